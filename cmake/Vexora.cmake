@@ -1,0 +1,49 @@
+# One static library per source folder. Sources are globbed so that a new
+# file needs no edit here; files ending in _win.cpp build only on Windows and
+# files ending in _unix.cpp only elsewhere.
+function(vexora_fontes out dir)
+  file(GLOB_RECURSE fontes CONFIGURE_DEPENDS
+    ${dir}/*.cpp ${dir}/*.h)
+  if(WIN32)
+    list(FILTER fontes EXCLUDE REGEX "_unix\\.cpp$")
+  else()
+    list(FILTER fontes EXCLUDE REGEX "_win\\.cpp$")
+  endif()
+  set(${out} ${fontes} PARENT_SCOPE)
+endfunction()
+
+function(vexora_avisos alvo)
+  if(MSVC)
+    target_compile_options(${alvo} PRIVATE /W4 /utf-8)
+  else()
+    target_compile_options(${alvo} PRIVATE -Wall -Wextra)
+  endif()
+  target_compile_definitions(${alvo} PRIVATE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER
+    QT_NO_CAST_FROM_BYTEARRAY)
+endfunction()
+
+# vexora_biblioteca(<target> DEPS <libs...>) for the folder of the calling
+# CMakeLists.txt.
+function(vexora_biblioteca alvo)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  vexora_fontes(fontes ${CMAKE_CURRENT_SOURCE_DIR})
+  add_library(${alvo} STATIC ${fontes})
+  target_include_directories(${alvo} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${alvo} PUBLIC ${A_DEPS})
+  target_precompile_headers(${alvo} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  vexora_avisos(${alvo})
+endfunction()
+
+# vexora_testes(<name> DEPS <libs...>): one GoogleTest program from every
+# .cpp in the calling folder, run with the shared test main.
+function(vexora_testes nome)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  vexora_fontes(fontes ${CMAKE_CURRENT_SOURCE_DIR})
+  add_executable(test_${nome} ${fontes})
+  target_link_libraries(test_${nome} PRIVATE vexora_teste ${A_DEPS})
+  target_precompile_headers(test_${nome} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_teste.h)
+  vexora_avisos(test_${nome})
+  gtest_discover_tests(test_${nome}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()

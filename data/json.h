@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+// Every stored or wire document keeps its key order and its exact escaping,
+// hence ordered_json everywhere below the QML boundary.
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+inline std::string u8(const QString &s) { return s.toStdString(); }
+inline QString qs(const std::string &s) { return QString::fromStdString(s); }
+
+// Compact text of a document: UTF-8 as is, invalid bytes replaced, never
+// throws.
+std::string texto(const Json &j);
+inline QString qtexto(const Json &j) { return qs(texto(j)); }
+
+// Parses without throwing; nullopt for anything that is not JSON.
+std::optional<Json> ler(const std::string &texto);
+inline std::optional<Json> ler(const QString &t) { return ler(u8(t)); }
+
+// Lenient field reads: a missing key or a value of the wrong type gives the
+// fallback.
+QString str(const Json &j, const char *chave, const QString &padrao = {});
+qint64 inteiro(const Json &j, const char *chave, qint64 padrao = 0);
+double numero(const Json &j, const char *chave, double padrao = 0);
+bool booleano(const Json &j, const char *chave, bool padrao = false);
+std::optional<QString> strOpt(const Json &j, const char *chave);
+std::optional<qint64> inteiroOpt(const Json &j, const char *chave);
+
+} // namespace json

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "data/pastas.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// A fixture that gives every test fresh application folders (support,
+// temporary, home) and installs them as the process-wide ones.
+class ComPastas : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  QString suporte(const QString &rel = {}) const;
+  QString temporaria(const QString &rel = {}) const;
+  QString home(const QString &rel = {}) const;
+
+  QTemporaryDir raiz;
+  Pastas pastas;
+
+private:
+  Pastas _anteriores;
+};
