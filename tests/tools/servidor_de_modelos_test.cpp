@@ -1,6 +1,7 @@
 #include "tools/cliente_cru.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -278,4 +279,38 @@ TEST(RoteiroDeFixture, RejectsMalformedDocuments) {
     SCOPED_TRACE(doc);
     EXPECT_THROW(Roteiro::deJson(Json::parse(doc)), std::runtime_error);
   }
+}
+
+// Every shipped fixture loads, and every "data:" payload of an event stream is
+// a JSON object or the end marker, so a fault in a fixture shows here and not
+// as a puzzling client failure.
+TEST(RoteiroDeFixture, ShippedFixturesLoadAndCarryJsonEvents) {
+  const QDir pasta(ServidorDeModelos::pastaDeFixtures());
+  const QStringList nomes = pasta.entryList({QStringLiteral("*.json")}, QDir::Files);
+  ASSERT_GE(nomes.size(), 20);
+  for (const QString &n : nomes) {
+    SCOPED_TRACE(n.toStdString());
+    Roteiro r;
+    ASSERT_NO_THROW(r = Roteiro::deArquivo(pasta.filePath(n)));
+    if (!r.sse) continue;
+    for (const QByteArray &p : modelos::payloadsSse(r.corpo())) {
+      if (p == "[DONE]") continue;
+      const Json j = Json::parse(p.toStdString(), nullptr, false);
+      EXPECT_TRUE(j.is_object()) << p.toStdString();
+    }
+  }
+}
+
+TEST(RoteiroDeFixture, CutFixtureSplitsInsideCharactersAndPrefixes) {
+  const Roteiro r = ServidorDeModelos::fixture(QStringLiteral("utf8_cortado"));
+  int dentroDeCaractere = 0, dentroDeData = 0;
+  for (const auto &p : r.pedacos) {
+    const uchar primeiro = uchar(p.bytes.front());
+    if ((primeiro & 0xC0) == 0x80) ++dentroDeCaractere; // starts with a continuation byte
+    if (p.bytes.startsWith("ta:") || p.bytes.startsWith(": [DONE]")) ++dentroDeData;
+    EXPECT_GE(p.esperaMs, r.pedacos.first().bytes == p.bytes ? 0 : 5);
+  }
+  EXPECT_GE(dentroDeCaractere, 4);
+  EXPECT_EQ(dentroDeData, 2);
+  EXPECT_EQ(modelos::payloadsSse(r.corpo()).size(), 6) << "five events and the end marker";
 }
