@@ -268,6 +268,8 @@ Json Roteiro::respostaInteira() const {
     if (p == "[DONE]") break;
     Json c = Json::parse(p.begin(), p.end(), nullptr, false);
     if (!c.is_object()) continue;
+    // A stream that fails midway fails the whole answer.
+    if (c.contains("error") && c["error"].is_object()) return Json{{"error", c["error"]}};
     if (primeiro) {
       id = c.value("id", id);
       criado = c.value("created", criado);

@@ -65,7 +65,8 @@ struct Roteiro {
   Roteiro &comAtraso(int ms);
 
   // The chat.completion object that the same events would add up to, as a
-  // vendor answers a request without streaming.
+  // vendor answers a request without streaming; {"error": ...} when an event
+  // is an error.
   Json respostaInteira() const;
 };
 
