@@ -321,8 +321,9 @@ TEST(RoteiroDeFixture, RejectsMalformedDocuments) {
 }
 
 // Every shipped fixture loads, and every "data:" payload of an event stream is
-// a JSON object or the end marker, so a fault in a fixture shows here and not
-// as a puzzling client failure.
+// a JSON object or the end marker (unless the fixture is marked as off the
+// vendor's shape), so a fault in a fixture shows here and not as a puzzling
+// client failure.
 TEST(RoteiroDeFixture, ShippedFixturesLoadAndCarryJsonEvents) {
   const QDir pasta(ServidorDeModelos::pastaDeFixtures());
   const QStringList nomes = pasta.entryList({QStringLiteral("*.json")}, QDir::Files);
@@ -331,7 +332,9 @@ TEST(RoteiroDeFixture, ShippedFixturesLoadAndCarryJsonEvents) {
     SCOPED_TRACE(n.toStdString());
     Roteiro r;
     ASSERT_NO_THROW(r = Roteiro::deArquivo(pasta.filePath(n)));
-    if (!r.sse) continue;
+    QFile f(pasta.filePath(n));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    if (!r.sse || Json::parse(f.readAll().toStdString()).value("fora_do_formato", false)) continue;
     for (const QByteArray &p : modelos::payloadsSse(r.corpo())) {
       if (p == "[DONE]") continue;
       const Json j = Json::parse(p.toStdString(), nullptr, false);
