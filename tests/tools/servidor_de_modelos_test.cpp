@@ -34,9 +34,9 @@ TEST_F(Modelos, ListensOnLoopbackAndReportsItsUrl) {
   EXPECT_EQ(servidor.urlV1(), servidor.url() + QStringLiteral("/v1"));
 }
 
-// The server writes each piece as one HTTP chunk, at exactly the offsets
+// The server writes each fragment as one HTTP chunk, at exactly the offsets
 // asked, also inside a UTF-8 sequence and inside the "data:" prefix, and the
-// pieces still add up to the unsplit body.
+// fragments still add up to the unsplit body.
 TEST_F(Modelos, SplitsTheBodyAtExactByteOffsets) {
   const QList<Json> eventos = {
       Json{{"choices", {{{"index", 0}, {"delta", {{"content", "ação"}}}}}}},
@@ -79,7 +79,7 @@ TEST_F(Modelos, SplitsTheBodyAtExactByteOffsets) {
   for (qsizetype i = 0; i + 1 < r.chunks.size(); ++i) EXPECT_EQ(r.chunks[i].size(), 7);
 }
 
-TEST_F(Modelos, EventsAreOnePieceEachAndDoneIsOptional) {
+TEST_F(Modelos, EventsAreOneFragmentEachAndDoneIsOptional) {
   const Json e = {{"choices", Json::array()}};
   const RespostaCrua com = [&] {
     servidor.enfileirar(Roteiro::eventos({e, e}));
