@@ -346,7 +346,15 @@ std::vector<LlmEvent> OpenAiCompat::_wholeJson(const QByteArray &corpo) {
   return eventos;
 }
 
-static FluxoLlm::Gerador gerarOpenAi(PedidoHttp pedido, std::shared_ptr<Cancelamento> cancelamento) {
+// Some providers quote the key they refused; it never reaches a text.
+static LlmException semChave(LlmException e, const QString &chave) {
+  if (chave.size() >= 4 && e.mensagem.contains(chave)) {
+    e = LlmException(QString(e.mensagem).replace(chave, QStringLiteral("***")), e.status, e.tipo, e.detalhes);
+  }
+  return e;
+}
+
+static FluxoLlm::Gerador gerarOpenAi(PedidoHttp pedido, QString chave, std::shared_ptr<Cancelamento> cancelamento) {
   ClienteHttp cliente = newClient();
   std::unique_ptr<RespostaHttp> resposta;
   std::exception_ptr falha;
@@ -367,7 +375,7 @@ static FluxoLlm::Gerador gerarOpenAi(PedidoHttp pedido, std::shared_ptr<Cancelam
     }
     if (cancelamento->cancelado()) co_return;
     if (falha) std::rethrow_exception(falha);
-    throw LlmException::http(resposta->status(), QString::fromUtf8(corpo));
+    throw semChave(LlmException::http(resposta->status(), QString::fromUtf8(corpo)), chave);
   }
 
   if (!resposta->cabecalho("content-type").toLower().contains("event-stream")) {
@@ -404,6 +412,8 @@ static FluxoLlm::Gerador gerarOpenAi(PedidoHttp pedido, std::shared_ptr<Cancelam
       eventos.clear();
       try {
         leitor.linha(l, eventos);
+      } catch (const LlmException &e) {
+        falha = std::make_exception_ptr(semChave(e, chave));
       } catch (...) {
         falha = std::current_exception();
       }
@@ -436,7 +446,7 @@ FluxoLlm OpenAiCompat::zade(QString apiKey, std::vector<OutMessage> mensagens, Q
   pedido.corpo = QByteArray::fromStdString(
       json::texto(corpoDoZade(mensagens, modelo, options, profile, system, temperature, ferramentas)));
   auto cancelamento = std::make_shared<Cancelamento>();
-  return FluxoLlm(gerarOpenAi(std::move(pedido), cancelamento), cancelamento);
+  return FluxoLlm(gerarOpenAi(std::move(pedido), apiKey, cancelamento), cancelamento);
 }
 
 // ---------------------------------------------------------------- models
@@ -448,7 +458,7 @@ QCoro::Task<QStringList> OpenAiCompat::models(QString apiKey, PerfilDoTransporte
   pedido.cabecalhos = _headers(apiKey, profile, false);
   auto resposta = co_await sendOrThrow(*cliente, pedido);
   const QByteArray corpo = co_await resposta->lerTudo();
-  if (resposta->status() >= 400) throw LlmException::http(resposta->status(), QString::fromUtf8(corpo));
+  if (resposta->status() >= 400) throw semChave(LlmException::http(resposta->status(), QString::fromUtf8(corpo)), apiKey);
 
   Json j = Json::parse(corpo.constBegin(), corpo.constEnd(), nullptr, false);
   Json lista = Json::array();
