@@ -51,7 +51,7 @@ public:
   int status() const;
   QByteArray cabecalho(const QByteArray &nome) const;
 
-  // The next piece of the body, or nothing at its end. A broken body throws
+  // The next chunk of the body, or nothing at its end. A broken body throws
   // the same network sentences as `sendOrThrow`.
   QCoro::Task<std::optional<QByteArray>> proximoPedaco(
       std::chrono::milliseconds limite = std::chrono::milliseconds{-1});
@@ -81,7 +81,7 @@ QString enderecoSemConsulta(const QUrl &url);
 QCoro::Task<bool> esperarCabeca(QNetworkReply *resposta, std::chrono::milliseconds limite);
 
 // Server-sent-event bodies as lines: splits at LF, CR LF or CR (the ends
-// removed), also when a line end is split between pieces, and replaces
+// removed), also when a line end is split between chunks, and replaces
 // malformed UTF-8 with U+FFFD. Works on bytes so a JSON payload is parsed
 // without a round trip through UTF-16.
 class DivisorDeLinhas {

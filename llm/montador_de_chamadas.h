@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// Collects the streamed pieces of tool calls of one answer, per index, and
+// Collects the streamed fragments of tool calls of one answer, per index, and
 // turns them into finished calls when the answer ends. The writing progress
 // of a file-writing call is kept as running counts, so a long streamed
 // argument costs time in proportion to its length, not to its square.

@@ -17,7 +17,7 @@ namespace {
 std::string evento(const Json &chunk) { return "data: " + chunk.dump() + "\n\n"; }
 
 // One long answer: some text, then escrever_arquivo whose 5 MB "conteudo"
-// streams in small argument pieces, as a provider sends it.
+// streams in small argument fragments, as a provider sends it.
 std::string respostaLonga(size_t tamanho, int semente) {
   std::string sse;
   for (int i = 0; i < 50; ++i)
@@ -135,7 +135,7 @@ void BM_Divisor_RespostaLonga(benchmark::State &state) {
   state.counters["linhas/s"] = benchmark::Counter(double(linhas), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Eight streams at once on one thread, their network pieces interleaved, as
+// Eight streams at once on one thread, their network chunks interleaved, as
 // eight conversations answering together on the UI thread.
 void BM_Leitor_OitoFluxos(benchmark::State &state) {
   const auto &f = fluxos();

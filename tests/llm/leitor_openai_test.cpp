@@ -173,13 +173,19 @@ TEST(ExtensoesDoServico, FormasErradasNaoGeramEventos) {
     auto e = ler({dados(c.chunk)}, false);
     EXPECT_EQ(tipos(e), c.tipos) << c.chunk;
     for (const auto &x : e) {
-      if (x.type == "metadados_remotos" && x.ferramentasRemotas.isEmpty()) EXPECT_EQ(x.duracaoMs, 1);
+      if (x.type == "metadados_remotos" && x.ferramentasRemotas.isEmpty()) {
+        EXPECT_EQ(x.duracaoMs, 1);
+      }
       if (x.type == "metadados_remotos" && !x.ferramentasRemotas.isEmpty()) {
         EXPECT_FALSE(x.duracaoMs);
         EXPECT_EQ(x.ferramentasRemotas, QStringList{"x"});
       }
-      if (x.type == "imagem_do_servidor") EXPECT_FALSE(x.sensivel);
-      if (x.type == "sources") EXPECT_TRUE(x.sources.empty());
+      if (x.type == "imagem_do_servidor") {
+        EXPECT_FALSE(x.sensivel);
+      }
+      if (x.type == "sources") {
+        EXPECT_TRUE(x.sources.empty());
+      }
     }
   }
 }

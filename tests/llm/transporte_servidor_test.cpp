@@ -135,8 +135,12 @@ TEST_F(ComServidor, ExtensoesDoServicoEmOrdem) {
   for (const auto &x : e) {
     if (x.type == "delta") continue;
     semTexto << x.type;
-    if (x.type == "imagem_do_servidor") EXPECT_FALSE(x.sensivel);
-    if (x.type == "sources") EXPECT_TRUE(x.sources.empty());
+    if (x.type == "imagem_do_servidor") {
+      EXPECT_FALSE(x.sensivel);
+    }
+    if (x.type == "sources") {
+      EXPECT_TRUE(x.sources.empty());
+    }
   }
   EXPECT_EQ(semTexto, (QStringList{"imagem_do_servidor", "sources", "done"}));
 }
