@@ -34,9 +34,9 @@ TEST_F(Modelos, ListensOnLoopbackAndReportsItsUrl) {
   EXPECT_EQ(servidor.urlV1(), servidor.url() + QStringLiteral("/v1"));
 }
 
-// The server writes each piece as one HTTP chunk, at exactly the offsets
+// The server writes each fragment as one HTTP chunk, at exactly the offsets
 // asked, also inside a UTF-8 sequence and inside the "data:" prefix, and the
-// pieces still add up to the unsplit body.
+// fragments still add up to the unsplit body.
 TEST_F(Modelos, SplitsTheBodyAtExactByteOffsets) {
   const QList<Json> eventos = {
       Json{{"choices", {{{"index", 0}, {"delta", {{"content", "ação"}}}}}}},
@@ -79,7 +79,7 @@ TEST_F(Modelos, SplitsTheBodyAtExactByteOffsets) {
   for (qsizetype i = 0; i + 1 < r.chunks.size(); ++i) EXPECT_EQ(r.chunks[i].size(), 7);
 }
 
-TEST_F(Modelos, EventsAreOnePieceEachAndDoneIsOptional) {
+TEST_F(Modelos, EventsAreOneFragmentEachAndDoneIsOptional) {
   const Json e = {{"choices", Json::array()}};
   const RespostaCrua com = [&] {
     servidor.enfileirar(Roteiro::eventos({e, e}));
@@ -183,6 +183,38 @@ TEST_F(Modelos, RecordsEachRequestExactly) {
   EXPECT_LT(nomes.indexOf("Authorization"), nomes.indexOf("X-Vexora-Client"));
 }
 
+TEST_F(Modelos, ReadsChunkedRequestBodiesAndServesTheRoot) {
+  servidor.adicionarCaminhoBase(QStringLiteral("/"));
+  servidor.enfileirar(ServidorDeModelos::fixture(QStringLiteral("sem_done")));
+  QTcpSocket s;
+  s.connectToHost(QStringLiteral("127.0.0.1"), servidor.porta());
+  ASSERT_TRUE(s.waitForConnected(2000));
+  s.write("POST /chat/completions HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+          "5\r\n{\"str\r\n9;ext=1\r\neam\":true\r\n1\r\n}\r\n0\r\n\r\n");
+  QEventLoop laco;
+  QObject::connect(&servidor, &ServidorDeModelos::respostaCompleta, &laco, &QEventLoop::quit);
+  QTimer::singleShot(5000, &laco, &QEventLoop::quit);
+  laco.exec();
+  ASSERT_EQ(servidor.pedidos().size(), 1);
+  EXPECT_EQ(servidor.ultimo().rota, QStringLiteral("chat"));
+  EXPECT_EQ(servidor.ultimo().corpo, R"({"stream":true})");
+}
+
+TEST_F(Modelos, HangingBodyCountsTheClientGivingUp) {
+  servidor.enfileirar(ServidorDeModelos::fixture(QStringLiteral("pendurado")));
+  QEventLoop laco;
+  QObject::connect(&servidor, &ServidorDeModelos::clienteDesistiu, &laco, &QEventLoop::quit);
+  const RespostaCrua r = chat(R"({"stream":true})", 5000, 100);
+  EXPECT_EQ(r.status(), 200);
+  EXPECT_TRUE(r.bruto.contains("Começo e mais nada"));
+  EXPECT_FALSE(r.bruto.endsWith("0\r\n\r\n"));
+  if (servidor.desistencias() == 0) {
+    QTimer::singleShot(2000, &laco, &QEventLoop::quit);
+    laco.exec();
+  }
+  EXPECT_EQ(servidor.desistencias(), 1);
+}
+
 TEST_F(Modelos, KeepsTheConnectionForTheNextRequest) {
   for (int i = 0; i < 2; ++i) servidor.enfileirar(ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
   QNetworkAccessManager rede;
@@ -198,8 +230,10 @@ TEST_F(Modelos, KeepsTheConnectionForTheNextRequest) {
     EXPECT_TRUE(resp->readAll().contains("Olá"));
     delete resp;
   }
-  EXPECT_EQ(servidor.pedidos().size(), 2);
+  ASSERT_EQ(servidor.pedidos().size(), 2);
   EXPECT_EQ(servidor.respostasCompletas(), 2);
+  EXPECT_EQ(servidor.conexoes(), 1);
+  EXPECT_EQ(servidor.pedidos()[1].conexao, servidor.pedidos()[0].conexao);
 }
 
 TEST_F(Modelos, NonStreamedRequestGetsTheWholeAnswer) {
@@ -215,6 +249,11 @@ TEST_F(Modelos, NonStreamedRequestGetsTheWholeAnswer) {
   EXPECT_EQ(m["tool_calls"][0]["function"]["arguments"], R"({"caminho": "src/main.cpp"})");
   EXPECT_EQ(m["tool_calls"][1]["id"], "call_busca3Ns9PqL0");
   EXPECT_EQ(j["choices"][0]["finish_reason"], "tool_calls");
+
+  servidor.enfileirar(ServidorDeModelos::fixture(QStringLiteral("erro_no_stream")));
+  const RespostaCrua falha = chat(R"({"stream":false})");
+  EXPECT_EQ(falha.status(), 500);
+  EXPECT_EQ(Json::parse(falha.corpo().toStdString())["error"]["type"], "server_error");
 }
 
 TEST_F(Modelos, ProbeRoutesAnswerLikeTheLocalServers) {
@@ -282,8 +321,9 @@ TEST(RoteiroDeFixture, RejectsMalformedDocuments) {
 }
 
 // Every shipped fixture loads, and every "data:" payload of an event stream is
-// a JSON object or the end marker, so a fault in a fixture shows here and not
-// as a puzzling client failure.
+// a JSON object or the end marker (unless the fixture is marked as off the
+// vendor's shape), so a fault in a fixture shows here and not as a puzzling
+// client failure.
 TEST(RoteiroDeFixture, ShippedFixturesLoadAndCarryJsonEvents) {
   const QDir pasta(ServidorDeModelos::pastaDeFixtures());
   const QStringList nomes = pasta.entryList({QStringLiteral("*.json")}, QDir::Files);
@@ -292,7 +332,9 @@ TEST(RoteiroDeFixture, ShippedFixturesLoadAndCarryJsonEvents) {
     SCOPED_TRACE(n.toStdString());
     Roteiro r;
     ASSERT_NO_THROW(r = Roteiro::deArquivo(pasta.filePath(n)));
-    if (!r.sse) continue;
+    QFile f(pasta.filePath(n));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    if (!r.sse || Json::parse(f.readAll().toStdString()).value("fora_do_formato", false)) continue;
     for (const QByteArray &p : modelos::payloadsSse(r.corpo())) {
       if (p == "[DONE]") continue;
       const Json j = Json::parse(p.toStdString(), nullptr, false);

@@ -148,6 +148,11 @@ TEST(SondaOpenAi, VendorClientReadsEveryFixtureAsTheVendorsOwn) {
                                                   "vexora_video","vexora_web"])"));
          EXPECT_EQ(r["conteudo"], "Aqui está a imagem. E os arquivos. O vídeo começou. Fontes abaixo.");
        }},
+      {"extensoes_invalidas", "stream",
+       [&](const Json &r) {
+         ok(r);
+         EXPECT_EQ(r["conteudo"], "abcd");
+       }},
       {"sem_done", "stream",
        [&](const Json &r) {
          ok(r);

@@ -20,8 +20,8 @@ int inteiro(const Json &doc, const char *chave, int padrao) {
   return it->get<int>();
 }
 
-// Boundaries of a body split into pieces: offset of each piece's first byte
-// and the wait before it. The map keeps one piece per offset; an empty piece
+// Boundaries of a body split into fragments: offset of each fragment's first byte
+// and the wait before it. The map keeps one fragment per offset; an empty fragment
 // at the very end carries a trailing silence.
 struct Cortes {
   QByteArray corpo;
@@ -33,7 +33,7 @@ struct Cortes {
     Cortes c;
     for (const auto &p : pedacos) {
       if (p.bytes.isEmpty()) {
-        // A silence piece: its wait moves to the next piece or to the end.
+        // A silence fragment: its wait moves to the next fragment or to the end.
         const int em = int(c.corpo.size());
         if (em == 0 && c.inicios.empty()) {
           c.inicios[0] += p.esperaMs;
@@ -268,6 +268,8 @@ Json Roteiro::respostaInteira() const {
     if (p == "[DONE]") break;
     Json c = Json::parse(p.begin(), p.end(), nullptr, false);
     if (!c.is_object()) continue;
+    // A stream that fails midway fails the whole answer.
+    if (c.contains("error") && c["error"].is_object()) return Json{{"error", c["error"]}};
     if (primeiro) {
       id = c.value("id", id);
       criado = c.value("created", criado);

@@ -12,20 +12,20 @@ namespace modelos {
 using Json = nlohmann::ordered_json;
 
 // One write of the response body, after waiting `esperaMs` (scaled by the
-// server's time scale). An empty piece with a wait is a silence.
+// server's time scale). An empty fragment with a wait is a silence.
 struct Pedaco {
   QByteArray bytes;
   int esperaMs = 0;
 };
 
 enum class Transferencia {
-  Chunked, // HTTP/1.1 chunked; every piece is one HTTP chunk
+  Chunked, // HTTP/1.1 chunked; every fragment is one HTTP chunk
   Fechar,  // no length, the connection closes after the body
-  Tamanho, // Content-Length, the pieces still written apart
+  Tamanho, // Content-Length, the fragments still written apart
 };
 
 // What the stand-in answers to one request: status, headers and the body as
-// a list of timed pieces. Built from a fixture file or in code.
+// a list of timed fragments. Built from a fixture file or in code.
 struct Roteiro {
   QString descricao;
   int status = 200;
@@ -34,7 +34,7 @@ struct Roteiro {
   Transferencia transferencia = Transferencia::Chunked;
   QList<Pedaco> pedacos;
   bool sse = false;              // body made of server-sent events
-  bool pendurar = false;         // after the last piece, never end the body
+  bool pendurar = false;         // after the last fragment, never end the body
   std::optional<Json> inteira;   // answer to "stream": false; made from the events otherwise
 
   // Fixture document; throws std::runtime_error with the reason when it is
@@ -51,7 +51,7 @@ struct Roteiro {
   static Roteiro texto(int status, const QByteArray &corpo,
                        const QByteArray &tipo = "text/plain; charset=utf-8");
 
-  QByteArray corpo() const; // the pieces joined
+  QByteArray corpo() const; // the fragments joined
   QByteArray cabecalho(const QByteArray &nome) const;
   Roteiro &comCabecalho(const QByteArray &nome, const QByteArray &valor); // replaces
 
@@ -61,11 +61,12 @@ struct Roteiro {
   Roteiro &cortarEm(const QList<int> &offsets);
   Roteiro &cortarACada(int n);
   Roteiro &pausarEm(int offset, int ms);
-  // A wait before every piece but the first.
+  // A wait before every fragment but the first.
   Roteiro &comAtraso(int ms);
 
   // The chat.completion object that the same events would add up to, as a
-  // vendor answers a request without streaming.
+  // vendor answers a request without streaming; {"error": ...} when an event
+  // is an error.
   Json respostaInteira() const;
 };
 

@@ -67,8 +67,8 @@ Json PedidoGravado::json() const {
 // plays each answer's script on the socket.
 class Conexao : public QObject {
 public:
-  Conexao(QTcpSocket *socket, ServidorDeModelos *servidor)
-      : QObject(socket), _socket(socket), _servidor(servidor) {
+  Conexao(QTcpSocket *socket, ServidorDeModelos *servidor, int numero)
+      : QObject(socket), _socket(socket), _servidor(servidor), _numero(numero) {
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, [this] {
       _buffer += _socket->readAll();
@@ -141,6 +141,7 @@ private:
     _continuou = false;
     _manter = !http10 && p.cabecalho("Connection").compare("close", Qt::CaseInsensitive) != 0;
 
+    p.conexao = _numero;
     p.rota = _servidor->rotaDe(p.metodo, p.caminho);
     _rota = p.rota;
     _servidor->registrar(p);
@@ -202,6 +203,7 @@ private:
 
   QTcpSocket *_socket;
   ServidorDeModelos *_servidor;
+  int _numero;
   QByteArray _buffer;
   QString _rota;
   bool _respondendo = false;
@@ -215,7 +217,7 @@ ServidorDeModelos::ServidorDeModelos(QObject *parent) : QObject(parent) {
                            {"created", 1700000000},
                            {"owned_by", "vexora-standin"}}});
   connect(&_servidor, &QTcpServer::newConnection, this, [this] {
-    while (QTcpSocket *s = _servidor.nextPendingConnection()) new Conexao(s, this);
+    while (QTcpSocket *s = _servidor.nextPendingConnection()) new Conexao(s, this, ++_conexoes);
   });
 }
 
@@ -247,7 +249,7 @@ QString ServidorDeModelos::urlV1() const { return url() + QStringLiteral("/v1");
 void ServidorDeModelos::adicionarCaminhoBase(const QString &base) {
   QString b = base.trimmed();
   while (b.endsWith(u'/')) b.chop(1);
-  if (!b.startsWith(u'/')) b.prepend(u'/');
+  if (!b.isEmpty() && !b.startsWith(u'/')) b.prepend(u'/');
   if (!_bases.contains(b)) _bases.append(b);
 }
 
@@ -308,7 +310,8 @@ Roteiro ServidorDeModelos::roteiroPara(const PedidoGravado &pedido) {
     const Json corpo = pedido.json();
     const bool stream = corpo.is_object() && corpo.value("stream", false) == true;
     if (!stream) {
-      Roteiro inteiro = Roteiro::json(200, r.respostaInteira());
+      const Json resposta = r.respostaInteira();
+      Roteiro inteiro = Roteiro::json(resposta.contains("error") ? 500 : 200, resposta);
       inteiro.atrasoCabecalhoMs = r.atrasoCabecalhoMs;
       inteiro.transferencia = Transferencia::Tamanho;
       return inteiro;

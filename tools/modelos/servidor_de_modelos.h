@@ -19,6 +19,7 @@ struct PedidoGravado {
   QString rota;       // logical route that answered ("chat", "modelos", ...)
   QList<QPair<QByteArray, QByteArray>> cabecalhos; // in order, names as sent
   QByteArray corpo;
+  int conexao = 0; // serial number of the connection it came on, from 1
 
   QByteArray cabecalho(const QByteArray &nome) const; // first, any case
   bool temCabecalho(const QByteArray &nome) const;
@@ -49,7 +50,8 @@ public:
   QString url() const;   // "http://127.0.0.1:<porta>"
   QString urlV1() const; // url() + "/v1"
 
-  // Another prefix under which chat and models are served ("/api/openai").
+  // Another prefix under which chat and models are served ("/api/openai";
+  // "/" for the root).
   void adicionarCaminhoBase(const QString &base);
 
   // Scripts: each request takes the next queued one of its route; with an
@@ -67,6 +69,7 @@ public:
   void limpar() { _pedidos.clear(); }
   int respostasCompletas() const { return _completas; }
   int desistencias() const { return _desistencias; }
+  int conexoes() const { return _conexoes; }
 
   // Fixture files shipped with the stand-in.
   static QString pastaDeFixtures();
@@ -96,6 +99,7 @@ private:
   QList<PedidoGravado> _pedidos;
   int _completas = 0;
   int _desistencias = 0;
+  int _conexoes = 0;
 };
 
 } // namespace modelos
