@@ -348,10 +348,15 @@ std::vector<LlmEvent> OpenAiCompat::_wholeJson(const QByteArray &corpo) {
 
 // Some providers quote the key they refused; it never reaches a text.
 static LlmException semChave(LlmException e, const QString &chave) {
-  if (chave.size() >= 4 && e.mensagem.contains(chave)) {
-    e = LlmException(QString(e.mensagem).replace(chave, QStringLiteral("***")), e.status, e.tipo, e.detalhes);
+  if (chave.size() < 4) return e;
+  if (e.mensagem.contains(chave)) e.mensagem.replace(chave, QStringLiteral("***"));
+  if (e.detalhes) {
+    const QString texto = json::qtexto(*e.detalhes);
+    if (texto.contains(chave)) {
+      if (auto limpo = json::ler(QString(texto).replace(chave, QStringLiteral("***")))) e.detalhes = *limpo;
+    }
   }
-  return e;
+  return LlmException(e.mensagem, e.status, e.tipo, e.detalhes);
 }
 
 static FluxoLlm::Gerador gerarOpenAi(PedidoHttp pedido, QString chave, std::shared_ptr<Cancelamento> cancelamento) {

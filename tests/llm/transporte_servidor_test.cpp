@@ -200,6 +200,7 @@ TEST_F(ComServidor, FalhasHttpViramFrasesETipos) {
     EXPECT_EQ(e.tipo, c.tipo) << c.fixture;
     EXPECT_EQ(e.mensagem, c.mensagem) << c.fixture;
     EXPECT_FALSE(e.mensagem.contains(QStringLiteral("sk-sonda")));
+    EXPECT_FALSE(json::qtexto(*e.detalhes).contains(QStringLiteral("sk-sonda")));
     EXPECT_TRUE(e.detalhes) << c.fixture;
   }
   auto html = falha(ServidorDeModelos::fixture(QStringLiteral("erro_nao_json")));
@@ -248,6 +249,31 @@ TEST_F(ComServidor, CancelarNoMeioDoFluxo) {
   EXPECT_FALSE(rodar(fluxo.proximo()));
   EXPECT_TRUE(desistiu.count() > 0 || desistiu.wait(2000));
   EXPECT_EQ(servidor.desistencias(), 1);
+}
+
+TEST_F(ComServidor, CancelarAntesDaCabeca) {
+  servidor.enfileirar(ServidorDeModelos::fixture(QStringLiteral("cabecalho_parado")));
+  auto fluxo = chamar();
+  QTimer::singleShot(30, [&fluxo] { fluxo.cancelar(); });
+  EXPECT_FALSE(rodar(fluxo.proximo()));
+}
+
+TEST_F(ComServidor, LinhasForaDoFormatoEChunkDeFormaErrada) {
+  auto e = roteiro(ServidorDeModelos::fixture(QStringLiteral("linhas_estranhas")));
+  ASSERT_EQ(tipos(e), (QStringList{"delta", "delta", "done"}));
+  EXPECT_EQ(e[0].text + e[1].text, "Um dois");
+
+  servidor.enfileirar(ServidorDeModelos::fixture(QStringLiteral("tipos_errados")));
+  auto fluxo = chamar();
+  auto primeiro = rodar(fluxo.proximo());
+  ASSERT_TRUE(primeiro);
+  EXPECT_EQ(primeiro->text, "Antes do erro");
+  try {
+    rodar(fluxo.proximo());
+    FAIL();
+  } catch (const LlmException &x) {
+    EXPECT_EQ(x.mensagem, "Resposta não reconhecida do provedor.");
+  }
 }
 
 TEST_F(ComServidor, NadaESenviadoAntesDeOuvir) {
