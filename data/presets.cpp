@@ -1,5 +1,7 @@
 #include "data/presets.h"
 
+#include <QUrl>
+
 namespace {
 
 QString baseDaCasa = QStringLiteral("https://api.vexora.ia/v1");
@@ -96,6 +98,12 @@ void Preset::definirCasa(const QString &baseDoModelo, const QString &paginaDaCon
   baseDaCasa = baseDoModelo;
   contaDaCasa = paginaDaConta;
   tabela() = montar();
+}
+
+QString Preset::dominioDaCasa() {
+  QString host = QUrl(baseDaCasa).host().toLower();
+  if (host.startsWith(QLatin1String("api."))) host.remove(0, 4);
+  return host;
 }
 
 const QList<Preset> &presets() { return tabela(); }

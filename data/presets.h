@@ -26,6 +26,9 @@ struct Preset {
   // The house service's addresses are a setting of the service client; it
   // sets them here before the presets are read.
   static void definirCasa(const QString &baseDoModelo, const QString &paginaDaConta);
+  // The house service's domain (its model host without a leading "api."):
+  // the transports recognise the house servers by it.
+  static QString dominioDaCasa();
 };
 
 // The 23 built-in presets in picker order; the last one is the custom endpoint.
