@@ -1,12 +1,18 @@
 #pragma once
 
+#include "data/biblioteca.h"
+#include "data/conversation.h"
 #include "data/erros.h"
 #include "data/json.h"
+#include "data/linha.h"
+#include "data/memoria.h"
+#include "data/message.h"
 #include "data/trabalhador_sql.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QFuture>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -42,6 +48,28 @@ struct TemposDoBanco {
 // Where a reader window's writes go instead of SQLite: the action name and
 // its data; answers the main window's result.
 using EscritorRemoto = std::function<QCoro::Task<Json>(QString acao, Json dados)>;
+
+// Named arguments of `listConversations`.
+struct FiltroDeConversas {
+  QString conta{};
+  bool incluirZadeSolto = false;
+  int limit = 0;
+  // Null: no project filter; empty: only loose ones when `incluirZadeSolto`.
+  std::optional<QStringList> projetos{};
+  QString query{};
+};
+
+struct ContagemSoltas {
+  int chats = 0;
+};
+
+// Named arguments of `listarImagensDaBiblioteca`.
+struct FiltroDaBiblioteca {
+  FiltroBiblioteca filtro = FiltroBiblioteca::todas;
+  std::optional<qint64> inicio{};
+  std::optional<qint64> fimExclusivo{};
+  int offset = 0;
+};
 
 // The conversation database "velorin_qb.db". One connection, owned by one
 // worker thread; every operation is a task that first awaits the shared open.
@@ -80,6 +108,57 @@ public:
   // Base names of the backups, newest first.
   QStringList backups() const;
 
+  // Conversations.
+  QCoro::Task<std::optional<Conversation>> getConversation(QString id);
+  QCoro::Task<std::optional<Conversation>> byRemoteId(QString remoteId);
+  QCoro::Task<bool> conversationExists(QString id);
+  QCoro::Task<QList<Conversation>> listConversations(FiltroDeConversas filtro = {});
+  QCoro::Task<QList<Conversation>> listConversationsDaConta(QString conta);
+  QCoro::Task<QList<Conversation>> listPendentesDeVinculo(QString conta, qint64 desde);
+  QCoro::Task<QList<Conversation>> listVinculadasEntre(QString conta, qint64 de, qint64 ate);
+  QCoro::Task<std::optional<Conversation>> conversaVazia();
+  QCoro::Task<QList<Conversation>> listConversasEmSegundoPlano();
+  QCoro::Task<ContagemSoltas> contarSoltasPorModo(QString conta, QString busca);
+  QCoro::Task<QMap<QString, int>> contarPorProjeto(QString conta, QString busca);
+
+  QCoro::Task<void> upsertConversation(Conversation c);
+  QCoro::Task<void> touchConversation(QString id, std::optional<qint64> em = std::nullopt);
+  QCoro::Task<void> deleteConversation(QString id);
+  QCoro::Task<void> deleteAllConversations();
+  QCoro::Task<void> replaceConversationSnapshot(Conversation c, QList<Message> mensagens);
+  QCoro::Task<void> juntarConversas(Conversation fica, QString sai, QList<Message> mensagens);
+
+  // Messages.
+  QCoro::Task<QList<Message>> listMessages(QString conversationId);
+  QCoro::Task<QList<Message>> listMessagesEmAndamento();
+  QCoro::Task<void> upsertMessage(Message m);
+  QCoro::Task<void> deleteMessage(QString id);
+  QCoro::Task<void> deleteFrom(QString conversationId, qint64 desde);
+  QCoro::Task<void> replaceMessages(QString conversationId, QList<Message> mensagens);
+  QCoro::Task<void> marcarCompactadas(QString conversationId, qint64 ate);
+
+  // Library media and statistics.
+  QCoro::Task<PaginaDaBiblioteca> listarImagensDaBiblioteca(QString conta,
+                                                            std::optional<QString> conversaId,
+                                                            int tamanhoDaPagina,
+                                                            FiltroDaBiblioteca filtro = {});
+  QCoro::Task<QStringList> excluirMidiasDaBiblioteca(QList<ItemDaBiblioteca> itens);
+  QCoro::Task<void> atualizarStorageDaBiblioteca(ItemDaBiblioteca item,
+                                                 std::optional<qint64> indiceRemoto,
+                                                 QString storage,
+                                                 std::optional<QString> cloudId = std::nullopt);
+  QCoro::Task<QMap<QString, int>> stats(QString conta);
+
+  // Memories.
+  QCoro::Task<int> countMemorias(QString conta);
+  QCoro::Task<QList<Memoria>> listMemorias(QString conta, bool somenteAtivas = false);
+  QCoro::Task<std::optional<Memoria>> memoriaPorRemoto(QString remoteId, QString conta);
+  QCoro::Task<void> upsertMemoria(Memoria m);
+  QCoro::Task<void> deleteMemoria(QString id);
+  QCoro::Task<void> limparMemorias();
+  QCoro::Task<int> adotarSemDono(QString conta);
+  QCoro::Task<int> transferirMemorias(QString de, QString para);
+
 protected:
   template <typename F> auto naConexao(F f) {
     return _trabalhador.rodar([this, f = std::move(f)]() mutable {
@@ -89,6 +168,15 @@ protected:
   }
   // A prepared statement kept for the connection's life, reset and unbound.
   SQLite::Statement &stmt(const std::string &sql);
+  // Worker side: run one statement with its parameters.
+  std::vector<Linha> consultar(const std::string &sql, const std::vector<ValorDaColuna> &p = {});
+  int executar(const std::string &sql, const std::vector<ValorDaColuna> &p = {});
+  // INSERT [OR REPLACE] of a record's row form.
+  void inserir(const char *tabela, const Linha &linha, bool substituir);
+  void atualizarConversa(const Linha &linha); // update-then-insert
+
+  // A reader window's write: sent through the remote writer.
+  QCoro::Task<Json> encaminhar(const char *acao, Json dados = Json::object());
 
 private:
   QCoro::Task<void> _openAcompanhado(std::shared_ptr<QPromise<void>> promessa, quint64 geracao);
