@@ -353,7 +353,7 @@ void Db::_pararTimers() {
 
 QCoro::Task<void> Db::backupOnline() {
   const QString pasta = pastaDeBackups();
-  auto copia = naConexao([pasta](SQLite::Database &c) -> QString {
+  auto copia = naConexao([pasta, gancho = depoisDaCopia](SQLite::Database &c) -> QString {
     const QString arquivo = QString::fromStdString(c.getFilename());
     if (arquivo.isEmpty() || arquivo == QLatin1String(":memory:")) return {};
     const QStringList existentes = listarBackups(pasta);
@@ -369,6 +369,7 @@ QCoro::Task<void> Db::backupOnline() {
       QString literal = destino;
       literal.replace(u'\'', QStringLiteral("''"));
       c.exec("VACUUM INTO '" + literal.toStdString() + "'");
+      if (gancho) gancho(destino);
       SQLite::Database copia(banco::u8(destino), SQLite::OPEN_READONLY);
       banco::verificarAberto(copia);
     } catch (...) {

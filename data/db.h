@@ -107,6 +107,9 @@ public:
 
   // Base names of the backups, newest first.
   QStringList backups() const;
+  // Runs on the worker right after a backup copy is written, before it is
+  // verified (tests damage the copy here).
+  std::function<void(const QString &)> depoisDaCopia;
 
   // Conversations.
   QCoro::Task<std::optional<Conversation>> getConversation(QString id);
