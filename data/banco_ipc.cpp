@@ -4,8 +4,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QCoroAbstractSocket>
-#include <QCoroIODevice>
+#include "data/espera_de_socket.h"
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
@@ -44,7 +43,7 @@ QCoro::Task<LinhaLida> lerPrimeiraLinha(QPointer<QTcpSocket> s, int esperaMs, qi
     const qint64 resta = prazo.remainingTime();
     if (resta <= 0) co_return LinhaLida{LinhaLida::tempoEsgotado, {}};
     if (s->bytesAvailable() > 0) continue;
-    co_await qCoro(s.data()).waitForReadyRead(std::chrono::milliseconds(resta));
+    co_await EsperaDeSocket(s.data(), EsperaDeSocket::leitura, int(resta));
   }
 }
 
@@ -141,7 +140,9 @@ QCoro::Task<void> ServidorBancoIpc::atenderConexao(QPointer<QTcpSocket> s) {
   if (!s) co_return;
   s->write(linhaDe(resposta));
   s->flush();
-  if (s->bytesToWrite() > 0) co_await qCoro(s.data()).waitForBytesWritten(std::chrono::milliseconds(5000));
+  QDeadlineTimer prazo(5000);
+  while (s && s->bytesToWrite() > 0 && !prazo.hasExpired())
+    co_await EsperaDeSocket(s.data(), EsperaDeSocket::escrita, int(prazo.remainingTime()));
   if (!s) co_return;
   s->disconnectFromHost();
   s->deleteLater();
@@ -152,10 +153,8 @@ QCoro::Task<Json> ClienteBancoIpc::executar(QString acao, Json dados) const {
   const int esperaResposta = esperaDaRespostaMs;
   auto sock = std::make_unique<QTcpSocket>();
   QPointer<QTcpSocket> s(sock.get());
-  const bool ligou = co_await qCoro(sock.get())
-                         .connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(ep.porta),
-                                        QIODevice::ReadWrite,
-                                        std::chrono::milliseconds(esperaDaConexaoMs));
+  sock->connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(ep.porta));
+  const bool ligou = co_await EsperaDeSocket(sock.get(), EsperaDeSocket::conexao, esperaDaConexaoMs);
   if (!ligou)
     throw ErroBancoIpc("Escritor principal recusou " + acao.toStdString() +
                        ": sem conexão com a janela principal");

@@ -5,6 +5,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QCoroSignal>
+#include <iostream>
 
 namespace {
 const QString servico = QStringLiteral("org.freedesktop.Notifications");
@@ -28,7 +29,10 @@ QCoro::Task<quint32> AvisosDBus::mostrar(QString titulo, QString corpo, QList<Ac
   QDBusPendingCallWatcher w(_conexao.asyncCall(m, 5000));
   if (!w.isFinished()) co_await qCoro(&w, &QDBusPendingCallWatcher::finished);
   QDBusPendingReply<uint> r = w;
-  if (r.isError()) co_return 0u;
+  if (r.isError()) {
+    std::cerr << "[avisos] " << r.error().message().toStdString() << std::endl;
+    co_return 0u;
+  }
   co_return quint32(r.value());
 }
 

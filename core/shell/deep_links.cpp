@@ -120,46 +120,60 @@ struct DeepLinks::Passo {
   FimDoPasso aviso;
 };
 
+namespace {
+
+QCoro::Task<void> pronto() { co_return; }
+
+QCoro::Task<void> passoDePareamento(DeepLinks::Acoes acoes, PareamentoExecutorDoLink p) {
+  bool permitido = false;
+  if (acoes.confirmarPareamento) permitido = co_await acoes.confirmarPareamento(p);
+  if (!permitido) {
+    std::cerr << "[links] pareamento recusado pela pessoa" << std::endl;
+    co_return;
+  }
+  bool ok = false;
+  if (acoes.aceitarPareamento) ok = co_await acoes.aceitarPareamento(p);
+  if (acoes.aposParear) acoes.aposParear(ok);
+}
+
+QCoro::Task<void> passoDeConversa(DeepLinks::Acoes acoes, QString id) {
+  bool ok = false;
+  if (acoes.abrirConversa) ok = co_await acoes.abrirConversa(id);
+  if (acoes.aposAbrir) acoes.aposAbrir(ok);
+}
+
+} // namespace
+
+// Not a coroutine itself: the link is sorted out here and only the queued
+// step is awaited.
 QCoro::Task<void> DeepLinks::receber(std::optional<QString> link) {
-  if (!link) co_return;
+  if (!link) return pronto();
   const QString l = link->trimmed();
   if (ehLinkDeAtualizacao(l)) {
     if (_acoes.abrirVersaoNova) _acoes.abrirVersaoNova();
-    co_return;
+    return pronto();
   }
   if (_acoes.destinoDoLink) {
     const auto destino = _acoes.destinoDoLink(l);
     if (destino && !(destino->conversa && !destino->temAba)) {
       if (_acoes.abrirLinkDoAviso) _acoes.abrirLinkDoAviso(l);
-      co_return;
+      return pronto();
     }
   }
+  const Acoes acoes = _acoes;
   if (const auto par = pareamentoExecutorDoLink(l)) {
     // The secret never reaches a log line.
     std::cerr << "[links] pareamento de executor para a conversa "
               << par->conversationId.toStdString() << std::endl;
-    const Acoes acoes = _acoes;
-    co_await enfileirar([acoes, p = *par]() -> QCoro::Task<void> {
-      bool ok = false;
-      const bool permitido = acoes.confirmarPareamento ? co_await acoes.confirmarPareamento(p) : false;
-      if (!permitido) {
-        std::cerr << "[links] pareamento recusado pela pessoa" << std::endl;
-        co_return;
-      }
-      if (acoes.aceitarPareamento) ok = co_await acoes.aceitarPareamento(p);
-      if (acoes.aposParear) acoes.aposParear(ok);
-    });
-    co_return;
+    const PareamentoExecutorDoLink p = *par;
+    return enfileirar([acoes, p] { return passoDePareamento(acoes, p); });
   }
   if (const auto id = conversaIdDoLink(l)) {
     std::cerr << "[links] conversa " << id->toStdString() << std::endl;
-    const Acoes acoes = _acoes;
-    co_await enfileirar([acoes, c = *id]() -> QCoro::Task<void> {
-      bool ok = false;
-      if (acoes.abrirConversa) ok = co_await acoes.abrirConversa(c);
-      if (acoes.aposAbrir) acoes.aposAbrir(ok);
-    });
+    const QString c = *id;
+    return enfileirar([acoes, c] { return passoDeConversa(acoes, c); });
   }
+  return pronto();
 }
 
 QCoro::Task<void> DeepLinks::enfileirar(std::function<QCoro::Task<void>()> f) {

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <QCoroProcess>
+#include "data/espera.h"
 #include <chrono>
 #include <future>
 #include <iostream>
@@ -197,8 +197,13 @@ QCoro::Task<void> JanelasFlutuantes::fecharTodas() {
     if (a.processo && a.processo->state() != QProcess::NotRunning) a.processo->terminate();
   for (auto &a : abertas) {
     if (!a.processo || a.processo->state() == QProcess::NotRunning) continue;
-    QPointer<QProcess> p = a.processo;
-    co_await qCoro(p.data()).waitForFinished(std::chrono::milliseconds(3000));
+    QProcess *p = a.processo.data();
+    co_await Espera(
+        p, 3000,
+        [p](QObject *ctx, Espera::Chegou chegou) {
+          QObject::connect(p, &QProcess::finished, ctx, [chegou] { chegou(); });
+        },
+        [p] { return p->state() == QProcess::NotRunning; });
   }
   if (_timer) {
     _timer->stop();
