@@ -1,48 +1,41 @@
 #pragma once
 
-#include <QEventLoop>
 #include <QCoroTask>
 #include <exception>
 #include <optional>
 #include <utility>
 
+namespace rodar_detalhe {
+// QCoro::waitFor never returns when the task throws, so the exception is
+// caught inside and rethrown after the loop ends.
+template <typename T>
+QCoro::Task<void> guardar(QCoro::Task<T> tarefa, std::optional<T> &valor, std::exception_ptr &erro) {
+  try {
+    valor.emplace(co_await std::move(tarefa));
+  } catch (...) {
+    erro = std::current_exception();
+  }
+}
+inline QCoro::Task<void> guardar(QCoro::Task<void> tarefa, std::exception_ptr &erro) {
+  try {
+    co_await std::move(tarefa);
+  } catch (...) {
+    erro = std::current_exception();
+  }
+}
+} // namespace rodar_detalhe
+
 // Runs a task to completion on a nested event loop and answers its value;
-// an exception of the task propagates. (QCoro::waitFor never returns when
-// the task throws, so the loop is driven here.)
+// an exception of the task propagates.
 template <typename T> T rodar(QCoro::Task<T> &&tarefa) {
-  QEventLoop loop;
-  bool fim = false;
   std::optional<T> valor;
   std::exception_ptr erro;
-  auto corpo = [&]() -> QCoro::Task<void> {
-    try {
-      valor.emplace(co_await std::move(tarefa));
-    } catch (...) {
-      erro = std::current_exception();
-    }
-    fim = true;
-    loop.quit();
-  };
-  auto t = corpo();
-  if (!fim) loop.exec();
+  QCoro::waitFor(rodar_detalhe::guardar(std::move(tarefa), valor, erro));
   if (erro) std::rethrow_exception(erro);
   return std::move(*valor);
 }
-
 inline void rodar(QCoro::Task<void> &&tarefa) {
-  QEventLoop loop;
-  bool fim = false;
   std::exception_ptr erro;
-  auto corpo = [&]() -> QCoro::Task<void> {
-    try {
-      co_await std::move(tarefa);
-    } catch (...) {
-      erro = std::current_exception();
-    }
-    fim = true;
-    loop.quit();
-  };
-  auto t = corpo();
-  if (!fim) loop.exec();
+  QCoro::waitFor(rodar_detalhe::guardar(std::move(tarefa), erro));
   if (erro) std::rethrow_exception(erro);
 }
