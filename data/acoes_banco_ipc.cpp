@@ -52,24 +52,8 @@ ItemDaBibliotecaIpc itemDe(const Json &d, bool completo) {
   return it;
 }
 
-qint64 contagemDe(const Json &r) {
-  if (r.is_number_integer()) return r.get<qint64>();
-  if (r.is_number()) return qint64(r.get<double>());
-  return 0;
-}
 
-Json itemParaJson(const ItemDaBibliotecaIpc &it) {
-  Json j{{"mensagem_id", json::u8(it.mensagemId)}, {"indice", it.indice}};
-  j["indice_remoto"] = it.indiceRemoto < 0 ? Json() : Json(it.indiceRemoto);
-  j["caminho"] = json::u8(it.caminho);
-  return j;
-}
 
-Json listaJson(const std::vector<Json> &v) {
-  Json a = Json::array();
-  for (const Json &e : v) a.push_back(e);
-  return a;
-}
 
 } // namespace
 
@@ -128,100 +112,4 @@ ExecutorBancoIpc executorPara(EscritorDoBanco &escritor) {
   return [&escritor](QString acao, Json dados) -> QCoro::Task<Json> {
     co_return co_await executarAcaoIpc(escritor, std::move(acao), std::move(dados));
   };
-}
-
-
-// Data maps are built outside the co_await expressions: GCC 12 miscompiles
-// braced JSON initialisers there.
-namespace {
-Json mapa(std::initializer_list<std::pair<const char *, Json>> campos) {
-  Json d = Json::object();
-  for (const auto &[k, v] : campos) d[k] = v;
-  return d;
-}
-} // namespace
-
-QCoro::Task<Json> EscritorRemoto::enviar(const char *acao, Json dados) {
-  co_return co_await _cliente.executar(QString::fromLatin1(acao), std::move(dados));
-}
-QCoro::Task<void> EscritorRemoto::enviarVazio(const char *acao, Json dados) {
-  co_await enviar(acao, std::move(dados));
-}
-QCoro::Task<qint64> EscritorRemoto::contagem(const char *acao, Json dados) {
-  const Json r = co_await enviar(acao, std::move(dados));
-  co_return contagemDe(r);
-}
-QCoro::Task<qint64> EscritorRemoto::contagemPronta(qint64 n) { co_return n; }
-
-QCoro::Task<void> EscritorRemoto::upsertMemoria(Json row) {
-  return enviarVazio("upsert_memoria", mapa({{"row", row}}));
-}
-QCoro::Task<void> EscritorRemoto::deleteMemoria(QString id) {
-  return enviarVazio("delete_memoria", mapa({{"id", json::u8(id)}}));
-}
-QCoro::Task<void> EscritorRemoto::limparMemorias() { return enviarVazio("limpar_memorias", Json::object()); }
-QCoro::Task<void> EscritorRemoto::marcarCompactadas(QString conversationId, qint64 ate) {
-  return enviarVazio("marcar_compactadas", mapa({{"conversation_id", json::u8(conversationId)}, {"ate", ate}}));
-}
-QCoro::Task<qint64> EscritorRemoto::adotarSemDono(QString conta) {
-  if (conta.isEmpty()) return contagemPronta(0);
-  return contagem("adotar_sem_dono", mapa({{"conta", json::u8(conta)}}));
-}
-QCoro::Task<qint64> EscritorRemoto::transferirMemorias(QString de, QString para) {
-  if (de.isEmpty() || para.isEmpty() || de == para) return contagemPronta(0);
-  return contagem("transferir_memorias", mapa({{"de", json::u8(de)}, {"para", json::u8(para)}}));
-}
-QCoro::Task<void> EscritorRemoto::upsertConversation(Json row) {
-  return enviarVazio("upsert_conversation", mapa({{"row", row}}));
-}
-QCoro::Task<void> EscritorRemoto::touchConversation(QString id, std::optional<qint64> at) {
-  return enviarVazio("touch_conversation", mapa({{"id", json::u8(id)}, {"at", at ? Json(*at) : Json()}}));
-}
-QCoro::Task<void> EscritorRemoto::deleteConversation(QString id) {
-  return enviarVazio("delete_conversation", mapa({{"id", json::u8(id)}}));
-}
-QCoro::Task<void> EscritorRemoto::deleteAllConversations() {
-  return enviarVazio("delete_all_conversations", Json::object());
-}
-QCoro::Task<void> EscritorRemoto::upsertMessage(Json row) {
-  return enviarVazio("upsert_message", mapa({{"row", row}}));
-}
-QCoro::Task<void> EscritorRemoto::deleteMessage(QString id) {
-  return enviarVazio("delete_message", mapa({{"id", json::u8(id)}}));
-}
-QCoro::Task<void> EscritorRemoto::deleteFrom(QString conversationId, qint64 createdAt) {
-  return enviarVazio("delete_from", mapa({{"conversation_id", json::u8(conversationId)}, {"created_at", createdAt}}));
-}
-QCoro::Task<void> EscritorRemoto::replaceMessages(QString conversationId, std::vector<Json> messages) {
-  return enviarVazio("replace_messages",
-                  mapa({{"conversation_id", json::u8(conversationId)}, {"messages", listaJson(messages)}}));
-}
-QCoro::Task<void> EscritorRemoto::replaceConversationSnapshot(Json row, std::vector<Json> messages) {
-  return enviarVazio("replace_conversation_snapshot", mapa({{"row", row}, {"messages", listaJson(messages)}}));
-}
-QCoro::Task<void> EscritorRemoto::juntarConversas(Json row, QString sai, std::vector<Json> messages) {
-  return enviarVazio("juntar_conversas",
-                  mapa({{"row", row}, {"sai", json::u8(sai)}, {"messages", listaJson(messages)}}));
-}
-QCoro::Task<QStringList> EscritorRemoto::excluirMidiasDaBiblioteca(std::vector<ItemDaBibliotecaIpc> itens) {
-  Json lista = Json::array();
-  for (const auto &it : itens) lista.push_back(itemParaJson(it));
-  Json d = mapa({{"itens", lista}});
-  const Json r = co_await enviar("excluir_midias", std::move(d));
-  QStringList out;
-  if (r.is_array())
-    for (const Json &e : r) out << (e.is_string() ? json::qs(e.get<std::string>()) : json::qs(e.dump()));
-  co_return out;
-}
-QCoro::Task<void> EscritorRemoto::atualizarStorageDaBiblioteca(ItemDaBibliotecaIpc item,
-                                                               std::optional<qint64> remoteIndex,
-                                                               QString storage, QString cloudId) {
-  Json d = itemParaJson(item);
-  d["mime"] = json::u8(item.mime);
-  d["nome"] = json::u8(item.nome);
-  d["tamanho"] = item.tamanho;
-  d["storage"] = json::u8(storage);
-  d["cloud_id"] = json::u8(cloudId);
-  d["remote_index"] = remoteIndex ? Json(*remoteIndex) : Json();
-  co_await enviar("atualizar_storage_biblioteca", std::move(d));
 }

@@ -53,38 +53,3 @@ QCoro::Task<Json> executarAcaoIpc(EscritorDoBanco &escritor, QString acao, Json 
 
 // An executor bound to a writer that outlives the channel.
 ExecutorBancoIpc executorPara(EscritorDoBanco &escritor);
-
-// The floating window's writer: every operation becomes one request.
-class EscritorRemoto : public EscritorDoBanco {
-public:
-  explicit EscritorRemoto(EndpointBancoIpc endpoint) : _cliente(std::move(endpoint)) {}
-  ClienteBancoIpc &cliente() { return _cliente; }
-
-  QCoro::Task<void> upsertMemoria(Json row) override;
-  QCoro::Task<void> deleteMemoria(QString id) override;
-  QCoro::Task<void> limparMemorias() override;
-  QCoro::Task<void> marcarCompactadas(QString conversationId, qint64 ate) override;
-  QCoro::Task<qint64> adotarSemDono(QString conta) override;
-  QCoro::Task<qint64> transferirMemorias(QString de, QString para) override;
-  QCoro::Task<void> upsertConversation(Json row) override;
-  QCoro::Task<void> touchConversation(QString id, std::optional<qint64> at) override;
-  QCoro::Task<void> deleteConversation(QString id) override;
-  QCoro::Task<void> deleteAllConversations() override;
-  QCoro::Task<void> upsertMessage(Json row) override;
-  QCoro::Task<void> deleteMessage(QString id) override;
-  QCoro::Task<void> deleteFrom(QString conversationId, qint64 createdAt) override;
-  QCoro::Task<void> replaceMessages(QString conversationId, std::vector<Json> messages) override;
-  QCoro::Task<void> replaceConversationSnapshot(Json row, std::vector<Json> messages) override;
-  QCoro::Task<void> juntarConversas(Json row, QString sai, std::vector<Json> messages) override;
-  QCoro::Task<QStringList> excluirMidiasDaBiblioteca(std::vector<ItemDaBibliotecaIpc> itens) override;
-  QCoro::Task<void> atualizarStorageDaBiblioteca(ItemDaBibliotecaIpc item,
-                                                 std::optional<qint64> remoteIndex,
-                                                 QString storage, QString cloudId) override;
-
-private:
-  QCoro::Task<Json> enviar(const char *acao, Json dados);
-  QCoro::Task<void> enviarVazio(const char *acao, Json dados);
-  QCoro::Task<qint64> contagem(const char *acao, Json dados);
-  static QCoro::Task<qint64> contagemPronta(qint64 n);
-  ClienteBancoIpc _cliente;
-};

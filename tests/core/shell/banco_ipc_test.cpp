@@ -1,4 +1,7 @@
 #include "data/acoes_banco_ipc.h"
+#include "data/db_ipc.h"
+#include "data/erros.h"
+#include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 
 #include <QHostAddress>
@@ -87,11 +90,11 @@ class CanalDoBanco : public ::testing::Test {
 protected:
   void SetUp() override {
     servidor = ServidorBancoIpc::iniciar(executorPara(gravador));
-    remoto = std::make_unique<EscritorRemoto>(servidor->endpoint());
+    cliente = std::make_unique<ClienteBancoIpc>(servidor->endpoint());
   }
   EscritorGravador gravador;
   std::unique_ptr<ServidorBancoIpc> servidor;
-  std::unique_ptr<EscritorRemoto> remoto;
+  std::unique_ptr<ClienteBancoIpc> cliente;
 };
 
 } // namespace
@@ -105,49 +108,40 @@ TEST_F(CanalDoBanco, TokenTemSessentaEQuatroHexadecimaisNovosACadaInicio) {
 }
 
 TEST_F(CanalDoBanco, AsDezoitoAcoesChegamAoEscritorDaJanelaPrincipal) {
-  Json msg = Json::object();
-  msg["id"] = "m1";
-  msg["conversation_id"] = "c1";
-  rodar(remoto->upsertMessage(msg));
-  rodar(remoto->upsertMemoria(Json::object()));
-  rodar(remoto->deleteMemoria(QStringLiteral("x")));
-  rodar(remoto->limparMemorias());
-  rodar(remoto->marcarCompactadas(QStringLiteral("c1"), 99));
-  EXPECT_EQ(rodar(remoto->adotarSemDono(QStringLiteral("conta"))), 3);
-  EXPECT_EQ(rodar(remoto->transferirMemorias(QStringLiteral("a"), QStringLiteral("b"))), 2);
-  rodar(remoto->upsertConversation(Json::object()));
-  rodar(remoto->touchConversation(QStringLiteral("c1"), std::nullopt));
-  rodar(remoto->deleteConversation(QStringLiteral("c1")));
-  rodar(remoto->deleteAllConversations());
-  rodar(remoto->deleteMessage(QStringLiteral("m1")));
-  rodar(remoto->deleteFrom(QStringLiteral("c1"), 1234));
-  rodar(remoto->replaceMessages(QStringLiteral("c1"), {Json::object(), Json::object()}));
-  rodar(remoto->replaceConversationSnapshot(Json::object(), {Json::object()}));
-  rodar(remoto->juntarConversas(Json::object(), QStringLiteral("velha"), {}));
-  ItemDaBibliotecaIpc item;
-  item.mensagemId = QStringLiteral("m1");
-  const QStringList livres = rodar(remoto->excluirMidiasDaBiblioteca({item}));
-  item.nome = QStringLiteral("foto.png");
-  item.tamanho = 10;
-  rodar(remoto->atualizarStorageDaBiblioteca(item, std::nullopt, QStringLiteral("cloud"), QStringLiteral("k")));
+  auto executar = [this](const char *acao, const char *dados) {
+    return rodar(cliente->executar(QString::fromLatin1(acao), Json::parse(dados)));
+  };
+  executar("upsert_message", R"({"row":{"id":"m1","conversation_id":"c1"}})");
+  executar("upsert_memoria", R"({"row":{}})");
+  executar("delete_memoria", R"({"id":"x"})");
+  executar("limpar_memorias", "{}");
+  executar("marcar_compactadas", R"({"conversation_id":"c1","ate":99.7})");
+  EXPECT_EQ(executar("adotar_sem_dono", R"({"conta":"conta"})"), 3);
+  EXPECT_EQ(executar("transferir_memorias", R"({"de":"a","para":"b"})"), 2);
+  executar("upsert_conversation", R"({"row":{}})");
+  executar("touch_conversation", R"({"id":7,"at":null})");
+  executar("delete_conversation", R"({"id":"c1"})");
+  executar("delete_all_conversations", "{}");
+  executar("delete_message", R"({"id":"m1"})");
+  executar("delete_from", R"({"conversation_id":"c1","created_at":1234})");
+  executar("replace_messages", R"({"conversation_id":"c1","messages":[{},{},3,"x"]})");
+  executar("replace_conversation_snapshot", R"({"row":{},"messages":[{}]})");
+  executar("juntar_conversas", R"({"row":{},"sai":"velha"})");
+  const Json livres = executar("excluir_midias", R"({"itens":[{"mensagem_id":"m1","indice":0,"indice_remoto":null,"caminho":null}]})");
+  executar("atualizar_storage_biblioteca",
+           R"({"mensagem_id":"m1","indice":1,"indice_remoto":2,"caminho":"/p","mime":"image/png","nome":"foto.png","tamanho":10,"storage":"cloud","cloud_id":"k","remote_index":null})");
 
   ASSERT_EQ(gravador.chamadas.size(), 18u);
   EXPECT_EQ(gravador.chamadas[0].first, "upsertMessage");
   EXPECT_EQ(gravador.chamadas[0].second["id"], "m1");
-  EXPECT_EQ(gravador.chamadas[8].first, "touchConversation");
-  EXPECT_TRUE(gravador.chamadas[8].second[1].is_null());  // null at: the main window uses now
-  EXPECT_EQ(gravador.chamadas[13].second, 2);
-  EXPECT_EQ(gravador.chamadas[16].second[0], -1);  // a missing remote index
-  EXPECT_EQ(livres, QStringList{QStringLiteral("/m/a.png")});
-  EXPECT_EQ(gravador.chamadas[17].second[0], "foto.png");
-  EXPECT_TRUE(gravador.chamadas[17].second[2].is_null());
-}
-
-TEST_F(CanalDoBanco, ContasVaziasOuIguaisNemSaemDaJanelaFlutuante) {
-  EXPECT_EQ(rodar(remoto->adotarSemDono(QString())), 0);
-  EXPECT_EQ(rodar(remoto->transferirMemorias(QStringLiteral("a"), QStringLiteral("a"))), 0);
-  EXPECT_EQ(rodar(remoto->transferirMemorias(QString(), QStringLiteral("b"))), 0);
-  EXPECT_TRUE(gravador.chamadas.empty());
+  EXPECT_EQ(gravador.chamadas[4].second[1], 99);  // truncated
+  EXPECT_EQ(gravador.chamadas[8].second[0], "7");  // ids in their text form
+  EXPECT_TRUE(gravador.chamadas[8].second[1].is_null());
+  EXPECT_EQ(gravador.chamadas[13].second, 2);  // only objects count
+  EXPECT_EQ(gravador.chamadas[15].second, "velha");
+  EXPECT_EQ(gravador.chamadas[16].second[0], -1);
+  EXPECT_EQ(livres, Json::parse(R"(["/m/a.png"])"));
+  EXPECT_EQ(gravador.chamadas[17].second, Json::parse(R"(["foto.png",10,null,"cloud"])"));
 }
 
 TEST_F(CanalDoBanco, TokenErradoOuAusenteNaoExecutaNada) {
@@ -172,7 +166,7 @@ TEST_F(CanalDoBanco, TokenErradoOuAusenteNaoExecutaNada) {
 
 TEST_F(CanalDoBanco, AcaoDesconhecidaENumeroMalFormadoFalham) {
   try {
-    rodar(remoto->cliente().executar(QStringLiteral("drop_table")));
+    rodar(cliente->executar(QStringLiteral("drop_table")));
     FAIL();
   } catch (const ErroBancoIpc &e) {
     EXPECT_STREQ(e.what(), "Escritor principal recusou drop_table: Operacao SQLite IPC desconhecida: drop_table");
@@ -180,7 +174,7 @@ TEST_F(CanalDoBanco, AcaoDesconhecidaENumeroMalFormadoFalham) {
   Json d = Json::object();
   d["conversation_id"] = "c1";
   d["created_at"] = "ontem";
-  EXPECT_THROW(rodar(remoto->cliente().executar(QStringLiteral("delete_from"), d)), ErroBancoIpc);
+  EXPECT_THROW(rodar(cliente->executar(QStringLiteral("delete_from"), d)), ErroBancoIpc);
   EXPECT_TRUE(gravador.chamadas.empty());
 }
 
@@ -209,5 +203,36 @@ TEST_F(CanalDoBanco, LinhaQueNaoChegaOuNaoCabeRecebeFalhaEFechaSemExecutar) {
 
 TEST_F(CanalDoBanco, ServidorFechadoFazAEscritaFalhar) {
   servidor->fechar();
-  EXPECT_THROW(rodar(remoto->deleteMessage(QStringLiteral("m"))), ErroBancoIpc);
+  EXPECT_THROW(rodar(cliente->executar(QStringLiteral("delete_message"))), ErroBancoIpc);
+}
+
+TEST_F(ComPastas, JanelaLeitoraGravaNoBancoDaJanelaPrincipal) {
+  Db principal(pastas.suporte);
+  rodar(principal.listMessages(QStringLiteral("c1")));  // the main window opens first
+  auto servidor = ServidorBancoIpc::iniciar(executorDoDb(principal));
+  Db leitora(pastas.suporte);
+  leitora.usarEscritorRemoto(escritorRemotoPara(servidor->endpoint()));
+
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  c.title = QStringLiteral("Plano");
+  c.createdAt = c.updatedAt = 1000;
+  rodar(leitora.upsertConversation(c));
+  Message m;
+  m.id = QStringLiteral("m1");
+  m.conversationId = QStringLiteral("c1");
+  m.role = QStringLiteral("user");
+  m.parts = {ContentPart::text(QStringLiteral("olá da janela flutuante"))};
+  m.createdAt = m.updatedAt = 2000;
+  rodar(leitora.upsertMessage(m));
+  EXPECT_EQ(rodar(leitora.adotarSemDono(QString())), 0);
+
+  const QList<Message> lidas = rodar(principal.listMessages(QStringLiteral("c1")));
+  ASSERT_EQ(lidas.size(), 1);
+  EXPECT_EQ(lidas[0].text(), QStringLiteral("olá da janela flutuante"));
+
+  // A reader window's database cannot serve the channel.
+  const auto executor = executorDoDb(leitora);
+  EXPECT_THROW(rodar(executor(QStringLiteral("limpar_memorias"), Json::object())), ErroDeEstado);
+  rodar(principal.fechar());
 }
