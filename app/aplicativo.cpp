@@ -7,6 +7,7 @@
 #include "core/shell/notificacoes.h"
 #include "core/shell/processo.h"
 #include "core/shell/relato_automatico.h"
+#include "data/db_ipc.h"
 #include "data/log_local.h"
 
 #include <QCoreApplication>
@@ -67,11 +68,13 @@ QCoro::Task<void> Aplicativo::iniciar() {
     _config = janela_flutuante::config(_args, token);
   }
   Processo::atual().ehJanelaFlutuante = flutuante();
-  if (_config) {
-    _escritorRemoto = std::make_unique<EscritorRemoto>(_config->banco());
-    if (estado.usarEscritorRemoto) estado.usarEscritorRemoto(_config->banco());
-  }
   if (configurar) configurar(*this);
+  // A floating window's database sends its writes to the main window, and
+  // must be told so before anything opens it.
+  if (_config) {
+    if (estado.usarEscritorRemoto) estado.usarEscritorRemoto(_config->banco());
+    else Db::instance().usarEscritorRemoto(escritorRemotoPara(_config->banco()));
+  }
 
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   _controle = std::make_unique<ControleDaTela>(flutuante());
@@ -249,7 +252,7 @@ void Aplicativo::ligarBandeja() {
     co_await _arranque.limpezaAntesDeSair(JanelasFlutuantes::instance());
   };
   JanelasFlutuantes &jf = JanelasFlutuantes::instance();
-  if (estado.executarIpc) jf.executor = estado.executarIpc;
+  jf.executor = estado.executarIpc ? estado.executarIpc : executorDoDb(Db::instance());
   jf.recarregar = [this](QSet<QString> ids) -> QCoro::Task<void> {
     const QString atual = ganchos().conversaAtual ? ganchos().conversaAtual() : QString();
     if (!atual.isEmpty() && ids.contains(atual) && ganchos().recarregarConversaExterna)

@@ -4,7 +4,7 @@
 #include "app/janela_quick.h"
 #include "core/shell/arranque.h"
 #include "core/shell/deep_links.h"
-#include "data/acoes_banco_ipc.h"
+#include "data/banco_ipc.h"
 
 #include <QQmlApplicationEngine>
 #include <QTimer>
@@ -61,7 +61,6 @@ public:
 
   bool flutuante() const { return _config.has_value(); }
   const std::optional<ConfigJanelaFlutuante> &config() const { return _config; }
-  EscritorRemoto *escritorRemoto() const { return _escritorRemoto.get(); }
   ControleDaTela &controle() { return *_controle; }
   JanelaQuick *janela() const { return _janela.get(); }
   Arranque &arranque() { return _arranque; }
@@ -85,7 +84,6 @@ private:
   std::unique_ptr<ControleDaTela> _controle;
   std::unique_ptr<QQmlApplicationEngine> _engine;
   std::unique_ptr<JanelaQuick> _janela;
-  std::unique_ptr<EscritorRemoto> _escritorRemoto;
   std::unique_ptr<BandejaQt> _bandeja;
   std::unique_ptr<AvisosDBus> _avisos;
   FimDoPasso _quadro;
