@@ -1,5 +1,8 @@
 #pragma once
 
+// The desktop notification layer of Linux; Windows has its own.
+#if !defined(_WIN32)
+
 #include "core/shell/notificacoes.h"
 
 #include <QDBusConnection>
@@ -23,3 +26,5 @@ private Q_SLOTS:
 private:
   QDBusConnection _conexao;
 };
+
+#endif

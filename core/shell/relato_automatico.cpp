@@ -138,7 +138,11 @@ QCoro::Task<void> RelatoAutomatico::mandar(QString tipo, QString onde, QString r
     corpo["resumo"] = json::u8(texto::cortar(LogLocal::limpar(resumo), 200));
     corpo["onde"] = json::u8(LogLocal::limpar(onde));
     corpo["versao"] = json::u8(versao ? versao() : QCoreApplication::applicationVersion());
+#if defined(_WIN32)
     corpo["plataforma"] = "windows";
+#else
+    corpo["plataforma"] = "linux";
+#endif
     corpo["pilha"] = json::u8(LogLocal::limpar(apenasNossaPilha(pilha)));
     if (!_rede) _rede = new QNetworkAccessManager(this);
     QNetworkRequest req(url);

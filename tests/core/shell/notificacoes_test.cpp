@@ -142,7 +142,7 @@ TEST(AvisosDBusTeste, FalaComOServicoDeNotificacoesDoDesktop) {
     EXPECT_EQ(servico.chamadas[0], QStringLiteral("Zade Vexora IA|Vexora|pronto|default,"));
     EXPECT_EQ(servico.chamadas[1], QStringLiteral("fechar 42"));
     Q_EMIT servico.ActionInvoked(43, QStringLiteral("default"));
-    QTest::qWaitFor([&] { return trouxe > 0; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trouxe > 0; }, 3000));
     EXPECT_EQ(trouxe, 1);
     Processo::atual().aoTocarNoAviso = {};
   }
