@@ -1,4 +1,6 @@
+#include "app/controle_da_tela.h"
 #include "app/janela_quick.h"
+#include "runner/instancia_unica.h"
 #include "core/shell/arranque.h"
 #include "core/shell/bandeja.h"
 #include "support/rodar.h"
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,4 +235,42 @@ TEST(JanelaComBandeja, FecharEscondeESairPerguntaSoComTrabalho) {
   EXPECT_EQ(alertas, 1);
   EXPECT_EQ(destruida, 1);
   EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(ProgramaReal, FalhaNoBootMostraOArranqueQuebradoSemBandejaNemLinks) {
+  Programa p(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+  QProcessEnvironment env = p.processo().processEnvironment();
+  env.insert(QStringLiteral("VEXORA_PILOTO_FALHAR"), QStringLiteral("1"));
+  p.processo().setProcessEnvironment(env);
+  p.iniciar({QStringLiteral("vexora://conversa/") + uuid});
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] falhou: banco trancado no boot"))) << p.saida.toStdString();
+  EXPECT_FALSE(p.saida.contains(QStringLiteral("[arranque] raiz desenhada")));
+  EXPECT_FALSE(p.saida.contains(QStringLiteral("[bandeja]")));
+  EXPECT_FALSE(p.saida.contains(QStringLiteral("[links]")));
+  EXPECT_EQ(p.processo().state(), QProcess::Running);  // the broken-start screen stays up
+  const QString log = lerLog();
+  EXPECT_TRUE(log.contains(QStringLiteral("\"aplicativo_inicio\"")));
+  EXPECT_FALSE(log.contains(QStringLiteral("\"aplicativo_pronto\"")));
+}
+
+TEST(InstanciaUnicaTeste, EncaminhaSoOPrimeiroLinkEscritoComoOEsquemaPede) {
+  EXPECT_EQ(InstanciaUnica::linkParaEncaminhar({QStringLiteral("--x"), QStringLiteral("vexora://a"),
+                                                QStringLiteral("vexora://b")}),
+            QStringLiteral("vexora://a"));
+  EXPECT_FALSE(InstanciaUnica::linkParaEncaminhar({QStringLiteral("VEXORA://conversa/x")}));
+  EXPECT_TRUE(InstanciaUnica::ehProcessoFlutuante({QStringLiteral("--janela-flutuante")}));
+  EXPECT_TRUE(InstanciaUnica::ehProcessoFlutuante({QStringLiteral("--vexora-floating-chat=c")}));
+  EXPECT_FALSE(InstanciaUnica::ehProcessoFlutuante({QStringLiteral("--vexora-floating-cha")}));
+}
+
+TEST(RaizDaAplicacao, SoReconstroiQuandoAAparenciaMuda) {
+  ControleDaTela c(false);
+  QSignalSpy mudou(&c, &ControleDaTela::aparenciaMudou);
+  c.definirAparencia(QStringLiteral("sistema"), 1.0, false);  // same as at start
+  EXPECT_EQ(mudou.count(), 0);
+  c.definirAparencia(QStringLiteral("escuro"), 1.0, false);
+  c.definirAparencia(QStringLiteral("escuro"), 1.2, false);
+  c.definirAparencia(QStringLiteral("escuro"), 1.2, true);
+  c.definirAparencia(QStringLiteral("escuro"), 1.2, true);
+  EXPECT_EQ(mudou.count(), 3);
 }

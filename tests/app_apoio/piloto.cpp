@@ -1,7 +1,8 @@
 // The program as the runner builds it, plus a script for the floating-window
 // test: the main window opens a floating window for the conversation in
 // VEXORA_PILOTO_CONVERSA; the floating window stores one message through its
-// database (and so through the channel) and writes its pid beside it.
+// database (and so through the channel) and writes its pid beside it. With
+// VEXORA_PILOTO_FALHAR the application state's boot fails.
 #include "app/aplicativo.h"
 #include "app/app.h"
 #include "core/shell/janelas_flutuantes.h"
@@ -58,6 +59,11 @@ int main(int argc, char **argv) {
     });
   }
   Aplicativo::configurar = [](Aplicativo &a) {
+    if (qEnvironmentVariableIsSet("VEXORA_PILOTO_FALHAR"))
+      a.ganchos().bootAppState = []() -> QCoro::Task<void> {
+        throw std::runtime_error("banco trancado no boot");
+        co_return;
+      };
     a.aoFicarPronto = [](Aplicativo &a) {
       const QString id = qEnvironmentVariable("VEXORA_PILOTO_CONVERSA");
       if (id.isEmpty()) return;
