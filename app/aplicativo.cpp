@@ -9,6 +9,7 @@
 #include "core/shell/relato_automatico.h"
 #include "data/db_ipc.h"
 #include "data/log_local.h"
+#include "data/store.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -41,6 +42,27 @@ Aplicativo *Aplicativo::atual() { return g_atual; }
 Aplicativo::Aplicativo(QStringList args, QObject *parent)
     : QObject(parent), _args(std::move(args)), _arranque(GanchosDoArranque{}) {
   g_atual = this;
+  // The preferences the shell reads, from the store; its writes wait until
+  // the application state has loaded it, so nothing unread is overwritten.
+  preferencias.janela = []() -> std::optional<Json> {
+    const auto t = Store::instance().janela();
+    return t ? json::ler(*t) : std::nullopt;
+  };
+  preferencias.gravarJanela = [](Json j) {
+    if (Store::instance().caminhoDoArquivo().isEmpty()) return;
+    Store::instance().setJanela(json::qtexto(j));
+  };
+  preferencias.fecharNaBandeja = [] { return Store::instance().fecharNaBandeja(); };
+  preferencias.avisosDesktop = [] { return Store::instance().avisosDesktop(); };
+  preferencias.escalaDaFonte = [] { return Store::instance().fontScale(); };
+  preferencias.modoTema = [] {
+    switch (Store::instance().themeMode()) {
+    case ThemeMode::light: return QStringLiteral("claro");
+    case ThemeMode::dark: return QStringLiteral("escuro");
+    default: return QStringLiteral("sistema");
+    }
+  };
+  ganchos().pulaBoasVindas = [] { return Store::instance().pulaBoasVindas(); };
 }
 
 Aplicativo::~Aplicativo() {
