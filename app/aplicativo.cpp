@@ -5,6 +5,7 @@
 #include "core/shell/bandeja.h"
 #include "core/shell/janelas_flutuantes.h"
 #include "core/shell/notificacoes.h"
+#include "core/shell/idioma.h"
 #include "core/shell/processo.h"
 #include "core/shell/relato_automatico.h"
 #include "data/db_ipc.h"
@@ -63,6 +64,7 @@ Aplicativo::Aplicativo(QStringList args, QObject *parent)
     }
   };
   ganchos().pulaBoasVindas = [] { return Store::instance().pulaBoasVindas(); };
+  estado.revisarIdioma = [] { return Idioma::instance().revisar(); };
 }
 
 Aplicativo::~Aplicativo() {
@@ -109,6 +111,7 @@ QCoro::Task<void> Aplicativo::iniciar() {
                                    QStringLiteral("crash"));
   });
   _engine->rootContext()->setContextProperty(QStringLiteral("vexora"), _controle.get());
+  _engine->setUiLanguage(Idioma::instance().locale().name());
   _engine->load(QUrl(QStringLiteral("qrc:/vexora/qml/Main.qml")));
   auto *w = _engine->rootObjects().isEmpty()
                 ? nullptr

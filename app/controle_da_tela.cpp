@@ -1,5 +1,6 @@
 #include "app/controle_da_tela.h"
 
+#include "core/shell/idioma.h"
 #include "core/shell/processo.h"
 
 void ControleDaTela::definirFase(const QString &fase, const QString &erro, const QString &pilha) {

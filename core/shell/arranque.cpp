@@ -1,5 +1,6 @@
 #include "core/shell/arranque.h"
 
+#include "core/shell/idioma.h"
 #include "core/shell/processo.h"
 #include "core/shell/relato_automatico.h"
 #include "data/arquivo_atomico.h"

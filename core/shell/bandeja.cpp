@@ -1,5 +1,6 @@
 #include "core/shell/bandeja.h"
 
+#include "core/shell/idioma.h"
 #include "core/shell/processo.h"
 
 #include <QPointer>
