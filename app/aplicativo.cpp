@@ -139,7 +139,10 @@ QCoro::Task<void> Aplicativo::iniciar() {
     Notificacoes::instance().avisosLigados = [this] {
       return preferencias.avisosDesktop ? preferencias.avisosDesktop() : true;
     };
-    Processo::atual().aoTocarNoAviso = [this] { levantarJanela(); };
+    Processo::atual().aoTocarNoAviso = [this] {
+      levantarJanela();
+      if (estado.haVersaoMaisNova && estado.haVersaoMaisNova()) abrirTelaDaAtualizacao();
+    };
   }
 
   if (flutuante()) {

@@ -37,6 +37,8 @@ public:
     std::function<std::optional<DestinoDoAviso>(QString)> destinoDoLink;
     std::function<void()> atualizarBandeja;  // the account service's refresh
     std::function<void()> novoZade;
+    // The updater holds an update whose version code is above the running one.
+    std::function<bool()> haVersaoMaisNova;
     std::function<bool()> revisarIdioma;
     // Team space, messenger and push receiver of the main window.
     GanchosDoArranque::Passo equipeLigar, mensagensLigar, pushIniciar;

@@ -104,3 +104,11 @@ TEST_F(RelatoComServico, SemContaSemChaveOuSobTesteNadaSai) {
   EXPECT_EQ(r.enviados(), 3);
   EXPECT_TRUE(servico.relatos().isEmpty());
 }
+
+TEST_F(RelatoComServico, SegredoNoResumoNaoSaiDoComputador) {
+  const QString chaveVazada = QStringLiteral("sk-abcdefghijklmnop0123456789");
+  r.contar(QStringLiteral("falhou com api_key=") + chaveVazada, {}, QStringLiteral("processo"));
+  esperarRelatos(1);
+  ASSERT_EQ(servico.relatos().size(), 1);
+  EXPECT_FALSE(servico.relatos()[0].corpo.contains(chaveVazada.toUtf8()));
+}
