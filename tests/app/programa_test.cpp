@@ -248,9 +248,9 @@ TEST_F(ProgramaReal, FalhaNoBootMostraOArranqueQuebradoSemBandejaNemLinks) {
   EXPECT_FALSE(p.saida.contains(QStringLiteral("[bandeja]")));
   EXPECT_FALSE(p.saida.contains(QStringLiteral("[links]")));
   EXPECT_EQ(p.processo().state(), QProcess::Running);  // the broken-start screen stays up
-  const QString log = lerLog();
-  EXPECT_TRUE(log.contains(QStringLiteral("\"aplicativo_inicio\"")));
-  EXPECT_FALSE(log.contains(QStringLiteral("\"aplicativo_pronto\"")));
+  // The log is written in the background: wait for the start line.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lerLog().contains(QStringLiteral("\"aplicativo_inicio\"")); }, 5000));
+  EXPECT_FALSE(lerLog().contains(QStringLiteral("\"aplicativo_pronto\"")));
 }
 
 TEST(InstanciaUnicaTeste, EncaminhaSoOPrimeiroLinkEscritoComoOEsquemaPede) {
