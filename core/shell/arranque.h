@@ -52,7 +52,7 @@ struct ResultadoDoArranque {
   QString pilha;
 };
 
-// Start-up's guarded block and the small pieces of start-up and exit that do
+// Start-up's guarded block and the small parts of start-up and exit that do
 // not need a window.
 class Arranque : public QObject {
   Q_OBJECT
