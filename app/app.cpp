@@ -1,18 +1,35 @@
 #include "app/app.h"
 
-#include "data/log_local.h"
+#include "app/aplicativo.h"
+#include "app/binding_do_vexora.h"
+#include "core/shell/deep_links.h"
 
-#include <QApplication>
-#include <QQmlApplicationEngine>
-#include <QUrl>
+#include <QStringList>
+
+namespace {
+BindingDoVexora *g_binding = nullptr;
+}
+
+extern "C" void vexoraCriarBinding(int &argc, char **argv) {
+  if (!g_binding && !QCoreApplication::instance()) g_binding = new BindingDoVexora(argc, argv);
+}
 
 extern "C" int vexoraMain(int argc, char **argv) {
-  QApplication app(argc, argv);
+  vexoraCriarBinding(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("Vexora"));
   QCoreApplication::setApplicationName(QStringLiteral("VexoraZade"));
-  LogLocal::instance().registrar(QStringLiteral("aplicativo_inicio"));
-  QQmlApplicationEngine engine;
-  engine.load(QUrl(QStringLiteral("qrc:/vexora/qml/Main.qml")));
-  if (engine.rootObjects().isEmpty()) return 1;
-  return app.exec();
+  QCoreApplication::setApplicationVersion(QStringLiteral(VEXORA_VERSAO));
+  const QStringList args = QCoreApplication::arguments().mid(1);
+  Aplicativo aplicativo(args);
+  aplicativo.iniciar();
+  return QCoreApplication::exec();
+}
+
+extern "C" void vexoraAoReceberLink(const char *linkUtf8) {
+  CanalDeLinks::instance().onDeepLink(linkUtf8 ? std::optional<QString>(QString::fromUtf8(linkUtf8))
+                                               : std::nullopt);
+}
+
+extern "C" void vexoraLevantarJanela() {
+  if (Aplicativo *a = Aplicativo::atual()) a->levantarJanela();
 }

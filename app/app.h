@@ -8,5 +8,14 @@
 #define VEXORA_APP_API __attribute__((visibility("default")))
 #endif
 
+extern "C" {
+// Creates the application's binding (the toolkit's application object)
+// before anything else; the runner calls it first.
+VEXORA_APP_API void vexoraCriarBinding(int &argc, char **argv);
 // The application's entry point, called by the runner with its arguments.
-extern "C" VEXORA_APP_API int vexoraMain(int argc, char **argv);
+VEXORA_APP_API int vexoraMain(int argc, char **argv);
+// The link channel: a link handed over by a second launch ("onDeepLink").
+VEXORA_APP_API void vexoraAoReceberLink(const char *linkUtf8);
+// A second launch asks the main window to come forward.
+VEXORA_APP_API void vexoraLevantarJanela();
+}

@@ -106,10 +106,6 @@ public:
   void usarEscritorRemoto(EscritorRemoto escritor);
   bool leitora() const { return static_cast<bool>(_escritor); }
 
-  // The main window's side of the database channel: runs a reader window's
-  // write and answers its result.
-  QCoro::Task<Json> executarIpc(QString acao, Json dados);
-
   // One copy when the newest is at least 6 hours old.
   QCoro::Task<void> backupOnline();
   // The single-flight form of the timers; failures are logged under `evento`.

@@ -1,5 +1,9 @@
 #include "banco_apoio.h"
 
+#include "data/db_ipc.h"
+
+#include <stdexcept>
+
 namespace {
 
 class CanalDoBanco : public ComBanco {};
@@ -11,9 +15,10 @@ class CanalDoBanco : public ComBanco {};
 TEST_F(CanalDoBanco, EscritasDaLeitoraChegamAoPrincipal) {
   rodar(banco().db());
   Db leitora(pastas.suporte, temposCurtos());
-  leitora.usarEscritorRemoto([this](QString acao, Json dados) -> QCoro::Task<Json> {
+  const ExecutorBancoIpc principal = executorDoDb(banco());
+  leitora.usarEscritorRemoto([&principal](QString acao, Json dados) -> QCoro::Task<Json> {
     const Json texto = Json::parse(json::texto(dados));
-    co_return co_await banco().executarIpc(acao, texto);
+    co_return co_await principal(acao, texto);
   });
 
   Conversation c;
@@ -57,15 +62,17 @@ TEST_F(CanalDoBanco, EscritasDaLeitoraChegamAoPrincipal) {
 }
 
 TEST_F(CanalDoBanco, AcoesRecusadas) {
+  const ExecutorBancoIpc principal = executorDoDb(banco());
   try {
-    rodar(banco().executarIpc("apagar_tudo", Json::object()));
+    rodar(principal("apagar_tudo", Json::object()));
     ADD_FAILURE();
-  } catch (const OperacaoNaoSuportada &e) {
+  } catch (const std::runtime_error &e) {
     EXPECT_STREQ(e.what(), "Operacao SQLite IPC desconhecida: apagar_tudo");
   }
-  EXPECT_THROW(rodar(banco().executarIpc("delete_from", Json{{"conversation_id", "c"}, {"created_at", "x"}})),
-               ErroDeTipo);
+  EXPECT_THROW(rodar(principal("delete_from", Json{{"conversation_id", "c"}, {"created_at", "x"}})),
+               std::invalid_argument);
   Db leitora(pastas.suporte, temposCurtos());
   leitora.usarEscritorRemoto([](QString, Json) -> QCoro::Task<Json> { co_return Json(); });
-  EXPECT_THROW(rodar(leitora.executarIpc("limpar_memorias", Json::object())), ErroDeEstado);
+  const ExecutorBancoIpc daLeitora = executorDoDb(leitora);
+  EXPECT_THROW(rodar(daLeitora("limpar_memorias", Json::object())), ErroDeEstado);
 }

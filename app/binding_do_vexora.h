@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QApplication>
+
+// The application's own binding: the toolkit's application object, which
+// also sees every exception that escapes an event handler.
+class BindingDoVexora : public QApplication {
+  Q_OBJECT
+public:
+  BindingDoVexora(int &argc, char **argv);
+  bool notify(QObject *receptor, QEvent *evento) override;
+};

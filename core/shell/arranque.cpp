@@ -1,0 +1,217 @@
+#include "core/shell/arranque.h"
+
+#include "core/shell/idioma.h"
+#include "core/shell/processo.h"
+#include "core/shell/relato_automatico.h"
+#include "data/arquivo_atomico.h"
+#include "data/log_local.h"
+#include "data/texto.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+QString plataforma() {
+#if defined(_WIN32)
+  return QStringLiteral("windows");
+#else
+  return QStringLiteral("linux");
+#endif
+}
+
+// Starts a service without waiting; its failure leaves one console line.
+QCoro::Task<void> semEsperar(GanchosDoArranque::Passo passo, const char *nome) {
+  if (!passo) co_return;
+  try {
+    co_await passo();
+  } catch (const std::exception &e) {
+    std::cerr << "[arranque] " << nome << " falhou: " << e.what() << std::endl;
+  }
+}
+
+QCoro::Task<void> aguardar(const GanchosDoArranque::Passo &passo) {
+  if (passo) co_await passo();
+}
+
+} // namespace
+
+Arranque::Arranque(GanchosDoArranque ganchos, QObject *parent)
+    : QObject(parent), _g(std::move(ganchos)) {
+  _total.start();
+}
+
+void Arranque::instalarGanchosDeErro() {
+  ArquivoAtomico::relator = [](const QString &evento, const Json &dados) {
+    LogLocal::instance().registrar(evento, QStringLiteral("erro"), dados);
+  };
+}
+
+void Arranque::registrarErroSolto(const QString &evento, const QString &erro, const QString &pilha,
+                                  const QString &onde, const QString &tipo) {
+  LogLocal::instance().registrar(evento, QStringLiteral("erro"),
+                                 Json{{"erro", json::u8(erro)}, {"pilha", json::u8(pilha)}});
+  RelatoAutomatico::instance().contar(erro, pilha, onde, tipo);
+}
+
+QCoro::Task<ResultadoDoArranque> Arranque::executarBlocoGuardado(
+    bool flutuante, std::optional<ConfigJanelaFlutuante> config) {
+  QPointer<Arranque> eu(this);
+  try {
+    LogLocal::instance().registrar(QStringLiteral("aplicativo_inicio"), QStringLiteral("info"),
+                                   Json{{"janela_flutuante", flutuante}});
+    QElapsedTimer cron;
+    cron.start();
+    if (_g.carregarVersao) {
+      const auto v = co_await _g.carregarVersao();
+      _versao = v.first;
+      _build = v.second;
+    } else {
+      _versao = QCoreApplication::applicationVersion();
+      _build = QStringLiteral("0");
+    }
+    _versaoMs = cron.restart();
+    co_await aguardar(_g.bootAppState);
+    if (!eu) co_return ResultadoDoArranque{false, QStringLiteral("encerrado"), {}};
+    _bootMs = cron.elapsed();
+
+    Processo::atual().passouDasBoasVindas =
+        (_g.configurado && _g.configurado()) || (_g.pulaBoasVindas && _g.pulaBoasVindas());
+
+    if (flutuante && config) {
+      const QString id = config->conversationId;
+      if (_g.abrirConversaFlutuante) co_await _g.abrirConversaFlutuante(id);
+      auto *t = new QTimer(this);
+      t->setInterval(2000);
+      connect(t, &QTimer::timeout, this, [this, id] {
+        if (_g.recarregarConversaExterna) semEsperar([this, id] { return _g.recarregarConversaExterna(id); },
+                                                     "recarga da conversa");
+      });
+      t->start();
+    }
+
+    if (_g.ganchosDoAtualizador) {
+      const GanchosDoArranque g = _g;
+      _g.ganchosDoAtualizador([g] { return g.algoAndando ? g.algoAndando() : false; },
+                              [g]() -> QCoro::Task<void> {
+                                co_await aguardar(g.navegadorParar);
+                                co_await aguardar(g.iaLocalEncerrar);
+                                co_await aguardar(g.encerrarAppState);
+                              });
+    }
+    if (!flutuante) {
+      semEsperar(_g.iaLocalIniciar, "ia local");
+      semEsperar(_g.provedoresIniciar, "atualizador de provedores");
+      semEsperar(_g.compartilhadoIniciar, "compartilhado");
+    }
+    semEsperar(_g.permissoesCarregar, "permissoes");
+    semEsperar(_g.areaTrabalhoCarregar, "area de trabalho");
+    semEsperar(_g.navegadorIniciar, "integracao do navegador");
+    co_return ResultadoDoArranque{};
+  } catch (const std::exception &e) {
+    co_return ResultadoDoArranque{false, QString::fromUtf8(e.what()), {}};
+  } catch (...) {
+    co_return ResultadoDoArranque{false, QStringLiteral("erro desconhecido"), {}};
+  }
+}
+
+void Arranque::registrarPronto(bool flutuante) {
+  LogLocal::instance().registrar(QStringLiteral("aplicativo_pronto"), QStringLiteral("info"),
+                                 Json{{"total_ms", _total.elapsed()},
+                                      {"versao_ms", _versaoMs},
+                                      {"boot_ms", _bootMs},
+                                      {"plataforma", json::u8(plataforma())},
+                                      {"janela_flutuante", flutuante}});
+}
+
+QCoro::Task<bool> Arranque::confirmarSaidaDoVexora(
+    std::function<void()> mostrarJanela,
+    std::function<QCoro::Task<std::optional<bool>>(int)> abrirAlerta) {
+  const int n = _g.conversasComTrabalho ? _g.conversasComTrabalho() : 0;
+  if (n <= 0) co_return true;
+  if (mostrarJanela) mostrarJanela();
+  if (!abrirAlerta) co_return false;
+  const auto r = co_await abrirAlerta(n);
+  co_return r.value_or(false);
+}
+
+QCoro::Task<void> Arranque::limpezaAntesDeSair(JanelasFlutuantes &janelas) {
+  const GanchosDoArranque g = _g;
+  co_await janelas.fecharTodas();
+  co_await aguardar(g.iaLocalEncerrar);
+  co_await aguardar(g.encerrarAppState);
+}
+
+QString Arranque::textoDoAvisoDeEspera(const QString &texto) {
+  static const QRegularExpression brancos(QStringLiteral("\\s+"));
+  QString s = texto.trimmed();
+  s.replace(brancos, QStringLiteral(" "));
+  return texto::cortarCom(s, 140, QStringLiteral("…"));
+}
+
+void Arranque::avisarQuePrecisaDeVoce(const QString &texto) {
+  if (_g.emPrimeiroPlano && _g.emPrimeiroPlano()) return;
+  if (!_g.avisarDoAparelho) return;
+  const QString limpo = textoDoAvisoDeEspera(texto);
+  const QString conversa = _g.conversaAtual ? _g.conversaAtual() : QString();
+  const QString chave = QStringLiteral("aprovacao#") + conversa + QLatin1Char('#') +
+                        QString::number(texto::fnv1a(limpo)) + QLatin1Char('#') +
+                        QString::number(QDateTime::currentMSecsSinceEpoch() / 60000);
+  _g.avisarDoAparelho(chave, QStringLiteral("vexora://conversa/") + conversa, limpo,
+                      t(QStringLiteral("O Vexora está esperando você")));
+}
+
+QString Arranque::tituloDaJanelaPrincipal(const QString &versao, const QDateTime &modificado) {
+  return QStringLiteral("Vexora  ·  v") + versao + QStringLiteral("  ·  ") +
+         modificado.toLocalTime().toString(QStringLiteral("dd/MM HH:mm"));
+}
+
+QString Arranque::tituloDaJanelaFlutuante(const QString &tituloDaConversa) {
+  const QString t0 = tituloDaConversa.trimmed();
+  return (t0.isEmpty() ? QStringLiteral("Conversa") : t0) + QStringLiteral(" · Vexora");
+}
+
+Arranque::Geometria Arranque::geometriaGuardada(const std::optional<Json> &janela) {
+  Geometria g;
+  if (!janela || !janela->is_object()) return g;
+  g.valida = true;
+  const Json &j = *janela;
+  if (json::booleano(j, "max")) {
+    g.maximizar = true;
+    return g;
+  }
+  auto num = [&](const char *k) -> std::optional<double> {
+    if (!j.contains(k) || !j[k].is_number()) return std::nullopt;
+    return j[k].get<double>();
+  };
+  const auto l = num("l"), a = num("a"), x = num("x"), y = num("y");
+  if (l && a && *l >= 900 && *l < 20000 && *a >= 640 && *a < 20000) {
+    g.tamanho = QSize(int(*l), int(*a));
+    if (x && y && *x > -100 && *y > -100) g.posicao = QPoint(int(*x), int(*y));
+  }
+  return g;
+}
+
+Json Arranque::geometriaParaGuardar(bool maximizada, const QRect &r) {
+  if (maximizada) return Json{{"max", true}};
+  return Json{{"max", false},
+              {"l", double(r.width())},
+              {"a", double(r.height())},
+              {"x", double(r.x())},
+              {"y", double(r.y())}};
+}
+
+QString Arranque::textoAlertaSaida(int quantidade) {
+  QString frase = quantidade == 1
+                      ? t(QStringLiteral("Você tem 1 chat trabalhando agora."))
+                      : t(QStringLiteral("Você tem {quantidade} chats trabalhando agora."))
+                            .replace(QStringLiteral("{quantidade}"), QString::number(quantidade));
+  return frase + QStringLiteral("\n\n") +
+         t(QStringLiteral("Se sair, as respostas e ferramentas em execução serão interrompidas. "
+                          "Realmente deseja fechar o Vexora?"));
+}

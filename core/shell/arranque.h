@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/shell/janelas_flutuantes.h"
+#include "data/json.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QCoroTask>
+#include <functional>
+#include <optional>
+
+// The services of other subsystems that start-up and shut-down reach. Each
+// hook has a safe default: a service that is not there yet is skipped.
+struct GanchosDoArranque {
+  using Passo = std::function<QCoro::Task<void>()>;
+
+  // Version name and build number.
+  std::function<QCoro::Task<std::pair<QString, QString>>()> carregarVersao;
+  // The application state: boot, end, and what start-up reads of it.
+  Passo bootAppState;
+  Passo encerrarAppState;
+  std::function<bool()> configurado;
+  std::function<bool()> pulaBoasVindas;
+  std::function<bool()> algoAndando;
+  std::function<int()> conversasComTrabalho;
+  std::function<bool()> emPrimeiroPlano;
+  std::function<QString()> conversaAtual;
+  std::function<QString()> tituloDaConversaAtual;
+  std::function<QCoro::Task<void>(QString)> abrirConversaFlutuante;
+  std::function<QCoro::Task<void>(QString)> recarregarConversaExterna;
+  // The updater's two hooks: "is anything still working" and "stop before
+  // the swap".
+  std::function<void(std::function<bool()>, Passo)> ganchosDoAtualizador;
+  // Services started without waiting (main window unless said otherwise).
+  Passo iaLocalIniciar;
+  Passo iaLocalEncerrar;
+  Passo provedoresIniciar;
+  Passo compartilhadoIniciar;
+  Passo permissoesCarregar;       // both roles
+  Passo areaTrabalhoCarregar;     // both roles
+  Passo navegadorIniciar;         // both roles
+  Passo navegadorParar;
+  // The push notifier of the account service (key, link, body, title).
+  std::function<void(QString, QString, QString, QString)> avisarDoAparelho;
+};
+
+struct ResultadoDoArranque {
+  bool ok = true;
+  QString erro;
+  QString pilha;
+};
+
+// Start-up's guarded block and the small parts of start-up and exit that do
+// not need a window.
+class Arranque : public QObject {
+  Q_OBJECT
+public:
+  explicit Arranque(GanchosDoArranque ganchos, QObject *parent = nullptr);
+
+  GanchosDoArranque &ganchos() { return _g; }
+
+  // Error hooks: the atomic-file error hook into the local log.
+  static void instalarGanchosDeErro();
+  // Logs an error that nothing handled and counts it for a report.
+  static void registrarErroSolto(const QString &evento, const QString &erro, const QString &pilha,
+                                 const QString &onde, const QString &tipo);
+
+  // Steps 1 to 14 of the guarded block; any exception ends it with its text.
+  // The floating window's 2-second reload timer is owned by this object.
+  QCoro::Task<ResultadoDoArranque> executarBlocoGuardado(bool flutuante,
+                                                         std::optional<ConfigJanelaFlutuante> config);
+
+  // After the root view's first frame.
+  void registrarPronto(bool flutuante);
+
+  QString versaoNome() const { return _versao; }
+  QString versaoBuild() const { return _build; }
+  qint64 versaoMs() const { return _versaoMs; }
+  qint64 bootMs() const { return _bootMs; }
+  QElapsedTimer &cronometro() { return _total; }
+
+  // Exit confirmation: true at once without working conversations; else the
+  // dialog's answer (false without one).
+  QCoro::Task<bool> confirmarSaidaDoVexora(std::function<void()> mostrarJanela,
+                                           std::function<QCoro::Task<std::optional<bool>>(int)> abrirAlerta);
+  // The clean-up before exit: floating windows, local engine, state.
+  QCoro::Task<void> limpezaAntesDeSair(JanelasFlutuantes &janelas);
+
+  // Tells the person the agent waits for them (skipped in the foreground).
+  void avisarQuePrecisaDeVoce(const QString &texto);
+  static QString textoDoAvisoDeEspera(const QString &texto);
+
+  static QString tituloDaJanelaPrincipal(const QString &versao, const QDateTime &modificado);
+  static QString tituloDaJanelaFlutuante(const QString &tituloDaConversa);
+
+  // What the "janela" preference restores.
+  struct Geometria {
+    bool maximizar = false;
+    std::optional<QSize> tamanho;
+    std::optional<QPoint> posicao;  // nothing: keep the current top-left
+    bool valida = false;
+  };
+  static Geometria geometriaGuardada(const std::optional<Json> &janela);
+  static Json geometriaParaGuardar(bool maximizada, const QRect &r);
+
+  static QString textoAlertaSaida(int quantidade);
+
+private:
+  GanchosDoArranque _g;
+  QElapsedTimer _total;
+  QString _versao, _build;
+  qint64 _versaoMs = 0, _bootMs = 0;
+};

@@ -1,0 +1,6 @@
+#include "core/shell/processo.h"
+
+Processo &Processo::atual() {
+  static Processo p;
+  return p;
+}

@@ -1,0 +1,276 @@
+#include "app/controle_da_tela.h"
+#include "app/janela_quick.h"
+#include "runner/instancia_unica.h"
+#include "core/shell/arranque.h"
+#include "core/shell/bandeja.h"
+#include "support/rodar.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+#include <csignal>
+
+namespace {
+
+const QString uuid = QStringLiteral("3f2b8c1e-9a4d-4e7b-8c2d-1a2b3c4d5e6f");
+
+// One Xvfb for the whole program, on a display number it picks itself.
+class TelaVirtual {
+public:
+  static TelaVirtual &instance() {
+    static TelaVirtual t;
+    return t;
+  }
+  QString display;
+  ~TelaVirtual() {
+    _x.kill();
+    _x.waitForFinished(3000);
+  }
+
+private:
+  TelaVirtual() {
+    _x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                      QStringLiteral("0"), QStringLiteral("1400x1000x24"),
+                                      QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    if (!_x.waitForStarted(5000)) return;
+    if (QTest::qWaitFor([this] { return _x.canReadLine(); }, 10000))
+      display = QStringLiteral(":") + QString::fromLatin1(_x.readLine()).trimmed();
+  }
+  QProcess _x;
+};
+
+// A run of the real program in its own folders.
+class Programa {
+public:
+  Programa(const QString &raiz, const QString &binario) {
+    _p.setProgram(binario);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("HOME"), raiz + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), raiz + QStringLiteral("/dados"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), raiz + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), raiz + QStringLiteral("/run"));
+    env.insert(QStringLiteral("TMPDIR"), raiz + QStringLiteral("/tmp"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + raiz +
+                                                               QStringLiteral("/sem-barramento"));
+    _p.setProcessEnvironment(env);
+    QObject::connect(&_p, &QProcess::readyReadStandardError, [this] { saida += QString::fromUtf8(_p.readAllStandardError()); });
+  }
+  ~Programa() {
+    if (_p.state() != QProcess::NotRunning) {
+      _p.kill();
+      _p.waitForFinished(3000);
+    }
+  }
+  void iniciar(const QStringList &args = {}) {
+    _p.setArguments(args);
+    _p.start();
+  }
+  bool esperar(const QString &texto, int ms = 20000) {
+    return QTest::qWaitFor([&] { return saida.contains(texto); }, ms);
+  }
+  QProcess &processo() { return _p; }
+  QString saida;
+
+private:
+  QProcess _p;
+};
+
+class ProgramaReal : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (TelaVirtual::instance().display.isEmpty()) GTEST_SKIP() << "sem Xvfb";
+    ASSERT_TRUE(raiz.isValid());
+    for (const char *d : {"home", "dados", "config", "run", "tmp"}) QDir(raiz.path()).mkpath(QString::fromLatin1(d));
+    QFile::setPermissions(raiz.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  QString achar(const QString &nome) {
+    QDirIterator it(raiz.path(), {nome}, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+  }
+  QString lerLog() {
+    QFile f(achar(QStringLiteral("vexora.jsonl")));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  QTemporaryDir raiz;
+};
+
+bool vivo(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return false;
+  const QByteArray s = stat.readAll();
+  const qsizetype fim = s.lastIndexOf(')');
+  return fim > 0 && s.size() > fim + 2 && s[fim + 2] != 'Z';
+}
+
+} // namespace
+
+TEST_F(ProgramaReal, MostraAAberturaDepoisARaizEAnotaAplicativoPronto) {
+  Programa p(raiz.path(), QStringLiteral(VEXORA_PROGRAMA));
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
+  EXPECT_LT(p.saida.indexOf(QStringLiteral("[arranque] abertura desenhada")),
+            p.saida.indexOf(QStringLiteral("[arranque] raiz desenhada")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return lerLog().contains(QStringLiteral("\"aplicativo_pronto\"")); }, 10000));
+  const QString log = lerLog();
+  EXPECT_LT(log.indexOf(QStringLiteral("\"aplicativo_inicio\"")), log.indexOf(QStringLiteral("\"aplicativo_pronto\"")));
+  // No tray on this display: the program says so and keeps running.
+  EXPECT_TRUE(p.esperar(QStringLiteral("[bandeja] sem bandeja do sistema")));
+  EXPECT_EQ(p.processo().state(), QProcess::Running);
+
+  QTest::qWait(300);  // let the welcome page settle before the picture
+  const QString foto = QStringLiteral(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/tela_principal.png");
+  QProcess captura;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
+  captura.setProcessEnvironment(env);
+  captura.start(QStringLiteral(VEXORA_CAPTURA), {foto});
+  ASSERT_TRUE(captura.waitForFinished(20000));
+  EXPECT_EQ(captura.exitCode(), 0);
+  const QImage img(foto);
+  ASSERT_FALSE(img.isNull());
+  // The welcome screen's title is drawn: the picture is not one flat colour.
+  QSet<QRgb> cores;
+  for (int y = 0; y < img.height(); y += 7)
+    for (int x = 0; x < img.width(); x += 7) cores.insert(img.pixel(x, y));
+  EXPECT_GT(cores.size(), 3);
+}
+
+TEST_F(ProgramaReal, SegundaExecucaoEntregaOLinkASPrimeiraESai) {
+  Programa primeira(raiz.path(), QStringLiteral(VEXORA_PROGRAMA));
+  primeira.iniciar();
+  ASSERT_TRUE(primeira.esperar(QStringLiteral("[arranque] raiz desenhada"))) << primeira.saida.toStdString();
+  Programa segunda(raiz.path(), QStringLiteral(VEXORA_PROGRAMA));
+  segunda.iniciar({QStringLiteral("--outro"), QStringLiteral("vexora://conversa/") + uuid});
+  ASSERT_TRUE(segunda.processo().waitForFinished(15000));
+  EXPECT_EQ(segunda.processo().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(segunda.processo().exitCode(), 0);
+  EXPECT_FALSE(segunda.saida.contains(QStringLiteral("[arranque]")));  // never drew a window
+  EXPECT_TRUE(primeira.esperar(QStringLiteral("[links] conversa ") + uuid, 10000)) << primeira.saida.toStdString();
+  EXPECT_EQ(primeira.processo().state(), QProcess::Running);
+}
+
+TEST_F(ProgramaReal, JanelaFlutuanteGravaPeloCanalEFechaQuandoAPrincipalMorre) {
+  Programa principal(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+  QProcessEnvironment env = principal.processo().processEnvironment();
+  env.insert(QStringLiteral("VEXORA_PILOTO_CONVERSA"), uuid);
+  principal.processo().setProcessEnvironment(env);
+  principal.iniciar();
+  ASSERT_TRUE(principal.esperar(QStringLiteral("[piloto] abrir 0"))) << principal.saida.toStdString();
+
+  // The floating window's message reaches the main window's database file.
+  auto mensagens = [&]() -> int {
+    const QString banco = achar(QStringLiteral("velorin_qb.db"));
+    if (banco.isEmpty()) return 0;
+    try {
+      SQLite::Database db(banco.toStdString(), SQLite::OPEN_READONLY);
+      SQLite::Statement q(db, "SELECT count(*) FROM messages WHERE id = 'm-piloto' AND conversation_id = ?");
+      q.bind(1, uuid.toStdString());
+      return q.executeStep() ? q.getColumn(0).getInt() : 0;
+    } catch (...) {
+      return 0;
+    }
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mensagens() == 1; }, 20000)) << principal.saida.toStdString();
+  QFile arquivoPid(raiz.filePath(QStringLiteral("tmp/flutuante.pid")));
+  ASSERT_TRUE(arquivoPid.open(QIODevice::ReadOnly));
+  const qint64 pid = arquivoPid.readAll().toLongLong();
+  ASSERT_TRUE(vivo(pid));
+
+  // Kill the main window outright: only the stale heartbeat can tell.
+  principal.processo().kill();
+  principal.processo().waitForFinished(3000);
+  QElapsedTimer t;
+  t.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !vivo(pid); }, 15000));
+  // Stale after 9 s, checked every 3 s, counted from the last beat.
+  EXPECT_LE(t.elapsed(), 13500);
+}
+
+// The close button hides the window to the tray; leaving asks only while
+// conversations work. Real Qt Quick window, no system tray needed.
+TEST(JanelaComBandeja, FecharEscondeESairPerguntaSoComTrabalho) {
+  QQuickWindow w;
+  w.resize(400, 300);
+  JanelaQuick janela(&w);
+  int destruida = 0;
+  janela.aoDestruir = [&] { ++destruida; };
+  Bandeja b;
+  b.usarJanela(&janela);
+  janela.aoPedirFechar = [&] { b.aoPedirFechar(); };
+  b.ligar();
+  w.show();
+  w.close();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(destruida, 0);
+
+  GanchosDoArranque g;
+  int trabalhando = 1;
+  g.conversasComTrabalho = [&] { return trabalhando; };
+  Arranque arranque(g);
+  int alertas = 0;
+  bool resposta = false;
+  b.confirmarSaida = [&]() -> QCoro::Task<bool> {
+    co_return co_await arranque.confirmarSaidaDoVexora(
+        [&] { janela.mostrar(); }, [&](int) -> QCoro::Task<std::optional<bool>> {
+          ++alertas;
+          co_return resposta;
+        });
+  };
+  rodar(b.sair());  // "Continuar trabalhando"
+  EXPECT_EQ(alertas, 1);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(destruida, 0);
+  trabalhando = 0;
+  rodar(b.sair());  // nothing running: no question
+  EXPECT_EQ(alertas, 1);
+  EXPECT_EQ(destruida, 1);
+  EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(ProgramaReal, FalhaNoBootMostraOArranqueQuebradoSemBandejaNemLinks) {
+  Programa p(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+  QProcessEnvironment env = p.processo().processEnvironment();
+  env.insert(QStringLiteral("VEXORA_PILOTO_FALHAR"), QStringLiteral("1"));
+  p.processo().setProcessEnvironment(env);
+  p.iniciar({QStringLiteral("vexora://conversa/") + uuid});
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] falhou: banco trancado no boot"))) << p.saida.toStdString();
+  EXPECT_FALSE(p.saida.contains(QStringLiteral("[arranque] raiz desenhada")));
+  EXPECT_FALSE(p.saida.contains(QStringLiteral("[bandeja]")));
+  EXPECT_FALSE(p.saida.contains(QStringLiteral("[links]")));
+  EXPECT_EQ(p.processo().state(), QProcess::Running);  // the broken-start screen stays up
+  // The log is written in the background: wait for the start line.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lerLog().contains(QStringLiteral("\"aplicativo_inicio\"")); }, 5000));
+  EXPECT_FALSE(lerLog().contains(QStringLiteral("\"aplicativo_pronto\"")));
+}
+
+TEST(InstanciaUnicaTeste, EncaminhaSoOPrimeiroLinkEscritoComoOEsquemaPede) {
+  EXPECT_EQ(InstanciaUnica::linkParaEncaminhar({QStringLiteral("--x"), QStringLiteral("vexora://a"),
+                                                QStringLiteral("vexora://b")}),
+            QStringLiteral("vexora://a"));
+  EXPECT_FALSE(InstanciaUnica::linkParaEncaminhar({QStringLiteral("VEXORA://conversa/x")}));
+  EXPECT_TRUE(InstanciaUnica::ehProcessoFlutuante({QStringLiteral("--janela-flutuante")}));
+  EXPECT_TRUE(InstanciaUnica::ehProcessoFlutuante({QStringLiteral("--vexora-floating-chat=c")}));
+  EXPECT_FALSE(InstanciaUnica::ehProcessoFlutuante({QStringLiteral("--vexora-floating-cha")}));
+}
+
+TEST(RaizDaAplicacao, SoReconstroiQuandoAAparenciaMuda) {
+  ControleDaTela c(false);
+  QSignalSpy mudou(&c, &ControleDaTela::aparenciaMudou);
+  c.definirAparencia(QStringLiteral("sistema"), 1.0, false);  // same as at start
+  EXPECT_EQ(mudou.count(), 0);
+  c.definirAparencia(QStringLiteral("escuro"), 1.0, false);
+  c.definirAparencia(QStringLiteral("escuro"), 1.2, false);
+  c.definirAparencia(QStringLiteral("escuro"), 1.2, true);
+  c.definirAparencia(QStringLiteral("escuro"), 1.2, true);
+  EXPECT_EQ(mudou.count(), 3);
+}

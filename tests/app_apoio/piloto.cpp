@@ -1,0 +1,75 @@
+// The program as the runner builds it, plus a script for the floating-window
+// test: the main window opens a floating window for the conversation in
+// VEXORA_PILOTO_CONVERSA; the floating window stores one message through its
+// database (and so through the channel) and writes its pid beside it. With
+// VEXORA_PILOTO_FALHAR the application state's boot fails.
+#include "app/aplicativo.h"
+#include "app/app.h"
+#include "core/shell/janelas_flutuantes.h"
+#include "data/conversation.h"
+#include "data/db.h"
+#include "data/message.h"
+#include "data/pastas.h"
+#include "runner/instancia_unica.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <iostream>
+
+namespace {
+
+QCoro::Task<void> abrirJanela(QString id) {
+  Conversation c;
+  c.id = id;
+  c.title = QStringLiteral("Conversa do piloto");
+  c.createdAt = c.updatedAt = QDateTime::currentMSecsSinceEpoch();
+  co_await Db::instance().upsertConversation(c);
+  const auto r = JanelasFlutuantes::instance().abrir(id);
+  std::cerr << "[piloto] abrir " << int(r) << std::endl;
+}
+
+QCoro::Task<void> gravarMensagem(QString id) {
+  QFile pid(QDir(Pastas::atuais().temporaria).filePath(QStringLiteral("flutuante.pid")));
+  if (pid.open(QIODevice::WriteOnly)) pid.write(QByteArray::number(QCoreApplication::applicationPid()));
+  pid.close();
+  Message m;
+  m.id = QStringLiteral("m-piloto");
+  m.conversationId = id;
+  m.role = QStringLiteral("user");
+  m.parts = {ContentPart::text(QStringLiteral("escrita pela janela flutuante"))};
+  m.createdAt = m.updatedAt = QDateTime::currentMSecsSinceEpoch();
+  co_await Db::instance().upsertMessage(m);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  vexoraCriarBinding(argc, argv);
+  const QStringList args = QCoreApplication::arguments().mid(1);
+  InstanciaUnica guarda;
+  if (!InstanciaUnica::ehProcessoFlutuante(args)) {
+    if (guarda.tomar() == InstanciaUnica::Papel::segunda) {
+      guarda.encaminhar(args);
+      return 0;
+    }
+    QObject::connect(&guarda, &InstanciaUnica::pedidoRecebido, [](std::optional<QString> link) {
+      vexoraLevantarJanela();
+      if (link) vexoraAoReceberLink(link->toUtf8().constData());
+    });
+  }
+  Aplicativo::configurar = [](Aplicativo &a) {
+    if (qEnvironmentVariableIsSet("VEXORA_PILOTO_FALHAR"))
+      a.ganchos().bootAppState = []() -> QCoro::Task<void> {
+        throw std::runtime_error("banco trancado no boot");
+        co_return;
+      };
+    a.aoFicarPronto = [](Aplicativo &a) {
+      const QString id = qEnvironmentVariable("VEXORA_PILOTO_CONVERSA");
+      if (id.isEmpty()) return;
+      if (a.flutuante()) gravarMensagem(a.config()->conversationId);
+      else abrirJanela(id);
+    };
+  };
+  return vexoraMain(argc, argv);
+}
