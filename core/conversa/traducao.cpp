@@ -1,0 +1,3 @@
+#include "core/conversa/traducao.h"
+
+QString traduzir(const QString &texto) { return texto; }
