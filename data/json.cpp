@@ -59,4 +59,16 @@ bool booleano(const Json &j, const char *chave, bool padrao) {
   return v->get<bool>();
 }
 
+std::optional<QString> comoTexto(const Json &j, const char *chave) {
+  const Json *v = campo(j, chave);
+  if (!v) return std::nullopt;
+  if (v->is_string()) return qs(v->get<std::string>());
+  return qtexto(*v);
+}
+
+QString comoTexto(const Json &j, const char *chave, const QString &padrao) {
+  auto v = comoTexto(j, chave);
+  return v ? *v : padrao;
+}
+
 } // namespace json

@@ -32,4 +32,9 @@ bool booleano(const Json &j, const char *chave, bool padrao = false);
 std::optional<QString> strOpt(const Json &j, const char *chave);
 std::optional<qint64> inteiroOpt(const Json &j, const char *chave);
 
+// Text form of any stored value: a string as is, any other non-null value as
+// its compact JSON text; nullopt when absent or null.
+std::optional<QString> comoTexto(const Json &j, const char *chave);
+QString comoTexto(const Json &j, const char *chave, const QString &padrao);
+
 } // namespace json

@@ -1,5 +1,7 @@
 #include "data/texto.h"
 
+#include <QRegularExpression>
+
 namespace texto {
 
 QString cortar(const QString &s, qsizetype limite) {
@@ -13,6 +15,23 @@ QString cortar(const QString &s, qsizetype limite) {
 QString cortarCom(const QString &s, qsizetype limite, const QString &sufixo) {
   if (s.size() <= limite) return s;
   return cortar(s, limite) + sufixo;
+}
+
+QString limparControlesDeTerminal(const QString &s) {
+  static const QRegularExpression osc(QStringLiteral(R"(\x1B\].*?(?:\x07|\x1B\\))"),
+                                      QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression csi(QStringLiteral(R"((?:\x1B\[|\x{9B})[0-?]*[ -/]*[@-~])"));
+  static const QRegularExpression conjunto(QStringLiteral(R"(\x1B[()][0-2A-Z])"));
+  static const QRegularExpression controles(
+      QStringLiteral(R"([\x00-\x08\x0B\x0C\x0E-\x1A\x1C-\x1F\x7F])"));
+  QString r = s;
+  r.remove(osc);
+  r.remove(csi);
+  r.remove(conjunto);
+  r.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  r.replace(QChar(u'\r'), QChar(u'\n'));
+  r.remove(controles);
+  return r;
 }
 
 quint32 fnv1a(const QString &s) {
