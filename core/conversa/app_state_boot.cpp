@@ -213,7 +213,8 @@ QCoro::Task<void> AppState::encerrar() {
   encerrando = true;
   QPointer<AppState> eu(this);
   vizinhos.esquecerMissoesLongas();
-  co_await LogLocal::instance().registrar(QStringLiteral("encerramento_inicio"));
+  const QString inicio = QStringLiteral("encerramento_inicio");
+  co_await LogLocal::instance().registrar(inicio);
   if (!eu) co_return;
   for (auto &[id, s] : _sessoes) _cancelarTemporizadoresDaSessao(*s);
   _timerEventos.reset();
@@ -241,8 +242,11 @@ QCoro::Task<void> AppState::encerrar() {
     if (!eu) co_return;
   }
   if (const int n = rodando(); n > 0) {
-    co_await LogLocal::instance().registrar(QStringLiteral("encerramento_stream_pendente"),
-                                            QStringLiteral("aviso"), Json{{"quantidade", n}});
+    Json dados = Json::object();
+    dados["quantidade"] = n;
+    const QString evento = QStringLiteral("encerramento_stream_pendente");
+    const QString nivel = QStringLiteral("aviso");
+    co_await LogLocal::instance().registrar(evento, nivel, dados);
     if (!eu) co_return;
   }
   co_await drenarPersistenciaPendente();
@@ -256,6 +260,7 @@ QCoro::Task<void> AppState::encerrar() {
   co_await vizinhos.fecharProjeto();
   if (!eu) co_return;
   co_await db.fechar();
-  co_await LogLocal::instance().registrar(QStringLiteral("encerramento_concluido"));
+  const QString concluido = QStringLiteral("encerramento_concluido");
+  co_await LogLocal::instance().registrar(concluido);
   LogLocal::instance().esvaziar();
 }
