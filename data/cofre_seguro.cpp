@@ -5,16 +5,16 @@
 
 #include <memory>
 
+// Per platform: why the vault is missing, or empty when it is there.
+QString cofreSemServico();
+
 namespace {
 
 QString motivoDe(const QKeychain::Job &job) {
+  if (const QString sem = cofreSemServico(); !sem.isEmpty()) return sem;
   switch (job.error()) {
   case QKeychain::NoBackendAvailable:
-#ifdef Q_OS_WIN
-    return QStringLiteral("o cofre de credenciais do Windows não está disponível");
-#else
-    return QStringLiteral("nenhum serviço de segredos (Secret Service) disponível neste computador");
-#endif
+    return QStringLiteral("nenhum cofre de credenciais disponível neste computador");
   case QKeychain::AccessDeniedByUser:
     return QStringLiteral("acesso ao cofre recusado pela pessoa");
   case QKeychain::AccessDenied:

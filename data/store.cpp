@@ -620,8 +620,11 @@ void Store::_preservarIlegivel(const QString &chave) {
 
 namespace {
 // The vault's message never carries the secret; this makes sure of it.
-QString semSegredo(QString motivo, const QString &segredo) {
-  if (segredo.size() >= 4) motivo.replace(segredo, QStringLiteral("[segredo]"));
+QString semSegredo(QString motivo, QStringList segredos) {
+  std::sort(segredos.begin(), segredos.end(),
+            [](const QString &a, const QString &b) { return a.size() > b.size(); });
+  for (const auto &s : segredos)
+    if (s.size() >= 4) motivo.replace(s, QStringLiteral("[segredo]"));
   return motivo;
 }
 } // namespace
@@ -637,7 +640,7 @@ QCoro::Task<std::optional<QString>> Store::_lerCofre(QString nome) {
   co_return std::nullopt;
 }
 
-QCoro::Task<void> Store::_gravarCofre(QString nome, QString valor) {
+QCoro::Task<void> Store::_gravarCofre(QString nome, QString valor, QStringList tambem) {
   QString erro;
   try {
     co_await _cofre->gravar(nome, valor);
@@ -645,7 +648,8 @@ QCoro::Task<void> Store::_gravarCofre(QString nome, QString valor) {
   } catch (const std::exception &e) {
     erro = QString::fromUtf8(e.what());
   }
-  throw CofreIndisponivel(semSegredo(erro, valor));
+  tambem << valor;
+  throw CofreIndisponivel(semSegredo(erro, tambem));
 }
 
 QCoro::Task<void> Store::_apagarCofre(QString nome) {

@@ -364,7 +364,8 @@ private:
 
   // Vault steps: reads fail quietly, writes and deletes throw CofreIndisponivel.
   QCoro::Task<std::optional<QString>> _lerCofre(QString nome);
-  QCoro::Task<void> _gravarCofre(QString nome, QString valor);
+  // `tambem`: further secret texts inside the value, kept out of the error too.
+  QCoro::Task<void> _gravarCofre(QString nome, QString valor, QStringList tambem = {});
   QCoro::Task<void> _apagarCofre(QString nome);
   QCoro::Task<void> _apagarCofreQuieto(QString nome);
 

@@ -312,7 +312,7 @@ QCoro::Task<QMap<QString, QString>> Store::tokensNavegador() {
 QCoro::Task<void> Store::salvarTokensNavegador(QMap<QString, QString> tokens) {
   Json o = Json::object();
   for (auto it = tokens.begin(); it != tokens.end(); ++it) o[json::u8(it.key())] = json::u8(it.value());
-  return _gravarCofre(QStringLiteral("browser_extension_tokens"), json::qtexto(o));
+  return _gravarCofre(QStringLiteral("browser_extension_tokens"), json::qtexto(o), tokens.values());
 }
 
 // ---------------------------------------------------------------- executor channels
