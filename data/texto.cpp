@@ -18,11 +18,11 @@ QString cortarCom(const QString &s, qsizetype limite, const QString &sufixo) {
 }
 
 QString limparControlesDeTerminal(const QString &s) {
-  static const QRegularExpression osc(QStringLiteral(R"(\x1B\].*?(?:\x07|\x1B\\))"),
-                                      QRegularExpression::DotMatchesEverythingOption);
-  static const QRegularExpression csi(QStringLiteral(R"((?:\x1B\[|\x{9B})[0-?]*[ -/]*[@-~])"));
-  static const QRegularExpression conjunto(QStringLiteral(R"(\x1B[()][0-2A-Z])"));
-  static const QRegularExpression controles(
+  thread_local const QRegularExpression osc(QStringLiteral(R"(\x1B\].*?(?:\x07|\x1B\\))"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+  thread_local const QRegularExpression csi(QStringLiteral(R"((?:\x1B\[|\x{9B})[0-?]*[ -/]*[@-~])"));
+  thread_local const QRegularExpression conjunto(QStringLiteral(R"(\x1B[()][0-2A-Z])"));
+  thread_local const QRegularExpression controles(
       QStringLiteral(R"([\x00-\x08\x0B\x0C\x0E-\x1A\x1C-\x1F\x7F])"));
   QString r = s;
   r.remove(osc);
