@@ -14,12 +14,15 @@ QCoro::Task<void> AppState::openConversation(QString id, bool notify, bool persi
   auto conversa = co_await db.getConversation(id);
   if (!eu) co_return;
   if (notify && conversa && (conversa->segundoPlano || !conversa->conversaPaiId.isEmpty())) {
-    if (!conversa->conversaPaiId.isEmpty() && co_await db.getConversation(conversa->conversaPaiId)) {
-      if (eu) co_await openConversation(conversa->conversaPaiId, true, persistirComoAtiva);
+    if (!conversa->conversaPaiId.isEmpty()) {
+      const auto mae = co_await db.getConversation(conversa->conversaPaiId);
+      if (eu && mae) co_await openConversation(conversa->conversaPaiId, true, persistirComoAtiva);
     }
     co_return;
   }
-  QList<Message> lista = conversa ? co_await db.listMessages(id) : QList<Message>();
+  // (no co_await inside ?: here: GCC 12 miscompiles it)
+  QList<Message> lista;
+  if (conversa) lista = co_await db.listMessages(id);
   if (!eu) co_return;
   // Lets a newer open that was waiting on the same reads win.
   co_await QCoro::sleepFor(std::chrono::milliseconds(0));

@@ -129,9 +129,8 @@ QCoro::Task<void> AppState::boot() {
   soltar(vizinhos.sincronizarImportacoesExternas, "importações");
   if (!eu) co_return;
   if (const auto ativa = store.activeConversationId(); ativa && !ativa->isEmpty()) {
-    if (co_await db.conversationExists(*ativa)) {
-      if (eu) co_await openConversation(*ativa, false);
-    }
+    const bool existe = co_await db.conversationExists(*ativa);
+    if (eu && existe) co_await openConversation(*ativa, false);
   }
   if (!eu) co_return;
   notifyListeners();

@@ -111,7 +111,8 @@ QCoro::Task<void> AppState::_registrarBloqueioDePesquisa(Conversation c, QString
                                                          ResultadoEnvio r) {
   QPointer<AppState> eu(this);
   const bool ehAtual = current && current->id == c.id;
-  QList<Message> anteriores = ehAtual ? messages : co_await db.listMessages(c.id);
+  QList<Message> anteriores = messages;
+  if (!ehAtual) anteriores = co_await db.listMessages(c.id);
   if (!eu) co_return;
   Message usuario = _mensagemDoUsuario(c.id, texto, anexos, anteriores);
   Message aviso;
@@ -161,9 +162,11 @@ QCoro::Task<bool> AppState::ativarInternetEContinuarEm(QString conversaId, QStri
   if (_conversaOcupada(conversaId)) co_return false;
   QPointer<AppState> eu(this);
   const bool ehAtual = current && current->id == conversaId;
-  std::optional<Conversation> c = ehAtual ? current : co_await db.getConversation(conversaId);
+  std::optional<Conversation> c = current;
+  if (!ehAtual) c = co_await db.getConversation(conversaId);
   if (!eu || !c) co_return false;
-  const QList<Message> lista = ehAtual ? messages : co_await db.listMessages(conversaId);
+  QList<Message> lista = messages;
+  if (!ehAtual) lista = co_await db.listMessages(conversaId);
   if (!eu) co_return false;
   qsizetype pos = -1;
   for (qsizetype i = 0; i < lista.size(); ++i) {
@@ -179,7 +182,8 @@ QCoro::Task<bool> AppState::ativarInternetEContinuarEm(QString conversaId, QStri
   if (antes.role != QLatin1String("user") || lista[pos].parentId != antes.id) co_return false;
   for (qsizetype i = pos + 1; i < lista.size(); ++i)
     if (lista[i].role == QLatin1String("user")) co_return false;
-  if (!co_await ativarWebEm(conversaId)) co_return false;
+  const bool ativou = co_await ativarWebEm(conversaId);
+  if (!ativou) co_return false;
   if (!eu) co_return false;
   co_await db.deleteMessage(avisoId);
   if (!eu) co_return false;

@@ -16,7 +16,7 @@ bool temPreset(const ProviderProfile &p, const char *id) {
 
 QCoro::Task<QString> AppState::keyOf(QString providerId) {
   if (auto it = chavesDaSessao.constFind(providerId); it != chavesDaSessao.constEnd())
-    co_return *it;
+    co_return QString(*it); // a copy: QCoro 0.8 moves from an lvalue given to co_return
   auto chave = co_await store.readKey(providerId);
   co_return chave.value_or(QString());
 }
@@ -217,7 +217,8 @@ QCoro::Task<int> AppState::realocarConversasDoProvedor(QString aviso, QString re
   }
   int movidas = 0;
   for (auto &c : alvo) {
-    if (co_await _realocarConversa(c, aviso, recusa)) ++movidas;
+    const bool movida = co_await _realocarConversa(c, aviso, recusa);
+    if (movida) ++movidas;
     if (!eu) co_return movidas;
   }
   notifyListeners();
