@@ -1,0 +1,29 @@
+#pragma once
+
+#include <SQLiteCpp/Database.h>
+#include <string>
+
+// Schema of "velorin_qb.db": creation, the upgrade steps from every older
+// version and the column check that runs on each read-write open.
+namespace esquema {
+
+inline constexpr int versao = 15;
+
+// Adds the column unless the table already has it; a duplicate column added
+// meanwhile by another connection is not an error.
+void addColuna(SQLite::Database &db, const std::string &tabela, const std::string &coluna,
+               const std::string &definicao);
+
+void criar(SQLite::Database &db);
+void atualizar(SQLite::Database &db, int de);
+
+// Creation or upgrade inside one exclusive transaction, then the column check.
+// A stored version above the current one is set back to it.
+void instalar(SQLite::Database &db);
+
+// `_garantirEsquema`: adds every expected column that is missing.
+void garantir(SQLite::Database &db);
+
+bool temColuna(SQLite::Database &db, const std::string &tabela, const std::string &coluna);
+
+} // namespace esquema
