@@ -1,0 +1,130 @@
+#include "llm/contexto_interno.h"
+
+#include "data/texto.h"
+
+#include <QRegularExpression>
+
+static const QString kAbertura = QStringLiteral("<vexora_contexto_interno");
+static const QString kFechamento = QStringLiteral("</vexora_contexto_interno>");
+
+static const QString kLeads[] = {
+    QStringLiteral("[nota interna de recuperação"),
+    QStringLiteral("[transferência interna de motor"),
+    QStringLiteral("[retomada durável interna]"),
+    QStringLiteral("a tarefa ainda não pode ser concluída. resolva estas pendências usando as ferramentas "
+                   "disponíveis:"),
+};
+
+static const QString kMarcadores[] = {
+    QStringLiteral("[conversation history truncated]"),
+    QStringLiteral("[conversation context truncated]"),
+    QStringLiteral("[context history truncated]"),
+};
+
+static bool temControle(const QString &t) {
+  for (QChar c : t) {
+    const ushort u = c.unicode();
+    if ((u < 0x20 && u != '\t' && u != '\n') || u == 0x7F || u == 0x9B) return true;
+  }
+  return false;
+}
+
+QString limparControlesDeTerminal(const QString &texto) {
+  // Most model text has no control at all; skip the expressions then.
+  if (!temControle(texto)) return texto;
+  static const QRegularExpression osc(QStringLiteral("\\x1B\\][^\\x07\\x1B]*(?:\\x07|\\x1B\\\\)"));
+  static const QRegularExpression csi(QStringLiteral("(?:\\x1B\\[|\\x{9B})[\\x30-\\x3F]*[\\x20-\\x2F]*[\\x40-\\x7E]"));
+  static const QRegularExpression charset(QStringLiteral("\\x1B[()][0-2A-Z]"));
+  static const QRegularExpression controles(QStringLiteral("[\\x00-\\x08\\x0B\\x0C\\x0E-\\x1A\\x1C-\\x1F\\x7F]"));
+  QString t = texto;
+  t.remove(osc);
+  t.remove(csi);
+  t.remove(charset);
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(u'\r', u'\n');
+  t.remove(controles);
+  return t;
+}
+
+QString blocoDeContextoInterno(const QString &corpo, const QString &tipo) {
+  QString k = tipo.toLower();
+  for (QChar &c : k) {
+    const ushort u = c.unicode();
+    const bool ok = (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+    if (!ok) c = u'_';
+  }
+  return QStringLiteral("<vexora_contexto_interno tipo=\"") + k + QStringLiteral("\">\n") +
+         QStringLiteral("Contexto operacional privado do Vexora. Use para continuar a tarefa, mas nunca copie, "
+                        "cite, resuma ou mostre este bloco na resposta.\n") +
+         limparControlesDeTerminal(corpo).trimmed() + u'\n' + kFechamento;
+}
+
+static qsizetype inicioSemEspaco(const QString &t) {
+  qsizetype i = 0;
+  while (i < t.size() && t.at(i).isSpace()) ++i;
+  return i;
+}
+
+static bool comecaComLead(const QString &t, qsizetype desde) {
+  const QString resto = t.mid(desde, 120).toLower();
+  for (const QString &lead : kLeads)
+    if (resto.startsWith(lead)) return true;
+  return false;
+}
+
+bool mensagemDeContextoInterno(const QString &texto) {
+  const QString t = limparControlesDeTerminal(texto);
+  const qsizetype i = inicioSemEspaco(t);
+  if (t.mid(i, kAbertura.size()).compare(kAbertura, Qt::CaseInsensitive) == 0) return true;
+  return comecaComLead(t, i);
+}
+
+QString resumirSaidaInterna(const QString &texto, int limite) {
+  const QString t = limparControlesDeTerminal(texto).simplified();
+  if (t.size() <= limite) return t;
+  return texto::cortar(t, limite) + QStringLiteral("…");
+}
+
+static bool ehMarcadorDeCorte(const QString &t) {
+  if (t.size() > 4096) return false;
+  const QString dobrado = t.simplified().toLower();
+  for (const QString &m : kMarcadores)
+    if (dobrado == m) return true;
+  return false;
+}
+
+QString textoPublicoDoModelo(const QString &texto) {
+  QString t = limparControlesDeTerminal(texto);
+  if (ehMarcadorDeCorte(t)) return {};
+  qsizetype de = 0;
+  while (true) {
+    const qsizetype abre = t.indexOf(kAbertura, de, Qt::CaseInsensitive);
+    if (abre < 0) break;
+    const qsizetype fecha = t.indexOf(kFechamento, abre, Qt::CaseInsensitive);
+    if (fecha < 0) {
+      t.truncate(abre);
+      break;
+    }
+    t.remove(abre, fecha + kFechamento.size() - abre);
+    de = abre;
+  }
+  const qsizetype i = inicioSemEspaco(t);
+  if (comecaComLead(t, i)) return t.left(i);
+  for (qsizetype n = qMin<qsizetype>(kAbertura.size() - 1, t.size()); n >= 1; --n) {
+    if (QStringView(t).right(n).compare(QStringView(kAbertura).left(n), Qt::CaseInsensitive) == 0) {
+      t.chop(n);
+      break;
+    }
+  }
+  return t;
+}
+
+TextoPublicoProgressivo::TextoPublicoProgressivo(const QString &jaNaResposta)
+    : _texto(textoPublicoDoModelo(jaNaResposta)) {}
+
+QString TextoPublicoProgressivo::atualizar(const QString &textoAteAgora) {
+  QString novo = textoPublicoDoModelo(textoAteAgora);
+  if (!_texto.isEmpty() && !novo.startsWith(_texto)) return _texto;
+  _texto = std::move(novo);
+  return _texto;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// Private notes to a model travel wrapped in a block that the person never
+// sees; every model text shown is cleaned of such blocks, their echoes,
+// terminal controls and server truncation markers.
+QString blocoDeContextoInterno(const QString &corpo, const QString &tipo);
+bool mensagemDeContextoInterno(const QString &texto);
+QString limparControlesDeTerminal(const QString &texto);
+QString resumirSaidaInterna(const QString &texto, int limite = 480);
+QString textoPublicoDoModelo(const QString &texto);
+
+// The public text of one streaming answer: it never shrinks and never turns
+// into a text that does not begin with what was already shown.
+class TextoPublicoProgressivo {
+public:
+  explicit TextoPublicoProgressivo(const QString &jaNaResposta = {});
+  QString atualizar(const QString &textoAteAgora);
+  const QString &texto() const { return _texto; }
+
+private:
+  QString _texto;
+};

@@ -1,0 +1,261 @@
+#include "llm/http.h"
+
+#include "llm/llm_transport.h"
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+void ApagarDepois::operator()(QObject *o) const {
+  if (o) o->deleteLater();
+}
+
+std::function<ClienteHttp()> &clienteHttp() {
+  static std::function<ClienteHttp()> fabrica = [] { return ClienteHttp(new QNetworkAccessManager); };
+  return fabrica;
+}
+
+ClienteHttp newClient() { return clienteHttp()(); }
+
+static std::chrono::milliseconds g_limiteDaCabeca = 120s;
+
+std::chrono::milliseconds limiteDaCabeca() { return g_limiteDaCabeca; }
+void definirLimiteDaCabeca(std::chrono::milliseconds limite) { g_limiteDaCabeca = limite; }
+
+QString enderecoSemConsulta(const QUrl &url) {
+  return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+}
+
+// Qt's own failure texts may quote the whole address; the query goes.
+static QString semEnderecos(QString texto, const QUrl &url) {
+  if (url.hasQuery() || !url.userInfo().isEmpty()) {
+    const QString limpo = enderecoSemConsulta(url);
+    for (const QString &forma : {url.toString(), url.toDisplayString(), QString::fromUtf8(url.toEncoded())})
+      if (!forma.isEmpty()) texto.replace(forma, limpo);
+    if (url.hasQuery()) {
+      texto.replace(url.query(QUrl::FullyEncoded), QStringLiteral("…"));
+      texto.replace(url.query(QUrl::FullyDecoded), QStringLiteral("…"));
+    }
+  }
+  return texto;
+}
+
+// Resumes on any sign of life of the reply, or when the time is up (a
+// negative limit waits for ever). True unless the time ran out.
+static QCoro::Task<bool> esperarAlgo(QNetworkReply *resposta, std::chrono::milliseconds limite,
+                                     bool incluirLeitura) {
+  QTimer gatilho;
+  gatilho.setSingleShot(true);
+  bool houve = false;
+  auto acordar = [&gatilho, &houve] {
+    houve = true;
+    gatilho.start(0);
+  };
+  QObject::connect(resposta, &QNetworkReply::metaDataChanged, &gatilho, acordar);
+  QObject::connect(resposta, &QNetworkReply::finished, &gatilho, acordar);
+  QObject::connect(resposta, &QObject::destroyed, &gatilho, acordar);
+  if (incluirLeitura) QObject::connect(resposta, &QIODevice::readyRead, &gatilho, acordar);
+  if (limite.count() >= 0) gatilho.start(limite);
+  co_await qCoro(&gatilho, &QTimer::timeout);
+  co_return houve;
+}
+
+static bool temCabeca(QNetworkReply *r) {
+  return r->isFinished() || r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+QCoro::Task<bool> esperarCabeca(QNetworkReply *resposta, std::chrono::milliseconds limite) {
+  QPointer<QNetworkReply> guarda(resposta);
+  const auto fim = std::chrono::steady_clock::now() + limite;
+  while (guarda && !temCabeca(guarda)) {
+    auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(fim - std::chrono::steady_clock::now());
+    if (limite.count() >= 0 && resta.count() <= 0) co_return false;
+    if (!co_await esperarAlgo(guarda, limite.count() >= 0 ? resta : limite, false)) co_return false;
+  }
+  co_return true;
+}
+
+[[noreturn]] void _throwSocket(QNetworkReply *resposta, const QString &hostDoPedido) {
+  const QUrl url = resposta->url();
+  QString host = url.host();
+  if (host.isEmpty()) host = hostDoPedido;
+  const QString mensagem = semEnderecos(resposta->errorString(), url);
+  switch (resposta->error()) {
+  case QNetworkReply::ConnectionRefusedError:
+  case QNetworkReply::RemoteHostClosedError:
+  case QNetworkReply::HostNotFoundError:
+  case QNetworkReply::TimeoutError:
+  case QNetworkReply::TemporaryNetworkFailureError:
+  case QNetworkReply::NetworkSessionFailedError:
+  case QNetworkReply::UnknownNetworkError:
+    throw LlmException(QStringLiteral("Sem conexão com ") +
+                           (host.isEmpty() ? QStringLiteral("o servidor") : host) + QStringLiteral(": ") +
+                           mensagem,
+                       std::nullopt, QStringLiteral("rede"));
+  case QNetworkReply::SslHandshakeFailedError:
+    throw LlmException(QStringLiteral("Falha de TLS ao conectar. Certificado inválido não é aceito."),
+                       std::nullopt, QStringLiteral("rede"));
+  default:
+    throw LlmException(host.isEmpty() ? mensagem : mensagem + QStringLiteral(" (") + host + QStringLiteral(")"),
+                       std::nullopt, QStringLiteral("rede"));
+  }
+}
+
+QCoro::Task<std::unique_ptr<RespostaHttp>> sendOrThrow(QNetworkAccessManager &cliente, PedidoHttp pedido,
+                                                       std::shared_ptr<Cancelamento> cancelamento,
+                                                       std::optional<std::chrono::milliseconds> limite) {
+  QNetworkRequest req(pedido.url);
+  // A key travels only to the origin it was given for.
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+  for (const auto &[nome, valor] : pedido.cabecalhos) req.setRawHeader(nome, valor);
+  QNetworkReply *r = pedido.metodo == "GET" ? cliente.get(req)
+                                              : cliente.sendCustomRequest(req, pedido.metodo, pedido.corpo);
+  auto resposta = std::make_unique<RespostaHttp>(r);
+  if (cancelamento) cancelamento->acompanhar(r);
+  const bool aTempo = co_await esperarCabeca(r, limite.value_or(limiteDaCabeca()));
+  if (!aTempo) {
+    r->abort();
+    throw LlmException(QStringLiteral("A resposta demorou demais e foi encerrada. Tente de novo."));
+  }
+  if (!r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) _throwSocket(r, pedido.url.host());
+  co_return resposta;
+}
+
+RespostaHttp::RespostaHttp(QNetworkReply *resposta) : _resposta(resposta) {}
+
+RespostaHttp::~RespostaHttp() {
+  if (_resposta) {
+    _resposta->disconnect();
+    if (!_resposta->isFinished()) _resposta->abort();
+    _resposta->deleteLater();
+  }
+}
+
+int RespostaHttp::status() const {
+  return _resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+QByteArray RespostaHttp::cabecalho(const QByteArray &nome) const { return _resposta->rawHeader(nome); }
+
+QCoro::Task<std::optional<QByteArray>> RespostaHttp::proximoPedaco(std::chrono::milliseconds limite) {
+  while (true) {
+    if (_resposta->bytesAvailable() > 0) co_return _resposta->readAll();
+    if (_resposta->isFinished()) {
+      const auto erro = _resposta->error();
+      // Below 100 the transfer itself broke; above, the error only mirrors
+      // the HTTP status the caller has already seen.
+      if (erro != QNetworkReply::NoError && erro < QNetworkReply::ProxyConnectionRefusedError)
+        _throwSocket(_resposta, _resposta->url().host());
+      co_return std::nullopt;
+    }
+    if (!co_await esperarAlgo(_resposta, limite, true)) {
+      _resposta->abort();
+      throw LlmException(QStringLiteral("A resposta demorou demais e foi encerrada. Tente de novo."));
+    }
+  }
+}
+
+QCoro::Task<QByteArray> RespostaHttp::lerTudo(std::chrono::milliseconds limite) {
+  QByteArray tudo;
+  const auto fim = std::chrono::steady_clock::now() + limite;
+  while (true) {
+    auto resta = limite;
+    if (limite.count() >= 0) {
+      resta = std::chrono::duration_cast<std::chrono::milliseconds>(fim - std::chrono::steady_clock::now());
+      if (resta.count() < 0) resta = 0ms;
+    }
+    auto pedaco = co_await proximoPedaco(resta);
+    if (!pedaco) break;
+    tudo += *pedaco;
+  }
+  co_return tudo;
+}
+
+QCoro::Task<QString> RespostaHttp::lerTexto() {
+  const QByteArray corpo = co_await lerTudo();
+  co_return QString::fromUtf8(corpo);
+}
+
+// ---------------------------------------------------------------- lines
+
+static bool utf8Valido(const unsigned char *p, size_t n) {
+  size_t i = 0;
+  while (i < n) {
+    unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t extra;
+    uint32_t cp;
+    if ((c & 0xE0) == 0xC0) extra = 1, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) extra = 2, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) extra = 3, cp = c & 0x07;
+    else return false;
+    if (i + extra >= n) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) ||
+        cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+std::string utf8Consertado(std::string texto) {
+  if (utf8Valido(reinterpret_cast<const unsigned char *>(texto.data()), texto.size())) return texto;
+  return QString::fromUtf8(texto.data(), qsizetype(texto.size())).toStdString();
+}
+
+void DivisorDeLinhas::_emitir(std::vector<std::string> &linhas) {
+  linhas.push_back(utf8Consertado(std::move(_pendente)));
+  _pendente.clear();
+}
+
+void DivisorDeLinhas::alimentar(const char *dados, size_t tamanho, std::vector<std::string> &linhas) {
+  size_t i = 0;
+  if (_crPendente && tamanho > 0) {
+    _crPendente = false;
+    if (dados[0] == '\n') i = 1;
+  }
+  size_t inicio = i;
+  for (; i < tamanho; ++i) {
+    const char c = dados[i];
+    if (c != '\n' && c != '\r') continue;
+    _pendente.append(dados + inicio, i - inicio);
+    _emitir(linhas);
+    if (c == '\r') {
+      if (i + 1 < tamanho) {
+        if (dados[i + 1] == '\n') ++i;
+      } else {
+        _crPendente = true;
+      }
+    }
+    inicio = i + 1;
+  }
+  if (inicio < tamanho) _pendente.append(dados + inicio, tamanho - inicio);
+}
+
+void DivisorDeLinhas::terminar(std::vector<std::string> &linhas) {
+  if (!_pendente.empty()) _emitir(linhas);
+  _crPendente = false;
+}
+
+QStringList sseLines(const QByteArray &corpo) {
+  DivisorDeLinhas divisor;
+  std::vector<std::string> linhas;
+  divisor.alimentar(corpo, linhas);
+  divisor.terminar(linhas);
+  QStringList saida;
+  saida.reserve(qsizetype(linhas.size()));
+  for (const auto &l : linhas) saida << QString::fromStdString(l);
+  return saida;
+}

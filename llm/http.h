@@ -1,0 +1,106 @@
+#pragma once
+
+#include "llm/llm_exception.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPair>
+#include <QUrl>
+#include <QCoroTask>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Cancelamento;
+
+// Qt objects that may still be inside one of their own signals when the
+// owner lets go are deleted on the next event loop pass.
+struct ApagarDepois {
+  void operator()(QObject *o) const;
+};
+using ClienteHttp = std::unique_ptr<QNetworkAccessManager, ApagarDepois>;
+
+// The one place where HTTP clients come from.
+std::function<ClienteHttp()> &clienteHttp();
+ClienteHttp newClient();
+
+// How long `sendOrThrow` waits for a response head; 120 s, shorter in tests.
+std::chrono::milliseconds limiteDaCabeca();
+void definirLimiteDaCabeca(std::chrono::milliseconds limite);
+
+using Cabecalhos = QList<QPair<QByteArray, QByteArray>>;
+
+struct PedidoHttp {
+  QByteArray metodo = "GET";
+  QUrl url;
+  Cabecalhos cabecalhos;
+  QByteArray corpo;
+};
+
+// A response whose head has arrived; the body is read as it streams.
+class RespostaHttp {
+public:
+  explicit RespostaHttp(QNetworkReply *resposta);
+  ~RespostaHttp();
+
+  int status() const;
+  QByteArray cabecalho(const QByteArray &nome) const;
+
+  // The next chunk of the body, or nothing at its end. A broken body throws
+  // the same network sentences as `sendOrThrow`.
+  QCoro::Task<std::optional<QByteArray>> proximoPedaco(
+      std::chrono::milliseconds limite = std::chrono::milliseconds{-1});
+  QCoro::Task<QByteArray> lerTudo(std::chrono::milliseconds limite = std::chrono::milliseconds{-1});
+  QCoro::Task<QString> lerTexto();
+
+  QNetworkReply *reply() const { return _resposta; }
+
+private:
+  QNetworkReply *_resposta;
+};
+
+// Sends and waits for the response head at most `limiteDaCabeca()` (or
+// `limite` when given). Every failure is an LlmException with a sentence.
+QCoro::Task<std::unique_ptr<RespostaHttp>> sendOrThrow(
+    QNetworkAccessManager &cliente, PedidoHttp pedido, std::shared_ptr<Cancelamento> cancelamento = {},
+    std::optional<std::chrono::milliseconds> limite = std::nullopt);
+
+// Reads a failed reply as the person's sentence and throws it.
+[[noreturn]] void _throwSocket(QNetworkReply *resposta, const QString &host);
+
+// An address as it may appear in a text: never its query, which can hold keys.
+QString enderecoSemConsulta(const QUrl &url);
+
+// Waits until the reply has its head, has finished, or the time is up; true
+// when it did not time out.
+QCoro::Task<bool> esperarCabeca(QNetworkReply *resposta, std::chrono::milliseconds limite);
+
+// Server-sent-event bodies as lines: splits at LF, CR LF or CR (the ends
+// removed), also when a line end is split between chunks, and replaces
+// malformed UTF-8 with U+FFFD. Works on bytes so a JSON payload is parsed
+// without a round trip through UTF-16.
+class DivisorDeLinhas {
+public:
+  void alimentar(const char *dados, size_t tamanho, std::vector<std::string> &linhas);
+  void alimentar(const QByteArray &pedaco, std::vector<std::string> &linhas) {
+    alimentar(pedaco.constData(), size_t(pedaco.size()), linhas);
+  }
+  // The last line when the body did not end with a line end.
+  void terminar(std::vector<std::string> &linhas);
+
+private:
+  void _emitir(std::vector<std::string> &linhas);
+  std::string _pendente;
+  bool _crPendente = false;
+};
+
+// The text lines of a whole streamed body, decoded.
+QStringList sseLines(const QByteArray &corpo);
+
+// Valid UTF-8 as is; otherwise every malformed sequence becomes U+FFFD.
+std::string utf8Consertado(std::string texto);
