@@ -1,5 +1,7 @@
 #include "core/conversa/app_state.h"
 
+#include "core/shell/idioma.h"
+
 #include "data/chaves_conhecidas.h"
 #include "data/log_local.h"
 #include "data/presets.h"
@@ -96,7 +98,7 @@ QCoro::Task<void> AppState::boot() {
   });
   vizinhos.ligarMcp(*this);
   vizinhos.acordarMcp();
-  co_await vizinhos.iniciarIdioma();
+  Idioma::instance().iniciar(store);
   soltar(vizinhos.carregarCofreObsidian, "cofre de notas");
   if (!eu) co_return;
   themeMode = store.themeMode();

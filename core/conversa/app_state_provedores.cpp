@@ -5,8 +5,18 @@
 #include "data/presets.h"
 #include "data/texto.h"
 
+#include "llm/llm_transport.h"
+
 #include <QDebug>
 #include <QPointer>
+
+QCoro::Task<QStringList> modelosPeloTransporte(ProviderProfile &perfil, QString chave) {
+  PerfilDoTransporte doTransporte = PerfilDoTransporte::deJson(perfil.toJson());
+  auto transporte = transportFor(doTransporte);
+  QStringList modelos = co_await transporte->models(chave, doTransporte);
+  perfil.modelInfo = doTransporte.modelInfo;
+  co_return modelos;
+}
 
 namespace {
 bool temPreset(const ProviderProfile &p, const char *id) {
@@ -92,7 +102,7 @@ QCoro::Task<QStringList> AppState::fetchModels(ProviderProfile p) {
   QPointer<AppState> eu(this);
   const QString chave = co_await keyOf(p.id);
   const QStringList modelos = co_await vizinhos.modelosDoProvedor(p, chave);
-  if (!eu) co_return modelos;
+  if (!eu) co_return QStringList(modelos);
   p.models = modelos;
   co_await detectarCapacidades(p, chave);
   if (!eu) co_return modelos;

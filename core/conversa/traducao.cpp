@@ -1,3 +1,5 @@
 #include "core/conversa/traducao.h"
 
-QString traduzir(const QString &texto) { return texto; }
+#include "core/shell/idioma.h"
+
+QString traduzir(const QString &texto) { return Idioma::instance().texto(texto); }

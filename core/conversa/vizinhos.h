@@ -61,6 +61,9 @@ public:
   QString frase;
 };
 
+// The provider's transport (`transportFor`) lists its models.
+QCoro::Task<QStringList> modelosPeloTransporte(ProviderProfile &perfil, QString chave);
+
 struct Vizinhos {
   using Passo = std::function<QCoro::Task<void>()>;
   static Passo nada() {
@@ -110,7 +113,6 @@ struct Vizinhos {
   Passo carregarMcp = nada();
   std::function<void(std::function<void()>)> observarMcp = [](std::function<void()>) {};
   std::function<void()> acordarMcp = [] {};
-  Passo iniciarIdioma = nada();
   Passo carregarCofreObsidian = nada();
   Passo recuperarMissoesLongas = nada();
 
@@ -157,9 +159,10 @@ struct Vizinhos {
   // Cancels the service's live event stream.
   Passo cancelarEventos = nada();
 
-  // Models of a provider through its transport.
-  std::function<QCoro::Task<QStringList>(ProviderProfile, QString chave)> modelosDoProvedor =
-      [](ProviderProfile, QString) -> QCoro::Task<QStringList> { co_return QStringList(); };
+  // Models of a provider through its transport; may update the profile's
+  // model information.
+  std::function<QCoro::Task<QStringList>(ProviderProfile &, QString chave)> modelosDoProvedor =
+      modelosPeloTransporte;
   std::function<QString(QString modelo)> nomeLegivelDeModeloOficial = [](QString) {
     return QString();
   };

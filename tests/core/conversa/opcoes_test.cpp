@@ -294,3 +294,22 @@ TEST_F(Opcoes, RotulosDoModeloNaCasa) {
   EXPECT_EQ(a.motoresDoModo({QStringLiteral("Zelvi"), QStringLiteral("Vexora"), QStringLiteral("x")}, true, true),
             (QStringList{QStringLiteral("Zelvi"), QStringLiteral("x")}));
 }
+
+#include "tools/modelos/servidor_de_modelos.h"
+
+TEST_F(Opcoes, ModelosDoProvedorPeloTransporteEmLoopback) {
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirModelos(Json::array({Json{{"id", "m-a"}}, Json{{"id", "m-b"}}}));
+  AppState &a = criar();
+  ProviderProfile p = perfil(QStringLiteral("p1"), QStringLiteral("m-a"));
+  p.baseUrl = servidor.urlV1();
+  p.qbSync = true;
+  rodar(a.saveProvider(p, QStringLiteral("segredo")));
+  const QStringList lista = rodar(a.fetchModels(a.providers[0]));
+  EXPECT_EQ(lista, (QStringList{QStringLiteral("m-a"), QStringLiteral("m-b")}));
+  EXPECT_EQ(a.providers[0].models, lista);
+  EXPECT_FALSE(a.providers[0].qbSync);
+  EXPECT_EQ(store->loadProviders()[0].models, lista);
+  EXPECT_EQ(servidor.ultimo().cabecalho("authorization"), QByteArray("Bearer segredo"));
+}
