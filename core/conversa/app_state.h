@@ -10,6 +10,7 @@
 #include "data/message.h"
 #include "data/provider_profile.h"
 #include "data/store.h"
+#include "data/sugestoes_de_zade.h"
 
 #include <QHash>
 #include <QList>
@@ -40,6 +41,13 @@ struct MotivoSemConversa {
   QString detalhe;
   std::optional<QString> acao;
   bool operator==(const MotivoSemConversa &) const = default;
+};
+
+// One engine a turn may use; a route with a refusal is not an engine.
+struct RotaDeMotor {
+  ProviderProfile perfil;
+  QString modelo;
+  QString recusa;
 };
 
 // The bounds of shut-down and of the waits for a turn to end; tests shorten them.
@@ -165,6 +173,8 @@ public:
   void dispensarAvisoDoMotor(const std::optional<QString> &conversaId);
   QCoro::Task<void> _acertarMotorDe(Conversation &c, std::optional<bool> modoCodigo = std::nullopt);
   QCoro::Task<void> updateConversationModel(QString conversaId, QString model, QString providerId);
+  QCoro::Task<void> _registrarTrocaDeMotor(RotaDeMotor anterior, std::shared_ptr<Message> resposta,
+                                           QString motivo, RotaDeMotor nova, SessaoDeConversa &s);
   std::optional<std::pair<QString, QString>> statusDoModelo(const ProviderProfile &p,
                                                             const QString &model);
   QString rotuloDoModelo(const QString &model,
@@ -238,6 +248,7 @@ public:
                                             std::optional<ProviderProfile> provider = std::nullopt,
                                             bool reaproveitarVazia = true);
   QCoro::Task<void> novoZade();
+  QCoro::Task<Conversation> abrirSugestaoDeZade(SugestaoDeZade sugestao);
   bool precisaEscolherModo();
   bool lugarTravado(const std::optional<Conversation> &c);
   QCoro::Task<void> _adotarMcpsDaTelaLimpa(QString conversaId);

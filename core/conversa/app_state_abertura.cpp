@@ -169,3 +169,22 @@ bool AppState::lugarTravado(const std::optional<Conversation> &c) {
   if (current && current->id == c->id) return !messages.isEmpty();
   return true;
 }
+
+QCoro::Task<Conversation> AppState::abrirSugestaoDeZade(SugestaoDeZade sugestao) {
+  QPointer<AppState> eu(this);
+  std::optional<QString> projeto;
+  if (!sugestao.pasta.isEmpty()) projeto = sugestao.pasta;
+  Conversation c = co_await newConversation(projeto, std::nullopt, false);
+  if (!eu) co_return c;
+  c.title = sugestao.titulo;
+  c.tituladaPorIa = true;
+  if (current && current->id == c.id) {
+    current->title = c.title;
+    current->tituladaPorIa = true;
+  }
+  co_await db.upsertConversation(c);
+  if (!eu) co_return c;
+  SugestoesDeZade::instance().dispensar(sugestao.id);
+  notifyListeners();
+  co_return c;
+}

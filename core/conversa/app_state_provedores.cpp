@@ -370,3 +370,27 @@ QString AppState::rotuloDoModelo(const QString &model,
     return rotulo;
   return QStringLiteral("Vexora 1.0");
 }
+
+QCoro::Task<void> AppState::_registrarTrocaDeMotor(RotaDeMotor anterior,
+                                                   std::shared_ptr<Message> resposta, QString motivo,
+                                                   RotaDeMotor nova, SessaoDeConversa &s) {
+  if (!resposta->execucao) co_return;
+  ExecucaoDaTarefa &e = *resposta->execucao;
+  TrocaDeMotor troca;
+  troca.provedorAnterior = anterior.perfil.id;
+  troca.modeloAnterior = anterior.modelo;
+  troca.provedorNovo = nova.perfil.id;
+  troca.modeloNovo = nova.modelo;
+  troca.motivo = motivo;
+  troca.ocorreuEm = nowMs();
+  QList<TrocaDeMotor> trocas = e.trocasDeMotor;
+  trocas << troca;
+  e.trocasDeMotor = trocas;
+  e.etapa = QStringLiteral("recuperando");
+  e.pendencias.clear();
+  e.atualizadaEm = troca.ocorreuEm;
+  resposta->model = nova.modelo;
+  QPointer<AppState> eu(this);
+  co_await _persistirMensagemAgora(s, resposta);
+  if (eu) _schedulePaint(s);
+}

@@ -313,3 +313,42 @@ TEST_F(Opcoes, ModelosDoProvedorPeloTransporteEmLoopback) {
   EXPECT_EQ(store->loadProviders()[0].models, lista);
   EXPECT_EQ(servidor.ultimo().cabecalho("authorization"), QByteArray("Bearer segredo"));
 }
+
+TEST_F(Opcoes, TrocaDeMotorFicaNoRegistroDaResposta) {
+  AppState &a = criar();
+  rodar(db->upsertConversation(conversa(QStringLiteral("c1"))));
+  SessaoDeConversa &s = a._sessaoDe(QStringLiteral("c1"));
+  auto r = std::make_shared<Message>(resposta(QStringLiteral("r1"), QStringLiteral("c1")));
+  const RotaDeMotor de{perfil(QStringLiteral("p1"), QStringLiteral("m1")), QStringLiteral("m1"), {}};
+  const RotaDeMotor para{perfil(QStringLiteral("p2"), QStringLiteral("m2")), QStringLiteral("m2"), {}};
+  rodar(a._registrarTrocaDeMotor(de, r, QStringLiteral("sem crédito"), para, s));
+  EXPECT_TRUE(rodar(db->listMessages(QStringLiteral("c1"))).isEmpty());
+  ExecucaoDaTarefa e;
+  e.pendencias = {QStringLiteral("algo")};
+  r->execucao = e;
+  rodar(a._registrarTrocaDeMotor(de, r, QStringLiteral("sem crédito"), para, s));
+  const auto gravada = rodar(db->listMessages(QStringLiteral("c1")));
+  ASSERT_EQ(gravada.size(), 1);
+  EXPECT_EQ(gravada[0].model, QStringLiteral("m2"));
+  ASSERT_TRUE(gravada[0].execucao);
+  EXPECT_EQ(gravada[0].execucao->etapa, QStringLiteral("recuperando"));
+  EXPECT_TRUE(gravada[0].execucao->pendencias.isEmpty());
+  ASSERT_EQ(gravada[0].execucao->trocasDeMotor.size(), 1);
+  EXPECT_EQ(gravada[0].execucao->trocasDeMotor[0].provedorAnterior, QStringLiteral("p1"));
+  EXPECT_EQ(gravada[0].execucao->trocasDeMotor[0].modeloNovo, QStringLiteral("m2"));
+  EXPECT_TRUE(s.pinturaAgendada);
+}
+
+TEST_F(Opcoes, SugestaoViraConversaTitulada) {
+  AppState &a = criar();
+  rodar(a.saveProvider(perfil(QStringLiteral("p1"), QStringLiteral("m1"))));
+  const Conversation vazia = rodar(a.newConversation());
+  const SugestaoDeZade s = SugestoesDeZade::instance().registrar(
+      {QStringLiteral("sug-1"), vazia.id, QStringLiteral("Revisar testes"), QStringLiteral("revise"),
+       QStringLiteral("porque sim"), QString()});
+  const Conversation c = rodar(a.abrirSugestaoDeZade(s));
+  EXPECT_NE(c.id, vazia.id);
+  EXPECT_EQ(c.title, QStringLiteral("Revisar testes"));
+  EXPECT_TRUE(rodar(db->getConversation(c.id))->tituladaPorIa);
+  EXPECT_TRUE(SugestoesDeZade::instance().de(vazia.id).isEmpty());
+}
