@@ -20,7 +20,7 @@ QCoro::Task<void> AppState::openConversation(QString id, bool notify, bool persi
     }
     co_return;
   }
-  // (no co_await inside ?: here: GCC 12 miscompiles it)
+  // No ?: inside a co_await statement in this file: GCC 12 miscompiles it.
   QList<Message> lista;
   if (conversa) lista = co_await db.listMessages(id);
   if (!eu) co_return;
@@ -46,8 +46,13 @@ QCoro::Task<void> AppState::openConversation(QString id, bool notify, bool persi
   }
   current = conversa;
   messages = lista;
-  vizinhos.restaurarFila(conversa ? conversa->id : QString());
-  co_await vizinhos.irParaProjeto(conversa ? conversa->projeto : QString());
+  QString fila, projeto;
+  if (conversa) {
+    fila = conversa->id;
+    projeto = conversa->projeto;
+  }
+  vizinhos.restaurarFila(fila);
+  co_await vizinhos.irParaProjeto(projeto);
   if (!eu) co_return;
   if (numero != _aberturas || !current || !conversa || current->id != conversa->id) co_return;
   if (!_conversaReligando.isEmpty() && _conversaReligando != id) vizinhos.pararReligador();
