@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <openssl/evp.h>
@@ -145,6 +146,7 @@ QCoro::Task<void> Store::_escrever() {
   QByteArray bytes = QByteArray::fromStdString(doc.dump(1, ' ', false, Json::error_handler_t::replace));
   QString erro;
   try {
+    QDir().mkpath(_pasta);
     co_await ArquivoAtomico::gravarBytes(_arquivo, std::move(bytes));
   } catch (const std::exception &e) {
     erro = QString::fromUtf8(e.what());
@@ -604,6 +606,7 @@ void Store::_preservarIlegivel(const QString &chave) {
       atual->is_string() ? QByteArray::fromStdString(atual->get<std::string>())
                          : QByteArray::fromStdString(json::texto(*atual));
   try {
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
     ArquivoAtomico::gravarBytesAgora(caminho, bytes);
   } catch (const std::exception &e) {
     avisar(QStringLiteral("não guardei o texto ilegível de ") + chave + QStringLiteral(": ") +

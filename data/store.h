@@ -74,6 +74,9 @@ public:
   QCoro::Task<void> writeSearchKey(QString id, QString valor);
   QCoro::Task<void> deleteSearchKey(QString id);
   QCoro::Task<void> gravarSegredo(QString nome, QString valor);
+  // For services that read their own entries directly and must tell a failed
+  // read from a missing entry (the messenger). Writes go through `Store`.
+  CofreSeguro &cofre() const { return *_cofre; }
 
   // --- window, appearance and start ---------------------------------------
   ThemeMode themeMode() const;

@@ -70,9 +70,9 @@ struct Chave {
   const char *chave;
   Getter ler;
   Json padrao;
-  std::vector<std::pair<Json, Json>> guardadoLido; // stored value → what the getter answers
+  std::vector<std::pair<Json, Json>> guardadoLido = {}; // stored value → what the getter answers
   Setter escrever = nullptr;
-  std::vector<std::pair<Json, Json>> escritoGuardado; // setter argument → stored value
+  std::vector<std::pair<Json, Json>> escritoGuardado = {}; // setter argument → stored value
 };
 
 #define G(expr) [](Store &s) -> Json { return j(s.expr); }
