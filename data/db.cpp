@@ -192,23 +192,29 @@ QCoro::Task<void> Db::_openAcompanhado(std::shared_ptr<QPromise<void>> promessa,
 }
 
 QCoro::Task<void> Db::_open() {
+  QPointer<Db> eu(this);
   QDir().mkpath(_pasta);
   const QString arquivo = caminho();
   const bool existia = QFileInfo::exists(arquivo);
   if (!leitora()) co_await _prepararArquivo(arquivo);
+  if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
   co_await _abrir(arquivo);
+  if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
   if (!leitora() && !existia) {
     auto verificado = naConexao([](SQLite::Database &c) { banco::verificarAberto(c); });
     co_await verificado;
   }
+  if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
   if (!leitora()) _iniciarTimers();
 }
 
 QCoro::Task<void> Db::_prepararArquivo(QString arquivo) {
+  QPointer<Db> eu(this);
   if (arquivo == QLatin1String(":memory:") || !QFileInfo::exists(arquivo)) co_return;
   const std::string nome = banco::u8(arquivo);
   for (int tentativa = 1; tentativa <= 6; ++tentativa) {
     co_await QCoro::sleepFor(_tempos.atrasos[tentativa - 1]);
+    if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
     std::exception_ptr falha;
     try {
       auto verificado = _trabalhador.rodar([nome] { banco::verificarArquivoUmaVez(nome); });
@@ -217,6 +223,7 @@ QCoro::Task<void> Db::_prepararArquivo(QString arquivo) {
       falha = std::current_exception();
     }
     if (!falha) break;
+    if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
     if (banco::bloqueioTemporario(falha)) {
       if (tentativa == 6) std::rethrow_exception(falha);
       continue;
@@ -225,15 +232,18 @@ QCoro::Task<void> Db::_prepararArquivo(QString arquivo) {
     // healthy file (permissions, I/O, cannot open) must not cost its data.
     if (!banco::danificado(falha)) std::rethrow_exception(falha);
     const bool restaurado = co_await _restaurarUltimoBackup(arquivo, falha);
+    if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
     if (restaurado) break;
     std::rethrow_exception(falha);
   }
 }
 
 QCoro::Task<void> Db::_abrir(QString arquivo) {
+  QPointer<Db> eu(this);
   const std::string nome = banco::u8(arquivo);
   for (int tentativa = 1; tentativa <= 6; ++tentativa) {
     co_await QCoro::sleepFor(_tempos.atrasos[tentativa - 1]);
+    if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
     std::exception_ptr falha;
     try {
       auto aberto = _trabalhador.rodar([this, nome] { _abrirUmaVez(nome); });
@@ -242,6 +252,7 @@ QCoro::Task<void> Db::_abrir(QString arquivo) {
       falha = std::current_exception();
     }
     if (!falha) break;
+    if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
     if (tentativa < 6 && banco::bloqueioTemporario(falha)) {
       qInfo().noquote() << QStringLiteral("[banco] arquivo ocupado no arranque; nova tentativa %1/6")
                                .arg(tentativa + 1);
@@ -273,6 +284,7 @@ void Db::_abrirUmaVez(const std::string &nome) {
 }
 
 QCoro::Task<bool> Db::_restaurarUltimoBackup(QString arquivo, std::exception_ptr falha) {
+  QPointer<Db> eu(this);
   const QString textoFalha = banco::textoDoErro(falha);
   const QString pasta = pastaDeBackups();
   auto busca = _trabalhador.rodar([pasta] {
@@ -287,6 +299,7 @@ QCoro::Task<bool> Db::_restaurarUltimoBackup(QString arquivo, std::exception_ptr
     return QString();
   });
   const QString escolhido = co_await busca;
+  if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
   if (escolhido.isEmpty()) {
     LogLocal::instance().registrar(QStringLiteral("banco_corrompido_sem_backup"),
                                    QStringLiteral("erro"), Json{{"erro", json::u8(textoFalha)}});

@@ -33,6 +33,12 @@ public:
   using ErroDeEstado::ErroDeEstado;
 };
 
+// An action the database channel does not know.
+class OperacaoNaoSuportada : public std::runtime_error {
+public:
+  explicit OperacaoNaoSuportada(const QString &m) : std::runtime_error(m.toStdString()) {}
+};
+
 // The waits of the open sequence and the backup schedule; tests shorten them.
 struct TemposDoBanco {
   // Waits before attempts 1 to 6 of the check and of the open.
@@ -99,6 +105,10 @@ public:
   // Refused once the database has begun to open.
   void usarEscritorRemoto(EscritorRemoto escritor);
   bool leitora() const { return static_cast<bool>(_escritor); }
+
+  // The main window's side of the database channel: runs a reader window's
+  // write and answers its result.
+  QCoro::Task<Json> executarIpc(QString acao, Json dados);
 
   // One copy when the newest is at least 6 hours old.
   QCoro::Task<void> backupOnline();

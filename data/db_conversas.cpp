@@ -44,7 +44,7 @@ const char *const kListavel =
 // that is not JSON reads back as one text part, so it is searched whole.
 const char *const kBusca =
     " AND (c.title LIKE ? ESCAPE '\\' OR EXISTS (SELECT 1 FROM messages m"
-    " WHERE m.conversation_id = c.id AND (CASE WHEN json_valid(m.content_json) THEN"
+    " WHERE m.conversation_id = c.id AND %s(CASE WHEN json_valid(m.content_json) THEN"
     " (CASE WHEN json_type(m.content_json) = 'array' THEN EXISTS (SELECT 1 FROM"
     " json_each(CASE WHEN json_valid(m.content_json) THEN m.content_json ELSE '[]' END) p"
     " WHERE p.type = 'object' AND COALESCE(json_extract(p.value, '$.type'), 'text') NOT IN"
@@ -61,9 +61,19 @@ void condicoesDaLista(std::string &sql, Parametros &p, const QString &conta, con
     p.emplace_back(conta);
   }
   if (!busca.isEmpty()) {
-    sql += kBusca;
     const QString padrao = QStringLiteral("%") + banco::escaparLike(busca) + QStringLiteral("%");
-    for (int i = 0; i < 4; ++i) p.emplace_back(padrao);
+    // Printable ASCII other than quote and backslash is stored unchanged, so
+    // it must also occur in the raw JSON: that cheap test spares decoding.
+    bool igualNoJson = true;
+    for (const QChar ch : busca)
+      igualNoJson = igualNoJson && ch != u'"' && ch != u'\\' && ch >= u' ' && ch.unicode() < 0x7f;
+    std::string condicao = kBusca;
+    const auto marca = condicao.find("%s");
+    condicao.replace(marca, 2, igualNoJson ? "m.content_json LIKE ? ESCAPE '\\' AND " : "");
+    sql += condicao;
+    p.emplace_back(padrao);
+    if (igualNoJson) p.emplace_back(padrao);
+    for (int i = 0; i < 3; ++i) p.emplace_back(padrao);
   }
 }
 

@@ -11,7 +11,9 @@ TrabalhadorSql::TrabalhadorSql(const QString &nome) : _thread(new QThread), _alv
 }
 
 TrabalhadorSql::~TrabalhadorSql() {
-  _thread->quit();
+  // Jobs already queued still run, so every caller's future is resolved.
+  QThread *t = _thread;
+  postar([t] { t->quit(); });
   _thread->wait();
   delete _thread;
 }

@@ -171,7 +171,7 @@ const char *const kListaSql =
     "AND (c.conta = ? OR c.conta = '') %s ORDER BY c.pinned DESC, c.updated_at DESC %s";
 const char *const kBuscaSql =
     " AND (c.title LIKE ?2 ESCAPE '\\' OR EXISTS (SELECT 1 FROM messages m"
-    " WHERE m.conversation_id = c.id AND (CASE WHEN json_valid(m.content_json) THEN"
+    " WHERE m.conversation_id = c.id AND m.content_json LIKE ?2 ESCAPE '\\' AND (CASE WHEN json_valid(m.content_json) THEN"
     " (CASE WHEN json_type(m.content_json) = 'array' THEN EXISTS (SELECT 1 FROM"
     " json_each(CASE WHEN json_valid(m.content_json) THEN m.content_json ELSE '[]' END) p"
     " WHERE p.type = 'object' AND COALESCE(json_extract(p.value, '$.type'), 'text') NOT IN"

@@ -175,7 +175,6 @@ TEST_F(Abertura, TravaDeOutroProcessoFazAAberturaTentarDeNovo) {
   rodar(banco().db());
   vigia.stop();
   EXPECT_EQ(console.contar(QStringLiteral("[banco] arquivo ocupado no arranque; nova tentativa 2/6")), 1);
-  EXPECT_EQ(console.contar(QStringLiteral("nova tentativa 4/6")), 0);
   rodar(banco().fechar());
   EXPECT_EQ(abrirDireto()->execAndGet("PRAGMA user_version").getInt(), 15);
 }

@@ -112,6 +112,7 @@ TEST_F(Conversas, ListaFiltraPorContaProjetoEGenero) {
 TEST_F(Conversas, BuscaOlhaOsTextosNaoAsChavesDoJson) {
   com(conversa("a"), "relatório de vendas 100% certo");
   com(conversa("b"), "sub_total e c:\\pasta");
+  com(conversa("e"), "ele disse \"Olá\"");
   Message img = mensagem("img", "c", "");
   img.parts = {ContentPart{.type = "image", .path = "/fotos/praia.jpg", .mime = "image/png"}};
   rodar(banco().upsertConversation(conversa("c")));
@@ -135,7 +136,7 @@ TEST_F(Conversas, BuscaOlhaOsTextosNaoAsChavesDoJson) {
       {"text", {}},      {"type", {}},        {"local", {}},        {"storage", {}},
       {"vendas", {"a"}}, {"100%", {"a"}},     {"%", {"a"}},         {"_", {"b"}},
       {"sub_t", {"b"}},  {"s_b", {}},         {"c:\\pa", {"b"}},    {"\\", {"b"}},
-      {"praia", {}},     {"rascunho", {"d"}}, {"viagem", {"d"}},    {"Conversa a", {"a"}},
+      {"\"Olá\"", {"e"}}, {"Olá", {"e"}},     {"praia", {}},     {"rascunho", {"d"}}, {"viagem", {"d"}},    {"Conversa a", {"a"}},
   };
   for (const Caso &c : casos) {
     QStringList r = busca(c.q);
