@@ -76,7 +76,7 @@ QCoro::Task<std::optional<QString>> CofreEmMemoria::ler(QString nome) {
   if (recusarLeituras || recusarLeituraDe.contains(nome)) throw FalhaDoCofre(motivo);
   auto it = entradas.find(nome);
   if (it == entradas.end()) co_return std::nullopt;
-  co_return it->second;
+  co_return std::optional<QString>(it->second); // QCoro 0.8 would move the stored value out
 }
 
 QCoro::Task<void> CofreEmMemoria::gravar(QString nome, QString valor) {

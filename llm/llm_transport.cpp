@@ -9,30 +9,6 @@
 
 // ---------------------------------------------------------------- records
 
-WebSource WebSource::fromJson(const Json &j) {
-  auto primeiro = [&j](std::initializer_list<const char *> chaves) {
-    for (const char *c : chaves)
-      if (const Json *v = campoDe(j, c)) return textoDe(*v);
-    return QString();
-  };
-  WebSource s;
-  s.title = primeiro({"title", "link", "url"});
-  s.link = primeiro({"link", "url"});
-  s.snippet = primeiro({"snippet"});
-  s.siteName = primeiro({"site_name", "publisher"});
-  s.imageUrl = primeiro({"image_url", "image"});
-  s.publishedAt = primeiro({"published_at", "published_date"});
-  return s;
-}
-
-Json WebSource::toJson() const {
-  Json j = {{"title", json::u8(title)}, {"link", json::u8(link)}, {"snippet", json::u8(snippet)}};
-  if (!siteName.isEmpty()) j["site_name"] = json::u8(siteName);
-  if (!imageUrl.isEmpty()) j["image_url"] = json::u8(imageUrl);
-  if (!publishedAt.isEmpty()) j["published_at"] = json::u8(publishedAt);
-  return j;
-}
-
 RespostaFerramenta RespostaFerramenta::semImagens() const {
   RespostaFerramenta r = *this;
   r.imagens.clear();

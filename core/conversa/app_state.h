@@ -1,0 +1,286 @@
+#pragma once
+
+#include "core/conversa/regras.h"
+#include "core/conversa/sessao_de_conversa.h"
+#include "core/conversa/temporizador.h"
+#include "core/conversa/vizinhos.h"
+
+#include "data/conversation.h"
+#include "data/db.h"
+#include "data/message.h"
+#include "data/provider_profile.h"
+#include "data/store.h"
+#include "data/sugestoes_de_zade.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+
+// Why a message cannot become a turn (`send` refuses it).
+enum class ResultadoEnvio {
+  enviado,
+  enfileirado,
+  enfileiradoEmPausa,
+  filaCheia,
+  indisponivel,
+  internetDesligada,
+  internetIndisponivel,
+  vazio,
+};
+
+// Why the engine cannot answer in the current conversation; texts already
+// translated for display.
+struct MotivoSemConversa {
+  QString titulo;
+  QString detalhe;
+  std::optional<QString> acao;
+  bool operator==(const MotivoSemConversa &) const = default;
+};
+
+// One engine a turn may use; a route with a refusal is not an engine.
+struct RotaDeMotor {
+  ProviderProfile perfil;
+  QString modelo;
+  QString recusa;
+};
+
+// The bounds of shut-down and of the waits for a turn to end; tests shorten them.
+struct TemposDoEstado {
+  std::chrono::milliseconds pintura{60};
+  std::chrono::milliseconds persistenciaParcial{250};
+  std::chrono::milliseconds reconciliacao{10000};
+  std::chrono::milliseconds prazoDosStreams{10000};
+  std::chrono::milliseconds prazoDaDrenagem{10000};
+  std::chrono::milliseconds intervaloDoEncerramento{50};
+  int esperasDaResposta = 500;
+  std::chrono::milliseconds intervaloDaResposta{20};
+};
+
+QString newId();
+qint64 nowMs();
+
+// The single application state: providers, conversation list, the open
+// conversation with its messages, the run sessions. Screens rebuild on
+// `mudou`.
+class AppState : public QObject {
+  Q_OBJECT
+public:
+  AppState(Store &store, Db &db, Vizinhos vizinhos = {}, Temporizacao temporizacao = temporizacaoDoQt(),
+           Pausa pausa = pausaDoQt(), TemposDoEstado tempos = {}, QObject *parent = nullptr);
+  ~AppState() override;
+
+  static AppState &instance();
+
+  // Failure sentences the turn showed as they are (see erroParaTela).
+  static QStringList frasesJaLegiveis;
+  // Keys kept in memory only, by provider id (the local engine's).
+  static QHash<QString, QString> chavesDaSessao;
+  // Providers that may disappear while the program runs.
+  static QSet<QString> provedoresQueSaemDoAr;
+
+  Store &store;
+  Db &db;
+  Vizinhos vizinhos;
+
+  QList<ProviderProfile> providers;
+  QList<Conversation> conversations;
+  std::optional<Conversation> current;
+  QList<Message> messages;
+
+  int limiteDaFila = 5;
+  ThemeMode themeMode = ThemeMode::system;
+  std::optional<Json> account;
+  QByteArray avatar;
+  bool restaurandoConta = false;
+  bool sincronizando = false;
+  bool emPrimeiroPlano = true;
+  int tamanhoDaPagina = 50;
+  QStringList gruposRecolhidos;
+  QString agrupamento = QStringLiteral("nenhum");
+  qint64 memorias = 0;
+  QHash<QString, QString> _resumos;
+  QSet<QString> _religando;
+  QString _conversaReligando;
+  bool _religadorAgendado = false;
+  QSet<QString> _modoEscolhido;
+  QHash<QString, QString> _avisosDoMotor;
+  bool encerrando = false;
+
+  bool configured() const { return !providers.isEmpty(); }
+  void notifyListeners() { Q_EMIT mudou(); }
+
+  // Start-up and shut-down.
+  QCoro::Task<void> boot();
+  QCoro::Task<void> encerrar();
+
+  // Sessions.
+  SessaoDeConversa &_sessaoDe(const QString &conversaId);
+  SessaoDeConversa *_sessaoAtual();
+  SessaoDeConversa *sessao(const QString &conversaId);
+  bool streaming();
+  std::optional<QString> streamingMessageId();
+  bool conversaGerando(const QString &conversaId);
+  std::optional<QString> mensagemEmStreamingDe(const QString &conversaId);
+  std::shared_ptr<Message> mensagemViva(const QString &conversaId);
+  std::optional<ArquivoEmEscrita> escrevendoAgora();
+  std::optional<ArquivoEmEscrita> escrevendoAgoraDe(const QString &conversaId);
+  QList<std::pair<qint64, QString>> ferramentasIntercaladas();
+  QList<std::pair<qint64, QString>> ferramentasIntercaladasDe(const QString &conversaId);
+  QStringList nomesDeFerramentasEmCursoDe(const QString &conversaId);
+  bool _conversaOcupada(const QString &conversaId);
+  bool _algoAndando();
+  void stop();
+  void stopEm(const QString &conversaId, bool pararMissao = true);
+  QCoro::Task<bool> _esperarRespostaEncerrar(QString conversaId);
+  void _cancelarTemporizadoresDaSessao(SessaoDeConversa &s);
+  void _encerrarEstadoVisual(SessaoDeConversa &s);
+  QCoro::Task<void> _failLast(Conversation conversa, QString erro);
+  // Removes a deleted conversation's session after its saves are done.
+  QCoro::Task<void> _esquecerSessao(QString conversaId);
+
+  // Saves and repaint.
+  void _schedulePaint(SessaoDeConversa &s);
+  void _agendarPersistenciaParcial(SessaoDeConversa &s, std::shared_ptr<Message> m);
+  void _enfileirarPersistencia(SessaoDeConversa &s, const Message &m);
+  QCoro::Task<void> _persistirMensagemAgora(SessaoDeConversa &s, std::shared_ptr<Message> m);
+  QCoro::Task<void> drenarPersistenciaPendente();
+
+  // Providers and engines.
+  QCoro::Task<QString> keyOf(QString providerId);
+  std::optional<ProviderProfile> activeProvider();
+  std::optional<ProviderProfile> provedorDaConversa(const std::optional<Conversation> &c);
+  QCoro::Task<void> setActiveProvider(QString id);
+  QCoro::Task<void> salvarProvedores();
+  QCoro::Task<void> saveProvider(ProviderProfile p, std::optional<QString> apiKey = std::nullopt);
+  QCoro::Task<void> removeProvider(QString id);
+  QCoro::Task<QStringList> fetchModels(ProviderProfile p);
+  QCoro::Task<void> detectarCapacidades(ProviderProfile &p, QString chave);
+  QCoro::Task<void> revisarCapacidades();
+  QCoro::Task<QString> identidadeDaChave(ProviderProfile p);
+  bool ehDaCasa(const ProviderProfile &p);
+  std::optional<ProviderProfile> provedorDaCasa();
+  std::optional<ProviderProfile> motorDeReserva();
+  bool conversaSemMotor(const std::optional<Conversation> &c);
+  QCoro::Task<int> realocarConversasDoProvedor(QString aviso, QString recusa);
+  QCoro::Task<bool> _realocarConversa(Conversation &c, QString aviso, QString recusa);
+  std::optional<QString> avisoDoMotor(const std::optional<QString> &conversaId);
+  void dispensarAvisoDoMotor(const std::optional<QString> &conversaId);
+  QCoro::Task<void> _acertarMotorDe(Conversation &c, std::optional<bool> modoCodigo = std::nullopt);
+  QCoro::Task<void> updateConversationModel(QString conversaId, QString model, QString providerId);
+  QCoro::Task<void> _registrarTrocaDeMotor(RotaDeMotor anterior, std::shared_ptr<Message> resposta,
+                                           QString motivo, RotaDeMotor nova, SessaoDeConversa &s);
+  std::optional<std::pair<QString, QString>> statusDoModelo(const ProviderProfile &p,
+                                                            const QString &model);
+  QString rotuloDoModelo(const QString &model,
+                         const std::optional<QString> &provedorPreset = std::nullopt);
+  QStringList motoresDoModo(const QStringList &motores, bool daCasa, bool modoCodigo) {
+    return regras::motoresDoModo(motores, daCasa, modoCodigo);
+  }
+  std::optional<ProviderProfile> syncProvider();
+
+  // Per-conversation options.
+  bool qb();
+  bool podeQb() { return vizinhos.podeQb(); }
+  bool modoCodigoDe(const std::optional<Conversation> &c);
+  bool modoCodigo() { return modoCodigoDe(current); }
+  bool web() { return pesquisaLigadaEm(current); }
+  QStringList thinkingLevelsDe(const std::optional<Conversation> &c);
+  QString nivelRaciocinioPadraoDe(const std::optional<Conversation> &c);
+  QString nivelRaciocinioDe(const std::optional<Conversation> &c);
+  QCoro::Task<void> updateCurrent(std::optional<QString> providerId = std::nullopt,
+                                  std::optional<QString> model = std::nullopt,
+                                  std::optional<QString> thinking = std::nullopt,
+                                  std::optional<QString> webMode = std::nullopt,
+                                  std::optional<bool> qb = std::nullopt);
+  QCoro::Task<void> setThinking(QString nivel);
+  QCoro::Task<void> setWebMode(QString modo);
+  QCoro::Task<void> setWeb() { return setWebMode(QStringLiteral("off")); }
+  QCoro::Task<void> setQb();
+  QCoro::Task<void> escolherQb();
+  void escolherSoConversar();
+  QCoro::Task<void> escolherCodar();
+  QCoro::Task<std::optional<QString>> escolherMcp(QString slug);
+  QCoro::Task<std::optional<QString>> abrirNovaConversaComMcp(QString slug);
+  QCoro::Task<std::optional<QString>> alternarMcpNaConversa(QString slug, bool ligar,
+                                                            std::optional<Conversation> conversa = std::nullopt);
+  QCoro::Task<void> limparMcpsDaConversa(std::optional<Conversation> c);
+  void _cravarMcpsDe(const Conversation &c);
+  QList<regras::FichaMcp> servidoresMcpExternos() { return vizinhos.mcpExternos(); }
+  bool temMcpParaEscolher() { return !vizinhos.mcpExternos().isEmpty(); }
+  regras::ContextoMcp contextoMcpDe(const std::optional<Conversation> &c);
+  QStringList mcpsSelecionadosDe(const std::optional<Conversation> &c);
+  QList<regras::FichaMcp> mcpsAtivosDe(const std::optional<Conversation> &c);
+  QStringList mcpsOferecidosEm(const std::optional<Conversation> &c);
+  QCoro::Task<std::optional<QStringList>> escopoMcpDaConversa(QString id);
+  bool _mcpLegado(const QString &id);
+  QSet<QString> mcpsCravadosDe(const std::optional<Conversation> &c);
+  bool mcpCravadoNaConversa(const std::optional<Conversation> &c);
+  std::optional<regras::FichaMcp> mcpSistemaFixoDe(const std::optional<Conversation> &c);
+  QString _instrucaoMcpDe(const std::optional<Conversation> &c);
+
+  // Why the conversation cannot run, and web search.
+  std::optional<MotivoSemConversa> porQueNaoDaParaConversar();
+  std::optional<ResultadoEnvio> _bloqueioDePesquisa(const Conversation &c, const QString &texto);
+  QCoro::Task<void> _registrarBloqueioDePesquisa(Conversation c, QString texto,
+                                                 QList<ContentPart> anexos, ResultadoEnvio r);
+  bool webPermitidaEm(const std::optional<Conversation> &c);
+  bool pesquisaDisponivelEm(const std::optional<Conversation> &c);
+  QString modoPesquisaDe(const std::optional<Conversation> &c);
+  bool pesquisaLigadaEm(const std::optional<Conversation> &c) {
+    return modoPesquisaDe(c) != QStringLiteral("off");
+  }
+  QCoro::Task<bool> ativarWebEm(QString conversaId);
+  QCoro::Task<bool> ativarInternetEContinuarEm(QString conversaId, QString avisoId);
+  QCoro::Task<QList<ResultadoPesquisa>> _pesquisarInternetNaCasa(QString consulta, int limite = 6);
+
+  // Error texts for screens.
+  QString erroParaTela(const std::optional<QString> &erro);
+
+  // Opening and starting conversations.
+  QCoro::Task<void> openConversation(QString id, bool notify = true, bool persistirComoAtiva = true);
+  QCoro::Task<Conversation> newConversation(std::optional<QString> projeto = std::nullopt,
+                                            std::optional<ProviderProfile> provider = std::nullopt,
+                                            bool reaproveitarVazia = true);
+  QCoro::Task<void> novoZade();
+  QCoro::Task<Conversation> abrirSugestaoDeZade(SugestaoDeZade sugestao);
+  bool precisaEscolherModo();
+  bool lugarTravado(const std::optional<Conversation> &c);
+  QCoro::Task<void> _adotarMcpsDaTelaLimpa(QString conversaId);
+  QString contaDasConversas();
+
+  // Task-finished hook of the task layer.
+  QCoro::Task<void> _aoTerminarTarefa(TarefaTerminada t);
+
+  // Message building shared with sending.
+  static qint64 _instanteDepoisDe(const QList<Message> &lista);
+  Message _mensagemDoUsuario(const QString &conversaId, const QString &texto,
+                             const QList<ContentPart> &anexos, const QList<Message> &anteriores);
+
+  // Timers the test may inspect.
+  bool reconciliacaoLigada() const { return static_cast<bool>(_timerReconciliacao); }
+
+Q_SIGNALS:
+  void mudou();
+
+private:
+  QCoro::Task<void> _contaNoBoot();
+  QCoro::Task<void> _guardarMcpsPorConversa(std::map<QString, QStringList> mapa);
+  QList<Conversation> _conversasComId(const QString &id);
+
+  Temporizacao _temporizacao;
+  Pausa _pausa;
+  TemposDoEstado _tempos;
+  int _aberturas = 0;
+  std::map<QString, std::unique_ptr<SessaoDeConversa>> _sessoes;
+  std::unique_ptr<Temporizador> _timerEventos;
+  std::unique_ptr<Temporizador> _timerAparelho;
+  std::unique_ptr<Temporizador> _timerCanalExecutor;
+  std::unique_ptr<Temporizador> _timerReconciliacao;
+  std::function<void()> _aoMudarMissoesLongas;
+};

@@ -1,0 +1,195 @@
+#include "core/conversa/app_state.h"
+
+#include "core/conversa/traducao.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+#include <QTimer>
+
+QCoro::Task<void> AppState::openConversation(QString id, bool notify, bool persistirComoAtiva) {
+  QPointer<AppState> eu(this);
+  const std::optional<QString> anterior = current ? std::optional(current->id) : std::nullopt;
+  if (notify) ++_aberturas;
+  const int numero = _aberturas;
+  auto conversa = co_await db.getConversation(id);
+  if (!eu) co_return;
+  if (notify && conversa && (conversa->segundoPlano || !conversa->conversaPaiId.isEmpty())) {
+    if (!conversa->conversaPaiId.isEmpty()) {
+      const auto mae = co_await db.getConversation(conversa->conversaPaiId);
+      if (eu && mae) co_await openConversation(conversa->conversaPaiId, true, persistirComoAtiva);
+    }
+    co_return;
+  }
+  // No ?: inside a co_await statement in this file: GCC 12 miscompiles it.
+  QList<Message> lista;
+  if (conversa) lista = co_await db.listMessages(id);
+  if (!eu) co_return;
+  // Lets a newer open that was waiting on the same reads win.
+  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+  if (!eu) co_return;
+  const std::optional<QString> agora = current ? std::optional(current->id) : std::nullopt;
+  if (numero != _aberturas || (!notify && agora != anterior)) co_return;
+  if (conversa && !lista.isEmpty() && conversa->projeto.isEmpty() && !conversa->qb &&
+      modoCodigoDe(conversa)) {
+    conversa->codigo = false;
+    co_await db.upsertConversation(*conversa);
+    if (!eu) co_return;
+    vizinhos.sincronizarEspaco();
+  }
+  if (notify && conversaSemMotor(conversa)) {
+    co_await _realocarConversa(*conversa, traduzir("IA local desligada — continuando no Vexora."),
+                               traduzir("A IA local está desligada. Escolha outro modelo no topo da conversa."));
+    if (!eu) co_return;
+  }
+  if (conversa) {
+    if (auto *s = sessao(conversa->id); s && s->viva) lista = retratoComMensagemViva(lista, *s->viva);
+  }
+  current = conversa;
+  messages = lista;
+  QString fila, projeto;
+  if (conversa) {
+    fila = conversa->id;
+    projeto = conversa->projeto;
+  }
+  vizinhos.restaurarFila(fila);
+  co_await vizinhos.irParaProjeto(projeto);
+  if (!eu) co_return;
+  if (numero != _aberturas || !current || !conversa || current->id != conversa->id) co_return;
+  if (!_conversaReligando.isEmpty() && _conversaReligando != id) vizinhos.pararReligador();
+  if (notify && !current->projeto.isEmpty()) vizinhos.conectarEReligar(id, current->projeto);
+  if (persistirComoAtiva) co_await store.setActiveConversation(id);
+  if (eu && notify) notifyListeners();
+}
+
+QCoro::Task<Conversation> AppState::newConversation(std::optional<QString> projeto,
+                                                    std::optional<ProviderProfile> provider,
+                                                    bool reaproveitarVazia) {
+  QPointer<AppState> eu(this);
+  ++_aberturas;
+  const auto perfil = provider ? provider : activeProvider();
+  if (projeto) co_await vizinhos.irParaProjeto(*projeto);
+  std::optional<Conversation> vazia;
+  if (reaproveitarVazia) vazia = co_await db.conversaVazia();
+  if (!vazia) {
+    Conversation c;
+    c.id = newId();
+    c.title = QStringLiteral("Nova conversa");
+    c.providerId = perfil ? perfil->id : QString();
+    c.model = perfil ? perfil->model : QString();
+    c.thinking = store.defaultThinking();
+    c.webMode = store.defaultWebMode();
+    c.web = store.defaultWeb();
+    c.vision = store.defaultVision();
+    c.qb = store.defaultQb();
+    c.codigo = false;
+    c.projeto = projeto ? *projeto : vizinhos.projetoAtual().value_or(QString());
+    c.conta = contaDasConversas();
+    c.sincroniza = true;
+    c.createdAt = nowMs();
+    c.updatedAt = c.createdAt;
+    if (auto m = regras::motorDaCasaCorrigido(c.model, regras::codigoCanonico(c.qb, c.projeto)))
+      c.model = *m;
+    current = c;
+    messages = {};
+    co_await _adotarMcpsDaTelaLimpa(c.id);
+    if (!eu) co_return c;
+    notifyListeners();
+    co_await db.upsertConversation(c);
+    if (!eu) co_return c;
+    if (c.qb) co_await store.setDefaultQb(false);
+    if (!c.projeto.isEmpty() && !c.qb) {
+      c.codigo = true;
+      if (current && current->id == c.id) current->codigo = true;
+      co_await db.upsertConversation(c);
+      if (!eu) co_return c;
+      vizinhos.conectarEReligar(c.id, c.projeto);
+    }
+    co_await store.setActiveConversation(c.id);
+    co_await vizinhos.refreshConversations();
+    co_return c;
+  }
+  Conversation c = *vazia;
+  const QString proj = projeto ? *projeto : vizinhos.projetoAtual().value_or(QString());
+  const bool trocouProvedor = perfil && (c.providerId != perfil->id || c.model != perfil->model);
+  const bool qbFlag = store.defaultQb();
+  const bool codigo = !proj.isEmpty() && !qbFlag;
+  const auto corrigido = regras::motorDaCasaCorrigido(trocouProvedor ? perfil->model : c.model, codigo);
+  if (trocouProvedor || corrigido || c.projeto != proj || c.qb != qbFlag || c.codigo != codigo) {
+    if (trocouProvedor) {
+      c.providerId = perfil->id;
+      c.model = perfil->model;
+    }
+    c.projeto = proj;
+    c.qb = qbFlag;
+    c.codigo = codigo;
+    if (corrigido) c.model = *corrigido;
+    co_await db.upsertConversation(c);
+    if (!eu) co_return c;
+  }
+  current = c;
+  messages = {};
+  co_await _adotarMcpsDaTelaLimpa(c.id);
+  if (!eu) co_return c;
+  notifyListeners();
+  co_await store.setActiveConversation(c.id);
+  co_await vizinhos.refreshConversations();
+  co_return c;
+}
+
+QCoro::Task<void> AppState::_adotarMcpsDaTelaLimpa(QString conversaId) {
+  auto mapa = store.mcpsPorConversa();
+  const bool tinha = mapa.contains(QString());
+  const QStringList escolhidos = mapa.take(QString());
+  if (tinha && !escolhidos.isEmpty()) mapa.insert(conversaId, escolhidos);
+  else mapa.remove(conversaId);
+  co_await store.setMcpsPorConversa(mapa);
+}
+
+QCoro::Task<void> AppState::novoZade() {
+  QPointer<AppState> eu(this);
+  ++_aberturas;
+  _modoEscolhido.remove(QString());
+  auto mapa = store.mcpsPorConversa();
+  mapa.remove(QString());
+  co_await store.setMcpsPorConversa(mapa);
+  if (!eu) co_return;
+  current.reset();
+  messages = {};
+  notifyListeners();
+  co_await store.setDefaultQb(false);
+  co_await vizinhos.fecharProjeto();
+  co_await store.setActiveConversation(std::nullopt);
+  if (eu) notifyListeners();
+}
+
+bool AppState::precisaEscolherModo() {
+  if (!current) return messages.isEmpty() && !_modoEscolhido.contains(QString());
+  return messages.isEmpty() && !modoCodigoDe(current) && !current->qb && current->projeto.isEmpty() &&
+         !_modoEscolhido.contains(current->id);
+}
+
+bool AppState::lugarTravado(const std::optional<Conversation> &c) {
+  if (!c) return false;
+  if (c->projeto.isEmpty() && !c->qb) return false;
+  if (current && current->id == c->id) return !messages.isEmpty();
+  return true;
+}
+
+QCoro::Task<Conversation> AppState::abrirSugestaoDeZade(SugestaoDeZade sugestao) {
+  QPointer<AppState> eu(this);
+  std::optional<QString> projeto;
+  if (!sugestao.pasta.isEmpty()) projeto = sugestao.pasta;
+  Conversation c = co_await newConversation(projeto, std::nullopt, false);
+  if (!eu) co_return c;
+  c.title = sugestao.titulo;
+  c.tituladaPorIa = true;
+  if (current && current->id == c.id) {
+    current->title = c.title;
+    current->tituladaPorIa = true;
+  }
+  co_await db.upsertConversation(c);
+  if (!eu) co_return c;
+  SugestoesDeZade::instance().dispensar(sugestao.id);
+  notifyListeners();
+  co_return c;
+}

@@ -1,0 +1,236 @@
+#include "core/conversa/app_state.h"
+
+#include "core/conversa/traducao.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+SessaoDeConversa &AppState::_sessaoDe(const QString &conversaId) {
+  auto &s = _sessoes[conversaId];
+  if (!s) s = std::make_unique<SessaoDeConversa>();
+  return *s;
+}
+
+SessaoDeConversa *AppState::sessao(const QString &conversaId) {
+  auto it = _sessoes.find(conversaId);
+  return it == _sessoes.end() ? nullptr : it->second.get();
+}
+
+SessaoDeConversa *AppState::_sessaoAtual() { return current ? sessao(current->id) : nullptr; }
+
+bool AppState::streaming() {
+  auto *s = _sessaoAtual();
+  return s && s->gerando && !s->cancelada;
+}
+
+std::optional<QString> AppState::streamingMessageId() {
+  auto *s = _sessaoAtual();
+  return s ? s->mensagemId : std::nullopt;
+}
+
+bool AppState::conversaGerando(const QString &conversaId) {
+  auto *s = sessao(conversaId);
+  return s && s->gerando;
+}
+
+std::optional<QString> AppState::mensagemEmStreamingDe(const QString &conversaId) {
+  auto *s = sessao(conversaId);
+  return s ? s->mensagemId : std::nullopt;
+}
+
+std::shared_ptr<Message> AppState::mensagemViva(const QString &conversaId) {
+  auto *s = sessao(conversaId);
+  return s ? s->viva : nullptr;
+}
+
+std::optional<ArquivoEmEscrita> AppState::escrevendoAgoraDe(const QString &conversaId) {
+  auto *s = sessao(conversaId);
+  if (!s || !s->ocupadaOuGerando()) return std::nullopt;
+  return s->escrevendo;
+}
+
+std::optional<ArquivoEmEscrita> AppState::escrevendoAgora() {
+  return current ? escrevendoAgoraDe(current->id) : std::nullopt;
+}
+
+QList<std::pair<qint64, QString>> AppState::ferramentasIntercaladasDe(const QString &conversaId) {
+  QList<std::pair<qint64, QString>> r;
+  auto *s = sessao(conversaId);
+  if (!s || !s->ocupadaOuGerando()) return r;
+  for (const auto &f : s->ferramentasAnunciadas) r << std::pair{f.aposTexto, f.rotulo};
+  return r;
+}
+
+QList<std::pair<qint64, QString>> AppState::ferramentasIntercaladas() {
+  return current ? ferramentasIntercaladasDe(current->id) : QList<std::pair<qint64, QString>>();
+}
+
+QStringList AppState::nomesDeFerramentasEmCursoDe(const QString &conversaId) {
+  QStringList r;
+  auto *s = sessao(conversaId);
+  if (!s || !s->ocupadaOuGerando()) return r;
+  for (const auto &f : s->ferramentasAnunciadas) r << f.ferramenta;
+  return r;
+}
+
+bool AppState::_conversaOcupada(const QString &conversaId) {
+  auto *s = sessao(conversaId);
+  return s && s->ocupadaOuGerando();
+}
+
+bool AppState::_algoAndando() {
+  for (const auto &[id, s] : _sessoes)
+    if (s->ocupadaOuGerando()) return true;
+  return vizinhos.temFilaAndando();
+}
+
+void AppState::stop() {
+  if (current) stopEm(current->id);
+}
+
+void AppState::stopEm(const QString &conversaId, bool pararMissao) {
+  if (pararMissao) vizinhos.pararMissao(conversaId, QStringLiteral("A pessoa interrompeu a missão."));
+  auto *s = sessao(conversaId);
+  if (!s) return;
+  // The turn's final save writes what the partial path would have.
+  s->persistenciaAgendada.reset();
+  if (!s->gerando) return;
+  s->cancelada = true;
+  s->pinturaAgendada.reset();
+  // A call still running will never report to this answer: it stays on it
+  // as not confirmed instead of passing for a success.
+  if (s->viva && !s->ferramentasAnunciadas.isEmpty())
+    preservarFerramentasAnunciadas(*s->viva, s->ferramentasAnunciadas, false);
+  if (s->conclusao) s->conclusao->completar();
+  if (auto escuta = std::move(s->escuta)) {
+    [](std::shared_ptr<EscutaDoStream> e) -> QCoro::Task<void> {
+      try {
+        co_await e->cancelar();
+      } catch (...) {
+      }
+    }(escuta);
+  }
+  notifyListeners();
+}
+
+QCoro::Task<bool> AppState::_esperarRespostaEncerrar(QString conversaId) {
+  QPointer<AppState> eu(this);
+  for (int i = 0; i < _tempos.esperasDaResposta; ++i) {
+    if (!eu) co_return true;
+    auto *s = sessao(conversaId);
+    if (!s || !s->ocupadaOuGerando()) break;
+    co_await _pausa(_tempos.intervaloDaResposta);
+  }
+  if (!eu) co_return true;
+  co_return !_conversaOcupada(conversaId);
+}
+
+void AppState::_cancelarTemporizadoresDaSessao(SessaoDeConversa &s) {
+  s.pinturaAgendada.reset();
+  s.persistenciaAgendada.reset();
+}
+
+void AppState::_encerrarEstadoVisual(SessaoDeConversa &s) {
+  s.pinturaAgendada.reset();
+  s.gerando = false;
+  s.mensagemId.reset();
+  s.viva.reset();
+  s.rotulosEmCurso.clear();
+  s.ferramentasAnunciadas.clear();
+  s.escrevendo.reset();
+}
+
+QCoro::Task<void> AppState::_failLast(Conversation conversa, QString erro) {
+  Message m;
+  m.id = newId();
+  m.conversationId = conversa.id;
+  m.role = QStringLiteral("assistant");
+  m.parts << ContentPart::text(QString());
+  m.status = QStringLiteral("failed");
+  m.error = erro;
+  m.createdAt = nowMs();
+  m.updatedAt = m.createdAt;
+  m.syncState = QStringLiteral("local");
+  QPointer<AppState> eu(this);
+  co_await db.upsertMessage(m);
+  if (!eu) co_return;
+  if (current && current->id == conversa.id) {
+    QList<Message> nova = messages;
+    nova << m;
+    messages = nova;
+  }
+  notifyListeners();
+}
+
+QCoro::Task<void> AppState::_esquecerSessao(QString conversaId) {
+  auto it = _sessoes.find(conversaId);
+  if (it == _sessoes.end()) co_return;
+  std::unique_ptr<SessaoDeConversa> s = std::move(it->second);
+  _sessoes.erase(it);
+  s->cancelada = true;
+  _cancelarTemporizadoresDaSessao(*s);
+  if (s->conclusao) s->conclusao->completar();
+  if (auto e = std::move(s->escuta)) {
+    try {
+      co_await e->cancelar();
+    } catch (...) {
+    }
+  }
+  co_await s->filaDePersistencia.esperar();
+}
+
+// Saves and repaint.
+
+void AppState::_schedulePaint(SessaoDeConversa &s) {
+  if (s.pinturaAgendada) return;
+  s.pinturaAgendada = _temporizacao(_tempos.pintura, false, [this, &s] {
+    s.pinturaAgendada.reset();
+    notifyListeners();
+  });
+}
+
+void AppState::_agendarPersistenciaParcial(SessaoDeConversa &s, std::shared_ptr<Message> m) {
+  if (s.persistenciaAgendada) return;
+  s.persistenciaAgendada =
+      _temporizacao(_tempos.persistenciaParcial, false, [this, &s, m = std::move(m)] {
+        auto manter = m;
+        s.persistenciaAgendada.reset();
+        _enfileirarPersistencia(s, *manter);
+      });
+}
+
+void AppState::_enfileirarPersistencia(SessaoDeConversa &s, const Message &m) {
+  Message copia = snapshotDaMensagem(m);
+  QPointer<AppState> eu(this);
+  s.filaDePersistencia.encadear([eu, copia = std::move(copia)]() -> QCoro::Task<void> {
+    if (!eu) co_return;
+    try {
+      co_await eu->db.upsertMessage(copia);
+    } catch (const std::exception &e) {
+      qWarning().noquote() << "[stream-persistencia] não foi possível gravar:"
+                           << QString::fromUtf8(e.what());
+    }
+  });
+}
+
+QCoro::Task<void> AppState::_persistirMensagemAgora(SessaoDeConversa &s, std::shared_ptr<Message> m) {
+  s.persistenciaAgendada.reset();
+  co_await s.filaDePersistencia.esperar();
+  co_await db.upsertMessage(*m);
+}
+
+QCoro::Task<void> AppState::drenarPersistenciaPendente() {
+  for (auto &[id, s] : _sessoes) _cancelarTemporizadoresDaSessao(*s);
+  QElapsedTimer relogio;
+  relogio.start();
+  auto algumOcupado = [this] {
+    for (auto &[id, s] : _sessoes)
+      if (s->ocupadaOuGerando()) return true;
+    return false;
+  };
+  while (algumOcupado() && relogio.elapsed() < _tempos.prazoDaDrenagem.count())
+    co_await _pausa(_tempos.intervaloDoEncerramento);
+  QList<CadeiaDeTarefas> cadeias;
+  for (auto &[id, s] : _sessoes) cadeias << s->filaDePersistencia;
+  for (const CadeiaDeTarefas &c : cadeias) co_await c.esperar();
+}
