@@ -143,7 +143,7 @@ QCoro::Task<QList<Achado>> Ambiente::sondar(ClienteSsh cliente, QString onde) {
 
   if (auto emCurso = _emCurso.value(onde)) {
     if (!emCurso->pronto) co_await qCoro(emCurso.get(), &SondagemEmCurso::terminou);
-    co_return emCurso->resultado;
+    co_return QList<Achado>(emCurso->resultado);  // a copy: every waiter gets the result
   }
 
   auto emCurso = std::make_shared<SondagemEmCurso>();

@@ -105,9 +105,12 @@ TEST_F(ComFerramentas, SondagemRemotaUmaPorLugarECacheDeVinteMinutos) {
   const QString lugar = QStringLiteral("ana@srv:22");
   auto primeira = a.sondar(shellLocal(&chamadas), lugar);
   auto segunda = a.sondar(shellLocal(&chamadas), lugar);
+  auto terceira = a.sondar(shellLocal(&chamadas), lugar);
   const auto r1 = rodar(std::move(primeira));
   const auto r2 = rodar(std::move(segunda));
+  const auto r3 = rodar(std::move(terceira));
   EXPECT_EQ(chamadas, 1);
+  EXPECT_EQ(versoes(r3), versoes(r1));
   EXPECT_EQ(versoes(r1)[QStringLiteral("gh")], QStringLiteral("gh version 2.23.0 (2023-02-13)"));
   EXPECT_EQ(versoes(r2), versoes(r1));
   EXPECT_EQ(versoes(r1)[QStringLiteral("git")], QString());
