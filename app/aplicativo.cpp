@@ -1,6 +1,7 @@
 #include "app/aplicativo.h"
 
 #include "app/bandeja_qt.h"
+#include "app/fiacao.h"
 #include "core/shell/avisos_dbus.h"
 #include "core/shell/bandeja.h"
 #include "core/shell/janelas_flutuantes.h"
@@ -92,6 +93,7 @@ QCoro::Task<void> Aplicativo::iniciar() {
     _config = janela_flutuante::config(_args, token);
   }
   Processo::atual().ehJanelaFlutuante = flutuante();
+  ligarServicos(*this);
   if (configurar) configurar(*this);
   // A floating window's database sends its writes to the main window, and
   // must be told so before anything opens it.

@@ -1,0 +1,7 @@
+#pragma once
+
+class Aplicativo;
+
+// Wires the process-wide services into start-up's hooks. Runs before the
+// program's own configuration, which may replace any of them.
+void ligarServicos(Aplicativo &aplicativo);
