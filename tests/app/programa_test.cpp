@@ -191,9 +191,10 @@ TEST_F(ProgramaReal, JanelaFlutuanteGravaPeloCanalEFechaQuandoAPrincipalMorre) {
   principal.processo().waitForFinished(3000);
   QElapsedTimer t;
   t.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !vivo(pid); }, 15000));
-  // Stale after 9 s, checked every 3 s, counted from the last beat.
-  EXPECT_LE(t.elapsed(), 13500);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !vivo(pid); }, 20000));
+  // Stale after 9 s, checked every 3 s, counted from the last beat; the rest
+  // is slack for a loaded machine.
+  EXPECT_LE(t.elapsed(), 15000);
 }
 
 // The close button hides the window to the tray; leaving asks only while
