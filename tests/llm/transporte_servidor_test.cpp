@@ -334,11 +334,11 @@ TEST_F(ComServidor, CorpoECabecalhosDeUmTurnoComFerramentasImagemEDocumento) {
   o.modoCodigo = true;
   o.conversa = QStringLiteral("conv-1");
   o.interno = true;
-  FerramentaSpec spec{QStringLiteral("ler_arquivo"), QStringLiteral("Lê"),
-                      Json::parse(R"({"type":"object","properties":{"caminho":{"type":"string"}}})")};
+  FerramentaSpec lerArquivo{QStringLiteral("ler_arquivo"), QStringLiteral("Lê"),
+                                Json::parse(R"({"type":"object","properties":{"caminho":{"type":"string"}}})")};
   OpenAiCompat t(QStringLiteral("velorin-qb"), QStringLiteral("2.0.1"));
   auto fluxo = t.zade(QStringLiteral("sk-teste"), {usuario, assistente, ferramenta}, QStringLiteral("m1"), o, p,
-                      QStringLiteral("Seja breve."), 0.2, {spec});
+                      QStringLiteral("Seja breve."), 0.2, {lerArquivo});
   auto eventos = rodar(fluxo.todos());
   EXPECT_EQ(eventos.back().type, "done");
 
