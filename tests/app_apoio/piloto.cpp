@@ -4,13 +4,12 @@
 // database (and so through the channel) and writes its pid beside it. With
 // VEXORA_PILOTO_FALHAR the application state's boot fails.
 #include "app/aplicativo.h"
-#include "app/app.h"
 #include "core/shell/janelas_flutuantes.h"
 #include "data/conversation.h"
 #include "data/db.h"
 #include "data/message.h"
 #include "data/pastas.h"
-#include "runner/instancia_unica.h"
+#include "runner/programa.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,19 +44,6 @@ QCoro::Task<void> gravarMensagem(QString id) {
 } // namespace
 
 int main(int argc, char **argv) {
-  vexoraCriarBinding(argc, argv);
-  const QStringList args = QCoreApplication::arguments().mid(1);
-  InstanciaUnica guarda;
-  if (!InstanciaUnica::ehProcessoFlutuante(args)) {
-    if (guarda.tomar() == InstanciaUnica::Papel::segunda) {
-      guarda.encaminhar(args);
-      return 0;
-    }
-    QObject::connect(&guarda, &InstanciaUnica::pedidoRecebido, [](std::optional<QString> link) {
-      vexoraLevantarJanela();
-      if (link) vexoraAoReceberLink(link->toUtf8().constData());
-    });
-  }
   Aplicativo::configurar = [](Aplicativo &a) {
     if (qEnvironmentVariableIsSet("VEXORA_PILOTO_FALHAR"))
       a.ganchos().bootAppState = []() -> QCoro::Task<void> {
@@ -71,5 +57,5 @@ int main(int argc, char **argv) {
       else abrirJanela(id);
     };
   };
-  return vexoraMain(argc, argv);
+  return rodarVexoraZade(argc, argv);
 }
