@@ -9,9 +9,9 @@
 #include "core/shell/idioma.h"
 #include "core/shell/processo.h"
 #include "core/shell/relato_automatico.h"
-#include "data/db_ipc.h"
-#include "data/log_local.h"
-#include "data/store.h"
+#include "data/canal/db_ipc.h"
+#include "data/arquivos/log_local.h"
+#include "data/preferencias/store.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

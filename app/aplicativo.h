@@ -4,7 +4,7 @@
 #include "app/janela_quick.h"
 #include "core/shell/arranque.h"
 #include "core/shell/deep_links.h"
-#include "data/banco_ipc.h"
+#include "data/canal/banco_ipc.h"
 
 #include <QQmlApplicationEngine>
 #include <QTimer>

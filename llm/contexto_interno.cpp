@@ -1,6 +1,6 @@
 #include "llm/contexto_interno.h"
 
-#include "data/texto.h"
+#include "data/base/texto.h"
 
 #include <QRegularExpression>
 

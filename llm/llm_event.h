@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/json.h"
-#include "data/web_source.h"
+#include "data/base/json.h"
+#include "data/registros/web_source.h"
 
 #include <QString>
 #include <QUrl>

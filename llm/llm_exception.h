@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/json.h"
+#include "data/base/json.h"
 
 #include <QString>
 #include <exception>

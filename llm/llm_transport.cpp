@@ -1,6 +1,6 @@
 #include "llm/llm_transport.h"
 
-#include "data/texto.h"
+#include "data/base/texto.h"
 #include "llm/openai_compat.h"
 #include "llm/texto_json.h"
 

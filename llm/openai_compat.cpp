@@ -1,6 +1,6 @@
 #include "llm/openai_compat.h"
 
-#include "data/presets.h"
+#include "data/registros/presets.h"
 
 #include "llm/contexto_interno.h"
 #include "llm/raciocinio.h"

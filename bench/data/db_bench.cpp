@@ -3,8 +3,8 @@
 // search over a large file, and the open (check and upgrade) of that file.
 // Run by hand: ./build/bench/data/bench_data [--benchmark_filter=…]
 // VEXORA_BENCH_PEQUENO=1 uses a small file (a quick smoke run).
-#include "data/db.h"
-#include "data/db_esquema.h"
+#include "data/banco/db.h"
+#include "data/banco/db_esquema.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 // Log lines per second with scrubbing: the scrubber alone, and whole lines
 // through the queue to the disk.
-#include "data/log_local.h"
+#include "data/arquivos/log_local.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

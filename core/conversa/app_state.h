@@ -5,12 +5,12 @@
 #include "core/conversa/temporizador.h"
 #include "core/conversa/vizinhos.h"
 
-#include "data/conversation.h"
-#include "data/db.h"
-#include "data/message.h"
-#include "data/provider_profile.h"
-#include "data/store.h"
-#include "data/sugestoes_de_zade.h"
+#include "data/registros/conversation.h"
+#include "data/banco/db.h"
+#include "data/registros/message.h"
+#include "data/registros/provider_profile.h"
+#include "data/preferencias/store.h"
+#include "data/registros/sugestoes_de_zade.h"
 
 #include <QHash>
 #include <QList>

@@ -2,9 +2,9 @@
 
 #include "core/shell/idioma.h"
 
-#include "data/chaves_conhecidas.h"
-#include "data/log_local.h"
-#include "data/presets.h"
+#include "data/preferencias/chaves_conhecidas.h"
+#include "data/arquivos/log_local.h"
+#include "data/registros/presets.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 
 #include "core/conversa/traducao.h"
 
-#include "data/presets.h"
-#include "data/texto.h"
+#include "data/registros/presets.h"
+#include "data/base/texto.h"
 
 #include "llm/llm_transport.h"
 

@@ -3,7 +3,7 @@
 #include "core/conversa/sinal.h"
 #include "core/conversa/temporizador.h"
 
-#include "data/message.h"
+#include "data/registros/message.h"
 
 #include <QList>
 #include <QString>

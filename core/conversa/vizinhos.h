@@ -7,8 +7,8 @@
 
 #include "core/conversa/regras.h"
 
-#include "data/json.h"
-#include "data/provider_profile.h"
+#include "data/base/json.h"
+#include "data/registros/provider_profile.h"
 
 #include <QCoroTask>
 #include <QList>

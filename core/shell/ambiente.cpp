@@ -1,6 +1,6 @@
 #include "core/shell/ambiente.h"
 
-#include "data/texto.h"
+#include "data/base/texto.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -3,9 +3,9 @@
 #include "core/shell/idioma.h"
 #include "core/shell/processo.h"
 #include "core/shell/relato_automatico.h"
-#include "data/arquivo_atomico.h"
-#include "data/log_local.h"
-#include "data/texto.h"
+#include "data/arquivos/arquivo_atomico.h"
+#include "data/arquivos/log_local.h"
+#include "data/base/texto.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/shell/janelas_flutuantes.h"
-#include "data/json.h"
+#include "data/base/json.h"
 
 #include <QElapsedTimer>
 #include <QObject>

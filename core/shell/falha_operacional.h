@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/falha_lida.h"
+#include "data/base/falha_lida.h"
 
 #include <QString>
 #include <chrono>

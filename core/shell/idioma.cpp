@@ -1,6 +1,6 @@
 #include "core/shell/idioma.h"
 
-#include "data/traducao.h"
+#include "data/base/traducao.h"
 
 Idioma &Idioma::instance() {
   static Idioma *unico = [] {

@@ -1,6 +1,6 @@
 #include "core/shell/janelas_flutuantes.h"
 
-#include "data/pastas.h"
+#include "data/base/pastas.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include "data/espera.h"
+#include "data/base/espera.h"
 #include <chrono>
 #include <future>
 #include <iostream>

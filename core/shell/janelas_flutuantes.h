@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/banco_ipc.h"
+#include "data/canal/banco_ipc.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "core/shell/notificacoes.h"
 
 #include "core/shell/processo.h"
-#include "data/texto.h"
+#include "data/base/texto.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "core/shell/relato_automatico.h"
 
-#include "data/json.h"
-#include "data/log_local.h"
-#include "data/texto.h"
+#include "data/base/json.h"
+#include "data/arquivos/log_local.h"
+#include "data/base/texto.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -5,10 +5,10 @@
 // VEXORA_PILOTO_FALHAR the application state's boot fails.
 #include "app/aplicativo.h"
 #include "core/shell/janelas_flutuantes.h"
-#include "data/conversation.h"
-#include "data/db.h"
-#include "data/message.h"
-#include "data/pastas.h"
+#include "data/registros/conversation.h"
+#include "data/banco/db.h"
+#include "data/registros/message.h"
+#include "data/base/pastas.h"
 #include "runner/programa.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/pastas.h"
+#include "data/base/pastas.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

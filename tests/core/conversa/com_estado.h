@@ -5,7 +5,7 @@
 #include "support/rodar.h"
 #include "falsos.h"
 
-#include "data/cofre_seguro.h"
+#include "data/preferencias/cofre_seguro.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "core/shell/arranque.h"
 #include "core/shell/processo.h"
-#include "data/log_local.h"
+#include "data/arquivos/log_local.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 

@@ -1,13 +1,13 @@
-#include "data/acoes_banco_ipc.h"
-#include "data/db_ipc.h"
-#include "data/erros.h"
+#include "data/canal/acoes_banco_ipc.h"
+#include "data/canal/db_ipc.h"
+#include "data/base/erros.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpSocket>
-#include "data/espera_de_socket.h"
+#include "data/base/espera_de_socket.h"
 #include <gtest/gtest.h>
 
 namespace {

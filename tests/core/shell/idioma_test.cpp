@@ -1,6 +1,6 @@
 #include "core/shell/idioma.h"
-#include "data/formatos.h"
-#include "data/traducao.h"
+#include "data/base/formatos.h"
+#include "data/base/traducao.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "core/shell/relato_automatico.h"
-#include "data/json.h"
+#include "data/base/json.h"
 #include "support/rodar.h"
 #include "tools/servico/servico_falso.h"
 

@@ -1,0 +1,46 @@
+#include "data/base/texto.h"
+
+#include <QRegularExpression>
+
+namespace texto {
+
+QString cortar(const QString &s, qsizetype limite) {
+  if (limite <= 0) return {};
+  if (s.size() <= limite) return s;
+  qsizetype n = limite;
+  if (s.at(n - 1).isHighSurrogate() && s.at(n).isLowSurrogate()) --n;
+  return s.left(n);
+}
+
+QString cortarCom(const QString &s, qsizetype limite, const QString &sufixo) {
+  if (s.size() <= limite) return s;
+  return cortar(s, limite) + sufixo;
+}
+
+QString limparControlesDeTerminal(const QString &s) {
+  thread_local const QRegularExpression osc(QStringLiteral(R"(\x1B\].*?(?:\x07|\x1B\\))"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+  thread_local const QRegularExpression csi(QStringLiteral(R"((?:\x1B\[|\x{9B})[0-?]*[ -/]*[@-~])"));
+  thread_local const QRegularExpression conjunto(QStringLiteral(R"(\x1B[()][0-2A-Z])"));
+  thread_local const QRegularExpression controles(
+      QStringLiteral(R"([\x00-\x08\x0B\x0C\x0E-\x1A\x1C-\x1F\x7F])"));
+  QString r = s;
+  r.remove(osc);
+  r.remove(csi);
+  r.remove(conjunto);
+  r.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  r.replace(QChar(u'\r'), QChar(u'\n'));
+  r.remove(controles);
+  return r;
+}
+
+quint32 fnv1a(const QString &s) {
+  quint32 h = 2166136261u;
+  for (QChar c : s) {
+    h ^= c.unicode();
+    h *= 16777619u;
+  }
+  return h;
+}
+
+} // namespace texto

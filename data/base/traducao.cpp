@@ -1,0 +1,15 @@
+#include "data/base/traducao.h"
+
+namespace traducao {
+
+std::function<QString()> codigoAtual;
+std::function<QString(const QString &)> texto;
+
+QString codigo() {
+  const QString c = codigoAtual ? codigoAtual() : QString();
+  return c.isEmpty() ? QStringLiteral("pt") : c;
+}
+
+QString traduzir(const QString &fonte) { return texto ? texto(fonte) : fonte; }
+
+} // namespace traducao

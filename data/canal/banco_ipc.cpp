@@ -1,0 +1,177 @@
+#include "data/canal/banco_ipc.h"
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include "data/base/espera_de_socket.h"
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+namespace banco_ipc {
+
+QString novoToken() {
+  unsigned char bytes[32];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) throw ErroBancoIpc("sem gerador seguro de números");
+  return QString::fromLatin1(
+      QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes).toHex());
+}
+
+bool tokensIguais(const QString &a, const QString &b) {
+  const QByteArray x = a.toUtf8(), y = b.toUtf8();
+  if (x.size() != y.size() || x.isEmpty()) return false;
+  return CRYPTO_memcmp(x.constData(), y.constData(), size_t(x.size())) == 0;
+}
+
+QCoro::Task<LinhaLida> lerPrimeiraLinha(QPointer<QTcpSocket> s, int esperaMs, qint64 limite) {
+  QDeadlineTimer prazo(esperaMs);
+  QByteArray buf;
+  for (;;) {
+    if (!s) co_return LinhaLida{LinhaLida::tempoEsgotado, {}};
+    buf += s->read(limite + 1 - buf.size());
+    const qsizetype fim = buf.indexOf('\n');
+    if (fim >= 0) {
+      buf.truncate(fim);
+      co_return LinhaLida{LinhaLida::ok, buf};
+    }
+    if (buf.size() > limite) co_return LinhaLida{LinhaLida::grandeDemais, {}};
+    if (s->state() != QAbstractSocket::ConnectedState && s->bytesAvailable() == 0) {
+      // The peer closed after writing a line without its break.
+      if (!buf.isEmpty()) co_return LinhaLida{LinhaLida::ok, buf};
+      co_return LinhaLida{LinhaLida::tempoEsgotado, {}};
+    }
+    const qint64 resta = prazo.remainingTime();
+    if (resta <= 0) co_return LinhaLida{LinhaLida::tempoEsgotado, {}};
+    if (s->bytesAvailable() > 0) continue;
+    co_await EsperaDeSocket(s.data(), EsperaDeSocket::leitura, int(resta));
+  }
+}
+
+} // namespace banco_ipc
+
+using namespace banco_ipc;
+
+namespace {
+QByteArray linhaDe(const Json &j) { return QByteArray::fromStdString(json::texto(j) + "\n"); }
+Json falha(const QString &erro) {
+  Json j = Json::object();
+  j["ok"] = false;
+  j["erro"] = json::u8(erro);
+  return j;
+}
+Json sucesso(Json resultado) {
+  Json j = Json::object();
+  j["ok"] = true;
+  j["resultado"] = std::move(resultado);
+  return j;
+}
+Json pedidoDe(const QString &token, const QString &acao, Json dados) {
+  Json j = Json::object();
+  j["token"] = json::u8(token);
+  j["acao"] = json::u8(acao);
+  j["dados"] = dados.is_object() ? std::move(dados) : Json::object();
+  return j;
+}
+} // namespace
+
+ServidorBancoIpc::ServidorBancoIpc(ExecutorBancoIpc executor, QObject *parent)
+    : QObject(parent), _executor(std::move(executor)) {}
+
+ServidorBancoIpc::~ServidorBancoIpc() { fechar(); }
+
+std::unique_ptr<ServidorBancoIpc> ServidorBancoIpc::iniciar(ExecutorBancoIpc executor) {
+  auto s = std::make_unique<ServidorBancoIpc>(std::move(executor));
+  s->_servidor = new QTcpServer(s.get());
+  if (!s->_servidor->listen(QHostAddress::LocalHost, 0))
+    throw ErroBancoIpc("não consegui abrir o canal do banco: " +
+                       s->_servidor->errorString().toStdString());
+  s->_endpoint = {int(s->_servidor->serverPort()), novoToken()};
+  QObject::connect(s->_servidor, &QTcpServer::newConnection, s.get(), [srv = s.get()] {
+    while (QTcpSocket *c = srv->_servidor->nextPendingConnection()) srv->atender(c);
+  });
+  return s;
+}
+
+void ServidorBancoIpc::fechar() {
+  if (_servidor) {
+    _servidor->close();
+    delete _servidor;
+    _servidor = nullptr;
+  }
+}
+
+void ServidorBancoIpc::atender(QTcpSocket *s) {
+  // The socket belongs to the connection's task; it is not parented to the
+  // server so that closing the server does not pull it from under a request.
+  s->setParent(nullptr);
+  atenderConexao(QPointer<QTcpSocket>(s));
+}
+
+QCoro::Task<void> ServidorBancoIpc::atenderConexao(QPointer<QTcpSocket> s) {
+  const QString token = _endpoint.token;
+  ExecutorBancoIpc executor = _executor;
+  Json resposta;
+  const LinhaLida lida = co_await lerPrimeiraLinha(s, esperaDaLinhaMs, limiteDaLinha);
+  if (lida.estado == LinhaLida::tempoEsgotado) {
+    resposta = falha(QStringLiteral("tempo esgotado esperando o pedido"));
+  } else if (lida.estado == LinhaLida::grandeDemais) {
+    resposta = falha(QStringLiteral("pedido grande demais"));
+  } else {
+    const auto pedido = json::ler(QString::fromUtf8(lida.linha).toStdString());
+    if (!pedido || !pedido->is_object()) {
+      resposta = falha(QStringLiteral("pedido não é um objeto JSON"));
+    } else if (!tokensIguais(json::str(*pedido, "token"), token)) {
+      resposta = falha(QStringLiteral("nao autorizado"));
+    } else {
+      const QString acao = json::str(*pedido, "acao");
+      Json dados = pedido->contains("dados") && (*pedido)["dados"].is_object()
+                       ? (*pedido)["dados"]
+                       : Json::object();
+      try {
+        Json resultado = co_await executor(acao, std::move(dados));
+        resposta = sucesso(std::move(resultado));
+      } catch (const std::exception &e) {
+        resposta = falha(QString::fromUtf8(e.what()));
+      } catch (...) {
+        resposta = falha(QStringLiteral("falha desconhecida"));
+      }
+    }
+  }
+  if (!s) co_return;
+  s->write(linhaDe(resposta));
+  s->flush();
+  QDeadlineTimer prazo(5000);
+  while (s && s->bytesToWrite() > 0 && !prazo.hasExpired())
+    co_await EsperaDeSocket(s.data(), EsperaDeSocket::escrita, int(prazo.remainingTime()));
+  if (!s) co_return;
+  s->disconnectFromHost();
+  s->deleteLater();
+}
+
+QCoro::Task<Json> ClienteBancoIpc::executar(QString acao, Json dados) const {
+  const EndpointBancoIpc ep = _endpoint;
+  const int esperaResposta = esperaDaRespostaMs;
+  auto sock = std::make_unique<QTcpSocket>();
+  QPointer<QTcpSocket> s(sock.get());
+  sock->connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(ep.porta));
+  const bool ligou = co_await EsperaDeSocket(sock.get(), EsperaDeSocket::conexao, esperaDaConexaoMs);
+  if (!ligou)
+    throw ErroBancoIpc("Escritor principal recusou " + acao.toStdString() +
+                       ": sem conexão com a janela principal");
+  const Json pedido = pedidoDe(ep.token, acao, std::move(dados));
+  sock->write(linhaDe(pedido));
+  sock->flush();
+  const LinhaLida lida =
+      co_await lerPrimeiraLinha(s, esperaResposta, ServidorBancoIpc::limiteDaLinhaPadrao);
+  sock->abort();
+  if (lida.estado != LinhaLida::ok)
+    throw ErroBancoIpc("Escritor principal recusou " + acao.toStdString() +
+                       ": sem resposta da janela principal");
+  const auto resposta = json::ler(QString::fromUtf8(lida.linha).toStdString());
+  if (!resposta || !resposta->is_object())
+    throw ErroBancoIpc("Escritor principal recusou " + acao.toStdString() + ": resposta inválida");
+  if (!json::booleano(*resposta, "ok"))
+    throw ErroBancoIpc("Escritor principal recusou " + acao.toStdString() + ": " +
+                       json::u8(json::str(*resposta, "erro")));
+  co_return resposta->contains("resultado") ? (*resposta)["resultado"] : Json();
+}

@@ -1,4 +1,0 @@
-#include "data/cofre_seguro.h"
-
-// The Windows credential vault is always there; its own error text says why.
-QString cofreSemServico() { return {}; }

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "data/base/json.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// One file saved by a turn's undo checkpoint.
+struct ArquivoDoCheckpoint {
+  QString caminho{};
+  QString caminhoDestino{};
+  QString referencia{};
+  bool existia = false;
+  QString hashAntes{};
+  QString hashDepois{};
+  bool restaurado = false;
+  QString revisao = QStringLiteral("pendente");
+  QString erro{};
+
+  // nullopt when the value is not an object or a key has the wrong type.
+  static std::optional<ArquivoDoCheckpoint> fromJson(const Json &j);
+  Json toJson() const;
+  bool foiAlterado() const { return !hashDepois.isEmpty() && hashDepois != hashAntes; }
+
+  bool operator==(const ArquivoDoCheckpoint &) const = default;
+};
+
+// The undo checkpoint of a turn.
+struct CheckpointDoTurno {
+  QString id{};
+  qint64 criadoEm = 0;
+  QString estado = QStringLiteral("ativo");
+  QList<ArquivoDoCheckpoint> arquivos{};
+  std::optional<qint64> restauradoEm{};
+
+  // nullopt unless an object with a non-blank "id".
+  static std::optional<CheckpointDoTurno> fromJson(const Json &j);
+  Json toJson() const;
+  bool podeDesfazer() const;
+
+  bool operator==(const CheckpointDoTurno &) const = default;
+};
+
+// A switch of the turn to another engine.
+struct TrocaDeMotor {
+  QString provedorAnterior{};
+  QString modeloAnterior{};
+  QString provedorNovo{};
+  QString modeloNovo{};
+  QString motivo{};
+  qint64 ocorreuEm = 0;
+
+  // nullopt when a key has the wrong type.
+  static std::optional<TrocaDeMotor> fromJson(const Json &j);
+  Json toJson() const;
+
+  bool operator==(const TrocaDeMotor &) const = default;
+};
+
+// A tool call with effects, journaled so that a restart knows what may have
+// happened.
+struct RegistroDoDiario {
+  QString id{};
+  QString assinatura{};
+  QString ferramenta{};
+  QString rotulo{};
+  QString estado = QStringLiteral("incerta");
+  qint64 iniciouEm = 0;
+  std::optional<qint64> concluiuEm{};
+  bool temEfeito = false;
+  std::optional<bool> ok{};
+  QString saida{};
+  QString detalhe{};
+  QString diferenca{};
+  QString diff{};
+
+  // nullopt when a key has the wrong type.
+  static std::optional<RegistroDoDiario> fromJson(const Json &j);
+  Json toJson() const;
+  bool terminou() const { return estado == u"concluida" || estado == u"falhou"; }
+  bool estadoIncerto() const { return estado == u"incerta"; }
+
+  bool operator==(const RegistroDoDiario &) const = default;
+};
+
+// The proof that decides whether a task counts as done.
+struct ComprovanteDaTarefa {
+  QString estado = QStringLiteral("bloqueada");
+  QString tipo = QStringLiteral("acao");
+  bool persistenciaConfirmada = false;
+  qint64 acoesConfirmadas = 0;
+  qint64 geradoEm = 0;
+  QStringList arquivosPersistidos{};
+  QStringList verificacoes{};
+  QStringList falhas{};
+  QStringList pendencias{};
+  QString idHandoff{};
+
+  // nullopt when the value is not an object or a key has the wrong type.
+  static std::optional<ComprovanteDaTarefa> fromJson(const Json &j);
+  Json toJson() const;
+  bool valido() const;
+  bool transferido() const { return estado == u"transferida"; }
+
+  bool operator==(const ComprovanteDaTarefa &) const = default;
+};
+
+// The execution record of an agentic turn, carried by its answer.
+struct ExecucaoDaTarefa {
+  QString etapa = QStringLiteral("analisando");
+  QString pedido{};
+  QStringList criterios{};
+  QStringList evidencias{};
+  QStringList pendencias{};
+  bool exigeAcao = true;
+  bool exigeAlteracao = false;
+  bool exigeVerificacao = false;
+  std::optional<CheckpointDoTurno> checkpoint{};
+  QList<TrocaDeMotor> trocasDeMotor{};
+  QList<RegistroDoDiario> diario{};
+  bool retomadaDisponivel = false;
+  QString pontoSeguro{};
+  std::optional<QString> origemRetomadaId{};
+  qint64 tentativasRetomada = 0;
+  QString assinaturaBloqueioAnterior{};
+  QString assinaturaProgressoAnterior{};
+  QString tipoAreaIsolada{};
+  QString rotuloAreaIsolada{};
+  QString destinoDaTarefa{};
+  QString estadoDaPromocao{};
+  QStringList mudancasNaArea{};
+  bool edicaoDireta = false;
+  std::optional<ComprovanteDaTarefa> comprovante{};
+  qint64 atualizadaEm = 0;
+
+  // nullopt for blank or unreadable text; a valid proof normalises the
+  // record to a finished one.
+  static std::optional<ExecucaoDaTarefa> fromJson(const QString &texto);
+  static std::optional<ExecucaoDaTarefa> fromJson(const std::optional<QString> &texto);
+  Json toJson() const;
+
+  // A valid proof wins over the stored stage.
+  QString etapaEfetiva() const;
+  bool emAndamento() const;
+  bool terminou() const { return etapaEfetiva() == u"concluida"; }
+
+  bool operator==(const ExecucaoDaTarefa &) const = default;
+};

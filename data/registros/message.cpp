@@ -1,0 +1,186 @@
+#include "data/registros/message.h"
+
+#include <cmath>
+
+namespace {
+
+// Text form of a column; nullopt for NULL or absent.
+std::optional<QString> textoOpt(const Linha &l, QStringView coluna) {
+  const ValorDaColuna *v = l.valor(coluna);
+  if (!v) return std::nullopt;
+  if (const auto *s = std::get_if<QString>(v)) return *s;
+  if (const auto *i = std::get_if<qint64>(v)) return QString::number(*i);
+  if (const auto *d = std::get_if<double>(v)) return QString::number(*d, 'g', 17);
+  return std::nullopt;
+}
+
+QString texto(const Linha &l, QStringView coluna, const QString &padrao = {}) {
+  return textoOpt(l, coluna).value_or(padrao);
+}
+
+std::optional<qint64> inteiroOpt(const Linha &l, QStringView coluna) {
+  const ValorDaColuna *v = l.valor(coluna);
+  if (!v) return std::nullopt;
+  if (const auto *i = std::get_if<qint64>(v)) return *i;
+  if (const auto *d = std::get_if<double>(v); d && std::isfinite(*d)) return qint64(*d);
+  return std::nullopt;
+}
+
+QString obrigatorio(const Linha &l, const QString &coluna) {
+  const ValorDaColuna *v = l.valor(coluna);
+  const auto *s = v ? std::get_if<QString>(v) : nullptr;
+  if (!s) throw ErroDeTipo("coluna " + coluna.toStdString() + " ausente ou não é texto");
+  return *s;
+}
+
+ValorDaColuna valor(const std::optional<QString> &v) {
+  if (v) return *v;
+  return {};
+}
+
+ValorDaColuna valor(const std::optional<qint64> &v) {
+  if (v) return *v;
+  return {};
+}
+
+QList<ContentPart> partesDe(const QString &t) {
+  auto j = json::ler(t);
+  bool legivel = j && j->is_array();
+  if (legivel)
+    for (const Json &e : *j)
+      if (!e.is_object()) legivel = false;
+  if (!legivel) return {ContentPart::text(t)};
+  QList<ContentPart> r;
+  for (const Json &e : *j) r << ContentPart::fromJson(e);
+  return r;
+}
+
+// Elements that are not objects are skipped; text that is not a list gives
+// an empty list.
+template <class T> QList<T> listaDe(const std::optional<QString> &t) {
+  if (!t || t->trimmed().isEmpty()) return {};
+  auto j = json::ler(*t);
+  if (!j || !j->is_array()) return {};
+  QList<T> r;
+  for (const Json &e : *j)
+    if (e.is_object()) r << T::fromJson(e);
+  return r;
+}
+
+template <class T> ValorDaColuna textoDaLista(const QList<T> &l) {
+  if (l.isEmpty()) return {};
+  Json a = Json::array();
+  for (const T &x : l) a.push_back(x.toJson());
+  return json::qtexto(a);
+}
+
+// The rating object of a feedback part's text: JSON when it looks like an
+// object, else the plain word as the rating.
+std::optional<Json> avaliacaoDe(const ContentPart &p) {
+  const QString t = p.texto.value_or(QString());
+  if (t.trimmed().startsWith(u'{')) {
+    auto j = json::ler(t);
+    if (!j || !j->is_object()) return std::nullopt;
+    return j;
+  }
+  Json o = Json::object();
+  o["rating"] = json::u8(t);
+  return o;
+}
+
+} // namespace
+
+Message Message::fromRow(const Linha &l) {
+  Message m;
+  m.id = obrigatorio(l, QStringLiteral("id"));
+  m.conversationId = obrigatorio(l, QStringLiteral("conversation_id"));
+  m.parentId = textoOpt(l, u"parent_id");
+  m.role = texto(l, u"role", QStringLiteral("user"));
+  m.parts = partesDe(texto(l, u"content_json", QStringLiteral("[]")));
+  m.reasoning = texto(l, u"reasoning");
+  m.status = texto(l, u"status", QStringLiteral("completed"));
+  m.model = texto(l, u"model");
+  m.error = textoOpt(l, u"error");
+  m.tokensIn = inteiroOpt(l, u"tokens_in");
+  m.tokensOut = inteiroOpt(l, u"tokens_out");
+  m.sources = listaDe<WebSource>(textoOpt(l, u"sources_json"));
+  m.acoes = listaDe<AcaoDaIa>(textoOpt(l, u"acoes_json"));
+  m.execucao = ExecucaoDaTarefa::fromJson(textoOpt(l, u"execucao_json"));
+  const ValorDaColuna *c = l.valor(u"compacted");
+  m.compacted = c && std::holds_alternative<qint64>(*c) && std::get<qint64>(*c) == 1;
+  m.duracaoMs = inteiroOpt(l, u"duracao_ms");
+  m.createdAt = inteiroOpt(l, u"created_at").value_or(0);
+  m.updatedAt = inteiroOpt(l, u"updated_at").value_or(0);
+  m.syncState = texto(l, u"sync_state", QStringLiteral("local"));
+  return m;
+}
+
+Linha Message::toRow() const {
+  Json conteudo = Json::array();
+  for (const ContentPart &p : parts) conteudo.push_back(p.toJson());
+  ValorDaColuna execucaoJson;
+  if (execucao) execucaoJson = json::qtexto(execucao->toJson());
+  return Linha{
+      {QStringLiteral("id"), id},
+      {QStringLiteral("conversation_id"), conversationId},
+      {QStringLiteral("parent_id"), valor(parentId)},
+      {QStringLiteral("role"), role},
+      {QStringLiteral("content_json"), json::qtexto(conteudo)},
+      {QStringLiteral("reasoning"), reasoning},
+      {QStringLiteral("status"), status},
+      {QStringLiteral("model"), model},
+      {QStringLiteral("error"), valor(error)},
+      {QStringLiteral("tokens_in"), valor(tokensIn)},
+      {QStringLiteral("tokens_out"), valor(tokensOut)},
+      {QStringLiteral("sources_json"), textoDaLista(sources)},
+      {QStringLiteral("acoes_json"), textoDaLista(acoes)},
+      {QStringLiteral("execucao_json"), execucaoJson},
+      {QStringLiteral("compacted"), qint64(compacted ? 1 : 0)},
+      {QStringLiteral("duracao_ms"), valor(duracaoMs)},
+      {QStringLiteral("created_at"), createdAt},
+      {QStringLiteral("updated_at"), updatedAt},
+      {QStringLiteral("sync_state"), syncState},
+  };
+}
+
+QString Message::text() const {
+  QStringList t;
+  for (const ContentPart &p : parts)
+    if (p.type == u"text") t << p.texto.value_or(QString());
+  return t.join(u'\n').trimmed();
+}
+
+QList<ContentPart> Message::images() const {
+  QList<ContentPart> r;
+  for (const ContentPart &p : parts)
+    if (p.type == u"image") r << p;
+  return r;
+}
+
+QList<ContentPart> Message::docs() const {
+  QList<ContentPart> r;
+  for (const ContentPart &p : parts)
+    if (p.type == u"doc") r << p;
+  return r;
+}
+
+QString Message::avaliacaoResposta() const {
+  for (const ContentPart &p : parts) {
+    if (p.type != u"response_feedback") continue;
+    auto o = avaliacaoDe(p);
+    if (!o) continue;
+    const QString r = json::comoTexto(*o, "rating", QString());
+    if (r == u"up" || r == u"down") return r;
+  }
+  return {};
+}
+
+QString Message::motivoAvaliacaoResposta() const {
+  for (const ContentPart &p : parts) {
+    if (p.type != u"response_feedback") continue;
+    auto o = json::ler(p.texto.value_or(QStringLiteral("{}")));
+    if (!o || !o->is_object()) return {};
+    return json::comoTexto(*o, "reason", QString());
+  }
+  return {};
+}
