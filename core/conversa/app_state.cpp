@@ -48,5 +48,5 @@ Message AppState::_mensagemDoUsuario(const QString &conversaId, const QString &t
 }
 
 QString AppState::erroParaTela(const std::optional<QString> &erro) {
-  return regras::erroParaTela(erro, vizinhos.souAdmin(), frasesJaLegiveis);
+  return regras::erroParaTela(erro, vizinhos.conta.souAdmin(), frasesJaLegiveis);
 }

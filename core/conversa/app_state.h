@@ -186,7 +186,7 @@ public:
 
   // Per-conversation options.
   bool qb();
-  bool podeQb() { return vizinhos.podeQb(); }
+  bool podeQb() { return vizinhos.conta.podeQb(); }
   bool modoCodigoDe(const std::optional<Conversation> &c);
   bool modoCodigo() { return modoCodigoDe(current); }
   bool web() { return pesquisaLigadaEm(current); }
@@ -211,8 +211,8 @@ public:
                                                             std::optional<Conversation> conversa = std::nullopt);
   QCoro::Task<void> limparMcpsDaConversa(std::optional<Conversation> c);
   void _cravarMcpsDe(const Conversation &c);
-  QList<regras::FichaMcp> servidoresMcpExternos() { return vizinhos.mcpExternos(); }
-  bool temMcpParaEscolher() { return !vizinhos.mcpExternos().isEmpty(); }
+  QList<regras::FichaMcp> servidoresMcpExternos() { return vizinhos.extensoes.mcpExternos(); }
+  bool temMcpParaEscolher() { return !vizinhos.extensoes.mcpExternos().isEmpty(); }
   regras::ContextoMcp contextoMcpDe(const std::optional<Conversation> &c);
   QStringList mcpsSelecionadosDe(const std::optional<Conversation> &c);
   QList<regras::FichaMcp> mcpsAtivosDe(const std::optional<Conversation> &c);

@@ -34,7 +34,7 @@ QCoro::Task<void> AppState::openConversation(QString id, bool notify, bool persi
     conversa->codigo = false;
     co_await db.upsertConversation(*conversa);
     if (!eu) co_return;
-    vizinhos.sincronizarEspaco();
+    vizinhos.conta.sincronizarEspaco();
   }
   if (notify && conversaSemMotor(conversa)) {
     co_await _realocarConversa(*conversa, traduzir("IA local desligada — continuando no Vexora."),
@@ -51,12 +51,12 @@ QCoro::Task<void> AppState::openConversation(QString id, bool notify, bool persi
     fila = conversa->id;
     projeto = conversa->projeto;
   }
-  vizinhos.restaurarFila(fila);
-  co_await vizinhos.irParaProjeto(projeto);
+  vizinhos.motor.restaurarFila(fila);
+  co_await vizinhos.projetos.irParaProjeto(projeto);
   if (!eu) co_return;
   if (numero != _aberturas || !current || !conversa || current->id != conversa->id) co_return;
-  if (!_conversaReligando.isEmpty() && _conversaReligando != id) vizinhos.pararReligador();
-  if (notify && !current->projeto.isEmpty()) vizinhos.conectarEReligar(id, current->projeto);
+  if (!_conversaReligando.isEmpty() && _conversaReligando != id) vizinhos.terminais.pararReligador();
+  if (notify && !current->projeto.isEmpty()) vizinhos.terminais.conectarEReligar(id, current->projeto);
   if (persistirComoAtiva) co_await store.setActiveConversation(id);
   if (eu && notify) notifyListeners();
 }
@@ -67,7 +67,7 @@ QCoro::Task<Conversation> AppState::newConversation(std::optional<QString> proje
   QPointer<AppState> eu(this);
   ++_aberturas;
   const auto perfil = provider ? provider : activeProvider();
-  if (projeto) co_await vizinhos.irParaProjeto(*projeto);
+  if (projeto) co_await vizinhos.projetos.irParaProjeto(*projeto);
   std::optional<Conversation> vazia;
   if (reaproveitarVazia) vazia = co_await db.conversaVazia();
   if (!vazia) {
@@ -82,7 +82,7 @@ QCoro::Task<Conversation> AppState::newConversation(std::optional<QString> proje
     c.vision = store.defaultVision();
     c.qb = store.defaultQb();
     c.codigo = false;
-    c.projeto = projeto ? *projeto : vizinhos.projetoAtual().value_or(QString());
+    c.projeto = projeto ? *projeto : vizinhos.projetos.projetoAtual().value_or(QString());
     c.conta = contaDasConversas();
     c.sincroniza = true;
     c.createdAt = nowMs();
@@ -102,14 +102,14 @@ QCoro::Task<Conversation> AppState::newConversation(std::optional<QString> proje
       if (current && current->id == c.id) current->codigo = true;
       co_await db.upsertConversation(c);
       if (!eu) co_return c;
-      vizinhos.conectarEReligar(c.id, c.projeto);
+      vizinhos.terminais.conectarEReligar(c.id, c.projeto);
     }
     co_await store.setActiveConversation(c.id);
-    co_await vizinhos.refreshConversations();
+    co_await vizinhos.conta.refreshConversations();
     co_return c;
   }
   Conversation c = *vazia;
-  const QString proj = projeto ? *projeto : vizinhos.projetoAtual().value_or(QString());
+  const QString proj = projeto ? *projeto : vizinhos.projetos.projetoAtual().value_or(QString());
   const bool trocouProvedor = perfil && (c.providerId != perfil->id || c.model != perfil->model);
   const bool qbFlag = store.defaultQb();
   const bool codigo = !proj.isEmpty() && !qbFlag;
@@ -132,7 +132,7 @@ QCoro::Task<Conversation> AppState::newConversation(std::optional<QString> proje
   if (!eu) co_return c;
   notifyListeners();
   co_await store.setActiveConversation(c.id);
-  co_await vizinhos.refreshConversations();
+  co_await vizinhos.conta.refreshConversations();
   co_return c;
 }
 
@@ -157,7 +157,7 @@ QCoro::Task<void> AppState::novoZade() {
   messages = {};
   notifyListeners();
   co_await store.setDefaultQb(false);
-  co_await vizinhos.fecharProjeto();
+  co_await vizinhos.projetos.fecharProjeto();
   co_await store.setActiveConversation(std::nullopt);
   if (eu) notifyListeners();
 }

@@ -30,61 +30,61 @@ QCoro::Task<void> gravarChaves(QPointer<AppState> eu, QString texto) {
 
 QCoro::Task<void> AppState::boot() {
   QPointer<AppState> eu(this);
-  vizinhos.ligarTerminais(*this);
-  vizinhos.ligarProjetos(*this);
+  vizinhos.terminais.ligarTerminais(*this);
+  vizinhos.projetos.ligarProjetos(*this);
   co_await store.init();
-  soltar(vizinhos.carregarPerfisAgente, "perfis de agente");
-  co_await vizinhos.carregarMissoesLongas();
+  soltar(vizinhos.configuracao.carregarPerfisAgente, "perfis de agente");
+  co_await vizinhos.tarefas.carregarMissoesLongas();
   if (!_aoMudarMissoesLongas) {
     _aoMudarMissoesLongas = [eu] {
-      if (eu && !eu->encerrando) eu->vizinhos.agendarFila();
+      if (eu && !eu->encerrando) eu->vizinhos.motor.agendarFila();
     };
   }
-  vizinhos.esquecerMissoesLongas();
-  vizinhos.observarMissoesLongas(_aoMudarMissoesLongas);
-  const QString idAparelho = co_await vizinhos.garantirIdAparelho();
-  co_await vizinhos.carregarPesquisaWeb();
-  vizinhos.observarPesquisaWeb([eu] {
+  vizinhos.tarefas.esquecerMissoesLongas();
+  vizinhos.tarefas.observarMissoesLongas(_aoMudarMissoesLongas);
+  const QString idAparelho = co_await vizinhos.conta.garantirIdAparelho();
+  co_await vizinhos.ferramentas.carregarPesquisaWeb();
+  vizinhos.ferramentas.observarPesquisaWeb([eu] {
     if (eu) eu->notifyListeners();
   });
-  vizinhos.ligarPesquisaDaCasa(*this);
-  soltar(vizinhos.carregarProjetos, "projetos");
+  vizinhos.conta.ligarPesquisaDaCasa(*this);
+  soltar(vizinhos.projetos.carregarProjetos, "projetos");
   _resumos.clear();
   const auto resumos = store.resumosConversas();
   for (auto it = resumos.cbegin(); it != resumos.cend(); ++it) _resumos.insert(it.key(), it.value());
-  co_await vizinhos.recuperarExecucoesInterrompidas();
-  vizinhos.ligarTrabalhadores(*this);
-  co_await vizinhos.carregarComandos();
-  co_await vizinhos.carregarAgentes();
-  vizinhos.ligarEquipes(*this);
-  co_await vizinhos.carregarEquipes();
-  co_await vizinhos.carregarPlugins();
-  vizinhos.registrarExecutoresDeHook();
-  co_await vizinhos.carregarHooks();
-  co_await vizinhos.carregarExecutoresExternos();
-  vizinhos.ligarExecucoesExternas(*this);
-  co_await vizinhos.carregarExecucoesExternas();
+  co_await vizinhos.tarefas.recuperarExecucoesInterrompidas();
+  vizinhos.tarefas.ligarTrabalhadores(*this);
+  co_await vizinhos.configuracao.carregarComandos();
+  co_await vizinhos.tarefas.carregarAgentes();
+  vizinhos.equipe.ligarEquipes(*this);
+  co_await vizinhos.equipe.carregarEquipes();
+  co_await vizinhos.extensoes.carregarPlugins();
+  vizinhos.extensoes.registrarExecutoresDeHook();
+  co_await vizinhos.extensoes.carregarHooks();
+  co_await vizinhos.ferramentas.carregarExecutoresExternos();
+  vizinhos.ferramentas.ligarExecucoesExternas(*this);
+  co_await vizinhos.ferramentas.carregarExecucoesExternas();
   if (!eu) co_return;
   if (!_timerReconciliacao) {
     _timerReconciliacao = _temporizacao(_tempos.reconciliacao, true, [eu] {
-      if (eu) soltar(eu->vizinhos.reconciliarExecucoesExternas, "reconciliação");
+      if (eu) soltar(eu->vizinhos.ferramentas.reconciliarExecucoesExternas, "reconciliação");
     });
   }
-  soltar(vizinhos.reconciliarExecucoesExternas, "reconciliação");
-  vizinhos.ligarAutomacoes(*this, idAparelho);
-  co_await vizinhos.carregarAutomacoes();
+  soltar(vizinhos.ferramentas.reconciliarExecucoesExternas, "reconciliação");
+  vizinhos.extensoes.ligarAutomacoes(*this, idAparelho);
+  co_await vizinhos.extensoes.carregarAutomacoes();
   if (!eu) co_return;
   ChavesConhecidas::instance().carregar(store.chavesConhecidas());
   ChavesConhecidas::instance().aoGravar = [eu](QString texto) { return gravarChaves(eu, texto); };
-  vizinhos.ligarChavesConhecidas(*this);
+  vizinhos.terminais.ligarChavesConhecidas(*this);
   const QString dono = store.contaLocal().trimmed();
   if (!dono.isEmpty()) co_await db.adotarSemDono(dono.toLower());
   if (!eu) co_return;
-  vizinhos.ligarEntregaEntreZades(*this);
-  vizinhos.ligarPush();
-  vizinhos.ligarFimDeTarefa(*this);
-  soltar(vizinhos.prepararCasaVexora, "casa");
-  soltar(vizinhos.carregarMcp, "mcp");
+  vizinhos.motor.ligarEntregaEntreZades(*this);
+  vizinhos.conta.ligarPush();
+  vizinhos.tarefas.ligarFimDeTarefa(*this);
+  soltar(vizinhos.configuracao.prepararCasaVexora, "casa");
+  soltar(vizinhos.extensoes.carregarMcp, "mcp");
   if (!store.mcpConversasLegadas()) {
     QStringList legadas;
     const auto mapa = store.mcpsPorConversa();
@@ -93,20 +93,20 @@ QCoro::Task<void> AppState::boot() {
     co_await store.setMcpConversasLegadas(legadas);
     if (!eu) co_return;
   }
-  vizinhos.observarMcp([eu] {
+  vizinhos.extensoes.observarMcp([eu] {
     if (eu) eu->notifyListeners();
   });
-  vizinhos.ligarMcp(*this);
-  vizinhos.acordarMcp();
+  vizinhos.extensoes.ligarMcp(*this);
+  vizinhos.extensoes.acordarMcp();
   Idioma::instance().iniciar(store);
-  soltar(vizinhos.carregarCofreObsidian, "cofre de notas");
+  soltar(vizinhos.documentos.carregarCofreObsidian, "cofre de notas");
   if (!eu) co_return;
   themeMode = store.themeMode();
   providers = store.loadProviders();
   const bool temSync = syncProvider().has_value();
   const auto retrato = store.retratoConta();
-  account = vizinhos.contaDoRetratoLocal(store.contaLocal(), retrato, temSync);
-  avatar = account ? vizinhos.lerAvatar(json::str(*account, "avatar_url")) : QByteArray();
+  account = vizinhos.conta.contaDoRetratoLocal(store.contaLocal(), retrato, temSync);
+  avatar = account ? vizinhos.conta.lerAvatar(json::str(*account, "avatar_url")) : QByteArray();
   restaurandoConta = temSync && !retrato;
   if (auto casa = provedorDaCasa()) {
     const Preset *preset = presetById(QStringLiteral("vexora"));
@@ -124,11 +124,11 @@ QCoro::Task<void> AppState::boot() {
   if (grupoSalvo != QLatin1String("projeto")) co_await store.setAgrupamento(QStringLiteral("projeto"));
   if (!eu) co_return;
   gruposRecolhidos = store.gruposRecolhidos();
-  soltar(vizinhos.sincronizarEspaco, "espaço");
+  soltar(vizinhos.conta.sincronizarEspaco, "espaço");
   memorias = co_await db.countMemorias(contaDasConversas());
   if (!eu) co_return;
-  co_await vizinhos.refreshConversations();
-  soltar(vizinhos.sincronizarImportacoesExternas, "importações");
+  co_await vizinhos.conta.refreshConversations();
+  soltar(vizinhos.documentos.sincronizarImportacoesExternas, "importações");
   if (!eu) co_return;
   if (const auto ativa = store.activeConversationId(); ativa && !ativa->isEmpty()) {
     const bool existe = co_await db.conversationExists(*ativa);
@@ -136,7 +136,7 @@ QCoro::Task<void> AppState::boot() {
   }
   if (!eu) co_return;
   notifyListeners();
-  soltar(vizinhos.recuperarMissoesLongas, "missões longas");
+  soltar(vizinhos.tarefas.recuperarMissoesLongas, "missões longas");
   [](QPointer<AppState> eu) -> QCoro::Task<void> {
     try {
       co_await eu->revisarCapacidades();
@@ -171,34 +171,34 @@ QCoro::Task<void> AppState::_contaNoBoot() {
     }
     co_return;
   }
-  co_await vizinhos.carregarConta(true);
+  co_await vizinhos.conta.carregarConta(true);
   if (!eu) co_return;
-  co_await vizinhos.sincronizarMcps();
+  co_await vizinhos.conta.sincronizarMcps();
   if (!eu) co_return;
-  soltar(vizinhos.registrarAparelho, "registro do aparelho");
-  soltar(vizinhos.conferirDitado, "ditado");
-  soltar(vizinhos.ligarServidorDaCasa, "servidor da casa");
+  soltar(vizinhos.conta.registrarAparelho, "registro do aparelho");
+  soltar(vizinhos.terminais.conferirDitado, "ditado");
+  soltar(vizinhos.conta.ligarServidorDaCasa, "servidor da casa");
   if (store.autoSync()) {
-    const int paginas = vizinhos.paginasParaSincronizarConta(
+    const int paginas = vizinhos.conta.paginasParaSincronizarConta(
         account ? json::inteiro(*account, "conversas", 0) : 0);
-    co_await vizinhos.sincronizar(paginas);
+    co_await vizinhos.conta.sincronizar(paginas);
   } else {
-    co_await vizinhos.sincronizarEspaco();
+    co_await vizinhos.conta.sincronizarEspaco();
   }
   if (!eu) co_return;
-  co_await vizinhos.sincronizarMemorias();
+  co_await vizinhos.conta.sincronizarMemorias();
   if (!eu) co_return;
-  if (store.tempoReal()) co_await vizinhos.ligarEventos();
+  if (store.tempoReal()) co_await vizinhos.conta.ligarEventos();
   if (!eu) co_return;
-  co_await vizinhos.atualizarNaoLidas();
+  co_await vizinhos.conta.atualizarNaoLidas();
 }
 
 QCoro::Task<void> AppState::_aoTerminarTarefa(TarefaTerminada t) {
   QPointer<AppState> eu(this);
-  co_await vizinhos.aoTerminarTarefaDaMissao(t);
+  co_await vizinhos.tarefas.aoTerminarTarefaDaMissao(t);
   if (!eu) co_return;
-  vizinhos.sincronizarTarefaDaEquipe(t);
-  vizinhos.registrarConclusaoDeAutomacao(t.id, t.estado);
+  vizinhos.equipe.sincronizarTarefaDaEquipe(t);
+  vizinhos.extensoes.registrarConclusaoDeAutomacao(t.id, t.estado);
   if (emPrimeiroPlano) co_return;
   const QString titulo =
       t.titulo + (t.terminouNormal ? QStringLiteral(" — pronto") : QStringLiteral(" — ") + t.estado);
@@ -206,14 +206,14 @@ QCoro::Task<void> AppState::_aoTerminarTarefa(TarefaTerminada t) {
   if (t.saida.size() >= 201) texto = t.saida.right(200);
   else if (!t.saida.isEmpty()) texto = t.saida;
   else texto = t.comando;
-  vizinhos.avisar(titulo, texto);
+  vizinhos.shell.avisar(titulo, texto);
 }
 
 QCoro::Task<void> AppState::encerrar() {
   if (encerrando) co_return;
   encerrando = true;
   QPointer<AppState> eu(this);
-  vizinhos.esquecerMissoesLongas();
+  vizinhos.tarefas.esquecerMissoesLongas();
   const QString inicio = QStringLiteral("encerramento_inicio");
   co_await LogLocal::instance().registrar(inicio);
   if (!eu) co_return;
@@ -223,7 +223,7 @@ QCoro::Task<void> AppState::encerrar() {
   _timerCanalExecutor.reset();
   _timerReconciliacao.reset();
   try {
-    co_await vizinhos.cancelarEventos();
+    co_await vizinhos.conta.cancelarEventos();
   } catch (...) {
   }
   if (!eu) co_return;
@@ -252,13 +252,13 @@ QCoro::Task<void> AppState::encerrar() {
   }
   co_await drenarPersistenciaPendente();
   if (!eu) co_return;
-  co_await vizinhos.encerrarAutomacoes();
-  co_await vizinhos.aguardarEquipes();
-  co_await vizinhos.pararTarefas();
-  co_await vizinhos.aguardarGravacaoDasMissoes();
-  co_await vizinhos.fecharMcp();
-  co_await vizinhos.fecharTerminais();
-  co_await vizinhos.fecharProjeto();
+  co_await vizinhos.extensoes.encerrarAutomacoes();
+  co_await vizinhos.equipe.aguardarEquipes();
+  co_await vizinhos.tarefas.pararTarefas();
+  co_await vizinhos.tarefas.aguardarGravacaoDasMissoes();
+  co_await vizinhos.extensoes.fecharMcp();
+  co_await vizinhos.terminais.fecharTerminais();
+  co_await vizinhos.projetos.fecharProjeto();
   if (!eu) co_return;
   co_await db.fechar();
   const QString concluido = QStringLiteral("encerramento_concluido");

@@ -31,7 +31,7 @@ std::optional<MotivoSemConversa> AppState::porQueNaoDaParaConversar() {
         traduzir("Escolher pasta")};
   if (c.projeto.isEmpty()) return std::nullopt;
   std::optional<ProjetoConhecido> projeto;
-  for (const auto &p : vizinhos.projetosRecentes()) {
+  for (const auto &p : vizinhos.projetos.projetosRecentes()) {
     if (p.nome == c.projeto) {
       projeto = p;
       break;
@@ -40,7 +40,7 @@ std::optional<MotivoSemConversa> AppState::porQueNaoDaParaConversar() {
   if (!projeto) return std::nullopt;
   const QString alvo = projeto->usuario + QStringLiteral("@") + projeto->host;
   if (projeto->ondeMora == OndeMora::ssh) {
-    const auto terminal = vizinhos.terminalDe(c.id);
+    const auto terminal = vizinhos.terminais.terminalDe(c.id);
     if (_religando.contains(c.id) || (terminal && terminal->conectando))
       return MotivoSemConversa{traduzir("Reconectando com") + QStringLiteral(" ") + alvo +
                                    QStringLiteral("…"),
@@ -59,7 +59,7 @@ std::optional<MotivoSemConversa> AppState::porQueNaoDaParaConversar() {
     }
     return std::nullopt;
   }
-  if (projeto->ondeMora == OndeMora::rede && !vizinhos.clienteDePastaEmRede(projeto->nome)) {
+  if (projeto->ondeMora == OndeMora::rede && !vizinhos.terminais.clienteDePastaEmRede(projeto->nome)) {
     const QString dono = projeto->dono.isEmpty() ? projeto->host : projeto->dono;
     return MotivoSemConversa{traduzir("Sem ligação com") + QStringLiteral(" ") + dono +
                                  QStringLiteral("."),
@@ -85,7 +85,7 @@ QString AppState::modoPesquisaDe(const std::optional<Conversation> &c0) {
 bool AppState::pesquisaDisponivelEm(const std::optional<Conversation> &c) {
   const auto p = provedorDaConversa(c);
   if (p && p->supportsWeb) return true;
-  if (vizinhos.temServidorDePesquisaAtivo()) return true;
+  if (vizinhos.ferramentas.temServidorDePesquisaAtivo()) return true;
   return syncProvider() && account;
 }
 
@@ -135,9 +135,9 @@ QCoro::Task<void> AppState::_registrarBloqueioDePesquisa(Conversation c, QString
     nova << usuario << aviso;
     messages = nova;
   }
-  co_await vizinhos.tituloProvisorio(c.id, texto);
+  co_await vizinhos.motor.tituloProvisorio(c.id, texto);
   if (!eu) co_return;
-  if (!c.segundoPlano) co_await vizinhos.arquivarLocalmente(c.id);
+  if (!c.segundoPlano) co_await vizinhos.documentos.arquivarLocalmente(c.id);
   if (eu) notifyListeners();
 }
 
@@ -194,7 +194,7 @@ QCoro::Task<bool> AppState::ativarInternetEContinuarEm(QString conversaId, QStri
     messages = nova;
   }
   notifyListeners();
-  vizinhos.gerar(conversaId);
+  vizinhos.motor.gerar(conversaId);
   co_return true;
 }
 
@@ -206,7 +206,7 @@ QCoro::Task<QList<ResultadoPesquisa>> AppState::_pesquisarInternetNaCasa(QString
   const QString chave = co_await keyOf(sync->id);
   if (chave.isEmpty()) throw FalhaPesquisa(traduzir("A conta Vexora precisa ser reconectada."));
   const QList<Json> brutos =
-      co_await vizinhos.pesquisarNaCasa(sync->baseUrl, chave, consulta, limite);
+      co_await vizinhos.conta.pesquisarNaCasa(sync->baseUrl, chave, consulta, limite);
   auto campo = [](const Json &j, const char *a, const char *b) {
     QString v = json::str(j, a).trimmed();
     if (v.isEmpty() && b) v = json::str(j, b).trimmed();

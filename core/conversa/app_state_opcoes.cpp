@@ -12,7 +12,7 @@ bool AppState::modoCodigoDe(const std::optional<Conversation> &c) {
   if (emQb) return false;
   if (c && !c->projeto.isEmpty()) return true;
   const bool ehAtual = !c || (current && current->id == c->id);
-  if (ehAtual && vizinhos.projetoAtual()) return true;
+  if (ehAtual && vizinhos.projetos.projetoAtual()) return true;
   if (c) return c->codigo;
   return current ? current->codigo : false;
 }
@@ -40,7 +40,7 @@ static PerfilEModelo perfilEModelo(AppState &a, const std::optional<Conversation
 QStringList AppState::thinkingLevelsDe(const std::optional<Conversation> &c) {
   const auto pm = perfilEModelo(*this, c);
   if (pm.perfil && pm.perfil->usaContaOficial()) {
-    if (auto n = vizinhos.niveisDoRuntimeOficial(pm.perfil->runtimeId, pm.modelo)) return *n;
+    if (auto n = vizinhos.provedores.niveisDoRuntimeOficial(pm.perfil->runtimeId, pm.modelo)) return *n;
   }
   if (pm.info.is_object() && pm.info.contains("levels") && pm.info["levels"].is_array()) {
     QStringList itens;
@@ -94,7 +94,7 @@ QCoro::Task<void> AppState::updateCurrent(std::optional<QString> providerId,
   const Conversation copia = c;
   QPointer<AppState> eu(this);
   co_await db.upsertConversation(copia);
-  if (eu && trocaDeModelo) vizinhos.sincronizarModeloDaConversa(copia.id);
+  if (eu && trocaDeModelo) vizinhos.conta.sincronizarModeloDaConversa(copia.id);
 }
 
 QCoro::Task<void> AppState::setThinking(QString nivel) {
@@ -150,7 +150,7 @@ QCoro::Task<void> AppState::escolherCodar() {
   QPointer<AppState> eu(this);
   co_await db.upsertConversation(copia);
   if (!eu) co_return;
-  co_await vizinhos.refreshConversations();
+  co_await vizinhos.conta.refreshConversations();
   if (eu) notifyListeners();
 }
 
@@ -182,10 +182,10 @@ QCoro::Task<void> AppState::limparMcpsDaConversa(std::optional<Conversation> c) 
 regras::ContextoMcp AppState::contextoMcpDe(const std::optional<Conversation> &c0) {
   const auto c = c0 ? c0 : current;
   if (c) {
-    if (auto t = vizinhos.terminalDe(c->id); t && t->ssh) return regras::ContextoMcp::projetoRemoto;
+    if (auto t = vizinhos.terminais.terminalDe(c->id); t && t->ssh) return regras::ContextoMcp::projetoRemoto;
     const QString nome = c->projeto.trimmed();
     if (!nome.isEmpty()) {
-      if (auto p = vizinhos.projetoPorNome(nome); p && p->ondeMora == OndeMora::ssh)
+      if (auto p = vizinhos.projetos.projetoPorNome(nome); p && p->ondeMora == OndeMora::ssh)
         return regras::ContextoMcp::projetoRemoto;
       return regras::ContextoMcp::projetoLocal;
     }
@@ -197,7 +197,7 @@ QStringList AppState::mcpsSelecionadosDe(const std::optional<Conversation> &c0) 
   const auto c = c0 ? c0 : current;
   const QStringList guardados = store.mcpsPorConversa().value(c ? c->id : QString());
   QSet<QString> existentes;
-  for (const auto &s : vizinhos.mcpExternos()) existentes.insert(s.slug);
+  for (const auto &s : vizinhos.extensoes.mcpExternos()) existentes.insert(s.slug);
   QStringList r;
   for (const QString &s : guardados)
     if (existentes.contains(s)) r << s;
@@ -210,7 +210,7 @@ QList<regras::FichaMcp> AppState::mcpsAtivosDe(const std::optional<Conversation>
   if (c ? c->qb : qb()) return r;
   const QStringList sel = mcpsSelecionadosDe(c);
   const auto contexto = contextoMcpDe(c);
-  for (const auto &s : vizinhos.mcpExternos()) {
+  for (const auto &s : vizinhos.extensoes.mcpExternos()) {
     if (!sel.contains(s.slug) || !s.ligado || s.referenciaLocal) continue;
     if (contexto == regras::ContextoMcp::projetoRemoto && !s.permiteProjetoRemoto) continue;
     if (contexto == regras::ContextoMcp::projetoLocal && !s.permiteProjetoLocal) continue;
@@ -286,7 +286,7 @@ std::optional<regras::FichaMcp> AppState::mcpSistemaFixoDe(const std::optional<C
   const auto cravados = mcpsCravadosDe(c);
   if (cravados.isEmpty()) return std::nullopt;
   const auto categorias = store.categoriasMcp();
-  for (const auto &s : vizinhos.mcpExternos())
+  for (const auto &s : vizinhos.extensoes.mcpExternos())
     if (cravados.contains(s.slug) && categorias.value(s.slug) != QLatin1String("utilidade"))
       return s;
   return std::nullopt;
@@ -296,7 +296,7 @@ QString AppState::_instrucaoMcpDe(const std::optional<Conversation> &c) {
   const QStringList oferecidos = mcpsOferecidosEm(c);
   const auto cravados = mcpsCravadosDe(c);
   QList<regras::EntradaMcp> entradas;
-  for (const auto &s : vizinhos.mcpExternos())
+  for (const auto &s : vizinhos.extensoes.mcpExternos())
     if (oferecidos.contains(s.slug)) entradas << regras::EntradaMcp{s.nome, s.slug, cravados.contains(s.slug)};
   return regras::instrucaoDosMcpsDaConversa(entradas,
                                             [](const QString &t) { return traduzir(t); });
@@ -309,7 +309,7 @@ AppState::alternarMcpNaConversa(QString slug, bool ligar, std::optional<Conversa
     co_return traduzir("A QB usa somente as ferramentas próprias dela. Abra um chat novo para "
                        "usar MCP externo.");
   if (slug == QLatin1String("vexora_casa")) co_return std::nullopt;
-  const auto externos = vizinhos.mcpExternos();
+  const auto externos = vizinhos.extensoes.mcpExternos();
   std::optional<regras::FichaMcp> servidor;
   for (const auto &s : externos)
     if (s.slug == slug) servidor = s;
@@ -364,7 +364,7 @@ AppState::alternarMcpNaConversa(QString slug, bool ligar, std::optional<Conversa
     co_await db.upsertConversation(mudada);
     if (!eu) co_return std::nullopt;
   }
-  if (ligar && servidor && !servidor->pronto) vizinhos.conectarMcp(slug);
+  if (ligar && servidor && !servidor->pronto) vizinhos.extensoes.conectarMcp(slug);
   notifyListeners();
   co_return std::nullopt;
 }

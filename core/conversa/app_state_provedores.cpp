@@ -75,16 +75,16 @@ QCoro::Task<void> AppState::saveProvider(ProviderProfile p, std::optional<QStrin
   if (p.qbSync && store.autoSync() && !sincronizando) {
     [](QPointer<AppState> eu) -> QCoro::Task<void> {
       if (!eu) co_return;
-      co_await eu->vizinhos.carregarConta(true);
+      co_await eu->vizinhos.conta.carregarConta(true);
       if (!eu) co_return;
-      co_await eu->vizinhos.sincronizarMcps();
+      co_await eu->vizinhos.conta.sincronizarMcps();
       if (!eu) co_return;
-      co_await eu->vizinhos.sincronizar(2);
+      co_await eu->vizinhos.conta.sincronizar(2);
       if (!eu) co_return;
-      co_await eu->vizinhos.ligarEventos();
+      co_await eu->vizinhos.conta.ligarEventos();
     }(eu);
   } else if (p.qbSync && store.tempoReal()) {
-    vizinhos.ligarEventos();
+    vizinhos.conta.ligarEventos();
   }
 }
 
@@ -101,7 +101,7 @@ QCoro::Task<void> AppState::removeProvider(QString id) {
 QCoro::Task<QStringList> AppState::fetchModels(ProviderProfile p) {
   QPointer<AppState> eu(this);
   const QString chave = co_await keyOf(p.id);
-  const QStringList modelos = co_await vizinhos.modelosDoProvedor(p, chave);
+  const QStringList modelos = co_await vizinhos.provedores.modelosDoProvedor(p, chave);
   if (!eu) co_return QStringList(modelos);
   p.models = modelos;
   co_await detectarCapacidades(p, chave);
@@ -111,7 +111,7 @@ QCoro::Task<QStringList> AppState::fetchModels(ProviderProfile p) {
   co_await store.saveProviders(providers);
   if (!eu) co_return modelos;
   notifyListeners();
-  if (p.qbSync && store.tempoReal()) vizinhos.ligarEventos();
+  if (p.qbSync && store.tempoReal()) vizinhos.conta.ligarEventos();
   co_return modelos;
 }
 
@@ -120,7 +120,7 @@ QCoro::Task<void> AppState::detectarCapacidades(ProviderProfile &p, QString chav
     p.qbSync = false;
     co_return;
   }
-  const auto disponibilidade = co_await vizinhos.sondarConta(p, chave);
+  const auto disponibilidade = co_await vizinhos.conta.sondarConta(p, chave);
   const bool daCasa = ehDaCasa(p);
   const auto [qbSync, guest] = regras::estadoDaContaAposSondagem(
       store.contaLocal(), p.qbSync, p.guestAccess, daCasa, disponibilidade);
@@ -267,7 +267,7 @@ QCoro::Task<bool> AppState::_realocarConversa(Conversation &c, QString aviso, QS
     linha->providerId = provedor;
     linha->model = modelo;
     co_await db.upsertConversation(*linha);
-    if (eu) vizinhos.sincronizarModeloDaConversa(id);
+    if (eu) vizinhos.conta.sincronizarModeloDaConversa(id);
   }
   co_return true;
 }
@@ -312,10 +312,10 @@ QCoro::Task<void> AppState::updateConversationModel(QString conversaId, QString 
     current->model = model;
     current->updatedAt = linha->updatedAt;
   }
-  co_await vizinhos.refreshConversations();
+  co_await vizinhos.conta.refreshConversations();
   if (!eu) co_return;
   notifyListeners();
-  vizinhos.sincronizarModeloDaConversa(conversaId);
+  vizinhos.conta.sincronizarModeloDaConversa(conversaId);
 }
 
 std::optional<std::pair<QString, QString>> AppState::statusDoModelo(const ProviderProfile &p,
@@ -357,12 +357,12 @@ QString AppState::rotuloDoModelo(const QString &model,
   if (rotulo.isEmpty()) {
     if (auto fixo = regras::rotuloFixoDoModelo(model)) rotulo = *fixo;
     else {
-      const QString legivel = vizinhos.nomeLegivelDeModeloOficial(model);
+      const QString legivel = vizinhos.provedores.nomeLegivelDeModeloOficial(model);
       rotulo = legivel.isEmpty() ? model : legivel;
     }
   }
   if (preset != QLatin1String("vexora")) return rotulo;
-  if (vizinhos.souAdmin()) return rotulo;
+  if (vizinhos.conta.souAdmin()) return rotulo;
   if (entrada.is_object() && json::booleano(entrada, "nome_publico")) return rotulo;
   const QString n = rotulo.trimmed().toLower();
   if (n == QLatin1String("vexora") || n == QLatin1String("vexora 1.0") ||

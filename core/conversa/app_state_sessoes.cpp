@@ -81,7 +81,7 @@ bool AppState::_conversaOcupada(const QString &conversaId) {
 bool AppState::_algoAndando() {
   for (const auto &[id, s] : _sessoes)
     if (s->ocupadaOuGerando()) return true;
-  return vizinhos.temFilaAndando();
+  return vizinhos.motor.temFilaAndando();
 }
 
 void AppState::stop() {
@@ -89,7 +89,7 @@ void AppState::stop() {
 }
 
 void AppState::stopEm(const QString &conversaId, bool pararMissao) {
-  if (pararMissao) vizinhos.pararMissao(conversaId, QStringLiteral("A pessoa interrompeu a missão."));
+  if (pararMissao) vizinhos.tarefas.pararMissao(conversaId, QStringLiteral("A pessoa interrompeu a missão."));
   auto *s = sessao(conversaId);
   if (!s) return;
   // The turn's final save writes what the partial path would have.

@@ -55,17 +55,17 @@ TEST_F(Estado, BootLigaOsVizinhosNaOrdemEReconciliaACada10s) {
       co_return;
     };
   };
-  v.ligarTerminais = [&](AppState &) { ordem << QStringLiteral("terminais"); };
-  v.carregarMissoesLongas = marca("missoes");
-  v.carregarComandos = marca("comandos");
-  v.carregarAgentes = marca("agentes");
-  v.carregarExecucoesExternas = marca("execucoes");
-  v.ligarAutomacoes = [&](AppState &, QString id) { ordem << QStringLiteral("automacoes:") + id; };
-  v.garantirIdAparelho = []() -> QCoro::Task<QString> { co_return QStringLiteral("ap-1"); };
-  v.ligarMcp = [&](AppState &) { ordem << QStringLiteral("mcp"); };
-  v.refreshConversations = marca("lista");
+  v.terminais.ligarTerminais = [&](AppState &) { ordem << QStringLiteral("terminais"); };
+  v.tarefas.carregarMissoesLongas = marca("missoes");
+  v.configuracao.carregarComandos = marca("comandos");
+  v.tarefas.carregarAgentes = marca("agentes");
+  v.ferramentas.carregarExecucoesExternas = marca("execucoes");
+  v.extensoes.ligarAutomacoes = [&](AppState &, QString id) { ordem << QStringLiteral("automacoes:") + id; };
+  v.conta.garantirIdAparelho = []() -> QCoro::Task<QString> { co_return QStringLiteral("ap-1"); };
+  v.extensoes.ligarMcp = [&](AppState &) { ordem << QStringLiteral("mcp"); };
+  v.conta.refreshConversations = marca("lista");
   int reconciliacoes = 0;
-  v.reconciliarExecucoesExternas = [&]() -> QCoro::Task<void> {
+  v.ferramentas.reconciliarExecucoesExternas = [&]() -> QCoro::Task<void> {
     ++reconciliacoes;
     co_return;
   };
@@ -87,8 +87,8 @@ TEST_F(Estado, BootLigaOsVizinhosNaOrdemEReconciliaACada10s) {
 TEST_F(Estado, TarefaTerminadaAvisaSoComJanelaAoFundo) {
   QStringList avisosDesktop, conclusoes;
   Vizinhos v;
-  v.avisar = [&](QString t, QString x) { avisosDesktop << t + QStringLiteral("|") + x; };
-  v.registrarConclusaoDeAutomacao = [&](QString id, QString e) { conclusoes << id + e; };
+  v.shell.avisar = [&](QString t, QString x) { avisosDesktop << t + QStringLiteral("|") + x; };
+  v.extensoes.registrarConclusaoDeAutomacao = [&](QString id, QString e) { conclusoes << id + e; };
   AppState &a = criar(std::move(v));
   TarefaTerminada t{QStringLiteral("t1"), QStringLiteral("Testes"), QStringLiteral("concluida"), true,
                     QString(), QStringLiteral("npm test")};
@@ -109,14 +109,14 @@ TEST_F(Estado, TarefaTerminadaAvisaSoComJanelaAoFundo) {
 
 TEST_F(Estado, PorQueNaoDaParaConversar) {
   AppState &a = criar();
-  a.vizinhos.projetosRecentes = [] {
+  a.vizinhos.projetos.projetosRecentes = [] {
     return QList<ProjetoConhecido>{
         {QStringLiteral("remoto"), OndeMora::ssh, QStringLiteral("ana"), QStringLiteral("srv"), {}},
         {QStringLiteral("rede"), OndeMora::rede, {}, QStringLiteral("pc-casa"), QStringLiteral("")},
         {QStringLiteral("local"), OndeMora::local, {}, {}, {}}};
   };
   std::optional<EstadoDoTerminal> terminal;
-  a.vizinhos.terminalDe = [&](QString) { return terminal; };
+  a.vizinhos.terminais.terminalDe = [&](QString) { return terminal; };
 
   auto titulo = [&]() { return a.porQueNaoDaParaConversar().value_or(MotivoSemConversa{}); };
   EXPECT_EQ(titulo(), (MotivoSemConversa{QStringLiteral("Nenhum modelo configurado."),
@@ -173,7 +173,7 @@ TEST_F(Estado, PorQueNaoDaParaConversar) {
   EXPECT_EQ(titulo(), (MotivoSemConversa{QStringLiteral("Sem ligação com pc-casa."),
                                          QStringLiteral("Peça o código de novo no aparelho que está compartilhando."),
                                          std::nullopt}));
-  a.vizinhos.clienteDePastaEmRede = [](QString) { return true; };
+  a.vizinhos.terminais.clienteDePastaEmRede = [](QString) { return true; };
   EXPECT_FALSE(a.porQueNaoDaParaConversar());
   a.current->projeto = QStringLiteral("local");
   EXPECT_FALSE(a.porQueNaoDaParaConversar());
@@ -184,7 +184,7 @@ TEST_F(Estado, PorQueNaoDaParaConversar) {
 TEST_F(Estado, ErroParaTelaComAdminEFrasesDoMotor) {
   AppState &a = criar();
   bool admin = false;
-  a.vizinhos.souAdmin = [&] { return admin; };
+  a.vizinhos.conta.souAdmin = [&] { return admin; };
   AppState::frasesJaLegiveis = {QStringLiteral("A IA local está desligada.")};
   EXPECT_EQ(a.erroParaTela(QStringLiteral("LlmException: A IA local está desligada. [rota]")),
             QStringLiteral("A IA local está desligada."));
@@ -215,7 +215,7 @@ TEST_F(Estado, BloqueioDePesquisaEContinuacao) {
   EXPECT_GT(aviso.createdAt, a.messages[0].createdAt);
 
   QStringList gerados;
-  a.vizinhos.gerar = [&](QString id) -> QCoro::Task<void> {
+  a.vizinhos.motor.gerar = [&](QString id) -> QCoro::Task<void> {
     gerados << id;
     co_return;
   };
@@ -232,7 +232,7 @@ TEST_F(Estado, BloqueioDePesquisaEContinuacao) {
   a.providers[0].supportsWeb = false;
   EXPECT_EQ(a._bloqueioDePesquisa(*a.current, pedido), ResultadoEnvio::internetIndisponivel);
   // qb mode and an active MCP server never block, and read "off".
-  a.vizinhos.mcpExternos = [] {
+  a.vizinhos.extensoes.mcpExternos = [] {
     regras::FichaMcp s;
     s.nome = QStringLiteral("Banco");
     s.slug = QStringLiteral("banco");
@@ -249,7 +249,7 @@ TEST_F(Estado, BloqueioDePesquisaEContinuacao) {
 TEST_F(Estado, PesquisaDaCasaPedeContaEMapeiaResultados) {
   AppState &a = criar();
   int limitePedido = -1;
-  a.vizinhos.pesquisarNaCasa = [&](QString, QString chave, QString, int limite) -> QCoro::Task<QList<Json>> {
+  a.vizinhos.conta.pesquisarNaCasa = [&](QString, QString chave, QString, int limite) -> QCoro::Task<QList<Json>> {
     limitePedido = limite;
     EXPECT_EQ(chave, QStringLiteral("k"));
     co_return QList<Json>{Json{{"link", " https://exemplo.com/a "}, {"title", "A"}, {"snippet", "s"}},

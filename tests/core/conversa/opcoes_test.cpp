@@ -33,7 +33,7 @@ TEST_F(Opcoes, NiveisDeRaciocinioPorModeloECasa) {
   p.access = ProviderAccess::contaOficial;
   p.runtimeId = QStringLiteral("claude");
   a.providers = {p};
-  a.vizinhos.niveisDoRuntimeOficial = [](QString runtime, QString) -> std::optional<QStringList> {
+  a.vizinhos.provedores.niveisDoRuntimeOficial = [](QString runtime, QString) -> std::optional<QStringList> {
     if (runtime == QLatin1String("codex")) return std::nullopt;
     return QStringList{QStringLiteral("auto")};
   };
@@ -55,8 +55,8 @@ TEST_F(Opcoes, QbUmaVezLigadoNaoDesliga) {
 TEST_F(Opcoes, SetQbRespeitaContaEMensagens) {
   AppState &a = criar();
   bool pode = false;
-  a.vizinhos.podeQb = [&] { return pode; };
-  a.vizinhos.mcpExternos = [] { return QList<regras::FichaMcp>{servidor("banco")}; };
+  a.vizinhos.conta.podeQb = [&] { return pode; };
+  a.vizinhos.extensoes.mcpExternos = [] { return QList<regras::FichaMcp>{servidor("banco")}; };
   rodar(a.saveProvider(perfil(QStringLiteral("p1"), QStringLiteral("m1"))));
   rodar(a.setQb());
   EXPECT_FALSE(store->defaultQb());
@@ -79,11 +79,11 @@ TEST_F(Opcoes, SetQbRespeitaContaEMensagens) {
 
 TEST_F(Opcoes, McpExclusivoCasaETrava) {
   AppState &a = criar();
-  a.vizinhos.mcpExternos = [] {
+  a.vizinhos.extensoes.mcpExternos = [] {
     return QList<regras::FichaMcp>{servidor("a"), servidor("b"), servidor("x", true)};
   };
   QStringList conectados;
-  a.vizinhos.conectarMcp = [&](QString s) { conectados << s; };
+  a.vizinhos.extensoes.conectarMcp = [&](QString s) { conectados << s; };
   rodar(a.saveProvider(perfil(QStringLiteral("p1"), QStringLiteral("m1"))));
   const Conversation c = rodar(a.newConversation());
   EXPECT_EQ(rodar(a.alternarMcpNaConversa(QStringLiteral("a"), true)), std::nullopt);
@@ -129,7 +129,7 @@ TEST_F(Opcoes, RecusasDeMcpPorEstadoEContexto) {
   outro.referenciaLocal = true;
   auto soZade = servidor("z");
   soZade.permiteProjetoLocal = false;
-  a.vizinhos.mcpExternos = [=] { return QList<regras::FichaMcp>{desligado, outro, soZade}; };
+  a.vizinhos.extensoes.mcpExternos = [=] { return QList<regras::FichaMcp>{desligado, outro, soZade}; };
   a.current = conversa(QStringLiteral("c1"));
   EXPECT_EQ(rodar(a.alternarMcpNaConversa(QStringLiteral("vexora_casa"), true)), std::nullopt);
   EXPECT_EQ(rodar(a.alternarMcpNaConversa(QStringLiteral("d"), true)),
@@ -144,9 +144,9 @@ TEST_F(Opcoes, NovaConversaReaproveitaECorrigeOMotorDaCasa) {
   AppState &a = criar();
   rodar(a.saveProvider(perfil(QStringLiteral("casa"), QStringLiteral("vexora"), QStringLiteral("vexora"))));
   std::optional<QString> projetoAberto;
-  a.vizinhos.projetoAtual = [&] { return projetoAberto; };
+  a.vizinhos.projetos.projetoAtual = [&] { return projetoAberto; };
   QStringList conexoes;
-  a.vizinhos.conectarEReligar = [&](QString id, QString p) { conexoes << id + QStringLiteral(":") + p; };
+  a.vizinhos.terminais.conectarEReligar = [&](QString id, QString p) { conexoes << id + QStringLiteral(":") + p; };
   const Conversation primeira = rodar(a.newConversation());
   EXPECT_EQ(primeira.model, QStringLiteral("vexora"));
   EXPECT_FALSE(primeira.codigo);
@@ -171,7 +171,7 @@ TEST_F(Opcoes, NovaConversaReaproveitaECorrigeOMotorDaCasa) {
 
 TEST_F(Opcoes, McpsDaTelaLimpaVaoParaANovaConversaENovoZadeEsquece) {
   AppState &a = criar();
-  a.vizinhos.mcpExternos = [] { return QList<regras::FichaMcp>{servidor("a")}; };
+  a.vizinhos.extensoes.mcpExternos = [] { return QList<regras::FichaMcp>{servidor("a")}; };
   rodar(a.saveProvider(perfil(QStringLiteral("p1"), QStringLiteral("m1"))));
   EXPECT_TRUE(a.precisaEscolherModo());
   rodar(a.escolherMcp(QStringLiteral("a")));
@@ -275,8 +275,8 @@ TEST_F(Opcoes, ProvedoresMotorDeReservaERealocacao) {
 TEST_F(Opcoes, RotulosDoModeloNaCasa) {
   AppState &a = criar();
   bool admin = false;
-  a.vizinhos.souAdmin = [&] { return admin; };
-  a.vizinhos.nomeLegivelDeModeloOficial = [](QString m) {
+  a.vizinhos.conta.souAdmin = [&] { return admin; };
+  a.vizinhos.provedores.nomeLegivelDeModeloOficial = [](QString m) {
     return m == QLatin1String("claude-sonnet-4-5") ? QStringLiteral("Sonnet 4.5") : QString();
   };
   ProviderProfile casa = perfil(QStringLiteral("casa"), QStringLiteral("Vexora"), QStringLiteral("vexora"));

@@ -84,7 +84,7 @@ TEST_F(Sessoes, PararCancelaGravacaoParcialERegistraFerramentaSemResultado) {
   a._schedulePaint(s);
   a._agendarPersistenciaParcial(s, viva);
   QStringList missoes;
-  a.vizinhos.pararMissao = [&](QString id, QString motivo) { missoes << id + QStringLiteral(":") + motivo; };
+  a.vizinhos.tarefas.pararMissao = [&](QString id, QString motivo) { missoes << id + QStringLiteral(":") + motivo; };
 
   const int antes = avisos;
   a.stopEm(QStringLiteral("c1"));
@@ -209,10 +209,10 @@ TEST_F(Sessoes, EncerrarComStreamQueNuncaAcabaRespeitaOsPrazos) {
   t.intervaloDoEncerramento = std::chrono::milliseconds(10);
   Vizinhos v;
   QStringList fechou;
-  v.fecharMcp = [&]() -> QCoro::Task<void> { fechou << QStringLiteral("mcp"); co_return; };
-  v.fecharTerminais = [&]() -> QCoro::Task<void> { fechou << QStringLiteral("terminais"); co_return; };
-  v.fecharProjeto = [&]() -> QCoro::Task<void> { fechou << QStringLiteral("projeto"); co_return; };
-  v.pararTarefas = [&]() -> QCoro::Task<void> { fechou << QStringLiteral("tarefas"); co_return; };
+  v.extensoes.fecharMcp = [&]() -> QCoro::Task<void> { fechou << QStringLiteral("mcp"); co_return; };
+  v.terminais.fecharTerminais = [&]() -> QCoro::Task<void> { fechou << QStringLiteral("terminais"); co_return; };
+  v.projetos.fecharProjeto = [&]() -> QCoro::Task<void> { fechou << QStringLiteral("projeto"); co_return; };
+  v.tarefas.pararTarefas = [&]() -> QCoro::Task<void> { fechou << QStringLiteral("tarefas"); co_return; };
   AppState &a = criar(std::move(v), t);
   rodar(a.boot());
   rodar(db->upsertConversation(conversa(QStringLiteral("c1"))));
