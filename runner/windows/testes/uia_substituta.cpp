@@ -241,11 +241,11 @@ Fabrica g_fabrica;
 
 } // namespace
 
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void **saida) {
+STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void **saida) {
   if (clsid != uia::clsidAutomacao) return CLASS_E_CLASSNOTAVAILABLE;
   return g_fabrica.QueryInterface(iid, saida);
 }
 
-extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE DllCanUnloadNow() { return S_FALSE; }
+STDAPI DllCanUnloadNow() { return S_FALSE; }
 
-extern "C" __declspec(dllexport) long vivosDaUia() { return g_vivos.load(); }
+extern "C" long vivosDaUia() { return g_vivos.load(); }
