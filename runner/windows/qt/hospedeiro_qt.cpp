@@ -26,9 +26,9 @@ HospedeiroWindows::~HospedeiroWindows() {
 }
 
 bool HospedeiroWindows::eventFilter(QObject *objeto, QEvent *evento) {
-  // The application's window gets its native handle: place and mark it
-  // before it is first shown.
-  if (evento->type() == QEvent::PlatformSurface && !_janela &&
+  // The application's window gets its native handle: place it before it is
+  // first shown, and mark every handle it gets.
+  if (evento->type() == QEvent::PlatformSurface &&
       static_cast<QPlatformSurfaceEvent *>(evento)->surfaceEventType() ==
           QPlatformSurfaceEvent::SurfaceCreated) {
     Aplicativo *a = Aplicativo::atual();
@@ -38,11 +38,15 @@ bool HospedeiroWindows::eventFilter(QObject *objeto, QEvent *evento) {
 }
 
 void HospedeiroWindows::adotar(QWindow *janela) {
+  const bool primeira = !_janela;
   _janela = janela;
   _handle = quintptr(janela->winId());
   if (!_principal) return;
-  const POINT origem = win::origemDaJanelaPrincipal();
-  janela->setGeometry(int(origem.x), int(origem.y), win::larguraDaJanela, win::alturaDaJanela);
+  if (primeira) {
+    // Logical pixels, as Qt places windows.
+    const POINT origem = win::origemDaJanelaPrincipal();
+    janela->setGeometry(int(origem.x), int(origem.y), win::larguraDaJanela, win::alturaDaJanela);
+  }
   win::marcarJanelaPrincipal(reinterpret_cast<HWND>(_handle));
 }
 
