@@ -173,10 +173,10 @@ TEST_F(JanelaDeProva, EntradaMoveOPonteiroClicaEDigita) {
   abrir();
   const POINT e = centro(101);
   EXPECT_EQ(agir({{"acao", "mover"}, {"x", int32_t(e.x)}, {"y", int32_t(e.y)}})["ok"], Valor(true));
+  // Under wine the pointer reaches the X server a moment later.
   POINT cursor{};
-  GetCursorPos(&cursor);
-  EXPECT_EQ(cursor.x, e.x);
-  EXPECT_EQ(cursor.y, e.y);
+  EXPECT_TRUE(apoio::esperarAte([&] { return GetCursorPos(&cursor) && cursor.x == e.x && cursor.y == e.y; }, 3s))
+      << cursor.x << "," << cursor.y;
 
   EXPECT_EQ(agir({{"acao", "clicar"}, {"x", int32_t(e.x)}, {"y", int32_t(e.y)}})["ok"], Valor(true));
   EXPECT_TRUE(anotou("clique 101"));
@@ -222,10 +222,11 @@ TEST_F(JanelaDeProva, ClicarTextoPrefereONomeIgual) {
   EXPECT_TRUE(anotou("clique 101"));
   RECT r;
   GetWindowRect(controle(101), &r);
+  // At the point UI Automation gave.
   POINT cursor{};
-  GetCursorPos(&cursor);
-  EXPECT_EQ(cursor.x, r.left + 3); // the point UI Automation gave
-  EXPECT_EQ(cursor.y, r.top + 3);
+  EXPECT_TRUE(apoio::esperarAte(
+      [&] { return GetCursorPos(&cursor) && cursor.x == r.left + 3 && cursor.y == r.top + 3; }, 3s))
+      << cursor.x << "," << cursor.y;
 
   // Only part of a name: the first such control, at its centre.
   EXPECT_EQ(agir({{"acao", "clicar_texto"}, {"texto", "depois"}})["ok"], Valor(true));
