@@ -4,6 +4,7 @@
 #include "data/banco/db_esquema.h"
 #include "data/arquivos/log_local.h"
 #include "data/base/pastas.h"
+#include "data/base/console.h"
 
 #include <QCoroTimer>
 #include <QDateTime>
@@ -254,8 +255,8 @@ QCoro::Task<void> Db::_abrir(QString arquivo) {
     if (!falha) break;
     if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
     if (tentativa < 6 && banco::bloqueioTemporario(falha)) {
-      qInfo().noquote() << QStringLiteral("[banco] arquivo ocupado no arranque; nova tentativa %1/6")
-                               .arg(tentativa + 1);
+      console::escrever(QStringLiteral("banco"),
+                        QStringLiteral("arquivo ocupado no arranque; nova tentativa %1/6").arg(tentativa + 1));
       continue;
     }
     std::rethrow_exception(falha);
