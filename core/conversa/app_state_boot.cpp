@@ -5,6 +5,7 @@
 #include "data/preferencias/chaves_conhecidas.h"
 #include "data/arquivos/log_local.h"
 #include "data/registros/presets.h"
+#include "data/base/console.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -18,7 +19,7 @@ void soltar(std::function<QCoro::Task<void>()> passo, const char *oque) {
     try {
       co_await passo();
     } catch (const std::exception &e) {
-      qWarning().noquote() << "[boot]" << oque << "falhou:" << QString::fromUtf8(e.what());
+      console::escrever(QStringLiteral("boot"), QString::fromUtf8(oque) + QStringLiteral(" falhou: ") + QString::fromUtf8(e.what()));
     }
   }(std::move(passo), oque);
 }
@@ -147,8 +148,7 @@ QCoro::Task<void> AppState::boot() {
         eu->restaurandoConta = false;
         eu->notifyListeners();
       }
-      qWarning().noquote() << "[conta] não concluí a restauração no boot:"
-                           << QString::fromUtf8(e.what());
+      console::escrever(QStringLiteral("conta"), QStringLiteral("não concluí a restauração no boot: ") + QString::fromUtf8(e.what()));
     }
   }(eu);
 }
@@ -159,8 +159,7 @@ QCoro::Task<void> AppState::_contaNoBoot() {
     try {
       co_await fetchModels(*ativo);
     } catch (const std::exception &e) {
-      qWarning().noquote() << "[modelos] nao atualizei o contexto no boot:"
-                           << QString::fromUtf8(e.what());
+      console::escrever(QStringLiteral("modelos"), QStringLiteral("nao atualizei o contexto no boot: ") + QString::fromUtf8(e.what()));
     }
     if (!eu) co_return;
   }

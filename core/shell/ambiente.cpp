@@ -1,6 +1,7 @@
 #include "core/shell/ambiente.h"
 
 #include "data/base/texto.h"
+#include "data/base/console.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -164,7 +165,7 @@ QCoro::Task<QList<Achado>> Ambiente::sondar(ClienteSsh cliente, QString onde) {
   }
   if (vivo) {
     if (falha) {
-      qWarning().noquote() << QStringLiteral("[ambiente] nao sondei ") + onde + QStringLiteral(": ") + *falha;
+      console::escrever(QStringLiteral("ambiente"), QStringLiteral("nao sondei ") + onde + QStringLiteral(": ") + *falha);
       resultado = _achados.value(onde);
     } else {
       _achados.insert(onde, resultado);

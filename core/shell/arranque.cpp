@@ -6,6 +6,7 @@
 #include "data/arquivos/arquivo_atomico.h"
 #include "data/arquivos/log_local.h"
 #include "data/base/texto.h"
+#include "data/base/console.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <cmath>
-#include <iostream>
 
 namespace {
 
@@ -31,7 +31,7 @@ QCoro::Task<void> semEsperar(GanchosDoArranque::Passo passo, const char *nome) {
   try {
     co_await passo();
   } catch (const std::exception &e) {
-    std::cerr << "[arranque] " << nome << " falhou: " << e.what() << std::endl;
+    console::escrever(QStringLiteral("arranque"), QString::fromUtf8(nome) + QStringLiteral(" falhou: ") + QString::fromUtf8(e.what()));
   }
 }
 

@@ -3,6 +3,7 @@
 #include "data/base/json.h"
 #include "data/arquivos/log_local.h"
 #include "data/base/texto.h"
+#include "data/base/console.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -14,7 +15,6 @@
 #include <QTimer>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
-#include <iostream>
 
 RelatoAutomatico &RelatoAutomatico::instance() {
   static auto *r = new RelatoAutomatico();
@@ -160,12 +160,12 @@ QCoro::Task<void> RelatoAutomatico::mandar(QString tipo, QString onde, QString r
     co_await qCoro(r).waitForFinished();
     if (guarda) {
       if (guarda->error() != QNetworkReply::NoError && guarda->error() < QNetworkReply::ContentAccessDenied)
-        std::cerr << "relato automático não subiu: " << guarda->errorString().toStdString() << std::endl;
+        console::escrever(QStringLiteral("relato"), QStringLiteral("relato automático não subiu: ") + guarda->errorString());
       guarda->readAll();
       guarda->deleteLater();
     }
   } catch (const std::exception &e) {
-    std::cerr << "relato automático não subiu: " << e.what() << std::endl;
+    console::escrever(QStringLiteral("relato"), QStringLiteral("relato automático não subiu: ") + QString::fromUtf8(e.what()));
   }
   if (eu) Q_EMIT eu->terminouEnvio();
 }
