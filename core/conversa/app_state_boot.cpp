@@ -6,6 +6,7 @@
 #include "data/arquivos/log_local.h"
 #include "data/registros/presets.h"
 #include "data/base/console.h"
+#include "data/base/texto.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -202,7 +203,7 @@ QCoro::Task<void> AppState::_aoTerminarTarefa(TarefaTerminada t) {
   const QString titulo =
       t.titulo + (t.terminouNormal ? QStringLiteral(" — pronto") : QStringLiteral(" — ") + t.estado);
   QString texto;
-  if (t.saida.size() >= 201) texto = t.saida.right(200);
+  if (t.saida.size() >= 201) texto = ::texto::finalDe(t.saida, 200);
   else if (!t.saida.isEmpty()) texto = t.saida;
   else texto = t.comando;
   vizinhos.shell.avisar(titulo, texto);

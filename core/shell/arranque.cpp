@@ -192,7 +192,7 @@ Arranque::Geometria Arranque::geometriaGuardada(const std::optional<Json> &janel
   const auto l = num("l"), a = num("a"), x = num("x"), y = num("y");
   if (l && a && *l >= 900 && *l < 20000 && *a >= 640 && *a < 20000) {
     g.tamanho = QSize(int(*l), int(*a));
-    if (x && y && *x > -100 && *y > -100) g.posicao = QPoint(int(*x), int(*y));
+    if (x && y && *x > -100 && *y > -100 && *x < 100000 && *y < 100000) g.posicao = QPoint(int(*x), int(*y));
   }
   return g;
 }
