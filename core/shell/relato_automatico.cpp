@@ -1,6 +1,7 @@
 #include "core/shell/relato_automatico.h"
 
 #include "data/base/json.h"
+#include "data/base/guarda.h"
 #include "data/base/segredos.h"
 #include "data/base/texto.h"
 #include "data/base/console.h"
@@ -128,7 +129,7 @@ QUrl RelatoAutomatico::urlDoRelato(const QString &baseUrl) {
 }
 
 QCoro::Task<void> RelatoAutomatico::mandar(QString tipo, QString onde, QString resumo, QString pilha) {
-  QPointer<RelatoAutomatico> eu(this);
+  Guarda eu(this);
   try {
     if (rodandoSobTeste && rodandoSobTeste()) co_return;
     const auto p = provedor ? provedor() : std::nullopt;
