@@ -45,10 +45,11 @@ const QString chave = esq + palavras + dir;
 // A value after a separator: quoted (its quotes go with it), quoted with
 // escaped quotes (text inside a JSON string), or bare. A bare value never
 // takes a quote, so the closing quote of the text around it stays; it stops
-// at an "&" that starts the next parameter.
+// at an "&" that starts the next parameter, and leaves the full stop that
+// ends a sentence.
 const QString valor = s(R"((?!["']?\[(?:segredo )?removido\]))"
                         R"((?:"(?:[^"\\\r\n]|\\.)*"|'[^'\r\n]*'|\\"(?:[^"\\\r\n]|\\(?!"))*\\"|)"
-                        R"((?:[^\s,;"'\\<>&]|\\(?!["'])|&(?![\w.-]+=))+))");
+                        R"((?:[^\s,;"'\\<>&.]|\\(?!["'])|&(?![\w.-]+=)|\.(?=[^\s,;"'\\<>]))+))");
 
 QRegularExpression re(const QString &padrao, bool maiusculas = false) {
   QRegularExpression r(padrao, maiusculas ? QRegularExpression::NoPatternOption
@@ -213,7 +214,8 @@ std::vector<Regra> montar() {
                 {s("client_secret: \"x y\" fim"), s("client_secret[removido] fim")},
                 {s(R"("erro: password=hunter2")"), s(R"("erro: password[removido]")")},
                 {s(R"(\"msg\":\"token=abc\"")"), s(R"(\"msg\":\"token[removido]\"")")},
-                {s("Incorrect API key provided: abc123. See docs"), s("Incorrect API key provided[removido] See docs")}},
+                {s("Incorrect API key provided: abc123. See docs"), s("Incorrect API key provided[removido]. See docs")},
+                {s("secret=a.b.c."), s("secret[removido].")}},
                {s("io.jsonwebtoken:jjwt"), s("open /etc/app/token: permission denied"),
                 s("token.json: no such file"), s("tokens: 12"), s("Forgot password? Try again"),
                 s("std::token::parse")}});
