@@ -40,7 +40,7 @@ QString corpoDeErro(const QString &frase, qsizetype antes) {
 
 } // namespace
 
-// Wherever the key sits in a long error body, no piece of it reaches the
+// Wherever the key sits in a long error body, no fragment of it reaches the
 // error text, the local log or the console.
 TEST(ChaveCitadaDeVolta, NuncaApareceNemEmParteNoErroNoLogOuNoConsole) {
   QTemporaryDir pasta;
