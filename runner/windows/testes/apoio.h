@@ -34,6 +34,10 @@ public:
   DWORD pid() const { return _pi.dwProcessId; }
   // The exit code, or STILL_ACTIVE when it did not end in time.
   DWORD esperar(std::chrono::milliseconds limite);
+  // Waits until it handles its input queue with nothing pending.
+  bool ocioso(std::chrono::milliseconds limite) const {
+    return _pi.hProcess && WaitForInputIdle(_pi.hProcess, DWORD(limite.count())) == 0;
+  }
   // Closes its top-level windows; ends it when they do not go.
   void fechar();
   // Its first visible top-level window, waiting for it.

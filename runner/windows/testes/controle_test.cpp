@@ -58,6 +58,16 @@ protected:
     ASSERT_NE(janela, nullptr);
     ASSERT_TRUE(apoio::esperarAte([&] { return GetForegroundWindow() == janela; }, 5s))
         << "the test window did not come to the front";
+    // Pointer moves of earlier tests can still be on their way from the X
+    // server under wine: put the pointer on this window and wait until it
+    // stays there, and until the window has nothing pending.
+    RECT r;
+    GetWindowRect(janela, &r);
+    const POINT meio{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    SetCursorPos(meio.x, meio.y);
+    POINT p{};
+    ASSERT_TRUE(apoio::esperarAte([&] { return GetCursorPos(&p) && p.x == meio.x && p.y == meio.y; }, 5s));
+    janelaProcesso->ocioso(5s);
   }
   void TearDown() override {
     if (janelaProcesso) janelaProcesso->fechar();
@@ -69,7 +79,7 @@ protected:
           const auto l = apoio::linhas(registro);
           return std::find(l.begin(), l.end(), linha) != l.end();
         },
-        5s);
+        10s);
   }
   HWND controle(int id) const { return GetDlgItem(janela, id); }
   std::wstring textoDe(int id) const {
