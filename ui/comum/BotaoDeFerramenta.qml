@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 
 // A tool button a screen reader can press, with a tooltip; one whose text is
-// a glyph sets Accessible.name to words.
+// a glyph sets Accessible.name to words. Its background shows only on hover,
+// press and keyboard focus.
 ToolButton {
     id: botao
     property string dica: ""
@@ -13,4 +14,12 @@ ToolButton {
     ToolTip.visible: dica !== "" && hovered
     ToolTip.text: dica
     ToolTip.delay: 600
+    background: Rectangle {
+        implicitWidth: 32
+        implicitHeight: 32
+        radius: 8
+        color: botao.down ? Tema.foco : botao.hovered ? Tema.pairar : "transparent"
+        border.width: botao.visualFocus ? 2 : 0
+        border.color: Tema.primaria
+    }
 }
