@@ -306,6 +306,18 @@ TEST_F(ProgramaReal, BancoEstragadoSemCopiaMostraOArranqueQuebradoComOErro) {
   EXPECT_EQ(p.processo().state(), QProcess::Running);
 }
 
+// The root view follows the application state while the program runs: the
+// theme turned dark after start reaches the window at once.
+TEST_F(ProgramaReal, RaizSegueOEstadoDepoisDoArranque) {
+  Programa p(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+  QProcessEnvironment env = p.processo().processEnvironment();
+  env.insert(QStringLiteral("VEXORA_PILOTO_TEMA"), QStringLiteral("1"));
+  p.processo().setProcessEnvironment(env);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] tema "))) << p.saida.toStdString();
+  EXPECT_TRUE(p.saida.contains(QStringLiteral("[piloto] tema escuro"))) << p.saida.toStdString();
+}
+
 TEST(InstanciaUnicaTeste, EncaminhaSoOPrimeiroLinkEscritoComoOEsquemaPede) {
   EXPECT_EQ(InstanciaUnica::linkParaEncaminhar({QStringLiteral("--x"), QStringLiteral("vexora://a"),
                                                 QStringLiteral("vexora://b")}),
