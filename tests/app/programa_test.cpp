@@ -318,6 +318,50 @@ TEST_F(ProgramaReal, RaizSegueOEstadoDepoisDoArranque) {
   EXPECT_TRUE(p.saida.contains(QStringLiteral("[piloto] tema escuro"))) << p.saida.toStdString();
 }
 
+// The real program as a screen reader meets it: a private session bus with
+// the accessibility bus on it, and a reader client that checks names, texts,
+// focus and press actions.
+TEST_F(ProgramaReal, LeitorDeTelaLeEApertaPeloBarramentoDeAcessibilidade) {
+  if (!QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")) ||
+      !QFile::exists(QStringLiteral("/usr/lib/python3/dist-packages/pyatspi")))
+    GTEST_SKIP() << "sem at-spi2-core ou python3-pyatspi";
+  QProcess sessao;
+  sessao.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                               QStringLiteral("--print-address=1")});
+  ASSERT_TRUE(sessao.waitForStarted(5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sessao.canReadLine(); }, 10000));
+  const QString endereco = QString::fromUtf8(sessao.readLine()).trimmed();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), endereco);
+  env.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
+  QProcess barramento;
+  barramento.setProcessEnvironment(env);
+  barramento.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
+  ASSERT_TRUE(barramento.waitForStarted(5000));
+
+  Programa p(raiz.path(), QStringLiteral(VEXORA_PROGRAMA));
+  QProcessEnvironment envP = p.processo().processEnvironment();
+  envP.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), endereco);
+  envP.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+  p.processo().setProcessEnvironment(envP);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
+
+  QProcess leitor;
+  leitor.setProcessEnvironment(env);
+  leitor.setProcessChannelMode(QProcess::MergedChannels);
+  leitor.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VEXORA_LEITOR)});
+  ASSERT_TRUE(leitor.waitForFinished(60000));
+  const QString saida = QString::fromUtf8(leitor.readAll());
+  EXPECT_EQ(leitor.exitCode(), 0) << saida.toStdString();
+  EXPECT_TRUE(saida.contains(QStringLiteral("leitor: ok"))) << saida.toStdString();
+
+  barramento.kill();
+  barramento.waitForFinished(3000);
+  sessao.kill();
+  sessao.waitForFinished(3000);
+}
+
 TEST(InstanciaUnicaTeste, EncaminhaSoOPrimeiroLinkEscritoComoOEsquemaPede) {
   EXPECT_EQ(InstanciaUnica::linkParaEncaminhar({QStringLiteral("--x"), QStringLiteral("vexora://a"),
                                                 QStringLiteral("vexora://b")}),
