@@ -32,6 +32,8 @@ DialogoVexora {
                 Accessible.name: Idioma.t("Versão") + " " + ControleDaTela.versao
             }
             Label {
+                width: sobre.availableWidth - 56
+                wrapMode: Text.Wrap
                 text: Idioma.t("Seu espaço de conversa, código e ferramentas de IA.")
                 color: Tema.sobreSuperficieVariante
                 font.family: Tema.familia
