@@ -1,6 +1,8 @@
 #include "llm/llm_transport.h"
 
 #include "data/base/texto.h"
+#include "llm/anthropic_transport.h"
+#include "llm/gemini_transport.h"
 #include "llm/openai_compat.h"
 #include "llm/texto_json.h"
 
@@ -163,6 +165,19 @@ QString LlmTransport::humanError(int status, const QString &corpo) {
 void Cancelamento::cancelar() {
   _cancelado = true;
   if (_resposta && !_resposta->isFinished()) _resposta->abort();
+  if (_aoCancelar) {
+    auto f = std::move(_aoCancelar);
+    _aoCancelar = nullptr;
+    f();
+  }
+}
+
+void Cancelamento::aoCancelar(std::function<void()> f) {
+  if (_cancelado && f) {
+    f();
+    return;
+  }
+  _aoCancelar = std::move(f);
 }
 
 void Cancelamento::acompanhar(QNetworkReply *resposta) {
@@ -266,9 +281,9 @@ std::shared_ptr<LlmTransport> transportFor(const PerfilDoTransporte &profile) {
   if (profile.access == QLatin1String("contaOficial")) {
     if (f.runtimeOficial) t = f.runtimeOficial();
   } else if (profile.kind == QLatin1String("gemini")) {
-    if (f.gemini) t = f.gemini(versaoDoApp());
+    t = f.gemini ? f.gemini(versaoDoApp()) : std::make_shared<GeminiTransport>(versaoDoApp());
   } else if (profile.kind == QLatin1String("anthropic")) {
-    if (f.anthropic) t = f.anthropic(versaoDoApp());
+    t = f.anthropic ? f.anthropic(versaoDoApp()) : std::make_shared<AnthropicTransport>(versaoDoApp());
   } else {
     t = std::make_shared<OpenAiCompat>(QStringLiteral("velorin-qb"), versaoDoApp());
   }

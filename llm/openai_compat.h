@@ -1,5 +1,6 @@
 #pragma once
 
+#include "llm/fluxo_http.h"
 #include "llm/http.h"
 #include "llm/llm_transport.h"
 #include "llm/montador_de_chamadas.h"
@@ -18,17 +19,14 @@ ParesDeImagem resultadosComImagemQueViajam(const std::vector<OutMessage> &mensag
 // The service's own chunk keys, read before usage and choices.
 void lerExtensoesDoServico(const Json &chunk, std::vector<LlmEvent> &saida);
 
-// The state of one streamed answer, fed line by line; no I/O here, so the
-// same code serves the transport, its tests and the benchmark.
-class LeitorDeStreamOpenAi {
+// The state of one streamed answer. Throws LlmException for an error inside
+// the stream or a chunk of an unexpected shape.
+class LeitorDeStreamOpenAi : public LeitorDeStream {
 public:
-  // One line of the body; appends the events it gives. Throws LlmException
-  // for an error inside the stream or a chunk of an unexpected shape, after
-  // appending the events read before the fault.
-  void linha(const std::string &linha, std::vector<LlmEvent> &saida);
-  bool terminou() const { return _terminou; }
+  void linha(const std::string &linha, std::vector<LlmEvent> &saida) override;
+  bool terminou() const override { return _terminou; }
   // The end of the answer: the finished calls, then "done".
-  void fechar(std::vector<LlmEvent> &saida);
+  void fechar(std::vector<LlmEvent> &saida) override;
 
 private:
   void _chunk(const Json &chunk, std::vector<LlmEvent> &saida);
