@@ -113,6 +113,27 @@ LlmException::LlmException(QString m, std::optional<int> s, std::optional<QStrin
     : mensagem(std::move(m)), status(s), tipo(std::move(t)), detalhes(std::move(d)),
       _utf8(mensagem.toStdString()) {}
 
+FalhaLida lerFalhaDeModelo(const LlmException &e) {
+  FalhaLida f;
+  f.texto = e.mensagem;
+  f.deModelo = true;
+  f.mensagem = e.mensagem;
+  f.status = e.status;
+  f.tipo = e.tipo.value_or(QString());
+  f.rede = e.tipo == QLatin1String("rede");
+  return f;
+}
+
+std::optional<FalhaLida> lerFalhaDeModelo(const std::exception_ptr &e) {
+  try {
+    if (e) std::rethrow_exception(e);
+  } catch (const LlmException &x) {
+    return lerFalhaDeModelo(x);
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
 LlmException LlmException::http(int status, const QString &corpo) {
   std::optional<Json> detalhes;
   std::optional<QString> tipo;
