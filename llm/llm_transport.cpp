@@ -302,9 +302,9 @@ std::shared_ptr<LlmTransport> transportFor(const PerfilDoTransporte &profile) {
   if (profile.access == QLatin1String("contaOficial")) {
     if (f.runtimeOficial) t = f.runtimeOficial();
   } else if (profile.kind == QLatin1String("gemini")) {
-    t = f.gemini ? f.gemini(versaoDoApp()) : std::make_shared<GeminiTransport>(versaoDoApp());
+    t = std::make_shared<GeminiTransport>(versaoDoApp());
   } else if (profile.kind == QLatin1String("anthropic")) {
-    t = f.anthropic ? f.anthropic(versaoDoApp()) : std::make_shared<AnthropicTransport>(versaoDoApp());
+    t = std::make_shared<AnthropicTransport>(versaoDoApp());
   } else {
     t = std::make_shared<OpenAiCompat>(QStringLiteral("velorin-qb"), versaoDoApp());
   }

@@ -125,11 +125,9 @@ void definirVersaoDoApp(const QString &versao, const QString &build);
 QCoro::Task<void> carregarVersao();
 
 // Transports built elsewhere register here, so this folder does not depend on
-// theirs; the three API ones are built in (a test may still replace them).
+// theirs; the three API ones are built in.
 struct FabricasDeTransporte {
   std::function<std::shared_ptr<LlmTransport>()> runtimeOficial;
-  std::function<std::shared_ptr<LlmTransport>(const QString &versao)> anthropic;
-  std::function<std::shared_ptr<LlmTransport>(const QString &versao)> gemini;
 };
 FabricasDeTransporte &fabricasDeTransporte();
 
