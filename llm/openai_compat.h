@@ -37,6 +37,14 @@ private:
   bool _terminou = false;
 };
 
+// An image a provider generated: its bytes as they came, the provider's
+// rewritten prompt and whether it marked the image sensitive.
+struct ImagemGerada {
+  QByteArray bytes;
+  QString promptRevisado;
+  bool sensivel = false;
+};
+
 class OpenAiCompat : public TransporteDeFerramentas {
 public:
   OpenAiCompat(QString cliente, QString versao) : _cliente(std::move(cliente)), _versao(std::move(versao)) {}
@@ -62,6 +70,16 @@ public:
                           const std::optional<QString> &system, std::optional<double> temperature,
                           const std::vector<FerramentaSpec> &ferramentas);
   static std::vector<LlmEvent> _wholeJson(const QByteArray &corpo);
+
+  // One request to "/images/generations", then, when the provider answers
+  // with an address, a guarded download of it (https, no key, 20 MB).
+  QCoro::Task<ImagemGerada> gerarImagem(QString apiKey, QString modelo, QString prompt, PerfilDoTransporte profile,
+                                        QString size);
+  // The waits of a generation (180 s) and of its download (120 s); tests
+  // shorten them.
+  static std::chrono::milliseconds &limiteDaGeracao();
+  static std::chrono::milliseconds &limiteDoDownload();
+  static constexpr qint64 kMaximoDaImagem = 20'971'520;
 
   // This device's id ("id_aparelho"), read at each request; assigned at boot.
   static std::function<QString()> &idDoAparelho();
