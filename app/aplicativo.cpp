@@ -9,6 +9,7 @@
 #include "core/shell/idioma.h"
 #include "core/shell/processo.h"
 #include "core/shell/relato_automatico.h"
+#include "data/base/guarda.h"
 #include "data/canal/db_ipc.h"
 #include "data/arquivos/log_local.h"
 #include "data/preferencias/store.h"
@@ -158,14 +159,12 @@ QCoro::Task<void> Aplicativo::iniciar() {
   w->show();
   w->requestActivate();
 
-  QPointer<Aplicativo> eu(this);
+  Guarda eu(this);
   _controle->definirFase(QStringLiteral("arranque"));
-  co_await esperarQuadro();
-  if (!eu) co_return;
+  GUARDADO(eu, co_await esperarQuadro());
   std::cerr << "[arranque] abertura desenhada" << std::endl;
 
-  const ResultadoDoArranque r = co_await _arranque.executarBlocoGuardado(flutuante(), _config);
-  if (!eu) co_return;
+  GUARDADO(eu, const ResultadoDoArranque r = co_await _arranque.executarBlocoGuardado(flutuante(), _config));
   if (!r.ok) {
     std::cerr << "[arranque] falhou: " << LogLocal::limpar(r.erro).toStdString() << std::endl;
     _controle->definirFase(QStringLiteral("quebrado"), r.erro, r.pilha);
@@ -191,8 +190,7 @@ QCoro::Task<void> Aplicativo::iniciar() {
   if (flutuante())
     vigiarJanelaPrincipal(*_config, [] { QCoreApplication::quit(); }, this);
 
-  co_await esperarQuadro();
-  if (!eu) co_return;
+  GUARDADO(eu, co_await esperarQuadro());
   std::cerr << "[arranque] raiz desenhada" << std::endl;
   _arranque.registrarPronto(flutuante());
   if (estado.revisarIdioma && estado.revisarIdioma()) aplicarAparencia();

@@ -1,5 +1,6 @@
 #include "core/shell/ambiente.h"
 
+#include "data/base/guarda.h"
 #include "data/base/texto.h"
 
 #include <QDateTime>
@@ -148,7 +149,7 @@ QCoro::Task<QList<Achado>> Ambiente::sondar(ClienteSsh cliente, QString onde) {
 
   auto emCurso = std::make_shared<SondagemEmCurso>();
   _emCurso.insert(onde, emCurso);
-  QPointer<Ambiente> vivo(this);
+  Guarda vivo(this);
   QList<Achado> resultado;
   std::optional<QString> falha;
   try {
@@ -281,7 +282,7 @@ Ambiente::instalarAutomaticamente(FerramentaSondada ferramenta, Progresso progre
   auto processo = std::make_unique<QProcess>();
   QProcess *p = processo.get();
   _instalador = p;
-  QPointer<Ambiente> vivo(this);
+  Guarda vivo(this);
   QString saida;
   QStringDecoder deSaida(QStringDecoder::Utf8), deErro(QStringDecoder::Utf8);
   auto chegou = [&](QStringDecoder &decodificar, const QByteArray &bytes) {

@@ -2,8 +2,8 @@
 
 #include "core/shell/idioma.h"
 #include "core/shell/processo.h"
+#include "data/base/guarda.h"
 
-#include <QPointer>
 #include <cmath>
 #include <iostream>
 
@@ -157,12 +157,11 @@ void Bandeja::aoPedirFechar() {
 
 QCoro::Task<void> Bandeja::sair() {
   if (flutuante() || _saidaFeita || _saindo) co_return;
-  QPointer<Bandeja> eu(this);
+  Guarda eu(this);
   _saindo = true;
   try {
     if (confirmarSaida) {
-      const bool sim = co_await confirmarSaida();
-      if (!eu) co_return;
+      GUARDADO(eu, const bool sim = co_await confirmarSaida());
       if (!sim) {
         _saindo = false;
         co_return;

@@ -1,5 +1,6 @@
 #include "core/shell/janelas_flutuantes.h"
 
+#include "data/base/guarda.h"
 #include "data/base/pastas.h"
 
 #include <QCoreApplication>
@@ -170,7 +171,7 @@ QCoro::Task<void> JanelasFlutuantes::recarregarAbertas() {
   _recarregando = true;
   QSet<QString> ids;
   for (const auto &a : _abertas) ids.insert(a.id);
-  QPointer<JanelasFlutuantes> eu(this);
+  Guarda eu(this);
   try {
     co_await recarregar(ids);
   } catch (const std::exception &e) {

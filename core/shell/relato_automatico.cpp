@@ -2,6 +2,7 @@
 
 #include "data/base/json.h"
 #include "data/arquivos/log_local.h"
+#include "data/base/guarda.h"
 #include "data/base/texto.h"
 
 #include <QCoreApplication>
@@ -125,7 +126,7 @@ QUrl RelatoAutomatico::urlDoRelato(const QString &baseUrl) {
 }
 
 QCoro::Task<void> RelatoAutomatico::mandar(QString tipo, QString onde, QString resumo, QString pilha) {
-  QPointer<RelatoAutomatico> eu(this);
+  Guarda eu(this);
   try {
     if (rodandoSobTeste && rodandoSobTeste()) co_return;
     const auto p = provedor ? provedor() : std::nullopt;

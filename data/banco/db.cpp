@@ -3,6 +3,7 @@
 #include "data/arquivos/arquivo_atomico.h"
 #include "data/banco/db_esquema.h"
 #include "data/arquivos/log_local.h"
+#include "data/base/guarda.h"
 #include "data/base/pastas.h"
 
 #include <QCoroTimer>
@@ -103,6 +104,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The end of an opening whose database went away: its waiters must fail.
+void descartado() { throw ErroDeEstado(QString::fromUtf8("O banco foi descartado.")); }
+
 QStringList listarBackups(const QString &pasta) {
   QDir d(pasta);
   QStringList nomes;
@@ -176,7 +180,7 @@ QFuture<void> Db::db() {
 
 QCoro::Task<void> Db::_openAcompanhado(std::shared_ptr<QPromise<void>> promessa,
                                        quint64 geracao) {
-  QPointer<Db> eu(this);
+  Guarda eu(this);
   std::exception_ptr falha;
   try {
     co_await _open();
@@ -192,29 +196,27 @@ QCoro::Task<void> Db::_openAcompanhado(std::shared_ptr<QPromise<void>> promessa,
 }
 
 QCoro::Task<void> Db::_open() {
-  QPointer<Db> eu(this);
+  Guarda eu(this, descartado);
   QDir().mkpath(_pasta);
   const QString arquivo = caminho();
   const bool existia = QFileInfo::exists(arquivo);
-  if (!leitora()) co_await _prepararArquivo(arquivo);
-  if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
-  co_await _abrir(arquivo);
-  if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
+  if (!leitora()) {
+    GUARDADO(eu, co_await _prepararArquivo(arquivo));
+  }
+  GUARDADO(eu, co_await _abrir(arquivo));
   if (!leitora() && !existia) {
     auto verificado = naConexao([](SQLite::Database &c) { banco::verificarAberto(c); });
-    co_await verificado;
+    GUARDADO(eu, co_await verificado);
   }
-  if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
   if (!leitora()) _iniciarTimers();
 }
 
 QCoro::Task<void> Db::_prepararArquivo(QString arquivo) {
-  QPointer<Db> eu(this);
+  Guarda eu(this, descartado);
   if (arquivo == QLatin1String(":memory:") || !QFileInfo::exists(arquivo)) co_return;
   const std::string nome = banco::u8(arquivo);
   for (int tentativa = 1; tentativa <= 6; ++tentativa) {
-    co_await QCoro::sleepFor(_tempos.atrasos[tentativa - 1]);
-    if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
+    GUARDADO(eu, co_await QCoro::sleepFor(_tempos.atrasos[tentativa - 1]));
     std::exception_ptr falha;
     try {
       auto verificado = _trabalhador.rodar([nome] { banco::verificarArquivoUmaVez(nome); });
@@ -223,7 +225,7 @@ QCoro::Task<void> Db::_prepararArquivo(QString arquivo) {
       falha = std::current_exception();
     }
     if (!falha) break;
-    if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
+    if (!eu) co_return eu.fim();
     if (banco::bloqueioTemporario(falha)) {
       if (tentativa == 6) std::rethrow_exception(falha);
       continue;
@@ -231,19 +233,17 @@ QCoro::Task<void> Db::_prepararArquivo(QString arquivo) {
     // Only a file that is really damaged is replaced; a failure to reach a
     // healthy file (permissions, I/O, cannot open) must not cost its data.
     if (!banco::danificado(falha)) std::rethrow_exception(falha);
-    const bool restaurado = co_await _restaurarUltimoBackup(arquivo, falha);
-    if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
+    GUARDADO(eu, const bool restaurado = co_await _restaurarUltimoBackup(arquivo, falha));
     if (restaurado) break;
     std::rethrow_exception(falha);
   }
 }
 
 QCoro::Task<void> Db::_abrir(QString arquivo) {
-  QPointer<Db> eu(this);
+  Guarda eu(this, descartado);
   const std::string nome = banco::u8(arquivo);
   for (int tentativa = 1; tentativa <= 6; ++tentativa) {
-    co_await QCoro::sleepFor(_tempos.atrasos[tentativa - 1]);
-    if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
+    GUARDADO(eu, co_await QCoro::sleepFor(_tempos.atrasos[tentativa - 1]));
     std::exception_ptr falha;
     try {
       auto aberto = _trabalhador.rodar([this, nome] { _abrirUmaVez(nome); });
@@ -252,7 +252,7 @@ QCoro::Task<void> Db::_abrir(QString arquivo) {
       falha = std::current_exception();
     }
     if (!falha) break;
-    if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
+    if (!eu) co_return eu.fim();
     if (tentativa < 6 && banco::bloqueioTemporario(falha)) {
       qInfo().noquote() << QStringLiteral("[banco] arquivo ocupado no arranque; nova tentativa %1/6")
                                .arg(tentativa + 1);
@@ -284,7 +284,10 @@ void Db::_abrirUmaVez(const std::string &nome) {
 }
 
 QCoro::Task<bool> Db::_restaurarUltimoBackup(QString arquivo, std::exception_ptr falha) {
-  QPointer<Db> eu(this);
+  Guarda eu(this, []() -> bool {
+    descartado();
+    return false;
+  });
   const QString textoFalha = banco::textoDoErro(falha);
   const QString pasta = pastaDeBackups();
   auto busca = _trabalhador.rodar([pasta] {
@@ -298,8 +301,7 @@ QCoro::Task<bool> Db::_restaurarUltimoBackup(QString arquivo, std::exception_ptr
     }
     return QString();
   });
-  const QString escolhido = co_await busca;
-  if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
+  GUARDADO(eu, const QString escolhido = co_await busca);
   if (escolhido.isEmpty()) {
     LogLocal::instance().registrar(QStringLiteral("banco_corrompido_sem_backup"),
                                    QStringLiteral("erro"), Json{{"erro", json::u8(textoFalha)}});
@@ -413,7 +415,7 @@ QFuture<void> Db::executarBackupSeguro(QString evento) {
 
 QCoro::Task<void> Db::_backupGuardado(std::shared_ptr<QPromise<void>> promessa, QString evento,
                                       quint64 geracao) {
-  QPointer<Db> eu(this);
+  Guarda eu(this);
   std::exception_ptr falha;
   try {
     co_await backupOnline();

@@ -2,6 +2,7 @@
 
 #include "data/arquivos/arquivo_atomico.h"
 #include "data/arquivos/log_local.h"
+#include "data/base/guarda.h"
 #include "data/base/pastas.h"
 
 #include <QCoroSignal>
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QRegularExpression>
 #include <openssl/evp.h>
 
@@ -135,9 +135,11 @@ QCoro::Task<void> Store::_migrarPersonalidade() {
 QCoro::Task<void> Store::_escrever() {
   if (_arquivo.isEmpty()) co_return; // before init: memory only
   const quint64 minha = ++_mudancas;
-  QPointer<Store> eu(this);
-  while (eu && _escrevendo) co_await qCoro(this, &Store::_escreveu);
-  if (!eu || _gravadas >= minha) co_return;
+  Guarda eu(this);
+  while (_escrevendo) {
+    GUARDADO(eu, co_await qCoro(this, &Store::_escreveu));
+  }
+  if (_gravadas >= minha) co_return;
   _escrevendo = true;
   const quint64 alvo = _mudancas;
   Json doc = Json::object();
@@ -163,8 +165,10 @@ QCoro::Task<void> Store::_escrever() {
 }
 
 QCoro::Task<void> Store::gravado() {
-  QPointer<Store> eu(this);
-  while (eu && _gravadas < _mudancas) co_await qCoro(this, &Store::_escreveu);
+  Guarda eu(this);
+  while (_gravadas < _mudancas) {
+    GUARDADO(eu, co_await qCoro(this, &Store::_escreveu));
+  }
 }
 
 // ---------------------------------------------------------------- raw values
