@@ -55,7 +55,7 @@ std::vector<RotaDeMotor> planejarFallbackDeMotor(
     if (vistos.contains(par)) return;
     if (modeloForcaQb(p, m) || (aceita && !aceita(p, m))) return;
     vistos.insert(par);
-    rotas.emplace_back(m, p.copy());
+    rotas.push_back(RotaDeMotor{p.copy(), m});
   };
   for (const QString &d : _destinosDeclarados(profile, modelo)) considerar(profile, d);
   for (const QString &m : profile.modelosParaMostrar()) considerar(profile, m);

@@ -11,13 +11,12 @@
 #include <functional>
 #include <vector>
 
-// One engine: a model on a provider.
+// One engine a turn may use: a model on a provider; a route with a refusal
+// is not an engine.
 struct RotaDeMotor {
-  RotaDeMotor(QString modelo, ProviderProfile profile, QString recusa = {})
-      : profile(std::move(profile)), modelo(std::move(modelo)), recusa(std::move(recusa)) {}
   ProviderProfile profile;
   QString modelo;
-  QString recusa; // why the engine refused this route, filled by the engine
+  QString recusa{}; // why the engine refused this route, filled by the engine
 };
 
 enum class TipoDeFalhaDoMotor {
