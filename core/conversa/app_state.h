@@ -248,6 +248,9 @@ public:
                                             std::optional<ProviderProfile> provider = std::nullopt,
                                             bool reaproveitarVazia = true);
   QCoro::Task<void> novoZade();
+  // The current conversation as another window may have written it: reread
+  // while no turn runs in it, notifying only when something changed.
+  QCoro::Task<void> recarregarConversaExterna(QString conversaId);
   QCoro::Task<Conversation> abrirSugestaoDeZade(SugestaoDeZade sugestao);
   bool precisaEscolherModo();
   bool lugarTravado(const std::optional<Conversation> &c);

@@ -276,3 +276,28 @@ TEST_F(Estado, PesquisaDaCasaPedeContaEMapeiaResultados) {
   EXPECT_EQ(r[1].titulo, QStringLiteral("nao-e-url"));
   EXPECT_EQ(r[1].fonte, QStringLiteral("Vexora"));
 }
+
+// What another window wrote shows up in the open conversation, except while a
+// turn runs in it; an unchanged reread does not repaint.
+TEST_F(Estado, RecargaExternaTrazOQueOutraJanelaGravou) {
+  AppState &a = criar();
+  const Conversation c = rodar(a.newConversation(std::nullopt, std::nullopt, false));
+  Message m = resposta(QStringLiteral("m-fora"), c.id, QStringLiteral("da janela flutuante"));
+  m.status = QStringLiteral("done");
+  rodar(db->upsertMessage(m));
+
+  SessaoDeConversa &s = a._sessaoDe(c.id);
+  s.gerando = true;
+  rodar(a.recarregarConversaExterna(c.id));
+  EXPECT_TRUE(a.messages.isEmpty());
+
+  s.gerando = false;
+  const int antes = avisos;
+  rodar(a.recarregarConversaExterna(c.id));
+  ASSERT_EQ(a.messages.size(), 1);
+  EXPECT_EQ(a.messages[0].id, QStringLiteral("m-fora"));
+  EXPECT_EQ(avisos, antes + 1);
+  rodar(a.recarregarConversaExterna(c.id));
+  rodar(a.recarregarConversaExterna(QStringLiteral("outra")));
+  EXPECT_EQ(avisos, antes + 1);
+}

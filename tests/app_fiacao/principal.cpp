@@ -1,0 +1,13 @@
+#include "app/app.h"
+
+#include <QByteArray>
+#include <gtest/gtest.h>
+
+// The program's binding, as the runner creates it, in place of the test
+// binding of the other test programs.
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+  vexoraCriarBinding(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
