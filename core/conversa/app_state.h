@@ -60,6 +60,13 @@ struct TemposDoEstado {
   std::chrono::milliseconds intervaloDoEncerramento{50};
   int esperasDaResposta = 500;
   std::chrono::milliseconds intervaloDaResposta{20};
+  // The clock the deadlines are measured on, in milliseconds; a test moves
+  // it from its pause.
+  std::function<qint64()> agoraMs = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
 };
 
 QString newId();

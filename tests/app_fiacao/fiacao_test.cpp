@@ -282,7 +282,7 @@ protected:
     aplicativo = new Aplicativo({});
     aplicativo->aoFicarPronto = [](Aplicativo &) { pronto = true; };
     aplicativo->iniciar();
-    QTest::qWaitFor([] { return pronto; }, 60000);
+    (void)QTest::qWaitFor([] { return pronto; }, 60000);  // each test checks `pronto`
   }
   static inline QTemporaryDir *raiz = nullptr;
   static inline Aplicativo *aplicativo = nullptr;

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "data/arquivos/log_local.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -9,5 +10,7 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
   vexoraCriarBinding(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int r = RUN_ALL_TESTS();
+  LogLocal::instance().esvaziar();  // as the program does when it ends
+  return r;
 }
