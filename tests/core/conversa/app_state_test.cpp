@@ -313,9 +313,7 @@ struct Portao {
   QPromise<void> promessa;
   bool chegou = false;
   Portao() { promessa.start(); }
-  void abrir() {
-    promessa.finish();
-  }
+  void abrir() { promessa.finish(); }
 };
 QCoro::Task<void> esperarNo(Portao *p) {
   p->chegou = true;
@@ -337,11 +335,21 @@ TEST_F(Estado, DestruidoNoMeioDoBootOuDoEncerramentoNadaMaisOToca) {
     bool noEncerramento;
   };
   const std::vector<Caso> casos = {
-      {"missões longas", [](Vizinhos &v, Portao *p) { v.tarefas.carregarMissoesLongas = [p] { return esperarNo(p); }; }, false},
-      {"id do aparelho", [](Vizinhos &v, Portao *p) { v.conta.garantirIdAparelho = [p] { return esperarTextoNo(p); }; }, false},
-      {"automações", [](Vizinhos &v, Portao *p) { v.extensoes.carregarAutomacoes = [p] { return esperarNo(p); }; }, false},
-      {"lista", [](Vizinhos &v, Portao *p) { v.conta.refreshConversations = [p] { return esperarNo(p); }; }, false},
-      {"tarefas no fim", [](Vizinhos &v, Portao *p) { v.tarefas.pararTarefas = [p] { return esperarNo(p); }; }, true},
+      {"missões longas",
+       [](Vizinhos &v, Portao *p) { v.tarefas.carregarMissoesLongas = [p] { return esperarNo(p); }; },
+       false},
+      {"id do aparelho",
+       [](Vizinhos &v, Portao *p) { v.conta.garantirIdAparelho = [p] { return esperarTextoNo(p); }; },
+       false},
+      {"automações",
+       [](Vizinhos &v, Portao *p) { v.extensoes.carregarAutomacoes = [p] { return esperarNo(p); }; },
+       false},
+      {"lista",
+       [](Vizinhos &v, Portao *p) { v.conta.refreshConversations = [p] { return esperarNo(p); }; },
+       false},
+      {"tarefas no fim",
+       [](Vizinhos &v, Portao *p) { v.tarefas.pararTarefas = [p] { return esperarNo(p); }; },
+       true},
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.onde);
