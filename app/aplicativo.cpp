@@ -11,6 +11,7 @@
 #include "core/shell/relato_automatico.h"
 #include "data/base/guarda.h"
 #include "data/arquivos/log_local.h"
+#include "data/base/console.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,7 +22,6 @@
 #include <QQuickWindow>
 #include <QCoroSignal>
 #include <QCoroTimer>
-#include <iostream>
 
 std::function<void(Aplicativo &)> Aplicativo::configurar;
 
@@ -33,7 +33,7 @@ QCoro::Task<void> semEsperarPasso(GanchosDoArranque::Passo passo) {
   try {
     co_await passo();
   } catch (const std::exception &e) {
-    std::cerr << "[arranque] servico falhou: " << e.what() << std::endl;
+    console::escrever(QStringLiteral("arranque"), QStringLiteral("servico falhou: ") + QString::fromUtf8(e.what()));
   }
 }
 } // namespace
@@ -93,7 +93,7 @@ QCoro::Task<void> Aplicativo::iniciar() {
                 ? nullptr
                 : qobject_cast<QQuickWindow *>(_engine->rootObjects().first());
   if (!w) {
-    std::cerr << "[arranque] a janela não carregou" << std::endl;
+    console::escrever(QStringLiteral("arranque"), QStringLiteral("a janela não carregou"));
     QCoreApplication::exit(1);
     co_return;
   }
@@ -135,11 +135,11 @@ QCoro::Task<void> Aplicativo::iniciar() {
   Guarda eu(this);
   _controle->definirFase(QStringLiteral("arranque"));
   GUARDADO(eu, co_await esperarQuadro());
-  std::cerr << "[arranque] abertura desenhada" << std::endl;
+  console::escrever(QStringLiteral("arranque"), QStringLiteral("abertura desenhada"));
 
   GUARDADO(eu, const ResultadoDoArranque r = co_await _arranque.executarBlocoGuardado(flutuante(), _config));
   if (!r.ok) {
-    std::cerr << "[arranque] falhou: " << LogLocal::limpar(r.erro).toStdString() << std::endl;
+    console::escrever(QStringLiteral("arranque"), QStringLiteral("falhou: ") + r.erro);
     _controle->definirFase(QStringLiteral("quebrado"), r.erro, r.pilha);
     co_return;
   }
@@ -164,7 +164,7 @@ QCoro::Task<void> Aplicativo::iniciar() {
     vigiarJanelaPrincipal(*_config, [] { QCoreApplication::quit(); }, this);
 
   GUARDADO(eu, co_await esperarQuadro());
-  std::cerr << "[arranque] raiz desenhada" << std::endl;
+  console::escrever(QStringLiteral("arranque"), QStringLiteral("raiz desenhada"));
   _arranque.registrarPronto(flutuante());
   if (traducao.revisarIdioma && traducao.revisarIdioma()) aplicarAparencia();
   if (!flutuante()) {
@@ -267,7 +267,7 @@ void Aplicativo::ligarBandeja() {
     if (conta.atualizarBandeja) conta.atualizarBandeja();
     else Bandeja::instance().atualizar(montarInformacoesDaBandeja(false, {}, {}, {}));
   };
-  if (!_bandeja->disponivel()) std::cerr << "[bandeja] sem bandeja do sistema nesta sessão" << std::endl;
+  if (!_bandeja->disponivel()) console::escrever(QStringLiteral("bandeja"), QStringLiteral("sem bandeja do sistema nesta sessão"));
   atualizar();
   _textosDaBandeja.setInterval(120000);
   connect(&_textosDaBandeja, &QTimer::timeout, this, atualizar);

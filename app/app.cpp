@@ -4,6 +4,7 @@
 #include "app/binding_do_vexora.h"
 #include "core/shell/deep_links.h"
 #include "data/arquivos/log_local.h"
+#include "data/base/console.h"
 
 #include <QStringList>
 
@@ -17,6 +18,7 @@ extern "C" void vexoraCriarBinding(int &argc, char **argv) {
 
 extern "C" int vexoraMain(int argc, char **argv) {
   vexoraCriarBinding(argc, argv);
+  console::tomarMensagensDoQt();
   QCoreApplication::setOrganizationName(QStringLiteral("Vexora"));
   QCoreApplication::setApplicationName(QStringLiteral("VexoraZade"));
   QCoreApplication::setApplicationVersion(QStringLiteral(VEXORA_VERSAO));

@@ -7,6 +7,7 @@
 #include "core/shell/notificacoes.h"
 #include "core/shell/relato_automatico.h"
 #include "data/base/compartilhado.h"
+#include "data/base/console.h"
 #include "data/base/formatos.h"
 #include "data/base/texto.h"
 #include "data/canal/db_ipc.h"
@@ -16,7 +17,6 @@
 #include "llm/openai_compat.h"
 
 #include <QGuiApplication>
-#include <iostream>
 
 const QStringList &vizinhosPorConstruir() {
   static const QStringList lista = {
@@ -84,8 +84,9 @@ namespace {
 void ligarTransportes(GanchosDoArranque::Transportes &t) {
   t.carregarVersao = []() -> QCoro::Task<std::pair<QString, QString>> {
     definirVersaoDoApp(QStringLiteral(VEXORA_VERSAO), QStringLiteral(VEXORA_BUILD));
-    std::cerr << "[arranque] versão " << versaoDoApp().toStdString() << " build " << buildDoApp()
-              << std::endl;
+    console::escrever(QStringLiteral("arranque"), QStringLiteral("versão ") + versaoDoApp() +
+                                                      QStringLiteral(" build ") +
+                                                      QString::number(buildDoApp()));
     co_return std::pair<QString, QString>(versaoDoApp(), QString::number(buildDoApp()));
   };
   // The house service knows this device by the id the account created.

@@ -6,6 +6,8 @@
 #include "data/preferencias/chaves_conhecidas.h"
 #include "data/arquivos/log_local.h"
 #include "data/registros/presets.h"
+#include "data/base/console.h"
+#include "data/base/texto.h"
 
 #include <QDebug>
 
@@ -17,7 +19,7 @@ void soltar(std::function<QCoro::Task<void>()> passo, const char *oque) {
     try {
       co_await passo();
     } catch (const std::exception &e) {
-      qWarning().noquote() << "[boot]" << oque << "falhou:" << QString::fromUtf8(e.what());
+      console::escrever(QStringLiteral("boot"), QString::fromUtf8(oque) + QStringLiteral(" falhou: ") + QString::fromUtf8(e.what()));
     }
   }(std::move(passo), oque);
 }
@@ -144,8 +146,7 @@ QCoro::Task<void> AppState::boot() {
         eu->restaurandoConta = false;
         eu->notifyListeners();
       }
-      qWarning().noquote() << "[conta] não concluí a restauração no boot:"
-                           << QString::fromUtf8(e.what());
+      console::escrever(QStringLiteral("conta"), QStringLiteral("não concluí a restauração no boot: ") + QString::fromUtf8(e.what()));
     }
   }(eu);
 }
@@ -157,8 +158,7 @@ QCoro::Task<void> AppState::_contaNoBoot() {
     try {
       GUARDADO(eu, co_await fetchModels(*ativo));
     } catch (const std::exception &e) {
-      qWarning().noquote() << "[modelos] nao atualizei o contexto no boot:"
-                           << QString::fromUtf8(e.what());
+      console::escrever(QStringLiteral("modelos"), QStringLiteral("nao atualizei o contexto no boot: ") + QString::fromUtf8(e.what()));
       if (!eu) co_return;
     }
   }
@@ -197,7 +197,7 @@ QCoro::Task<void> AppState::_aoTerminarTarefa(TarefaTerminada t) {
   const QString titulo =
       t.titulo + (t.terminouNormal ? QStringLiteral(" — pronto") : QStringLiteral(" — ") + t.estado);
   QString texto;
-  if (t.saida.size() >= 201) texto = t.saida.right(200);
+  if (t.saida.size() >= 201) texto = ::texto::finalDe(t.saida, 200);
   else if (!t.saida.isEmpty()) texto = t.saida;
   else texto = t.comando;
   vizinhos.shell.avisar(titulo, texto);

@@ -1,6 +1,7 @@
 #include "core/conversa/app_state.h"
 
 #include "core/conversa/traducao.h"
+#include "data/base/console.h"
 
 #include "data/base/guarda.h"
 
@@ -96,14 +97,14 @@ std::optional<ResultadoEnvio> AppState::_bloqueioDePesquisa(const Conversation &
   const auto p = provedorDaConversa(c);
   if (p && pesquisaDisponivelEm(c)) {
     const bool ligada = pesquisaLigadaEm(c);
-    qInfo().noquote() << QStringLiteral("[internet] pedido_externo conversa=%1 estado=%2 provider=%3")
+    console::escrever(QStringLiteral("internet"), QStringLiteral("pedido_externo conversa=%1 estado=%2 provider=%3")
                              .arg(c.id, ligada ? QStringLiteral("liberada") : QStringLiteral("desligada"),
-                                  p->id);
+                                  p->id));
     if (ligada) return std::nullopt;
     return ResultadoEnvio::internetDesligada;
   }
-  qInfo().noquote() << QStringLiteral("[internet] pedido_externo conversa=%1 estado=indisponivel provider=%2")
-                           .arg(c.id, p ? p->id : QStringLiteral("nenhum"));
+  console::escrever(QStringLiteral("internet"), QStringLiteral("pedido_externo conversa=%1 estado=indisponivel provider=%2")
+                           .arg(c.id, p ? p->id : QStringLiteral("nenhum")));
   return ResultadoEnvio::internetIndisponivel;
 }
 

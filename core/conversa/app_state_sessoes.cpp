@@ -1,6 +1,7 @@
 #include "core/conversa/app_state.h"
 
 #include "core/conversa/traducao.h"
+#include "data/base/console.h"
 
 #include "data/base/guarda.h"
 
@@ -205,8 +206,7 @@ void AppState::_enfileirarPersistencia(SessaoDeConversa &s, const Message &m) {
     try {
       co_await eu->db.upsertMessage(copia);
     } catch (const std::exception &e) {
-      qWarning().noquote() << "[stream-persistencia] não foi possível gravar:"
-                           << QString::fromUtf8(e.what());
+      console::escrever(QStringLiteral("stream-persistencia"), QStringLiteral("não foi possível gravar: ") + QString::fromUtf8(e.what()));
     }
   });
 }

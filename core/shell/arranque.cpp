@@ -7,13 +7,13 @@
 #include "data/arquivos/log_local.h"
 #include "data/base/guarda.h"
 #include "data/base/texto.h"
+#include "data/base/console.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTimer>
 #include <cmath>
-#include <iostream>
 
 namespace {
 
@@ -31,7 +31,7 @@ QCoro::Task<void> semEsperar(GanchosDoArranque::Passo passo, const char *nome) {
   try {
     co_await passo();
   } catch (const std::exception &e) {
-    std::cerr << "[arranque] " << nome << " falhou: " << e.what() << std::endl;
+    console::escrever(QStringLiteral("arranque"), QString::fromUtf8(nome) + QStringLiteral(" falhou: ") + QString::fromUtf8(e.what()));
   }
 }
 
@@ -196,7 +196,7 @@ Arranque::Geometria Arranque::geometriaGuardada(const std::optional<Json> &janel
   const auto l = num("l"), a = num("a"), x = num("x"), y = num("y");
   if (l && a && *l >= 900 && *l < 20000 && *a >= 640 && *a < 20000) {
     g.tamanho = QSize(int(*l), int(*a));
-    if (x && y && *x > -100 && *y > -100) g.posicao = QPoint(int(*x), int(*y));
+    if (x && y && *x > -100 && *y > -100 && *x < 100000 && *y < 100000) g.posicao = QPoint(int(*x), int(*y));
   }
   return g;
 }
