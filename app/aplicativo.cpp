@@ -2,6 +2,7 @@
 
 #include "app/bandeja_qt.h"
 #include "app/fiacao.h"
+#include "core/conversa/app_state.h"
 #include "core/shell/avisos_dbus.h"
 #include "core/shell/bandeja.h"
 #include "core/shell/janelas_flutuantes.h"
@@ -12,11 +13,12 @@
 #include "data/base/guarda.h"
 #include "data/arquivos/log_local.h"
 #include "data/base/console.h"
+#include "ui/comum/idioma_da_tela.h"
+#include "ui/modulos_qml.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -79,16 +81,16 @@ QCoro::Task<void> Aplicativo::iniciar() {
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   _controle = std::make_unique<ControleDaTela>(flutuante());
   _engine = std::make_unique<QQmlApplicationEngine>();
-  qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/vexora/qml/Tema.qml")), "Vexora", 1, 0, "Tema");
+  ControleDaTela::instalar(_controle.get());
+  prepararMotorQml(*_engine);
   connect(_engine.get(), &QQmlEngine::warnings, this, [](const QList<QQmlError> &erros) {
     for (const QQmlError &e : erros)
       Arranque::registrarErroSolto(QStringLiteral("qml_erro_nao_tratado"), e.description(), {},
                                    e.url().toString() + QLatin1Char(':') + QString::number(e.line()),
                                    QStringLiteral("crash"));
   });
-  _engine->rootContext()->setContextProperty(QStringLiteral("vexora"), _controle.get());
   _engine->setUiLanguage(Idioma::instance().locale().name());
-  _engine->load(QUrl(QStringLiteral("qrc:/vexora/qml/Main.qml")));
+  _engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
   auto *w = _engine->rootObjects().isEmpty()
                 ? nullptr
                 : qobject_cast<QQuickWindow *>(_engine->rootObjects().first());
@@ -107,6 +109,11 @@ QCoro::Task<void> Aplicativo::iniciar() {
 
   if (!flutuante()) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The tray layer is there from the start: a close request before the
+    // tray is on (or on a desktop without one) ends the program instead of
+    // hiding it out of reach.
+    _bandeja = std::make_unique<BandejaQt>();
+    Bandeja::instance().usarCamada(_bandeja.get());
     Bandeja::instance().usarJanela(_janela.get());
     _janela->aoPedirFechar = [] { Bandeja::instance().aoPedirFechar(); };
     Bandeja::instance().prepararFechamento();
@@ -166,7 +173,11 @@ QCoro::Task<void> Aplicativo::iniciar() {
   GUARDADO(eu, co_await esperarQuadro());
   console::escrever(QStringLiteral("arranque"), QStringLiteral("raiz desenhada"));
   _arranque.registrarPronto(flutuante());
-  if (traducao.revisarIdioma && traducao.revisarIdioma()) aplicarAparencia();
+  // A new display language rebuilds every screen.
+  if (traducao.revisarIdioma && traducao.revisarIdioma()) IdiomaDaTela::instance().atualizar();
+  // The root follows the application state while it runs: theme, text
+  // scale and the first provider.
+  connect(&AppState::instance(), &AppState::mudou, this, &Aplicativo::aplicarAparencia);
   if (!flutuante()) {
     ligarBandeja();
     semEsperarPasso(equipe.ligar);
@@ -241,8 +252,6 @@ QCoro::Task<bool> Aplicativo::confirmarPareamento(PareamentoExecutorDoLink p) {
 
 void Aplicativo::ligarBandeja() {
   Bandeja &b = Bandeja::instance();
-  _bandeja = std::make_unique<BandejaQt>();
-  b.usarCamada(_bandeja.get());
   b.fecharNaBandeja = [this] {
     return preferencias.fecharNaBandeja ? preferencias.fecharNaBandeja() : true;
   };

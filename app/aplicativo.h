@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/controle_da_tela.h"
 #include "app/janela_quick.h"
 #include "core/shell/arranque.h"
 #include "core/shell/deep_links.h"
 #include "data/canal/banco_ipc.h"
+#include "ui/raiz/controle_da_tela.h"
 
 #include <QQmlApplicationEngine>
 #include <QTimer>

@@ -3,6 +3,7 @@
 #include "app/aplicativo.h"
 #include "app/binding_do_vexora.h"
 #include "core/conversa/app_state.h"
+#include "core/shell/falha_operacional.h"
 #include "core/shell/idioma.h"
 #include "core/shell/notificacoes.h"
 #include "core/shell/relato_automatico.h"
@@ -12,6 +13,7 @@
 #include "data/base/texto.h"
 #include "data/canal/db_ipc.h"
 #include "data/preferencias/store.h"
+#include "llm/fallback_de_motor.h"
 #include "llm/llm_exception.h"
 #include "llm/llm_transport.h"
 #include "llm/openai_compat.h"
@@ -49,39 +51,39 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.documentos"),
       QStringLiteral("estado.motor"),
       // Lower layers: the account's refusal check (the classification reads
-      // the refusal codes itself meanwhile), the vendor runtimes and the
-      // Anthropic and Gemini transports, the personality service.
+      // the refusal codes itself meanwhile), the vendor runtimes, the
+      // personality service.
       QStringLiteral("falhaOperacional.reconhecerRecusaDaConta"),
       QStringLiteral("transportes.runtimeOficial"),
-      QStringLiteral("transportes.anthropic"),
-      QStringLiteral("transportes.gemini"),
       QStringLiteral("store.promptDaPersonalidade"),
   };
   return lista;
 }
 
-std::optional<FalhaLida> lerFalhaDeModelo(const std::exception_ptr &erro) {
-  try {
-    std::rethrow_exception(erro);
-  } catch (const LlmException &e) {
-    FalhaLida f;
-    f.texto = QString::fromUtf8(e.what());
-    f.deModelo = true;
-    f.mensagem = e.mensagem;
-    f.status = e.status;
-    f.tipo = e.tipo.value_or(QString());
-    f.rede = f.tipo == QLatin1String("rede");
-    return f;
-  } catch (...) {
-  }
-  return std::nullopt;
+void ligarTransportes() {
+  falhas::leitor = [](const std::exception_ptr &e) { return lerFalhaDeModelo(e); };
+  // The engine fallback asks the shell's classification.
+  VizinhosDoMotor &v = vizinhosDoMotor();
+  v.recusaDaConta = [](const LlmException &e) {
+    const std::exception_ptr erro = std::make_exception_ptr(e);
+    if (reconhecerRecusaDaConta) return reconhecerRecusaDaConta(erro);
+    return classificarFalhaOperacional(lerFalhaDeModelo(e)).tipo == TipoFalhaOperacional::conta;
+  };
+  v.classificar = [](const FalhaLida &f) {
+    OpcoesDeClassificacao o;
+    o.podeTrocarMotor = true;
+    const FalhaOperacional r = classificarFalhaOperacional(f, o);
+    return ClassificacaoDoMotor{nomeDe(r.tipo), r.recuperavel, r.rotulo};
+  };
+  // The house service knows this device by the id the account created.
+  OpenAiCompat::idDoAparelho() = [] { return Store::instance().idAparelho(); };
 }
 
 namespace {
 
 // The program's version from its build, for the transports, the log and
 // the reports.
-void ligarTransportes(GanchosDoArranque::Transportes &t) {
+void ligarVersao(GanchosDoArranque::Transportes &t) {
   t.carregarVersao = []() -> QCoro::Task<std::pair<QString, QString>> {
     definirVersaoDoApp(QStringLiteral(VEXORA_VERSAO), QStringLiteral(VEXORA_BUILD));
     console::escrever(QStringLiteral("arranque"), QStringLiteral("versão ") + versaoDoApp() +
@@ -89,9 +91,6 @@ void ligarTransportes(GanchosDoArranque::Transportes &t) {
                                                       QString::number(buildDoApp()));
     co_return std::pair<QString, QString>(versaoDoApp(), QString::number(buildDoApp()));
   };
-  // The house service knows this device by the id the account created.
-  OpenAiCompat::idDoAparelho() = [] { return Store::instance().idAparelho(); };
-  falhas::leitor = lerFalhaDeModelo;
 }
 
 void ligarPreferencias(Aplicativo::Preferencias &p, GanchosDoArranque::Preferencias &g) {
@@ -108,8 +107,10 @@ void ligarPreferencias(Aplicativo::Preferencias &p, GanchosDoArranque::Preferenc
   p.fecharNaBandeja = [] { return Store::instance().fecharNaBandeja(); };
   p.avisosDesktop = [] { return Store::instance().avisosDesktop(); };
   p.escalaDaFonte = [] { return Store::instance().fontScale(); };
+  // The theme is the application state's: the settings page changes it there
+  // and notifies.
   p.modoTema = [] {
-    switch (Store::instance().themeMode()) {
+    switch (AppState::instance().themeMode) {
     case ThemeMode::light: return QStringLiteral("claro");
     case ThemeMode::dark: return QStringLiteral("escuro");
     default: return QStringLiteral("sistema");
@@ -202,7 +203,8 @@ void ligarRelatos() {
 
 void ligarServicos(Aplicativo &a) {
   GanchosDoArranque &g = a.ganchos();
-  ligarTransportes(g.transportes);
+  ligarTransportes();
+  ligarVersao(g.transportes);
   ligarPreferencias(a.preferencias, g.preferencias);
   ligarEstado(a);
   ligarAvisos(g.avisos);

@@ -1,10 +1,6 @@
 #pragma once
 
-#include "data/base/falha_lida.h"
-
 #include <QStringList>
-#include <exception>
-#include <optional>
 
 class Aplicativo;
 
@@ -15,9 +11,10 @@ void ligarServicos(Aplicativo &aplicativo);
 
 // The neighbours whose service is not built yet: their hook groups keep their
 // defaults, and nothing here assigns them. An entry names a group
-// ("estado.terminais") or a single hook ("transportes.gemini"); the wiring
+// ("estado.terminais") or a single hook ("transportes.runtimeOficial"); the wiring
 // test holds every other hook to being assigned.
 const QStringList &vizinhosPorConstruir();
 
-// What the lower layers read of a failed model call (its status and kind).
-std::optional<FalhaLida> lerFalhaDeModelo(const std::exception_ptr &erro);
+// The model transports' hooks (part of `ligarServicos`): the failure reader,
+// the engine fallback's neighbours, the house service's device id.
+void ligarTransportes();

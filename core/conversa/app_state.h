@@ -11,6 +11,7 @@
 #include "data/registros/provider_profile.h"
 #include "data/preferencias/store.h"
 #include "data/registros/sugestoes_de_zade.h"
+#include "llm/fallback_de_motor.h"
 
 #include <QHash>
 #include <QList>
@@ -43,12 +44,6 @@ struct MotivoSemConversa {
   bool operator==(const MotivoSemConversa &) const = default;
 };
 
-// One engine a turn may use; a route with a refusal is not an engine.
-struct RotaDeMotor {
-  ProviderProfile perfil;
-  QString modelo;
-  QString recusa;
-};
 
 // The bounds of shut-down and of the waits for a turn to end; tests shorten them.
 struct TemposDoEstado {

@@ -13,6 +13,7 @@
 #include "data/base/traducao.h"
 #include "data/preferencias/chaves_conhecidas.h"
 #include "data/preferencias/store.h"
+#include "llm/fallback_de_motor.h"
 #include "llm/llm_exception.h"
 #include "llm/llm_transport.h"
 #include "llm/openai_compat.h"
@@ -53,7 +54,8 @@ static_assert(sizeof(Aplicativo::Preferencias) == 6 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
 static_assert(sizeof(Vizinhos) == 91 * kF, "a hook of the application state is missing from the list");
-static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == 3 * kF,
+static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
+                  sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
 
 QList<Gancho> ganchosDeArranque(const GanchosDoArranque &g) {
@@ -233,8 +235,8 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("falhas", "leitor", falhas::leitor),
       SERVICO("falhaOperacional", "reconhecerRecusaDaConta", reconhecerRecusaDaConta),
       SERVICO("transportes", "runtimeOficial", t.runtimeOficial),
-      SERVICO("transportes", "anthropic", t.anthropic),
-      SERVICO("transportes", "gemini", t.gemini),
+      SERVICO("motor", "recusaDaConta", vizinhosDoMotor().recusaDaConta),
+      SERVICO("motor", "classificar", vizinhosDoMotor().classificar),
       SERVICO("openAiCompat", "idDoAparelho", OpenAiCompat::idDoAparelho()),
       SERVICO("arquivoAtomico", "relator", ArquivoAtomico::relator),
       SERVICO("traducao", "codigoAtual", traducao::codigoAtual),
