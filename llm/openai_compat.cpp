@@ -126,7 +126,7 @@ QUrl OpenAiCompat::endereco(const PerfilDoTransporte &profile, const QString &ca
 }
 
 std::function<QString()> &OpenAiCompat::idDoAparelho() {
-  static std::function<QString()> ler = [] { return QString(); };
+  static std::function<QString()> ler;  // empty until start-up wires it
   return ler;
 }
 

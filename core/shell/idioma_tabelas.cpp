@@ -259,6 +259,12 @@ constexpr Linha linhas[] = {
      u"otra máquina o sistema, explica que hay que abrir una conversación nueva con ese MCP.",
      u"これらのサーバーはこの会話に固定されています。ここに他の MCP サーバーはありません。別のマシンやシステムでの操作を"
      u"求められたら、その MCP で新しい会話を開く必要があると説明してください。"},
+
+    // Tool loop.
+    {u"Revendo o que falhou e continuando automaticamente…",
+     u"Reviewing what failed and continuing automatically…",
+     u"Revisando lo que falló y continuando automáticamente…",
+     u"失敗した内容を確認して自動で続行しています…"},
 };
 
 } // namespace

@@ -123,6 +123,9 @@ TEST_F(ProgramaReal, MostraAAberturaDepoisARaizEAnotaAplicativoPronto) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return lerLog().contains(QStringLiteral("\"aplicativo_pronto\"")); }, 10000));
   const QString log = lerLog();
   EXPECT_LT(log.indexOf(QStringLiteral("\"aplicativo_inicio\"")), log.indexOf(QStringLiteral("\"aplicativo_pronto\"")));
+  // The program knows its own version: the log, and what the transports send.
+  EXPECT_TRUE(log.contains(QStringLiteral("\"versao\":\"" VEXORA_VERSAO "+"))) << log.toStdString();
+  EXPECT_TRUE(p.saida.contains(QStringLiteral("[arranque] versão " VEXORA_VERSAO " build")));
   // No tray on this display: the program says so and keeps running.
   EXPECT_TRUE(p.esperar(QStringLiteral("[bandeja] sem bandeja do sistema")));
   EXPECT_EQ(p.processo().state(), QProcess::Running);
@@ -228,7 +231,7 @@ TEST(JanelaComBandeja, FecharEscondeESairPerguntaSoComTrabalho) {
 
   GanchosDoArranque g;
   int trabalhando = 1;
-  g.conversasComTrabalho = [&] { return trabalhando; };
+  g.estado.conversasComTrabalho = [&] { return trabalhando; };
   Arranque arranque(g);
   int alertas = 0;
   bool resposta = false;

@@ -49,7 +49,7 @@ QCoro::Task<void> gravarMensagem(QString id) {
 int main(int argc, char **argv) {
   Aplicativo::configurar = [](Aplicativo &a) {
     if (qEnvironmentVariableIsSet("VEXORA_PILOTO_FALHAR"))
-      a.ganchos().bootAppState = []() -> QCoro::Task<void> {
+      a.ganchos().estado.boot = []() -> QCoro::Task<void> {
         throw std::runtime_error("banco trancado no boot");
         co_return;
       };
