@@ -313,7 +313,9 @@ std::vector<Regra> montar() {
 } // namespace
 
 const std::vector<Regra> &regras() {
-  static const std::vector<Regra> r = montar();
+  // Never destroyed: the log's worker may still scrub a line while the
+  // program's exit handlers run.
+  static const std::vector<Regra> &r = *new std::vector<Regra>(montar());
   return r;
 }
 
