@@ -31,6 +31,7 @@ void ModeloDeBlocos::definirTexto(const QString &texto, const EstiloMd &estilo) 
   _temTexto = true;
   _texto = texto;
   _estilo = estilo;
+  ++_analises;
   const int geracao = ++_geracao;
   if (texto.size() <= maiorAnaliseNoFio) {
     definirDocumento(markdown::analisar(texto, estilo));

@@ -45,6 +45,8 @@ public:
   QVariant data(const QModelIndex &i, int papel) const override;
   QHash<int, QByteArray> roleNames() const override;
   int total() const { return int(_blocos.size()); }
+  // Parses this piece went through (a settled piece: one).
+  int analisesFeitas() const { return _analises; }
 
   Q_INVOKABLE QVariantMap link(int bloco, int indice) const;
   Q_INVOKABLE ModeloDeTabela *tabela(int bloco);
@@ -63,6 +65,7 @@ private:
   QString _texto;
   EstiloMd _estilo;
   int _geracao = 0;
+  int _analises = 0;
   std::map<int, QPointer<ModeloDeTabela>> _tabelas;
 };
 

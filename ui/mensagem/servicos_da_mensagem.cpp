@@ -100,3 +100,7 @@ void ServicosDaMensagem::escolherNoDialogoDoLink(const QString &endereco, const 
 }
 
 QString ServicosDaMensagem::hostDoLink(const QString &endereco) const { return QUrl(endereco).host(); }
+
+bool ServicosDaMensagem::previaEhVisivel(const QString &linguagem, const QString &codigo) const {
+  return mensagem::previaEhVisivel(linguagem, codigo);
+}

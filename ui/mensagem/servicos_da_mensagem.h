@@ -75,6 +75,7 @@ public:
   // The link dialog's choice: "copiar" or "abrir".
   Q_INVOKABLE void escolherNoDialogoDoLink(const QString &endereco, const QString &escolha);
   Q_INVOKABLE QString hostDoLink(const QString &endereco) const;
+  Q_INVOKABLE bool previaEhVisivel(const QString &linguagem, const QString &codigo) const;
 
   // What QML's text of the last copy bar and transient bar showed (tests).
   QString ultimoAvisoDeCopia;
