@@ -2,6 +2,7 @@
 
 #include "data/banco/linha.h"
 #include "llm/contexto_interno.h"
+#include "ui/mensagem/markdown.h"
 #include "ui/mensagem/regras_da_mensagem.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 
@@ -13,6 +14,46 @@ namespace {
 GanchosDaMensagem &ganchos() { return ServicosDaMensagem::instance().ganchos; }
 ServicosDaMensagem &servicos() { return ServicosDaMensagem::instance(); }
 } // namespace
+
+namespace {
+const char *const papeisDasPecas[] = {"tipo", "texto", "transmitindo", "identidade", "chave",
+                                      "acoes", "emCurso", "escrevendoAgora", "escopo", "ocorrenciasAnteriores"};
+}
+
+void ModeloDePecas::atualizar(const QList<QVariantMap> &novas) {
+  const QString chave = QStringLiteral("chave");
+  qsizetype comum = 0;
+  while (comum < _linhas.size() && comum < novas.size() && _linhas[comum].value(chave) == novas[comum].value(chave))
+    ++comum;
+  for (qsizetype i = 0; i < comum; ++i) {
+    if (_linhas[i] == novas[i]) continue;
+    _linhas[i] = novas[i];
+    Q_EMIT dataChanged(index(int(i)), index(int(i)));
+  }
+  if (comum < _linhas.size()) {
+    beginRemoveRows({}, int(comum), int(_linhas.size()) - 1);
+    _linhas.resize(comum);
+    endRemoveRows();
+  }
+  if (comum < novas.size()) {
+    beginInsertRows({}, int(comum), int(novas.size()) - 1);
+    for (qsizetype i = comum; i < novas.size(); ++i) _linhas.push_back(novas[i]);
+    endInsertRows();
+  }
+}
+
+QVariant ModeloDePecas::data(const QModelIndex &i, int papel) const {
+  if (!i.isValid() || i.row() >= _linhas.size()) return {};
+  const int n = papel - Qt::UserRole - 1;
+  if (n < 0 || n >= int(std::size(papeisDasPecas))) return {};
+  return _linhas[i.row()].value(QString::fromLatin1(papeisDasPecas[n]));
+}
+
+QHash<int, QByteArray> ModeloDePecas::roleNames() const {
+  QHash<int, QByteArray> r;
+  for (int n = 0; n < int(std::size(papeisDasPecas)); ++n) r.insert(Qt::UserRole + 1 + n, papeisDasPecas[n]);
+  return r;
+}
 
 ModeloDaMensagem::ModeloDaMensagem(QObject *parent) : QObject(parent) {}
 
@@ -144,19 +185,31 @@ int ModeloDaMensagem::forja() const {
 QString ModeloDaMensagem::passo() const { return mensagem::passoVivoDoRaciocinio(_m.reasoning); }
 
 void ModeloDaMensagem::montarPecas() {
-  _pecas.clear();
+  QList<QVariantMap> pecas;
+  // Editable blocks count over the whole answer: each stretch starts from
+  // the counts of the stretches before it.
+  QVariantMap contagem;
+  auto contar = [&contagem](const QString &t) {
+    if (!t.contains(QStringLiteral("```")) && !t.contains(QStringLiteral("~~~"))) return;
+    for (const BlocoMd &b : markdown::analisar(t).blocos)
+      if (b.tipo == TipoDeBloco::codigo && mensagem::linguagemDeTextoEditavel(b.info))
+        contagem[b.codigo] = contagem.value(b.codigo).toInt() + 1;
+  };
   const QString texto = _publico;
   const qsizetype l = texto.size();
   const auto blocos = mensagem::blocosDeAcoesIntercaladas(_m.acoes, _c.aoVivo ? _c.ferramentasEmCurso : QList<std::pair<qint64, QString>>{}, l);
   auto pedaco = [&](const QString &t, bool transmitindo, const QString &identidade, const QString &chave) {
-    _pecas.push_back(QVariantMap{{QStringLiteral("tipo"), QStringLiteral("texto")},
-                                 {QStringLiteral("texto"), t},
-                                 {QStringLiteral("transmitindo"), transmitindo},
-                                 {QStringLiteral("identidade"), identidade},
-                                 {QStringLiteral("chave"), chave}});
+    pecas.push_back(QVariantMap{{QStringLiteral("tipo"), QStringLiteral("texto")},
+                                {QStringLiteral("texto"), t},
+                                {QStringLiteral("transmitindo"), transmitindo},
+                                {QStringLiteral("identidade"), identidade},
+                                {QStringLiteral("chave"), chave},
+                                {QStringLiteral("ocorrenciasAnteriores"), contagem}});
+    contar(t);
   };
   if (blocos.isEmpty()) {
     if (!texto.isEmpty()) pedaco(texto, _transmitindo, _m.id + QStringLiteral(":resposta"), _m.id + QStringLiteral(":resposta"));
+    _pecas.atualizar(pecas);
     return;
   }
   qsizetype b = 0;
@@ -170,7 +223,7 @@ void ModeloDaMensagem::montarPecas() {
     for (const AcaoDaIa &a : bloco.acoes)
       acoes.push_back(QVariantMap{{QStringLiteral("ferramenta"), a.ferramenta}, {QStringLiteral("rotulo"), a.rotulo},
                                   {QStringLiteral("detalhe"), a.detalhe}, {QStringLiteral("ok"), a.ok}});
-    _pecas.push_back(QVariantMap{{QStringLiteral("tipo"), QStringLiteral("cartao")},
+    pecas.push_back(QVariantMap{{QStringLiteral("tipo"), QStringLiteral("cartao")},
                                  {QStringLiteral("acoes"), acoes},
                                  {QStringLiteral("emCurso"), bloco.emCurso},
                                  {QStringLiteral("escrevendoAgora"),
@@ -182,6 +235,7 @@ void ModeloDaMensagem::montarPecas() {
   if (b < l)
     pedaco(texto.mid(b), _transmitindo, QStringLiteral("%1:cauda:%2").arg(_m.id).arg(b),
            QStringLiteral("texto-cauda-%1").arg(b));
+  _pecas.atualizar(pecas);
 }
 
 void ModeloDaMensagem::agir(const QString &nome) { Q_EMIT acao(nome); }

@@ -3,12 +3,31 @@
 #include "core/conversa/temporizador.h"
 #include "data/registros/message.h"
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QQmlEngine>
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
 #include <optional>
+
+// The text pieces and work cards of an answer, in reading order. Rows keep
+// their place (and their items' state) while later pieces arrive.
+class ModeloDePecas : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("feito pela mensagem")
+public:
+  using QAbstractListModel::QAbstractListModel;
+  void atualizar(const QList<QVariantMap> &novas);
+  int rowCount(const QModelIndex & = {}) const override { return int(_linhas.size()); }
+  QVariant data(const QModelIndex &i, int papel) const override;
+  QHash<int, QByteArray> roleNames() const override;
+  const QList<QVariantMap> &linhas() const { return _linhas; }
+
+private:
+  QList<QVariantMap> _linhas;
+};
 
 // What the owner of a message view gives besides the message (the chat page
 // and the side panel fill it from AppState and the preferences).
@@ -60,7 +79,7 @@ class ModeloDaMensagem : public QObject {
   Q_PROPERTY(int midiasExcluidas READ midiasExcluidas NOTIFY mudou)
   Q_PROPERTY(QString textoDasMidiasExcluidas READ textoDasMidiasExcluidas NOTIFY mudou)
   Q_PROPERTY(QVariantList arquivosProntos READ arquivosProntos NOTIFY mudou)
-  Q_PROPERTY(QVariantList pecas READ pecas NOTIFY mudou)
+  Q_PROPERTY(ModeloDePecas *pecas READ pecas CONSTANT)
   Q_PROPERTY(bool temCorpo READ temCorpo NOTIFY mudou)
   Q_PROPERTY(bool compacta READ compacta NOTIFY mudou)
   Q_PROPERTY(bool linksEmEtiqueta READ linksEmEtiqueta NOTIFY mudou)
@@ -111,7 +130,7 @@ public:
   int midiasExcluidas() const;
   QString textoDasMidiasExcluidas() const;
   QVariantList arquivosProntos() const;
-  QVariantList pecas() const { return _pecas; }
+  ModeloDePecas *pecas() { return &_pecas; }
   bool temCorpo() const;
   bool compacta() const { return _c.densidade == u"compact"; }
   bool linksEmEtiqueta() const { return _c.estiloDosLinks == u"tag"; }
@@ -158,7 +177,7 @@ private:
   CamposDaMensagem _c;
   QString _publico;
   bool _transmitindo = false;
-  QVariantList _pecas;
+  ModeloDePecas _pecas;
 };
 
 // The waiting placeholder's clock and words (`_Estado`).

@@ -56,8 +56,10 @@ class ServicosDaMensagem : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
-public:
+  // Private, so that QML takes the one instance from `create`.
   explicit ServicosDaMensagem(QObject *parent = nullptr);
+
+public:
   static ServicosDaMensagem &instance();
   static ServicosDaMensagem *create(QQmlEngine *, QJSEngine *);
 

@@ -105,7 +105,7 @@ Item {
                     textFormat: TextEdit.PlainText
                     text: dialogo.endereco
                     font.family: Tema.mono
-                    font.pixelSize: 12.5
+                    font.pixelSize: 12
                     color: Tema.sobreSuperficie
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -123,7 +123,7 @@ Item {
             }
             Button {
                 objectName: "link-acoes-copiar"
-                text: "⧉ " + ServicosDaMensagem.t("Copiar link")
+                text: "❐ " + ServicosDaMensagem.t("Copiar link")
                 Accessible.name: ServicosDaMensagem.t("Copiar link")
                 Accessible.onPressAction: clicked()
                 onClicked: { dialogo.close(); ServicosDaMensagem.escolherNoDialogoDoLink(dialogo.endereco, "copiar") }

@@ -75,7 +75,7 @@ Rectangle {
             }
             BotaoDeIcone {
                 objectName: "copiar-bloco-texto"
-                glifo: "⧉"
+                glifo: "❐"
                 rotulo: ServicosDaMensagem.t("Copiar texto")
                 onClicked: estado.copiar(campo.text)
             }

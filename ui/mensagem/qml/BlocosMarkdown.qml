@@ -104,7 +104,7 @@ Column {
                         htmlDoBloco: linha.html
                         plano: linha.plano
                         visible: linha.html.length > 0 || linha.imagens.length === 0
-                        font.pixelSize: linha.tipo === "titulo" ? [0, 24, 20, 18, 16, 15, 14][linha.nivel] * (raiz.compacta ? 0.93 : 1) : raiz.corpo
+                        font.pixelSize: Math.round(linha.tipo === "titulo" ? [0, 24, 20, 18, 16, 15, 14][linha.nivel] * (raiz.compacta ? 0.93 : 1) : raiz.corpo)
                         font.weight: linha.tipo === "titulo" ? 600 : Font.Normal
                     }
                     Repeater {

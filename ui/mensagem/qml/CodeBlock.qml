@@ -27,7 +27,7 @@ Rectangle {
     FontMetrics {
         id: medida
         font.family: Tema.mono
-        font.pixelSize: 12.5
+        font.pixelSize: 12
     }
     Row {
         id: cabecalho
@@ -55,7 +55,7 @@ Rectangle {
         BotaoDeIcone {
             id: copiar
             objectName: "copiarCodigo"
-            glifo: "⧉"
+            glifo: "❐"
             rotulo: ServicosDaMensagem.t("Copiar código")
             onClicked: ServicosDaMensagem.copiar(bloco.codigo, "Código copiado")
         }
@@ -83,7 +83,7 @@ Rectangle {
             wrapMode: Text.NoWrap
             color: bloco.escuro ? "#D7DAE0" : "#24292F"
             font.family: Tema.mono
-            font.pixelSize: 12.5
+            font.pixelSize: 12
         }
         Accessible.role: Accessible.StaticText
         Accessible.name: bloco.codigo.substring(0, 2000)

@@ -27,7 +27,7 @@ Item {
             id: palavra
             objectName: "textoDeEspera"
             text: estado.texto
-            font.pixelSize: 13.5
+            font.pixelSize: 13
             elide: Text.ElideRight
             width: Math.min(implicitWidth, raiz.width - 60)
             color: Tema.sobreSuperficieVariante
@@ -51,7 +51,6 @@ Item {
             text: estado.relogio
             font.pixelSize: 12
             font.weight: Font.DemiBold
-            font.features: { "tnum": 1 }
             color: Qt.rgba(Tema.sobreSuperficieVariante.r, Tema.sobreSuperficieVariante.g, Tema.sobreSuperficieVariante.b, 0.7)
         }
     }
@@ -117,15 +116,15 @@ Item {
                 x: 10; y: 10
                 width: parent.width - 20
                 spacing: 8
-                Text { objectName: "tituloDaForja"; text: "✦ " + estado.tituloDaForja; font.pixelSize: 12.5; font.weight: Font.DemiBold; color: Tema.sobreSuperficie; elide: Text.ElideRight; width: parent.width }
+                Text { objectName: "tituloDaForja"; text: "✦ " + estado.tituloDaForja; font.pixelSize: 12; font.weight: Font.DemiBold; color: Tema.sobreSuperficie; elide: Text.ElideRight; width: parent.width }
                 Rectangle {
                     width: parent.width; height: 6; radius: 5; color: Tema.contornoVariante
                     Rectangle { width: parent.width * barraAnimada.valor; height: 6; radius: 5; color: Tema.primaria }
                 }
                 Row {
                     width: parent.width
-                    Text { objectName: "porcentoDaForja"; text: estado.porcento + "%"; font.pixelSize: 11.5; font.bold: true; color: Tema.primaria; width: parent.width - resto.width }
-                    Text { id: resto; objectName: "faltaDaForja"; text: estado.quantoFalta + "  ·  " + estado.relogio; font.pixelSize: 11.5; color: Tema.sobreSuperficieVariante }
+                    Text { objectName: "porcentoDaForja"; text: estado.porcento + "%"; font.pixelSize: 11; font.bold: true; color: Tema.primaria; width: parent.width - resto.width }
+                    Text { id: resto; objectName: "faltaDaForja"; text: estado.quantoFalta + "  ·  " + estado.relogio; font.pixelSize: 11; color: Tema.sobreSuperficieVariante }
                 }
             }
         }

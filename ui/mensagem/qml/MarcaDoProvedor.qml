@@ -29,7 +29,7 @@ Rectangle {
         anchors.centerIn: parent
         text: marca.sinais[marca.nome] || "☁"
         color: marca.cor
-        font.pixelSize: marca.tamanho * 0.62
+        font.pixelSize: Math.max(1, Math.round(marca.tamanho * 0.62))
     }
     Accessible.role: Accessible.Graphic
     Accessible.name: nome

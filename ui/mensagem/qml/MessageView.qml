@@ -58,6 +58,7 @@ Item {
     Dialog {
         id: confirmarApagar
         objectName: "confirmarApagar"
+        width: 360
         modal: true
         anchors.centerIn: Overlay.overlay
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -80,6 +81,7 @@ Item {
     Dialog {
         id: motivo
         objectName: "dialogoDeAvaliacao"
+        width: 368
         modal: true
         anchors.centerIn: Overlay.overlay
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -120,11 +122,11 @@ Item {
                 width: parent.width - 20
                 Repeater {
                     model: parent.parent.acoes
-                    delegate: Text { required property var modelData; text: (modelData.ok ? "✓ " : "✗ ") + modelData.rotulo; color: Tema.sobreSuperficieVariante; font.pixelSize: 12.5; width: lista.width; elide: Text.ElideRight }
+                    delegate: Text { required property var modelData; text: (modelData.ok ? "✓ " : "✗ ") + modelData.rotulo; color: Tema.sobreSuperficieVariante; font.pixelSize: 12; width: lista.width; elide: Text.ElideRight }
                 }
                 Repeater {
                     model: parent.parent.emCurso
-                    delegate: Text { required property string modelData; text: "… " + modelData; color: Tema.primaria; font.pixelSize: 12.5; width: lista.width; elide: Text.ElideRight }
+                    delegate: Text { required property string modelData; text: "… " + modelData; color: Tema.primaria; font.pixelSize: 12; width: lista.width; elide: Text.ElideRight }
                 }
             }
         }
@@ -151,7 +153,7 @@ Item {
                     height: 24
                     radius: 12
                     color: Tema.fundo
-                    Text { id: rotulo; anchors.centerIn: parent; text: "⇲ " + ServicosDaMensagem.t("conversa resumida até aqui") + (col.expandido ? "  ▴" : "  ▾"); font.pixelSize: 11.5; color: Tema.sobreSuperficieVariante }
+                    Text { id: rotulo; anchors.centerIn: parent; text: "⇲ " + ServicosDaMensagem.t("conversa resumida até aqui") + (col.expandido ? "  ▴" : "  ▾"); font.pixelSize: 11; color: Tema.sobreSuperficieVariante }
                 }
                 MouseArea { anchors.fill: parent; onClicked: col.expandido = !col.expandido }
                 Accessible.role: Accessible.Button
@@ -164,7 +166,7 @@ Item {
                 height: textoDoResumo.implicitHeight + 24
                 radius: 12
                 color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.05)
-                TextEdit { id: textoDoResumo; x: 12; y: 12; width: parent.width - 24; readOnly: true; selectByMouse: true; wrapMode: TextEdit.Wrap; textFormat: TextEdit.PlainText; text: raiz.modelo.textoDoResumo; font.pixelSize: 12.5; color: Tema.sobreSuperficie }
+                TextEdit { id: textoDoResumo; x: 12; y: 12; width: parent.width - 24; readOnly: true; selectByMouse: true; wrapMode: TextEdit.Wrap; textFormat: TextEdit.PlainText; text: raiz.modelo.textoDoResumo; font.pixelSize: 12; color: Tema.sobreSuperficie }
             }
         }
     }
@@ -178,7 +180,7 @@ Item {
             Row {
                 spacing: 7
                 Rectangle { width: 17; height: 17; radius: 5; color: Tema.primaria; Text { anchors.centerIn: parent; text: "✦"; color: "white"; font.pixelSize: 10 } }
-                Text { text: "Vexora"; font.pixelSize: 11.5; font.weight: Font.DemiBold; color: Tema.sobreSuperficie }
+                Text { text: "Vexora"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Tema.sobreSuperficie }
             }
             Rectangle {
                 width: raiz.width - 24
@@ -193,7 +195,7 @@ Item {
                     spacing: 5
                     Text { width: parent.width; wrapMode: Text.Wrap; font.pixelSize: 14; font.bold: true; color: Tema.sobreSuperficie
                         text: raiz.modelo.internetIndisponivel ? ServicosDaMensagem.t("Este provedor não está configurado para pesquisar na internet.") : ServicosDaMensagem.t("A pesquisa na internet não está liberada nesta conversa.") }
-                    Text { width: parent.width; wrapMode: Text.Wrap; font.pixelSize: 12.5; lineHeight: 1.4; color: Tema.sobreSuperficieVariante
+                    Text { width: parent.width; wrapMode: Text.Wrap; font.pixelSize: 12; lineHeight: 1.4; color: Tema.sobreSuperficieVariante
                         text: raiz.modelo.internetIndisponivel ? ServicosDaMensagem.t("Habilite essa capacidade nas configurações para continuar.") : ServicosDaMensagem.t("Se você quiser, ative aqui e eu continuo esta pesquisa para você.") }
                     Item { width: 1; height: 5 }
                     Button {
@@ -281,10 +283,10 @@ Item {
                 anchors.right: parent.right
                 anchors.rightMargin: 30
                 spacing: 2
-                BotaoDeIcone { objectName: "acao-copiar"; glifo: "⧉"; rotulo: ServicosDaMensagem.t("Copiar"); onClicked: raiz.modelo.copiar() }
+                BotaoDeIcone { objectName: "acao-copiar"; glifo: "❐"; rotulo: ServicosDaMensagem.t("Copiar"); onClicked: raiz.modelo.copiar() }
                 BotaoDeIcone { objectName: "acao-editar"; visible: !raiz.modelo.naFila; glifo: "✎"; rotulo: ServicosDaMensagem.t("Editar e reenviar"); onClicked: raiz.modelo.agir("edit") }
                 BotaoDeIcone { id: maisU; objectName: "acao-mais"; visible: !raiz.modelo.naFila; glifo: "⋯"; rotulo: ServicosDaMensagem.t("Mais"); onClicked: raiz.abrirMenu(maisU, 0, maisU.height) }
-                Text { anchors.verticalCenter: parent.verticalCenter; text: raiz.modelo.hora; font.pixelSize: 10.5; color: Tema.sobreSuperficieVariante }
+                Text { anchors.verticalCenter: parent.verticalCenter; text: raiz.modelo.hora; font.pixelSize: 10; color: Tema.sobreSuperficieVariante }
             }
         }
     }
@@ -307,7 +309,7 @@ Item {
                 MarcaDoProvedor { nome: raiz.modelo.marca; tamanho: 18 }
                 Text {
                     text: raiz.modelo.rotuloDoModelo
-                    font.pixelSize: 11.5
+                    font.pixelSize: 11
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
                     color: Tema.sobreSuperficie
@@ -364,28 +366,24 @@ Item {
                     model: raiz.modelo.pecas
                     delegate: Loader {
                         id: peca
-                        required property var modelData
-                        required property int index
+                        required property var model
                         width: coluna.width
-                        sourceComponent: modelData.tipo === "texto" ? pecaDeTexto : raiz.cartaoDeFerramentas
-                        onLoaded: {
-                            if (modelData.tipo !== "texto") {
-                                item.acoes = modelData.acoes
-                                item.emCurso = modelData.emCurso
-                                item.escrevendoAgora = modelData.escrevendoAgora
-                                item.escopo = modelData.escopo
-                            }
-                        }
+                        sourceComponent: model.tipo === "texto" ? pecaDeTexto : raiz.cartaoDeFerramentas
+                        Binding { target: peca.item; property: "acoes"; value: peca.model.acoes; when: peca.item !== null && peca.model.tipo !== "texto" }
+                        Binding { target: peca.item; property: "emCurso"; value: peca.model.emCurso; when: peca.item !== null && peca.model.tipo !== "texto" }
+                        Binding { target: peca.item; property: "escrevendoAgora"; value: peca.model.escrevendoAgora; when: peca.item !== null && peca.model.tipo !== "texto" }
+                        Binding { target: peca.item; property: "escopo"; value: peca.model.escopo; when: peca.item !== null && peca.model.tipo !== "texto" }
                         Component {
                             id: pecaDeTexto
                             RespostaTransmitidaView {
                                 width: coluna.width
-                                texto: peca.modelData.texto
-                                transmitindo: peca.modelData.transmitindo
-                                identidade: peca.modelData.identidade
-                                conversaId: raiz.modelo.conversaId
-                                compacta: raiz.modelo.compacta
-                                linksEmEtiqueta: raiz.modelo.linksEmEtiqueta
+                                texto: peca.model.texto
+                                transmitindo: peca.model.transmitindo
+                                identidade: peca.model.identidade
+                                ocorrenciasAnteriores: peca.model.ocorrenciasAnteriores
+                                conversaId: raiz.modelo ? raiz.modelo.conversaId : ""
+                                compacta: raiz.modelo ? raiz.modelo.compacta : false
+                                linksEmEtiqueta: raiz.modelo ? raiz.modelo.linksEmEtiqueta : false
                                 mensagem: raiz.modelo
                             }
                         }
@@ -419,7 +417,7 @@ Item {
                         spacing: 4
                         TextEdit { objectName: "textoDaFalha"; width: parent.width; readOnly: true; selectByMouse: true; wrapMode: TextEdit.Wrap; textFormat: TextEdit.PlainText; text: raiz.modelo.textoDaFalha; font.pixelSize: 13; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
                         Text { objectName: "diagnostico"; visible: raiz.modelo.diagnostico.length > 0; text: raiz.modelo.diagnostico; font.pixelSize: 11; color: Tema.sobreSuperficieVariante }
-                        Text { visible: raiz.modelo.recusa.length > 0; width: parent.width; wrapMode: Text.Wrap; text: raiz.modelo.recusa; font.pixelSize: 12.5; color: Tema.sobreSuperficie }
+                        Text { visible: raiz.modelo.recusa.length > 0; width: parent.width; wrapMode: Text.Wrap; text: raiz.modelo.recusa; font.pixelSize: 12; color: Tema.sobreSuperficie }
                         Button {
                             objectName: "adicionarCreditos"
                             visible: raiz.modelo.faltaDeSaldo
@@ -451,13 +449,13 @@ Item {
                 width: coluna.width
                 topPadding: 4
                 spacing: 2
-                BotaoDeIcone { objectName: "acao-copiar"; glifo: "⧉"; rotulo: ServicosDaMensagem.t("Copiar"); onClicked: raiz.modelo.copiar() }
+                BotaoDeIcone { objectName: "acao-copiar"; glifo: "❐"; rotulo: ServicosDaMensagem.t("Copiar"); onClicked: raiz.modelo.copiar() }
                 BotaoDeIcone { objectName: "acao-gostei"; visible: raiz.modelo.mostrarAvaliacao; glifo: raiz.modelo.avaliacao === "up" ? "▲" : "△"; destacado: raiz.modelo.avaliacao === "up"; rotulo: ServicosDaMensagem.t("Gostei"); onClicked: raiz.modelo.avaliar("up") }
                 BotaoDeIcone { objectName: "acao-naoGostei"; visible: raiz.modelo.mostrarAvaliacao; glifo: raiz.modelo.avaliacao === "down" ? "▼" : "▽"; destacado: raiz.modelo.avaliacao === "down"; rotulo: ServicosDaMensagem.t("Não gostei")
                     onClicked: if (!raiz.modelo.jaAvaliada("down")) motivo.open() }
                 BotaoDeIcone { objectName: "acao-regenerar"; glifo: "↻"; rotulo: ServicosDaMensagem.t("Regenerar"); onClicked: raiz.modelo.agir("regenerate") }
                 BotaoDeIcone { id: maisR; objectName: "acao-mais"; glifo: "⋯"; rotulo: ServicosDaMensagem.t("Mais"); onClicked: raiz.abrirMenu(maisR, 0, maisR.height) }
-                Text { height: 28; verticalAlignment: Text.AlignVCenter; leftPadding: 6; text: raiz.modelo.linhaDeInformacao; font.pixelSize: 10.5; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                Text { height: 28; verticalAlignment: Text.AlignVCenter; leftPadding: 6; text: raiz.modelo.linhaDeInformacao; font.pixelSize: 10; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
             }
         }
     }

@@ -12,7 +12,7 @@ Column {
     ToolButton {
         objectName: "cabecalhoDoRaciocinio"
         text: "💡 " + ServicosDaMensagem.t("raciocínio") + (raiz.aberto ? "  ▴" : "  ▾")
-        font.pixelSize: 12.5
+        font.pixelSize: 12
         Accessible.name: ServicosDaMensagem.t("raciocínio")
         Accessible.onPressAction: clicked()
         onClicked: raiz.aberto = !raiz.aberto
@@ -30,7 +30,7 @@ Column {
             wrapMode: TextEdit.Wrap
             textFormat: TextEdit.PlainText
             text: raiz.texto
-            font.pixelSize: 12.5
+            font.pixelSize: 12
             color: Tema.sobreSuperficieVariante
             Accessible.role: Accessible.StaticText
             Accessible.name: text

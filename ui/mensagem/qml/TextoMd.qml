@@ -11,6 +11,7 @@ TextEdit {
     property string htmlDoBloco
     property string plano
     property string realcado
+    objectName: "textoMd"
     readOnly: true
     selectByMouse: true
     persistentSelection: false
