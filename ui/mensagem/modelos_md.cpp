@@ -259,7 +259,7 @@ void ModeloDeCodigo::aplicar(const QList<SpanDeCodigo> &spans) {
 QVariant ModeloDeCodigo::data(const QModelIndex &i, int papel) const {
   if (!i.isValid() || i.row() >= _linhas.size()) return {};
   if (papel == Qt::UserRole + 1)
-    return i.row() < _html.size() ? _html[i.row()] : _linhas[i.row()].toHtmlEscaped();
+    return i.row() < _html.size() ? _html[i.row()] : htmlPorLinha({{_linhas[i.row()], {}}}).value(0);
   if (papel == Qt::UserRole + 2) return i.row() + 1;
   return {};
 }

@@ -153,7 +153,10 @@ QStringList htmlPorLinha(const QList<TrechoDeCodigo> &trechos) {
     for (qsizetype i = 0; i < partes.size(); ++i) {
       if (i > 0) linhas.push_back(QString());
       if (partes[i].isEmpty()) continue;
-      linhas.back() += abre + partes[i].toHtmlEscaped() + fecha;
+      // Rich text collapses white space; code keeps its indentation.
+      QString t = partes[i].toHtmlEscaped();
+      t.replace(u'\t', QStringLiteral("    ")).replace(u' ', QStringLiteral("&nbsp;"));
+      linhas.back() += abre + t + fecha;
     }
   }
   return linhas;

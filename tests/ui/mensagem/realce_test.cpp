@@ -126,5 +126,5 @@ TEST(Realce, SpansAninhadosHerdamOEstilo) {
   EXPECT_EQ(trechos[0].estilo.cor, QColor(QStringLiteral("#6E7781")));
   EXPECT_EQ(trechos[0].estilo.italico, true);
   EXPECT_EQ(trechos[0].estilo.peso, 700);
-  EXPECT_EQ(htmlPorLinha({{QStringLiteral("a<\nb"), {}}}), (QStringList{QStringLiteral("a&lt;"), QStringLiteral("b")}));
+  EXPECT_EQ(htmlPorLinha({{QStringLiteral("a<\n  b"), {}}}), (QStringList{QStringLiteral("a&lt;"), QStringLiteral("&nbsp;&nbsp;b")}));
 }

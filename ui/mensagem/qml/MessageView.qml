@@ -296,8 +296,9 @@ Item {
         Column {
             id: coluna
             objectName: "resposta"
-            x: 12
-            width: raiz.width - 24
+            readonly property real largura: width - 24
+            leftPadding: 12
+            rightPadding: 12
             topPadding: raiz.modelo.continuaAnterior ? 2 : 8
             bottomPadding: raiz.modelo.fechaSequencia ? 8 : 2
             spacing: 0
@@ -320,7 +321,7 @@ Item {
             }
             EstadoDeEspera {
                 visible: raiz.modelo.transmitindo
-                width: coluna.width
+                width: coluna.largura
                 height: visible ? implicitHeight : 0
                 semTexto: raiz.modelo.semTexto
                 comRaciocinio: raiz.modelo.comRaciocinio
@@ -330,7 +331,7 @@ Item {
             }
             Raciocinio {
                 visible: raiz.modelo.mostrarRaciocinio
-                width: coluna.width
+                width: coluna.largura
                 texto: raiz.modelo.raciocinio
             }
             Rectangle {
@@ -340,7 +341,7 @@ Item {
                 Text { id: rotuloMidiasR; anchors.centerIn: parent; text: "⊘ " + raiz.modelo.textoDasMidiasExcluidas; font.pixelSize: 12; font.weight: Font.DemiBold; color: Tema.sobreSuperficieVariante }
             }
             Flow {
-                width: coluna.width
+                width: coluna.largura
                 spacing: 6
                 Repeater {
                     model: raiz.modelo.arquivosProntos
@@ -360,14 +361,14 @@ Item {
             Column {
                 objectName: "corpoDaResposta"
                 visible: raiz.modelo.temCorpo
-                width: coluna.width
+                width: coluna.largura
                 spacing: 6
                 Repeater {
                     model: raiz.modelo.pecas
                     delegate: Loader {
                         id: peca
                         required property var model
-                        width: coluna.width
+                        width: coluna.largura
                         sourceComponent: model.tipo === "texto" ? pecaDeTexto : raiz.cartaoDeFerramentas
                         Binding { target: peca.item; property: "acoes"; value: peca.model.acoes; when: peca.item !== null && peca.model.tipo !== "texto" }
                         Binding { target: peca.item; property: "emCurso"; value: peca.model.emCurso; when: peca.item !== null && peca.model.tipo !== "texto" }
@@ -376,7 +377,7 @@ Item {
                         Component {
                             id: pecaDeTexto
                             RespostaTransmitidaView {
-                                width: coluna.width
+                                width: coluna.largura
                                 texto: peca.model.texto
                                 transmitindo: peca.model.transmitindo
                                 identidade: peca.model.identidade
@@ -403,7 +404,7 @@ Item {
             Rectangle {
                 objectName: "caixaDeFalha"
                 visible: raiz.modelo.falhou
-                width: coluna.width
+                width: coluna.largura
                 height: visible ? falha.implicitHeight + 24 : 0
                 radius: 12
                 color: Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.12)
@@ -413,7 +414,7 @@ Item {
                     Text { text: "⚠"; color: Tema.erro; font.pixelSize: 18 }
                     Column {
                         id: falha
-                        width: coluna.width - 50
+                        width: coluna.largura - 50
                         spacing: 4
                         TextEdit { objectName: "textoDaFalha"; width: parent.width; readOnly: true; selectByMouse: true; wrapMode: TextEdit.Wrap; textFormat: TextEdit.PlainText; text: raiz.modelo.textoDaFalha; font.pixelSize: 13; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
                         Text { objectName: "diagnostico"; visible: raiz.modelo.diagnostico.length > 0; text: raiz.modelo.diagnostico; font.pixelSize: 11; color: Tema.sobreSuperficieVariante }
@@ -446,7 +447,7 @@ Item {
             Flow {
                 objectName: "linhaDeAcoes"
                 visible: raiz.modelo.mostrarAcoes
-                width: coluna.width
+                width: coluna.largura
                 topPadding: 4
                 spacing: 2
                 BotaoDeIcone { objectName: "acao-copiar"; glifo: "❐"; rotulo: ServicosDaMensagem.t("Copiar"); onClicked: raiz.modelo.copiar() }
