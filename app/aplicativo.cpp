@@ -9,9 +9,11 @@
 #include "core/shell/idioma.h"
 #include "core/shell/processo.h"
 #include "core/shell/relato_automatico.h"
+#include "data/base/guarda.h"
 #include "data/canal/db_ipc.h"
 #include "data/arquivos/log_local.h"
 #include "data/preferencias/store.h"
+#include "data/base/console.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -22,7 +24,6 @@
 #include <QQuickWindow>
 #include <QCoroSignal>
 #include <QCoroTimer>
-#include <iostream>
 
 std::function<void(Aplicativo &)> Aplicativo::configurar;
 
@@ -34,7 +35,7 @@ QCoro::Task<void> semEsperarPasso(GanchosDoArranque::Passo passo) {
   try {
     co_await passo();
   } catch (const std::exception &e) {
-    std::cerr << "[arranque] servico falhou: " << e.what() << std::endl;
+    console::escrever(QStringLiteral("arranque"), QStringLiteral("servico falhou: ") + QString::fromUtf8(e.what()));
   }
 }
 } // namespace
@@ -119,7 +120,7 @@ QCoro::Task<void> Aplicativo::iniciar() {
                 ? nullptr
                 : qobject_cast<QQuickWindow *>(_engine->rootObjects().first());
   if (!w) {
-    std::cerr << "[arranque] a janela não carregou" << std::endl;
+    console::escrever(QStringLiteral("arranque"), QStringLiteral("a janela não carregou"));
     QCoreApplication::exit(1);
     co_return;
   }
@@ -158,16 +159,14 @@ QCoro::Task<void> Aplicativo::iniciar() {
   w->show();
   w->requestActivate();
 
-  QPointer<Aplicativo> eu(this);
+  Guarda eu(this);
   _controle->definirFase(QStringLiteral("arranque"));
-  co_await esperarQuadro();
-  if (!eu) co_return;
-  std::cerr << "[arranque] abertura desenhada" << std::endl;
+  GUARDADO(eu, co_await esperarQuadro());
+  console::escrever(QStringLiteral("arranque"), QStringLiteral("abertura desenhada"));
 
-  const ResultadoDoArranque r = co_await _arranque.executarBlocoGuardado(flutuante(), _config);
-  if (!eu) co_return;
+  GUARDADO(eu, const ResultadoDoArranque r = co_await _arranque.executarBlocoGuardado(flutuante(), _config));
   if (!r.ok) {
-    std::cerr << "[arranque] falhou: " << LogLocal::limpar(r.erro).toStdString() << std::endl;
+    console::escrever(QStringLiteral("arranque"), QStringLiteral("falhou: ") + r.erro);
     _controle->definirFase(QStringLiteral("quebrado"), r.erro, r.pilha);
     co_return;
   }
@@ -191,9 +190,8 @@ QCoro::Task<void> Aplicativo::iniciar() {
   if (flutuante())
     vigiarJanelaPrincipal(*_config, [] { QCoreApplication::quit(); }, this);
 
-  co_await esperarQuadro();
-  if (!eu) co_return;
-  std::cerr << "[arranque] raiz desenhada" << std::endl;
+  GUARDADO(eu, co_await esperarQuadro());
+  console::escrever(QStringLiteral("arranque"), QStringLiteral("raiz desenhada"));
   _arranque.registrarPronto(flutuante());
   if (estado.revisarIdioma && estado.revisarIdioma()) aplicarAparencia();
   if (!flutuante()) {
@@ -294,7 +292,7 @@ void Aplicativo::ligarBandeja() {
     if (estado.atualizarBandeja) estado.atualizarBandeja();
     else Bandeja::instance().atualizar(montarInformacoesDaBandeja(false, {}, {}, {}));
   };
-  if (!_bandeja->disponivel()) std::cerr << "[bandeja] sem bandeja do sistema nesta sessão" << std::endl;
+  if (!_bandeja->disponivel()) console::escrever(QStringLiteral("bandeja"), QStringLiteral("sem bandeja do sistema nesta sessão"));
   atualizar();
   _textosDaBandeja.setInterval(120000);
   connect(&_textosDaBandeja, &QTimer::timeout, this, atualizar);

@@ -3,6 +3,7 @@
 #include "app/aplicativo.h"
 #include "app/binding_do_vexora.h"
 #include "core/shell/deep_links.h"
+#include "data/base/console.h"
 
 #include <QStringList>
 
@@ -16,6 +17,7 @@ extern "C" void vexoraCriarBinding(int &argc, char **argv) {
 
 extern "C" int vexoraMain(int argc, char **argv) {
   vexoraCriarBinding(argc, argv);
+  console::tomarMensagensDoQt();
   QCoreApplication::setOrganizationName(QStringLiteral("Vexora"));
   QCoreApplication::setApplicationName(QStringLiteral("VexoraZade"));
   QCoreApplication::setApplicationVersion(QStringLiteral(VEXORA_VERSAO));

@@ -76,3 +76,46 @@ function(vexora_programas prefixo)
     vexora_avisos(${prefixo}${n})
   endforeach()
 endfunction()
+
+# vexora_modulo_qml(<target> URI <Vexora.Pasta> [DEPS <libs...>]): the calling
+# folder (a ui/ subfolder) as one QML module, compiled at build time.
+#   - its .cpp/.h make a static library; QObject types are exposed to QML with
+#     QML_ELEMENT / QML_SINGLETON (a C++ singleton hands out its one instance
+#     from a static create() with C++ ownership);
+#   - its .qml files are the module's types; a file whose first lines say
+#     "pragma Singleton" is registered as a singleton;
+#   - files under assets/ become resources under ":/vexora/assets/".
+# QML imports it by its URI ("import Vexora.Pasta"); the modules are built
+# into ${CMAKE_BINARY_DIR}/qml for the linter. vexora_ui (ui/CMakeLists.txt)
+# links every module and holds the one function that registers them all, so a
+# new module needs nothing but this call.
+function(vexora_modulo_qml alvo)
+  cmake_parse_arguments(A "" "URI" "DEPS" ${ARGN})
+  vexora_fontes(fontes ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB_RECURSE qmls CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/*.qml)
+  foreach(q ${qmls})
+    file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${q} singleton REGEX "^pragma Singleton")
+    if(singleton)
+      set_source_files_properties(${q} PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+    endif()
+  endforeach()
+  add_library(${alvo} STATIC)
+  qt_add_qml_module(${alvo}
+    URI ${A_URI}
+    VERSION 1.0
+    NO_PLUGIN
+    RESOURCE_PREFIX /qt/qml
+    QML_FILES ${qmls}
+    SOURCES ${fontes})
+  file(GLOB_RECURSE assets CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/assets/*)
+  if(assets)
+    qt_add_resources(${alvo} "${alvo}_assets" PREFIX "/vexora" FILES ${assets})
+  endif()
+  target_include_directories(${alvo} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${alvo} PUBLIC Qt6::Qml Qt6::Quick Qt6::QuickControls2 ${A_DEPS})
+  vexora_avisos(${alvo})
+  set_property(GLOBAL APPEND PROPERTY VEXORA_MODULOS_QML ${A_URI})
+  set_property(GLOBAL APPEND PROPERTY VEXORA_ALVOS_QML ${alvo})
+endfunction()

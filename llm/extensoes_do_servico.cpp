@@ -12,8 +12,9 @@ void lerExtensoesDoServico(const Json &chunk, std::vector<LlmEvent> &saida) {
     const Json &qb = *it;
     std::optional<qint64> duracao;
     if (const Json *ms = campoDe(qb, "elapsed_ms")) {
-      if (!ms->is_number()) throw formatoInesperado();
-      duracao = std::llround(ms->get<double>());
+      const auto d = json::comoReal(*ms);
+      if (!d || std::fabs(*d) > 9e18) throw formatoInesperado();
+      duracao = std::llround(*d);
     }
     QStringList ferramentas;
     if (const Json *usadas = campoDe(qb, "tools_used")) {

@@ -1,5 +1,6 @@
 #include "llm/llm_transport.h"
 
+#include "data/base/segredos.h"
 #include "data/base/texto.h"
 #include "llm/openai_compat.h"
 #include "llm/texto_json.h"
@@ -142,7 +143,7 @@ QString LlmTransport::humanError(int status, const QString &corpo) {
       detalhe = textoDe(*candidato);
     }
   }
-  detalhe = texto::cortarCom(detalhe, 400, QStringLiteral("..."));
+  detalhe = texto::cortarCom(segredos::limpar(detalhe), 400, QStringLiteral("..."));
 
   const QString s = QString::number(status);
   QString titulo;

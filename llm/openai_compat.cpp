@@ -216,10 +216,9 @@ static std::optional<std::string> textoOuNada(const Json &obj, const char *chave
 static int indiceDe(const Json &obj) {
   const Json *v = campoDe(obj, "index");
   if (!v) return 0;
-  if (!v->is_number()) throw formatoInesperado();
-  const double d = v->get<double>();
-  if (!std::isfinite(d)) throw formatoInesperado();
-  return int(std::trunc(d));
+  const auto i = json::comoInt(*v);
+  if (!i) throw formatoInesperado();
+  return *i;
 }
 
 void LeitorDeStreamOpenAi::linha(const std::string &linha, std::vector<LlmEvent> &saida) {

@@ -2,44 +2,43 @@
 
 #include "core/conversa/traducao.h"
 
+#include "data/base/guarda.h"
+
 #include <QCoroTimer>
-#include <QPointer>
 #include <QTimer>
 
 QCoro::Task<void> AppState::openConversation(QString id, bool notify, bool persistirComoAtiva) {
-  QPointer<AppState> eu(this);
+  Guarda eu(this);
   const std::optional<QString> anterior = current ? std::optional(current->id) : std::nullopt;
   if (notify) ++_aberturas;
   const int numero = _aberturas;
-  auto conversa = co_await db.getConversation(id);
-  if (!eu) co_return;
+  GUARDADO(eu, auto conversa = co_await db.getConversation(id));
   if (notify && conversa && (conversa->segundoPlano || !conversa->conversaPaiId.isEmpty())) {
     if (!conversa->conversaPaiId.isEmpty()) {
-      const auto mae = co_await db.getConversation(conversa->conversaPaiId);
-      if (eu && mae) co_await openConversation(conversa->conversaPaiId, true, persistirComoAtiva);
+      GUARDADO(eu, const auto mae = co_await db.getConversation(conversa->conversaPaiId));
+      if (mae) co_await openConversation(conversa->conversaPaiId, true, persistirComoAtiva);
     }
     co_return;
   }
   // No ?: inside a co_await statement in this file: GCC 12 miscompiles it.
   QList<Message> lista;
-  if (conversa) lista = co_await db.listMessages(id);
-  if (!eu) co_return;
+  if (conversa) {
+    GUARDADO(eu, lista = co_await db.listMessages(id));
+  }
   // Lets a newer open that was waiting on the same reads win.
-  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-  if (!eu) co_return;
+  GUARDADO(eu, co_await QCoro::sleepFor(std::chrono::milliseconds(0)));
   const std::optional<QString> agora = current ? std::optional(current->id) : std::nullopt;
   if (numero != _aberturas || (!notify && agora != anterior)) co_return;
   if (conversa && !lista.isEmpty() && conversa->projeto.isEmpty() && !conversa->qb &&
       modoCodigoDe(conversa)) {
     conversa->codigo = false;
-    co_await db.upsertConversation(*conversa);
-    if (!eu) co_return;
+    GUARDADO(eu, co_await db.upsertConversation(*conversa));
     vizinhos.conta.sincronizarEspaco();
   }
   if (notify && conversaSemMotor(conversa)) {
-    co_await _realocarConversa(*conversa, traduzir("IA local desligada — continuando no Vexora."),
-                               traduzir("A IA local está desligada. Escolha outro modelo no topo da conversa."));
-    if (!eu) co_return;
+    const QString aviso = traduzir("IA local desligada — continuando no Vexora.");
+    const QString recusa = traduzir("A IA local está desligada. Escolha outro modelo no topo da conversa.");
+    GUARDADO(eu, co_await _realocarConversa(*conversa, aviso, recusa));
   }
   if (conversa) {
     if (auto *s = sessao(conversa->id); s && s->viva) lista = retratoComMensagemViva(lista, *s->viva);
@@ -52,24 +51,29 @@ QCoro::Task<void> AppState::openConversation(QString id, bool notify, bool persi
     projeto = conversa->projeto;
   }
   vizinhos.motor.restaurarFila(fila);
-  co_await vizinhos.projetos.irParaProjeto(projeto);
-  if (!eu) co_return;
+  GUARDADO(eu, co_await vizinhos.projetos.irParaProjeto(projeto));
   if (numero != _aberturas || !current || !conversa || current->id != conversa->id) co_return;
   if (!_conversaReligando.isEmpty() && _conversaReligando != id) vizinhos.terminais.pararReligador();
   if (notify && !current->projeto.isEmpty()) vizinhos.terminais.conectarEReligar(id, current->projeto);
-  if (persistirComoAtiva) co_await store.setActiveConversation(id);
-  if (eu && notify) notifyListeners();
+  if (persistirComoAtiva) {
+    GUARDADO(eu, co_await store.setActiveConversation(id));
+  }
+  if (notify) notifyListeners();
 }
 
 QCoro::Task<Conversation> AppState::newConversation(std::optional<QString> projeto,
                                                     std::optional<ProviderProfile> provider,
                                                     bool reaproveitarVazia) {
-  QPointer<AppState> eu(this);
+  Guarda eu(this, Conversation());
   ++_aberturas;
   const auto perfil = provider ? provider : activeProvider();
-  if (projeto) co_await vizinhos.projetos.irParaProjeto(*projeto);
+  if (projeto) {
+    GUARDADO(eu, co_await vizinhos.projetos.irParaProjeto(*projeto));
+  }
   std::optional<Conversation> vazia;
-  if (reaproveitarVazia) vazia = co_await db.conversaVazia();
+  if (reaproveitarVazia) {
+    GUARDADO(eu, vazia = co_await db.conversaVazia());
+  }
   if (!vazia) {
     Conversation c;
     c.id = newId();
@@ -91,20 +95,19 @@ QCoro::Task<Conversation> AppState::newConversation(std::optional<QString> proje
       c.model = *m;
     current = c;
     messages = {};
-    co_await _adotarMcpsDaTelaLimpa(c.id);
-    if (!eu) co_return c;
+    GUARDADO(eu, co_await _adotarMcpsDaTelaLimpa(c.id));
     notifyListeners();
-    co_await db.upsertConversation(c);
-    if (!eu) co_return c;
-    if (c.qb) co_await store.setDefaultQb(false);
+    GUARDADO(eu, co_await db.upsertConversation(c));
+    if (c.qb) {
+      GUARDADO(eu, co_await store.setDefaultQb(false));
+    }
     if (!c.projeto.isEmpty() && !c.qb) {
       c.codigo = true;
       if (current && current->id == c.id) current->codigo = true;
-      co_await db.upsertConversation(c);
-      if (!eu) co_return c;
+      GUARDADO(eu, co_await db.upsertConversation(c));
       vizinhos.terminais.conectarEReligar(c.id, c.projeto);
     }
-    co_await store.setActiveConversation(c.id);
+    GUARDADO(eu, co_await store.setActiveConversation(c.id));
     co_await vizinhos.conta.refreshConversations();
     co_return c;
   }
@@ -123,15 +126,13 @@ QCoro::Task<Conversation> AppState::newConversation(std::optional<QString> proje
     c.qb = qbFlag;
     c.codigo = codigo;
     if (corrigido) c.model = *corrigido;
-    co_await db.upsertConversation(c);
-    if (!eu) co_return c;
+    GUARDADO(eu, co_await db.upsertConversation(c));
   }
   current = c;
   messages = {};
-  co_await _adotarMcpsDaTelaLimpa(c.id);
-  if (!eu) co_return c;
+  GUARDADO(eu, co_await _adotarMcpsDaTelaLimpa(c.id));
   notifyListeners();
-  co_await store.setActiveConversation(c.id);
+  GUARDADO(eu, co_await store.setActiveConversation(c.id));
   co_await vizinhos.conta.refreshConversations();
   co_return c;
 }
@@ -146,20 +147,19 @@ QCoro::Task<void> AppState::_adotarMcpsDaTelaLimpa(QString conversaId) {
 }
 
 QCoro::Task<void> AppState::novoZade() {
-  QPointer<AppState> eu(this);
+  Guarda eu(this);
   ++_aberturas;
   _modoEscolhido.remove(QString());
   auto mapa = store.mcpsPorConversa();
   mapa.remove(QString());
-  co_await store.setMcpsPorConversa(mapa);
-  if (!eu) co_return;
+  GUARDADO(eu, co_await store.setMcpsPorConversa(mapa));
   current.reset();
   messages = {};
   notifyListeners();
-  co_await store.setDefaultQb(false);
-  co_await vizinhos.projetos.fecharProjeto();
-  co_await store.setActiveConversation(std::nullopt);
-  if (eu) notifyListeners();
+  GUARDADO(eu, co_await store.setDefaultQb(false));
+  GUARDADO(eu, co_await vizinhos.projetos.fecharProjeto());
+  GUARDADO(eu, co_await store.setActiveConversation(std::nullopt));
+  notifyListeners();
 }
 
 bool AppState::precisaEscolherModo() {
@@ -176,19 +176,17 @@ bool AppState::lugarTravado(const std::optional<Conversation> &c) {
 }
 
 QCoro::Task<Conversation> AppState::abrirSugestaoDeZade(SugestaoDeZade sugestao) {
-  QPointer<AppState> eu(this);
+  Guarda eu(this, Conversation());
   std::optional<QString> projeto;
   if (!sugestao.pasta.isEmpty()) projeto = sugestao.pasta;
-  Conversation c = co_await newConversation(projeto, std::nullopt, false);
-  if (!eu) co_return c;
+  GUARDADO(eu, Conversation c = co_await newConversation(projeto, std::nullopt, false));
   c.title = sugestao.titulo;
   c.tituladaPorIa = true;
   if (current && current->id == c.id) {
     current->title = c.title;
     current->tituladaPorIa = true;
   }
-  co_await db.upsertConversation(c);
-  if (!eu) co_return c;
+  GUARDADO(eu, co_await db.upsertConversation(c));
   SugestoesDeZade::instance().dispensar(sugestao.id);
   notifyListeners();
   co_return c;

@@ -1,9 +1,11 @@
 #include "core/conversa/app_state.h"
 
 #include "core/conversa/traducao.h"
+#include "data/base/console.h"
+
+#include "data/base/guarda.h"
 
 #include <QDebug>
-#include <QPointer>
 #include <QUrl>
 
 std::optional<MotivoSemConversa> AppState::porQueNaoDaParaConversar() {
@@ -95,25 +97,26 @@ std::optional<ResultadoEnvio> AppState::_bloqueioDePesquisa(const Conversation &
   const auto p = provedorDaConversa(c);
   if (p && pesquisaDisponivelEm(c)) {
     const bool ligada = pesquisaLigadaEm(c);
-    qInfo().noquote() << QStringLiteral("[internet] pedido_externo conversa=%1 estado=%2 provider=%3")
+    console::escrever(QStringLiteral("internet"), QStringLiteral("pedido_externo conversa=%1 estado=%2 provider=%3")
                              .arg(c.id, ligada ? QStringLiteral("liberada") : QStringLiteral("desligada"),
-                                  p->id);
+                                  p->id));
     if (ligada) return std::nullopt;
     return ResultadoEnvio::internetDesligada;
   }
-  qInfo().noquote() << QStringLiteral("[internet] pedido_externo conversa=%1 estado=indisponivel provider=%2")
-                           .arg(c.id, p ? p->id : QStringLiteral("nenhum"));
+  console::escrever(QStringLiteral("internet"), QStringLiteral("pedido_externo conversa=%1 estado=indisponivel provider=%2")
+                           .arg(c.id, p ? p->id : QStringLiteral("nenhum")));
   return ResultadoEnvio::internetIndisponivel;
 }
 
 QCoro::Task<void> AppState::_registrarBloqueioDePesquisa(Conversation c, QString texto,
                                                          QList<ContentPart> anexos,
                                                          ResultadoEnvio r) {
-  QPointer<AppState> eu(this);
+  Guarda eu(this);
   const bool ehAtual = current && current->id == c.id;
   QList<Message> anteriores = messages;
-  if (!ehAtual) anteriores = co_await db.listMessages(c.id);
-  if (!eu) co_return;
+  if (!ehAtual) {
+    GUARDADO(eu, anteriores = co_await db.listMessages(c.id));
+  }
   Message usuario = _mensagemDoUsuario(c.id, texto, anexos, anteriores);
   Message aviso;
   aviso.id = newId();
@@ -127,47 +130,51 @@ QCoro::Task<void> AppState::_registrarBloqueioDePesquisa(Conversation c, QString
   aviso.createdAt = _instanteDepoisDe({usuario});
   aviso.updatedAt = nowMs();
   aviso.syncState = QStringLiteral("local");
-  co_await db.upsertMessage(usuario);
-  co_await db.upsertMessage(aviso);
-  if (!eu) co_return;
+  GUARDADO(eu, co_await db.upsertMessage(usuario));
+  GUARDADO(eu, co_await db.upsertMessage(aviso));
   if (current && current->id == c.id) {
     QList<Message> nova = messages;
     nova << usuario << aviso;
     messages = nova;
   }
-  co_await vizinhos.motor.tituloProvisorio(c.id, texto);
-  if (!eu) co_return;
-  if (!c.segundoPlano) co_await vizinhos.documentos.arquivarLocalmente(c.id);
-  if (eu) notifyListeners();
+  GUARDADO(eu, co_await vizinhos.motor.tituloProvisorio(c.id, texto));
+  if (!c.segundoPlano) {
+    GUARDADO(eu, co_await vizinhos.documentos.arquivarLocalmente(c.id));
+  }
+  notifyListeners();
 }
 
 QCoro::Task<bool> AppState::ativarWebEm(QString conversaId) {
-  QPointer<AppState> eu(this);
+  Guarda eu(this, false);
   std::optional<Conversation> c;
-  if (current && current->id == conversaId) c = current;
-  else c = co_await db.getConversation(conversaId);
-  if (!eu || !c) co_return false;
+  if (current && current->id == conversaId) {
+    c = current;
+  } else {
+    GUARDADO(eu, c = co_await db.getConversation(conversaId));
+  }
+  if (!c) co_return false;
   if (!webPermitidaEm(c) || !pesquisaDisponivelEm(c)) co_return false;
   c->web = true;
   c->webMode = QStringLiteral("on");
   c->updatedAt = nowMs();
   if (current && current->id == conversaId) *current = *c;
-  co_await db.upsertConversation(*c);
-  if (!eu) co_return true;
+  GUARDADO(eu, co_await db.upsertConversation(*c));
   notifyListeners();
   co_return true;
 }
 
 QCoro::Task<bool> AppState::ativarInternetEContinuarEm(QString conversaId, QString avisoId) {
   if (_conversaOcupada(conversaId)) co_return false;
-  QPointer<AppState> eu(this);
+  Guarda eu(this, false);
   const bool ehAtual = current && current->id == conversaId;
   std::optional<Conversation> c = current;
-  if (!ehAtual) c = co_await db.getConversation(conversaId);
-  if (!eu || !c) co_return false;
   QList<Message> lista = messages;
-  if (!ehAtual) lista = co_await db.listMessages(conversaId);
-  if (!eu) co_return false;
+  if (!ehAtual) {
+    GUARDADO(eu, c = co_await db.getConversation(conversaId));
+    if (!c) co_return false;
+    GUARDADO(eu, lista = co_await db.listMessages(conversaId));
+  }
+  if (!c) co_return false;
   qsizetype pos = -1;
   for (qsizetype i = 0; i < lista.size(); ++i) {
     const Message &m = lista[i];
@@ -182,11 +189,9 @@ QCoro::Task<bool> AppState::ativarInternetEContinuarEm(QString conversaId, QStri
   if (antes.role != QLatin1String("user") || lista[pos].parentId != antes.id) co_return false;
   for (qsizetype i = pos + 1; i < lista.size(); ++i)
     if (lista[i].role == QLatin1String("user")) co_return false;
-  const bool ativou = co_await ativarWebEm(conversaId);
+  GUARDADO(eu, const bool ativou = co_await ativarWebEm(conversaId));
   if (!ativou) co_return false;
-  if (!eu) co_return false;
-  co_await db.deleteMessage(avisoId);
-  if (!eu) co_return false;
+  GUARDADO(eu, co_await db.deleteMessage(avisoId));
   if (current && current->id == conversaId) {
     QList<Message> nova;
     for (const Message &m : messages)

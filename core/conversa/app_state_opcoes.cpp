@@ -2,7 +2,8 @@
 
 #include "core/conversa/traducao.h"
 
-#include <QPointer>
+#include "data/base/guarda.h"
+
 #include <algorithm>
 
 bool AppState::qb() { return current ? current->qb : store.defaultQb(); }
@@ -92,9 +93,9 @@ QCoro::Task<void> AppState::updateCurrent(std::optional<QString> providerId,
   c.updatedAt = nowMs();
   notifyListeners();
   const Conversation copia = c;
-  QPointer<AppState> eu(this);
-  co_await db.upsertConversation(copia);
-  if (eu && trocaDeModelo) vizinhos.conta.sincronizarModeloDaConversa(copia.id);
+  Guarda eu(this);
+  GUARDADO(eu, co_await db.upsertConversation(copia));
+  if (trocaDeModelo) vizinhos.conta.sincronizarModeloDaConversa(copia.id);
 }
 
 QCoro::Task<void> AppState::setThinking(QString nivel) {
@@ -147,11 +148,10 @@ QCoro::Task<void> AppState::escolherCodar() {
   current->codigo = true;
   current->updatedAt = nowMs();
   const Conversation copia = *current;
-  QPointer<AppState> eu(this);
-  co_await db.upsertConversation(copia);
-  if (!eu) co_return;
-  co_await vizinhos.conta.refreshConversations();
-  if (eu) notifyListeners();
+  Guarda eu(this);
+  GUARDADO(eu, co_await db.upsertConversation(copia));
+  GUARDADO(eu, co_await vizinhos.conta.refreshConversations());
+  notifyListeners();
 }
 
 QCoro::Task<std::optional<QString>> AppState::escolherMcp(QString slug) {
@@ -352,17 +352,15 @@ AppState::alternarMcpNaConversa(QString slug, bool ligar, std::optional<Conversa
   std::sort(ordenada.begin(), ordenada.end());
   if (ordenada.isEmpty()) mapa.remove(id);
   else mapa.insert(id, ordenada);
-  QPointer<AppState> eu(this);
-  co_await store.setMcpsPorConversa(mapa);
-  if (!eu) co_return std::nullopt;
+  Guarda eu(this, std::optional<QString>());
+  GUARDADO(eu, co_await store.setMcpsPorConversa(mapa));
   if (ligar && c && c->web) {
     Conversation mudada = *c;
     mudada.web = false;
     mudada.webMode = QStringLiteral("off");
     mudada.updatedAt = nowMs();
     if (current && current->id == mudada.id) *current = mudada;
-    co_await db.upsertConversation(mudada);
-    if (!eu) co_return std::nullopt;
+    GUARDADO(eu, co_await db.upsertConversation(mudada));
   }
   if (ligar && servidor && !servidor->pronto) vizinhos.extensoes.conectarMcp(slug);
   notifyListeners();

@@ -2,13 +2,13 @@
 
 #include "core/conversa/traducao.h"
 
-#include "data/registros/presets.h"
+#include "data/base/guarda.h"
 #include "data/base/texto.h"
+#include "data/registros/presets.h"
 
 #include "llm/llm_transport.h"
 
 #include <QDebug>
-#include <QPointer>
 
 QCoro::Task<QStringList> modelosPeloTransporte(ProviderProfile &perfil, QString chave) {
   PerfilDoTransporte doTransporte = PerfilDoTransporte::deJson(perfil.toJson());
@@ -57,7 +57,7 @@ QCoro::Task<void> AppState::salvarProvedores() {
 }
 
 QCoro::Task<void> AppState::saveProvider(ProviderProfile p, std::optional<QString> apiKey) {
-  QPointer<AppState> eu(this);
+  Guarda eu(this);
   bool trocou = false;
   for (auto &existente : providers) {
     if (existente.id == p.id) {
@@ -67,20 +67,19 @@ QCoro::Task<void> AppState::saveProvider(ProviderProfile p, std::optional<QStrin
     }
   }
   if (!trocou) providers << p;
-  co_await store.saveProviders(providers);
-  if (apiKey) co_await store.writeKey(p.id, apiKey->trimmed());
-  if (!store.activeProviderId()) co_await store.setActiveProvider(p.id);
-  if (!eu) co_return;
+  GUARDADO(eu, co_await store.saveProviders(providers));
+  if (apiKey) {
+    GUARDADO(eu, co_await store.writeKey(p.id, apiKey->trimmed()));
+  }
+  if (!store.activeProviderId()) {
+    GUARDADO(eu, co_await store.setActiveProvider(p.id));
+  }
   notifyListeners();
   if (p.qbSync && store.autoSync() && !sincronizando) {
-    [](QPointer<AppState> eu) -> QCoro::Task<void> {
-      if (!eu) co_return;
-      co_await eu->vizinhos.conta.carregarConta(true);
-      if (!eu) co_return;
-      co_await eu->vizinhos.conta.sincronizarMcps();
-      if (!eu) co_return;
-      co_await eu->vizinhos.conta.sincronizar(2);
-      if (!eu) co_return;
+    [](Guarda<AppState> eu) -> QCoro::Task<void> {
+      GUARDADO(eu, co_await eu->vizinhos.conta.carregarConta(true));
+      GUARDADO(eu, co_await eu->vizinhos.conta.sincronizarMcps());
+      GUARDADO(eu, co_await eu->vizinhos.conta.sincronizar(2));
       co_await eu->vizinhos.conta.ligarEventos();
     }(eu);
   } else if (p.qbSync && store.tempoReal()) {
@@ -99,17 +98,14 @@ QCoro::Task<void> AppState::removeProvider(QString id) {
 }
 
 QCoro::Task<QStringList> AppState::fetchModels(ProviderProfile p) {
-  QPointer<AppState> eu(this);
-  const QString chave = co_await keyOf(p.id);
-  const QStringList modelos = co_await vizinhos.provedores.modelosDoProvedor(p, chave);
-  if (!eu) co_return QStringList(modelos);
+  Guarda eu(this, QStringList());
+  GUARDADO(eu, const QString chave = co_await keyOf(p.id));
+  GUARDADO(eu, const QStringList modelos = co_await vizinhos.provedores.modelosDoProvedor(p, chave));
   p.models = modelos;
-  co_await detectarCapacidades(p, chave);
-  if (!eu) co_return modelos;
+  GUARDADO(eu, co_await detectarCapacidades(p, chave));
   for (auto &existente : providers)
     if (existente.id == p.id) existente = p;
-  co_await store.saveProviders(providers);
-  if (!eu) co_return modelos;
+  GUARDADO(eu, co_await store.saveProviders(providers));
   notifyListeners();
   if (p.qbSync && store.tempoReal()) vizinhos.conta.ligarEventos();
   co_return modelos;
@@ -133,17 +129,15 @@ QCoro::Task<void> AppState::detectarCapacidades(ProviderProfile &p, QString chav
 }
 
 QCoro::Task<void> AppState::revisarCapacidades() {
-  QPointer<AppState> eu(this);
+  Guarda eu(this);
   bool mudou = false;
   const QList<ProviderProfile> copia = providers;
   for (const ProviderProfile &original : copia) {
     if (original.kind != ProviderKind::openai) continue;
-    const QString chave = co_await keyOf(original.id);
-    if (!eu) co_return;
+    GUARDADO(eu, const QString chave = co_await keyOf(original.id));
     if (chave.isEmpty()) continue;
     ProviderProfile p = original;
-    co_await detectarCapacidades(p, chave);
-    if (!eu) co_return;
+    GUARDADO(eu, co_await detectarCapacidades(p, chave));
     if (p.qbSync != original.qbSync || p.guestAccess != original.guestAccess ||
         p.supportsWeb != original.supportsWeb ||
         p.supportsImageGeneration != original.supportsImageGeneration) {
@@ -153,8 +147,8 @@ QCoro::Task<void> AppState::revisarCapacidades() {
     }
   }
   if (!mudou) co_return;
-  co_await store.saveProviders(providers);
-  if (eu) notifyListeners();
+  GUARDADO(eu, co_await store.saveProviders(providers));
+  notifyListeners();
 }
 
 QCoro::Task<QString> AppState::identidadeDaChave(ProviderProfile p) {
@@ -206,7 +200,7 @@ bool AppState::conversaSemMotor(const std::optional<Conversation> &c) {
 }
 
 QCoro::Task<int> AppState::realocarConversasDoProvedor(QString aviso, QString recusa) {
-  QPointer<AppState> eu(this);
+  Guarda eu(this, 0);
   const QString local = QStringLiteral("vexora-local");
   QList<Conversation> alvo;
   for (const auto &c : conversations) {
@@ -227,9 +221,8 @@ QCoro::Task<int> AppState::realocarConversasDoProvedor(QString aviso, QString re
   }
   int movidas = 0;
   for (auto &c : alvo) {
-    const bool movida = co_await _realocarConversa(c, aviso, recusa);
+    GUARDADO(eu, const bool movida = co_await _realocarConversa(c, aviso, recusa));
     if (movida) ++movidas;
-    if (!eu) co_return movidas;
   }
   notifyListeners();
   co_return movidas;
@@ -258,16 +251,15 @@ QCoro::Task<bool> AppState::_realocarConversa(Conversation &c, QString aviso, QS
   else
     _avisosDoMotor.insert(id, traduzir("IA local desligada — continuando em {nome}.")
                                   .replace(QStringLiteral("{nome}"), reserva->name));
-  QPointer<AppState> eu(this);
+  Guarda eu(this, true);
   const QString provedor = reserva->id;
   const QString modelo = reserva->model;
-  auto linha = co_await db.getConversation(id);
-  if (!eu) co_return true;
+  GUARDADO(eu, auto linha = co_await db.getConversation(id));
   if (linha) {
     linha->providerId = provedor;
     linha->model = modelo;
-    co_await db.upsertConversation(*linha);
-    if (eu) vizinhos.conta.sincronizarModeloDaConversa(id);
+    GUARDADO(eu, co_await db.upsertConversation(*linha));
+    vizinhos.conta.sincronizarModeloDaConversa(id);
   }
   co_return true;
 }
@@ -299,21 +291,19 @@ QCoro::Task<void> AppState::_acertarMotorDe(Conversation &c, std::optional<bool>
 
 QCoro::Task<void> AppState::updateConversationModel(QString conversaId, QString model,
                                                     QString providerId) {
-  QPointer<AppState> eu(this);
-  auto linha = co_await db.getConversation(conversaId);
-  if (!eu || !linha) co_return;
+  Guarda eu(this);
+  GUARDADO(eu, auto linha = co_await db.getConversation(conversaId));
+  if (!linha) co_return;
   linha->providerId = providerId;
   linha->model = model;
   linha->updatedAt = nowMs();
-  co_await db.upsertConversation(*linha);
-  if (!eu) co_return;
+  GUARDADO(eu, co_await db.upsertConversation(*linha));
   if (current && current->id == conversaId) {
     current->providerId = providerId;
     current->model = model;
     current->updatedAt = linha->updatedAt;
   }
-  co_await vizinhos.conta.refreshConversations();
-  if (!eu) co_return;
+  GUARDADO(eu, co_await vizinhos.conta.refreshConversations());
   notifyListeners();
   vizinhos.conta.sincronizarModeloDaConversa(conversaId);
 }
@@ -390,7 +380,7 @@ QCoro::Task<void> AppState::_registrarTrocaDeMotor(RotaDeMotor anterior,
   e.pendencias.clear();
   e.atualizadaEm = troca.ocorreuEm;
   resposta->model = nova.modelo;
-  QPointer<AppState> eu(this);
-  co_await _persistirMensagemAgora(s, resposta);
-  if (eu) _schedulePaint(s);
+  Guarda eu(this);
+  GUARDADO(eu, co_await _persistirMensagemAgora(s, resposta));
+  _schedulePaint(s);
 }

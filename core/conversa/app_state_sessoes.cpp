@@ -1,6 +1,9 @@
 #include "core/conversa/app_state.h"
 
 #include "core/conversa/traducao.h"
+#include "data/base/console.h"
+
+#include "data/base/guarda.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -114,14 +117,12 @@ void AppState::stopEm(const QString &conversaId, bool pararMissao) {
 }
 
 QCoro::Task<bool> AppState::_esperarRespostaEncerrar(QString conversaId) {
-  QPointer<AppState> eu(this);
+  Guarda eu(this, true);
   for (int i = 0; i < _tempos.esperasDaResposta; ++i) {
-    if (!eu) co_return true;
     auto *s = sessao(conversaId);
     if (!s || !s->ocupadaOuGerando()) break;
-    co_await _pausa(_tempos.intervaloDaResposta);
+    GUARDADO(eu, co_await _pausa(_tempos.intervaloDaResposta));
   }
-  if (!eu) co_return true;
   co_return !_conversaOcupada(conversaId);
 }
 
@@ -151,9 +152,8 @@ QCoro::Task<void> AppState::_failLast(Conversation conversa, QString erro) {
   m.createdAt = nowMs();
   m.updatedAt = m.createdAt;
   m.syncState = QStringLiteral("local");
-  QPointer<AppState> eu(this);
-  co_await db.upsertMessage(m);
-  if (!eu) co_return;
+  Guarda eu(this);
+  GUARDADO(eu, co_await db.upsertMessage(m));
   if (current && current->id == conversa.id) {
     QList<Message> nova = messages;
     nova << m;
@@ -201,14 +201,13 @@ void AppState::_agendarPersistenciaParcial(SessaoDeConversa &s, std::shared_ptr<
 
 void AppState::_enfileirarPersistencia(SessaoDeConversa &s, const Message &m) {
   Message copia = snapshotDaMensagem(m);
-  QPointer<AppState> eu(this);
+  Guarda eu(this);
   s.filaDePersistencia.encadear([eu, copia = std::move(copia)]() -> QCoro::Task<void> {
     if (!eu) co_return;
     try {
       co_await eu->db.upsertMessage(copia);
     } catch (const std::exception &e) {
-      qWarning().noquote() << "[stream-persistencia] não foi possível gravar:"
-                           << QString::fromUtf8(e.what());
+      console::escrever(QStringLiteral("stream-persistencia"), QStringLiteral("não foi possível gravar: ") + QString::fromUtf8(e.what()));
     }
   });
 }

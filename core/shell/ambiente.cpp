@@ -1,6 +1,8 @@
 #include "core/shell/ambiente.h"
 
+#include "data/base/guarda.h"
 #include "data/base/texto.h"
+#include "data/base/console.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -80,7 +82,7 @@ QString resumoDaSaida(const QString &saida, int codigo) {
   if (linhas.isEmpty())
     return QStringLiteral("WinGet retornou o código ") + QString::number(codigo) + QStringLiteral(".");
   const QString juntas = linhas.mid(std::max<qsizetype>(0, linhas.size() - 4)).join(QLatin1Char('\n'));
-  return juntas.size() > 700 ? juntas.right(700) : juntas;
+  return texto::finalDe(juntas, 700);
 }
 
 QString ultimaLinha(const QString &pedaco) {
@@ -148,7 +150,7 @@ QCoro::Task<QList<Achado>> Ambiente::sondar(ClienteSsh cliente, QString onde) {
 
   auto emCurso = std::make_shared<SondagemEmCurso>();
   _emCurso.insert(onde, emCurso);
-  QPointer<Ambiente> vivo(this);
+  Guarda vivo(this);
   QList<Achado> resultado;
   std::optional<QString> falha;
   try {
@@ -164,7 +166,7 @@ QCoro::Task<QList<Achado>> Ambiente::sondar(ClienteSsh cliente, QString onde) {
   }
   if (vivo) {
     if (falha) {
-      qWarning().noquote() << QStringLiteral("[ambiente] nao sondei ") + onde + QStringLiteral(": ") + *falha;
+      console::escrever(QStringLiteral("ambiente"), QStringLiteral("nao sondei ") + onde + QStringLiteral(": ") + *falha);
       resultado = _achados.value(onde);
     } else {
       _achados.insert(onde, resultado);
@@ -206,9 +208,16 @@ QCoro::Task<QList<Achado>> Ambiente::sondarRemoto(ClienteSsh cliente) {
 
 QString Ambiente::paraOModelo(const std::optional<QString> &servidor, const QString &onde) const {
   QStringList linhas;
-  linhas << (servidor ? QStringLiteral("Os comandos rodam NO SERVIDOR ") + *servidor +
-                            QStringLiteral(" (shell POSIX), não nesta máquina.")
-                      : QStringLiteral("Os comandos rodam nesta máquina: Windows, shell PowerShell."));
+  if (servidor)
+    linhas << QStringLiteral("Os comandos rodam NO SERVIDOR ") + *servidor +
+                  QStringLiteral(" (shell POSIX), não nesta máquina.");
+  else if (sistema == u"windows")
+    linhas << QStringLiteral("Os comandos rodam nesta máquina: Windows, shell PowerShell.");
+  else
+    // Elsewhere local commands run through the POSIX shell, as the probe does.
+    linhas << QStringLiteral("Os comandos rodam nesta máquina: ") +
+                  (sistema == u"macos" ? QStringLiteral("macOS") : QStringLiteral("Linux")) +
+                  QStringLiteral(", shell POSIX.");
   const auto achados = _achados.constFind(onde);
   if (achados != _achados.constEnd() && !achados->isEmpty()) {
     QStringList instalados, ausentes;
@@ -227,6 +236,16 @@ QString Ambiente::paraOModelo(const std::optional<QString> &servidor, const QStr
                     QStringLiteral(". Não tente usar o que não está aqui — avise a pessoa e diga como instalar.");
   }
   return linhas.join(QLatin1Char('\n'));
+}
+
+QString Ambiente::sistemaLocal() {
+#if defined(Q_OS_WIN)
+  return QStringLiteral("windows");
+#elif defined(Q_OS_MACOS)
+  return QStringLiteral("macos");
+#else
+  return QStringLiteral("linux");
+#endif
 }
 
 std::optional<QList<Achado>> Ambiente::jaSabido() const {
@@ -281,7 +300,7 @@ Ambiente::instalarAutomaticamente(FerramentaSondada ferramenta, Progresso progre
   auto processo = std::make_unique<QProcess>();
   QProcess *p = processo.get();
   _instalador = p;
-  QPointer<Ambiente> vivo(this);
+  Guarda vivo(this);
   QString saida;
   QStringDecoder deSaida(QStringDecoder::Utf8), deErro(QStringDecoder::Utf8);
   auto chegou = [&](QStringDecoder &decodificar, const QByteArray &bytes) {

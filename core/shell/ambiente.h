@@ -92,6 +92,11 @@ public:
   std::chrono::milliseconds limiteRemoto{20000};
   std::chrono::milliseconds limiteInstalacao{900000};
   QString programaDoInstalador;
+  // The system this process runs on ("windows", "macos", "linux"), named in
+  // the environment text.
+  QString sistema = sistemaLocal();
+
+  static QString sistemaLocal();
 
 private:
   QCoro::Task<QList<Achado>> sondarLocal();

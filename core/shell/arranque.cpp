@@ -5,15 +5,15 @@
 #include "core/shell/relato_automatico.h"
 #include "data/arquivos/arquivo_atomico.h"
 #include "data/arquivos/log_local.h"
+#include "data/base/guarda.h"
 #include "data/base/texto.h"
+#include "data/base/console.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <cmath>
-#include <iostream>
 
 namespace {
 
@@ -31,7 +31,7 @@ QCoro::Task<void> semEsperar(GanchosDoArranque::Passo passo, const char *nome) {
   try {
     co_await passo();
   } catch (const std::exception &e) {
-    std::cerr << "[arranque] " << nome << " falhou: " << e.what() << std::endl;
+    console::escrever(QStringLiteral("arranque"), QString::fromUtf8(nome) + QStringLiteral(" falhou: ") + QString::fromUtf8(e.what()));
   }
 }
 
@@ -61,14 +61,14 @@ void Arranque::registrarErroSolto(const QString &evento, const QString &erro, co
 
 QCoro::Task<ResultadoDoArranque> Arranque::executarBlocoGuardado(
     bool flutuante, std::optional<ConfigJanelaFlutuante> config) {
-  QPointer<Arranque> eu(this);
+  Guarda eu(this, ResultadoDoArranque{false, QStringLiteral("encerrado"), {}});
   try {
     LogLocal::instance().registrar(QStringLiteral("aplicativo_inicio"), QStringLiteral("info"),
                                    Json{{"janela_flutuante", flutuante}});
     QElapsedTimer cron;
     cron.start();
     if (_g.carregarVersao) {
-      const auto v = co_await _g.carregarVersao();
+      GUARDADO(eu, const auto v = co_await _g.carregarVersao());
       _versao = v.first;
       _build = v.second;
     } else {
@@ -76,8 +76,7 @@ QCoro::Task<ResultadoDoArranque> Arranque::executarBlocoGuardado(
       _build = QStringLiteral("0");
     }
     _versaoMs = cron.restart();
-    co_await aguardar(_g.bootAppState);
-    if (!eu) co_return ResultadoDoArranque{false, QStringLiteral("encerrado"), {}};
+    GUARDADO(eu, co_await aguardar(_g.bootAppState));
     _bootMs = cron.elapsed();
 
     Processo::atual().passouDasBoasVindas =
@@ -85,7 +84,9 @@ QCoro::Task<ResultadoDoArranque> Arranque::executarBlocoGuardado(
 
     if (flutuante && config) {
       const QString id = config->conversationId;
-      if (_g.abrirConversaFlutuante) co_await _g.abrirConversaFlutuante(id);
+      if (_g.abrirConversaFlutuante) {
+        GUARDADO(eu, co_await _g.abrirConversaFlutuante(id));
+      }
       auto *t = new QTimer(this);
       t->setInterval(2000);
       connect(t, &QTimer::timeout, this, [this, id] {
@@ -192,7 +193,7 @@ Arranque::Geometria Arranque::geometriaGuardada(const std::optional<Json> &janel
   const auto l = num("l"), a = num("a"), x = num("x"), y = num("y");
   if (l && a && *l >= 900 && *l < 20000 && *a >= 640 && *a < 20000) {
     g.tamanho = QSize(int(*l), int(*a));
-    if (x && y && *x > -100 && *y > -100) g.posicao = QPoint(int(*x), int(*y));
+    if (x && y && *x > -100 && *y > -100 && *x < 100000 && *y < 100000) g.posicao = QPoint(int(*x), int(*y));
   }
   return g;
 }

@@ -1,11 +1,11 @@
 #include "core/shell/avisos_dbus.h"
+#include "data/base/console.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QCoroSignal>
-#include <iostream>
 
 namespace {
 const QString servico = QStringLiteral("org.freedesktop.Notifications");
@@ -30,7 +30,7 @@ QCoro::Task<quint32> AvisosDBus::mostrar(QString titulo, QString corpo, QList<Ac
   if (!w.isFinished()) co_await qCoro(&w, &QDBusPendingCallWatcher::finished);
   QDBusPendingReply<uint> r = w;
   if (r.isError()) {
-    std::cerr << "[avisos] " << r.error().message().toStdString() << std::endl;
+    console::escrever(QStringLiteral("avisos"), r.error().message());
     co_return 0u;
   }
   co_return quint32(r.value());

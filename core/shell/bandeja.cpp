@@ -2,10 +2,10 @@
 
 #include "core/shell/idioma.h"
 #include "core/shell/processo.h"
+#include "data/base/console.h"
+#include "data/base/guarda.h"
 
-#include <QPointer>
 #include <cmath>
-#include <iostream>
 
 namespace {
 bool flutuante() { return Processo::atual().ehJanelaFlutuante; }
@@ -128,7 +128,7 @@ void Bandeja::atualizar(const InformacoesDaBandeja &info) {
   if (flutuante() || !_ligada || info == _info) return;
   _info = info;
   if (!_camada || !_camada->disponivel()) {
-    std::cerr << "[bandeja] plugin ainda nao disponivel: sem bandeja do sistema" << std::endl;
+    console::escrever(QStringLiteral("bandeja"), QStringLiteral("plugin ainda nao disponivel: sem bandeja do sistema"));
     return;
   }
   _camada->definirDica(_info.dica);
@@ -157,12 +157,11 @@ void Bandeja::aoPedirFechar() {
 
 QCoro::Task<void> Bandeja::sair() {
   if (flutuante() || _saidaFeita || _saindo) co_return;
-  QPointer<Bandeja> eu(this);
+  Guarda eu(this);
   _saindo = true;
   try {
     if (confirmarSaida) {
-      const bool sim = co_await confirmarSaida();
-      if (!eu) co_return;
+      GUARDADO(eu, const bool sim = co_await confirmarSaida());
       if (!sim) {
         _saindo = false;
         co_return;
@@ -178,7 +177,7 @@ QCoro::Task<void> Bandeja::sair() {
       try {
         co_await limpezaAntesDeSair();
       } catch (const std::exception &e) {
-        std::cerr << "[bandeja] limpeza falhou: " << e.what() << std::endl;
+        console::escrever(QStringLiteral("bandeja"), QStringLiteral("limpeza falhou: ") + QString::fromUtf8(e.what()));
       }
     }
     if (!eu) co_return;

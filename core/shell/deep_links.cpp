@@ -1,12 +1,12 @@
 #include "core/shell/deep_links.h"
 
 #include "core/shell/host_web.h"
+#include "data/base/console.h"
 
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QCoroSignal>
-#include <iostream>
 
 CanalDeLinks &CanalDeLinks::instance() {
   static CanalDeLinks c;
@@ -128,7 +128,7 @@ QCoro::Task<void> passoDePareamento(DeepLinks::Acoes acoes, PareamentoExecutorDo
   bool permitido = false;
   if (acoes.confirmarPareamento) permitido = co_await acoes.confirmarPareamento(p);
   if (!permitido) {
-    std::cerr << "[links] pareamento recusado pela pessoa" << std::endl;
+    console::escrever(QStringLiteral("links"), QStringLiteral("pareamento recusado pela pessoa"));
     co_return;
   }
   bool ok = false;
@@ -163,13 +163,12 @@ QCoro::Task<void> DeepLinks::receber(std::optional<QString> link) {
   const Acoes acoes = _acoes;
   if (const auto par = pareamentoExecutorDoLink(l)) {
     // The secret never reaches a log line.
-    std::cerr << "[links] pareamento de executor para a conversa "
-              << par->conversationId.toStdString() << std::endl;
+    console::escrever(QStringLiteral("links"), QStringLiteral("pareamento de executor para a conversa ") + par->conversationId);
     const PareamentoExecutorDoLink p = *par;
     return enfileirar([acoes, p] { return passoDePareamento(acoes, p); });
   }
   if (const auto id = conversaIdDoLink(l)) {
-    std::cerr << "[links] conversa " << id->toStdString() << std::endl;
+    console::escrever(QStringLiteral("links"), QStringLiteral("conversa ") + *id);
     const QString c = *id;
     return enfileirar([acoes, c] { return passoDeConversa(acoes, c); });
   }
@@ -192,7 +191,7 @@ QCoro::Task<void> DeepLinks::drenar() {
     try {
       co_await passo->f();
     } catch (const std::exception &e) {
-      std::cerr << "[links] falhou: " << e.what() << std::endl;
+      console::escrever(QStringLiteral("links"), QStringLiteral("falhou: ") + QString::fromUtf8(e.what()));
     }
     passo->feito = true;
     Q_EMIT passo->aviso.fim();

@@ -1,5 +1,6 @@
 #include "core/shell/janelas_flutuantes.h"
 
+#include "data/base/guarda.h"
 #include "data/base/pastas.h"
 
 #include <QCoreApplication>
@@ -9,10 +10,11 @@
 #include <QFileInfo>
 #include <QUrl>
 #include "data/base/espera.h"
+#include "data/base/console.h"
 #include <chrono>
 #include <future>
-#include <iostream>
 #include <string>
+#include <iostream>
 #include <thread>
 
 namespace janela_flutuante {
@@ -76,7 +78,7 @@ QTimer *vigiarJanelaPrincipal(const ConfigJanelaFlutuante &config, std::function
         QDateTime::currentMSecsSinceEpoch() - quando.toMSecsSinceEpoch() <= limiteMs)
       return;
     t->stop();
-    std::cerr << "[janela-flutuante] janela principal sumiu" << std::endl;
+    console::escrever(QStringLiteral("janela-flutuante"), QStringLiteral("janela principal sumiu"));
     aoSumir();
   });
   t->start();
@@ -138,7 +140,7 @@ ResultadoJanelaFlutuante JanelasFlutuantes::abrir(const QString &conversationIdB
     _abertas.push_back({id, guarda});
     return ResultadoJanelaFlutuante::abriu;
   } catch (const std::exception &e) {
-    std::cerr << "[janela-flutuante] nao abri " << id.toStdString() << ": " << e.what() << std::endl;
+    console::escrever(QStringLiteral("janela-flutuante"), QStringLiteral("nao abri ") + id + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     return ResultadoJanelaFlutuante::falhou;
   }
 }
@@ -170,11 +172,11 @@ QCoro::Task<void> JanelasFlutuantes::recarregarAbertas() {
   _recarregando = true;
   QSet<QString> ids;
   for (const auto &a : _abertas) ids.insert(a.id);
-  QPointer<JanelasFlutuantes> eu(this);
+  Guarda eu(this);
   try {
     co_await recarregar(ids);
   } catch (const std::exception &e) {
-    std::cerr << "[janela-flutuante] recarga falhou: " << e.what() << std::endl;
+    console::escrever(QStringLiteral("janela-flutuante"), QStringLiteral("recarga falhou: ") + QString::fromUtf8(e.what()));
   }
   if (eu) _recarregando = false;
 }

@@ -1,9 +1,9 @@
 #include "core/shell/notificacoes.h"
 
 #include "core/shell/processo.h"
+#include "data/base/guarda.h"
 #include "data/base/texto.h"
 
-#include <QPointer>
 
 Notificacoes &Notificacoes::instance() {
   static auto *n = new Notificacoes();
@@ -23,12 +23,12 @@ QCoro::Task<void> Notificacoes::avisar(QString texto, QString titulo, int id) {
   if (texto.trimmed().isEmpty()) co_return;
   if (avisosLigados && !avisosLigados()) co_return;
   if (!_camada) co_return;
-  QPointer<Notificacoes> eu(this);
+  Guarda eu(this);
   try {
     if (_naTela.contains(id)) _camada->fechar(_naTela.take(id));
     const QString corpo = texto::cortarCom(texto, limiteDoTexto, QStringLiteral("..."));
-    const quint32 h = co_await _camada->mostrar(titulo, corpo, {});
-    if (!eu || h == 0) co_return;
+    GUARDADO(eu, const quint32 h = co_await _camada->mostrar(titulo, corpo, {}));
+    if (h == 0) co_return;
     // A newer call for the same id may have shown first: keep only one.
     if (_naTela.contains(id)) _camada->fechar(_naTela.take(id));
     _naTela.insert(id, h);
@@ -48,15 +48,15 @@ void Notificacoes::limpar(int id) {
 QCoro::Task<bool> Notificacoes::avisarAtualizacao(QString botao, QString corpo, QString titulo,
                                                   std::function<void()> aoTocar) {
   if (!_camada) co_return false;
-  QPointer<Notificacoes> eu(this);
+  Guarda eu(this, false);
   try {
     if (_atualizacao) _camada->fechar(*_atualizacao);
     _atualizacao.reset();
     _aoTocarAtualizacao = std::move(aoTocar);
     QList<CamadaDeAvisos::Acao> acoes;
     acoes.append(CamadaDeAvisos::Acao{QStringLiteral("instalar"), botao});
-    const quint32 h = co_await _camada->mostrar(titulo, corpo, acoes);
-    if (!eu || h == 0) co_return false;
+    GUARDADO(eu, const quint32 h = co_await _camada->mostrar(titulo, corpo, acoes));
+    if (h == 0) co_return false;
     _atualizacao = h;
     co_return true;
   } catch (...) {

@@ -1,8 +1,10 @@
 #include "core/shell/relato_automatico.h"
 
 #include "data/base/json.h"
-#include "data/arquivos/log_local.h"
+#include "data/base/guarda.h"
+#include "data/base/segredos.h"
 #include "data/base/texto.h"
+#include "data/base/console.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -14,7 +16,6 @@
 #include <QTimer>
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
-#include <iostream>
 
 RelatoAutomatico &RelatoAutomatico::instance() {
   static auto *r = new RelatoAutomatico();
@@ -104,9 +105,12 @@ void RelatoAutomatico::contar(const QString &erro, const QString &pilha, const Q
                               const QString &tipo) {
   try {
     if (ehRuidoDeTeste(erro, onde)) return;
-    const QString resumo = apenasNossoEcossistema(erro);
-    const QString a = assinatura(tipo, onde, resumo);
-    if (valeMandar(a)) mandar(tipo, onde, resumo, pilha);
+    // Secrets go before anything else touches the text: a path rule or a cut
+    // running first could leave part of one behind.
+    const QString resumo = apenasNossoEcossistema(segredos::limpar(erro));
+    const QString lugar = segredos::limpar(onde);
+    const QString a = assinatura(tipo, lugar, resumo);
+    if (valeMandar(a)) mandar(tipo, lugar, resumo, pilha);
   } catch (...) {
   }
 }
@@ -125,7 +129,7 @@ QUrl RelatoAutomatico::urlDoRelato(const QString &baseUrl) {
 }
 
 QCoro::Task<void> RelatoAutomatico::mandar(QString tipo, QString onde, QString resumo, QString pilha) {
-  QPointer<RelatoAutomatico> eu(this);
+  Guarda eu(this);
   try {
     if (rodandoSobTeste && rodandoSobTeste()) co_return;
     const auto p = provedor ? provedor() : std::nullopt;
@@ -135,15 +139,15 @@ QCoro::Task<void> RelatoAutomatico::mandar(QString tipo, QString onde, QString r
     // Nothing leaves the computer before the log's secret scrubber ran over it.
     Json corpo;
     corpo["tipo"] = json::u8(tipo);
-    corpo["resumo"] = json::u8(texto::cortar(LogLocal::limpar(resumo), 200));
-    corpo["onde"] = json::u8(LogLocal::limpar(onde));
+    corpo["resumo"] = json::u8(texto::cortar(segredos::limpar(resumo), 200));
+    corpo["onde"] = json::u8(segredos::limpar(onde));
     corpo["versao"] = json::u8(versao ? versao() : QCoreApplication::applicationVersion());
 #if defined(_WIN32)
     corpo["plataforma"] = "windows";
 #else
     corpo["plataforma"] = "linux";
 #endif
-    corpo["pilha"] = json::u8(LogLocal::limpar(apenasNossaPilha(pilha)));
+    corpo["pilha"] = json::u8(apenasNossaPilha(segredos::limpar(pilha)));
     if (!_rede) _rede = new QNetworkAccessManager(this);
     QNetworkRequest req(url);
     req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -160,12 +164,12 @@ QCoro::Task<void> RelatoAutomatico::mandar(QString tipo, QString onde, QString r
     co_await qCoro(r).waitForFinished();
     if (guarda) {
       if (guarda->error() != QNetworkReply::NoError && guarda->error() < QNetworkReply::ContentAccessDenied)
-        std::cerr << "relato automático não subiu: " << guarda->errorString().toStdString() << std::endl;
+        console::escrever(QStringLiteral("relato"), QStringLiteral("relato automático não subiu: ") + guarda->errorString());
       guarda->readAll();
       guarda->deleteLater();
     }
   } catch (const std::exception &e) {
-    std::cerr << "relato automático não subiu: " << e.what() << std::endl;
+    console::escrever(QStringLiteral("relato"), QStringLiteral("relato automático não subiu: ") + QString::fromUtf8(e.what()));
   }
   if (eu) Q_EMIT eu->terminouEnvio();
 }

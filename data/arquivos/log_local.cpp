@@ -3,13 +3,13 @@
 #include "data/arquivos/arquivo_atomico.h"
 #include "data/arquivos/arquivo_atomico_plataforma.h"
 #include "data/base/pastas.h"
+#include "data/base/segredos.h"
 #include "data/base/texto.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <QCoroFuture>
@@ -18,71 +18,6 @@
 #include <cstdio>
 
 namespace {
-
-using Troca = std::function<QString(const QRegularExpressionMatch &)>;
-
-QString substituirTodos(const QString &texto, const QRegularExpression &re, const Troca &troca) {
-  QString saida;
-  qsizetype de = 0;
-  auto it = re.globalMatch(texto);
-  if (!it.hasNext()) return texto;
-  while (it.hasNext()) {
-    const auto m = it.next();
-    saida += QStringView(texto).mid(de, m.capturedStart() - de);
-    saida += troca(m);
-    de = m.capturedEnd();
-  }
-  saida += QStringView(texto).mid(de);
-  return saida;
-}
-
-const QString kSegredo = QStringLiteral("[segredo removido]");
-const QString kRemovido = QStringLiteral("[removido]");
-
-// The first group followed by "[removido]" when it matched something,
-// otherwise the whole match is a secret.
-QString trocaPadrao(const QRegularExpressionMatch &m) {
-  if (m.lastCapturedIndex() >= 1 && !m.captured(1).isEmpty()) return m.captured(1) + kRemovido;
-  return kSegredo;
-}
-
-struct Regra {
-  QRegularExpression re;
-  Troca troca;
-};
-
-const std::vector<Regra> &regras() {
-  static const std::vector<Regra> r = [] {
-    const auto ci = QRegularExpression::CaseInsensitiveOption;
-    std::vector<Regra> v;
-    auto add = [&](const char *padrao, QRegularExpression::PatternOptions o, Troca t) {
-      QRegularExpression re(QString::fromUtf8(padrao), o);
-      re.optimize();
-      v.push_back({std::move(re), std::move(t)});
-    };
-    const auto segredo = [](const QRegularExpressionMatch &) -> QString { return kSegredo; };
-    // A private key block, also one cut short before its END line.
-    add("-----BEGIN (?:[A-Z0-9]+ )*PRIVATE KEY-----[\\s\\S]*?(?:-----END (?:[A-Z0-9]+ )*PRIVATE "
-        "KEY-----|\\z)",
-        {}, segredo);
-    add("authorization\\s*[:=]\\s*(?:bearer\\s+)?[^\\s,;]+", ci, trocaPadrao);
-    add("bearer\\s+[a-z0-9._~+/-]+=*", ci, trocaPadrao);
-    // A secret under a quoted JSON key keeps the document readable.
-    add("(\"[a-z0-9_-]*(?:token|api[_-]?key|password|senha|secret|authorization)[a-z0-9_-]*\"\\s*:"
-        "\\s*)(?:\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s,;}\\]]+)",
-        ci, [](const QRegularExpressionMatch &m) -> QString {
-          return m.captured(1) + QLatin1Char('"') + kRemovido + QLatin1Char('"');
-        });
-    add("(token|api[_-]?key|password|senha|secret)\\s*[:=]\\s*[^\\s,;]+", ci, trocaPadrao);
-    add("(https?://[^\\s:@/]+:)[^@\\s]+@", ci, trocaPadrao);
-    // Vendor keys that travel without a key word in front of them.
-    add("\\b(?:sk-[A-Za-z0-9][A-Za-z0-9_-]{15,}|AIza[0-9A-Za-z_-]{30,}|gh[pousr]_[A-Za-z0-9]{20,}|"
-        "github_pat_[A-Za-z0-9_]{20,}|xox[abposr]-[A-Za-z0-9-]{10,})",
-        {}, segredo);
-    return v;
-  }();
-  return r;
-}
 
 Json limparValor(const Json &valor) {
   if (valor.is_string()) return json::u8(LogLocal::limpar(json::qs(valor.get<std::string>())));
@@ -174,9 +109,8 @@ QString LogLocal::pasta() {
 }
 
 QString LogLocal::limpar(const QString &texto) {
-  QString s = texto;
-  for (const auto &r : regras()) s = substituirTodos(s, r.re, r.troca);
-  return texto::cortarCom(s, 4000, QStringLiteral("…"));
+  // Scrubbed whole first: a cut must never leave the start of a secret.
+  return texto::cortarCom(segredos::limpar(texto), 4000, QStringLiteral("…"));
 }
 
 QCoro::Task<void> LogLocal::registrar(QString evento, QString nivel, Json dados) {

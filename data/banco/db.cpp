@@ -3,7 +3,9 @@
 #include "data/arquivos/arquivo_atomico.h"
 #include "data/banco/db_esquema.h"
 #include "data/arquivos/log_local.h"
+#include "data/base/guarda.h"
 #include "data/base/pastas.h"
+#include "data/base/console.h"
 
 #include <QCoroTimer>
 #include <QDateTime>
@@ -87,6 +89,35 @@ void verificarArquivoUmaVez(const std::string &caminho) {
     throw ErroDeIntegridade(QStringLiteral("quick_check: ") + v);
 }
 
+Conteudo conteudoDe(SQLite::Database &con) {
+  Conteudo c;
+  c.versao = con.execAndGet("PRAGMA user_version").getInt();
+  SQLite::Statement tabelas(con, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                 "('conversations', 'messages', 'memories')");
+  if (!tabelas.executeStep() || tabelas.getColumn(0).getInt() != 3)
+    throw ErroDeIntegridade(QStringLiteral("cópia sem as tabelas do banco"));
+  c.conversas = con.execAndGet("SELECT COUNT(*) FROM conversations").getInt64();
+  c.mensagens = con.execAndGet("SELECT COUNT(*) FROM messages").getInt64();
+  c.memorias = con.execAndGet("SELECT COUNT(*) FROM memories").getInt64();
+  return c;
+}
+
+void verificarCopia(const std::string &caminho, const std::optional<Conteudo> &esperado) {
+  // An empty file is a valid empty database to SQLite; as a copy it is
+  // nothing.
+  if (QFileInfo(QFile::decodeName(QByteArray::fromStdString(caminho))).size() == 0)
+    throw ErroDeIntegridade(QStringLiteral("cópia vazia"));
+  SQLite::Database con(caminho, SQLite::OPEN_READONLY);
+  verificarAberto(con);
+  const Conteudo c = conteudoDe(con);
+  if (c.versao <= 0) throw ErroDeIntegridade(QStringLiteral("cópia sem versão do esquema"));
+  if (esperado && !(c == *esperado))
+    throw ErroDeIntegridade(QStringLiteral("cópia incompleta: %1 conversas, %2 mensagens, %3 memórias")
+                                .arg(c.conversas)
+                                .arg(c.mensagens)
+                                .arg(c.memorias));
+}
+
 QString escaparLike(const QString &s) {
   QString r;
   r.reserve(s.size() + 8);
@@ -103,14 +134,49 @@ using namespace std::chrono_literals;
 
 namespace {
 
+const QString kPrefixo = QStringLiteral("velorin_qb-");
+// A copy is written under this prefix and takes its final name only once it
+// is verified, so a copy cut short never looks like a backup.
+const QString kParcial = QStringLiteral("parcial-");
+
+// The end of an opening whose database went away: its waiters must fail.
+void descartado() { throw ErroDeEstado(QString::fromUtf8("O banco foi descartado.")); }
+
 QStringList listarBackups(const QString &pasta) {
   QDir d(pasta);
   QStringList nomes;
   const auto infos = d.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
   for (const QFileInfo &i : infos)
-    if (i.fileName().startsWith(QLatin1String("velorin_qb-"))) nomes << i.absoluteFilePath();
+    if (i.fileName().startsWith(kPrefixo)) nomes << i.absoluteFilePath();
   std::sort(nomes.begin(), nomes.end(), std::greater<QString>());
   return nomes;
+}
+
+// Worker side: deletes the copies left half-written by a process that died,
+// then, from the newest down, every backup that cannot stand in for the
+// database (an empty file, a copy cut short before this naming existed),
+// and answers the newest that can, if any. A broken copy must neither be
+// restored nor count as the newest one.
+QString podarEAcharOMaisNovo(const QString &pasta) {
+  const auto parciais = QDir(pasta).entryInfoList({kParcial + kPrefixo + QLatin1Char('*')},
+                                                  QDir::Files | QDir::Hidden);
+  for (const QFileInfo &i : parciais) QFile::remove(i.absoluteFilePath());
+  for (const QString &b : listarBackups(pasta)) {
+    try {
+      banco::verificarCopia(banco::u8(b), std::nullopt);
+      return b;
+    } catch (...) {
+      QFile::remove(b);
+    }
+  }
+  return {};
+}
+
+// A main file of zero bytes with no journal holding pages: nothing of the
+// history is in it.
+bool arquivoVazio(const QString &arquivo) {
+  const QFileInfo i(arquivo);
+  return i.exists() && i.size() == 0 && QFileInfo(arquivo + QStringLiteral("-wal")).size() <= 0;
 }
 
 } // namespace
@@ -176,7 +242,7 @@ QFuture<void> Db::db() {
 
 QCoro::Task<void> Db::_openAcompanhado(std::shared_ptr<QPromise<void>> promessa,
                                        quint64 geracao) {
-  QPointer<Db> eu(this);
+  Guarda eu(this);
   std::exception_ptr falha;
   try {
     co_await _open();
@@ -192,29 +258,35 @@ QCoro::Task<void> Db::_openAcompanhado(std::shared_ptr<QPromise<void>> promessa,
 }
 
 QCoro::Task<void> Db::_open() {
-  QPointer<Db> eu(this);
+  Guarda eu(this, descartado);
   QDir().mkpath(_pasta);
   const QString arquivo = caminho();
   const bool existia = QFileInfo::exists(arquivo);
-  if (!leitora()) co_await _prepararArquivo(arquivo);
-  if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
-  co_await _abrir(arquivo);
-  if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
+  if (!leitora()) {
+    GUARDADO(eu, co_await _prepararArquivo(arquivo));
+  }
+  GUARDADO(eu, co_await _abrir(arquivo));
   if (!leitora() && !existia) {
     auto verificado = naConexao([](SQLite::Database &c) { banco::verificarAberto(c); });
-    co_await verificado;
+    GUARDADO(eu, co_await verificado);
   }
-  if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
   if (!leitora()) _iniciarTimers();
 }
 
 QCoro::Task<void> Db::_prepararArquivo(QString arquivo) {
-  QPointer<Db> eu(this);
+  Guarda eu(this, descartado);
   if (arquivo == QLatin1String(":memory:") || !QFileInfo::exists(arquivo)) co_return;
+  if (arquivoVazio(arquivo)) {
+    // Empty while a good backup exists is damage (the file was cut), not a
+    // new installation; without one it opens as new.
+    GUARDADO(eu, co_await _restaurarUltimoBackup(
+                     arquivo, std::make_exception_ptr(ErroDeIntegridade(QStringLiteral("arquivo do banco vazio"))),
+                     false));
+    co_return;
+  }
   const std::string nome = banco::u8(arquivo);
   for (int tentativa = 1; tentativa <= 6; ++tentativa) {
-    co_await QCoro::sleepFor(_tempos.atrasos[tentativa - 1]);
-    if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
+    GUARDADO(eu, co_await QCoro::sleepFor(_tempos.atrasos[tentativa - 1]));
     std::exception_ptr falha;
     try {
       auto verificado = _trabalhador.rodar([nome] { banco::verificarArquivoUmaVez(nome); });
@@ -223,7 +295,7 @@ QCoro::Task<void> Db::_prepararArquivo(QString arquivo) {
       falha = std::current_exception();
     }
     if (!falha) break;
-    if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
+    if (!eu) co_return eu.fim();
     if (banco::bloqueioTemporario(falha)) {
       if (tentativa == 6) std::rethrow_exception(falha);
       continue;
@@ -231,19 +303,17 @@ QCoro::Task<void> Db::_prepararArquivo(QString arquivo) {
     // Only a file that is really damaged is replaced; a failure to reach a
     // healthy file (permissions, I/O, cannot open) must not cost its data.
     if (!banco::danificado(falha)) std::rethrow_exception(falha);
-    const bool restaurado = co_await _restaurarUltimoBackup(arquivo, falha);
-    if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
+    GUARDADO(eu, const bool restaurado = co_await _restaurarUltimoBackup(arquivo, falha));
     if (restaurado) break;
     std::rethrow_exception(falha);
   }
 }
 
 QCoro::Task<void> Db::_abrir(QString arquivo) {
-  QPointer<Db> eu(this);
+  Guarda eu(this, descartado);
   const std::string nome = banco::u8(arquivo);
   for (int tentativa = 1; tentativa <= 6; ++tentativa) {
-    co_await QCoro::sleepFor(_tempos.atrasos[tentativa - 1]);
-    if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
+    GUARDADO(eu, co_await QCoro::sleepFor(_tempos.atrasos[tentativa - 1]));
     std::exception_ptr falha;
     try {
       auto aberto = _trabalhador.rodar([this, nome] { _abrirUmaVez(nome); });
@@ -252,10 +322,10 @@ QCoro::Task<void> Db::_abrir(QString arquivo) {
       falha = std::current_exception();
     }
     if (!falha) break;
-    if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
+    if (!eu) co_return eu.fim();
     if (tentativa < 6 && banco::bloqueioTemporario(falha)) {
-      qInfo().noquote() << QStringLiteral("[banco] arquivo ocupado no arranque; nova tentativa %1/6")
-                               .arg(tentativa + 1);
+      console::escrever(QStringLiteral("banco"),
+                        QStringLiteral("arquivo ocupado no arranque; nova tentativa %1/6").arg(tentativa + 1));
       continue;
     }
     std::rethrow_exception(falha);
@@ -283,26 +353,20 @@ void Db::_abrirUmaVez(const std::string &nome) {
   _con = std::move(con);
 }
 
-QCoro::Task<bool> Db::_restaurarUltimoBackup(QString arquivo, std::exception_ptr falha) {
-  QPointer<Db> eu(this);
+QCoro::Task<bool> Db::_restaurarUltimoBackup(QString arquivo, std::exception_ptr falha,
+                                             bool registrarSemBackup) {
+  Guarda eu(this, []() -> bool {
+    descartado();
+    return false;
+  });
   const QString textoFalha = banco::textoDoErro(falha);
   const QString pasta = pastaDeBackups();
-  auto busca = _trabalhador.rodar([pasta] {
-    for (const QString &candidato : listarBackups(pasta)) {
-      try {
-        SQLite::Database c(banco::u8(candidato), SQLite::OPEN_READONLY);
-        banco::verificarAberto(c);
-        return candidato;
-      } catch (...) {
-      }
-    }
-    return QString();
-  });
-  const QString escolhido = co_await busca;
-  if (!eu) throw ErroDeEstado(QString::fromUtf8("O banco foi descartado."));
+  auto busca = _trabalhador.rodar([pasta] { return podarEAcharOMaisNovo(pasta); });
+  GUARDADO(eu, const QString escolhido = co_await busca);
   if (escolhido.isEmpty()) {
-    LogLocal::instance().registrar(QStringLiteral("banco_corrompido_sem_backup"),
-                                   QStringLiteral("erro"), Json{{"erro", json::u8(textoFalha)}});
+    if (registrarSemBackup)
+      LogLocal::instance().registrar(QStringLiteral("banco_corrompido_sem_backup"),
+                                     QStringLiteral("erro"), Json{{"erro", json::u8(textoFalha)}});
     co_return false;
   }
   // The damaged file and its journal go aside first; nothing is replaced
@@ -369,25 +433,29 @@ QCoro::Task<void> Db::backupOnline() {
   auto copia = naConexao([pasta, gancho = depoisDaCopia](SQLite::Database &c) -> QString {
     const QString arquivo = QString::fromStdString(c.getFilename());
     if (arquivo.isEmpty() || arquivo == QLatin1String(":memory:")) return {};
-    const QStringList existentes = listarBackups(pasta);
+    const QString maisNovo = podarEAcharOMaisNovo(pasta);
     const QDateTime agora = QDateTime::currentDateTimeUtc();
-    if (!existentes.isEmpty() &&
-        QFileInfo(existentes.first()).lastModified().toUTC().msecsTo(agora) < 6LL * 3600 * 1000)
+    if (!maisNovo.isEmpty() &&
+        QFileInfo(maisNovo).lastModified().toUTC().msecsTo(agora) < 6LL * 3600 * 1000)
       return {};
-    const QString destino = QDir(pasta).filePath(
-        QStringLiteral("velorin_qb-") + agora.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-        QStringLiteral(".db"));
-    const bool jaExistia = QFileInfo::exists(destino);
+    const QString nome = kPrefixo + agora.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".db");
+    const QString destino = QDir(pasta).filePath(nome);
+    const QString parcial = QDir(pasta).filePath(kParcial + nome);
     try {
-      QString literal = destino;
+      QFile::remove(parcial);
+      QString literal = parcial;
       literal.replace(u'\'', QStringLiteral("''"));
+      // What the copy must hold, read on this connection right before it:
+      // nothing writes in between, the worker runs one statement at a time.
+      const banco::Conteudo esperado = banco::conteudoDe(c);
       c.exec("VACUUM INTO '" + literal.toStdString() + "'");
-      if (gancho) gancho(destino);
-      SQLite::Database copia(banco::u8(destino), SQLite::OPEN_READONLY);
-      banco::verificarAberto(copia);
+      if (gancho) gancho(parcial);
+      banco::verificarCopia(banco::u8(parcial), esperado);
+      if (!QFile::rename(parcial, destino))
+        throw ErroDeArquivo(QStringLiteral("não consegui dar o nome final à cópia ") + destino, destino);
     } catch (...) {
-      // A copy that did not verify must never count as the newest good one.
-      if (!jaExistia) QFile::remove(destino);
+      // A copy that did not verify must never count as a backup.
+      QFile::remove(parcial);
       throw;
     }
     const QStringList todos = listarBackups(pasta);
@@ -413,7 +481,7 @@ QFuture<void> Db::executarBackupSeguro(QString evento) {
 
 QCoro::Task<void> Db::_backupGuardado(std::shared_ptr<QPromise<void>> promessa, QString evento,
                                       quint64 geracao) {
-  QPointer<Db> eu(this);
+  Guarda eu(this);
   std::exception_ptr falha;
   try {
     co_await backupOnline();

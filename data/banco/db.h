@@ -113,8 +113,8 @@ public:
 
   // Base names of the backups, newest first.
   QStringList backups() const;
-  // Runs on the worker right after a backup copy is written, before it is
-  // verified (tests damage the copy here).
+  // Runs on the worker right after a backup copy is written under its
+  // temporary name, before it is verified (tests damage the copy here).
   std::function<void(const QString &)> depoisDaCopia;
 
   // Conversations.
@@ -192,7 +192,8 @@ private:
   QCoro::Task<void> _open();
   QCoro::Task<void> _prepararArquivo(QString caminho);
   QCoro::Task<void> _abrir(QString caminho);
-  QCoro::Task<bool> _restaurarUltimoBackup(QString caminho, std::exception_ptr falha);
+  QCoro::Task<bool> _restaurarUltimoBackup(QString caminho, std::exception_ptr falha,
+                                          bool registrarSemBackup = true);
   QCoro::Task<void> _backupGuardado(std::shared_ptr<QPromise<void>> promessa, QString evento,
                                     quint64 geracao);
   void _abrirUmaVez(const std::string &caminho);
@@ -227,6 +228,20 @@ QString textoDoErro(const std::exception_ptr &e);
 void verificarAberto(SQLite::Database &con);
 // `_verificarArquivoUmaVez`
 void verificarArquivoUmaVez(const std::string &caminho);
+// What a database holds: its schema version and its rows per table.
+struct Conteudo {
+  int versao = 0;
+  qint64 conversas = 0;
+  qint64 mensagens = 0;
+  qint64 memorias = 0;
+  bool operator==(const Conteudo &) const = default;
+};
+// Throws ErroDeIntegridade when the tables of the schema are missing.
+Conteudo conteudoDe(SQLite::Database &con);
+// A backup that can stand in for the database: not empty, passing
+// quick_check, with the schema's tables and a version, and, when given,
+// exactly the expected rows.
+void verificarCopia(const std::string &caminho, const std::optional<Conteudo> &esperado);
 // Escapes "\", "%" and "_" for LIKE … ESCAPE '\'.
 QString escaparLike(const QString &s);
 } // namespace banco

@@ -1,5 +1,6 @@
 // Library media kept inside the messages' parts, and the account statistics.
 #include "data/banco/db.h"
+#include "data/base/texto.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
@@ -58,7 +59,7 @@ void itensDaMensagem(const Message &m, const QString &titulo, QList<ItemDaBiblio
       if (caminho.isEmpty() && json::str(info, "estado") != u"pronto") continue;
       it.caminho = caminho;
       const QString id = p.texto.value_or(QString());
-      it.nome = QStringLiteral("video-gerado-") + id.left(8).leftJustified(8, u' ').trimmed() +
+      it.nome = QStringLiteral("video-gerado-") + texto::cortar(id, 8).leftJustified(8, u' ').trimmed() +
                 QStringLiteral(".mp4");
       it.tamanho = caminho.isEmpty() ? json::inteiro(info, "bytes") : tamanhoDoArquivo(caminho);
       QString nuvem;

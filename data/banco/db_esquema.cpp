@@ -1,8 +1,8 @@
 #include "data/banco/db_esquema.h"
+#include "data/base/console.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
-#include <QDebug>
 #include <utility>
 #include <vector>
 
@@ -254,8 +254,8 @@ void garantir(SQLite::Database &db) {
       bool tem = false;
       for (const auto &e : existentes) tem = tem || e == nome;
       if (tem) continue;
-      qInfo().noquote() << QStringLiteral("[banco] coluna %1.%2 faltava; adicionando")
-                               .arg(QLatin1String(tabela), QLatin1String(nome));
+      console::escrever(QStringLiteral("banco"), QStringLiteral("coluna %1.%2 faltava; adicionando")
+                                                      .arg(QLatin1String(tabela), QLatin1String(nome)));
       addColuna(db, tabela, nome, def);
     }
   }

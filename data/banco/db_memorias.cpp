@@ -12,11 +12,7 @@ int contagem(const std::vector<Linha> &l) {
   return n ? int(*n) : 0;
 }
 
-int numeroDaResposta(const Json &r) {
-  if (r.is_number_integer()) return int(r.get<qint64>());
-  if (r.is_number()) return int(r.get<double>());
-  return 0;
-}
+int numeroDaResposta(const Json &r) { return json::comoInt(r).value_or(0); }
 } // namespace
 
 QCoro::Task<int> Db::countMemorias(QString conta) {

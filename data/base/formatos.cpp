@@ -1,8 +1,8 @@
 #include "data/base/formatos.h"
 
 #include "data/base/traducao.h"
+#include "data/base/console.h"
 
-#include <QDebug>
 #include <cmath>
 
 namespace formatos {
@@ -140,6 +140,5 @@ QCoro::Task<void> cancelarEmSilencio(std::function<QCoro::Task<void>()> cancelar
     falha = std::current_exception();
   }
   if (falha)
-    qDebug().noquote() << QStringLiteral("[tempo-real] conexão largada caiu: ") +
-                              falhas::ler(falha).texto;
+    console::escrever(QStringLiteral("tempo-real"), QStringLiteral("conexão largada caiu: ") + falhas::ler(falha).texto);
 }

@@ -12,6 +12,14 @@ QString cortar(const QString &s, qsizetype limite) {
   return s.left(n);
 }
 
+QString finalDe(const QString &s, qsizetype limite) {
+  if (limite <= 0) return {};
+  if (s.size() <= limite) return s;
+  qsizetype inicio = s.size() - limite;
+  if (s.at(inicio).isLowSurrogate() && s.at(inicio - 1).isHighSurrogate()) ++inicio;
+  return s.mid(inicio);
+}
+
 QString cortarCom(const QString &s, qsizetype limite, const QString &sufixo) {
   if (s.size() <= limite) return s;
   return cortar(s, limite) + sufixo;

@@ -9,6 +9,10 @@ namespace texto {
 // surrogate pair. Every cut of a text goes through here.
 QString cortar(const QString &s, qsizetype limite);
 
+// The last `limite` UTF-16 units of `s`, one less when the cut would split a
+// surrogate pair.
+QString finalDe(const QString &s, qsizetype limite);
+
 // `cortar` plus `sufixo` when something was cut.
 QString cortarCom(const QString &s, qsizetype limite, const QString &sufixo);
 

@@ -14,11 +14,9 @@ QString textoDe(const Json &d, const char *chave) {
 }
 
 qint64 numeroObrigatorio(const Json &d, const char *chave) {
-  if (!d.contains(chave) || !d[chave].is_number())
-    throw std::invalid_argument(std::string("dados inválidos: ") + chave + " precisa ser número");
-  const Json &v = d[chave];
-  if (v.is_number_integer()) return v.get<qint64>();
-  return qint64(std::trunc(v.get<double>()));
+  const auto n = d.contains(chave) ? json::comoInteiro(d[chave]) : std::nullopt;
+  if (!n) throw std::invalid_argument(std::string("dados inválidos: ") + chave + " precisa ser número");
+  return *n;
 }
 
 std::optional<qint64> numeroOpcional(const Json &d, const char *chave) {

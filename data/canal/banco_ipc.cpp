@@ -1,6 +1,10 @@
 #include "data/canal/banco_ipc.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QRegularExpression>
+#include <QtConcurrent>
+#include <QCoroFuture>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -47,11 +51,95 @@ QCoro::Task<LinhaLida> lerPrimeiraLinha(QPointer<QTcpSocket> s, int esperaMs, qi
   }
 }
 
+std::optional<QString> tokenDoInicio(const QByteArray &inicio) {
+  static const QRegularExpression abertura(
+      QStringLiteral(R"re(^\s*\{\s*"token"\s*:\s*"([^"\\]*)")re"));
+  const auto m = abertura.match(QString::fromUtf8(inicio));
+  if (!m.hasMatch()) return std::nullopt;
+  return m.captured(1);
+}
+
 } // namespace banco_ipc
 
 using namespace banco_ipc;
 
 namespace {
+
+using Contas = ServidorBancoIpc::Contas;
+
+// A connection's place among those served at once, given back when it ends.
+struct Vaga {
+  std::shared_ptr<Contas> contas;
+  ~Vaga() {
+    --contas->abertas;
+    if (contas->aoLiberar) contas->aoLiberar();
+  }
+};
+
+// The bytes one connection holds, counted against what all may hold.
+struct Retencao {
+  std::shared_ptr<Contas> contas;
+  qint64 teto = 0;
+  qint64 n = 0;
+  bool reservar(qint64 k) {
+    if (contas->retidos + k > teto) return false;
+    contas->retidos += k;
+    n += k;
+    return true;
+  }
+  ~Retencao() { contas->retidos -= n; }
+};
+
+// The server's read of one request line. The token is checked on the first
+// bytes: a line that does not open with the right one is refused there,
+// before any more of it is read or held.
+QCoro::Task<LinhaLida> lerPedido(QPointer<QTcpSocket> s, int esperaMs, qint64 limite, QString token,
+                                 Retencao &retencao) {
+  QDeadlineTimer prazo(esperaMs);
+  QByteArray buf;
+  bool autorizado = false;
+  for (;;) {
+    if (!s) co_return LinhaLida{LinhaLida::tempoEsgotado, {}};
+    const qint64 teto = autorizado ? limite + 1 : ServidorBancoIpc::limiteDoInicio;
+    const qint64 cabe = std::min<qint64>(s->bytesAvailable(), teto - buf.size());
+    if (cabe > 0) {
+      if (!retencao.reservar(cabe)) co_return LinhaLida{LinhaLida::semMemoria, {}};
+      buf += s->read(cabe);
+    }
+    const qsizetype fim = buf.indexOf('\n');
+    const bool fechou = s->state() != QAbstractSocket::ConnectedState && s->bytesAvailable() == 0;
+    if (!autorizado && (fim >= 0 || buf.size() >= ServidorBancoIpc::limiteDoInicio || fechou)) {
+      const auto t = tokenDoInicio(fim >= 0 ? buf.left(fim) : buf);
+      if (t && tokensIguais(*t, token)) autorizado = true;
+      // A short line is answered from its whole text; a long one never is.
+      else if (fim < 0 && !fechou) co_return LinhaLida{LinhaLida::naoAutorizado, {}};
+    }
+    if (fim >= 0) {
+      buf.truncate(fim);
+      co_return LinhaLida{LinhaLida::ok, buf};
+    }
+    if (buf.size() > limite) co_return LinhaLida{LinhaLida::grandeDemais, {}};
+    if (fechou) {
+      // The peer closed after writing a line without its break.
+      if (!buf.isEmpty()) co_return LinhaLida{LinhaLida::ok, buf};
+      co_return LinhaLida{LinhaLida::tempoEsgotado, {}};
+    }
+    const qint64 resta = prazo.remainingTime();
+    if (resta <= 0) co_return LinhaLida{LinhaLida::tempoEsgotado, {}};
+    if (s->bytesAvailable() > 0 && buf.size() < teto) continue;
+    co_await EsperaDeSocket(s.data(), EsperaDeSocket::leitura, int(resta));
+  }
+}
+
+// UTF-8 with malformed bytes replaced, then JSON; on a worker thread, so a
+// large line never holds up the window.
+QCoro::Task<std::optional<Json>> decodificar(QByteArray linha) {
+  QFuture<std::optional<Json>> f = QtConcurrent::run([linha = std::move(linha)]() -> std::optional<Json> {
+    return json::ler(QString::fromUtf8(linha).toStdString());
+  });
+  co_return co_await f;
+}
+
 QByteArray linhaDe(const Json &j) { return QByteArray::fromStdString(json::texto(j) + "\n"); }
 Json falha(const QString &erro) {
   Json j = Json::object();
@@ -86,9 +174,18 @@ std::unique_ptr<ServidorBancoIpc> ServidorBancoIpc::iniciar(ExecutorBancoIpc exe
     throw ErroBancoIpc("não consegui abrir o canal do banco: " +
                        s->_servidor->errorString().toStdString());
   s->_endpoint = {int(s->_servidor->serverPort()), novoToken()};
-  QObject::connect(s->_servidor, &QTcpServer::newConnection, s.get(), [srv = s.get()] {
-    while (QTcpSocket *c = srv->_servidor->nextPendingConnection()) srv->atender(c);
-  });
+  // Connections beyond the ones served wait in the system's queue.
+  s->_servidor->setMaxPendingConnections(4);
+  QObject::connect(s->_servidor, &QTcpServer::newConnection, s.get(), [srv = s.get()] { srv->aceitar(); });
+  QPointer<ServidorBancoIpc> eu(s.get());
+  s->_contas->aoLiberar = [eu] {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [eu] {
+          if (eu) eu->aceitar();
+        },
+        Qt::QueuedConnection);
+  };
   return s;
 }
 
@@ -100,24 +197,40 @@ void ServidorBancoIpc::fechar() {
   }
 }
 
-void ServidorBancoIpc::atender(QTcpSocket *s) {
-  // The socket belongs to the connection's task; it is not parented to the
-  // server so that closing the server does not pull it from under a request.
-  s->setParent(nullptr);
-  atenderConexao(QPointer<QTcpSocket>(s));
+void ServidorBancoIpc::aceitar() {
+  if (!_servidor) return;
+  while (_contas->abertas < maximoDeConexoes && _servidor->hasPendingConnections()) {
+    QTcpSocket *s = _servidor->nextPendingConnection();
+    if (!s) break;
+    // The socket belongs to the connection's task; it is not parented to the
+    // server so that closing the server does not pull it from under a request.
+    s->setParent(nullptr);
+    // What the system hands over is read in small steps, never all at once.
+    s->setReadBufferSize(64 * 1024);
+    ++_contas->abertas;
+    atenderConexao(QPointer<QTcpSocket>(s));
+  }
+  if (_contas->abertas >= maximoDeConexoes) _servidor->pauseAccepting();
+  else _servidor->resumeAccepting();
 }
 
 QCoro::Task<void> ServidorBancoIpc::atenderConexao(QPointer<QTcpSocket> s) {
+  const Vaga vaga{_contas};
+  Retencao retencao{_contas, limiteEmMemoria};
   const QString token = _endpoint.token;
   ExecutorBancoIpc executor = _executor;
   Json resposta;
-  const LinhaLida lida = co_await lerPrimeiraLinha(s, esperaDaLinhaMs, limiteDaLinha);
+  LinhaLida lida = co_await lerPedido(s, esperaDaLinhaMs, limiteDaLinha, token, retencao);
   if (lida.estado == LinhaLida::tempoEsgotado) {
     resposta = falha(QStringLiteral("tempo esgotado esperando o pedido"));
   } else if (lida.estado == LinhaLida::grandeDemais) {
     resposta = falha(QStringLiteral("pedido grande demais"));
+  } else if (lida.estado == LinhaLida::naoAutorizado) {
+    resposta = falha(QStringLiteral("nao autorizado"));
+  } else if (lida.estado == LinhaLida::semMemoria) {
+    resposta = falha(QStringLiteral("canal do banco ocupado; tente de novo"));
   } else {
-    const auto pedido = json::ler(QString::fromUtf8(lida.linha).toStdString());
+    const auto pedido = co_await decodificar(std::move(lida.linha));
     if (!pedido || !pedido->is_object()) {
       resposta = falha(QStringLiteral("pedido não é um objeto JSON"));
     } else if (!tokensIguais(json::str(*pedido, "token"), token)) {

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QCoroTask>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 class QTcpServer;
@@ -37,6 +39,9 @@ public:
   // A request line longer than this is refused unread, so a peer cannot make
   // the main window buffer without end.
   static constexpr qint64 limiteDaLinhaPadrao = 64ll * 1024 * 1024;
+  // The token comes first in a request; a line whose first bytes do not carry
+  // it is refused before anything more is read.
+  static constexpr qint64 limiteDoInicio = 4096;
 
   explicit ServidorBancoIpc(ExecutorBancoIpc executor, QObject *parent = nullptr);
   ~ServidorBancoIpc() override;
@@ -48,17 +53,33 @@ public:
   const EndpointBancoIpc &endpoint() const { return _endpoint; }
   void fechar();
 
-  // Tests shorten the 20-second wait for the request line and the cap.
+  // Tests shorten the 20-second wait for the request line and the caps.
+  // A connection that has not sent its whole line within the wait is closed.
   int esperaDaLinhaMs = 20000;
   qint64 limiteDaLinha = limiteDaLinhaPadrao;
+  // Connections served at once (more wait in the system's queue, holding no
+  // descriptor of ours) and the bytes all of them may hold together.
+  int maximoDeConexoes = 16;
+  qint64 limiteEmMemoria = limiteDaLinhaPadrao;
+
+  int conexoesAbertas() const { return _contas->abertas; }
+  qint64 bytesRetidos() const { return _contas->retidos; }
+
+  // What the open connections share with the server; it outlives both.
+  struct Contas {
+    int abertas = 0;
+    qint64 retidos = 0;
+    std::function<void()> aoLiberar;
+  };
 
 private:
-  void atender(QTcpSocket *s);
+  void aceitar();
   QCoro::Task<void> atenderConexao(QPointer<QTcpSocket> s);
 
   QTcpServer *_servidor = nullptr;
   EndpointBancoIpc _endpoint;
   ExecutorBancoIpc _executor;
+  std::shared_ptr<Contas> _contas = std::make_shared<Contas>();
 };
 
 // The floating window's side. Holds no connection between requests.
@@ -90,9 +111,13 @@ bool tokensIguais(const QString &a, const QString &b);
 // Reads up to the first line break (or the end of the stream) within the
 // deadline, without the line break.
 struct LinhaLida {
-  enum Estado { ok, tempoEsgotado, grandeDemais } estado = ok;
+  enum Estado { ok, tempoEsgotado, grandeDemais, naoAutorizado, semMemoria } estado = ok;
   QByteArray linha;
 };
 QCoro::Task<LinhaLida> lerPrimeiraLinha(QPointer<QTcpSocket> s, int esperaMs, qint64 limite);
+
+// The value of a "token" field that opens a request line ({"token":"…", …),
+// or nothing when the line does not open with one.
+std::optional<QString> tokenDoInicio(const QByteArray &inicio);
 
 } // namespace banco_ipc

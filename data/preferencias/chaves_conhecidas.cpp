@@ -1,8 +1,8 @@
 #include "data/preferencias/chaves_conhecidas.h"
 
 #include "data/base/json.h"
+#include "data/base/console.h"
 
-#include <QDebug>
 
 ChavesConhecidas &ChavesConhecidas::instance() {
   static auto *c = new ChavesConhecidas;
@@ -34,8 +34,8 @@ void ChavesConhecidas::carregar(const std::optional<QString> &texto) {
       }
     }
   } catch (const std::exception &e) {
-    qDebug().noquote() << QStringLiteral("[chaves-conhecidas] nao li o que estava guardado: ") +
-                              QString::fromUtf8(e.what());
+    console::escrever(QStringLiteral("chaves-conhecidas"),
+                      QStringLiteral("nao li o que estava guardado: ") + QString::fromUtf8(e.what()));
   }
 }
 
@@ -77,7 +77,6 @@ QCoro::Task<void> ChavesConhecidas::_gravar() {
   try {
     co_await aoGravar(paraJson());
   } catch (const std::exception &e) {
-    qDebug().noquote() << QStringLiteral("[chaves-conhecidas] nao gravei: ") +
-                              QString::fromUtf8(e.what());
+    console::escrever(QStringLiteral("chaves-conhecidas"), QStringLiteral("nao gravei: ") + QString::fromUtf8(e.what()));
   }
 }

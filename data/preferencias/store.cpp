@@ -2,7 +2,9 @@
 
 #include "data/arquivos/arquivo_atomico.h"
 #include "data/arquivos/log_local.h"
+#include "data/base/guarda.h"
 #include "data/base/pastas.h"
+#include "data/base/console.h"
 
 #include <QCoroSignal>
 #include <QDateTime>
@@ -10,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QRegularExpression>
 #include <openssl/evp.h>
 
@@ -33,7 +34,7 @@ Json listaJson(const QStringList &l) {
   return a;
 }
 
-void avisar(const QString &linha) { qDebug().noquote() << QStringLiteral("[prefs] ") + linha; }
+void avisar(const QString &linha) { console::escrever(QStringLiteral("prefs"), linha); }
 
 } // namespace
 
@@ -135,9 +136,11 @@ QCoro::Task<void> Store::_migrarPersonalidade() {
 QCoro::Task<void> Store::_escrever() {
   if (_arquivo.isEmpty()) co_return; // before init: memory only
   const quint64 minha = ++_mudancas;
-  QPointer<Store> eu(this);
-  while (eu && _escrevendo) co_await qCoro(this, &Store::_escreveu);
-  if (!eu || _gravadas >= minha) co_return;
+  Guarda eu(this);
+  while (_escrevendo) {
+    GUARDADO(eu, co_await qCoro(this, &Store::_escreveu));
+  }
+  if (_gravadas >= minha) co_return;
   _escrevendo = true;
   const quint64 alvo = _mudancas;
   Json doc = Json::object();
@@ -163,8 +166,10 @@ QCoro::Task<void> Store::_escrever() {
 }
 
 QCoro::Task<void> Store::gravado() {
-  QPointer<Store> eu(this);
-  while (eu && _gravadas < _mudancas) co_await qCoro(this, &Store::_escreveu);
+  Guarda eu(this);
+  while (_gravadas < _mudancas) {
+    GUARDADO(eu, co_await qCoro(this, &Store::_escreveu));
+  }
 }
 
 // ---------------------------------------------------------------- raw values
@@ -185,14 +190,12 @@ bool Store::lerBool(const QString &chave, bool padrao) const {
 qint64 Store::lerInt(const QString &chave, qint64 padrao) const {
   auto v = valor(chave);
   if (!v) return padrao;
-  if (v->is_number_integer()) return v->get<qint64>();
-  if (v->is_number_float() && std::isfinite(v->get<double>())) return qint64(v->get<double>());
-  return padrao;
+  return json::comoInteiro(*v).value_or(padrao);
 }
 
 double Store::lerReal(const QString &chave, double padrao) const {
   auto v = valor(chave);
-  return v && v->is_number() ? v->get<double>() : padrao;
+  return v ? json::comoReal(*v).value_or(padrao) : padrao;
 }
 
 std::optional<QString> Store::lerTexto(const QString &chave) const {
@@ -387,13 +390,12 @@ QMap<QString, qint64> Store::_mapa(const QString &chave, bool *inteiro) const {
   };
   const auto j = json::ler(t);
   if (!j || !j->is_object()) return falhou();
+  // An entry that is not a number is skipped, not allowed to empty the map:
+  // the next save must not lose the readable ones.
   QMap<QString, qint64> r;
   for (auto it = j->begin(); it != j->end(); ++it) {
-    const Json &v = it.value();
-    if (v.is_number_integer()) r.insert(json::qs(it.key()), v.get<qint64>());
-    else if (v.is_number_float() && std::isfinite(v.get<double>()))
-      r.insert(json::qs(it.key()), qint64(std::trunc(v.get<double>())));
-    else return falhou();
+    if (const auto n = json::comoInteiro(it.value())) r.insert(json::qs(it.key()), *n);
+    else if (inteiro) *inteiro = false;
   }
   return r;
 }
@@ -414,7 +416,8 @@ QMap<QString, QStringList> Store::_mapaDeListas(const QString &chave, bool *inte
     if (it.value().is_array()) {
       for (const auto &e : it.value()) l << textoDe(e);
     } else if (!it.value().is_null()) {
-      return falhou();
+      if (inteiro) *inteiro = false;
+      continue;
     }
     r.insert(json::qs(it.key()), l);
   }
@@ -566,10 +569,8 @@ QMap<QString, qint64> Store::_executorChannelMetadata(bool *inteiro) const {
   for (auto it = j->begin(); it != j->end(); ++it) {
     const Json &v = it.value();
     if (v.is_null()) r.insert(json::qs(it.key()), 0);
-    else if (v.is_number_integer()) r.insert(json::qs(it.key()), v.get<qint64>());
-    else if (v.is_number_float() && std::isfinite(v.get<double>()))
-      r.insert(json::qs(it.key()), qint64(v.get<double>()));
-    else return falhou();
+    else if (const auto n = json::comoInteiro(v)) r.insert(json::qs(it.key()), *n);
+    else if (inteiro) *inteiro = false;
   }
   return r;
 }
@@ -639,7 +640,7 @@ QCoro::Task<std::optional<QString>> Store::_lerCofre(QString nome) {
   } catch (const std::exception &e) {
     erro = QString::fromUtf8(e.what());
   }
-  qDebug().noquote() << QStringLiteral("[cofre] não li ") + nome + QStringLiteral(": ") + erro;
+  console::escrever(QStringLiteral("cofre"), QStringLiteral("não li ") + nome + QStringLiteral(": ") + erro);
   co_return std::nullopt;
 }
 
@@ -670,8 +671,8 @@ QCoro::Task<void> Store::_apagarCofreQuieto(QString nome) {
   try {
     co_await _cofre->apagar(nome);
   } catch (const std::exception &e) {
-    qDebug().noquote() << QStringLiteral("[cofre] não apaguei ") + nome + QStringLiteral(": ") +
-                              QString::fromUtf8(e.what());
+    console::escrever(QStringLiteral("cofre"), QStringLiteral("não apaguei ") + nome + QStringLiteral(": ") +
+                                                   QString::fromUtf8(e.what()));
   }
 }
 

@@ -1,9 +1,9 @@
 // Secrets that go with records kept in the settings: MCP tokens, SSH
 // passwords, browser-bridge tokens and executor channels.
 #include "data/preferencias/store.h"
+#include "data/base/console.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QRegularExpression>
 
 namespace {
@@ -70,7 +70,7 @@ QCoro::Task<bool> Store::_guardarTokenMcp(QString slug, QString token) {
     co_await _cofre->gravar(_mcpTokenKey(slug), token);
   } catch (const std::exception &e) {
     ok = false;
-    qDebug().noquote() << QStringLiteral("[cofre] não guardei a credencial MCP de ") + slug;
+    console::escrever(QStringLiteral("cofre"), QStringLiteral("não guardei a credencial MCP de ") + slug);
   }
   if (ok) _tokensMcp.insert(slug, token);
   else _tokensMcp.remove(slug);
@@ -142,7 +142,7 @@ QCoro::Task<void> Store::_migrarECarregarTokensMcp() {
       servidores = Json::array();
       for (const auto &s : *j) servidores->push_back(s.is_object() ? _redigirServidorMcp(s, tokens) : s);
     } else {
-      qDebug().noquote() << "[prefs] mcp_servidores ilegível; deixei como estava";
+      console::escrever(QStringLiteral("prefs"), QStringLiteral("mcp_servidores ilegível; deixei como estava"));
     }
   }
 
@@ -154,7 +154,7 @@ QCoro::Task<void> Store::_migrarECarregarTokensMcp() {
       fila = Json::array();
       for (const auto &e : *j) fila->push_back(_redigirFilaMcp(e, tokens));
     } else {
-      qDebug().noquote() << "[prefs] mcp_fila_sync ilegível; deixei como estava";
+      console::escrever(QStringLiteral("prefs"), QStringLiteral("mcp_fila_sync ilegível; deixei como estava"));
     }
   }
 
@@ -283,8 +283,8 @@ QCoro::Task<void> Store::deleteSshKeyPath(QString host, int porta, QString usuar
 std::optional<qint64> Store::readSshLastConnection(const QString &host, int porta,
                                                    const QString &usuario) const {
   const auto v = valor(_chaveUltimaConexaoSsh(host, porta, usuario));
-  if (!v || !v->is_number()) return std::nullopt;
-  return v->is_number_integer() ? v->get<qint64>() : qint64(v->get<double>());
+  if (!v) return std::nullopt;
+  return json::comoInteiro(*v);
 }
 
 QCoro::Task<void> Store::writeSshLastConnection(QString host, int porta, QString usuario, qint64 ms) {

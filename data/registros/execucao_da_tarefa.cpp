@@ -21,9 +21,7 @@ QString texto(const Json &j, const char *k, const QString &padrao = {}) {
 std::optional<qint64> inteiroOpt(const Json &j, const char *k) {
   const Json *v = campo(j, k);
   if (!v) return std::nullopt;
-  if (v->is_number_integer()) return v->get<qint64>();
-  if (v->is_number_float() && std::isfinite(v->get<double>()))
-    return static_cast<qint64>(v->get<double>());
+  if (auto i = json::comoInteiro(*v)) return i;
   throw FormaErrada{};
 }
 

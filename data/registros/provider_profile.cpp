@@ -83,12 +83,7 @@ std::optional<bool> lerBoolOpt(const Json &j, const char *chave) {
 std::optional<qint64> lerInteiroOpt(const Json &j, const char *chave) {
   const Json *v = campo(j, chave);
   if (!v) return std::nullopt;
-  if (v->is_number_integer()) return v->get<qint64>();
-  if (v->is_number_float()) {
-    const double d = v->get<double>();
-    if (!std::isfinite(d)) ilegivel(chave);
-    return static_cast<qint64>(d);
-  }
+  if (auto i = json::comoInteiro(*v)) return i;
   ilegivel(chave);
 }
 

@@ -182,7 +182,7 @@ TEST_F(ComServidor, FalhasHttpViramFrasesETipos) {
   };
   const std::vector<Caso> casos = {
       {"erro_401", 401, QStringLiteral("invalid_request_error"),
-       QStringLiteral("Incorrect API key provided: ***. You can find your API key at "
+       QStringLiteral("Incorrect API key provided[removido]. You can find your API key at "
                       "https://platform.openai.com/account/api-keys.")},
       {"erro_402", 402, QStringLiteral("insufficient_quota"), QStringLiteral("Saldo insuficiente para esta requisição.")},
       {"erro_429", 429, QStringLiteral("requests"),

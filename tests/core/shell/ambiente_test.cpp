@@ -87,7 +87,7 @@ TEST_F(ComFerramentas, SondagemLocalComFerramentasFalsas) {
   ASSERT_TRUE(a.jaSabido().has_value());
 
   EXPECT_EQ(a.paraOModelo(std::nullopt, QStringLiteral("local")),
-            QStringLiteral("Os comandos rodam nesta máquina: Windows, shell PowerShell.\n"
+            QStringLiteral("Os comandos rodam nesta máquina: Linux, shell POSIX.\n"
                            "Instalado: git 2.43.0; node v20.1.0; python3 ") +
                 python.left(80).mid(7) +
                 QStringLiteral(".\nNÃO instalado: npm, docker, gh") + kAviso);
@@ -128,6 +128,22 @@ TEST_F(ComFerramentas, SondagemRemotaUmaPorLugarECacheDeVinteMinutos) {
                            "NÃO instalado: git, node, npm, python3, docker") + kAviso);
   EXPECT_EQ(a.paraOModelo(QStringLiteral("srv"), QStringLiteral("outro@x:22")),
             QStringLiteral("Os comandos rodam NO SERVIDOR srv (shell POSIX), não nesta máquina."));
+}
+
+TEST(Ambiente, PrimeiraLinhaNomeiaOSistemaEmQueRoda) {
+  Ambiente a;
+#if defined(Q_OS_LINUX)
+  EXPECT_EQ(a.sistema, QStringLiteral("linux"));
+#endif
+  const std::pair<const char *, const char *> casos[] = {
+      {"windows", "Os comandos rodam nesta máquina: Windows, shell PowerShell."},
+      {"macos", "Os comandos rodam nesta máquina: macOS, shell POSIX."},
+      {"linux", "Os comandos rodam nesta máquina: Linux, shell POSIX."},
+  };
+  for (const auto &[sistema, linha] : casos) {
+    a.sistema = QString::fromUtf8(sistema);
+    EXPECT_EQ(a.paraOModelo(std::nullopt, QStringLiteral("local")), QString::fromUtf8(linha)) << sistema;
+  }
 }
 
 TEST(Ambiente, LinhasRemotasEFalhaServeOCache) {
@@ -240,6 +256,12 @@ TEST_F(Instalacao, FalhasComoResultados) {
       QStringLiteral("w6"), QStringLiteral("for i in 1 2 3 4 5 6; do echo linha $i; done; echo erro >&2; exit 1"));
   EXPECT_EQ(rodar(a.instalarAutomaticamente(git(), {})).mensagem,
             QStringLiteral("linha 4\nlinha 5\nlinha 6\nerro"));
+
+  // The last 700 units of the output never start inside a character.
+  const QString rosto = QString::fromUcs4(U"😀");
+  a.programaDoInstalador = ferramenta(
+      QStringLiteral("wlongo"), QStringLiteral("echo ab; echo '") + rosto.repeated(350) + QStringLiteral("z'; exit 1"));
+  EXPECT_EQ(rodar(a.instalarAutomaticamente(git(), {})).mensagem, rosto.repeated(349) + QStringLiteral("z"));
 
   a.programaDoInstalador = ferramenta(QStringLiteral("w0"), QStringLiteral("exit 0"));
   EXPECT_EQ(rodar(a.instalarAutomaticamente(git(), {})).mensagem,

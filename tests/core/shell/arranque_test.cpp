@@ -40,6 +40,10 @@ TEST(ArranqueGeometria, SoRestauraTamanhosEPosicoesPlausiveis) {
   g = Arranque::geometriaGuardada(Json::parse(R"({"l":1000,"a":700,"x":-100,"y":5})"));
   EXPECT_TRUE(g.tamanho);
   EXPECT_FALSE(g.posicao);
+  // A position no int holds is dropped, never converted.
+  g = Arranque::geometriaGuardada(Json::parse(R"({"l":1000,"a":700,"x":1e300,"y":5})"));
+  EXPECT_TRUE(g.tamanho);
+  EXPECT_FALSE(g.posicao);
   EXPECT_TRUE(Arranque::geometriaGuardada(Json::parse(R"({"max":true})")).maximizar);
   EXPECT_FALSE(Arranque::geometriaGuardada(std::nullopt).valida);
   EXPECT_EQ(Arranque::geometriaParaGuardar(false, QRect(5, 6, 1200, 800)).dump(),

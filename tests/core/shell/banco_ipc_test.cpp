@@ -7,6 +7,8 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
 #include "data/base/espera_de_socket.h"
 #include <gtest/gtest.h>
 
@@ -199,6 +201,89 @@ TEST_F(CanalDoBanco, LinhaQueNaoChegaOuNaoCabeRecebeFalhaEFechaSemExecutar) {
   const Json r3 = rodar(pedirCru(porta, "nao e json\n"));
   EXPECT_EQ(r3["ok"], false);
   EXPECT_TRUE(gravador.chamadas.empty());
+}
+
+// A raw connection that sends `bytes` and stays open without a line break.
+QCoro::Task<Json> pedirSemFim(int porta, QByteArray bytes) {
+  QTcpSocket s;
+  s.connectToHost(QHostAddress(QHostAddress::LocalHost), quint16(porta));
+  if (!co_await EsperaDeSocket(&s, EsperaDeSocket::conexao, 3000)) co_return Json();
+  s.write(bytes);
+  const auto lida = co_await banco_ipc::lerPrimeiraLinha(QPointer<QTcpSocket>(&s), 5000, 1 << 20);
+  co_return json::ler(QString::fromUtf8(lida.linha).toStdString()).value_or(Json());
+}
+
+TEST_F(CanalDoBanco, TokenEConferidoNosPrimeirosBytesDaLinha) {
+  const int porta = servidor->endpoint().porta;
+  const QByteArray resto = ",\"acao\":\"limpar_memorias\",\"dados\":{\"x\":\"" + QByteArray(64 * 1024, 'x');
+  // A wrong token, a missing one and the right one buried past the first
+  // bytes: each is refused while the line is still coming, not after it.
+  const QList<QByteArray> inicios = {
+      QByteArray("{\"token\":\"") + QByteArray(64, 'b') + "\"", QByteArray("{\"acao\":\"x\""),
+      QByteArray("{\"pad\":\"") + QByteArray(8192, 'p') + "\",\"token\":\"" +
+          servidor->endpoint().token.toLatin1() + "\""};
+  for (const QByteArray &inicio : inicios) {
+    const Json r = rodar(pedirSemFim(porta, inicio + resto));
+    EXPECT_EQ(r["ok"], false);
+    EXPECT_EQ(r["erro"], "nao autorizado");
+  }
+  EXPECT_TRUE(gravador.chamadas.empty());
+  EXPECT_EQ(servidor->bytesRetidos(), 0);
+}
+
+TEST_F(CanalDoBanco, PedidoGrandeComTokenChegaInteiro) {
+  Json row = Json::object();
+  row["id"] = "m1";
+  row["content_json"] = std::string(3 * 1024 * 1024, 'a') + "ç";
+  rodar(cliente->executar(QStringLiteral("upsert_message"), Json{{"row", row}}));
+  ASSERT_EQ(gravador.chamadas.size(), 1u);
+  EXPECT_EQ(gravador.chamadas[0].second, row);
+  EXPECT_EQ(servidor->bytesRetidos(), 0);
+}
+
+TEST_F(CanalDoBanco, ConexoesOciosasNaoPassamDoLimiteEExpiram) {
+  servidor->maximoDeConexoes = 4;
+  servidor->esperaDaLinhaMs = 100;
+  const int porta = servidor->endpoint().porta;
+  int maior = 0;
+  QTimer vigia;
+  QObject::connect(&vigia, &QTimer::timeout, [&] { maior = std::max(maior, servidor->conexoesAbertas()); });
+  vigia.start(1);
+  std::vector<std::unique_ptr<QTcpSocket>> ociosas;
+  for (int i = 0; i < 40; ++i) {
+    ociosas.push_back(std::make_unique<QTcpSocket>());
+    ociosas.back()->connectToHost(QHostAddress::LocalHost, quint16(porta));
+  }
+  // A real write waits its turn behind the idle ones and goes through.
+  EXPECT_EQ(rodar(cliente->executar(QStringLiteral("adotar_sem_dono"), Json{{"conta", "ana"}})), 3);
+  // Every idle connection got its answer and was closed.
+  for (auto &o : ociosas) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return o->state() == QAbstractSocket::UnconnectedState; }, 10000));
+    EXPECT_TRUE(o->readAll().contains("tempo esgotado"));
+  }
+  EXPECT_LE(maior, 4);
+  EXPECT_GT(maior, 0);
+}
+
+TEST_F(CanalDoBanco, OQueAsConexoesRetemJuntasTemTeto) {
+  servidor->limiteEmMemoria = 64 * 1024;
+  const int porta = servidor->endpoint().porta;
+  const QByteArray inicio = "{\"token\":\"" + servidor->endpoint().token.toLatin1() +
+                            "\",\"acao\":\"delete_memoria\",\"dados\":{\"id\":\"";
+  QTcpSocket primeira;
+  primeira.connectToHost(QHostAddress::LocalHost, quint16(porta));
+  ASSERT_TRUE(primeira.waitForConnected(3000));
+  primeira.write(inicio + QByteArray(40 * 1024, 'a'));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servidor->bytesRetidos() > 40 * 1024; }, 5000));
+  // The second cannot hold its 40 KiB beside the first's.
+  const Json r = rodar(pedirSemFim(porta, inicio + QByteArray(40 * 1024, 'b')));
+  EXPECT_EQ(r["erro"], "canal do banco ocupado; tente de novo");
+  // The first ends its line and is served.
+  primeira.write("\"}}\n");
+  const auto lida = rodar(banco_ipc::lerPrimeiraLinha(QPointer<QTcpSocket>(&primeira), 5000, 1 << 20));
+  EXPECT_EQ(json::ler(QString::fromUtf8(lida.linha).toStdString()).value_or(Json())["ok"], true);
+  ASSERT_EQ(gravador.chamadas.size(), 1u);
+  EXPECT_EQ(gravador.chamadas[0].second, std::string(40 * 1024, 'a'));
 }
 
 TEST_F(CanalDoBanco, ServidorFechadoFazAEscritaFalhar) {

@@ -2,41 +2,6 @@
 
 #include <QFileInfo>
 
-namespace {
-QMutex mutex;
-QStringList capturadas;
-bool ativo = false;
-} // namespace
-
-Console::Console() {
-  QMutexLocker l(&mutex);
-  capturadas.clear();
-  ativo = true;
-  _anterior = qInstallMessageHandler(&Console::capturar);
-}
-
-Console::~Console() {
-  qInstallMessageHandler(_anterior);
-  QMutexLocker l(&mutex);
-  ativo = false;
-}
-
-void Console::capturar(QtMsgType, const QMessageLogContext &, const QString &m) {
-  QMutexLocker l(&mutex);
-  if (ativo) capturadas << m;
-}
-
-QStringList Console::linhas() const {
-  QMutexLocker l(&mutex);
-  return capturadas;
-}
-
-int Console::contar(const QString &trecho) const {
-  int n = 0;
-  for (const QString &l : linhas()) n += l.contains(trecho) ? 1 : 0;
-  return n;
-}
-
 TemposDoBanco ComBanco::temposCurtos() {
   TemposDoBanco t;
   using std::chrono::milliseconds;

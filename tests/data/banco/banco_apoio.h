@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/banco/db.h"
+#include "data/base/console.h"
 #include "data/banco/db_esquema.h"
 #include "data/arquivos/log_local.h"
 #include "support/pastas_de_teste.h"
@@ -17,17 +18,7 @@
 #include <vector>
 
 // Console lines written while a test runs (any thread).
-class Console {
-public:
-  Console();
-  ~Console();
-  QStringList linhas() const;
-  int contar(const QString &trecho) const;
-
-private:
-  static void capturar(QtMsgType, const QMessageLogContext &, const QString &);
-  QtMessageHandler _anterior;
-};
+using Console = console::Captura;
 
 // Fresh folders plus a Db on them with short waits.
 class ComBanco : public ComPastas {

@@ -173,3 +173,32 @@ TEST_F(Biblioteca, Estatisticas) {
   EXPECT_EQ(ana.value("conversas"), 3);
   EXPECT_EQ(ana.value("mensagens"), 1);
 }
+
+TEST_F(Biblioteca, NomeDoVideoGeradoCortaNumCaractereInteiro) {
+  conversa("c");
+  const QString rosto = QString::fromUcs4(U"😀");
+  struct Caso {
+    QString id;
+    Json bytes;
+    QString nome;
+    qint64 tamanho;
+  };
+  const Caso casos[] = {
+      {QStringLiteral("abc123456789"), 42, QStringLiteral("video-gerado-abc12345.mp4"), 42},
+      // The eighth unit is the first half of a pair: the pair stays out whole.
+      {QStringLiteral("abcdefg") + rosto + QStringLiteral("xyz"), 7, QStringLiteral("video-gerado-abcdefg.mp4"), 7},
+      {QStringLiteral("ab"), 1e300, QStringLiteral("video-gerado-ab.mp4"), 0},
+  };
+  int n = 0;
+  for (const auto &c : casos) {
+    Json info = {{"id", json::u8(c.id)}, {"estado", "pronto"}, {"bytes", c.bytes}};
+    mensagem(QStringLiteral("m%1").arg(n), "c", {ContentPart::videoGerado(info, QString())}, ++n);
+  }
+  const auto itens = rodar(banco().listarImagensDaBiblioteca({}, std::nullopt, 10)).itens;
+  ASSERT_EQ(itens.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const auto &it = itens[2 - i];  // newest first
+    EXPECT_EQ(it.nome, casos[i].nome);
+    EXPECT_EQ(it.tamanho, casos[i].tamanho) << i;
+  }
+}

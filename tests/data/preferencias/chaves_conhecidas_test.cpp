@@ -1,12 +1,9 @@
 #include "data/preferencias/chaves_conhecidas.h"
+#include "data/base/console.h"
 #include "store_teste.h"
 
+#include <optional>
 #include <stdexcept>
-
-namespace {
-QStringList linhas;
-void guardar(QtMsgType, const QMessageLogContext &, const QString &m) { linhas << m; }
-} // namespace
 
 class ChavesConhecidasTest : public ComStore {};
 
@@ -47,10 +44,10 @@ TEST_F(ChavesConhecidasTest, CarregarTolerante) {
   EXPECT_EQ(c.guardada(QStringLiteral("b"), 22, QStringLiteral("n")), QStringLiteral("5"));
   EXPECT_EQ(c.guardada(QStringLiteral("c"), 22, QStringLiteral("t")), QStringLiteral("G"));
 
-  linhas.clear();
-  auto anterior = qInstallMessageHandler(guardar);
+  std::optional<console::Captura> console(std::in_place);
   c.carregar(QStringLiteral("não é json"));
-  qInstallMessageHandler(anterior);
+  const QStringList linhas = console->linhas();
+  console.reset();
   EXPECT_EQ(c.guardada(QStringLiteral("b"), 22, QStringLiteral("ssh-rsa")), std::nullopt);
   ASSERT_EQ(linhas.size(), 1);
   EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("[chaves-conhecidas] nao li o que estava guardado: ")));
@@ -76,10 +73,10 @@ TEST_F(ChavesConhecidasTest, GravaPeloStoreESobreviveAoReinicio) {
     throw std::runtime_error("disco cheio");
     co_return;
   };
-  linhas.clear();
-  auto anterior = qInstallMessageHandler(guardar);
+  std::optional<console::Captura> console(std::in_place);
   rodar(d.confiar(QStringLiteral("h"), 22, QStringLiteral("t"), QStringLiteral("F")));
-  qInstallMessageHandler(anterior);
+  const QStringList linhas = console->linhas();
+  console.reset();
   ASSERT_EQ(linhas.size(), 1);
   EXPECT_EQ(linhas[0], QStringLiteral("[chaves-conhecidas] nao gravei: disco cheio"));
   EXPECT_EQ(d.conferir(QStringLiteral("h"), 22, QStringLiteral("t"), QStringLiteral("F")), Reconhecimento::conhecido);

@@ -1,4 +1,5 @@
 #include "store_teste.h"
+#include "data/base/console.h"
 
 #include "data/arquivos/log_local.h"
 
@@ -24,21 +25,6 @@ QByteArray comDono(const char *dono, const char *conexao) {
   return QByteArray(dono) + '\0' + QByteArray(conexao);
 }
 
-// Every console line written while it lives.
-struct Console {
-  static inline QStringList linhas;
-  QtMessageHandler anterior;
-  Console() {
-    linhas.clear();
-    anterior = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-      linhas << m;
-    });
-  }
-  ~Console() { qInstallMessageHandler(anterior); }
-  static bool contem(const QString &s) {
-    return std::any_of(linhas.begin(), linhas.end(), [&](const QString &l) { return l.contains(s); });
-  }
-};
 
 QByteArray logInteiro() {
   LogLocal::instance().esvaziar();
@@ -112,7 +98,7 @@ TEST_F(SegredosTest, CofreRecusaLeiturasGravacoesERemocoes) {
   rodar(store->writeKey(QStringLiteral("q"), QStringLiteral("chave-secreta-2")));
   cofre->recusarLeituras = cofre->recusarGravacoes = cofre->recusarRemocoes = true;
   cofre->motivo = QStringLiteral("recusou agora");
-  Console console;
+  console::Captura console;
   EXPECT_EQ(rodar(store->readKey(QStringLiteral("q"))), std::nullopt);
   EXPECT_EQ(rodar(store->readSearchKey(QStringLiteral("q"))), std::nullopt);
   EXPECT_EQ(rodar(store->readSshPassword(QStringLiteral("h"), 22, QStringLiteral("u"))), std::nullopt);
@@ -146,7 +132,7 @@ TEST_F(SegredosTest, CofreRecusaLeiturasGravacoesERemocoes) {
   EXPECT_EQ(cofre->entradas.at(QStringLiteral("apikey_q")), QStringLiteral("chave-secreta-2"));
   EXPECT_FALSE(store->contem(QStringLiteral("executor_channels")));
 
-  for (const auto &l : Console::linhas) EXPECT_FALSE(l.contains(QStringLiteral("chave-secreta"))) << l.toStdString();
+  for (const auto &l : console.linhas()) EXPECT_FALSE(l.contains(QStringLiteral("chave-secreta"))) << l.toStdString();
   EXPECT_FALSE(logInteiro().contains("chave-secreta"));
 }
 

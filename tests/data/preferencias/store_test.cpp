@@ -144,7 +144,9 @@ const std::vector<Chave> &tabela() {
        S(setGruposRecolhidos(l(v))), {{grupos(250), grupos(200)}}},
       {"pastas_zade", G(pastas()), Json::array(), {{Json::array({"x", 1}), Json::array({"x", "1"})}}, S(setPastas(l(v))), {{Json::array({"p"}), Json::array({"p"})}}},
       {"pastas_em", G(pastasEm()), Json::object(),
-       {{"{\"a\": 1.9}", {{"a", 1}}}, {"{\"a\": \"x\"}", Json::object()}, {"[1]", Json::object()}, {"", Json::object()}, {"{nope", Json::object()}},
+       {{"{\"a\": 1.9}", {{"a", 1}}}, {"{\"a\": \"x\"}", Json::object()}, {"[1]", Json::object()}, {"", Json::object()}, {"{nope", Json::object()},
+        // One unreadable entry (a text, a number no integer holds) costs only itself.
+        {"{\"a\": 1, \"b\": \"x\", \"c\": 1e300, \"d\": -2.5, \"e\": 18446744073709551615}", {{"a", 1}, {"d", -2}}}},
        S(setPastasEm(QMap<QString, qint64>{{"a", i(v)}})), {{5, "{\"a\":5}"}}},
       {"pastas_apagadas", G(pastasApagadas()), Json::object(), {{"{\"b\": 2}", {{"b", 2}}}}},
       {"ordem_pastas", G(ordemPastas()), Json::array(), {}, S(setOrdemPastas(l(v))), {{Json::array({"b", "a"}), Json::array({"b", "a"})}}},
@@ -231,7 +233,8 @@ const std::vector<Chave> &tabela() {
        S(setAreaTrabalho(v)), {{{{"z", 1}}, "{\"z\":1}"}}},
       {"mcp_conta_dona", G(mcpContaDona()), "", {{"a@b.c", "a@b.c"}}, S(setMcpContaDona(t(v))), {{"a@b.c", "a@b.c"}, {"", ausente}}},
       {"mcp_conversas", G(mcpsPorConversa()), Json::object(),
-       {{"{\"c1\": [\"git\", 3], \"c2\": null}", {{"c1", {"git", "3"}}, {"c2", Json::array()}}}, {"{\"c1\": \"git\"}", Json::object()}},
+       {{"{\"c1\": [\"git\", 3], \"c2\": null}", {{"c1", {"git", "3"}}, {"c2", Json::array()}}}, {"{\"c1\": \"git\"}", Json::object()},
+        {"{\"c1\": \"git\", \"c2\": [\"a\"]}", {{"c2", {"a"}}}}},
        S(setMcpsPorConversa(QMap<QString, QStringList>{{"c", l(v)}})), {{Json::array({"x"}), "{\"c\":[\"x\"]}"}}},
       {"mcp_cravados", G(mcpsCravados()), Json::object(), {{"{\"c\": [\"a\"]}", {{"c", {"a"}}}}}},
       {"mcp_conversas_legadas", G(mcpConversasLegadas()), nullptr, {{Json::array({"c1"}), Json::array({"c1"})}},
@@ -368,6 +371,23 @@ TEST_F(PreferenciasTest, DocumentoIlegivelFicaGuardadoEComecaVazio) {
   rodar(store->setLocalName(QStringLiteral("Bia")));
   reabrir();
   EXPECT_EQ(store->localName(), QStringLiteral("Bia"));
+}
+
+TEST_F(PreferenciasTest, MapaComUmValorRuimGuardaOsLegiveisNaProximaGravacao) {
+  const std::string guardado = R"({"c:1": 10, "c:2": "ontem", "c:3": 30})";
+  rodar(store->gravar(QStringLiteral("conversas_apagadas"), guardado));
+  auto apagadas = store->conversasApagadas();
+  EXPECT_EQ(apagadas, (QMap<QString, qint64>{{"c:1", 10}, {"c:3", 30}}));
+  apagadas.insert(QStringLiteral("c:4"), 40);
+  rodar(store->setConversasApagadas(apagadas));
+  reabrir();
+  EXPECT_EQ(store->conversasApagadas(), (QMap<QString, qint64>{{"c:1", 10}, {"c:3", 30}, {"c:4", 40}}));
+  // The text that held the unreadable entry is kept aside once.
+  const QStringList aparte = QDir(suporte(QStringLiteral("preferencias-ilegiveis"))).entryList(QDir::Files);
+  ASSERT_EQ(aparte.size(), 1);
+  QFile f(suporte(QStringLiteral("preferencias-ilegiveis/") + aparte.first()));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll().toStdString(), guardado);
 }
 
 TEST_F(PreferenciasTest, MigracaoDaPersonalidadeUmaVez) {

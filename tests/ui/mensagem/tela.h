@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ui/mensagem/modelo_da_mensagem.h"
-#include "ui/mensagem/modulo_da_mensagem.h"
+#include "ui/modulos_qml.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 
 #include <QDir>
@@ -70,7 +70,7 @@ protected:
     ServicosDaMensagem::instance().ganchos = GanchosDaMensagem();
     ServicosDaMensagem::instance().ganchos.temporizacao = relogio.temporizacao();
     ServicosDaMensagem::instance().ganchos.agoraMs = [this] { return relogio.agora; };
-    registrarModuloDaMensagem(engine);
+    prepararMotorQml(engine);
   }
   void TearDown() override {
     raiz = nullptr;

@@ -13,6 +13,7 @@ namespace {
 
 const QByteArray telaComMensagem = R"QML(
 import QtQuick
+import Vexora.Comum
 import Vexora.Mensagem
 Rectangle {
     id: tela

@@ -1,4 +1,5 @@
 import QtQuick
+import Vexora.Comum
 import Vexora.Mensagem
 
 // Where an answer's image stands. Pictures load with the conversation's

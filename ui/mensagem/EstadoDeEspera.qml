@@ -1,4 +1,5 @@
 import QtQuick
+import Vexora.Comum
 import Vexora.Mensagem
 
 // What the assistant is doing while the answer streams (`_Estado`): a

@@ -1,4 +1,5 @@
 import QtQuick
+import Vexora.Comum
 import QtQuick.Controls
 
 // A compact icon button with its label as tooltip and accessible name.

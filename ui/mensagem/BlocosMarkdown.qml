@@ -1,4 +1,5 @@
 import QtQuick
+import Vexora.Comum
 import Vexora.Mensagem
 
 // The blocks of one piece of markdown, one under the other. Depth is drawn

@@ -1,4 +1,5 @@
 import QtQuick
+import Vexora.Comum
 import QtQuick.Controls
 import Vexora.Mensagem
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Vexora.Comum
 import Vexora.Mensagem
 
 // One stretch of an answer's text (`_RespostaTransmitida`): the settled

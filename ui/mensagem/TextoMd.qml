@@ -1,4 +1,5 @@
 import QtQuick
+import Vexora.Comum
 import Vexora.Mensagem
 
 // One paragraph or heading of an answer: rich text built from the parsed

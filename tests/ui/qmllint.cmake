@@ -1,0 +1,18 @@
+# Runs qmllint over every .qml under FONTES; fails on any message.
+file(GLOB_RECURSE qmls ${FONTES}/*.qml)
+if(NOT qmls)
+  message(FATAL_ERROR "nenhum arquivo QML em ${FONTES}")
+endif()
+file(STRINGS ${RECURSOS} recursos)
+set(args -I ${MODULOS})
+foreach(r ${recursos})
+  list(APPEND args --resource ${r})
+endforeach()
+execute_process(COMMAND ${QMLLINT} ${args} ${qmls}
+  RESULT_VARIABLE codigo OUTPUT_VARIABLE saida ERROR_VARIABLE erros)
+string(STRIP "${saida}${erros}" tudo)
+list(LENGTH qmls n)
+if(NOT codigo EQUAL 0 OR NOT tudo STREQUAL "")
+  message(FATAL_ERROR "qmllint (${n} arquivos, código ${codigo}):\n${tudo}")
+endif()
+message(STATUS "qmllint: ${n} arquivos sem aviso")

@@ -1,0 +1,79 @@
+#pragma once
+
+// What the screen tests share: an engine with the program's QML modules, a
+// search by objectName through items and popups, the accessibility tree, and
+// screenshots under the build folder.
+#include "ui/modulos_qml.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <functional>
+
+namespace tela {
+
+// Software rendering: pictures come out the same on any machine.
+inline void prepararGraficos() {
+  static const bool feito = [] {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QAccessible::setActive(true);
+    return true;
+  }();
+  (void)feito;
+}
+
+// Walks QObject children and visual children, so that items inside loaders,
+// popups and the overlay are all reached.
+inline void percorrer(QObject *o, const std::function<void(QObject *)> &f, QSet<QObject *> &vistos) {
+  if (!o || vistos.contains(o)) return;
+  vistos.insert(o);
+  f(o);
+  for (QObject *c : o->children()) percorrer(c, f, vistos);
+  if (auto *item = qobject_cast<QQuickItem *>(o))
+    for (QQuickItem *c : item->childItems()) percorrer(c, f, vistos);
+}
+
+inline void cadaObjeto(QObject *raiz, const std::function<void(QObject *)> &f) {
+  QSet<QObject *> vistos;
+  percorrer(raiz, f, vistos);
+  if (auto *w = qobject_cast<QQuickWindow *>(raiz)) percorrer(w->contentItem(), f, vistos);
+}
+
+template <typename T = QObject> T *achar(QObject *raiz, const QString &nome) {
+  T *achado = nullptr;
+  cadaObjeto(raiz, [&](QObject *o) {
+    if (!achado && o->objectName() == nome) achado = qobject_cast<T *>(o);
+  });
+  return achado;
+}
+
+// Visible means the item and all its ancestors are shown.
+inline bool visivel(QQuickItem *i) { return i && i->isVisible() && i->window(); }
+
+inline QString pastaDeFotos() {
+  const QString p = QStringLiteral(VEXORA_PASTA_DE_FOTOS);
+  QDir().mkpath(p);
+  return p;
+}
+
+inline QImage foto(QQuickWindow *janela, const QString &nome) {
+  QImage img = janela->grabWindow();
+  img.save(pastaDeFotos() + QLatin1Char('/') + nome + QStringLiteral(".png"));
+  return img;
+}
+
+// The accessibility tree under an interface, depth first.
+inline void arvore(QAccessibleInterface *i, const std::function<void(QAccessibleInterface *)> &f) {
+  if (!i || !i->isValid()) return;
+  f(i);
+  for (int n = 0; n < i->childCount(); ++n) arvore(i->child(n), f);
+}
+
+} // namespace tela
+
+// Readable values in test failures.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+
+// The app's dialog: themed and modal, its title read first, focus on a safe
+// control when it opens and back where it was when it closes.
+Dialog {
+    id: dialogo
+    // The control that gets the focus when the dialog opens.
+    property Item focoInicial: null
+    // A glyph before the title, in the error colour (warnings).
+    property string icone: ""
+    property Item _focoAnterior: null
+
+    modal: true
+    closePolicy: Popup.NoAutoClose
+    padding: 20
+    topPadding: 4
+    background: Rectangle { color: Tema.superficie; radius: Tema.raioDoDialogo }
+    // Popups do not take the window's palette in Qt 6.4.
+    palette.window: Tema.superficie
+    palette.windowText: Tema.sobreSuperficie
+    palette.base: Tema.superficie
+    palette.text: Tema.sobreSuperficie
+    palette.button: Tema.superficieAlta
+    palette.buttonText: Tema.sobreSuperficie
+    palette.highlight: Tema.primaria
+    palette.highlightedText: Tema.sobrePrimaria
+    header: Row {
+        padding: 20
+        spacing: 10
+        Label {
+            visible: dialogo.icone !== ""
+            text: dialogo.icone
+            color: Tema.erro
+            font.pixelSize: 22
+            Accessible.ignored: true
+        }
+        Label {
+            objectName: "tituloDoDialogo"
+            text: dialogo.title
+            color: Tema.sobreSuperficie
+            font.family: Tema.familia
+            font.pixelSize: Tema.tamanho(18)
+            font.weight: Font.Bold
+            Accessible.role: Accessible.Heading
+        }
+    }
+
+    onAboutToShow: {
+        const janela = dialogo.parent ? dialogo.parent.Window.window : null
+        _focoAnterior = janela ? janela.activeFocusItem : null
+    }
+    onOpened: if (focoInicial) focoInicial.forceActiveFocus()
+    onClosed: {
+        if (_focoAnterior) _focoAnterior.forceActiveFocus()
+        _focoAnterior = null
+    }
+}

@@ -1,0 +1,27 @@
+#include "ui/comum/idioma_da_tela.h"
+
+#include "core/shell/idioma.h"
+
+#include <QJSEngine>
+
+IdiomaDaTela::IdiomaDaTela() : _codigo(Idioma::instance().codigo()) {}
+
+IdiomaDaTela &IdiomaDaTela::instance() {
+  static IdiomaDaTela unico;
+  return unico;
+}
+
+IdiomaDaTela *IdiomaDaTela::create(QQmlEngine *, QJSEngine *) {
+  IdiomaDaTela *i = &instance();
+  QJSEngine::setObjectOwnership(i, QJSEngine::CppOwnership);
+  return i;
+}
+
+QString IdiomaDaTela::t(const QString &fonte) const { return Idioma::instance().texto(fonte); }
+
+void IdiomaDaTela::atualizar() {
+  const QString c = Idioma::instance().codigo();
+  if (c == _codigo) return;
+  _codigo = c;
+  Q_EMIT codigoMudou();
+}
