@@ -86,7 +86,8 @@ Item {
         anchors.centerIn: parent
         width: Math.max(260, Math.min(440, raiz.width - 40)) + 48
         title: titulo.trim().length > 0 && titulo.trim() !== endereco ? titulo.trim() : host
-        contentItem: Column {
+        Column {
+            width: parent ? parent.width : 300
             spacing: 8
             Text { text: dialogo.host; font.pixelSize: 13; font.bold: true; color: Tema.sobreSuperficie }
             Rectangle {

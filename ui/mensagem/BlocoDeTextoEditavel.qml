@@ -16,6 +16,8 @@ Rectangle {
     border.color: Tema.contornoVariante
     implicitHeight: coluna.implicitHeight + 20
     ModeloDoBlocoEditavel { id: estado }
+    // Focus goes to the field after the frame that shows it.
+    Timer { id: focarCampo; interval: 0; onTriggered: if (campo.visible) campo.forceActiveFocus() }
     Column {
         id: coluna
         x: 12
@@ -54,7 +56,7 @@ Rectangle {
                     campo.text = estado.texto
                     estado.comecarEdicao()
                     campo.cursorPosition = campo.text.length
-                    Qt.callLater(function() { if (campo.visible) campo.forceActiveFocus() })
+                    focarCampo.start()
                 }
             }
             Item { width: Math.max(0, parent.width - 260); height: 1 }

@@ -34,7 +34,7 @@ Column {
             readonly property int barras: Math.min(citacao, 8)
             readonly property real recuo: barras * 14 + Math.min(lista, 8) * 22
             width: raiz.width
-            height: conteudo.item ? conteudo.item.implicitHeight + (tipo === "titulo" ? (raiz.compacta ? 10 : 15) : 0) : 0
+            height: conteudo.status === Loader.Ready ? conteudo.implicitHeight + (tipo === "titulo" ? (raiz.compacta ? 10 : 15) : 0) : 0
 
             Repeater {
                 model: linha.barras

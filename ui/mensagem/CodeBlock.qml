@@ -69,7 +69,7 @@ Rectangle {
         width: parent.width - 24
         height: Math.min(count * bloco.alturaDaLinha, 560)
         clip: true
-        model: linhas
+        model: linhas.linhas
         interactive: contentHeight > height || contentWidth > width
         boundsBehavior: Flickable.StopAtBounds
         flickableDirection: Flickable.HorizontalAndVerticalFlick

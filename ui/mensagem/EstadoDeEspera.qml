@@ -12,7 +12,7 @@ Item {
     property alias forja: estado.forja
     property alias passo: estado.passo
     readonly property alias estado: estado
-    property real fase: 0
+    property real fase
     objectName: "estadoDeEspera"
     implicitWidth: 380
     implicitHeight: estado.forja === 0 ? linha.height : (estado.forja === 4 ? tira.height : caixa.height)

@@ -1,6 +1,5 @@
 import QtQuick
 import Vexora.Comum
-import Vexora.Mensagem
 
 // The provider brand mark: a tinted square with the brand's sign.
 Rectangle {

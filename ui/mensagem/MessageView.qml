@@ -108,6 +108,7 @@ Item {
     Component {
         id: cartaoSimples
         Rectangle {
+            id: cartao
             property var acoes: []
             property var emCurso: []
             property var escrevendoAgora
@@ -122,11 +123,11 @@ Item {
                 x: 10; y: 8
                 width: parent.width - 20
                 Repeater {
-                    model: parent.parent.acoes
+                    model: cartao.acoes
                     delegate: Text { required property var modelData; text: (modelData.ok ? "✓ " : "✗ ") + modelData.rotulo; color: Tema.sobreSuperficieVariante; font.pixelSize: 12; width: lista.width; elide: Text.ElideRight }
                 }
                 Repeater {
-                    model: parent.parent.emCurso
+                    model: cartao.emCurso
                     delegate: Text { required property string modelData; text: "… " + modelData; color: Tema.primaria; font.pixelSize: 12; width: lista.width; elide: Text.ElideRight }
                 }
             }

@@ -1,7 +1,6 @@
 import QtQuick
 import Vexora.Comum
 import QtQuick.Controls
-import Vexora.Mensagem
 
 // A table of an answer: fixed column widths, header, and only the rows in
 // sight built, so a very long table scrolls inside its box.

@@ -171,27 +171,32 @@ QVariant ModeloDeTabela::data(const QModelIndex &i, int papel) const {
 
 QHash<int, QByteArray> ModeloDeTabela::roleNames() const { return {{Qt::UserRole + 1, "celulas"}}; }
 
-ModeloDeCodigo::ModeloDeCodigo(QObject *parent) : QAbstractListModel(parent) {}
+LinhasDeCodigo::LinhasDeCodigo(QObject *parent) : QAbstractListModel(parent) {}
 
-void ModeloDeCodigo::setCodigo(const QString &c) {
+ModeloDeCodigo::ModeloDeCodigo(QObject *parent) : QObject(parent) {
+  connect(&_linhas, &LinhasDeCodigo::mudou, this, &ModeloDeCodigo::mudou);
+  connect(&_linhas, &LinhasDeCodigo::realcadoMudou, this, &ModeloDeCodigo::mudou);
+}
+
+void LinhasDeCodigo::setCodigo(const QString &c) {
   if (c == _codigo) return;
   _codigo = c;
   refazer();
 }
 
-void ModeloDeCodigo::setLinguagem(const QString &l) {
+void LinhasDeCodigo::setLinguagem(const QString &l) {
   if (l == _linguagem) return;
   _linguagem = l;
   refazer();
 }
 
-void ModeloDeCodigo::setEscuro(bool e) {
+void LinhasDeCodigo::setEscuro(bool e) {
   if (e == _escuro) return;
   _escuro = e;
   refazer();
 }
 
-void ModeloDeCodigo::refazer() {
+void LinhasDeCodigo::refazer() {
   const QStringList novas = _codigo.split(u'\n');
   const int antes = int(_linhas.size());
   const int depois = int(novas.size());
@@ -231,8 +236,8 @@ void ModeloDeCodigo::refazer() {
   realcar();
 }
 
-QCoro::Task<void> ModeloDeCodigo::realcar() {
-  QPointer<ModeloDeCodigo> eu(this);
+QCoro::Task<void> LinhasDeCodigo::realcar() {
+  QPointer<LinhasDeCodigo> eu(this);
   do {
     _sujo = false;
     _realcando = true;
@@ -246,7 +251,7 @@ QCoro::Task<void> ModeloDeCodigo::realcar() {
   } while (_sujo);
 }
 
-void ModeloDeCodigo::aplicar(const QList<SpanDeCodigo> &spans) {
+void LinhasDeCodigo::aplicar(const QList<SpanDeCodigo> &spans) {
   const EstiloDeCodigo base;
   QStringList html = htmlPorLinha(achatar(spans, base));
   if (html.size() != _linhas.size()) return;
@@ -256,7 +261,7 @@ void ModeloDeCodigo::aplicar(const QList<SpanDeCodigo> &spans) {
   Q_EMIT realcadoMudou();
 }
 
-QVariant ModeloDeCodigo::data(const QModelIndex &i, int papel) const {
+QVariant LinhasDeCodigo::data(const QModelIndex &i, int papel) const {
   if (!i.isValid() || i.row() >= _linhas.size()) return {};
   if (papel == Qt::UserRole + 1)
     return i.row() < _html.size() ? _html[i.row()] : htmlPorLinha({{_linhas[i.row()], {}}}).value(0);
@@ -264,7 +269,7 @@ QVariant ModeloDeCodigo::data(const QModelIndex &i, int papel) const {
   return {};
 }
 
-QHash<int, QByteArray> ModeloDeCodigo::roleNames() const {
+QHash<int, QByteArray> LinhasDeCodigo::roleNames() const {
   return {{Qt::UserRole + 1, "html"}, {Qt::UserRole + 2, "numero"}};
 }
 

@@ -95,16 +95,15 @@ private:
 
 // The lines of a code block, highlighted on the worker; until the spans
 // arrive the lines show plain.
-class ModeloDeCodigo : public QAbstractListModel {
+class LinhasDeCodigo : public QAbstractListModel {
   Q_OBJECT
-  QML_ELEMENT
   Q_PROPERTY(QString codigo READ codigo WRITE setCodigo NOTIFY mudou)
   Q_PROPERTY(QString linguagem READ linguagem WRITE setLinguagem NOTIFY mudou)
   Q_PROPERTY(bool escuro READ escuro WRITE setEscuro NOTIFY mudou)
   Q_PROPERTY(int maiorLinha READ maiorLinha NOTIFY mudou)
   Q_PROPERTY(bool realcado READ realcado NOTIFY realcadoMudou)
 public:
-  explicit ModeloDeCodigo(QObject *parent = nullptr);
+  explicit LinhasDeCodigo(QObject *parent = nullptr);
   QString codigo() const { return _codigo; }
   QString linguagem() const { return _linguagem; }
   bool escuro() const { return _escuro; }
@@ -135,6 +134,36 @@ private:
   bool _realcado = false;
   bool _realcando = false;
   bool _sujo = false;
+};
+
+// The code block's view model for QML: its lines as a list model.
+class ModeloDeCodigo : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString codigo READ codigo WRITE setCodigo NOTIFY mudou)
+  Q_PROPERTY(QString linguagem READ linguagem WRITE setLinguagem NOTIFY mudou)
+  Q_PROPERTY(bool escuro READ escuro WRITE setEscuro NOTIFY mudou)
+  Q_PROPERTY(int maiorLinha READ maiorLinha NOTIFY mudou)
+  Q_PROPERTY(bool realcado READ realcado NOTIFY mudou)
+  Q_PROPERTY(QObject *linhas READ linhas CONSTANT)
+public:
+  explicit ModeloDeCodigo(QObject *parent = nullptr);
+  QString codigo() const { return _linhas.codigo(); }
+  QString linguagem() const { return _linhas.linguagem(); }
+  bool escuro() const { return _linhas.escuro(); }
+  int maiorLinha() const { return _linhas.maiorLinha(); }
+  bool realcado() const { return _linhas.realcado(); }
+  void setCodigo(const QString &c) { _linhas.setCodigo(c); }
+  void setLinguagem(const QString &l) { _linhas.setLinguagem(l); }
+  void setEscuro(bool e) { _linhas.setEscuro(e); }
+  QObject *linhas() { return &_linhas; }
+  LinhasDeCodigo &modelo() { return _linhas; }
+
+Q_SIGNALS:
+  void mudou();
+
+private:
+  LinhasDeCodigo _linhas;
 };
 
 // The rows of a streamed text: its settled pieces, each parsed once, and the

@@ -273,8 +273,24 @@ private:
       }
       function __vexoraRealce(codigo, linguagem) {
         if (!hljs.getLanguage(linguagem)) return null;
-        var r = hljs.highlight(codigo, { language: linguagem, ignoreIllegals: true });
-        return JSON.stringify(__vexoraNo(r._emitter.root));
+        // Slices of 120 lines, each resuming the modes the last one left
+        // open; the engine is quadratic in the length of one text.
+        var k = [];
+        var topo = undefined;
+        var inicio = 0;
+        while (inicio < codigo.length) {
+          var fim = inicio;
+          for (var n = 0; n < 120 && fim < codigo.length; ++n) {
+            var q = codigo.indexOf('\n', fim);
+            fim = q < 0 ? codigo.length : q + 1;
+          }
+          var r = hljs.__vexoraTrecho(linguagem, codigo.substring(inicio, fim), true, topo);
+          topo = r._top;
+          var raiz = __vexoraNo(r._emitter.root);
+          for (var i = 0; i < raiz.k.length; ++i) k.push(raiz.k[i]);
+          inicio = fim;
+        }
+        return JSON.stringify({ c: '', k: k });
       }
     )JS"));
     if (ajuda.isError()) _falha = ajuda.toString();
