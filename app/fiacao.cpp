@@ -1,7 +1,9 @@
 #include "app/fiacao.h"
 
 #include "app/aplicativo.h"
+#include "app/fiacao_da_mensagem.h"
 #include "core/conversa/app_state.h"
+#include "ui/mensagem/servicos_da_mensagem.h"
 
 void ligarServicos(Aplicativo &aplicativo) {
   GanchosDoArranque &g = aplicativo.ganchos();
@@ -24,4 +26,5 @@ void ligarServicos(Aplicativo &aplicativo) {
     const auto &c = AppState::instance().current;
     return c ? c->title : QString();
   };
+  ligarMensagens(ServicosDaMensagem::instance().ganchos, [] () -> AppState & { return AppState::instance(); });
 }
