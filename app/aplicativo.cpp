@@ -2,6 +2,7 @@
 
 #include "app/bandeja_qt.h"
 #include "app/fiacao.h"
+#include "core/conversa/app_state.h"
 #include "core/shell/avisos_dbus.h"
 #include "core/shell/bandeja.h"
 #include "core/shell/janelas_flutuantes.h"
@@ -10,15 +11,14 @@
 #include "core/shell/processo.h"
 #include "core/shell/relato_automatico.h"
 #include "data/base/guarda.h"
-#include "data/canal/db_ipc.h"
 #include "data/arquivos/log_local.h"
-#include "data/preferencias/store.h"
 #include "data/base/console.h"
+#include "ui/comum/idioma_da_tela.h"
+#include "ui/modulos_qml.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -45,28 +45,6 @@ Aplicativo *Aplicativo::atual() { return g_atual; }
 Aplicativo::Aplicativo(QStringList args, QObject *parent)
     : QObject(parent), _args(std::move(args)), _arranque(GanchosDoArranque{}) {
   g_atual = this;
-  // The preferences the shell reads, from the store; its writes wait until
-  // the application state has loaded it, so nothing unread is overwritten.
-  preferencias.janela = []() -> std::optional<Json> {
-    const auto t = Store::instance().janela();
-    return t ? json::ler(*t) : std::nullopt;
-  };
-  preferencias.gravarJanela = [](Json j) {
-    if (Store::instance().caminhoDoArquivo().isEmpty()) return;
-    Store::instance().setJanela(json::qtexto(j));
-  };
-  preferencias.fecharNaBandeja = [] { return Store::instance().fecharNaBandeja(); };
-  preferencias.avisosDesktop = [] { return Store::instance().avisosDesktop(); };
-  preferencias.escalaDaFonte = [] { return Store::instance().fontScale(); };
-  preferencias.modoTema = [] {
-    switch (Store::instance().themeMode()) {
-    case ThemeMode::light: return QStringLiteral("claro");
-    case ThemeMode::dark: return QStringLiteral("escuro");
-    default: return QStringLiteral("sistema");
-    }
-  };
-  ganchos().pulaBoasVindas = [] { return Store::instance().pulaBoasVindas(); };
-  estado.revisarIdioma = [] { return Idioma::instance().revisar(); };
 }
 
 Aplicativo::~Aplicativo() {
@@ -98,24 +76,21 @@ QCoro::Task<void> Aplicativo::iniciar() {
   if (configurar) configurar(*this);
   // A floating window's database sends its writes to the main window, and
   // must be told so before anything opens it.
-  if (_config) {
-    if (estado.usarEscritorRemoto) estado.usarEscritorRemoto(_config->banco());
-    else Db::instance().usarEscritorRemoto(escritorRemotoPara(_config->banco()));
-  }
+  if (_config && banco.usarEscritorRemoto) banco.usarEscritorRemoto(_config->banco());
 
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   _controle = std::make_unique<ControleDaTela>(flutuante());
   _engine = std::make_unique<QQmlApplicationEngine>();
-  qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/vexora/qml/Tema.qml")), "Vexora", 1, 0, "Tema");
+  ControleDaTela::instalar(_controle.get());
+  prepararMotorQml(*_engine);
   connect(_engine.get(), &QQmlEngine::warnings, this, [](const QList<QQmlError> &erros) {
     for (const QQmlError &e : erros)
       Arranque::registrarErroSolto(QStringLiteral("qml_erro_nao_tratado"), e.description(), {},
                                    e.url().toString() + QLatin1Char(':') + QString::number(e.line()),
                                    QStringLiteral("crash"));
   });
-  _engine->rootContext()->setContextProperty(QStringLiteral("vexora"), _controle.get());
   _engine->setUiLanguage(Idioma::instance().locale().name());
-  _engine->load(QUrl(QStringLiteral("qrc:/vexora/qml/Main.qml")));
+  _engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
   auto *w = _engine->rootObjects().isEmpty()
                 ? nullptr
                 : qobject_cast<QQuickWindow *>(_engine->rootObjects().first());
@@ -134,6 +109,11 @@ QCoro::Task<void> Aplicativo::iniciar() {
 
   if (!flutuante()) {
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // The tray layer is there from the start: a close request before the
+    // tray is on (or on a desktop without one) ends the program instead of
+    // hiding it out of reach.
+    _bandeja = std::make_unique<BandejaQt>();
+    Bandeja::instance().usarCamada(_bandeja.get());
     Bandeja::instance().usarJanela(_janela.get());
     _janela->aoPedirFechar = [] { Bandeja::instance().aoPedirFechar(); };
     Bandeja::instance().prepararFechamento();
@@ -144,7 +124,7 @@ QCoro::Task<void> Aplicativo::iniciar() {
     };
     Processo::atual().aoTocarNoAviso = [this] {
       levantarJanela();
-      if (estado.haVersaoMaisNova && estado.haVersaoMaisNova()) abrirTelaDaAtualizacao();
+      if (atualizacoes.haVersaoMaisNova && atualizacoes.haVersaoMaisNova()) abrirTelaDaAtualizacao();
     };
   }
 
@@ -174,7 +154,7 @@ QCoro::Task<void> Aplicativo::iniciar() {
   try {
     if (flutuante())
       w->setTitle(Arranque::tituloDaJanelaFlutuante(
-          ganchos().tituloDaConversaAtual ? ganchos().tituloDaConversaAtual() : QString()));
+          ganchos().estado.tituloDaConversaAtual ? ganchos().estado.tituloDaConversaAtual() : QString()));
     else
       w->setTitle(Arranque::tituloDaJanelaPrincipal(
           _arranque.versaoNome(), QFileInfo(QCoreApplication::applicationFilePath()).lastModified()));
@@ -193,20 +173,25 @@ QCoro::Task<void> Aplicativo::iniciar() {
   GUARDADO(eu, co_await esperarQuadro());
   console::escrever(QStringLiteral("arranque"), QStringLiteral("raiz desenhada"));
   _arranque.registrarPronto(flutuante());
-  if (estado.revisarIdioma && estado.revisarIdioma()) aplicarAparencia();
+  // A new display language rebuilds every screen.
+  if (traducao.revisarIdioma && traducao.revisarIdioma()) IdiomaDaTela::instance().atualizar();
+  // The root follows the application state while it runs: theme, text
+  // scale and the first provider.
+  connect(&AppState::instance(), &AppState::mudou, this, &Aplicativo::aplicarAparencia);
   if (!flutuante()) {
     ligarBandeja();
-    semEsperarPasso(estado.equipeLigar);
-    semEsperarPasso(estado.mensagensLigar);
+    semEsperarPasso(equipe.ligar);
+    semEsperarPasso(mensagens.ligar);
     iniciarLinks();
-    semEsperarPasso(estado.pushIniciar);
+    semEsperarPasso(conta.pushIniciar);
   }
   if (aoFicarPronto) aoFicarPronto(*this);
 }
 
 void Aplicativo::aplicarAparencia() {
   const GanchosDoArranque &g = ganchos();
-  const bool entrou = (g.configurado && g.configurado()) || (g.pulaBoasVindas && g.pulaBoasVindas());
+  const bool entrou = (g.estado.configurado && g.estado.configurado()) ||
+                      (g.preferencias.pulaBoasVindas && g.preferencias.pulaBoasVindas());
   _controle->definirAparencia(preferencias.modoTema ? preferencias.modoTema() : QStringLiteral("sistema"),
                               preferencias.escalaDaFonte ? preferencias.escalaDaFonte() : 1.0, entrou);
 }
@@ -267,8 +252,6 @@ QCoro::Task<bool> Aplicativo::confirmarPareamento(PareamentoExecutorDoLink p) {
 
 void Aplicativo::ligarBandeja() {
   Bandeja &b = Bandeja::instance();
-  _bandeja = std::make_unique<BandejaQt>();
-  b.usarCamada(_bandeja.get());
   b.fecharNaBandeja = [this] {
     return preferencias.fecharNaBandeja ? preferencias.fecharNaBandeja() : true;
   };
@@ -280,16 +263,17 @@ void Aplicativo::ligarBandeja() {
     co_await _arranque.limpezaAntesDeSair(JanelasFlutuantes::instance());
   };
   JanelasFlutuantes &jf = JanelasFlutuantes::instance();
-  jf.executor = estado.executarIpc ? estado.executarIpc : executorDoDb(Db::instance());
+  jf.executor = banco.executarIpc;
   jf.recarregar = [this](QSet<QString> ids) -> QCoro::Task<void> {
-    const QString atual = ganchos().conversaAtual ? ganchos().conversaAtual() : QString();
-    if (!atual.isEmpty() && ids.contains(atual) && ganchos().recarregarConversaExterna)
-      co_await ganchos().recarregarConversaExterna(atual);
+    const GanchosDoArranque::Estado &e = ganchos().estado;
+    const QString atual = e.conversaAtual ? e.conversaAtual() : QString();
+    if (!atual.isEmpty() && ids.contains(atual) && e.recarregarConversaExterna)
+      co_await e.recarregarConversaExterna(atual);
   };
   b.abrirUso = [this] { _controle->abrirPagina(QStringLiteral("uso")); };
   b.ligar();
   auto atualizar = [this] {
-    if (estado.atualizarBandeja) estado.atualizarBandeja();
+    if (conta.atualizarBandeja) conta.atualizarBandeja();
     else Bandeja::instance().atualizar(montarInformacoesDaBandeja(false, {}, {}, {}));
   };
   if (!_bandeja->disponivel()) console::escrever(QStringLiteral("bandeja"), QStringLiteral("sem bandeja do sistema nesta sessão"));
@@ -316,14 +300,14 @@ void Aplicativo::ligarBandeja() {
 void Aplicativo::iniciarLinks() {
   DeepLinks::Acoes a;
   a.abrirConversa = [this](QString id) -> QCoro::Task<bool> {
-    if (!estado.abrirConversaPorLink) co_return false;
-    const bool ok = co_await estado.abrirConversaPorLink(id);
+    if (!conta.abrirConversaPorLink) co_return false;
+    const bool ok = co_await conta.abrirConversaPorLink(id);
     if (ok && _controle) _controle->fecharPagina();
     co_return ok;
   };
   a.aceitarPareamento = [this](PareamentoExecutorDoLink p) -> QCoro::Task<bool> {
-    if (!estado.aceitarPareamentoExecutor) co_return false;
-    co_return co_await estado.aceitarPareamentoExecutor(p);
+    if (!executores.aceitarPareamentoExecutor) co_return false;
+    co_return co_await executores.aceitarPareamentoExecutor(p);
   };
   a.confirmarPareamento = [this](PareamentoExecutorDoLink p) { return confirmarPareamento(p); };
   a.aposAbrir = [this](bool ok) {
@@ -333,8 +317,10 @@ void Aplicativo::iniciarLinks() {
     if (_controle) Q_EMIT _controle->mostrarBarra(DeepLinks::textoAposParear(ok));
   };
   a.abrirVersaoNova = [this] { abrirTelaDaAtualizacao(); };
-  a.destinoDoLink = estado.destinoDoLink;
-  a.abrirLinkDoAviso = [](QString) {};
+  a.destinoDoLink = [this](QString link) -> std::optional<DestinoDoAviso> {
+    return conta.destinoDoLink ? conta.destinoDoLink(link) : std::nullopt;
+  };
+  a.abrirLinkDoAviso = [this](QString link) { abrirLinkDoAviso(link); };
   DeepLinks::instance().iniciar(std::move(a), _args);
 }
 
@@ -343,6 +329,12 @@ void Aplicativo::abrirTelaDaAtualizacao() {
       _controle->fase() != QLatin1String("raiz"))
     return;
   _controle->abrirPagina(QStringLiteral("atualizacao"));
+}
+
+void Aplicativo::abrirLinkDoAviso(const QString &link) {
+  if (!conta.destinoDoLink || !_controle || _controle->fase() != QLatin1String("raiz")) return;
+  const auto destino = conta.destinoDoLink(link);
+  if (destino && lista.abrirDestinoDoAviso) lista.abrirDestinoDoAviso(*destino);
 }
 
 void Aplicativo::levantarJanela() {

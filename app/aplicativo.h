@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/controle_da_tela.h"
 #include "app/janela_quick.h"
 #include "core/shell/arranque.h"
 #include "core/shell/deep_links.h"
 #include "data/canal/banco_ipc.h"
+#include "ui/raiz/controle_da_tela.h"
 
 #include <QQmlApplicationEngine>
 #include <QTimer>
@@ -19,8 +19,10 @@ class AvisosDBus;
 class Aplicativo : public QObject {
   Q_OBJECT
 public:
-  // Preferences the shell reads; until the store is wired they answer their
-  // defaults.
+  // The neighbours the window reaches, one group per subsystem; app/fiacao
+  // fills a group when its service exists. An empty hook is skipped.
+
+  // The preference store.
   struct Preferencias {
     std::function<std::optional<Json>()> janela;
     std::function<void(Json)> gravarJanela;
@@ -28,25 +30,57 @@ public:
     std::function<bool()> avisosDesktop;
     std::function<double()> escalaDaFonte;
     std::function<QString()> modoTema;
-  };
-  // What links, the tray and the root view ask of the application state.
+  } preferencias;
+
+  // The application state.
   struct Estado {
-    std::function<QCoro::Task<bool>(QString)> abrirConversaPorLink;
-    std::function<QCoro::Task<bool>(PareamentoExecutorDoLink)> aceitarPareamentoExecutor;
     std::function<QString(QString)> tituloDaConversa;
-    std::function<std::optional<DestinoDoAviso>(QString)> destinoDoLink;
-    std::function<void()> atualizarBandeja;  // the account service's refresh
     std::function<void()> novoZade;
-    // The updater holds an update whose version code is above the running one.
-    std::function<bool()> haVersaoMaisNova;
-    std::function<bool()> revisarIdioma;
-    // Team space, messenger and push receiver of the main window.
-    GanchosDoArranque::Passo equipeLigar, mensagensLigar, pushIniciar;
-    // A floating window's database is switched to the remote writer.
+  } estado;
+
+  // The database and its channel: a floating window's writes go to the
+  // main window; the main window runs the channel's actions.
+  struct Banco {
     std::function<void(EndpointBancoIpc)> usarEscritorRemoto;
-    // The main window's executor of the channel's actions.
     ExecutorBancoIpc executarIpc;
-  };
+  } banco;
+
+  // The translation lookup: re-reads the display language.
+  struct Traducao {
+    std::function<bool()> revisarIdioma;
+  } traducao;
+
+  // Account and sync: conversations of links, notice destinations, the tray
+  // texts and the push receiver.
+  struct Conta {
+    std::function<QCoro::Task<bool>(QString)> abrirConversaPorLink;
+    std::function<std::optional<DestinoDoAviso>(QString)> destinoDoLink;
+    std::function<void()> atualizarBandeja;
+    GanchosDoArranque::Passo pushIniciar;
+  } conta;
+
+  // External executors: pairing a conversation with one.
+  struct Executores {
+    std::function<QCoro::Task<bool>(PareamentoExecutorDoLink)> aceitarPareamentoExecutor;
+  } executores;
+
+  // The conversation list and window chrome: opens a notice's destination.
+  struct Lista {
+    std::function<void(DestinoDoAviso)> abrirDestinoDoAviso;
+  } lista;
+
+  // The updater holds an update whose version code is above the running one.
+  struct Atualizacoes {
+    std::function<bool()> haVersaoMaisNova;
+  } atualizacoes;
+
+  // Team space and messenger of the main window.
+  struct Equipe {
+    GanchosDoArranque::Passo ligar;
+  } equipe;
+  struct Mensagens {
+    GanchosDoArranque::Passo ligar;
+  } mensagens;
 
   static Aplicativo *atual();
   // Called once before start-up, to wire the services.
@@ -56,8 +90,6 @@ public:
   ~Aplicativo() override;
 
   GanchosDoArranque &ganchos() { return _arranque.ganchos(); }
-  Preferencias preferencias;
-  Estado estado;
   // Called after the root view's first frame (tests and later wiring).
   std::function<void(Aplicativo &)> aoFicarPronto;
 
@@ -70,6 +102,8 @@ public:
   QCoro::Task<void> iniciar();
   void levantarJanela();
   void abrirTelaDaAtualizacao();
+  // A notice's link: opens the destination its reader names, if any.
+  void abrirLinkDoAviso(const QString &link);
 
 private:
   QCoro::Task<void> esperarQuadro();

@@ -3,6 +3,7 @@
 #include "app/aplicativo.h"
 #include "app/binding_do_vexora.h"
 #include "core/shell/deep_links.h"
+#include "data/arquivos/log_local.h"
 #include "data/base/console.h"
 
 #include <QStringList>
@@ -24,7 +25,10 @@ extern "C" int vexoraMain(int argc, char **argv) {
   const QStringList args = QCoreApplication::arguments().mid(1);
   Aplicativo aplicativo(args);
   aplicativo.iniciar();
-  return QCoreApplication::exec();
+  const int codigo = QCoreApplication::exec();
+  // Lines still being written must land before the statics they use go.
+  LogLocal::instance().esvaziar();
+  return codigo;
 }
 
 extern "C" void vexoraAoReceberLink(const char *linkUtf8) {

@@ -14,7 +14,7 @@ bool BindingDoVexora::notify(QObject *receptor, QEvent *evento) {
     const auto erro = std::current_exception();
     Arranque::registrarErroSolto(QStringLiteral("processo_erro_nao_tratado"), QString::fromUtf8(e.what()),
                                  {}, QStringLiteral("processo"),
-                                 RelatoAutomatico::instance().tipoDoErroSolto(erro));
+                                 RelatoAutomatico::tipoDoErroSolto(erro));
   } catch (...) {
     Arranque::registrarErroSolto(QStringLiteral("processo_erro_nao_tratado"),
                                  QStringLiteral("erro desconhecido"), {}, QStringLiteral("processo"),

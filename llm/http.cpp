@@ -3,6 +3,7 @@
 #include "llm/llm_transport.h"
 
 #include <QCoroSignal>
+#include <QHostAddress>
 #include <QCoroTimer>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -29,6 +30,33 @@ void definirLimiteDaCabeca(std::chrono::milliseconds limite) { g_limiteDaCabeca 
 
 QString enderecoSemConsulta(const QUrl &url) {
   return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+}
+
+bool chavePodeIrPara(const QUrl &url) {
+  if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) return true;
+  const QString host = url.host().toLower();
+  if (host == QLatin1String("localhost")) return true;
+  const QHostAddress endereco(host);
+  return !endereco.isNull() && endereco.isLoopback();
+}
+
+LlmException chaveRetida(const LlmException &recusa, const QUrl &url) {
+  return LlmException(QStringLiteral("A chave não foi enviada: o endereço do provedor (") + url.host() +
+                          QStringLiteral(") usa http sem criptografia para outro computador. Use https no "
+                                         "endereço para que a chave seja enviada."),
+                      recusa.status, recusa.tipo, recusa.detalhes);
+}
+
+LlmException semChave(LlmException e, const QString &chave) {
+  if (chave.size() < 4) return e;
+  if (e.mensagem.contains(chave)) e.mensagem.replace(chave, QStringLiteral("***"));
+  if (e.detalhes) {
+    const QString texto = json::qtexto(*e.detalhes);
+    if (texto.contains(chave)) {
+      if (auto limpo = json::ler(QString(texto).replace(chave, QStringLiteral("***")))) e.detalhes = *limpo;
+    }
+  }
+  return LlmException(e.mensagem, e.status, e.tipo, e.detalhes);
 }
 
 // Qt's own failure texts may quote the whole address; the query goes.
@@ -160,7 +188,7 @@ QCoro::Task<std::optional<QByteArray>> RespostaHttp::proximoPedaco(std::chrono::
   }
 }
 
-QCoro::Task<QByteArray> RespostaHttp::lerTudo(std::chrono::milliseconds limite) {
+QCoro::Task<QByteArray> RespostaHttp::lerTudo(std::chrono::milliseconds limite, qint64 maximo) {
   QByteArray tudo;
   const auto fim = std::chrono::steady_clock::now() + limite;
   while (true) {
@@ -171,6 +199,11 @@ QCoro::Task<QByteArray> RespostaHttp::lerTudo(std::chrono::milliseconds limite) 
     }
     auto pedaco = co_await proximoPedaco(resta);
     if (!pedaco) break;
+    if (tudo.size() + pedaco->size() > maximo) {
+      _resposta->abort();
+      throw LlmException(QStringLiteral("A resposta do servidor passou de %1 MB e foi interrompida.")
+                             .arg(maximo / (1024 * 1024)));
+    }
     tudo += *pedaco;
   }
   co_return tudo;
@@ -220,6 +253,11 @@ void DivisorDeLinhas::_emitir(std::vector<std::string> &linhas) {
   _pendente.clear();
 }
 
+static void linhaGrandeDemais() {
+  throw LlmException(QStringLiteral("O servidor enviou uma linha de mais de %1 MB; a resposta foi interrompida.")
+                         .arg(DivisorDeLinhas::kMaximoDaLinha / (1024 * 1024)));
+}
+
 void DivisorDeLinhas::alimentar(const char *dados, size_t tamanho, std::vector<std::string> &linhas) {
   size_t i = 0;
   if (_crPendente && tamanho > 0) {
@@ -230,6 +268,7 @@ void DivisorDeLinhas::alimentar(const char *dados, size_t tamanho, std::vector<s
   for (; i < tamanho; ++i) {
     const char c = dados[i];
     if (c != '\n' && c != '\r') continue;
+    if (_pendente.size() + (i - inicio) > kMaximoDaLinha) linhaGrandeDemais();
     _pendente.append(dados + inicio, i - inicio);
     _emitir(linhas);
     if (c == '\r') {
@@ -241,7 +280,10 @@ void DivisorDeLinhas::alimentar(const char *dados, size_t tamanho, std::vector<s
     }
     inicio = i + 1;
   }
-  if (inicio < tamanho) _pendente.append(dados + inicio, tamanho - inicio);
+  if (inicio < tamanho) {
+    if (_pendente.size() + (tamanho - inicio) > kMaximoDaLinha) linhaGrandeDemais();
+    _pendente.append(dados + inicio, tamanho - inicio);
+  }
 }
 
 void DivisorDeLinhas::terminar(std::vector<std::string> &linhas) {

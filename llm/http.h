@@ -34,6 +34,7 @@ std::chrono::milliseconds limiteDaCabeca();
 void definirLimiteDaCabeca(std::chrono::milliseconds limite);
 
 using Cabecalhos = QList<QPair<QByteArray, QByteArray>>;
+inline QPair<QByteArray, QByteArray> cabecalho(const QByteArray &nome, const QByteArray &valor) { return {nome, valor}; }
 
 struct PedidoHttp {
   QByteArray metodo = "GET";
@@ -55,8 +56,13 @@ public:
   // the same network sentences as `sendOrThrow`.
   QCoro::Task<std::optional<QByteArray>> proximoPedaco(
       std::chrono::milliseconds limite = std::chrono::milliseconds{-1});
-  QCoro::Task<QByteArray> lerTudo(std::chrono::milliseconds limite = std::chrono::milliseconds{-1});
+  // The whole body; past `maximo` bytes the reading stops and the call fails
+  // with a sentence, so a peer cannot make us hold an endless body.
+  QCoro::Task<QByteArray> lerTudo(std::chrono::milliseconds limite = std::chrono::milliseconds{-1},
+                                  qint64 maximo = kMaximoDoCorpo);
   QCoro::Task<QString> lerTexto();
+
+  static constexpr qint64 kMaximoDoCorpo = 32 * 1024 * 1024;
 
   QNetworkReply *reply() const { return _resposta; }
 
@@ -76,6 +82,16 @@ QCoro::Task<std::unique_ptr<RespostaHttp>> sendOrThrow(
 // An address as it may appear in a text: never its query, which can hold keys.
 QString enderecoSemConsulta(const QUrl &url);
 
+// A key goes in the clear only to this computer; elsewhere only over HTTPS.
+bool chavePodeIrPara(const QUrl &url);
+
+// The sentence for a refusal (401 or 403) of a call whose key we kept back
+// because the address is plain http to another computer.
+LlmException chaveRetida(const LlmException &recusa, const QUrl &url);
+
+// A known key never reaches a text: providers may quote the key they refused.
+LlmException semChave(LlmException e, const QString &chave);
+
 // Waits until the reply has its head, has finished, or the time is up; true
 // when it did not time out.
 QCoro::Task<bool> esperarCabeca(QNetworkReply *resposta, std::chrono::milliseconds limite);
@@ -86,6 +102,10 @@ QCoro::Task<bool> esperarCabeca(QNetworkReply *resposta, std::chrono::millisecon
 // without a round trip through UTF-16.
 class DivisorDeLinhas {
 public:
+  // A line longer than this fails the call (LlmException) instead of growing
+  // without end.
+  static constexpr size_t kMaximoDaLinha = 16 * 1024 * 1024;
+
   void alimentar(const char *dados, size_t tamanho, std::vector<std::string> &linhas);
   void alimentar(const QByteArray &pedaco, std::vector<std::string> &linhas) {
     alimentar(pedaco.constData(), size_t(pedaco.size()), linhas);

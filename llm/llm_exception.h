@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/base/falha_lida.h"
 #include "data/base/json.h"
 
 #include <QString>
@@ -29,3 +30,8 @@ public:
 private:
   std::string _utf8;
 };
+
+// A model-call failure as the lower layers read it (the failure reader of the
+// classification); nullopt for any other failure.
+FalhaLida lerFalhaDeModelo(const LlmException &e);
+std::optional<FalhaLida> lerFalhaDeModelo(const std::exception_ptr &e);

@@ -2,6 +2,8 @@
 
 #include "data/base/segredos.h"
 #include "data/base/texto.h"
+#include "llm/anthropic_transport.h"
+#include "llm/gemini_transport.h"
 #include "llm/openai_compat.h"
 #include "llm/texto_json.h"
 
@@ -112,6 +114,27 @@ LlmException::LlmException(QString m, std::optional<int> s, std::optional<QStrin
     : mensagem(std::move(m)), status(s), tipo(std::move(t)), detalhes(std::move(d)),
       _utf8(mensagem.toStdString()) {}
 
+FalhaLida lerFalhaDeModelo(const LlmException &e) {
+  FalhaLida f;
+  f.texto = e.mensagem;
+  f.deModelo = true;
+  f.mensagem = e.mensagem;
+  f.status = e.status;
+  f.tipo = e.tipo.value_or(QString());
+  f.rede = e.tipo == QLatin1String("rede");
+  return f;
+}
+
+std::optional<FalhaLida> lerFalhaDeModelo(const std::exception_ptr &e) {
+  try {
+    if (e) std::rethrow_exception(e);
+  } catch (const LlmException &x) {
+    return lerFalhaDeModelo(x);
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
 LlmException LlmException::http(int status, const QString &corpo) {
   std::optional<Json> detalhes;
   std::optional<QString> tipo;
@@ -164,6 +187,19 @@ QString LlmTransport::humanError(int status, const QString &corpo) {
 void Cancelamento::cancelar() {
   _cancelado = true;
   if (_resposta && !_resposta->isFinished()) _resposta->abort();
+  if (_aoCancelar) {
+    auto f = std::move(_aoCancelar);
+    _aoCancelar = nullptr;
+    f();
+  }
+}
+
+void Cancelamento::aoCancelar(std::function<void()> f) {
+  if (_cancelado && f) {
+    f();
+    return;
+  }
+  _aoCancelar = std::move(f);
 }
 
 void Cancelamento::acompanhar(QNetworkReply *resposta) {
@@ -267,9 +303,9 @@ std::shared_ptr<LlmTransport> transportFor(const PerfilDoTransporte &profile) {
   if (profile.access == QLatin1String("contaOficial")) {
     if (f.runtimeOficial) t = f.runtimeOficial();
   } else if (profile.kind == QLatin1String("gemini")) {
-    if (f.gemini) t = f.gemini(versaoDoApp());
+    t = std::make_shared<GeminiTransport>(versaoDoApp());
   } else if (profile.kind == QLatin1String("anthropic")) {
-    if (f.anthropic) t = f.anthropic(versaoDoApp());
+    t = std::make_shared<AnthropicTransport>(versaoDoApp());
   } else {
     t = std::make_shared<OpenAiCompat>(QStringLiteral("velorin-qb"), versaoDoApp());
   }

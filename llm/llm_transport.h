@@ -60,10 +60,14 @@ public:
   void cancelar();
   bool cancelado() const { return _cancelado; }
   void acompanhar(QNetworkReply *resposta);
+  // Runs at the cancel (at once when already cancelled); a stream that reads
+  // another stream forwards its cancel this way. Empty to stop forwarding.
+  void aoCancelar(std::function<void()> f);
 
 private:
   bool _cancelado = false;
   QPointer<QNetworkReply> _resposta;
+  std::function<void()> _aoCancelar;
 };
 
 // A single-subscription stream of events: the producer starts at the first
@@ -121,11 +125,9 @@ void definirVersaoDoApp(const QString &versao, const QString &build);
 QCoro::Task<void> carregarVersao();
 
 // Transports built elsewhere register here, so this folder does not depend on
-// theirs; the OpenAI-compatible one is built in.
+// theirs; the three API ones are built in.
 struct FabricasDeTransporte {
   std::function<std::shared_ptr<LlmTransport>()> runtimeOficial;
-  std::function<std::shared_ptr<LlmTransport>(const QString &versao)> anthropic;
-  std::function<std::shared_ptr<LlmTransport>(const QString &versao)> gemini;
 };
 FabricasDeTransporte &fabricasDeTransporte();
 

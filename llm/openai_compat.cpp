@@ -126,25 +126,16 @@ QUrl OpenAiCompat::endereco(const PerfilDoTransporte &profile, const QString &ca
 }
 
 std::function<QString()> &OpenAiCompat::idDoAparelho() {
-  static std::function<QString()> ler = [] { return QString(); };
+  static std::function<QString()> ler;  // empty until start-up wires it
   return ler;
 }
 
 static QPair<QByteArray, QByteArray> par(const QByteArray &n, const QByteArray &v) { return {n, v}; }
 
-// A key goes in the clear only to this computer; elsewhere only over HTTPS.
-static bool podeLevarChave(const QUrl &url) {
-  if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) return true;
-  const QString host = url.host().toLower();
-  if (host == QLatin1String("localhost")) return true;
-  const QHostAddress endereco(host);
-  return !endereco.isNull() && endereco.isLoopback();
-}
-
 Cabecalhos OpenAiCompat::_headers(const QString &apiKey, const PerfilDoTransporte &profile, bool sse) const {
   Cabecalhos h;
   h.append(par("Content-Type", "application/json"));
-  if (!apiKey.isEmpty() && podeLevarChave(endereco(profile, QString())))
+  if (!apiKey.isEmpty() && chavePodeIrPara(endereco(profile, QString())))
     h.append(par("Authorization", "Bearer " + apiKey.toUtf8()));
   if (sse) h.append(par("Accept", "text/event-stream"));
   h.append(par("User-Agent", "VexoraZade/" + _versao.toUtf8()));
@@ -222,11 +213,8 @@ static int indiceDe(const Json &obj) {
 }
 
 void LeitorDeStreamOpenAi::linha(const std::string &linha, std::vector<LlmEvent> &saida) {
-  if (linha.compare(0, 5, "data:") != 0) return;
-  size_t a = 5, z = linha.size();
-  while (a < z && std::isspace(static_cast<unsigned char>(linha[a]))) ++a;
-  while (z > a && std::isspace(static_cast<unsigned char>(linha[z - 1]))) --z;
-  if (a == z) return;
+  size_t a = 0, z = 0;
+  if (!payloadDeDados(linha, a, z)) return;
   if (z - a == 6 && linha.compare(a, 6, "[DONE]") == 0) {
     _terminou = true;
     return;
@@ -294,6 +282,11 @@ void LeitorDeStreamOpenAi::_chunk(const Json &chunk, std::vector<LlmEvent> &said
         }
       }
     }
+    // A refusal is the model's answer too; dropped, the person would see an
+    // empty answer.
+    if (const Json *recusa = campoDe(*delta, "refusal"); recusa && indice == 0 && recusa->is_string() &&
+                                                         !recusa->get_ref<const std::string &>().empty())
+      saida.push_back(LlmEvent::delta(QString::fromStdString(recusa->get_ref<const std::string &>())));
   }
 }
 
@@ -320,6 +313,8 @@ std::vector<LlmEvent> OpenAiCompat::_wholeJson(const QByteArray &corpo) {
     if (mensagem) {
       if (const Json *c = campoDe(*mensagem, "content"); c && c->is_string() && !c->get_ref<const std::string &>().empty())
         eventos.push_back(LlmEvent::delta(QString::fromStdString(c->get<std::string>())));
+      if (const Json *r = campoDe(*mensagem, "refusal"); r && r->is_string() && !r->get_ref<const std::string &>().empty())
+        eventos.push_back(LlmEvent::delta(QString::fromStdString(r->get<std::string>())));
       if (const Json *tc = campoDe(*mensagem, "tool_calls"); tc && tc->is_array() && !tc->empty()) {
         MontadorDeChamadas montador;
         int i = 0;
@@ -347,100 +342,6 @@ std::vector<LlmEvent> OpenAiCompat::_wholeJson(const QByteArray &corpo) {
   return eventos;
 }
 
-// Some providers quote the key they refused; it never reaches a text.
-static LlmException semChave(LlmException e, const QString &chave) {
-  if (chave.size() < 4) return e;
-  if (e.mensagem.contains(chave)) e.mensagem.replace(chave, QStringLiteral("***"));
-  if (e.detalhes) {
-    const QString texto = json::qtexto(*e.detalhes);
-    if (texto.contains(chave)) {
-      if (auto limpo = json::ler(QString(texto).replace(chave, QStringLiteral("***")))) e.detalhes = *limpo;
-    }
-  }
-  return LlmException(e.mensagem, e.status, e.tipo, e.detalhes);
-}
-
-static FluxoLlm::Gerador gerarOpenAi(PedidoHttp pedido, QString chave, std::shared_ptr<Cancelamento> cancelamento) {
-  ClienteHttp cliente = newClient();
-  std::unique_ptr<RespostaHttp> resposta;
-  std::exception_ptr falha;
-  try {
-    resposta = co_await sendOrThrow(*cliente, pedido, cancelamento);
-  } catch (...) {
-    falha = std::current_exception();
-  }
-  if (cancelamento->cancelado()) co_return;
-  if (falha) std::rethrow_exception(falha);
-
-  if (resposta->status() >= 400) {
-    QByteArray corpo;
-    try {
-      corpo = co_await resposta->lerTudo();
-    } catch (...) {
-      falha = std::current_exception();
-    }
-    if (cancelamento->cancelado()) co_return;
-    if (falha) std::rethrow_exception(falha);
-    throw semChave(LlmException::http(resposta->status(), QString::fromUtf8(corpo)), chave);
-  }
-
-  if (!resposta->cabecalho("content-type").toLower().contains("event-stream")) {
-    QByteArray corpo;
-    try {
-      corpo = co_await resposta->lerTudo();
-    } catch (...) {
-      falha = std::current_exception();
-    }
-    if (cancelamento->cancelado()) co_return;
-    if (falha) std::rethrow_exception(falha);
-    for (LlmEvent &e : OpenAiCompat::_wholeJson(corpo)) co_yield std::move(e);
-    co_return;
-  }
-
-  LeitorDeStreamOpenAi leitor;
-  DivisorDeLinhas divisor;
-  std::vector<std::string> linhas;
-  std::vector<LlmEvent> eventos;
-  bool fim = false;
-  while (!fim) {
-    std::optional<QByteArray> pedaco;
-    try {
-      pedaco = co_await resposta->proximoPedaco();
-    } catch (...) {
-      falha = std::current_exception();
-    }
-    if (cancelamento->cancelado()) co_return;
-    if (falha) std::rethrow_exception(falha);
-    linhas.clear();
-    if (pedaco) divisor.alimentar(*pedaco, linhas);
-    else divisor.terminar(linhas);
-    for (const std::string &l : linhas) {
-      eventos.clear();
-      try {
-        leitor.linha(l, eventos);
-      } catch (const LlmException &e) {
-        falha = std::make_exception_ptr(semChave(e, chave));
-      } catch (...) {
-        falha = std::current_exception();
-      }
-      for (LlmEvent &e : eventos) {
-        co_yield std::move(e);
-        if (cancelamento->cancelado()) co_return;
-      }
-      if (falha) std::rethrow_exception(falha);
-      if (leitor.terminou()) {
-        fim = true;
-        break;
-      }
-    }
-    if (!pedaco) break;
-  }
-  resposta.reset();
-  eventos.clear();
-  leitor.fechar(eventos);
-  for (LlmEvent &e : eventos) co_yield std::move(e);
-}
-
 FluxoLlm OpenAiCompat::zade(QString apiKey, std::vector<OutMessage> mensagens, QString modelo, ZadeOptions options,
                             PerfilDoTransporte profile, std::optional<QString> system,
                             std::optional<double> temperature, std::vector<FerramentaSpec> ferramentas) {
@@ -451,8 +352,13 @@ FluxoLlm OpenAiCompat::zade(QString apiKey, std::vector<OutMessage> mensagens, Q
   pedido.cabecalhos = cabecalhosDoZade(apiKey, profile, options);
   pedido.corpo = QByteArray::fromStdString(
       json::texto(corpoDoZade(mensagens, modelo, options, profile, system, temperature, ferramentas)));
-  auto cancelamento = std::make_shared<Cancelamento>();
-  return FluxoLlm(gerarOpenAi(std::move(pedido), apiKey, cancelamento), cancelamento);
+  ChamadaEmFluxo c;
+  c.chaveRetida = !apiKey.isEmpty() && !chavePodeIrPara(pedido.url);
+  c.pedido = std::move(pedido);
+  c.chave = apiKey;
+  c.leitor = std::make_unique<LeitorDeStreamOpenAi>();
+  c.inteira = [](const QByteArray &corpo) { return OpenAiCompat::_wholeJson(corpo); };
+  return fluxoHttp(std::move(c));
 }
 
 // ---------------------------------------------------------------- models
@@ -464,7 +370,8 @@ QCoro::Task<QStringList> OpenAiCompat::models(QString apiKey, PerfilDoTransporte
   pedido.cabecalhos = _headers(apiKey, profile, false);
   auto resposta = co_await sendOrThrow(*cliente, pedido);
   const QByteArray corpo = co_await resposta->lerTudo();
-  if (resposta->status() >= 400) throw semChave(LlmException::http(resposta->status(), QString::fromUtf8(corpo)), apiKey);
+  if (resposta->status() >= 400)
+    throw falhaHttp(resposta->status(), corpo, apiKey, !apiKey.isEmpty() && !chavePodeIrPara(pedido.url), pedido.url);
 
   Json j = Json::parse(corpo.constBegin(), corpo.constEnd(), nullptr, false);
   Json lista = Json::array();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "llm/fluxo_http.h"
 #include "llm/http.h"
 #include "llm/llm_transport.h"
 #include "llm/montador_de_chamadas.h"
@@ -18,17 +19,14 @@ ParesDeImagem resultadosComImagemQueViajam(const std::vector<OutMessage> &mensag
 // The service's own chunk keys, read before usage and choices.
 void lerExtensoesDoServico(const Json &chunk, std::vector<LlmEvent> &saida);
 
-// The state of one streamed answer, fed line by line; no I/O here, so the
-// same code serves the transport, its tests and the benchmark.
-class LeitorDeStreamOpenAi {
+// The state of one streamed answer. Throws LlmException for an error inside
+// the stream or a chunk of an unexpected shape.
+class LeitorDeStreamOpenAi : public LeitorDeStream {
 public:
-  // One line of the body; appends the events it gives. Throws LlmException
-  // for an error inside the stream or a chunk of an unexpected shape, after
-  // appending the events read before the fault.
-  void linha(const std::string &linha, std::vector<LlmEvent> &saida);
-  bool terminou() const { return _terminou; }
+  void linha(const std::string &linha, std::vector<LlmEvent> &saida) override;
+  bool terminou() const override { return _terminou; }
   // The end of the answer: the finished calls, then "done".
-  void fechar(std::vector<LlmEvent> &saida);
+  void fechar(std::vector<LlmEvent> &saida) override;
 
 private:
   void _chunk(const Json &chunk, std::vector<LlmEvent> &saida);
@@ -37,6 +35,14 @@ private:
   std::optional<Json> _usage;
   std::string _finish;
   bool _terminou = false;
+};
+
+// An image a provider generated: its bytes as they came, the provider's
+// rewritten prompt and whether it marked the image sensitive.
+struct ImagemGerada {
+  QByteArray bytes;
+  QString promptRevisado;
+  bool sensivel = false;
 };
 
 class OpenAiCompat : public TransporteDeFerramentas {
@@ -64,6 +70,16 @@ public:
                           const std::optional<QString> &system, std::optional<double> temperature,
                           const std::vector<FerramentaSpec> &ferramentas);
   static std::vector<LlmEvent> _wholeJson(const QByteArray &corpo);
+
+  // One request to "/images/generations", then, when the provider answers
+  // with an address, a guarded download of it (https, no key, 20 MB).
+  QCoro::Task<ImagemGerada> gerarImagem(QString apiKey, QString modelo, QString prompt, PerfilDoTransporte profile,
+                                        QString size);
+  // The waits of a generation (180 s) and of its download (120 s); tests
+  // shorten them.
+  static std::chrono::milliseconds &limiteDaGeracao();
+  static std::chrono::milliseconds &limiteDoDownload();
+  static constexpr qint64 kMaximoDaImagem = 20'971'520;
 
   // This device's id ("id_aparelho"), read at each request; assigned at boot.
   static std::function<QString()> &idDoAparelho();

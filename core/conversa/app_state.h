@@ -11,6 +11,7 @@
 #include "data/registros/provider_profile.h"
 #include "data/preferencias/store.h"
 #include "data/registros/sugestoes_de_zade.h"
+#include "llm/fallback_de_motor.h"
 
 #include <QHash>
 #include <QList>
@@ -43,12 +44,6 @@ struct MotivoSemConversa {
   bool operator==(const MotivoSemConversa &) const = default;
 };
 
-// One engine a turn may use; a route with a refusal is not an engine.
-struct RotaDeMotor {
-  ProviderProfile perfil;
-  QString modelo;
-  QString recusa;
-};
 
 // The bounds of shut-down and of the waits for a turn to end; tests shorten them.
 struct TemposDoEstado {
@@ -60,6 +55,13 @@ struct TemposDoEstado {
   std::chrono::milliseconds intervaloDoEncerramento{50};
   int esperasDaResposta = 500;
   std::chrono::milliseconds intervaloDaResposta{20};
+  // The clock the deadlines are measured on, in milliseconds; a test moves
+  // it from its pause.
+  std::function<qint64()> agoraMs = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
 };
 
 QString newId();
@@ -248,6 +250,9 @@ public:
                                             std::optional<ProviderProfile> provider = std::nullopt,
                                             bool reaproveitarVazia = true);
   QCoro::Task<void> novoZade();
+  // The current conversation as another window may have written it: reread
+  // while no turn runs in it, notifying only when something changed.
+  QCoro::Task<void> recarregarConversaExterna(QString conversaId);
   QCoro::Task<Conversation> abrirSugestaoDeZade(SugestaoDeZade sugestao);
   bool precisaEscolherModo();
   bool lugarTravado(const std::optional<Conversation> &c);

@@ -162,6 +162,24 @@ QCoro::Task<void> AppState::novoZade() {
   notifyListeners();
 }
 
+QCoro::Task<void> AppState::recarregarConversaExterna(QString conversaId) {
+  auto livre = [this, &conversaId] {
+    return current && current->id == conversaId && !conversaGerando(conversaId) &&
+           !_conversaOcupada(conversaId);
+  };
+  if (!livre()) co_return;
+  Guarda eu(this);
+  GUARDADO(eu, const auto conversa = co_await db.getConversation(conversaId));
+  if (!conversa) co_return;
+  GUARDADO(eu, const QList<Message> lista = co_await db.listMessages(conversaId));
+  // The person may have moved on, or a turn started, while the reads ran.
+  if (!livre()) co_return;
+  if (conversa->updatedAt == current->updatedAt && lista == messages) co_return;
+  current = conversa;
+  messages = lista;
+  notifyListeners();
+}
+
 bool AppState::precisaEscolherModo() {
   if (!current) return messages.isEmpty() && !_modoEscolhido.contains(QString());
   return messages.isEmpty() && !modoCodigoDe(current) && !current->qb && current->projeto.isEmpty() &&

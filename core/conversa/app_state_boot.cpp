@@ -10,7 +10,6 @@
 #include "data/base/texto.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 
 namespace {
 // Background work started by boot: it logs its own failures, and a failure
@@ -230,9 +229,8 @@ QCoro::Task<void> AppState::encerrar() {
       if (s->gerando) ++n;
     return n;
   };
-  QElapsedTimer relogio;
-  relogio.start();
-  while (rodando() > 0 && relogio.elapsed() < _tempos.prazoDosStreams.count()) {
+  const qint64 prazo = _tempos.agoraMs() + _tempos.prazoDosStreams.count();
+  while (rodando() > 0 && _tempos.agoraMs() < prazo) {
     GUARDADO(eu, co_await _pausa(_tempos.intervaloDoEncerramento));
   }
   if (const int n = rodando(); n > 0) {

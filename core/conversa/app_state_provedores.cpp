@@ -367,9 +367,9 @@ QCoro::Task<void> AppState::_registrarTrocaDeMotor(RotaDeMotor anterior,
   if (!resposta->execucao) co_return;
   ExecucaoDaTarefa &e = *resposta->execucao;
   TrocaDeMotor troca;
-  troca.provedorAnterior = anterior.perfil.id;
+  troca.provedorAnterior = anterior.profile.id;
   troca.modeloAnterior = anterior.modelo;
-  troca.provedorNovo = nova.perfil.id;
+  troca.provedorNovo = nova.profile.id;
   troca.modeloNovo = nova.modelo;
   troca.motivo = motivo;
   troca.ocorreuEm = nowMs();

@@ -6,7 +6,6 @@
 #include "data/base/guarda.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 
 SessaoDeConversa &AppState::_sessaoDe(const QString &conversaId) {
   auto &s = _sessoes[conversaId];
@@ -220,14 +219,13 @@ QCoro::Task<void> AppState::_persistirMensagemAgora(SessaoDeConversa &s, std::sh
 
 QCoro::Task<void> AppState::drenarPersistenciaPendente() {
   for (auto &[id, s] : _sessoes) _cancelarTemporizadoresDaSessao(*s);
-  QElapsedTimer relogio;
-  relogio.start();
+  const qint64 prazo = _tempos.agoraMs() + _tempos.prazoDaDrenagem.count();
   auto algumOcupado = [this] {
     for (auto &[id, s] : _sessoes)
       if (s->ocupadaOuGerando()) return true;
     return false;
   };
-  while (algumOcupado() && relogio.elapsed() < _tempos.prazoDaDrenagem.count())
+  while (algumOcupado() && _tempos.agoraMs() < prazo)
     co_await _pausa(_tempos.intervaloDoEncerramento);
   QList<CadeiaDeTarefas> cadeias;
   for (auto &[id, s] : _sessoes) cadeias << s->filaDePersistencia;

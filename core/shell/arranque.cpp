@@ -67,8 +67,8 @@ QCoro::Task<ResultadoDoArranque> Arranque::executarBlocoGuardado(
                                    Json{{"janela_flutuante", flutuante}});
     QElapsedTimer cron;
     cron.start();
-    if (_g.carregarVersao) {
-      GUARDADO(eu, const auto v = co_await _g.carregarVersao());
+    if (_g.transportes.carregarVersao) {
+      GUARDADO(eu, const auto v = co_await _g.transportes.carregarVersao());
       _versao = v.first;
       _build = v.second;
     } else {
@@ -76,43 +76,45 @@ QCoro::Task<ResultadoDoArranque> Arranque::executarBlocoGuardado(
       _build = QStringLiteral("0");
     }
     _versaoMs = cron.restart();
-    GUARDADO(eu, co_await aguardar(_g.bootAppState));
+    GUARDADO(eu, co_await aguardar(_g.estado.boot));
     _bootMs = cron.elapsed();
 
     Processo::atual().passouDasBoasVindas =
-        (_g.configurado && _g.configurado()) || (_g.pulaBoasVindas && _g.pulaBoasVindas());
+        (_g.estado.configurado && _g.estado.configurado()) ||
+        (_g.preferencias.pulaBoasVindas && _g.preferencias.pulaBoasVindas());
 
     if (flutuante && config) {
       const QString id = config->conversationId;
-      if (_g.abrirConversaFlutuante) {
-        GUARDADO(eu, co_await _g.abrirConversaFlutuante(id));
+      if (_g.estado.abrirConversaFlutuante) {
+        GUARDADO(eu, co_await _g.estado.abrirConversaFlutuante(id));
       }
       auto *t = new QTimer(this);
       t->setInterval(2000);
       connect(t, &QTimer::timeout, this, [this, id] {
-        if (_g.recarregarConversaExterna) semEsperar([this, id] { return _g.recarregarConversaExterna(id); },
-                                                     "recarga da conversa");
+        if (!_g.estado.recarregarConversaExterna) return;
+        semEsperar([this, id] { return _g.estado.recarregarConversaExterna(id); }, "recarga da conversa");
       });
       t->start();
     }
 
-    if (_g.ganchosDoAtualizador) {
+    if (_g.atualizacoes.ganchosDoAtualizador) {
       const GanchosDoArranque g = _g;
-      _g.ganchosDoAtualizador([g] { return g.algoAndando ? g.algoAndando() : false; },
-                              [g]() -> QCoro::Task<void> {
-                                co_await aguardar(g.navegadorParar);
-                                co_await aguardar(g.iaLocalEncerrar);
-                                co_await aguardar(g.encerrarAppState);
-                              });
+      _g.atualizacoes.ganchosDoAtualizador(
+          [g] { return g.estado.algoAndando ? g.estado.algoAndando() : false; },
+          [g]() -> QCoro::Task<void> {
+            co_await aguardar(g.navegador.parar);
+            co_await aguardar(g.iaLocal.encerrar);
+            co_await aguardar(g.estado.encerrar);
+          });
     }
     if (!flutuante) {
-      semEsperar(_g.iaLocalIniciar, "ia local");
-      semEsperar(_g.provedoresIniciar, "atualizador de provedores");
-      semEsperar(_g.compartilhadoIniciar, "compartilhado");
+      semEsperar(_g.iaLocal.iniciar, "ia local");
+      semEsperar(_g.provedores.iniciar, "atualizador de provedores");
+      semEsperar(_g.recebidos.iniciar, "compartilhado");
     }
-    semEsperar(_g.permissoesCarregar, "permissoes");
-    semEsperar(_g.areaTrabalhoCarregar, "area de trabalho");
-    semEsperar(_g.navegadorIniciar, "integracao do navegador");
+    semEsperar(_g.permissoes.carregar, "permissoes");
+    semEsperar(_g.areaDeTrabalho.carregar, "area de trabalho");
+    semEsperar(_g.navegador.iniciar, "integracao do navegador");
     co_return ResultadoDoArranque{};
   } catch (const std::exception &e) {
     co_return ResultadoDoArranque{false, QString::fromUtf8(e.what()), {}};
@@ -124,6 +126,7 @@ QCoro::Task<ResultadoDoArranque> Arranque::executarBlocoGuardado(
 void Arranque::registrarPronto(bool flutuante) {
   LogLocal::instance().registrar(QStringLiteral("aplicativo_pronto"), QStringLiteral("info"),
                                  Json{{"total_ms", _total.elapsed()},
+                                      {"versao", json::u8(_versao + QLatin1Char('+') + _build)},
                                       {"versao_ms", _versaoMs},
                                       {"boot_ms", _bootMs},
                                       {"plataforma", json::u8(plataforma())},
@@ -133,7 +136,7 @@ void Arranque::registrarPronto(bool flutuante) {
 QCoro::Task<bool> Arranque::confirmarSaidaDoVexora(
     std::function<void()> mostrarJanela,
     std::function<QCoro::Task<std::optional<bool>>(int)> abrirAlerta) {
-  const int n = _g.conversasComTrabalho ? _g.conversasComTrabalho() : 0;
+  const int n = _g.estado.conversasComTrabalho ? _g.estado.conversasComTrabalho() : 0;
   if (n <= 0) co_return true;
   if (mostrarJanela) mostrarJanela();
   if (!abrirAlerta) co_return false;
@@ -144,8 +147,8 @@ QCoro::Task<bool> Arranque::confirmarSaidaDoVexora(
 QCoro::Task<void> Arranque::limpezaAntesDeSair(JanelasFlutuantes &janelas) {
   const GanchosDoArranque g = _g;
   co_await janelas.fecharTodas();
-  co_await aguardar(g.iaLocalEncerrar);
-  co_await aguardar(g.encerrarAppState);
+  co_await aguardar(g.iaLocal.encerrar);
+  co_await aguardar(g.estado.encerrar);
 }
 
 QString Arranque::textoDoAvisoDeEspera(const QString &texto) {
@@ -156,14 +159,14 @@ QString Arranque::textoDoAvisoDeEspera(const QString &texto) {
 }
 
 void Arranque::avisarQuePrecisaDeVoce(const QString &texto) {
-  if (_g.emPrimeiroPlano && _g.emPrimeiroPlano()) return;
-  if (!_g.avisarDoAparelho) return;
+  if (_g.estado.emPrimeiroPlano && _g.estado.emPrimeiroPlano()) return;
+  if (!_g.avisos.avisarDoAparelho) return;
   const QString limpo = textoDoAvisoDeEspera(texto);
-  const QString conversa = _g.conversaAtual ? _g.conversaAtual() : QString();
+  const QString conversa = _g.estado.conversaAtual ? _g.estado.conversaAtual() : QString();
   const QString chave = QStringLiteral("aprovacao#") + conversa + QLatin1Char('#') +
                         QString::number(texto::fnv1a(limpo)) + QLatin1Char('#') +
                         QString::number(QDateTime::currentMSecsSinceEpoch() / 60000);
-  _g.avisarDoAparelho(chave, QStringLiteral("vexora://conversa/") + conversa, limpo,
+  _g.avisos.avisarDoAparelho(chave, QStringLiteral("vexora://conversa/") + conversa, limpo,
                       t(QStringLiteral("O Vexora está esperando você")));
 }
 

@@ -11,39 +11,78 @@
 #include <functional>
 #include <optional>
 
-// The services of other subsystems that start-up and shut-down reach. Each
-// hook has a safe default: a service that is not there yet is skipped.
+// The services of other subsystems that start-up and shut-down reach, one
+// group per subsystem; app/ fills a group when its service exists. Every hook
+// may stay empty: start-up skips a service that is not there yet.
 struct GanchosDoArranque {
   using Passo = std::function<QCoro::Task<void>()>;
 
-  // Version name and build number.
-  std::function<QCoro::Task<std::pair<QString, QString>>()> carregarVersao;
+  // The model transports: version name and build number.
+  struct Transportes {
+    std::function<QCoro::Task<std::pair<QString, QString>>()> carregarVersao;
+  } transportes;
+
+  // The preference store.
+  struct Preferencias {
+    std::function<bool()> pulaBoasVindas;
+  } preferencias;
+
   // The application state: boot, end, and what start-up reads of it.
-  Passo bootAppState;
-  Passo encerrarAppState;
-  std::function<bool()> configurado;
-  std::function<bool()> pulaBoasVindas;
-  std::function<bool()> algoAndando;
-  std::function<int()> conversasComTrabalho;
-  std::function<bool()> emPrimeiroPlano;
-  std::function<QString()> conversaAtual;
-  std::function<QString()> tituloDaConversaAtual;
-  std::function<QCoro::Task<void>(QString)> abrirConversaFlutuante;
-  std::function<QCoro::Task<void>(QString)> recarregarConversaExterna;
-  // The updater's two hooks: "is anything still working" and "stop before
-  // the swap".
-  std::function<void(std::function<bool()>, Passo)> ganchosDoAtualizador;
-  // Services started without waiting (main window unless said otherwise).
-  Passo iaLocalIniciar;
-  Passo iaLocalEncerrar;
-  Passo provedoresIniciar;
-  Passo compartilhadoIniciar;
-  Passo permissoesCarregar;       // both roles
-  Passo areaTrabalhoCarregar;     // both roles
-  Passo navegadorIniciar;         // both roles
-  Passo navegadorParar;
-  // The push notifier of the account service (key, link, body, title).
-  std::function<void(QString, QString, QString, QString)> avisarDoAparelho;
+  struct Estado {
+    Passo boot;
+    Passo encerrar;
+    std::function<bool()> configurado;
+    std::function<bool()> algoAndando;
+    std::function<int()> conversasComTrabalho;
+    std::function<bool()> emPrimeiroPlano;
+    std::function<QString()> conversaAtual;
+    std::function<QString()> tituloDaConversaAtual;
+    std::function<QCoro::Task<void>(QString)> abrirConversaFlutuante;
+    std::function<QCoro::Task<void>(QString)> recarregarConversaExterna;
+  } estado;
+
+  // The notifier of notices that reach the person on this computer and on
+  // their other devices (key, link, body, title).
+  struct Avisos {
+    std::function<void(QString, QString, QString, QString)> avisarDoAparelho;
+  } avisos;
+
+  // The updater: "is anything still working" and "stop before the swap".
+  struct Atualizacoes {
+    std::function<void(std::function<bool()>, Passo)> ganchosDoAtualizador;
+  } atualizacoes;
+
+  // The local AI engine (main window).
+  struct IaLocal {
+    Passo iniciar;
+    Passo encerrar;
+  } iaLocal;
+
+  // The provider updater (main window).
+  struct Provedores {
+    Passo iniciar;
+  } provedores;
+
+  // The receiver of content shared from outside (main window).
+  struct Recebidos {
+    Passo iniciar;
+  } recebidos;
+
+  // The permission gates (both roles).
+  struct Permissoes {
+    Passo carregar;
+  } permissoes;
+
+  // The workspace layout (both roles).
+  struct AreaDeTrabalho {
+    Passo carregar;
+  } areaDeTrabalho;
+
+  // The browser integration (both roles).
+  struct Navegador {
+    Passo iniciar;
+    Passo parar;
+  } navegador;
 };
 
 struct ResultadoDoArranque {

@@ -146,9 +146,13 @@ void Bandeja::aoEscolher(const QString &chave) {
   }
 }
 
+bool Bandeja::temBandeja() const { return _ligada && _camada && _camada->disponivel(); }
+
 void Bandeja::aoPedirFechar() {
   if (flutuante() || _saidaFeita) return;
-  if (!fecharNaBandeja || fecharNaBandeja()) {
+  // Hiding needs a tray icon to come back through: with none (no tray on
+  // this desktop, or not on yet), closing is the confirmed exit.
+  if (temBandeja() && (!fecharNaBandeja || fecharNaBandeja())) {
     if (_janela) _janela->esconder();
     return;
   }

@@ -90,6 +90,8 @@ public:
 
   QList<ItemDoMenuDaBandeja> itensDoMenu() const;
   bool ligada() const { return _ligada; }
+  // On, with a tray on the desktop to show the icon in.
+  bool temBandeja() const;
   bool saidaFeita() const { return _saidaFeita; }
   bool saindo() const { return _saindo; }
   const InformacoesDaBandeja &informacoes() const { return _info; }

@@ -1,6 +1,7 @@
 #include "core/shell/deep_links.h"
 
 #include "core/shell/host_web.h"
+#include "core/shell/idioma.h"
 #include "data/base/console.h"
 
 #include <QRegularExpression>
@@ -92,13 +93,13 @@ bool DeepLinks::ehLinkDeAtualizacao(const QString &link) {
 }
 
 QString DeepLinks::textoAposAbrir(bool ok) {
-  return ok ? QStringLiteral("Conversa aberta no Vexora.")
-            : QStringLiteral("Entre na conta que recebeu este link para abrir a conversa.");
+  return ok ? t(QStringLiteral("Conversa aberta no Vexora."))
+            : t(QStringLiteral("Entre na conta que recebeu este link para abrir a conversa."));
 }
 
 QString DeepLinks::textoAposParear(bool ok) {
-  return ok ? QStringLiteral("Este computador foi autorizado para a conversa.")
-            : QStringLiteral("Não foi possível autorizar. Confirme a conta e o computador escolhidos.");
+  return ok ? t(QStringLiteral("Este computador foi autorizado para a conversa."))
+            : t(QStringLiteral("Não foi possível autorizar. Confirme a conta e o computador escolhidos."));
 }
 
 void DeepLinks::iniciar(Acoes acoes, const QStringList &args, CanalDeLinks &canal) {

@@ -60,6 +60,7 @@ public:
   // conversation or pairing link among the launch arguments.
   void iniciar(Acoes acoes, const QStringList &args, CanalDeLinks &canal = CanalDeLinks::instance());
   bool iniciado() const { return _iniciado; }
+  const Acoes &acoes() const { return _acoes; }
 
   QCoro::Task<void> receber(std::optional<QString> link);
 

@@ -1,57 +1,287 @@
 #include "core/shell/idioma.h"
 
-// The tables grow with the screens; each row keeps its source's placeholders.
+namespace {
+
+// One row per Portuguese source text: its English, Spanish and Japanese
+// renderings. Each keeps its source's placeholders; an empty rendering
+// leaves that table without the row (the text then shows in Portuguese).
+struct Linha {
+  const char16_t *pt, *en, *es, *ja;
+};
+
+constexpr Linha linhas[] = {
+    // Library and formats.
+    {u"Imagens", u"Images", u"Imágenes", u"画像"},
+    {u"Vídeos", u"Videos", u"Videos", u"動画"},
+    {u"Todas as conversas", u"All conversations", u"Todas las conversaciones", u""},
+    {u"Na conversa", u"In chat", u"En la conversación", u""},
+    {u"Nuvem sem limite", u"Unlimited cloud", u"Nube sin límite", u""},
+    {u"Agora há {n} GB livres: feche programas pesados antes de ligar.",
+     u"Only {n} GB free right now: close heavy programs before turning it on.",
+     u"Ahora hay {n} GB libres: cierra programas pesados antes de activarlo.", u""},
+    {u"Nova conversa", u"New chat", u"Nueva conversación", u"新しいチャット"},
+    {u"Como o aparelho", u"Same as device", u"Como el dispositivo", u"端末の設定に合わせる"},
+
+    // Sync failures.
+    {u"Não consegui falar com o servidor agora. Vou tentar de novo sozinho.",
+     u"I couldn't reach the server right now. I'll try again on my own.",
+     u"No pude hablar con el servidor ahora. Lo intentaré de nuevo por mi cuenta.",
+     u"今はサーバーに接続できませんでした。自動で再試行します。"},
+    {u"Sua sessão expirou. Entre de novo na conta para sincronizar.",
+     u"Your session expired. Sign in again to sync.",
+     u"Tu sesión expiró. Vuelve a iniciar sesión para sincronizar.",
+     u"セッションの有効期限が切れました。同期するには再度サインインしてください。"},
+    {u"Não consegui terminar a sincronização agora. Vou tentar de novo sozinho.",
+     u"I couldn't finish syncing right now. I'll try again on my own.",
+     u"No pude terminar la sincronización ahora. Lo intentaré de nuevo por mi cuenta.",
+     u"今は同期を完了できませんでした。自動で再試行します。"},
+
+    // Start-up, broken start and the in-screen error view.
+    {u"Abrindo o Vexora…", u"Opening Vexora…", u"Abriendo Vexora…", u"Vexora を起動しています…"},
+    {u"O app não conseguiu abrir", u"The app couldn't open", u"La app no pudo abrirse",
+     u"アプリを開けませんでした"},
+    {u"Falhou no arranque, antes de desenhar. O erro está aqui embaixo — mande um print que eu conserto.",
+     u"It failed while starting, before drawing anything. The error is below — send a screenshot and I'll fix it.",
+     u"Falló al arrancar, antes de dibujar. El error está aquí abajo — manda una captura y lo arreglo.",
+     u"起動中、画面を描く前に失敗しました。エラーは下にあります — スクリーンショットを送ってくだされば直します。"},
+    {u"Esta parte da tela não conseguiu abrir.", u"This part of the screen couldn't open.",
+     u"Esta parte de la pantalla no pudo abrirse.", u"画面のこの部分を開けませんでした。"},
+    {u"O Vexora está esperando você", u"Vexora is waiting for you", u"Vexora te está esperando",
+     u"Vexora があなたを待っています"},
+
+    // Root view, frame and about.
+    {u"Boas-vindas ao Zade Vexora IA", u"Welcome to Zade Vexora IA", u"Te damos la bienvenida a Zade Vexora IA",
+     u"Zade Vexora IA へようこそ"},
+    {u"Seu espaço de conversa, código e ferramentas de IA.", u"Your space for chat, code and AI tools.",
+     u"Tu espacio de conversación, código y herramientas de IA.", u"会話、コード、AI ツールのためのあなたの場所。"},
+    {u"Como posso ajudar hoje?", u"How can I help today?", u"¿Cómo puedo ayudarte hoy?",
+     u"今日はどんなお手伝いをしましょうか？"},
+    {u"Novo chat", u"New chat", u"Nuevo chat", u"新しいチャット"},
+    {u"Voltar", u"Back", u"Volver", u"戻る"},
+    {u"Ajustes", u"Settings", u"Ajustes", u"設定"},
+    {u"Relatar problema", u"Report a problem", u"Informar un problema", u"問題を報告"},
+    {u"Sobre", u"About", u"Acerca de", u"このアプリについて"},
+    {u"Minimizar", u"Minimize", u"Minimizar", u"最小化"},
+    {u"Fechar janela", u"Close window", u"Cerrar ventana", u"ウィンドウを閉じる"},
+    {u"Fechar", u"Close", u"Cerrar", u"閉じる"},
+    {u"Fechar página", u"Close page", u"Cerrar página", u"ページを閉じる"},
+    {u"Versão", u"Version", u"Versión", u"バージョン"},
+    {u"Uso e limites", u"Usage and limits", u"Uso y límites", u"使用量と上限"},
+    {u"Atualização", u"Update", u"Actualización", u"アップデート"},
+
+    // Exit.
+    {u"Sair do Vexora?", u"Quit Vexora?", u"¿Salir de Vexora?", u"Vexora を終了しますか？"},
+    {u"Sair do Vexora", u"Quit Vexora", u"Salir de Vexora", u"Vexora を終了"},
+    {u"Continuar trabalhando", u"Keep working", u"Seguir trabajando", u"作業を続ける"},
+    {u"Você tem 1 chat trabalhando agora.", u"You have 1 chat working right now.",
+     u"Tienes 1 chat trabajando ahora.", u"現在 1 件のチャットが作業中です。"},
+    {u"Você tem {quantidade} chats trabalhando agora.", u"You have {quantidade} chats working right now.",
+     u"Tienes {quantidade} chats trabajando ahora.", u"現在 {quantidade} 件のチャットが作業中です。"},
+    {u"Se sair, as respostas e ferramentas em execução serão interrompidas. Realmente deseja fechar o Vexora?",
+     u"If you quit, the answers and tools that are running will be stopped. Do you really want to close Vexora?",
+     u"Si sales, las respuestas y herramientas en ejecución se interrumpirán. ¿De verdad quieres cerrar Vexora?",
+     u"終了すると、実行中の回答とツールは中断されます。本当に Vexora を閉じますか？"},
+
+    // Tray.
+    {u"Abrir", u"Open", u"Abrir", u"開く"},
+    {u"Conectado", u"Connected", u"Conectado", u"接続済み"},
+    {u"conta conectada", u"account connected", u"cuenta conectada", u"アカウント接続済み"},
+    {u"modo local, sem conta", u"local mode, no account", u"modo local, sin cuenta", u"ローカルモード（アカウントなし）"},
+    {u"Plano", u"Plan", u"Plan", u"プラン"},
+    {u"Hoje", u"Today", u"Hoy", u"今日"},
+    {u"tokens", u"tokens", u"tokens", u"トークン"},
+    {u"sem limite", u"no limit", u"sin límite", u"上限なし"},
+    {u"mil", u"k", u"mil", u"千"},
+    {u"mi", u"M", u"M", u"百万"},
+
+    // Launch links and pairing.
+    {u"Conversa aberta no Vexora.", u"Conversation opened in Vexora.", u"Conversación abierta en Vexora.",
+     u"Vexora で会話を開きました。"},
+    {u"Entre na conta que recebeu este link para abrir a conversa.",
+     u"Sign in to the account that received this link to open the conversation.",
+     u"Inicia sesión en la cuenta que recibió este enlace para abrir la conversación.",
+     u"会話を開くには、このリンクを受け取ったアカウントでサインインしてください。"},
+    {u"Este computador foi autorizado para a conversa.", u"This computer was authorized for the conversation.",
+     u"Este ordenador fue autorizado para la conversación.", u"このコンピューターは会話に対して承認されました。"},
+    {u"Não foi possível autorizar. Confirme a conta e o computador escolhidos.",
+     u"Couldn't authorize. Check the chosen account and computer.",
+     u"No fue posible autorizar. Confirma la cuenta y el ordenador elegidos.",
+     u"承認できませんでした。選んだアカウントとコンピューターを確認してください。"},
+    {u"Autorizar executor?", u"Authorize executor?", u"¿Autorizar ejecutor?", u"実行エージェントを承認しますか？"},
+    {u"Autorizar", u"Authorize", u"Autorizar", u"承認"},
+    {u"Cancelar", u"Cancel", u"Cancelar", u"キャンセル"},
+    {u"Um executor externo pede para trabalhar na conversa “{titulo}”. Autorizar este computador?",
+     u"An external executor asks to work in the conversation “{titulo}”. Authorize this computer?",
+     u"Un ejecutor externo pide trabajar en la conversación «{titulo}». ¿Autorizar este ordenador?",
+     u"外部の実行エージェントが会話「{titulo}」での作業を求めています。このコンピューターを承認しますか？"},
+
+    // Why a conversation cannot run.
+    {u"Nenhum modelo configurado.", u"No model configured.", u"Ningún modelo configurado.",
+     u"モデルが設定されていません。"},
+    {u"Escolha um provedor de IA para começar.", u"Choose an AI provider to get started.",
+     u"Elige un proveedor de IA para empezar.", u"始めるには AI プロバイダーを選んでください。"},
+    {u"Configurar", u"Set up", u"Configurar", u"設定する"},
+    {u"Reconectando sua conta…", u"Reconnecting your account…", u"Reconectando tu cuenta…",
+     u"アカウントに再接続しています…"},
+    {u"Restaurando o login da última sessão. Aguarde um instante.",
+     u"Restoring the sign-in from your last session. Just a moment.",
+     u"Restaurando el inicio de sesión de la última sesión. Espera un momento.",
+     u"前回のセッションのログインを復元しています。少々お待ちください。"},
+    {u"Não conectado à sua conta Vexora.", u"Not connected to your Vexora account.",
+     u"No conectado a tu cuenta Vexora.", u"Vexora アカウントに接続していません。"},
+    {u"Entre na conta para o chat e o histórico voltarem.", u"Sign in to get your chat and history back.",
+     u"Inicia sesión para recuperar el chat y el historial.", u"サインインするとチャットと履歴が戻ります。"},
+    {u"Entrar", u"Sign in", u"Iniciar sesión", u"サインイン"},
+    {u"Escolha a pasta do projeto.", u"Choose the project folder.", u"Elige la carpeta del proyecto.",
+     u"プロジェクトのフォルダーを選んでください。"},
+    {u"No modo código a IA mexe em arquivos — ela precisa saber onde. Pode ser uma pasta deste aparelho, de um "
+     u"servidor por SSH ou de outro aparelho seu.",
+     u"In code mode the AI works on files — it needs to know where. It can be a folder on this device, on a "
+     u"server over SSH or on another device of yours.",
+     u"En el modo código la IA trabaja con archivos — necesita saber dónde. Puede ser una carpeta de este "
+     u"dispositivo, de un servidor por SSH o de otro dispositivo tuyo.",
+     u"コードモードでは AI がファイルを操作するため、場所を知る必要があります。この端末、SSH 経由のサーバー、"
+     u"またはあなたの別の端末のフォルダーを指定できます。"},
+    {u"Escolher pasta", u"Choose folder", u"Elegir carpeta", u"フォルダーを選ぶ"},
+    {u"Reconectando com", u"Reconnecting to", u"Reconectando con", u"再接続中："},
+    {u"Abrindo uma nova sessão SSH. Isso pode levar até 15 segundos.",
+     u"Opening a new SSH session. This can take up to 15 seconds.",
+     u"Abriendo una nueva sesión SSH. Esto puede tardar hasta 15 segundos.",
+     u"新しい SSH セッションを開いています。最大 15 秒かかることがあります。"},
+    {u"Reconectando sozinho com", u"Reconnecting on my own to", u"Reconectando por mi cuenta con",
+     u"自動で再接続中："},
+    {u"Sem conexão com", u"No connection to", u"Sin conexión con", u"接続なし："},
+    {u"Reconectar", u"Reconnect", u"Reconectar", u"再接続"},
+    {u"Sem ligação com", u"Not linked to", u"Sin enlace con", u"リンクなし："},
+    {u"Peça o código de novo no aparelho que está compartilhando.",
+     u"Ask for the code again on the device that is sharing.",
+     u"Pide el código de nuevo en el dispositivo que está compartiendo.",
+     u"共有している端末でもう一度コードを取得してください。"},
+    {u"Entre na conta Vexora para usar a pesquisa automática da casa.",
+     u"Sign in to your Vexora account to use Vexora's automatic search.",
+     u"Inicia sesión en la cuenta Vexora para usar la búsqueda automática de la casa.",
+     u"Vexora の自動検索を使うには Vexora アカウントにサインインしてください。"},
+    {u"A conta Vexora precisa ser reconectada.", u"The Vexora account needs to be reconnected.",
+     u"Hay que volver a conectar la cuenta Vexora.", u"Vexora アカウントの再接続が必要です。"},
+    {u"Esta conversa trabalha nesse servidor. Estou tentando reconectar sozinho — se quiser não esperar, use o "
+     u"botão.",
+     u"This conversation works on that server. I'm trying to reconnect on my own — if you'd rather not wait, use "
+     u"the button.",
+     u"Esta conversación trabaja en ese servidor. Estoy intentando reconectar por mi cuenta — si no quieres "
+     u"esperar, usa el botón.",
+     u"この会話はそのサーバーで作業しています。自動で再接続を試みています — 待ちたくない場合はボタンを使ってください。"},
+    {u"Esta conversa trabalha nesse servidor. Corrija o motivo e reconecte para continuar.",
+     u"This conversation works on that server. Fix the cause and reconnect to continue.",
+     u"Esta conversación trabaja en ese servidor. Corrige el motivo y reconecta para continuar.",
+     u"この会話はそのサーバーで作業しています。原因を直してから再接続して続けてください。"},
+    {u"Motivo da falha:", u"Reason for the failure:", u"Motivo del fallo:", u"失敗の理由："},
+
+    // Answers that failed.
+    {u"A resposta falhou. Toque em tentar de novo.", u"The answer failed. Tap try again.",
+     u"La respuesta falló. Toca en intentar de nuevo.", u"回答に失敗しました。「もう一度」をタップしてください。"},
+    {u"O modelo não conseguiu responder desta vez. Tente de novo.", u"The model couldn't answer this time. Try again.",
+     u"El modelo no pudo responder esta vez. Inténtalo de nuevo.", u"今回はモデルが回答できませんでした。もう一度お試しください。"},
+    {u"Este motor ainda não concluiu a homologação Code neste ambiente. Abra Ajustes → Provedores, toque em "
+     u"Testar e conclua as seis provas antes de alterar projetos.",
+     u"This engine hasn't finished the Code qualification in this environment yet. Open Settings → Providers, tap "
+     u"Test and complete the six checks before changing projects.",
+     u"Este motor aún no terminó la homologación Code en este entorno. Abre Ajustes → Proveedores, toca en Probar "
+     u"y completa las seis pruebas antes de modificar proyectos.",
+     u"このエンジンはこの環境で Code の認定をまだ終えていません。設定 → プロバイダーを開き、「テスト」をタップして、"
+     u"プロジェクトを変更する前に 6 つのチェックを完了してください。"},
+    {u"A resposta demorou demais e foi encerrada. Tente de novo.", u"The answer took too long and was stopped. Try again.",
+     u"La respuesta tardó demasiado y se cerró. Inténtalo de nuevo.", u"回答に時間がかかりすぎたため終了しました。もう一度お試しください。"},
+    {u"Sem conexão com o servidor agora. Tente de novo em instantes.",
+     u"No connection to the server right now. Try again in a moment.",
+     u"Sin conexión con el servidor ahora. Inténtalo de nuevo en un momento.",
+     u"現在サーバーに接続できません。少し待ってからもう一度お試しください。"},
+    {u"Não consegui responder agora. Tente de novo; se continuar, fale com o suporte.",
+     u"I couldn't answer right now. Try again; if it keeps happening, contact support.",
+     u"No pude responder ahora. Inténtalo de nuevo; si continúa, habla con soporte.",
+     u"今は回答できませんでした。もう一度お試しください。続く場合はサポートにご連絡ください。"},
+    {u"A ferramenta foi iniciada, mas o resultado não chegou ao aplicativo.",
+     u"The tool was started, but its result never reached the app.",
+     u"La herramienta se inició, pero el resultado no llegó a la aplicación.",
+     u"ツールは開始されましたが、結果がアプリに届きませんでした。"},
+
+    // Local engine and MCP servers.
+    {u"IA local desligada — continuando em {nome}.", u"Local AI off — continuing on {nome}.",
+     u"IA local apagada — continuando en {nome}.", u"ローカル AI はオフです — {nome} で続けます。"},
+    {u"IA local desligada — continuando no Vexora.", u"Local AI off — continuing on Vexora.",
+     u"IA local apagada — continuando en Vexora.", u"ローカル AI はオフです — Vexora で続けます。"},
+    {u"A IA local está desligada. Escolha outro modelo no topo da conversa.",
+     u"Local AI is off. Choose another model at the top of the conversation.",
+     u"La IA local está apagada. Elige otro modelo en la parte superior de la conversación.",
+     u"ローカル AI はオフです。会話の上部で別のモデルを選んでください。"},
+    {u"A QB usa somente as ferramentas próprias dela. Abra um chat novo para usar MCP externo.",
+     u"QB uses only its own tools. Open a new chat to use an external MCP.",
+     u"La QB usa solo sus propias herramientas. Abre un chat nuevo para usar un MCP externo.",
+     u"QB は自身のツールだけを使います。外部の MCP を使うには新しいチャットを開いてください。"},
+    {u"Ative este servidor MCP em Habilidades antes de usá-lo.", u"Turn on this MCP server in Skills before using it.",
+     u"Activa este servidor MCP en Habilidades antes de usarlo.", u"使う前に「スキル」でこの MCP サーバーをオンにしてください。"},
+    {u"Este MCP foi instalado como processo em outro computador. Abra a conversa naquele computador para usá-lo.",
+     u"This MCP was installed as a process on another computer. Open the conversation on that computer to use it.",
+     u"Este MCP se instaló como proceso en otro ordenador. Abre la conversación en ese ordenador para usarlo.",
+     u"この MCP は別のコンピューターにプロセスとしてインストールされています。使うにはそのコンピューターで会話を開いてください。"},
+    {u"Este MCP não pode ser usado junto de servidor remoto. Altere a compatibilidade dele em Habilidades.",
+     u"This MCP can't be used together with a remote server. Change its compatibility in Skills.",
+     u"Este MCP no se puede usar junto con un servidor remoto. Cambia su compatibilidad en Habilidades.",
+     u"この MCP はリモートサーバーと一緒には使えません。「スキル」で互換性を変更してください。"},
+    {u"Este MCP não pode ser usado junto de projeto local. Altere a compatibilidade dele em Habilidades.",
+     u"This MCP can't be used together with a local project. Change its compatibility in Skills.",
+     u"Este MCP no se puede usar junto con un proyecto local. Cambia su compatibilidad en Habilidades.",
+     u"この MCP はローカルプロジェクトと一緒には使えません。「スキル」で互換性を変更してください。"},
+    {u"Este MCP ficou fixo nesta conversa. Para usar outro, abra uma nova conversa.",
+     u"This MCP is fixed to this conversation. To use another one, open a new conversation.",
+     u"Este MCP quedó fijo en esta conversación. Para usar otro, abre una conversación nueva.",
+     u"この MCP はこの会話に固定されています。別の MCP を使うには新しい会話を開いてください。"},
+    {u"Esta conversa está ligada a", u"This conversation is linked to", u"Esta conversación está vinculada a",
+     u"この会話の接続先："},
+    {u"Para usar outro MCP, abra uma nova conversa.", u"To use another MCP, open a new conversation.",
+     u"Para usar otro MCP, abre una conversación nueva.", u"別の MCP を使うには新しい会話を開いてください。"},
+
+    // Instructions to the model about MCP servers, in the person's language.
+    {u"Servidores MCP: esta conversa está ligada a ", u"MCP servers: this conversation is linked to ",
+     u"Servidores MCP: esta conversación está vinculada a ", u"MCP サーバー：この会話の接続先は "},
+    {u"Cada ferramenta MCP age somente no servidor que aparece no nome dela. Resultados anteriores de uma "
+     u"ferramenta mcp__<servidor>__ pertencem àquele servidor; nunca atribua a um servidor o que veio de outro.",
+     u"Each MCP tool acts only on the server that appears in its name. Earlier results of an mcp__<servidor>__ tool "
+     u"belong to that server; never attribute to one server what came from another.",
+     u"Cada herramienta MCP actúa solo en el servidor que aparece en su nombre. Los resultados anteriores de una "
+     u"herramienta mcp__<servidor>__ pertenecen a ese servidor; nunca atribuyas a un servidor lo que vino de otro.",
+     u"各 MCP ツールは、その名前に含まれるサーバーだけで動作します。mcp__<servidor>__ ツールの以前の結果はそのサーバーの"
+     u"ものです。別のサーバーから来たものを、あるサーバーのものとして扱わないでください。"},
+    {u"Estes servidores são fixos nesta conversa. Não existe outro servidor MCP aqui: se a pessoa pedir para agir "
+     u"em outra máquina ou sistema, explique que é preciso abrir uma nova conversa com aquele MCP.",
+     u"These servers are fixed to this conversation. There is no other MCP server here: if the person asks to act "
+     u"on another machine or system, explain that a new conversation with that MCP has to be opened.",
+     u"Estos servidores son fijos en esta conversación. No hay otro servidor MCP aquí: si la persona pide actuar en "
+     u"otra máquina o sistema, explica que hay que abrir una conversación nueva con ese MCP.",
+     u"これらのサーバーはこの会話に固定されています。ここに他の MCP サーバーはありません。別のマシンやシステムでの操作を"
+     u"求められたら、その MCP で新しい会話を開く必要があると説明してください。"},
+
+    // Tool loop.
+    {u"Revendo o que falhou e continuando automaticamente…",
+     u"Reviewing what failed and continuing automatically…",
+     u"Revisando lo que falló y continuando automáticamente…",
+     u"失敗した内容を確認して自動で続行しています…"},
+};
+
+} // namespace
+
 const QHash<QString, QHash<QString, QString>> &tabelasDeTraducao() {
-  static const QHash<QString, QHash<QString, QString>> tabelas = {
-      {QStringLiteral("en"),
-       {
-           {QStringLiteral("Imagens"), QStringLiteral("Images")},
-           {QStringLiteral("Vídeos"), QStringLiteral("Videos")},
-           {QStringLiteral("Todas as conversas"), QStringLiteral("All conversations")},
-           {QStringLiteral("Na conversa"), QStringLiteral("In chat")},
-           {QStringLiteral("Nuvem sem limite"), QStringLiteral("Unlimited cloud")},
-           {QStringLiteral("Agora há {n} GB livres: feche programas pesados antes de ligar."),
-            QStringLiteral("Only {n} GB free right now: close heavy programs before turning it on.")},
-           {QStringLiteral("Nova conversa"), QStringLiteral("New chat")},
-           {QStringLiteral("Como o aparelho"), QStringLiteral("Same as device")},
-           {QStringLiteral("Não consegui falar com o servidor agora. Vou tentar de novo sozinho."),
-            QStringLiteral("I couldn't reach the server right now. I'll try again on my own.")},
-           {QStringLiteral("Sua sessão expirou. Entre de novo na conta para sincronizar."),
-            QStringLiteral("Your session expired. Sign in again to sync.")},
-           {QStringLiteral("Não consegui terminar a sincronização agora. Vou tentar de novo sozinho."),
-            QStringLiteral("I couldn't finish syncing right now. I'll try again on my own.")},
-       }},
-      {QStringLiteral("es"),
-       {
-           {QStringLiteral("Imagens"), QStringLiteral("Imágenes")},
-           {QStringLiteral("Vídeos"), QStringLiteral("Videos")},
-           {QStringLiteral("Todas as conversas"), QStringLiteral("Todas las conversaciones")},
-           {QStringLiteral("Na conversa"), QStringLiteral("En la conversación")},
-           {QStringLiteral("Nuvem sem limite"), QStringLiteral("Nube sin límite")},
-           {QStringLiteral("Agora há {n} GB livres: feche programas pesados antes de ligar."),
-            QStringLiteral("Ahora hay {n} GB libres: cierra programas pesados antes de activarlo.")},
-           {QStringLiteral("Nova conversa"), QStringLiteral("Nueva conversación")},
-           {QStringLiteral("Como o aparelho"), QStringLiteral("Como el dispositivo")},
-           {QStringLiteral("Não consegui falar com o servidor agora. Vou tentar de novo sozinho."),
-            QStringLiteral("No pude hablar con el servidor ahora. Lo intentaré de nuevo por mi cuenta.")},
-           {QStringLiteral("Sua sessão expirou. Entre de novo na conta para sincronizar."),
-            QStringLiteral("Tu sesión expiró. Vuelve a iniciar sesión para sincronizar.")},
-           {QStringLiteral("Não consegui terminar a sincronização agora. Vou tentar de novo sozinho."),
-            QStringLiteral("No pude terminar la sincronización ahora. Lo intentaré de nuevo por mi cuenta.")},
-       }},
-      {QStringLiteral("ja"),
-       {
-           {QStringLiteral("Imagens"), QStringLiteral("画像")},
-           {QStringLiteral("Vídeos"), QStringLiteral("動画")},
-           {QStringLiteral("Nova conversa"), QStringLiteral("新しいチャット")},
-           {QStringLiteral("Como o aparelho"), QStringLiteral("端末の設定に合わせる")},
-           {QStringLiteral("Não consegui falar com o servidor agora. Vou tentar de novo sozinho."),
-            QStringLiteral("今はサーバーに接続できませんでした。自動で再試行します。")},
-           {QStringLiteral("Sua sessão expirou. Entre de novo na conta para sincronizar."),
-            QStringLiteral("セッションの有効期限が切れました。同期するには再度サインインしてください。")},
-           {QStringLiteral("Não consegui terminar a sincronização agora. Vou tentar de novo sozinho."),
-            QStringLiteral("今は同期を完了できませんでした。自動で再試行します。")},
-       }},
-  };
+  static const QHash<QString, QHash<QString, QString>> tabelas = [] {
+    QHash<QString, QHash<QString, QString>> t;
+    auto &en = t[QStringLiteral("en")];
+    auto &es = t[QStringLiteral("es")];
+    auto &ja = t[QStringLiteral("ja")];
+    for (const Linha &l : linhas) {
+      const QString fonte = QString::fromUtf16(l.pt);
+      if (*l.en) en.insert(fonte, QString::fromUtf16(l.en));
+      if (*l.es) es.insert(fonte, QString::fromUtf16(l.es));
+      if (*l.ja) ja.insert(fonte, QString::fromUtf16(l.ja));
+    }
+    return t;
+  }();
   return tabelas;
 }

@@ -67,16 +67,16 @@ QString lerTokenDaEntrada(int esperaMs) {
 } // namespace janela_flutuante
 
 QTimer *vigiarJanelaPrincipal(const ConfigJanelaFlutuante &config, std::function<void()> aoSumir,
-                              QObject *dono, int intervaloMs, qint64 limiteMs) {
+                              QObject *dono, int intervaloMs, qint64 limiteMs,
+                              std::function<qint64()> agoraMs) {
   if (config.pulso.isEmpty()) return nullptr;
+  if (!agoraMs) agoraMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
   auto *t = new QTimer(dono);
   t->setInterval(intervaloMs);
-  QObject::connect(t, &QTimer::timeout, t, [t, caminho = config.pulso, aoSumir, limiteMs] {
+  QObject::connect(t, &QTimer::timeout, t, [t, caminho = config.pulso, aoSumir, limiteMs, agoraMs] {
     const QFileInfo info(caminho);
     const QDateTime quando = info.exists() ? info.lastModified() : QDateTime();
-    if (quando.isValid() &&
-        QDateTime::currentMSecsSinceEpoch() - quando.toMSecsSinceEpoch() <= limiteMs)
-      return;
+    if (quando.isValid() && agoraMs() - quando.toMSecsSinceEpoch() <= limiteMs) return;
     t->stop();
     console::escrever(QStringLiteral("janela-flutuante"), QStringLiteral("janela principal sumiu"));
     aoSumir();

@@ -49,9 +49,11 @@ QString lerTokenDaEntrada(int esperaMs = 5000);
 
 // Every `intervaloMs`, until it fires once: when the heartbeat file cannot be
 // read or is older than `limiteMs`, calls `aoSumir`. Nothing is watched for
-// an empty path. The timer belongs to `dono`.
+// an empty path. The timer belongs to `dono`; `agoraMs` is the clock the age
+// is measured on (the system's when empty).
 QTimer *vigiarJanelaPrincipal(const ConfigJanelaFlutuante &config, std::function<void()> aoSumir,
-                              QObject *dono, int intervaloMs = 3000, qint64 limiteMs = 9000);
+                              QObject *dono, int intervaloMs = 3000, qint64 limiteMs = 9000,
+                              std::function<qint64()> agoraMs = {});
 
 // The main window's floating windows (at most two), its heartbeat file and
 // the database channel they write through.

@@ -1,5 +1,6 @@
 #include "core/shell/relato_automatico.h"
 
+#include "data/base/formatos.h"
 #include "data/base/json.h"
 #include "data/base/guarda.h"
 #include "data/base/segredos.h"
@@ -93,11 +94,9 @@ bool RelatoAutomatico::valeMandar(const QString &a) {
   return true;
 }
 
-QString RelatoAutomatico::tipoDoErroSolto(std::exception_ptr erro) const {
-  try {
-    if (ehFalhaDeRede && ehFalhaDeRede(erro)) return QStringLiteral("rede");
-  } catch (...) {
-  }
+QString RelatoAutomatico::tipoDoErroSolto(std::exception_ptr erro) {
+  const FalhaLida f = falhas::ler(erro);
+  if (falhaDeRede(f) || (f.deModelo && f.status && *f.status > 499)) return QStringLiteral("rede");
   return QStringLiteral("crash");
 }
 
@@ -132,7 +131,8 @@ QCoro::Task<void> RelatoAutomatico::mandar(QString tipo, QString onde, QString r
   Guarda eu(this);
   try {
     if (rodandoSobTeste && rodandoSobTeste()) co_return;
-    const auto p = provedor ? provedor() : std::nullopt;
+    if (!provedor) co_return;
+    GUARDADO(eu, const std::optional<Provedor> p = co_await provedor());
     if (!p || p->chave.isEmpty()) co_return;
     const QUrl url = urlDoRelato(p->baseUrl);
     if (url.isEmpty()) co_return;

@@ -27,16 +27,17 @@ public:
   explicit RelatoAutomatico(QObject *parent = nullptr);
 
   // Hooks: the maker's service profile with its key (nothing when signed
-  // out), the version and build, whether the process runs under the UI
-  // toolkit's test harness, and whether an error is a network failure.
-  std::function<std::optional<Provedor>()> provedor;
+  // out), the version and build, and whether the process runs under the UI
+  // toolkit's test harness.
+  std::function<QCoro::Task<std::optional<Provedor>>()> provedor;
   std::function<QString()> versao;
   std::function<bool()> rodandoSobTeste;
-  std::function<bool(std::exception_ptr)> ehFalhaDeRede;
 
   void contar(const QString &erro, const QString &pilha, const QString &onde,
               const QString &tipo = QStringLiteral("crash"));
-  QString tipoDoErroSolto(std::exception_ptr erro) const;
+  // "rede" for a network failure or a model call the provider failed (status
+  // above 499), else "crash".
+  static QString tipoDoErroSolto(std::exception_ptr erro);
 
   static QString apenasNossoEcossistema(const QString &resumo);
   static QString apenasNossaPilha(const QString &pilha);

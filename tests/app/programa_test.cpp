@@ -1,4 +1,4 @@
-#include "app/controle_da_tela.h"
+#include "ui/raiz/controle_da_tela.h"
 #include "app/janela_quick.h"
 #include "runner/instancia_unica.h"
 #include "core/shell/arranque.h"
@@ -123,6 +123,9 @@ TEST_F(ProgramaReal, MostraAAberturaDepoisARaizEAnotaAplicativoPronto) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return lerLog().contains(QStringLiteral("\"aplicativo_pronto\"")); }, 10000));
   const QString log = lerLog();
   EXPECT_LT(log.indexOf(QStringLiteral("\"aplicativo_inicio\"")), log.indexOf(QStringLiteral("\"aplicativo_pronto\"")));
+  // The program knows its own version: the log, and what the transports send.
+  EXPECT_TRUE(log.contains(QStringLiteral("\"versao\":\"" VEXORA_VERSAO "+"))) << log.toStdString();
+  EXPECT_TRUE(p.saida.contains(QStringLiteral("[arranque] versão " VEXORA_VERSAO " build")));
   // No tray on this display: the program says so and keeps running.
   EXPECT_TRUE(p.esperar(QStringLiteral("[bandeja] sem bandeja do sistema")));
   EXPECT_EQ(p.processo().state(), QProcess::Running);
@@ -197,15 +200,27 @@ TEST_F(ProgramaReal, JanelaFlutuanteGravaPeloCanalEFechaQuandoAPrincipalMorre) {
   EXPECT_LE(t.elapsed(), 15000);
 }
 
+// A tray that is there; the real one is not on this display.
+class BandejaPresente : public CamadaDaBandeja {
+public:
+  bool disponivel() const override { return true; }
+  void mostrarIcone(const QString &) override {}
+  void definirDica(const QString &) override {}
+  void definirMenu(const QList<ItemDoMenuDaBandeja> &) override {}
+  void remover() override {}
+};
+
 // The close button hides the window to the tray; leaving asks only while
-// conversations work. Real Qt Quick window, no system tray needed.
+// conversations work. Real Qt Quick window over a stand-in tray.
 TEST(JanelaComBandeja, FecharEscondeESairPerguntaSoComTrabalho) {
   QQuickWindow w;
   w.resize(400, 300);
   JanelaQuick janela(&w);
   int destruida = 0;
   janela.aoDestruir = [&] { ++destruida; };
+  BandejaPresente presente;
   Bandeja b;
+  b.usarCamada(&presente);
   b.usarJanela(&janela);
   janela.aoPedirFechar = [&] { b.aoPedirFechar(); };
   b.ligar();
@@ -216,7 +231,7 @@ TEST(JanelaComBandeja, FecharEscondeESairPerguntaSoComTrabalho) {
 
   GanchosDoArranque g;
   int trabalhando = 1;
-  g.conversasComTrabalho = [&] { return trabalhando; };
+  g.estado.conversasComTrabalho = [&] { return trabalhando; };
   Arranque arranque(g);
   int alertas = 0;
   bool resposta = false;
@@ -252,6 +267,102 @@ TEST_F(ProgramaReal, FalhaNoBootMostraOArranqueQuebradoSemBandejaNemLinks) {
   // The log is written in the background: wait for the start line.
   EXPECT_TRUE(QTest::qWaitFor([&] { return lerLog().contains(QStringLiteral("\"aplicativo_inicio\"")); }, 5000));
   EXPECT_FALSE(lerLog().contains(QStringLiteral("\"aplicativo_pronto\"")));
+}
+
+// The real program over a database file that is not a database, with no
+// backup: the broken-start screen shows, with its text, and stays up.
+TEST_F(ProgramaReal, BancoEstragadoSemCopiaMostraOArranqueQuebradoComOErro) {
+  const QString pasta = raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade"));
+  ASSERT_TRUE(QDir().mkpath(pasta));
+  QFile banco(pasta + QStringLiteral("/velorin_qb.db"));
+  ASSERT_TRUE(banco.open(QIODevice::WriteOnly));
+  QByteArray lixo(8192, '\0');
+  for (int i = 0; i < lixo.size(); ++i) lixo[i] = char((i * 131 + 7) % 251);
+  banco.write(lixo);
+  banco.close();
+
+  Programa p(raiz.path(), QStringLiteral(VEXORA_PROGRAMA));
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] falhou"))) << p.saida.toStdString();
+  EXPECT_FALSE(p.saida.contains(QStringLiteral("[arranque] raiz desenhada")));
+  QTest::qWait(500);  // the screen's first frame after the phase change
+  const QString foto = QStringLiteral(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/arranque_quebrado_real.png");
+  QProcess captura;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
+  captura.setProcessEnvironment(env);
+  captura.start(QStringLiteral(VEXORA_CAPTURA), {foto});
+  ASSERT_TRUE(captura.waitForFinished(20000));
+  const QImage img(foto);
+  ASSERT_FALSE(img.isNull());
+  // The dark page, its white title and the light red error text are drawn.
+  int brancos = 0, vermelhos = 0;
+  for (int y = 0; y < 140; ++y)
+    for (int x = 0; x < 700; ++x) {
+      const QColor c = img.pixelColor(x, y);
+      if (c.red() > 230 && c.green() > 230 && c.blue() > 230) ++brancos;
+      if (c.red() > 200 && c.green() < 170 && c.blue() < 170) ++vermelhos;
+    }
+  EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2), QColor(QStringLiteral("#0E1117")));
+  EXPECT_GT(brancos, 50);
+  EXPECT_GT(vermelhos, 20);
+  EXPECT_EQ(p.processo().state(), QProcess::Running);
+}
+
+// The root view follows the application state while the program runs: the
+// theme turned dark after start reaches the window at once.
+TEST_F(ProgramaReal, RaizSegueOEstadoDepoisDoArranque) {
+  Programa p(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+  QProcessEnvironment env = p.processo().processEnvironment();
+  env.insert(QStringLiteral("VEXORA_PILOTO_TEMA"), QStringLiteral("1"));
+  p.processo().setProcessEnvironment(env);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] tema "))) << p.saida.toStdString();
+  EXPECT_TRUE(p.saida.contains(QStringLiteral("[piloto] tema escuro"))) << p.saida.toStdString();
+}
+
+// The real program as a screen reader meets it: a private session bus with
+// the accessibility bus on it, and a reader client that checks names, texts,
+// focus and press actions.
+TEST_F(ProgramaReal, LeitorDeTelaLeEApertaPeloBarramentoDeAcessibilidade) {
+  if (!QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")) ||
+      !QFile::exists(QStringLiteral("/usr/lib/python3/dist-packages/pyatspi")))
+    GTEST_SKIP() << "sem at-spi2-core ou python3-pyatspi";
+  QProcess sessao;
+  sessao.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                               QStringLiteral("--print-address=1")});
+  ASSERT_TRUE(sessao.waitForStarted(5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sessao.canReadLine(); }, 10000));
+  const QString endereco = QString::fromUtf8(sessao.readLine()).trimmed();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), endereco);
+  env.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
+  QProcess barramento;
+  barramento.setProcessEnvironment(env);
+  barramento.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
+  ASSERT_TRUE(barramento.waitForStarted(5000));
+
+  Programa p(raiz.path(), QStringLiteral(VEXORA_PROGRAMA));
+  QProcessEnvironment envP = p.processo().processEnvironment();
+  envP.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), endereco);
+  envP.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+  p.processo().setProcessEnvironment(envP);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
+
+  QProcess leitor;
+  leitor.setProcessEnvironment(env);
+  leitor.setProcessChannelMode(QProcess::MergedChannels);
+  leitor.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VEXORA_LEITOR)});
+  ASSERT_TRUE(leitor.waitForFinished(60000));
+  const QString saida = QString::fromUtf8(leitor.readAll());
+  EXPECT_EQ(leitor.exitCode(), 0) << saida.toStdString();
+  EXPECT_TRUE(saida.contains(QStringLiteral("leitor: ok"))) << saida.toStdString();
+
+  barramento.kill();
+  barramento.waitForFinished(3000);
+  sessao.kill();
+  sessao.waitForFinished(3000);
 }
 
 TEST(InstanciaUnicaTeste, EncaminhaSoOPrimeiroLinkEscritoComoOEsquemaPede) {

@@ -2,8 +2,11 @@
 // test: the main window opens a floating window for the conversation in
 // VEXORA_PILOTO_CONVERSA; the floating window stores one message through its
 // database (and so through the channel) and writes its pid beside it. With
-// VEXORA_PILOTO_FALHAR the application state's boot fails.
+// VEXORA_PILOTO_FALHAR the application state's boot fails. With
+// VEXORA_PILOTO_TEMA the theme turns dark once the root view runs, as the
+// settings page does it, and the pilot says what the root view got.
 #include "app/aplicativo.h"
+#include "core/conversa/app_state.h"
 #include "core/shell/janelas_flutuantes.h"
 #include "data/registros/conversation.h"
 #include "data/banco/db.h"
@@ -46,11 +49,16 @@ QCoro::Task<void> gravarMensagem(QString id) {
 int main(int argc, char **argv) {
   Aplicativo::configurar = [](Aplicativo &a) {
     if (qEnvironmentVariableIsSet("VEXORA_PILOTO_FALHAR"))
-      a.ganchos().bootAppState = []() -> QCoro::Task<void> {
+      a.ganchos().estado.boot = []() -> QCoro::Task<void> {
         throw std::runtime_error("banco trancado no boot");
         co_return;
       };
     a.aoFicarPronto = [](Aplicativo &a) {
+      if (qEnvironmentVariableIsSet("VEXORA_PILOTO_TEMA")) {
+        AppState::instance().themeMode = ThemeMode::dark;
+        AppState::instance().notifyListeners();
+        std::cerr << "[piloto] tema " << a.controle().modoTema().toStdString() << std::endl;
+      }
       const QString id = qEnvironmentVariable("VEXORA_PILOTO_CONVERSA");
       if (id.isEmpty()) return;
       if (a.flutuante()) gravarMensagem(a.config()->conversationId);

@@ -1,5 +1,7 @@
 #include "llm/avaliacao_resposta.h"
 #include "llm/llm_transport.h"
+#include "llm/anthropic_transport.h"
+#include "llm/gemini_transport.h"
 #include "llm/openai_compat.h"
 
 #include <gtest/gtest.h>
@@ -61,8 +63,11 @@ TEST(Contrato, TransportePorPerfil) {
   p = PerfilDoTransporte::deJson(Json{{"id", "x"}, {"kind", "anthropic"}, {"access", "contaOficial"}});
   EXPECT_EQ(transportFor(p), runtime);
   fabricasDeTransporte().runtimeOficial = nullptr;
-  p.access = QStringLiteral("api");
   EXPECT_THROW(transportFor(p), LlmException);
+  p.access = QStringLiteral("api");
+  EXPECT_TRUE(std::dynamic_pointer_cast<AnthropicTransport>(transportFor(p)));
+  p.kind = QStringLiteral("gemini");
+  EXPECT_TRUE(std::dynamic_pointer_cast<GeminiTransport>(transportFor(p)));
 }
 
 TEST(Contrato, VersaoEBuild) {

@@ -207,3 +207,34 @@ TEST(RespostaInteira, ConteudoChamadasEUso) {
     }
   }
 }
+
+TEST(LeitorOpenAi, RecusaDoModeloViraOTextoDaResposta) {
+  LeitorDeStreamOpenAi l;
+  std::vector<LlmEvent> e;
+  l.linha(R"(data: {"choices":[{"index":0,"delta":{"role":"assistant","content":null,"refusal":""}}]})", e);
+  l.linha(R"(data: {"choices":[{"index":0,"delta":{"refusal":"Não posso ajudar "}}]})", e);
+  l.linha(R"(data: {"choices":[{"index":1,"delta":{"refusal":"outra escolha"}}]})", e);
+  l.linha(R"(data: {"choices":[{"index":0,"delta":{"refusal":"com isso."},"finish_reason":"stop"}]})", e);
+  l.fechar(e);
+  ASSERT_EQ(e.size(), 3u);
+  EXPECT_EQ(e[0].text + e[1].text, "Não posso ajudar com isso.");
+  const auto inteira = OpenAiCompat::_wholeJson(
+      R"({"choices":[{"message":{"role":"assistant","content":null,"refusal":"Não posso."}}]})");
+  ASSERT_EQ(inteira.size(), 2u);
+  EXPECT_EQ(inteira[0].text, "Não posso.");
+}
+
+TEST(ChaveRetida, RecusaDizQueAChaveNaoFoiEnviada) {
+  const QUrl claro(QStringLiteral("http://192.168.0.5:8080/v1/chat/completions"));
+  EXPECT_FALSE(chavePodeIrPara(claro));
+  EXPECT_TRUE(chavePodeIrPara(QUrl(QStringLiteral("http://localhost:1234/v1"))));
+  EXPECT_TRUE(chavePodeIrPara(QUrl(QStringLiteral("http://[::1]:1234/v1"))));
+  const QByteArray corpo = R"({"error":{"message":"missing key","type":"auth"}})";
+  const LlmException e = falhaHttp(401, corpo, QStringLiteral("sk-123456"), true, claro);
+  EXPECT_EQ(e.status, 401);
+  EXPECT_EQ(e.mensagem, "A chave não foi enviada: o endereço do provedor (192.168.0.5) usa http sem criptografia para "
+                        "outro computador. Use https no endereço para que a chave seja enviada.");
+  // Any other failure, or a key that did travel, keeps the server's sentence.
+  EXPECT_EQ(falhaHttp(500, corpo, QStringLiteral("sk-123456"), true, claro).mensagem, "Provedor com erro (HTTP 500): missing key");
+  EXPECT_EQ(falhaHttp(401, corpo, QStringLiteral("sk-123456"), false, claro).mensagem, "Chave rejeitada (HTTP 401): missing key");
+}

@@ -1,6 +1,7 @@
 // The vendor's official client (npm "openai"), run as a real node process
 // against the stand-in: if a fixture is not shaped as the vendor emits it, the
 // client's own stream assembly rejects it.
+#include "tests/tools/sonda.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
 #include <QDir>
@@ -17,36 +18,6 @@ using modelos::Json;
 using modelos::ServidorDeModelos;
 
 namespace {
-
-// One node process for all requests: its start-up is most of the cost.
-QList<Json> rodarSonda(const ServidorDeModelos &servidor, const QStringList &modos) {
-  QProcess node;
-  node.setWorkingDirectory(QStringLiteral(VEXORA_MODELOS_NPM));
-  QEventLoop laco;
-  QObject::connect(&node, &QProcess::finished, &laco, &QEventLoop::quit);
-  QObject::connect(&node, &QProcess::errorOccurred, &laco, &QEventLoop::quit);
-  QTimer::singleShot(30000, &laco, &QEventLoop::quit);
-  node.start(QStandardPaths::findExecutable(QStringLiteral("node")),
-             QStringList{QStringLiteral("sonda.mjs"), servidor.urlV1()} + modos);
-  laco.exec(); // the stand-in answers on this same loop
-  if (node.state() != QProcess::NotRunning) {
-    node.kill();
-    node.waitForFinished(2000);
-    ADD_FAILURE() << "node did not finish";
-    return {};
-  }
-  QList<Json> r;
-  const QByteArray saida = node.readAllStandardOutput();
-  for (const QByteArray &linha : saida.split('\n')) {
-    if (linha.trimmed().isEmpty()) continue;
-    Json j = Json::parse(linha.toStdString(), nullptr, false);
-    r.append(j.is_object() ? j : Json());
-  }
-  if (r.size() != modos.size())
-    ADD_FAILURE() << "node printed: " << saida.toStdString() << "\n"
-                  << node.readAllStandardError().toStdString();
-  return r;
-}
 
 struct Caso {
   const char *fixture;
@@ -211,7 +182,7 @@ TEST(SondaOpenAi, VendorClientReadsEveryFixtureAsTheVendorsOwn) {
     servidor.enfileirar(rota, ServidorDeModelos::fixture(QString::fromUtf8(c.fixture)));
     modos << QString::fromUtf8(c.modo);
   }
-  const QList<Json> respostas = rodarSonda(servidor, modos);
+  const QList<Json> respostas = rodarSonda(QStringLiteral("sonda.mjs"), servidor.urlV1(), modos);
   ASSERT_EQ(respostas.size(), casos.size());
   ASSERT_EQ(servidor.pedidos().size(), casos.size()) << "one request each, no retry";
   for (qsizetype i = 0; i < casos.size(); ++i) {

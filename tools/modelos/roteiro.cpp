@@ -133,14 +133,17 @@ Roteiro &Roteiro::comAtraso(int ms) {
   return *this;
 }
 
-Roteiro Roteiro::eventos(const QList<Json> &eventos, bool done) {
+Roteiro Roteiro::eventos(const QList<Json> &eventos, bool done, bool linhaDeEvento) {
   Roteiro r;
   r.sse = true;
   for (const auto &e : eventos) {
     if (e.is_string()) {
       r.pedacos.append({bytesDe(e.get<std::string>()), 0});
     } else {
-      r.pedacos.append({"data: " + bytesDe(e.dump()) + "\n\n", 0});
+      QByteArray evento;
+      if (linhaDeEvento && e.is_object() && e.contains("type") && e["type"].is_string())
+        evento = "event: " + bytesDe(e["type"].get<std::string>()) + "\n";
+      r.pedacos.append({evento + "data: " + bytesDe(e.dump()) + "\n\n", 0});
     }
   }
   if (done) r.pedacos.append({"data: [DONE]\n\n", 0});
@@ -190,7 +193,7 @@ Roteiro Roteiro::deJson(const Json &doc) {
     if (!it->is_array()) throw erro("eventos is not a list");
     QList<Json> lista;
     for (const auto &e : *it) lista.append(e);
-    r = Roteiro::eventos(lista, doc.value("done", true));
+    r = Roteiro::eventos(lista, doc.value("done", true), doc.value("linha_de_evento", false));
     if (auto fim = doc.find("fim_de_linha"); fim != doc.end()) {
       // Same events with another line end (CR LF or CR).
       const QByteArray f = bytesDe(fim->get<std::string>());

@@ -43,8 +43,10 @@ struct Roteiro {
   static Roteiro deArquivo(const QString &caminho);
 
   // Event-stream body: each object becomes one "data:" event, each text is
-  // written as it is; "data: [DONE]" closes it when `done`.
-  static Roteiro eventos(const QList<Json> &eventos, bool done = true);
+  // written as it is; "data: [DONE]" closes it when `done`. With
+  // `linhaDeEvento` each object is preceded by "event: " and its "type", as
+  // the Anthropic Messages stream names its events.
+  static Roteiro eventos(const QList<Json> &eventos, bool done = true, bool linhaDeEvento = false);
   // A JSON body (errors, whole answers, lists).
   static Roteiro json(int status, const Json &corpo);
   // Any other body with its content type.

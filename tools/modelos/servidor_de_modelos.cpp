@@ -263,7 +263,12 @@ QString ServidorDeModelos::rotaDe(const QByteArray &metodo, const QByteArray &ca
   const QString c = QString::fromUtf8(caminho);
   for (const QString &b : _bases) {
     if (metodo == "POST" && c == b + QStringLiteral("/chat/completions")) return QStringLiteral("chat");
+    if (metodo == "POST" && c == b + QStringLiteral("/messages")) return QStringLiteral("anthropic");
     if (metodo == "GET" && c == b + QStringLiteral("/models")) return QStringLiteral("modelos");
+    if (metodo == "POST" && c.startsWith(b + QStringLiteral("/models/"))) {
+      if (c.endsWith(QLatin1String(":streamGenerateContent"))) return QStringLiteral("gemini");
+      if (c.endsWith(QLatin1String(":generateContent"))) return QStringLiteral("gemini_inteira");
+    }
   }
   if (metodo == "GET" && c == u"/api/tags") return QStringLiteral("ollama_tags");
   if (metodo == "GET" && c == u"/health") return QStringLiteral("saude");
@@ -277,6 +282,12 @@ Roteiro ServidorDeModelos::padraoDe(const QString &rota, const QByteArray &metod
   if (rota == u"chat")
     return Roteiro::json(500, erroOpenAi("stand-in: no script queued for this request",
                                          "server_error", "no_script"));
+  if (rota == u"anthropic")
+    return Roteiro::json(500, {{"type", "error"},
+                               {"error", {{"type", "api_error"}, {"message", "stand-in: no script queued"}}}});
+  if (rota == u"gemini" || rota == u"gemini_inteira")
+    return Roteiro::json(500, {{"error",
+                                {{"code", 500}, {"message", "stand-in: no script queued"}, {"status", "INTERNAL"}}}});
   if (rota == u"modelos") return Roteiro::json(200, {{"object", "list"}, {"data", _modelos}});
   if (rota == u"ollama_tags") {
     Json lista = Json::array();

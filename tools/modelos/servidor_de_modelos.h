@@ -32,7 +32,11 @@ struct PedidoGravado {
 //
 // Routes (logical names for scripts):
 //   "chat"        POST /v1/chat/completions, and <base>/chat/completions
-//   "modelos"     GET  /v1/models, and <base>/models
+//   "anthropic"   POST /v1/messages (Anthropic Messages), and <base>/messages
+//   "gemini"      POST /v1beta/models/<model>:streamGenerateContent, and
+//                 the same under <base>; "gemini_inteira" for
+//                 :generateContent
+//   "modelos"     GET  /v1/models, /v1beta/models, and <base>/models
 //   "ollama_tags" GET  /api/tags
 //   "saude"       GET  /health
 //   "telemetria"  POST /qb/telemetry/coding
@@ -91,7 +95,7 @@ private:
   void desistiu(const QString &rota);
 
   QTcpServer _servidor;
-  QStringList _bases{QStringLiteral("/v1")};
+  QStringList _bases{QStringLiteral("/v1"), QStringLiteral("/v1beta")};
   QHash<QString, QQueue<Roteiro>> _filas;
   QHash<QString, Roteiro> _padroes;
   Json _modelos;

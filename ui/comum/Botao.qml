@@ -9,5 +9,10 @@ Button {
     font.family: Tema.familia
     font.pixelSize: Tema.tamanho(13)
     Accessible.name: text
-    Accessible.onPressAction: botao.clicked()
+    // Pressed by a screen reader as by a click: focus moves to it, so that
+    // a dialog it opens gives the focus back here.
+    Accessible.onPressAction: {
+        if (botao.focusPolicy !== Qt.NoFocus) botao.forceActiveFocus()
+        botao.clicked()
+    }
 }

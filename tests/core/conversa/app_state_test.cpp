@@ -1,5 +1,9 @@
 #include "com_estado.h"
 
+#include <QCoroFuture>
+#include <QPromise>
+#include <QTest>
+
 using Estado = ComEstado;
 
 TEST_F(Estado, BootGuardaEReabreConversaComOpcoes) {
@@ -275,4 +279,89 @@ TEST_F(Estado, PesquisaDaCasaPedeContaEMapeiaResultados) {
   EXPECT_EQ(r[0].fonte, QStringLiteral("exemplo.com"));
   EXPECT_EQ(r[1].titulo, QStringLiteral("nao-e-url"));
   EXPECT_EQ(r[1].fonte, QStringLiteral("Vexora"));
+}
+
+// What another window wrote shows up in the open conversation, except while a
+// turn runs in it; an unchanged reread does not repaint.
+TEST_F(Estado, RecargaExternaTrazOQueOutraJanelaGravou) {
+  AppState &a = criar();
+  const Conversation c = rodar(a.newConversation(std::nullopt, std::nullopt, false));
+  Message m = resposta(QStringLiteral("m-fora"), c.id, QStringLiteral("da janela flutuante"));
+  m.status = QStringLiteral("done");
+  rodar(db->upsertMessage(m));
+
+  SessaoDeConversa &s = a._sessaoDe(c.id);
+  s.gerando = true;
+  rodar(a.recarregarConversaExterna(c.id));
+  EXPECT_TRUE(a.messages.isEmpty());
+
+  s.gerando = false;
+  const int antes = avisos;
+  rodar(a.recarregarConversaExterna(c.id));
+  ASSERT_EQ(a.messages.size(), 1);
+  EXPECT_EQ(a.messages[0].id, QStringLiteral("m-fora"));
+  EXPECT_EQ(avisos, antes + 1);
+  rodar(a.recarregarConversaExterna(c.id));
+  rodar(a.recarregarConversaExterna(QStringLiteral("outra")));
+  EXPECT_EQ(avisos, antes + 1);
+}
+
+namespace {
+// A neighbour that holds boot or shut-down until the test opens it. What it
+// needs lives in its own frame, not in the hook that the state owns.
+struct Portao {
+  QPromise<void> promessa;
+  bool chegou = false;
+  Portao() { promessa.start(); }
+  void abrir() { promessa.finish(); }
+};
+QCoro::Task<void> esperarNo(Portao *p) {
+  p->chegou = true;
+  co_await p->promessa.future();
+}
+QCoro::Task<QString> esperarTextoNo(Portao *p) {
+  co_await esperarNo(p);
+  co_return QStringLiteral("aparelho");
+}
+} // namespace
+
+// The state is destroyed while boot or shut-down waits on a neighbour: when
+// the neighbour answers, the routine ends without touching it (run under
+// AddressSanitizer to see a touch).
+TEST_F(Estado, DestruidoNoMeioDoBootOuDoEncerramentoNadaMaisOToca) {
+  struct Caso {
+    const char *onde;
+    std::function<void(Vizinhos &, Portao *)> segurar;
+    bool noEncerramento;
+  };
+  const std::vector<Caso> casos = {
+      {"missões longas",
+       [](Vizinhos &v, Portao *p) { v.tarefas.carregarMissoesLongas = [p] { return esperarNo(p); }; },
+       false},
+      {"id do aparelho",
+       [](Vizinhos &v, Portao *p) { v.conta.garantirIdAparelho = [p] { return esperarTextoNo(p); }; },
+       false},
+      {"automações",
+       [](Vizinhos &v, Portao *p) { v.extensoes.carregarAutomacoes = [p] { return esperarNo(p); }; },
+       false},
+      {"lista",
+       [](Vizinhos &v, Portao *p) { v.conta.refreshConversations = [p] { return esperarNo(p); }; },
+       false},
+      {"tarefas no fim",
+       [](Vizinhos &v, Portao *p) { v.tarefas.pararTarefas = [p] { return esperarNo(p); }; },
+       true},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.onde);
+    Portao portao;
+    Vizinhos v;
+    c.segurar(v, &portao);
+    AppState &a = criar(std::move(v));
+    if (c.noEncerramento) rodar(a.boot());
+    QCoro::Task<void> rotina = c.noEncerramento ? a.encerrar() : a.boot();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return portao.chegou; }, 10000));
+    estado.reset();
+    portao.abrir();
+    rodar(std::move(rotina));
+  }
 }

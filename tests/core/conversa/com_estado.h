@@ -35,14 +35,15 @@ protected:
     return t;
   }
 
-  AppState &criar(Vizinhos v = {}, TemposDoEstado tempos = curtos(), bool iniciarStore = true) {
+  AppState &criar(Vizinhos v = {}, TemposDoEstado tempos = curtos(), bool iniciarStore = true,
+                  Pausa pausa = pausaDoQt()) {
     estado.reset();
     db.reset();
     store.reset();
     store = std::make_unique<Store>(pastas.suporte, cofre);
     db = std::make_unique<Db>(pastas.suporte);
     estado = std::make_unique<AppState>(*store, *db, std::move(v), relogio.temporizacao(),
-                                        pausaDoQt(), tempos);
+                                        std::move(pausa), tempos);
     if (iniciarStore) rodar(store->init());
     QObject::connect(estado.get(), &AppState::mudou, [this] { ++avisos; });
     return *estado;

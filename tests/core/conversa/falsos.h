@@ -2,6 +2,7 @@
 
 #include "core/conversa/temporizador.h"
 
+#include <QCoroTimer>
 #include <QList>
 #include <algorithm>
 #include <memory>
@@ -51,6 +52,15 @@ public:
                    entradas.end());
   }
 
+  // A pause that lets the event loop run once, then moves this clock by its
+  // length; with `agoraMs` it stands for the engine's clock.
+  Pausa pausa() {
+    return [this](std::chrono::milliseconds ms) { return pausarEm(this, ms); };
+  }
+  std::function<qint64()> agoraMs() {
+    return [this] { return agora; };
+  }
+
   int pendentes() const {
     int n = 0;
     for (const auto &e : entradas) n += e->vivo ? 1 : 0;
@@ -62,6 +72,11 @@ public:
   QList<std::shared_ptr<Entrada>> entradas;
 
 private:
+  static QCoro::Task<void> pausarEm(RelogioFalso *r, std::chrono::milliseconds ms) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    r->avancar(ms.count());
+  }
+
   class Alca : public Temporizador {
   public:
     explicit Alca(std::shared_ptr<Entrada> e) : _e(std::move(e)) {}

@@ -1,6 +1,5 @@
 #include "com_estado.h"
 
-#include <QElapsedTimer>
 
 namespace {
 class EscutaQueNuncaAcaba : public EscutaDoStream {
@@ -203,17 +202,15 @@ TEST_F(Sessoes, FalhaSemRespostaSoEntraNaListaDaConversaAtual) {
 }
 
 TEST_F(Sessoes, EncerrarComStreamQueNuncaAcabaRespeitaOsPrazos) {
-  TemposDoEstado t;
-  t.prazoDosStreams = std::chrono::milliseconds(150);
-  t.prazoDaDrenagem = std::chrono::milliseconds(150);
-  t.intervaloDoEncerramento = std::chrono::milliseconds(10);
+  TemposDoEstado t;  // the real 10 s bounds, on the test's clock
+  t.agoraMs = relogio.agoraMs();
   Vizinhos v;
   QStringList fechou;
   v.extensoes.fecharMcp = [&]() -> QCoro::Task<void> { fechou << QStringLiteral("mcp"); co_return; };
   v.terminais.fecharTerminais = [&]() -> QCoro::Task<void> { fechou << QStringLiteral("terminais"); co_return; };
   v.projetos.fecharProjeto = [&]() -> QCoro::Task<void> { fechou << QStringLiteral("projeto"); co_return; };
   v.tarefas.pararTarefas = [&]() -> QCoro::Task<void> { fechou << QStringLiteral("tarefas"); co_return; };
-  AppState &a = criar(std::move(v), t);
+  AppState &a = criar(std::move(v), t, true, relogio.pausa());
   rodar(a.boot());
   rodar(db->upsertConversation(conversa(QStringLiteral("c1"))));
   SessaoDeConversa &s = a._sessaoDe(QStringLiteral("c1"));
@@ -226,12 +223,11 @@ TEST_F(Sessoes, EncerrarComStreamQueNuncaAcabaRespeitaOsPrazos) {
   a._enfileirarPersistencia(s, *viva);
   a._agendarPersistenciaParcial(s, viva);
 
-  QElapsedTimer relogioReal;
-  relogioReal.start();
+  const qint64 antes = relogio.agora;
   rodar(a.encerrar());
-  const qint64 levou = relogioReal.elapsed();
-  EXPECT_GE(levou, 280);
-  EXPECT_LT(levou, 3000);
+  // 10 s for the streams, then 10 s for the saves, polling every 50 ms.
+  EXPECT_GE(relogio.agora - antes, 20000);
+  EXPECT_LE(relogio.agora - antes, 20100);
   EXPECT_TRUE(s.cancelada);
   EXPECT_EQ(escuta->cancelamentos, 1);
   EXPECT_FALSE(a.reconciliacaoLigada());

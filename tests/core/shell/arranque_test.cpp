@@ -68,16 +68,16 @@ TEST(ArranqueTextos, AvisoDeEsperaTitulosEAlerta) {
 TEST_F(ComPastas, BlocoGuardadoSegueAOrdemEAnotaOInicio) {
   QStringList ordem;
   GanchosDoArranque g;
-  g.bootAppState = anotar(ordem, "boot");
-  g.iaLocalIniciar = anotar(ordem, "ia");
-  g.provedoresIniciar = anotar(ordem, "provedores");
-  g.permissoesCarregar = anotar(ordem, "permissoes");
-  g.areaTrabalhoCarregar = anotar(ordem, "area");
-  g.navegadorIniciar = anotar(ordem, "navegador");
-  g.pulaBoasVindas = [] { return true; };
+  g.estado.boot = anotar(ordem, "boot");
+  g.iaLocal.iniciar = anotar(ordem, "ia");
+  g.provedores.iniciar = anotar(ordem, "provedores");
+  g.permissoes.carregar = anotar(ordem, "permissoes");
+  g.areaDeTrabalho.carregar = anotar(ordem, "area");
+  g.navegador.iniciar = anotar(ordem, "navegador");
+  g.preferencias.pulaBoasVindas = [] { return true; };
   std::function<bool()> algo;
   GanchosDoArranque::Passo parar;
-  g.ganchosDoAtualizador = [&](std::function<bool()> a, GanchosDoArranque::Passo p) {
+  g.atualizacoes.ganchosDoAtualizador = [&](std::function<bool()> a, GanchosDoArranque::Passo p) {
     algo = a;
     parar = p;
   };
@@ -101,11 +101,11 @@ TEST_F(ComPastas, BlocoGuardadoSegueAOrdemEAnotaOInicio) {
 TEST_F(ComPastas, FalhaNoBootParaTudoEDevolveOErro) {
   QStringList ordem;
   GanchosDoArranque g;
-  g.bootAppState = []() -> QCoro::Task<void> {
+  g.estado.boot = []() -> QCoro::Task<void> {
     throw std::runtime_error("banco trancado");
     co_return;
   };
-  g.navegadorIniciar = anotar(ordem, "navegador");
+  g.navegador.iniciar = anotar(ordem, "navegador");
   Arranque a(g);
   const auto r = rodar(a.executarBlocoGuardado(false, std::nullopt));
   EXPECT_FALSE(r.ok);
@@ -117,8 +117,8 @@ TEST_F(ComPastas, FalhaNoBootParaTudoEDevolveOErro) {
 TEST_F(ComPastas, JanelaFlutuanteAbreSuaConversaENaoIniciaServicosDaPrincipal) {
   QStringList ordem;
   GanchosDoArranque g;
-  g.iaLocalIniciar = anotar(ordem, "ia");
-  g.abrirConversaFlutuante = [&](QString id) -> QCoro::Task<void> {
+  g.iaLocal.iniciar = anotar(ordem, "ia");
+  g.estado.abrirConversaFlutuante = [&](QString id) -> QCoro::Task<void> {
     ordem << QStringLiteral("abrir ") + id;
     co_return;
   };
@@ -131,7 +131,7 @@ TEST_F(ComPastas, JanelaFlutuanteAbreSuaConversaENaoIniciaServicosDaPrincipal) {
 TEST(ArranqueSaida, PerguntaSoComTrabalhoEmAndamento) {
   GanchosDoArranque g;
   int n = 0;
-  g.conversasComTrabalho = [&] { return n; };
+  g.estado.conversasComTrabalho = [&] { return n; };
   Arranque a(g);
   int alertas = 0, mostrou = 0;
   std::optional<bool> resposta = false;
@@ -155,8 +155,8 @@ TEST(ArranqueSaida, PerguntaSoComTrabalhoEmAndamento) {
 TEST_F(ComPastas, LimpezaFechaJanelasDepoisMotorDepoisEstado) {
   QStringList ordem;
   GanchosDoArranque g;
-  g.iaLocalEncerrar = anotar(ordem, "ia");
-  g.encerrarAppState = anotar(ordem, "estado");
+  g.iaLocal.encerrar = anotar(ordem, "ia");
+  g.estado.encerrar = anotar(ordem, "estado");
   Arranque a(g);
   JanelasFlutuantes janelas;
   rodar(a.limpezaAntesDeSair(janelas));
@@ -167,9 +167,9 @@ TEST(ArranqueAviso, EsperaSoForaDoPrimeiroPlano) {
   GanchosDoArranque g;
   bool frente = true;
   QStringList enviados;
-  g.emPrimeiroPlano = [&] { return frente; };
-  g.conversaAtual = [] { return QStringLiteral("c9"); };
-  g.avisarDoAparelho = [&](QString chave, QString link, QString corpo, QString) {
+  g.estado.emPrimeiroPlano = [&] { return frente; };
+  g.estado.conversaAtual = [] { return QStringLiteral("c9"); };
+  g.avisos.avisarDoAparelho = [&](QString chave, QString link, QString corpo, QString) {
     enviados << chave.section('#', 0, 1) + QLatin1Char('|') + link + QLatin1Char('|') + corpo;
   };
   Arranque a(g);

@@ -126,6 +126,33 @@ TEST_F(BandejaTeste, FecharEscondeNaBandejaOuSaiConformeAPreferencia) {
   EXPECT_EQ(perguntas, 1);
 }
 
+// Hiding needs a tray icon to come back through. With no tray on the
+// desktop, or before the tray is on (splash, broken start), closing is the
+// confirmed exit, whatever the preference says.
+TEST_F(BandejaTeste, SemBandejaFecharEASaidaConfirmada) {
+  int perguntas = 0;
+  bool resposta = false;
+  b.confirmarSaida = [&]() -> QCoro::Task<bool> {
+    ++perguntas;
+    co_return resposta;
+  };
+  b.prepararFechamento();
+  b.aoPedirFechar();  // tray not on yet
+  EXPECT_EQ(perguntas, 1);
+  EXPECT_TRUE(janela.eventos.isEmpty());  // "Continuar trabalhando": nothing hidden
+
+  camada.tem = false;
+  b.ligar();
+  b.aoPedirFechar();
+  EXPECT_EQ(perguntas, 2);
+  EXPECT_TRUE(janela.eventos.isEmpty());
+  resposta = true;
+  b.aoPedirFechar();
+  EXPECT_EQ(perguntas, 3);
+  EXPECT_TRUE(b.saidaFeita());
+  EXPECT_EQ(janela.eventos, (QStringList{QStringLiteral("esconder"), QStringLiteral("destruir")}));
+}
+
 TEST_F(BandejaTeste, SairPerguntaUmaVezEContinuarMantemTudo) {
   b.ligar();
   int perguntas = 0, limpezas = 0;

@@ -83,8 +83,8 @@ TEST(ChaveCitadaDeVolta, NuncaSaiNumRelatoAutomatico) {
   ServicoFalso servico;
   ASSERT_GT(servico.ouvir(), 0);
   RelatoAutomatico r;
-  r.provedor = [&]() -> std::optional<RelatoAutomatico::Provedor> {
-    return RelatoAutomatico::Provedor{servico.baseUrl(), QStringLiteral("chave-da-pessoa")};
+  r.provedor = [&]() -> QCoro::Task<std::optional<RelatoAutomatico::Provedor>> {
+    co_return RelatoAutomatico::Provedor{servico.baseUrl(), QStringLiteral("chave-da-pessoa")};
   };
   r.versao = [] { return QStringLiteral("1+1"); };
   const QString chave = chaveDe(QStringLiteral("sk-ant-api03-"), 90);

@@ -3,6 +3,7 @@
 #include "support/rodar.h"
 
 #include <QCoroTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,7 +92,7 @@ TEST(DeepLinksFila, LinksSeguidosRodamUmDepoisDoOutro) {
             canal);
   canal.onDeepLink(QStringLiteral("vexora://conversa/") + outro);
   canal.onDeepLink(std::nullopt);
-  rodar(QCoro::sleepFor(std::chrono::milliseconds(150)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r.passos.size() >= 6; }, 20000));
   // Only the first conversation link of the arguments; the update link there
   // is not acted on; the forwarded one waits for the first to finish.
   EXPECT_EQ(r.passos, (QStringList{QStringLiteral("abrir 3f2b"), QStringLiteral("aberta 3f2b"),

@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QCoroFuture>
 #include <QCoroTimer>
+#include <QPromise>
 #include <gtest/gtest.h>
 
 using namespace janela_flutuante;
@@ -52,6 +54,8 @@ TEST(ConfigJanelaFlutuante, CombinacoesIncompletasSaoAJanelaPrincipal) {
 
 namespace {
 
+QCoro::Task<void> esperarFuturo(QFuture<void> f) { co_await f; }
+
 void envelhecer(const QString &caminho, qint64 ms) {
   QFile f(caminho);
   ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -88,7 +92,7 @@ protected:
     return out;
   }
   void esperarArquivos(const QString &prefixo, int n) {
-    for (int i = 0; i < 200 && arquivos(prefixo).size() < n; ++i) QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arquivos(prefixo).size() >= n; }, 20000));
   }
   QString programa;
   JanelasFlutuantes janelas;
@@ -136,20 +140,32 @@ TEST_F(JanelasComFilho, OPulsoBateEARecargaNaoSeSobrepoe) {
   janelas.intervaloDoPulsoMs = 30;
   int chamadas = 0;
   QSet<QString> vistos;
-  janelas.recarregar = [&](QSet<QString> ids) -> QCoro::Task<void> {
+  // Each reload runs until the test lets it end.
+  auto liberar = std::make_shared<QPromise<void>>();
+  liberar->start();
+  janelas.recarregar = [&chamadas, &vistos, liberar](QSet<QString> ids) -> QCoro::Task<void> {
     ++chamadas;
     vistos = ids;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(400));
+    return esperarFuturo(liberar->future());
   };
   ASSERT_EQ(janelas.abrir(QStringLiteral("c1")), ResultadoJanelaFlutuante::abriu);
   const QString pulso = janelas.arquivoDoPulso();
-  envelhecer(pulso, 60000);
-  QTest::qWait(250);
-  EXPECT_GT(QFileInfo(pulso).lastModified().msecsTo(QDateTime::currentDateTime()), -1000);
-  EXPECT_LT(QFileInfo(pulso).lastModified().msecsTo(QDateTime::currentDateTime()), 1000);
-  EXPECT_EQ(chamadas, 1);  // ticks during the 400 ms reload skip it
+  auto bateuDeNovo = [&] {
+    envelhecer(pulso, 60000);
+    const auto nova = [&] {
+      return QFileInfo(pulso).lastModified().secsTo(QDateTime::currentDateTime()) < 30;
+    };
+    return QTest::qWaitFor(nova, 20000);
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chamadas == 1; }, 20000));
+  // Two more beats while the reload runs: neither starts another.
+  ASSERT_TRUE(bateuDeNovo());
+  ASSERT_TRUE(bateuDeNovo());
+  EXPECT_EQ(chamadas, 1);
   EXPECT_EQ(vistos, QSet<QString>{QStringLiteral("c1")});
-  QTest::qWait(250);  // let the reload end before its captures go
+  // Once it ends, the next beat reloads again.
+  liberar->finish();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return chamadas == 2; }, 20000));
 }
 
 TEST_F(JanelasComFilho, FecharTodasTerminaOsFilhosApagaOPulsoEFechaOCanal) {
@@ -169,23 +185,31 @@ TEST_F(ComPastas, VigiaFechaQuandoOPulsoPassaDoLimite) {
   ConfigJanelaFlutuante c{QStringLiteral("c"), pulso, 1, QStringLiteral("t")};
   QObject dono;
   int sumiu = 0;
-  // 8.9 s old: still alive at the check.
-  envelhecer(pulso, 8900);
-  QTimer *t = vigiarJanelaPrincipal(c, [&] { ++sumiu; }, &dono, 20);
+  // The watch reads the age on a clock of the test's, counting its checks.
+  const qint64 batida = QFileInfo(pulso).lastModified().toMSecsSinceEpoch();
+  qint64 idade = 9000;  // exactly at the limit: still alive
+  int checagens = 0;
+  auto relogio = [&] {
+    ++checagens;
+    return batida + idade;
+  };
+  QTimer *t = vigiarJanelaPrincipal(c, [&] { ++sumiu; }, &dono, 20, 9000, relogio);
   ASSERT_TRUE(t);
-  QTest::qWait(60);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return checagens >= 3; }, 20000));
   EXPECT_EQ(sumiu, 0);
   // 9.1 s old: the next check acts, once.
-  envelhecer(pulso, 9100);
-  QTest::qWait(100);
-  EXPECT_EQ(sumiu, 1);
+  idade = 9100;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sumiu == 1; }, 20000));
   EXPECT_FALSE(t->isActive());
+  const int depois = checagens;
+  QCoreApplication::processEvents();
+  EXPECT_EQ(checagens, depois);
+  EXPECT_EQ(sumiu, 1);
   // A missing file counts as gone; an empty path watches nothing.
   QFile::remove(pulso);
   int sumiu2 = 0;
-  vigiarJanelaPrincipal(c, [&] { ++sumiu2; }, &dono, 20);
-  QTest::qWait(60);
-  EXPECT_EQ(sumiu2, 1);
+  vigiarJanelaPrincipal(c, [&] { ++sumiu2; }, &dono, 20, 9000, relogio);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sumiu2 == 1; }, 20000));
   c.pulso.clear();
   EXPECT_EQ(vigiarJanelaPrincipal(c, [] {}, &dono, 20), nullptr);
 }

@@ -48,8 +48,8 @@ class RelatoComServico : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_GT(servico.ouvir(), 0);
-    r.provedor = [this]() -> std::optional<RelatoAutomatico::Provedor> {
-      return RelatoAutomatico::Provedor{servico.baseUrl() + QStringLiteral("/v1/"), chave};
+    r.provedor = [this]() -> QCoro::Task<std::optional<RelatoAutomatico::Provedor>> {
+      co_return RelatoAutomatico::Provedor{servico.baseUrl() + QStringLiteral("/v1/"), chave};
     };
     r.versao = [] { return QStringLiteral("1.2.3+45"); };
   }
@@ -93,10 +93,10 @@ TEST_F(RelatoComServico, NoMaximoOitoPorExecucao) {
 TEST_F(RelatoComServico, SemContaSemChaveOuSobTesteNadaSai) {
   chave.clear();
   r.contar(QStringLiteral("um"), {}, QStringLiteral("x"));
-  r.provedor = [] { return std::nullopt; };
+  r.provedor = []() -> QCoro::Task<std::optional<RelatoAutomatico::Provedor>> { co_return std::nullopt; };
   r.contar(QStringLiteral("dois"), {}, QStringLiteral("x"));
-  r.provedor = [this]() -> std::optional<RelatoAutomatico::Provedor> {
-    return RelatoAutomatico::Provedor{servico.baseUrl(), QStringLiteral("k")};
+  r.provedor = [this]() -> QCoro::Task<std::optional<RelatoAutomatico::Provedor>> {
+    co_return RelatoAutomatico::Provedor{servico.baseUrl(), QStringLiteral("k")};
   };
   r.rodandoSobTeste = [] { return true; };
   r.contar(QStringLiteral("tres"), {}, QStringLiteral("x"));

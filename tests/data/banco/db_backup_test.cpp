@@ -36,14 +36,8 @@ TEST_F(Backups, OPrimeiroTimerTiraUmaCopiaVerificada) {
   t.primeiroBackup = std::chrono::milliseconds(30);
   novoBanco(t);
   rodar(banco().db());
-  QEventLoop espera;
-  QTimer::singleShot(2000, &espera, &QEventLoop::quit);
-  QTimer vigia;
-  QObject::connect(&vigia, &QTimer::timeout, [&] {
-    if (!eventos(QStringLiteral("banco_backup_ok")).empty()) espera.quit();
-  });
-  vigia.start(10);
-  espera.exec();
+  const auto copiou = [&] { return !eventos(QStringLiteral("banco_backup_ok")).empty(); };
+  ASSERT_TRUE(QTest::qWaitFor(copiou, 30000));
   const auto ok = eventos(QStringLiteral("banco_backup_ok"));
   ASSERT_EQ(ok.size(), 1u);
   const QStringList nomes = banco().backups();

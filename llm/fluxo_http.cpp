@@ -1,0 +1,103 @@
+#include "llm/fluxo_http.h"
+
+#include <cctype>
+
+bool payloadDeDados(const std::string &linha, size_t &a, size_t &z) {
+  if (linha.compare(0, 5, "data:") != 0) return false;
+  a = 5;
+  z = linha.size();
+  while (a < z && std::isspace(static_cast<unsigned char>(linha[a]))) ++a;
+  while (z > a && std::isspace(static_cast<unsigned char>(linha[z - 1]))) --z;
+  return a < z;
+}
+
+LlmException falhaHttp(int status, const QByteArray &corpo, const QString &chave, bool retida, const QUrl &url) {
+  LlmException e = semChave(LlmException::http(status, QString::fromUtf8(corpo)), chave);
+  if (retida && (status == 401 || status == 403)) return chaveRetida(e, url);
+  return e;
+}
+
+static FluxoLlm::Gerador gerar(std::shared_ptr<ChamadaEmFluxo> c, std::shared_ptr<Cancelamento> cancelamento) {
+  ClienteHttp cliente = newClient();
+  std::unique_ptr<RespostaHttp> resposta;
+  std::exception_ptr falha;
+  try {
+    resposta = co_await sendOrThrow(*cliente, c->pedido, cancelamento);
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  if (cancelamento->cancelado()) co_return;
+  if (falha) std::rethrow_exception(falha);
+
+  const int status = resposta->status();
+  const bool evento = resposta->cabecalho("content-type").toLower().contains("event-stream");
+  if (status >= 400 || (c->inteira && !evento)) {
+    QByteArray corpo;
+    try {
+      corpo = co_await resposta->lerTudo();
+    } catch (...) {
+      falha = std::current_exception();
+    }
+    if (cancelamento->cancelado()) co_return;
+    if (falha) std::rethrow_exception(falha);
+    if (status >= 400) throw falhaHttp(status, corpo, c->chave, c->chaveRetida, c->pedido.url);
+    std::vector<LlmEvent> eventos = c->inteira(corpo);
+    for (LlmEvent &e : eventos) {
+      co_yield std::move(e);
+      if (cancelamento->cancelado()) co_return;
+    }
+    co_return;
+  }
+
+  LeitorDeStream &leitor = *c->leitor;
+  DivisorDeLinhas divisor;
+  std::vector<std::string> linhas;
+  std::vector<LlmEvent> eventos;
+  bool fim = false;
+  while (!fim) {
+    std::optional<QByteArray> pedaco;
+    linhas.clear();
+    try {
+      pedaco = co_await resposta->proximoPedaco();
+      if (pedaco) divisor.alimentar(*pedaco, linhas);
+      else divisor.terminar(linhas);
+    } catch (...) {
+      falha = std::current_exception();
+    }
+    if (cancelamento->cancelado()) co_return;
+    if (falha) std::rethrow_exception(falha);
+    for (const std::string &l : linhas) {
+      eventos.clear();
+      try {
+        leitor.linha(l, eventos);
+      } catch (const LlmException &e) {
+        falha = std::make_exception_ptr(semChave(e, c->chave));
+      } catch (...) {
+        falha = std::current_exception();
+      }
+      for (LlmEvent &e : eventos) {
+        co_yield std::move(e);
+        if (cancelamento->cancelado()) co_return;
+      }
+      if (falha) std::rethrow_exception(falha);
+      if (leitor.terminou()) {
+        fim = true;
+        break;
+      }
+    }
+    if (!pedaco) break;
+  }
+  resposta.reset();
+  eventos.clear();
+  leitor.fechar(eventos);
+  for (LlmEvent &e : eventos) {
+    co_yield std::move(e);
+    if (cancelamento->cancelado()) co_return;
+  }
+}
+
+FluxoLlm fluxoHttp(ChamadaEmFluxo chamada) {
+  auto cancelamento = std::make_shared<Cancelamento>();
+  auto c = std::make_shared<ChamadaEmFluxo>(std::move(chamada));
+  return FluxoLlm(gerar(std::move(c), cancelamento), cancelamento);
+}

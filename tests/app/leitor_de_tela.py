@@ -1,0 +1,106 @@
+#!/usr/bin/python3
+# Reads the running program's window as a screen reader does, over the
+# accessibility bus of the session in DBUS_SESSION_BUS_ADDRESS, and presses
+# buttons through their accessible action. Prints what is wrong and exits 1,
+# or prints "leitor: ok".
+import sys
+import time
+
+import pyatspi
+
+falhas = []
+
+
+def esperar(condicao, segundos=15.0):
+    fim = time.monotonic() + segundos
+    while time.monotonic() < fim:
+        r = condicao()
+        if r:
+            return r
+        time.sleep(0.1)
+    return None
+
+
+def aplicativo():
+    for a in pyatspi.Registry.getDesktop(0):
+        if a and a.name == "VexoraZade":
+            return a
+    return None
+
+
+def mostrados(no):
+    """Every node a person can reach: shown, under shown parents."""
+    if not no.getState().contains(pyatspi.STATE_SHOWING):
+        return
+    yield no
+    for filho in no:
+        if filho is not None:
+            yield from mostrados(filho)
+
+
+def botao(app, nome):
+    for no in mostrados(app):
+        if no.getRoleName() == "push button" and no.name == nome:
+            return no
+    return None
+
+
+def focado(app):
+    for no in mostrados(app):
+        if no.getState().contains(pyatspi.STATE_FOCUSED) and no.getRoleName() != "dialog":
+            return no.name
+    return None
+
+
+def apertar(no):
+    acao = no.queryAction()
+    nomes = [acao.getName(i) for i in range(acao.nActions)]
+    if "Press" not in nomes:
+        falhas.append("sem ação Press: %r" % no.name)
+        return
+    acao.doAction(nomes.index("Press"))
+
+
+app = esperar(lambda: (lambda a: a if a and botao(a, "Novo chat") else None)(aplicativo()))
+if not app:
+    print("leitor: o programa não apareceu no barramento de acessibilidade")
+    sys.exit(1)
+
+nos = list(mostrados(app))
+botoes = [n for n in nos if n.getRoleName() == "push button"]
+rotulos = [n.name for n in nos if n.getRoleName() == "label"]
+for b in botoes:
+    if not any(c.isalpha() for c in b.name):
+        falhas.append("botão sem nome em palavras: %r" % b.name)
+for nome in ("Minimizar", "Fechar janela", "Sobre"):
+    if not botao(app, nome):
+        falhas.append("falta o botão %r" % nome)
+for texto in ("Zade Vexora IA", "Boas-vindas ao Zade Vexora IA"):
+    if texto not in rotulos:
+        falhas.append("texto não exposto: %r" % texto)
+if not any(r.startswith("Versão ") for r in rotulos):
+    falhas.append("versão não exposta: %r" % rotulos)
+if focado(app) != "Novo chat":
+    falhas.append("foco no início: %r" % focado(app))
+
+# About: opened by its button's press action, read, closed by "Fechar".
+apertar(botao(app, "Sobre"))
+fechar = esperar(lambda: botao(app, "Fechar"))
+if not fechar:
+    falhas.append("o diálogo Sobre não abriu pela ação Press")
+else:
+    if esperar(lambda: focado(app) == "Fechar", 3) is None:
+        falhas.append("foco no diálogo Sobre: %r" % focado(app))
+    textos = [n.name for n in mostrados(app) if n.getRoleName() == "label"]
+    if "Seu espaço de conversa, código e ferramentas de IA." not in textos:
+        falhas.append("texto do Sobre não exposto: %r" % textos)
+    apertar(fechar)
+    if esperar(lambda: botao(app, "Fechar") is None, 5) is None:
+        falhas.append("o diálogo Sobre não fechou pela ação Press")
+    elif esperar(lambda: focado(app) == "Sobre", 3) is None:
+        falhas.append("foco depois do Sobre: %r" % focado(app))
+
+if falhas:
+    print("leitor:\n" + "\n".join(falhas))
+    sys.exit(1)
+print("leitor: ok")

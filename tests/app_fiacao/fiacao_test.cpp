@@ -1,0 +1,383 @@
+#include "app/aplicativo.h"
+#include "app/fiacao.h"
+#include "ui/mensagem/servicos_da_mensagem.h"
+#include "core/conversa/app_state.h"
+#include "core/shell/bandeja.h"
+#include "core/shell/deep_links.h"
+#include "core/shell/falha_operacional.h"
+#include "core/shell/janelas_flutuantes.h"
+#include "core/shell/notificacoes.h"
+#include "core/shell/processo.h"
+#include "core/shell/relato_automatico.h"
+#include "data/arquivos/arquivo_atomico.h"
+#include "data/base/formatos.h"
+#include "data/base/traducao.h"
+#include "data/preferencias/chaves_conhecidas.h"
+#include "data/preferencias/store.h"
+#include "llm/fallback_de_motor.h"
+#include "llm/llm_exception.h"
+#include "llm/llm_transport.h"
+#include "llm/openai_compat.h"
+#include "data/base/pastas.h"
+#include "support/rodar.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <system_error>
+
+namespace {
+
+// A hook is assigned when it is set and is not the default its group starts
+// with (every default, empty or not, has its own target type).
+template <class F> bool mudou(const F &atual, const F &padrao) {
+  return static_cast<bool>(atual) && atual.target_type() != padrao.target_type();
+}
+
+struct Gancho {
+  QString grupo;
+  QString nome;
+  bool ligado;
+};
+
+#define GANCHO(grupo, atual, padrao, campo)                                                        \
+  Gancho { QStringLiteral(grupo), QStringLiteral(#campo), mudou((atual).campo, (padrao).campo) }
+
+// A hook added to a group must be listed below: these fail to compile until
+// it is (every std::function has the same size).
+constexpr size_t kF = sizeof(std::function<void()>);
+static_assert(sizeof(GanchosDoArranque) == 22 * kF, "a start-up hook is missing from the list");
+static_assert(sizeof(Aplicativo::Preferencias) == 6 * kF && sizeof(Aplicativo::Estado) == 2 * kF &&
+                  sizeof(Aplicativo::Banco) == 2 * kF && sizeof(Aplicativo::Traducao) == kF &&
+                  sizeof(Aplicativo::Conta) == 4 * kF && sizeof(Aplicativo::Executores) == kF &&
+                  sizeof(Aplicativo::Lista) == kF && sizeof(Aplicativo::Atualizacoes) == kF &&
+                  sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
+              "a hook of the window is missing from the list");
+static_assert(sizeof(Vizinhos) == 91 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
+                  sizeof(VizinhosDoMotor) == 2 * kF,
+              "a hook of the links or the transports is missing from the list");
+
+QList<Gancho> ganchosDeArranque(const GanchosDoArranque &g) {
+  const GanchosDoArranque p;
+  return {
+      GANCHO("arranque.transportes", g.transportes, p.transportes, carregarVersao),
+      GANCHO("arranque.preferencias", g.preferencias, p.preferencias, pulaBoasVindas),
+      GANCHO("arranque.estado", g.estado, p.estado, boot),
+      GANCHO("arranque.estado", g.estado, p.estado, encerrar),
+      GANCHO("arranque.estado", g.estado, p.estado, configurado),
+      GANCHO("arranque.estado", g.estado, p.estado, algoAndando),
+      GANCHO("arranque.estado", g.estado, p.estado, conversasComTrabalho),
+      GANCHO("arranque.estado", g.estado, p.estado, emPrimeiroPlano),
+      GANCHO("arranque.estado", g.estado, p.estado, conversaAtual),
+      GANCHO("arranque.estado", g.estado, p.estado, tituloDaConversaAtual),
+      GANCHO("arranque.estado", g.estado, p.estado, abrirConversaFlutuante),
+      GANCHO("arranque.estado", g.estado, p.estado, recarregarConversaExterna),
+      GANCHO("arranque.avisos", g.avisos, p.avisos, avisarDoAparelho),
+      GANCHO("arranque.atualizacoes", g.atualizacoes, p.atualizacoes, ganchosDoAtualizador),
+      GANCHO("arranque.iaLocal", g.iaLocal, p.iaLocal, iniciar),
+      GANCHO("arranque.iaLocal", g.iaLocal, p.iaLocal, encerrar),
+      GANCHO("arranque.provedores", g.provedores, p.provedores, iniciar),
+      GANCHO("arranque.recebidos", g.recebidos, p.recebidos, iniciar),
+      GANCHO("arranque.permissoes", g.permissoes, p.permissoes, carregar),
+      GANCHO("arranque.areaDeTrabalho", g.areaDeTrabalho, p.areaDeTrabalho, carregar),
+      GANCHO("arranque.navegador", g.navegador, p.navegador, iniciar),
+      GANCHO("arranque.navegador", g.navegador, p.navegador, parar),
+  };
+}
+
+QList<Gancho> ganchosDaJanela(const Aplicativo &a) {
+  const Aplicativo::Preferencias pp;
+  const Aplicativo::Estado pe;
+  const Aplicativo::Banco pb;
+  const Aplicativo::Traducao pt;
+  const Aplicativo::Conta pc;
+  const Aplicativo::Executores px;
+  const Aplicativo::Lista pl;
+  const Aplicativo::Atualizacoes pa;
+  const Aplicativo::Equipe pq;
+  const Aplicativo::Mensagens pm;
+  return {
+      GANCHO("aplicativo.preferencias", a.preferencias, pp, janela),
+      GANCHO("aplicativo.preferencias", a.preferencias, pp, gravarJanela),
+      GANCHO("aplicativo.preferencias", a.preferencias, pp, fecharNaBandeja),
+      GANCHO("aplicativo.preferencias", a.preferencias, pp, avisosDesktop),
+      GANCHO("aplicativo.preferencias", a.preferencias, pp, escalaDaFonte),
+      GANCHO("aplicativo.preferencias", a.preferencias, pp, modoTema),
+      GANCHO("aplicativo.estado", a.estado, pe, tituloDaConversa),
+      GANCHO("aplicativo.estado", a.estado, pe, novoZade),
+      GANCHO("aplicativo.banco", a.banco, pb, usarEscritorRemoto),
+      GANCHO("aplicativo.banco", a.banco, pb, executarIpc),
+      GANCHO("aplicativo.traducao", a.traducao, pt, revisarIdioma),
+      GANCHO("aplicativo.conta", a.conta, pc, abrirConversaPorLink),
+      GANCHO("aplicativo.conta", a.conta, pc, destinoDoLink),
+      GANCHO("aplicativo.conta", a.conta, pc, atualizarBandeja),
+      GANCHO("aplicativo.conta", a.conta, pc, pushIniciar),
+      GANCHO("aplicativo.executores", a.executores, px, aceitarPareamentoExecutor),
+      GANCHO("aplicativo.lista", a.lista, pl, abrirDestinoDoAviso),
+      GANCHO("aplicativo.atualizacoes", a.atualizacoes, pa, haVersaoMaisNova),
+      GANCHO("aplicativo.equipe", a.equipe, pq, ligar),
+      GANCHO("aplicativo.mensagens", a.mensagens, pm, ligar),
+  };
+}
+
+QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
+  const Vizinhos p;
+  return {
+      GANCHO("estado.terminais", v.terminais, p.terminais, ligarTerminais),
+      GANCHO("estado.terminais", v.terminais, p.terminais, ligarChavesConhecidas),
+      GANCHO("estado.terminais", v.terminais, p.terminais, carregarChavesConhecidas),
+      GANCHO("estado.terminais", v.terminais, p.terminais, conectarEReligar),
+      GANCHO("estado.terminais", v.terminais, p.terminais, pararReligador),
+      GANCHO("estado.terminais", v.terminais, p.terminais, terminalDe),
+      GANCHO("estado.terminais", v.terminais, p.terminais, fecharTerminais),
+      GANCHO("estado.terminais", v.terminais, p.terminais, clienteDePastaEmRede),
+      GANCHO("estado.terminais", v.terminais, p.terminais, conferirDitado),
+      GANCHO("estado.projetos", v.projetos, p.projetos, ligarProjetos),
+      GANCHO("estado.projetos", v.projetos, p.projetos, carregarProjetos),
+      GANCHO("estado.projetos", v.projetos, p.projetos, projetoAtual),
+      GANCHO("estado.projetos", v.projetos, p.projetos, projetosRecentes),
+      GANCHO("estado.projetos", v.projetos, p.projetos, projetoPorNome),
+      GANCHO("estado.projetos", v.projetos, p.projetos, irParaProjeto),
+      GANCHO("estado.projetos", v.projetos, p.projetos, fecharProjeto),
+      GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, ligarExecucoesExternas),
+      GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, carregarExecutoresExternos),
+      GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, carregarExecucoesExternas),
+      GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, reconciliarExecucoesExternas),
+      GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, carregarPesquisaWeb),
+      GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, observarPesquisaWeb),
+      GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, temServidorDePesquisaAtivo),
+      GANCHO("estado.configuracao", v.configuracao, p.configuracao, carregarPerfisAgente),
+      GANCHO("estado.configuracao", v.configuracao, p.configuracao, carregarComandos),
+      GANCHO("estado.configuracao", v.configuracao, p.configuracao, prepararCasaVexora),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, ligarTrabalhadores),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, carregarMissoesLongas),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, observarMissoesLongas),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, esquecerMissoesLongas),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, recuperarExecucoesInterrompidas),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, carregarAgentes),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, recuperarMissoesLongas),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, ligarFimDeTarefa),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, pararMissao),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, aoTerminarTarefaDaMissao),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, pararTarefas),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, aguardarGravacaoDasMissoes),
+      GANCHO("estado.extensoes", v.extensoes, p.extensoes, ligarAutomacoes),
+      GANCHO("estado.extensoes", v.extensoes, p.extensoes, carregarPlugins),
+      GANCHO("estado.extensoes", v.extensoes, p.extensoes, registrarExecutoresDeHook),
+      GANCHO("estado.extensoes", v.extensoes, p.extensoes, carregarHooks),
+      GANCHO("estado.extensoes", v.extensoes, p.extensoes, carregarAutomacoes),
+      GANCHO("estado.extensoes", v.extensoes, p.extensoes, registrarConclusaoDeAutomacao),
+      GANCHO("estado.extensoes", v.extensoes, p.extensoes, encerrarAutomacoes),
+      GANCHO("estado.extensoes", v.extensoes, p.extensoes, ligarMcp),
+      GANCHO("estado.extensoes", v.extensoes, p.extensoes, carregarMcp),
+      GANCHO("estado.extensoes", v.extensoes, p.extensoes, observarMcp),
+      GANCHO("estado.extensoes", v.extensoes, p.extensoes, acordarMcp),
+      GANCHO("estado.extensoes", v.extensoes, p.extensoes, mcpExternos),
+      GANCHO("estado.extensoes", v.extensoes, p.extensoes, conectarMcp),
+      GANCHO("estado.extensoes", v.extensoes, p.extensoes, fecharMcp),
+      GANCHO("estado.equipe", v.equipe, p.equipe, ligarEquipes),
+      GANCHO("estado.equipe", v.equipe, p.equipe, carregarEquipes),
+      GANCHO("estado.equipe", v.equipe, p.equipe, sincronizarTarefaDaEquipe),
+      GANCHO("estado.equipe", v.equipe, p.equipe, aguardarEquipes),
+      GANCHO("estado.conta", v.conta, p.conta, garantirIdAparelho),
+      GANCHO("estado.conta", v.conta, p.conta, contaDoRetratoLocal),
+      GANCHO("estado.conta", v.conta, p.conta, lerAvatar),
+      GANCHO("estado.conta", v.conta, p.conta, souAdmin),
+      GANCHO("estado.conta", v.conta, p.conta, paginasParaSincronizarConta),
+      GANCHO("estado.conta", v.conta, p.conta, registrarAparelho),
+      GANCHO("estado.conta", v.conta, p.conta, ligarServidorDaCasa),
+      GANCHO("estado.conta", v.conta, p.conta, sincronizarMemorias),
+      GANCHO("estado.conta", v.conta, p.conta, atualizarNaoLidas),
+      GANCHO("estado.conta", v.conta, p.conta, podeQb),
+      GANCHO("estado.conta", v.conta, p.conta, sincronizarEspaco),
+      GANCHO("estado.conta", v.conta, p.conta, refreshConversations),
+      GANCHO("estado.conta", v.conta, p.conta, carregarConta),
+      GANCHO("estado.conta", v.conta, p.conta, sincronizarMcps),
+      GANCHO("estado.conta", v.conta, p.conta, sincronizar),
+      GANCHO("estado.conta", v.conta, p.conta, ligarEventos),
+      GANCHO("estado.conta", v.conta, p.conta, sincronizarModeloDaConversa),
+      GANCHO("estado.conta", v.conta, p.conta, sondarConta),
+      GANCHO("estado.conta", v.conta, p.conta, pesquisarNaCasa),
+      GANCHO("estado.conta", v.conta, p.conta, ligarPesquisaDaCasa),
+      GANCHO("estado.conta", v.conta, p.conta, cancelarEventos),
+      GANCHO("estado.conta", v.conta, p.conta, ligarPush),
+      GANCHO("estado.provedores", v.provedores, p.provedores, modelosDoProvedor),
+      GANCHO("estado.provedores", v.provedores, p.provedores, nomeLegivelDeModeloOficial),
+      GANCHO("estado.provedores", v.provedores, p.provedores, niveisDoRuntimeOficial),
+      GANCHO("estado.documentos", v.documentos, p.documentos, carregarCofreObsidian),
+      GANCHO("estado.documentos", v.documentos, p.documentos, sincronizarImportacoesExternas),
+      GANCHO("estado.documentos", v.documentos, p.documentos, arquivarLocalmente),
+      GANCHO("estado.motor", v.motor, p.motor, gerar),
+      GANCHO("estado.motor", v.motor, p.motor, tituloProvisorio),
+      GANCHO("estado.motor", v.motor, p.motor, temFilaAndando),
+      GANCHO("estado.motor", v.motor, p.motor, restaurarFila),
+      GANCHO("estado.motor", v.motor, p.motor, agendarFila),
+      GANCHO("estado.motor", v.motor, p.motor, ligarEntregaEntreZades),
+      GANCHO("estado.shell", v.shell, p.shell, avisar),
+  };
+}
+
+// The message views' hooks, against a fresh set of defaults.
+QList<Gancho> ganchosDaMensagem() {
+  const GanchosDaMensagem &g = ServicosDaMensagem::instance().ganchos;
+  const GanchosDaMensagem p;
+  return {
+      GANCHO("mensagem.estado", g.estado, p.estado, rotuloDoModelo),
+      GANCHO("mensagem.estado", g.estado, p.estado, erroParaTela),
+      GANCHO("mensagem.estado", g.estado, p.estado, souAdmin),
+      GANCHO("mensagem.estado", g.estado, p.estado, mostrarRaciocinio),
+      GANCHO("mensagem.estado", g.estado, p.estado, provedorDaMensagem),
+      GANCHO("mensagem.estado", g.estado, p.estado, recusaDaConta),
+      GANCHO("mensagem.estado", g.estado, p.estado, avaliarResposta),
+      GANCHO("mensagem.estado", g.estado, p.estado, editarBlocoDeTexto),
+      GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, projetoDaConversa),
+      GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, abrirArquivo),
+      GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, abrirTela),
+      GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, abrirPrevia),
+      GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, baixarArquivo),
+  };
+}
+
+// Hooks of the services themselves: empty until someone assigns them.
+#define SERVICO(grupo, campo, atual)                                                               \
+  Gancho { QStringLiteral(grupo), QStringLiteral(campo), static_cast<bool>(atual) }
+
+QList<Gancho> ganchosDosServicos() {
+  const RelatoAutomatico &r = RelatoAutomatico::instance();
+  const FabricasDeTransporte &t = fabricasDeTransporte();
+  const Bandeja &b = Bandeja::instance();
+  const JanelasFlutuantes &j = JanelasFlutuantes::instance();
+  const DeepLinks::Acoes &l = DeepLinks::instance().acoes();
+  return {
+      SERVICO("relato", "provedor", r.provedor),
+      SERVICO("relato", "versao", r.versao),
+      SERVICO("relato", "rodandoSobTeste", r.rodandoSobTeste),
+      SERVICO("falhas", "leitor", falhas::leitor),
+      SERVICO("falhaOperacional", "reconhecerRecusaDaConta", reconhecerRecusaDaConta),
+      SERVICO("transportes", "runtimeOficial", t.runtimeOficial),
+      SERVICO("motor", "recusaDaConta", vizinhosDoMotor().recusaDaConta),
+      SERVICO("motor", "classificar", vizinhosDoMotor().classificar),
+      SERVICO("openAiCompat", "idDoAparelho", OpenAiCompat::idDoAparelho()),
+      SERVICO("arquivoAtomico", "relator", ArquivoAtomico::relator),
+      SERVICO("traducao", "codigoAtual", traducao::codigoAtual),
+      SERVICO("traducao", "texto", traducao::texto),
+      SERVICO("notificacoes", "avisosLigados", Notificacoes::instance().avisosLigados),
+      SERVICO("processo", "aoTocarNoAviso", Processo::atual().aoTocarNoAviso),
+      SERVICO("bandeja", "abrirUso", b.abrirUso),
+      SERVICO("bandeja", "fecharNaBandeja", b.fecharNaBandeja),
+      SERVICO("bandeja", "confirmarSaida", b.confirmarSaida),
+      SERVICO("bandeja", "limpezaAntesDeSair", b.limpezaAntesDeSair),
+      SERVICO("janelasFlutuantes", "executor", j.executor),
+      SERVICO("janelasFlutuantes", "recarregar", j.recarregar),
+      SERVICO("chavesConhecidas", "aoGravar", ChavesConhecidas::instance().aoGravar),
+      SERVICO("store", "promptDaPersonalidade", Store::instance().promptDaPersonalidade),
+      SERVICO("deepLinks", "abrirConversa", l.abrirConversa),
+      SERVICO("deepLinks", "aceitarPareamento", l.aceitarPareamento),
+      SERVICO("deepLinks", "aposAbrir", l.aposAbrir),
+      SERVICO("deepLinks", "aposParear", l.aposParear),
+      SERVICO("deepLinks", "confirmarPareamento", l.confirmarPareamento),
+      SERVICO("deepLinks", "abrirVersaoNova", l.abrirVersaoNova),
+      SERVICO("deepLinks", "destinoDoLink", l.destinoDoLink),
+      SERVICO("deepLinks", "abrirLinkDoAviso", l.abrirLinkDoAviso),
+  };
+}
+
+bool porConstruir(const Gancho &g) {
+  const QStringList &lista = vizinhosPorConstruir();
+  return lista.contains(g.grupo) || lista.contains(g.grupo + QLatin1Char('.') + g.nome);
+}
+
+// The main window as the program starts it, up to its root view, in folders
+// of its own. The services are the process's, so it starts once.
+class ProgramaLigado : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (aplicativo) return;
+    raiz = new QTemporaryDir;
+    QDir r(raiz->path());
+    Pastas p;
+    for (const char *n : {"suporte", "tmp", "home"}) r.mkpath(QString::fromLatin1(n));
+    p.suporte = r.filePath(QStringLiteral("suporte"));
+    p.temporaria = r.filePath(QStringLiteral("tmp"));
+    p.home = r.filePath(QStringLiteral("home"));
+    Pastas::definir(p);
+    aplicativo = new Aplicativo({});
+    aplicativo->aoFicarPronto = [](Aplicativo &) { pronto = true; };
+    aplicativo->iniciar();
+    (void)QTest::qWaitFor([] { return pronto; }, 60000);  // each test checks `pronto`
+  }
+  static inline QTemporaryDir *raiz = nullptr;
+  static inline Aplicativo *aplicativo = nullptr;
+  static inline bool pronto = false;
+};
+
+} // namespace
+
+TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao) {
+  ASSERT_TRUE(pronto);
+  QList<Gancho> todos = ganchosDeArranque(aplicativo->ganchos());
+  todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
+        << ganchosDosServicos() << ganchosDaMensagem();
+  QSet<QString> conhecidos;
+  for (const Gancho &g : todos) {
+    conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;
+    if (porConstruir(g))
+      EXPECT_FALSE(g.ligado) << "assigned though its neighbour is listed as not built: "
+                             << g.grupo.toStdString() << "." << g.nome.toStdString();
+    else
+      EXPECT_TRUE(g.ligado) << "left at its default: " << g.grupo.toStdString() << "."
+                            << g.nome.toStdString();
+  }
+  for (const QString &v : vizinhosPorConstruir())
+    EXPECT_TRUE(conhecidos.contains(v)) << "no such hook group: " << v.toStdString();
+}
+
+// What the wired hooks do, through the services that read them.
+TEST_F(ProgramaLigado, GanchosLigadosAgem) {
+  ASSERT_TRUE(pronto);
+  // The transports, the reports and the log carry the program's version.
+  EXPECT_EQ(versaoDoApp(), QStringLiteral(VEXORA_VERSAO));
+  EXPECT_EQ(aplicativo->arranque().versaoNome(), QStringLiteral(VEXORA_VERSAO));
+  EXPECT_EQ(RelatoAutomatico::instance().versao(),
+            QStringLiteral(VEXORA_VERSAO "+") + QString::number(buildDoApp()));
+  EXPECT_FALSE(RelatoAutomatico::instance().rodandoSobTeste());  // the program's own binding
+
+  // A model call's status reaches the classification and the sync texts.
+  struct Caso {
+    int status;
+    TipoFalhaOperacional tipo;
+    const char *codigo;
+  };
+  for (const Caso &c : {Caso{403, TipoFalhaOperacional::credencial, "credencial_rejeitada"},
+                        Caso{429, TipoFalhaOperacional::transporte, "limite_temporario"},
+                        Caso{503, TipoFalhaOperacional::modelo, "modelo_indisponivel"}}) {
+    const auto f = classificarFalhaOperacional(
+        std::make_exception_ptr(LlmException(QStringLiteral("Falha HTTP"), c.status)));
+    EXPECT_EQ(f.tipo, c.tipo) << c.status;
+    EXPECT_EQ(f.codigo, QString::fromLatin1(c.codigo)) << c.status;
+  }
+  EXPECT_EQ(textoDaFalhaDeSync(std::make_exception_ptr(LlmException(QStringLiteral("x"), 401))),
+            QStringLiteral("Sua sessão expirou. Entre de novo na conta para sincronizar."));
+  EXPECT_TRUE(falhaDeRede(std::make_exception_ptr(
+      LlmException(QStringLiteral("sem rede"), std::nullopt, QStringLiteral("rede")))));
+  EXPECT_EQ(RelatoAutomatico::tipoDoErroSolto(
+                std::make_exception_ptr(LlmException(QStringLiteral("x"), 502))),
+            QStringLiteral("rede"));
+  EXPECT_EQ(RelatoAutomatico::tipoDoErroSolto(
+                std::make_exception_ptr(LlmException(QStringLiteral("x"), 404))),
+            QStringLiteral("crash"));
+
+  // The house service's device header reads the stored device id.
+  rodar(Store::instance().setIdAparelho(QStringLiteral("aparelho-7")));
+  EXPECT_EQ(OpenAiCompat::idDoAparelho()(), QStringLiteral("aparelho-7"));
+
+  // "Novo chat" reaches the application state.
+  AppState &s = AppState::instance();
+  const Conversation c = rodar(s.newConversation(std::nullopt, std::nullopt, false));
+  ASSERT_TRUE(s.current);
+  EXPECT_EQ(aplicativo->estado.tituloDaConversa(c.id), c.title);
+  aplicativo->estado.novoZade();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !s.current; }, 10000));
+}

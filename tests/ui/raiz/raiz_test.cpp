@@ -1,0 +1,340 @@
+#include "core/shell/idioma.h"
+#include "ui/comum/idioma_da_tela.h"
+#include "ui/raiz/controle_da_tela.h"
+#include "ui/tela.h"
+
+#include <QDirIterator>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The program's window over a fresh view model, as start-up loads it.
+class JanelaDoVexora : public ::testing::Test {
+protected:
+  void SetUp() override {
+    tela::prepararGraficos();
+    ControleDaTela::instalar(&controle);
+    prepararMotorQml(motor);
+    QObject::connect(&motor, &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
+      for (const QQmlError &e : erros) avisos << e.toString();
+    });
+    motor.load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
+    ASSERT_FALSE(motor.rootObjects().isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+    janela = qobject_cast<QQuickWindow *>(motor.rootObjects().first());
+    ASSERT_TRUE(janela);
+    janela->resize(1100, 720);
+    janela->show();
+    janela->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
+  }
+  void TearDown() override {
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+    ControleDaTela::instalar(nullptr);
+  }
+
+  QQuickItem *fase() const {
+    auto *l = tela::achar<QQuickItem>(janela, QStringLiteral("fase"));
+    return l ? l->property("item").value<QQuickItem *>() : nullptr;
+  }
+  QQuickItem *item(const char *nome) const { return tela::achar<QQuickItem>(janela, QString::fromLatin1(nome)); }
+  QObject *objeto(const char *nome) const { return tela::achar(janela, QString::fromLatin1(nome)); }
+  QString focado() const { return janela->activeFocusItem() ? janela->activeFocusItem()->objectName() : QString(); }
+  // Lets pending bindings, transitions and the frame run.
+  void assentar() {
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+  }
+  bool esperarAberto(QObject *popup, bool aberto) {
+    return QTest::qWaitFor([&] { return popup->property("opened").toBool() == aberto &&
+                                        popup->property("visible").toBool() == aberto; }, 3000);
+  }
+  void entrarNaRaiz(const QString &modo = QStringLiteral("claro"), bool entrou = false) {
+    controle.definirVersao(QStringLiteral("0.1.0"));
+    controle.definirAparencia(modo, 1.0, entrou);
+    controle.definirFase(QStringLiteral("raiz"));
+    assentar();
+  }
+
+  ControleDaTela controle{false};
+  QQmlApplicationEngine motor;
+  QQuickWindow *janela = nullptr;
+  QStringList avisos;
+};
+
+QAccessibleInterface *acessivel(QObject *o) { return QAccessible::queryAccessibleInterface(o); }
+
+} // namespace
+
+// Every QML file of the program sits in a module under ui/ and compiles and
+// builds without a warning; none lives anywhere else.
+TEST(ArquivosQml, TodosEstaoEmModulosECarregamProntos) {
+  tela::prepararGraficos();
+  QStringList foraDeModulo, fontes;
+  const QDir raiz(QStringLiteral(VEXORA_FONTES));
+  QDirIterator it(raiz.path(), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString rel = raiz.relativeFilePath(it.next());
+    if (rel.startsWith(QLatin1String("build")) || rel.contains(QLatin1String("node_modules")) ||
+        rel.startsWith(QLatin1Char('.')) || rel.startsWith(QLatin1String("tests/")))
+      continue;
+    if (!rel.startsWith(QLatin1String("ui/")) || rel.count(QLatin1Char('/')) < 2) foraDeModulo << rel;
+    else fontes << rel;
+  }
+  EXPECT_TRUE(foraDeModulo.isEmpty()) << foraDeModulo.join(QLatin1Char(' ')).toStdString();
+  ASSERT_FALSE(fontes.isEmpty());
+
+  QQmlEngine motor;
+  prepararMotorQml(motor);
+  QStringList avisos;
+  QObject::connect(&motor, &QQmlEngine::warnings, [&](const QList<QQmlError> &erros) {
+    for (const QQmlError &e : erros) avisos << e.toString();
+  });
+  QQuickWindow hospedeira;
+  hospedeira.resize(800, 600);
+  for (const QString &rel : fontes) {
+    // ui/raiz/Main.qml is the resource Vexora/Raiz/Main.qml.
+    const QStringList partes = rel.split(QLatin1Char('/'));
+    QString modulo = partes[1];
+    modulo[0] = modulo[0].toUpper();
+    const QUrl url(QStringLiteral("qrc:/qt/qml/Vexora/") + modulo + QLatin1Char('/') +
+                   partes.mid(2).join(QLatin1Char('/')));
+    QQmlComponent c(&motor, url);
+    ASSERT_EQ(c.status(), QQmlComponent::Ready) << rel.toStdString() << ": " << c.errorString().toStdString();
+    std::unique_ptr<QObject> o(c.create());
+    ASSERT_TRUE(o) << rel.toStdString() << ": " << c.errorString().toStdString();
+    if (auto *i = qobject_cast<QQuickItem *>(o.get())) i->setParentItem(hospedeira.contentItem());
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(AparenciaDaRaiz, SoMudaQuandoUmDosTresValoresMudaEEscalaDoTextoFicaNaFaixa) {
+  ControleDaTela c(false);
+  QSignalSpy mudou(&c, &ControleDaTela::aparenciaMudou);
+  c.definirAparencia(QStringLiteral("sistema"), 1.0, false);  // same as at start
+  EXPECT_EQ(mudou.count(), 0);
+  c.definirAparencia(QStringLiteral("escuro"), 1.0, false);
+  c.definirAparencia(QStringLiteral("escuro"), 1.2, false);
+  c.definirAparencia(QStringLiteral("escuro"), 1.2, true);
+  c.definirAparencia(QStringLiteral("escuro"), 1.2, true);
+  EXPECT_EQ(mudou.count(), 3);
+  // The desktop's own text scale is 1: held between the font scale and 1.3
+  // times it.
+  const std::pair<double, double> casos[] = {{1.0, 1.0}, {1.2, 1.2}, {0.7, 0.91}, {0.85, 1.0}, {1.5, 1.5}};
+  for (const auto &[fonte, texto] : casos) {
+    c.definirAparencia(QStringLiteral("claro"), fonte, false);
+    EXPECT_NEAR(c.escalaDoTexto(), texto, 1e-9) << fonte;
+  }
+}
+
+TEST_F(JanelaDoVexora, AberturaDepoisArranqueQuebradoComOErroEOFocoNele) {
+  ASSERT_TRUE(fase());
+  EXPECT_EQ(fase()->objectName(), QStringLiteral("TelaArranqueVexora"));
+  auto *progresso = item("progressoDoArranque");
+  ASSERT_TRUE(progresso);
+  EXPECT_EQ(acessivel(progresso)->text(QAccessible::Name), QStringLiteral("Abrindo o Vexora…"));
+  tela::foto(janela, QStringLiteral("abertura"));
+
+  controle.definirFase(QStringLiteral("quebrado"), QStringLiteral("banco trancado no boot"),
+                       QStringLiteral("#0 Arranque::executarBloco"));
+  assentar();
+  ASSERT_EQ(fase()->objectName(), QStringLiteral("ArranqueQuebrado"));
+  auto *erro = item("erroDoArranque");
+  ASSERT_TRUE(erro);
+  EXPECT_EQ(erro->property("text").toString(),
+            QStringLiteral("banco trancado no boot\n\n#0 Arranque::executarBloco"));
+  EXPECT_EQ(focado(), QStringLiteral("erroDoArranque"));
+  EXPECT_EQ(acessivel(item("tituloDoArranqueQuebrado"))->text(QAccessible::Name),
+            QStringLiteral("O app não conseguiu abrir"));
+  EXPECT_TRUE(acessivel(item("explicacaoDoArranqueQuebrado"))->text(QAccessible::Name).startsWith(
+      QStringLiteral("Falhou no arranque")));
+  EXPECT_TRUE(acessivel(erro)->text(QAccessible::Name).contains(QStringLiteral("banco trancado")));
+  const QImage img = tela::foto(janela, QStringLiteral("arranque_quebrado"));
+  // Dark page with the light red error text drawn on it.
+  EXPECT_EQ(img.pixelColor(5, 5), QColor(QStringLiteral("#0E1117")));
+  bool vermelho = false;
+  for (int y = 0; y < img.height() && !vermelho; y += 2)
+    for (int x = 0; x < img.width() / 2 && !vermelho; ++x)
+      vermelho = img.pixelColor(x, y).red() > 200 && img.pixelColor(x, y).green() < 170;
+  EXPECT_TRUE(vermelho);
+}
+
+TEST_F(JanelaDoVexora, RaizSegueTemaEscalaEPrimeiroProvedorEnquantoRoda) {
+  entrarNaRaiz();
+  ASSERT_EQ(fase()->objectName(), QStringLiteral("VelorinVuDiv"));
+  auto pagina = [&] { return item("paginaInicial")->property("item").value<QQuickItem *>()->objectName(); };
+  EXPECT_EQ(pagina(), QStringLiteral("OnboardingPage"));
+  EXPECT_TRUE(item("MolduraDesktopVexora")->isVisible());
+  EXPECT_EQ(janela->color(), QColor(QStringLiteral("#F7F8FB")));
+
+  // The first provider configured moves the person to the chat page; the
+  // theme and the text scale follow at once.
+  controle.definirAparencia(QStringLiteral("escuro"), 1.2, true);
+  assentar();
+  EXPECT_EQ(pagina(), QStringLiteral("ZadePage"));
+  EXPECT_EQ(janela->color(), QColor(QStringLiteral("#0E1117")));
+  EXPECT_EQ(item("tituloDaConversa")->property("font").value<QFont>().pixelSize(), 26);  // 22 × 1.2
+
+  // A floating window has no frame and never shows the welcome screen.
+  controle.definirFlutuante(true);
+  controle.definirAparencia(QStringLiteral("claro"), 1.0, false);
+  assentar();
+  EXPECT_EQ(pagina(), QStringLiteral("ZadePage"));
+  EXPECT_FALSE(item("MolduraDesktopVexora")->isVisible());
+}
+
+namespace {
+
+bool temLetra(const QString &s) {
+  for (const QChar c : s)
+    if (c.isLetter()) return true;
+  return false;
+}
+
+bool dentroDeBotao(QQuickItem *i) {
+  for (QQuickItem *p = i ? i->parentItem() : nullptr; p; p = p->parentItem())
+    if (p->inherits("QQuickAbstractButton")) return true;
+  return false;
+}
+
+// What a screen reader finds wrong in the window as it is now: a control
+// without words for a name, one in English, a button without a press action,
+// a text a person must read that is not exposed.
+QStringList faltasDeAcessibilidade(QQuickWindow *janela) {
+  QStringList faltas;
+  const QStringList ingles{QStringLiteral("Close"), QStringLiteral("OK"), QStringLiteral("Cancel"),
+                           QStringLiteral("Yes"), QStringLiteral("No")};
+  tela::cadaObjeto(janela, [&](QObject *o) {
+    auto *i = qobject_cast<QQuickItem *>(o);
+    if (!tela::visivel(i) || i->opacity() == 0) return;
+    const bool botao = i->inherits("QQuickAbstractButton");
+    const bool texto = i->inherits("QQuickText") && temLetra(i->property("text").toString()) && !dentroDeBotao(i);
+    if (!botao && !texto) return;
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(i);
+    const QString nome = a ? a->text(QAccessible::Name) : QString();
+    const QString quem = i->objectName().isEmpty() ? QString::fromLatin1(i->metaObject()->className()) + QLatin1Char(' ') +
+                                                         i->property("text").toString()
+                                                   : i->objectName();
+    if (botao) {
+      if (!temLetra(nome)) faltas << quem + QStringLiteral(": nome \"") + nome + QLatin1Char('"');
+      if (ingles.contains(nome)) faltas << quem + QStringLiteral(": em inglês");
+      if (!a || !a->actionInterface() ||
+          !a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        faltas << quem + QStringLiteral(": sem ação de apertar");
+    } else if (!a || nome.isEmpty() ||
+               (a->role() != QAccessible::StaticText && a->role() != QAccessible::Heading &&
+                a->role() != QAccessible::AlertMessage)) {
+      faltas << quem + QStringLiteral(": texto escondido do leitor de tela");
+    }
+  });
+  return faltas;
+}
+
+void apertar(QObject *o) {
+  QAccessibleInterface *a = QAccessible::queryAccessibleInterface(o);
+  ASSERT_TRUE(a && a->actionInterface());
+  a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+} // namespace
+
+// The dialogs in both themes: each opens with focus on its safe control,
+// answers by accessible press, and gives focus back when it closes.
+class DialogosDaRaiz : public JanelaDoVexora, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(DialogosDaRaiz, AbremComFocoRespondemEDevolvemOFoco) {
+  const QString modo = QString::fromLatin1(GetParam());
+  entrarNaRaiz(modo, true);
+  EXPECT_EQ(focado(), QStringLiteral("moldura_novo"));  // focus starts on the first control
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(QLatin1Char('\n')).toStdString();
+  tela::foto(janela, QStringLiteral("raiz_") + modo);
+
+  // Exit alert: "Continuar trabalhando" has the focus and answers false.
+  QSignalSpy saida(&controle, &ControleDaTela::alertaSaidaRespondido);
+  Q_EMIT controle.pedirAlertaSaida(2, QStringLiteral("Você tem 2 chats trabalhando agora.\n\nSe sair, as respostas e "
+                                                     "ferramentas em execução serão interrompidas. Realmente deseja "
+                                                     "fechar o Vexora?"));
+  QObject *alerta = objeto("AlertaSaidaVexora");
+  ASSERT_TRUE(esperarAberto(alerta, true));
+  EXPECT_EQ(focado(), QStringLiteral("continuarTrabalhando"));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(QLatin1Char('\n')).toStdString();
+  tela::foto(janela, QStringLiteral("alerta_saida_") + modo);
+  apertar(objeto("continuarTrabalhando"));
+  ASSERT_TRUE(esperarAberto(alerta, false));
+  ASSERT_EQ(saida.count(), 1);
+  EXPECT_FALSE(saida.first().first().toBool());
+  EXPECT_EQ(focado(), QStringLiteral("moldura_novo"));
+
+  // Pairing: the sentence naming the conversation is read; "Autorizar" says yes.
+  QSignalSpy pareamento(&controle, &ControleDaTela::pareamentoRespondido);
+  Q_EMIT controle.pedirPareamento(QStringLiteral("Um executor externo pede para trabalhar na conversa “Plano”. "
+                                                 "Autorizar este computador?"));
+  QObject *dialogo = objeto("DialogoPareamento");
+  ASSERT_TRUE(esperarAberto(dialogo, true));
+  EXPECT_EQ(focado(), QStringLiteral("cancelarPareamento"));
+  EXPECT_TRUE(acessivel(item("textoDoPareamento"))->text(QAccessible::Name).contains(QStringLiteral("“Plano”")));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(QLatin1Char('\n')).toStdString();
+  tela::foto(janela, QStringLiteral("pareamento_") + modo);
+  apertar(objeto("autorizarExecutor"));
+  ASSERT_TRUE(esperarAberto(dialogo, false));
+  ASSERT_EQ(pareamento.count(), 1);
+  EXPECT_TRUE(pareamento.first().first().toBool());
+
+  // About: reached from its frame button, closed by "Fechar", focus back on
+  // the button that opened it.
+  item("moldura_sobre")->forceActiveFocus();
+  apertar(objeto("moldura_sobre"));
+  QObject *sobre = objeto("sobreVexora");
+  ASSERT_TRUE(esperarAberto(sobre, true));
+  EXPECT_EQ(focado(), QStringLiteral("fecharSobre"));
+  EXPECT_EQ(acessivel(item("fecharSobre"))->text(QAccessible::Name), QStringLiteral("Fechar"));
+  EXPECT_EQ(acessivel(item("versaoNoSobre"))->text(QAccessible::Name), QStringLiteral("Versão 0.1.0"));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(QLatin1Char('\n')).toStdString();
+  tela::foto(janela, QStringLiteral("sobre_") + modo);
+  apertar(objeto("fecharSobre"));
+  ASSERT_TRUE(esperarAberto(sobre, false));
+  EXPECT_EQ(focado(), QStringLiteral("moldura_sobre"));
+
+  // A page in the layout takes the focus and gives it back; the transient bar
+  // is read.
+  item("moldura_ajustes")->forceActiveFocus();
+  controle.abrirPagina(QStringLiteral("ajustes"));
+  assentar();
+  EXPECT_EQ(focado(), QStringLiteral("fecharPagina"));
+  EXPECT_EQ(item("tituloDaPagina")->property("text").toString(), QStringLiteral("Ajustes"));
+  Q_EMIT controle.mostrarBarra(QStringLiteral("Conversa aberta no Vexora."));
+  QTest::qWaitFor([&] { return item("BarraPassageira")->opacity() == 1.0; }, 2000);
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(QLatin1Char('\n')).toStdString();
+  tela::foto(janela, QStringLiteral("pagina_e_barra_") + modo);
+  apertar(objeto("fecharPagina"));
+  assentar();
+  EXPECT_TRUE(controle.paginaNoLayout().isEmpty());
+  EXPECT_EQ(focado(), QStringLiteral("moldura_ajustes"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Temas, DialogosDaRaiz, ::testing::Values("claro", "escuro"));
+
+TEST_F(JanelaDoVexora, BotoesDaMolduraTemNomesNoIdiomaEApertamPeloLeitorDeTela) {
+  entrarNaRaiz();
+  QSignalSpy acoes(&controle, &ControleDaTela::acaoPedida);
+  for (const char *b : {"moldura_novo", "moldura_voltar", "moldura_ajustes", "moldura_relatar"}) apertar(objeto(b));
+  ASSERT_EQ(acoes.count(), 4);
+  EXPECT_EQ(acoes.at(0).first().toString(), QStringLiteral("novo"));
+  EXPECT_EQ(acoes.at(3).first().toString(), QStringLiteral("relatar"));
+  EXPECT_EQ(acessivel(objeto("moldura_minimizar"))->text(QAccessible::Name), QStringLiteral("Minimizar"));
+  EXPECT_EQ(acessivel(objeto("moldura_fechar"))->text(QAccessible::Name), QStringLiteral("Fechar janela"));
+
+  // Another display language rebuilds the view with its texts.
+  Idioma::instance().aplicar(QStringLiteral("en"));
+  IdiomaDaTela::instance().atualizar();
+  assentar();
+  EXPECT_EQ(acessivel(objeto("moldura_fechar"))->text(QAccessible::Name), QStringLiteral("Close window"));
+  EXPECT_EQ(acessivel(objeto("moldura_novo"))->text(QAccessible::Name), QStringLiteral("New chat"));
+  EXPECT_EQ(item("tituloDasBoasVindas")->property("text").toString(), QStringLiteral("Welcome to Zade Vexora IA"));
+  EXPECT_EQ(focado(), QStringLiteral("moldura_novo"));
+  tela::foto(janela, QStringLiteral("raiz_en"));
+  Idioma::instance().aplicar(QStringLiteral("pt"));
+  IdiomaDaTela::instance().atualizar();
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Window
+import Vexora.Comum
+import Vexora.Raiz
+
+// The window of every run: the splash, then the root view or the
+// broken-start screen.
+Window {
+    id: janela
+    objectName: "janela"
+    width: 1280
+    height: 860
+    visible: false
+    title: "Zade Vexora IA"
+    color: ControleDaTela.fase === "quebrado" ? Tema.fundoQuebrado : Tema.fundo
+
+    palette.window: Tema.fundo
+    palette.windowText: Tema.sobreSuperficie
+    palette.base: Tema.superficie
+    palette.text: Tema.sobreSuperficie
+    palette.button: Tema.superficieAlta
+    palette.buttonText: Tema.sobreSuperficie
+    palette.highlight: Tema.primaria
+    palette.highlightedText: Tema.sobrePrimaria
+    palette.toolTipBase: Tema.sobreSuperficie
+    palette.toolTipText: Tema.superficie
+
+    CarregadorSeguro {
+        id: fase
+        objectName: "fase"
+        anchors.fill: parent
+        focus: true
+        source: ControleDaTela.fase === "quebrado" ? Qt.resolvedUrl("ArranqueQuebrado.qml")
+              : ControleDaTela.fase === "raiz" ? Qt.resolvedUrl("VelorinVuDiv.qml")
+              : Qt.resolvedUrl("TelaArranqueVexora.qml")
+    }
+
+    // Every text passes through the lookup when it is built: a new display
+    // language builds the view again.
+    Connections {
+        target: Idioma
+        function onCodigoMudou() { fase.recarregar() }
+    }
+}

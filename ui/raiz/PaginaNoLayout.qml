@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+import Vexora.Raiz
+
+// Pages opened inside the layout (settings, problem report, usage, update);
+// each one's content comes with its own screens. Focus moves to the page
+// when it opens and back where it was when it closes.
+Rectangle {
+    id: pagina
+    objectName: "PaginaNoLayout"
+    property string chave: ""
+    property Item _focoAnterior: null
+    visible: chave !== ""
+    color: Tema.fundo
+    readonly property var titulos: ({
+        "ajustes": Idioma.t("Ajustes"),
+        "relatar": Idioma.t("Relatar problema"),
+        "uso": Idioma.t("Uso e limites"),
+        "atualizacao": Idioma.t("Atualização")
+    })
+
+    onVisibleChanged: {
+        if (visible) {
+            const janela = pagina.Window.window
+            _focoAnterior = janela ? janela.activeFocusItem : null
+            fechar.forceActiveFocus()
+        } else if (_focoAnterior) {
+            _focoAnterior.forceActiveFocus()
+            _focoAnterior = null
+        }
+    }
+
+    Label {
+        objectName: "tituloDaPagina"
+        anchors { left: parent.left; top: parent.top; margins: 24 }
+        text: pagina.titulos[pagina.chave] || ""
+        color: Tema.sobreSuperficie
+        font.family: Tema.familia
+        font.pixelSize: Tema.tamanho(17)
+        font.weight: Font.Bold
+        font.letterSpacing: -0.1
+        Accessible.role: Accessible.Heading
+    }
+    BotaoDeFerramenta {
+        id: fechar
+        objectName: "fecharPagina"
+        anchors { right: parent.right; top: parent.top; margins: 16 }
+        text: "✕"
+        dica: Idioma.t("Fechar página")
+        Accessible.name: Idioma.t("Fechar página")
+        onClicked: ControleDaTela.fecharPagina()
+    }
+}

@@ -1,0 +1,51 @@
+#include "ui/raiz/controle_da_tela.h"
+
+#include <QJSEngine>
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+QPointer<ControleDaTela> g_instalado;
+}
+
+ControleDaTela::~ControleDaTela() = default;
+
+ControleDaTela &ControleDaTela::atual() {
+  if (g_instalado) return *g_instalado;
+  static ControleDaTela padrao(false);
+  return padrao;
+}
+
+void ControleDaTela::instalar(ControleDaTela *controle) { g_instalado = controle; }
+
+ControleDaTela *ControleDaTela::create(QQmlEngine *, QJSEngine *) {
+  ControleDaTela *c = &atual();
+  QJSEngine::setObjectOwnership(c, QJSEngine::CppOwnership);
+  return c;
+}
+
+void ControleDaTela::definirFlutuante(bool sim) {
+  if (sim == _flutuante) return;
+  _flutuante = sim;
+  Q_EMIT flutuanteMudou();
+}
+
+void ControleDaTela::definirFase(const QString &fase, const QString &erro, const QString &pilha) {
+  _fase = fase;
+  _erro = erro;
+  _pilha = pilha;
+  Q_EMIT faseMudou();
+}
+
+void ControleDaTela::definirAparencia(const QString &modo, double escala, bool entrou) {
+  if (modo == _modoTema && escala == _escala && entrou == _entrou) return;
+  _modoTema = modo;
+  _escala = escala;
+  _entrou = entrou;
+  Q_EMIT aparenciaMudou();
+}
+
+double ControleDaTela::escalaDoTexto() const {
+  const double escala = _escala > 0 ? _escala : 1.0;
+  return std::clamp(1.0, escala, 1.3 * escala);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+// The root view's model: what the QML views read of start-up and the root
+// view, and how they answer its dialogs. The application installs its own;
+// QML reaches it as the singleton ControleDaTela.
+class ControleDaTela : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_PROPERTY(QString fase READ fase NOTIFY faseMudou)
+  Q_PROPERTY(QString erro READ erro NOTIFY faseMudou)
+  Q_PROPERTY(QString pilha READ pilha NOTIFY faseMudou)
+  Q_PROPERTY(bool flutuante READ flutuante NOTIFY flutuanteMudou)
+  Q_PROPERTY(bool entrou READ entrou NOTIFY aparenciaMudou)
+  Q_PROPERTY(QString modoTema READ modoTema NOTIFY aparenciaMudou)
+  Q_PROPERTY(bool escuro READ escuro NOTIFY aparenciaMudou)
+  Q_PROPERTY(double escalaDaFonte READ escalaDaFonte NOTIFY aparenciaMudou)
+  Q_PROPERTY(double escalaDoTexto READ escalaDoTexto NOTIFY aparenciaMudou)
+  Q_PROPERTY(QString versao READ versao NOTIFY versaoMudou)
+  Q_PROPERTY(QString paginaNoLayout READ paginaNoLayout NOTIFY paginaNoLayoutMudou)
+public:
+  // No default constructor: Qt 6.4 would prefer it to create() and give QML
+  // an instance of its own.
+  explicit ControleDaTela(bool flutuante, QObject *parent = nullptr)
+      : QObject(parent), _flutuante(flutuante) {}
+  ~ControleDaTela() override;
+
+  // The instance engines get: the one installed, else a process-wide one.
+  static ControleDaTela &atual();
+  static void instalar(ControleDaTela *controle);
+  static ControleDaTela *create(QQmlEngine *, QJSEngine *);
+
+  QString fase() const { return _fase; }
+  QString erro() const { return _erro; }
+  QString pilha() const { return _pilha; }
+  bool flutuante() const { return _flutuante; }
+  bool entrou() const { return _entrou; }
+  QString modoTema() const { return _modoTema; }
+  bool escuro() const { return _modoTema == QLatin1String("escuro"); }
+  double escalaDaFonte() const { return _escala; }
+  // The device's text scale (1 on the desktop) held between the font scale
+  // and 1.3 times it.
+  double escalaDoTexto() const;
+  QString versao() const { return _versao; }
+  QString paginaNoLayout() const { return _pagina; }
+
+  void definirFlutuante(bool sim);
+  void definirFase(const QString &fase, const QString &erro = {}, const QString &pilha = {});
+  // The root rebuilds only when one of the three values changes.
+  void definirAparencia(const QString &modo, double escala, bool entrou);
+  void definirVersao(const QString &v) {
+    _versao = v;
+    Q_EMIT versaoMudou();
+  }
+  void abrirPagina(const QString &chave) {
+    _pagina = chave;
+    Q_EMIT paginaNoLayoutMudou();
+  }
+
+  Q_INVOKABLE void responderAlertaSaida(bool sair) { Q_EMIT alertaSaidaRespondido(sair); }
+  Q_INVOKABLE void responderPareamento(bool sim) { Q_EMIT pareamentoRespondido(sim); }
+  Q_INVOKABLE void acaoDaMoldura(const QString &acao) { Q_EMIT acaoPedida(acao); }
+  Q_INVOKABLE void fecharPagina() { abrirPagina({}); }
+
+Q_SIGNALS:
+  void faseMudou();
+  void flutuanteMudou();
+  void aparenciaMudou();
+  void versaoMudou();
+  void paginaNoLayoutMudou();
+  void pedirAlertaSaida(int quantidade, const QString &texto);
+  void alertaSaidaRespondido(bool sair);
+  void pedirPareamento(const QString &texto);
+  void pareamentoRespondido(bool sim);
+  void mostrarBarra(const QString &texto);
+  void acaoPedida(const QString &acao);
+
+private:
+  bool _flutuante;
+  QString _fase = QStringLiteral("arranque");
+  QString _erro, _pilha;
+  bool _entrou = false;
+  QString _modoTema = QStringLiteral("sistema");
+  double _escala = 1.0;
+  QString _versao;
+  QString _pagina;
+};
