@@ -17,6 +17,8 @@
 #include "llm/llm_exception.h"
 #include "llm/llm_transport.h"
 #include "llm/openai_compat.h"
+#include "app/fiacao_da_mensagem.h"
+#include "ui/mensagem/servicos_da_mensagem.h"
 
 #include <QGuiApplication>
 
@@ -56,6 +58,11 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("falhaOperacional.reconhecerRecusaDaConta"),
       QStringLiteral("transportes.runtimeOficial"),
       QStringLiteral("store.promptDaPersonalidade"),
+      // The message views: ratings and block edits of the turn engine, the
+      // project files, file viewer, hosted screens, previews and downloads.
+      QStringLiteral("mensagem.estado.avaliarResposta"),
+      QStringLiteral("mensagem.estado.editarBlocoDeTexto"),
+      QStringLiteral("mensagem.vizinhos"),
   };
   return lista;
 }
@@ -215,4 +222,5 @@ void ligarServicos(Aplicativo &a) {
   ligarBanco(a.banco);
   a.traducao.revisarIdioma = [] { return Idioma::instance().revisar(); };
   ligarRelatos();
+  ligarMensagens(ServicosDaMensagem::instance().ganchos, [] () -> AppState & { return AppState::instance(); });
 }

@@ -1,5 +1,6 @@
 #include "app/aplicativo.h"
 #include "app/fiacao.h"
+#include "ui/mensagem/servicos_da_mensagem.h"
 #include "core/conversa/app_state.h"
 #include "core/shell/bandeja.h"
 #include "core/shell/deep_links.h"
@@ -218,6 +219,27 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
   };
 }
 
+// The message views' hooks, against a fresh set of defaults.
+QList<Gancho> ganchosDaMensagem() {
+  const GanchosDaMensagem &g = ServicosDaMensagem::instance().ganchos;
+  const GanchosDaMensagem p;
+  return {
+      GANCHO("mensagem.estado", g.estado, p.estado, rotuloDoModelo),
+      GANCHO("mensagem.estado", g.estado, p.estado, erroParaTela),
+      GANCHO("mensagem.estado", g.estado, p.estado, souAdmin),
+      GANCHO("mensagem.estado", g.estado, p.estado, mostrarRaciocinio),
+      GANCHO("mensagem.estado", g.estado, p.estado, provedorDaMensagem),
+      GANCHO("mensagem.estado", g.estado, p.estado, recusaDaConta),
+      GANCHO("mensagem.estado", g.estado, p.estado, avaliarResposta),
+      GANCHO("mensagem.estado", g.estado, p.estado, editarBlocoDeTexto),
+      GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, projetoDaConversa),
+      GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, abrirArquivo),
+      GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, abrirTela),
+      GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, abrirPrevia),
+      GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, baixarArquivo),
+  };
+}
+
 // Hooks of the services themselves: empty until someone assigns them.
 #define SERVICO(grupo, campo, atual)                                                               \
   Gancho { QStringLiteral(grupo), QStringLiteral(campo), static_cast<bool>(atual) }
@@ -297,7 +319,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   ASSERT_TRUE(pronto);
   QList<Gancho> todos = ganchosDeArranque(aplicativo->ganchos());
   todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
-        << ganchosDosServicos();
+        << ganchosDosServicos() << ganchosDaMensagem();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;

@@ -1,0 +1,449 @@
+#include "impressao.h"
+#include "tela.h"
+
+#include "ui/mensagem/markdown.h"
+#include "ui/mensagem/modelos_md.h"
+#include "ui/mensagem/regras_da_mensagem.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+const QByteArray telaComMensagem = R"QML(
+import QtQuick
+import Vexora.Comum
+import Vexora.Mensagem
+Rectangle {
+    id: tela
+    property bool escuro: false
+    property alias modelo: vista.modelo
+    color: Tema.fundo
+    Component.onCompleted: Tema.escuro = escuro
+    Flickable {
+        anchors.fill: parent
+        contentHeight: vista.height + 40
+        MessageView { id: vista; objectName: "vista"; width: tela.width; y: 20 }
+    }
+    AvisosDaMensagem {}
+}
+)QML";
+
+Message resposta(const QString &texto, const QString &status = QStringLiteral("completed")) {
+  Message m;
+  m.id = QStringLiteral("m1");
+  m.conversationId = QStringLiteral("c1");
+  m.role = QStringLiteral("assistant");
+  m.status = status;
+  m.model = QStringLiteral("gpt-4o");
+  m.parts = {ContentPart::text(texto)};
+  m.createdAt = QDateTime(QDate(2024, 5, 1), QTime(9, 5)).toMSecsSinceEpoch();
+  m.updatedAt = m.createdAt + 4210;
+  m.tokensIn = 120;
+  m.tokensOut = 480;
+  return m;
+}
+
+} // namespace
+
+// Every construct of the renderer, drawn in both themes.
+TEST_F(TelaDaMensagem, AmostrasDeMarkdownNosDoisTemas) {
+  const std::pair<const char *, const char *> amostras[] = {
+      {"titulos", "# Título um\n\n## Título dois\n\n### Três\n\nTexto comum depois."},
+      {"enfase", "Texto **negrito**, *itálico*, ~~riscado~~, _sublinhado_ e `código em linha`."},
+      {"listas", "- um\n- dois\n  - aninhado\n    1. numerado\n    2. outro\n- [x] feito\n- [ ] a fazer"},
+      {"citacao", "> Uma citação\n> > dentro de outra\n\nFora."},
+      {"codigo", "```cpp\n#include <iostream>\nint main() {\n  // oi\n  return 0;\n}\n```"},
+      {"tabela", "| Nome | Valor | Nota |\n|:---|---:|:---:|\n| a | 1 | ok |\n| **b** | 22 | [link](https://ex.com) |"},
+      {"links", "Veja [o site](https://example.com/docs), https://example.com/cru. e <https://auto.example>."},
+      {"regra", "antes\n\n---\n\ndepois"},
+      {"tex", "Energia $E = mc^2$ e $$\\int_0^1 x\\,dx$$"},
+      {"imagem", "![um gato](https://example.com/gato.png)"},
+      {"html", "<b>não é negrito</b> <script>alert(1)</script>"},
+      {"editavel", "```email\nOlá, tudo bem?\nAté logo.\n```"},
+  };
+  for (const bool escuro : {false, true}) {
+    for (const auto &[nome, md] : amostras) {
+      SCOPED_TRACE(nome);
+      ASSERT_TRUE(carregar(telaComMensagem, 720, 520, escuro));
+      ModeloDaMensagem modelo;
+      modelo.definir(resposta(QString::fromUtf8(md)));
+      raiz->setProperty("modelo", QVariant::fromValue(&modelo));
+      assentar();
+      QTest::qWait(250);
+      EXPECT_FALSE(todos(QStringLiteral("respostaTransmitida")).isEmpty());
+      if (QByteArray(nome) == "codigo") EXPECT_FALSE(todos(QStringLiteral("blocoDeCodigo")).isEmpty());
+      if (QByteArray(nome) == "tabela") EXPECT_FALSE(todos(QStringLiteral("tabelaMd")).isEmpty());
+      if (QByteArray(nome) == "listas") EXPECT_EQ(todos(QStringLiteral("caixaDeTarefa")).size(), 2);
+      if (QByteArray(nome) == "editavel") EXPECT_FALSE(todos(QStringLiteral("bloco-texto-editavel")).isEmpty());
+      if (QByteArray(nome) == "imagem") EXPECT_FALSE(todos(QStringLiteral("imagemDaConversa")).isEmpty());
+      capturar(QStringLiteral("md-%1-%2").arg(QString::fromUtf8(nome), escuro ? QStringLiteral("escuro") : QStringLiteral("claro")));
+      raiz->setProperty("modelo", QVariant());
+      janela.reset();
+    }
+  }
+}
+
+TEST_F(TelaDaMensagem, RespostaTransmitidaRevelaNoRitmoEAssentaCadaPedacoUmaVez) {
+  ASSERT_TRUE(carregar(telaComMensagem));
+  // Paragraphs long enough to settle, an emoji outside the basic plane at
+  // every step of the reveal.
+  QString final;
+  for (int i = 0; i < 8; ++i)
+    final += QStringLiteral("Parágrafo %1 com 😀 emoji e texto que segue por um bom trecho para passar do limite. ").arg(i).repeated(2) +
+             QStringLiteral("\n\n");
+  final += QStringLiteral("Fim.");
+  ModeloDaMensagem modelo;
+  CamposDaMensagem campos;
+  campos.aoVivo = true;
+  modelo.definir(resposta(final.left(10), QStringLiteral("streaming")), campos);
+  raiz->setProperty("modelo", QVariant::fromValue(&modelo));
+  assentar();
+  auto *vista = achar<QQuickItem>(QStringLiteral("respostaTransmitida"));
+  ASSERT_TRUE(vista);
+  auto *estado = vista->property("estado").value<RespostaTransmitida *>();
+  ASSERT_TRUE(estado);
+  EXPECT_TRUE(estado->temporizadorLigado());
+
+  // The whole text arrives at once; the reveal follows the pace table.
+  modelo.definir(resposta(final, QStringLiteral("streaming")), campos);
+  assentar();
+  qsizetype antes = estado->visiveis();
+  int tiques = 0;
+  while (estado->visiveis() < final.size() && tiques < 5000) {
+    relogio.disparar(std::chrono::milliseconds(30));
+    ++tiques;
+    const qsizetype agora = estado->visiveis();
+    const qsizetype esperado = mensagem::limiteSeguro(final, mensagem::proximoTamanhoDaTranscricao(antes, final.size()));
+    ASSERT_EQ(agora, esperado);
+    const QString revelado = estado->textoRevelado();
+    ASSERT_FALSE(!revelado.isEmpty() && revelado.back().isHighSurrogate()) << agora;
+    antes = agora;
+  }
+  // The tick after the last one finds nothing left and stops the timer.
+  relogio.disparar(std::chrono::milliseconds(30));
+  assentar();
+  EXPECT_FALSE(estado->temporizadorLigado());
+  const QStringList assentados = estado->pedacosAssentados();
+  EXPECT_GE(assentados.size(), 2);
+  // Each settled piece went through the parser exactly once.
+  for (const auto &item : estado->pedacos()->_itens)
+    if (item.chave.startsWith(u"assentado-")) EXPECT_EQ(item.blocos->analisesFeitas(), 1) << item.chave.toStdString();
+
+  // Final: one piece with exactly the final text.
+  modelo.definir(resposta(final), {});
+  assentar();
+  auto *final_ = achar<QQuickItem>(QStringLiteral("respostaTransmitida"))->property("estado").value<RespostaTransmitida *>();
+  EXPECT_EQ(final_->textoRevelado(), final);
+  EXPECT_TRUE(final_->pedacosAssentados().isEmpty());
+  EXPECT_EQ(final_->pedacos()->rowCount(), 1);
+  capturar(QStringLiteral("transmitida-final"));
+}
+
+TEST_F(TelaDaMensagem, TextoMaisCurtoForaDaTransmissaoEAdotado) {
+  RespostaTransmitida r;
+  r.setTransmitindo(true);
+  r.setTexto(QStringLiteral("abcdef"));
+  QCoreApplication::processEvents();
+  r.setTexto(QStringLiteral("abc"));  // a streaming answer never shrinks
+  EXPECT_EQ(r.texto(), QStringLiteral("abcdef"));
+  r.setTransmitindo(false);
+  r.setTexto(QStringLiteral("abc"));  // an edit made it shorter
+  EXPECT_EQ(r.texto(), QStringLiteral("abc"));
+  EXPECT_EQ(r.textoRevelado(), QStringLiteral("abc"));
+}
+
+TEST_F(TelaDaMensagem, LinksInseguroEForaDoProjetoSoMostramABarra) {
+  QTemporaryDir raizDoTeste;
+  const QString projeto = raizDoTeste.filePath(QStringLiteral("projeto"));
+  QDir().mkpath(projeto);
+  QFile dentro(projeto + QStringLiteral("/a.txt"));
+  ASSERT_TRUE(dentro.open(QIODevice::WriteOnly));
+  dentro.close();
+  QFile fora(raizDoTeste.filePath(QStringLiteral("fora.txt")));
+  ASSERT_TRUE(fora.open(QIODevice::WriteOnly));
+  fora.close();
+  QStringList abertos, navegados;
+  auto &g = ServicosDaMensagem::instance().ganchos;
+  g.vizinhos.projetoDaConversa = [&](const QString &) { return std::optional<links::ProjetoDoLink>({projeto, true}); };
+  g.vizinhos.abrirArquivo = [&](const QString &, const QString &c, std::optional<int> l) { abertos << c + u':' + QString::number(l.value_or(0)); };
+  g.vizinhos.abrirNoNavegador = [&](const QUrl &u) { navegados << u.toString(); return true; };
+  int dialogos = 0;
+
+  ASSERT_TRUE(carregar(telaComMensagem));
+  QObject::connect(&ServicosDaMensagem::instance(), &ServicosDaMensagem::dialogoDoLink, raiz, [&] { ++dialogos; });
+  ModeloDaMensagem modelo;
+  modelo.definir(resposta(QStringLiteral("[x](javascript:alert(1)) [f](../fora.txt) [a](./a.txt:3) [w](https://example.com/p)")));
+  raiz->setProperty("modelo", QVariant::fromValue(&modelo));
+  assentar();
+  QList<QQuickItem *> textos = todos(QStringLiteral("textoMd"));
+  ASSERT_EQ(textos.size(), 1);
+  auto clicar = [&](int n) { QMetaObject::invokeMethod(textos[0], "linkActivated", Q_ARG(QString, QStringLiteral("vx:%1").arg(n))); };
+
+  for (int n : {0, 1}) {
+    ServicosDaMensagem::instance().ultimoAviso.clear();
+    clicar(n);
+    EXPECT_EQ(ServicosDaMensagem::instance().ultimoAviso, QStringLiteral("Não consegui abrir este link.")) << n;
+  }
+  EXPECT_TRUE(abertos.isEmpty());
+  EXPECT_EQ(dialogos, 0);
+  EXPECT_TRUE(navegados.isEmpty());
+
+  clicar(2);
+  ASSERT_EQ(abertos.size(), 1);
+  EXPECT_TRUE(abertos[0].endsWith(QStringLiteral("/projeto/a.txt:3")));
+
+  clicar(3);
+  assentar();
+  EXPECT_EQ(dialogos, 1);
+  EXPECT_TRUE(navegados.isEmpty());  // nothing opens before the dialog's choice
+  auto *dialogo = raiz->findChild<QObject *>(QStringLiteral("link-acoes"));
+  ASSERT_TRUE(dialogo);
+  EXPECT_TRUE(dialogo->property("visible").toBool());
+  QTest::qWait(300);
+  capturar(QStringLiteral("dialogo-do-link"));
+  ServicosDaMensagem::instance().escolherNoDialogoDoLink(dialogo->property("endereco").toString(), QStringLiteral("abrir"));
+  EXPECT_EQ(navegados, QStringList{QStringLiteral("https://example.com/p")});
+  // Only checked web addresses reach the browser, whatever QML asks.
+  ServicosDaMensagem::instance().escolherNoDialogoDoLink(QStringLiteral("javascript:alert(1)"), QStringLiteral("abrir"));
+  ServicosDaMensagem::instance().escolherNoDialogoDoLink(QStringLiteral("file:///etc/passwd"), QStringLiteral("abrir"));
+  EXPECT_EQ(navegados.size(), 1);
+}
+
+TEST_F(TelaDaMensagem, EstadosDaMensagemEAcoes) {
+  auto &g = ServicosDaMensagem::instance().ganchos;
+  QStringList avaliacoes;
+  g.estado.avaliarResposta = [&](Message, QString a, QString motivo) -> QCoro::Task<bool> {
+    avaliacoes << a + u':' + motivo;
+    co_return true;
+  };
+  g.estado.souAdmin = [] { return true; };
+  QStringList telas;
+  g.vizinhos.abrirTela = [&](const QString &n) { telas << n; };
+
+  ASSERT_TRUE(carregar(telaComMensagem));
+  ModeloDaMensagem modelo;
+  QStringList acoes;
+  QObject::connect(&modelo, &ModeloDaMensagem::acao, [&](const QString &a) { acoes << a; });
+  raiz->setProperty("modelo", QVariant::fromValue(&modelo));
+
+  // Completed: rating and action row.
+  modelo.definir(resposta(QStringLiteral("Pronto.")));
+  assentar();
+  ASSERT_FALSE(todos(QStringLiteral("linhaDeAcoes")).isEmpty());
+  EXPECT_FALSE(todos(QStringLiteral("acao-gostei")).isEmpty());
+  EXPECT_EQ(modelo.linhaDeInformacao(), QStringLiteral("09:05 · em 4.2s · 120/480 tokens"));
+  QMetaObject::invokeMethod(todos(QStringLiteral("acao-gostei")).first(), "clicked");
+  assentar();
+  EXPECT_EQ(avaliacoes, QStringList{QStringLiteral("up:")});
+  EXPECT_EQ(ServicosDaMensagem::instance().ultimoAviso, QStringLiteral("Avaliação salva. Obrigado por ajudar a melhorar."));
+  Message avaliada = resposta(QStringLiteral("Pronto."));
+  avaliada.parts.push_back(ContentPart::responseFeedback(QStringLiteral("up")));
+  modelo.definir(avaliada);
+  modelo.avaliar(QStringLiteral("up"));
+  assentar();
+  EXPECT_EQ(avaliacoes.size(), 1);  // a second press does not undo it
+  modelo.avaliar(QStringLiteral("down"), QStringLiteral("looped"));
+  assentar();
+  EXPECT_EQ(avaliacoes.last(), QStringLiteral("down:looped"));
+  capturar(QStringLiteral("resposta-completa"));
+
+  modelo.copiar();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Pronto."));
+  EXPECT_EQ(ServicosDaMensagem::instance().ultimoAvisoDeCopia, QStringLiteral("Copiado"));
+
+  // Menu of an answer: no "edit"; delete only through the confirmation.
+  QStringList valores;
+  for (const QVariant &v : modelo.itensDoMenu()) valores << v.toMap().value(QStringLiteral("valor")).toString();
+  EXPECT_EQ(valores, (QStringList{QStringLiteral("copy"), QStringLiteral("regenerate"), QStringLiteral("delete")}));
+  QMetaObject::invokeMethod(todos(QStringLiteral("acao-regenerar")).first(), "clicked");
+  EXPECT_EQ(acoes, QStringList{QStringLiteral("regenerate")});
+  auto *confirmar = raiz->findChild<QObject *>(QStringLiteral("confirmarApagar"));
+  ASSERT_TRUE(confirmar);
+  QMetaObject::invokeMethod(confirmar, "open");
+  QMetaObject::invokeMethod(confirmar, "close");  // dismissed: nothing deleted
+  EXPECT_FALSE(acoes.contains(QStringLiteral("delete")));
+  auto *sim = raiz->findChild<QObject *>(QStringLiteral("confirmarApagarSim"));
+  ASSERT_TRUE(sim);
+  QMetaObject::invokeMethod(sim, "clicked");
+  EXPECT_TRUE(acoes.contains(QStringLiteral("delete")));
+
+  // Failed with a credit shortage: failure box, diagnostic, credits button.
+  Message falhou = resposta(QString(), QStringLiteral("failed"));
+  falhou.error = QStringLiteral("HTTP 402: pagamento necessário");
+  modelo.definir(falhou);
+  assentar();
+  EXPECT_FALSE(todos(QStringLiteral("caixaDeFalha")).isEmpty());
+  EXPECT_EQ(modelo.diagnostico(), QStringLiteral("modelo: gpt-4o · 480 tokens de saída"));
+  ASSERT_FALSE(todos(QStringLiteral("adicionarCreditos")).isEmpty());
+  EXPECT_TRUE(todos(QStringLiteral("acao-gostei")).isEmpty());
+  QMetaObject::invokeMethod(todos(QStringLiteral("adicionarCreditos")).first(), "clicked");
+  EXPECT_EQ(telas, QStringList{QStringLiteral("creditos")});
+  capturar(QStringLiteral("resposta-falhou"));
+
+  // Live: waiting placeholder, stop button, no action row.
+  CamposDaMensagem vivo;
+  vivo.aoVivo = true;
+  vivo.podeParar = true;
+  Message streaming = resposta(QString(), QStringLiteral("streaming"));
+  streaming.reasoning = QStringLiteral("olhando\n🔎 Lendo o repositório");
+  modelo.definir(streaming, vivo);
+  assentar();
+  EXPECT_FALSE(todos(QStringLiteral("estadoDeEspera")).isEmpty());
+  EXPECT_FALSE(todos(QStringLiteral("botaoParar")).isEmpty());
+  EXPECT_TRUE(todos(QStringLiteral("linhaDeAcoes")).isEmpty());
+  EXPECT_TRUE(todos(QStringLiteral("raciocinio")).isEmpty());
+  auto *palavra = todos(QStringLiteral("textoDeEspera")).value(0);
+  ASSERT_TRUE(palavra);
+  EXPECT_EQ(palavra->property("text").toString(), QStringLiteral("🔎 Lendo o repositório"));
+  capturar(QStringLiteral("resposta-ao-vivo"));
+
+  // An execution record that reached the end counts as final.
+  Message concluida = streaming;
+  concluida.reasoning.clear();
+  concluida.parts = {ContentPart::text(QStringLiteral("ok"))};
+  modelo.definir(concluida, vivo);
+  EXPECT_TRUE(modelo.transmitindo());
+
+  // Cancelled and the user's bubble.
+  modelo.definir(resposta(QStringLiteral("Parcial"), QStringLiteral("cancelled")));
+  assentar();
+  EXPECT_FALSE(todos(QStringLiteral("interrompida")).isEmpty());
+  Message usuario = resposta(QStringLiteral("Oi, tudo bem?"));
+  usuario.role = QStringLiteral("user");
+  modelo.definir(usuario);
+  assentar();
+  EXPECT_FALSE(todos(QStringLiteral("bolha")).isEmpty());
+  EXPECT_FALSE(todos(QStringLiteral("acao-editar")).isEmpty());
+  capturar(QStringLiteral("usuario"));
+  usuario.status = QStringLiteral("queued");
+  modelo.definir(usuario);
+  assentar();
+  EXPECT_TRUE(todos(QStringLiteral("acao-editar")).isEmpty());
+  Message vazia = usuario;
+  vazia.parts.clear();
+  modelo.definir(vazia);
+  EXPECT_EQ(modelo.layout(), QStringLiteral("nada"));
+  vazia.parts = {ContentPart{}};
+  vazia.parts[0].type = QStringLiteral("media_deleted");
+  modelo.definir(vazia);
+  EXPECT_EQ(modelo.layout(), QStringLiteral("usuario"));
+
+  // Web-access block and summary.
+  Message bloqueada = resposta(QString(), QStringLiteral("blocked"));
+  bloqueada.role = QStringLiteral("system");
+  bloqueada.error = QStringLiteral("internet_indisponivel");
+  modelo.definir(bloqueada);
+  assentar();
+  ASSERT_FALSE(todos(QStringLiteral("botaoDoBloqueio")).isEmpty());
+  QMetaObject::invokeMethod(todos(QStringLiteral("botaoDoBloqueio")).first(), "clicked");
+  EXPECT_EQ(acoes.last(), QStringLiteral("configurar_internet"));
+  capturar(QStringLiteral("bloqueio"));
+  Message resumo = resposta(QStringLiteral("O resumo."));
+  resumo.role = QStringLiteral("summary");
+  modelo.definir(resumo);
+  assentar();
+  EXPECT_FALSE(todos(QStringLiteral("resumo")).isEmpty());
+}
+
+TEST_F(TelaDaMensagem, EsperaContaOTempoEAForja) {
+  ModeloDeEspera espera;
+  espera.setProperty("forja", int(mensagem::ForjaNaResposta::documento));
+  relogio.agora += 30000;
+  relogio.disparar(std::chrono::seconds(1));
+  EXPECT_EQ(espera.porcento(), 50);
+  EXPECT_EQ(espera.quantoFalta(), QStringLiteral("~30s"));
+  EXPECT_EQ(espera.relogio(), QStringLiteral("30s"));
+  ModeloDeEspera palavra;
+  EXPECT_FALSE(palavra.mostrarRelogio());
+  relogio.agora += 3000;
+  relogio.disparar(std::chrono::seconds(1));
+  EXPECT_TRUE(palavra.mostrarRelogio());
+  EXPECT_EQ(palavra.relogio(), QStringLiteral("3s"));
+}
+
+TEST_F(TelaDaMensagem, BlocoEditavelSalvaDesfazERefaz) {
+  QStringList salvos;
+  bool aceitar = true;
+  ServicosDaMensagem::instance().ganchos.estado.editarBlocoDeTexto =
+      [&](QString antigo, QString, QString msg, QString novo, int k) -> QCoro::Task<bool> {
+    salvos << QStringLiteral("%1>%2@%3#%4").arg(antigo, novo, msg).arg(k);
+    co_return aceitar;
+  };
+  ModeloDaMensagem mensagem;
+  mensagem.definir(resposta(QStringLiteral("```text\nA\n```")));
+  ModeloDoBlocoEditavel bloco;
+  bloco.setMensagem(&mensagem);
+  bloco.setTextoDoBloco(QStringLiteral("A"));
+  bloco.setProperty("ocorrencia", 1);
+  EXPECT_TRUE(bloco.podeEditar());
+
+  bloco.comecarEdicao();
+  bloco.salvar(QStringLiteral("A"));  // unchanged: closes without saving
+  EXPECT_FALSE(bloco.editando());
+  EXPECT_TRUE(salvos.isEmpty());
+  bloco.comecarEdicao();
+  bloco.salvar(QStringLiteral("B"));
+  QCoreApplication::processEvents();
+  bloco.comecarEdicao();
+  bloco.salvar(QStringLiteral("C"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(salvos, (QStringList{QStringLiteral("A>B@m1#1"), QStringLiteral("B>C@m1#1")}));
+  EXPECT_EQ(bloco.texto(), QStringLiteral("C"));
+  bloco.desfazer();
+  bloco.desfazer();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bloco.texto(), QStringLiteral("A"));
+  EXPECT_TRUE(bloco.podeRefazer());
+  bloco.refazer();
+  EXPECT_EQ(bloco.texto(), QStringLiteral("B"));
+  bloco.comecarEdicao();
+  bloco.salvar(QStringLiteral("D"));
+  EXPECT_FALSE(bloco.podeRefazer());  // a new save clears redo
+
+  aceitar = false;
+  bloco.comecarEdicao();
+  bloco.salvar(QStringLiteral("E"));
+  EXPECT_TRUE(bloco.editando());  // the person's text stays in the field
+  EXPECT_EQ(bloco.texto(), QStringLiteral("D"));
+  EXPECT_EQ(ServicosDaMensagem::instance().ultimoAviso, QStringLiteral("Não consegui salvar a edição"));
+
+  // While the answer streams, nothing can be saved.
+  CamposDaMensagem vivo;
+  vivo.aoVivo = true;
+  mensagem.definir(resposta(QStringLiteral("```text\nA\n```"), QStringLiteral("streaming")), vivo);
+  EXPECT_FALSE(bloco.podeEditar());
+}
+
+TEST_F(TelaDaMensagem, EntradaHostilNaoTravaATela) {
+  ASSERT_TRUE(carregar(telaComMensagem));
+  QString tabela = QStringLiteral("| a | b |\n|---|---|\n");
+  for (int i = 0; i < 50000; ++i) tabela += QStringLiteral("| %1 | y |\n").arg(i);
+  QString codigo = QStringLiteral("```cpp\n");
+  while (codigo.size() < 5 * 1024 * 1024) codigo += QStringLiteral("int x = 1; // linha\n");
+  QString fundo;
+  for (int i = 0; i < 10000; ++i) fundo += QStringLiteral("> - ");
+  fundo += QStringLiteral("x");
+  ModeloDaMensagem modelo;
+  raiz->setProperty("modelo", QVariant::fromValue(&modelo));
+  for (const QString &md : {tabela, codigo, fundo}) {
+    QElapsedTimer t;
+    t.start();
+    modelo.definir(resposta(md));
+    assentar();
+    QTest::qWait(200);
+    assentar();
+    EXPECT_LT(t.elapsed(), 20000);
+    // Only the rows in sight are built.
+    for (const char *lista : {"linhasDoCodigo", "linhasDaTabela"}) {
+      for (QQuickItem *l : todos(QString::fromLatin1(lista))) {
+        EXPECT_GT(l->property("count").toInt(), 10000);
+        auto *conteudo = l->property("contentItem").value<QQuickItem *>();
+        ASSERT_TRUE(conteudo);
+        EXPECT_LT(conteudo->childItems().size(), 200);
+      }
+    }
+    capturar(QStringLiteral("hostil-%1").arg(md.size()));
+  }
+}

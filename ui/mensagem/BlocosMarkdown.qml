@@ -1,0 +1,159 @@
+import QtQuick
+import Vexora.Comum
+import Vexora.Mensagem
+
+// The blocks of one piece of markdown, one under the other. Depth is drawn
+// as indentation and quote bars, capped so that deep nesting stays on screen.
+Column {
+    id: raiz
+    property var blocos
+    property string conversaId
+    property bool compacta: false
+    property bool escuro: Tema.escuro
+    property var mensagem
+    readonly property real corpo: compacta ? 14 : 15
+    spacing: compacta ? 4 : 6
+
+    Repeater {
+        model: raiz.blocos
+        delegate: Item {
+            id: linha
+            required property string tipo
+            required property int nivel
+            required property int citacao
+            required property int lista
+            required property var marcas
+            required property string html
+            required property string plano
+            required property string info
+            required property string codigo
+            required property var imagens
+            required property bool editavel
+            required property int ocorrencia
+            required property int indice
+            readonly property int barras: Math.min(citacao, 8)
+            readonly property real recuo: barras * 14 + Math.min(lista, 8) * 22
+            width: raiz.width
+            height: conteudo.status === Loader.Ready ? conteudo.implicitHeight + (tipo === "titulo" ? (raiz.compacta ? 10 : 15) : 0) : 0
+
+            Repeater {
+                model: linha.barras
+                delegate: Rectangle {
+                    required property int index
+                    x: index * 14
+                    width: 3
+                    height: linha.height
+                    radius: 1.5
+                    color: Tema.contornoVariante
+                }
+            }
+            Row {
+                id: marcador
+                visible: linha.marcas.length > 0
+                x: linha.recuo - 22
+                y: linha.tipo === "titulo" ? (raiz.compacta ? 7 : 10) : 2
+                spacing: 2
+                Text {
+                    visible: linha.marcas.length > 0 && linha.marcas[linha.marcas.length - 1].tarefa < 0
+                    text: linha.marcas.length > 0 ? linha.marcas[linha.marcas.length - 1].texto : ""
+                    color: Tema.sobreSuperficieVariante
+                    font.pixelSize: raiz.corpo
+                }
+                Rectangle {
+                    objectName: "caixaDeTarefa"
+                    visible: linha.marcas.length > 0 && linha.marcas[linha.marcas.length - 1].tarefa >= 0
+                    readonly property bool feita: linha.marcas.length > 0 && linha.marcas[linha.marcas.length - 1].tarefa === 1
+                    width: 14
+                    height: 14
+                    y: 3
+                    radius: 3
+                    color: feita ? Tema.primaria : "transparent"
+                    border.color: feita ? Tema.primaria : Tema.sobreSuperficieVariante
+                    border.width: 1.5
+                    Text {
+                        anchors.centerIn: parent
+                        visible: parent.feita
+                        text: "✓"
+                        color: Tema.sobrePrimaria
+                        font.pixelSize: 11
+                        font.bold: true
+                    }
+                    Accessible.role: Accessible.CheckBox
+                    Accessible.checked: feita
+                    Accessible.name: feita ? ServicosDaMensagem.t("Feito") : ServicosDaMensagem.t("A fazer")
+                }
+            }
+            Loader {
+                id: conteudo
+                x: linha.recuo
+                y: linha.tipo === "titulo" ? (raiz.compacta ? 7 : 10) : 0
+                width: Math.max(40, raiz.width - linha.recuo)
+                sourceComponent: linha.tipo === "codigo" ? (linha.editavel ? editavel : codigo)
+                    : linha.tipo === "tabela" ? tabela
+                    : linha.tipo === "regra" ? regra
+                    : texto
+            }
+            Component {
+                id: texto
+                Column {
+                    spacing: 4
+                    TextoMd {
+                        width: parent.width
+                        blocos: raiz.blocos
+                        indice: linha.indice
+                        conversaId: raiz.conversaId
+                        htmlDoBloco: linha.html
+                        plano: linha.plano
+                        visible: linha.html.length > 0 || linha.imagens.length === 0
+                        font.pixelSize: Math.round(linha.tipo === "titulo" ? [0, 24, 20, 18, 16, 15, 14][linha.nivel] * (raiz.compacta ? 0.93 : 1) : raiz.corpo)
+                        font.weight: linha.tipo === "titulo" ? 600 : Font.Normal
+                    }
+                    Repeater {
+                        model: linha.imagens
+                        delegate: ImagemDaConversa {
+                            required property var modelData
+                            endereco: modelData.endereco
+                            alt: modelData.alt
+                        }
+                    }
+                }
+            }
+            Component {
+                id: codigo
+                CodeBlock {
+                    info: linha.info
+                    codigo: linha.codigo
+                    escuro: raiz.escuro
+                    mensagem: raiz.mensagem
+                }
+            }
+            Component {
+                id: editavel
+                BlocoDeTextoEditavel {
+                    texto: linha.codigo
+                    mensagem: raiz.mensagem
+                    ocorrencia: linha.ocorrencia
+                }
+            }
+            Component {
+                id: tabela
+                TabelaMd {
+                    modelo: raiz.blocos.tabela(linha.indice)
+                    conversaId: raiz.conversaId
+                }
+            }
+            Component {
+                id: regra
+                Item {
+                    implicitHeight: 17
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width
+                        height: 1
+                        color: Tema.contornoVariante
+                    }
+                }
+            }
+        }
+    }
+}

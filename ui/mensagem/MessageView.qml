@@ -1,0 +1,465 @@
+import QtQuick
+import Vexora.Comum
+import QtQuick.Controls
+import Vexora.Mensagem
+
+// One message of a conversation in every role and status. The owner gives
+// `modelo` (a ModeloDaMensagem fed with the message and its live state) and
+// listens to `modelo.acao` for "regenerate", "edit", "delete",
+// "ativar_internet" and "configurar_internet".
+Item {
+    id: raiz
+    property ModeloDaMensagem modelo
+    // Builds the work card of one block of interleaved actions; gets
+    // `acoes`, `emCurso`, `escrevendoAgora` and `escopo`.
+    property Component cartaoDeFerramentas: cartaoSimples
+    // Stops the live answer; only the side panel gives one.
+    signal parar()
+    objectName: "messageView"
+    implicitHeight: modelo && modelo.layout !== "nada" ? carregador.implicitHeight : 0
+    width: parent ? parent.width : 600
+
+    Loader {
+        id: carregador
+        width: raiz.width
+        active: raiz.modelo !== null && raiz.modelo.layout !== "nada"
+        sourceComponent: !raiz.modelo ? null
+            : raiz.modelo.layout === "resumo" ? resumo
+            : raiz.modelo.layout === "bloqueio" ? bloqueio
+            : raiz.modelo.layout === "usuario" ? usuario
+            : resposta
+    }
+
+    Menu {
+        id: menu
+        objectName: "menuDaMensagem"
+        property var itens: []
+        Repeater {
+            model: menu.itens
+            delegate: MenuItem {
+                required property var modelData
+                objectName: "menu-" + modelData.valor
+                height: 40
+                text: modelData.rotulo
+                palette.windowText: modelData.perigo ? Tema.erro : Tema.sobreSuperficie
+                Accessible.name: modelData.rotulo
+                onTriggered: {
+                    if (modelData.valor === "delete") confirmarApagar.open()
+                    else raiz.modelo.escolherNoMenu(modelData.valor)
+                }
+            }
+        }
+    }
+    function abrirMenu(item, x, y) {
+        menu.itens = raiz.modelo.itensDoMenu()
+        const p = item ? item.mapToItem(raiz, x, y) : Qt.point(0, 0)
+        menu.popup(raiz, p.x, p.y)
+    }
+
+    Dialog {
+        id: confirmarApagar
+        objectName: "confirmarApagar"
+        width: 360
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        title: ServicosDaMensagem.t("Apagar mensagem?")
+        contentItem: Text { text: ServicosDaMensagem.t("Esta mensagem sai da conversa e não volta."); color: Tema.sobreSuperficie; wrapMode: Text.Wrap }
+        footer: DialogButtonBox {
+            Button { text: ServicosDaMensagem.t("Cancelar"); flat: true; Accessible.name: text; Accessible.onPressAction: clicked(); onClicked: confirmarApagar.close() }
+            Button {
+                objectName: "confirmarApagarSim"
+                text: ServicosDaMensagem.t("Apagar")
+                palette.button: Tema.erro
+                palette.buttonText: Tema.sobreErro
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                onClicked: { confirmarApagar.close(); raiz.modelo.agir("delete") }
+            }
+        }
+    }
+
+    Dialog {
+        id: motivo
+        objectName: "dialogoDeAvaliacao"
+        width: 368
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        title: ServicosDaMensagem.t("Por que esta resposta não ajudou?")
+        contentItem: Column {
+            spacing: 4
+            Text { text: ServicosDaMensagem.t("Nenhum texto da conversa, código, arquivo ou caminho será enviado."); font.pixelSize: 12; color: Tema.sobreSuperficieVariante; wrapMode: Text.Wrap; width: 320 }
+            Repeater {
+                model: raiz.modelo ? raiz.modelo.motivosDeAvaliacao() : []
+                delegate: ItemDelegate {
+                    required property var modelData
+                    objectName: "motivo-" + (modelData.valor || "nenhum")
+                    width: 320
+                    text: (modelData.valor ? "○  " : "→  ") + modelData.rotulo
+                    Accessible.name: modelData.rotulo
+                    Accessible.onPressAction: clicked()
+                    onClicked: { motivo.close(); raiz.modelo.avaliar("down", modelData.valor) }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: cartaoSimples
+        Rectangle {
+            id: cartao
+            property var acoes: []
+            property var emCurso: []
+            property var escrevendoAgora
+            property string escopo
+            objectName: "cartaoDeFerramentas"
+            implicitHeight: lista.implicitHeight + 16
+            radius: 10
+            color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.05)
+            border.color: Tema.contornoVariante
+            Column {
+                id: lista
+                x: 10; y: 8
+                width: parent.width - 20
+                Repeater {
+                    model: cartao.acoes
+                    delegate: Text { required property var modelData; text: (modelData.ok ? "✓ " : "✗ ") + modelData.rotulo; color: Tema.sobreSuperficieVariante; font.pixelSize: 12; width: lista.width; elide: Text.ElideRight }
+                }
+                Repeater {
+                    model: cartao.emCurso
+                    delegate: Text { required property string modelData; text: "… " + modelData; color: Tema.primaria; font.pixelSize: 12; width: lista.width; elide: Text.ElideRight }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: resumo
+        Column {
+            id: col
+            property bool expandido: false
+            objectName: "resumo"
+            topPadding: 14
+            bottomPadding: 6
+            leftPadding: 12
+            rightPadding: 12
+            spacing: 8
+            Item {
+                width: col.width - 24
+                height: 28
+                Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width; height: 1; color: Tema.contornoVariante }
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: rotulo.implicitWidth + 20
+                    height: 24
+                    radius: 12
+                    color: Tema.fundo
+                    Text { id: rotulo; anchors.centerIn: parent; text: "⇲ " + ServicosDaMensagem.t("conversa resumida até aqui") + (col.expandido ? "  ▴" : "  ▾"); font.pixelSize: 11; color: Tema.sobreSuperficieVariante }
+                }
+                MouseArea { anchors.fill: parent; onClicked: col.expandido = !col.expandido }
+                Accessible.role: Accessible.Button
+                Accessible.name: ServicosDaMensagem.t("conversa resumida até aqui")
+                Accessible.onPressAction: col.expandido = !col.expandido
+            }
+            Rectangle {
+                visible: col.expandido
+                width: col.width - 24
+                height: textoDoResumo.implicitHeight + 24
+                radius: 12
+                color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.05)
+                TextEdit { id: textoDoResumo; x: 12; y: 12; width: parent.width - 24; readOnly: true; selectByMouse: true; wrapMode: TextEdit.Wrap; textFormat: TextEdit.PlainText; text: raiz.modelo.textoDoResumo; font.pixelSize: 12; color: Tema.sobreSuperficie }
+            }
+        }
+    }
+
+    Component {
+        id: bloqueio
+        Column {
+            objectName: "bloqueioDeInternet"
+            padding: 12
+            spacing: 8
+            Row {
+                spacing: 7
+                Rectangle { width: 17; height: 17; radius: 5; color: Tema.primaria; Text { anchors.centerIn: parent; text: "✦"; color: "white"; font.pixelSize: 10 } }
+                Text { text: "Vexora"; font.pixelSize: 11; font.weight: Font.DemiBold; color: Tema.sobreSuperficie }
+            }
+            Rectangle {
+                width: raiz.width - 24
+                height: cartao.implicitHeight + 28
+                radius: 14
+                color: Tema.superficie
+                border.color: Tema.contornoVariante
+                Column {
+                    id: cartao
+                    x: 14; y: 14
+                    width: parent.width - 28
+                    spacing: 5
+                    Text { width: parent.width; wrapMode: Text.Wrap; font.pixelSize: 14; font.bold: true; color: Tema.sobreSuperficie
+                        text: raiz.modelo.internetIndisponivel ? ServicosDaMensagem.t("Este provedor não está configurado para pesquisar na internet.") : ServicosDaMensagem.t("A pesquisa na internet não está liberada nesta conversa.") }
+                    Text { width: parent.width; wrapMode: Text.Wrap; font.pixelSize: 12; lineHeight: 1.4; color: Tema.sobreSuperficieVariante
+                        text: raiz.modelo.internetIndisponivel ? ServicosDaMensagem.t("Habilite essa capacidade nas configurações para continuar.") : ServicosDaMensagem.t("Se você quiser, ative aqui e eu continuo esta pesquisa para você.") }
+                    Item { width: 1; height: 5 }
+                    Button {
+                        objectName: "botaoDoBloqueio"
+                        text: raiz.modelo.internetIndisponivel ? "⚙ " + ServicosDaMensagem.t("Configurar") : "🌐 " + ServicosDaMensagem.t("Ativar e pesquisar")
+                        Accessible.name: raiz.modelo.internetIndisponivel ? ServicosDaMensagem.t("Configurar") : ServicosDaMensagem.t("Ativar e pesquisar")
+                        Accessible.onPressAction: clicked()
+                        onClicked: raiz.modelo.agir(raiz.modelo.internetIndisponivel ? "configurar_internet" : "ativar_internet")
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: usuario
+        Column {
+            objectName: "mensagemDoUsuario"
+            topPadding: 8
+            bottomPadding: 8
+            spacing: 4
+            Item {
+                width: raiz.width
+                height: midias.visible ? midias.height : 0
+                Rectangle {
+                    id: midias
+                    visible: raiz.modelo.midiasExcluidas > 0
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    width: rotuloMidias.implicitWidth + 20; height: rotuloMidias.implicitHeight + 14; radius: 10
+                    color: Tema.superficie; border.color: Tema.contornoVariante
+                    Text { id: rotuloMidias; anchors.centerIn: parent; text: "⊘ " + raiz.modelo.textoDasMidiasExcluidas; font.pixelSize: 12; font.weight: Font.DemiBold; color: Tema.sobreSuperficieVariante }
+                }
+            }
+            Item {
+                width: raiz.width
+                height: bolha.visible ? bolha.height : 0
+                Rectangle {
+                    id: bolha
+                    objectName: "bolha"
+                    visible: raiz.modelo.textoPublico.length > 0
+                    anchors.right: avatar.left
+                    anchors.rightMargin: 6
+                    width: Math.min(textoDaBolha.implicitWidth + 32, raiz.width - 40 - 12 - 28)
+                    height: textoDaBolha.implicitHeight + 24
+                    radius: 18
+                    color: Tema.primaria
+                    Rectangle { anchors.right: parent.right; anchors.bottom: parent.bottom; width: 18; height: 18; radius: 4; color: Tema.primaria }
+                    TextEdit {
+                        id: textoDaBolha
+                        x: 16; y: 12
+                        width: parent.width - 32
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        text: raiz.modelo.textoPublico
+                        color: Tema.sobrePrimaria
+                        font.pixelSize: 15
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    TapHandler {
+                        acceptedButtons: Qt.RightButton
+                        enabled: !raiz.modelo.naFila
+                        onTapped: function(ev) { raiz.abrirMenu(bolha, ev.position.x, ev.position.y) }
+                    }
+                    TapHandler {
+                        enabled: !raiz.modelo.naFila
+                        onLongPressed: raiz.abrirMenu(bolha, point.position.x, point.position.y)
+                    }
+                }
+                Rectangle {
+                    id: avatar
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.bottom: bolha.bottom
+                    width: 22; height: 22; radius: 11
+                    color: Qt.rgba(0.145, 0.388, 0.922, 0.18)
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: ServicosDaMensagem.t("Você")
+                }
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 30
+                spacing: 2
+                BotaoDeIcone { objectName: "acao-copiar"; glifo: "❐"; rotulo: ServicosDaMensagem.t("Copiar"); onClicked: raiz.modelo.copiar() }
+                BotaoDeIcone { objectName: "acao-editar"; visible: !raiz.modelo.naFila; glifo: "✎"; rotulo: ServicosDaMensagem.t("Editar e reenviar"); onClicked: raiz.modelo.agir("edit") }
+                BotaoDeIcone { id: maisU; objectName: "acao-mais"; visible: !raiz.modelo.naFila; glifo: "⋯"; rotulo: ServicosDaMensagem.t("Mais"); onClicked: raiz.abrirMenu(maisU, 0, maisU.height) }
+                Text { anchors.verticalCenter: parent.verticalCenter; text: raiz.modelo.hora; font.pixelSize: 10; color: Tema.sobreSuperficieVariante }
+            }
+        }
+    }
+
+    Component {
+        id: resposta
+        Column {
+            id: coluna
+            objectName: "resposta"
+            readonly property real largura: width - 24
+            leftPadding: 12
+            rightPadding: 12
+            topPadding: raiz.modelo.continuaAnterior ? 2 : 8
+            bottomPadding: raiz.modelo.fechaSequencia ? 8 : 2
+            spacing: 0
+            Row {
+                objectName: "cabecalhoDaResposta"
+                visible: !raiz.modelo.continuaAnterior
+                spacing: 7
+                height: visible ? 26 : 0
+                MarcaDoProvedor { nome: raiz.modelo.marca; tamanho: 18 }
+                Text {
+                    text: raiz.modelo.rotuloDoModelo
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                    color: Tema.sobreSuperficie
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                BusyIndicator { visible: raiz.modelo.transmitindo; running: visible; width: 13; height: 13 }
+            }
+            EstadoDeEspera {
+                visible: raiz.modelo.transmitindo
+                width: coluna.largura
+                height: visible ? implicitHeight : 0
+                semTexto: raiz.modelo.semTexto
+                comRaciocinio: raiz.modelo.comRaciocinio
+                pesquisando: raiz.modelo.pesquisando
+                forja: raiz.modelo.forja
+                passo: raiz.modelo.passo
+            }
+            Raciocinio {
+                visible: raiz.modelo.mostrarRaciocinio
+                width: coluna.largura
+                texto: raiz.modelo.raciocinio
+            }
+            Rectangle {
+                visible: raiz.modelo.midiasExcluidas > 0
+                width: rotuloMidiasR.implicitWidth + 20; height: visible ? rotuloMidiasR.implicitHeight + 14 : 0; radius: 10
+                color: Tema.superficie; border.color: Tema.contornoVariante
+                Text { id: rotuloMidiasR; anchors.centerIn: parent; text: "⊘ " + raiz.modelo.textoDasMidiasExcluidas; font.pixelSize: 12; font.weight: Font.DemiBold; color: Tema.sobreSuperficieVariante }
+            }
+            Flow {
+                width: coluna.largura
+                spacing: 6
+                Repeater {
+                    model: raiz.modelo.arquivosProntos
+                    delegate: Button {
+                        required property var modelData
+                        objectName: "arquivoPronto"
+                        flat: true
+                        text: "⤓ ." + modelData.nome + (modelData.motivo.length > 0 ? "  " + modelData.motivo : "")
+                        ToolTip.visible: hovered
+                        ToolTip.text: modelData.endereco
+                        Accessible.name: modelData.nome
+                        Accessible.onPressAction: clicked()
+                        onClicked: raiz.modelo.baixar(modelData.endereco)
+                    }
+                }
+            }
+            Column {
+                objectName: "corpoDaResposta"
+                visible: raiz.modelo.temCorpo
+                width: coluna.largura
+                spacing: 6
+                Repeater {
+                    model: raiz.modelo.pecas
+                    delegate: Loader {
+                        id: peca
+                        required property var model
+                        width: coluna.largura
+                        sourceComponent: model.tipo === "texto" ? pecaDeTexto : raiz.cartaoDeFerramentas
+                        Binding { target: peca.item; property: "acoes"; value: peca.model.acoes; when: peca.item !== null && peca.model.tipo !== "texto" }
+                        Binding { target: peca.item; property: "emCurso"; value: peca.model.emCurso; when: peca.item !== null && peca.model.tipo !== "texto" }
+                        Binding { target: peca.item; property: "escrevendoAgora"; value: peca.model.escrevendoAgora; when: peca.item !== null && peca.model.tipo !== "texto" }
+                        Binding { target: peca.item; property: "escopo"; value: peca.model.escopo; when: peca.item !== null && peca.model.tipo !== "texto" }
+                        Component {
+                            id: pecaDeTexto
+                            RespostaTransmitidaView {
+                                width: coluna.largura
+                                texto: peca.model.texto
+                                transmitindo: peca.model.transmitindo
+                                identidade: peca.model.identidade
+                                ocorrenciasAnteriores: peca.model.ocorrenciasAnteriores
+                                conversaId: raiz.modelo ? raiz.modelo.conversaId : ""
+                                compacta: raiz.modelo ? raiz.modelo.compacta : false
+                                linksEmEtiqueta: raiz.modelo ? raiz.modelo.linksEmEtiqueta : false
+                                mensagem: raiz.modelo
+                            }
+                        }
+                    }
+                }
+            }
+            Text {
+                objectName: "interrompida"
+                visible: raiz.modelo.cancelada
+                topPadding: 6
+                text: ServicosDaMensagem.t("Interrompido por você.")
+                font.italic: true
+                font.pixelSize: 12
+                color: Tema.sobreSuperficieVariante
+            }
+            Item { visible: raiz.modelo.falhou; width: 1; height: 8 }
+            Rectangle {
+                objectName: "caixaDeFalha"
+                visible: raiz.modelo.falhou
+                width: coluna.largura
+                height: visible ? falha.implicitHeight + 24 : 0
+                radius: 12
+                color: Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.12)
+                Row {
+                    x: 12; y: 12
+                    spacing: 8
+                    Text { text: "⚠"; color: Tema.erro; font.pixelSize: 18 }
+                    Column {
+                        id: falha
+                        width: coluna.largura - 50
+                        spacing: 4
+                        TextEdit { objectName: "textoDaFalha"; width: parent.width; readOnly: true; selectByMouse: true; wrapMode: TextEdit.Wrap; textFormat: TextEdit.PlainText; text: raiz.modelo.textoDaFalha; font.pixelSize: 13; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                        Text { objectName: "diagnostico"; visible: raiz.modelo.diagnostico.length > 0; text: raiz.modelo.diagnostico; font.pixelSize: 11; color: Tema.sobreSuperficieVariante }
+                        Text { visible: raiz.modelo.recusa.length > 0; width: parent.width; wrapMode: Text.Wrap; text: raiz.modelo.recusa; font.pixelSize: 12; color: Tema.sobreSuperficie }
+                        Button {
+                            objectName: "adicionarCreditos"
+                            visible: raiz.modelo.faltaDeSaldo
+                            text: "▭ " + ServicosDaMensagem.t("Adicionar créditos")
+                            Accessible.name: ServicosDaMensagem.t("Adicionar créditos")
+                            Accessible.onPressAction: clicked()
+                            onClicked: raiz.modelo.abrirCreditos()
+                        }
+                    }
+                }
+            }
+            Item { visible: raiz.modelo.mostrarParar; width: 1; height: 8 }
+            RoundButton {
+                objectName: "botaoParar"
+                visible: raiz.modelo.mostrarParar
+                width: 40; height: 40
+                text: "■"
+                palette.button: Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.1)
+                palette.buttonText: Tema.erro
+                ToolTip.visible: hovered
+                ToolTip.text: ServicosDaMensagem.t("Interromper")
+                Accessible.name: ServicosDaMensagem.t("Interromper")
+                Accessible.onPressAction: clicked()
+                onClicked: raiz.parar()
+            }
+            Flow {
+                objectName: "linhaDeAcoes"
+                visible: raiz.modelo.mostrarAcoes
+                width: coluna.largura
+                topPadding: 4
+                spacing: 2
+                BotaoDeIcone { objectName: "acao-copiar"; glifo: "❐"; rotulo: ServicosDaMensagem.t("Copiar"); onClicked: raiz.modelo.copiar() }
+                BotaoDeIcone { objectName: "acao-gostei"; visible: raiz.modelo.mostrarAvaliacao; glifo: raiz.modelo.avaliacao === "up" ? "▲" : "△"; destacado: raiz.modelo.avaliacao === "up"; rotulo: ServicosDaMensagem.t("Gostei"); onClicked: raiz.modelo.avaliar("up") }
+                BotaoDeIcone { objectName: "acao-naoGostei"; visible: raiz.modelo.mostrarAvaliacao; glifo: raiz.modelo.avaliacao === "down" ? "▼" : "▽"; destacado: raiz.modelo.avaliacao === "down"; rotulo: ServicosDaMensagem.t("Não gostei")
+                    onClicked: if (!raiz.modelo.jaAvaliada("down")) motivo.open() }
+                BotaoDeIcone { objectName: "acao-regenerar"; glifo: "↻"; rotulo: ServicosDaMensagem.t("Regenerar"); onClicked: raiz.modelo.agir("regenerate") }
+                BotaoDeIcone { id: maisR; objectName: "acao-mais"; glifo: "⋯"; rotulo: ServicosDaMensagem.t("Mais"); onClicked: raiz.abrirMenu(maisR, 0, maisR.height) }
+                Text { height: 28; verticalAlignment: Text.AlignVCenter; leftPadding: 6; text: raiz.modelo.linhaDeInformacao; font.pixelSize: 10; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
+            }
+        }
+    }
+}

@@ -1,0 +1,102 @@
+import QtQuick
+import Vexora.Comum
+import QtQuick.Controls
+
+// A table of an answer: fixed column widths, header, and only the rows in
+// sight built, so a very long table scrolls inside its box.
+Rectangle {
+    id: tabela
+    property var modelo
+    property string conversaId
+    readonly property real alturaDaLinha: 30
+    readonly property real larguraTotal: {
+        let w = 0
+        const ls = modelo ? modelo.larguras : []
+        for (let i = 0; i < ls.length; ++i) w += ls[i]
+        return w
+    }
+    objectName: "tabelaMd"
+    radius: 8
+    color: "transparent"
+    border.color: Tema.contornoVariante
+    border.width: 1
+    clip: true
+    implicitHeight: rolagem.height + 2
+    Flickable {
+        id: rolagem
+        x: 1
+        y: 1
+        width: parent.width - 2
+        height: cabecalho.height + linhas.height
+        contentWidth: Math.max(width, tabela.larguraTotal)
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentWidth > width
+        ScrollBar.horizontal: ScrollBar { policy: rolagem.contentWidth > rolagem.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+        Row {
+            id: cabecalho
+            height: tabela.alturaDaLinha
+            Repeater {
+                model: tabela.modelo ? tabela.modelo.cabecalho : []
+                delegate: Rectangle {
+                    required property string modelData
+                    required property int index
+                    width: tabela.modelo.larguras[index]
+                    height: tabela.alturaDaLinha
+                    color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.08)
+                    Text {
+                        anchors.fill: parent
+                        anchors.margins: 6
+                        text: modelData
+                        textFormat: Text.RichText
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
+                        color: Tema.sobreSuperficie
+                        font.pixelSize: 13
+                    }
+                }
+            }
+        }
+        ListView {
+            id: linhas
+            objectName: "linhasDaTabela"
+            y: cabecalho.height
+            width: Math.max(rolagem.width, tabela.larguraTotal)
+            height: Math.min(count * tabela.alturaDaLinha, 480)
+            clip: true
+            model: tabela.modelo
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: linhas.contentHeight > linhas.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+            delegate: Row {
+                id: linha
+                required property var celulas
+                required property int index
+                height: tabela.alturaDaLinha
+                Repeater {
+                    model: linha.celulas
+                    delegate: Rectangle {
+                        required property string modelData
+                        required property int index
+                        width: tabela.modelo.larguras[index] || 80
+                        height: tabela.alturaDaLinha
+                        color: linha.index % 2 ? Qt.rgba(Tema.contornoVariante.r, Tema.contornoVariante.g, Tema.contornoVariante.b, 0.25) : "transparent"
+                        Text {
+                            anchors.fill: parent
+                            anchors.margins: 6
+                            text: modelData
+                            textFormat: Text.RichText
+                            elide: Text.ElideRight
+                            verticalAlignment: Text.AlignVCenter
+                            horizontalAlignment: (tabela.modelo.alinhamentos[index] === 3) ? Text.AlignRight
+                                : (tabela.modelo.alinhamentos[index] === 2) ? Text.AlignHCenter : Text.AlignLeft
+                            color: Tema.sobreSuperficie
+                            font.pixelSize: 13
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

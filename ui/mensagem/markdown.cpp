@@ -1,0 +1,514 @@
+#include "ui/mensagem/markdown.h"
+
+#include "ui/mensagem/links_da_conversa.h"
+
+#include <QRegularExpression>
+#include <md4c.h>
+
+namespace markdown {
+
+std::atomic<qint64> analises{0};
+
+namespace {
+
+QString escapar(QStringView s) {
+  QString r;
+  r.reserve(s.size() + 8);
+  for (const QChar c : s) {
+    switch (c.unicode()) {
+    case u'&': r += QStringLiteral("&amp;"); break;
+    case u'<': r += QStringLiteral("&lt;"); break;
+    case u'>': r += QStringLiteral("&gt;"); break;
+    case u'"': r += QStringLiteral("&quot;"); break;
+    default: r += c;
+    }
+  }
+  return r;
+}
+
+QString entidade(const QString &e) {
+  // "&name;" or "&#123;" / "&#x1F;"; an unknown one stays as written.
+  if (e.size() < 3) return e;
+  const QStringView corpo = QStringView(e).mid(1, e.size() - 2);
+  if (corpo.startsWith(u'#')) {
+    bool ok = false;
+    const uint cp = (corpo.size() > 1 && (corpo[1] == u'x' || corpo[1] == u'X'))
+                        ? corpo.mid(2).toUInt(&ok, 16)
+                        : corpo.mid(1).toUInt(&ok, 10);
+    if (!ok || cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+      return QString(QChar::ReplacementCharacter);
+    const char32_t c = cp;
+    return QString::fromUcs4(&c, 1);
+  }
+  static const QHash<QString, QString> nomes = {
+      {QStringLiteral("amp"), QStringLiteral("&")},       {QStringLiteral("lt"), QStringLiteral("<")},
+      {QStringLiteral("gt"), QStringLiteral(">")},        {QStringLiteral("quot"), QStringLiteral("\"")},
+      {QStringLiteral("apos"), QStringLiteral("'")},      {QStringLiteral("nbsp"), QStringLiteral("\u00A0")},
+      {QStringLiteral("copy"), QStringLiteral("©")},      {QStringLiteral("reg"), QStringLiteral("®")},
+      {QStringLiteral("trade"), QStringLiteral("™")},     {QStringLiteral("hellip"), QStringLiteral("…")},
+      {QStringLiteral("mdash"), QStringLiteral("—")},     {QStringLiteral("ndash"), QStringLiteral("–")},
+      {QStringLiteral("laquo"), QStringLiteral("«")},     {QStringLiteral("raquo"), QStringLiteral("»")},
+      {QStringLiteral("euro"), QStringLiteral("€")},      {QStringLiteral("deg"), QStringLiteral("°")},
+      {QStringLiteral("times"), QStringLiteral("×")},     {QStringLiteral("middot"), QStringLiteral("·")},
+      {QStringLiteral("rarr"), QStringLiteral("→")},      {QStringLiteral("larr"), QStringLiteral("←")}};
+  return nomes.value(corpo.toString(), e);
+}
+
+struct Conteiner {
+  MD_BLOCKTYPE tipo = MD_BLOCK_DOC;
+  unsigned proximo = 1;  // next number of an ordered list
+  QChar delimitador;
+  char marca = '-';
+};
+
+Conteiner conteiner(MD_BLOCKTYPE tipo) {
+  Conteiner c;
+  c.tipo = tipo;
+  return c;
+}
+
+// One inline run being built: a paragraph, a heading or a table cell.
+struct Trecho {
+  QString html;
+  QString plano;
+  QString pendente;  // plain text not yet scanned for bare addresses
+};
+
+class Construtor {
+public:
+  explicit Construtor(const EstiloMd &estilo) : _estilo(estilo) {}
+
+  DocumentoMd doc;
+
+  int entrarBloco(MD_BLOCKTYPE tipo, void *detalhe) {
+    switch (tipo) {
+    case MD_BLOCK_DOC: break;
+    case MD_BLOCK_QUOTE:
+      fecharImplicito();
+      ++_citacao;
+      _pilha.push_back(conteiner(tipo));
+      break;
+    case MD_BLOCK_UL: {
+      fecharImplicito();
+      Conteiner c; c.tipo = tipo;
+      c.marca = static_cast<MD_BLOCK_UL_DETAIL *>(detalhe)->mark;
+      _pilha.push_back(c);
+      break;
+    }
+    case MD_BLOCK_OL: {
+      fecharImplicito();
+      auto *d = static_cast<MD_BLOCK_OL_DETAIL *>(detalhe);
+      Conteiner c; c.tipo = tipo;
+      c.proximo = d->start;
+      c.delimitador = QLatin1Char(d->mark_delimiter);
+      _pilha.push_back(c);
+      break;
+    }
+    case MD_BLOCK_LI: {
+      fecharImplicito();
+      auto *d = static_cast<MD_BLOCK_LI_DETAIL *>(detalhe);
+      MarcaDeLista m;
+      int listas = 0;
+      for (const Conteiner &c : _pilha)
+        if (c.tipo == MD_BLOCK_UL || c.tipo == MD_BLOCK_OL) ++listas;
+      if (!_pilha.empty() && _pilha.back().tipo == MD_BLOCK_OL) {
+        Conteiner &c = _pilha.back();
+        m.texto = QString::number(c.proximo++) + c.delimitador;
+      } else {
+        static const QString bolas[] = {QStringLiteral("•"), QStringLiteral("◦"), QStringLiteral("▪")};
+        m.texto = bolas[(std::max(listas, 1) - 1) % 3];
+      }
+      if (d->is_task) m.tarefa = (d->task_mark == 'x' || d->task_mark == 'X') ? 1 : 0;
+      ++_lista;
+      _pendentes.push_back(m);
+      ++_pendentesTotal;
+      if (_pendentes.size() > marcasGuardadas) _pendentes.removeFirst();
+      _pilha.push_back(conteiner(tipo));
+      break;
+    }
+    case MD_BLOCK_HR: {
+      fecharImplicito();
+      BlocoMd b = novo(TipoDeBloco::regra);
+      doc.blocos.push_back(std::move(b));
+      break;
+    }
+    case MD_BLOCK_H:
+      fecharImplicito();
+      _atual = novo(TipoDeBloco::titulo);
+      _atual.nivel = int(static_cast<MD_BLOCK_H_DETAIL *>(detalhe)->level);
+      _emLinha = true;
+      _trecho = {};
+      break;
+    case MD_BLOCK_P:
+      fecharImplicito();
+      _atual = novo(TipoDeBloco::paragrafo);
+      _emLinha = true;
+      _trecho = {};
+      break;
+    case MD_BLOCK_CODE: {
+      fecharImplicito();
+      auto *d = static_cast<MD_BLOCK_CODE_DETAIL *>(detalhe);
+      _atual = novo(TipoDeBloco::codigo);
+      _atual.info = atributo(d->info);
+      _emCodigo = true;
+      break;
+    }
+    case MD_BLOCK_HTML:
+      // Never sent: raw HTML is parsed as text.
+      break;
+    case MD_BLOCK_TABLE:
+      fecharImplicito();
+      _atual = novo(TipoDeBloco::tabela);
+      _emTabela = true;
+      break;
+    case MD_BLOCK_THEAD:
+    case MD_BLOCK_TBODY: break;
+    case MD_BLOCK_TR:
+      _atual.linhas.push_back({});
+      break;
+    case MD_BLOCK_TH:
+    case MD_BLOCK_TD: {
+      auto *d = static_cast<MD_BLOCK_TD_DETAIL *>(detalhe);
+      if (_atual.linhas.size() == 1) _atual.alinhamentos.push_back(int(d->align));
+      _trecho = {};
+      _emLinha = true;
+      break;
+    }
+    }
+    return 0;
+  }
+
+  int sairBloco(MD_BLOCKTYPE tipo, void *) {
+    switch (tipo) {
+    case MD_BLOCK_DOC: fecharImplicito(); break;
+    case MD_BLOCK_QUOTE:
+      fecharImplicito();
+      --_citacao;
+      _pilha.pop_back();
+      break;
+    case MD_BLOCK_UL:
+    case MD_BLOCK_OL:
+      fecharImplicito();
+      _pilha.pop_back();
+      break;
+    case MD_BLOCK_LI:
+      fecharImplicito();
+      if (_pendentesTotal > 0) {
+        // An empty item still shows its marker.
+        BlocoMd b = novo(TipoDeBloco::paragrafo);
+        doc.blocos.push_back(std::move(b));
+      }
+      --_lista;
+      _pilha.pop_back();
+      break;
+    case MD_BLOCK_H:
+    case MD_BLOCK_P:
+      fecharTrecho();
+      _atual.html = _trecho.html;
+      _atual.plano = _trecho.plano;
+      doc.blocos.push_back(std::move(_atual));
+      _atual = {};
+      _emLinha = false;
+      break;
+    case MD_BLOCK_CODE:
+      if (_atual.codigo.endsWith(u'\n')) _atual.codigo.chop(1);
+      doc.blocos.push_back(std::move(_atual));
+      _atual = {};
+      _emCodigo = false;
+      break;
+    case MD_BLOCK_TH:
+    case MD_BLOCK_TD: {
+      fecharTrecho();
+      if (tipo == MD_BLOCK_TH) _trecho.html = u"<b>" + _trecho.html + u"</b>";
+      _atual.linhas.back().push_back({_trecho.html, _trecho.plano});
+      _trecho = {};
+      _emLinha = false;
+      break;
+    }
+    case MD_BLOCK_TABLE:
+      doc.blocos.push_back(std::move(_atual));
+      _atual = {};
+      _emTabela = false;
+      break;
+    default: break;
+    }
+    return 0;
+  }
+
+  int entrarSpan(MD_SPANTYPE tipo, void *detalhe) {
+    garantirLinha();
+    fecharTrecho();
+    switch (tipo) {
+    case MD_SPAN_EM: abrir(QStringLiteral("<i>")); break;
+    case MD_SPAN_STRONG: abrir(QStringLiteral("<b>")); break;
+    case MD_SPAN_DEL: abrir(QStringLiteral("<s>")); break;
+    case MD_SPAN_U: abrir(QStringLiteral("<u>")); break;
+    case MD_SPAN_CODE:
+    case MD_SPAN_LATEXMATH:
+    case MD_SPAN_LATEXMATH_DISPLAY:
+      _codigoEmLinha = true;
+      _trecho.html += QStringLiteral("<span style=\"font-family:monospace; background-color:%1;\">&nbsp;")
+                          .arg(_estilo.fundoDoCodigo.name());
+      break;
+    case MD_SPAN_A: {
+      auto *d = static_cast<MD_SPAN_A_DETAIL *>(detalhe);
+      _link = LinkMd{atributo(d->href), {}, false};
+      _inicioDoLink = _trecho.html.size();
+      _inicioDoPlanoDoLink = _trecho.plano.size();
+      ++_dentroDeLink;
+      break;
+    }
+    case MD_SPAN_IMG: {
+      auto *d = static_cast<MD_SPAN_IMG_DETAIL *>(detalhe);
+      ++_dentroDeImagem;
+      _imagem = ImagemMd{atributo(d->src), {}};
+      break;
+    }
+    case MD_SPAN_WIKILINK: break;
+    }
+    return 0;
+  }
+
+  int sairSpan(MD_SPANTYPE tipo, void *) {
+    fecharTrecho();
+    switch (tipo) {
+    case MD_SPAN_EM: fechar(QStringLiteral("</i>")); break;
+    case MD_SPAN_STRONG: fechar(QStringLiteral("</b>")); break;
+    case MD_SPAN_DEL: fechar(QStringLiteral("</s>")); break;
+    case MD_SPAN_U: fechar(QStringLiteral("</u>")); break;
+    case MD_SPAN_CODE:
+    case MD_SPAN_LATEXMATH:
+    case MD_SPAN_LATEXMATH_DISPLAY:
+      _codigoEmLinha = false;
+      _trecho.html += QStringLiteral("&nbsp;</span>");
+      break;
+    case MD_SPAN_A:
+      if (_dentroDeLink == 1) {
+        _link.rotulo = _trecho.plano.mid(_inicioDoPlanoDoLink);
+        const QString rotuloHtml = _trecho.html.mid(_inicioDoLink);
+        _trecho.html.truncate(_inicioDoLink);
+        _trecho.html += ancora(_link, rotuloHtml);
+      }
+      --_dentroDeLink;
+      break;
+    case MD_SPAN_IMG:
+      if (--_dentroDeImagem == 0) {
+        if (_emTabela) {
+          _trecho.html += escapar(_imagem.alt);
+          _trecho.plano += _imagem.alt;
+        } else {
+          _atual.imagens.push_back(_imagem);
+        }
+      }
+      break;
+    case MD_SPAN_WIKILINK: break;
+    }
+    return 0;
+  }
+
+  int texto(MD_TEXTTYPE tipo, const MD_CHAR *t, MD_SIZE n) {
+    if (_emCodigo) {
+      _atual.codigo += QString::fromUtf8(t, qsizetype(n));
+      return 0;
+    }
+    garantirLinha();
+    const QString s = QString::fromUtf8(t, qsizetype(n));
+    if (_dentroDeImagem > 0) {
+      _imagem.alt += tipo == MD_TEXT_ENTITY ? entidade(s) : s;
+      return 0;
+    }
+    switch (tipo) {
+    case MD_TEXT_NORMAL:
+      if (_codigoEmLinha) literal(s);
+      else _trecho.pendente += s;
+      break;
+    case MD_TEXT_NULLCHAR: _trecho.pendente += QChar::ReplacementCharacter; break;
+    case MD_TEXT_BR:
+      fecharTrecho();
+      _trecho.html += QStringLiteral("<br/>");
+      _trecho.plano += u'\n';
+      break;
+    case MD_TEXT_SOFTBR:
+      if (_codigoEmLinha) literal(QStringLiteral(" "));
+      else _trecho.pendente += u' ';
+      break;
+    case MD_TEXT_ENTITY:
+      if (_codigoEmLinha) literal(entidade(s));
+      else _trecho.pendente += entidade(s);
+      break;
+    case MD_TEXT_CODE:
+    case MD_TEXT_LATEXMATH:
+    case MD_TEXT_HTML:
+      literal(s);
+      break;
+    }
+    return 0;
+  }
+
+private:
+  BlocoMd novo(TipoDeBloco tipo) {
+    BlocoMd b;
+    b.tipo = tipo;
+    b.citacao = _citacao;
+    b.lista = _lista;
+    if (_pendentesTotal > 0) {
+      b.marcas = _pendentes;
+      _pendentes.clear();
+      _pendentesTotal = 0;
+    }
+    return b;
+  }
+
+  // Text of a tight list item comes without a paragraph around it.
+  void garantirLinha() {
+    if (_emLinha || _emCodigo) return;
+    _atual = novo(TipoDeBloco::paragrafo);
+    _trecho = {};
+    _emLinha = true;
+    _implicito = true;
+  }
+
+  void fecharImplicito() {
+    if (!_implicito) return;
+    fecharTrecho();
+    _atual.html = _trecho.html;
+    _atual.plano = _trecho.plano;
+    doc.blocos.push_back(std::move(_atual));
+    _atual = {};
+    _trecho = {};
+    _emLinha = false;
+    _implicito = false;
+  }
+
+  void abrir(const QString &tag) { _trecho.html += tag; }
+  void fechar(const QString &tag) { _trecho.html += tag; }
+
+  void literal(const QString &s) {
+    fecharTrecho();
+    _trecho.html += escapar(s);
+    _trecho.plano += s;
+  }
+
+  QString ancora(const LinkMd &l, const QString &rotuloHtml) {
+    const int i = int(_atual.links.size());
+    _atual.links.push_back(l);
+    const bool web = links::uriWebSeguraDaConversa(l.alvo).has_value();
+    QString icone;
+    if (links::linkEhDownloadDaConversa(l.alvo, l.rotulo)) icone = QStringLiteral("↓&nbsp;");
+    else if (!web && links::nomeVisualizavelDoLink(l.alvo, l.rotulo)) icone = QStringLiteral("▤&nbsp;");
+    QString conteudo = rotuloHtml;
+    const QString rotulo = l.rotulo.trimmed();
+    const bool cru = rotulo.isEmpty() || rotulo == l.alvo;
+    if (rotulo.isEmpty()) conteudo = escapar(l.alvo);
+    else if (!cru) {
+      // A labelled link takes at most two lines of the screen.
+      const int maximo = std::max(8, int(2 * _estilo.larguraDoLink / 8.2));
+      if (rotulo.size() > maximo) conteudo = escapar(rotulo.left(maximo - 1)) + u'…';
+    }
+    if (_estilo.linksEmEtiqueta) {
+      return QStringLiteral("<a href=\"vx:%1\" style=\"text-decoration:none; color:%2;\">"
+                            "<span style=\"background-color:%3;\">&nbsp;%4%5&nbsp;</span></a>")
+          .arg(i)
+          .arg(_estilo.textoSecundario.name(), _estilo.etiqueta.name(), icone, conteudo);
+    }
+    return QStringLiteral("<a href=\"vx:%1\" style=\"text-decoration:none; color:%2;\">%3%4</a>")
+        .arg(i)
+        .arg(_estilo.primaria.name(), icone, conteudo);
+  }
+
+  // Scans the plain text of the run for bare web addresses and citation
+  // tags, then appends it.
+  void fecharTrecho() {
+    if (_trecho.pendente.isEmpty()) return;
+    const QString s = std::exchange(_trecho.pendente, {});
+    if (_dentroDeLink > 0) {
+      _trecho.html += escapar(s);
+      _trecho.plano += s;
+      return;
+    }
+    static const QRegularExpression padrao(
+        QStringLiteral(R"(https?://[^\s<>"']+|【?\[(\d{1,3})\])"), QRegularExpression::CaseInsensitiveOption);
+    qsizetype pos = 0;
+    auto it = padrao.globalMatch(s);
+    while (it.hasNext()) {
+      const QRegularExpressionMatch m = it.next();
+      _trecho.html += escapar(QStringView(s).mid(pos, m.capturedStart() - pos));
+      _trecho.plano += QStringView(s).mid(pos, m.capturedStart() - pos);
+      pos = m.capturedEnd();
+      if (m.hasCaptured(1)) {
+        _trecho.html += QStringLiteral("<sup><span style=\"color:%1;\">&nbsp;%2&nbsp;</span></sup>")
+                            .arg(_estilo.primaria.name(), m.captured(1));
+        _trecho.plano += m.captured(0);
+        continue;
+      }
+      const auto [link, sufixo] = links::separarSufixoDoLink(m.captured(0));
+      if (link.isEmpty()) {
+        _trecho.html += escapar(m.captured(0));
+        _trecho.plano += m.captured(0);
+        continue;
+      }
+      _trecho.html += ancora(LinkMd{link, link, true}, escapar(link));
+      _trecho.html += escapar(sufixo);
+      _trecho.plano += m.captured(0);
+    }
+    _trecho.html += escapar(QStringView(s).mid(pos));
+    _trecho.plano += QStringView(s).mid(pos);
+  }
+
+  static QString atributo(const MD_ATTRIBUTE &a) {
+    QString r;
+    if (a.size == 0) return r;
+    if (!a.substr_offsets) return QString::fromUtf8(a.text, qsizetype(a.size));
+    for (int i = 0; a.substr_offsets[i] < a.size; ++i) {
+      const MD_OFFSET ini = a.substr_offsets[i];
+      const MD_OFFSET fim = a.substr_offsets[i + 1];
+      const QString parte = QString::fromUtf8(a.text + ini, qsizetype(fim - ini));
+      if (a.substr_types[i] == MD_TEXT_ENTITY) r += entidade(parte);
+      else if (a.substr_types[i] == MD_TEXT_NULLCHAR) r += QChar::ReplacementCharacter;
+      else r += parte;
+    }
+    return r;
+  }
+
+  const EstiloMd &_estilo;
+  std::vector<Conteiner> _pilha;
+  int _citacao = 0;
+  int _lista = 0;
+  QList<MarcaDeLista> _pendentes;
+  int _pendentesTotal = 0;
+  BlocoMd _atual;
+  Trecho _trecho;
+  bool _emLinha = false;
+  bool _implicito = false;
+  bool _emCodigo = false;
+  bool _emTabela = false;
+  bool _codigoEmLinha = false;
+  int _dentroDeLink = 0;
+  int _dentroDeImagem = 0;
+  LinkMd _link;
+  qsizetype _inicioDoLink = 0;
+  qsizetype _inicioDoPlanoDoLink = 0;
+  ImagemMd _imagem;
+};
+
+} // namespace
+
+DocumentoMd analisar(const QString &texto, const EstiloMd &estilo) {
+  ++analises;
+  Construtor c(estilo);
+  MD_PARSER p{};
+  p.flags = MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS | MD_FLAG_LATEXMATHSPANS |
+            MD_FLAG_UNDERLINE | MD_FLAG_NOHTML;
+  p.enter_block = [](MD_BLOCKTYPE t, void *d, void *u) { return static_cast<Construtor *>(u)->entrarBloco(t, d); };
+  p.leave_block = [](MD_BLOCKTYPE t, void *d, void *u) { return static_cast<Construtor *>(u)->sairBloco(t, d); };
+  p.enter_span = [](MD_SPANTYPE t, void *d, void *u) { return static_cast<Construtor *>(u)->entrarSpan(t, d); };
+  p.leave_span = [](MD_SPANTYPE t, void *d, void *u) { return static_cast<Construtor *>(u)->sairSpan(t, d); };
+  p.text = [](MD_TEXTTYPE t, const MD_CHAR *s, MD_SIZE n, void *u) {
+    return static_cast<Construtor *>(u)->texto(t, s, n);
+  };
+  const QByteArray utf8 = texto.toUtf8();
+  md_parse(utf8.constData(), MD_SIZE(utf8.size()), &p, &c);
+  return std::move(c.doc);
+}
+
+} // namespace markdown

@@ -1,0 +1,475 @@
+#include "ui/mensagem/modelos_md.h"
+
+#include "ui/mensagem/regras_da_mensagem.h"
+#include "ui/mensagem/servicos_da_mensagem.h"
+
+#include <QCoroFuture>
+#include <QPointer>
+#include <QTimer>
+#include <QtConcurrent>
+
+namespace {
+
+QString nomeDoTipo(TipoDeBloco t) {
+  switch (t) {
+  case TipoDeBloco::paragrafo: return QStringLiteral("paragrafo");
+  case TipoDeBloco::titulo: return QStringLiteral("titulo");
+  case TipoDeBloco::codigo: return QStringLiteral("codigo");
+  case TipoDeBloco::regra: return QStringLiteral("regra");
+  case TipoDeBloco::tabela: return QStringLiteral("tabela");
+  case TipoDeBloco::matematica: return QStringLiteral("matematica");
+  }
+  return {};
+}
+
+} // namespace
+
+ModeloDeBlocos::ModeloDeBlocos(QObject *parent) : QAbstractListModel(parent) {}
+
+void ModeloDeBlocos::definirTexto(const QString &texto, const EstiloMd &estilo) {
+  if (_temTexto && texto == _texto && estilo == _estilo) return;
+  _temTexto = true;
+  _texto = texto;
+  _estilo = estilo;
+  ++_analises;
+  const int geracao = ++_geracao;
+  if (texto.size() <= maiorAnaliseNoFio) {
+    definirDocumento(markdown::analisar(texto, estilo));
+    return;
+  }
+  QPointer<ModeloDeBlocos> eu(this);
+  auto futuro = QtConcurrent::run([texto, estilo] { return markdown::analisar(texto, estilo); });
+  auto *vigia = new QFutureWatcher<DocumentoMd>(this);
+  connect(vigia, &QFutureWatcher<DocumentoMd>::finished, this, [this, vigia, geracao] {
+    vigia->deleteLater();
+    if (geracao == _geracao) definirDocumento(vigia->result());
+  });
+  vigia->setFuture(futuro);
+}
+
+void ModeloDeBlocos::definirDocumento(DocumentoMd d) {
+  QList<BlocoMd> novos = std::move(d.blocos);
+  const int antes = _visiveis;
+  const int depois = std::min<int>(int(novos.size()), std::max(_limite, antes));
+  int comum = 0;
+  const int minimo = std::min(antes, depois);
+  while (comum < minimo && _blocos[comum] == novos[comum]) ++comum;
+  for (auto it = _tabelas.begin(); it != _tabelas.end();) {
+    if (it->first >= comum) {
+      if (it->second) it->second->deleteLater();
+      it = _tabelas.erase(it);
+    } else ++it;
+  }
+  if (depois < antes) {
+    beginRemoveRows({}, depois, antes - 1);
+    _blocos = std::move(novos);
+    _visiveis = depois;
+    endRemoveRows();
+  } else if (depois > antes) {
+    beginInsertRows({}, antes, depois - 1);
+    _blocos = std::move(novos);
+    _visiveis = depois;
+    endInsertRows();
+  } else {
+    _blocos = std::move(novos);
+  }
+  if (comum < minimo) Q_EMIT dataChanged(index(comum), index(minimo - 1));
+  if (_visiveis < _blocos.size()) QTimer::singleShot(0, this, &ModeloDeBlocos::mostrarMais);
+  Q_EMIT mudou();
+}
+
+void ModeloDeBlocos::mostrarMais() {
+  if (_visiveis >= _blocos.size()) return;
+  _limite = _visiveis + linhasPorQuadro;
+  const int depois = std::min<int>(int(_blocos.size()), _limite);
+  beginInsertRows({}, _visiveis, depois - 1);
+  _visiveis = depois;
+  endInsertRows();
+  if (_visiveis < _blocos.size()) QTimer::singleShot(0, this, &ModeloDeBlocos::mostrarMais);
+}
+
+void ModeloDeBlocos::definirOcorrencias(QList<int> ocorrencias) {
+  if (ocorrencias == _ocorrencias) return;
+  _ocorrencias = std::move(ocorrencias);
+  if (_visiveis > 0) Q_EMIT dataChanged(index(0), index(_visiveis - 1), {Ocorrencia});
+}
+
+QVariant ModeloDeBlocos::data(const QModelIndex &i, int papel) const {
+  if (!i.isValid() || i.row() >= _visiveis) return {};
+  const BlocoMd &b = _blocos[i.row()];
+  switch (papel) {
+  case Tipo: return nomeDoTipo(b.tipo);
+  case Nivel: return b.nivel;
+  case Citacao: return b.citacao;
+  case Lista: return b.lista;
+  case Marcas: {
+    QVariantList r;
+    for (const MarcaDeLista &m : b.marcas) r.push_back(QVariantMap{{QStringLiteral("texto"), m.texto}, {QStringLiteral("tarefa"), m.tarefa}});
+    return r;
+  }
+  case Html: return b.html;
+  case Plano: return b.plano;
+  case Info: return b.info;
+  case Codigo: return b.codigo;
+  case Imagens: {
+    QVariantList r;
+    for (const ImagemMd &m : b.imagens)
+      r.push_back(QVariantMap{{QStringLiteral("endereco"), m.endereco}, {QStringLiteral("alt"), m.alt}});
+    return r;
+  }
+  case Editavel: return b.tipo == TipoDeBloco::codigo && mensagem::linguagemDeTextoEditavel(b.info);
+  case Ocorrencia: return i.row() < _ocorrencias.size() ? _ocorrencias[i.row()] : 0;
+  case Indice: return i.row();
+  }
+  return {};
+}
+
+QHash<int, QByteArray> ModeloDeBlocos::roleNames() const {
+  return {{Tipo, "tipo"},       {Nivel, "nivel"},   {Citacao, "citacao"}, {Lista, "lista"},
+          {Marcas, "marcas"},   {Html, "html"},     {Plano, "plano"},     {Info, "info"},
+          {Codigo, "codigo"},   {Imagens, "imagens"}, {Editavel, "editavel"}, {Ocorrencia, "ocorrencia"},
+          {Indice, "indice"}};
+}
+
+QVariantMap ModeloDeBlocos::link(int bloco, int indice) const {
+  if (bloco < 0 || bloco >= _blocos.size()) return {};
+  const auto &ls = _blocos[bloco].links;
+  if (indice < 0 || indice >= ls.size()) return {};
+  return {{QStringLiteral("alvo"), ls[indice].alvo}, {QStringLiteral("rotulo"), ls[indice].rotulo}};
+}
+
+ModeloDeTabela *ModeloDeBlocos::tabela(int bloco) {
+  if (bloco < 0 || bloco >= _blocos.size() || _blocos[bloco].tipo != TipoDeBloco::tabela) return nullptr;
+  auto &t = _tabelas[bloco];
+  if (!t) t = new ModeloDeTabela(_blocos[bloco], this);
+  return t;
+}
+
+ModeloDeTabela::ModeloDeTabela(const BlocoMd &b, QObject *parent) : QAbstractListModel(parent) {
+  QList<int> largura;
+  for (qsizetype r = 0; r < b.linhas.size(); ++r) {
+    QStringList celulas;
+    for (qsizetype c = 0; c < b.linhas[r].size(); ++c) {
+      celulas << b.linhas[r][c].html;
+      if (largura.size() <= c) largura.push_back(0);
+      largura[c] = std::max<int>(largura[c], int(b.linhas[r][c].plano.size()));
+    }
+    if (r == 0) _cabecalho = celulas;
+    else _linhas.push_back(celulas);
+  }
+  // Column widths from the longest cell, so no row has to be laid out to
+  // size the table.
+  for (int w : largura) _larguras.push_back(std::clamp(w * 8 + 24, 56, 320));
+  for (int a : b.alinhamentos) _alinhamentos.push_back(a);
+}
+
+QVariant ModeloDeTabela::data(const QModelIndex &i, int papel) const {
+  if (!i.isValid() || i.row() >= _linhas.size()) return {};
+  if (papel == Qt::UserRole + 1) return _linhas[i.row()];
+  return {};
+}
+
+QHash<int, QByteArray> ModeloDeTabela::roleNames() const { return {{Qt::UserRole + 1, "celulas"}}; }
+
+LinhasDeCodigo::LinhasDeCodigo(QObject *parent) : QAbstractListModel(parent) {}
+
+ModeloDeCodigo::ModeloDeCodigo(QObject *parent) : QObject(parent) {
+  connect(&_linhas, &LinhasDeCodigo::mudou, this, &ModeloDeCodigo::mudou);
+  connect(&_linhas, &LinhasDeCodigo::realcadoMudou, this, &ModeloDeCodigo::mudou);
+}
+
+void LinhasDeCodigo::setCodigo(const QString &c) {
+  if (c == _codigo) return;
+  _codigo = c;
+  refazer();
+}
+
+void LinhasDeCodigo::setLinguagem(const QString &l) {
+  if (l == _linguagem) return;
+  _linguagem = l;
+  refazer();
+}
+
+void LinhasDeCodigo::setEscuro(bool e) {
+  if (e == _escuro) return;
+  _escuro = e;
+  refazer();
+}
+
+void LinhasDeCodigo::refazer() {
+  const QStringList novas = _codigo.split(u'\n');
+  const int antes = int(_linhas.size());
+  const int depois = int(novas.size());
+  int comum = 0;
+  while (comum < std::min(antes, depois) && _linhas[comum] == novas[comum]) ++comum;
+  // Lines that changed show plain until their spans arrive.
+  if (_html.size() > comum) _html.resize(comum);
+  if (depois < antes) {
+    beginRemoveRows({}, depois, antes - 1);
+    _linhas = novas;
+    endRemoveRows();
+  } else if (depois > antes) {
+    beginInsertRows({}, antes, depois - 1);
+    _linhas = novas;
+    endInsertRows();
+  } else {
+    _linhas = novas;
+  }
+  if (comum < std::min(antes, depois)) Q_EMIT dataChanged(index(comum), index(std::min(antes, depois) - 1));
+  int maior = 0;
+  for (const QString &l : _linhas) maior = std::max(maior, int(l.size()));
+  _maiorLinha = maior;
+  Q_EMIT mudou();
+  if (_realcado) {
+    _realcado = false;
+    Q_EMIT realcadoMudou();
+  }
+  const QString linguagem = _linguagem.trimmed().isEmpty() ? QStringLiteral("plaintext") : _linguagem.trimmed().toLower();
+  if (auto hit = Realcador::instance().doCache(linguagem, temaCodigoVexora(_escuro), _codigo)) {
+    aplicar(*hit);
+    return;
+  }
+  if (_realcando) {
+    _sujo = true;  // one request at a time; the newest text goes next
+    return;
+  }
+  realcar();
+}
+
+QCoro::Task<void> LinhasDeCodigo::realcar() {
+  QPointer<LinhasDeCodigo> eu(this);
+  do {
+    _sujo = false;
+    _realcando = true;
+    const QString linguagem = _linguagem.trimmed().isEmpty() ? QStringLiteral("plaintext") : _linguagem.trimmed().toLower();
+    const QString codigo = _codigo;
+    const TemaDeCodigo &tema = temaCodigoVexora(_escuro);
+    const QList<SpanDeCodigo> spans = co_await Realcador::instance().spansDeCodigo(linguagem, tema, codigo);
+    if (!eu) co_return;
+    _realcando = false;
+    if (!_sujo && codigo == _codigo && &tema == &temaCodigoVexora(_escuro)) aplicar(spans);
+  } while (_sujo);
+}
+
+void LinhasDeCodigo::aplicar(const QList<SpanDeCodigo> &spans) {
+  const EstiloDeCodigo base;
+  QStringList html = htmlPorLinha(achatar(spans, base));
+  if (html.size() != _linhas.size()) return;
+  _html = std::move(html);
+  if (!_linhas.isEmpty()) Q_EMIT dataChanged(index(0), index(int(_linhas.size()) - 1));
+  _realcado = true;
+  Q_EMIT realcadoMudou();
+}
+
+QVariant LinhasDeCodigo::data(const QModelIndex &i, int papel) const {
+  if (!i.isValid() || i.row() >= _linhas.size()) return {};
+  if (papel == Qt::UserRole + 1)
+    return i.row() < _html.size() ? _html[i.row()] : htmlPorLinha({{_linhas[i.row()], {}}}).value(0);
+  if (papel == Qt::UserRole + 2) return i.row() + 1;
+  return {};
+}
+
+QHash<int, QByteArray> LinhasDeCodigo::roleNames() const {
+  return {{Qt::UserRole + 1, "html"}, {Qt::UserRole + 2, "numero"}};
+}
+
+QVariant ModeloDePedacos::data(const QModelIndex &i, int papel) const {
+  if (!i.isValid() || i.row() >= _itens.size()) return {};
+  if (papel == Blocos) return QVariant::fromValue(static_cast<QObject *>(_itens[i.row()].blocos));
+  if (papel == Chave) return _itens[i.row()].chave;
+  return {};
+}
+
+QHash<int, QByteArray> ModeloDePedacos::roleNames() const { return {{Blocos, "blocos"}, {Chave, "chave"}}; }
+
+void ModeloDePedacos::acrescentar(const QString &chave, ModeloDeBlocos *b) {
+  beginInsertRows({}, int(_itens.size()), int(_itens.size()));
+  _itens.push_back({chave, b});
+  endInsertRows();
+}
+
+void ModeloDePedacos::removerDesde(int i) {
+  if (i >= _itens.size()) return;
+  beginRemoveRows({}, i, int(_itens.size()) - 1);
+  _itens.resize(i);
+  endRemoveRows();
+}
+
+RespostaTransmitida::RespostaTransmitida(QObject *parent) : QObject(parent) {
+  // Fields are set one by one from QML; the first drawing waits for them.
+  QTimer::singleShot(0, this, [this] {
+    if (_iniciado) return;
+    _iniciado = true;
+    _visiveis = _transmitindo ? 0 : _textoEstavel.size();
+    sincronizar();
+  });
+}
+
+RespostaTransmitida::~RespostaTransmitida() { _timer.reset(); }
+
+void RespostaTransmitida::setTexto(const QString &t) {
+  if (t == _textoEstavel) return;
+  // A streaming answer never shrinks on screen; once it is not streaming the
+  // stored text is adopted as it is (an edit or a withdrawal may shorten it).
+  if (_transmitindo && t.size() < _textoEstavel.size()) return;
+  _textoEstavel = t;
+  Q_EMIT camposMudaram();
+  if (_iniciado) sincronizar();
+}
+
+void RespostaTransmitida::setTransmitindo(bool t) {
+  if (t == _transmitindo) return;
+  _transmitindo = t;
+  Q_EMIT camposMudaram();
+  if (_iniciado) sincronizar();
+}
+
+void RespostaTransmitida::setIdentidade(const QString &i) {
+  if (i == _identidade) return;
+  _identidade = i;
+  Q_EMIT camposMudaram();
+  if (!_iniciado) return;
+  _assentados.clear();
+  _assentado = 0;
+  _pedacos.removerDesde(0);
+  _cauda = nullptr;
+  _visiveis = _transmitindo ? 0 : _textoEstavel.size();
+  sincronizar();
+}
+
+void RespostaTransmitida::setEstilo(const EstiloMd &e) {
+  if (e == _estilo) return;
+  _estilo = e;
+  Q_EMIT camposMudaram();
+  if (_iniciado) desenhar();
+}
+
+void RespostaTransmitida::setCompacta(bool c) {
+  EstiloMd e = _estilo;
+  e.compacta = c;
+  setEstilo(e);
+}
+
+void RespostaTransmitida::setLinksEmEtiqueta(bool l) {
+  EstiloMd e = _estilo;
+  e.linksEmEtiqueta = l;
+  setEstilo(e);
+}
+
+void RespostaTransmitida::setEscuro(bool esc) {
+  EstiloMd e = _estilo;
+  e.escuro = esc;
+  if (esc) {
+    e.primaria = QColor(0x8A, 0xB4, 0xFF);
+    e.textoSecundario = QColor(0xA9, 0xB0, 0xBE);
+    e.fundoDoCodigo = QColor(0x23, 0x28, 0x33);
+    e.etiqueta = QColor(0x2A, 0x30, 0x3C);
+  } else {
+    const EstiloMd claro;
+    e.primaria = claro.primaria;
+    e.textoSecundario = claro.textoSecundario;
+    e.fundoDoCodigo = claro.fundoDoCodigo;
+    e.etiqueta = claro.etiqueta;
+  }
+  setEstilo(e);
+}
+
+void RespostaTransmitida::setAnimacoesDesligadas(bool d) {
+  if (d == _semAnimacoes) return;
+  _semAnimacoes = d;
+  Q_EMIT camposMudaram();
+  if (_iniciado) sincronizar();
+}
+
+void RespostaTransmitida::setOcorrenciasAnteriores(const QVariantMap &m) {
+  if (m == _anteriores) return;
+  _anteriores = m;
+  Q_EMIT camposMudaram();
+  if (_iniciado) renumerar();
+}
+
+void RespostaTransmitida::sincronizar() {
+  if (!_transmitindo || _semAnimacoes) {
+    _timer.reset();
+    _visiveis = _textoEstavel.size();
+  } else if (_visiveis < _textoEstavel.size() && !_timer) {
+    _timer = ServicosDaMensagem::instance().ganchos.temporizacao(std::chrono::milliseconds(30), true,
+                                                                  [this] { tique(); });
+  }
+  desenhar();
+}
+
+void RespostaTransmitida::tique() {
+  if (!_transmitindo || _semAnimacoes) {
+    _timer.reset();
+    return;
+  }
+  const qsizetype l = _textoEstavel.size();
+  if (_visiveis < l) {
+    _visiveis = mensagem::limiteSeguro(_textoEstavel, mensagem::proximoTamanhoDaTranscricao(_visiveis, l));
+    desenhar();
+  } else {
+    _timer.reset();
+  }
+}
+
+void RespostaTransmitida::desenhar() {
+  const qsizetype a = (!_transmitindo || _semAnimacoes) ? _textoEstavel.size()
+                                                        : std::clamp<qsizetype>(_visiveis, 0, _textoEstavel.size());
+  _corpo = _textoEstavel.left(a);
+  const qsizetype b = _transmitindo ? mensagem::fronteiraDoTextoAssentado(_corpo) : 0;
+  auto limpar = [this] {
+    _assentados.clear();
+    _assentado = 0;
+    _pedacos.removerDesde(0);
+    _cauda = nullptr;
+  };
+  if (b > 0) {
+    if (!mensagem::aindaEhAContinuacao(_corpo, _assentados, _assentado)) limpar();
+    if (b > _assentado) {
+      const QString novo = _corpo.mid(_assentado, b - _assentado);
+      // The new settled piece takes the tail's row index; the tail moves on.
+      if (_cauda) _pedacos.removerDesde(int(_pedacos._itens.size()) - 1);
+      auto *m = new ModeloDeBlocos(this);
+      m->definirTexto(novo, _estilo);
+      _pedacos.acrescentar(QStringLiteral("assentado-%1").arg(_assentados.size()), m);
+      _assentados << novo;
+      _assentado = b;
+      if (_cauda) {
+        _pedacos.acrescentar(QStringLiteral("cauda"), _cauda);
+      }
+    }
+  } else {
+    if (!_assentados.isEmpty()) limpar();
+  }
+  const QString cauda = _corpo.mid(_assentado);
+  if (!cauda.isEmpty()) {
+    if (!_cauda) {
+      _cauda = new ModeloDeBlocos(this);
+      _pedacos.acrescentar(QStringLiteral("cauda"), _cauda);
+    }
+    _cauda->definirTexto(cauda, _estilo);
+  } else if (_cauda) {
+    _pedacos.removerDesde(int(_pedacos._itens.size()) - 1);
+    _cauda->deleteLater();
+    _cauda = nullptr;
+  }
+  // A style change parses every piece again under the new style.
+  for (int i = 0; i < _assentados.size(); ++i) _pedacos._itens[i].blocos->definirTexto(_assentados[i], _estilo);
+  renumerar();
+  Q_EMIT revelado();
+}
+
+void RespostaTransmitida::renumerar() {
+  QHash<QString, int> contador;
+  for (auto it = _anteriores.begin(); it != _anteriores.end(); ++it) contador.insert(it.key(), it.value().toInt());
+  for (const ModeloDePedacos::Item &item : _pedacos._itens) {
+    QList<int> ks;
+    for (const BlocoMd &b : item.blocos->blocos()) {
+      int k = 0;
+      if (b.tipo == TipoDeBloco::codigo && mensagem::linguagemDeTextoEditavel(b.info)) k = contador[b.codigo]++;
+      ks << k;
+    }
+    item.blocos->definirOcorrencias(ks);
+  }
+}

@@ -1,0 +1,265 @@
+#pragma once
+
+#include "core/conversa/temporizador.h"
+#include "ui/mensagem/markdown.h"
+#include "ui/mensagem/realce.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QStringList>
+#include <map>
+#include <memory>
+
+class ModeloDeTabela;
+
+// The blocks of one piece of markdown, for QML. Parses again only when the
+// text or the style changes; an update keeps the rows that did not change,
+// so their items (and a code block's highlighting) stay.
+class ModeloDeBlocos : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("feito pela resposta")
+  Q_PROPERTY(int total READ total NOTIFY mudou)
+public:
+  enum Papel {
+    Tipo = Qt::UserRole + 1, Nivel, Citacao, Lista, Marcas, Html, Plano, Info, Codigo, Imagens,
+    Editavel, Ocorrencia, Indice
+  };
+  explicit ModeloDeBlocos(QObject *parent = nullptr);
+
+  // Texts above this size are parsed on a worker; the rows change when it
+  // is done.
+  static constexpr qsizetype maiorAnaliseNoFio = 256 * 1024;
+  // Rows are handed to the view this many per frame.
+  static constexpr int linhasPorQuadro = 200;
+
+  void definirTexto(const QString &texto, const EstiloMd &estilo);
+  void definirDocumento(DocumentoMd d);
+  const QList<BlocoMd> &blocos() const { return _blocos; }
+  const QString &texto() const { return _texto; }
+  // Occurrence numbers of editable blocks, counted over the whole answer.
+  void definirOcorrencias(QList<int> ocorrencias);
+
+  int rowCount(const QModelIndex & = {}) const override { return _visiveis; }
+  QVariant data(const QModelIndex &i, int papel) const override;
+  QHash<int, QByteArray> roleNames() const override;
+  int total() const { return int(_blocos.size()); }
+  // Parses this piece went through (a settled piece: one).
+  int analisesFeitas() const { return _analises; }
+
+  Q_INVOKABLE QVariantMap link(int bloco, int indice) const;
+  Q_INVOKABLE ModeloDeTabela *tabela(int bloco);
+
+Q_SIGNALS:
+  void mudou();
+
+private:
+  void mostrarMais();
+
+  QList<BlocoMd> _blocos;
+  QList<int> _ocorrencias;
+  int _visiveis = 0;
+  int _limite = linhasPorQuadro;
+  bool _temTexto = false;
+  QString _texto;
+  EstiloMd _estilo;
+  int _geracao = 0;
+  int _analises = 0;
+  std::map<int, QPointer<ModeloDeTabela>> _tabelas;
+};
+
+// One table: its header and rows; the view builds only the rows in sight.
+class ModeloDeTabela : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("feito pelos blocos")
+  Q_PROPERTY(QStringList cabecalho READ cabecalho CONSTANT)
+  Q_PROPERTY(QVariantList larguras READ larguras CONSTANT)
+  Q_PROPERTY(QVariantList alinhamentos READ alinhamentos CONSTANT)
+public:
+  ModeloDeTabela(const BlocoMd &b, QObject *parent);
+  int rowCount(const QModelIndex & = {}) const override { return int(_linhas.size()); }
+  QVariant data(const QModelIndex &i, int papel) const override;
+  QHash<int, QByteArray> roleNames() const override;
+  QStringList cabecalho() const { return _cabecalho; }
+  QVariantList larguras() const { return _larguras; }
+  QVariantList alinhamentos() const { return _alinhamentos; }
+
+private:
+  QStringList _cabecalho;
+  QList<QStringList> _linhas;
+  QVariantList _larguras;
+  QVariantList _alinhamentos;
+};
+
+// The lines of a code block, highlighted on the worker; until the spans
+// arrive the lines show plain.
+class LinhasDeCodigo : public QAbstractListModel {
+  Q_OBJECT
+  Q_PROPERTY(QString codigo READ codigo WRITE setCodigo NOTIFY mudou)
+  Q_PROPERTY(QString linguagem READ linguagem WRITE setLinguagem NOTIFY mudou)
+  Q_PROPERTY(bool escuro READ escuro WRITE setEscuro NOTIFY mudou)
+  Q_PROPERTY(int maiorLinha READ maiorLinha NOTIFY mudou)
+  Q_PROPERTY(bool realcado READ realcado NOTIFY realcadoMudou)
+public:
+  explicit LinhasDeCodigo(QObject *parent = nullptr);
+  QString codigo() const { return _codigo; }
+  QString linguagem() const { return _linguagem; }
+  bool escuro() const { return _escuro; }
+  int maiorLinha() const { return _maiorLinha; }
+  bool realcado() const { return _realcado; }
+  void setCodigo(const QString &c);
+  void setLinguagem(const QString &l);
+  void setEscuro(bool e);
+
+  int rowCount(const QModelIndex & = {}) const override { return int(_linhas.size()); }
+  QVariant data(const QModelIndex &i, int papel) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+  void mudou();
+  void realcadoMudou();
+
+private:
+  void refazer();
+  QCoro::Task<void> realcar();
+  void aplicar(const QList<SpanDeCodigo> &spans);
+
+  QString _codigo, _linguagem;
+  bool _escuro = false;
+  QStringList _linhas;
+  QStringList _html;  // highlighted lines, or empty
+  int _maiorLinha = 0;
+  bool _realcado = false;
+  bool _realcando = false;
+  bool _sujo = false;
+};
+
+// The code block's view model for QML: its lines as a list model.
+class ModeloDeCodigo : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString codigo READ codigo WRITE setCodigo NOTIFY mudou)
+  Q_PROPERTY(QString linguagem READ linguagem WRITE setLinguagem NOTIFY mudou)
+  Q_PROPERTY(bool escuro READ escuro WRITE setEscuro NOTIFY mudou)
+  Q_PROPERTY(int maiorLinha READ maiorLinha NOTIFY mudou)
+  Q_PROPERTY(bool realcado READ realcado NOTIFY mudou)
+  Q_PROPERTY(QObject *linhas READ linhas CONSTANT)
+public:
+  explicit ModeloDeCodigo(QObject *parent = nullptr);
+  QString codigo() const { return _linhas.codigo(); }
+  QString linguagem() const { return _linhas.linguagem(); }
+  bool escuro() const { return _linhas.escuro(); }
+  int maiorLinha() const { return _linhas.maiorLinha(); }
+  bool realcado() const { return _linhas.realcado(); }
+  void setCodigo(const QString &c) { _linhas.setCodigo(c); }
+  void setLinguagem(const QString &l) { _linhas.setLinguagem(l); }
+  void setEscuro(bool e) { _linhas.setEscuro(e); }
+  QObject *linhas() { return &_linhas; }
+  LinhasDeCodigo &modelo() { return _linhas; }
+
+Q_SIGNALS:
+  void mudou();
+
+private:
+  LinhasDeCodigo _linhas;
+};
+
+// The rows of a streamed text: its settled pieces, each parsed once, and the
+// moving tail.
+class ModeloDePedacos : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("feito pela resposta")
+public:
+  enum Papel { Blocos = Qt::UserRole + 1, Chave };
+  using QAbstractListModel::QAbstractListModel;
+  int rowCount(const QModelIndex & = {}) const override { return int(_itens.size()); }
+  QVariant data(const QModelIndex &i, int papel) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  struct Item {
+    QString chave;
+    ModeloDeBlocos *blocos;
+  };
+  QList<Item> _itens;
+  void acrescentar(const QString &chave, ModeloDeBlocos *b);
+  void removerDesde(int i);
+};
+
+// One stretch of an answer's text as rendered markdown, revealed at a
+// steady pace while it streams.
+class RespostaTransmitida : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString texto READ texto WRITE setTexto NOTIFY camposMudaram)
+  Q_PROPERTY(bool transmitindo READ transmitindo WRITE setTransmitindo NOTIFY camposMudaram)
+  Q_PROPERTY(QString identidade READ identidade WRITE setIdentidade NOTIFY camposMudaram)
+  Q_PROPERTY(bool compacta READ compacta WRITE setCompacta NOTIFY camposMudaram)
+  Q_PROPERTY(bool linksEmEtiqueta READ linksEmEtiqueta WRITE setLinksEmEtiqueta NOTIFY camposMudaram)
+  Q_PROPERTY(bool escuro READ escuro WRITE setEscuro NOTIFY camposMudaram)
+  Q_PROPERTY(bool animacoesDesligadas READ animacoesDesligadas WRITE setAnimacoesDesligadas NOTIFY camposMudaram)
+  // Editable blocks of earlier stretches of the same answer, by text, so
+  // that occurrence numbers count over the whole message.
+  Q_PROPERTY(QVariantMap ocorrenciasAnteriores READ ocorrenciasAnteriores WRITE setOcorrenciasAnteriores NOTIFY camposMudaram)
+  Q_PROPERTY(ModeloDePedacos *pedacos READ pedacos CONSTANT)
+  Q_PROPERTY(int visiveis READ visiveis NOTIFY revelado)
+  Q_PROPERTY(bool mostrado READ mostrado NOTIFY revelado)
+  Q_PROPERTY(QString textoRevelado READ textoRevelado NOTIFY revelado)
+public:
+  explicit RespostaTransmitida(QObject *parent = nullptr);
+  ~RespostaTransmitida() override;
+
+  QString texto() const { return _textoEstavel; }
+  bool transmitindo() const { return _transmitindo; }
+  QString identidade() const { return _identidade; }
+  bool compacta() const { return _estilo.compacta; }
+  bool linksEmEtiqueta() const { return _estilo.linksEmEtiqueta; }
+  bool escuro() const { return _estilo.escuro; }
+  bool animacoesDesligadas() const { return _semAnimacoes; }
+  QVariantMap ocorrenciasAnteriores() const { return _anteriores; }
+  ModeloDePedacos *pedacos() { return &_pedacos; }
+  int visiveis() const { return int(_visiveis); }
+  bool mostrado() const { return !_corpo.isEmpty(); }
+  QString textoRevelado() const { return _corpo; }
+
+  void setTexto(const QString &t);
+  void setTransmitindo(bool t);
+  void setIdentidade(const QString &i);
+  void setCompacta(bool c);
+  void setLinksEmEtiqueta(bool l);
+  void setEscuro(bool e);
+  void setAnimacoesDesligadas(bool d);
+  void setOcorrenciasAnteriores(const QVariantMap &m);
+  void setEstilo(const EstiloMd &e);
+
+  // The settled pieces as they stand (tests).
+  QStringList pedacosAssentados() const { return _assentados; }
+  bool temporizadorLigado() const { return static_cast<bool>(_timer); }
+
+Q_SIGNALS:
+  void camposMudaram();
+  void revelado();
+
+private:
+  void sincronizar();
+  void tique();
+  void desenhar();
+  void renumerar();
+
+  QString _textoEstavel;
+  QString _identidade;
+  bool _transmitindo = false;
+  bool _semAnimacoes = false;
+  bool _iniciado = false;
+  QVariantMap _anteriores;
+  EstiloMd _estilo;
+  qsizetype _visiveis = 0;
+  QStringList _assentados;
+  qsizetype _assentado = 0;
+  QString _corpo;
+  std::unique_ptr<Temporizador> _timer;
+  ModeloDePedacos _pedacos;
+  ModeloDeBlocos *_cauda = nullptr;
+};

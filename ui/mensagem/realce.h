@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QColor>
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QThread>
+#include <QCoroTask>
+#include <list>
+#include <memory>
+#include <optional>
+
+// Code highlighting: the published highlighter (highlight.js) runs in a
+// script engine on a worker thread; its node tree becomes styled spans.
+
+struct EstiloDeCodigo {
+  std::optional<QColor> cor;
+  std::optional<QColor> fundo;
+  std::optional<int> peso;
+  std::optional<bool> italico;
+  // `o` over this one: what `o` sets wins.
+  EstiloDeCodigo sobre(const EstiloDeCodigo &o) const;
+  bool operator==(const EstiloDeCodigo &) const = default;
+};
+
+using TemaDeCodigo = QHash<QString, EstiloDeCodigo>;
+
+// Built once per brightness and kept; its address is its identity.
+const TemaDeCodigo &temaCodigoVexora(bool escuro);
+
+struct NoDeRealce {
+  QString classe;          // token class names separated by spaces, or empty
+  std::optional<QString> texto;  // a leaf has text, a branch children
+  QList<NoDeRealce> filhos;
+};
+
+struct SpanDeCodigo {
+  QString texto;
+  std::optional<EstiloDeCodigo> estilo;
+  QList<SpanDeCodigo> filhos;
+  bool operator==(const SpanDeCodigo &) const = default;
+};
+
+QList<SpanDeCodigo> spansDeNos(const QList<NoDeRealce> &nos, const TemaDeCodigo &tema);
+
+// A run of text with the style of every span around it merged.
+struct TrechoDeCodigo {
+  QString texto;
+  EstiloDeCodigo estilo;
+  bool operator==(const TrechoDeCodigo &) const = default;
+};
+QList<TrechoDeCodigo> achatar(const QList<SpanDeCodigo> &spans, const EstiloDeCodigo &base = {});
+// Rich text of each line ("\n" splits lines).
+QStringList htmlPorLinha(const QList<TrechoDeCodigo> &trechos);
+
+// Language id for a file extension.
+QString linguagemDaExtensao(const QString &extensao);
+
+struct ResultadoDoRealce {
+  bool ok = false;
+  QList<NoDeRealce> nos;
+  QString erro;
+};
+
+class MotorDoRealce;
+
+class Realcador : public QObject {
+  Q_OBJECT
+public:
+  explicit Realcador(QObject *parent = nullptr);
+  ~Realcador() override;
+  static Realcador &instance();
+
+  // Parses on the worker. Fails (ok false) for an id the highlighter does
+  // not know.
+  QFuture<ResultadoDoRealce> analisar(const QString &linguagem, const QString &texto);
+
+  // The whole text as spans, from the cache or the highlighter. Any failure
+  // gives one unstyled span with the whole text.
+  QCoro::Task<QList<SpanDeCodigo>> spansDeCodigo(QString linguagem, const TemaDeCodigo &tema, QString texto);
+  // A cache hit without waiting, else none.
+  std::optional<QList<SpanDeCodigo>> doCache(const QString &linguagem, const TemaDeCodigo &tema,
+                                             const QString &texto);
+
+  static constexpr int entradasDoCache = 96;
+  static constexpr qsizetype maiorTextoNoCache = 65536;
+  // Larger texts are shown without highlighting, so a huge block never holds
+  // the worker for long.
+  static constexpr qsizetype maiorTextoRealcado = 200000;
+
+  int tamanhoDoCache() const { return int(_cache.size()); }
+  qint64 analisesFeitas() const { return _analises; }
+
+private:
+  struct Entrada {
+    QString chave;
+    QString texto;
+    QList<SpanDeCodigo> spans;
+  };
+  QString chave(const QString &linguagem, const TemaDeCodigo &tema, const QString &texto) const;
+  void guardar(const QString &chave, const QString &texto, const QList<SpanDeCodigo> &spans);
+
+  QThread _fio;
+  MotorDoRealce *_motor = nullptr;
+  std::list<Entrada> _cache;  // least recently used first
+  qint64 _analises = 0;
+};
