@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QString>
 #include <QTimer>
 #include <SQLiteCpp/Database.h>

@@ -366,8 +366,10 @@ QCoro::Task<void> Db::upsertMessage(Message m) {
     co_await envio;
     co_return;
   }
-  auto f = naConexao([this, linha = m.toRow()](SQLite::Database &) {
-    inserir("messages", linha, true);
+  // The record goes over as it is (its Qt members are shared, not copied):
+  // encoding a long answer is the worker's job, not the caller's thread's.
+  auto f = naConexao([this, m = std::move(m)](SQLite::Database &) {
+    inserir("messages", m.toRow(), true);
   });
   co_await f;
 }
