@@ -2,6 +2,7 @@
 
 #include "app/aplicativo.h"
 #include "app/binding_do_vexora.h"
+#include "core/config/cerebro.h"
 #include "core/conversa/app_state.h"
 #include "core/shell/falha_operacional.h"
 #include "core/shell/idioma.h"
@@ -58,10 +59,8 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("falhaOperacional.reconhecerRecusaDaConta"),
       QStringLiteral("transportes.runtimeOficial"),
       QStringLiteral("store.promptDaPersonalidade"),
-      // The message views: ratings and block edits of the turn engine, the
-      // project files, file viewer, hosted screens, previews and downloads.
-      QStringLiteral("mensagem.estado.avaliarResposta"),
-      QStringLiteral("mensagem.estado.editarBlocoDeTexto"),
+      // The message views: the project files, file viewer, hosted screens,
+      // previews and downloads.
       QStringLiteral("mensagem.vizinhos"),
   };
   return lista;
@@ -128,6 +127,8 @@ void ligarPreferencias(Aplicativo::Preferencias &p, GanchosDoArranque::Preferenc
 
 void ligarEstado(Aplicativo &a) {
   GanchosDoArranque::Estado &e = a.ganchos().estado;
+  // The memory service works on the process's store and database.
+  AppState::instance().cerebro = &Cerebro::instance();
   e.boot = [] { return AppState::instance().boot(); };
   e.encerrar = [] { return AppState::instance().encerrar(); };
   e.configurado = [] { return AppState::instance().configured(); };

@@ -85,3 +85,7 @@ Message snapshotDaMensagem(const Message &m);
 
 // The loaded list with the live answer in place of its stored form.
 QList<Message> retratoComMensagemViva(const QList<Message> &lista, const Message &viva);
+
+// The answer's text parts without the markdown images that point to these
+// links (each part rebuilt as a plain local text part).
+void tirarMarkdownDaImagem(Message &resposta, const QStringList &links);

@@ -1,6 +1,7 @@
 #include "app/aplicativo.h"
 #include "app/fiacao.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
+#include "core/config/cerebro.h"
 #include "core/conversa/app_state.h"
 #include "core/shell/bandeja.h"
 #include "core/shell/deep_links.h"
@@ -54,7 +55,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 6 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 91 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 107 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -148,6 +149,10 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, carregarPesquisaWeb),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, observarPesquisaWeb),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, temServidorDePesquisaAtivo),
+      GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, atender),
+      GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, ferramentaTemEfeito),
+      GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, rotuloEmCurso),
+      GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, perguntarEntrega),
       GANCHO("estado.configuracao", v.configuracao, p.configuracao, carregarPerfisAgente),
       GANCHO("estado.configuracao", v.configuracao, p.configuracao, carregarComandos),
       GANCHO("estado.configuracao", v.configuracao, p.configuracao, prepararCasaVexora),
@@ -163,6 +168,13 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, aoTerminarTarefaDaMissao),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, pararTarefas),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, aguardarGravacaoDasMissoes),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, registrarFeedbackParaRegressao),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, tarefaDaConversaFilha),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, permiteFerramenta),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, registrarEventoDaConversaFilha),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, temMissaoLonga),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, materialDaMissao),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, iniciarExecucao),
       GANCHO("estado.extensoes", v.extensoes, p.extensoes, ligarAutomacoes),
       GANCHO("estado.extensoes", v.extensoes, p.extensoes, carregarPlugins),
       GANCHO("estado.extensoes", v.extensoes, p.extensoes, registrarExecutoresDeHook),
@@ -177,6 +189,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.extensoes", v.extensoes, p.extensoes, mcpExternos),
       GANCHO("estado.extensoes", v.extensoes, p.extensoes, conectarMcp),
       GANCHO("estado.extensoes", v.extensoes, p.extensoes, fecharMcp),
+      GANCHO("estado.extensoes", v.extensoes, p.extensoes, emitirEvento),
       GANCHO("estado.equipe", v.equipe, p.equipe, ligarEquipes),
       GANCHO("estado.equipe", v.equipe, p.equipe, carregarEquipes),
       GANCHO("estado.equipe", v.equipe, p.equipe, sincronizarTarefaDaEquipe),
@@ -203,6 +216,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.conta", v.conta, p.conta, ligarPesquisaDaCasa),
       GANCHO("estado.conta", v.conta, p.conta, cancelarEventos),
       GANCHO("estado.conta", v.conta, p.conta, ligarPush),
+      GANCHO("estado.conta", v.conta, p.conta, enviarEvidenciaCoding),
       GANCHO("estado.provedores", v.provedores, p.provedores, modelosDoProvedor),
       GANCHO("estado.provedores", v.provedores, p.provedores, nomeLegivelDeModeloOficial),
       GANCHO("estado.provedores", v.provedores, p.provedores, niveisDoRuntimeOficial),
@@ -215,6 +229,9 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.motor", v.motor, p.motor, restaurarFila),
       GANCHO("estado.motor", v.motor, p.motor, agendarFila),
       GANCHO("estado.motor", v.motor, p.motor, ligarEntregaEntreZades),
+      GANCHO("estado.motor", v.motor, p.motor, enviar),
+      GANCHO("estado.motor", v.motor, p.motor, enfileirarRecado),
+      GANCHO("estado.motor", v.motor, p.motor, tamanhoDaFila),
       GANCHO("estado.shell", v.shell, p.shell, avisar),
   };
 }
@@ -337,6 +354,12 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
 // What the wired hooks do, through the services that read them.
 TEST_F(ProgramaLigado, GanchosLigadosAgem) {
   ASSERT_TRUE(pronto);
+  // The state's memory service is the process's, over the program's store
+  // and database.
+  ASSERT_EQ(AppState::instance().cerebro, &Cerebro::instance());
+  EXPECT_EQ(&Cerebro::instance().db, &Db::instance());
+  EXPECT_EQ(&Cerebro::instance().store, &Store::instance());
+
   // The transports, the reports and the log carry the program's version.
   EXPECT_EQ(versaoDoApp(), QStringLiteral(VEXORA_VERSAO));
   EXPECT_EQ(aplicativo->arranque().versaoNome(), QStringLiteral(VEXORA_VERSAO));
@@ -378,6 +401,24 @@ TEST_F(ProgramaLigado, GanchosLigadosAgem) {
   const Conversation c = rodar(s.newConversation(std::nullopt, std::nullopt, false));
   ASSERT_TRUE(s.current);
   EXPECT_EQ(aplicativo->estado.tituloDaConversa(c.id), c.title);
+
+  // The message view's rating and block edit reach the state and the
+  // program's database.
+  Message r;
+  r.id = QStringLiteral("resposta-avaliada");
+  r.conversationId = c.id;
+  r.role = QStringLiteral("assistant");
+  r.parts << ContentPart::text(QStringLiteral("Rascunho:\n```email\nOlá\n```"));
+  r.createdAt = r.updatedAt = nowMs();
+  rodar(Db::instance().upsertMessage(r));
+  rodar(s.openConversation(c.id));
+  GanchosDaMensagem &m = ServicosDaMensagem::instance().ganchos;
+  EXPECT_TRUE(rodar(m.estado.avaliarResposta(r, QStringLiteral("down"), QStringLiteral("unclear"))));
+  EXPECT_TRUE(rodar(m.estado.editarBlocoDeTexto(QStringLiteral("Olá"), c.id, r.id, QStringLiteral("Oi"), 0)));
+  const Message guardada = rodar(Db::instance().listMessages(c.id)).last();
+  EXPECT_EQ(guardada.avaliacaoResposta(), QStringLiteral("down"));
+  EXPECT_EQ(guardada.text(), QStringLiteral("Rascunho:\n```email\nOi\n```"));
+
   aplicativo->estado.novoZade();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !s.current; }, 10000));
 }
