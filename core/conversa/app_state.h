@@ -23,17 +23,6 @@
 #include <memory>
 #include <optional>
 
-// Why a message cannot become a turn (`send` refuses it).
-enum class ResultadoEnvio {
-  enviado,
-  enfileirado,
-  enfileiradoEmPausa,
-  filaCheia,
-  indisponivel,
-  internetDesligada,
-  internetIndisponivel,
-  vazio,
-};
 
 // Why the engine cannot answer in the current conversation; texts already
 // translated for display.
@@ -225,6 +214,12 @@ public:
   bool mcpCravadoNaConversa(const std::optional<Conversation> &c);
   std::optional<regras::FichaMcp> mcpSistemaFixoDe(const std::optional<Conversation> &c);
   QString _instrucaoMcpDe(const std::optional<Conversation> &c);
+
+  // Sending a message.
+  QCoro::Task<ResultadoEnvio> send(QString texto, QList<ContentPart> anexos = {},
+                                   bool aguardarConclusao = true);
+  QCoro::Task<ResultadoEnvio> sendEm(QString conversaId, QString texto, QList<ContentPart> anexos = {});
+  QCoro::Task<void> _tituloProvisorio(Conversation c, QString texto);
 
   // Why the conversation cannot run, and web search.
   std::optional<MotivoSemConversa> porQueNaoDaParaConversar();
