@@ -12,7 +12,7 @@
 namespace {
 
 QString caminho(const char *nome) {
-  return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("prompts/%1.txt").arg(QString::fromUtf8(nome)));
+  return QStringLiteral(PASTA_DOS_PROMPTS "/%1.txt").arg(QString::fromUtf8(nome));
 }
 
 PecasDoPrompt comuns() {
