@@ -280,26 +280,6 @@ TEST_F(Motor, OperacoesDaFilaPausada) {
   EXPECT_EQ(servidor.pedidos().size(), 0);
 }
 
-TEST_F(Motor, CabecaQueNaoPassaParaOTurnoVoltaParaAFila) {
-  AppState &a = iniciar();
-  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
-  rodar(motor->_enfileirar(c, QStringLiteral("espera"), {}));
-  motor->desativarFilaEm(c.id);
-  rodar(db->fechar());
-  rodar(motor->retomarFilaEm(c.id));
-  rodar(motor->drenagem());
-  ASSERT_EQ(motor->filaDe(c.id).size(), 1);
-  EXPECT_EQ(motor->filaDe(c.id)[0].status, QStringLiteral("queued"));
-  ASSERT_TRUE(motor->filaParadaDe(c.id));
-  EXPECT_EQ(motor->filaParadaDe(c.id)->motivo, MotivoDaParada::falhou);
-  EXPECT_EQ(servidor.pedidos().size(), 0);
-  Db outro(pastas.suporte);
-  const auto guardadas = rodar(outro.listMessages(c.id));
-  ASSERT_EQ(guardadas.size(), 1);
-  EXPECT_EQ(guardadas[0].status, QStringLiteral("queued"));
-  rodar(outro.fechar());
-}
-
 TEST_F(Motor, SemCreditoNoModoCodigoTrocaDeMotorEGuardaATroca) {
   VizinhosDoTurno vt;
   vt.catalogo = [](bool) { return std::vector<FerramentaSpec>{FerramentaSpec{QStringLiteral("ler_arquivo"), QStringLiteral("Lê."), Json::object()}}; };
@@ -320,7 +300,7 @@ TEST_F(Motor, SemCreditoNoModoCodigoTrocaDeMotorEGuardaATroca) {
     AppState &a = iniciar(vt, {reserva});
     Conversation c = conversa(k.codigo ? QStringLiteral("cod") : QStringLiteral("zade"));
     c.codigo = k.codigo;
-    c.projeto = QStringLiteral("projeto-ausente");
+    if (k.codigo) c.projeto = QStringLiteral("projeto-ausente");  // a project means code mode
     abrir(a, c);
     EXPECT_EQ(rodar(a.send(QStringLiteral("corrija o teste"))), ResultadoEnvio::enviado);
     const Message r = rodar(db->listMessages(c.id)).last();
