@@ -102,6 +102,9 @@ public:
   QSet<QString> _modoEscolhido;
   QHash<QString, QString> _avisosDoMotor;
   bool encerrando = false;
+  // Conversations with a send between its busy test and the start of its
+  // turn: a second send meanwhile waits in the queue, so the two keep their order.
+  QSet<QString> _enviandoEm;
 
   bool configured() const { return !providers.isEmpty(); }
   void notifyListeners() { Q_EMIT mudou(); }

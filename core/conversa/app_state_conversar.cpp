@@ -7,6 +7,7 @@
 #include "data/base/texto.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QUrl>
 
 std::optional<MotivoSemConversa> AppState::porQueNaoDaParaConversar() {
@@ -252,10 +253,18 @@ QCoro::Task<ResultadoEnvio> AppState::send(QString texto, QList<ContentPart> ane
     co_return *bloqueio;
   }
   // A message never overtakes the ones already waiting.
-  if (_conversaOcupada(c->id) || vizinhos.motor.temFila(c->id)) {
+  if (_conversaOcupada(c->id) || vizinhos.motor.temFila(c->id) || _enviandoEm.contains(c->id)) {
     GUARDADO(eu, const ResultadoEnvio r = co_await vizinhos.motor.enfileirar(*c, t, anexos));
     co_return r;
   }
+  _enviandoEm.insert(c->id);
+  struct Liberar {
+    QPointer<AppState> a;
+    QString id;
+    ~Liberar() {
+      if (a) a->_enviandoEm.remove(id);
+    }
+  } liberar{QPointer<AppState>(this), c->id};
   GUARDADO(eu, const bool existe = co_await db.conversationExists(c->id));
   if (!existe) {
     console::escrever(QStringLiteral("envio"),
@@ -274,6 +283,7 @@ QCoro::Task<ResultadoEnvio> AppState::send(QString texto, QList<ContentPart> ane
   GUARDADO(eu, co_await vizinhos.documentos.arquivarLocalmente(c->id));
   notifyListeners();
   auto turno = vizinhos.motor.gerarTurno(*c, m);
+  _enviandoEm.remove(c->id);
   if (aguardarConclusao) {
     GUARDADO(eu, co_await std::move(turno));
   }
@@ -296,10 +306,18 @@ QCoro::Task<ResultadoEnvio> AppState::sendEm(QString conversaId, QString texto,
     GUARDADO(eu, co_await _registrarBloqueioDePesquisa(*c, t, anexos, *bloqueio));
     co_return *bloqueio;
   }
-  if (_conversaOcupada(c->id) || vizinhos.motor.temFila(c->id)) {
+  if (_conversaOcupada(c->id) || vizinhos.motor.temFila(c->id) || _enviandoEm.contains(c->id)) {
     GUARDADO(eu, const ResultadoEnvio r = co_await vizinhos.motor.enfileirar(*c, t, anexos));
     co_return r;
   }
+  _enviandoEm.insert(c->id);
+  struct Liberar {
+    QPointer<AppState> a;
+    QString id;
+    ~Liberar() {
+      if (a) a->_enviandoEm.remove(id);
+    }
+  } liberar{QPointer<AppState>(this), c->id};
   GUARDADO(eu, const QList<Message> anteriores = co_await db.listMessages(c->id));
   const Message m = _mensagemDoUsuario(c->id, t, anexos, anteriores);
   GUARDADO(eu, co_await db.upsertMessage(m));

@@ -400,7 +400,8 @@ TEST_F(ProgramaLigado, UmaMensagemEhRespondidaPeloTransporte) {
   p.name = QStringLiteral("Modelos locais");
   p.baseUrl = servidor.urlV1();
   p.model = QStringLiteral("m1");
-  rodar(s.saveProvider(p, QStringLiteral("chave-local")));
+  rodar(s.saveProvider(p));  // no vault here: the key is kept in memory
+  AppState::chavesDaSessao.insert(p.id, QStringLiteral("chave-local"));
   const Conversation c = rodar(s.newConversation(std::nullopt, p, false));
   EXPECT_EQ(rodar(s.send(QStringLiteral("Oi"))), ResultadoEnvio::enviado);
   const QList<Message> l = rodar(Db::instance().listMessages(c.id));

@@ -237,7 +237,7 @@ TEST_F(Motor, DoisEnviosNaConversaOciosaRespondemAmbosEmOrdem) {
   auto um = a.send(QStringLiteral("um"), {}, false);
   auto dois = a.send(QStringLiteral("dois"), {}, false);
   EXPECT_EQ(rodar(std::move(um)), ResultadoEnvio::enviado);
-  EXPECT_EQ(rodar(std::move(dois)), ResultadoEnvio::enviado);
+  EXPECT_EQ(rodar(std::move(dois)), ResultadoEnvio::enfileirado);  // waits for the first, in order
   ASSERT_TRUE(esperar([&] { return servidor.pedidos().size() == 2 && turnosParados() && motor->filaDe(c.id).isEmpty(); }));
   QStringList ordem;
   for (const Message &m : rodar(db->listMessages(c.id))) ordem << m.role + QLatin1Char(':') + m.status;
