@@ -4,6 +4,7 @@
 #include "app/binding_do_vexora.h"
 #include "core/config/cerebro.h"
 #include "core/conversa/app_state.h"
+#include "core/conversa/motor_de_turno.h"
 #include "core/shell/falha_operacional.h"
 #include "core/shell/idioma.h"
 #include "core/shell/notificacoes.h"
@@ -52,7 +53,11 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
       QStringLiteral("estado.documentos"),
-      QStringLiteral("estado.motor"),
+      // The delivery of a message into another chat belongs to the tool callback.
+      QStringLiteral("estado.motor.ligarEntregaEntreZades"),
+      // A message sent from one conversation into another's queue keeps its
+      // origin: the queue does not carry it yet.
+      QStringLiteral("estado.motor.enfileirarRecado"),
       // Lower layers: the account's refusal check (the classification reads
       // the refusal codes itself meanwhile), the vendor runtimes, the
       // personality service.
@@ -86,6 +91,8 @@ void ligarTransportes() {
 }
 
 namespace {
+
+void ligarMotor();
 
 // The program's version from its build, for the transports, the log and
 // the reports.
@@ -174,6 +181,19 @@ void ligarEstado(Aplicativo &a) {
   AppState::instance().vizinhos.shell.avisar = [](QString titulo, QString texto) {
     Notificacoes::instance().avisar(texto, titulo);
   };
+  ligarMotor();
+}
+
+// The turn engine answers through the transports; the neighbours it shares
+// with the shell are wired here, the others keep their defaults until built.
+void ligarMotor() {
+  MotorDeTurno &m = MotorDeTurno::instance();
+  m.vizinhos.iniciarServico = [](QString texto) { Notificacoes::instance().iniciarServico(texto); };
+  m.vizinhos.pararServico = [] { Notificacoes::instance().pararServico(); };
+  m.vizinhos.avisar = [](QString titulo, QString corpo, int id) {
+    Notificacoes::instance().avisar(corpo, titulo, id);
+  };
+  m.ligar();
 }
 
 // Notices for the person: shown on this computer unless they are looking at

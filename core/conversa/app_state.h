@@ -27,17 +27,6 @@
 #include <memory>
 #include <optional>
 
-// Why a message cannot become a turn (`send` refuses it).
-enum class ResultadoEnvio {
-  enviado,
-  enfileirado,
-  enfileiradoEmPausa,
-  filaCheia,
-  indisponivel,
-  internetDesligada,
-  internetIndisponivel,
-  vazio,
-};
 
 // Why the engine cannot answer in the current conversation; texts already
 // translated for display.
@@ -160,6 +149,9 @@ public:
   QSet<QString> _resumindo;
   std::map<QString, std::shared_ptr<ExecucaoCoalescida>> _resumidores;
   bool compactando = false;
+  // Conversations with a send between its busy test and the start of its
+  // turn: a second send meanwhile waits in the queue, so the two keep their order.
+  QSet<QString> _enviandoEm;
 
   bool configured() const { return !providers.isEmpty(); }
   void notifyListeners() { Q_EMIT mudou(); }
@@ -272,6 +264,12 @@ public:
   bool mcpCravadoNaConversa(const std::optional<Conversation> &c);
   std::optional<regras::FichaMcp> mcpSistemaFixoDe(const std::optional<Conversation> &c);
   QString _instrucaoMcpDe(const std::optional<Conversation> &c);
+
+  // Sending a message.
+  QCoro::Task<ResultadoEnvio> send(QString texto, QList<ContentPart> anexos = {},
+                                   bool aguardarConclusao = true);
+  QCoro::Task<ResultadoEnvio> sendEm(QString conversaId, QString texto, QList<ContentPart> anexos = {});
+  QCoro::Task<void> _tituloProvisorio(Conversation c, QString texto);
 
   // Why the conversation cannot run, and web search.
   std::optional<MotivoSemConversa> porQueNaoDaParaConversar();

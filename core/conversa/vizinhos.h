@@ -5,6 +5,8 @@
 #include "core/conversa/regras.h"
 
 #include "data/base/json.h"
+#include "data/registros/conversation.h"
+#include "data/registros/message.h"
 #include "data/registros/provider_profile.h"
 
 #include "data/registros/content_part.h"
@@ -38,6 +40,18 @@ ExecucaoDaTarefa execucaoInicial(bool porAlteracao, qint64 agora, QString pedido
 // The send of an engine that does not exist yet: `indisponivel`.
 QCoro::Task<ResultadoEnvio> envioIndisponivel(QString texto, QList<ContentPart> anexos,
                                               bool aguardarConclusao);
+
+// What became of a sent message.
+enum class ResultadoEnvio {
+  enviado,
+  enfileirado,
+  enfileiradoEmPausa,
+  filaCheia,
+  indisponivel,
+  internetDesligada,
+  internetIndisponivel,
+  vazio,
+};
 
 // A project as the engine needs to know it.
 enum class OndeMora { local, ssh, rede };
@@ -333,6 +347,15 @@ struct Vizinhos {
         enfileirarRecado = recadoSemFila;
     // Messages waiting in a conversation's send queue.
     std::function<int(QString conversaId)> tamanhoDaFila = [](QString) { return 0; };
+    // The send road: a turn for a stored request, the queue of a busy
+    // conversation, whether a conversation has waiting messages.
+    std::function<QCoro::Task<void>(Conversation, std::optional<Message> pedido)> gerarTurno =
+        [](Conversation, std::optional<Message>) -> QCoro::Task<void> { co_return; };
+    std::function<QCoro::Task<ResultadoEnvio>(Conversation, QString texto, QList<ContentPart> anexos)>
+        enfileirar = [](Conversation, QString, QList<ContentPart>) -> QCoro::Task<ResultadoEnvio> {
+      co_return ResultadoEnvio::filaCheia;
+    };
+    std::function<bool(QString conversaId)> temFila = [](QString) { return false; };
   } motor;
 
   // Desktop notices.

@@ -21,6 +21,7 @@
 #include "llm/openai_compat.h"
 #include "data/base/pastas.h"
 #include "support/rodar.h"
+#include "tools/modelos/servidor_de_modelos.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -55,7 +56,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 6 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 107 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 110 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -232,6 +233,9 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.motor", v.motor, p.motor, enviar),
       GANCHO("estado.motor", v.motor, p.motor, enfileirarRecado),
       GANCHO("estado.motor", v.motor, p.motor, tamanhoDaFila),
+      GANCHO("estado.motor", v.motor, p.motor, gerarTurno),
+      GANCHO("estado.motor", v.motor, p.motor, enfileirar),
+      GANCHO("estado.motor", v.motor, p.motor, temFila),
       GANCHO("estado.shell", v.shell, p.shell, avisar),
   };
 }
@@ -421,4 +425,29 @@ TEST_F(ProgramaLigado, GanchosLigadosAgem) {
 
   aplicativo->estado.novoZade();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !s.current; }, 10000));
+}
+
+// The shipped program answers a message through the OpenAI-compatible
+// transport, with the turn engine behind the state's hooks.
+TEST_F(ProgramaLigado, UmaMensagemEhRespondidaPeloTransporte) {
+  ASSERT_TRUE(pronto);
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirPadrao(QStringLiteral("chat"),
+                         modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+  AppState &s = AppState::instance();
+  ProviderProfile p;
+  p.id = QStringLiteral("substituto");
+  p.name = QStringLiteral("Modelos locais");
+  p.baseUrl = servidor.urlV1();
+  p.model = QStringLiteral("m1");
+  rodar(s.saveProvider(p));  // no vault here: the key is kept in memory
+  AppState::chavesDaSessao.insert(p.id, QStringLiteral("chave-local"));
+  const Conversation c = rodar(s.newConversation(std::nullopt, p, false));
+  EXPECT_EQ(rodar(s.send(QStringLiteral("Oi"))), ResultadoEnvio::enviado);
+  const QList<Message> l = rodar(Db::instance().listMessages(c.id));
+  ASSERT_EQ(l.size(), 2);
+  EXPECT_EQ(l[1].status, QStringLiteral("completed"));
+  EXPECT_EQ(l[1].text(), QStringLiteral("Olá! Como posso ajudar você hoje? 🙂"));
+  EXPECT_EQ(servidor.ultimo().cabecalho("Authorization"), QByteArray("Bearer chave-local"));
 }
