@@ -127,7 +127,7 @@ TEST_F(Turnos, DesfazerOTurnoDevolveOsBytesEmPastaComGitSemTocarNoRepositorio) {
     const QString statusAntes = git(pasta, {"status", "--porcelain"});
     // Index entries, refs and objects; git status refreshes the index file's
     // stat cache, which is not its content.
-    auto repositorio = [&] {
+    auto repositorio = [&]() -> QString {
       return git(pasta, {"ls-files", "-s"}) + git(pasta, {"show-ref", "--head"}) +
              QString::fromLatin1(digestoDaPasta(pasta + QStringLiteral("/.git/objects")));
     };
