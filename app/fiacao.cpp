@@ -1,5 +1,4 @@
 #include "app/fiacao.h"
-#include "app/fiacao_da_lista.h"
 
 #include "app/aplicativo.h"
 #include "app/binding_do_vexora.h"
@@ -33,10 +32,11 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("arranque.permissoes"),
       QStringLiteral("arranque.areaDeTrabalho"),
       QStringLiteral("arranque.navegador"),
-      // The window: account and sync, external executors, the updater, team
-      // space, messenger.
+      // The window: account and sync, external executors, the conversation
+      // list's notice pages, the updater, team space, messenger.
       QStringLiteral("aplicativo.conta"),
       QStringLiteral("aplicativo.executores"),
+      QStringLiteral("aplicativo.lista"),
       QStringLiteral("aplicativo.atualizacoes"),
       QStringLiteral("aplicativo.equipe"),
       QStringLiteral("aplicativo.mensagens"),
@@ -63,8 +63,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("mensagem.estado.avaliarResposta"),
       QStringLiteral("mensagem.estado.editarBlocoDeTexto"),
       QStringLiteral("mensagem.vizinhos"),
-      // The conversation list's shared team rooms.
-      QStringLiteral("lista.equipe"),
   };
   return lista;
 }
@@ -225,5 +223,4 @@ void ligarServicos(Aplicativo &a) {
   a.traducao.revisarIdioma = [] { return Idioma::instance().revisar(); };
   ligarRelatos();
   ligarMensagens(ServicosDaMensagem::instance().ganchos, [] () -> AppState & { return AppState::instance(); });
-  ligarLista(a);
 }
