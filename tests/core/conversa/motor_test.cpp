@@ -504,3 +504,19 @@ TEST(MotorRegras, GeracaoDeImagemPelasCapacidadesDoModelo) {
   ProviderProfile semFlag;
   EXPECT_FALSE(MotorDeTurno::modeloPodeGerarImagem(semFlag, QStringLiteral("m")));
 }
+
+// The state and its engine are destroyed while an answer streams: when the
+// connection then drops, nothing of them is touched (run under
+// AddressSanitizer to see a touch).
+TEST_F(Motor, DestruidoNoMeioDoTurnoNadaMaisOToca) {
+  servidor.enfileirar(emEspera({pedaco("content", "Meio caminho")}));
+  AppState &a = iniciar();
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("oi"), {}, false)), ResultadoEnvio::enviado);
+  ASSERT_TRUE(esperar([&] { return a.mensagemViva(c.id) && !texto(*a.mensagemViva(c.id)).isEmpty(); }));
+  motor.reset();
+  estado.reset();
+  servidor.parar();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  QTest::qWait(50);
+}
