@@ -182,6 +182,16 @@ protected:
   SQLite::Statement &stmt(const std::string &sql);
   // Worker side: run one statement with its parameters.
   std::vector<Linha> consultar(const std::string &sql, const std::vector<ValorDaColuna> &p = {});
+  // The rows as records, each converted as it is read (a long list never
+  // holds its row forms and its records at once).
+  template <typename T>
+  QList<T> registros(const std::string &sql, const std::vector<ValorDaColuna> &p = {}) {
+    QList<T> r;
+    percorrer(sql, p, [&r](const Linha &l) { r << T::fromRow(l); });
+    return r;
+  }
+  void percorrer(const std::string &sql, const std::vector<ValorDaColuna> &p,
+                 const std::function<void(const Linha &)> &cada);
   int executar(const std::string &sql, const std::vector<ValorDaColuna> &p = {});
   // INSERT [OR REPLACE] of a record's row form.
   void inserir(const char *tabela, const Linha &linha, bool substituir);

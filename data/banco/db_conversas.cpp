@@ -9,20 +9,6 @@ namespace {
 
 using Parametros = std::vector<ValorDaColuna>;
 
-QList<Conversation> conversas(const std::vector<Linha> &linhas) {
-  QList<Conversation> r;
-  r.reserve(qsizetype(linhas.size()));
-  for (const Linha &l : linhas) r << Conversation::fromRow(l);
-  return r;
-}
-
-QList<Message> mensagens(const std::vector<Linha> &linhas) {
-  QList<Message> r;
-  r.reserve(qsizetype(linhas.size()));
-  for (const Linha &l : linhas) r << Message::fromRow(l);
-  return r;
-}
-
 std::optional<Conversation> primeira(const std::vector<Linha> &linhas) {
   if (linhas.empty()) return std::nullopt;
   return Conversation::fromRow(linhas.front());
@@ -130,7 +116,7 @@ QCoro::Task<QList<Conversation>> Db::listConversations(FiltroDeConversas filtro)
     }
     sql += " ORDER BY c.pinned DESC, c.updated_at DESC";
     if (filtro.limit >= 1) sql += " LIMIT " + std::to_string(filtro.limit);
-    return conversas(consultar(sql, p));
+    return registros<Conversation>(sql, p);
   });
   co_return co_await f;
 }
@@ -139,7 +125,7 @@ QCoro::Task<QList<Conversation>> Db::listConversationsDaConta(QString conta) {
   auto aberto = db();
   co_await aberto;
   auto f = naConexao([this, conta](SQLite::Database &) {
-    return conversas(consultar("SELECT * FROM conversations WHERE conta = ?", {conta}));
+    return registros<Conversation>("SELECT * FROM conversations WHERE conta = ?", {conta});
   });
   co_return co_await f;
 }
@@ -148,11 +134,11 @@ QCoro::Task<QList<Conversation>> Db::listPendentesDeVinculo(QString conta, qint6
   auto aberto = db();
   co_await aberto;
   auto f = naConexao([this, conta, desde](SQLite::Database &) {
-    return conversas(consultar(
+    return registros<Conversation>(
         "SELECT * FROM conversations WHERE remote_id IS NULL AND sincroniza = 1 "
         "AND segundo_plano = 0 AND created_at >= ? AND (conta = ? OR conta = '') "
         "ORDER BY created_at DESC LIMIT 200",
-        {desde, conta}));
+        {desde, conta});
   });
   co_return co_await f;
 }
@@ -161,10 +147,10 @@ QCoro::Task<QList<Conversation>> Db::listVinculadasEntre(QString conta, qint64 d
   auto aberto = db();
   co_await aberto;
   auto f = naConexao([this, conta, de, ate](SQLite::Database &) {
-    return conversas(consultar(
+    return registros<Conversation>(
         "SELECT * FROM conversations WHERE remote_id IS NOT NULL AND segundo_plano = 0 "
         "AND created_at >= ? AND created_at <= ? AND (conta = ? OR conta = '') LIMIT 50",
-        {de, ate, conta}));
+        {de, ate, conta});
   });
   co_return co_await f;
 }
@@ -186,8 +172,8 @@ QCoro::Task<QList<Conversation>> Db::listConversasEmSegundoPlano() {
   auto aberto = db();
   co_await aberto;
   auto f = naConexao([this](SQLite::Database &) {
-    return conversas(
-        consultar("SELECT * FROM conversations WHERE segundo_plano = 1 ORDER BY updated_at DESC"));
+    return registros<Conversation>(
+        "SELECT * FROM conversations WHERE segundo_plano = 1 ORDER BY updated_at DESC");
   });
   co_return co_await f;
 }
@@ -342,8 +328,8 @@ QCoro::Task<QList<Message>> Db::listMessages(QString conversationId) {
   auto aberto = db();
   co_await aberto;
   auto f = naConexao([this, conversationId](SQLite::Database &) {
-    return mensagens(consultar(
-        "SELECT * FROM messages WHERE conversation_id = ? ORDER BY created_at ASC", {conversationId}));
+    return registros<Message>(
+        "SELECT * FROM messages WHERE conversation_id = ? ORDER BY created_at ASC", {conversationId});
   });
   co_return co_await f;
 }
@@ -352,8 +338,8 @@ QCoro::Task<QList<Message>> Db::listMessagesEmAndamento() {
   auto aberto = db();
   co_await aberto;
   auto f = naConexao([this](SQLite::Database &) {
-    return mensagens(consultar("SELECT * FROM messages WHERE role = 'assistant' AND "
-                               "status = 'streaming' ORDER BY created_at ASC"));
+    return registros<Message>("SELECT * FROM messages WHERE role = 'assistant' AND "
+                               "status = 'streaming' ORDER BY created_at ASC");
   });
   co_return co_await f;
 }

@@ -30,10 +30,16 @@ struct Reiniciar {
 } // namespace
 
 std::vector<Linha> Db::consultar(const std::string &sql, const std::vector<ValorDaColuna> &p) {
+  std::vector<Linha> linhas;
+  percorrer(sql, p, [&linhas](const Linha &l) { linhas.push_back(l); });
+  return linhas;
+}
+
+void Db::percorrer(const std::string &sql, const std::vector<ValorDaColuna> &p,
+                   const std::function<void(const Linha &)> &cada) {
   SQLite::Statement &s = stmt(sql);
   Reiniciar r{s};
   for (std::size_t i = 0; i < p.size(); ++i) ligar(s, int(i + 1), p[i]);
-  std::vector<Linha> linhas;
   QStringList nomes;
   while (s.executeStep()) {
     const int n = s.getColumnCount();
@@ -52,9 +58,8 @@ std::vector<Linha> Db::consultar(const std::string &sql, const std::vector<Valor
         v = QString::fromUtf8(static_cast<const char *>(c.getBlob()), c.getBytes());
       l.acrescentar(nomes[i], std::move(v));
     }
-    linhas.push_back(std::move(l));
+    cada(l);
   }
-  return linhas;
 }
 
 int Db::executar(const std::string &sql, const std::vector<ValorDaColuna> &p) {

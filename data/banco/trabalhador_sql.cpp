@@ -3,10 +3,22 @@
 #include <QMetaObject>
 #include <QSemaphore>
 
+#include <chrono>
+#include <thread>
+
 namespace trabalhador {
 
 void retomarEm(QObject *contexto, std::coroutine_handle<> h) {
   QMetaObject::invokeMethod(contexto, [h] { h.resume(); }, Qt::QueuedConnection);
+}
+
+bool esperarPronto(const std::function<bool()> &pronto) {
+  const auto ate = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+  while (std::chrono::steady_clock::now() < ate) {
+    if (pronto()) return true;
+    std::this_thread::yield();
+  }
+  return false;
 }
 
 QObject *contextoDestaThread() {
@@ -31,12 +43,18 @@ TrabalhadorSql::~TrabalhadorSql() {
 
 void TrabalhadorSql::laco() {
   for (;;) {
+    // A turn's saves come one right after the other: staying awake a moment
+    // after a job spares the next one a sleeping thread's wake-up.
+    const auto ate = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    while (_vazia.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < ate)
+      std::this_thread::yield();
     std::function<void()> f;
     {
       std::unique_lock l(_trava);
       _haTrabalho.wait(l, [this] { return !_fila.empty(); });
       f = std::move(_fila.front());
       _fila.pop_front();
+      _vazia.store(_fila.empty(), std::memory_order_release);
     }
     if (!f) return;
     f();
@@ -47,6 +65,7 @@ void TrabalhadorSql::postar(std::function<void()> f) {
   {
     std::lock_guard l(_trava);
     _fila.push_back(std::move(f));
+    _vazia.store(false, std::memory_order_release);
   }
   _haTrabalho.notify_one();
 }

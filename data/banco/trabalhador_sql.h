@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QThread>
+#include <atomic>
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
@@ -16,6 +17,8 @@ namespace trabalhador {
 
 // Resumes `h` on the thread of `contexto`, through that thread's event loop.
 void retomarEm(QObject *contexto, std::coroutine_handle<> h);
+// Polls `pronto` for a short while; true when it turned true meanwhile.
+bool esperarPronto(const std::function<bool()> &pronto);
 // An object of the calling thread, made on its first use there.
 QObject *contextoDestaThread();
 
@@ -55,6 +58,13 @@ public:
     return _e->pronto;
   }
   bool await_suspend(std::coroutine_handle<> h) {
+    // Most statements finish within a fraction of a millisecond: waiting that
+    // long here costs less than a trip through the event loop.
+    if (trabalhador::esperarPronto([this] {
+          std::lock_guard l(_e->trava);
+          return _e->pronto;
+        }))
+      return false;
     QObject *c = trabalhador::contextoDestaThread();
     std::lock_guard l(_e->trava);
     if (_e->pronto) return false;
@@ -111,5 +121,6 @@ private:
   std::condition_variable _haTrabalho;
   // An empty job ends the thread.
   std::deque<std::function<void()>> _fila;
+  std::atomic<bool> _vazia{true};
   QThread *_thread;
 };
