@@ -134,7 +134,9 @@ Rectangle {
             id: menuDoBotao
             objectName: "menu-" + m.nome
             itens: m.itens
-            onEscolhido: (v) => m.comando(v)
+            // Focus goes back to the menu's button before the entry acts, so a
+            // dialog it opens gives the focus back there.
+            onEscolhido: (v) => { m.forceActiveFocus(); m.comando(v) }
         }
     }
 
