@@ -8,7 +8,8 @@ Popup {
     id: ficha
     objectName: "fichaDaPasta"
     property var dados: ({})
-    width: 420
+    // 420 wide, narrower in a narrow window.
+    width: Math.min(420, parent ? parent.width - 8 : 420)
     padding: 18
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
