@@ -137,7 +137,10 @@ TEST_P(TelaDaListaNosTemas, ListaMenuDaLinhaRenomearEFichaDaPasta) {
   QTest::qWaitFor([&] { return item(QStringLiteral("menu-p:Obra da casa"))->parentItem()->opacity() == 1; }, 2000);
   clicar(QStringLiteral("menu-p:Obra da casa"));
   ASSERT_TRUE(aberto(QStringLiteral("menuDaPasta")));
-  clicar(QStringLiteral("menu-detalhes"));
+  // "Detalhes" chosen as a screen reader does.
+  QAccessibleInterface *detalhes = QAccessible::queryAccessibleInterface(item(QStringLiteral("menu-detalhes")));
+  ASSERT_TRUE(detalhes && detalhes->actionInterface());
+  detalhes->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   ASSERT_TRUE(aberto(QStringLiteral("fichaDaPasta")));
   QTest::qWait(50);
   EXPECT_EQ(item(QStringLiteral("tituloDaFicha"))->property("text").toString(), QStringLiteral("Obra da casa"));
