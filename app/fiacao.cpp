@@ -1,4 +1,5 @@
 #include "app/fiacao.h"
+#include "app/fiacao_da_lista.h"
 
 #include "app/aplicativo.h"
 #include "app/binding_do_vexora.h"
@@ -34,11 +35,10 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("arranque.permissoes"),
       QStringLiteral("arranque.areaDeTrabalho"),
       QStringLiteral("arranque.navegador"),
-      // The window: account and sync, external executors, the conversation
-      // list's notice pages, the updater, team space, messenger.
+      // The window: account and sync, external executors, the updater, team
+      // space, messenger.
       QStringLiteral("aplicativo.conta"),
       QStringLiteral("aplicativo.executores"),
-      QStringLiteral("aplicativo.lista"),
       QStringLiteral("aplicativo.atualizacoes"),
       QStringLiteral("aplicativo.equipe"),
       QStringLiteral("aplicativo.mensagens"),
@@ -67,6 +67,8 @@ const QStringList &vizinhosPorConstruir() {
       // The message views: the project files, file viewer, hosted screens,
       // previews and downloads.
       QStringLiteral("mensagem.vizinhos"),
+      // The conversation list's shared team rooms.
+      QStringLiteral("lista.equipe"),
   };
   return lista;
 }
@@ -245,4 +247,5 @@ void ligarServicos(Aplicativo &a) {
   a.traducao.revisarIdioma = [] { return Idioma::instance().revisar(); };
   ligarRelatos();
   ligarMensagens(ServicosDaMensagem::instance().ganchos, [] () -> AppState & { return AppState::instance(); });
+  ligarLista(a);
 }

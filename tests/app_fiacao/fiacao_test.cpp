@@ -2,6 +2,8 @@
 #include "app/fiacao.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "core/config/cerebro.h"
+#include "ui/lista/lista_de_conversas.h"
+#include "data/banco/db.h"
 #include "core/conversa/app_state.h"
 #include "core/shell/bandeja.h"
 #include "core/shell/deep_links.h"
@@ -60,6 +62,7 @@ static_assert(sizeof(Vizinhos) == 110 * kF, "a hook of the application state is 
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
+static_assert(sizeof(GanchosDaLista) == 12 * kF, "a hook of the conversation list is missing from the list");
 
 QList<Gancho> ganchosDeArranque(const GanchosDoArranque &g) {
   const GanchosDoArranque p;
@@ -262,6 +265,29 @@ QList<Gancho> ganchosDaMensagem() {
   };
 }
 
+// The conversation list's hooks: the shipped program installs a list whose
+// hooks reach the state.
+QList<Gancho> ganchosDaLista() {
+  ListaDeConversas *l = ListaDeConversas::atual();
+  if (!l) return {Gancho{QStringLiteral("lista"), QStringLiteral("instalada"), false}};
+  const GanchosDaLista &g = l->ganchos();
+  const GanchosDaLista p;
+  return {
+      GANCHO("lista", g, p, conta),
+      GANCHO("lista", g, p, temConta),
+      GANCHO("lista", g, p, conversaAtual),
+      GANCHO("lista", g, p, conversaGerando),
+      GANCHO("lista", g, p, abrirConversa),
+      GANCHO("lista", g, p, novoZade),
+      GANCHO("lista", g, p, novaConversaNaPasta),
+      GANCHO("lista", g, p, conversasMudaram),
+      GANCHO("lista", g, p, assinatura),
+      GANCHO("lista", g, p, abrirEmJanela),
+      GANCHO("lista", g, p, agoraMs),
+      GANCHO("lista.equipe", g, p, salasCompartilhadas),
+  };
+}
+
 // Hooks of the services themselves: empty until someone assigns them.
 #define SERVICO(grupo, campo, atual)                                                               \
   Gancho { QStringLiteral(grupo), QStringLiteral(campo), static_cast<bool>(atual) }
@@ -341,7 +367,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   ASSERT_TRUE(pronto);
   QList<Gancho> todos = ganchosDeArranque(aplicativo->ganchos());
   todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
-        << ganchosDosServicos() << ganchosDaMensagem();
+        << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;
@@ -354,6 +380,33 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   }
   for (const QString &v : vizinhosPorConstruir())
     EXPECT_TRUE(conhecidos.contains(v)) << "no such hook group: " << v.toStdString();
+}
+
+// The list of the shipped program reads the program's database and opens
+// what it lists in the application state.
+TEST_F(ProgramaLigado, ListaLeOBancoDoProgramaEAbreNoEstado) {
+  ASSERT_TRUE(pronto);
+  ListaDeConversas *lista = ListaDeConversas::atual();
+  ASSERT_TRUE(lista);
+  Conversation c;
+  c.id = QStringLiteral("da-lista");
+  c.title = QStringLiteral("Da lista");
+  c.createdAt = c.updatedAt = QDateTime::currentMSecsSinceEpoch();
+  rodar(Db::instance().upsertConversation(c));
+  Message m;
+  m.id = QStringLiteral("da-lista-m");
+  m.conversationId = c.id;
+  m.role = QStringLiteral("user");
+  m.parts = {ContentPart::text(QStringLiteral("oi"))};
+  rodar(Db::instance().upsertMessage(m));
+  rodar(lista->recarregar());
+  bool listada = false;
+  for (const auto &e : lista->entradas()) listada = listada || e.conversa.id == c.id;
+  EXPECT_TRUE(listada);
+  lista->abrir(c.id);
+  EXPECT_TRUE(QTest::qWaitFor([] {
+    return AppState::instance().current && AppState::instance().current->id == QLatin1String("da-lista");
+  }, 5000));
 }
 
 // What the wired hooks do, through the services that read them.

@@ -324,6 +324,12 @@ void ListaDeConversas::estadoMudou_() {
 
 void ListaDeConversas::_falhar(const QString &texto) { Q_EMIT falhou(texto); }
 
+void ListaDeConversas::primeiraLeitura() {
+  // The stand-in over services nobody opened reads nothing.
+  if (g_instalada != this || _carregou || _carregando) return;
+  recarregar();
+}
+
 void ListaDeConversas::buscar(const QString &texto) {
   if (texto == _busca) return;
   _busca = texto;
@@ -480,31 +486,24 @@ QVariantMap ListaDeConversas::fichaDaPasta(const QString &nome) const {
 
 // --- actions ---------------------------------------------------------------
 
-QCoro::Task<bool> ListaDeConversas::fixar(QString id) {
+// Every row and folder action: the stored change first; a failure is told
+// in the action's own words and leaves the stored rows as they were; a
+// change the state holds makes it read again; the list reloads either way.
+QCoro::Task<bool> ListaDeConversas::_aplicar(const char *acao, QString falha,
+                                             std::function<QCoro::Task<bool>(QString &recusa)> mudanca,
+                                             bool avisarEstado) {
   QPointer<ListaDeConversas> self(this);
-  std::optional<bool> fixada;
-  for (const Conversation &c : _carregadas)
-    if (c.id == id) fixada = c.pinned;
   bool ok = false;
+  QString recusa;
   try {
-    if (!fixada) {
-      auto espera3 = _db.getConversation(id);
-      const auto c = co_await espera3;
-      if (c) fixada = c->pinned;
-    }
-    if (fixada) {
-      const bool nova = !*fixada;
-      Mudanca m;
-      m.fixada = nova;
-      auto escrita = mudarConversa(_db, id, m);
-      ok = co_await escrita;
-    }
+    auto espera = mudanca(recusa);
+    ok = co_await espera;
   } catch (const std::exception &e) {
-    qWarning("[lista] fixar: %s", e.what());
+    qWarning("[lista] %s: %s", acao, e.what());
   }
   if (!self) co_return ok;
-  if (!ok) _falhar(t(QStringLiteral("Não foi possível fixar a conversa.")));
-  if (ok && _ganchos.conversasMudaram) {
+  if (!ok) _falhar(recusa.isEmpty() ? falha : recusa);
+  if (ok && avisarEstado && _ganchos.conversasMudaram) {
     auto aviso = _ganchos.conversasMudaram();
     co_await aviso;
   }
@@ -512,82 +511,67 @@ QCoro::Task<bool> ListaDeConversas::fixar(QString id) {
     auto leitura = self->recarregar();
     co_await leitura;
   }
+  co_return ok;
+}
+
+QCoro::Task<bool> ListaDeConversas::fixar(QString id) {
+  std::optional<bool> fixada;
+  for (const Conversation &c : _carregadas)
+    if (c.id == id) fixada = c.pinned;
+  auto r = _aplicar("fixar", t(QStringLiteral("Não foi possível fixar a conversa.")),
+                    [this, id, fixada](QString &) mutable -> QCoro::Task<bool> {
+                      if (!fixada) {
+                        auto leitura = _db.getConversation(id);
+                        const auto c = co_await leitura;
+                        if (c) fixada = c->pinned;
+                      }
+                      if (!fixada) co_return false;
+                      Mudanca m;
+                      m.fixada = !*fixada;
+                      auto escrita = mudarConversa(_db, id, m);
+                      const bool ok = co_await escrita;
+                      co_return ok;
+                    });
+  const bool ok = co_await r;
   co_return ok;
 }
 
 QCoro::Task<bool> ListaDeConversas::renomear(QString id, QString texto) {
-  QPointer<ListaDeConversas> self(this);
-  bool ok = false;
-  try {
-    const QString titulo = lista::tituloParaGravar(texto);
-    Mudanca m;
-    m.titulo = titulo;
-    auto escrita = mudarConversa(_db, id, m);
-    ok = co_await escrita;
-  } catch (const std::exception &e) {
-    qWarning("[lista] renomear: %s", e.what());
-  }
-  if (!self) co_return ok;
-  if (!ok) _falhar(t(QStringLiteral("Não foi possível renomear a conversa.")));
-  if (ok && _ganchos.conversasMudaram) {
-    auto aviso = _ganchos.conversasMudaram();
-    co_await aviso;
-  }
-  if (self) {
-    auto leitura = self->recarregar();
-    co_await leitura;
-  }
+  auto r = _aplicar("renomear", t(QStringLiteral("Não foi possível renomear a conversa.")),
+                    [this, id, texto](QString &) -> QCoro::Task<bool> {
+                      Mudanca m;
+                      m.titulo = lista::tituloParaGravar(texto);
+                      auto escrita = mudarConversa(_db, id, m);
+                      const bool ok = co_await escrita;
+                      co_return ok;
+                    });
+  const bool ok = co_await r;
   co_return ok;
 }
 
 QCoro::Task<bool> ListaDeConversas::apagar(QString id) {
-  QPointer<ListaDeConversas> self(this);
-  bool ok = false;
-  try {
-    {
-      auto espera12 = _db.deleteConversation(id);
-      co_await espera12;
-    }
-    ok = true;
-  } catch (const std::exception &e) {
-    qWarning("[lista] apagar: %s", e.what());
-  }
-  if (!self) co_return ok;
-  if (!ok) _falhar(t(QStringLiteral("Não foi possível apagar a conversa.")));
-  if (ok && _ganchos.conversasMudaram) {
-    auto aviso = _ganchos.conversasMudaram();
-    co_await aviso;
-  }
-  if (self) {
-    auto leitura = self->recarregar();
-    co_await leitura;
-  }
+  auto r = _aplicar("apagar", t(QStringLiteral("Não foi possível apagar a conversa.")),
+                    [this, id](QString &) -> QCoro::Task<bool> {
+                      auto espera = _db.deleteConversation(id);
+                      co_await espera;
+                      co_return true;
+                    });
+  const bool ok = co_await r;
   co_return ok;
 }
 
 QCoro::Task<bool> ListaDeConversas::moverParaPasta(QString id, QString pasta) {
-  QPointer<ListaDeConversas> self(this);
   for (const Conversation &c : _carregadas)
     if (c.id == id && c.projeto == pasta) co_return true;
-  bool ok = false;
-  try {
-    Mudanca m;
-    m.pasta = pasta;
-    auto escrita = mudarConversa(_db, id, m);
-    ok = co_await escrita;
-  } catch (const std::exception &e) {
-    qWarning("[lista] mover: %s", e.what());
-  }
-  if (!self) co_return ok;
-  if (!ok) _falhar(t(QStringLiteral("Não foi possível mover a conversa.")));
-  if (ok && _ganchos.conversasMudaram) {
-    auto aviso = _ganchos.conversasMudaram();
-    co_await aviso;
-  }
-  if (self) {
-    auto leitura = self->recarregar();
-    co_await leitura;
-  }
+  auto r = _aplicar("mover", t(QStringLiteral("Não foi possível mover a conversa.")),
+                    [this, id, pasta](QString &) -> QCoro::Task<bool> {
+                      Mudanca m;
+                      m.pasta = pasta;
+                      auto escrita = mudarConversa(_db, id, m);
+                      const bool ok = co_await escrita;
+                      co_return ok;
+                    });
+  const bool ok = co_await r;
   co_return ok;
 }
 
@@ -627,107 +611,67 @@ QStringList trocado(QStringList l, const QString &de, const QString &para) {
 QCoro::Task<bool> ListaDeConversas::renomearPasta(QString de, QString para) {
   para = para.trimmed();
   if (para.isEmpty() || para == de) co_return false;
-  QPointer<ListaDeConversas> self(this);
-  bool ok = false;
-  try {
-    auto espera4 = daPasta(_db, de);
-    const QList<Conversation> dentro = co_await espera4;
-    for (Conversation c : dentro) {
-      c.projeto = para;
-      {
-        auto espera14 = _db.upsertConversation(c);
-        co_await espera14;
-      }
-    }
-    {
-      auto espera15 = _store.setPastas(trocado(_store.pastas(), de, para));
-      co_await espera15;
-    }
-    {
-      auto espera16 = _store.setOrdemPastas(trocado(_store.ordemPastas(), de, para));
-      co_await espera16;
-    }
-    {
-      auto espera17 = _store.setGruposRecolhidos(
-        trocado(_store.gruposRecolhidos(), QStringLiteral("p:") + de, QStringLiteral("p:") + para));
-      co_await espera17;
-    }
-    ok = true;
-  } catch (const std::exception &e) {
-    qWarning("[lista] renomear pasta: %s", e.what());
-  }
-  if (!self) co_return ok;
-  if (!ok) _falhar(t(QStringLiteral("Não foi possível renomear a pasta.")));
-  if (ok && _ganchos.conversasMudaram) {
-    auto aviso = _ganchos.conversasMudaram();
-    co_await aviso;
-  }
-  if (self) {
-    auto leitura = self->recarregar();
-    co_await leitura;
-  }
+  auto r = _aplicar("renomear pasta", t(QStringLiteral("Não foi possível renomear a pasta.")),
+                    [this, de, para](QString &) -> QCoro::Task<bool> {
+                      auto leitura = daPasta(_db, de);
+                      const QList<Conversation> dentro = co_await leitura;
+                      for (Conversation c : dentro) {
+                        c.projeto = para;
+                        auto escrita = _db.upsertConversation(c);
+                        co_await escrita;
+                      }
+                      auto pastas = _store.setPastas(trocado(_store.pastas(), de, para));
+                      co_await pastas;
+                      auto ordem = _store.setOrdemPastas(trocado(_store.ordemPastas(), de, para));
+                      co_await ordem;
+                      auto recolhidos = _store.setGruposRecolhidos(trocado(
+                          _store.gruposRecolhidos(), QStringLiteral("p:") + de, QStringLiteral("p:") + para));
+                      co_await recolhidos;
+                      co_return true;
+                    });
+  const bool ok = co_await r;
   co_return ok;
 }
 
 QCoro::Task<bool> ListaDeConversas::excluirPasta(QString nome, QString modo) {
   if (nome.isEmpty()) co_return false;
-  QPointer<ListaDeConversas> self(this);
-  bool ok = false;
-  QString recusa;
-  try {
-    // Every conversation of the folder, in the whole database.
-    auto espera5 = daPasta(_db, nome);
-    const QList<Conversation> dentro = co_await espera5;
-    if (modo == QLatin1String("levar")) {
-      for (const Conversation &c : dentro) {
-        auto apagar = _db.deleteConversation(c.id);
-        co_await apagar;
-      }
-    } else if (modo == QLatin1String("tirar")) {
-      for (Conversation c : dentro) {
-        c.projeto.clear();
-        {
-          auto espera18 = _db.upsertConversation(c);
-          co_await espera18;
+  auto r = _aplicar(
+      "excluir pasta", t(QStringLiteral("Não foi possível excluir a pasta.")),
+      [this, nome, modo](QString &recusa) -> QCoro::Task<bool> {
+        // Every conversation of the folder, in the whole database.
+        auto leitura = daPasta(_db, nome);
+        const QList<Conversation> dentro = co_await leitura;
+        if (modo == QLatin1String("levar")) {
+          for (const Conversation &c : dentro) {
+            auto apagar = _db.deleteConversation(c.id);
+            co_await apagar;
+          }
+        } else if (modo == QLatin1String("tirar")) {
+          for (Conversation c : dentro) {
+            c.projeto.clear();
+            auto escrita = _db.upsertConversation(c);
+            co_await escrita;
+          }
+        } else if (!dentro.isEmpty()) {
+          recusa = t(QStringLiteral("A pasta ainda tem conversas."));
+          co_return false;
         }
-      }
-    } else if (!dentro.isEmpty()) {
-      recusa = t(QStringLiteral("A pasta ainda tem conversas."));
-    }
-    if (recusa.isEmpty()) {
-      QStringList pastas = _store.pastas();
-      pastas.removeAll(nome);
-      {
-        auto espera19 = _store.setPastas(pastas);
-        co_await espera19;
-      }
-      QStringList ordem = _store.ordemPastas();
-      ordem.removeAll(nome);
-      {
-        auto espera20 = _store.setOrdemPastas(ordem);
-        co_await espera20;
-      }
-      QStringList recolhidos = _store.gruposRecolhidos();
-      recolhidos.removeAll(QStringLiteral("p:") + nome);
-      {
-        auto espera21 = _store.setGruposRecolhidos(recolhidos);
-        co_await espera21;
-      }
-      ok = true;
-    }
-  } catch (const std::exception &e) {
-    qWarning("[lista] excluir pasta: %s", e.what());
-  }
-  if (!self) co_return ok;
-  if (!ok) _falhar(recusa.isEmpty() ? t(QStringLiteral("Não foi possível excluir a pasta.")) : recusa);
-  if (_ganchos.conversasMudaram && modo != QString()) {
-    auto aviso = _ganchos.conversasMudaram();
-    co_await aviso;
-  }
-  if (self) {
-    auto leitura = self->recarregar();
-    co_await leitura;
-  }
+        QStringList pastas = _store.pastas();
+        pastas.removeAll(nome);
+        auto e1 = _store.setPastas(pastas);
+        co_await e1;
+        QStringList ordem = _store.ordemPastas();
+        ordem.removeAll(nome);
+        auto e2 = _store.setOrdemPastas(ordem);
+        co_await e2;
+        QStringList recolhidos = _store.gruposRecolhidos();
+        recolhidos.removeAll(QStringLiteral("p:") + nome);
+        auto e3 = _store.setGruposRecolhidos(recolhidos);
+        co_await e3;
+        co_return true;
+      },
+      !modo.isEmpty());
+  const bool ok = co_await r;
   co_return ok;
 }
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QVariantList>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
@@ -16,6 +17,14 @@ class Db;
 class Store;
 class QQmlEngine;
 class QJSEngine;
+
+// The model's base as the QML tools see it: an object whose signals a
+// screen may connect to.
+struct ModeloDeItensParaQml {
+  Q_GADGET
+  QML_FOREIGN(QAbstractItemModel)
+  QML_ANONYMOUS
+};
 
 // What the list needs of the application state and of subsystems that may
 // not exist yet; app/ assigns them. The defaults are a program without them:
@@ -118,6 +127,8 @@ public:
   // the stored list may have changed.
   void estadoMudou_();
 
+  // The first read of the program's list, when a screen first shows it.
+  Q_INVOKABLE void primeiraLeitura();
   Q_INVOKABLE void buscar(const QString &texto);
   Q_INVOKABLE void carregarMais();
   Q_INVOKABLE void alternarGrupo(const QString &chave);
@@ -173,6 +184,8 @@ Q_SIGNALS:
   void escolheu();
 
 private:
+  QCoro::Task<bool> _aplicar(const char *acao, QString falha,
+                             std::function<QCoro::Task<bool>(QString &recusa)> mudanca, bool avisarEstado = true);
   QCoro::Task<void> _perguntarExclusao(QString nome);
   QCoro::Task<void> _perguntarApagar(QString id);
   void _mostrar(QList<lista::Entrada> novas);

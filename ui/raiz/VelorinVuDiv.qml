@@ -1,5 +1,7 @@
 import QtQuick
+import QtQuick.Controls
 import Vexora.Comum
+import Vexora.Lista
 import Vexora.Raiz
 
 // The root of a running window: picks the first page, applies the theme
@@ -22,14 +24,70 @@ Item {
         id: quadro
         visible: !raiz.flutuante
         anchors { left: parent.left; right: parent.right; top: parent.top }
-        height: visible ? 44 : 0
+        height: visible ? 42 : 0
         onSobre: sobre.open()
     }
 
+    // The conversation list: docked as a 300 px column from 900 px wide
+    // unless hidden, else a drawer. Floating windows and the welcome
+    // screen have none.
+    readonly property bool temLista: !raiz.flutuante && ControleDaTela.entrou
+    readonly property bool larga: Tela.ehLargo(raiz.width)
+    property bool listaOculta: false
+    readonly property bool listaAcoplada: temLista && larga && !listaOculta
+    function alternarLista() {
+        if (raiz.larga) raiz.listaOculta = !raiz.listaOculta
+        else if (gaveta.opened) gaveta.close()
+        else gaveta.open()
+    }
+    onTemListaChanged: {
+        if (temLista) ComandosDaBarraDesktop.registrarLateral(raiz, raiz.alternarLista)
+        else ComandosDaBarraDesktop.retirarLateral(raiz)
+    }
+    Component.onDestruction: ComandosDaBarraDesktop.retirarLateral(raiz)
+
+    ConversationDrawer {
+        id: listaAcoplada
+        objectName: "listaAcoplada"
+        visible: raiz.listaAcoplada
+        width: visible ? 300 : 0
+        anchors { left: parent.left; top: quadro.bottom; bottom: parent.bottom }
+        acoplada: true
+        podeOcultar: true
+        versao: ControleDaTela.versao
+        onOcultar: raiz.listaOculta = true
+    }
+    Rectangle {
+        visible: listaAcoplada.visible
+        anchors { left: listaAcoplada.right; top: quadro.bottom; bottom: parent.bottom }
+        width: 1
+        color: Tema.contornoVariante
+    }
+
+    Drawer {
+        id: gaveta
+        objectName: "gavetaDeConversas"
+        edge: Qt.LeftEdge
+        width: 300
+        y: quadro.height
+        height: raiz.height - quadro.height
+        interactive: raiz.temLista && !raiz.listaAcoplada
+        onInteractiveChanged: if (!interactive) close()
+        ConversationDrawer {
+            objectName: "listaNaGaveta"
+            anchors.fill: parent
+            acoplada: false
+            versao: ControleDaTela.versao
+            onEscolheu: gaveta.close()
+        }
+    }
+
+    // The chat page's slot: beside the docked list, or the whole width.
     CarregadorSeguro {
         id: inicio
         objectName: "paginaInicial"
-        anchors { left: parent.left; right: parent.right; top: quadro.bottom; bottom: parent.bottom }
+        anchors { left: listaAcoplada.visible ? listaAcoplada.right : parent.left; leftMargin: listaAcoplada.visible ? 1 : 0
+                  right: parent.right; top: quadro.bottom; bottom: parent.bottom }
         source: raiz.flutuante || ControleDaTela.entrou ? Qt.resolvedUrl("ZadePage.qml") : Qt.resolvedUrl("OnboardingPage.qml")
     }
 
@@ -57,6 +115,7 @@ Item {
     }
 
     Component.onCompleted: {
+        if (temLista) ComandosDaBarraDesktop.registrarLateral(raiz, raiz.alternarLista)
         if (raiz.flutuante) inicio.forceActiveFocus()
         else quadro.focarInicio()
     }

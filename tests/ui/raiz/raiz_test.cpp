@@ -247,7 +247,7 @@ class DialogosDaRaiz : public JanelaDoVexora, public ::testing::WithParamInterfa
 TEST_P(DialogosDaRaiz, AbremComFocoRespondemEDevolvemOFoco) {
   const QString modo = QString::fromLatin1(GetParam());
   entrarNaRaiz(modo, true);
-  EXPECT_EQ(focado(), QStringLiteral("moldura_novo"));  // focus starts on the first control
+  EXPECT_EQ(focado(), QStringLiteral("barra-lateral"));  // focus starts on the first control that acts
   EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(QLatin1Char('\n')).toStdString();
   tela::foto(janela, QStringLiteral("raiz_") + modo);
 
@@ -265,7 +265,7 @@ TEST_P(DialogosDaRaiz, AbremComFocoRespondemEDevolvemOFoco) {
   ASSERT_TRUE(esperarAberto(alerta, false));
   ASSERT_EQ(saida.count(), 1);
   EXPECT_FALSE(saida.first().first().toBool());
-  EXPECT_EQ(focado(), QStringLiteral("moldura_novo"));
+  EXPECT_EQ(focado(), QStringLiteral("barra-lateral"));
 
   // Pairing: the sentence naming the conversation is read; "Autorizar" says yes.
   QSignalSpy pareamento(&controle, &ControleDaTela::pareamentoRespondido);
@@ -282,10 +282,12 @@ TEST_P(DialogosDaRaiz, AbremComFocoRespondemEDevolvemOFoco) {
   ASSERT_EQ(pareamento.count(), 1);
   EXPECT_TRUE(pareamento.first().first().toBool());
 
-  // About: reached from its frame button, closed by "Fechar", focus back on
-  // the button that opened it.
-  item("moldura_sobre")->forceActiveFocus();
-  apertar(objeto("moldura_sobre"));
+  // About: reached from the "Ajuda" menu, closed by "Fechar", focus back on
+  // the menu's button.
+  item("menu-barra-Ajuda")->forceActiveFocus();
+  apertar(objeto("menu-barra-Ajuda"));
+  ASSERT_TRUE(esperarAberto(objeto("menu-Ajuda"), true));
+  apertar(objeto("menu-sobre"));
   QObject *sobre = objeto("sobreVexora");
   ASSERT_TRUE(esperarAberto(sobre, true));
   EXPECT_EQ(focado(), QStringLiteral("fecharSobre"));
@@ -295,11 +297,11 @@ TEST_P(DialogosDaRaiz, AbremComFocoRespondemEDevolvemOFoco) {
   tela::foto(janela, QStringLiteral("sobre_") + modo);
   apertar(objeto("fecharSobre"));
   ASSERT_TRUE(esperarAberto(sobre, false));
-  EXPECT_EQ(focado(), QStringLiteral("moldura_sobre"));
+  EXPECT_EQ(focado(), QStringLiteral("menu-barra-Ajuda"));
 
   // A page in the layout takes the focus and gives it back; the transient bar
   // is read.
-  item("moldura_ajustes")->forceActiveFocus();
+  item("menu-barra-Arquivo")->forceActiveFocus();
   controle.abrirPagina(QStringLiteral("ajustes"));
   assentar();
   EXPECT_EQ(focado(), QStringLiteral("fecharPagina"));
@@ -311,7 +313,7 @@ TEST_P(DialogosDaRaiz, AbremComFocoRespondemEDevolvemOFoco) {
   apertar(objeto("fecharPagina"));
   assentar();
   EXPECT_TRUE(controle.paginaNoLayout().isEmpty());
-  EXPECT_EQ(focado(), QStringLiteral("moldura_ajustes"));
+  EXPECT_EQ(focado(), QStringLiteral("menu-barra-Arquivo"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, DialogosDaRaiz, ::testing::Values("claro", "escuro"));
@@ -319,21 +321,37 @@ INSTANTIATE_TEST_SUITE_P(Temas, DialogosDaRaiz, ::testing::Values("claro", "escu
 TEST_F(JanelaDoVexora, BotoesDaMolduraTemNomesNoIdiomaEApertamPeloLeitorDeTela) {
   entrarNaRaiz();
   QSignalSpy acoes(&controle, &ControleDaTela::acaoPedida);
-  for (const char *b : {"moldura_novo", "moldura_voltar", "moldura_ajustes", "moldura_relatar"}) apertar(objeto(b));
-  ASSERT_EQ(acoes.count(), 4);
+  // The menus' entries and the frame's shortcuts ask the application.
+  for (const auto &[menu, entrada] : {std::pair{"menu-barra-Arquivo", "menu-novo"},
+                                      std::pair{"menu-barra-Arquivo", "menu-ajustes"},
+                                      std::pair{"menu-barra-Ajuda", "menu-relatar"}}) {
+    apertar(objeto(menu));
+    assentar();
+    apertar(objeto(entrada));
+    assentar();
+  }
+  QTest::keyClick(janela, Qt::Key_N, Qt::ControlModifier);
+  QTest::keyClick(janela, Qt::Key_Comma, Qt::ControlModifier);
+  ASSERT_EQ(acoes.count(), 5);
   EXPECT_EQ(acoes.at(0).first().toString(), QStringLiteral("novo"));
-  EXPECT_EQ(acoes.at(3).first().toString(), QStringLiteral("relatar"));
-  EXPECT_EQ(acessivel(objeto("moldura_minimizar"))->text(QAccessible::Name), QStringLiteral("Minimizar"));
-  EXPECT_EQ(acessivel(objeto("moldura_fechar"))->text(QAccessible::Name), QStringLiteral("Fechar janela"));
+  EXPECT_EQ(acoes.at(1).first().toString(), QStringLiteral("ajustes"));
+  EXPECT_EQ(acoes.at(2).first().toString(), QStringLiteral("relatar"));
+  EXPECT_EQ(acoes.at(3).first().toString(), QStringLiteral("novo"));
+  EXPECT_EQ(acoes.at(4).first().toString(), QStringLiteral("ajustes"));
+  EXPECT_EQ(acessivel(objeto("barra-minimizar"))->text(QAccessible::Name), QStringLiteral("Minimizar"));
+  EXPECT_EQ(acessivel(objeto("barra-fechar"))->text(QAccessible::Name), QStringLiteral("Fechar janela"));
+  // Nothing to go back to, nothing forward: both disabled.
+  EXPECT_FALSE(item("barra-voltar")->isEnabled());
+  EXPECT_FALSE(item("barra-avancar")->isEnabled());
 
   // Another display language rebuilds the view with its texts.
   Idioma::instance().aplicar(QStringLiteral("en"));
   IdiomaDaTela::instance().atualizar();
   assentar();
-  EXPECT_EQ(acessivel(objeto("moldura_fechar"))->text(QAccessible::Name), QStringLiteral("Close window"));
-  EXPECT_EQ(acessivel(objeto("moldura_novo"))->text(QAccessible::Name), QStringLiteral("New chat"));
+  EXPECT_EQ(acessivel(objeto("barra-fechar"))->text(QAccessible::Name), QStringLiteral("Close window"));
+  EXPECT_EQ(acessivel(objeto("menu-barra-Arquivo"))->text(QAccessible::Name), QStringLiteral("File"));
   EXPECT_EQ(item("tituloDasBoasVindas")->property("text").toString(), QStringLiteral("Welcome to Zade Vexora IA"));
-  EXPECT_EQ(focado(), QStringLiteral("moldura_novo"));
+  EXPECT_EQ(focado(), QStringLiteral("menu-barra-Arquivo"));
   tela::foto(janela, QStringLiteral("raiz_en"));
   Idioma::instance().aplicar(QStringLiteral("pt"));
   IdiomaDaTela::instance().atualizar();

@@ -1,0 +1,96 @@
+#include "app/fiacao_da_lista.h"
+
+#include "app/aplicativo.h"
+#include "core/conversa/app_state.h"
+#include "core/shell/idioma.h"
+#include "core/shell/janelas_flutuantes.h"
+#include "data/banco/db.h"
+#include "data/preferencias/store.h"
+#include "ui/comum/layout_da_tela.h"
+#include "ui/lista/lista_de_conversas.h"
+
+#include <QDateTime>
+
+namespace {
+
+using Estado = std::function<AppState &()>;
+
+QCoro::Task<void> abrirNoEstado(Estado estado, QString id) {
+  auto t = estado().openConversation(id);
+  co_await t;
+}
+
+QCoro::Task<void> novoNoEstado(Estado estado) {
+  auto t = estado().novoZade();
+  co_await t;
+}
+
+QCoro::Task<void> novaNaPasta(Estado estado, QString pasta) {
+  auto t = estado().newConversation(pasta);
+  co_await t;
+}
+
+// The state re-reads its open conversation, or starts a new one when the
+// list deleted it.
+QCoro::Task<void> releitura(Estado estado) {
+  AppState &s = estado();
+  if (!s.current) co_return;
+  const QString id = s.current->id;
+  auto pergunta = s.db.conversationExists(id);
+  const bool existe = co_await pergunta;
+  if (!existe) {
+    auto t = s.novoZade();
+    co_await t;
+  } else {
+    auto t = s.recarregarConversaExterna(id);
+    co_await t;
+  }
+}
+
+} // namespace
+
+void ligarGanchosDaLista(GanchosDaLista &g, std::function<AppState &()> estado) {
+  g.conta = [estado] { return estado().contaDasConversas(); };
+  g.temConta = [estado] { return estado().account.has_value(); };
+  g.conversaAtual = [estado]() -> std::optional<QString> {
+    const auto &c = estado().current;
+    return c ? std::optional<QString>(c->id) : std::nullopt;
+  };
+  g.conversaGerando = [estado](const QString &id) { return estado().conversaGerando(id); };
+  // The hooks' coroutines take what they need as parameters: a lambda's
+  // captures do not outlive its call.
+  g.abrirConversa = [estado](QString id) { return abrirNoEstado(estado, id); };
+  g.novoZade = [estado] { return novoNoEstado(estado); };
+  g.novaConversaNaPasta = [estado](QString pasta) { return novaNaPasta(estado, pasta); };
+  g.conversasMudaram = [estado] { return releitura(estado); };
+  g.assinatura = [estado] {
+    const AppState &s = estado();
+    QString a = s.current ? s.current->id + u'|' + QString::number(s.current->updatedAt) + u'|' + s.current->title
+                          : QString(u'-');
+    a += u'|' + QString::number(s.conversations.size());
+    if (!s.conversations.isEmpty()) a += u'|' + QString::number(s.conversations.first().updatedAt);
+    return a;
+  };
+  g.abrirEmJanela = [](QString id) { return JanelasFlutuantes::instance().abrir(id); };
+  g.agoraMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+}
+
+void ligarLista(Aplicativo &a) {
+  static ListaDeConversas *lista = [] {
+    auto *l = new ListaDeConversas(Db::instance(), Store::instance());
+    ligarGanchosDaLista(l->ganchos(), []() -> AppState & { return AppState::instance(); });
+    QObject::connect(&AppState::instance(), &AppState::mudou, l, [l] { l->estadoMudou_(); });
+    ListaDeConversas::instalar(l);
+    return l;
+  }();
+  (void)lista;
+  a.lista.abrirDestinoDoAviso = [&a](DestinoDoAviso d) {
+    if (d.conversa) {
+      // Conversations of a notice open through the account, which names the
+      // one that received it.
+      Q_EMIT a.controle().mostrarBarra(t(QStringLiteral("Entre na conta que recebeu este aviso para abrir a conversa.")));
+      return;
+    }
+    if (!TelasNoLayout::instance().abrirTela(QStringLiteral("avisos"))) a.controle().abrirPagina(QStringLiteral("avisos"));
+  };
+}

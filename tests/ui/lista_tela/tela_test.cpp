@@ -1,0 +1,262 @@
+#include "apoio.h"  // tests/ui/lista
+
+#include "ui/comum/barra_desktop.h"
+#include "ui/raiz/controle_da_tela.h"
+#include "ui/tela.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+
+namespace {
+
+// The list's screens over a real database: the drawer alone, and the root
+// view that docks it, collapses it and makes it a drawer.
+class TelaDaLista : public ComLista {
+protected:
+  void SetUp() override {
+    ComLista::SetUp();
+    tela::prepararGraficos();
+    ListaDeConversas::instalar(lista.get());
+    semearVarias();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
+    janela.reset();
+    motor.reset();
+    ListaDeConversas::instalar(nullptr);
+    ControleDaTela::instalar(nullptr);
+    ComLista::TearDown();
+  }
+
+  void semearVarias() {
+    constexpr qint64 min = 60'000;
+    semear(QStringLiteral("f1"), {}, agora - 3 * min, QStringLiteral("oi"), true, QStringLiteral("Roteiro da viagem"));
+    semear(QStringLiteral("o1"), QStringLiteral("Obra da casa"), agora - 5 * min, QStringLiteral("oi"), false,
+           QStringLiteral("Orçamento do telhado"));
+    semear(QStringLiteral("o2"), QStringLiteral("Obra da casa"), agora - 90 * min, QStringLiteral("oi"), false,
+           QStringLiteral("Lista de materiais"));
+    semear(QStringLiteral("rtl"), {}, agora - 26 * 60 * min, QStringLiteral("مرحبا"), false,
+           QStringLiteral("خطة المشروع الجديد"));
+    semear(QStringLiteral("emo"), {}, agora - 3 * 24 * 60 * min, QStringLiteral("oi"), false,
+           QStringLiteral("Festa 🎉🎂 de aniversário"));
+    semear(QStringLiteral("longo"), {}, agora - 9 * 24 * 60 * min, QStringLiteral("oi"), false, QString(10'000, u'a'));
+  }
+
+  // `corpo` inside a window of that size, with the theme set.
+  void carregar(const QByteArray &corpo, int largura, int altura, bool escuro) {
+    motor = std::make_unique<QQmlEngine>();
+    prepararMotorQml(*motor);
+    QObject::connect(motor.get(), &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
+      for (const QQmlError &e : erros) avisos << e.toString();
+    });
+    QQmlComponent c(motor.get());
+    c.setData(QByteArrayLiteral("import QtQuick\nimport QtQuick.Window\nimport Vexora.Comum\nimport Vexora.Lista\nimport Vexora.Raiz\n"
+                                "Window { required property bool escuro\ncolor: Tema.fundo\n"
+                                "Component.onCompleted: Tema.escuro = escuro\n") +
+                  corpo + "\n}",
+              QUrl(QStringLiteral("qrc:/teste/Tela.qml")));
+    ASSERT_FALSE(c.isError()) << c.errorString().toStdString();
+    janela.reset(qobject_cast<QQuickWindow *>(c.createWithInitialProperties({{QStringLiteral("escuro"), escuro}})));
+    ASSERT_TRUE(janela) << c.errorString().toStdString();
+    janela->resize(largura, altura);
+    janela->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
+    assentar();
+  }
+  void assentar() {
+    for (int i = 0; i < 4; ++i) {
+      QTest::qWait(0);
+      QCoreApplication::processEvents();
+    }
+  }
+  // The shown item of that name: a list keeps hidden rows for reuse.
+  QQuickItem *item(const QString &nome) const {
+    QQuickItem *achado = nullptr;
+    tela::cadaObjeto(janela.get(), [&](QObject *o) {
+      auto *i = qobject_cast<QQuickItem *>(o);
+      if (!achado && i && o->objectName() == nome && tela::visivel(i)) achado = i;
+    });
+    return achado;
+  }
+  void clicar(const QString &nome) {
+    QQuickItem *i = item(nome);
+    ASSERT_TRUE(i) << nome.toStdString();
+    const QPointF p = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+    QTest::mouseClick(janela.get(), Qt::LeftButton, {}, p.toPoint());
+    assentar();
+  }
+  bool aberto(const QString &nome) {
+    QObject *o = tela::achar(janela.get(), nome);
+    return o && QTest::qWaitFor([&] { return o->property("opened").toBool(); }, 3000);
+  }
+  QString foto(const QString &nome, bool escuro) {
+    tela::foto(janela.get(), nome + (escuro ? QStringLiteral("_escuro") : QStringLiteral("_claro")));
+    return nome;
+  }
+
+  std::unique_ptr<QQmlEngine> motor;
+  std::unique_ptr<QQuickWindow> janela;
+  QStringList avisos;
+};
+
+class TelaDaListaNosTemas : public TelaDaLista, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TelaDaListaNosTemas, ListaMenuDaLinhaRenomearEFichaDaPasta) {
+  const bool escuro = GetParam();
+  rodar(lista->recarregar());
+  carregar("ConversationDrawer { anchors.fill: parent; podeOcultar: true; versao: \"0.1.0\" }", 300, 720, escuro);
+  QQuickItem *lv = item(QStringLiteral("listaDeConversas"));
+  ASSERT_TRUE(lv);
+  QTest::qWaitFor([&] { return lv->property("count").toInt() > 0; }, 3000);
+  ASSERT_TRUE(item(QStringLiteral("linha-f1")));
+  EXPECT_TRUE(item(QStringLiteral("grupo-fixadas")));
+  EXPECT_TRUE(item(QStringLiteral("grupo-p:Obra da casa")));
+  EXPECT_EQ(item(QStringLiteral("linha-emo"))->property("quando").toString(), QStringLiteral("3 d"));
+  foto(QStringLiteral("lista_acoplada"), escuro);
+
+  // The row menu, at its button.
+  clicar(QStringLiteral("menuDaLinha-o1"));
+  ASSERT_TRUE(aberto(QStringLiteral("menuDaConversa")));
+  EXPECT_TRUE(item(QStringLiteral("menu-delete")));
+  foto(QStringLiteral("menu_da_linha"), escuro);
+
+  // Rename through the dialog; stored at once.
+  clicar(QStringLiteral("menu-rename"));
+  ASSERT_TRUE(aberto(QStringLiteral("dialogoDaLista")));
+  QQuickItem *campo = item(QStringLiteral("campoDoDialogo"));
+  ASSERT_TRUE(campo);
+  EXPECT_EQ(campo->property("text").toString(), QStringLiteral("Orçamento do telhado"));
+  campo->setProperty("text", QStringLiteral("Telhado novo"));
+  clicar(QStringLiteral("dialogo-salvar"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return guardada(QStringLiteral("o1"))->title == QLatin1String("Telhado novo"); }, 3000));
+
+  // The folder's menu button, shown while the header is hovered, opens the
+  // menu titled by the folder; "Detalhes" opens its card.
+  QQuickItem *grupo = item(QStringLiteral("grupo-p:Obra da casa"));
+  QTest::mouseMove(janela.get(), grupo->mapToScene(QPointF(grupo->width() / 2, 10)).toPoint());
+  QTest::qWaitFor([&] { return item(QStringLiteral("menu-p:Obra da casa"))->parentItem()->opacity() == 1; }, 2000);
+  clicar(QStringLiteral("menu-p:Obra da casa"));
+  ASSERT_TRUE(aberto(QStringLiteral("menuDaPasta")));
+  // "Detalhes" chosen as a screen reader does.
+  QAccessibleInterface *detalhes = QAccessible::queryAccessibleInterface(item(QStringLiteral("menu-detalhes")));
+  ASSERT_TRUE(detalhes && detalhes->actionInterface());
+  detalhes->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_TRUE(aberto(QStringLiteral("fichaDaPasta")));
+  QTest::qWait(50);
+  EXPECT_EQ(item(QStringLiteral("tituloDaFicha"))->property("text").toString(), QStringLiteral("Obra da casa"));
+  foto(QStringLiteral("ficha_da_pasta"), escuro);
+}
+
+INSTANTIATE_TEST_SUITE_P(Temas, TelaDaListaNosTemas, ::testing::Values(false, true));
+
+TEST_F(TelaDaLista, ApagarPerguntaEApagaDoBanco) {
+  rodar(lista->recarregar());
+  carregar("ConversationDrawer { anchors.fill: parent }", 300, 720, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("linha-emo")) != nullptr; }, 3000));
+  clicar(QStringLiteral("menuDaLinha-emo"));
+  ASSERT_TRUE(aberto(QStringLiteral("menuDaConversa")));
+  clicar(QStringLiteral("menu-delete"));
+  ASSERT_TRUE(aberto(QStringLiteral("dialogoDaLista")));
+  EXPECT_EQ(item(QStringLiteral("corpoDoDialogo"))->property("text").toString(),
+            QStringLiteral("Isso remove as mensagens deste aparelho."));
+  clicar(QStringLiteral("dialogo-apagar"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !guardada(QStringLiteral("emo")); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("linha-emo")) == nullptr; }, 3000));
+}
+
+TEST_F(TelaDaLista, BuscaNoCampoAchaPelaMensagem) {
+  rodar(lista->recarregar());
+  carregar("ConversationDrawer { anchors.fill: parent }", 300, 720, false);
+  clicar(QStringLiteral("alternarBusca"));
+  QQuickItem *campo = item(QStringLiteral("campoDeBusca"));
+  ASSERT_TRUE(campo && campo->hasActiveFocus());
+  for (const char c : {'m', 'r', 'h', 'b'}) QTest::keyClick(janela.get(), c);  // no match
+  campo->setProperty("text", QStringLiteral("مرحبا"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ids() == QStringList{QStringLiteral("rtl")}; }, 5000));
+  clicar(QStringLiteral("alternarBusca"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ids().size() == 6; }, 5000));
+}
+
+// The root view: the list docked beside the chat's slot from 900 px, hidden
+// by the title bar's toggle, a drawer below 900 px; the bar drives the window.
+class RaizNosTemas : public TelaDaLista, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RaizNosTemas, AcoplaRecolheViraGavetaEABarraMandaNaJanela) {
+  const bool escuro = GetParam();
+  rodar(lista->recarregar());
+  ControleDaTela controle(false);
+  ControleDaTela::instalar(&controle);
+  controle.definirVersao(QStringLiteral("0.1.0"));
+  controle.definirAparencia(escuro ? QStringLiteral("escuro") : QStringLiteral("claro"), 1.0, true);
+  controle.definirFase(QStringLiteral("raiz"));
+  carregar("VelorinVuDiv { anchors.fill: parent }", 1200, 760, escuro);
+  QQuickItem *acoplada = item(QStringLiteral("listaAcoplada"));
+  ASSERT_TRUE(acoplada);
+  EXPECT_TRUE(acoplada->isVisible());
+  EXPECT_EQ(acoplada->width(), 300);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("linha-f1")) != nullptr; }, 3000));
+  foto(QStringLiteral("raiz_lista_acoplada"), escuro);
+
+  // The title bar's toggle and Ctrl+B hide and show it.
+  EXPECT_TRUE(ComandosDaBarraDesktop::instance().temLateral());
+  clicar(QStringLiteral("barra-lateral"));
+  EXPECT_FALSE(acoplada->isVisible());
+  foto(QStringLiteral("raiz_lista_recolhida"), escuro);
+  QTest::keyClick(janela.get(), Qt::Key_B, Qt::ControlModifier);
+  assentar();
+  EXPECT_TRUE(acoplada->isVisible());
+
+  // The bar with its "Editar" menu open.
+  clicar(QStringLiteral("menu-barra-Editar"));
+  ASSERT_TRUE(aberto(QStringLiteral("menu-Editar")));
+  tela::foto(janela.get(), QStringLiteral("barra_de_titulo_") + (escuro ? QStringLiteral("escuro") : QStringLiteral("claro")))
+      .copy(0, 0, 1200, 300)
+      .save(tela::pastaDeFotos() + QStringLiteral("/barra_de_titulo_recorte_") +
+            (escuro ? QStringLiteral("escuro") : QStringLiteral("claro")) + QStringLiteral(".png"));
+  QTest::keyClick(janela.get(), Qt::Key_Escape);
+  assentar();
+
+  // Maximise, restore, full screen: the real window's state.
+  EXPECT_FALSE(item(QStringLiteral("barra-voltar"))->isEnabled());
+  EXPECT_FALSE(item(QStringLiteral("barra-avancar"))->isEnabled());
+  clicar(QStringLiteral("barra-maximizar"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return janela->windowStates().testFlag(Qt::WindowMaximized); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("barra-restaurar")) != nullptr; }, 3000));
+  clicar(QStringLiteral("barra-restaurar"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !janela->windowStates().testFlag(Qt::WindowMaximized); }, 3000));
+  QTest::keyClick(janela.get(), Qt::Key_F11, Qt::ControlModifier);
+  assentar();
+  EXPECT_FALSE(janela->windowStates().testFlag(Qt::WindowFullScreen));
+  QTest::keyClick(janela.get(), Qt::Key_F11);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return janela->windowStates().testFlag(Qt::WindowFullScreen); }, 3000));
+  QTest::keyClick(janela.get(), Qt::Key_F11);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !janela->windowStates().testFlag(Qt::WindowFullScreen); }, 3000));
+  janela->resize(1200, 760);
+  assentar();
+
+  // Below 900 px the list is a drawer that the toggle opens.
+  janela->resize(760, 760);
+  assentar();
+  EXPECT_FALSE(acoplada->isVisible());
+  clicar(QStringLiteral("barra-lateral"));
+  ASSERT_TRUE(aberto(QStringLiteral("gavetaDeConversas")));
+  QTest::qWait(400);  // the drawer's slide-in
+  foto(QStringLiteral("raiz_lista_gaveta"), escuro);
+
+  // Opening a conversation from the drawer closes it.
+  QQuickItem *naGaveta = item(QStringLiteral("listaNaGaveta"));
+  ASSERT_TRUE(naGaveta);
+  lista->abrir(QStringLiteral("f1"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela.get(), QStringLiteral("gavetaDeConversas"))->property("opened").toBool(); }, 3000));
+  EXPECT_EQ(atual, QStringLiteral("f1"));
+
+  janela->resize(1200, 760);
+  assentar();
+  janela.reset();
+  motor.reset();
+  EXPECT_FALSE(ComandosDaBarraDesktop::instance().temLateral());
+}
+
+INSTANTIATE_TEST_SUITE_P(Temas, RaizNosTemas, ::testing::Values(false, true));
+
+} // namespace

@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+
+// A menu of records {icone, rotulo, valor, perigo, marcado} opened at a
+// point or under an item; answers with `escolhido(valor)`. An optional
+// section title heads it.
+Popup {
+    id: menu
+    objectName: "menuNoPonteiro"
+    property var itens: []
+    property string titulo: ""
+    signal escolhido(string valor)
+    padding: 6
+    modal: false
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: 250
+    palette.window: Tema.superficie
+    palette.windowText: Tema.sobreSuperficie
+    background: Rectangle {
+        color: Tema.superficie
+        radius: 10
+        border.color: Tema.contornoVariante
+    }
+
+    // Opens at (x, y) of `origem`, kept inside the window.
+    function abrirEm(origem, px, py) {
+        const janela = origem.Window.window
+        const p = origem.mapToItem(janela.contentItem, px, py)
+        parent = janela.contentItem
+        x = Math.max(4, Math.min(p.x, janela.width - width - 4))
+        y = Math.max(4, Math.min(p.y, janela.height - implicitHeight - 4))
+        open()
+    }
+
+    // A single child sizes the popup; ids inside a content item would be
+    // deferred and unseen.
+    Column {
+        id: coluna
+        width: menu.availableWidth
+        spacing: 0
+        Label {
+            visible: menu.titulo !== ""
+            text: menu.titulo
+            leftPadding: 10
+            topPadding: 4
+            bottomPadding: 4
+            color: Tema.sobreSuperficieVariante
+            font.family: Tema.familia
+            font.pixelSize: Tema.tamanho(11.5)
+            font.weight: Font.DemiBold
+            Accessible.role: Accessible.Heading
+        }
+        Repeater {
+            model: menu.itens
+            delegate: ItemDelegate {
+                id: entrada
+                required property var modelData
+                readonly property bool divisor: modelData.divisor === true
+                enabled: !divisor
+                objectName: "menu-" + modelData.valor
+                width: coluna.width
+                implicitHeight: divisor ? 9 : 34
+                leftPadding: 10
+                rightPadding: 14
+                focusPolicy: Qt.StrongFocus
+                Accessible.name: modelData.rotulo || ""
+                Accessible.role: Accessible.MenuItem
+                Accessible.onPressAction: entrada.clicked()
+                background: Rectangle {
+                    radius: 6
+                    color: entrada.down ? Tema.foco : (entrada.hovered || entrada.visualFocus) ? Tema.pairar : "transparent"
+                    Rectangle {
+                        visible: entrada.divisor
+                        anchors.centerIn: parent
+                        width: parent.width
+                        height: 1
+                        color: Tema.contornoVariante
+                    }
+                }
+                contentItem: Row {
+                    visible: !entrada.divisor
+                    spacing: 10
+                    Label {
+                        width: 18
+                        text: entrada.modelData.marcado ? "✓" : Icones.de(entrada.modelData.icone)
+                        color: entrada.modelData.perigo ? Tema.erro : Tema.sobreSuperficieVariante
+                        font.pixelSize: Tema.tamanho(14)
+                        horizontalAlignment: Text.AlignHCenter
+                        anchors.verticalCenter: parent.verticalCenter
+                        Accessible.ignored: true
+                    }
+                    Label {
+                        text: entrada.modelData.rotulo || ""
+                        color: entrada.modelData.perigo ? Tema.erro : Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(13)
+                        font.weight: entrada.modelData.marcado ? Font.DemiBold : Font.Normal
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Label {
+                        visible: (entrada.modelData.atalho || "") !== ""
+                        leftPadding: 18
+                        text: entrada.modelData.atalho || ""
+                        color: Tema.sobreSuperficieVariante
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(11)
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+                onClicked: {
+                    const v = modelData.valor
+                    menu.close()
+                    menu.escolhido(v)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,159 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+
+// One conversation of the list: its mark, title, pin, age and menu button.
+// Titles come from people and models: shown as plain text.
+ItemDelegate {
+    id: linha
+    property string idConversa
+    property string titulo
+    property string quando
+    property bool fixada
+    property bool selecionada
+    property bool gerando
+    property bool codigo
+    property bool suporte
+    property bool agrupada: true
+    property bool soNoAparelho
+    property string origem
+    // Asks for the menu at a point of this row.
+    signal menu(real x, real y)
+    signal abrir()
+
+    objectName: "linha-" + idConversa
+    implicitHeight: 38
+    leftPadding: agrupada ? 20 : 10
+    rightPadding: 4
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: titulo
+    Accessible.role: Accessible.Button
+    Accessible.onPressAction: linha.abrir()
+    onClicked: linha.abrir()
+
+    readonly property color _container: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.22)
+    background: Rectangle {
+        radius: 6
+        color: linha.selecionada ? Qt.rgba(linha._container.r, linha._container.g, linha._container.b, 0.45 * 0.9)
+             : linha.fixada ? Qt.rgba(linha._container.r, linha._container.g, linha._container.b, 0.16 * 1.4)
+             : linha.hovered || linha.visualFocus ? Tema.pairar : "transparent"
+        Rectangle {
+            visible: linha.fixada
+            width: 2
+            height: parent.height - 8
+            anchors.verticalCenter: parent.verticalCenter
+            color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.72)
+        }
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: (ev) => linha.menu(ev.position.x, ev.position.y)
+    }
+    TapHandler {
+        onLongPressed: linha.menu(point.pressPosition.x, point.pressPosition.y)
+    }
+
+    contentItem: Item {}
+    Row {
+        x: linha.leftPadding
+        width: linha.availableWidth
+        height: linha.height
+        spacing: 8
+        Item {
+            width: 18
+            height: parent.height
+            readonly property color corDaMarca: linha.suporte ? "#16A34A" : linha.codigo ? "#2563EB"
+                : linha.soNoAparelho && !linha.gerando ? Qt.rgba(Tema.sobreSuperficieVariante.r, Tema.sobreSuperficieVariante.g, Tema.sobreSuperficieVariante.b, 0.7)
+                : Qt.rgba(Tema.sobreSuperficieVariante.r, Tema.sobreSuperficieVariante.g, Tema.sobreSuperficieVariante.b, 0.45)
+            BusyIndicator {
+                objectName: "gerando"
+                visible: linha.gerando
+                running: visible
+                width: 16
+                height: 16
+                anchors.centerIn: parent
+                palette.dark: parent.corDaMarca
+            }
+            Label {
+                visible: !linha.gerando
+                anchors.centerIn: parent
+                text: Icones.de(linha.suporte ? "selo" : linha.codigo ? "codigo" : linha.soNoAparelho ? "celular" : "balao")
+                color: parent.corDaMarca
+                font.pixelSize: Tema.tamanho(13)
+                Accessible.ignored: true
+            }
+        }
+        Label {
+            objectName: "tituloDaLinha"
+            width: linha.availableWidth - 18 - 8 * 4 - (origemMarca.visible ? origemMarca.width + 8 : 0)
+                   - (pino.visible ? pino.width + 8 : 0) - idade.width - botaoMenu.width
+            anchors.verticalCenter: parent.verticalCenter
+            text: linha.titulo
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: Tema.sobreSuperficie
+            font.family: Tema.familia
+            font.pixelSize: Tema.tamanho(13)
+            font.weight: linha.selecionada ? Font.Bold : Font.Normal
+        }
+        Label {
+            id: origemMarca
+            visible: linha.origem !== ""
+            anchors.verticalCenter: parent.verticalCenter
+            text: Icones.de("raio")
+            color: "#D97706"
+            font.pixelSize: Tema.tamanho(12)
+            ToolTip.visible: origemHover.hovered
+            ToolTip.text: Idioma.t("Aberta por") + ": " + linha.origem
+            HoverHandler { id: origemHover }
+            Accessible.name: Idioma.t("Aberta por") + ": " + linha.origem
+        }
+        Label {
+            id: pino
+            objectName: "pinoDaLinha"
+            visible: linha.fixada
+            anchors.verticalCenter: parent.verticalCenter
+            text: Icones.de("pino")
+            color: Tema.primaria
+            font.pixelSize: Tema.tamanho(12)
+            ToolTip.visible: pinoHover.hovered
+            ToolTip.text: Idioma.t("Fixada")
+            HoverHandler { id: pinoHover }
+            Accessible.name: Idioma.t("Fixada")
+        }
+        Label {
+            id: idade
+            anchors.verticalCenter: parent.verticalCenter
+            text: linha.quando
+            color: Tema.sobreSuperficieVariante
+            font.family: Tema.familia
+            font.pixelSize: Tema.tamanho(11)
+        }
+        ToolButton {
+            id: botaoMenu
+            objectName: "menuDaLinha-" + linha.idConversa
+            width: 24
+            height: 24
+            padding: 0
+            anchors.verticalCenter: parent.verticalCenter
+            focusPolicy: Qt.NoFocus
+            contentItem: Label {
+                text: Icones.de("mais")
+                color: Tema.sobreSuperficieVariante
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: Tema.tamanho(14)
+            }
+            background: Rectangle { radius: 6; color: botaoMenu.hovered ? Tema.pairar : "transparent" }
+            Accessible.name: Idioma.t("Opções da conversa")
+            Accessible.onPressAction: botaoMenu.clicked()
+            onClicked: {
+                const p = botaoMenu.mapToItem(linha, 0, botaoMenu.height)
+                linha.menu(p.x, p.y)
+            }
+        }
+    }
+    Keys.onMenuPressed: linha.menu(linha.width - 30, linha.height)
+}
