@@ -5,7 +5,8 @@ import Vexora.Comum
 // One gate: its label, its description and the three values.
 Column {
     id: controles
-    required property var porta
+    // {id, nome, descricao, valor} of the gate.
+    property var porta: ({ id: "", nome: "", descricao: "", valor: -1 })
     // Asked before "Liberado" is set.
     signal pedirLiberacao(var porta)
     signal escolher(string id, int valor)
@@ -33,11 +34,12 @@ Column {
         spacing: 0
         Repeater {
             model: [
-                { "valor": 0, "nome": Idioma.t("Bloqueado"), "icone": "⛔" },
+                { "valor": 0, "nome": Idioma.t("Bloqueado"), "icone": "⊘" },
                 { "valor": 1, "nome": Idioma.t("Perguntar sempre"), "icone": "?" },
                 { "valor": 2, "nome": Idioma.t("Liberado"), "icone": "✓" }
             ]
             delegate: Botao {
+                id: valorBotao
                 required property var modelData
                 required property int index
                 objectName: "valor_" + controles.porta.id + "_" + modelData.valor
@@ -48,8 +50,8 @@ Column {
                 Accessible.checkable: true
                 Accessible.checked: escolhido
                 contentItem: Label {
-                    text: parent.text
-                    color: parent.escolhido ? Tema.sobrePrimaria : Tema.sobreSuperficie
+                    text: valorBotao.text
+                    color: valorBotao.escolhido ? Tema.sobrePrimaria : Tema.sobreSuperficie
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(12)
                     horizontalAlignment: Text.AlignHCenter
@@ -59,7 +61,7 @@ Column {
                     implicitWidth: 150
                     implicitHeight: 34
                     radius: 8
-                    color: parent.escolhido ? Tema.primaria : Tema.superficieAlta
+                    color: valorBotao.escolhido ? Tema.primaria : Tema.superficieAlta
                     border.color: Tema.contornoVariante
                 }
                 onClicked: {

@@ -16,9 +16,9 @@ DialogoVexora {
     property bool incomum: false
     property bool _respondido: false
     width: Math.min(580, parent ? parent.width - 32 : 580)
-    icone: "✋"
+    icone: "⚠"
     focoInicial: recusar
-    contentItem: Column {
+    Column {
         spacing: 10
         width: Math.min(540, dialogo.availableWidth)
         Label {

@@ -99,7 +99,7 @@ Item {
                         id: busca
                         objectName: "buscaNoHistorico"
                         width: parent.estreito ? parent.width : 300
-                        placeholderText: "🔍  " + Idioma.t("Buscar no histórico")
+                        placeholderText: Idioma.t("Buscar no histórico")
                         Accessible.name: Idioma.t("Buscar no histórico")
                         text: modelo.busca
                         onTextEdited: modelo.busca = text
@@ -130,6 +130,7 @@ Item {
                         Repeater {
                             model: [Idioma.t("Todos"), Idioma.t("Realizados"), Idioma.t("Bloqueados")]
                             delegate: Botao {
+                                id: filtroBotao
                                 required property string modelData
                                 required property int index
                                 objectName: "filtro_" + index
@@ -138,8 +139,8 @@ Item {
                                 Accessible.checkable: true
                                 Accessible.checked: escolhido
                                 contentItem: Label {
-                                    text: parent.text
-                                    color: parent.escolhido ? Tema.sobrePrimaria : Tema.sobreSuperficie
+                                    text: filtroBotao.text
+                                    color: filtroBotao.escolhido ? Tema.sobrePrimaria : Tema.sobreSuperficie
                                     font.family: Tema.familia
                                     font.pixelSize: Tema.tamanho(12)
                                     horizontalAlignment: Text.AlignHCenter
@@ -149,7 +150,7 @@ Item {
                                     implicitWidth: 100
                                     implicitHeight: 34
                                     radius: 8
-                                    color: parent.escolhido ? Tema.primaria : Tema.superficieAlta
+                                    color: filtroBotao.escolhido ? Tema.primaria : Tema.superficieAlta
                                     border.color: Tema.contornoVariante
                                 }
                                 onClicked: modelo.filtro = index
@@ -185,13 +186,13 @@ Item {
                     }
                 }
                 Repeater {
-                    model: modelo
+                    model: modelo.cartoes
                     delegate: Rectangle {
-                        required property string pedido
-                        required property string nomeDaPorta
-                        required property string decisao
-                        required property string quando
-                        required property bool bloqueado
+                        id: cartaoDoRegistro
+                        required property var modelData
+                        readonly property string pedido: modelData.pedido
+                        readonly property string decisao: modelData.decisao
+                        readonly property bool bloqueado: modelData.bloqueado
                         objectName: "cartaoDoHistorico"
                         width: coluna.width
                         height: cartao.implicitHeight + 20
@@ -204,17 +205,17 @@ Item {
                             y: 10
                             spacing: 10
                             Label {
-                                text: bloqueado ? "⛔" : "✔"
-                                color: bloqueado ? Tema.erro : "#16A34A"
+                                text: cartaoDoRegistro.bloqueado ? "⊘" : "✔"
+                                color: cartaoDoRegistro.bloqueado ? Tema.erro : "#16A34A"
                                 font.pixelSize: Tema.tamanho(16)
-                                Accessible.name: bloqueado ? Idioma.t("Bloqueados") : Idioma.t("Realizados")
+                                Accessible.name: cartaoDoRegistro.bloqueado ? Idioma.t("Bloqueados") : Idioma.t("Realizados")
                             }
                             Column {
                                 spacing: 4
                                 width: coluna.width - 60
                                 TextEdit {
                                     width: parent.width
-                                    text: pedido
+                                    text: cartaoDoRegistro.pedido
                                     textFormat: TextEdit.PlainText
                                     readOnly: true
                                     selectByMouse: true
@@ -223,10 +224,10 @@ Item {
                                     font.family: Tema.mono
                                     font.pixelSize: Tema.tamanho(13)
                                     Accessible.role: Accessible.StaticText
-                                    Accessible.name: pedido
+                                    Accessible.name: cartaoDoRegistro.pedido
                                 }
                                 Label {
-                                    text: nomeDaPorta + " · " + decisao + " · " + quando
+                                    text: cartaoDoRegistro.modelData.nomeDaPorta + " · " + cartaoDoRegistro.decisao + " · " + cartaoDoRegistro.modelData.quando
                                     textFormat: Text.PlainText
                                     color: Tema.sobreSuperficieVariante
                                     font.family: Tema.familia

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import Vexora.Comum
 import Vexora.Permissoes
@@ -11,6 +12,11 @@ Rectangle {
     objectName: "PermissoesPage"
     color: Tema.fundo
     PaginaDePermissoes { id: vm }
+    // Builds again from the service (the page does not listen to it).
+    function recarregar() {
+        vm.recarregar()
+        historico.recarregar()
+    }
 
     Column {
         id: barra
@@ -188,7 +194,7 @@ Rectangle {
                             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
                             spacing: 6
                             Label {
-                                text: (vm.controleAtivo ? "🛡✓  " : "🛡  ") +
+                                text: (vm.controleAtivo ? "✔  " : "○  ") +
                                       (vm.controleAtivo ? Idioma.t("Integração do sistema ativa") : Idioma.t("Integração do sistema desativada"))
                                 color: Tema.sobreSuperficie
                                 font.family: Tema.familia
@@ -308,7 +314,7 @@ Rectangle {
                                 required property string modelData
                                 spacing: 8
                                 Label {
-                                    text: "📁  " + modelData
+                                    text: "▸  " + modelData
                                     textFormat: Text.PlainText
                                     color: Tema.sobreSuperficie
                                     font.family: Tema.mono
@@ -328,7 +334,10 @@ Rectangle {
                             objectName: "adicionarPasta"
                             visible: vm.cerca
                             text: Idioma.t("Adicionar pasta")
-                            onClicked: vm.escolherPasta()
+                            onClicked: {
+                                if (vm.temEscolhaDePasta) vm.escolherPasta()
+                                else seletorDePasta.open()
+                            }
                         }
                     }
 
@@ -336,16 +345,17 @@ Rectangle {
                         spacing: 12
                         Botao {
                             objectName: "bloquearTudo"
-                            text: "🔒  " + Idioma.t("Bloquear tudo")
+                            text: Idioma.t("Bloquear tudo")
                             Accessible.name: Idioma.t("Bloquear tudo")
                             onClicked: vm.bloquearTudo()
                         }
                         Botao {
+                            id: botaoLiberarTudo
                             objectName: "liberarTudo"
-                            text: "🔓  " + Idioma.t("Liberar tudo")
+                            text: Idioma.t("Liberar tudo")
                             Accessible.name: Idioma.t("Liberar tudo")
                             contentItem: Label {
-                                text: parent.text
+                                text: botaoLiberarTudo.text
                                 color: Tema.erro
                                 font.family: Tema.familia
                                 font.pixelSize: Tema.tamanho(13)
@@ -361,6 +371,13 @@ Rectangle {
         HistoricoPermissoes {
             id: historico
         }
+    }
+
+    // The toolkit's folder picker, where the platform gives none of its own.
+    FolderDialog {
+        id: seletorDePasta
+        title: Idioma.t("Adicionar pasta")
+        onAccepted: vm.adicionarPastaEscolhida(selectedFolder)
     }
 
     DialogoVexora {

@@ -115,6 +115,11 @@ void PaginaDePermissoes::escolherPasta() {
   });
 }
 
+void PaginaDePermissoes::adicionarPastaEscolhida(const QUrl &pasta) {
+  const QString local = pasta.toLocalFile();
+  if (!local.isEmpty()) adicionarPasta(local);
+}
+
 void PaginaDePermissoes::definirDestinoPadrao(const QString &destino) {
   const auto definir = ganchosDaPaginaDePermissoes().definirDestinoPadrao;
   if (!definir) return;
@@ -154,14 +159,12 @@ void PaginaDePermissoes::abrirConfiguracaoDoControle() {
 
 // ------------------------------------------------------------------ history
 
-HistoricoDePermissoes::HistoricoDePermissoes(QObject *parent) : QAbstractListModel(parent) { recarregar(); }
+HistoricoDePermissoes::HistoricoDePermissoes(QObject *parent) : QObject(parent) { recarregar(); }
 
 void HistoricoDePermissoes::recarregar() {
-  beginResetModel();
   _todas = permissoesDaTela().historico();
   _filtradas = filtrarHistorico(_todas, _busca, _porta, _filtro);
   _pagina = paginaDoHistorico(_filtradas, _indice);
-  endResetModel();
   Q_EMIT mudou();
 }
 
@@ -228,22 +231,13 @@ void HistoricoDePermissoes::limpar() {
   (void)eu;
 }
 
-int HistoricoDePermissoes::rowCount(const QModelIndex &pai) const { return pai.isValid() ? 0 : int(_pagina.size()); }
-
-QVariant HistoricoDePermissoes::data(const QModelIndex &i, int papel) const {
-  if (!i.isValid() || i.row() >= _pagina.size()) return {};
-  const Registro &r = _pagina[i.row()];
-  switch (papel) {
-  case PedidoRole: return r.pedido;
-  case NomeRole: return nomeDaCapacidade(r.porta);
-  case DecisaoRole: return r.decisao;
-  case QuandoRole: return quandoDoRegistro(r.quando);
-  case BloqueadoRole: return registroFoiBloqueado(r);
-  }
-  return {};
-}
-
-QHash<int, QByteArray> HistoricoDePermissoes::roleNames() const {
-  return {{PedidoRole, "pedido"}, {NomeRole, "nomeDaPorta"}, {DecisaoRole, "decisao"}, {QuandoRole, "quando"},
-          {BloqueadoRole, "bloqueado"}};
+QVariantList HistoricoDePermissoes::cartoes() const {
+  QVariantList l;
+  for (const Registro &r : _pagina)
+    l << QVariantMap{{QStringLiteral("pedido"), r.pedido},
+                     {QStringLiteral("nomeDaPorta"), nomeDaCapacidade(r.porta)},
+                     {QStringLiteral("decisao"), r.decisao},
+                     {QStringLiteral("quando"), quandoDoRegistro(r.quando)},
+                     {QStringLiteral("bloqueado"), registroFoiBloqueado(r)}};
+  return l;
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QObject>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -51,6 +52,7 @@ class PaginaDePermissoes : public QObject {
   Q_PROPERTY(bool controleAndroid READ controleAndroid NOTIFY controleMudou)
   Q_PROPERTY(bool consultandoControle READ consultandoControle NOTIFY controleMudou)
   Q_PROPERTY(QString destinoPadrao READ destinoPadrao NOTIFY mudou)
+  Q_PROPERTY(bool temEscolhaDePasta READ temEscolhaDePasta CONSTANT)
 public:
   explicit PaginaDePermissoes(QObject *parent = nullptr);
 
@@ -69,6 +71,7 @@ public:
   bool controleAndroid() const { return _controle.plataforma == QLatin1String("android"); }
   bool consultandoControle() const { return _consultando; }
   QString destinoPadrao() const;
+  bool temEscolhaDePasta() const { return static_cast<bool>(ganchosDaPaginaDePermissoes().escolherPasta); }
 
   Q_INVOKABLE void definir(const QString &porta, int valor);
   Q_INVOKABLE void aplicar(int politica);
@@ -77,6 +80,9 @@ public:
   Q_INVOKABLE void ligarCerca(bool ligada);
   Q_INVOKABLE void adicionarPasta(const QString &caminho);
   Q_INVOKABLE void escolherPasta();
+  // A folder from the toolkit's picker; a cancelled or non-local choice
+  // changes nothing.
+  Q_INVOKABLE void adicionarPastaEscolhida(const QUrl &pasta);
   Q_INVOKABLE void removerPasta(const QString &caminho);
   Q_INVOKABLE void definirDestinoPadrao(const QString &destino);
   Q_INVOKABLE void verificarControle();
@@ -96,8 +102,9 @@ private:
   bool _lido = false, _consultando = false;
 };
 
-// The history tab: filters, pages of 20 and the cards of one page.
-class HistoricoDePermissoes : public QAbstractListModel {
+// The history tab: filters, pages of 20 and the cards of one page (at most
+// 20, handed whole to the view).
+class HistoricoDePermissoes : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString busca READ busca WRITE setBusca NOTIFY mudou)
@@ -110,8 +117,8 @@ class HistoricoDePermissoes : public QAbstractListModel {
   Q_PROPERTY(int ultimo READ ultimo NOTIFY mudou)
   Q_PROPERTY(bool vazio READ vazio NOTIFY mudou)
   Q_PROPERTY(QVariantList escolhasDePorta READ escolhasDePorta NOTIFY mudou)
+  Q_PROPERTY(QVariantList cartoes READ cartoes NOTIFY mudou)
 public:
-  enum Papel { PedidoRole = Qt::UserRole + 1, NomeRole, DecisaoRole, QuandoRole, BloqueadoRole };
   explicit HistoricoDePermissoes(QObject *parent = nullptr);
 
   QString busca() const { return _busca; }
@@ -134,9 +141,7 @@ public:
   Q_INVOKABLE void limpar();
   Q_INVOKABLE void recarregar();
 
-  int rowCount(const QModelIndex &pai = {}) const override;
-  QVariant data(const QModelIndex &i, int papel) const override;
-  QHash<int, QByteArray> roleNames() const override;
+  QVariantList cartoes() const;
 
 Q_SIGNALS:
   void mudou();

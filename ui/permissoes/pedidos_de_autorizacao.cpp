@@ -19,8 +19,8 @@ PedidosDeAutorizacao *PedidosDeAutorizacao::create(QQmlEngine *, QJSEngine *) {
 }
 
 TipoDePergunta PedidosDeAutorizacao::tipoDe(const QString &texto) {
-  if (texto.startsWith(QLatin1String("[CONFIRMAÇÃO OBRIGATÓRIA"))) return TipoDePergunta::confirmacao;
-  if (texto.startsWith(QLatin1String("[REDE DESTA TAREFA"))) return TipoDePergunta::rede;
+  if (texto.startsWith(QStringLiteral("[CONFIRMAÇÃO OBRIGATÓRIA"))) return TipoDePergunta::confirmacao;
+  if (texto.startsWith(QStringLiteral("[REDE DESTA TAREFA"))) return TipoDePergunta::rede;
   return TipoDePergunta::comum;
 }
 

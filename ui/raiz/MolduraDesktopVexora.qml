@@ -66,6 +66,7 @@ Rectangle {
                 { chave: "novo", rotulo: Idioma.t("Novo chat") },
                 { chave: "voltar", rotulo: Idioma.t("Voltar") },
                 { chave: "ajustes", rotulo: Idioma.t("Ajustes") },
+                { chave: "permissoes", rotulo: Idioma.t("Permissões") },
                 { chave: "relatar", rotulo: Idioma.t("Relatar problema") },
                 { chave: "sobre", rotulo: Idioma.t("Sobre") }
             ]
