@@ -288,7 +288,8 @@ void Aplicativo::ligarBandeja() {
       if (estado.novoZade) estado.novoZade();
     } else if (a == QLatin1String("voltar")) {
       _controle->fecharPagina();
-    } else if (a == QLatin1String("ajustes") || a == QLatin1String("relatar")) {
+    } else if (a == QLatin1String("ajustes") || a == QLatin1String("relatar") ||
+               a == QLatin1String("permissoes")) {
       _controle->abrirPagina(a);
     } else if (a == QLatin1String("sair")) {
       Bandeja::instance().sair();

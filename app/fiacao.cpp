@@ -21,18 +21,22 @@
 #include "llm/llm_transport.h"
 #include "llm/openai_compat.h"
 #include "app/fiacao_da_mensagem.h"
+#include "core/ferramentas/permissoes.h"
+#include "core/ferramentas/redator_de_segredos.h"
+#include "core/projetos/ganchos_de_permissoes.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
+#include "ui/permissoes/pedidos_de_autorizacao.h"
+#include "ui/raiz/controle_da_tela.h"
 
 #include <QGuiApplication>
 
 const QStringList &vizinhosPorConstruir() {
   static const QStringList lista = {
       // Start-up: the updater, the local AI engine, the provider updater,
-      // the permission gates, the workspace layout, the browser integration.
+      // the workspace layout, the browser integration.
       QStringLiteral("arranque.atualizacoes"),
       QStringLiteral("arranque.iaLocal"),
       QStringLiteral("arranque.provedores"),
-      QStringLiteral("arranque.permissoes"),
       QStringLiteral("arranque.areaDeTrabalho"),
       QStringLiteral("arranque.navegador"),
       // The window: account and sync, external executors, the updater, team
@@ -230,6 +234,72 @@ void ligarRelatos() {
   r.rodandoSobTeste = [] { return !qobject_cast<BindingDoVexora *>(QCoreApplication::instance()); };
 }
 
+// A history entry reported by a caller that does not wait for it; a failed
+// write is logged, never thrown into nobody.
+QCoro::Task<void> anotarSemEsperar(Capacidade c, QString pedido, QString decisao) {
+  try {
+    co_await Permissoes::instance().anotar(c, pedido, decisao);
+  } catch (const std::exception &e) {
+    console::escrever(QStringLiteral("permissoes"),
+                      QStringLiteral("não registrei no histórico: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+// The permission gates: loaded at start-up, their questions asked in the
+// window's dialog, and reached by the tools and projects through their hooks.
+void ligarPermissoes(Aplicativo &a) {
+  Permissoes &p = Permissoes::instance();
+  a.ganchos().permissoes.carregar = []() -> QCoro::Task<void> {
+    Permissoes::instance().carregar();
+    co_return;
+  };
+  p.aoAvisar = [](QString texto) {
+    Notificacoes::instance().avisar(Idioma::instance().texto(texto),
+                                    Idioma::instance().texto(QStringLiteral("Permissões")));
+  };
+  p.aoPedirAutorizacao = [&a](Capacidade c, QString texto) -> QCoro::Task<std::optional<bool>> {
+    // No root view to show the question in: refused, and the check records it.
+    if (ControleDaTela::atual().fase() != QLatin1String("raiz")) co_return false;
+    a.arranque().avisarQuePrecisaDeVoce(PedidosDeAutorizacao::textoMostrado(texto));
+    const bool sim = co_await PedidosDeAutorizacao::instance().pedirAutorizacao(c, texto);
+    co_return sim;
+  };
+
+  GanchosDePermissoes &g = ganchosDePermissoes();
+  // A gate key nobody knows refuses, as the defaults do.
+  g.exigir = [](QString porta, QString pedido) -> QCoro::Task<void> {
+    const auto c = CapacidadeInfo::deId(porta);
+    if (!c) throw RecusaDePorta(porta, pedido);
+    co_await Permissoes::instance().exigir(*c, pedido);
+  };
+  g.autorizar = [](QString porta, QString pedido) -> QCoro::Task<bool> {
+    const auto c = CapacidadeInfo::deId(porta);
+    if (!c) co_return false;
+    const bool sim = co_await Permissoes::instance().autorizar(*c, pedido);
+    co_return sim;
+  };
+  g.de = [](QString porta) {
+    const auto c = CapacidadeInfo::deId(porta);
+    return c ? nomeDe(Permissoes::instance().de(*c)) : nomeDe(Permissao::negar);
+  };
+  g.dentroDaCerca = [](QString caminho) { return Permissoes::instance().dentroDaCerca(caminho); };
+  g.anotar = [](QString porta, QString pedido, QString decisao) {
+    const auto c = CapacidadeInfo::deId(porta);
+    if (c) anotarSemEsperar(*c, std::move(pedido), std::move(decisao));
+  };
+  g.portaDaRecusa = [](std::exception_ptr e) -> std::optional<QString> {
+    try {
+      std::rethrow_exception(e);
+    } catch (const SemPermissao &s) {
+      return CapacidadeInfo::id(s.capacidade);
+    } catch (const RecusaDePorta &r) {
+      return r.porta;
+    } catch (...) {
+    }
+    return std::nullopt;
+  };
+}
+
 } // namespace
 
 void ligarServicos(Aplicativo &a) {
@@ -246,6 +316,8 @@ void ligarServicos(Aplicativo &a) {
   ligarBanco(a.banco);
   a.traducao.revisarIdioma = [] { return Idioma::instance().revisar(); };
   ligarRelatos();
+  ligarPermissoes(a);
+  ligarRedacaoDeSegredos();
   ligarMensagens(ServicosDaMensagem::instance().ganchos, [] () -> AppState & { return AppState::instance(); });
   ligarLista(a);
 }

@@ -782,6 +782,9 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
   if (!prompt.isEmpty()) ciclo.system = prompt;
   ciclo.temperature = c.temperature ? c.temperature : perfil.temperature;
   ciclo.transport = vizinhos.transporte(perfil);
+  // What goes to a provider reached with the person's own key leaves
+  // without their secrets.
+  protegerSegredos(ciclo, perfil.builtin, estado.store.protegerSegredosApis());
   e->fluxo.emplace(zadeComFerramentas(std::move(ciclo)));
 
   s.conclusao = e->conclusao;

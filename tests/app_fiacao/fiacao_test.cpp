@@ -5,6 +5,8 @@
 #include "ui/lista/lista_de_conversas.h"
 #include "data/banco/db.h"
 #include "core/conversa/app_state.h"
+#include "core/ferramentas/permissoes.h"
+#include "core/projetos/ganchos_de_permissoes.h"
 #include "core/shell/bandeja.h"
 #include "core/shell/deep_links.h"
 #include "core/shell/falha_operacional.h"
@@ -20,9 +22,11 @@
 #include "llm/fallback_de_motor.h"
 #include "llm/llm_exception.h"
 #include "llm/llm_transport.h"
+#include "llm/ciclo_de_ferramentas.h"
 #include "llm/openai_compat.h"
 #include "data/base/pastas.h"
 #include "support/rodar.h"
+#include "ui/permissoes/pedidos_de_autorizacao.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
 #include <QDir>
@@ -63,6 +67,8 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 12 * kF, "a hook of the conversation list is missing from the list");
+static_assert(sizeof(GanchosDePermissoes) == 6 * kF && sizeof(RedacaoDeSegredos) == 2 * kF,
+              "a hook of the permission gates or the redaction is missing from the list");
 
 QList<Gancho> ganchosDeArranque(const GanchosDoArranque &g) {
   const GanchosDoArranque p;
@@ -288,6 +294,21 @@ QList<Gancho> ganchosDaLista() {
   };
 }
 
+// The permission authority as the tools and projects reach it, against its
+// refusing defaults.
+QList<Gancho> ganchosDasPermissoes() {
+  const GanchosDePermissoes &g = ganchosDePermissoes();
+  const GanchosDePermissoes p;
+  return {
+      GANCHO("permissoes.ferramentas", g, p, exigir),
+      GANCHO("permissoes.ferramentas", g, p, autorizar),
+      GANCHO("permissoes.ferramentas", g, p, de),
+      GANCHO("permissoes.ferramentas", g, p, dentroDaCerca),
+      GANCHO("permissoes.ferramentas", g, p, anotar),
+      GANCHO("permissoes.ferramentas", g, p, portaDaRecusa),
+  };
+}
+
 // Hooks of the services themselves: empty until someone assigns them.
 #define SERVICO(grupo, campo, atual)                                                               \
   Gancho { QStringLiteral(grupo), QStringLiteral(campo), static_cast<bool>(atual) }
@@ -329,6 +350,10 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("deepLinks", "abrirVersaoNova", l.abrirVersaoNova),
       SERVICO("deepLinks", "destinoDoLink", l.destinoDoLink),
       SERVICO("deepLinks", "abrirLinkDoAviso", l.abrirLinkDoAviso),
+      SERVICO("permissoes", "aoPedirAutorizacao", Permissoes::instance().aoPedirAutorizacao),
+      SERVICO("permissoes", "aoAvisar", Permissoes::instance().aoAvisar),
+      SERVICO("redacao", "mensagens", redacaoDeSegredos().mensagens),
+      SERVICO("redacao", "texto", redacaoDeSegredos().texto),
   };
 }
 
@@ -367,7 +392,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   ASSERT_TRUE(pronto);
   QList<Gancho> todos = ganchosDeArranque(aplicativo->ganchos());
   todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
-        << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista();
+        << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;
@@ -504,4 +529,68 @@ TEST_F(ProgramaLigado, UmaMensagemEhRespondidaPeloTransporte) {
   EXPECT_EQ(l[1].status, QStringLiteral("completed"));
   EXPECT_EQ(l[1].text(), QStringLiteral("Olá! Como posso ajudar você hoje? 🙂"));
   EXPECT_EQ(servidor.ultimo().cabecalho("Authorization"), QByteArray("Bearer chave-local"));
+}
+
+// The gates the tools reach are the program's permission service, loaded at
+// start-up; an "ask" gate reaches the person through the root view's dialog,
+// and the answer goes back to the check.
+TEST_F(ProgramaLigado, PortasDasFerramentasSaoAsDoProgramaEPerguntamNaJanela) {
+  ASSERT_TRUE(pronto);
+  Permissoes &p = Permissoes::instance();
+  GanchosDePermissoes &g = ganchosDePermissoes();
+  EXPECT_EQ(g.de(QStringLiteral("terminal_local")), QStringLiteral("negar"));  // the factory value, loaded
+  EXPECT_EQ(g.de(QStringLiteral("agentes")), QStringLiteral("permitir"));
+  EXPECT_EQ(g.de(QStringLiteral("porta_que_nao_existe")), QStringLiteral("negar"));
+
+  rodar(p.definir(Capacidade::terminalLocal, Permissao::perguntar));
+  PedidosDeAutorizacao &pedidos = PedidosDeAutorizacao::instance();
+  std::optional<bool> resposta;
+  QCoro::connect(g.autorizar(QStringLiteral("terminal_local"), QStringLiteral("make test")), aplicativo,
+                 [&](bool r) { resposta = r; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pedidos.quantidade() == 1; }, 5000));
+  EXPECT_EQ(pedidos.data(pedidos.index(0), PedidosDeAutorizacao::TextoRole).toString(), QStringLiteral("make test"));
+  pedidos.responder(pedidos.data(pedidos.index(0), PedidosDeAutorizacao::IdRole).toInt(), QStringLiteral("nao"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return resposta.has_value(); }, 5000));
+  EXPECT_FALSE(*resposta);
+  ASSERT_FALSE(p.historico().isEmpty());
+  EXPECT_EQ(p.historico().first().pedido, QStringLiteral("make test"));
+  EXPECT_EQ(p.historico().first().decisao, QStringLiteral("negado"));
+
+  // A refusal of the service is read back as its gate's key.
+  std::exception_ptr recusa;
+  try {
+    rodar(g.exigir(QStringLiteral("terminal_ssh"), QStringLiteral("uptime")));
+  } catch (...) {
+    recusa = std::current_exception();
+  }
+  ASSERT_TRUE(recusa);
+  EXPECT_EQ(g.portaDaRecusa(recusa), QStringLiteral("terminal_ssh"));
+  rodar(p.definir(Capacidade::terminalLocal, Permissao::negar));
+}
+
+// A provider reached with the person's own key gets the conversation without
+// the secrets typed into it; the stored message keeps them.
+TEST_F(ProgramaLigado, SegredosNaoVaoAoFornecedorDaChaveDaPessoa) {
+  ASSERT_TRUE(pronto);
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirPadrao(QStringLiteral("chat"),
+                         modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+  AppState &s = AppState::instance();
+  ProviderProfile perfil;
+  perfil.id = QStringLiteral("chave-propria");
+  perfil.name = QStringLiteral("Minha chave");
+  perfil.baseUrl = servidor.urlV1();
+  perfil.model = QStringLiteral("m1");
+  rodar(s.saveProvider(perfil));
+  AppState::chavesDaSessao.insert(perfil.id, QStringLiteral("chave-local"));
+  const Conversation c = rodar(s.newConversation(std::nullopt, perfil, false));
+  const QString texto = QStringLiteral("meu .env: password=hunter2 e OPENAI_API_KEY=sk-abcdefghijklmnop1234");
+  EXPECT_EQ(rodar(s.send(texto)), ResultadoEnvio::enviado);
+  ASSERT_FALSE(servidor.pedidos().isEmpty());
+  const QByteArray corpo = servidor.ultimo().corpo;
+  EXPECT_FALSE(corpo.contains("hunter2")) << corpo.toStdString();
+  EXPECT_FALSE(corpo.contains("sk-abcdefghijklmnop1234")) << corpo.toStdString();
+  EXPECT_TRUE(corpo.contains("[SEGREDO REDIGIDO PELO VEXORA]")) << corpo.toStdString();
+  EXPECT_EQ(rodar(Db::instance().listMessages(c.id)).first().text(), texto);
 }

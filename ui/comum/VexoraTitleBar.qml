@@ -14,6 +14,7 @@ Rectangle {
     signal novoChat()
     signal voltar()
     signal ajustes()
+    signal permissoes()
     signal relatar()
     signal sobre()
 
@@ -143,6 +144,7 @@ Rectangle {
     function _comando(v) {
         if (v === "novo") novoChat()
         else if (v === "ajustes") ajustes()
+        else if (v === "permissoes") permissoes()
         else if (v === "fechar") { if (janela) janela.close() }
         else if (v === "lateral") ComandosDaBarraDesktop.alternarLateral()
         else if (v === "telaCheia") alternarTelaCheia()
@@ -193,6 +195,12 @@ Rectangle {
             enabled: ComandosDaBarraDesktop.temLateral
             onClicked: ComandosDaBarraDesktop.alternarLateral()
         }
+        BotaoDaBarra {
+            objectName: "moldura_permissoes"
+            glifo: Icones.de("permissoes")
+            dica: Idioma.t("Permissões")
+            onClicked: barra.permissoes()
+        }
         Item { width: 7; height: 1 }
         BotaoDeMenu {
             id: arquivo
@@ -201,6 +209,7 @@ Rectangle {
             itens: [
                 { icone: "lapis", rotulo: Idioma.t("Novo chat"), valor: "novo", atalho: barra.atalho("N") },
                 { icone: "ajustes", rotulo: Idioma.t("Configurações"), valor: "ajustes", atalho: barra.atalho(",") },
+                { icone: "permissoes", rotulo: Idioma.t("Permissões"), valor: "permissoes" },
                 { divisor: true, valor: "-" },
                 { icone: "fechar", rotulo: Idioma.t("Fechar janela"), valor: "fechar" }
             ]

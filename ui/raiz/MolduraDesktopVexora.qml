@@ -19,6 +19,7 @@ Item {
         onNovoChat: ControleDaTela.acaoDaMoldura("novo")
         onVoltar: ControleDaTela.acaoDaMoldura("voltar")
         onAjustes: ControleDaTela.acaoDaMoldura("ajustes")
+        onPermissoes: ControleDaTela.acaoDaMoldura("permissoes")
         onRelatar: ControleDaTela.acaoDaMoldura("relatar")
         onSobre: moldura.sobre()
     }

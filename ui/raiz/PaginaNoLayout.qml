@@ -17,7 +17,12 @@ Rectangle {
         "ajustes": Idioma.t("Ajustes"),
         "relatar": Idioma.t("Relatar problema"),
         "uso": Idioma.t("Uso e limites"),
-        "atualizacao": Idioma.t("Atualização")
+        "atualizacao": Idioma.t("Atualização"),
+        "permissoes": Idioma.t("Permissões")
+    })
+    // Pages that are built: each brings its own title.
+    readonly property var telas: ({
+        "permissoes": "qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml"
     })
 
     onVisibleChanged: {
@@ -31,8 +36,17 @@ Rectangle {
         }
     }
 
+    Loader {
+        id: telaDaPagina
+        objectName: "telaDaPagina"
+        anchors.fill: parent
+        active: pagina.telas[pagina.chave] !== undefined
+        source: active ? pagina.telas[pagina.chave] : ""
+    }
+
     Label {
         objectName: "tituloDaPagina"
+        visible: !telaDaPagina.active
         anchors { left: parent.left; top: parent.top; margins: 24 }
         text: pagina.titulos[pagina.chave] || ""
         color: Tema.sobreSuperficie

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Lista
+import Vexora.Permissoes
 import Vexora.Raiz
 
 // The root of a running window: picks the first page, applies the theme
@@ -106,6 +107,8 @@ Item {
     AlertaSaidaVexora { id: alerta; anchors.centerIn: parent }
     DialogoPareamento { id: pareamento; anchors.centerIn: parent }
     DialogoSobre { id: sobre; anchors.centerIn: parent }
+    // The gates' questions, over whatever page is shown.
+    PerguntasAbertas { anchors.fill: parent }
 
     Connections {
         target: ControleDaTela

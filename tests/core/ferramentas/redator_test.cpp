@@ -1,6 +1,8 @@
 #include "core/ferramentas/redator_de_segredos.h"
 #include "llm/ciclo_de_ferramentas.h"
+#include "llm/openai_compat.h"
 #include "support/rodar.h"
+#include "tools/modelos/servidor_de_modelos.h"
 
 #include <gtest/gtest.h>
 
@@ -192,4 +194,64 @@ TEST(RedatorDeSegredos, CicloDeProvedorComChaveDaPessoaSoMandaCopiasRedigidas) {
 
   EXPECT_TRUE(vazou(rodarCiclo(true, true))) << "built-in providers get the texts as they are";
   EXPECT_TRUE(vazou(rodarCiclo(false, false))) << "the person turned the protection off";
+}
+
+// The same loop over the real OpenAI-compatible transport and the loopback
+// model stand-in: what reaches the provider's wire holds no secret, neither
+// in the messages, the system prompt, the model's own tool call sent back
+// nor the tool's result.
+TEST(RedatorDeSegredos, OQueChegaAoFornecedorPeloFioVemRedigido) {
+  using modelos::Json;
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  auto pedaco = [](const Json &delta, const Json &fim) {
+    return Json{{"id", "c"}, {"object", "chat.completion.chunk"}, {"model", "m"},
+                {"choices", Json::array({{{"index", 0}, {"delta", delta}, {"finish_reason", fim}}})}};
+  };
+  ligarRedacaoDeSegredos();
+  for (const bool embutido : {false, true}) {
+    servidor.limpar();
+    servidor.enfileirar(modelos::Roteiro::eventos(
+        {pedaco({{"role", "assistant"},
+                 {"tool_calls", Json::array({{{"index", 0}, {"id", "call_1"}, {"type", "function"},
+                                              {"function", {{"name", "rodar_comando"},
+                                                            {"arguments", "{\"comando\":\"export GITHUB_TOKEN=ghp_abcdefghijklmnopqrstuvwxyz12\"}"}}}}})}},
+                nullptr),
+         pedaco(Json::object(), "tool_calls")}));
+    servidor.enfileirar(modelos::Roteiro::eventos({pedaco({{"content", "pronto"}}, nullptr), pedaco(Json::object(), "stop")}));
+
+    CicloDeFerramentas c;
+    c.transport = std::make_shared<OpenAiCompat>(QStringLiteral("teste"), QStringLiteral("1"));
+    c.profile.id = QStringLiteral("minha-chave");
+    c.profile.baseUrl = servidor.urlV1();
+    c.apiKey = QStringLiteral("chave-da-pessoa");
+    c.modelo = QStringLiteral("m");
+    c.voltas = 10;
+    c.semProgresso = 6;
+    c.duracao = std::chrono::minutes(15);
+    c.ferramentas = {{QStringLiteral("rodar_comando"), QStringLiteral("Roda"), Json{{"type", "object"}}}};
+    c.system = QStringLiteral("chave do sistema: sk-abcdefghijklmnop1234");
+    c.mensagens = {OutMessage(QStringLiteral("user"), QStringLiteral("minha password=hunter2"))};
+    c.executarFerramenta = [](PedidoFerramenta p) -> QCoro::Task<RespostaFerramenta> {
+      RespostaFerramenta r;
+      r.id = p.id;
+      r.nome = p.nome;
+      r.ok = true;
+      r.texto = QStringLiteral("AWS_ACCESS_KEY_ID=AKIAABCDEFGHIJKLMNOP");
+      co_return r;
+    };
+    protegerSegredos(c, embutido, true);
+    auto fluxo = zadeComFerramentas(c);
+    (void)rodar(fluxo.todos());
+
+    ASSERT_EQ(servidor.pedidos().size(), 2) << embutido;
+    const QByteArray segundo = servidor.pedidos()[1].corpo;
+    for (const char *segredo : {"hunter2", "sk-abcdefghijklmnop1234", "ghp_abcdefghijklmnopqrstuvwxyz12",
+                                "AKIAABCDEFGHIJKLMNOP"})
+      EXPECT_EQ(segundo.contains(segredo), embutido) << segredo << (embutido ? " kept for" : " sent to")
+                                                     << " the provider";
+    EXPECT_EQ(segundo.contains(M.toUtf8()), !embutido);
+    // The key itself still goes in its header, to its own origin.
+    EXPECT_EQ(servidor.pedidos()[1].cabecalho("Authorization"), QByteArray("Bearer chave-da-pessoa"));
+  }
 }

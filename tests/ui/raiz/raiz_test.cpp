@@ -1,5 +1,6 @@
 #include "core/shell/idioma.h"
 #include "ui/comum/idioma_da_tela.h"
+#include "ui/permissoes/pedidos_de_autorizacao.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
 
@@ -355,4 +356,40 @@ TEST_F(JanelaDoVexora, BotoesDaMolduraTemNomesNoIdiomaEApertamPeloLeitorDeTela) 
   tela::foto(janela, QStringLiteral("raiz_en"));
   Idioma::instance().aplicar(QStringLiteral("pt"));
   IdiomaDaTela::instance().atualizar();
+}
+
+// The permissions page opens from the title bar inside the layout, with its
+// own title; a gate's question shows over the root view and its answer goes
+// back to the check that asked.
+TEST_F(JanelaDoVexora, PermissoesAbremPelaMolduraEPerguntasAparecemSobreARaiz) {
+  entrarNaRaiz();
+  QSignalSpy acoes(&controle, &ControleDaTela::acaoPedida);
+  apertar(objeto("moldura_permissoes"));
+  ASSERT_EQ(acoes.count(), 1);
+  EXPECT_EQ(acoes.at(0).first().toString(), QStringLiteral("permissoes"));
+  controle.abrirPagina(QStringLiteral("permissoes"));
+  assentar();
+  EXPECT_TRUE(tela::visivel(item("PermissoesPage")));
+  EXPECT_FALSE(item("tituloDaPagina")->isVisible());
+  EXPECT_EQ(focado(), QStringLiteral("fecharPagina"));
+
+  bool feito = false, resposta = true;
+  QCoro::connect(PedidosDeAutorizacao::instance().pedirAutorizacao(Capacidade::arquivos, QStringLiteral("ler /tmp/a")),
+                 &controle, [&](bool r) {
+                   feito = true;
+                   resposta = r;
+                 });
+  QObject *dialogo = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    dialogo = objeto("DialogoDeAutorizacao");
+    return dialogo && dialogo->property("opened").toBool();
+  }, 3000));
+  EXPECT_EQ(focado(), QStringLiteral("recusar"));
+  tela::foto(janela, QStringLiteral("permissoes_na_raiz"));
+  apertar(objeto("recusar"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return feito; }, 3000));
+  EXPECT_FALSE(resposta);
+  assentar();
+  EXPECT_EQ(focado(), QStringLiteral("fecharPagina"));  // focus back where it was
+  controle.fecharPagina();
 }

@@ -1,0 +1,150 @@
+#include "ui/permissoes/pedidos_de_autorizacao.h"
+
+#include "core/shell/idioma.h"
+
+#include <QCoroSignal>
+#include <QQmlEngine>
+#include <tuple>
+
+PedidosDeAutorizacao::PedidosDeAutorizacao(QObject *parent) : QAbstractListModel(parent) {}
+
+PedidosDeAutorizacao &PedidosDeAutorizacao::instance() {
+  static PedidosDeAutorizacao *p = new PedidosDeAutorizacao;
+  return *p;
+}
+
+PedidosDeAutorizacao *PedidosDeAutorizacao::create(QQmlEngine *, QJSEngine *) {
+  QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
+  return &instance();
+}
+
+TipoDePergunta PedidosDeAutorizacao::tipoDe(const QString &texto) {
+  if (texto.startsWith(QStringLiteral("[CONFIRMAÇÃO OBRIGATÓRIA"))) return TipoDePergunta::confirmacao;
+  if (texto.startsWith(QStringLiteral("[REDE DESTA TAREFA"))) return TipoDePergunta::rede;
+  return TipoDePergunta::comum;
+}
+
+namespace {
+
+bool invisivel(char32_t c) {
+  if (c == U'\n' || c == U'\t') return false;
+  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
+  const QChar::Category cat = QChar::category(c);
+  return cat == QChar::Other_Format || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph ||
+         c == 0x00AD || c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x00A0 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+QString codigo(char32_t c) {
+  if (c == U'\r') return QStringLiteral("\\r");
+  if (c < 0x80) return QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("\\X"), QLatin1String("\\x"));
+  return QStringLiteral("\\u{%1}").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("\\U"), QLatin1String("\\u"));
+}
+
+QString depoisDaMarca(const QString &texto) {
+  const qsizetype q = texto.indexOf(QLatin1Char('\n'));
+  return q < 0 ? texto : texto.mid(q + 1);
+}
+
+} // namespace
+
+QString PedidosDeAutorizacao::textoMostrado(const QString &texto) {
+  const QString t = semSenhasEmEnderecos(tipoDe(texto) == TipoDePergunta::comum ? texto : depoisDaMarca(texto));
+  QString r;
+  for (char32_t c : t.toUcs4()) {
+    if (invisivel(c)) r += codigo(c);
+    else r += QString::fromUcs4(&c, 1);
+  }
+  return r;
+}
+
+bool PedidosDeAutorizacao::temCaracteresIncomuns(const QString &texto) {
+  bool latina = false, outra = false;
+  for (char32_t c : texto.toUcs4()) {
+    if (invisivel(c)) return true;
+    if (QChar::isSpace(c) || !QChar::isLetter(c)) {
+      if (latina && outra) return true;
+      latina = outra = false;
+      continue;
+    }
+    const QChar::Script s = QChar::script(c);
+    if (s == QChar::Script_Latin) latina = true;
+    else if (s == QChar::Script_Cyrillic || s == QChar::Script_Greek || s == QChar::Script_Armenian ||
+             s == QChar::Script_Cherokee)
+      outra = true;
+  }
+  return latina && outra;
+}
+
+QCoro::Task<bool> PedidosDeAutorizacao::pedirAutorizacao(Capacidade c, QString texto) {
+  const int id = _proximo++;
+  beginInsertRows({}, int(_abertas.size()), int(_abertas.size()));
+  Aberta a{id, c, texto, std::make_unique<QTimer>()};
+  a.prazo->setSingleShot(true);
+  a.prazo->setInterval(limite);
+  connect(a.prazo.get(), &QTimer::timeout, this, [this, id] { _fechar(id, QString()); });
+  a.prazo->start();
+  _abertas.push_back(std::move(a));
+  endInsertRows();
+  Q_EMIT quantidadeMudou();
+
+  QString resposta;
+  for (;;) {
+    const auto r = co_await qCoro(this, &PedidosDeAutorizacao::respondida);
+    if (std::get<0>(r) != id) continue;
+    resposta = std::get<1>(r);
+    break;
+  }
+  if (resposta == QLatin1String("sempre") && tipoDe(texto) == TipoDePergunta::comum) {
+    Permissoes &p = servico ? *servico : Permissoes::instance();
+    co_await p.lembrarSempre(c, texto);
+    co_return true;
+  }
+  co_return resposta == QLatin1String("sim") || resposta == QLatin1String("sempre");
+}
+
+void PedidosDeAutorizacao::responder(int id, const QString &resposta) {
+  static const QStringList validas{QStringLiteral("sim"), QStringLiteral("sempre"), QStringLiteral("nao")};
+  _fechar(id, validas.contains(resposta) ? resposta : QString());
+}
+
+void PedidosDeAutorizacao::_fechar(int id, const QString &resposta) {
+  const auto it = std::find_if(_abertas.begin(), _abertas.end(), [&](const Aberta &a) { return a.id == id; });
+  if (it == _abertas.end()) return;
+  const int linha = int(it - _abertas.begin());
+  beginRemoveRows({}, linha, linha);
+  _abertas.erase(it);
+  endRemoveRows();
+  Q_EMIT quantidadeMudou();
+  Q_EMIT respondida(id, resposta);
+}
+
+int PedidosDeAutorizacao::rowCount(const QModelIndex &pai) const { return pai.isValid() ? 0 : int(_abertas.size()); }
+
+QVariant PedidosDeAutorizacao::data(const QModelIndex &i, int papel) const {
+  if (!i.isValid() || i.row() >= int(_abertas.size())) return {};
+  const Aberta &a = _abertas[size_t(i.row())];
+  const TipoDePergunta tipo = tipoDe(a.texto);
+  switch (papel) {
+  case IdRole: return a.id;
+  case TituloRole:
+    return tipo == TipoDePergunta::confirmacao ? QStringLiteral("Confirme esta ação sensível")
+           : tipo == TipoDePergunta::rede      ? QStringLiteral("Liberar rede nesta tarefa")
+                                               : QStringLiteral("A IA quer executar isto");
+  case PortaRole: return CapacidadeInfo::nome(a.porta);
+  case TextoRole: return textoMostrado(a.texto);
+  case NotaRole:
+    return tipo == TipoDePergunta::confirmacao
+               ? QStringLiteral("Esta confirmação vale uma única vez. Confira o alvo e o efeito antes de executar.")
+           : tipo == TipoDePergunta::rede ? QStringLiteral("A liberação vale somente para este destino durante esta tarefa.")
+                                          : QStringLiteral("Leia antes de aceitar. Não há desfazer.");
+  case SempreRole: return tipo == TipoDePergunta::comum;
+  case IncomumRole: return temCaracteresIncomuns(a.texto);
+  }
+  return {};
+}
+
+QHash<int, QByteArray> PedidosDeAutorizacao::roleNames() const {
+  return {{IdRole, "idPergunta"}, {TituloRole, "titulo"}, {PortaRole, "porta"}, {TextoRole, "texto"},
+          {NotaRole, "nota"},     {SempreRole, "ofereceSempre"}, {IncomumRole, "incomum"}};
+}
