@@ -24,6 +24,7 @@
 #include "core/ferramentas/permissoes.h"
 #include "core/ferramentas/redator_de_segredos.h"
 #include "core/projetos/ganchos_de_permissoes.h"
+#include "app/fiacao_de_ferramentas.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/permissoes/pedidos_de_autorizacao.h"
 #include "ui/raiz/controle_da_tela.h"
@@ -48,9 +49,21 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("aplicativo.mensagens"),
       // The application state's neighbours, and the turn engine.
       QStringLiteral("estado.terminais"),
-      QStringLiteral("estado.projetos"),
-      QStringLiteral("estado.ferramentas"),
-      QStringLiteral("estado.configuracao"),
+      // Of the projects, the remote project connection; of the tools, the
+      // external executors, web search and the gate's ask for a delivery
+      // into another conversation.
+      QStringLiteral("estado.projetos.fecharProjeto"),
+      QStringLiteral("estado.ferramentas.ligarExecucoesExternas"),
+      QStringLiteral("estado.ferramentas.carregarExecutoresExternos"),
+      QStringLiteral("estado.ferramentas.carregarExecucoesExternas"),
+      QStringLiteral("estado.ferramentas.reconciliarExecucoesExternas"),
+      QStringLiteral("estado.ferramentas.carregarPesquisaWeb"),
+      QStringLiteral("estado.ferramentas.observarPesquisaWeb"),
+      QStringLiteral("estado.ferramentas.temServidorDePesquisaAtivo"),
+      QStringLiteral("estado.ferramentas.perguntarEntrega"),
+      // Of the settings, the agent profiles and the saved commands.
+      QStringLiteral("estado.configuracao.carregarPerfisAgente"),
+      QStringLiteral("estado.configuracao.carregarComandos"),
       QStringLiteral("estado.tarefas"),
       QStringLiteral("estado.extensoes"),
       QStringLiteral("estado.equipe"),
@@ -199,6 +212,7 @@ void ligarMotor() {
   m.vizinhos.avisar = [](QString titulo, QString corpo, int id) {
     Notificacoes::instance().avisar(corpo, titulo, id);
   };
+  ligarProjetosEFerramentas(AppState::instance(), m.vizinhos);
   m.ligar();
 }
 

@@ -352,6 +352,20 @@ public:
   std::function<QCoro::Task<std::optional<ImagemSalva>>(QUrl endereco)> baixarImagemGerada =
       [](QUrl u) { return guardarImagemGerada(u); };
 
+  // The person's review of an answer's turn checkpoint: undo of the turn,
+  // of one file and of one hunk, accepting a file, reviewing one, and the
+  // review's Git folder and status. Each change is written into the answer's
+  // execution record, saved and notified.
+  QCoro::Task<ResultadoDeRestauracao> desfazerTurno(QString conversationId, QString messageId);
+  QCoro::Task<ResultadoDeRestauracao> desfazerArquivo(QString conversationId, QString messageId, QString caminho);
+  QCoro::Task<ResultadoDeRestauracao> desfazerHunk(QString conversationId, QString messageId, QString caminho,
+                                                   int id);
+  QCoro::Task<void> aceitarArquivo(QString conversationId, QString messageId, QString caminho);
+  QCoro::Task<std::shared_ptr<ArquivoParaRevisao>> revisarArquivo(QString conversationId, QString messageId,
+                                                                  QString caminho);
+  QCoro::Task<std::optional<QString>> pastaGitDaRevisao(QString conversationId);
+  QCoro::Task<std::optional<QString>> contextoGitDaRevisao(QString conversationId);
+
   // Task-finished hook of the task layer.
   QCoro::Task<void> _aoTerminarTarefa(TarefaTerminada t);
 

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppState;
@@ -52,6 +53,19 @@ enum class ResultadoEnvio {
   internetIndisponivel,
   vazio,
 };
+
+// What a restore of a turn checkpoint did: paths written back or removed,
+// paths refused because they changed after the turn, and failures ("path:
+// error").
+struct ResultadoDeRestauracao {
+  QStringList restaurados;
+  QStringList conflitos;
+  QStringList falhas;
+  bool concluiu() const { return conflitos.isEmpty() && falhas.isEmpty(); }
+};
+// One file of a turn checkpoint prepared for review (the projects area
+// defines it).
+struct ArquivoParaRevisao;
 
 // A project as the engine needs to know it.
 enum class OndeMora { local, ssh, rede };
@@ -94,6 +108,9 @@ public:
       : std::runtime_error(frase.toStdString()), frase(frase) {}
   QString frase;
 };
+
+// The failure of a review action while the undo store is not there.
+std::runtime_error semRevisao();
 
 // The provider's transport (`transportFor`) lists its models.
 QCoro::Task<QStringList> modelosPeloTransporte(ProviderProfile &perfil, QString chave);
@@ -139,6 +156,30 @@ struct Vizinhos {
       co_return;
     };
     Passo fecharProjeto = nada();
+    // The person's review of an answer's turn checkpoint, by conversation and
+    // answer message; until the undo store exists each one fails.
+    std::function<QCoro::Task<ResultadoDeRestauracao>(QString conversationId, QString messageId)> desfazerTurno =
+        [](QString, QString) -> QCoro::Task<ResultadoDeRestauracao> { throw semRevisao(); };
+    std::function<QCoro::Task<ResultadoDeRestauracao>(QString conversationId, QString messageId, QString caminho)>
+        desfazerArquivo = [](QString, QString, QString) -> QCoro::Task<ResultadoDeRestauracao> {
+      throw semRevisao();
+    };
+    std::function<QCoro::Task<ResultadoDeRestauracao>(QString conversationId, QString messageId, QString caminho,
+                                                      int id)>
+        desfazerHunk = [](QString, QString, QString, int) -> QCoro::Task<ResultadoDeRestauracao> {
+      throw semRevisao();
+    };
+    std::function<QCoro::Task<void>(QString conversationId, QString messageId, QString caminho)> aceitarArquivo =
+        [](QString, QString, QString) -> QCoro::Task<void> { throw semRevisao(); };
+    std::function<QCoro::Task<std::shared_ptr<ArquivoParaRevisao>>(QString conversationId, QString messageId,
+                                                                   QString caminho)>
+        revisarArquivo = [](QString, QString, QString) -> QCoro::Task<std::shared_ptr<ArquivoParaRevisao>> {
+      throw semRevisao();
+    };
+    std::function<QCoro::Task<std::optional<QString>>(QString conversationId)> pastaGitDaRevisao =
+        [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    std::function<QCoro::Task<std::optional<QString>>(QString conversationId)> contextoGitDaRevisao =
+        [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
   } projetos;
 
   // Agent tools, web search and external executors.

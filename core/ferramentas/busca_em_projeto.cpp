@@ -109,8 +109,12 @@ QStringList argumentosDoRg(const QString &texto, bool diferenciar, const QString
                 QStringLiteral("--color"), QStringLiteral("never"), QStringLiteral("--hidden")};
   if (!regex) a << QStringLiteral("--fixed-strings");
   if (!diferenciar) a << QStringLiteral("--ignore-case");
-  for (const QString &n : pastasExcluidasDaBusca()) a << QStringLiteral("--glob") << QLatin1Char('!') + n + QStringLiteral("/**");
+  // The later glob wins, so the exclusions come after the file glob; "**/"
+  // first, as a glob with a slash inside is anchored at the search folder and
+  // these folders are left out at any depth.
   if (!glob.isEmpty()) a << QStringLiteral("--glob") << glob;
+  for (const QString &n : pastasExcluidasDaBusca())
+    a << QStringLiteral("--glob") << QStringLiteral("!**/") + n + QStringLiteral("/**");
   a << QStringLiteral("--") << texto << QStringLiteral(".");
   return a;
 }
@@ -121,6 +125,9 @@ QString cortarLinha(QString l) {
   while (!l.isEmpty() && l.back().isSpace()) l.chop(1);
   return l.size() > 600 ? l.left(600) + QStringLiteral("…") : l;
 }
+
+// ripgrep names the files below "." as "./path"; both searches answer "path".
+QString semPontoBarra(const QString &linha) { return linha.startsWith(QLatin1String("./")) ? linha.mid(2) : linha; }
 
 // ripgrep over a local folder; none when the program cannot be started.
 QCoro::Task<std::optional<QStringList>> comRg(QString programa, QString pasta, QStringList args, int limite) {
@@ -139,7 +146,7 @@ QCoro::Task<std::optional<QStringList>> comRg(QString programa, QString pasta, Q
     resto += proc->readAllStandardOutput();
     qsizetype i;
     while ((i = resto.indexOf('\n')) >= 0 && linhas.size() < limite) {
-      const QString l = QString::fromUtf8(resto.left(i));
+      const QString l = semPontoBarra(QString::fromUtf8(resto.left(i)));
       resto.remove(0, i + 1);
       if (l.trimmed().isEmpty()) continue;
       linhas << cortarLinha(l);
@@ -173,7 +180,7 @@ QCoro::Task<std::optional<QStringList>> comRg(QString programa, QString pasta, Q
   }
   proc->waitForFinished(2000);
   consumir();
-  if (!resto.trimmed().isEmpty() && linhas.size() < limite) linhas << cortarLinha(QString::fromUtf8(resto));
+  if (!resto.trimmed().isEmpty() && linhas.size() < limite) linhas << cortarLinha(semPontoBarra(QString::fromUtf8(resto)));
   if (proc->exitStatus() == QProcess::NormalExit && proc->exitCode() > 1) {
     const QString erro = QString::fromUtf8(proc->readAllStandardError()).trimmed();
     throw Falha(erro.isEmpty() ? QStringLiteral("O ripgrep recusou a busca.") : erro);
@@ -251,56 +258,57 @@ void registrarRamosDeBusca(Ferramentas &f) {
     }
     if (!achados) {
       // The walk through the gate.
+      // ripgrep's glob rules: case-sensitive, and a glob without a slash
+      // names files at any depth.
       const std::optional<QRegularExpression> filtro =
-          glob.isEmpty() ? std::nullopt
-                         : std::optional(QRegularExpression(_regexDeGlob(glob), QRegularExpression::CaseInsensitiveOption));
+          glob.isEmpty() ? std::nullopt : std::optional(QRegularExpression(_regexDeGlob(glob)));
+      const bool soONome = !glob.contains(QLatin1Char('/')) && !glob.contains(QLatin1Char('\\'));
       QStringList linhas;
-      struct Entrada {
-        QString caminho;
-        int profundidade;
-      };
-      QList<Entrada> pilha{{resolvida, 0}};
       int arquivos = 0;
       const QString minusculo = texto.toLower();
-      while (!pilha.isEmpty() && linhas.size() < limite) {
-        const Entrada e = pilha.takeLast();
-        if (e.profundidade > 40) continue;
-        const QList<ItemArquivo> itens = co_await p.listar(e.caminho, q.acesso, true);
-        for (const ItemArquivo &it : itens) {
-          if (linhas.size() >= limite || arquivos >= 20000) break;
-          if (it.pasta) {
-            bool fora = false;
-            for (const QString &n : pastasExcluidasDaBusca()) fora = fora || n.compare(it.nome, Qt::CaseInsensitive) == 0;
-            if (!fora) pilha.append({it.caminho, e.profundidade + 1});
-            continue;
-          }
-          ++arquivos;
-          const QString rel = _relativoNaBusca(it.caminho, resolvida);
-          if (it.tamanho > 2097152 || (filtro && !filtro->match(rel).hasMatch())) continue;
-          QString conteudo;
-          try {
-            conteudo = co_await p.ler(it.caminho, q.acesso, true);
-          } catch (...) {
-            continue;
-          }
-          conteudo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-          conteudo.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-          const QStringList ls = conteudo.split(QLatin1Char('\n'));
-          for (qsizetype n = 0; n < ls.size() && linhas.size() < limite; ++n) {
-            const QString &l = ls[n];
-            qsizetype col = -1;
-            if (regex) {
-              const auto m = re.match(l);
-              if (m.hasMatch()) col = m.capturedStart();
-            } else {
-              col = diferenciar ? l.indexOf(texto) : l.toLower().indexOf(minusculo);
-            }
-            if (col < 0) continue;
-            linhas << rel + QLatin1Char(':') + QString::number(n + 1) + QLatin1Char(':') + QString::number(col + 1) +
-                          QStringLiteral(": ") + cortarLinha(l);
-          }
+      Caminhada c;
+      c.listar = [&p, &q](QString pasta) { return p.listar(pasta, q.acesso, true); };
+      c.pularPasta = [](const ItemArquivo &i) {
+        for (const QString &n : pastasExcluidasDaBusca())
+          if (n.compare(i.nome, Qt::CaseInsensitive) == 0) return true;
+        return false;
+      };
+      c.continuar = [&] { return linhas.size() < limite && arquivos < 20000; };
+      c.arquivo = [&](ItemArquivo it) -> QCoro::Task<bool> {
+        ++arquivos;
+        const QString rel = _relativoNaBusca(it.caminho, resolvida);
+        if (it.tamanho > 2097152 || (filtro && !filtro->match(soONome ? it.nome : rel).hasMatch()))
+          co_return arquivos < 20000;
+        QString conteudo;
+        bool legivel = true;
+        try {
+          conteudo = co_await p.ler(it.caminho, q.acesso, true);
+        } catch (...) {
+          legivel = false;
         }
-      }
+        // Binary files are not searched, as ripgrep leaves them.
+        if (!legivel || conteudo.contains(QChar(0))) co_return arquivos < 20000;
+        conteudo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        conteudo.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const QStringList ls = conteudo.split(QLatin1Char('\n'));
+        for (qsizetype n = 0; n < ls.size() && linhas.size() < limite; ++n) {
+          const QString &l = ls[n];
+          qsizetype col = -1;
+          if (regex) {
+            const auto m = re.match(l);
+            if (m.hasMatch()) col = m.capturedStart();
+          } else {
+            col = diferenciar ? l.indexOf(texto) : l.toLower().indexOf(minusculo);
+          }
+          if (col < 0) continue;
+          // ripgrep's line form: the column counts UTF-8 bytes.
+          const qsizetype coluna = l.left(col).toUtf8().size() + 1;
+          linhas << rel + QLatin1Char(':') + QString::number(n + 1) + QLatin1Char(':') + QString::number(coluna) +
+                        QLatin1Char(':') + cortarLinha(l);
+        }
+        co_return linhas.size() < limite && arquivos < 20000;
+      };
+      co_await caminhar(std::move(c), resolvida);
       achados = linhas;
     }
     Acao a;

@@ -325,13 +325,21 @@ QCoro::Task<Acao> Ferramentas::_fazer(const Ferramenta &f, Json argumentos, Cont
   Quadro q{f, argumentos, ctx, acesso, ctx.checkpoint, {}, {}, {}};
   Checkpoints &cps = checkpoints();
   Quadro *qp = &q;
-  q.guardarAntes = [qp, &cps](QString caminho, bool existia, QByteArray bytes) -> QCoro::Task<void> {
+  std::optional<CheckpointDoTurno> persistido = ctx.checkpoint;
+  auto *pp = &persistido;
+  q.guardarAntes = [qp, pp, &cps](QString caminho, bool existia, QByteArray bytes) -> QCoro::Task<void> {
     ContextoDaChamada &c = qp->contexto;
     if (c.mensagemId.trimmed().isEmpty()) co_return;
     CheckpointDoTurno novo = co_await cps.guardarAntes(qp->checkpoint, bytes, caminho, existia, c.mensagemId);
     qp->checkpoint = novo;
     c.checkpoint = novo;
     if (c.aoGuardarCheckpoint) c.aoGuardarCheckpoint(novo);
+    // The record must know the file before the file changes: a crash in
+    // between still leaves an undo behind.
+    if (c.persistirCheckpoint && *pp != novo) {
+      *pp = novo;
+      co_await c.persistirCheckpoint(novo);
+    }
   };
   q.guardarDepois = [qp, &cps](QString caminho, QByteArray bytes) {
     if (!qp->checkpoint) return;
@@ -345,8 +353,48 @@ QCoro::Task<Acao> Ferramentas::_fazer(const Ferramenta &f, Json argumentos, Cont
     qp->contexto.checkpoint = qp->checkpoint;
     if (qp->contexto.aoGuardarCheckpoint) qp->contexto.aoGuardarCheckpoint(*qp->checkpoint);
   };
-  Acao a = co_await ramo->second(q);
+  Acao a;
+  std::exception_ptr falha;
+  try {
+    a = co_await ramo->second(q);
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  if (ctx.persistirCheckpoint && q.checkpoint && q.checkpoint != persistido) {
+    const CheckpointDoTurno ultimo = *q.checkpoint;
+    co_await ctx.persistirCheckpoint(ultimo);
+  }
+  if (falha) std::rethrow_exception(falha);
   co_return a;
+}
+
+std::optional<Projeto> Ferramentas::projetoDaConversa(const QString &nomeDoProjeto, const QString &projeto) const {
+  Projetos &p = projetos();
+  if (!nomeDoProjeto.trimmed().isEmpty()) {
+    std::optional<Projeto> r = p.porNome(nomeDoProjeto);
+    if (!r) r = p.porNome(nomeDoProjeto.trimmed());
+    return r;
+  }
+  if (projeto.trimmed().isEmpty()) return std::nullopt;
+  std::optional<Projeto> r = p.porNome(projeto);
+  if (!r) r = p.porIdentidade(projeto);
+  return r;
+}
+
+QCoro::Task<RespostaFerramenta> Ferramentas::atenderDoTurno(PedidoFerramenta pedido,
+                                                            std::function<QCoro::Task<void>(CheckpointDoTurno)> persistir,
+                                                            std::optional<CheckpointDoTurno> checkpoint,
+                                                            QString conversaId, QString projeto, QString nomeDoProjeto,
+                                                            QString mensagemId) {
+  ContextoDaChamada c;
+  c.persistirCheckpoint = std::move(persistir);
+  c.checkpoint = std::move(checkpoint);
+  c.conversaId = conversaId;
+  c.projeto = projetoDaConversa(nomeDoProjeto, projeto);
+  c.nomeDoProjeto = nomeDoProjeto;
+  c.mensagemId = mensagemId;
+  RespostaFerramenta r = co_await atender(std::move(pedido), std::move(c));
+  co_return r;
 }
 
 ExecutarFerramenta Ferramentas::executorDoTurno(ContextoDaChamada contexto) {

@@ -33,6 +33,10 @@ struct Acao {
 struct ContextoDaChamada {
   // Receives the turn checkpoint each time this call records a file in it.
   std::function<void(const CheckpointDoTurno &)> aoGuardarCheckpoint;
+  // Makes the checkpoint durable (the answer's execution record): awaited
+  // before a recorded file is changed, and once more after the call when the
+  // "after" digests moved.
+  std::function<QCoro::Task<void>(CheckpointDoTurno)> persistirCheckpoint;
   std::optional<CheckpointDoTurno> checkpoint;
   QString conversaId;
   std::optional<Projeto> projeto;
@@ -107,6 +111,14 @@ public:
   bool temRamo(const QString &nome) const;
 
   QCoro::Task<RespostaFerramenta> atender(PedidoFerramenta pedido, ContextoDaChamada contexto);
+  // The application state's dispatcher hook: the project is found by the
+  // conversation's project name (else by the turn's project text), and each
+  // recorded checkpoint goes through `persistir` before the file changes.
+  QCoro::Task<RespostaFerramenta> atenderDoTurno(PedidoFerramenta pedido,
+                                                 std::function<QCoro::Task<void>(CheckpointDoTurno)> persistir,
+                                                 std::optional<CheckpointDoTurno> checkpoint, QString conversaId,
+                                                 QString projeto, QString nomeDoProjeto, QString mensagemId);
+  std::optional<Projeto> projetoDaConversa(const QString &nomeDoProjeto, const QString &projeto) const;
   QCoro::Task<Acao> executar(QString nome, Json argumentos, ContextoDaChamada &contexto);
 
   // The tool loop's executor for one turn: the checkpoint passes from call

@@ -134,12 +134,13 @@ void registrarRamosDeArquivo(Ferramentas &f) {
                                  "Isso não faz parte do arquivo: mande o conteúdo sem a numeração."));
     QString anterior;
     Quadro *qp = &q;
-    co_await p.gravar(caminho, conteudo, q.acesso,
-                      [qp, r, &anterior](bool existia, QByteArray bytes) -> QCoro::Task<void> {
-                        anterior = existia ? lenient(bytes) : QString();
-                        co_await qp->guardarAntes(r, existia, bytes);
-                      },
-                      true);
+    // The callbacks are named locals: GCC 12 destroys a temporary of an
+    // awaited expression twice when the await throws.
+    AntesDeMudar antes = [qp, r, &anterior](bool existia, QByteArray bytes) -> QCoro::Task<void> {
+      anterior = existia ? lenient(bytes) : QString();
+      co_await qp->guardarAntes(r, existia, bytes);
+    };
+    co_await p.gravar(caminho, conteudo, q.acesso, antes, true);
     q.guardarDepois(r, conteudo.toUtf8());
     invalidar(*fp, q, r);
     const auto [ad, rm] = _contarLinhas(anterior, conteudo);
@@ -163,10 +164,10 @@ void registrarRamosDeArquivo(Ferramentas &f) {
     const bool todas = (st.is_boolean() && st.get<bool>()) || _comoTexto(st).toLower() == u"true";
     const QString r = p.resolver(caminho, q.contexto.projeto, true);
     Quadro *qp = &q;
-    const ResultadoDaEdicao e = co_await p.editar(
-        caminho, antigo, novo,
-        [qp, r](bool existia, QByteArray bytes) -> QCoro::Task<void> { co_await qp->guardarAntes(r, existia, bytes); },
-        q.acesso, todas);
+    AntesDeMudar antes = [qp, r](bool existia, QByteArray bytes) -> QCoro::Task<void> {
+      co_await qp->guardarAntes(r, existia, bytes);
+    };
+    const ResultadoDaEdicao e = co_await p.editar(caminho, antigo, novo, antes, q.acesso, todas);
     if (e.tirouNumeracao) {
       antigo = semNumeroDeLinha(antigo).value_or(antigo);
       novo = semNumeroDeLinha(novo).value_or(novo);
@@ -241,11 +242,17 @@ void registrarRamosDeArquivo(Ferramentas &f) {
       for (auto it = aplicados.rbegin(); it != aplicados.rend(); ++it) {
         const ArquivoPlanejado &arq = **it;
         try {
+          const QString r = resolvidos[arq.caminho];
           if (!arq.antes) {
             const bool ha = co_await p.existe(arq.caminho, q.acesso, true);
             if (ha) co_await p.remover(arq.caminho, q.acesso);
+            q.guardarAusencia(r);
           } else {
-            co_await p.gravar(arq.caminho, *arq.antes, q.acesso, {}, true);
+            const AntesDeMudar nada;
+            co_await p.gravar(arq.caminho, *arq.antes, q.acesso, nada, true);
+            // The checkpoint follows the file back, so the undo and the review
+            // do not take the restored file for a later edit.
+            q.guardarDepois(r, arq.antes->toUtf8());
           }
         } catch (...) {
           falhas << arq.caminho + QStringLiteral(": ") + textoDaFalha(std::current_exception());
@@ -285,10 +292,11 @@ void registrarRamosDeArquivo(Ferramentas &f) {
     const QString r = p.resolver(caminho, q.contexto.projeto, true);
     QString anterior;
     Quadro *qp = &q;
-    co_await p.remover(caminho, q.acesso, [qp, r, &anterior](bool existia, QByteArray bytes) -> QCoro::Task<void> {
+    AntesDeMudar antes = [qp, r, &anterior](bool existia, QByteArray bytes) -> QCoro::Task<void> {
       anterior = lenient(bytes);
       co_await qp->guardarAntes(r, existia, bytes);
-    });
+    };
+    co_await p.remover(caminho, q.acesso, antes);
     q.guardarAusencia(r);
     invalidar(*fp, q, r);
     const int rm = _contarLinhas(anterior, QString()).second;
@@ -321,7 +329,10 @@ void registrarRamosDeArquivo(Ferramentas &f) {
       const bool ja = co_await p.existe(destino, ac, true);
       if (ja) throw Falha(QStringLiteral("Já existe algo no destino."));
       const QByteArray b = co_await p.lerBytes(origem, ac, true);
+      // The copy is a new file of the turn: its undo removes it.
+      co_await q.guardarAntes(rd, false, QByteArray());
       co_await p.gravarBytes(destino, b, ac);
+      q.guardarDepois(rd, b);
       invalidar(*fp, q, rd);
       co_return acao(nome, true, QStringLiteral("Copiou ") + _base(origem),
                      QStringLiteral("Copiado: ") + rd + QStringLiteral(" (") + QString::number(b.size()) + QStringLiteral(" bytes)"),
@@ -334,7 +345,22 @@ void registrarRamosDeArquivo(Ferramentas &f) {
     } catch (...) {
       pasta = false;
     }
-    const ItemArquivo it = co_await p.mover(ItemArquivo{_base(origem), ro, pasta, 0}, rd, ac);
+    // A moved file is the removal of its origin and a new file at its
+    // destination, both kept in the turn's checkpoint so the undo puts it back.
+    QByteArray bytes;
+    // (A record whose change never happens has no after-digest and is no
+    // undo target.)
+    if (!pasta) {
+      bytes = co_await p.lerBytes(origem, ac, true);
+      co_await q.guardarAntes(ro, true, bytes);
+      co_await q.guardarAntes(rd, false, QByteArray());
+    }
+    const ItemArquivo item{_base(origem), ro, pasta, 0};
+    const ItemArquivo it = co_await p.mover(item, rd, ac);
+    if (!pasta) {
+      q.guardarAusencia(ro);
+      q.guardarDepois(rd, bytes);
+    }
     invalidar(*fp, q, ro);
     invalidar(*fp, q, it.caminho);
     co_return acao(nome, true, QStringLiteral("Moveu ") + _base(origem),

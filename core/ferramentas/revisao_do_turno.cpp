@@ -181,6 +181,26 @@ QCoro::Task<std::optional<QString>> RevisaoDoTurno::contextoGitDaRevisao(QString
   co_return saida;
 }
 
+namespace {
+// Not a capturing lambda: the coroutine must not read its closure after a wait.
+QCoro::Task<std::shared_ptr<ArquivoParaRevisao>> revisarCompartilhado(RevisaoDoTurno *r, QString c, QString m,
+                                                                      QString caminho) {
+  ArquivoParaRevisao a = co_await r->revisarArquivo(c, m, caminho);
+  co_return std::make_shared<ArquivoParaRevisao>(std::move(a));
+}
+} // namespace
+
+void ligarRevisao(Vizinhos::Projetos &v, RevisaoDoTurno &revisao) {
+  RevisaoDoTurno *r = &revisao;
+  v.desfazerTurno = [r](QString c, QString m) { return r->desfazerTurno(c, m); };
+  v.desfazerArquivo = [r](QString c, QString m, QString caminho) { return r->desfazerArquivo(c, m, caminho); };
+  v.desfazerHunk = [r](QString c, QString m, QString caminho, int id) { return r->desfazerHunk(c, m, caminho, id); };
+  v.aceitarArquivo = [r](QString c, QString m, QString caminho) { return r->aceitarArquivo(c, m, caminho); };
+  v.revisarArquivo = [r](QString c, QString m, QString caminho) { return revisarCompartilhado(r, c, m, caminho); };
+  v.pastaGitDaRevisao = [r](QString c) { return r->pastaGitDaRevisao(c); };
+  v.contextoGitDaRevisao = [r](QString c) { return r->contextoGitDaRevisao(c); };
+}
+
 std::optional<QString> destinoRealLegado(const QString &caminho, const QString &raizDaArea, const QString &raizDoProjeto) {
   const QString c = caminho.trimmed(), a = raizDaArea.trimmed(), p = raizDoProjeto.trimmed();
   if (c.isEmpty() || a.isEmpty() || p.isEmpty()) return std::nullopt;

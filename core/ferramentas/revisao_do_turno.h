@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/conversa/vizinhos.h"
 #include "core/ferramentas/despachante.h"
 
 #include <QCoroTask>
@@ -34,6 +35,10 @@ private:
   Ferramentas &_ferramentas;
   ArquivoDoCheckpoint _emRevisao;
 };
+
+// Points the application state's review hooks at `revisao`, which must
+// outlive them.
+void ligarRevisao(Vizinhos::Projetos &v, RevisaoDoTurno &revisao);
 
 // Where an accepted file of an isolated area belongs in the project.
 std::optional<QString> destinoRealLegado(const QString &caminho, const QString &raizDaArea, const QString &raizDoProjeto);

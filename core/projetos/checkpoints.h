@@ -23,12 +23,6 @@ struct ArquivoParaRevisao {
   QString aviso;
 };
 
-struct ResultadoDeRestauracao {
-  QStringList restaurados;
-  QStringList conflitos;
-  QStringList falhas;
-  bool concluiu() const { return conflitos.isEmpty() && falhas.isEmpty(); }
-};
 
 // The program's own undo store of agentic turns: the bytes of every file
 // before the turn's first change to it, kept under the application-support

@@ -33,6 +33,8 @@ struct Projeto {
   QString identidadeEstavel() const;
   QString referenciaCofreSsh() const { return QStringLiteral("ssh-") + identidadeEstavel(); }
   bool hospedadoNaNuvem() const { return onde == OndeMora::ssh && dono == u"vexora"; }
+  // What the conversation engine knows of it.
+  ProjetoConhecido conhecido() const { return ProjetoConhecido{nome, onde, usuario, host, dono}; }
   bool operator==(const Projeto &) const = default;
 };
 

@@ -533,28 +533,47 @@ struct LimiteDaBusca {
   }
 };
 
-QCoro::Task<void> andarRemoto(ClienteDeArquivos &cli, QString pasta, QString raiz, QRegularExpression re,
-                              QStringList &achados, LimiteDaBusca &lim, int profundidade) {
-  if (achados.size() >= 200 || profundidade > 12 || lim.estourou()) co_return;
-  ++lim.contador;
-  QList<ItemArquivo> itens;
-  try {
-    itens = co_await cli.listar(pasta);
-  } catch (...) {
-    co_return;
-  }
-  for (const ItemArquivo &it : itens) {
-    if (it.nome == u"." || it.nome == u"..") continue;
-    const QString c = pasta.endsWith(QLatin1Char('/')) ? QString(pasta + it.nome) : QString(pasta + QLatin1Char('/') + it.nome);
-    if (!_ignorar(c)) {
-      if (it.pasta) co_await andarRemoto(cli, c, raiz, re, achados, lim, profundidade + 1);
-      else if (re.match(_relativo(c, raiz)).hasMatch()) achados << c;
+} // namespace
+
+QCoro::Task<void> caminhar(Caminhada c, QString raiz) {
+  struct Pasta {
+    QString caminho;
+    int profundidade;
+  };
+  // Children are pushed in reverse so that they come off in listing order.
+  QList<Pasta> pilha{{raiz, 0}};
+  bool primeira = true;
+  while (!pilha.isEmpty()) {
+    if (c.continuar && !c.continuar()) co_return;
+    const Pasta p = pilha.takeLast();
+    QList<ItemArquivo> itens;
+    if (primeira) {
+      primeira = false;
+      itens = co_await c.listar(p.caminho);
+    } else {
+      std::exception_ptr falha;
+      try {
+        itens = co_await c.listar(p.caminho);
+      } catch (...) {
+        falha = std::current_exception();
+      }
+      if (falha) continue;
     }
-    if (achados.size() >= 200 || lim.estourou()) break;
+    QList<Pasta> filhas;
+    for (const ItemArquivo &it : itens) {
+      if (it.nome == u"." || it.nome == u"..") continue;
+      if (it.pasta) {
+        if (p.profundidade + 1 > c.profundidadeMaxima) continue;
+        if (c.pularPasta && c.pularPasta(it)) continue;
+        filhas.prepend({it.caminho, p.profundidade + 1});
+        continue;
+      }
+      const bool segue = co_await c.arquivo(it);
+      if (!segue) co_return;
+    }
+    pilha << filhas;
   }
 }
-
-} // namespace
 
 QCoro::Task<ResultadoDaBuscaDeArquivos> Projetos::encontrar(QString padrao, std::optional<QString> pasta, Acesso a) {
   GanchosDePermissoes &g = ganchosDePermissoes();
@@ -568,7 +587,24 @@ QCoro::Task<ResultadoDaBuscaDeArquivos> Projetos::encontrar(QString padrao, std:
   QStringList achados;
   LimiteDaBusca lim;
   if (remoto(p)) {
-    co_await andarRemoto(clienteDe(p, a), base, base, re, achados, lim, 0);
+    ClienteDeArquivos *cli = &clienteDe(p, a);
+    Caminhada c;
+    c.profundidadeMaxima = 12;
+    c.listar = [cli, &lim](QString pasta) -> QCoro::Task<QList<ItemArquivo>> {
+      ++lim.contador;
+      QList<ItemArquivo> itens = co_await cli->listar(pasta);
+      // The server's entries are named inside the folder asked for.
+      for (ItemArquivo &i : itens)
+        i.caminho = pasta.endsWith(QLatin1Char('/')) ? QString(pasta + i.nome) : QString(pasta + QLatin1Char('/') + i.nome);
+      co_return itens;
+    };
+    c.pularPasta = [](const ItemArquivo &i) { return _ignorar(i.caminho + QLatin1Char('/')); };
+    c.continuar = [&achados, &lim] { return achados.size() < 200 && !lim.estourou(); };
+    c.arquivo = [&achados, &re, &lim, base](ItemArquivo i) -> QCoro::Task<bool> {
+      if (!_ignorar(i.caminho) && re.match(_relativo(i.caminho, base)).hasMatch()) achados << i.caminho;
+      co_return achados.size() < 200 && !lim.estourou();
+    };
+    co_await caminhar(std::move(c), base);
   } else {
     if (!QFileInfo(base).isDir()) throw Falha(QStringLiteral("Pasta não encontrada: ") + base);
     QDirIterator it(base, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,

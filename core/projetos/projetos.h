@@ -119,6 +119,20 @@ private:
   Store *_store;
 };
 
+// One walk of a folder tree for every search, local or remote: folders are
+// listed through `listar` depth first in listing order; `pularPasta` leaves a
+// folder out, `continuar` (asked before each listing) and `arquivo` (false)
+// stop the walk. A failing listing of the first folder fails the walk; of a
+// folder below it, skips that folder.
+struct Caminhada {
+  std::function<QCoro::Task<QList<ItemArquivo>>(QString pasta)> listar;
+  std::function<bool(const ItemArquivo &pasta)> pularPasta;
+  std::function<bool()> continuar;
+  std::function<QCoro::Task<bool>(ItemArquivo arquivo)> arquivo;
+  int profundidadeMaxima = 40;
+};
+QCoro::Task<void> caminhar(Caminhada c, QString raiz);
+
 // Read numbering: each line its number right-aligned to 6 (or more digits), a
 // TAB and the line.
 QString numerarLinhas(const QStringList &linhas, int primeira = 1);

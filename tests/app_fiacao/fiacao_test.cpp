@@ -7,6 +7,11 @@
 #include "core/conversa/app_state.h"
 #include "core/ferramentas/permissoes.h"
 #include "core/projetos/ganchos_de_permissoes.h"
+#include "core/conversa/motor_de_turno.h"
+#include "core/ferramentas/catalogo_de_ferramentas.h"
+#include "core/ferramentas/instrucoes_de_ferramentas.h"
+#include "core/projetos/casa_vexora.h"
+#include "core/projetos/projetos.h"
 #include "core/shell/bandeja.h"
 #include "core/shell/deep_links.h"
 #include "core/shell/falha_operacional.h"
@@ -62,7 +67,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 6 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 110 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 117 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -153,6 +158,13 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.projetos", v.projetos, p.projetos, projetoPorNome),
       GANCHO("estado.projetos", v.projetos, p.projetos, irParaProjeto),
       GANCHO("estado.projetos", v.projetos, p.projetos, fecharProjeto),
+      GANCHO("estado.projetos", v.projetos, p.projetos, desfazerTurno),
+      GANCHO("estado.projetos", v.projetos, p.projetos, desfazerArquivo),
+      GANCHO("estado.projetos", v.projetos, p.projetos, desfazerHunk),
+      GANCHO("estado.projetos", v.projetos, p.projetos, aceitarArquivo),
+      GANCHO("estado.projetos", v.projetos, p.projetos, revisarArquivo),
+      GANCHO("estado.projetos", v.projetos, p.projetos, pastaGitDaRevisao),
+      GANCHO("estado.projetos", v.projetos, p.projetos, contextoGitDaRevisao),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, ligarExecucoesExternas),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, carregarExecutoresExternos),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, carregarExecucoesExternas),
@@ -593,4 +605,62 @@ TEST_F(ProgramaLigado, SegredosNaoVaoAoFornecedorDaChaveDaPessoa) {
   EXPECT_FALSE(corpo.contains("sk-abcdefghijklmnop1234")) << corpo.toStdString();
   EXPECT_TRUE(corpo.contains("[SEGREDO REDIGIDO PELO VEXORA]")) << corpo.toStdString();
   EXPECT_EQ(rodar(Db::instance().listMessages(c.id)).first().text(), texto);
+}
+
+// The projects, the tools and the review reach their real services.
+TEST_F(ProgramaLigado, ProjetosFerramentasERevisaoSaoOsDoPrograma) {
+  ASSERT_TRUE(pronto);
+  AppState &s = AppState::instance();
+  Vizinhos &v = s.vizinhos;
+
+  // The project store behind the state's project hooks.
+  const QString pasta = raiz->filePath(QStringLiteral("projeto-ligado"));
+  QDir().mkpath(pasta);
+  Projeto p;
+  p.nome = QStringLiteral("ligado");
+  p.caminho = pasta;
+  rodar(Projetos::instance().registrarSemAbrir(p));
+  ASSERT_TRUE(v.projetos.projetoPorNome(QStringLiteral("ligado")));
+  EXPECT_EQ(v.projetos.projetoPorNome(QStringLiteral("ligado"))->nome, QStringLiteral("ligado"));
+  EXPECT_EQ(v.projetos.projetosRecentes().first().nome, QStringLiteral("ligado"));
+  rodar(v.projetos.irParaProjeto(QStringLiteral("ligado")));
+  EXPECT_EQ(v.projetos.projetoAtual(), std::optional<QString>(QStringLiteral("ligado")));
+  rodar(v.projetos.irParaProjeto(QString()));
+  EXPECT_FALSE(v.projetos.projetoAtual());
+
+  // The catalogue's effects and labels, and the real dispatcher.
+  EXPECT_FALSE(v.ferramentas.ferramentaTemEfeito(QStringLiteral("ler_arquivo")));
+  EXPECT_TRUE(v.ferramentas.ferramentaTemEfeito(QStringLiteral("escrever_arquivo")));
+  PedidoFerramenta pedido;
+  pedido.id = QStringLiteral("c1");
+  pedido.nome = QStringLiteral("ler_arquivo");
+  pedido.argumentos = Json{{"caminho", "src/main.cpp"}};
+  EXPECT_EQ(v.ferramentas.rotuloEmCurso(pedido), rotuloEmCurso(pedido));
+  const RespostaFerramenta r = rodar(v.ferramentas.atender(
+      pedido, [](CheckpointDoTurno) -> QCoro::Task<void> { co_return; }, std::nullopt, QStringLiteral("conv"),
+      QString(), QStringLiteral("sumido"), QStringLiteral("m1")));
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.texto.contains(QStringLiteral("O projeto \"sumido\" desta conversa não está disponível neste aparelho.")))
+      << r.texto.toStdString();
+
+  // The turn offers the catalogue by mode and by the gates' values.
+  QStringList doTurno, doCatalogo;
+  for (const FerramentaSpec &f : MotorDeTurno::instance().vizinhos.catalogo(true)) doTurno << f.nome;
+  for (const FerramentaSpec &f : especsDoCatalogo(true, [](QString g) { return ganchosDePermissoes().de(g); }))
+    doCatalogo << f.nome;
+  EXPECT_EQ(doTurno, doCatalogo);
+
+  // The review reads the state's conversations.
+  try {
+    rodar(s.desfazerTurno(QStringLiteral("conversa-que-nao-existe"), QStringLiteral("m")));
+    ADD_FAILURE() << "undo of a missing conversation did not fail";
+  } catch (const std::exception &e) {
+    EXPECT_STREQ(e.what(), "Conversa não encontrada.");
+  }
+  EXPECT_FALSE(rodar(s.pastaGitDaRevisao(QStringLiteral("conversa-que-nao-existe"))));
+
+  // The boot prepared the home folder.
+  EXPECT_TRUE(QTest::qWaitFor([] { return QFileInfo::exists(CasaVexora::raiz() + QStringLiteral("/VEXORA.md")); },
+                              10000));
+  EXPECT_EQ(CasaVexora::raiz(), raiz->filePath(QStringLiteral("home/.vexora")));
 }

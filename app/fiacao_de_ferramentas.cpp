@@ -1,0 +1,94 @@
+#include "app/fiacao_de_ferramentas.h"
+
+#include "core/conversa/app_state.h"
+#include "core/conversa/motor_de_turno.h"
+#include "core/ferramentas/catalogo_de_ferramentas.h"
+#include "core/ferramentas/despachante.h"
+#include "core/ferramentas/instrucoes_de_ferramentas.h"
+#include "core/ferramentas/revisao_do_turno.h"
+#include "core/projetos/casa_vexora.h"
+#include "core/projetos/ganchos_de_permissoes.h"
+#include "core/projetos/projetos.h"
+#include "data/base/console.h"
+
+#include <QPointer>
+
+namespace {
+
+void ligarProjetos(Vizinhos::Projetos &v) {
+  // The workspace changes reach the account's sync, whenever it exists.
+  v.ligarProjetos = [](AppState &s) {
+    QPointer<AppState> estado(&s);
+    Projetos::instance().aoMudarEspaco = [estado] {
+      if (!estado) return;
+      [](QPointer<AppState> e) -> QCoro::Task<void> {
+        try {
+          co_await e->vizinhos.conta.sincronizarEspaco();
+        } catch (const std::exception &x) {
+          console::escrever(QStringLiteral("projetos"),
+                            QStringLiteral("espaço não sincronizado: ") + QString::fromUtf8(x.what()));
+        }
+      }(estado);
+    };
+  };
+  v.carregarProjetos = []() -> QCoro::Task<void> {
+    Projetos::instance().carregar();
+    co_return;
+  };
+  v.projetoAtual = []() -> std::optional<QString> {
+    const auto &a = Projetos::instance().atual;
+    if (!a) return std::nullopt;
+    return a->nome;
+  };
+  v.projetosRecentes = [] {
+    QList<ProjetoConhecido> r;
+    for (const Projeto &p : Projetos::instance().recentes) r << p.conhecido();
+    return r;
+  };
+  v.projetoPorNome = [](QString nome) -> std::optional<ProjetoConhecido> {
+    const auto p = Projetos::instance().porNome(nome);
+    if (!p) return std::nullopt;
+    return p->conhecido();
+  };
+  v.irParaProjeto = [](QString nome) -> QCoro::Task<void> { co_await Projetos::instance().irPara(nome); };
+}
+
+void ligarFerramentas(Vizinhos::Ferramentas &v) {
+  v.atender = [](PedidoFerramenta p, std::function<QCoro::Task<void>(CheckpointDoTurno)> aoGuardar,
+                 std::optional<CheckpointDoTurno> checkpoint, QString conversaId, QString projeto,
+                 QString nomeDoProjeto, QString mensagemId) -> QCoro::Task<RespostaFerramenta> {
+    RespostaFerramenta r = co_await Ferramentas::instance().atenderDoTurno(
+        std::move(p), std::move(aoGuardar), std::move(checkpoint), conversaId, projeto, nomeDoProjeto, mensagemId);
+    co_return r;
+  };
+  v.ferramentaTemEfeito = [](QString nome) { return ferramentaTemEfeito(nome); };
+  v.rotuloEmCurso = [](PedidoFerramenta p) { return rotuloEmCurso(p); };
+}
+
+// What the turn offers the model: the catalogue by the conversation's mode
+// and the gates' current values, and the tools section of its prompt.
+void ligarTurno(VizinhosDoTurno &t) {
+  t.catalogo = [](bool modoCodigo) {
+    return especsDoCatalogo(modoCodigo, [](QString porta) { return ganchosDePermissoes().de(porta); });
+  };
+  t.instrucaoDeFerramentas = [](const std::vector<FerramentaSpec> &ferramentas,
+                                const std::optional<ProjetoConhecido> &conhecido) {
+    std::optional<Projeto> projeto;
+    if (conhecido) projeto = Projetos::instance().porNome(conhecido->nome);
+    return instrucaoDeFerramentas(ferramentas, projeto);
+  };
+}
+
+} // namespace
+
+void ligarProjetosEFerramentas(AppState &estado, VizinhosDoTurno &turno) {
+  ligarProjetos(estado.vizinhos.projetos);
+  // The review lives as long as the process's state.
+  static RevisaoDoTurno *revisao = new RevisaoDoTurno(estado, Ferramentas::instance());
+  ligarRevisao(estado.vizinhos.projetos, *revisao);
+  ligarFerramentas(estado.vizinhos.ferramentas);
+  estado.vizinhos.configuracao.prepararCasaVexora = []() -> QCoro::Task<void> {
+    co_await CasaVexora::instance().preparar();
+  };
+  ligarTurno(turno);
+}

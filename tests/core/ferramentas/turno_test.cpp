@@ -1,0 +1,288 @@
+// A scripted model turn through the real turn engine, the real dispatcher,
+// the project gate and the undo store, in a temporary project with Git and
+// in one without: every change is checkpointed and the review's undo of one
+// hunk, one file and the whole turn gives back exactly the earlier bytes.
+
+#include "core/conversa/com_estado.h"
+
+#include "core/conversa/motor_de_turno.h"
+#include "core/ferramentas/catalogo_de_ferramentas.h"
+#include "core/ferramentas/despachante.h"
+#include "core/ferramentas/instrucoes_de_ferramentas.h"
+#include "core/ferramentas/revisao_do_turno.h"
+#include "core/projetos/ganchos_de_permissoes.h"
+#include "tools/modelos/servidor_de_modelos.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using modelos::Roteiro;
+using modelos::ServidorDeModelos;
+
+Json pedaco(Json delta, Json fim = nullptr) {
+  return Json{{"id", "t"}, {"object", "chat.completion.chunk"}, {"model", "m1"},
+              {"choices", Json::array({Json{{"index", 0}, {"delta", std::move(delta)}, {"finish_reason", fim}}})}};
+}
+
+// One round of tool calls, each call in one fragment.
+Roteiro chamadas(const QList<std::pair<const char *, Json>> &lista) {
+  QList<Json> eventos{pedaco(Json{{"role", "assistant"}, {"content", "Vou mexer nos arquivos."}})};
+  int i = 0;
+  for (const auto &[nome, args] : lista) {
+    Json chamada{{"index", i}, {"id", "call_" + std::to_string(i)}, {"type", "function"},
+                 {"function", Json{{"name", nome}, {"arguments", args.dump()}}}};
+    eventos << pedaco(Json{{"tool_calls", Json::array({chamada})}});
+    ++i;
+  }
+  eventos << pedaco(Json::object(), "tool_calls");
+  return Roteiro::eventos(eventos);
+}
+
+Roteiro texto(const char *t) {
+  return Roteiro::eventos({pedaco(Json{{"role", "assistant"}, {"content", t}}), pedaco(Json::object(), "stop")});
+}
+
+QString git(const QString &pasta, QStringList args) {
+  QProcess p;
+  p.setWorkingDirectory(pasta);
+  // A status must not refresh the index itself: the index is what is compared.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("GIT_OPTIONAL_LOCKS"), QStringLiteral("0"));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral("git"), args);
+  p.waitForFinished(20000);
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Every file of the tree (Git's own folder apart) by its digest.
+std::map<QString, QByteArray> retrato(const QString &raiz) {
+  std::map<QString, QByteArray> r;
+  QDirIterator it(raiz, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString c = it.next();
+    const QString rel = QDir(raiz).relativeFilePath(c);
+    if (rel.startsWith(QLatin1String(".git/"))) continue;
+    QFile f(c);
+    f.open(QIODevice::ReadOnly);
+    r[rel] = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex();
+  }
+  return r;
+}
+
+// What Git keeps: the index's bytes, the refs and the object files.
+QString estadoDoGit(const QString &raiz) {
+  QFile indice(raiz + QStringLiteral("/.git/index"));
+  indice.open(QIODevice::ReadOnly);
+  QStringList objetos;
+  QDirIterator it(raiz + QStringLiteral("/.git/objects"), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) objetos << it.next();
+  objetos.sort();
+  return QString::fromLatin1(QCryptographicHash::hash(indice.readAll(), QCryptographicHash::Sha256).toHex()) +
+         QLatin1Char('\n') + git(raiz, {QStringLiteral("for-each-ref")}) + objetos.join(QLatin1Char('\n')) +
+         QLatin1Char('\n') + git(raiz, {QStringLiteral("status"), QStringLiteral("--porcelain")});
+}
+
+void escrever(const QString &caminho, const QByteArray &bytes) {
+  QDir().mkpath(QFileInfo(caminho).absolutePath());
+  QFile f(caminho);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+class TurnoComFerramentas : public ComEstado {
+protected:
+  void SetUp() override {
+    ComEstado::SetUp();
+    antes = ganchosDePermissoes();
+    GanchosDePermissoes &g = ganchosDePermissoes();
+    g.exigir = [](QString, QString) -> QCoro::Task<void> { co_return; };
+    g.autorizar = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
+    g.de = [](QString) { return QStringLiteral("permitir"); };
+    g.dentroDaCerca = [](QString) { return true; };
+    ASSERT_TRUE(servidor.iniciar());
+  }
+  void TearDown() override {
+    if (estado && !estado->encerrando) rodar(estado->encerrar());
+    motor.reset();
+    revisao.reset();
+    ComEstado::TearDown();
+    ganchosDePermissoes() = antes;
+  }
+
+  // The state, the engine and the tools over fresh folders, with the
+  // project registered under "demo".
+  AppState &iniciar(const QString &pasta) {
+    Vizinhos v;
+    v.projetos.projetoPorNome = [this](QString nome) -> std::optional<ProjetoConhecido> {
+      const auto p = projetos->porNome(nome);
+      if (!p) return std::nullopt;
+      return p->conhecido();
+    };
+    v.ferramentas.atender = [this](PedidoFerramenta p, std::function<QCoro::Task<void>(CheckpointDoTurno)> g,
+                                   std::optional<CheckpointDoTurno> c, QString id, QString projeto, QString nome,
+                                   QString mensagem) {
+      return ferramentas->atenderDoTurno(std::move(p), std::move(g), std::move(c), id, projeto, nome, mensagem);
+    };
+    v.ferramentas.ferramentaTemEfeito = [](QString n) { return ferramentaTemEfeito(n); };
+    v.ferramentas.rotuloEmCurso = [](PedidoFerramenta p) { return rotuloEmCurso(p); };
+    AppState &a = criar(std::move(v));
+    projetos = std::make_unique<Projetos>(store.get());
+    checkpoints = std::make_unique<Checkpoints>(pastas.suporte + QStringLiteral("/checkpoints"));
+    ferramentas = std::make_unique<Ferramentas>(projetos.get(), checkpoints.get());
+    revisao = std::make_unique<RevisaoDoTurno>(a, *ferramentas);
+    ligarRevisao(a.vizinhos.projetos, *revisao);
+    Projeto p;
+    p.nome = QStringLiteral("demo");
+    p.caminho = pasta;
+    rodar(projetos->registrarSemAbrir(p));
+
+    VizinhosDoTurno vt;
+    vt.catalogo = [](bool codigo) {
+      return especsDoCatalogo(codigo, [](QString porta) { return ganchosDePermissoes().de(porta); });
+    };
+    // The tool-call callback of the answer being written, kept for the turn.
+    vt.executarFerramenta = [this](Conversation c, PedidoFerramenta p) -> QCoro::Task<RespostaFerramenta> {
+      if (!chamada) {
+        chamada = std::make_shared<EstadoDaChamada>();
+        chamada->conversa = c;
+        chamada->resposta = std::make_shared<Message>(estado->messages.last());
+        chamada->projeto = c.projeto;
+        chamada->pedido = QStringLiteral("arrume os arquivos");
+      }
+      ExecutarFerramenta executar = estado->_retornoDeFerramenta(chamada);
+      RespostaFerramenta r = co_await executar(std::move(p));
+      respostas << r;
+      co_return r;
+    };
+    motor = std::make_unique<MotorDeTurno>(a, std::move(vt), relogio.temporizacao());
+    motor->ligar();
+    ProviderProfile perfilDoTeste = perfil(QStringLiteral("p1"), QStringLiteral("m1"));
+    perfilDoTeste.baseUrl = servidor.urlV1();
+    rodar(a.saveProvider(perfilDoTeste, QStringLiteral("chave")));
+    return a;
+  }
+
+  ServidorDeModelos servidor;
+  GanchosDePermissoes antes;
+  std::unique_ptr<Projetos> projetos;
+  std::unique_ptr<Checkpoints> checkpoints;
+  std::unique_ptr<Ferramentas> ferramentas;
+  std::unique_ptr<RevisaoDoTurno> revisao;
+  std::unique_ptr<MotorDeTurno> motor;
+  std::shared_ptr<EstadoDaChamada> chamada;
+  QList<RespostaFerramenta> respostas;
+};
+
+} // namespace
+
+TEST_F(TurnoComFerramentas, OTurnoMudaOsArquivosEADesfeitaDevolveOsBytes) {
+  for (const bool comGit : {true, false}) {
+    SCOPED_TRACE(comGit ? "com Git" : "sem Git");
+    chamada.reset();
+    respostas.clear();
+    servidor.limpar();
+    const QString proj = raiz.path() + (comGit ? QStringLiteral("/com-git") : QStringLiteral("/sem-git"));
+    escrever(proj + QStringLiteral("/a.txt"), "linha 1\nlinha 2\nlinha 3\n");
+    escrever(proj + QStringLiteral("/b.txt"), "b antes\n");
+    escrever(proj + QStringLiteral("/m.txt"), "para mover\n");
+    escrever(proj + QStringLiteral("/bloqueio"), "um arquivo no lugar de uma pasta\n");
+    if (comGit) {
+      git(proj, {QStringLiteral("init"), QStringLiteral("-q")});
+      git(proj, {QStringLiteral("add"), QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+      git(proj, {QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                 QStringLiteral("user.email=t@t"), QStringLiteral("commit"), QStringLiteral("-qm"),
+                 QStringLiteral("base")});
+    }
+    const auto bytesAntes = retrato(proj);
+    const QString gitAntes = comGit ? estadoDoGit(proj) : QString();
+
+    AppState &a = iniciar(proj);
+    Conversation c = conversa(QStringLiteral("turno-") + (comGit ? QStringLiteral("git") : QStringLiteral("pasta")));
+    c.codigo = true;
+    c.projeto = QStringLiteral("demo");
+    rodar(db->upsertConversation(c));
+    rodar(a.openConversation(c.id));
+
+    const Json patch = Json::array(
+        {Json{{"caminho", "b.txt"}, {"modo", "editar"}, {"trecho_antigo", "b antes"}, {"trecho_novo", "b depois"}},
+         Json{{"caminho", "bloqueio/c.txt"}, {"modo", "criar"}, {"conteudo", "nunca chega\n"}}});
+    servidor.enfileirar(chamadas({
+        {"escrever_arquivo", Json{{"caminho", "novo.txt"}, {"conteudo", "novo\n"}}},
+        {"editar_arquivo", Json{{"caminho", "a.txt"}, {"trecho_antigo", "linha 2"}, {"trecho_novo", "linha dois"}}},
+        {"aplicar_patch", Json{{"alteracoes", patch}}},
+        {"criar_pasta", Json{{"caminho", "sub"}}},
+        {"mover_arquivo", Json{{"origem", "m.txt"}, {"destino", "sub/m.txt"}}},
+        {"buscar_arquivos", Json{{"texto", "linha dois"}}},
+    }));
+    servidor.enfileirar(texto("Pronto."));
+    EXPECT_EQ(rodar(a.send(QStringLiteral("arrume os arquivos"))), ResultadoEnvio::enviado);
+
+    ASSERT_EQ(respostas.size(), 6);
+    EXPECT_TRUE(respostas[0].ok) << respostas[0].texto.toStdString();
+    EXPECT_TRUE(respostas[1].ok) << respostas[1].texto.toStdString();
+    EXPECT_FALSE(respostas[2].ok);
+    EXPECT_TRUE(respostas[2].texto.contains(QStringLiteral("O lote foi restaurado."))) << respostas[2].texto.toStdString();
+    EXPECT_TRUE(respostas[3].ok) << respostas[3].texto.toStdString();
+    EXPECT_TRUE(respostas[4].ok) << respostas[4].texto.toStdString();
+    EXPECT_TRUE(respostas[5].texto.contains(QStringLiteral("a.txt:2:1:linha dois"))) << respostas[5].texto.toStdString();
+    // The tools reached the disk; the failed batch left b.txt as it was.
+    EXPECT_EQ(retrato(proj).count(QStringLiteral("novo.txt")), 1u);
+    EXPECT_EQ(retrato(proj).count(QStringLiteral("sub/m.txt")), 1u);
+    EXPECT_EQ(retrato(proj)[QStringLiteral("b.txt")], bytesAntes.at(QStringLiteral("b.txt")));
+    // The model was offered the catalogue's file tools.
+    ASSERT_GE(servidor.pedidos().size(), 1);
+    QStringList oferecidas;
+    for (const modelos::PedidoGravado &pedido : servidor.pedidos()) {
+      const Json corpo = pedido.json();
+      if (!corpo.is_object() || !corpo.contains("tools")) continue;
+      for (const Json &f : corpo["tools"]) oferecidas << QString::fromStdString(f["function"]["name"].get<std::string>());
+    }
+    EXPECT_TRUE(oferecidas.contains(QStringLiteral("aplicar_patch")));
+    EXPECT_TRUE(oferecidas.contains(QStringLiteral("buscar_arquivos")));
+
+    ASSERT_TRUE(chamada && chamada->resposta->execucao && chamada->resposta->execucao->checkpoint);
+    const CheckpointDoTurno cp = *chamada->resposta->execucao->checkpoint;
+    // Checkpoints live in the program's own store, never in the project.
+    EXPECT_FALSE(QDir(proj).exists(QStringLiteral(".vexora-checkpoints")));
+    QStringList guardados;
+    for (const ArquivoDoCheckpoint &f : cp.arquivos) guardados << QDir(proj).relativeFilePath(f.caminho);
+    for (const char *n : {"novo.txt", "a.txt", "m.txt", "sub/m.txt"})
+      EXPECT_TRUE(guardados.contains(QString::fromLatin1(n))) << n << " " << guardados.join(u',').toStdString();
+
+    // The answer as it is stored carries the checkpoint the callback recorded.
+    Message m = rodar(db->listMessages(c.id)).last();
+    m.execucao = chamada->resposta->execucao;
+    rodar(db->upsertMessage(m));
+    rodar(a.openConversation(c.id));
+
+    // One hunk, one file, then the rest of the turn.
+    const QString caminhoA = QDir(proj).filePath(QStringLiteral("a.txt"));
+    const std::shared_ptr<ArquivoParaRevisao> rev = rodar(a.revisarArquivo(c.id, m.id, caminhoA));
+    ASSERT_TRUE(rev && rev->diff);
+    EXPECT_FALSE(rev->mudou);
+    ASSERT_EQ(rev->diff->hunks.size(), 1u);
+    EXPECT_TRUE(rodar(a.desfazerHunk(c.id, m.id, caminhoA, rev->diff->hunks[0].indice)).concluiu());
+    EXPECT_EQ(retrato(proj)[QStringLiteral("a.txt")], bytesAntes.at(QStringLiteral("a.txt")));
+    const ResultadoDeRestauracao umArquivo =
+        rodar(a.desfazerArquivo(c.id, m.id, QDir(proj).filePath(QStringLiteral("novo.txt"))));
+    EXPECT_TRUE(umArquivo.concluiu()) << umArquivo.falhas.join(u';').toStdString();
+    EXPECT_EQ(retrato(proj).count(QStringLiteral("novo.txt")), 0u);
+    const ResultadoDeRestauracao turno = rodar(a.desfazerTurno(c.id, m.id));
+    EXPECT_TRUE(turno.concluiu()) << turno.falhas.join(u';').toStdString() << turno.conflitos.join(u';').toStdString();
+
+    auto depois = retrato(proj);
+    EXPECT_EQ(depois, bytesAntes);
+    if (comGit) {
+      EXPECT_EQ(estadoDoGit(proj), gitAntes);
+    }
+    const Message guardada = rodar(db->listMessages(c.id)).last();
+    ASSERT_TRUE(guardada.execucao);
+    EXPECT_EQ(guardada.execucao->etapa, QStringLiteral("desfeita"));
+    EXPECT_EQ(guardada.execucao->checkpoint->estado, QStringLiteral("restaurado"));
+  }
+}
