@@ -22,7 +22,18 @@
 #include <optional>
 
 class AppState;
-enum class ResultadoEnvio;
+
+// What became of a sent message.
+enum class ResultadoEnvio {
+  enviado,
+  enfileirado,
+  enfileiradoEmPausa,
+  filaCheia,
+  indisponivel,
+  internetDesligada,
+  internetIndisponivel,
+  vazio,
+};
 
 // Which conversation and which of its turns sent a message into another.
 struct OrigemDoRecado {
@@ -40,18 +51,6 @@ ExecucaoDaTarefa execucaoInicial(bool porAlteracao, qint64 agora, QString pedido
 // The send of an engine that does not exist yet: `indisponivel`.
 QCoro::Task<ResultadoEnvio> envioIndisponivel(QString texto, QList<ContentPart> anexos,
                                               bool aguardarConclusao);
-
-// What became of a sent message.
-enum class ResultadoEnvio {
-  enviado,
-  enfileirado,
-  enfileiradoEmPausa,
-  filaCheia,
-  indisponivel,
-  internetDesligada,
-  internetIndisponivel,
-  vazio,
-};
 
 // A project as the engine needs to know it.
 enum class OndeMora { local, ssh, rede };
