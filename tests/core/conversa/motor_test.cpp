@@ -47,6 +47,26 @@ Json pedaco(const char *campo, const char *valor) {
               {"choices", Json::array({Json{{"index", 0}, {"delta", Json{{campo, valor}}}, {"finish_reason", nullptr}}})}};
 }
 
+// The memory service's calls, sent to another address.
+class ParaOAuxiliar : public LlmTransport {
+public:
+  ParaOAuxiliar(std::shared_ptr<LlmTransport> t, QString base) : _t(std::move(t)), _base(std::move(base)) {}
+  FluxoLlm zade(QString chave, std::vector<OutMessage> mensagens, QString modelo, ZadeOptions o,
+                PerfilDoTransporte perfil, std::optional<QString> sistema, std::optional<double> temperatura,
+                std::vector<FerramentaSpec> ferramentas) override {
+    perfil.baseUrl = _base;
+    return _t->zade(std::move(chave), std::move(mensagens), std::move(modelo), std::move(o), std::move(perfil),
+                    std::move(sistema), temperatura, std::move(ferramentas));
+  }
+  QCoro::Task<QStringList> models(QString chave, PerfilDoTransporte &perfil) override {
+    return _t->models(std::move(chave), perfil);
+  }
+
+private:
+  std::shared_ptr<LlmTransport> _t;
+  QString _base;
+};
+
 class Motor : public ComEstado {
 protected:
   void SetUp() override {
@@ -81,10 +101,8 @@ protected:
     esperarAcompanhamentos();
     motor.reset();
     AppState &a = criar(std::move(v), folgados());
-    a._cerebro().transporte = [this](const PerfilDoTransporte &p) {
-      PerfilDoTransporte q = p;
-      q.baseUrl = auxiliar.urlV1();
-      return transportFor(q);
+    a._cerebro().transporte = [this](const PerfilDoTransporte &p) -> std::shared_ptr<LlmTransport> {
+      return std::make_shared<ParaOAuxiliar>(transportFor(p), auxiliar.urlV1());
     };
     motor = std::make_unique<MotorDeTurno>(a, std::move(vt), relogio.temporizacao());
     motor->ligar();
@@ -562,7 +580,8 @@ Roteiro pedeFerramenta(const char *id, const char *nome, const char *argumentos)
 // The text of the tool results a chat request carries, by call id.
 std::map<QString, QString> resultadosNoPedido(const modelos::PedidoGravado &p) {
   std::map<QString, QString> r;
-  for (const auto &m : p.json()["messages"])
+  const Json corpo = p.json();
+  for (const auto &m : corpo["messages"])
     if (m["role"] == "tool")
       r[QString::fromStdString(m["tool_call_id"].get<std::string>())] =
           QString::fromStdString(m["content"].get<std::string>());
@@ -700,7 +719,9 @@ TEST_F(Motor, UmaConversaLongaSoECompactadaQuandoOResumoLiberaEspaco) {
     auxiliar.limpar();
     auxiliar.definirPadrao(QStringLiteral("chat"), respostaDoAuxiliar("Resumo: falamos de trens."));
     AppState &a = iniciar();
-    rodar(store->gravar(QStringLiteral("compact_limit"), Json(500)));
+    ProviderProfile p = a.providers[0];
+    p.resumoLimite = 500;
+    rodar(a.saveProvider(p));
     Conversation c = conversa(QString::fromUtf8(k.id));
     c.systemPrompt = QString(k.instrucoes, QLatin1Char('i'));
     rodar(db->upsertConversation(c));
