@@ -15,7 +15,8 @@ volatile std::sig_atomic_t g_pedidos = 0;
 
 // Only async-signal-safe calls: the byte wakes the event loop.
 void aoReceberSinal(int sinal) {
-  if (++g_pedidos > 1) {
+  g_pedidos = g_pedidos + 1;
+  if (g_pedidos > 1) {
     std::signal(sinal, SIG_DFL);
     std::raise(sinal);
     return;
