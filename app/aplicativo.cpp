@@ -2,6 +2,7 @@
 
 #include "app/bandeja_qt.h"
 #include "app/fiacao.h"
+#include "app/pedido_de_encerramento.h"
 #include "core/conversa/app_state.h"
 #include "core/shell/avisos_dbus.h"
 #include "core/shell/bandeja.h"
@@ -74,6 +75,7 @@ QCoro::Task<void> Aplicativo::iniciar() {
   Processo::atual().ehJanelaFlutuante = flutuante();
   ligarServicos(*this);
   if (configurar) configurar(*this);
+  ouvirPedidosDeEncerramento([this] { encerrarAPedidoDoSistema(); });
   // A floating window's database sends its writes to the main window, and
   // must be told so before anything opens it.
   if (_config && banco.usarEscritorRemoto) banco.usarEscritorRemoto(_config->banco());
@@ -251,12 +253,30 @@ QCoro::Task<bool> Aplicativo::confirmarPareamento(PareamentoExecutorDoLink p) {
   co_return sim;
 }
 
+QCoro::Task<void> Aplicativo::encerrarAPedidoDoSistema() {
+  console::escrever(QStringLiteral("arranque"), QStringLiteral("o sistema pediu o encerramento"));
+  _sairSemPerguntar = true;
+  Bandeja &b = Bandeja::instance();
+  if (!flutuante() && _janela && b.confirmarSaida) {
+    // The window's destruction quits the loop.
+    co_await b.sair();
+    if (b.saidaFeita()) co_return;
+  }
+  try {
+    co_await _arranque.limpezaAntesDeSair(JanelasFlutuantes::instance());
+  } catch (const std::exception &e) {
+    console::escrever(QStringLiteral("arranque"), QStringLiteral("limpeza falhou: ") + QString::fromUtf8(e.what()));
+  }
+  QCoreApplication::quit();
+}
+
 void Aplicativo::ligarBandeja() {
   Bandeja &b = Bandeja::instance();
   b.fecharNaBandeja = [this] {
     return preferencias.fecharNaBandeja ? preferencias.fecharNaBandeja() : true;
   };
   b.confirmarSaida = [this]() -> QCoro::Task<bool> {
+    if (_sairSemPerguntar) co_return true;
     co_return co_await _arranque.confirmarSaidaDoVexora([this] { levantarJanela(); },
                                                         [this](int n) { return abrirAlertaSaida(n); });
   };

@@ -107,6 +107,9 @@ public:
   void abrirTelaDaAtualizacao();
   // A notice's link: opens the destination its reader names, if any.
   void abrirLinkDoAviso(const QString &link);
+  // The system asked the program to end: the tray's confirmed exit, without
+  // asking the person.
+  QCoro::Task<void> encerrarAPedidoDoSistema();
 
 private:
   QCoro::Task<void> esperarQuadro();
@@ -127,6 +130,7 @@ private:
   std::unique_ptr<AvisosDBus> _avisos;
   FimDoPasso _quadro;
   bool _esperandoQuadro = false;
+  bool _sairSemPerguntar = false;
   QTimer _guardaJanela;
   QTimer _textosDaBandeja;
 };

@@ -6,6 +6,7 @@
 #include "core/config/cerebro.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
+#include "core/ferramentas/despachante.h"
 #include "core/shell/falha_operacional.h"
 #include "core/shell/idioma.h"
 #include "core/shell/notificacoes.h"
@@ -30,6 +31,7 @@
 #include "ui/raiz/controle_da_tela.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 
 const QStringList &vizinhosPorConstruir() {
   static const QStringList lista = {
@@ -70,11 +72,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
       QStringLiteral("estado.documentos"),
-      // The delivery of a message into another chat belongs to the tool callback.
-      QStringLiteral("estado.motor.ligarEntregaEntreZades"),
-      // A message sent from one conversation into another's queue keeps its
-      // origin: the queue does not carry it yet.
-      QStringLiteral("estado.motor.enfileirarRecado"),
       // Lower layers: the account's refusal check (the classification reads
       // the refusal codes itself meanwhile), the vendor runtimes, the
       // personality service.
@@ -112,6 +109,7 @@ void ligarTransportes() {
 namespace {
 
 void ligarMotor();
+void ligarEntregaEntreZades(AppState &a);
 
 // The program's version from its build, for the transports, the log and
 // the reports.
@@ -214,6 +212,27 @@ void ligarMotor() {
   };
   ligarProjetosEFerramentas(AppState::instance(), m.vizinhos);
   m.ligar();
+  AppState::instance().vizinhos.motor.ligarEntregaEntreZades = ligarEntregaEntreZades;
+}
+
+// The tool that sends a message into another conversation: the dispatcher's
+// agent gate has asked the person before the branch runs.
+void ligarEntregaEntreZades(AppState &a) {
+  QPointer<AppState> estado(&a);
+  Ferramentas::instance().registrarRamo(
+      QStringLiteral("mandar_para_outro_zade"), [estado](Quadro &q) -> QCoro::Task<Acao> {
+        const QString alvo = json::str(q.argumentos, "zade");
+        const QString texto = json::str(q.argumentos, "mensagem");
+        const QString conversaId = q.contexto.conversaId;
+        Acao r;
+        r.nome = QStringLiteral("mandar_para_outro_zade");
+        if (!estado) co_return r;
+        r.texto = co_await estado->_entregarEmOutroZade(alvo, texto, conversaId);
+        r.ok = r.texto.startsWith(QLatin1String("ok:"));
+        r.resumo = r.ok ? Idioma::instance().texto(QStringLiteral("Mandou para")) + QLatin1Char(' ') + r.texto.mid(3)
+                        : r.texto;
+        co_return r;
+      });
 }
 
 // Notices for the person: shown on this computer unless they are looking at

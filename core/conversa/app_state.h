@@ -60,6 +60,19 @@ struct TemposDoEstado {
 QString newId();
 qint64 nowMs();
 
+// Bounds of downloading an image the service announced by link.
+struct LimitesDaImagemGerada {
+  qint64 maximo = imagens::kLimiteGerada;
+  std::chrono::milliseconds prazo{60000};
+  // Plain http only to this computer, for a loopback stand-in.
+  bool aceitarLoopback = false;
+};
+// Downloads an announced image into the library ("imagens/geradas"), stored
+// once by content; none when the address is not https, the answer is not a
+// 200 image, the body is larger than the bound or does not decode as an
+// image, or the time is up.
+QCoro::Task<std::optional<ImagemSalva>> baixarImagemDoServico(QUrl endereco, LimitesDaImagemGerada limites = {});
+
 class Cerebro;
 
 // How full the model's context is, with what fills it.
@@ -270,6 +283,10 @@ public:
                                    bool aguardarConclusao = true);
   QCoro::Task<ResultadoEnvio> sendEm(QString conversaId, QString texto, QList<ContentPart> anexos = {});
   QCoro::Task<void> _tituloProvisorio(Conversation c, QString texto);
+  // The send road once the conversation is known: the web-search block, the
+  // queue of a busy conversation, or the stored message and its turn.
+  QCoro::Task<ResultadoEnvio> _enviarNaConversa(Conversation c, QString texto, QList<ContentPart> anexos,
+                                                bool aguardarConclusao);
 
   // Why the conversation cannot run, and web search.
   std::optional<MotivoSemConversa> porQueNaoDaParaConversar();
@@ -350,7 +367,7 @@ public:
   // Downloads one announced image into the library; none on any failure. A
   // test may point it elsewhere.
   std::function<QCoro::Task<std::optional<ImagemSalva>>(QUrl endereco)> baixarImagemGerada =
-      [](QUrl u) { return guardarImagemGerada(u); };
+      [](QUrl u) { return baixarImagemDoServico(u); };
 
   // The person's review of an answer's turn checkpoint: undo of the turn,
   // of one file and of one hunk, accepting a file, reviewing one, and the

@@ -247,47 +247,8 @@ QCoro::Task<ResultadoEnvio> AppState::send(QString texto, QList<ContentPart> ane
     GUARDADO(eu, const Conversation nova = co_await newConversation(std::nullopt, std::nullopt, false));
     c = nova;
   }
-  const auto bloqueio = _bloqueioDePesquisa(*c, t);
-  if (bloqueio) {
-    GUARDADO(eu, co_await _registrarBloqueioDePesquisa(*c, t, anexos, *bloqueio));
-    co_return *bloqueio;
-  }
-  // A message never overtakes the ones already waiting.
-  if (_conversaOcupada(c->id) || vizinhos.motor.temFila(c->id) || _enviandoEm.contains(c->id)) {
-    GUARDADO(eu, const ResultadoEnvio r = co_await vizinhos.motor.enfileirar(*c, t, anexos));
-    co_return r;
-  }
-  _enviandoEm.insert(c->id);
-  struct Liberar {
-    QPointer<AppState> a;
-    QString id;
-    ~Liberar() {
-      if (a) a->_enviandoEm.remove(id);
-    }
-  } liberar{QPointer<AppState>(this), c->id};
-  GUARDADO(eu, const bool existe = co_await db.conversationExists(c->id));
-  if (!existe) {
-    console::escrever(QStringLiteral("envio"),
-                      QStringLiteral("conversa %1 nao estava no banco; regravando").arg(c->id));
-    GUARDADO(eu, co_await db.upsertConversation(*c));
-  }
-  GUARDADO(eu, const QList<Message> anteriores = co_await db.listMessages(c->id));
-  const Message m = _mensagemDoUsuario(c->id, t, anexos, anteriores);
-  GUARDADO(eu, co_await db.upsertMessage(m));
-  if (current && current->id == c->id) {
-    QList<Message> nova = messages;
-    nova << m;
-    messages = nova;
-  }
-  GUARDADO(eu, co_await _tituloProvisorio(*c, t));
-  GUARDADO(eu, co_await vizinhos.documentos.arquivarLocalmente(c->id));
-  notifyListeners();
-  auto turno = vizinhos.motor.gerarTurno(*c, m);
-  _enviandoEm.remove(c->id);
-  if (aguardarConclusao) {
-    GUARDADO(eu, co_await std::move(turno));
-  }
-  co_return ResultadoEnvio::enviado;
+  GUARDADO(eu, const ResultadoEnvio r = co_await _enviarNaConversa(*c, t, anexos, aguardarConclusao));
+  co_return r;
 }
 
 QCoro::Task<ResultadoEnvio> AppState::sendEm(QString conversaId, QString texto,
@@ -301,30 +262,53 @@ QCoro::Task<ResultadoEnvio> AppState::sendEm(QString conversaId, QString texto,
   }
   GUARDADO(eu, const std::optional<Conversation> c = co_await db.getConversation(conversaId));
   if (!c) co_return ResultadoEnvio::vazio;
-  const auto bloqueio = _bloqueioDePesquisa(*c, t);
+  GUARDADO(eu, const ResultadoEnvio r = co_await _enviarNaConversa(*c, t, anexos, false));
+  co_return r;
+}
+
+QCoro::Task<ResultadoEnvio> AppState::_enviarNaConversa(Conversation c, QString t, QList<ContentPart> anexos,
+                                                        bool aguardarConclusao) {
+  Guarda eu(this, ResultadoEnvio::indisponivel);
+  const auto bloqueio = _bloqueioDePesquisa(c, t);
   if (bloqueio) {
-    GUARDADO(eu, co_await _registrarBloqueioDePesquisa(*c, t, anexos, *bloqueio));
+    GUARDADO(eu, co_await _registrarBloqueioDePesquisa(c, t, anexos, *bloqueio));
     co_return *bloqueio;
   }
-  if (_conversaOcupada(c->id) || vizinhos.motor.temFila(c->id) || _enviandoEm.contains(c->id)) {
-    GUARDADO(eu, const ResultadoEnvio r = co_await vizinhos.motor.enfileirar(*c, t, anexos));
+  // A message never overtakes the ones already waiting.
+  if (_conversaOcupada(c.id) || vizinhos.motor.temFila(c.id) || _enviandoEm.contains(c.id)) {
+    GUARDADO(eu, const ResultadoEnvio r = co_await vizinhos.motor.enfileirar(c, t, anexos));
     co_return r;
   }
-  _enviandoEm.insert(c->id);
+  _enviandoEm.insert(c.id);
   struct Liberar {
     QPointer<AppState> a;
     QString id;
     ~Liberar() {
       if (a) a->_enviandoEm.remove(id);
     }
-  } liberar{QPointer<AppState>(this), c->id};
-  GUARDADO(eu, const QList<Message> anteriores = co_await db.listMessages(c->id));
-  const Message m = _mensagemDoUsuario(c->id, t, anexos, anteriores);
+  } liberar{QPointer<AppState>(this), c.id};
+  GUARDADO(eu, const bool existe = co_await db.conversationExists(c.id));
+  if (!existe) {
+    console::escrever(QStringLiteral("envio"),
+                      QStringLiteral("conversa %1 nao estava no banco; regravando").arg(c.id));
+    GUARDADO(eu, co_await db.upsertConversation(c));
+  }
+  GUARDADO(eu, const QList<Message> anteriores = co_await db.listMessages(c.id));
+  const Message m = _mensagemDoUsuario(c.id, t, anexos, anteriores);
   GUARDADO(eu, co_await db.upsertMessage(m));
-  GUARDADO(eu, co_await _tituloProvisorio(*c, t));
-  GUARDADO(eu, co_await vizinhos.documentos.arquivarLocalmente(c->id));
+  if (current && current->id == c.id) {
+    QList<Message> nova = messages;
+    nova << m;
+    messages = nova;
+  }
+  GUARDADO(eu, co_await _tituloProvisorio(c, t));
+  GUARDADO(eu, co_await vizinhos.documentos.arquivarLocalmente(c.id));
   notifyListeners();
-  vizinhos.motor.gerarTurno(*c, m);
+  auto turno = vizinhos.motor.gerarTurno(c, m);
+  _enviandoEm.remove(c.id);
+  if (aguardarConclusao) {
+    GUARDADO(eu, co_await std::move(turno));
+  }
   co_return ResultadoEnvio::enviado;
 }
 

@@ -67,7 +67,8 @@ void MotorDeTurno::_substituirNaLista(const Message &m) {
 }
 
 QCoro::Task<ResultadoEnvio> MotorDeTurno::_enfileirar(Conversation c, QString texto,
-                                                      QList<ContentPart> anexos) {
+                                                      QList<ContentPart> anexos,
+                                                      std::optional<OrigemDoRecado> origem) {
   Guarda eu(this, ResultadoEnvio::filaCheia);
   if (!_filas.count(c.id)) _ordemDasFilas.push_back(c.id);
   QList<Message> &lista = _filas[c.id];
@@ -76,6 +77,7 @@ QCoro::Task<ResultadoEnvio> MotorDeTurno::_enfileirar(Conversation c, QString te
   Message m = estado._mensagemDoUsuario(c.id, texto, anexos, ehAtual ? estado.messages : lista);
   m.status = QStringLiteral("queued");
   GUARDADO(eu, co_await estado.db.upsertMessage(m));
+  if (origem) _origens[m.id] = *origem;
   QList<Message> nova = _filas[c.id];
   nova << m;
   _filas[c.id] = nova;
@@ -84,6 +86,30 @@ QCoro::Task<ResultadoEnvio> MotorDeTurno::_enfileirar(Conversation c, QString te
   _substituirNaLista(m);
   estado.notifyListeners();
   co_return _filasParadas.count(c.id) ? ResultadoEnvio::enfileiradoEmPausa : ResultadoEnvio::enfileirado;
+}
+
+QCoro::Task<ResultadoEnvio> MotorDeTurno::_enfileirarRecado(QString conversaId, QString texto,
+                                                            OrigemDoRecado origem) {
+  Guarda eu(this, ResultadoEnvio::indisponivel);
+  const QString t = texto.trimmed();
+  if (t.isEmpty()) co_return ResultadoEnvio::vazio;
+  std::optional<Conversation> c;
+  if (estado.current && estado.current->id == conversaId) {
+    c = estado.current;
+  } else {
+    GUARDADO(eu, c = co_await estado.db.getConversation(conversaId));
+  }
+  if (!c) co_return ResultadoEnvio::vazio;
+  GUARDADO(eu, const ResultadoEnvio r = co_await _enfileirar(*c, t, {}, origem));
+  // An idle conversation answers the message at once, through its queue.
+  if (r == ResultadoEnvio::enfileirado) _agendarFila();
+  co_return r;
+}
+
+std::optional<OrigemDoRecado> MotorDeTurno::origemDe(const QString &mensagemId) const {
+  auto it = _origens.find(mensagemId);
+  if (it == _origens.end()) return std::nullopt;
+  return it->second;
 }
 
 QCoro::Task<void> MotorDeTurno::_reenfileirarAguardandoVaga(Conversation c, Message m) {
@@ -169,6 +195,7 @@ QCoro::Task<void> MotorDeTurno::_drenar() {
       QList<Message> lista = _filas[id];
       Message cabeca = lista.takeFirst();
       _filas[id] = lista;
+      _origens.erase(cabeca.id);
       QList<Message> mensagens = estado.messages;
       if (!ehAtual) {
         GUARDADO(eu, mensagens = co_await estado.db.listMessages(id));
@@ -228,11 +255,16 @@ void MotorDeTurno::desativarFilaEm(const QString &conversaId) {
   estado.notifyListeners();
 }
 
-QCoro::Task<void> MotorDeTurno::retomarFilaEm(std::optional<QString> conversaId) {
-  if (!conversaId || filaDe(*conversaId).isEmpty()) co_return;
-  _filasParadas.erase(*conversaId);
+// A paused queue goes on: the drain picks its head next.
+void MotorDeTurno::_soltarFila(const QString &conversaId) {
+  _filasParadas.erase(conversaId);
   estado.notifyListeners();
   _agendarFila();
+}
+
+QCoro::Task<void> MotorDeTurno::retomarFilaEm(std::optional<QString> conversaId) {
+  if (!conversaId || filaDe(*conversaId).isEmpty()) co_return;
+  _soltarFila(*conversaId);
 }
 
 QCoro::Task<void> MotorDeTurno::_retomarFilaDepoisDeReligar(QString conversaId) {
@@ -294,6 +326,7 @@ QCoro::Task<bool> MotorDeTurno::removerDaFilaEm(QString conversaId, QString mens
     if (m.id != mensagemId) nova << m;
   if (nova.isEmpty()) esquecerFilaDe(conversaId);
   else _filas[conversaId] = nova;
+  _origens.erase(mensagemId);
   GUARDADO(eu, co_await estado.db.deleteMessage(mensagemId));
   if (estado.current && estado.current->id == conversaId) {
     QList<Message> lista;
@@ -369,9 +402,7 @@ QCoro::Task<bool> MotorDeTurno::redirecionarMensagemDaFila(QString conversaId, Q
       co_return false;
     }
   }
-  _filasParadas.erase(conversaId);
-  estado.notifyListeners();
-  _agendarFila();
+  _soltarFila(conversaId);
   co_return true;
 }
 

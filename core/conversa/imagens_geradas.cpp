@@ -4,7 +4,15 @@
 #include "core/conversa/traducao.h"
 #include "data/base/guarda.h"
 
+#include "data/arquivos/arquivo_atomico.h"
+#include "llm/http.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
 #include <QImageReader>
 #include <QSet>
 
@@ -24,7 +32,53 @@ bool ehImagem(const QString &caminho) {
   QImageReader leitor(caminho);
   return leitor.canRead() && !leitor.size().isEmpty();
 }
+
+bool bytesSaoImagem(const QByteArray &bytes) {
+  QBuffer b;
+  b.setData(bytes);
+  b.open(QIODevice::ReadOnly);
+  QImageReader leitor(&b);
+  return leitor.canRead() && !leitor.size().isEmpty();
+}
+
+bool enderecoPermitido(const QUrl &u, bool aceitarLoopback) {
+  if (u.host().isEmpty()) return false;
+  if (u.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) return true;
+  return aceitarLoopback && u.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 &&
+         QHostAddress(u.host()).isLoopback();
+}
+
+QString extensaoDe(const QString &mime) {
+  if (mime == QLatin1String("image/png")) return QStringLiteral(".png");
+  if (mime == QLatin1String("image/webp")) return QStringLiteral(".webp");
+  if (mime == QLatin1String("image/gif")) return QStringLiteral(".gif");
+  return QStringLiteral(".jpg");
+}
 } // namespace
+
+QCoro::Task<std::optional<ImagemSalva>> baixarImagemDoServico(QUrl endereco, LimitesDaImagemGerada limites) {
+  if (!enderecoPermitido(endereco, limites.aceitarLoopback)) co_return std::nullopt;
+  std::optional<ImagemSalva> salva;
+  try {
+    ClienteHttp cliente = newClient();
+    PedidoHttp pedido;
+    pedido.url = endereco;
+    auto resposta = co_await sendOrThrow(*cliente, pedido, {}, limites.prazo);
+    const QString tipo =
+        QString::fromUtf8(resposta->cabecalho("content-type")).section(u';', 0, 0).trimmed().toLower();
+    if (resposta->status() != 200 || !tipo.startsWith(QLatin1String("image/"))) co_return std::nullopt;
+    const QByteArray corpo = co_await resposta->lerTudo(limites.prazo, limites.maximo);
+    if (corpo.isEmpty() || corpo.size() > limites.maximo || !bytesSaoImagem(corpo)) co_return std::nullopt;
+    const QString nome =
+        QString::fromLatin1(QCryptographicHash::hash(corpo, QCryptographicHash::Sha256).toHex()) + extensaoDe(tipo);
+    const QString caminho = QDir(pastaDaBiblioteca(QStringLiteral("imagens/geradas"))).filePath(nome);
+    if (!QFileInfo::exists(caminho)) co_await ArquivoAtomico::gravarBytes(caminho, corpo);
+    salva = ImagemSalva{caminho, tipo, corpo.size()};
+  } catch (...) {
+    co_return std::nullopt;
+  }
+  co_return salva;
+}
 
 QCoro::Task<void> AppState::_anexarImagensGeradas(SessaoDeConversa &s, std::shared_ptr<Message> resposta) {
   Guarda eu(this);

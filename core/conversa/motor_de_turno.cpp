@@ -1,5 +1,6 @@
 #include "core/conversa/motor_de_turno.h"
 
+#include "core/config/cerebro.h"
 #include "core/conversa/traducao.h"
 
 #include "data/arquivos/log_local.h"
@@ -18,6 +19,8 @@
 
 namespace {
 
+const char *kSemArea =
+    "O modo seguro não conseguiu criar uma área isolada. A tarefa foi interrompida antes de tocar o projeto real.";
 const char *kRespostaVazia = "resposta_vazia: o motor terminou sem escrever uma conclusão";
 const char *kContinuar =
     "Continue exatamente de onde parou, sem repetir nada do que já escreveu e sem recomeçar. Se "
@@ -117,6 +120,12 @@ struct MotorDeTurno::Turno {
   std::vector<RotaDeMotor> rotas;
   RotaDeMotor ultimaRota;
   std::vector<RespostaFerramenta> diario;
+  // What the tool-call callback shares with the listener, for the whole
+  // turn: its protected effects outlive an engine switch.
+  std::shared_ptr<EstadoDaChamada> chamada;
+  std::shared_ptr<AreaIsolada> area;
+  QString projetoInicial;
+  QStringList nomesOferecidos;
   bool ferramentasOferecidas = false;
   bool mensagemPersistida = false;
   bool conversaPersistida = false;
@@ -196,6 +205,13 @@ void MotorDeTurno::ligar() {
   m.enfileirar = [eu](Conversation c, QString texto, QList<ContentPart> anexos) -> QCoro::Task<ResultadoEnvio> {
     if (!eu) co_return ResultadoEnvio::filaCheia;
     const ResultadoEnvio r = co_await eu->_enfileirar(std::move(c), std::move(texto), std::move(anexos));
+    co_return r;
+  };
+  m.enfileirarRecado = [eu](QString conversaId, QString texto,
+                            OrigemDoRecado origem) -> QCoro::Task<ResultadoEnvio> {
+    if (!eu) co_return ResultadoEnvio::indisponivel;
+    const ResultadoEnvio r = co_await eu->_enfileirarRecado(std::move(conversaId), std::move(texto),
+                                                            std::move(origem));
     co_return r;
   };
   m.temFila = [eu](QString id) { return eu && !eu->filaDe(id).isEmpty(); };
@@ -424,14 +440,26 @@ QCoro::Task<void> MotorDeTurno::_generate(std::optional<Conversation> conversa,
   t->modoCodigo = estado.modoCodigoDe(t->conversa);
   std::optional<QString> falha;
   try {
-    const bool seguir = co_await _preparar(t);
+    // Once the placeholder exists a failure is stored on it, as the route
+    // loop's are; before that the turn-wide handler records it.
+    std::optional<QString> falhaDaRota;
+    bool seguir = false;
+    try {
+      seguir = co_await _preparar(t);
+    } catch (const std::exception &e) {
+      if (!eu) co_return;
+      if (!t->resposta) throw;
+      falhaDaRota = QString::fromUtf8(e.what());
+      seguir = true;
+    }
     if (!eu) co_return;
     if (seguir) {
-      std::optional<QString> falhaDaRota;
-      try {
-        co_await _rotas(t);
-      } catch (const std::exception &e) {
-        falhaDaRota = QString::fromUtf8(e.what());
+      if (!falhaDaRota) {
+        try {
+          co_await _rotas(t);
+        } catch (const std::exception &e) {
+          falhaDaRota = QString::fromUtf8(e.what());
+        }
       }
       if (!eu) co_return;
       if (falhaDaRota) {
@@ -513,6 +541,9 @@ QCoro::Task<bool> MotorDeTurno::_preparar(std::shared_ptr<Turno> t) {
     if (estado.current && estado.current->id == c.id) estado.current->providerId = c.providerId;
   }
   s.ocupada = true;
+  if (estado.current && estado.current->id == c.id) {
+    GUARDADO(eu, co_await estado._compactarSePreciso(c, t->perfil, t->modelo));
+  }
   GUARDADO(eu, t->armazenadas = co_await estado.db.listMessages(c.id));
   // A turn answers its own request: a message another send stored meanwhile
   // waits in the queue for the next turn.
@@ -559,14 +590,22 @@ QCoro::Task<bool> MotorDeTurno::_preparar(std::shared_ptr<Turno> t) {
   vizinhos.iniciarServico(estado.rotuloDoModelo(t->modelo) + QStringLiteral(" — \"") + c.title +
                           QStringLiteral("\""));
 
-  GUARDADO(eu, t->memoria = co_await vizinhos.blocoDeMemoria(c));
+  GUARDADO(eu, t->memoria = co_await estado._cerebro().blocoDeMemoria(c));
   t->nomeDoProjeto = c.projeto.trimmed();
   if (!t->nomeDoProjeto.isEmpty()) {
     t->projeto = estado.vizinhos.projetos.projetoPorNome(t->nomeDoProjeto);
     t->projetoIndisponivel = !t->projeto;
   }
   const bool local = t->projeto && t->projeto->ondeMora == OndeMora::local;
-  if (!estado.store.isolamentoGit() && t->modoCodigo && local && resposta->execucao) {
+  t->projetoInicial = t->nomeDoProjeto;
+  if (estado.store.isolamentoGit() && t->modoCodigo && local && resposta->execucao &&
+      vizinhos.prepararArea) {
+    GUARDADO(eu, t->area = co_await vizinhos.prepararArea(*t->projeto, resposta));
+    if (!t->area)
+      throw std::runtime_error(traduzir(kSemArea).toStdString());
+    s.areaIsolada = t->area;
+    GUARDADO(eu, co_await estado._persistirMensagemAgora(s, resposta));
+  } else if (!estado.store.isolamentoGit() && t->modoCodigo && local && resposta->execucao) {
     resposta->execucao->destinoDaTarefa = t->projeto->nome;
     resposta->execucao->estadoDaPromocao = QStringLiteral("direta");
     resposta->execucao->edicaoDireta = true;
@@ -585,6 +624,14 @@ QCoro::Task<bool> MotorDeTurno::_preparar(std::shared_ptr<Turno> t) {
     for (RotaDeMotor &r : planejarFallbackDeMotor(t->modelo, t->perfil, estado.providers, aceita))
       t->rotas.push_back(std::move(r));
   }
+  auto chamada = std::make_shared<EstadoDaChamada>();
+  chamada->conversa = c;
+  chamada->resposta = resposta;
+  chamada->pedido = t->textoDoPedido();
+  chamada->projeto = t->nomeDoProjeto;
+  chamada->modoDeUso = t->modoCodigo ? QStringLiteral("code") : QStringLiteral("zade");
+  *chamada->efeitosProtegidos = efeitosProtegidos(resposta->execucao);
+  t->chamada = chamada;
   co_return true;
 }
 
@@ -631,6 +678,8 @@ QCoro::Task<void> MotorDeTurno::_rotas(std::shared_ptr<Turno> t) {
     t->ultimaRota = rota;
     std::vector<FerramentaSpec> ferramentas;
     if (!(c.qb && estado.podeQb())) ferramentas = ferramentasPara(rota.profile, rota.modelo, c);
+    for (const FerramentaSpec &f : ferramentas)
+      if (!t->nomesOferecidos.contains(f.nome)) t->nomesOferecidos << f.nome;
     const bool oferece = t->ferramentasOferecidas || !ferramentas.empty() || rota.profile.usaContaOficial();
     GUARDADO(eu, std::vector<OutMessage> contexto = co_await _buildContext(rota.profile, c, t->armazenadas));
     if (i > 0 && ultimoErro) {
@@ -754,10 +803,17 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
   const TetosFerramenta tetos =
       tetosPara(endpoint, duracao, t->modoCodigo ? ModoDeUso::code : ModoDeUso::zade, voltas);
 
+  // Every call goes through the state's tool-call callback, which sees the
+  // answer as the listener has it at that moment.
+  std::shared_ptr<EstadoDaChamada> chamada = t->chamada;
+  chamada->perfil = perfil;
+  chamada->modelo = rota.modelo;
+  chamada->chave = chave;
+  chamada->enxerga = perfil.supportsVision && capacidadeDoModeloEm(c, QStringLiteral("visao"));
   CicloDeFerramentas ciclo;
   ciclo.apiKey = chave;
-  ciclo.executarFerramenta = [this, c](PedidoFerramenta p) {
-    return vizinhos.executarFerramenta(c, std::move(p));
+  ciclo.executarFerramenta = [eu = QPointer<MotorDeTurno>(this), t, e, chamada](PedidoFerramenta p) {
+    return _chamarFerramenta(eu, t, e, chamada, std::move(p));
   };
   ciclo.ferramentas = ferramentas;
   ciclo.duracao = tetos.duracao;
@@ -1052,6 +1108,13 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
     preservarFerramentasAnunciadas(*t->resposta, s.ferramentasAnunciadas, sucesso);
     GUARDADO(eu, co_await estado._persistirMensagemAgora(s, t->resposta));
   }
+  if (sucesso && !s.imagensDoServidor.isEmpty()) {
+    const QString antes = t->resposta->text();
+    GUARDADO(eu, co_await estado._anexarImagensGeradas(s, t->resposta));
+    // The turn rebuilds the answer from its buffer: it keeps the attached
+    // images and loses their links.
+    if (t->resposta->text() != antes) t->buffer = t->resposta->text();
+  }
   s.imagensDoServidor.clear();
   s.rotulosEmCurso.clear();
   s.ferramentasAnunciadas.clear();
@@ -1063,6 +1126,25 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
   s.conclusao.reset();
   if (e->erro) throw *e->erro;
   if (e->erroOutro) throw std::runtime_error(e->erroOutro->toStdString());
+}
+
+QCoro::Task<RespostaFerramenta> MotorDeTurno::_chamarFerramenta(QPointer<MotorDeTurno> eu, std::shared_ptr<Turno> t,
+                                                                 std::shared_ptr<Escuta> e,
+                                                                 std::shared_ptr<EstadoDaChamada> chamada,
+                                                                 PedidoFerramenta p) {
+  if (!eu) throw std::runtime_error("o aplicativo está encerrando");
+  *chamada->texto = t->buffer;
+  *chamada->midias = e->midias;
+  std::exception_ptr falha;
+  RespostaFerramenta r;
+  try {
+    r = co_await eu->estado._retornoDeFerramenta(chamada)(std::move(p));
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  e->midias = *chamada->midias;
+  if (falha) std::rethrow_exception(falha);
+  co_return r;
 }
 
 // ------------------------------------------------------------------ finish
@@ -1077,6 +1159,9 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
     GUARDADO(eu, co_await cancelarEmSilencio([escuta] { return escuta->cancelar(); }));
   }
   s.conclusao.reset();
+  if (r.execucao || t->area) {
+    GUARDADO(eu, co_await _fecharTarefa(t));
+  }
   if (!r.duracaoMs) r.duracaoMs = std::max<qint64>(0, nowMs() - r.createdAt);
   r.updatedAt = nowMs();
   GUARDADO(eu, co_await umaVolta());
@@ -1122,8 +1207,56 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   }
   GUARDADO(eu, co_await estado.vizinhos.conta.refreshConversations());
   estado.notifyListeners();
-  if (status == u"completed") vizinhos.aposResposta(*c, r);
+  if (status == u"completed") _depoisDaResposta(t, *c);
   s.ocupada = false;
+}
+
+QCoro::Task<void> MotorDeTurno::_fecharTarefa(std::shared_ptr<Turno> t) {
+  SessaoDeConversa *s = t->sessao;
+  QPointer<MotorDeTurno> eu(this);
+  FechamentoDaTarefa f;
+  f.resposta = t->resposta;
+  f.area = t->area;
+  f.projetoInicial = t->projetoInicial;
+  f.esperarInspecoes = [eu, s]() -> QCoro::Task<void> {
+    if (eu) co_await s->inspecaoDaArea.esperar();
+  };
+  f.salvarAgora = [eu, s, r = t->resposta]() -> QCoro::Task<void> {
+    if (eu) co_await eu->estado._persistirMensagemAgora(*s, r);
+  };
+  f.soltarArea = [eu, s](bool) {
+    if (eu) s->areaIsolada.reset();
+  };
+  f.ferramentasOferecidas = t->nomesOferecidos;
+  f.rodadas = s->rodadas;
+  f.custoCentavos = s->custoCentavos;
+  f.modelo = t->modelo;
+  f.perfil = t->perfil;
+  f.agora = [] { return nowMs(); };
+  co_await fecharTarefaDeCodigo(std::move(f), vizinhos.fechamento);
+}
+
+// The finishing services of a completed answer; none of them holds up the
+// turn, and a background worker's conversation gets none of the person's.
+void MotorDeTurno::_depoisDaResposta(std::shared_ptr<Turno> t, const Conversation &c) {
+  if (c.segundoPlano) return;
+  auto soltar = [this](QCoro::Task<void> tarefa) {
+    ++_acompanhamentos;
+    [](QPointer<MotorDeTurno> eu, QCoro::Task<void> x) -> QCoro::Task<void> {
+      try {
+        co_await std::move(x);
+      } catch (const std::exception &e) {
+        console::escrever(QStringLiteral("geracao"), QStringLiteral("acompanhamento falhou: ") +
+                                                         QString::fromUtf8(e.what()));
+      }
+      if (eu) --eu->_acompanhamentos;
+    }(QPointer<MotorDeTurno>(this), std::move(tarefa));
+  };
+  const ProviderProfile perfil = t->ultimaRota.profile.id.isEmpty() ? t->perfil : t->ultimaRota.profile;
+  const QString modelo = t->ultimaRota.modelo.isEmpty() ? t->modelo : t->ultimaRota.modelo;
+  soltar(estado.atualizarResumoAutomatico(c.id, true));
+  if (estado.store.titulosAutomaticos()) soltar(estado._titular(perfil, modelo, c));
+  soltar(estado._talvezLembrar(perfil, modelo, c));
 }
 
 QCoro::Task<void> MotorDeTurno::_tratarFalhaDoTurno(std::shared_ptr<Turno> t, QString erro) {

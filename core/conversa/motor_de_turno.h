@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversa/app_state.h"
+#include "core/conversa/fechamento_de_tarefa.h"
 #include "core/conversa/prompt_do_sistema.h"
 
 #include "llm/ciclo_de_ferramentas.h"
@@ -8,6 +9,7 @@
 #include "llm/llm_transport.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <map>
@@ -38,23 +40,11 @@ struct VizinhosDoTurno {
   std::function<bool(const QString &projeto)> linguagemPermitida = [](const QString &) {
     return false;
   };
-  // Runs one tool call of a turn; never throws to the model.
-  std::function<QCoro::Task<RespostaFerramenta>(Conversation, PedidoFerramenta)> executarFerramenta =
-      [](Conversation, PedidoFerramenta p) -> QCoro::Task<RespostaFerramenta> {
-    RespostaFerramenta r;
-    r.id = p.id;
-    r.nome = p.nome;
-    r.ok = false;
-    r.texto = QStringLiteral("Ferramenta indisponível neste aparelho.");
-    co_return r;
-  };
   std::function<QString(const std::vector<FerramentaSpec> &, const std::optional<ProjetoConhecido> &)>
       instrucaoDeFerramentas = [](const std::vector<FerramentaSpec> &,
                                   const std::optional<ProjetoConhecido> &) { return QString(); };
   std::function<QString(const QString &conta, const QString &projeto)> perfisDeAgente =
       [](const QString &, const QString &) { return QString(); };
-  std::function<QCoro::Task<QString>(Conversation)> blocoDeMemoria =
-      [](Conversation) -> QCoro::Task<QString> { co_return QString(); };
   std::function<QCoro::Task<QString>(QString chave, std::optional<ProjetoConhecido>)> ondeRoda =
       [](QString, std::optional<ProjetoConhecido>) -> QCoro::Task<QString> { co_return QString(); };
   // Instruction files of the home folder and of a project.
@@ -83,8 +73,14 @@ struct VizinhosDoTurno {
   std::function<void(QString titulo, QString corpo, int id)> avisar = [](QString, QString, int) {};
   std::function<void()> tocarSom = [] {};
   std::function<void()> vibrar = [] {};
-  // Follow-ups of a completed answer.
-  std::function<void(Conversation, Message)> aposResposta = [](Conversation, Message) {};
+  // The isolated work area of a code task in a local project (projects
+  // layer): it binds the area to the session's answer. Unset while that
+  // layer makes no areas; an unset hook or no area leaves the task on the
+  // project itself, a failure (the area could not be made) fails the turn.
+  std::function<QCoro::Task<std::shared_ptr<AreaIsolada>>(ProjetoConhecido, std::shared_ptr<Message>)>
+      prepararArea;
+  // What closing a code task calls of the task, project and metrics layers.
+  ServicosDoFechamento fechamento;
 };
 
 // Silence limits and guards of one streamed call.
@@ -120,7 +116,12 @@ public:
   std::optional<ParadaDaFila> filaParadaDe(const QString &conversaId) const;
   bool _temFilaAndando(const QString &conversaId) const;
   bool algumaFilaAndando() const;
-  QCoro::Task<ResultadoEnvio> _enfileirar(Conversation c, QString texto, QList<ContentPart> anexos);
+  QCoro::Task<ResultadoEnvio> _enfileirar(Conversation c, QString texto, QList<ContentPart> anexos,
+                                          std::optional<OrigemDoRecado> origem = std::nullopt);
+  // A message another conversation's turn put into this one's queue.
+  QCoro::Task<ResultadoEnvio> _enfileirarRecado(QString conversaId, QString texto, OrigemDoRecado origem);
+  // Which conversation and turn sent a queued message, when another did.
+  std::optional<OrigemDoRecado> origemDe(const QString &mensagemId) const;
   QCoro::Task<void> _reenfileirarAguardandoVaga(Conversation c, Message m);
   void _agendarFila();
   QCoro::Task<void> _drenar();
@@ -154,6 +155,8 @@ public:
 
   // Turns of this engine still running (a test and the shut-down wait on it).
   int turnosAndando() const { return _turnos; }
+  // Titles, summaries and memories of finished answers still being made.
+  int acompanhamentosAndando() const { return _acompanhamentos; }
 
 Q_SIGNALS:
   void turnoTerminou(const QString &conversaId);
@@ -166,6 +169,10 @@ private:
   QCoro::Task<void> _escutar(std::shared_ptr<Turno> t, std::vector<OutMessage> contexto,
                              std::vector<FerramentaSpec> ferramentas, QString chave,
                              RotaDeMotor rota, QString prompt);
+  static QCoro::Task<RespostaFerramenta> _chamarFerramenta(QPointer<MotorDeTurno> eu, std::shared_ptr<Turno> t,
+                                                         std::shared_ptr<Escuta> e,
+                                                         std::shared_ptr<EstadoDaChamada> chamada,
+                                                         PedidoFerramenta p);
   QCoro::Task<void> _terminar(std::shared_ptr<Turno> t);
   QCoro::Task<void> _falharCedo(std::shared_ptr<Turno> t, QString texto);
   QCoro::Task<void> _tratarFalhaDoTurno(std::shared_ptr<Turno> t, QString erro);
@@ -173,14 +180,19 @@ private:
   QCoro::Task<QString> _promptDaRota(std::shared_ptr<Turno> t, const RotaDeMotor &rota,
                                      const std::vector<FerramentaSpec> &ferramentas);
   void _substituirNaLista(const Message &m);
+  void _soltarFila(const QString &conversaId);
+  QCoro::Task<void> _fecharTarefa(std::shared_ptr<Turno> t);
+  void _depoisDaResposta(std::shared_ptr<Turno> t, const Conversation &c);
 
   Temporizacao _temporizacao;
   TemposDoTurno _tempos;
   std::map<QString, QList<Message>> _filas;
   std::vector<QString> _ordemDasFilas;
   std::map<QString, ParadaDaFila> _filasParadas;
+  std::map<QString, OrigemDoRecado> _origens;
   bool _drenando = false;
   bool _maisUmaPassada = false;
   std::shared_ptr<Conclusao> _drenagem;
   int _turnos = 0;
+  int _acompanhamentos = 0;
 };

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+class AreaIsolada;
+
 // The model's event stream as the session holds it: cancelling it ends the
 // subscription.
 class EscutaDoStream {
@@ -60,7 +62,7 @@ struct SessaoDeConversa {
   std::shared_ptr<Message> viva;
   // The isolated work area belongs to the projects layer; the session only
   // keeps its handle.
-  std::shared_ptr<void> areaIsolada;
+  std::shared_ptr<AreaIsolada> areaIsolada;
   CadeiaDeTarefas inspecaoDaArea;
 
   bool ocupadaOuGerando() const { return gerando || ocupada; }

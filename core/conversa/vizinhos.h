@@ -23,7 +23,18 @@
 #include <optional>
 
 class AppState;
-enum class ResultadoEnvio;
+
+// What became of a sent message.
+enum class ResultadoEnvio {
+  enviado,
+  enfileirado,
+  enfileiradoEmPausa,
+  filaCheia,
+  indisponivel,
+  internetDesligada,
+  internetIndisponivel,
+  vazio,
+};
 
 // Which conversation and which of its turns sent a message into another.
 struct OrigemDoRecado {
@@ -41,18 +52,6 @@ ExecucaoDaTarefa execucaoInicial(bool porAlteracao, qint64 agora, QString pedido
 // The send of an engine that does not exist yet: `indisponivel`.
 QCoro::Task<ResultadoEnvio> envioIndisponivel(QString texto, QList<ContentPart> anexos,
                                               bool aguardarConclusao);
-
-// What became of a sent message.
-enum class ResultadoEnvio {
-  enviado,
-  enfileirado,
-  enfileiradoEmPausa,
-  filaCheia,
-  indisponivel,
-  internetDesligada,
-  internetIndisponivel,
-  vazio,
-};
 
 // What a restore of a turn checkpoint did: paths written back or removed,
 // paths refused because they changed after the turn, and failures ("path:

@@ -4,6 +4,7 @@
 #include "core/shell/arranque.h"
 #include "core/shell/bandeja.h"
 #include "support/rodar.h"
+#include "tools/modelos/servidor_de_modelos.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -385,4 +386,46 @@ TEST(RaizDaAplicacao, SoReconstroiQuandoAAparenciaMuda) {
   c.definirAparencia(QStringLiteral("escuro"), 1.2, true);
   c.definirAparencia(QStringLiteral("escuro"), 1.2, true);
   EXPECT_EQ(mudou.count(), 3);
+}
+
+// The system asks the program to end while an answer streams: the program
+// shuts down in its own order, and the partial answer is stored, not left
+// "streaming".
+TEST_F(ProgramaReal, SigtermDuranteUmaRespostaGuardaOQueChegou) {
+  modelos::ServidorDeModelos modelo;
+  ASSERT_TRUE(modelo.iniciar());
+  const auto pedaco = [](const char *texto) {
+    return modelos::Json{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "m1"},
+                         {"choices", modelos::Json::array({modelos::Json{
+                                         {"index", 0}, {"delta", modelos::Json{{"content", texto}}}, {"finish_reason", nullptr}}})}};
+  };
+  modelos::Roteiro preso = modelos::Roteiro::eventos({pedaco("Era uma vez "), pedaco("um trem")}, false);
+  preso.pendurar = true;
+  modelo.definirPadrao(QStringLiteral("chat"), preso);
+
+  Programa p(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+  QProcessEnvironment env = p.processo().processEnvironment();
+  env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
+  p.processo().setProcessEnvironment(env);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] enviado 0 "))) << p.saida.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return modelo.pedidos().size() == 1; }, 20000));
+  QTest::qWait(300);  // the two deltas reach the answer
+
+  ::kill(pid_t(p.processo().processId()), SIGTERM);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.processo().state() == QProcess::NotRunning; }, 30000))
+      << p.saida.toStdString();
+  EXPECT_EQ(p.processo().exitStatus(), QProcess::NormalExit) << p.saida.toStdString();
+  EXPECT_TRUE(p.saida.contains(QStringLiteral("o sistema pediu o encerramento"))) << p.saida.toStdString();
+
+  const QString banco = raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade/velorin_qb.db"));
+  SQLite::Database db(banco.toStdString(), SQLite::OPEN_READONLY);
+  SQLite::Statement q(db, "SELECT status, parts FROM messages WHERE role = 'assistant'");
+  ASSERT_TRUE(q.executeStep());
+  EXPECT_EQ(q.getColumn(0).getString(), "cancelled");
+  EXPECT_NE(q.getColumn(1).getString().find("Era uma vez um trem"), std::string::npos) << q.getColumn(1).getString();
+  EXPECT_FALSE(q.executeStep());
+  SQLite::Statement vivas(db, "SELECT count(*) FROM messages WHERE status = 'streaming'");
+  ASSERT_TRUE(vivas.executeStep());
+  EXPECT_EQ(vivas.getColumn(0).getInt(), 0);
 }

@@ -4,7 +4,9 @@
 // database (and so through the channel) and writes its pid beside it. With
 // VEXORA_PILOTO_FALHAR the application state's boot fails. With
 // VEXORA_PILOTO_TEMA the theme turns dark once the root view runs, as the
-// settings page does it, and the pilot says what the root view got.
+// settings page does it, and the pilot says what the root view got. With
+// VEXORA_PILOTO_MODELO (a model endpoint's base URL) it sends one message to
+// that endpoint without waiting for the answer.
 #include "app/aplicativo.h"
 #include "core/conversa/app_state.h"
 #include "core/shell/janelas_flutuantes.h"
@@ -44,6 +46,20 @@ QCoro::Task<void> gravarMensagem(QString id) {
   co_await Db::instance().upsertMessage(m);
 }
 
+QCoro::Task<void> enviarAoModelo(QString baseUrl) {
+  AppState &s = AppState::instance();
+  ProviderProfile p;
+  p.id = QStringLiteral("piloto");
+  p.name = QStringLiteral("Modelo do piloto");
+  p.baseUrl = baseUrl;
+  p.model = QStringLiteral("m1");
+  co_await s.saveProvider(p);
+  AppState::chavesDaSessao.insert(p.id, QStringLiteral("chave-do-piloto"));
+  const Conversation c = co_await s.newConversation(std::nullopt, p, false);
+  const ResultadoEnvio r = co_await s.send(QStringLiteral("Conte uma história longa"), {}, false);
+  std::cerr << "[piloto] enviado " << int(r) << ' ' << c.id.toStdString() << std::endl;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -59,6 +75,8 @@ int main(int argc, char **argv) {
         AppState::instance().notifyListeners();
         std::cerr << "[piloto] tema " << a.controle().modoTema().toStdString() << std::endl;
       }
+      if (const QString modelo = qEnvironmentVariable("VEXORA_PILOTO_MODELO"); !modelo.isEmpty())
+        enviarAoModelo(modelo);
       const QString id = qEnvironmentVariable("VEXORA_PILOTO_CONVERSA");
       if (id.isEmpty()) return;
       if (a.flutuante()) gravarMensagem(a.config()->conversationId);

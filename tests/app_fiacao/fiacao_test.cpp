@@ -24,6 +24,7 @@
 #include "data/base/traducao.h"
 #include "data/preferencias/chaves_conhecidas.h"
 #include "data/preferencias/store.h"
+#include "core/ferramentas/despachante.h"
 #include "llm/fallback_de_motor.h"
 #include "llm/llm_exception.h"
 #include "llm/llm_transport.h"
@@ -513,6 +514,14 @@ TEST_F(ProgramaLigado, GanchosLigadosAgem) {
   const Message guardada = rodar(Db::instance().listMessages(c.id)).last();
   EXPECT_EQ(guardada.avaliacaoResposta(), QStringLiteral("down"));
   EXPECT_EQ(guardada.text(), QStringLiteral("Rascunho:\n```email\nOi\n```"));
+
+  // A message one conversation sends into another reaches the engine's
+  // queue (an unknown target is refused there), and the tool that sends it
+  // is the dispatcher's.
+  EXPECT_EQ(rodar(s.vizinhos.motor.enfileirarRecado(QStringLiteral("nao-existe"), QStringLiteral("oi"),
+                                                    OrigemDoRecado{c.id, QString()})),
+            ResultadoEnvio::vazio);
+  EXPECT_TRUE(Ferramentas::instance().temRamo(QStringLiteral("mandar_para_outro_zade")));
 
   aplicativo->estado.novoZade();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !s.current; }, 10000));

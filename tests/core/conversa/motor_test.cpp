@@ -3,10 +3,13 @@
 
 #include "com_estado.h"
 
+#include "core/config/cerebro.h"
 #include "core/conversa/motor_de_turno.h"
 #include "llm/contexto_interno.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -44,17 +47,46 @@ Json pedaco(const char *campo, const char *valor) {
               {"choices", Json::array({Json{{"index", 0}, {"delta", Json{{campo, valor}}}, {"finish_reason", nullptr}}})}};
 }
 
+// The memory service's calls, sent to another address.
+class ParaOAuxiliar : public LlmTransport {
+public:
+  ParaOAuxiliar(std::shared_ptr<LlmTransport> t, QString base) : _t(std::move(t)), _base(std::move(base)) {}
+  FluxoLlm zade(QString chave, std::vector<OutMessage> mensagens, QString modelo, ZadeOptions o,
+                PerfilDoTransporte perfil, std::optional<QString> sistema, std::optional<double> temperatura,
+                std::vector<FerramentaSpec> ferramentas) override {
+    perfil.baseUrl = _base;
+    return _t->zade(std::move(chave), std::move(mensagens), std::move(modelo), std::move(o), std::move(perfil),
+                    std::move(sistema), temperatura, std::move(ferramentas));
+  }
+  QCoro::Task<QStringList> models(QString chave, PerfilDoTransporte &perfil) override {
+    return _t->models(std::move(chave), perfil);
+  }
+
+private:
+  std::shared_ptr<LlmTransport> _t;
+  QString _base;
+};
+
 class Motor : public ComEstado {
 protected:
   void SetUp() override {
     ComEstado::SetUp();
     ASSERT_TRUE(servidor.iniciar());
     servidor.definirPadrao(QStringLiteral("chat"), ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+    // Titles, summaries and memories ask their own stand-in, which answers
+    // nothing unless a test says otherwise.
+    ASSERT_TRUE(auxiliar.iniciar());
+    auxiliar.definirPadrao(QStringLiteral("chat"), Roteiro::eventos({pedaco("content", "")}));
   }
   void TearDown() override {
+    esperarAcompanhamentos();
     if (estado && !estado->encerrando) rodar(estado->encerrar());
     motor.reset();
     ComEstado::TearDown();
+  }
+
+  void esperarAcompanhamentos() {
+    if (motor) EXPECT_TRUE(QTest::qWaitFor([&] { return motor->acompanhamentosAndando() == 0; }, 15000));
   }
 
   static TemposDoEstado folgados() {
@@ -65,9 +97,13 @@ protected:
   }
 
   // A fresh state and engine over the same folders, one provider on the stand-in.
-  AppState &iniciar(VizinhosDoTurno vt = {}, QList<ProviderProfile> extras = {}) {
+  AppState &iniciar(VizinhosDoTurno vt = {}, QList<ProviderProfile> extras = {}, Vizinhos v = {}) {
+    esperarAcompanhamentos();
     motor.reset();
-    AppState &a = criar({}, folgados());
+    AppState &a = criar(std::move(v), folgados());
+    a._cerebro().transporte = [this](const PerfilDoTransporte &p) -> std::shared_ptr<LlmTransport> {
+      return std::make_shared<ParaOAuxiliar>(transportFor(p), auxiliar.urlV1());
+    };
     motor = std::make_unique<MotorDeTurno>(a, std::move(vt), relogio.temporizacao());
     motor->ligar();
     if (a.providers.isEmpty()) {
@@ -95,6 +131,7 @@ protected:
   bool turnosParados() { return motor->turnosAndando() == 0; }
 
   ServidorDeModelos servidor;
+  ServidorDeModelos auxiliar;
   std::unique_ptr<MotorDeTurno> motor;
 };
 
@@ -519,4 +556,370 @@ TEST_F(Motor, DestruidoNoMeioDoTurnoNadaMaisOToca) {
   servidor.parar();
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   QTest::qWait(50);
+}
+
+// ---------------------------------------------------------------- around the turn
+
+namespace {
+
+Json pedidoDeFerramenta(const char *id, const char *nome, const char *argumentos) {
+  Json chamada{{"index", 0}, {"id", id}, {"type", "function"},
+               {"function", Json{{"name", nome}, {"arguments", argumentos}}}};
+  return Json{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "m"},
+              {"choices", Json::array({Json{{"index", 0},
+                                            {"delta", Json{{"role", "assistant"}, {"tool_calls", Json::array({chamada})}}},
+                                            {"finish_reason", nullptr}}})}};
+}
+
+Roteiro pedeFerramenta(const char *id, const char *nome, const char *argumentos) {
+  Json fim{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "m"},
+           {"choices", Json::array({Json{{"index", 0}, {"delta", Json::object()}, {"finish_reason", "tool_calls"}}})}};
+  return Roteiro::eventos({pedidoDeFerramenta(id, nome, argumentos), fim});
+}
+
+// The text of the tool results a chat request carries, by call id.
+std::map<QString, QString> resultadosNoPedido(const modelos::PedidoGravado &p) {
+  std::map<QString, QString> r;
+  const Json corpo = p.json();
+  for (const auto &m : corpo["messages"])
+    if (m["role"] == "tool")
+      r[QString::fromStdString(m["tool_call_id"].get<std::string>())] =
+          QString::fromStdString(m["content"].get<std::string>());
+  return r;
+}
+
+Roteiro respostaDoAuxiliar(const char *texto) {
+  return Roteiro::eventos({pedaco("content", texto)});
+}
+
+VizinhosDoTurno comEscrita() {
+  VizinhosDoTurno vt;
+  vt.catalogo = [](bool) {
+    return std::vector<FerramentaSpec>{FerramentaSpec{QStringLiteral("escrever_arquivo"), QStringLiteral("Escreve."),
+                                                      Json::object()}};
+  };
+  vt.iniciarExecucao = [](qint64, bool, bool, QString p) -> std::optional<ExecucaoDaTarefa> { return registro(p); };
+  return vt;
+}
+
+// A dispatcher that records each call it runs.
+Vizinhos comDespachante(QStringList &vistos) {
+  Vizinhos v;
+  v.ferramentas.atender = [&vistos](PedidoFerramenta p, std::function<QCoro::Task<void>(CheckpointDoTurno)>,
+                                    std::optional<CheckpointDoTurno>, QString conversa, QString, QString,
+                                    QString mensagem) -> QCoro::Task<RespostaFerramenta> {
+    vistos << p.nome + QLatin1Char(' ') + QString::fromStdString(p.argumentos.dump()) + QLatin1Char(' ') +
+                  conversa + QLatin1Char(' ') + (mensagem.isEmpty() ? QStringLiteral("sem-resposta") : QStringLiteral("resposta"));
+    RespostaFerramenta r;
+    r.id = p.id;
+    r.nome = p.nome;
+    r.ok = true;
+    r.texto = QStringLiteral("gravado");
+    r.rotulo = QStringLiteral("Escreveu a.txt");
+    co_return r;
+  };
+  return v;
+}
+
+} // namespace
+
+TEST_F(Motor, CadaChamadaPassaPeloDespachanteUmaVezEOEfeitoConfirmadoNaoRodaDeNovo) {
+  QStringList vistos;
+  AppState &a = iniciar(comEscrita(), {}, comDespachante(vistos));
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  // The model asks for the same write twice, the arguments in another order of blanks.
+  servidor.enfileirar(pedeFerramenta("call_1", "escrever_arquivo", R"({"caminho":"a.txt","texto":"x"})"));
+  servidor.enfileirar(pedeFerramenta("call_2", "escrever_arquivo", R"({"texto": "x", "caminho": "a.txt"})"));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("escreva a.txt"))), ResultadoEnvio::enviado);
+  EXPECT_EQ(vistos, QStringList{QStringLiteral(R"(escrever_arquivo {"caminho":"a.txt","texto":"x"} c1 resposta)")});
+  ASSERT_EQ(servidor.pedidos().size(), 3);
+  EXPECT_EQ(resultadosNoPedido(servidor.pedidos()[1])[QStringLiteral("call_1")], QStringLiteral("gravado"));
+  EXPECT_EQ(resultadosNoPedido(servidor.pedidos()[2])[QStringLiteral("call_2")],
+            QStringLiteral("AÇÃO JÁ EXECUTADA E CONFIRMADA. Não repita. Resultado preservado: gravado"));
+  const Message r = rodar(db->listMessages(c.id)).last();
+  EXPECT_EQ(r.status, QStringLiteral("completed"));
+  ASSERT_EQ(r.acoes.size(), 2);
+  EXPECT_EQ(r.acoes[1].rotulo, QStringLiteral("Preservado: Escreveu a.txt"));
+  ASSERT_TRUE(r.execucao);
+  ASSERT_EQ(r.execucao->diario.size(), 2);
+  for (const RegistroDoDiario &d : r.execucao->diario) EXPECT_EQ(d.estado, QStringLiteral("concluida"));
+
+  // A turn that resumes an interrupted one answers the confirmed call from
+  // its journal, without running it.
+  VizinhosDoTurno vt = comEscrita();
+  vt.iniciarExecucao = [](qint64, bool, bool, QString p) -> std::optional<ExecucaoDaTarefa> {
+    ExecucaoDaTarefa e = registro(p);
+    PedidoFerramenta antes;
+    antes.id = QStringLiteral("call_antigo");
+    antes.nome = QStringLiteral("escrever_arquivo");
+    antes.argumentos = Json::parse(R"({"caminho":"b.txt"})");
+    RespostaFerramenta feito;
+    feito.ok = true;
+    feito.texto = QStringLiteral("b gravado");
+    iniciarNoDiario(e, antes, 1, QStringLiteral("Escrevendo b.txt"), true);
+    concluirNoDiario(e, antes, feito, 2);
+    return e;
+  };
+  AppState &b = iniciar(vt, {}, comDespachante(vistos));
+  const Conversation d = abrir(b, conversa(QStringLiteral("c2")));
+  servidor.limpar();
+  servidor.enfileirar(pedeFerramenta("call_9", "escrever_arquivo", R"({"caminho":"b.txt"})"));
+  EXPECT_EQ(rodar(b.send(QStringLiteral("retome"))), ResultadoEnvio::enviado);
+  EXPECT_EQ(vistos.size(), 1);
+  ASSERT_EQ(servidor.pedidos().size(), 2);
+  EXPECT_EQ(resultadosNoPedido(servidor.pedidos()[1])[QStringLiteral("call_9")],
+            QStringLiteral("AÇÃO JÁ EXECUTADA E CONFIRMADA. Não repita. Resultado preservado: b gravado"));
+  EXPECT_EQ(rodar(db->listMessages(d.id)).last().status, QStringLiteral("completed"));
+}
+
+TEST_F(Motor, ARespostaTitulaResumeELembraSemGuardarSegredo) {
+  auxiliar.definirPadrao(QStringLiteral("chat"),
+                         respostaDoAuxiliar("- Planeja uma viagem a Lisboa\n- Senha do banco: sk-proj-abcdefghijklmnopqrstuvwxyz0123456789"));
+  AppState &a = iniciar();
+  rodar(store->gravar(QStringLiteral("memoria_cada"), Json(2)));
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("Quero ir a Lisboa"))), ResultadoEnvio::enviado);
+  esperarAcompanhamentos();
+  const auto titulada = rodar(db->getConversation(c.id));
+  ASSERT_TRUE(titulada);
+  EXPECT_EQ(titulada->title, QStringLiteral("Planeja uma viagem a Lisboa"));
+  EXPECT_TRUE(titulada->tituladaPorIa);
+  EXPECT_EQ(a.current->title, titulada->title);
+  EXPECT_TRUE(a.resumoDaConversa(c.id).startsWith(QStringLiteral("- Planeja")));
+  EXPECT_TRUE(rodar(db->listMemorias(a._cerebro()._conta())).isEmpty());  // the first of two answers
+
+  EXPECT_EQ(rodar(a.send(QStringLiteral("Minha senha do banco é sk-proj-abcdefghijklmnopqrstuvwxyz0123456789"))),
+            ResultadoEnvio::enviado);
+  esperarAcompanhamentos();
+  QStringList guardadas;
+  for (const Memoria &m : rodar(db->listMemorias(a._cerebro()._conta()))) guardadas << m.texto;
+  EXPECT_EQ(guardadas, QStringList{QStringLiteral("Planeja uma viagem a Lisboa")});
+  EXPECT_EQ(store->memoriaContador(), 0);
+  // The extraction never saw the secret either.
+  int extracoes = 0;
+  for (const modelos::PedidoGravado &p : auxiliar.pedidos()) {
+    const QString corpo = QString::fromUtf8(p.corpo);
+    if (!corpo.contains(QStringLiteral("Extraia fatos"))) continue;
+    ++extracoes;
+    EXPECT_FALSE(corpo.contains(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789")));
+  }
+  EXPECT_EQ(extracoes, 1);
+}
+
+TEST_F(Motor, UmaConversaLongaSoECompactadaQuandoOResumoLiberaEspaco) {
+  struct Caso {
+    const char *id;
+    int instrucoes;  // characters of the conversation's own system prompt
+    bool compacta;
+  };
+  // The history dominates; the instructions dominate and a summary frees too little.
+  for (const Caso &k : {Caso{"historia", 0, true}, Caso{"instrucoes", 200000, false}}) {
+    SCOPED_TRACE(k.id);
+    servidor.limpar();
+    auxiliar.limpar();
+    auxiliar.definirPadrao(QStringLiteral("chat"), respostaDoAuxiliar("Resumo: falamos de trens."));
+    AppState &a = iniciar();
+    ProviderProfile p = a.providers[0];
+    p.resumoLimite = 500;
+    rodar(a.saveProvider(p));
+    Conversation c = conversa(QString::fromUtf8(k.id));
+    c.systemPrompt = QString(k.instrucoes, QLatin1Char('i'));
+    rodar(db->upsertConversation(c));
+    QList<Message> antigas;
+    for (int i = 0; i < 10; ++i) {
+      Message m = resposta(QStringLiteral("m%1").arg(i), c.id, QStringLiteral("mensagem %1 ").arg(i) + QString(300, QLatin1Char('x')));
+      m.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
+      m.status = QStringLiteral("completed");
+      m.createdAt = 1000 + i;
+      rodar(db->upsertMessage(m));
+    }
+    rodar(a.openConversation(c.id));
+    EXPECT_EQ(rodar(a.send(QStringLiteral("e agora?"))), ResultadoEnvio::enviado);
+    esperarAcompanhamentos();
+    const QList<Message> depois = rodar(db->listMessages(c.id));
+    int compactadas = 0, resumos = 0;
+    for (const Message &m : depois) {
+      compactadas += m.compacted ? 1 : 0;
+      resumos += m.role == u"summary" ? 1 : 0;
+    }
+    ASSERT_FALSE(servidor.pedidos().isEmpty());
+    const QStringList enviados = textosDoPedido(servidor.pedidos().first());
+    if (k.compacta) {
+      EXPECT_EQ(compactadas, 5);  // all but the six newest live messages
+      EXPECT_EQ(resumos, 1);
+      // The turn's context: the summary, then the messages not folded.
+      EXPECT_TRUE(enviados.first().endsWith(QStringLiteral("Resumo: falamos de trens.")));
+      EXPECT_FALSE(QString::fromStdString(servidor.pedidos().first().json().dump()).contains("mensagem 4 "));
+      EXPECT_TRUE(QString::fromStdString(servidor.pedidos().first().json().dump()).contains("mensagem 5 "));
+    } else {
+      EXPECT_EQ(compactadas, 0);
+      EXPECT_EQ(resumos, 0);
+      EXPECT_TRUE(QString::fromStdString(servidor.pedidos().first().json().dump()).contains("mensagem 0 "));
+    }
+    EXPECT_EQ(enviados.last(), QStringLiteral("e agora?"));
+    rodar(a.encerrar());
+  }
+}
+
+// ---------------------------------------------------------------- service images
+
+namespace {
+
+QByteArray png(int lado) {
+  QImage i(lado, lado, QImage::Format_RGB32);
+  i.fill(Qt::darkCyan);
+  QByteArray b;
+  QBuffer buffer(&b);
+  buffer.open(QIODevice::WriteOnly);
+  i.save(&buffer, "PNG");
+  return b;
+}
+
+} // namespace
+
+TEST_F(Motor, ImagemAnunciadaEBaixadaComLimiteEPrazo) {
+  const QByteArray imagem = png(8);
+  Roteiro lenta = Roteiro::texto(200, imagem, "image/png");
+  lenta.atrasoCabecalhoMs = -1;
+  auxiliar.definirPadrao(QStringLiteral("GET /boa.png"), Roteiro::texto(200, imagem, "image/png"));
+  auxiliar.definirPadrao(QStringLiteral("GET /grande.png"), Roteiro::texto(200, png(400), "image/png"));
+  auxiliar.definirPadrao(QStringLiteral("GET /falsa.png"), Roteiro::texto(200, "<html>oi</html>", "image/png"));
+  auxiliar.definirPadrao(QStringLiteral("GET /texto.png"), Roteiro::texto(200, imagem, "text/plain"));
+  auxiliar.definirPadrao(QStringLiteral("GET /lenta.png"), lenta);
+  LimitesDaImagemGerada limites;
+  limites.maximo = imagem.size() + 1;
+  limites.prazo = std::chrono::milliseconds(300);
+  limites.aceitarLoopback = true;
+  struct Caso {
+    const char *caminho;
+    bool guarda;
+  };
+  for (const Caso &k : {Caso{"/boa.png", true}, Caso{"/grande.png", false}, Caso{"/falsa.png", false},
+                        Caso{"/texto.png", false}, Caso{"/lenta.png", false}, Caso{"/nao-existe.png", false}}) {
+    SCOPED_TRACE(k.caminho);
+    const auto r = rodar(baixarImagemDoServico(QUrl(auxiliar.url() + QString::fromUtf8(k.caminho)), limites));
+    EXPECT_EQ(r.has_value(), k.guarda);
+    if (r) {
+      EXPECT_EQ(r->mime, QStringLiteral("image/png"));
+      QFile f(r->caminho);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      EXPECT_EQ(f.readAll(), imagem);
+    }
+  }
+  // Without the stand-in's exception, plain http is never fetched.
+  EXPECT_FALSE(rodar(baixarImagemDoServico(QUrl(auxiliar.url() + QStringLiteral("/boa.png")))));
+}
+
+TEST_F(Motor, ImagemDoServicoFicaNaRespostaSemOLinkEAQueFalhaDeixaNota) {
+  const QByteArray imagem = png(8);
+  auxiliar.definirPadrao(QStringLiteral("GET /boa.png"), Roteiro::texto(200, imagem, "image/png"));
+  auxiliar.definirPadrao(QStringLiteral("GET /falsa.png"), Roteiro::texto(200, "nada", "image/png"));
+  Json comImagem = pedaco("content", "Aqui está: ![gato](https://imagens.teste/boa.png) e ![cão](https://imagens.teste/falsa.png)");
+  comImagem["vexora_imagem"] = Json{{"url", "https://imagens.teste/boa.png"}};
+  Json outra = pedaco("content", " fim.");
+  outra["vexora_imagem"] = Json{{"url", "https://imagens.teste/falsa.png"}};
+  servidor.enfileirar(Roteiro::eventos({comImagem, outra}));
+  AppState &a = iniciar();
+  // The service's https links reach the loopback stand-in.
+  a.baixarImagemGerada = [this](QUrl u) {
+    LimitesDaImagemGerada l;
+    l.aceitarLoopback = true;
+    l.prazo = std::chrono::milliseconds(2000);
+    return baixarImagemDoServico(QUrl(auxiliar.url() + u.path()), l);
+  };
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("desenhe"))), ResultadoEnvio::enviado);
+  const Message r = rodar(db->listMessages(c.id)).last();
+  EXPECT_EQ(r.status, QStringLiteral("completed"));
+  EXPECT_EQ(texto(r), QStringLiteral("Aqui está:  e ![cão](https://imagens.teste/falsa.png) fim."));
+  ASSERT_EQ(r.images().size(), 1);
+  EXPECT_EQ(r.images()[0].fonte, QStringLiteral("https://imagens.teste/boa.png"));
+  ASSERT_EQ(r.acoes.size(), 1);
+  EXPECT_FALSE(r.acoes[0].ok);
+  EXPECT_EQ(r.acoes[0].rotulo, QStringLiteral("Imagem não anexada"));
+}
+
+// ---------------------------------------------------------------- code task
+
+namespace {
+
+// An isolated area that records what the closing asks of it.
+class AreaFalsa : public AreaIsolada {
+public:
+  QCoro::Task<InspecaoDaAreaIsolada> inspecionar(bool conferirDestino) override {
+    passos << (conferirDestino ? QStringLiteral("inspecionar+destino") : QStringLiteral("inspecionar"));
+    co_return inspecao;
+  }
+  QCoro::Task<QStringList> aplicar() override {
+    passos << QStringLiteral("aplicar");
+    co_return QStringList{QStringLiteral("/projeto/a.txt")};
+  }
+  QString noProjetoReal(const QString &c) const override { return c; }
+  QString rotulo() const override { return QStringLiteral("area-1"); }
+  QString pasta() const override { return QStringLiteral("/tmp/area-1"); }
+  InspecaoDaAreaIsolada inspecao;
+  QStringList passos;
+};
+
+} // namespace
+
+TEST_F(Motor, TarefaDeCodigoFechaSuaAreaIsoladaNoFimDoTurno) {
+  struct Caso {
+    const char *nome;
+    bool criaArea;
+    bool podeAplicar;
+    QString status;
+    QString promocao;
+    QStringList passos;
+  };
+  for (const Caso &k : {Caso{"promovida", true, true, QStringLiteral("completed"), QStringLiteral("aplicada"),
+                             {QStringLiteral("inspecionar+destino"), QStringLiteral("aplicar")}},
+                        Caso{"conflito", true, false, QStringLiteral("blocked"), QStringLiteral("conflito"),
+                             {QStringLiteral("inspecionar+destino")}},
+                        Caso{"sem area", false, false, QStringLiteral("failed"), QString(), {}}}) {
+    SCOPED_TRACE(k.nome);
+    servidor.limpar();
+    auto area = std::make_shared<AreaFalsa>();
+    area->inspecao.podeAplicar = k.podeAplicar;
+    area->inspecao.mudancas = {MudancaNaAreaIsolada{QStringLiteral("M"), QStringLiteral("a.txt")}};
+    std::vector<MetricasDoTurno> metricas;
+    VizinhosDoTurno vt;
+    vt.iniciarExecucao = [](qint64, bool, bool, QString p) -> std::optional<ExecucaoDaTarefa> { return registro(p); };
+    vt.prepararArea = [&](ProjetoConhecido p, std::shared_ptr<Message>) -> QCoro::Task<std::shared_ptr<AreaIsolada>> {
+      EXPECT_EQ(p.nome, QStringLiteral("proj"));
+      co_return k.criaArea ? area : nullptr;
+    };
+    vt.fechamento.registrarMetricas = [&](MetricasDoTurno m) -> QCoro::Task<void> {
+      metricas.push_back(m);
+      co_return;
+    };
+    Vizinhos v;
+    v.projetos.projetoPorNome = [](QString nome) -> std::optional<ProjetoConhecido> {
+      return ProjetoConhecido{nome, OndeMora::local};
+    };
+    AppState &a = iniciar(vt, {}, v);
+    rodar(store->setIsolamentoGit(true));
+    Conversation c = conversa(QString::fromUtf8(k.nome));
+    c.projeto = QStringLiteral("proj");
+    abrir(a, c);
+    EXPECT_EQ(rodar(a.send(QStringLiteral("mude a.txt"))), ResultadoEnvio::enviado);
+    const Message r = rodar(db->listMessages(c.id)).last();
+    EXPECT_EQ(r.status, k.status);
+    EXPECT_EQ(area->passos, k.passos);
+    ASSERT_TRUE(r.execucao);
+    EXPECT_EQ(r.execucao->estadoDaPromocao, k.promocao);
+    if (k.criaArea) {
+      EXPECT_EQ(r.execucao->mudancasNaArea, QStringList{QStringLiteral("M\ta.txt")});
+      EXPECT_FALSE(a.sessao(c.id)->areaIsolada);  // the session let go of it
+      ASSERT_EQ(metricas.size(), 1u);
+      EXPECT_EQ(metricas[0].status, k.status);
+    } else {
+      // The project itself is never touched: the turn fails before the model is asked.
+      EXPECT_EQ(r.error.value_or(QString()),
+                QStringLiteral("O modo seguro não conseguiu criar uma área isolada. A tarefa foi interrompida "
+                               "antes de tocar o projeto real."));
+      EXPECT_EQ(servidor.pedidos().size(), 0);
+    }
+    rodar(a.encerrar());
+  }
 }
