@@ -18,6 +18,9 @@
 #include "llm/llm_transport.h"
 #include "llm/openai_compat.h"
 #include "app/fiacao_da_mensagem.h"
+#include "app/fiacao_do_zade.h"
+#include "ui/conta/servicos_da_conta.h"
+#include "ui/zade/servicos_do_zade.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 
 #include <QGuiApplication>
@@ -63,6 +66,27 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("mensagem.estado.avaliarResposta"),
       QStringLiteral("mensagem.estado.editarBlocoDeTexto"),
       QStringLiteral("mensagem.vizinhos"),
+      // The chat page: sending, the send queue and the message actions of the
+      // turn engine; saved commands; remote project reconnection.
+      QStringLiteral("zade.motor.send"),
+      QStringLiteral("zade.motor.filaDe"),
+      QStringLiteral("zade.motor.filaParadaDe"),
+      QStringLiteral("zade.motor.retomarFilaEm"),
+      QStringLiteral("zade.motor.desativarFilaEm"),
+      QStringLiteral("zade.motor.redirecionarMensagemDaFila"),
+      QStringLiteral("zade.motor.removerDaFilaEm"),
+      QStringLiteral("zade.motor.moverMensagemDaFilaParaBaixo"),
+      QStringLiteral("zade.motor.editarMensagemNaFila"),
+      QStringLiteral("zade.motor.regenerate"),
+      QStringLiteral("zade.motor.deleteMessage"),
+      QStringLiteral("zade.motor.editAndResend"),
+      QStringLiteral("zade.estado.expandirComando"),
+      QStringLiteral("zade.estado.contarUsoDeRecurso"),
+      QStringLiteral("zade.estado.reconectandoProjeto"),
+      // The welcome screen: the guest start and the account screens of the
+      // account service.
+      QStringLiteral("conta.comecarComoConvidado"),
+      QStringLiteral("conta.abrirConta"),
   };
   return lista;
 }
@@ -223,4 +247,8 @@ void ligarServicos(Aplicativo &a) {
   a.traducao.revisarIdioma = [] { return Idioma::instance().revisar(); };
   ligarRelatos();
   ligarMensagens(ServicosDaMensagem::instance().ganchos, [] () -> AppState & { return AppState::instance(); });
+  ligarZade(
+      ServicosDoZade::instance().ganchos, []() -> AppState & { return AppState::instance(); },
+      []() -> ControleDaTela & { return ControleDaTela::atual(); });
+  ligarConta(ServicosDaConta::instance().ganchos, []() -> AppState & { return AppState::instance(); });
 }
