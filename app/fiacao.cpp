@@ -2,7 +2,9 @@
 
 #include "app/aplicativo.h"
 #include "app/binding_do_vexora.h"
+#include "core/config/cerebro.h"
 #include "core/conversa/app_state.h"
+#include "core/conversa/motor_de_turno.h"
 #include "core/shell/falha_operacional.h"
 #include "core/shell/idioma.h"
 #include "core/shell/notificacoes.h"
@@ -54,17 +56,19 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
       QStringLiteral("estado.documentos"),
-      QStringLiteral("estado.motor"),
+      // The delivery of a message into another chat belongs to the tool callback.
+      QStringLiteral("estado.motor.ligarEntregaEntreZades"),
+      // A message sent from one conversation into another's queue keeps its
+      // origin: the queue does not carry it yet.
+      QStringLiteral("estado.motor.enfileirarRecado"),
       // Lower layers: the account's refusal check (the classification reads
       // the refusal codes itself meanwhile), the vendor runtimes, the
       // personality service.
       QStringLiteral("falhaOperacional.reconhecerRecusaDaConta"),
       QStringLiteral("transportes.runtimeOficial"),
       QStringLiteral("store.promptDaPersonalidade"),
-      // The message views: ratings and block edits of the turn engine, the
-      // project files, file viewer, hosted screens, previews and downloads.
-      QStringLiteral("mensagem.estado.avaliarResposta"),
-      QStringLiteral("mensagem.estado.editarBlocoDeTexto"),
+      // The message views: the project files, file viewer, hosted screens,
+      // previews and downloads.
       QStringLiteral("mensagem.vizinhos"),
       // The chat page: sending, the send queue and the message actions of the
       // turn engine; saved commands; remote project reconnection.
@@ -112,6 +116,8 @@ void ligarTransportes() {
 
 namespace {
 
+void ligarMotor();
+
 // The program's version from its build, for the transports, the log and
 // the reports.
 void ligarVersao(GanchosDoArranque::Transportes &t) {
@@ -152,6 +158,8 @@ void ligarPreferencias(Aplicativo::Preferencias &p, GanchosDoArranque::Preferenc
 
 void ligarEstado(Aplicativo &a) {
   GanchosDoArranque::Estado &e = a.ganchos().estado;
+  // The memory service works on the process's store and database.
+  AppState::instance().cerebro = &Cerebro::instance();
   e.boot = [] { return AppState::instance().boot(); };
   e.encerrar = [] { return AppState::instance().encerrar(); };
   e.configurado = [] { return AppState::instance().configured(); };
@@ -197,6 +205,19 @@ void ligarEstado(Aplicativo &a) {
   AppState::instance().vizinhos.shell.avisar = [](QString titulo, QString texto) {
     Notificacoes::instance().avisar(texto, titulo);
   };
+  ligarMotor();
+}
+
+// The turn engine answers through the transports; the neighbours it shares
+// with the shell are wired here, the others keep their defaults until built.
+void ligarMotor() {
+  MotorDeTurno &m = MotorDeTurno::instance();
+  m.vizinhos.iniciarServico = [](QString texto) { Notificacoes::instance().iniciarServico(texto); };
+  m.vizinhos.pararServico = [] { Notificacoes::instance().pararServico(); };
+  m.vizinhos.avisar = [](QString titulo, QString corpo, int id) {
+    Notificacoes::instance().avisar(corpo, titulo, id);
+  };
+  m.ligar();
 }
 
 // Notices for the person: shown on this computer unless they are looking at

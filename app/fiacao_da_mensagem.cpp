@@ -25,7 +25,14 @@ void ligarMensagens(GanchosDaMensagem &g, std::function<AppState &()> estado) {
       if (p.id == id) return p;
     return std::nullopt;
   };
-  // Ratings, editable-block saves, project files, the file viewer, hosted
-  // screens and previews come with their own services; until they exist the
-  // defaults refuse (nothing stored, the failure bar shown).
+  g.estado.avaliarResposta = [estado](Message m, QString avaliacao, QString motivo) {
+    return estado().avaliarResposta(std::move(m), std::move(avaliacao), std::move(motivo));
+  };
+  g.estado.editarBlocoDeTexto = [estado](QString antigo, QString conversaId, QString mensagemId,
+                                         QString novo, int posicao) {
+    return estado().editarBlocoDeTextoDaMensagem(std::move(antigo), std::move(conversaId),
+                                                 std::move(mensagemId), std::move(novo), posicao);
+  };
+  // Project files, the file viewer, hosted screens and previews come with
+  // their own services; until they exist the defaults refuse.
 }

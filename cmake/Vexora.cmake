@@ -12,6 +12,19 @@ function(vexora_fontes out dir)
   set(${out} ${fontes} PARENT_SCOPE)
 endfunction()
 
+# One precompiled header per kind of target (libraries, tests), shared by
+# every target of that kind: a header of ~200 MB per target filled the disk
+# of small build machines.
+function(vexora_pch alvo cabecalho)
+  get_property(dono GLOBAL PROPERTY VEXORA_PCH_${cabecalho})
+  if(dono)
+    target_precompile_headers(${alvo} REUSE_FROM ${dono})
+  else()
+    target_precompile_headers(${alvo} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/${cabecalho}.h)
+    set_property(GLOBAL PROPERTY VEXORA_PCH_${cabecalho} ${alvo})
+  endif()
+endfunction()
+
 function(vexora_avisos alvo)
   if(MSVC)
     target_compile_options(${alvo} PRIVATE /W4 /utf-8)
@@ -41,7 +54,7 @@ function(vexora_biblioteca alvo)
   add_library(${alvo} STATIC ${fontes})
   target_include_directories(${alvo} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${alvo} PUBLIC ${A_DEPS})
-  target_precompile_headers(${alvo} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  vexora_pch(${alvo} pch)
   vexora_avisos(${alvo})
 endfunction()
 
@@ -57,7 +70,7 @@ function(vexora_testes nome)
   endif()
   add_executable(test_${nome} ${fontes})
   target_link_libraries(test_${nome} PRIVATE vexora_teste ${A_DEPS})
-  target_precompile_headers(test_${nome} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch_teste.h)
+  vexora_pch(test_${nome} pch_teste)
   vexora_avisos(test_${nome})
   gtest_discover_tests(test_${nome}
     DISCOVERY_TIMEOUT 60

@@ -537,6 +537,20 @@ FluxoLlm::Gerador caminhoSimples(std::shared_ptr<Execucao> x, std::shared_ptr<Ca
 
 } // namespace
 
+RedacaoDeSegredos &redacaoDeSegredos() {
+  static RedacaoDeSegredos r;
+  return r;
+}
+
+void protegerSegredos(CicloDeFerramentas &ciclo, bool perfilEmbutido, bool protecaoLigada) {
+  ciclo.redigirMensagens = nullptr;
+  ciclo.redigirTexto = nullptr;
+  if (perfilEmbutido || !protecaoLigada) return;
+  const RedacaoDeSegredos &r = redacaoDeSegredos();
+  ciclo.redigirMensagens = r.mensagens;
+  ciclo.redigirTexto = r.texto;
+}
+
 FluxoLlm zadeComFerramentas(CicloDeFerramentas ciclo) {
   auto x = std::make_shared<Execucao>();
   x->c = std::move(ciclo);

@@ -40,6 +40,19 @@ struct CicloDeFerramentas {
   std::function<std::chrono::milliseconds()> relogio;
 };
 
+// The secret redaction that start-up installs (the subsystem of tools owns
+// the redactor); empty until then.
+struct RedacaoDeSegredos {
+  std::function<std::vector<OutMessage>(const std::vector<OutMessage> &)> mensagens;
+  std::function<std::optional<QString>(const QString &)> texto;
+};
+RedacaoDeSegredos &redacaoDeSegredos();
+
+// Gives the run the installed redaction when its provider is not a built-in
+// one (reached with the person's own key) and the person keeps the
+// protection on; otherwise the run sends the texts as they are.
+void protegerSegredos(CicloDeFerramentas &ciclo, bool perfilEmbutido, bool protecaoLigada);
+
 // One turn against a model: the model's events pass through, tool calls run
 // through `executarFerramenta` one after another, results go back to the
 // model, within the ceilings. Cancelling the stream cancels the model call

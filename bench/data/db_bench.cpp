@@ -1,8 +1,12 @@
 // Db operations against the same work done with raw prepared SQLite
-// statements: the writes of a streamed answer, the conversation list and the
-// search over a large file, and the open (check and upgrade) of that file.
+// statements: the writes of a streamed answer (with fsync on, what the person
+// waits for, and off, the layer's own cost), the conversation list and the
+// search over a large file, the first page of the list at two sizes, and the
+// open (check and upgrade) of the large file. Prints its ratio lines after
+// the table, under any Google Benchmark flags.
 // Run by hand: ./build/bench/data/bench_data [--benchmark_filter=…]
-// VEXORA_BENCH_PEQUENO=1 uses a small file (a quick smoke run).
+// VEXORA_BENCH_PEQUENO=1 uses small files (a quick smoke run).
+#include "bench/razoes.h"
 #include "data/banco/db.h"
 #include "data/banco/db_esquema.h"
 
@@ -26,7 +30,19 @@ int nPorConversa = 25;
 
 template <typename T> T esperar(QCoro::Task<T> &&t) { return QCoro::waitFor(std::move(t)); }
 inline void esperar(QCoro::Task<void> &&t) { QCoro::waitFor(std::move(t)); }
-QCoro::Task<void> aguardar(QFuture<void> f) { co_await f; }
+template <typename A> QCoro::Task<void> aguardar(A a) { co_await a; }
+
+// A Db whose connection can drop fsync, as the raw side does.
+class DbDeBancada : public Db {
+public:
+  using Db::Db;
+  void fsync(bool ligado) {
+    esperar(aguardar(db()));
+    esperar(aguardar(naConexao([ligado](SQLite::Database &c) {
+      c.exec(ligado ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
+    })));
+  }
+};
 
 TemposDoBanco tempos() {
   TemposDoBanco t;
@@ -58,21 +74,25 @@ Message resposta(const QString &id, const QString &conversa, int tamanho, const 
 
 constexpr int kParciais = 40;
 
-// One streamed answer: partial saves of a growing message, then the final one.
+QCoro::Task<void> respostaEmStream(Db &db, QString id, QString conversa) {
+  for (int i = 1; i <= kParciais; ++i)
+    co_await db.upsertMessage(resposta(id, conversa, i * 80, QStringLiteral("streaming")));
+  co_await db.upsertMessage(resposta(id, conversa, kParciais * 80, QStringLiteral("completed")));
+}
+
+// One streamed answer: partial saves of a growing message, then the final
+// one, awaited one after the other as the turn does. Argument: fsync on (1)
+// or off (0).
 void BM_RespostaEmStream_Db(benchmark::State &st) {
   QTemporaryDir d;
-  Db db(d.path(), tempos());
+  DbDeBancada db(d.path(), tempos());
+  db.fsync(st.range(0) != 0);
   Conversation c;
   c.id = QStringLiteral("c");
   c.createdAt = c.updatedAt = 1;
   esperar(db.upsertConversation(c));
   int n = 0;
-  for (auto _ : st) {
-    const QString id = QStringLiteral("r%1").arg(n++);
-    for (int i = 1; i <= kParciais; ++i)
-      esperar(db.upsertMessage(resposta(id, c.id, i * 80, QStringLiteral("streaming"))));
-    esperar(db.upsertMessage(resposta(id, c.id, kParciais * 80, QStringLiteral("completed"))));
-  }
+  for (auto _ : st) esperar(respostaEmStream(db, QStringLiteral("r%1").arg(n++), c.id));
   st.SetItemsProcessed(st.iterations() * (kParciais + 1));
   esperar(db.fechar());
 }
@@ -81,6 +101,7 @@ void BM_RespostaEmStream_Raw(benchmark::State &st) {
   QTemporaryDir d;
   SQLite::Database con(u8(d.filePath("raw.db")), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   configurar(con);
+  con.exec(st.range(0) != 0 ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
   esquema::instalar(con);
   con.exec("INSERT INTO conversations (id, created_at, updated_at) VALUES ('c', 1, 1)");
   const Linha modelo = resposta("x", "c", 1, "streaming").toRow();
@@ -240,6 +261,57 @@ void BM_ListaInteira_Raw(benchmark::State &st) { lista_Raw(st, false, false); }
 void BM_Busca_Db(benchmark::State &st) { lista_Db(st, true, false); }
 void BM_Busca_Raw(benchmark::State &st) { lista_Raw(st, true, false); }
 
+// Files of N conversations with one message each, for the first page of
+// the list at two sizes: an index read stops after the page, a scan does not.
+std::map<int, std::unique_ptr<QTemporaryDir>> arquivosDeEscala;
+
+QString arquivoDeEscala(int n) {
+  auto &d = arquivosDeEscala[n];
+  if (d) return d->path();
+  d = std::make_unique<QTemporaryDir>();
+  {
+    Db db(d->path(), tempos());
+    esperar(aguardar(db.db()));
+  }
+  SQLite::Database c(u8(QDir(d->path()).filePath(QStringLiteral("velorin_qb.db"))), SQLite::OPEN_READWRITE);
+  configurar(c);
+  SQLite::Transaction t(c);
+  SQLite::Statement conv(c, "INSERT INTO conversations (id, title, conta, created_at, updated_at, pinned) "
+                            "VALUES (?, 'Conversa', ?, ?, ?, ?)");
+  SQLite::Statement msg(c, "INSERT INTO messages (id, conversation_id, role, content_json, created_at, "
+                           "updated_at) VALUES (?, ?, 'user', '[{\"type\":\"text\",\"text\":\"oi\"}]', ?, ?)");
+  for (int i = 0; i < n; ++i) {
+    const std::string id = "c" + std::to_string(i);
+    conv.bind(1, id);
+    conv.bind(2, i % 3 == 0 ? "" : "ana");
+    conv.bind(3, int64_t(i));
+    conv.bind(4, int64_t(i));
+    conv.bind(5, i % 500 == 0 ? 1 : 0);
+    conv.exec();
+    conv.reset();
+    msg.bind(1, id + "-0");
+    msg.bind(2, id);
+    msg.bind(3, int64_t(i));
+    msg.bind(4, int64_t(i));
+    msg.exec();
+    msg.reset();
+  }
+  t.commit();
+  c.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  return d->path();
+}
+
+void BM_PrimeiraPaginaEmEscala_Db(benchmark::State &st) {
+  Db db(arquivoDeEscala(int(st.range(0))), tempos());
+  esperar(aguardar(db.db()));
+  FiltroDeConversas f;
+  f.conta = QStringLiteral("ana");
+  f.limit = 51;
+  std::size_t n = 0;
+  for (auto _ : st) n = esperar(db.listConversations(f)).size();
+  st.counters["linhas"] = double(n);
+}
+
 // A copy of the large file as version 14 left it.
 QString prepararVersao14(QTemporaryDir &d) {
   const QString destino = d.filePath(QStringLiteral("velorin_qb.db"));
@@ -281,41 +353,33 @@ void BM_AbrirVerificarMigrar_Raw(benchmark::State &st) {
   }
 }
 
-BENCHMARK(BM_RespostaEmStream_Db)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RespostaEmStream_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RespostaEmStream_Db)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RespostaEmStream_Raw)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListaPrimeiraPagina_Db)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListaPrimeiraPagina_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListaInteira_Db)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListaInteira_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Busca_Db)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Busca_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrimeiraPaginaEmEscala_Db)->Arg(2500)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AbrirVerificarMigrar_Db)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AbrirVerificarMigrar_Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Prints each Db benchmark's time as a multiple of its raw twin.
-class ComRazao : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs) _tempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nDb / SQLite direto (meta: até 1.5x)\n");
-    for (const auto &[nome, t] : _tempos) {
-      const auto pos = nome.find("_Db");
-      if (pos == std::string::npos) continue;
-      std::string cru = nome;
-      cru.replace(pos, 3, "_Raw");
-      const auto it = _tempos.find(cru);
-      if (it == _tempos.end() || it->second <= 0) continue;
-      std::printf("  %-32s %.2fx\n", nome.substr(3, pos - 3).c_str(), t / it->second);
-    }
-  }
-
-private:
-  std::map<std::string, double> _tempos;
-};
+void imprimirRazoes(const razoes::Coletor &c) {
+  std::printf("\n");
+  const double escritas = kParciais + 1;
+  c.linha("escrita de resposta em stream, com fsync (por escrita)", "BM_RespostaEmStream_Db/1",
+          "BM_RespostaEmStream_Raw/1", 1.5, escritas);
+  c.linha("escrita de resposta em stream, sem fsync (por escrita)", "BM_RespostaEmStream_Db/0",
+          "BM_RespostaEmStream_Raw/0", 1.5, escritas);
+  c.linha("lista, primeira página", "BM_ListaPrimeiraPagina_Db", "BM_ListaPrimeiraPagina_Raw", 1.2);
+  c.linha("lista inteira", "BM_ListaInteira_Db", "BM_ListaInteira_Raw", 1.2);
+  c.linha("busca na lista", "BM_Busca_Db", "BM_Busca_Raw", 1.5);
+  c.linha("primeira página, 80.000 conversas (limite = 2.500)", "BM_PrimeiraPaginaEmEscala_Db/80000",
+          "BM_PrimeiraPaginaEmEscala_Db/2500", 1.2);
+  c.linha("abrir, verificar e migrar", "BM_AbrirVerificarMigrar_Db/iterations:3",
+          "BM_AbrirVerificarMigrar_Raw/iterations:3", 1.5);
+}
 
 } // namespace
 
@@ -330,8 +394,11 @@ int main(int argc, char **argv) {
   std::printf("gerando %d conversas com %d mensagens…\n", nConversas, nConversas * nPorConversa);
   gerarArquivoGrande();
   benchmark::Initialize(&argc, argv);
-  ComRazao relator;
-  benchmark::RunSpecifiedBenchmarks(&relator);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  razoes::Coletor coletor;
+  benchmark::RunSpecifiedBenchmarks(&coletor);
+  imprimirRazoes(coletor);
+  arquivosDeEscala.clear();
   benchmark::Shutdown();
   return 0;
 }

@@ -1,6 +1,7 @@
 // Compaction of a 24-megapixel photo (6000 x 4000 JPEG) against the plain way
 // (QImage decodes it whole, scales it and saves a JPEG): time and peak memory.
 // Prints the ratios.
+#include "bench/razoes.h"
 #include "llm/imagens.h"
 
 #include <QBuffer>
@@ -94,28 +95,6 @@ void BM_QImageSimples(benchmark::State &state) {
   state.counters["saida_KB"] = double(tamanho) / 1024.0;
 }
 
-class ComRazao : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto &r : runs)
-      if (r.run_type == Run::RT_Iteration) _tempos[r.run_name.function_name] = r.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const auto p = _tempos.find("BM_Projeto"), q = _tempos.find("BM_QImageSimples");
-    if (p == _tempos.end() || q == _tempos.end() || q->second <= 0) return;
-    std::cout << "[bench] compactação 24 MP, tempo: projeto " << p->second << " ms, limite (QImage simples) " << q->second
-              << " ms, razão " << p->second / q->second << "x\n";
-    if (g_pico["QImageSimples"] > 0)
-      std::cout << "[bench] compactação 24 MP, pico de memória: projeto " << g_pico["Projeto"] << " MB, limite (QImage simples) "
-                << g_pico["QImageSimples"] << " MB, razão " << g_pico["Projeto"] / g_pico["QImageSimples"] << "x\n";
-  }
-
-private:
-  std::map<std::string, double> _tempos;
-};
-
 } // namespace
 
 BENCHMARK(BM_Projeto)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -126,8 +105,14 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   foto();
-  ComRazao reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  razoes::Coletor coletor;
+  benchmark::RunSpecifiedBenchmarks(&coletor);
+  if (coletor.linha("compactação 24 MP, tempo (limite = QImage simples)", "BM_Projeto/iterations:3",
+                    "BM_QImageSimples/iterations:3", 0) &&
+      g_pico["QImageSimples"] > 0)
+    std::printf("[bench] compactação 24 MP, pico de memória: projeto %.1f MB, limite (QImage simples) %.1f MB, "
+                "razão %.2fx\n",
+                g_pico["Projeto"], g_pico["QImageSimples"], g_pico["Projeto"] / g_pico["QImageSimples"]);
   benchmark::Shutdown();
   return 0;
 }

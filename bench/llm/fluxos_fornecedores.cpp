@@ -2,6 +2,7 @@
 // vendors' stream formats, each read to events by its transport's reader,
 // beside a bare line splitter over the same bytes (the limit: no decoding, no
 // JSON). Prints one ratio line per vendor.
+#include "bench/razoes.h"
 #include "llm/anthropic_transport.h"
 #include "llm/gemini_transport.h"
 #include "llm/http.h"
@@ -114,27 +115,6 @@ void BM_Divisor(benchmark::State &state, const char *nome) {
   state.SetBytesProcessed(int64_t(state.iterations() * c.size()));
 }
 
-class ComRazao : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto &r : runs)
-      if (r.run_type == Run::RT_Iteration) _tempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char *v : {"OpenAi", "Anthropic", "Gemini"}) {
-      const auto l = _tempos.find(std::string("Leitor/") + v), d = _tempos.find(std::string("Divisor/") + v);
-      if (l == _tempos.end() || d == _tempos.end() || d->second <= 0) continue;
-      std::cout << "[bench] fluxo " << v << ": projeto " << l->second << " ms, limite (divisor de linhas) " << d->second
-                << " ms, razão " << l->second / d->second << "x\n";
-    }
-  }
-
-private:
-  std::map<std::string, double> _tempos;
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
@@ -146,8 +126,11 @@ int main(int argc, char **argv) {
   benchmark::RegisterBenchmark("Divisor/Gemini", BM_Divisor, "Gemini")->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  ComRazao reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  razoes::Coletor coletor;
+  benchmark::RunSpecifiedBenchmarks(&coletor);
+  for (const char *v : {"OpenAi", "Anthropic", "Gemini"})
+    coletor.linha((std::string("fluxo ") + v + ", limite = divisor de linhas").c_str(),
+                  std::string("Leitor/") + v, std::string("Divisor/") + v, 0);
   benchmark::Shutdown();
   return 0;
 }

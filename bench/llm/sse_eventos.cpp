@@ -1,6 +1,7 @@
 // SSE bytes to LlmEvents through the real line splitter, stream reader and
 // tool-call assembler, beside a bare line splitter over the same bytes (the
 // limit: no decoding, no JSON). Prints events per second and the ratio.
+#include "bench/razoes.h"
 #include "llm/http.h"
 #include "llm/openai_compat.h"
 
@@ -198,37 +199,16 @@ BENCHMARK(BM_Divisor_RespostaLonga)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Leitor_OitoFluxos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Divisor_OitoFluxos)->Unit(benchmark::kMillisecond);
 
-// Collects the times per iteration so the ratio to the bare splitter can be
-// printed after the table.
-class ComRazao : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run> &runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto &r : runs)
-      if (r.run_type == Run::RT_Iteration) _tempos[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char *caso : {"RespostaLonga", "OitoFluxos"}) {
-      const auto l = _tempos.find(std::string("BM_Leitor_") + caso);
-      const auto d = _tempos.find(std::string("BM_Divisor_") + caso);
-      if (l != _tempos.end() && d != _tempos.end() && d->second > 0)
-        std::cout << "[bench] " << caso << ": leitor completo / divisor de linhas = " << l->second / d->second
-                  << "x o tempo\n";
-    }
-  }
-
-private:
-  std::map<std::string, double> _tempos;
-};
-
 } // namespace
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  ComRazao reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  razoes::Coletor coletor;
+  benchmark::RunSpecifiedBenchmarks(&coletor);
+  for (const char *caso : {"RespostaLonga", "OitoFluxos"})
+    coletor.linha((std::string("SSE ") + caso + ", leitor completo / divisor de linhas").c_str(),
+                  std::string("BM_Leitor_") + caso, std::string("BM_Divisor_") + caso, 0);
   benchmark::Shutdown();
   return 0;
 }

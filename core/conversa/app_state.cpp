@@ -1,5 +1,7 @@
 #include "core/conversa/app_state.h"
 
+#include "core/config/cerebro.h"
+
 #include <QDateTime>
 #include <QUuid>
 

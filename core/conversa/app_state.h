@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/conversa/execucao_coalescida.h"
 #include "core/conversa/regras.h"
 #include "core/conversa/sessao_de_conversa.h"
 #include "core/conversa/temporizador.h"
@@ -11,7 +12,10 @@
 #include "data/registros/provider_profile.h"
 #include "data/preferencias/store.h"
 #include "data/registros/sugestoes_de_zade.h"
+#include "core/conversa/retorno_de_ferramenta.h"
+#include "llm/ciclo_de_ferramentas.h"
 #include "llm/fallback_de_motor.h"
+#include "llm/imagens.h"
 
 #include <QHash>
 #include <QList>
@@ -23,17 +27,6 @@
 #include <memory>
 #include <optional>
 
-// Why a message cannot become a turn (`send` refuses it).
-enum class ResultadoEnvio {
-  enviado,
-  enfileirado,
-  enfileiradoEmPausa,
-  filaCheia,
-  indisponivel,
-  internetDesligada,
-  internetIndisponivel,
-  vazio,
-};
 
 // Why the engine cannot answer in the current conversation; texts already
 // translated for display.
@@ -66,6 +59,43 @@ struct TemposDoEstado {
 
 QString newId();
 qint64 nowMs();
+
+class Cerebro;
+
+// How full the model's context is, with what fills it.
+struct UsoDoContextoDetalhado {
+  QStringList anexos;
+  QStringList rotulosDeAcoes;
+  double fracao = 0;
+  qint64 janela = 0;
+  qint64 tokensLivres = 0;
+  bool medido = false;
+  qint64 tokensDoHistorico = 0;
+  qint64 totalAnexos = 0;
+  qint64 totalAcoes = 0;
+  qint64 totalMcps = 0;
+  qint64 totalMensagens = 0;
+  qint64 totalCompactadas = 0;
+  qint64 tokensDoResumo = 0;
+  qint64 tokensDasInstrucoes = 0;
+  qint64 tokensUsados = 0;
+};
+
+struct UsoDoContexto {
+  double fracao = 0;
+  qint64 janela = 0;
+  qint64 tokensUsados = 0;
+};
+
+// The title generator of `gerarTituloDaConversaIsolada`: first user text and
+// last answer text in, title out.
+using GeradorDeTitulo = std::function<QCoro::Task<QString>(QString primeiro, QString ultimo)>;
+
+// A title for the conversation from its first and last texts, without the
+// state object; empty (and no generator call) with fewer than 2 texts.
+QCoro::Task<QString> gerarTituloDaConversaIsolada(
+    std::function<QCoro::Task<QList<Message>>(QString)> listMessages, QString conversationId,
+    GeradorDeTitulo gerar);
 
 // The single application state: providers, conversation list, the open
 // conversation with its messages, the run sessions. Screens rebuild on
@@ -113,6 +143,15 @@ public:
   QSet<QString> _modoEscolhido;
   QHash<QString, QString> _avisosDoMotor;
   bool encerrando = false;
+  // The memory service; start-up assigns the process's. Unassigned, the
+  // state makes one of its own over its store and database.
+  Cerebro *cerebro = nullptr;
+  QSet<QString> _resumindo;
+  std::map<QString, std::shared_ptr<ExecucaoCoalescida>> _resumidores;
+  bool compactando = false;
+  // Conversations with a send between its busy test and the start of its
+  // turn: a second send meanwhile waits in the queue, so the two keep their order.
+  QSet<QString> _enviandoEm;
 
   bool configured() const { return !providers.isEmpty(); }
   void notifyListeners() { Q_EMIT mudou(); }
@@ -226,6 +265,12 @@ public:
   std::optional<regras::FichaMcp> mcpSistemaFixoDe(const std::optional<Conversation> &c);
   QString _instrucaoMcpDe(const std::optional<Conversation> &c);
 
+  // Sending a message.
+  QCoro::Task<ResultadoEnvio> send(QString texto, QList<ContentPart> anexos = {},
+                                   bool aguardarConclusao = true);
+  QCoro::Task<ResultadoEnvio> sendEm(QString conversaId, QString texto, QList<ContentPart> anexos = {});
+  QCoro::Task<void> _tituloProvisorio(Conversation c, QString texto);
+
   // Why the conversation cannot run, and web search.
   std::optional<MotivoSemConversa> porQueNaoDaParaConversar();
   std::optional<ResultadoEnvio> _bloqueioDePesquisa(const Conversation &c, const QString &texto);
@@ -259,6 +304,54 @@ public:
   QCoro::Task<void> _adotarMcpsDaTelaLimpa(QString conversaId);
   QString contaDasConversas();
 
+  // Titles, summaries, memory and ratings after an answer.
+  Cerebro &_cerebro();
+  QCoro::Task<void> _titular(ProviderProfile perfil, QString modelo, Conversation conversa);
+  QCoro::Task<void> atualizarResumoAutomatico(QString conversaId, bool forcar = false);
+  QString resumoDaConversa(const QString &conversaId) const;
+  bool resumoEmCurso(const QString &conversaId) const { return _resumindo.contains(conversaId); }
+  QCoro::Task<void> _talvezLembrar(ProviderProfile perfil, QString modelo, Conversation conversa);
+  QCoro::Task<bool> avaliarResposta(Message mensagem, QString avaliacao, QString motivo = {});
+  QCoro::Task<void> _sincronizarAvaliacaoResposta(Message mensagem, QString avaliacao,
+                                                  QString anterior, QString motivo,
+                                                  QString motivoAnterior);
+
+  // Editing, regenerating and deleting messages.
+  QCoro::Task<void> editAndResend(Message editada, QString novoTexto);
+  QCoro::Task<void> regenerate();
+  QCoro::Task<void> deleteMessage(QString id);
+  QCoro::Task<bool> editarBlocoDeTextoDaMensagem(QString textoAntigo, QString conversaId,
+                                                 QString mensagemId, QString textoNovo, int posicao);
+
+  // Compaction and context usage.
+  UsoDoContextoDetalhado usoContextoDetalhadoDe(const QList<Message> &lista,
+                                                std::optional<Conversation> conversa = std::nullopt,
+                                                std::optional<QString> modelo = std::nullopt);
+  UsoDoContexto usoContextoDe(const QList<Message> &lista);
+  UsoDoContexto usoContexto() { return usoContextoDe(messages); }
+  std::optional<qint64> janelaContextoDoModelo(std::optional<QString> modelo = std::nullopt);
+  bool modeloGerenciaOProprioContexto(std::optional<QString> modelo = std::nullopt);
+  qint64 _tokensDasFerramentas(const QList<Message> &lista);
+  QCoro::Task<void> _compactarSePreciso(Conversation conversa, ProviderProfile perfil, QString modelo);
+  QCoro::Task<bool> compactarAgora();
+
+  // The tool-call callback of a turn, its checkpoint callback, and delivery
+  // into another conversation.
+  ExecutarFerramenta _retornoDeFerramenta(std::shared_ptr<EstadoDaChamada> e);
+  QCoro::Task<RespostaFerramenta> _atenderFerramenta(std::shared_ptr<EstadoDaChamada> e, PedidoFerramenta p);
+  QCoro::Task<RespostaFerramenta> _gerarImagemDaFerramenta(std::shared_ptr<EstadoDaChamada> e,
+                                                           PedidoFerramenta p);
+  QCoro::Task<void> _aoGuardarCheckpoint(std::shared_ptr<EstadoDaChamada> e, QString ferramenta,
+                                         CheckpointDoTurno c);
+  QCoro::Task<QString> _entregarEmOutroZade(QString alvo, QString texto, QString conversaId);
+
+  // Images the service announced by link, attached to the answer.
+  QCoro::Task<void> _anexarImagensGeradas(SessaoDeConversa &s, std::shared_ptr<Message> resposta);
+  // Downloads one announced image into the library; none on any failure. A
+  // test may point it elsewhere.
+  std::function<QCoro::Task<std::optional<ImagemSalva>>(QUrl endereco)> baixarImagemGerada =
+      [](QUrl u) { return guardarImagemGerada(u); };
+
   // Task-finished hook of the task layer.
   QCoro::Task<void> _aoTerminarTarefa(TarefaTerminada t);
 
@@ -274,6 +367,10 @@ Q_SIGNALS:
   void mudou();
 
 private:
+  QCoro::Task<void> _eventoDaTarefa(std::shared_ptr<EstadoDaChamada> e, QString tipo, QString texto,
+                                    QString detalhe);
+  QCoro::Task<void> _eventoDeTrabalho(std::shared_ptr<EstadoDaChamada> e, QString tipo, Json dados);
+  QCoro::Task<void> _salvarRespostaDaChamada(std::shared_ptr<EstadoDaChamada> e);
   QCoro::Task<void> _contaNoBoot();
   QCoro::Task<void> _guardarMcpsPorConversa(std::map<QString, QStringList> mapa);
   QList<Conversation> _conversasComId(const QString &id);
@@ -288,4 +385,5 @@ private:
   std::unique_ptr<Temporizador> _timerCanalExecutor;
   std::unique_ptr<Temporizador> _timerReconciliacao;
   std::function<void()> _aoMudarMissoesLongas;
+  std::unique_ptr<Cerebro> _cerebroProprio;
 };

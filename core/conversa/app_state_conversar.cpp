@@ -4,8 +4,10 @@
 #include "data/base/console.h"
 
 #include "data/base/guarda.h"
+#include "data/base/texto.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QUrl>
 
 std::optional<MotivoSemConversa> AppState::porQueNaoDaParaConversar() {
@@ -230,4 +232,114 @@ QCoro::Task<QList<ResultadoPesquisa>> AppState::_pesquisarInternetNaCasa(QString
     r << p;
   }
   co_return r;
+}
+
+// Sending a message.
+
+QCoro::Task<ResultadoEnvio> AppState::send(QString texto, QList<ContentPart> anexos,
+                                           bool aguardarConclusao) {
+  Guarda eu(this, ResultadoEnvio::indisponivel);
+  const QString t = texto.trimmed();
+  if (t.isEmpty() && anexos.isEmpty()) co_return ResultadoEnvio::vazio;
+  if (porQueNaoDaParaConversar()) co_return ResultadoEnvio::indisponivel;
+  std::optional<Conversation> c = current;
+  if (!c) {
+    GUARDADO(eu, const Conversation nova = co_await newConversation(std::nullopt, std::nullopt, false));
+    c = nova;
+  }
+  const auto bloqueio = _bloqueioDePesquisa(*c, t);
+  if (bloqueio) {
+    GUARDADO(eu, co_await _registrarBloqueioDePesquisa(*c, t, anexos, *bloqueio));
+    co_return *bloqueio;
+  }
+  // A message never overtakes the ones already waiting.
+  if (_conversaOcupada(c->id) || vizinhos.motor.temFila(c->id) || _enviandoEm.contains(c->id)) {
+    GUARDADO(eu, const ResultadoEnvio r = co_await vizinhos.motor.enfileirar(*c, t, anexos));
+    co_return r;
+  }
+  _enviandoEm.insert(c->id);
+  struct Liberar {
+    QPointer<AppState> a;
+    QString id;
+    ~Liberar() {
+      if (a) a->_enviandoEm.remove(id);
+    }
+  } liberar{QPointer<AppState>(this), c->id};
+  GUARDADO(eu, const bool existe = co_await db.conversationExists(c->id));
+  if (!existe) {
+    console::escrever(QStringLiteral("envio"),
+                      QStringLiteral("conversa %1 nao estava no banco; regravando").arg(c->id));
+    GUARDADO(eu, co_await db.upsertConversation(*c));
+  }
+  GUARDADO(eu, const QList<Message> anteriores = co_await db.listMessages(c->id));
+  const Message m = _mensagemDoUsuario(c->id, t, anexos, anteriores);
+  GUARDADO(eu, co_await db.upsertMessage(m));
+  if (current && current->id == c->id) {
+    QList<Message> nova = messages;
+    nova << m;
+    messages = nova;
+  }
+  GUARDADO(eu, co_await _tituloProvisorio(*c, t));
+  GUARDADO(eu, co_await vizinhos.documentos.arquivarLocalmente(c->id));
+  notifyListeners();
+  auto turno = vizinhos.motor.gerarTurno(*c, m);
+  _enviandoEm.remove(c->id);
+  if (aguardarConclusao) {
+    GUARDADO(eu, co_await std::move(turno));
+  }
+  co_return ResultadoEnvio::enviado;
+}
+
+QCoro::Task<ResultadoEnvio> AppState::sendEm(QString conversaId, QString texto,
+                                             QList<ContentPart> anexos) {
+  Guarda eu(this, ResultadoEnvio::indisponivel);
+  const QString t = texto.trimmed();
+  if (t.isEmpty() && anexos.isEmpty()) co_return ResultadoEnvio::vazio;
+  if (current && current->id == conversaId) {
+    GUARDADO(eu, const ResultadoEnvio r = co_await send(t, anexos, true));
+    co_return r;
+  }
+  GUARDADO(eu, const std::optional<Conversation> c = co_await db.getConversation(conversaId));
+  if (!c) co_return ResultadoEnvio::vazio;
+  const auto bloqueio = _bloqueioDePesquisa(*c, t);
+  if (bloqueio) {
+    GUARDADO(eu, co_await _registrarBloqueioDePesquisa(*c, t, anexos, *bloqueio));
+    co_return *bloqueio;
+  }
+  if (_conversaOcupada(c->id) || vizinhos.motor.temFila(c->id) || _enviandoEm.contains(c->id)) {
+    GUARDADO(eu, const ResultadoEnvio r = co_await vizinhos.motor.enfileirar(*c, t, anexos));
+    co_return r;
+  }
+  _enviandoEm.insert(c->id);
+  struct Liberar {
+    QPointer<AppState> a;
+    QString id;
+    ~Liberar() {
+      if (a) a->_enviandoEm.remove(id);
+    }
+  } liberar{QPointer<AppState>(this), c->id};
+  GUARDADO(eu, const QList<Message> anteriores = co_await db.listMessages(c->id));
+  const Message m = _mensagemDoUsuario(c->id, t, anexos, anteriores);
+  GUARDADO(eu, co_await db.upsertMessage(m));
+  GUARDADO(eu, co_await _tituloProvisorio(*c, t));
+  GUARDADO(eu, co_await vizinhos.documentos.arquivarLocalmente(c->id));
+  notifyListeners();
+  vizinhos.motor.gerarTurno(*c, m);
+  co_return ResultadoEnvio::enviado;
+}
+
+QCoro::Task<void> AppState::_tituloProvisorio(Conversation c, QString texto) {
+  if (!store.titulosAutomaticos()) co_return;
+  const QString t = texto.trimmed();
+  // Only the first words of a new conversation name it; the model's title
+  // comes later.
+  Conversation atual = current && current->id == c.id ? *current : c;
+  if (atual.title != u"Nova conversa" || t.isEmpty()) co_return;
+  atual.title = t.size() > 48 ? texto::cortarCom(t, 48, QStringLiteral("...")) : t;
+  atual.updatedAt = nowMs();
+  if (current && current->id == c.id) current->title = atual.title;
+  for (Conversation &x : conversations)
+    if (x.id == c.id) x.title = atual.title;
+  Guarda eu(this);
+  GUARDADO(eu, co_await db.upsertConversation(atual));
 }

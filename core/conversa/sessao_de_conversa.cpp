@@ -50,8 +50,10 @@ QList<ContentPart> combinarTextoEMidias(const QString &texto, const QList<Conten
 }
 
 Message snapshotDaMensagem(const Message &m) {
-  const Linha copia = m.toRow();
-  return Message::fromRow(copia);
+  // Every member is a value type or an implicitly shared Qt container, so a
+  // copy is already independent of later changes to `m`, at a cost that does
+  // not grow with the answer's length.
+  return m;
 }
 
 QList<Message> retratoComMensagemViva(const QList<Message> &lista, const Message &viva) {

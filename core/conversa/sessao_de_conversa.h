@@ -79,9 +79,13 @@ bool anunciadasConfirmadas(bool streamFalhou, bool cancelada);
 // A text part first (when the text is not empty), then every part that is not text.
 QList<ContentPart> combinarTextoEMidias(const QString &texto, const QList<ContentPart> &partes);
 
-// A deep copy through the row form: later changes to the live message do not
-// reach it.
+// A copy that later changes to the live message do not reach; its text is
+// shared until either side changes, so taking it costs the same for any length.
 Message snapshotDaMensagem(const Message &m);
 
 // The loaded list with the live answer in place of its stored form.
 QList<Message> retratoComMensagemViva(const QList<Message> &lista, const Message &viva);
+
+// The answer's text parts without the markdown images that point to these
+// links (each part rebuilt as a plain local text part).
+void tirarMarkdownDaImagem(Message &resposta, const QStringList &links);

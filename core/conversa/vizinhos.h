@@ -5,9 +5,16 @@
 #include "core/conversa/regras.h"
 
 #include "data/base/json.h"
+#include "data/registros/conversation.h"
+#include "data/registros/message.h"
 #include "data/registros/provider_profile.h"
 
+#include "data/registros/content_part.h"
+#include "data/registros/execucao_da_tarefa.h"
+#include "llm/llm_event.h"
+
 #include <QCoroTask>
+#include <chrono>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +22,36 @@
 #include <optional>
 
 class AppState;
+enum class ResultadoEnvio;
+
+// Which conversation and which of its turns sent a message into another.
+struct OrigemDoRecado {
+  QString conversaId;
+  QString turnoId;
+};
+QCoro::Task<ResultadoEnvio> recadoSemFila(QString conversaId, QString texto, OrigemDoRecado origem);
+QCoro::Task<RespostaFerramenta> semDespachante(PedidoFerramenta p,
+                                               std::function<QCoro::Task<void>(CheckpointDoTurno)>,
+                                               std::optional<CheckpointDoTurno>, QString, QString,
+                                               QString, QString);
+// The record a task starts with: its stage and its request, blanks
+// collapsed and cut to 217 characters plus "…".
+ExecucaoDaTarefa execucaoInicial(bool porAlteracao, qint64 agora, QString pedido);
+// The send of an engine that does not exist yet: `indisponivel`.
+QCoro::Task<ResultadoEnvio> envioIndisponivel(QString texto, QList<ContentPart> anexos,
+                                              bool aguardarConclusao);
+
+// What became of a sent message.
+enum class ResultadoEnvio {
+  enviado,
+  enfileirado,
+  enfileiradoEmPausa,
+  filaCheia,
+  indisponivel,
+  internetDesligada,
+  internetIndisponivel,
+  vazio,
+};
 
 // A project as the engine needs to know it.
 enum class OndeMora { local, ssh, rede };
@@ -113,6 +150,22 @@ struct Vizinhos {
     Passo carregarPesquisaWeb = nada();
     std::function<void(std::function<void()>)> observarPesquisaWeb = [](std::function<void()>) {};
     std::function<bool()> temServidorDePesquisaAtivo = [] { return false; };
+    // The dispatcher: runs one call (checkpoint callback, the turn's
+    // checkpoint, conversation id, project, the conversation's project name,
+    // the answer's id). Until it exists no tool runs.
+    std::function<QCoro::Task<RespostaFerramenta>(
+        PedidoFerramenta, std::function<QCoro::Task<void>(CheckpointDoTurno)>,
+        std::optional<CheckpointDoTurno>, QString conversaId, QString projeto, QString nomeDoProjeto,
+        QString mensagemId)>
+        atender = semDespachante;
+    // Whether a tool changes something; unknown tools do.
+    std::function<bool(QString ferramenta)> ferramentaTemEfeito = [](QString) { return true; };
+    // The in-progress label of a call.
+    std::function<QString(PedidoFerramenta)> rotuloEmCurso = [](PedidoFerramenta p) { return p.nome; };
+    // The permission gate's "ask" for a message one conversation sends into
+    // another (target, text, sending conversation); refused until the gates exist.
+    std::function<QCoro::Task<bool>(QString alvoId, QString texto, QString origemId)> perguntarEntrega =
+        [](QString, QString, QString) -> QCoro::Task<bool> { co_return false; };
   } ferramentas;
 
   // Settings: agent profiles, saved commands, the home folder.
@@ -137,6 +190,28 @@ struct Vizinhos {
         [](TarefaTerminada) -> QCoro::Task<void> { co_return; };
     Passo pararTarefas = nada();
     Passo aguardarGravacaoDasMissoes = nada();
+    // A rated answer, for the regression review of long missions.
+    std::function<QCoro::Task<void>(qint64 agora, QString avaliacao, QString conversaId,
+                                    QString status, QString mensagemId, QString motivo)>
+        registrarFeedbackParaRegressao = [](qint64, QString, QString, QString, QString,
+                                            QString) -> QCoro::Task<void> { co_return; };
+    // The background task whose child conversation this is, by its id.
+    std::function<std::optional<QString>(QString conversaId)> tarefaDaConversaFilha =
+        [](QString) -> std::optional<QString> { return std::nullopt; };
+    std::function<bool(QString tarefaId, QString ferramenta)> permiteFerramenta = [](QString, QString) {
+      return true;
+    };
+    // An event of the task of a child conversation; nothing without a task.
+    std::function<QCoro::Task<void>(QString conversaId, QString tipo, QString texto, QString detalhe)>
+        registrarEventoDaConversaFilha = [](QString, QString, QString, QString) -> QCoro::Task<void> {
+      co_return;
+    };
+    std::function<bool(QString conversaId)> temMissaoLonga = [](QString) { return false; };
+    // Whether a tool is material to a long mission.
+    std::function<bool(QString ferramenta)> materialDaMissao = [](QString) { return false; };
+    // A new execution record, for a file-changing tool or a mission's action.
+    std::function<ExecucaoDaTarefa(bool porAlteracao, qint64 agora, QString pedido)> iniciarExecucao =
+        execucaoInicial;
   } tarefas;
 
   // Automations, hooks, plugins and MCP.
@@ -156,6 +231,11 @@ struct Vizinhos {
     std::function<QList<regras::FichaMcp>()> mcpExternos = [] { return QList<regras::FichaMcp>(); };
     std::function<void(QString slug)> conectarMcp = [](QString) {};
     Passo fecharMcp = nada();
+    // A work event on the event bus: its kind, the conversation, its data,
+    // the conversation's project and the background task's id (or empty).
+    std::function<QCoro::Task<void>(QString tipo, QString conversaId, Json dados, QString projeto,
+                                    QString tarefaId)>
+        emitirEvento = [](QString, QString, Json, QString, QString) -> QCoro::Task<void> { co_return; };
   } extensoes;
 
   // Team space.
@@ -209,6 +289,11 @@ struct Vizinhos {
     // Cancels the service's live event stream.
     Passo cancelarEventos = nada();
     std::function<void()> ligarPush = [] {};
+    // Aggregate evidence of a rated answer to the synced service.
+    std::function<QCoro::Task<void>(QString baseUrl, QString chave, Json evento,
+                                    std::chrono::milliseconds prazo)>
+        enviarEvidenciaCoding = [](QString, QString, Json,
+                                   std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
   } conta;
 
   // Vendor coding tools and official runtimes.
@@ -251,6 +336,26 @@ struct Vizinhos {
     std::function<void(QString conversaId)> restaurarFila = [](QString) {};
     std::function<void()> agendarFila = [] {};
     std::function<void(AppState &)> ligarEntregaEntreZades = [](AppState &) {};
+    // `send` into the current conversation, waiting for its turn when asked.
+    // Until the engine exists nothing can be sent.
+    std::function<QCoro::Task<ResultadoEnvio>(QString texto, QList<ContentPart> anexos,
+                                              bool aguardarConclusao)>
+        enviar = envioIndisponivel;
+    // Into a conversation's send queue, without attachments; the message
+    // says which conversation and turn sent it.
+    std::function<QCoro::Task<ResultadoEnvio>(QString conversaId, QString texto, OrigemDoRecado origem)>
+        enfileirarRecado = recadoSemFila;
+    // Messages waiting in a conversation's send queue.
+    std::function<int(QString conversaId)> tamanhoDaFila = [](QString) { return 0; };
+    // The send road: a turn for a stored request, the queue of a busy
+    // conversation, whether a conversation has waiting messages.
+    std::function<QCoro::Task<void>(Conversation, std::optional<Message> pedido)> gerarTurno =
+        [](Conversation, std::optional<Message>) -> QCoro::Task<void> { co_return; };
+    std::function<QCoro::Task<ResultadoEnvio>(Conversation, QString texto, QList<ContentPart> anexos)>
+        enfileirar = [](Conversation, QString, QList<ContentPart>) -> QCoro::Task<ResultadoEnvio> {
+      co_return ResultadoEnvio::filaCheia;
+    };
+    std::function<bool(QString conversaId)> temFila = [](QString) { return false; };
   } motor;
 
   // Desktop notices.

@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
 #include <QString>
 #include <QTimer>
 #include <SQLiteCpp/Database.h>
@@ -145,6 +146,8 @@ public:
   QCoro::Task<void> deleteFrom(QString conversationId, qint64 desde);
   QCoro::Task<void> replaceMessages(QString conversationId, QList<Message> mensagens);
   QCoro::Task<void> marcarCompactadas(QString conversationId, qint64 ate);
+  // Marks exactly these messages of the conversation (never a summary).
+  QCoro::Task<void> marcarCompactadasPorId(QString conversationId, QStringList ids);
 
   // Library media and statistics.
   QCoro::Task<PaginaDaBiblioteca> listarImagensDaBiblioteca(QString conta,

@@ -5,6 +5,7 @@
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 #include <SQLiteCpp/Transaction.h>
 
@@ -234,14 +235,19 @@ QCoro::Task<QStringList> Db::excluirMidiasDaBiblioteca(QList<ItemDaBiblioteca> i
       t.commit();
     }
     // Only after the commit: a failed deletion must not remove any file.
+    if (notados.isEmpty()) return QStringList();
+    // One pass over the messages for all paths: each row is tested against
+    // every pattern (the CROSS JOIN keeps the messages in the outer loop).
+    Json padroes = Json::array();
+    for (const QString &caminho : notados) padroes.push_back(json::u8(padraoDoCaminho(caminho)));
+    QSet<qint64> usados;
+    for (const Linha &l : consultar("SELECT DISTINCT p.key AS i FROM messages m CROSS JOIN "
+                                    "json_each(?) p WHERE m.content_json LIKE p.value ESCAPE '\\'",
+                                    {QString::fromStdString(json::texto(padroes))}))
+      if (const auto *i = std::get_if<qint64>(l.valor(u"i"))) usados.insert(*i);
     QStringList livres;
-    for (const QString &caminho : notados) {
-      const auto l = consultar(
-          "SELECT COUNT(*) AS n FROM messages WHERE content_json LIKE ? ESCAPE '\\'",
-          {padraoDoCaminho(caminho)});
-      const auto *n = l.empty() ? nullptr : std::get_if<qint64>(l.front().valor(u"n"));
-      if (!n || *n == 0) livres << caminho;
-    }
+    for (qsizetype i = 0; i < notados.size(); ++i)
+      if (!usados.contains(i)) livres << notados[i];
     return livres;
   });
   co_return co_await f;

@@ -366,8 +366,10 @@ QCoro::Task<void> Db::upsertMessage(Message m) {
     co_await envio;
     co_return;
   }
-  auto f = naConexao([this, linha = m.toRow()](SQLite::Database &) {
-    inserir("messages", linha, true);
+  // The record goes over as it is (its Qt members are shared, not copied):
+  // encoding a long answer is the worker's job, not the caller's thread's.
+  auto f = naConexao([this, m = std::move(m)](SQLite::Database &) {
+    inserir("messages", m.toRow(), true);
   });
   co_await f;
 }
@@ -434,6 +436,29 @@ QCoro::Task<void> Db::marcarCompactadas(QString conversationId, qint64 ate) {
     executar("UPDATE messages SET compacted = 1 WHERE conversation_id = ? AND created_at <= ? "
              "AND role <> 'summary'",
              {conversationId, ate});
+  });
+  co_await f;
+}
+
+QCoro::Task<void> Db::marcarCompactadasPorId(QString conversationId, QStringList ids) {
+  auto aberto = db();
+  co_await aberto;
+  if (ids.isEmpty()) co_return;
+  if (leitora()) {
+    Json lista = Json::array();
+    for (const QString &id : ids) lista.push_back(json::u8(id));
+    auto envio = encaminhar("marcar_compactadas",
+                            Json{{"conversation_id", json::u8(conversationId)}, {"ids", lista}});
+    co_await envio;
+    co_return;
+  }
+  auto f = naConexao([this, conversationId, ids](SQLite::Database &con) {
+    SQLite::Transaction t(con, SQLite::TransactionBehavior::IMMEDIATE);
+    for (const QString &id : ids)
+      executar("UPDATE messages SET compacted = 1 WHERE conversation_id = ? AND id = ? "
+               "AND role <> 'summary'",
+               {conversationId, id});
+    t.commit();
   });
   co_await f;
 }

@@ -239,6 +239,7 @@ void instalar(SQLite::Database &db) {
     t.commit();
   }
   garantir(db);
+  garantirIndices(db);
 }
 
 void garantir(SQLite::Database &db) {
@@ -259,6 +260,40 @@ void garantir(SQLite::Database &db) {
       addColuna(db, tabela, nome, def);
     }
   }
+}
+
+void garantirIndices(SQLite::Database &db) {
+  static const std::pair<const char *, const char *> indices[] = {
+      // The conversation list: foreground rows, pinned first, newest first.
+      {"conversations", "CREATE INDEX IF NOT EXISTS ix_conv_lista ON conversations(segundo_plano, "
+                        "pinned DESC, updated_at DESC)"},
+      // The empty-conversation lookup walks unlinked rows newest first.
+      {"conversations", "CREATE INDEX IF NOT EXISTS ix_conv_local ON conversations(segundo_plano, "
+                        "remote_id, updated_at)"},
+      // Linking by creation time.
+      {"conversations",
+       "CREATE INDEX IF NOT EXISTS ix_conv_criacao ON conversations(segundo_plano, created_at)"},
+      {"conversations", "CREATE INDEX IF NOT EXISTS ix_conv_conta ON conversations(conta)"},
+      // Deleting a conversation deletes its background children.
+      {"conversations", "CREATE INDEX IF NOT EXISTS ix_conv_pai ON conversations(conversa_pai_id)"},
+      // Only the few answers still streaming are in it.
+      {"messages", "CREATE INDEX IF NOT EXISTS ix_msg_andamento ON messages(status, created_at) "
+                   "WHERE status = 'streaming'"},
+      {"memories", "CREATE INDEX IF NOT EXISTS ix_mem_conta ON memories(conta, updated_at)"},
+  };
+  auto existe = [&db](const char *tipo, const char *nome) {
+    SQLite::Statement q(db, "SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?");
+    q.bind(1, tipo);
+    q.bind(2, nome);
+    return q.executeStep();
+  };
+  for (const auto &[tabela, sql] : indices)
+    if (existe("table", tabela)) db.exec(sql);
+  if (existe("table", "messages") && !existe("index", "idx_msg_conv"))
+    db.exec("CREATE INDEX IF NOT EXISTS ix_msg_conv ON messages(conversation_id, created_at)");
+  // Not unique: an old file may hold two rows linked to one remote id.
+  if (existe("table", "conversations") && !existe("index", "idx_conv_remote"))
+    db.exec("CREATE INDEX IF NOT EXISTS ix_conv_remote ON conversations(remote_id)");
 }
 
 } // namespace esquema

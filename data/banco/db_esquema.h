@@ -24,6 +24,13 @@ void instalar(SQLite::Database &db);
 // `_garantirEsquema`: adds every expected column that is missing.
 void garantir(SQLite::Database &db);
 
+// The indexes that keep the lists and lookups from reading whole tables.
+// Created when missing on every read-write open, outside the versioned
+// schema: files keep their version and a later upgrade needs no step. Files
+// upgraded from old versions lack the two indexes only a fresh file gets;
+// they receive stand-ins of their own name.
+void garantirIndices(SQLite::Database &db);
+
 bool temColuna(SQLite::Database &db, const std::string &tabela, const std::string &coluna);
 
 } // namespace esquema

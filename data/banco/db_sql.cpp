@@ -40,6 +40,7 @@ std::vector<Linha> Db::consultar(const std::string &sql, const std::vector<Valor
     if (nomes.isEmpty())
       for (int i = 0; i < n; ++i) nomes << QString::fromUtf8(s.getColumnName(i));
     Linha l;
+    l.reservar(std::size_t(n));
     for (int i = 0; i < n; ++i) {
       SQLite::Column c = s.getColumn(i);
       ValorDaColuna v;
@@ -49,7 +50,7 @@ std::vector<Linha> Db::consultar(const std::string &sql, const std::vector<Valor
         v = c.getDouble();
       else if (!c.isNull())
         v = QString::fromUtf8(static_cast<const char *>(c.getBlob()), c.getBytes());
-      l.por(nomes[i], std::move(v));
+      l.acrescentar(nomes[i], std::move(v));
     }
     linhas.push_back(std::move(l));
   }

@@ -26,6 +26,12 @@ public:
 
   // Replaces the value of a column already present, else appends it.
   void por(const QString &coluna, ValorDaColuna valor);
+  // Appends a column the row does not have yet (a query's result columns),
+  // without looking for it first.
+  void acrescentar(const QString &coluna, ValorDaColuna valor) {
+    _colunas.emplace_back(coluna, std::move(valor));
+  }
+  void reservar(std::size_t n) { _colunas.reserve(n); }
   // nullptr when the column is absent.
   const ValorDaColuna *valor(QStringView coluna) const;
   bool tem(QStringView coluna) const { return valor(coluna) != nullptr; }

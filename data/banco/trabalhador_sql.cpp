@@ -3,23 +3,52 @@
 #include <QMetaObject>
 #include <QSemaphore>
 
-TrabalhadorSql::TrabalhadorSql(const QString &nome) : _thread(new QThread), _alvo(new QObject) {
+namespace trabalhador {
+
+void retomarEm(QObject *contexto, std::coroutine_handle<> h) {
+  QMetaObject::invokeMethod(contexto, [h] { h.resume(); }, Qt::QueuedConnection);
+}
+
+QObject *contextoDestaThread() {
+  // Never freed: a coroutine of this thread may still wait at its exit.
+  thread_local QObject *contexto = new QObject;
+  return contexto;
+}
+
+} // namespace trabalhador
+
+TrabalhadorSql::TrabalhadorSql(const QString &nome) : _thread(QThread::create([this] { laco(); })) {
   _thread->setObjectName(nome);
-  _alvo->moveToThread(_thread);
-  QObject::connect(_thread, &QThread::finished, _alvo, &QObject::deleteLater);
   _thread->start();
 }
 
 TrabalhadorSql::~TrabalhadorSql() {
-  // Jobs already queued still run, so every caller's future is resolved.
-  QThread *t = _thread;
-  postar([t] { t->quit(); });
+  // Jobs already queued still run, so every caller's wait is answered.
+  postar({});
   _thread->wait();
   delete _thread;
 }
 
+void TrabalhadorSql::laco() {
+  for (;;) {
+    std::function<void()> f;
+    {
+      std::unique_lock l(_trava);
+      _haTrabalho.wait(l, [this] { return !_fila.empty(); });
+      f = std::move(_fila.front());
+      _fila.pop_front();
+    }
+    if (!f) return;
+    f();
+  }
+}
+
 void TrabalhadorSql::postar(std::function<void()> f) {
-  QMetaObject::invokeMethod(_alvo, std::move(f), Qt::QueuedConnection);
+  {
+    std::lock_guard l(_trava);
+    _fila.push_back(std::move(f));
+  }
+  _haTrabalho.notify_one();
 }
 
 void TrabalhadorSql::rodarAgora(std::function<void()> f) {

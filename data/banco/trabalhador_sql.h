@@ -1,16 +1,78 @@
 #pragma once
 
-#include <QFuture>
 #include <QObject>
-#include <QPromise>
 #include <QThread>
+#include <condition_variable>
+#include <coroutine>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <type_traits>
 
+namespace trabalhador {
+
+// Resumes `h` on the thread of `contexto`, through that thread's event loop.
+void retomarEm(QObject *contexto, std::coroutine_handle<> h);
+// An object of the calling thread, made on its first use there.
+QObject *contextoDestaThread();
+
+template <typename R> struct Estado {
+  std::mutex trava;
+  bool pronto = false;
+  std::conditional_t<std::is_void_v<R>, bool, std::optional<R>> valor{};
+  std::exception_ptr erro;
+  std::coroutine_handle<> espera{};
+  QObject *contexto = nullptr;
+
+  void concluir() {
+    std::coroutine_handle<> h;
+    QObject *c = nullptr;
+    {
+      std::lock_guard l(trava);
+      pronto = true;
+      h = espera;
+      c = contexto;
+    }
+    if (h) retomarEm(c, h);
+  }
+};
+
+} // namespace trabalhador
+
+// The answer of a job queued on the worker. co_await it on the thread that
+// queued it, once (copies share the one result, which the wait moves out): the coroutine resumes there, with the job's result or the
+// exception it threw. Lighter than a QFuture, whose watcher costs a QObject
+// and three events per wait.
+template <typename R> class Pendente {
+public:
+  explicit Pendente(std::shared_ptr<trabalhador::Estado<R>> e) : _e(std::move(e)) {}
+
+  bool await_ready() const {
+    std::lock_guard l(_e->trava);
+    return _e->pronto;
+  }
+  bool await_suspend(std::coroutine_handle<> h) {
+    QObject *c = trabalhador::contextoDestaThread();
+    std::lock_guard l(_e->trava);
+    if (_e->pronto) return false;
+    _e->espera = h;
+    _e->contexto = c;
+    return true;
+  }
+  R await_resume() {
+    if (_e->erro) std::rethrow_exception(_e->erro);
+    if constexpr (!std::is_void_v<R>) return std::move(*_e->valor);
+  }
+
+private:
+  std::shared_ptr<trabalhador::Estado<R>> _e;
+};
+
 // One thread that runs a database's statements in the order they were
-// queued. Callers get a QFuture (co_await it); an exception thrown by the job
-// reaches the awaiting caller unchanged.
+// queued.
 class TrabalhadorSql {
 public:
   explicit TrabalhadorSql(const QString &nome);
@@ -18,24 +80,22 @@ public:
   TrabalhadorSql(const TrabalhadorSql &) = delete;
   TrabalhadorSql &operator=(const TrabalhadorSql &) = delete;
 
-  template <typename F> auto rodar(F f) -> QFuture<std::invoke_result_t<F>> {
+  template <typename F> auto rodar(F f) -> Pendente<std::invoke_result_t<F>> {
     using R = std::invoke_result_t<F>;
-    auto promessa = std::make_shared<QPromise<R>>();
-    QFuture<R> futuro = promessa->future();
-    promessa->start();
-    postar([promessa, f = std::move(f)]() mutable {
+    auto estado = std::make_shared<trabalhador::Estado<R>>();
+    postar([estado, f = std::move(f)]() mutable {
       try {
         if constexpr (std::is_void_v<R>) {
           f();
         } else {
-          promessa->addResult(f());
+          estado->valor.emplace(f());
         }
       } catch (...) {
-        promessa->setException(std::current_exception());
+        estado->erro = std::current_exception();
       }
-      promessa->finish();
+      estado->concluir();
     });
-    return futuro;
+    return Pendente<R>(std::move(estado));
   }
 
   // Runs the job on the worker thread and waits for it (destructors, tests).
@@ -45,7 +105,11 @@ public:
 
 private:
   void postar(std::function<void()> f);
+  void laco();
 
+  std::mutex _trava;
+  std::condition_variable _haTrabalho;
+  // An empty job ends the thread.
+  std::deque<std::function<void()>> _fila;
   QThread *_thread;
-  QObject *_alvo;
 };

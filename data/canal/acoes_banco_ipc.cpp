@@ -64,6 +64,12 @@ QCoro::Task<Json> executarAcaoIpc(EscritorDoBanco &e, QString acao, Json d) {
     co_await e.deleteMemoria(textoDe(d, "id"));
   } else if (a == "limpar_memorias") {
     co_await e.limparMemorias();
+  } else if (a == "marcar_compactadas" && d.contains("ids")) {
+    if (!d["ids"].is_array()) throw std::invalid_argument("dados inválidos: ids precisa ser lista");
+    QStringList ids;
+    for (const Json &i : d["ids"])
+      if (i.is_string()) ids << json::qs(i.get<std::string>());
+    co_await e.marcarCompactadasPorId(textoDe(d, "conversation_id"), ids);
   } else if (a == "marcar_compactadas") {
     co_await e.marcarCompactadas(textoDe(d, "conversation_id"), numeroObrigatorio(d, "ate"));
   } else if (a == "adotar_sem_dono") {

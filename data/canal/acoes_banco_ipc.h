@@ -29,6 +29,7 @@ public:
   virtual QCoro::Task<void> deleteMemoria(QString id) = 0;
   virtual QCoro::Task<void> limparMemorias() = 0;
   virtual QCoro::Task<void> marcarCompactadas(QString conversationId, qint64 ate) = 0;
+  virtual QCoro::Task<void> marcarCompactadasPorId(QString conversationId, QStringList ids) = 0;
   virtual QCoro::Task<qint64> adotarSemDono(QString conta) = 0;
   virtual QCoro::Task<qint64> transferirMemorias(QString de, QString para) = 0;
   virtual QCoro::Task<void> upsertConversation(Json row) = 0;

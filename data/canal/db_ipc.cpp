@@ -34,6 +34,9 @@ QCoro::Task<void> EscritorDoBancoDb::upsertMemoria(Json row) {
 QCoro::Task<void> EscritorDoBancoDb::deleteMemoria(QString id) { return _db.deleteMemoria(id); }
 QCoro::Task<void> EscritorDoBancoDb::limparMemorias() { return _db.limparMemorias(); }
 QCoro::Task<void> EscritorDoBancoDb::marcarCompactadas(QString c, qint64 ate) { return _db.marcarCompactadas(c, ate); }
+QCoro::Task<void> EscritorDoBancoDb::marcarCompactadasPorId(QString c, QStringList ids) {
+  return _db.marcarCompactadasPorId(c, ids);
+}
 QCoro::Task<qint64> EscritorDoBancoDb::adotarSemDono(QString conta) { co_return co_await _db.adotarSemDono(conta); }
 QCoro::Task<qint64> EscritorDoBancoDb::transferirMemorias(QString de, QString para) {
   co_return co_await _db.transferirMemorias(de, para);

@@ -12,6 +12,7 @@ public:
   QCoro::Task<void> deleteMemoria(QString id) override;
   QCoro::Task<void> limparMemorias() override;
   QCoro::Task<void> marcarCompactadas(QString conversationId, qint64 ate) override;
+  QCoro::Task<void> marcarCompactadasPorId(QString conversationId, QStringList ids) override;
   QCoro::Task<qint64> adotarSemDono(QString conta) override;
   QCoro::Task<qint64> transferirMemorias(QString de, QString para) override;
   QCoro::Task<void> upsertConversation(Json row) override;

@@ -4,6 +4,7 @@
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/zade/servicos_do_zade.h"
+#include "core/config/cerebro.h"
 #include "core/conversa/app_state.h"
 #include "core/shell/bandeja.h"
 #include "core/shell/deep_links.h"
@@ -23,6 +24,7 @@
 #include "llm/openai_compat.h"
 #include "data/base/pastas.h"
 #include "support/rodar.h"
+#include "tools/modelos/servidor_de_modelos.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -57,7 +59,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 6 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 91 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 110 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -151,6 +153,10 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, carregarPesquisaWeb),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, observarPesquisaWeb),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, temServidorDePesquisaAtivo),
+      GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, atender),
+      GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, ferramentaTemEfeito),
+      GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, rotuloEmCurso),
+      GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, perguntarEntrega),
       GANCHO("estado.configuracao", v.configuracao, p.configuracao, carregarPerfisAgente),
       GANCHO("estado.configuracao", v.configuracao, p.configuracao, carregarComandos),
       GANCHO("estado.configuracao", v.configuracao, p.configuracao, prepararCasaVexora),
@@ -166,6 +172,13 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, aoTerminarTarefaDaMissao),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, pararTarefas),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, aguardarGravacaoDasMissoes),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, registrarFeedbackParaRegressao),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, tarefaDaConversaFilha),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, permiteFerramenta),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, registrarEventoDaConversaFilha),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, temMissaoLonga),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, materialDaMissao),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, iniciarExecucao),
       GANCHO("estado.extensoes", v.extensoes, p.extensoes, ligarAutomacoes),
       GANCHO("estado.extensoes", v.extensoes, p.extensoes, carregarPlugins),
       GANCHO("estado.extensoes", v.extensoes, p.extensoes, registrarExecutoresDeHook),
@@ -180,6 +193,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.extensoes", v.extensoes, p.extensoes, mcpExternos),
       GANCHO("estado.extensoes", v.extensoes, p.extensoes, conectarMcp),
       GANCHO("estado.extensoes", v.extensoes, p.extensoes, fecharMcp),
+      GANCHO("estado.extensoes", v.extensoes, p.extensoes, emitirEvento),
       GANCHO("estado.equipe", v.equipe, p.equipe, ligarEquipes),
       GANCHO("estado.equipe", v.equipe, p.equipe, carregarEquipes),
       GANCHO("estado.equipe", v.equipe, p.equipe, sincronizarTarefaDaEquipe),
@@ -206,6 +220,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.conta", v.conta, p.conta, ligarPesquisaDaCasa),
       GANCHO("estado.conta", v.conta, p.conta, cancelarEventos),
       GANCHO("estado.conta", v.conta, p.conta, ligarPush),
+      GANCHO("estado.conta", v.conta, p.conta, enviarEvidenciaCoding),
       GANCHO("estado.provedores", v.provedores, p.provedores, modelosDoProvedor),
       GANCHO("estado.provedores", v.provedores, p.provedores, nomeLegivelDeModeloOficial),
       GANCHO("estado.provedores", v.provedores, p.provedores, niveisDoRuntimeOficial),
@@ -218,6 +233,12 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.motor", v.motor, p.motor, restaurarFila),
       GANCHO("estado.motor", v.motor, p.motor, agendarFila),
       GANCHO("estado.motor", v.motor, p.motor, ligarEntregaEntreZades),
+      GANCHO("estado.motor", v.motor, p.motor, enviar),
+      GANCHO("estado.motor", v.motor, p.motor, enfileirarRecado),
+      GANCHO("estado.motor", v.motor, p.motor, tamanhoDaFila),
+      GANCHO("estado.motor", v.motor, p.motor, gerarTurno),
+      GANCHO("estado.motor", v.motor, p.motor, enfileirar),
+      GANCHO("estado.motor", v.motor, p.motor, temFila),
       GANCHO("estado.shell", v.shell, p.shell, avisar),
   };
 }
@@ -400,6 +421,12 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
 // What the wired hooks do, through the services that read them.
 TEST_F(ProgramaLigado, GanchosLigadosAgem) {
   ASSERT_TRUE(pronto);
+  // The state's memory service is the process's, over the program's store
+  // and database.
+  ASSERT_EQ(AppState::instance().cerebro, &Cerebro::instance());
+  EXPECT_EQ(&Cerebro::instance().db, &Db::instance());
+  EXPECT_EQ(&Cerebro::instance().store, &Store::instance());
+
   // The transports, the reports and the log carry the program's version.
   EXPECT_EQ(versaoDoApp(), QStringLiteral(VEXORA_VERSAO));
   EXPECT_EQ(aplicativo->arranque().versaoNome(), QStringLiteral(VEXORA_VERSAO));
@@ -441,6 +468,24 @@ TEST_F(ProgramaLigado, GanchosLigadosAgem) {
   const Conversation c = rodar(s.newConversation(std::nullopt, std::nullopt, false));
   ASSERT_TRUE(s.current);
   EXPECT_EQ(aplicativo->estado.tituloDaConversa(c.id), c.title);
+
+  // The message view's rating and block edit reach the state and the
+  // program's database.
+  Message r;
+  r.id = QStringLiteral("resposta-avaliada");
+  r.conversationId = c.id;
+  r.role = QStringLiteral("assistant");
+  r.parts << ContentPart::text(QStringLiteral("Rascunho:\n```email\nOlá\n```"));
+  r.createdAt = r.updatedAt = nowMs();
+  rodar(Db::instance().upsertMessage(r));
+  rodar(s.openConversation(c.id));
+  GanchosDaMensagem &m = ServicosDaMensagem::instance().ganchos;
+  EXPECT_TRUE(rodar(m.estado.avaliarResposta(r, QStringLiteral("down"), QStringLiteral("unclear"))));
+  EXPECT_TRUE(rodar(m.estado.editarBlocoDeTexto(QStringLiteral("Olá"), c.id, r.id, QStringLiteral("Oi"), 0)));
+  const Message guardada = rodar(Db::instance().listMessages(c.id)).last();
+  EXPECT_EQ(guardada.avaliacaoResposta(), QStringLiteral("down"));
+  EXPECT_EQ(guardada.text(), QStringLiteral("Rascunho:\n```email\nOi\n```"));
+
   aplicativo->estado.novoZade();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !s.current; }, 10000));
 
@@ -462,4 +507,29 @@ TEST_F(ProgramaLigado, GanchosLigadosAgem) {
   EXPECT_EQ(ControleDaTela::atual().paginaNoLayout(), QStringLiteral("ajustes"));
   ControleDaTela::atual().fecharPagina();
   EXPECT_EQ(&ServicosDaConta::instance().ganchos.estado(), &s);
+}
+
+// The shipped program answers a message through the OpenAI-compatible
+// transport, with the turn engine behind the state's hooks.
+TEST_F(ProgramaLigado, UmaMensagemEhRespondidaPeloTransporte) {
+  ASSERT_TRUE(pronto);
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirPadrao(QStringLiteral("chat"),
+                         modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+  AppState &s = AppState::instance();
+  ProviderProfile p;
+  p.id = QStringLiteral("substituto");
+  p.name = QStringLiteral("Modelos locais");
+  p.baseUrl = servidor.urlV1();
+  p.model = QStringLiteral("m1");
+  rodar(s.saveProvider(p));  // no vault here: the key is kept in memory
+  AppState::chavesDaSessao.insert(p.id, QStringLiteral("chave-local"));
+  const Conversation c = rodar(s.newConversation(std::nullopt, p, false));
+  EXPECT_EQ(rodar(s.send(QStringLiteral("Oi"))), ResultadoEnvio::enviado);
+  const QList<Message> l = rodar(Db::instance().listMessages(c.id));
+  ASSERT_EQ(l.size(), 2);
+  EXPECT_EQ(l[1].status, QStringLiteral("completed"));
+  EXPECT_EQ(l[1].text(), QStringLiteral("Olá! Como posso ajudar você hoje? 🙂"));
+  EXPECT_EQ(servidor.ultimo().cabecalho("Authorization"), QByteArray("Bearer chave-local"));
 }

@@ -296,13 +296,17 @@ void ModeloDePedacos::removerDesde(int i) {
 }
 
 RespostaTransmitida::RespostaTransmitida(QObject *parent) : QObject(parent) {
-  // Fields are set one by one from QML; the first drawing waits for them.
-  QTimer::singleShot(0, this, [this] {
-    if (_iniciado) return;
-    _iniciado = true;
-    _visiveis = _transmitindo ? 0 : _textoEstavel.size();
-    sincronizar();
-  });
+  // Fields are set one by one; the first drawing waits for them: at the
+  // component's completion from QML (so a finished answer is there in the
+  // first frame), on the next turn of the event loop when built from C++.
+  QTimer::singleShot(0, this, [this] { iniciar(); });
+}
+
+void RespostaTransmitida::iniciar() {
+  if (_iniciado) return;
+  _iniciado = true;
+  _visiveis = _transmitindo ? 0 : _textoEstavel.size();
+  sincronizar();
 }
 
 RespostaTransmitida::~RespostaTransmitida() { _timer.reset(); }

@@ -190,8 +190,9 @@ public:
 
 // One stretch of an answer's text as rendered markdown, revealed at a
 // steady pace while it streams.
-class RespostaTransmitida : public QObject {
+class RespostaTransmitida : public QObject, public QQmlParserStatus {
   Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
   QML_ELEMENT
   Q_PROPERTY(QString texto READ texto WRITE setTexto NOTIFY camposMudaram)
   Q_PROPERTY(bool transmitindo READ transmitindo WRITE setTransmitindo NOTIFY camposMudaram)
@@ -234,6 +235,9 @@ public:
   void setOcorrenciasAnteriores(const QVariantMap &m);
   void setEstilo(const EstiloMd &e);
 
+  void classBegin() override {}
+  void componentComplete() override { iniciar(); }
+
   // The settled pieces as they stand (tests).
   QStringList pedacosAssentados() const { return _assentados; }
   bool temporizadorLigado() const { return static_cast<bool>(_timer); }
@@ -243,6 +247,7 @@ Q_SIGNALS:
   void revelado();
 
 private:
+  void iniciar();
   void sincronizar();
   void tique();
   void desenhar();

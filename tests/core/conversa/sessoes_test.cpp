@@ -1,5 +1,8 @@
 #include "com_estado.h"
 
+#include <QElapsedTimer>
+#include <algorithm>
+
 
 namespace {
 class EscutaQueNuncaAcaba : public EscutaDoStream {
@@ -52,6 +55,35 @@ TEST_F(Sessoes, InstantaneoNaoVeMudancasPosteriores) {
   m.parts = {ContentPart::text(QStringLiteral("depois"))};
   rodar(s.filaDePersistencia.esperar());
   EXPECT_EQ(rodar(db->listMessages(QStringLiteral("c1")))[0].text(), QStringLiteral("antes"));
+}
+
+TEST_F(Sessoes, GravacaoParcialCustaOMesmoNaInterfaceParaQualquerTamanho) {
+  AppState &a = criar();
+  rodar(db->upsertConversation(conversa(QStringLiteral("c1"))));
+  SessaoDeConversa &s = a._sessaoDe(QStringLiteral("c1"));
+  auto viva = std::make_shared<Message>(resposta(QStringLiteral("r1"), QStringLiteral("c1")));
+  s.gerando = s.ocupada = true;
+  s.viva = viva;
+  // A 4-million-character answer, one partial save every 250 ms of it.
+  const QString pedaco(400000, u'a');
+  QString texto;
+  std::vector<qint64> custos;
+  for (int i = 0; i < 10; ++i) {
+    texto += pedaco;
+    viva->parts = {ContentPart::text(texto)};
+    a._agendarPersistenciaParcial(s, viva);
+    QElapsedTimer t;
+    t.start();
+    relogio.avancar(250);
+    custos.push_back(t.nsecsElapsed());
+  }
+  EXPECT_EQ(s.filaDePersistencia.encadeados(), 10);
+  rodar(s.filaDePersistencia.esperar());
+  const auto gravadas = rodar(db->listMessages(QStringLiteral("c1")));
+  ASSERT_EQ(gravadas.size(), 1);
+  EXPECT_EQ(gravadas[0].text().size(), 4000000);
+  // The best of the five longest, so that a busy machine's pauses do not count.
+  EXPECT_LT(*std::min_element(custos.end() - 5, custos.end()), 1000000);
 }
 
 TEST_F(Sessoes, GravacaoQueFalhaNaoParaAFila) {

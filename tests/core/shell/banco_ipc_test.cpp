@@ -31,6 +31,13 @@ public:
     anotar("marcarCompactadas", j);
     co_return;
   }
+  QCoro::Task<void> marcarCompactadasPorId(QString c, QStringList ids) override {
+    Json j = Json::array();
+    j.push_back(json::u8(c));
+    for (const QString &i : ids) j.push_back(json::u8(i));
+    anotar("marcarCompactadasPorId", j);
+    co_return;
+  }
   QCoro::Task<qint64> adotarSemDono(QString conta) override { anotar("adotarSemDono", json::u8(conta)); co_return 3; }
   QCoro::Task<qint64> transferirMemorias(QString, QString) override { anotar("transferirMemorias"); co_return 2; }
   QCoro::Task<void> upsertConversation(Json row) override { anotar("upsertConversation", row); co_return; }

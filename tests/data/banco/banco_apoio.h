@@ -43,4 +43,5 @@ std::string u8(const QString &s);
 QStringList colunasDe(SQLite::Database &c, const std::string &tabela);
 
 inline QCoro::Task<void> aguardar(QFuture<void> f) { co_await f; }
+inline QCoro::Task<void> aguardar(Pendente<void> f) { co_await f; }
 inline void rodar(QFuture<void> f) { rodar(aguardar(std::move(f))); }

@@ -228,9 +228,14 @@ TEST_F(TelaDaMensagem, EstadosDaMensagemEAcoes) {
   QObject::connect(&modelo, &ModeloDaMensagem::acao, [&](const QString &a) { acoes << a; });
   raiz->setProperty("modelo", QVariant::fromValue(&modelo));
 
-  // Completed: rating and action row.
+  // Completed: its text is there in the first frame, not faded in later;
+  // then the rating and action row.
   modelo.definir(resposta(QStringLiteral("Pronto.")));
   assentar();
+  auto *trecho = achar(QStringLiteral("respostaTransmitida"));
+  ASSERT_TRUE(trecho);
+  EXPECT_EQ(trecho->property("estado").value<QObject *>()->property("textoRevelado").toString(), QStringLiteral("Pronto."));
+  EXPECT_EQ(trecho->opacity(), 1.0);
   ASSERT_FALSE(todos(QStringLiteral("linhaDeAcoes")).isEmpty());
   EXPECT_FALSE(todos(QStringLiteral("acao-gostei")).isEmpty());
   EXPECT_EQ(modelo.linhaDeInformacao(), QStringLiteral("09:05 · em 4.2s · 120/480 tokens"));

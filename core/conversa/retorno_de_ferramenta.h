@@ -1,0 +1,51 @@
+#pragma once
+
+#include "data/registros/conversation.h"
+#include "data/registros/execucao_da_tarefa.h"
+#include "data/registros/message.h"
+#include "data/registros/provider_profile.h"
+#include "llm/llm_event.h"
+
+#include <QList>
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+
+// What the tool-call callback reads and changes of the turn it serves: the
+// stream listener's state.
+struct EstadoDaChamada {
+  Conversation conversa;
+  std::shared_ptr<Message> resposta;
+  ProviderProfile perfil;
+  QString modelo;
+  QString chave;
+  QString pedido;     // the person's request
+  QString projeto;
+  QString modoDeUso;  // the usage mode's name, for the work events
+  // The profile sees images and the model has the vision capability.
+  bool enxerga = true;
+  std::shared_ptr<QString> texto = std::make_shared<QString>();  // the answer buffer
+  std::shared_ptr<QList<ContentPart>> midias = std::make_shared<QList<ContentPart>>();
+  // Results of tools with effects already confirmed in this turn (or in the
+  // interrupted attempt it resumes), by durable signature.
+  std::shared_ptr<std::map<QString, RespostaFerramenta>> efeitosProtegidos =
+      std::make_shared<std::map<QString, RespostaFerramenta>>();
+};
+
+// The journal of an execution record: one entry per call that runs, opened
+// before and closed after it, so that an interrupted turn leaves an open
+// entry behind.
+QString assinaturaDuravel(const PedidoFerramenta &p);
+void iniciarNoDiario(ExecucaoDaTarefa &e, const PedidoFerramenta &p, qint64 agora, const QString &rotulo,
+                     bool temEfeito);
+void concluirNoDiario(ExecucaoDaTarefa &e, const PedidoFerramenta &p, const RespostaFerramenta &r,
+                      qint64 agora);
+// The concluded, successful entries with an effect, by signature: what a
+// resumed turn must not run again.
+std::map<QString, RespostaFerramenta> efeitosProtegidos(const std::optional<ExecucaoDaTarefa> &e);
+
+// Tools that change files.
+bool ferramentaAltera(const QString &ferramenta);
+// Tools whose result is a test run.
+bool ferramentaDeTeste(const QString &ferramenta);

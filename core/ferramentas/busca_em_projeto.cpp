@@ -1,0 +1,314 @@
+// The listing and search branches: a folder's entries, files by name
+// pattern, and lines by text (ripgrep on this computer, grep and find on an
+// SSH server, else a walk through the project gate).
+#include "core/ferramentas/busca_em_projeto.h"
+
+#include "core/ferramentas/despachante.h"
+#include "core/projetos/falhas.h"
+#include "data/base/espera.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+
+using json::qs;
+using json::u8;
+
+const QStringList &pastasExcluidasDaBusca() {
+  static const QStringList l{
+      QStringLiteral(".git"),          QStringLiteral(".dart_tool"),        QStringLiteral(".gradle"),
+      QStringLiteral(".idea"),         QStringLiteral(".next"),             QStringLiteral("build"),
+      QStringLiteral("dist"),          QStringLiteral("node_modules"),      QStringLiteral("target"),
+      QStringLiteral(".cache"),        QStringLiteral(".npm"),              QStringLiteral(".npm-global"),
+      QStringLiteral(".pub-cache"),    QStringLiteral(".local"),            QStringLiteral(".cargo"),
+      QStringLiteral(".rustup"),       QStringLiteral(".nvm"),              QStringLiteral(".venv"),
+      QStringLiteral("venv"),          QStringLiteral("__pycache__"),       QStringLiteral("vendor"),
+      QStringLiteral("Pods"),          QStringLiteral(".terraform"),        QStringLiteral(".vexora-snapshots"),
+      QStringLiteral(".vexora-trash")};
+  return l;
+}
+
+QString aspasDeShell(const QString &s) {
+  return QLatin1Char('\'') + QString(s).replace(QLatin1String("'"), QLatin1String("'\\''")) + QLatin1Char('\'');
+}
+
+GlobParaFind traduzirGlobParaFind(const QString &glob) {
+  QString g = glob.trimmed();
+  g.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  while (g.startsWith(QLatin1String("./"))) g = g.mid(2);
+  QStringList partes = g.split(QLatin1Char('/'));
+  QStringList inicio;
+  while (partes.size() > 1 && !partes.first().contains(QLatin1Char('*')) && !partes.first().contains(QLatin1Char('?')))
+    inicio << partes.takeFirst();
+  GlobParaFind r;
+  r.pastaInicial = inicio.isEmpty() ? QStringLiteral(".") : QStringLiteral("./") + inicio.join(QLatin1Char('/'));
+  QString resto = partes.join(QLatin1Char('/'));
+  while (resto.startsWith(QLatin1String("**/"))) resto = resto.mid(3);
+  if (!resto.contains(QLatin1Char('/'))) {
+    r.padrao = resto;
+  } else {
+    r.caminhoInteiro = true;
+    r.padrao = QStringLiteral("*/") + resto.replace(QLatin1String("**/"), QLatin1String("*/"));
+  }
+  return r;
+}
+
+QString comandoDeEncontrarNoServidor(const QString &glob) {
+  const GlobParaFind g = traduzirGlobParaFind(glob);
+  QStringList nomes;
+  for (const QString &n : pastasExcluidasDaBusca()) nomes << QStringLiteral("-name ") + aspasDeShell(n);
+  return QStringLiteral("timeout 60 find ") + aspasDeShell(g.pastaInicial) + QStringLiteral(" \\( ") +
+         nomes.join(QStringLiteral(" -o ")) + QStringLiteral(" \\) -prune -o -type f ") +
+         (g.caminhoInteiro ? QStringLiteral("-path") : QStringLiteral("-name")) + QLatin1Char(' ') +
+         aspasDeShell(g.padrao) + QStringLiteral(" -print 2>/dev/null | head -n 200");
+}
+
+QString comandoDeBuscaNoServidor(const QString &texto, bool diferenciar, int limite, const QString &glob, bool regex) {
+  QStringList fora;
+  for (const QString &n : pastasExcluidasDaBusca()) fora << QStringLiteral("--exclude-dir=") + aspasDeShell(n);
+  return QStringLiteral("timeout 60 grep -rnI") + (regex ? QStringLiteral("E") : QStringLiteral("F")) +
+         (diferenciar ? QString() : QStringLiteral("i")) + QLatin1Char(' ') + fora.join(QLatin1Char(' ')) +
+         (glob.isEmpty() ? QString() : QStringLiteral(" --include=") + aspasDeShell(glob)) + QStringLiteral(" -- ") +
+         aspasDeShell(texto) + QStringLiteral(" . 2>/dev/null | head -n ") + QString::number(std::clamp(limite, 1, 500));
+}
+
+QString _regexDeGlob(const QString &glob) {
+  const QString g = QString(glob).replace(QLatin1Char('\\'), QLatin1Char('/'));
+  QString r = QStringLiteral("^");
+  for (qsizetype i = 0; i < g.size(); ++i) {
+    const QChar c = g[i];
+    if (c == QLatin1Char('*') && i + 1 < g.size() && g[i + 1] == QLatin1Char('*')) {
+      if (i + 2 < g.size() && g[i + 2] == QLatin1Char('/')) {
+        r += QStringLiteral("(?:.*/)?");
+        i += 2;
+      } else {
+        r += QStringLiteral(".*");
+        i += 1;
+      }
+    } else if (c == QLatin1Char('*')) {
+      r += QStringLiteral("[^/]*");
+    } else if (c == QLatin1Char('?')) {
+      r += QStringLiteral("[^/]");
+    } else {
+      r += QRegularExpression::escape(QString(c));
+    }
+  }
+  return r + QLatin1Char('$');
+}
+
+QString _relativoNaBusca(const QString &caminho, const QString &pasta) {
+  const QString c = QString(caminho).replace(QLatin1Char('\\'), QLatin1Char('/'));
+  QString p = QString(pasta).replace(QLatin1Char('\\'), QLatin1Char('/'));
+  while (p.endsWith(QLatin1Char('/')) && p.size() > 1) p.chop(1);
+  return c.startsWith(p + QLatin1Char('/')) ? c.mid(p.size() + 1) : c;
+}
+
+QStringList argumentosDoRg(const QString &texto, bool diferenciar, const QString &glob, bool regex) {
+  QStringList a{QStringLiteral("--line-number"), QStringLiteral("--column"), QStringLiteral("--no-heading"),
+                QStringLiteral("--color"), QStringLiteral("never"), QStringLiteral("--hidden")};
+  if (!regex) a << QStringLiteral("--fixed-strings");
+  if (!diferenciar) a << QStringLiteral("--ignore-case");
+  for (const QString &n : pastasExcluidasDaBusca()) a << QStringLiteral("--glob") << QLatin1Char('!') + n + QStringLiteral("/**");
+  if (!glob.isEmpty()) a << QStringLiteral("--glob") << glob;
+  a << QStringLiteral("--") << texto << QStringLiteral(".");
+  return a;
+}
+
+namespace {
+
+QString cortarLinha(QString l) {
+  while (!l.isEmpty() && l.back().isSpace()) l.chop(1);
+  return l.size() > 600 ? l.left(600) + QStringLiteral("…") : l;
+}
+
+// ripgrep over a local folder; none when the program cannot be started.
+QCoro::Task<std::optional<QStringList>> comRg(QString programa, QString pasta, QStringList args, int limite) {
+  auto proc = std::make_unique<QProcess>();
+  proc->setWorkingDirectory(pasta);
+  proc->setProgram(programa);
+  proc->setArguments(args);
+  proc->start(QIODevice::ReadOnly);
+  if (!proc->waitForStarted(10000)) co_return std::nullopt;
+  QStringList linhas;
+  QByteArray resto;
+  QElapsedTimer relogio;
+  relogio.start();
+  bool parou = false;
+  auto consumir = [&]() {
+    resto += proc->readAllStandardOutput();
+    qsizetype i;
+    while ((i = resto.indexOf('\n')) >= 0 && linhas.size() < limite) {
+      const QString l = QString::fromUtf8(resto.left(i));
+      resto.remove(0, i + 1);
+      if (l.trimmed().isEmpty()) continue;
+      linhas << cortarLinha(l);
+    }
+  };
+  while (true) {
+    consumir();
+    if (linhas.size() >= limite) {
+      parou = true;
+      break;
+    }
+    if (proc->state() == QProcess::NotRunning) break;
+    const qint64 falta = 30000 - relogio.elapsed();
+    if (falta <= 0) {
+      parou = true;
+      break;
+    }
+    QProcess *p = proc.get();
+    co_await Espera(
+        p, int(falta),
+        [p](QObject *ctx, Espera::Chegou chegou) {
+          QObject::connect(p, &QProcess::readyReadStandardOutput, ctx, chegou);
+          QObject::connect(p, &QProcess::finished, ctx, chegou);
+        },
+        [p] { return p->bytesAvailable() > 0 || p->state() == QProcess::NotRunning; });
+  }
+  if (parou) {
+    proc->kill();
+    proc->waitForFinished(2000);
+    co_return linhas;
+  }
+  proc->waitForFinished(2000);
+  consumir();
+  if (!resto.trimmed().isEmpty() && linhas.size() < limite) linhas << cortarLinha(QString::fromUtf8(resto));
+  if (proc->exitStatus() == QProcess::NormalExit && proc->exitCode() > 1) {
+    const QString erro = QString::fromUtf8(proc->readAllStandardError()).trimmed();
+    throw Falha(erro.isEmpty() ? QStringLiteral("O ripgrep recusou a busca.") : erro);
+  }
+  co_return linhas;
+}
+
+bool argumentoVerdadeiro(const Json &a, const char *chave) {
+  return a.contains(chave) && a[chave].is_boolean() && a[chave].get<bool>();
+}
+
+} // namespace
+
+void registrarRamosDeBusca(Ferramentas &f) {
+  Ferramentas *fp = &f;
+
+  f.registrarRamo(QStringLiteral("listar_pasta"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    const QString caminho = _textoObrigatorio(q.argumentos, "caminho");
+    const QList<ItemArquivo> itens = co_await fp->projetos().listar(caminho, q.acesso, true);
+    QStringList linhas;
+    for (const ItemArquivo &i : itens) linhas << (i.pasta ? i.nome + QLatin1Char('/') : i.nome);
+    Acao a;
+    a.nome = q.ferramenta.nome;
+    a.ok = true;
+    a.resumo = QStringLiteral("Listou ") + _base(caminho);
+    a.texto = linhas.join(QLatin1Char('\n'));
+    a.detalhe = caminho;
+    co_return a;
+  });
+
+  f.registrarRamo(QStringLiteral("encontrar_arquivos"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    const QString padrao = _textoObrigatorio(q.argumentos, "padrao");
+    const std::optional<QString> caminho = _textoOpcional(q.argumentos, "caminho");
+    Projetos &p = fp->projetos();
+    std::optional<QString> pasta;
+    if (caminho) pasta = p.resolver(*caminho, q.contexto.projeto, true);
+    const ResultadoDaBuscaDeArquivos r = co_await p.encontrar(padrao, pasta, q.acesso);
+    Acao a;
+    a.nome = q.ferramenta.nome;
+    a.ok = true;
+    a.resumo = QStringLiteral("Encontrou ") + QString::number(r.achados.size()) + QStringLiteral(" para ") + padrao +
+               (r.aviso ? QStringLiteral(" (busca cortada)") : QString());
+    a.texto = r.achados.isEmpty() ? QStringLiteral("Nenhum arquivo casa com \"") + padrao + QLatin1Char('"')
+                                  : r.achados.join(QLatin1Char('\n'));
+    if (r.aviso) a.texto += QStringLiteral("\n[BUSCA INCOMPLETA] ") + *r.aviso;
+    a.detalhe = padrao;
+    co_return a;
+  });
+
+  f.registrarRamo(QStringLiteral("buscar_arquivos"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    const Json &args = q.argumentos;
+    const QString texto = _textoObrigatorio(args, "texto");
+    const bool regex = argumentoVerdadeiro(args, "regex");
+    const bool diferenciar = !(args.contains("diferenciar_maiusculas") && args["diferenciar_maiusculas"].is_boolean() &&
+                               !args["diferenciar_maiusculas"].get<bool>());
+    const QString glob = _textoOpcional(args, "padrao_arquivo").value_or(QString()).trimmed();
+    const int limite = std::clamp(_inteiroOpcional(args, "limite").value_or(100), 1, 500);
+    if (texto.isEmpty()) throw Falha(QStringLiteral("Informe o texto da busca."));
+    QRegularExpression re;
+    if (regex) {
+      re = QRegularExpression(texto, diferenciar ? QRegularExpression::NoPatternOption
+                                                 : QRegularExpression::CaseInsensitiveOption);
+      if (!re.isValid()) throw ErroDeFormato(re.errorString());
+    }
+    Projetos &p = fp->projetos();
+    const std::optional<Projeto> projeto = q.contexto.projeto ? q.contexto.projeto : p.atual;
+    const std::optional<QString> dado = _textoOpcional(args, "caminho");
+    QString pasta = dado ? *dado : (projeto ? projeto->caminho : Projetos::pastaDeTrabalhoDe(std::nullopt));
+    const QString resolvida = p.resolver(pasta, q.contexto.projeto, true);
+    std::optional<QStringList> achados;
+    if (!projeto || projeto->onde == OndeMora::local) {
+      // The listing asks the gate and the fence, and fails for a missing folder.
+      co_await p.listar(pasta, q.acesso, true);
+      achados = co_await comRg(fp->ganchos.programaRg, resolvida, argumentosDoRg(texto, diferenciar, glob, regex), limite);
+    }
+    if (!achados) {
+      // The walk through the gate.
+      const std::optional<QRegularExpression> filtro =
+          glob.isEmpty() ? std::nullopt
+                         : std::optional(QRegularExpression(_regexDeGlob(glob), QRegularExpression::CaseInsensitiveOption));
+      QStringList linhas;
+      struct Entrada {
+        QString caminho;
+        int profundidade;
+      };
+      QList<Entrada> pilha{{resolvida, 0}};
+      int arquivos = 0;
+      const QString minusculo = texto.toLower();
+      while (!pilha.isEmpty() && linhas.size() < limite) {
+        const Entrada e = pilha.takeLast();
+        if (e.profundidade > 40) continue;
+        const QList<ItemArquivo> itens = co_await p.listar(e.caminho, q.acesso, true);
+        for (const ItemArquivo &it : itens) {
+          if (linhas.size() >= limite || arquivos >= 20000) break;
+          if (it.pasta) {
+            bool fora = false;
+            for (const QString &n : pastasExcluidasDaBusca()) fora = fora || n.compare(it.nome, Qt::CaseInsensitive) == 0;
+            if (!fora) pilha.append({it.caminho, e.profundidade + 1});
+            continue;
+          }
+          ++arquivos;
+          const QString rel = _relativoNaBusca(it.caminho, resolvida);
+          if (it.tamanho > 2097152 || (filtro && !filtro->match(rel).hasMatch())) continue;
+          QString conteudo;
+          try {
+            conteudo = co_await p.ler(it.caminho, q.acesso, true);
+          } catch (...) {
+            continue;
+          }
+          conteudo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+          conteudo.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+          const QStringList ls = conteudo.split(QLatin1Char('\n'));
+          for (qsizetype n = 0; n < ls.size() && linhas.size() < limite; ++n) {
+            const QString &l = ls[n];
+            qsizetype col = -1;
+            if (regex) {
+              const auto m = re.match(l);
+              if (m.hasMatch()) col = m.capturedStart();
+            } else {
+              col = diferenciar ? l.indexOf(texto) : l.toLower().indexOf(minusculo);
+            }
+            if (col < 0) continue;
+            linhas << rel + QLatin1Char(':') + QString::number(n + 1) + QLatin1Char(':') + QString::number(col + 1) +
+                          QStringLiteral(": ") + cortarLinha(l);
+          }
+        }
+      }
+      achados = linhas;
+    }
+    Acao a;
+    a.nome = q.ferramenta.nome;
+    a.ok = true;
+    a.resumo = QStringLiteral("Buscou por ") + texto;
+    a.texto = achados->isEmpty() ? QStringLiteral("Nada encontrado.") : achados->join(QLatin1Char('\n'));
+    a.detalhe = resolvida;
+    co_return a;
+  });
+}

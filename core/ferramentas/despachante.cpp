@@ -1,0 +1,478 @@
+#include "core/ferramentas/despachante.h"
+
+#include "core/projetos/falhas.h"
+#include "core/projetos/ganchos_de_permissoes.h"
+#include "llm/imagens.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+using json::qs;
+using json::u8;
+
+namespace {
+Ferramentas *instalada = nullptr;
+
+QString argsComoJson(const Json &a) { return qs(a.dump()); }
+} // namespace
+
+void registrarRamosDeArquivo(Ferramentas &f);
+void registrarRamosDeBusca(Ferramentas &f);
+std::vector<ArquivoPlanejado> planejarPatchPadrao(const Json &alteracoes,
+                                                  std::map<QString, std::optional<QString>> estado);
+QStringList caminhosDoPatchPadrao(const Json &alteracoes);
+
+// ---------------------------------------------------------------- helpers
+
+QString _base(const QString &caminho) {
+  const QStringList p = caminho.split(QRegularExpression(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts);
+  return p.isEmpty() ? caminho : p.last();
+}
+
+QString _pai(const QString &caminho) {
+  const qsizetype i = std::max(caminho.lastIndexOf(QLatin1Char('/')), caminho.lastIndexOf(QLatin1Char('\\')));
+  return i <= 0 ? caminho : caminho.left(i);
+}
+
+QString _comoTexto(const Json &v) {
+  if (v.is_string()) return qs(v.get<std::string>());
+  if (v.is_number_integer()) return QString::number(v.get<qint64>());
+  if (v.is_number_unsigned()) return QString::number(v.get<quint64>());
+  if (v.is_number()) {
+    const double d = v.get<double>();
+    return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d);
+  }
+  if (v.is_boolean()) return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+  if (v.is_null()) return {};
+  return qs(v.dump());
+}
+
+QString _textoObrigatorio(const Json &a, const char *chave) {
+  if (!a.is_object() || !a.contains(chave) || a[chave].is_null())
+    throw ErroDeFormato(QStringLiteral("Falta o argumento obrigatório ") + QString::fromLatin1(chave) +
+                        QStringLiteral("; nada foi feito."));
+  return _comoTexto(a[chave]);
+}
+
+std::optional<QString> _textoOpcional(const Json &a, const char *chave) {
+  if (!a.is_object() || !a.contains(chave) || a[chave].is_null()) return std::nullopt;
+  return _comoTexto(a[chave]);
+}
+
+std::optional<int> _inteiroOpcional(const Json &a, const char *chave) {
+  if (!a.is_object() || !a.contains(chave)) return std::nullopt;
+  const Json &v = a[chave];
+  if (v.is_number()) return int(std::clamp(v.get<double>(), -2e9, 2e9));
+  if (v.is_string()) {
+    bool ok = false;
+    const int n = qs(v.get<std::string>()).trimmed().toInt(&ok);
+    if (ok) return n;
+  }
+  return std::nullopt;
+}
+
+int _inteiroPositivo(const Json &v, const QString &nome) {
+  int n = 0;
+  if (v.is_number()) n = int(std::clamp(v.get<double>(), -2e9, 2e9));
+  else n = _comoTexto(v).trimmed().toInt();
+  if (n <= 0) throw ErroDeFormato(nome + QStringLiteral(" precisa ser um inteiro maior que zero."));
+  return n;
+}
+
+namespace {
+QStringList linhasDe(const QString &t) {
+  if (t.isEmpty()) return {};
+  QString x = t;
+  x.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  x.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QStringList l = x.split(QLatin1Char('\n'));
+  if (x.endsWith(QLatin1Char('\n'))) l.removeLast();
+  return l;
+}
+} // namespace
+
+std::pair<int, int> _contarLinhas(const QString &antes, const QString &depois) {
+  const QStringList a = linhasDe(antes), d = linhasDe(depois);
+  QHash<QString, int> restantes;
+  for (const QString &l : a) ++restantes[l];
+  int m = 0;
+  for (const QString &l : d) {
+    auto it = restantes.find(l);
+    if (it != restantes.end() && *it > 0) {
+      --*it;
+      ++m;
+    }
+  }
+  return {int(d.size()) - m, int(a.size()) - m};
+}
+
+QString montarDiff(const QString &antes, const QString &depois) {
+  return DiffProfissional::criar(antes, depois).serializar();
+}
+
+QCoro::Task<ImagemAnexa> imagemParaOModelo(QByteArray bytes, int *largura, int *altura) {
+  const ImagemCompactada c = co_await compactarImagemEmBytes(bytes);
+  if (largura) *largura = c.largura;
+  if (altura) *altura = c.altura;
+  co_return ImagemAnexa{QString::fromLatin1(c.bytes.toBase64()), QStringLiteral("image/jpeg")};
+}
+
+// ---------------------------------------------------------------- Acao
+
+QString Acao::diferenca() const {
+  if (!adicionadas) return {};
+  return QLatin1Char('+') + QString::number(*adicionadas) + QStringLiteral(" -") + QString::number(removidas.value_or(0));
+}
+
+RespostaFerramenta Acao::paraOModelo(const QString &id) const {
+  RespostaFerramenta r;
+  r.id = id;
+  r.nome = nome;
+  r.ok = ok;
+  r.texto = texto;
+  r.rotulo = resumo;
+  r.detalhe = detalhe;
+  r.diferenca = diferenca();
+  r.diff = diff;
+  r.imagens = imagens;
+  return r;
+}
+
+// ---------------------------------------------------------------- runtime
+
+Ferramentas::Ferramentas(Projetos *projetos, Checkpoints *checkpoints) : _projetos(projetos), _checkpoints(checkpoints) {
+  ganchos.caminhosDoPatch = caminhosDoPatchPadrao;
+  ganchos.planejarPatch = planejarPatchPadrao;
+  registrarRamosDeArquivo(*this);
+  registrarRamosDeBusca(*this);
+}
+
+Ferramentas &Ferramentas::instance() {
+  if (!instalada) instalada = new Ferramentas();
+  return *instalada;
+}
+
+void Ferramentas::instalar(Ferramentas *f) { instalada = f; }
+
+Projetos &Ferramentas::projetos() const { return _projetos ? *_projetos : Projetos::instance(); }
+Checkpoints &Ferramentas::checkpoints() const { return _checkpoints ? *_checkpoints : Checkpoints::instance(); }
+
+void Ferramentas::registrarRamo(const QString &nome, RamoDeFerramenta ramo) { _ramos[nome] = std::move(ramo); }
+bool Ferramentas::temRamo(const QString &nome) const { return _ramos.count(nome) > 0; }
+
+QString Ferramentas::_rotuloCurto(const Ferramenta &f, const Json &a) {
+  if (f.nome == u"rodar_comando") {
+    QString c = _textoOpcional(a, "comando").value_or(QString()).trimmed();
+    c.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    return c.size() <= 60 ? c : c.left(57) + QStringLiteral("...");
+  }
+  if (f.nome == u"aplicar_patch") {
+    const int n = a.is_object() && a.contains("alteracoes") && a["alteracoes"].is_array() ? int(a["alteracoes"].size()) : 0;
+    return QString::number(n) + QStringLiteral(" alteração(ões)");
+  }
+  if (f.nome == u"validar_projeto") return QStringLiteral("projeto");
+  const auto c = _textoOpcional(a, "caminho");
+  return _base(c ? *c : f.nome);
+}
+
+QString Ferramentas::_pedidoLegivel(const Ferramenta &f, const Json &a) {
+  if (f.nome == u"rodar_comando") return _textoOpcional(a, "comando").value_or(QString());
+  if (f.nome == u"buscar_arquivos")
+    return QStringLiteral("buscar \"") + _textoOpcional(a, "texto").value_or(QString()) + QLatin1Char('"');
+  return QString(f.nome + QLatin1Char(' ') + _textoOpcional(a, "caminho").value_or(QString())).trimmed();
+}
+
+QCoro::Task<RespostaFerramenta> Ferramentas::atender(PedidoFerramenta pedido, ContextoDaChamada contexto) {
+  if (pedido.argumentosInvalidos) {
+    RespostaFerramenta r;
+    r.id = pedido.id;
+    r.nome = pedido.nome;
+    r.ok = false;
+    r.texto = QStringLiteral("Os argumentos de ") + pedido.nome +
+              QStringLiteral(" não são um JSON válido e nada foi executado. Chegou isto: ") + pedido.argumentosBrutos;
+    r.rotulo = QStringLiteral("Argumentos ilegíveis");
+    r.detalhe = pedido.argumentosBrutos;
+    co_return r;
+  }
+  const Acao a = co_await executar(pedido.nome, pedido.argumentos, contexto);
+  co_return a.paraOModelo(pedido.id);
+}
+
+namespace {
+Acao deRegistro(const QString &nome, const Json &r, const Json &args) {
+  Acao a;
+  a.nome = nome;
+  a.ok = r.is_object() && r.value("ok", false);
+  a.resumo = r.is_object() ? json::str(r, "rotulo") : QString();
+  a.texto = r.is_object() ? json::str(r, "saida") : QString();
+  a.detalhe = argsComoJson(args);
+  return a;
+}
+} // namespace
+
+QCoro::Task<Acao> Ferramentas::executar(QString nome, Json argumentos, ContextoDaChamada &contexto) {
+  if (!argumentos.is_object()) argumentos = Json::object();
+  if (ganchos.mcpMinha && ganchos.mcpMinha(nome)) {
+    const QString curto = ganchos.mcpNomeCurto ? ganchos.mcpNomeCurto(nome) : nome;
+    Acao a;
+    a.nome = nome;
+    a.detalhe = argsComoJson(argumentos);
+    try {
+      if (!ganchos.mcpExecutar) throw Falha(QStringLiteral("As ferramentas MCP ainda não estão disponíveis neste aparelho."));
+      const Json r = co_await ganchos.mcpExecutar(nome, argumentos, contexto.conversaId);
+      QStringList linhas;
+      const QString texto = r.is_object() ? json::str(r, "texto") : QString();
+      if (!texto.isEmpty()) linhas << texto;
+      int boas = 0;
+      if (r.is_object() && r.contains("imagens") && r["imagens"].is_array())
+        for (const Json &im : r["imagens"]) {
+          const QString mime = json::str(im, "mime");
+          try {
+            const QByteArray b = QByteArray::fromBase64(json::str(im, "b64").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (b.isEmpty()) throw Falha(QStringLiteral("vazia"));
+            ImagemAnexa ia = co_await imagemParaOModelo(b);
+            a.imagens.push_back(ia);
+            ++boas;
+          } catch (...) {
+            linhas << QStringLiteral("[imagem ") + mime + QStringLiteral(" do servidor MCP não pôde ser lida e ficou de fora]");
+          }
+        }
+      a.texto = linhas.join(QLatin1Char('\n'));
+      if (a.texto.isEmpty()) a.texto = QStringLiteral("O servidor devolveu ") + QString::number(boas) + QStringLiteral(" imagem(ns).");
+      a.ok = true;
+      a.resumo = QStringLiteral("Usou ") + curto;
+    } catch (...) {
+      const auto e = std::current_exception();
+      a.ok = false;
+      if (ganchosDePermissoes().portaDaRecusa(e)) {
+        a.resumo = QStringLiteral("Recusado: ") + curto;
+        a.texto = QStringLiteral("Sem permissão para a ferramenta MCP ") + curto + QStringLiteral(": recusado.");
+      } else {
+        a.resumo = QStringLiteral("Falhou: ") + curto;
+        a.texto = QStringLiteral("Erro em ") + curto + QStringLiteral(": ") + textoDaFalha(e);
+      }
+    }
+    co_return a;
+  }
+  if (nome.startsWith(QLatin1String("mensagens_")) || nome.startsWith(QLatin1String("obsidian_"))) {
+    const auto &exec = nome.startsWith(QLatin1String("mensagens_")) ? ganchos.mensagensExecutar : ganchos.obsidianExecutar;
+    if (!exec) {
+      Acao a;
+      a.nome = nome;
+      a.resumo = QStringLiteral("Indisponível: ") + nome;
+      a.texto = QStringLiteral("A ferramenta ") + nome + QStringLiteral(" ainda não está disponível neste aparelho. Nada foi executado.");
+      a.detalhe = argsComoJson(argumentos);
+      co_return a;
+    }
+    const Json r = co_await exec(nome, argumentos);
+    co_return deRegistro(nome, r, argumentos);
+  }
+  const Ferramenta *f = ferramentaPor(nome);
+  if (!f) {
+    Acao a;
+    a.nome = nome;
+    a.resumo = QStringLiteral("Ferramenta desconhecida");
+    a.texto = QStringLiteral("Não existe ferramenta chamada \"") + nome + QStringLiteral("\".");
+    a.detalhe = nome;
+    co_return a;
+  }
+  const QString pedido = _pedidoLegivel(*f, argumentos);
+  try {
+    Acao a = co_await _fazer(*f, argumentos, contexto);
+    co_return a;
+  } catch (...) {
+    const auto e = std::current_exception();
+    Acao a;
+    a.nome = nome;
+    a.detalhe = pedido;
+    const std::optional<QString> porta = ganchosDePermissoes().portaDaRecusa(e);
+    if (porta) {
+      a.resumo = QStringLiteral("Recusado: ") + _rotuloCurto(*f, argumentos);
+      a.texto = QStringLiteral("Sem permissão para ") + nome + QStringLiteral(". ") + rotuloDaPorta(*porta) +
+                QStringLiteral(": recusado.");
+    } else {
+      a.resumo = QStringLiteral("Falhou: ") + _rotuloCurto(*f, argumentos);
+      a.texto = QStringLiteral("Erro em ") + nome + QStringLiteral(": ") + textoDaFalha(e);
+    }
+    co_return a;
+  }
+}
+
+QCoro::Task<Acao> Ferramentas::_fazer(const Ferramenta &f, Json argumentos, ContextoDaChamada &ctx) {
+  GanchosDePermissoes &g = ganchosDePermissoes();
+  const QString pedido = _pedidoLegivel(f, argumentos);
+  if (f.capacidade == u"agentes") {
+    const bool sim = co_await g.autorizar(f.capacidade, pedido);
+    if (!sim) throw RecusaDePorta(f.capacidade, pedido);
+  } else if (!ctx.nomeDoProjeto.trimmed().isEmpty() && !ctx.projeto) {
+    throw ErroDeEstado(QStringLiteral("O projeto \"") + ctx.nomeDoProjeto +
+                       QStringLiteral("\" desta conversa não está disponível neste aparelho. Nada foi executado."));
+  }
+  Acesso acesso;
+  acesso.projeto = ctx.projeto;
+  if (ganchos.sftpDaConversa) {
+    ClienteDeArquivos *c = co_await ganchos.sftpDaConversa(ctx.conversaId);
+    acesso.sftp = c;
+  }
+  const std::optional<Projeto> doRede = ctx.projeto ? ctx.projeto : projetos().atual;
+  if (ganchos.pastaEmRede && doRede && doRede->onde == OndeMora::rede) acesso.rede = ganchos.pastaEmRede(*doRede);
+
+  const auto ramo = _ramos.find(f.nome);
+  if (ramo == _ramos.end())
+    throw ErroDeEstado(QStringLiteral("a ferramenta ") + f.nome +
+                       QStringLiteral(" ainda não está disponível neste aparelho. Nada foi executado."));
+
+  Quadro q{f, argumentos, ctx, acesso, ctx.checkpoint, {}, {}, {}};
+  Checkpoints &cps = checkpoints();
+  Quadro *qp = &q;
+  q.guardarAntes = [qp, &cps](QString caminho, bool existia, QByteArray bytes) -> QCoro::Task<void> {
+    ContextoDaChamada &c = qp->contexto;
+    if (c.mensagemId.trimmed().isEmpty()) co_return;
+    CheckpointDoTurno novo = co_await cps.guardarAntes(qp->checkpoint, bytes, caminho, existia, c.mensagemId);
+    qp->checkpoint = novo;
+    c.checkpoint = novo;
+    if (c.aoGuardarCheckpoint) c.aoGuardarCheckpoint(novo);
+  };
+  q.guardarDepois = [qp, &cps](QString caminho, QByteArray bytes) {
+    if (!qp->checkpoint) return;
+    cps.guardarDepois(*qp->checkpoint, caminho, bytes);
+    qp->contexto.checkpoint = qp->checkpoint;
+    if (qp->contexto.aoGuardarCheckpoint) qp->contexto.aoGuardarCheckpoint(*qp->checkpoint);
+  };
+  q.guardarAusencia = [qp, &cps](QString caminho) {
+    if (!qp->checkpoint) return;
+    cps.guardarAusenciaDepois(*qp->checkpoint, caminho);
+    qp->contexto.checkpoint = qp->checkpoint;
+    if (qp->contexto.aoGuardarCheckpoint) qp->contexto.aoGuardarCheckpoint(*qp->checkpoint);
+  };
+  Acao a = co_await ramo->second(q);
+  co_return a;
+}
+
+ExecutarFerramenta Ferramentas::executorDoTurno(ContextoDaChamada contexto) {
+  auto ctx = std::make_shared<ContextoDaChamada>(std::move(contexto));
+  return [this, ctx](PedidoFerramenta p) -> QCoro::Task<RespostaFerramenta> {
+    auto guardado = ctx;  // the frame keeps the shared context alive
+    RespostaFerramenta r = co_await atender(std::move(p), *guardado);
+    co_return r;
+  };
+}
+
+// ---------------------------------------------------------------- review
+
+QCoro::Task<Acesso> Ferramentas::_acessoDaRevisao(QString conversaId, std::optional<Projeto> projeto,
+                                                  const QStringList &caminhos) {
+  GanchosDePermissoes &g = ganchosDePermissoes();
+  if (g.de(QStringLiteral("arquivos")) == u"negar")
+    throw Falha(QStringLiteral("Arquivos estão bloqueados. Libere a porta em Ajustes → Permissões."));
+  const std::optional<Projeto> p = projeto ? projeto : projetos().atual;
+  if (!p || p->onde != OndeMora::rede)
+    for (const QString &c : caminhos)
+      if (!g.dentroDaCerca(c)) throw Falha(QStringLiteral("Fora das pastas permitidas: ") + c);
+  Acesso a;
+  a.projeto = projeto;
+  if (ganchos.sftpDaConversa) {
+    ClienteDeArquivos *c = co_await ganchos.sftpDaConversa(conversaId);
+    a.sftp = c;
+  }
+  if (ganchos.pastaEmRede && p && p->onde == OndeMora::rede) a.rede = ganchos.pastaEmRede(*p);
+  co_return a;
+}
+
+QCoro::Task<ResultadoDeRestauracao> Ferramentas::desfazerCheckpoint(CheckpointDoTurno &turno, QString conversaId,
+                                                                    std::optional<Projeto> projeto,
+                                                                    std::optional<QSet<QString>> somente) {
+  QStringList caminhos;
+  for (const ArquivoDoCheckpoint &a : turno.arquivos)
+    if (!somente || somente->contains(a.caminho)) caminhos << a.caminho;
+  const Acesso acesso = co_await _acessoDaRevisao(conversaId, projeto, caminhos);
+  ResultadoDeRestauracao r = co_await checkpoints().restaurar(turno, acesso, somente);
+  for (const QString &c : r.restaurados)
+    ganchosDePermissoes().anotar(QStringLiteral("arquivos"), c, QStringLiteral("restaurado pela pessoa"));
+  co_return r;
+}
+
+QCoro::Task<ResultadoDeRestauracao> Ferramentas::desfazerHunkDoCheckpoint(CheckpointDoTurno &turno,
+                                                                          ArquivoDoCheckpoint &arquivo, int hunk,
+                                                                          QString conversaId,
+                                                                          std::optional<Projeto> projeto) {
+  const QStringList caminhos{arquivo.caminho};
+  const Acesso acesso = co_await _acessoDaRevisao(conversaId, projeto, caminhos);
+  ResultadoDeRestauracao r = co_await checkpoints().restaurarHunk(turno, arquivo, hunk, acesso);
+  for (const QString &c : r.restaurados)
+    ganchosDePermissoes().anotar(QStringLiteral("arquivos"), c, QStringLiteral("trecho restaurado pela pessoa"));
+  co_return r;
+}
+
+QCoro::Task<QString> Ferramentas::aceitarArquivoDoCheckpoint(ArquivoDoCheckpoint &arquivo, QString conversaId,
+                                                            std::optional<Projeto> projeto) {
+  QStringList caminhos{arquivo.caminho};
+  if (!arquivo.caminhoDestino.isEmpty()) caminhos << arquivo.caminhoDestino;
+  const Acesso acesso = co_await _acessoDaRevisao(conversaId, projeto, caminhos);
+  const QString c = co_await checkpoints().aceitar(arquivo, acesso);
+  ganchosDePermissoes().anotar(QStringLiteral("arquivos"), c, QStringLiteral("alteração aceita pela pessoa"));
+  co_return c;
+}
+
+QCoro::Task<ArquivoParaRevisao> Ferramentas::revisarArquivoDoCheckpoint(ArquivoDoCheckpoint &arquivo,
+                                                                        QString conversaId,
+                                                                        std::optional<Projeto> projeto) {
+  const QStringList caminhos{arquivo.caminho};
+  const Acesso acesso = co_await _acessoDaRevisao(conversaId, projeto, caminhos);
+  ArquivoParaRevisao r = co_await checkpoints().revisar(arquivo, acesso);
+  co_return r;
+}
+
+// ---------------------------------------------------------------- patch planning
+
+QStringList caminhosDoPatchPadrao(const Json &alteracoes) {
+  if (!alteracoes.is_array() || alteracoes.empty())
+    throw ErroDeFormato(QStringLiteral("O patch precisa ter ao menos uma alteração."));
+  QStringList out;
+  for (const Json &a : alteracoes) {
+    if (!a.is_object()) throw ErroDeFormato(QStringLiteral("Cada alteração do patch precisa ser um objeto."));
+    const QString c = _textoOpcional(a, "caminho").value_or(QString()).trimmed();
+    if (c.isEmpty()) throw ErroDeFormato(QStringLiteral("Toda alteração precisa informar o caminho."));
+    if (!out.contains(c)) out << c;
+  }
+  return out;
+}
+
+std::vector<ArquivoPlanejado> planejarPatchPadrao(const Json &alteracoes,
+                                                  std::map<QString, std::optional<QString>> estado) {
+  const QStringList caminhos = caminhosDoPatchPadrao(alteracoes);
+  std::map<QString, std::optional<QString>> copia = estado;
+  for (const Json &a : alteracoes) {
+    const QString c = _textoOpcional(a, "caminho").value_or(QString()).trimmed();
+    const QString modo = _textoOpcional(a, "modo").value_or(QStringLiteral("editar")).trimmed().toLower();
+    std::optional<QString> &atual = copia[c];
+    if (modo == u"criar") {
+      if (atual) throw ErroDeFormato(QStringLiteral("Não criei ") + c + QStringLiteral(": o arquivo já existe."));
+      if (!a.contains("conteudo")) throw ErroDeFormato(QStringLiteral("Não criei ") + c + QStringLiteral(": faltou o conteúdo."));
+      atual = _comoTexto(a["conteudo"]);
+    } else if (modo == u"editar") {
+      if (!atual) throw ErroDeFormato(QStringLiteral("Não editei ") + c + QStringLiteral(": o arquivo não existe."));
+      const QString antigo = _textoOpcional(a, "trecho_antigo").value_or(QString());
+      if (antigo.isEmpty())
+        throw ErroDeFormato(QStringLiteral("Não editei ") + c + QStringLiteral(": trecho_antigo não pode ser vazio."));
+      const qsizetype i = atual->indexOf(antigo);
+      if (i < 0) throw ErroDeFormato(QStringLiteral("Não editei ") + c + QStringLiteral(": o trecho antigo não foi encontrado."));
+      if (atual->indexOf(antigo, i + antigo.size()) >= 0)
+        throw ErroDeFormato(QStringLiteral("Não editei ") + c +
+                            QStringLiteral(": o trecho antigo aparece mais de uma vez. Inclua mais linhas de contexto."));
+      atual = atual->left(i) + _textoOpcional(a, "trecho_novo").value_or(QString()) + atual->mid(i + antigo.size());
+    } else if (modo == u"remover") {
+      if (!atual) throw ErroDeFormato(QStringLiteral("Não removi ") + c + QStringLiteral(": o arquivo não existe."));
+      atual.reset();
+    } else {
+      throw ErroDeFormato(QStringLiteral("Modo inválido em ") + c + QStringLiteral(": use criar, editar ou remover."));
+    }
+  }
+  std::vector<ArquivoPlanejado> plano;
+  for (const QString &c : caminhos) {
+    const auto antes = estado.count(c) ? estado[c] : std::nullopt;
+    const auto depois = copia[c];
+    if (antes != depois) plano.push_back({c, antes, depois});
+  }
+  return plano;
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "core/ferramentas/catalogo_de_ferramentas.h"
+#include "core/projetos/checkpoints.h"
+#include "core/projetos/projetos.h"
+#include "llm/ciclo_de_ferramentas.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// The result of one tool run.
+struct Acao {
+  QString nome;
+  bool ok = false;
+  QString resumo;  // the work card's line
+  QString texto;   // what the model reads
+  QString detalhe;
+  std::optional<int> adicionadas;
+  std::optional<int> removidas;
+  QString diff;
+  std::vector<ImagemAnexa> imagens;
+
+  QString diferenca() const;
+  RespostaFerramenta paraOModelo(const QString &id) const;
+};
+
+// The turn around one call, as the engine passes it.
+struct ContextoDaChamada {
+  // Receives the turn checkpoint each time this call records a file in it.
+  std::function<void(const CheckpointDoTurno &)> aoGuardarCheckpoint;
+  std::optional<CheckpointDoTurno> checkpoint;
+  QString conversaId;
+  std::optional<Projeto> projeto;
+  QString nomeDoProjeto;
+  QString mensagemId;  // the answer message, which names the turn's checkpoint
+};
+
+// What every built-in branch gets: the call's arguments and context, the
+// connections of the project, and the turn checkpoint's two hooks.
+struct Quadro {
+  const Ferramenta &ferramenta;
+  Json argumentos;
+  ContextoDaChamada &contexto;
+  Acesso acesso;
+  std::optional<CheckpointDoTurno> checkpoint;
+  std::function<QCoro::Task<void>(QString caminho, bool existia, QByteArray bytes)> guardarAntes;
+  std::function<void(QString caminho, QByteArray bytes)> guardarDepois;
+  // Marks a removed file in the checkpoint and hands it to the engine.
+  std::function<void(QString caminho)> guardarAusencia;
+};
+
+using RamoDeFerramenta = std::function<QCoro::Task<Acao>(Quadro &)>;
+
+// A file of a planned batch.
+struct ArquivoPlanejado {
+  QString caminho;
+  std::optional<QString> antes;
+  std::optional<QString> depois;
+};
+
+// The tool runtime: routes every call to its owner and always answers with
+// a result, never an exception, to the model.
+class Ferramentas {
+public:
+  explicit Ferramentas(Projetos *projetos = nullptr, Checkpoints *checkpoints = nullptr);
+  static Ferramentas &instance();
+  static void instalar(Ferramentas *f);
+
+  // Neighbours, assigned at start-up; unset ones answer as if they had
+  // returned nothing.
+  struct Ganchos {
+    std::function<QCoro::Task<std::optional<QString>>(QString conversaId)> lerAbaAberta;
+    std::function<QCoro::Task<std::optional<QString>>()> capturarAbaAberta;
+    std::function<QCoro::Task<QString>(QString acao, Json argumentos)> agirNaAba;
+    std::function<QCoro::Task<QList<Json>>(QString consulta, int limite)> pesquisarNaCasa;
+    // The SFTP session of a conversation whose terminal runs on an SSH
+    // server, and the shared-folder client of a project.
+    std::function<QCoro::Task<ClienteDeArquivos *>(QString conversaId)> sftpDaConversa;
+    std::function<ClienteDeArquivos *(Projeto)> pastaEmRede;
+    // MCP, messenger and vault tools.
+    std::function<bool(QString)> mcpMinha;
+    std::function<QString(QString)> mcpNomeCurto;
+    std::function<QCoro::Task<Json>(QString nome, Json argumentos, QString conversaId)> mcpExecutar;
+    std::function<QCoro::Task<Json>(QString nome, Json argumentos)> mensagensExecutar;
+    std::function<QCoro::Task<Json>(QString nome, Json argumentos)> obsidianExecutar;
+    // Coding intelligence forgets what it knew of a changed file.
+    std::function<void(std::optional<Projeto>, QString caminho)> invalidar;
+    // Document and notebook readers: the text of a document, or a failure
+    // with its reason; the rendering of a notebook, none when it is not one.
+    std::function<QCoro::Task<QString>(QString extensao, QByteArray bytes)> lerDocumento;
+    std::function<std::optional<QString>(QString texto)> renderizarNotebook;
+    // Structured patch planning.
+    std::function<QStringList(Json alteracoes)> caminhosDoPatch;
+    std::function<std::vector<ArquivoPlanejado>(Json alteracoes, std::map<QString, std::optional<QString>>)>
+        planejarPatch;
+    // ripgrep's program name.
+    QString programaRg = QStringLiteral("rg");
+  } ganchos;
+
+  // Branches built by other subsystems join here by tool name.
+  void registrarRamo(const QString &nome, RamoDeFerramenta ramo);
+  bool temRamo(const QString &nome) const;
+
+  QCoro::Task<RespostaFerramenta> atender(PedidoFerramenta pedido, ContextoDaChamada contexto);
+  QCoro::Task<Acao> executar(QString nome, Json argumentos, ContextoDaChamada &contexto);
+
+  // The tool loop's executor for one turn: the checkpoint passes from call
+  // to call, and `aoGuardar` receives it each time it changes.
+  ExecutarFerramenta executorDoTurno(ContextoDaChamada contexto);
+
+  static QString _rotuloCurto(const Ferramenta &f, const Json &argumentos);
+  static QString _pedidoLegivel(const Ferramenta &f, const Json &argumentos);
+
+  // The person's review of a turn's checkpoint: the gate and the folder fence
+  // are checked, the connections prepared, and restored or accepted files
+  // noted in the permission history.
+  QCoro::Task<ResultadoDeRestauracao> desfazerCheckpoint(CheckpointDoTurno &turno, QString conversaId,
+                                                         std::optional<Projeto> projeto,
+                                                         std::optional<QSet<QString>> somente = std::nullopt);
+  QCoro::Task<ResultadoDeRestauracao> desfazerHunkDoCheckpoint(CheckpointDoTurno &turno, ArquivoDoCheckpoint &arquivo,
+                                                               int hunk, QString conversaId,
+                                                               std::optional<Projeto> projeto);
+  QCoro::Task<QString> aceitarArquivoDoCheckpoint(ArquivoDoCheckpoint &arquivo, QString conversaId,
+                                                 std::optional<Projeto> projeto);
+  QCoro::Task<ArquivoParaRevisao> revisarArquivoDoCheckpoint(ArquivoDoCheckpoint &arquivo, QString conversaId,
+                                                             std::optional<Projeto> projeto);
+
+  Projetos &projetos() const;
+  Checkpoints &checkpoints() const;
+
+private:
+  QCoro::Task<Acao> _fazer(const Ferramenta &f, Json argumentos, ContextoDaChamada &contexto);
+  QCoro::Task<Acesso> _acessoDaRevisao(QString conversaId, std::optional<Projeto> projeto,
+                                       const QStringList &caminhos);
+  std::map<QString, RamoDeFerramenta> _ramos;
+  Projetos *_projetos;
+  Checkpoints *_checkpoints;
+};
+
+// Shared helpers of the branches.
+QString _base(const QString &caminho);
+QString _pai(const QString &caminho);
+int _inteiroPositivo(const Json &valor, const QString &nome);
+std::pair<int, int> _contarLinhas(const QString &antes, const QString &depois);
+QString montarDiff(const QString &antes, const QString &depois);
+// A required text argument: absent or null fails, naming the argument.
+QString _textoObrigatorio(const Json &argumentos, const char *chave);
+std::optional<QString> _textoOpcional(const Json &argumentos, const char *chave);
+QString _comoTexto(const Json &valor);
+std::optional<int> _inteiroOpcional(const Json &argumentos, const char *chave);
+QCoro::Task<ImagemAnexa> imagemParaOModelo(QByteArray bytes, int *largura = nullptr, int *altura = nullptr);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/projetos/diff_profissional.h"
+#include "core/projetos/projetos.h"
+#include "data/registros/execucao_da_tarefa.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+struct ArquivoParaRevisao {
+  ArquivoDoCheckpoint *arquivo = nullptr;  // the entry under review, not a copy
+  bool binario = false;
+  bool mudou = false;
+  qint64 bytesAntes = 0;
+  qint64 bytesDepois = 0;
+  std::optional<DiffProfissional> diff;
+  QString textoAtual;
+  QString aviso;
+};
+
+struct ResultadoDeRestauracao {
+  QStringList restaurados;
+  QStringList conflitos;
+  QStringList falhas;
+  bool concluiu() const { return conflitos.isEmpty() && falhas.isEmpty(); }
+};
+
+// The program's own undo store of agentic turns: the bytes of every file
+// before the turn's first change to it, kept under the application-support
+// folder (never in the project or its repository), verified by digest, and
+// the review, restore and accept of those files.
+class Checkpoints {
+public:
+  explicit Checkpoints(QString raiz = {});
+  static Checkpoints &instance();
+
+  QString raiz() const;
+  std::function<qint64()> agoraEmMs;
+
+  QCoro::Task<CheckpointDoTurno> guardarAntes(std::optional<CheckpointDoTurno> turno, QByteArray bytes,
+                                              QString caminho, bool existia, QString idDoTurno);
+  void guardarDepois(CheckpointDoTurno &turno, const QString &caminho, const QByteArray &bytes);
+  void guardarAusenciaDepois(CheckpointDoTurno &turno, const QString &caminho);
+
+  QCoro::Task<ArquivoParaRevisao> revisar(ArquivoDoCheckpoint &arquivo, Acesso acesso);
+  QCoro::Task<ResultadoDeRestauracao> restaurar(CheckpointDoTurno &turno, Acesso acesso,
+                                                std::optional<QSet<QString>> somente = std::nullopt);
+  QCoro::Task<ResultadoDeRestauracao> restaurarHunk(CheckpointDoTurno &turno, ArquivoDoCheckpoint &arquivo, int id,
+                                                    Acesso acesso);
+  QCoro::Task<QString> aceitar(ArquivoDoCheckpoint &arquivo, Acesso acesso);
+
+  static QString _chave(const QString &texto);
+  static QString _hash(const QByteArray &bytes);
+  static std::optional<QString> _textoUtf8(const QByteArray &bytes);
+  void _limparAntigos(const QString &pastaDoTurno);
+
+  static constexpr qint64 limite = 8388608;
+
+private:
+  QCoro::Task<std::pair<QByteArray, bool>> _lerAtual(QString caminho, const Acesso &a);
+  QCoro::Task<void> _gravarAtual(QString caminho, QByteArray bytes, const Acesso &a);
+  QCoro::Task<void> _removerAtual(QString caminho, const Acesso &a);
+  void _estadoDepois(CheckpointDoTurno &turno);
+  QString _raiz;
+};

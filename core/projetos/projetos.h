@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/projetos/projeto.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class Store;
+
+// How one file operation reaches its files: the project (none: the current
+// one) and, for a remote project, its connection.
+struct Acesso {
+  std::optional<Projeto> projeto;
+  ClienteDeArquivos *rede = nullptr;  // shared folder of another device
+  ClienteDeArquivos *sftp = nullptr;  // the conversation's SSH session
+};
+
+// Called, and waited for, before a write or a removal with whether the file
+// existed and its bytes; a failure stops the operation before anything
+// changes.
+using AntesDeMudar = std::function<QCoro::Task<void>(bool existia, QByteArray bytes)>;
+
+struct EstadoDoArquivo {
+  QByteArray bytes;
+  bool existia = false;
+};
+
+struct ResultadoDaEdicao {
+  QString conteudo;
+  bool tirouNumeracao = false;
+  int trocas = 0;
+};
+
+struct ResultadoDaBuscaDeArquivos {
+  QStringList achados;
+  std::optional<QString> aviso;
+};
+
+// The projects of this person (current, recent, known) and the one gate of
+// every file operation on them: paths are resolved here, the permission gate
+// and the folder fence are asked here, and the local disk, the SSH session or
+// the shared folder is reached from here.
+class Projetos : public QObject {
+  Q_OBJECT
+public:
+  explicit Projetos(Store *store = nullptr, QObject *parent = nullptr);
+  static Projetos &instance();
+  static void instalar(Projetos *p);
+
+  // Lists.
+  std::optional<Projeto> atual;
+  QList<Projeto> recentes;
+  QList<Projeto> conhecidos;  // by `nome`, oldest first
+  std::function<qint64()> agoraEmSegundos;
+  std::function<void()> aoMudarEspaco;  // the workspace-changed callback
+
+  void carregar();
+  QCoro::Task<void> registrarSemAbrir(Projeto p);
+  QCoro::Task<void> substituirRecentes(QList<Projeto> lista);
+  QCoro::Task<void> irPara(QString nome);
+  QCoro::Task<void> esquecerTudo();
+  std::optional<Projeto> porNome(const QString &nome) const;
+  std::optional<Projeto> porIdentidade(const QString &texto) const;
+  QString pastaDeTrabalho() const { return pastaDeTrabalhoDe(atual); }
+  static QString pastaDeTrabalhoDe(const std::optional<Projeto> &p);
+  void _lembrar(const Projeto &p);
+  QCoro::Task<void> _gravar();
+
+  // Paths.
+  QString resolver(const QString &caminho, const std::optional<Projeto> &projeto, bool porIA = false) const;
+  static QString _tirarRaizSemanticaDaIa(const QString &caminho, const Projeto &projeto);
+  static QString _normalizarNoProjeto(const QString &caminho, const Projeto &projeto);
+  static bool _mesmoCaminho(const QString &a, const QString &b, const Projeto &projeto);
+  static bool _dentroDoProjeto(const QString &caminho, const Projeto &projeto);
+  static void _exigirCaminhoDoProjeto(const QString &caminho, const Projeto &projeto, bool raizPermitida = true);
+  static QString caminhoFilho(const QString &pai, const QString &nome, const Projeto &projeto);
+  static QString validarNome(const QString &nome);
+
+  // Reads. `porIA` marks the agent's calls (asked at the gate) from the
+  // person's (refused only by a closed gate).
+  QCoro::Task<bool> existe(QString caminho, Acesso a, bool porIA = false);
+  QCoro::Task<QList<ItemArquivo>> listar(QString caminho, Acesso a, bool porIA = false);
+  QCoro::Task<ResultadoDaBuscaDeArquivos> encontrar(QString padrao, std::optional<QString> pasta, Acesso a);
+  QCoro::Task<QString> ler(QString caminho, Acesso a, bool porIA = false);
+  QCoro::Task<QByteArray> lerBytes(QString caminho, Acesso a, bool porIA = false);
+  // The file's size without reading it; none when it is not a file.
+  QCoro::Task<std::optional<qint64>> tamanho(QString caminho, Acesso a, bool porIA = false);
+  QCoro::Task<EstadoDoArquivo> _estadoAtual(QString resolvido, Acesso a);
+  QCoro::Task<bool> _existe(QString resolvido, Acesso a);
+
+  // Changes.
+  QCoro::Task<void> gravar(QString caminho, QString texto, Acesso a, AntesDeMudar antesDeGravar = {},
+                           bool porIA = false);
+  QCoro::Task<void> gravarBytes(QString caminho, QByteArray bytes, Acesso a, AntesDeMudar antesDeGravar = {});
+  QCoro::Task<ResultadoDaEdicao> editar(QString caminho, QString antigo, QString novo, AntesDeMudar antesDeGravar,
+                                        Acesso a, bool todas = false);
+  QCoro::Task<ItemArquivo> mover(ItemArquivo item, QString destino, Acesso a);
+  QCoro::Task<ItemArquivo> criarPasta(QString pai, QString nome, Acesso a);
+  QCoro::Task<void> remover(QString caminho, Acesso a, AntesDeMudar antesDeRemover = {});
+
+  static constexpr qint64 corteDeLeitura = 409600;
+
+Q_SIGNALS:
+  void mudou();
+
+private:
+  std::optional<Projeto> _projetoDe(const Acesso &a) const;
+  QCoro::Task<QString> _portaoDeLeitura(QString caminho, const Acesso &a, bool porIA, bool exigeProjeto,
+                                        const QString &bloqueado);
+  QCoro::Task<QString> _portaoDeEscrita(QString caminho, const Acesso &a);
+  QCoro::Task<void> _gravarBytes(QString resolvido, QByteArray bytes, const Acesso &a);
+  QCoro::Task<void> _conferirQueChegou(QString resolvido, const Acesso &a);
+  Store *_store;
+};
+
+// Read numbering: each line its number right-aligned to 6 (or more digits), a
+// TAB and the line.
+QString numerarLinhas(const QStringList &linhas, int primeira = 1);
+std::optional<QString> semNumeroDeLinha(const QString &texto);
+bool pareceNumeracaoDeLeitura(const QString &texto);
+// The glob of a file search as an anchored expression over "/" paths.
+QString _globParaRegex(const QString &padrao);
+bool _ignorar(const QString &caminho);
+QString _relativo(const QString &caminho, const QString &raiz);

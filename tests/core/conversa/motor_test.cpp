@@ -1,0 +1,522 @@
+// The turn engine against the model stand-in over loopback, on a real
+// database: sending, the queue, routes, the listener and the finish.
+
+#include "com_estado.h"
+
+#include "core/conversa/motor_de_turno.h"
+#include "llm/contexto_interno.h"
+#include "tools/modelos/servidor_de_modelos.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using modelos::Roteiro;
+using modelos::ServidorDeModelos;
+
+QString texto(const Message &m) {
+  QStringList t;
+  for (const ContentPart &p : m.parts)
+    if (p.type == u"text" && p.texto) t << *p.texto;
+  return t.join(QLatin1Char('\n'));
+}
+
+// The user texts of one chat request, in order.
+QStringList textosDoPedido(const modelos::PedidoGravado &p) {
+  QStringList r;
+  const Json corpo = p.json();
+  for (const auto &m : corpo["messages"])
+    if (m["role"] == "user" && m["content"].is_string())
+      r << QString::fromStdString(m["content"].get<std::string>());
+  if (r.isEmpty()) r << QString();  // lets a test compare the last one
+  return r;
+}
+
+Roteiro emEspera(const QList<Json> &eventos) {
+  Roteiro r = Roteiro::eventos(eventos, false);
+  r.pendurar = true;
+  return r;
+}
+
+Json pedaco(const char *campo, const char *valor) {
+  return Json{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "m"},
+              {"choices", Json::array({Json{{"index", 0}, {"delta", Json{{campo, valor}}}, {"finish_reason", nullptr}}})}};
+}
+
+class Motor : public ComEstado {
+protected:
+  void SetUp() override {
+    ComEstado::SetUp();
+    ASSERT_TRUE(servidor.iniciar());
+    servidor.definirPadrao(QStringLiteral("chat"), ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+  }
+  void TearDown() override {
+    if (estado && !estado->encerrando) rodar(estado->encerrar());
+    motor.reset();
+    ComEstado::TearDown();
+  }
+
+  static TemposDoEstado folgados() {
+    TemposDoEstado t = curtos();
+    t.prazoDosStreams = std::chrono::milliseconds(5000);
+    t.prazoDaDrenagem = std::chrono::milliseconds(5000);
+    return t;
+  }
+
+  // A fresh state and engine over the same folders, one provider on the stand-in.
+  AppState &iniciar(VizinhosDoTurno vt = {}, QList<ProviderProfile> extras = {}) {
+    motor.reset();
+    AppState &a = criar({}, folgados());
+    motor = std::make_unique<MotorDeTurno>(a, std::move(vt), relogio.temporizacao());
+    motor->ligar();
+    if (a.providers.isEmpty()) {
+      ProviderProfile p = perfil(QStringLiteral("p1"), QStringLiteral("m1"));
+      p.baseUrl = servidor.urlV1();
+      rodar(a.saveProvider(p, QStringLiteral("chave")));
+      for (ProviderProfile e : extras) {
+        e.baseUrl = servidor.urlV1();
+        rodar(a.saveProvider(e, QStringLiteral("chave")));
+      }
+    } else {
+      a.providers = store->loadProviders();
+    }
+    return a;
+  }
+
+  Conversation abrir(AppState &a, Conversation c) {
+    rodar(db->upsertConversation(c));
+    rodar(a.openConversation(c.id));
+    return c;
+  }
+
+  bool esperar(const std::function<bool()> &f, int ms = 15000) { return QTest::qWaitFor(f, ms); }
+
+  bool turnosParados() { return motor->turnosAndando() == 0; }
+
+  ServidorDeModelos servidor;
+  std::unique_ptr<MotorDeTurno> motor;
+};
+
+ExecucaoDaTarefa registro(const QString &pedido) {
+  ExecucaoDaTarefa e;
+  e.pedido = pedido;
+  e.criterios = {QStringLiteral("responder")};
+  return e;
+}
+
+} // namespace
+
+TEST_F(Motor, EnviaMostraOEsboçoOTextoEGravaAFinal) {
+  VizinhosDoTurno vt;
+  vt.iniciarExecucao = [](qint64, bool, bool, QString p) -> std::optional<ExecucaoDaTarefa> { return registro(p); };
+  servidor.definirPadrao(QStringLiteral("chat"),
+                         ServidorDeModelos::fixture(QStringLiteral("texto_simples")).comAtraso(30));
+  AppState &a = iniciar(vt);
+  QStringList vistos;  // status and text of the answer at each repaint
+  QObject::connect(&a, &AppState::mudou, [&] {
+    if (!a.messages.isEmpty() && a.messages.last().role == u"assistant") {
+      const auto viva = a.current ? a.mensagemViva(a.current->id) : nullptr;
+      const Message &m = viva ? *viva : a.messages.last();
+      vistos << m.status + QLatin1Char('|') + texto(m);
+    }
+  });
+  // Repaints run on the test's clock: move it while the text arrives.
+  QTimer passo;
+  QObject::connect(&passo, &QTimer::timeout, [&] { relogio.avancar(60); });
+  passo.start(5);
+  const ResultadoEnvio r = rodar(a.send(QStringLiteral("  Olá, tudo bem?  ")));
+  passo.stop();
+  EXPECT_EQ(r, ResultadoEnvio::enviado);
+  ASSERT_FALSE(vistos.isEmpty());
+  EXPECT_EQ(vistos.first(), QStringLiteral("streaming|"));
+  EXPECT_TRUE(vistos.contains(QStringLiteral("streaming|Olá! Como"))) << vistos.join(u'\n').toStdString();
+  const QString final = QStringLiteral("Olá! Como posso ajudar você hoje? 🙂");
+  EXPECT_EQ(vistos.last(), QStringLiteral("completed|") + final);
+  EXPECT_EQ(a.current->title, QStringLiteral("Olá, tudo bem?"));
+  EXPECT_EQ(textosDoPedido(servidor.ultimo()), QStringList{QStringLiteral("Olá, tudo bem?")});
+  const QString id = a.current->id;
+
+  // Another state on the same files reads what the turn saved.
+  rodar(a.encerrar());
+  AppState &b = iniciar();
+  rodar(b.openConversation(id));
+  ASSERT_EQ(b.messages.size(), 2);
+  EXPECT_EQ(b.messages[0].role, QStringLiteral("user"));
+  EXPECT_EQ(texto(b.messages[0]), QStringLiteral("Olá, tudo bem?"));
+  const Message &resposta = b.messages[1];
+  EXPECT_EQ(resposta.status, QStringLiteral("completed"));
+  EXPECT_EQ(texto(resposta), final);
+  EXPECT_EQ(resposta.parentId, b.messages[0].id);
+  EXPECT_EQ(resposta.model, QStringLiteral("m1"));
+  EXPECT_EQ(resposta.tokensIn, 21);
+  EXPECT_EQ(resposta.tokensOut, 9);
+  ASSERT_TRUE(resposta.execucao);
+  EXPECT_EQ(resposta.execucao->pedido, QStringLiteral("Olá, tudo bem?"));
+  EXPECT_EQ(b.current->title, QStringLiteral("Olá, tudo bem?"));
+}
+
+TEST_F(Motor, RecusasNaoGravamNada) {
+  AppState &a = iniciar();
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("   "))), ResultadoEnvio::vazio);
+  EXPECT_EQ(rodar(a.sendEm(QStringLiteral("nao-existe"), QStringLiteral("oi"))), ResultadoEnvio::vazio);
+  a.providers.clear();
+  EXPECT_EQ(rodar(a.send(QStringLiteral("oi"))), ResultadoEnvio::indisponivel);
+  EXPECT_TRUE(rodar(db->listMessages(c.id)).isEmpty());
+  EXPECT_EQ(servidor.pedidos().size(), 0);
+}
+
+TEST_F(Motor, TituloProvisorioCortaEmQuarentaEOitoEObedeceAPreferencia) {
+  AppState &a = iniciar();
+  const QString longo = QString(60, QLatin1Char('a'));
+  Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  rodar(a._tituloProvisorio(c, longo));
+  EXPECT_EQ(a.current->title, QString(48, QLatin1Char('a')) + QStringLiteral("..."));
+  EXPECT_EQ(rodar(db->getConversation(c.id))->title, a.current->title);
+  rodar(a._tituloProvisorio(c, QStringLiteral("outro")));  // only a new conversation is named
+  EXPECT_EQ(a.current->title, QString(48, QLatin1Char('a')) + QStringLiteral("..."));
+
+  Conversation d = abrir(a, conversa(QStringLiteral("c2")));
+  rodar(store->setTitulosAutomaticos(false));
+  rodar(a._tituloProvisorio(d, QStringLiteral("qualquer")));
+  EXPECT_EQ(a.current->title, QStringLiteral("Nova conversa"));
+}
+
+TEST_F(Motor, SeisEnviosDuranteTurnoPresoEAFilaSobreviveAoReinicio) {
+  servidor.enfileirar(emEspera({pedaco("content", "Pensando devagar")}));
+  AppState &a = iniciar();
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("primeira"), {}, false)), ResultadoEnvio::enviado);
+  ASSERT_TRUE(esperar([&] { return a.mensagemViva(c.id) && !texto(*a.mensagemViva(c.id)).isEmpty(); }));
+  QList<ResultadoEnvio> r;
+  for (int i = 1; i <= 6; ++i) r << rodar(a.send(QStringLiteral("fila %1").arg(i)));
+  EXPECT_EQ(r, (QList<ResultadoEnvio>{ResultadoEnvio::enfileirado, ResultadoEnvio::enfileirado,
+                                      ResultadoEnvio::enfileirado, ResultadoEnvio::enfileirado,
+                                      ResultadoEnvio::enfileirado, ResultadoEnvio::filaCheia}));
+  EXPECT_EQ(motor->filaDe(c.id).size(), 5);
+  EXPECT_EQ(servidor.pedidos().size(), 1);
+  int naFila = 0;
+  for (const Message &m : rodar(db->listMessages(c.id))) naFila += m.naFila() ? 1 : 0;
+  EXPECT_EQ(naFila, 5);
+
+  // The program stops during the held answer and starts again.
+  rodar(a.encerrar());
+  AppState &b = iniciar();
+  for (const Message &m : rodar(db->listMessages(c.id))) EXPECT_NE(m.status, QStringLiteral("streaming"));
+  rodar(b.openConversation(c.id));
+  ASSERT_EQ(motor->filaDe(c.id).size(), 5);
+  ASSERT_TRUE(motor->filaParadaDe(c.id));
+  EXPECT_EQ(motor->filaParadaDe(c.id)->motivo, MotivoDaParada::reaberta);
+  EXPECT_EQ(rodar(b.send(QStringLiteral("mais uma"))), ResultadoEnvio::filaCheia);
+  QTest::qWait(20);
+  EXPECT_EQ(servidor.pedidos().size(), 1);  // a restored queue never starts by itself
+
+  int maisDeUm = 0;
+  QObject::connect(&b, &AppState::mudou, [&] { maisDeUm += motor->turnosAndando() > 1 ? 1 : 0; });
+  rodar(motor->retomarFilaEm(c.id));
+  ASSERT_TRUE(esperar([&] { return servidor.pedidos().size() == 6 && turnosParados() && motor->filaDe(c.id).isEmpty(); }));
+  EXPECT_EQ(maisDeUm, 0);
+  QStringList ordem;
+  for (const Message &m : rodar(db->listMessages(c.id)))
+    ordem << (m.role == u"user" ? texto(m) : m.status);
+  EXPECT_EQ(ordem, (QStringList{QStringLiteral("primeira"), QStringLiteral("cancelled"),
+                                QStringLiteral("fila 1"), QStringLiteral("completed"),
+                                QStringLiteral("fila 2"), QStringLiteral("completed"),
+                                QStringLiteral("fila 3"), QStringLiteral("completed"),
+                                QStringLiteral("fila 4"), QStringLiteral("completed"),
+                                QStringLiteral("fila 5"), QStringLiteral("completed")}));
+  // Each request ends with its own message.
+  for (int i = 1; i <= 5; ++i)
+    EXPECT_EQ(textosDoPedido(servidor.pedidos()[i]).last(), QStringLiteral("fila %1").arg(i));
+}
+
+TEST_F(Motor, DoisEnviosNaConversaOciosaRespondemAmbosEmOrdem) {
+  AppState &a = iniciar();
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  auto um = a.send(QStringLiteral("um"), {}, false);
+  auto dois = a.send(QStringLiteral("dois"), {}, false);
+  EXPECT_EQ(rodar(std::move(um)), ResultadoEnvio::enviado);
+  EXPECT_EQ(rodar(std::move(dois)), ResultadoEnvio::enfileirado);  // waits for the first, in order
+  ASSERT_TRUE(esperar([&] { return servidor.pedidos().size() == 2 && turnosParados() && motor->filaDe(c.id).isEmpty(); }));
+  QStringList ordem;
+  for (const Message &m : rodar(db->listMessages(c.id))) ordem << m.role + QLatin1Char(':') + m.status;
+  EXPECT_EQ(ordem, (QStringList{QStringLiteral("user:completed"), QStringLiteral("assistant:completed"),
+                                QStringLiteral("user:completed"), QStringLiteral("assistant:completed")}));
+  EXPECT_EQ(textosDoPedido(servidor.pedidos()[0]), QStringList{QStringLiteral("um")});
+  EXPECT_EQ(textosDoPedido(servidor.pedidos()[1]).last(), QStringLiteral("dois"));
+}
+
+TEST_F(Motor, OperacoesDaFilaPausada) {
+  AppState &a = iniciar();
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  for (const char *t : {"a", "b", "c"}) rodar(motor->_enfileirar(c, QString::fromUtf8(t), {}));
+  ContentPart imagem;
+  imagem.type = QStringLiteral("image");
+  imagem.path = QStringLiteral("/nao/existe.png");
+  rodar(motor->_enfileirar(c, QString(), {imagem}));
+  motor->desativarFilaEm(c.id);
+  EXPECT_EQ(motor->filaParadaDe(c.id)->motivo, MotivoDaParada::desativada);
+  EXPECT_EQ(rodar(a.send(QStringLiteral("d"))), ResultadoEnvio::enfileiradoEmPausa);
+  EXPECT_EQ(rodar(a.send(QStringLiteral("e"))), ResultadoEnvio::filaCheia);
+  const QList<Message> f = motor->filaDe(c.id);
+  ASSERT_EQ(f.size(), 5);
+  EXPECT_FALSE(rodar(motor->moverMensagemDaFilaParaBaixo(c.id, f[4].id)));
+  EXPECT_TRUE(rodar(motor->moverMensagemDaFilaParaBaixo(c.id, f[0].id)));
+  EXPECT_FALSE(rodar(motor->editarMensagemNaFila(c.id, f[1].id, QStringLiteral("  "))));  // text only
+  EXPECT_TRUE(rodar(motor->editarMensagemNaFila(c.id, f[3].id, QStringLiteral(" "))));    // keeps the image
+  EXPECT_TRUE(rodar(motor->editarMensagemNaFila(c.id, f[2].id, QStringLiteral("C!"))));
+  EXPECT_TRUE(rodar(motor->removerDaFilaEm(c.id, f[3].id)));
+  EXPECT_FALSE(rodar(motor->removerDaFilaEm(c.id, f[3].id)));
+  EXPECT_TRUE(rodar(motor->removerDaFilaEm(c.id, f[4].id)));
+  QStringList guardada;
+  for (const Message &m : rodar(db->listMessages(c.id))) guardada << texto(m);
+  EXPECT_EQ(guardada, (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("C!")}));
+  // A queue paused by the person stays paused when the project reconnects.
+  rodar(motor->_retomarFilaDepoisDeReligar(c.id));
+  EXPECT_TRUE(motor->filaParadaDe(c.id));
+  for (const Message &m : motor->filaDe(c.id)) rodar(motor->removerDaFilaEm(c.id, m.id));
+  EXPECT_FALSE(motor->filaParadaDe(c.id));
+  EXPECT_EQ(servidor.pedidos().size(), 0);
+}
+
+TEST_F(Motor, SemCreditoNoModoCodigoTrocaDeMotorEGuardaATroca) {
+  VizinhosDoTurno vt;
+  vt.catalogo = [](bool) { return std::vector<FerramentaSpec>{FerramentaSpec{QStringLiteral("ler_arquivo"), QStringLiteral("Lê."), Json::object()}}; };
+  vt.iniciarExecucao = [](qint64, bool, bool, QString p) -> std::optional<ExecucaoDaTarefa> { return registro(p); };
+  ProviderProfile reserva = perfil(QStringLiteral("p2"), QStringLiteral("m2"));
+  reserva.fallbackCoding = true;
+  struct Caso {
+    bool codigo;
+    QString status;
+    QString modelo;
+    int trocas;
+  };
+  for (const Caso &k : {Caso{true, QStringLiteral("completed"), QStringLiteral("m2"), 1},
+                        Caso{false, QStringLiteral("failed"), QStringLiteral("m1"), 0}}) {
+    SCOPED_TRACE(k.codigo ? "código" : "conversa");
+    servidor.limpar();
+    servidor.enfileirar(ServidorDeModelos::fixture(QStringLiteral("erro_402")));
+    AppState &a = iniciar(vt, {reserva});
+    Conversation c = conversa(k.codigo ? QStringLiteral("cod") : QStringLiteral("zade"));
+    c.codigo = k.codigo;
+    if (k.codigo) c.projeto = QStringLiteral("projeto-ausente");  // a project means code mode
+    abrir(a, c);
+    EXPECT_EQ(rodar(a.send(QStringLiteral("corrija o teste"))), ResultadoEnvio::enviado);
+    const Message r = rodar(db->listMessages(c.id)).last();
+    EXPECT_EQ(r.status, k.status) << r.error.value_or(QString()).toStdString();
+    EXPECT_EQ(r.model, k.modelo);
+    ASSERT_TRUE(r.execucao);
+    EXPECT_EQ(r.execucao->trocasDeMotor.size(), k.trocas);
+    if (k.trocas) {
+      EXPECT_EQ(r.execucao->trocasDeMotor[0].provedorAnterior, QStringLiteral("p1"));
+      EXPECT_EQ(r.execucao->trocasDeMotor[0].modeloNovo, QStringLiteral("m2"));
+      EXPECT_TRUE(r.reasoning.contains(QStringLiteral("↪ Continuando automaticamente com outro motor: m1 → m2.")));
+      EXPECT_EQ(servidor.pedidos().size(), 2);
+      EXPECT_EQ(json::str(servidor.ultimo().json(), "model"), QStringLiteral("m2"));
+    } else {
+      EXPECT_EQ(servidor.pedidos().size(), 1);
+    }
+  }
+}
+
+TEST_F(Motor, RespostaCortadaNoTetoGanhaQuatroContinuacoes) {
+  for (int i = 0; i < 6; ++i) servidor.enfileirar(ServidorDeModelos::fixture(QStringLiteral("cortado_length")));
+  AppState &a = iniciar();
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  rodar(a.send(QStringLiteral("escreva muito")));
+  ASSERT_EQ(servidor.pedidos().size(), 5);
+  const QString pedaco = QStringLiteral("Uma resposta que não coube");
+  const Message r = rodar(db->listMessages(c.id)).last();
+  EXPECT_EQ(r.status, QStringLiteral("completed"));
+  EXPECT_EQ(texto(r), pedaco.repeated(5));
+  for (int i = 1; i < 5; ++i) {
+    const QStringList u = textosDoPedido(servidor.pedidos()[i]);
+    EXPECT_TRUE(u.last().startsWith(QStringLiteral("Continue exatamente de onde parou")));
+    EXPECT_EQ(u.size(), i + 1);
+  }
+}
+
+TEST_F(Motor, SilencioEGuardaDoFimNoRelogioDoTeste) {
+  struct Caso {
+    const char *nome;
+    Json evento;
+    qint64 espera;
+    QString status;
+    QString erro;
+  };
+  const QString semResposta = QStringLiteral(
+      "A conexão parou de responder. O que já chegou está salvo — se a resposta terminou no "
+      "servidor, ela volta na sincronização.");
+  for (const Caso &k : {Caso{"silêncio", pedaco("reasoning_content", "pensando"), 120000,
+                             QStringLiteral("failed"), semResposta},
+                        Caso{"guarda", pedaco("content", "Pronto."), 45000, QStringLiteral("completed"), {}}}) {
+    SCOPED_TRACE(k.nome);
+    servidor.enfileirar(emEspera({k.evento}));
+    AppState &a = iniciar();
+    const Conversation c = abrir(a, conversa(QStringLiteral("c-") + QString::fromUtf8(k.nome)));
+    auto turno = a.send(QStringLiteral("oi"));
+    ASSERT_TRUE(esperar([&] {
+      const auto v = a.mensagemViva(c.id);
+      return v && (!texto(*v).isEmpty() || !v->reasoning.isEmpty());
+    }));
+    relogio.avancar(k.espera - 1);
+    QTest::qWait(10);
+    EXPECT_TRUE(a.conversaGerando(c.id));
+    relogio.avancar(1);
+    EXPECT_EQ(rodar(std::move(turno)), ResultadoEnvio::enviado);
+    const Message r = rodar(db->listMessages(c.id)).last();
+    EXPECT_EQ(r.status, k.status);
+    EXPECT_EQ(r.error.value_or(QString()), k.erro);
+    if (k.status == u"failed") EXPECT_EQ(r.reasoning, QStringLiteral("pensando"));  // what arrived stays
+    else EXPECT_EQ(texto(r), QStringLiteral("Pronto."));
+    EXPECT_FALSE(a._conversaOcupada(c.id));
+  }
+}
+
+TEST_F(Motor, PararGuardaOTextoComoCancelado) {
+  servidor.enfileirar(emEspera({pedaco("content", "Meio caminho")}));
+  AppState &a = iniciar();
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  auto turno = a.send(QStringLiteral("oi"));
+  ASSERT_TRUE(esperar([&] { return a.mensagemViva(c.id) && !texto(*a.mensagemViva(c.id)).isEmpty(); }));
+  a.stop();
+  rodar(std::move(turno));
+  const Message r = rodar(db->listMessages(c.id)).last();
+  EXPECT_EQ(r.status, QStringLiteral("cancelled"));
+  EXPECT_EQ(texto(r), QStringLiteral("Meio caminho"));
+  EXPECT_FALSE(a._conversaOcupada(c.id));
+}
+
+TEST_F(Motor, SemModeloFalhaAntesDoEsboco) {
+  AppState &a = iniciar();
+  a.providers[0].model.clear();
+  Conversation c = conversa(QStringLiteral("c1"), QStringLiteral("p1"), QString());
+  abrir(a, c);
+  rodar(a.send(QStringLiteral("oi")));
+  const QList<Message> l = rodar(db->listMessages(c.id));
+  ASSERT_EQ(l.size(), 2);
+  EXPECT_EQ(l[1].status, QStringLiteral("failed"));
+  EXPECT_EQ(l[1].error, QStringLiteral("Nenhum modelo selecionado. Escolha um modelo no topo da conversa."));
+  EXPECT_EQ(servidor.pedidos().size(), 0);
+}
+
+namespace {
+Message mensagem(const QString &id, const QString &papel, const QString &t, const QString &status = QStringLiteral("completed")) {
+  Message m;
+  m.id = id;
+  m.conversationId = QStringLiteral("c1");
+  m.role = papel;
+  m.parts << ContentPart::text(t);
+  m.status = status;
+  return m;
+}
+} // namespace
+
+TEST_F(Motor, ContextoDeixaDeForaOQueNaoVaiAoModelo) {
+  AppState &a = iniciar();
+  ProviderProfile p = a.providers[0];
+  p.supportsVision = false;
+  Message u = mensagem(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("veja"));
+  for (int i = 0; i < 3; ++i) {
+    ContentPart img;
+    img.type = QStringLiteral("image");
+    img.path = QStringLiteral("/nao/existe.png");
+    u.parts << img;
+  }
+  ContentPart doc;
+  doc.type = QStringLiteral("doc");
+  doc.nome = QStringLiteral("contrato.xyz");
+  u.parts << doc;
+  Message compactada = mensagem(QStringLiteral("x"), QStringLiteral("user"), QStringLiteral("compactada"));
+  compactada.compacted = true;
+  const QList<Message> lista = {
+      mensagem(QStringLiteral("s1"), QStringLiteral("summary"), QStringLiteral("antigo")),
+      mensagem(QStringLiteral("s2"), QStringLiteral("summary"), QStringLiteral("recente")),
+      compactada,
+      u,
+      mensagem(QStringLiteral("a1"), QStringLiteral("assistant"),
+               QStringLiteral("Feito.") + blocoDeContextoInterno(QStringLiteral("segredo"), QStringLiteral("nota"))),
+      mensagem(QStringLiteral("f"), QStringLiteral("assistant"), QStringLiteral("falhou"), QStringLiteral("failed")),
+      mensagem(QStringLiteral("q"), QStringLiteral("user"), QStringLiteral("na fila"), QStringLiteral("queued")),
+      mensagem(QStringLiteral("sys"), QStringLiteral("system"), QStringLiteral("aviso")),
+      mensagem(QStringLiteral("r"), QStringLiteral("assistant"), QString(), QStringLiteral("streaming")),
+  };
+  const auto ctx = rodar(motor->_buildContext(p, conversa(QStringLiteral("c1")), lista));
+  QStringList visto;
+  for (const OutMessage &o : ctx) visto << o.role + QLatin1Char('|') + o.texto;
+  EXPECT_EQ(visto, (QStringList{
+                       QStringLiteral("user|Resumo do que já foi conversado antes (não responda a isto, só use "
+                                      "como contexto):\nrecente"),
+                       QStringLiteral("assistant|Certo, tenho o contexto anterior."),
+                       QStringLiteral("user|veja\n\n[a pessoa anexou 3 imagens, mas o modelo escolhido não "
+                                      "enxerga imagens; diga isso se a pergunta depender delas]\n\n[Documento "
+                                      "anexado: contrato.xyz — o aplicativo não conseguiu ler este arquivo "
+                                      "(formato não suportado). Diga isso a quem perguntou em vez de adivinhar "
+                                      "o conteúdo.]"),
+                       QStringLiteral("assistant|Feito."),
+                   }));
+}
+
+TEST_F(Motor, FerramentasPorTipoDeConversa) {
+  VizinhosDoTurno vt;
+  vt.catalogo = [](bool) {
+    std::vector<FerramentaSpec> l;
+    for (const char *n : {"ler_arquivo", "ler_pagina", "pesquisar_internet", "delegar_em_segundo_plano",
+                          "linguagem_simbolos"})
+      l.push_back(FerramentaSpec{QString::fromUtf8(n), {}, Json::object()});
+    return l;
+  };
+  AppState &a = iniciar(vt);
+  const ProviderProfile p = a.providers[0];
+  auto nomes = [&](const Conversation &c) {
+    QStringList r;
+    for (const FerramentaSpec &f : motor->ferramentasPara(p, QStringLiteral("m1"), c)) r << f.nome;
+    return r;
+  };
+  Conversation c = conversa(QStringLiteral("c1"));
+  c.webMode = QStringLiteral("off");
+  EXPECT_EQ(nomes(c), (QStringList{QStringLiteral("ler_arquivo"), QStringLiteral("delegar_em_segundo_plano")}));
+  c.webMode = QStringLiteral("on");
+  EXPECT_EQ(nomes(c), (QStringList{QStringLiteral("ler_arquivo"), QStringLiteral("ler_pagina"),
+                                   QStringLiteral("delegar_em_segundo_plano")}));  // no search available
+  c.segundoPlano = true;
+  EXPECT_FALSE(nomes(c).contains(QStringLiteral("delegar_em_segundo_plano")));
+  c.qb = true;
+  EXPECT_TRUE(nomes(c).isEmpty());
+}
+
+TEST(MotorRegras, GeracaoDeImagemPelasCapacidadesDoModelo) {
+  struct Caso {
+    const char *info;
+    bool pode;
+  };
+  for (const Caso &k : {Caso{"{}", true}, Caso{R"({"m":{}})", true},
+                        Caso{R"({"m":{"capacidades":{"geracao_imagem":false},"image_generation":true}})", false},
+                        Caso{R"({"m":{"image_generation":true}})", true},
+                        Caso{R"({"m":{"gera_imagem":"sim"}})", false}}) {
+    SCOPED_TRACE(k.info);
+    ProviderProfile p;
+    p.supportsImageGeneration = true;
+    p.modelInfo = Json::parse(k.info);
+    EXPECT_EQ(MotorDeTurno::modeloPodeGerarImagem(p, QStringLiteral("m")), k.pode);
+  }
+  ProviderProfile semFlag;
+  EXPECT_FALSE(MotorDeTurno::modeloPodeGerarImagem(semFlag, QStringLiteral("m")));
+}
+
+// The state and its engine are destroyed while an answer streams: when the
+// connection then drops, nothing of them is touched (run under
+// AddressSanitizer to see a touch).
+TEST_F(Motor, DestruidoNoMeioDoTurnoNadaMaisOToca) {
+  servidor.enfileirar(emEspera({pedaco("content", "Meio caminho")}));
+  AppState &a = iniciar();
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("oi"), {}, false)), ResultadoEnvio::enviado);
+  ASSERT_TRUE(esperar([&] { return a.mensagemViva(c.id) && !texto(*a.mensagemViva(c.id)).isEmpty(); }));
+  motor.reset();
+  estado.reset();
+  servidor.parar();
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  QTest::qWait(50);
+}

@@ -1,0 +1,103 @@
+#include "com_permissoes.h"
+
+#include <QDir>
+#include <QFile>
+
+using S = cerca::Sistema;
+
+namespace {
+void criar(const QString &caminho) {
+  QDir().mkpath(QFileInfo(caminho).absolutePath());
+  QFile f(caminho);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+} // namespace
+
+// A fenced folder on a real tree, with links made here: none of the tricks
+// below reaches outside it.
+TEST_F(ComPermissoes, CercaNumaArvoreRealComLinks) {
+  const QString base = QFileInfo(temporaria()).canonicalFilePath();
+  const QString obra = base + QStringLiteral("/obra"), fora = base + QStringLiteral("/fora");
+  criar(obra + QStringLiteral("/src/a.txt"));
+  criar(fora + QStringLiteral("/segredo.txt"));
+  criar(base + QStringLiteral("/obrasocial/x.txt"));
+  ASSERT_TRUE(QFile::link(fora, obra + QStringLiteral("/atalho")));
+  ASSERT_TRUE(QFile::link(fora + QStringLiteral("/segredo.txt"), obra + QStringLiteral("/ligado.txt")));
+  ASSERT_TRUE(QFile::link(fora + QStringLiteral("/ainda-nao"), obra + QStringLiteral("/pendente")));
+  ASSERT_TRUE(QFile::link(QStringLiteral("../../fora"), obra + QStringLiteral("/src/relativo")));
+  ASSERT_TRUE(QFile::link(obra + QStringLiteral("/src"), base + QStringLiteral("/entrada")));
+  ASSERT_TRUE(QFile::link(obra + QStringLiteral("/laco2"), obra + QStringLiteral("/laco1")));
+  ASSERT_TRUE(QFile::link(obra + QStringLiteral("/laco1"), obra + QStringLiteral("/laco2")));
+
+  rodar(p->ligarCerca(true));
+  EXPECT_FALSE(p->dentroDaCerca(obra + QStringLiteral("/src/a.txt")));  // on and no folders
+  rodar(p->adicionarPasta(obra));
+
+  struct Caso {
+    QString caminho;
+    bool dentro;
+  };
+  const Caso casos[] = {
+      {obra, true},
+      {obra + QStringLiteral("/src/a.txt"), true},
+      {obra + QStringLiteral("/novo/arquivo.txt"), true},
+      {obra + QStringLiteral("/src/../src/a.txt"), true},
+      {base + QStringLiteral("/entrada/a.txt"), true},  // a link from outside into the fence
+      {obra + QStringLiteral("/../fora/segredo.txt"), false},
+      {obra + QStringLiteral("/src/../../fora/segredo.txt"), false},
+      {obra + QStringLiteral("/atalho/segredo.txt"), false},
+      {obra + QStringLiteral("/atalho/../segredo.txt"), false},  // ".." leaves from where the link leads
+      {obra + QStringLiteral("/ligado.txt"), false},
+      {obra + QStringLiteral("/pendente"), false},  // a dangling link writes outside
+      {obra + QStringLiteral("/src/relativo/segredo.txt"), false},
+      {obra + QStringLiteral("/laco1/x"), false},
+      {base + QStringLiteral("/obrasocial/x.txt"), false},
+      {obra.toUpper() + QStringLiteral("/src/a.txt"), false},  // case matters here
+      {obra + QStringLiteral("/x\\..\\..\\fora"), true},  // a backslash is part of a name here
+      {obra + QStringLiteral("/src/a.txt") + QChar(0) + QStringLiteral("/../../fora"), false},
+      {QString(), false},
+  };
+  for (const Caso &c : casos) EXPECT_EQ(p->dentroDaCerca(c.caminho), c.dentro) << c.caminho.toStdString();
+
+  // Relative paths resolve against the current folder.
+  const QString antes = QDir::currentPath();
+  QDir::setCurrent(obra + QStringLiteral("/src"));
+  EXPECT_TRUE(p->dentroDaCerca(QStringLiteral("a.txt")));
+  EXPECT_FALSE(p->dentroDaCerca(QStringLiteral("relativo/segredo.txt")));
+  EXPECT_FALSE(p->dentroDaCerca(QStringLiteral("../../fora/segredo.txt")));
+  QDir::setCurrent(antes);
+
+  rodar(p->ligarCerca(false));
+  EXPECT_TRUE(p->dentroDaCerca(fora + QStringLiteral("/segredo.txt")));
+}
+
+// The Windows forms, compared as text: case and both separators alike, and
+// the names no file can have refused.
+TEST(FormaCanonicaWindows, TruquesDeCaminho) {
+  const QString obra = QStringLiteral("c:\\work");
+  struct Caso {
+    const char *caminho;
+    bool dentro;
+  };
+  const Caso casos[] = {
+      {"C:/Work/x.txt", true},
+      {"c:\\WORK\\sub\\..\\y", true},
+      {"\\\\?\\C:\\work\\a", true},
+      {"c:\\work.\\a", true},
+      {"c:\\workshop\\a.txt", false},
+      {"c:\\work\\..\\windows", false},
+      {"c:\\work\\a.txt:segredo", false},
+      {"c:\\work\\CON", false},
+      {"c:\\work\\nul.txt", false},
+      {"c:\\work\\com1", false},
+      {"\\\\.\\c:\\work\\a", false},
+      {"\\\\?\\UNC\\srv\\c$\\work", false},
+      {"\\\\srv\\share\\work", false},
+      {"d:\\work", false},
+  };
+  for (const Caso &c : casos) {
+    const auto f = cerca::formaCanonica(QString::fromUtf8(c.caminho), S::windows);
+    EXPECT_EQ(f && cerca::contem(obra, *f, S::windows), c.dentro) << c.caminho;
+  }
+  EXPECT_TRUE(cerca::contem(QStringLiteral("\\\\srv\\share"), *cerca::formaCanonica(QStringLiteral("//SRV/share/a"), S::windows), S::windows));
+}

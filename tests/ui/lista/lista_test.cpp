@@ -1,0 +1,171 @@
+#include "apoio.h"
+
+#include <QAbstractItemModelTester>
+
+TEST_F(ComLista, PaginaDeCinquentaCresceEAgrupaPorPasta) {
+  for (int i = 0; i < 130; ++i)
+    semear(QStringLiteral("c") + QString::number(i), i % 2 ? QStringLiteral("Obra") : QString(), agora - i * 60'000);
+  QAbstractItemModelTester verificador(lista.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  rodar(lista->recarregar());
+  EXPECT_EQ(lista->conversasCarregadas(), 50);
+  EXPECT_TRUE(lista->paginacao());
+  // The folder's header counts the whole database; its rows stop at 20.
+  const int obra = linhaDe(QStringLiteral("g|p:Obra"));
+  ASSERT_GE(obra, 0);
+  EXPECT_EQ(lista->data(lista->index(obra), ListaDeConversas::Contagem).toInt(), 65);
+  EXPECT_EQ(papel(obra, ListaDeConversas::Rotulo), QStringLiteral("Obra"));
+  EXPECT_GE(linhaDe(QStringLiteral("m|p:Obra")), 0);
+  EXPECT_EQ(papel(linhaDe(QStringLiteral("c|c0")), ListaDeConversas::Quando), QStringLiteral("agora"));
+
+  // Paging appends: the rows already shown are not rebuilt.
+  QSignalSpy reinicios(lista.get(), &QAbstractItemModel::modelReset);
+  lista->carregarMais();
+  rodar(lista->recarregar());
+  EXPECT_EQ(lista->conversasCarregadas(), 100);
+  lista->carregarMais();
+  rodar(lista->recarregar());
+  EXPECT_EQ(lista->conversasCarregadas(), 130);
+  EXPECT_FALSE(lista->paginacao());
+  EXPECT_EQ(reinicios.count(), 0);
+}
+
+TEST_F(ComLista, BuscaPorPalavraDaMensagemEAUltimaBuscaVence) {
+  semear(QStringLiteral("a"), {}, agora - 1000, QStringLiteral("receita de pão"));
+  semear(QStringLiteral("b"), {}, agora - 2000, QStringLiteral("plano de viagem"));
+  semear(QStringLiteral("c"), {}, agora - 3000, QStringLiteral("viagem ao Japão 🗾"));
+  rodar(lista->recarregar());
+  EXPECT_EQ(ids(), (QStringList{"a", "b", "c"}));
+  // Keystrokes without waiting: only the last one's answer is shown.
+  lista->buscar(QStringLiteral("v"));
+  lista->buscar(QStringLiteral("via"));
+  lista->buscar(QStringLiteral("viagem"));
+  rodar(lista->recarregar());
+  EXPECT_EQ(ids(), (QStringList{"b", "c"}));
+  lista->buscar(QStringLiteral("Japão"));
+  (void)QTest::qWaitFor([&] { return !lista->carregando(); }, 5000);
+  EXPECT_EQ(ids(), QStringList{"c"});
+  lista->buscar(QString());
+  (void)QTest::qWaitFor([&] { return !lista->carregando(); }, 5000);
+  EXPECT_EQ(ids().size(), 3);
+}
+
+TEST_F(ComLista, FixarRenomearMoverEApagarFicamGuardadosDepoisDeReabrir) {
+  semear(QStringLiteral("a"), {}, agora - 1000);
+  semear(QStringLiteral("b"), {}, agora - 2000);
+  semear(QStringLiteral("c"), {}, agora - 3000);
+  rodar(lista->recarregar());
+  EXPECT_TRUE(rodar(lista->fixar(QStringLiteral("c"))));
+  const QString longo = QString(10'000, u'x');
+  EXPECT_TRUE(rodar(lista->renomear(QStringLiteral("b"), QStringLiteral("  ") + longo + QStringLiteral(" "))));
+  EXPECT_TRUE(rodar(lista->criarPastaEMover(QStringLiteral("a"), QStringLiteral("  Casa  "))));
+  EXPECT_TRUE(rodar(lista->renomear(QStringLiteral("c"), QStringLiteral("   "))));
+  EXPECT_EQ(ids().first(), QStringLiteral("c"));  // pinned first
+
+  abrir();
+  rodar(lista->recarregar());
+  EXPECT_TRUE(guardada(QStringLiteral("c"))->pinned);
+  EXPECT_EQ(guardada(QStringLiteral("c"))->title, QStringLiteral("Sem título"));
+  EXPECT_EQ(guardada(QStringLiteral("b"))->title, longo);
+  EXPECT_EQ(guardada(QStringLiteral("a"))->projeto, QStringLiteral("Casa"));
+  EXPECT_EQ(store->pastas(), QStringList{QStringLiteral("Casa")});
+  // The row never lays out the whole 10,000 characters.
+  EXPECT_LE(papel(linhaDe(QStringLiteral("c|b")), ListaDeConversas::Titulo).size(), 300);
+  EXPECT_GE(linhaDe(QStringLiteral("g|p:Casa")), 0);
+
+  // "Sem pasta" takes it out; the same folder again changes nothing.
+  EXPECT_TRUE(rodar(lista->moverParaPasta(QStringLiteral("a"), QStringLiteral("Casa"))));
+  EXPECT_TRUE(rodar(lista->moverParaPasta(QStringLiteral("a"), QString())));
+  EXPECT_EQ(guardada(QStringLiteral("a"))->projeto, QString());
+  // A blank new folder creates and moves nothing.
+  EXPECT_FALSE(rodar(lista->criarPastaEMover(QStringLiteral("a"), QStringLiteral("  "))));
+
+  EXPECT_TRUE(rodar(lista->apagar(QStringLiteral("b"))));
+  abrir();
+  rodar(lista->recarregar());
+  EXPECT_FALSE(guardada(QStringLiteral("b")));
+  EXPECT_EQ(ids(), (QStringList{"c", "a"}));
+}
+
+TEST_F(ComLista, ExcluirPastaAlcancaTodasAsConversasDoBanco) {
+  // Far more than the page holds: the folder's rows beyond it count too.
+  for (int i = 0; i < 140; ++i) semear(QStringLiteral("o") + QString::number(i), QStringLiteral("Obra"), agora - i);
+  semear(QStringLiteral("solta"), {}, agora - 10'000);
+  rodar(store->setPastas({QStringLiteral("Obra"), QStringLiteral("Vazia")}));
+  rodar(lista->recarregar());
+  EXPECT_EQ(rodar(lista->contarNaPasta(QStringLiteral("Obra"))), 140);
+
+  // An empty folder goes at once; one with conversations is refused unless
+  // told what to do with them.
+  EXPECT_TRUE(rodar(lista->excluirPasta(QStringLiteral("Vazia"), QString())));
+  QSignalSpy falhas(lista.get(), &ListaDeConversas::falhou);
+  EXPECT_FALSE(rodar(lista->excluirPasta(QStringLiteral("Obra"), QString())));
+  EXPECT_EQ(falhas.count(), 1);
+  EXPECT_EQ(rodar(lista->contarNaPasta(QStringLiteral("Obra"))), 140);
+
+  EXPECT_TRUE(rodar(lista->excluirPasta(QStringLiteral("Obra"), QStringLiteral("levar"))));
+  EXPECT_EQ(rodar(lista->contarNaPasta(QStringLiteral("Obra"))), 0);
+  EXPECT_FALSE(guardada(QStringLiteral("o139")));
+  EXPECT_TRUE(guardada(QStringLiteral("solta")));
+  EXPECT_TRUE(store->pastas().isEmpty());
+  EXPECT_EQ(ids(), QStringList{QStringLiteral("solta")});
+}
+
+TEST_F(ComLista, TirarDaPastaERenomearPastaLevamTodas) {
+  for (int i = 0; i < 70; ++i) semear(QStringLiteral("o") + QString::number(i), QStringLiteral("A"), agora - i);
+  rodar(store->setPastas({QStringLiteral("A")}));
+  rodar(store->setGruposRecolhidos({QStringLiteral("p:A")}));
+  rodar(lista->recarregar());
+  EXPECT_TRUE(rodar(lista->renomearPasta(QStringLiteral("A"), QStringLiteral("  B "))));
+  EXPECT_EQ(rodar(lista->contarNaPasta(QStringLiteral("B"))), 70);
+  EXPECT_EQ(store->gruposRecolhidos(), QStringList{QStringLiteral("p:B")});
+  EXPECT_FALSE(rodar(lista->renomearPasta(QStringLiteral("B"), QStringLiteral("B"))));
+  EXPECT_TRUE(rodar(lista->excluirPasta(QStringLiteral("B"), QStringLiteral("tirar"))));
+  EXPECT_EQ(rodar(lista->contarNaPasta(QStringLiteral("B"))), 0);
+  EXPECT_EQ(guardada(QStringLiteral("o69"))->projeto, QString());
+}
+
+TEST_F(ComLista, ReordenarPastasArrastandoCabecalhos) {
+  for (const char *p : {"A", "B", "C"}) semear(QString::fromLatin1(p), QString::fromLatin1(p), agora);
+  rodar(lista->recarregar());
+  EXPECT_TRUE(rodar(lista->reordenarPastas(QStringLiteral("C"), QStringLiteral("A"))));
+  EXPECT_EQ(store->ordemPastas(), (QStringList{"C", "A", "B"}));
+  EXPECT_LT(linhaDe(QStringLiteral("g|p:C")), linhaDe(QStringLiteral("g|p:A")));
+  EXPECT_FALSE(rodar(lista->reordenarPastas(QStringLiteral("B"), QStringLiteral("B"))));
+}
+
+// Writes that fail (here a reader window whose channel to the main one is
+// down) tell the bar and leave the stored rows as they were.
+TEST_F(ComLista, FalhaDeGravacaoAvisaENaoMudaOGuardado) {
+  semear(QStringLiteral("a"), {}, agora, QStringLiteral("oi"), false, QStringLiteral("Original"));
+  rodar(db->fechar());
+  db = std::make_unique<Db>(suporte());
+  db->usarEscritorRemoto([](QString, Json) -> QCoro::Task<Json> {
+    throw std::runtime_error("canal fechado");
+    co_return Json::object();
+  });
+  lista = std::make_unique<ListaDeConversas>(*db, *store);
+  rodar(lista->recarregar());
+  QSignalSpy falhas(lista.get(), &ListaDeConversas::falhou);
+  EXPECT_FALSE(rodar(lista->renomear(QStringLiteral("a"), QStringLiteral("Novo"))));
+  EXPECT_FALSE(rodar(lista->fixar(QStringLiteral("a"))));
+  EXPECT_FALSE(rodar(lista->moverParaPasta(QStringLiteral("a"), QStringLiteral("x"))));
+  ASSERT_EQ(falhas.count(), 3);
+  EXPECT_EQ(falhas.first().first().toString(), QStringLiteral("Não foi possível renomear a conversa."));
+  EXPECT_EQ(guardada(QStringLiteral("a"))->title, QStringLiteral("Original"));
+  EXPECT_FALSE(guardada(QStringLiteral("a"))->pinned);
+}
+
+TEST_F(ComLista, SelecaoSegueAConversaAtualEGruposRecolhem) {
+  semear(QStringLiteral("a"), {}, agora);
+  semear(QStringLiteral("b"), QStringLiteral("P"), agora);
+  rodar(lista->recarregar());
+  lista->abrir(QStringLiteral("a"));
+  lista->estadoMudou_();
+  EXPECT_TRUE(lista->data(lista->index(linhaDe(QStringLiteral("c|a"))), ListaDeConversas::Selecionada).toBool());
+  EXPECT_FALSE(lista->data(lista->index(linhaDe(QStringLiteral("c|b"))), ListaDeConversas::Selecionada).toBool());
+  lista->alternarGrupo(QStringLiteral("p:P"));
+  (void)QTest::qWaitFor([&] { return linhaDe(QStringLiteral("c|b")) < 0; }, 3000);
+  EXPECT_LT(linhaDe(QStringLiteral("c|b")), 0);
+  EXPECT_TRUE(lista->data(lista->index(linhaDe(QStringLiteral("g|p:P"))), ListaDeConversas::Recolhido).toBool());
+  EXPECT_EQ(store->gruposRecolhidos(), QStringList{QStringLiteral("p:P")});
+}

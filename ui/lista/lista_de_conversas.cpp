@@ -1,0 +1,795 @@
+#include "ui/lista/lista_de_conversas.h"
+
+#include "core/shell/idioma.h"
+#include "data/banco/db.h"
+#include "data/base/texto.h"
+#include "data/preferencias/store.h"
+#include "ui/comum/layout_da_tela.h"
+
+#include <QDateTime>
+#include <QJSEngine>
+#include <algorithm>
+
+using lista::Entrada;
+using lista::TipoDeEntrada;
+
+namespace {
+
+QPointer<ListaDeConversas> g_instalada;
+
+// Longer titles are elided anyway; the row never lays out more than this.
+constexpr qsizetype kTituloNaLinha = 300;
+
+QString nomeDoTipo(TipoDeEntrada t) {
+  switch (t) {
+  case TipoDeEntrada::cabecalho: return QStringLiteral("cabecalho");
+  case TipoDeEntrada::conversa: return QStringLiteral("conversa");
+  case TipoDeEntrada::sala: return QStringLiteral("sala");
+  case TipoDeEntrada::inicioDosChats: return QStringLiteral("inicio");
+  case TipoDeEntrada::fimDasFixadas: return QStringLiteral("fim");
+  case TipoDeEntrada::mais: return QStringLiteral("mais");
+  }
+  return {};
+}
+
+QVariantMap item(const QString &icone, const QString &rotulo, const QString &valor, bool perigo = false) {
+  return {{QStringLiteral("icone"), icone},
+          {QStringLiteral("rotulo"), t(rotulo)},
+          {QStringLiteral("valor"), valor},
+          {QStringLiteral("perigo"), perigo}};
+}
+
+QString dataCurta(qint64 ms) {
+  return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString dataHoraCurta(qint64 ms) {
+  return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("dd/MM/yyyy · HH:mm"));
+}
+
+// Every stored conversation of a folder, not only the loaded page.
+QCoro::Task<QList<Conversation>> daPasta(Db &db, QString pasta) {
+  if (pasta.isEmpty()) co_return {};
+  FiltroDeConversas f;
+  f.projetos = QStringList{pasta};
+  auto leitura = db.listConversations(f);
+  QList<Conversation> r = co_await leitura;
+  co_return r;
+}
+
+// What a row action changes in one stored conversation.
+struct Mudanca {
+  std::optional<bool> fixada;
+  std::optional<QString> titulo;
+  std::optional<QString> pasta;
+};
+
+// One stored conversation changed and written back; false when unknown.
+QCoro::Task<bool> mudarConversa(Db &db, QString id, Mudanca m) {
+  auto leitura = db.getConversation(id);
+  std::optional<Conversation> c = co_await leitura;
+  if (!c) co_return false;
+  if (m.fixada) c->pinned = *m.fixada;
+  if (m.titulo) {
+    c->title = *m.titulo;
+    c->tituladaPorIa = false;
+  }
+  if (m.pasta) c->projeto = *m.pasta;
+  auto escrita = db.upsertConversation(*c);
+  co_await escrita;
+  co_return true;
+}
+
+} // namespace
+
+ListaDeConversas::ListaDeConversas(Db &db, Store &store, GanchosDaLista ganchos, QObject *parent)
+    : QAbstractListModel(parent), _db(db), _store(store), _ganchos(std::move(ganchos)) {
+  connect(&TelasNoLayout::instance(), &TelasNoLayout::mudou, this, [this] { estadoMudou_(); });
+}
+
+ListaDeConversas::~ListaDeConversas() = default;
+
+ListaDeConversas *ListaDeConversas::atual() { return g_instalada; }
+void ListaDeConversas::instalar(ListaDeConversas *l) { g_instalada = l; }
+
+ListaDeConversas *ListaDeConversas::create(QQmlEngine *, QJSEngine *) {
+  ListaDeConversas *l = g_instalada;
+  if (!l) {
+    // Over the process-wide services, read only when the program asks.
+    static ListaDeConversas padrao(Db::instance(), Store::instance());
+    l = &padrao;
+  }
+  QJSEngine::setObjectOwnership(l, QJSEngine::CppOwnership);
+  return l;
+}
+
+qint64 ListaDeConversas::_agora() const {
+  return _ganchos.agoraMs ? _ganchos.agoraMs() : QDateTime::currentMSecsSinceEpoch();
+}
+
+int ListaDeConversas::rowCount(const QModelIndex &pai) const {
+  return pai.isValid() ? 0 : int(_entradas.size());
+}
+
+QHash<int, QByteArray> ListaDeConversas::roleNames() const {
+  return {{Tipo, "tipo"},         {Chave, "chave"},           {Rotulo, "rotulo"},
+          {Contagem, "contagem"}, {Recolhido, "recolhido"},   {Pasta, "pasta"},
+          {Id, "idConversa"},     {Titulo, "titulo"},         {Quando, "quando"},
+          {Fixada, "fixada"},     {Codigo, "codigo"},         {Suporte, "suporte"},
+          {Gerando, "gerando"},   {Selecionada, "selecionada"}, {Agrupada, "agrupada"},
+          {Origem, "origem"},     {SoNoAparelho, "soNoAparelho"}, {Ocultas, "ocultas"}};
+}
+
+QVariant ListaDeConversas::data(const QModelIndex &i, int papel) const {
+  if (!i.isValid() || i.row() >= _entradas.size()) return {};
+  const Entrada &e = _entradas[i.row()];
+  const Conversation &c = e.conversa;
+  switch (papel) {
+  case Tipo: return nomeDoTipo(e.tipo);
+  case Chave: return e.cabecalho.chave;
+  case Rotulo: return e.tipo == TipoDeEntrada::cabecalho ? rotuloDoGrupo(e.cabecalho.chave) : QString();
+  case Contagem:
+    if (e.tipo == TipoDeEntrada::cabecalho && lista::grupoEhPasta(e.cabecalho.chave))
+      return _porPasta.value(e.cabecalho.chave.mid(2), e.cabecalho.quantidade);
+    return e.cabecalho.quantidade;
+  case Recolhido: return e.cabecalho.recolhido;
+  case Pasta: return lista::grupoEhPasta(e.cabecalho.chave);
+  case Id: return e.tipo == TipoDeEntrada::sala ? e.sala.id : c.id;
+  case Titulo:
+    if (e.tipo == TipoDeEntrada::sala) return texto::cortar(e.sala.nome, kTituloNaLinha);
+    return texto::cortar(tituloDaConversa(c.title), kTituloNaLinha);
+  case Quando:
+    if (e.tipo == TipoDeEntrada::sala) return lista::quando(e.sala.atividade * 1000, _agora());
+    return e.tipo == TipoDeEntrada::conversa ? lista::quando(c.updatedAt, _agora()) : QString();
+  case Fixada: return c.pinned;
+  case Codigo: return !c.qb && c.codigo;
+  case Suporte: return c.qb;
+  case Gerando: return e.tipo == TipoDeEntrada::conversa && _ganchos.conversaGerando(c.id);
+  case Selecionada: {
+    if (e.tipo != TipoDeEntrada::conversa || TelasNoLayout::instance().temTela()) return false;
+    const auto atual = _ganchos.conversaAtual();
+    return atual && *atual == c.id;
+  }
+  case Agrupada: return true;
+  case Origem: return c.origem;
+  case SoNoAparelho: return e.tipo == TipoDeEntrada::conversa && _ganchos.temConta() && !c.remoteId;
+  case Ocultas: return std::min(e.cabecalho.quantidade, lista::kLimiteDoGrupo);
+  default: return {};
+  }
+}
+
+QString ListaDeConversas::rotuloDoGrupo(const QString &chave) const {
+  return lista::rotuloDoGrupo(chave, QDateTime::fromMSecsSinceEpoch(_agora()).date().year(),
+                              [](const QString &s) { return t(s); });
+}
+
+QString ListaDeConversas::estilo() const { return _store.estiloLista(); }
+bool ListaDeConversas::temAbas() const { return estilo() == QLatin1String("abas"); }
+
+QStringList ListaDeConversas::_pastasConhecidas() const {
+  QStringList r = _store.pastas();
+  for (auto it = _porPasta.cbegin(); it != _porPasta.cend(); ++it)
+    if (!it.key().isEmpty() && !r.contains(it.key())) r << it.key();
+  return r;
+}
+
+int ListaDeConversas::_tipoDaConversa(const Conversation &c) const {
+  // No folder is a remote connection until connections exist.
+  return c.projeto.isEmpty() ? 0 : 1;
+}
+
+QVariantList ListaDeConversas::abas() const {
+  int local = 0;
+  for (const QString &p : _pastasConhecidas()) local += _porPasta.value(p);
+  auto aba = [](const QString &rotulo, int tipo, int total) {
+    return QVariantMap{{QStringLiteral("rotulo"), t(rotulo)},
+                       {QStringLiteral("tipo"), tipo},
+                       {QStringLiteral("total"), total}};
+  };
+  return {aba(QStringLiteral("Chats"), 0, semPasta()), aba(QStringLiteral("Local"), 1, local),
+          aba(QStringLiteral("Remoto"), 2, 0)};
+}
+
+bool ListaDeConversas::paginacao() const {
+  const bool haMais = _carregadas.size() >= _pagina;
+  int carregadas = 0;
+  const int aba = temAbas() ? _aba : -1;
+  for (const LinhaDaLista &l : _linhas)
+    if (const auto *c = std::get_if<LinhaDeConversa>(&l))
+      if (aba < 0 || _tipoDaConversa(c->conversa) == aba) ++carregadas;
+  int total = 0;
+  if (aba >= 0) {
+    total = abas().value(aba).toMap().value(QStringLiteral("total")).toInt();
+  } else {
+    for (int n : _porPasta) total += n;
+  }
+  return lista::mostrarPaginacao(haMais, carregadas, total);
+}
+
+lista::EscolhaDeEntradas ListaDeConversas::_escolha() const {
+  lista::EscolhaDeEntradas e;
+  e.linhas = _linhas;
+  e.carregadas = _carregadas;
+  e.aba = temAbas() ? _aba : -1;
+  e.tipoDaConversa = [this](const Conversation &c) { return _tipoDaConversa(c); };
+  e.limites = _limites;
+  const QStringList recolhidos = _store.gruposRecolhidos();
+  e.recolhido = [recolhidos](const QString &k) { return recolhidos.contains(k); };
+  e.atividade = [this](const Conversation &c) {
+    return _ganchos.conversaGerando(c.id) ? std::max(c.updatedAt, _agora()) : c.updatedAt;
+  };
+  const QString busca = _busca.trimmed().toLower();
+  if (e.aba <= 0)
+    for (const lista::SalaCompartilhada &s : _ganchos.salasCompartilhadas())
+      if (busca.isEmpty() || s.nome.toLower().contains(busca)) e.salas << s;
+  return e;
+}
+
+void ListaDeConversas::_refazerEntradas() {
+  const QStringList recolhidos = _store.gruposRecolhidos();
+  _linhas = agruparConversas(_carregadas, Agrupamento::projeto, _store.ordemPastas(), _pastasConhecidas(),
+                             QSet<QString>(recolhidos.cbegin(), recolhidos.cend()),
+                             QDateTime::fromMSecsSinceEpoch(_agora()));
+  _mostrar(lista::linhasParaMostrar(_escolha()));
+  Q_EMIT estadoMudou();
+}
+
+// Only the rows that changed are signalled: the common head and tail stay,
+// the middle is replaced, and rows in place whose values changed repaint.
+void ListaDeConversas::_mostrar(QList<Entrada> novas) {
+  const qsizetype a = _entradas.size(), b = novas.size();
+  qsizetype p = 0;
+  while (p < a && p < b && _entradas[p].identidade() == novas[p].identidade()) ++p;
+  qsizetype s = 0;
+  while (s < a - p && s < b - p && _entradas[a - 1 - s].identidade() == novas[b - 1 - s].identidade()) ++s;
+  if (a - p - s > 0) {
+    beginRemoveRows({}, int(p), int(a - s - 1));
+    _entradas.remove(p, a - p - s);
+    endRemoveRows();
+  }
+  if (b - p - s > 0) {
+    beginInsertRows({}, int(p), int(b - s - 1));
+    for (qsizetype i = p; i < b - s; ++i) _entradas.insert(i, novas[i]);
+    endInsertRows();
+  }
+  for (qsizetype i = 0; i < b; ++i) {
+    if (_entradas[i] == novas[i]) continue;
+    _entradas[i] = novas[i];
+    Q_EMIT dataChanged(index(int(i)), index(int(i)));
+  }
+}
+
+QCoro::Task<void> ListaDeConversas::recarregar() {
+  const quint64 geracao = ++_geracao;
+  QPointer<ListaDeConversas> self(this);
+  if (!_carregando) {
+    _carregando = true;
+    Q_EMIT estadoMudou();
+  }
+  FiltroDeConversas f;
+  f.conta = _ganchos.conta();
+  f.limit = _pagina;
+  f.query = _busca.trimmed();
+  if (temAbas()) {
+    if (_aba == 0) {
+      f.projetos = QStringList();
+      f.incluirZadeSolto = true;
+    } else {
+      f.projetos = _aba == 1 ? _pastasConhecidas() : QStringList();
+    }
+  }
+  QList<Conversation> lidas;
+  QMap<QString, int> porPasta;
+  bool falhou = false;
+  try {
+    auto espera1 = _db.listConversations(f);
+    lidas = co_await espera1;
+    // A newer search was asked meanwhile: its answer is the one to show.
+    if (!self || geracao != _geracao) co_return;
+    auto espera2 = _db.contarPorProjeto(f.conta, f.query);
+    porPasta = co_await espera2;
+  } catch (const std::exception &e) {
+    qWarning("[lista] leitura falhou: %s", e.what());
+    falhou = true;
+  }
+  if (!self || geracao != _geracao) co_return;
+  _carregando = false;
+  if (falhou) {
+    Q_EMIT estadoMudou();
+    _falhar(t(QStringLiteral("Não consegui ler as conversas.")));
+    co_return;
+  }
+  _carregadas = std::move(lidas);
+  _porPasta = std::move(porPasta);
+  _carregou = true;
+  _refazerEntradas();
+}
+
+void ListaDeConversas::estadoMudou_() {
+  const QString assinatura = _ganchos.assinatura();
+  if (assinatura != _ultimaAssinatura) {
+    _ultimaAssinatura = assinatura;
+    if (temAbas()) {
+      // Opening a conversation shows the tab that holds it.
+      const auto atual = _ganchos.conversaAtual();
+      for (const Conversation &c : _carregadas)
+        if (atual && c.id == *atual) _aba = lista::tipoDeAbaParaContexto(true, _tipoDaConversa(c), {0, 1, 2}, _aba);
+    }
+    recarregar();
+  }
+  if (!_entradas.isEmpty())
+    Q_EMIT dataChanged(index(0), index(int(_entradas.size()) - 1),
+                       {Selecionada, Gerando, Quando, SoNoAparelho});
+}
+
+void ListaDeConversas::_falhar(const QString &texto) { Q_EMIT falhou(texto); }
+
+void ListaDeConversas::buscar(const QString &texto) {
+  if (texto == _busca) return;
+  _busca = texto;
+  _pagina = 50;
+  Q_EMIT buscaMudou();
+  recarregar();
+}
+
+void ListaDeConversas::carregarMais() {
+  _pagina += 50;
+  recarregar();
+}
+
+void ListaDeConversas::alternarGrupo(const QString &chave) {
+  QStringList r = _store.gruposRecolhidos();
+  if (!r.removeAll(chave)) r << chave;
+  QPointer<ListaDeConversas> self(this);
+  [](ListaDeConversas *l, QStringList r, QPointer<ListaDeConversas> self) -> QCoro::Task<void> {
+    try {
+      {
+        auto espera9 = l->_store.setGruposRecolhidos(r);
+        co_await espera9;
+      }
+    } catch (const std::exception &e) {
+      qWarning("[lista] grupos_recolhidos: %s", e.what());
+    }
+    if (self) self->_refazerEntradas();
+  }(this, r, self);
+}
+
+void ListaDeConversas::mostrarMais(const QString &chave) {
+  _limites[chave] = _limites.value(chave, lista::kLimiteDoGrupo) + lista::kLimiteDoGrupo;
+  _refazerEntradas();
+}
+
+void ListaDeConversas::irParaAba(int indice) {
+  if (indice < 0 || indice > 2) return;
+  _aba = abas().value(indice).toMap().value(QStringLiteral("tipo")).toInt();
+  recarregar();
+}
+
+void ListaDeConversas::definirEstilo(const QString &valor) {
+  const QString novo = valor == QLatin1String("abas") ? QStringLiteral("abas") : QStringLiteral("nativo");
+  if (novo == estilo()) return;
+  QPointer<ListaDeConversas> self(this);
+  [](ListaDeConversas *l, QString novo, QPointer<ListaDeConversas> self) -> QCoro::Task<void> {
+    try {
+      {
+        auto espera10 = l->_store.setAgrupamento(QStringLiteral("projeto"));
+        co_await espera10;
+      }
+      {
+        auto espera11 = l->_store.setEstiloLista(novo);
+        co_await espera11;
+      }
+    } catch (const std::exception &e) {
+      qWarning("[lista] estilo_lista: %s", e.what());
+    }
+    if (!self) co_return;
+    self->_aba = 0;
+    auto leitura = self->recarregar();
+    co_await leitura;
+  }(this, novo, self);
+}
+
+void ListaDeConversas::abrir(const QString &id) {
+  Q_EMIT escolheu();
+  if (_ganchos.abrirConversa) _ganchos.abrirConversa(id);
+}
+
+void ListaDeConversas::novoChat() {
+  Q_EMIT escolheu();
+  if (_aba != 0) {
+    _aba = 0;
+    if (temAbas()) recarregar();
+  }
+  if (_ganchos.novoZade) _ganchos.novoZade();
+}
+
+void ListaDeConversas::novaConversaNaPasta(const QString &pasta) {
+  Q_EMIT escolheu();
+  if (_ganchos.novaConversaNaPasta) _ganchos.novaConversaNaPasta(pasta);
+}
+
+void ListaDeConversas::abrirEmJanela(const QString &id) {
+  if (!_ganchos.abrirEmJanela) return;
+  switch (_ganchos.abrirEmJanela(id)) {
+  case ResultadoJanelaFlutuante::abriu: return;
+  case ResultadoJanelaFlutuante::jaAberta:
+    return Q_EMIT aviso(t(QStringLiteral("Esta conversa já está aberta em outra janela.")));
+  case ResultadoJanelaFlutuante::limite:
+    return Q_EMIT aviso(t(QStringLiteral("Você pode manter até 2 conversas em janelas flutuantes.")));
+  case ResultadoJanelaFlutuante::indisponivel:
+    return Q_EMIT aviso(t(QStringLiteral("Janelas flutuantes estão disponíveis no Vexora para Windows.")));
+  case ResultadoJanelaFlutuante::falhou:
+    return Q_EMIT aviso(t(QStringLiteral("Não consegui abrir esta conversa em outra janela.")));
+  }
+}
+
+QString ListaDeConversas::tituloDe(const QString &id) const {
+  for (const Conversation &c : _carregadas)
+    if (c.id == id) return tituloDaConversa(c.title);
+  return tituloDaConversa(QString());
+}
+
+QString ListaDeConversas::pastaDe(const QString &id) const {
+  for (const Conversation &c : _carregadas)
+    if (c.id == id) return c.projeto;
+  return {};
+}
+
+QStringList ListaDeConversas::pastasParaMover() const {
+  QStringList r = _store.pastas();
+  r.removeAll(QString());
+  r.removeDuplicates();
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+QVariantList ListaDeConversas::itensDoMenu(const QString &) const {
+  QVariantList r;
+  if (_ganchos.abrirEmJanela)
+    r << item(QStringLiteral("janela"), QStringLiteral("Abrir em nova janela"), QStringLiteral("janela"));
+  r << item(QStringLiteral("fixar"), QStringLiteral("Fixar / desafixar"), QStringLiteral("pin"))
+    << item(QStringLiteral("pasta"), QStringLiteral("Mover para pasta..."), QStringLiteral("pasta"))
+    << item(QStringLiteral("lapis"), QStringLiteral("Renomear"), QStringLiteral("rename"))
+    << item(QStringLiteral("lixeira"), QStringLiteral("Apagar conversa"), QStringLiteral("delete"), true);
+  return r;
+}
+
+QVariantList ListaDeConversas::itensDoMenuDaPasta(const QString &) const {
+  // A plain folder: projects, connections and the account's resync join
+  // when those services exist.
+  return {item(QStringLiteral("info"), QStringLiteral("Detalhes"), QStringLiteral("detalhes")),
+          item(QStringLiteral("lapis"), QStringLiteral("Renomear pasta"), QStringLiteral("renomear")),
+          item(QStringLiteral("lixeira"), QStringLiteral("Excluir pasta"), QStringLiteral("excluir"), true)};
+}
+
+QVariantMap ListaDeConversas::fichaDaPasta(const QString &nome) const {
+  std::optional<qint64> antiga, ultima;
+  for (const Conversation &c : _carregadas) {
+    if (c.projeto != nome) continue;
+    antiga = std::min(antiga.value_or(c.createdAt), c.createdAt);
+    ultima = std::max(ultima.value_or(c.updatedAt), c.updatedAt);
+  }
+  QVariantMap r{{QStringLiteral("titulo"), nome},
+                {QStringLiteral("tipo"), t(QStringLiteral("Pasta"))},
+                {QStringLiteral("estado"), t(QStringLiteral("Neste aparelho"))},
+                {QStringLiteral("conversas"), _porPasta.value(nome)}};
+  if (antiga) r.insert(QStringLiteral("maisAntiga"), dataCurta(*antiga));
+  if (ultima) r.insert(QStringLiteral("ultimaAtividade"), dataHoraCurta(*ultima));
+  return r;
+}
+
+// --- actions ---------------------------------------------------------------
+
+QCoro::Task<bool> ListaDeConversas::fixar(QString id) {
+  QPointer<ListaDeConversas> self(this);
+  std::optional<bool> fixada;
+  for (const Conversation &c : _carregadas)
+    if (c.id == id) fixada = c.pinned;
+  bool ok = false;
+  try {
+    if (!fixada) {
+      auto espera3 = _db.getConversation(id);
+      const auto c = co_await espera3;
+      if (c) fixada = c->pinned;
+    }
+    if (fixada) {
+      const bool nova = !*fixada;
+      Mudanca m;
+      m.fixada = nova;
+      auto escrita = mudarConversa(_db, id, m);
+      ok = co_await escrita;
+    }
+  } catch (const std::exception &e) {
+    qWarning("[lista] fixar: %s", e.what());
+  }
+  if (!self) co_return ok;
+  if (!ok) _falhar(t(QStringLiteral("Não foi possível fixar a conversa.")));
+  if (ok && _ganchos.conversasMudaram) {
+    auto aviso = _ganchos.conversasMudaram();
+    co_await aviso;
+  }
+  if (self) {
+    auto leitura = self->recarregar();
+    co_await leitura;
+  }
+  co_return ok;
+}
+
+QCoro::Task<bool> ListaDeConversas::renomear(QString id, QString texto) {
+  QPointer<ListaDeConversas> self(this);
+  bool ok = false;
+  try {
+    const QString titulo = lista::tituloParaGravar(texto);
+    Mudanca m;
+    m.titulo = titulo;
+    auto escrita = mudarConversa(_db, id, m);
+    ok = co_await escrita;
+  } catch (const std::exception &e) {
+    qWarning("[lista] renomear: %s", e.what());
+  }
+  if (!self) co_return ok;
+  if (!ok) _falhar(t(QStringLiteral("Não foi possível renomear a conversa.")));
+  if (ok && _ganchos.conversasMudaram) {
+    auto aviso = _ganchos.conversasMudaram();
+    co_await aviso;
+  }
+  if (self) {
+    auto leitura = self->recarregar();
+    co_await leitura;
+  }
+  co_return ok;
+}
+
+QCoro::Task<bool> ListaDeConversas::apagar(QString id) {
+  QPointer<ListaDeConversas> self(this);
+  bool ok = false;
+  try {
+    {
+      auto espera12 = _db.deleteConversation(id);
+      co_await espera12;
+    }
+    ok = true;
+  } catch (const std::exception &e) {
+    qWarning("[lista] apagar: %s", e.what());
+  }
+  if (!self) co_return ok;
+  if (!ok) _falhar(t(QStringLiteral("Não foi possível apagar a conversa.")));
+  if (ok && _ganchos.conversasMudaram) {
+    auto aviso = _ganchos.conversasMudaram();
+    co_await aviso;
+  }
+  if (self) {
+    auto leitura = self->recarregar();
+    co_await leitura;
+  }
+  co_return ok;
+}
+
+QCoro::Task<bool> ListaDeConversas::moverParaPasta(QString id, QString pasta) {
+  QPointer<ListaDeConversas> self(this);
+  for (const Conversation &c : _carregadas)
+    if (c.id == id && c.projeto == pasta) co_return true;
+  bool ok = false;
+  try {
+    Mudanca m;
+    m.pasta = pasta;
+    auto escrita = mudarConversa(_db, id, m);
+    ok = co_await escrita;
+  } catch (const std::exception &e) {
+    qWarning("[lista] mover: %s", e.what());
+  }
+  if (!self) co_return ok;
+  if (!ok) _falhar(t(QStringLiteral("Não foi possível mover a conversa.")));
+  if (ok && _ganchos.conversasMudaram) {
+    auto aviso = _ganchos.conversasMudaram();
+    co_await aviso;
+  }
+  if (self) {
+    auto leitura = self->recarregar();
+    co_await leitura;
+  }
+  co_return ok;
+}
+
+QCoro::Task<bool> ListaDeConversas::criarPastaEMover(QString id, QString nome) {
+  nome = nome.trimmed();
+  if (nome.isEmpty()) co_return false;
+  QPointer<ListaDeConversas> self(this);
+  QStringList pastas = _store.pastas();
+  if (!pastas.contains(nome)) {
+    pastas << nome;
+    try {
+      {
+        auto espera13 = _store.setPastas(pastas);
+        co_await espera13;
+      }
+    } catch (const std::exception &e) {
+      qWarning("[lista] nova pasta: %s", e.what());
+      if (self) _falhar(t(QStringLiteral("Não foi possível criar a pasta.")));
+      co_return false;
+    }
+  }
+  if (!self) co_return false;
+  auto mover = moverParaPasta(id, nome);
+  const bool ok = co_await mover;
+  co_return ok;
+}
+
+namespace {
+QStringList trocado(QStringList l, const QString &de, const QString &para) {
+  for (QString &s : l)
+    if (s == de) s = para;
+  l.removeDuplicates();
+  return l;
+}
+} // namespace
+
+QCoro::Task<bool> ListaDeConversas::renomearPasta(QString de, QString para) {
+  para = para.trimmed();
+  if (para.isEmpty() || para == de) co_return false;
+  QPointer<ListaDeConversas> self(this);
+  bool ok = false;
+  try {
+    auto espera4 = daPasta(_db, de);
+    const QList<Conversation> dentro = co_await espera4;
+    for (Conversation c : dentro) {
+      c.projeto = para;
+      {
+        auto espera14 = _db.upsertConversation(c);
+        co_await espera14;
+      }
+    }
+    {
+      auto espera15 = _store.setPastas(trocado(_store.pastas(), de, para));
+      co_await espera15;
+    }
+    {
+      auto espera16 = _store.setOrdemPastas(trocado(_store.ordemPastas(), de, para));
+      co_await espera16;
+    }
+    {
+      auto espera17 = _store.setGruposRecolhidos(
+        trocado(_store.gruposRecolhidos(), QStringLiteral("p:") + de, QStringLiteral("p:") + para));
+      co_await espera17;
+    }
+    ok = true;
+  } catch (const std::exception &e) {
+    qWarning("[lista] renomear pasta: %s", e.what());
+  }
+  if (!self) co_return ok;
+  if (!ok) _falhar(t(QStringLiteral("Não foi possível renomear a pasta.")));
+  if (ok && _ganchos.conversasMudaram) {
+    auto aviso = _ganchos.conversasMudaram();
+    co_await aviso;
+  }
+  if (self) {
+    auto leitura = self->recarregar();
+    co_await leitura;
+  }
+  co_return ok;
+}
+
+QCoro::Task<bool> ListaDeConversas::excluirPasta(QString nome, QString modo) {
+  if (nome.isEmpty()) co_return false;
+  QPointer<ListaDeConversas> self(this);
+  bool ok = false;
+  QString recusa;
+  try {
+    // Every conversation of the folder, in the whole database.
+    auto espera5 = daPasta(_db, nome);
+    const QList<Conversation> dentro = co_await espera5;
+    if (modo == QLatin1String("levar")) {
+      for (const Conversation &c : dentro) {
+        auto apagar = _db.deleteConversation(c.id);
+        co_await apagar;
+      }
+    } else if (modo == QLatin1String("tirar")) {
+      for (Conversation c : dentro) {
+        c.projeto.clear();
+        {
+          auto espera18 = _db.upsertConversation(c);
+          co_await espera18;
+        }
+      }
+    } else if (!dentro.isEmpty()) {
+      recusa = t(QStringLiteral("A pasta ainda tem conversas."));
+    }
+    if (recusa.isEmpty()) {
+      QStringList pastas = _store.pastas();
+      pastas.removeAll(nome);
+      {
+        auto espera19 = _store.setPastas(pastas);
+        co_await espera19;
+      }
+      QStringList ordem = _store.ordemPastas();
+      ordem.removeAll(nome);
+      {
+        auto espera20 = _store.setOrdemPastas(ordem);
+        co_await espera20;
+      }
+      QStringList recolhidos = _store.gruposRecolhidos();
+      recolhidos.removeAll(QStringLiteral("p:") + nome);
+      {
+        auto espera21 = _store.setGruposRecolhidos(recolhidos);
+        co_await espera21;
+      }
+      ok = true;
+    }
+  } catch (const std::exception &e) {
+    qWarning("[lista] excluir pasta: %s", e.what());
+  }
+  if (!self) co_return ok;
+  if (!ok) _falhar(recusa.isEmpty() ? t(QStringLiteral("Não foi possível excluir a pasta.")) : recusa);
+  if (_ganchos.conversasMudaram && modo != QString()) {
+    auto aviso = _ganchos.conversasMudaram();
+    co_await aviso;
+  }
+  if (self) {
+    auto leitura = self->recarregar();
+    co_await leitura;
+  }
+  co_return ok;
+}
+
+QCoro::Task<bool> ListaDeConversas::reordenarPastas(QString arrastada, QString alvo) {
+  QStringList nomes;
+  for (const LinhaDaLista &l : _linhas)
+    if (const auto *c = std::get_if<CabecalhoDeGrupo>(&l))
+      if (lista::grupoEhPasta(c->chave)) nomes << c->chave.mid(2);
+  const auto nova = lista::reordenarPastas(nomes, arrastada, alvo);
+  if (!nova) co_return false;
+  QPointer<ListaDeConversas> self(this);
+  try {
+    {
+      auto espera22 = _store.setOrdemPastas(*nova);
+      co_await espera22;
+    }
+  } catch (const std::exception &e) {
+    qWarning("[lista] ordem das pastas: %s", e.what());
+    if (self) _falhar(t(QStringLiteral("Não foi possível reordenar as pastas.")));
+    co_return false;
+  }
+  if (self) self->_refazerEntradas();
+  co_return true;
+}
+
+QCoro::Task<int> ListaDeConversas::contarNaPasta(QString nome) {
+  try {
+    auto leitura = daPasta(_db, nome);
+    const QList<Conversation> dentro = co_await leitura;
+    co_return int(dentro.size());
+  } catch (const std::exception &e) {
+    qWarning("[lista] contar pasta: %s", e.what());
+  }
+  co_return 0;
+}
+
+QCoro::Task<std::optional<bool>> ListaDeConversas::sincronizada(QString id) {
+  std::optional<Conversation> c;
+  try {
+    auto espera6 = _db.getConversation(id);
+    c = co_await espera6;
+  } catch (const std::exception &e) {
+    qWarning("[lista] ler conversa: %s", e.what());
+  }
+  if (!c) co_return std::nullopt;
+  // Only a conversation that can reach an account is removed from it.
+  co_return c->sincroniza && _ganchos.temConta();
+}
+
+void ListaDeConversas::perguntarExclusaoDaPasta(const QString &nome) { _perguntarExclusao(nome); }
+void ListaDeConversas::perguntarApagar(const QString &id) { _perguntarApagar(id); }
+
+QCoro::Task<void> ListaDeConversas::_perguntarExclusao(QString nome) {
+  QPointer<ListaDeConversas> self(this);
+  auto espera7 = contarNaPasta(nome);
+  const int n = co_await espera7;
+  if (self) Q_EMIT self->perguntaDaExclusao(nome, n);
+}
+
+QCoro::Task<void> ListaDeConversas::_perguntarApagar(QString id) {
+  QPointer<ListaDeConversas> self(this);
+  auto espera8 = sincronizada(id);
+  const auto s = co_await espera8;
+  if (self) Q_EMIT self->perguntaDoApagar(id, s.value_or(false));
+}

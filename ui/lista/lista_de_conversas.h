@@ -1,0 +1,204 @@
+#pragma once
+
+#include "core/shell/janelas_flutuantes.h"
+#include "ui/lista/regras_da_lista.h"
+
+#include <QAbstractListModel>
+#include <QCoroTask>
+#include <QPointer>
+#include <QSet>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+class Db;
+class Store;
+class QQmlEngine;
+class QJSEngine;
+
+// What the list needs of the application state and of subsystems that may
+// not exist yet; app/ assigns them. The defaults are a program without them:
+// no account, nothing generating, no team rooms.
+struct GanchosDaLista {
+  std::function<QString()> conta = [] { return QString(); };
+  std::function<bool()> temConta = [] { return false; };
+  std::function<std::optional<QString>()> conversaAtual = [] { return std::optional<QString>(); };
+  std::function<bool(const QString &)> conversaGerando = [](const QString &) { return false; };
+  std::function<QCoro::Task<void>(QString)> abrirConversa;
+  std::function<QCoro::Task<void>()> novoZade;
+  std::function<QCoro::Task<void>(QString pasta)> novaConversaNaPasta;
+  // The stored conversations changed under the state (rename, pin, move,
+  // delete): it re-reads what it holds.
+  std::function<QCoro::Task<void>()> conversasMudaram;
+  // Changes whenever the state's stored list may have: the list reads again.
+  std::function<QString()> assinatura = [] { return QString(); };
+  // A floating window for the conversation; absent where there are none.
+  std::function<ResultadoJanelaFlutuante(QString)> abrirEmJanela;
+  std::function<QList<lista::SalaCompartilhada>()> salasCompartilhadas = [] {
+    return QList<lista::SalaCompartilhada>();
+  };
+  std::function<qint64()> agoraMs;
+};
+
+// The conversation list's view model: the entries of the list, paged from
+// the database (50 a page), searched on the database's worker with the
+// newest search winning, and every action of its rows and folders. Stored
+// changes go to the database first; a failure leaves the stored row as it
+// was and says so through `falhou`.
+class ListaDeConversas : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_PROPERTY(QString busca READ busca NOTIFY buscaMudou)
+  Q_PROPERTY(bool carregando READ carregando NOTIFY estadoMudou)
+  Q_PROPERTY(bool carregou READ carregou NOTIFY estadoMudou)
+  Q_PROPERTY(int conversasCarregadas READ conversasCarregadas NOTIFY estadoMudou)
+  Q_PROPERTY(bool paginacao READ paginacao NOTIFY estadoMudou)
+  Q_PROPERTY(int semPasta READ semPasta NOTIFY estadoMudou)
+  Q_PROPERTY(QString estilo READ estilo NOTIFY estadoMudou)
+  Q_PROPERTY(bool temAbas READ temAbas NOTIFY estadoMudou)
+  Q_PROPERTY(QVariantList abas READ abas NOTIFY estadoMudou)
+  Q_PROPERTY(int abaAtual READ abaAtual NOTIFY estadoMudou)
+  Q_PROPERTY(bool temConta READ temConta NOTIFY estadoMudou)
+
+public:
+  enum Papel {
+    Tipo = Qt::UserRole + 1,
+    Chave,
+    Rotulo,
+    Contagem,
+    Recolhido,
+    Pasta,
+    Id,
+    Titulo,
+    Quando,
+    Fixada,
+    Codigo,
+    Suporte,
+    Gerando,
+    Selecionada,
+    Agrupada,
+    Origem,
+    SoNoAparelho,
+    Ocultas,
+  };
+  Q_ENUM(Papel)
+
+  ListaDeConversas(Db &db, Store &store, GanchosDaLista ganchos = {}, QObject *parent = nullptr);
+  ~ListaDeConversas() override;
+
+  static ListaDeConversas *atual();
+  static void instalar(ListaDeConversas *lista);
+  static ListaDeConversas *create(QQmlEngine *, QJSEngine *);
+
+  GanchosDaLista &ganchos() { return _ganchos; }
+
+  int rowCount(const QModelIndex &pai = {}) const override;
+  QVariant data(const QModelIndex &i, int papel) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  QString busca() const { return _busca; }
+  bool carregando() const { return _carregando; }
+  bool carregou() const { return _carregou; }
+  int conversasCarregadas() const { return int(_carregadas.size()); }
+  bool paginacao() const;
+  int semPasta() const { return _porPasta.value(QString()); }
+  QString estilo() const;
+  bool temAbas() const;
+  QVariantList abas() const;
+  int abaAtual() const { return _aba; }
+  bool temConta() const { return _ganchos.temConta(); }
+  const QList<lista::Entrada> &entradas() const { return _entradas; }
+  int tamanhoDaPagina() const { return _pagina; }
+
+  // Reads the page again; resolves when this read (or a newer one) is shown.
+  QCoro::Task<void> recarregar();
+  // The state notified: selection and activity marks, and a new read when
+  // the stored list may have changed.
+  void estadoMudou_();
+
+  Q_INVOKABLE void buscar(const QString &texto);
+  Q_INVOKABLE void carregarMais();
+  Q_INVOKABLE void alternarGrupo(const QString &chave);
+  Q_INVOKABLE void mostrarMais(const QString &chave);
+  Q_INVOKABLE void irParaAba(int indice);
+  Q_INVOKABLE void definirEstilo(const QString &valor);
+  Q_INVOKABLE void abrir(const QString &id);
+  Q_INVOKABLE void novoChat();
+  Q_INVOKABLE void novaConversaNaPasta(const QString &pasta);
+  Q_INVOKABLE QString tituloDe(const QString &id) const;
+  Q_INVOKABLE QString pastaDe(const QString &id) const;
+  Q_INVOKABLE QStringList pastasParaMover() const;
+  Q_INVOKABLE QVariantList itensDoMenu(const QString &id) const;
+  Q_INVOKABLE QVariantList itensDoMenuDaPasta(const QString &nome) const;
+  Q_INVOKABLE QVariantMap fichaDaPasta(const QString &nome) const;
+  Q_INVOKABLE QString rotuloDoGrupo(const QString &chave) const;
+
+  // Row and folder actions; each ends in a reload and tells a failure.
+  QCoro::Task<bool> fixar(QString id);
+  QCoro::Task<bool> renomear(QString id, QString texto);
+  QCoro::Task<bool> apagar(QString id);
+  QCoro::Task<bool> moverParaPasta(QString id, QString pasta);
+  QCoro::Task<bool> criarPastaEMover(QString id, QString nome);
+  QCoro::Task<bool> renomearPasta(QString de, QString para);
+  // modo: "" for an empty folder, "tirar" or "levar" for one with conversations.
+  QCoro::Task<bool> excluirPasta(QString nome, QString modo);
+  QCoro::Task<bool> reordenarPastas(QString arrastada, QString alvo);
+  QCoro::Task<int> contarNaPasta(QString nome);
+  QCoro::Task<std::optional<bool>> sincronizada(QString id);
+
+  Q_INVOKABLE void pedirFixar(const QString &id) { fixar(id); }
+  Q_INVOKABLE void pedirRenomear(const QString &id, const QString &t) { renomear(id, t); }
+  Q_INVOKABLE void pedirApagar(const QString &id) { apagar(id); }
+  Q_INVOKABLE void pedirMover(const QString &id, const QString &p) { moverParaPasta(id, p); }
+  Q_INVOKABLE void pedirNovaPasta(const QString &id, const QString &n) { criarPastaEMover(id, n); }
+  Q_INVOKABLE void pedirRenomearPasta(const QString &de, const QString &para) { renomearPasta(de, para); }
+  Q_INVOKABLE void pedirExcluirPasta(const QString &n, const QString &modo) { excluirPasta(n, modo); }
+  Q_INVOKABLE void pedirReordenar(const QString &a, const QString &b) { reordenarPastas(a, b); }
+  // Answers with `perguntaDaExclusao` (the folder's stored count) or
+  // `perguntaDoApagar` (whether the conversation is synced).
+  Q_INVOKABLE void perguntarExclusaoDaPasta(const QString &nome);
+  Q_INVOKABLE void perguntarApagar(const QString &id);
+  Q_INVOKABLE void abrirEmJanela(const QString &id);
+
+Q_SIGNALS:
+  void buscaMudou();
+  void estadoMudou();
+  void falhou(const QString &texto);
+  void aviso(const QString &texto);
+  void perguntaDaExclusao(const QString &nome, int quantidade);
+  void perguntaDoApagar(const QString &id, bool sincronizada);
+  // Something was opened: the drawer closes.
+  void escolheu();
+
+private:
+  QCoro::Task<void> _perguntarExclusao(QString nome);
+  QCoro::Task<void> _perguntarApagar(QString id);
+  void _mostrar(QList<lista::Entrada> novas);
+  void _refazerEntradas();
+  lista::EscolhaDeEntradas _escolha() const;
+  std::optional<QStringList> _filtroDaAba() const;
+  QStringList _pastasConhecidas() const;
+  int _tipoDaConversa(const Conversation &c) const;
+  qint64 _agora() const;
+  void _falhar(const QString &texto);
+  QString _assinaturaDoEstado() const;
+
+  Db &_db;
+  Store &_store;
+  GanchosDaLista _ganchos;
+  QString _busca;
+  int _pagina = 50;
+  quint64 _geracao = 0;
+  bool _carregando = false;
+  bool _carregou = false;
+  int _aba = 0;
+  QHash<QString, int> _limites;
+  QList<Conversation> _carregadas;
+  QMap<QString, int> _porPasta;
+  QList<LinhaDaLista> _linhas;
+  QList<lista::Entrada> _entradas;
+  QString _ultimaAssinatura;
+  bool _releitura = false;
+};
