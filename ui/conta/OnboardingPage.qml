@@ -21,11 +21,9 @@ Rectangle {
         id: pilha
         objectName: "pilhaDasBoasVindas"
         anchors.fill: parent
-        initialItem: inicio
+        initialItem: rolagem
     }
 
-    Component {
-        id: inicio
         ScrollView {
             id: rolagem
             contentWidth: availableWidth
@@ -90,19 +88,20 @@ Rectangle {
                             { icone: "☁", titulo: Idioma.t("Com conta, acompanha você"), texto: Idioma.t("O histórico sincroniza e você continua a conversa em outro aparelho ou no site.") }
                         ]
                         delegate: Row {
+                            id: itemDasBoasVindas
                             required property var modelData
-                            width: coluna.width
+                            width: parent ? parent.width : 0
                             spacing: 12
                             Rectangle {
                                 width: 38; height: 38; radius: 11
                                 color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.12)
-                                Label { anchors.centerIn: parent; text: modelData.icone; color: Tema.primaria; font.pixelSize: Tema.tamanho(16); Accessible.ignored: true }
+                                Label { anchors.centerIn: parent; text: itemDasBoasVindas.modelData.icone; color: Tema.primaria; font.pixelSize: Tema.tamanho(16); Accessible.ignored: true }
                             }
                             Column {
                                 width: parent.width - 50
                                 spacing: 2
-                                Label { text: modelData.titulo; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(14); font.weight: Font.Bold }
-                                Label { width: parent.width; text: modelData.texto; wrapMode: Text.Wrap; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(13) }
+                                Label { text: itemDasBoasVindas.modelData.titulo; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(14); font.weight: Font.Bold }
+                                Label { width: parent.width; text: itemDasBoasVindas.modelData.texto; wrapMode: Text.Wrap; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(13) }
                             }
                         }
                     }
@@ -176,18 +175,23 @@ Rectangle {
                 }
             }
         }
-    }
 
     SeletorDeProvedor {
         id: seletor
-        onEscolhido: (presetId) => pilha.push(provedor, { presetId: presetId })
+        onEscolhido: (presetId) => {
+            provedor.presetId = presetId
+            provedor.visible = true
+            provedor.abrir()
+        }
     }
 
-    Component {
+    // The provider page opens over the welcome screen, which stays under it
+    // until a provider is saved.
+    ProviderPage {
         id: provedor
-        ProviderPage {
-            onFechar: pilha.pop()
-            onSalvo: boasVindas.concluida()
-        }
+        anchors.fill: parent
+        visible: false
+        onFechar: provedor.visible = false
+        onSalvo: boasVindas.concluida()
     }
 }

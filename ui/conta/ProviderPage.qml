@@ -20,11 +20,13 @@ Rectangle {
         id: estado
         onSalvo: (id) => pagina.salvo(id)
     }
-    Component.onCompleted: {
+    // Fills the form for `perfilId`, or for `presetId` when there is no profile.
+    function abrir() {
         if (perfilId !== "") estado.iniciarComPerfil(perfilId)
         else estado.iniciarComPreset(presetId)
         campoChave.entrada.forceActiveFocus()
     }
+    Component.onCompleted: if (visible) abrir()
 
     Rectangle {
         id: barra
@@ -55,6 +57,7 @@ Rectangle {
     component Secao: Column {
         id: secao
         property string titulo: ""
+        property bool emCartao: false
         default property alias conteudo: caixa.data
         width: parent ? parent.width : 0
         spacing: 8
@@ -70,8 +73,8 @@ Rectangle {
             width: parent.width
             height: caixa.implicitHeight + 32
             radius: Tema.raioDoCartao
-            color: pagina.largo ? Tema.superficie : "transparent"
-            border.color: pagina.largo ? Tema.contornoVariante : "transparent"
+            color: secao.emCartao ? Tema.superficie : "transparent"
+            border.color: secao.emCartao ? Tema.contornoVariante : "transparent"
             Column {
                 id: caixa
                 x: 16
@@ -90,6 +93,8 @@ Rectangle {
         property alias dica: entrada.placeholderText
         property bool senha: false
         property bool soLeitura: false
+        property bool soNumeros: false
+        signal editado(string texto)
         width: parent ? parent.width : 0
         spacing: 4
         Label { text: campo.rotulo; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12.5); font.weight: Font.DemiBold }
@@ -105,6 +110,8 @@ Rectangle {
             font.family: Tema.familia
             font.pixelSize: Tema.tamanho(13.5)
             Accessible.name: campo.rotulo
+            validator: RegularExpressionValidator { regularExpression: campo.soNumeros ? /[0-9]*/ : /[\s\S]*/ }
+            onTextEdited: campo.editado(text)
             background: Rectangle { radius: 10; color: Tema.superficieAlta; border.color: entrada.activeFocus ? Tema.primaria : "transparent" }
         }
         Label { visible: campo.ajuda !== ""; width: parent.width; text: campo.ajuda; wrapMode: Text.Wrap; maximumLineCount: 3; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(11.5) }
@@ -158,6 +165,7 @@ Rectangle {
             }
 
             Secao {
+                emCartao: pagina.largo
                 titulo: Idioma.t("Identidade")
                 Fileira {
                     width: parent.width
@@ -166,7 +174,7 @@ Rectangle {
                         rotulo: Idioma.t("Nome")
                         soLeitura: estado.daCasa
                         texto: estado.nome
-                        entrada.onTextEdited: estado.nome = entrada.text
+                        onEditado: (t) => estado.nome = t
                     }
                     Campo {
                         objectName: "campoUrlBase"
@@ -174,7 +182,7 @@ Rectangle {
                         rotulo: Idioma.t("URL base")
                         dica: "https://api.vexora.ia/v1"
                         texto: estado.baseUrl
-                        entrada.onTextEdited: estado.baseUrl = entrada.text
+                        onEditado: (t) => estado.baseUrl = t
                     }
                 }
                 Row {
@@ -189,7 +197,7 @@ Rectangle {
                         ajuda: Idioma.t("Guardada criptografada no aparelho. Nunca sai daqui a não ser para o provedor.")
                         senha: estado.chaveOculta
                         texto: estado.chave
-                        entrada.onTextEdited: estado.chave = entrada.text
+                        onEditado: (t) => estado.chave = t
                     }
                     BotaoDeFerramenta {
                         id: olho
@@ -211,6 +219,7 @@ Rectangle {
             }
 
             Secao {
+                emCartao: pagina.largo
                 titulo: Idioma.t("Comportamento")
                 Fileira {
                     width: parent.width
@@ -218,7 +227,7 @@ Rectangle {
                         objectName: "campoModelo"
                         rotulo: Idioma.t("Modelo padrão")
                         texto: estado.modelo
-                        entrada.onTextEdited: estado.modelo = entrada.text
+                        onEditado: (t) => estado.modelo = t
                     }
                     Campo {
                         objectName: "modelosQueAparecem"
@@ -290,6 +299,7 @@ Rectangle {
             }
 
             Secao {
+                emCartao: pagina.largo
                 titulo: Idioma.t("Avançado")
                 Fileira {
                     width: parent.width
@@ -319,15 +329,15 @@ Rectangle {
                         objectName: "campoVoltas"
                         rotulo: Idioma.t("Voltas de ferramenta (opcional)")
                         texto: estado.voltas
-                        entrada.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
-                        entrada.onTextEdited: estado.voltas = entrada.text
+                        soNumeros: true
+                        onEditado: (t) => estado.voltas = t
                     }
                     Campo {
                         objectName: "campoMinutos"
                         rotulo: Idioma.t("Tempo máximo do ciclo em minutos (opcional)")
                         texto: estado.minutos
-                        entrada.validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
-                        entrada.onTextEdited: estado.minutos = entrada.text
+                        soNumeros: true
+                        onEditado: (t) => estado.minutos = t
                     }
                 }
                 Label {
@@ -345,6 +355,7 @@ Rectangle {
                 visible: estado.mensagem !== ""
                 width: parent.width
                 height: textoDaMensagem.implicitHeight + 24
+                id: caixaDaMensagem
                 radius: 12
                 readonly property color cor: estado.mensagemDeSucesso ? "#16A34A" : Tema.erro
                 color: Qt.rgba(cor.r, cor.g, cor.b, 0.10)
@@ -352,7 +363,7 @@ Rectangle {
                     x: 14; y: 12
                     width: parent.width - 28
                     spacing: 10
-                    Label { text: estado.mensagemDeSucesso ? "✔" : "⊘"; color: parent.parent.cor; font.pixelSize: Tema.tamanho(15); Accessible.ignored: true }
+                    Label { text: estado.mensagemDeSucesso ? "✔" : "⊘"; color: caixaDaMensagem.cor; font.pixelSize: Tema.tamanho(15); Accessible.ignored: true }
                     Label {
                         id: textoDaMensagem
                         objectName: "textoDaMensagemDoProvedor"

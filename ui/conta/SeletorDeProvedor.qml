@@ -28,6 +28,8 @@ Drawer {
 
     ScrollView {
         id: rolagem
+        signal escolheu(string presetId)
+        onEscolheu: (presetId) => estado.escolhido(presetId)
         anchors { fill: parent; topMargin: 22 }
         contentWidth: availableWidth
         clip: true
@@ -66,7 +68,7 @@ Drawer {
                 delegate: Column {
                     id: grupo
                     required property var modelData
-                    width: coluna.width
+                    width: parent ? parent.width : 0
                     spacing: 6
                     topPadding: 6
                     Label {
@@ -93,32 +95,31 @@ Drawer {
                                     required property var modelData
                                     required property int index
                                     objectName: "preset-" + modelData.id
-                                    width: linhas.width
+                                    width: parent ? parent.width : 0
                                     height: 54
                                     Accessible.name: modelData.nome
                                     Accessible.onPressAction: clicked()
-                                    onClicked: estado.escolhido(modelData.id)
+                                    onClicked: rolagem.escolheu(linha.modelData.id) // qmllint disable unqualified
                                     background: Rectangle { radius: 14; color: linha.hovered ? Tema.pairar : "transparent" }
-                                    contentItem: Item {
-                                        Label {
-                                            id: marca
-                                            objectName: "marca-" + linha.modelData.id
-                                            x: 4
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            text: linha.modelData.detectado ? "✔" : grupo.modelData.icone
-                                            color: linha.modelData.detectado ? "#16A34A" : Tema.sobreSuperficieVariante
-                                            font.pixelSize: Tema.tamanho(15)
-                                            Accessible.ignored: true
-                                        }
-                                        Column {
-                                            x: 34
-                                            width: parent.width - 60
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            Label { text: linha.modelData.nome; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(13.5); font.weight: Font.Bold }
-                                            Label { visible: text !== ""; width: parent.width; text: linha.modelData.descricao; elide: Text.ElideRight; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12) }
-                                        }
-                                        Label { anchors { right: parent.right; verticalCenter: parent.verticalCenter } text: "›"; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(18); Accessible.ignored: true }
+                                    contentItem: Item {}
+                                    Label {
+                                        id: marca
+                                        objectName: "marca-" + linha.modelData.id
+                                        x: 4
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: linha.modelData.detectado ? "✔" : grupo.modelData.icone
+                                        color: linha.modelData.detectado ? "#16A34A" : Tema.sobreSuperficieVariante
+                                        font.pixelSize: Tema.tamanho(15)
+                                        Accessible.ignored: true
                                     }
+                                    Column {
+                                        x: 34
+                                        width: parent.width - 60
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        Label { text: linha.modelData.nome; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(13.5); font.weight: Font.Bold }
+                                        Label { visible: text !== ""; width: parent.width; text: linha.modelData.descricao; elide: Text.ElideRight; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12) }
+                                    }
+                                    Label { anchors { right: parent.right; verticalCenter: parent.verticalCenter } text: "›"; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(18); Accessible.ignored: true }
                                     Rectangle { visible: linha.index > 0; x: 46; width: parent.width - 46; height: 1; color: Tema.contornoVariante; opacity: 0.7 }
                                 }
                             }

@@ -9,8 +9,11 @@ import Vexora.Zade
 // runs, sending queues.
 Column {
     id: compositor
+    // What the conversation is for: "zadeAgent", "vibeCoding" or "qbSuporte".
+    readonly property var _vazio: estado ? estado.vazio : ({})
+    readonly property string modo: _vazio.modo || ""
     objectName: "CompositorDaConversa"
-    required property ZadePageState estado
+    property ZadePageState estado
     readonly property bool compacto: cartao.width - 24 < 620
     readonly property alias campo: campo
     spacing: 6
@@ -36,13 +39,14 @@ Column {
             ListView {
                 id: pendentes
                 objectName: "anexosPendentes"
-                visible: compositor.estado.anexos.length > 0
+                visible: (compositor.estado ? compositor.estado.anexos : []).length > 0
                 width: parent.width
                 height: visible ? 90 : 0
                 orientation: ListView.Horizontal
                 spacing: 10
-                model: compositor.estado.anexos
+                model: (compositor.estado ? compositor.estado.anexos : [])
                 delegate: Rectangle {
+                    id: pastilhaDoAnexo
                     required property var modelData
                     required property int index
                     objectName: "anexo-" + index
@@ -51,13 +55,13 @@ Column {
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     radius: 12
                     color: Tema.superficieAlta
-                    Label { x: 12; anchors.verticalCenter: parent.verticalCenter; text: modelData.tipo === "image" ? "🖼" : "📄"; Accessible.ignored: true }
+                    Label { x: 12; anchors.verticalCenter: parent.verticalCenter; text: pastilhaDoAnexo.modelData.tipo === "image" ? "🖼" : "📄"; Accessible.ignored: true }
                     Label {
                         id: nomeDoAnexo
                         x: 36
                         width: parent.width - 66
                         anchors.verticalCenter: parent.verticalCenter
-                        text: modelData.nome
+                        text: pastilhaDoAnexo.modelData.nome
                         elide: Text.ElideMiddle
                         textFormat: Text.PlainText
                         color: Tema.sobreSuperficie
@@ -69,14 +73,14 @@ Column {
                         text: "✕"
                         dica: Idioma.t("Remover anexo")
                         Accessible.name: Idioma.t("Remover anexo")
-                        onClicked: compositor.estado.removerAnexo(index)
+                        onClicked: compositor.estado.removerAnexo(pastilhaDoAnexo.index)
                     }
                 }
             }
 
             Rectangle {
                 objectName: "colagemGrande"
-                visible: compositor.estado.rotuloDaColagem !== ""
+                visible: (compositor.estado ? compositor.estado.rotuloDaColagem : "") !== ""
                 width: Math.min(parent.width, rotuloDaColagem.implicitWidth + 60)
                 height: visible ? 34 : 0
                 radius: 10
@@ -85,7 +89,7 @@ Column {
                     id: rotuloDaColagem
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "📋  " + compositor.estado.rotuloDaColagem
+                    text: "📋  " + (compositor.estado ? compositor.estado.rotuloDaColagem : "")
                     color: Tema.sobreSuperficie
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(12.5)
@@ -107,7 +111,7 @@ Column {
                 TextArea {
                     id: campo
                     objectName: "campoDoCompositor"
-                    text: compositor.estado.textoDoCompositor
+                    text: (compositor.estado ? compositor.estado.textoDoCompositor : "")
                     onTextChanged: if (text !== compositor.estado.textoDoCompositor) compositor.estado.textoDoCompositor = text
                     placeholderText: Idioma.t("Peça qualquer coisa")
                     placeholderTextColor: Tema.sobreSuperficieVariante
@@ -160,7 +164,7 @@ Column {
                     id: pastilhas
                     objectName: "pastilhas-compositor"
                     anchors { left: controles.right; leftMargin: 6; verticalCenter: parent.verticalCenter }
-                    width: Math.min(linhaDePastilhas.implicitWidth, compositor.estado.larguraDasPastilhas(rodape.width))
+                    width: Math.min(linhaDePastilhas.implicitWidth, (compositor.estado ? compositor.estado.larguraDasPastilhas(rodape.width) : 0))
                     height: 30
                     contentWidth: linhaDePastilhas.implicitWidth
                     clip: true
@@ -174,15 +178,15 @@ Column {
                             height: 30
                             width: tipo.implicitWidth + 22
                             radius: 15
-                            readonly property color corDoTipo: compositor.estado.vazio.modo === "qbSuporte" ? "#16A34A"
-                                                             : compositor.estado.vazio.modo === "vibeCoding" ? Tema.primaria : "#D97706"
+                            readonly property color corDoTipo: compositor.modo === "qbSuporte" ? "#16A34A"
+                                                             : compositor.modo === "vibeCoding" ? Tema.primaria : "#D97706"
                             color: Qt.rgba(corDoTipo.r, corDoTipo.g, corDoTipo.b, 0.12)
                             Label {
                                 id: tipo
                                 anchors.centerIn: parent
-                                readonly property string nome: compositor.estado.vazio.modo === "qbSuporte" ? "QB"
-                                                               : compositor.estado.vazio.modo === "vibeCoding" ? Idioma.t("Código") : Idioma.t("Conversa")
-                                text: compositor.compacto ? (compositor.estado.vazio.modo === "vibeCoding" ? ">_" : "💬") : nome
+                                readonly property string nome: compositor.modo === "qbSuporte" ? "QB"
+                                                               : compositor.modo === "vibeCoding" ? Idioma.t("Código") : Idioma.t("Conversa")
+                                text: compositor.compacto ? (compositor.modo === "vibeCoding" ? ">_" : "💬") : nome
                                 color: parent.corDoTipo
                                 font.family: Tema.familia
                                 font.pixelSize: Tema.tamanho(12.5)
@@ -203,38 +207,37 @@ Column {
                         width: Math.min(implicitWidth, compositor.compacto ? 190 : 260)
                         implicitWidth: linhaDoModelo.implicitWidth + 20
                         height: 32
-                        Accessible.name: compositor.estado.rotuloDoModelo
+                        Accessible.name: (compositor.estado ? compositor.estado.rotuloDoModelo : "")
                         Accessible.role: Accessible.Button
                         Accessible.onPressAction: clicked()
                         ToolTip.visible: hovered
-                        ToolTip.text: compositor.estado.rotuloDoModelo
+                        ToolTip.text: (compositor.estado ? compositor.estado.rotuloDoModelo : "")
                         background: Rectangle { radius: 16; color: seletor.hovered ? Tema.pairar : "transparent" }
-                        contentItem: Item {
-                            Row {
-                                id: linhaDoModelo
+                        contentItem: Item {}
+                        Row {
+                            id: linhaDoModelo
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: 10
+                            spacing: 7
+                            Rectangle { width: 7; height: 7; radius: 3.5; color: "#16A34A"; anchors.verticalCenter: parent.verticalCenter }
+                            Label {
+                                objectName: "compositor-rotulo-modelo"
+                                width: Math.min(implicitWidth, seletor.width - 44)
+                                text: (compositor.estado ? compositor.estado.rotuloDoModelo : "")
+                                elide: Text.ElideRight
+                                color: Tema.sobreSuperficie
+                                font.family: Tema.familia
+                                font.pixelSize: Tema.tamanho(13)
+                                font.weight: Font.Medium
                                 anchors.verticalCenter: parent.verticalCenter
-                                x: 10
-                                spacing: 7
-                                Rectangle { width: 7; height: 7; radius: 3.5; color: "#16A34A"; anchors.verticalCenter: parent.verticalCenter }
-                                Label {
-                                    objectName: "compositor-rotulo-modelo"
-                                    width: Math.min(implicitWidth, seletor.width - 44)
-                                    text: compositor.estado.rotuloDoModelo
-                                    elide: Text.ElideRight
-                                    color: Tema.sobreSuperficie
-                                    font.family: Tema.familia
-                                    font.pixelSize: Tema.tamanho(13)
-                                    font.weight: Font.Medium
-                                    anchors.verticalCenter: parent.verticalCenter
-                                }
-                                Label { text: "▾"; color: Tema.sobreSuperficieVariante; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
                             }
+                            Label { text: "▾"; color: Tema.sobreSuperficieVariante; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
                         }
                     }
                     RoundButton {
                         id: parar
                         objectName: "compositor-parar"
-                        visible: compositor.estado.gerando
+                        visible: (compositor.estado ? compositor.estado.gerando : false)
                         anchors.verticalCenter: parent.verticalCenter
                         width: compositor.compacto ? 30 : 32
                         height: width
@@ -254,15 +257,15 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: compositor.compacto ? 34 : 38
                         height: width
-                        text: compositor.estado.gerando ? "⊕" : "↑"
+                        text: (compositor.estado ? compositor.estado.gerando : false) ? "⊕" : "↑"
                         font.pixelSize: Tema.tamanho(17)
                         font.weight: Font.Bold
                         palette.button: Tema.primaria
                         palette.buttonText: Tema.sobrePrimaria
-                        Accessible.name: compositor.estado.dicaDoEnviar
+                        Accessible.name: (compositor.estado ? compositor.estado.dicaDoEnviar : "")
                         Accessible.onPressAction: clicked()
                         ToolTip.visible: hovered
-                        ToolTip.text: compositor.estado.dicaDoEnviar
+                        ToolTip.text: (compositor.estado ? compositor.estado.dicaDoEnviar : "")
                         onClicked: compositor.estado.enviar()
                     }
                 }

@@ -9,8 +9,8 @@ import Vexora.Zade
 ScrollView {
     id: vazio
     objectName: "vexora-empty-scroll"
-    required property ZadePageState estado
-    readonly property var v: estado.vazio
+    property ZadePageState estado
+    readonly property var v: (estado ? estado.vazio : ({}))
     readonly property bool largo: Tela.ehLargo(width)
     contentWidth: availableWidth
     clip: true
@@ -125,25 +125,24 @@ ScrollView {
                             border.color: Qt.rgba(escolha.cor.r, escolha.cor.g, escolha.cor.b, escolha.visualFocus ? 0.9 : 0.3)
                             border.width: escolha.visualFocus ? 2 : 1
                         }
-                        contentItem: Item {
-                            Rectangle {
-                                id: quadrado
-                                x: 16; y: 16
-                                width: 40; height: 40; radius: 12
-                                color: Qt.rgba(escolha.cor.r, escolha.cor.g, escolha.cor.b, 0.16)
-                                Label { anchors.centerIn: parent; text: escolha.modelData.icone; color: escolha.cor; font.pixelSize: Tema.tamanho(17); font.weight: Font.Bold; Accessible.ignored: true }
-                            }
-                            Column {
-                                id: textos
-                                x: bifurcacao.largaDemais ? 16 : 70
-                                y: bifurcacao.largaDemais ? 68 : 16
-                                width: parent.width - x - 36
-                                spacing: 4
-                                Label { text: escolha.modelData.titulo; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(15); font.weight: Font.Bold }
-                                Label { width: parent.width; text: escolha.modelData.descricao; wrapMode: Text.Wrap; maximumLineCount: 3; elide: Text.ElideRight; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12.5) }
-                            }
-                            Label { anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter } text: "›"; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(20); Accessible.ignored: true }
+                        contentItem: Item {}
+                        Rectangle {
+                            id: quadrado
+                            x: 16; y: 16
+                            width: 40; height: 40; radius: 12
+                            color: Qt.rgba(escolha.cor.r, escolha.cor.g, escolha.cor.b, 0.16)
+                            Label { anchors.centerIn: parent; text: escolha.modelData.icone; color: escolha.cor; font.pixelSize: Tema.tamanho(17); font.weight: Font.Bold; Accessible.ignored: true }
                         }
+                        Column {
+                            id: textos
+                            x: bifurcacao.largaDemais ? 16 : 70
+                            y: bifurcacao.largaDemais ? 68 : 16
+                            width: parent.width - x - 36
+                            spacing: 4
+                            Label { text: escolha.modelData.titulo; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(15); font.weight: Font.Bold }
+                            Label { width: parent.width; text: escolha.modelData.descricao; wrapMode: Text.Wrap; maximumLineCount: 3; elide: Text.ElideRight; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12.5) }
+                        }
+                        Label { anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter } text: "›"; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(20); Accessible.ignored: true }
                     }
                 }
             }
@@ -187,14 +186,13 @@ ScrollView {
                             color: tag.hovered ? Tema.pairar : Tema.superficie
                             border.color: tag.visualFocus ? Tema.primaria : Tema.contornoVariante
                         }
-                        contentItem: Item {
-                            Row {
-                                id: linhaDaTag
-                                anchors.centerIn: parent
-                                spacing: 8
-                                Label { text: tag.modelData.icone; color: Tema.primaria; font.pixelSize: Tema.tamanho(14); Accessible.ignored: true }
-                                Label { text: tag.modelData.rotulo; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(13.5) }
-                            }
+                        contentItem: Item {}
+                        Row {
+                            id: linhaDaTag
+                            anchors.centerIn: parent
+                            spacing: 8
+                            Label { text: tag.modelData.icone; color: Tema.primaria; font.pixelSize: Tema.tamanho(14); Accessible.ignored: true }
+                            Label { text: tag.modelData.rotulo; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(13.5) }
                         }
                     }
                 }

@@ -10,14 +10,14 @@ import Vexora.Zade
 // until the person scrolls away.
 Item {
     id: area
-    required property ZadePageState estado
+    property ZadePageState estado
     property string layoutDaConversa: "boxed"
 
     ListView {
         id: lista
         objectName: "listaDeMensagens"
         anchors.fill: parent
-        model: area.estado.mensagens
+        model: (area.estado ? area.estado.mensagens : null)
         clip: true
         header: Item { height: 8 }
         footer: Item { height: 16 }
@@ -93,7 +93,7 @@ Item {
     RoundButton {
         id: paraOFim
         objectName: "irParaOFim"
-        visible: !area.estado.seguindoOFim
+        visible: !(area.estado ? area.estado.seguindoOFim : true)
         anchors { right: parent.right; bottom: parent.bottom; rightMargin: 12; bottomMargin: 60 }
         width: 36
         height: 36

@@ -9,9 +9,9 @@ import Vexora.Zade
 Item {
     id: painel
     objectName: "PainelDaFilaDaConversa"
-    required property ZadePageState estado
+    property ZadePageState estado
     property bool compacto: false
-    readonly property ModeloDaFila fila: estado.fila
+    readonly property ModeloDaFila fila: (estado ? estado.fila : null)
     visible: fila.quantidade > 0
     implicitHeight: visible ? caixa.height + 8 : 0
 

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import Vexora.Comum
 
 // Why the chat cannot go on now, with its single action; nothing at all
 // when it can.

@@ -16,9 +16,10 @@ Rectangle {
     property string layoutDaConversa: "boxed"
     readonly property ZadePageState estado: estado
     readonly property bool largo: !janelaFlutuante && Tela.ehLargo(width)
-    readonly property color tinta: estado.vazio.modo === "qbSuporte" ? "#16A34A"
-                                 : estado.vazio.modo === "vibeCoding" ? "#2563EB" : "transparent"
-    readonly property bool comTinta: estado.vazio.modo !== "zadeAgent"
+    readonly property var _vazio: estado.vazio
+    readonly property color tinta: pagina._vazio.modo === "qbSuporte" ? "#16A34A"
+                                 : pagina._vazio.modo === "vibeCoding" ? "#2563EB" : "transparent"
+    readonly property bool comTinta: pagina._vazio.modo !== "zadeAgent"
     color: comTinta ? Qt.tint(Tema.fundo, Qt.rgba(tinta.r, tinta.g, tinta.b, 0.04)) : Tema.fundo
 
     ZadePageState {
