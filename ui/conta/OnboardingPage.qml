@@ -27,10 +27,12 @@ Rectangle {
         ScrollView {
             id: rolagem
             contentWidth: availableWidth
+            // From the column alone: the window's height only centres it.
+            contentHeight: coluna.implicitHeight + 64
             clip: true
             Item {
                 width: rolagem.availableWidth
-                implicitHeight: Math.max(rolagem.availableHeight, coluna.implicitHeight + 64)
+                height: Math.max(rolagem.availableHeight, coluna.implicitHeight + 64)
                 Column {
                     id: coluna
                     width: Math.min(460, parent.width - 40)

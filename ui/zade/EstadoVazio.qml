@@ -10,14 +10,18 @@ ScrollView {
     id: vazio
     objectName: "vexora-empty-scroll"
     property ZadePageState estado
-    readonly property var v: (estado ? estado.vazio : ({}))
+    readonly property var v: estado ? estado.vazio
+        : ({ escolherModo: false, nome: "", modo: "zadeAgent", subtitulo: "", corpo: "", sugestoes: [], escolhas: [] })
     readonly property bool largo: Tela.ehLargo(width)
     contentWidth: availableWidth
     clip: true
 
+    // From the content alone: the window's height only centres it.
+    contentHeight: conteudo.implicitHeight + 2 * (vazio.largo ? 28 : 18)
+
     Item {
         width: vazio.availableWidth
-        implicitHeight: Math.max(vazio.availableHeight, conteudo.implicitHeight + 2 * margemV)
+        height: Math.max(vazio.availableHeight, conteudo.implicitHeight + 2 * margemV)
         readonly property real margemV: vazio.largo ? 28 : 18
 
         Column {

@@ -12,7 +12,7 @@ Item {
     property ZadePageState estado
     property bool compacto: false
     readonly property ModeloDaFila fila: (estado ? estado.fila : null)
-    visible: fila.quantidade > 0
+    visible: fila ? fila.quantidade > 0 : false
     implicitHeight: visible ? caixa.height + 8 : 0
 
     Rectangle {
@@ -36,15 +36,15 @@ Item {
                     id: marca
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    text: painel.fila.pausada ? "❚❚" : "≡"
-                    color: painel.fila.pausada ? Tema.erro : Tema.primaria
+                    text: (painel.fila ? painel.fila.pausada : false) ? "❚❚" : "≡"
+                    color: (painel.fila ? painel.fila.pausada : false) ? Tema.erro : Tema.primaria
                     font.pixelSize: Tema.tamanho(12)
                     Accessible.ignored: true
                 }
                 Label {
                     objectName: "cabecalhoDaFila"
                     anchors { left: marca.right; leftMargin: 8; right: continuar.visible ? continuar.left : parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
-                    text: painel.fila.cabecalho
+                    text: (painel.fila ? painel.fila.cabecalho : "")
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     color: Tema.sobreSuperficieVariante
@@ -55,7 +55,7 @@ Item {
                 Botao {
                     id: continuar
                     objectName: "continuarFila"
-                    visible: painel.fila.pausada
+                    visible: (painel.fila ? painel.fila.pausada : false)
                     flat: true
                     anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
                     text: Idioma.t("Continuar")
@@ -152,7 +152,7 @@ Item {
         MenuItem { objectName: "fila-editar"; text: Idioma.t("Editar mensagem"); onTriggered: edicao.abrir(menu.alvo, menu.textoDoAlvo) }
         MenuItem {
             objectName: "fila-alternar"
-            text: painel.fila.desativada ? Idioma.t("Ativar fila") : Idioma.t("Desativar fila")
+            text: (painel.fila ? painel.fila.desativada : false) ? Idioma.t("Ativar fila") : Idioma.t("Desativar fila")
             onTriggered: painel.estado.alternarFila()
         }
         MenuItem { objectName: "fila-baixo"; text: Idioma.t("Mover para baixo"); onTriggered: painel.estado.moverParaBaixo(menu.alvo) }
