@@ -113,8 +113,6 @@ Column {
                     objectName: "campoDoCompositor"
                     text: (compositor.estado ? compositor.estado.textoDoCompositor : "")
                     onTextChanged: if (text !== compositor.estado.textoDoCompositor) compositor.estado.textoDoCompositor = text
-                    placeholderText: Idioma.t("Peça qualquer coisa")
-                    placeholderTextColor: Tema.sobreSuperficieVariante
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     color: Tema.sobreSuperficie
@@ -128,6 +126,20 @@ Column {
                     bottomPadding: 4
                     Accessible.name: Idioma.t("Mensagem")
                     Accessible.description: Idioma.t("Peça qualquer coisa")
+                    // The hint as a text of its own, so a screen reader reads it too.
+                    Label {
+                        objectName: "dicaDoCompositor"
+                        visible: campo.length === 0 && campo.preeditText === ""
+                        x: campo.leftPadding
+                        y: campo.topPadding
+                        width: campo.width - campo.leftPadding - campo.rightPadding
+                        text: Idioma.t("Peça qualquer coisa")
+                        elide: Text.ElideRight
+                        color: Tema.sobreSuperficieVariante
+                        font: campo.font
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
                     Keys.onPressed: (e) => {
                         if (e.key === Qt.Key_V && e.modifiers === Qt.ControlModifier) {
                             e.accepted = compositor.estado.colarTextoGrande()
