@@ -77,6 +77,7 @@ QCoro::Task<void> Aplicativo::iniciar() {
   // A floating window's database sends its writes to the main window, and
   // must be told so before anything opens it.
   if (_config && banco.usarEscritorRemoto) banco.usarEscritorRemoto(_config->banco());
+  if (banco.abrirCedo) banco.abrirCedo();
 
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   _controle = std::make_unique<ControleDaTela>(flutuante());

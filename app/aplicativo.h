@@ -42,6 +42,9 @@ public:
   // main window; the main window runs the channel's actions.
   struct Banco {
     std::function<void(EndpointBancoIpc)> usarEscritorRemoto;
+    // Starts opening and checking the file on the database's worker, so the
+    // open overlaps the splash; the state's boot awaits the same open.
+    std::function<void()> abrirCedo;
     ExecutorBancoIpc executarIpc;
   } banco;
 

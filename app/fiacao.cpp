@@ -233,6 +233,7 @@ void ligarBanco(Aplicativo::Banco &b) {
   b.usarEscritorRemoto = [](EndpointBancoIpc e) {
     Db::instance().usarEscritorRemoto(escritorRemotoPara(std::move(e)));
   };
+  b.abrirCedo = [] { Db::instance().db(); };
   b.executarIpc = executorDoDb(Db::instance());
 }
 

@@ -54,7 +54,7 @@ struct Gancho {
 constexpr size_t kF = sizeof(std::function<void()>);
 static_assert(sizeof(GanchosDoArranque) == 22 * kF, "a start-up hook is missing from the list");
 static_assert(sizeof(Aplicativo::Preferencias) == 6 * kF && sizeof(Aplicativo::Estado) == 2 * kF &&
-                  sizeof(Aplicativo::Banco) == 2 * kF && sizeof(Aplicativo::Traducao) == kF &&
+                  sizeof(Aplicativo::Banco) == 3 * kF && sizeof(Aplicativo::Traducao) == kF &&
                   sizeof(Aplicativo::Conta) == 4 * kF && sizeof(Aplicativo::Executores) == kF &&
                   sizeof(Aplicativo::Lista) == kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
@@ -113,6 +113,7 @@ QList<Gancho> ganchosDaJanela(const Aplicativo &a) {
       GANCHO("aplicativo.estado", a.estado, pe, tituloDaConversa),
       GANCHO("aplicativo.estado", a.estado, pe, novoZade),
       GANCHO("aplicativo.banco", a.banco, pb, usarEscritorRemoto),
+      GANCHO("aplicativo.banco", a.banco, pb, abrirCedo),
       GANCHO("aplicativo.banco", a.banco, pb, executarIpc),
       GANCHO("aplicativo.traducao", a.traducao, pt, revisarIdioma),
       GANCHO("aplicativo.conta", a.conta, pc, abrirConversaPorLink),
