@@ -26,6 +26,9 @@
 #include "core/ferramentas/redator_de_segredos.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "app/fiacao_de_ferramentas.h"
+#include "app/fiacao_do_zade.h"
+#include "ui/conta/servicos_da_conta.h"
+#include "ui/zade/servicos_do_zade.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/permissoes/pedidos_de_autorizacao.h"
 #include "ui/raiz/controle_da_tela.h"
@@ -83,6 +86,27 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("mensagem.vizinhos"),
       // The conversation list's shared team rooms.
       QStringLiteral("lista.equipe"),
+      // The chat page: sending, the send queue and the message actions of the
+      // turn engine; saved commands; remote project reconnection.
+      QStringLiteral("zade.motor.send"),
+      QStringLiteral("zade.motor.filaDe"),
+      QStringLiteral("zade.motor.filaParadaDe"),
+      QStringLiteral("zade.motor.retomarFilaEm"),
+      QStringLiteral("zade.motor.desativarFilaEm"),
+      QStringLiteral("zade.motor.redirecionarMensagemDaFila"),
+      QStringLiteral("zade.motor.removerDaFilaEm"),
+      QStringLiteral("zade.motor.moverMensagemDaFilaParaBaixo"),
+      QStringLiteral("zade.motor.editarMensagemNaFila"),
+      QStringLiteral("zade.motor.regenerate"),
+      QStringLiteral("zade.motor.deleteMessage"),
+      QStringLiteral("zade.motor.editAndResend"),
+      QStringLiteral("zade.estado.expandirComando"),
+      QStringLiteral("zade.estado.contarUsoDeRecurso"),
+      QStringLiteral("zade.estado.reconectandoProjeto"),
+      // The welcome screen: the guest start and the account screens of the
+      // account service.
+      QStringLiteral("conta.comecarComoConvidado"),
+      QStringLiteral("conta.abrirConta"),
   };
   return lista;
 }
@@ -353,4 +377,8 @@ void ligarServicos(Aplicativo &a) {
   ligarRedacaoDeSegredos();
   ligarMensagens(ServicosDaMensagem::instance().ganchos, [] () -> AppState & { return AppState::instance(); });
   ligarLista(a);
+  ligarZade(
+      ServicosDoZade::instance().ganchos, []() -> AppState & { return AppState::instance(); },
+      []() -> ControleDaTela & { return ControleDaTela::atual(); });
+  ligarConta(ServicosDaConta::instance().ganchos, []() -> AppState & { return AppState::instance(); });
 }

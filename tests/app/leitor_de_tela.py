@@ -75,7 +75,7 @@ for b in botoes:
 for nome in ("Minimizar", "Fechar janela", "Sobre"):
     if not botao(app, nome):
         falhas.append("falta o botão %r" % nome)
-for texto in ("Zade Vexora IA", "Boas-vindas ao Zade Vexora IA"):
+for texto in ("Zade Vexora IA", "Converse, mande uma foto, peça para procurar na internet. Sem cadastro para começar."):
     if texto not in rotulos:
         falhas.append("texto não exposto: %r" % texto)
 if not any(r.startswith("Versão ") for r in rotulos):

@@ -1,6 +1,9 @@
 #include "app/aplicativo.h"
 #include "app/fiacao.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
+#include "ui/conta/servicos_da_conta.h"
+#include "ui/raiz/controle_da_tela.h"
+#include "ui/zade/servicos_do_zade.h"
 #include "core/config/cerebro.h"
 #include "ui/lista/lista_de_conversas.h"
 #include "data/banco/db.h"
@@ -322,6 +325,66 @@ QList<Gancho> ganchosDasPermissoes() {
   };
 }
 
+static_assert(sizeof(GanchosDoZade::Estado) == 24 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
+                  sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF,
+              "a hook of the chat page is missing from the list");
+
+// The chat page's and the welcome screen's hooks.
+QList<Gancho> ganchosDoZade() {
+  const GanchosDoZade &g = ServicosDoZade::instance().ganchos;
+  const GanchosDoZade p;
+  const GanchosDaConta &c = ServicosDaConta::instance().ganchos;
+  const GanchosDaConta pc;
+  return {
+      GANCHO("zade.estado", g.estado, p.estado, conversaAtual),
+      GANCHO("zade.estado", g.estado, p.estado, mensagens),
+      GANCHO("zade.estado", g.estado, p.estado, mensagemEmStreaming),
+      GANCHO("zade.estado", g.estado, p.estado, gerando),
+      GANCHO("zade.estado", g.estado, p.estado, configurado),
+      GANCHO("zade.estado", g.estado, p.estado, porQueNaoDaParaConversar),
+      GANCHO("zade.estado", g.estado, p.estado, reconectandoProjeto),
+      GANCHO("zade.estado", g.estado, p.estado, restaurandoConta),
+      GANCHO("zade.estado", g.estado, p.estado, avisoDoMotor),
+      GANCHO("zade.estado", g.estado, p.estado, dispensarAvisoDoMotor),
+      GANCHO("zade.estado", g.estado, p.estado, precisaEscolherModo),
+      GANCHO("zade.estado", g.estado, p.estado, qb),
+      GANCHO("zade.estado", g.estado, p.estado, modoCodigo),
+      GANCHO("zade.estado", g.estado, p.estado, podeQb),
+      GANCHO("zade.estado", g.estado, p.estado, temMcpExterno),
+      GANCHO("zade.estado", g.estado, p.estado, nomeDaConta),
+      GANCHO("zade.estado", g.estado, p.estado, rotuloDoModelo),
+      GANCHO("zade.estado", g.estado, p.estado, modeloDaConversa),
+      GANCHO("zade.estado", g.estado, p.estado, erroParaTela),
+      GANCHO("zade.estado", g.estado, p.estado, escolherSoConversar),
+      GANCHO("zade.estado", g.estado, p.estado, escolherCodar),
+      GANCHO("zade.estado", g.estado, p.estado, escolherQb),
+      GANCHO("zade.estado", g.estado, p.estado, expandirComando),
+      GANCHO("zade.estado", g.estado, p.estado, contarUsoDeRecurso),
+      GANCHO("zade.preferencias", g.preferencias, p.preferencias, enviarComEnter),
+      GANCHO("zade.preferencias", g.preferencias, p.preferencias, acompanharResposta),
+      GANCHO("zade.preferencias", g.preferencias, p.preferencias, densidade),
+      GANCHO("zade.preferencias", g.preferencias, p.preferencias, estiloDosLinks),
+      GANCHO("zade.motor", g.motor, p.motor, send),
+      GANCHO("zade.motor", g.motor, p.motor, stop),
+      GANCHO("zade.motor", g.motor, p.motor, filaDe),
+      GANCHO("zade.motor", g.motor, p.motor, filaParadaDe),
+      GANCHO("zade.motor", g.motor, p.motor, retomarFilaEm),
+      GANCHO("zade.motor", g.motor, p.motor, desativarFilaEm),
+      GANCHO("zade.motor", g.motor, p.motor, redirecionarMensagemDaFila),
+      GANCHO("zade.motor", g.motor, p.motor, removerDaFilaEm),
+      GANCHO("zade.motor", g.motor, p.motor, moverMensagemDaFilaParaBaixo),
+      GANCHO("zade.motor", g.motor, p.motor, editarMensagemNaFila),
+      GANCHO("zade.motor", g.motor, p.motor, regenerate),
+      GANCHO("zade.motor", g.motor, p.motor, deleteMessage),
+      GANCHO("zade.motor", g.motor, p.motor, editAndResend),
+      GANCHO("zade.motor", g.motor, p.motor, ativarInternetEContinuarEm),
+      GANCHO("zade.telas", g.telas, p.telas, abrirTela),
+      GANCHO("conta", c, pc, estado),
+      GANCHO("conta", c, pc, comecarComoConvidado),
+      GANCHO("conta", c, pc, abrirConta),
+  };
+}
+
 // Hooks of the services themselves: empty until someone assigns them.
 #define SERVICO(grupo, campo, atual)                                                               \
   Gancho { QStringLiteral(grupo), QStringLiteral(campo), static_cast<bool>(atual) }
@@ -405,7 +468,8 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   ASSERT_TRUE(pronto);
   QList<Gancho> todos = ganchosDeArranque(aplicativo->ganchos());
   todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
-        << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes();
+        << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes()
+        << ganchosDoZade();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;
@@ -525,6 +589,25 @@ TEST_F(ProgramaLigado, GanchosLigadosAgem) {
 
   aplicativo->estado.novoZade();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !s.current; }, 10000));
+
+  // The chat page reads the same state and rebuilds on its notifications;
+  // its pages open in the root view's layout.
+  GanchosDoZade &z = ServicosDoZade::instance().ganchos;
+  const Conversation outra = rodar(s.newConversation(std::nullopt, std::nullopt, false));
+  ASSERT_TRUE(z.estado.conversaAtual());
+  EXPECT_EQ(z.estado.conversaAtual()->id, outra.id);
+  EXPECT_EQ(z.estado.configurado(), s.configured());
+  EXPECT_EQ(z.estado.porQueNaoDaParaConversar(), s.porQueNaoDaParaConversar());
+  EXPECT_EQ(z.preferencias.enviarComEnter(), Store::instance().sendOnEnter());
+  int reconstrucoes = 0;
+  QObject contexto;
+  QObject::connect(&ServicosDoZade::instance(), &ServicosDoZade::mudou, &contexto, [&] { ++reconstrucoes; });
+  s.notifyListeners();
+  EXPECT_EQ(reconstrucoes, 1);
+  z.telas.abrirTela(QStringLiteral("ajustes"));
+  EXPECT_EQ(ControleDaTela::atual().paginaNoLayout(), QStringLiteral("ajustes"));
+  ControleDaTela::atual().fecharPagina();
+  EXPECT_EQ(&ServicosDaConta::instance().ganchos.estado(), &s);
 }
 
 // The shipped program answers a message through the OpenAI-compatible

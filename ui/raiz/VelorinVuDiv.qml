@@ -11,6 +11,9 @@ Item {
     id: raiz
     objectName: "VelorinVuDiv"
     readonly property bool flutuante: ControleDaTela.flutuante
+    // The welcome screen finished (a guest start, a sign-in or a saved
+    // provider) before the application state said so.
+    property bool boasVindasConcluidas: false
 
     Binding { target: Tema; property: "escuro"; value: ControleDaTela.escuro }
     Binding { target: Tema; property: "escala"; value: ControleDaTela.escalaDoTexto }
@@ -89,7 +92,12 @@ Item {
         objectName: "paginaInicial"
         anchors { left: listaAcoplada.visible ? listaAcoplada.right : parent.left; leftMargin: listaAcoplada.visible ? 1 : 0
                   right: parent.right; top: quadro.bottom; bottom: parent.bottom }
-        source: raiz.flutuante || ControleDaTela.entrou ? Qt.resolvedUrl("ZadePage.qml") : Qt.resolvedUrl("OnboardingPage.qml")
+        source: raiz.flutuante || ControleDaTela.entrou || raiz.boasVindasConcluidas
+                ? "qrc:/qt/qml/Vexora/Zade/ZadePage.qml" : "qrc:/qt/qml/Vexora/Conta/OnboardingPage.qml"
+        onLoaded: {
+            if (item.objectName === "ZadePage") item.janelaFlutuante = raiz.flutuante
+            else if (item.objectName === "OnboardingPage") item.concluida.connect(() => raiz.boasVindasConcluidas = true)
+        }
     }
 
     PaginaNoLayout {

@@ -176,7 +176,7 @@ TEST_F(JanelaDoVexora, RaizSegueTemaEscalaEPrimeiroProvedorEnquantoRoda) {
   assentar();
   EXPECT_EQ(pagina(), QStringLiteral("ZadePage"));
   EXPECT_EQ(janela->color(), QColor(QStringLiteral("#0E1117")));
-  EXPECT_EQ(item("tituloDaConversa")->property("font").value<QFont>().pixelSize(), 26);  // 22 × 1.2
+  EXPECT_EQ(item("tituloDaConversa")->property("font").value<QFont>().pixelSize(), 18);  // 15 × 1.2
 
   // A floating window has no frame and never shows the welcome screen.
   controle.definirFlutuante(true);
@@ -351,7 +351,7 @@ TEST_F(JanelaDoVexora, BotoesDaMolduraTemNomesNoIdiomaEApertamPeloLeitorDeTela) 
   assentar();
   EXPECT_EQ(acessivel(objeto("barra-fechar"))->text(QAccessible::Name), QStringLiteral("Close window"));
   EXPECT_EQ(acessivel(objeto("menu-barra-Arquivo"))->text(QAccessible::Name), QStringLiteral("File"));
-  EXPECT_EQ(item("tituloDasBoasVindas")->property("text").toString(), QStringLiteral("Welcome to Zade Vexora IA"));
+  EXPECT_EQ(item("tituloDasBoasVindas")->property("text").toString(), QStringLiteral("Zade Vexora IA"));
   EXPECT_EQ(focado(), QStringLiteral("menu-barra-Arquivo"));
   tela::foto(janela, QStringLiteral("raiz_en"));
   Idioma::instance().aplicar(QStringLiteral("pt"));

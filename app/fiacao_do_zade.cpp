@@ -1,0 +1,72 @@
+#include "app/fiacao_do_zade.h"
+
+#include "core/conversa/app_state.h"
+#include "ui/conta/servicos_da_conta.h"
+#include "ui/raiz/controle_da_tela.h"
+#include "ui/zade/servicos_do_zade.h"
+
+void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::function<ControleDaTela &()> tela) {
+  auto &e = g.estado;
+  e.conversaAtual = [estado] { return estado().current; };
+  // The stored copies, with the answer being streamed as the engine holds it.
+  e.mensagens = [estado] {
+    AppState &s = estado();
+    QList<Message> l = s.messages;
+    if (!s.current) return l;
+    if (const auto viva = s.mensagemViva(s.current->id))
+      for (Message &m : l)
+        if (m.id == viva->id) m = *viva;
+    return l;
+  };
+  e.mensagemEmStreaming = [estado] { return estado().streamingMessageId(); };
+  e.gerando = [estado] { return estado().streaming(); };
+  e.configurado = [estado] { return estado().configured(); };
+  e.porQueNaoDaParaConversar = [estado] { return estado().porQueNaoDaParaConversar(); };
+  e.restaurandoConta = [estado] { return estado().restaurandoConta; };
+  e.avisoDoMotor = [estado](const std::optional<QString> &id) { return estado().avisoDoMotor(id); };
+  e.dispensarAvisoDoMotor = [estado](const std::optional<QString> &id) { estado().dispensarAvisoDoMotor(id); };
+  e.precisaEscolherModo = [estado] { return estado().precisaEscolherModo(); };
+  e.qb = [estado] { return estado().qb(); };
+  e.modoCodigo = [estado] { return estado().modoCodigo(); };
+  e.podeQb = [estado] { return estado().podeQb(); };
+  e.temMcpExterno = [estado] { return estado().temMcpParaEscolher(); };
+  e.nomeDaConta = [estado] {
+    const auto &conta = estado().account;
+    return conta ? json::str(*conta, "nome") : QString();
+  };
+  e.rotuloDoModelo = [estado](const QString &m) { return estado().rotuloDoModelo(m); };
+  e.modeloDaConversa = [estado] {
+    AppState &s = estado();
+    if (s.current && !s.current->model.isEmpty()) return s.current->model;
+    const auto p = s.provedorDaConversa(s.current);
+    return p ? p->model : QString();
+  };
+  e.erroParaTela = [estado](const std::optional<QString> &x) { return estado().erroParaTela(x); };
+  e.escolherSoConversar = [estado] { estado().escolherSoConversar(); };
+  e.escolherCodar = [estado] { return estado().escolherCodar(); };
+  e.escolherQb = [estado] { return estado().escolherQb(); };
+
+  auto &p = g.preferencias;
+  p.enviarComEnter = [estado] { return estado().store.sendOnEnter(); };
+  p.acompanharResposta = [estado] { return estado().store.acompanharResposta(); };
+  p.densidade = [estado] { return estado().store.densidadeDaConversa(); };
+  p.estiloDosLinks = [estado] { return estado().store.estiloDosLinksDaConversa(); };
+
+  g.motor.stop = [estado] { estado().stop(); };
+  g.motor.ativarInternetEContinuarEm = [estado](QString conversa, QString mensagem) {
+    return estado().ativarInternetEContinuarEm(conversa, mensagem);
+  };
+  // Sending, the send queue and regenerate / delete / edit-and-resend come
+  // with the turn engine; saved commands and project reconnection with
+  // their services.
+
+  g.telas.abrirTela = [tela](const QString &chave) { tela().abrirPagina(chave); };
+
+  QObject::connect(&estado(), &AppState::mudou, &ServicosDoZade::instance(), &ServicosDoZade::notificar,
+                   Qt::UniqueConnection);
+}
+
+void ligarConta(GanchosDaConta &g, std::function<AppState &()> estado) {
+  g.estado = estado;
+  // The guest start and the account screens come with the account service.
+}

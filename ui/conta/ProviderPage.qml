@@ -1,0 +1,408 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+import Vexora.Conta
+
+// A provider profile's form: name, address and key, the default model, the
+// behaviour switches and the limits; "Testar" lists the models with the key
+// typed, "Salvar" stores the profile with its key and closes the page.
+Rectangle {
+    id: pagina
+    objectName: "ProviderPage"
+    property string presetId: ""
+    property string perfilId: ""
+    signal fechar()
+    signal salvo(string id)
+    color: Tema.fundo
+    readonly property bool largo: Tela.ehLargo(width)
+
+    ProviderPageState {
+        id: estado
+        onSalvo: (id) => pagina.salvo(id)
+    }
+    // Fills the form for `perfilId`, or for `presetId` when there is no profile.
+    function abrir() {
+        if (perfilId !== "") estado.iniciarComPerfil(perfilId)
+        else estado.iniciarComPreset(presetId)
+        campoChave.entrada.forceActiveFocus()
+    }
+    Component.onCompleted: if (visible) abrir()
+
+    Rectangle {
+        id: barra
+        width: parent.width
+        height: 52
+        color: Tema.superficie
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Tema.contornoVariante }
+        BotaoDeFerramenta {
+            objectName: "voltarDoProvedor"
+            anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
+            text: "←"
+            dica: Idioma.t("Voltar")
+            Accessible.name: Idioma.t("Voltar")
+            onClicked: pagina.fechar()
+        }
+        Label {
+            objectName: "tituloDoProvedor"
+            anchors { left: parent.left; leftMargin: 52; verticalCenter: parent.verticalCenter }
+            text: estado.titulo
+            color: Tema.sobreSuperficie
+            font.family: Tema.familia
+            font.pixelSize: Tema.tamanho(17)
+            font.weight: Font.Bold
+            Accessible.role: Accessible.Heading
+        }
+    }
+
+    component Secao: Column {
+        id: secao
+        property string titulo: ""
+        property bool emCartao: false
+        default property alias conteudo: caixa.data
+        width: parent ? parent.width : 0
+        spacing: 8
+        Label {
+            text: secao.titulo.toUpperCase()
+            color: Tema.sobreSuperficieVariante
+            font.family: Tema.familia
+            font.pixelSize: Tema.tamanho(11)
+            font.weight: Font.Bold
+            font.letterSpacing: 1.2
+        }
+        Rectangle {
+            width: parent.width
+            height: caixa.implicitHeight + 32
+            radius: Tema.raioDoCartao
+            color: secao.emCartao ? Tema.superficie : "transparent"
+            border.color: secao.emCartao ? Tema.contornoVariante : "transparent"
+            Column {
+                id: caixa
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 14
+            }
+        }
+    }
+    component Campo: Column {
+        id: campo
+        property string rotulo: ""
+        property string ajuda: ""
+        property alias texto: entrada.text
+        property alias entrada: entrada
+        property alias dica: entrada.placeholderText
+        property bool senha: false
+        property bool soLeitura: false
+        property bool soNumeros: false
+        signal editado(string texto)
+        width: parent ? parent.width : 0
+        spacing: 4
+        Label { text: campo.rotulo; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12.5); font.weight: Font.DemiBold }
+        TextField {
+            id: entrada
+            width: parent.width
+            readOnly: campo.soLeitura
+            echoMode: campo.senha ? TextInput.Password : TextInput.Normal
+            passwordCharacter: "•"
+            inputMethodHints: Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+            color: Tema.sobreSuperficie
+            placeholderTextColor: Tema.sobreSuperficieVariante
+            font.family: Tema.familia
+            font.pixelSize: Tema.tamanho(13.5)
+            Accessible.name: campo.rotulo
+            validator: RegularExpressionValidator { regularExpression: campo.soNumeros ? /[0-9]*/ : /[\s\S]*/ }
+            onTextEdited: campo.editado(text)
+            background: Rectangle { radius: 10; color: Tema.superficieAlta; border.color: entrada.activeFocus ? Tema.primaria : "transparent" }
+        }
+        Label { visible: campo.ajuda !== ""; width: parent.width; text: campo.ajuda; wrapMode: Text.Wrap; maximumLineCount: 3; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(11.5) }
+    }
+    component Chave: Row {
+        id: chave
+        property string titulo: ""
+        property string descricao: ""
+        property alias ligada: interruptor.checked
+        signal mudou(bool v)
+        width: parent ? parent.width : 0
+        spacing: 8
+        Column {
+            width: parent.width - interruptor.width - 8
+            anchors.verticalCenter: parent.verticalCenter
+            Label { text: chave.titulo; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(13); font.weight: Font.DemiBold }
+            Label { width: parent.width; text: chave.descricao; elide: Text.ElideRight; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(11.5) }
+        }
+        Switch { id: interruptor; anchors.verticalCenter: parent.verticalCenter; Accessible.name: chave.titulo; onToggled: chave.mudou(checked) }
+    }
+
+    ScrollView {
+        id: rolagem
+        anchors { left: parent.left; right: parent.right; top: barra.bottom; bottom: parent.bottom }
+        contentWidth: availableWidth
+        clip: true
+        Column {
+            id: form
+            width: Math.min(900, rolagem.availableWidth - 40)
+            x: (rolagem.availableWidth - width) / 2
+            topPadding: 20
+            bottomPadding: 28
+            spacing: 20
+
+            Rectangle {
+                visible: estado.presetDaCasa
+                width: parent.width
+                height: textoDaCasa.implicitHeight + 24
+                radius: 12
+                color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.10)
+                Label {
+                    id: textoDaCasa
+                    x: 14; y: 12
+                    width: parent.width - 28
+                    wrapMode: Text.Wrap
+                    text: Idioma.t("Vexora é o provedor da Quimbo. Crie sua conta em ") + "vexora.ia" + Idioma.t(", gere a chave pessoal no perfil e cole abaixo.")
+                    color: Tema.sobreSuperficie
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(13)
+                }
+            }
+
+            Secao {
+                emCartao: pagina.largo
+                titulo: Idioma.t("Identidade")
+                Fileira {
+                    width: parent.width
+                    Campo {
+                        objectName: "campoNome"
+                        rotulo: Idioma.t("Nome")
+                        soLeitura: estado.daCasa
+                        texto: estado.nome
+                        onEditado: (t) => estado.nome = t
+                    }
+                    Campo {
+                        objectName: "campoUrlBase"
+                        visible: !estado.daCasa
+                        rotulo: Idioma.t("URL base")
+                        dica: "https://api.vexora.ia/v1"
+                        texto: estado.baseUrl
+                        onEditado: (t) => estado.baseUrl = t
+                    }
+                }
+                Row {
+                    width: parent.width
+                    visible: !estado.daCasa
+                    spacing: 6
+                    Campo {
+                        id: campoChave
+                        objectName: "campoChave"
+                        width: parent.width - olho.width - 6
+                        rotulo: Idioma.t("Chave de API")
+                        ajuda: Idioma.t("Guardada criptografada no aparelho. Nunca sai daqui a não ser para o provedor.")
+                        senha: estado.chaveOculta
+                        texto: estado.chave
+                        onEditado: (t) => estado.chave = t
+                    }
+                    BotaoDeFerramenta {
+                        id: olho
+                        objectName: "mostrarChave"
+                        y: 22
+                        text: estado.chaveOculta ? "👁" : "⊘"
+                        dica: estado.chaveOculta ? Idioma.t("Mostrar chave") : Idioma.t("Ocultar chave")
+                        Accessible.name: dica
+                        onClicked: estado.chaveOculta = !estado.chaveOculta
+                    }
+                }
+                Label {
+                    visible: estado.rotuloDaChaveUrl !== ""
+                    text: estado.rotuloDaChaveUrl
+                    color: Tema.primaria
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(12.5)
+                }
+            }
+
+            Secao {
+                emCartao: pagina.largo
+                titulo: Idioma.t("Comportamento")
+                Fileira {
+                    width: parent.width
+                    Campo {
+                        objectName: "campoModelo"
+                        rotulo: Idioma.t("Modelo padrão")
+                        texto: estado.modelo
+                        onEditado: (t) => estado.modelo = t
+                    }
+                    Campo {
+                        objectName: "modelosQueAparecem"
+                        rotulo: Idioma.t("Modelos que aparecem")
+                        soLeitura: true
+                        texto: estado.rotuloDosModelos
+                    }
+                }
+                Column {
+                    width: parent.width
+                    spacing: 4
+                    Label { text: Idioma.t("Instrução de sistema (opcional)"); color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12.5); font.weight: Font.DemiBold }
+                    TextArea {
+                        objectName: "campoInstrucao"
+                        width: parent.width
+                        height: (pagina.largo ? 6 : 8) * 20
+                        wrapMode: TextEdit.Wrap
+                        text: estado.instrucao
+                        onTextChanged: if (text !== estado.instrucao) estado.instrucao = text
+                        color: Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(13)
+                        Accessible.name: Idioma.t("Instrução de sistema (opcional)")
+                        background: Rectangle { radius: 10; color: Tema.superficieAlta }
+                    }
+                }
+                Fileira {
+                    width: parent.width
+                    Chave {
+                        titulo: Idioma.t("Enviar imagens (visão)")
+                        descricao: Idioma.t("Desligue se o modelo não aceitar imagens.")
+                        ligada: estado.visao
+                        onMudou: (v) => estado.visao = v
+                    }
+                    Column {
+                        spacing: 2
+                        Label { text: Idioma.t("Temperatura") + " · " + estado.temperatura.toFixed(1); color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(13); font.weight: Font.DemiBold }
+                        Slider {
+                            objectName: "temperatura"
+                            width: parent.width
+                            from: 0; to: 2; stepSize: 0.1
+                            value: estado.temperatura
+                            onMoved: estado.temperatura = value
+                            Accessible.name: Idioma.t("Temperatura")
+                        }
+                    }
+                }
+                Fileira {
+                    width: parent.width
+                    Chave {
+                        titulo: Idioma.t("Pesquisar na internet")
+                        descricao: Idioma.t("Oferece busca web quando ela estiver ligada na conversa.")
+                        ligada: estado.web
+                        onMudou: (v) => estado.web = v
+                    }
+                    Chave {
+                        titulo: Idioma.t("Gerar imagens")
+                        descricao: Idioma.t("Usa /v1/images/generations com o mesmo modelo selecionado no chat.")
+                        ligada: estado.imagens
+                        onMudou: (v) => estado.imagens = v
+                    }
+                }
+                Chave {
+                    titulo: Idioma.t("Usar quando os créditos do motor acabarem")
+                    descricao: Idioma.t("O Vexora só muda para este provedor quando a rota escolhida confirmar crédito ou cota esgotados.")
+                    ligada: estado.reserva
+                    onMudou: (v) => estado.reserva = v
+                }
+            }
+
+            Secao {
+                emCartao: pagina.largo
+                titulo: Idioma.t("Avançado")
+                Fileira {
+                    width: parent.width
+                    visible: estado.mostrarResumo
+                    Chave {
+                        titulo: Idioma.t("Resumir conversa longa automaticamente")
+                        descricao: Idioma.t("O começo da conversa vira um resumo e para de ser reenviado a cada pergunta.")
+                        ligada: estado.autoResumo
+                        onMudou: (v) => estado.autoResumo = v
+                    }
+                    Column {
+                        visible: estado.autoResumo
+                        spacing: 2
+                        Label { text: Idioma.t("Resumir a partir de") + " · " + Math.round(estado.resumoLimite / 1000) + "k"; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(13); font.weight: Font.DemiBold }
+                        Slider {
+                            width: parent.width
+                            from: 4000; to: 60000; stepSize: 4000
+                            value: estado.resumoLimite
+                            onMoved: estado.resumoLimite = value
+                            Accessible.name: Idioma.t("Resumir a partir de")
+                        }
+                    }
+                }
+                Fileira {
+                    width: parent.width
+                    Campo {
+                        objectName: "campoVoltas"
+                        rotulo: Idioma.t("Voltas de ferramenta (opcional)")
+                        texto: estado.voltas
+                        soNumeros: true
+                        onEditado: (t) => estado.voltas = t
+                    }
+                    Campo {
+                        objectName: "campoMinutos"
+                        rotulo: Idioma.t("Tempo máximo do ciclo em minutos (opcional)")
+                        texto: estado.minutos
+                        soNumeros: true
+                        onEditado: (t) => estado.minutos = t
+                    }
+                }
+                Label {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: Idioma.t("Deixe em branco para usar o limite automático. Estes campos existem principalmente para proteger modelos locais; provedores da casa e oficiais já recebem limites maiores por modo.")
+                    color: Tema.sobreSuperficieVariante
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(11.5)
+                }
+            }
+
+            Rectangle {
+                objectName: "mensagemDoProvedor"
+                visible: estado.mensagem !== ""
+                width: parent.width
+                height: textoDaMensagem.implicitHeight + 24
+                id: caixaDaMensagem
+                radius: 12
+                readonly property color cor: estado.mensagemDeSucesso ? "#16A34A" : Tema.erro
+                color: Qt.rgba(cor.r, cor.g, cor.b, 0.10)
+                Row {
+                    x: 14; y: 12
+                    width: parent.width - 28
+                    spacing: 10
+                    Label { text: estado.mensagemDeSucesso ? "✔" : "⊘"; color: caixaDaMensagem.cor; font.pixelSize: Tema.tamanho(15); Accessible.ignored: true }
+                    Label {
+                        id: textoDaMensagem
+                        objectName: "textoDaMensagemDoProvedor"
+                        width: parent.width - 30
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        text: estado.mensagem
+                        color: Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(13)
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.name: text
+                    }
+                }
+            }
+
+            Row {
+                anchors.right: pagina.largo ? parent.right : undefined
+                width: pagina.largo ? implicitWidth : parent.width
+                spacing: 10
+                Botao {
+                    objectName: "testarProvedor"
+                    width: pagina.largo ? implicitWidth + 24 : (form.width - 10) / 2
+                    enabled: !estado.ocupado
+                    text: estado.ocupado ? Idioma.t("Testando…") : Idioma.t("Testar")
+                    Accessible.name: Idioma.t("Testar")
+                    onClicked: estado.testar()
+                }
+                Botao {
+                    objectName: "salvarProvedor"
+                    width: pagina.largo ? implicitWidth + 40 : (form.width - 10) / 2
+                    enabled: !estado.ocupado
+                    text: Idioma.t("Salvar")
+                    highlighted: true
+                    palette.button: Tema.primaria
+                    palette.buttonText: Tema.sobrePrimaria
+                    onClicked: estado.salvar()
+                }
+            }
+        }
+    }
+}

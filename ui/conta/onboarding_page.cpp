@@ -1,0 +1,134 @@
+#include "ui/conta/onboarding_page.h"
+
+#include "core/conversa/app_state.h"
+#include "core/conversa/traducao.h"
+#include "data/base/espera.h"
+#include "llm/llm_transport.h"
+#include "data/base/guarda.h"
+#include "data/registros/presets.h"
+#include "ui/conta/servicos_da_conta.h"
+
+namespace {
+
+// The guest start as its own task, so that the screen can stop waiting for
+// it without stopping it.
+struct Resultado {
+  bool terminou = false;
+  bool ok = false;
+  std::function<void()> avisar;
+};
+
+QCoro::Task<void> correr(std::shared_ptr<Resultado> r, std::function<QCoro::Task<void>()> passo) {
+  try {
+    co_await passo();
+    r->ok = true;
+  } catch (...) {
+    r->ok = false;
+  }
+  r->terminou = true;
+  if (r->avisar) r->avisar();
+}
+
+} // namespace
+
+QString OnboardingPageState::versao() const {
+  const QString v = versaoDoApp();
+  return v == u"0.0.0" ? QString() : v;
+}
+
+QCoro::Task<void> OnboardingPageState::_comecar() {
+  if (_preparando) co_return;
+  Guarda eu(this);
+  _preparando = true;
+  _erro.clear();
+  Q_EMIT mudou();
+  GanchosDaConta &g = ServicosDaConta::instance().ganchos;
+  auto r = std::make_shared<Resultado>();
+  correr(r, g.comecarComoConvidado);
+  GUARDADO(eu, co_await Espera(
+                   this, int(g.limiteDoConvidado.count()),
+                   [r](QObject *, Espera::Chegou chegou) { r->avisar = chegou; }, [r] { return r->terminou; }));
+  r->avisar = nullptr;
+  if (!r->terminou) {
+    _preparando = false;
+    _erro = traduzir("A preparação demorou demais. Confira a internet e, no Linux, se o chaveiro do sistema está "
+                     "disponível. Depois tente novamente.");
+    Q_EMIT mudou();
+    co_return;
+  }
+  if (!r->ok) {
+    _preparando = false;
+    _erro = traduzir("Não consegui preparar o app agora. Confira sua internet e tente de novo.");
+    Q_EMIT mudou();
+    co_return;
+  }
+  if (_pular) {
+    GUARDADO(eu, co_await g.estado().store.setPulaBoasVindas());
+  }
+  _preparando = false;
+  Q_EMIT mudou();
+  Q_EMIT concluida();
+}
+
+QCoro::Task<void> OnboardingPageState::_abrirConta(bool criando) {
+  Guarda eu(this);
+  GUARDADO(eu, const bool entrou = co_await ServicosDaConta::instance().ganchos.abrirConta(criando));
+  if (entrou) Q_EMIT concluida();
+}
+
+QVariantList SeletorDeProvedorState::grupos() const {
+  static const QStringList locais{QStringLiteral("ollama"), QStringLiteral("lmstudio"), QStringLiteral("llamacpp")};
+  struct Grupo {
+    const char *titulo, *icone;
+    std::function<bool(const Preset &)> regra;
+  };
+  const QList<Grupo> tabela{
+      {"Da casa", "✦", [](const Preset &p) { return p.featured; }},
+      {"Assinaturas oficiais", "🛡", [](const Preset &p) { return p.access == ProviderAccess::contaOficial; }},
+      {"Neste computador", "🖥", [&](const Preset &p) { return locais.contains(p.id); }},
+      {"Na nuvem", "☁",
+       [&](const Preset &p) {
+         return !p.featured && p.access != ProviderAccess::contaOficial && p.id != u"custom" && !locais.contains(p.id);
+       }},
+      {"Personalizado", "⚙", [](const Preset &p) { return p.id == u"custom"; }},
+  };
+  QVariantList grupos;
+  for (const Grupo &g : tabela) {
+    QVariantList itens;
+    for (const Preset &p : presets())
+      if (g.regra(p))
+        itens << QVariantMap{{QStringLiteral("id"), p.id},
+                             {QStringLiteral("nome"), p.name},
+                             {QStringLiteral("descricao"), p.hint.isEmpty() ? QString() : traduzir(p.hint)},
+                             {QStringLiteral("detectado"), _detectados.contains(p.id)}};
+    grupos << QVariantMap{{QStringLiteral("titulo"), traduzir(g.titulo).toUpper()},
+                          {QStringLiteral("icone"), QString::fromUtf8(g.icone)},
+                          {QStringLiteral("presets"), itens}};
+  }
+  return grupos;
+}
+
+QCoro::Task<void> SeletorDeProvedorState::_detectar() {
+  if (_buscando) co_return;
+  Guarda eu(this);
+  _buscando = true;
+  _status.clear();
+  Q_EMIT mudou();
+  const GanchosDaConta &g = ServicosDaConta::instance().ganchos;
+  ProvedoresLocais sonda(g.alvosLocais, g.limiteDaSondagem);
+  GUARDADO(eu, const auto achados = co_await sonda.detectar());
+  QSet<QString> ids;
+  for (const auto &a : achados) ids.insert(a.presetId);
+  if (ids.size() == 1) {
+    const QString id = *ids.begin();
+    _buscando = false;
+    Q_EMIT mudou();
+    Q_EMIT escolhido(presetById(id) ? id : QString());
+    co_return;
+  }
+  _buscando = false;
+  _detectados = ids;
+  _status = ids.isEmpty() ? traduzir("Nenhum servidor local respondeu neste computador.")
+                          : traduzir("Mais de um servidor encontrado. Escolha abaixo.");
+  Q_EMIT mudou();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "data/registros/provider_profile.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// The provider page: a new profile from a preset or an existing one, its
+// form, the test that lists its models, and saving it with its key.
+class ProviderPageState : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString titulo READ titulo NOTIFY mudou)
+  Q_PROPERTY(bool novo READ novo NOTIFY mudou)
+  Q_PROPERTY(bool daCasa READ daCasa NOTIFY mudou)
+  Q_PROPERTY(bool presetDaCasa READ presetDaCasa NOTIFY mudou)
+  Q_PROPERTY(bool servidorLocal READ servidorLocal NOTIFY mudou)
+  Q_PROPERTY(QString nome MEMBER _nome NOTIFY mudou)
+  Q_PROPERTY(QString baseUrl MEMBER _baseUrl NOTIFY mudou)
+  Q_PROPERTY(QString chave MEMBER _chave NOTIFY mudou)
+  Q_PROPERTY(QString modelo MEMBER _modelo NOTIFY mudou)
+  Q_PROPERTY(QString instrucao MEMBER _instrucao NOTIFY mudou)
+  Q_PROPERTY(QString voltas MEMBER _voltas NOTIFY mudou)
+  Q_PROPERTY(QString minutos MEMBER _minutos NOTIFY mudou)
+  Q_PROPERTY(bool chaveOculta MEMBER _chaveOculta NOTIFY mudou)
+  Q_PROPERTY(bool ocupado READ ocupado NOTIFY mudou)
+  Q_PROPERTY(QString mensagem READ mensagem NOTIFY mudou)
+  Q_PROPERTY(bool mensagemDeSucesso READ mensagemDeSucesso NOTIFY mudou)
+  Q_PROPERTY(QString rotuloDaChaveUrl READ rotuloDaChaveUrl NOTIFY mudou)
+  Q_PROPERTY(QString rotuloDosModelos READ rotuloDosModelos NOTIFY mudou)
+  Q_PROPERTY(double temperatura READ temperatura WRITE definirTemperatura NOTIFY mudou)
+  Q_PROPERTY(bool visao READ visao WRITE definirVisao NOTIFY mudou)
+  Q_PROPERTY(bool web READ web WRITE definirWeb NOTIFY mudou)
+  Q_PROPERTY(bool imagens READ imagens WRITE definirImagens NOTIFY mudou)
+  Q_PROPERTY(bool reserva READ reserva WRITE definirReserva NOTIFY mudou)
+  Q_PROPERTY(bool autoResumo READ autoResumo WRITE definirAutoResumo NOTIFY mudou)
+  Q_PROPERTY(int resumoLimite READ resumoLimite WRITE definirResumoLimite NOTIFY mudou)
+  Q_PROPERTY(bool mostrarResumo READ mostrarResumo NOTIFY mudou)
+public:
+  explicit ProviderPageState(QObject *parent = nullptr);
+
+  // A new profile from the preset (the last built-in one when unknown).
+  Q_INVOKABLE void iniciarComPreset(const QString &presetId);
+  // An existing profile; its stored key fills the key field once read.
+  Q_INVOKABLE void iniciarComPerfil(const QString &id);
+
+  QString titulo() const;
+  bool novo() const { return _novo; }
+  bool daCasa() const;
+  bool presetDaCasa() const;
+  bool servidorLocal() const;
+  bool ocupado() const { return _ocupado; }
+  QString mensagem() const { return _mensagem; }
+  bool mensagemDeSucesso() const { return _sucesso; }
+  QString rotuloDaChaveUrl() const;
+  QString rotuloDosModelos() const;
+  double temperatura() const { return _p.temperature.value_or(0.7); }
+  void definirTemperatura(double t);
+  bool visao() const { return _p.supportsVision; }
+  void definirVisao(bool v) { _p.supportsVision = v; Q_EMIT mudou(); }
+  bool web() const { return _p.supportsWeb; }
+  void definirWeb(bool v) { _p.supportsWeb = v; Q_EMIT mudou(); }
+  bool imagens() const { return _p.supportsImageGeneration; }
+  void definirImagens(bool v) { _p.supportsImageGeneration = v; Q_EMIT mudou(); }
+  bool reserva() const { return _p.fallbackCoding; }
+  void definirReserva(bool v) { _p.fallbackCoding = v; Q_EMIT mudou(); }
+  bool autoResumo() const { return _p.autoResumo.value_or(true); }
+  void definirAutoResumo(bool v) { _p.autoResumo = v; Q_EMIT mudou(); }
+  int resumoLimite() const;
+  void definirResumoLimite(int v);
+  bool mostrarResumo() const { return _p.presetId.value_or(QString()) != u"vexora"; }
+  Q_INVOKABLE void usarResumoRecomendado();
+
+  // Copies the form into the profile being edited.
+  ProviderProfile &_collect();
+  const ProviderProfile &perfil() const { return _p; }
+
+  Q_INVOKABLE void testar() { _test(); }
+  Q_INVOKABLE void salvar() { _save(); }
+  QCoro::Task<void> _test();
+  QCoro::Task<void> _save();
+
+Q_SIGNALS:
+  void mudou();
+  // Saved: the page closes and hands back the profile's id.
+  void salvo(const QString &id);
+
+private:
+  QCoro::Task<void> _lerChave(QString id);
+  void preencher();
+
+  ProviderProfile _p;
+  bool _novo = true;
+  QString _nome, _baseUrl, _chave, _modelo, _instrucao, _voltas, _minutos;
+  bool _chaveOculta = true;
+  bool _ocupado = false;
+  QString _mensagem;
+  bool _sucesso = false;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "llm/provedores_locais.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <chrono>
+#include <functional>
+
+class AppState;
+
+// What the welcome screen and the provider screens need beyond the
+// application state: the maker's service for the guest start and the
+// account screens (app/ assigns them once that service exists; until then
+// the guest start fails with the screen's own sentence), and the loopback
+// servers the picker probes.
+struct GanchosDaConta {
+  std::function<AppState &()> estado;
+  std::function<QCoro::Task<void>()> comecarComoConvidado = []() -> QCoro::Task<void> {
+    throw std::runtime_error("sem serviço da casa");
+    co_return;
+  };
+  // The sign-in screen; true when the person signed in or created the account.
+  std::function<QCoro::Task<bool>(bool criando)> abrirConta = [](bool) -> QCoro::Task<bool> { co_return false; };
+  std::vector<AlvoLocal> alvosLocais = ProvedoresLocais::alvosPadrao();
+  std::chrono::milliseconds limiteDaSondagem{850};
+  std::chrono::milliseconds limiteDoConvidado{40000};
+  GanchosDaConta();
+};
+
+class ServicosDaConta : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  explicit ServicosDaConta(QObject *parent = nullptr) : QObject(parent) {}
+
+public:
+  static ServicosDaConta &instance();
+  static ServicosDaConta *create(QQmlEngine *, QJSEngine *);
+  GanchosDaConta ganchos;
+};

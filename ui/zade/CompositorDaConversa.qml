@@ -1,0 +1,305 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+import Vexora.Zade
+
+// The card at the foot of the column where the person writes: pending
+// attachments, the text field, and the footer with the conversation type,
+// the model, stop and send. Enter (or Ctrl+Enter) sends; while an answer
+// runs, sending queues.
+Column {
+    id: compositor
+    // What the conversation is for: "zadeAgent", "vibeCoding" or "qbSuporte".
+    readonly property var _vazio: estado ? estado.vazio : ({})
+    readonly property string modo: _vazio.modo || ""
+    objectName: "CompositorDaConversa"
+    property ZadePageState estado
+    readonly property bool compacto: cartao.width - 24 < 620
+    readonly property alias campo: campo
+    spacing: 6
+
+    function focar() { campo.forceActiveFocus(); campo.cursorPosition = campo.length }
+
+    Rectangle {
+        id: cartao
+        width: parent.width
+        height: corpo.implicitHeight + 20
+        radius: 22
+        color: Tema.superficie
+        border.width: 1
+        border.color: campo.activeFocus ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.5) : Tema.contornoVariante
+
+        Column {
+            id: corpo
+            x: 12
+            y: 10
+            width: parent.width - 24
+            spacing: 6
+
+            ListView {
+                id: pendentes
+                objectName: "anexosPendentes"
+                visible: (compositor.estado ? compositor.estado.anexos : []).length > 0
+                width: parent.width
+                height: visible ? 90 : 0
+                orientation: ListView.Horizontal
+                spacing: 10
+                model: (compositor.estado ? compositor.estado.anexos : [])
+                delegate: Rectangle {
+                    id: pastilhaDoAnexo
+                    required property var modelData
+                    required property int index
+                    objectName: "anexo-" + index
+                    width: Math.min(220, nomeDoAnexo.implicitWidth + 60)
+                    height: 72
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    radius: 12
+                    color: Tema.superficieAlta
+                    Label { x: 12; anchors.verticalCenter: parent.verticalCenter; text: pastilhaDoAnexo.modelData.tipo === "image" ? "🖼" : "📄"; Accessible.ignored: true }
+                    Label {
+                        id: nomeDoAnexo
+                        x: 36
+                        width: parent.width - 66
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: pastilhaDoAnexo.modelData.nome
+                        elide: Text.ElideMiddle
+                        textFormat: Text.PlainText
+                        color: Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(12.5)
+                    }
+                    BotaoDeFerramenta {
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        text: "✕"
+                        dica: Idioma.t("Remover anexo")
+                        Accessible.name: Idioma.t("Remover anexo")
+                        onClicked: compositor.estado.removerAnexo(pastilhaDoAnexo.index)
+                    }
+                }
+            }
+
+            Rectangle {
+                objectName: "colagemGrande"
+                visible: (compositor.estado ? compositor.estado.rotuloDaColagem : "") !== ""
+                width: Math.min(parent.width, rotuloDaColagem.implicitWidth + 60)
+                height: visible ? 34 : 0
+                radius: 10
+                color: Tema.superficieAlta
+                Label {
+                    id: rotuloDaColagem
+                    x: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "📋  " + (compositor.estado ? compositor.estado.rotuloDaColagem : "")
+                    color: Tema.sobreSuperficie
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(12.5)
+                }
+                BotaoDeFerramenta {
+                    anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                    text: "✕"
+                    dica: Idioma.t("Remover texto colado")
+                    Accessible.name: Idioma.t("Remover texto colado")
+                    onClicked: compositor.estado.descartarColagem()
+                }
+            }
+
+            ScrollView {
+                id: rolagem
+                width: parent.width
+                height: Math.min(150, Math.max(campo.implicitHeight, 24))
+                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                TextArea {
+                    id: campo
+                    objectName: "campoDoCompositor"
+                    text: (compositor.estado ? compositor.estado.textoDoCompositor : "")
+                    onTextChanged: if (text !== compositor.estado.textoDoCompositor) compositor.estado.textoDoCompositor = text
+                    wrapMode: TextEdit.Wrap
+                    textFormat: TextEdit.PlainText
+                    color: Tema.sobreSuperficie
+                    selectionColor: Tema.foco
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(14.5)
+                    background: null
+                    leftPadding: 4
+                    rightPadding: 4
+                    topPadding: 4
+                    bottomPadding: 4
+                    Accessible.name: Idioma.t("Mensagem")
+                    Accessible.description: Idioma.t("Peça qualquer coisa")
+                    // The hint as a text of its own, so a screen reader reads it too.
+                    Label {
+                        objectName: "dicaDoCompositor"
+                        visible: campo.length === 0 && campo.preeditText === ""
+                        x: campo.leftPadding
+                        y: campo.topPadding
+                        width: campo.width - campo.leftPadding - campo.rightPadding
+                        text: Idioma.t("Peça qualquer coisa")
+                        elide: Text.ElideRight
+                        color: Tema.sobreSuperficieVariante
+                        font: campo.font
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    Keys.onPressed: (e) => {
+                        if (e.key === Qt.Key_V && e.modifiers === Qt.ControlModifier) {
+                            e.accepted = compositor.estado.colarTextoGrande()
+                            return
+                        }
+                        if (e.key !== Qt.Key_Return) return
+                        const mods = e.modifiers & (Qt.ShiftModifier | Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)
+                        const envia = compositor.estado.enviarComEnter ? mods === Qt.NoModifier
+                                                                       : mods === Qt.ControlModifier
+                        if (!envia) return
+                        e.accepted = true
+                        compositor.estado.enviar()
+                    }
+                }
+            }
+
+            Item {
+                id: rodape
+                objectName: compositor.compacto ? "rodape-compacto" : "rodape-largo"
+                width: parent.width
+                height: 40
+
+                BotaoDeFerramenta {
+                    id: controles
+                    objectName: "compositor-anexar"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "+"
+                    font.pixelSize: Tema.tamanho(20)
+                    dica: Idioma.t("Anexar e opções")
+                    Accessible.name: Idioma.t("Anexar e opções")
+                }
+
+                Flickable {
+                    id: pastilhas
+                    objectName: "pastilhas-compositor"
+                    anchors { left: controles.right; leftMargin: 6; verticalCenter: parent.verticalCenter }
+                    width: Math.min(linhaDePastilhas.implicitWidth, (compositor.estado ? compositor.estado.larguraDasPastilhas(rodape.width) : 0))
+                    height: 30
+                    contentWidth: linhaDePastilhas.implicitWidth
+                    clip: true
+                    flickableDirection: Flickable.HorizontalFlick
+                    Row {
+                        id: linhaDePastilhas
+                        height: parent.height
+                        spacing: 6
+                        Rectangle {
+                            objectName: "pastilha-tipo"
+                            height: 30
+                            width: tipo.implicitWidth + 22
+                            radius: 15
+                            readonly property color corDoTipo: compositor.modo === "qbSuporte" ? "#16A34A"
+                                                             : compositor.modo === "vibeCoding" ? Tema.primaria : "#D97706"
+                            color: Qt.rgba(corDoTipo.r, corDoTipo.g, corDoTipo.b, 0.12)
+                            Label {
+                                id: tipo
+                                anchors.centerIn: parent
+                                readonly property string nome: compositor.modo === "qbSuporte" ? "QB"
+                                                               : compositor.modo === "vibeCoding" ? Idioma.t("Código") : Idioma.t("Conversa")
+                                text: compositor.compacto ? (compositor.modo === "vibeCoding" ? ">_" : "💬") : nome
+                                color: parent.corDoTipo
+                                font.family: Tema.familia
+                                font.pixelSize: Tema.tamanho(12.5)
+                                font.weight: Font.DemiBold
+                                Accessible.name: nome
+                            }
+                        }
+                    }
+                }
+
+                Row {
+                    anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                    spacing: 6
+                    AbstractButton {
+                        id: seletor
+                        objectName: "compositor-seletor-modelo"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, compositor.compacto ? 190 : 260)
+                        implicitWidth: linhaDoModelo.implicitWidth + 20
+                        height: 32
+                        Accessible.name: (compositor.estado ? compositor.estado.rotuloDoModelo : "")
+                        Accessible.role: Accessible.Button
+                        Accessible.onPressAction: clicked()
+                        ToolTip.visible: hovered
+                        ToolTip.text: (compositor.estado ? compositor.estado.rotuloDoModelo : "")
+                        background: Rectangle { radius: 16; color: seletor.hovered ? Tema.pairar : "transparent" }
+                        contentItem: Item {}
+                        Row {
+                            id: linhaDoModelo
+                            anchors.verticalCenter: parent.verticalCenter
+                            x: 10
+                            spacing: 7
+                            Rectangle { width: 7; height: 7; radius: 3.5; color: "#16A34A"; anchors.verticalCenter: parent.verticalCenter }
+                            Label {
+                                objectName: "compositor-rotulo-modelo"
+                                width: Math.min(implicitWidth, seletor.width - 44)
+                                text: (compositor.estado ? compositor.estado.rotuloDoModelo : "")
+                                elide: Text.ElideRight
+                                color: Tema.sobreSuperficie
+                                font.family: Tema.familia
+                                font.pixelSize: Tema.tamanho(13)
+                                font.weight: Font.Medium
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            Label { text: "▾"; color: Tema.sobreSuperficieVariante; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+                        }
+                    }
+                    RoundButton {
+                        id: parar
+                        objectName: "compositor-parar"
+                        visible: (compositor.estado ? compositor.estado.gerando : false)
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: compositor.compacto ? 30 : 32
+                        height: width
+                        text: "■"
+                        font.pixelSize: Tema.tamanho(12)
+                        palette.button: Tema.erro
+                        palette.buttonText: Tema.sobreErro
+                        Accessible.name: Idioma.t("Parar")
+                        Accessible.onPressAction: clicked()
+                        ToolTip.visible: hovered
+                        ToolTip.text: Idioma.t("Parar")
+                        onClicked: compositor.estado.parar()
+                    }
+                    RoundButton {
+                        id: enviar
+                        objectName: "compositor-enviar"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: compositor.compacto ? 34 : 38
+                        height: width
+                        text: (compositor.estado ? compositor.estado.gerando : false) ? "⊕" : "↑"
+                        font.pixelSize: Tema.tamanho(17)
+                        font.weight: Font.Bold
+                        palette.button: Tema.primaria
+                        palette.buttonText: Tema.sobrePrimaria
+                        Accessible.name: (compositor.estado ? compositor.estado.dicaDoEnviar : "")
+                        Accessible.onPressAction: clicked()
+                        ToolTip.visible: hovered
+                        ToolTip.text: (compositor.estado ? compositor.estado.dicaDoEnviar : "")
+                        onClicked: compositor.estado.enviar()
+                    }
+                }
+            }
+        }
+    }
+
+    Label {
+        objectName: "avisoDoCompositor"
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        text: Idioma.t("O Vexora pode cometer erros. Por isso, lembre-se de conferir informações relevantes.")
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        wrapMode: Text.Wrap
+        color: Tema.sobreSuperficieVariante
+        font.family: Tema.familia
+        font.pixelSize: Tema.tamanho(11)
+    }
+
+    Connections {
+        target: compositor.estado
+        function onFocarCompositor() { compositor.focar() }
+    }
+}

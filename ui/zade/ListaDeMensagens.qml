@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+import Vexora.Mensagem
+import Vexora.Zade
+
+// The conversation's messages, one row each, built lazily: a turn divider
+// between an answer and the next question, a day label where the day
+// changes, and the message view. The list follows the newest message
+// until the person scrolls away.
+Item {
+    id: area
+    property ZadePageState estado
+    property string layoutDaConversa: "boxed"
+
+    ListView {
+        id: lista
+        objectName: "listaDeMensagens"
+        anchors.fill: parent
+        model: (area.estado ? area.estado.mensagens : null)
+        clip: true
+        header: Item { height: 8 }
+        footer: Item { height: 16 }
+        cacheBuffer: 600
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { objectName: "rolagemDasMensagens" }
+        Accessible.role: Accessible.List
+        Accessible.name: Idioma.t("Mensagens")
+
+        delegate: Item {
+            id: linha
+            required property var modelo
+            required property string mensagemId
+            required property string papel
+            required property bool divisor
+            required property string dia
+            objectName: "viva-" + mensagemId
+            width: lista.width
+            height: coluna.implicitHeight
+
+            MioloDaConversa {
+                anchors.fill: parent
+                layout: area.layoutDaConversa
+                Column {
+                    id: coluna
+                    width: parent.width
+                    DivisorDeTurno {
+                        objectName: "turno-" + linha.mensagemId
+                        visible: linha.divisor
+                        width: parent.width
+                    }
+                    SeparadorDeDia {
+                        visible: linha.dia !== ""
+                        rotulo: linha.dia
+                        width: parent.width
+                    }
+                    MessageView {
+                        modelo: linha.modelo as ModeloDaMensagem
+                        width: parent.width
+                    }
+                }
+            }
+        }
+
+        // A drag or a wheel towards older messages stops the following; an
+        // end of scroll near the end resumes it.
+        onMovementStarted: _inicio = contentY
+        property real _inicio: 0
+        onContentYChanged: {
+            if (moving && contentY < _inicio - 1) area.estado.rolou(true, contentY, _maxima(), false)
+        }
+        onMovementEnded: area.estado.rolou(false, contentY, _maxima(), true)
+        function _maxima(): real { return Math.max(0, contentHeight - height + originY) }
+        WheelHandler {
+            onWheel: (e) => { if (e.angleDelta.y > 0) area.estado.rolou(true, lista.contentY, lista._maxima(), false) }
+        }
+    }
+
+    Connections {
+        target: area.estado
+        function onRolarParaOFim(animar: bool) {
+            if (animar) {
+                rolagem.from = lista.contentY
+                rolagem.to = lista._maxima()
+                rolagem.restart()
+            } else {
+                lista.positionViewAtEnd()
+            }
+        }
+    }
+    NumberAnimation { id: rolagem; target: lista; property: "contentY"; duration: 220; easing.type: Easing.OutCubic }
+
+    RoundButton {
+        id: paraOFim
+        objectName: "irParaOFim"
+        visible: !(area.estado ? area.estado.seguindoOFim : true)
+        anchors { right: parent.right; bottom: parent.bottom; rightMargin: 12; bottomMargin: 60 }
+        width: 36
+        height: 36
+        text: "↓"
+        font.pixelSize: Tema.tamanho(16)
+        palette.button: Tema.superficieAlta
+        palette.buttonText: Tema.sobreSuperficie
+        Accessible.name: Idioma.t("Ir para o fim")
+        Accessible.onPressAction: clicked()
+        ToolTip.visible: hovered
+        ToolTip.text: Idioma.t("Ir para o fim")
+        onClicked: area.estado.irParaOFim()
+    }
+}

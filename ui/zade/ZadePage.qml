@@ -1,0 +1,200 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+import Vexora.Zade
+
+// The home page of the main window and the only page of a floating chat
+// window: the header, the conversation column (banners, messages or the
+// empty state, the send queue and the composer) and the place of the
+// docked conversation list.
+Rectangle {
+    id: pagina
+    objectName: "ZadePage"
+    property bool janelaFlutuante: false
+    // The docked conversation list, when the list's screens give one.
+    property Component lista: null
+    property string layoutDaConversa: "boxed"
+    readonly property ZadePageState estado: estado
+    readonly property bool largo: !janelaFlutuante && Tela.ehLargo(width)
+    readonly property var _vazio: estado.vazio
+    readonly property color tinta: pagina._vazio.modo === "qbSuporte" ? "#16A34A"
+                                 : pagina._vazio.modo === "vibeCoding" ? "#2563EB" : "transparent"
+    readonly property bool comTinta: pagina._vazio.modo !== "zadeAgent"
+    color: comTinta ? Qt.tint(Tema.fundo, Qt.rgba(tinta.r, tinta.g, tinta.b, 0.04)) : Tema.fundo
+
+    ZadePageState {
+        id: estado
+        janelaFlutuante: pagina.janelaFlutuante
+        onAviso: (texto, erro, curto) => barra.mostrar(texto, erro, curto ? 2000 : 4000)
+        onBoasVindas: (texto) => barra.mostrar("👋  " + texto, false, 4000)
+        onPedirEdicao: (id, texto) => edicao.abrir(id, texto)
+    }
+
+    Loader {
+        id: lugarDaLista
+        objectName: "lugarDaLista"
+        active: pagina.largo && pagina.lista !== null
+        sourceComponent: pagina.lista
+        width: item ? 300 : 0
+        anchors { left: parent.left; top: parent.top; bottom: parent.bottom }
+    }
+    Rectangle {
+        visible: lugarDaLista.width > 0
+        anchors { left: lugarDaLista.right; top: parent.top; bottom: parent.bottom }
+        width: 1
+        color: Tema.contornoVariante
+    }
+
+    Item {
+        id: coluna
+        anchors { left: lugarDaLista.right; leftMargin: lugarDaLista.width > 0 ? 1 : 0; right: parent.right; top: parent.top; bottom: parent.bottom }
+
+        // The header of the wide layout, or the narrow top bar.
+        Rectangle {
+            id: cabecalho
+            objectName: "cabecalhoDoZade"
+            width: parent.width
+            height: 44
+            color: pagina.comTinta ? Qt.tint(Tema.superficie, Qt.rgba(pagina.tinta.r, pagina.tinta.g, pagina.tinta.b, 0.10)) : Tema.superficie
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Tema.contornoVariante; opacity: 0.7 }
+            Row {
+                anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+                spacing: 10
+                Label { text: "💬"; font.pixelSize: Tema.tamanho(15); anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+                Label {
+                    objectName: "tituloDaConversa"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: pagina.largo ? estado.tituloDaConversa : estado.tituloCurto
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    width: Math.min(implicitWidth, cabecalho.width - 80)
+                    color: Tema.sobreSuperficie
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(15)
+                    font.weight: Font.DemiBold
+                    Accessible.role: Accessible.Heading
+                    ToolTip.visible: dicaDoTitulo.hovered && !pagina.largo
+                    ToolTip.text: estado.tituloDaConversa
+                    HoverHandler { id: dicaDoTitulo }
+                }
+            }
+        }
+
+        AvisoDoMotorDaConversa {
+            id: avisoDoMotor
+            anchors { top: cabecalho.bottom; left: parent.left; right: parent.right; leftMargin: 16; rightMargin: 16 }
+            conversaId: estado.conversaId
+            texto: estado.avisoDoMotor
+            onFechar: estado.dispensarAvisoDoMotor()
+        }
+
+        Item {
+            id: areaDasMensagens
+            anchors { top: avisoDoMotor.bottom; left: parent.left; right: parent.right; bottom: blocoDoCompositor.top }
+            Loader {
+                anchors.fill: parent
+                sourceComponent: estado.temMensagens ? listaDeMensagens : vazio
+            }
+        }
+        Component {
+            id: listaDeMensagens
+            ListaDeMensagens { estado: pagina.estado; layoutDaConversa: pagina.layoutDaConversa }
+        }
+        Component {
+            id: vazio
+            EstadoVazio { estado: pagina.estado }
+        }
+
+        MioloDaConversa {
+            id: blocoDoCompositor
+            objectName: "blocoDoCompositor"
+            visible: estado.mostrarCompositor
+            layout: pagina.layoutDaConversa
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: visible ? pilha.implicitHeight + 14 : 0
+            Column {
+                id: pilha
+                width: parent.width
+                spacing: 6
+                ZadeIndisponivel {
+                    width: parent.width
+                    motivo: estado.motivo
+                    onResolver: estado.resolverIndisponivel()
+                }
+                PainelDaFilaDaConversa {
+                    width: parent.width
+                    estado: pagina.estado
+                }
+                CompositorDaConversa {
+                    id: compositor
+                    x: 12
+                    width: parent.width - 24
+                    estado: pagina.estado
+                }
+            }
+        }
+    }
+
+    // Transient bars of the page: failures in the error colour.
+    Rectangle {
+        id: barra
+        objectName: "barraDoZade"
+        property bool erro: false
+        property alias texto: textoDaBarra.text
+        visible: opacity > 0
+        opacity: 0
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 110 }
+        width: Math.min(textoDaBarra.implicitWidth + 36, parent.width - 48)
+        height: textoDaBarra.implicitHeight + 20
+        radius: Tema.raioDaBarra
+        color: erro ? Tema.erro : Tema.sobreSuperficie
+        Label {
+            id: textoDaBarra
+            objectName: "textoDaBarraDoZade"
+            anchors.centerIn: parent
+            width: parent.width - 36
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            color: barra.erro ? Tema.sobreErro : Tema.superficie
+            font.family: Tema.familia
+            font.pixelSize: Tema.tamanho(13)
+            Accessible.role: Accessible.AlertMessage
+        }
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+        Timer { id: duracao; onTriggered: barra.opacity = 0 }
+        function mostrar(t: string, e: bool, ms: int) { texto = t; erro = e; opacity = 1; duracao.interval = ms; duracao.restart() }
+    }
+
+    DialogoVexora {
+        id: edicao
+        objectName: "editarEReenviar"
+        property string alvo: ""
+        anchors.centerIn: Overlay.overlay
+        function abrir(id: string, texto: string) { alvo = id; campoDaEdicao.text = texto; open(); campoDaEdicao.forceActiveFocus() }
+        title: Idioma.t("Editar e reenviar")
+        ScrollView {
+            width: 440
+            height: 140
+            TextArea {
+                id: campoDaEdicao
+                objectName: "campoDeEditarEReenviar"
+                wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
+                Accessible.name: Idioma.t("Editar e reenviar")
+            }
+        }
+        footer: DialogButtonBox {
+            Botao { text: Idioma.t("Cancelar"); flat: true; onClicked: edicao.close() }
+            Botao {
+                objectName: "reenviar"
+                text: Idioma.t("Reenviar")
+                highlighted: true
+                onClicked: { edicao.close(); estado.editarEReenviar(edicao.alvo, campoDaEdicao.text) }
+            }
+        }
+    }
+
+    Component.onCompleted: if (estado.mostrarCompositor) compositor.focar()
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "core/conversa/app_state.h"
+#include "data/registros/content_part.h"
+#include "data/registros/conversation.h"
+#include "data/registros/message.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QQmlEngine>
+#include <functional>
+#include <optional>
+
+// What the chat page needs of the application state and the turn engine;
+// app/ assigns these at start-up. The defaults are the answers of a program
+// with no conversation and no engine: nothing to show, nothing sent.
+struct GanchosDoZade {
+  // Reads and choices of the application state.
+  struct Estado {
+    std::function<std::optional<Conversation>()> conversaAtual = [] { return std::optional<Conversation>(); };
+    // The current conversation's messages in memory, queued ones included.
+    std::function<QList<Message>()> mensagens = [] { return QList<Message>(); };
+    std::function<std::optional<QString>()> mensagemEmStreaming = [] { return std::optional<QString>(); };
+    std::function<bool()> gerando = [] { return false; };
+    std::function<bool()> configurado = [] { return false; };
+    std::function<std::optional<MotivoSemConversa>()> porQueNaoDaParaConversar = [] {
+      return std::optional<MotivoSemConversa>();
+    };
+    // The project of the conversation is being reconnected; the saved sign-in is being restored.
+    std::function<bool()> reconectandoProjeto = [] { return false; };
+    std::function<bool()> restaurandoConta = [] { return false; };
+    std::function<std::optional<QString>(const std::optional<QString> &)> avisoDoMotor =
+        [](const std::optional<QString> &) { return std::optional<QString>(); };
+    std::function<void(const std::optional<QString> &)> dispensarAvisoDoMotor = [](const std::optional<QString> &) {};
+    std::function<bool()> precisaEscolherModo = [] { return false; };
+    std::function<bool()> qb = [] { return false; };
+    std::function<bool()> modoCodigo = [] { return false; };
+    std::function<bool()> podeQb = [] { return false; };
+    std::function<bool()> temMcpExterno = [] { return false; };
+    // The signed-in account's name; empty without one.
+    std::function<QString()> nomeDaConta = [] { return QString(); };
+    std::function<QString(const QString &modelo)> rotuloDoModelo = [](const QString &m) { return m; };
+    // Model of the current conversation, or of its provider; empty for none.
+    std::function<QString()> modeloDaConversa = [] { return QString(); };
+    std::function<QString(const std::optional<QString> &)> erroParaTela =
+        [](const std::optional<QString> &e) { return e.value_or(QString()); };
+    std::function<void()> escolherSoConversar = [] {};
+    std::function<QCoro::Task<void>()> escolherCodar = []() -> QCoro::Task<void> { co_return; };
+    std::function<QCoro::Task<void>()> escolherQb = []() -> QCoro::Task<void> { co_return; };
+    // A saved command typed as "/name" becomes its text; any other text is
+    // unchanged. A use is reported to the service.
+    std::function<QString(const QString &)> expandirComando = [](const QString &t) { return t; };
+    std::function<void(const QString &recurso)> contarUsoDeRecurso = [](const QString &) {};
+  } estado;
+
+  // Preferences the page reads.
+  struct Preferencias {
+    std::function<bool()> enviarComEnter = [] { return true; };
+    std::function<bool()> acompanharResposta = [] { return true; };
+    std::function<QString()> densidade = [] { return QStringLiteral("normal"); };
+    std::function<QString()> estiloDosLinks = [] { return QStringLiteral("inline"); };
+  } preferencias;
+
+  // The turn engine: sending, stopping, the send queue and the message actions.
+  struct Motor {
+    std::function<QCoro::Task<ResultadoEnvio>(QString texto, QList<ContentPart> anexos)> send =
+        [](QString, QList<ContentPart>) -> QCoro::Task<ResultadoEnvio> { co_return ResultadoEnvio::indisponivel; };
+    std::function<void()> stop = [] {};
+    std::function<QList<Message>(const QString &conversaId)> filaDe = [](const QString &) { return QList<Message>(); };
+    // The pause of a queue: the reason's name ("desativada", "interrompida",
+    // "falhou", "reaberta", "saiu") and its detail.
+    std::function<std::optional<std::pair<QString, QString>>(const QString &conversaId)> filaParadaDe =
+        [](const QString &) { return std::optional<std::pair<QString, QString>>(); };
+    std::function<void(const QString &conversaId)> retomarFilaEm = [](const QString &) {};
+    std::function<void(const QString &conversaId)> desativarFilaEm = [](const QString &) {};
+    std::function<QCoro::Task<bool>(QString conversaId, QString mensagemId)> redirecionarMensagemDaFila =
+        [](QString, QString) -> QCoro::Task<bool> { co_return false; };
+    std::function<QCoro::Task<void>(QString conversaId, QString mensagemId)> removerDaFilaEm =
+        [](QString, QString) -> QCoro::Task<void> { co_return; };
+    std::function<QCoro::Task<bool>(QString conversaId, QString mensagemId)> moverMensagemDaFilaParaBaixo =
+        [](QString, QString) -> QCoro::Task<bool> { co_return false; };
+    std::function<QCoro::Task<bool>(QString conversaId, QString mensagemId, QString texto)> editarMensagemNaFila =
+        [](QString, QString, QString) -> QCoro::Task<bool> { co_return false; };
+    std::function<QCoro::Task<void>()> regenerate = []() -> QCoro::Task<void> { co_return; };
+    std::function<QCoro::Task<void>(QString mensagemId)> deleteMessage = [](QString) -> QCoro::Task<void> {
+      co_return;
+    };
+    std::function<QCoro::Task<void>(Message m, QString texto)> editAndResend =
+        [](Message, QString) -> QCoro::Task<void> { co_return; };
+    std::function<QCoro::Task<bool>(QString conversaId, QString mensagemId)> ativarInternetEContinuarEm =
+        [](QString, QString) -> QCoro::Task<bool> { co_return false; };
+  } motor;
+
+  // Screens of other subsystems: the settings page, the provider page of a
+  // profile ("provedor-" and its id).
+  struct Telas {
+    std::function<void(const QString &chave)> abrirTela = [](const QString &) {};
+  } telas;
+};
+
+// The process-wide hooks of the chat page, and the one signal by which the
+// application state tells every page to rebuild.
+class ServicosDoZade : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  explicit ServicosDoZade(QObject *parent = nullptr) : QObject(parent) {}
+
+public:
+  static ServicosDoZade &instance();
+  static ServicosDoZade *create(QQmlEngine *, QJSEngine *);
+
+  GanchosDoZade ganchos;
+  void notificar() { Q_EMIT mudou(); }
+
+Q_SIGNALS:
+  void mudou();
+};

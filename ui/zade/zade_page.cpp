@@ -1,0 +1,402 @@
+#include "ui/zade/zade_page.h"
+
+#include "core/conversa/traducao.h"
+#include "data/base/guarda.h"
+#include "ui/zade/regras_do_zade.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+
+ZadePageState::ZadePageState(QObject *parent) : QObject(parent) {
+  connect(&ServicosDoZade::instance(), &ServicosDoZade::mudou, this, &ZadePageState::reconstruir);
+  connect(&_mensagens, &ModeloDasMensagens::acao, this, &ZadePageState::acaoDaMensagem);
+  reconstruir();
+}
+
+GanchosDoZade &ZadePageState::g() { return ServicosDoZade::instance().ganchos; }
+
+void ZadePageState::definirJanelaFlutuante(bool f) {
+  if (f == _flutuante) return;
+  _flutuante = f;
+  reconstruir();
+}
+
+void ZadePageState::definirTexto(const QString &t) {
+  if (t == _texto) return;
+  _texto = t;
+  Q_EMIT textoMudou();
+}
+
+QVariantList ZadePageState::anexos() const {
+  QVariantList l;
+  for (const ContentPart &p : _anexos)
+    l << QVariantMap{{QStringLiteral("tipo"), p.type},
+                     {QStringLiteral("nome"), p.nome.value_or(p.path.value_or(QString()).section(QLatin1Char('/'), -1))},
+                     {QStringLiteral("caminho"), p.path.value_or(QString())}};
+  return l;
+}
+
+void ZadePageState::definirAnexos(const QList<ContentPart> &a) {
+  _anexos = a;
+  Q_EMIT anexosMudou();
+}
+
+void ZadePageState::definirSeguindoOFim(bool s) {
+  if (s == _seguindoOFim) return;
+  _seguindoOFim = s;
+  Q_EMIT seguindoMudou();
+}
+
+QString ZadePageState::tituloDaConversa() const {
+  const QString t = _conversa ? _conversa->title.trimmed() : QString();
+  return t.isEmpty() ? traduzir("Nova conversa") : t;
+}
+
+QString ZadePageState::tituloCurto() const { return zade::tituloCurtoMobile(tituloDaConversa()); }
+
+QString ZadePageState::dicaDoEnviar() const {
+  if (_gerando) return traduzir("Mandar para a fila");
+  return traduzir("Enviar") + (_enviarComEnter ? QStringLiteral(" (Enter)") : QStringLiteral(" (Ctrl+Enter)"));
+}
+
+void ZadePageState::reconstruir() {
+  GanchosDoZade &h = g();
+  _conversa = h.estado.conversaAtual();
+  const QList<Message> todas = h.estado.mensagens();
+  _semNenhumaMensagem = todas.isEmpty();
+  _gerando = h.estado.gerando();
+  _configurado = h.estado.configurado();
+  _enviarComEnter = h.preferencias.enviarComEnter();
+
+  EntradaDaLista e;
+  e.emStreaming = h.estado.mensagemEmStreaming();
+  e.densidade = h.preferencias.densidade();
+  e.estiloDosLinks = h.preferencias.estiloDosLinks();
+  _mensagens.atualizar(conversaId(), todas, e);
+
+  if (_conversa) {
+    const auto parada = h.motor.filaParadaDe(_conversa->id);
+    std::optional<std::pair<QString, QString>> legivel;
+    if (parada) {
+      const QString detalhe = parada->second.trimmed().isEmpty()
+                                  ? QString()
+                                  : h.estado.erroParaTela(parada->second).trimmed();
+      legivel = std::pair(parada->first, detalhe);
+    }
+    _fila.atualizar(h.motor.filaDe(_conversa->id), legivel);
+  } else {
+    _fila.atualizar({}, std::nullopt);
+  }
+
+  // The unavailable banner: why the chat cannot go on, with its one action.
+  _motivo.clear();
+  if (const auto m = h.estado.porQueNaoDaParaConversar()) {
+    const bool reconectando = h.estado.reconectandoProjeto();
+    const bool restaurando = h.estado.restaurandoConta() && h.estado.nomeDaConta().isNull();
+    const bool ocupado = reconectando || restaurando;
+    const bool atencao = ocupado || m->acao == traduzir("Reconectar");
+    _motivo = {{QStringLiteral("titulo"), m->titulo},
+               {QStringLiteral("detalhe"), m->detalhe},
+               {QStringLiteral("acao"), m->acao.value_or(QString())},
+               {QStringLiteral("tom"), atencao ? QStringLiteral("atencao") : QStringLiteral("erro")},
+               {QStringLiteral("ocupado"), ocupado},
+               {QStringLiteral("chave"), reconectando   ? QStringLiteral("zade-reconectando")
+                                         : restaurando ? QStringLiteral("zade-restaurando-conta")
+                                                       : QStringLiteral("zade-indisponivel-") + m->titulo +
+                                                             QLatin1Char('-') + m->detalhe}};
+  }
+  _avisoDoMotor = _conversa ? h.estado.avisoDoMotor(_conversa->id).value_or(QString()) : QString();
+
+  const bool esperandoPasta = _conversa && zade::aguardandoLugarDoCodigo(_conversa->codigo, h.estado.qb(),
+                                                                         _conversa->projeto, _semNenhumaMensagem);
+  _mostrarCompositor = !h.estado.precisaEscolherModo() && !esperandoPasta;
+  const QString modelo = h.estado.modeloDaConversa();
+  _rotuloDoModelo = modelo.isEmpty() ? traduzir("Modelo") : h.estado.rotuloDoModelo(modelo);
+  montarVazio();
+  Q_EMIT mudou();
+
+  if (!_flutuante && !_boasVindasMostradas) {
+    const QString nome = zade::nomeLimpo(h.estado.nomeDaConta());
+    if (!nome.isEmpty()) {
+      _boasVindasMostradas = true;
+      const QString texto = traduzir("Bem-vindo de volta") + QStringLiteral(", ") + nome + QStringLiteral("!");
+      QTimer::singleShot(0, this, [this, texto] { Q_EMIT boasVindas(texto); });
+    }
+  }
+  if (h.preferencias.acompanharResposta() && _seguindoOFim) agendarRolagem();
+}
+
+void ZadePageState::agendarRolagem() {
+  if (_rolagemAgendada) return;
+  _rolagemAgendada = true;
+  QTimer::singleShot(0, this, [this] {
+    _rolagemAgendada = false;
+    if (_seguindoOFim) Q_EMIT rolarParaOFim(false);
+  });
+}
+
+void ZadePageState::montarVazio() {
+  GanchosDoZade &h = g();
+  const bool escolher = h.estado.precisaEscolherModo();
+  const QString modo = h.estado.qb() ? QStringLiteral("qbSuporte")
+                       : h.estado.modoCodigo() ? QStringLiteral("vibeCoding")
+                                               : QStringLiteral("zadeAgent");
+  const bool esperandoPasta = zade::aguardandoLugarDoCodigo(
+      _conversa ? _conversa->codigo : h.estado.modoCodigo(), h.estado.qb(),
+      _conversa ? _conversa->projeto : QString(), _semNenhumaMensagem);
+  QString subtitulo;
+  if (!_configurado) subtitulo = traduzir("Conecte um provedor para começar");
+  else if (escolher) subtitulo = traduzir("Como você quer usar o Vexora hoje?");
+  else if (modo == u"vibeCoding") subtitulo = traduzir("Me conte o que você quer criar, corrigir ou testar.");
+  else if (modo == u"qbSuporte") subtitulo = traduzir("Me conte como a QB pode ajudar você hoje.");
+  else subtitulo = traduzir("Me conte o que você quer conversar, escrever ou entender.");
+  const QString corpo = !_configurado ? QStringLiteral("chave")
+                        : escolher    ? QStringLiteral("bifurcacao")
+                        : esperandoPasta ? QStringLiteral("pasta")
+                                         : QStringLiteral("sugestoes");
+
+  struct Sugestao {
+    const char *rotulo, *icone, *prompt;
+  };
+  static const Sugestao qb[] = {
+      {"Consultar vendas", "📊", "Consulte as vendas e me mostre: "},
+      {"Gerenciar eventos", "📅", "Preciso cuidar deste evento: "},
+      {"Hospedagem e suporte", "🎧", "Preciso de ajuda com hospedagem ou suporte: "},
+      {"Criar um relatório", "📈", "Crie um relatório sobre: "}};
+  static const Sugestao conversa[] = {
+      {"Explicar um assunto", "🎓", "Me explique de um jeito claro e no meu nível: "},
+      {"Escrever ou revisar", "✎", "Escreva ou revise este texto: "},
+      {"Resumir e organizar", "☰", "Resuma e organize em tópicos: "},
+      {"Planejar uma ideia", "💡", "Me ajude a planejar esta ideia: "}};
+  static const Sugestao codigo[] = {
+      {"Criar uma funcionalidade", "⊞", "Quero criar esta funcionalidade: "},
+      {"Corrigir um bug", "🐞", "Encontre, corrija e teste este problema: "},
+      {"Revisar um projeto", "✔", "Revise este projeto e sugira melhorias: "},
+      {"Testar e melhorar", "⚗", "Teste o que já existe e corrija as falhas: "}};
+  const Sugestao *lista = modo == u"qbSuporte" ? qb : modo == u"vibeCoding" ? codigo : conversa;
+  QVariantList sugestoes;
+  for (int i = 0; i < 4; ++i)
+    sugestoes << QVariantMap{{QStringLiteral("rotulo"), traduzir(lista[i].rotulo)},
+                             {QStringLiteral("icone"), QString::fromUtf8(lista[i].icone)},
+                             {QStringLiteral("prompt"), traduzir(lista[i].prompt)}};
+
+  QVariantList escolhas;
+  auto escolha = [&](const char *chave, const char *titulo, const char *descricao, const char *icone,
+                     const char *cor) {
+    escolhas << QVariantMap{{QStringLiteral("chave"), QString::fromLatin1(chave)},
+                            {QStringLiteral("titulo"), traduzir(titulo)},
+                            {QStringLiteral("descricao"), traduzir(descricao)},
+                            {QStringLiteral("icone"), QString::fromUtf8(icone)},
+                            {QStringLiteral("cor"), QString::fromLatin1(cor)}};
+  };
+  escolha("conversar", "Vou só conversar",
+          "Perguntar, escrever, resumir, entender. Sem mexer em nada na sua máquina.", "💬", "#F59E0B");
+  escolha("codar", "Vou codar",
+          "A IA mexe em arquivos e roda comando. Você escolhe a pasta: deste aparelho, de um servidor ou de "
+          "outro aparelho seu.",
+          ">_", "#2563EB");
+  if (h.estado.podeQb())
+    escolha("qb", "Vou falar com a QB",
+            "Atendimento, eventos, vendas e serviços da sua conta, com as ferramentas da QB.", "★", "#16A34A");
+  if (h.estado.temMcpExterno())
+    escolha("mcp", "Vou usar um MCP",
+            "Escolha quais conectores e ferramentas externas ficam disponíveis nesta conversa.", "⌘", "#0F766E");
+
+  _vazio = {{QStringLiteral("escolherModo"), escolher},
+            {QStringLiteral("nome"), zade::primeiroNome(h.estado.nomeDaConta())},
+            {QStringLiteral("modo"), modo},
+            {QStringLiteral("subtitulo"), subtitulo},
+            {QStringLiteral("corpo"), corpo},
+            {QStringLiteral("sugestoes"), sugestoes},
+            {QStringLiteral("escolhas"), escolhas}};
+}
+
+void ZadePageState::enviar() { _send(); }
+
+bool ZadePageState::colarTextoGrande() {
+  const QString t = QGuiApplication::clipboard()->text();
+  if (t.size() < 100'000) return false;
+  _colado += _colado.isEmpty() ? t : QStringLiteral("\n\n") + t;
+  Q_EMIT textoMudou();
+  return true;
+}
+
+void ZadePageState::descartarColagem() {
+  _colado.clear();
+  Q_EMIT textoMudou();
+}
+
+QString ZadePageState::rotuloDaColagem() const {
+  if (_colado.isEmpty()) return {};
+  return traduzir("Texto colado") + QStringLiteral(" · ") + QString::number(_colado.size() / 1024) + QStringLiteral(" k");
+}
+
+double ZadePageState::larguraDasPastilhas(double largura) const { return zade::larguraMaximaDasPastilhas(largura); }
+
+QCoro::Task<void> ZadePageState::_send() {
+  Guarda eu(this);
+  const QString digitado = _texto;
+  const QString colado = _colado;
+  const QString expandido = g().estado.expandirComando(digitado);
+  const QString texto = colado.isEmpty() ? expandido
+                        : expandido.trimmed().isEmpty() ? colado
+                                                        : expandido + QStringLiteral("\n\n") + colado;
+  if (expandido != digitado) g().estado.contarUsoDeRecurso(QStringLiteral("comando_salvo"));
+  if (texto.trimmed().isEmpty() && _anexos.isEmpty()) co_return;
+  if (!g().estado.configurado()) {
+    abrirAjustes();
+    co_return;
+  }
+  const QList<ContentPart> anexos = _anexos;
+  _colado.clear();
+  definirTexto(QString());
+  definirAnexos({});
+  definirSeguindoOFim(true);
+  std::optional<ResultadoEnvio> r;
+  QString falha;
+  try {
+    GUARDADO(eu, const ResultadoEnvio resultado = co_await g().motor.send(texto, anexos));
+    r = resultado;
+  } catch (const std::exception &e) {
+    falha = QString::fromUtf8(e.what());
+  }
+  if (!eu) co_return;
+  if (!r) {
+    _colado = colado;
+    definirTexto(digitado);
+    definirAnexos(anexos);
+    Q_EMIT aviso(traduzir("Não consegui enviar") + QStringLiteral(": ") + falha, true, false);
+    co_return;
+  }
+  switch (*r) {
+  case ResultadoEnvio::enfileiradoEmPausa:
+    Q_EMIT aviso(traduzir("Entrou na fila — mas a fila está em pausa. Toque em Continuar."), false, false);
+    break;
+  case ResultadoEnvio::filaCheia:
+    _colado = colado;
+    definirTexto(digitado);
+    definirAnexos(anexos);
+    Q_EMIT aviso(traduzir("A fila está cheia") + QStringLiteral(" (") + QString::number(5) + QStringLiteral("). ") +
+                     traduzir("Espere terminar ou limpe a fila."),
+                 true, false);
+    break;
+  case ResultadoEnvio::indisponivel:
+    _colado = colado;
+    definirTexto(expandido);
+    definirAnexos(anexos);
+    break;
+  default: break;
+  }
+}
+
+void ZadePageState::parar() { g().motor.stop(); }
+
+void ZadePageState::usarTexto(const QString &t) {
+  definirTexto(t);
+  Q_EMIT focarCompositor();
+}
+
+void ZadePageState::removerAnexo(int i) {
+  if (i < 0 || i >= _anexos.size()) return;
+  _anexos.removeAt(i);
+  Q_EMIT anexosMudou();
+}
+
+void ZadePageState::acaoDaMensagem(const QString &id, const QString &acao) {
+  const Message *m = _mensagens.mensagem(id);
+  if (!m) return;
+  if (acao == u"regenerate") {
+    definirSeguindoOFim(true);
+    g().motor.regenerate();
+  } else if (acao == u"delete") {
+    g().motor.deleteMessage(id);
+  } else if (acao == u"edit") {
+    Q_EMIT pedirEdicao(id, m->text());
+  } else if (acao == u"ativar_internet") {
+    definirSeguindoOFim(true);
+    g().motor.ativarInternetEContinuarEm(m->conversationId, id);
+  } else if (acao == u"configurar_internet") {
+    if (_conversa && !_conversa->providerId.isEmpty())
+      g().telas.abrirTela(QStringLiteral("provedor-") + _conversa->providerId);
+  }
+}
+
+void ZadePageState::editarEReenviar(const QString &id, const QString &texto) {
+  const Message *m = _mensagens.mensagem(id);
+  if (!m || texto.trimmed().isEmpty()) return;
+  definirSeguindoOFim(true);
+  g().motor.editAndResend(*m, texto);
+}
+
+void ZadePageState::resolverIndisponivel() {
+  // Reconnecting a remote project comes with the projects' service; every
+  // other action opens the settings on the account section.
+  if (_motivo.value(QStringLiteral("acao")).toString() == traduzir("Reconectar")) return;
+  abrirAjustes();
+}
+
+void ZadePageState::dispensarAvisoDoMotor() {
+  if (_conversa) g().estado.dispensarAvisoDoMotor(_conversa->id);
+}
+
+void ZadePageState::escolherModo(const QString &modo) {
+  if (modo == u"conversar") g().estado.escolherSoConversar();
+  else if (modo == u"codar") g().estado.escolherCodar();
+  else if (modo == u"qb") g().estado.escolherQb();
+}
+
+void ZadePageState::abrirAjustes() { g().telas.abrirTela(QStringLiteral("ajustes")); }
+
+void ZadePageState::irParaOFim() {
+  definirSeguindoOFim(true);
+  Q_EMIT rolarParaOFim(true);
+}
+
+void ZadePageState::rolou(bool paraTras, double posicao, double maxima, bool terminou) {
+  if (_seguindoOFim && paraTras && !terminou) definirSeguindoOFim(false);
+  else if (!_seguindoOFim && terminou && posicao >= maxima - 120) definirSeguindoOFim(true);
+}
+
+void ZadePageState::retomarFila() {
+  if (_conversa) g().motor.retomarFilaEm(_conversa->id);
+}
+
+void ZadePageState::alternarFila() {
+  if (!_conversa) return;
+  if (_fila.desativada()) g().motor.retomarFilaEm(_conversa->id);
+  else g().motor.desativarFilaEm(_conversa->id);
+}
+
+void ZadePageState::orientar(const QString &id) { _orientar(id); }
+
+QCoro::Task<void> ZadePageState::_orientar(QString id) {
+  if (!_conversa) co_return;
+  Guarda eu(this);
+  GUARDADO(eu, const bool ok = co_await g().motor.redirecionarMensagemDaFila(_conversa->id, id));
+  Q_EMIT aviso(ok ? traduzir("Mensagem priorizada e enviada como próxima.")
+                  : traduzir("A mensagem foi priorizada e aguarda a resposta atual encerrar."),
+               false, true);
+}
+
+void ZadePageState::cancelarNaFila(const QString &id) {
+  if (_conversa) g().motor.removerDaFilaEm(_conversa->id, id);
+}
+
+void ZadePageState::moverParaBaixo(const QString &id) { _moverParaBaixo(id); }
+
+QCoro::Task<void> ZadePageState::_moverParaBaixo(QString id) {
+  if (!_conversa) co_return;
+  Guarda eu(this);
+  GUARDADO(eu, const bool ok = co_await g().motor.moverMensagemDaFilaParaBaixo(_conversa->id, id));
+  if (!ok) Q_EMIT aviso(traduzir("Esta já é a última mensagem da fila."), false, true);
+}
+
+void ZadePageState::editarNaFila(const QString &id, const QString &texto) { _editarNaFila(id, texto); }
+
+QCoro::Task<void> ZadePageState::_editarNaFila(QString id, QString texto) {
+  if (!_conversa) co_return;
+  Guarda eu(this);
+  GUARDADO(eu, const bool ok = co_await g().motor.editarMensagemNaFila(_conversa->id, id, texto));
+  if (!ok) Q_EMIT aviso(traduzir("A mensagem vazia não foi salva."), false, true);
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "ui/zade/modelo_da_fila.h"
+#include "ui/zade/modelo_das_mensagens.h"
+#include "ui/zade/servicos_do_zade.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+// The chat page's state: what the person is typing and attaching, whether
+// the list follows the newest message, and everything the column shows,
+// rebuilt from the application state on each of its notifications.
+class ZadePageState : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(bool janelaFlutuante READ janelaFlutuante WRITE definirJanelaFlutuante NOTIFY mudou)
+  Q_PROPERTY(QString textoDoCompositor READ textoDoCompositor WRITE definirTexto NOTIFY textoMudou)
+  Q_PROPERTY(QVariantList anexos READ anexos NOTIFY anexosMudou)
+  Q_PROPERTY(bool seguindoOFim READ seguindoOFim WRITE definirSeguindoOFim NOTIFY seguindoMudou)
+  Q_PROPERTY(ModeloDasMensagens *mensagens READ mensagens CONSTANT)
+  Q_PROPERTY(ModeloDaFila *fila READ fila CONSTANT)
+  Q_PROPERTY(QString conversaId READ conversaId NOTIFY mudou)
+  Q_PROPERTY(QString tituloDaConversa READ tituloDaConversa NOTIFY mudou)
+  Q_PROPERTY(QString tituloCurto READ tituloCurto NOTIFY mudou)
+  Q_PROPERTY(bool temMensagens READ temMensagens NOTIFY mudou)
+  Q_PROPERTY(bool mostrarCompositor READ mostrarCompositor NOTIFY mudou)
+  Q_PROPERTY(bool gerando READ gerando NOTIFY mudou)
+  Q_PROPERTY(bool configurado READ configurado NOTIFY mudou)
+  Q_PROPERTY(QVariantMap motivo READ motivo NOTIFY mudou)
+  Q_PROPERTY(QString avisoDoMotor READ avisoDoMotor NOTIFY mudou)
+  Q_PROPERTY(QVariantMap vazio READ vazio NOTIFY mudou)
+  Q_PROPERTY(bool enviarComEnter READ enviarComEnter NOTIFY mudou)
+  Q_PROPERTY(QString dicaDoEnviar READ dicaDoEnviar NOTIFY mudou)
+  Q_PROPERTY(QString rotuloDoModelo READ rotuloDoModelo NOTIFY mudou)
+  Q_PROPERTY(QString rotuloDaColagem READ rotuloDaColagem NOTIFY textoMudou)
+public:
+  explicit ZadePageState(QObject *parent = nullptr);
+
+  bool janelaFlutuante() const { return _flutuante; }
+  void definirJanelaFlutuante(bool f);
+  QString textoDoCompositor() const { return _texto; }
+  void definirTexto(const QString &t);
+  QVariantList anexos() const;
+  const QList<ContentPart> &anexosPendentes() const { return _anexos; }
+  void definirAnexos(const QList<ContentPart> &a);
+  bool seguindoOFim() const { return _seguindoOFim; }
+  void definirSeguindoOFim(bool s);
+  ModeloDasMensagens *mensagens() { return &_mensagens; }
+  ModeloDaFila *fila() { return &_fila; }
+  QString conversaId() const { return _conversa ? _conversa->id : QString(); }
+  QString tituloDaConversa() const;
+  QString tituloCurto() const;
+  bool temMensagens() const { return _mensagens.quantidade() > 0; }
+  bool mostrarCompositor() const { return _mostrarCompositor; }
+  bool gerando() const { return _gerando; }
+  bool configurado() const { return _configurado; }
+  QVariantMap motivo() const { return _motivo; }
+  QString avisoDoMotor() const { return _avisoDoMotor; }
+  QVariantMap vazio() const { return _vazio; }
+  bool enviarComEnter() const { return _enviarComEnter; }
+  QString dicaDoEnviar() const;
+  QString rotuloDoModelo() const { return _rotuloDoModelo; }
+
+  // Sending (the composer's send, and Enter); completes when the engine answered.
+  QCoro::Task<void> _send();
+  Q_INVOKABLE void enviar();
+  // Ctrl+V of a text too long for the field to lay out at once: it waits
+  // beside the field as one pasted block, sent after what is typed. True
+  // when the paste was taken here.
+  Q_INVOKABLE bool colarTextoGrande();
+  Q_INVOKABLE void descartarColagem();
+  QString textoColado() const { return _colado; }
+  QString rotuloDaColagem() const;
+  // Widest the composer's chip strip may grow in a footer of that width.
+  Q_INVOKABLE double larguraDasPastilhas(double largura) const;
+  Q_INVOKABLE void parar();
+  // The empty state's chips and the suggestions: the composer holds the text, focused.
+  Q_INVOKABLE void usarTexto(const QString &t);
+  Q_INVOKABLE void removerAnexo(int i);
+  Q_INVOKABLE void acaoDaMensagem(const QString &mensagemId, const QString &acao);
+  Q_INVOKABLE void editarEReenviar(const QString &mensagemId, const QString &texto);
+  Q_INVOKABLE void resolverIndisponivel();
+  Q_INVOKABLE void dispensarAvisoDoMotor();
+  // The fork's cards: "conversar", "codar", "qb".
+  Q_INVOKABLE void escolherModo(const QString &modo);
+  Q_INVOKABLE void abrirAjustes();
+  // The to-bottom button.
+  Q_INVOKABLE void irParaOFim();
+  // The list's scroll: away from the end stops following; an end of scroll
+  // within 120 px of the end follows again.
+  Q_INVOKABLE void rolou(bool paraTras, double posicao, double maxima, bool terminou);
+
+  // The queue panel.
+  Q_INVOKABLE void retomarFila();
+  Q_INVOKABLE void alternarFila();
+  Q_INVOKABLE void orientar(const QString &mensagemId);
+  Q_INVOKABLE void cancelarNaFila(const QString &mensagemId);
+  Q_INVOKABLE void moverParaBaixo(const QString &mensagemId);
+  Q_INVOKABLE void editarNaFila(const QString &mensagemId, const QString &texto);
+
+  // Rebuilds from the application state.
+  void reconstruir();
+
+Q_SIGNALS:
+  void mudou();
+  void textoMudou();
+  void anexosMudou();
+  void seguindoMudou();
+  // A transient bar; `erro` in the error colour; `curto` lasts 2 s.
+  void aviso(const QString &texto, bool erro, bool curto);
+  void boasVindas(const QString &texto);
+  void focarCompositor();
+  void rolarParaOFim(bool animar);
+  // The message view asked for "Editar e reenviar".
+  void pedirEdicao(const QString &mensagemId, const QString &texto);
+
+private:
+  QCoro::Task<void> _orientar(QString id);
+  QCoro::Task<void> _moverParaBaixo(QString id);
+  QCoro::Task<void> _editarNaFila(QString id, QString texto);
+  void agendarRolagem();
+  void montarVazio();
+
+  GanchosDoZade &g();
+  bool _flutuante = false;
+  QString _texto;
+  QString _colado;
+  QList<ContentPart> _anexos;
+  bool _seguindoOFim = true;
+  bool _rolagemAgendada = false;
+  bool _boasVindasMostradas = false;
+  ModeloDasMensagens _mensagens;
+  ModeloDaFila _fila;
+  std::optional<Conversation> _conversa;
+  bool _semNenhumaMensagem = true;
+  bool _mostrarCompositor = true;
+  bool _gerando = false;
+  bool _configurado = false;
+  QVariantMap _motivo;
+  QString _avisoDoMotor;
+  QVariantMap _vazio;
+  bool _enviarComEnter = true;
+  QString _rotuloDoModelo;
+};
