@@ -86,20 +86,7 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("mensagem.vizinhos"),
       // The conversation list's shared team rooms.
       QStringLiteral("lista.equipe"),
-      // The chat page: sending, the send queue and the message actions of the
-      // turn engine; saved commands; remote project reconnection.
-      QStringLiteral("zade.motor.send"),
-      QStringLiteral("zade.motor.filaDe"),
-      QStringLiteral("zade.motor.filaParadaDe"),
-      QStringLiteral("zade.motor.retomarFilaEm"),
-      QStringLiteral("zade.motor.desativarFilaEm"),
-      QStringLiteral("zade.motor.redirecionarMensagemDaFila"),
-      QStringLiteral("zade.motor.removerDaFilaEm"),
-      QStringLiteral("zade.motor.moverMensagemDaFilaParaBaixo"),
-      QStringLiteral("zade.motor.editarMensagemNaFila"),
-      QStringLiteral("zade.motor.regenerate"),
-      QStringLiteral("zade.motor.deleteMessage"),
-      QStringLiteral("zade.motor.editAndResend"),
+      // The chat page: saved commands; remote project reconnection.
       QStringLiteral("zade.estado.expandirComando"),
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
       QStringLiteral("zade.estado.reconectandoProjeto"),

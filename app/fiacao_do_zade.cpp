@@ -1,6 +1,7 @@
 #include "app/fiacao_do_zade.h"
 
 #include "core/conversa/app_state.h"
+#include "core/conversa/motor_de_turno.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/zade/servicos_do_zade.h"
@@ -56,9 +57,36 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   g.motor.ativarInternetEContinuarEm = [estado](QString conversa, QString mensagem) {
     return estado().ativarInternetEContinuarEm(conversa, mensagem);
   };
-  // Sending, the send queue and regenerate / delete / edit-and-resend come
-  // with the turn engine; saved commands and project reconnection with
-  // their services.
+  g.motor.send = [estado](QString texto, QList<ContentPart> anexos) {
+    return estado().send(std::move(texto), std::move(anexos), false);
+  };
+  g.motor.filaDe = [](const QString &conversa) { return MotorDeTurno::instance().filaDe(conversa); };
+  g.motor.filaParadaDe = [](const QString &conversa) -> std::optional<std::pair<QString, QString>> {
+    const auto p = MotorDeTurno::instance().filaParadaDe(conversa);
+    if (!p) return std::nullopt;
+    static const char *const nomes[] = {"desativada", "interrompida", "falhou", "reaberta"};
+    return std::pair{QString::fromLatin1(nomes[static_cast<int>(p->motivo)]), p->detalhe};
+  };
+  g.motor.retomarFilaEm = [](const QString &conversa) { MotorDeTurno::instance().retomarFilaEm(conversa); };
+  g.motor.desativarFilaEm = [](const QString &conversa) { MotorDeTurno::instance().desativarFilaEm(conversa); };
+  g.motor.redirecionarMensagemDaFila = [](QString conversa, QString mensagem) {
+    return MotorDeTurno::instance().redirecionarMensagemDaFila(conversa, mensagem);
+  };
+  g.motor.removerDaFilaEm = [](QString conversa, QString mensagem) -> QCoro::Task<void> {
+    co_await MotorDeTurno::instance().removerDaFilaEm(conversa, mensagem);
+  };
+  g.motor.moverMensagemDaFilaParaBaixo = [](QString conversa, QString mensagem) {
+    return MotorDeTurno::instance().moverMensagemDaFilaParaBaixo(conversa, mensagem);
+  };
+  g.motor.editarMensagemNaFila = [](QString conversa, QString mensagem, QString texto) {
+    return MotorDeTurno::instance().editarMensagemNaFila(conversa, mensagem, texto);
+  };
+  g.motor.regenerate = [estado] { return estado().regenerate(); };
+  g.motor.deleteMessage = [estado](QString id) { return estado().deleteMessage(id); };
+  g.motor.editAndResend = [estado](Message m, QString texto) {
+    return estado().editAndResend(std::move(m), std::move(texto));
+  };
+  // Saved commands and project reconnection come with their services.
 
   g.telas.abrirTela = [tela](const QString &chave) { tela().abrirPagina(chave); };
 

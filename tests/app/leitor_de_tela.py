@@ -45,6 +45,13 @@ def botao(app, nome):
     return None
 
 
+def no_chamado(app, nome):
+    for no in mostrados(app):
+        if no.name == nome:
+            return no
+    return None
+
+
 def focado(app):
     for no in mostrados(app):
         if no.getState().contains(pyatspi.STATE_FOCUSED) and no.getRoleName() != "dialog":
@@ -61,7 +68,7 @@ def apertar(no):
     acao.doAction(nomes.index("Press"))
 
 
-app = esperar(lambda: (lambda a: a if a and botao(a, "Novo chat") else None)(aplicativo()))
+app = esperar(lambda: (lambda a: a if a and botao(a, "Fechar janela") else None)(aplicativo()))
 if not app:
     print("leitor: o programa não apareceu no barramento de acessibilidade")
     sys.exit(1)
@@ -72,19 +79,28 @@ rotulos = [n.name for n in nos if n.getRoleName() == "label"]
 for b in botoes:
     if not any(c.isalpha() for c in b.name):
         falhas.append("botão sem nome em palavras: %r" % b.name)
-for nome in ("Minimizar", "Fechar janela", "Sobre"):
+for nome in ("Minimizar", "Maximizar", "Fechar janela", "Permissões"):
     if not botao(app, nome):
         falhas.append("falta o botão %r" % nome)
 for texto in ("Zade Vexora IA", "Converse, mande uma foto, peça para procurar na internet. Sem cadastro para começar."):
     if texto not in rotulos:
         falhas.append("texto não exposto: %r" % texto)
-if not any(r.startswith("Versão ") for r in rotulos):
+if not any(r.startswith("Versão ") or (r.startswith("v") and r[1:2].isdigit()) for r in rotulos):
     falhas.append("versão não exposta: %r" % rotulos)
-if focado(app) != "Novo chat":
+if focado(app) != "Arquivo":
     falhas.append("foco no início: %r" % focado(app))
 
-# About: opened by its button's press action, read, closed by "Fechar".
-apertar(botao(app, "Sobre"))
+# About: opened from the Help menu by press actions, read, closed by "Fechar".
+ajuda = no_chamado(app, "Ajuda")
+if not ajuda:
+    falhas.append("falta o menu Ajuda")
+else:
+    apertar(ajuda)
+    sobre = esperar(lambda: no_chamado(app, "Sobre o Vexora"), 5)
+    if not sobre:
+        falhas.append("o menu Ajuda não abriu pela ação Press")
+    else:
+        apertar(sobre)
 fechar = esperar(lambda: botao(app, "Fechar"))
 if not fechar:
     falhas.append("o diálogo Sobre não abriu pela ação Press")
@@ -97,7 +113,7 @@ else:
     apertar(fechar)
     if esperar(lambda: botao(app, "Fechar") is None, 5) is None:
         falhas.append("o diálogo Sobre não fechou pela ação Press")
-    elif esperar(lambda: focado(app) == "Sobre", 3) is None:
+    elif esperar(lambda: focado(app) == "Ajuda", 3) is None:
         falhas.append("foco depois do Sobre: %r" % focado(app))
 
 if falhas:

@@ -420,7 +420,7 @@ TEST_F(ProgramaReal, SigtermDuranteUmaRespostaGuardaOQueChegou) {
 
   const QString banco = raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade/velorin_qb.db"));
   SQLite::Database db(banco.toStdString(), SQLite::OPEN_READONLY);
-  SQLite::Statement q(db, "SELECT status, parts FROM messages WHERE role = 'assistant'");
+  SQLite::Statement q(db, "SELECT status, content_json FROM messages WHERE role = 'assistant'");
   ASSERT_TRUE(q.executeStep());
   EXPECT_EQ(q.getColumn(0).getString(), "cancelled");
   EXPECT_NE(q.getColumn(1).getString().find("Era uma vez um trem"), std::string::npos) << q.getColumn(1).getString();

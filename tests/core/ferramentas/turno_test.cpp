@@ -126,7 +126,7 @@ protected:
     v.ferramentas.atender = [this](PedidoFerramenta p, std::function<QCoro::Task<void>(CheckpointDoTurno)> g,
                                    std::optional<CheckpointDoTurno> c, QString id, QString projeto, QString nome,
                                    QString mensagem) {
-      return ferramentas->atenderDoTurno(std::move(p), std::move(g), std::move(c), id, projeto, nome, mensagem);
+      return atenderGravando(std::move(p), std::move(g), std::move(c), id, projeto, nome, mensagem);
     };
     v.ferramentas.ferramentaTemEfeito = [](QString n) { return ferramentaTemEfeito(n); };
     v.ferramentas.rotuloEmCurso = [](PedidoFerramenta p) { return rotuloEmCurso(p); };
@@ -145,26 +145,23 @@ protected:
     vt.catalogo = [](bool codigo) {
       return especsDoCatalogo(codigo, [](QString porta) { return ganchosDePermissoes().de(porta); });
     };
-    // The tool-call callback of the answer being written, kept for the turn.
-    vt.executarFerramenta = [this](Conversation c, PedidoFerramenta p) -> QCoro::Task<RespostaFerramenta> {
-      if (!chamada) {
-        chamada = std::make_shared<EstadoDaChamada>();
-        chamada->conversa = c;
-        chamada->resposta = std::make_shared<Message>(estado->messages.last());
-        chamada->projeto = c.projeto;
-        chamada->pedido = QStringLiteral("arrume os arquivos");
-      }
-      ExecutarFerramenta executar = estado->_retornoDeFerramenta(chamada);
-      RespostaFerramenta r = co_await executar(std::move(p));
-      respostas << r;
-      co_return r;
-    };
     motor = std::make_unique<MotorDeTurno>(a, std::move(vt), relogio.temporizacao());
     motor->ligar();
     ProviderProfile perfilDoTeste = perfil(QStringLiteral("p1"), QStringLiteral("m1"));
     perfilDoTeste.baseUrl = servidor.urlV1();
     rodar(a.saveProvider(perfilDoTeste, QStringLiteral("chave")));
     return a;
+  }
+
+  // The real dispatcher, its answers kept for the test.
+  QCoro::Task<RespostaFerramenta> atenderGravando(PedidoFerramenta p,
+                                                  std::function<QCoro::Task<void>(CheckpointDoTurno)> g,
+                                                  std::optional<CheckpointDoTurno> c, QString id, QString projeto,
+                                                  QString nome, QString mensagem) {
+    RespostaFerramenta r = co_await ferramentas->atenderDoTurno(std::move(p), std::move(g), std::move(c), id,
+                                                                projeto, nome, mensagem);
+    respostas << r;
+    co_return r;
   }
 
   ServidorDeModelos servidor;
@@ -174,7 +171,6 @@ protected:
   std::unique_ptr<Ferramentas> ferramentas;
   std::unique_ptr<RevisaoDoTurno> revisao;
   std::unique_ptr<MotorDeTurno> motor;
-  std::shared_ptr<EstadoDaChamada> chamada;
   QList<RespostaFerramenta> respostas;
 };
 
@@ -183,7 +179,6 @@ protected:
 TEST_F(TurnoComFerramentas, OTurnoMudaOsArquivosEADesfeitaDevolveOsBytes) {
   for (const bool comGit : {true, false}) {
     SCOPED_TRACE(comGit ? "com Git" : "sem Git");
-    chamada.reset();
     respostas.clear();
     servidor.limpar();
     const QString proj = raiz.path() + (comGit ? QStringLiteral("/com-git") : QStringLiteral("/sem-git"));
@@ -245,20 +240,16 @@ TEST_F(TurnoComFerramentas, OTurnoMudaOsArquivosEADesfeitaDevolveOsBytes) {
     EXPECT_TRUE(oferecidas.contains(QStringLiteral("aplicar_patch")));
     EXPECT_TRUE(oferecidas.contains(QStringLiteral("buscar_arquivos")));
 
-    ASSERT_TRUE(chamada && chamada->resposta->execucao && chamada->resposta->execucao->checkpoint);
-    const CheckpointDoTurno cp = *chamada->resposta->execucao->checkpoint;
+    // The answer as the engine stored it carries the turn's checkpoint.
+    const Message m = rodar(db->listMessages(c.id)).last();
+    ASSERT_TRUE(m.execucao && m.execucao->checkpoint);
+    const CheckpointDoTurno cp = *m.execucao->checkpoint;
     // Checkpoints live in the program's own store, never in the project.
     EXPECT_FALSE(QDir(proj).exists(QStringLiteral(".vexora-checkpoints")));
     QStringList guardados;
     for (const ArquivoDoCheckpoint &f : cp.arquivos) guardados << QDir(proj).relativeFilePath(f.caminho);
     for (const char *n : {"novo.txt", "a.txt", "m.txt", "sub/m.txt"})
       EXPECT_TRUE(guardados.contains(QString::fromLatin1(n))) << n << " " << guardados.join(u',').toStdString();
-
-    // The answer as it is stored carries the checkpoint the callback recorded.
-    Message m = rodar(db->listMessages(c.id)).last();
-    m.execucao = chamada->resposta->execucao;
-    rodar(db->upsertMessage(m));
-    rodar(a.openConversation(c.id));
 
     // One hunk, one file, then the rest of the turn.
     const QString caminhoA = QDir(proj).filePath(QStringLiteral("a.txt"));
