@@ -457,6 +457,12 @@ protected:
     aplicativo->iniciar();
     (void)QTest::qWaitFor([] { return pronto; }, 60000);  // each test checks `pronto`
   }
+  // An answered message leaves its title, summary and memory requests
+  // running: they end before the next test, or before the process exits
+  // under the network thread's feet.
+  void TearDown() override {
+    (void)QTest::qWaitFor([] { return MotorDeTurno::instance().acompanhamentosAndando() == 0; }, 20000);
+  }
   static inline QTemporaryDir *raiz = nullptr;
   static inline Aplicativo *aplicativo = nullptr;
   static inline bool pronto = false;
