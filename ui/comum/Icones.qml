@@ -13,7 +13,7 @@ QtObject {
         "servidor": "\u25A4", "terminal": "\u2328", "aparelhos": "\u2302", "arrastar": "\u2630",
         "voltar": "\u2190", "avancar": "\u2192", "lateral": "\u25EB", "desfazer": "\u21B6",
         "refazer": "\u21B7", "recortar": "\u2702", "copiar": "\u2750", "colar": "\u25A4",
-        "tudo": "\u25A3", "telaCheia": "\u2922", "fechar": "\u2715", "ajustes": "\u2699", "permissoes": "\u26E8",
+        "tudo": "\u25A3", "telaCheia": "\u2922", "fechar": "\u2715", "ajustes": "\u2699", "permissoes": "\u2298",
         "relatar": "\u2691", "minimizar": "\u2013", "maximizar": "\u25A1", "restaurar": "\u2750"
     })
     function de(nome) { return glifos[nome] || "" }
