@@ -79,6 +79,10 @@ rotulos = [n.name for n in nos if n.getRoleName() == "label"]
 for b in botoes:
     if not any(c.isalpha() for c in b.name):
         falhas.append("botão sem nome em palavras: %r" % b.name)
+# A glyph drawn inside a control is not read out on its own.
+for r in rotulos:
+    if r and not any(c.isalnum() for c in r):
+        falhas.append("símbolo exposto como texto: %r" % r)
 for nome in ("Minimizar", "Maximizar", "Fechar janela", "Permissões"):
     if not botao(app, nome):
         falhas.append("falta o botão %r" % nome)

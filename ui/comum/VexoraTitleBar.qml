@@ -86,6 +86,7 @@ Rectangle {
         focusPolicy: Qt.StrongFocus
         contentItem: Label {
             text: b.glifo
+            Accessible.ignored: true  // the button carries the name
             color: Tema.sobreSuperficieVariante
             opacity: b.enabled ? 1 : 0.35
             font.pixelSize: 17
@@ -278,6 +279,7 @@ Rectangle {
                 }
                 contentItem: Label {
                     text: legenda.modelData.glifo
+                    Accessible.ignored: true
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     font.pixelSize: 14
