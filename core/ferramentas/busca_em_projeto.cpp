@@ -73,37 +73,6 @@ QString comandoDeBuscaNoServidor(const QString &texto, bool diferenciar, int lim
          aspasDeShell(texto) + QStringLiteral(" . 2>/dev/null | head -n ") + QString::number(std::clamp(limite, 1, 500));
 }
 
-QString _regexDeGlob(const QString &glob) {
-  const QString g = QString(glob).replace(QLatin1Char('\\'), QLatin1Char('/'));
-  QString r = QStringLiteral("^");
-  for (qsizetype i = 0; i < g.size(); ++i) {
-    const QChar c = g[i];
-    if (c == QLatin1Char('*') && i + 1 < g.size() && g[i + 1] == QLatin1Char('*')) {
-      if (i + 2 < g.size() && g[i + 2] == QLatin1Char('/')) {
-        r += QStringLiteral("(?:.*/)?");
-        i += 2;
-      } else {
-        r += QStringLiteral(".*");
-        i += 1;
-      }
-    } else if (c == QLatin1Char('*')) {
-      r += QStringLiteral("[^/]*");
-    } else if (c == QLatin1Char('?')) {
-      r += QStringLiteral("[^/]");
-    } else {
-      r += QRegularExpression::escape(QString(c));
-    }
-  }
-  return r + QLatin1Char('$');
-}
-
-QString _relativoNaBusca(const QString &caminho, const QString &pasta) {
-  const QString c = QString(caminho).replace(QLatin1Char('\\'), QLatin1Char('/'));
-  QString p = QString(pasta).replace(QLatin1Char('\\'), QLatin1Char('/'));
-  while (p.endsWith(QLatin1Char('/')) && p.size() > 1) p.chop(1);
-  return c.startsWith(p + QLatin1Char('/')) ? c.mid(p.size() + 1) : c;
-}
-
 QStringList argumentosDoRg(const QString &texto, bool diferenciar, const QString &glob, bool regex) {
   QStringList a{QStringLiteral("--line-number"), QStringLiteral("--column"), QStringLiteral("--no-heading"),
                 QStringLiteral("--color"), QStringLiteral("never"), QStringLiteral("--hidden")};
@@ -261,7 +230,9 @@ void registrarRamosDeBusca(Ferramentas &f) {
       // ripgrep's glob rules: case-sensitive, and a glob without a slash
       // names files at any depth.
       const std::optional<QRegularExpression> filtro =
-          glob.isEmpty() ? std::nullopt : std::optional(QRegularExpression(_regexDeGlob(glob)));
+          glob.isEmpty() ? std::nullopt
+                          : std::optional(QRegularExpression(
+                                _globParaRegex(QString(glob).replace(QLatin1Char('\\'), QLatin1Char('/')))));
       const bool soONome = !glob.contains(QLatin1Char('/')) && !glob.contains(QLatin1Char('\\'));
       QStringList linhas;
       int arquivos = 0;
@@ -276,7 +247,7 @@ void registrarRamosDeBusca(Ferramentas &f) {
       c.continuar = [&] { return linhas.size() < limite && arquivos < 20000; };
       c.arquivo = [&](ItemArquivo it) -> QCoro::Task<bool> {
         ++arquivos;
-        const QString rel = _relativoNaBusca(it.caminho, resolvida);
+        const QString rel = _relativo(it.caminho, resolvida);
         if (it.tamanho > 2097152 || (filtro && !filtro->match(soONome ? it.nome : rel).hasMatch()))
           co_return arquivos < 20000;
         QString conteudo;

@@ -17,9 +17,5 @@ QString comandoDeEncontrarNoServidor(const QString &glob);
 QString comandoDeBuscaNoServidor(const QString &texto, bool diferenciar, int limite, const QString &globDeArquivo,
                                  bool regex);
 QString aspasDeShell(const QString &s);
-// The walk's file glob as an anchored expression over the path relative to
-// the search folder.
-QString _regexDeGlob(const QString &glob);
-QString _relativoNaBusca(const QString &caminho, const QString &pasta);
 // ripgrep's arguments for one search.
 QStringList argumentosDoRg(const QString &texto, bool diferenciar, const QString &globDeArquivo, bool regex);

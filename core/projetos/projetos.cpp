@@ -509,6 +509,7 @@ bool _ignorar(const QString &caminho) {
 QString _relativo(const QString &caminho, const QString &raiz) {
   const QString c = QString(caminho).replace(QLatin1Char('\\'), QLatin1Char('/'));
   QString r = QString(raiz).replace(QLatin1Char('\\'), QLatin1Char('/'));
+  while (r.size() > 1 && r.endsWith(QLatin1Char('/'))) r.chop(1);
   if (!r.endsWith(QLatin1Char('/'))) r += QLatin1Char('/');
   return c.startsWith(r) ? c.mid(r.size()) : c;
 }
