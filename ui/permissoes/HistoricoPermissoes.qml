@@ -100,6 +100,8 @@ Item {
                         objectName: "buscaNoHistorico"
                         width: parent.estreito ? parent.width : 300
                         placeholderText: Idioma.t("Buscar no histórico")
+                        placeholderTextColor: Tema.sobreSuperficieVariante
+                        color: Tema.sobreSuperficie
                         Accessible.name: Idioma.t("Buscar no histórico")
                         text: modelo.busca
                         onTextEdited: modelo.busca = text
