@@ -311,6 +311,9 @@ TEST_F(Sessao, PrimeiraVez) {
   QQuickItem *caixa = item(QStringLiteral("cabecalhoDaFila"));
   EXPECT_GT(caixa->width(), 300);
   EXPECT_GE(caixa->mapToScene({0, 0}).y(), item(QStringLiteral("listaDeMensagens"))->mapToScene({0, item(QStringLiteral("listaDeMensagens"))->height()}).y());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("barraDoZade"))->opacity() == 1.0; }, 3000));
+  EXPECT_LE(item(QStringLiteral("barraDoZade"))->mapToScene({0, item(QStringLiteral("barraDoZade"))->height()}).y(),
+            caixa->mapToScene({0, 0}).y());
   tela::foto(janela, QStringLiteral("fila_cheia_claro_1280x800"));
 
   // Down one place, through the label's menu.
