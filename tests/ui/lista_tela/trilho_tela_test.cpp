@@ -1,9 +1,11 @@
 #include "apoio.h"  // tests/ui/lista
 
+#include "core/shell/idioma.h"
 #include "ui/lista/trilho_do_app.h"
 #include "ui/tela.h"
 
 #include <QQmlEngine>
+#include <algorithm>
 
 namespace {
 
@@ -217,6 +219,36 @@ TEST_F(TelaDoTrilho, SeloDasMensagensPelaContagemEAusentesNaoOcupamLugar) {
   EXPECT_NEAR(yNaCena(QStringLiteral("trilho-divisor")), ia->mapToScene(QPointF(0, 0)).y() + 52 + 4, 1);
   // No account: no plan badge.
   EXPECT_FALSE(item(QStringLiteral("trilho-indicador-plano")));
+}
+
+// Every control of the rail is read out by a name in words, in the display
+// language; glyphs are not read on their own.
+TEST_F(TelaDoTrilho, LeitorDeTelaLeNomesNoIdiomaEApertaOsBotoes) {
+  conta = json::ler(QStringLiteral(R"j({"name":"Ana","plan":"free"})j"));
+  mensagens = {true, 4};
+  Idioma::instance().aplicar(QStringLiteral("en"));
+  carregar(kRail, 200, 760, false);
+  QStringList botoes;
+  tela::arvore(QAccessible::queryAccessibleInterface(janela.get()), [&](QAccessibleInterface *i) {
+    if (i->state().invisible) return;
+    const QString nome = i->text(QAccessible::Name);
+    if (i->role() == QAccessible::Button) {
+      botoes << nome;
+      EXPECT_TRUE(std::any_of(nome.begin(), nome.end(), [](QChar c) { return c.isLetter(); })) << nome.toStdString();
+    }
+    if (i->role() == QAccessible::StaticText && !nome.isEmpty())
+      EXPECT_TRUE(std::any_of(nome.begin(), nome.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+          << nome.toStdString();
+  });
+  for (const char *n : {"Home", "Library", "Long tasks", "SSH connections", "Customize", "Settings",
+                        "Messages (4)", "Account and settings", "Current plan: free"})
+    EXPECT_TRUE(botoes.contains(QString::fromUtf8(n))) << n << " in " << botoes.join(u'|').toStdString();
+  // Pressed as a screen reader does: the free plan's badge opens the usage.
+  QAccessibleInterface *selo = QAccessible::queryAccessibleInterface(item(QStringLiteral("trilho-indicador-plano")));
+  ASSERT_TRUE(selo && selo->actionInterface());
+  selo->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  Idioma::instance().aplicar(QStringLiteral("pt"));
+  EXPECT_EQ(pedidos, QStringList{"uso"});
 }
 
 class AdminNosTemas : public TelaDoTrilho, public ::testing::WithParamInterface<bool> {};
