@@ -21,6 +21,7 @@ Rectangle {
 
     Flickable {
         id: rolagem
+        objectName: "trilho-rolagem"
         anchors.fill: parent
         clip: true
         contentWidth: width

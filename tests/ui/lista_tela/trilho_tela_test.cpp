@@ -219,6 +219,14 @@ TEST_F(TelaDoTrilho, SeloDasMensagensPelaContagemEAusentesNaoOcupamLugar) {
   EXPECT_NEAR(yNaCena(QStringLiteral("trilho-divisor")), ia->mapToScene(QPointF(0, 0)).y() + 52 + 4, 1);
   // No account: no plan badge.
   EXPECT_FALSE(item(QStringLiteral("trilho-indicador-plano")));
+  // A window too short for every button: the rail scrolls, the footer
+  // below the destinations.
+  janela->resize(200, 300);
+  assentar();
+  QQuickItem *rolagem = item(QStringLiteral("trilho-rolagem"));
+  ASSERT_TRUE(rolagem);
+  EXPECT_GT(rolagem->property("contentHeight").toDouble(), 300);
+  EXPECT_GT(yNaCena(QStringLiteral("trilho-perfil")), yNaCena(QStringLiteral("trilho-ajustes")) + 40);
 }
 
 // Every control of the rail is read out by a name in words, in the display
