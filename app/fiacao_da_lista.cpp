@@ -5,6 +5,7 @@
 #include "core/shell/idioma.h"
 #include "core/shell/janelas_flutuantes.h"
 #include "data/banco/db.h"
+#include "data/base/espera.h"
 #include "data/preferencias/store.h"
 #include "ui/comum/layout_da_tela.h"
 #include "ui/lista/lista_de_conversas.h"
@@ -48,6 +49,19 @@ QCoro::Task<void> releitura(Estado estado) {
     auto t = s.recarregarConversaExterna(id);
     co_await t;
   }
+}
+
+// The list's first page, read once: a read already under way is awaited,
+// and a database that does not answer keeps the start waiting 3 s at most.
+QCoro::Task<void> primeiraPagina(ListaDeConversas *l) {
+  if (l->carregou()) co_return;
+  if (!l->carregando()) l->primeiraLeitura();
+  auto fim = [l] { return l->carregou() || !l->carregando(); };
+  co_await Espera(l, 3000, [l, fim](QObject *ctx, Espera::Chegou chegou) {
+    QObject::connect(l, &ListaDeConversas::estadoMudou, ctx, [fim, chegou] {
+      if (fim()) chegou();
+    });
+  }, fim);
 }
 
 } // namespace
@@ -110,7 +124,7 @@ void ligarLista(Aplicativo &a) {
     ListaDeConversas::instalar(l);
     return l;
   }();
-  (void)lista;
+  a.lista.primeiraPagina = [] { return primeiraPagina(lista); };
   static TrilhoDoApp *trilho = [] {
     auto *t = new TrilhoDoApp(GanchosDoTrilho());
     ligarGanchosDoTrilho(

@@ -70,7 +70,7 @@ static_assert(sizeof(GanchosDoArranque) == 22 * kF, "a start-up hook is missing 
 static_assert(sizeof(Aplicativo::Preferencias) == 6 * kF && sizeof(Aplicativo::Estado) == 2 * kF &&
                   sizeof(Aplicativo::Banco) == 3 * kF && sizeof(Aplicativo::Traducao) == kF &&
                   sizeof(Aplicativo::Conta) == 4 * kF && sizeof(Aplicativo::Executores) == kF &&
-                  sizeof(Aplicativo::Lista) == kF && sizeof(Aplicativo::Atualizacoes) == kF &&
+                  sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
 static_assert(sizeof(Vizinhos) == 117 * kF, "a hook of the application state is missing from the list");
@@ -139,6 +139,7 @@ QList<Gancho> ganchosDaJanela(const Aplicativo &a) {
       GANCHO("aplicativo.conta", a.conta, pc, pushIniciar),
       GANCHO("aplicativo.executores", a.executores, px, aceitarPareamentoExecutor),
       GANCHO("aplicativo.lista", a.lista, pl, abrirDestinoDoAviso),
+      GANCHO("aplicativo.lista", a.lista, pl, primeiraPagina),
       GANCHO("aplicativo.atualizacoes", a.atualizacoes, pa, haVersaoMaisNova),
       GANCHO("aplicativo.equipe", a.equipe, pq, ligar),
       GANCHO("aplicativo.mensagens", a.mensagens, pm, ligar),
