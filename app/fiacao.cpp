@@ -113,10 +113,12 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.menuDaLista.habilidades"),
       QStringLiteral("trilho.menuDaLista.avisos"),
       QStringLiteral("trilho.menuDaLista.automacoes"),
-      // The chat page: saved commands; remote project reconnection.
+      // The chat page: saved commands; remote project reconnection (the banner
+      // says the project cannot be reached meanwhile).
       QStringLiteral("zade.estado.expandirComando"),
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
       QStringLiteral("zade.estado.reconectandoProjeto"),
+      QStringLiteral("zade.estado.conectarProjetoRemoto"),
       // The welcome screen: the guest start and the account screens of the
       // account service.
       QStringLiteral("conta.comecarComoConvidado"),

@@ -377,7 +377,7 @@ QList<Gancho> ganchosDasPermissoes() {
   };
 }
 
-static_assert(sizeof(GanchosDoZade::Estado) == 24 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
+static_assert(sizeof(GanchosDoZade::Estado) == 25 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF,
               "a hook of the chat page is missing from the list");
 
@@ -396,6 +396,7 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.estado", g.estado, p.estado, porQueNaoDaParaConversar),
       GANCHO("zade.estado", g.estado, p.estado, reconectandoProjeto),
       GANCHO("zade.estado", g.estado, p.estado, restaurandoConta),
+      GANCHO("zade.estado", g.estado, p.estado, conectarProjetoRemoto),
       GANCHO("zade.estado", g.estado, p.estado, avisoDoMotor),
       GANCHO("zade.estado", g.estado, p.estado, dispensarAvisoDoMotor),
       GANCHO("zade.estado", g.estado, p.estado, precisaEscolherModo),
