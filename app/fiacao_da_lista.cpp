@@ -75,7 +75,7 @@ void ligarGanchosDaLista(GanchosDaLista &g, std::function<AppState &()> estado) 
   g.agoraMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
-void ligarLista(Aplicativo &a) {
+void ligarLista(Aplicativo &) {
   static ListaDeConversas *lista = [] {
     auto *l = new ListaDeConversas(Db::instance(), Store::instance());
     ligarGanchosDaLista(l->ganchos(), []() -> AppState & { return AppState::instance(); });
@@ -84,13 +84,4 @@ void ligarLista(Aplicativo &a) {
     return l;
   }();
   (void)lista;
-  a.lista.abrirDestinoDoAviso = [&a](DestinoDoAviso d) {
-    if (d.conversa) {
-      // Conversations of a notice open through the account, which names the
-      // one that received it.
-      Q_EMIT a.controle().mostrarBarra(t(QStringLiteral("Entre na conta que recebeu este aviso para abrir a conversa.")));
-      return;
-    }
-    if (!TelasNoLayout::instance().abrirTela(QStringLiteral("avisos"))) a.controle().abrirPagina(QStringLiteral("avisos"));
-  };
 }

@@ -11,5 +11,5 @@ struct GanchosDaLista;
 void ligarGanchosDaLista(GanchosDaLista &g, std::function<AppState &()> estado);
 
 // The process-wide list over the program's database and preferences, its
-// hooks, the state's notifications, and the window's notice destinations.
+// hooks and the state's notifications.
 void ligarLista(Aplicativo &a);

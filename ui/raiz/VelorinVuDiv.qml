@@ -111,16 +111,28 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
     }
+    // A failure with its remedy; an ordinary bar takes its place.
+    BarraDoAvisoFlutuante {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        larguraDaTela: raiz.width
+    }
 
     AlertaSaidaVexora { id: alerta; anchors.centerIn: parent }
     DialogoPareamento { id: pareamento; anchors.centerIn: parent }
     DialogoSobre { id: sobre; anchors.centerIn: parent }
     // The gates' questions, over whatever page is shown.
     PerguntasAbertas { anchors.fill: parent }
+    // The top banners, over every screen below the title bar.
+    PilhaDeFaixas {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: quadro.height + 8
+    }
 
     Connections {
         target: ControleDaTela
-        function onMostrarBarra(texto: string) { barra.mostrar(texto) }
+        function onMostrarBarra(texto: string) { AvisosFlutuantes.esconderAtual(); barra.mostrar(texto) }
         function onPedirAlertaSaida(quantidade: int, texto: string) { alerta.abrir(texto) }
         function onPedirPareamento(texto: string) { pareamento.abrir(texto) }
     }
