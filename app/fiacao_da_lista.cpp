@@ -8,8 +8,11 @@
 #include "data/preferencias/store.h"
 #include "ui/comum/layout_da_tela.h"
 #include "ui/lista/lista_de_conversas.h"
+#include "ui/lista/trilho_do_app.h"
+#include "ui/raiz/controle_da_tela.h"
 
 #include <QDateTime>
+#include <QDesktopServices>
 
 namespace {
 
@@ -75,6 +78,30 @@ void ligarGanchosDaLista(GanchosDaLista &g, std::function<AppState &()> estado) 
   g.agoraMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
+void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado,
+                          std::function<ControleDaTela &()> tela) {
+  g.conta.conta = [estado] { return estado().account; };
+  g.conta.ligada = [estado] { return estado().syncProvider().has_value(); };
+  g.conta.provedorDaCasa = [estado] { return estado().provedorDaCasa().has_value(); };
+  g.conta.painelAdmin = [] {
+    return Store::instance().lerTexto(QStringLiteral("painel_admin_url")).value_or(QString());
+  };
+  // Home is the chat: whatever page is hosted closes.
+  g.destinos.inicio = [tela] {
+    TelasNoLayout::instance().fechar();
+    tela().fecharPagina();
+    return true;
+  };
+  // The permission gates are the settings this version has.
+  auto ajustes = [tela] {
+    tela().abrirPagina(QStringLiteral("permissoes"));
+    return true;
+  };
+  g.destinos.ajustes = ajustes;
+  g.menuDaLista.ajustes = ajustes;
+  g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
+}
+
 void ligarLista(Aplicativo &) {
   static ListaDeConversas *lista = [] {
     auto *l = new ListaDeConversas(Db::instance(), Store::instance());
@@ -84,4 +111,17 @@ void ligarLista(Aplicativo &) {
     return l;
   }();
   (void)lista;
+  static TrilhoDoApp *trilho = [] {
+    auto *t = new TrilhoDoApp(GanchosDoTrilho());
+    ligarGanchosDoTrilho(
+        t->ganchos(), []() -> AppState & { return AppState::instance(); },
+        []() -> ControleDaTela & { return ControleDaTela::atual(); });
+    QObject::connect(&AppState::instance(), &AppState::mudou, t, &TrilhoDoApp::atualizar);
+    QObject::connect(t, &TrilhoDoApp::barra, t, [](const QString &texto) {
+      Q_EMIT ControleDaTela::atual().mostrarBarra(texto);
+    });
+    TrilhoDoApp::instalar(t);
+    return t;
+  }();
+  (void)trilho;
 }

@@ -50,12 +50,29 @@ Item {
     }
     Component.onDestruction: ComandosDaBarraDesktop.retirarLateral(raiz)
 
+    // The app rail at the left edge of wide windows, where the list's
+    // account menu is not shown.
+    VexoraRail {
+        id: trilho
+        visible: raiz.temLista && raiz.larga
+        width: visible ? 55 : 0
+        anchors { left: parent.left; top: quadro.bottom; bottom: parent.bottom }
+        atual: TrilhoDoApp.destinoDaPagina(ControleDaTela.paginaNoLayout)
+    }
+    Rectangle {
+        id: divisorDoTrilho
+        visible: trilho.visible
+        anchors { left: trilho.right; top: quadro.bottom; bottom: parent.bottom }
+        width: visible ? 1 : 0
+        color: Tema.contornoVariante
+    }
+
     ConversationDrawer {
         id: listaAcoplada
         objectName: "listaAcoplada"
         visible: raiz.listaAcoplada
         width: visible ? 300 : 0
-        anchors { left: parent.left; top: quadro.bottom; bottom: parent.bottom }
+        anchors { left: divisorDoTrilho.right; top: quadro.bottom; bottom: parent.bottom }
         acoplada: true
         podeOcultar: true
         versao: ControleDaTela.versao
@@ -90,7 +107,7 @@ Item {
     CarregadorSeguro {
         id: inicio
         objectName: "paginaInicial"
-        anchors { left: listaAcoplada.visible ? listaAcoplada.right : parent.left; leftMargin: listaAcoplada.visible ? 1 : 0
+        anchors { left: listaAcoplada.visible ? listaAcoplada.right : divisorDoTrilho.right; leftMargin: listaAcoplada.visible ? 1 : 0
                   right: parent.right; top: quadro.bottom; bottom: parent.bottom }
         source: raiz.flutuante || ControleDaTela.entrou || raiz.boasVindasConcluidas
                 ? "qrc:/qt/qml/Vexora/Zade/ZadePage.qml" : "qrc:/qt/qml/Vexora/Conta/OnboardingPage.qml"
