@@ -116,7 +116,7 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
   g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
 }
 
-void ligarLista(Aplicativo &a) {
+void ligarLista(Aplicativo &) {
   static ListaDeConversas *lista = [] {
     auto *l = new ListaDeConversas(Db::instance(), Store::instance());
     ligarGanchosDaLista(l->ganchos(), []() -> AppState & { return AppState::instance(); });
@@ -138,13 +138,4 @@ void ligarLista(Aplicativo &a) {
     return t;
   }();
   (void)trilho;
-  a.lista.abrirDestinoDoAviso = [&a](DestinoDoAviso d) {
-    if (d.conversa) {
-      // Conversations of a notice open through the account, which names the
-      // one that received it.
-      Q_EMIT a.controle().mostrarBarra(t(QStringLiteral("Entre na conta que recebeu este aviso para abrir a conversa.")));
-      return;
-    }
-    if (!TelasNoLayout::instance().abrirTela(QStringLiteral("avisos"))) a.controle().abrirPagina(QStringLiteral("avisos"));
-  };
 }

@@ -139,6 +139,13 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
     }
+    // A failure with its remedy; an ordinary bar takes its place.
+    BarraDoAvisoFlutuante {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        larguraDaTela: raiz.width
+    }
 
     // The dialogs are built the first time they open.
     Loader {
@@ -161,10 +168,15 @@ Item {
     }
     // The gates' questions, over whatever page is shown.
     PerguntasAbertas { anchors.fill: parent }
+    // The top banners, over every screen below the title bar.
+    PilhaDeFaixas {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: quadro.height + 8
+    }
 
     Connections {
         target: ControleDaTela
-        function onMostrarBarra(texto: string) { barra.mostrar(texto) }
+        function onMostrarBarra(texto: string) { AvisosFlutuantes.esconderAtual(); barra.mostrar(texto) }
         function onPedirAlertaSaida(quantidade: int, texto: string) {
             alerta.active = true
             const dialogo = alerta.item as AlertaSaidaVexora
