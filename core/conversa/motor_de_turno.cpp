@@ -229,6 +229,7 @@ void MotorDeTurno::ligar() {
     if (eu && c) co_await eu->estado._tituloProvisorio(*c, texto);
   };
   m.temFilaAndando = [eu] { return eu && eu->algumaFilaAndando(); };
+  m.acompanhamentosAndando = [eu] { return eu ? eu->acompanhamentosAndando() : 0; };
   m.restaurarFila = [eu](QString id) {
     if (eu) eu->_restaurarFila(id);
   };
@@ -1239,7 +1240,8 @@ QCoro::Task<void> MotorDeTurno::_fecharTarefa(std::shared_ptr<Turno> t) {
 // The finishing services of a completed answer; none of them holds up the
 // turn, and a background worker's conversation gets none of the person's.
 void MotorDeTurno::_depoisDaResposta(std::shared_ptr<Turno> t, const Conversation &c) {
-  if (c.segundoPlano) return;
+  // Nothing new starts once the program is shutting down.
+  if (c.segundoPlano || estado.encerrando) return;
   auto soltar = [this](QCoro::Task<void> tarefa) {
     ++_acompanhamentos;
     [](QPointer<MotorDeTurno> eu, QCoro::Task<void> x) -> QCoro::Task<void> {

@@ -9,6 +9,7 @@
 #include "tools/modelos/servidor_de_modelos.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -97,10 +98,11 @@ protected:
   }
 
   // A fresh state and engine over the same folders, one provider on the stand-in.
-  AppState &iniciar(VizinhosDoTurno vt = {}, QList<ProviderProfile> extras = {}, Vizinhos v = {}) {
+  AppState &iniciar(VizinhosDoTurno vt = {}, QList<ProviderProfile> extras = {}, Vizinhos v = {},
+                    TemposDoEstado tempos = folgados()) {
     esperarAcompanhamentos();
     motor.reset();
-    AppState &a = criar(std::move(v), folgados());
+    AppState &a = criar(std::move(v), tempos);
     a._cerebro().transporte = [this](const PerfilDoTransporte &p) -> std::shared_ptr<LlmTransport> {
       return std::make_shared<ParaOAuxiliar>(transportFor(p), auxiliar.urlV1());
     };
@@ -704,6 +706,55 @@ TEST_F(Motor, ARespostaTitulaResumeELembraSemGuardarSegredo) {
     EXPECT_FALSE(corpo.contains(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789")));
   }
   EXPECT_EQ(extracoes, 1);
+}
+
+// Quitting right after an answer: its title and summary requests are still
+// out. Shut-down waits for them, within its bound, before the database closes.
+TEST_F(Motor, EncerrarEsperaOTituloEOResumoDentroDoPrazo) {
+  Roteiro lenta = respostaDoAuxiliar("Viagem a Lisboa");
+  lenta.atrasoCabecalhoMs = 300;
+  auxiliar.definirPadrao(QStringLiteral("chat"), lenta);
+  AppState &a = iniciar();
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("Quero ir a Lisboa"))), ResultadoEnvio::enviado);
+  ASSERT_TRUE(esperar([&] { return auxiliar.pedidos().size() >= 2; }));
+  ASSERT_GT(motor->acompanhamentosAndando(), 0);
+  rodar(a.encerrar());
+  EXPECT_EQ(motor->acompanhamentosAndando(), 0);
+  EXPECT_TRUE(a.fechado);
+  const auto titulada = rodar(db->getConversation(c.id));
+  ASSERT_TRUE(titulada);
+  EXPECT_EQ(titulada->title, QStringLiteral("Viagem a Lisboa"));
+  EXPECT_TRUE(titulada->tituladaPorIa);
+  const QString log = lerLog();
+  EXPECT_FALSE(log.contains(QStringLiteral("encerramento_acompanhamento_pendente")));
+  EXPECT_LT(log.indexOf(QStringLiteral("encerramento_inicio")), log.indexOf(QStringLiteral("encerramento_concluido")));
+}
+
+// A title request slower than shut-down's bound holds it no longer than
+// that; when its answer comes later, nothing is written after the close.
+TEST_F(Motor, AcompanhamentoAtrasadoNaoPrendeOEncerramentoNemGravaDepois) {
+  Roteiro tardia = respostaDoAuxiliar("- Titulo tardio");
+  tardia.atrasoCabecalhoMs = 800;
+  auxiliar.definirPadrao(QStringLiteral("chat"), tardia);
+  TemposDoEstado t = folgados();
+  t.prazoDosAcompanhamentos = std::chrono::milliseconds(100);
+  AppState &a = iniciar({}, {}, {}, t);
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("Quero ir a Lisboa"))), ResultadoEnvio::enviado);
+  ASSERT_TRUE(esperar([&] { return auxiliar.pedidos().size() >= 2; }));
+  QElapsedTimer relogioDeParede;
+  relogioDeParede.start();
+  rodar(a.encerrar());
+  EXPECT_LT(relogioDeParede.elapsed(), 700);
+  EXPECT_GT(motor->acompanhamentosAndando(), 0);
+  EXPECT_TRUE(lerLog().contains(QStringLiteral("\"encerramento_acompanhamento_pendente\"")));
+  esperarAcompanhamentos();
+  EXPECT_EQ(auxiliar.respostasCompletas(), 2);
+  const auto linha = rodar(db->getConversation(c.id));
+  ASSERT_TRUE(linha);
+  EXPECT_FALSE(linha->tituladaPorIa);
+  EXPECT_TRUE(a.resumoDaConversa(c.id).isEmpty());
 }
 
 TEST_F(Motor, UmaConversaLongaSoECompactadaQuandoOResumoLiberaEspaco) {
