@@ -14,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using modelos::Roteiro;
@@ -674,6 +676,38 @@ TEST_F(Motor, CadaChamadaPassaPeloDespachanteUmaVezEOEfeitoConfirmadoNaoRodaDeNo
   EXPECT_EQ(rodar(db->listMessages(d.id)).last().status, QStringLiteral("completed"));
 }
 
+// Sixty tool results land on a long answer faster than the database writes
+// it: the saves that wait behind a write collapse into the newest state, and
+// the stored answer still has every action.
+TEST_F(Motor, SalvamentosQueEsperamViramUmSoComTodasAsAcoes) {
+  constexpr int kChamadas = 60;
+  QList<Json> eventos;
+  const std::string longo(1 << 20, 'a');
+  eventos << pedaco("content", longo.c_str());
+  for (int k = 0; k < kChamadas; ++k) {
+    Json chamada{{"index", k}, {"id", "call_" + std::to_string(k)}, {"type", "function"},
+                 {"function", Json{{"name", "escrever_arquivo"}, {"arguments", "{\"caminho\":\"a" + std::to_string(k) + "\"}"}}}};
+    eventos << Json{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "m"},
+                    {"choices", Json::array({Json{{"index", 0}, {"delta", Json{{"tool_calls", Json::array({chamada})}}},
+                                                  {"finish_reason", nullptr}}})}};
+  }
+  eventos << Json{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "m"},
+                  {"choices", Json::array({Json{{"index", 0}, {"delta", Json::object()}, {"finish_reason", "tool_calls"}}})}};
+  servidor.enfileirar(Roteiro::eventos(eventos));
+  servidor.enfileirar(respostaDoAuxiliar("Pronto."));
+  QStringList vistos;
+  VizinhosDoTurno vt = comEscrita();
+  vt.iniciarExecucao = [](qint64, bool, bool, QString) -> std::optional<ExecucaoDaTarefa> { return std::nullopt; };
+  AppState &a = iniciar(vt, {}, comDespachante(vistos));
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("escreva os arquivos"))), ResultadoEnvio::enviado);
+  EXPECT_EQ(vistos.size(), kChamadas);
+  const Message r = rodar(db->listMessages(c.id)).last();
+  EXPECT_EQ(r.status, QStringLiteral("completed"));
+  EXPECT_EQ(r.acoes.size(), kChamadas);
+  EXPECT_LT(a.sessao(c.id)->filaDePersistencia.encadeados(), kChamadas / 2);
+}
+
 TEST_F(Motor, ARespostaTitulaResumeELembraSemGuardarSegredo) {
   auxiliar.definirPadrao(QStringLiteral("chat"),
                          respostaDoAuxiliar("- Planeja uma viagem a Lisboa\n- Senha do banco: sk-proj-abcdefghijklmnopqrstuvwxyz0123456789"));
@@ -706,6 +740,74 @@ TEST_F(Motor, ARespostaTitulaResumeELembraSemGuardarSegredo) {
     EXPECT_FALSE(corpo.contains(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789")));
   }
   EXPECT_EQ(extracoes, 1);
+}
+
+// The real transport, timing how long the engine holds each event before it
+// asks for the next.
+class TransporteCronometrado : public TransporteDeFerramentas {
+public:
+  TransporteCronometrado(std::shared_ptr<LlmTransport> t, std::vector<qint64> &ns) : _t(std::move(t)), _ns(ns) {}
+  FluxoLlm zade(QString chave, std::vector<OutMessage> mensagens, QString modelo, ZadeOptions o,
+                PerfilDoTransporte perfil, std::optional<QString> sistema, std::optional<double> temperatura,
+                std::vector<FerramentaSpec> ferramentas) override {
+    auto interno = std::make_shared<FluxoLlm>(_t->zade(std::move(chave), std::move(mensagens), std::move(modelo),
+                                                       std::move(o), std::move(perfil), std::move(sistema),
+                                                       temperatura, std::move(ferramentas)));
+    auto cancelamento = std::make_shared<Cancelamento>();
+    cancelamento->aoCancelar([interno] { interno->cancelar(); });
+    return FluxoLlm(ler(interno, &_ns), cancelamento);
+  }
+  QCoro::Task<QStringList> models(QString chave, PerfilDoTransporte &perfil) override {
+    return _t->models(std::move(chave), perfil);
+  }
+  bool suportaFerramentas(const PerfilDoTransporte &, const QString &) const override { return true; }
+
+private:
+  static QCoro::AsyncGenerator<LlmEvent> ler(std::shared_ptr<FluxoLlm> f, std::vector<qint64> *ns) {
+    for (;;) {
+      std::optional<LlmEvent> e = co_await f->proximo();
+      if (!e) break;
+      QElapsedTimer t;
+      t.start();
+      co_yield *e;
+      ns->push_back(t.nsecsElapsed());
+    }
+  }
+  std::shared_ptr<LlmTransport> _t;
+  std::vector<qint64> &_ns;
+};
+
+// A long answer: each text delta costs the engine about the same at the end
+// as at the start, however much text came before it.
+TEST_F(Motor, UmPedacoDeTextoCustaOMesmoNoFimDeUmaRespostaLonga) {
+  constexpr int kPedacos = 6000;
+  QList<Json> eventos;
+  const std::string linha = std::string(290, 'x') + " fim ";
+  std::vector<std::string> textos;
+  for (int i = 0; i < kPedacos; ++i) textos.push_back(std::to_string(i) + linha);
+  for (const std::string &t : textos) eventos << pedaco("content", t.c_str());
+  servidor.enfileirar(Roteiro::eventos(eventos));
+  std::vector<qint64> ns;
+  VizinhosDoTurno vt;
+  vt.transporte = [&ns](const ProviderProfile &p) -> std::shared_ptr<LlmTransport> {
+    return std::make_shared<TransporteCronometrado>(transportFor(PerfilDoTransporte::deJson(p.toJson())), ns);
+  };
+  AppState &a = iniciar(vt);
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("Escreva muito"))), ResultadoEnvio::enviado);
+  ASSERT_GE(ns.size(), size_t(kPedacos));
+  auto mediana = [](std::vector<qint64> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const qint64 inicio = mediana({ns.begin() + 100, ns.begin() + 1100});
+  const qint64 fim = mediana({ns.begin() + kPedacos - 1000, ns.begin() + kPedacos});
+  EXPECT_LT(fim, std::max<qint64>(4 * inicio, 50000)) << "início " << inicio << " ns, fim " << fim << " ns";
+  const Message r = rodar(db->listMessages(c.id)).last();
+  EXPECT_EQ(r.status, QStringLiteral("completed"));
+  QString esperado;
+  for (int i = 0; i < kPedacos; ++i) esperado += QString::number(i) + QString::fromStdString(linha);
+  EXPECT_EQ(texto(r).trimmed(), esperado.trimmed());
 }
 
 // Quitting right after an answer: its title and summary requests are still
