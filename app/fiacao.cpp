@@ -86,10 +86,39 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("mensagem.vizinhos"),
       // The conversation list's shared team rooms.
       QStringLiteral("lista.equipe"),
-      // The chat page: saved commands; remote project reconnection.
+      // The rail and the account menus: the account service's counts,
+      // usage, sign-out and reload, the administration shortcuts, the local
+      // AI, team and messenger states, and every screen not built yet.
+      QStringLiteral("trilho.conta.naoLidas"),
+      QStringLiteral("trilho.conta.resumoDoUso"),
+      QStringLiteral("trilho.conta.sair"),
+      QStringLiteral("trilho.conta.atualizarNaoLidas"),
+      QStringLiteral("trilho.conta.carregarConta"),
+      QStringLiteral("trilho.conta.atalhosAdministracao"),
+      QStringLiteral("trilho.vizinhos"),
+      QStringLiteral("trilho.destinos.biblioteca"),
+      QStringLiteral("trilho.destinos.tarefas"),
+      QStringLiteral("trilho.destinos.conexoes"),
+      QStringLiteral("trilho.destinos.personalizar"),
+      QStringLiteral("trilho.destinos.iaLocal"),
+      QStringLiteral("trilho.destinos.equipe"),
+      QStringLiteral("trilho.destinos.mensagens"),
+      QStringLiteral("trilho.destinos.perfil"),
+      QStringLiteral("trilho.destinos.uso"),
+      QStringLiteral("trilho.destinos.ajuda"),
+      QStringLiteral("trilho.destinos.abrirTela"),
+      QStringLiteral("trilho.menuDaLista.perfil"),
+      QStringLiteral("trilho.menuDaLista.uso"),
+      QStringLiteral("trilho.menuDaLista.biblioteca"),
+      QStringLiteral("trilho.menuDaLista.habilidades"),
+      QStringLiteral("trilho.menuDaLista.avisos"),
+      QStringLiteral("trilho.menuDaLista.automacoes"),
+      // The chat page: saved commands; remote project reconnection (the banner
+      // says the project cannot be reached meanwhile).
       QStringLiteral("zade.estado.expandirComando"),
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
       QStringLiteral("zade.estado.reconectandoProjeto"),
+      QStringLiteral("zade.estado.conectarProjetoRemoto"),
       // The welcome screen: the guest start and the account screens of the
       // account service.
       QStringLiteral("conta.comecarComoConvidado"),

@@ -5,11 +5,15 @@
 #include "core/shell/idioma.h"
 #include "core/shell/janelas_flutuantes.h"
 #include "data/banco/db.h"
+#include "data/base/espera.h"
 #include "data/preferencias/store.h"
 #include "ui/comum/layout_da_tela.h"
 #include "ui/lista/lista_de_conversas.h"
+#include "ui/lista/trilho_do_app.h"
+#include "ui/raiz/controle_da_tela.h"
 
 #include <QDateTime>
+#include <QDesktopServices>
 
 namespace {
 
@@ -47,6 +51,19 @@ QCoro::Task<void> releitura(Estado estado) {
   }
 }
 
+// The list's first page, read once: a read already under way is awaited,
+// and a database that does not answer keeps the start waiting 3 s at most.
+QCoro::Task<void> primeiraPagina(ListaDeConversas *l) {
+  if (l->carregou()) co_return;
+  if (!l->carregando()) l->primeiraLeitura();
+  auto fim = [l] { return l->carregou() || !l->carregando(); };
+  co_await Espera(l, 3000, [l, fim](QObject *ctx, Espera::Chegou chegou) {
+    QObject::connect(l, &ListaDeConversas::estadoMudou, ctx, [fim, chegou] {
+      if (fim()) chegou();
+    });
+  }, fim);
+}
+
 } // namespace
 
 void ligarGanchosDaLista(GanchosDaLista &g, std::function<AppState &()> estado) {
@@ -75,6 +92,30 @@ void ligarGanchosDaLista(GanchosDaLista &g, std::function<AppState &()> estado) 
   g.agoraMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
+void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado,
+                          std::function<ControleDaTela &()> tela) {
+  g.conta.conta = [estado] { return estado().account; };
+  g.conta.ligada = [estado] { return estado().syncProvider().has_value(); };
+  g.conta.provedorDaCasa = [estado] { return estado().provedorDaCasa().has_value(); };
+  g.conta.painelAdmin = [] {
+    return Store::instance().lerTexto(QStringLiteral("painel_admin_url")).value_or(QString());
+  };
+  // Home is the chat: whatever page is hosted closes.
+  g.destinos.inicio = [tela] {
+    TelasNoLayout::instance().fechar();
+    tela().fecharPagina();
+    return true;
+  };
+  // The permission gates are the settings this version has.
+  auto ajustes = [tela] {
+    tela().abrirPagina(QStringLiteral("permissoes"));
+    return true;
+  };
+  g.destinos.ajustes = ajustes;
+  g.menuDaLista.ajustes = ajustes;
+  g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
+}
+
 void ligarLista(Aplicativo &a) {
   static ListaDeConversas *lista = [] {
     auto *l = new ListaDeConversas(Db::instance(), Store::instance());
@@ -83,7 +124,20 @@ void ligarLista(Aplicativo &a) {
     ListaDeConversas::instalar(l);
     return l;
   }();
-  (void)lista;
+  a.lista.primeiraPagina = [] { return primeiraPagina(lista); };
+  static TrilhoDoApp *trilho = [] {
+    auto *t = new TrilhoDoApp(GanchosDoTrilho());
+    ligarGanchosDoTrilho(
+        t->ganchos(), []() -> AppState & { return AppState::instance(); },
+        []() -> ControleDaTela & { return ControleDaTela::atual(); });
+    QObject::connect(&AppState::instance(), &AppState::mudou, t, &TrilhoDoApp::atualizar);
+    QObject::connect(t, &TrilhoDoApp::barra, t, [](const QString &texto) {
+      Q_EMIT ControleDaTela::atual().mostrarBarra(texto);
+    });
+    TrilhoDoApp::instalar(t);
+    return t;
+  }();
+  (void)trilho;
   a.lista.abrirDestinoDoAviso = [&a](DestinoDoAviso d) {
     if (d.conversa) {
       // Conversations of a notice open through the account, which names the

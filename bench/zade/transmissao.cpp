@@ -4,10 +4,15 @@
 // same window idle (redrawn at the same rate) and beside the whole text set
 // at once in one plain Text (the limit). Prints the ratios. Run under a
 // display (xvfb-run) with QSG_RENDER_LOOP=basic.
+//
+// Each of the three runs is a process of its own, so that one run's memory
+// is not counted in the next. A frame is timed from the window's update
+// request to the end of the frame: polishing (where text is laid out) is
+// part of it.
 #include "ui/modulos_qml.h"
 #include "ui/zade/servicos_do_zade.h"
 
-#include <QAbstractEventDispatcher>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -18,6 +23,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -65,45 +71,74 @@ double rssMb() {
   return campos.size() > 1 ? campos[1].toDouble() * 4096 / (1024 * 1024) : 0;
 }
 
-// Runs `passo` every 20 ms for `vezes` times and measures the frames and
-// the time the event loop was not waiting.
+// Milliseconds of processor time the calling (UI) thread has used.
+double cpuDaThread() {
+#if defined(Q_OS_UNIX)
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+#else
+  return 0;
+#endif
+}
+
+// The start of a frame: the update request the render loop answers by
+// polishing, synchronising and drawing.
+class InicioDoQuadro : public QObject {
+public:
+  InicioDoQuadro(QElapsedTimer &relogio) : _relogio(relogio) {}
+  qint64 inicio = -1;
+
+protected:
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (e->type() == QEvent::UpdateRequest && inicio < 0) inicio = _relogio.nsecsElapsed();
+    return QObject::eventFilter(o, e);
+  }
+
+private:
+  QElapsedTimer &_relogio;
+};
+
+// Runs `passo` on a 20 ms clock until `vezes` steps are due, and measures
+// the frames and the processor time of the UI thread over the wall time.
 Medida medir(QQuickWindow *janela, int vezes, const std::function<void(int)> &passo) {
   std::vector<double> quadros;
   QElapsedTimer relogio;
   relogio.start();
-  qint64 inicioDoQuadro = 0;
-  auto c1 = QObject::connect(janela, &QQuickWindow::beforeFrameBegin, janela, [&] { inicioDoQuadro = relogio.nsecsElapsed(); }, Qt::DirectConnection);
-  auto c2 = QObject::connect(janela, &QQuickWindow::afterFrameEnd, janela, [&] {
-    quadros.push_back((relogio.nsecsElapsed() - inicioDoQuadro) / 1e6);
+  InicioDoQuadro inicio(relogio);
+  janela->installEventFilter(&inicio);
+  auto c1 = QObject::connect(janela, &QQuickWindow::beforeFrameBegin, janela, [&] {
+    if (inicio.inicio < 0) inicio.inicio = relogio.nsecsElapsed();
   }, Qt::DirectConnection);
-  qint64 esperando = 0, desde = 0;
-  auto *d = QAbstractEventDispatcher::instance();
-  auto c3 = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [&] { desde = relogio.nsecsElapsed(); });
-  auto c4 = QObject::connect(d, &QAbstractEventDispatcher::awake, [&] {
-    if (desde) esperando += relogio.nsecsElapsed() - desde;
-    desde = 0;
-  });
+  auto c2 = QObject::connect(janela, &QQuickWindow::afterFrameEnd, janela, [&] {
+    if (inicio.inicio >= 0) quadros.push_back((relogio.nsecsElapsed() - inicio.inicio) / 1e6);
+    inicio.inicio = -1;
+  }, Qt::DirectConnection);
+  const double cpuNoComeco = cpuDaThread();
   const qint64 comeco = relogio.nsecsElapsed();
   QEventLoop laco;
   int n = 0;
   QTimer t;
   t.setTimerType(Qt::PreciseTimer);
   t.setInterval(20);
+  // The pieces arrive on the clock, 50 a second, whether the window keeps
+  // up or not: a late tick applies every piece due by then.
   QObject::connect(&t, &QTimer::timeout, [&] {
-    if (n == vezes) {
+    const int devido = int((relogio.nsecsElapsed() - comeco) / 20'000'000) + 1;
+    if (n >= vezes) {
       t.stop();
       QTimer::singleShot(200, &laco, &QEventLoop::quit);
       return;
     }
-    passo(n++);
+    n = std::min(vezes, devido);
+    passo(n - 1);
   });
   t.start();
   laco.exec();
   const double total = (relogio.nsecsElapsed() - comeco) / 1e6;
+  janela->removeEventFilter(&inicio);
   QObject::disconnect(c1);
   QObject::disconnect(c2);
-  QObject::disconnect(c3);
-  QObject::disconnect(c4);
   Medida m;
   m.quadros = int(quadros.size());
   if (!quadros.empty()) {
@@ -111,7 +146,7 @@ Medida medir(QQuickWindow *janela, int vezes, const std::function<void(int)> &pa
     m.mediana = quadros[quadros.size() / 2];
     m.p95 = quadros[std::min(quadros.size() - 1, size_t(quadros.size() * 0.95))];
   }
-  m.ocupado = 1.0 - (esperando / 1e6) / total;
+  m.ocupado = (cpuDaThread() - cpuNoComeco) / total;
   m.rssMb = rssMb();
   return m;
 }
@@ -121,11 +156,64 @@ void imprimir(const char *nome, const Medida &m) {
               m.mediana, m.p95, m.ocupado * 100, m.rssMb);
 }
 
+void razoes(const char *nome, const Medida &a, const Medida &b) {
+  std::printf("razões %-20s mediana %.2f  p95 %.2f  UI ocupada %.2f  RSS %.2f\n", nome,
+              a.mediana / std::max(0.01, b.mediana), a.p95 / std::max(0.01, b.p95), a.ocupado / std::max(0.001, b.ocupado),
+              a.rssMb / std::max(0.1, b.rssMb));
+}
+
+// One run as its own process: the line it prints, read back.
+std::optional<Medida> rodarFase(const char *fase, double *msDoLimite) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fase"), QString::fromLatin1(fase)});
+  if (!p.waitForFinished(300000) || p.exitCode() != 0) return std::nullopt;
+  for (const QByteArray &l : p.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> c = l.trimmed().split(' ');
+    if (c.size() == 7 && c[0] == "medida") {
+      Medida m;
+      m.quadros = c[1].toInt();
+      m.mediana = c[2].toDouble();
+      m.p95 = c[3].toDouble();
+      m.ocupado = c[4].toDouble();
+      m.rssMb = c[5].toDouble();
+      if (msDoLimite) *msDoLimite = c[6].toDouble();
+      return m;
+    }
+  }
+  return std::nullopt;
+}
+
+int comparar() {
+  double msDoLimite = 0;
+  const auto parada = rodarFase("parada", nullptr);
+  const auto transmitindo = rodarFase("transmitindo", nullptr);
+  const auto noLimite = rodarFase("limite", &msDoLimite);
+  if (!parada || !transmitindo || !noLimite) {
+    std::fprintf(stderr, "uma das medidas falhou\n");
+    return 1;
+  }
+  std::printf("Resposta de %lld caracteres em 500 pedaços, 50 por segundo, sobre 1.000 mensagens\n",
+              qint64(resposta().size()));
+  imprimir("janela parada", *parada);
+  imprimir("transmitindo", *transmitindo);
+  imprimir("limite (um Text simples)", *noLimite);
+  std::printf("texto inteiro no Text simples: %.1f ms\n", msDoLimite);
+  razoes("transmitindo/parada", *transmitindo, *parada);
+  razoes("transmitindo/limite", *transmitindo, *noLimite);
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   qputenv("QSG_RENDER_LOOP", "basic");
   QGuiApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  const int f = int(args.indexOf(QStringLiteral("--fase")));
+  if (f < 0 || f + 1 >= args.size()) return comparar();
+  const QString fase = args.at(f + 1);
+
   QList<Message> mensagens;
   for (int i = 0; i < 1000; ++i)
     mensagens << mensagem(i, i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
@@ -136,20 +224,28 @@ int main(int argc, char **argv) {
   GanchosDoZade &g = ServicosDoZade::instance().ganchos;
   Conversation conversa;
   conversa.id = QStringLiteral("c1");
-  g.estado.conversaAtual = [&] { return std::optional<Conversation>(conversa); };
-  g.estado.mensagens = [&] { return mensagens; };
-  g.estado.mensagemEmStreaming = [&] { return viva; };
-  g.estado.gerando = [&] { return gerando; };
-  g.estado.configurado = [] { return true; };
+  const bool limiteSo = fase == u"limite";
+  if (!limiteSo) {
+    g.estado.conversaAtual = [&] { return std::optional<Conversation>(conversa); };
+    g.estado.mensagens = [&] { return mensagens; };
+    g.estado.mensagemEmStreaming = [&] { return viva; };
+    g.estado.gerando = [&] { return gerando; };
+    g.estado.configurado = [] { return true; };
+  }
 
   QQmlEngine motor;
   prepararMotorQml(motor);
   QQmlComponent c(&motor);
-  c.setData("import QtQuick\nimport QtQuick.Window\nimport Vexora.Zade\n"
-            "Window { width: 1280; height: 800; visible: true\n"
-            "  ZadePage { id: p; objectName: \"pagina\"; anchors.fill: parent; visible: !limite.visible }\n"
-            "  Flickable { anchors.fill: parent; contentHeight: limite.height; visible: limite.visible\n"
-            "    Text { id: limite; objectName: \"limite\"; visible: false; width: parent.width; wrapMode: Text.Wrap; textFormat: Text.PlainText } } }",
+  // The limit's window holds only the plain Text, so that its memory is the
+  // text's alone.
+  c.setData(limiteSo ? QByteArray("import QtQuick\nimport QtQuick.Window\n"
+                                  "Window { width: 1280; height: 800; visible: true\n"
+                                  "  Flickable { anchors.fill: parent; contentHeight: limite.height\n"
+                                  "    Text { id: limite; objectName: \"limite\"; width: parent.width; wrapMode: Text.Wrap; "
+                                  "textFormat: Text.PlainText } } }")
+                     : QByteArray("import QtQuick\nimport QtQuick.Window\nimport Vexora.Zade\n"
+                                  "Window { width: 1280; height: 800; visible: true\n"
+                                  "  ZadePage { anchors.fill: parent } }"),
             QUrl(QStringLiteral("qrc:/bench/Janela.qml")));
   std::unique_ptr<QQuickWindow> janela(qobject_cast<QQuickWindow *>(c.create()));
   if (!janela) {
@@ -163,40 +259,31 @@ int main(int argc, char **argv) {
   const QString texto = resposta();
   const int pedacos = 500;  // ten seconds at 50 a second
   const qsizetype tamanho = (texto.size() + pedacos - 1) / pedacos;
-
-  const Medida parada = medir(janela.get(), pedacos, [&](int) { janela->update(); });
-
-  mensagens << mensagem(1000, QStringLiteral("user"), QStringLiteral("Escreva o documento inteiro."));
-  mensagens << mensagem(1001, QStringLiteral("assistant"), QString(), QStringLiteral("streaming"));
-  viva = QStringLiteral("m1001");
-  gerando = true;
-  ServicosDoZade::instance().notificar();
-  const Medida transmitindo = medir(janela.get(), pedacos, [&](int i) {
-    mensagens.last().parts.first().texto = texto.left(std::min(texto.size(), (i + 1) * tamanho));
-    mensagens.last().updatedAt += 20;
+  Medida m;
+  double msDoLimite = 0;
+  if (fase == u"parada") {
+    m = medir(janela.get(), pedacos, [&](int) { janela->update(); });
+  } else if (fase == u"transmitindo") {
+    mensagens << mensagem(1000, QStringLiteral("user"), QStringLiteral("Escreva o documento inteiro."));
+    mensagens << mensagem(1001, QStringLiteral("assistant"), QString(), QStringLiteral("streaming"));
+    viva = QStringLiteral("m1001");
+    gerando = true;
     ServicosDoZade::instance().notificar();
-  });
-
-  auto *limite = janela->findChild<QQuickItem *>(QStringLiteral("limite"));
-  limite->setVisible(true);
-  QElapsedTimer definir;
-  definir.start();
-  limite->setProperty("text", texto);
-  app.processEvents();
-  const double msDoLimite = definir.nsecsElapsed() / 1e6;
-  const Medida noLimite = medir(janela.get(), pedacos, [&](int) { janela->update(); });
-
-  std::printf("Resposta de %lld caracteres em %d pedaços, 50 por segundo, sobre 1.000 mensagens\n",
-              qint64(texto.size()), pedacos);
-  imprimir("janela parada", parada);
-  imprimir("transmitindo", transmitindo);
-  imprimir("limite (um Text simples)", noLimite);
-  std::printf("texto inteiro no Text simples: %.1f ms\n", msDoLimite);
-  std::printf("razões transmitindo/parada: mediana %.2f  p95 %.2f  UI ocupada %.2f  RSS %.2f\n",
-              transmitindo.mediana / std::max(0.01, parada.mediana), transmitindo.p95 / std::max(0.01, parada.p95),
-              transmitindo.ocupado / std::max(0.001, parada.ocupado), transmitindo.rssMb / std::max(0.1, parada.rssMb));
-  std::printf("razões transmitindo/limite: mediana %.2f  p95 %.2f  UI ocupada %.2f  RSS %.2f\n",
-              transmitindo.mediana / std::max(0.01, noLimite.mediana), transmitindo.p95 / std::max(0.01, noLimite.p95),
-              transmitindo.ocupado / std::max(0.001, noLimite.ocupado), transmitindo.rssMb / std::max(0.1, noLimite.rssMb));
+    m = medir(janela.get(), pedacos, [&](int i) {
+      mensagens.last().parts.first().texto = texto.left(std::min(texto.size(), (i + 1) * tamanho));
+      mensagens.last().updatedAt += 20;
+      ServicosDoZade::instance().notificar();
+    });
+  } else {
+    auto *limite = janela->findChild<QQuickItem *>(QStringLiteral("limite"));
+    QElapsedTimer definir;
+    definir.start();
+    limite->setProperty("text", texto);
+    limite->polish();
+    app.processEvents();
+    msDoLimite = definir.nsecsElapsed() / 1e6;
+    m = medir(janela.get(), pedacos, [&](int) { janela->update(); });
+  }
+  std::printf("medida %d %.3f %.3f %.4f %.1f %.1f\n", m.quadros, m.mediana, m.p95, m.ocupado, m.rssMb, msDoLimite);
   return 0;
 }

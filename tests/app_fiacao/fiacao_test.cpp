@@ -6,6 +6,7 @@
 #include "ui/zade/servicos_do_zade.h"
 #include "core/config/cerebro.h"
 #include "ui/lista/lista_de_conversas.h"
+#include "ui/lista/trilho_do_app.h"
 #include "data/banco/db.h"
 #include "core/conversa/app_state.h"
 #include "core/ferramentas/permissoes.h"
@@ -39,6 +40,7 @@
 #include "tools/modelos/servidor_de_modelos.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -68,7 +70,7 @@ static_assert(sizeof(GanchosDoArranque) == 22 * kF, "a start-up hook is missing 
 static_assert(sizeof(Aplicativo::Preferencias) == 6 * kF && sizeof(Aplicativo::Estado) == 2 * kF &&
                   sizeof(Aplicativo::Banco) == 3 * kF && sizeof(Aplicativo::Traducao) == kF &&
                   sizeof(Aplicativo::Conta) == 4 * kF && sizeof(Aplicativo::Executores) == kF &&
-                  sizeof(Aplicativo::Lista) == kF && sizeof(Aplicativo::Atualizacoes) == kF &&
+                  sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
 static_assert(sizeof(Vizinhos) == 118 * kF, "a hook of the application state is missing from the list");
@@ -137,6 +139,7 @@ QList<Gancho> ganchosDaJanela(const Aplicativo &a) {
       GANCHO("aplicativo.conta", a.conta, pc, pushIniciar),
       GANCHO("aplicativo.executores", a.executores, px, aceitarPareamentoExecutor),
       GANCHO("aplicativo.lista", a.lista, pl, abrirDestinoDoAviso),
+      GANCHO("aplicativo.lista", a.lista, pl, primeiraPagina),
       GANCHO("aplicativo.atualizacoes", a.atualizacoes, pa, haVersaoMaisNova),
       GANCHO("aplicativo.equipe", a.equipe, pq, ligar),
       GANCHO("aplicativo.mensagens", a.mensagens, pm, ligar),
@@ -311,6 +314,56 @@ QList<Gancho> ganchosDaLista() {
   };
 }
 
+static_assert(sizeof(GanchosDoTrilho::Conta) == 10 * kF && sizeof(GanchosDoTrilho::Vizinhos) == 3 * kF &&
+                  sizeof(GanchosDoTrilho::Destinos) == 13 * kF && sizeof(GanchosDoTrilho::MenuDaLista) == 7 * kF &&
+                  sizeof(GanchosDoTrilho) == 34 * kF,
+              "a hook of the rail or the account menus is missing from the list");
+
+// The rail's hooks: the shipped program installs a rail whose hooks reach
+// the state and the root view.
+QList<Gancho> ganchosDoTrilho() {
+  TrilhoDoApp *t = TrilhoDoApp::atual();
+  if (!t) return {Gancho{QStringLiteral("trilho"), QStringLiteral("instalado"), false}};
+  const GanchosDoTrilho &g = t->ganchos();
+  const GanchosDoTrilho p;
+  return {
+      GANCHO("trilho.conta", g.conta, p.conta, conta),
+      GANCHO("trilho.conta", g.conta, p.conta, naoLidas),
+      GANCHO("trilho.conta", g.conta, p.conta, resumoDoUso),
+      GANCHO("trilho.conta", g.conta, p.conta, ligada),
+      GANCHO("trilho.conta", g.conta, p.conta, provedorDaCasa),
+      GANCHO("trilho.conta", g.conta, p.conta, sair),
+      GANCHO("trilho.conta", g.conta, p.conta, atualizarNaoLidas),
+      GANCHO("trilho.conta", g.conta, p.conta, carregarConta),
+      GANCHO("trilho.conta", g.conta, p.conta, painelAdmin),
+      GANCHO("trilho.conta", g.conta, p.conta, atalhosAdministracao),
+      GANCHO("trilho.vizinhos", g.vizinhos, p.vizinhos, iaLocal),
+      GANCHO("trilho.vizinhos", g.vizinhos, p.vizinhos, equipe),
+      GANCHO("trilho.vizinhos", g.vizinhos, p.vizinhos, mensagens),
+      GANCHO("trilho.destinos", g.destinos, p.destinos, inicio),
+      GANCHO("trilho.destinos", g.destinos, p.destinos, biblioteca),
+      GANCHO("trilho.destinos", g.destinos, p.destinos, tarefas),
+      GANCHO("trilho.destinos", g.destinos, p.destinos, conexoes),
+      GANCHO("trilho.destinos", g.destinos, p.destinos, personalizar),
+      GANCHO("trilho.destinos", g.destinos, p.destinos, iaLocal),
+      GANCHO("trilho.destinos", g.destinos, p.destinos, equipe),
+      GANCHO("trilho.destinos", g.destinos, p.destinos, mensagens),
+      GANCHO("trilho.destinos", g.destinos, p.destinos, ajustes),
+      GANCHO("trilho.destinos", g.destinos, p.destinos, perfil),
+      GANCHO("trilho.destinos", g.destinos, p.destinos, uso),
+      GANCHO("trilho.destinos", g.destinos, p.destinos, ajuda),
+      GANCHO("trilho.destinos", g.destinos, p.destinos, abrirTela),
+      GANCHO("trilho.menuDaLista", g.menuDaLista, p.menuDaLista, perfil),
+      GANCHO("trilho.menuDaLista", g.menuDaLista, p.menuDaLista, uso),
+      GANCHO("trilho.menuDaLista", g.menuDaLista, p.menuDaLista, biblioteca),
+      GANCHO("trilho.menuDaLista", g.menuDaLista, p.menuDaLista, habilidades),
+      GANCHO("trilho.menuDaLista", g.menuDaLista, p.menuDaLista, avisos),
+      GANCHO("trilho.menuDaLista", g.menuDaLista, p.menuDaLista, automacoes),
+      GANCHO("trilho.menuDaLista", g.menuDaLista, p.menuDaLista, ajustes),
+      GANCHO("trilho", g, p, abrirEndereco),
+  };
+}
+
 // The permission authority as the tools and projects reach it, against its
 // refusing defaults.
 QList<Gancho> ganchosDasPermissoes() {
@@ -326,7 +379,7 @@ QList<Gancho> ganchosDasPermissoes() {
   };
 }
 
-static_assert(sizeof(GanchosDoZade::Estado) == 24 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
+static_assert(sizeof(GanchosDoZade::Estado) == 25 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF,
               "a hook of the chat page is missing from the list");
 
@@ -345,6 +398,7 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.estado", g.estado, p.estado, porQueNaoDaParaConversar),
       GANCHO("zade.estado", g.estado, p.estado, reconectandoProjeto),
       GANCHO("zade.estado", g.estado, p.estado, restaurandoConta),
+      GANCHO("zade.estado", g.estado, p.estado, conectarProjetoRemoto),
       GANCHO("zade.estado", g.estado, p.estado, avisoDoMotor),
       GANCHO("zade.estado", g.estado, p.estado, dispensarAvisoDoMotor),
       GANCHO("zade.estado", g.estado, p.estado, precisaEscolherModo),
@@ -476,7 +530,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   QList<Gancho> todos = ganchosDeArranque(aplicativo->ganchos());
   todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
         << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes()
-        << ganchosDoZade();
+        << ganchosDoZade() << ganchosDoTrilho();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;
@@ -615,6 +669,47 @@ TEST_F(ProgramaLigado, GanchosLigadosAgem) {
   EXPECT_EQ(ControleDaTela::atual().paginaNoLayout(), QStringLiteral("ajustes"));
   ControleDaTela::atual().fecharPagina();
   EXPECT_EQ(&ServicosDaConta::instance().ganchos.estado(), &s);
+}
+
+// The rail of the shipped program reads the state's account, opens the
+// screens this version has in the root view, says so for the others, and
+// never hands the launcher an address that is not a web one.
+TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
+  ASSERT_TRUE(pronto);
+  TrilhoDoApp *t = TrilhoDoApp::atual();
+  ASSERT_TRUE(t);
+  ControleDaTela &tela = ControleDaTela::atual();
+  QSignalSpy barras(&tela, &ControleDaTela::mostrarBarra);
+  QSignalSpy mudou(t, &TrilhoDoApp::mudou);
+
+  AppState &s = AppState::instance();
+  s.account = json::ler(QStringLiteral(R"j({"name":"Ana","plan":"free"})j"));
+  s.notifyListeners();
+  EXPECT_GE(mudou.count(), 1);
+  EXPECT_EQ(t->nomeDaConta(), QStringLiteral("Ana"));
+  EXPECT_EQ(t->selo(), QStringLiteral("grátis"));
+  EXPECT_EQ(t->ligada(), s.syncProvider().has_value());
+  s.account.reset();
+  s.notifyListeners();
+
+  t->acionar(QStringLiteral("ajustes"));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("permissoes"));
+  EXPECT_EQ(t->destinoDaPagina(tela.paginaNoLayout()), QStringLiteral("ajustes"));
+  t->acionar(QStringLiteral("inicio"));
+  EXPECT_EQ(tela.paginaNoLayout(), QString());
+  t->escolherNoMenuDaLista(QStringLiteral("ajustes"));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("permissoes"));
+  tela.fecharPagina();
+  EXPECT_EQ(barras.count(), 0);
+
+  t->acionar(QStringLiteral("biblioteca"));
+  ASSERT_EQ(barras.count(), 1);
+  EXPECT_EQ(barras.takeFirst()[0].toString(), QStringLiteral("Esta tela ainda não está disponível nesta versão."));
+  for (const char *e : {"file:///etc/passwd", "javascript:alert(1)"}) {
+    EXPECT_FALSE(t->abrirEndereco(QString::fromLatin1(e))) << e;
+    ASSERT_EQ(barras.count(), 1) << e;
+    EXPECT_EQ(barras.takeFirst()[0].toString(), QStringLiteral("Não consegui abrir este endereço."));
+  }
 }
 
 // The shipped program answers a message through the OpenAI-compatible

@@ -18,6 +18,8 @@ ToolButton {
         font.pixelSize: Tema.tamanho(16)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+        // The button carries the name; the glyph is not read on its own.
+        Accessible.ignored: true
     }
     background: Rectangle {
         radius: 8

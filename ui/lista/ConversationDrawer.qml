@@ -202,7 +202,7 @@ Rectangle {
     ListView {
         id: lista
         objectName: "listaDeConversas"
-        anchors { left: parent.left; right: parent.right; top: topo.bottom; bottom: parent.bottom }
+        anchors { left: parent.left; right: parent.right; top: topo.bottom; bottom: pe.top }
         anchors.margins: 6
         anchors.topMargin: 4
         clip: true
@@ -365,6 +365,24 @@ Rectangle {
                 onClicked: if (mais.d) ListaDeConversas.mostrarMais(mais.d.chave)
             }
         }
+    }
+
+    // In drawer mode the account menu sits at the foot (on wide windows
+    // the rail holds it).
+    Column {
+        id: pe
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        Rectangle { visible: !gaveta.acoplada; width: parent.width; height: 1; color: Tema.contornoVariante }
+        Loader {
+            width: parent.width
+            active: !gaveta.acoplada
+            sourceComponent: MenuDaConta { }
+        }
+    }
+    Connections {
+        target: TrilhoDoApp
+        enabled: !gaveta.acoplada
+        function onFecharGaveta() { gaveta.escolheu() }
     }
 
     Label {

@@ -68,8 +68,10 @@ DialogoVexora {
                 text: modelData.rotulo
                 flat: !modelData.principal
                 highlighted: modelData.principal === true
-                palette.button: modelData.perigo && modelData.principal ? Tema.erro : Tema.superficieAlta
-                palette.buttonText: modelData.perigo ? (modelData.principal ? Tema.sobreErro : Tema.erro) : Tema.sobreSuperficie
+                // The main answer is filled: in the error colour when it destroys.
+                palette.button: modelData.principal ? (modelData.perigo ? Tema.erro : Tema.primaria) : Tema.superficieAlta
+                palette.buttonText: modelData.principal ? (modelData.perigo ? Tema.sobreErro : Tema.sobrePrimaria)
+                                                        : modelData.perigo ? Tema.erro : Tema.sobreSuperficie
                 onClicked: dialogo.responder(botaoDoDialogo.modelData.valor)
             }
         }

@@ -29,7 +29,11 @@ Item {
         visible: !raiz.flutuante
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: visible ? 42 : 0
-        onSobre: sobre.open()
+        onSobre: {
+            sobre.active = true
+            const dialogo = sobre.item as DialogoSobre
+            dialogo.open()
+        }
     }
 
     // The conversation list: docked as a 300 px column from 900 px wide
@@ -50,12 +54,29 @@ Item {
     }
     Component.onDestruction: ComandosDaBarraDesktop.retirarLateral(raiz)
 
+    // The app rail at the left edge of wide windows, where the list's
+    // account menu is not shown.
+    VexoraRail {
+        id: trilho
+        visible: raiz.temLista && raiz.larga
+        width: visible ? 55 : 0
+        anchors { left: parent.left; top: quadro.bottom; bottom: parent.bottom }
+        atual: TrilhoDoApp.destinoDaPagina(ControleDaTela.paginaNoLayout)
+    }
+    Rectangle {
+        id: divisorDoTrilho
+        visible: trilho.visible
+        anchors { left: trilho.right; top: quadro.bottom; bottom: parent.bottom }
+        width: visible ? 1 : 0
+        color: Tema.contornoVariante
+    }
+
     ConversationDrawer {
         id: listaAcoplada
         objectName: "listaAcoplada"
         visible: raiz.listaAcoplada
         width: visible ? 300 : 0
-        anchors { left: parent.left; top: quadro.bottom; bottom: parent.bottom }
+        anchors { left: divisorDoTrilho.right; top: quadro.bottom; bottom: parent.bottom }
         acoplada: true
         podeOcultar: true
         versao: ControleDaTela.versao
@@ -77,12 +98,19 @@ Item {
         height: raiz.height - quadro.height
         interactive: raiz.temLista && !raiz.listaAcoplada
         onInteractiveChanged: if (!interactive) close()
-        ConversationDrawer {
-            objectName: "listaNaGaveta"
+        // Built only while the drawer can open: beside the docked list a
+        // second copy would be built and never shown.
+        Loader {
             anchors.fill: parent
-            acoplada: false
-            versao: ControleDaTela.versao
-            onEscolheu: gaveta.close()
+            active: gaveta.interactive || gaveta.visible
+            sourceComponent: Component {
+                ConversationDrawer {
+                    objectName: "listaNaGaveta"
+                    acoplada: false
+                    versao: ControleDaTela.versao
+                    onEscolheu: gaveta.close()
+                }
+            }
         }
     }
 
@@ -90,7 +118,7 @@ Item {
     CarregadorSeguro {
         id: inicio
         objectName: "paginaInicial"
-        anchors { left: listaAcoplada.visible ? listaAcoplada.right : parent.left; leftMargin: listaAcoplada.visible ? 1 : 0
+        anchors { left: listaAcoplada.visible ? listaAcoplada.right : divisorDoTrilho.right; leftMargin: listaAcoplada.visible ? 1 : 0
                   right: parent.right; top: quadro.bottom; bottom: parent.bottom }
         source: raiz.flutuante || ControleDaTela.entrou || raiz.boasVindasConcluidas
                 ? "qrc:/qt/qml/Vexora/Zade/ZadePage.qml" : "qrc:/qt/qml/Vexora/Conta/OnboardingPage.qml"
@@ -112,17 +140,41 @@ Item {
         anchors.bottomMargin: 24
     }
 
-    AlertaSaidaVexora { id: alerta; anchors.centerIn: parent }
-    DialogoPareamento { id: pareamento; anchors.centerIn: parent }
-    DialogoSobre { id: sobre; anchors.centerIn: parent }
+    // The dialogs are built the first time they open.
+    Loader {
+        id: alerta
+        anchors.fill: parent
+        active: false
+        sourceComponent: Component { AlertaSaidaVexora { anchors.centerIn: parent } }
+    }
+    Loader {
+        id: pareamento
+        anchors.fill: parent
+        active: false
+        sourceComponent: Component { DialogoPareamento { anchors.centerIn: parent } }
+    }
+    Loader {
+        id: sobre
+        anchors.fill: parent
+        active: false
+        sourceComponent: Component { DialogoSobre { anchors.centerIn: parent } }
+    }
     // The gates' questions, over whatever page is shown.
     PerguntasAbertas { anchors.fill: parent }
 
     Connections {
         target: ControleDaTela
         function onMostrarBarra(texto: string) { barra.mostrar(texto) }
-        function onPedirAlertaSaida(quantidade: int, texto: string) { alerta.abrir(texto) }
-        function onPedirPareamento(texto: string) { pareamento.abrir(texto) }
+        function onPedirAlertaSaida(quantidade: int, texto: string) {
+            alerta.active = true
+            const dialogo = alerta.item as AlertaSaidaVexora
+            dialogo.abrir(texto)
+        }
+        function onPedirPareamento(texto: string) {
+            pareamento.active = true
+            const dialogo = pareamento.item as DialogoPareamento
+            dialogo.abrir(texto)
+        }
     }
 
     Component.onCompleted: {

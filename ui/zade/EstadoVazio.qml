@@ -167,11 +167,23 @@ ScrollView {
                 id: sugestoes
                 objectName: "sugestoesDoVazio"
                 visible: vazio.v.corpo === "sugestoes"
-                width: Math.min(parent.width, implicitLargura)
+                // One centred row when the chips fit, else rows of two, so
+                // that no chip is left alone under the others.
+                width: implicitLargura - spacing <= parent.width ? implicitLargura - spacing
+                                                                 : Math.min(parent.width, larguraEmPares)
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 10
                 property real implicitLargura: 0
+                readonly property real larguraEmPares: {
+                    let maior = 0
+                    for (let i = 0; i + 1 < chips.count; i += 2) {
+                        const a = chips.itemAt(i), b = chips.itemAt(i + 1)
+                        if (a && b) maior = Math.max(maior, a.width + b.width + spacing)
+                    }
+                    return maior
+                }
                 Repeater {
+                    id: chips
                     model: vazio.v.sugestoes
                     delegate: AbstractButton {
                         id: tag

@@ -17,8 +17,10 @@ Item {
 
     Rectangle {
         id: caixa
-        x: painel.compacto ? 5 : 12
-        width: Math.min(painel.width - 2 * x, 920)
+        // From the side margin, not from x: the centring moves x, and a
+        // width read from it settles on a negative one.
+        readonly property real margem: painel.compacto ? 5 : 12
+        width: Math.min(painel.width - 2 * margem, 920)
         anchors.horizontalCenter: parent.horizontalCenter
         height: coluna.implicitHeight
         radius: painel.compacto ? 12 : 15

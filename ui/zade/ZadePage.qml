@@ -143,7 +143,8 @@ Rectangle {
         property alias texto: textoDaBarra.text
         visible: opacity > 0
         opacity: 0
-        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 110 }
+        // Above the composer and the queue panel, never over their controls.
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: Math.max(110, blocoDoCompositor.height + 12) }
         width: Math.min(textoDaBarra.implicitWidth + 36, parent.width - 48)
         height: textoDaBarra.implicitHeight + 20
         radius: Tema.raioDaBarra

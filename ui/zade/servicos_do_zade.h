@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversa/app_state.h"
+#include "core/conversa/traducao.h"
 #include "data/registros/content_part.h"
 #include "data/registros/conversation.h"
 #include "data/registros/message.h"
@@ -29,6 +30,16 @@ struct GanchosDoZade {
     // The project of the conversation is being reconnected; the saved sign-in is being restored.
     std::function<bool()> reconectandoProjeto = [] { return false; };
     std::function<bool()> restaurandoConta = [] { return false; };
+    // Connects the conversation's remote project again; `forcar` forgets an
+    // earlier failed attempt. True when connected; a failure is recorded for
+    // the banner's detail, or thrown as its sentence. With no remote
+    // connections in this program, the project cannot be reached.
+    std::function<QCoro::Task<bool>(QString conversaId, QString projeto, bool forcar)> conectarProjetoRemoto =
+        [](QString, QString, bool) -> QCoro::Task<bool> {
+      throw std::runtime_error(
+          traduzir("Não encontrei esta pasta na sua conta; ressincronize e tente de novo.").toStdString());
+      co_return false;
+    };
     std::function<std::optional<QString>(const std::optional<QString> &)> avisoDoMotor =
         [](const std::optional<QString> &) { return std::optional<QString>(); };
     std::function<void(const std::optional<QString> &)> dispensarAvisoDoMotor = [](const std::optional<QString> &) {};

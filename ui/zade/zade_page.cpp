@@ -95,16 +95,20 @@ void ZadePageState::reconstruir() {
     const bool reconectando = h.estado.reconectandoProjeto();
     const bool restaurando = h.estado.restaurandoConta() && h.estado.nomeDaConta().isNull();
     const bool ocupado = reconectando || restaurando;
-    const bool atencao = ocupado || m->acao == traduzir("Reconectar");
+    const bool religar = m->acao == traduzir("Reconectar");
+    const bool atencao = ocupado || religar;
+    const QString detalhe = religar && !_falhaDaReligacao.isEmpty() && _conversaDaFalha == conversaId()
+                                ? _falhaDaReligacao
+                                : m->detalhe;
     _motivo = {{QStringLiteral("titulo"), m->titulo},
-               {QStringLiteral("detalhe"), m->detalhe},
+               {QStringLiteral("detalhe"), detalhe},
                {QStringLiteral("acao"), m->acao.value_or(QString())},
                {QStringLiteral("tom"), atencao ? QStringLiteral("atencao") : QStringLiteral("erro")},
                {QStringLiteral("ocupado"), ocupado},
                {QStringLiteral("chave"), reconectando   ? QStringLiteral("zade-reconectando")
                                          : restaurando ? QStringLiteral("zade-restaurando-conta")
                                                        : QStringLiteral("zade-indisponivel-") + m->titulo +
-                                                             QLatin1Char('-') + m->detalhe}};
+                                                             QLatin1Char('-') + detalhe}};
   }
   _avisoDoMotor = _conversa ? h.estado.avisoDoMotor(_conversa->id).value_or(QString()) : QString();
 
@@ -330,10 +334,31 @@ void ZadePageState::editarEReenviar(const QString &id, const QString &texto) {
 }
 
 void ZadePageState::resolverIndisponivel() {
-  // Reconnecting a remote project comes with the projects' service; every
-  // other action opens the settings on the account section.
-  if (_motivo.value(QStringLiteral("acao")).toString() == traduzir("Reconectar")) return;
+  if (_motivo.value(QStringLiteral("acao")).toString() == traduzir("Reconectar")) {
+    _reconectar();
+    return;
+  }
   abrirAjustes();
+}
+
+QCoro::Task<void> ZadePageState::_reconectar() {
+  if (!_conversa) co_return;
+  Guarda eu(this);
+  const QString id = _conversa->id;
+  bool ligado = false;
+  QString falha;
+  try {
+    GUARDADO(eu, const bool r = co_await g().estado.conectarProjetoRemoto(id, _conversa->projeto, true));
+    ligado = r;
+  } catch (const std::exception &e) {
+    falha = QString::fromUtf8(e.what());
+  }
+  if (!eu) co_return;
+  // A failure shows no bar: the banner stays, with the new detail.
+  _conversaDaFalha = id;
+  _falhaDaReligacao = falha;
+  reconstruir();
+  if (ligado) Q_EMIT aviso(traduzir("Conexão restabelecida."), false, true);
 }
 
 void ZadePageState::dispensarAvisoDoMotor() {

@@ -81,6 +81,8 @@ public:
   Q_INVOKABLE void acaoDaMensagem(const QString &mensagemId, const QString &acao);
   Q_INVOKABLE void editarEReenviar(const QString &mensagemId, const QString &texto);
   Q_INVOKABLE void resolverIndisponivel();
+  // The banner's "Reconectar"; completes when the connection answered.
+  QCoro::Task<void> _reconectar();
   Q_INVOKABLE void dispensarAvisoDoMotor();
   // The fork's cards: "conversar", "codar", "qb".
   Q_INVOKABLE void escolherModo(const QString &modo);
@@ -138,6 +140,9 @@ private:
   bool _gerando = false;
   bool _configurado = false;
   QVariantMap _motivo;
+  // The last failed reconnection of a conversation's remote project, shown
+  // as the banner's detail while the banner still offers "Reconectar".
+  QString _conversaDaFalha, _falhaDaReligacao;
   QString _avisoDoMotor;
   QVariantMap _vazio;
   bool _enviarComEnter = true;

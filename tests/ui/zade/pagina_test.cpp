@@ -268,3 +268,45 @@ TEST(PaginaDoZade, AcoesDaMensagemESeguirOFim) {
                                          QStringLiteral("edit:m1:outra pergunta")}));
   EXPECT_EQ(motor.telasAbertas, QStringList{QStringLiteral("provedor-p1")});
 }
+
+// "Reconectar" connects the conversation's project again, forced: a success
+// says so for 2 s; a failure shows no bar and the banner takes its detail.
+// Without remote connections in the program the project cannot be reached.
+TEST(PaginaDoZade, ReconectarLigaDeNovoOProjetoOuMostraAFalhaNoBanner) {
+  MotorFalso motor;
+  motor.conversa.projeto = QStringLiteral("site");
+  motor.motivo = MotivoSemConversa{QStringLiteral("Sem conexão com eu@servidor."), QStringLiteral("caiu"),
+                                   QStringLiteral("Reconectar")};
+  motor.instalar();
+  ZadePageState pagina;
+  Avisos avisos(pagina);
+  const QString detalhePadrao =
+      QStringLiteral("Não encontrei esta pasta na sua conta; ressincronize e tente de novo.");
+
+  // The hook as the program ships it.
+  pagina.resolverIndisponivel();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pagina.motivo().value(QStringLiteral("detalhe")) == detalhePadrao; }, 2000));
+  EXPECT_TRUE(avisos.textos.isEmpty());
+  EXPECT_TRUE(motor.telasAbertas.isEmpty());
+
+  QStringList pedidos;
+  bool liga = false;
+  ServicosDoZade::instance().ganchos.estado.conectarProjetoRemoto = [&](QString id, QString projeto,
+                                                                        bool forcar) -> QCoro::Task<bool> {
+    pedidos << id + QLatin1Char('/') + projeto + (forcar ? QStringLiteral("/forcar") : QString());
+    if (!liga) throw std::runtime_error("Chave recusada pelo servidor.");
+    motor.motivo.reset();
+    co_return true;
+  };
+  rodar(pagina._reconectar());
+  EXPECT_EQ(pagina.motivo().value(QStringLiteral("detalhe")).toString(), QStringLiteral("Chave recusada pelo servidor."));
+  EXPECT_TRUE(pagina.motivo().value(QStringLiteral("chave")).toString().endsWith(QStringLiteral("-Chave recusada pelo servidor.")));
+  EXPECT_TRUE(avisos.textos.isEmpty());
+
+  liga = true;
+  rodar(pagina._reconectar());
+  EXPECT_EQ(pedidos, QStringList(2, motor.conversa.id + QStringLiteral("/site/forcar")));
+  EXPECT_TRUE(pagina.motivo().isEmpty());
+  EXPECT_EQ(avisos.textos, QStringList{QStringLiteral("Conexão restabelecida.")});
+  EXPECT_EQ(avisos.erros, QList<bool>{false});
+}
