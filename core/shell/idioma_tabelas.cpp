@@ -38,6 +38,8 @@ constexpr Linha linhas[] = {
 
     // Start-up, broken start and the in-screen error view.
     {u"Abrindo o Vexora…", u"Opening Vexora…", u"Abriendo Vexora…", u"Vexora を起動しています…"},
+    {u"Salvando as conversas antes de sair…", u"Saving your conversations before closing…",
+     u"Guardando las conversaciones antes de salir…", u"終了する前に会話を保存しています…"},
     {u"O app não conseguiu abrir", u"The app couldn't open", u"La app no pudo abrirse",
      u"アプリを開けませんでした"},
     {u"Falhou no arranque, antes de desenhar. O erro está aqui embaixo — mande um print que eu conserto.",

@@ -75,7 +75,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 6 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 117 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 118 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -267,6 +267,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.motor", v.motor, p.motor, gerarTurno),
       GANCHO("estado.motor", v.motor, p.motor, enfileirar),
       GANCHO("estado.motor", v.motor, p.motor, temFila),
+      GANCHO("estado.motor", v.motor, p.motor, acompanhamentosAndando),
       GANCHO("estado.shell", v.shell, p.shell, avisar),
   };
 }
