@@ -116,7 +116,7 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
   g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
 }
 
-void ligarLista(Aplicativo &) {
+void ligarLista(Aplicativo &a) {
   static ListaDeConversas *lista = [] {
     auto *l = new ListaDeConversas(Db::instance(), Store::instance());
     ligarGanchosDaLista(l->ganchos(), []() -> AppState & { return AppState::instance(); });
