@@ -168,11 +168,14 @@ QCoro::Task<void> Aplicativo::iniciar() {
     w->setFlag(Qt::FramelessWindowHint, true);
   }
   aplicarAparencia();
+  // The list's page is read while the root is built.
+  QCoro::Task<void> pagina = lista.primeiraPagina && !flutuante() ? lista.primeiraPagina() : semEsperarPasso({});
   _controle->definirFase(QStringLiteral("raiz"));
 
   if (flutuante())
     vigiarJanelaPrincipal(*_config, [] { QCoreApplication::quit(); }, this);
 
+  GUARDADO(eu, co_await pagina);
   GUARDADO(eu, co_await esperarQuadro());
   console::escrever(QStringLiteral("arranque"), QStringLiteral("raiz desenhada"));
   _arranque.registrarPronto(flutuante());

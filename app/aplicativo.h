@@ -70,6 +70,9 @@ public:
   // The conversation list and window chrome: opens a notice's destination.
   struct Lista {
     std::function<void(DestinoDoAviso)> abrirDestinoDoAviso;
+    // Reads the list's first page on the database's worker; done once its
+    // rows are in (or the read failed), so the root's first frame shows them.
+    std::function<QCoro::Task<void>()> primeiraPagina;
   } lista;
 
   // The updater holds an update whose version code is above the running one.

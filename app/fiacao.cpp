@@ -27,6 +27,9 @@
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "app/fiacao_de_ferramentas.h"
 #include "app/fiacao_do_zade.h"
+#include "app/fiacao_do_cabecalho.h"
+#include "ui/comum/destino_do_aviso.h"
+#include "ui/zade/cabecalho/menu_da_conversa.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/zade/servicos_do_zade.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
@@ -123,6 +126,15 @@ const QStringList &vizinhosPorConstruir() {
       // account service.
       QStringLiteral("conta.comecarComoConvidado"),
       QStringLiteral("conta.abrirConta"),
+      // The conversation header's menu: the workspace mosaic, the team
+      // space's sharing, and the account's share link and notices.
+      QStringLiteral("cabecalho.area"),
+      QStringLiteral("cabecalho.equipe"),
+      QStringLiteral("cabecalho.conta"),
+      // A notice's destinations: the unread count of the account, and the
+      // screens of the notices, credits, tasks, team space and messenger.
+      QStringLiteral("destinoDoAviso.estado.atualizarNaoLidas"),
+      QStringLiteral("destinoDoAviso.telas"),
   };
   return lista;
 }
@@ -397,4 +409,6 @@ void ligarServicos(Aplicativo &a) {
       ServicosDoZade::instance().ganchos, []() -> AppState & { return AppState::instance(); },
       []() -> ControleDaTela & { return ControleDaTela::atual(); });
   ligarConta(ServicosDaConta::instance().ganchos, []() -> AppState & { return AppState::instance(); });
+  ligarCabecalho(ServicosDoCabecalho::instance().ganchos, []() -> AppState & { return AppState::instance(); });
+  ligarDestinoDoAviso(ganchosDoDestinoDoAviso(), a, []() -> AppState & { return AppState::instance(); });
 }

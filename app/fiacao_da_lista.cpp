@@ -5,6 +5,7 @@
 #include "core/shell/idioma.h"
 #include "core/shell/janelas_flutuantes.h"
 #include "data/banco/db.h"
+#include "data/base/espera.h"
 #include "data/preferencias/store.h"
 #include "ui/comum/layout_da_tela.h"
 #include "ui/lista/lista_de_conversas.h"
@@ -48,6 +49,19 @@ QCoro::Task<void> releitura(Estado estado) {
     auto t = s.recarregarConversaExterna(id);
     co_await t;
   }
+}
+
+// The list's first page, read once: a read already under way is awaited,
+// and a database that does not answer keeps the start waiting 3 s at most.
+QCoro::Task<void> primeiraPagina(ListaDeConversas *l) {
+  if (l->carregou()) co_return;
+  if (!l->carregando()) l->primeiraLeitura();
+  auto fim = [l] { return l->carregou() || !l->carregando(); };
+  co_await Espera(l, 3000, [l, fim](QObject *ctx, Espera::Chegou chegou) {
+    QObject::connect(l, &ListaDeConversas::estadoMudou, ctx, [fim, chegou] {
+      if (fim()) chegou();
+    });
+  }, fim);
 }
 
 } // namespace
@@ -102,7 +116,7 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
   g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
 }
 
-void ligarLista(Aplicativo &a) {
+void ligarLista(Aplicativo &) {
   static ListaDeConversas *lista = [] {
     auto *l = new ListaDeConversas(Db::instance(), Store::instance());
     ligarGanchosDaLista(l->ganchos(), []() -> AppState & { return AppState::instance(); });
@@ -110,7 +124,7 @@ void ligarLista(Aplicativo &a) {
     ListaDeConversas::instalar(l);
     return l;
   }();
-  (void)lista;
+  a.lista.primeiraPagina = [] { return primeiraPagina(lista); };
   static TrilhoDoApp *trilho = [] {
     auto *t = new TrilhoDoApp(GanchosDoTrilho());
     ligarGanchosDoTrilho(
@@ -124,13 +138,4 @@ void ligarLista(Aplicativo &a) {
     return t;
   }();
   (void)trilho;
-  a.lista.abrirDestinoDoAviso = [&a](DestinoDoAviso d) {
-    if (d.conversa) {
-      // Conversations of a notice open through the account, which names the
-      // one that received it.
-      Q_EMIT a.controle().mostrarBarra(t(QStringLiteral("Entre na conta que recebeu este aviso para abrir a conversa.")));
-      return;
-    }
-    if (!TelasNoLayout::instance().abrirTela(QStringLiteral("avisos"))) a.controle().abrirPagina(QStringLiteral("avisos"));
-  };
 }

@@ -19,6 +19,6 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
                           std::function<ControleDaTela &()> tela);
 
 // The process-wide list over the program's database and preferences, its
-// hooks, the state's notifications, and the window's notice destinations;
-// the rail's view model with its hooks and bars.
+// hooks and the state's notifications; the rail's view model with its hooks
+// and bars.
 void ligarLista(Aplicativo &a);

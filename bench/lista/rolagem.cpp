@@ -1,30 +1,24 @@
-// The conversation list with 10,000 stored conversations in 200 folders:
-// the time from creating the window to its first frame with rows, and the
-// frame times while the list scrolls through every row it shows, with the
-// resident memory after each; side by side with a bare Qt Quick window
-// showing a ListView of 10,000 plain text rows (the limit).
+// The conversation list with 10,000 stored conversations in 200 folders,
+// side by side with a bare Qt Quick window showing a ListView of 10,000
+// plain text rows (the limit):
+// - start to the first frame of the main window with the list's first page
+//   (the real program against the bare window, each a new process);
+// - scrolling the list through every row it shows, 60 px a frame: frame
+//   times p50, p95 and worst, and the resident memory after it, each side in
+//   a process of its own so neither counts the other's memory.
 // Run by hand: ./build/bench/lista/bench_lista_rolagem
-#include "data/banco/db.h"
-#include "data/preferencias/store.h"
+#include "bench/programa_real.h"
 #include "ui/lista/lista_de_conversas.h"
 #include "ui/modulos_qml.h"
 
-#include <QCoroTask>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,56 +26,9 @@ namespace {
 
 constexpr int kConversas = 10'000;
 constexpr int kPastas = 200;
+constexpr int kRodadas = 5;
 
-template <typename T> T esperar(QCoro::Task<T> &&t) { return QCoro::waitFor(std::move(t)); }
-inline void esperar(QCoro::Task<void> &&t) { QCoro::waitFor(std::move(t)); }
-template <typename A> QCoro::Task<void> aguardar(A a) { co_await a; }
-
-std::string u8(const QString &s) { return QFile::encodeName(s).toStdString(); }
-
-double residenteMb() {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray &l : f.readAll().split('\n'))
-    if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-  return 0;
-}
-
-void semear(const QString &pasta) {
-  {
-    Db db(pasta);
-    esperar(aguardar(db.db()));
-    esperar(db.fechar());
-  }
-  SQLite::Database c(u8(QDir(pasta).filePath(QStringLiteral("velorin_qb.db"))), SQLite::OPEN_READWRITE);
-  c.exec("PRAGMA journal_mode = WAL");
-  SQLite::Transaction t(c);
-  SQLite::Statement conv(c, "INSERT INTO conversations (id, title, conta, projeto, created_at, updated_at, pinned) "
-                            "VALUES (?, ?, '', ?, ?, ?, ?)");
-  SQLite::Statement msg(c, "INSERT INTO messages (id, conversation_id, role, content_json, created_at, "
-                           "updated_at) VALUES (?, ?, 'user', '[{\"type\":\"text\",\"text\":\"oi\"}]', ?, ?)");
-  const qint64 agora = QDateTime::currentMSecsSinceEpoch();
-  for (int i = 0; i < kConversas; ++i) {
-    const std::string id = "c" + std::to_string(i);
-    conv.bind(1, id);
-    conv.bind(2, "Conversa " + std::to_string(i) + " sobre o projeto");
-    conv.bind(3, "Pasta " + std::to_string(i % kPastas));
-    conv.bind(4, int64_t(agora - i * 60'000LL));
-    conv.bind(5, int64_t(agora - i * 60'000LL));
-    conv.bind(6, i % 1000 == 0 ? 1 : 0);
-    conv.exec();
-    conv.reset();
-    msg.bind(1, id + "-0");
-    msg.bind(2, id);
-    msg.bind(3, int64_t(agora - i * 60'000LL));
-    msg.bind(4, int64_t(agora - i * 60'000LL));
-    msg.exec();
-    msg.reset();
-  }
-  t.commit();
-}
-
-struct Medida {
+struct Rolagem {
   double inicioMs = 0;
   double p50 = 0, p95 = 0, pior = 0;
   int quadros = 0;
@@ -97,8 +44,8 @@ double percentil(std::vector<double> v, double p) {
 // Creates the window from `qml`, waits for its first frame with rows, then
 // scrolls the ListView named "listaDeConversas" from top to bottom, 60 px a
 // frame, timing each frame.
-Medida medir(const QByteArray &qml, const std::function<void()> &antesDeRolar = {}) {
-  Medida m;
+Rolagem rolar(const QByteArray &qml, const std::function<void()> &antesDeRolar = {}) {
+  Rolagem m;
   QElapsedTimer relogio;
   relogio.start();
   QQmlEngine motor;
@@ -151,59 +98,118 @@ Medida medir(const QByteArray &qml, const std::function<void()> &antesDeRolar = 
   m.p95 = percentil(tempos, 0.95);
   m.pior = tempos.empty() ? 0 : *std::max_element(tempos.begin(), tempos.end());
   m.quadros = int(tempos.size());
-  m.mb = residenteMb();
+  m.mb = programa_real::rssMb(QCoreApplication::applicationPid());
   return m;
+}
+
+// One side's scrolling, in this process: "limite" or "projeto" over the
+// profile in `pasta`; prints its figures on one line for the caller.
+int rolarUmLado(int argc, char **argv, const QString &lado, const QString &pasta) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  Rolagem m;
+  if (lado == QLatin1String("limite")) {
+    m = rolar(QByteArrayLiteral(
+        "import QtQuick\nWindow { ListView { objectName: \"listaDeConversas\"; anchors.fill: parent; model: 10000\n"
+        "delegate: Text { required property int index; width: ListView.view.width; height: 38\n"
+        "text: \"Conversa \" + index + \" sobre o projeto\" } } }"));
+  } else {
+    Db db(pasta);
+    Store store(pasta);
+    QCoro::waitFor(store.init());
+    ListaDeConversas lista(db, store);
+    ListaDeConversas::instalar(&lista);
+    // The first frame shows the first page, as at start; then every stored
+    // conversation is loaded and the list scrolls through all of its rows
+    // (each folder shows its first 20, as it does for a person).
+    m = rolar(QByteArrayLiteral("import QtQuick\nimport Vexora.Lista\nWindow { ConversationDrawer { anchors.fill: parent } }"),
+              [&] {
+                for (int i = 0; i < kConversas / 50 - 1; ++i) lista.carregarMais();
+                QElapsedTimer t;
+                t.start();
+                while ((lista.carregando() || lista.conversasCarregadas() < kConversas) && t.elapsed() < 60'000)
+                  QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+              });
+    ListaDeConversas::instalar(nullptr);
+    QCoro::waitFor(db.fechar());
+  }
+  std::printf("[medida] %.3f %.3f %.3f %.3f %d %.1f\n", m.inicioMs, m.p50, m.p95, m.pior, m.quadros, m.mb);
+  return m.quadros > 0 ? 0 : 1;
+}
+
+std::optional<Rolagem> rolarEmOutroProcesso(const QString &lado, const QString &pasta) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rolar"), lado, pasta});
+  if (!p.waitForFinished(600'000)) return std::nullopt;
+  for (const QByteArray &l : p.readAllStandardOutput().split('\n')) {
+    if (!l.startsWith("[medida] ")) continue;
+    Rolagem m;
+    if (std::sscanf(l.constData(), "[medida] %lf %lf %lf %lf %d %lf", &m.inicioMs, &m.p50, &m.p95, &m.pior, &m.quadros,
+                    &m.mb) == 6)
+      return m;
+  }
+  return std::nullopt;
+}
+
+double mediana(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 void linha(const char *rotulo, double projeto, double limite, double meta, const char *unidade) {
   std::printf("[bench] %s: projeto %.2f %s, limite %.2f %s, razão %.2fx", rotulo, projeto, unidade, limite, unidade,
               limite > 0 ? projeto / limite : 0.0);
-  if (meta > 0) std::printf(" (meta até %.1fx)", meta);
+  if (meta > 0) std::printf(" (meta até %.1fx) %s", meta, limite > 0 && projeto / limite <= meta ? "ok" : "ACIMA DA META");
   std::printf("\n");
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-  QTemporaryDir pasta;
-  semear(pasta.path());
+  if (argc > 1 && qstrcmp(argv[1], programa_real::argumentoDaJanelaNua) == 0) return programa_real::janelaNua(argc, argv);
+  if (argc > 3 && qstrcmp(argv[1], "--rolar") == 0)
+    return rolarUmLado(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
 
-  // The limit first: its memory is the smaller one.
-  const Medida limite = medir(QByteArrayLiteral(
-      "import QtQuick\nWindow { ListView { objectName: \"listaDeConversas\"; anchors.fill: parent; model: 10000\n"
-      "delegate: Text { required property int index; width: ListView.view.width; height: 38\n"
-      "text: \"Conversa \" + index + \" sobre o projeto\" } } }"));
+  QCoreApplication app(argc, argv);
+  QTemporaryDir raiz;
+  programa_real::Bancada bancada(raiz.path());
+  bancada.semear({kConversas, kPastas, 1});
+  const QString perfil = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  bancada.ligarTela();
 
-  Db db(pasta.path());
-  Store store(pasta.path());
-  esperar(store.init());
-  ListaDeConversas lista(db, store);
-  ListaDeConversas::instalar(&lista);
-  // The first frame shows the first page, as at start; then every stored
-  // conversation is loaded and the list scrolls through all of its rows
-  // (each folder shows its first 20, as it does for a person).
-  const Medida nossa = medir(
-      QByteArrayLiteral("import QtQuick\nimport Vexora.Lista\nWindow { ConversationDrawer { anchors.fill: parent } }"),
-      [&] {
-        for (int i = 0; i < kConversas / 50 - 1; ++i) lista.carregarMais();
-        QElapsedTimer t;
-        t.start();
-        while ((lista.carregando() || lista.conversasCarregadas() < kConversas) && t.elapsed() < 60'000)
-          QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-      });
-  ListaDeConversas::instalar(nullptr);
+  // Start: alternating runs, so a busy moment of the machine hits both.
+  std::vector<double> inicioProjeto, inicioLimite;
+  for (int i = 0; i < kRodadas; ++i) {
+    if (const auto m = bancada.medir(QStringLiteral(VEXORA_PROGRAMA), {}, QString::fromLatin1(programa_real::linhaDoPrograma)))
+      inicioProjeto.push_back(m->segundos * 1e3);
+    if (const auto m = bancada.medir(QCoreApplication::applicationFilePath(),
+                                     {QString::fromLatin1(programa_real::argumentoDaJanelaNua)},
+                                     QString::fromLatin1(programa_real::linhaDaJanelaNua)))
+      inicioLimite.push_back(m->segundos * 1e3);
+  }
 
-  std::printf("[bench] lista: %d conversas em %d pastas; %d quadros rolando (limite %d), pior quadro %.2f ms "
-              "(limite %.2f ms)\n",
-              kConversas, kPastas, nossa.quadros, limite.quadros, nossa.pior, limite.pior);
-  linha("início até o primeiro quadro", nossa.inicioMs, limite.inicioMs, 2.0, "ms");
-  linha("quadro rolando p50", nossa.p50, limite.p50, 0, "ms");
-  linha("quadro rolando p95 (meta 16 ms)", nossa.p95, limite.p95, 0, "ms");
-  linha("memória residente", nossa.mb, limite.mb, 0, "MB");
-  esperar(db.fechar());
+  const auto limite = rolarEmOutroProcesso(QStringLiteral("limite"), perfil);
+  const auto nossa = rolarEmOutroProcesso(QStringLiteral("projeto"), perfil);
+  std::printf("[bench] lista: %d conversas em %d pastas; tela %s\n", kConversas, kPastas,
+              bancada.display().isEmpty() ? "offscreen (sem Xvfb)" : qPrintable(bancada.display()));
+  if (!inicioProjeto.empty() && !inicioLimite.empty())
+    linha("início até o primeiro quadro da janela principal com a lista (mediana de 5)", mediana(inicioProjeto),
+          mediana(inicioLimite), 2.0, "ms");
+  else
+    std::printf("[bench] início: um dos lados não desenhou\n");
+  if (!limite || !nossa) {
+    std::printf("[bench] rolagem: um dos lados não rolou\n");
+    return 1;
+  }
+  std::printf("[bench] rolagem: %d quadros (limite %d), pior quadro %.2f ms (limite %.2f ms)\n", nossa->quadros,
+              limite->quadros, nossa->pior, limite->pior);
+  linha("lista sozinha: criação até o primeiro quadro com linhas", nossa->inicioMs, limite->inicioMs, 0, "ms");
+  linha("quadro rolando p50", nossa->p50, limite->p50, 0, "ms");
+  linha("quadro rolando p95 (meta 16 ms)", nossa->p95, limite->p95, 0, "ms");
+  linha("memória residente depois de rolar, cada lado no seu processo", nossa->mb, limite->mb, 0, "MB");
   return 0;
 }

@@ -45,6 +45,7 @@ struct TemposDoEstado {
   std::chrono::milliseconds reconciliacao{10000};
   std::chrono::milliseconds prazoDosStreams{10000};
   std::chrono::milliseconds prazoDaDrenagem{10000};
+  std::chrono::milliseconds prazoDosAcompanhamentos{10000};
   std::chrono::milliseconds intervaloDoEncerramento{50};
   int esperasDaResposta = 500;
   std::chrono::milliseconds intervaloDaResposta{20};
@@ -156,6 +157,9 @@ public:
   QSet<QString> _modoEscolhido;
   QHash<QString, QString> _avisosDoMotor;
   bool encerrando = false;
+  // The database was closed by `encerrar`; work that outlived the shut-down's
+  // waits writes nothing after it.
+  bool fechado = false;
   // The memory service; start-up assigns the process's. Unassigned, the
   // state makes one of its own over its store and database.
   Cerebro *cerebro = nullptr;

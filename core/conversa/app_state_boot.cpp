@@ -241,6 +241,19 @@ QCoro::Task<void> AppState::encerrar() {
     GUARDADO(eu, co_await LogLocal::instance().registrar(evento, nivel, dados));
   }
   GUARDADO(eu, co_await drenarPersistenciaPendente());
+  // A finished answer's title, summary and memory write to the database:
+  // they get their own bounded wait before it closes.
+  const qint64 prazoDosAcompanhamentos = _tempos.agoraMs() + _tempos.prazoDosAcompanhamentos.count();
+  while (vizinhos.motor.acompanhamentosAndando() > 0 && _tempos.agoraMs() < prazoDosAcompanhamentos) {
+    GUARDADO(eu, co_await _pausa(_tempos.intervaloDoEncerramento));
+  }
+  if (const int n = vizinhos.motor.acompanhamentosAndando(); n > 0) {
+    Json dados = Json::object();
+    dados["quantidade"] = n;
+    const QString evento = QStringLiteral("encerramento_acompanhamento_pendente");
+    const QString nivel = QStringLiteral("aviso");
+    GUARDADO(eu, co_await LogLocal::instance().registrar(evento, nivel, dados));
+  }
   GUARDADO(eu, co_await vizinhos.extensoes.encerrarAutomacoes());
   GUARDADO(eu, co_await vizinhos.equipe.aguardarEquipes());
   GUARDADO(eu, co_await vizinhos.tarefas.pararTarefas());
@@ -248,6 +261,7 @@ QCoro::Task<void> AppState::encerrar() {
   GUARDADO(eu, co_await vizinhos.extensoes.fecharMcp());
   GUARDADO(eu, co_await vizinhos.terminais.fecharTerminais());
   GUARDADO(eu, co_await vizinhos.projetos.fecharProjeto());
+  fechado = true;
   GUARDADO(eu, co_await db.fechar());
   const QString concluido = QStringLiteral("encerramento_concluido");
   co_await LogLocal::instance().registrar(concluido);

@@ -42,7 +42,9 @@ std::optional<QString> AppState::mensagemEmStreamingDe(const QString &conversaId
 
 std::shared_ptr<Message> AppState::mensagemViva(const QString &conversaId) {
   auto *s = sessao(conversaId);
-  return s ? s->viva : nullptr;
+  if (!s) return nullptr;
+  if (s->atualizarViva) s->atualizarViva();
+  return s->viva;
 }
 
 std::optional<ArquivoEmEscrita> AppState::escrevendoAgoraDe(const QString &conversaId) {
@@ -184,6 +186,7 @@ void AppState::_schedulePaint(SessaoDeConversa &s) {
   if (s.pinturaAgendada) return;
   s.pinturaAgendada = _temporizacao(_tempos.pintura, false, [this, &s] {
     s.pinturaAgendada.reset();
+    if (s.atualizarViva) s.atualizarViva();
     notifyListeners();
   });
 }
@@ -199,12 +202,22 @@ void AppState::_agendarPersistenciaParcial(SessaoDeConversa &s, std::shared_ptr<
 }
 
 void AppState::_enfileirarPersistencia(SessaoDeConversa &s, const Message &m) {
-  Message copia = snapshotDaMensagem(m);
+  if (s.atualizarViva) s.atualizarViva();
+  // Saves that pile up behind a slow write collapse into the newest state:
+  // the rows end the same, with one write instead of one per change.
+  std::shared_ptr<Message> &esperando = *s.gravacaoEsperando;
+  if (esperando && esperando->id == m.id) {
+    *esperando = snapshotDaMensagem(m);
+    return;
+  }
+  auto copia = std::make_shared<Message>(snapshotDaMensagem(m));
+  esperando = copia;
   Guarda eu(this);
-  s.filaDePersistencia.encadear([eu, copia = std::move(copia)]() -> QCoro::Task<void> {
+  s.filaDePersistencia.encadear([eu, copia, vaga = s.gravacaoEsperando]() -> QCoro::Task<void> {
+    if (*vaga == copia) vaga->reset();
     if (!eu) co_return;
     try {
-      co_await eu->db.upsertMessage(copia);
+      co_await eu->db.upsertMessage(*copia);
     } catch (const std::exception &e) {
       console::escrever(QStringLiteral("stream-persistencia"), QStringLiteral("não foi possível gravar: ") + QString::fromUtf8(e.what()));
     }
@@ -214,6 +227,7 @@ void AppState::_enfileirarPersistencia(SessaoDeConversa &s, const Message &m) {
 QCoro::Task<void> AppState::_persistirMensagemAgora(SessaoDeConversa &s, std::shared_ptr<Message> m) {
   s.persistenciaAgendada.reset();
   co_await s.filaDePersistencia.esperar();
+  if (s.atualizarViva) s.atualizarViva();
   co_await db.upsertMessage(*m);
 }
 

@@ -145,6 +145,11 @@ struct MotorDeTurno::Escuta {
   std::unique_ptr<Temporizador> guarda;
   int silencios = 0;
   QString bruto;
+  // Raw text received but not yet run through the filter into the answer.
+  bool textoPendente = false;
+  // The public text has something besides blanks (it only grows, but for a
+  // withdrawal).
+  bool comTexto = false;
   std::optional<TextoPublicoProgressivo> filtro;
   QList<ContentPart> midias;
 
@@ -229,6 +234,7 @@ void MotorDeTurno::ligar() {
     if (eu && c) co_await eu->estado._tituloProvisorio(*c, texto);
   };
   m.temFilaAndando = [eu] { return eu && eu->algumaFilaAndando(); };
+  m.acompanhamentosAndando = [eu] { return eu ? eu->acompanhamentosAndando() : 0; };
   m.restaurarFila = [eu](QString id) {
     if (eu) eu->_restaurarFila(id);
   };
@@ -857,10 +863,24 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
   auto atualizarPartes = [t, e] {
     t->resposta->parts = combinarTextoEMidias(t->buffer, e->midias);
   };
+  // A text delta only grows the raw text; the public text and the answer's
+  // parts follow when something reads them (a repaint, a save, any other
+  // event), so each delta costs its own length rather than the answer's.
+  auto sincronizar = [t, e] {
+    if (!e->textoPendente) return;
+    e->textoPendente = false;
+    t->buffer = e->filtro->atualizar(e->bruto);
+    t->resposta->parts = combinarTextoEMidias(t->buffer, e->midias);
+  };
+  s.atualizarViva = sincronizar;
   std::function<void()> cancelarGuarda = [e] { e->guarda.reset(); };
-  std::function<void()> armarGuarda = [this, t, e, &s] {
+  std::function<void()> armarGuarda = [this, t, e, &s, sincronizar] {
     e->guarda.reset();
-    if (t->buffer.trimmed().isEmpty() || !s.rotulosEmCurso.isEmpty()) return;
+    if (!e->comTexto) {
+      sincronizar();
+      e->comTexto = !QStringView(t->buffer).trimmed().isEmpty();
+    }
+    if (!e->comTexto || !s.rotulosEmCurso.isEmpty()) return;
     std::weak_ptr<Escuta> fraca = e;
     e->guarda = _temporizacao(_tempos.guardaDoFim, false, [t, fraca, &s] {
       auto e = fraca.lock();
@@ -887,12 +907,13 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
   };
 
   std::function<void(const LlmEvent &)> aplicar = [this, t, e, &s, repintar, atualizarPartes,
-                                                   armarGuarda, cancelarGuarda,
-                                                   armarSilencio](const LlmEvent &ev) {
+                                                   armarGuarda, cancelarGuarda, armarSilencio,
+                                                   sincronizar](const LlmEvent &ev) {
     e->silencios = 0;
     armarSilencio();
     Message &r = *t->resposta;
     const QString &tipo = ev.type;
+    if (tipo != u"delta") sincronizar();
     if (tipo == u"ferramentas") {
       cancelarGuarda();
       if (r.execucao) {
@@ -903,7 +924,7 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
       QList<FerramentaAnunciada> anunciadas;
       for (const PedidoFerramenta &p : ev.pedidos) {
         rotulos << p.nome;
-        anunciadas << FerramentaAnunciada{t->buffer.trimmed().size(), p.nome, p.id, p.nome};
+        anunciadas << FerramentaAnunciada{QStringView(t->buffer).trimmed().size(), p.nome, p.id, p.nome};
       }
       s.rotulosEmCurso = rotulos;
       s.ferramentasAnunciadas = anunciadas;
@@ -912,7 +933,7 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
       const RespostaFerramenta &res = *ev.resposta;
       t->diario.push_back(res);
       if (!s.rotulosEmCurso.isEmpty()) s.rotulosEmCurso.removeFirst();
-      qint64 pos = t->buffer.trimmed().size();
+      qint64 pos = QStringView(t->buffer).trimmed().size();
       qsizetype achado = -1;
       for (qsizetype i = 0; i < s.ferramentasAnunciadas.size() && achado < 0; ++i)
         if (!s.ferramentasAnunciadas[i].id.isEmpty() && s.ferramentasAnunciadas[i].id == res.id) achado = i;
@@ -940,8 +961,7 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
       armarGuarda();
     } else if (tipo == u"delta") {
       e->bruto += ev.text;
-      t->buffer = e->filtro->atualizar(e->bruto);
-      atualizarPartes();
+      e->textoPendente = true;
       repintar();
       estado._agendarPersistenciaParcial(s, t->resposta);
       armarGuarda();
@@ -950,6 +970,7 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
       e->bruto.truncate(e->bruto.size() - n);
       t->buffer = textoPublicoDoModelo(e->bruto);
       e->filtro.emplace(t->buffer);
+      e->comTexto = false;
       atualizarPartes();
       repintar();
       estado._agendarPersistenciaParcial(s, t->resposta);
@@ -958,14 +979,15 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
       r.reasoning = t->raciocinio;
       repintar();
       estado._agendarPersistenciaParcial(s, t->resposta);
-      if (!t->buffer.trimmed().isEmpty()) armarGuarda();
+      if (!e->comTexto) e->comTexto = !QStringView(t->buffer).trimmed().isEmpty();
+      if (e->comTexto) armarGuarda();
     } else if (tipo == u"escrevendo") {
       cancelarGuarda();
       s.escrevendo = ArquivoEmEscrita{ev.text, ev.linhas};
       const QString rotulo = ev.ferramenta;
       if (s.rotulosEmCurso.isEmpty()) s.rotulosEmCurso << rotulo;
       else s.rotulosEmCurso[0] = rotulo;
-      qint64 apos = t->buffer.trimmed().size();
+      qint64 apos = QStringView(t->buffer).trimmed().size();
       QList<FerramentaAnunciada> l;
       for (const FerramentaAnunciada &f : s.ferramentasAnunciadas) {
         if (f.id == u"em-curso") apos = f.aposTexto;
@@ -1099,6 +1121,8 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
     if (e->fluxo) e->fluxo->cancelar();
     co_return;
   }
+  sincronizar();
+  s.atualizarViva = nullptr;
   const bool sucesso = !e->erro && !e->erroOutro;
   if (e->erro && e->erro->mensagem.contains(QStringLiteral("fallback_ferramentas_esgotadas")))
     console::escrever(QStringLiteral("stream"), e->erro->mensagem.section(QLatin1Char('.'), 0, 0));
@@ -1133,6 +1157,7 @@ QCoro::Task<RespostaFerramenta> MotorDeTurno::_chamarFerramenta(QPointer<MotorDe
                                                                  std::shared_ptr<EstadoDaChamada> chamada,
                                                                  PedidoFerramenta p) {
   if (!eu) throw std::runtime_error("o aplicativo está encerrando");
+  if (t->sessao->atualizarViva) t->sessao->atualizarViva();
   *chamada->texto = t->buffer;
   *chamada->midias = e->midias;
   std::exception_ptr falha;
@@ -1239,7 +1264,8 @@ QCoro::Task<void> MotorDeTurno::_fecharTarefa(std::shared_ptr<Turno> t) {
 // The finishing services of a completed answer; none of them holds up the
 // turn, and a background worker's conversation gets none of the person's.
 void MotorDeTurno::_depoisDaResposta(std::shared_ptr<Turno> t, const Conversation &c) {
-  if (c.segundoPlano) return;
+  // Nothing new starts once the program is shutting down.
+  if (c.segundoPlano || estado.encerrando) return;
   auto soltar = [this](QCoro::Task<void> tarefa) {
     ++_acompanhamentos;
     [](QPointer<MotorDeTurno> eu, QCoro::Task<void> x) -> QCoro::Task<void> {

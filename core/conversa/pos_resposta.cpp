@@ -86,6 +86,7 @@ QCoro::Task<void> AppState::_titular(ProviderProfile perfil, QString modelo, Con
   Db *banco = &db;
   GUARDADO(eu, const QString titulo = co_await gerarTituloDaConversaIsolada(
                    [banco](QString id) { return banco->listMessages(id); }, conversa.id, gerar));
+  if (fechado) co_return;
   if (titulo.isEmpty()) {
     console::escrever(QStringLiteral("titulo"), QStringLiteral("sem título utilizável para ") + conversa.id);
     co_return;
@@ -144,7 +145,9 @@ QCoro::Task<void> AppState::atualizarResumoAutomatico(QString conversaId, bool f
             GUARDADO(dono, const QString resumo = co_await TituloAutomatico::emTopicos(
                                dono->_cerebro(), chave, validas, modelo, *p));
             const QString limpo = resumo.trimmed();
-            if (limpo.isEmpty()) {
+            if (dono->fechado) {
+              // Shut-down closed the database meanwhile: the summary is dropped.
+            } else if (limpo.isEmpty()) {
               console::escrever(QStringLiteral("resumo-automatico"), id + QStringLiteral(": resposta vazia"));
             } else if (limpo.size() > kResumoMaximo || !temFormaDeTopicos(limpo)) {
               console::escrever(QStringLiteral("resumo-automatico"),
@@ -189,8 +192,9 @@ QCoro::Task<void> AppState::_talvezLembrar(ProviderProfile perfil, QString model
     for (const Message &m : todas)
       if (m.conversationId == conversa.id) dela << m;
     GUARDADO(eu, const QString chave = co_await keyOf(perfil.id));
+    if (fechado) co_return;
     GUARDADO(eu, const int novas = co_await _cerebro().extrair(chave, dela, modelo, linha->title, perfil));
-    if (novas > 0) {
+    if (novas > 0 && !fechado) {
       GUARDADO(eu, const int total = co_await db.countMemorias(contaDasConversas()));
       memorias = total;
       notifyListeners();

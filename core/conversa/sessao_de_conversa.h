@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,6 +53,9 @@ struct SessaoDeConversa {
   std::unique_ptr<Temporizador> pinturaAgendada;
   std::unique_ptr<Temporizador> persistenciaAgendada;
   CadeiaDeTarefas filaDePersistencia;
+  // The last queued save while it still waits its turn; a newer save of the
+  // same message replaces its copy instead of queueing another write.
+  std::shared_ptr<std::shared_ptr<Message>> gravacaoEsperando = std::make_shared<std::shared_ptr<Message>>();
   QStringList rotulosEmCurso;
   QList<ImagemDoServidor> imagensDoServidor;
   QList<FerramentaAnunciada> ferramentasAnunciadas;
@@ -60,6 +64,10 @@ struct SessaoDeConversa {
   int rodadas = 0;
   std::optional<qint64> custoCentavos;
   std::shared_ptr<Message> viva;
+  // Folds the text the stream delivered since the last look into `viva`;
+  // whoever reads the live answer (a repaint, a save, a screen) calls it
+  // first. Empty while no stream is being listened to.
+  std::function<void()> atualizarViva;
   // The isolated work area belongs to the projects layer; the session only
   // keeps its handle.
   std::shared_ptr<AreaIsolada> areaIsolada;

@@ -396,6 +396,9 @@ struct Vizinhos {
       co_return ResultadoEnvio::filaCheia;
     };
     std::function<bool(QString conversaId)> temFila = [](QString) { return false; };
+    // Titles, summaries and memories of finished answers still being made;
+    // shut-down waits for them before the database closes.
+    std::function<int()> acompanhamentosAndando = [] { return 0; };
   } motor;
 
   // Desktop notices.

@@ -156,7 +156,7 @@ QCoro::Task<void> DeepLinks::receber(std::optional<QString> link) {
   }
   if (_acoes.destinoDoLink) {
     const auto destino = _acoes.destinoDoLink(l);
-    if (destino && !(destino->conversa && !destino->temAba)) {
+    if (destino && !(destino->tipo == TipoDeDestino::conversa && !destino->aba)) {
       if (_acoes.abrirLinkDoAviso) _acoes.abrirLinkDoAviso(l);
       return pronto();
     }

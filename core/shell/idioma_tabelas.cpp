@@ -38,6 +38,8 @@ constexpr Linha linhas[] = {
 
     // Start-up, broken start and the in-screen error view.
     {u"Abrindo o Vexora…", u"Opening Vexora…", u"Abriendo Vexora…", u"Vexora を起動しています…"},
+    {u"Salvando as conversas antes de sair…", u"Saving your conversations before closing…",
+     u"Guardando las conversaciones antes de salir…", u"終了する前に会話を保存しています…"},
     {u"O app não conseguiu abrir", u"The app couldn't open", u"La app no pudo abrirse",
      u"アプリを開けませんでした"},
     {u"Falhou no arranque, antes de desenhar. O erro está aqui embaixo — mande um print que eu conserto.",
@@ -796,6 +798,27 @@ constexpr Linha linhas[] = {
     {u"Agentes em segundo plano", u"Background agents", u"Agentes en segundo plano", u"バックグラウンドのエージェント"},
     {u"Notas do Obsidian", u"Obsidian notes", u"Notas de Obsidian", u"Obsidian のノート"},
     {u"Mensagens (WhatsApp e outros)", u"Messages (WhatsApp and others)", u"Mensajes (WhatsApp y otros)", u"メッセージ (WhatsApp など)"},
+
+    // The conversation header and its menu.
+    {u"Mais opções da conversa", u"More chat options", u"Más opciones de la conversación", u"チャットのその他のオプション"},
+    {u"Novo chat lateral", u"New side chat", u"Nuevo chat lateral", u"サイドに新しいチャット"},
+    {u"Compartilhar", u"Share", u"Compartir", u"共有"},
+    {u"Adicionar pessoas", u"Add people", u"Añadir personas", u"メンバーを追加"},
+    {u"Compartilhar com a equipe", u"Share with the team", u"Compartir con el equipo", u"チームと共有"},
+    {u"Copiar conversa", u"Copy chat", u"Copiar conversación", u"チャットをコピー"},
+    {u"Não consegui copiar a conversa.", u"I couldn't copy the chat.", u"No pude copiar la conversación.", u"チャットをコピーできませんでした。"},
+
+    // Top banners, the floating toast and notice destinations.
+    {u"novas", u"new", u"nuevas", u"件の新着"},
+    {u"Este endereço não foi aberto: só abro links http e https.",
+     u"This address wasn't opened: I only open http and https links.",
+     u"Esta dirección no se abrió: solo abro enlaces http y https.",
+     u"このアドレスは開きませんでした。http と https のリンクだけを開きます。"},
+    {u"Não consegui abrir o navegador.", u"I couldn't open the browser.", u"No pude abrir el navegador.", u"ブラウザを開けませんでした。"},
+    {u"Esta tela ainda não está disponível nesta versão do Vexora.",
+     u"This screen isn't available in this version of Vexora yet.",
+     u"Esta pantalla aún no está disponible en esta versión de Vexora.",
+     u"この画面はこのバージョンの Vexora ではまだ使えません。"},
 
     // The app rail and the account menus.
     {u"Início", u"Home", u"Inicio", u"ホーム"},

@@ -429,3 +429,47 @@ TEST_F(ProgramaReal, SigtermDuranteUmaRespostaGuardaOQueChegou) {
   ASSERT_TRUE(vivas.executeStep());
   EXPECT_EQ(vivas.getColumn(0).getInt(), 0);
 }
+
+// The system asks the program to end right after an answer, while its title
+// request is still out: shut-down waits for it (within its bound) before the
+// database closes, and the program ends normally with the title stored.
+TEST_F(ProgramaReal, SigtermComOTituloEmCursoEsperaPorEleESaiLimpo) {
+  modelos::ServidorDeModelos modelo;
+  ASSERT_TRUE(modelo.iniciar());
+  const auto pedaco = [](const char *texto) {
+    return modelos::Json{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "m1"},
+                         {"choices", modelos::Json::array({modelos::Json{
+                                         {"index", 0}, {"delta", modelos::Json{{"content", texto}}}, {"finish_reason", nullptr}}})}};
+  };
+  modelo.enfileirar(modelos::Roteiro::eventos({pedaco("Era uma vez um trem.")}));
+  // Title, summary and memory ask after the answer; each answer is slow.
+  modelos::Roteiro lenta = modelos::Roteiro::eventos({pedaco("Viagem de trem")});
+  lenta.atrasoCabecalhoMs = 1500;
+  modelo.definirPadrao(QStringLiteral("chat"), lenta);
+
+  Programa p(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+  QProcessEnvironment env = p.processo().processEnvironment();
+  env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
+  p.processo().setProcessEnvironment(env);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] enviado 0 "))) << p.saida.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return modelo.pedidos().size() >= 2; }, 20000)) << p.saida.toStdString();
+  ASSERT_EQ(modelo.respostasCompletas(), 1);  // the follow-ups are still out
+
+  ::kill(pid_t(p.processo().processId()), SIGTERM);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.processo().state() == QProcess::NotRunning; }, 30000))
+      << p.saida.toStdString();
+  EXPECT_EQ(p.processo().exitStatus(), QProcess::NormalExit) << p.saida.toStdString();
+  EXPECT_EQ(p.processo().exitCode(), 0);
+  EXPECT_GE(modelo.respostasCompletas(), 2);
+
+  const QString log = lerLog();
+  EXPECT_TRUE(log.contains(QStringLiteral("\"encerramento_concluido\""))) << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral("encerramento_acompanhamento_pendente")));
+  const QString banco = raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade/velorin_qb.db"));
+  SQLite::Database db(banco.toStdString(), SQLite::OPEN_READONLY);
+  SQLite::Statement q(db, "SELECT title, titulada_ia FROM conversations");
+  ASSERT_TRUE(q.executeStep());
+  EXPECT_EQ(q.getColumn(0).getString(), "Viagem de trem");
+  EXPECT_EQ(q.getColumn(1).getInt(), 1);
+}

@@ -4,6 +4,8 @@
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/zade/servicos_do_zade.h"
+#include "ui/zade/cabecalho/menu_da_conversa.h"
+#include "ui/comum/destino_do_aviso.h"
 #include "core/config/cerebro.h"
 #include "ui/lista/lista_de_conversas.h"
 #include "ui/lista/trilho_do_app.h"
@@ -70,10 +72,10 @@ static_assert(sizeof(GanchosDoArranque) == 22 * kF, "a start-up hook is missing 
 static_assert(sizeof(Aplicativo::Preferencias) == 6 * kF && sizeof(Aplicativo::Estado) == 2 * kF &&
                   sizeof(Aplicativo::Banco) == 3 * kF && sizeof(Aplicativo::Traducao) == kF &&
                   sizeof(Aplicativo::Conta) == 4 * kF && sizeof(Aplicativo::Executores) == kF &&
-                  sizeof(Aplicativo::Lista) == kF && sizeof(Aplicativo::Atualizacoes) == kF &&
+                  sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 117 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 118 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -139,6 +141,7 @@ QList<Gancho> ganchosDaJanela(const Aplicativo &a) {
       GANCHO("aplicativo.conta", a.conta, pc, pushIniciar),
       GANCHO("aplicativo.executores", a.executores, px, aceitarPareamentoExecutor),
       GANCHO("aplicativo.lista", a.lista, pl, abrirDestinoDoAviso),
+      GANCHO("aplicativo.lista", a.lista, pl, primeiraPagina),
       GANCHO("aplicativo.atualizacoes", a.atualizacoes, pa, haVersaoMaisNova),
       GANCHO("aplicativo.equipe", a.equipe, pq, ligar),
       GANCHO("aplicativo.mensagens", a.mensagens, pm, ligar),
@@ -264,6 +267,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.motor", v.motor, p.motor, gerarTurno),
       GANCHO("estado.motor", v.motor, p.motor, enfileirar),
       GANCHO("estado.motor", v.motor, p.motor, temFila),
+      GANCHO("estado.motor", v.motor, p.motor, acompanhamentosAndando),
       GANCHO("estado.shell", v.shell, p.shell, avisar),
   };
 }
@@ -438,6 +442,47 @@ QList<Gancho> ganchosDoZade() {
   };
 }
 
+static_assert(sizeof(GanchosDoMenuDaConversa) == 16 * kF && sizeof(GanchosDoDestinoDoAviso) == 12 * kF,
+              "a hook of the conversation header or the notice destinations is missing from the list");
+
+// The conversation header's menu and the notice destinations.
+QList<Gancho> ganchosDoCabecalho() {
+  const GanchosDoMenuDaConversa &g = ServicosDoCabecalho::instance().ganchos;
+  const GanchosDoMenuDaConversa p;
+  const GanchosDoDestinoDoAviso &d = ganchosDoDestinoDoAviso();
+  const GanchosDoDestinoDoAviso pd;
+  return {
+      GANCHO("cabecalho.banco", g.banco, p.banco, conversa),
+      GANCHO("cabecalho.banco", g.banco, p.banco, mensagens),
+      GANCHO("cabecalho.estado", g.estado, p.estado, naMemoria),
+      GANCHO("cabecalho.estado", g.estado, p.estado, fixar),
+      GANCHO("cabecalho.estado", g.estado, p.estado, renomear),
+      GANCHO("cabecalho.estado", g.estado, p.estado, novoChatLateral),
+      GANCHO("cabecalho.estado", g.estado, p.estado, copiar),
+      GANCHO("cabecalho.janelas", g.janelas, p.janelas, abrir),
+      GANCHO("cabecalho.area", g.area, p.area, abrirNoMosaico),
+      GANCHO("cabecalho.conta", g.conta, p.conta, compartilhar),
+      GANCHO("cabecalho.conta", g.conta, p.conta, abrirAvisos),
+      GANCHO("cabecalho.conta", g.conta, p.conta, naoLidas),
+      GANCHO("cabecalho.equipe", g.equipe, p.equipe, podeAdicionarPessoas),
+      GANCHO("cabecalho.equipe", g.equipe, p.equipe, podeCompartilharComEquipe),
+      GANCHO("cabecalho.equipe", g.equipe, p.equipe, compartilharConversa),
+      GANCHO("cabecalho.equipe", g.equipe, p.equipe, compartilharComEquipe),
+      GANCHO("destinoDoAviso.estado", d.estado, pd.estado, abrirConversaPorLink),
+      GANCHO("destinoDoAviso.estado", d.estado, pd.estado, conversaAtual),
+      GANCHO("destinoDoAviso.estado", d.estado, pd.estado, atualizarNaoLidas),
+      GANCHO("destinoDoAviso.janela", d.janela, pd.janela, voltarAoInicio),
+      GANCHO("destinoDoAviso.janela", d.janela, pd.janela, mostrarBarra),
+      GANCHO("destinoDoAviso.janela", d.janela, pd.janela, abrirVersaoNova),
+      GANCHO("destinoDoAviso.telas", d.telas, pd.telas, abrirAvisos),
+      GANCHO("destinoDoAviso.telas", d.telas, pd.telas, abrirCreditos),
+      GANCHO("destinoDoAviso.telas", d.telas, pd.telas, abrirEquipe),
+      GANCHO("destinoDoAviso.telas", d.telas, pd.telas, abrirMensagens),
+      GANCHO("destinoDoAviso.telas", d.telas, pd.telas, abrirTarefas),
+      GANCHO("destinoDoAviso.telas", d.telas, pd.telas, contasDoMensageiro),
+  };
+}
+
 // Hooks of the services themselves: empty until someone assigns them.
 #define SERVICO(grupo, campo, atual)                                                               \
   Gancho { QStringLiteral(grupo), QStringLiteral(campo), static_cast<bool>(atual) }
@@ -528,7 +573,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   QList<Gancho> todos = ganchosDeArranque(aplicativo->ganchos());
   todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
         << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes()
-        << ganchosDoZade() << ganchosDoTrilho();
+        << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;
@@ -855,4 +900,48 @@ TEST_F(ProgramaLigado, ProjetosFerramentasERevisaoSaoOsDoPrograma) {
   EXPECT_TRUE(QTest::qWaitFor([] { return QFileInfo::exists(CasaVexora::raiz() + QStringLiteral("/VEXORA.md")); },
                               10000));
   EXPECT_EQ(CasaVexora::raiz(), raiz->filePath(QStringLiteral("home/.vexora")));
+}
+
+// A notice's conversation opens from the program's database and takes the
+// window back to the chat page; one this computer lacks, or a screen not in
+// this program, is refused with the window's bar. The header's menu reads
+// and pins through the program's database and list.
+TEST_F(ProgramaLigado, DestinoDoAvisoEMenuDoCabecalhoAgemNoPrograma) {
+  ASSERT_TRUE(pronto);
+  AppState &s = AppState::instance();
+  Conversation c;
+  c.id = QStringLiteral("do-aviso");
+  c.title = QStringLiteral("Do aviso");
+  c.createdAt = c.updatedAt = QDateTime::currentMSecsSinceEpoch();
+  rodar(Db::instance().upsertConversation(c));
+  QStringList barras;
+  QObject contexto;
+  QObject::connect(&aplicativo->controle(), &ControleDaTela::mostrarBarra, &contexto,
+                   [&](const QString &t) { barras << t; });
+  aplicativo->controle().abrirPagina(QStringLiteral("ajustes"));
+  DestinoDoAviso d;
+  d.tipo = TipoDeDestino::conversa;
+  d.conversaId = c.id;
+  aplicativo->lista.abrirDestinoDoAviso(d);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.current && s.current->id == c.id; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return aplicativo->controle().paginaNoLayout().isEmpty(); }, 2000));
+  EXPECT_TRUE(barras.isEmpty());
+
+  d.conversaId = QStringLiteral("de-outra-conta");
+  aplicativo->lista.abrirDestinoDoAviso(d);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !barras.isEmpty(); }, 5000));
+  EXPECT_EQ(barras.takeFirst(), QStringLiteral("Entre na conta que recebeu este aviso para abrir a conversa."));
+  DestinoDoAviso creditos;
+  creditos.tipo = TipoDeDestino::creditos;
+  aplicativo->lista.abrirDestinoDoAviso(creditos);
+  ASSERT_EQ(barras.size(), 1);
+  EXPECT_EQ(barras.first(), QStringLiteral("Esta tela ainda não está disponível nesta versão do Vexora."));
+
+  GanchosDoMenuDaConversa &m = ServicosDoCabecalho::instance().ganchos;
+  EXPECT_EQ(rodar(m.banco.conversa(c.id))->title, QStringLiteral("Do aviso"));
+  ASSERT_TRUE(m.estado.naMemoria(c.id));
+  EXPECT_TRUE(rodar(m.estado.fixar(c.id, true)));
+  EXPECT_TRUE(rodar(Db::instance().getConversation(c.id))->pinned);
+  EXPECT_TRUE(rodar(m.estado.renomear(c.id, QStringLiteral("Renomeada no cabeçalho"))));
+  EXPECT_EQ(rodar(Db::instance().getConversation(c.id))->title, QStringLiteral("Renomeada no cabeçalho"));
 }

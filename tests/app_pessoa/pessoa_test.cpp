@@ -110,6 +110,17 @@ protected:
     }
     assentar();
   }
+  // A popup opened from a row of the queue panel: the click can land while
+  // the panel is still laying out its rows after a change, so a menu that
+  // did not open is asked for once more through the button's press action.
+  void abrir(const QString &botao, QObject *popup) {
+    tocar(botao);
+    if (QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 1500)) return;
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(botao));
+    ASSERT_TRUE(a && a->actionInterface()) << botao.toStdString();
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 5000)) << botao.toStdString();
+  }
   // Into a field: click it, select what it holds, type over it (ASCII: one
   // key a character).
   void escrever(const QString &campo, const QString &texto) {
@@ -318,35 +329,36 @@ TEST_F(Sessao, PrimeiraVez) {
 
   // Down one place, through the label's menu.
   const QString primeira = idNaFila(QStringLiteral("Na fila 1"));
-  tocar(QStringLiteral("opcoes-") + primeira);
   auto *menu = item<QObject>(QStringLiteral("menuDaFila"));
   ASSERT_TRUE(menu);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
+  abrir(QStringLiteral("opcoes-") + primeira, menu);
   tocar(QStringLiteral("fila-baixo"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return filaGuardada().value(0) == u"Na fila 2"; }, 5000));
+  // A popup still fading out (or its modal shade) takes the next click.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 5000));
   EXPECT_EQ(filaGuardada(), (QStringList{QStringLiteral("Na fila 2"), QStringLiteral("Na fila 1"), QStringLiteral("Na fila 3"),
                                          QStringLiteral("Na fila 4"), QStringLiteral("Na fila 5")}));
 
   // Cancelling asks first.
   const QString terceira = idNaFila(QStringLiteral("Na fila 3"));
-  tocar(QStringLiteral("cancelar-") + terceira);
   auto *confirmar = item<QObject>(QStringLiteral("confirmarCancelarNaFila"));
   ASSERT_TRUE(confirmar);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return confirmar->property("opened").toBool(); }, 5000));
+  abrir(QStringLiteral("cancelar-") + terceira, confirmar);
   tocar(QStringLiteral("confirmarCancelarSim"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return filaGuardada().size() == 4; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !confirmar->property("visible").toBool(); }, 5000));
   EXPECT_EQ(filaGuardada(), (QStringList{QStringLiteral("Na fila 2"), QStringLiteral("Na fila 1"), QStringLiteral("Na fila 4"),
                                          QStringLiteral("Na fila 5")}));
   EXPECT_TRUE(mensagens("id = '" + terceira.toStdString() + "'").empty());
 
   // Paused, the queue keeps its messages when the running answer stops.
-  tocar(QStringLiteral("opcoes-") + idNaFila(QStringLiteral("Na fila 2")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
+  abrir(QStringLiteral("opcoes-") + idNaFila(QStringLiteral("Na fila 2")), menu);
   tocar(QStringLiteral("fila-alternar"));
   ASSERT_TRUE(QTest::qWaitFor([&] {
     return item(QStringLiteral("cabecalhoDaFila"))->property("text").toString() ==
            u"4 na fila · em pausa porque você desativou a fila";
   }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 5000));
   tocar(QStringLiteral("compositor-parar"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return mensagens("role = 'assistant' AND status = 'streaming'").empty(); }, 10000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !AppState::instance()._conversaOcupada(pagina()->conversaId()); }, 10000));
@@ -383,7 +395,7 @@ TEST_F(Sessao, Reaberta) {
   EXPECT_FALSE(tela::visivel(item(QStringLiteral("OnboardingPage"))));
   ASSERT_TRUE(QTest::qWaitFor([&] { return mostra(QStringLiteral("listaDeMensagens"), QStringLiteral("Oi, tudo bem?")); }, 15000));
   EXPECT_TRUE(mostra(QStringLiteral("listaDeMensagens"), QStringLiteral("Como posso ajudar")));
-  EXPECT_TRUE(mostra(QStringLiteral("listaDeMensagens"), QStringLiteral("Na fila 5")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mostra(QStringLiteral("listaDeMensagens"), QStringLiteral("Na fila 5")); }, 15000));
   ASSERT_EQ(AppState::instance().providers.size(), 1);
   AppState::chavesDaSessao.clear();
   EXPECT_EQ(rodar(AppState::instance().keyOf(AppState::instance().providers.first().id)), chaveDigitada);

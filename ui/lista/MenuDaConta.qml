@@ -9,8 +9,9 @@ import Vexora.Lista
 Column {
     id: menu
     objectName: "menuDaConta"
-    // The entries are shown; hidden each time the menu is created.
+    // The entries are shown; hidden again each time the drawer closes.
     property bool aberto: false
+    onVisibleChanged: if (!visible) aberto = false
     // The window height the entries may take 42 % of.
     property real alturaDaJanela: Window.window ? Window.window.height : 720
 

@@ -514,10 +514,11 @@ QCoro::Task<bool> ListaDeConversas::_aplicar(const char *acao, QString falha,
   co_return ok;
 }
 
-QCoro::Task<bool> ListaDeConversas::fixar(QString id) {
+QCoro::Task<bool> ListaDeConversas::fixar(QString id, std::optional<bool> para) {
   std::optional<bool> fixada;
+  if (para) fixada = !*para;
   for (const Conversation &c : _carregadas)
-    if (c.id == id) fixada = c.pinned;
+    if (c.id == id && !fixada) fixada = c.pinned;
   auto r = _aplicar("fixar", t(QStringLiteral("Não foi possível fixar a conversa.")),
                     [this, id, fixada](QString &) mutable -> QCoro::Task<bool> {
                       if (!fixada) {

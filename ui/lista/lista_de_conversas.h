@@ -147,7 +147,8 @@ public:
   Q_INVOKABLE QString rotuloDoGrupo(const QString &chave) const;
 
   // Row and folder actions; each ends in a reload and tells a failure.
-  QCoro::Task<bool> fixar(QString id);
+  // Toggles the pin, or sets it to `para` when given.
+  QCoro::Task<bool> fixar(QString id, std::optional<bool> para = std::nullopt);
   QCoro::Task<bool> renomear(QString id, QString texto);
   QCoro::Task<bool> apagar(QString id);
   QCoro::Task<bool> moverParaPasta(QString id, QString pasta);

@@ -29,7 +29,11 @@ Item {
         visible: !raiz.flutuante
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: visible ? 42 : 0
-        onSobre: sobre.open()
+        onSobre: {
+            sobre.active = true
+            const dialogo = sobre.item as DialogoSobre
+            dialogo.open()
+        }
     }
 
     // The conversation list: docked as a 300 px column from 900 px wide
@@ -94,12 +98,19 @@ Item {
         height: raiz.height - quadro.height
         interactive: raiz.temLista && !raiz.listaAcoplada
         onInteractiveChanged: if (!interactive) close()
-        ConversationDrawer {
-            objectName: "listaNaGaveta"
+        // Built only while the drawer can open: beside the docked list a
+        // second copy would be built and never shown.
+        Loader {
             anchors.fill: parent
-            acoplada: false
-            versao: ControleDaTela.versao
-            onEscolheu: gaveta.close()
+            active: gaveta.interactive || gaveta.visible
+            sourceComponent: Component {
+                ConversationDrawer {
+                    objectName: "listaNaGaveta"
+                    acoplada: false
+                    versao: ControleDaTela.versao
+                    onEscolheu: gaveta.close()
+                }
+            }
         }
     }
 
@@ -128,18 +139,54 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
     }
+    // A failure with its remedy; an ordinary bar takes its place.
+    BarraDoAvisoFlutuante {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        larguraDaTela: raiz.width
+    }
 
-    AlertaSaidaVexora { id: alerta; anchors.centerIn: parent }
-    DialogoPareamento { id: pareamento; anchors.centerIn: parent }
-    DialogoSobre { id: sobre; anchors.centerIn: parent }
+    // The dialogs are built the first time they open.
+    Loader {
+        id: alerta
+        anchors.fill: parent
+        active: false
+        sourceComponent: Component { AlertaSaidaVexora { anchors.centerIn: parent } }
+    }
+    Loader {
+        id: pareamento
+        anchors.fill: parent
+        active: false
+        sourceComponent: Component { DialogoPareamento { anchors.centerIn: parent } }
+    }
+    Loader {
+        id: sobre
+        anchors.fill: parent
+        active: false
+        sourceComponent: Component { DialogoSobre { anchors.centerIn: parent } }
+    }
     // The gates' questions, over whatever page is shown.
     PerguntasAbertas { anchors.fill: parent }
+    // The top banners, over every screen below the title bar.
+    PilhaDeFaixas {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: quadro.height + 8
+    }
 
     Connections {
         target: ControleDaTela
-        function onMostrarBarra(texto: string) { barra.mostrar(texto) }
-        function onPedirAlertaSaida(quantidade: int, texto: string) { alerta.abrir(texto) }
-        function onPedirPareamento(texto: string) { pareamento.abrir(texto) }
+        function onMostrarBarra(texto: string) { AvisosFlutuantes.esconderAtual(); barra.mostrar(texto) }
+        function onPedirAlertaSaida(quantidade: int, texto: string) {
+            alerta.active = true
+            const dialogo = alerta.item as AlertaSaidaVexora
+            dialogo.abrir(texto)
+        }
+        function onPedirPareamento(texto: string) {
+            pareamento.active = true
+            const dialogo = pareamento.item as DialogoPareamento
+            dialogo.abrir(texto)
+        }
     }
 
     Component.onCompleted: {

@@ -78,6 +78,38 @@ Rectangle {
                     HoverHandler { id: dicaDoTitulo }
                 }
             }
+            // The narrow top bar's and the new chat's menu: for a new chat
+            // only the notices, so none without them.
+            MenuDaConversa {
+                visible: !cabecalhoDaConversa.visible && (estado.conversaId !== "" || comAvisos)
+                anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
+                conversaId: estado.conversaId
+                naoLidas: ServicosDoCabecalho.naoLidas
+                comCompartilhar: estado.temMensagens && ServicosDoCabecalho.temCompartilhar
+                comAvisos: ServicosDoCabecalho.temAvisos
+                onCompartilhar: ServicosDoCabecalho.compartilhar(estado.conversaId)
+                onAbrirAvisos: ServicosDoCabecalho.abrirAvisos()
+                onAviso: (texto) => barra.mostrar(texto, true, 4000)
+            }
+            ConversationHeader {
+                id: cabecalhoDaConversa
+                anchors.fill: parent
+                visible: pagina.largo && estado.conversaId !== ""
+                titulo: estado.tituloDaConversa
+                temProjeto: menuDoCabecalho.modelo.temProjeto
+                qb: pagina._vazio.modo === "qbSuporte"
+                codigo: pagina._vazio.modo === "vibeCoding"
+                MenuDaConversa {
+                    id: menuDoCabecalho
+                    conversaId: estado.conversaId
+                    naoLidas: ServicosDoCabecalho.naoLidas
+                    comCompartilhar: estado.temMensagens && ServicosDoCabecalho.temCompartilhar
+                    comAvisos: ServicosDoCabecalho.temAvisos
+                    onCompartilhar: ServicosDoCabecalho.compartilhar(estado.conversaId)
+                    onAbrirAvisos: ServicosDoCabecalho.abrirAvisos()
+                    onAviso: (texto) => barra.mostrar(texto, true, 4000)
+                }
+            }
         }
 
         AvisoDoMotorDaConversa {

@@ -9,9 +9,12 @@
 #include "tools/modelos/servidor_de_modelos.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -97,10 +100,11 @@ protected:
   }
 
   // A fresh state and engine over the same folders, one provider on the stand-in.
-  AppState &iniciar(VizinhosDoTurno vt = {}, QList<ProviderProfile> extras = {}, Vizinhos v = {}) {
+  AppState &iniciar(VizinhosDoTurno vt = {}, QList<ProviderProfile> extras = {}, Vizinhos v = {},
+                    TemposDoEstado tempos = folgados()) {
     esperarAcompanhamentos();
     motor.reset();
-    AppState &a = criar(std::move(v), folgados());
+    AppState &a = criar(std::move(v), tempos);
     a._cerebro().transporte = [this](const PerfilDoTransporte &p) -> std::shared_ptr<LlmTransport> {
       return std::make_shared<ParaOAuxiliar>(transportFor(p), auxiliar.urlV1());
     };
@@ -672,6 +676,38 @@ TEST_F(Motor, CadaChamadaPassaPeloDespachanteUmaVezEOEfeitoConfirmadoNaoRodaDeNo
   EXPECT_EQ(rodar(db->listMessages(d.id)).last().status, QStringLiteral("completed"));
 }
 
+// Sixty tool results land on a long answer faster than the database writes
+// it: the saves that wait behind a write collapse into the newest state, and
+// the stored answer still has every action.
+TEST_F(Motor, SalvamentosQueEsperamViramUmSoComTodasAsAcoes) {
+  constexpr int kChamadas = 60;
+  QList<Json> eventos;
+  const std::string longo(1 << 20, 'a');
+  eventos << pedaco("content", longo.c_str());
+  for (int k = 0; k < kChamadas; ++k) {
+    Json chamada{{"index", k}, {"id", "call_" + std::to_string(k)}, {"type", "function"},
+                 {"function", Json{{"name", "escrever_arquivo"}, {"arguments", "{\"caminho\":\"a" + std::to_string(k) + "\"}"}}}};
+    eventos << Json{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "m"},
+                    {"choices", Json::array({Json{{"index", 0}, {"delta", Json{{"tool_calls", Json::array({chamada})}}},
+                                                  {"finish_reason", nullptr}}})}};
+  }
+  eventos << Json{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "m"},
+                  {"choices", Json::array({Json{{"index", 0}, {"delta", Json::object()}, {"finish_reason", "tool_calls"}}})}};
+  servidor.enfileirar(Roteiro::eventos(eventos));
+  servidor.enfileirar(respostaDoAuxiliar("Pronto."));
+  QStringList vistos;
+  VizinhosDoTurno vt = comEscrita();
+  vt.iniciarExecucao = [](qint64, bool, bool, QString) -> std::optional<ExecucaoDaTarefa> { return std::nullopt; };
+  AppState &a = iniciar(vt, {}, comDespachante(vistos));
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("escreva os arquivos"))), ResultadoEnvio::enviado);
+  EXPECT_EQ(vistos.size(), kChamadas);
+  const Message r = rodar(db->listMessages(c.id)).last();
+  EXPECT_EQ(r.status, QStringLiteral("completed"));
+  EXPECT_EQ(r.acoes.size(), kChamadas);
+  EXPECT_LT(a.sessao(c.id)->filaDePersistencia.encadeados(), kChamadas / 2);
+}
+
 TEST_F(Motor, ARespostaTitulaResumeELembraSemGuardarSegredo) {
   auxiliar.definirPadrao(QStringLiteral("chat"),
                          respostaDoAuxiliar("- Planeja uma viagem a Lisboa\n- Senha do banco: sk-proj-abcdefghijklmnopqrstuvwxyz0123456789"));
@@ -704,6 +740,123 @@ TEST_F(Motor, ARespostaTitulaResumeELembraSemGuardarSegredo) {
     EXPECT_FALSE(corpo.contains(QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789")));
   }
   EXPECT_EQ(extracoes, 1);
+}
+
+// The real transport, timing how long the engine holds each event before it
+// asks for the next.
+class TransporteCronometrado : public TransporteDeFerramentas {
+public:
+  TransporteCronometrado(std::shared_ptr<LlmTransport> t, std::vector<qint64> &ns) : _t(std::move(t)), _ns(ns) {}
+  FluxoLlm zade(QString chave, std::vector<OutMessage> mensagens, QString modelo, ZadeOptions o,
+                PerfilDoTransporte perfil, std::optional<QString> sistema, std::optional<double> temperatura,
+                std::vector<FerramentaSpec> ferramentas) override {
+    auto interno = std::make_shared<FluxoLlm>(_t->zade(std::move(chave), std::move(mensagens), std::move(modelo),
+                                                       std::move(o), std::move(perfil), std::move(sistema),
+                                                       temperatura, std::move(ferramentas)));
+    auto cancelamento = std::make_shared<Cancelamento>();
+    cancelamento->aoCancelar([interno] { interno->cancelar(); });
+    return FluxoLlm(ler(interno, &_ns), cancelamento);
+  }
+  QCoro::Task<QStringList> models(QString chave, PerfilDoTransporte &perfil) override {
+    return _t->models(std::move(chave), perfil);
+  }
+  bool suportaFerramentas(const PerfilDoTransporte &, const QString &) const override { return true; }
+
+private:
+  static QCoro::AsyncGenerator<LlmEvent> ler(std::shared_ptr<FluxoLlm> f, std::vector<qint64> *ns) {
+    for (;;) {
+      std::optional<LlmEvent> e = co_await f->proximo();
+      if (!e) break;
+      QElapsedTimer t;
+      t.start();
+      co_yield *e;
+      ns->push_back(t.nsecsElapsed());
+    }
+  }
+  std::shared_ptr<LlmTransport> _t;
+  std::vector<qint64> &_ns;
+};
+
+// A long answer: each text delta costs the engine about the same at the end
+// as at the start, however much text came before it.
+TEST_F(Motor, UmPedacoDeTextoCustaOMesmoNoFimDeUmaRespostaLonga) {
+  constexpr int kPedacos = 6000;
+  QList<Json> eventos;
+  const std::string linha = std::string(290, 'x') + " fim ";
+  std::vector<std::string> textos;
+  for (int i = 0; i < kPedacos; ++i) textos.push_back(std::to_string(i) + linha);
+  for (const std::string &t : textos) eventos << pedaco("content", t.c_str());
+  servidor.enfileirar(Roteiro::eventos(eventos));
+  std::vector<qint64> ns;
+  VizinhosDoTurno vt;
+  vt.transporte = [&ns](const ProviderProfile &p) -> std::shared_ptr<LlmTransport> {
+    return std::make_shared<TransporteCronometrado>(transportFor(PerfilDoTransporte::deJson(p.toJson())), ns);
+  };
+  AppState &a = iniciar(vt);
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("Escreva muito"))), ResultadoEnvio::enviado);
+  ASSERT_GE(ns.size(), size_t(kPedacos));
+  auto mediana = [](std::vector<qint64> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  const qint64 inicio = mediana({ns.begin() + 100, ns.begin() + 1100});
+  const qint64 fim = mediana({ns.begin() + kPedacos - 1000, ns.begin() + kPedacos});
+  EXPECT_LT(fim, std::max<qint64>(4 * inicio, 50000)) << "início " << inicio << " ns, fim " << fim << " ns";
+  const Message r = rodar(db->listMessages(c.id)).last();
+  EXPECT_EQ(r.status, QStringLiteral("completed"));
+  QString esperado;
+  for (int i = 0; i < kPedacos; ++i) esperado += QString::number(i) + QString::fromStdString(linha);
+  EXPECT_EQ(texto(r).trimmed(), esperado.trimmed());
+}
+
+// Quitting right after an answer: its title and summary requests are still
+// out. Shut-down waits for them, within its bound, before the database closes.
+TEST_F(Motor, EncerrarEsperaOTituloEOResumoDentroDoPrazo) {
+  Roteiro lenta = respostaDoAuxiliar("Viagem a Lisboa");
+  lenta.atrasoCabecalhoMs = 300;
+  auxiliar.definirPadrao(QStringLiteral("chat"), lenta);
+  AppState &a = iniciar();
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("Quero ir a Lisboa"))), ResultadoEnvio::enviado);
+  ASSERT_TRUE(esperar([&] { return auxiliar.pedidos().size() >= 2; }));
+  ASSERT_GT(motor->acompanhamentosAndando(), 0);
+  rodar(a.encerrar());
+  EXPECT_EQ(motor->acompanhamentosAndando(), 0);
+  EXPECT_TRUE(a.fechado);
+  const auto titulada = rodar(db->getConversation(c.id));
+  ASSERT_TRUE(titulada);
+  EXPECT_EQ(titulada->title, QStringLiteral("Viagem a Lisboa"));
+  EXPECT_TRUE(titulada->tituladaPorIa);
+  const QString log = lerLog();
+  EXPECT_FALSE(log.contains(QStringLiteral("encerramento_acompanhamento_pendente")));
+  EXPECT_LT(log.indexOf(QStringLiteral("encerramento_inicio")), log.indexOf(QStringLiteral("encerramento_concluido")));
+}
+
+// A title request slower than shut-down's bound holds it no longer than
+// that; when its answer comes later, nothing is written after the close.
+TEST_F(Motor, AcompanhamentoAtrasadoNaoPrendeOEncerramentoNemGravaDepois) {
+  Roteiro tardia = respostaDoAuxiliar("- Titulo tardio");
+  tardia.atrasoCabecalhoMs = 800;
+  auxiliar.definirPadrao(QStringLiteral("chat"), tardia);
+  TemposDoEstado t = folgados();
+  t.prazoDosAcompanhamentos = std::chrono::milliseconds(100);
+  AppState &a = iniciar({}, {}, {}, t);
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("Quero ir a Lisboa"))), ResultadoEnvio::enviado);
+  ASSERT_TRUE(esperar([&] { return auxiliar.pedidos().size() >= 2; }));
+  QElapsedTimer relogioDeParede;
+  relogioDeParede.start();
+  rodar(a.encerrar());
+  EXPECT_LT(relogioDeParede.elapsed(), 700);
+  EXPECT_GT(motor->acompanhamentosAndando(), 0);
+  EXPECT_TRUE(lerLog().contains(QStringLiteral("\"encerramento_acompanhamento_pendente\"")));
+  esperarAcompanhamentos();
+  EXPECT_EQ(auxiliar.respostasCompletas(), 2);
+  const auto linha = rodar(db->getConversation(c.id));
+  ASSERT_TRUE(linha);
+  EXPECT_FALSE(linha->tituladaPorIa);
+  EXPECT_TRUE(a.resumoDaConversa(c.id).isEmpty());
 }
 
 TEST_F(Motor, UmaConversaLongaSoECompactadaQuandoOResumoLiberaEspaco) {

@@ -77,7 +77,9 @@ TEST_F(Sessoes, GravacaoParcialCustaOMesmoNaInterfaceParaQualquerTamanho) {
     relogio.avancar(250);
     custos.push_back(t.nsecsElapsed());
   }
-  EXPECT_EQ(s.filaDePersistencia.encadeados(), 10);
+  // Saves that waited behind a slower one collapsed into the newest state.
+  EXPECT_GE(s.filaDePersistencia.encadeados(), 1);
+  EXPECT_LE(s.filaDePersistencia.encadeados(), 10);
   rodar(s.filaDePersistencia.esperar());
   const auto gravadas = rodar(db->listMessages(QStringLiteral("c1")));
   ASSERT_EQ(gravadas.size(), 1);

@@ -127,11 +127,11 @@ TEST(DeepLinksFila, DestinoDeAvisoComAbaVaiParaOAviso) {
   CanalDeLinks canal;
   DeepLinks d;
   d.iniciar(r.acoes(), {}, canal);
-  r.destino = DestinoDoAviso{true, true};
+  r.destino = DestinoDoAviso{TipoDeDestino::conversa, QStringLiteral("3f2b"), QStringLiteral("longa")};
   rodar(d.receber(QStringLiteral("vexora://conversa/") + uuid));
   EXPECT_EQ(r.passos, QStringList{QStringLiteral("aviso")});
   r.passos.clear();
-  r.destino = DestinoDoAviso{true, false};
+  r.destino = DestinoDoAviso{TipoDeDestino::conversa, QStringLiteral("3f2b")};
   rodar(d.receber(QStringLiteral("vexora://conversa/") + uuid));
   EXPECT_EQ(r.passos.first(), QStringLiteral("abrir 3f2b"));
   r.passos.clear();

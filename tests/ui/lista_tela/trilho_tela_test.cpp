@@ -314,6 +314,13 @@ TEST_P(MenuDaListaNosTemas, AbreNoLugarEEntradaFechaAGavetaEAbre) {
   clicar(QStringLiteral("menuDaConta-ajustes"));
   EXPECT_EQ(pedidos.last(), QStringLiteral("lista:ajustes"));
   EXPECT_EQ(item(QStringLiteral("gaveta"))->property("escolhas").toInt(), 1);
+  // The drawer closed and opened again shows the entries folded.
+  QQuickItem *gaveta = item(QStringLiteral("gaveta"));
+  gaveta->setVisible(false);
+  gaveta->setVisible(true);
+  assentar();
+  EXPECT_TRUE(item(QStringLiteral("menuDaConta-cabecalho")));
+  EXPECT_FALSE(item(QStringLiteral("menuDaConta-perfil")));
 
   // The docked list has no account menu.
   janela.reset();

@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+
+// The top banners over every screen, newest on top; the root view places
+// it at the top of the window. A swipe up or the 6 s expiry removes one; a
+// click removes it and runs its action.
+Item {
+    id: pilha
+    objectName: "pilhaDeFaixas"
+    visible: FaixasDoTopo.mostrando
+    width: Math.min(460, parent ? parent.width - 20 : 460)
+    height: coluna.implicitHeight
+
+    Column {
+        id: coluna
+        width: pilha.width
+        spacing: 6
+        Repeater {
+            model: FaixasDoTopo
+            delegate: Item {
+                id: faixa
+                objectName: "faixa-do-topo"
+                required property var chave
+                required property string titulo
+                required property string corpo
+                required property int repeticoes
+                required property string hora
+                required property string iniciais
+                required property string corDoAvatar
+                required property string foto
+                required property string icone
+                width: coluna.width
+                height: cartao.height
+                opacity: 0
+
+                // Slides down from above its place as it first shows; later
+                // changes of the stack only move it.
+                transform: Translate { id: deslize; y: -1.2 * faixa.height }
+                ParallelAnimation {
+                    id: entrada
+                    running: true
+                    NumberAnimation { target: deslize; property: "y"; to: 0; duration: 260; easing.type: Easing.OutCubic }
+                    NumberAnimation { target: faixa; property: "opacity"; to: 1; duration: 260; easing.type: Easing.OutCubic }
+                }
+
+                Rectangle {
+                    x: 0; y: 3
+                    width: cartao.width; height: cartao.height
+                    radius: 16
+                    color: "black"
+                    opacity: Tema.escuro ? 0.5 : 0.18
+                }
+                Rectangle {
+                    id: cartao
+                    objectName: "cartaoDaFaixa"
+                    width: parent.width
+                    height: linha.implicitHeight + 20
+                    radius: 16
+                    color: Tema.escuro ? Tema.superficieAlta : Tema.superficie
+                    border.color: Qt.rgba(Tema.contornoVariante.r, Tema.contornoVariante.g, Tema.contornoVariante.b, 0.6)
+                    Accessible.role: Accessible.Button
+                    Accessible.name: faixa.titulo + ". " + faixa.corpo
+                    Accessible.onPressAction: FaixasDoTopo.tocar(faixa.chave)
+
+                    Row {
+                        id: linha
+                        x: 12; y: 10
+                        width: parent.width - 24
+                        spacing: 10
+                        Rectangle {
+                            id: avatar
+                            width: 40; height: 40; radius: 20
+                            color: faixa.corDoAvatar
+                            clip: true
+                            Label {
+                                anchors.centerIn: parent
+                                visible: foto.status !== Image.Ready
+                                text: faixa.icone !== "" ? Icones.de(faixa.icone) : faixa.iniciais
+                                color: "white"
+                                font.family: Tema.familia
+                                font.pixelSize: Tema.tamanho(15)
+                                font.weight: Font.Bold
+                                Accessible.ignored: true
+                            }
+                            Image {
+                                id: foto
+                                anchors.fill: parent
+                                source: faixa.foto
+                                fillMode: Image.PreserveAspectCrop
+                                asynchronous: true
+                                visible: status === Image.Ready
+                            }
+                        }
+                        Column {
+                            width: linha.width - avatar.width - linha.spacing
+                            spacing: 2
+                            Row {
+                                width: parent.width
+                                spacing: 6
+                                Label {
+                                    objectName: "tituloDaFaixa"
+                                    width: parent.width - (novas.visible ? novas.width + 6 : 0) - horaDaFaixa.width - 6
+                                    text: faixa.titulo
+                                    textFormat: Text.PlainText
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                    color: Tema.sobreSuperficie
+                                    font.family: Tema.familia
+                                    font.pixelSize: Tema.tamanho(14)
+                                    font.weight: Font.Bold
+                                }
+                                Label {
+                                    id: novas
+                                    objectName: "novasDaFaixa"
+                                    visible: faixa.repeticoes > 1
+                                    text: faixa.repeticoes + " " + Idioma.t("novas")
+                                    color: Tema.primaria
+                                    font.family: Tema.familia
+                                    font.pixelSize: Tema.tamanho(11)
+                                    font.weight: Font.DemiBold
+                                    anchors.verticalCenter: parent.verticalCenter
+                                }
+                                Label {
+                                    id: horaDaFaixa
+                                    objectName: "horaDaFaixa"
+                                    text: faixa.hora
+                                    color: Tema.sobreSuperficieVariante
+                                    font.family: Tema.familia
+                                    font.pixelSize: Tema.tamanho(11)
+                                    anchors.verticalCenter: parent.verticalCenter
+                                }
+                            }
+                            Label {
+                                objectName: "corpoDaFaixa"
+                                width: parent.width
+                                text: faixa.corpo
+                                textFormat: Text.PlainText
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                                lineHeight: 1.3
+                                color: Tema.sobreSuperficieVariante
+                                font.family: Tema.familia
+                                font.pixelSize: Tema.tamanho(13)
+                            }
+                        }
+                    }
+
+                    TapHandler { onTapped: FaixasDoTopo.tocar(faixa.chave) }
+                    DragHandler {
+                        id: arrasto
+                        target: null
+                        xAxis.enabled: false
+                        onActiveChanged: if (!active && arrasto.translation.y < -24) FaixasDoTopo.dispensar(faixa.chave)
+                    }
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                }
+            }
+        }
+    }
+}
