@@ -187,28 +187,41 @@ QString ModeloDaMensagem::passo() const { return mensagem::passoVivoDoRaciocinio
 void ModeloDaMensagem::montarPecas() {
   QList<QVariantMap> pecas;
   // Editable blocks count over the whole answer: each stretch starts from
-  // the counts of the stretches before it.
+  // the counts of the stretches before it. A stretch is counted only when
+  // another follows it, so the growing one is never parsed here.
   QVariantMap contagem;
-  auto contar = [&contagem](const QString &t) {
+  QHash<QString, QStringList> editaveis;
+  QString aContar;
+  auto contar = [&] {
+    const QString t = std::exchange(aContar, QString());
     if (!t.contains(QStringLiteral("```")) && !t.contains(QStringLiteral("~~~"))) return;
-    for (const BlocoMd &b : markdown::analisar(t).blocos)
-      if (b.tipo == TipoDeBloco::codigo && mensagem::linguagemDeTextoEditavel(b.info))
-        contagem[b.codigo] = contagem.value(b.codigo).toInt() + 1;
+    auto achado = _editaveis.constFind(t);
+    QStringList codigos;
+    if (achado != _editaveis.cend()) {
+      codigos = *achado;
+    } else {
+      for (const BlocoMd &b : markdown::analisar(t).blocos)
+        if (b.tipo == TipoDeBloco::codigo && mensagem::linguagemDeTextoEditavel(b.info)) codigos << b.codigo;
+    }
+    editaveis.insert(t, codigos);
+    for (const QString &c : codigos) contagem[c] = contagem.value(c).toInt() + 1;
   };
   const QString texto = _publico;
   const qsizetype l = texto.size();
   const auto blocos = mensagem::blocosDeAcoesIntercaladas(_m.acoes, _c.aoVivo ? _c.ferramentasEmCurso : QList<std::pair<qint64, QString>>{}, l);
   auto pedaco = [&](const QString &t, bool transmitindo, const QString &identidade, const QString &chave) {
+    contar();
     pecas.push_back(QVariantMap{{QStringLiteral("tipo"), QStringLiteral("texto")},
                                 {QStringLiteral("texto"), t},
                                 {QStringLiteral("transmitindo"), transmitindo},
                                 {QStringLiteral("identidade"), identidade},
                                 {QStringLiteral("chave"), chave},
                                 {QStringLiteral("ocorrenciasAnteriores"), contagem}});
-    contar(t);
+    aContar = t;
   };
   if (blocos.isEmpty()) {
     if (!texto.isEmpty()) pedaco(texto, _transmitindo, _m.id + QStringLiteral(":resposta"), _m.id + QStringLiteral(":resposta"));
+    _editaveis.clear();
     _pecas.atualizar(pecas);
     return;
   }
@@ -235,6 +248,7 @@ void ModeloDaMensagem::montarPecas() {
   if (b < l)
     pedaco(texto.mid(b), _transmitindo, QStringLiteral("%1:cauda:%2").arg(_m.id).arg(b),
            QStringLiteral("texto-cauda-%1").arg(b));
+  _editaveis = std::move(editaveis);
   _pecas.atualizar(pecas);
 }
 

@@ -178,6 +178,9 @@ private:
   QString _publico;
   bool _transmitindo = false;
   ModeloDePecas _pecas;
+  // Editable blocks of each stretch already counted, by its text: a streamed
+  // delta must not parse the settled stretches again.
+  QHash<QString, QStringList> _editaveis;
 };
 
 // The waiting placeholder's clock and words (`_Estado`).

@@ -36,7 +36,14 @@ Item {
             required property string dia
             objectName: "viva-" + mensagemId
             width: lista.width
-            height: coluna.implicitHeight
+            // A column measures its children only when it is polished, after
+            // the list has placed the row: until then the row stands at a
+            // typical height, or the list, seeing rows of no height, would
+            // build every row of the conversation to fill its view.
+            property bool medida: false
+            readonly property bool vazia: !linha.divisor && linha.dia === ""
+                                          && (!linha.modelo || linha.modelo.layout === "nada")
+            height: medida || vazia ? coluna.implicitHeight : 48
 
             MioloDaConversa {
                 anchors.fill: parent
@@ -44,6 +51,7 @@ Item {
                 Column {
                     id: coluna
                     width: parent.width
+                    onImplicitHeightChanged: linha.medida = true
                     DivisorDeTurno {
                         objectName: "turno-" + linha.mensagemId
                         visible: linha.divisor

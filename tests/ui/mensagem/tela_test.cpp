@@ -141,6 +141,34 @@ TEST_F(TelaDaMensagem, RespostaTransmitidaRevelaNoRitmoEAssentaCadaPedacoUmaVez)
   capturar(QStringLiteral("transmitida-final"));
 }
 
+// A streamed delta reaches the message's model on the UI thread: neither the
+// growing stretch nor a settled one before a tool card is parsed again there.
+TEST(ModeloDaMensagemTransmitida, PedacoNovoNaoAnalisaARespostaDeNovo) {
+  QString texto;
+  for (int i = 0; i < 40; ++i) texto += QStringLiteral("Passo %1.\n\n```text\nlinha %1\n```\n\n").arg(i);
+  CamposDaMensagem campos;
+  campos.aoVivo = true;
+  for (const bool comCartao : {false, true}) {
+    ModeloDaMensagem modelo;
+    Message m = resposta(texto.left(100), QStringLiteral("streaming"));
+    if (comCartao) {
+      AcaoDaIa a;
+      a.ferramenta = QStringLiteral("ler");
+      a.rotulo = QStringLiteral("Leu a.txt");
+      a.ok = true;
+      a.aposTexto = 60;
+      m.acoes = {a};
+    }
+    modelo.definir(m, campos);
+    const qint64 antes = markdown::analises;
+    for (int n = 200; n < texto.size(); n += 50) {
+      m.parts.first().texto = texto.left(n);
+      modelo.definir(m, campos);
+    }
+    EXPECT_EQ(markdown::analises - antes, 0) << comCartao;
+  }
+}
+
 TEST_F(TelaDaMensagem, TextoMaisCurtoForaDaTransmissaoEAdotado) {
   RespostaTransmitida r;
   r.setTransmitindo(true);

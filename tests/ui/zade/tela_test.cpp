@@ -241,3 +241,48 @@ TEST_F(TelaDoZade, Fotos) {
     }
   }
 }
+
+// A long conversation builds rows only for what is in sight plus the list's
+// cache, whatever the rows' heights before they are laid out; and so it does
+// when the list moves to the end.
+TEST_F(TelaDoZade, MilMensagensConstroemSoAsLinhasAVista) {
+  auto nova = [&](int i) {
+    return motor.nova(i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                      i % 2 ? QStringLiteral("Resposta **%1** com uma lista:\n\n- um\n- dois\n").arg(i)
+                            : QStringLiteral("Pergunta número %1?").arg(i),
+                      QStringLiteral("completed"));
+  };
+  motor.mensagens << nova(0);
+  abrir(1280, 800);
+  QQuickItem *lista = item(QStringLiteral("listaDeMensagens"));
+  ASSERT_TRUE(lista);
+  auto *conteudo = lista->property("contentItem").value<QQuickItem *>();
+  ASSERT_TRUE(conteudo);
+  // Every row built arrives as a child item of the list's content.
+  int construidas = 0;
+  qsizetype filhos = conteudo->childItems().size();
+  QObject contagem;
+  QObject::connect(conteudo, &QQuickItem::childrenChanged, &contagem, [&] {
+    const qsizetype agora = conteudo->childItems().size();
+    if (agora > filhos) construidas += int(agora - filhos);
+    filhos = agora;
+  });
+  for (int i = 1; i < 1000; ++i) motor.mensagens << nova(i);
+  ServicosDoZade::instance().notificar();
+  assentar();
+  auto vivas = [&] {
+    int n = 0;
+    tela::cadaObjeto(janela.get(), [&](QObject *o) {
+      if (o->objectName().startsWith(QStringLiteral("viva-"))) ++n;
+    });
+    return n;
+  };
+  // 800 px of window and 600 px of cache each side hold a few dozen rows.
+  EXPECT_GT(vivas(), 0);
+  EXPECT_LE(construidas, 100);
+  QMetaObject::invokeMethod(lista, "positionViewAtEnd");
+  assentar();
+  EXPECT_LE(construidas, 200);
+  EXPECT_LE(vivas(), 100);
+  EXPECT_TRUE(item(QStringLiteral("viva-m1000")));
+}
