@@ -54,6 +54,24 @@ template <typename T = QObject> T *achar(QObject *raiz, const QString &nome) {
 // Visible means the item and all its ancestors are shown.
 inline bool visivel(QQuickItem *i) { return i && i->isVisible() && i->window(); }
 
+// Lets queued events, bindings and polish settle.
+inline void assentar() {
+  for (int i = 0; i < 4; ++i) {
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+  }
+}
+
+// The shown item of that name: a list keeps hidden rows for reuse.
+inline QQuickItem *itemVisivel(QObject *raiz, const QString &nome) {
+  QQuickItem *achado = nullptr;
+  cadaObjeto(raiz, [&](QObject *o) {
+    auto *i = qobject_cast<QQuickItem *>(o);
+    if (!achado && i && o->objectName() == nome && visivel(i)) achado = i;
+  });
+  return achado;
+}
+
 inline QString pastaDeFotos() {
   const QString p = QStringLiteral(VEXORA_PASTA_DE_FOTOS);
   QDir().mkpath(p);

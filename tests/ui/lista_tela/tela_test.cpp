@@ -63,21 +63,8 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
     assentar();
   }
-  void assentar() {
-    for (int i = 0; i < 4; ++i) {
-      QTest::qWait(0);
-      QCoreApplication::processEvents();
-    }
-  }
-  // The shown item of that name: a list keeps hidden rows for reuse.
-  QQuickItem *item(const QString &nome) const {
-    QQuickItem *achado = nullptr;
-    tela::cadaObjeto(janela.get(), [&](QObject *o) {
-      auto *i = qobject_cast<QQuickItem *>(o);
-      if (!achado && i && o->objectName() == nome && tela::visivel(i)) achado = i;
-    });
-    return achado;
-  }
+  void assentar() { tela::assentar(); }
+  QQuickItem *item(const QString &nome) const { return tela::itemVisivel(janela.get(), nome); }
   void clicar(const QString &nome) {
     QQuickItem *i = item(nome);
     ASSERT_TRUE(i) << nome.toStdString();
