@@ -70,6 +70,10 @@ function(vexora_testes nome)
   endif()
   add_executable(test_${nome} ${fontes})
   target_link_libraries(test_${nome} PRIVATE vexora_teste ${A_DEPS})
+  # Screen tests wait for the window's layout before clicking (tests/ui/tela.h).
+  if("Qt6::Quick" IN_LIST A_DEPS)
+    target_link_libraries(test_${nome} PRIVATE Qt6::QuickTest)
+  endif()
   vexora_pch(test_${nome} pch_teste)
   vexora_avisos(test_${nome})
   gtest_discover_tests(test_${nome}

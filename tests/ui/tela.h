@@ -12,6 +12,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <functional>
 
 namespace tela {
@@ -70,6 +71,18 @@ inline QQuickItem *itemVisivel(QObject *raiz, const QString &nome) {
     if (!achado && i && o->objectName() == nome && visivel(i)) achado = i;
   });
   return achado;
+}
+
+// Clicks the item's centre once the window's pending layout has run: a
+// row laid out late (a Flow in a popup's footer, a list relayout) would
+// otherwise be hit where it stood a frame ago.
+inline bool clicar(QQuickWindow *janela, QQuickItem *i) {
+  if (!visivel(i)) return false;
+  QQuickTest::qWaitForPolish(janela, 2000);
+  const QPointF centro = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
+  QTest::mouseClick(janela, Qt::LeftButton, {}, centro.toPoint());
+  assentar();
+  return true;
 }
 
 inline QString pastaDeFotos() {

@@ -71,12 +71,7 @@ protected:
   }
   void assentar() { tela::assentar(); }
   QQuickItem *item(const QString &nome) const { return tela::itemVisivel(janela.get(), nome); }
-  void clicar(const QString &nome) {
-    QQuickItem *i = item(nome);
-    ASSERT_TRUE(i) << nome.toStdString();
-    QTest::mouseClick(janela.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
-    assentar();
-  }
+  void clicar(const QString &nome) { ASSERT_TRUE(tela::clicar(janela.get(), item(nome))) << nome.toStdString(); }
   bool aberto(const QString &nome) {
     QObject *o = tela::achar(janela.get(), nome);
     return o && QTest::qWaitFor([&] { return o->property("opened").toBool(); }, 3000);

@@ -147,10 +147,7 @@ protected:
   }
   void clicar(QQuickItem *i) {
     ASSERT_TRUE(i);
-    ASSERT_TRUE(tela::visivel(i)) << i->objectName().toStdString();
-    const QPointF centro = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
-    QTest::mouseClick(janela, Qt::LeftButton, {}, centro.toPoint());
-    assentar();
+    ASSERT_TRUE(tela::clicar(janela, i)) << i->objectName().toStdString();
   }
   bool esperarDialogos(int n) {
     return QTest::qWaitFor([&] { return dialogosAbertos().size() == n; }, 5000);

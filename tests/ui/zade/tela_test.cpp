@@ -54,12 +54,7 @@ protected:
   }
   QQuickItem *item(const QString &nome) { return tela::achar<QQuickItem>(janela.get(), nome); }
   ZadePageState *estado() { return item(QStringLiteral("ZadePage"))->property("estado").value<ZadePageState *>(); }
-  void clicar(const QString &nome) {
-    QQuickItem *i = item(nome);
-    ASSERT_TRUE(i) << nome.toStdString();
-    QTest::mouseClick(janela.get(), Qt::LeftButton, {}, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
-    assentar();
-  }
+  void clicar(const QString &nome) { ASSERT_TRUE(tela::clicar(janela.get(), item(nome))) << nome.toStdString(); }
   // Pressed as a screen reader presses it.
   void apertar(const QString &nome) {
     QQuickItem *i = item(nome);
