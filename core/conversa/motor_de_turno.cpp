@@ -818,8 +818,11 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
   chamada->enxerga = perfil.supportsVision && capacidadeDoModeloEm(c, QStringLiteral("visao"));
   CicloDeFerramentas ciclo;
   ciclo.apiKey = chave;
-  ciclo.executarFerramenta = [eu = QPointer<MotorDeTurno>(this), t, e, chamada](PedidoFerramenta p) {
-    return _chamarFerramenta(eu, t, e, chamada, std::move(p));
+  // The listener owns the stream that calls this: holding it weakly keeps
+  // the two (and the whole turn) from keeping each other alive forever.
+  std::weak_ptr<Escuta> ouvinte = e;
+  ciclo.executarFerramenta = [eu = QPointer<MotorDeTurno>(this), t, ouvinte, chamada](PedidoFerramenta p) {
+    return _chamarFerramenta(eu, t, ouvinte.lock(), chamada, std::move(p));
   };
   ciclo.ferramentas = ferramentas;
   ciclo.duracao = tetos.duracao;
@@ -1156,7 +1159,8 @@ QCoro::Task<RespostaFerramenta> MotorDeTurno::_chamarFerramenta(QPointer<MotorDe
                                                                  std::shared_ptr<Escuta> e,
                                                                  std::shared_ptr<EstadoDaChamada> chamada,
                                                                  PedidoFerramenta p) {
-  if (!eu) throw std::runtime_error("o aplicativo está encerrando");
+  // The listener drives the stream, so it is there whenever a call comes.
+  if (!eu || !e) throw std::runtime_error("o aplicativo está encerrando");
   if (t->sessao->atualizarViva) t->sessao->atualizarViva();
   *chamada->texto = t->buffer;
   *chamada->midias = e->midias;

@@ -1,6 +1,7 @@
 #include "core/conversa/sinal.h"
 
-#include <QCoroSignal>
+#include "data/base/proximo_sinal.h"
+
 #include <deque>
 #include <exception>
 
@@ -21,7 +22,7 @@ void Conclusao::completar() {
 
 QCoro::Task<void> Conclusao::esperar() const {
   auto e = _estado;
-  while (!e->feita) co_await qCoro(&e->sinal, &Sinalizador::mudou);
+  while (!e->feita) co_await ProximoSinal(&e->sinal, &Sinalizador::mudou);
 }
 
 struct CadeiaDeTarefas::Estado {
@@ -60,7 +61,7 @@ QCoro::Task<void> CadeiaDeTarefas::rodar(std::shared_ptr<Estado> e) {
 QCoro::Task<void> CadeiaDeTarefas::esperar() const {
   auto e = _estado;
   const qint64 alvo = e->encadeados;
-  while (e->concluidos < alvo) co_await qCoro(&e->sinal, &Sinalizador::mudou);
+  while (e->concluidos < alvo) co_await ProximoSinal(&e->sinal, &Sinalizador::mudou);
 }
 
 bool CadeiaDeTarefas::ociosa() const { return _estado->concluidos == _estado->encadeados; }

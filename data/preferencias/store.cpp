@@ -5,8 +5,8 @@
 #include "data/base/guarda.h"
 #include "data/base/pastas.h"
 #include "data/base/console.h"
+#include "data/base/proximo_sinal.h"
 
-#include <QCoroSignal>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -138,7 +138,7 @@ QCoro::Task<void> Store::_escrever() {
   const quint64 minha = ++_mudancas;
   Guarda eu(this);
   while (_escrevendo) {
-    GUARDADO(eu, co_await qCoro(this, &Store::_escreveu));
+    GUARDADO(eu, co_await ProximoSinal(this, &Store::_escreveu));
   }
   if (_gravadas >= minha) co_return;
   _escrevendo = true;
@@ -168,7 +168,7 @@ QCoro::Task<void> Store::_escrever() {
 QCoro::Task<void> Store::gravado() {
   Guarda eu(this);
   while (_gravadas < _mudancas) {
-    GUARDADO(eu, co_await qCoro(this, &Store::_escreveu));
+    GUARDADO(eu, co_await ProximoSinal(this, &Store::_escreveu));
   }
 }
 

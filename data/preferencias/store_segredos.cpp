@@ -102,7 +102,8 @@ std::optional<QString> Store::tokenMcp(const QString &slug) const {
 
 QCoro::Task<void> Store::salvarTokenMcp(QString slug, QString token) {
   if (token.isEmpty()) co_return;
-  if (!co_await _guardarTokenMcp(slug, token)) throw CofreIndisponivel(kMcpNaoProtegi);
+  const bool guardado = co_await _guardarTokenMcp(slug, token);
+  if (!guardado) throw CofreIndisponivel(kMcpNaoProtegi);
 }
 
 QCoro::Task<void> Store::apagarTokenMcp(QString slug) {

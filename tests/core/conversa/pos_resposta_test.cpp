@@ -84,13 +84,12 @@ TEST_F(PosResposta, TituloAtrasadoNaoSobrescreveONomeDadoPelaPessoa) {
   AppState &a = preparar();
   dialogo(1);
   Db *banco = db.get();
-  // The person renames the conversation while the model is answering.
+  // The person renames the conversation while the model is answering: the
+  // stand-in answers only once the new name is written.
   QObject::connect(&servidor, &ServidorDeModelos::pedidoRecebido, [banco] {
-    [](Db *b) -> QCoro::Task<void> {
-      auto c = co_await b->getConversation(QStringLiteral("c1"));
-      c->title = QStringLiteral("Meu pão");
-      co_await b->upsertConversation(*c);
-    }(banco);
+    auto c = rodar(banco->getConversation(QStringLiteral("c1")));
+    c->title = QStringLiteral("Meu pão");
+    rodar(banco->upsertConversation(*c));
   });
   servidor.enfileirar(respostas::texto(QStringLiteral("Receitas de pão")));
   console::Captura captura;
