@@ -80,6 +80,8 @@ TEST_F(Sessao, PrimeiraVez) {
   ASSERT_TRUE(aparece(QStringLiteral("campoDoCompositor")));
   fotos(QStringLiteral("vazio"));
 
+  int terminados = 0;
+  QObject::connect(&MotorDeTurno::instance(), &MotorDeTurno::turnoTerminou, janela, [&] { ++terminados; });
   escrever(QStringLiteral("campoDoCompositor"), QStringLiteral("Oi, tudo bem?"));
   enter();
   ASSERT_TRUE(QTest::qWaitFor([&] { return mostra(QStringLiteral("listaDeMensagens"), QStringLiteral("Como posso ajudar")); }, 15000));
@@ -95,7 +97,9 @@ TEST_F(Sessao, PrimeiraVez) {
     EXPECT_NE(l[1].texto.find(respostaPadrao.toStdString()), std::string::npos) << l[1].texto;
   }
   EXPECT_TRUE(pagina()->textoDoCompositor().isEmpty());
-  ASSERT_TRUE(QTest::qWaitFor([] { return MotorDeTurno::instance().acompanhamentosAndando() == 0; }, 20000));
+  // The answer is stored before its title and summary requests start: the
+  // turn's end says they have, so the script below goes to the next answer.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return terminados == 1 && MotorDeTurno::instance().acompanhamentosAndando() == 0; }, 20000));
 
   // The next answer holds after its first words.
   modelos::Roteiro preso = modelos::Roteiro::eventos({pedaco("Vou pensar com calma "), pedaco("nessa pergunta")}, false);
