@@ -1,6 +1,7 @@
 #include "apoio.h"  // tests/ui/lista
 
 #include "ui/comum/barra_desktop.h"
+#include "ui/comum/layout_da_tela.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
 
@@ -72,6 +73,14 @@ protected:
     QTest::mouseClick(janela.get(), Qt::LeftButton, {}, p.toPoint());
     assentar();
   }
+  // Pressed as a screen reader does: a click on a popup that has just
+  // opened can land before its buttons are laid out.
+  void apertar(const QString &nome) {
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(nome));
+    ASSERT_TRUE(a && a->actionInterface()) << nome.toStdString();
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    assentar();
+  }
   bool aberto(const QString &nome) {
     QObject *o = tela::achar(janela.get(), nome);
     return o && QTest::qWaitFor([&] { return o->property("opened").toBool(); }, 3000);
@@ -114,7 +123,7 @@ TEST_P(TelaDaListaNosTemas, ListaMenuDaLinhaRenomearEFichaDaPasta) {
   ASSERT_TRUE(campo);
   EXPECT_EQ(campo->property("text").toString(), QStringLiteral("Orçamento do telhado"));
   campo->setProperty("text", QStringLiteral("Telhado novo"));
-  clicar(QStringLiteral("dialogo-salvar"));
+  apertar(QStringLiteral("dialogo-salvar"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return guardada(QStringLiteral("o1"))->title == QLatin1String("Telhado novo"); }, 3000));
 
   // The folder's menu button, shown while the header is hovered, opens the
@@ -146,7 +155,7 @@ TEST_F(TelaDaLista, ApagarPerguntaEApagaDoBanco) {
   ASSERT_TRUE(aberto(QStringLiteral("dialogoDaLista")));
   EXPECT_EQ(item(QStringLiteral("corpoDoDialogo"))->property("text").toString(),
             QStringLiteral("Isso remove as mensagens deste aparelho."));
-  clicar(QStringLiteral("dialogo-apagar"));
+  apertar(QStringLiteral("dialogo-apagar"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !guardada(QStringLiteral("emo")); }, 3000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("linha-emo")) == nullptr; }, 3000));
 }
@@ -160,7 +169,7 @@ TEST_F(TelaDaLista, BuscaNoCampoAchaPelaMensagem) {
   for (const char c : {'m', 'r', 'h', 'b'}) QTest::keyClick(janela.get(), c);  // no match
   campo->setProperty("text", QStringLiteral("مرحبا"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return ids() == QStringList{QStringLiteral("rtl")}; }, 5000));
-  clicar(QStringLiteral("alternarBusca"));
+  apertar(QStringLiteral("alternarBusca"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return ids().size() == 6; }, 5000));
 }
 
@@ -245,5 +254,48 @@ TEST_P(RaizNosTemas, AcoplaRecolheViraGavetaEABarraMandaNaJanela) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, RaizNosTemas, ::testing::Values(false, true));
+
+// Beside a hosted screen the docked list stays, except beside the settings
+// screens and the team space, where the screen takes the list's column too;
+// closing the screen brings the list back as it was.
+TEST_F(TelaDaLista, ListaAcopladaFicaForaAoLadoDosAjustesEDaEquipe) {
+  rodar(lista->recarregar());
+  ControleDaTela controle(false);
+  ControleDaTela::instalar(&controle);
+  controle.definirAparencia(QStringLiteral("claro"), 1.0, true);
+  controle.definirFase(QStringLiteral("raiz"));
+  carregar("VelorinVuDiv { anchors.fill: parent }", 1200, 760, false);
+  QQuickItem *acoplada = item(QStringLiteral("listaAcoplada"));
+  QQuickItem *pagina = tela::achar<QQuickItem>(janela.get(), QStringLiteral("PaginaNoLayout"));
+  ASSERT_TRUE(acoplada && pagina);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("linha-f1")) != nullptr; }, 3000));
+  const double colunaDaLista = acoplada->mapToScene({}).x();
+
+  struct Caso {
+    const char *tela;
+    bool comLista;
+  };
+  for (const Caso &c : {Caso{"permissoes", true}, Caso{"ajustes", false}, Caso{"relatar", true},
+                        Caso{"ajustes-uso", false}, Caso{"equipe", false}, Caso{"uso", true}}) {
+    controle.abrirPagina(QString::fromLatin1(c.tela));
+    assentar();
+    EXPECT_TRUE(tela::visivel(pagina)) << c.tela;
+    EXPECT_EQ(acoplada->isVisible(), c.comLista) << c.tela;
+    EXPECT_EQ(pagina->mapToScene({}).x(), c.comLista ? colunaDaLista + 301 : colunaDaLista) << c.tela;
+    if (!c.comLista) foto(QStringLiteral("raiz_tela_sem_lista_") + QString::fromLatin1(c.tela), false);
+  }
+  controle.fecharPagina();
+  assentar();
+  EXPECT_TRUE(acoplada->isVisible());
+  EXPECT_TRUE(item(QStringLiteral("linha-f1")));
+
+  // A screen the registry hosts counts the same.
+  TelasNoLayout::instance().abrir(QStringLiteral("equipe"));
+  assentar();
+  EXPECT_FALSE(acoplada->isVisible());
+  TelasNoLayout::instance().fechar();
+  assentar();
+  EXPECT_TRUE(acoplada->isVisible());
+}
 
 } // namespace
