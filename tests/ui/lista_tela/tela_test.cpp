@@ -296,6 +296,8 @@ TEST_F(TelaDaLista, ListaAcopladaFicaForaAoLadoDosAjustesEDaEquipe) {
   TelasNoLayout::instance().fechar();
   assentar();
   EXPECT_TRUE(acoplada->isVisible());
+  janela.reset();  // before the view model it reads
+  motor.reset();
 }
 
 } // namespace
