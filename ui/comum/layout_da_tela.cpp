@@ -1,5 +1,7 @@
 #include "ui/comum/layout_da_tela.h"
 
+#include "ui/comum/regras_do_layout.h"
+
 #include <algorithm>
 
 namespace {
@@ -102,3 +104,5 @@ bool TelasNoLayout::voltar(int paginasNaArea) {
 void TelasNoLayout::fecharSeAinda(int geracaoDaArea) {
   if (geracaoDaArea == _geracao) fechar();
 }
+
+bool TelasNoLayout::listaAoLado(const QString &nome) { return layout::listaAoLadoDaTela(nome); }

@@ -72,6 +72,8 @@ public:
   Q_INVOKABLE bool voltar(int paginasNaArea = 1);
   // The area's check after its last page left: closes only its own screen.
   Q_INVOKABLE void fecharSeAinda(int geracaoDaArea);
+  // Whether the docked list stays beside the hosted screen `nome`.
+  Q_INVOKABLE static bool listaAoLado(const QString &nome);
 
 Q_SIGNALS:
   void mudou();

@@ -1,11 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Vexora.Comum
 
 // A group's header: chevron, pin or folder mark, label, count, and for a
 // folder the new-conversation and menu buttons shown while hovered. A
-// folder header takes dropped conversation rows.
-ItemDelegate {
+// folder header takes dropped conversation rows. Like the rows, it is drawn
+// with plain texts.
+T.ItemDelegate {
     id: cabecalho
     property string chave
     property string rotulo
@@ -59,6 +61,24 @@ ItemDelegate {
         }
     }
 
+    component BotaoDaPasta: T.ToolButton {
+        id: botaoDaPasta
+        property string glifo
+        width: 24
+        height: 24
+        padding: 0
+        focusPolicy: Qt.NoFocus
+        contentItem: Text {
+            text: botaoDaPasta.glifo
+            color: Tema.sobreSuperficieVariante
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pixelSize: Tema.tamanho(14)
+        }
+        background: Rectangle { radius: 6; color: botaoDaPasta.hovered ? Tema.pairar : "transparent" }
+        Accessible.onPressAction: botaoDaPasta.clicked()
+    }
+
     // The row is a child, not the content item: ids inside a deferred
     // content item are not seen by the rest of the file.
     contentItem: Item {}
@@ -67,20 +87,18 @@ ItemDelegate {
         width: cabecalho.availableWidth
         height: cabecalho.height
         spacing: 6
-        Label {
+        Text {
             anchors.verticalCenter: parent.verticalCenter
             text: Icones.de(cabecalho.recolhido ? "fechado" : "aberto")
             color: Tema.sobreSuperficieVariante
             font.pixelSize: Tema.tamanho(11)
-            Accessible.ignored: true
         }
-        Label {
+        Text {
             visible: cabecalho.fixadas || cabecalho.pasta
             anchors.verticalCenter: parent.verticalCenter
             text: Icones.de(cabecalho.fixadas ? "pino" : "pasta")
             color: cabecalho.fixadas ? Tema.primaria : Tema.sobreSuperficieVariante
             font.pixelSize: Tema.tamanho(12)
-            Accessible.ignored: true
         }
         Rectangle {
             visible: cabecalho.pasta
@@ -95,7 +113,7 @@ ItemDelegate {
             ToolTip.text: Idioma.t("só o computador que hospeda sabe")
             HoverHandler { id: ponto }
         }
-        Label {
+        Text {
             objectName: "rotuloDoGrupo"
             width: cabecalho.availableWidth - 60 - (contador.visible ? contador.width : 0) - (acoes.visible ? acoes.width : 0)
             anchors.verticalCenter: parent.verticalCenter
@@ -107,8 +125,10 @@ ItemDelegate {
             font.family: Tema.familia
             font.pixelSize: Tema.tamanho(12)
             font.weight: cabecalho.fixadas ? Font.Bold : Font.DemiBold
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
-        Label {
+        Text {
             id: contador
             objectName: "contagemDoGrupo"
             visible: cabecalho.contagem > 0
@@ -118,6 +138,8 @@ ItemDelegate {
             font.family: Tema.familia
             font.pixelSize: Tema.tamanho(10.5)
             font.weight: Font.Bold
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Row {
             id: acoes
@@ -126,34 +148,17 @@ ItemDelegate {
             enabled: opacity > 0.5
             Behavior on opacity { NumberAnimation { duration: 100 } }
             anchors.verticalCenter: parent.verticalCenter
-            Repeater {
-                model: [
-                    { chave: "nova", glifo: Icones.de("somar"), nome: Idioma.t("Nova conversa na pasta") },
-                    { chave: "menu", glifo: Icones.de("mais"), nome: Idioma.t("Opções da pasta") }
-                ]
-                delegate: ToolButton {
-                    id: botaoDaPasta
-                    required property var modelData
-                    objectName: modelData.chave + "-" + cabecalho.chave
-                    width: 24
-                    height: 24
-                    padding: 0
-                    focusPolicy: Qt.NoFocus
-                    contentItem: Label {
-                        text: botaoDaPasta.modelData.glifo
-                        color: Tema.sobreSuperficieVariante
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        font.pixelSize: Tema.tamanho(14)
-                    }
-                    background: Rectangle { radius: 6; color: botaoDaPasta.hovered ? Tema.pairar : "transparent" }
-                    Accessible.name: modelData.nome
-                    Accessible.onPressAction: botaoDaPasta.clicked()
-                    onClicked: {
-                        if (botaoDaPasta.modelData.chave === "nova") cabecalho.nova()
-                        else cabecalho.menu(0, cabecalho.height, false)
-                    }
-                }
+            BotaoDaPasta {
+                objectName: "nova-" + cabecalho.chave
+                glifo: Icones.de("somar")
+                Accessible.name: Idioma.t("Nova conversa na pasta")
+                onClicked: cabecalho.nova()
+            }
+            BotaoDaPasta {
+                objectName: "menu-" + cabecalho.chave
+                glifo: Icones.de("mais")
+                Accessible.name: Idioma.t("Opções da pasta")
+                onClicked: cabecalho.menu(0, cabecalho.height, false)
             }
         }
     }

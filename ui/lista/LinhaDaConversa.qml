@@ -1,10 +1,15 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import Vexora.Comum
 
 // One conversation of the list: its mark, title, pin, age and menu button.
-// Titles come from people and models: shown as plain text.
-ItemDelegate {
+// Titles come from people and models: shown as plain text. Thousands of
+// rows scroll by, so a row is kept light: plain texts (the row carries the
+// name; what a person reads is exposed on its own), and what few rows show
+// (the spinner, the origin and pin marks with their tooltips) is built only
+// for those rows.
+T.ItemDelegate {
     id: linha
     property string idConversa
     property string titulo
@@ -32,6 +37,9 @@ ItemDelegate {
     onClicked: linha.abrir()
 
     readonly property color _container: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.22)
+    readonly property color _corDaMarca: linha.suporte ? "#16A34A" : linha.codigo ? "#2563EB"
+        : linha.soNoAparelho && !linha.gerando ? Qt.rgba(Tema.sobreSuperficieVariante.r, Tema.sobreSuperficieVariante.g, Tema.sobreSuperficieVariante.b, 0.7)
+        : Qt.rgba(Tema.sobreSuperficieVariante.r, Tema.sobreSuperficieVariante.g, Tema.sobreSuperficieVariante.b, 0.45)
     background: Rectangle {
         radius: 6
         color: linha.selecionada ? Qt.rgba(linha._container.r, linha._container.g, linha._container.b, 0.45 * 0.9)
@@ -63,28 +71,26 @@ ItemDelegate {
         Item {
             width: 18
             height: parent.height
-            readonly property color corDaMarca: linha.suporte ? "#16A34A" : linha.codigo ? "#2563EB"
-                : linha.soNoAparelho && !linha.gerando ? Qt.rgba(Tema.sobreSuperficieVariante.r, Tema.sobreSuperficieVariante.g, Tema.sobreSuperficieVariante.b, 0.7)
-                : Qt.rgba(Tema.sobreSuperficieVariante.r, Tema.sobreSuperficieVariante.g, Tema.sobreSuperficieVariante.b, 0.45)
-            BusyIndicator {
-                objectName: "gerando"
-                visible: linha.gerando
-                running: visible
-                width: 16
-                height: 16
+            Loader {
+                active: linha.gerando
                 anchors.centerIn: parent
-                palette.dark: parent.corDaMarca
+                sourceComponent: BusyIndicator {
+                    objectName: "gerando"
+                    running: true
+                    width: 16
+                    height: 16
+                    palette.dark: linha._corDaMarca
+                }
             }
-            Label {
+            Text {
                 visible: !linha.gerando
                 anchors.centerIn: parent
                 text: Icones.de(linha.suporte ? "selo" : linha.codigo ? "codigo" : linha.soNoAparelho ? "celular" : "balao")
-                color: parent.corDaMarca
+                color: linha._corDaMarca
                 font.pixelSize: Tema.tamanho(13)
-                Accessible.ignored: true
             }
         }
-        Label {
+        Text {
             objectName: "tituloDaLinha"
             width: linha.availableWidth - 18 - 8 * 4 - (origemMarca.visible ? origemMarca.width + 8 : 0)
                    - (pino.visible ? pino.width + 8 : 0) - idade.width - botaoMenu.width
@@ -97,41 +103,51 @@ ItemDelegate {
             font.family: Tema.familia
             font.pixelSize: Tema.tamanho(13)
             font.weight: linha.selecionada ? Font.Bold : Font.Normal
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
-        Label {
+        Loader {
             id: origemMarca
-            visible: linha.origem !== ""
+            active: linha.origem !== ""
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
-            text: Icones.de("raio")
-            color: "#D97706"
-            font.pixelSize: Tema.tamanho(12)
-            ToolTip.visible: origemHover.hovered
-            ToolTip.text: Idioma.t("Aberta por") + ": " + linha.origem
-            HoverHandler { id: origemHover }
-            Accessible.name: Idioma.t("Aberta por") + ": " + linha.origem
+            sourceComponent: Label {
+                text: Icones.de("raio")
+                color: "#D97706"
+                font.pixelSize: Tema.tamanho(12)
+                ToolTip.visible: origemHover.hovered
+                ToolTip.text: Idioma.t("Aberta por") + ": " + linha.origem
+                HoverHandler { id: origemHover }
+                Accessible.name: Idioma.t("Aberta por") + ": " + linha.origem
+            }
         }
-        Label {
+        Loader {
             id: pino
-            objectName: "pinoDaLinha"
-            visible: linha.fixada
+            active: linha.fixada
+            visible: active
             anchors.verticalCenter: parent.verticalCenter
-            text: Icones.de("pino")
-            color: Tema.primaria
-            font.pixelSize: Tema.tamanho(12)
-            ToolTip.visible: pinoHover.hovered
-            ToolTip.text: Idioma.t("Fixada")
-            HoverHandler { id: pinoHover }
-            Accessible.name: Idioma.t("Fixada")
+            sourceComponent: Label {
+                objectName: "pinoDaLinha"
+                text: Icones.de("pino")
+                color: Tema.primaria
+                font.pixelSize: Tema.tamanho(12)
+                ToolTip.visible: pinoHover.hovered
+                ToolTip.text: Idioma.t("Fixada")
+                HoverHandler { id: pinoHover }
+                Accessible.name: Idioma.t("Fixada")
+            }
         }
-        Label {
+        Text {
             id: idade
             anchors.verticalCenter: parent.verticalCenter
             text: linha.quando
             color: Tema.sobreSuperficieVariante
             font.family: Tema.familia
             font.pixelSize: Tema.tamanho(11)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
-        ToolButton {
+        T.ToolButton {
             id: botaoMenu
             objectName: "menuDaLinha-" + linha.idConversa
             width: 24
@@ -139,7 +155,7 @@ ItemDelegate {
             padding: 0
             anchors.verticalCenter: parent.verticalCenter
             focusPolicy: Qt.NoFocus
-            contentItem: Label {
+            contentItem: Text {
                 text: Icones.de("mais")
                 color: Tema.sobreSuperficieVariante
                 horizontalAlignment: Text.AlignHCenter

@@ -71,10 +71,15 @@ Item {
         color: Tema.contornoVariante
     }
 
+    // The screen hosted in the layout ("" for none): the page the root
+    // shows, or one the registry hosts.
+    readonly property string telaHospedada: ControleDaTela.paginaNoLayout !== "" ? ControleDaTela.paginaNoLayout
+                                                                                 : TelasNoLayout.atual
     ConversationDrawer {
         id: listaAcoplada
         objectName: "listaAcoplada"
-        visible: raiz.listaAcoplada
+        // Left out beside some hosted screens; hidden, it keeps its state.
+        visible: raiz.listaAcoplada && TelasNoLayout.listaAoLado(raiz.telaHospedada)
         width: visible ? 300 : 0
         anchors { left: divisorDoTrilho.right; top: quadro.bottom; bottom: parent.bottom }
         acoplada: true

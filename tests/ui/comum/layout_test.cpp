@@ -1,4 +1,5 @@
 #include "ui/comum/layout_da_tela.h"
+#include "ui/comum/regras_do_layout.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -57,6 +58,30 @@ TEST(TelasNoLayout, AbrirFecharVoltarEGeracao) {
   EXPECT_TRUE(t->temTela());
   t->fecharSeAinda(t->geracao());
   EXPECT_FALSE(t->temTela());
+}
+
+TEST(RegrasDoLayout, ListaAoLadoDaTelaHospedada) {
+  struct Caso {
+    const char *tela;
+    bool aoLado;
+  };
+  const Caso casos[] = {
+      {"", true},  // nothing hosted
+      {"ajustes", false},
+      {"ajustes-uso", false},
+      {"ajustes-provedores", false},
+      {"equipe", false},
+      {"permissoes", true},
+      {"avisos", true},
+      {"mensagens", true},
+      {"relatar", true},
+      {"creditos", true},
+      {"provedor-novo", true},
+      {"conta-Ajustes", true},  // a prefix only at the start
+      {"equipes", true},        // the team space by its exact name only
+      {"Ajustes", true},        // names are lower case as written
+  };
+  for (const Caso &c : casos) EXPECT_EQ(layout::listaAoLadoDaTela(QString::fromUtf8(c.tela)), c.aoLado) << c.tela;
 }
 
 #include "ui/modulos_qml.h"

@@ -1,6 +1,7 @@
 #include "apoio.h"  // tests/ui/lista
 
 #include "ui/comum/barra_desktop.h"
+#include "ui/comum/layout_da_tela.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
 
@@ -239,5 +240,50 @@ TEST_P(RaizNosTemas, AcoplaRecolheViraGavetaEABarraMandaNaJanela) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, RaizNosTemas, ::testing::Values(false, true));
+
+// Beside a hosted screen the docked list stays, except beside the settings
+// screens and the team space, where the screen takes the list's column too;
+// closing the screen brings the list back as it was.
+TEST_F(TelaDaLista, ListaAcopladaFicaForaAoLadoDosAjustesEDaEquipe) {
+  rodar(lista->recarregar());
+  ControleDaTela controle(false);
+  ControleDaTela::instalar(&controle);
+  controle.definirAparencia(QStringLiteral("claro"), 1.0, true);
+  controle.definirFase(QStringLiteral("raiz"));
+  carregar("VelorinVuDiv { anchors.fill: parent }", 1200, 760, false);
+  QQuickItem *acoplada = item(QStringLiteral("listaAcoplada"));
+  QQuickItem *pagina = tela::achar<QQuickItem>(janela.get(), QStringLiteral("PaginaNoLayout"));
+  ASSERT_TRUE(acoplada && pagina);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("linha-f1")) != nullptr; }, 3000));
+  const double colunaDaLista = acoplada->mapToScene({}).x();
+
+  struct Caso {
+    const char *tela;
+    bool comLista;
+  };
+  for (const Caso &c : {Caso{"permissoes", true}, Caso{"ajustes", false}, Caso{"relatar", true},
+                        Caso{"ajustes-uso", false}, Caso{"equipe", false}, Caso{"uso", true}}) {
+    controle.abrirPagina(QString::fromLatin1(c.tela));
+    assentar();
+    EXPECT_TRUE(tela::visivel(pagina)) << c.tela;
+    EXPECT_EQ(acoplada->isVisible(), c.comLista) << c.tela;
+    EXPECT_EQ(pagina->mapToScene({}).x(), c.comLista ? colunaDaLista + 301 : colunaDaLista) << c.tela;
+    if (!c.comLista) foto(QStringLiteral("raiz_tela_sem_lista_") + QString::fromLatin1(c.tela), false);
+  }
+  controle.fecharPagina();
+  assentar();
+  EXPECT_TRUE(acoplada->isVisible());
+  EXPECT_TRUE(item(QStringLiteral("linha-f1")));
+
+  // A screen the registry hosts counts the same.
+  TelasNoLayout::instance().abrir(QStringLiteral("equipe"));
+  assentar();
+  EXPECT_FALSE(acoplada->isVisible());
+  TelasNoLayout::instance().fechar();
+  assentar();
+  EXPECT_TRUE(acoplada->isVisible());
+  janela.reset();  // before the view model it reads
+  motor.reset();
+}
 
 } // namespace
