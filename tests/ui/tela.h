@@ -63,6 +63,13 @@ inline void assentar() {
   }
 }
 
+// The same, and then the window's pending layout: positions read after
+// this are the ones drawn next.
+inline void assentar(QQuickWindow *janela) {
+  assentar();
+  if (janela) QQuickTest::qWaitForPolish(janela, 2000);
+}
+
 // The shown item of that name: a list keeps hidden rows for reuse.
 inline QQuickItem *itemVisivel(QObject *raiz, const QString &nome) {
   QQuickItem *achado = nullptr;
@@ -78,7 +85,7 @@ inline QQuickItem *itemVisivel(QObject *raiz, const QString &nome) {
 // otherwise be hit where it stood a frame ago.
 inline bool clicar(QQuickWindow *janela, QQuickItem *i) {
   if (!visivel(i)) return false;
-  QQuickTest::qWaitForPolish(janela, 2000);
+  assentar(janela);
   const QPointF centro = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
   QTest::mouseClick(janela, Qt::LeftButton, {}, centro.toPoint());
   assentar();

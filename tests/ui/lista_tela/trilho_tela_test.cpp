@@ -76,7 +76,7 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
     assentar();
   }
-  void assentar() { tela::assentar(); }
+  void assentar() { tela::assentar(janela.get()); }
   QQuickItem *item(const QString &nome) const { return tela::itemVisivel(janela.get(), nome); }
   void clicar(const QString &nome) { ASSERT_TRUE(tela::clicar(janela.get(), item(nome))) << nome.toStdString(); }
   bool aberto(const QString &nome) {
