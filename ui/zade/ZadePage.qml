@@ -125,16 +125,20 @@ Rectangle {
             anchors { top: avisoDoMotor.bottom; left: parent.left; right: parent.right; bottom: blocoDoCompositor.top }
             Loader {
                 anchors.fill: parent
-                sourceComponent: estado.temMensagens ? listaDeMensagens : vazio
+                active: !estado.temMensagens
+                sourceComponent: Component { EstadoVazio { estado: pagina.estado } }
             }
-        }
-        Component {
-            id: listaDeMensagens
-            ListaDeMensagens { estado: pagina.estado; layoutDaConversa: pagina.layoutDaConversa }
-        }
-        Component {
-            id: vazio
-            EstadoVazio { estado: pagina.estado }
+            // Named by its address, not by its type: the message views and
+            // everything they draw with are read the first time a
+            // conversation with messages shows, not at every start.
+            Loader {
+                id: mensagens
+                anchors.fill: parent
+                active: estado.temMensagens
+                source: "qrc:/qt/qml/Vexora/Zade/ListaDeMensagens.qml"
+            }
+            Binding { target: mensagens.item; property: "estado"; value: pagina.estado; when: mensagens.item !== null }
+            Binding { target: mensagens.item; property: "layoutDaConversa"; value: pagina.layoutDaConversa; when: mensagens.item !== null }
         }
 
         MioloDaConversa {
@@ -153,9 +157,17 @@ Rectangle {
                     motivo: estado.motivo
                     onResolver: estado.resolverIndisponivel()
                 }
-                PainelDaFilaDaConversa {
+                // Built when the first message waits in the queue, then kept:
+                // its dialogs may stay open after the queue empties.
+                Loader {
+                    id: fila
                     width: parent.width
-                    estado: pagina.estado
+                    property bool usada: false
+                    active: usada || pagina.estado.fila.quantidade > 0
+                    onLoaded: usada = true
+                    sourceComponent: Component {
+                        PainelDaFilaDaConversa { estado: pagina.estado }
+                    }
                 }
                 CompositorDaConversa {
                     id: compositor
