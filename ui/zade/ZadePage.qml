@@ -162,9 +162,10 @@ Rectangle {
                 Loader {
                     id: fila
                     width: parent.width
-                    property bool usada: false
-                    active: usada || pagina.estado.fila.quantidade > 0
-                    onLoaded: usada = true
+                    active: false
+                    readonly property int naFila: pagina.estado.fila.quantidade
+                    onNaFilaChanged: if (naFila > 0) active = true
+                    Component.onCompleted: if (naFila > 0) active = true
                     sourceComponent: Component {
                         PainelDaFilaDaConversa { estado: pagina.estado }
                     }
