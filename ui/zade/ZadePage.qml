@@ -213,31 +213,46 @@ Rectangle {
         function mostrar(t: string, e: bool, ms: int) { texto = t; erro = e; opacity = 1; duracao.interval = ms; duracao.restart() }
     }
 
-    DialogoVexora {
+    // Built the first time a message is edited.
+    Loader {
         id: edicao
-        objectName: "editarEReenviar"
         property string alvo: ""
-        anchors.centerIn: Overlay.overlay
-        function abrir(id: string, texto: string) { alvo = id; campoDaEdicao.text = texto; open(); campoDaEdicao.forceActiveFocus() }
-        title: Idioma.t("Editar e reenviar")
-        ScrollView {
-            width: 440
-            height: 140
-            TextArea {
-                id: campoDaEdicao
-                objectName: "campoDeEditarEReenviar"
-                wrapMode: TextEdit.Wrap
-                textFormat: TextEdit.PlainText
-                Accessible.name: Idioma.t("Editar e reenviar")
-            }
-        }
-        footer: DialogButtonBox {
-            Botao { text: Idioma.t("Cancelar"); flat: true; onClicked: edicao.close() }
-            Botao {
-                objectName: "reenviar"
-                text: Idioma.t("Reenviar")
-                highlighted: true
-                onClicked: { edicao.close(); estado.editarEReenviar(edicao.alvo, campoDaEdicao.text) }
+        property string textoInicial: ""
+        property int pedidos: 0
+        active: false
+        function abrir(id: string, texto: string) { alvo = id; textoInicial = texto; ++pedidos; active = true }
+        sourceComponent: Component {
+            DialogoVexora {
+                id: dialogoDeEdicao
+                objectName: "editarEReenviar"
+                anchors.centerIn: Overlay.overlay
+                function mostrar() { campoDaEdicao.text = edicao.textoInicial; open(); campoDaEdicao.forceActiveFocus() }
+                Component.onCompleted: mostrar()
+                Connections {
+                    target: edicao
+                    function onPedidosChanged() { dialogoDeEdicao.mostrar() }
+                }
+                title: Idioma.t("Editar e reenviar")
+                ScrollView {
+                    width: 440
+                    height: 140
+                    TextArea {
+                        id: campoDaEdicao
+                        objectName: "campoDeEditarEReenviar"
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        Accessible.name: Idioma.t("Editar e reenviar")
+                    }
+                }
+                footer: DialogButtonBox {
+                    Botao { text: Idioma.t("Cancelar"); flat: true; onClicked: dialogoDeEdicao.close() }
+                    Botao {
+                        objectName: "reenviar"
+                        text: Idioma.t("Reenviar")
+                        highlighted: true
+                        onClicked: { dialogoDeEdicao.close(); estado.editarEReenviar(edicao.alvo, campoDaEdicao.text) }
+                    }
+                }
             }
         }
     }
