@@ -238,8 +238,12 @@ QFuture<void> Db::db() {
     _comecouAAbrir = true;
     auto promessa = std::make_shared<QPromise<void>>();
     promessa->start();
-    _abertura = promessa->future();
+    QFuture<void> futuro = promessa->future();
+    _abertura = futuro;
+    // The open may end before this returns (the worker answers within the
+    // caller's short wait), and a failed one empties `_abertura` on its way.
     _openAcompanhado(promessa, ++_geracaoAbertura);
+    return futuro;
   }
   return *_abertura;
 }
