@@ -81,6 +81,15 @@ QCoro::Task<void> Aplicativo::iniciar() {
   if (_config && banco.usarEscritorRemoto) banco.usarEscritorRemoto(_config->banco());
   if (banco.abrirCedo) banco.abrirCedo();
 
+  // The scene graph puts small images in one atlas texture sized after the
+  // window (2048 by 1024 for the usual one, 8 MB) and allocates it whole
+  // with the first icon; the few icons on screen fill a corner of 512 by
+  // 512. A larger image gets a texture of its own, as it would past the
+  // atlas anyway. A value given in the environment stays.
+  if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+    qputenv("QSG_ATLAS_WIDTH", "512");
+    qputenv("QSG_ATLAS_HEIGHT", "512");
+  }
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   _controle = std::make_unique<ControleDaTela>(flutuante());
   _engine = std::make_unique<QQmlApplicationEngine>();

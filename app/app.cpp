@@ -2,6 +2,7 @@
 
 #include "app/aplicativo.h"
 #include "app/binding_do_vexora.h"
+#include "app/memoria_do_processo.h"
 #include "core/shell/deep_links.h"
 #include "data/arquivos/log_local.h"
 #include "data/base/console.h"
@@ -13,7 +14,10 @@ BindingDoVexora *g_binding = nullptr;
 }
 
 extern "C" void vexoraCriarBinding(int &argc, char **argv) {
-  if (!g_binding && !QCoreApplication::instance()) g_binding = new BindingDoVexora(argc, argv);
+  if (!g_binding && !QCoreApplication::instance()) {
+    ajustarMemoriaDoProcesso();
+    g_binding = new BindingDoVexora(argc, argv);
+  }
 }
 
 extern "C" int vexoraMain(int argc, char **argv) {

@@ -84,6 +84,10 @@ void verificarAberto(SQLite::Database &con) {
 
 void verificarArquivoUmaVez(const std::string &caminho) {
   SQLite::Database con(caminho, SQLite::OPEN_READONLY);
+  // The check reads every page once: a full page cache (2 MB) only stays
+  // behind in the worker's heap after the connection closes, and the check
+  // runs no slower with a small one.
+  con.exec("PRAGMA cache_size = -256");
   const QString v = valorDoQuickCheck(con);
   if (v.toLower() != QLatin1String("ok"))
     throw ErroDeIntegridade(QStringLiteral("quick_check: ") + v);
@@ -234,8 +238,12 @@ QFuture<void> Db::db() {
     _comecouAAbrir = true;
     auto promessa = std::make_shared<QPromise<void>>();
     promessa->start();
-    _abertura = promessa->future();
+    QFuture<void> futuro = promessa->future();
+    _abertura = futuro;
+    // The open may end before this returns (the worker answers within the
+    // caller's short wait), and a failed one empties `_abertura` on its way.
     _openAcompanhado(promessa, ++_geracaoAbertura);
+    return futuro;
   }
   return *_abertura;
 }
@@ -286,7 +294,11 @@ QCoro::Task<void> Db::_prepararArquivo(QString arquivo) {
   }
   const std::string nome = banco::u8(arquivo);
   for (int tentativa = 1; tentativa <= 6; ++tentativa) {
-    GUARDADO(eu, co_await QCoro::sleepFor(_tempos.atrasos[tentativa - 1]));
+    // No timer for the first attempt: the check starts on the worker at
+    // once, while the window's first screen is still being built.
+    if (_tempos.atrasos[tentativa - 1].count() > 0) {
+      GUARDADO(eu, co_await QCoro::sleepFor(_tempos.atrasos[tentativa - 1]));
+    }
     std::exception_ptr falha;
     try {
       auto verificado = _trabalhador.rodar([nome] { banco::verificarArquivoUmaVez(nome); });
@@ -313,7 +325,9 @@ QCoro::Task<void> Db::_abrir(QString arquivo) {
   Guarda eu(this, descartado);
   const std::string nome = banco::u8(arquivo);
   for (int tentativa = 1; tentativa <= 6; ++tentativa) {
-    GUARDADO(eu, co_await QCoro::sleepFor(_tempos.atrasos[tentativa - 1]));
+    if (_tempos.atrasos[tentativa - 1].count() > 0) {
+      GUARDADO(eu, co_await QCoro::sleepFor(_tempos.atrasos[tentativa - 1]));
+    }
     std::exception_ptr falha;
     try {
       auto aberto = _trabalhador.rodar([this, nome] { _abrirUmaVez(nome); });

@@ -125,16 +125,20 @@ Rectangle {
             anchors { top: avisoDoMotor.bottom; left: parent.left; right: parent.right; bottom: blocoDoCompositor.top }
             Loader {
                 anchors.fill: parent
-                sourceComponent: estado.temMensagens ? listaDeMensagens : vazio
+                active: !estado.temMensagens
+                sourceComponent: Component { EstadoVazio { estado: pagina.estado } }
             }
-        }
-        Component {
-            id: listaDeMensagens
-            ListaDeMensagens { estado: pagina.estado; layoutDaConversa: pagina.layoutDaConversa }
-        }
-        Component {
-            id: vazio
-            EstadoVazio { estado: pagina.estado }
+            // Named by its address, not by its type: the message views and
+            // everything they draw with are read the first time a
+            // conversation with messages shows, not at every start.
+            Loader {
+                id: mensagens
+                anchors.fill: parent
+                active: estado.temMensagens
+                source: "qrc:/qt/qml/Vexora/Zade/ListaDeMensagens.qml"
+            }
+            Binding { target: mensagens.item; property: "estado"; value: pagina.estado; when: mensagens.item !== null }
+            Binding { target: mensagens.item; property: "layoutDaConversa"; value: pagina.layoutDaConversa; when: mensagens.item !== null }
         }
 
         MioloDaConversa {
@@ -153,9 +157,18 @@ Rectangle {
                     motivo: estado.motivo
                     onResolver: estado.resolverIndisponivel()
                 }
-                PainelDaFilaDaConversa {
+                // Built when the first message waits in the queue, then kept:
+                // its dialogs may stay open after the queue empties.
+                Loader {
+                    id: fila
                     width: parent.width
-                    estado: pagina.estado
+                    active: false
+                    readonly property int naFila: pagina.estado.fila.quantidade
+                    onNaFilaChanged: if (naFila > 0) active = true
+                    Component.onCompleted: if (naFila > 0) active = true
+                    sourceComponent: Component {
+                        PainelDaFilaDaConversa { estado: pagina.estado }
+                    }
                 }
                 CompositorDaConversa {
                     id: compositor
@@ -200,31 +213,46 @@ Rectangle {
         function mostrar(t: string, e: bool, ms: int) { texto = t; erro = e; opacity = 1; duracao.interval = ms; duracao.restart() }
     }
 
-    DialogoVexora {
+    // Built the first time a message is edited.
+    Loader {
         id: edicao
-        objectName: "editarEReenviar"
         property string alvo: ""
-        anchors.centerIn: Overlay.overlay
-        function abrir(id: string, texto: string) { alvo = id; campoDaEdicao.text = texto; open(); campoDaEdicao.forceActiveFocus() }
-        title: Idioma.t("Editar e reenviar")
-        ScrollView {
-            width: 440
-            height: 140
-            TextArea {
-                id: campoDaEdicao
-                objectName: "campoDeEditarEReenviar"
-                wrapMode: TextEdit.Wrap
-                textFormat: TextEdit.PlainText
-                Accessible.name: Idioma.t("Editar e reenviar")
-            }
-        }
-        footer: DialogButtonBox {
-            Botao { text: Idioma.t("Cancelar"); flat: true; onClicked: edicao.close() }
-            Botao {
-                objectName: "reenviar"
-                text: Idioma.t("Reenviar")
-                highlighted: true
-                onClicked: { edicao.close(); estado.editarEReenviar(edicao.alvo, campoDaEdicao.text) }
+        property string textoInicial: ""
+        property int pedidos: 0
+        active: false
+        function abrir(id: string, texto: string) { alvo = id; textoInicial = texto; ++pedidos; active = true }
+        sourceComponent: Component {
+            DialogoVexora {
+                id: dialogoDeEdicao
+                objectName: "editarEReenviar"
+                anchors.centerIn: Overlay.overlay
+                function mostrar() { campoDaEdicao.text = edicao.textoInicial; open(); campoDaEdicao.forceActiveFocus() }
+                Component.onCompleted: mostrar()
+                Connections {
+                    target: edicao
+                    function onPedidosChanged() { dialogoDeEdicao.mostrar() }
+                }
+                title: Idioma.t("Editar e reenviar")
+                ScrollView {
+                    width: 440
+                    height: 140
+                    TextArea {
+                        id: campoDaEdicao
+                        objectName: "campoDeEditarEReenviar"
+                        wrapMode: TextEdit.Wrap
+                        textFormat: TextEdit.PlainText
+                        Accessible.name: Idioma.t("Editar e reenviar")
+                    }
+                }
+                footer: DialogButtonBox {
+                    Botao { text: Idioma.t("Cancelar"); flat: true; onClicked: dialogoDeEdicao.close() }
+                    Botao {
+                        objectName: "reenviar"
+                        text: Idioma.t("Reenviar")
+                        highlighted: true
+                        onClicked: { dialogoDeEdicao.close(); estado.editarEReenviar(edicao.alvo, campoDaEdicao.text) }
+                    }
+                }
             }
         }
     }

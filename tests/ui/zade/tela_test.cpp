@@ -167,6 +167,36 @@ TEST_F(TelaDoZade, FilaNaTela) {
   EXPECT_FALSE(motor.parada);
 }
 
+// The edit dialog is built by the first edit, and each later edit shows
+// the message it was asked for.
+TEST_F(TelaDoZade, EditarEReenviarDaPrimeiraVezEDasSeguintes) {
+  const Message primeira = motor.nova(QStringLiteral("user"), QStringLiteral("primeira pergunta"), QStringLiteral("completed"));
+  const Message segunda = motor.nova(QStringLiteral("user"), QStringLiteral("segunda pergunta"), QStringLiteral("completed"));
+  motor.mensagens << primeira << motor.nova(QStringLiteral("assistant"), QStringLiteral("resposta"), QStringLiteral("completed"))
+                  << segunda;
+  abrir();
+  EXPECT_FALSE(tela::achar(janela.get(), QStringLiteral("editarEReenviar")));
+
+  estado()->acaoDaMensagem(primeira.id, QStringLiteral("edit"));
+  assentar();
+  auto *dialogo = tela::achar(janela.get(), QStringLiteral("editarEReenviar"));
+  ASSERT_TRUE(dialogo);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogo->property("opened").toBool(); }, 3000));
+  EXPECT_EQ(item(QStringLiteral("campoDeEditarEReenviar"))->property("text").toString(), QStringLiteral("primeira pergunta"));
+  QMetaObject::invokeMethod(dialogo, "close");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogo->property("visible").toBool(); }, 3000));
+
+  estado()->acaoDaMensagem(segunda.id, QStringLiteral("edit"));
+  assentar();
+  EXPECT_EQ(tela::achar(janela.get(), QStringLiteral("editarEReenviar")), dialogo);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dialogo->property("opened").toBool(); }, 3000));
+  EXPECT_EQ(item(QStringLiteral("campoDeEditarEReenviar"))->property("text").toString(), QStringLiteral("segunda pergunta"));
+  item(QStringLiteral("campoDeEditarEReenviar"))->setProperty("text", QStringLiteral("segunda, reescrita"));
+  apertar(QStringLiteral("reenviar"));
+  EXPECT_TRUE(motor.chamadas.contains(QStringLiteral("edit:") + segunda.id + QStringLiteral(":segunda, reescrita")))
+      << motor.chamadas.join(QLatin1Char(' ')).toStdString();
+}
+
 // A paste of 5 MB of text keeps the window answering and the whole text.
 TEST_F(TelaDoZade, ColarCincoMegabytes) {
   abrir();

@@ -1,0 +1,5 @@
+#pragma once
+
+// Process-wide settings of the memory allocator, made before the first
+// thread starts.
+void ajustarMemoriaDoProcesso();
