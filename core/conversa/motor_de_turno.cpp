@@ -490,6 +490,9 @@ QCoro::Task<void> MotorDeTurno::_generate(std::optional<Conversation> conversa,
   co_await _limpar(t);
   if (!eu) co_return;
   --_turnos;
+  // Only now: the next message of a queue starts a turn once this one has
+  // left the count.
+  _agendarFila();
   Q_EMIT turnoTerminou(t->conversa.id);
 }
 
@@ -1364,5 +1367,4 @@ QCoro::Task<void> MotorDeTurno::_limpar(std::shared_ptr<Turno> t) {
   }
   s.escuta.reset();
   s.conclusao.reset();
-  _agendarFila();
 }
