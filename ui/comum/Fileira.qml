@@ -16,6 +16,8 @@ Item {
     implicitHeight: alturaDasFileiras
 
     function dispor() {
+        // A cell's signal may still arrive while the row is being destroyed.
+        if (!fileira) return
         const cs = []
         for (let i = 0; i < fileira.children.length; ++i)
             if (fileira.children[i].visible) cs.push(fileira.children[i])
@@ -39,6 +41,7 @@ Item {
     // cells below it.
     property var _vigiadas: []
     function vigiar() {
+        if (!fileira) return
         for (let i = 0; i < fileira.children.length; ++i) {
             const c = fileira.children[i]
             if (_vigiadas.indexOf(c) >= 0) continue
