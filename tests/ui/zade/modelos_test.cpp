@@ -124,8 +124,9 @@ TEST(ModeloDasMensagens, MudancaForaDaLinhaAindaRepinta) {
     QList<Message> ms{msg(QStringLiteral("p1"), "user", QStringLiteral("oi")),
                       msg(QStringLiteral("r1"), "assistant", QStringLiteral("primeira")),
                       msg(QStringLiteral("r2"), "assistant", QStringLiteral("segunda")),
+                      msg(QStringLiteral("r3"), "assistant", QStringLiteral("terceira")),
                       msg(QStringLiteral("p2"), "user", QStringLiteral("e agora?")),
-                      msg(QStringLiteral("r3"), "assistant", QStringLiteral("pronto"))};
+                      msg(QStringLiteral("r4"), "assistant", QStringLiteral("pronto"))};
     for (Message &m : ms) m.createdAt = 1'760'000'000'000;
     return ms;
   };
@@ -141,22 +142,23 @@ TEST(ModeloDasMensagens, MudancaForaDaLinhaAindaRepinta) {
   const Caso casos[] = {
       {"a primeira resposta da sequência cresce",
        [](QList<Message> &ms, EntradaDaLista &) { ms[1].parts.first().texto = QStringLiteral("primeira, maior"); },
-       {1, 2},
+       // The run's last row repaints though neither it nor its neighbours changed.
+       {1, 3},
        [&](ModeloDasMensagens &m) {
-         EXPECT_EQ(modeloDa(m, 2)->textoParaCopiar(), QStringLiteral("primeira, maior\n\nsegunda"));
+         EXPECT_EQ(modeloDa(m, 3)->textoParaCopiar(), QStringLiteral("primeira, maior\n\nsegunda\n\nterceira"));
        }},
       {"a pergunta do meio sai",
-       [](QList<Message> &ms, EntradaDaLista &) { ms.removeAt(3); },
-       {2, 3},
+       [](QList<Message> &ms, EntradaDaLista &) { ms.removeAt(4); },
+       {3, 4},
        [&](ModeloDasMensagens &m) {
          // The two runs join: the last row now closes the whole answer.
-         EXPECT_EQ(modeloDa(m, 3)->textoParaCopiar(), QStringLiteral("primeira\n\nsegunda\n\npronto"));
-         EXPECT_FALSE(modeloDa(m, 2)->fechaSequencia());
+         EXPECT_EQ(modeloDa(m, 4)->textoParaCopiar(), QStringLiteral("primeira\n\nsegunda\n\nterceira\n\npronto"));
+         EXPECT_FALSE(modeloDa(m, 3)->fechaSequencia());
        }},
       {"a densidade muda",
        [](QList<Message> &, EntradaDaLista &e) { e.densidade = QStringLiteral("compact"); },
-       {0, 1, 2, 3, 4},
-       [&](ModeloDasMensagens &m) { EXPECT_TRUE(modeloDa(m, 4)->compacta()); }},
+       {0, 1, 2, 3, 4, 5},
+       [&](ModeloDasMensagens &m) { EXPECT_TRUE(modeloDa(m, 5)->compacta()); }},
       {"o dia vira",
        [](QList<Message> &, EntradaDaLista &e) { e.hoje = e.hoje.addDays(1); },
        {0},
