@@ -84,6 +84,10 @@ Rectangle {
             }
         }
     }
+    // A row of fields that sees the window as at most 1,200 px wide.
+    component Par: Fileira {
+        larguraDaJanela: Math.min(1200, Window.width > 0 ? Window.width : width)
+    }
     component Campo: Column {
         id: campo
         property string rotulo: ""
@@ -167,7 +171,7 @@ Rectangle {
             Secao {
                 emCartao: pagina.largo
                 titulo: Idioma.t("Identidade")
-                Fileira {
+                Par {
                     width: parent.width
                     Campo {
                         objectName: "campoNome"
@@ -221,7 +225,7 @@ Rectangle {
             Secao {
                 emCartao: pagina.largo
                 titulo: Idioma.t("Comportamento")
-                Fileira {
+                Par {
                     width: parent.width
                     Campo {
                         objectName: "campoModelo"
@@ -254,7 +258,7 @@ Rectangle {
                         background: Rectangle { radius: 10; color: Tema.superficieAlta }
                     }
                 }
-                Fileira {
+                Par {
                     width: parent.width
                     Chave {
                         titulo: Idioma.t("Enviar imagens (visão)")
@@ -275,7 +279,7 @@ Rectangle {
                         }
                     }
                 }
-                Fileira {
+                Par {
                     width: parent.width
                     Chave {
                         titulo: Idioma.t("Pesquisar na internet")
@@ -301,7 +305,7 @@ Rectangle {
             Secao {
                 emCartao: pagina.largo
                 titulo: Idioma.t("Avançado")
-                Fileira {
+                Par {
                     width: parent.width
                     visible: estado.mostrarResumo
                     Chave {
@@ -323,7 +327,7 @@ Rectangle {
                         }
                     }
                 }
-                Fileira {
+                Par {
                     width: parent.width
                     Campo {
                         objectName: "campoVoltas"

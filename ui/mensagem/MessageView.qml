@@ -30,76 +30,105 @@ Item {
             : resposta
     }
 
-    Menu {
-        id: menu
-        objectName: "menuDaMensagem"
-        property var itens: []
-        Repeater {
-            model: menu.itens
-            delegate: MenuItem {
-                required property var modelData
-                objectName: "menu-" + modelData.valor
-                height: 40
-                text: modelData.rotulo
-                palette.windowText: modelData.perigo ? Tema.erro : Tema.sobreSuperficie
-                Accessible.name: modelData.rotulo
-                onTriggered: {
-                    if (modelData.valor === "delete") confirmarApagar.open()
-                    else raiz.modelo.escolherNoMenu(modelData.valor)
+    // The menu and its two dialogs are built on first use: a long
+    // conversation has many rows, and few of them are ever asked for one.
+    property var _itensDoMenu: []
+    Loader { id: menuCarregado; active: false; sourceComponent: componenteDoMenu }
+    Loader { id: apagarCarregado; active: false; sourceComponent: componenteDoApagar }
+    Loader { id: motivoCarregado; active: false; sourceComponent: componenteDoMotivo }
+    function abrirMenu(item, x, y) {
+        raiz._itensDoMenu = raiz.modelo.itensDoMenu()
+        menuCarregado.active = true
+        const menu = menuCarregado.item as Menu
+        const p = item ? item.mapToItem(raiz, x, y) : Qt.point(0, 0)
+        menu.popup(raiz, p.x, p.y)
+    }
+    function perguntarSeApaga() {
+        apagarCarregado.active = true
+        const dialogo = apagarCarregado.item as Dialog
+        dialogo.open()
+    }
+    function perguntarMotivo() {
+        motivoCarregado.active = true
+        const dialogo = motivoCarregado.item as Dialog
+        dialogo.open()
+    }
+
+    Component {
+        id: componenteDoMenu
+        Menu {
+            id: menu
+            objectName: "menuDaMensagem"
+            Repeater {
+                model: raiz._itensDoMenu
+                delegate: MenuItem {
+                    required property var modelData
+                    objectName: "menu-" + modelData.valor
+                    height: 40
+                    text: modelData.rotulo
+                    palette.windowText: modelData.perigo ? Tema.erro : Tema.sobreSuperficie
+                    Accessible.name: modelData.rotulo
+                    onTriggered: {
+                        if (modelData.valor === "delete") raiz.perguntarSeApaga()
+                        else raiz.modelo.escolherNoMenu(modelData.valor)
+                    }
                 }
             }
         }
     }
-    function abrirMenu(item, x, y) {
-        menu.itens = raiz.modelo.itensDoMenu()
-        const p = item ? item.mapToItem(raiz, x, y) : Qt.point(0, 0)
-        menu.popup(raiz, p.x, p.y)
-    }
 
-    Dialog {
-        id: confirmarApagar
-        objectName: "confirmarApagar"
-        width: 360
-        modal: true
-        anchors.centerIn: Overlay.overlay
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        title: ServicosDaMensagem.t("Apagar mensagem?")
-        contentItem: Text { text: ServicosDaMensagem.t("Esta mensagem sai da conversa e não volta."); color: Tema.sobreSuperficie; wrapMode: Text.Wrap }
-        footer: DialogButtonBox {
-            Button { text: ServicosDaMensagem.t("Cancelar"); flat: true; Accessible.name: text; Accessible.onPressAction: clicked(); onClicked: confirmarApagar.close() }
-            Button {
-                objectName: "confirmarApagarSim"
-                text: ServicosDaMensagem.t("Apagar")
-                palette.button: Tema.erro
-                palette.buttonText: Tema.sobreErro
-                Accessible.name: text
-                Accessible.onPressAction: clicked()
-                onClicked: { confirmarApagar.close(); raiz.modelo.agir("delete") }
+    Component {
+        id: componenteDoApagar
+        Dialog {
+            id: dialogoApagar
+            objectName: "confirmarApagar"
+            parent: raiz
+            width: 360
+            modal: true
+            anchors.centerIn: Overlay.overlay
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            title: ServicosDaMensagem.t("Apagar mensagem?")
+            contentItem: Text { text: ServicosDaMensagem.t("Esta mensagem sai da conversa e não volta."); color: Tema.sobreSuperficie; wrapMode: Text.Wrap }
+            footer: DialogButtonBox {
+                Button { text: ServicosDaMensagem.t("Cancelar"); flat: true; Accessible.name: text; Accessible.onPressAction: clicked(); onClicked: dialogoApagar.close() }
+                Button {
+                    objectName: "confirmarApagarSim"
+                    text: ServicosDaMensagem.t("Apagar")
+                    palette.button: Tema.erro
+                    palette.buttonText: Tema.sobreErro
+                    Accessible.name: text
+                    Accessible.onPressAction: clicked()
+                    onClicked: { dialogoApagar.close(); raiz.modelo.agir("delete") }
+                }
             }
         }
     }
 
-    Dialog {
-        id: motivo
-        objectName: "dialogoDeAvaliacao"
-        width: 368
-        modal: true
-        anchors.centerIn: Overlay.overlay
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        title: ServicosDaMensagem.t("Por que esta resposta não ajudou?")
-        contentItem: Column {
-            spacing: 4
-            Text { text: ServicosDaMensagem.t("Nenhum texto da conversa, código, arquivo ou caminho será enviado."); font.pixelSize: 12; color: Tema.sobreSuperficieVariante; wrapMode: Text.Wrap; width: 320 }
-            Repeater {
-                model: raiz.modelo ? raiz.modelo.motivosDeAvaliacao() : []
-                delegate: ItemDelegate {
-                    required property var modelData
-                    objectName: "motivo-" + (modelData.valor || "nenhum")
-                    width: 320
-                    text: (modelData.valor ? "○  " : "→  ") + modelData.rotulo
-                    Accessible.name: modelData.rotulo
-                    Accessible.onPressAction: clicked()
-                    onClicked: { motivo.close(); raiz.modelo.avaliar("down", modelData.valor) }
+    Component {
+        id: componenteDoMotivo
+        Dialog {
+            id: motivo
+            objectName: "dialogoDeAvaliacao"
+            parent: raiz
+            width: 368
+            modal: true
+            anchors.centerIn: Overlay.overlay
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            title: ServicosDaMensagem.t("Por que esta resposta não ajudou?")
+            contentItem: Column {
+                spacing: 4
+                Text { text: ServicosDaMensagem.t("Nenhum texto da conversa, código, arquivo ou caminho será enviado."); font.pixelSize: 12; color: Tema.sobreSuperficieVariante; wrapMode: Text.Wrap; width: 320 }
+                Repeater {
+                    model: raiz.modelo ? raiz.modelo.motivosDeAvaliacao() : []
+                    delegate: ItemDelegate {
+                        required property var modelData
+                        objectName: "motivo-" + (modelData.valor || "nenhum")
+                        width: 320
+                        text: (modelData.valor ? "○  " : "→  ") + modelData.rotulo
+                        Accessible.name: modelData.rotulo
+                        Accessible.onPressAction: clicked()
+                        onClicked: { motivo.close(); raiz.modelo.avaliar("down", modelData.valor) }
+                    }
                 }
             }
         }
@@ -455,7 +484,7 @@ Item {
                 BotaoDeIcone { objectName: "acao-copiar"; glifo: "❐"; rotulo: ServicosDaMensagem.t("Copiar"); onClicked: raiz.modelo.copiar() }
                 BotaoDeIcone { objectName: "acao-gostei"; visible: raiz.modelo.mostrarAvaliacao; glifo: raiz.modelo.avaliacao === "up" ? "▲" : "△"; destacado: raiz.modelo.avaliacao === "up"; rotulo: ServicosDaMensagem.t("Gostei"); onClicked: raiz.modelo.avaliar("up") }
                 BotaoDeIcone { objectName: "acao-naoGostei"; visible: raiz.modelo.mostrarAvaliacao; glifo: raiz.modelo.avaliacao === "down" ? "▼" : "▽"; destacado: raiz.modelo.avaliacao === "down"; rotulo: ServicosDaMensagem.t("Não gostei")
-                    onClicked: if (!raiz.modelo.jaAvaliada("down")) motivo.open() }
+                    onClicked: if (!raiz.modelo.jaAvaliada("down")) raiz.perguntarMotivo() }
                 BotaoDeIcone { objectName: "acao-regenerar"; glifo: "↻"; rotulo: ServicosDaMensagem.t("Regenerar"); onClicked: raiz.modelo.agir("regenerate") }
                 BotaoDeIcone { id: maisR; objectName: "acao-mais"; glifo: "⋯"; rotulo: ServicosDaMensagem.t("Mais"); onClicked: raiz.abrirMenu(maisR, 0, maisR.height) }
                 Text { height: 28; verticalAlignment: Text.AlignVCenter; leftPadding: 6; text: raiz.modelo.linhaDeInformacao; font.pixelSize: 10; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }

@@ -3,6 +3,8 @@
 #include "data/base/texto.h"
 #include "ui/zade/regras_do_zade.h"
 
+#include <algorithm>
+
 namespace {
 const QString ausente = QStringLiteral("∅");
 }
@@ -74,19 +76,27 @@ void ModeloDasMensagens::atualizar(const QString &conversaId, const QList<Messag
     beginResetModel();
     _linhas.clear();
     _visual = mensagem::EstadoVisualMonotonicoDaConversa();
+    _entrada.reset();
     _conversaId = conversaId;
     endResetModel();
   }
-  QList<Message> visiveis;
-  visiveis.reserve(todas.size());
-  for (const Message &m : todas)
-    if (!m.naFila()) visiveis << m;
+  // The list is shared as it came unless a queued message must leave it:
+  // copying every message on every streamed piece costs more than the rest.
+  QList<Message> visiveis = todas;
+  if (std::any_of(todas.cbegin(), todas.cend(), [](const Message &m) { return m.naFila(); })) {
+    visiveis.clear();
+    for (const Message &m : todas)
+      if (!m.naFila()) visiveis << m;
+  }
 
   // Rows whose message left, from the end so the positions hold.
+  bool mesmaOrdem = _linhas.size() == size_t(visiveis.size());
+  for (qsizetype i = 0; mesmaOrdem && i < visiveis.size(); ++i) mesmaOrdem = _linhas[size_t(i)].id == visiveis[i].id;
   QSet<QString> ids;
-  for (const Message &m : visiveis) ids.insert(m.id);
+  if (!mesmaOrdem)
+    for (const Message &m : visiveis) ids.insert(m.id);
   const int antes = quantidade();
-  for (int i = int(_linhas.size()) - 1; i >= 0; --i) {
+  for (int i = mesmaOrdem ? -1 : int(_linhas.size()) - 1; i >= 0; --i) {
     if (ids.contains(_linhas[size_t(i)].id)) continue;
     int inicio = i;
     while (inicio > 0 && !ids.contains(_linhas[size_t(inicio - 1)].id)) --inicio;
@@ -96,36 +106,73 @@ void ModeloDasMensagens::atualizar(const QString &conversaId, const QList<Messag
     i = inicio;
   }
 
+  // Rows in the messages' order: moved where they went, new ones inserted.
   for (qsizetype i = 0; i < visiveis.size(); ++i) {
     const Message &m = visiveis[i];
-    const Message *p = i > 0 ? &visiveis[i - 1] : nullptr;
-    const Message *n = i + 1 < visiveis.size() ? &visiveis[i + 1] : nullptr;
     const int linha = int(i);
-    if (linha >= int(_linhas.size()) || _linhas[size_t(linha)].id != m.id) {
-      int achada = -1;
-      for (int k = linha + 1; k < int(_linhas.size()); ++k)
-        if (_linhas[size_t(k)].id == m.id) achada = k;
-      if (achada >= 0) {
-        beginMoveRows({}, achada, achada, {}, linha);
-        Linha movida = std::move(_linhas[size_t(achada)]);
-        _linhas.erase(_linhas.begin() + achada);
-        _linhas.insert(_linhas.begin() + linha, std::move(movida));
-        endMoveRows();
-      } else {
-        beginInsertRows({}, linha, linha);
-        Linha nova;
-        nova.id = m.id;
-        nova.modelo = novoModelo(m.id);
-        _linhas.insert(_linhas.begin() + linha, std::move(nova));
-        endInsertRows();
-      }
+    if (linha < int(_linhas.size()) && _linhas[size_t(linha)].id == m.id) continue;
+    int achada = -1;
+    for (int k = linha + 1; k < int(_linhas.size()); ++k)
+      if (_linhas[size_t(k)].id == m.id) achada = k;
+    if (achada >= 0) {
+      beginMoveRows({}, achada, achada, {}, linha);
+      Linha movida = std::move(_linhas[size_t(achada)]);
+      _linhas.erase(_linhas.begin() + achada);
+      _linhas.insert(_linhas.begin() + linha, std::move(movida));
+      endMoveRows();
+    } else {
+      beginInsertRows({}, linha, linha);
+      Linha nova;
+      nova.id = m.id;
+      nova.modelo = novoModelo(m.id);
+      _linhas.insert(_linhas.begin() + linha, std::move(nova));
+      endInsertRows();
     }
+  }
+
+  // Which rows still hold the very message they were built from; an
+  // unchanged message shares its data with the row's copy, so the test is
+  // cheap.
+  const qsizetype total = visiveis.size();
+  std::vector<char> igual(size_t(total), 0);
+  for (qsizetype i = 0; i < total; ++i) {
+    const Linha &l = _linhas[size_t(i)];
+    igual[size_t(i)] = l.visto && l.vista == visiveis[i];
+  }
+  const bool mesmaEntrada = _entrada && _entrada->mesmosAjustes(e);
+  auto vizinhoIgual = [&](qsizetype k, const QString &id) {
+    if (k < 0 || k >= total) return id.isNull();
+    return igual[size_t(k)] && visiveis[k].id == id;
+  };
+
+  // Whether the answer run that ends at the previous row holds the same
+  // messages as before (its joined text is then the same).
+  bool sequenciaIgual = false;
+  for (qsizetype i = 0; i < total; ++i) {
+    const Message &m = visiveis[i];
+    const int linha = int(i);
     Linha &l = _linhas[size_t(linha)];
+    const bool aoVivo = e.emStreaming && *e.emStreaming == m.id;
+    const bool vizinhos = vizinhoIgual(i - 1, l.anterior) && vizinhoIgual(i + 1, l.proximo);
+    if (mesmaEntrada && igual[size_t(i)] && vizinhos && (!l.continua || sequenciaIgual) && aoVivo == l.aoVivo &&
+        !l.transmitindo) {
+      sequenciaIgual = true;
+      continue;
+    }
+    const Message *p = i > 0 ? &visiveis[i - 1] : nullptr;
+    const Message *n = i + 1 < total ? &visiveis[i + 1] : nullptr;
     const bool continua = zade::continuaRespostaVisual(p, m);
     const bool termina = !n || !zade::continuaRespostaVisual(&m, *n);
+    sequenciaIgual = igual[size_t(i)] && vizinhoIgual(i - 1, l.anterior) && (!continua || sequenciaIgual);
+    l.vista = m;
+    l.visto = true;
+    l.anterior = p ? p->id : QString();
+    l.proximo = n ? n->id : QString();
+    l.continua = continua;
+    l.aoVivo = aoVivo;
+
     const QString visual =
         m.role == u"assistant" && termina ? zade::textoDaRespostaVisual(visiveis, i) : QString();
-    const bool aoVivo = e.emStreaming && *e.emStreaming == m.id;
     const bool transmitindo = _visual.estaTransmitindo(m, aoVivo);
     const bool divisor = zade::separarTurnos(p, m);
     const QString dia = zade::mudouDeDia(p, m) ? zade::rotuloDoDia(m.createdAt, e.hoje) : QString();
@@ -155,5 +202,6 @@ void ModeloDasMensagens::atualizar(const QString &conversaId, const QList<Messag
     const QModelIndex x = index(linha);
     Q_EMIT dataChanged(x, x);
   }
+  _entrada = e;
   if (quantidade() != antes) Q_EMIT quantidadeMudou();
 }

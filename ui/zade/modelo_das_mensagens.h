@@ -18,12 +18,20 @@ struct EntradaDaLista {
   bool mostrarFontes = true;
   QString tamanhoDasFontes;
   QDate hoje = QDate::currentDate();
+
+  // What every row's look depends on besides the messages.
+  bool mesmosAjustes(const EntradaDaLista &o) const {
+    return densidade == o.densidade && estiloDosLinks == o.estiloDosLinks && mostrarFontes == o.mostrarFontes &&
+           tamanhoDasFontes == o.tamanhoDasFontes && hoje == o.hoje;
+  }
 };
 
 // The conversation column's message list: one row per message that is not
 // queued, each with its message view model, its turn divider and its day
 // label. A rebuild signals only the rows whose signature changed, so one
-// streamed piece repaints one row.
+// streamed piece repaints one row; a row whose message, neighbours and
+// settings are as it last saw them is passed over without building its
+// signature, so a piece costs little more than the rows it changes.
 class ModeloDasMensagens : public QAbstractListModel {
   Q_OBJECT
   QML_ELEMENT
@@ -61,6 +69,15 @@ private:
     bool divisor = false;
     QString dia;
     bool transmitindo = false;
+    // What the row was last built from: its message as it came (shared, not
+    // copied), its neighbours' ids, whether it continued the answer above
+    // and whether it was the live one.
+    Message vista;
+    bool visto = false;
+    QString anterior;
+    QString proximo;
+    bool continua = false;
+    bool aoVivo = false;
     std::unique_ptr<ModeloDaMensagem> modelo;
   };
   std::unique_ptr<ModeloDaMensagem> novoModelo(const QString &id);
@@ -68,4 +85,5 @@ private:
   QString _conversaId;
   std::vector<Linha> _linhas;
   mensagem::EstadoVisualMonotonicoDaConversa _visual;
+  std::optional<EntradaDaLista> _entrada;
 };

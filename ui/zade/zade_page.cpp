@@ -5,6 +5,8 @@
 #include "ui/zade/regras_do_zade.h"
 
 #include <QClipboard>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -58,6 +60,17 @@ QString ZadePageState::tituloCurto() const { return zade::tituloCurtoMobile(titu
 QString ZadePageState::dicaDoEnviar() const {
   if (_gerando) return traduzir("Mandar para a fila");
   return traduzir("Enviar") + (_enviarComEnter ? QStringLiteral(" (Enter)") : QStringLiteral(" (Ctrl+Enter)"));
+}
+
+QVariantList ZadePageState::retrato() const {
+  QVariantList r;
+  const QMetaObject *mo = metaObject();
+  const QMetaMethod sinal = QMetaMethod::fromSignal(&ZadePageState::mudou);
+  for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
+    const QMetaProperty p = mo->property(i);
+    if (p.notifySignal() == sinal) r << p.read(this);
+  }
+  return r;
 }
 
 void ZadePageState::reconstruir() {
@@ -118,7 +131,11 @@ void ZadePageState::reconstruir() {
   const QString modelo = h.estado.modeloDaConversa();
   _rotuloDoModelo = modelo.isEmpty() ? traduzir("Modelo") : h.estado.rotuloDoModelo(modelo);
   montarVazio();
-  Q_EMIT mudou();
+  QVariantList agora = retrato();
+  if (agora != _retrato) {
+    _retrato = std::move(agora);
+    Q_EMIT mudou();
+  }
 
   if (!_flutuante && !_boasVindasMostradas) {
     const QString nome = zade::nomeLimpo(h.estado.nomeDaConta());

@@ -123,9 +123,13 @@ private:
   QCoro::Task<void> _editarNaFila(QString id, QString texto);
   void agendarRolagem();
   void montarVazio();
+  // The values of every property that `mudou` announces, to announce only
+  // a real change: a streamed piece changes none of them.
+  QVariantList retrato() const;
 
   GanchosDoZade &g();
   bool _flutuante = false;
+  QVariantList _retrato;
   QString _texto;
   QString _colado;
   QList<ContentPart> _anexos;

@@ -123,3 +123,60 @@ Fileira {
   EXPECT_DOUBLE_EQ(cs[4]->width(), 600);
   EXPECT_DOUBLE_EQ(f->implicitHeight(), 30 + 50 + 40 + 20 + 20 + 4 * 12);
 }
+
+#include <QQuickWindow>
+
+// The count follows the window: a row narrower than the breakpoint still
+// lays out side by side in a wide window, and stacks in a narrow one; a
+// hidden cell takes no place, and a cell that grows moves the next row.
+TEST(Fileira, ContaPelaJanelaEPulaAsEscondidas) {
+  struct Caso {
+    int janela;
+    bool terceiraVisivel;
+    double x1, y1, largura;
+  };
+  const Caso casos[] = {
+      {1280, false, 306, 0, 294},
+      {1280, true, 306, 0, 294},
+      {860, false, 0, 42, 600},
+  };
+  for (const Caso &caso : casos) {
+    QQmlEngine engine;
+    prepararMotorQml(engine);
+    QQmlComponent c(&engine);
+    c.setData(QStringLiteral(R"QML(
+import QtQuick
+import QtQuick.Window
+import Vexora.Comum
+Window {
+    width: %1
+    height: 400
+    property alias fileira: fileira
+    Fileira {
+        id: fileira
+        width: 600
+        Rectangle { implicitHeight: 30 }
+        Rectangle { implicitHeight: 20; visible: %2 }
+        Rectangle { implicitHeight: 20 }
+    }
+}
+)QML")
+                  .arg(caso.janela)
+                  .arg(caso.terceiraVisivel ? u"true" : u"false")
+                  .toUtf8(),
+              QUrl(QStringLiteral("qrc:/teste/FileiraNaJanela.qml")));
+    std::unique_ptr<QObject> o(c.create());
+    ASSERT_TRUE(o) << c.errorString().toStdString();
+    auto *f = o->property("fileira").value<QQuickItem *>();
+    ASSERT_TRUE(f);
+    const auto cs = f->childItems();
+    ASSERT_EQ(cs.size(), 3);
+    QQuickItem *segunda = caso.terceiraVisivel ? cs[1] : cs[2];
+    EXPECT_DOUBLE_EQ(segunda->x(), caso.x1) << caso.janela;
+    EXPECT_DOUBLE_EQ(segunda->y(), caso.y1) << caso.janela;
+    EXPECT_DOUBLE_EQ(segunda->width(), caso.largura) << caso.janela;
+    const double altura = f->implicitHeight();
+    cs[0]->setImplicitHeight(80);
+    EXPECT_DOUBLE_EQ(f->implicitHeight(), altura + 50) << caso.janela;
+  }
+}

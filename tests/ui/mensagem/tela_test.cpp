@@ -292,9 +292,22 @@ TEST_F(TelaDaMensagem, EstadosDaMensagemEAcoes) {
   EXPECT_EQ(valores, (QStringList{QStringLiteral("copy"), QStringLiteral("regenerate"), QStringLiteral("delete")}));
   QMetaObject::invokeMethod(todos(QStringLiteral("acao-regenerar")).first(), "clicked");
   EXPECT_EQ(acoes, QStringList{QStringLiteral("regenerate")});
+  // The menu and its dialogs are built when first asked for.
+  EXPECT_FALSE(raiz->findChild<QObject *>(QStringLiteral("menuDaMensagem")));
+  EXPECT_FALSE(raiz->findChild<QObject *>(QStringLiteral("confirmarApagar")));
+  QMetaObject::invokeMethod(todos(QStringLiteral("acao-mais")).first(), "clicked");
+  assentar();
+  auto *menu = raiz->findChild<QObject *>(QStringLiteral("menuDaMensagem"));
+  ASSERT_TRUE(menu);
+  EXPECT_TRUE(menu->property("visible").toBool());
+  QList<QQuickItem *> itens;
+  percorrer(janela->contentItem(), QStringLiteral("menu-delete"), true, itens);
+  ASSERT_EQ(itens.size(), 1);
+  QMetaObject::invokeMethod(itens.first(), "triggered");
+  assentar();
   auto *confirmar = raiz->findChild<QObject *>(QStringLiteral("confirmarApagar"));
   ASSERT_TRUE(confirmar);
-  QMetaObject::invokeMethod(confirmar, "open");
+  EXPECT_TRUE(confirmar->property("visible").toBool());
   QMetaObject::invokeMethod(confirmar, "close");  // dismissed: nothing deleted
   EXPECT_FALSE(acoes.contains(QStringLiteral("delete")));
   auto *sim = raiz->findChild<QObject *>(QStringLiteral("confirmarApagarSim"));

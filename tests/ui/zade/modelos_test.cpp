@@ -1,6 +1,7 @@
 #include "ui/zade/modelo_da_fila.h"
 #include "ui/zade/modelo_das_mensagens.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -113,6 +114,76 @@ TEST(ModeloDasMensagens, FilaFicaForaELinhasEntramSaemETrocamDeConversa) {
   modelo.atualizar(QStringLiteral("c2"), {msg(QStringLiteral("x"), "user", QStringLiteral("nova"))}, {});
   EXPECT_EQ(espiao.reinicios, 1);
   EXPECT_EQ(modelo.rowCount(), 1);
+}
+
+// A row passed over because its own message did not change still repaints
+// when what it shows comes from elsewhere: an earlier answer of its run, a
+// neighbour, the settings or the date.
+TEST(ModeloDasMensagens, MudancaForaDaLinhaAindaRepinta) {
+  auto conversa = [] {
+    QList<Message> ms{msg(QStringLiteral("p1"), "user", QStringLiteral("oi")),
+                      msg(QStringLiteral("r1"), "assistant", QStringLiteral("primeira")),
+                      msg(QStringLiteral("r2"), "assistant", QStringLiteral("segunda")),
+                      msg(QStringLiteral("r3"), "assistant", QStringLiteral("terceira")),
+                      msg(QStringLiteral("p2"), "user", QStringLiteral("e agora?")),
+                      msg(QStringLiteral("r4"), "assistant", QStringLiteral("pronto"))};
+    for (Message &m : ms) m.createdAt = 1'760'000'000'000;
+    return ms;
+  };
+  struct Caso {
+    const char *nome;
+    std::function<void(QList<Message> &, EntradaDaLista &)> mudar;
+    QList<int> linhas;
+    std::function<void(ModeloDasMensagens &)> conferir;
+  };
+  auto modeloDa = [](ModeloDasMensagens &m, int linha) {
+    return qobject_cast<ModeloDaMensagem *>(m.data(m.index(linha), ModeloDasMensagens::Modelo).value<QObject *>());
+  };
+  const Caso casos[] = {
+      {"a primeira resposta da sequência cresce",
+       [](QList<Message> &ms, EntradaDaLista &) { ms[1].parts.first().texto = QStringLiteral("primeira, maior"); },
+       // The run's last row repaints though neither it nor its neighbours changed.
+       {1, 3},
+       [&](ModeloDasMensagens &m) {
+         EXPECT_EQ(modeloDa(m, 3)->textoParaCopiar(), QStringLiteral("primeira, maior\n\nsegunda\n\nterceira"));
+       }},
+      {"a pergunta do meio sai",
+       [](QList<Message> &ms, EntradaDaLista &) { ms.removeAt(4); },
+       {3, 4},
+       [&](ModeloDasMensagens &m) {
+         // The two runs join: the last row now closes the whole answer.
+         EXPECT_EQ(modeloDa(m, 4)->textoParaCopiar(), QStringLiteral("primeira\n\nsegunda\n\nterceira\n\npronto"));
+         EXPECT_FALSE(modeloDa(m, 3)->fechaSequencia());
+       }},
+      {"a densidade muda",
+       [](QList<Message> &, EntradaDaLista &e) { e.densidade = QStringLiteral("compact"); },
+       {0, 1, 2, 3, 4, 5},
+       [&](ModeloDasMensagens &m) { EXPECT_TRUE(modeloDa(m, 5)->compacta()); }},
+      {"o dia vira",
+       [](QList<Message> &, EntradaDaLista &e) { e.hoje = e.hoje.addDays(1); },
+       {0},
+       [&](ModeloDasMensagens &m) {
+         EXPECT_EQ(m.data(m.index(0), ModeloDasMensagens::Dia).toString(), QStringLiteral("Ontem"));
+       }},
+  };
+  for (const Caso &c : casos) {
+    ModeloDasMensagens modelo;
+    QList<Message> ms = conversa();
+    EntradaDaLista e;
+    e.hoje = QDateTime::fromMSecsSinceEpoch(ms.first().createdAt).date();
+    modelo.atualizar(QStringLiteral("c1"), ms, e);
+    modelo.atualizar(QStringLiteral("c1"), ms, e);
+    Espiao espiao(modelo);
+    c.mudar(ms, e);
+    modelo.atualizar(QStringLiteral("c1"), ms, e);
+    QList<int> linhas = espiao.linhas;
+    std::sort(linhas.begin(), linhas.end());
+    EXPECT_EQ(linhas, c.linhas) << c.nome;
+    c.conferir(modelo);
+    espiao.limpar();
+    modelo.atualizar(QStringLiteral("c1"), ms, e);
+    EXPECT_TRUE(espiao.linhas.isEmpty()) << c.nome << ": nada mais mudou";
+  }
 }
 
 // Any change a person can see changes the signature; nothing else does.

@@ -310,3 +310,27 @@ TEST(PaginaDoZade, ReconectarLigaDeNovoOProjetoOuMostraAFalhaNoBanner) {
   EXPECT_EQ(avisos.textos, QStringList{QStringLiteral("Conexão restabelecida.")});
   EXPECT_EQ(avisos.erros, QList<bool>{false});
 }
+
+// A streamed piece changes only its row: the page's own properties are not
+// announced again, so the bindings on them stay; a change among them is.
+TEST(PaginaDoZade, PedacoTransmitidoNaoReanunciaAPagina) {
+  MotorFalso motor;
+  motor.instalar();
+  motor.mensagens << motor.nova(QStringLiteral("user"), QStringLiteral("oi"), QStringLiteral("completed"));
+  motor.comecarResposta();
+  ZadePageState pagina;
+  ServicosDoZade::instance().notificar();
+  ASSERT_TRUE(pagina.gerando());
+  QSignalSpy mudou(&pagina, &ZadePageState::mudou);
+  for (int i = 0; i < 20; ++i) motor.acrescentar(QStringLiteral("pedaço "));
+  EXPECT_EQ(mudou.count(), 0);
+  for (Message &m : motor.mensagens) m.status = QStringLiteral("completed");
+  motor.gerando = false;
+  motor.emStreaming.reset();
+  ServicosDoZade::instance().notificar();
+  EXPECT_EQ(mudou.count(), 1);
+  EXPECT_FALSE(pagina.gerando());
+  pagina.definirJanelaFlutuante(true);
+  EXPECT_EQ(mudou.count(), 2);
+  EXPECT_TRUE(pagina.janelaFlutuante());
+}
