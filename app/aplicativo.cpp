@@ -244,10 +244,7 @@ void Aplicativo::restaurarJanela() {
 
 QCoro::Task<std::optional<bool>> Aplicativo::abrirAlertaSaida(int n) {
   if (!_controle || _controle->fase() != QLatin1String("raiz")) co_return std::nullopt;
-  QPointer<ControleDaTela> c(_controle.get());
-  Q_EMIT c->pedirAlertaSaida(n, Arranque::textoAlertaSaida(n));
-  const auto r = co_await qCoro(c.data(), &ControleDaTela::alertaSaidaRespondido);
-  co_return r;
+  co_return co_await _controle->perguntarSaida(n, Arranque::textoAlertaSaida(n));
 }
 
 QCoro::Task<bool> Aplicativo::confirmarPareamento(PareamentoExecutorDoLink p) {
@@ -259,10 +256,7 @@ QCoro::Task<bool> Aplicativo::confirmarPareamento(PareamentoExecutorDoLink p) {
       t(QStringLiteral("Um executor externo pede para trabalhar na conversa “{titulo}”. "
                        "Autorizar este computador?"))
           .replace(QStringLiteral("{titulo}"), titulo);
-  QPointer<ControleDaTela> c(_controle.get());
-  Q_EMIT c->pedirPareamento(texto);
-  const bool sim = co_await qCoro(c.data(), &ControleDaTela::pareamentoRespondido);
-  co_return sim;
+  co_return co_await _controle->perguntarPareamento(texto);
 }
 
 QCoro::Task<void> Aplicativo::encerrarAPedidoDoSistema() {

@@ -1,8 +1,8 @@
 #include "ui/permissoes/pedidos_de_autorizacao.h"
 
 #include "core/shell/idioma.h"
+#include "data/base/proximo_sinal.h"
 
-#include <QCoroSignal>
 #include <QQmlEngine>
 #include <tuple>
 
@@ -88,13 +88,11 @@ QCoro::Task<bool> PedidosDeAutorizacao::pedirAutorizacao(Capacidade c, QString t
   endInsertRows();
   Q_EMIT quantidadeMudou();
 
-  QString resposta;
-  for (;;) {
-    const auto r = co_await qCoro(this, &PedidosDeAutorizacao::respondida);
-    if (std::get<0>(r) != id) continue;
-    resposta = std::get<1>(r);
-    break;
-  }
+  // Answers to other requests may come in the same turn; only this one's counts.
+  const auto r =
+      co_await ProximoSinal(this, &PedidosDeAutorizacao::respondida, [id](int de, const QString &) { return de == id; });
+  if (!r) co_return false;
+  const QString resposta = std::get<1>(*r);
   if (resposta == QLatin1String("sempre") && tipoDe(texto) == TipoDePergunta::comum) {
     Permissoes &p = servico ? *servico : Permissoes::instance();
     co_await p.lembrarSempre(c, texto);

@@ -1,7 +1,10 @@
 #include "ui/raiz/controle_da_tela.h"
 
+#include "data/base/proximo_sinal.h"
+
 #include <QJSEngine>
 #include <QPointer>
+#include <utility>
 #include <algorithm>
 
 namespace {
@@ -48,4 +51,15 @@ void ControleDaTela::definirAparencia(const QString &modo, double escala, bool e
 double ControleDaTela::escalaDoTexto() const {
   const double escala = _escala > 0 ? _escala : 1.0;
   return std::clamp(1.0, escala, 1.3 * escala);
+}
+
+QCoro::Task<std::optional<bool>> ControleDaTela::perguntarSaida(int quantidade, QString texto) {
+  Q_EMIT pedirAlertaSaida(quantidade, texto);
+  co_return co_await ProximoSinal(this, &ControleDaTela::alertaSaidaRespondido);
+}
+
+QCoro::Task<bool> ControleDaTela::perguntarPareamento(QString texto) {
+  Q_EMIT pedirPareamento(texto);
+  const auto sim = co_await ProximoSinal(this, &ControleDaTela::pareamentoRespondido);
+  co_return sim.value_or(false);
 }

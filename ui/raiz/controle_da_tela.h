@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 class QQmlEngine;
 class QJSEngine;
@@ -63,6 +65,11 @@ public:
     _pagina = chave;
     Q_EMIT paginaNoLayoutMudou();
   }
+
+  // Open the dialog and wait for its answer; the first one counts, a double
+  // click answers twice. Empty (no) if the view's model is gone first.
+  QCoro::Task<std::optional<bool>> perguntarSaida(int quantidade, QString texto);
+  QCoro::Task<bool> perguntarPareamento(QString texto);
 
   Q_INVOKABLE void responderAlertaSaida(bool sair) { Q_EMIT alertaSaidaRespondido(sair); }
   Q_INVOKABLE void responderPareamento(bool sim) { Q_EMIT pareamentoRespondido(sim); }

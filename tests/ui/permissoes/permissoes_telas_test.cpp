@@ -290,6 +290,30 @@ TEST_F(TelasDePermissoes, DuasPerguntasAbertasEPrazoEsgotadoRecusa) {
   EXPECT_EQ(baixo->resposta, true);
 }
 
+// Answers to several open questions given in one turn, before any of their
+// callers has run again: each caller gets its own answer, once.
+TEST_F(TelasDePermissoes, RespostasSeguidasChegamCadaUmaASuaPergunta) {
+  PedidosDeAutorizacao &pedidos = PedidosDeAutorizacao::instance();
+  auto a = comecar(pedidos.pedirAutorizacao(Capacidade::arquivos, QStringLiteral("ler /a")));
+  auto b = comecar(pedidos.pedirAutorizacao(Capacidade::navegador, QStringLiteral("https://b.example/")));
+  auto c = comecar(pedidos.pedirAutorizacao(Capacidade::mcp, QStringLiteral("tool c")));
+  ASSERT_EQ(pedidos.rowCount(), 3);
+  auto id = [&](int linha) { return pedidos.data(pedidos.index(linha), PedidosDeAutorizacao::IdRole).toInt(); };
+  const int ia = id(0), ib = id(1), ic = id(2);
+  pedidos.responder(ib, QStringLiteral("sim"));
+  pedidos.responder(ia, QStringLiteral("nao"));
+  pedidos.responder(ib, QStringLiteral("nao"));  // a second click on a closed question
+  pedidos.responder(ic, QStringLiteral("sim"));
+  ASSERT_TRUE(esperar(a));
+  ASSERT_TRUE(esperar(b));
+  ASSERT_TRUE(esperar(c));
+  EXPECT_EQ(a->resposta, false);
+  EXPECT_EQ(b->resposta, true);
+  EXPECT_EQ(c->resposta, true);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(pedidos.rowCount(), 0);
+}
+
 // A request is shown exactly as it will run: invisible characters written
 // as their codes, look-alike letters flagged, an address's password hidden.
 TEST(TextoDaPergunta, MostraOQueVaiRodarSemEsconderNada) {

@@ -7,6 +7,8 @@
 #include <QDirIterator>
 #include <QQmlEngine>
 #include <QSignalSpy>
+#include <optional>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,6 +242,39 @@ void apertar(QObject *o) {
 }
 
 } // namespace
+
+// A double click answers a dialog twice before its caller runs again: the
+// first answer is taken, once.
+TEST(PerguntasDaRaiz, CliqueDuploValeAPrimeiraResposta) {
+  ControleDaTela controle(false);
+  std::vector<std::optional<bool>> saidas;
+  std::vector<bool> pareamentos;
+  auto saida = [&]() -> QCoro::Task<void> { saidas.push_back(co_await controle.perguntarSaida(1, QStringLiteral("x"))); };
+  auto par = [&]() -> QCoro::Task<void> { pareamentos.push_back(co_await controle.perguntarPareamento(QStringLiteral("y"))); };
+  auto a = saida();
+  controle.responderAlertaSaida(false);
+  controle.responderAlertaSaida(true);
+  auto b = par();
+  controle.responderPareamento(true);
+  controle.responderPareamento(false);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(saidas, std::vector<std::optional<bool>>{false});
+  EXPECT_EQ(pareamentos, std::vector<bool>{true});
+
+  // The view's model gone while a dialog is open: no exit, no pairing.
+  auto outro = std::make_unique<ControleDaTela>(false);
+  std::vector<std::optional<bool>> semSaida;
+  std::vector<bool> semPar;
+  auto saidaSemModelo = [&]() -> QCoro::Task<void> { semSaida.push_back(co_await outro->perguntarSaida(1, QStringLiteral("x"))); };
+  auto parSemModelo = [&]() -> QCoro::Task<void> { semPar.push_back(co_await outro->perguntarPareamento(QStringLiteral("y"))); };
+  auto c = saidaSemModelo();
+  auto d = parSemModelo();
+  outro.reset();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(semSaida, std::vector<std::optional<bool>>{std::nullopt});
+  EXPECT_EQ(semPar, std::vector<bool>{false});
+}
 
 // The dialogs in both themes: each opens with focus on its safe control,
 // answers by accessible press, and gives focus back when it closes.
