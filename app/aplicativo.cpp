@@ -54,11 +54,11 @@ Aplicativo::~Aplicativo() {
 
 QCoro::Task<void> Aplicativo::esperarQuadro() {
   if (!_janela || !_janela->janela()) co_return;
-  // frameSwapped may come from the render thread: it reaches the coroutine
-  // through an object of this thread, so a late frame finds nothing stale.
-  // The relay fires once per wait: a second queued emission would reach an
-  // awaiter that is already gone.
-  _esperandoQuadro = true;
+  // The frame must be one synchronised after this call: a frame already in
+  // flight on the render thread still shows the scene as it was. The relay
+  // fires once per wait, through an object of this thread, so a late frame
+  // finds nothing stale.
+  _quadroPedido.store(PedidoDeQuadro::pedido);
   _janela->janela()->update();
   co_await qCoro(&_quadro, &FimDoPasso::fim);
 }
@@ -113,11 +113,17 @@ QCoro::Task<void> Aplicativo::iniciar() {
   }
   _janela = std::make_unique<JanelaQuick>(w);
   _janela->aoDestruir = [] { QCoreApplication::quit(); };
+  // Both run where the frame is made (the render thread, or this one), while
+  // this thread is held for the synchronisation.
+  connect(w, &QQuickWindow::beforeSynchronizing, &_quadro, [this] {
+    PedidoDeQuadro p = PedidoDeQuadro::pedido;
+    _quadroPedido.compare_exchange_strong(p, PedidoDeQuadro::sincronizado);
+  }, Qt::DirectConnection);
   connect(w, &QQuickWindow::frameSwapped, &_quadro, [this] {
-    if (!_esperandoQuadro) return;
-    _esperandoQuadro = false;
-    Q_EMIT _quadro.fim();
-  }, Qt::QueuedConnection);
+    PedidoDeQuadro p = PedidoDeQuadro::sincronizado;
+    if (_quadroPedido.compare_exchange_strong(p, PedidoDeQuadro::nenhum))
+      QMetaObject::invokeMethod(&_quadro, &FimDoPasso::fim, Qt::QueuedConnection);
+  }, Qt::DirectConnection);
 
   if (!flutuante()) {
     QGuiApplication::setQuitOnLastWindowClosed(false);

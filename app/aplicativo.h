@@ -6,6 +6,7 @@
 #include "data/canal/banco_ipc.h"
 #include "ui/raiz/controle_da_tela.h"
 
+#include <atomic>
 #include <QQmlApplicationEngine>
 #include <QTimer>
 #include <memory>
@@ -132,7 +133,8 @@ private:
   std::unique_ptr<BandejaQt> _bandeja;
   std::unique_ptr<AvisosDBus> _avisos;
   FimDoPasso _quadro;
-  bool _esperandoQuadro = false;
+  enum class PedidoDeQuadro { nenhum, pedido, sincronizado };
+  std::atomic<PedidoDeQuadro> _quadroPedido{PedidoDeQuadro::nenhum};
   bool _sairSemPerguntar = false;
   QTimer _guardaJanela;
   QTimer _textosDaBandeja;
