@@ -90,6 +90,11 @@ QCoro::Task<void> Aplicativo::iniciar() {
     qputenv("QSG_ATLAS_WIDTH", "512");
     qputenv("QSG_ATLAS_HEIGHT", "512");
   }
+  // The screens are flat and every clip is an upright rectangle (a scissor):
+  // the window's depth and stencil buffer (4 bytes a pixel) and the opaque
+  // pass's pipelines buy nothing here. Items then draw back to front.
+  for (const char *sem : {"QSG_NO_DEPTH_BUFFER", "QSG_NO_STENCIL_BUFFER"})
+    if (!qEnvironmentVariableIsSet(sem)) qputenv(sem, "1");
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   _controle = std::make_unique<ControleDaTela>(flutuante());
   _engine = std::make_unique<QQmlApplicationEngine>();

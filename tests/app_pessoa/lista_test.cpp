@@ -103,10 +103,7 @@ protected:
     assentar();
   }
   void tocarVisivel(const QString &nome) { ASSERT_TRUE(tela::clicar(janela, visivel(nome))) << nome.toStdString(); }
-  bool aberto(const QString &nome) {
-    QObject *o = item<QObject>(nome);
-    return o && QTest::qWaitFor([&] { return o->property("opened").toBool(); }, 5000);
-  }
+  bool aberto(const QString &nome) { return tela::aberto(janela, nome, 5000); }
   bool fechado(const QString &nome) {
     QObject *o = item<QObject>(nome);
     return o && QTest::qWaitFor([&] { return !o->property("visible").toBool(); }, 5000);

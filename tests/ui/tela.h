@@ -52,6 +52,15 @@ template <typename T = QObject> T *achar(QObject *raiz, const QString &nome) {
   return achado;
 }
 
+// Waits for the popup named `nome` to be open; menus and dialogs may be
+// built the first time they are asked for, so it is looked up anew.
+inline bool aberto(QObject *raiz, const QString &nome, int ms = 3000) {
+  return QTest::qWaitFor([&] {
+    QObject *o = achar(raiz, nome);
+    return o && o->property("opened").toBool();
+  }, ms);
+}
+
 // Visible means the item and all its ancestors are shown.
 inline bool visivel(QQuickItem *i) { return i && i->isVisible() && i->window(); }
 

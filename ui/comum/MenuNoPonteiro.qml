@@ -11,6 +11,15 @@ Popup {
     property var itens: []
     property string titulo: ""
     signal escolhido(string valor)
+    // The entries are built the first time the menu opens and kept: most
+    // menus on screen are never opened.
+    property bool _montado: false
+    onAboutToShow: _montar()
+    function _montar() {
+        if (_montado) return
+        _montado = true
+        coluna.forceLayout()
+    }
     padding: 6
     modal: false
     focus: true
@@ -29,6 +38,7 @@ Popup {
         const janela = origem.Window.window
         const p = origem.mapToItem(janela.contentItem, px, py)
         parent = janela.contentItem
+        _montar()
         x = Math.max(4, Math.min(p.x, janela.width - width - 4))
         y = Math.max(4, Math.min(p.y, janela.height - implicitHeight - 4))
         open()
@@ -53,7 +63,7 @@ Popup {
             Accessible.role: Accessible.Heading
         }
         Repeater {
-            model: menu.itens
+            model: menu._montado ? menu.itens : []
             delegate: ItemDelegate {
                 id: entrada
                 required property var modelData

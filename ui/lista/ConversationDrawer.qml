@@ -475,7 +475,7 @@ Rectangle {
         else if (valor === "janela") ListaDeConversas.abrirEmJanela(id)
         else if (valor === "pasta") _abrirMover(id)
         else if (valor === "rename") {
-            dialogo.abrir("renomear", Idioma.t("Renomear conversa"), "", true, ListaDeConversas.tituloDe(id), "", [
+            dialogoSob.popup().abrir("renomear", Idioma.t("Renomear conversa"), "", true, ListaDeConversas.tituloDe(id), "", [
                 { valor: "cancelar", rotulo: Idioma.t("Cancelar") },
                 { valor: "salvar", rotulo: Idioma.t("Salvar"), principal: true }
             ])
@@ -484,7 +484,7 @@ Rectangle {
 
     function _confirmarApagar(id, sincronizada) {
         _alvo = id
-        dialogo.abrir("apagar", Idioma.t("Apagar conversa?"),
+        dialogoSob.popup().abrir("apagar", Idioma.t("Apagar conversa?"),
             sincronizada ? Idioma.t("Esta conversa está sincronizada. Ao apagar, ela será removida da sua conta e dos outros aparelhos para não voltar na próxima sincronização.")
                          : "Isso remove as mensagens deste aparelho.",
             false, "", "", [
@@ -495,65 +495,70 @@ Rectangle {
     }
 
     // Move to a folder.
-    Popup {
-        id: painelMover
-        objectName: "painelMover"
-        property string atual: ""
-        property var pastas: []
-        readonly property var opcoes: {
-            const r = [{ nome: "", rotulo: Idioma.t("Sem pasta"), icone: "semPasta" }]
-            for (let i = 0; i < pastas.length; ++i) r.push({ nome: pastas[i], rotulo: pastas[i], icone: "pasta" })
-            return r
-        }
-        width: 300
-        padding: 8
-        modal: true
-        focus: true
-        anchors.centerIn: Overlay.overlay
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        palette.window: Tema.superficie
-        palette.windowText: Tema.sobreSuperficie
-        background: Rectangle { color: Tema.superficie; radius: 14; border.color: Tema.contornoVariante }
-        contentItem: Column {
-            Label {
-                text: Idioma.t("Mover para pasta")
-                padding: 10
-                color: Tema.sobreSuperficie
-                font.family: Tema.familia
-                font.pixelSize: Tema.tamanho(15)
-                font.weight: Font.Bold
-                Accessible.role: Accessible.Heading
-            }
-            Repeater {
-                model: painelMover.opcoes
-                delegate: ItemDelegate {
-                    required property var modelData
-                    objectName: "mover-" + modelData.nome
-                    width: painelMover.availableWidth
-                    highlighted: modelData.nome === painelMover.atual
-                    text: Icones.de(modelData.icone) + "   " + modelData.rotulo + (highlighted ? "   ✓" : "")
-                    font.family: Tema.familia
-                    font.pixelSize: Tema.tamanho(13)
-                    Accessible.name: modelData.rotulo
-                    Accessible.onPressAction: clicked()
-                    onClicked: { painelMover.close(); ListaDeConversas.pedirMover(gaveta._alvo, modelData.nome) }
+    SobDemanda {
+        id: painelSob
+        sourceComponent: Component {
+            Popup {
+                id: painelMover
+                objectName: "painelMover"
+                property string atual: ""
+                property var pastas: []
+                readonly property var opcoes: {
+                    const r = [{ nome: "", rotulo: Idioma.t("Sem pasta"), icone: "semPasta" }]
+                    for (let i = 0; i < pastas.length; ++i) r.push({ nome: pastas[i], rotulo: pastas[i], icone: "pasta" })
+                    return r
                 }
-            }
-            Rectangle { width: painelMover.availableWidth; height: 1; color: Tema.contornoVariante }
-            ItemDelegate {
-                objectName: "mover-nova"
-                width: painelMover.availableWidth
-                text: Icones.de("pastaNova") + "   " + Idioma.t("Nova pasta...")
-                font.family: Tema.familia
-                font.pixelSize: Tema.tamanho(13)
-                Accessible.name: Idioma.t("Nova pasta...")
-                Accessible.onPressAction: clicked()
-                onClicked: {
-                    painelMover.close()
-                    dialogo.abrir("novaPasta", Idioma.t("Nova pasta"), "", true, "", Idioma.t("Nome da pasta"), [
-                        { valor: "cancelar", rotulo: Idioma.t("Cancelar") },
-                        { valor: "criar", rotulo: Idioma.t("Criar"), principal: true }
-                    ])
+                width: 300
+                padding: 8
+                modal: true
+                focus: true
+                anchors.centerIn: Overlay.overlay
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                palette.window: Tema.superficie
+                palette.windowText: Tema.sobreSuperficie
+                background: Rectangle { color: Tema.superficie; radius: 14; border.color: Tema.contornoVariante }
+                contentItem: Column {
+                    Label {
+                        text: Idioma.t("Mover para pasta")
+                        padding: 10
+                        color: Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(15)
+                        font.weight: Font.Bold
+                        Accessible.role: Accessible.Heading
+                    }
+                    Repeater {
+                        model: painelMover.opcoes
+                        delegate: ItemDelegate {
+                            required property var modelData
+                            objectName: "mover-" + modelData.nome
+                            width: painelMover.availableWidth
+                            highlighted: modelData.nome === painelMover.atual
+                            text: Icones.de(modelData.icone) + "   " + modelData.rotulo + (highlighted ? "   ✓" : "")
+                            font.family: Tema.familia
+                            font.pixelSize: Tema.tamanho(13)
+                            Accessible.name: modelData.rotulo
+                            Accessible.onPressAction: clicked()
+                            onClicked: { painelMover.close(); ListaDeConversas.pedirMover(gaveta._alvo, modelData.nome) }
+                        }
+                    }
+                    Rectangle { width: painelMover.availableWidth; height: 1; color: Tema.contornoVariante }
+                    ItemDelegate {
+                        objectName: "mover-nova"
+                        width: painelMover.availableWidth
+                        text: Icones.de("pastaNova") + "   " + Idioma.t("Nova pasta...")
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(13)
+                        Accessible.name: Idioma.t("Nova pasta...")
+                        Accessible.onPressAction: clicked()
+                        onClicked: {
+                            painelMover.close()
+                            dialogoSob.popup().abrir("novaPasta", Idioma.t("Nova pasta"), "", true, "", Idioma.t("Nome da pasta"), [
+                                { valor: "cancelar", rotulo: Idioma.t("Cancelar") },
+                                { valor: "criar", rotulo: Idioma.t("Criar"), principal: true }
+                            ])
+                        }
+                    }
                 }
             }
         }
@@ -561,9 +566,10 @@ Rectangle {
 
     function _abrirMover(id) {
         _alvo = id
-        painelMover.atual = ListaDeConversas.pastaDe(id)
-        painelMover.pastas = ListaDeConversas.pastasParaMover()
-        painelMover.open()
+        const painel = painelSob.popup()
+        painel.atual = ListaDeConversas.pastaDe(id)
+        painel.pastas = ListaDeConversas.pastasParaMover()
+        painel.open()
     }
 
     // Folder menu and its actions.
@@ -584,9 +590,9 @@ Rectangle {
     function _acaoDaPasta(valor) {
         const nome = _pastaAlvo
         if (valor === "detalhes") {
-            if (_origemDaPasta) ficha.abrirEm(_origemDaPasta, ListaDeConversas.fichaDaPasta(nome))
+            if (_origemDaPasta) fichaSob.popup().abrirEm(_origemDaPasta, ListaDeConversas.fichaDaPasta(nome))
         } else if (valor === "renomear") {
-            dialogo.abrir("renomearPasta", Idioma.t("Renomear pasta"), "", true, nome, "", [
+            dialogoSob.popup().abrir("renomearPasta", Idioma.t("Renomear pasta"), "", true, nome, "", [
                 { valor: "cancelar", rotulo: Idioma.t("Cancelar") },
                 { valor: "renomear", rotulo: Idioma.t("Renomear"), principal: true }
             ])
@@ -595,13 +601,13 @@ Rectangle {
     function _perguntarExclusao(nome, quantidade) {
         _pastaAlvo = nome
         if (quantidade < 1) {
-            dialogo.abrir("excluirVazia", Idioma.t("Excluir pasta?"),
+            dialogoSob.popup().abrir("excluirVazia", Idioma.t("Excluir pasta?"),
                 Idioma.t("A pasta") + " \"" + nome + "\" " + Idioma.t("está vazia e será removida."), false, "", "", [
                     { valor: "cancelar", rotulo: Idioma.t("Cancelar") },
                     { valor: "excluir", rotulo: Idioma.t("Excluir"), principal: true, perigo: true }
                 ])
         } else {
-            dialogo.abrir("excluirCheia", Idioma.t("Esta pasta tem conversas dentro"),
+            dialogoSob.popup().abrir("excluirCheia", Idioma.t("Esta pasta tem conversas dentro"),
                 "\"" + nome + "\" " + Idioma.t("guarda") + " " + quantidade + " "
                     + Idioma.t(quantidade === 1 ? "conversa" : "conversas") + ". " + Idioma.t("O que faço com elas?"),
                 false, "", "", [
@@ -612,31 +618,41 @@ Rectangle {
         }
     }
 
-    FichaDaPasta { id: ficha }
-
-    DialogoDaLista {
-        id: dialogo
-        property string pergunta: ""
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        function abrir(qual, titulo, corpoDoDialogo, campo, texto, dica, botoesDoDialogo) {
-            pergunta = qual
-            title = titulo
-            corpo = corpoDoDialogo
-            comCampo = campo
-            dialogo.texto = texto
-            dicaDoCampo = dica
-            botoes = botoesDoDialogo
-            open()
+    SobDemanda {
+        id: fichaSob
+        sourceComponent: Component {
+            FichaDaPasta { id: ficha }
         }
-        onRespondido: (valor, texto) => {
-            if (valor === "cancelar") return
-            if (pergunta === "renomear") ListaDeConversas.pedirRenomear(gaveta._alvo, texto)
-            else if (pergunta === "apagar") ListaDeConversas.pedirApagar(gaveta._alvo)
-            else if (pergunta === "novaPasta") ListaDeConversas.pedirNovaPasta(gaveta._alvo, texto)
-            else if (pergunta === "renomearPasta") ListaDeConversas.pedirRenomearPasta(gaveta._pastaAlvo, texto)
-            else if (pergunta === "excluirVazia") ListaDeConversas.pedirExcluirPasta(gaveta._pastaAlvo, "")
-            else if (pergunta === "excluirCheia") ListaDeConversas.pedirExcluirPasta(gaveta._pastaAlvo, valor)
+    }
+
+    SobDemanda {
+        id: dialogoSob
+        sourceComponent: Component {
+            DialogoDaLista {
+                id: dialogo
+                property string pergunta: ""
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                function abrir(qual, titulo, corpoDoDialogo, campo, texto, dica, botoesDoDialogo) {
+                    pergunta = qual
+                    title = titulo
+                    corpo = corpoDoDialogo
+                    comCampo = campo
+                    dialogo.texto = texto
+                    dicaDoCampo = dica
+                    botoes = botoesDoDialogo
+                    open()
+                }
+                onRespondido: (valor, texto) => {
+                    if (valor === "cancelar") return
+                    if (pergunta === "renomear") ListaDeConversas.pedirRenomear(gaveta._alvo, texto)
+                    else if (pergunta === "apagar") ListaDeConversas.pedirApagar(gaveta._alvo)
+                    else if (pergunta === "novaPasta") ListaDeConversas.pedirNovaPasta(gaveta._alvo, texto)
+                    else if (pergunta === "renomearPasta") ListaDeConversas.pedirRenomearPasta(gaveta._pastaAlvo, texto)
+                    else if (pergunta === "excluirVazia") ListaDeConversas.pedirExcluirPasta(gaveta._pastaAlvo, "")
+                    else if (pergunta === "excluirCheia") ListaDeConversas.pedirExcluirPasta(gaveta._pastaAlvo, valor)
+                }
+            }
         }
     }
 

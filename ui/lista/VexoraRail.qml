@@ -138,14 +138,14 @@ Rectangle {
                     Accessible.name: Idioma.t("Conta e configurações")
                     Accessible.role: Accessible.Button
                     Accessible.onPressAction: clicked()
-                    onClicked: menuDaConta.abrirSobre(botaoDaConta)
+                    onClicked: contaSob.popup().abrirSobre(botaoDaConta)
                 }
             }
         }
     }
 
     function tocarNoSelo() {
-        if (TrilhoDoApp.tocarNoSelo()) menuAdmin.abrirSobre(selo)
+        if (TrilhoDoApp.tocarNoSelo()) adminSob.popup().abrirSobre(selo)
     }
 
     // A popup beside `origem`: its left edge `dx` right of it and its
@@ -160,124 +160,129 @@ Rectangle {
     }
 
     // --- the account menu -------------------------------------------------
-    Popup {
-        id: menuDaConta
-        property real ancoraX: 0
-        property real ancoraY: 0
-        readonly property Item _area: parent
-        x: _area ? Math.max(4, Math.min(ancoraX, _area.width - width - 4)) : ancoraX
-        y: _area ? Math.max(4, Math.min(ancoraY - height, _area.height - height - 4)) : ancoraY - height
-        objectName: "trilho-menu-conta"
-        property var itens: []
-        width: 264
-        padding: 6
-        focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        palette.window: Tema.superficie
-        palette.windowText: Tema.sobreSuperficie
-        background: Rectangle { color: Tema.superficie; radius: 12; border.color: Tema.contornoVariante }
-        // Built when it opens: the current name, label, usage and items.
-        function abrirSobre(origem) {
-            itens = TrilhoDoApp.itensDoMenuConta()
-            trilho._posicionar(menuDaConta, origem, 48, 8)
-            open()
-        }
-        Column {
-            id: colunaDaConta
-            width: menuDaConta.availableWidth
-            Repeater {
-                model: menuDaConta.itens
-                delegate: ItemDelegate {
-                    id: itemDaConta
-                    required property var modelData
-                    readonly property bool divisor: modelData.divisor === true
-                    readonly property bool cabecalho: modelData.cabecalho === true
-                    objectName: "trilho-conta-" + (cabecalho ? "cabecalho" : divisor ? "divisor" : modelData.valor)
-                    width: colunaDaConta.width
-                    implicitHeight: cabecalho ? 62 : divisor ? 9 : modelData.segunda !== "" ? 55 : 44
-                    enabled: !divisor && !cabecalho
-                    leftPadding: 10
-                    rightPadding: 10
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.role: cabecalho ? Accessible.StaticText : Accessible.MenuItem
-                    Accessible.name: cabecalho ? modelData.rotulo + ", " + modelData.segunda
-                                               : (modelData.rotulo + (modelData.segunda !== "" ? ", " + modelData.segunda : ""))
-                    Accessible.onPressAction: if (enabled) clicked()
-                    background: Rectangle {
-                        radius: 8
-                        color: itemDaConta.cabecalho || itemDaConta.divisor ? "transparent"
-                             : itemDaConta.down ? Tema.foco : (itemDaConta.hovered || itemDaConta.visualFocus) ? Tema.pairar : "transparent"
-                        Rectangle {
-                            visible: itemDaConta.divisor
-                            anchors.centerIn: parent
-                            width: parent.width
-                            height: 1
-                            color: Tema.contornoVariante
-                        }
-                    }
-                    Item {
-                        anchors { fill: parent; leftMargin: itemDaConta.leftPadding; rightMargin: itemDaConta.rightPadding
-                                  topMargin: itemDaConta.topPadding; bottomMargin: itemDaConta.bottomPadding }
-                        visible: !itemDaConta.divisor
-                        AvatarDaConta {
-                            id: avatarDoCabecalho
-                            visible: itemDaConta.cabecalho
-                            anchors.verticalCenter: parent.verticalCenter
-                            tamanho: 28
-                            inicial: TrilhoDoApp.inicial
-                        }
-                        Label {
-                            id: iconeDoItem
-                            visible: !itemDaConta.cabecalho
-                            width: 22
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: IconesDoTrilho.de(itemDaConta.modelData.icone)
-                            color: itemDaConta.modelData.perigo ? Tema.erro : Tema.sobreSuperficieVariante
-                            font.pixelSize: 17
-                            horizontalAlignment: Text.AlignHCenter
-                            Accessible.ignored: true
-                        }
-                        Column {
-                            anchors { left: parent.left; leftMargin: itemDaConta.cabecalho ? 40 : 34; right: atalho.left; rightMargin: 6
-                                      verticalCenter: parent.verticalCenter }
-                            spacing: 2
-                            Label {
-                                width: parent.width
-                                text: itemDaConta.modelData.rotulo
-                                elide: Text.ElideRight
-                                textFormat: Text.PlainText
-                                color: itemDaConta.modelData.perigo ? Tema.erro : Tema.sobreSuperficie
-                                font.family: Tema.familia
-                                font.pixelSize: Tema.tamanho(itemDaConta.cabecalho ? 14 : 13.5)
-                                font.weight: itemDaConta.cabecalho ? Font.Bold : Font.Normal
-                                Accessible.ignored: true
+    SobDemanda {
+        id: contaSob
+        sourceComponent: Component {
+            Popup {
+                id: menuDaConta
+                property real ancoraX: 0
+                property real ancoraY: 0
+                readonly property Item _area: parent
+                x: _area ? Math.max(4, Math.min(ancoraX, _area.width - width - 4)) : ancoraX
+                y: _area ? Math.max(4, Math.min(ancoraY - height, _area.height - height - 4)) : ancoraY - height
+                objectName: "trilho-menu-conta"
+                property var itens: []
+                width: 264
+                padding: 6
+                focus: true
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                palette.window: Tema.superficie
+                palette.windowText: Tema.sobreSuperficie
+                background: Rectangle { color: Tema.superficie; radius: 12; border.color: Tema.contornoVariante }
+                // Built when it opens: the current name, label, usage and items.
+                function abrirSobre(origem) {
+                    itens = TrilhoDoApp.itensDoMenuConta()
+                    trilho._posicionar(menuDaConta, origem, 48, 8)
+                    open()
+                }
+                Column {
+                    id: colunaDaConta
+                    width: menuDaConta.availableWidth
+                    Repeater {
+                        model: menuDaConta.itens
+                        delegate: ItemDelegate {
+                            id: itemDaConta
+                            required property var modelData
+                            readonly property bool divisor: modelData.divisor === true
+                            readonly property bool cabecalho: modelData.cabecalho === true
+                            objectName: "trilho-conta-" + (cabecalho ? "cabecalho" : divisor ? "divisor" : modelData.valor)
+                            width: colunaDaConta.width
+                            implicitHeight: cabecalho ? 62 : divisor ? 9 : modelData.segunda !== "" ? 55 : 44
+                            enabled: !divisor && !cabecalho
+                            leftPadding: 10
+                            rightPadding: 10
+                            focusPolicy: Qt.StrongFocus
+                            Accessible.role: cabecalho ? Accessible.StaticText : Accessible.MenuItem
+                            Accessible.name: cabecalho ? modelData.rotulo + ", " + modelData.segunda
+                                                       : (modelData.rotulo + (modelData.segunda !== "" ? ", " + modelData.segunda : ""))
+                            Accessible.onPressAction: if (enabled) clicked()
+                            background: Rectangle {
+                                radius: 8
+                                color: itemDaConta.cabecalho || itemDaConta.divisor ? "transparent"
+                                     : itemDaConta.down ? Tema.foco : (itemDaConta.hovered || itemDaConta.visualFocus) ? Tema.pairar : "transparent"
+                                Rectangle {
+                                    visible: itemDaConta.divisor
+                                    anchors.centerIn: parent
+                                    width: parent.width
+                                    height: 1
+                                    color: Tema.contornoVariante
+                                }
                             }
-                            Label {
-                                visible: itemDaConta.modelData.segunda !== ""
-                                width: parent.width
-                                text: itemDaConta.modelData.segunda
-                                elide: Text.ElideRight
-                                textFormat: Text.PlainText
-                                color: Tema.sobreSuperficieVariante
-                                font.family: Tema.familia
-                                font.pixelSize: Tema.tamanho(11.5)
-                                Accessible.ignored: true
+                            Item {
+                                anchors { fill: parent; leftMargin: itemDaConta.leftPadding; rightMargin: itemDaConta.rightPadding
+                                          topMargin: itemDaConta.topPadding; bottomMargin: itemDaConta.bottomPadding }
+                                visible: !itemDaConta.divisor
+                                AvatarDaConta {
+                                    id: avatarDoCabecalho
+                                    visible: itemDaConta.cabecalho
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    tamanho: 28
+                                    inicial: TrilhoDoApp.inicial
+                                }
+                                Label {
+                                    id: iconeDoItem
+                                    visible: !itemDaConta.cabecalho
+                                    width: 22
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: IconesDoTrilho.de(itemDaConta.modelData.icone)
+                                    color: itemDaConta.modelData.perigo ? Tema.erro : Tema.sobreSuperficieVariante
+                                    font.pixelSize: 17
+                                    horizontalAlignment: Text.AlignHCenter
+                                    Accessible.ignored: true
+                                }
+                                Column {
+                                    anchors { left: parent.left; leftMargin: itemDaConta.cabecalho ? 40 : 34; right: atalho.left; rightMargin: 6
+                                              verticalCenter: parent.verticalCenter }
+                                    spacing: 2
+                                    Label {
+                                        width: parent.width
+                                        text: itemDaConta.modelData.rotulo
+                                        elide: Text.ElideRight
+                                        textFormat: Text.PlainText
+                                        color: itemDaConta.modelData.perigo ? Tema.erro : Tema.sobreSuperficie
+                                        font.family: Tema.familia
+                                        font.pixelSize: Tema.tamanho(itemDaConta.cabecalho ? 14 : 13.5)
+                                        font.weight: itemDaConta.cabecalho ? Font.Bold : Font.Normal
+                                        Accessible.ignored: true
+                                    }
+                                    Label {
+                                        visible: itemDaConta.modelData.segunda !== ""
+                                        width: parent.width
+                                        text: itemDaConta.modelData.segunda
+                                        elide: Text.ElideRight
+                                        textFormat: Text.PlainText
+                                        color: Tema.sobreSuperficieVariante
+                                        font.family: Tema.familia
+                                        font.pixelSize: Tema.tamanho(11.5)
+                                        Accessible.ignored: true
+                                    }
+                                }
+                                Label {
+                                    id: atalho
+                                    anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                                    text: itemDaConta.modelData.atalho || ""
+                                    color: Tema.sobreSuperficieVariante
+                                    font.family: Tema.familia
+                                    font.pixelSize: Tema.tamanho(11)
+                                    Accessible.ignored: true
+                                }
+                            }
+                            onClicked: {
+                                const v = modelData.valor
+                                menuDaConta.close()
+                                TrilhoDoApp.escolherNaConta(v)
                             }
                         }
-                        Label {
-                            id: atalho
-                            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                            text: itemDaConta.modelData.atalho || ""
-                            color: Tema.sobreSuperficieVariante
-                            font.family: Tema.familia
-                            font.pixelSize: Tema.tamanho(11)
-                            Accessible.ignored: true
-                        }
-                    }
-                    onClicked: {
-                        const v = modelData.valor
-                        menuDaConta.close()
-                        TrilhoDoApp.escolherNaConta(v)
                     }
                 }
             }
@@ -285,132 +290,137 @@ Rectangle {
     }
 
     // --- the administration menu -------------------------------------------
-    Popup {
-        id: menuAdmin
-        property real ancoraX: 0
-        property real ancoraY: 0
-        readonly property Item _area: parent
-        x: _area ? Math.max(4, Math.min(ancoraX, _area.width - width - 4)) : ancoraX
-        y: _area ? Math.max(4, Math.min(ancoraY - height, _area.height - height - 4)) : ancoraY - height
-        objectName: "trilho-menu-admin"
-        property var itens: []
-        width: 336
-        height: Math.min(680, colunaAdmin.implicitHeight + topPadding + bottomPadding)
-        padding: 6
-        focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        palette.window: Tema.superficie
-        palette.windowText: Tema.sobreSuperficie
-        background: Rectangle { color: Tema.superficie; radius: 12; border.color: Tema.contornoVariante }
-        function abrirSobre(origem) {
-            itens = TrilhoDoApp.itensDoMenuAdmin()
-            trilho._posicionar(menuAdmin, origem, 48, 8)
-            open()
-        }
-        Flickable {
-            anchors.fill: parent
-            clip: true
-            contentHeight: colunaAdmin.implicitHeight
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { }
-            Column {
-                id: colunaAdmin
-                width: menuAdmin.availableWidth
-                Repeater {
-                    model: menuAdmin.itens
-                    delegate: ItemDelegate {
-                        id: itemAdmin
-                        required property var modelData
-                        readonly property string tipo: modelData.tipo
-                        objectName: tipo === "entrada" ? "admin-" + modelData.indice : "admin-" + tipo
-                        width: colunaAdmin.width
-                        implicitHeight: tipo === "secao" ? 34 : tipo === "divisor" ? 9 : (modelData.subtitulo || "") !== "" ? 55 : 44
-                        enabled: tipo === "entrada"
-                        leftPadding: 10
-                        rightPadding: 10
-                        focusPolicy: Qt.StrongFocus
-                        Accessible.role: tipo === "entrada" ? Accessible.MenuItem : Accessible.Heading
-                        Accessible.name: tipo === "divisor" ? "" : modelData.titulo
-                        Accessible.description: modelData.subtitulo || ""
-                        Accessible.onPressAction: if (enabled) clicked()
-                        background: Rectangle {
-                            radius: 8
-                            color: itemAdmin.tipo !== "entrada" ? "transparent"
-                                 : itemAdmin.down ? Tema.foco : (itemAdmin.hovered || itemAdmin.visualFocus) ? Tema.pairar : "transparent"
-                            Rectangle {
-                                visible: itemAdmin.tipo === "divisor"
-                                anchors.centerIn: parent
-                                width: parent.width
-                                height: 1
-                                color: Tema.contornoVariante
-                            }
-                        }
-                        Item {
-                            anchors { fill: parent; leftMargin: itemAdmin.leftPadding; rightMargin: itemAdmin.rightPadding
-                                      topMargin: itemAdmin.topPadding; bottomMargin: itemAdmin.bottomPadding }
-                            visible: itemAdmin.tipo !== "divisor"
-                            Label {
-                                visible: itemAdmin.tipo === "secao"
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: itemAdmin.modelData.titulo || ""
-                                color: Tema.sobreSuperficieVariante
-                                font.family: Tema.familia
-                                font.pixelSize: Tema.tamanho(10.5)
-                                font.weight: Font.Bold
-                                font.letterSpacing: 0.8
-                                Accessible.ignored: true
-                            }
-                            Label {
-                                visible: itemAdmin.tipo === "entrada"
-                                width: 24
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: IconesDoTrilho.de(itemAdmin.modelData.icone || "")
-                                color: Tema.sobreSuperficieVariante
-                                font.pixelSize: 19
-                                horizontalAlignment: Text.AlignHCenter
-                                Accessible.ignored: true
-                            }
-                            Column {
-                                visible: itemAdmin.tipo === "entrada"
-                                anchors { left: parent.left; leftMargin: 34; right: fora.left; rightMargin: 6
-                                          verticalCenter: parent.verticalCenter }
-                                spacing: 2
-                                Label {
-                                    width: parent.width
-                                    text: itemAdmin.modelData.titulo || ""
-                                    elide: Text.ElideRight
-                                    textFormat: Text.PlainText
-                                    color: Tema.sobreSuperficie
-                                    font.family: Tema.familia
-                                    font.pixelSize: Tema.tamanho(13.5)
-                                    Accessible.ignored: true
+    SobDemanda {
+        id: adminSob
+        sourceComponent: Component {
+            Popup {
+                id: menuAdmin
+                property real ancoraX: 0
+                property real ancoraY: 0
+                readonly property Item _area: parent
+                x: _area ? Math.max(4, Math.min(ancoraX, _area.width - width - 4)) : ancoraX
+                y: _area ? Math.max(4, Math.min(ancoraY - height, _area.height - height - 4)) : ancoraY - height
+                objectName: "trilho-menu-admin"
+                property var itens: []
+                width: 336
+                height: Math.min(680, colunaAdmin.implicitHeight + topPadding + bottomPadding)
+                padding: 6
+                focus: true
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                palette.window: Tema.superficie
+                palette.windowText: Tema.sobreSuperficie
+                background: Rectangle { color: Tema.superficie; radius: 12; border.color: Tema.contornoVariante }
+                function abrirSobre(origem) {
+                    itens = TrilhoDoApp.itensDoMenuAdmin()
+                    trilho._posicionar(menuAdmin, origem, 48, 8)
+                    open()
+                }
+                Flickable {
+                    anchors.fill: parent
+                    clip: true
+                    contentHeight: colunaAdmin.implicitHeight
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar { }
+                    Column {
+                        id: colunaAdmin
+                        width: menuAdmin.availableWidth
+                        Repeater {
+                            model: menuAdmin.itens
+                            delegate: ItemDelegate {
+                                id: itemAdmin
+                                required property var modelData
+                                readonly property string tipo: modelData.tipo
+                                objectName: tipo === "entrada" ? "admin-" + modelData.indice : "admin-" + tipo
+                                width: colunaAdmin.width
+                                implicitHeight: tipo === "secao" ? 34 : tipo === "divisor" ? 9 : (modelData.subtitulo || "") !== "" ? 55 : 44
+                                enabled: tipo === "entrada"
+                                leftPadding: 10
+                                rightPadding: 10
+                                focusPolicy: Qt.StrongFocus
+                                Accessible.role: tipo === "entrada" ? Accessible.MenuItem : Accessible.Heading
+                                Accessible.name: tipo === "divisor" ? "" : modelData.titulo
+                                Accessible.description: modelData.subtitulo || ""
+                                Accessible.onPressAction: if (enabled) clicked()
+                                background: Rectangle {
+                                    radius: 8
+                                    color: itemAdmin.tipo !== "entrada" ? "transparent"
+                                         : itemAdmin.down ? Tema.foco : (itemAdmin.hovered || itemAdmin.visualFocus) ? Tema.pairar : "transparent"
+                                    Rectangle {
+                                        visible: itemAdmin.tipo === "divisor"
+                                        anchors.centerIn: parent
+                                        width: parent.width
+                                        height: 1
+                                        color: Tema.contornoVariante
+                                    }
                                 }
-                                Label {
-                                    visible: (itemAdmin.modelData.subtitulo || "") !== ""
-                                    width: parent.width
-                                    text: itemAdmin.modelData.subtitulo || ""
-                                    elide: Text.ElideRight
-                                    textFormat: Text.PlainText
-                                    color: Tema.sobreSuperficieVariante
-                                    font.family: Tema.familia
-                                    font.pixelSize: Tema.tamanho(11)
-                                    Accessible.ignored: true
+                                Item {
+                                    anchors { fill: parent; leftMargin: itemAdmin.leftPadding; rightMargin: itemAdmin.rightPadding
+                                              topMargin: itemAdmin.topPadding; bottomMargin: itemAdmin.bottomPadding }
+                                    visible: itemAdmin.tipo !== "divisor"
+                                    Label {
+                                        visible: itemAdmin.tipo === "secao"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: itemAdmin.modelData.titulo || ""
+                                        color: Tema.sobreSuperficieVariante
+                                        font.family: Tema.familia
+                                        font.pixelSize: Tema.tamanho(10.5)
+                                        font.weight: Font.Bold
+                                        font.letterSpacing: 0.8
+                                        Accessible.ignored: true
+                                    }
+                                    Label {
+                                        visible: itemAdmin.tipo === "entrada"
+                                        width: 24
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: IconesDoTrilho.de(itemAdmin.modelData.icone || "")
+                                        color: Tema.sobreSuperficieVariante
+                                        font.pixelSize: 19
+                                        horizontalAlignment: Text.AlignHCenter
+                                        Accessible.ignored: true
+                                    }
+                                    Column {
+                                        visible: itemAdmin.tipo === "entrada"
+                                        anchors { left: parent.left; leftMargin: 34; right: fora.left; rightMargin: 6
+                                                  verticalCenter: parent.verticalCenter }
+                                        spacing: 2
+                                        Label {
+                                            width: parent.width
+                                            text: itemAdmin.modelData.titulo || ""
+                                            elide: Text.ElideRight
+                                            textFormat: Text.PlainText
+                                            color: Tema.sobreSuperficie
+                                            font.family: Tema.familia
+                                            font.pixelSize: Tema.tamanho(13.5)
+                                            Accessible.ignored: true
+                                        }
+                                        Label {
+                                            visible: (itemAdmin.modelData.subtitulo || "") !== ""
+                                            width: parent.width
+                                            text: itemAdmin.modelData.subtitulo || ""
+                                            elide: Text.ElideRight
+                                            textFormat: Text.PlainText
+                                            color: Tema.sobreSuperficieVariante
+                                            font.family: Tema.familia
+                                            font.pixelSize: Tema.tamanho(11)
+                                            Accessible.ignored: true
+                                        }
+                                    }
+                                    Label {
+                                        id: fora
+                                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                                        visible: itemAdmin.modelData.temUrl === true
+                                        text: IconesDoTrilho.de("abrirFora")
+                                        color: Tema.sobreSuperficieVariante
+                                        font.pixelSize: 13
+                                        Accessible.ignored: true
+                                    }
+                                }
+                                onClicked: {
+                                    const i = modelData.indice
+                                    menuAdmin.close()
+                                    TrilhoDoApp.escolherNoAdmin(i)
                                 }
                             }
-                            Label {
-                                id: fora
-                                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                                visible: itemAdmin.modelData.temUrl === true
-                                text: IconesDoTrilho.de("abrirFora")
-                                color: Tema.sobreSuperficieVariante
-                                font.pixelSize: 13
-                                Accessible.ignored: true
-                            }
-                        }
-                        onClicked: {
-                            const i = modelData.indice
-                            menuAdmin.close()
-                            TrilhoDoApp.escolherNoAdmin(i)
                         }
                     }
                 }
@@ -422,21 +432,27 @@ Rectangle {
     Connections {
         target: TrilhoDoApp
         function onPerguntarSair() {
-            dialogoSair.parent = trilho.Window.window ? trilho.Window.window.contentItem : trilho
-            dialogoSair.open()
+            const dialogo = sairSob.popup()
+            dialogo.parent = trilho.Window.window ? trilho.Window.window.contentItem : trilho
+            dialogo.open()
         }
     }
-    DialogoDaLista {
-        id: dialogoSair
-        objectName: "trilho-dialogo-sair"
-        anchors.centerIn: parent
-        icone: IconesDoTrilho.de("sair")
-        title: Idioma.t("Sair da conta?")
-        corpo: Idioma.t("A chave é apagada deste aparelho. As conversas já baixadas continuam aqui, e nada é apagado no servidor.")
-        botoes: [
-            { valor: "ficar", rotulo: Idioma.t("Ficar") },
-            { valor: "sair", rotulo: Idioma.t("Sair"), principal: true }
-        ]
-        onRespondido: (valor) => TrilhoDoApp.responderSair(valor === "sair")
+    SobDemanda {
+        id: sairSob
+        sourceComponent: Component {
+            DialogoDaLista {
+                id: dialogoSair
+                objectName: "trilho-dialogo-sair"
+                anchors.centerIn: parent
+                icone: IconesDoTrilho.de("sair")
+                title: Idioma.t("Sair da conta?")
+                corpo: Idioma.t("A chave é apagada deste aparelho. As conversas já baixadas continuam aqui, e nada é apagado no servidor.")
+                botoes: [
+                    { valor: "ficar", rotulo: Idioma.t("Ficar") },
+                    { valor: "sair", rotulo: Idioma.t("Sair"), principal: true }
+                ]
+                onRespondido: (valor) => TrilhoDoApp.responderSair(valor === "sair")
+            }
+        }
     }
 }

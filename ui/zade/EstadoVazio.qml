@@ -109,8 +109,9 @@ ScrollView {
                 width: parent.width
                 columns: largaDemais ? 2 : 1
                 spacing: largaDemais ? 14 : 12
+                // Cards and chips are built only for the body that shows.
                 Repeater {
-                    model: vazio.v.escolhas
+                    model: vazio.v.corpo === "bifurcacao" ? vazio.v.escolhas : []
                     delegate: AbstractButton {
                         id: escolha
                         required property var modelData
@@ -174,6 +175,14 @@ ScrollView {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 10
                 property real implicitLargura: 0
+                function _medir() {
+                    let soma = 0
+                    for (let i = 0; i < chips.count; ++i) {
+                        const c = chips.itemAt(i)
+                        if (c) soma += c.width + spacing
+                    }
+                    implicitLargura = soma
+                }
                 readonly property real larguraEmPares: {
                     let maior = 0
                     for (let i = 0; i + 1 < chips.count; i += 2) {
@@ -184,7 +193,9 @@ ScrollView {
                 }
                 Repeater {
                     id: chips
-                    model: vazio.v.sugestoes
+                    model: vazio.v.corpo === "sugestoes" ? vazio.v.sugestoes : []
+                    onItemAdded: sugestoes._medir()
+                    onItemRemoved: sugestoes._medir()
                     delegate: AbstractButton {
                         id: tag
                         required property var modelData
@@ -192,7 +203,6 @@ ScrollView {
                         objectName: "sugestao-" + index
                         width: linhaDaTag.implicitWidth + 28
                         height: 38
-                        Component.onCompleted: sugestoes.implicitLargura += width + 10
                         Accessible.name: modelData.rotulo
                         Accessible.role: Accessible.Button
                         Accessible.onPressAction: clicked()

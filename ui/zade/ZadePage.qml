@@ -81,7 +81,7 @@ Rectangle {
             // The narrow top bar's and the new chat's menu: for a new chat
             // only the notices, so none without them.
             MenuDaConversa {
-                visible: !cabecalhoDaConversa.visible && (estado.conversaId !== "" || comAvisos)
+                visible: !cabecalhoDaConversa.active && (estado.conversaId !== "" || comAvisos)
                 anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
                 conversaId: estado.conversaId
                 naoLidas: ServicosDoCabecalho.naoLidas
@@ -91,23 +91,28 @@ Rectangle {
                 onAbrirAvisos: ServicosDoCabecalho.abrirAvisos()
                 onAviso: (texto) => barra.mostrar(texto, true, 4000)
             }
-            ConversationHeader {
+            // The wide header exists only while a conversation is open.
+            Loader {
                 id: cabecalhoDaConversa
                 anchors.fill: parent
-                visible: pagina.largo && estado.conversaId !== ""
-                titulo: estado.tituloDaConversa
-                temProjeto: menuDoCabecalho.modelo.temProjeto
-                qb: pagina._vazio.modo === "qbSuporte"
-                codigo: pagina._vazio.modo === "vibeCoding"
-                MenuDaConversa {
-                    id: menuDoCabecalho
-                    conversaId: estado.conversaId
-                    naoLidas: ServicosDoCabecalho.naoLidas
-                    comCompartilhar: estado.temMensagens && ServicosDoCabecalho.temCompartilhar
-                    comAvisos: ServicosDoCabecalho.temAvisos
-                    onCompartilhar: ServicosDoCabecalho.compartilhar(estado.conversaId)
-                    onAbrirAvisos: ServicosDoCabecalho.abrirAvisos()
-                    onAviso: (texto) => barra.mostrar(texto, true, 4000)
+                active: pagina.largo && estado.conversaId !== ""
+                sourceComponent: Component {
+                    ConversationHeader {
+                        titulo: estado.tituloDaConversa
+                        temProjeto: menuDoCabecalho.modelo.temProjeto
+                        qb: pagina._vazio.modo === "qbSuporte"
+                        codigo: pagina._vazio.modo === "vibeCoding"
+                        MenuDaConversa {
+                            id: menuDoCabecalho
+                            conversaId: estado.conversaId
+                            naoLidas: ServicosDoCabecalho.naoLidas
+                            comCompartilhar: estado.temMensagens && ServicosDoCabecalho.temCompartilhar
+                            comAvisos: ServicosDoCabecalho.temAvisos
+                            onCompartilhar: ServicosDoCabecalho.compartilhar(estado.conversaId)
+                            onAbrirAvisos: ServicosDoCabecalho.abrirAvisos()
+                            onAviso: (texto) => barra.mostrar(texto, true, 4000)
+                        }
+                    }
                 }
             }
         }
@@ -170,11 +175,22 @@ Rectangle {
                         PainelDaFilaDaConversa { estado: pagina.estado }
                     }
                 }
-                CompositorDaConversa {
+                // Built when first shown (a first start asks for the mode
+                // before it), then kept with what was typed.
+                Loader {
                     id: compositor
                     x: 12
                     width: parent.width - 24
-                    estado: pagina.estado
+                    active: false
+                    readonly property bool mostrar: pagina.estado.mostrarCompositor
+                    onMostrarChanged: if (mostrar) active = true
+                    Component.onCompleted: if (mostrar) active = true
+                    property bool _focarAoCarregar: false
+                    function focar() { if (item) (item as CompositorDaConversa).focar(); else _focarAoCarregar = true }
+                    onLoaded: if (_focarAoCarregar) { _focarAoCarregar = false; (item as CompositorDaConversa).focar() }
+                    sourceComponent: Component {
+                        CompositorDaConversa { estado: pagina.estado }
+                    }
                 }
             }
         }

@@ -79,10 +79,7 @@ protected:
   void assentar() { tela::assentar(janela.get()); }
   QQuickItem *item(const QString &nome) const { return tela::itemVisivel(janela.get(), nome); }
   void clicar(const QString &nome) { ASSERT_TRUE(tela::clicar(janela.get(), item(nome))) << nome.toStdString(); }
-  bool aberto(const QString &nome) {
-    QObject *o = tela::achar(janela.get(), nome);
-    return o && QTest::qWaitFor([&] { return o->property("opened").toBool(); }, 3000);
-  }
+  bool aberto(const QString &nome) { return tela::aberto(janela.get(), nome); }
   bool fechado(const QString &nome) {
     QObject *o = tela::achar(janela.get(), nome);
     return o && QTest::qWaitFor([&] { return !o->property("visible").toBool(); }, 3000);

@@ -36,8 +36,8 @@ Item {
         comCompartilhar: menu.comCompartilhar
         comAvisos: menu.comAvisos
         janelaPropria: menu.janelaPropria
-        onPronto: dropdown.abrirJunto(botao)
-        onPedirNome: (titulo) => renomear.abrir(titulo)
+        onPronto: menuSob.popup().abrirJunto(botao)
+        onPedirNome: (titulo) => renomearSob.popup().abrir(titulo)
         onCompartilhar: menu.compartilhar()
         onAbrirAvisos: menu.abrirAvisos()
         onAbrirJanela: menu.abrirJanela()
@@ -65,122 +65,127 @@ Item {
         }
     }
 
-    Popup {
-        id: dropdown
-        objectName: "dropdownDaConversa"
-        property bool abaixo: true
-        property real alturaMaxima: 460
-        padding: 6
-        modal: false
-        focus: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        palette.window: Tema.superficie
-        palette.windowText: Tema.sobreSuperficie
-        background: Rectangle {
-            color: Tema.superficie
-            radius: 14
-            border.color: Tema.contornoVariante
-        }
-        // Beside the button, kept inside the window (Tela.dropdown).
-        function abrirJunto(ancora) {
-            const janela = ancora.Window.window
-            if (!janela) return
-            parent = janela.contentItem
-            const p = ancora.mapToItem(janela.contentItem, 0, 0)
-            const lugar = Tela.dropdown(Qt.rect(p.x, p.y, ancora.width, ancora.height), janela.width, janela.height, 268, 460)
-            width = lugar.largura
-            alturaMaxima = lugar.alturaMaxima
-            abaixo = lugar.abaixo
-            x = lugar.x
-            const altura = Math.min(coluna.implicitHeight + topPadding + bottomPadding, lugar.alturaMaxima)
-            y = lugar.abaixo ? lugar.topo : janela.height - lugar.base - altura
-            open()
-        }
-        enter: Transition {
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 140; easing.type: Easing.OutQuad }
-            NumberAnimation { property: "scale"; from: 0.97; to: 1; duration: 140; easing.type: Easing.OutCubic }
-        }
-        transformOrigin: abaixo ? Popup.TopLeft : Popup.BottomLeft
-        // A single child sizes the popup: ids inside a content item would
-        // be deferred and unseen.
-        Flickable {
-            implicitWidth: dropdown.availableWidth
-            implicitHeight: Math.min(coluna.implicitHeight, dropdown.alturaMaxima - dropdown.topPadding - dropdown.bottomPadding)
-            width: dropdown.availableWidth
-            height: implicitHeight
-            contentHeight: coluna.implicitHeight
-            clip: true
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { }
-            Column {
-                id: coluna
-                width: dropdown.availableWidth
-                Repeater {
-                    model: modelo.itens
-                    delegate: ItemDelegate {
-                        id: entrada
-                        required property var modelData
-                        readonly property bool divisor: modelData.divisor === true
-                        readonly property bool comSino: modelData.icone === "sino" || modelData.icone === "sinoAtivo"
-                        objectName: divisor ? "" : "menu-conversa-item-" + modelData.valor
-                        enabled: !divisor
-                        width: coluna.width
-                        implicitHeight: divisor ? 9 : 37
-                        leftPadding: 12
-                        rightPadding: 12
-                        topPadding: 10
-                        bottomPadding: 10
-                        focusPolicy: Qt.StrongFocus
-                        Accessible.name: modelData.rotulo || ""
-                        Accessible.role: Accessible.MenuItem
-                        Accessible.onPressAction: entrada.clicked()
-                        background: Rectangle {
-                            radius: 8
-                            color: entrada.divisor ? "transparent"
-                                 : entrada.down ? Tema.foco : (entrada.hovered || entrada.visualFocus) ? Tema.pairar : "transparent"
-                            Rectangle {
-                                visible: entrada.divisor
-                                anchors.centerIn: parent
-                                width: parent.width - 8
-                                height: 1
-                                color: Tema.contornoVariante
-                            }
-                        }
-                        contentItem: Row {
-                            visible: !entrada.divisor
-                            spacing: 10
-                            Item {
-                                width: 17; height: 17
-                                anchors.verticalCenter: parent.verticalCenter
-                                Label {
-                                    anchors.centerIn: parent
-                                    visible: !entrada.comSino
-                                    text: menu.glifos[entrada.modelData.icone] || ""
-                                    color: Tema.sobreSuperficieVariante
-                                    font.pixelSize: 15
-                                    Accessible.ignored: true
+    SobDemanda {
+        id: menuSob
+        sourceComponent: Component {
+            Popup {
+                id: dropdown
+                objectName: "dropdownDaConversa"
+                property bool abaixo: true
+                property real alturaMaxima: 460
+                padding: 6
+                modal: false
+                focus: true
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                palette.window: Tema.superficie
+                palette.windowText: Tema.sobreSuperficie
+                background: Rectangle {
+                    color: Tema.superficie
+                    radius: 14
+                    border.color: Tema.contornoVariante
+                }
+                // Beside the button, kept inside the window (Tela.dropdown).
+                function abrirJunto(ancora) {
+                    const janela = ancora.Window.window
+                    if (!janela) return
+                    parent = janela.contentItem
+                    const p = ancora.mapToItem(janela.contentItem, 0, 0)
+                    const lugar = Tela.dropdown(Qt.rect(p.x, p.y, ancora.width, ancora.height), janela.width, janela.height, 268, 460)
+                    width = lugar.largura
+                    alturaMaxima = lugar.alturaMaxima
+                    abaixo = lugar.abaixo
+                    x = lugar.x
+                    const altura = Math.min(coluna.implicitHeight + topPadding + bottomPadding, lugar.alturaMaxima)
+                    y = lugar.abaixo ? lugar.topo : janela.height - lugar.base - altura
+                    open()
+                }
+                enter: Transition {
+                    NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 140; easing.type: Easing.OutQuad }
+                    NumberAnimation { property: "scale"; from: 0.97; to: 1; duration: 140; easing.type: Easing.OutCubic }
+                }
+                transformOrigin: abaixo ? Popup.TopLeft : Popup.BottomLeft
+                // A single child sizes the popup: ids inside a content item would
+                // be deferred and unseen.
+                Flickable {
+                    implicitWidth: dropdown.availableWidth
+                    implicitHeight: Math.min(coluna.implicitHeight, dropdown.alturaMaxima - dropdown.topPadding - dropdown.bottomPadding)
+                    width: dropdown.availableWidth
+                    height: implicitHeight
+                    contentHeight: coluna.implicitHeight
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar { }
+                    Column {
+                        id: coluna
+                        width: dropdown.availableWidth
+                        Repeater {
+                            model: modelo.itens
+                            delegate: ItemDelegate {
+                                id: entrada
+                                required property var modelData
+                                readonly property bool divisor: modelData.divisor === true
+                                readonly property bool comSino: modelData.icone === "sino" || modelData.icone === "sinoAtivo"
+                                objectName: divisor ? "" : "menu-conversa-item-" + modelData.valor
+                                enabled: !divisor
+                                width: coluna.width
+                                implicitHeight: divisor ? 9 : 37
+                                leftPadding: 12
+                                rightPadding: 12
+                                topPadding: 10
+                                bottomPadding: 10
+                                focusPolicy: Qt.StrongFocus
+                                Accessible.name: modelData.rotulo || ""
+                                Accessible.role: Accessible.MenuItem
+                                Accessible.onPressAction: entrada.clicked()
+                                background: Rectangle {
+                                    radius: 8
+                                    color: entrada.divisor ? "transparent"
+                                         : entrada.down ? Tema.foco : (entrada.hovered || entrada.visualFocus) ? Tema.pairar : "transparent"
+                                    Rectangle {
+                                        visible: entrada.divisor
+                                        anchors.centerIn: parent
+                                        width: parent.width - 8
+                                        height: 1
+                                        color: Tema.contornoVariante
+                                    }
                                 }
-                                SinoDoMenu {
-                                    anchors.fill: parent
-                                    visible: entrada.comSino
-                                    ativo: entrada.modelData.icone === "sinoAtivo"
+                                contentItem: Row {
+                                    visible: !entrada.divisor
+                                    spacing: 10
+                                    Item {
+                                        width: 17; height: 17
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        Label {
+                                            anchors.centerIn: parent
+                                            visible: !entrada.comSino
+                                            text: menu.glifos[entrada.modelData.icone] || ""
+                                            color: Tema.sobreSuperficieVariante
+                                            font.pixelSize: 15
+                                            Accessible.ignored: true
+                                        }
+                                        SinoDoMenu {
+                                            anchors.fill: parent
+                                            visible: entrada.comSino
+                                            ativo: entrada.modelData.icone === "sinoAtivo"
+                                        }
+                                    }
+                                    Label {
+                                        width: entrada.availableWidth - 27
+                                        text: entrada.modelData.rotulo || ""
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                        color: Tema.sobreSuperficie
+                                        font.family: Tema.familia
+                                        font.pixelSize: Tema.tamanho(12.5)
+                                        anchors.verticalCenter: parent.verticalCenter
+                                    }
+                                }
+                                onClicked: {
+                                    const v = modelData.valor
+                                    dropdown.close()
+                                    modelo.pedirEscolha(v)
                                 }
                             }
-                            Label {
-                                width: entrada.availableWidth - 27
-                                text: entrada.modelData.rotulo || ""
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                color: Tema.sobreSuperficie
-                                font.family: Tema.familia
-                                font.pixelSize: Tema.tamanho(12.5)
-                                anchors.verticalCenter: parent.verticalCenter
-                            }
-                        }
-                        onClicked: {
-                            const v = modelData.valor
-                            dropdown.close()
-                            modelo.pedirEscolha(v)
                         }
                     }
                 }
@@ -188,47 +193,53 @@ Item {
         }
     }
 
-    DialogoVexora {
-        id: renomear
-        objectName: "dialogoRenomearConversa"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(440, parent ? parent.width - 32 : 440)
-        closePolicy: Popup.CloseOnEscape
-        title: Idioma.t("Renomear conversa")
-        focoInicial: campo
-        function abrir(titulo: string) { campo.text = titulo; open() }
-        function salvar() { const t = campo.text; close(); modelo.pedirRenomear(t) }
-        TextField {
-            id: campo
-            objectName: "campoRenomearConversa"
-            width: renomear.availableWidth
-            selectByMouse: true
-            font.family: Tema.familia
-            font.pixelSize: Tema.tamanho(14)
-            color: Tema.sobreSuperficie
-            Accessible.name: Idioma.t("Renomear conversa")
-            onAccepted: renomear.salvar()
-        }
-        footer: Flow {
-            layoutDirection: Qt.RightToLeft
-            padding: 16
-            spacing: 8
-            Botao {
-                objectName: "renomear-salvar"
-                text: Idioma.t("Salvar")
-                highlighted: true
-                onClicked: renomear.salvar()
+    SobDemanda {
+        id: renomearSob
+        sourceComponent: Component {
+            DialogoVexora {
+                id: renomear
+                objectName: "dialogoRenomearConversa"
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                width: Math.min(440, parent ? parent.width - 32 : 440)
+                closePolicy: Popup.CloseOnEscape
+                title: Idioma.t("Renomear conversa")
+                focoInicial: campo
+                function abrir(titulo: string) { campo.text = titulo; open() }
+                function salvar() { const t = campo.text; close(); modelo.pedirRenomear(t) }
+                TextField {
+                    id: campo
+                    objectName: "campoRenomearConversa"
+                    width: renomear.availableWidth
+                    selectByMouse: true
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(14)
+                    color: Tema.sobreSuperficie
+                    Accessible.name: Idioma.t("Renomear conversa")
+                    onAccepted: renomear.salvar()
+                }
+                footer: Flow {
+                    layoutDirection: Qt.RightToLeft
+                    padding: 16
+                    spacing: 8
+                    Botao {
+                        objectName: "renomear-salvar"
+                        text: Idioma.t("Salvar")
+                        highlighted: true
+                        onClicked: renomear.salvar()
+                    }
+                    Botao {
+                        objectName: "renomear-cancelar"
+                        text: Idioma.t("Cancelar")
+                        flat: true
+                        onClicked: renomear.close()
+                    }
+                }
+                // The closing animation may still read the field for a moment.
+                onClosed: esquecer.restart()
+                Timer { id: esquecer; interval: 250; onTriggered: if (!renomear.visible) campo.text = "" }
             }
-            Botao {
-                objectName: "renomear-cancelar"
-                text: Idioma.t("Cancelar")
-                flat: true
-                onClicked: renomear.close()
-            }
         }
-        // The closing animation may still read the field for a moment.
-        onClosed: esquecer.restart()
-        Timer { id: esquecer; interval: 250; onTriggered: if (!renomear.visible) campo.text = "" }
     }
 }
+
