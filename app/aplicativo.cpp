@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QCoroSignal>
 #include <QCoroTimer>
@@ -117,6 +118,11 @@ QCoro::Task<void> Aplicativo::iniciar() {
     co_return;
   }
   _janela = std::make_unique<JanelaQuick>(w);
+  // With every batch under a clip, each kind of drawing needs one graphics
+  // pipeline instead of two (with and without a scissor); a software
+  // renderer keeps about a megabyte per pipeline. Nothing is drawn outside
+  // the window anyway.
+  w->contentItem()->setClip(true);
   _janela->aoDestruir = [] { QCoreApplication::quit(); };
   // Both run where the frame is made (the render thread, or this one), while
   // this thread is held for the synchronisation.
