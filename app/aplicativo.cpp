@@ -21,8 +21,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlEngine>
-#include <QQuickStyle>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QCoroSignal>
 #include <QCoroTimer>
