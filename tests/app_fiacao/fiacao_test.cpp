@@ -37,6 +37,7 @@
 #include "llm/ciclo_de_ferramentas.h"
 #include "llm/openai_compat.h"
 #include "data/base/pastas.h"
+#include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "ui/permissoes/pedidos_de_autorizacao.h"
 #include "tools/modelos/servidor_de_modelos.h"
@@ -543,13 +544,7 @@ protected:
   static void SetUpTestSuite() {
     if (aplicativo) return;
     raiz = new QTemporaryDir;
-    QDir r(raiz->path());
-    Pastas p;
-    for (const char *n : {"suporte", "tmp", "home"}) r.mkpath(QString::fromLatin1(n));
-    p.suporte = r.filePath(QStringLiteral("suporte"));
-    p.temporaria = r.filePath(QStringLiteral("tmp"));
-    p.home = r.filePath(QStringLiteral("home"));
-    Pastas::definir(p);
+    Pastas::definir(pastasSob(raiz->path()));
     aplicativo = new Aplicativo({});
     aplicativo->aoFicarPronto = [](Aplicativo &) { pronto = true; };
     aplicativo->iniciar();

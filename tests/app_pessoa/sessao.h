@@ -10,6 +10,7 @@
 #include "core/conversa/motor_de_turno.h"
 #include "data/base/json.h"
 #include "data/base/pastas.h"
+#include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "ui/tela.h"
 #include "ui/zade/zade_page.h"
@@ -39,13 +40,7 @@ protected:
   void SetUp() override {
     perfil = qEnvironmentVariable(variavelDoPerfil);
     if (perfil.isEmpty()) GTEST_SKIP() << "a session of PessoaNoPrograma, run by it";
-    QDir r(perfil);
-    Pastas p;
-    for (const char *n : {"suporte", "tmp", "home"}) r.mkpath(QString::fromLatin1(n));
-    p.suporte = r.filePath(QStringLiteral("suporte"));
-    p.temporaria = r.filePath(QStringLiteral("tmp"));
-    p.home = r.filePath(QStringLiteral("home"));
-    Pastas::definir(p);
+    Pastas::definir(pastasSob(perfil));
     // The services are the process's: the window stays until the process ends.
     aplicativo = new Aplicativo(QStringList{});
     aplicativo->aoFicarPronto = [this](Aplicativo &) { pronto = true; };

@@ -2,14 +2,20 @@
 
 #include <QDir>
 
+Pastas pastasSob(const QString &raiz) {
+  QDir r(raiz);
+  for (const char *n : {"suporte", "tmp", "home"}) r.mkpath(QString::fromLatin1(n));
+  Pastas p;
+  p.suporte = r.filePath(QStringLiteral("suporte"));
+  p.temporaria = r.filePath(QStringLiteral("tmp"));
+  p.home = r.filePath(QStringLiteral("home"));
+  return p;
+}
+
 void ComPastas::SetUp() {
   ASSERT_TRUE(raiz.isValid());
   _anteriores = Pastas::atuais();
-  QDir r(raiz.path());
-  for (const char *n : {"suporte", "tmp", "home"}) r.mkpath(QString::fromLatin1(n));
-  pastas.suporte = r.filePath(QStringLiteral("suporte"));
-  pastas.temporaria = r.filePath(QStringLiteral("tmp"));
-  pastas.home = r.filePath(QStringLiteral("home"));
+  pastas = pastasSob(raiz.path());
   Pastas::definir(pastas);
 }
 

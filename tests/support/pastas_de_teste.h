@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// The application folders (support, temporary, home) made under `raiz`.
+Pastas pastasSob(const QString &raiz);
+
 // A fixture that gives every test fresh application folders (support,
 // temporary, home) and installs them as the process-wide ones.
 class ComPastas : public ::testing::Test {

@@ -33,26 +33,17 @@ Item {
     // The menu and its two dialogs are built on first use: a long
     // conversation has many rows, and few of them are ever asked for one.
     property var _itensDoMenu: []
-    Loader { id: menuCarregado; active: false; sourceComponent: componenteDoMenu }
-    Loader { id: apagarCarregado; active: false; sourceComponent: componenteDoApagar }
-    Loader { id: motivoCarregado; active: false; sourceComponent: componenteDoMotivo }
+    SobDemanda { id: menuSob; sourceComponent: componenteDoMenu }
+    SobDemanda { id: apagarSob; sourceComponent: componenteDoApagar }
+    SobDemanda { id: motivoSob; sourceComponent: componenteDoMotivo }
     function abrirMenu(item, x, y) {
         raiz._itensDoMenu = raiz.modelo.itensDoMenu()
-        menuCarregado.active = true
-        const menu = menuCarregado.item as Menu
+        const menu = menuSob.popup() as Menu
         const p = item ? item.mapToItem(raiz, x, y) : Qt.point(0, 0)
         menu.popup(raiz, p.x, p.y)
     }
-    function perguntarSeApaga() {
-        apagarCarregado.active = true
-        const dialogo = apagarCarregado.item as Dialog
-        dialogo.open()
-    }
-    function perguntarMotivo() {
-        motivoCarregado.active = true
-        const dialogo = motivoCarregado.item as Dialog
-        dialogo.open()
-    }
+    function perguntarSeApaga() { (apagarSob.popup() as Dialog).open() }
+    function perguntarMotivo() { (motivoSob.popup() as Dialog).open() }
 
     Component {
         id: componenteDoMenu

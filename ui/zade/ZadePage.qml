@@ -230,24 +230,16 @@ Rectangle {
     }
 
     // Built the first time a message is edited.
-    Loader {
+    SobDemanda {
         id: edicao
         property string alvo: ""
-        property string textoInicial: ""
-        property int pedidos: 0
-        active: false
-        function abrir(id: string, texto: string) { alvo = id; textoInicial = texto; ++pedidos; active = true }
+        function abrir(id: string, texto: string) { alvo = id; popup().mostrar(texto) }
         sourceComponent: Component {
             DialogoVexora {
                 id: dialogoDeEdicao
                 objectName: "editarEReenviar"
                 anchors.centerIn: Overlay.overlay
-                function mostrar() { campoDaEdicao.text = edicao.textoInicial; open(); campoDaEdicao.forceActiveFocus() }
-                Component.onCompleted: mostrar()
-                Connections {
-                    target: edicao
-                    function onPedidosChanged() { dialogoDeEdicao.mostrar() }
-                }
+                function mostrar(texto: string) { campoDaEdicao.text = texto; open(); campoDaEdicao.forceActiveFocus() }
                 title: Idioma.t("Editar e reenviar")
                 ScrollView {
                     width: 440
