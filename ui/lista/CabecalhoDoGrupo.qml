@@ -32,8 +32,10 @@ T.ItemDelegate {
     Accessible.onPressAction: cabecalho.alternar()
     onClicked: cabecalho.alternar()
 
-    background: Rectangle {
-        radius: 6
+    property Item camadaDeFundo: null
+    TintaDaLinha {
+        linha: cabecalho
+        camada: cabecalho.camadaDeFundo
         color: cabecalho._arrastoPorCima ? Qt.rgba(0x25 / 255, 0x63 / 255, 0xEB / 255, 0.14)
              : cabecalho.fixadas ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.22 * 0.5)
              : cabecalho.hovered || cabecalho.visualFocus ? Tema.pairar : "transparent"

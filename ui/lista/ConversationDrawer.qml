@@ -216,6 +216,12 @@ Rectangle {
         ScrollBar.vertical: ScrollBar { objectName: "rolagemDaLista" }
         Accessible.name: Idioma.t("Conversas")
 
+        // The rows' tints, under every row (TintaDaLinha).
+        Item {
+            id: tintas
+            z: -1
+        }
+
         delegate: Loader {
             id: entrada
             required property int index
@@ -264,6 +270,7 @@ Rectangle {
         CabecalhoDoGrupo {
             id: cabecalhoDaLista
             readonly property var d: parent
+            camadaDeFundo: tintas
             chave: d ? d.chave : ""
             rotulo: d ? d.rotulo : ""
             contagem: d ? d.contagem : 0
@@ -280,6 +287,7 @@ Rectangle {
         LinhaDaConversa {
             id: linhaDaLista
             readonly property var d: parent
+            camadaDeFundo: tintas
             idConversa: d ? d.idConversa : ""
             titulo: d ? d.titulo : ""
             quando: d ? d.quando : ""

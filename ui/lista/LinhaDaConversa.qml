@@ -40,8 +40,11 @@ T.ItemDelegate {
     readonly property color _corDaMarca: linha.suporte ? "#16A34A" : linha.codigo ? "#2563EB"
         : linha.soNoAparelho && !linha.gerando ? Qt.rgba(Tema.sobreSuperficieVariante.r, Tema.sobreSuperficieVariante.g, Tema.sobreSuperficieVariante.b, 0.7)
         : Qt.rgba(Tema.sobreSuperficieVariante.r, Tema.sobreSuperficieVariante.g, Tema.sobreSuperficieVariante.b, 0.45)
-    background: Rectangle {
-        radius: 6
+    // Where the row's tint is drawn: the list's layer under all of its rows.
+    property Item camadaDeFundo: null
+    TintaDaLinha {
+        linha: linha
+        camada: linha.camadaDeFundo
         color: linha.selecionada ? Qt.rgba(linha._container.r, linha._container.g, linha._container.b, 0.45 * 0.9)
              : linha.fixada ? Qt.rgba(linha._container.r, linha._container.g, linha._container.b, 0.16 * 1.4)
              : linha.hovered || linha.visualFocus ? Tema.pairar : "transparent"
