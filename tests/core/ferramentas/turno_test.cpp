@@ -107,9 +107,7 @@ protected:
     ASSERT_TRUE(servidor.iniciar());
   }
   void TearDown() override {
-    if (estado && !estado->encerrando) rodar(estado->encerrar());
-    motor.reset();
-    revisao.reset();
+    encerrarRodada();
     ComEstado::TearDown();
     ganchosDePermissoes() = antes;
   }
@@ -117,6 +115,9 @@ protected:
   // The state, the engine and the tools over fresh folders, with the
   // project registered under "demo".
   AppState &iniciar(const QString &pasta) {
+    // A state of an earlier round ends first: its engine's late requests
+    // would take the answers queued for this round.
+    encerrarRodada();
     Vizinhos v;
     v.projetos.projetoPorNome = [this](QString nome) -> std::optional<ProjetoConhecido> {
       const auto p = projetos->porNome(nome);
@@ -151,6 +152,12 @@ protected:
     perfilDoTeste.baseUrl = servidor.urlV1();
     rodar(a.saveProvider(perfilDoTeste, QStringLiteral("chave")));
     return a;
+  }
+
+  void encerrarRodada() {
+    if (estado && !estado->encerrando) rodar(estado->encerrar());
+    motor.reset();
+    revisao.reset();
   }
 
   // The real dispatcher, its answers kept for the test.
