@@ -346,11 +346,17 @@ QCoro::Task<void> Db::_abrir(QString arquivo) {
   }
 }
 
+// The start's folder counts walk most of the message index once; a full
+// 2 MB cache kept those pages for the program's life, while a re-read from
+// the system's file cache costs the counts no measurable time.
+constexpr const char *kCacheDaConexao = "PRAGMA cache_size = -512";
+
 void Db::_abrirUmaVez(const std::string &nome) {
   _stmts.clear();
   _con.reset();
   if (leitora()) {
     _con = std::make_unique<SQLite::Database>(nome, SQLite::OPEN_READONLY);
+    _con->exec(kCacheDaConexao);
     return;
   }
   auto con = std::make_unique<SQLite::Database>(nome, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
@@ -363,6 +369,7 @@ void Db::_abrirUmaVez(const std::string &nome) {
       con->exec("PRAGMA journal_mode = WAL");
   }
   con->exec("PRAGMA foreign_keys = ON");
+  con->exec(kCacheDaConexao);
   esquema::instalar(*con);
   _con = std::move(con);
 }
