@@ -1,48 +1,81 @@
 #include "app/bandeja_qt.h"
 
 #include <QIcon>
+#include <QImageReader>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformmenu.h>
+#include <qpa/qplatformsystemtrayicon.h>
+#include <qpa/qplatformtheme.h>
 
 BandejaQt::BandejaQt(QObject *parent) : QObject(parent) {}
 
-bool BandejaQt::disponivel() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+BandejaQt::~BandejaQt() {
+  if (_icone) _icone->cleanup();
+  for (QPlatformMenuItem *item : _itens) delete item;
+}
+
+bool BandejaQt::disponivel() const { return _icone && _icone->isSystemTrayAvailable(); }
 
 void BandejaQt::mostrarIcone(const QString &asset) {
   if (!_icone) {
-    _icone = std::make_unique<QSystemTrayIcon>();
-    connect(_icone.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-      if (r == QSystemTrayIcon::Trigger && aoTocar) aoTocar();
-    });
+    const QPlatformTheme *tema = QGuiApplicationPrivate::platformTheme();
+    _icone.reset(tema ? tema->createPlatformSystemTrayIcon() : nullptr);
+    if (!disponivel()) {
+      _icone.reset();
+      return;
+    }
+    _icone->init();
+    connect(_icone.get(), &QPlatformSystemTrayIcon::activated, this,
+            [this](QPlatformSystemTrayIcon::ActivationReason r) {
+              if (r == QPlatformSystemTrayIcon::Trigger && aoTocar) aoTocar();
+            });
   }
-  QIcon icone(QStringLiteral(":/vexora/") + asset);
-  if (icone.isNull()) icone = QIcon(QStringLiteral(":/vexora/assets/icone.png"));
-  _icone->setIcon(icone);
-  if (disponivel()) _icone->show();
+  QString caminho = QStringLiteral(":/vexora/") + asset;
+  if (!QImageReader(caminho).canRead()) caminho = QStringLiteral(":/vexora/assets/icone.png");
+  _icone->updateIcon(QIcon(caminho));
 }
 
 void BandejaQt::definirDica(const QString &dica) {
-  if (_icone) _icone->setToolTip(dica);
+  if (_icone) _icone->updateToolTip(dica);
 }
 
 void BandejaQt::definirMenu(const QList<ItemDoMenuDaBandeja> &itens) {
   if (!_icone) return;
-  auto menu = std::make_unique<QMenu>();
+  if (!_menu) {
+    _menu.reset(_icone->createMenu());
+    if (!_menu) return;  // a tray without menus: the icon alone
+    _icone->updateMenu(_menu.get());
+  }
+  soltarItens();
   for (const auto &i : itens) {
-    if (i.separador()) {
-      menu->addSeparator();
-      continue;
-    }
-    QAction *a = menu->addAction(i.rotulo);
-    a->setEnabled(i.habilitado);
-    connect(a, &QAction::triggered, this, [this, chave = i.chave] {
+    QPlatformMenuItem *item = _menu->createMenuItem();
+    if (!item) return;
+    item->setText(i.rotulo);
+    item->setIsSeparator(i.separador());
+    item->setEnabled(i.habilitado);
+    item->setVisible(true);
+    connect(item, &QPlatformMenuItem::activated, this, [this, chave = i.chave] {
       if (aoEscolher) aoEscolher(chave);
     });
+    _menu->insertMenuItem(item, nullptr);
+    _itens.push_back(item);
   }
-  _icone->setContextMenu(menu.get());
-  _menu = std::move(menu);
+}
+
+// The menu can be redrawn, or the tray removed, from one of its own items
+// (quit): an item goes once its signal has returned.
+void BandejaQt::soltarItens() {
+  for (QPlatformMenuItem *item : _itens) {
+    if (_menu) _menu->removeMenuItem(item);
+    item->disconnect(this);
+    item->deleteLater();
+  }
+  _itens.clear();
 }
 
 void BandejaQt::remover() {
-  if (_icone) _icone->hide();
-  _icone.reset();
-  _menu.reset();
+  soltarItens();
+  if (_icone) _icone->cleanup();
+  if (_menu) _menu.release()->deleteLater();
+  if (_icone) _icone.release()->deleteLater();
 }

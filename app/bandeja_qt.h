@@ -2,17 +2,23 @@
 
 #include "core/shell/bandeja.h"
 
-#include <QMenu>
 #include <QObject>
-#include <QSystemTrayIcon>
 #include <memory>
+#include <vector>
 
-// The tray through Qt's tray icon. Where the desktop has no tray the icon is
-// never shown, and the application runs without it.
+class QPlatformMenu;
+class QPlatformMenuItem;
+class QPlatformSystemTrayIcon;
+
+// The tray through the platform's own tray icon and menu (the platform
+// plugin's, as Qt's tray widget uses underneath), so that no widget library
+// is loaded for it. Where the desktop has no tray the icon is never shown,
+// and the application runs without it.
 class BandejaQt : public QObject, public CamadaDaBandeja {
   Q_OBJECT
 public:
   explicit BandejaQt(QObject *parent = nullptr);
+  ~BandejaQt() override;
   bool disponivel() const override;
   void mostrarIcone(const QString &asset) override;
   void definirDica(const QString &dica) override;
@@ -20,6 +26,9 @@ public:
   void remover() override;
 
 private:
-  std::unique_ptr<QSystemTrayIcon> _icone;
-  std::unique_ptr<QMenu> _menu;
+  void soltarItens();
+
+  std::unique_ptr<QPlatformSystemTrayIcon> _icone;
+  std::unique_ptr<QPlatformMenu> _menu;
+  std::vector<QPlatformMenuItem *> _itens;
 };

@@ -5,11 +5,11 @@
 
 #include <exception>
 
-BindingDoVexora::BindingDoVexora(int &argc, char **argv) : QApplication(argc, argv) {}
+BindingDoVexora::BindingDoVexora(int &argc, char **argv) : QGuiApplication(argc, argv) {}
 
 bool BindingDoVexora::notify(QObject *receptor, QEvent *evento) {
   try {
-    return QApplication::notify(receptor, evento);
+    return QGuiApplication::notify(receptor, evento);
   } catch (const std::exception &e) {
     const auto erro = std::current_exception();
     Arranque::registrarErroSolto(QStringLiteral("processo_erro_nao_tratado"), QString::fromUtf8(e.what()),

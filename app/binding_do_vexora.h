@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QApplication>
+#include <QGuiApplication>
 
 // The application's own binding: the toolkit's application object, which
 // also sees every exception that escapes an event handler.
-class BindingDoVexora : public QApplication {
+class BindingDoVexora : public QGuiApplication {
   Q_OBJECT
 public:
   BindingDoVexora(int &argc, char **argv);

@@ -6,12 +6,17 @@
 #include "support/rodar.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,6 +117,61 @@ bool vivo(qint64 pid) {
   const qsizetype fim = s.lastIndexOf(')');
   return fim > 0 && s.size() > fim + 2 && s[fim + 2] != 'Z';
 }
+
+// A desktop's StatusNotifier watcher, as far as a tray icon meets it: it
+// says a host is there and records the items that register.
+class VigiaDeBandeja : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+  Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistrado)
+  Q_PROPERTY(int ProtocolVersion READ versao)
+  Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ itens)
+public:
+  bool hostRegistrado() const { return true; }
+  int versao() const { return 0; }
+  QStringList itens() const { return registrados; }
+  // Bus name of each registered item (a path alone names the sender).
+  QStringList registrados;
+
+public Q_SLOTS:
+  void RegisterStatusNotifierItem(const QString &servico, const QDBusMessage &m) {
+    registrados << (servico.startsWith(u'/') ? m.service() : servico);
+    Q_EMIT StatusNotifierItemRegistered(registrados.last());
+  }
+  void RegisterStatusNotifierHost(const QString &) {}
+
+Q_SIGNALS:
+  void StatusNotifierItemRegistered(const QString &servico);
+};
+
+// A private session bus of its own.
+class Barramento {
+public:
+  Barramento() {
+    _d.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                             QStringLiteral("--print-address=1")});
+    if (_d.waitForStarted(5000) && QTest::qWaitFor([this] { return _d.canReadLine(); }, 10000))
+      endereco = QString::fromUtf8(_d.readLine()).trimmed();
+  }
+  ~Barramento() {
+    _d.kill();
+    _d.waitForFinished(3000);
+  }
+  // What `gdbus call` prints for one call on this bus, or empty.
+  QString chamar(const QString &destino, const QString &caminho, const QString &metodo, const QStringList &args) {
+    QProcess g;
+    g.start(QStringLiteral("gdbus"), QStringList{QStringLiteral("call"), QStringLiteral("--address"), endereco,
+                                                 QStringLiteral("--dest"), destino, QStringLiteral("--object-path"),
+                                                 caminho, QStringLiteral("--method"), metodo, QStringLiteral("--")} +
+                                        args);
+    if (!g.waitForFinished(10000) || g.exitCode() != 0) return {};
+    return QString::fromUtf8(g.readAllStandardOutput());
+  }
+  QString endereco;
+
+private:
+  QProcess _d;
+};
 
 } // namespace
 
@@ -252,6 +312,55 @@ TEST(JanelaComBandeja, FecharEscondeESairPerguntaSoComTrabalho) {
   EXPECT_EQ(alertas, 1);
   EXPECT_EQ(destruida, 1);
   EXPECT_FALSE(w.isVisible());
+}
+
+// With a StatusNotifier host on the session bus the program's tray icon
+// registers, carries its tooltip and menu, and its quit item ends the
+// program as the menu's own action.
+TEST_F(ProgramaReal, BandejaDoSistemaPeloStatusNotifier) {
+  if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("gdbus")).isEmpty())
+    GTEST_SKIP() << "sem dbus-daemon ou gdbus";
+  Barramento bus;
+  ASSERT_FALSE(bus.endereco.isEmpty());
+  QDBusConnection lado = QDBusConnection::connectToBus(bus.endereco, QStringLiteral("vigia"));
+  ASSERT_TRUE(lado.isConnected());
+  VigiaDeBandeja vigia;
+  ASSERT_TRUE(lado.registerObject(QStringLiteral("/StatusNotifierWatcher"), &vigia,
+                                  QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
+                                      QDBusConnection::ExportAllSignals));
+  ASSERT_TRUE(lado.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+
+  Programa p(raiz.path(), QStringLiteral(VEXORA_PROGRAMA));
+  QProcessEnvironment env = p.processo().processEnvironment();
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.endereco);
+  p.processo().setProcessEnvironment(env);
+  p.iniciar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !vigia.registrados.isEmpty(); }, 30000)) << p.saida.toStdString();
+  EXPECT_FALSE(p.saida.contains(QStringLiteral("sem bandeja do sistema")));
+  const QString item = vigia.registrados.first();
+
+  // Read once the tray has its texts (set right after the icon).
+  QString dica, menu;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    dica = bus.chamar(item, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                      {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("ToolTip")});
+    menu = bus.chamar(item, QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu.GetLayout"),
+                      {QStringLiteral("0"), QStringLiteral("-1"), QStringLiteral("[]")});
+    return dica.contains(QStringLiteral("Vexora")) && menu.contains(QStringLiteral("Sair do Vexora"));
+  }, 20000)) << dica.toStdString() << menu.toStdString() << p.saida.toStdString();
+  for (const char *rotulo : {"'Abrir'", "'Uso e limites'", "'Sair do Vexora'"})
+    EXPECT_TRUE(menu.contains(QString::fromUtf8(rotulo))) << rotulo << menu.toStdString();
+
+  const auto m = QRegularExpression(QStringLiteral("\\((\\d+), \\{[^}]*'label': <'Sair do Vexora'>")).match(menu);
+  ASSERT_TRUE(m.hasMatch()) << menu.toStdString();
+  EXPECT_FALSE(bus.chamar(item, QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu.Event"),
+                          {m.captured(1), QStringLiteral("clicked"), QStringLiteral("<0>"), QStringLiteral("0")})
+                   .isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.processo().state() == QProcess::NotRunning; }, 20000))
+      << p.saida.toStdString();
+  EXPECT_EQ(p.processo().exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.processo().exitCode(), 0);
 }
 
 TEST_F(ProgramaReal, FalhaNoBootMostraOArranqueQuebradoSemBandejaNemLinks) {
@@ -473,3 +582,5 @@ TEST_F(ProgramaReal, SigtermComOTituloEmCursoEsperaPorEleESaiLimpo) {
   EXPECT_EQ(q.getColumn(0).getString(), "Viagem de trem");
   EXPECT_EQ(q.getColumn(1).getInt(), 1);
 }
+
+#include "programa_test.moc"
