@@ -10,8 +10,8 @@
 BandejaQt::BandejaQt(QObject *parent) : QObject(parent) {}
 
 BandejaQt::~BandejaQt() {
+  soltarItens(true);
   if (_icone) _icone->cleanup();
-  for (QPlatformMenuItem *item : _itens) delete item;
 }
 
 bool BandejaQt::disponivel() const { return _icone && _icone->isSystemTrayAvailable(); }
@@ -46,7 +46,7 @@ void BandejaQt::definirMenu(const QList<ItemDoMenuDaBandeja> &itens) {
     if (!_menu) return;  // a tray without menus: the icon alone
     _icone->updateMenu(_menu.get());
   }
-  soltarItens();
+  soltarItens(false);
   for (const auto &i : itens) {
     QPlatformMenuItem *item = _menu->createMenuItem();
     if (!item) return;
@@ -63,18 +63,21 @@ void BandejaQt::definirMenu(const QList<ItemDoMenuDaBandeja> &itens) {
 }
 
 // The menu can be redrawn, or the tray removed, from one of its own items
-// (quit): an item goes once its signal has returned.
-void BandejaQt::soltarItens() {
+// (quit): until the end, an item goes once its signal has returned.
+void BandejaQt::soltarItens(bool noFim) {
   for (QPlatformMenuItem *item : _itens) {
     if (_menu) _menu->removeMenuItem(item);
     item->disconnect(this);
-    item->deleteLater();
+    if (noFim)
+      delete item;
+    else
+      item->deleteLater();
   }
   _itens.clear();
 }
 
 void BandejaQt::remover() {
-  soltarItens();
+  soltarItens(false);
   if (_icone) _icone->cleanup();
   if (_menu) _menu.release()->deleteLater();
   if (_icone) _icone.release()->deleteLater();

@@ -26,7 +26,7 @@ public:
   void remover() override;
 
 private:
-  void soltarItens();
+  void soltarItens(bool noFim);
 
   std::unique_ptr<QPlatformSystemTrayIcon> _icone;
   std::unique_ptr<QPlatformMenu> _menu;
