@@ -438,12 +438,9 @@ TEST_F(ProgramaReal, LeitorDeTelaLeEApertaPeloBarramentoDeAcessibilidade) {
   if (!QFile::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")) ||
       !QFile::exists(QStringLiteral("/usr/lib/python3/dist-packages/pyatspi")))
     GTEST_SKIP() << "sem at-spi2-core ou python3-pyatspi";
-  QProcess sessao;
-  sessao.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                               QStringLiteral("--print-address=1")});
-  ASSERT_TRUE(sessao.waitForStarted(5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return sessao.canReadLine(); }, 10000));
-  const QString endereco = QString::fromUtf8(sessao.readLine()).trimmed();
+  Barramento sessao;
+  ASSERT_FALSE(sessao.endereco.isEmpty());
+  const QString endereco = sessao.endereco;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), endereco);
   env.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
@@ -471,8 +468,6 @@ TEST_F(ProgramaReal, LeitorDeTelaLeEApertaPeloBarramentoDeAcessibilidade) {
 
   barramento.kill();
   barramento.waitForFinished(3000);
-  sessao.kill();
-  sessao.waitForFinished(3000);
 }
 
 TEST(InstanciaUnicaTeste, EncaminhaSoOPrimeiroLinkEscritoComoOEsquemaPede) {
