@@ -58,6 +58,14 @@ function(vexora_biblioteca alvo)
   vexora_avisos(${alvo})
 endfunction()
 
+# A program of a sanitised build takes the sanitisers' defaults of
+# cmake/sanitizadores.cpp.
+function(vexora_sanitizadores alvo)
+  if(VEXORA_SANITIZAR)
+    target_sources(${alvo} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/sanitizadores.cpp)
+  endif()
+endfunction()
+
 # vexora_testes(<name> DEPS <libs...>): one GoogleTest program from every
 # .cpp in the calling folder, run with the shared test main.
 function(vexora_testes nome)
@@ -76,6 +84,7 @@ function(vexora_testes nome)
   endif()
   vexora_pch(test_${nome} pch_teste)
   vexora_avisos(test_${nome})
+  vexora_sanitizadores(test_${nome})
   gtest_discover_tests(test_${nome}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

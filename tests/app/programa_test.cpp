@@ -395,16 +395,23 @@ TEST_F(ProgramaReal, BancoEstragadoSemCopiaMostraOArranqueQuebradoComOErro) {
   p.iniciar();
   ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] falhou"))) << p.saida.toStdString();
   EXPECT_FALSE(p.saida.contains(QStringLiteral("[arranque] raiz desenhada")));
-  QTest::qWait(500);  // the screen's first frame after the phase change
+  // The screen's first frame after the phase change comes when it comes: on
+  // a busy machine later than the log line, so capture until it shows.
   const QString foto = QStringLiteral(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/arranque_quebrado_real.png");
-  QProcess captura;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
-  captura.setProcessEnvironment(env);
-  captura.start(QStringLiteral(VEXORA_CAPTURA), {foto});
-  ASSERT_TRUE(captura.waitForFinished(20000));
-  const QImage img(foto);
-  ASSERT_FALSE(img.isNull());
+  const QColor fundo(QStringLiteral("#0E1117"));
+  QImage img;
+  for (int tentativa = 0; tentativa < 40; ++tentativa) {
+    QProcess captura;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
+    captura.setProcessEnvironment(env);
+    captura.start(QStringLiteral(VEXORA_CAPTURA), {foto});
+    ASSERT_TRUE(captura.waitForFinished(20000));
+    img = QImage(foto);
+    ASSERT_FALSE(img.isNull());
+    if (img.pixelColor(img.width() / 2, img.height() / 2) == fundo) break;
+    QTest::qWait(250);
+  }
   // The dark page, its white title and the light red error text are drawn.
   int brancos = 0, vermelhos = 0;
   for (int y = 0; y < 140; ++y)
@@ -413,7 +420,7 @@ TEST_F(ProgramaReal, BancoEstragadoSemCopiaMostraOArranqueQuebradoComOErro) {
       if (c.red() > 230 && c.green() > 230 && c.blue() > 230) ++brancos;
       if (c.red() > 200 && c.green() < 170 && c.blue() < 170) ++vermelhos;
     }
-  EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2), QColor(QStringLiteral("#0E1117")));
+  EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() / 2), fundo);
   EXPECT_GT(brancos, 50);
   EXPECT_GT(vermelhos, 20);
   EXPECT_EQ(p.processo().state(), QProcess::Running);
