@@ -66,6 +66,19 @@ function(vexora_sanitizadores alvo)
   endif()
 endfunction()
 
+# vexora_caminho_do_teste(<target> <macro> <path>): <macro> names <path>
+# relative to the target's own folder in the build, where its program lands;
+# the program reads it through aoLadoDoTeste (tests/support). An absolute
+# path would differ in every clone, and so would every compilation of the
+# target, which the compiler cache could then never reuse.
+function(vexora_caminho_do_teste alvo macro caminho)
+  file(RELATIVE_PATH rel ${CMAKE_CURRENT_BINARY_DIR} ${caminho})
+  if(rel STREQUAL "")
+    set(rel ".")
+  endif()
+  target_compile_definitions(${alvo} PRIVATE ${macro}="${rel}")
+endfunction()
+
 # vexora_testes(<name> DEPS <libs...>): one GoogleTest program from every
 # .cpp in the calling folder, run with the shared test main.
 function(vexora_testes nome)

@@ -1,3 +1,4 @@
+#include "support/pastas_de_teste.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "app/janela_quick.h"
 #include "runner/instancia_unica.h"
@@ -176,7 +177,7 @@ private:
 } // namespace
 
 TEST_F(ProgramaReal, MostraAAberturaDepoisARaizEAnotaAplicativoPronto) {
-  Programa p(raiz.path(), QStringLiteral(VEXORA_PROGRAMA));
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
   p.iniciar();
   ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
   EXPECT_LT(p.saida.indexOf(QStringLiteral("[arranque] abertura desenhada")),
@@ -192,12 +193,12 @@ TEST_F(ProgramaReal, MostraAAberturaDepoisARaizEAnotaAplicativoPronto) {
   EXPECT_EQ(p.processo().state(), QProcess::Running);
 
   QTest::qWait(300);  // let the welcome page settle before the picture
-  const QString foto = QStringLiteral(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/tela_principal.png");
+  const QString foto = aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/tela_principal.png");
   QProcess captura;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
   captura.setProcessEnvironment(env);
-  captura.start(QStringLiteral(VEXORA_CAPTURA), {foto});
+  captura.start(aoLadoDoTeste(VEXORA_CAPTURA), {foto});
   ASSERT_TRUE(captura.waitForFinished(20000));
   EXPECT_EQ(captura.exitCode(), 0);
   const QImage img(foto);
@@ -210,10 +211,10 @@ TEST_F(ProgramaReal, MostraAAberturaDepoisARaizEAnotaAplicativoPronto) {
 }
 
 TEST_F(ProgramaReal, SegundaExecucaoEntregaOLinkASPrimeiraESai) {
-  Programa primeira(raiz.path(), QStringLiteral(VEXORA_PROGRAMA));
+  Programa primeira(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
   primeira.iniciar();
   ASSERT_TRUE(primeira.esperar(QStringLiteral("[arranque] raiz desenhada"))) << primeira.saida.toStdString();
-  Programa segunda(raiz.path(), QStringLiteral(VEXORA_PROGRAMA));
+  Programa segunda(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
   segunda.iniciar({QStringLiteral("--outro"), QStringLiteral("vexora://conversa/") + uuid});
   ASSERT_TRUE(segunda.processo().waitForFinished(15000));
   EXPECT_EQ(segunda.processo().exitStatus(), QProcess::NormalExit);
@@ -224,7 +225,7 @@ TEST_F(ProgramaReal, SegundaExecucaoEntregaOLinkASPrimeiraESai) {
 }
 
 TEST_F(ProgramaReal, JanelaFlutuanteGravaPeloCanalEFechaQuandoAPrincipalMorre) {
-  Programa principal(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+  Programa principal(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
   QProcessEnvironment env = principal.processo().processEnvironment();
   env.insert(QStringLiteral("VEXORA_PILOTO_CONVERSA"), uuid);
   principal.processo().setProcessEnvironment(env);
@@ -331,7 +332,7 @@ TEST_F(ProgramaReal, BandejaDoSistemaPeloStatusNotifier) {
                                       QDBusConnection::ExportAllSignals));
   ASSERT_TRUE(lado.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
 
-  Programa p(raiz.path(), QStringLiteral(VEXORA_PROGRAMA));
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
   QProcessEnvironment env = p.processo().processEnvironment();
   env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.endereco);
   p.processo().setProcessEnvironment(env);
@@ -364,7 +365,7 @@ TEST_F(ProgramaReal, BandejaDoSistemaPeloStatusNotifier) {
 }
 
 TEST_F(ProgramaReal, FalhaNoBootMostraOArranqueQuebradoSemBandejaNemLinks) {
-  Programa p(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
   QProcessEnvironment env = p.processo().processEnvironment();
   env.insert(QStringLiteral("VEXORA_PILOTO_FALHAR"), QStringLiteral("1"));
   p.processo().setProcessEnvironment(env);
@@ -391,13 +392,13 @@ TEST_F(ProgramaReal, BancoEstragadoSemCopiaMostraOArranqueQuebradoComOErro) {
   banco.write(lixo);
   banco.close();
 
-  Programa p(raiz.path(), QStringLiteral(VEXORA_PROGRAMA));
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
   p.iniciar();
   ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] falhou"))) << p.saida.toStdString();
   EXPECT_FALSE(p.saida.contains(QStringLiteral("[arranque] raiz desenhada")));
   // The screen's first frame after the phase change comes when it comes: on
   // a busy machine later than the log line, so capture until it shows.
-  const QString foto = QStringLiteral(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/arranque_quebrado_real.png");
+  const QString foto = aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/arranque_quebrado_real.png");
   const QColor fundo(QStringLiteral("#0E1117"));
   QImage img;
   for (int tentativa = 0; tentativa < 40; ++tentativa) {
@@ -405,7 +406,7 @@ TEST_F(ProgramaReal, BancoEstragadoSemCopiaMostraOArranqueQuebradoComOErro) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
     captura.setProcessEnvironment(env);
-    captura.start(QStringLiteral(VEXORA_CAPTURA), {foto});
+    captura.start(aoLadoDoTeste(VEXORA_CAPTURA), {foto});
     ASSERT_TRUE(captura.waitForFinished(20000));
     img = QImage(foto);
     ASSERT_FALSE(img.isNull());
@@ -429,7 +430,7 @@ TEST_F(ProgramaReal, BancoEstragadoSemCopiaMostraOArranqueQuebradoComOErro) {
 // The root view follows the application state while the program runs: the
 // theme turned dark after start reaches the window at once.
 TEST_F(ProgramaReal, RaizSegueOEstadoDepoisDoArranque) {
-  Programa p(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
   QProcessEnvironment env = p.processo().processEnvironment();
   env.insert(QStringLiteral("VEXORA_PILOTO_TEMA"), QStringLiteral("1"));
   p.processo().setProcessEnvironment(env);
@@ -456,7 +457,7 @@ TEST_F(ProgramaReal, LeitorDeTelaLeEApertaPeloBarramentoDeAcessibilidade) {
   barramento.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
   ASSERT_TRUE(barramento.waitForStarted(5000));
 
-  Programa p(raiz.path(), QStringLiteral(VEXORA_PROGRAMA));
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
   QProcessEnvironment envP = p.processo().processEnvironment();
   envP.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), endereco);
   envP.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
@@ -467,7 +468,7 @@ TEST_F(ProgramaReal, LeitorDeTelaLeEApertaPeloBarramentoDeAcessibilidade) {
   QProcess leitor;
   leitor.setProcessEnvironment(env);
   leitor.setProcessChannelMode(QProcess::MergedChannels);
-  leitor.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VEXORA_LEITOR)});
+  leitor.start(QStringLiteral("/usr/bin/python3"), {aoLadoDoTeste(VEXORA_LEITOR)});
   ASSERT_TRUE(leitor.waitForFinished(60000));
   const QString saida = QString::fromUtf8(leitor.readAll());
   EXPECT_EQ(leitor.exitCode(), 0) << saida.toStdString();
@@ -514,7 +515,7 @@ TEST_F(ProgramaReal, SigtermDuranteUmaRespostaGuardaOQueChegou) {
   preso.pendurar = true;
   modelo.definirPadrao(QStringLiteral("chat"), preso);
 
-  Programa p(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
   QProcessEnvironment env = p.processo().processEnvironment();
   env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
   p.processo().setProcessEnvironment(env);
@@ -558,7 +559,7 @@ TEST_F(ProgramaReal, SigtermComOTituloEmCursoEsperaPorEleESaiLimpo) {
   lenta.atrasoCabecalhoMs = 1500;
   modelo.definirPadrao(QStringLiteral("chat"), lenta);
 
-  Programa p(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
   QProcessEnvironment env = p.processo().processEnvironment();
   env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
   p.processo().setProcessEnvironment(env);

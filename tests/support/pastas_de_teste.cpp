@@ -1,6 +1,11 @@
 #include "support/pastas_de_teste.h"
 
+#include <QCoreApplication>
 #include <QDir>
+
+QString aoLadoDoTeste(const char *relativo) {
+  return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QString::fromUtf8(relativo)));
+}
 
 Pastas pastasSob(const QString &raiz) {
   QDir r(raiz);

@@ -5,6 +5,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+// A path compiled in relative to the test program's own folder
+// (vexora_caminho_do_teste), made absolute.
+QString aoLadoDoTeste(const char *relativo);
+
 // The application folders (support, temporary, home) made under `raiz`.
 Pastas pastasSob(const QString &raiz);
 

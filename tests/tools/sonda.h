@@ -3,6 +3,7 @@
 // Runs one of the vendors' official clients (npm) as a real node process
 // against the stand-in and reads what it understood, one JSON line per
 // request.
+#include "support/pastas_de_teste.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
 #include <QEventLoop>
@@ -15,7 +16,7 @@
 inline QList<modelos::Json> rodarSonda(const QString &script, const QString &base, const QStringList &modos) {
   using modelos::Json;
   QProcess node;
-  node.setWorkingDirectory(QStringLiteral(VEXORA_MODELOS_NPM));
+  node.setWorkingDirectory(aoLadoDoTeste(VEXORA_MODELOS_NPM));
   QEventLoop laco;
   QObject::connect(&node, &QProcess::finished, &laco, &QEventLoop::quit);
   QObject::connect(&node, &QProcess::errorOccurred, &laco, &QEventLoop::quit);

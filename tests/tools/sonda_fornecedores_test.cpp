@@ -29,7 +29,7 @@ std::function<void(const Json &)> falha(int status) {
 void conferirComCliente(const QString &script, const char *pacote, const QString &rota,
                         const QList<Caso> &casos) {
   if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()) GTEST_SKIP() << "node missing";
-  ASSERT_TRUE(QFileInfo::exists(QStringLiteral(VEXORA_MODELOS_NPM "/node_modules/") + QString::fromLatin1(pacote) +
+  ASSERT_TRUE(QFileInfo::exists(aoLadoDoTeste(VEXORA_MODELOS_NPM) + QStringLiteral("/node_modules/") + QString::fromLatin1(pacote) +
                                 QStringLiteral("/package.json")))
       << "run scripts/setup to install " << pacote;
   ServidorDeModelos servidor;

@@ -29,7 +29,7 @@ struct Caso {
 
 TEST(SondaOpenAi, VendorClientReadsEveryFixtureAsTheVendorsOwn) {
   if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()) GTEST_SKIP() << "node missing";
-  ASSERT_TRUE(QFileInfo::exists(QStringLiteral(VEXORA_MODELOS_NPM "/node_modules/openai/package.json")))
+  ASSERT_TRUE(QFileInfo::exists(aoLadoDoTeste(VEXORA_MODELOS_NPM) + QStringLiteral("/node_modules/openai/package.json")))
       << "run scripts/setup to install the openai package";
 
   const auto ok = [](const Json &r) { EXPECT_EQ(r.value("ok", false), true) << r.dump(); };

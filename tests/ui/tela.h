@@ -3,6 +3,7 @@
 // What the screen tests share: an engine with the program's QML modules, a
 // search by objectName through items and popups, the accessibility tree, and
 // screenshots under the build folder.
+#include "support/pastas_de_teste.h"
 #include "ui/modulos_qml.h"
 
 #include <QAccessible>
@@ -102,7 +103,7 @@ inline bool clicar(QQuickWindow *janela, QQuickItem *i) {
 }
 
 inline QString pastaDeFotos() {
-  const QString p = QStringLiteral(VEXORA_PASTA_DE_FOTOS);
+  const QString p = aoLadoDoTeste(VEXORA_PASTA_DE_FOTOS);
   QDir().mkpath(p);
   return p;
 }

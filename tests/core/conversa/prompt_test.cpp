@@ -1,3 +1,4 @@
+#include "support/pastas_de_teste.h"
 // The system prompt of each kind of conversation against a golden text kept
 // beside this file (prompts/<kind>.txt). VEXORA_REGRAVAR_PROMPTS=1 rewrites
 // them; read the diff before committing.
@@ -12,7 +13,7 @@
 namespace {
 
 QString caminho(const char *nome) {
-  return QStringLiteral(PASTA_DOS_PROMPTS "/%1.txt").arg(QString::fromUtf8(nome));
+  return aoLadoDoTeste(PASTA_DOS_PROMPTS) + QStringLiteral("/%1.txt").arg(QString::fromUtf8(nome));
 }
 
 PecasDoPrompt comuns() {

@@ -1,3 +1,4 @@
+#include "support/pastas_de_teste.h"
 // Every literal the code passes to the translation lookup has a row in each
 // table, with the same placeholders.
 #include "core/shell/idioma.h"
@@ -144,7 +145,7 @@ QSet<QString> marcadores(const QString &s) {
 
 // The program's sources: everything but tests, tools, benchmarks and builds.
 QList<Literal> literaisDoPrograma() {
-  const QDir raiz(QStringLiteral(VEXORA_FONTES));
+  const QDir raiz(aoLadoDoTeste(VEXORA_FONTES));
   const QStringList fora{QStringLiteral("tests"), QStringLiteral("tools"), QStringLiteral("bench"),
                          QStringLiteral("scripts"), QStringLiteral("docs"), QStringLiteral("cmake")};
   QList<Literal> todos;

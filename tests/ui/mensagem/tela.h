@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/pastas_de_teste.h"
 #include "ui/mensagem/modelo_da_mensagem.h"
 #include "ui/modulos_qml.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
@@ -124,7 +125,7 @@ protected:
   }
 
   void capturar(const QString &nome) {
-    const QString pasta = QStringLiteral(VEXORA_CAPTURAS);
+    const QString pasta = aoLadoDoTeste(VEXORA_CAPTURAS);
     QDir().mkpath(pasta);
     const QImage img = janela->grabWindow();
     EXPECT_FALSE(img.isNull());

@@ -75,7 +75,7 @@ QAccessibleInterface *acessivel(QObject *o) { return QAccessible::queryAccessibl
 TEST(ArquivosQml, TodosEstaoEmModulosECarregamProntos) {
   tela::prepararGraficos();
   QStringList foraDeModulo, fontes;
-  const QDir raiz(QStringLiteral(VEXORA_FONTES));
+  const QDir raiz(aoLadoDoTeste(VEXORA_FONTES));
   QDirIterator it(raiz.path(), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString rel = raiz.relativeFilePath(it.next());
