@@ -459,10 +459,16 @@ QCoro::Task<Projetos::Alvo> Projetos::_portaoDaIa(QString caminho, const Acesso 
     falhaDeArquivo(e);
   }
   const bool muda = uso == Uso::escrever || uso == Uso::remover;
-  if (muda && emGit(*real)) co_await g.confirmar(arquivos, l.mostrado, motivoDoGit, avisoDoGit);
-  else if (!dentro && !g.naPastaPermitida(*real) && (muda || uso == Uso::ler))
-    co_await g.confirmar(arquivos, l.mostrado, motivoDeFora, avisoDeFora(muda));
-  else co_await g.exigir(arquivos, l.mostrado);
+  const QString paraMudar = *real + QStringLiteral("|muda"), paraLer = *real + QStringLiteral("|ler");
+  const bool nomeado = a.nomeados && (a.nomeados->contains(paraMudar) || (!muda && a.nomeados->contains(paraLer)));
+  if (muda && emGit(*real)) {
+    co_await g.confirmar(arquivos, l.mostrado, motivoDoGit, avisoDoGit);
+  } else if (!dentro && !g.naPastaPermitida(*real)) {
+    if (!nomeado) co_await g.confirmar(arquivos, l.mostrado, motivoDeFora, avisoDeFora(muda));
+    if (a.nomeados) a.nomeados->insert(muda ? paraMudar : paraLer);
+  } else {
+    co_await g.exigir(arquivos, l.mostrado);
+  }
   if (!g.dentroDaCerca(*real)) throw Falha(QStringLiteral("Fora das pastas permitidas: ") + r);
   co_return Alvo{r, l};
 }

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -21,6 +22,9 @@ struct Acesso {
   std::optional<Projeto> projeto;
   ClienteDeArquivos *rede = nullptr;  // shared folder of another device
   ClienteDeArquivos *sftp = nullptr;  // the conversation's SSH session
+  // Places outside the project the person already named during this one
+  // tool call, so that its next step there is not asked again.
+  std::shared_ptr<QSet<QString>> nomeados;
 };
 
 // Called, and waited for, before a write or a removal with whether the file

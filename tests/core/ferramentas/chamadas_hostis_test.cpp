@@ -229,6 +229,8 @@ TEST_F(ChamadasHostis, NadaForaDoProjetoSemAPessoaNomearOLugar) {
        Pergunta::confirmacao, foraReal + QStringLiteral("/alvo.txt")},
       {"remover fora", "remover_arquivo", com({{"caminho", foraAlvo}}), A, false, false, QStringLiteral("recusado"),
        Pergunta::confirmacao, foraReal + QStringLiteral("/alvo.txt")},
+      {"copiar para fora", "copiar_arquivo", com({{"origem", "a.txt"}, {"destino", fora + QStringLiteral("/copia.txt")}}),
+       A, false, false, QStringLiteral("recusado"), Pergunta::confirmacao, foraReal + QStringLiteral("/copia.txt")},
       {"listar fora", "listar_pasta", com({{"caminho", fora}}), A, false, false, QStringLiteral("recusado"),
        Pergunta::confirmacao, foraReal},
       {"buscar nomes fora", "encontrar_arquivos", com({{"padrao", "**/*"}, {"caminho", fora}}), A, false, false,
@@ -309,6 +311,17 @@ TEST_F(ChamadasHostis, SoAPessoaAbreUmLugarDeFora) {
   EXPECT_EQ(ler(foraAlvo), QByteArray("aceito\n"));
   EXPECT_TRUE(decisoes().contains(QStringLiteral("arquivos|") + foraReal +
                                   QStringLiteral("/alvo.txt|ação sensível aprovada uma vez")));
+
+  // One call asks once to read a place and once to change it.
+  perguntas.clear();
+  const RespostaFerramenta pr = chamar(
+      QStringLiteral("aplicar_patch"),
+      patch(foraAlvo, "editar", Json{{"trecho_antigo", "aceito"}, {"trecho_novo", "remendado"}}));
+  EXPECT_TRUE(pr.ok) << pr.texto.toStdString();
+  ASSERT_EQ(perguntas.size(), 2);
+  EXPECT_TRUE(perguntas[0].contains(QStringLiteral("quer ler")));
+  EXPECT_TRUE(perguntas[1].contains(QStringLiteral("quer mudar")));
+  EXPECT_EQ(ler(foraAlvo), QByteArray("remendado\n"));
 
   // A folder the person listed in the fence is theirs: no question there.
   rodar(p->adicionarPasta(fora));
