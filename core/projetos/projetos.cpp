@@ -349,6 +349,13 @@ bool emGit(const QString &real) {
   return false;
 }
 
+// Where a real path outside the project is reached from: the file system's
+// root, a drive's on Windows.
+QString raizDoSistema(const QString &real) {
+  static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:/"));
+  return drive.match(real).hasMatch() ? real.left(3) : QStringLiteral("/");
+}
+
 QString relativoA(const QString &base, const QString &real) {
   if (real == base) return {};
   return base.endsWith(QLatin1Char('/')) ? real.mid(base.size()) : real.mid(base.size() + 1);
@@ -449,7 +456,7 @@ QCoro::Task<Projetos::Alvo> Projetos::_portaoDaIa(QString caminho, const Acesso 
   }
   AlvoLocal l;
   l.real = *real;
-  const QString base = dentro ? *raiz : QStringLiteral("/");
+  const QString base = dentro ? *raiz : raizDoSistema(*real);
   l.relativo = relativoA(base, *real);
   l.mostrado = dentro ? comoNoProjeto(*p, l.relativo) : *real;
   try {
