@@ -375,6 +375,16 @@ QString avisoDeFora(bool muda) {
                                "ler o que está aqui: confira se é mesmo este o lugar.");
 }
 
+// Whether the person named, earlier in this call, this place or a folder
+// above it: reading beneath a named folder is what they allowed.
+bool lidoNaChamada(const QSet<QString> &nomeados, const QString &real) {
+  for (const QString &n : nomeados) {
+    const QString lugar = n.section(QLatin1Char('|'), 0, -2);
+    if (dentroDe(real, lugar)) return true;
+  }
+  return false;
+}
+
 // The project's root as the system reaches it, when it has one here.
 std::optional<QString> raizReal(const std::optional<Projeto> &p) {
   if (!p || p->onde != OndeMora::local || p->caminho.trimmed().isEmpty()) return std::nullopt;
@@ -467,7 +477,7 @@ QCoro::Task<Projetos::Alvo> Projetos::_portaoDaIa(QString caminho, const Acesso 
   }
   const bool muda = uso == Uso::escrever || uso == Uso::remover;
   const QString paraMudar = *real + QStringLiteral("|muda"), paraLer = *real + QStringLiteral("|ler");
-  const bool nomeado = a.nomeados && (a.nomeados->contains(paraMudar) || (!muda && a.nomeados->contains(paraLer)));
+  const bool nomeado = a.nomeados && (muda ? a.nomeados->contains(paraMudar) : lidoNaChamada(*a.nomeados, *real));
   if (muda && emGit(*real)) {
     co_await g.confirmar(arquivos, l.mostrado, motivoDoGit, avisoDoGit);
   } else if (!dentro && !g.naPastaPermitida(*real)) {
@@ -714,8 +724,11 @@ QCoro::Task<ResultadoDaBuscaDeArquivos> Projetos::encontrar(QString padrao, std:
     const std::optional<QString> real = PastaAberta::caminhoReal(base);
     const std::optional<QString> raiz = raizReal(p);
     if (!real) throw Falha(QStringLiteral("O caminho dá voltas por links demais para ser seguido: ") + base);
-    if (!(raiz && dentroDe(*real, *raiz)) && !g.naPastaPermitida(*real))
-      co_await g.confirmar(arquivos, *real, motivoDeFora, avisoDeFora(false));
+    if (!(raiz && dentroDe(*real, *raiz)) && !g.naPastaPermitida(*real)) {
+      if (!a.nomeados || !lidoNaChamada(*a.nomeados, *real))
+        co_await g.confirmar(arquivos, *real, motivoDeFora, avisoDeFora(false));
+      if (a.nomeados) a.nomeados->insert(*real + QStringLiteral("|ler"));
+    }
   }
   const QRegularExpression re(_globParaRegex(padrao));
   QStringList achados;

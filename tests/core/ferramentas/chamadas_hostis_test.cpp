@@ -323,6 +323,18 @@ TEST_F(ChamadasHostis, SoAPessoaAbreUmLugarDeFora) {
   EXPECT_TRUE(perguntas[1].contains(QStringLiteral("quer mudar")));
   EXPECT_EQ(ler(foraAlvo), QByteArray("remendado\n"));
 
+  // A folder named for a search is named for what lies beneath it: the walk
+  // through the gate (no ripgrep here) asks once.
+  escrever(fora + QStringLiteral("/busca/a.txt"), "agulha\n");
+  escrever(fora + QStringLiteral("/busca/b/c.txt"), "x\nagulha\n");
+  ferramentas.ganchos.programaRg = QStringLiteral("/nao/existe/rg");
+  perguntas.clear();
+  const RespostaFerramenta b =
+      chamar(QStringLiteral("buscar_arquivos"), com({{"texto", "agulha"}, {"caminho", fora + QStringLiteral("/busca")}}));
+  EXPECT_TRUE(b.ok) << b.texto.toStdString();
+  EXPECT_TRUE(b.texto.contains(QStringLiteral("b/c.txt:2:1:agulha"))) << b.texto.toStdString();
+  EXPECT_EQ(perguntas.size(), 1);
+
   // A folder the person listed in the fence is theirs: no question there.
   rodar(p->adicionarPasta(fora));
   rodar(p->aplicar(Politica::aprovarPorMim));
