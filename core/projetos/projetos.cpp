@@ -394,9 +394,12 @@ std::optional<QString> raizReal(const std::optional<Projeto> &p) {
 // A place of the project as the person knows it: the project's folder as
 // they opened it, then the real path beneath it.
 QString comoNoProjeto(const Projeto &p, const QString &relativo) {
-  const QString raiz = normalizar(p.caminho.trimmed(), false);
+  const bool w = ehWindows(p);
+  const QString raiz = normalizar(p.caminho.trimmed(), w);
   if (relativo.isEmpty()) return raiz;
-  return raiz.endsWith(QLatin1Char('/')) ? QString(raiz + relativo) : QString(raiz + QLatin1Char('/') + relativo);
+  const QChar sep = w ? QLatin1Char('\\') : QLatin1Char('/');
+  const QString rel = w ? QString(relativo).replace(QLatin1Char('/'), sep) : relativo;
+  return raiz.endsWith(sep) ? QString(raiz + rel) : QString(raiz + sep + rel);
 }
 
 [[noreturn]] void falhaDeArquivo(const ErroDeArquivo &e) { throw Falha(QString::fromStdString(e.what())); }
