@@ -136,6 +136,16 @@ Fd abrirPasta(int base, const QStringList &pastas, bool criar, const QString &ca
   return atual;
 }
 
+// Right before a change lands: the folder reached earlier must still be the
+// one the walk from the open folder finds now, or it was moved away while
+// the bytes were written.
+void conferirNoLugar(int base, const QStringList &pastas, int pai, const QString &caminho) {
+  const Fd agora = abrirPasta(base, pastas, false, caminho);
+  struct stat a, b;
+  if (!agora.ok() || ::fstat(agora.get(), &a) != 0 || ::fstat(pai, &b) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino)
+    falhar(QStringLiteral("gravar"), caminho, EXDEV);
+}
+
 PastaAberta::Tipo tipoDe(mode_t m) {
   if (S_ISREG(m)) return PastaAberta::Tipo::arquivo;
   if (S_ISDIR(m)) return PastaAberta::Tipo::pasta;
@@ -262,6 +272,7 @@ void PastaAberta::gravar(const QString &relativo, const QByteArray &bytes) const
       if (::fchmod(f.get(), st.st_mode & 07777) != 0) falhar(QStringLiteral("gravar"), relativo, errno);
     }
     if (::fsync(f.get()) != 0) falhar(QStringLiteral("gravar"), relativo, errno);
+    conferirNoLugar(_nativo->fd, p, pai.get(), relativo);
     if (::renameat(pai.get(), tmp.constData(), pai.get(), n.constData()) != 0)
       falhar(QStringLiteral("substituir"), relativo, errno);
   } catch (...) {
@@ -281,6 +292,7 @@ void PastaAberta::remover(const QString &relativo) const {
     throw ErroDeArquivo(QStringLiteral("Arquivo não encontrado: ") + relativo, relativo, ENOENT);
   if (!S_ISREG(st.st_mode))
     throw ErroDeArquivo(QStringLiteral("Só é seguro remover arquivos, não pastas: ") + relativo, relativo, EISDIR);
+  conferirNoLugar(_nativo->fd, p, pai.get(), relativo);
   if (::unlinkat(pai.get(), n.constData(), 0) != 0) falhar(QStringLiteral("remover"), relativo, errno);
 }
 
@@ -324,6 +336,8 @@ void PastaAberta::renomear(const QString &de, const QString &para) const {
   const Fd pa = abrirPasta(_nativo->fd, a, false, de), pb = abrirPasta(_nativo->fd, b, false, para);
   if (!pa.ok()) throw ErroDeArquivo(QStringLiteral("O item não existe mais: ") + de, de, ENOENT);
   if (!pb.ok()) throw ErroDeArquivo(QStringLiteral("A pasta de destino não existe mais: ") + para, para, ENOENT);
+  conferirNoLugar(_nativo->fd, a, pa.get(), de);
+  conferirNoLugar(_nativo->fd, b, pb.get(), para);
   if (::renameat(pa.get(), na.constData(), pb.get(), nb.constData()) != 0) falhar(QStringLiteral("mover"), de, errno);
 }
 
