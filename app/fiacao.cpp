@@ -363,11 +363,17 @@ void ligarPermissoes(Aplicativo &a) {
     const bool sim = co_await Permissoes::instance().autorizar(*c, pedido);
     co_return sim;
   };
+  g.confirmar = [](QString porta, QString pedido, QString motivo, QString aviso) -> QCoro::Task<void> {
+    const auto c = CapacidadeInfo::deId(porta);
+    if (!c) throw RecusaDePorta(porta, pedido);
+    co_await Permissoes::instance().exigirConfirmacaoSempre(*c, pedido, motivo, aviso);
+  };
   g.de = [](QString porta) {
     const auto c = CapacidadeInfo::deId(porta);
     return c ? nomeDe(Permissoes::instance().de(*c)) : nomeDe(Permissao::negar);
   };
   g.dentroDaCerca = [](QString caminho) { return Permissoes::instance().dentroDaCerca(caminho); };
+  g.naPastaPermitida = [](QString caminho) { return Permissoes::instance().naPastaPermitida(caminho); };
   g.anotar = [](QString porta, QString pedido, QString decisao) {
     const auto c = CapacidadeInfo::deId(porta);
     if (c) anotarSemEsperar(*c, std::move(pedido), std::move(decisao));

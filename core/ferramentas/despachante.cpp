@@ -310,6 +310,7 @@ QCoro::Task<Acao> Ferramentas::_fazer(const Ferramenta &f, Json argumentos, Cont
   }
   Acesso acesso;
   acesso.projeto = ctx.projeto;
+  acesso.nomeados = std::make_shared<QSet<QString>>();
   if (ganchos.sftpDaConversa) {
     ClienteDeArquivos *c = co_await ganchos.sftpDaConversa(ctx.conversaId);
     acesso.sftp = c;

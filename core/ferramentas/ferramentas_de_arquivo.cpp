@@ -318,7 +318,7 @@ void registrarRamosDeArquivo(Ferramentas &f) {
     if (nome == u"criar_pasta") {
       const QString caminho = _textoObrigatorio(q.argumentos, "caminho");
       const QString r = p.resolver(caminho, projeto, true);
-      const ItemArquivo it = co_await p.criarPasta(_pai(r), _base(r), ac);
+      const ItemArquivo it = co_await p.criarPasta(_pai(r), _base(r), ac, true);
       co_return acao(nome, true, QStringLiteral("Criou pasta ") + _base(caminho), QStringLiteral("Pasta criada: ") + it.caminho,
                      it.caminho);
     }
@@ -356,7 +356,7 @@ void registrarRamosDeArquivo(Ferramentas &f) {
       co_await q.guardarAntes(rd, false, QByteArray());
     }
     const ItemArquivo item{_base(origem), ro, pasta, 0};
-    const ItemArquivo it = co_await p.mover(item, rd, ac);
+    const ItemArquivo it = co_await p.mover(item, rd, ac, true);
     if (!pasta) {
       q.guardarAusencia(ro);
       q.guardarDepois(rd, bytes);

@@ -466,6 +466,18 @@ QCoro::Task<void> Permissoes::exigirConfirmacao(Capacidade c, QString pedido, QS
   if (!sim) throw SemPermissao(c, pedido);
 }
 
+QCoro::Task<void> Permissoes::exigirConfirmacaoSempre(Capacidade c, QString pedido, QString motivo, QString aviso) {
+  if (de(c) == Permissao::negar) {
+    co_await anotar(c, pedido, QStringLiteral("bloqueado"));
+    throw SemPermissao(c, pedido);
+  }
+  const QString mostrado = aviso.isEmpty() ? pedido : pedido + QStringLiteral("\n\n") + aviso;
+  const std::optional<bool> r = co_await _perguntar(c, textoDeConfirmacao(motivo, mostrado));
+  const bool sim = r.value_or(false);
+  co_await anotar(c, pedido, sim ? QStringLiteral("ação sensível aprovada uma vez") : QStringLiteral("ação sensível negada"));
+  if (!sim) throw SemPermissao(c, pedido);
+}
+
 QCoro::Task<void> Permissoes::exigirComando(Capacidade c, QString comando, QString escopo) {
   const AnaliseDeComando a = ClassificadorDeComando::analisar(comando);
   if (a.risco == RiscoDeComando::destrutivo) co_await exigirConfirmacao(c, comando, a.motivo);
@@ -505,6 +517,16 @@ QCoro::Task<void> Permissoes::_anotarPorChave(QString porta, QString pedido, QSt
 bool Permissoes::dentroDaCerca(const QString &caminho) const {
   if (!_cerca) return true;
   if (_pastas.isEmpty()) return false;
+  const auto real = cerca::caminhoReal(caminho);
+  if (!real) return false;
+  for (const QString &p : _pastas) {
+    const auto pasta = cerca::caminhoReal(p);
+    if (pasta && cerca::contem(*pasta, *real)) return true;
+  }
+  return false;
+}
+
+bool Permissoes::naPastaPermitida(const QString &caminho) const {
   const auto real = cerca::caminhoReal(caminho);
   if (!real) return false;
   for (const QString &p : _pastas) {

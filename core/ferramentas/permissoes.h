@@ -127,6 +127,10 @@ public:
   QCoro::Task<bool> autorizar(Capacidade c, QString pedido);
   QCoro::Task<void> exigir(Capacidade c, QString pedido);
   QCoro::Task<void> exigirConfirmacao(Capacidade c, QString pedido, QString motivo);
+  // Asks every time unless the gate is closed, `permitir` included, and
+  // never consults or offers an always-allow entry: places and files the
+  // person must name themselves. `aviso` is shown under the request.
+  QCoro::Task<void> exigirConfirmacaoSempre(Capacidade c, QString pedido, QString motivo, QString aviso);
   QCoro::Task<void> exigirComando(Capacidade c, QString comando, QString escopo = {});
   bool jaLiberado(Capacidade c, const QString &pedido) const;
   // The signature of a command: its first two words in lower case, or a
@@ -137,6 +141,8 @@ public:
   static QString assinaturaPara(Capacidade c, const QString &pedido);
   QCoro::Task<void> lembrarSempre(Capacidade c, QString pedido);
   bool dentroDaCerca(const QString &caminho) const;
+  // Whether the path lies in one of the listed folders, the switch aside.
+  bool naPastaPermitida(const QString &caminho) const;
   std::function<bool(const QString &)> testeDaCerca() const {
     return [this](const QString &c) { return dentroDaCerca(c); };
   }

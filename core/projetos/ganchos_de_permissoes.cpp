@@ -33,8 +33,13 @@ GanchosDePermissoes::GanchosDePermissoes() {
     co_return;
   };
   autorizar = [](QString, QString) -> QCoro::Task<bool> { co_return false; };
+  confirmar = [](QString porta, QString pedido, QString, QString) -> QCoro::Task<void> {
+    throw RecusaDePorta(porta, pedido);
+    co_return;
+  };
   de = [](QString) { return QStringLiteral("negar"); };
   dentroDaCerca = [](QString) { return false; };
+  naPastaPermitida = [](QString) { return false; };
   anotar = [](QString, QString, QString) {};
   portaDaRecusa = [](std::exception_ptr e) -> std::optional<QString> {
     try {

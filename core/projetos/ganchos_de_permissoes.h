@@ -17,9 +17,16 @@ struct GanchosDePermissoes {
   std::function<QCoro::Task<void>(QString porta, QString pedido)> exigir;
   // Asks the gate; false is a refusal.
   std::function<QCoro::Task<bool>(QString porta, QString pedido)> autorizar;
+  // Asks the person every time, whatever the gate's value short of closed,
+  // with the risk told under the request; nothing remembered, nothing
+  // offered to remember. Throws a refusal.
+  std::function<QCoro::Task<void>(QString porta, QString pedido, QString motivo, QString aviso)> confirmar;
   // The gate's current value.
   std::function<QString(QString porta)> de;
   std::function<bool(QString caminho)> dentroDaCerca;
+  // Whether the path lies in one of the folders the person listed in the
+  // fence, whether the fence is on or off.
+  std::function<bool(QString caminho)> naPastaPermitida;
   std::function<void(QString porta, QString pedido, QString decisao)> anotar;
   // The refusing gate's key, when the failure is a refusal of the service.
   std::function<std::optional<QString>(std::exception_ptr)> portaDaRecusa;

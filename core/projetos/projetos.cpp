@@ -3,6 +3,7 @@
 #include "core/projetos/falhas.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "data/arquivos/arquivo_atomico.h"
+#include "data/arquivos/pasta_aberta.h"
 #include "data/preferencias/store.h"
 
 #include <QDateTime>
@@ -77,27 +78,6 @@ QString baseDe(const QString &c) {
   return p.isEmpty() ? c : p.last();
 }
 
-
-// The longest part of the path that exists, canonical (links resolved).
-QString canonicoDoQueExiste(const QString &caminho) {
-  QString c = QDir::cleanPath(caminho);
-  QString resto;
-  while (!c.isEmpty()) {
-    QFileInfo fi(c);
-    if (fi.exists()) {
-      const QString can = fi.canonicalFilePath();
-      return resto.isEmpty() ? can : can + QLatin1Char('/') + resto;
-    }
-    const qsizetype i = c.lastIndexOf(QLatin1Char('/'));
-    if (i < 0) return caminho;
-    resto = resto.isEmpty() ? c.mid(i + 1) : c.mid(i + 1) + QLatin1Char('/') + resto;
-    c = i == 0 ? QStringLiteral("/") : c.left(i);
-    if (c == u"/") {
-      if (!QFileInfo::exists(c)) return caminho;
-    }
-  }
-  return caminho;
-}
 
 bool dentroDe(const QString &caminho, const QString &raiz) {
   if (raiz.isEmpty()) return false;
@@ -339,10 +319,9 @@ QString Projetos::caminhoFilho(const QString &pai, const QString &nome, const Pr
 
 namespace {
 
-// The agent's paths on this computer: one that climbs out of the project
-// with "..", or passes through a link to a place outside it, is refused, as
-// are device names and names longer than file systems keep.
-void conferirCaminhoDaIa(const QString &dado, const QString &resolvido, const std::optional<Projeto> &p) {
+// Names no file system keeps whole: device names and names longer than
+// file systems keep.
+void conferirNomes(const QString &resolvido) {
   for (const QString &seg : QString(resolvido).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'))) {
     if (nomeReservado(seg))
       throw Falha(QStringLiteral("O nome \"") + seg + QStringLiteral("\" é reservado pelo sistema e não pode ser usado: ") +
@@ -351,16 +330,79 @@ void conferirCaminhoDaIa(const QString &dado, const QString &resolvido, const st
       throw Falha(QStringLiteral("Um nome do caminho passa de 255 bytes, o limite dos sistemas de arquivos: ") +
                   resolvido.left(120) + QStringLiteral("…"));
   }
-  if (!p || p->onde != OndeMora::local || p->caminho.trimmed().isEmpty()) return;
-  if (!ehAbsoluto(dado.trimmed()) && !Projetos::_dentroDoProjeto(resolvido, *p))
-    throw Falha(QStringLiteral("O caminho sai da pasta do projeto: ") + dado.trimmed());
-  if (!Projetos::_dentroDoProjeto(resolvido, *p)) return;
-  const QString raiz = QFileInfo(p->caminho).canonicalFilePath();
-  if (raiz.isEmpty()) return;
-  const QString real = canonicoDoQueExiste(normalizar(resolvido, false));
-  if (!dentroDe(real, raiz))
-    throw Falha(QStringLiteral("O caminho passa por um link que leva para fora do projeto: ") + resolvido);
 }
+
+// The system cuts a name at a NUL and reads other control characters as
+// their own thing: such a path means something else below than it says here.
+void recusarControle(const QString &caminho) {
+  for (const QChar c : caminho)
+    if (c.category() == QChar::Other_Control)
+      throw Falha(QStringLiteral("O caminho tem um caractere de controle (U+") +
+                  QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper() +
+                  QStringLiteral("), que nenhum nome de arquivo pode ter com segurança. Mande o caminho sem ele; nada "
+                                 "foi feito."));
+}
+
+bool emGit(const QString &real) {
+  for (const QString &seg : QString(real).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/')))
+    if (seg.compare(QLatin1String(".git"), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// Where a real path outside the project is reached from: the file system's
+// root, a drive's on Windows.
+QString raizDoSistema(const QString &real) {
+  static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:/"));
+  return drive.match(real).hasMatch() ? real.left(3) : QStringLiteral("/");
+}
+
+QString relativoA(const QString &base, const QString &real) {
+  if (real == base) return {};
+  return base.endsWith(QLatin1Char('/')) ? real.mid(base.size()) : real.mid(base.size() + 1);
+}
+
+const QString motivoDoGit = QStringLiteral("arquivo interno do Git");
+const QString avisoDoGit = QStringLiteral(
+    "Isto fica dentro de .git, onde o Git guarda a configuração e os ganchos do repositório: uma linha ali (como "
+    "core.fsmonitor ou um hook) roda um comando na próxima vez que o Git for usado nesta pasta, inclusive pelo próprio "
+    "programa. Só aceite se você mesmo pediu essa mudança.");
+const QString motivoDeFora = QStringLiteral("fora do projeto");
+
+QString avisoDeFora(bool muda) {
+  return muda ? QStringLiteral("Este lugar fica fora do projeto desta conversa e das pastas que você liberou. A IA quer "
+                               "mudar um arquivo aqui: confira se é mesmo este o lugar.")
+              : QStringLiteral("Este lugar fica fora do projeto desta conversa e das pastas que você liberou. A IA quer "
+                               "ler o que está aqui: confira se é mesmo este o lugar.");
+}
+
+// Whether the person named, earlier in this call, this place or a folder
+// above it: reading beneath a named folder is what they allowed.
+bool lidoNaChamada(const QSet<QString> &nomeados, const QString &real) {
+  for (const QString &n : nomeados) {
+    const QString lugar = n.section(QLatin1Char('|'), 0, -2);
+    if (dentroDe(real, lugar)) return true;
+  }
+  return false;
+}
+
+// The project's root as the system reaches it, when it has one here.
+std::optional<QString> raizReal(const std::optional<Projeto> &p) {
+  if (!p || p->onde != OndeMora::local || p->caminho.trimmed().isEmpty()) return std::nullopt;
+  return PastaAberta::caminhoReal(normalizar(p->caminho.trimmed(), false));
+}
+
+// A place of the project as the person knows it: the project's folder as
+// they opened it, then the real path beneath it.
+QString comoNoProjeto(const Projeto &p, const QString &relativo) {
+  const bool w = ehWindows(p);
+  const QString raiz = normalizar(p.caminho.trimmed(), w);
+  if (relativo.isEmpty()) return raiz;
+  const QChar sep = w ? QLatin1Char('\\') : QLatin1Char('/');
+  const QString rel = w ? QString(relativo).replace(QLatin1Char('/'), sep) : relativo;
+  return raiz.endsWith(sep) ? QString(raiz + rel) : QString(raiz + sep + rel);
+}
+
+[[noreturn]] void falhaDeArquivo(const ErroDeArquivo &e) { throw Falha(QString::fromStdString(e.what())); }
 
 } // namespace
 
@@ -369,24 +411,8 @@ QCoro::Task<QString> Projetos::_portaoDeLeitura(QString caminho, const Acesso &a
   const std::optional<Projeto> p = _projetoDe(a);
   const QString r = resolver(caminho, p, porIA);
   GanchosDePermissoes &g = ganchosDePermissoes();
-  if (porIA) {
-    conferirCaminhoDaIa(caminho, r, p);
-    co_await g.exigir(arquivos, r);
-  } else if (g.de(arquivos) == u"negar") {
-    throw Falha(bloqueado);
-  }
+  if (g.de(arquivos) == u"negar") throw Falha(bloqueado);
   if (exigeProjeto && !p) throw Falha(QStringLiteral("Abra um projeto primeiro."));
-  if ((!p || p->onde != OndeMora::rede) && !g.dentroDaCerca(r))
-    throw Falha(QStringLiteral("Fora das pastas permitidas: ") + r);
-  co_return r;
-}
-
-QCoro::Task<QString> Projetos::_portaoDeEscrita(QString caminho, const Acesso &a) {
-  const std::optional<Projeto> p = _projetoDe(a);
-  const QString r = resolver(caminho, p, true);
-  conferirCaminhoDaIa(caminho, r, p);
-  GanchosDePermissoes &g = ganchosDePermissoes();
-  co_await g.exigir(arquivos, r);
   if ((!p || p->onde != OndeMora::rede) && !g.dentroDaCerca(r))
     throw Falha(QStringLiteral("Fora das pastas permitidas: ") + r);
   co_return r;
@@ -415,6 +441,94 @@ QList<ItemArquivo> ordenar(QList<ItemArquivo> l) {
 
 } // namespace
 
+// Checked and acted on are one and the same place: the path is resolved
+// through every link here, and the act goes from a folder opened now, never
+// again through a link, so that a link swapped in while the person answers
+// can only fail it. A place outside the project and the listed folders, and
+// a repository's own files, are always asked, whatever the policy.
+QCoro::Task<Projetos::Alvo> Projetos::_portaoDaIa(QString caminho, const Acesso &a, Uso uso) {
+  const std::optional<Projeto> p = _projetoDe(a);
+  recusarControle(caminho.trimmed());
+  const QString r = resolver(caminho, p, true);
+  conferirNomes(r);
+  GanchosDePermissoes &g = ganchosDePermissoes();
+  if (remoto(p)) {
+    co_await g.exigir(arquivos, r);
+    if (p->onde != OndeMora::rede && !g.dentroDaCerca(r)) throw Falha(QStringLiteral("Fora das pastas permitidas: ") + r);
+    co_return Alvo{r, std::nullopt};
+  }
+  const bool seguirUltimo = uso != Uso::existir && uso != Uso::remover;
+  const std::optional<QString> real = PastaAberta::caminhoReal(r, seguirUltimo);
+  if (!real) throw Falha(QStringLiteral("O caminho dá voltas por links demais para ser seguido: ") + r);
+  const std::optional<QString> raiz = raizReal(p);
+  const bool dentro = raiz && dentroDe(*real, *raiz);
+  if (raiz && !dentro && !ehAbsoluto(caminho.trimmed())) {
+    if (_dentroDoProjeto(r, *p))
+      throw Falha(QStringLiteral("O caminho passa por um link que leva para fora do projeto: ") + r);
+    throw Falha(QStringLiteral("O caminho sai da pasta do projeto: ") + caminho.trimmed());
+  }
+  AlvoLocal l;
+  l.real = *real;
+  const QString base = dentro ? *raiz : raizDoSistema(*real);
+  l.relativo = relativoA(base, *real);
+  l.mostrado = dentro ? comoNoProjeto(*p, l.relativo) : *real;
+  try {
+    l.pasta = PastaAberta::abrir(base);
+  } catch (const ErroDeArquivo &e) {
+    if (dentro) throw Falha(QStringLiteral("A pasta do projeto não existe mais: ") + p->caminho);
+    falhaDeArquivo(e);
+  }
+  const bool muda = uso == Uso::escrever || uso == Uso::remover;
+  const QString paraMudar = *real + QStringLiteral("|muda"), paraLer = *real + QStringLiteral("|ler");
+  const bool nomeado = a.nomeados && (muda ? a.nomeados->contains(paraMudar) : lidoNaChamada(*a.nomeados, *real));
+  if (muda && emGit(*real)) {
+    co_await g.confirmar(arquivos, l.mostrado, motivoDoGit, avisoDoGit);
+  } else if (!dentro && !g.naPastaPermitida(*real)) {
+    if (!nomeado) co_await g.confirmar(arquivos, l.mostrado, motivoDeFora, avisoDeFora(muda));
+    if (a.nomeados) a.nomeados->insert(muda ? paraMudar : paraLer);
+  } else {
+    co_await g.exigir(arquivos, l.mostrado);
+  }
+  if (!g.dentroDaCerca(*real)) throw Falha(QStringLiteral("Fora das pastas permitidas: ") + r);
+  co_return Alvo{r, l};
+}
+
+QCoro::Task<Projetos::Alvo> Projetos::_alvoDeLeitura(QString caminho, const Acesso &a, bool porIA, Uso uso,
+                                                     QString bloqueado) {
+  if (porIA) {
+    Alvo alvo = co_await _portaoDaIa(caminho, a, uso);
+    co_return alvo;
+  }
+  const QString r = co_await _portaoDeLeitura(caminho, a, false, false, bloqueado);
+  co_return Alvo{r, std::nullopt};
+}
+
+QCoro::Task<EstadoDoArquivo> Projetos::_estadoDe(const Alvo &alvo, const Acesso &a) {
+  if (!alvo.local) {
+    EstadoDoArquivo e = co_await _estadoAtual(alvo.r, a);
+    co_return e;
+  }
+  std::optional<QByteArray> b;
+  try {
+    b = alvo.local->pasta->ler(alvo.local->relativo);
+  } catch (const ErroDeArquivo &e) {
+    falhaDeArquivo(e);
+  }
+  co_return b ? EstadoDoArquivo{*b, true} : EstadoDoArquivo{};
+}
+
+QCoro::Task<void> Projetos::_gravarEm(const Alvo &alvo, QByteArray bytes, const Acesso &a) {
+  if (!alvo.local) {
+    co_await _gravarBytes(alvo.r, bytes, a);
+    co_return;
+  }
+  try {
+    alvo.local->pasta->gravar(alvo.local->relativo, bytes);
+  } catch (const ErroDeArquivo &e) {
+    falhaDeArquivo(e);
+  }
+}
+
 QCoro::Task<bool> Projetos::_existe(QString r, Acesso a) {
   const std::optional<Projeto> p = _projetoDe(a);
   if (remoto(p)) {
@@ -439,6 +553,13 @@ QCoro::Task<EstadoDoArquivo> Projetos::_estadoAtual(QString r, Acesso a) {
 }
 
 QCoro::Task<bool> Projetos::existe(QString caminho, Acesso a, bool porIA) {
+  if (porIA) {
+    const Alvo alvo = co_await _portaoDaIa(caminho, a, Uso::existir);
+    if (!_projetoDe(a)) throw Falha(QStringLiteral("Abra um projeto primeiro."));
+    if (alvo.local) co_return alvo.local->pasta->estado(alvo.local->relativo).tipo != PastaAberta::Tipo::nenhum;
+    const bool sim = co_await _existe(alvo.r, a);
+    co_return sim;
+  }
   const QString r = co_await _portaoDeLeitura(caminho, a, porIA, true,
                                               QStringLiteral("Arquivos bloqueados. Libere em Ajustes → Permissões."));
   const bool sim = co_await _existe(r, a);
@@ -446,8 +567,23 @@ QCoro::Task<bool> Projetos::existe(QString caminho, Acesso a, bool porIA) {
 }
 
 QCoro::Task<QList<ItemArquivo>> Projetos::listar(QString caminho, Acesso a, bool porIA) {
-  const QString r = co_await _portaoDeLeitura(caminho, a, porIA, false,
-                                              QStringLiteral("Arquivos bloqueado. Libere em Ajustes → Permissões."));
+  const Alvo alvo =
+      co_await _alvoDeLeitura(caminho, a, porIA, Uso::ler, QStringLiteral("Arquivos bloqueado. Libere em Ajustes → Permissões."));
+  if (alvo.local) {
+    const AlvoLocal &l = *alvo.local;
+    if (l.pasta->estado(l.relativo).tipo != PastaAberta::Tipo::pasta)
+      throw Falha(QStringLiteral("Pasta não encontrada: ") + alvo.r);
+    QList<ItemArquivo> itens;
+    try {
+      for (const PastaAberta::Entrada &e : l.pasta->listar(l.relativo))
+        itens << ItemArquivo{e.nome, l.mostrado + QLatin1Char('/') + e.nome, e.tipo == PastaAberta::Tipo::pasta,
+                             e.tamanho};
+    } catch (const ErroDeArquivo &e) {
+      falhaDeArquivo(e);
+    }
+    co_return ordenar(itens);
+  }
+  const QString r = alvo.r;
   const std::optional<Projeto> p = _projetoDe(a);
   if (remoto(p)) {
     const QList<ItemArquivo> l = co_await clienteDe(p, a).listar(r);
@@ -584,6 +720,19 @@ QCoro::Task<ResultadoDaBuscaDeArquivos> Projetos::encontrar(QString padrao, std:
   if (base.isEmpty()) base = p && !p->caminho.isEmpty() ? p->caminho : pastaDeTrabalhoDe(p);
   if ((!p || p->onde != OndeMora::rede) && !g.dentroDaCerca(base))
     throw Falha(QStringLiteral("Fora das pastas permitidas: ") + base);
+  if (!remoto(p)) {
+    // The agent's search names the files of where it looks: a folder outside
+    // the project and the listed ones is the person's to name.
+    recusarControle(base);
+    const std::optional<QString> real = PastaAberta::caminhoReal(base);
+    const std::optional<QString> raiz = raizReal(p);
+    if (!real) throw Falha(QStringLiteral("O caminho dá voltas por links demais para ser seguido: ") + base);
+    if (!(raiz && dentroDe(*real, *raiz)) && !g.naPastaPermitida(*real)) {
+      if (!a.nomeados || !lidoNaChamada(*a.nomeados, *real))
+        co_await g.confirmar(arquivos, *real, motivoDeFora, avisoDeFora(false));
+      if (a.nomeados) a.nomeados->insert(*real + QStringLiteral("|ler"));
+    }
+  }
   const QRegularExpression re(_globParaRegex(padrao));
   QStringList achados;
   LimiteDaBusca lim;
@@ -637,12 +786,24 @@ QCoro::Task<ResultadoDaBuscaDeArquivos> Projetos::encontrar(QString padrao, std:
 }
 
 QCoro::Task<QString> Projetos::ler(QString caminho, Acesso a, bool porIA) {
-  const QString r = co_await _portaoDeLeitura(caminho, a, porIA, false,
-                                              QStringLiteral("Arquivos bloqueado. Libere em Ajustes → Permissões."));
+  const Alvo alvo =
+      co_await _alvoDeLeitura(caminho, a, porIA, Uso::ler, QStringLiteral("Arquivos bloqueado. Libere em Ajustes → Permissões."));
+  const QString r = alvo.r;
   const std::optional<Projeto> p = _projetoDe(a);
   QByteArray b;
   bool cortado = false;
-  if (remoto(p)) {
+  if (alvo.local) {
+    std::optional<QByteArray> lido;
+    try {
+      lido = alvo.local->pasta->ler(alvo.local->relativo, corteDeLeitura + 1);
+    } catch (const ErroDeArquivo &e) {
+      falhaDeArquivo(e);
+    }
+    if (!lido) throw Falha(QStringLiteral("Arquivo não encontrado: ") + r);
+    b = *lido;
+    cortado = b.size() > corteDeLeitura;
+    if (cortado) b.truncate(corteDeLeitura);
+  } else if (remoto(p)) {
     const std::optional<QByteArray> lido = co_await clienteDe(p, a).lerBytesSeExistir(r);
     if (!lido) throw Falha(QStringLiteral("Arquivo não encontrado: ") + r);
     b = *lido;
@@ -663,17 +824,23 @@ QCoro::Task<QString> Projetos::ler(QString caminho, Acesso a, bool porIA) {
 }
 
 QCoro::Task<QByteArray> Projetos::lerBytes(QString caminho, Acesso a, bool porIA) {
-  const QString r = co_await _portaoDeLeitura(caminho, a, porIA, false,
-                                              QStringLiteral("Arquivos bloqueados. Libere em Ajustes → Permissões."));
-  const EstadoDoArquivo e = co_await _estadoAtual(r, a);
-  if (!e.existia) throw Falha(QStringLiteral("Arquivo não encontrado: ") + r);
+  const Alvo alvo = co_await _alvoDeLeitura(caminho, a, porIA, Uso::ler,
+                                            QStringLiteral("Arquivos bloqueados. Libere em Ajustes → Permissões."));
+  const EstadoDoArquivo e = co_await _estadoDe(alvo, a);
+  if (!e.existia) throw Falha(QStringLiteral("Arquivo não encontrado: ") + alvo.r);
   co_return e.bytes;
 }
 
 QCoro::Task<std::optional<qint64>> Projetos::tamanho(QString caminho, Acesso a, bool porIA) {
-  const QString r = co_await _portaoDeLeitura(caminho, a, porIA, false,
-                                              QStringLiteral("Arquivos bloqueados. Libere em Ajustes → Permissões."));
+  const Alvo alvo = co_await _alvoDeLeitura(caminho, a, porIA, Uso::olhar,
+                                            QStringLiteral("Arquivos bloqueados. Libere em Ajustes → Permissões."));
+  const QString r = alvo.r;
   const std::optional<Projeto> p = _projetoDe(a);
+  if (alvo.local) {
+    const PastaAberta::Entrada e = alvo.local->pasta->estado(alvo.local->relativo);
+    if (e.tipo != PastaAberta::Tipo::arquivo) co_return std::nullopt;
+    co_return e.tamanho;
+  }
   if (remoto(p)) co_return std::nullopt;
   const QFileInfo fi(r);
   if (!fi.isFile()) co_return std::nullopt;
@@ -725,13 +892,20 @@ QCoro::Task<void> Projetos::gravar(QString caminho, QString texto, Acesso a, Ant
 }
 
 QCoro::Task<void> Projetos::gravarBytes(QString caminho, QByteArray bytes, Acesso a, AntesDeMudar antes) {
-  const QString r = co_await _portaoDeEscrita(caminho, a);
-  const EstadoDoArquivo antigo = co_await _estadoAtual(r, a);
+  const Alvo alvo = co_await _portaoDaIa(caminho, a, Uso::escrever);
+  const QString r = alvo.r;
+  const EstadoDoArquivo antigo = co_await _estadoDe(alvo, a);
   if (antes) co_await antes(antigo.existia, antigo.bytes);
-  co_await _gravarBytes(r, bytes, a);
+  co_await _gravarEm(alvo, bytes, a);
   std::exception_ptr naoChegou;
   try {
-    co_await _conferirQueChegou(r, a);
+    if (alvo.local) {
+      if (alvo.local->pasta->estado(alvo.local->relativo).tipo != PastaAberta::Tipo::arquivo)
+        throw Falha(QStringLiteral("A gravação não chegou ao destino: ") + r +
+                    QStringLiteral(". O arquivo não está lá depois de gravar — nada foi criado."));
+    } else {
+      co_await _conferirQueChegou(r, a);
+    }
   } catch (...) {
     naoChegou = std::current_exception();
   }
@@ -739,19 +913,20 @@ QCoro::Task<void> Projetos::gravarBytes(QString caminho, QByteArray bytes, Acess
     // The write did not land: the earlier bytes come back before the failure
     // is told.
     try {
-      if (antigo.existia) co_await _gravarBytes(r, antigo.bytes, a);
+      if (antigo.existia) co_await _gravarEm(alvo, antigo.bytes, a);
     } catch (...) {
     }
     std::rethrow_exception(naoChegou);
   }
-  ganchosDePermissoes().anotar(arquivos, r, QStringLiteral("gravado"));
+  ganchosDePermissoes().anotar(arquivos, alvo.local ? alvo.local->mostrado : r, QStringLiteral("gravado"));
 }
 
 QCoro::Task<ResultadoDaEdicao> Projetos::editar(QString caminho, QString antigo, QString novo, AntesDeMudar antes,
                                                 Acesso a, bool todas) {
-  const QString r = co_await _portaoDeEscrita(caminho, a);
+  const Alvo alvo = co_await _portaoDaIa(caminho, a, Uso::escrever);
+  const QString r = alvo.r;
   if (antigo.isEmpty()) throw Falha(QStringLiteral("O trecho a trocar não pode ser vazio."));
-  const EstadoDoArquivo e = co_await _estadoAtual(r, a);
+  const EstadoDoArquivo e = co_await _estadoDe(alvo, a);
   if (!e.existia) throw Falha(QStringLiteral("Arquivo não encontrado: ") + r);
   // A file that is not UTF-8 would come back with replacement characters
   // outside the snippet: it is left untouched.
@@ -793,8 +968,8 @@ QCoro::Task<ResultadoDaEdicao> Projetos::editar(QString caminho, QString antigo,
     const qsizetype i = texto.indexOf(antigo);
     saida = texto.left(i) + novo + texto.mid(i + antigo.size());
   }
-  co_await _gravarBytes(r, saida.toUtf8(), a);
-  ganchosDePermissoes().anotar(arquivos, r, QStringLiteral("gravado"));
+  co_await _gravarEm(alvo, saida.toUtf8(), a);
+  ganchosDePermissoes().anotar(arquivos, alvo.local ? alvo.local->mostrado : r, QStringLiteral("gravado"));
   res.conteudo = saida;
   res.trocas = todas ? n : 1;
   co_return res;
@@ -807,10 +982,86 @@ void exigirEscritaDaPessoa(const QString &titulo) {
 }
 } // namespace
 
-QCoro::Task<ItemArquivo> Projetos::mover(ItemArquivo item, QString destino, Acesso a) {
+// The agent's move inside a local project: both ends are real places of the
+// project, reached from its folder without following links.
+QCoro::Task<ItemArquivo> Projetos::_moverDaIa(ItemArquivo item, QString destino, Projeto p) {
+  recusarControle(item.caminho);
+  recusarControle(destino);
+  const std::optional<QString> raiz = raizReal(p);
+  // The paths as the system reads them: ".." after a link leaves from where
+  // the link leads.
+  const std::optional<QString> de = PastaAberta::caminhoReal(item.caminho.trimmed(), false),
+                               para = PastaAberta::caminhoReal(destino.trimmed(), false);
+  if (!raiz || !de || !para || !dentroDe(*de, *raiz) || !dentroDe(*para, *raiz))
+    throw Falha(QStringLiteral("A operação precisa ficar dentro do projeto."));
+  if (*de == *raiz || *para == *raiz) throw Falha(QStringLiteral("A pasta raiz do projeto é protegida."));
+  if (*de == *para) co_return item;
+  if (item.pasta && dentroDe(*para, *de)) throw Falha(QStringLiteral("Uma pasta não pode ser movida para dentro dela mesma."));
+  std::shared_ptr<PastaAberta> pasta;
+  try {
+    pasta = PastaAberta::abrir(*raiz);
+  } catch (const ErroDeArquivo &) {
+    throw Falha(QStringLiteral("A pasta do projeto não existe mais: ") + p.caminho);
+  }
+  const QString relDe = relativoA(*raiz, *de), relPara = relativoA(*raiz, *para);
+  if (pasta->estado(relDe).tipo == PastaAberta::Tipo::nenhum)
+    throw Falha(QStringLiteral("O item não existe mais. Recarregue o projeto."));
+  if (pasta->estado(relPara).tipo != PastaAberta::Tipo::nenhum)
+    throw Falha(QStringLiteral("Já existe um item com esse nome no destino."));
+  const qsizetype i = relPara.lastIndexOf(QLatin1Char('/'));
+  if (pasta->estado(i < 0 ? QString() : relPara.left(i)).tipo != PastaAberta::Tipo::pasta)
+    throw Falha(QStringLiteral("A pasta de destino não existe mais."));
+  GanchosDePermissoes &g = ganchosDePermissoes();
+  if (!g.dentroDaCerca(*de) || !g.dentroDaCerca(*para)) throw Falha(QStringLiteral("A operação saiu das pastas permitidas."));
+  const QString mostrado = comoNoProjeto(p, relDe) + QStringLiteral(" → ") + comoNoProjeto(p, relPara);
+  if (emGit(*de) || emGit(*para)) co_await g.confirmar(arquivos, mostrado, motivoDoGit, avisoDoGit);
+  try {
+    pasta->renomear(relDe, relPara);
+  } catch (const ErroDeArquivo &e) {
+    falhaDeArquivo(e);
+  }
+  g.anotar(arquivos, mostrado, QStringLiteral("movido"));
+  const QString final = comoNoProjeto(p, relPara);
+  co_return ItemArquivo{baseDe(final), final, item.pasta, item.tamanho};
+}
+
+QCoro::Task<ItemArquivo> Projetos::_criarPastaDaIa(QString pai, QString nome, Projeto p) {
+  recusarControle(pai);
+  const QString n = validarNome(nome);
+  const QString c = caminhoFilho(pai, n, p);
+  const std::optional<QString> raiz = raizReal(p);
+  const std::optional<QString> real = PastaAberta::caminhoReal(pai.trimmed() + QLatin1Char('/') + n, false);
+  if (!raiz || !real || !dentroDe(*real, *raiz)) throw Falha(QStringLiteral("A operação precisa ficar dentro do projeto."));
+  if (*real == *raiz) throw Falha(QStringLiteral("A pasta raiz do projeto é protegida."));
+  std::shared_ptr<PastaAberta> pasta;
+  try {
+    pasta = PastaAberta::abrir(*raiz);
+  } catch (const ErroDeArquivo &) {
+    throw Falha(QStringLiteral("A pasta do projeto não existe mais: ") + p.caminho);
+  }
+  const QString rel = relativoA(*raiz, *real);
+  if (pasta->estado(rel).tipo != PastaAberta::Tipo::nenhum) throw Falha(QStringLiteral("Já existe um item com esse nome."));
+  GanchosDePermissoes &g = ganchosDePermissoes();
+  if (!g.dentroDaCerca(*real)) throw Falha(QStringLiteral("Fora das pastas permitidas: ") + c);
+  const QString mostrado = comoNoProjeto(p, rel);
+  if (emGit(*real)) co_await g.confirmar(arquivos, mostrado, motivoDoGit, avisoDoGit);
+  try {
+    pasta->criarPasta(rel);
+  } catch (const ErroDeArquivo &e) {
+    falhaDeArquivo(e);
+  }
+  g.anotar(arquivos, mostrado, QStringLiteral("criado"));
+  co_return ItemArquivo{n, mostrado, true, 0};
+}
+
+QCoro::Task<ItemArquivo> Projetos::mover(ItemArquivo item, QString destino, Acesso a, bool porIA) {
   exigirEscritaDaPessoa(QStringLiteral("Mover item"));
   const std::optional<Projeto> p = _projetoDe(a);
   if (!p) throw Falha(QStringLiteral("Abra um projeto primeiro."));
+  if (porIA && !remoto(p)) {
+    ItemArquivo it = co_await _moverDaIa(item, destino, *p);
+    co_return it;
+  }
   const QString de = _normalizarNoProjeto(item.caminho, *p), para = _normalizarNoProjeto(destino, *p);
   _exigirCaminhoDoProjeto(de, *p, false);
   _exigirCaminhoDoProjeto(para, *p, false);
@@ -842,10 +1093,14 @@ QCoro::Task<ItemArquivo> Projetos::mover(ItemArquivo item, QString destino, Aces
   co_return ItemArquivo{baseDe(para), para, item.pasta, item.tamanho};
 }
 
-QCoro::Task<ItemArquivo> Projetos::criarPasta(QString pai, QString nome, Acesso a) {
+QCoro::Task<ItemArquivo> Projetos::criarPasta(QString pai, QString nome, Acesso a, bool porIA) {
   const std::optional<Projeto> p = _projetoDe(a);
   if (!p) throw Falha(QStringLiteral("Abra um projeto primeiro."));
   exigirEscritaDaPessoa(QStringLiteral("Criar pasta"));
+  if (porIA && !remoto(p)) {
+    ItemArquivo it = co_await _criarPastaDaIa(pai, nome, *p);
+    co_return it;
+  }
   const QString n = validarNome(nome);
   const QString c = caminhoFilho(pai, n, *p);
   const bool ja = co_await _existe(c, a);
@@ -859,7 +1114,25 @@ QCoro::Task<ItemArquivo> Projetos::criarPasta(QString pai, QString nome, Acesso 
 }
 
 QCoro::Task<void> Projetos::remover(QString caminho, Acesso a, AntesDeMudar antes) {
-  const QString r = co_await _portaoDeEscrita(caminho, a);
+  const Alvo alvo = co_await _portaoDaIa(caminho, a, Uso::remover);
+  const QString r = alvo.r;
+  if (alvo.local) {
+    const AlvoLocal &l = *alvo.local;
+    const PastaAberta::Tipo tipo = l.pasta->estado(l.relativo).tipo;
+    if (tipo == PastaAberta::Tipo::nenhum || tipo == PastaAberta::Tipo::pasta)
+      throw Falha(QStringLiteral("Arquivo não encontrado: ") + r);
+    if (tipo != PastaAberta::Tipo::arquivo) throw Falha(QStringLiteral("Só é seguro remover arquivos, não pastas: ") + r);
+    const EstadoDoArquivo e = co_await _estadoDe(alvo, a);
+    if (!e.existia) throw Falha(QStringLiteral("Arquivo não encontrado: ") + r);
+    if (antes) co_await antes(true, e.bytes);
+    try {
+      l.pasta->remover(l.relativo);
+    } catch (const ErroDeArquivo &x) {
+      falhaDeArquivo(x);
+    }
+    ganchosDePermissoes().anotar(arquivos, l.mostrado, QStringLiteral("removido"));
+    co_return;
+  }
   const std::optional<Projeto> p = _projetoDe(a);
   const EstadoDoArquivo e = co_await _estadoAtual(r, a);
   if (!e.existia) throw Falha(QStringLiteral("Arquivo não encontrado: ") + r);

@@ -6,11 +6,14 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class PastaAberta;
 class Store;
 
 // How one file operation reaches its files: the project (none: the current
@@ -19,6 +22,9 @@ struct Acesso {
   std::optional<Projeto> projeto;
   ClienteDeArquivos *rede = nullptr;  // shared folder of another device
   ClienteDeArquivos *sftp = nullptr;  // the conversation's SSH session
+  // Places outside the project the person already named during this one
+  // tool call, so that its next step there is not asked again.
+  std::shared_ptr<QSet<QString>> nomeados;
 };
 
 // Called, and waited for, before a write or a removal with whether the file
@@ -100,8 +106,8 @@ public:
   QCoro::Task<void> gravarBytes(QString caminho, QByteArray bytes, Acesso a, AntesDeMudar antesDeGravar = {});
   QCoro::Task<ResultadoDaEdicao> editar(QString caminho, QString antigo, QString novo, AntesDeMudar antesDeGravar,
                                         Acesso a, bool todas = false);
-  QCoro::Task<ItemArquivo> mover(ItemArquivo item, QString destino, Acesso a);
-  QCoro::Task<ItemArquivo> criarPasta(QString pai, QString nome, Acesso a);
+  QCoro::Task<ItemArquivo> mover(ItemArquivo item, QString destino, Acesso a, bool porIA = false);
+  QCoro::Task<ItemArquivo> criarPasta(QString pai, QString nome, Acesso a, bool porIA = false);
   QCoro::Task<void> remover(QString caminho, Acesso a, AntesDeMudar antesDeRemover = {});
 
   static constexpr qint64 corteDeLeitura = 409600;
@@ -110,10 +116,33 @@ Q_SIGNALS:
   void mudou();
 
 private:
+  // What an agent's call on this computer acts on: a folder opened before
+  // any question is asked (the project's, or the file system's root for a
+  // place outside it) and the real path beneath it, reached from there
+  // without following links.
+  struct AlvoLocal {
+    std::shared_ptr<PastaAberta> pasta;
+    QString relativo;
+    QString real;
+    QString mostrado;  // the real place as the person reads it
+  };
+  struct Alvo {
+    QString r;  // the path as resolved, for the sentences
+    std::optional<AlvoLocal> local;  // none on a remote project
+  };
+  // What the call does with the path: reads content, only looks (existence
+  // and size, the last link followed or not), changes it.
+  enum class Uso { ler, olhar, existir, escrever, remover };
+  QCoro::Task<Alvo> _portaoDaIa(QString caminho, const Acesso &a, Uso uso);
+  QCoro::Task<Alvo> _alvoDeLeitura(QString caminho, const Acesso &a, bool porIA, Uso uso, QString bloqueado);
+  QCoro::Task<EstadoDoArquivo> _estadoDe(const Alvo &alvo, const Acesso &a);
+  QCoro::Task<void> _gravarEm(const Alvo &alvo, QByteArray bytes, const Acesso &a);
+  QCoro::Task<ItemArquivo> _moverDaIa(ItemArquivo item, QString destino, Projeto p);
+  QCoro::Task<ItemArquivo> _criarPastaDaIa(QString pai, QString nome, Projeto p);
   std::optional<Projeto> _projetoDe(const Acesso &a) const;
+  // The person's read gate: refused only by a closed gate.
   QCoro::Task<QString> _portaoDeLeitura(QString caminho, const Acesso &a, bool porIA, bool exigeProjeto,
                                         const QString &bloqueado);
-  QCoro::Task<QString> _portaoDeEscrita(QString caminho, const Acesso &a);
   QCoro::Task<void> _gravarBytes(QString resolvido, QByteArray bytes, const Acesso &a);
   QCoro::Task<void> _conferirQueChegou(QString resolvido, const Acesso &a);
   Store *_store;

@@ -258,7 +258,7 @@ QCoro::Task<void> ArquivoAtomico::gravarBytes(QString caminho, QByteArray bytes)
   const QString temporario = temporarioPara(caminho);
   std::exception_ptr falha;
   try {
-    arquivo_atomico::gravarTemporario(temporario, bytes);
+    arquivo_atomico::gravarTemporario(temporario, bytes, caminho);
     co_await substituir(temporario, caminho);
   } catch (...) {
     falha = std::current_exception();
@@ -273,7 +273,7 @@ void ArquivoAtomico::gravarBytesAgora(const QString &caminho, const QByteArray &
   criarPasta(caminho);
   const QString temporario = temporarioPara(caminho);
   try {
-    arquivo_atomico::gravarTemporario(temporario, bytes);
+    arquivo_atomico::gravarTemporario(temporario, bytes, caminho);
     substituirAgora(temporario, caminho);
   } catch (...) {
     descartarAgora(temporario, caminho);

@@ -34,8 +34,9 @@ struct FalhaTroca {
 std::optional<FalhaTroca> tentarTrocar(const QString &temporario, const QString &destino);
 
 // Creates or truncates the file, writes every byte and flushes it to the
-// disk. Throws ErroDeArquivo.
-void gravarTemporario(const QString &caminho, const QByteArray &bytes);
+// disk; when `destino` is an existing file, the temporary one takes its mode
+// and, where the system lets us, its owner. Throws ErroDeArquivo.
+void gravarTemporario(const QString &caminho, const QByteArray &bytes, const QString &destino);
 
 // Deletes a file: 0, or the Windows error code of the refusal.
 int apagar(const QString &caminho);

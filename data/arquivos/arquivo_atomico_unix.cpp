@@ -82,7 +82,7 @@ std::optional<FalhaTroca> tentarTrocar(const QString &temporario, const QString 
       .depoisDe(*primeira);
 }
 
-void gravarTemporario(const QString &caminho, const QByteArray &bytes) {
+void gravarTemporario(const QString &caminho, const QByteArray &bytes, const QString &destino) {
   auto falhar = [&](int erro) {
     const int codigo = codigoDoErrno(erro, {});
     throw ErroDeArquivo(QStringLiteral("não consegui gravar o arquivo temporário ") + caminho +
@@ -90,8 +90,20 @@ void gravarTemporario(const QString &caminho, const QByteArray &bytes) {
                             QStringLiteral(")"),
                         caminho, codigo, QString::fromLocal8Bit(std::strerror(erro)));
   };
-  const int fd = ::open(nativo(caminho).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // The copy of an existing file starts private and takes the file's owner
+  // and mode before it takes its place; a new file gets the usual mode.
+  struct stat st;
+  const bool manter = !destino.isEmpty() && ::stat(nativo(destino).constData(), &st) == 0 && S_ISREG(st.st_mode);
+  const int fd = ::open(nativo(caminho).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, manter ? 0600 : 0666);
   if (fd < 0) falhar(errno);
+  if (manter) {
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) (void)::fchown(fd, st.st_uid, st.st_gid);
+    if (::fchmod(fd, st.st_mode & 07777) != 0) {
+      const int erro = errno;
+      ::close(fd);
+      falhar(erro);
+    }
+  }
   qsizetype feito = 0;
   while (feito < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.constData() + feito, size_t(bytes.size() - feito));

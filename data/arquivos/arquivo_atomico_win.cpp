@@ -35,7 +35,9 @@ std::optional<FalhaTroca> tentarTrocar(const QString &temporario, const QString 
   return falhaDe(*segunda).depoisDe(falhaDe(*primeira));
 }
 
-void gravarTemporario(const QString &caminho, const QByteArray &bytes) {
+// The replacement by handle keeps the folder's inherited security; there is
+// no mode to carry over here.
+void gravarTemporario(const QString &caminho, const QByteArray &bytes, const QString &) {
   const auto nome = larga(caminho);
   const unsigned long erro = nucleo::gravarEDescarregar(nome.data(), bytes.constData(), size_t(bytes.size()));
   if (erro)

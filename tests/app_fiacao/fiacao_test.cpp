@@ -81,7 +81,7 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 12 * kF, "a hook of the conversation list is missing from the list");
-static_assert(sizeof(GanchosDePermissoes) == 6 * kF && sizeof(RedacaoDeSegredos) == 2 * kF,
+static_assert(sizeof(GanchosDePermissoes) == 8 * kF && sizeof(RedacaoDeSegredos) == 2 * kF,
               "a hook of the permission gates or the redaction is missing from the list");
 
 QList<Gancho> ganchosDeArranque(const GanchosDoArranque &g) {
@@ -375,8 +375,10 @@ QList<Gancho> ganchosDasPermissoes() {
   return {
       GANCHO("permissoes.ferramentas", g, p, exigir),
       GANCHO("permissoes.ferramentas", g, p, autorizar),
+      GANCHO("permissoes.ferramentas", g, p, confirmar),
       GANCHO("permissoes.ferramentas", g, p, de),
       GANCHO("permissoes.ferramentas", g, p, dentroDaCerca),
+      GANCHO("permissoes.ferramentas", g, p, naPastaPermitida),
       GANCHO("permissoes.ferramentas", g, p, anotar),
       GANCHO("permissoes.ferramentas", g, p, portaDaRecusa),
   };

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <functional>
 
 // Fresh folders and a permission authority that lets everything through
 // (or closes one gate), restored after each test.
@@ -21,6 +22,15 @@ protected:
       co_return;
     };
     g.autorizar = [this](QString, QString) -> QCoro::Task<bool> { co_return valor != u"negar"; };
+    // Confirmations are asked whatever the gate says; the answer is the
+    // test's, refused unless it says yes.
+    g.confirmar = [this](QString porta, QString pedido, QString motivo, QString) -> QCoro::Task<void> {
+      confirmacoes << motivo + QLatin1Char('|') + pedido;
+      if (aoConfirmar) aoConfirmar();
+      if (valor == u"negar" || !confirmarSim) throw RecusaDePorta(porta, pedido);
+      co_return;
+    };
+    g.naPastaPermitida = [this](QString c) { return !listada.isEmpty() && c.startsWith(listada); };
     g.de = [this](QString) { return valor; };
     g.dentroDaCerca = [this](QString c) { return cerca.isEmpty() || c.startsWith(cerca); };
     g.anotar = [this](QString, QString pedido, QString decisao) { notas << decisao + QLatin1Char('|') + pedido; };
@@ -42,7 +52,10 @@ protected:
 
   QString valor = QStringLiteral("permitir");
   QString cerca;
-  QStringList pedidos, notas;
+  QString listada;  // a folder of the fence's list
+  bool confirmarSim = false;
+  std::function<void()> aoConfirmar;
+  QStringList pedidos, notas, confirmacoes;
 
 private:
   GanchosDePermissoes _antes;

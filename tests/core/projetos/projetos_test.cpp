@@ -121,6 +121,8 @@ TEST_F(Gate, EntradasRuinsDaIaNaoTocamNada) {
   } casos[] = {
       {"../fora/segredo.txt", "O caminho sai da pasta do projeto"},
       {"atalho/segredo.txt", "passa por um link que leva para fora do projeto"},
+      {"atalho/../fora/segredo.txt", "passa por um link que leva para fora do projeto"},
+      {"sub/../atalho/../fora/segredo.txt", "passa por um link que leva para fora do projeto"},
       {"src/CON.txt", "é reservado pelo sistema"},
       {"nul", "é reservado pelo sistema"},
   };
@@ -129,10 +131,15 @@ TEST_F(Gate, EntradasRuinsDaIaNaoTocamNada) {
     EXPECT_TRUE(falha(p.gravar(QString::fromUtf8(c.caminho), QStringLiteral("x"), acesso, {}, true))
                     .contains(QString::fromUtf8(c.trecho)));
   }
+  EXPECT_TRUE(falha(p.gravar(fora + QStringLiteral("/nova") + QChar(0) + QStringLiteral("/../../app/x.txt"),
+                             QStringLiteral("x"), acesso, {}, true))
+                  .contains(QStringLiteral("caractere de controle (U+0000)")));
   const QString longo = QString(300, QLatin1Char('n')) + QStringLiteral(".txt");
   EXPECT_TRUE(falha(p.gravar(longo, QStringLiteral("x"), acesso, {}, true)).contains(QStringLiteral("255 bytes")));
   EXPECT_TRUE(falha(p.ler(QStringLiteral("atalho/segredo.txt"), acesso, true)).contains(QStringLiteral("link")));
   EXPECT_EQ(lerArquivo(fora + QStringLiteral("/segredo.txt")), QByteArray("original"));
+  EXPECT_EQ(QDir(fora).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("segredo.txt")});
+  EXPECT_TRUE(confirmacoes.isEmpty());
   EXPECT_EQ(QDir(raizDoProjeto).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("atalho")});
 }
 

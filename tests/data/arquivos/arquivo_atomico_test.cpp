@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -201,3 +203,43 @@ TEST(ArquivoAtomicoErros, DescricaoEPermanentes) {
 }
 
 } // namespace
+
+// A replaced file stays what it was to the system: an executable stays
+// executable, a private file private, and (where we may) its owner stays.
+TEST_F(ArquivoAtomicoTeste, SubstituirMantemModoEDono) {
+  const struct {
+    const char *nome;
+    mode_t modo;
+  } casos[] = {{"roda.sh", 0755}, {"segredo.env", 0600}, {"grupo.txt", 0640}};
+  for (const auto &c : casos) {
+    SCOPED_TRACE(c.nome);
+    const QString alvo = suporte(QString::fromLatin1(c.nome));
+    escrever(alvo, "antes");
+    ASSERT_EQ(::chmod(QFile::encodeName(alvo).constData(), c.modo), 0);
+    rodar(ArquivoAtomico::gravarBytes(alvo, "depois"));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(alvo).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.modo);
+    EXPECT_EQ(ler(alvo), QByteArray("depois"));
+    ArquivoAtomico::gravarBytesAgora(alvo, "agora");
+    ASSERT_EQ(::stat(QFile::encodeName(alvo).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.modo);
+  }
+  // A new file gets the usual mode.
+  const QString novo = suporte(QStringLiteral("novo.txt"));
+  rodar(ArquivoAtomico::gravarBytes(novo, "x"));
+  const mode_t mascara = ::umask(0);
+  ::umask(mascara);
+  struct stat st;
+  ASSERT_EQ(::stat(QFile::encodeName(novo).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666 & ~mascara);
+  if (::geteuid() == 0) {
+    const QString alheio = suporte(QStringLiteral("alheio.txt"));
+    escrever(alheio, "antes");
+    ASSERT_EQ(::chown(QFile::encodeName(alheio).constData(), 4321, 4321), 0);
+    rodar(ArquivoAtomico::gravarBytes(alheio, "depois"));
+    ASSERT_EQ(::stat(QFile::encodeName(alheio).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4321u);
+  }
+}
