@@ -83,7 +83,22 @@ QList<AntesDoCaminho> arvoreMovida(const QString &origem, const QString &destino
   QStringList relativos;
   QDirIterator it(origem, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                   QDirIterator::Subdirectories);
-  while (it.hasNext()) relativos << QDir(origem).relativeFilePath(it.next());
+  // Every item is kept in the turn's record and every file's bytes in the
+  // undo store: a tree too large for that is refused before anything moves.
+  constexpr qsizetype itensNoMaximo = 2000;
+  constexpr qint64 bytesNoMaximo = 64 * 1024 * 1024;
+  qint64 bytesDaArvore = 0;
+  while (it.hasNext()) {
+    relativos << QDir(origem).relativeFilePath(it.next());
+    if (!it.fileInfo().isSymLink() && it.fileInfo().isFile()) bytesDaArvore += it.fileInfo().size();
+    if (relativos.size() > itensNoMaximo)
+      throw Falha(QStringLiteral("A pasta tem mais de ") + QString::number(itensNoMaximo) +
+                  QStringLiteral(" itens e passa do limite seguro para desfazer. Nada foi alterado."));
+  }
+  if (bytesDaArvore > bytesNoMaximo)
+    throw Falha(QStringLiteral("A pasta tem ") + QString::number(bytesDaArvore) +
+                QStringLiteral(" bytes e passa do limite seguro de ") + QString::number(bytesNoMaximo) +
+                QStringLiteral(" bytes para desfazer. Nada foi alterado."));
   relativos.sort();
   QList<AntesDoCaminho> r{AntesDoCaminho{origem, true, {}}, AntesDoCaminho{destino, false, {}}};
   for (const QString &rel : relativos) {

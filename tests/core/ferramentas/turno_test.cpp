@@ -460,3 +460,15 @@ TEST_F(TurnoComFerramentas, DesfazerDizOQueNaoDevolveuEmVezDeContarComoDevolvido
   EXPECT_TRUE(QFile::exists(proj + QStringLiteral("/nova/da-pessoa.txt")));
   EXPECT_FALSE(QFile::exists(proj + QStringLiteral("/nova/n.txt")));
 }
+
+TEST_F(TurnoComFerramentas, PastaGrandeDemaisParaDesfazerNaoSeMove) {
+  const QString proj = raiz.path() + QStringLiteral("/grande");
+  for (int i = 0; i <= 2000; ++i) escrever(proj + QStringLiteral("/muitos/%1.txt").arg(i), "x");
+  turno(proj, QStringLiteral("grande"), {{"mover_arquivo", Json{{"origem", "muitos"}, {"destino", "outro"}}}});
+  ASSERT_EQ(respostas.size(), 1);
+  EXPECT_FALSE(respostas[0].ok);
+  EXPECT_TRUE(respostas[0].texto.contains(QStringLiteral("passa do limite seguro para desfazer. Nada foi alterado.")))
+      << respostas[0].texto.toStdString();
+  EXPECT_TRUE(QFileInfo(proj + QStringLiteral("/muitos")).isDir());
+  EXPECT_FALSE(QFileInfo::exists(proj + QStringLiteral("/outro")));
+}
