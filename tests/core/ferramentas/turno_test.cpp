@@ -392,17 +392,20 @@ TEST_F(TurnoComFerramentas, PatchRecusaArquivoQueNaoEUtf8EGuardaOsOutrosBytes) {
   turno(proj, QStringLiteral("patch"),
         {{"aplicar_patch", Json{{"alteracoes", soLatin}}},
          {"aplicar_patch", Json{{"alteracoes", desfeito}}},
-         {"aplicar_patch", Json{{"alteracoes", soBom}}}});
-  ASSERT_EQ(respostas.size(), 3);
+         {"aplicar_patch", Json{{"alteracoes", soBom}}},
+         {"editar_arquivo", Json{{"caminho", "bom.txt"}, {"trecho_antigo", "um"}, {"trecho_novo", "1"}}}});
+  ASSERT_EQ(respostas.size(), 4);
   EXPECT_FALSE(respostas[0].ok);
   EXPECT_TRUE(respostas[0].texto.contains(QStringLiteral("não é texto UTF-8 válido"))) << respostas[0].texto.toStdString();
   EXPECT_FALSE(respostas[1].ok);
   EXPECT_TRUE(respostas[2].ok) << respostas[2].texto.toStdString();
+  EXPECT_TRUE(respostas[3].ok) << respostas[3].texto.toStdString();
   QFile l(proj + QStringLiteral("/latin.txt")), b(proj + QStringLiteral("/bom.txt"));
   ASSERT_TRUE(l.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
   EXPECT_EQ(l.readAll(), latin);
-  // Only the patched line changes: the mark at the start and the line ends stay.
-  EXPECT_EQ(b.readAll(), QByteArray("\xef\xbb\xbfum\r\n2\r\n"));
+  // Only the patched and edited lines change: the mark at the start and the
+  // line ends stay.
+  EXPECT_EQ(b.readAll(), QByteArray("\xef\xbb\xbf" "1\r\n2\r\n"));
 }
 
 TEST_F(TurnoComFerramentas, DesfazerDevolveAArvoreExataNumRepositorio) {
