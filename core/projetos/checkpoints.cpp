@@ -479,6 +479,9 @@ QCoro::Task<ResultadoDeRestauracao> Checkpoints::restaurarHunk(CheckpointDoTurno
     const QByteArray bytes = novo.toUtf8();
     if (arquivo.existia || !novo.isEmpty()) {
       co_await _gravarAtual(arquivo.caminho, bytes, acesso);
+      // The turn never changes permission bits: a hunk put back leaves the
+      // file's own.
+      if (local(acesso)) porModo(arquivo.caminho, arquivo.modoAntes);
       guardarDepois(turno, arquivo.caminho, bytes);
       arquivo.hashDepois = _hash(bytes);
       arquivo.restaurado = arquivo.existia && arquivo.hashDepois == arquivo.hashAntes;

@@ -437,6 +437,12 @@ TEST_F(TurnoComFerramentas, DesfazerDevolveAArvoreExataNumRepositorio) {
   ASSERT_TRUE(m.execucao && m.execucao->checkpoint);
   EXPECT_NE(arvore(proj), antes);
 
+  // The executable's one hunk first, then the rest of the turn.
+  const QString run = QDir(proj).filePath(QStringLiteral("run.sh"));
+  const std::shared_ptr<ArquivoParaRevisao> rev = rodar(estado->revisarArquivo(m.conversationId, m.id, run));
+  ASSERT_TRUE(rev && rev->diff && rev->diff->hunks.size() == 1u);
+  EXPECT_TRUE(rodar(estado->desfazerHunk(m.conversationId, m.id, run, rev->diff->hunks[0].indice)).concluiu());
+  EXPECT_EQ(arvore(proj).at("run.sh"), antes.at("run.sh"));
   const ResultadoDeRestauracao r = rodar(estado->desfazerTurno(m.conversationId, m.id));
   EXPECT_TRUE(r.concluiu()) << r.falhas.join(u';').toStdString() << r.conflitos.join(u';').toStdString();
   EXPECT_EQ(arvore(proj), antes);
