@@ -62,6 +62,7 @@ void ligarFerramentas(Vizinhos::Ferramentas &v) {
     co_return r;
   };
   v.ferramentaTemEfeito = [](QString nome) { return ferramentaTemEfeito(nome); };
+  v.ferramentaMudaArquivos = [](QString nome) { return ferramentaMudaArquivos(nome); };
   v.rotuloEmCurso = [](PedidoFerramenta p) { return rotuloEmCurso(p); };
 }
 

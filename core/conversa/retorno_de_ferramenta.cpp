@@ -117,13 +117,6 @@ std::map<QString, RespostaFerramenta> efeitosProtegidos(const std::optional<Exec
   return r;
 }
 
-bool ferramentaAltera(const QString &f) {
-  static const QStringList lista = {QStringLiteral("escrever_arquivo"), QStringLiteral("editar_arquivo"),
-                                    QStringLiteral("aplicar_patch"),    QStringLiteral("remover_arquivo"),
-                                    QStringLiteral("editar_notebook"),  QStringLiteral("linguagem_renomear")};
-  return lista.contains(f);
-}
-
 bool ferramentaDeTeste(const QString &f) {
   return f.toLower().contains(QLatin1String("test")) || f == QLatin1String("rodar_comando") ||
          f == QLatin1String("rodar_em_segundo_plano");
@@ -209,7 +202,7 @@ QCoro::Task<RespostaFerramenta> AppState::_atenderFerramenta(std::shared_ptr<Est
                                           dadosDoEvento(n, "modo", json::u8(e->modoDeUso))));
 
   if (!resposta.execucao && modoCodigoDe(e->conversa)) {
-    const bool altera = ferramentaAltera(n);
+    const bool altera = vizinhos.ferramentas.ferramentaMudaArquivos(n);
     if (altera || (vizinhos.tarefas.temMissaoLonga(e->conversa.id) && vizinhos.tarefas.materialDaMissao(n))) {
       resposta.execucao = vizinhos.tarefas.iniciarExecucao(altera, nowMs(), e->pedido);
       GUARDADO(eu, co_await _salvarRespostaDaChamada(e));

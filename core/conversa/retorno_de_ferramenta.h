@@ -45,7 +45,5 @@ void concluirNoDiario(ExecucaoDaTarefa &e, const PedidoFerramenta &p, const Resp
 // resumed turn must not run again.
 std::map<QString, RespostaFerramenta> efeitosProtegidos(const std::optional<ExecucaoDaTarefa> &e);
 
-// Tools that change files.
-bool ferramentaAltera(const QString &ferramenta);
 // Tools whose result is a test run.
 bool ferramentaDeTeste(const QString &ferramenta);

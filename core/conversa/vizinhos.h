@@ -200,6 +200,10 @@ struct Vizinhos {
         atender = semDespachante;
     // Whether a tool changes something; unknown tools do.
     std::function<bool(QString ferramenta)> ferramentaTemEfeito = [](QString) { return true; };
+    // Whether a tool changes the project's files (the catalogue's effect):
+    // such a call opens the turn's execution record, whose checkpoint then
+    // gathers every change of the turn.
+    std::function<bool(QString ferramenta)> ferramentaMudaArquivos = [](QString) { return false; };
     // The in-progress label of a call.
     std::function<QString(PedidoFerramenta)> rotuloEmCurso = [](PedidoFerramenta p) { return p.nome; };
     // The permission gate's "ask" for a message one conversation sends into

@@ -138,6 +138,11 @@ bool ferramentaTemEfeito(const QString &nome) {
   return true;
 }
 
+bool ferramentaMudaArquivos(const QString &nome) {
+  const Ferramenta *f = ferramentaPor(nome);
+  return f && f->escreve && f->capacidade == u"arquivos";
+}
+
 std::vector<FerramentaSpec> especsDoCatalogo(bool modoCodigo) {
   return especsDoCatalogo(modoCodigo, ganchosDePermissoes().de);
 }

@@ -41,3 +41,6 @@ struct EfeitosDeFora {
 };
 EfeitosDeFora &efeitosDeFora();
 bool ferramentaTemEfeito(const QString &nome);
+// Whether a call may change the project's files: a tool of the files gate
+// that writes.
+bool ferramentaMudaArquivos(const QString &nome);

@@ -4,6 +4,8 @@
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "llm/imagens.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -18,9 +20,6 @@ QString argsComoJson(const Json &a) { return qs(a.dump()); }
 
 void registrarRamosDeArquivo(Ferramentas &f);
 void registrarRamosDeBusca(Ferramentas &f);
-std::vector<ArquivoPlanejado> planejarPatchPadrao(const Json &alteracoes,
-                                                  std::map<QString, std::optional<QString>> estado);
-QStringList caminhosDoPatchPadrao(const Json &alteracoes);
 
 // ---------------------------------------------------------------- helpers
 
@@ -141,8 +140,6 @@ RespostaFerramenta Acao::paraOModelo(const QString &id) const {
 // ---------------------------------------------------------------- runtime
 
 Ferramentas::Ferramentas(Projetos *projetos, Checkpoints *checkpoints) : _projetos(projetos), _checkpoints(checkpoints) {
-  ganchos.caminhosDoPatch = caminhosDoPatchPadrao;
-  ganchos.planejarPatch = planejarPatchPadrao;
   registrarRamosDeArquivo(*this);
   registrarRamosDeBusca(*this);
 }
@@ -298,6 +295,41 @@ QCoro::Task<Acao> Ferramentas::executar(QString nome, Json argumentos, ContextoD
   }
 }
 
+QList<AntesDoCaminho> _comOQueAEscritaToca(const QList<AntesDoCaminho> &lista, const std::optional<Projeto> &projeto) {
+  const QString raiz = projeto ? QDir::cleanPath(projeto->caminho) : QString();
+  std::optional<Projeto> real;
+  if (projeto) {
+    real = *projeto;
+    const QString canonica = QFileInfo(projeto->caminho).canonicalFilePath();
+    if (!canonica.isEmpty()) real->caminho = canonica;
+  }
+  QList<AntesDoCaminho> todos;
+  for (const AntesDoCaminho &x : lista) {
+    const FormaLocal forma = Checkpoints::_formaLocal(x.caminho);
+    if (forma.tipo == FormaLocal::Tipo::ausente) {
+      // The folders a write will create on its way, outermost first.
+      QStringList faltam;
+      QString pai = QFileInfo(x.caminho).absolutePath();
+      while (!pai.isEmpty() && QDir::cleanPath(pai) != raiz && Checkpoints::_formaLocal(pai).tipo == FormaLocal::Tipo::ausente) {
+        faltam.prepend(pai);
+        const QString acima = QFileInfo(pai).absolutePath();
+        if (acima == pai) break;
+        pai = acima;
+      }
+      for (const QString &p : faltam) todos << AntesDoCaminho{p, false, {}};
+    } else if (forma.tipo == FormaLocal::Tipo::link) {
+      // A write through a link may change its target instead of the link.
+      const QString alvo = QFileInfo(x.caminho).canonicalFilePath();
+      if (!alvo.isEmpty() && QFileInfo(alvo).isFile() && (!real || Projetos::_dentroDoProjeto(alvo, *real))) {
+        QFile f(alvo);
+        if (f.open(QIODevice::ReadOnly)) todos << AntesDoCaminho{alvo, true, f.readAll()};
+      }
+    }
+    todos << x;
+  }
+  return todos;
+}
+
 QCoro::Task<Acao> Ferramentas::_fazer(const Ferramenta &f, Json argumentos, ContextoDaChamada &ctx) {
   GanchosDePermissoes &g = ganchosDePermissoes();
   const QString pedido = _pedidoLegivel(f, argumentos);
@@ -323,33 +355,50 @@ QCoro::Task<Acao> Ferramentas::_fazer(const Ferramenta &f, Json argumentos, Cont
     throw ErroDeEstado(QStringLiteral("a ferramenta ") + f.nome +
                        QStringLiteral(" ainda não está disponível neste aparelho. Nada foi executado."));
 
-  Quadro q{f, argumentos, ctx, acesso, ctx.checkpoint, {}, {}, {}};
+  Quadro q{f, argumentos, ctx, acesso, ctx.checkpoint, {}, {}, {}, {}};
   Checkpoints &cps = checkpoints();
   Quadro *qp = &q;
   std::optional<CheckpointDoTurno> persistido = ctx.checkpoint;
   auto *pp = &persistido;
-  q.guardarAntes = [qp, pp, &cps](QString caminho, bool existia, QByteArray bytes) -> QCoro::Task<void> {
+  // On this computer's disk the checkpoint also keeps kinds, permission bits
+  // and the folders a write creates, and takes the after-state from the disk.
+  const bool noDisco = !doRede || doRede->onde == OndeMora::local;
+  QSet<QString> tocados;
+  auto *tp = &tocados;
+  q.guardarVariosAntes = [qp, pp, tp, &cps, noDisco, doRede](QList<AntesDoCaminho> lista) -> QCoro::Task<void> {
     ContextoDaChamada &c = qp->contexto;
-    if (c.mensagemId.trimmed().isEmpty()) co_return;
-    CheckpointDoTurno novo = co_await cps.guardarAntes(qp->checkpoint, bytes, caminho, existia, c.mensagemId);
-    qp->checkpoint = novo;
-    c.checkpoint = novo;
-    if (c.aoGuardarCheckpoint) c.aoGuardarCheckpoint(novo);
+    if (c.mensagemId.trimmed().isEmpty() || lista.isEmpty()) co_return;
+    const QList<AntesDoCaminho> todos = noDisco ? _comOQueAEscritaToca(lista, doRede) : lista;
+    std::optional<CheckpointDoTurno> atual = qp->checkpoint;
+    for (const AntesDoCaminho &x : todos) {
+      CheckpointDoTurno novo = co_await cps.guardarAntes(atual, x.bytes, x.caminho, x.existia, c.mensagemId, noDisco);
+      atual = novo;
+      tp->insert(x.caminho);
+    }
+    qp->checkpoint = atual;
+    c.checkpoint = atual;
+    if (c.aoGuardarCheckpoint) c.aoGuardarCheckpoint(*atual);
     // The record must know the file before the file changes: a crash in
     // between still leaves an undo behind.
-    if (c.persistirCheckpoint && *pp != novo) {
-      *pp = novo;
-      co_await c.persistirCheckpoint(novo);
+    if (c.persistirCheckpoint && *pp != atual) {
+      *pp = atual;
+      co_await c.persistirCheckpoint(*atual);
     }
   };
-  q.guardarDepois = [qp, &cps](QString caminho, QByteArray bytes) {
+  q.guardarAntes = [qp](QString caminho, bool existia, QByteArray bytes) -> QCoro::Task<void> {
+    const QList<AntesDoCaminho> um{AntesDoCaminho{caminho, existia, bytes}};
+    co_await qp->guardarVariosAntes(um);
+  };
+  q.guardarDepois = [qp, tp, &cps](QString caminho, QByteArray bytes) {
     if (!qp->checkpoint) return;
+    tp->insert(caminho);
     cps.guardarDepois(*qp->checkpoint, caminho, bytes);
     qp->contexto.checkpoint = qp->checkpoint;
     if (qp->contexto.aoGuardarCheckpoint) qp->contexto.aoGuardarCheckpoint(*qp->checkpoint);
   };
-  q.guardarAusencia = [qp, &cps](QString caminho) {
+  q.guardarAusencia = [qp, tp, &cps](QString caminho) {
     if (!qp->checkpoint) return;
+    tp->insert(caminho);
     cps.guardarAusenciaDepois(*qp->checkpoint, caminho);
     qp->contexto.checkpoint = qp->checkpoint;
     if (qp->contexto.aoGuardarCheckpoint) qp->contexto.aoGuardarCheckpoint(*qp->checkpoint);
@@ -360,6 +409,12 @@ QCoro::Task<Acao> Ferramentas::_fazer(const Ferramenta &f, Json argumentos, Cont
     a = co_await ramo->second(q);
   } catch (...) {
     falha = std::current_exception();
+  }
+  if (noDisco && q.checkpoint && !tocados.isEmpty()) {
+    const std::optional<CheckpointDoTurno> antes = q.checkpoint;
+    cps.conferirDepois(*q.checkpoint, tocados);
+    ctx.checkpoint = q.checkpoint;
+    if (q.checkpoint != antes && ctx.aoGuardarCheckpoint) ctx.aoGuardarCheckpoint(*q.checkpoint);
   }
   if (ctx.persistirCheckpoint && q.checkpoint && q.checkpoint != persistido) {
     const CheckpointDoTurno ultimo = *q.checkpoint;
@@ -470,58 +525,4 @@ QCoro::Task<ArquivoParaRevisao> Ferramentas::revisarArquivoDoCheckpoint(ArquivoD
   const Acesso acesso = co_await _acessoDaRevisao(conversaId, projeto, caminhos);
   ArquivoParaRevisao r = co_await checkpoints().revisar(arquivo, acesso);
   co_return r;
-}
-
-// ---------------------------------------------------------------- patch planning
-
-QStringList caminhosDoPatchPadrao(const Json &alteracoes) {
-  if (!alteracoes.is_array() || alteracoes.empty())
-    throw ErroDeFormato(QStringLiteral("O patch precisa ter ao menos uma alteração."));
-  QStringList out;
-  for (const Json &a : alteracoes) {
-    if (!a.is_object()) throw ErroDeFormato(QStringLiteral("Cada alteração do patch precisa ser um objeto."));
-    const QString c = _textoOpcional(a, "caminho").value_or(QString()).trimmed();
-    if (c.isEmpty()) throw ErroDeFormato(QStringLiteral("Toda alteração precisa informar o caminho."));
-    if (!out.contains(c)) out << c;
-  }
-  return out;
-}
-
-std::vector<ArquivoPlanejado> planejarPatchPadrao(const Json &alteracoes,
-                                                  std::map<QString, std::optional<QString>> estado) {
-  const QStringList caminhos = caminhosDoPatchPadrao(alteracoes);
-  std::map<QString, std::optional<QString>> copia = estado;
-  for (const Json &a : alteracoes) {
-    const QString c = _textoOpcional(a, "caminho").value_or(QString()).trimmed();
-    const QString modo = _textoOpcional(a, "modo").value_or(QStringLiteral("editar")).trimmed().toLower();
-    std::optional<QString> &atual = copia[c];
-    if (modo == u"criar") {
-      if (atual) throw ErroDeFormato(QStringLiteral("Não criei ") + c + QStringLiteral(": o arquivo já existe."));
-      if (!a.contains("conteudo")) throw ErroDeFormato(QStringLiteral("Não criei ") + c + QStringLiteral(": faltou o conteúdo."));
-      atual = _comoTexto(a["conteudo"]);
-    } else if (modo == u"editar") {
-      if (!atual) throw ErroDeFormato(QStringLiteral("Não editei ") + c + QStringLiteral(": o arquivo não existe."));
-      const QString antigo = _textoOpcional(a, "trecho_antigo").value_or(QString());
-      if (antigo.isEmpty())
-        throw ErroDeFormato(QStringLiteral("Não editei ") + c + QStringLiteral(": trecho_antigo não pode ser vazio."));
-      const qsizetype i = atual->indexOf(antigo);
-      if (i < 0) throw ErroDeFormato(QStringLiteral("Não editei ") + c + QStringLiteral(": o trecho antigo não foi encontrado."));
-      if (atual->indexOf(antigo, i + antigo.size()) >= 0)
-        throw ErroDeFormato(QStringLiteral("Não editei ") + c +
-                            QStringLiteral(": o trecho antigo aparece mais de uma vez. Inclua mais linhas de contexto."));
-      atual = atual->left(i) + _textoOpcional(a, "trecho_novo").value_or(QString()) + atual->mid(i + antigo.size());
-    } else if (modo == u"remover") {
-      if (!atual) throw ErroDeFormato(QStringLiteral("Não removi ") + c + QStringLiteral(": o arquivo não existe."));
-      atual.reset();
-    } else {
-      throw ErroDeFormato(QStringLiteral("Modo inválido em ") + c + QStringLiteral(": use criar, editar ou remover."));
-    }
-  }
-  std::vector<ArquivoPlanejado> plano;
-  for (const QString &c : caminhos) {
-    const auto antes = estado.count(c) ? estado[c] : std::nullopt;
-    const auto depois = copia[c];
-    if (antes != depois) plano.push_back({c, antes, depois});
-  }
-  return plano;
 }

@@ -44,6 +44,13 @@ struct ContextoDaChamada {
   QString mensagemId;  // the answer message, which names the turn's checkpoint
 };
 
+// One path to keep in the turn checkpoint before a change.
+struct AntesDoCaminho {
+  QString caminho;
+  bool existia = false;
+  QByteArray bytes;
+};
+
 // What every built-in branch gets: the call's arguments and context, the
 // connections of the project, and the turn checkpoint's two hooks.
 struct Quadro {
@@ -53,19 +60,14 @@ struct Quadro {
   Acesso acesso;
   std::optional<CheckpointDoTurno> checkpoint;
   std::function<QCoro::Task<void>(QString caminho, bool existia, QByteArray bytes)> guardarAntes;
+  // Several paths at once (a folder's tree), made durable once.
+  std::function<QCoro::Task<void>(QList<AntesDoCaminho> caminhos)> guardarVariosAntes;
   std::function<void(QString caminho, QByteArray bytes)> guardarDepois;
   // Marks a removed file in the checkpoint and hands it to the engine.
   std::function<void(QString caminho)> guardarAusencia;
 };
 
 using RamoDeFerramenta = std::function<QCoro::Task<Acao>(Quadro &)>;
-
-// A file of a planned batch.
-struct ArquivoPlanejado {
-  QString caminho;
-  std::optional<QString> antes;
-  std::optional<QString> depois;
-};
 
 // The tool runtime: routes every call to its owner and always answers with
 // a result, never an exception, to the model.
@@ -98,10 +100,6 @@ public:
     // with its reason; the rendering of a notebook, none when it is not one.
     std::function<QCoro::Task<QString>(QString extensao, QByteArray bytes)> lerDocumento;
     std::function<std::optional<QString>(QString texto)> renderizarNotebook;
-    // Structured patch planning.
-    std::function<QStringList(Json alteracoes)> caminhosDoPatch;
-    std::function<std::vector<ArquivoPlanejado>(Json alteracoes, std::map<QString, std::optional<QString>>)>
-        planejarPatch;
     // ripgrep's program name.
     QString programaRg = QStringLiteral("rg");
   } ganchos;
@@ -155,6 +153,9 @@ private:
 };
 
 // Shared helpers of the branches.
+// The paths a local change touches besides the given ones: the folders a
+// write creates and the file behind a link.
+QList<AntesDoCaminho> _comOQueAEscritaToca(const QList<AntesDoCaminho> &lista, const std::optional<Projeto> &projeto);
 QString _base(const QString &caminho);
 QString _pai(const QString &caminho);
 int _inteiroPositivo(const Json &valor, const QString &nome);

@@ -2,10 +2,15 @@
 // folder, all through the project gate.
 #include "core/ferramentas/despachante.h"
 
+#include "core/ferramentas/patch_estruturado.h"
+
 #include "core/projetos/falhas.h"
 #include "core/shell/idioma.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 using json::qs;
 using json::u8;
@@ -38,6 +43,15 @@ Acao acao(const QString &nome, bool ok, QString resumo, QString texto, QString d
 
 QString lenient(const QByteArray &b) { return QString::fromUtf8(b); }
 
+// Valid UTF-8 decoded so that encoding it again gives the same bytes (an
+// initial byte-order mark included); none otherwise.
+std::optional<QString> textoUtf8Exato(const QByteArray &b) {
+  QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  QString t = d.decode(b);
+  if (d.hasError()) return std::nullopt;
+  return t;
+}
+
 // Paging of a text by lines, numbered (reads) or not (renderings).
 QString paginar(const QString &texto, const Json &args, bool numerar, const QString &rotulo) {
   const QStringList linhas = texto.split(QLatin1Char('\n'));
@@ -61,6 +75,43 @@ std::optional<Projeto> projetoDoQuadro(Quadro &q, Ferramentas &f) {
 
 void invalidar(Ferramentas &f, Quadro &q, const QString &caminho) {
   if (f.ganchos.invalidar) f.ganchos.invalidar(projetoDoQuadro(q, f), caminho);
+}
+
+// Every item under a folder (links not followed), parents before children,
+// as it leaves `origem` and arrives at `destino`.
+QList<AntesDoCaminho> arvoreMovida(const QString &origem, const QString &destino) {
+  QStringList relativos;
+  QDirIterator it(origem, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  // Every item is kept in the turn's record and every file's bytes in the
+  // undo store: a tree too large for that is refused before anything moves.
+  constexpr qsizetype itensNoMaximo = 2000;
+  constexpr qint64 bytesNoMaximo = 64 * 1024 * 1024;
+  qint64 bytesDaArvore = 0;
+  while (it.hasNext()) {
+    relativos << QDir(origem).relativeFilePath(it.next());
+    if (!it.fileInfo().isSymLink() && it.fileInfo().isFile()) bytesDaArvore += it.fileInfo().size();
+    if (relativos.size() > itensNoMaximo)
+      throw Falha(QStringLiteral("A pasta tem mais de ") + QString::number(itensNoMaximo) +
+                  QStringLiteral(" itens e passa do limite seguro para desfazer. Nada foi alterado."));
+  }
+  if (bytesDaArvore > bytesNoMaximo)
+    throw Falha(QStringLiteral("A pasta tem ") + QString::number(bytesDaArvore) +
+                QStringLiteral(" bytes e passa do limite seguro de ") + QString::number(bytesNoMaximo) +
+                QStringLiteral(" bytes para desfazer. Nada foi alterado."));
+  relativos.sort();
+  QList<AntesDoCaminho> r{AntesDoCaminho{origem, true, {}}, AntesDoCaminho{destino, false, {}}};
+  for (const QString &rel : relativos) {
+    const QString de = QDir(origem).filePath(rel);
+    QByteArray bytes;
+    if (Checkpoints::_formaLocal(de).tipo == FormaLocal::Tipo::arquivo) {
+      QFile f(de);
+      if (!f.open(QIODevice::ReadOnly)) throw Falha(QStringLiteral("Não consegui ler ") + de + QStringLiteral(": ") + f.errorString());
+      bytes = f.readAll();
+    }
+    r << AntesDoCaminho{de, true, bytes} << AntesDoCaminho{QDir(destino).filePath(rel), false, {}};
+  }
+  return r;
 }
 
 } // namespace
@@ -197,29 +248,38 @@ void registrarRamosDeArquivo(Ferramentas &f) {
   f.registrarRamo(QStringLiteral("aplicar_patch"), [fp](Quadro &q) -> QCoro::Task<Acao> {
     Projetos &p = fp->projetos();
     const Json alteracoes = q.argumentos.contains("alteracoes") ? q.argumentos["alteracoes"] : Json();
-    const QStringList caminhos = fp->ganchos.caminhosDoPatch(alteracoes);
-    std::map<QString, std::optional<QString>> estado;
+    const QStringList caminhos = PatchEstruturado::caminhos(alteracoes);
+    PatchEstruturado::Estado estado;
+    // The bytes as they were: the rollback writes these back, not a text
+    // decoded from them.
+    std::map<QString, std::optional<QByteArray>> originais;
     std::map<QString, QString> resolvidos;
     for (const QString &c : caminhos) {
       resolvidos[c] = p.resolver(c, q.contexto.projeto, true);
       const bool ha = co_await p.existe(c, q.acesso, true);
       if (ha) {
         const QByteArray b = co_await p.lerBytes(c, q.acesso, true);
-        estado[c] = lenient(b);
+        const std::optional<QString> t = textoUtf8Exato(b);
+        if (!t)
+          throw Falha(QStringLiteral("O arquivo ") + resolvidos[c] +
+                      QStringLiteral(" não é texto UTF-8 válido; o patch trocaria bytes fora dos trechos. Nada foi alterado."));
+        estado[c] = *t;
+        originais[c] = b;
       } else {
         estado[c] = std::nullopt;
+        originais[c] = std::nullopt;
       }
     }
-    const std::vector<ArquivoPlanejado> plano = fp->ganchos.planejarPatch(alteracoes, estado);
+    const QList<ArquivoDoPatch> plano = PatchEstruturado::planejar(alteracoes, estado);
     if (plano.empty()) throw Falha(QStringLiteral("O patch não altera nenhum arquivo."));
-    std::vector<const ArquivoPlanejado *> aplicados;
+    std::vector<const ArquivoDoPatch *> aplicados;
     Quadro *qp = &q;
     QString erro;
     bool falhou = false;
-    for (const ArquivoPlanejado &arq : plano) {
+    for (const ArquivoDoPatch &arq : plano) {
       const QString r = resolvidos[arq.caminho];
       try {
-        auto antes = [qp, r](bool existia, QByteArray bytes) -> QCoro::Task<void> {
+        AntesDeMudar antes = [qp, r](bool existia, QByteArray bytes) -> QCoro::Task<void> {
           co_await qp->guardarAntes(r, existia, bytes);
         };
         if (!arq.depois) {
@@ -240,19 +300,19 @@ void registrarRamosDeArquivo(Ferramentas &f) {
     if (falhou) {
       QStringList falhas;
       for (auto it = aplicados.rbegin(); it != aplicados.rend(); ++it) {
-        const ArquivoPlanejado &arq = **it;
+        const ArquivoDoPatch &arq = **it;
         try {
           const QString r = resolvidos[arq.caminho];
-          if (!arq.antes) {
+          const std::optional<QByteArray> &original = originais[arq.caminho];
+          if (!original) {
             const bool ha = co_await p.existe(arq.caminho, q.acesso, true);
             if (ha) co_await p.remover(arq.caminho, q.acesso);
             q.guardarAusencia(r);
           } else {
-            const AntesDeMudar nada;
-            co_await p.gravar(arq.caminho, *arq.antes, q.acesso, nada, true);
+            co_await p.gravarBytes(arq.caminho, *original, q.acesso);
             // The checkpoint follows the file back, so the undo and the review
             // do not take the restored file for a later edit.
-            q.guardarDepois(r, arq.antes->toUtf8());
+            q.guardarDepois(r, *original);
           }
         } catch (...) {
           falhas << arq.caminho + QStringLiteral(": ") + textoDaFalha(std::current_exception());
@@ -265,7 +325,7 @@ void registrarRamosDeArquivo(Ferramentas &f) {
     }
     int somaA = 0, somaR = 0;
     QStringList blocos, detalhes;
-    for (const ArquivoPlanejado &arq : plano) {
+    for (const ArquivoDoPatch &arq : plano) {
       const QString antes = arq.antes.value_or(QString()), depois = arq.depois.value_or(QString());
       const auto [ad, rm] = _contarLinhas(antes, depois);
       somaA += ad;
@@ -318,6 +378,8 @@ void registrarRamosDeArquivo(Ferramentas &f) {
     if (nome == u"criar_pasta") {
       const QString caminho = _textoObrigatorio(q.argumentos, "caminho");
       const QString r = p.resolver(caminho, projeto, true);
+      // A folder of the turn: its undo removes it when it is empty again.
+      co_await q.guardarAntes(r, false, QByteArray());
       const ItemArquivo it = co_await p.criarPasta(_pai(r), _base(r), ac, true);
       co_return acao(nome, true, QStringLiteral("Criou pasta ") + _base(caminho), QStringLiteral("Pasta criada: ") + it.caminho,
                      it.caminho);
@@ -354,6 +416,11 @@ void registrarRamosDeArquivo(Ferramentas &f) {
       bytes = co_await p.lerBytes(origem, ac, true);
       co_await q.guardarAntes(ro, true, bytes);
       co_await q.guardarAntes(rd, false, QByteArray());
+    } else if (projeto->onde == OndeMora::local) {
+      // A moved folder is its whole tree leaving one place and appearing at
+      // the other, every item kept so the undo moves it back.
+      const QList<AntesDoCaminho> arvore = arvoreMovida(ro, rd);
+      co_await q.guardarVariosAntes(arvore);
     }
     const ItemArquivo item{_base(origem), ro, pasta, 0};
     const ItemArquivo it = co_await p.mover(item, rd, ac, true);

@@ -1,21 +1,13 @@
 #pragma once
 
 #include "data/base/json.h"
+#include "llm/imagens.h"
 
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <stdexcept>
-
-// A change list that breaks the patch format; the message names the first
-// bad change.
-class ErroDeFormato : public std::runtime_error {
-public:
-  explicit ErroDeFormato(const QString &mensagem) : std::runtime_error(mensagem.toStdString()) {}
-  QString texto() const { return QString::fromUtf8(what()); }
-};
 
 // One planned file: its text before and after the batch (none: absent).
 struct ArquivoDoPatch {
@@ -27,7 +19,8 @@ struct ArquivoDoPatch {
 
 // The planning step of a structured patch: every change checked and every
 // final text computed before anything is written, so that one bad change
-// anywhere stops the whole batch.
+// anywhere stops the whole batch. A list that breaks the format fails with
+// `ErroDeFormato` naming the first bad change.
 class PatchEstruturado {
 public:
   using Estado = QMap<QString, std::optional<QString>>;

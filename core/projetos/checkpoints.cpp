@@ -11,9 +11,59 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <filesystem>
 
 using json::qs;
 using json::u8;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path caminhoFs(const QString &c) {
+#ifdef _WIN32
+  return fs::path(c.toStdWString());
+#else
+  return fs::path(QFile::encodeName(c).toStdString());
+#endif
+}
+
+QString textoDe(const fs::path &p) {
+#ifdef _WIN32
+  return QString::fromStdWString(p.wstring());
+#else
+  return QFile::decodeName(QByteArray::fromStdString(p.string()));
+#endif
+}
+
+bool local(const Acesso &a) { return !a.projeto || a.projeto->onde == OndeMora::local; }
+
+QString digestoDoLink(const QString &alvo) { return QStringLiteral("link:") + Checkpoints::_hash(alvo.toUtf8()); }
+
+// Takes whatever is at the path away; a folder only when it is empty, so
+// nothing the turn did not record is ever deleted.
+void tirarDoLugar(const QString &c) {
+  const FormaLocal f = Checkpoints::_formaLocal(c);
+  if (f.tipo == FormaLocal::Tipo::ausente) return;
+  if (f.tipo == FormaLocal::Tipo::pasta) {
+    if (!QDir().rmdir(c)) throw Falha(QStringLiteral("Não removi a pasta ") + c + QStringLiteral(": ela não está vazia."));
+    return;
+  }
+  std::error_code ec;
+  fs::remove(caminhoFs(c), ec);
+  if (ec) throw Falha(QStringLiteral("Não consegui remover ") + c + QStringLiteral(": ") + QString::fromStdString(ec.message()));
+}
+
+void porModo(const QString &c, std::optional<int> modo) {
+  if (!modo) return;
+  std::error_code ec;
+  fs::permissions(caminhoFs(c), fs::perms(*modo), fs::perm_options::replace, ec);
+  if (ec)
+    throw Falha(QStringLiteral("Não consegui devolver as permissões de ") + c + QStringLiteral(": ") +
+                QString::fromStdString(ec.message()));
+}
+
+} // namespace
 
 Checkpoints::Checkpoints(QString raiz) : _raiz(std::move(raiz)) {
   agoraEmMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
@@ -42,11 +92,51 @@ std::optional<QString> Checkpoints::_textoUtf8(const QByteArray &b) {
   return t;
 }
 
+FormaLocal Checkpoints::_formaLocal(const QString &caminho) {
+  FormaLocal f;
+  const fs::path p = caminhoFs(caminho);
+  std::error_code ec;
+  const fs::file_status st = fs::symlink_status(p, ec);
+  if (!fs::exists(st) && !fs::is_symlink(st)) return f;
+  if (fs::is_symlink(st)) {
+    f.tipo = FormaLocal::Tipo::link;
+    const fs::path alvo = fs::read_symlink(p, ec);
+    if (ec) throw Falha(QStringLiteral("Não consegui ler o link ") + caminho + QStringLiteral(": ") + QString::fromStdString(ec.message()));
+    f.alvo = textoDe(alvo);
+    return f;
+  }
+  f.tipo = fs::is_directory(st) ? FormaLocal::Tipo::pasta : FormaLocal::Tipo::arquivo;
+  f.modo = int(st.permissions() & fs::perms::mask) & 07777;
+  return f;
+}
+
+QString Checkpoints::_digestoLocal(const QString &caminho) {
+  const FormaLocal f = _formaLocal(caminho);
+  switch (f.tipo) {
+  case FormaLocal::Tipo::ausente: return QStringLiteral("-");
+  case FormaLocal::Tipo::pasta: return QStringLiteral("pasta");
+  case FormaLocal::Tipo::link: return digestoDoLink(f.alvo);
+  case FormaLocal::Tipo::arquivo: break;
+  }
+  QFile arquivo(caminho);
+  if (!arquivo.open(QIODevice::ReadOnly))
+    throw Falha(QStringLiteral("Não consegui ler ") + caminho + QStringLiteral(": ") + arquivo.errorString());
+  return _hash(arquivo.readAll());
+}
+
 QCoro::Task<CheckpointDoTurno> Checkpoints::guardarAntes(std::optional<CheckpointDoTurno> turno_, QByteArray bytes,
-                                                         QString caminho, bool existia, QString idDoTurno) {
+                                                         QString caminho, bool existia, QString idDoTurno, bool noDisco) {
   CheckpointDoTurno turno = turno_ ? *turno_ : CheckpointDoTurno{idDoTurno, agoraEmMs(), QStringLiteral("ativo"), {}, {}};
   for (const ArquivoDoCheckpoint &a : turno.arquivos)
     if (a.caminho == caminho) co_return turno;
+  // On this disk the path is looked at itself: a link is kept as a link and
+  // a folder as a folder, never as the bytes read through them.
+  std::optional<FormaLocal> forma;
+  if (noDisco) {
+    forma = _formaLocal(caminho);
+    if (forma->tipo != FormaLocal::Tipo::arquivo) bytes.clear();
+    existia = forma->tipo != FormaLocal::Tipo::ausente;
+  }
   if (bytes.size() > limite)
     throw ErroDeEstado(QStringLiteral("O arquivo tem ") + QString::number(bytes.size()) +
                        QStringLiteral(" bytes e passa do limite seguro de ") + QString::number(limite) +
@@ -54,7 +144,8 @@ QCoro::Task<CheckpointDoTurno> Checkpoints::guardarAntes(std::optional<Checkpoin
   const QString pastaDoTurno = QDir(raiz()).filePath(_chave(turno.id));
   if (!QDir().mkpath(pastaDoTurno)) throw Falha(QStringLiteral("Não consegui criar a pasta de checkpoints ") + pastaDoTurno);
   const QString referencia = _chave(turno.id) + QDir::separator() + _chave(caminho) + QStringLiteral(".bin");
-  if (existia) {
+  const bool guardaBytes = existia && (!forma || forma->tipo == FormaLocal::Tipo::arquivo);
+  if (guardaBytes) {
     const QString alvo = QDir(raiz()).filePath(referencia);
     co_await ArquivoAtomico::gravarBytes(alvo, bytes);
     QFile f(alvo);
@@ -69,6 +160,17 @@ QCoro::Task<CheckpointDoTurno> Checkpoints::guardarAntes(std::optional<Checkpoin
   a.referencia = referencia;
   a.existia = existia;
   a.hashAntes = existia ? _hash(bytes) : QString();
+  if (forma) {
+    if (forma->modo >= 0) a.modoAntes = forma->modo;
+    if (forma->tipo == FormaLocal::Tipo::link) {
+      a.tipoAntes = QStringLiteral("link");
+      a.alvoAntes = forma->alvo;
+      a.hashAntes = digestoDoLink(forma->alvo);
+    } else if (forma->tipo == FormaLocal::Tipo::pasta) {
+      a.tipoAntes = QStringLiteral("pasta");
+      a.hashAntes = QStringLiteral("pasta");
+    }
+  }
   QList<ArquivoDoCheckpoint> lista = turno.arquivos;
   lista << a;
   turno.arquivos = lista;
@@ -94,6 +196,27 @@ void Checkpoints::guardarAusenciaDepois(CheckpointDoTurno &turno, const QString 
       return;
     }
   throw ErroDeEstado(QStringLiteral("Não há checkpoint anterior para ") + caminho + QLatin1Char('.'));
+}
+
+void Checkpoints::conferirDepois(CheckpointDoTurno &turno, const QSet<QString> &caminhos) {
+  for (ArquivoDoCheckpoint &a : turno.arquivos) {
+    if (!caminhos.contains(a.caminho)) continue;
+    QString agora;
+    try {
+      agora = _digestoLocal(a.caminho);
+    } catch (...) {
+      continue;
+    }
+    const QString antes = a.existia ? a.hashAntes : QStringLiteral("-");
+    if (agora != antes) {
+      a.hashDepois = agora;
+      a.erro.clear();
+    } else if (!a.hashDepois.isEmpty() && a.hashDepois != agora) {
+      // Back as it was (a write through a link that changed only its
+      // target, a batch rolled back): nothing of this path to undo.
+      a.hashDepois = a.existia ? a.hashAntes : QStringLiteral("-");
+    }
+  }
 }
 
 void Checkpoints::_limparAntigos(const QString &pastaDoTurno) {
@@ -162,6 +285,57 @@ QString digestoDe(const std::pair<QByteArray, bool> &atual) {
 }
 } // namespace
 
+QCoro::Task<QString> Checkpoints::_digestoAtual(QString caminho, const Acesso &a) {
+  if (local(a)) co_return _digestoLocal(caminho);
+  const auto atual = co_await _lerAtual(caminho, a);
+  co_return digestoDe(atual);
+}
+
+QCoro::Task<void> Checkpoints::_devolverLocal(const ArquivoDoCheckpoint &a) {
+  const QString c = a.caminho;
+  const FormaLocal agora = _formaLocal(c);
+  if (a.tipoAntes == u"pasta") {
+    if (agora.tipo != FormaLocal::Tipo::pasta) tirarDoLugar(c);
+    if (!QDir().mkpath(c)) throw Falha(QStringLiteral("Não consegui criar a pasta ") + c + QLatin1Char('.'));
+    porModo(c, a.modoAntes);
+  } else if (a.tipoAntes == u"link") {
+    // A link that is still the same link had only its target changed, and
+    // the target has its own entry.
+    if (agora.tipo != FormaLocal::Tipo::link || agora.alvo != a.alvoAntes) {
+      tirarDoLugar(c);
+      QDir().mkpath(QFileInfo(c).absolutePath());
+      std::error_code ec;
+      fs::create_symlink(caminhoFs(a.alvoAntes), caminhoFs(c), ec);
+      if (ec)
+        throw Falha(QStringLiteral("Não consegui recriar o link ") + c + QStringLiteral(": ") +
+                    QString::fromStdString(ec.message()));
+    }
+  } else if (a.existia) {
+    QFile f(QDir(raiz()).filePath(a.referencia));
+    if (!f.open(QIODevice::ReadOnly)) throw Falha(QStringLiteral("O conteúdo anterior expirou neste aparelho."));
+    const QByteArray antes = f.readAll();
+    if (_hash(antes) != a.hashAntes) throw Falha(QStringLiteral("O conteúdo anterior não passou na conferência."));
+    if (agora.tipo == FormaLocal::Tipo::pasta || agora.tipo == FormaLocal::Tipo::link) tirarDoLugar(c);
+    co_await ArquivoAtomico::gravarBytes(c, antes);
+    porModo(c, a.modoAntes);
+  } else {
+    tirarDoLugar(c);
+  }
+  // Counted as restored only when the disk says so.
+  const FormaLocal depois = _formaLocal(c);
+  bool igual = false;
+  if (a.tipoAntes == u"pasta")
+    igual = depois.tipo == FormaLocal::Tipo::pasta && (!a.modoAntes || depois.modo == *a.modoAntes);
+  else if (a.tipoAntes == u"link")
+    igual = depois.tipo == FormaLocal::Tipo::link && depois.alvo == a.alvoAntes;
+  else if (a.existia)
+    igual = depois.tipo == FormaLocal::Tipo::arquivo && _digestoLocal(c) == a.hashAntes &&
+            (!a.modoAntes || depois.modo == *a.modoAntes);
+  else
+    igual = depois.tipo == FormaLocal::Tipo::ausente;
+  if (!igual) throw Falha(QStringLiteral("Não consegui devolver ") + c + QStringLiteral(" como era antes do turno."));
+}
+
 void Checkpoints::_estadoDepois(CheckpointDoTurno &turno) {
   const bool resta = std::any_of(turno.arquivos.cbegin(), turno.arquivos.cend(),
                                  [](const ArquivoDoCheckpoint &a) { return a.foiAlterado() && !a.restaurado; });
@@ -173,13 +347,19 @@ void Checkpoints::_estadoDepois(CheckpointDoTurno &turno) {
 // ---------------------------------------------------------------- review
 
 QCoro::Task<ArquivoParaRevisao> Checkpoints::revisar(ArquivoDoCheckpoint &arquivo, Acesso acesso) {
-  const auto atual = co_await _lerAtual(arquivo.caminho, acesso);
-  const QString digesto = digestoDe(atual);
+  const QString digesto = co_await _digestoAtual(arquivo.caminho, acesso);
   const QString esperado = !arquivo.restaurado ? arquivo.hashDepois
                                                : (arquivo.existia ? arquivo.hashAntes : QStringLiteral("-"));
   ArquivoParaRevisao r;
   r.arquivo = &arquivo;
   r.mudou = digesto != esperado;
+  // A folder or a link has no text to compare.
+  if (arquivo.tipoAntes != u"arquivo" || digesto == u"pasta" || digesto.startsWith(QLatin1String("link:"))) {
+    r.binario = true;
+    if (r.mudou) r.aviso = QStringLiteral("O arquivo mudou depois deste turno.");
+    co_return r;
+  }
+  const auto atual = co_await _lerAtual(arquivo.caminho, acesso);
   r.bytesDepois = atual.first.size();
   QDir().mkpath(raiz());
   QByteArray antes;
@@ -222,8 +402,8 @@ QCoro::Task<ResultadoDeRestauracao> Checkpoints::restaurar(CheckpointDoTurno &tu
   if (alvos.isEmpty()) co_return res;
   for (qsizetype i : alvos) {
     ArquivoDoCheckpoint &a = turno.arquivos[i];
-    const auto atual = co_await _lerAtual(a.caminho, acesso);
-    if (digestoDe(atual) != a.hashDepois) {
+    const QString digesto = co_await _digestoAtual(a.caminho, acesso);
+    if (digesto != a.hashDepois) {
       a.erro = QStringLiteral("O arquivo mudou depois deste turno.");
       res.conflitos << a.caminho;
     }
@@ -237,16 +417,20 @@ QCoro::Task<ResultadoDeRestauracao> Checkpoints::restaurar(CheckpointDoTurno &tu
     ArquivoDoCheckpoint &a = turno.arquivos[*it];
     try {
       // Checked again just before the write: a change made by the person
-      // while earlier files were restored is never overwritten.
-      const auto atual = co_await _lerAtual(a.caminho, acesso);
-      if (digestoDe(atual) != a.hashDepois) throw Falha(QStringLiteral("O arquivo mudou depois deste turno."));
-      if (a.existia) {
+      // while earlier files were restored is never overwritten. A folder
+      // that the restore of its items already brought back is as it was.
+      const QString digesto = co_await _digestoAtual(a.caminho, acesso);
+      const bool jaComoEra = a.tipoAntes == u"pasta" && digesto == a.hashAntes;
+      if (digesto != a.hashDepois && !jaComoEra) throw Falha(QStringLiteral("O arquivo mudou depois deste turno."));
+      if (local(acesso)) {
+        co_await _devolverLocal(a);
+      } else if (a.existia) {
         QFile f(QDir(raiz()).filePath(a.referencia));
         if (!f.open(QIODevice::ReadOnly)) throw Falha(QStringLiteral("O conteúdo anterior expirou neste aparelho."));
         const QByteArray antes = f.readAll();
         if (_hash(antes) != a.hashAntes) throw Falha(QStringLiteral("O conteúdo anterior não passou na conferência."));
         co_await _gravarAtual(a.caminho, antes, acesso);
-      } else if (atual.second) {
+      } else if (digesto != u"-") {
         co_await _removerAtual(a.caminho, acesso);
       }
       a.restaurado = true;
@@ -295,6 +479,9 @@ QCoro::Task<ResultadoDeRestauracao> Checkpoints::restaurarHunk(CheckpointDoTurno
     const QByteArray bytes = novo.toUtf8();
     if (arquivo.existia || !novo.isEmpty()) {
       co_await _gravarAtual(arquivo.caminho, bytes, acesso);
+      // The turn never changes permission bits: a hunk put back leaves the
+      // file's own.
+      if (local(acesso)) porModo(arquivo.caminho, arquivo.modoAntes);
       guardarDepois(turno, arquivo.caminho, bytes);
       arquivo.hashDepois = _hash(bytes);
       arquivo.restaurado = arquivo.existia && arquivo.hashDepois == arquivo.hashAntes;
@@ -319,11 +506,12 @@ QCoro::Task<ResultadoDeRestauracao> Checkpoints::restaurarHunk(CheckpointDoTurno
 
 QCoro::Task<QString> Checkpoints::aceitar(ArquivoDoCheckpoint &arquivo, Acesso acesso) {
   const auto atual = co_await _lerAtual(arquivo.caminho, acesso);
-  const QString digesto = digestoDe(atual);
+  const QString digesto = co_await _digestoAtual(arquivo.caminho, acesso);
   if (digesto != arquivo.hashDepois)
     throw Falha(QStringLiteral("O arquivo mudou depois deste turno. Revise novamente."));
   const QString destino = arquivo.caminhoDestino.trimmed();
-  if (!destino.isEmpty() && QDir::cleanPath(destino) != QDir::cleanPath(arquivo.caminho)) {
+  const bool semBytes = digesto == u"pasta" || digesto.startsWith(QLatin1String("link:"));
+  if (!semBytes && !destino.isEmpty() && QDir::cleanPath(destino) != QDir::cleanPath(arquivo.caminho)) {
     // The real file may hold a newer edit by the person: it is replaced only
     // while it still has the turn's starting content (or is absent, or
     // already equal to what is accepted).

@@ -23,6 +23,13 @@ struct ArquivoParaRevisao {
   QString aviso;
 };
 
+// A local path as it is, its last link not followed.
+struct FormaLocal {
+  enum class Tipo { ausente, arquivo, link, pasta };
+  Tipo tipo = Tipo::ausente;
+  int modo = -1;  // permission bits; none for a link
+  QString alvo;   // a link's target, as written in the link
+};
 
 // The program's own undo store of agentic turns: the bytes of every file
 // before the turn's first change to it, kept under the application-support
@@ -36,10 +43,15 @@ public:
   QString raiz() const;
   std::function<qint64()> agoraEmMs;
 
+  // `local`: the path is on this computer's disk, whose kind and permission
+  // bits are then kept too (a link as a link, a folder as a folder).
   QCoro::Task<CheckpointDoTurno> guardarAntes(std::optional<CheckpointDoTurno> turno, QByteArray bytes,
-                                              QString caminho, bool existia, QString idDoTurno);
+                                              QString caminho, bool existia, QString idDoTurno, bool local = false);
   void guardarDepois(CheckpointDoTurno &turno, const QString &caminho, const QByteArray &bytes);
   void guardarAusenciaDepois(CheckpointDoTurno &turno, const QString &caminho);
+  // The after-digests of these local paths taken from the disk itself: what
+  // a call really left there, whatever its tool noted.
+  void conferirDepois(CheckpointDoTurno &turno, const QSet<QString> &caminhos);
 
   QCoro::Task<ArquivoParaRevisao> revisar(ArquivoDoCheckpoint &arquivo, Acesso acesso);
   QCoro::Task<ResultadoDeRestauracao> restaurar(CheckpointDoTurno &turno, Acesso acesso,
@@ -51,6 +63,10 @@ public:
   static QString _chave(const QString &texto);
   static QString _hash(const QByteArray &bytes);
   static std::optional<QString> _textoUtf8(const QByteArray &bytes);
+  static FormaLocal _formaLocal(const QString &caminho);
+  // "-" absent, "pasta", "link:" + digest of the target text, or the digest
+  // of a file's bytes.
+  static QString _digestoLocal(const QString &caminho);
   void _limparAntigos(const QString &pastaDoTurno);
 
   static constexpr qint64 limite = 8388608;
@@ -59,6 +75,8 @@ private:
   QCoro::Task<std::pair<QByteArray, bool>> _lerAtual(QString caminho, const Acesso &a);
   QCoro::Task<void> _gravarAtual(QString caminho, QByteArray bytes, const Acesso &a);
   QCoro::Task<void> _removerAtual(QString caminho, const Acesso &a);
+  QCoro::Task<QString> _digestoAtual(QString caminho, const Acesso &a);
+  QCoro::Task<void> _devolverLocal(const ArquivoDoCheckpoint &a);
   void _estadoDepois(CheckpointDoTurno &turno);
   QString _raiz;
 };

@@ -58,8 +58,10 @@ QString normalizar(const QString &caminho, bool windows) {
 
 QString decodificar(const QByteArray &b) { return QString::fromUtf8(b); }
 
+// Encoding the text again gives the same bytes: an initial byte-order mark
+// is kept as a character, not dropped.
 std::optional<QString> utf8Estrito(const QByteArray &b) {
-  QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
   QString t = d.decode(b);
   if (d.hasError()) return std::nullopt;
   return t;

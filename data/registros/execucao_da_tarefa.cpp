@@ -1,5 +1,6 @@
 #include "data/registros/execucao_da_tarefa.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -85,6 +86,9 @@ std::optional<ArquivoDoCheckpoint> ArquivoDoCheckpoint::fromJson(const Json &j) 
     a.restaurado = verdadeiro(j, "restaurado");
     a.revisao = texto(j, "revisao", QStringLiteral("pendente"));
     a.erro = texto(j, "erro");
+    a.tipoAntes = texto(j, "tipo_antes", QStringLiteral("arquivo"));
+    if (const auto m = inteiroOpt(j, "modo_antes")) a.modoAntes = int(std::clamp<qint64>(*m, 0, 07777));
+    a.alvoAntes = texto(j, "alvo_antes");
     return a;
   });
 }
@@ -100,6 +104,9 @@ Json ArquivoDoCheckpoint::toJson() const {
   o["restaurado"] = restaurado;
   if (revisao != u"pendente") o["revisao"] = json::u8(revisao);
   if (!erro.isEmpty()) o["erro"] = json::u8(erro);
+  if (tipoAntes != u"arquivo") o["tipo_antes"] = json::u8(tipoAntes);
+  if (modoAntes) o["modo_antes"] = *modoAntes;
+  if (!alvoAntes.isEmpty()) o["alvo_antes"] = json::u8(alvoAntes);
   return o;
 }
 

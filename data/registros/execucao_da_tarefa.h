@@ -18,6 +18,15 @@ struct ArquivoDoCheckpoint {
   bool restaurado = false;
   QString revisao = QStringLiteral("pendente");
   QString erro{};
+  // What the path was before the turn on a local disk, so that undo gives
+  // back its kind and permission bits too: "arquivo" (a file, or nothing
+  // when `existia` is false), "link" (a symbolic link to `alvoAntes`) or
+  // "pasta"; the bits are none when unknown (remote projects, older
+  // records). A link's and a folder's `hashAntes` are "link:" + the digest
+  // of the target text, and "pasta".
+  QString tipoAntes = QStringLiteral("arquivo");
+  std::optional<int> modoAntes{};
+  QString alvoAntes{};
 
   // nullopt when the value is not an object or a key has the wrong type.
   static std::optional<ArquivoDoCheckpoint> fromJson(const Json &j);

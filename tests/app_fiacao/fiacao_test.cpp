@@ -76,7 +76,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 6 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 118 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 119 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -184,6 +184,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, temServidorDePesquisaAtivo),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, atender),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, ferramentaTemEfeito),
+      GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, ferramentaMudaArquivos),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, rotuloEmCurso),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, perguntarEntrega),
       GANCHO("estado.configuracao", v.configuracao, p.configuracao, carregarPerfisAgente),
@@ -865,6 +866,8 @@ TEST_F(ProgramaLigado, ProjetosFerramentasERevisaoSaoOsDoPrograma) {
   // The catalogue's effects and labels, and the real dispatcher.
   EXPECT_FALSE(v.ferramentas.ferramentaTemEfeito(QStringLiteral("ler_arquivo")));
   EXPECT_TRUE(v.ferramentas.ferramentaTemEfeito(QStringLiteral("escrever_arquivo")));
+  EXPECT_TRUE(v.ferramentas.ferramentaMudaArquivos(QStringLiteral("mover_arquivo")));
+  EXPECT_FALSE(v.ferramentas.ferramentaMudaArquivos(QStringLiteral("agir_no_navegador")));
   PedidoFerramenta pedido;
   pedido.id = QStringLiteral("c1");
   pedido.nome = QStringLiteral("ler_arquivo");

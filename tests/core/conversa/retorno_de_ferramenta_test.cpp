@@ -47,6 +47,7 @@ protected:
       co_return r;
     };
     v.ferramentas.ferramentaTemEfeito = [](QString n) { return n != QStringLiteral("ler_arquivo"); };
+    v.ferramentas.ferramentaMudaArquivos = [](QString n) { return n == QStringLiteral("escrever_arquivo"); };
     v.extensoes.emitirEvento = [this](QString tipo, QString, Json, QString, QString) -> QCoro::Task<void> {
       eventosDeTrabalho << tipo;
       co_return;

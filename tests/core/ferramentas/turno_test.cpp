@@ -15,6 +15,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <filesystem>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -94,6 +95,45 @@ void escrever(const QString &caminho, const QByteArray &bytes) {
   f.write(bytes);
 }
 
+// The whole tree as the disk has it (Git's own folder apart), links not
+// followed: each path's kind, permission bits and bytes or link target.
+std::map<std::string, std::string> arvore(const QString &raiz) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> r;
+  const fs::path base(QFile::encodeName(raiz).toStdString());
+  for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path p = it->path();
+    const std::string rel = p.lexically_relative(base).string();
+    if (rel == ".git") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const fs::file_status st = fs::symlink_status(p);
+    const std::string modo = QString::number(int(st.permissions() & fs::perms::mask), 8).toStdString();
+    if (fs::is_symlink(st)) {
+      r[rel] = "link " + fs::read_symlink(p).string();
+    } else if (fs::is_directory(st)) {
+      r[rel] = "pasta " + modo;
+    } else {
+      QFile f(QFile::decodeName(QByteArray::fromStdString(p.string())));
+      f.open(QIODevice::ReadOnly);
+      r[rel] = "arquivo " + modo + " " + f.readAll().toHex().toStdString();
+    }
+  }
+  return r;
+}
+
+void commitarTudo(const QString &proj) {
+  git(proj, {QStringLiteral("init"), QStringLiteral("-q")});
+  git(proj, {QStringLiteral("add"), QStringLiteral("-A")});
+  git(proj, {QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"), QStringLiteral("user.email=t@t"),
+             QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("base")});
+}
+
+void executavel(const QString &caminho) {
+  std::filesystem::permissions(QFile::encodeName(caminho).toStdString(), std::filesystem::perms(0755));
+}
+
 class TurnoComFerramentas : public ComEstado {
 protected:
   void SetUp() override {
@@ -130,6 +170,7 @@ protected:
       return atenderGravando(std::move(p), std::move(g), std::move(c), id, projeto, nome, mensagem);
     };
     v.ferramentas.ferramentaTemEfeito = [](QString n) { return ferramentaTemEfeito(n); };
+    v.ferramentas.ferramentaMudaArquivos = [](QString n) { return ferramentaMudaArquivos(n); };
     v.ferramentas.rotuloEmCurso = [](PedidoFerramenta p) { return rotuloEmCurso(p); };
     AppState &a = criar(std::move(v));
     projetos = std::make_unique<Projetos>(store.get());
@@ -169,6 +210,23 @@ protected:
                                                                 projeto, nome, mensagem);
     respostas << r;
     co_return r;
+  }
+
+  // A code conversation on the project "demo" in `proj`, its turn answered
+  // by the given tool calls and then a text; the stored answer.
+  Message turno(const QString &proj, const QString &id, const QList<std::pair<const char *, Json>> &lista) {
+    respostas.clear();
+    servidor.limpar();
+    AppState &a = iniciar(proj);
+    Conversation c = conversa(id);
+    c.codigo = true;
+    c.projeto = QStringLiteral("demo");
+    rodar(db->upsertConversation(c));
+    rodar(a.openConversation(c.id));
+    servidor.enfileirar(chamadas(lista));
+    servidor.enfileirar(texto("Pronto."));
+    EXPECT_EQ(rodar(a.send(QStringLiteral("mexa nos arquivos"))), ResultadoEnvio::enviado);
+    return rodar(db->listMessages(c.id)).last();
   }
 
   ServidorDeModelos servidor;
@@ -283,4 +341,143 @@ TEST_F(TurnoComFerramentas, OTurnoMudaOsArquivosEADesfeitaDevolveOsBytes) {
     EXPECT_EQ(guardada.execucao->etapa, QStringLiteral("desfeita"));
     EXPECT_EQ(guardada.execucao->checkpoint->estado, QStringLiteral("restaurado"));
   }
+}
+
+TEST_F(TurnoComFerramentas, MoverECopiarAbremORegistroEUmCheckpointJuntaOTurnoTodo) {
+  struct Caso {
+    const char *nome;
+    bool escreveDepois;
+  };
+  for (const Caso caso : {Caso{"so-mover", false}, Caso{"mover-e-escrever", true}}) {
+    SCOPED_TRACE(caso.nome);
+    const QString proj = raiz.path() + QLatin1Char('/') + QString::fromLatin1(caso.nome);
+    escrever(proj + QStringLiteral("/m.txt"), "para mover\n");
+    escrever(proj + QStringLiteral("/c.txt"), "para copiar\n");
+    commitarTudo(proj);
+    const auto antes = arvore(proj);
+    QList<std::pair<const char *, Json>> lista{
+        {"mover_arquivo", Json{{"origem", "m.txt"}, {"destino", "movido.txt"}}},
+        {"copiar_arquivo", Json{{"origem", "c.txt"}, {"destino", "copia.txt"}}}};
+    if (caso.escreveDepois) lista.append({"escrever_arquivo", Json{{"caminho", "novo.txt"}, {"conteudo", "novo\n"}}});
+    const Message m = turno(proj, QStringLiteral("cp-") + QString::fromLatin1(caso.nome), lista);
+    for (const RespostaFerramenta &r : respostas) EXPECT_TRUE(r.ok) << r.texto.toStdString();
+    ASSERT_TRUE(m.execucao && m.execucao->checkpoint) << "sem registro do turno";
+    QStringList guardados;
+    for (const ArquivoDoCheckpoint &f : m.execucao->checkpoint->arquivos) guardados << QDir(proj).relativeFilePath(f.caminho);
+    for (const char *n : {"m.txt", "movido.txt", "copia.txt"})
+      EXPECT_TRUE(guardados.contains(QString::fromLatin1(n))) << n << ": " << guardados.join(u',').toStdString();
+    EXPECT_NE(arvore(proj), antes);
+
+    const ResultadoDeRestauracao r = rodar(estado->desfazerTurno(m.conversationId, m.id));
+    EXPECT_TRUE(r.concluiu()) << r.falhas.join(u';').toStdString();
+    EXPECT_EQ(arvore(proj), antes);
+    EXPECT_EQ(git(proj, {QStringLiteral("status"), QStringLiteral("--porcelain")}).toStdString(), "");
+  }
+}
+
+TEST_F(TurnoComFerramentas, PatchRecusaArquivoQueNaoEUtf8EGuardaOsOutrosBytes) {
+  const QString proj = raiz.path() + QStringLiteral("/patch");
+  const QByteArray latin("caf\xe9\nlinha dois\na\xe7\xe3o\n");
+  const QByteArray bom("\xef\xbb\xbfum\r\ndois\r\n");
+  escrever(proj + QStringLiteral("/latin.txt"), latin);
+  escrever(proj + QStringLiteral("/bom.txt"), bom);
+  escrever(proj + QStringLiteral("/bloqueio"), "um arquivo no lugar de uma pasta\n");
+  commitarTudo(proj);
+  const Json soLatin = Json::array({Json{{"caminho", "latin.txt"}, {"trecho_antigo", "linha dois"}, {"trecho_novo", "linha 2"}}});
+  // The batch fails on its second file and rolls the first back.
+  const Json desfeito = Json::array(
+      {Json{{"caminho", "latin.txt"}, {"trecho_antigo", "linha dois"}, {"trecho_novo", "linha 2"}},
+       Json{{"caminho", "bloqueio/c.txt"}, {"modo", "criar"}, {"conteudo", "nunca chega\n"}}});
+  const Json soBom = Json::array({Json{{"caminho", "bom.txt"}, {"trecho_antigo", "dois"}, {"trecho_novo", "2"}}});
+  turno(proj, QStringLiteral("patch"),
+        {{"aplicar_patch", Json{{"alteracoes", soLatin}}},
+         {"aplicar_patch", Json{{"alteracoes", desfeito}}},
+         {"aplicar_patch", Json{{"alteracoes", soBom}}},
+         {"editar_arquivo", Json{{"caminho", "bom.txt"}, {"trecho_antigo", "um"}, {"trecho_novo", "1"}}}});
+  ASSERT_EQ(respostas.size(), 4);
+  EXPECT_FALSE(respostas[0].ok);
+  EXPECT_TRUE(respostas[0].texto.contains(QStringLiteral("não é texto UTF-8 válido"))) << respostas[0].texto.toStdString();
+  EXPECT_FALSE(respostas[1].ok);
+  EXPECT_TRUE(respostas[2].ok) << respostas[2].texto.toStdString();
+  EXPECT_TRUE(respostas[3].ok) << respostas[3].texto.toStdString();
+  QFile l(proj + QStringLiteral("/latin.txt")), b(proj + QStringLiteral("/bom.txt"));
+  ASSERT_TRUE(l.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+  EXPECT_EQ(l.readAll(), latin);
+  // Only the patched and edited lines change: the mark at the start and the
+  // line ends stay.
+  EXPECT_EQ(b.readAll(), QByteArray("\xef\xbb\xbf" "1\r\n2\r\n"));
+}
+
+TEST_F(TurnoComFerramentas, DesfazerDevolveAArvoreExataNumRepositorio) {
+  const QString proj = raiz.path() + QStringLiteral("/arvore");
+  escrever(proj + QStringLiteral("/run.sh"), "echo oi\n");
+  escrever(proj + QStringLiteral("/tool.sh"), "echo tool\n");
+  executavel(proj + QStringLiteral("/run.sh"));
+  executavel(proj + QStringLiteral("/tool.sh"));
+  escrever(proj + QStringLiteral("/alvo.txt"), "alvo\n");
+  QFile::link(QStringLiteral("alvo.txt"), proj + QStringLiteral("/link.txt"));
+  escrever(proj + QStringLiteral("/pasta/a.txt"), "a\n");
+  escrever(proj + QStringLiteral("/pasta/sub/b.txt"), "b\n");
+  escrever(proj + QStringLiteral("/pasta/sub/x.sh"), "echo x\n");
+  executavel(proj + QStringLiteral("/pasta/sub/x.sh"));
+  QDir().mkpath(proj + QStringLiteral("/pasta/vazia"));
+  std::filesystem::create_symlink("a.txt", QFile::encodeName(proj + QStringLiteral("/pasta/ln")).toStdString());
+  commitarTudo(proj);
+  const auto antes = arvore(proj);
+
+  const Message m = turno(proj, QStringLiteral("arvore"),
+                          {{"editar_arquivo", Json{{"caminho", "run.sh"}, {"trecho_antigo", "oi"}, {"trecho_novo", "ola"}}},
+                           {"remover_arquivo", Json{{"caminho", "tool.sh"}}},
+                           {"escrever_arquivo", Json{{"caminho", "link.txt"}, {"conteudo", "novo\n"}}},
+                           {"mover_arquivo", Json{{"origem", "pasta"}, {"destino", "movida"}}},
+                           {"escrever_arquivo", Json{{"caminho", "novas/dentro/n.txt"}, {"conteudo", "n\n"}}},
+                           {"criar_pasta", Json{{"caminho", "feita"}}}});
+  ASSERT_EQ(respostas.size(), 6);
+  for (const RespostaFerramenta &r : respostas) EXPECT_TRUE(r.ok) << r.texto.toStdString();
+  ASSERT_TRUE(m.execucao && m.execucao->checkpoint);
+  EXPECT_NE(arvore(proj), antes);
+
+  // The executable's one hunk first, then the rest of the turn.
+  const QString run = QDir(proj).filePath(QStringLiteral("run.sh"));
+  const std::shared_ptr<ArquivoParaRevisao> rev = rodar(estado->revisarArquivo(m.conversationId, m.id, run));
+  ASSERT_TRUE(rev && rev->diff && rev->diff->hunks.size() == 1u);
+  EXPECT_TRUE(rodar(estado->desfazerHunk(m.conversationId, m.id, run, rev->diff->hunks[0].indice)).concluiu());
+  EXPECT_EQ(arvore(proj).at("run.sh"), antes.at("run.sh"));
+  const ResultadoDeRestauracao r = rodar(estado->desfazerTurno(m.conversationId, m.id));
+  EXPECT_TRUE(r.concluiu()) << r.falhas.join(u';').toStdString() << r.conflitos.join(u';').toStdString();
+  EXPECT_EQ(arvore(proj), antes);
+  EXPECT_EQ(git(proj, {QStringLiteral("status"), QStringLiteral("--porcelain"), QStringLiteral("--ignored")}).toStdString(), "");
+}
+
+TEST_F(TurnoComFerramentas, DesfazerDizOQueNaoDevolveuEmVezDeContarComoDevolvido) {
+  const QString proj = raiz.path() + QStringLiteral("/sobra");
+  escrever(proj + QStringLiteral("/a.txt"), "a\n");
+  commitarTudo(proj);
+  const Message m = turno(proj, QStringLiteral("sobra"),
+                          {{"escrever_arquivo", Json{{"caminho", "nova/n.txt"}, {"conteudo", "n\n"}}}});
+  ASSERT_EQ(respostas.size(), 1);
+  EXPECT_TRUE(respostas[0].ok) << respostas[0].texto.toStdString();
+  // Something the turn never recorded lands in the folder it created.
+  escrever(proj + QStringLiteral("/nova/da-pessoa.txt"), "meu\n");
+
+  const ResultadoDeRestauracao r = rodar(estado->desfazerTurno(m.conversationId, m.id));
+  EXPECT_FALSE(r.concluiu());
+  const QString pasta = QDir(proj).filePath(QStringLiteral("nova"));
+  EXPECT_FALSE(r.restaurados.contains(pasta)) << r.restaurados.join(u';').toStdString();
+  ASSERT_EQ(r.falhas.size(), 1) << r.restaurados.join(u';').toStdString();
+  EXPECT_TRUE(r.falhas[0].startsWith(pasta + QStringLiteral(": "))) << r.falhas[0].toStdString();
+  EXPECT_TRUE(QFile::exists(proj + QStringLiteral("/nova/da-pessoa.txt")));
+  EXPECT_FALSE(QFile::exists(proj + QStringLiteral("/nova/n.txt")));
+}
+
+TEST_F(TurnoComFerramentas, PastaGrandeDemaisParaDesfazerNaoSeMove) {
+  const QString proj = raiz.path() + QStringLiteral("/grande");
+  for (int i = 0; i <= 2000; ++i) escrever(proj + QStringLiteral("/muitos/%1.txt").arg(i), "x");
+  turno(proj, QStringLiteral("grande"), {{"mover_arquivo", Json{{"origem", "muitos"}, {"destino", "outro"}}}});
+  ASSERT_EQ(respostas.size(), 1);
+  EXPECT_FALSE(respostas[0].ok);
+  EXPECT_TRUE(respostas[0].texto.contains(QStringLiteral("passa do limite seguro para desfazer. Nada foi alterado.")))
+      << respostas[0].texto.toStdString();
+  EXPECT_TRUE(QFileInfo(proj + QStringLiteral("/muitos")).isDir());
+  EXPECT_FALSE(QFileInfo::exists(proj + QStringLiteral("/outro")));
 }

@@ -128,6 +128,14 @@ TEST(ExecucaoDaTarefa, PartesDoRegistroEscrevemSoOQueTem) {
             R"({"id":"t","assinatura":"","ferramenta":"f","rotulo":"f","estado":"incerta","iniciou_em":0,"tem_efeito":false})");
   EXPECT_EQ(json::texto(ArquivoDoCheckpoint::fromJson(Json::parse(R"({"caminho":"a","revisao":"pendente"})"))->toJson()),
             R"({"caminho":"a","referencia":"","existia":false,"hash_antes":"","hash_depois":"","restaurado":false})");
+  // A link's kind and target and a file's permission bits come back as kept.
+  const char *link = R"({"caminho":"l","referencia":"r","existia":true,"hash_antes":"link:9","hash_depois":"3",)"
+                     R"("restaurado":false,"tipo_antes":"link","alvo_antes":"../alvo.txt"})";
+  EXPECT_EQ(json::texto(ArquivoDoCheckpoint::fromJson(Json::parse(link))->toJson()), link);
+  const auto modo = ArquivoDoCheckpoint::fromJson(Json::parse(R"({"caminho":"x","modo_antes":493})"));
+  EXPECT_EQ(modo->modoAntes, 0755);
+  EXPECT_EQ(modo->tipoAntes, u"arquivo"_s);
+  EXPECT_TRUE(json::texto(modo->toJson()).ends_with(R"("restaurado":false,"modo_antes":493})"));
   EXPECT_EQ(json::texto(ComprovanteDaTarefa::fromJson(Json::object())->toJson()),
             R"({"estado":"bloqueada","tipo":"acao","persistencia_confirmada":false,"acoes_confirmadas":0,"gerado_em":0})");
   EXPECT_EQ(json::texto(TrocaDeMotor::fromJson(Json::object())->toJson()),
