@@ -127,6 +127,9 @@ public:
   QCoro::Task<bool> autorizar(Capacidade c, QString pedido);
   QCoro::Task<void> exigir(Capacidade c, QString pedido);
   QCoro::Task<void> exigirConfirmacao(Capacidade c, QString pedido, QString motivo);
+  // Asks the person every time, even where the gate lets the action through
+  // unasked (what a gate's "allow" never covers); a closed gate refuses.
+  QCoro::Task<bool> confirmarSempre(Capacidade c, QString pedido, QString motivo);
   QCoro::Task<void> exigirComando(Capacidade c, QString comando, QString escopo = {});
   bool jaLiberado(Capacidade c, const QString &pedido) const;
   // The signature of a command: its first two words in lower case, or a
