@@ -267,10 +267,21 @@ QCoro::Task<void> Projetos::irPara(QString nome) {
 }
 
 QCoro::Task<void> Projetos::esquecerTudo() {
+  QStringList fichas;
+  QList<Projeto> todos = recentes + conhecidos;
+  if (atual) todos << *atual;
+  for (const Projeto &p : todos)
+    if (p.onde == OndeMora::rede && !fichas.contains(p.identidadeEstavel())) fichas << p.identidadeEstavel();
   atual.reset();
   recentes.clear();
   conhecidos.clear();
   co_await _gravar();
+  // The forgotten projects' tokens go with them.
+  if (_store)
+    for (const QString &id : fichas) {
+      co_await _store->gravarFichaDeProjeto(id, QString());
+      _fichasGuardadas.remove(id);
+    }
 }
 
 std::optional<Projeto> Projetos::porNome(const QString &nome) const {

@@ -309,6 +309,8 @@ TEST(ClassificadorDeComando, FamiliasPeloComandoLido) {
       {"psql -c \"TRUNCATE\n  TABLE logs\"", R::destrutivo, dados},
       {"psql app <<SQL\nDELETE FROM t\nWHERE id = 7;\nSQL", R::leitura, nullptr},
       {"sqlite3 a.db <<EOF\nSELECT *\nFROM t;\nEOF\nls", R::leitura, nullptr},
+      {"bash <<'EOF'\nrm -rf build\nEOF", R::destrutivo, rem},
+      {"cat <<EOF > notas.md\nDELETE FROM t WHERE id = 1;\nEOF", R::escrita, nullptr},
   };
   for (const Caso &c : casos) {
     const QString cmd = QString::fromUtf8(c.comando);

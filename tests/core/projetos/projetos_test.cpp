@@ -287,4 +287,9 @@ TEST(Projetos, FichaDePastaCompartilhadaFicaNoCofre) {
   outro.ficha = QStringLiteral("ficha-Qw3rTy9zXcVb77nM");
   EXPECT_THROW(rodar(p.registrarSemAbrir(outro)), std::exception);
   EXPECT_FALSE(documento().contains(outro.ficha));
+
+  // Forgetting every project takes their tokens out of the secret store.
+  cofre->recusarGravacoes = false;
+  rodar(p.esquecerTudo());
+  EXPECT_FALSE(cofre->entradas.count(chave));
 }
