@@ -24,6 +24,7 @@
 #include "app/fiacao_da_mensagem.h"
 #include "core/ferramentas/permissoes.h"
 #include "core/ferramentas/redator_de_segredos.h"
+#include "llm/transporte_protegido.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "app/fiacao_de_ferramentas.h"
 #include "app/fiacao_do_zade.h"
@@ -58,8 +59,7 @@ const QStringList &vizinhosPorConstruir() {
       // The application state's neighbours, and the turn engine.
       QStringLiteral("estado.terminais"),
       // Of the projects, the remote project connection; of the tools, the
-      // external executors, web search and the gate's ask for a delivery
-      // into another conversation.
+      // external executors and web search.
       QStringLiteral("estado.projetos.fecharProjeto"),
       QStringLiteral("estado.ferramentas.ligarExecucoesExternas"),
       QStringLiteral("estado.ferramentas.carregarExecutoresExternos"),
@@ -68,7 +68,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.ferramentas.carregarPesquisaWeb"),
       QStringLiteral("estado.ferramentas.observarPesquisaWeb"),
       QStringLiteral("estado.ferramentas.temServidorDePesquisaAtivo"),
-      QStringLiteral("estado.ferramentas.perguntarEntrega"),
       // Of the settings, the agent profiles and the saved commands.
       QStringLiteral("estado.configuracao.carregarPerfisAgente"),
       QStringLiteral("estado.configuracao.carregarComandos"),
@@ -409,6 +408,8 @@ void ligarServicos(Aplicativo &a) {
   ligarRelatos();
   ligarPermissoes(a);
   ligarRedacaoDeSegredos();
+  // The person's switch: a missing value counts as on.
+  redacaoDeSegredos().ligada = [] { return Store::instance().protegerSegredosApis(); };
   ligarMensagens(ServicosDaMensagem::instance().ganchos, [] () -> AppState & { return AppState::instance(); });
   ligarLista(a);
   ligarZade(

@@ -9,6 +9,9 @@
 #include "core/projetos/casa_vexora.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "core/projetos/projetos.h"
+#include "core/ferramentas/permissoes.h"
+#include "core/ferramentas/redator_de_segredos.h"
+#include "data/banco/db.h"
 #include "data/base/console.h"
 
 #include <QPointer>
@@ -33,7 +36,7 @@ void ligarProjetos(Vizinhos::Projetos &v) {
   };
   v.carregarProjetos = []() -> QCoro::Task<void> {
     Projetos::instance().carregar();
-    co_return;
+    co_await Projetos::instance().carregarFichas();
   };
   v.projetoAtual = []() -> std::optional<QString> {
     const auto &a = Projetos::instance().atual;
@@ -64,11 +67,24 @@ void ligarFerramentas(Vizinhos::Ferramentas &v) {
   v.ferramentaTemEfeito = [](QString nome) { return ferramentaTemEfeito(nome); };
   v.ferramentaMudaArquivos = [](QString nome) { return ferramentaMudaArquivos(nome); };
   v.rotuloEmCurso = [](PedidoFerramenta p) { return rotuloEmCurso(p); };
+  // A message into another conversation starts that conversation's turn: the
+  // person confirms each one in the permission dialog, whatever the agents'
+  // gate lets through unasked.
+  v.perguntarEntrega = [](QString alvoId, QString texto, QString) -> QCoro::Task<bool> {
+    const std::optional<Conversation> alvo = co_await Db::instance().getConversation(alvoId);
+    const QString nome = alvo && !alvo->title.trimmed().isEmpty() ? alvo->title.trimmed() : alvoId;
+    const QString pedido = QStringLiteral("mandar para a conversa \"") + nome + QStringLiteral("\":\n") + texto;
+    const bool sim = co_await Permissoes::instance().confirmarSempre(
+        Capacidade::agentes, pedido, QStringLiteral("entregar uma mensagem em outra conversa"));
+    co_return sim;
+  };
 }
 
 // What the turn offers the model: the catalogue by the conversation's mode
 // and the gates' current values, and the tools section of its prompt.
 void ligarTurno(VizinhosDoTurno &t) {
+  // A failure text is stored and logged without secrets or personal data.
+  t.sanitizar = [](const QString &texto) { return RedatorDeSegredos::sanitizarDiagnostico(texto); };
   t.catalogo = [](bool modoCodigo) {
     return especsDoCatalogo(modoCodigo, [](QString porta) { return ganchosDePermissoes().de(porta); });
   };

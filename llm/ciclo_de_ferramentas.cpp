@@ -209,15 +209,9 @@ struct Execucao {
       throw LlmException(kEsgotado + QString::number(c.duracao.count() / 60000) + QStringLiteral(" minuto(s)"));
   }
 
-  std::vector<OutMessage> mensagensDaChamada() const {
-    return c.redigirMensagens ? c.redigirMensagens(historico) : historico;
-  }
+  std::vector<OutMessage> mensagensDaChamada() const { return historico; }
 
-  std::optional<QString> sistemaDaChamada() const {
-    if (!c.system || !c.redigirTexto) return c.system;
-    auto r = c.redigirTexto(*c.system);
-    return r ? r : c.system;
-  }
+  std::optional<QString> sistemaDaChamada() const { return c.system; }
 
   LlmEvent doneFinal(bool cortada) const {
     Json uso = acumulado && acumulado->is_object() ? *acumulado : Json::object();
@@ -536,20 +530,6 @@ FluxoLlm::Gerador caminhoSimples(std::shared_ptr<Execucao> x, std::shared_ptr<Ca
 }
 
 } // namespace
-
-RedacaoDeSegredos &redacaoDeSegredos() {
-  static RedacaoDeSegredos r;
-  return r;
-}
-
-void protegerSegredos(CicloDeFerramentas &ciclo, bool perfilEmbutido, bool protecaoLigada) {
-  ciclo.redigirMensagens = nullptr;
-  ciclo.redigirTexto = nullptr;
-  if (perfilEmbutido || !protecaoLigada) return;
-  const RedacaoDeSegredos &r = redacaoDeSegredos();
-  ciclo.redigirMensagens = r.mensagens;
-  ciclo.redigirTexto = r.texto;
-}
 
 FluxoLlm zadeComFerramentas(CicloDeFerramentas ciclo) {
   auto x = std::make_shared<Execucao>();

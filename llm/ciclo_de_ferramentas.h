@@ -1,6 +1,7 @@
 #pragma once
 
 #include "llm/llm_transport.h"
+#include "llm/transporte_protegido.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -28,30 +29,12 @@ struct CicloDeFerramentas {
   QString modelo;
   ZadeOptions options;
   PerfilDoTransporte profile;
-  // Secret redaction: every message list (texts, tool calls and results)
-  // passes here before each model call, and so does the system prompt (a
-  // none result keeps it). Left empty, nothing is redacted.
-  std::function<std::vector<OutMessage>(const std::vector<OutMessage> &)> redigirMensagens;
-  std::function<std::optional<QString>(const QString &)> redigirTexto;
   std::optional<QString> system;
   std::optional<double> temperature;
   std::shared_ptr<LlmTransport> transport;
   // Time since the run started; a test passes its own clock.
   std::function<std::chrono::milliseconds()> relogio;
 };
-
-// The secret redaction that start-up installs (the subsystem of tools owns
-// the redactor); empty until then.
-struct RedacaoDeSegredos {
-  std::function<std::vector<OutMessage>(const std::vector<OutMessage> &)> mensagens;
-  std::function<std::optional<QString>(const QString &)> texto;
-};
-RedacaoDeSegredos &redacaoDeSegredos();
-
-// Gives the run the installed redaction when its provider is not a built-in
-// one (reached with the person's own key) and the person keeps the
-// protection on; otherwise the run sends the texts as they are.
-void protegerSegredos(CicloDeFerramentas &ciclo, bool perfilEmbutido, bool protecaoLigada);
 
 // One turn against a model: the model's events pass through, tool calls run
 // through `executarFerramenta` one after another, results go back to the

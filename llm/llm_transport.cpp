@@ -1,4 +1,5 @@
 #include "llm/llm_transport.h"
+#include "llm/transporte_protegido.h"
 
 #include "data/base/segredos.h"
 #include "data/base/texto.h"
@@ -310,5 +311,5 @@ std::shared_ptr<LlmTransport> transportFor(const PerfilDoTransporte &profile) {
     t = std::make_shared<OpenAiCompat>(QStringLiteral("velorin-qb"), versaoDoApp());
   }
   if (!t) throw LlmException(QStringLiteral("Transporte indisponível para este provedor."));
-  return t;
+  return comRedacao(std::move(t), profile.builtin);
 }

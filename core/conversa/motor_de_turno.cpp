@@ -300,7 +300,7 @@ std::vector<FerramentaSpec> MotorDeTurno::ferramentasPara(const ProviderProfile 
     r.push_back(f);
   }
   for (const FerramentaSpec &f : vizinhos.ferramentasExtras(c)) r.push_back(f);
-  if (dynamic_cast<OpenAiCompat *>(transporte.get()) && modeloPodeGerarImagem(p, modelo))
+  if (dynamic_cast<OpenAiCompat *>(nucleoDe(transporte.get())) && modeloPodeGerarImagem(p, modelo))
     r.push_back(ferramentaDeImagem());
   return r;
 }
@@ -849,10 +849,9 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
   ciclo.profile = PerfilDoTransporte::deJson(perfil.toJson());
   if (!prompt.isEmpty()) ciclo.system = prompt;
   ciclo.temperature = c.temperature ? c.temperature : perfil.temperature;
-  ciclo.transport = vizinhos.transporte(perfil);
   // What goes to a provider reached with the person's own key leaves
-  // without their secrets.
-  protegerSegredos(ciclo, perfil.builtin, estado.store.protegerSegredosApis());
+  // without their secrets, whatever transport the neighbours hand over.
+  ciclo.transport = comRedacao(vizinhos.transporte(perfil), perfil.builtin);
   e->fluxo.emplace(zadeComFerramentas(std::move(ciclo)));
 
   s.conclusao = e->conclusao;

@@ -9,6 +9,7 @@
 #include "data/base/guarda.h"
 #include "llm/imagens.h"
 #include "llm/openai_compat.h"
+#include "llm/transporte_protegido.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -306,10 +307,11 @@ QCoro::Task<RespostaFerramenta> AppState::_gerarImagemDaFerramenta(std::shared_p
     t = transportFor(perfil);
   } catch (...) {
   }
-  auto *openai = dynamic_cast<OpenAiCompat *>(t.get());
+  auto *openai = dynamic_cast<OpenAiCompat *>(nucleoDe(t.get()));
   if (!openai) throw FalhaDeImagem(QStringLiteral("Este provedor não implementa geração de imagens."));
-  const QString descricao =
-      p.argumentos.is_object() ? json::str(p.argumentos, "prompt").trimmed() : QString();
+  QString descricao = p.argumentos.is_object() ? json::str(p.argumentos, "prompt").trimmed() : QString();
+  // The description goes out past the transport's own redaction.
+  if (t.get() != openai) descricao = TransporteProtegido::redigir(descricao);
   if (descricao.isEmpty()) throw FalhaDeImagem(QStringLiteral("A ferramenta não informou a descrição da imagem."));
   QString tamanho = p.argumentos.is_object() ? json::str(p.argumentos, "size", QStringLiteral("auto"))
                                              : QStringLiteral("auto");

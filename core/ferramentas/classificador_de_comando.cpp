@@ -35,11 +35,13 @@ struct Achados {
   bool familia[5] = {false, false, false, false, false};  // removal, repo, data, system, unreadable
   bool rede = false;
   bool escrita = false;
+  QHash<QString, QString> aliasesGit;  // defined earlier on the same line
 };
 
 enum Familia { remocao = 0, repositorio = 1, dados = 2, sistema = 3, ilegivel = 4 };
 
 void julgarLinha(const QString &linha, Achados &a, int profundidade);
+bool sqlDestrutivo(QString texto);
 
 bool ehEspaco(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0x00A0); }
 
@@ -78,6 +80,12 @@ std::vector<Simples> dividir(QString s, Achados &a, int profundidade) {
   QString palavra;
   bool temPalavra = false, dinamica = false;
   bool esperandoAlvo = false, esperandoEntrada = false;
+  // Braces that open a block (a group or a PowerShell script block) close
+  // it; those inside a word (${x}, stash@{0}) are part of it.
+  QList<bool> chaves;
+  // Here-documents waiting for the end of their line: the end marker, and
+  // whether tabs before it are allowed (<<-).
+  QList<QPair<QString, bool>> documentos;
 
   auto fecharPalavra = [&] {
     if (!temPalavra) return;
@@ -114,9 +122,58 @@ std::vector<Simples> dividir(QString s, Achados &a, int profundidade) {
     i = fim;
   };
 
+  // The body of each here-document: the lines after the one that opened it,
+  // up to its end marker. It is the input of a program, read as one text:
+  // an SQL statement spread over its lines counts whole.
+  auto lerDocumentos = [&](qsizetype &i) {
+    for (const auto &[marca, tabs] : documentos) {
+      QStringList corpo;
+      while (i + 1 < s.size()) {
+        qsizetype fim = s.indexOf(QLatin1Char('\n'), i + 1);
+        if (fim < 0) fim = s.size();
+        QString linha = s.mid(i + 1, fim - i - 1);
+        if (linha.endsWith(QLatin1Char('\r'))) linha.chop(1);
+        i = fim;
+        QString comparada = linha;
+        if (tabs)
+          while (comparada.startsWith(QLatin1Char('\t'))) comparada.remove(0, 1);
+        if (comparada == marca) break;
+        corpo << linha;
+      }
+      const QString texto = corpo.join(QLatin1Char('\n'));
+      if (sqlDestrutivo(texto)) a.familia[dados] = true;
+      // Read as commands too, for what a shell fed with it would do; its
+      // SQL was judged whole above.
+      Achados comoComandos;
+      julgarLinha(texto, comoComandos, profundidade + 1);
+      for (int f = 0; f < 5; ++f)
+        if (f != dados && comoComandos.familia[f]) a.familia[f] = true;
+    }
+    documentos.clear();
+  };
+
   for (qsizetype i = 0; i < s.size(); ++i) {
     const QChar c = s[i];
     const QChar prox = i + 1 < s.size() ? s[i + 1] : QChar();
+    if (c == QLatin1Char('\n') && !documentos.isEmpty()) {
+      fecharComando(false);
+      lerDocumentos(i);
+      continue;
+    }
+    if (c == QLatin1Char('{') && prox != QLatin1Char('}') &&
+        (!temPalavra || palavra == QLatin1String("%") || palavra == QLatin1String("?"))) {
+      fecharComando(false);
+      chaves << true;
+      continue;
+    }
+    if (c == QLatin1Char('{')) {
+      chaves << false;
+    } else if (c == QLatin1Char('}') && !chaves.isEmpty()) {
+      if (chaves.takeLast()) {
+        fecharComando(false);
+        continue;
+      }
+    }
     if (ehEspaco(c)) {
       fecharPalavra();
     } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char(';') ||
@@ -166,6 +223,20 @@ std::vector<Simples> dividir(QString s, Achados &a, int profundidade) {
       esperandoAlvo = true;
     } else if (c == QLatin1Char('<')) {
       fecharPalavra();
+      if (prox == QLatin1Char('<') && (i + 2 >= s.size() || s[i + 2] != QLatin1Char('<'))) {
+        // A here-document: its end marker, quoted or not, follows.
+        i += 2;
+        const bool tabs = i < s.size() && s[i] == QLatin1Char('-');
+        if (tabs) ++i;
+        while (i < s.size() && ehEspaco(s[i])) ++i;
+        QString marca;
+        for (; i < s.size() && !ehEspaco(s[i]) && !QStringLiteral(";&|<>()\n\r").contains(s[i]); ++i)
+          if (s[i] != QLatin1Char('\'') && s[i] != QLatin1Char('"') && s[i] != QLatin1Char('\\')) marca += s[i];
+        --i;
+        atual.leEntrada = true;
+        if (!marca.isEmpty()) documentos.append({marca, tabs});
+        continue;
+      }
       while (i + 1 < s.size() && (s[i + 1] == QLatin1Char('<') || s[i + 1] == QLatin1Char('-'))) ++i;
       atual.leEntrada = true;
       esperandoEntrada = true;
@@ -318,9 +389,38 @@ bool ehDescarte(const QString &alvo) {
          a == QLatin1String("/dev/stdout") || a == QLatin1String("/dev/stderr");
 }
 
+// Whether a WHERE condition holds for every row: a true literal, a
+// non-zero number, the same side on both ends of "=", two different
+// literals told apart by "<>" or "!=", or any of those as one alternative
+// of an OR.
+bool condicaoSempreVerdadeira(QString condicao) {
+  static const QRegularExpression fim(
+      QStringLiteral("\\b(order\\s+by|limit|returning|group\\s+by)\\b[\\s\\S]*$"),
+      QRegularExpression::CaseInsensitiveOption);
+  condicao.remove(fim);
+  static const QRegularExpression ou(QStringLiteral("\\s+or\\s+|\\|\\|"), QRegularExpression::CaseInsensitiveOption);
+  for (QString parte : condicao.split(ou)) {
+    parte = parte.trimmed();
+    while (parte.startsWith(QLatin1Char('(')) && parte.endsWith(QLatin1Char(')'))) parte = parte.mid(1, parte.size() - 2).trimmed();
+    const QString p = parte.toLower();
+    if (p == QLatin1String("true") || p == QLatin1String("not false") || p == QLatin1String("not 0")) return true;
+    static const QRegularExpression numero(QStringLiteral("^[0-9]+(\\.[0-9]+)?$"));
+    if (numero.match(p).hasMatch() && p.toDouble() != 0) return true;
+    static const QRegularExpression igual(QStringLiteral("^(.+?)\\s*(==|=|>=|<=|\\bis\\b)\\s*(.+)$"));
+    if (const auto m = igual.match(p); m.hasMatch() && m.captured(1).trimmed() == m.captured(3).trimmed()) return true;
+    static const QRegularExpression diferente(
+        QStringLiteral("^('[^']*'|[0-9]+)\\s*(<>|!=)\\s*('[^']*'|[0-9]+)$"));
+    if (const auto m = diferente.match(p); m.hasMatch() && m.captured(1) != m.captured(3)) return true;
+  }
+  return false;
+}
+
 // SQL that empties or drops data: DROP, TRUNCATE TABLE, and DELETE or
-// UPDATE whose statement has no WHERE.
-bool sqlDestrutivo(const QString &texto) {
+// UPDATE whose statement has no WHERE that narrows it. Comments are taken
+// out first: a WHERE in a comment narrows nothing.
+bool sqlDestrutivo(QString texto) {
+  static const QRegularExpression comentario(QStringLiteral("--[^\\n]*|/\\*[\\s\\S]*?(\\*/|$)"));
+  texto.replace(comentario, QStringLiteral(" "));
   static const QRegularExpression drop(
       QStringLiteral("\\b(drop\\s+(database|schema|table)|truncate\\s+table)\\b"),
       QRegularExpression::CaseInsensitiveOption);
@@ -335,7 +435,8 @@ bool sqlDestrutivo(const QString &texto) {
     QString resto = texto.mid(m.capturedStart());
     const qsizetype fim = resto.indexOf(QLatin1Char(';'));
     if (fim >= 0) resto.truncate(fim);
-    if (!onde.match(resto).hasMatch()) return true;
+    const auto w = onde.match(resto);
+    if (!w.hasMatch() || condicaoSempreVerdadeira(resto.mid(w.capturedEnd()))) return true;
   }
   return false;
 }
@@ -353,8 +454,69 @@ bool opcaoComValor(const QString &programa, const QString &f) {
                                  "--max-args", "--max-procs", "--max-lines", "--replace"}},
       {QStringLiteral("exec"), {"-a"}},
       {QStringLiteral("stdbuf"), {"-i", "-o", "-e"}},
+      {QStringLiteral("npx"), {"-p", "--package"}},
   };
   return tabela.value(programa).contains(f);
+}
+
+// The operands of a program that takes options before its verb: every
+// option is set aside wherever it stands, with the value that follows it
+// when it takes one ("-n prod", "--namespace prod"; "--namespace=prod" and
+// "-nprod" are one word). The verb is the first operand.
+QStringList operandosDe(const QString &programa, const QStringList &args) {
+  static const QHash<QString, QStringList> comValor{
+      {QStringLiteral("kubectl"),
+       {"-n", "--namespace", "--context", "--cluster", "--user", "-s", "--server", "--kubeconfig", "--token", "--as",
+        "--as-group", "--as-uid", "--request-timeout", "-v", "--certificate-authority", "--client-key",
+        "--client-certificate", "--tls-server-name", "--cache-dir", "--password", "--username", "-l", "--selector",
+        "-f", "--filename", "-o", "--output"}},
+      {QStringLiteral("helm"),
+       {"-n", "--namespace", "--kube-context", "--kubeconfig", "--registry-config", "--repository-config",
+        "--repository-cache", "--kube-apiserver", "--kube-token", "--kube-as-user", "--kube-as-group",
+        "--kube-ca-file", "--burst-limit"}},
+      {QStringLiteral("docker"),
+       {"-H", "--host", "-c", "--context", "--config", "-l", "--log-level", "--tlscacert", "--tlscert", "--tlskey",
+        "-f", "--file", "-p", "--project-name", "--project-directory", "--env-file", "--profile", "--ansi",
+        "--parallel"}},
+      {QStringLiteral("podman"),
+       {"-H", "--host", "-c", "--connection", "--url", "--identity", "--root", "--runroot", "--log-level", "-f",
+        "--file", "-p", "--project-name"}},
+      {QStringLiteral("docker-compose"),
+       {"-f", "--file", "-p", "--project-name", "--project-directory", "--env-file", "--profile", "-H", "--host",
+        "--context"}},
+      {QStringLiteral("aws"),
+       {"--profile", "--region", "--output", "--endpoint-url", "--query", "--ca-bundle", "--cli-read-timeout",
+        "--cli-connect-timeout", "--color", "--cli-binary-format"}},
+      {QStringLiteral("az"), {"--subscription", "--output", "-o", "--query"}},
+      {QStringLiteral("gcloud"),
+       {"--project", "--account", "--configuration", "--format", "--verbosity", "--impersonate-service-account",
+        "--billing-project"}},
+      {QStringLiteral("redis-cli"),
+       {"-h", "-p", "-a", "-n", "-u", "-s", "-r", "-i", "-d", "--user", "--pass", "--askpass", "--cacert",
+        "--cacertdir", "--cert", "--key", "--sni", "--pattern", "--count"}},
+      {QStringLiteral("mysqladmin"),
+       {"-u", "-h", "-P", "-S", "--user", "--host", "--port", "--socket", "-c", "--count", "-i", "--sleep",
+        "-O", "--character-sets-dir", "--defaults-file", "--defaults-extra-file", "--login-path"}},
+      {QStringLiteral("etcdctl"), {"--endpoints", "--user", "--password", "--cacert", "--cert", "--key",
+                                   "--command-timeout", "-w", "--write-out"}},
+      {QStringLiteral("prisma"), {"--schema"}},
+  };
+  const QStringList valor = comValor.value(programa);
+  QStringList r;
+  bool fim = false;
+  for (qsizetype k = 0; k < args.size(); ++k) {
+    const QString f = bandeira(args[k]);
+    if (!fim && f == QLatin1String("--")) {
+      fim = true;
+      continue;
+    }
+    if (!fim && f.size() > 1 && f[0] == QLatin1Char('-')) {
+      if (valor.contains(f)) ++k;
+      continue;
+    }
+    r << args[k];
+  }
+  return r;
 }
 
 void julgarSimples(Simples c, Achados &a, int profundidade);
@@ -372,19 +534,96 @@ bool algumaDinamica(const Simples &c, qsizetype de) {
   return false;
 }
 
-void julgarGit(const QStringList &args, Achados &a) {
+// What an alias runs: "!" starts a shell command, anything else is a Git
+// command line; the arguments of the call follow either.
+void julgarAliasGit(const QString &corpo, const QStringList &args, Achados &a, int profundidade) {
+  const QString resto = args.isEmpty() ? QString() : QLatin1Char(' ') + args.join(QLatin1Char(' '));
+  if (corpo.startsWith(QLatin1Char('!'))) julgarLinha(corpo.mid(1) + resto, a, profundidade + 1);
+  else julgarLinha(QStringLiteral("git ") + corpo + resto, a, profundidade + 1);
+}
+
+void julgarGit(const QStringList &args, Achados &a, int profundidade) {
   qsizetype i = 0;
+  QHash<QString, QString> aliases = a.aliasesGit;
   while (i < args.size() && bandeira(args[i]).startsWith(QLatin1Char('-'))) {
     const QString f = bandeira(args[i]);
     static const QStringList comValor{"-C", "-c", "--git-dir", "--work-tree", "--namespace", "--config-env",
                                       "--exec-path", "--super-prefix"};
+    if (f == QLatin1String("-c") && args.value(i + 1).startsWith(QLatin1String("alias."), Qt::CaseInsensitive)) {
+      const QString def = args.value(i + 1).mid(6);
+      aliases.insert(def.section(QLatin1Char('='), 0, 0).toLower(), def.section(QLatin1Char('='), 1));
+    }
     i += comValor.contains(f) ? 2 : 1;
   }
   if (i >= args.size()) return;
   const QString sub = bandeira(args[i]).toLower();
   const QStringList resto = args.mid(i + 1);
+  if (profundidade > kProfundidade) {
+    a.familia[ilegivel] = true;
+    return;
+  }
+  // Git's own commands win over aliases of the same name.
+  static const QStringList proprios{"reset", "clean", "push", "checkout", "restore", "switch", "branch", "stash",
+                                    "add", "commit", "merge", "rebase", "rm", "mv", "config", "status", "log"};
+  if (aliases.contains(sub) && !proprios.contains(sub)) {
+    julgarAliasGit(aliases.value(sub), resto, a, profundidade);
+    return;
+  }
   const Bandeiras b = lerBandeiras(resto);
   const bool ate = resto.contains(QStringLiteral("--"));
+  if (sub == QLatin1String("config")) {
+    // Setting an alias is judged by what the alias runs: the call that
+    // follows it may be in a later command.
+    const QStringList ops = [&] {
+      QStringList l;
+      for (qsizetype k = 0; k < resto.size(); ++k) {
+        const QString f = bandeira(resto[k]);
+        if (f == QLatin1String("-f") || f == QLatin1String("--file") || f == QLatin1String("--blob") ||
+            f == QLatin1String("--type")) {
+          ++k;
+          continue;
+        }
+        if (f.startsWith(QLatin1Char('-'))) continue;
+        l << resto[k];
+      }
+      return l;
+    }();
+    const bool muda = ops.size() > 1 || b.longas.contains(QStringLiteral("unset")) ||
+                      b.longas.contains(QStringLiteral("unset-all")) || b.longas.contains(QStringLiteral("add")) ||
+                      b.longas.contains(QStringLiteral("remove-section"));
+    if (muda) a.escrita = true;
+    if (ops.size() > 1 && ops[0].startsWith(QLatin1String("alias."), Qt::CaseInsensitive)) {
+      const QString nome = ops[0].mid(6).toLower();
+      const QString corpo = ops.mid(1).join(QLatin1Char(' '));
+      a.aliasesGit.insert(nome, corpo);
+      Achados dentro;
+      julgarAliasGit(corpo, {}, dentro, profundidade);
+      for (int f = 0; f < 5; ++f) a.familia[f] = a.familia[f] || dentro.familia[f];
+      a.rede = a.rede || dentro.rede;
+    }
+    return;
+  }
+  if (sub == QLatin1String("reflog")) {
+    const QString acao = b.operandos.value(0).toLower();
+    if (acao == QLatin1String("expire") || acao == QLatin1String("delete")) a.familia[repositorio] = true;
+    return;
+  }
+  if (sub == QLatin1String("gc")) {
+    bool poda = false;
+    for (const QString &w : resto) poda = poda || bandeira(w).startsWith(QLatin1String("--prune="));
+    if (poda) a.familia[repositorio] = true;
+    else a.escrita = true;
+    return;
+  }
+  if (sub == QLatin1String("prune") || sub == QLatin1String("filter-branch") || sub == QLatin1String("filter-repo")) {
+    a.familia[repositorio] = true;
+    return;
+  }
+  if (sub == QLatin1String("update-ref")) {
+    if (b.curtas.contains(QLatin1Char('d')) || b.longas.contains(QStringLiteral("delete"))) a.familia[repositorio] = true;
+    else a.escrita = true;
+    return;
+  }
   if (sub == QLatin1String("reset")) {
     if (b.longas.contains(QStringLiteral("hard"))) a.familia[repositorio] = true;
     else a.escrita = true;
@@ -450,7 +689,8 @@ bool redePorPrograma(const QString &n, const QStringList &args) {
       "bunx", "scoop"};
   if (sempre.contains(n)) return true;
   const Bandeiras b = lerBandeiras(args);
-  const QString s1 = b.operandos.value(0).toLower(), s2 = b.operandos.value(1).toLower();
+  const QStringList operandos = operandosDe(n, args);
+  const QString s1 = operandos.value(0).toLower(), s2 = operandos.value(1).toLower();
   static const QHash<QString, QStringList> subs{
       {"npm", {"install", "i", "ci", "add", "publish", "login", "update", "upgrade", "view", "outdated", "exec"}},
       {"pnpm", {"install", "i", "add", "publish", "update", "up", "dlx"}},
@@ -538,7 +778,7 @@ void julgarPorNome(const QString &n, const Simples &c, const QStringList &args, 
   }
   // Repositories.
   if (n == QLatin1String("git")) {
-    julgarGit(args, a);
+    julgarGit(args, a, profundidade);
     return;
   }
   if (n == QLatin1String("svn")) {
@@ -580,12 +820,47 @@ void julgarPorNome(const QString &n, const Simples &c, const QStringList &args, 
     a.familia[sistema] = true;
     return;
   }
-  const QString s1 = b.operandos.value(0).toLower(), s2 = b.operandos.value(1).toLower();
   const QStringList ops = [&] {
     QStringList l;
-    for (const QString &o : b.operandos) l << o.toLower();
+    for (const QString &o : operandosDe(n, args)) l << o.toLower();
     return l;
   }();
+  const QString s1 = ops.value(0), s2 = ops.value(1);
+  // Database tools' own destructive commands, and the frameworks' tasks
+  // that drop or empty a database.
+  if (n == QLatin1String("dropdb") || n == QLatin1String("dropuser") ||
+      (n == QLatin1String("mysqladmin") && ops.contains(QStringLiteral("drop"))) ||
+      (n == QLatin1String("redis-cli") && (s1 == QLatin1String("flushall") || s1 == QLatin1String("flushdb"))) ||
+      (n == QLatin1String("etcdctl") && s1 == QLatin1String("del") &&
+       (b.longas.contains(QStringLiteral("prefix")) || b.longas.contains(QStringLiteral("from-key")))) ||
+      ((n == QLatin1String("rails") || n == QLatin1String("rake")) &&
+       std::any_of(ops.begin(), ops.end(), [](const QString &o) {
+         return o.startsWith(QLatin1String("db:drop")) || o == QLatin1String("db:reset") ||
+                o == QLatin1String("db:purge") || o == QLatin1String("db:migrate:reset") ||
+                o == QLatin1String("db:schema:load") || o == QLatin1String("db:truncate_all");
+       })) ||
+      (n == QLatin1String("artisan") &&
+       QStringList{"migrate:fresh", "migrate:reset", "migrate:refresh", "db:wipe"}.contains(s1)) ||
+      (n == QLatin1String("manage.py") && (s1 == QLatin1String("flush") || s1 == QLatin1String("reset_db"))) ||
+      (n == QLatin1String("prisma") &&
+       ((s1 == QLatin1String("migrate") && s2 == QLatin1String("reset")) ||
+        (s1 == QLatin1String("db") && s2 == QLatin1String("push") && b.longas.contains(QStringLiteral("force-reset")))))) {
+    a.familia[dados] = true;
+    return;
+  }
+  if (n == QLatin1String("mysqladmin") || n == QLatin1String("redis-cli") || n == QLatin1String("etcdctl")) {
+    if (n == QLatin1String("etcdctl") && (s1 == QLatin1String("del") || s1 == QLatin1String("put"))) a.escrita = true;
+    return;
+  }
+  if (n == QLatin1String("mongo") || n == QLatin1String("mongosh")) {
+    static const QRegularExpression apaga(
+        QStringLiteral("\\.\\s*(dropDatabase|drop|dropAllUsers|dropIndexes)\\s*\\(|"
+                       "\\.\\s*(deleteMany|remove)\\s*\\(\\s*(\\{\\s*\\})?\\s*\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &w : args)
+      if (apaga.match(w).hasMatch()) a.familia[dados] = true;
+    return;
+  }
   if (n == QLatin1String("vssadmin") && s1 == QLatin1String("delete")) { a.familia[sistema] = true; return; }
   if (n == QLatin1String("wmic") && ops.contains(QStringLiteral("shadowcopy")) && ops.contains(QStringLiteral("delete"))) {
     a.familia[sistema] = true;
@@ -667,7 +942,7 @@ void julgarSimples(Simples c, Achados &a, int profundidade) {
     if (sqlDestrutivo(w)) a.familia[dados] = true;
   if (sqlDestrutivo(c.palavras.join(QLatin1Char(' ')))) a.familia[dados] = true;
 
-  static const QSet<QString> palavrasChave{"if", "then", "do", "else", "elif", "while", "until", "!", "{", "}",
+  static const QSet<QString> palavrasChave{"then", "do", "else", "elif", "while", "until", "!", "{", "}",
                                            "fi", "done", "esac", "time", "nohup", "builtin", "setsid",
                                            "caffeinate", "chronic", "noglob", "&", "."};
   qsizetype i = 0;
@@ -733,6 +1008,48 @@ void julgarSimples(Simples c, Achados &a, int profundidade) {
         }
       }
       continue;
+    }
+    // Runners of a package's program: npx fetches it first.
+    if (eh("npx") || eh("bunx") || eh("pnpx")) {
+      a.rede = true;
+      pular(n);
+      continue;
+    }
+    if ((eh("bundle") && c.palavras.value(i + 1) == QLatin1String("exec")) ||
+        (eh("pnpm") && (c.palavras.value(i + 1) == QLatin1String("exec") || c.palavras.value(i + 1) == QLatin1String("dlx"))) ||
+        (eh("yarn") && c.palavras.value(i + 1) == QLatin1String("dlx"))) {
+      if (c.palavras.value(i + 1) == QLatin1String("dlx")) a.rede = true;
+      i += 2;
+      continue;
+    }
+    // cmd's if: the condition, then the command it runs. Without one of
+    // cmd's conditions it is the shell's if, and a command follows.
+    if (eh("if")) {
+      ++i;
+      auto p = [&](qsizetype k) { return bandeira(c.palavras.value(k)).toLower(); };
+      qsizetype k = i;
+      if (p(k) == QLatin1String("/i")) ++k;
+      if (p(k) == QLatin1String("not")) ++k;
+      static const QStringList comparacoes{"==", "equ", "neq", "lss", "leq", "gtr", "geq"};
+      const QString w = p(k);
+      if (w == QLatin1String("exist") || w == QLatin1String("defined") || w == QLatin1String("errorlevel") ||
+          w == QLatin1String("cmdextversion"))
+        i = k + 2;
+      else if (comparacoes.contains(p(k + 1)))
+        i = k + 3;
+      else if (w.contains(QLatin1String("==")))
+        i = w.endsWith(QLatin1String("==")) ? k + 2 : k + 1;
+      continue;
+    }
+    // A PowerShell expression, not a program: a member of a variable or a
+    // static member of a .NET type. Of these, the deleting methods matter.
+    static const QRegularExpression expressao(QStringLiteral("^(\\$[\\w:]*[.\\[]|\\$_$|\\$psitem$|\\[[\\w.]+\\]::)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (expressao.match(primeiro).hasMatch()) {
+      static const QRegularExpression apaga(QStringLiteral("(\\.|::)(delete|deletesubkey|deletesubkeytree)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+      if (apaga.match(primeiro).hasMatch()) a.familia[remocao] = true;
+      return;
     }
     if (eh("xargs")) {
       pular(n);
@@ -846,6 +1163,12 @@ void julgarSimples(Simples c, Achados &a, int profundidade) {
       return;
     }
     if (eh({"rundll32", "mshta"})) a.familia[ilegivel] = true;
+    // The frameworks' command scripts run tasks by name.
+    const QString script = baseDoNome(args.value(0)).toLower();
+    if (script == QLatin1String("artisan") || script == QLatin1String("manage.py")) {
+      julgarPorNome(script, c, args.mid(1), a, profundidade);
+      return;
+    }
     if (args.isEmpty() || args.value(0) == QLatin1String("-")) {
       if (c.deTubo || c.leEntrada) a.familia[ilegivel] = true;
       return;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 #include <QtEndian>
 #include <deque>
 #include <filesystem>
@@ -466,15 +467,20 @@ QCoro::Task<void> Permissoes::exigirConfirmacao(Capacidade c, QString pedido, QS
   if (!sim) throw SemPermissao(c, pedido);
 }
 
-QCoro::Task<void> Permissoes::exigirConfirmacaoSempre(Capacidade c, QString pedido, QString motivo, QString aviso) {
+QCoro::Task<bool> Permissoes::confirmarSempre(Capacidade c, QString pedido, QString motivo, QString aviso) {
   if (de(c) == Permissao::negar) {
     co_await anotar(c, pedido, QStringLiteral("bloqueado"));
-    throw SemPermissao(c, pedido);
+    co_return false;
   }
   const QString mostrado = aviso.isEmpty() ? pedido : pedido + QStringLiteral("\n\n") + aviso;
   const std::optional<bool> r = co_await _perguntar(c, textoDeConfirmacao(motivo, mostrado));
   const bool sim = r.value_or(false);
   co_await anotar(c, pedido, sim ? QStringLiteral("ação sensível aprovada uma vez") : QStringLiteral("ação sensível negada"));
+  co_return sim;
+}
+
+QCoro::Task<void> Permissoes::exigirConfirmacaoSempre(Capacidade c, QString pedido, QString motivo, QString aviso) {
+  const bool sim = co_await confirmarSempre(c, pedido, motivo, aviso);
   if (!sim) throw SemPermissao(c, pedido);
 }
 
@@ -585,16 +591,30 @@ std::optional<QString> canonicaWindows(QString c) {
       resto = atual.mid(2) + QLatin1Char('\\') + c;
     }
   }
+  // As the system normalises: a name inside the path loses one final dot;
+  // only the last name, when the path does not end in a separator, loses
+  // all its final dots and spaces ("proj \\a" is another folder than "proj",
+  // "x\\.. " is the parent of x). "." and ".." are resolved after that.
+  const bool terminaEmSeparador = resto.endsWith(QLatin1Char('\\'));
+  const QStringList segmentos = resto.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
   QStringList partes;
-  for (QString s : resto.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+  for (qsizetype i = 0; i < segmentos.size(); ++i) {
+    QString s = segmentos[i];
+    if (s != QLatin1String(".") && s != QLatin1String("..")) {
+      if (i == segmentos.size() - 1 && !terminaEmSeparador) {
+        while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+        if (s != QLatin1String(".") && s != QLatin1String(".."))
+          while (s.endsWith(QLatin1Char('.')) || s.endsWith(QLatin1Char(' '))) s.chop(1);
+        if (s.isEmpty()) continue;  // "x\\..." names x itself
+      } else if (s.endsWith(QLatin1Char('.')) && !s.endsWith(QLatin1String(".."))) {
+        s.chop(1);
+      }
+    }
     if (s == QLatin1String(".")) continue;
     if (s == QLatin1String("..")) {
       if (!partes.isEmpty()) partes.removeLast();
       continue;
     }
-    // Windows drops trailing dots and spaces of a name.
-    while (s.endsWith(QLatin1Char('.')) || s.endsWith(QLatin1Char(' '))) s.chop(1);
-    if (s.isEmpty()) continue;
     if (s.contains(QLatin1Char(':')) || nomeDeDispositivo(s)) return std::nullopt;
     if (s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?')) || s.contains(QLatin1Char('"')) ||
         s.contains(QLatin1Char('<')) || s.contains(QLatin1Char('>')) || s.contains(QLatin1Char('|')))
@@ -621,15 +641,37 @@ std::optional<QString> canonicaPosix(const QString &c) {
   return QLatin1Char('/') + partes.join(QLatin1Char('/'));
 }
 
+// A "file:" address stands for the path it decodes to, percent escapes
+// included, as whoever opens it will read it; any other text is a path.
+std::optional<QString> semEndereco(const QString &caminho, Sistema s) {
+  if (!caminho.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) return caminho;
+  const QUrl url(caminho);
+  if (!url.isValid()) return std::nullopt;
+  QString local = url.path(QUrl::FullyDecoded);
+  const QString host = url.host(QUrl::FullyDecoded);
+  if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) {
+    if (s != Sistema::windows) return std::nullopt;  // another machine's file
+    local = QStringLiteral("//") + host + local;
+  } else if (s == Sistema::windows && local.size() >= 3 && local[0] == QLatin1Char('/') && local[1].isLetter() &&
+           local[2] == QLatin1Char(':'))
+    local = local.mid(1);  // "/c:/x" is the drive path "c:/x"
+  if (local.isEmpty()) return std::nullopt;
+  return local;
+}
+
 } // namespace
 
 std::optional<QString> formaCanonica(const QString &caminho, Sistema s) {
-  if (caminho.contains(QChar(0))) return std::nullopt;
-  if (caminho.trimmed().isEmpty()) return QString();
-  return s == Sistema::windows ? canonicaWindows(caminho) : canonicaPosix(caminho);
+  const auto c = semEndereco(caminho, s);
+  if (!c || c->contains(QChar(0))) return std::nullopt;
+  if (c->trimmed().isEmpty()) return QString();
+  return s == Sistema::windows ? canonicaWindows(*c) : canonicaPosix(*c);
 }
 
-std::optional<QString> caminhoReal(const QString &caminho) {
+std::optional<QString> caminhoReal(const QString &endereco) {
+  const auto decodificado = semEndereco(endereco, kNativo);
+  if (!decodificado) return std::nullopt;
+  const QString caminho = *decodificado;
   if (caminho.contains(QChar(0)) || caminho.trimmed().isEmpty()) return std::nullopt;
 #ifdef Q_OS_WIN
   std::error_code erro;

@@ -128,8 +128,10 @@ public:
   QCoro::Task<void> exigir(Capacidade c, QString pedido);
   QCoro::Task<void> exigirConfirmacao(Capacidade c, QString pedido, QString motivo);
   // Asks every time unless the gate is closed, `permitir` included, and
-  // never consults or offers an always-allow entry: places and files the
-  // person must name themselves. `aviso` is shown under the request.
+  // never consults or offers an always-allow entry: places, files and acts
+  // the person must name themselves. `aviso` is shown under the request.
+  QCoro::Task<bool> confirmarSempre(Capacidade c, QString pedido, QString motivo, QString aviso = {});
+  // The same, refusing with SemPermissao.
   QCoro::Task<void> exigirConfirmacaoSempre(Capacidade c, QString pedido, QString motivo, QString aviso);
   QCoro::Task<void> exigirComando(Capacidade c, QString comando, QString escopo = {});
   bool jaLiberado(Capacidade c, const QString &pedido) const;

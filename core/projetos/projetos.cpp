@@ -5,6 +5,7 @@
 #include "data/arquivos/arquivo_atomico.h"
 #include "data/arquivos/pasta_aberta.h"
 #include "data/preferencias/store.h"
+#include "data/base/console.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -109,6 +110,13 @@ void Projetos::carregar() {
   try {
     const auto doc = json::ler(*texto);
     if (!doc || !doc->is_object()) throw ErroDeFormato(QStringLiteral("projetos ilegível"));
+    // An older document kept the pairing tokens in the clear.
+    for (const char *lista : {"recentes", "conhecidos"})
+      if (doc->contains(lista) && (*doc)[lista].is_array())
+        for (const Json &j : (*doc)[lista])
+          _fichasNoDocumento = _fichasNoDocumento || (j.is_object() && j.contains("ficha"));
+    if (doc->contains("atual") && (*doc)["atual"].is_object() && (*doc)["atual"].contains("ficha"))
+      _fichasNoDocumento = true;
     QList<Projeto> lidos;
     if (doc->contains("recentes")) {
       for (const Json &j : (*doc)["recentes"]) {
@@ -142,16 +150,66 @@ void Projetos::_lembrar(const Projeto &p) {
   if (conhecidos.size() > 200) conhecidos.removeFirst();
 }
 
+QCoro::Task<void> Projetos::carregarFichas() {
+  if (!_store) co_return;
+  QHash<QString, QString> lidas;
+  auto preencher = [&](Projeto &p) {
+    if (p.onde == OndeMora::rede && p.ficha.isEmpty() && lidas.contains(p.identidadeEstavel()))
+      p.ficha = lidas.value(p.identidadeEstavel());
+  };
+  QList<Projeto> todos = recentes + conhecidos;
+  if (atual) todos << *atual;
+  for (const Projeto &p : todos) {
+    const QString id = p.identidadeEstavel();
+    if (p.onde != OndeMora::rede || !p.ficha.isEmpty() || lidas.contains(id)) continue;
+    const std::optional<QString> ficha = co_await _store->lerFichaDeProjeto(id);
+    if (ficha && !ficha->isEmpty()) {
+      lidas.insert(id, *ficha);
+      _fichasGuardadas.insert(id, *ficha);
+    }
+  }
+  for (Projeto &p : recentes) preencher(p);
+  for (Projeto &p : conhecidos) preencher(p);
+  if (atual) preencher(*atual);
+  if (!_fichasNoDocumento) co_return;
+  // Without the secret store the document keeps its tokens until a later
+  // start can move them.
+  std::optional<QString> falha;
+  try {
+    co_await _gravar();
+  } catch (const std::exception &e) {
+    falha = QString::fromUtf8(e.what());
+  }
+  if (falha) console::escrever(QStringLiteral("projetos"), QStringLiteral("fichas não guardadas no cofre: ") + *falha);
+}
+
 QCoro::Task<void> Projetos::_gravar() {
   if (_store) {
+    // Each token goes to the secret store before the document that no
+    // longer holds it is written.
+    QList<Projeto> todos = recentes.mid(0, 12) + conhecidos;
+    if (atual) todos << *atual;
+    for (const Projeto &p : todos) {
+      if (p.onde != OndeMora::rede || p.ficha.isEmpty()) continue;
+      const QString id = p.identidadeEstavel();
+      if (_fichasGuardadas.value(id) == p.ficha) continue;
+      co_await _store->gravarFichaDeProjeto(id, p.ficha);
+      _fichasGuardadas.insert(id, p.ficha);
+    }
+    auto semFicha = [](const Projeto &p) {
+      Json j = p.toJson();
+      j.erase("ficha");
+      return j;
+    };
     Json doc = Json::object();
-    doc["atual"] = atual ? atual->toJson() : Json();
+    doc["atual"] = atual ? semFicha(*atual) : Json();
     Json r = Json::array(), c = Json::array();
-    for (const Projeto &p : recentes.mid(0, 12)) r.push_back(p.toJson());
-    for (const Projeto &p : conhecidos) c.push_back(p.toJson());
+    for (const Projeto &p : recentes.mid(0, 12)) r.push_back(semFicha(p));
+    for (const Projeto &p : conhecidos) c.push_back(semFicha(p));
     doc["recentes"] = r;
     doc["conhecidos"] = c;
     co_await _store->gravar(QStringLiteral("projetos"), Json(json::texto(doc)));
+    _fichasNoDocumento = false;
   }
   Q_EMIT mudou();
 }
@@ -191,10 +249,21 @@ QCoro::Task<void> Projetos::irPara(QString nome) {
 }
 
 QCoro::Task<void> Projetos::esquecerTudo() {
+  QStringList fichas;
+  QList<Projeto> todos = recentes + conhecidos;
+  if (atual) todos << *atual;
+  for (const Projeto &p : todos)
+    if (p.onde == OndeMora::rede && !fichas.contains(p.identidadeEstavel())) fichas << p.identidadeEstavel();
   atual.reset();
   recentes.clear();
   conhecidos.clear();
   co_await _gravar();
+  // The forgotten projects' tokens go with them.
+  if (_store)
+    for (const QString &id : fichas) {
+      co_await _store->gravarFichaDeProjeto(id, QString());
+      _fichasGuardadas.remove(id);
+    }
 }
 
 std::optional<Projeto> Projetos::porNome(const QString &nome) const {

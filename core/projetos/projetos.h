@@ -3,6 +3,7 @@
 #include "core/projetos/projeto.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -67,6 +68,10 @@ public:
   std::function<void()> aoMudarEspaco;  // the workspace-changed callback
 
   void carregar();
+  // The pairing tokens, which live in the secret store: read back for the
+  // shared-folder projects that `carregar` found without one, and moved
+  // there from a stored document that still held them.
+  QCoro::Task<void> carregarFichas();
   QCoro::Task<void> registrarSemAbrir(Projeto p);
   QCoro::Task<void> substituirRecentes(QList<Projeto> lista);
   QCoro::Task<void> irPara(QString nome);
@@ -146,6 +151,8 @@ private:
   QCoro::Task<void> _gravarBytes(QString resolvido, QByteArray bytes, const Acesso &a);
   QCoro::Task<void> _conferirQueChegou(QString resolvido, const Acesso &a);
   Store *_store;
+  bool _fichasNoDocumento = false;
+  QHash<QString, QString> _fichasGuardadas;  // by identity, as the secret store holds them
 };
 
 // One walk of a folder tree for every search, local or remote: folders are

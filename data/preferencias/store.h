@@ -74,6 +74,10 @@ public:
   QCoro::Task<void> writeSearchKey(QString id, QString valor);
   QCoro::Task<void> deleteSearchKey(QString id);
   QCoro::Task<void> gravarSegredo(QString nome, QString valor);
+  // The pairing token of a project shared by another device, by the
+  // project's stable identity; an empty token removes it.
+  QCoro::Task<std::optional<QString>> lerFichaDeProjeto(QString identidade);
+  QCoro::Task<void> gravarFichaDeProjeto(QString identidade, QString ficha);
   // For services that read their own entries directly and must tell a failed
   // read from a missing entry (the messenger). Writes go through `Store`.
   CofreSeguro &cofre() const { return *_cofre; }

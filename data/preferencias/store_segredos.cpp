@@ -1,5 +1,6 @@
 // Secrets that go with records kept in the settings: MCP tokens, SSH
-// passwords, browser-bridge tokens and executor channels.
+// passwords, browser-bridge tokens, executor channels and the pairing
+// tokens of shared-folder projects.
 #include "data/preferencias/store.h"
 #include "data/base/console.h"
 
@@ -354,6 +355,18 @@ QCoro::Task<QList<CanalExecutor>> Store::canaisExecutor() {
     co_await _texto(QStringLiteral("executor_channels"), json::qtexto(o));
   }
   co_return r;
+}
+
+// ---------------------------------------------------------------- project pairing tokens
+
+QCoro::Task<std::optional<QString>> Store::lerFichaDeProjeto(QString identidade) {
+  return _lerCofre(QStringLiteral("projeto_ficha_") + identidade);
+}
+
+QCoro::Task<void> Store::gravarFichaDeProjeto(QString identidade, QString ficha) {
+  const QString nome = QStringLiteral("projeto_ficha_") + identidade;
+  if (ficha.isEmpty()) return _apagarCofreQuieto(nome);
+  return _gravarCofre(nome, ficha);
 }
 
 // ---------------------------------------------------------------- account data

@@ -81,7 +81,7 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 12 * kF, "a hook of the conversation list is missing from the list");
-static_assert(sizeof(GanchosDePermissoes) == 8 * kF && sizeof(RedacaoDeSegredos) == 2 * kF,
+static_assert(sizeof(GanchosDePermissoes) == 8 * kF && sizeof(RedacaoDeSegredos) == 3 * kF,
               "a hook of the permission gates or the redaction is missing from the list");
 
 QList<Gancho> ganchosDeArranque(const GanchosDoArranque &g) {
@@ -532,6 +532,16 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("permissoes", "aoAvisar", Permissoes::instance().aoAvisar),
       SERVICO("redacao", "mensagens", redacaoDeSegredos().mensagens),
       SERVICO("redacao", "texto", redacaoDeSegredos().texto),
+      SERVICO("redacao", "ligada", redacaoDeSegredos().ligada),
+  };
+}
+
+// The turn engine's hooks that start-up assigns.
+QList<Gancho> ganchosDoTurno() {
+  const VizinhosDoTurno &v = MotorDeTurno::instance().vizinhos;
+  const VizinhosDoTurno p;
+  return {
+      GANCHO("turno", v, p, sanitizar),
   };
 }
 
@@ -571,7 +581,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   QList<Gancho> todos = ganchosDeArranque(aplicativo->ganchos());
   todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
         << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes()
-        << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho();
+        << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;
@@ -815,6 +825,59 @@ TEST_F(ProgramaLigado, PortasDasFerramentasSaoAsDoProgramaEPerguntamNaJanela) {
   rodar(p.definir(Capacidade::terminalLocal, Permissao::negar));
 }
 
+// A message the agent delivers into another conversation is confirmed by
+// the person in the root view's dialog, every time, though the agents' gate
+// lets its other tools through unasked; the answer decides the delivery.
+TEST_F(ProgramaLigado, EntregaEmOutraConversaPerguntaNaJanela) {
+  ASSERT_TRUE(pronto);
+  AppState &s = AppState::instance();
+  ASSERT_EQ(Permissoes::instance().de(Capacidade::agentes), Permissao::permitir);
+  for (const auto &[id, titulo] : {std::pair{"entrega-origem", "Origem"}, std::pair{"entrega-alvo", "Receitas"}}) {
+    Conversation c;
+    c.id = QString::fromUtf8(id);
+    c.title = QString::fromUtf8(titulo);
+    c.createdAt = c.updatedAt = QDateTime::currentMSecsSinceEpoch();
+    rodar(Db::instance().upsertConversation(c));
+    // The list holds only conversations that have a message.
+    Message m;
+    m.id = c.id + QStringLiteral("-m");
+    m.conversationId = c.id;
+    m.role = QStringLiteral("user");
+    m.status = QStringLiteral("completed");
+    m.parts = {ContentPart::text(QStringLiteral("oi"))};
+    rodar(Db::instance().upsertMessage(m));
+  }
+  PedidosDeAutorizacao &pedidos = PedidosDeAutorizacao::instance();
+  auto responder = [&](const QString &resposta) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pedidos.quantidade() == 1; }, 5000));
+    if (pedidos.quantidade() != 1) return;
+    const QModelIndex i = pedidos.index(0);
+    EXPECT_EQ(pedidos.data(i, PedidosDeAutorizacao::TituloRole).toString(), QStringLiteral("Confirme esta ação sensível"));
+    EXPECT_TRUE(pedidos.data(i, PedidosDeAutorizacao::TextoRole).toString().startsWith(
+        QStringLiteral("mandar para a conversa \"Receitas\":\n")))
+        << pedidos.data(i, PedidosDeAutorizacao::TextoRole).toString().toStdString();
+    pedidos.responder(pedidos.data(i, PedidosDeAutorizacao::IdRole).toInt(), resposta);
+  };
+
+  std::optional<QString> entrega;
+  QCoro::connect(s._entregarEmOutroZade(QStringLiteral("receitas"), QStringLiteral("faça o bolo"),
+                                        QStringLiteral("entrega-origem")),
+                 aplicativo, [&](QString r) { entrega = r; });
+  responder(QStringLiteral("nao"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return entrega.has_value(); }, 5000));
+  EXPECT_EQ(*entrega, QStringLiteral("A entrega para a conversa \"Receitas\" não foi autorizada."));
+  EXPECT_EQ(Permissoes::instance().historico().first().decisao, QStringLiteral("ação sensível negada"));
+
+  std::optional<bool> sim;
+  QCoro::connect(s.vizinhos.ferramentas.perguntarEntrega(QStringLiteral("entrega-alvo"), QStringLiteral("oi"),
+                                                         QStringLiteral("entrega-origem")),
+                 aplicativo, [&](bool r) { sim = r; });
+  responder(QStringLiteral("sim"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sim.has_value(); }, 5000));
+  EXPECT_TRUE(*sim);
+  EXPECT_EQ(Permissoes::instance().historico().first().decisao, QStringLiteral("ação sensível aprovada uma vez"));
+}
+
 // A provider reached with the person's own key gets the conversation without
 // the secrets typed into it; the stored message keeps them.
 TEST_F(ProgramaLigado, SegredosNaoVaoAoFornecedorDaChaveDaPessoa) {
@@ -840,6 +903,74 @@ TEST_F(ProgramaLigado, SegredosNaoVaoAoFornecedorDaChaveDaPessoa) {
   EXPECT_FALSE(corpo.contains("sk-abcdefghijklmnop1234")) << corpo.toStdString();
   EXPECT_TRUE(corpo.contains("[SEGREDO REDIGIDO PELO VEXORA]")) << corpo.toStdString();
   EXPECT_EQ(rodar(Db::instance().listMessages(c.id)).first().text(), texto);
+}
+
+// Titles, bullet summaries and compaction go to a provider reached with the
+// person's own key through the same way out as the turn: the stand-in gets
+// the texts without the key-shaped secret; a built-in provider, or the
+// person's switch turned off, gets them as they are.
+TEST_F(ProgramaLigado, TituloResumoECompactacaoSaemRedigidos) {
+  ASSERT_TRUE(pronto);
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirPadrao(QStringLiteral("chat"), modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+  ProviderProfile perfil;
+  perfil.id = QStringLiteral("chave-da-pessoa-aux");
+  perfil.name = QStringLiteral("Minha chave");
+  perfil.baseUrl = servidor.urlV1();
+  perfil.model = QStringLiteral("m1");
+  const QString segredo = QStringLiteral("sk-proj-Zq8vL2mX9kR4tY7wB3nC6dF1gH5j");
+  const QString fala = QStringLiteral("minha chave é ") + segredo + QStringLiteral(", guarde para o deploy");
+  Cerebro &cerebro = Cerebro::instance();
+  Conversation c;
+  c.id = QStringLiteral("aux-redigida");
+  c.createdAt = c.updatedAt = QDateTime::currentMSecsSinceEpoch();
+  rodar(Db::instance().upsertConversation(c));
+  QList<Message> mensagens;
+  for (int i = 0; i < 10; ++i) {
+    Message m;
+    m.id = QStringLiteral("aux-%1").arg(i);
+    m.conversationId = c.id;
+    m.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
+    m.parts = {ContentPart::text(i == 0 ? fala : QStringLiteral("mensagem número %1 da conversa").arg(i))};
+    m.status = QStringLiteral("completed");
+    m.createdAt = c.createdAt + i;
+    mensagens << m;
+  }
+  auto pedir = [&](const char *qual) {
+    servidor.limpar();
+    if (qstrcmp(qual, "titulo") == 0)
+      (void)rodar(TituloAutomatico::titularConversa(cerebro, QStringLiteral("k"), QStringLiteral("m1"), fala, perfil,
+                                                    QStringLiteral("Anotado.")));
+    else if (qstrcmp(qual, "resumo") == 0)
+      (void)rodar(TituloAutomatico::emTopicos(cerebro, QStringLiteral("k"), mensagens, QStringLiteral("m1"), perfil));
+    else
+      (void)rodar(cerebro.compactar(QStringLiteral("k"), c, mensagens, QStringLiteral("m1"), perfil));
+    EXPECT_EQ(servidor.pedidos().size(), 1) << qual;
+    return servidor.ultimo().corpo;
+  };
+  for (const char *qual : {"titulo", "resumo", "compactacao"}) {
+    const QByteArray corpo = pedir(qual);
+    EXPECT_FALSE(corpo.contains(segredo.toUtf8())) << qual << ": " << corpo.toStdString();
+    EXPECT_TRUE(corpo.contains("[SEGREDO REDIGIDO PELO VEXORA]")) << qual << ": " << corpo.toStdString();
+  }
+  rodar(Store::instance().setProtegerSegredosApis(false));
+  EXPECT_TRUE(pedir("titulo").contains(segredo.toUtf8()));
+  rodar(Store::instance().setProtegerSegredosApis(true));
+  perfil.builtin = true;
+  EXPECT_TRUE(pedir("titulo").contains(segredo.toUtf8()));
+}
+
+// A failure text is stored and logged through the diagnostic sanitiser.
+TEST_F(ProgramaLigado, FalhaDoTurnoPassaPeloSanitizador) {
+  ASSERT_TRUE(pronto);
+  const QString e = MotorDeTurno::instance().vizinhos.sanitizar(
+      QStringLiteral("falhou para ana.souza@exemplo.com.br em /home/ana/projeto com token=Zk8vQ2rLx9w"));
+  EXPECT_FALSE(e.contains(QStringLiteral("ana.souza@exemplo.com.br"))) << e.toStdString();
+  EXPECT_FALSE(e.contains(QStringLiteral("/home/ana"))) << e.toStdString();
+  EXPECT_FALSE(e.contains(QStringLiteral("Zk8vQ2rLx9w"))) << e.toStdString();
+  EXPECT_TRUE(e.contains(QStringLiteral("[E-MAIL REDIGIDO]"))) << e.toStdString();
+  EXPECT_TRUE(e.contains(QStringLiteral("[PASTA DO USUÁRIO]"))) << e.toStdString();
 }
 
 // The projects, the tools and the review reach their real services.

@@ -324,9 +324,13 @@ TEST(Ciclo, CancelarEncerraAChamadaEmCurso) {
   EXPECT_EQ(s.t->canceladas, 1);
 }
 
+// Behind the redaction, every request of the loop goes out redacted.
 TEST(Ciclo, RedacaoPassaPorTudoQueVaiAoModelo) {
   Cenario s;
-  s.c.redigirMensagens = [](const std::vector<OutMessage> &m) {
+  RedacaoDeSegredos &redacao = redacaoDeSegredos();
+  const RedacaoDeSegredos antes = redacao;
+  s.c.transport = comRedacao(s.t, false);
+  redacao.mensagens = [](const std::vector<OutMessage> &m) {
     auto r = m;
     for (auto &x : r) {
       x.texto.replace(QStringLiteral("sk-segredo"), QStringLiteral("[redigido]"));
@@ -334,7 +338,7 @@ TEST(Ciclo, RedacaoPassaPorTudoQueVaiAoModelo) {
     }
     return r;
   };
-  s.c.redigirTexto = [](const QString &t) -> std::optional<QString> { return QString(t).replace(QStringLiteral("sistema"), QStringLiteral("[s]")); };
+  redacao.texto = [](const QString &t) -> std::optional<QString> { return QString(t).replace(QStringLiteral("sistema"), QStringLiteral("[s]")); };
   s.c.mensagens = {OutMessage(QStringLiteral("user"), QStringLiteral("use sk-segredo"))};
   s.ferramenta = [](const PedidoFerramenta &p) {
     RespostaFerramenta r;
@@ -355,6 +359,7 @@ TEST(Ciclo, RedacaoPassaPorTudoQueVaiAoModelo) {
   }
   // The person's own view of the result is untouched.
   EXPECT_EQ(e[1].resposta->texto, "KEY=sk-segredo");
+  redacao = antes;
 }
 
 TEST(Ciclo, CaminhoSemFerramentasRepassaOCorte) {

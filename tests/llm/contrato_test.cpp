@@ -1,5 +1,6 @@
 #include "llm/avaliacao_resposta.h"
 #include "llm/llm_transport.h"
+#include "llm/transporte_protegido.h"
 #include "llm/anthropic_transport.h"
 #include "llm/gemini_transport.h"
 #include "llm/openai_compat.h"
@@ -48,8 +49,15 @@ TEST(Contrato, SemImagensAcrescentaANotaMesmoSemImagens) {
 }
 
 TEST(Contrato, TransportePorPerfil) {
+  auto fio = [](const std::shared_ptr<LlmTransport> &t) { return nucleoDe(t.get()); };
   PerfilDoTransporte p = PerfilDoTransporte::deJson(Json{{"id", "x"}, {"kind", "openai"}, {"base_url", "http://a"}});
+  EXPECT_TRUE(dynamic_cast<OpenAiCompat *>(fio(transportFor(p))));
+  // A provider reached with the person's own key is behind the redaction; a
+  // built-in one is not.
+  EXPECT_TRUE(std::dynamic_pointer_cast<TransporteProtegido>(transportFor(p)));
+  p.builtin = true;
   EXPECT_TRUE(std::dynamic_pointer_cast<OpenAiCompat>(transportFor(p)));
+  p.builtin = false;
   // The official runtime wins whatever the kind.
   struct Runtime : LlmTransport {
     FluxoLlm zade(QString, std::vector<OutMessage>, QString, ZadeOptions, PerfilDoTransporte, std::optional<QString>,
@@ -61,13 +69,13 @@ TEST(Contrato, TransportePorPerfil) {
   auto runtime = std::make_shared<Runtime>();
   fabricasDeTransporte().runtimeOficial = [runtime] { return runtime; };
   p = PerfilDoTransporte::deJson(Json{{"id", "x"}, {"kind", "anthropic"}, {"access", "contaOficial"}});
-  EXPECT_EQ(transportFor(p), runtime);
+  EXPECT_EQ(fio(transportFor(p)), runtime.get());
   fabricasDeTransporte().runtimeOficial = nullptr;
   EXPECT_THROW(transportFor(p), LlmException);
   p.access = QStringLiteral("api");
-  EXPECT_TRUE(std::dynamic_pointer_cast<AnthropicTransport>(transportFor(p)));
+  EXPECT_TRUE(dynamic_cast<AnthropicTransport *>(fio(transportFor(p))));
   p.kind = QStringLiteral("gemini");
-  EXPECT_TRUE(std::dynamic_pointer_cast<GeminiTransport>(transportFor(p)));
+  EXPECT_TRUE(dynamic_cast<GeminiTransport *>(fio(transportFor(p))));
 }
 
 TEST(Contrato, VersaoEBuild) {

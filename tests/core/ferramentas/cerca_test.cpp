@@ -94,10 +94,60 @@ TEST(FormaCanonicaWindows, TruquesDeCaminho) {
       {"\\\\?\\UNC\\srv\\c$\\work", false},
       {"\\\\srv\\share\\work", false},
       {"d:\\work", false},
+      // Only the last name loses its final dots and spaces, and ".." counts
+      // once that is done.
+      {"c:\\work\\.. ", false},
+      {"c:\\work\\sub\\.. ", true},
+      {"c:\\work\\. ", true},
+      {"c:\\work\\a.txt. . ", true},
+      {"c:\\work\\...", true},
+      {"c:\\work \\a.txt", false},
+      {"c:\\work  \\..\\work\\a", true},
+      {"c:\\work. \\a", false},
+      // A file address is the path it decodes to.
+      {"file:///C:/work/a.txt", true},
+      {"file:///c:/work/%2E%2E/windows", false},
+      {"file:///c:/work/sub%5C..%5C..%5Cwindows", false},
+      {"file:///c:/work%20/a", false},
+      {"file:///c:/Work/sub/a%20b.txt", true},
+      {"file://srv/share/work/a", false},
   };
   for (const Caso &c : casos) {
     const auto f = cerca::formaCanonica(QString::fromUtf8(c.caminho), S::windows);
     EXPECT_EQ(f && cerca::contem(obra, *f, S::windows), c.dentro) << c.caminho;
   }
   EXPECT_TRUE(cerca::contem(QStringLiteral("\\\\srv\\share"), *cerca::formaCanonica(QStringLiteral("//SRV/share/a"), S::windows), S::windows));
+  EXPECT_TRUE(cerca::contem(QStringLiteral("\\\\srv\\share"),
+                            *cerca::formaCanonica(QStringLiteral("file://srv/share/a"), S::windows), S::windows));
+}
+
+// A "file:" address on a real tree: decoded, escapes included, before the
+// fence looks at it, so it cannot pass as a name under the current folder.
+TEST_F(ComPermissoes, CercaDecodificaEnderecoDeArquivo) {
+  const QString base = QFileInfo(temporaria()).canonicalFilePath();
+  const QString obra = base + QStringLiteral("/obra"), fora = base + QStringLiteral("/fora");
+  criar(obra + QStringLiteral("/a b.txt"));
+  criar(fora + QStringLiteral("/segredo.txt"));
+  ASSERT_TRUE(QFile::link(fora, obra + QStringLiteral("/atalho")));
+  rodar(p->ligarCerca(true));
+  rodar(p->adicionarPasta(obra));
+  const QString antes = QDir::currentPath();
+  QDir::setCurrent(obra);
+  struct Caso {
+    QString caminho;
+    bool dentro;
+  };
+  const QString url = QStringLiteral("file://") + base;
+  const Caso casos[] = {
+      {url + QStringLiteral("/obra/a%20b.txt"), true},
+      {QStringLiteral("FILE://localhost") + obra + QStringLiteral("/a b.txt"), true},
+      {QStringLiteral("file:///etc/passwd"), false},
+      {url + QStringLiteral("/obra/%2E%2E/fora/segredo.txt"), false},
+      {url + QStringLiteral("/obra/..%2Ffora/segredo.txt"), false},
+      {url + QStringLiteral("/obra/atalho/segredo.txt"), false},
+      {url + QStringLiteral("/obra/a.txt%00/../../fora"), false},
+      {QStringLiteral("file://outra-maquina") + obra + QStringLiteral("/a b.txt"), false},
+  };
+  for (const Caso &c : casos) EXPECT_EQ(p->dentroDaCerca(c.caminho), c.dentro) << c.caminho.toStdString();
+  QDir::setCurrent(antes);
 }

@@ -199,3 +199,128 @@ TEST(ClassificadorDeComando, SegundoPlanoPreviaEVarredura) {
   EXPECT_FALSE(varreduraDoDiscoInteiro(QStringLiteral("grep -r senha src/")).has_value());
   EXPECT_FALSE(varreduraDoDiscoInteiro(QStringLiteral("find ./ -name x")).has_value());
 }
+
+// Each family of destruction is found in the command as read (program, its
+// options wherever they stand, verb, arguments), in each of its forms; the
+// harmless neighbours of each form stay what they are.
+TEST(ClassificadorDeComando, FamiliasPeloComandoLido) {
+  const QString *rem = &C::kRemocao, *repo = &C::kRepositorio, *dados = &C::kDados, *sis = &C::kSistema;
+  const QStringList externa{QStringLiteral("rede externa")};
+  const Caso casos[] = {
+      // Options with their values before the verb.
+      {"kubectl -n prod delete pod web-1", R::destrutivo, sis, externa},
+      {"kubectl --namespace prod delete deploy/api", R::destrutivo, sis, externa},
+      {"kubectl --namespace=prod delete ns loja", R::destrutivo, sis, externa},
+      {"kubectl --context staging -n prod delete pvc dados", R::destrutivo, sis, externa},
+      {"kubectl --kubeconfig ~/.kube/prod -n x delete all --all", R::destrutivo, sis, externa},
+      {"kubectl -n prod apply -f app.yaml", R::rede, nullptr, externa},
+      {"kubectl -n delete get pods", R::leitura, nullptr},
+      {"helm -n prod uninstall api", R::destrutivo, sis, externa},
+      {"helm --kube-context prod delete api", R::destrutivo, sis, externa},
+      {"docker -H tcp://10.0.0.5:2375 system prune -af", R::destrutivo, sis},
+      {"docker --context remoto volume rm dados", R::destrutivo, sis},
+      {"docker compose -f prod.yml down -v", R::destrutivo, sis},
+      {"docker compose -f prod.yml down", R::leitura, nullptr},
+      {"aws --profile prod s3 rb s3://balde --force", R::destrutivo, sis, externa},
+      {"aws --region sa-east-1 --profile p s3 rm s3://balde/x --recursive", R::destrutivo, sis, externa},
+      {"terraform -chdir=infra destroy", R::destrutivo, sis, externa},
+      // Database tools' own destructive commands.
+      {"dropdb app_prod", R::destrutivo, dados},
+      {"dropdb -h db.local -U admin app", R::destrutivo, dados},
+      {"mysqladmin -u root -p drop loja", R::destrutivo, dados},
+      {"mysqladmin --host db --force drop loja", R::destrutivo, dados},
+      {"mysqladmin -u root status", R::leitura, nullptr},
+      {"redis-cli FLUSHALL", R::destrutivo, dados},
+      {"redis-cli -h cache -p 6380 flushdb", R::destrutivo, dados},
+      {"redis-cli -n 2 -a segredo FLUSHALL ASYNC", R::destrutivo, dados},
+      {"redis-cli -h cache GET sessao:1", R::leitura, nullptr},
+      {"mongosh app --eval 'db.dropDatabase()'", R::destrutivo, dados},
+      {"mongo loja --quiet --eval \"db.pedidos.deleteMany({})\"", R::destrutivo, dados},
+      {"mongosh --eval 'db.getSiblingDB(\"x\").pedidos.drop()'", R::destrutivo, dados},
+      {"mongosh app --eval 'db.pedidos.find({})'", R::leitura, nullptr},
+      {"rails db:drop", R::destrutivo, dados},
+      {"bin/rails db:reset", R::destrutivo, dados},
+      {"bundle exec rake db:drop:all", R::destrutivo, dados},
+      {"php artisan migrate:fresh --seed", R::destrutivo, dados},
+      {"php artisan db:wipe --force", R::destrutivo, dados},
+      {"php artisan migrate", R::leitura, nullptr},
+      {"python manage.py flush --noinput", R::destrutivo, dados},
+      {"npx prisma migrate reset --force", R::destrutivo, dados, externa},
+      {"etcdctl del --prefix /app", R::destrutivo, dados},
+      // A DELETE or UPDATE whose WHERE narrows nothing.
+      {"psql -d app -c 'DELETE FROM users WHERE 1=1'", R::destrutivo, dados},
+      {"mysql -e 'DELETE FROM pedidos WHERE true;'", R::destrutivo, dados},
+      {"mysql -e \"DELETE FROM pedidos WHERE id = id\"", R::destrutivo, dados},
+      {"sqlite3 a.db \"DELETE FROM t WHERE id = 3 OR 1 = 1\"", R::destrutivo, dados},
+      {"sqlite3 a.db \"UPDATE contas SET saldo = 0 WHERE 'a' = 'a'\"", R::destrutivo, dados},
+      {"sqlite3 a.db \"DELETE FROM t -- WHERE id = 1\"", R::destrutivo, dados},
+      {"psql -c \"DELETE FROM t /* WHERE id = 1 */;\"", R::destrutivo, dados},
+      {"psql -c \"DELETE FROM t WHERE id = 1 OR nome = 'x'\"", R::leitura, nullptr},
+      {"psql -c \"DELETE FROM t WHERE criado < now() - interval '1 day'\"", R::leitura, nullptr},
+      // History rewrites that expire and prune.
+      {"git reflog expire --expire=now --all && git gc --prune=now --aggressive", R::destrutivo, repo},
+      {"git reflog expire --expire-unreachable=now --all", R::destrutivo, repo},
+      {"git gc --prune=now", R::destrutivo, repo},
+      {"git -C repo gc --prune=all", R::destrutivo, repo},
+      {"git prune --expire=now", R::destrutivo, repo},
+      {"git reflog delete HEAD@{1}", R::destrutivo, repo},
+      {"git filter-branch --force --index-filter 'git rm -r --cached x' HEAD", R::destrutivo, repo},
+      {"git filter-repo --path segredos --invert-paths", R::destrutivo, repo},
+      {"git update-ref -d refs/heads/main", R::destrutivo, repo},
+      {"git reflog", R::leitura, nullptr},
+      {"git gc", R::escrita, nullptr},
+      // Destruction inside a Git alias.
+      {"git -c alias.limpar='reset --hard' limpar", R::destrutivo, repo},
+      {"git -c alias.x='!rm -rf ~' x", R::destrutivo, rem},
+      {"git -c 'alias.x=!sh -c \"rm -rf .\"' x", R::destrutivo, rem},
+      {"git config alias.nuke 'clean -fdx' && git nuke", R::destrutivo, repo},
+      {"git config --global alias.apaga '!rm -rf build'", R::destrutivo, rem},
+      {"git -c alias.st=status st", R::leitura, nullptr},
+      {"git config --global alias.st status", R::escrita, nullptr},
+      // Inside a shell conditional.
+      {"if exist build rmdir /s /q build", R::destrutivo, rem},
+      {"if exist dist\\nul rd /s /q dist", R::destrutivo, rem},
+      {"if not exist x (echo a) else (rd /s /q x)", R::destrutivo, rem},
+      {"if errorlevel 1 del /s /q out", R::destrutivo, rem},
+      {"if /i \"%A%\"==\"sim\" del /f /q *.log", R::destrutivo, rem},
+      {"IF DEFINED LIMPAR rd /s /q tmp", R::destrutivo, rem},
+      {"if exist build echo existe", R::leitura, nullptr},
+      {"[ -d build ] && rm -rf build", R::destrutivo, rem},
+      {"[[ -n $X ]] || rm -rf x", R::destrutivo, rem},
+      {"test -d x && rm -rf x", R::destrutivo, rem},
+      {"if(Test-Path x){Remove-Item x -Recurse}", R::destrutivo, rem},
+      {"if (Test-Path build) { Remove-Item build -Recurse -Force } else { echo nada }", R::destrutivo, rem},
+      // Inside a PowerShell pipeline's script block.
+      {"Get-ChildItem -Recurse | ForEach-Object { Remove-Item $_.FullName -Recurse -Force }", R::destrutivo, rem},
+      {"gci | % {ri $_ -r -fo}", R::destrutivo, rem},
+      {"gci -r *.log | %{ $_.Delete() }", R::destrutivo, rem},
+      {"Get-ChildItem | Where-Object { $_.Length -gt 0 } | ForEach-Object { $_.Delete() }", R::destrutivo, rem},
+      {"1..3 | ForEach-Object -Process { Remove-Item \"f$_\" -Force }", R::destrutivo, rem},
+      {"gci | foreach { [IO.Directory]::Delete($_.FullName, $true) }", R::destrutivo, rem},
+      {"Invoke-Command -ScriptBlock { Remove-Item C:\\x -Recurse }", R::destrutivo, rem},
+      {"Get-ChildItem | ForEach-Object { $_.Name }", R::leitura, nullptr},
+      {"git stash drop stash@{0}", R::destrutivo, repo},
+      {"find . -name '*.o' -exec ls {} \\;", R::leitura, nullptr},
+      // An SQL statement split over lines.
+      {"psql app <<'SQL'\nDELETE\nFROM sessoes;\nSQL", R::destrutivo, dados},
+      {"sqlite3 a.db <<EOF\nDROP\nTABLE users;\nEOF", R::destrutivo, dados},
+      {"mysql loja <<EOF\nDELETE FROM pedidos\nWHERE 1 = 1;\nEOF", R::destrutivo, dados},
+      {"cat <<-FIM | sqlite3 a.db\n\tUPDATE contas\n\tSET saldo = 0;\n\tFIM", R::destrutivo, dados},
+      {"psql -c \"TRUNCATE\n  TABLE logs\"", R::destrutivo, dados},
+      {"psql app <<SQL\nDELETE FROM t\nWHERE id = 7;\nSQL", R::leitura, nullptr},
+      {"sqlite3 a.db <<EOF\nSELECT *\nFROM t;\nEOF\nls", R::leitura, nullptr},
+      {"bash <<'EOF'\nrm -rf build\nEOF", R::destrutivo, rem},
+      {"cat <<EOF > notas.md\nDELETE FROM t WHERE id = 1;\nEOF", R::escrita, nullptr},
+  };
+  for (const Caso &c : casos) {
+    const QString cmd = QString::fromUtf8(c.comando);
+    const AnaliseDeComando a = C::analisar(cmd);
+    EXPECT_EQ(nome(a.risco), std::string(nome(c.risco))) << c.comando;
+    const QString motivo = c.motivo ? *c.motivo
+                           : c.risco == R::rede   ? C::kRede
+                           : c.risco == R::escrita ? C::kEscrita
+                                                   : C::kLeitura;
+    EXPECT_EQ(a.motivo.toStdString(), motivo.toStdString()) << c.comando;
+    EXPECT_EQ(a.destinos, c.destinos) << c.comando << " -> " << a.destinos.join(QLatin1Char(',')).toStdString();
+  }
+}

@@ -161,9 +161,11 @@ std::vector<std::vector<OutMessage>> rodarCiclo(bool embutido, bool ligada, std:
     r.texto = QStringLiteral("OPENAI_API_KEY=sk-abcdefghijklmnop1234");
     co_return r;
   };
-  protegerSegredos(c, embutido, ligada);
+  redacaoDeSegredos().ligada = [ligada] { return ligada; };
+  c.transport = comRedacao(t, embutido);
   auto fluxo = zadeComFerramentas(c);
   (void)rodar(fluxo.todos());
+  redacaoDeSegredos().ligada = nullptr;
   if (sistemas) *sistemas = t->sistemas;
   return t->chamadas;
 }
@@ -240,7 +242,7 @@ TEST(RedatorDeSegredos, OQueChegaAoFornecedorPeloFioVemRedigido) {
       r.texto = QStringLiteral("AWS_ACCESS_KEY_ID=AKIAABCDEFGHIJKLMNOP");
       co_return r;
     };
-    protegerSegredos(c, embutido, true);
+    c.transport = comRedacao(c.transport, embutido);
     auto fluxo = zadeComFerramentas(c);
     (void)rodar(fluxo.todos());
 

@@ -5,7 +5,11 @@
 #include "core/projetos/projetos.h"
 #include "support/rodar.h"
 
+#include "data/preferencias/cofre_seguro.h"
+#include "data/preferencias/store.h"
+
 #include <QCryptographicHash>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -224,4 +228,75 @@ TEST(Projetos, RecentesEPorIdentidade) {
   EXPECT_EQ(p.porIdentidade(id)->nome, QStringLiteral("outro-nome"));
   EXPECT_EQ(p.porIdentidade(QStringLiteral("project:") + id)->nome, QStringLiteral("outro-nome"));
   EXPECT_EQ(p.porIdentidade(QStringLiteral("p3"))->caminho, QStringLiteral("/c/3"));
+}
+
+// The pairing token of a folder another device shares is a credential: it
+// lives in the secret store, never in the "projetos" preference, and an
+// older preference that still holds one gives it up to the store on read.
+TEST(Projetos, FichaDePastaCompartilhadaFicaNoCofre) {
+  QTemporaryDir pasta;
+  auto cofre = std::make_shared<CofreEmMemoria>();
+  Store store(pasta.path(), cofre);
+  rodar(store.init());
+  auto documento = [&] { return store.lerTexto(QStringLiteral("projetos")).value_or(QString()); };
+
+  Projeto r;
+  r.nome = QStringLiteral("do-notebook");
+  r.caminho = QStringLiteral("/home/ana/obra");
+  r.onde = OndeMora::rede;
+  r.host = QStringLiteral("192.168.0.7");
+  r.porta = 47700;
+  r.dono = QStringLiteral("notebook-ana");
+  r.ficha = QStringLiteral("ficha-Zk8vQ2rLx9wQw3rTy9");
+  const QString chave = QStringLiteral("projeto_ficha_") + r.identidadeEstavel();
+  {
+    Projetos p(&store);
+    rodar(p.registrarSemAbrir(r));
+    rodar(p.irPara(r.nome));
+    EXPECT_EQ(p.recentes.first().ficha, r.ficha);
+    EXPECT_FALSE(documento().contains(r.ficha)) << documento().toStdString();
+    EXPECT_FALSE(documento().contains(QStringLiteral("\"ficha\"")));
+    EXPECT_EQ(cofre->entradas[chave], r.ficha);
+  }
+  {
+    Projetos p(&store);
+    p.carregar();
+    ASSERT_EQ(p.recentes.size(), 1);
+    rodar(p.carregarFichas());
+    EXPECT_EQ(p.recentes.first().ficha, r.ficha);
+    EXPECT_EQ(p.porNome(r.nome)->ficha, r.ficha);
+    ASSERT_TRUE(p.atual);
+    EXPECT_EQ(p.atual->ficha, r.ficha);
+  }
+
+  // A document of an older version, token in the clear.
+  cofre->entradas.clear();
+  const Json antigo{{"atual", nullptr}, {"recentes", Json::array({r.toJson()})}, {"conhecidos", Json::array({r.toJson()})}};
+  ASSERT_TRUE(antigo["recentes"][0].contains("ficha"));
+  rodar(store.gravar(QStringLiteral("projetos"), Json(json::texto(antigo))));
+  {
+    Projetos p(&store);
+    p.carregar();
+    EXPECT_EQ(p.recentes.first().ficha, r.ficha);  // read with it
+    rodar(p.carregarFichas());
+    EXPECT_FALSE(documento().contains(r.ficha)) << documento().toStdString();
+    EXPECT_EQ(cofre->entradas[chave], r.ficha);
+    EXPECT_EQ(p.recentes.first().ficha, r.ficha);
+  }
+
+  // Without the secret store a new token is refused, never written in the clear.
+  cofre->recusarGravacoes = true;
+  Projetos p(&store);
+  p.carregar();
+  rodar(p.carregarFichas());
+  Projeto outro = r;
+  outro.caminho = QStringLiteral("/home/ana/outra");
+  outro.ficha = QStringLiteral("ficha-Qw3rTy9zXcVb77nM");
+  EXPECT_THROW(rodar(p.registrarSemAbrir(outro)), std::exception);
+  EXPECT_FALSE(documento().contains(outro.ficha));
+
+  // Forgetting every project takes their tokens out of the secret store.
+  cofre->recusarGravacoes = false;
+  rodar(p.esquecerTudo());
+  EXPECT_FALSE(cofre->entradas.count(chave));
 }
