@@ -68,8 +68,13 @@ void ligarFerramentas(Vizinhos::Ferramentas &v) {
 // What the turn offers the model: the catalogue by the conversation's mode
 // and the gates' current values, and the tools section of its prompt.
 void ligarTurno(VizinhosDoTurno &t) {
+  // A tool whose service is not in this program is not offered: the model
+  // would only learn that it failed.
   t.catalogo = [](bool modoCodigo) {
-    return especsDoCatalogo(modoCodigo, [](QString porta) { return ganchosDePermissoes().de(porta); });
+    std::vector<FerramentaSpec> l =
+        especsDoCatalogo(modoCodigo, [](QString porta) { return ganchosDePermissoes().de(porta); });
+    std::erase_if(l, [](const FerramentaSpec &f) { return !Ferramentas::instance().temRamo(f.nome); });
+    return l;
   };
   t.instrucaoDeFerramentas = [](const std::vector<FerramentaSpec> &ferramentas,
                                 const std::optional<ProjetoConhecido> &conhecido) {

@@ -29,6 +29,7 @@ class ProviderPageState : public QObject {
   Q_PROPERTY(bool mensagemDeSucesso READ mensagemDeSucesso NOTIFY mudou)
   Q_PROPERTY(QString rotuloDaChaveUrl READ rotuloDaChaveUrl NOTIFY mudou)
   Q_PROPERTY(QString rotuloDosModelos READ rotuloDosModelos NOTIFY mudou)
+  Q_PROPERTY(QStringList modelos READ modelos NOTIFY mudou)
   Q_PROPERTY(double temperatura READ temperatura WRITE definirTemperatura NOTIFY mudou)
   Q_PROPERTY(bool visao READ visao WRITE definirVisao NOTIFY mudou)
   Q_PROPERTY(bool web READ web WRITE definirWeb NOTIFY mudou)
@@ -55,6 +56,8 @@ public:
   bool mensagemDeSucesso() const { return _sucesso; }
   QString rotuloDaChaveUrl() const;
   QString rotuloDosModelos() const;
+  // The models the server listed (by "Testar", or stored with the profile).
+  QStringList modelos() const { return _p.models; }
   double temperatura() const { return _p.temperature.value_or(0.7); }
   void definirTemperatura(double t);
   bool visao() const { return _p.supportsVision; }

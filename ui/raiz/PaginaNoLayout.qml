@@ -18,7 +18,8 @@ Rectangle {
         "relatar": Idioma.t("Relatar problema"),
         "uso": Idioma.t("Uso e limites"),
         "atualizacao": Idioma.t("Atualização"),
-        "permissoes": Idioma.t("Permissões")
+        "permissoes": Idioma.t("Permissões"),
+        "provedor": Idioma.t("Novo provedor")
     })
     // Pages that are built: each brings its own title.
     readonly property var telas: ({
@@ -36,12 +37,29 @@ Rectangle {
         }
     }
 
+    // "provedor" for a new provider, "provedor-" and its id for a profile.
+    readonly property bool ehProvedor: chave === "provedor" || chave.startsWith("provedor-")
     Loader {
         id: telaDaPagina
         objectName: "telaDaPagina"
         anchors.fill: parent
-        active: pagina.telas[pagina.chave] !== undefined
-        source: active ? pagina.telas[pagina.chave] : ""
+        active: pagina.ehProvedor || pagina.telas[pagina.chave] !== undefined
+        source: !active ? "" : pagina.ehProvedor ? "qrc:/qt/qml/Vexora/Conta/PaginaDoProvedor.qml"
+                                                 : pagina.telas[pagina.chave]
+        onLoaded: pagina.prepararTela()
+    }
+    // A profile's page opens on that profile, also when another one was shown.
+    onChaveChanged: if (telaDaPagina.status === Loader.Ready) prepararTela()
+    function prepararTela() {
+        const tela = telaDaPagina.item
+        if (!tela || tela.objectName !== "PaginaDoProvedor" || !pagina.ehProvedor) return
+        tela.perfilId = pagina.chave === "provedor" ? "" : pagina.chave.substring(9)
+        tela.abrir()
+    }
+    Connections {
+        target: telaDaPagina.item && telaDaPagina.item.objectName === "PaginaDoProvedor" ? telaDaPagina.item : null
+        ignoreUnknownSignals: true
+        function onFechar() { ControleDaTela.fecharPagina() }
     }
 
     Label {
