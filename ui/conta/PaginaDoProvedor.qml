@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import Vexora.Comum
 import Vexora.Conta
 
 // The provider page as a page of the layout: a profile's page to edit it,

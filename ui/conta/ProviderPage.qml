@@ -247,7 +247,7 @@ Rectangle {
                     visible: estado.modelos.length > 0
                     width: parent.width
                     model: estado.modelos
-                    currentIndex: estado.modelos.indexOf(estado.modelo)
+                    currentIndex: estado.indiceDoModelo
                     displayText: currentIndex < 0 ? Idioma.t("Escolha um modelo da lista") : currentText
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(13)

@@ -30,6 +30,7 @@ class ProviderPageState : public QObject {
   Q_PROPERTY(QString rotuloDaChaveUrl READ rotuloDaChaveUrl NOTIFY mudou)
   Q_PROPERTY(QString rotuloDosModelos READ rotuloDosModelos NOTIFY mudou)
   Q_PROPERTY(QStringList modelos READ modelos NOTIFY mudou)
+  Q_PROPERTY(int indiceDoModelo READ indiceDoModelo NOTIFY mudou)
   Q_PROPERTY(double temperatura READ temperatura WRITE definirTemperatura NOTIFY mudou)
   Q_PROPERTY(bool visao READ visao WRITE definirVisao NOTIFY mudou)
   Q_PROPERTY(bool web READ web WRITE definirWeb NOTIFY mudou)
@@ -58,6 +59,8 @@ public:
   QString rotuloDosModelos() const;
   // The models the server listed (by "Testar", or stored with the profile).
   QStringList modelos() const { return _p.models; }
+  // The default model's place in that list; -1 when it is not there.
+  int indiceDoModelo() const { return int(_p.models.indexOf(_modelo.trimmed())); }
   double temperatura() const { return _p.temperature.value_or(0.7); }
   void definirTemperatura(double t);
   bool visao() const { return _p.supportsVision; }

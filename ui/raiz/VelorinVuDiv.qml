@@ -185,6 +185,8 @@ Item {
         sourceComponent: Component {
             FolderDialog {
                 objectName: "escolhaDePasta"
+                acceptLabel: Idioma.t("Escolher pasta")
+                rejectLabel: Idioma.t("Cancelar")
                 onAccepted: ControleDaTela.responderPasta(selectedFolder)
                 onRejected: ControleDaTela.responderPasta("")
             }
@@ -211,6 +213,7 @@ Item {
             escolhaDePasta.active = true
             const dialogo = escolhaDePasta.item as FolderDialog
             dialogo.title = titulo
+            dialogo.currentFolder = ControleDaTela.pastaInicial()
             dialogo.open()
         }
         function onPedirPareamento(texto: string) {

@@ -2,6 +2,7 @@
 
 #include "data/base/proximo_sinal.h"
 
+#include <QDir>
 #include <QJSEngine>
 #include <QPointer>
 #include <QWindow>
@@ -75,6 +76,8 @@ QCoro::Task<std::optional<QString>> ControleDaTela::escolherPasta(QString titulo
 void ControleDaTela::responderPasta(const QUrl &pasta) {
   Q_EMIT pastaRespondida(pasta.isLocalFile() ? pasta.toLocalFile() : QString());
 }
+
+QUrl ControleDaTela::pastaInicial() const { return QUrl::fromLocalFile(QDir::homePath()); }
 
 bool ControleDaTela::redimensionarPelaBorda(QWindow *janela, int bordas) {
   Q_EMIT redimensionamentoPedido(bordas);

@@ -78,6 +78,8 @@ public:
   // and answers with the folder, or nothing when it was dismissed.
   QCoro::Task<std::optional<QString>> escolherPasta(QString titulo);
   Q_INVOKABLE void responderPasta(const QUrl &pasta);
+  // Where the picker opens: the person's home folder.
+  Q_INVOKABLE QUrl pastaInicial() const;
 
   // The frameless window's edges and corners hand the resize to the system.
   Q_INVOKABLE bool redimensionarPelaBorda(QWindow *janela, int bordas);

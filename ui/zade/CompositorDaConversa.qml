@@ -249,8 +249,11 @@ Column {
                                     focus: true
                                     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
                                     background: Rectangle { radius: 12; color: Tema.superficie; border.color: Tema.contornoVariante }
-                                    onOpened: (lista.count > 0 ? lista.itemAt(0) : configurar).forceActiveFocus()
-                                    contentItem: Column {
+                                    onOpened: {
+                                        const primeiro = lista.count > 0 ? lista.itemAt(0) as Item : configurar
+                                        primeiro.forceActiveFocus()
+                                    }
+                                    Column {
                                         spacing: 2
                                         Repeater {
                                             id: lista
