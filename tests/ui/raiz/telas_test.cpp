@@ -307,7 +307,7 @@ TEST_P(TelasDaRaiz, CriarContaEEntrarDizemQueNaoEstaoNestaVersao) {
 }
 
 // Texts a person must read in an answer reach the screen reader: a stopped
-// answer and a message's time.
+// answer, a message's time, an account's refusal, the delete question.
 TEST_P(TelasDaRaiz, TextosDaRespostaSaoLidosPeloLeitorDeTela) {
   Conversation c;
   c.id = QStringLiteral("c1");
@@ -325,6 +325,28 @@ TEST_P(TelasDaRaiz, TextosDaRespostaSaoLidosPeloLeitorDeTela) {
   }
   EXPECT_EQ(QAccessible::queryAccessibleInterface(item("interrompida"))->text(QAccessible::Name),
             QStringLiteral("Interrompido por você."));
+
+  // A refusal of the account under a failed answer.
+  Message recusada = mensagem(QStringLiteral("r3"), QStringLiteral("assistant"), QString(), QStringLiteral("failed"));
+  recusada.error = QStringLiteral("daily_limit_reached: Você usou o limite de hoje. Volta amanhã.");
+  mensagens << recusada;
+  notificar();
+  ASSERT_TRUE(esperarItem("recusa"));
+  QAccessibleInterface *r = QAccessible::queryAccessibleInterface(item("recusa"));
+  EXPECT_EQ(r->role(), QAccessible::StaticText);
+  EXPECT_EQ(r->text(QAccessible::Name), QStringLiteral("Você usou o limite de hoje. Volta amanhã."));
+
+  // The delete question's body.
+  ASSERT_TRUE(clicar("acao-mais"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("menuDaMensagem")));
+  ASSERT_TRUE(esperarItem("menu-delete"));
+  ASSERT_TRUE(clicar("menu-delete"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("confirmarApagar")));
+  ASSERT_TRUE(esperarItem("corpoDoApagar"));
+  QAccessibleInterface *corpo = QAccessible::queryAccessibleInterface(item("corpoDoApagar"));
+  EXPECT_EQ(corpo->role(), QAccessible::StaticText);
+  EXPECT_EQ(corpo->text(QAccessible::Name), QStringLiteral("Esta mensagem sai da conversa e não volta."));
+  foto(QStringLiteral("apagar_mensagem"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelasDaRaiz, ::testing::Values("claro", "escuro"));
