@@ -25,6 +25,11 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
     return l;
   };
   e.mensagemEmStreaming = [estado] { return estado().streamingMessageId(); };
+  e.ferramentasEmCurso = [estado] { return estado().ferramentasIntercaladas(); };
+  e.escrevendoAgora = [estado]() -> std::optional<QString> {
+    const auto a = estado().escrevendoAgora();
+    return a ? std::optional<QString>(a->caminho) : std::nullopt;
+  };
   e.gerando = [estado] { return estado().streaming(); };
   e.configurado = [estado] { return estado().configured(); };
   e.porQueNaoDaParaConversar = [estado] { return estado().porQueNaoDaParaConversar(); };

@@ -383,7 +383,7 @@ QList<Gancho> ganchosDasPermissoes() {
   };
 }
 
-static_assert(sizeof(GanchosDoZade::Estado) == 29 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
+static_assert(sizeof(GanchosDoZade::Estado) == 31 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF,
               "a hook of the chat page is missing from the list");
 
@@ -397,6 +397,8 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.estado", g.estado, p.estado, conversaAtual),
       GANCHO("zade.estado", g.estado, p.estado, mensagens),
       GANCHO("zade.estado", g.estado, p.estado, mensagemEmStreaming),
+      GANCHO("zade.estado", g.estado, p.estado, ferramentasEmCurso),
+      GANCHO("zade.estado", g.estado, p.estado, escrevendoAgora),
       GANCHO("zade.estado", g.estado, p.estado, gerando),
       GANCHO("zade.estado", g.estado, p.estado, configurado),
       GANCHO("zade.estado", g.estado, p.estado, porQueNaoDaParaConversar),

@@ -144,11 +144,11 @@ Item {
                 width: parent.width - 20
                 Repeater {
                     model: cartao.acoes
-                    delegate: Text { required property var modelData; text: (modelData.ok ? "✓ " : "✗ ") + modelData.rotulo; color: Tema.sobreSuperficieVariante; font.pixelSize: 12; width: lista.width; elide: Text.ElideRight }
+                    delegate: Text { required property var modelData; objectName: "ferramentaFeita"; text: (modelData.ok ? "✓ " : "✗ ") + modelData.rotulo; textFormat: Text.PlainText; color: Tema.sobreSuperficieVariante; font.pixelSize: 12; width: lista.width; elide: Text.ElideRight; Accessible.role: Accessible.StaticText; Accessible.name: modelData.rotulo }
                 }
                 Repeater {
                     model: cartao.emCurso
-                    delegate: Text { required property string modelData; text: "… " + modelData; color: Tema.primaria; font.pixelSize: 12; width: lista.width; elide: Text.ElideRight }
+                    delegate: Text { required property string modelData; objectName: "ferramentaEmCurso"; text: "… " + modelData; textFormat: Text.PlainText; color: Tema.primaria; font.pixelSize: 12; width: lista.width; elide: Text.ElideRight; Accessible.role: Accessible.StaticText; Accessible.name: modelData }
                 }
             }
         }

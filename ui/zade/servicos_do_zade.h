@@ -22,6 +22,12 @@ struct GanchosDoZade {
     // The current conversation's messages in memory, queued ones included.
     std::function<QList<Message>()> mensagens = [] { return QList<Message>(); };
     std::function<std::optional<QString>()> mensagemEmStreaming = [] { return std::optional<QString>(); };
+    // While the answer streams: the progress labels of the tools running
+    // (each after that many characters of text), and the file being written.
+    std::function<QList<std::pair<qint64, QString>>()> ferramentasEmCurso = [] {
+      return QList<std::pair<qint64, QString>>();
+    };
+    std::function<std::optional<QString>()> escrevendoAgora = [] { return std::optional<QString>(); };
     std::function<bool()> gerando = [] { return false; };
     std::function<bool()> configurado = [] { return false; };
     std::function<std::optional<MotivoSemConversa>()> porQueNaoDaParaConversar = [] {

@@ -84,6 +84,8 @@ void ZadePageState::reconstruir() {
 
   EntradaDaLista e;
   e.emStreaming = h.estado.mensagemEmStreaming();
+  e.ferramentasIntercaladas = h.estado.ferramentasEmCurso();
+  e.escrevendoAgora = h.estado.escrevendoAgora();
   e.densidade = h.preferencias.densidade();
   e.estiloDosLinks = h.preferencias.estiloDosLinks();
   _mensagens.atualizar(conversaId(), todas, e);

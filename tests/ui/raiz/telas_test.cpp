@@ -57,6 +57,9 @@ protected:
     z.estado.precisaEscolherModo = [this] { return escolherModo; };
     z.estado.modoCodigo = [this] { return conversa && conversa->codigo; };
     z.estado.modelosDoProvedor = [this] { return modelos; };
+    z.estado.mensagemEmStreaming = [this] { return emStreaming; };
+    z.estado.gerando = [this] { return emStreaming.has_value(); };
+    z.estado.ferramentasEmCurso = [this] { return emCurso; };
     z.estado.modeloDaConversa = [this] { return modelo; };
     z.estado.escolherModelo = [this](QString m) -> QCoro::Task<void> {
       modelo = m;
@@ -143,6 +146,8 @@ protected:
   QList<Message> mensagens;
   QStringList modelos;
   QString modelo;
+  std::optional<QString> emStreaming;
+  QList<std::pair<qint64, QString>> emCurso;
   QStringList navegados;
 
   ControleDaTela controle{false};
@@ -260,6 +265,29 @@ TEST_P(TelasDaRaiz, BotaoDoModeloAbreOsModelosDoProvedor) {
   ASSERT_TRUE(clicar("modeloDoProvedor-1"));
   EXPECT_EQ(modelo, QStringLiteral("modelo-b"));
   EXPECT_EQ(item("compositor-rotulo-modelo")->property("text").toString(), QStringLiteral("modelo-b"));
+}
+
+// While a tool runs, the answer shows its progress label, read by a screen
+// reader too.
+TEST_P(TelasDaRaiz, FerramentaEmCursoMostraSeuRotuloNaResposta) {
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  conversa = c;
+  mensagens = {mensagem(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("Crie notas.txt"), QStringLiteral("completed")),
+               mensagem(QStringLiteral("r1"), QStringLiteral("assistant"), QStringLiteral("Vou criar o arquivo."),
+                        QStringLiteral("streaming"))};
+  emStreaming = QStringLiteral("r1");
+  emCurso = {{20, QStringLiteral("Gravando notas.txt")}};
+  notificar();
+  ASSERT_TRUE(esperarItem("ferramentaEmCurso"));
+  QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item("ferramentaEmCurso"));
+  EXPECT_EQ(a->role(), QAccessible::StaticText);
+  EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Gravando notas.txt"));
+  foto(QStringLiteral("ferramenta_em_curso"));
+  emStreaming.reset();
+  emCurso.clear();
+  mensagens.last().status = QStringLiteral("completed");
+  notificar();
 }
 
 // The frameless window's edges and corners hand the resize to the system.
