@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // The provider page: a new profile from a preset or an existing one, its
@@ -103,4 +104,18 @@ private:
   bool _ocupado = false;
   QString _mensagem;
   bool _sucesso = false;
+};
+
+// The configured providers as the settings page lists them: name, model and
+// whether it is the active one; each opens its page.
+class ListaDeProvedoresState : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QVariantList provedores READ provedores NOTIFY mudou)
+public:
+  explicit ListaDeProvedoresState(QObject *parent = nullptr);
+  QVariantList provedores() const;
+
+Q_SIGNALS:
+  void mudou();
 };

@@ -23,6 +23,7 @@ Rectangle {
     })
     // Pages that are built: each brings its own title.
     readonly property var telas: ({
+        "ajustes": "qrc:/qt/qml/Vexora/Conta/PaginaDeAjustes.qml",
         "permissoes": "qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml"
     })
 
@@ -60,6 +61,11 @@ Rectangle {
         target: telaDaPagina.item && telaDaPagina.item.objectName === "PaginaDoProvedor" ? telaDaPagina.item : null
         ignoreUnknownSignals: true
         function onFechar() { ControleDaTela.fecharPagina() }
+    }
+    Connections {
+        target: telaDaPagina.item && telaDaPagina.item.objectName === "PaginaDeAjustes" ? telaDaPagina.item : null
+        ignoreUnknownSignals: true
+        function onAbrir(chave: string) { ControleDaTela.abrirPagina(chave) }
     }
 
     Label {

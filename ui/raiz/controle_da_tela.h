@@ -64,7 +64,7 @@ public:
     _versao = v;
     Q_EMIT versaoMudou();
   }
-  void abrirPagina(const QString &chave) {
+  Q_INVOKABLE void abrirPagina(const QString &chave) {
     _pagina = chave;
     Q_EMIT paginaNoLayoutMudou();
   }

@@ -247,6 +247,32 @@ TEST_P(TelasDaRaiz, ProvedorAdicionadoPelaChaveDeApiEDepoisEditado) {
   EXPECT_EQ(estado->providers.first().model, QStringLiteral("modelo-b"));
 }
 
+// The settings page lists the providers: each opens its page to be edited,
+// and a new one can be added.
+TEST_P(TelasDaRaiz, AjustesListamOsProvedoresQueAbremSuaPagina) {
+  ProviderProfile p;
+  p.id = QStringLiteral("p1");
+  p.name = QStringLiteral("Servidor da sala");
+  p.baseUrl = QStringLiteral("http://127.0.0.1:1/v1");
+  p.model = QStringLiteral("m1");
+  rodar(estado->saveProvider(p));
+  controle.abrirPagina(QStringLiteral("ajustes"));
+  ASSERT_TRUE(esperarItem("editarProvedor-0"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("editarProvedor-0"))->text(QAccessible::Name),
+            QStringLiteral("Editar provedor Servidor da sala, m1 · ativo"));
+  foto(QStringLiteral("ajustes"));
+  ASSERT_TRUE(clicar("editarProvedor-0"));
+  EXPECT_EQ(controle.paginaNoLayout(), QStringLiteral("provedor-p1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("campoNome") && item("campoNome")->property("texto").toString() == u"Servidor da sala"; }, 3000));
+  EXPECT_EQ(item("tituloDoProvedor")->property("text").toString(), QStringLiteral("Editar provedor"));
+
+  controle.abrirPagina(QStringLiteral("ajustes"));
+  ASSERT_TRUE(esperarItem("adicionarProvedor"));
+  ASSERT_TRUE(clicar("adicionarProvedor"));
+  EXPECT_EQ(controle.paginaNoLayout(), QStringLiteral("provedor"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("SeletorDeProvedor")));
+}
+
 // The composer's model button opens the provider's models; choosing one
 // gives the conversation that model, and the provider's page is one step away.
 TEST_P(TelasDaRaiz, BotaoDoModeloAbreOsModelosDoProvedor) {
