@@ -69,6 +69,7 @@ Rectangle {
     }
 
     Label {
+        id: tituloDaPagina
         objectName: "tituloDaPagina"
         visible: !telaDaPagina.active
         anchors { left: parent.left; top: parent.top; margins: 24 }
@@ -79,6 +80,19 @@ Rectangle {
         font.weight: Font.Bold
         font.letterSpacing: -0.1
         Accessible.role: Accessible.Heading
+    }
+    // A page whose screens are not in this version says so.
+    Label {
+        objectName: "paginaIndisponivel"
+        visible: !telaDaPagina.active && pagina.chave !== ""
+        anchors { left: parent.left; right: parent.right; top: tituloDaPagina.bottom; margins: 24; topMargin: 12 }
+        wrapMode: Text.Wrap
+        text: Idioma.t("Esta tela ainda não está disponível nesta versão do Vexora.")
+        color: Tema.sobreSuperficieVariante
+        font.family: Tema.familia
+        font.pixelSize: Tema.tamanho(13)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     BotaoDeFerramenta {
         id: fechar

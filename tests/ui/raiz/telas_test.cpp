@@ -273,6 +273,17 @@ TEST_P(TelasDaRaiz, AjustesListamOsProvedoresQueAbremSuaPagina) {
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("SeletorDeProvedor")));
 }
 
+// A page of the layout whose screens are not built says so.
+TEST_P(TelasDaRaiz, PaginaSemTelaDizQueNaoEstaNestaVersao) {
+  controle.abrirPagina(QStringLiteral("relatar"));
+  ASSERT_TRUE(esperarItem("paginaIndisponivel"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("paginaIndisponivel"))->text(QAccessible::Name),
+            QStringLiteral("Esta tela ainda não está disponível nesta versão do Vexora."));
+  controle.abrirPagina(QStringLiteral("ajustes"));
+  ASSERT_TRUE(esperarItem("adicionarProvedor"));
+  EXPECT_FALSE(item("paginaIndisponivel"));
+}
+
 // The composer's model button opens the provider's models; choosing one
 // gives the conversation that model, and the provider's page is one step away.
 TEST_P(TelasDaRaiz, BotaoDoModeloAbreOsModelosDoProvedor) {
