@@ -85,8 +85,13 @@ void ligarFerramentas(Vizinhos::Ferramentas &v) {
 void ligarTurno(VizinhosDoTurno &t) {
   // A failure text is stored and logged without secrets or personal data.
   t.sanitizar = [](const QString &texto) { return RedatorDeSegredos::sanitizarDiagnostico(texto); };
+  // A tool whose service is not in this program is not offered: the model
+  // would only learn that it failed.
   t.catalogo = [](bool modoCodigo) {
-    return especsDoCatalogo(modoCodigo, [](QString porta) { return ganchosDePermissoes().de(porta); });
+    std::vector<FerramentaSpec> l =
+        especsDoCatalogo(modoCodigo, [](QString porta) { return ganchosDePermissoes().de(porta); });
+    std::erase_if(l, [](const FerramentaSpec &f) { return !Ferramentas::instance().temRamo(f.nome); });
+    return l;
   };
   t.instrucaoDeFerramentas = [](const std::vector<FerramentaSpec> &ferramentas,
                                 const std::optional<ProjetoConhecido> &conhecido) {

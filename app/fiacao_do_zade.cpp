@@ -2,9 +2,14 @@
 
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
+#include "core/conversa/traducao.h"
+#include "core/projetos/projetos.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/zade/servicos_do_zade.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::function<ControleDaTela &()> tela) {
   auto &e = g.estado;
@@ -20,6 +25,11 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
     return l;
   };
   e.mensagemEmStreaming = [estado] { return estado().streamingMessageId(); };
+  e.ferramentasEmCurso = [estado] { return estado().ferramentasIntercaladas(); };
+  e.escrevendoAgora = [estado]() -> std::optional<QString> {
+    const auto a = estado().escrevendoAgora();
+    return a ? std::optional<QString>(a->caminho) : std::nullopt;
+  };
   e.gerando = [estado] { return estado().streaming(); };
   e.configurado = [estado] { return estado().configured(); };
   e.porQueNaoDaParaConversar = [estado] { return estado().porQueNaoDaParaConversar(); };
@@ -42,10 +52,43 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
     const auto p = s.provedorDaConversa(s.current);
     return p ? p->model : QString();
   };
+  e.modelosDoProvedor = [estado] {
+    AppState &s = estado();
+    const auto p = s.provedorDaConversa(s.current);
+    return p ? p->modelosParaMostrar() : QStringList();
+  };
+  e.provedorDaConversa = [estado] {
+    AppState &s = estado();
+    const auto p = s.provedorDaConversa(s.current);
+    return p ? p->id : QString();
+  };
+  e.escolherModelo = [estado](QString modelo) -> QCoro::Task<void> {
+    AppState &s = estado();
+    auto p = s.provedorDaConversa(s.current);
+    if (!p) co_return;
+    if (s.current) {
+      co_await s.updateConversationModel(s.current->id, modelo, p->id);
+      co_return;
+    }
+    p->model = modelo;
+    co_await s.saveProvider(*p);
+  };
   e.erroParaTela = [estado](const std::optional<QString> &x) { return estado().erroParaTela(x); };
   e.escolherSoConversar = [estado] { estado().escolherSoConversar(); };
   e.escolherCodar = [estado] { return estado().escolherCodar(); };
   e.escolherQb = [estado] { return estado().escolherQb(); };
+  // A folder of this computer becomes the open project and the
+  // conversation's; SSH and shared folders come with their services.
+  e.escolherPastaDoProjeto = [estado, tela]() -> QCoro::Task<void> {
+    const std::optional<QString> pasta = co_await tela().escolherPasta(traduzir("Escolha a pasta do projeto"));
+    if (!pasta) co_return;
+    Projeto p;
+    p.caminho = QDir::cleanPath(*pasta);
+    p.nome = QFileInfo(p.caminho).fileName();
+    if (p.nome.isEmpty()) p.nome = p.caminho;
+    co_await Projetos::instance().abrir(p);
+    co_await estado().definirProjetoDaConversa(p.nome);
+  };
 
   auto &p = g.preferencias;
   p.enviarComEnter = [estado] { return estado().store.sendOnEnter(); };

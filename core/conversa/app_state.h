@@ -263,6 +263,9 @@ public:
   QCoro::Task<void> escolherQb();
   void escolherSoConversar();
   QCoro::Task<void> escolherCodar();
+  // Attaches a folder (a project's name; empty for none) to the open
+  // conversation; one that already talked starts a new conversation there.
+  QCoro::Task<void> definirProjetoDaConversa(QString projeto);
   QCoro::Task<std::optional<QString>> escolherMcp(QString slug);
   QCoro::Task<std::optional<QString>> abrirNovaConversaComMcp(QString slug);
   QCoro::Task<std::optional<QString>> alternarMcpNaConversa(QString slug, bool ligar,

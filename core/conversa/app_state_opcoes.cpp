@@ -1,5 +1,6 @@
 #include "core/conversa/app_state.h"
 
+#include "core/conversa/regras.h"
 #include "core/conversa/traducao.h"
 
 #include "data/base/guarda.h"
@@ -150,6 +151,30 @@ QCoro::Task<void> AppState::escolherCodar() {
   const Conversation copia = *current;
   Guarda eu(this);
   GUARDADO(eu, co_await db.upsertConversation(copia));
+  GUARDADO(eu, co_await vizinhos.conta.refreshConversations());
+  notifyListeners();
+}
+
+QCoro::Task<void> AppState::definirProjetoDaConversa(QString f) {
+  if (!current || current->projeto == f) co_return;
+  Guarda eu(this);
+  const QString id = current->id;
+  if (!f.isEmpty() && current->projeto.isEmpty() && !current->qb) {
+    GUARDADO(eu, const QList<Message> guardadas = co_await db.listMessages(id));
+    if (!current || current->id != id) co_return;
+    if (!messages.isEmpty() || !guardadas.isEmpty() || _conversaOcupada(id)) {
+      GUARDADO(eu, co_await newConversation(f, std::nullopt, false));
+      co_return;
+    }
+  }
+  if (lugarTravado(current)) co_return;
+  current->projeto = f;
+  current->codigo = regras::codigoCanonico(current->qb, f);
+  current->updatedAt = nowMs();
+  Conversation copia = *current;
+  GUARDADO(eu, co_await db.upsertConversation(copia));
+  GUARDADO(eu, co_await _acertarMotorDe(copia));
+  if (current && current->id == id) current->model = copia.model;
   GUARDADO(eu, co_await vizinhos.conta.refreshConversations());
   notifyListeners();
 }

@@ -102,6 +102,9 @@ QCoro::Task<QStringList> AppState::fetchModels(ProviderProfile p) {
   GUARDADO(eu, const QString chave = co_await keyOf(p.id));
   GUARDADO(eu, const QStringList modelos = co_await vizinhos.provedores.modelosDoProvedor(p, chave));
   p.models = modelos;
+  // A profile saved without a model would refuse every message: it takes
+  // the first one the server lists.
+  if (p.model.trimmed().isEmpty() && !modelos.isEmpty()) p.model = modelos.first();
   GUARDADO(eu, co_await detectarCapacidades(p, chave));
   for (auto &existente : providers)
     if (existente.id == p.id) existente = p;

@@ -497,6 +497,9 @@ QCoro::Task<void> MotorDeTurno::_generate(std::optional<Conversation> conversa,
 }
 
 QCoro::Task<void> MotorDeTurno::_falharCedo(std::shared_ptr<Turno> t, QString texto) {
+  // The engine's own refusals are sentences for the person: the answer
+  // shows them as they are.
+  if (!AppState::frasesJaLegiveis.contains(texto)) AppState::frasesJaLegiveis << texto;
   t->sessao->gerando = false;
   co_await estado._failLast(t->conversa, texto);
   _pausarFila(t->conversa.id, MotivoDaParada::falhou, texto);
@@ -541,7 +544,7 @@ QCoro::Task<bool> MotorDeTurno::_preparar(std::shared_ptr<Turno> t) {
     }
   }
   if (!perfil || t->modelo.isEmpty()) {
-    co_await _falharCedo(t, QStringLiteral("Nenhum modelo selecionado. Escolha um modelo no topo da conversa."));
+    co_await _falharCedo(t, traduzir("Nenhum modelo selecionado. Escolha um modelo no topo da conversa."));
     co_return false;
   }
   if (c.providerId != t->perfil.id && !t->desviado) {
@@ -928,8 +931,9 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
       QStringList rotulos;
       QList<FerramentaAnunciada> anunciadas;
       for (const PedidoFerramenta &p : ev.pedidos) {
-        rotulos << p.nome;
-        anunciadas << FerramentaAnunciada{QStringView(t->buffer).trimmed().size(), p.nome, p.id, p.nome};
+        const QString rotulo = estado.vizinhos.ferramentas.rotuloEmCurso(p);
+        rotulos << rotulo;
+        anunciadas << FerramentaAnunciada{QStringView(t->buffer).trimmed().size(), p.nome, p.id, rotulo};
       }
       s.rotulosEmCurso = rotulos;
       s.ferramentasAnunciadas = anunciadas;
@@ -989,7 +993,12 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
     } else if (tipo == u"escrevendo") {
       cancelarGuarda();
       s.escrevendo = ArquivoEmEscrita{ev.text, ev.linhas};
-      const QString rotulo = ev.ferramenta;
+      PedidoFerramenta emCurso;
+      emCurso.id = QStringLiteral("em-curso");
+      emCurso.nome = ev.ferramenta;
+      emCurso.argumentos = Json{{"caminho", json::u8(ev.text)}};
+      QString rotulo = estado.vizinhos.ferramentas.rotuloEmCurso(emCurso);
+      while (!rotulo.isEmpty() && rotulo.back().isSpace()) rotulo.chop(1);
       if (s.rotulosEmCurso.isEmpty()) s.rotulosEmCurso << rotulo;
       else s.rotulosEmCurso[0] = rotulo;
       qint64 apos = QStringView(t->buffer).trimmed().size();

@@ -352,7 +352,7 @@ QCoro::Task<Acao> Ferramentas::_fazer(const Ferramenta &f, Json argumentos, Cont
 
   const auto ramo = _ramos.find(f.nome);
   if (ramo == _ramos.end())
-    throw ErroDeEstado(QStringLiteral("a ferramenta ") + f.nome +
+    throw ErroDeEstado(QStringLiteral("A ferramenta ") + f.nome +
                        QStringLiteral(" ainda não está disponível neste aparelho. Nada foi executado."));
 
   Quadro q{f, argumentos, ctx, acesso, ctx.checkpoint, {}, {}, {}, {}};

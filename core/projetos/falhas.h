@@ -7,9 +7,7 @@
 #include <stdexcept>
 
 // Failures of the project gate and the tools, each with the person's
-// sentence. The tools' results name the kind in front of the sentence, as
-// "Exception: " for a plain failure, "FormatException: " for a bad argument
-// and "Bad state: " for a refused state (`ErroDeEstado`).
+// sentence; the tools' results carry that sentence alone.
 class Falha : public std::runtime_error {
 public:
   explicit Falha(const QString &mensagem) : std::runtime_error(mensagem.toStdString()) {}
@@ -17,6 +15,6 @@ public:
 };
 
 
-// The exception's text with its kind prefix; a refusal or an unknown failure
-// keeps its own text.
+// The failure's sentence (a file failure with its path), without the
+// exception's kind.
 QString textoDaFalha(std::exception_ptr e);

@@ -118,20 +118,18 @@ bool caminhoCompativelComPlataforma(const QString &caminho) {
 }
 
 QString textoDaFalha(std::exception_ptr e) {
+  // The person's sentence only: the model and the screen read it, and a
+  // runtime's class name means nothing to either.
   try {
     std::rethrow_exception(e);
-  } catch (const ErroDeEstado &x) {
-    return QStringLiteral("Bad state: ") + x.texto();
-  } catch (const ErroDeFormato &x) {
-    return QStringLiteral("FormatException: ") + x.texto();
   } catch (const Falha &x) {
-    return QStringLiteral("Exception: ") + x.texto();
+    return x.texto();
   } catch (const ErroDeArquivo &x) {
-    return QStringLiteral("FileSystemException: ") + QString::fromStdString(x.what()) +
-           (x.caminho.isEmpty() ? QString() : QStringLiteral(", path = '") + x.caminho + QLatin1Char('\''));
+    const QString texto = QString::fromStdString(x.what());
+    return x.caminho.isEmpty() || texto.contains(x.caminho) ? texto : texto + QStringLiteral(" (") + x.caminho + QLatin1Char(')');
   } catch (const std::exception &x) {
-    return QStringLiteral("Exception: ") + QString::fromStdString(x.what());
+    return QString::fromStdString(x.what());
   } catch (...) {
-    return QStringLiteral("Exception: falha desconhecida");
+    return QStringLiteral("Falha desconhecida.");
   }
 }

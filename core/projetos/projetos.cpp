@@ -234,6 +234,12 @@ QCoro::Task<void> Projetos::registrarSemAbrir(Projeto p) {
   if (aoMudarEspaco) aoMudarEspaco();
 }
 
+QCoro::Task<void> Projetos::abrir(Projeto p) {
+  co_await registrarSemAbrir(p);
+  atual = p;
+  co_await _gravar();
+}
+
 QCoro::Task<void> Projetos::substituirRecentes(QList<Projeto> lista) {
   for (const Projeto &p : lista) _lembrar(p);
   recentes = lista.mid(0, 12);

@@ -73,6 +73,8 @@ public:
   // there from a stored document that still held them.
   QCoro::Task<void> carregarFichas();
   QCoro::Task<void> registrarSemAbrir(Projeto p);
+  // Makes the project the open one, first among the recent ones.
+  QCoro::Task<void> abrir(Projeto p);
   QCoro::Task<void> substituirRecentes(QList<Projeto> lista);
   QCoro::Task<void> irPara(QString nome);
   QCoro::Task<void> esquecerTudo();

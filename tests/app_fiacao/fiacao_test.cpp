@@ -40,6 +40,7 @@
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "ui/permissoes/pedidos_de_autorizacao.h"
+#include "ui/tela.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
 #include <QDir>
@@ -385,7 +386,7 @@ QList<Gancho> ganchosDasPermissoes() {
   };
 }
 
-static_assert(sizeof(GanchosDoZade::Estado) == 25 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
+static_assert(sizeof(GanchosDoZade::Estado) == 31 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF,
               "a hook of the chat page is missing from the list");
 
@@ -399,6 +400,8 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.estado", g.estado, p.estado, conversaAtual),
       GANCHO("zade.estado", g.estado, p.estado, mensagens),
       GANCHO("zade.estado", g.estado, p.estado, mensagemEmStreaming),
+      GANCHO("zade.estado", g.estado, p.estado, ferramentasEmCurso),
+      GANCHO("zade.estado", g.estado, p.estado, escrevendoAgora),
       GANCHO("zade.estado", g.estado, p.estado, gerando),
       GANCHO("zade.estado", g.estado, p.estado, configurado),
       GANCHO("zade.estado", g.estado, p.estado, porQueNaoDaParaConversar),
@@ -418,6 +421,10 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.estado", g.estado, p.estado, erroParaTela),
       GANCHO("zade.estado", g.estado, p.estado, escolherSoConversar),
       GANCHO("zade.estado", g.estado, p.estado, escolherCodar),
+      GANCHO("zade.estado", g.estado, p.estado, escolherPastaDoProjeto),
+      GANCHO("zade.estado", g.estado, p.estado, modelosDoProvedor),
+      GANCHO("zade.estado", g.estado, p.estado, escolherModelo),
+      GANCHO("zade.estado", g.estado, p.estado, provedorDaConversa),
       GANCHO("zade.estado", g.estado, p.estado, escolherQb),
       GANCHO("zade.estado", g.estado, p.estado, expandirComando),
       GANCHO("zade.estado", g.estado, p.estado, contarUsoDeRecurso),
@@ -788,6 +795,45 @@ TEST_F(ProgramaLigado, UmaMensagemEhRespondidaPeloTransporte) {
   EXPECT_EQ(servidor.ultimo().cabecalho("Authorization"), QByteArray("Bearer chave-local"));
 }
 
+// "Vou codar" in the program's window: the fork, then the root view's folder
+// picker (answered here as a person would), and the folder is the open
+// project and the conversation's; the folder request gives way to the
+// composer.
+TEST_F(ProgramaLigado, VouCodarAbreAPastaEscolhidaComoProjetoDaConversa) {
+  ASSERT_TRUE(pronto);
+  AppState &s = AppState::instance();
+  ProviderProfile p;
+  p.id = QStringLiteral("codar");
+  p.name = QStringLiteral("Servidor local");
+  p.baseUrl = QStringLiteral("http://127.0.0.1:9/v1");
+  p.model = QStringLiteral("m1");
+  rodar(s.saveProvider(p));
+  rodar(s.setActiveProvider(p.id));
+  rodar(s.novoZade());
+  QQuickWindow *w = aplicativo->janela() ? aplicativo->janela()->janela() : nullptr;
+  ASSERT_TRUE(w);
+  auto item = [&](const char *nome) { return tela::itemVisivel(w, QString::fromLatin1(nome)); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("escolha-codar") != nullptr; }, 5000));
+
+  const QString pasta = raiz->filePath(QStringLiteral("obra"));
+  QDir().mkpath(pasta);
+  ControleDaTela &controle = aplicativo->controle();
+  QStringList pedidos;
+  QObject::connect(&controle, &ControleDaTela::pedirPasta, &controle, [&](const QString &titulo) {
+    pedidos << titulo;
+    controle.responderPasta(QUrl::fromLocalFile(pasta));
+  }, Qt::QueuedConnection);
+  ASSERT_TRUE(tela::clicar(w, item("escolha-codar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.current && s.current->projeto == u"obra"; }, 5000));
+  EXPECT_EQ(pedidos.size(), 1);
+  EXPECT_TRUE(s.current->codigo);
+  ASSERT_TRUE(Projetos::instance().atual);
+  EXPECT_EQ(Projetos::instance().atual->caminho, pasta);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !item("pedidoDePasta") && item("compositor-seletor-modelo"); }, 3000));
+  rodar(s.definirProjetoDaConversa(QString()));
+  rodar(Projetos::instance().irPara(QString()));
+}
+
 // The gates the tools reach are the program's permission service, loaded at
 // start-up; an "ask" gate reaches the person through the root view's dialog,
 // and the answer goes back to the check.
@@ -1011,12 +1057,17 @@ TEST_F(ProgramaLigado, ProjetosFerramentasERevisaoSaoOsDoPrograma) {
   EXPECT_TRUE(r.texto.contains(QStringLiteral("O projeto \"sumido\" desta conversa não está disponível neste aparelho.")))
       << r.texto.toStdString();
 
-  // The turn offers the catalogue by mode and by the gates' values.
-  QStringList doTurno, doCatalogo;
-  for (const FerramentaSpec &f : MotorDeTurno::instance().vizinhos.catalogo(true)) doTurno << f.nome;
-  for (const FerramentaSpec &f : especsDoCatalogo(true, [](QString g) { return ganchosDePermissoes().de(g); }))
-    doCatalogo << f.nome;
-  EXPECT_EQ(doTurno, doCatalogo);
+  // The turn offers the catalogue by mode and by the gates' values, only
+  // the tools this program can run.
+  for (const bool codigo : {true, false}) {
+    QStringList doTurno, doCatalogo;
+    for (const FerramentaSpec &f : MotorDeTurno::instance().vizinhos.catalogo(codigo)) doTurno << f.nome;
+    for (const FerramentaSpec &f : especsDoCatalogo(codigo, [](QString g) { return ganchosDePermissoes().de(g); }))
+      if (Ferramentas::instance().temRamo(f.nome)) doCatalogo << f.nome;
+    EXPECT_EQ(doTurno, doCatalogo);
+    EXPECT_EQ(doTurno.contains(QStringLiteral("escrever_arquivo")), codigo);
+    EXPECT_FALSE(doTurno.contains(QStringLiteral("criar_documento"))) << "offered with no document service";
+  }
 
   // The review reads the state's conversations.
   try {

@@ -155,6 +155,19 @@ Rectangle {
                             onClicked: estado.abrirConta(false)
                         }
                     }
+                    Label {
+                        objectName: "avisoDasBoasVindas"
+                        visible: estado.aviso !== ""
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: estado.aviso
+                        color: Tema.sobreSuperficieVariante
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(13)
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.name: text
+                    }
                     CheckBox {
                         objectName: "naoMostrarDeNovo"
                         text: Idioma.t("Não mostrar esta tela de novo")

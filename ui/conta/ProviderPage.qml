@@ -240,6 +240,25 @@ Rectangle {
                         texto: estado.rotuloDosModelos
                     }
                 }
+                // The server's list, once "Testar" or a save brought it.
+                ComboBox {
+                    id: listaDeModelos
+                    objectName: "escolherModelo"
+                    visible: estado.modelos.length > 0
+                    width: parent.width
+                    model: estado.modelos
+                    currentIndex: estado.indiceDoModelo
+                    displayText: currentIndex < 0 ? Idioma.t("Escolha um modelo da lista") : currentText
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(13)
+                    Accessible.name: Idioma.t("Modelo padrão")
+                    palette.button: Tema.superficieAlta
+                    palette.buttonText: Tema.sobreSuperficie
+                    palette.base: Tema.superficie
+                    palette.text: Tema.sobreSuperficie
+                    background: Rectangle { implicitHeight: 36; radius: 10; color: Tema.superficieAlta; border.color: listaDeModelos.visualFocus ? Tema.primaria : "transparent" }
+                    onActivated: (i) => estado.modelo = estado.modelos[i]
+                }
                 Column {
                     width: parent.width
                     spacing: 4

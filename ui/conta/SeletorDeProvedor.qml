@@ -13,6 +13,8 @@ Drawer {
     width: parent ? parent.width : 800
     height: (parent ? parent.height : 600) * 0.78
     modal: true
+    // Escape closes it: the sheet takes the focus while open.
+    focus: true
     palette.window: Tema.superficie
     palette.windowText: Tema.sobreSuperficie
     palette.button: Tema.superficieAlta

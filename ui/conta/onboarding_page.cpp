@@ -71,8 +71,15 @@ QCoro::Task<void> OnboardingPageState::_comecar() {
 }
 
 QCoro::Task<void> OnboardingPageState::_abrirConta(bool criando) {
+  const auto abrir = ServicosDaConta::instance().ganchos.abrirConta;
+  if (!abrir) {
+    _aviso = criando ? traduzir("Criar conta ainda não está disponível nesta versão do Vexora.")
+                     : traduzir("Entrar na conta ainda não está disponível nesta versão do Vexora.");
+    Q_EMIT mudou();
+    co_return;
+  }
   Guarda eu(this);
-  GUARDADO(eu, const bool entrou = co_await ServicosDaConta::instance().ganchos.abrirConta(criando));
+  GUARDADO(eu, const bool entrou = co_await abrir(criando));
   if (entrou) Q_EMIT concluida();
 }
 

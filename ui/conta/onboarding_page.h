@@ -14,11 +14,14 @@ class OnboardingPageState : public QObject {
   Q_PROPERTY(bool preparando READ preparando NOTIFY mudou)
   Q_PROPERTY(bool pularBoasVindas MEMBER _pular NOTIFY mudou)
   Q_PROPERTY(QString erro READ erro NOTIFY mudou)
+  Q_PROPERTY(QString aviso READ aviso NOTIFY mudou)
   Q_PROPERTY(QString versao READ versao CONSTANT)
 public:
   explicit OnboardingPageState(QObject *parent = nullptr) : QObject(parent) {}
   bool preparando() const { return _preparando; }
   QString erro() const { return _erro; }
+  // What an entry not in this version says instead of doing nothing.
+  QString aviso() const { return _aviso; }
   QString versao() const;
 
   Q_INVOKABLE void comecar() { _comecar(); }
@@ -35,6 +38,7 @@ private:
   bool _preparando = false;
   bool _pular = false;
   QString _erro;
+  QString _aviso;
 };
 
 // The provider picker: the built-in presets in five groups, and the search

@@ -212,3 +212,21 @@ QCoro::Task<void> ProviderPageState::_save() {
   Q_EMIT mudou();
   Q_EMIT salvo(p.id);
 }
+
+ListaDeProvedoresState::ListaDeProvedoresState(QObject *parent) : QObject(parent) {
+  if (ServicosDaConta::instance().ganchos.estado)
+    connect(&estado(), &AppState::mudou, this, &ListaDeProvedoresState::mudou);
+}
+
+QVariantList ListaDeProvedoresState::provedores() const {
+  QVariantList l;
+  if (!ServicosDaConta::instance().ganchos.estado) return l;
+  AppState &s = estado();
+  const QString ativo = s.store.activeProviderId().value_or(QString());
+  for (const ProviderProfile &p : s.providers)
+    l << QVariantMap{{QStringLiteral("id"), p.id},
+                     {QStringLiteral("nome"), p.name},
+                     {QStringLiteral("modelo"), p.model},
+                     {QStringLiteral("ativo"), p.id == ativo}};
+  return l;
+}

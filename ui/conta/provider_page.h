@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 // The provider page: a new profile from a preset or an existing one, its
@@ -29,6 +30,8 @@ class ProviderPageState : public QObject {
   Q_PROPERTY(bool mensagemDeSucesso READ mensagemDeSucesso NOTIFY mudou)
   Q_PROPERTY(QString rotuloDaChaveUrl READ rotuloDaChaveUrl NOTIFY mudou)
   Q_PROPERTY(QString rotuloDosModelos READ rotuloDosModelos NOTIFY mudou)
+  Q_PROPERTY(QStringList modelos READ modelos NOTIFY mudou)
+  Q_PROPERTY(int indiceDoModelo READ indiceDoModelo NOTIFY mudou)
   Q_PROPERTY(double temperatura READ temperatura WRITE definirTemperatura NOTIFY mudou)
   Q_PROPERTY(bool visao READ visao WRITE definirVisao NOTIFY mudou)
   Q_PROPERTY(bool web READ web WRITE definirWeb NOTIFY mudou)
@@ -55,6 +58,10 @@ public:
   bool mensagemDeSucesso() const { return _sucesso; }
   QString rotuloDaChaveUrl() const;
   QString rotuloDosModelos() const;
+  // The models the server listed (by "Testar", or stored with the profile).
+  QStringList modelos() const { return _p.models; }
+  // The default model's place in that list; -1 when it is not there.
+  int indiceDoModelo() const { return int(_p.models.indexOf(_modelo.trimmed())); }
   double temperatura() const { return _p.temperature.value_or(0.7); }
   void definirTemperatura(double t);
   bool visao() const { return _p.supportsVision; }
@@ -97,4 +104,18 @@ private:
   bool _ocupado = false;
   QString _mensagem;
   bool _sucesso = false;
+};
+
+// The configured providers as the settings page lists them: name, model and
+// whether it is the active one; each opens its page.
+class ListaDeProvedoresState : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QVariantList provedores READ provedores NOTIFY mudou)
+public:
+  explicit ListaDeProvedoresState(QObject *parent = nullptr);
+  QVariantList provedores() const;
+
+Q_SIGNALS:
+  void mudou();
 };

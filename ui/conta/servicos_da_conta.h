@@ -21,8 +21,10 @@ struct GanchosDaConta {
     throw std::runtime_error("sem serviço da casa");
     co_return;
   };
-  // The sign-in screen; true when the person signed in or created the account.
-  std::function<QCoro::Task<bool>(bool criando)> abrirConta = [](bool) -> QCoro::Task<bool> { co_return false; };
+  // The sign-in screen; true when the person signed in or created the
+  // account. Unset until the account service exists: the welcome screen
+  // then says so.
+  std::function<QCoro::Task<bool>(bool criando)> abrirConta;
   std::vector<AlvoLocal> alvosLocais = ProvedoresLocais::alvosPadrao();
   std::chrono::milliseconds limiteDaSondagem{850};
   std::chrono::milliseconds limiteDoConvidado{40000};

@@ -79,7 +79,7 @@ Item {
             anchors.centerIn: Overlay.overlay
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
             title: ServicosDaMensagem.t("Apagar mensagem?")
-            contentItem: Text { text: ServicosDaMensagem.t("Esta mensagem sai da conversa e não volta."); color: Tema.sobreSuperficie; wrapMode: Text.Wrap }
+            contentItem: Text { objectName: "corpoDoApagar"; text: ServicosDaMensagem.t("Esta mensagem sai da conversa e não volta."); color: Tema.sobreSuperficie; wrapMode: Text.Wrap; Accessible.role: Accessible.StaticText; Accessible.name: text }
             footer: DialogButtonBox {
                 Button { text: ServicosDaMensagem.t("Cancelar"); flat: true; Accessible.name: text; Accessible.onPressAction: clicked(); onClicked: dialogoApagar.close() }
                 Button {
@@ -144,11 +144,11 @@ Item {
                 width: parent.width - 20
                 Repeater {
                     model: cartao.acoes
-                    delegate: Text { required property var modelData; text: (modelData.ok ? "✓ " : "✗ ") + modelData.rotulo; color: Tema.sobreSuperficieVariante; font.pixelSize: 12; width: lista.width; elide: Text.ElideRight }
+                    delegate: Text { required property var modelData; objectName: "ferramentaFeita"; text: (modelData.ok ? "✓ " : "✗ ") + modelData.rotulo; textFormat: Text.PlainText; color: Tema.sobreSuperficieVariante; font.pixelSize: 12; width: lista.width; elide: Text.ElideRight; Accessible.role: Accessible.StaticText; Accessible.name: modelData.rotulo }
                 }
                 Repeater {
                     model: cartao.emCurso
-                    delegate: Text { required property string modelData; text: "… " + modelData; color: Tema.primaria; font.pixelSize: 12; width: lista.width; elide: Text.ElideRight }
+                    delegate: Text { required property string modelData; objectName: "ferramentaEmCurso"; text: "… " + modelData; textFormat: Text.PlainText; color: Tema.primaria; font.pixelSize: 12; width: lista.width; elide: Text.ElideRight; Accessible.role: Accessible.StaticText; Accessible.name: modelData }
                 }
             }
         }
@@ -215,9 +215,11 @@ Item {
                     x: 14; y: 14
                     width: parent.width - 28
                     spacing: 5
-                    Text { width: parent.width; wrapMode: Text.Wrap; font.pixelSize: 14; font.bold: true; color: Tema.sobreSuperficie
+                    Text { objectName: "tituloDoBloqueio"; width: parent.width; wrapMode: Text.Wrap; font.pixelSize: 14; font.bold: true; color: Tema.sobreSuperficie
+                        Accessible.role: Accessible.Heading; Accessible.name: text
                         text: raiz.modelo.internetIndisponivel ? ServicosDaMensagem.t("Este provedor não está configurado para pesquisar na internet.") : ServicosDaMensagem.t("A pesquisa na internet não está liberada nesta conversa.") }
-                    Text { width: parent.width; wrapMode: Text.Wrap; font.pixelSize: 12; lineHeight: 1.4; color: Tema.sobreSuperficieVariante
+                    Text { objectName: "explicacaoDoBloqueio"; width: parent.width; wrapMode: Text.Wrap; font.pixelSize: 12; lineHeight: 1.4; color: Tema.sobreSuperficieVariante
+                        Accessible.role: Accessible.StaticText; Accessible.name: text
                         text: raiz.modelo.internetIndisponivel ? ServicosDaMensagem.t("Habilite essa capacidade nas configurações para continuar.") : ServicosDaMensagem.t("Se você quiser, ative aqui e eu continuo esta pesquisa para você.") }
                     Item { width: 1; height: 5 }
                     Button {
@@ -308,7 +310,7 @@ Item {
                 BotaoDeIcone { objectName: "acao-copiar"; glifo: "❐"; rotulo: ServicosDaMensagem.t("Copiar"); onClicked: raiz.modelo.copiar() }
                 BotaoDeIcone { objectName: "acao-editar"; visible: !raiz.modelo.naFila; glifo: "✎"; rotulo: ServicosDaMensagem.t("Editar e reenviar"); onClicked: raiz.modelo.agir("edit") }
                 BotaoDeIcone { id: maisU; objectName: "acao-mais"; visible: !raiz.modelo.naFila; glifo: "⋯"; rotulo: ServicosDaMensagem.t("Mais"); onClicked: raiz.abrirMenu(maisU, 0, maisU.height) }
-                Text { anchors.verticalCenter: parent.verticalCenter; text: raiz.modelo.hora; font.pixelSize: 10; color: Tema.sobreSuperficieVariante }
+                Text { objectName: "horaDaMensagem"; anchors.verticalCenter: parent.verticalCenter; text: raiz.modelo.hora; font.pixelSize: 10; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
             }
         }
     }
@@ -418,6 +420,8 @@ Item {
                 visible: raiz.modelo.cancelada
                 topPadding: 6
                 text: ServicosDaMensagem.t("Interrompido por você.")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.italic: true
                 font.pixelSize: 12
                 color: Tema.sobreSuperficieVariante
@@ -439,8 +443,8 @@ Item {
                         width: coluna.largura - 50
                         spacing: 4
                         TextEdit { objectName: "textoDaFalha"; width: parent.width; readOnly: true; selectByMouse: true; wrapMode: TextEdit.Wrap; textFormat: TextEdit.PlainText; text: raiz.modelo.textoDaFalha; font.pixelSize: 13; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                        Text { objectName: "diagnostico"; visible: raiz.modelo.diagnostico.length > 0; text: raiz.modelo.diagnostico; font.pixelSize: 11; color: Tema.sobreSuperficieVariante }
-                        Text { visible: raiz.modelo.recusa.length > 0; width: parent.width; wrapMode: Text.Wrap; text: raiz.modelo.recusa; font.pixelSize: 12; color: Tema.sobreSuperficie }
+                        Text { objectName: "diagnostico"; visible: raiz.modelo.diagnostico.length > 0; text: raiz.modelo.diagnostico; textFormat: Text.PlainText; font.pixelSize: 11; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                        Text { objectName: "recusa"; visible: raiz.modelo.recusa.length > 0; width: parent.width; wrapMode: Text.Wrap; text: raiz.modelo.recusa; textFormat: Text.PlainText; font.pixelSize: 12; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
                         Button {
                             objectName: "adicionarCreditos"
                             visible: raiz.modelo.faltaDeSaldo

@@ -18,10 +18,12 @@ Rectangle {
         "relatar": Idioma.t("Relatar problema"),
         "uso": Idioma.t("Uso e limites"),
         "atualizacao": Idioma.t("Atualização"),
-        "permissoes": Idioma.t("Permissões")
+        "permissoes": Idioma.t("Permissões"),
+        "provedor": Idioma.t("Novo provedor")
     })
     // Pages that are built: each brings its own title.
     readonly property var telas: ({
+        "ajustes": "qrc:/qt/qml/Vexora/Conta/PaginaDeAjustes.qml",
         "permissoes": "qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml"
     })
 
@@ -36,15 +38,38 @@ Rectangle {
         }
     }
 
+    // "provedor" for a new provider, "provedor-" and its id for a profile.
+    readonly property bool ehProvedor: chave === "provedor" || chave.startsWith("provedor-")
     Loader {
         id: telaDaPagina
         objectName: "telaDaPagina"
         anchors.fill: parent
-        active: pagina.telas[pagina.chave] !== undefined
-        source: active ? pagina.telas[pagina.chave] : ""
+        active: pagina.ehProvedor || pagina.telas[pagina.chave] !== undefined
+        source: !active ? "" : pagina.ehProvedor ? "qrc:/qt/qml/Vexora/Conta/PaginaDoProvedor.qml"
+                                                 : pagina.telas[pagina.chave]
+        onLoaded: pagina.prepararTela()
+    }
+    // A profile's page opens on that profile, also when another one was shown.
+    onChaveChanged: if (telaDaPagina.status === Loader.Ready) prepararTela()
+    function prepararTela() {
+        const tela = telaDaPagina.item
+        if (!tela || tela.objectName !== "PaginaDoProvedor" || !pagina.ehProvedor) return
+        tela.perfilId = pagina.chave === "provedor" ? "" : pagina.chave.substring(9)
+        tela.abrir()
+    }
+    Connections {
+        target: telaDaPagina.item && telaDaPagina.item.objectName === "PaginaDoProvedor" ? telaDaPagina.item : null
+        ignoreUnknownSignals: true
+        function onFechar() { ControleDaTela.fecharPagina() }
+    }
+    Connections {
+        target: telaDaPagina.item && telaDaPagina.item.objectName === "PaginaDeAjustes" ? telaDaPagina.item : null
+        ignoreUnknownSignals: true
+        function onAbrir(chave: string) { ControleDaTela.abrirPagina(chave) }
     }
 
     Label {
+        id: tituloDaPagina
         objectName: "tituloDaPagina"
         visible: !telaDaPagina.active
         anchors { left: parent.left; top: parent.top; margins: 24 }
@@ -55,6 +80,19 @@ Rectangle {
         font.weight: Font.Bold
         font.letterSpacing: -0.1
         Accessible.role: Accessible.Heading
+    }
+    // A page whose screens are not in this version says so.
+    Label {
+        objectName: "paginaIndisponivel"
+        visible: !telaDaPagina.active && pagina.chave !== ""
+        anchors { left: parent.left; right: parent.right; top: tituloDaPagina.bottom; margins: 24; topMargin: 12 }
+        wrapMode: Text.Wrap
+        text: Idioma.t("Esta tela ainda não está disponível nesta versão do Vexora.")
+        color: Tema.sobreSuperficieVariante
+        font.family: Tema.familia
+        font.pixelSize: Tema.tamanho(13)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
     BotaoDeFerramenta {
         id: fechar

@@ -1,7 +1,10 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Window
 import Vexora.Comum
 import Vexora.Lista
+import Vexora.Mensagem
 import Vexora.Permissoes
 import Vexora.Raiz
 
@@ -171,6 +174,25 @@ Item {
         active: false
         sourceComponent: Component { DialogoSobre { anchors.centerIn: parent } }
     }
+    // The link dialog and the copy, rating and notice bars of every message
+    // view in this window.
+    AvisosDaMensagem {}
+
+    // The folder picker, built the first time a folder is asked for.
+    Loader {
+        id: escolhaDePasta
+        active: false
+        sourceComponent: Component {
+            FolderDialog {
+                objectName: "escolhaDePasta"
+                acceptLabel: Idioma.t("Escolher pasta")
+                rejectLabel: Idioma.t("Cancelar")
+                onAccepted: ControleDaTela.responderPasta(selectedFolder)
+                onRejected: ControleDaTela.responderPasta("")
+            }
+        }
+    }
+
     // The gates' questions, over whatever page is shown.
     PerguntasAbertas { anchors.fill: parent }
     // The top banners, over every screen below the title bar.
@@ -187,11 +209,46 @@ Item {
             const dialogo = alerta.item as AlertaSaidaVexora
             dialogo.abrir(texto)
         }
+        function onPedirPasta(titulo: string) {
+            escolhaDePasta.active = true
+            const dialogo = escolhaDePasta.item as FolderDialog
+            dialogo.title = titulo
+            dialogo.currentFolder = ControleDaTela.pastaInicial()
+            dialogo.open()
+        }
         function onPedirPareamento(texto: string) {
             pareamento.active = true
             const dialogo = pareamento.item as DialogoPareamento
             dialogo.abrir(texto)
         }
+    }
+
+    // The main window has no system frame: its edges and corners resize it.
+    Item {
+        id: bordas
+        anchors.fill: parent
+        z: 1000
+        readonly property var janela: raiz.Window.window
+        visible: !raiz.flutuante && janela !== null && janela.visibility !== Window.Maximized
+                 && janela.visibility !== Window.FullScreen
+        readonly property int grossura: 5
+        component Borda: MouseArea {
+            required property int lados
+            objectName: "borda-" + lados
+            acceptedButtons: Qt.LeftButton
+            cursorShape: lados === (Qt.LeftEdge | Qt.TopEdge) || lados === (Qt.RightEdge | Qt.BottomEdge) ? Qt.SizeFDiagCursor
+                       : lados === (Qt.RightEdge | Qt.TopEdge) || lados === (Qt.LeftEdge | Qt.BottomEdge) ? Qt.SizeBDiagCursor
+                       : lados === Qt.LeftEdge || lados === Qt.RightEdge ? Qt.SizeHorCursor : Qt.SizeVerCursor
+            onPressed: ControleDaTela.redimensionarPelaBorda(bordas.janela, lados)
+        }
+        Borda { lados: Qt.LeftEdge; x: 0; y: bordas.grossura; width: bordas.grossura; height: parent.height - 2 * bordas.grossura }
+        Borda { lados: Qt.RightEdge; x: parent.width - width; y: bordas.grossura; width: bordas.grossura; height: parent.height - 2 * bordas.grossura }
+        Borda { lados: Qt.TopEdge; x: bordas.grossura; y: 0; width: parent.width - 2 * bordas.grossura; height: bordas.grossura }
+        Borda { lados: Qt.BottomEdge; x: bordas.grossura; y: parent.height - height; width: parent.width - 2 * bordas.grossura; height: bordas.grossura }
+        Borda { lados: Qt.LeftEdge | Qt.TopEdge; x: 0; y: 0; width: bordas.grossura * 2; height: bordas.grossura * 2 }
+        Borda { lados: Qt.RightEdge | Qt.TopEdge; x: parent.width - width; y: 0; width: bordas.grossura * 2; height: bordas.grossura * 2 }
+        Borda { lados: Qt.LeftEdge | Qt.BottomEdge; x: 0; y: parent.height - height; width: bordas.grossura * 2; height: bordas.grossura * 2 }
+        Borda { lados: Qt.RightEdge | Qt.BottomEdge; x: parent.width - width; y: parent.height - height; width: bordas.grossura * 2; height: bordas.grossura * 2 }
     }
 
     Component.onCompleted: {

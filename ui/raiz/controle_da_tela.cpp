@@ -2,8 +2,10 @@
 
 #include "data/base/proximo_sinal.h"
 
+#include <QDir>
 #include <QJSEngine>
 #include <QPointer>
+#include <QWindow>
 #include <utility>
 #include <algorithm>
 
@@ -62,4 +64,22 @@ QCoro::Task<bool> ControleDaTela::perguntarPareamento(QString texto) {
   Q_EMIT pedirPareamento(texto);
   const auto sim = co_await ProximoSinal(this, &ControleDaTela::pareamentoRespondido);
   co_return sim.value_or(false);
+}
+
+QCoro::Task<std::optional<QString>> ControleDaTela::escolherPasta(QString titulo) {
+  Q_EMIT pedirPasta(titulo);
+  const auto pasta = co_await ProximoSinal(this, &ControleDaTela::pastaRespondida);
+  if (!pasta || pasta->isEmpty()) co_return std::nullopt;
+  co_return *pasta;
+}
+
+void ControleDaTela::responderPasta(const QUrl &pasta) {
+  Q_EMIT pastaRespondida(pasta.isLocalFile() ? pasta.toLocalFile() : QString());
+}
+
+QUrl ControleDaTela::pastaInicial() const { return QUrl::fromLocalFile(QDir::homePath()); }
+
+bool ControleDaTela::redimensionarPelaBorda(QWindow *janela, int bordas) {
+  Q_EMIT redimensionamentoPedido(bordas);
+  return janela && janela->startSystemResize(Qt::Edges(bordas));
 }

@@ -3,11 +3,14 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QUrl>
+#include <QWindow>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
 class QQmlEngine;
 class QJSEngine;
+
 
 // The root view's model: what the QML views read of start-up and the root
 // view, and how they answer its dialogs. The application installs its own;
@@ -61,7 +64,7 @@ public:
     _versao = v;
     Q_EMIT versaoMudou();
   }
-  void abrirPagina(const QString &chave) {
+  Q_INVOKABLE void abrirPagina(const QString &chave) {
     _pagina = chave;
     Q_EMIT paginaNoLayoutMudou();
   }
@@ -70,6 +73,16 @@ public:
   // click answers twice. Empty (no) if the view's model is gone first.
   QCoro::Task<std::optional<bool>> perguntarSaida(int quantidade, QString texto);
   QCoro::Task<bool> perguntarPareamento(QString texto);
+
+  // The folder picker: the root view shows the platform's folder dialog
+  // and answers with the folder, or nothing when it was dismissed.
+  QCoro::Task<std::optional<QString>> escolherPasta(QString titulo);
+  Q_INVOKABLE void responderPasta(const QUrl &pasta);
+  // Where the picker opens: the person's home folder.
+  Q_INVOKABLE QUrl pastaInicial() const;
+
+  // The frameless window's edges and corners hand the resize to the system.
+  Q_INVOKABLE bool redimensionarPelaBorda(QWindow *janela, int bordas);
 
   Q_INVOKABLE void responderAlertaSaida(bool sair) { Q_EMIT alertaSaidaRespondido(sair); }
   Q_INVOKABLE void responderPareamento(bool sim) { Q_EMIT pareamentoRespondido(sim); }
@@ -87,6 +100,9 @@ Q_SIGNALS:
   void pedirPareamento(const QString &texto);
   void pareamentoRespondido(bool sim);
   void mostrarBarra(const QString &texto);
+  void pedirPasta(const QString &titulo);
+  void pastaRespondida(const QString &caminho);
+  void redimensionamentoPedido(int bordas);
   void acaoPedida(const QString &acao);
 
 private:

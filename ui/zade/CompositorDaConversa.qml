@@ -224,8 +224,82 @@ Column {
                         Accessible.onPressAction: clicked()
                         ToolTip.visible: hovered
                         ToolTip.text: (compositor.estado ? compositor.estado.rotuloDoModelo : "")
+                        onClicked: menuDeModelos.popup().abrir()
                         background: Rectangle { radius: 16; color: seletor.hovered ? Tema.pairar : "transparent" }
                         contentItem: Item {}
+                        // The provider's models; the full model sheet is
+                        // not in this version.
+                        SobDemanda {
+                            id: menuDeModelos
+                            sourceComponent: Component {
+                                Popup {
+                                    id: menu
+                                    objectName: "menuDeModelos"
+                                    property var modelos: []
+                                    function abrir() {
+                                        modelos = compositor.estado ? compositor.estado.modelosDoProvedor() : []
+                                        open()
+                                    }
+                                    parent: seletor
+                                    x: seletor.width - width
+                                    y: -height - 6
+                                    width: 280
+                                    padding: 6
+                                    modal: false
+                                    focus: true
+                                    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                                    background: Rectangle { radius: 12; color: Tema.superficie; border.color: Tema.contornoVariante }
+                                    onOpened: {
+                                        const primeiro = lista.count > 0 ? lista.itemAt(0) as Item : configurar
+                                        primeiro.forceActiveFocus()
+                                    }
+                                    Column {
+                                        spacing: 2
+                                        Repeater {
+                                            id: lista
+                                            model: menu.modelos
+                                            delegate: ItemDelegate {
+                                                required property string modelData
+                                                required property int index
+                                                objectName: "modeloDoProvedor-" + index
+                                                width: 268
+                                                text: modelData
+                                                font.family: Tema.familia
+                                                font.pixelSize: Tema.tamanho(13)
+                                                Accessible.name: modelData
+                                                Accessible.onPressAction: clicked()
+                                                onClicked: { menu.close(); compositor.estado.escolherModelo(modelData) }
+                                            }
+                                        }
+                                        Label {
+                                            objectName: "semModelosDoProvedor"
+                                            visible: menu.modelos.length === 0
+                                            width: 268
+                                            padding: 8
+                                            wrapMode: Text.Wrap
+                                            text: Idioma.t("Nenhum modelo listado pelo provedor.")
+                                            color: Tema.sobreSuperficieVariante
+                                            font.family: Tema.familia
+                                            font.pixelSize: Tema.tamanho(12.5)
+                                            Accessible.role: Accessible.StaticText
+                                            Accessible.name: text
+                                        }
+                                        Rectangle { width: 268; height: 1; color: Tema.contornoVariante }
+                                        ItemDelegate {
+                                            id: configurar
+                                            objectName: "configurarProvedor"
+                                            width: 268
+                                            text: Idioma.t("Configurar provedor")
+                                            font.family: Tema.familia
+                                            font.pixelSize: Tema.tamanho(13)
+                                            Accessible.name: text
+                                            Accessible.onPressAction: clicked()
+                                            onClicked: { menu.close(); compositor.estado.abrirProvedor() }
+                                        }
+                                    }
+                                }
+                            }
+                        }
                         Row {
                             id: linhaDoModelo
                             anchors.verticalCenter: parent.verticalCenter

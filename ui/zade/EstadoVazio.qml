@@ -162,6 +162,7 @@ ScrollView {
                 titulo: Idioma.t("Escolha a pasta do projeto.")
                 detalhe: Idioma.t("No modo código a IA mexe em arquivos — ela precisa saber onde. Pode ser uma pasta deste aparelho, de um servidor por SSH ou de outro aparelho seu.")
                 rotuloDaAcao: Idioma.t("Escolher pasta")
+                onAcao: vazio.estado.escolherPasta()
             }
 
             Flow {

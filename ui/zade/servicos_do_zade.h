@@ -22,6 +22,12 @@ struct GanchosDoZade {
     // The current conversation's messages in memory, queued ones included.
     std::function<QList<Message>()> mensagens = [] { return QList<Message>(); };
     std::function<std::optional<QString>()> mensagemEmStreaming = [] { return std::optional<QString>(); };
+    // While the answer streams: the progress labels of the tools running
+    // (each after that many characters of text), and the file being written.
+    std::function<QList<std::pair<qint64, QString>>()> ferramentasEmCurso = [] {
+      return QList<std::pair<qint64, QString>>();
+    };
+    std::function<std::optional<QString>()> escrevendoAgora = [] { return std::optional<QString>(); };
     std::function<bool()> gerando = [] { return false; };
     std::function<bool()> configurado = [] { return false; };
     std::function<std::optional<MotivoSemConversa>()> porQueNaoDaParaConversar = [] {
@@ -53,10 +59,19 @@ struct GanchosDoZade {
     std::function<QString(const QString &modelo)> rotuloDoModelo = [](const QString &m) { return m; };
     // Model of the current conversation, or of its provider; empty for none.
     std::function<QString()> modeloDaConversa = [] { return QString(); };
+    // The models the conversation's provider lists, and the choice of one
+    // for the conversation (for the provider while there is none).
+    std::function<QStringList()> modelosDoProvedor = [] { return QStringList(); };
+    std::function<QCoro::Task<void>(QString modelo)> escolherModelo = [](QString) -> QCoro::Task<void> { co_return; };
+    // The conversation's provider, to open its page; empty for none.
+    std::function<QString()> provedorDaConversa = [] { return QString(); };
     std::function<QString(const std::optional<QString> &)> erroParaTela =
         [](const std::optional<QString> &e) { return e.value_or(QString()); };
     std::function<void()> escolherSoConversar = [] {};
     std::function<QCoro::Task<void>()> escolherCodar = []() -> QCoro::Task<void> { co_return; };
+    // The folder picker, then the chosen folder opened as the project and
+    // attached to the open conversation; nothing when it is dismissed.
+    std::function<QCoro::Task<void>()> escolherPastaDoProjeto = []() -> QCoro::Task<void> { co_return; };
     std::function<QCoro::Task<void>()> escolherQb = []() -> QCoro::Task<void> { co_return; };
     // A saved command typed as "/name" becomes its text; any other text is
     // unchanged. A use is reported to the service.
@@ -102,8 +117,8 @@ struct GanchosDoZade {
         [](QString, QString) -> QCoro::Task<bool> { co_return false; };
   } motor;
 
-  // Screens of other subsystems: the settings page, the provider page of a
-  // profile ("provedor-" and its id).
+  // Screens of other subsystems: the settings page, the provider page for a
+  // new profile ("provedor") or of a profile ("provedor-" and its id).
   struct Telas {
     std::function<void(const QString &chave)> abrirTela = [](const QString &) {};
   } telas;

@@ -84,6 +84,8 @@ void ZadePageState::reconstruir() {
 
   EntradaDaLista e;
   e.emStreaming = h.estado.mensagemEmStreaming();
+  e.ferramentasIntercaladas = h.estado.ferramentasEmCurso();
+  e.escrevendoAgora = h.estado.escrevendoAgora();
   e.densidade = h.preferencias.densidade();
   e.estiloDosLinks = h.preferencias.estiloDosLinks();
   _mensagens.atualizar(conversaId(), todas, e);
@@ -351,11 +353,41 @@ void ZadePageState::editarEReenviar(const QString &id, const QString &texto) {
 }
 
 void ZadePageState::resolverIndisponivel() {
-  if (_motivo.value(QStringLiteral("acao")).toString() == traduzir("Reconectar")) {
+  const QString acao = _motivo.value(QStringLiteral("acao")).toString();
+  if (acao == traduzir("Reconectar")) {
     _reconectar();
     return;
   }
+  if (acao == traduzir("Escolher pasta")) {
+    _escolherPasta();
+    return;
+  }
+  if (acao == traduzir("Entrar")) {
+    // The account's screens come with the account service.
+    Q_EMIT aviso(traduzir("Entrar na conta ainda não está disponível nesta versão do Vexora."), false, false);
+    return;
+  }
   abrirAjustes();
+}
+
+QCoro::Task<void> ZadePageState::_escolherPasta() {
+  Guarda eu(this);
+  QString falha;
+  try {
+    GUARDADO(eu, co_await g().estado.escolherPastaDoProjeto());
+  } catch (const std::exception &e) {
+    falha = QString::fromUtf8(e.what());
+  }
+  if (!eu) co_return;
+  if (!falha.isEmpty()) Q_EMIT aviso(traduzir("Não consegui abrir a pasta") + QStringLiteral(": ") + falha, true, false);
+}
+
+QCoro::Task<void> ZadePageState::_escolherCodar() {
+  Guarda eu(this);
+  GUARDADO(eu, co_await g().estado.escolherCodar());
+  // The picker follows at once while the folder request is what shows.
+  reconstruir();
+  if (_vazio.value(QStringLiteral("corpo")).toString() == u"pasta") co_await _escolherPasta();
 }
 
 QCoro::Task<void> ZadePageState::_reconectar() {
@@ -384,11 +416,24 @@ void ZadePageState::dispensarAvisoDoMotor() {
 
 void ZadePageState::escolherModo(const QString &modo) {
   if (modo == u"conversar") g().estado.escolherSoConversar();
-  else if (modo == u"codar") g().estado.escolherCodar();
+  else if (modo == u"codar") _escolherCodar();
   else if (modo == u"qb") g().estado.escolherQb();
 }
 
-void ZadePageState::abrirAjustes() { g().telas.abrirTela(QStringLiteral("ajustes")); }
+QStringList ZadePageState::modelosDoProvedor() { return g().estado.modelosDoProvedor(); }
+
+void ZadePageState::escolherModelo(const QString &modelo) {
+  if (!modelo.trimmed().isEmpty()) g().estado.escolherModelo(modelo.trimmed());
+}
+
+void ZadePageState::abrirProvedor() {
+  const QString id = g().estado.provedorDaConversa();
+  g().telas.abrirTela(id.isEmpty() ? QStringLiteral("provedor") : QStringLiteral("provedor-") + id);
+}
+
+// No settings hub in this version: every entry that asks for a provider
+// opens the provider page for a new one.
+void ZadePageState::abrirAjustes() { g().telas.abrirTela(QStringLiteral("provedor")); }
 
 void ZadePageState::irParaOFim() {
   definirSeguindoOFim(true);

@@ -87,6 +87,16 @@ public:
   // The fork's cards: "conversar", "codar", "qb".
   Q_INVOKABLE void escolherModo(const QString &modo);
   Q_INVOKABLE void abrirAjustes();
+  // The composer's model button: the provider's models, the choice of one,
+  // and the provider's page.
+  Q_INVOKABLE QStringList modelosDoProvedor();
+  Q_INVOKABLE void escolherModelo(const QString &modelo);
+  Q_INVOKABLE void abrirProvedor();
+  // The folder request's "Escolher pasta"; completes once the folder is
+  // attached or the picker dismissed.
+  Q_INVOKABLE void escolherPasta() { _escolherPasta(); }
+  QCoro::Task<void> _escolherPasta();
+  QCoro::Task<void> _escolherCodar();
   // The to-bottom button.
   Q_INVOKABLE void irParaOFim();
   // The list's scroll: away from the end stops following; an end of scroll

@@ -439,6 +439,8 @@ TEST_F(Motor, SemModeloFalhaAntesDoEsboco) {
   ASSERT_EQ(l.size(), 2);
   EXPECT_EQ(l[1].status, QStringLiteral("failed"));
   EXPECT_EQ(l[1].error, QStringLiteral("Nenhum modelo selecionado. Escolha um modelo no topo da conversa."));
+  // The answer shows that reason, not a generic apology.
+  EXPECT_EQ(a.erroParaTela(l[1].error), QStringLiteral("Nenhum modelo selecionado. Escolha um modelo no topo da conversa."));
   EXPECT_EQ(servidor.pedidos().size(), 0);
 }
 
@@ -674,6 +676,33 @@ TEST_F(Motor, CadaChamadaPassaPeloDespachanteUmaVezEOEfeitoConfirmadoNaoRodaDeNo
   EXPECT_EQ(resultadosNoPedido(servidor.pedidos()[1])[QStringLiteral("call_9")],
             QStringLiteral("AÇÃO JÁ EXECUTADA E CONFIRMADA. Não repita. Resultado preservado: b gravado"));
   EXPECT_EQ(rodar(db->listMessages(d.id)).last().status, QStringLiteral("completed"));
+}
+
+// While a tool runs, the answer shows the catalogue's progress label, never
+// the tool's own name.
+TEST_F(Motor, FerramentaEmCursoMostraORotuloDoCatalogo) {
+  QStringList vistos;
+  Vizinhos v = comDespachante(vistos);
+  v.ferramentas.rotuloEmCurso = [](PedidoFerramenta p) -> QString {
+    return QStringLiteral("Gravando ") + json::str(p.argumentos, "caminho");
+  };
+  AppState *pa = nullptr;
+  QList<std::pair<qint64, QString>> durante;
+  auto atender = v.ferramentas.atender;
+  v.ferramentas.atender = [&pa, &durante, atender](PedidoFerramenta p, std::function<QCoro::Task<void>(CheckpointDoTurno)> g,
+                                                   std::optional<CheckpointDoTurno> cp, QString conversa, QString projeto,
+                                                   QString nome, QString mensagem) {
+    durante = pa->ferramentasIntercaladas();
+    return atender(std::move(p), std::move(g), std::move(cp), conversa, projeto, nome, mensagem);
+  };
+  AppState &a = iniciar(comEscrita(), {}, v);
+  pa = &a;
+  abrir(a, conversa(QStringLiteral("c1")));
+  servidor.enfileirar(pedeFerramenta("call_1", "escrever_arquivo", R"({"caminho":"a.txt","texto":"x"})"));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("escreva a.txt"))), ResultadoEnvio::enviado);
+  ASSERT_EQ(vistos.size(), 1);
+  ASSERT_EQ(durante.size(), 1);
+  EXPECT_EQ(durante.first().second, QStringLiteral("Gravando a.txt"));
 }
 
 // Sixty tool results land on a long answer faster than the database writes

@@ -106,7 +106,7 @@ TEST_F(Despachante, ChamadasRuinsDaoUmaFraseEDeixamOsArquivos) {
       {"escrever_arquivo", Json{{"caminho", "con.txt"}, {"conteudo", "x"}}, false, "con"},
       {"escrever_arquivo", Json{{"caminho", "a.txt"}, {"conteudo", "x"}}, true,
        "Sem permissão para escrever_arquivo. Arquivos: recusado."},
-      {"rodar_comando", Json{{"comando", "ls"}}, false, "ainda não está disponível neste aparelho. Nada foi executado."},
+      {"rodar_comando", Json{{"comando", "ls"}}, false, "Erro em rodar_comando: A ferramenta rodar_comando ainda não está disponível neste aparelho. Nada foi executado."},
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(std::string(c.nome) + " " + c.args.dump());
@@ -115,6 +115,9 @@ TEST_F(Despachante, ChamadasRuinsDaoUmaFraseEDeixamOsArquivos) {
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.texto.contains(QString::fromUtf8(c.trecho))) << r.texto.toStdString();
     EXPECT_FALSE(r.texto.contains(QStringLiteral("null")));
+    // The person's sentence, never a runtime's class words.
+    for (const char *classe : {"Exception", "Bad state", "runtime_error"})
+      EXPECT_FALSE(r.texto.contains(QString::fromLatin1(classe))) << r.texto.toStdString();
     EXPECT_EQ(arvore(), antesDeTudo);
   }
   PedidoFerramenta ilegivel;

@@ -133,6 +133,7 @@ TEST_F(Conta, SalvarGuardaOPerfilEAChaveNoCofreOuNada) {
   EXPECT_FALSE(guardado.voltasFerramenta);
   EXPECT_EQ(guardado.minutosCicloFerramentas, 12);
   EXPECT_EQ(guardado.models.size(), 3);  // fetched after saving
+  EXPECT_EQ(guardado.model, guardado.models.first());  // saved by hand: the first one listed
   EXPECT_EQ(cofre->entradas.at(QStringLiteral("apikey_") + id), QStringLiteral("sk-boa"));
   EXPECT_EQ(store->activeProviderId(), id);
   EXPECT_TRUE(estado->configured());

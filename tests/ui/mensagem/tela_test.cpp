@@ -26,7 +26,6 @@ Rectangle {
         contentHeight: vista.height + 40
         MessageView { id: vista; objectName: "vista"; width: tela.width; y: 20 }
     }
-    AvisosDaMensagem {}
 }
 )QML";
 
@@ -226,12 +225,8 @@ TEST_F(TelaDaMensagem, LinksInseguroEForaDoProjetoSoMostramABarra) {
   assentar();
   EXPECT_EQ(dialogos, 1);
   EXPECT_TRUE(navegados.isEmpty());  // nothing opens before the dialog's choice
-  auto *dialogo = raiz->findChild<QObject *>(QStringLiteral("link-acoes"));
-  ASSERT_TRUE(dialogo);
-  EXPECT_TRUE(dialogo->property("visible").toBool());
-  QTest::qWait(300);
-  capturar(QStringLiteral("dialogo-do-link"));
-  ServicosDaMensagem::instance().escolherNoDialogoDoLink(dialogo->property("endereco").toString(), QStringLiteral("abrir"));
+  // The dialog itself is the root view's (tests/ui/raiz).
+  ServicosDaMensagem::instance().escolherNoDialogoDoLink(QStringLiteral("https://example.com/p"), QStringLiteral("abrir"));
   EXPECT_EQ(navegados, QStringList{QStringLiteral("https://example.com/p")});
   // Only checked web addresses reach the browser, whatever QML asks.
   ServicosDaMensagem::instance().escolherNoDialogoDoLink(QStringLiteral("javascript:alert(1)"), QStringLiteral("abrir"));

@@ -103,13 +103,14 @@ TEST(PaginaDoZade, ComandoSalvoVazioESemProvedor) {
   rodar(pagina._send());
   EXPECT_EQ(motor.chamadas, QStringList{QStringLiteral("send:   \n+2")});
 
-  // With no provider at all, send opens the settings and keeps the text.
+  // With no provider at all, send opens the page of a new provider and
+  // keeps the text.
   motor.chamadas.clear();
   motor.configurado = false;
   pagina.definirTexto(QStringLiteral("olá"));
   rodar(pagina._send());
   EXPECT_TRUE(motor.chamadas.isEmpty());
-  EXPECT_EQ(motor.telasAbertas, QStringList{QStringLiteral("ajustes")});
+  EXPECT_EQ(motor.telasAbertas, QStringList{QStringLiteral("provedor")});
   EXPECT_EQ(pagina.textoDoCompositor(), QStringLiteral("olá"));
 }
 
@@ -190,8 +191,16 @@ TEST(PaginaDoZade, BannerAvisoDoMotorVazioEBoasVindas) {
   motor.motivo->acao = QStringLiteral("Entrar");
   pagina.reconstruir();
   EXPECT_EQ(pagina.motivo().value(QStringLiteral("tom")).toString(), QStringLiteral("erro"));
+  // No account screens in this version: "Entrar" says so and opens nothing.
+  QSignalSpy avisos(&pagina, &ZadePageState::aviso);
   pagina.resolverIndisponivel();
-  EXPECT_EQ(motor.telasAbertas, QStringList{QStringLiteral("ajustes")});
+  EXPECT_TRUE(motor.telasAbertas.isEmpty());
+  ASSERT_EQ(avisos.count(), 1);
+  EXPECT_TRUE(avisos.first().first().toString().contains(QStringLiteral("não está disponível nesta versão")));
+  motor.motivo->acao = QStringLiteral("Configurar");
+  pagina.reconstruir();
+  pagina.resolverIndisponivel();
+  EXPECT_EQ(motor.telasAbertas, QStringList{QStringLiteral("provedor")});
 
   EXPECT_EQ(pagina.avisoDoMotor(), QStringLiteral("O motor da IA local parou."));
   pagina.dispensarAvisoDoMotor();

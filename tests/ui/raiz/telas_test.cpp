@@ -1,0 +1,417 @@
+// What a person reaches from the chat page, in the program's own window and
+// root composition: the chat page's hooks are stand-ins for the application
+// state, the provider page works over a real store, vault and database with
+// the loopback model stand-in as the provider.
+#include "core/conversa/app_state.h"
+#include "data/preferencias/cofre_seguro.h"
+#include "support/pastas_de_teste.h"
+#include "support/rodar.h"
+#include "tools/modelos/servidor_de_modelos.h"
+#include "ui/conta/servicos_da_conta.h"
+#include "ui/mensagem/servicos_da_mensagem.h"
+#include "ui/raiz/controle_da_tela.h"
+#include "ui/tela.h"
+#include "ui/zade/servicos_do_zade.h"
+
+#include <QInputMethodEvent>
+#include <QQmlApplicationEngine>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+using modelos::Json;
+using modelos::ServidorDeModelos;
+
+Message mensagem(const QString &id, const QString &papel, const QString &texto, const QString &status) {
+  Message m;
+  m.id = id;
+  m.conversationId = QStringLiteral("c1");
+  m.role = papel;
+  m.status = status;
+  m.parts = {ContentPart::text(texto)};
+  m.createdAt = QDateTime(QDate(2024, 5, 1), QTime(9, 5)).toMSecsSinceEpoch();
+  m.updatedAt = m.createdAt;
+  return m;
+}
+
+class TelasDaRaiz : public ComPastas, public ::testing::WithParamInterface<const char *> {
+protected:
+  void SetUp() override {
+    ComPastas::SetUp();
+    tela::prepararGraficos();
+    cofre = std::make_shared<CofreEmMemoria>();
+    store = std::make_unique<Store>(pastas.suporte, cofre);
+    rodar(store->init());
+    db = std::make_unique<Db>(pastas.suporte);
+    estado = std::make_unique<AppState>(*store, *db);
+    ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDaConta::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
+
+    _zade = ServicosDoZade::instance().ganchos;
+    GanchosDoZade &z = ServicosDoZade::instance().ganchos;
+    z = GanchosDoZade();
+    z.estado.configurado = [this] { return configurado; };
+    z.estado.conversaAtual = [this] { return conversa; };
+    z.estado.mensagens = [this] { return mensagens; };
+    z.estado.precisaEscolherModo = [this] { return escolherModo; };
+    z.estado.modoCodigo = [this] { return conversa && conversa->codigo; };
+    z.estado.modelosDoProvedor = [this] { return modelos; };
+    z.estado.mensagemEmStreaming = [this] { return emStreaming; };
+    z.estado.gerando = [this] { return emStreaming.has_value(); };
+    z.estado.ferramentasEmCurso = [this] { return emCurso; };
+    z.estado.modeloDaConversa = [this] { return modelo; };
+    z.estado.escolherModelo = [this](QString m) -> QCoro::Task<void> {
+      modelo = m;
+      ServicosDoZade::instance().notificar();
+      co_return;
+    };
+    // As the program wires them: pages open in the layout, the folder
+    // comes from the root view's picker.
+    z.telas.abrirTela = [this](const QString &chave) { controle.abrirPagina(chave); };
+    _mensagem = ServicosDaMensagem::instance().ganchos;
+    ServicosDaMensagem::instance().ganchos.vizinhos.abrirNoNavegador = [this](const QUrl &u) {
+      navegados << u.toString();
+      return true;
+    };
+
+    ControleDaTela::instalar(&controle);
+    prepararMotorQml(motor);
+    QObject::connect(&motor, &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
+      for (const QQmlError &e : erros) avisos << e.toString();
+    });
+    motor.load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
+    ASSERT_FALSE(motor.rootObjects().isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+    janela = qobject_cast<QQuickWindow *>(motor.rootObjects().first());
+    ASSERT_TRUE(janela);
+    janela->resize(1100, 720);
+    janela->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
+    controle.definirVersao(QStringLiteral("0.1.0"));
+    controle.definirAparencia(modo(), 1.0, true);
+    controle.definirFase(QStringLiteral("raiz"));
+    tela::assentar(janela);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+    motor.deleteLater();
+    ControleDaTela::instalar(nullptr);
+    ServicosDoZade::instance().ganchos = _zade;
+    ServicosDaMensagem::instance().ganchos = _mensagem;
+    ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ComPastas::TearDown();
+  }
+
+  QString modo() const { return QString::fromLatin1(GetParam() ? GetParam() : "claro"); }
+  QQuickItem *item(const char *nome) const { return tela::itemVisivel(janela, QString::fromLatin1(nome)); }
+  bool esperarItem(const char *nome) { return QTest::qWaitFor([&] { return item(nome) != nullptr; }, 3000); }
+  bool clicar(const char *nome) { return tela::clicar(janela, item(nome)); }
+  // A control that may sit below the fold of a page, pressed as a screen
+  // reader does.
+  bool apertar(const char *nome) {
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(nome));
+    if (!a || !a->actionInterface()) return false;
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    tela::assentar(janela);
+    return true;
+  }
+  void foto(const QString &nome) { tela::foto(janela, nome + QLatin1Char('_') + modo()); }
+  void notificar() {
+    ServicosDoZade::instance().notificar();
+    tela::assentar(janela);
+  }
+  // Types into a text field as a person would, through its focus.
+  void digitar(const char *nome, const QString &texto) {
+    QQuickItem *campo = item(nome);
+    ASSERT_TRUE(campo) << nome;
+    QQuickItem *entrada = campo->property("entrada").value<QQuickItem *>();
+    if (!entrada) entrada = campo;
+    entrada->forceActiveFocus();
+    QMetaObject::invokeMethod(entrada, "selectAll");
+    // What an input method commits, as typing does: the field says it was edited.
+    QInputMethodEvent escrita;
+    escrita.setCommitString(texto);
+    QCoreApplication::sendEvent(entrada, &escrita);
+    tela::assentar(janela);
+  }
+
+  std::shared_ptr<CofreEmMemoria> cofre;
+  std::unique_ptr<Store> store;
+  std::unique_ptr<Db> db;
+  std::unique_ptr<AppState> estado;
+
+  bool configurado = true;
+  bool escolherModo = false;
+  std::optional<Conversation> conversa;
+  QList<Message> mensagens;
+  QStringList modelos;
+  QString modelo;
+  std::optional<QString> emStreaming;
+  QList<std::pair<qint64, QString>> emCurso;
+  QStringList navegados;
+
+  ControleDaTela controle{false};
+  QQmlApplicationEngine motor;
+  QQuickWindow *janela = nullptr;
+  QStringList avisos;
+
+private:
+  GanchosDoZade _zade;
+  GanchosDaMensagem _mensagem;
+};
+
+} // namespace
+
+// A web link in an answer opens the link dialog of the program's root view,
+// and its copy bar shows there too.
+TEST_P(TelasDaRaiz, LinkDeUmaRespostaAbreODialogoEAvisosAparecem) {
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  c.title = QStringLiteral("Links");
+  conversa = c;
+  mensagens = {mensagem(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("Qual é o site?"), QStringLiteral("completed")),
+               mensagem(QStringLiteral("r1"), QStringLiteral("assistant"),
+                        QStringLiteral("Veja [o site](https://example.com/p)."), QStringLiteral("completed"))};
+  notificar();
+  ASSERT_TRUE(esperarItem("textoMd"));
+  QMetaObject::invokeMethod(item("textoMd"), "linkActivated", Q_ARG(QString, QStringLiteral("vx:0")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("link-acoes")));
+  tela::assentar(janela);
+  EXPECT_TRUE(navegados.isEmpty());  // nothing opens before the dialog's choice
+  foto(QStringLiteral("dialogo_do_link"));
+  ASSERT_TRUE(clicar("link-acoes-abrir"));
+  EXPECT_EQ(navegados, QStringList{QStringLiteral("https://example.com/p")});
+
+  // "Copiar" on the answer: the bar says "Copiado" over the page.
+  ASSERT_TRUE(esperarItem("acao-copiar"));
+  ASSERT_TRUE(clicar("acao-copiar"));
+  ASSERT_TRUE(esperarItem("avisoDeCopia"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("avisoDeCopia"))->text(QAccessible::Name), QStringLiteral("Copiado"));
+}
+
+// "Adicionar chave de API" opens the provider page in the layout: a custom
+// server saved by hand keeps the first model the server lists; the saved
+// profile opens again filled, to be edited.
+TEST_P(TelasDaRaiz, ProvedorAdicionadoPelaChaveDeApiEDepoisEditado) {
+  ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirModelos(Json::array({Json{{"id", "modelo-a"}}, Json{{"id", "modelo-b"}}}));
+  configurado = false;
+  notificar();
+  ASSERT_TRUE(esperarItem("adicionarChaveDeApi"));
+  foto(QStringLiteral("sem_provedor"));
+  ASSERT_TRUE(clicar("adicionarChaveDeApi"));
+  EXPECT_EQ(controle.paginaNoLayout(), QStringLiteral("provedor"));
+  // The picker comes first; the custom server is one of its rows.
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("SeletorDeProvedor")));
+  foto(QStringLiteral("novo_provedor_seletor"));
+  ASSERT_TRUE(esperarItem("preset-custom"));
+  ASSERT_TRUE(apertar("preset-custom"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("SeletorDeProvedor"))->property("visible").toBool(); }, 3000));
+  ASSERT_TRUE(esperarItem("tituloDoProvedor"));
+  EXPECT_EQ(item("tituloDoProvedor")->property("text").toString(), QStringLiteral("Novo provedor"));
+  digitar("campoNome", QStringLiteral("Meu servidor"));
+  digitar("campoUrlBase", servidor.urlV1());
+  digitar("campoChave", QStringLiteral("sk-local"));
+  foto(QStringLiteral("novo_provedor"));
+  ASSERT_TRUE(apertar("salvarProvedor"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controle.paginaNoLayout().isEmpty(); }, 10000)) << controle.paginaNoLayout().toStdString();
+  ASSERT_EQ(estado->providers.size(), 1);
+  const ProviderProfile salvo = estado->providers.first();
+  EXPECT_EQ(salvo.name, QStringLiteral("Meu servidor"));
+  EXPECT_EQ(salvo.model, QStringLiteral("modelo-a"));
+  EXPECT_EQ(salvo.models, (QStringList{QStringLiteral("modelo-a"), QStringLiteral("modelo-b")}));
+  EXPECT_EQ(cofre->entradas.at(QStringLiteral("apikey_") + salvo.id), QStringLiteral("sk-local"));
+
+  // Edited: its page opens with its fields and key; another model from the
+  // server's list is kept.
+  controle.abrirPagina(QStringLiteral("provedor-") + salvo.id);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("tituloDoProvedor") &&
+                                       item("tituloDoProvedor")->property("text").toString() == u"Editar provedor"; }, 3000));
+  ASSERT_TRUE(esperarItem("escolherModelo"));
+  auto *campoNome = item("campoNome");
+  ASSERT_TRUE(campoNome);
+  EXPECT_EQ(campoNome->property("texto").toString(), QStringLiteral("Meu servidor"));
+  EXPECT_EQ(item("campoUrlBase")->property("texto").toString(), servidor.urlV1());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("campoChave")->property("texto").toString() == u"sk-local"; }, 3000));
+  auto *lista = item("escolherModelo");
+  EXPECT_EQ(lista->property("count").toInt(), 2);
+  QMetaObject::invokeMethod(lista, "activated", Q_ARG(int, 1));
+  tela::assentar(janela);
+  foto(QStringLiteral("editar_provedor"));
+  digitar("campoNome", QStringLiteral("Servidor da sala"));
+  ASSERT_TRUE(apertar("salvarProvedor"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controle.paginaNoLayout().isEmpty(); }, 10000));
+  ASSERT_EQ(estado->providers.size(), 1);
+  EXPECT_EQ(estado->providers.first().name, QStringLiteral("Servidor da sala"));
+  EXPECT_EQ(estado->providers.first().model, QStringLiteral("modelo-b"));
+}
+
+// The settings page lists the providers: each opens its page to be edited,
+// and a new one can be added.
+TEST_P(TelasDaRaiz, AjustesListamOsProvedoresQueAbremSuaPagina) {
+  ProviderProfile p;
+  p.id = QStringLiteral("p1");
+  p.name = QStringLiteral("Servidor da sala");
+  p.baseUrl = QStringLiteral("http://127.0.0.1:1/v1");
+  p.model = QStringLiteral("m1");
+  rodar(estado->saveProvider(p));
+  controle.abrirPagina(QStringLiteral("ajustes"));
+  ASSERT_TRUE(esperarItem("editarProvedor-0"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("editarProvedor-0"))->text(QAccessible::Name),
+            QStringLiteral("Editar provedor Servidor da sala, m1 · ativo"));
+  foto(QStringLiteral("ajustes"));
+  ASSERT_TRUE(clicar("editarProvedor-0"));
+  EXPECT_EQ(controle.paginaNoLayout(), QStringLiteral("provedor-p1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("campoNome") && item("campoNome")->property("texto").toString() == u"Servidor da sala"; }, 3000));
+  EXPECT_EQ(item("tituloDoProvedor")->property("text").toString(), QStringLiteral("Editar provedor"));
+
+  controle.abrirPagina(QStringLiteral("ajustes"));
+  ASSERT_TRUE(esperarItem("adicionarProvedor"));
+  ASSERT_TRUE(clicar("adicionarProvedor"));
+  EXPECT_EQ(controle.paginaNoLayout(), QStringLiteral("provedor"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("SeletorDeProvedor")));
+}
+
+// A page of the layout whose screens are not built says so.
+TEST_P(TelasDaRaiz, PaginaSemTelaDizQueNaoEstaNestaVersao) {
+  controle.abrirPagina(QStringLiteral("relatar"));
+  ASSERT_TRUE(esperarItem("paginaIndisponivel"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("paginaIndisponivel"))->text(QAccessible::Name),
+            QStringLiteral("Esta tela ainda não está disponível nesta versão do Vexora."));
+  controle.abrirPagina(QStringLiteral("ajustes"));
+  ASSERT_TRUE(esperarItem("adicionarProvedor"));
+  EXPECT_FALSE(item("paginaIndisponivel"));
+}
+
+// The composer's model button opens the provider's models; choosing one
+// gives the conversation that model, and the provider's page is one step away.
+TEST_P(TelasDaRaiz, BotaoDoModeloAbreOsModelosDoProvedor) {
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  c.providerId = QStringLiteral("p1");
+  conversa = c;
+  modelos = {QStringLiteral("modelo-a"), QStringLiteral("modelo-b")};
+  notificar();
+  ASSERT_TRUE(esperarItem("compositor-rotulo-modelo"));
+  EXPECT_EQ(item("compositor-rotulo-modelo")->property("text").toString(), QStringLiteral("Modelo"));
+  ASSERT_TRUE(clicar("compositor-seletor-modelo"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("menuDeModelos")));
+  ASSERT_TRUE(esperarItem("modeloDoProvedor-1"));
+  foto(QStringLiteral("modelos_do_provedor"));
+  ASSERT_TRUE(clicar("modeloDoProvedor-1"));
+  EXPECT_EQ(modelo, QStringLiteral("modelo-b"));
+  EXPECT_EQ(item("compositor-rotulo-modelo")->property("text").toString(), QStringLiteral("modelo-b"));
+}
+
+// While a tool runs, the answer shows its progress label, read by a screen
+// reader too.
+TEST_P(TelasDaRaiz, FerramentaEmCursoMostraSeuRotuloNaResposta) {
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  conversa = c;
+  mensagens = {mensagem(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("Crie notas.txt"), QStringLiteral("completed")),
+               mensagem(QStringLiteral("r1"), QStringLiteral("assistant"), QStringLiteral("Vou criar o arquivo."),
+                        QStringLiteral("streaming"))};
+  emStreaming = QStringLiteral("r1");
+  emCurso = {{20, QStringLiteral("Gravando notas.txt")}};
+  notificar();
+  ASSERT_TRUE(esperarItem("ferramentaEmCurso"));
+  QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item("ferramentaEmCurso"));
+  EXPECT_EQ(a->role(), QAccessible::StaticText);
+  EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Gravando notas.txt"));
+  foto(QStringLiteral("ferramenta_em_curso"));
+  emStreaming.reset();
+  emCurso.clear();
+  mensagens.last().status = QStringLiteral("completed");
+  notificar();
+}
+
+// The frameless window's edges and corners hand the resize to the system.
+TEST_P(TelasDaRaiz, BordasECantosRedimensionamAJanela) {
+  QSignalSpy pedidos(&controle, &ControleDaTela::redimensionamentoPedido);
+  const int w = janela->width(), h = janela->height();
+  const std::pair<QPoint, int> casos[] = {
+      {{1, h / 2}, Qt::LeftEdge},
+      {{w - 2, h / 2}, Qt::RightEdge},
+      {{w / 2, h - 2}, Qt::BottomEdge},
+      {{w / 2, 1}, Qt::TopEdge},
+      {{1, 1}, Qt::LeftEdge | Qt::TopEdge},
+      {{w - 2, h - 2}, Qt::RightEdge | Qt::BottomEdge},
+      {{w - 2, 1}, Qt::RightEdge | Qt::TopEdge},
+      {{1, h - 2}, Qt::LeftEdge | Qt::BottomEdge},
+  };
+  for (const auto &[ponto, bordas] : casos) {
+    pedidos.clear();
+    QTest::mousePress(janela, Qt::LeftButton, {}, ponto);
+    QTest::mouseRelease(janela, Qt::LeftButton, {}, ponto);
+    ASSERT_EQ(pedidos.count(), 1) << ponto.x() << "," << ponto.y();
+    EXPECT_EQ(pedidos.first().first().toInt(), bordas) << ponto.x() << "," << ponto.y();
+  }
+  // Inside the window a press is the page's.
+  pedidos.clear();
+  QTest::mouseClick(janela, Qt::LeftButton, {}, QPoint(w / 2, h / 2));
+  EXPECT_EQ(pedidos.count(), 0);
+}
+
+// The welcome screen's account entries say that they are not in this
+// version, and a screen reader reads it.
+TEST_P(TelasDaRaiz, CriarContaEEntrarDizemQueNaoEstaoNestaVersao) {
+  controle.definirAparencia(modo(), 1.0, false);
+  tela::assentar(janela);
+  ASSERT_TRUE(esperarItem("criarConta"));
+  EXPECT_FALSE(item("avisoDasBoasVindas"));
+  ASSERT_TRUE(clicar("criarConta"));
+  ASSERT_TRUE(esperarItem("avisoDasBoasVindas"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("avisoDasBoasVindas"))->text(QAccessible::Name),
+            QStringLiteral("Criar conta ainda não está disponível nesta versão do Vexora."));
+  foto(QStringLiteral("boas_vindas_criar_conta"));
+  ASSERT_TRUE(clicar("entrarNaConta"));
+  EXPECT_EQ(item("avisoDasBoasVindas")->property("text").toString(),
+            QStringLiteral("Entrar na conta ainda não está disponível nesta versão do Vexora."));
+}
+
+// Texts a person must read in an answer reach the screen reader: a stopped
+// answer, a message's time, an account's refusal, the delete question.
+TEST_P(TelasDaRaiz, TextosDaRespostaSaoLidosPeloLeitorDeTela) {
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  conversa = c;
+  Message interrompida = mensagem(QStringLiteral("r2"), QStringLiteral("assistant"), QStringLiteral("Comecei a"), QStringLiteral("cancelled"));
+  mensagens = {mensagem(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("oi"), QStringLiteral("completed")), interrompida};
+  notificar();
+  ASSERT_TRUE(esperarItem("interrompida"));
+  ASSERT_TRUE(esperarItem("horaDaMensagem"));
+  for (const char *nome : {"interrompida", "horaDaMensagem"}) {
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(nome));
+    ASSERT_TRUE(a) << nome;
+    EXPECT_EQ(a->role(), QAccessible::StaticText) << nome;
+    EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << nome;
+  }
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("interrompida"))->text(QAccessible::Name),
+            QStringLiteral("Interrompido por você."));
+
+  // A refusal of the account under a failed answer.
+  Message recusada = mensagem(QStringLiteral("r3"), QStringLiteral("assistant"), QString(), QStringLiteral("failed"));
+  recusada.error = QStringLiteral("daily_limit_reached: Você usou o limite de hoje. Volta amanhã.");
+  mensagens << recusada;
+  notificar();
+  ASSERT_TRUE(esperarItem("recusa"));
+  QAccessibleInterface *r = QAccessible::queryAccessibleInterface(item("recusa"));
+  EXPECT_EQ(r->role(), QAccessible::StaticText);
+  EXPECT_EQ(r->text(QAccessible::Name), QStringLiteral("Você usou o limite de hoje. Volta amanhã."));
+
+  // The delete question's body.
+  ASSERT_TRUE(clicar("acao-mais"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("menuDaMensagem")));
+  ASSERT_TRUE(esperarItem("menu-delete"));
+  ASSERT_TRUE(clicar("menu-delete"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("confirmarApagar")));
+  ASSERT_TRUE(esperarItem("corpoDoApagar"));
+  QAccessibleInterface *corpo = QAccessible::queryAccessibleInterface(item("corpoDoApagar"));
+  EXPECT_EQ(corpo->role(), QAccessible::StaticText);
+  EXPECT_EQ(corpo->text(QAccessible::Name), QStringLiteral("Esta mensagem sai da conversa e não volta."));
+  foto(QStringLiteral("apagar_mensagem"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Temas, TelasDaRaiz, ::testing::Values("claro", "escuro"));

@@ -1,0 +1,32 @@
+import QtQuick
+import Vexora.Conta
+
+// The provider page as a page of the layout: a profile's page to edit it,
+// or, for a new one, the picker over the custom server's form.
+Item {
+    id: raiz
+    objectName: "PaginaDoProvedor"
+    property string perfilId: ""
+    signal fechar()
+
+    function abrir() {
+        provedor.perfilId = raiz.perfilId
+        provedor.presetId = "custom"
+        provedor.abrir()
+        if (raiz.perfilId === "") seletor.open()
+    }
+
+    ProviderPage {
+        id: provedor
+        anchors.fill: parent
+        onFechar: raiz.fechar()
+        onSalvo: raiz.fechar()
+    }
+    SeletorDeProvedor {
+        id: seletor
+        onEscolhido: (presetId) => {
+            provedor.presetId = presetId
+            provedor.abrir()
+        }
+    }
+}
