@@ -22,6 +22,14 @@ Rectangle {
         objectName: "pilhaDasBoasVindas"
         anchors.fill: parent
         initialItem: rolagem
+        // Out of the focus chain under the provider page.
+        visible: !provedor.visible
+    }
+
+    // Focus starts on the first way in.
+    function focarInicio(): bool {
+        comecar.forceActiveFocus()
+        return true
     }
 
         ScrollView {
@@ -166,6 +174,7 @@ Rectangle {
                     }
                     Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante }
                     Botao {
+                        id: tenhoAChave
                         objectName: "tenhoAChave"
                         anchors.horizontalCenter: parent.horizontalCenter
                         enabled: !estado.preparando
@@ -193,7 +202,7 @@ Rectangle {
         id: provedor
         anchors.fill: parent
         visible: false
-        onFechar: provedor.visible = false
+        onFechar: { provedor.visible = false; tenhoAChave.forceActiveFocus() }
         onSalvo: boasVindas.concluida()
     }
 }

@@ -36,12 +36,12 @@ Rectangle {
             objectName: "abasDePermissoes"
             width: parent.width
             background: Rectangle { color: Tema.barraDoApp }
-            TabButton {
+            AbaVexora {
                 objectName: "abaPortas"
                 text: Idioma.t("Portas")
                 width: implicitWidth + 24
             }
-            TabButton {
+            AbaVexora {
                 objectName: "abaHistorico"
                 text: vm.totalDoHistorico > 0 ? Idioma.t("Histórico") + " " + vm.totalDoHistorico : Idioma.t("Histórico")
                 width: implicitWidth + 24
