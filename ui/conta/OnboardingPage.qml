@@ -165,6 +165,11 @@ Rectangle {
                     }
                     CheckBox {
                         objectName: "naoMostrarDeNovo"
+                        // Its box drawn in the theme's colours, in both themes.
+                        palette.base: Tema.superficie
+                        palette.mid: Tema.sobreSuperficieVariante
+                        palette.text: Tema.sobreSuperficie
+                        palette.windowText: Tema.sobreSuperficie
                         text: Idioma.t("Não mostrar esta tela de novo")
                         checked: estado.pularBoasVindas
                         onToggled: estado.pularBoasVindas = checked

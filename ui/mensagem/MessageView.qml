@@ -53,6 +53,7 @@ Item {
             // A width known before it opens: the menu is placed inside the
             // window by it.
             width: 220
+            margins: 8
             padding: 6
             background: Rectangle {
                 color: Tema.superficie

@@ -13,6 +13,14 @@
 
 namespace {
 
+// The shipped program's style of controls (set at start-up in app/), read
+// when the first screen is built: every window of this test program looks as
+// the person sees it.
+const bool estiloDoPrograma = [] {
+  qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
+  return true;
+}();
+
 class Teclado : public ::testing::Test {
 protected:
   void abrir(bool entrou = true, QSize tamanho = {1280, 800}, const QString &modo = QStringLiteral("claro")) {
@@ -358,8 +366,8 @@ TEST_P(FotosDasTelas, TelasPrincipais) {
   auto *menu = qobject_cast<QQuickItem *>(objeto("menuDaMensagem")->property("contentItem").value<QObject *>());
   ASSERT_TRUE(menu);
   const QRectF m = naCena(menu);
-  EXPECT_LE(m.right(), janela->width());
-  EXPECT_GE(m.left(), 0);
+  EXPECT_LE(m.right(), janela->width() - 4);
+  EXPECT_GE(m.left(), 4);
   tela::foto(janela, QStringLiteral("menu_da_mensagem") + sufixo);
   tecla(Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !objeto("menuDaMensagem")->property("visible").toBool(); }, 3000));
