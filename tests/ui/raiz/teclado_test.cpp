@@ -348,6 +348,15 @@ TEST_P(FotosDasTelas, TelasPrincipais) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return item("acao-mais") != nullptr; }, 3000));
   tela::assentar(janela);
   tela::foto(janela, QStringLiteral("conversa") + sufixo);
+  // Selected text in the composer reads in its own colour over the selection.
+  estado()->definirTexto(QStringLiteral("um texto selecionado no compositor"));
+  QQuickItem *campo = item("campoDoCompositor");
+  ASSERT_TRUE(campo);
+  QMetaObject::invokeMethod(campo, "selectAll");
+  tela::assentar(janela);
+  EXPECT_EQ(campo->property("selectedTextColor").value<QColor>(), campo->property("color").value<QColor>());
+  tela::foto(janela, QStringLiteral("compositor_com_selecao") + sufixo);
+  estado()->definirTexto(QString());
 
   // The message menu of the question, at the window's right edge: inside
   // the window.
