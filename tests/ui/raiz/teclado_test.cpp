@@ -27,13 +27,14 @@ protected:
     tela::prepararGraficos();
     motor.instalar();
     ControleDaTela::instalar(&controle);
-    prepararMotorQml(qml);
-    QObject::connect(&qml, &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
+    qml = std::make_unique<QQmlApplicationEngine>();
+    prepararMotorQml(*qml);
+    QObject::connect(qml.get(), &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
       for (const QQmlError &e : erros) avisos << e.toString();
     });
-    qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
-    ASSERT_FALSE(qml.rootObjects().isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
-    janela = qobject_cast<QQuickWindow *>(qml.rootObjects().first());
+    qml->load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
+    ASSERT_FALSE(qml->rootObjects().isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+    janela = qobject_cast<QQuickWindow *>(qml->rootObjects().first());
     ASSERT_TRUE(janela);
     janela->resize(tamanho);
     janela->show();
@@ -46,6 +47,11 @@ protected:
   }
   void TearDown() override {
     EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+    // The screens go first, then the hooks into this test's engine: the
+    // next test of the program must not reach a gone engine.
+    qml.reset();
+    janela = nullptr;
+    ServicosDoZade::instance().ganchos = GanchosDoZade();
     ControleDaTela::instalar(nullptr);
   }
 
@@ -82,7 +88,7 @@ protected:
 
   MotorFalso motor;
   ControleDaTela controle{false};
-  QQmlApplicationEngine qml;
+  std::unique_ptr<QQmlApplicationEngine> qml;
   QQuickWindow *janela = nullptr;
   QStringList avisos;
 };
