@@ -413,6 +413,8 @@ TEST_P(FotosDasTelas, TelasPrincipais) {
     QMetaObject::invokeMethod(gaveta, "open");
     ASSERT_TRUE(QTest::qWaitFor([&] { return gaveta->property("position").toReal() == 1.0; }, 3000));
     tela::assentar(janela);
+    // A scrim over the messages it covers.
+    EXPECT_TRUE(tela::visivel(item("veuDaGaveta")));
     tela::foto(janela, QStringLiteral("gaveta") + sufixo);
     QMetaObject::invokeMethod(gaveta, "close");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !gaveta->property("visible").toBool(); }, 3000));
