@@ -232,6 +232,17 @@ TEST_F(Teclado, PaginaDoProvedorTemCadeiaDeFocoPropriaECampoDeSenhaCalado) {
     EXPECT_EQ(t->characterCount(), 0);
     EXPECT_FALSE(t->text(0, 10).contains(QStringLiteral("segredo")));
   }
+  // Shown on screen, the key is read too; hidden again, it is not.
+  QQuickItem *entrada = focoAtual();
+  QQuickItem *olho = item("mostrarChave");
+  ASSERT_TRUE(olho);
+  olho->forceActiveFocus(Qt::TabFocusReason);
+  tecla(Qt::Key_Return);
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(entrada)->text(QAccessible::Value).contains(QStringLiteral("segredo")));
+  tecla(Qt::Key_Return);
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(entrada)->text(QAccessible::Value).contains(QStringLiteral("segredo")));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(entrada)->text(QAccessible::Name), QStringLiteral("Chave de API"));
+  entrada->forceActiveFocus(Qt::TabFocusReason);
 
   QStringList caminho;
   int instrucao = -1;
