@@ -157,12 +157,12 @@ QCoro::Task<void> Aplicativo::iniciar() {
     };
   }
 
+  // Within the screen's available area, whatever the screen.
   if (flutuante()) {
-    w->resize(760, 820);
-    w->setMinimumSize(QSize(520, 620));
+    Arranque::abrirNaTela(*w, QSize(760, 820), QSize(520, 620));
     w->setTitle(QStringLiteral("Conversa · Vexora"));
   } else {
-    w->setMinimumSize(QSize(1024, 720));
+    Arranque::abrirNaTela(*w, QSize(1280, 860), QSize(1024, 720));
     w->setTitle(QStringLiteral("Zade Vexora IA"));
   }
   w->show();
@@ -210,6 +210,9 @@ QCoro::Task<void> Aplicativo::iniciar() {
   // The root follows the application state while it runs: theme, text
   // scale and the first provider.
   connect(&AppState::instance(), &AppState::mudou, this, &Aplicativo::aplicarAparencia);
+  connect(_controle.get(), &ControleDaTela::temaEscolhido, this, [this](const QString &modo) {
+    if (preferencias.gravarModoTema) semEsperarPasso([this, modo] { return preferencias.gravarModoTema(modo); });
+  });
   if (!flutuante()) {
     ligarBandeja();
     semEsperarPasso(equipe.ligar);
@@ -236,8 +239,7 @@ void Aplicativo::restaurarJanela() {
     if (g.maximizar) {
       w->showMaximized();
     } else if (g.tamanho) {
-      w->resize(*g.tamanho);
-      w->setPosition(g.posicao ? *g.posicao : w->position());
+      Arranque::abrirNaTela(*w, *g.tamanho, QSize(1024, 720), g.posicao ? g.posicao : std::optional(w->position()));
     }
   } catch (...) {
   }

@@ -31,6 +31,9 @@ public:
     std::function<bool()> avisosDesktop;
     std::function<double()> escalaDaFonte;
     std::function<QString()> modoTema;
+    // Keeps the theme chosen in the window's menu ("claro", "escuro" or
+    // "sistema") and notifies the application state's listeners.
+    std::function<QCoro::Task<void>(QString)> gravarModoTema;
   } preferencias;
 
   // The application state.

@@ -197,6 +197,14 @@ void ligarPreferencias(Aplicativo::Preferencias &p, GanchosDoArranque::Preferenc
     default: return QStringLiteral("sistema");
     }
   };
+  p.gravarModoTema = [](QString modo) -> QCoro::Task<void> {
+    AppState &s = AppState::instance();
+    s.themeMode = modo == QLatin1String("claro")    ? ThemeMode::light
+                  : modo == QLatin1String("escuro") ? ThemeMode::dark
+                                                    : ThemeMode::system;
+    co_await Store::instance().setThemeMode(s.themeMode);
+    s.notifyListeners();
+  };
   g.pulaBoasVindas = [] { return Store::instance().pulaBoasVindas(); };
 }
 

@@ -254,9 +254,9 @@ const QString instrucaoDeTitulo = QStringLiteral(
     "No máximo 6 palavras, no idioma da conversa. O título diz o assunto, não é um resumo.");
 
 const QString instrucaoDeTopicos = QStringLiteral(
-    "Resuma a conversa em topicos curtos, um por linha, comecando com \"• \". No maximo 6 topicos. "
-    "Diga o que foi TRATADO e o que ficou DECIDIDO, nao repita a conversa. Responda no idioma da "
-    "conversa, sem titulo e sem comentario seu.");
+    "Resuma a conversa em tópicos curtos, um por linha, começando com \"• \". No máximo 6 tópicos. "
+    "Diga o que foi TRATADO e o que ficou DECIDIDO, não repita a conversa. Responda no idioma da "
+    "conversa, sem título e sem comentário seu.");
 
 QString _limparTitulo(const QString &resposta) {
   QString t = resposta.trimmed();

@@ -167,14 +167,25 @@ QCoro::Task<void> AppState::recarregarConversaExterna(QString conversaId) {
     return current && current->id == conversaId && !conversaGerando(conversaId) &&
            !_conversaOcupada(conversaId);
   };
-  if (!livre()) co_return;
+  auto aberta = [this, &conversaId] { return current && current->id == conversaId; };
+  if (!aberta()) co_return;
   Guarda eu(this);
   GUARDADO(eu, const auto conversa = co_await db.getConversation(conversaId));
-  if (!conversa) co_return;
+  if (!conversa || !aberta()) co_return;
+  // A rename shows in the header at once, even while a turn runs; the rest
+  // waits until the conversation is free.
+  if (!livre()) {
+    if (conversa->title == current->title) co_return;
+    current->title = conversa->title;
+    current->tituladaPorIa = conversa->tituladaPorIa;
+    notifyListeners();
+    co_return;
+  }
   GUARDADO(eu, const QList<Message> lista = co_await db.listMessages(conversaId));
   // The person may have moved on, or a turn started, while the reads ran.
   if (!livre()) co_return;
-  if (conversa->updatedAt == current->updatedAt && lista == messages) co_return;
+  // A rename keeps the conversation's time: the record is compared whole.
+  if (*conversa == *current && lista == messages) co_return;
   current = conversa;
   messages = lista;
   notifyListeners();

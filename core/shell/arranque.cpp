@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 #include <cmath>
 
@@ -199,6 +200,23 @@ Arranque::Geometria Arranque::geometriaGuardada(const std::optional<Json> &janel
     if (x && y && *x > -100 && *y > -100 && *x < 100000 && *y < 100000) g.posicao = QPoint(int(*x), int(*y));
   }
   return g;
+}
+
+Arranque::NaTela Arranque::geometriaNaTela(QSize desejado, QSize minimo, const QRect &area,
+                                          std::optional<QPoint> posicao) {
+  if (!area.isValid()) return {QRect(posicao.value_or(QPoint(0, 0)), desejado), minimo};
+  const QSize tamanho = desejado.boundedTo(area.size());
+  const QSize menor = minimo.boundedTo(area.size());
+  QPoint canto = area.topLeft() + QPoint((area.width() - tamanho.width()) / 2, (area.height() - tamanho.height()) / 2);
+  if (posicao && area.contains(QRect(*posicao, tamanho))) canto = *posicao;
+  return {QRect(canto, tamanho), menor};
+}
+
+void Arranque::abrirNaTela(QWindow &janela, QSize desejado, QSize minimo, std::optional<QPoint> posicao) {
+  const QRect area = janela.screen() ? janela.screen()->availableGeometry() : QRect();
+  const NaTela n = geometriaNaTela(desejado, minimo, area, posicao);
+  janela.setMinimumSize(n.minimo);
+  janela.setGeometry(n.geometria);
 }
 
 Json Arranque::geometriaParaGuardar(bool maximizada, const QRect &r) {

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QRect>
+#include <QWindow>
 #include <QString>
 #include <QCoroTask>
 #include <functional>
@@ -143,6 +144,19 @@ public:
   };
   static Geometria geometriaGuardada(const std::optional<Json> &janela);
   static Json geometriaParaGuardar(bool maximizada, const QRect &r);
+  // Where a window asked at `desejado` opens inside a screen's available
+  // `area`: each side held to the area, at `posicao` when the window fits
+  // there whole, else centred. Its minimum size is held to the area too.
+  struct NaTela {
+    QRect geometria;
+    QSize minimo;
+    bool operator==(const NaTela &) const = default;
+  };
+  static NaTela geometriaNaTela(QSize desejado, QSize minimo, const QRect &area,
+                                std::optional<QPoint> posicao = std::nullopt);
+  // The same on the window, over the available area of its screen.
+  static void abrirNaTela(QWindow &janela, QSize desejado, QSize minimo,
+                          std::optional<QPoint> posicao = std::nullopt);
 
   static QString textoAlertaSaida(int quantidade);
 

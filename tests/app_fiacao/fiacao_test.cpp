@@ -71,7 +71,7 @@ struct Gancho {
 // it is (every std::function has the same size).
 constexpr size_t kF = sizeof(std::function<void()>);
 static_assert(sizeof(GanchosDoArranque) == 22 * kF, "a start-up hook is missing from the list");
-static_assert(sizeof(Aplicativo::Preferencias) == 6 * kF && sizeof(Aplicativo::Estado) == 2 * kF &&
+static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::Estado) == 2 * kF &&
                   sizeof(Aplicativo::Banco) == 3 * kF && sizeof(Aplicativo::Traducao) == kF &&
                   sizeof(Aplicativo::Conta) == 4 * kF && sizeof(Aplicativo::Executores) == kF &&
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
@@ -131,6 +131,7 @@ QList<Gancho> ganchosDaJanela(const Aplicativo &a) {
       GANCHO("aplicativo.preferencias", a.preferencias, pp, avisosDesktop),
       GANCHO("aplicativo.preferencias", a.preferencias, pp, escalaDaFonte),
       GANCHO("aplicativo.preferencias", a.preferencias, pp, modoTema),
+      GANCHO("aplicativo.preferencias", a.preferencias, pp, gravarModoTema),
       GANCHO("aplicativo.estado", a.estado, pe, tituloDaConversa),
       GANCHO("aplicativo.estado", a.estado, pe, novoZade),
       GANCHO("aplicativo.banco", a.banco, pb, usarEscritorRemoto),

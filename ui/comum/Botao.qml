@@ -3,7 +3,9 @@ import QtQuick.Controls
 
 // A button a screen reader can press: Qt 6.4 leaves a button's press action
 // empty unless it is answered. A button whose text is a glyph sets
-// Accessible.name to words.
+// Accessible.name to words. Highlighted is the screen's main action, in the
+// accent; flat reads as a link; the others sit on the raised surface. The
+// window's focus ring goes round it (Enter presses it as Space does).
 Button {
     id: botao
     font.family: Tema.familia
@@ -14,5 +16,33 @@ Button {
     Accessible.onPressAction: {
         if (botao.focusPolicy !== Qt.NoFocus) botao.forceActiveFocus()
         botao.clicked()
+    }
+    // An answer that destroys: in the error colour.
+    property bool perigo: false
+    readonly property color _destaque: perigo ? Tema.erro : Tema.primaria
+    leftPadding: 16
+    rightPadding: 16
+    readonly property color _corDoTexto: botao.highlighted ? (botao.perigo ? Tema.sobreErro : Tema.sobrePrimaria)
+                                      : botao.flat || botao.perigo ? botao._destaque : Tema.sobreSuperficie
+    contentItem: Text {
+        text: botao.text
+        font: botao.font
+        color: botao._corDoTexto
+        opacity: botao.enabled ? 1 : 0.5
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        Accessible.ignored: true
+    }
+    background: Rectangle {
+        implicitWidth: 88
+        implicitHeight: 38
+        radius: Tema.raioDoBotao
+        color: botao.highlighted ? (botao.down ? Qt.darker(botao._destaque, 1.15) : botao.hovered ? Qt.lighter(botao._destaque, 1.08) : botao._destaque)
+             : botao.flat ? (botao.down ? Tema.foco : botao.hovered ? Tema.pairar : "transparent")
+             : (botao.down ? Tema.foco : botao.hovered ? Qt.tint(Tema.superficieAlta, Tema.pairar) : Tema.superficieAlta)
+        opacity: botao.enabled ? 1 : 0.5
+        border.width: botao.highlighted || botao.flat ? 0 : 1
+        border.color: Tema.contornoVariante
     }
 }

@@ -19,6 +19,7 @@ ToolButton {
     ToolTip.visible: dica !== "" && hovered
     ToolTip.text: dica
     ToolTip.delay: 600
+    ToolTip.timeout: 5000
     background: Rectangle {
         implicitWidth: 32
         implicitHeight: 32

@@ -4,7 +4,7 @@ import QtQuick
 // The app's icons as glyphs of the system fonts, by name.
 QtObject {
     readonly property var glifos: ({
-        "busca": "\u2315", "buscaFechar": "\u2298", "organizar": "\u2630", "ocultar": "\u21E4",
+        "busca": "\u2315", "buscaFechar": "\u2715", "organizar": "\u2630", "ocultar": "\u21E4",
         "lapis": "\u270E", "fixar": "\u2691", "pino": "\u2691", "pasta": "\u25AD",
         "pastaNova": "\u229E", "semPasta": "\u229F", "lixeira": "\u2716", "janela": "\u2750",
         "info": "\u2139", "mais": "\u22EF", "somar": "+", "aberto": "\u25BE", "fechado": "\u25B8",
@@ -14,7 +14,7 @@ QtObject {
         "voltar": "\u2190", "avancar": "\u2192", "lateral": "\u25EB", "desfazer": "\u21B6",
         "refazer": "\u21B7", "recortar": "\u2702", "copiar": "\u2750", "colar": "\u25A4",
         "tudo": "\u25A3", "telaCheia": "\u2922", "fechar": "\u2715", "ajustes": "\u2699", "permissoes": "\u2298",
-        "relatar": "\u2691", "minimizar": "\u2013", "maximizar": "\u25A1", "restaurar": "\u2750"
+        "relatar": "\u2691", "temaClaro": "\u263C", "temaEscuro": "\u263E", "temaSistema": "\u25D0", "minimizar": "\u2013", "maximizar": "\u25A1", "restaurar": "\u2750"
     })
     function de(nome) { return glifos[nome] || "" }
 }

@@ -89,34 +89,42 @@ Popup {
                         color: Tema.contornoVariante
                     }
                 }
-                contentItem: Row {
+                // The shortcuts in a column of their own at the right. No ids
+                // inside: the content item is deferred.
+                contentItem: Item {
+                    readonly property bool comAtalho: (entrada.modelData.atalho || "") !== ""
                     visible: !entrada.divisor
-                    spacing: 10
+                    implicitHeight: 20
                     Label {
                         width: 18
+                        anchors.verticalCenter: parent.verticalCenter
                         text: entrada.modelData.marcado ? "✓" : Icones.de(entrada.modelData.icone)
                         color: entrada.modelData.perigo ? Tema.erro : Tema.sobreSuperficieVariante
                         font.pixelSize: Tema.tamanho(14)
                         horizontalAlignment: Text.AlignHCenter
-                        anchors.verticalCenter: parent.verticalCenter
                         Accessible.ignored: true
                     }
                     Label {
+                        x: 28
+                        width: parent.width - 28 - (parent.comAtalho ? 84 : 0)
+                        anchors.verticalCenter: parent.verticalCenter
                         text: entrada.modelData.rotulo || ""
+                        elide: Text.ElideRight
                         color: entrada.modelData.perigo ? Tema.erro : Tema.sobreSuperficie
                         font.family: Tema.familia
                         font.pixelSize: Tema.tamanho(13)
                         font.weight: entrada.modelData.marcado ? Font.DemiBold : Font.Normal
-                        anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {
-                        visible: (entrada.modelData.atalho || "") !== ""
-                        leftPadding: 18
+                        objectName: "atalho-" + entrada.modelData.valor
+                        visible: parent.comAtalho
+                        width: 76
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        horizontalAlignment: Text.AlignRight
                         text: entrada.modelData.atalho || ""
                         color: Tema.sobreSuperficieVariante
                         font.family: Tema.familia
                         font.pixelSize: Tema.tamanho(11)
-                        anchors.verticalCenter: parent.verticalCenter
                     }
                 }
                 onClicked: {

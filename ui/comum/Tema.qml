@@ -24,6 +24,8 @@ QtObject {
     readonly property color paginaClara: "#F7F8FB"
     readonly property color pairar: Qt.rgba(primaria.r, primaria.g, primaria.b, 0.06)
     readonly property color foco: Qt.rgba(primaria.r, primaria.g, primaria.b, 0.16)
+    // Selected text keeps its own colour over this, in both themes.
+    readonly property color selecao: Qt.rgba(primaria.r, primaria.g, primaria.b, escuro ? 0.42 : 0.28)
 
     readonly property string familia: {
         const prefer = ["Segoe UI", "Inter", "Noto Sans", "Roboto"]

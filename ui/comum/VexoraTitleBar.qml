@@ -11,6 +11,10 @@ Rectangle {
     objectName: "barra-superior-desktop"
     // Something hosted in the layout that back can close.
     property bool temPaginaHospedada: false
+    // The theme mode in use ("claro", "escuro" or "sistema"), chosen in the
+    // View menu.
+    property string modoTema: "sistema"
+    signal tema(string modo)
     signal novoChat()
     signal voltar()
     signal ajustes()
@@ -102,6 +106,7 @@ Rectangle {
         ToolTip.visible: hovered && dica !== ""
         ToolTip.text: dica
         ToolTip.delay: 500
+        ToolTip.timeout: 5000
         Accessible.name: dica
         Accessible.role: Accessible.Button
         Accessible.onPressAction: if (b.enabled) b.clicked()
@@ -151,6 +156,7 @@ Rectangle {
         else if (v === "telaCheia") alternarTelaCheia()
         else if (v === "relatar") relatar()
         else if (v === "sobre") sobre()
+        else if (v.startsWith("tema:")) tema(v.substring(5))
         else editar(v)
     }
 
@@ -233,7 +239,11 @@ Rectangle {
             onComando: (v) => barra._comando(v)
             itens: [
                 { icone: "lateral", rotulo: Idioma.t("Mostrar ou ocultar conversas"), valor: "lateral", atalho: barra.atalho("B") },
-                { icone: "telaCheia", rotulo: Idioma.t("Tela cheia"), valor: "telaCheia", atalho: barra.atalho("F11") }
+                { icone: "telaCheia", rotulo: Idioma.t("Tela cheia"), valor: "telaCheia", atalho: barra.atalho("F11") },
+                { divisor: true, valor: "-" },
+                { icone: "temaClaro", rotulo: Idioma.t("Tema claro"), valor: "tema:claro", marcado: barra.modoTema === "claro" },
+                { icone: "temaEscuro", rotulo: Idioma.t("Tema escuro"), valor: "tema:escuro", marcado: barra.modoTema === "escuro" },
+                { icone: "temaSistema", rotulo: Idioma.t("Tema do sistema"), valor: "tema:sistema", marcado: barra.modoTema === "sistema" }
             ]
         }
         BotaoDeMenu {

@@ -22,6 +22,14 @@ Rectangle {
         objectName: "pilhaDasBoasVindas"
         anchors.fill: parent
         initialItem: rolagem
+        // Out of the focus chain under the provider page.
+        visible: !provedor.visible
+    }
+
+    // Focus starts on the first way in.
+    function focarInicio(): bool {
+        comecar.forceActiveFocus()
+        return true
     }
 
         ScrollView {
@@ -170,6 +178,11 @@ Rectangle {
                     }
                     CheckBox {
                         objectName: "naoMostrarDeNovo"
+                        // Its box drawn in the theme's colours, in both themes.
+                        palette.base: Tema.superficie
+                        palette.mid: Tema.sobreSuperficieVariante
+                        palette.text: Tema.sobreSuperficie
+                        palette.windowText: Tema.sobreSuperficie
                         text: Idioma.t("Não mostrar esta tela de novo")
                         checked: estado.pularBoasVindas
                         onToggled: estado.pularBoasVindas = checked
@@ -179,6 +192,7 @@ Rectangle {
                     }
                     Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante }
                     Botao {
+                        id: tenhoAChave
                         objectName: "tenhoAChave"
                         anchors.horizontalCenter: parent.horizontalCenter
                         enabled: !estado.preparando
@@ -206,7 +220,7 @@ Rectangle {
         id: provedor
         anchors.fill: parent
         visible: false
-        onFechar: provedor.visible = false
+        onFechar: { provedor.visible = false; tenhoAChave.forceActiveFocus() }
         onSalvo: boasVindas.concluida()
     }
 }

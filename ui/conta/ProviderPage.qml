@@ -137,8 +137,21 @@ Rectangle {
         Switch { id: interruptor; anchors.verticalCenter: parent.verticalCenter; Accessible.name: chave.titulo; onToggled: chave.mudou(checked) }
     }
 
+    // A message that comes in (a failed test, the vault's refusal) would push
+    // the buttons below the fold: the page scrolls to keep them in view.
+    function mostrarAcoes() {
+        const f = rolagem.contentItem as Flickable
+        if (!f) return
+        const fim = acoes.mapToItem(form, 0, acoes.height).y + form.bottomPadding
+        f.contentY = Math.min(Math.max(f.contentY, fim - f.height), Math.max(0, form.implicitHeight - f.height))
+    }
+
+    // After the column has laid the message out.
+    Timer { id: aoMostrarAcoes; interval: 0; onTriggered: pagina.mostrarAcoes() }
+
     ScrollView {
         id: rolagem
+        objectName: "rolagemDoProvedor"
         anchors { left: parent.left; right: parent.right; top: barra.bottom; bottom: parent.bottom }
         contentWidth: availableWidth
         clip: true
@@ -394,6 +407,7 @@ Rectangle {
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                         text: estado.mensagem
+                        onTextChanged: if (textoDaMensagem.text !== "") aoMostrarAcoes.restart()
                         color: Tema.sobreSuperficie
                         font.family: Tema.familia
                         font.pixelSize: Tema.tamanho(13)
@@ -404,6 +418,8 @@ Rectangle {
             }
 
             Row {
+                id: acoes
+                onYChanged: if (estado.mensagem !== "") aoMostrarAcoes.restart()
                 anchors.right: pagina.largo ? parent.right : undefined
                 width: pagina.largo ? implicitWidth : parent.width
                 spacing: 10

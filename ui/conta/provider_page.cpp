@@ -155,7 +155,9 @@ QCoro::Task<void> ProviderPageState::_test() {
     if (!_novo) {
       GUARDADO(eu, co_await s.saveProvider(p));
     }
-    QStringList linhas{QString::number(modelos.size()) + QLatin1Char(' ') + traduzir("modelo(s) disponíveis.")};
+    QStringList linhas{modelos.size() == 1 ? traduzir("1 modelo disponível.")
+                                           : traduzir("{n} modelos disponíveis.")
+                                                 .replace(QStringLiteral("{n}"), QString::number(modelos.size()))};
     if (p.qbSync) linhas << traduzir("Conta reconhecida: dá para sincronizar o histórico.");
     if (p.supportsWeb) linhas << traduzir("Pesquisa na internet habilitada.");
     if (p.supportsImageGeneration) linhas << traduzir("Geração de imagens habilitada em /v1/images/generations.");

@@ -330,9 +330,10 @@ Rectangle {
                 font.weight: Font.DemiBold
             }
             Label {
-                visible: ListaDeConversas.semPasta > 0
+                objectName: "contagemDosChats"
+                visible: ListaDeConversas.chatsNaSecao > 0
                 anchors.verticalCenter: parent.verticalCenter
-                text: ListaDeConversas.semPasta
+                text: ListaDeConversas.chatsNaSecao
                 color: Tema.sobreSuperficieVariante
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(10.5)

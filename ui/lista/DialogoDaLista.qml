@@ -69,9 +69,7 @@ DialogoVexora {
                 flat: !modelData.principal
                 highlighted: modelData.principal === true
                 // The main answer is filled: in the error colour when it destroys.
-                palette.button: modelData.principal ? (modelData.perigo ? Tema.erro : Tema.primaria) : Tema.superficieAlta
-                palette.buttonText: modelData.principal ? (modelData.perigo ? Tema.sobreErro : Tema.sobrePrimaria)
-                                                        : modelData.perigo ? Tema.erro : Tema.sobreSuperficie
+                perigo: modelData.perigo === true
                 onClicked: dialogo.responder(botaoDoDialogo.modelData.valor)
             }
         }

@@ -178,6 +178,13 @@ int ListaDeConversas::_tipoDaConversa(const Conversation &c) const {
   return c.projeto.isEmpty() ? 0 : 1;
 }
 
+int ListaDeConversas::chatsNaSecao() const {
+  int fixadas = 0;
+  for (const Conversation &c : _carregadas)
+    if (c.pinned && c.projeto.isEmpty()) ++fixadas;
+  return std::max(0, semPasta() - fixadas);
+}
+
 QVariantList ListaDeConversas::abas() const {
   int local = 0;
   for (const QString &p : _pastasConhecidas()) local += _porPasta.value(p);

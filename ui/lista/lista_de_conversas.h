@@ -65,6 +65,7 @@ class ListaDeConversas : public QAbstractListModel {
   Q_PROPERTY(int conversasCarregadas READ conversasCarregadas NOTIFY estadoMudou)
   Q_PROPERTY(bool paginacao READ paginacao NOTIFY estadoMudou)
   Q_PROPERTY(int semPasta READ semPasta NOTIFY estadoMudou)
+  Q_PROPERTY(int chatsNaSecao READ chatsNaSecao NOTIFY estadoMudou)
   Q_PROPERTY(QString estilo READ estilo NOTIFY estadoMudou)
   Q_PROPERTY(bool temAbas READ temAbas NOTIFY estadoMudou)
   Q_PROPERTY(QVariantList abas READ abas NOTIFY estadoMudou)
@@ -113,6 +114,9 @@ public:
   int conversasCarregadas() const { return int(_carregadas.size()); }
   bool paginacao() const;
   int semPasta() const { return _porPasta.value(QString()); }
+  // What the "Chats" heading counts: the conversations without a folder
+  // listed under it, the pinned ones being listed above.
+  int chatsNaSecao() const;
   QString estilo() const;
   bool temAbas() const;
   QVariantList abas() const;

@@ -120,9 +120,9 @@ QString nomeDe(EstadoVisivel e) {
 
 QString rotuloDaMarca(EstadoVisivel e) {
   switch (e) {
-  case EstadoVisivel::desligado: return QStringLiteral("OFF");
+  case EstadoVisivel::desligado: return QStringLiteral("DESL");
   case EstadoVisivel::carregando: return QStringLiteral("…");
-  case EstadoVisivel::ligado: return QStringLiteral("ON");
+  case EstadoVisivel::ligado: return QStringLiteral("LIG");
   case EstadoVisivel::erro: return QStringLiteral("!");
   }
   return {};

@@ -53,7 +53,7 @@ struct EstadoDaIaLocal {
 };
 EstadoVisivel estadoVisivelDe(const EstadoDaIaLocal &e);
 QString nomeDe(EstadoVisivel e);
-// "OFF", "…", "ON" or "!".
+// "DESL", "…", "LIG" or "!": the pill speaks the app's language.
 QString rotuloDaMarca(EstadoVisivel e);
 QString corDaMarca(EstadoVisivel e);
 // "IA local · <state>[ · model][ · speed][ · error]", translated by `t`.

@@ -19,6 +19,13 @@ ToolButton {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
+    // Only on hover and press, as the other tool buttons.
+    background: Rectangle {
+        implicitWidth: 28
+        implicitHeight: 28
+        radius: 6
+        color: botao.down ? Tema.foco : botao.hovered ? Tema.pairar : "transparent"
+    }
     ToolTip.visible: hovered && rotulo.length > 0
     ToolTip.text: rotulo
     ToolTip.delay: 500

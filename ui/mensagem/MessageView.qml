@@ -50,14 +50,38 @@ Item {
         Menu {
             id: menu
             objectName: "menuDaMensagem"
+            // A width known before it opens: the menu is placed inside the
+            // window by it.
+            width: 220
+            margins: 8
+            padding: 6
+            background: Rectangle {
+                color: Tema.superficie
+                radius: 10
+                border.color: Tema.contornoVariante
+            }
             Repeater {
                 model: raiz._itensDoMenu
                 delegate: MenuItem {
+                    id: entradaDoMenu
                     required property var modelData
                     objectName: "menu-" + modelData.valor
-                    height: 40
+                    height: 36
                     text: modelData.rotulo
-                    palette.windowText: modelData.perigo ? Tema.erro : Tema.sobreSuperficie
+                    contentItem: Text {
+                        leftPadding: 4
+                        text: entradaDoMenu.modelData.rotulo
+                        color: entradaDoMenu.modelData.perigo ? Tema.erro : Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(13)
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                        Accessible.ignored: true
+                    }
+                    background: Rectangle {
+                        radius: 6
+                        color: entradaDoMenu.down ? Tema.foco : entradaDoMenu.highlighted ? Tema.pairar : "transparent"
+                    }
                     Accessible.name: modelData.rotulo
                     onTriggered: {
                         if (modelData.valor === "delete") raiz.perguntarSeApaga()

@@ -36,12 +36,12 @@ Rectangle {
             objectName: "abasDePermissoes"
             width: parent.width
             background: Rectangle { color: Tema.barraDoApp }
-            TabButton {
+            AbaVexora {
                 objectName: "abaPortas"
                 text: Idioma.t("Portas")
                 width: implicitWidth + 24
             }
-            TabButton {
+            AbaVexora {
                 objectName: "abaHistorico"
                 text: vm.totalDoHistorico > 0 ? Idioma.t("Histórico") + " " + vm.totalDoHistorico : Idioma.t("Histórico")
                 width: implicitWidth + 24
@@ -122,6 +122,7 @@ Rectangle {
                         Repeater {
                             model: vm.politicas
                             delegate: RadioButton {
+                                id: politica
                                 required property var modelData
                                 objectName: "politica_" + modelData.indice
                                 width: parent.width
@@ -130,7 +131,8 @@ Rectangle {
                                 text: Idioma.t(modelData.nome)
                                 Accessible.name: Idioma.t(modelData.nome) + ". " + Idioma.t(modelData.descricao)
                                 contentItem: Column {
-                                    leftPadding: 30
+                                    // Clear of the style's indicator, whatever its size.
+                                    leftPadding: politica.indicator ? politica.indicator.width + politica.spacing : 0
                                     Label {
                                         text: Idioma.t(modelData.nome)
                                         color: modelData.indice === 2 ? Tema.erro : Tema.sobreSuperficie

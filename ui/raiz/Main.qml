@@ -22,6 +22,15 @@ Window {
     palette.buttonText: Tema.sobreSuperficie
     palette.highlight: Tema.primaria
     palette.highlightedText: Tema.sobrePrimaria
+    // The controls' own style draws a highlighted button, a switch that is
+    // on and a slider's filled part in "dark", and their borders and
+    // tracks in "mid" and "midlight".
+    palette.dark: Tema.primaria
+    palette.brightText: Tema.sobrePrimaria
+    palette.mid: Tema.sobreSuperficieVariante
+    palette.midlight: Tema.contornoVariante
+    palette.light: Tema.superficieAlta
+    palette.placeholderText: Tema.sobreSuperficieVariante
     palette.toolTipBase: Tema.sobreSuperficie
     palette.toolTipText: Tema.superficie
 
@@ -34,6 +43,10 @@ Window {
               : ControleDaTela.fase === "raiz" ? Qt.resolvedUrl("VelorinVuDiv.qml")
               : Qt.resolvedUrl("TelaArranqueVexora.qml")
     }
+
+    // Enter on buttons, Tab out of text areas and the focus ring, for
+    // every screen of the window.
+    AnelDeFoco {}
 
     // Every text passes through the lookup when it is built: a new display
     // language builds the view again.

@@ -16,6 +16,8 @@ Item {
         id: barra
         anchors.fill: parent
         temPaginaHospedada: ControleDaTela.paginaNoLayout !== ""
+        modoTema: ControleDaTela.modoTema
+        onTema: (modo) => ControleDaTela.escolherTema(modo)
         onNovoChat: ControleDaTela.acaoDaMoldura("novo")
         onVoltar: ControleDaTela.acaoDaMoldura("voltar")
         onAjustes: ControleDaTela.acaoDaMoldura("ajustes")

@@ -10,6 +10,8 @@ Rectangle {
     id: pagina
     objectName: "PaginaNoLayout"
     property string chave: ""
+    // The page under it: out of the focus chain while this one covers it.
+    property Item cobre: null
     property Item _focoAnterior: null
     visible: chave !== ""
     color: Tema.fundo
@@ -32,8 +34,10 @@ Rectangle {
             const janela = pagina.Window.window
             _focoAnterior = janela ? janela.activeFocusItem : null
             fechar.forceActiveFocus()
-        } else if (_focoAnterior) {
-            _focoAnterior.forceActiveFocus()
+            if (cobre) cobre.enabled = false
+        } else {
+            if (cobre) cobre.enabled = true
+            if (_focoAnterior) _focoAnterior.forceActiveFocus()
             _focoAnterior = null
         }
     }

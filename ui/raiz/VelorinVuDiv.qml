@@ -106,6 +106,13 @@ Item {
         height: raiz.height - quadro.height
         interactive: raiz.temLista && !raiz.listaAcoplada
         onInteractiveChanged: if (!interactive) close()
+        // Over the messages: its own surface, and a scrim over what it covers.
+        modal: true
+        background: Rectangle { color: Tema.superficie }
+        Overlay.modal: Rectangle {
+            objectName: "veuDaGaveta"
+            color: Qt.rgba(0, 0, 0, Tema.escuro ? 0.55 : 0.32)
+        }
         // Built only while the drawer can open: beside the docked list a
         // second copy would be built and never shown.
         Loader {
@@ -139,6 +146,7 @@ Item {
     PaginaNoLayout {
         anchors.fill: inicio
         chave: ControleDaTela.paginaNoLayout
+        cobre: inicio
     }
 
     BarraPassageira {
@@ -253,6 +261,10 @@ Item {
 
     Component.onCompleted: {
         if (temLista) ComandosDaBarraDesktop.registrarLateral(raiz, raiz.alternarLista)
+        // On the page's first useful control (the composer in a
+        // conversation), else on the title bar.
+        const pagina = inicio.item
+        if (pagina && typeof pagina.focarInicio === "function" && pagina.focarInicio()) return
         if (raiz.flutuante) inicio.forceActiveFocus()
         else quadro.focarInicio()
     }

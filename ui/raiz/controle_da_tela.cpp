@@ -1,6 +1,7 @@
 #include "ui/raiz/controle_da_tela.h"
 
 #include "data/base/proximo_sinal.h"
+#include "ui/comum/esquema_do_sistema.h"
 
 #include <QDir>
 #include <QJSEngine>
@@ -13,7 +14,25 @@ namespace {
 QPointer<ControleDaTela> g_instalado;
 }
 
+ControleDaTela::ControleDaTela(bool flutuante, QObject *parent) : QObject(parent), _flutuante(flutuante) {
+  connect(&EsquemaDoSistema::instance(), &EsquemaDoSistema::mudou, this, [this] {
+    if (_modoTema == QLatin1String("sistema")) Q_EMIT aparenciaMudou();
+  });
+}
+
 ControleDaTela::~ControleDaTela() = default;
+
+bool ControleDaTela::escuro() const {
+  if (_modoTema == QLatin1String("sistema")) return EsquemaDoSistema::instance().escuro();
+  return _modoTema == QLatin1String("escuro");
+}
+
+void ControleDaTela::escolherTema(const QString &modo) {
+  static const QStringList modos{QStringLiteral("claro"), QStringLiteral("escuro"), QStringLiteral("sistema")};
+  if (!modos.contains(modo)) return;
+  definirAparencia(modo, _escala, _entrou);
+  Q_EMIT temaEscolhido(modo);
+}
 
 ControleDaTela &ControleDaTela::atual() {
   if (g_instalado) return *g_instalado;

@@ -33,8 +33,7 @@ class ControleDaTela : public QObject {
 public:
   // No default constructor: Qt 6.4 would prefer it to create() and give QML
   // an instance of its own.
-  explicit ControleDaTela(bool flutuante, QObject *parent = nullptr)
-      : QObject(parent), _flutuante(flutuante) {}
+  explicit ControleDaTela(bool flutuante, QObject *parent = nullptr);
   ~ControleDaTela() override;
 
   // The instance engines get: the one installed, else a process-wide one.
@@ -48,7 +47,8 @@ public:
   bool flutuante() const { return _flutuante; }
   bool entrou() const { return _entrou; }
   QString modoTema() const { return _modoTema; }
-  bool escuro() const { return _modoTema == QLatin1String("escuro"); }
+  // "sistema" follows the desktop's colour scheme as it changes.
+  bool escuro() const;
   double escalaDaFonte() const { return _escala; }
   // The device's text scale (1 on the desktop) held between the font scale
   // and 1.3 times it.
@@ -88,6 +88,9 @@ public:
   Q_INVOKABLE void responderPareamento(bool sim) { Q_EMIT pareamentoRespondido(sim); }
   Q_INVOKABLE void acaoDaMoldura(const QString &acao) { Q_EMIT acaoPedida(acao); }
   Q_INVOKABLE void fecharPagina() { abrirPagina({}); }
+  // The person's choice of theme ("claro", "escuro" or "sistema") from the
+  // window's menu: shown at once, kept by the application.
+  Q_INVOKABLE void escolherTema(const QString &modo);
 
 Q_SIGNALS:
   void faseMudou();
@@ -104,6 +107,7 @@ Q_SIGNALS:
   void pastaRespondida(const QString &caminho);
   void redimensionamentoPedido(int bordas);
   void acaoPedida(const QString &acao);
+  void temaEscolhido(const QString &modo);
 
 private:
   bool _flutuante;

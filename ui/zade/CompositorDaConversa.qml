@@ -116,7 +116,10 @@ Column {
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     color: Tema.sobreSuperficie
-                    selectionColor: Tema.foco
+                    selectionColor: Tema.selecao
+                    selectedTextColor: Tema.sobreSuperficie
+                    // The focus ring goes round the whole card.
+                    property Item anelDoFoco: cartao
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(14.5)
                     background: null

@@ -75,6 +75,9 @@ Rectangle {
                     Accessible.role: Accessible.Heading
                     ToolTip.visible: dicaDoTitulo.hovered && !pagina.largo
                     ToolTip.text: estado.tituloDaConversa
+                    // Shown after a pause and for a while only: it sits over the title.
+                    ToolTip.delay: 600
+                    ToolTip.timeout: 4000
                     HoverHandler { id: dicaDoTitulo }
                 }
             }
@@ -239,11 +242,15 @@ Rectangle {
                 id: dialogoDeEdicao
                 objectName: "editarEReenviar"
                 anchors.centerIn: Overlay.overlay
+                // Escape cancels, as "Cancelar" does.
+                closePolicy: Popup.CloseOnEscape
                 function mostrar(texto: string) { campoDaEdicao.text = texto; open(); campoDaEdicao.forceActiveFocus() }
                 title: Idioma.t("Editar e reenviar")
                 ScrollView {
-                    width: 440
-                    height: 140
+                    // Sized from its own numbers: a ScrollView takes no size
+                    // from its text area, and the dialog from it.
+                    implicitWidth: Math.min(520, pagina.width - 80)
+                    implicitHeight: Math.min(220, Math.max(120, campoDaEdicao.implicitHeight))
                     TextArea {
                         id: campoDaEdicao
                         objectName: "campoDeEditarEReenviar"
@@ -253,7 +260,12 @@ Rectangle {
                     }
                 }
                 footer: DialogButtonBox {
-                    Botao { text: Idioma.t("Cancelar"); flat: true; onClicked: dialogoDeEdicao.close() }
+                    // On the dialog's own rounded surface.
+                    background: null
+                    leftPadding: 20
+                    rightPadding: 20
+                    bottomPadding: 16
+                    Botao { objectName: "cancelarEdicao"; text: Idioma.t("Cancelar"); flat: true; onClicked: dialogoDeEdicao.close() }
                     Botao {
                         objectName: "reenviar"
                         text: Idioma.t("Reenviar")
@@ -263,6 +275,19 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // Focus starts in the composer when the page shows one.
+    function focarInicio(): bool {
+        if (!estado.mostrarCompositor) return false
+        compositor.focar()
+        return true
+    }
+    // Escape anywhere on the page stops the answer that is running; a popup
+    // open over it takes its own Escape first.
+    Keys.onEscapePressed: (e) => {
+        e.accepted = estado.gerando
+        if (e.accepted) estado.parar()
     }
 
     Component.onCompleted: if (estado.mostrarCompositor) compositor.focar()

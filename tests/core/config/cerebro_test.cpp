@@ -220,6 +220,9 @@ TEST_F(ComCerebro, TituloETopicosCurtosDemaisNaoChamamOModelo) {
   EXPECT_EQ(enviado.size(), 9000);
   EXPECT_TRUE(enviado.endsWith(QStringLiteral("IA: ") + QString(900, u'l')));
   EXPECT_EQ(textoDoSistema(), TituloAutomatico::instrucaoDeTopicos);
+  // Written Portuguese, accents and all: the model answers in kind.
+  EXPECT_TRUE(textoDoSistema().startsWith(QStringLiteral("Resuma a conversa em tópicos curtos, um por linha, começando com")));
+  EXPECT_TRUE(textoDoSistema().contains(QStringLiteral("não repita a conversa")));
 }
 
 TEST_F(ComCerebro, FalhaDoModeloNoTituloDaVazioENaExtracaoPassaAdiante) {

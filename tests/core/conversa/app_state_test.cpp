@@ -304,6 +304,22 @@ TEST_F(Estado, RecargaExternaTrazOQueOutraJanelaGravou) {
   rodar(a.recarregarConversaExterna(c.id));
   rodar(a.recarregarConversaExterna(QStringLiteral("outra")));
   EXPECT_EQ(avisos, antes + 1);
+
+  // A rename from the list keeps the conversation's time and shows at once,
+  // even while a turn runs.
+  Conversation renomeada = *rodar(db->getConversation(c.id));
+  renomeada.title = QStringLiteral("Plano novo");
+  rodar(db->upsertConversation(renomeada));
+  rodar(a.recarregarConversaExterna(c.id));
+  EXPECT_EQ(a.current->title, QStringLiteral("Plano novo"));
+  EXPECT_EQ(avisos, antes + 2);
+  s.gerando = true;
+  renomeada.title = QStringLiteral("Plano de agora");
+  rodar(db->upsertConversation(renomeada));
+  rodar(a.recarregarConversaExterna(c.id));
+  EXPECT_EQ(a.current->title, QStringLiteral("Plano de agora"));
+  EXPECT_EQ(a.messages.size(), 1);
+  s.gerando = false;
 }
 
 namespace {

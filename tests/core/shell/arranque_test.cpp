@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScreen>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +28,43 @@ GanchosDoArranque::Passo anotar(QStringList &ordem, const QString &nome) {
   };
 }
 } // namespace
+
+// Windows open inside the screen's available area: the main window's
+// 1280 x 860 and the floating chat's 760 x 820 on a 1280 x 800 screen with a
+// 30 px panel, a saved position that would leave the window half off screen.
+TEST(ArranqueGeometria, JanelaAbreDentroDaAreaDisponivelDaTela) {
+  struct Caso {
+    const char *nome;
+    QSize desejado, minimo;
+    QRect area;
+    std::optional<QPoint> posicao;
+    QRect geometria;
+    QSize menor;
+  };
+  const QRect tela800(0, 30, 1280, 770);
+  const Caso casos[] = {
+      {"principal em tela de 800", {1280, 860}, {1024, 720}, tela800, {}, {0, 30, 1280, 770}, {1024, 720}},
+      {"flutuante em tela de 800", {760, 820}, {520, 620}, tela800, {}, {260, 30, 760, 770}, {520, 620}},
+      {"cabe: centrada", {1280, 860}, {1024, 720}, {0, 0, 1920, 1080}, {}, {320, 110, 1280, 860}, {1024, 720}},
+      {"posição guardada que cabe", {1000, 700}, {1024, 720}, {0, 0, 1920, 1080}, QPoint(40, 50), {40, 50, 1000, 700}, {1024, 720}},
+      {"posição que sai da tela", {1000, 700}, {1024, 720}, tela800, QPoint(600, 300), {140, 65, 1000, 700}, {1024, 720}},
+      {"tela menor que o mínimo", {1280, 860}, {1024, 720}, {0, 0, 800, 600}, {}, {0, 0, 800, 600}, {800, 600}},
+      {"segunda tela à esquerda", {760, 820}, {520, 620}, {-1440, 0, 1440, 900}, {}, {-1100, 40, 760, 820}, {520, 620}},
+  };
+  for (const Caso &c : casos) {
+    const auto n = Arranque::geometriaNaTela(c.desejado, c.minimo, c.area, c.posicao);
+    EXPECT_EQ(n.geometria, c.geometria) << c.nome;
+    EXPECT_EQ(n.minimo, c.menor) << c.nome;
+    EXPECT_TRUE(c.area.contains(n.geometria)) << c.nome;
+  }
+
+  // On a real window over the offscreen platform's one screen.
+  QWindow janela;
+  Arranque::abrirNaTela(janela, QSize(1280, 860), QSize(1024, 720));
+  const QRect area = janela.screen()->availableGeometry();
+  EXPECT_TRUE(area.contains(janela.geometry())) << area.width() << "x" << area.height();
+  EXPECT_EQ(janela.geometry().size(), QSize(1280, 860).boundedTo(area.size()));
+}
 
 TEST(ArranqueGeometria, SoRestauraTamanhosEPosicoesPlausiveis) {
   auto g = Arranque::geometriaGuardada(Json::parse(R"({"max":false,"l":900,"a":640,"x":-99,"y":0})"));

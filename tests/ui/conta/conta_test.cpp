@@ -66,7 +66,7 @@ TEST_F(Conta, TestarListaOsModelosComAChaveDigitadaSemGuardarNada) {
   EXPECT_EQ(p.titulo(), QStringLiteral("Novo provedor"));
   rodar(p._test());
   EXPECT_TRUE(p.mensagemDeSucesso()) << p.mensagem().toStdString();
-  EXPECT_TRUE(p.mensagem().startsWith(QStringLiteral("3 modelo(s) disponíveis."))) << p.mensagem().toStdString();
+  EXPECT_TRUE(p.mensagem().startsWith(QStringLiteral("3 modelos disponíveis."))) << p.mensagem().toStdString();
   EXPECT_EQ(p.property("modelo").toString(), QStringLiteral("Vexora"));
   EXPECT_EQ(p.rotuloDosModelos(), QStringLiteral("Todos (3)"));
   EXPECT_EQ(servidor.ultimo().cabecalho("Authorization"), QByteArray("Bearer sk-teste"));

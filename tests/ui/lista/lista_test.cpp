@@ -60,6 +60,9 @@ TEST_F(ComLista, FixarRenomearMoverEApagarFicamGuardadosDepoisDeReabrir) {
   EXPECT_TRUE(rodar(lista->criarPastaEMover(QStringLiteral("a"), QStringLiteral("  Casa  "))));
   EXPECT_TRUE(rodar(lista->renomear(QStringLiteral("c"), QStringLiteral("   "))));
   EXPECT_EQ(ids().first(), QStringLiteral("c"));  // pinned first
+  // "Chats" counts the one row under it: "c" is pinned above, "a" in a folder.
+  EXPECT_EQ(lista->semPasta(), 2);
+  EXPECT_EQ(lista->chatsNaSecao(), 1);
 
   abrir();
   rodar(lista->recarregar());

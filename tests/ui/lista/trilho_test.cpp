@@ -61,10 +61,10 @@ TEST(RegrasDoTrilho, ContagemMarcaDaIaLocalEDestinoDaPagina) {
     const char *marca;
   };
   for (const Caso &c : {Caso{EstadoDoMotor::erro, true, EstadoVisivel::erro, "!"},
-                        Caso{EstadoDoMotor::ligado, false, EstadoVisivel::ligado, "ON"},
+                        Caso{EstadoDoMotor::ligado, false, EstadoVisivel::ligado, "LIG"},
                         Caso{EstadoDoMotor::ligando, false, EstadoVisivel::carregando, "…"},
                         Caso{EstadoDoMotor::desligado, true, EstadoVisivel::carregando, "…"},
-                        Caso{EstadoDoMotor::desligado, false, EstadoVisivel::desligado, "OFF"}}) {
+                        Caso{EstadoDoMotor::desligado, false, EstadoVisivel::desligado, "DESL"}}) {
     EstadoDaIaLocal e;
     e.motor = c.motor;
     e.ligadaNaConfiguracao = c.ligada;

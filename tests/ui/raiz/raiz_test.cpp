@@ -283,7 +283,7 @@ class DialogosDaRaiz : public JanelaDoVexora, public ::testing::WithParamInterfa
 TEST_P(DialogosDaRaiz, AbremComFocoRespondemEDevolvemOFoco) {
   const QString modo = QString::fromLatin1(GetParam());
   entrarNaRaiz(modo, true);
-  EXPECT_EQ(focado(), QStringLiteral("barra-lateral"));  // focus starts on the first control that acts
+  EXPECT_EQ(focado(), QStringLiteral("campoDoCompositor"));  // focus starts where the person writes
   EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(QLatin1Char('\n')).toStdString();
   tela::foto(janela, QStringLiteral("raiz_") + modo);
 
@@ -301,7 +301,7 @@ TEST_P(DialogosDaRaiz, AbremComFocoRespondemEDevolvemOFoco) {
   ASSERT_TRUE(esperarAberto(alerta, false));
   ASSERT_EQ(saida.count(), 1);
   EXPECT_FALSE(saida.first().first().toBool());
-  EXPECT_EQ(focado(), QStringLiteral("barra-lateral"));
+  EXPECT_EQ(focado(), QStringLiteral("campoDoCompositor"));
 
   // Pairing: the sentence naming the conversation is read; "Autorizar" says yes.
   QSignalSpy pareamento(&controle, &ControleDaTela::pareamentoRespondido);
@@ -387,7 +387,7 @@ TEST_F(JanelaDoVexora, BotoesDaMolduraTemNomesNoIdiomaEApertamPeloLeitorDeTela) 
   EXPECT_EQ(acessivel(objeto("barra-fechar"))->text(QAccessible::Name), QStringLiteral("Close window"));
   EXPECT_EQ(acessivel(objeto("menu-barra-Arquivo"))->text(QAccessible::Name), QStringLiteral("File"));
   EXPECT_EQ(item("tituloDasBoasVindas")->property("text").toString(), QStringLiteral("Zade Vexora IA"));
-  EXPECT_EQ(focado(), QStringLiteral("menu-barra-Arquivo"));
+  EXPECT_EQ(focado(), QStringLiteral("comecarAConversar"));  // the welcome screen's first way in
   tela::foto(janela, QStringLiteral("raiz_en"));
   Idioma::instance().aplicar(QStringLiteral("pt"));
   IdiomaDaTela::instance().atualizar();
