@@ -1,9 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Mensagem
 
 // The blocks of one piece of markdown, one under the other. Depth is drawn
 // as indentation and quote bars, capped so that deep nesting stays on screen.
+// A very long text shows a page at a time; the rest waits behind
+// "Mostrar mais".
 Column {
     id: raiz
     property var blocos
@@ -31,6 +34,7 @@ Column {
             required property bool editavel
             required property int ocorrencia
             required property int indice
+            required property var tabela
             readonly property int barras: Math.min(citacao, 8)
             readonly property real recuo: barras * 14 + Math.min(lista, 8) * 22
             width: raiz.width
@@ -138,7 +142,7 @@ Column {
             Component {
                 id: tabela
                 TabelaMd {
-                    modelo: raiz.blocos.tabela(linha.indice)
+                    modelo: linha.tabela
                     conversaId: raiz.conversaId
                 }
             }
@@ -155,5 +159,17 @@ Column {
                 }
             }
         }
+    }
+
+    Button {
+        objectName: "mostrarMais"
+        visible: raiz.blocos ? raiz.blocos.ocultos > 0 : false
+        flat: true
+        text: ServicosDaMensagem.t("Mostrar mais")
+        font.pixelSize: 13
+        palette.buttonText: Tema.primaria
+        Accessible.name: text
+        Accessible.onPressAction: clicked()
+        onClicked: raiz.blocos.mostrarMais()
     }
 }

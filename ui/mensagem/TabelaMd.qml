@@ -3,7 +3,9 @@ import Vexora.Comum
 import QtQuick.Controls
 
 // A table of an answer: fixed column widths, header, and only the rows in
-// sight built, so a very long table scrolls inside its box.
+// sight built, so a very long table scrolls inside its box. The model is
+// updated in place while the answer streams. Each cell is read by a screen
+// reader as its plain text.
 Rectangle {
     id: tabela
     property var modelo
@@ -42,9 +44,13 @@ Rectangle {
                 delegate: Rectangle {
                     required property string modelData
                     required property int index
-                    width: tabela.modelo.larguras[index]
+                    objectName: "celulaDoCabecalho"
+                    width: tabela.modelo.larguras[index] || 80
                     height: tabela.alturaDaLinha
                     color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.08)
+                    Accessible.role: Accessible.ColumnHeader
+                    Accessible.name: tabela.modelo.textosDoCabecalho[index] || ""
+
                     Text {
                         anchors.fill: parent
                         anchors.margins: 6
@@ -72,6 +78,7 @@ Rectangle {
             delegate: Row {
                 id: linha
                 required property var celulas
+                required property var textos
                 required property int index
                 height: tabela.alturaDaLinha
                 Repeater {
@@ -79,7 +86,10 @@ Rectangle {
                     delegate: Rectangle {
                         required property string modelData
                         required property int index
+                        objectName: "celulaDaTabela"
                         width: tabela.modelo.larguras[index] || 80
+                        Accessible.role: Accessible.Cell
+                        Accessible.name: linha.textos[index] || ""
                         height: tabela.alturaDaLinha
                         color: linha.index % 2 ? Qt.rgba(Tema.contornoVariante.r, Tema.contornoVariante.g, Tema.contornoVariante.b, 0.25) : "transparent"
                         Text {

@@ -484,7 +484,7 @@ TEST_F(TelaDaMensagem, EntradaHostilNaoTravaATela) {
     // Only the rows in sight are built.
     for (const char *lista : {"linhasDoCodigo", "linhasDaTabela"}) {
       for (QQuickItem *l : todos(QString::fromLatin1(lista))) {
-        EXPECT_GT(l->property("count").toInt(), 10000);
+        EXPECT_GT(l->property("count").toInt(), 1000);
         auto *conteudo = l->property("contentItem").value<QQuickItem *>();
         ASSERT_TRUE(conteudo);
         EXPECT_LT(conteudo->childItems().size(), 200);
