@@ -15,7 +15,9 @@ Column {
     property bool escuro: Tema.escuro
     property var mensagem
     readonly property real corpo: compacta ? 14 : 15
-    spacing: compacta ? 4 : 6
+    // Space between blocks; the pieces of a cut paragraph follow each other
+    // with none, as one paragraph.
+    readonly property real espaco: compacta ? 4 : 6
 
     Repeater {
         model: raiz.blocos
@@ -35,10 +37,12 @@ Column {
             required property int ocorrencia
             required property int indice
             required property var tabela
+            required property bool continua
+            readonly property real margem: indice > 0 && !continua ? raiz.espaco : 0
             readonly property int barras: Math.min(citacao, 8)
             readonly property real recuo: barras * 14 + Math.min(lista, 8) * 22
             width: raiz.width
-            height: conteudo.status === Loader.Ready ? conteudo.implicitHeight + (tipo === "titulo" ? (raiz.compacta ? 10 : 15) : 0) : 0
+            height: conteudo.status === Loader.Ready ? margem + conteudo.implicitHeight + (tipo === "titulo" ? (raiz.compacta ? 10 : 15) : 0) : 0
 
             Repeater {
                 model: linha.barras
@@ -55,7 +59,7 @@ Column {
                 id: marcador
                 visible: linha.marcas.length > 0
                 x: linha.recuo - 22
-                y: linha.tipo === "titulo" ? (raiz.compacta ? 7 : 10) : 2
+                y: linha.margem + (linha.tipo === "titulo" ? (raiz.compacta ? 7 : 10) : 2)
                 spacing: 2
                 Text {
                     visible: linha.marcas.length > 0 && linha.marcas[linha.marcas.length - 1].tarefa < 0
@@ -90,7 +94,7 @@ Column {
             Loader {
                 id: conteudo
                 x: linha.recuo
-                y: linha.tipo === "titulo" ? (raiz.compacta ? 7 : 10) : 0
+                y: linha.margem + (linha.tipo === "titulo" ? (raiz.compacta ? 7 : 10) : 0)
                 width: Math.max(40, raiz.width - linha.recuo)
                 sourceComponent: linha.tipo === "codigo" ? (linha.editavel ? editavel : codigo)
                     : linha.tipo === "tabela" ? tabela
@@ -163,6 +167,7 @@ Column {
 
     Button {
         objectName: "mostrarMais"
+        topPadding: 6 + raiz.espaco
         visible: raiz.blocos ? raiz.blocos.ocultos > 0 : false
         flat: true
         text: ServicosDaMensagem.t("Mostrar mais")

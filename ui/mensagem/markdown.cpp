@@ -3,6 +3,7 @@
 #include "ui/mensagem/links_da_conversa.h"
 
 #include <QRegularExpression>
+#include <limits>
 #include <md4c.h>
 
 namespace markdown {
@@ -367,8 +368,7 @@ public:
     case MD_SPAN_IMG:
       if (--_dentroDeImagem == 0) {
         if (_emTabela) {
-          _trecho.html += escapar(_imagem.alt);
-          _trecho.plano += _imagem.alt;
+          anexar(_imagem.alt, false);
         } else if (!_imagem.endereco.isEmpty() && _atual.imagens.size() < 64) {
           _atual.imagens.push_back(_imagem);
         }
@@ -496,6 +496,7 @@ private:
     seguinte.nivel = _atual.nivel;
     seguinte.citacao = _atual.citacao;
     seguinte.lista = _atual.lista;
+    seguinte.continua = true;
     doc.blocos.push_back(std::move(_atual));
     _atual = std::move(seguinte);
     for (const Tag &t : _tags)
@@ -510,9 +511,10 @@ private:
       cortarSePreciso();
       qsizetype espaco = std::max<qsizetype>(corteDoParagrafo - _trecho.plano.size(), 256);
       if (_emTabela || _dentroDeLink > 0) {
-        const qsizetype usado = _emTabela && _dentroDeLink == 0 ? _trecho.plano.size()
-                                                                 : _trecho.plano.size() - _inicioDoPlanoDoLink;
-        espaco = (_emTabela && _dentroDeLink == 0 ? maiorCelula : maiorRotulo) - usado;
+        // A cell and a link label stop at their limit, whichever comes first.
+        espaco = std::numeric_limits<qsizetype>::max();
+        if (_emTabela) espaco = maiorCelula - _trecho.plano.size();
+        if (_dentroDeLink > 0) espaco = std::min(espaco, maiorRotulo - (_trecho.plano.size() - _inicioDoPlanoDoLink));
         if (espaco <= 0) {
           if (!_cheio) {
             _trecho.html += u'…';

@@ -54,6 +54,7 @@ struct BlocoMd {
   QString codigo;     // code of a fenced block, TeX of display math
   QList<int> alinhamentos;          // 0 default, 1 left, 2 centre, 3 right
   QList<QList<CelulaMd>> linhas;    // table rows, the header first
+  bool continua = false;  // goes on with the paragraph before, which was cut
   bool operator==(const BlocoMd &) const = default;
 };
 
@@ -97,7 +98,7 @@ constexpr int marcasGuardadas = 6;
 // time; the rich text view lays out a paragraph and its nesting in one go.
 // '[' nested deeper than this is taken as text.
 constexpr int profundidadeDeColchetes = 32;
-constexpr int colunasGuardadas = 64;
+constexpr int colunasGuardadas = 24;
 constexpr qsizetype celulasGuardadas = 50'000;
 // A paragraph is drawn in pieces of about this many characters.
 constexpr qsizetype corteDoParagrafo = 2000;

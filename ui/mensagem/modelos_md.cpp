@@ -188,6 +188,7 @@ QVariant ModeloDeBlocos::data(const QModelIndex &i, int papel) const {
   case Editavel: return b.tipo == TipoDeBloco::codigo && mensagem::linguagemDeTextoEditavel(b.info);
   case Ocorrencia: return i.row() < _ocorrencias.size() ? _ocorrencias[i.row()] : 0;
   case Indice: return i.row();
+  case Continua: return b.continua;
   case Tabela:
     if (b.tipo != TipoDeBloco::tabela) return QVariant::fromValue<QObject *>(nullptr);
     return QVariant::fromValue<QObject *>(const_cast<ModeloDeBlocos *>(this)->tabela(i.row()));
@@ -199,7 +200,7 @@ QHash<int, QByteArray> ModeloDeBlocos::roleNames() const {
   return {{Tipo, "tipo"},       {Nivel, "nivel"},   {Citacao, "citacao"}, {Lista, "lista"},
           {Marcas, "marcas"},   {Html, "html"},     {Plano, "plano"},     {Info, "info"},
           {Codigo, "codigo"},   {Imagens, "imagens"}, {Editavel, "editavel"}, {Ocorrencia, "ocorrencia"},
-          {Indice, "indice"},   {Tabela, "tabela"}};
+          {Indice, "indice"},   {Tabela, "tabela"}, {Continua, "continua"}};
 }
 
 QVariantMap ModeloDeBlocos::link(int bloco, int indice) const {

@@ -26,7 +26,7 @@ class ModeloDeBlocos : public QAbstractListModel {
 public:
   enum Papel {
     Tipo = Qt::UserRole + 1, Nivel, Citacao, Lista, Marcas, Html, Plano, Info, Codigo, Imagens,
-    Editavel, Ocorrencia, Indice, Tabela
+    Editavel, Ocorrencia, Indice, Tabela, Continua
   };
   explicit ModeloDeBlocos(QObject *parent = nullptr);
 
@@ -37,7 +37,7 @@ public:
   // What the view is handed per frame and per "Mostrar mais", in drawn
   // characters (a table cell, a code line count for a few).
   static constexpr qint64 custoPorQuadro = 6000;
-  static constexpr qint64 custoPorPagina = 60000;
+  static constexpr qint64 custoPorPagina = 32000;
   static qint64 custo(const BlocoMd &b);
 
   void definirTexto(const QString &texto, const EstiloMd &estilo);
@@ -52,7 +52,8 @@ public:
   QHash<int, QByteArray> roleNames() const override;
   int total() const { return int(_blocos.size()); }
   int ocultos() const { return int(_blocos.size()) - _pagina; }
-  bool analisando() const { return _analisando; }
+  // A parse or a batch of rows is still on its way.
+  bool ocupado() const { return _analisando || _revelando; }
   Q_INVOKABLE void mostrarMais();
   // Parses this piece went through (a settled piece: one).
   int analisesFeitas() const { return _analises; }
