@@ -226,7 +226,6 @@ public:
       auto *d = static_cast<MD_BLOCK_TD_DETAIL *>(detalhe);
       if (_atual.linhas.size() == 1 && !_celulaIgnorada) _atual.alinhamentos.push_back(int(d->align));
       _trecho = {};
-      _cheio = false;
       _emLinha = true;
       break;
     }
@@ -322,7 +321,6 @@ public:
       // A reference used many times hands its target over each time.
       if (!gastar(qint64(d->href.size) + d->title.size)) return 1;
       _link = LinkMd{d->href.size > maiorDestino ? QString() : atributo(d->href), {}, false};
-      _cheio = false;
       _inicioDoLink = _trecho.html.size();
       _inicioDoPlanoDoLink = _trecho.plano.size();
       ++_dentroDeLink;
@@ -363,7 +361,6 @@ public:
         else _trecho.html += ancora(_link, rotuloHtml);
       }
       --_dentroDeLink;
-      _cheio = false;
       break;
     case MD_SPAN_IMG:
       if (--_dentroDeImagem == 0) {
@@ -516,10 +513,10 @@ private:
         if (_emTabela) espaco = maiorCelula - _trecho.plano.size();
         if (_dentroDeLink > 0) espaco = std::min(espaco, maiorRotulo - (_trecho.plano.size() - _inicioDoPlanoDoLink));
         if (espaco <= 0) {
-          if (!_cheio) {
+          // One ellipsis marks the cut, however many runs follow it.
+          if (!_trecho.plano.endsWith(u'…')) {
             _trecho.html += u'…';
             _trecho.plano += u'…';
-            _cheio = true;
           }
           return;
         }
@@ -640,7 +637,6 @@ private:
   qsizetype _celulas = 0;
   int _colunas = 0;
   bool _celulaIgnorada = false;
-  bool _cheio = false;
   qsizetype _links = 0;
   std::vector<Tag> _tags;
   std::vector<Conteiner> _pilha;

@@ -264,9 +264,10 @@ TEST(Markdown, CorteELimitesGuardamOTexto) {
   EXPECT_EQ(t.blocos[0].alinhamentos.size(), markdown::colunasGuardadas);
 
   // A cell stops at its limit whatever fills it: text, an image's
-  // description, a link's label.
+  // description, a link's label, links after the cut.
   for (const QString &celula : QStringList{QString(3000, u'x'), QStringLiteral("![") + QString(3000, u'y') + QStringLiteral("](g.png)"),
-                                QStringLiteral("[") + QString(3000, u'z') + QStringLiteral("](https://ex.com)")}) {
+                                QStringLiteral("[") + QString(3000, u'z') + QStringLiteral("](https://ex.com)"),
+                                QString(1200, u'w') + QStringLiteral(" [a](https://ex.com) [b](https://ex.com) [c](https://ex.com)")}) {
     const DocumentoMd d = markdown::analisar(QStringLiteral("| a |\n|---|\n| ") + celula + QStringLiteral(" |\n"));
     ASSERT_EQ(d.blocos.size(), 1);
     ASSERT_EQ(d.blocos[0].linhas.size(), 2);
