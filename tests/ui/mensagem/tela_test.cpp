@@ -740,3 +740,36 @@ TEST_F(TelaHostil, TextoLongoOuFundoVemPorPaginas) {
     EXPECT_GT(todos(QStringLiteral("textoMd")).size(), antes);
   }
 }
+
+// A hostile answer that streams in fast (animations off shows each delta at
+// once): the moving tail is parsed again at each step, on the worker, the
+// newest text next, and the UI thread stays free.
+TEST_F(TelaHostil, TransmissaoHostilNaoPrendeOFio) {
+  abrir();
+  CamposDaMensagem campos;
+  campos.aoVivo = true;
+  const QString md = QString(60000, u'*') + QStringLiteral("x ") + rep("[[a](b) ", 8000) + rep("palavra ", 16000);
+  modelo.definir(resposta(md.left(100), QStringLiteral("streaming")), campos);
+  assentar();
+  auto *estado = achar(QStringLiteral("respostaTransmitida"))->property("estado").value<RespostaTransmitida *>();
+  ASSERT_TRUE(estado);
+  estado->setAnimacoesDesligadas(true);
+  VigiaDoFio vigia;
+  const qint64 antes = markdown::analises;
+  const int passos = 40;
+  for (int n = 1; n <= passos; ++n) {
+    modelo.definir(resposta(md.left(md.size() * n / passos), QStringLiteral("streaming")), campos);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  QElapsedTimer t;
+  t.start();
+  while (ocupada() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_FALSE(ocupada());
+  EXPECT_EQ(estado->textoRevelado().size(), modelo.textoPublico().size());
+  EXPECT_TRUE(md.startsWith(estado->textoRevelado().trimmed()));
+  EXPECT_TRUE(modelo.transmitindo());
+  EXPECT_LT(vigia.maior, maiorTrecho);
+  std::printf("[ hostil   ] transmissao            maior trecho %3lld ms, %lld análises\n", vigia.maior,
+              markdown::analises - antes);
+  EXPECT_FALSE(todos(QStringLiteral("textoMd")).isEmpty());
+}
