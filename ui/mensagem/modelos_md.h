@@ -32,8 +32,9 @@ public:
 
   // Texts above this size are parsed on a worker, one parse at a time with
   // the newest text next; the rows change when it is done. Below it the
-  // bounded parse takes well under a millisecond.
-  static constexpr qsizetype maiorAnaliseNoFio = 4096;
+  // bounded parse of the worst text takes about a millisecond, and a short
+  // answer is there in its first frame.
+  static constexpr qsizetype maiorAnaliseNoFio = 1024;
   // What the view is handed per frame and per "Mostrar mais", in drawn
   // characters (a table cell, a code line count for a few).
   static constexpr qint64 custoPorQuadro = 6000;
