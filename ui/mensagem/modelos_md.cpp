@@ -339,7 +339,7 @@ void LinhasDeCodigo::refazer() {
   }
   const QString linguagem = _linguagem.trimmed().isEmpty() ? QStringLiteral("plaintext") : _linguagem.trimmed().toLower();
   if (auto hit = Realcador::instance().doCache(linguagem, temaCodigoVexora(_escuro), _codigo)) {
-    aplicar(*hit);
+    construirLinhas(*hit);
     return;
   }
   if (_realcando) {
@@ -360,13 +360,28 @@ QCoro::Task<void> LinhasDeCodigo::realcar() {
     const QList<SpanDeCodigo> spans = co_await Realcador::instance().spansDeCodigo(linguagem, tema, codigo);
     if (!eu) co_return;
     _realcando = false;
-    if (!_sujo && codigo == _codigo && &tema == &temaCodigoVexora(_escuro)) aplicar(spans);
+    if (!_sujo && codigo == _codigo && &tema == &temaCodigoVexora(_escuro)) construirLinhas(spans);
   } while (_sujo);
 }
 
-void LinhasDeCodigo::aplicar(const QList<SpanDeCodigo> &spans) {
-  const EstiloDeCodigo base;
-  QStringList html = htmlPorLinha(achatar(spans, base));
+void LinhasDeCodigo::construirLinhas(const QList<SpanDeCodigo> &spans) {
+  auto html = [spans] { return htmlPorLinha(achatar(spans, EstiloDeCodigo())); };
+  if (_codigo.size() <= codigoNoFio) {
+    aplicar(html());
+    return;
+  }
+  // A long block's lines take frames to build: on the worker, kept only if
+  // the block is still the same.
+  auto *vigia = new QFutureWatcher<QStringList>(this);
+  connect(vigia, &QFutureWatcher<QStringList>::finished, this,
+          [this, vigia, codigo = _codigo, linguagem = _linguagem, escuro = _escuro] {
+            vigia->deleteLater();
+            if (codigo == _codigo && linguagem == _linguagem && escuro == _escuro) aplicar(vigia->result());
+          });
+  vigia->setFuture(QtConcurrent::run(html));
+}
+
+void LinhasDeCodigo::aplicar(QStringList html) {
   if (html.size() != _linhas.size()) return;
   _html = std::move(html);
   if (!_linhas.isEmpty()) Q_EMIT dataChanged(index(0), index(int(_linhas.size()) - 1));

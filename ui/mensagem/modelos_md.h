@@ -130,6 +130,8 @@ class LinhasDeCodigo : public QAbstractListModel {
   Q_PROPERTY(bool realcado READ realcado NOTIFY realcadoMudou)
 public:
   explicit LinhasDeCodigo(QObject *parent = nullptr);
+  // Longer code has its highlighted lines built on the worker.
+  static constexpr qsizetype codigoNoFio = 4096;
   QString codigo() const { return _codigo; }
   QString linguagem() const { return _linguagem; }
   bool escuro() const { return _escuro; }
@@ -150,7 +152,8 @@ Q_SIGNALS:
 private:
   void refazer();
   QCoro::Task<void> realcar();
-  void aplicar(const QList<SpanDeCodigo> &spans);
+  void construirLinhas(const QList<SpanDeCodigo> &spans);
+  void aplicar(QStringList html);
 
   QString _codigo, _linguagem;
   bool _escuro = false;

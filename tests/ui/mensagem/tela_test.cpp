@@ -594,14 +594,16 @@ TEST_F(TelaDaMensagem, TabelaTransmitidaMostraAsCelulasEnquantoChega) {
     QQuickTest::qWaitForPolish(janela.get(), 2000);
       // A row's cells come over the next frames.
       QStringList celulas;
-      QTest::qWaitFor([&] {
+      (void)QTest::qWaitFor([&] {
         celulas.clear();
         for (QQuickItem *c : todos(QStringLiteral("celulaDaTabela"))) celulas << c->property("modelData").toString();
         return celulas.size() == 3 * (n + 1);
       }, 3000);
       ASSERT_EQ(celulas.size(), 3 * (n + 1)) << celulas.join(u'|').toStdString();
       EXPECT_TRUE(celulas.join(u'|').contains(QStringLiteral("São Paulo")));
-      if (n == 2) EXPECT_TRUE(celulas.join(u'|').contains(QStringLiteral("<b>Belo Horizonte</b>")));
+      if (n == 2) {
+        EXPECT_TRUE(celulas.join(u'|').contains(QStringLiteral("<b>Belo Horizonte</b>")));
+      }
     }
     EXPECT_TRUE(modelo.transmitindo());
     // Header and cells, by their plain text, in the accessibility tree.
@@ -657,6 +659,11 @@ protected:
     t.start();
     modelo.definir(resposta(md));
     while (ocupada() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Code comes highlighted from its worker, then is drawn again.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      const auto codigos = codigosNaTela();
+      return std::all_of(codigos.begin(), codigos.end(), [](ModeloDeCodigo *c) { return c->realcado(); });
+    }, 10000));
     assentar();
     QQuickTest::qWaitForPolish(janela.get(), 2000);
     EXPECT_FALSE(ocupada());
@@ -667,6 +674,12 @@ protected:
     for (QQuickItem *i : todos(QStringLiteral("textoMd"))) desenhado += i->property("plano").toString().size();
     EXPECT_LE(desenhado, ModeloDeBlocos::custoPorPagina + 2 * markdown::corteDoParagrafo);
     return vigia.maior;
+  }
+
+  QList<ModeloDeCodigo *> codigosNaTela() const {
+    QList<ModeloDeCodigo *> r;
+    for (QQuickItem *b : todos(QStringLiteral("blocoDeCodigo"))) r << b->findChildren<ModeloDeCodigo *>();
+    return r;
   }
 
   static QString rep(const char *s, int n) { return QString::fromUtf8(s).repeated(n); }
@@ -687,6 +700,7 @@ TEST_F(TelaHostil, TabelasEReferenciasNuncaPrendemOFioDaTela) {
                              QString(rep("| b ", 1000) + QStringLiteral("|\n")).repeated(60)},
       {"referencia", QStringLiteral("[x]: <https://ex.com/") + QString(50000, u'a') + QStringLiteral(">\n\n") + rep("[y][x] ", 5000)},
       {"colchetes", QStringLiteral("[a]: b\n\n") + rep("[[", 10000) + rep("]]", 10000)},
+      {"codigo-de-256kb", QStringLiteral("```saida\n") + rep("int x = 1; // uma linha de código\n", 7500) + QStringLiteral("```\n")},
   };
   abrir();
   const qint64 memoriaAntes = residente();
@@ -695,7 +709,8 @@ TEST_F(TelaHostil, TabelasEReferenciasNuncaPrendemOFioDaTela) {
     EXPECT_LT(mostrar(nome, md), maiorTrecho);
     EXPECT_LT(residente() - memoriaAntes, 400);
   }
-  EXPECT_FALSE(todos(QStringLiteral("textoMd")).isEmpty());
+  ASSERT_EQ(codigosNaTela().size(), 1);
+  EXPECT_TRUE(codigosNaTela().first()->realcado());
 }
 
 TEST_F(TelaHostil, TextoLongoOuFundoVemPorPaginas) {
@@ -735,7 +750,7 @@ TEST_F(TelaHostil, TextoLongoOuFundoVemPorPaginas) {
     assentar();
     VigiaDoFio vigia;
     QMetaObject::invokeMethod(mais, "clicked");
-    QTest::qWaitFor([&] { return todos(QStringLiteral("textoMd")).size() > antes && !ocupada(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return todos(QStringLiteral("textoMd")).size() > antes && !ocupada(); }, 5000));
     EXPECT_LT(vigia.maior, maiorTrecho);
     EXPECT_GT(todos(QStringLiteral("textoMd")).size(), antes);
   }
