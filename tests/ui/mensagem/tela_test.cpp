@@ -788,3 +788,25 @@ TEST_F(TelaHostil, TransmissaoHostilNaoPrendeOFio) {
               markdown::analises - antes);
   EXPECT_FALSE(todos(QStringLiteral("textoMd")).isEmpty());
 }
+
+// Editable blocks count over the whole answer: a long stretch before a work
+// card is counted on the worker, and the stretch after the card then knows
+// how many times its block came before.
+TEST_F(TelaDaMensagem, EditaveisDeUmTrechoLongoContamDoTrabalhador) {
+  const QString antes = QStringLiteral("Texto comprido. ").repeated(100) + QStringLiteral("\n\n```text\nigual\n```\n\n");
+  ASSERT_GT(antes.size(), ModeloDeBlocos::maiorAnaliseNoFio);
+  Message m = resposta(antes + QStringLiteral("Depois.\n\n```text\nigual\n```\n"));
+  AcaoDaIa a;
+  a.ferramenta = QStringLiteral("ler");
+  a.rotulo = QStringLiteral("Leu a.txt");
+  a.ok = true;
+  a.aposTexto = int(antes.size());
+  m.acoes = {a};
+  ModeloDaMensagem modelo;
+  modelo.definir(m);
+  auto vezesAntes = [&] {
+    const QList<QVariantMap> &ls = modelo.pecas()->linhas();
+    return ls.size() == 3 ? ls[2].value(QStringLiteral("ocorrenciasAnteriores")).toMap().value(QStringLiteral("igual")).toInt() : -1;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return vezesAntes() == 1; }, 3000)) << vezesAntes();
+}
