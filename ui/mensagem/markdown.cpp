@@ -662,7 +662,10 @@ private:
 } // namespace
 
 QByteArray protegido(const QByteArray &e) {
+  // Fenced code is guarded too: md4c reads a fence line inside a table as a
+  // row, so telling code from text here would take md4c's own rules.
   QByteArray s;
+  bool mudou = false;
   int profundidade = 0;
   qsizetype copiado = 0;  // e[0, copiado) is already in s
   const qsizetype n = e.size();
@@ -680,6 +683,7 @@ QByteArray protegido(const QByteArray &e) {
         s.append(e.constData() + copiado, i - copiado);
         s.append('\\');
         copiado = i;
+        mudou = true;
       } else {
         ++profundidade;
       }
@@ -687,7 +691,7 @@ QByteArray protegido(const QByteArray &e) {
       --profundidade;
     }
   }
-  if (copiado == 0) return e;
+  if (!mudou) return e;
   s.append(e.constData() + copiado, n - copiado);
   return s;
 }

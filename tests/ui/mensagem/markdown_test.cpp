@@ -202,6 +202,11 @@ TEST(Markdown, RespostaHostilTemCustoLimitado) {
          EXPECT_EQ(alvos, 0);  // a target that long is no link
        }},
       {"colchetes aninhados", colchetes, [](const DocumentoMd &d) { EXPECT_FALSE(d.blocos.isEmpty()); }},
+      // md4c reads a fence line inside a table as a row: the brackets after
+      // it are text to be guarded, not code.
+      {"colchetes depois de uma cerca na tabela",
+       QStringLiteral("[a]: b\n\n| a |\n|---|\n```\n| ") + repetido("[[", 10000) + repetido("]]", 10000) + QStringLiteral(" |\n"),
+       [](const DocumentoMd &d) { EXPECT_FALSE(d.blocos.isEmpty()); }},
       {"enfase aninhada", enfase,
        [](const DocumentoMd &d) {
          for (const BlocoMd &b : d.blocos) EXPECT_LE(profundidadeDoHtml(b.html), markdown::aninhamentoDoTextoRico);
