@@ -1,9 +1,12 @@
 import QtQuick
+import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Mensagem
 
 // The blocks of one piece of markdown, one under the other. Depth is drawn
 // as indentation and quote bars, capped so that deep nesting stays on screen.
+// A very long text shows a page at a time; the rest waits behind
+// "Mostrar mais".
 Column {
     id: raiz
     property var blocos
@@ -12,7 +15,9 @@ Column {
     property bool escuro: Tema.escuro
     property var mensagem
     readonly property real corpo: compacta ? 14 : 15
-    spacing: compacta ? 4 : 6
+    // Space between blocks; the pieces of a cut paragraph follow each other
+    // with none, as one paragraph.
+    readonly property real espaco: compacta ? 4 : 6
 
     Repeater {
         model: raiz.blocos
@@ -31,10 +36,13 @@ Column {
             required property bool editavel
             required property int ocorrencia
             required property int indice
+            required property var tabela
+            required property bool continua
+            readonly property real margem: indice > 0 && !continua ? raiz.espaco : 0
             readonly property int barras: Math.min(citacao, 8)
             readonly property real recuo: barras * 14 + Math.min(lista, 8) * 22
             width: raiz.width
-            height: conteudo.status === Loader.Ready ? conteudo.implicitHeight + (tipo === "titulo" ? (raiz.compacta ? 10 : 15) : 0) : 0
+            height: conteudo.status === Loader.Ready ? margem + conteudo.implicitHeight + (tipo === "titulo" ? (raiz.compacta ? 10 : 15) : 0) : 0
 
             Repeater {
                 model: linha.barras
@@ -51,7 +59,7 @@ Column {
                 id: marcador
                 visible: linha.marcas.length > 0
                 x: linha.recuo - 22
-                y: linha.tipo === "titulo" ? (raiz.compacta ? 7 : 10) : 2
+                y: linha.margem + (linha.tipo === "titulo" ? (raiz.compacta ? 7 : 10) : 2)
                 spacing: 2
                 Text {
                     visible: linha.marcas.length > 0 && linha.marcas[linha.marcas.length - 1].tarefa < 0
@@ -86,7 +94,7 @@ Column {
             Loader {
                 id: conteudo
                 x: linha.recuo
-                y: linha.tipo === "titulo" ? (raiz.compacta ? 7 : 10) : 0
+                y: linha.margem + (linha.tipo === "titulo" ? (raiz.compacta ? 7 : 10) : 0)
                 width: Math.max(40, raiz.width - linha.recuo)
                 sourceComponent: linha.tipo === "codigo" ? (linha.editavel ? editavel : codigo)
                     : linha.tipo === "tabela" ? tabela
@@ -138,7 +146,7 @@ Column {
             Component {
                 id: tabela
                 TabelaMd {
-                    modelo: raiz.blocos.tabela(linha.indice)
+                    modelo: linha.tabela
                     conversaId: raiz.conversaId
                 }
             }
@@ -155,5 +163,18 @@ Column {
                 }
             }
         }
+    }
+
+    Button {
+        objectName: "mostrarMais"
+        topPadding: 6 + raiz.espaco
+        visible: raiz.blocos ? raiz.blocos.ocultos > 0 : false
+        flat: true
+        text: ServicosDaMensagem.t("Mostrar mais")
+        font.pixelSize: 13
+        palette.buttonText: Tema.primaria
+        Accessible.name: text
+        Accessible.onPressAction: clicked()
+        onClicked: raiz.blocos.mostrarMais()
     }
 }

@@ -40,9 +40,11 @@ std::optional<QUrl> uriWebSeguraDaConversa(const QString &texto) {
 }
 
 QString extensaoDe(const QString &link) {
-  QString s = link;
-  const qsizetype corte = s.indexOf(QRegularExpression(QStringLiteral("[?#]")));
-  if (corte >= 0) s = s.left(corte);
+  // Called for every link of an answer: no pattern to build per call.
+  qsizetype corte = -1;
+  for (qsizetype i = 0; i < link.size() && corte < 0; ++i)
+    if (link[i] == u'?' || link[i] == u'#') corte = i;
+  QString s = corte >= 0 ? link.left(corte) : link;
   s.replace(u'\\', u'/');
   s = s.mid(s.lastIndexOf(u'/') + 1);
   const qsizetype ponto = s.lastIndexOf(u'.');

@@ -3,6 +3,7 @@
 #include "ui/mensagem/links_da_conversa.h"
 
 #include <QRegularExpression>
+#include <limits>
 #include <md4c.h>
 
 namespace markdown {
@@ -76,11 +77,61 @@ struct Trecho {
 
 class Construtor {
 public:
-  explicit Construtor(const EstiloMd &estilo) : _estilo(estilo) {}
+  Construtor(const EstiloMd &estilo, const QByteArray &entrada)
+      : _estilo(estilo), _inicio(entrada.constData()), _fim(entrada.constData() + entrada.size()),
+        _orcamento(trabalhoMinimo + trabalhoPorByte * entrada.size()) {}
 
   DocumentoMd doc;
 
+  // The parse stopped: what was being built is closed and the rest of the
+  // input, from the furthest text seen, follows as plain paragraphs.
+  void interromper(const QByteArray &entrada) {
+    doc.interrompido = true;
+    if (_emCodigo) {
+      doc.blocos.push_back(std::move(_atual));
+    } else if (_emTabela) {
+      if (_emLinha) {
+        _trecho = {};
+        _tags.clear();
+      }
+      doc.blocos.push_back(std::move(_atual));
+    } else if (_emLinha) {
+      fecharTrecho();
+      fecharTags();
+      _atual.html = _trecho.html;
+      _atual.plano = _trecho.plano;
+      doc.blocos.push_back(std::move(_atual));
+    }
+    _atual = {};
+    _trecho = {};
+    _tags.clear();
+    _emCodigo = _emTabela = _codigoEmLinha = _implicito = false;
+    _dentroDeLink = _dentroDeImagem = 0;
+    _citacao = _lista = 0;
+    _pendentes.clear();
+    _pendentesTotal = 0;
+    QString resto = QString::fromUtf8(entrada.constData() + _alcance, entrada.size() - _alcance);
+    resto.replace(u'\n', u' ');
+    if (resto.trimmed().isEmpty()) return;
+    _atual = novo(TipoDeBloco::paragrafo);
+    _emLinha = true;
+    _links = linksGuardados;  // the rest is text only
+    anexar(resto, false);
+    _atual.html = _trecho.html;
+    _atual.plano = _trecho.plano;
+    doc.blocos.push_back(std::move(_atual));
+    _atual = {};
+    _trecho = {};
+    _emLinha = false;
+  }
+
+  bool gastar(qint64 n = 1) {
+    _trabalho += n;
+    return _trabalho <= _orcamento;
+  }
+
   int entrarBloco(MD_BLOCKTYPE tipo, void *detalhe) {
+    if (!gastar()) return 1;
     switch (tipo) {
     case MD_BLOCK_DOC: break;
     case MD_BLOCK_QUOTE:
@@ -165,11 +216,15 @@ public:
     case MD_BLOCK_TBODY: break;
     case MD_BLOCK_TR:
       _atual.linhas.push_back({});
+      _colunas = 0;
       break;
     case MD_BLOCK_TH:
     case MD_BLOCK_TD: {
+      // Cells past the kept columns cost only this count.
+      if (++_celulas > celulasGuardadas) return 1;
+      _celulaIgnorada = ++_colunas > colunasGuardadas;
       auto *d = static_cast<MD_BLOCK_TD_DETAIL *>(detalhe);
-      if (_atual.linhas.size() == 1) _atual.alinhamentos.push_back(int(d->align));
+      if (_atual.linhas.size() == 1 && !_celulaIgnorada) _atual.alinhamentos.push_back(int(d->align));
       _trecho = {};
       _emLinha = true;
       break;
@@ -179,6 +234,7 @@ public:
   }
 
   int sairBloco(MD_BLOCKTYPE tipo, void *) {
+    if (!gastar()) return 1;
     switch (tipo) {
     case MD_BLOCK_DOC: fecharImplicito(); break;
     case MD_BLOCK_QUOTE:
@@ -204,6 +260,7 @@ public:
     case MD_BLOCK_H:
     case MD_BLOCK_P:
       fecharTrecho();
+      fecharTags();
       _atual.html = _trecho.html;
       _atual.plano = _trecho.plano;
       doc.blocos.push_back(std::move(_atual));
@@ -211,6 +268,11 @@ public:
       _emLinha = false;
       break;
     case MD_BLOCK_CODE:
+      if (_atual.codigo.size() > maiorCodigo) {
+        const qsizetype fim = _atual.codigo.lastIndexOf(u'\n', maiorCodigo);
+        _atual.codigo.truncate(fim > 0 ? fim : maiorCodigo);
+        _atual.codigo += QStringLiteral("\n…");
+      }
       if (_atual.codigo.endsWith(u'\n')) _atual.codigo.chop(1);
       doc.blocos.push_back(std::move(_atual));
       _atual = {};
@@ -219,8 +281,10 @@ public:
     case MD_BLOCK_TH:
     case MD_BLOCK_TD: {
       fecharTrecho();
-      if (tipo == MD_BLOCK_TH) _trecho.html = u"<b>" + _trecho.html + u"</b>";
-      _atual.linhas.back().push_back({_trecho.html, _trecho.plano});
+      fecharTags();
+      if (tipo == MD_BLOCK_TH) _trecho.html = QStringLiteral("<b>") + _trecho.html + QStringLiteral("</b>");
+      if (!_celulaIgnorada) _atual.linhas.back().push_back({_trecho.html, _trecho.plano});
+      _celulaIgnorada = false;
       _trecho = {};
       _emLinha = false;
       break;
@@ -236,23 +300,27 @@ public:
   }
 
   int entrarSpan(MD_SPANTYPE tipo, void *detalhe) {
+    if (!gastar()) return 1;
     garantirLinha();
     fecharTrecho();
     switch (tipo) {
-    case MD_SPAN_EM: abrir(QStringLiteral("<i>")); break;
-    case MD_SPAN_STRONG: abrir(QStringLiteral("<b>")); break;
-    case MD_SPAN_DEL: abrir(QStringLiteral("<s>")); break;
-    case MD_SPAN_U: abrir(QStringLiteral("<u>")); break;
+    case MD_SPAN_EM: abrir(QStringLiteral("<i>"), QStringLiteral("</i>")); break;
+    case MD_SPAN_STRONG: abrir(QStringLiteral("<b>"), QStringLiteral("</b>")); break;
+    case MD_SPAN_DEL: abrir(QStringLiteral("<s>"), QStringLiteral("</s>")); break;
+    case MD_SPAN_U: abrir(QStringLiteral("<u>"), QStringLiteral("</u>")); break;
     case MD_SPAN_CODE:
     case MD_SPAN_LATEXMATH:
     case MD_SPAN_LATEXMATH_DISPLAY:
       _codigoEmLinha = true;
-      _trecho.html += QStringLiteral("<span style=\"font-family:monospace; background-color:%1;\">&nbsp;")
-                          .arg(_estilo.fundoDoCodigo.name());
+      abrir(QStringLiteral("<span style=\"font-family:monospace; background-color:%1;\">&nbsp;")
+                .arg(_estilo.fundoDoCodigo.name()),
+            QStringLiteral("&nbsp;</span>"));
       break;
     case MD_SPAN_A: {
       auto *d = static_cast<MD_SPAN_A_DETAIL *>(detalhe);
-      _link = LinkMd{atributo(d->href), {}, false};
+      // A reference used many times hands its target over each time.
+      if (!gastar(qint64(d->href.size) + d->title.size)) return 1;
+      _link = LinkMd{d->href.size > maiorDestino ? QString() : atributo(d->href), {}, false};
       _inicioDoLink = _trecho.html.size();
       _inicioDoPlanoDoLink = _trecho.plano.size();
       ++_dentroDeLink;
@@ -260,8 +328,8 @@ public:
     }
     case MD_SPAN_IMG: {
       auto *d = static_cast<MD_SPAN_IMG_DETAIL *>(detalhe);
-      ++_dentroDeImagem;
-      _imagem = ImagemMd{atributo(d->src), {}};
+      if (!gastar(qint64(d->src.size) + d->title.size)) return 1;
+      if (++_dentroDeImagem == 1) _imagem = ImagemMd{d->src.size > maiorDestino ? QString() : atributo(d->src), {}};
       break;
     }
     case MD_SPAN_WIKILINK: break;
@@ -270,33 +338,35 @@ public:
   }
 
   int sairSpan(MD_SPANTYPE tipo, void *) {
+    if (!gastar()) return 1;
     fecharTrecho();
     switch (tipo) {
-    case MD_SPAN_EM: fechar(QStringLiteral("</i>")); break;
-    case MD_SPAN_STRONG: fechar(QStringLiteral("</b>")); break;
-    case MD_SPAN_DEL: fechar(QStringLiteral("</s>")); break;
-    case MD_SPAN_U: fechar(QStringLiteral("</u>")); break;
+    case MD_SPAN_EM:
+    case MD_SPAN_STRONG:
+    case MD_SPAN_DEL:
+    case MD_SPAN_U: fechar(); break;
     case MD_SPAN_CODE:
     case MD_SPAN_LATEXMATH:
     case MD_SPAN_LATEXMATH_DISPLAY:
       _codigoEmLinha = false;
-      _trecho.html += QStringLiteral("&nbsp;</span>");
+      fechar();
       break;
     case MD_SPAN_A:
       if (_dentroDeLink == 1) {
         _link.rotulo = _trecho.plano.mid(_inicioDoPlanoDoLink);
         const QString rotuloHtml = _trecho.html.mid(_inicioDoLink);
         _trecho.html.truncate(_inicioDoLink);
-        _trecho.html += ancora(_link, rotuloHtml);
+        // A target too long or past the budget leaves the label as text.
+        if (_link.alvo.isEmpty() || _links >= linksGuardados) _trecho.html += rotuloHtml;
+        else _trecho.html += ancora(_link, rotuloHtml);
       }
       --_dentroDeLink;
       break;
     case MD_SPAN_IMG:
       if (--_dentroDeImagem == 0) {
         if (_emTabela) {
-          _trecho.html += escapar(_imagem.alt);
-          _trecho.plano += _imagem.alt;
-        } else {
+          anexar(_imagem.alt, false);
+        } else if (!_imagem.endereco.isEmpty() && _atual.imagens.size() < 64) {
           _atual.imagens.push_back(_imagem);
         }
       }
@@ -307,14 +377,16 @@ public:
   }
 
   int texto(MD_TEXTTYPE tipo, const MD_CHAR *t, MD_SIZE n) {
+    if (!gastar()) return 1;
+    if (t >= _inicio && t + n <= _fim) _alcance = std::max<qsizetype>(_alcance, (t - _inicio) + qsizetype(n));
     if (_emCodigo) {
-      _atual.codigo += QString::fromUtf8(t, qsizetype(n));
+      if (_atual.codigo.size() <= maiorCodigo) _atual.codigo += QString::fromUtf8(t, qsizetype(n));
       return 0;
     }
     garantirLinha();
     const QString s = QString::fromUtf8(t, qsizetype(n));
     if (_dentroDeImagem > 0) {
-      _imagem.alt += tipo == MD_TEXT_ENTITY ? entidade(s) : s;
+      if (_imagem.alt.size() < maiorRotulo) _imagem.alt += (tipo == MD_TEXT_ENTITY ? entidade(s) : s).left(maiorRotulo);
       return 0;
     }
     switch (tipo) {
@@ -327,6 +399,7 @@ public:
       fecharTrecho();
       _trecho.html += QStringLiteral("<br/>");
       _trecho.plano += u'\n';
+      cortarSePreciso();
       break;
     case MD_TEXT_SOFTBR:
       if (_codigoEmLinha) literal(QStringLiteral(" "));
@@ -371,6 +444,7 @@ private:
   void fecharImplicito() {
     if (!_implicito) return;
     fecharTrecho();
+    fecharTags();
     _atual.html = _trecho.html;
     _atual.plano = _trecho.plano;
     doc.blocos.push_back(std::move(_atual));
@@ -380,16 +454,96 @@ private:
     _implicito = false;
   }
 
-  void abrir(const QString &tag) { _trecho.html += tag; }
-  void fechar(const QString &tag) { _trecho.html += tag; }
+  // Markup open in the run: deeper than the limit it is only counted.
+  struct Tag {
+    QString abre, fecha;
+    bool emitida;
+  };
+
+  void abrir(const QString &abre, const QString &fecha) {
+    const bool emitir = int(_tags.size()) < aninhamentoDoTextoRico;
+    if (emitir) _trecho.html += abre;
+    _tags.push_back({abre, fecha, emitir});
+  }
+  void fechar() {
+    if (_tags.empty()) return;
+    if (_tags.back().emitida) _trecho.html += _tags.back().fecha;
+    _tags.pop_back();
+  }
+  void fecharTags() {
+    while (!_tags.empty()) fechar();
+  }
 
   void literal(const QString &s) {
     fecharTrecho();
-    _trecho.html += escapar(s);
-    _trecho.plano += s;
+    anexar(s, false);
+  }
+
+  // A long paragraph goes on in a new block of the same kind and depth, its
+  // open markup closed here and opened again there.
+  void cortarSePreciso() {
+    if (!_emLinha || _emTabela || _dentroDeLink > 0 || _dentroDeImagem > 0) return;
+    if (_trecho.plano.size() < corteDoParagrafo) return;
+    for (auto it = _tags.rbegin(); it != _tags.rend(); ++it)
+      if (it->emitida) _trecho.html += it->fecha;
+    _atual.html = std::exchange(_trecho.html, {});
+    _atual.plano = std::exchange(_trecho.plano, {});
+    BlocoMd seguinte;
+    seguinte.tipo = _atual.tipo;
+    seguinte.nivel = _atual.nivel;
+    seguinte.citacao = _atual.citacao;
+    seguinte.lista = _atual.lista;
+    seguinte.continua = true;
+    doc.blocos.push_back(std::move(_atual));
+    _atual = std::move(seguinte);
+    for (const Tag &t : _tags)
+      if (t.emitida) _trecho.html += t.abre;
+  }
+
+  // Appends text to the run in pieces, so that a paragraph is cut, a cell
+  // or a link label stops at its limit, and bare addresses are found in
+  // text of bounded size.
+  void anexar(QStringView s, bool enderecos) {
+    while (!s.isEmpty()) {
+      cortarSePreciso();
+      qsizetype espaco = std::max<qsizetype>(corteDoParagrafo - _trecho.plano.size(), 256);
+      if (_emTabela || _dentroDeLink > 0) {
+        // A cell and a link label stop at their limit, whichever comes first.
+        espaco = std::numeric_limits<qsizetype>::max();
+        if (_emTabela) espaco = maiorCelula - _trecho.plano.size();
+        if (_dentroDeLink > 0) espaco = std::min(espaco, maiorRotulo - (_trecho.plano.size() - _inicioDoPlanoDoLink));
+        if (espaco <= 0) {
+          // One ellipsis marks the cut, however many runs follow it.
+          if (!_trecho.plano.endsWith(u'…')) {
+            _trecho.html += u'…';
+            _trecho.plano += u'…';
+          }
+          return;
+        }
+      }
+      qsizetype n = std::min(s.size(), espaco);
+      if (n < s.size()) {
+        // At a space when one is near, never inside a surrogate pair.
+        for (qsizetype k = n; k > 0 && k > n - 200; --k)
+          if (s[k - 1].isSpace()) {
+            n = k;
+            break;
+          }
+        if (s[n - 1].isHighSurrogate()) ++n;
+      }
+      const QStringView parte = s.first(n);
+      s = s.sliced(n);
+      if (enderecos) acharEnderecos(parte);
+      else {
+        _trecho.html += escapar(parte);
+        _trecho.plano += parte;
+      }
+      cortarSePreciso();
+    }
   }
 
   QString ancora(const LinkMd &l, const QString &rotuloHtml) {
+    ++_links;
     const int i = int(_atual.links.size());
     _atual.links.push_back(l);
     const bool web = links::uriWebSeguraDaConversa(l.alvo).has_value();
@@ -421,7 +575,11 @@ private:
   void fecharTrecho() {
     if (_trecho.pendente.isEmpty()) return;
     const QString s = std::exchange(_trecho.pendente, {});
-    if (_dentroDeLink > 0) {
+    anexar(s, _dentroDeLink == 0);
+  }
+
+  void acharEnderecos(QStringView s) {
+    if (_links >= linksGuardados) {
       _trecho.html += escapar(s);
       _trecho.plano += s;
       return;
@@ -442,7 +600,7 @@ private:
         continue;
       }
       const auto [link, sufixo] = links::separarSufixoDoLink(m.captured(0));
-      if (link.isEmpty()) {
+      if (link.isEmpty() || _links >= linksGuardados) {
         _trecho.html += escapar(m.captured(0));
         _trecho.plano += m.captured(0);
         continue;
@@ -471,6 +629,16 @@ private:
   }
 
   const EstiloMd &_estilo;
+  const char *_inicio;
+  const char *_fim;
+  qsizetype _alcance = 0;
+  qint64 _trabalho = 0;
+  qint64 _orcamento;
+  qsizetype _celulas = 0;
+  int _colunas = 0;
+  bool _celulaIgnorada = false;
+  qsizetype _links = 0;
+  std::vector<Tag> _tags;
   std::vector<Conteiner> _pilha;
   int _citacao = 0;
   int _lista = 0;
@@ -493,9 +661,45 @@ private:
 
 } // namespace
 
+QByteArray protegido(const QByteArray &e) {
+  // Fenced code is guarded too: md4c reads a fence line inside a table as a
+  // row, so telling code from text here would take md4c's own rules.
+  QByteArray s;
+  bool mudou = false;
+  int profundidade = 0;
+  qsizetype copiado = 0;  // e[0, copiado) is already in s
+  const qsizetype n = e.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = e[i];
+    if (c == '\\') {
+      ++i;
+    } else if (c == '\n') {
+      // A blank line ends the paragraph, and with it any open bracket.
+      qsizetype j = i + 1;
+      while (j < n && (e[j] == ' ' || e[j] == '\t' || e[j] == '\r')) ++j;
+      if (j >= n || e[j] == '\n') profundidade = 0;
+    } else if (c == '[') {
+      if (profundidade >= profundidadeDeColchetes) {
+        s.append(e.constData() + copiado, i - copiado);
+        s.append('\\');
+        copiado = i;
+        mudou = true;
+      } else {
+        ++profundidade;
+      }
+    } else if (c == ']' && profundidade > 0) {
+      --profundidade;
+    }
+  }
+  if (!mudou) return e;
+  s.append(e.constData() + copiado, n - copiado);
+  return s;
+}
+
 DocumentoMd analisar(const QString &texto, const EstiloMd &estilo) {
   ++analises;
-  Construtor c(estilo);
+  const QByteArray utf8 = protegido(texto.toUtf8());
+  Construtor c(estilo, utf8);
   MD_PARSER p{};
   p.flags = MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS | MD_FLAG_LATEXMATHSPANS |
             MD_FLAG_UNDERLINE | MD_FLAG_NOHTML;
@@ -506,8 +710,7 @@ DocumentoMd analisar(const QString &texto, const EstiloMd &estilo) {
   p.text = [](MD_TEXTTYPE t, const MD_CHAR *s, MD_SIZE n, void *u) {
     return static_cast<Construtor *>(u)->texto(t, s, n);
   };
-  const QByteArray utf8 = texto.toUtf8();
-  md_parse(utf8.constData(), MD_SIZE(utf8.size()), &p, &c);
+  if (md_parse(utf8.constData(), MD_SIZE(utf8.size()), &p, &c) != 0) c.interromper(utf8);
   return std::move(c.doc);
 }
 

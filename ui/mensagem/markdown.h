@@ -54,6 +54,7 @@ struct BlocoMd {
   QString codigo;     // code of a fenced block, TeX of display math
   QList<int> alinhamentos;          // 0 default, 1 left, 2 centre, 3 right
   QList<QList<CelulaMd>> linhas;    // table rows, the header first
+  bool continua = false;  // goes on with the paragraph before, which was cut
   bool operator==(const BlocoMd &) const = default;
 };
 
@@ -74,6 +75,9 @@ struct EstiloMd {
 
 struct DocumentoMd {
   QList<BlocoMd> blocos;
+  // The parse ran out of its budget; the text from where it stopped came
+  // as plain paragraphs.
+  bool interrompido = false;
 };
 
 namespace markdown {
@@ -88,5 +92,29 @@ extern std::atomic<qint64> analises;
 
 // Markers kept per block; deeper ones are dropped from the drawing.
 constexpr int marcasGuardadas = 6;
+
+// What one text may cost, whatever a model writes. md4c 0.4.8 pads every
+// table row to the header's width and walks nested brackets in quadratic
+// time; the rich text view lays out a paragraph and its nesting in one go.
+// '[' nested deeper than this is taken as text.
+constexpr int profundidadeDeColchetes = 32;
+constexpr int colunasGuardadas = 24;
+constexpr qsizetype celulasGuardadas = 50'000;
+// A paragraph is drawn in pieces of about this many characters.
+constexpr qsizetype corteDoParagrafo = 2000;
+constexpr qsizetype maiorCelula = 1000;
+constexpr qsizetype maiorRotulo = 2000;
+// A link target longer than this is dropped (the text stays).
+constexpr qsizetype maiorDestino = 8192;
+constexpr qsizetype linksGuardados = 2000;
+constexpr qsizetype maiorCodigo = 100'000;
+// Emphasis, links and code spans nested deeper carry no more markup.
+constexpr int aninhamentoDoTextoRico = 8;
+// Callbacks and link expansion, per input byte, before the parse stops.
+constexpr qint64 trabalhoPorByte = 16;
+constexpr qint64 trabalhoMinimo = 100'000;
+
+// The input as md4c may take it: brackets nested past the limit escaped.
+QByteArray protegido(const QByteArray &utf8);
 
 } // namespace markdown

@@ -3,12 +3,15 @@
 #include "data/banco/linha.h"
 #include "llm/contexto_interno.h"
 #include "ui/mensagem/markdown.h"
+#include "ui/mensagem/modelos_md.h"
 #include "ui/mensagem/regras_da_mensagem.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 
+#include <QFutureWatcher>
 #include <QJsonDocument>
 #include <QPointer>
 #include <QUuid>
+#include <QtConcurrent>
 
 namespace {
 GanchosDaMensagem &ganchos() { return ServicosDaMensagem::instance().ganchos; }
@@ -199,9 +202,12 @@ void ModeloDaMensagem::montarPecas() {
     QStringList codigos;
     if (achado != _editaveis.cend()) {
       codigos = *achado;
+    } else if (t.size() > ModeloDeBlocos::maiorAnaliseNoFio) {
+      // Counted on a worker; the pieces are built again when it is done.
+      contarAoLado(t);
+      return;
     } else {
-      for (const BlocoMd &b : markdown::analisar(t).blocos)
-        if (b.tipo == TipoDeBloco::codigo && mensagem::linguagemDeTextoEditavel(b.info)) codigos << b.codigo;
+      codigos = editaveisDe(t);
     }
     editaveis.insert(t, codigos);
     for (const QString &c : codigos) contagem[c] = contagem.value(c).toInt() + 1;
@@ -250,6 +256,26 @@ void ModeloDaMensagem::montarPecas() {
            QStringLiteral("texto-cauda-%1").arg(b));
   _editaveis = std::move(editaveis);
   _pecas.atualizar(pecas);
+}
+
+QStringList ModeloDaMensagem::editaveisDe(const QString &texto) {
+  QStringList codigos;
+  for (const BlocoMd &b : markdown::analisar(texto).blocos)
+    if (b.tipo == TipoDeBloco::codigo && mensagem::linguagemDeTextoEditavel(b.info)) codigos << b.codigo;
+  return codigos;
+}
+
+void ModeloDaMensagem::contarAoLado(const QString &texto) {
+  if (_contando.contains(texto)) return;
+  _contando.insert(texto);
+  auto *vigia = new QFutureWatcher<QStringList>(this);
+  connect(vigia, &QFutureWatcher<QStringList>::finished, this, [this, vigia, texto] {
+    vigia->deleteLater();
+    _contando.remove(texto);
+    _editaveis.insert(texto, vigia->result());
+    montarPecas();
+  });
+  vigia->setFuture(QtConcurrent::run([texto] { return editaveisDe(texto); }));
 }
 
 void ModeloDaMensagem::agir(const QString &nome) { Q_EMIT acao(nome); }

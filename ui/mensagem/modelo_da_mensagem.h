@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QObject>
+#include <QSet>
 #include <QQmlEngine>
 #include <QStringList>
 #include <QVariantList>
@@ -172,6 +173,8 @@ private:
   QCoro::Task<void> _salvarBloco(QString pedido, QString antigo, QString novo, int ocorrencia);
   QCoro::Task<void> _abrirPrevia(QString linguagem, QString codigo);
   void montarPecas();
+  void contarAoLado(const QString &texto);
+  static QStringList editaveisDe(const QString &texto);
 
   Message _m;
   CamposDaMensagem _c;
@@ -181,6 +184,7 @@ private:
   // Editable blocks of each stretch already counted, by its text: a streamed
   // delta must not parse the settled stretches again.
   QHash<QString, QStringList> _editaveis;
+  QSet<QString> _contando;
 };
 
 // The waiting placeholder's clock and words (`_Estado`).

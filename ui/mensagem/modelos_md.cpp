@@ -26,40 +26,92 @@ QString nomeDoTipo(TipoDeBloco t) {
 
 ModeloDeBlocos::ModeloDeBlocos(QObject *parent) : QAbstractListModel(parent) {}
 
+Q_GLOBAL_STATIC(QThreadPool, filaDeAnalise)
+
 void ModeloDeBlocos::definirTexto(const QString &texto, const EstiloMd &estilo) {
   if (_temTexto && texto == _texto && estilo == _estilo) return;
   _temTexto = true;
   _texto = texto;
   _estilo = estilo;
   ++_analises;
-  const int geracao = ++_geracao;
-  if (texto.size() <= maiorAnaliseNoFio) {
-    definirDocumento(markdown::analisar(texto, estilo));
-    return;
-  }
-  QPointer<ModeloDeBlocos> eu(this);
-  auto futuro = QtConcurrent::run([texto, estilo] { return markdown::analisar(texto, estilo); });
+  ++_geracao;
+  if (_analisando) return;  // the parse in flight takes the newest text next
+  if (texto.size() <= maiorAnaliseNoFio) definirDocumento(markdown::analisar(texto, estilo));
+  else analisarAoLado();
+}
+
+void ModeloDeBlocos::analisarAoLado() {
+  _analisando = true;
+  const int geracao = _geracao;
   auto *vigia = new QFutureWatcher<DocumentoMd>(this);
   connect(vigia, &QFutureWatcher<DocumentoMd>::finished, this, [this, vigia, geracao] {
     vigia->deleteLater();
-    if (geracao == _geracao) definirDocumento(vigia->result());
+    _analisando = false;
+    // A result overtaken by newer text still shows: a stream only grows,
+    // and waiting for a parse that keeps up would show nothing.
+    definirDocumento(vigia->result());
+    if (geracao == _geracao) return;
+    if (_texto.size() <= maiorAnaliseNoFio) definirDocumento(markdown::analisar(_texto, _estilo));
+    else analisarAoLado();
   });
-  vigia->setFuture(futuro);
+  vigia->setFuture(QtConcurrent::run(filaDeAnalise(), [texto = _texto, estilo = _estilo] {
+    return markdown::analisar(texto, estilo);
+  }));
+}
+
+qint64 ModeloDeBlocos::custo(const BlocoMd &b) {
+  switch (b.tipo) {
+  case TipoDeBloco::paragrafo:
+  case TipoDeBloco::titulo: return 40 + b.plano.size() + 200 * b.imagens.size();
+  // Code and tables build only the lines in sight; the model still holds
+  // and measures all of them.
+  case TipoDeBloco::codigo:
+  case TipoDeBloco::matematica: return 200 + b.codigo.size() / 8;
+  case TipoDeBloco::tabela: {
+    qint64 c = 200;
+    for (const auto &linha : b.linhas) c += 4 * linha.size();
+    return c;
+  }
+  case TipoDeBloco::regra: return 20;
+  }
+  return 40;
+}
+
+int ModeloDeBlocos::fimDaPagina(const QList<BlocoMd> &blocos) const {
+  const qint64 orcamento = custoPorPagina * _paginas;
+  qint64 gasto = 0;
+  int i = 0;
+  while (i < blocos.size() && (i == 0 || gasto + custo(blocos[i]) <= orcamento)) gasto += custo(blocos[i++]);
+  return i;
+}
+
+int ModeloDeBlocos::fimDoQuadro(const QList<BlocoMd> &blocos, int de) const {
+  qint64 gasto = 0;
+  int i = de;
+  while (i < blocos.size() && (i == de || gasto + custo(blocos[i]) <= custoPorQuadro)) gasto += custo(blocos[i++]);
+  return i;
 }
 
 void ModeloDeBlocos::definirDocumento(DocumentoMd d) {
   QList<BlocoMd> novos = std::move(d.blocos);
   const int antes = _visiveis;
-  const int depois = std::min<int>(int(novos.size()), std::max(_limite, antes));
+  const int pagina = fimDaPagina(novos);
+  // Rows on screen stay (they only change); new ones come a frame's worth
+  // at a time.
+  const int depois = std::min(pagina, std::max(antes, fimDoQuadro(novos, 0)));
   int comum = 0;
   const int minimo = std::min(antes, depois);
   while (comum < minimo && _blocos[comum] == novos[comum]) ++comum;
   for (auto it = _tabelas.begin(); it != _tabelas.end();) {
-    if (it->first >= comum) {
+    if (it->first >= comum && it->second && it->first < novos.size() && novos[it->first].tipo == TipoDeBloco::tabela) {
+      it->second->atualizar(novos[it->first]);
+      ++it;
+    } else if (it->first >= comum) {
       if (it->second) it->second->deleteLater();
       it = _tabelas.erase(it);
     } else ++it;
   }
+  _pagina = pagina;
   if (depois < antes) {
     beginRemoveRows({}, depois, antes - 1);
     _blocos = std::move(novos);
@@ -74,18 +126,34 @@ void ModeloDeBlocos::definirDocumento(DocumentoMd d) {
     _blocos = std::move(novos);
   }
   if (comum < minimo) Q_EMIT dataChanged(index(comum), index(minimo - 1));
-  if (_visiveis < _blocos.size()) QTimer::singleShot(0, this, &ModeloDeBlocos::mostrarMais);
+  agendarRevelacao();
   Q_EMIT mudou();
 }
 
-void ModeloDeBlocos::mostrarMais() {
-  if (_visiveis >= _blocos.size()) return;
-  _limite = _visiveis + linhasPorQuadro;
-  const int depois = std::min<int>(int(_blocos.size()), _limite);
+void ModeloDeBlocos::agendarRevelacao() {
+  if (_revelando || _visiveis >= _pagina) return;
+  _revelando = true;
+  // About a frame apart, so that each batch of rows is laid out and drawn
+  // before the next.
+  QTimer::singleShot(16, this, &ModeloDeBlocos::revelar);
+}
+
+void ModeloDeBlocos::revelar() {
+  _revelando = false;
+  if (_visiveis >= _pagina) return;
+  const int depois = std::min(_pagina, fimDoQuadro(_blocos, _visiveis));
   beginInsertRows({}, _visiveis, depois - 1);
   _visiveis = depois;
   endInsertRows();
-  if (_visiveis < _blocos.size()) QTimer::singleShot(0, this, &ModeloDeBlocos::mostrarMais);
+  agendarRevelacao();
+}
+
+void ModeloDeBlocos::mostrarMais() {
+  if (ocultos() <= 0) return;
+  ++_paginas;
+  _pagina = fimDaPagina(_blocos);
+  agendarRevelacao();
+  Q_EMIT mudou();
 }
 
 void ModeloDeBlocos::definirOcorrencias(QList<int> ocorrencias) {
@@ -120,6 +188,10 @@ QVariant ModeloDeBlocos::data(const QModelIndex &i, int papel) const {
   case Editavel: return b.tipo == TipoDeBloco::codigo && mensagem::linguagemDeTextoEditavel(b.info);
   case Ocorrencia: return i.row() < _ocorrencias.size() ? _ocorrencias[i.row()] : 0;
   case Indice: return i.row();
+  case Continua: return b.continua;
+  case Tabela:
+    if (b.tipo != TipoDeBloco::tabela) return QVariant::fromValue<QObject *>(nullptr);
+    return QVariant::fromValue<QObject *>(const_cast<ModeloDeBlocos *>(this)->tabela(i.row()));
   }
   return {};
 }
@@ -128,7 +200,7 @@ QHash<int, QByteArray> ModeloDeBlocos::roleNames() const {
   return {{Tipo, "tipo"},       {Nivel, "nivel"},   {Citacao, "citacao"}, {Lista, "lista"},
           {Marcas, "marcas"},   {Html, "html"},     {Plano, "plano"},     {Info, "info"},
           {Codigo, "codigo"},   {Imagens, "imagens"}, {Editavel, "editavel"}, {Ocorrencia, "ocorrencia"},
-          {Indice, "indice"}};
+          {Indice, "indice"},   {Tabela, "tabela"}, {Continua, "continua"}};
 }
 
 QVariantMap ModeloDeBlocos::link(int bloco, int indice) const {
@@ -145,31 +217,72 @@ ModeloDeTabela *ModeloDeBlocos::tabela(int bloco) {
   return t;
 }
 
-ModeloDeTabela::ModeloDeTabela(const BlocoMd &b, QObject *parent) : QAbstractListModel(parent) {
+ModeloDeTabela::ModeloDeTabela(const BlocoMd &b, QObject *parent) : QAbstractListModel(parent) { atualizar(b); }
+
+void ModeloDeTabela::atualizar(const BlocoMd &b) {
   QList<int> largura;
+  QStringList cabecalho, textosDoCabecalho;
+  QList<QStringList> linhas, textos;
   for (qsizetype r = 0; r < b.linhas.size(); ++r) {
-    QStringList celulas;
+    QStringList celulas, planos;
     for (qsizetype c = 0; c < b.linhas[r].size(); ++c) {
       celulas << b.linhas[r][c].html;
+      planos << b.linhas[r][c].plano.trimmed();
       if (largura.size() <= c) largura.push_back(0);
       largura[c] = std::max<int>(largura[c], int(b.linhas[r][c].plano.size()));
     }
-    if (r == 0) _cabecalho = celulas;
-    else _linhas.push_back(celulas);
+    if (r == 0) {
+      cabecalho = celulas;
+      textosDoCabecalho = planos;
+    } else {
+      linhas.push_back(celulas);
+      textos.push_back(planos);
+    }
   }
   // Column widths from the longest cell, so no row has to be laid out to
   // size the table.
-  for (int w : largura) _larguras.push_back(std::clamp(w * 8 + 24, 56, 320));
-  for (int a : b.alinhamentos) _alinhamentos.push_back(a);
+  QVariantList larguras, alinhamentos;
+  for (int w : largura) larguras.push_back(std::clamp(w * 8 + 24, 56, 320));
+  for (int a : b.alinhamentos) alinhamentos.push_back(a);
+  const bool mudou = cabecalho != _cabecalho || textosDoCabecalho != _textosDoCabecalho || larguras != _larguras ||
+                     alinhamentos != _alinhamentos;
+  _cabecalho = std::move(cabecalho);
+  _textosDoCabecalho = std::move(textosDoCabecalho);
+  _larguras = std::move(larguras);
+  _alinhamentos = std::move(alinhamentos);
+
+  const int antes = int(_linhas.size());
+  const int depois = int(linhas.size());
+  int comum = 0;
+  while (comum < std::min(antes, depois) && _linhas[comum] == linhas[comum]) ++comum;
+  if (depois < antes) {
+    beginRemoveRows({}, depois, antes - 1);
+    _linhas = std::move(linhas);
+    _textos = std::move(textos);
+    endRemoveRows();
+  } else if (depois > antes) {
+    beginInsertRows({}, antes, depois - 1);
+    _linhas = std::move(linhas);
+    _textos = std::move(textos);
+    endInsertRows();
+  } else {
+    _linhas = std::move(linhas);
+    _textos = std::move(textos);
+  }
+  if (comum < std::min(antes, depois)) Q_EMIT dataChanged(index(comum), index(std::min(antes, depois) - 1));
+  if (mudou) Q_EMIT this->mudou();
 }
 
 QVariant ModeloDeTabela::data(const QModelIndex &i, int papel) const {
   if (!i.isValid() || i.row() >= _linhas.size()) return {};
   if (papel == Qt::UserRole + 1) return _linhas[i.row()];
+  if (papel == Qt::UserRole + 2) return _textos[i.row()];
   return {};
 }
 
-QHash<int, QByteArray> ModeloDeTabela::roleNames() const { return {{Qt::UserRole + 1, "celulas"}}; }
+QHash<int, QByteArray> ModeloDeTabela::roleNames() const {
+  return {{Qt::UserRole + 1, "celulas"}, {Qt::UserRole + 2, "textos"}};
+}
 
 LinhasDeCodigo::LinhasDeCodigo(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -226,7 +339,7 @@ void LinhasDeCodigo::refazer() {
   }
   const QString linguagem = _linguagem.trimmed().isEmpty() ? QStringLiteral("plaintext") : _linguagem.trimmed().toLower();
   if (auto hit = Realcador::instance().doCache(linguagem, temaCodigoVexora(_escuro), _codigo)) {
-    aplicar(*hit);
+    construirLinhas(*hit);
     return;
   }
   if (_realcando) {
@@ -247,13 +360,28 @@ QCoro::Task<void> LinhasDeCodigo::realcar() {
     const QList<SpanDeCodigo> spans = co_await Realcador::instance().spansDeCodigo(linguagem, tema, codigo);
     if (!eu) co_return;
     _realcando = false;
-    if (!_sujo && codigo == _codigo && &tema == &temaCodigoVexora(_escuro)) aplicar(spans);
+    if (!_sujo && codigo == _codigo && &tema == &temaCodigoVexora(_escuro)) construirLinhas(spans);
   } while (_sujo);
 }
 
-void LinhasDeCodigo::aplicar(const QList<SpanDeCodigo> &spans) {
-  const EstiloDeCodigo base;
-  QStringList html = htmlPorLinha(achatar(spans, base));
+void LinhasDeCodigo::construirLinhas(const QList<SpanDeCodigo> &spans) {
+  auto html = [spans] { return htmlPorLinha(achatar(spans, EstiloDeCodigo())); };
+  if (_codigo.size() <= codigoNoFio) {
+    aplicar(html());
+    return;
+  }
+  // A long block's lines take frames to build: on the worker, kept only if
+  // the block is still the same.
+  auto *vigia = new QFutureWatcher<QStringList>(this);
+  connect(vigia, &QFutureWatcher<QStringList>::finished, this,
+          [this, vigia, codigo = _codigo, linguagem = _linguagem, escuro = _escuro] {
+            vigia->deleteLater();
+            if (codigo == _codigo && linguagem == _linguagem && escuro == _escuro) aplicar(vigia->result());
+          });
+  vigia->setFuture(QtConcurrent::run(html));
+}
+
+void LinhasDeCodigo::aplicar(QStringList html) {
   if (html.size() != _linhas.size()) return;
   _html = std::move(html);
   if (!_linhas.isEmpty()) Q_EMIT dataChanged(index(0), index(int(_linhas.size()) - 1));

@@ -21,18 +21,25 @@ class ModeloDeBlocos : public QAbstractListModel {
   QML_ELEMENT
   QML_UNCREATABLE("feito pela resposta")
   Q_PROPERTY(int total READ total NOTIFY mudou)
+  // Blocks behind "Mostrar mais".
+  Q_PROPERTY(int ocultos READ ocultos NOTIFY mudou)
 public:
   enum Papel {
     Tipo = Qt::UserRole + 1, Nivel, Citacao, Lista, Marcas, Html, Plano, Info, Codigo, Imagens,
-    Editavel, Ocorrencia, Indice
+    Editavel, Ocorrencia, Indice, Tabela, Continua
   };
   explicit ModeloDeBlocos(QObject *parent = nullptr);
 
-  // Texts above this size are parsed on a worker; the rows change when it
-  // is done.
-  static constexpr qsizetype maiorAnaliseNoFio = 256 * 1024;
-  // Rows are handed to the view this many per frame.
-  static constexpr int linhasPorQuadro = 200;
+  // Texts above this size are parsed on a worker, one parse at a time with
+  // the newest text next; the rows change when it is done. Below it the
+  // bounded parse of the worst text takes about a millisecond, and a short
+  // answer is there in its first frame.
+  static constexpr qsizetype maiorAnaliseNoFio = 1024;
+  // What the view is handed per frame and per "Mostrar mais", in drawn
+  // characters (a table cell, a code line count for a few).
+  static constexpr qint64 custoPorQuadro = 6000;
+  static constexpr qint64 custoPorPagina = 32000;
+  static qint64 custo(const BlocoMd &b);
 
   void definirTexto(const QString &texto, const EstiloMd &estilo);
   void definirDocumento(DocumentoMd d);
@@ -45,6 +52,10 @@ public:
   QVariant data(const QModelIndex &i, int papel) const override;
   QHash<int, QByteArray> roleNames() const override;
   int total() const { return int(_blocos.size()); }
+  int ocultos() const { return int(_blocos.size()) - _pagina; }
+  // A parse or a batch of rows is still on its way.
+  bool ocupado() const { return _analisando || _revelando; }
+  Q_INVOKABLE void mostrarMais();
   // Parses this piece went through (a settled piece: one).
   int analisesFeitas() const { return _analises; }
 
@@ -55,12 +66,19 @@ Q_SIGNALS:
   void mudou();
 
 private:
-  void mostrarMais();
+  void analisarAoLado();
+  void revelar();
+  void agendarRevelacao();
+  int fimDaPagina(const QList<BlocoMd> &blocos) const;
+  int fimDoQuadro(const QList<BlocoMd> &blocos, int de) const;
 
   QList<BlocoMd> _blocos;
   QList<int> _ocorrencias;
   int _visiveis = 0;
-  int _limite = linhasPorQuadro;
+  int _pagina = 0;   // blocks the pages asked for allow
+  int _paginas = 1;
+  bool _revelando = false;
+  bool _analisando = false;
   bool _temTexto = false;
   QString _texto;
   EstiloMd _estilo;
@@ -74,21 +92,29 @@ class ModeloDeTabela : public QAbstractListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("feito pelos blocos")
-  Q_PROPERTY(QStringList cabecalho READ cabecalho CONSTANT)
-  Q_PROPERTY(QVariantList larguras READ larguras CONSTANT)
-  Q_PROPERTY(QVariantList alinhamentos READ alinhamentos CONSTANT)
+  Q_PROPERTY(QStringList cabecalho READ cabecalho NOTIFY mudou)
+  Q_PROPERTY(QStringList textosDoCabecalho READ textosDoCabecalho NOTIFY mudou)
+  Q_PROPERTY(QVariantList larguras READ larguras NOTIFY mudou)
+  Q_PROPERTY(QVariantList alinhamentos READ alinhamentos NOTIFY mudou)
 public:
   ModeloDeTabela(const BlocoMd &b, QObject *parent);
+  // A table that grows while it streams keeps its model: rows that did not
+  // change keep their items.
+  void atualizar(const BlocoMd &b);
   int rowCount(const QModelIndex & = {}) const override { return int(_linhas.size()); }
   QVariant data(const QModelIndex &i, int papel) const override;
   QHash<int, QByteArray> roleNames() const override;
   QStringList cabecalho() const { return _cabecalho; }
+  QStringList textosDoCabecalho() const { return _textosDoCabecalho; }
   QVariantList larguras() const { return _larguras; }
   QVariantList alinhamentos() const { return _alinhamentos; }
 
+Q_SIGNALS:
+  void mudou();
+
 private:
-  QStringList _cabecalho;
-  QList<QStringList> _linhas;
+  QStringList _cabecalho, _textosDoCabecalho;
+  QList<QStringList> _linhas, _textos;
   QVariantList _larguras;
   QVariantList _alinhamentos;
 };
@@ -104,6 +130,8 @@ class LinhasDeCodigo : public QAbstractListModel {
   Q_PROPERTY(bool realcado READ realcado NOTIFY realcadoMudou)
 public:
   explicit LinhasDeCodigo(QObject *parent = nullptr);
+  // Longer code has its highlighted lines built on the worker.
+  static constexpr qsizetype codigoNoFio = 4096;
   QString codigo() const { return _codigo; }
   QString linguagem() const { return _linguagem; }
   bool escuro() const { return _escuro; }
@@ -124,7 +152,8 @@ Q_SIGNALS:
 private:
   void refazer();
   QCoro::Task<void> realcar();
-  void aplicar(const QList<SpanDeCodigo> &spans);
+  void construirLinhas(const QList<SpanDeCodigo> &spans);
+  void aplicar(QStringList html);
 
   QString _codigo, _linguagem;
   bool _escuro = false;

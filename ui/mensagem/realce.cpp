@@ -208,14 +208,14 @@ void silenciarAvisosDoCompilador() {
 class MotorDoRealce : public QObject {
 public:
   ResultadoDoRealce analisar(const QString &linguagem, const QString &texto) {
-    if (!carregar()) return {false, {}, _falha};
+    if (!carregar()) return {false, {}, _falha, {}};
     QJSValue f = _motor->globalObject().property(QStringLiteral("__vexoraRealce"));
     const QJSValue r = f.call({QJSValue(texto), QJSValue(linguagem)});
-    if (r.isError()) return {false, {}, r.toString()};
-    if (r.isNull() || r.isUndefined()) return {false, {}, QStringLiteral("linguagem desconhecida")};
+    if (r.isError()) return {false, {}, r.toString(), {}};
+    if (r.isNull() || r.isUndefined()) return {false, {}, QStringLiteral("linguagem desconhecida"), {}};
     QJsonParseError e{};
     const QJsonDocument d = QJsonDocument::fromJson(r.toString().toUtf8(), &e);
-    if (e.error != QJsonParseError::NoError || !d.isObject()) return {false, {}, e.errorString()};
+    if (e.error != QJsonParseError::NoError || !d.isObject()) return {false, {}, e.errorString(), {}};
     ResultadoDoRealce res;
     res.ok = true;
     res.nos = filhos(d.object());
@@ -319,13 +319,16 @@ Realcador &Realcador::instance() {
   return *r;
 }
 
-QFuture<ResultadoDoRealce> Realcador::analisar(const QString &linguagem, const QString &texto) {
+QFuture<ResultadoDoRealce> Realcador::analisar(const QString &linguagem, const QString &texto,
+                                               const TemaDeCodigo *tema) {
   auto promessa = std::make_shared<QPromise<ResultadoDoRealce>>();
   QFuture<ResultadoDoRealce> futuro = promessa->future();
   promessa->start();
   ++_analises;
-  QMetaObject::invokeMethod(_motor, [motor = _motor, promessa, linguagem, texto] {
-    promessa->addResult(motor->analisar(linguagem, texto));
+  QMetaObject::invokeMethod(_motor, [motor = _motor, promessa, linguagem, texto, tema] {
+    ResultadoDoRealce r = motor->analisar(linguagem, texto);
+    if (r.ok && tema) r.spans = spansDeNos(r.nos, *tema);
+    promessa->addResult(std::move(r));
     promessa->finish();
   });
   return futuro;
@@ -362,9 +365,9 @@ QCoro::Task<QList<SpanDeCodigo>> Realcador::spansDeCodigo(QString linguagem, con
   QList<SpanDeCodigo> spans;
   bool ok = false;
   if (texto.size() <= maiorTextoRealcado) {
-    const ResultadoDoRealce r = co_await analisar(linguagem, texto);
+    const ResultadoDoRealce r = co_await analisar(linguagem, texto, &tema);
     if (r.ok) {
-      spans = spansDeNos(r.nos, tema);
+      spans = r.spans;
       ok = true;
     }
   }

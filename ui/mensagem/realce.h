@@ -62,6 +62,9 @@ struct ResultadoDoRealce {
   bool ok = false;
   QList<NoDeRealce> nos;
   QString erro;
+  // Made on the highlighter's thread when a theme was given: a long
+  // block's spans take frames to build.
+  QList<SpanDeCodigo> spans;
 };
 
 class MotorDoRealce;
@@ -75,7 +78,10 @@ public:
 
   // Parses on the worker. Fails (ok false) for an id the highlighter does
   // not know.
-  QFuture<ResultadoDoRealce> analisar(const QString &linguagem, const QString &texto);
+  // With a theme (one of the program's, which live as long as it), the
+  // result brings its spans too.
+  QFuture<ResultadoDoRealce> analisar(const QString &linguagem, const QString &texto,
+                                      const TemaDeCodigo *tema = nullptr);
 
   // The whole text as spans, from the cache or the highlighter. Any failure
   // gives one unstyled span with the whole text.

@@ -3,6 +3,7 @@
 #include "impressao.h"
 
 #include <QElapsedTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,6 +131,153 @@ TEST(Markdown, EntradaHostilTerminaSemQuebrar) {
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_FALSE(d.blocos.isEmpty());
     for (const BlocoMd &b : d.blocos) EXPECT_LE(b.marcas.size(), markdown::marcasGuardadas);
+  }
+}
+
+namespace {
+
+// Deepest markup of a block's rich text (every tag but <br/> opens or closes).
+int profundidadeDoHtml(const QString &html) {
+  int agora = 0, maior = 0;
+  for (qsizetype i = 0; i + 1 < html.size(); ++i) {
+    if (html[i] != u'<') continue;
+    if (html[i + 1] == u'/') --agora;
+    else if (!QStringView(html).sliced(i).startsWith(u"<br/>")) maior = std::max(maior, ++agora);
+  }
+  return maior;
+}
+
+QString repetido(const char *s, int n) { return QString::fromUtf8(s).repeated(n); }
+
+} // namespace
+
+// The answers that froze or exhausted the program, at sizes that keep the
+// test short: each parses fast, in output bounded by its input, with rich
+// text the view lays out in a frame.
+TEST(Markdown, RespostaHostilTemCustoLimitado) {
+  struct Hostil {
+    const char *nome;
+    QString md;
+    std::function<void(const DocumentoMd &)> verificar;
+  };
+  const QString largura = repetido("| a ", 10000) + QStringLiteral("|\n") + repetido("|---", 10000) + QStringLiteral("|\n");
+  const QString tabelaLarga = largura + repetido("|\n", 3000);
+  const QString milPorDuzentas = repetido("| a ", 1000) + QStringLiteral("|\n") + repetido("|---", 1000) +
+                                 QStringLiteral("|\n") + QString(repetido("| b ", 1000) + QStringLiteral("|\n")).repeated(200);
+  const QString referencia =
+      QStringLiteral("[x]: <https://ex.com/") + QString(50000, u'a') + QStringLiteral(">\n\n") + repetido("[y][x] ", 5000);
+  const QString colchetes = QStringLiteral("[a]: b\n\n") + repetido("[[", 10000) + repetido("]]", 10000);
+  const QString enfase = QString(100000, u'*') + u'x' + QString(100000, u'*');
+  const QString linhaLonga = repetido("palavra ", 125000);
+  QString enderecos;
+  for (int i = 0; i < 20000; ++i) enderecos += QStringLiteral("https://ex.com/%1 ").arg(i);
+  const QString invalido = QString::fromUtf8(QByteArray(256 * 1024, '\xFF'));
+  const auto semColunasDemais = [](const DocumentoMd &d) {
+    for (const BlocoMd &b : d.blocos)
+      for (const auto &linha : b.linhas) ASSERT_LE(linha.size(), markdown::colunasGuardadas);
+  };
+  const auto emPedacos = [](const QString &original) {
+    return [original](const DocumentoMd &d) {
+      ASSERT_GT(d.blocos.size(), 10);
+      QString junto;
+      for (const BlocoMd &b : d.blocos) {
+        EXPECT_LE(b.plano.size(), markdown::corteDoParagrafo + 256);
+        junto += b.plano;
+      }
+      EXPECT_EQ(junto.size(), original.trimmed().size());
+    };
+  };
+  const Hostil casos[] = {
+      {"tabela de 10000 colunas e linhas vazias", tabelaLarga,
+       [&](const DocumentoMd &d) {
+         semColunasDemais(d);
+         EXPECT_TRUE(d.interrompido);
+       }},
+      {"tabela de 1000 colunas", milPorDuzentas, semColunasDemais},
+      {"referencia de 50 KB usada 5000 vezes", referencia,
+       [](const DocumentoMd &d) {
+         qsizetype alvos = 0;
+         for (const BlocoMd &b : d.blocos)
+           for (const LinkMd &l : b.links) alvos += l.alvo.size();
+         EXPECT_EQ(alvos, 0);  // a target that long is no link
+       }},
+      {"colchetes aninhados", colchetes, [](const DocumentoMd &d) { EXPECT_FALSE(d.blocos.isEmpty()); }},
+      // md4c reads a fence line inside a table as a row: the brackets after
+      // it are text to be guarded, not code.
+      {"colchetes depois de uma cerca na tabela",
+       QStringLiteral("[a]: b\n\n| a |\n|---|\n```\n| ") + repetido("[[", 10000) + repetido("]]", 10000) + QStringLiteral(" |\n"),
+       [](const DocumentoMd &d) { EXPECT_FALSE(d.blocos.isEmpty()); }},
+      {"enfase aninhada", enfase,
+       [](const DocumentoMd &d) {
+         for (const BlocoMd &b : d.blocos) EXPECT_LE(profundidadeDoHtml(b.html), markdown::aninhamentoDoTextoRico);
+       }},
+      {"paragrafo de uma linha de 1 MB", linhaLonga, emPedacos(linhaLonga)},
+      {"20000 enderecos", enderecos,
+       [](const DocumentoMd &d) {
+         qsizetype n = 0;
+         for (const BlocoMd &b : d.blocos) n += b.links.size();
+         EXPECT_EQ(n, markdown::linksGuardados);
+       }},
+      {"utf-8 invalido", invalido, emPedacos(invalido)},
+  };
+  for (const Hostil &h : casos) {
+    SCOPED_TRACE(h.nome);
+    QElapsedTimer t;
+    t.start();
+    const DocumentoMd d = markdown::analisar(h.md);
+    EXPECT_LT(t.elapsed(), 1000);
+    qsizetype saida = 0;
+    for (const BlocoMd &b : d.blocos) {
+      saida += b.html.size() + b.plano.size() + b.codigo.size();
+      for (const auto &linha : b.linhas)
+        for (const CelulaMd &c : linha) saida += c.html.size() + c.plano.size();
+    }
+    EXPECT_LT(saida, 16 * h.md.size() + 1024 * 1024);
+    h.verificar(d);
+  }
+}
+
+// Bounded, and still the same text: a cut paragraph keeps its links and its
+// open emphasis on both sides, deep emphasis keeps its words.
+TEST(Markdown, CorteELimitesGuardamOTexto) {
+  const QString md = QStringLiteral("**") + repetido("negrito [link](https://ex.com) ", 200).trimmed() + QStringLiteral("**");
+  const DocumentoMd d = markdown::analisar(md);
+  ASSERT_GT(d.blocos.size(), 1);
+  for (const BlocoMd &b : d.blocos) {
+    EXPECT_EQ(b.tipo, TipoDeBloco::paragrafo);
+    EXPECT_TRUE(b.html.startsWith(u"<b>")) << b.html.left(40).toStdString();
+    EXPECT_TRUE(b.html.endsWith(u"</b>"));
+    // "vx:N" names a link of this very block.
+    EXPECT_TRUE(b.html.contains(QStringLiteral("vx:%1\"").arg(b.links.size() - 1)));
+    EXPECT_FALSE(b.html.contains(QStringLiteral("vx:%1\"").arg(b.links.size())));
+  }
+  EXPECT_TRUE(d.blocos[0].marcas.isEmpty());
+
+  const QString fundo = QString(40, u'*') + QStringLiteral("fundo") + QString(40, u'*');
+  const DocumentoMd e = markdown::analisar(fundo);
+  ASSERT_EQ(e.blocos.size(), 1);
+  EXPECT_EQ(e.blocos[0].plano, QStringLiteral("fundo"));
+  EXPECT_EQ(profundidadeDoHtml(e.blocos[0].html), markdown::aninhamentoDoTextoRico);
+
+  // Brackets nested past the limit read as text, and a table past its
+  // columns keeps the first ones.
+  const DocumentoMd c = markdown::analisar(QString(40, u'[') + QStringLiteral("x") + QString(40, u']'));
+  EXPECT_EQ(c.blocos[0].plano, QString(40, u'[') + QStringLiteral("x") + QString(40, u']'));
+  const DocumentoMd t = markdown::analisar(repetido("| c ", 70) + QStringLiteral("|\n") + repetido("|---", 70) + QStringLiteral("|\n"));
+  ASSERT_EQ(t.blocos.size(), 1);
+  EXPECT_EQ(t.blocos[0].linhas[0].size(), markdown::colunasGuardadas);
+  EXPECT_EQ(t.blocos[0].alinhamentos.size(), markdown::colunasGuardadas);
+
+  // A cell stops at its limit whatever fills it: text, an image's
+  // description, a link's label, links after the cut.
+  for (const QString &celula : QStringList{QString(3000, u'x'), QStringLiteral("![") + QString(3000, u'y') + QStringLiteral("](g.png)"),
+                                QStringLiteral("[") + QString(3000, u'z') + QStringLiteral("](https://ex.com)"),
+                                QString(1200, u'w') + QStringLiteral(" [a](https://ex.com) [b](https://ex.com) [c](https://ex.com)")}) {
+    const DocumentoMd d = markdown::analisar(QStringLiteral("| a |\n|---|\n| ") + celula + QStringLiteral(" |\n"));
+    ASSERT_EQ(d.blocos.size(), 1);
+    ASSERT_EQ(d.blocos[0].linhas.size(), 2);
+    EXPECT_LE(d.blocos[0].linhas[1][0].plano.size(), markdown::maiorCelula + 2) << celula.left(2).toStdString();
+    EXPECT_TRUE(d.blocos[0].linhas[1][0].plano.endsWith(u'…'));
   }
 }
 

@@ -118,6 +118,10 @@ protected:
     if (!r.isEmpty()) return qobject_cast<T *>(r.first());
     return raiz ? raiz->findChild<T *>(nome) : nullptr;
   }
+  QQuickItem *visivel(const QString &nome) const {
+    const QList<QQuickItem *> r = todos(nome);
+    return r.isEmpty() ? nullptr : r.first();
+  }
   QList<QQuickItem *> todos(const QString &nome) const {
     QList<QQuickItem *> r;
     percorrer(raiz, nome, true, r);

@@ -5,9 +5,16 @@
 #include "ui/mensagem/modelos_md.h"
 #include "ui/mensagem/regras_da_mensagem.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAccessible>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QQmlIncubationController>
+#include <QTimer>
+#include <QtQuickTest/quicktest.h>
+#include <ctime>
 
 namespace {
 
@@ -43,6 +50,60 @@ Message resposta(const QString &texto, const QString &status = QStringLiteral("c
   m.tokensOut = 480;
   return m;
 }
+
+// Resident memory of this process, in MB.
+qint64 residente() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray &l : f.readAll().split('\n'))
+    if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+  return 0;
+}
+
+// Incubates objects a slice per frame, as the threaded render loop does
+// (the software loop of the test platform incubates slice after slice
+// without a frame between them).
+class IncubacaoPorQuadro : public QObject, public QQmlIncubationController {
+public:
+  IncubacaoPorQuadro() { startTimer(16); }
+  void timerEvent(QTimerEvent *) override {
+    if (incubatingObjectCount()) incubateFor(5);
+  }
+};
+
+// The longest stretch the UI thread could not turn to its event loop (a
+// heartbeat timer's longest gap): handling events, parsing, laying out and
+// drawing frames all count. Counted in the thread's own processor time, so
+// that a busy shared machine taking the processor away does not count.
+class VigiaDoFio {
+public:
+  VigiaDoFio() {
+    _pulso.setTimerType(Qt::PreciseTimer);
+    _pulso.setInterval(1);
+    QObject::connect(&_pulso, &QTimer::timeout, [this] {
+      const qint64 agora = tempoDoFio();
+      maior = std::max(maior, (agora - _antes) / 1'000'000);
+      _antes = agora;
+    });
+    _antes = tempoDoFio();
+    _pulso.start();
+  }
+  qint64 maior = 0;  // ms
+
+private:
+  static qint64 tempoDoFio() {
+#if defined(__unix__)
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+#else
+    static QElapsedTimer relogio = [] { QElapsedTimer r; r.start(); return r; }();
+    return relogio.nsecsElapsed();
+#endif
+  }
+  QTimer _pulso;
+  qint64 _antes = 0;
+};
 
 } // namespace
 
@@ -479,7 +540,7 @@ TEST_F(TelaDaMensagem, EntradaHostilNaoTravaATela) {
     // Only the rows in sight are built.
     for (const char *lista : {"linhasDoCodigo", "linhasDaTabela"}) {
       for (QQuickItem *l : todos(QString::fromLatin1(lista))) {
-        EXPECT_GT(l->property("count").toInt(), 10000);
+        EXPECT_GT(l->property("count").toInt(), 1000);
         auto *conteudo = l->property("contentItem").value<QQuickItem *>();
         ASSERT_TRUE(conteudo);
         EXPECT_LT(conteudo->childItems().size(), 200);
@@ -487,4 +548,260 @@ TEST_F(TelaDaMensagem, EntradaHostilNaoTravaATela) {
     }
     capturar(QStringLiteral("hostil-%1").arg(md.size()));
   }
+}
+
+static void arvore(QAccessibleInterface *i, const std::function<void(QAccessibleInterface *)> &f) {
+  if (!i || !i->isValid()) return;
+  f(i);
+  for (int n = 0; n < i->childCount(); ++n) arvore(i->child(n), f);
+}
+
+// The models of every text piece on screen, settled or not.
+static QList<ModeloDeBlocos *> modelosNaTela(const QList<QQuickItem *> &vistas) {
+  QList<ModeloDeBlocos *> r;
+  for (QQuickItem *v : vistas)
+    if (auto *e = v->property("estado").value<RespostaTransmitida *>())
+      for (const auto &item : e->pedacos()->_itens) r << item.blocos;
+  return r;
+}
+
+// A table streamed in an answer shows its cells as they arrive, and a screen
+// reader reads them.
+TEST_F(TelaDaMensagem, TabelaTransmitidaMostraAsCelulasEnquantoChega) {
+  QAccessible::setActive(true);
+  for (const bool escuro : {false, true}) {
+    SCOPED_TRACE(escuro);
+    ASSERT_TRUE(carregar(telaComMensagem, 720, 420, escuro));
+    ModeloDaMensagem modelo;
+    CamposDaMensagem campos;
+    campos.aoVivo = true;
+    raiz->setProperty("modelo", QVariant::fromValue(&modelo));
+    QString texto = QStringLiteral("Comparação:\n\n| Cidade | População | Estado |\n|:---|---:|:---:|\n");
+    const QStringList linhas = {QStringLiteral("| São Paulo | 12,3 mi | SP |\n"), QStringLiteral("| Rio de Janeiro | 6,7 mi | RJ |\n"),
+                                QStringLiteral("| **Belo Horizonte** | 2,5 mi | MG |\n")};
+    for (int n = 0; n < linhas.size(); ++n) {
+      texto += linhas[n];
+      modelo.definir(resposta(texto, QStringLiteral("streaming")), campos);
+      assentar();
+      // The reveal catches up with the text at its pace.
+      for (int i = 0; i < 400 && relogio.disparar(std::chrono::milliseconds(30)) > 0; ++i) assentar();
+      assentar();
+    QQuickTest::qWaitForPolish(janela.get(), 2000);
+      // A row's cells come over the next frames.
+      QStringList celulas;
+      (void)QTest::qWaitFor([&] {
+        celulas.clear();
+        for (QQuickItem *c : todos(QStringLiteral("celulaDaTabela"))) celulas << c->property("modelData").toString();
+        return celulas.size() == 3 * (n + 1);
+      }, 3000);
+      ASSERT_EQ(celulas.size(), 3 * (n + 1)) << celulas.join(u'|').toStdString();
+      EXPECT_TRUE(celulas.join(u'|').contains(QStringLiteral("São Paulo")));
+      if (n == 2) {
+        EXPECT_TRUE(celulas.join(u'|').contains(QStringLiteral("<b>Belo Horizonte</b>")));
+      }
+    }
+    EXPECT_TRUE(modelo.transmitindo());
+    // Header and cells, by their plain text, in the accessibility tree.
+    QStringList lidos;
+    arvore(QAccessible::queryAccessibleInterface(janela.get()), [&](QAccessibleInterface *i) {
+      if (i->role() == QAccessible::Cell || i->role() == QAccessible::ColumnHeader) lidos << i->text(QAccessible::Name);
+    });
+    for (const char *esperado : {"Cidade", "População", "São Paulo", "12,3 mi", "Belo Horizonte", "MG"})
+      EXPECT_TRUE(lidos.contains(QString::fromUtf8(esperado))) << esperado << " em " << lidos.join(u'|').toStdString();
+    capturar(QStringLiteral("tabela-transmitida-%1").arg(escuro ? QStringLiteral("escuro") : QStringLiteral("claro")));
+    raiz->setProperty("modelo", QVariant());
+    janela.reset();
+  }
+}
+
+// The answers that froze the window, at the size an answer may reach,
+// through the real message view: the UI thread is never busy for long at a
+// stretch, memory stays bounded, and a long text shows a page at a time
+// behind "Mostrar mais".
+class TelaHostil : public TelaDaMensagem {
+protected:
+  void SetUp() override {
+    TelaDaMensagem::SetUp();
+    engine.setIncubationController(&_incubacao);
+  }
+
+  void abrir(bool escuro = false) {
+    ASSERT_TRUE(carregar(telaComMensagem, 720, 700, escuro));
+    raiz->setProperty("modelo", QVariant::fromValue(&modelo));
+    assentar();
+  }
+
+  bool ocupada() const {
+    const QList<QQuickItem *> vistas = todos(QStringLiteral("respostaTransmitida"));
+    if (vistas.isEmpty()) return true;
+    for (ModeloDeBlocos *m : modelosNaTela(vistas))
+      if (m->ocupado()) return true;
+    return false;
+  }
+
+  // Shows the answer and waits until every piece is parsed and its page
+  // drawn; answers the longest busy stretch of the UI thread meanwhile.
+  qint64 mostrar(const char *nome, const QString &md) {
+    // The last answer's items go before the watch starts.
+    modelo.definir(resposta(QStringLiteral("ok")));
+    for (int i = 0; i < 10; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      assentar();
+    }
+    engine.collectGarbage();
+    VigiaDoFio vigia;
+    QElapsedTimer t;
+    t.start();
+    modelo.definir(resposta(md));
+    while (ocupada() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // Code comes highlighted from its worker, then is drawn again.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      const auto codigos = codigosNaTela();
+      return std::all_of(codigos.begin(), codigos.end(), [](ModeloDeCodigo *c) { return c->realcado(); });
+    }, 10000));
+    assentar();
+    QQuickTest::qWaitForPolish(janela.get(), 2000);
+    EXPECT_FALSE(ocupada());
+    std::printf("[ hostil   ] %-22s maior trecho %3lld ms, total %5lld ms, %lld MB\n", nome, vigia.maior, t.elapsed(),
+                residente());
+    // A page at a time: the rest waits for "Mostrar mais".
+    qint64 desenhado = 0;
+    for (QQuickItem *i : todos(QStringLiteral("textoMd"))) desenhado += i->property("plano").toString().size();
+    EXPECT_LE(desenhado, ModeloDeBlocos::custoPorPagina + 2 * markdown::corteDoParagrafo);
+    return vigia.maior;
+  }
+
+  QList<ModeloDeCodigo *> codigosNaTela() const {
+    QList<ModeloDeCodigo *> r;
+    for (QQuickItem *b : todos(QStringLiteral("blocoDeCodigo"))) r << b->findChildren<ModeloDeCodigo *>();
+    return r;
+  }
+
+  static QString rep(const char *s, int n) { return QString::fromUtf8(s).repeated(n); }
+
+  ModeloDaMensagem modelo;
+  // A frame is 16 ms (here the longest stretch takes at most 6); a slower
+  // machine gets some room.
+  static constexpr qint64 maiorTrecho = 20;
+
+private:
+  IncubacaoPorQuadro _incubacao;
+};
+
+TEST_F(TelaHostil, TabelasEReferenciasNuncaPrendemOFioDaTela) {
+  const std::pair<const char *, QString> casos[] = {
+      {"tabela-10000-colunas", rep("| a ", 10000) + QStringLiteral("|\n") + rep("|---", 10000) + QStringLiteral("|\n") + rep("|\n", 1500)},
+      {"tabela-1000x60", rep("| a ", 1000) + QStringLiteral("|\n") + rep("|---", 1000) + QStringLiteral("|\n") +
+                             QString(rep("| b ", 1000) + QStringLiteral("|\n")).repeated(60)},
+      {"referencia", QStringLiteral("[x]: <https://ex.com/") + QString(50000, u'a') + QStringLiteral(">\n\n") + rep("[y][x] ", 5000)},
+      {"colchetes", QStringLiteral("[a]: b\n\n") + rep("[[", 10000) + rep("]]", 10000)},
+      {"codigo-de-256kb", QStringLiteral("```saida\n") + rep("int x = 1; // uma linha de código\n", 7500) + QStringLiteral("```\n")},
+  };
+  abrir();
+  const qint64 memoriaAntes = residente();
+  for (const auto &[nome, md] : casos) {
+    SCOPED_TRACE(nome);
+    EXPECT_LT(mostrar(nome, md), maiorTrecho);
+    EXPECT_LT(residente() - memoriaAntes, 400);
+  }
+  ASSERT_EQ(codigosNaTela().size(), 1);
+  EXPECT_TRUE(codigosNaTela().first()->realcado());
+}
+
+TEST_F(TelaHostil, TextoLongoOuFundoVemPorPaginas) {
+  QString enderecos;
+  for (int i = 0; i < 3000; ++i) enderecos += QStringLiteral("https://ex.com/%1 ").arg(i);
+  const std::pair<const char *, QString> casos[] = {
+      {"enfase", QString(100000, u'*') + u'x' + QString(100000, u'*')},
+      {"linha-de-256kb", rep("palavra ", 32000)},
+      {"enderecos", enderecos},
+      {"utf8-invalido", QString::fromUtf8(QByteArray(256 * 1024, '\xFF'))},
+  };
+  abrir();
+  const qint64 memoriaAntes = residente();
+  for (const auto &[nome, md] : casos) {
+    SCOPED_TRACE(nome);
+    EXPECT_LT(mostrar(nome, md), maiorTrecho);
+    EXPECT_LT(residente() - memoriaAntes, 400);
+  }
+
+  // The long line: "Mostrar mais" brings the next page, again without a
+  // long stretch; the page's end and the button, in both themes.
+  for (const bool escuro : {false, true}) {
+    SCOPED_TRACE(escuro);
+    if (escuro) abrir(true);
+    mostrar("duas-paginas", rep("palavra ", 10000));
+    auto *mais = visivel(QStringLiteral("mostrarMais"));
+    ASSERT_TRUE(mais);
+    EXPECT_EQ(mais->property("text").toString(), QStringLiteral("Mostrar mais"));
+    const int antes = todos(QStringLiteral("textoMd")).size();
+    auto *rolagem = qobject_cast<QQuickItem *>(achar(QStringLiteral("vista"))->parentItem()->parentItem());
+    ASSERT_TRUE(rolagem);
+    rolagem->setProperty("contentY", rolagem->property("contentHeight").toReal() - rolagem->height());
+    assentar();
+    QQuickTest::qWaitForPolish(janela.get(), 2000);
+    capturar(QStringLiteral("mostrar-mais-%1").arg(escuro ? QStringLiteral("escuro") : QStringLiteral("claro")));
+    engine.collectGarbage();
+    assentar();
+    VigiaDoFio vigia;
+    QMetaObject::invokeMethod(mais, "clicked");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return todos(QStringLiteral("textoMd")).size() > antes && !ocupada(); }, 5000));
+    EXPECT_LT(vigia.maior, maiorTrecho);
+    EXPECT_GT(todos(QStringLiteral("textoMd")).size(), antes);
+  }
+}
+
+// A hostile answer that streams in fast (animations off shows each delta at
+// once): the moving tail is parsed again at each step, on the worker, the
+// newest text next, and the UI thread stays free.
+TEST_F(TelaHostil, TransmissaoHostilNaoPrendeOFio) {
+  abrir();
+  CamposDaMensagem campos;
+  campos.aoVivo = true;
+  const QString md = QString(60000, u'*') + QStringLiteral("x ") + rep("[[a](b) ", 8000) + rep("palavra ", 16000);
+  modelo.definir(resposta(md.left(100), QStringLiteral("streaming")), campos);
+  assentar();
+  auto *estado = achar(QStringLiteral("respostaTransmitida"))->property("estado").value<RespostaTransmitida *>();
+  ASSERT_TRUE(estado);
+  estado->setAnimacoesDesligadas(true);
+  VigiaDoFio vigia;
+  const qint64 antes = markdown::analises;
+  const int passos = 40;
+  for (int n = 1; n <= passos; ++n) {
+    modelo.definir(resposta(md.left(md.size() * n / passos), QStringLiteral("streaming")), campos);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  QElapsedTimer t;
+  t.start();
+  while (ocupada() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_FALSE(ocupada());
+  EXPECT_EQ(estado->textoRevelado().size(), modelo.textoPublico().size());
+  EXPECT_TRUE(md.startsWith(estado->textoRevelado().trimmed()));
+  EXPECT_TRUE(modelo.transmitindo());
+  EXPECT_LT(vigia.maior, maiorTrecho);
+  std::printf("[ hostil   ] transmissao            maior trecho %3lld ms, %lld análises\n", vigia.maior,
+              markdown::analises - antes);
+  EXPECT_FALSE(todos(QStringLiteral("textoMd")).isEmpty());
+}
+
+// Editable blocks count over the whole answer: a long stretch before a work
+// card is counted on the worker, and the stretch after the card then knows
+// how many times its block came before.
+TEST_F(TelaDaMensagem, EditaveisDeUmTrechoLongoContamDoTrabalhador) {
+  const QString antes = QStringLiteral("Texto comprido. ").repeated(100) + QStringLiteral("\n\n```text\nigual\n```\n\n");
+  ASSERT_GT(antes.size(), ModeloDeBlocos::maiorAnaliseNoFio);
+  Message m = resposta(antes + QStringLiteral("Depois.\n\n```text\nigual\n```\n"));
+  AcaoDaIa a;
+  a.ferramenta = QStringLiteral("ler");
+  a.rotulo = QStringLiteral("Leu a.txt");
+  a.ok = true;
+  a.aposTexto = int(antes.size());
+  m.acoes = {a};
+  ModeloDaMensagem modelo;
+  modelo.definir(m);
+  auto vezesAntes = [&] {
+    const QList<QVariantMap> &ls = modelo.pecas()->linhas();
+    return ls.size() == 3 ? ls[2].value(QStringLiteral("ocorrenciasAnteriores")).toMap().value(QStringLiteral("igual")).toInt() : -1;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return vezesAntes() == 1; }, 3000)) << vezesAntes();
 }
