@@ -3,6 +3,7 @@
 #include "core/ferramentas/classificador_de_comando.h"
 #include "data/arquivos/arquivo_atomico.h"
 #include "data/arquivos/log_local.h"
+#include "data/arquivos/pasta_aberta.h"
 #include "data/base/console.h"
 #include "data/preferencias/store.h"
 
@@ -12,7 +13,6 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QtEndian>
-#include <deque>
 #include <filesystem>
 
 // ------------------------------------------------------------------ gates
@@ -681,37 +681,7 @@ std::optional<QString> caminhoReal(const QString &endereco) {
   if (erro) return forma;
   return formaCanonica(QString::fromStdWString(real.wstring()), Sistema::windows);
 #else
-  // Component by component, so that ".." after a link leaves from where the
-  // link leads, as the system itself would.
-  const QString abs = caminho.startsWith(QLatin1Char('/')) ? caminho : QDir::currentPath() + QLatin1Char('/') + caminho;
-  std::deque<QString> fila;
-  for (const QString &s : abs.split(QLatin1Char('/'), Qt::SkipEmptyParts)) fila.push_back(s);
-  QStringList atual;
-  int saltos = 0;
-  while (!fila.empty()) {
-    const QString s = fila.front();
-    fila.pop_front();
-    if (s == QLatin1String(".")) continue;
-    if (s == QLatin1String("..")) {
-      if (!atual.isEmpty()) atual.removeLast();
-      continue;
-    }
-    const QString proximo = QLatin1Char('/') + (atual + QStringList{s}).join(QLatin1Char('/'));
-    std::error_code erro;
-    const std::filesystem::path p(proximo.toStdString());
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(p, erro))) {
-      if (++saltos > 40) return std::nullopt;  // a loop of links
-      const auto alvo = std::filesystem::read_symlink(p, erro);
-      if (erro) return std::nullopt;
-      const QString t = QString::fromStdString(alvo.string());
-      const QStringList partes = t.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-      for (auto it = partes.rbegin(); it != partes.rend(); ++it) fila.push_front(*it);
-      if (t.startsWith(QLatin1Char('/'))) atual.clear();
-      continue;
-    }
-    atual << s;
-  }
-  return QLatin1Char('/') + atual.join(QLatin1Char('/'));
+  return PastaAberta::caminhoReal(caminho);
 #endif
 }
 

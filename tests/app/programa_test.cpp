@@ -174,6 +174,19 @@ private:
   QProcess _d;
 };
 
+// The virtual display as it is now, saved beside the test under `nome`;
+// a null image when the capture failed.
+QImage capturarTela(const QString &nome) {
+  const QString foto = aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QLatin1Char('/') + nome;
+  QProcess captura;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
+  captura.setProcessEnvironment(env);
+  captura.start(aoLadoDoTeste(VEXORA_CAPTURA), {foto});
+  if (!captura.waitForFinished(20000) || captura.exitCode() != 0) return {};
+  return QImage(foto);
+}
+
 } // namespace
 
 TEST_F(ProgramaReal, MostraAAberturaDepoisARaizEAnotaAplicativoPronto) {
@@ -193,15 +206,7 @@ TEST_F(ProgramaReal, MostraAAberturaDepoisARaizEAnotaAplicativoPronto) {
   EXPECT_EQ(p.processo().state(), QProcess::Running);
 
   QTest::qWait(300);  // let the welcome page settle before the picture
-  const QString foto = aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/tela_principal.png");
-  QProcess captura;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
-  captura.setProcessEnvironment(env);
-  captura.start(aoLadoDoTeste(VEXORA_CAPTURA), {foto});
-  ASSERT_TRUE(captura.waitForFinished(20000));
-  EXPECT_EQ(captura.exitCode(), 0);
-  const QImage img(foto);
+  const QImage img = capturarTela(QStringLiteral("tela_principal.png"));
   ASSERT_FALSE(img.isNull());
   // The welcome screen's title is drawn: the picture is not one flat colour.
   QSet<QRgb> cores;
@@ -398,17 +403,10 @@ TEST_F(ProgramaReal, BancoEstragadoSemCopiaMostraOArranqueQuebradoComOErro) {
   EXPECT_FALSE(p.saida.contains(QStringLiteral("[arranque] raiz desenhada")));
   // The screen's first frame after the phase change comes when it comes: on
   // a busy machine later than the log line, so capture until it shows.
-  const QString foto = aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/arranque_quebrado_real.png");
   const QColor fundo(QStringLiteral("#0E1117"));
   QImage img;
   for (int tentativa = 0; tentativa < 40; ++tentativa) {
-    QProcess captura;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
-    captura.setProcessEnvironment(env);
-    captura.start(aoLadoDoTeste(VEXORA_CAPTURA), {foto});
-    ASSERT_TRUE(captura.waitForFinished(20000));
-    img = QImage(foto);
+    img = capturarTela(QStringLiteral("arranque_quebrado_real.png"));
     ASSERT_FALSE(img.isNull());
     if (img.pixelColor(img.width() / 2, img.height() / 2) == fundo) break;
     QTest::qWait(250);
