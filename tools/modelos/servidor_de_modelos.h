@@ -74,6 +74,8 @@ public:
   int respostasCompletas() const { return _completas; }
   int desistencias() const { return _desistencias; }
   int conexoes() const { return _conexoes; }
+  // Bytes of repeated fragments handed to the system so far.
+  qint64 bytesRepetidos() const { return _bytesRepetidos; }
 
   // Fixture files shipped with the stand-in.
   static QString pastaDeFixtures();
@@ -84,6 +86,9 @@ Q_SIGNALS:
   void respostaCompleta(const QString &rota);
   // The client closed the connection before its answer was over.
   void clienteDesistiu(const QString &rota);
+  // An endless answer's writes stopped moving: the client read nothing for a
+  // while (it holds back the stream instead of buffering it).
+  void escritaParada(qint64 bytesRepetidos);
 
 private:
   friend class Conexao;
@@ -104,6 +109,7 @@ private:
   int _completas = 0;
   int _desistencias = 0;
   int _conexoes = 0;
+  qint64 _bytesRepetidos = 0;
 };
 
 } // namespace modelos
