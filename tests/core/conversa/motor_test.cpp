@@ -6,6 +6,7 @@
 #include "core/config/cerebro.h"
 #include "core/conversa/motor_de_turno.h"
 #include "llm/contexto_interno.h"
+#include "llm/http.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
 #include <QBuffer>
@@ -391,6 +392,30 @@ TEST_F(Motor, UsoForaDoAlcanceNaoViraContagem) {
   EXPECT_EQ(r.status, QStringLiteral("completed"));
   EXPECT_EQ(r.tokensIn, 40);
   EXPECT_EQ(r.tokensOut, std::nullopt);
+}
+
+// A model whose tool call never closes: the answer fails once with the
+// stream's sentence, keeps the text that came first, and is not sent again.
+TEST_F(Motor, ArgumentosSemFimFalhamUmaVezGuardandoOTexto) {
+  const TetosDoFluxo antes = tetosDoFluxo();
+  tetosDoFluxo().argumentos = 512 * 1024;
+  Json inicio = Json::parse(R"({"choices":[{"index":0,"delta":{"tool_calls":[{"index":0,"id":"c1","type":"function",
+      "function":{"name":"escrever_arquivo","arguments":"{\"caminho\":\"a.txt\",\"conteudo\":\""}}]}}]})");
+  Json resto = Json::parse(R"({"choices":[{"index":0,"delta":{"tool_calls":[{"index":0,"function":{"arguments":""}}]}}]})");
+  resto["choices"][0]["delta"]["tool_calls"][0]["function"]["arguments"] = std::string(8192, 'x');
+  Roteiro r = Roteiro::eventos({pedaco("content", "Vou escrever o arquivo."), inicio}, false);
+  r.repetindo("data: " + QByteArray::fromStdString(resto.dump()) + "\n\n", 4096);
+  servidor.enfileirar(r);
+  AppState &a = iniciar();
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  rodar(a.send(QStringLiteral("escreva a.txt")));
+  tetosDoFluxo() = antes;
+  const Message m = rodar(db->listMessages(c.id)).last();
+  EXPECT_EQ(m.status, QStringLiteral("failed"));
+  EXPECT_EQ(texto(m), QStringLiteral("Vou escrever o arquivo."));
+  EXPECT_TRUE(m.error.value_or(QString()).contains(QStringLiteral("passou de 512 KB de argumentos")))
+      << m.error.value_or(QString()).toStdString();
+  EXPECT_EQ(servidor.pedidos().size(), 1);
 }
 
 // A program killed in the middle of an answer leaves it "streaming": the
