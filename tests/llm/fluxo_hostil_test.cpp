@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -188,30 +190,79 @@ TEST_F(FluxoHostil, RespostaSemFimParaNoTamanhoMaximo) {
   EXPECT_EQ(textoDe(eventos).size(), 100000);
 }
 
-// A stream that never ends inside the tool loop: its absolute limit fires
-// on time, because the read returns to the event loop between chunks.
+// The stand-in in its own process: it floods while this process reads.
+class ServidorAParte {
+public:
+  explicit ServidorAParte(const modelos::Json &fixture) {
+    QFile f(_pasta.filePath(QStringLiteral("fixture.json")));
+    if (f.open(QIODevice::WriteOnly)) f.write(QByteArray::fromStdString(fixture.dump()));
+    f.close();
+    _p.start(QStringLiteral(VEXORA_MODELOS_FAKE), {f.fileName()});
+    QTest::qWaitFor([this] { return _p.canReadLine(); }, 10000);
+    const QString linha = QString::fromUtf8(_p.readLine()).trimmed();
+    url = linha.section(u' ', -1);
+  }
+  ~ServidorAParte() {
+    _p.kill();
+    _p.waitForFinished(3000);
+  }
+  QString url;
+
+private:
+  QTemporaryDir _pasta;
+  QProcess _p;
+};
+
+// Reads a stream to its end in one task, as the engine does: nothing else
+// gets the event loop unless the reading gives it back.
+QCoro::Task<std::pair<QString, QString>> lerNumaTarefa(FluxoLlm fluxo) {
+  QString texto, falha;
+  try {
+    for (;;) {
+      std::optional<LlmEvent> e = co_await fluxo.proximo();
+      if (!e) break;
+      texto += e->text;
+    }
+  } catch (const LlmException &x) {
+    falha = x.mensagem;
+  }
+  co_return std::make_pair(texto, falha);
+}
+
+// A model that thinks for ever, sending as fast as the system takes it,
+// inside the tool loop: the loop's absolute limit fires on time, because the
+// reading goes back to the event loop between chunks.
 TEST_F(FluxoHostil, LimiteDoCicloDisparaNaHoraComFluxoSemFim) {
-  servidor.enfileirar(comecoEDepois({delta("Pensando.")}, dados({{"choices", modelos::Json::array()}}).repeated(2000)));
+  const std::string raciocinio =
+      modelos::Json{{"choices", modelos::Json::array({{{"index", 0}, {"delta", {{"reasoning_content", std::string(2000, 'r')}}}}})}}
+          .dump();
+  ServidorAParte fora({{"eventos", modelos::Json::array({delta("Pensando.")})},
+                       {"done", false},
+                       {"repetir", {{"bytes", "data: " + raciocinio + "\n\n"}}}});
+  ASSERT_TRUE(fora.url.startsWith(QStringLiteral("http://127.0.0.1:"))) << fora.url.toStdString();
+  // The flood would pass the answer's size first; here the time is tried.
+  tetosDoFluxo().resposta = size_t(1) << 40;
   CicloDeFerramentas c;
   c.apiKey = QStringLiteral("sk-teste");
   c.transport = std::make_shared<OpenAiCompat>(QStringLiteral("velorin-qb"), QStringLiteral("9.9.9"));
   c.profile = perfil();
+  c.profile.baseUrl = fora.url;
   c.modelo = QStringLiteral("m");
   c.mensagens = {OutMessage(QStringLiteral("user"), QStringLiteral("oi"))};
   c.ferramentas = {FerramentaSpec{QStringLiteral("ler_arquivo"), QStringLiteral("lê"), Json::object()}};
   c.voltas = 4;
-  c.duracao = 600ms;
+  c.duracao = 1500ms;
   c.executarFerramenta = [](PedidoFerramenta p) -> QCoro::Task<RespostaFerramenta> {
     co_return RespostaFerramenta{p.id, p.nome, true, QStringLiteral("ok")};
   };
   Pulso pulso;
   QElapsedTimer relogio;
   relogio.start();
-  auto [eventos, falha] = ler(zadeComFerramentas(c));
-  EXPECT_EQ(textoDe(eventos), "Pensando.");
+  const auto [texto, falha] = rodar(lerNumaTarefa(zadeComFerramentas(c)));
+  EXPECT_EQ(texto, "Pensando.");
   EXPECT_TRUE(falha.startsWith(QStringLiteral("fallback_ferramentas_esgotadas"))) << falha.toStdString();
-  EXPECT_GE(relogio.elapsed(), 550);
-  EXPECT_LT(relogio.elapsed(), 2000);
+  EXPECT_GE(relogio.elapsed(), 1350);  // a coarse timer may fire 5% early
+  EXPECT_LT(relogio.elapsed(), 3000);
   EXPECT_LT(pulso.maiorIntervaloMs(), 500);
 }
 
