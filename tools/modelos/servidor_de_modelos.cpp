@@ -210,16 +210,11 @@ private:
       const QByteArray dados = r.transferencia == Transferencia::Chunked
                                    ? QByteArray::number(r.repetir->bytes.size(), 16) + "\r\n" + r.repetir->bytes + "\r\n"
                                    : r.repetir->bytes;
-      bool avisou = false;
       for (qint64 n = 0; r.vezes < 0 || n < r.vezes; ++n) {
         // The stand-in holds at most a little ahead of the system's buffers.
         while (vivo && _socket->state() == QAbstractSocket::ConnectedState && _socket->bytesToWrite() > 256 * 1024) {
-          const bool andou = co_await esperarEscrita(_socket, 300);
+          co_await esperarEscrita(_socket, 300);
           if (!vivo) co_return;
-          if (!andou && !avisou) {
-            avisou = true;
-            Q_EMIT _servidor->escritaParada(_servidor->_bytesRepetidos);
-          }
         }
         if (!vivo || !escrever(dados)) co_return;
         _servidor->_bytesRepetidos += r.repetir->bytes.size();

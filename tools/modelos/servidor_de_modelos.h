@@ -86,9 +86,6 @@ Q_SIGNALS:
   void respostaCompleta(const QString &rota);
   // The client closed the connection before its answer was over.
   void clienteDesistiu(const QString &rota);
-  // An endless answer's writes stopped moving: the client read nothing for a
-  // while (it holds back the stream instead of buffering it).
-  void escritaParada(qint64 bytesRepetidos);
 
 private:
   friend class Conexao;
