@@ -141,7 +141,12 @@ void LeitorDeStreamAnthropic::linha(const std::string &linha, std::vector<LlmEve
 void LeitorDeStreamAnthropic::_evento(const Json &e, std::vector<LlmEvent> &saida) {
   const std::string tipo = textoDe8(e, "type").value_or(std::string());
   const int indice = indiceDoEvento(e);
-  if (tipo == "content_block_start") {
+  if (tipo == "message_start") {
+    // The input and cache counters come here; a later "message_delta" only
+    // restates the ones it carries.
+    const Json &mensagem = objetoOuVazio(e, "message");
+    if (auto it = mensagem.find("usage"); it != mensagem.end() && it->is_object()) _usage = *it;
+  } else if (tipo == "content_block_start") {
     const Json &bloco = objetoOuVazio(e, "content_block");
     const std::string t = textoDe8(bloco, "type").value_or(std::string());
     if (t == "tool_use") {
@@ -159,18 +164,32 @@ void LeitorDeStreamAnthropic::_evento(const Json &e, std::vector<LlmEvent> &said
     if (t == "thinking_delta" && textoDe8(delta, "thinking")) {
       const std::string texto = *textoDe8(delta, "thinking");
       if (bloco != _blocos.end() && bloco->second["type"] == "thinking")
-        bloco->second["thinking"] = bloco->second["thinking"].get<std::string>() + texto;
+        bloco->second["thinking"].get_ref<std::string &>() += texto;
       saida.push_back(LlmEvent::raciocinio(QString::fromStdString(texto)));
     } else if (t == "signature_delta" && textoDe8(delta, "signature")) {
+      const std::string assinatura = *textoDe8(delta, "signature");
+      // Signatures are short; an endless one is not held.
+      _assinaturas += assinatura.size();
+      if (_assinaturas > tetosDoFluxo().argumentos)
+        throw LlmException(QStringLiteral("A assinatura do raciocínio passou de %1; a resposta foi interrompida.")
+                               .arg(tamanhoLegivel(qint64(tetosDoFluxo().argumentos))));
       if (bloco != _blocos.end() && bloco->second["type"] == "thinking")
-        bloco->second["signature"] = bloco->second["signature"].get<std::string>() + *textoDe8(delta, "signature");
+        bloco->second["signature"].get_ref<std::string &>() += assinatura;
     } else if (t == "input_json_delta" && textoDe8(delta, "partial_json")) {
       _montador.pedaco(indice, std::nullopt, std::nullopt, textoDe8(delta, "partial_json"));
     } else if (auto texto = textoDe8(delta, "text")) {
       saida.push_back(LlmEvent::delta(QString::fromStdString(*texto)));
     }
   } else if (tipo == "message_delta") {
-    if (auto it = e.find("usage"); it != e.end() && it->is_object()) _usage = *it;
+    // As the vendor's client adds it up: each counter given here (not null)
+    // replaces the one of "message_start"; the others stay.
+    if (auto it = e.find("usage"); it != e.end() && it->is_object()) {
+      if (!_usage) _usage = Json::object();
+      for (auto c = it->begin(); c != it->end(); ++c)
+        if (!c->is_null()) (*_usage)[c.key()] = *c;
+    }
+    const Json &delta = objetoOuVazio(e, "delta");
+    if (auto motivo = textoDe8(delta, "stop_reason")) _cortada = *motivo == "max_tokens";
   } else if (tipo == "error") {
     throw LlmException(LlmTransport::humanError(200, json::qtexto(e)));
   } else if (tipo == "message_stop") {
@@ -185,7 +204,7 @@ void LeitorDeStreamAnthropic::fechar(std::vector<LlmEvent> &saida) {
     for (auto &[i, b] : _blocos) blocos.push_back(b);
     saida.push_back(LlmEvent::ferramentas(std::move(chamadas), std::move(blocos)));
   }
-  saida.push_back(LlmEvent::done(_usage, false));
+  saida.push_back(LlmEvent::done(_usage, _cortada));
 }
 
 FluxoLlm AnthropicTransport::zade(QString apiKey, std::vector<OutMessage> mensagens, QString modelo,

@@ -19,6 +19,8 @@ private:
   MontadorDeChamadas _montador;
   std::map<int, Json> _blocos;
   std::optional<Json> _usage;
+  bool _cortada = false;
+  size_t _assinaturas = 0;
   bool _terminou = false;
 };
 

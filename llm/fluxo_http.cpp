@@ -1,6 +1,15 @@
 #include "llm/fluxo_http.h"
 
+#include <QCoroTimer>
 #include <cctype>
+
+LlmException respostaGrandeDemais(size_t teto) {
+  const QString quanto = teto % 1000000 == 0 ? QStringLiteral("%1 milhões de").arg(teto / 1000000)
+                                             : QString::number(teto);
+  return LlmException(QStringLiteral("A resposta do modelo passou de %1 caracteres e foi interrompida. O que "
+                                     "chegou até aí foi mantido.")
+                          .arg(quanto));
+}
 
 bool payloadDeDados(const std::string &linha, size_t &a, size_t &z) {
   if (linha.compare(0, 5, "data:") != 0) return false;
@@ -53,6 +62,8 @@ static FluxoLlm::Gerador gerar(std::shared_ptr<ChamadaEmFluxo> c, std::shared_pt
   DivisorDeLinhas divisor;
   std::vector<std::string> linhas;
   std::vector<LlmEvent> eventos;
+  const size_t tetoDoTexto = tetosDoFluxo().resposta;
+  size_t texto = 0;
   bool fim = false;
   while (!fim) {
     std::optional<QByteArray> pedaco;
@@ -62,30 +73,39 @@ static FluxoLlm::Gerador gerar(std::shared_ptr<ChamadaEmFluxo> c, std::shared_pt
       if (pedaco) divisor.alimentar(*pedaco, linhas);
       else divisor.terminar(linhas);
     } catch (...) {
+      // The lines completed before the fault in this chunk are read first:
+      // what had arrived stays delivered.
       falha = std::current_exception();
     }
     if (cancelamento->cancelado()) co_return;
-    if (falha) std::rethrow_exception(falha);
     for (const std::string &l : linhas) {
       eventos.clear();
+      std::exception_ptr daLinha;
       try {
         leitor.linha(l, eventos);
       } catch (const LlmException &e) {
-        falha = std::make_exception_ptr(semChave(e, c->chave));
+        daLinha = std::make_exception_ptr(semChave(e, c->chave));
       } catch (...) {
-        falha = std::current_exception();
+        daLinha = std::current_exception();
       }
       for (LlmEvent &e : eventos) {
+        texto += size_t(e.text.size() + e.reasoning.size());
+        if (texto > tetoDoTexto) throw respostaGrandeDemais(tetoDoTexto);
         co_yield std::move(e);
         if (cancelamento->cancelado()) co_return;
       }
-      if (falha) std::rethrow_exception(falha);
+      if (daLinha) std::rethrow_exception(daLinha);
       if (leitor.terminou()) {
         fim = true;
         break;
       }
     }
+    if (falha) std::rethrow_exception(falha);
     if (!pedaco) break;
+    // Back to the event loop between chunks, however fast the server sends:
+    // time limits, the stop button and the shut-down run meanwhile.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (cancelamento->cancelado()) co_return;
   }
   resposta.reset();
   eventos.clear();

@@ -39,5 +39,8 @@ struct ChamadaEmFluxo {
 // LlmException.http (without the key), then lines go through the reader.
 FluxoLlm fluxoHttp(ChamadaEmFluxo chamada);
 
+// The failure of an answer whose text passed `teto` characters.
+LlmException respostaGrandeDemais(size_t teto);
+
 // The HTTP failure of a call as the person reads it.
 LlmException falhaHttp(int status, const QByteArray &corpo, const QString &chave, bool chaveRetida, const QUrl &url);

@@ -1,5 +1,6 @@
 #include "llm/gemini_transport.h"
 
+#include "llm/montador_de_chamadas.h"
 #include "llm/openai_compat.h"
 #include "llm/raciocinio.h"
 #include "llm/texto_json.h"
@@ -104,6 +105,8 @@ void LeitorDeStreamGemini::linha(const std::string &linha, std::vector<LlmEvent>
   const Json *candidatos = campoDe(chunk, "candidates");
   if (!candidatos || !candidatos->is_array()) return;
   for (const Json &c : *candidatos) {
+    if (const Json *motivo = campoDe(c, "finishReason"); motivo && motivo->is_string())
+      _cortada = *motivo == "MAX_TOKENS";
     const Json *conteudo = campoDe(c, "content");
     const Json *partes = conteudo ? campoDe(*conteudo, "parts") : nullptr;
     if (!partes || !partes->is_array()) continue;
@@ -122,6 +125,12 @@ void LeitorDeStreamGemini::linha(const std::string &linha, std::vector<LlmEvent>
       const Json *nome = campoDe(*chamada, "name");
       const QString n = nome ? textoDe(*nome) : QString();
       if (n.isEmpty()) continue;
+      // Calls come whole, each within one line; all of them together are
+      // capped like the streamed arguments of the other vendors.
+      _bytesDeChamadas += z - a;
+      if (_chamadas.size() >= MontadorDeChamadas::kMaximoDeChamadas || _bytesDeChamadas > tetosDoFluxo().resposta)
+        throw LlmException(QStringLiteral("As chamadas de ferramenta desta resposta passaram do limite; a resposta "
+                                          "foi interrompida."));
       PedidoFerramenta pedido;
       pedido.id = n + u'_' + QString::number(_chamadas.size());
       pedido.nome = n;
@@ -134,7 +143,7 @@ void LeitorDeStreamGemini::linha(const std::string &linha, std::vector<LlmEvent>
 void LeitorDeStreamGemini::fechar(std::vector<LlmEvent> &saida) {
   if (!_chamadas.empty()) saida.push_back(LlmEvent::ferramentas(std::move(_chamadas)));
   _chamadas.clear();
-  saida.push_back(LlmEvent::done(_usage, false));
+  saida.push_back(LlmEvent::done(_usage, _cortada));
 }
 
 FluxoLlm GeminiTransport::zade(QString apiKey, std::vector<OutMessage> mensagens, QString modelo, ZadeOptions options,

@@ -13,6 +13,8 @@ public:
 private:
   std::vector<PedidoFerramenta> _chamadas;
   std::optional<Json> _usage;
+  bool _cortada = false;
+  size_t _bytesDeChamadas = 0;
 };
 
 class GeminiTransport : public TransporteDeFerramentas {

@@ -25,6 +25,18 @@ ClienteHttp newClient() { return clienteHttp()(); }
 
 static std::chrono::milliseconds g_limiteDaCabeca = 120s;
 
+TetosDoFluxo &tetosDoFluxo() {
+  static TetosDoFluxo t;
+  return t;
+}
+
+QString tamanhoLegivel(qint64 bytes) {
+  if (bytes >= (qint64(1) << 20) && bytes % (qint64(1) << 20) == 0) return QStringLiteral("%1 MB").arg(bytes >> 20);
+  if (bytes >= (qint64(1) << 20)) return QStringLiteral("%1 MB").arg(double(bytes) / double(1 << 20), 0, 'f', 1);
+  if (bytes >= 1024) return QStringLiteral("%1 KB").arg(bytes / 1024);
+  return QStringLiteral("%1 bytes").arg(bytes);
+}
+
 std::chrono::milliseconds limiteDaCabeca() { return g_limiteDaCabeca; }
 void definirLimiteDaCabeca(std::chrono::milliseconds limite) { g_limiteDaCabeca = limite; }
 
@@ -143,6 +155,15 @@ QCoro::Task<std::unique_ptr<RespostaHttp>> sendOrThrow(QNetworkAccessManager &cl
   for (const auto &[nome, valor] : pedido.cabecalhos) req.setRawHeader(nome, valor);
   QNetworkReply *r = pedido.metodo == "GET" ? cliente.get(req)
                                               : cliente.sendCustomRequest(req, pedido.metodo, pedido.corpo);
+  // Without a cap the network layer reads as far ahead as the server sends,
+  // and memory follows it. Qt's network thread takes the cap only once it
+  // holds the reply (a cap set before is dropped there), so it is given again
+  // the moment the head arrives; even so it may take it late, which is why
+  // every reader also caps what it keeps.
+  r->setReadBufferSize(tetosDoFluxo().leituraAdiante);
+  QObject::connect(r, &QNetworkReply::metaDataChanged, r, [r] {
+    if (r->readBufferSize() == tetosDoFluxo().leituraAdiante) r->setReadBufferSize(tetosDoFluxo().leituraAdiante - 1);
+  });
   auto resposta = std::make_unique<RespostaHttp>(r);
   if (cancelamento) cancelamento->acompanhar(r);
   const bool aTempo = co_await esperarCabeca(r, limite.value_or(limiteDaCabeca()));
@@ -151,6 +172,7 @@ QCoro::Task<std::unique_ptr<RespostaHttp>> sendOrThrow(QNetworkAccessManager &cl
     throw LlmException(QStringLiteral("A resposta demorou demais e foi encerrada. Tente de novo."));
   }
   if (!r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) _throwSocket(r, pedido.url.host());
+  if (r->readBufferSize() == tetosDoFluxo().leituraAdiante) r->setReadBufferSize(tetosDoFluxo().leituraAdiante - 1);
   co_return resposta;
 }
 
@@ -172,7 +194,8 @@ QByteArray RespostaHttp::cabecalho(const QByteArray &nome) const { return _respo
 
 QCoro::Task<std::optional<QByteArray>> RespostaHttp::proximoPedaco(std::chrono::milliseconds limite) {
   while (true) {
-    if (_resposta->bytesAvailable() > 0) co_return _resposta->readAll();
+    // In bounded pieces, so one step of the reader never holds the loop long.
+    if (_resposta->bytesAvailable() > 0) co_return _resposta->read(tetosDoFluxo().leituraAdiante);
     if (_resposta->isFinished()) {
       const auto erro = _resposta->error();
       // Below 100 the transfer itself broke; above, the error only mirrors
@@ -253,9 +276,9 @@ void DivisorDeLinhas::_emitir(std::vector<std::string> &linhas) {
   _pendente.clear();
 }
 
-static void linhaGrandeDemais() {
-  throw LlmException(QStringLiteral("O servidor enviou uma linha de mais de %1 MB; a resposta foi interrompida.")
-                         .arg(DivisorDeLinhas::kMaximoDaLinha / (1024 * 1024)));
+static void linhaGrandeDemais(size_t maximo) {
+  throw LlmException(QStringLiteral("O servidor enviou uma linha de mais de %1; a resposta foi interrompida.")
+                         .arg(tamanhoLegivel(qint64(maximo))));
 }
 
 void DivisorDeLinhas::alimentar(const char *dados, size_t tamanho, std::vector<std::string> &linhas) {
@@ -268,7 +291,7 @@ void DivisorDeLinhas::alimentar(const char *dados, size_t tamanho, std::vector<s
   for (; i < tamanho; ++i) {
     const char c = dados[i];
     if (c != '\n' && c != '\r') continue;
-    if (_pendente.size() + (i - inicio) > kMaximoDaLinha) linhaGrandeDemais();
+    if (_pendente.size() + (i - inicio) > maximo) linhaGrandeDemais(maximo);
     _pendente.append(dados + inicio, i - inicio);
     _emitir(linhas);
     if (c == '\r') {
@@ -281,7 +304,7 @@ void DivisorDeLinhas::alimentar(const char *dados, size_t tamanho, std::vector<s
     inicio = i + 1;
   }
   if (inicio < tamanho) {
-    if (_pendente.size() + (tamanho - inicio) > kMaximoDaLinha) linhaGrandeDemais();
+    if (_pendente.size() + (tamanho - inicio) > maximo) linhaGrandeDemais(maximo);
     _pendente.append(dados + inicio, tamanho - inicio);
   }
 }

@@ -96,15 +96,32 @@ LlmException semChave(LlmException e, const QString &chave);
 // when it did not time out.
 QCoro::Task<bool> esperarCabeca(QNetworkReply *resposta, std::chrono::milliseconds limite);
 
+// What one streamed answer may make us hold, whatever the server sends: one
+// line (so one event), one tool call's arguments, the answer as a whole (its
+// text, reasoning and tool arguments), and how far the network layer may read
+// ahead of us. Process-wide; tests shrink them.
+struct TetosDoFluxo {
+  size_t linha = size_t(8) << 20;
+  size_t argumentos = size_t(8) << 20;
+  size_t resposta = 16000000; // characters
+  qint64 leituraAdiante = qint64(1) << 20;
+};
+TetosDoFluxo &tetosDoFluxo();
+
+// A byte count as a person reads it ("8 MB", "256 KB").
+QString tamanhoLegivel(qint64 bytes);
+
 // Server-sent-event bodies as lines: splits at LF, CR LF or CR (the ends
 // removed), also when a line end is split between chunks, and replaces
 // malformed UTF-8 with U+FFFD. Works on bytes so a JSON payload is parsed
 // without a round trip through UTF-16.
 class DivisorDeLinhas {
 public:
-  // A line longer than this fails the call (LlmException) instead of growing
-  // without end.
-  static constexpr size_t kMaximoDaLinha = 16 * 1024 * 1024;
+  // A line longer than `maximo` fails the call (LlmException) instead of
+  // growing without end; the lines completed before it in the same chunk are
+  // in `linhas` when it throws.
+  DivisorDeLinhas() : maximo(tetosDoFluxo().linha) {}
+  size_t maximo;
 
   void alimentar(const char *dados, size_t tamanho, std::vector<std::string> &linhas);
   void alimentar(const QByteArray &pedaco, std::vector<std::string> &linhas) {

@@ -1,17 +1,41 @@
 #include "llm/montador_de_chamadas.h"
 
+#include "llm/http.h"
+
 #include <algorithm>
 
 static const std::string kConteudo = "\"conteudo\"";
 static const std::string kCaminho = "\"caminho\"";
 
+MontadorDeChamadas::MontadorDeChamadas()
+    : _tetoPorChamada(tetosDoFluxo().argumentos), _tetoTotal(tetosDoFluxo().resposta) {}
+
+static LlmException argumentosGrandesDemais(const std::string &nome, size_t teto) {
+  const QString n = QString::fromStdString(nome.substr(0, 80)).trimmed();
+  return LlmException((n.isEmpty() ? QStringLiteral("Uma chamada de ferramenta")
+                                   : QStringLiteral("A chamada da ferramenta “") + n + QStringLiteral("”")) +
+                      QStringLiteral(" passou de %1 de argumentos; a resposta foi interrompida.")
+                          .arg(tamanhoLegivel(qint64(teto))));
+}
+
 void MontadorDeChamadas::pedaco(int indice, const std::optional<std::string> &id,
                                 const std::optional<std::string> &nome,
                                 const std::optional<std::string> &argumentos) {
+  if (_parciais.size() >= kMaximoDeChamadas && !_parciais.count(indice))
+    throw LlmException(QStringLiteral("A resposta pediu mais de %1 chamadas de ferramenta; foi interrompida.")
+                           .arg(kMaximoDeChamadas));
   _Parcial &p = _parciais[indice];
   if (id && !id->empty()) p.id = *id;
   if (nome && !nome->empty()) p.nome = *nome;
-  if (argumentos && !argumentos->empty()) p.buffer += *argumentos;
+  if (argumentos && !argumentos->empty()) {
+    if (p.buffer.size() + argumentos->size() > _tetoPorChamada) throw argumentosGrandesDemais(p.nome, _tetoPorChamada);
+    if (_total + argumentos->size() > _tetoTotal)
+      throw LlmException(QStringLiteral("As chamadas de ferramenta desta resposta passaram de %1 de argumentos; a "
+                                        "resposta foi interrompida.")
+                             .arg(tamanhoLegivel(qint64(_tetoTotal))));
+    p.buffer += *argumentos;
+    _total += argumentos->size();
+  }
 }
 
 static bool espaco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -93,6 +117,7 @@ std::vector<PedidoFerramenta> MontadorDeChamadas::fechar() {
   for (const auto &[indice, parcial] : _parciais)
     if (!parcial.nome.empty()) chamadas.push_back(parcial.montar(QString::number(indice)));
   _parciais.clear();
+  _total = 0;
   return chamadas;
 }
 

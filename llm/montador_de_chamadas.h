@@ -20,6 +20,11 @@ public:
     int linhas = 0;
   };
 
+  // One call's arguments and all of them together are capped (the stream's
+  // ceilings): past either, `pedaco` throws LlmException.
+  MontadorDeChamadas();
+  static constexpr size_t kMaximoDeChamadas = 1024;
+
   void pedaco(int indice, const std::optional<std::string> &id, const std::optional<std::string> &nome,
               const std::optional<std::string> &argumentos);
   std::optional<Progresso> progresso(int indice);
@@ -53,4 +58,7 @@ public:
 
 private:
   std::map<int, _Parcial> _parciais;
+  size_t _tetoPorChamada;
+  size_t _tetoTotal;
+  size_t _total = 0;
 };

@@ -302,10 +302,13 @@ std::vector<LlmEvent> OpenAiCompat::_wholeJson(const QByteArray &corpo) {
   if (j.is_discarded() || !j.is_object()) throw formatoInesperado();
   try {
     const Json *mensagem = nullptr;
+    bool cortada = false;
     if (const Json *escolhas = campoDe(j, "choices")) {
       if (!escolhas->is_array()) throw formatoInesperado();
       if (!escolhas->empty()) {
         if (!escolhas->front().is_object()) throw formatoInesperado();
+        const Json *fim = campoDe(escolhas->front(), "finish_reason");
+        cortada = fim && fim->is_string() && *fim == "length";
         mensagem = campoDe(escolhas->front(), "message");
         if (mensagem && !mensagem->is_object()) throw formatoInesperado();
       }
@@ -335,7 +338,7 @@ std::vector<LlmEvent> OpenAiCompat::_wholeJson(const QByteArray &corpo) {
     }
     std::optional<Json> usage;
     if (auto it = j.find("usage"); it != j.end() && it->is_object()) usage = *it;
-    eventos.push_back(LlmEvent::done(usage, false));
+    eventos.push_back(LlmEvent::done(usage, cortada));
   } catch (const Json::exception &) {
     throw formatoInesperado();
   }

@@ -1,5 +1,6 @@
 #include "core/conversa/app_state.h"
 
+#include "core/conversa/regras.h"
 #include "core/shell/idioma.h"
 
 #include "data/base/guarda.h"
@@ -22,6 +23,19 @@ void soltar(std::function<QCoro::Task<void>()> passo, const char *oque) {
       console::escrever(QStringLiteral("boot"), QString::fromUtf8(oque) + QStringLiteral(" falhou: ") + QString::fromUtf8(e.what()));
     }
   }(std::move(passo), oque);
+}
+
+QCoro::Task<void> marcarRespostasInterrompidas(Db &db) {
+  const QList<Message> vivas = co_await db.listMessagesEmAndamento();
+  const qint64 agora = nowMs();
+  for (Message m : vivas) {
+    regras::prepararInterrupcao(m, agora);
+    co_await db.upsertMessage(m);
+  }
+  if (!vivas.isEmpty())
+    console::escrever(QStringLiteral("boot"), QStringLiteral("%1 resposta(s) interrompida(s) por um fechamento "
+                                                             "inesperado")
+                                                  .arg(vivas.size()));
 }
 
 QCoro::Task<void> gravarChaves(Guarda<AppState> eu, QString texto) {
@@ -54,6 +68,12 @@ QCoro::Task<void> AppState::boot() {
   const auto resumos = store.resumosConversas();
   for (auto it = resumos.cbegin(); it != resumos.cend(); ++it) _resumos.insert(it.key(), it.value());
   GUARDADO(eu, co_await vizinhos.tarefas.recuperarExecucoesInterrompidas());
+  // Whatever the tasks did not take: an answer still "streaming" now was
+  // left by a program that did not end in order, and nothing produces it.
+  // Not from a floating window: the main window's answers are live.
+  if (!db.leitora()) {
+    GUARDADO(eu, co_await marcarRespostasInterrompidas(db));
+  }
   vizinhos.tarefas.ligarTrabalhadores(*this);
   GUARDADO(eu, co_await vizinhos.configuracao.carregarComandos());
   GUARDADO(eu, co_await vizinhos.tarefas.carregarAgentes());

@@ -19,7 +19,7 @@ void acrescentarUmaVez(QStringList &lista, const QString &v) {
 
 // A window candidate: a number truncated, anything else read from its text.
 qint64 comoJanela(const Json &v) {
-  if (v.is_number()) return static_cast<qint64>(v.get<double>());
+  if (v.is_number()) return json::comoInteiro(v).value_or(0);
   if (v.is_null()) return 0;
   const QString t = v.is_string() ? json::qs(v.get<std::string>()) : json::qtexto(v);
   bool ok = false;

@@ -39,7 +39,9 @@ std::optional<qint64> primeiroNumero(const std::optional<Json> &uso, std::initia
   if (!uso || !uso->is_object()) return std::nullopt;
   for (const char *k : chaves) {
     auto it = uso->find(k);
-    if (it != uso->end() && it->is_number()) return it->get<qint64>();
+    // A count no integer holds (1e300) is no count.
+    if (it != uso->end() && it->is_number())
+      if (const auto n = json::comoInteiro(*it)) return n;
   }
   return std::nullopt;
 }

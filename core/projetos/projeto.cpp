@@ -23,7 +23,7 @@ QString comoTextoDe(const Json &j, const char *chave) {
   if (!j.is_object() || !j.contains(chave) || j[chave].is_null()) return {};
   const Json &v = j[chave];
   if (v.is_string()) return qs(v.get<std::string>());
-  if (v.is_number_integer()) return QString::number(v.get<qint64>());
+  if (const auto n = v.is_number_integer() ? json::comoInteiro(v) : std::nullopt) return QString::number(*n);
   if (v.is_number()) return QString::number(v.get<double>());
   if (v.is_boolean()) return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
   return qs(v.dump());
@@ -38,8 +38,9 @@ Projeto lerComum(const Json &j) {
   p.host = comoTextoDe(j, "host");
   p.usuario = comoTextoDe(j, "usuario");
   if (j.contains("porta") && !j["porta"].is_null()) {
-    if (!j["porta"].is_number()) throw ErroDeFormato(QStringLiteral("porta precisa ser um número."));
-    p.porta = int(j["porta"].get<double>());
+    const auto porta = json::comoInt(j["porta"]);
+    if (!porta) throw ErroDeFormato(QStringLiteral("porta precisa ser um número."));
+    p.porta = *porta;
   }
   p.dono = comoTextoDe(j, "dono");
   p.apelido = comoTextoDe(j, "apelido");

@@ -67,12 +67,23 @@ namespace {
 
 using Contas = ServidorBancoIpc::Contas;
 
-// A connection's place among those served at once, given back when it ends.
+// A connection's place among those served, given back when it ends.
 struct Vaga {
   std::shared_ptr<Contas> contas;
+  QPointer<QTcpSocket> s;
+  bool autenticada = false;
+  void sairDaEspera() {
+    auto &l = contas->semToken;
+    for (auto it = l.begin(); it != l.end(); ++it)
+      if (*it == s) {
+        l.erase(it);
+        break;
+      }
+  }
   ~Vaga() {
     --contas->abertas;
-    if (contas->aoLiberar) contas->aoLiberar();
+    if (autenticada) --contas->autenticadas;
+    sairDaEspera();
   }
 };
 
@@ -90,12 +101,19 @@ struct Retencao {
   ~Retencao() { contas->retidos -= n; }
 };
 
+struct Prazos {
+  int token = 0;
+  int linha = 0;
+};
+
 // The server's read of one request line. The token is checked on the first
-// bytes: a line that does not open with the right one is refused there,
-// before any more of it is read or held.
-QCoro::Task<LinhaLida> lerPedido(QPointer<QTcpSocket> s, int esperaMs, qint64 limite, QString token,
-                                 Retencao &retencao) {
-  QDeadlineTimer prazo(esperaMs);
+// bytes, within the short first deadline: a line that does not open with
+// the right one is refused there, before any more of it is read or held.
+// Once it has, `entrar` gives it an authenticated slot (false: none free) and
+// the line's own deadline starts.
+QCoro::Task<LinhaLida> lerPedido(QPointer<QTcpSocket> s, Prazos prazos, qint64 limite, QString token,
+                                 Retencao &retencao, std::function<bool()> entrar) {
+  QDeadlineTimer prazo(prazos.token);
   QByteArray buf;
   bool autorizado = false;
   for (;;) {
@@ -103,6 +121,12 @@ QCoro::Task<LinhaLida> lerPedido(QPointer<QTcpSocket> s, int esperaMs, qint64 li
     const qint64 teto = autorizado ? limite + 1 : ServidorBancoIpc::limiteDoInicio;
     const qint64 cabe = std::min<qint64>(s->bytesAvailable(), teto - buf.size());
     if (cabe > 0) {
+      if (autorizado && buf.size() + cabe > limite) {
+        // Over the cap unless its line ends within it: that is this
+        // request's own fault, whatever the others hold.
+        const qsizetype fim = s->peek(cabe).indexOf('\n');
+        if (fim < 0 || buf.size() + fim > limite) co_return LinhaLida{LinhaLida::grandeDemais, {}};
+      }
       if (!retencao.reservar(cabe)) co_return LinhaLida{LinhaLida::semMemoria, {}};
       buf += s->read(cabe);
     }
@@ -110,9 +134,14 @@ QCoro::Task<LinhaLida> lerPedido(QPointer<QTcpSocket> s, int esperaMs, qint64 li
     const bool fechou = s->state() != QAbstractSocket::ConnectedState && s->bytesAvailable() == 0;
     if (!autorizado && (fim >= 0 || buf.size() >= ServidorBancoIpc::limiteDoInicio || fechou)) {
       const auto t = tokenDoInicio(fim >= 0 ? buf.left(fim) : buf);
-      if (t && tokensIguais(*t, token)) autorizado = true;
-      // A short line is answered from its whole text; a long one never is.
-      else if (fim < 0 && !fechou) co_return LinhaLida{LinhaLida::naoAutorizado, {}};
+      if (t && tokensIguais(*t, token)) {
+        autorizado = true;
+        if (!entrar()) co_return LinhaLida{LinhaLida::semVaga, {}};
+        prazo = QDeadlineTimer(prazos.linha);
+      } else if (fim < 0 && !fechou) {
+        // A short line is answered from its whole text; a long one never is.
+        co_return LinhaLida{LinhaLida::naoAutorizado, {}};
+      }
     }
     if (fim >= 0) {
       buf.truncate(fim);
@@ -174,18 +203,7 @@ std::unique_ptr<ServidorBancoIpc> ServidorBancoIpc::iniciar(ExecutorBancoIpc exe
     throw ErroBancoIpc("não consegui abrir o canal do banco: " +
                        s->_servidor->errorString().toStdString());
   s->_endpoint = {int(s->_servidor->serverPort()), novoToken()};
-  // Connections beyond the ones served wait in the system's queue.
-  s->_servidor->setMaxPendingConnections(4);
   QObject::connect(s->_servidor, &QTcpServer::newConnection, s.get(), [srv = s.get()] { srv->aceitar(); });
-  QPointer<ServidorBancoIpc> eu(s.get());
-  s->_contas->aoLiberar = [eu] {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [eu] {
-          if (eu) eu->aceitar();
-        },
-        Qt::QueuedConnection);
-  };
   return s;
 }
 
@@ -199,7 +217,9 @@ void ServidorBancoIpc::fechar() {
 
 void ServidorBancoIpc::aceitar() {
   if (!_servidor) return;
-  while (_contas->abertas < maximoDeConexoes && _servidor->hasPendingConnections()) {
+  // Every connection is taken at once, so none waits in the system's queue
+  // behind idle ones; the room goes to the newcomer.
+  while (_servidor->hasPendingConnections()) {
     QTcpSocket *s = _servidor->nextPendingConnection();
     if (!s) break;
     // The socket belongs to the connection's task; it is not parented to the
@@ -207,27 +227,41 @@ void ServidorBancoIpc::aceitar() {
     s->setParent(nullptr);
     // What the system hands over is read in small steps, never all at once.
     s->setReadBufferSize(64 * 1024);
+    auto &espera = _contas->semToken;
+    while (!espera.empty() && int(espera.size()) >= std::max(1, maximoSemToken)) {
+      const QPointer<QTcpSocket> velha = espera.front();
+      espera.pop_front();
+      if (velha) velha->abort();
+    }
     ++_contas->abertas;
+    espera.push_back(QPointer<QTcpSocket>(s));
     atenderConexao(QPointer<QTcpSocket>(s));
   }
-  if (_contas->abertas >= maximoDeConexoes) _servidor->pauseAccepting();
-  else _servidor->resumeAccepting();
 }
 
 QCoro::Task<void> ServidorBancoIpc::atenderConexao(QPointer<QTcpSocket> s) {
-  const Vaga vaga{_contas};
+  Vaga vaga{_contas, s};
   Retencao retencao{_contas, limiteEmMemoria};
   const QString token = _endpoint.token;
   ExecutorBancoIpc executor = _executor;
+  const int maximo = maximoDeConexoes;
+  auto entrar = [&vaga, maximo] {
+    vaga.sairDaEspera();
+    if (vaga.contas->autenticadas >= maximo) return false;
+    ++vaga.contas->autenticadas;
+    vaga.autenticada = true;
+    return true;
+  };
   Json resposta;
-  LinhaLida lida = co_await lerPedido(s, esperaDaLinhaMs, limiteDaLinha, token, retencao);
+  LinhaLida lida = co_await lerPedido(s, Prazos{esperaDoTokenMs, esperaDaLinhaMs}, limiteDaLinha, token, retencao,
+                                      entrar);
   if (lida.estado == LinhaLida::tempoEsgotado) {
     resposta = falha(QStringLiteral("tempo esgotado esperando o pedido"));
   } else if (lida.estado == LinhaLida::grandeDemais) {
     resposta = falha(QStringLiteral("pedido grande demais"));
   } else if (lida.estado == LinhaLida::naoAutorizado) {
     resposta = falha(QStringLiteral("nao autorizado"));
-  } else if (lida.estado == LinhaLida::semMemoria) {
+  } else if (lida.estado == LinhaLida::semMemoria || lida.estado == LinhaLida::semVaga) {
     resposta = falha(QStringLiteral("canal do banco ocupado; tente de novo"));
   } else {
     const auto pedido = co_await decodificar(std::move(lida.linha));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QCoroTask>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -53,23 +54,31 @@ public:
   const EndpointBancoIpc &endpoint() const { return _endpoint; }
   void fechar();
 
-  // Tests shorten the 20-second wait for the request line and the caps.
-  // A connection that has not sent its whole line within the wait is closed.
+  // A connection first has `esperaDoTokenMs` to send its token; one that has
+  // not is closed. Once in, it has `esperaDaLinhaMs` (20 s) for the rest of
+  // its line. Tests shorten both and the caps.
+  int esperaDoTokenMs = 2000;
   int esperaDaLinhaMs = 20000;
   qint64 limiteDaLinha = limiteDaLinhaPadrao;
-  // Connections served at once (more wait in the system's queue, holding no
-  // descriptor of ours) and the bytes all of them may hold together.
+  // Connections still without their token held at once: a newcomer past it
+  // closes the one that has waited longest, so idle local peers cannot keep
+  // a window out. Windows that sent theirs have their own slots.
+  int maximoSemToken = 32;
   int maximoDeConexoes = 16;
+  // The bytes all connections may hold together.
   qint64 limiteEmMemoria = limiteDaLinhaPadrao;
 
   int conexoesAbertas() const { return _contas->abertas; }
+  int conexoesSemToken() const { return int(_contas->semToken.size()); }
+  int conexoesAutenticadas() const { return _contas->autenticadas; }
   qint64 bytesRetidos() const { return _contas->retidos; }
 
   // What the open connections share with the server; it outlives both.
   struct Contas {
     int abertas = 0;
+    int autenticadas = 0;
     qint64 retidos = 0;
-    std::function<void()> aoLiberar;
+    std::list<QPointer<QTcpSocket>> semToken; // oldest first
   };
 
 private:
@@ -111,7 +120,7 @@ bool tokensIguais(const QString &a, const QString &b);
 // Reads up to the first line break (or the end of the stream) within the
 // deadline, without the line break.
 struct LinhaLida {
-  enum Estado { ok, tempoEsgotado, grandeDemais, naoAutorizado, semMemoria } estado = ok;
+  enum Estado { ok, tempoEsgotado, grandeDemais, naoAutorizado, semMemoria, semVaga } estado = ok;
   QByteArray linha;
 };
 QCoro::Task<LinhaLida> lerPrimeiraLinha(QPointer<QTcpSocket> s, int esperaMs, qint64 limite);

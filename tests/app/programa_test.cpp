@@ -540,6 +540,114 @@ TEST_F(ProgramaReal, SigtermDuranteUmaRespostaGuardaOQueChegou) {
   EXPECT_EQ(vivas.getColumn(0).getInt(), 0);
 }
 
+// The program is killed in the middle of an answer. At the next start the
+// answer shows interrupted with the text that had arrived, and the next turn
+// sends it to the model as part of the conversation.
+TEST_F(ProgramaReal, MortoNoMeioDaRespostaVoltaInterrompidaEVaiNoContexto) {
+  modelos::ServidorDeModelos modelo;
+  ASSERT_TRUE(modelo.iniciar());
+  const auto pedaco = [](const char *texto) {
+    return modelos::Json{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "m1"},
+                         {"choices", modelos::Json::array({modelos::Json{
+                                         {"index", 0}, {"delta", modelos::Json{{"content", texto}}}, {"finish_reason", nullptr}}})}};
+  };
+  modelos::Roteiro preso = modelos::Roteiro::eventos({pedaco("Era uma vez "), pedaco("um trem")}, false);
+  preso.pendurar = true;
+  modelo.enfileirar(preso);
+  const QString banco = raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade/velorin_qb.db"));
+  auto linhaDaResposta = [&banco]() -> std::pair<std::string, std::string> {
+    SQLite::Database db(banco.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT status, content_json FROM messages WHERE role = 'assistant' "
+                            "ORDER BY created_at ASC LIMIT 1");
+    if (!q.executeStep()) return {};
+    return {q.getColumn(0).getString(), q.getColumn(1).getString()};
+  };
+
+  QString id;
+  {
+    Programa p(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+    QProcessEnvironment env = p.processo().processEnvironment();
+    env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
+    p.processo().setProcessEnvironment(env);
+    p.iniciar();
+    ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] enviado 0 "))) << p.saida.toStdString();
+    id = QRegularExpression(QStringLiteral(R"(\[piloto\] enviado 0 (\S+))")).match(p.saida).captured(1);
+    ASSERT_FALSE(id.isEmpty());
+    // The text that arrived is on disk while the answer still streams.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linhaDaResposta().second.find("um trem") != std::string::npos; }, 20000))
+        << p.saida.toStdString();
+    ::kill(pid_t(p.processo().processId()), SIGKILL);
+    ASSERT_TRUE(p.processo().waitForFinished(10000));
+  }
+  EXPECT_EQ(linhaDaResposta().first, "streaming");
+
+  modelo.enfileirar(modelos::Roteiro::eventos({pedaco("E chegou à estação.")}));
+  Programa p(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+  QProcessEnvironment env = p.processo().processEnvironment();
+  env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
+  env.insert(QStringLiteral("VEXORA_PILOTO_CONTINUAR"), id);
+  p.processo().setProcessEnvironment(env);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] continuado 0 "))) << p.saida.toStdString();
+  const auto [status, texto] = linhaDaResposta();
+  EXPECT_EQ(status, "blocked");
+  EXPECT_NE(texto.find("Era uma vez um trem"), std::string::npos) << texto;
+  {
+    SQLite::Database db(banco.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT error FROM messages WHERE role = 'assistant' ORDER BY created_at ASC LIMIT 1");
+    ASSERT_TRUE(q.executeStep());
+    EXPECT_EQ(q.getColumn(0).getString().rfind("execucao_interrompida", 0), 0u);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return modelo.pedidos().size() >= 2; }, 20000)) << p.saida.toStdString();
+  const modelos::Json corpo = modelo.pedidos()[1].json();
+  bool foi = false;
+  for (const auto &m : corpo["messages"])
+    if (m["role"] == "assistant" && m["content"].is_string() &&
+        m["content"].get<std::string>().find("Era uma vez um trem") != std::string::npos)
+      foi = true;
+  EXPECT_TRUE(foi) << corpo.dump();
+}
+
+// An answer that never ends, sent as fast as the system takes it: the
+// program stays responsive, ends within its bounded wait when the system
+// asks, and keeps what had arrived.
+TEST_F(ProgramaReal, SigtermDuranteUmaRespostaSemFimSaiDentroDoPrazo) {
+  modelos::ServidorDeModelos modelo;
+  ASSERT_TRUE(modelo.iniciar());
+  const modelos::Json pedaco = {{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "m1"},
+                                {"choices", modelos::Json::array({modelos::Json{
+                                                {"index", 0},
+                                                {"delta", modelos::Json{{"content", std::string(4000, 'z') + "\n"}}},
+                                                {"finish_reason", nullptr}}})}};
+  modelos::Roteiro sem = modelos::Roteiro::eventos({}, false);
+  sem.repetindo("data: " + QByteArray::fromStdString(pedaco.dump()) + "\n\n");
+  modelo.definirPadrao(QStringLiteral("chat"), sem);
+
+  Programa p(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+  QProcessEnvironment env = p.processo().processEnvironment();
+  env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
+  p.processo().setProcessEnvironment(env);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] enviado 0 "))) << p.saida.toStdString();
+  // Well into the flood: the program is busy with the answer.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return modelo.bytesRepetidos() > (qint64(8) << 20); }, 30000))
+      << modelo.bytesRepetidos() << p.saida.toStdString();
+
+  QElapsedTimer relogio;
+  relogio.start();
+  ::kill(pid_t(p.processo().processId()), SIGTERM);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.processo().state() == QProcess::NotRunning; }, 30000))
+      << p.saida.toStdString();
+  EXPECT_LT(relogio.elapsed(), 15000);
+  EXPECT_EQ(p.processo().exitStatus(), QProcess::NormalExit) << p.saida.toStdString();
+  const QString banco = raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade/velorin_qb.db"));
+  SQLite::Database db(banco.toStdString(), SQLite::OPEN_READONLY);
+  SQLite::Statement q(db, "SELECT status, length(content_json) FROM messages WHERE role = 'assistant'");
+  ASSERT_TRUE(q.executeStep());
+  EXPECT_NE(q.getColumn(0).getString(), "streaming");
+  EXPECT_GT(q.getColumn(1).getInt64(), 4000);
+}
+
 // The system asks the program to end right after an answer, while its title
 // request is still out: shut-down waits for it (within its bound) before the
 // database closes, and the program ends normally with the title stored.

@@ -6,7 +6,9 @@
 // VEXORA_PILOTO_TEMA the theme turns dark once the root view runs, as the
 // settings page does it, and the pilot says what the root view got. With
 // VEXORA_PILOTO_MODELO (a model endpoint's base URL) it sends one message to
-// that endpoint without waiting for the answer.
+// that endpoint without waiting for the answer; with VEXORA_PILOTO_CONTINUAR
+// (a conversation id) as well, it sends "E depois?" in that conversation of
+// an earlier run instead.
 #include "app/aplicativo.h"
 #include "core/conversa/app_state.h"
 #include "core/shell/janelas_flutuantes.h"
@@ -60,6 +62,14 @@ QCoro::Task<void> enviarAoModelo(QString baseUrl) {
   std::cerr << "[piloto] enviado " << int(r) << ' ' << c.id.toStdString() << std::endl;
 }
 
+QCoro::Task<void> continuarConversa(QString id) {
+  AppState &s = AppState::instance();
+  AppState::chavesDaSessao.insert(QStringLiteral("piloto"), QStringLiteral("chave-do-piloto"));
+  co_await s.openConversation(id);
+  const ResultadoEnvio r = co_await s.send(QStringLiteral("E depois?"), {}, false);
+  std::cerr << "[piloto] continuado " << int(r) << ' ' << id.toStdString() << std::endl;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -75,8 +85,10 @@ int main(int argc, char **argv) {
         AppState::instance().notifyListeners();
         std::cerr << "[piloto] tema " << a.controle().modoTema().toStdString() << std::endl;
       }
-      if (const QString modelo = qEnvironmentVariable("VEXORA_PILOTO_MODELO"); !modelo.isEmpty())
-        enviarAoModelo(modelo);
+      if (const QString modelo = qEnvironmentVariable("VEXORA_PILOTO_MODELO"); !modelo.isEmpty()) {
+        if (const QString id = qEnvironmentVariable("VEXORA_PILOTO_CONTINUAR"); !id.isEmpty()) continuarConversa(id);
+        else enviarAoModelo(modelo);
+      }
       const QString id = qEnvironmentVariable("VEXORA_PILOTO_CONVERSA");
       if (id.isEmpty()) return;
       if (a.flutuante()) gravarMensagem(a.config()->conversationId);

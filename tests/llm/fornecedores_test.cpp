@@ -252,9 +252,9 @@ TEST_P(Tabela, LinhaSemFimEstouraOLimite) {
   const QByteArray mega(1024 * 1024, 'a');
   Roteiro r = Roteiro::texto(200, QByteArray(), "text/event-stream");
   r.pedacos.clear();
-  for (int i = 0; i < 17; ++i) r.pedacos.append({(i == 0 ? QByteArray("data: ") : QByteArray()) + mega, 0});
+  for (int i = 0; i < 9; ++i) r.pedacos.append({(i == 0 ? QByteArray("data: ") : QByteArray()) + mega, 0});
   const LlmException e = falha(r);
-  EXPECT_EQ(e.mensagem, "O servidor enviou uma linha de mais de 16 MB; a resposta foi interrompida.");
+  EXPECT_EQ(e.mensagem, "O servidor enviou uma linha de mais de 8 MB; a resposta foi interrompida.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Transportes, Tabela, ::testing::ValuesIn(fornecedores()),

@@ -63,6 +63,16 @@ TEST(SondaAnthropic, VendorClientReadsEveryFixtureAsTheVendorsOwn) {
              EXPECT_EQ(r["stop_reason"], "end_turn");
              EXPECT_EQ(r["usage"]["output_tokens"], 12);
            }},
+          {"anthropic_teto", "stream",
+           [](const Json &r) {
+             ok(r);
+             // The counters the transport must report for this stream.
+             EXPECT_EQ(r["stop_reason"], "max_tokens");
+             EXPECT_EQ(r["usage"]["input_tokens"], 2095);
+             EXPECT_EQ(r["usage"]["cache_creation_input_tokens"], 1200);
+             EXPECT_EQ(r["usage"]["cache_read_input_tokens"], 800);
+             EXPECT_EQ(r["usage"]["output_tokens"], 64);
+           }},
           {"anthropic_ferramentas", "stream",
            [](const Json &r) {
              ok(r);
@@ -121,6 +131,12 @@ TEST(SondaGemini, VendorClientReadsEveryFixtureAsTheVendorsOwn) {
              EXPECT_EQ(r["texto"], "Vou conferir.");
              ASSERT_EQ(r["chamadas"].size(), 3u);
              EXPECT_EQ(r["chamadas"][2]["args"]["padrao"], "ação");
+           }},
+          {"gemini_teto", "stream",
+           [](const Json &r) {
+             ok(r);
+             EXPECT_EQ(r["finish_reason"], "MAX_TOKENS");
+             EXPECT_EQ(r["texto"], "Era uma vez um trem que atravessava o país");
            }},
           {"gemini_erro_no_stream", "stream",
            [](const Json &r) { EXPECT_EQ(r.value("ok", true), false) << r.dump(); }},

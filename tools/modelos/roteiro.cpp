@@ -152,6 +152,12 @@ Roteiro Roteiro::eventos(const QList<Json> &eventos, bool done, bool linhaDeEven
   return r;
 }
 
+Roteiro &Roteiro::repetindo(const QByteArray &bytes, qint64 n) {
+  repetir = Pedaco{bytes, 0};
+  vezes = n;
+  return *this;
+}
+
 Roteiro Roteiro::json(int status, const Json &corpo) {
   Roteiro r;
   r.status = status;
@@ -234,6 +240,11 @@ Roteiro Roteiro::deJson(const Json &doc) {
     for (const auto &p : *it) r.pausarEm(inteiro(p, "em", 0), inteiro(p, "ms", 0));
   }
   if (const int ms = inteiro(doc, "atraso_ms", 0); ms > 0) r.comAtraso(ms);
+  if (auto it = doc.find("repetir"); it != doc.end()) {
+    if (!it->is_object() || !it->contains("bytes") || !it->at("bytes").is_string())
+      throw erro("repetir is not an object with a text \"bytes\"");
+    r.repetindo(bytesDe(it->at("bytes").get<std::string>()), it->value("vezes", qint64(-1)));
+  }
   return r;
 }
 

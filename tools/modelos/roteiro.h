@@ -35,6 +35,10 @@ struct Roteiro {
   QList<Pedaco> pedacos;
   bool sse = false;              // body made of server-sent events
   bool pendurar = false;         // after the last fragment, never end the body
+  // After the fragments, this one again and again (`vezes` times; for ever
+  // when negative), as fast as the client takes it: a hostile endless stream.
+  std::optional<Pedaco> repetir;
+  qint64 vezes = -1;
   std::optional<Json> inteira;   // answer to "stream": false; made from the events otherwise
 
   // Fixture document; throws std::runtime_error with the reason when it is
@@ -65,6 +69,8 @@ struct Roteiro {
   Roteiro &pausarEm(int offset, int ms);
   // A wait before every fragment but the first.
   Roteiro &comAtraso(int ms);
+  // Then `bytes` written `vezes` times (for ever when negative).
+  Roteiro &repetindo(const QByteArray &bytes, qint64 vezes = -1);
 
   // The chat.completion object that the same events would add up to, as a
   // vendor answers a request without streaming; {"error": ...} when an event

@@ -1,10 +1,12 @@
 #include "tools/modelos/servidor_de_modelos.h"
 
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <chrono>
 
 namespace modelos {
@@ -150,6 +152,21 @@ private:
     responder(std::move(r));
   }
 
+  // True when some of the socket's pending bytes went out within `ms`.
+  static QCoro::Task<bool> esperarEscrita(QTcpSocket *s, int ms) {
+    QTimer gatilho;
+    gatilho.setSingleShot(true);
+    bool andou = false;
+    QObject::connect(s, &QIODevice::bytesWritten, &gatilho, [&] {
+      andou = true;
+      gatilho.start(0);
+    });
+    QObject::connect(s, &QAbstractSocket::disconnected, &gatilho, [&] { gatilho.start(0); });
+    gatilho.start(ms);
+    co_await qCoro(&gatilho, &QTimer::timeout);
+    co_return andou;
+  }
+
   QCoro::Task<> esperar(int ms) {
     const int efetivo = int(ms * _servidor->_escala + 0.5);
     if (efetivo > 0) co_await QCoro::sleepFor(std::chrono::milliseconds(efetivo));
@@ -188,6 +205,25 @@ private:
                                    ? QByteArray::number(p.bytes.size(), 16) + "\r\n" + p.bytes + "\r\n"
                                    : p.bytes;
       if (!escrever(dados)) co_return;
+    }
+    if (r.repetir && !r.repetir->bytes.isEmpty()) {
+      const QByteArray dados = r.transferencia == Transferencia::Chunked
+                                   ? QByteArray::number(r.repetir->bytes.size(), 16) + "\r\n" + r.repetir->bytes + "\r\n"
+                                   : r.repetir->bytes;
+      for (qint64 n = 0; r.vezes < 0 || n < r.vezes; ++n) {
+        // The stand-in holds at most a little ahead of the system's buffers.
+        while (vivo && _socket->state() == QAbstractSocket::ConnectedState && _socket->bytesToWrite() > 256 * 1024) {
+          co_await esperarEscrita(_socket, 300);
+          if (!vivo) co_return;
+        }
+        if (!vivo || !escrever(dados)) co_return;
+        _servidor->_bytesRepetidos += r.repetir->bytes.size();
+        // Other connections and timers of the test run meanwhile.
+        if (n % 4 == 3) {
+          co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+          if (!vivo) co_return;
+        }
+      }
     }
     if (r.pendurar) co_return; // body left open until the client closes
 

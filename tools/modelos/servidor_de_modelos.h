@@ -74,6 +74,8 @@ public:
   int respostasCompletas() const { return _completas; }
   int desistencias() const { return _desistencias; }
   int conexoes() const { return _conexoes; }
+  // Bytes of repeated fragments handed to the system so far.
+  qint64 bytesRepetidos() const { return _bytesRepetidos; }
 
   // Fixture files shipped with the stand-in.
   static QString pastaDeFixtures();
@@ -104,6 +106,7 @@ private:
   int _completas = 0;
   int _desistencias = 0;
   int _conexoes = 0;
+  qint64 _bytesRepetidos = 0;
 };
 
 } // namespace modelos

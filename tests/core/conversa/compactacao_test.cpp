@@ -67,6 +67,7 @@ TEST_F(Compactacao, JanelaDoModeloVemDaInformacaoDoProvedorDaCasa) {
       {"limits", Json{{"context_window", 0}, {"limits", {{"context_window", 32000}}}}, 32000},
       {"meta n_ctx em texto", Json{{"meta", {{"n_ctx", "8192"}}}}, 8192},
       {"ilegível", Json{{"context_window", "muito"}}, std::nullopt},
+      {"fora do alcance", Json{{"context_window", 1e300}, {"context_length", 8192}}, 8192},
       {"não é mapa", Json("x"), std::nullopt},
   };
   for (const Caso &c : casos) {

@@ -6,6 +6,7 @@
 #include "core/config/cerebro.h"
 #include "core/conversa/motor_de_turno.h"
 #include "llm/contexto_interno.h"
+#include "llm/http.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
 #include <QBuffer>
@@ -376,6 +377,93 @@ TEST_F(Motor, RespostaCortadaNoTetoGanhaQuatroContinuacoes) {
     EXPECT_TRUE(u.last().startsWith(QStringLiteral("Continue exatamente de onde parou")));
     EXPECT_EQ(u.size(), i + 1);
   }
+}
+
+// A usage count no integer holds is no count: the next key is read instead.
+TEST_F(Motor, UsoForaDoAlcanceNaoViraContagem) {
+  servidor.enfileirar(Roteiro::eventos(
+      {pedaco("content", "Oi."),
+       Json{{"choices", Json::array()},
+            {"usage", {{"prompt_tokens", 1e300}, {"input_tokens", 40}, {"completion_tokens", -1e300}}}}}));
+  AppState &a = iniciar();
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  rodar(a.send(QStringLiteral("oi")));
+  const Message r = rodar(db->listMessages(c.id)).last();
+  EXPECT_EQ(r.status, QStringLiteral("completed"));
+  EXPECT_EQ(r.tokensIn, 40);
+  EXPECT_EQ(r.tokensOut, std::nullopt);
+}
+
+// A model whose tool call never closes: the answer fails once with the
+// stream's sentence, keeps the text that came first, and is not sent again.
+TEST_F(Motor, ArgumentosSemFimFalhamUmaVezGuardandoOTexto) {
+  const TetosDoFluxo antes = tetosDoFluxo();
+  tetosDoFluxo().argumentos = 512 * 1024;
+  Json inicio = Json::parse(R"({"choices":[{"index":0,"delta":{"tool_calls":[{"index":0,"id":"c1","type":"function",
+      "function":{"name":"escrever_arquivo","arguments":"{\"caminho\":\"a.txt\",\"conteudo\":\""}}]}}]})");
+  Json resto = Json::parse(R"({"choices":[{"index":0,"delta":{"tool_calls":[{"index":0,"function":{"arguments":""}}]}}]})");
+  resto["choices"][0]["delta"]["tool_calls"][0]["function"]["arguments"] = std::string(8192, 'x');
+  Roteiro r = Roteiro::eventos({pedaco("content", "Vou escrever o arquivo."), inicio}, false);
+  r.repetindo("data: " + QByteArray::fromStdString(resto.dump()) + "\n\n", 4096);
+  servidor.enfileirar(r);
+  AppState &a = iniciar();
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  rodar(a.send(QStringLiteral("escreva a.txt")));
+  tetosDoFluxo() = antes;
+  const Message m = rodar(db->listMessages(c.id)).last();
+  EXPECT_EQ(m.status, QStringLiteral("failed"));
+  EXPECT_EQ(texto(m), QStringLiteral("Vou escrever o arquivo."));
+  EXPECT_TRUE(m.error.value_or(QString()).contains(QStringLiteral("passou de 512 KB de argumentos")))
+      << m.error.value_or(QString()).toStdString();
+  EXPECT_EQ(servidor.pedidos().size(), 1);
+}
+
+// A program killed in the middle of an answer leaves it "streaming": the
+// next start marks it interrupted with its text, and the next turn sends it.
+TEST_F(Motor, RespostaDeixadaEmStreamingVoltaInterrompidaEVaiNoContexto) {
+  iniciar();
+  const Conversation c = conversa(QStringLiteral("c1"));
+  rodar(db->upsertConversation(c));
+  Message pergunta;
+  pergunta.id = QStringLiteral("u1");
+  pergunta.conversationId = c.id;
+  pergunta.role = QStringLiteral("user");
+  pergunta.parts << ContentPart::text(QStringLiteral("Conte uma história"));
+  pergunta.status = QStringLiteral("completed");
+  pergunta.createdAt = pergunta.updatedAt = nowMs() - 10;
+  rodar(db->upsertMessage(pergunta));
+  Message meio = resposta(QStringLiteral("r1"), c.id, QStringLiteral("Era uma vez um trem"));
+  meio.createdAt = meio.updatedAt = nowMs() - 5;
+  meio.execucao = registro(QStringLiteral("Conte uma história"));
+  RegistroDoDiario emCurso;
+  emCurso.id = QStringLiteral("t1");
+  emCurso.rotulo = QStringLiteral("Escrevendo a.txt");
+  emCurso.estado = QStringLiteral("iniciada");
+  emCurso.temEfeito = true;
+  meio.execucao->diario << emCurso;
+  rodar(db->upsertMessage(meio));
+
+  AppState &a = iniciar();
+  rodar(a.boot());
+  const Message lida = rodar(db->listMessages(c.id)).last();
+  EXPECT_EQ(lida.status, QStringLiteral("blocked"));
+  EXPECT_EQ(texto(lida), QStringLiteral("Era uma vez um trem"));
+  EXPECT_EQ(lida.error, QStringLiteral("execucao_interrompida: o aplicativo fechou antes da confirmação final"));
+  ASSERT_TRUE(lida.execucao);
+  EXPECT_EQ(lida.execucao->etapa, QStringLiteral("interrompida"));
+  EXPECT_TRUE(lida.execucao->retomadaDisponivel);
+  EXPECT_EQ(lida.execucao->diario[0].estado, QStringLiteral("incerta"));
+  EXPECT_TRUE(rodar(db->listMessagesEmAndamento()).isEmpty());
+
+  rodar(a.openConversation(c.id));
+  rodar(a.send(QStringLiteral("E depois?")));
+  bool foi = false;
+  const Json corpo = servidor.ultimo().json();
+  for (const auto &m : corpo["messages"])
+    if (m["role"] == "assistant" && m["content"].is_string() &&
+        m["content"].get<std::string>().find("Era uma vez um trem") != std::string::npos)
+      foi = true;
+  EXPECT_TRUE(foi) << corpo.dump();
 }
 
 TEST_F(Motor, SilencioEGuardaDoFimNoRelogioDoTeste) {

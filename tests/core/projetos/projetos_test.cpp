@@ -203,6 +203,11 @@ TEST(Projeto, IdentidadeEFormas) {
   const Projeto lido = Projeto::fromJson(Json::parse(R"({"nome":"x","onde":"outro"})"));
   EXPECT_EQ(lido.onde, OndeMora::local);
   EXPECT_EQ(lido.porta, 22);
+  EXPECT_EQ(Projeto::fromJson(Json::parse(R"({"nome":"x","porta":2222.0})")).porta, 2222);
+  // A port no integer holds is refused like one of the wrong type.
+  for (const char *porta : {"1e300", "-1e300", "4294967296"})
+    EXPECT_THROW(Projeto::fromJson(Json::parse(std::string(R"({"nome":"x","porta":)") + porta + "}")), ErroDeFormato)
+        << porta;
   EXPECT_FALSE(caminhoCompativelComPlataforma(QStringLiteral("/home/x")));
   EXPECT_TRUE(caminhoCompativelComPlataforma(QStringLiteral("\\\\srv\\x")));
   EXPECT_TRUE(caminhoCompativelComPlataforma(QStringLiteral("rel/x")));

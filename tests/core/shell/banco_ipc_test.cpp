@@ -188,6 +188,7 @@ TEST_F(CanalDoBanco, AcaoDesconhecidaENumeroMalFormadoFalham) {
 }
 
 TEST_F(CanalDoBanco, LinhaQueNaoChegaOuNaoCabeRecebeFalhaEFechaSemExecutar) {
+  servidor->esperaDoTokenMs = 150;
   servidor->esperaDaLinhaMs = 150;
   servidor->limiteDaLinha = 1024;
   const int porta = servidor->endpoint().porta;
@@ -248,28 +249,85 @@ TEST_F(CanalDoBanco, PedidoGrandeComTokenChegaInteiro) {
   EXPECT_EQ(servidor->bytesRetidos(), 0);
 }
 
-TEST_F(CanalDoBanco, ConexoesOciosasNaoPassamDoLimiteEExpiram) {
-  servidor->maximoDeConexoes = 4;
-  servidor->esperaDaLinhaMs = 100;
+// Idle local connections never keep a window out: past the room for
+// connections without a token, the one that waited longest is closed, and
+// one that does not send its token in time is closed too.
+TEST_F(CanalDoBanco, OciosasSemTokenCedemLugarEExpiram) {
+  servidor->maximoSemToken = 4;
+  servidor->esperaDoTokenMs = 3000;
   const int porta = servidor->endpoint().porta;
   int maior = 0;
   QTimer vigia;
-  QObject::connect(&vigia, &QTimer::timeout, [&] { maior = std::max(maior, servidor->conexoesAbertas()); });
+  QObject::connect(&vigia, &QTimer::timeout, [&] { maior = std::max(maior, servidor->conexoesSemToken()); });
   vigia.start(1);
   std::vector<std::unique_ptr<QTcpSocket>> ociosas;
   for (int i = 0; i < 40; ++i) {
     ociosas.push_back(std::make_unique<QTcpSocket>());
     ociosas.back()->connectToHost(QHostAddress::LocalHost, quint16(porta));
   }
-  // A real write waits its turn behind the idle ones and goes through.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servidor->conexoesSemToken() == 4; }, 5000));
+  // A real write goes through at once, beside the idle ones.
+  cliente->esperaDaRespostaMs = 1000;
   EXPECT_EQ(rodar(cliente->executar(QStringLiteral("adotar_sem_dono"), Json{{"conta", "ana"}})), 3);
-  // Every idle connection got its answer and was closed.
-  for (auto &o : ociosas) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return o->state() == QAbstractSocket::UnconnectedState; }, 10000));
-    EXPECT_TRUE(o->readAll().contains("tempo esgotado"));
-  }
   EXPECT_LE(maior, 4);
-  EXPECT_GT(maior, 0);
+  // The rest run out of time without a token and are closed.
+  servidor->esperaDoTokenMs = 100;
+  for (int i = 0; i < 4; ++i) {
+    ociosas.push_back(std::make_unique<QTcpSocket>());
+    ociosas.back()->connectToHost(QHostAddress::LocalHost, quint16(porta));
+  }
+  for (auto &o : ociosas)
+    EXPECT_TRUE(QTest::qWaitFor([&] { return o->state() == QAbstractSocket::UnconnectedState; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return servidor->conexoesAbertas() == 0; }, 5000));
+}
+
+// A slow-loris of local peers that open connections and trickle bytes
+// without a token, all the time: every write of a window still goes through.
+TEST_F(CanalDoBanco, SlowLorisNaoImpedeAsEscritasDaJanela) {
+  servidor->esperaDoTokenMs = 300;
+  const int porta = servidor->endpoint().porta;
+  std::vector<std::unique_ptr<QTcpSocket>> lentas;
+  QTimer ataque;
+  QObject::connect(&ataque, &QTimer::timeout, [&] {
+    for (int i = 0; i < 8 && lentas.size() < 600; ++i) {
+      lentas.push_back(std::make_unique<QTcpSocket>());
+      lentas.back()->connectToHost(QHostAddress::LocalHost, quint16(porta));
+    }
+    for (auto &l : lentas)
+      if (l->state() == QAbstractSocket::ConnectedState) l->write(" ");
+  });
+  ataque.start(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servidor->conexoesSemToken() >= servidor->maximoSemToken; }, 5000));
+  cliente->esperaDaRespostaMs = 2000;
+  int falhas = 0;
+  for (int i = 0; i < 40; ++i) {
+    try {
+      rodar(cliente->executar(QStringLiteral("delete_memoria"), Json{{"id", "m" + std::to_string(i)}}));
+    } catch (const ErroBancoIpc &) {
+      ++falhas;
+    }
+  }
+  ataque.stop();
+  EXPECT_EQ(falhas, 0);
+  EXPECT_EQ(gravador.chamadas.size(), 40u);
+}
+
+// A window's line over the cap is told so, even when the cap on what all
+// connections hold is the same number.
+TEST_F(CanalDoBanco, LinhaAutenticadaAlemDoLimiteEGrandeDemais) {
+  servidor->limiteDaLinha = 64 * 1024;
+  servidor->limiteEmMemoria = 64 * 1024;
+  Json row = Json::object();
+  row["id"] = "m1";
+  row["content_json"] = std::string(100 * 1024, 'a');
+  try {
+    rodar(cliente->executar(QStringLiteral("upsert_message"), Json{{"row", row}}));
+    ADD_FAILURE() << "aceitou";
+  } catch (const ErroBancoIpc &e) {
+    EXPECT_NE(std::string(e.what()).find("pedido grande demais"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(gravador.chamadas.empty());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return servidor->bytesRetidos() == 0; }, 5000));
 }
 
 TEST_F(CanalDoBanco, OQueAsConexoesRetemJuntasTemTeto) {
