@@ -368,6 +368,8 @@ constexpr Linha linhas[] = {
     {u"Imagem", u"Image", u"Imagen", u"画像"},
     {u"Interromper", u"Stop", u"Detener", u"停止"},
     {u"Interrompido por você.", u"Stopped by you.", u"Interrumpido por ti.", u"あなたが停止しました。"},
+    {u"Interrompida: o aplicativo fechou antes do fim da resposta.", u"Interrupted: the app closed before the answer ended.",
+     u"Interrumpida: la aplicación se cerró antes del final de la respuesta.", u"中断: 回答の完了前にアプリが終了しました。"},
     {u"Mais", u"More", u"Más", u"その他"},
     {u"Mídia excluída", u"Media deleted", u"Medio eliminado", u"削除されたメディア"},
     {u"Mídias excluídas", u"Media deleted", u"Medios eliminados", u"削除されたメディア"},

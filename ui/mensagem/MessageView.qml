@@ -450,6 +450,19 @@ Item {
                 font.pixelSize: 12
                 color: Tema.sobreSuperficieVariante
             }
+            Text {
+                objectName: "interrompidaAoFechar"
+                visible: raiz.modelo.interrompidaAoFechar
+                width: coluna.largura
+                wrapMode: Text.Wrap
+                topPadding: 6
+                text: ServicosDaMensagem.t("Interrompida: o aplicativo fechou antes do fim da resposta.")
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                font.italic: true
+                font.pixelSize: 12
+                color: Tema.sobreSuperficieVariante
+            }
             Item { visible: raiz.modelo.falhou; width: 1; height: 8 }
             Rectangle {
                 objectName: "caixaDeFalha"

@@ -73,6 +73,7 @@ class ModeloDaMensagem : public QObject {
   Q_PROPERTY(QString recusa READ recusa NOTIFY mudou)
   Q_PROPERTY(bool faltaDeSaldo READ faltaDeSaldo NOTIFY mudou)
   Q_PROPERTY(bool cancelada READ cancelada NOTIFY mudou)
+  Q_PROPERTY(bool interrompidaAoFechar READ interrompidaAoFechar NOTIFY mudou)
   Q_PROPERTY(bool mostrarAvaliacao READ mostrarAvaliacao NOTIFY mudou)
   Q_PROPERTY(QString avaliacao READ avaliacao NOTIFY mudou)
   Q_PROPERTY(bool mostrarAcoes READ mostrarAcoes NOTIFY mudou)
@@ -124,6 +125,10 @@ public:
   QString recusa() const;
   bool faltaDeSaldo() const;
   bool cancelada() const { return _m.status == u"cancelled"; }
+  // Left half-way when the program ended (a crash, a kill): start-up marks it.
+  bool interrompidaAoFechar() const {
+    return _m.status == u"blocked" && _m.error && _m.error->startsWith(u"execucao_interrompida");
+  }
   bool mostrarAvaliacao() const { return _m.status == u"completed"; }
   QString avaliacao() const { return _m.avaliacaoResposta(); }
   bool mostrarAcoes() const { return !_transmitindo && _c.fechaSequencia; }

@@ -412,6 +412,15 @@ TEST_F(TelaDaMensagem, EstadosDaMensagemEAcoes) {
   modelo.definir(resposta(QStringLiteral("Parcial"), QStringLiteral("cancelled")));
   assentar();
   EXPECT_FALSE(todos(QStringLiteral("interrompida")).isEmpty());
+  EXPECT_TRUE(todos(QStringLiteral("interrompidaAoFechar")).isEmpty());
+  // Left half-way by a program that ended: its text and why it stopped.
+  Message largada = resposta(QStringLiteral("Metade da resposta"), QStringLiteral("blocked"));
+  largada.error = QStringLiteral("execucao_interrompida: o aplicativo fechou antes da confirmação final");
+  modelo.definir(largada);
+  assentar();
+  EXPECT_FALSE(todos(QStringLiteral("interrompidaAoFechar")).isEmpty());
+  EXPECT_TRUE(todos(QStringLiteral("interrompida")).isEmpty());
+  capturar(QStringLiteral("interrompida-ao-fechar"));
   Message usuario = resposta(QStringLiteral("Oi, tudo bem?"));
   usuario.role = QStringLiteral("user");
   modelo.definir(usuario);
