@@ -258,7 +258,7 @@ QCoro::Task<bool> AppState::_realocarConversa(Conversation &c, QString aviso, QS
   if (linha) {
     linha->providerId = provedor;
     linha->model = modelo;
-    GUARDADO(eu, co_await db.upsertConversation(*linha));
+    GUARDADO(eu, co_await gravarConversa(*linha));
     vizinhos.conta.sincronizarModeloDaConversa(id);
   }
   co_return true;
@@ -297,7 +297,7 @@ QCoro::Task<void> AppState::updateConversationModel(QString conversaId, QString 
   linha->providerId = providerId;
   linha->model = model;
   linha->updatedAt = nowMs();
-  GUARDADO(eu, co_await db.upsertConversation(*linha));
+  GUARDADO(eu, co_await gravarConversa(*linha));
   if (current && current->id == conversaId) {
     current->providerId = providerId;
     current->model = model;
