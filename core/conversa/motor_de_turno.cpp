@@ -1198,7 +1198,10 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   s.pinturaAgendada.reset();
   auto escuta = std::move(s.escuta);
   if (escuta) {
-    GUARDADO(eu, co_await cancelarEmSilencio([escuta] { return escuta->cancelar(); }));
+    // Named: GCC 12 destroys a capturing lambda built inside the co_await
+    // twice, and with it this copy of the stream's handle.
+    const std::function<QCoro::Task<void>()> cancelar = [escuta] { return escuta->cancelar(); };
+    GUARDADO(eu, co_await cancelarEmSilencio(cancelar));
   }
   s.conclusao.reset();
   if (r.execucao || t->area) {
@@ -1381,7 +1384,10 @@ QCoro::Task<void> MotorDeTurno::_limpar(std::shared_ptr<Turno> t) {
   }
   auto escuta = std::move(s.escuta);
   if (escuta) {
-    GUARDADO(eu, co_await cancelarEmSilencio([escuta] { return escuta->cancelar(); }));
+    // Named: GCC 12 destroys a capturing lambda built inside the co_await
+    // twice, and with it this copy of the stream's handle.
+    const std::function<QCoro::Task<void>()> cancelar = [escuta] { return escuta->cancelar(); };
+    GUARDADO(eu, co_await cancelarEmSilencio(cancelar));
   }
   s.escuta.reset();
   s.conclusao.reset();
