@@ -29,6 +29,18 @@ QCoro::Task<void> novoNoEstado(Estado estado) {
   co_await t;
 }
 
+QCoro::Task<bool> apagarNoEstado(Estado estado, QString id) {
+  auto t = estado().deleteConversation(id);
+  const bool ok = co_await t;
+  co_return ok;
+}
+
+QCoro::Task<bool> tirarNoEstado(Estado estado, QString pasta) {
+  auto t = estado().tirarConversasDaPasta(pasta);
+  co_await t;
+  co_return true;
+}
+
 QCoro::Task<void> novaNaPasta(Estado estado, QString pasta) {
   auto t = estado().newConversation(pasta);
   co_await t;
@@ -80,6 +92,8 @@ void ligarGanchosDaLista(GanchosDaLista &g, std::function<AppState &()> estado) 
   g.novoZade = [estado] { return novoNoEstado(estado); };
   g.novaConversaNaPasta = [estado](QString pasta) { return novaNaPasta(estado, pasta); };
   g.conversasMudaram = [estado] { return releitura(estado); };
+  g.apagarConversa = [estado](QString id) { return apagarNoEstado(estado, id); };
+  g.tirarDaPasta = [estado](QString pasta) { return tirarNoEstado(estado, pasta); };
   g.assinatura = [estado] {
     const AppState &s = estado();
     QString a = s.current ? s.current->id + u'|' + QString::number(s.current->updatedAt) + u'|' + s.current->title

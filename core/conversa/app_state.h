@@ -199,8 +199,10 @@ public:
   void _cancelarTemporizadoresDaSessao(SessaoDeConversa &s);
   void _encerrarEstadoVisual(SessaoDeConversa &s);
   QCoro::Task<void> _failLast(Conversation conversa, QString erro);
-  // Removes a deleted conversation's session after its saves are done.
+  // Stops a deleted conversation's session and waits for its saves; the
+  // session itself goes once no turn holds it (`_soltarSessao`).
   QCoro::Task<void> _esquecerSessao(QString conversaId);
+  void _soltarSessao(const QString &conversaId);
 
   // Saves and repaint.
   void _schedulePaint(SessaoDeConversa &s);
@@ -313,6 +315,20 @@ public:
   // Error texts for screens.
   QString erroParaTela(const std::optional<QString> &erro);
 
+  // Deleting a conversation: its turn stops, its queue goes, its saves end,
+  // then its rows go; nothing of the state writes it again. False when it
+  // was not stored.
+  QCoro::Task<bool> deleteConversation(QString id);
+  // Every stored conversation of the folder leaves it; each is written from
+  // its newest form (the open one from memory), never from an older read.
+  QCoro::Task<int> tirarConversasDaPasta(QString pasta);
+  bool apagada(const QString &conversaId) const { return _apagadas.contains(conversaId); }
+  // The writes of conversations and messages of the state and its engine:
+  // one of a deleted conversation is dropped, since a row written back
+  // would bring the conversation back without its earlier messages.
+  QCoro::Task<void> gravarConversa(Conversation c);
+  QCoro::Task<void> gravarMensagem(Message m);
+
   // Opening and starting conversations.
   QCoro::Task<void> openConversation(QString id, bool notify = true, bool persistirComoAtiva = true);
   QCoro::Task<Conversation> newConversation(std::optional<QString> projeto = std::nullopt,
@@ -424,4 +440,5 @@ private:
   std::unique_ptr<Temporizador> _timerReconciliacao;
   std::function<void()> _aoMudarMissoesLongas;
   std::unique_ptr<Cerebro> _cerebroProprio;
+  QSet<QString> _apagadas;
 };

@@ -32,7 +32,7 @@ QCoro::Task<void> AppState::openConversation(QString id, bool notify, bool persi
   if (conversa && !lista.isEmpty() && conversa->projeto.isEmpty() && !conversa->qb &&
       modoCodigoDe(conversa)) {
     conversa->codigo = false;
-    GUARDADO(eu, co_await db.upsertConversation(*conversa));
+    GUARDADO(eu, co_await gravarConversa(*conversa));
     vizinhos.conta.sincronizarEspaco();
   }
   if (notify && conversaSemMotor(conversa)) {
@@ -97,14 +97,14 @@ QCoro::Task<Conversation> AppState::newConversation(std::optional<QString> proje
     messages = {};
     GUARDADO(eu, co_await _adotarMcpsDaTelaLimpa(c.id));
     notifyListeners();
-    GUARDADO(eu, co_await db.upsertConversation(c));
+    GUARDADO(eu, co_await gravarConversa(c));
     if (c.qb) {
       GUARDADO(eu, co_await store.setDefaultQb(false));
     }
     if (!c.projeto.isEmpty() && !c.qb) {
       c.codigo = true;
       if (current && current->id == c.id) current->codigo = true;
-      GUARDADO(eu, co_await db.upsertConversation(c));
+      GUARDADO(eu, co_await gravarConversa(c));
       vizinhos.terminais.conectarEReligar(c.id, c.projeto);
     }
     GUARDADO(eu, co_await store.setActiveConversation(c.id));
@@ -126,7 +126,7 @@ QCoro::Task<Conversation> AppState::newConversation(std::optional<QString> proje
     c.qb = qbFlag;
     c.codigo = codigo;
     if (corrigido) c.model = *corrigido;
-    GUARDADO(eu, co_await db.upsertConversation(c));
+    GUARDADO(eu, co_await gravarConversa(c));
   }
   current = c;
   messages = {};
@@ -215,7 +215,7 @@ QCoro::Task<Conversation> AppState::abrirSugestaoDeZade(SugestaoDeZade sugestao)
     current->title = c.title;
     current->tituladaPorIa = true;
   }
-  GUARDADO(eu, co_await db.upsertConversation(c));
+  GUARDADO(eu, co_await gravarConversa(c));
   SugestoesDeZade::instance().dispensar(sugestao.id);
   notifyListeners();
   co_return c;

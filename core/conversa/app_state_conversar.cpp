@@ -132,8 +132,8 @@ QCoro::Task<void> AppState::_registrarBloqueioDePesquisa(Conversation c, QString
   aviso.createdAt = _instanteDepoisDe({usuario});
   aviso.updatedAt = nowMs();
   aviso.syncState = QStringLiteral("local");
-  GUARDADO(eu, co_await db.upsertMessage(usuario));
-  GUARDADO(eu, co_await db.upsertMessage(aviso));
+  GUARDADO(eu, co_await gravarMensagem(usuario));
+  GUARDADO(eu, co_await gravarMensagem(aviso));
   if (current && current->id == c.id) {
     QList<Message> nova = messages;
     nova << usuario << aviso;
@@ -160,7 +160,7 @@ QCoro::Task<bool> AppState::ativarWebEm(QString conversaId) {
   c->webMode = QStringLiteral("on");
   c->updatedAt = nowMs();
   if (current && current->id == conversaId) *current = *c;
-  GUARDADO(eu, co_await db.upsertConversation(*c));
+  GUARDADO(eu, co_await gravarConversa(*c));
   notifyListeners();
   co_return true;
 }
@@ -291,11 +291,11 @@ QCoro::Task<ResultadoEnvio> AppState::_enviarNaConversa(Conversation c, QString 
   if (!existe) {
     console::escrever(QStringLiteral("envio"),
                       QStringLiteral("conversa %1 nao estava no banco; regravando").arg(c.id));
-    GUARDADO(eu, co_await db.upsertConversation(c));
+    GUARDADO(eu, co_await gravarConversa(c));
   }
   GUARDADO(eu, const QList<Message> anteriores = co_await db.listMessages(c.id));
   const Message m = _mensagemDoUsuario(c.id, t, anexos, anteriores);
-  GUARDADO(eu, co_await db.upsertMessage(m));
+  GUARDADO(eu, co_await gravarMensagem(m));
   if (current && current->id == c.id) {
     QList<Message> nova = messages;
     nova << m;
@@ -325,5 +325,5 @@ QCoro::Task<void> AppState::_tituloProvisorio(Conversation c, QString texto) {
   for (Conversation &x : conversations)
     if (x.id == c.id) x.title = atual.title;
   Guarda eu(this);
-  GUARDADO(eu, co_await db.upsertConversation(atual));
+  GUARDADO(eu, co_await gravarConversa(atual));
 }

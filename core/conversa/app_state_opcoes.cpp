@@ -95,7 +95,7 @@ QCoro::Task<void> AppState::updateCurrent(std::optional<QString> providerId,
   notifyListeners();
   const Conversation copia = c;
   Guarda eu(this);
-  GUARDADO(eu, co_await db.upsertConversation(copia));
+  GUARDADO(eu, co_await gravarConversa(copia));
   if (trocaDeModelo) vizinhos.conta.sincronizarModeloDaConversa(copia.id);
 }
 
@@ -150,7 +150,7 @@ QCoro::Task<void> AppState::escolherCodar() {
   current->updatedAt = nowMs();
   const Conversation copia = *current;
   Guarda eu(this);
-  GUARDADO(eu, co_await db.upsertConversation(copia));
+  GUARDADO(eu, co_await gravarConversa(copia));
   GUARDADO(eu, co_await vizinhos.conta.refreshConversations());
   notifyListeners();
 }
@@ -385,7 +385,7 @@ AppState::alternarMcpNaConversa(QString slug, bool ligar, std::optional<Conversa
     mudada.webMode = QStringLiteral("off");
     mudada.updatedAt = nowMs();
     if (current && current->id == mudada.id) *current = mudada;
-    GUARDADO(eu, co_await db.upsertConversation(mudada));
+    GUARDADO(eu, co_await gravarConversa(mudada));
   }
   if (ligar && servidor && !servidor->pronto) vizinhos.extensoes.conectarMcp(slug);
   notifyListeners();

@@ -1,5 +1,7 @@
 #include "core/conversa/app_state.h"
 
+#include "data/base/console.h"
+
 #include "core/conversa/traducao.h"
 
 #include "data/base/guarda.h"
@@ -58,6 +60,15 @@ QCoro::Task<void> AppState::salvarProvedores() {
 
 QCoro::Task<void> AppState::saveProvider(ProviderProfile p, std::optional<QString> apiKey) {
   Guarda eu(this);
+  // One step: the key first (a vault that refuses leaves nothing stored),
+  // then the list on disk; when the list cannot be written the list and the
+  // key go back to what they were, so no key is left without its profile.
+  std::optional<QString> chaveAnterior;
+  if (apiKey) {
+    GUARDADO(eu, chaveAnterior = co_await store.readKey(p.id));
+    GUARDADO(eu, co_await store.writeKey(p.id, apiKey->trimmed()));
+  }
+  const QList<ProviderProfile> antes = providers;
   bool trocou = false;
   for (auto &existente : providers) {
     if (existente.id == p.id) {
@@ -67,9 +78,35 @@ QCoro::Task<void> AppState::saveProvider(ProviderProfile p, std::optional<QStrin
     }
   }
   if (!trocou) providers << p;
-  GUARDADO(eu, co_await store.saveProviders(providers));
-  if (apiKey) {
-    GUARDADO(eu, co_await store.writeKey(p.id, apiKey->trimmed()));
+  std::exception_ptr falha;
+  try {
+    GUARDADO(eu, co_await store.saveProviders(providers));
+    GUARDADO(eu, co_await store.gravadoSemFalha());
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  if (falha) {
+    providers = antes;
+    if (apiKey) {
+      try {
+        if (chaveAnterior) {
+          GUARDADO(eu, co_await store.writeKey(p.id, *chaveAnterior));
+        } else {
+          GUARDADO(eu, co_await store.deleteKey(p.id));
+        }
+      } catch (const std::exception &e) {
+        console::escrever(QStringLiteral("provedores"),
+                          QStringLiteral("a chave de ") + p.id + QStringLiteral(" não voltou ao que era: ") +
+                              QString::fromUtf8(e.what()));
+      }
+    }
+    // The list on disk is as it was: the store's memory follows it again.
+    try {
+      GUARDADO(eu, co_await store.saveProviders(providers));
+    } catch (...) {
+    }
+    notifyListeners();
+    std::rethrow_exception(falha);
   }
   if (!store.activeProviderId()) {
     GUARDADO(eu, co_await store.setActiveProvider(p.id));
@@ -261,7 +298,7 @@ QCoro::Task<bool> AppState::_realocarConversa(Conversation &c, QString aviso, QS
   if (linha) {
     linha->providerId = provedor;
     linha->model = modelo;
-    GUARDADO(eu, co_await db.upsertConversation(*linha));
+    GUARDADO(eu, co_await gravarConversa(*linha));
     vizinhos.conta.sincronizarModeloDaConversa(id);
   }
   co_return true;
@@ -300,7 +337,7 @@ QCoro::Task<void> AppState::updateConversationModel(QString conversaId, QString 
   linha->providerId = providerId;
   linha->model = model;
   linha->updatedAt = nowMs();
-  GUARDADO(eu, co_await db.upsertConversation(*linha));
+  GUARDADO(eu, co_await gravarConversa(*linha));
   if (current && current->id == conversaId) {
     current->providerId = providerId;
     current->model = model;

@@ -154,7 +154,7 @@ QCoro::Task<void> AppState::_failLast(Conversation conversa, QString erro) {
   m.updatedAt = m.createdAt;
   m.syncState = QStringLiteral("local");
   Guarda eu(this);
-  GUARDADO(eu, co_await db.upsertMessage(m));
+  GUARDADO(eu, co_await gravarMensagem(m));
   if (current && current->id == conversa.id) {
     QList<Message> nova = messages;
     nova << m;
@@ -164,20 +164,32 @@ QCoro::Task<void> AppState::_failLast(Conversation conversa, QString erro) {
 }
 
 QCoro::Task<void> AppState::_esquecerSessao(QString conversaId) {
-  auto it = _sessoes.find(conversaId);
-  if (it == _sessoes.end()) co_return;
-  std::unique_ptr<SessaoDeConversa> s = std::move(it->second);
-  _sessoes.erase(it);
+  Guarda eu(this);
+  SessaoDeConversa *s = sessao(conversaId);
+  if (!s) co_return;
   s->cancelada = true;
   _cancelarTemporizadoresDaSessao(*s);
   if (s->conclusao) s->conclusao->completar();
-  if (auto e = std::move(s->escuta)) {
+  auto escuta = std::move(s->escuta);
+  // The chain's state is shared: the copy outlives the session.
+  const CadeiaDeTarefas cadeia = s->filaDePersistencia;
+  if (escuta) {
     try {
-      co_await e->cancelar();
+      co_await escuta->cancelar();
     } catch (...) {
     }
   }
-  co_await s->filaDePersistencia.esperar();
+  if (!eu) co_return;
+  co_await cadeia.esperar();
+  if (!eu) co_return;
+  _soltarSessao(conversaId);
+}
+
+void AppState::_soltarSessao(const QString &conversaId) {
+  // A turn still finishing holds the session by address: it goes when the
+  // turn ends.
+  auto it = _sessoes.find(conversaId);
+  if (it != _sessoes.end() && !it->second->ocupadaOuGerando()) _sessoes.erase(it);
 }
 
 // Saves and repaint.
@@ -217,7 +229,7 @@ void AppState::_enfileirarPersistencia(SessaoDeConversa &s, const Message &m) {
     if (*vaga == copia) vaga->reset();
     if (!eu) co_return;
     try {
-      co_await eu->db.upsertMessage(*copia);
+      co_await eu->gravarMensagem(*copia);
     } catch (const std::exception &e) {
       console::escrever(QStringLiteral("stream-persistencia"), QStringLiteral("não foi possível gravar: ") + QString::fromUtf8(e.what()));
     }
@@ -228,7 +240,7 @@ QCoro::Task<void> AppState::_persistirMensagemAgora(SessaoDeConversa &s, std::sh
   s.persistenciaAgendada.reset();
   co_await s.filaDePersistencia.esperar();
   if (s.atualizarViva) s.atualizarViva();
-  co_await db.upsertMessage(*m);
+  co_await gravarMensagem(*m);
 }
 
 QCoro::Task<void> AppState::drenarPersistenciaPendente() {

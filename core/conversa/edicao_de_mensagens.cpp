@@ -152,7 +152,7 @@ QCoro::Task<bool> AppState::editarBlocoDeTextoDaMensagem(QString textoAntigo, QS
   alvo->parts = combinarTextoEMidias(*novo, alvo->parts);
   alvo->updatedAt = nowMs();
   alvo->syncState = QStringLiteral("local");
-  GUARDADO(eu, co_await db.upsertMessage(*alvo));
+  GUARDADO(eu, co_await gravarMensagem(*alvo));
   GUARDADO(eu, const bool existe = co_await db.conversationExists(conversaId));
   if (existe) {
     GUARDADO(eu, co_await vizinhos.documentos.arquivarLocalmente(conversaId));

@@ -70,13 +70,14 @@ QCoro::Task<ResultadoEnvio> MotorDeTurno::_enfileirar(Conversation c, QString te
                                                       QList<ContentPart> anexos,
                                                       std::optional<OrigemDoRecado> origem) {
   Guarda eu(this, ResultadoEnvio::filaCheia);
+  if (estado.apagada(c.id)) co_return ResultadoEnvio::indisponivel;
   if (!_filas.count(c.id)) _ordemDasFilas.push_back(c.id);
   QList<Message> &lista = _filas[c.id];
   if (lista.size() >= estado.limiteDaFila) co_return ResultadoEnvio::filaCheia;
   const bool ehAtual = estado.current && estado.current->id == c.id;
   Message m = estado._mensagemDoUsuario(c.id, texto, anexos, ehAtual ? estado.messages : lista);
   m.status = QStringLiteral("queued");
-  GUARDADO(eu, co_await estado.db.upsertMessage(m));
+  GUARDADO(eu, co_await estado.gravarMensagem(m));
   if (origem) _origens[m.id] = *origem;
   QList<Message> nova = _filas[c.id];
   nova << m;
@@ -114,10 +115,11 @@ std::optional<OrigemDoRecado> MotorDeTurno::origemDe(const QString &mensagemId) 
 
 QCoro::Task<void> MotorDeTurno::_reenfileirarAguardandoVaga(Conversation c, Message m) {
   Guarda eu(this);
+  if (estado.apagada(c.id)) co_return;
   if (!_filas.count(c.id)) _ordemDasFilas.push_back(c.id);
   m.status = QStringLiteral("queued");
   m.updatedAt = nowMs();
-  GUARDADO(eu, co_await estado.db.upsertMessage(m));
+  GUARDADO(eu, co_await estado.gravarMensagem(m));
   QList<Message> lista = _filas[c.id];
   if (!ehDaLista(lista, m.id)) lista.insert(0, m);
   _filas[c.id] = lista;
@@ -191,7 +193,7 @@ QCoro::Task<void> MotorDeTurno::_drenar() {
       }
       if (!c) continue;
       // Checked again: the reads above let other work run.
-      if (_filasParadas.count(id) || estado._conversaOcupada(id) || _filas[id].isEmpty()) continue;
+      if (_filasParadas.count(id) || estado._conversaOcupada(id) || filaDe(id).isEmpty()) continue;
       QList<Message> lista = _filas[id];
       Message cabeca = lista.takeFirst();
       _filas[id] = lista;
@@ -208,7 +210,7 @@ QCoro::Task<void> MotorDeTurno::_drenar() {
       cabeca.updatedAt = nowMs();
       std::optional<QString> falha;
       try {
-        GUARDADO(eu, co_await estado.db.upsertMessage(cabeca));
+        GUARDADO(eu, co_await estado.gravarMensagem(cabeca));
         if (estado.current && estado.current->id == id) {
           QList<Message> nova;
           for (const Message &x : estado.messages) nova << (x.id == cabeca.id ? cabeca : x);
@@ -227,7 +229,7 @@ QCoro::Task<void> MotorDeTurno::_drenar() {
         _filas[id] = l;
         _substituirNaLista(cabeca);
         try {
-          GUARDADO(eu, co_await estado.db.upsertMessage(cabeca));
+          GUARDADO(eu, co_await estado.gravarMensagem(cabeca));
         } catch (const std::exception &e) {
           console::escrever(QStringLiteral("fila"), QStringLiteral("não foi possível devolver à fila: ") +
                                                         QString::fromUtf8(e.what()));
@@ -309,7 +311,7 @@ QCoro::Task<void> MotorDeTurno::_persistirOrdemDaFila(QString conversaId) {
     const qint64 agora = nowMs();
     m.createdAt = agora > maior ? agora : maior + 1;
     m.updatedAt = agora;
-    GUARDADO(eu, co_await estado.db.upsertMessage(m));
+    GUARDADO(eu, co_await estado.gravarMensagem(m));
     mantidas << m;
     nova << m;
   }
@@ -370,7 +372,7 @@ QCoro::Task<bool> MotorDeTurno::editarMensagemNaFila(QString conversaId, QString
   if (!t.isEmpty()) m.parts << ContentPart::text(t);
   m.parts << anexos;
   m.updatedAt = nowMs();
-  GUARDADO(eu, co_await estado.db.upsertMessage(m));
+  GUARDADO(eu, co_await estado.gravarMensagem(m));
   l[i] = m;
   _filas[conversaId] = l;
   if (estado.current && estado.current->id == conversaId) {
@@ -407,6 +409,7 @@ QCoro::Task<bool> MotorDeTurno::redirecionarMensagemDaFila(QString conversaId, Q
 }
 
 void MotorDeTurno::esquecerFilaDe(const QString &conversaId) {
+  for (const Message &m : filaDe(conversaId)) _origens.erase(m.id);
   _filas.erase(conversaId);
   _filasParadas.erase(conversaId);
   _ordemDasFilas.erase(std::remove(_ordemDasFilas.begin(), _ordemDasFilas.end(), conversaId),

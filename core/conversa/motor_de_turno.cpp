@@ -240,6 +240,9 @@ void MotorDeTurno::ligar() {
   m.restaurarFila = [eu](QString id) {
     if (eu) eu->_restaurarFila(id);
   };
+  m.esquecerFila = [eu](QString id) {
+    if (eu) eu->esquecerFilaDe(id);
+  };
   m.agendarFila = [eu] {
     if (eu) eu->_agendarFila();
   };
@@ -426,7 +429,7 @@ QCoro::Task<void> MotorDeTurno::_generate(std::optional<Conversation> conversa,
                                           std::optional<Message> pedido) {
   Guarda eu(this);
   if (!conversa) conversa = estado.current;
-  if (!conversa) co_return;
+  if (!conversa || estado.apagada(conversa->id)) co_return;
   if (estado.encerrando) {
     if (pedido) co_await _reenfileirarAguardandoVaga(*conversa, *pedido);
     co_return;
@@ -491,6 +494,8 @@ QCoro::Task<void> MotorDeTurno::_generate(std::optional<Conversation> conversa,
   if (!eu) co_return;
   co_await _limpar(t);
   if (!eu) co_return;
+  // A conversation deleted meanwhile left its session to this turn.
+  if (estado.apagada(t->conversa.id)) estado._soltarSessao(t->conversa.id);
   --_turnos;
   // Only now: the next message of a queue starts a turn once this one has
   // left the count.
@@ -551,7 +556,7 @@ QCoro::Task<bool> MotorDeTurno::_preparar(std::shared_ptr<Turno> t) {
   }
   if (c.providerId != t->perfil.id && !t->desviado) {
     c.providerId = t->perfil.id;
-    GUARDADO(eu, co_await estado.db.upsertConversation(c));
+    GUARDADO(eu, co_await estado.gravarConversa(c));
     if (estado.current && estado.current->id == c.id) estado.current->providerId = c.providerId;
   }
   s.ocupada = true;
@@ -588,7 +593,7 @@ QCoro::Task<bool> MotorDeTurno::_preparar(std::shared_ptr<Turno> t) {
   resposta->createdAt = std::max(nowMs(), AppState::_instanteDepoisDe(t->armazenadas));
   resposta->updatedAt = resposta->createdAt;
   resposta->syncState = QStringLiteral("local");
-  GUARDADO(eu, co_await estado.db.upsertMessage(*resposta));
+  GUARDADO(eu, co_await estado.gravarMensagem(*resposta));
   t->resposta = resposta;
   if (estado.current && estado.current->id == c.id) {
     QList<Message> nova = estado.messages;
@@ -797,6 +802,11 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
   Guarda eu(this);
   SessaoDeConversa &s = *t->sessao;
   const Conversation c = t->conversa;
+  // Deleted while the turn prepared: no call starts for it.
+  if (estado.apagada(c.id)) {
+    s.cancelada = true;
+    co_return;
+  }
   const ProviderProfile &perfil = rota.profile;
   auto e = std::make_shared<Escuta>();
   e->bruto = t->buffer;
@@ -1198,7 +1208,10 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   s.pinturaAgendada.reset();
   auto escuta = std::move(s.escuta);
   if (escuta) {
-    GUARDADO(eu, co_await cancelarEmSilencio([escuta] { return escuta->cancelar(); }));
+    // Named: GCC 12 destroys a capturing lambda built inside the co_await
+    // twice, and with it this copy of the stream's handle.
+    const std::function<QCoro::Task<void>()> cancelar = [escuta] { return escuta->cancelar(); };
+    GUARDADO(eu, co_await cancelarEmSilencio(cancelar));
   }
   s.conclusao.reset();
   if (r.execucao || t->area) {
@@ -1218,7 +1231,7 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   }
   if (!c) c = t->conversa;
   c->updatedAt = nowMs();
-  GUARDADO(eu, co_await estado.db.upsertConversation(*c));
+  GUARDADO(eu, co_await estado.gravarConversa(*c));
   if (estado.current && estado.current->id == c->id) estado.current->updatedAt = c->updatedAt;
   t->conversa = *c;
   t->conversaPersistida = true;
@@ -1230,7 +1243,9 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   }
   estado.notifyListeners();
   GUARDADO(eu, co_await umaVolta());
-  GUARDADO(eu, co_await estado.vizinhos.documentos.arquivarLocalmente(c->id));
+  if (!estado.apagada(c->id)) {
+    GUARDADO(eu, co_await estado.vizinhos.documentos.arquivarLocalmente(c->id));
+  }
   const QString status = r.status;
   if (status != u"completed")
     _pausarFila(c->id, status == u"cancelled" ? MotivoDaParada::interrompida : MotivoDaParada::falhou,
@@ -1249,7 +1264,7 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   }
   GUARDADO(eu, co_await estado.vizinhos.conta.refreshConversations());
   estado.notifyListeners();
-  if (status == u"completed") _depoisDaResposta(t, *c);
+  if (status == u"completed" && !estado.apagada(c->id)) _depoisDaResposta(t, *c);
   s.ocupada = false;
 }
 
@@ -1339,10 +1354,16 @@ QCoro::Task<void> MotorDeTurno::_tratarFalhaDoTurno(std::shared_ptr<Turno> t, QS
   if (!t->conversaPersistida) {
     std::optional<QString> f;
     try {
-      Conversation c = t->conversa;
-      if (estado.current && estado.current->id == c.id) c = *estado.current;
-      c.updatedAt = nowMs();
-      GUARDADO(eu, co_await estado.db.upsertConversation(c));
+      // The newest form of the row: the turn's copy is as old as the turn.
+      std::optional<Conversation> c;
+      if (estado.current && estado.current->id == t->conversa.id) {
+        c = estado.current;
+      } else {
+        GUARDADO(eu, c = co_await estado.db.getConversation(t->conversa.id));
+      }
+      if (!c) c = t->conversa;
+      c->updatedAt = nowMs();
+      GUARDADO(eu, co_await estado.gravarConversa(*c));
       t->conversaPersistida = true;
     } catch (const std::exception &x) {
       f = QString::fromUtf8(x.what());
@@ -1373,7 +1394,10 @@ QCoro::Task<void> MotorDeTurno::_limpar(std::shared_ptr<Turno> t) {
   }
   auto escuta = std::move(s.escuta);
   if (escuta) {
-    GUARDADO(eu, co_await cancelarEmSilencio([escuta] { return escuta->cancelar(); }));
+    // Named: GCC 12 destroys a capturing lambda built inside the co_await
+    // twice, and with it this copy of the stream's handle.
+    const std::function<QCoro::Task<void>()> cancelar = [escuta] { return escuta->cancelar(); };
+    GUARDADO(eu, co_await cancelarEmSilencio(cancelar));
   }
   s.escuta.reset();
   s.conclusao.reset();

@@ -100,7 +100,7 @@ QCoro::Task<void> AppState::_titular(ProviderProfile perfil, QString modelo, Con
   }
   atual->title = titulo;
   atual->tituladaPorIa = true;
-  GUARDADO(eu, co_await db.upsertConversation(*atual));
+  GUARDADO(eu, co_await gravarConversa(*atual));
   if (current && current->id == conversa.id) {
     current->title = titulo;
     current->tituladaPorIa = true;
@@ -145,8 +145,9 @@ QCoro::Task<void> AppState::atualizarResumoAutomatico(QString conversaId, bool f
             GUARDADO(dono, const QString resumo = co_await TituloAutomatico::emTopicos(
                                dono->_cerebro(), chave, validas, modelo, *p));
             const QString limpo = resumo.trimmed();
-            if (dono->fechado) {
-              // Shut-down closed the database meanwhile: the summary is dropped.
+            if (dono->fechado || dono->apagada(id)) {
+              // Shut-down closed the database, or the conversation was
+              // deleted, meanwhile: the summary is dropped.
             } else if (limpo.isEmpty()) {
               console::escrever(QStringLiteral("resumo-automatico"), id + QStringLiteral(": resposta vazia"));
             } else if (limpo.size() > kResumoMaximo || !temFormaDeTopicos(limpo)) {
@@ -220,7 +221,7 @@ QCoro::Task<bool> AppState::avaliarResposta(Message mensagem, QString avaliacao,
     if (p.type != QLatin1String("response_feedback")) partes << p;
   partes << ContentPart::responseFeedback(avaliacao, motivoFinal);
   mensagem.parts = partes;
-  GUARDADO(eu, co_await db.upsertMessage(mensagem));
+  GUARDADO(eu, co_await gravarMensagem(mensagem));
   try {
     GUARDADO(eu, co_await vizinhos.tarefas.registrarFeedbackParaRegressao(
                      nowMs(), avaliacao, mensagem.conversationId, mensagem.status, mensagem.id,

@@ -378,6 +378,8 @@ struct Vizinhos {
     // an opened conversation.
     std::function<bool()> temFilaAndando = [] { return false; };
     std::function<void(QString conversaId)> restaurarFila = [](QString) {};
+    // Drops a deleted conversation's queue and its pause.
+    std::function<void(QString conversaId)> esquecerFila = [](QString) {};
     std::function<void()> agendarFila = [] {};
     std::function<void(AppState &)> ligarEntregaEntreZades = [](AppState &) {};
     // `send` into the current conversation, waiting for its turn when asked.

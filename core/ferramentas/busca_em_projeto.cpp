@@ -5,7 +5,7 @@
 
 #include "core/ferramentas/despachante.h"
 #include "core/projetos/falhas.h"
-#include "data/base/espera.h"
+#include "data/base/espera_de_processo.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -100,12 +100,13 @@ QString semPontoBarra(const QString &linha) { return linha.startsWith(QLatin1Str
 
 // ripgrep over a local folder; none when the program cannot be started.
 QCoro::Task<std::optional<QStringList>> comRg(QString programa, QString pasta, QStringList args, int limite) {
-  auto proc = std::make_unique<QProcess>();
+  ProcessoFilho proc(new QProcess);
   proc->setWorkingDirectory(pasta);
   proc->setProgram(programa);
   proc->setArguments(args);
   proc->start(QIODevice::ReadOnly);
-  if (!proc->waitForStarted(10000)) co_return std::nullopt;
+  const bool iniciou = co_await processoIniciado(proc.get(), 10000);
+  if (!iniciou) co_return std::nullopt;
   QStringList linhas;
   QByteArray resto;
   QElapsedTimer relogio;
@@ -142,12 +143,8 @@ QCoro::Task<std::optional<QStringList>> comRg(QString programa, QString pasta, Q
         },
         [p] { return p->bytesAvailable() > 0 || p->state() == QProcess::NotRunning; });
   }
-  if (parou) {
-    proc->kill();
-    proc->waitForFinished(2000);
-    co_return linhas;
-  }
-  proc->waitForFinished(2000);
+  // Enough lines or the time is up: the process is killed as it is let go.
+  if (parou) co_return linhas;
   consumir();
   if (!resto.trimmed().isEmpty() && linhas.size() < limite) linhas << cortarLinha(semPontoBarra(QString::fromUtf8(resto)));
   if (proc->exitStatus() == QProcess::NormalExit && proc->exitCode() > 1) {

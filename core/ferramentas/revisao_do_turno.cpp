@@ -5,8 +5,9 @@
 #include "data/banco/db.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
-#include "data/base/espera.h"
+#include "data/base/espera_de_processo.h"
 
 using json::qs;
 using json::u8;
@@ -163,20 +164,20 @@ QCoro::Task<std::optional<QString>> RevisaoDoTurno::pastaGitDaRevisao(QString co
 QCoro::Task<std::optional<QString>> RevisaoDoTurno::contextoGitDaRevisao(QString conversationId) {
   const std::optional<QString> pasta = co_await pastaGitDaRevisao(conversationId);
   if (!pasta) co_return std::nullopt;
-  QProcess git;
-  git.start(QStringLiteral("git"), {QStringLiteral("-C"), *pasta, QStringLiteral("status"), QStringLiteral("--short"),
-                                    QStringLiteral("--branch")});
-  if (!git.waitForStarted(3000)) co_return std::nullopt;
-  const bool terminou = co_await Espera(
-      &git, 3000, [&git](QObject *ctx, Espera::Chegou c) { QObject::connect(&git, &QProcess::finished, ctx, c); },
-      [&git] { return git.state() == QProcess::NotRunning; });
-  if (!terminou) {
-    git.kill();
-    git.waitForFinished(1000);
-    co_return std::nullopt;
-  }
-  if (git.exitStatus() != QProcess::NormalExit || git.exitCode() != 0) co_return std::nullopt;
-  const QString saida = QString::fromUtf8(git.readAllStandardOutput()).trimmed();
+  constexpr int kLimiteMs = 3000;
+  QElapsedTimer relogio;
+  relogio.start();
+  ProcessoFilho git(new QProcess);
+  git->start(QStringLiteral("git"), {QStringLiteral("-C"), *pasta, QStringLiteral("status"), QStringLiteral("--short"),
+                                     QStringLiteral("--branch")});
+  const bool iniciou = co_await processoIniciado(git.get(), kLimiteMs);
+  if (!iniciou) co_return std::nullopt;
+  // One still running at the limit is killed as it is let go.
+  const int resto = int(std::max<qint64>(0, kLimiteMs - relogio.elapsed()));
+  const bool terminou = co_await processoTerminado(git.get(), resto);
+  if (!terminou) co_return std::nullopt;
+  if (git->exitStatus() != QProcess::NormalExit || git->exitCode() != 0) co_return std::nullopt;
+  const QString saida = QString::fromUtf8(git->readAllStandardOutput()).trimmed();
   if (saida.isEmpty()) co_return std::nullopt;
   co_return saida;
 }

@@ -504,6 +504,7 @@ constexpr Linha linhas[] = {
     {u"Geração de imagens habilitada em /v1/images/generations.", u"Image generation enabled at /v1/images/generations.", u"Generación de imágenes habilitada en /v1/images/generations.", u"/v1/images/generations で画像生成が有効です。"},
     {u"Informe a URL base do provedor.", u"Enter the provider's base URL.", u"Indica la URL base del proveedor.", u"プロバイダーのベース URL を入力してください。"},
     {u"O cofre de senhas do sistema não respondeu — a chave não foi guardada.", u"The system password vault didn't answer — the key was not saved.", u"El almacén de contraseñas del sistema no respondió: la clave no se guardó.", u"システムのパスワード保管庫が応答しませんでした。キーは保存されていません。"},
+    {u"Não consegui salvar o provedor", u"I couldn't save the provider", u"No pude guardar el proveedor", u"プロバイダーを保存できませんでした"},
     {u"Vexora é o provedor da Quimbo. Crie sua conta em ", u"Vexora is Quimbo's provider. Create your account at ", u"Vexora es el proveedor de Quimbo. Crea tu cuenta en ", u"Vexora は Quimbo のプロバイダーです。アカウントを作成: "},
     {u", gere a chave pessoal no perfil e cole abaixo.", u", generate your personal key in your profile and paste it below.", u", genera la clave personal en tu perfil y pégala abajo.", u"。プロフィールで個人キーを発行し、下に貼り付けてください。"},
     {u"Identidade", u"Identity", u"Identidad", u"識別情報"},

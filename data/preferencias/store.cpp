@@ -155,6 +155,7 @@ QCoro::Task<void> Store::_escrever() {
     erro = QString::fromUtf8(e.what());
   }
   if (!eu) co_return;
+  _falhaDaGravacao = erro;
   if (!erro.isEmpty()) {
     avisar(QStringLiteral("não gravei as preferências: ") + erro);
     LogLocal::instance().registrar(QStringLiteral("preferencias_nao_gravadas"),
@@ -170,6 +171,12 @@ QCoro::Task<void> Store::gravado() {
   while (_gravadas < _mudancas) {
     GUARDADO(eu, co_await ProximoSinal(this, &Store::_escreveu));
   }
+}
+
+QCoro::Task<void> Store::gravadoSemFalha() {
+  Guarda eu(this);
+  GUARDADO(eu, co_await gravado());
+  if (!_falhaDaGravacao.isEmpty()) throw ErroDeGravacao(_falhaDaGravacao.toStdString());
 }
 
 // ---------------------------------------------------------------- raw values

@@ -22,6 +22,12 @@ enum class TomPersonalidade { amigavel, profissional, direta, fria, personalizad
 TomPersonalidade tomPersonalidadeDe(const QString &nome);
 QString nomeDe(TomPersonalidade t);
 
+// The preference document could not be written: the values are only in memory.
+class ErroDeGravacao : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
 // A value handed to the store that breaks its format (executor channels).
 class FormatoInvalido : public std::runtime_error {
 public:
@@ -51,6 +57,10 @@ public:
   QString caminhoDoArquivo() const { return _arquivo; }
   // Completes when every change made so far is on disk.
   QCoro::Task<void> gravado();
+  // The same, for a change that must not pass for saved when it is only in
+  // memory: fails (ErroDeGravacao) when the newest write of the document
+  // failed.
+  QCoro::Task<void> gravadoSemFalha();
 
   static QString textoPadraoPersonalidade();
   static constexpr int versaoDoDocumento = 1;
@@ -404,6 +414,8 @@ private:
   quint64 _mudancas = 0;
   quint64 _gravadas = 0;
   bool _escrevendo = false;
+  // Why the newest write of the document failed; empty once one succeeds.
+  QString _falhaDaGravacao;
 
 Q_SIGNALS:
   void _escreveu();

@@ -77,11 +77,11 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 119 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 120 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
-static_assert(sizeof(GanchosDaLista) == 12 * kF, "a hook of the conversation list is missing from the list");
+static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(GanchosDePermissoes) == 8 * kF && sizeof(RedacaoDeSegredos) == 3 * kF,
               "a hook of the permission gates or the redaction is missing from the list");
 
@@ -263,6 +263,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.motor", v.motor, p.motor, tituloProvisorio),
       GANCHO("estado.motor", v.motor, p.motor, temFilaAndando),
       GANCHO("estado.motor", v.motor, p.motor, restaurarFila),
+      GANCHO("estado.motor", v.motor, p.motor, esquecerFila),
       GANCHO("estado.motor", v.motor, p.motor, agendarFila),
       GANCHO("estado.motor", v.motor, p.motor, ligarEntregaEntreZades),
       GANCHO("estado.motor", v.motor, p.motor, enviar),
@@ -313,6 +314,8 @@ QList<Gancho> ganchosDaLista() {
       GANCHO("lista", g, p, novoZade),
       GANCHO("lista", g, p, novaConversaNaPasta),
       GANCHO("lista", g, p, conversasMudaram),
+      GANCHO("lista", g, p, apagarConversa),
+      GANCHO("lista", g, p, tirarDaPasta),
       GANCHO("lista", g, p, assinatura),
       GANCHO("lista", g, p, abrirEmJanela),
       GANCHO("lista", g, p, agoraMs),

@@ -10,8 +10,7 @@
 
 namespace {
 
-// The guest start as its own task, so that the screen can stop waiting for
-// it without stopping it.
+// What the guest start answers, shared by its task and the screen's wait.
 struct Resultado {
   bool terminou = false;
   bool ok = false;
@@ -31,6 +30,20 @@ QCoro::Task<void> correr(std::shared_ptr<Resultado> r, std::function<QCoro::Task
 
 } // namespace
 
+// The guest start as a task of its own, so that the screen can stop waiting
+// for it without stopping it; the screen holds it until it ends.
+struct OnboardingPageState::Preparo {
+  std::shared_ptr<Resultado> resultado = std::make_shared<Resultado>();
+  QCoro::Task<void> tarefa;
+};
+
+OnboardingPageState::OnboardingPageState(QObject *parent) : QObject(parent) {}
+
+OnboardingPageState::~OnboardingPageState() {
+  // A start that ends after the screen finds no one to tell.
+  if (_preparo) _preparo->resultado->avisar = nullptr;
+}
+
 QString OnboardingPageState::versao() const {
   const QString v = versaoDoApp();
   return v == u"0.0.0" ? QString() : v;
@@ -43,11 +56,19 @@ QCoro::Task<void> OnboardingPageState::_comecar() {
   _erro.clear();
   Q_EMIT mudou();
   GanchosDaConta &g = ServicosDaConta::instance().ganchos;
-  auto r = std::make_shared<Resultado>();
-  correr(r, g.comecarComoConvidado);
-  GUARDADO(eu, co_await Espera(
-                   this, int(g.limiteDoConvidado.count()),
-                   [r](QObject *, Espera::Chegou chegou) { r->avisar = chegou; }, [r] { return r->terminou; }));
+  if (!_preparo || _preparo->resultado->terminou) {
+    _preparo = std::make_shared<Preparo>();
+    _preparo->tarefa = correr(_preparo->resultado, g.comecarComoConvidado);
+  }
+  const std::shared_ptr<Resultado> r = _preparo->resultado;
+  // Named, not written inside the co_await: GCC 12 destroys a capturing
+  // lambda built in the awaited expression twice (its copy of `r` with it).
+  const std::function<void(QObject *, Espera::Chegou)> ligar = [r](QObject *, Espera::Chegou chegou) {
+    r->avisar = chegou;
+  };
+  const std::function<bool()> pronto = [r] { return r->terminou; };
+  Espera espera(this, int(g.limiteDoConvidado.count()), ligar, pronto);
+  GUARDADO(eu, co_await espera);
   r->avisar = nullptr;
   if (!r->terminou) {
     _preparando = false;

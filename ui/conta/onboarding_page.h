@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ui/comum/tarefas_da_tela.h"
+
 #include <QObject>
 #include <QSet>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <QCoroTask>
+#include <memory>
 
 // The welcome screen: the guest start, the account screens, and the way to
 // bring another provider's key.
@@ -17,15 +20,16 @@ class OnboardingPageState : public QObject {
   Q_PROPERTY(QString aviso READ aviso NOTIFY mudou)
   Q_PROPERTY(QString versao READ versao CONSTANT)
 public:
-  explicit OnboardingPageState(QObject *parent = nullptr) : QObject(parent) {}
+  explicit OnboardingPageState(QObject *parent = nullptr);
+  ~OnboardingPageState() override;
   bool preparando() const { return _preparando; }
   QString erro() const { return _erro; }
   // What an entry not in this version says instead of doing nothing.
   QString aviso() const { return _aviso; }
   QString versao() const;
 
-  Q_INVOKABLE void comecar() { _comecar(); }
-  Q_INVOKABLE void abrirConta(bool criando) { _abrirConta(criando); }
+  Q_INVOKABLE void comecar() { _tarefas.iniciar(_comecar()); }
+  Q_INVOKABLE void abrirConta(bool criando) { _tarefas.iniciar(_abrirConta(criando)); }
   QCoro::Task<void> _comecar();
   QCoro::Task<void> _abrirConta(bool criando);
 
@@ -35,10 +39,15 @@ Q_SIGNALS:
   void concluida();
 
 private:
+  // The guest start under way: it outlives a wait that gave up on it, and a
+  // new press waits for it instead of starting a second one.
+  struct Preparo;
+  std::shared_ptr<Preparo> _preparo;
   bool _preparando = false;
   bool _pular = false;
   QString _erro;
   QString _aviso;
+  TarefasDaTela _tarefas;
 };
 
 // The provider picker: the built-in presets in five groups, and the search
@@ -55,7 +64,7 @@ public:
   QString status() const { return _status; }
   QVariantList grupos() const;
 
-  Q_INVOKABLE void detectar() { _detectar(); }
+  Q_INVOKABLE void detectar() { _tarefas.iniciar(_detectar()); }
   QCoro::Task<void> _detectar();
 
 Q_SIGNALS:
@@ -67,4 +76,5 @@ private:
   bool _buscando = false;
   QString _status;
   QSet<QString> _detectados;
+  TarefasDaTela _tarefas;
 };

@@ -188,21 +188,26 @@ QCoro::Task<void> ProviderPageState::_save() {
   _mensagem.clear();
   Q_EMIT mudou();
   AppState &s = estado();
-  // The key goes first: when the vault refuses, nothing of the profile is
-  // stored either.
+  // The profile and its key are stored in one step: on any failure neither
+  // stays, the page is free again and says why.
+  std::optional<QString> recusa;
   try {
-    if (!p.usaContaOficial()) {
-      GUARDADO(eu, co_await s.store.writeKey(p.id, _chave.trimmed()));
-    }
-  } catch (const std::exception &) {
-    if (!eu) co_return;
+    std::optional<QString> chave;
+    if (!p.usaContaOficial()) chave = _chave.trimmed();
+    GUARDADO(eu, co_await s.saveProvider(p, chave));
+  } catch (const CofreIndisponivel &) {
+    recusa = traduzir("O cofre de senhas do sistema não respondeu — a chave não foi guardada.");
+  } catch (const std::exception &e) {
+    recusa = traduzir("Não consegui salvar o provedor") + QStringLiteral(": ") + textoDaFalha(e);
+  }
+  if (!eu) co_return;
+  if (recusa) {
     _ocupado = false;
-    _mensagem = traduzir("O cofre de senhas do sistema não respondeu — a chave não foi guardada.");
+    _mensagem = *recusa;
     _sucesso = false;
     Q_EMIT mudou();
     co_return;
   }
-  GUARDADO(eu, co_await s.saveProvider(p));
   GUARDADO(eu, co_await s.setActiveProvider(p.id));
   try {
     GUARDADO(eu, co_await s.fetchModels(p));

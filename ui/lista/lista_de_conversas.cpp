@@ -560,6 +560,11 @@ QCoro::Task<bool> ListaDeConversas::renomear(QString id, QString texto) {
 QCoro::Task<bool> ListaDeConversas::apagar(QString id) {
   auto r = _aplicar("apagar", t(QStringLiteral("Não foi possível apagar a conversa.")),
                     [this, id](QString &) -> QCoro::Task<bool> {
+                      if (_ganchos.apagarConversa) {
+                        auto pelaConversa = _ganchos.apagarConversa(id);
+                        const bool ok = co_await pelaConversa;
+                        co_return ok;
+                      }
                       auto espera = _db.deleteConversation(id);
                       co_await espera;
                       co_return true;
@@ -651,14 +656,27 @@ QCoro::Task<bool> ListaDeConversas::excluirPasta(QString nome, QString modo) {
         const QList<Conversation> dentro = co_await leitura;
         if (modo == QLatin1String("levar")) {
           for (const Conversation &c : dentro) {
-            auto apagar = _db.deleteConversation(c.id);
-            co_await apagar;
+            if (_ganchos.apagarConversa) {
+              auto pelaConversa = _ganchos.apagarConversa(c.id);
+              co_await pelaConversa;
+            } else {
+              auto apagar = _db.deleteConversation(c.id);
+              co_await apagar;
+            }
           }
         } else if (modo == QLatin1String("tirar")) {
-          for (Conversation c : dentro) {
-            c.projeto.clear();
-            auto escrita = _db.upsertConversation(c);
-            co_await escrita;
+          if (_ganchos.tirarDaPasta) {
+            auto pelaConversa = _ganchos.tirarDaPasta(nome);
+            co_await pelaConversa;
+          } else {
+            // Each row as it is now: the folder's list was read before the
+            // first write, and the rows may have changed since.
+            for (const Conversation &c : dentro) {
+              Mudanca m;
+              m.pasta = QString();
+              auto escrita = mudarConversa(_db, c.id, m);
+              co_await escrita;
+            }
           }
         } else if (!dentro.isEmpty()) {
           recusa = t(QStringLiteral("A pasta ainda tem conversas."));

@@ -40,6 +40,12 @@ struct GanchosDaLista {
   // The stored conversations changed under the state (rename, pin, move,
   // delete): it re-reads what it holds.
   std::function<QCoro::Task<void>()> conversasMudaram;
+  // Deleting a conversation and taking a folder's conversations out of it
+  // go through the state, which stops a running turn and keeps the rows
+  // from being written back. Absent (a program without a state), the list
+  // changes the rows itself.
+  std::function<QCoro::Task<bool>(QString id)> apagarConversa;
+  std::function<QCoro::Task<bool>(QString pasta)> tirarDaPasta;
   // Changes whenever the state's stored list may have: the list reads again.
   std::function<QString()> assinatura = [] { return QString(); };
   // A floating window for the conversation; absent where there are none.

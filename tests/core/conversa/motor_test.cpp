@@ -1193,3 +1193,70 @@ TEST_F(Motor, TarefaDeCodigoFechaSuaAreaIsoladaNoFimDoTurno) {
     rodar(a.encerrar());
   }
 }
+
+// Deleted while they answer, the open conversation (with messages waiting)
+// and one that is not open: each turn stops, no queued message is sent, and
+// nothing writes either conversation again, after the turn or a restart.
+TEST_F(Motor, ApagadaNoMeioDaRespostaNaoVoltaNemDeixaFila) {
+  servidor.enfileirar(emEspera({pedaco("content", "Pensando devagar")}));
+  servidor.enfileirar(emEspera({pedaco("content", "Outra resposta")}));
+  AppState &a = iniciar();
+  const Conversation fora = conversa(QStringLiteral("fora"));
+  rodar(db->upsertConversation(fora));
+  rodar(db->upsertConversation(conversa(QStringLiteral("fica"))));
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  auto turno = a.send(QStringLiteral("primeira"));
+  ASSERT_TRUE(esperar([&] { return a.mensagemViva(c.id) && !texto(*a.mensagemViva(c.id)).isEmpty(); }));
+  EXPECT_EQ(rodar(a.sendEm(fora.id, QStringLiteral("lá fora"))), ResultadoEnvio::enviado);
+  ASSERT_TRUE(esperar([&] { return a.mensagemViva(fora.id) && !texto(*a.mensagemViva(fora.id)).isEmpty(); }));
+  for (const char *t : {"fila 1", "fila 2"}) EXPECT_EQ(rodar(a.send(QString::fromLatin1(t))), ResultadoEnvio::enfileirado);
+  ASSERT_EQ(motor->filaDe(c.id).size(), 2);
+
+  EXPECT_TRUE(rodar(a.deleteConversation(c.id)));
+  EXPECT_TRUE(rodar(a.deleteConversation(fora.id)));
+  rodar(std::move(turno));
+  ASSERT_TRUE(esperar([&] { return turnosParados(); }));
+  rodar(motor->drenagem());
+  EXPECT_FALSE(a.current);
+  EXPECT_TRUE(a.messages.isEmpty());
+  EXPECT_TRUE(motor->filaDe(c.id).isEmpty());
+  EXPECT_FALSE(motor->filaParadaDe(c.id));
+  EXPECT_FALSE(a.sessao(c.id));
+  EXPECT_FALSE(a.sessao(fora.id));
+  EXPECT_EQ(servidor.pedidos().size(), 2);
+  for (const QString &id : {c.id, fora.id}) {
+    EXPECT_FALSE(rodar(db->conversationExists(id))) << id.toStdString();
+    EXPECT_TRUE(rodar(db->listMessages(id)).isEmpty()) << id.toStdString();
+  }
+  EXPECT_FALSE(rodar(a.deleteConversation(c.id)));  // already gone
+
+  rodar(a.encerrar());
+  iniciar();
+  EXPECT_FALSE(rodar(db->conversationExists(c.id)));
+  EXPECT_FALSE(rodar(db->conversationExists(fora.id)));
+  EXPECT_TRUE(rodar(db->conversationExists(QStringLiteral("fica"))));
+}
+
+// A folder emptied while its open conversation answers: the answer's end
+// writes the conversation as it is now, out of the folder.
+TEST_F(Motor, PastaEsvaziadaNoMeioDaRespostaNaoVolta) {
+  servidor.enfileirar(emEspera({pedaco("content", "Meio caminho")}));
+  AppState &a = iniciar();
+  Conversation c = conversa(QStringLiteral("c1"));
+  c.projeto = QStringLiteral("Jardim");
+  abrir(a, c);
+  Conversation outra = conversa(QStringLiteral("c2"));
+  outra.projeto = QStringLiteral("Jardim");
+  rodar(db->upsertConversation(outra));
+  Message antiga = resposta(QStringLiteral("c2-r"), outra.id, QStringLiteral("antes"));
+  antiga.status = QStringLiteral("completed");
+  rodar(db->upsertMessage(antiga));
+  auto turno = a.send(QStringLiteral("oi"));
+  ASSERT_TRUE(esperar([&] { return a.mensagemViva(c.id) && !texto(*a.mensagemViva(c.id)).isEmpty(); }));
+  EXPECT_EQ(rodar(a.tirarConversasDaPasta(QStringLiteral(" Jardim "))), 2);
+  EXPECT_TRUE(a.current->projeto.isEmpty());
+  a.stop();
+  rodar(std::move(turno));
+  for (const QString &id : {c.id, outra.id})
+    EXPECT_EQ(rodar(db->getConversation(id))->projeto, QString()) << id.toStdString();
+}

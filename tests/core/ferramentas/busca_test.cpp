@@ -118,3 +118,12 @@ TEST_F(Busca, APropriaBuscaEORipgrepDaoAsLinhasDoRipgrep) {
   EXPECT_TRUE(todas.contains(QStringLiteral(".oculta/h.txt:1:1:soma escondida")));
   EXPECT_TRUE(todas.contains(QStringLiteral("docs/c.md:2:8:çãé soma acentuada")));
 }
+
+
+// Enough lines end the search at once: ripgrep is let go (killed and
+// reaped by the event loop) and the lines read so far are the answer.
+TEST_F(Busca, RipgrepParaNoLimite) {
+  const QStringList linhas = pelaFerramenta(QStringLiteral("rg"), Json{{"texto", "soma"}, {"limite", 2}});
+  ASSERT_EQ(linhas.size(), 2) << linhas.join(u'\n').toStdString();
+  for (const QString &l : linhas) EXPECT_TRUE(l.contains(QStringLiteral("soma"))) << l.toStdString();
+}

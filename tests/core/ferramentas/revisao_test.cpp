@@ -6,6 +6,8 @@
 
 #include "core/ferramentas/revisao_do_turno.h"
 #include "core/projetos/ganchos_de_permissoes.h"
+#include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -162,4 +164,22 @@ TEST_F(Revisao, RevisarEAceitar) {
   EXPECT_EQ(e.checkpoint->arquivos[0].revisao, QStringLiteral("aceita"));
   EXPECT_EQ(rodar(a.pastaGitDaRevisao(QStringLiteral("c1"))), std::optional<QString>(pasta));
   EXPECT_FALSE(rodar(a.contextoGitDaRevisao(QStringLiteral("c1"))));  // not a Git repository
+}
+
+// The review's Git status of a real repository, read while the thread
+// goes on: the wait for git is a step of the event loop.
+TEST_F(Revisao, ContextoGitDeUmRepositorio) {
+  QProcess git;
+  git.setWorkingDirectory(pasta);
+  git.start(QStringLiteral("git"), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("principal")});
+  ASSERT_TRUE(git.waitForFinished(10000));
+  int voltas = 0;
+  QTimer t;
+  QObject::connect(&t, &QTimer::timeout, [&] { ++voltas; });
+  t.start(0);
+  const std::optional<QString> contexto = rodar(estado->contextoGitDaRevisao(QStringLiteral("c1")));
+  ASSERT_TRUE(contexto);
+  EXPECT_TRUE(contexto->startsWith(QStringLiteral("## No commits yet on principal"))) << contexto->toStdString();
+  EXPECT_TRUE(contexto->contains(QStringLiteral("?? x.txt"))) << contexto->toStdString();
+  EXPECT_GT(voltas, 0);
 }

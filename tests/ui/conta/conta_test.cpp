@@ -2,6 +2,7 @@
 // real store, vault, database and application state, with the loopback
 // model stand-in as the provider and as the local servers.
 #include "core/conversa/app_state.h"
+#include "data/arquivos/arquivo_atomico.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
@@ -159,6 +160,56 @@ TEST_F(Conta, SalvarGuardaOPerfilEAChaveNoCofreOuNada) {
   EXPECT_EQ(estado->providers.size(), 1);
 }
 
+// The profile list cannot reach the disk: the save is one step, so the key
+// goes back to what it was (none for a new profile, the old one for an
+// edited profile), the list too, and the page is free and says why.
+TEST_F(Conta, PerfilQueNaoChegaAoDiscoDevolveAChaveEDizPorque) {
+  ProviderPageState primeira;
+  preencher(primeira, servidor.urlV1(), QStringLiteral("sk-antiga"));
+  rodar(primeira._save());
+  ASSERT_EQ(estado->providers.size(), 1);
+  const QString id = estado->providers.first().id;
+
+  // The preference file's place taken by a folder: no write of it succeeds
+  // (and the writer gives up soon).
+  const auto limite = ArquivoAtomico::limiteDaTroca;
+  ArquivoAtomico::limiteDaTroca = std::chrono::milliseconds(100);
+  const QString arquivo = store->caminhoDoArquivo();
+  ASSERT_TRUE(QFile::remove(arquivo));
+  ASSERT_TRUE(QDir().mkpath(arquivo));
+  struct Caso {
+    const char *nome;
+    std::function<void(ProviderPageState &)> abrir;
+    std::map<QString, QString> cofreDepois;
+  } casos[] = {
+      {"novo", [&](ProviderPageState &p) { preencher(p, servidor.urlV1(), QStringLiteral("sk-nova")); },
+       {{QStringLiteral("apikey_") + id, QStringLiteral("sk-antiga")}}},
+      {"editado",
+       [&](ProviderPageState &p) {
+         p.iniciarComPerfil(id);
+         ASSERT_TRUE(QTest::qWaitFor([&] { return p.property("chave").toString() == u"sk-antiga"; }, 3000));
+         p.setProperty("nome", QStringLiteral("Outro nome"));
+         p.setProperty("chave", QStringLiteral("sk-trocada"));
+       },
+       {{QStringLiteral("apikey_") + id, QStringLiteral("sk-antiga")}}},
+  };
+  for (const Caso &c : casos) {
+    ProviderPageState p;
+    QSignalSpy salvo(&p, &ProviderPageState::salvo);
+    c.abrir(p);
+    rodar(p._save());
+    EXPECT_EQ(salvo.count(), 0) << c.nome;
+    EXPECT_FALSE(p.ocupado()) << c.nome;
+    EXPECT_FALSE(p.mensagemDeSucesso()) << c.nome;
+    EXPECT_TRUE(p.mensagem().startsWith(QStringLiteral("Não consegui salvar o provedor: "))) << p.mensagem().toStdString();
+    EXPECT_EQ(cofre->entradas, c.cofreDepois) << c.nome;
+    ASSERT_EQ(estado->providers.size(), 1) << c.nome;
+    EXPECT_EQ(estado->providers.first().name, QStringLiteral("Meu servidor")) << c.nome;
+    EXPECT_EQ(store->loadProviders().size(), 1) << c.nome;
+  }
+  ArquivoAtomico::limiteDaTroca = limite;
+}
+
 TEST_F(Conta, ComecoComoConvidadoSemServicoLimiteEPularBoasVindas) {
   // No house service yet: the screen's own sentence, nothing written.
   OnboardingPageState tela;
@@ -218,26 +269,69 @@ TEST_F(Conta, SeletorDetectaServidoresLocais) {
   EXPECT_EQ(marcados, 2);
 }
 
-// A start slower than the limit: the time-limit text and the buttons back.
-// Disabled: the late-finishing start crashes this test program at its end
-// (a double free still to be found).
-TEST_F(Conta, DISABLED_ComecoComoConvidadoAlemDoLimite) {
-  OnboardingPageState tela;
-  QSignalSpy concluida(&tela, &OnboardingPageState::concluida);
-  // A start slower than the limit: the time-limit text and the buttons back.
+// A start slower than the limit: the time-limit text and the buttons back;
+// a second press waits for the same start instead of starting another, and
+// a screen that goes before the start ends is told nothing.
+TEST_F(Conta, ComecoComoConvidadoAlemDoLimite) {
+  auto tela = std::make_unique<OnboardingPageState>();
+  QSignalSpy concluida(tela.get(), &OnboardingPageState::concluida);
   auto &g = ServicosDaConta::instance().ganchos;
   g.limiteDoConvidado = std::chrono::milliseconds(30);
-  bool liberar = false;
+  int inicios = 0;
+  bool liberar = false, terminou = false;
   g.comecarComoConvidado = [&]() -> QCoro::Task<void> {
+    ++inicios;
     QTimer t;
     t.start(5);
     while (!liberar) co_await t;
+    terminou = true;
   };
-  rodar(tela._comecar());
-  EXPECT_TRUE(tela.erro().startsWith(QStringLiteral("A preparação demorou demais.")));
-  EXPECT_FALSE(tela.preparando());
+  for (int vez = 0; vez < 2; ++vez) {
+    rodar(tela->_comecar());
+    EXPECT_TRUE(tela->erro().startsWith(QStringLiteral("A preparação demorou demais."))) << tela->erro().toStdString();
+    EXPECT_FALSE(tela->preparando());
+  }
+  EXPECT_EQ(inicios, 1);
+  tela.reset();
   liberar = true;
-  QTest::qWait(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return terminou; }, 5000));
   EXPECT_EQ(concluida.count(), 0);
+}
 
+// "Começar a conversar" offline, many times in a row, the start failing at
+// once or after a wait: each press gives the screen's sentence and leaves
+// the screen ready for the next, and a screen closed during its start is
+// left alone by it.
+TEST_F(Conta, ComecoSemRedeRepetido) {
+  auto &g = ServicosDaConta::instance().ganchos;
+  int iniciados = 0, falharam = 0;
+  const std::function<QCoro::Task<void>()> falhas[] = {
+      [&]() -> QCoro::Task<void> {
+        ++iniciados;
+        ++falharam;
+        throw std::runtime_error("sem rede");
+        co_return;
+      },
+      [&]() -> QCoro::Task<void> {
+        ++iniciados;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        ++falharam;
+        throw std::runtime_error("sem rede");
+      },
+  };
+  for (const auto &falha : falhas) {
+    g.comecarComoConvidado = falha;
+    for (int i = 0; i < 100; ++i) {
+      auto tela = std::make_unique<OnboardingPageState>();
+      if (i % 4 == 3) {
+        tela->comecar();
+        continue;  // closed at once
+      }
+      rodar(tela->_comecar());
+      EXPECT_EQ(tela->erro(), QStringLiteral("Não consegui preparar o app agora. Confira sua internet e tente de novo.")) << i;
+      EXPECT_FALSE(tela->preparando());
+    }
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return falharam == iniciados; }, 5000));
+  EXPECT_EQ(iniciados, 200);
 }
