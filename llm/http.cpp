@@ -137,6 +137,10 @@ QCoro::Task<bool> esperarCabeca(QNetworkReply *resposta, std::chrono::millisecon
                            (host.isEmpty() ? QStringLiteral("o servidor") : host) + QStringLiteral(": ") +
                            mensagem,
                        std::nullopt, QStringLiteral("rede"));
+  case QNetworkReply::ProtocolUnknownError:
+    // An empty or schemeless address: Qt's own sentence would name no scheme.
+    throw LlmException(QStringLiteral("O endereço do servidor não é válido: use um endereço que comece com http:// ou https://."),
+                       std::nullopt, QStringLiteral("rede"));
   case QNetworkReply::SslHandshakeFailedError:
     throw LlmException(QStringLiteral("Falha de TLS ao conectar. Certificado inválido não é aceito."),
                        std::nullopt, QStringLiteral("rede"));

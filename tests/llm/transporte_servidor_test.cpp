@@ -310,6 +310,14 @@ TEST(SemServidor, ConexaoRecusadaEEnderecoSemConsulta) {
   } catch (const LlmException &e) {
     EXPECT_FALSE(e.mensagem.contains(QStringLiteral("SEGREDO123")));
   }
+  // An address without its scheme (a form saved blank) is told in our words.
+  pedido.url = QUrl(QStringLiteral("/v1/models"));
+  try {
+    rodar(sendOrThrow(*cliente, pedido));
+    FAIL();
+  } catch (const LlmException &e) {
+    EXPECT_TRUE(e.mensagem.startsWith(QStringLiteral("O endereço do servidor não é válido"))) << e.mensagem.toStdString();
+  }
 }
 
 TEST_F(ComServidor, CorpoECabecalhosDeUmTurnoComFerramentasImagemEDocumento) {
