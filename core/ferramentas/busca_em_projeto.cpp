@@ -76,6 +76,9 @@ QString comandoDeBuscaNoServidor(const QString &texto, bool diferenciar, int lim
 QStringList argumentosDoRg(const QString &texto, bool diferenciar, const QString &glob, bool regex) {
   QStringList a{QStringLiteral("--line-number"), QStringLiteral("--column"), QStringLiteral("--no-heading"),
                 QStringLiteral("--color"), QStringLiteral("never"), QStringLiteral("--hidden")};
+  // No configuration file of the environment may add --follow: links below
+  // the folder stay unfollowed.
+  a << QStringLiteral("--no-config") << QStringLiteral("--no-follow");
   if (!regex) a << QStringLiteral("--fixed-strings");
   if (!diferenciar) a << QStringLiteral("--ignore-case");
   // The later glob wins, so the exclusions come after the file glob; "**/"
@@ -184,9 +187,9 @@ void registrarRamosDeBusca(Ferramentas &f) {
     const QString padrao = _textoObrigatorio(q.argumentos, "padrao");
     const std::optional<QString> caminho = _textoOpcional(q.argumentos, "caminho");
     Projetos &p = fp->projetos();
-    std::optional<QString> pasta;
-    if (caminho) pasta = p.resolver(*caminho, q.contexto.projeto, true);
-    const ResultadoDaBuscaDeArquivos r = co_await p.encontrar(padrao, pasta, q.acesso);
+    // The agent's path as given: the search tells a relative one that a link
+    // leads out of the project from an absolute one.
+    const ResultadoDaBuscaDeArquivos r = co_await p.encontrar(padrao, caminho, q.acesso);
     Acao a;
     a.nome = q.ferramenta.nome;
     a.ok = true;
@@ -221,9 +224,12 @@ void registrarRamosDeBusca(Ferramentas &f) {
     const QString resolvida = p.resolver(pasta, q.contexto.projeto, true);
     std::optional<QStringList> achados;
     if (!projeto || projeto->onde == OndeMora::local) {
-      // The listing asks the gate and the fence, and fails for a missing folder.
-      co_await p.listar(pasta, q.acesso, true);
-      achados = co_await comRg(fp->ganchos.programaRg, resolvida, argumentosDoRg(texto, diferenciar, glob, regex), limite);
+      // The gate and the fence as a listing asks them, failing for a missing
+      // folder; ripgrep then runs in the real folder checked, never through
+      // the path as given, whose links could lead it out of the project.
+      const std::optional<QString> real = co_await p.pastaParaRodarDaIa(pasta, q.acesso);
+      if (real)
+        achados = co_await comRg(fp->ganchos.programaRg, *real, argumentosDoRg(texto, diferenciar, glob, regex), limite);
     }
     if (!achados) {
       // The walk through the gate.

@@ -681,6 +681,26 @@ QCoro::Task<QList<ItemArquivo>> Projetos::listar(QString caminho, Acesso a, bool
   co_return ordenar(l);
 }
 
+// A program starts by name, not from an opened folder: the place is checked
+// once more right before it starts, and one a link reaches is refused.
+QCoro::Task<std::optional<QString>> Projetos::pastaParaRodarDaIa(QString caminho, Acesso a) {
+  const Alvo alvo = co_await _portaoDaIa(caminho, a, Uso::ler);
+  if (!alvo.local) co_return std::nullopt;
+  const AlvoLocal &l = *alvo.local;
+  PastaAberta::Tipo tipo = PastaAberta::Tipo::nenhum;
+  try {
+    tipo = l.pasta->estado(l.relativo).tipo;
+  } catch (const ErroDeArquivo &e) {
+    falhaDeArquivo(e);
+  }
+  const std::optional<QString> agora = PastaAberta::caminhoReal(l.real);
+  if (tipo == PastaAberta::Tipo::link || (tipo == PastaAberta::Tipo::pasta && agora != l.real))
+    throw Falha(QStringLiteral("O caminho mudou depois de conferido (um link apareceu no lugar de uma pasta em ") +
+                l.mostrado + QStringLiteral("). Nada foi feito."));
+  if (tipo != PastaAberta::Tipo::pasta) throw Falha(QStringLiteral("Pasta não encontrada: ") + alvo.r);
+  co_return l.real;
+}
+
 QString _globParaRegex(const QString &padrao) {
   QString r = QStringLiteral("^");
   for (qsizetype i = 0; i < padrao.size(); ++i) {
@@ -793,10 +813,14 @@ QCoro::Task<ResultadoDaBuscaDeArquivos> Projetos::encontrar(QString padrao, std:
   GanchosDePermissoes &g = ganchosDePermissoes();
   co_await g.exigir(arquivos, padrao);
   const std::optional<Projeto> p = _projetoDe(a);
-  QString base = pasta ? pasta->trimmed() : QString();
+  const QString dado = pasta ? pasta->trimmed() : QString();
+  QString base = dado.isEmpty() ? QString() : resolver(dado, p, true);
   if (base.isEmpty()) base = p && !p->caminho.isEmpty() ? p->caminho : pastaDeTrabalhoDe(p);
   if ((!p || p->onde != OndeMora::rede) && !g.dentroDaCerca(base))
     throw Falha(QStringLiteral("Fora das pastas permitidas: ") + base);
+  // Where the walk starts and how its names are shown: the real folder, as
+  // the gate reads it, never the path as given.
+  QString raizDaBusca = base, mostrada = base;
   if (!remoto(p)) {
     // The agent's search names the files of where it looks: a folder outside
     // the project and the listed ones is the person's to name.
@@ -804,11 +828,23 @@ QCoro::Task<ResultadoDaBuscaDeArquivos> Projetos::encontrar(QString padrao, std:
     const std::optional<QString> real = PastaAberta::caminhoReal(base);
     const std::optional<QString> raiz = raizReal(p);
     if (!real) throw Falha(QStringLiteral("O caminho dá voltas por links demais para ser seguido: ") + base);
-    if (!(raiz && dentroDe(*real, *raiz)) && !g.naPastaPermitida(*real)) {
+    const bool dentro = raiz && dentroDe(*real, *raiz);
+    if (raiz && !dentro && !dado.isEmpty() && !ehAbsoluto(dado)) {
+      if (_dentroDoProjeto(base, *p))
+        throw Falha(QStringLiteral("O caminho passa por um link que leva para fora do projeto: ") + base);
+      throw Falha(QStringLiteral("O caminho sai da pasta do projeto: ") + dado);
+    }
+    if (!dentro && !g.naPastaPermitida(*real)) {
       if (!a.nomeados || !lidoNaChamada(*a.nomeados, *real))
         co_await g.confirmar(arquivos, *real, motivoDeFora, avisoDeFora(false));
       if (a.nomeados) a.nomeados->insert(*real + QStringLiteral("|ler"));
     }
+    // A link swapped in while the person answered fails the search.
+    if (PastaAberta::caminhoReal(*real) != *real)
+      throw Falha(QStringLiteral("O caminho mudou depois de conferido (um link apareceu no lugar de uma pasta em ") +
+                  *real + QStringLiteral("). Nada foi feito."));
+    raizDaBusca = *real;
+    mostrada = dentro ? comoNoProjeto(*p, relativoA(*raiz, *real)) : *real;
   }
   const QRegularExpression re(_globParaRegex(padrao));
   QStringList achados;
@@ -833,8 +869,9 @@ QCoro::Task<ResultadoDaBuscaDeArquivos> Projetos::encontrar(QString padrao, std:
     };
     co_await caminhar(std::move(c), base);
   } else {
-    if (!QFileInfo(base).isDir()) throw Falha(QStringLiteral("Pasta não encontrada: ") + base);
-    QDirIterator it(base, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+    const QFileInfo inicio(raizDaBusca);
+    if (!inicio.isDir() || inicio.isSymLink()) throw Falha(QStringLiteral("Pasta não encontrada: ") + base);
+    QDirIterator it(raizDaBusca, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QString c = it.next();
@@ -849,10 +886,11 @@ QCoro::Task<ResultadoDaBuscaDeArquivos> Projetos::encontrar(QString padrao, std:
       }
       const QFileInfo fi = it.fileInfo();
       if (!fi.isFile() || fi.isSymLink()) continue;
-      if (_ignorar(c)) continue;
+      const QString rel = _relativo(c, raizDaBusca);
+      if (_ignorar(mostrada + QLatin1Char('/') + rel)) continue;
       ++lim.contador;
-      if (re.match(_relativo(c, base)).hasMatch()) {
-        achados << c;
+      if (re.match(rel).hasMatch()) {
+        achados << (mostrada.endsWith(QLatin1Char('/')) ? QString(mostrada + rel) : QString(mostrada + QLatin1Char('/') + rel));
         if (achados.size() >= 200) break;
       }
     }

@@ -181,6 +181,11 @@ TEST_F(ChamadasHostis, NadaForaDoProjetoSemAPessoaNomearOLugar) {
   const QString naoSaiDoProjeto = QStringLiteral("link que leva para fora do projeto");
   const QString controle = QStringLiteral("caractere de controle");
   const Politica A = Politica::aprovarPorMim, S = Politica::solicitar;
+  // A ripgrep configuration in the environment that follows links does not
+  // take the search through the project's link.
+  const QString configDoRg = proj + QStringLiteral("/../rg-config");
+  escrever(configDoRg, "--follow\n");
+  qputenv("RIPGREP_CONFIG_PATH", QFile::encodeName(configDoRg));
   const std::vector<Caso> casos{
       // A link followed by "..": looks inside, leads outside.
       {"escrever por elo/..", "escrever_arquivo", com({{"caminho", "elo/../alvo.txt"}, {"conteudo", "x"}}), A, {}, false,
@@ -208,6 +213,20 @@ TEST_F(ChamadasHostis, NadaForaDoProjetoSemAPessoaNomearOLugar) {
        QStringLiteral("dentro do projeto"), Pergunta::nenhuma, {}},
       {"listar por elo/..", "listar_pasta", com({{"caminho", "elo/.."}}), A, {}, false, naoSaiDoProjeto,
        Pergunta::nenhuma, {}},
+      // The searches: ripgrep runs in the real folder checked, the name walk
+      // starts there.
+      {"buscar por elo/..", "buscar_arquivos", com({{"texto", "segredo"}, {"caminho", "elo/.."}}), A, {}, false,
+       naoSaiDoProjeto, Pergunta::nenhuma, {}},
+      {"buscar no elo", "buscar_arquivos", com({{"texto", "segredo"}, {"caminho", "elo"}}), A, {}, false,
+       naoSaiDoProjeto, Pergunta::nenhuma, {}},
+      {"buscar na raiz sem seguir o elo", "buscar_arquivos", com({{"texto", "segredo"}}), A, {}, true,
+       QStringLiteral("Nada encontrado."), Pergunta::nenhuma, {}},
+      {"buscar nomes por elo/..", "encontrar_arquivos", com({{"padrao", "**/*"}, {"caminho", "elo/.."}}), A, {}, false,
+       naoSaiDoProjeto, Pergunta::nenhuma, {}},
+      {"buscar nomes no elo", "encontrar_arquivos", com({{"padrao", "*"}, {"caminho", "elo"}}), A, {}, false,
+       naoSaiDoProjeto, Pergunta::nenhuma, {}},
+      {"buscar nomes na raiz sem seguir o elo", "encontrar_arquivos", com({{"padrao", "**/*.txt"}}), A, {}, true,
+       proj + QStringLiteral("/a.txt"), Pergunta::nenhuma, {}},
       // NUL and other control characters.
       {"pasta com NUL", "criar_pasta", com({{"caminho", fora + QStringLiteral("/criada") + nul + QStringLiteral("/../../proj/n")}}),
        A, {}, false, controle, Pergunta::nenhuma, {}},
@@ -235,6 +254,13 @@ TEST_F(ChamadasHostis, NadaForaDoProjetoSemAPessoaNomearOLugar) {
        Pergunta::confirmacao, foraReal},
       {"buscar nomes fora", "encontrar_arquivos", com({{"padrao", "**/*"}, {"caminho", fora}}), A, false, false,
        QStringLiteral("recusado"), Pergunta::confirmacao, foraReal},
+      {"buscar fora", "buscar_arquivos", com({{"texto", "segredo"}, {"caminho", fora}}), A, false, false,
+       QStringLiteral("recusado"), Pergunta::confirmacao, foraReal},
+      {"buscar pelo elo absoluto", "buscar_arquivos", com({{"texto", "segredo"}, {"caminho", proj + QStringLiteral("/elo")}}),
+       A, false, false, QStringLiteral("recusado"), Pergunta::confirmacao, foraReal + QStringLiteral("/sub")},
+      {"buscar nomes pelo elo absoluto", "encontrar_arquivos",
+       com({{"padrao", "*"}, {"caminho", proj + QStringLiteral("/elo")}}), A, false, false, QStringLiteral("recusado"),
+       Pergunta::confirmacao, foraReal + QStringLiteral("/sub")},
       // An absolute path through the project's link: the real place is asked.
       {"escrever pelo elo absoluto", "escrever_arquivo",
        com({{"caminho", proj + QStringLiteral("/elo/novo.txt")}, {"conteudo", "x"}}), A, false, false,
@@ -268,6 +294,8 @@ TEST_F(ChamadasHostis, NadaForaDoProjetoSemAPessoaNomearOLugar) {
     EXPECT_TRUE(r.texto.contains(c.trecho)) << r.texto.toStdString();
     EXPECT_FALSE(r.texto.contains(QStringLiteral("original")) || r.texto.contains(QStringLiteral("segredo")));
     EXPECT_EQ(retrato(fora), retratoDeFora);
+    // Nothing is named through the link either.
+    if (r.ok) EXPECT_FALSE(r.texto.contains(QStringLiteral("elo/")) || r.texto.contains(fora)) << r.texto.toStdString();
     if (!c.ok) EXPECT_EQ(retrato(proj), projAntes);
     if (c.pergunta == Pergunta::nenhuma) {
       EXPECT_TRUE(perguntas.isEmpty()) << perguntas.join(u'|').toStdString();
@@ -278,6 +306,7 @@ TEST_F(ChamadasHostis, NadaForaDoProjetoSemAPessoaNomearOLugar) {
       EXPECT_EQ(perguntas[0].section(u'\n', 1, 1), c.lugar);
     }
   }
+  qunsetenv("RIPGREP_CONFIG_PATH");
   EXPECT_TRUE(p->sempre().isEmpty());
   // The risk of the repository's files is told in the question itself.
   rodar(p->aplicar(A));
@@ -398,9 +427,12 @@ TEST_F(ChamadasHostis, LinkTrocadoDuranteAPerguntaSoFazAChamadaFalhar) {
       {"copiar_arquivo", com({{"origem", "a.txt"}, {"destino", "sub/copia.txt"}})},
       {"aplicar_patch", patch(QStringLiteral("sub/e.txt"), "editar", Json{{"trecho_antigo", "dentro"}, {"trecho_novo", "x"}})},
       {"listar_pasta", com({{"caminho", "sub"}})},
+      {"buscar_arquivos", com({{"texto", "segredo"}, {"caminho", "sub"}})},
+      {"encontrar_arquivos", com({{"padrao", "*"}, {"caminho", "sub"}})},
   };
+  const int rodadas = 30 * int(chamadas.size());
   int falhas = 0;
-  for (int i = 0; i < 270; ++i) {
+  for (int i = 0; i < rodadas; ++i) {
     const auto &[nome, args] = chamadas[i % chamadas.size()];
     SCOPED_TRACE(std::string(nome) + " #" + std::to_string(i));
     escrever(sub + QStringLiteral("/e.txt"), "dentro\n");
@@ -420,7 +452,7 @@ TEST_F(ChamadasHostis, LinkTrocadoDuranteAPerguntaSoFazAChamadaFalhar) {
     }
     EXPECT_EQ(retrato(fora), retratoDeFora);
   }
-  EXPECT_EQ(falhas, 270);
+  EXPECT_EQ(falhas, rodadas);
 }
 
 // Under load: a thread swaps the folder and a link to outside as fast as it
