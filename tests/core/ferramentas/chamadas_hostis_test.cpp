@@ -43,6 +43,8 @@ protected:
     escrever(fora + QStringLiteral("/alvo.txt"), "original\n");
     escrever(fora + QStringLiteral("/sub/e.txt"), "segredo\n");
     escrever(fora + QStringLiteral("/sub/r.txt"), "segredo\n");
+    escrever(fora + QStringLiteral("/sub/f.png"), "segredo\n");
+    escrever(fora + QStringLiteral("/sub/d.pdf"), "segredo\n");
     escrever(proj + QStringLiteral("/a.txt"), "um\ndois\n");
     escrever(proj + QStringLiteral("/sub/e.txt"), "dentro\n");
     escrever(proj + QStringLiteral("/.git/config"), "[core]\n\tbare = false\n");
@@ -198,6 +200,10 @@ TEST_F(ChamadasHostis, NadaForaDoProjetoSemAPessoaNomearOLugar) {
       {"ler por elo/..", "ler_arquivo", com({{"caminho", "elo/../alvo.txt"}}), A, {}, false, naoSaiDoProjeto,
        Pergunta::nenhuma, {}},
       {"ler pelo elo", "ler_arquivo", com({{"caminho", "elo/e.txt"}}), A, {}, false, naoSaiDoProjeto, Pergunta::nenhuma, {}},
+      {"olhar imagem pelo elo", "ler_arquivo", com({{"caminho", "elo/f.png"}}), A, {}, false, naoSaiDoProjeto,
+       Pergunta::nenhuma, {}},
+      {"ler documento por elo/..", "ler_arquivo", com({{"caminho", "elo/../sub/d.pdf"}}), A, {}, false, naoSaiDoProjeto,
+       Pergunta::nenhuma, {}},
       {"copiar para fora", "copiar_arquivo", com({{"origem", "a.txt"}, {"destino", "elo/../copia.txt"}}), A, {}, false,
        naoSaiDoProjeto, Pergunta::nenhuma, {}},
       {"copiar de fora", "copiar_arquivo", com({{"origem", "elo/../alvo.txt"}, {"destino", "roubado.txt"}}), A, {}, false,
@@ -424,6 +430,8 @@ TEST_F(ChamadasHostis, LinkTrocadoDuranteAPerguntaSoFazAChamadaFalhar) {
       {"editar_arquivo", com({{"caminho", "sub/e.txt"}, {"trecho_antigo", "segredo"}, {"trecho_novo", "invasao"}})},
       {"remover_arquivo", com({{"caminho", "sub/r.txt"}})},
       {"ler_arquivo", com({{"caminho", "sub/e.txt"}})},
+      {"ler_arquivo", com({{"caminho", "sub/f.png"}})},
+      {"ler_arquivo", com({{"caminho", "sub/d.pdf"}})},
       {"copiar_arquivo", com({{"origem", "a.txt"}, {"destino", "sub/copia.txt"}})},
       {"aplicar_patch", patch(QStringLiteral("sub/e.txt"), "editar", Json{{"trecho_antigo", "dentro"}, {"trecho_novo", "x"}})},
       {"listar_pasta", com({{"caminho", "sub"}})},
@@ -453,6 +461,41 @@ TEST_F(ChamadasHostis, LinkTrocadoDuranteAPerguntaSoFazAChamadaFalhar) {
     EXPECT_EQ(retrato(fora), retratoDeFora);
   }
   EXPECT_EQ(falhas, rodadas);
+}
+
+// The review and the undo act on the turn's recorded paths later, when the
+// person asks: a folder swapped for a link to outside since the turn, where
+// the files hold what the turn left, is not written, removed or read through.
+TEST_F(ChamadasHostis, DesfazerERevisarNaoPassamPorUmLinkPostoDepoisDoTurno) {
+  rodar(p->aplicar(Politica::aprovarPorMim));
+  ASSERT_TRUE(chamar(QStringLiteral("escrever_arquivo"), com({{"caminho", "sub/e.txt"}, {"conteudo", "segredo\n"}})).ok);
+  ASSERT_TRUE(chamar(QStringLiteral("escrever_arquivo"), com({{"caminho", "sub/r.txt"}, {"conteudo", "segredo\n"}})).ok);
+  ASSERT_TRUE(contexto.checkpoint);
+  const QString sub = proj + QStringLiteral("/sub");
+  ASSERT_TRUE(QFile::rename(sub, proj + QStringLiteral("/.guardada")));
+  ASSERT_TRUE(QFile::link(fora + QStringLiteral("/sub"), sub));
+
+  CheckpointDoTurno turno = *contexto.checkpoint;
+  const auto falhaDe = [](auto tarefa) -> QString {
+    try {
+      rodar(std::move(tarefa));
+    } catch (const std::exception &e) {
+      return QString::fromStdString(e.what());
+    }
+    return {};
+  };
+  const QString naoSai = QStringLiteral("link que leva para fora do projeto");
+  EXPECT_TRUE(falhaDe(ferramentas.desfazerCheckpoint(turno, contexto.conversaId, contexto.projeto)).contains(naoSai));
+  ArquivoDoCheckpoint *e = nullptr;
+  for (ArquivoDoCheckpoint &a : turno.arquivos)
+    if (a.caminho.endsWith(QLatin1String("/sub/e.txt"))) e = &a;
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(falhaDe(ferramentas.revisarArquivoDoCheckpoint(*e, contexto.conversaId, contexto.projeto)).contains(naoSai));
+  EXPECT_TRUE(
+      falhaDe(ferramentas.desfazerHunkDoCheckpoint(turno, *e, 0, contexto.conversaId, contexto.projeto)).contains(naoSai));
+  EXPECT_TRUE(falhaDe(ferramentas.aceitarArquivoDoCheckpoint(*e, contexto.conversaId, contexto.projeto)).contains(naoSai));
+  EXPECT_EQ(retrato(fora), retratoDeFora);
+  EXPECT_EQ(ler(fora + QStringLiteral("/sub/e.txt")), QByteArray("segredo\n"));
 }
 
 // Under load: a thread swaps the folder and a link to outside as fast as it
