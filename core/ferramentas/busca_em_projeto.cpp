@@ -8,6 +8,7 @@
 #include "data/base/espera.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -251,8 +252,12 @@ void registrarRamosDeBusca(Ferramentas &f) {
         return false;
       };
       c.continuar = [&] { return linhas.size() < limite && arquivos < 20000; };
+      const bool aqui = !projeto || projeto->onde == OndeMora::local;
       c.arquivo = [&](ItemArquivo it) -> QCoro::Task<bool> {
         ++arquivos;
+        // Links are left as ripgrep leaves them: read through, they lead to
+        // a place the search was not asked to look at.
+        if (aqui && QFileInfo(it.caminho).isSymLink()) co_return arquivos < 20000;
         const QString rel = _relativo(it.caminho, resolvida);
         if (it.tamanho > 2097152 || (filtro && !filtro->match(soONome ? it.nome : rel).hasMatch()))
           co_return arquivos < 20000;

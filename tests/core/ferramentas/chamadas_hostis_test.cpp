@@ -313,6 +313,17 @@ TEST_F(ChamadasHostis, NadaForaDoProjetoSemAPessoaNomearOLugar) {
     }
   }
   qunsetenv("RIPGREP_CONFIG_PATH");
+  // The walk that stands in for ripgrep leaves the link alone too, asking
+  // nothing about where it leads.
+  ferramentas.ganchos.programaRg = QStringLiteral("/nao/existe/rg");
+  rodar(p->aplicar(A));
+  resposta = std::nullopt;
+  perguntas.clear();
+  const RespostaFerramenta semRg = chamar(QStringLiteral("buscar_arquivos"), com({{"texto", "segredo"}}));
+  EXPECT_TRUE(semRg.ok) << semRg.texto.toStdString();
+  EXPECT_EQ(semRg.texto, QStringLiteral("Nada encontrado."));
+  EXPECT_TRUE(perguntas.isEmpty()) << perguntas.join(u'|').toStdString();
+  ferramentas.ganchos.programaRg = QStringLiteral("rg");
   EXPECT_TRUE(p->sempre().isEmpty());
   // The risk of the repository's files is told in the question itself.
   rodar(p->aplicar(A));
