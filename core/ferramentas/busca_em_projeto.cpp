@@ -226,11 +226,12 @@ void registrarRamosDeBusca(Ferramentas &f) {
     std::optional<QStringList> achados;
     if (!projeto || projeto->onde == OndeMora::local) {
       // The gate and the fence as a listing asks them, failing for a missing
-      // folder; ripgrep then runs in the real folder checked, never through
-      // the path as given, whose links could lead it out of the project.
-      const std::optional<QString> real = co_await p.pastaParaRodarDaIa(pasta, q.acesso);
-      if (real)
-        achados = co_await comRg(fp->ganchos.programaRg, *real, argumentosDoRg(texto, diferenciar, glob, regex), limite);
+      // folder; ripgrep then runs in the folder checked and held open, never
+      // through the path as given, whose links could lead it out of the
+      // project.
+      const std::optional<Projetos::PastaParaPrograma> lugar = co_await p.pastaParaRodarDaIa(pasta, q.acesso);
+      if (lugar)
+        achados = co_await comRg(fp->ganchos.programaRg, lugar->nome, argumentosDoRg(texto, diferenciar, glob, regex), limite);
     }
     if (!achados) {
       // The walk through the gate.

@@ -682,8 +682,9 @@ QCoro::Task<QList<ItemArquivo>> Projetos::listar(QString caminho, Acesso a, bool
 }
 
 // A program starts by name, not from an opened folder: the place is checked
-// once more right before it starts, and one a link reaches is refused.
-QCoro::Task<std::optional<QString>> Projetos::pastaParaRodarDaIa(QString caminho, Acesso a) {
+// once more, one a link reaches is refused, and the program is handed a name
+// of the folder held open.
+QCoro::Task<std::optional<Projetos::PastaParaPrograma>> Projetos::pastaParaRodarDaIa(QString caminho, Acesso a) {
   const Alvo alvo = co_await _portaoDaIa(caminho, a, Uso::ler);
   if (!alvo.local) co_return std::nullopt;
   const AlvoLocal &l = *alvo.local;
@@ -698,7 +699,14 @@ QCoro::Task<std::optional<QString>> Projetos::pastaParaRodarDaIa(QString caminho
     throw Falha(QStringLiteral("O caminho mudou depois de conferido (um link apareceu no lugar de uma pasta em ") +
                 l.mostrado + QStringLiteral("). Nada foi feito."));
   if (tipo != PastaAberta::Tipo::pasta) throw Falha(QStringLiteral("Pasta não encontrada: ") + alvo.r);
-  co_return l.real;
+  std::optional<QString> nome;
+  try {
+    nome = l.pasta->nomeParaProgramas(l.relativo);
+  } catch (const ErroDeArquivo &e) {
+    falhaDeArquivo(e);
+  }
+  if (!nome) throw Falha(QStringLiteral("Pasta não encontrada: ") + alvo.r);
+  co_return PastaParaPrograma{l.real, *nome, l.pasta};
 }
 
 QString _globParaRegex(const QString &padrao) {

@@ -103,9 +103,15 @@ public:
   // `resolver` takes it.
   QCoro::Task<ResultadoDaBuscaDeArquivos> encontrar(QString padrao, std::optional<QString> pasta, Acesso a);
   // The folder an agent's program is to run in, through the same gate as a
-  // listing: its real path, reached with no link since the check. None on a
-  // remote project.
-  QCoro::Task<std::optional<QString>> pastaParaRodarDaIa(QString caminho, Acesso a);
+  // listing: its real path, and the name a program started while `retida`
+  // lives reaches it by, whatever is swapped in meanwhile. None on a remote
+  // project.
+  struct PastaParaPrograma {
+    QString real;
+    QString nome;
+    std::shared_ptr<PastaAberta> retida;
+  };
+  QCoro::Task<std::optional<PastaParaPrograma>> pastaParaRodarDaIa(QString caminho, Acesso a);
   QCoro::Task<QString> ler(QString caminho, Acesso a, bool porIA = false);
   QCoro::Task<QByteArray> lerBytes(QString caminho, Acesso a, bool porIA = false);
   // The file's size without reading it; none when it is not a file.

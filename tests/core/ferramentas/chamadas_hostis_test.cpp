@@ -545,6 +545,9 @@ TEST_F(ChamadasHostis, TrocaSemParadaNumaThreadNuncaLevaParaFora) {
     if (i % 4) continue;
     const RespostaFerramenta r = chamar(QStringLiteral("ler_arquivo"), com({{"caminho", "sub/e.txt"}}));
     EXPECT_FALSE(r.texto.contains(QStringLiteral("segredo"))) << r.texto.toStdString();
+    // ripgrep starts in the folder checked, not in whatever has its name then.
+    const RespostaFerramenta b = chamar(QStringLiteral("buscar_arquivos"), com({{"texto", "segredo"}, {"caminho", "sub"}}));
+    EXPECT_FALSE(b.texto.contains(QStringLiteral("segredo"))) << b.texto.toStdString();
   }
   parar = true;
   trocador.join();
