@@ -827,8 +827,8 @@ QCoro::Task<ResultadoDaBuscaDeArquivos> Projetos::encontrar(QString padrao, std:
   if ((!p || p->onde != OndeMora::rede) && !g.dentroDaCerca(base))
     throw Falha(QStringLiteral("Fora das pastas permitidas: ") + base);
   // Where the walk starts and how its names are shown: the real folder, as
-  // the gate reads it, never the path as given.
-  QString raizDaBusca = base, mostrada = base;
+  // the gate reads it, reached from an opened folder without links.
+  QString abertaEm, inicio, mostrada = base;
   if (!remoto(p)) {
     // The agent's search names the files of where it looks: a folder outside
     // the project and the listed ones is the person's to name.
@@ -851,8 +851,9 @@ QCoro::Task<ResultadoDaBuscaDeArquivos> Projetos::encontrar(QString padrao, std:
     if (PastaAberta::caminhoReal(*real) != *real)
       throw Falha(QStringLiteral("O caminho mudou depois de conferido (um link apareceu no lugar de uma pasta em ") +
                   *real + QStringLiteral("). Nada foi feito."));
-    raizDaBusca = *real;
-    mostrada = dentro ? comoNoProjeto(*p, relativoA(*raiz, *real)) : *real;
+    abertaEm = dentro ? *raiz : raizDoSistema(*real);
+    inicio = relativoA(abertaEm, *real);
+    mostrada = dentro ? comoNoProjeto(*p, inicio) : *real;
   }
   const QRegularExpression re(_globParaRegex(padrao));
   QStringList achados;
@@ -877,29 +878,45 @@ QCoro::Task<ResultadoDaBuscaDeArquivos> Projetos::encontrar(QString padrao, std:
     };
     co_await caminhar(std::move(c), base);
   } else {
-    const QFileInfo inicio(raizDaBusca);
-    if (!inicio.isDir() || inicio.isSymLink()) throw Falha(QStringLiteral("Pasta não encontrada: ") + base);
-    QDirIterator it(raizDaBusca, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString c = it.next();
-      if (lim.aviso) break;
-      if (lim.contador >= 2000) {
-        lim.aviso = avisoDasPastas;
-        break;
+    std::shared_ptr<PastaAberta> aberta;
+    try {
+      aberta = PastaAberta::abrir(abertaEm);
+      if (aberta->estado(inicio).tipo != PastaAberta::Tipo::pasta)
+        throw Falha(QStringLiteral("Pasta não encontrada: ") + base);
+    } catch (const ErroDeArquivo &e) {
+      falhaDeArquivo(e);
+    }
+    const auto abaixo = [](const QString &a, const QString &b) {
+      return a.isEmpty() ? b : b.isEmpty() ? a : QString(a + QLatin1Char('/') + b);
+    };
+    const QString prefixo = mostrada.endsWith(QLatin1Char('/')) ? mostrada : mostrada + QLatin1Char('/');
+    // Every folder is listed anew from the opened one: a folder swapped for a
+    // link during the walk fails its own listing and is left out.
+    QStringList pilha{QString()};
+    while (!pilha.isEmpty() && !lim.aviso && achados.size() < 200) {
+      const QString pasta = pilha.takeLast();
+      QList<PastaAberta::Entrada> itens;
+      try {
+        itens = aberta->listar(abaixo(inicio, pasta));
+      } catch (const ErroDeArquivo &e) {
+        if (pasta.isEmpty()) falhaDeArquivo(e);
+        continue;
       }
-      if (lim.relogio.elapsed() > 20000) {
-        lim.aviso = avisoDoTempo;
-        break;
-      }
-      const QFileInfo fi = it.fileInfo();
-      if (!fi.isFile() || fi.isSymLink()) continue;
-      const QString rel = _relativo(c, raizDaBusca);
-      if (_ignorar(mostrada + QLatin1Char('/') + rel)) continue;
-      ++lim.contador;
-      if (re.match(rel).hasMatch()) {
-        achados << (mostrada.endsWith(QLatin1Char('/')) ? QString(mostrada + rel) : QString(mostrada + QLatin1Char('/') + rel));
-        if (achados.size() >= 200) break;
+      for (const PastaAberta::Entrada &e : itens) {
+        if (lim.contador >= 2000) lim.aviso = avisoDasPastas;
+        else if (lim.relogio.elapsed() > 20000) lim.aviso = avisoDoTempo;
+        if (lim.aviso) break;
+        const QString rel = abaixo(pasta, e.nome);
+        if (e.tipo == PastaAberta::Tipo::pasta) {
+          if (!_ignorar(prefixo + rel + QLatin1Char('/'))) pilha << rel;
+          continue;
+        }
+        if (e.tipo != PastaAberta::Tipo::arquivo || _ignorar(prefixo + rel)) continue;
+        ++lim.contador;
+        if (re.match(rel).hasMatch()) {
+          achados << prefixo + rel;
+          if (achados.size() >= 200) break;
+        }
       }
     }
   }

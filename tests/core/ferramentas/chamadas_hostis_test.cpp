@@ -548,6 +548,12 @@ TEST_F(ChamadasHostis, TrocaSemParadaNumaThreadNuncaLevaParaFora) {
     // ripgrep starts in the folder checked, not in whatever has its name then.
     const RespostaFerramenta b = chamar(QStringLiteral("buscar_arquivos"), com({{"texto", "segredo"}, {"caminho", "sub"}}));
     EXPECT_FALSE(b.texto.contains(QStringLiteral("segredo"))) << b.texto.toStdString();
+    // Nor does the name search list what only the outside folder holds.
+    for (const Json &args : {com({{"padrao", "**/*"}, {"caminho", "sub"}}), com({{"padrao", "**/*"}})}) {
+      const RespostaFerramenta n = chamar(QStringLiteral("encontrar_arquivos"), args);
+      EXPECT_FALSE(n.texto.contains(QStringLiteral("f.png")) || n.texto.contains(QStringLiteral("d.pdf")))
+          << n.texto.toStdString();
+    }
   }
   parar = true;
   trocador.join();
