@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -894,19 +893,19 @@ QCoro::Task<ResultadoDaBuscaDeArquivos> Projetos::encontrar(QString padrao, std:
     // link during the walk fails its own listing and is left out.
     QStringList pilha{QString()};
     while (!pilha.isEmpty() && !lim.aviso && achados.size() < 200) {
-      const QString pasta = pilha.takeLast();
+      const QString daVez = pilha.takeLast();
       QList<PastaAberta::Entrada> itens;
       try {
-        itens = aberta->listar(abaixo(inicio, pasta));
+        itens = aberta->listar(abaixo(inicio, daVez));
       } catch (const ErroDeArquivo &e) {
-        if (pasta.isEmpty()) falhaDeArquivo(e);
+        if (daVez.isEmpty()) falhaDeArquivo(e);
         continue;
       }
       for (const PastaAberta::Entrada &e : itens) {
         if (lim.contador >= 2000) lim.aviso = avisoDasPastas;
         else if (lim.relogio.elapsed() > 20000) lim.aviso = avisoDoTempo;
         if (lim.aviso) break;
-        const QString rel = abaixo(pasta, e.nome);
+        const QString rel = abaixo(daVez, e.nome);
         if (e.tipo == PastaAberta::Tipo::pasta) {
           if (!_ignorar(prefixo + rel + QLatin1Char('/'))) pilha << rel;
           continue;
