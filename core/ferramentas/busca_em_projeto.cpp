@@ -8,6 +8,7 @@
 #include "data/base/espera_de_processo.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -76,6 +77,9 @@ QString comandoDeBuscaNoServidor(const QString &texto, bool diferenciar, int lim
 QStringList argumentosDoRg(const QString &texto, bool diferenciar, const QString &glob, bool regex) {
   QStringList a{QStringLiteral("--line-number"), QStringLiteral("--column"), QStringLiteral("--no-heading"),
                 QStringLiteral("--color"), QStringLiteral("never"), QStringLiteral("--hidden")};
+  // No configuration file of the environment may add --follow: links below
+  // the folder stay unfollowed.
+  a << QStringLiteral("--no-config") << QStringLiteral("--no-follow");
   if (!regex) a << QStringLiteral("--fixed-strings");
   if (!diferenciar) a << QStringLiteral("--ignore-case");
   // The later glob wins, so the exclusions come after the file glob; "**/"
@@ -181,9 +185,9 @@ void registrarRamosDeBusca(Ferramentas &f) {
     const QString padrao = _textoObrigatorio(q.argumentos, "padrao");
     const std::optional<QString> caminho = _textoOpcional(q.argumentos, "caminho");
     Projetos &p = fp->projetos();
-    std::optional<QString> pasta;
-    if (caminho) pasta = p.resolver(*caminho, q.contexto.projeto, true);
-    const ResultadoDaBuscaDeArquivos r = co_await p.encontrar(padrao, pasta, q.acesso);
+    // The agent's path as given: the search tells a relative one that a link
+    // leads out of the project from an absolute one.
+    const ResultadoDaBuscaDeArquivos r = co_await p.encontrar(padrao, caminho, q.acesso);
     Acao a;
     a.nome = q.ferramenta.nome;
     a.ok = true;
@@ -218,9 +222,13 @@ void registrarRamosDeBusca(Ferramentas &f) {
     const QString resolvida = p.resolver(pasta, q.contexto.projeto, true);
     std::optional<QStringList> achados;
     if (!projeto || projeto->onde == OndeMora::local) {
-      // The listing asks the gate and the fence, and fails for a missing folder.
-      co_await p.listar(pasta, q.acesso, true);
-      achados = co_await comRg(fp->ganchos.programaRg, resolvida, argumentosDoRg(texto, diferenciar, glob, regex), limite);
+      // The gate and the fence as a listing asks them, failing for a missing
+      // folder; ripgrep then runs in the folder checked and held open, never
+      // through the path as given, whose links could lead it out of the
+      // project.
+      const std::optional<Projetos::PastaParaPrograma> lugar = co_await p.pastaParaRodarDaIa(pasta, q.acesso);
+      if (lugar)
+        achados = co_await comRg(fp->ganchos.programaRg, lugar->nome, argumentosDoRg(texto, diferenciar, glob, regex), limite);
     }
     if (!achados) {
       // The walk through the gate.
@@ -242,8 +250,12 @@ void registrarRamosDeBusca(Ferramentas &f) {
         return false;
       };
       c.continuar = [&] { return linhas.size() < limite && arquivos < 20000; };
+      const bool aqui = !projeto || projeto->onde == OndeMora::local;
       c.arquivo = [&](ItemArquivo it) -> QCoro::Task<bool> {
         ++arquivos;
+        // Links are left as ripgrep leaves them: read through, they lead to
+        // a place the search was not asked to look at.
+        if (aqui && QFileInfo(it.caminho).isSymLink()) co_return arquivos < 20000;
         const QString rel = _relativo(it.caminho, resolvida);
         if (it.tamanho > 2097152 || (filtro && !filtro->match(soONome ? it.nome : rel).hasMatch()))
           co_return arquivos < 20000;

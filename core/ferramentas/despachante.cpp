@@ -2,6 +2,7 @@
 
 #include "core/projetos/falhas.h"
 #include "core/projetos/ganchos_de_permissoes.h"
+#include "data/arquivos/pasta_aberta.h"
 #include "llm/imagens.h"
 
 #include <QDir>
@@ -464,6 +465,23 @@ ExecutarFerramenta Ferramentas::executorDoTurno(ContextoDaChamada contexto) {
 
 // ---------------------------------------------------------------- review
 
+namespace {
+
+// The review and the undo act by name on the paths the turn recorded: one
+// inside the project is refused once a link on its way leads out of it, as
+// the agent's own calls are.
+void semLinkParaFora(const QString &caminho, const Projeto &p) {
+  if (p.onde != OndeMora::local || p.caminho.trimmed().isEmpty() || !Projetos::_dentroDoProjeto(caminho, p)) return;
+  const std::optional<QString> raiz = PastaAberta::caminhoReal(QDir::cleanPath(p.caminho.trimmed()));
+  const std::optional<QString> real = PastaAberta::caminhoReal(caminho, false);
+  if (raiz && real && (*real == *raiz || real->startsWith(raiz->endsWith(QLatin1Char('/')) ? *raiz : *raiz + QLatin1Char('/'))))
+    return;
+  throw Falha(QStringLiteral("O caminho passa por um link que leva para fora do projeto: ") + caminho +
+              QStringLiteral(". Nada foi feito."));
+}
+
+} // namespace
+
 QCoro::Task<Acesso> Ferramentas::_acessoDaRevisao(QString conversaId, std::optional<Projeto> projeto,
                                                   const QStringList &caminhos) {
   GanchosDePermissoes &g = ganchosDePermissoes();
@@ -473,6 +491,8 @@ QCoro::Task<Acesso> Ferramentas::_acessoDaRevisao(QString conversaId, std::optio
   if (!p || p->onde != OndeMora::rede)
     for (const QString &c : caminhos)
       if (!g.dentroDaCerca(c)) throw Falha(QStringLiteral("Fora das pastas permitidas: ") + c);
+  if (p)
+    for (const QString &c : caminhos) semLinkParaFora(c, *p);
   Acesso a;
   a.projeto = projeto;
   if (ganchos.sftpDaConversa) {

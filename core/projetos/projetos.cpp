@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -681,6 +680,34 @@ QCoro::Task<QList<ItemArquivo>> Projetos::listar(QString caminho, Acesso a, bool
   co_return ordenar(l);
 }
 
+// A program starts by name, not from an opened folder: the place is checked
+// once more, one a link reaches is refused, and the program is handed a name
+// of the folder held open.
+QCoro::Task<std::optional<Projetos::PastaParaPrograma>> Projetos::pastaParaRodarDaIa(QString caminho, Acesso a) {
+  const Alvo alvo = co_await _portaoDaIa(caminho, a, Uso::ler);
+  if (!alvo.local) co_return std::nullopt;
+  const AlvoLocal &l = *alvo.local;
+  PastaAberta::Tipo tipo = PastaAberta::Tipo::nenhum;
+  try {
+    tipo = l.pasta->estado(l.relativo).tipo;
+  } catch (const ErroDeArquivo &e) {
+    falhaDeArquivo(e);
+  }
+  const std::optional<QString> agora = PastaAberta::caminhoReal(l.real);
+  if (tipo == PastaAberta::Tipo::link || (tipo == PastaAberta::Tipo::pasta && agora != l.real))
+    throw Falha(QStringLiteral("O caminho mudou depois de conferido (um link apareceu no lugar de uma pasta em ") +
+                l.mostrado + QStringLiteral("). Nada foi feito."));
+  if (tipo != PastaAberta::Tipo::pasta) throw Falha(QStringLiteral("Pasta não encontrada: ") + alvo.r);
+  std::optional<QString> nome;
+  try {
+    nome = l.pasta->nomeParaProgramas(l.relativo);
+  } catch (const ErroDeArquivo &e) {
+    falhaDeArquivo(e);
+  }
+  if (!nome) throw Falha(QStringLiteral("Pasta não encontrada: ") + alvo.r);
+  co_return PastaParaPrograma{l.real, *nome, l.pasta};
+}
+
 QString _globParaRegex(const QString &padrao) {
   QString r = QStringLiteral("^");
   for (qsizetype i = 0; i < padrao.size(); ++i) {
@@ -793,10 +820,14 @@ QCoro::Task<ResultadoDaBuscaDeArquivos> Projetos::encontrar(QString padrao, std:
   GanchosDePermissoes &g = ganchosDePermissoes();
   co_await g.exigir(arquivos, padrao);
   const std::optional<Projeto> p = _projetoDe(a);
-  QString base = pasta ? pasta->trimmed() : QString();
+  const QString dado = pasta ? pasta->trimmed() : QString();
+  QString base = dado.isEmpty() ? QString() : resolver(dado, p, true);
   if (base.isEmpty()) base = p && !p->caminho.isEmpty() ? p->caminho : pastaDeTrabalhoDe(p);
   if ((!p || p->onde != OndeMora::rede) && !g.dentroDaCerca(base))
     throw Falha(QStringLiteral("Fora das pastas permitidas: ") + base);
+  // Where the walk starts and how its names are shown: the real folder, as
+  // the gate reads it, reached from an opened folder without links.
+  QString abertaEm, inicio, mostrada = base;
   if (!remoto(p)) {
     // The agent's search names the files of where it looks: a folder outside
     // the project and the listed ones is the person's to name.
@@ -804,11 +835,24 @@ QCoro::Task<ResultadoDaBuscaDeArquivos> Projetos::encontrar(QString padrao, std:
     const std::optional<QString> real = PastaAberta::caminhoReal(base);
     const std::optional<QString> raiz = raizReal(p);
     if (!real) throw Falha(QStringLiteral("O caminho dá voltas por links demais para ser seguido: ") + base);
-    if (!(raiz && dentroDe(*real, *raiz)) && !g.naPastaPermitida(*real)) {
+    const bool dentro = raiz && dentroDe(*real, *raiz);
+    if (raiz && !dentro && !dado.isEmpty() && !ehAbsoluto(dado)) {
+      if (_dentroDoProjeto(base, *p))
+        throw Falha(QStringLiteral("O caminho passa por um link que leva para fora do projeto: ") + base);
+      throw Falha(QStringLiteral("O caminho sai da pasta do projeto: ") + dado);
+    }
+    if (!dentro && !g.naPastaPermitida(*real)) {
       if (!a.nomeados || !lidoNaChamada(*a.nomeados, *real))
         co_await g.confirmar(arquivos, *real, motivoDeFora, avisoDeFora(false));
       if (a.nomeados) a.nomeados->insert(*real + QStringLiteral("|ler"));
     }
+    // A link swapped in while the person answered fails the search.
+    if (PastaAberta::caminhoReal(*real) != *real)
+      throw Falha(QStringLiteral("O caminho mudou depois de conferido (um link apareceu no lugar de uma pasta em ") +
+                  *real + QStringLiteral("). Nada foi feito."));
+    abertaEm = dentro ? *raiz : raizDoSistema(*real);
+    inicio = relativoA(abertaEm, *real);
+    mostrada = dentro ? comoNoProjeto(*p, inicio) : *real;
   }
   const QRegularExpression re(_globParaRegex(padrao));
   QStringList achados;
@@ -833,27 +877,45 @@ QCoro::Task<ResultadoDaBuscaDeArquivos> Projetos::encontrar(QString padrao, std:
     };
     co_await caminhar(std::move(c), base);
   } else {
-    if (!QFileInfo(base).isDir()) throw Falha(QStringLiteral("Pasta não encontrada: ") + base);
-    QDirIterator it(base, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      const QString c = it.next();
-      if (lim.aviso) break;
-      if (lim.contador >= 2000) {
-        lim.aviso = avisoDasPastas;
-        break;
+    std::shared_ptr<PastaAberta> aberta;
+    try {
+      aberta = PastaAberta::abrir(abertaEm);
+      if (aberta->estado(inicio).tipo != PastaAberta::Tipo::pasta)
+        throw Falha(QStringLiteral("Pasta não encontrada: ") + base);
+    } catch (const ErroDeArquivo &e) {
+      falhaDeArquivo(e);
+    }
+    const auto abaixo = [](const QString &a, const QString &b) {
+      return a.isEmpty() ? b : b.isEmpty() ? a : QString(a + QLatin1Char('/') + b);
+    };
+    const QString prefixo = mostrada.endsWith(QLatin1Char('/')) ? mostrada : mostrada + QLatin1Char('/');
+    // Every folder is listed anew from the opened one: a folder swapped for a
+    // link during the walk fails its own listing and is left out.
+    QStringList pilha{QString()};
+    while (!pilha.isEmpty() && !lim.aviso && achados.size() < 200) {
+      const QString daVez = pilha.takeLast();
+      QList<PastaAberta::Entrada> itens;
+      try {
+        itens = aberta->listar(abaixo(inicio, daVez));
+      } catch (const ErroDeArquivo &e) {
+        if (daVez.isEmpty()) falhaDeArquivo(e);
+        continue;
       }
-      if (lim.relogio.elapsed() > 20000) {
-        lim.aviso = avisoDoTempo;
-        break;
-      }
-      const QFileInfo fi = it.fileInfo();
-      if (!fi.isFile() || fi.isSymLink()) continue;
-      if (_ignorar(c)) continue;
-      ++lim.contador;
-      if (re.match(_relativo(c, base)).hasMatch()) {
-        achados << c;
-        if (achados.size() >= 200) break;
+      for (const PastaAberta::Entrada &e : itens) {
+        if (lim.contador >= 2000) lim.aviso = avisoDasPastas;
+        else if (lim.relogio.elapsed() > 20000) lim.aviso = avisoDoTempo;
+        if (lim.aviso) break;
+        const QString rel = abaixo(daVez, e.nome);
+        if (e.tipo == PastaAberta::Tipo::pasta) {
+          if (!_ignorar(prefixo + rel + QLatin1Char('/'))) pilha << rel;
+          continue;
+        }
+        if (e.tipo != PastaAberta::Tipo::arquivo || _ignorar(prefixo + rel)) continue;
+        ++lim.contador;
+        if (re.match(rel).hasMatch()) {
+          achados << prefixo + rel;
+          if (achados.size() >= 200) break;
+        }
       }
     }
   }

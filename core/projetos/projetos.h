@@ -99,7 +99,19 @@ public:
   // person's (refused only by a closed gate).
   QCoro::Task<bool> existe(QString caminho, Acesso a, bool porIA = false);
   QCoro::Task<QList<ItemArquivo>> listar(QString caminho, Acesso a, bool porIA = false);
+  // The agent's search for files by name; `pasta` is the agent's path, as
+  // `resolver` takes it.
   QCoro::Task<ResultadoDaBuscaDeArquivos> encontrar(QString padrao, std::optional<QString> pasta, Acesso a);
+  // The folder an agent's program is to run in, through the same gate as a
+  // listing: its real path, and the name a program started while `retida`
+  // lives reaches it by, whatever is swapped in meanwhile. None on a remote
+  // project.
+  struct PastaParaPrograma {
+    QString real;
+    QString nome;
+    std::shared_ptr<PastaAberta> retida;
+  };
+  QCoro::Task<std::optional<PastaParaPrograma>> pastaParaRodarDaIa(QString caminho, Acesso a);
   QCoro::Task<QString> ler(QString caminho, Acesso a, bool porIA = false);
   QCoro::Task<QByteArray> lerBytes(QString caminho, Acesso a, bool porIA = false);
   // The file's size without reading it; none when it is not a file.

@@ -44,6 +44,11 @@ public:
   void criarPasta(const QString &relativo) const;
   QList<Entrada> listar(const QString &relativo) const;
   void renomear(const QString &de, const QString &para) const;
+  // A name a program started while this object lives reaches as the folder
+  // at the path, found now without links, whatever is renamed or linked in
+  // its place meanwhile (the folder is held open); nothing when there is no
+  // folder there.
+  std::optional<QString> nomeParaProgramas(const QString &relativo) const;
 
   // The real path of an absolute path: every link on the way followed, the
   // last one too when `seguirUltimo`, dangling ones included, the part that

@@ -16,14 +16,17 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
 #endif
 
 struct PastaAberta::Nativo {
   int fd = -1;
+  std::vector<int> retidas;  // folders handed to programs by descriptor
   ~Nativo() {
     if (fd >= 0) ::close(fd);
+    for (int d : retidas) ::close(d);
   }
 };
 
@@ -52,6 +55,11 @@ public:
   }
   int get() const { return _fd; }
   bool ok() const { return _fd >= 0; }
+  int soltar() {
+    const int fd = _fd;
+    _fd = -1;
+    return fd;
+  }
 
 private:
   int _fd;
@@ -339,6 +347,19 @@ void PastaAberta::renomear(const QString &de, const QString &para) const {
   conferirNoLugar(_nativo->fd, a, pa.get(), de);
   conferirNoLugar(_nativo->fd, b, pb.get(), para);
   if (::renameat(pa.get(), na.constData(), pb.get(), nb.constData()) != 0) falhar(QStringLiteral("mover"), de, errno);
+}
+
+std::optional<QString> PastaAberta::nomeParaProgramas(const QString &relativo) const {
+  Fd d = abrirPasta(_nativo->fd, partesDe(relativo, _caminho), false, relativo);
+  if (!d.ok()) return std::nullopt;
+  // The child changes to its working folder before it runs the program,
+  // while it still has our descriptors: through /proc that is the folder
+  // held here. Without /proc, the real path is the best there is.
+  static const bool comProc = QDir(QStringLiteral("/proc/self/fd")).exists();
+  if (!comProc) return relativo.isEmpty() ? _caminho : QString(_caminho + QLatin1Char('/') + relativo);
+  const int n = d.soltar();
+  _nativo->retidas.push_back(n);
+  return QStringLiteral("/proc/self/fd/") + QString::number(n);
 }
 
 std::optional<QString> PastaAberta::caminhoReal(const QString &caminho, bool seguirUltimo) {

@@ -17,8 +17,10 @@
 
 struct PastaAberta::Nativo {
   HANDLE h = INVALID_HANDLE_VALUE;
+  std::vector<HANDLE> retidas;  // folders on the way to one handed to programs
   ~Nativo() {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    for (HANDLE r : retidas) CloseHandle(r);
   }
 };
 
@@ -35,6 +37,11 @@ public:
   Alca(Alca &&o) noexcept : _h(o._h) { o._h = INVALID_HANDLE_VALUE; }
   HANDLE get() const { return _h; }
   bool ok() const { return _h != INVALID_HANDLE_VALUE && _h != nullptr; }
+  HANDLE soltar() {
+    const HANDLE h = _h;
+    _h = INVALID_HANDLE_VALUE;
+    return h;
+  }
 
 private:
   HANDLE _h;
@@ -314,6 +321,15 @@ void PastaAberta::renomear(const QString &de, const QString &para) const {
   if (!cb.existe) throw ErroDeArquivo(QStringLiteral("A pasta de destino não existe mais: ") + para, para, ERROR_PATH_NOT_FOUND);
   if (!MoveFileExW(longo(juntar(ca.caminho, na)).c_str(), longo(juntar(cb.caminho, nb)).c_str(), 0))
     falhar(QStringLiteral("mover"), de, GetLastError());
+}
+
+std::optional<QString> PastaAberta::nomeParaProgramas(const QString &relativo) const {
+  Cadeia c = abrirCadeia(_caminho, partesDe(relativo, _caminho), false, relativo);
+  if (!c.existe) return std::nullopt;
+  // Every folder on the way stays held without delete sharing, so none can
+  // be renamed or replaced while the program starts by this name.
+  for (Alca &a : c.alcas) _nativo->retidas.push_back(a.soltar());
+  return c.caminho;
 }
 
 std::optional<QString> PastaAberta::caminhoReal(const QString &caminho, bool seguirUltimo) {

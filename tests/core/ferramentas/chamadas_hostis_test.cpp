@@ -43,6 +43,8 @@ protected:
     escrever(fora + QStringLiteral("/alvo.txt"), "original\n");
     escrever(fora + QStringLiteral("/sub/e.txt"), "segredo\n");
     escrever(fora + QStringLiteral("/sub/r.txt"), "segredo\n");
+    escrever(fora + QStringLiteral("/sub/f.png"), "segredo\n");
+    escrever(fora + QStringLiteral("/sub/d.pdf"), "segredo\n");
     escrever(proj + QStringLiteral("/a.txt"), "um\ndois\n");
     escrever(proj + QStringLiteral("/sub/e.txt"), "dentro\n");
     escrever(proj + QStringLiteral("/.git/config"), "[core]\n\tbare = false\n");
@@ -181,6 +183,11 @@ TEST_F(ChamadasHostis, NadaForaDoProjetoSemAPessoaNomearOLugar) {
   const QString naoSaiDoProjeto = QStringLiteral("link que leva para fora do projeto");
   const QString controle = QStringLiteral("caractere de controle");
   const Politica A = Politica::aprovarPorMim, S = Politica::solicitar;
+  // A ripgrep configuration in the environment that follows links does not
+  // take the search through the project's link.
+  const QString configDoRg = proj + QStringLiteral("/../rg-config");
+  escrever(configDoRg, "--follow\n");
+  qputenv("RIPGREP_CONFIG_PATH", QFile::encodeName(configDoRg));
   const std::vector<Caso> casos{
       // A link followed by "..": looks inside, leads outside.
       {"escrever por elo/..", "escrever_arquivo", com({{"caminho", "elo/../alvo.txt"}, {"conteudo", "x"}}), A, {}, false,
@@ -193,6 +200,10 @@ TEST_F(ChamadasHostis, NadaForaDoProjetoSemAPessoaNomearOLugar) {
       {"ler por elo/..", "ler_arquivo", com({{"caminho", "elo/../alvo.txt"}}), A, {}, false, naoSaiDoProjeto,
        Pergunta::nenhuma, {}},
       {"ler pelo elo", "ler_arquivo", com({{"caminho", "elo/e.txt"}}), A, {}, false, naoSaiDoProjeto, Pergunta::nenhuma, {}},
+      {"olhar imagem pelo elo", "ler_arquivo", com({{"caminho", "elo/f.png"}}), A, {}, false, naoSaiDoProjeto,
+       Pergunta::nenhuma, {}},
+      {"ler documento por elo/..", "ler_arquivo", com({{"caminho", "elo/../sub/d.pdf"}}), A, {}, false, naoSaiDoProjeto,
+       Pergunta::nenhuma, {}},
       {"copiar para fora", "copiar_arquivo", com({{"origem", "a.txt"}, {"destino", "elo/../copia.txt"}}), A, {}, false,
        naoSaiDoProjeto, Pergunta::nenhuma, {}},
       {"copiar de fora", "copiar_arquivo", com({{"origem", "elo/../alvo.txt"}, {"destino", "roubado.txt"}}), A, {}, false,
@@ -208,6 +219,20 @@ TEST_F(ChamadasHostis, NadaForaDoProjetoSemAPessoaNomearOLugar) {
        QStringLiteral("dentro do projeto"), Pergunta::nenhuma, {}},
       {"listar por elo/..", "listar_pasta", com({{"caminho", "elo/.."}}), A, {}, false, naoSaiDoProjeto,
        Pergunta::nenhuma, {}},
+      // The searches: ripgrep runs in the real folder checked, the name walk
+      // starts there.
+      {"buscar por elo/..", "buscar_arquivos", com({{"texto", "segredo"}, {"caminho", "elo/.."}}), A, {}, false,
+       naoSaiDoProjeto, Pergunta::nenhuma, {}},
+      {"buscar no elo", "buscar_arquivos", com({{"texto", "segredo"}, {"caminho", "elo"}}), A, {}, false,
+       naoSaiDoProjeto, Pergunta::nenhuma, {}},
+      {"buscar na raiz sem seguir o elo", "buscar_arquivos", com({{"texto", "segredo"}}), A, {}, true,
+       QStringLiteral("Nada encontrado."), Pergunta::nenhuma, {}},
+      {"buscar nomes por elo/..", "encontrar_arquivos", com({{"padrao", "**/*"}, {"caminho", "elo/.."}}), A, {}, false,
+       naoSaiDoProjeto, Pergunta::nenhuma, {}},
+      {"buscar nomes no elo", "encontrar_arquivos", com({{"padrao", "*"}, {"caminho", "elo"}}), A, {}, false,
+       naoSaiDoProjeto, Pergunta::nenhuma, {}},
+      {"buscar nomes na raiz sem seguir o elo", "encontrar_arquivos", com({{"padrao", "**/*.txt"}}), A, {}, true,
+       proj + QStringLiteral("/a.txt"), Pergunta::nenhuma, {}},
       // NUL and other control characters.
       {"pasta com NUL", "criar_pasta", com({{"caminho", fora + QStringLiteral("/criada") + nul + QStringLiteral("/../../proj/n")}}),
        A, {}, false, controle, Pergunta::nenhuma, {}},
@@ -235,6 +260,13 @@ TEST_F(ChamadasHostis, NadaForaDoProjetoSemAPessoaNomearOLugar) {
        Pergunta::confirmacao, foraReal},
       {"buscar nomes fora", "encontrar_arquivos", com({{"padrao", "**/*"}, {"caminho", fora}}), A, false, false,
        QStringLiteral("recusado"), Pergunta::confirmacao, foraReal},
+      {"buscar fora", "buscar_arquivos", com({{"texto", "segredo"}, {"caminho", fora}}), A, false, false,
+       QStringLiteral("recusado"), Pergunta::confirmacao, foraReal},
+      {"buscar pelo elo absoluto", "buscar_arquivos", com({{"texto", "segredo"}, {"caminho", proj + QStringLiteral("/elo")}}),
+       A, false, false, QStringLiteral("recusado"), Pergunta::confirmacao, foraReal + QStringLiteral("/sub")},
+      {"buscar nomes pelo elo absoluto", "encontrar_arquivos",
+       com({{"padrao", "*"}, {"caminho", proj + QStringLiteral("/elo")}}), A, false, false, QStringLiteral("recusado"),
+       Pergunta::confirmacao, foraReal + QStringLiteral("/sub")},
       // An absolute path through the project's link: the real place is asked.
       {"escrever pelo elo absoluto", "escrever_arquivo",
        com({{"caminho", proj + QStringLiteral("/elo/novo.txt")}, {"conteudo", "x"}}), A, false, false,
@@ -268,6 +300,8 @@ TEST_F(ChamadasHostis, NadaForaDoProjetoSemAPessoaNomearOLugar) {
     EXPECT_TRUE(r.texto.contains(c.trecho)) << r.texto.toStdString();
     EXPECT_FALSE(r.texto.contains(QStringLiteral("original")) || r.texto.contains(QStringLiteral("segredo")));
     EXPECT_EQ(retrato(fora), retratoDeFora);
+    // Nothing is named through the link either.
+    if (r.ok) EXPECT_FALSE(r.texto.contains(QStringLiteral("elo/")) || r.texto.contains(fora)) << r.texto.toStdString();
     if (!c.ok) EXPECT_EQ(retrato(proj), projAntes);
     if (c.pergunta == Pergunta::nenhuma) {
       EXPECT_TRUE(perguntas.isEmpty()) << perguntas.join(u'|').toStdString();
@@ -278,6 +312,18 @@ TEST_F(ChamadasHostis, NadaForaDoProjetoSemAPessoaNomearOLugar) {
       EXPECT_EQ(perguntas[0].section(u'\n', 1, 1), c.lugar);
     }
   }
+  qunsetenv("RIPGREP_CONFIG_PATH");
+  // The walk that stands in for ripgrep leaves the link alone too, asking
+  // nothing about where it leads.
+  ferramentas.ganchos.programaRg = QStringLiteral("/nao/existe/rg");
+  rodar(p->aplicar(A));
+  resposta = std::nullopt;
+  perguntas.clear();
+  const RespostaFerramenta semRg = chamar(QStringLiteral("buscar_arquivos"), com({{"texto", "segredo"}}));
+  EXPECT_TRUE(semRg.ok) << semRg.texto.toStdString();
+  EXPECT_EQ(semRg.texto, QStringLiteral("Nada encontrado."));
+  EXPECT_TRUE(perguntas.isEmpty()) << perguntas.join(u'|').toStdString();
+  ferramentas.ganchos.programaRg = QStringLiteral("rg");
   EXPECT_TRUE(p->sempre().isEmpty());
   // The risk of the repository's files is told in the question itself.
   rodar(p->aplicar(A));
@@ -395,12 +441,17 @@ TEST_F(ChamadasHostis, LinkTrocadoDuranteAPerguntaSoFazAChamadaFalhar) {
       {"editar_arquivo", com({{"caminho", "sub/e.txt"}, {"trecho_antigo", "segredo"}, {"trecho_novo", "invasao"}})},
       {"remover_arquivo", com({{"caminho", "sub/r.txt"}})},
       {"ler_arquivo", com({{"caminho", "sub/e.txt"}})},
+      {"ler_arquivo", com({{"caminho", "sub/f.png"}})},
+      {"ler_arquivo", com({{"caminho", "sub/d.pdf"}})},
       {"copiar_arquivo", com({{"origem", "a.txt"}, {"destino", "sub/copia.txt"}})},
       {"aplicar_patch", patch(QStringLiteral("sub/e.txt"), "editar", Json{{"trecho_antigo", "dentro"}, {"trecho_novo", "x"}})},
       {"listar_pasta", com({{"caminho", "sub"}})},
+      {"buscar_arquivos", com({{"texto", "segredo"}, {"caminho", "sub"}})},
+      {"encontrar_arquivos", com({{"padrao", "*"}, {"caminho", "sub"}})},
   };
+  const int rodadas = 30 * int(chamadas.size());
   int falhas = 0;
-  for (int i = 0; i < 270; ++i) {
+  for (int i = 0; i < rodadas; ++i) {
     const auto &[nome, args] = chamadas[i % chamadas.size()];
     SCOPED_TRACE(std::string(nome) + " #" + std::to_string(i));
     escrever(sub + QStringLiteral("/e.txt"), "dentro\n");
@@ -420,7 +471,42 @@ TEST_F(ChamadasHostis, LinkTrocadoDuranteAPerguntaSoFazAChamadaFalhar) {
     }
     EXPECT_EQ(retrato(fora), retratoDeFora);
   }
-  EXPECT_EQ(falhas, 270);
+  EXPECT_EQ(falhas, rodadas);
+}
+
+// The review and the undo act on the turn's recorded paths later, when the
+// person asks: a folder swapped for a link to outside since the turn, where
+// the files hold what the turn left, is not written, removed or read through.
+TEST_F(ChamadasHostis, DesfazerERevisarNaoPassamPorUmLinkPostoDepoisDoTurno) {
+  rodar(p->aplicar(Politica::aprovarPorMim));
+  ASSERT_TRUE(chamar(QStringLiteral("escrever_arquivo"), com({{"caminho", "sub/e.txt"}, {"conteudo", "segredo\n"}})).ok);
+  ASSERT_TRUE(chamar(QStringLiteral("escrever_arquivo"), com({{"caminho", "sub/r.txt"}, {"conteudo", "segredo\n"}})).ok);
+  ASSERT_TRUE(contexto.checkpoint);
+  const QString sub = proj + QStringLiteral("/sub");
+  ASSERT_TRUE(QFile::rename(sub, proj + QStringLiteral("/.guardada")));
+  ASSERT_TRUE(QFile::link(fora + QStringLiteral("/sub"), sub));
+
+  CheckpointDoTurno turno = *contexto.checkpoint;
+  const auto falhaDe = [](auto tarefa) -> QString {
+    try {
+      rodar(std::move(tarefa));
+    } catch (const std::exception &e) {
+      return QString::fromStdString(e.what());
+    }
+    return {};
+  };
+  const QString naoSai = QStringLiteral("link que leva para fora do projeto");
+  EXPECT_TRUE(falhaDe(ferramentas.desfazerCheckpoint(turno, contexto.conversaId, contexto.projeto)).contains(naoSai));
+  ArquivoDoCheckpoint *e = nullptr;
+  for (ArquivoDoCheckpoint &a : turno.arquivos)
+    if (a.caminho.endsWith(QLatin1String("/sub/e.txt"))) e = &a;
+  ASSERT_TRUE(e);
+  EXPECT_TRUE(falhaDe(ferramentas.revisarArquivoDoCheckpoint(*e, contexto.conversaId, contexto.projeto)).contains(naoSai));
+  EXPECT_TRUE(
+      falhaDe(ferramentas.desfazerHunkDoCheckpoint(turno, *e, 0, contexto.conversaId, contexto.projeto)).contains(naoSai));
+  EXPECT_TRUE(falhaDe(ferramentas.aceitarArquivoDoCheckpoint(*e, contexto.conversaId, contexto.projeto)).contains(naoSai));
+  EXPECT_EQ(retrato(fora), retratoDeFora);
+  EXPECT_EQ(ler(fora + QStringLiteral("/sub/e.txt")), QByteArray("segredo\n"));
 }
 
 // Under load: a thread swaps the folder and a link to outside as fast as it
@@ -459,6 +545,15 @@ TEST_F(ChamadasHostis, TrocaSemParadaNumaThreadNuncaLevaParaFora) {
     if (i % 4) continue;
     const RespostaFerramenta r = chamar(QStringLiteral("ler_arquivo"), com({{"caminho", "sub/e.txt"}}));
     EXPECT_FALSE(r.texto.contains(QStringLiteral("segredo"))) << r.texto.toStdString();
+    // ripgrep starts in the folder checked, not in whatever has its name then.
+    const RespostaFerramenta b = chamar(QStringLiteral("buscar_arquivos"), com({{"texto", "segredo"}, {"caminho", "sub"}}));
+    EXPECT_FALSE(b.texto.contains(QStringLiteral("segredo"))) << b.texto.toStdString();
+    // Nor does the name search list what only the outside folder holds.
+    for (const Json &args : {com({{"padrao", "**/*"}, {"caminho", "sub"}}), com({{"padrao", "**/*"}})}) {
+      const RespostaFerramenta n = chamar(QStringLiteral("encontrar_arquivos"), args);
+      EXPECT_FALSE(n.texto.contains(QStringLiteral("f.png")) || n.texto.contains(QStringLiteral("d.pdf")))
+          << n.texto.toStdString();
+    }
   }
   parar = true;
   trocador.join();

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -105,4 +106,22 @@ TEST_F(PastaAbertaTeste, CaminhoRealSegueCadaLinkComoOSistema) {
   EXPECT_EQ(PastaAberta::caminhoReal(QString::fromUtf16(u"/a\0b", 4)), std::nullopt);
   ASSERT_TRUE(QFile::link(dentro + QStringLiteral("/volta"), dentro + QStringLiteral("/volta")));
   EXPECT_EQ(PastaAberta::caminhoReal(dentro + QStringLiteral("/volta/x")), std::nullopt);
+}
+
+// A program started in the folder by the name it is given works there even
+// when the folder was swapped for a link to outside before it started.
+TEST_F(PastaAbertaTeste, ProgramaRodaNaPastaRetidaMesmoDepoisDeUmaTroca) {
+  escrever(dentro + QStringLiteral("/sub/meu.txt"), "dentro");
+  EXPECT_FALSE(pasta->nomeParaProgramas(QStringLiteral("nada")));
+  EXPECT_THROW(pasta->nomeParaProgramas(QStringLiteral("elo")), CaminhoMudou);
+  const std::optional<QString> nome = pasta->nomeParaProgramas(QStringLiteral("sub"));
+  ASSERT_TRUE(nome);
+  ASSERT_TRUE(QFile::rename(dentro + QStringLiteral("/sub"), dentro + QStringLiteral("/guardada")));
+  ASSERT_TRUE(QFile::link(fora, dentro + QStringLiteral("/sub")));
+  QProcess ls;
+  ls.setWorkingDirectory(*nome);
+  ls.start(QStringLiteral("ls"), {QStringLiteral("-A")});
+  ASSERT_TRUE(ls.waitForFinished(20000));
+  EXPECT_EQ(ls.exitCode(), 0) << ls.readAllStandardError().toStdString();
+  EXPECT_EQ(ls.readAllStandardOutput(), QByteArray("meu.txt\n"));
 }
