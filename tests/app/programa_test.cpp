@@ -565,7 +565,7 @@ TEST_F(ProgramaReal, MortoNoMeioDaRespostaVoltaInterrompidaEVaiNoContexto) {
 
   QString id;
   {
-    Programa p(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+    Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
     QProcessEnvironment env = p.processo().processEnvironment();
     env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
     p.processo().setProcessEnvironment(env);
@@ -582,7 +582,7 @@ TEST_F(ProgramaReal, MortoNoMeioDaRespostaVoltaInterrompidaEVaiNoContexto) {
   EXPECT_EQ(linhaDaResposta().first, "streaming");
 
   modelo.enfileirar(modelos::Roteiro::eventos({pedaco("E chegou à estação.")}));
-  Programa p(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
   QProcessEnvironment env = p.processo().processEnvironment();
   env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
   env.insert(QStringLiteral("VEXORA_PILOTO_CONTINUAR"), id);
@@ -623,7 +623,7 @@ TEST_F(ProgramaReal, SigtermDuranteUmaRespostaSemFimSaiDentroDoPrazo) {
   sem.repetindo("data: " + QByteArray::fromStdString(pedaco.dump()) + "\n\n");
   modelo.definirPadrao(QStringLiteral("chat"), sem);
 
-  Programa p(raiz.path(), QStringLiteral(VEXORA_PILOTO));
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
   QProcessEnvironment env = p.processo().processEnvironment();
   env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
   p.processo().setProcessEnvironment(env);

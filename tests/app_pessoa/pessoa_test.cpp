@@ -65,7 +65,7 @@ TEST_F(Sessao, PrimeiraVez) {
   escrever(QStringLiteral("campoUrlBase"), modelo.urlV1());
   escrever(QStringLiteral("campoChave"), chaveDigitada);
   tocar(QStringLiteral("testarProvedor"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return mostra(QStringLiteral("mensagemDoProvedor"), QStringLiteral("2 modelo(s) disponíveis.")); }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mostra(QStringLiteral("mensagemDoProvedor"), QStringLiteral("2 modelos disponíveis.")); }, 15000));
   EXPECT_EQ(modelo.ultimo().cabecalho("Authorization"), QByteArray("Bearer ") + chaveDigitada.toUtf8());
   fotos(QStringLiteral("provedor"));
   tocar(QStringLiteral("salvarProvedor"));
