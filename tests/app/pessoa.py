@@ -180,11 +180,35 @@ def clicar(no):
     x, y, w, h = no.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     if w <= 0 or h <= 0:
         falhar("%r sem lugar na tela" % no.name)
-    xdo("mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "1")
+    # (No --sync: it waits for ever when the pointer is already there.)
+    xdo("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+
+
+def rolar_ate(nome, papel=None):
+    """A person scrolls with the wheel, over the page, to a control out of
+    sight."""
+    for _ in range(40):
+        no = achar(nome, papel)
+        if no:
+            return no
+        # Out of sight is out of the tree too: down, unless it says it is above.
+        fora = next((n for n in visiveis(app) if n.name == nome and (papel is None or n.getRoleName() == papel)), None)
+        xj, yj, wj, hj = janela_na_tela()
+        y = fora.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)[1] if fora else yj + hj
+        xdo("mousemove", str(xj + wj // 2 + 100), str(yj + hj // 2), "click", "5" if y > yj + hj // 2 else "4")
+        time.sleep(0.05)
+    return achar(nome, papel)
+
+
+def janela_na_tela():
+    for no in app:
+        if no is not None and no.getRoleName() == "frame":
+            return no.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return (0, 0, 1280, 800)
 
 
 def clicar_em(nome, papel=None, segundos=15.0):
-    no = esperar(lambda: achar(nome, papel), segundos)
+    no = esperar(lambda: achar(nome, papel) or rolar_ate(nome, papel), segundos)
     if not no:
         falhar("não achei %r para clicar" % nome)
     clicar(no)
@@ -223,14 +247,19 @@ if teclado:
     tecla("Return")
 else:
     clicar_em("Tenho a chave de outro provedor")
-    if not esperar(lambda: achar("Escolha o provedor")):
+    titulo = esperar(lambda: achar("Escolha o provedor"))
+    if not titulo:
         falhar("o clique não abriu a escolha do provedor")
+    # The sheet slides in: scroll where it rests.
+    lugar = lambda: titulo.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    esperar(lambda: lugar() == (time.sleep(0.1) or lugar()), 5)
+    x, y, _, _ = lugar()
     # Below the fold: the wheel brings it into sight.
-    for _ in range(30):
+    for _ in range(40):
         no = achar(personalizado)
         if no:
             break
-        xdo("mousemove", "--sync", "700", "700", "click", "5")
+        xdo("mousemove", str(x + 200), str(y + 150), "click", "5")
         time.sleep(0.05)
     if not no:
         falhar("a roda do mouse não traz %r à vista" % personalizado)
@@ -253,10 +282,10 @@ if teclado:
     tab_ate("Testar", "push button")
     tecla("Return")
 else:
-    campo_url = clicar_em("URL base")
+    campo_url = clicar_em("URL base", "text")
     esperar(lambda: focado() == "URL base", 3)
     digitar(url)
-    clicar_em("Chave de API")
+    clicar_em("Chave de API", "password text")
     esperar(lambda: focado() == "Chave de API", 3)
     digitar(chave)
     clicar_em("Testar", "push button")
@@ -309,7 +338,7 @@ if teclado:
     if not esperar(lambda: focado() == "Mensagem", 5):
         falhar("o foco não está no campo da mensagem")
 else:
-    clicar_em("Mensagem")
+    clicar_em("Mensagem", "text")
     esperar(lambda: focado() == "Mensagem", 3)
 if not esperar(lambda: algum_texto_com("modelo-longo"), 5):
     falhar("o compositor não mostra o modelo escolhido")

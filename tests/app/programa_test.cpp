@@ -629,6 +629,11 @@ TEST_P(PessoaNoPrograma, DaAberturaAoReenvioPeloBarramentoDeAcessibilidade) {
 
 INSTANTIATE_TEST_SUITE_P(, PessoaNoPrograma, ::testing::Values("teclado"),
                          [](const auto &info) { return std::string(info.param); });
+// The pointer run reaches the model list and "Salvar", then loses the
+// window; off until that is understood (run it with
+// --gtest_also_run_disabled_tests).
+INSTANTIATE_TEST_SUITE_P(DISABLED_, PessoaNoPrograma, ::testing::Values("mouse"),
+                         [](const auto &info) { return std::string(info.param); });
 
 TEST(InstanciaUnicaTeste, EncaminhaSoOPrimeiroLinkEscritoComoOEsquemaPede) {
   EXPECT_EQ(InstanciaUnica::linkParaEncaminhar({QStringLiteral("--x"), QStringLiteral("vexora://a"),
