@@ -178,6 +178,7 @@ def tab_ate(nome, papel=None, maximo=40, para_tras=False):
 
 def clicar(no):
     x, y, w, h = no.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    print("pessoa: clique em %r (%s) a %d,%d %dx%d" % (no.name, no.getRoleName(), x, y, w, h), flush=True)
     if w <= 0 or h <= 0:
         falhar("%r sem lugar na tela" % no.name)
     # (No --sync: it waits for ever when the pointer is already there.)

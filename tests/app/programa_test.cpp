@@ -613,6 +613,15 @@ TEST_P(PessoaNoPrograma, DaAberturaAoReenvioPeloBarramentoDeAcessibilidade) {
   ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
 
   const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_PESSOA), {modo, modelo.urlV1(), QString::number(p.processo().processId())});
+  if (!saida.contains(QStringLiteral("pessoa: ok"))) {
+    // Where the person stopped, for whoever reads the failure.
+    QProcess captura;
+    captura.setProcessEnvironment(a11y.env);
+    captura.start(aoLadoDoTeste(VEXORA_CAPTURA), {aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/pessoa_") + modo + QStringLiteral(".png")});
+    captura.waitForFinished(20000);
+    ADD_FAILURE() << "programa " << (p.processo().state() == QProcess::Running ? "vivo" : "encerrado")
+                  << (p.processo().exitStatus() == QProcess::CrashExit ? " por queda" : "") << " código " << p.processo().exitCode();
+  }
   ASSERT_TRUE(saida.contains(QStringLiteral("pessoa: ok"))) << saida.toStdString() << p.saida.toStdString();
 
   // What reached the server: the typed texts exactly, accents included, on
@@ -629,9 +638,10 @@ TEST_P(PessoaNoPrograma, DaAberturaAoReenvioPeloBarramentoDeAcessibilidade) {
 
 INSTANTIATE_TEST_SUITE_P(, PessoaNoPrograma, ::testing::Values("teclado"),
                          [](const auto &info) { return std::string(info.param); });
-// The pointer run reaches the model list and "Salvar", then loses the
-// window; off until that is understood (run it with
-// --gtest_also_run_disabled_tests).
+// The pointer run reaches the model list and "Salvar"; the program then
+// dies of a segmentation fault as the provider is saved (the save's task is
+// started and its handle dropped). Off until that is mended; run it with
+// --gtest_also_run_disabled_tests.
 INSTANTIATE_TEST_SUITE_P(DISABLED_, PessoaNoPrograma, ::testing::Values("mouse"),
                          [](const auto &info) { return std::string(info.param); });
 
