@@ -149,10 +149,29 @@ def tecla(*teclas):
     xdo("key", "--clearmodifiers", *teclas)
 
 
-def digitar(texto):
-    # xdotool maps a spare key code to each character it has no key for,
-    # one character at a time, so accents arrive as typed.
-    xdo("type", "--delay", "12", "--clearmodifiers", texto)
+def digitar(texto, campo=None, antes=""):
+    """Types as a keyboard does. xdotool maps a spare key code to each
+    character the keyboard has no key for, one at a time, and gives the code
+    back at once: the program may read the map after that and lose the
+    character. With the field at hand, each such character is checked and
+    typed again until it is there."""
+    feito = antes
+    pedaco = ""
+    for c in texto + "\0":
+        if c != "\0" and (c.isascii() or campo is None):
+            pedaco += c
+            continue
+        if pedaco:
+            xdo("type", "--delay", "12", "--clearmodifiers", pedaco)
+            feito += pedaco
+            pedaco = ""
+        if c == "\0":
+            break
+        for _ in range(3):
+            xdo("type", "--clearmodifiers", c)
+            if esperar(lambda: texto_de(campo) == feito + c, 1):
+                break
+        feito += c
 
 
 def e_o_focado(nome, papel):
@@ -345,8 +364,8 @@ if not esperar(lambda: algum_texto_com("modelo-longo"), 5):
     falhar("o compositor não mostra o modelo escolhido")
 
 pedido = "Conte uma história longa" if teclado else "Mostre a tabela dos planetas"
-digitar(pedido)
-campo = achar("Mensagem")
+campo = achar("Mensagem", "text")
+digitar(pedido, campo)
 if not esperar(lambda: texto_de(campo) == pedido, 5):
     falhar("o texto digitado não chegou ao compositor: %r" % texto_de(campo))
 if teclado:
@@ -395,7 +414,7 @@ if not esperar(lambda: texto_de(campo_edicao) == pedido, 5):
     falhar("a edição não traz o texto enviado: %r" % texto_de(campo_edicao))
 tecla("ctrl+a")
 novo = "Conte uma história curta" if teclado else "Mostre só a Terra"
-digitar(novo)
+digitar(novo, campo_edicao)
 if not esperar(lambda: texto_de(campo_edicao) == novo, 5):
     falhar("a edição não recebeu o texto novo: %r" % texto_de(campo_edicao))
 if teclado:
