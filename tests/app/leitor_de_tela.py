@@ -53,13 +53,13 @@ def no_chamado(app, nome):
 
 
 def focado(app):
-    """The name of the innermost focused node (a focus scope around it may
-    carry the state too)."""
-    achado = None
+    """The focused control: the innermost node of the focus chain (its
+    panels and scopes say they are focused too)."""
+    r = None
     for no in mostrados(app):
-        if no.getState().contains(pyatspi.STATE_FOCUSED) and no.getRoleName() != "dialog":
-            achado = no.name
-    return achado
+        if no.getState().contains(pyatspi.STATE_FOCUSED):
+            r = no.name
+    return r
 
 
 def apertar(no):
@@ -94,8 +94,7 @@ for texto in ("Zade Vexora IA", "Converse, mande uma foto, peça para procurar n
         falhas.append("texto não exposto: %r" % texto)
 if not any(r.startswith("Versão ") or (r.startswith("v") and r[1:2].isdigit()) for r in rotulos):
     falhas.append("versão não exposta: %r" % rotulos)
-# Focus starts on the screen's first useful control, not on the menu bar.
-if focado(app) != "Começar a conversar":
+if esperar(lambda: focado(app) == "Começar a conversar", 5) is None:
     falhas.append("foco no início: %r" % focado(app))
 
 # About: opened from the Help menu by press actions, read, closed by "Fechar".

@@ -14,7 +14,11 @@ bool oculto(QObject *o) {
 }
 
 // The Accessible.name given in QML, from the attached object the item owns.
+// Once accessibility is on, Qt marks that object a password edit and its
+// name reads empty: the field then says its name in `nomeAcessivel` too.
 QString nomeDado(QObject *o) {
+  const QString proprio = o->property("nomeAcessivel").toString();
+  if (!proprio.isEmpty()) return proprio;
   for (QObject *c : o->children())
     if (qstrcmp(c->metaObject()->className(), "QQuickAccessibleAttached") == 0) return c->property("name").toString();
   return {};

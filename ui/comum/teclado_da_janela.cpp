@@ -14,6 +14,28 @@ QQuickItem *itemDe(QObject *o, const char *nome) {
   return o ? o->property(nome).value<QQuickItem *>() : nullptr;
 }
 
+// A control reached by the keyboard comes into sight in every list and pane
+// it scrolls in, innermost first; Qt Quick leaves it where it is, out of view.
+void trazerAVista(QQuickItem *item) {
+  constexpr qreal folga = 8;
+  QQuickItem *alvo = item;
+  for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+    if (!p->inherits("QQuickFlickable")) continue;
+    auto *conteudo = itemDe(p, "contentItem");
+    if (!conteudo || !conteudo->isAncestorOf(alvo)) continue;
+    const QRectF r = alvo->mapRectToItem(conteudo, QRectF(0, 0, alvo->width(), alvo->height()));
+    const qreal y = p->property("contentY").toReal(), h = p->height();
+    const qreal minimo = p->property("originY").toReal();
+    const qreal maximo = qMax(minimo, minimo + p->property("contentHeight").toReal() - h);
+    qreal novo = y;
+    if (r.height() + 2 * folga >= h || r.top() < y) novo = r.top() - folga;
+    else if (r.bottom() > y + h) novo = r.bottom() - h + folga;
+    novo = qBound(minimo, novo, maximo);
+    if (!qFuzzyCompare(novo + 1, y + 1)) p->setProperty("contentY", novo);
+    alvo = p;
+  }
+}
+
 } // namespace
 
 TecladoDaJanela::TecladoDaJanela(QObject *parent) : QObject(parent) {}
@@ -40,7 +62,11 @@ void TecladoDaJanela::definirJanela(QObject *objeto) {
   Q_EMIT janelaMudou();
   if (!janela) return;
   janela->installEventFilter(this);
-  _ligacoes << connect(janela, &QQuickWindow::activeFocusItemChanged, this, &TecladoDaJanela::atualizar);
+  _ligacoes << connect(janela, &QQuickWindow::activeFocusItemChanged, this, [this] {
+    QQuickItem *foco = _janela ? _janela->activeFocusItem() : nullptr;
+    if (_teclado && recebeAnel(foco, true)) trazerAVista(foco);
+    atualizar();
+  });
   // The focused item moves with its list or page: followed frame by frame.
   _ligacoes << connect(janela, &QQuickWindow::afterAnimating, this, [this] {
     if (_mostrar) atualizar();

@@ -8,8 +8,9 @@
 
 // What the keyboard does alike on every screen of a window: Enter and Return
 // press the focused button (Qt answers only Space), Tab and Shift+Tab leave a
-// text area (Ctrl+Tab types a tab there), and the focused control is ringed
-// while the keyboard is in use, and a field being typed in always.
+// text area (Ctrl+Tab types a tab there), a control the keyboard reaches is
+// scrolled into sight, and the focused control is ringed while the keyboard
+// is in use, and a field being typed in always.
 // One per window (AnelDeFoco draws the ring in the overlay, over popups too);
 // `x`, `y`, `largura` and `altura` are the ring's rectangle in window
 // coordinates.

@@ -114,6 +114,8 @@ Rectangle {
             font.family: Tema.familia
             font.pixelSize: Tema.tamanho(13.5)
             Accessible.name: campo.rotulo
+            // Read by the password field's interface: Qt hides the name above there.
+            property string nomeAcessivel: campo.rotulo
             validator: RegularExpressionValidator { regularExpression: campo.soNumeros ? /[0-9]*/ : /[\s\S]*/ }
             onTextEdited: campo.editado(text)
             background: Rectangle { radius: 10; color: Tema.superficieAlta; border.color: entrada.activeFocus ? Tema.primaria : "transparent" }

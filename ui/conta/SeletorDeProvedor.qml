@@ -99,6 +99,8 @@ Drawer {
                                     objectName: "preset-" + modelData.id
                                     width: parent ? parent.width : 0
                                     height: 54
+                                    // Reached by Tab as every other way in (a delegate takes none by default).
+                                    focusPolicy: Qt.StrongFocus
                                     Accessible.name: modelData.nome
                                     Accessible.onPressAction: clicked()
                                     onClicked: rolagem.escolheu(linha.modelData.id) // qmllint disable unqualified

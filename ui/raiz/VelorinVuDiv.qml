@@ -137,9 +137,16 @@ Item {
                   right: parent.right; top: quadro.bottom; bottom: parent.bottom }
         source: raiz.flutuante || ControleDaTela.entrou || raiz.boasVindasConcluidas
                 ? "qrc:/qt/qml/Vexora/Zade/ZadePage.qml" : "qrc:/qt/qml/Vexora/Conta/OnboardingPage.qml"
+        property bool veioDasBoasVindas: false
         onLoaded: {
-            if (item.objectName === "ZadePage") item.janelaFlutuante = raiz.flutuante
-            else if (item.objectName === "OnboardingPage") item.concluida.connect(() => raiz.boasVindasConcluidas = true)
+            if (item.objectName === "ZadePage") {
+                item.janelaFlutuante = raiz.flutuante
+                // After the welcome screen, whose focused control went with it.
+                if (veioDasBoasVindas && typeof item.focarInicio === "function") item.focarInicio()
+            } else if (item.objectName === "OnboardingPage") {
+                veioDasBoasVindas = true
+                item.concluida.connect(() => raiz.boasVindasConcluidas = true)
+            }
         }
     }
 

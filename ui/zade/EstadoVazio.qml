@@ -16,6 +16,26 @@ ScrollView {
     contentWidth: availableWidth
     clip: true
 
+    // Focus starts on the first way on that shows, or on the first choice
+    // once the choices are built.
+    property bool querFoco: false
+    function focarInicio(): bool {
+        querFoco = false
+        if (chave.visible) {
+            chave.forceActiveFocus()
+            return true
+        }
+        for (let i = 0; i < bifurcacao.children.length; ++i) {
+            const b = bifurcacao.children[i]
+            if (b.objectName.startsWith("escolha-")) {
+                b.forceActiveFocus()
+                return true
+            }
+        }
+        querFoco = true
+        return true
+    }
+
     // From the content alone: the window's height only centres it.
     contentHeight: conteudo.implicitHeight + 2 * (vazio.largo ? 28 : 18)
 
@@ -90,6 +110,7 @@ ScrollView {
             }
 
             Botao {
+                id: chave
                 objectName: "adicionarChaveDeApi"
                 visible: vazio.v.corpo === "chave"
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -112,6 +133,7 @@ ScrollView {
                 // Cards and chips are built only for the body that shows.
                 Repeater {
                     model: vazio.v.corpo === "bifurcacao" ? vazio.v.escolhas : []
+                    onItemAdded: (i, b) => { if (i === 0 && vazio.querFoco) { vazio.querFoco = false; b.forceActiveFocus() } }
                     delegate: AbstractButton {
                         id: escolha
                         required property var modelData

@@ -132,9 +132,11 @@ Rectangle {
             id: areaDasMensagens
             anchors { top: avisoDoMotor.bottom; left: parent.left; right: parent.right; bottom: blocoDoCompositor.top }
             Loader {
+                id: vazio
                 anchors.fill: parent
                 active: !estado.temMensagens
                 sourceComponent: Component { EstadoVazio { estado: pagina.estado } }
+                onLoaded: if (pagina.querFoco) item.focarInicio()
             }
             // Named by its address, not by its type: the message views and
             // everything they draw with are read the first time a
@@ -278,11 +280,19 @@ Rectangle {
     }
 
     // Focus starts in the composer when the page shows one.
+    // Asked for before its first way on was built: taken once it is.
+    property bool querFoco: false
     function focarInicio(): bool {
-        if (!estado.mostrarCompositor) return false
+        querFoco = !estado.mostrarCompositor && !vazio.item
+        if (querFoco) return true
+        if (!estado.mostrarCompositor) return vazio.item.focarInicio()
         compositor.focar()
         return true
     }
+    // The way in that was chosen is gone with its page: the composer that
+    // took its place takes the focus.
+    readonly property bool comCompositor: estado.mostrarCompositor
+    onComCompositorChanged: if (comCompositor) compositor.focar()
     // Escape anywhere on the page stops the answer that is running; a popup
     // open over it takes its own Escape first.
     Keys.onEscapePressed: (e) => {
