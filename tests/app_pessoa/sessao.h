@@ -118,6 +118,26 @@ protected:
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 5000)) << botao.toStdString();
   }
+  // A field the page scrolled away from (a message that came in keeps the
+  // buttons in view) is scrolled back into its view first, as a person
+  // scrolls up before clicking it; the page's own scroll, queued behind the
+  // message, goes first.
+  void rolarAte(QQuickItem *i) {
+    assentar();
+    for (QQuickItem *p = i->parentItem(); p; p = p->parentItem()) {
+      if (!p->inherits("QQuickFlickable")) continue;
+      const QRectF r = i->mapRectToItem(p, QRectF(0, 0, i->width(), i->height()));
+      const qreal y = p->property("contentY").toReal();
+      qreal novo = y;
+      if (r.top() < 0) novo = y + r.top();
+      else if (r.bottom() > p->height()) novo = y + r.bottom() - p->height();
+      if (novo != y) {
+        p->setProperty("contentY", novo);
+        assentar();
+      }
+      return;
+    }
+  }
   // Into a field: click it, select what it holds, type over it (ASCII: one
   // key a character).
   void escrever(const QString &campo, const QString &texto) {
@@ -127,6 +147,7 @@ protected:
         editavel = qobject_cast<QQuickItem *>(o);
     });
     ASSERT_TRUE(tela::visivel(editavel)) << campo.toStdString();
+    rolarAte(editavel);
     QTest::mouseClick(janela, Qt::LeftButton, {},
                       editavel->mapToScene(QPointF(editavel->width() / 2, editavel->height() / 2)).toPoint());
     assentar();
