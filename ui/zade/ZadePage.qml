@@ -136,7 +136,7 @@ Rectangle {
                 anchors.fill: parent
                 active: !estado.temMensagens
                 sourceComponent: Component { EstadoVazio { estado: pagina.estado } }
-                onLoaded: if (pagina.querFoco) item.focarInicio()
+                onLoaded: if (pagina.querFoco) pagina.focarNoVazio()
             }
             // Named by its address, not by its type: the message views and
             // everything they draw with are read the first time a
@@ -285,9 +285,13 @@ Rectangle {
     function focarInicio(): bool {
         querFoco = !estado.mostrarCompositor && !vazio.item
         if (querFoco) return true
-        if (!estado.mostrarCompositor) return vazio.item.focarInicio()
+        if (!estado.mostrarCompositor) return focarNoVazio()
         compositor.focar()
         return true
+    }
+    function focarNoVazio(): bool {
+        const v = vazio.item as EstadoVazio
+        return v ? v.focarInicio() : false
     }
     // The way in that was chosen is gone with its page: the composer that
     // took its place takes the focus.
