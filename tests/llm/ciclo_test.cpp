@@ -50,16 +50,22 @@ public:
   bool suportaFerramentas(const PerfilDoTransporte &, const QString &) const override { return ferramentas; }
 
 private:
+  static QCoro::Task<> disparo(QTimer &t) { co_await t; }
+
   static FluxoLlm::Gerador gerar(Resposta r, std::shared_ptr<Cancelamento> cancel, int *canceladas) {
     for (auto &e : r.eventos) co_yield std::move(e);
     if (!r.pendurar) co_return;
+    // Hangs until cancelled, on the timer's own wait (QCoro's signal wait
+    // takes the timeout through a queued call, which hands its slot a null
+    // QPrivateSignal); a generator awaits a timer only through a task.
     QTimer parado;
     parado.setSingleShot(true);
+    parado.start(std::chrono::hours(24));
     cancel->aoCancelar([&parado, canceladas] {
       ++*canceladas;
       parado.start(0);
     });
-    co_await qCoro(&parado, &QTimer::timeout);
+    co_await disparo(parado);
   }
 };
 
