@@ -8,6 +8,7 @@
 #include <QCoroTimer>
 #include <QTimer>
 #include <deque>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -395,4 +396,8 @@ TEST(Ciclo, PecasPuras) {
   EXPECT_TRUE(compactado.startsWith(QStringLiteral("[Resultado antigo compactado pelo Vexora: 20000 caracteres;")));
   const auto soma = _somarUso(Json{{"a", 1}, {"b", "x"}}, Json{{"a", 2}, {"b", "y"}, {"c", 1.5}});
   EXPECT_EQ(*soma, Json::parse(R"({"a":3,"b":"y","c":1.5})"));
+  // A vendor's counters are outside input: a sum past the range stops at its end.
+  constexpr qint64 teto = std::numeric_limits<qint64>::max();
+  EXPECT_EQ(*_somarUso(Json{{"a", teto - 1}}, Json{{"a", 5}}), (Json{{"a", teto}}));
+  EXPECT_EQ(*_somarUso(Json{{"a", -teto}}, Json{{"a", -5}}), (Json{{"a", -teto - 1}}));
 }
