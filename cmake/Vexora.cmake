@@ -113,6 +113,7 @@ function(vexora_programas prefixo)
     add_executable(${prefixo}${n} ${f})
     target_link_libraries(${prefixo}${n} PRIVATE ${A_DEPS})
     vexora_avisos(${prefixo}${n})
+    vexora_sanitizadores(${prefixo}${n})
   endforeach()
 endfunction()
 

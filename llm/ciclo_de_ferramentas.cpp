@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 using namespace std::chrono_literals;
 
@@ -53,6 +54,15 @@ static bool textoTocaTemporaria(const Json &v) {
 
 bool tocaAreaTemporaria(const PedidoFerramenta &p) { return textoTocaTemporaria(p.argumentos); }
 
+// The vendor's counters are outside input: a sum past the range stops at
+// its end instead of overflowing.
+static qint64 _somaSaturada(qint64 a, qint64 b) {
+  constexpr qint64 teto = std::numeric_limits<qint64>::max(), piso = std::numeric_limits<qint64>::min();
+  if (b > 0 && a > teto - b) return teto;
+  if (b < 0 && a < piso - b) return piso;
+  return a + b;
+}
+
 std::optional<Json> _somarUso(const std::optional<Json> &acumulado, const std::optional<Json> &novo) {
   if (!novo || !novo->is_object()) return acumulado;
   if (!acumulado) return novo;
@@ -61,7 +71,7 @@ std::optional<Json> _somarUso(const std::optional<Json> &acumulado, const std::o
     auto velho = soma.find(it.key());
     if (velho != soma.end() && velho->is_number() && it->is_number()) {
       if (velho->is_number_float() || it->is_number_float()) *velho = velho->get<double>() + it->get<double>();
-      else *velho = velho->get<qint64>() + it->get<qint64>();
+      else *velho = _somaSaturada(velho->get<qint64>(), it->get<qint64>());
     } else {
       soma[it.key()] = *it;
     }

@@ -2,6 +2,8 @@
 
 #include "llm/llm_transport.h"
 
+#include "data/base/proximo_sinal.h"
+
 #include <QCoroSignal>
 #include <QHostAddress>
 #include <QCoroTimer>
@@ -101,7 +103,9 @@ static QCoro::Task<bool> esperarAlgo(QNetworkReply *resposta, std::chrono::milli
   QObject::connect(resposta, &QObject::destroyed, &gatilho, acordar);
   if (incluirLeitura) QObject::connect(resposta, &QIODevice::readyRead, &gatilho, acordar);
   if (limite.count() >= 0) gatilho.start(limite);
-  co_await qCoro(&gatilho, &QTimer::timeout);
+  // Not QCoro's signal wait: it takes the timeout through a queued call,
+  // which hands its slot a null QPrivateSignal.
+  co_await ProximoSinal(&gatilho, &QTimer::timeout);
   co_return houve;
 }
 

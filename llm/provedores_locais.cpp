@@ -3,6 +3,8 @@
 #include "llm/http.h"
 #include "llm/texto_json.h"
 
+#include "data/base/proximo_sinal.h"
+
 #include <QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -39,7 +41,7 @@ static QCoro::Task<bool> esperarEnvio(QNetworkReply *r, std::chrono::millisecond
   QObject::connect(r, &QNetworkReply::metaDataChanged, &gatilho, acordar);
   QObject::connect(r, &QNetworkReply::finished, &gatilho, acordar);
   gatilho.start(limite);
-  co_await qCoro(&gatilho, &QTimer::timeout);
+  co_await ProximoSinal(&gatilho, &QTimer::timeout);
   co_return houve;
 }
 

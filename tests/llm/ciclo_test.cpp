@@ -8,6 +8,7 @@
 #include <QCoroTimer>
 #include <QTimer>
 #include <deque>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -50,16 +51,22 @@ public:
   bool suportaFerramentas(const PerfilDoTransporte &, const QString &) const override { return ferramentas; }
 
 private:
+  static QCoro::Task<> disparo(QTimer &t) { co_await t; }
+
   static FluxoLlm::Gerador gerar(Resposta r, std::shared_ptr<Cancelamento> cancel, int *canceladas) {
     for (auto &e : r.eventos) co_yield std::move(e);
     if (!r.pendurar) co_return;
+    // Hangs until cancelled, on the timer's own wait (QCoro's signal wait
+    // takes the timeout through a queued call, which hands its slot a null
+    // QPrivateSignal); a generator awaits a timer only through a task.
     QTimer parado;
     parado.setSingleShot(true);
+    parado.start(std::chrono::hours(24));
     cancel->aoCancelar([&parado, canceladas] {
       ++*canceladas;
       parado.start(0);
     });
-    co_await qCoro(&parado, &QTimer::timeout);
+    co_await disparo(parado);
   }
 };
 
@@ -389,4 +396,8 @@ TEST(Ciclo, PecasPuras) {
   EXPECT_TRUE(compactado.startsWith(QStringLiteral("[Resultado antigo compactado pelo Vexora: 20000 caracteres;")));
   const auto soma = _somarUso(Json{{"a", 1}, {"b", "x"}}, Json{{"a", 2}, {"b", "y"}, {"c", 1.5}});
   EXPECT_EQ(*soma, Json::parse(R"({"a":3,"b":"y","c":1.5})"));
+  // A vendor's counters are outside input: a sum past the range stops at its end.
+  constexpr qint64 teto = std::numeric_limits<qint64>::max();
+  EXPECT_EQ(*_somarUso(Json{{"a", teto - 1}}, Json{{"a", 5}}), (Json{{"a", teto}}));
+  EXPECT_EQ(*_somarUso(Json{{"a", -teto}}, Json{{"a", -5}}), (Json{{"a", -teto - 1}}));
 }

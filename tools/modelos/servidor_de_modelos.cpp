@@ -163,7 +163,9 @@ private:
     });
     QObject::connect(s, &QAbstractSocket::disconnected, &gatilho, [&] { gatilho.start(0); });
     gatilho.start(ms);
-    co_await qCoro(&gatilho, &QTimer::timeout);
+    // The timer's own wait: QCoro's signal wait takes the timeout through a
+    // queued call, which hands its slot a null QPrivateSignal.
+    co_await gatilho;
     co_return andou;
   }
 

@@ -75,6 +75,13 @@ void TecladoDaJanela::definirJanela(QObject *objeto) {
 }
 
 bool TecladoDaJanela::eventFilter(QObject *alvo, QEvent *evento) {
+  // Input only, before the guard is read: ~QWindow still sends its hide
+  // through here after the QQuickWindow part is gone, and reading the guard
+  // then casts to a type the object no longer has.
+  const auto tipo = evento->type();
+  if (tipo != QEvent::KeyPress && tipo != QEvent::MouseButtonPress && tipo != QEvent::MouseButtonRelease &&
+      tipo != QEvent::TouchBegin)
+    return false;
   if (alvo != _janela) return false;
   switch (evento->type()) {
   case QEvent::KeyPress: {

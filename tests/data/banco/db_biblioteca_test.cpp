@@ -192,7 +192,8 @@ TEST_F(Biblioteca, NomeDoVideoGeradoCortaNumCaractereInteiro) {
   int n = 0;
   for (const auto &c : casos) {
     Json info = {{"id", json::u8(c.id)}, {"estado", "pronto"}, {"bytes", c.bytes}};
-    mensagem(QStringLiteral("m%1").arg(n), "c", {ContentPart::videoGerado(info, QString())}, ++n);
+    ++n;
+    mensagem(QStringLiteral("m%1").arg(n), "c", {ContentPart::videoGerado(info, QString())}, n);
   }
   const auto itens = rodar(banco().listarImagensDaBiblioteca({}, std::nullopt, 10)).itens;
   ASSERT_EQ(itens.size(), 3);
