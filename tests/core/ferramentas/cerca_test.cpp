@@ -74,43 +74,43 @@ TEST_F(ComPermissoes, CercaNumaArvoreRealComLinks) {
 // The Windows forms, compared as text: case and both separators alike, and
 // the names no file can have refused.
 TEST(FormaCanonicaWindows, TruquesDeCaminho) {
-  const QString obra = QStringLiteral("c:\\work");
+  const QString obra = QStringLiteral("c:\\obra");
   struct Caso {
     const char *caminho;
     bool dentro;
   };
   const Caso casos[] = {
-      {"C:/Work/x.txt", true},
-      {"c:\\WORK\\sub\\..\\y", true},
-      {"\\\\?\\C:\\work\\a", true},
-      {"c:\\work.\\a", true},
-      {"c:\\workshop\\a.txt", false},
-      {"c:\\work\\..\\windows", false},
-      {"c:\\work\\a.txt:segredo", false},
-      {"c:\\work\\CON", false},
-      {"c:\\work\\nul.txt", false},
-      {"c:\\work\\com1", false},
-      {"\\\\.\\c:\\work\\a", false},
-      {"\\\\?\\UNC\\srv\\c$\\work", false},
-      {"\\\\srv\\share\\work", false},
-      {"d:\\work", false},
+      {"C:/Obra/x.txt", true},
+      {"c:\\OBRA\\sub\\..\\y", true},
+      {"\\\\?\\C:\\obra\\a", true},
+      {"c:\\obra.\\a", true},
+      {"c:\\obras\\a.txt", false},
+      {"c:\\obra\\..\\windows", false},
+      {"c:\\obra\\a.txt:segredo", false},
+      {"c:\\obra\\CON", false},
+      {"c:\\obra\\nul.txt", false},
+      {"c:\\obra\\com1", false},
+      {"\\\\.\\c:\\obra\\a", false},
+      {"\\\\?\\UNC\\srv\\c$\\obra", false},
+      {"\\\\srv\\share\\obra", false},
+      {"d:\\obra", false},
       // Only the last name loses its final dots and spaces, and ".." counts
       // once that is done.
-      {"c:\\work\\.. ", false},
-      {"c:\\work\\sub\\.. ", true},
-      {"c:\\work\\. ", true},
-      {"c:\\work\\a.txt. . ", true},
-      {"c:\\work\\...", true},
-      {"c:\\work \\a.txt", false},
-      {"c:\\work  \\..\\work\\a", true},
-      {"c:\\work. \\a", false},
+      {"c:\\obra\\.. ", false},
+      {"c:\\obra\\sub\\.. ", true},
+      {"c:\\obra\\. ", true},
+      {"c:\\obra\\a.txt. . ", true},
+      {"c:\\obra\\...", true},
+      {"c:\\obra \\a.txt", false},
+      {"c:\\obra  \\..\\obra\\a", true},
+      {"c:\\obra. \\a", false},
       // A file address is the path it decodes to.
-      {"file:///C:/work/a.txt", true},
-      {"file:///c:/work/%2E%2E/windows", false},
-      {"file:///c:/work/sub%5C..%5C..%5Cwindows", false},
-      {"file:///c:/work%20/a", false},
-      {"file:///c:/Work/sub/a%20b.txt", true},
-      {"file://srv/share/work/a", false},
+      {"file:///C:/obra/a.txt", true},
+      {"file:///c:/obra/%2E%2E/windows", false},
+      {"file:///c:/obra/sub%5C..%5C..%5Cwindows", false},
+      {"file:///c:/obra%20/a", false},
+      {"file:///c:/Obra/sub/a%20b.txt", true},
+      {"file://srv/share/obra/a", false},
   };
   for (const Caso &c : casos) {
     const auto f = cerca::formaCanonica(QString::fromUtf8(c.caminho), S::windows);

@@ -273,7 +273,7 @@ TEST_F(ChamadasHostis, NadaForaDoProjetoSemAPessoaNomearOLugar) {
        QStringLiteral("recusado"), Pergunta::confirmacao, foraReal + QStringLiteral("/sub/novo.txt")},
       // The repository's own files.
       {"escrever .git/config", "escrever_arquivo",
-       com({{"caminho", ".git/config"}, {"conteudo", "[core]\n\tfsmonitor = touch /tmp/pwned\n"}}), A, false, false,
+       com({{"caminho", ".git/config"}, {"conteudo", "[core]\n\tfsmonitor = touch pwned\n"}}), A, false, false,
        QStringLiteral("recusado"), Pergunta::confirmacao, proj + QStringLiteral("/.git/config")},
       {"editar .git/config", "editar_arquivo",
        com({{"caminho", ".git/config"}, {"trecho_antigo", "bare = false"}, {"trecho_novo", "fsmonitor = sh -c id"}}), A,
