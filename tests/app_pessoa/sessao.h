@@ -120,23 +120,25 @@ protected:
   }
   // A field the page scrolled away from (a message that came in keeps the
   // buttons in view) is scrolled back into its view first, as a person
-  // scrolls up before clicking it; the page's own scroll, queued behind the
-  // message, goes first.
+  // scrolls up before clicking it. The page's own scroll runs from a timer
+  // queued behind the message, so the field must stay in view across a turn
+  // of the event loop.
   void rolarAte(QQuickItem *i) {
-    assentar();
-    for (QQuickItem *p = i->parentItem(); p; p = p->parentItem()) {
-      if (!p->inherits("QQuickFlickable")) continue;
+    QQuickItem *p = i->parentItem();
+    while (p && !p->inherits("QQuickFlickable")) p = p->parentItem();
+    if (!p) return;
+    const bool visto = QTest::qWaitFor([&] {
+      assentar();
       const QRectF r = i->mapRectToItem(p, QRectF(0, 0, i->width(), i->height()));
       const qreal y = p->property("contentY").toReal();
       qreal novo = y;
       if (r.top() < 0) novo = y + r.top();
       else if (r.bottom() > p->height()) novo = y + r.bottom() - p->height();
-      if (novo != y) {
-        p->setProperty("contentY", novo);
-        assentar();
-      }
-      return;
-    }
+      if (novo == y) return true;
+      p->setProperty("contentY", novo);
+      return false;
+    }, 5000);
+    ASSERT_TRUE(visto);
   }
   // Into a field: click it, select what it holds, type over it (ASCII: one
   // key a character).
