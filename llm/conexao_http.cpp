@@ -17,8 +17,10 @@ constexpr qsizetype kMaximoDaCabeca = 256 * 1024;
 constexpr qsizetype kMaximoDaLinhaDoPedaco = 4096;
 constexpr int kMaximoDeRedirecoes = 10;
 
-LlmException interrompida() {
-  return LlmException(QStringLiteral("A chamada foi interrompida."), std::nullopt, QStringLiteral("rede"));
+// As every failure of the client itself: its sentence, then the host.
+LlmException falhaDoCliente(const QString &mensagem, const QString &host) {
+  return LlmException(host.isEmpty() ? mensagem : mensagem + QStringLiteral(" (") + host + QStringLiteral(")"),
+                      std::nullopt, QStringLiteral("rede"));
 }
 
 LlmException demorou() {
@@ -26,9 +28,7 @@ LlmException demorou() {
 }
 
 LlmException foraDoProtocolo(const QString &host) {
-  return LlmException(QStringLiteral("O servidor (") + host +
-                          QStringLiteral(") respondeu fora do protocolo HTTP; a resposta foi interrompida."),
-                      std::nullopt, QStringLiteral("rede"));
+  return falhaDoCliente(QStringLiteral("O servidor respondeu fora do protocolo HTTP"), host);
 }
 
 qint64 leituraAdiante() { return std::max<qint64>(1, tetosDoFluxo().leituraAdiante); }
@@ -77,7 +77,7 @@ void ConexaoHttp::_conectar(const PedidoHttp &pedido) {
   if ((!_tls && esquema != QLatin1String("http")) || url.host().isEmpty())
     throw LlmException(QStringLiteral("O endereço do servidor não é válido: use um endereço que comece com http:// ou https://."),
                        std::nullopt, QStringLiteral("rede"));
-  if (_abortado) throw interrompida();
+  if (_abortado) throw falhaDoCliente(QStringLiteral("A chamada foi interrompida"), _url.host());
 
   QByteArray alvo = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
   if (!alvo.startsWith('/')) alvo.prepend('/');
@@ -90,9 +90,8 @@ void ConexaoHttp::_conectar(const PedidoHttp &pedido) {
   for (const auto &[nome, valor] : pedido.cabecalhos) {
     // A line break in a value would start a header of the value's choosing.
     if (nome.isEmpty() || !campoValido(nome) || nome.contains(':') || !campoValido(valor))
-      throw LlmException(QStringLiteral("Um cabeçalho da chamada tem uma quebra de linha e a chamada não foi enviada. "
-                                        "Confira a chave e os cabeçalhos do provedor."),
-                         std::nullopt, QStringLiteral("rede"));
+      throw falhaDoCliente(QStringLiteral("Um cabeçalho da chamada tem uma quebra de linha e nada foi enviado"),
+                           url.host());
     cabeca += nome + ": " + valor + "\r\n";
   }
   if (!pedido.corpo.isEmpty() || pedido.metodo != "GET")
@@ -218,7 +217,7 @@ void ConexaoHttp::_enquadrar(const QByteArray &metodo) {
 QCoro::Task<void> ConexaoHttp::_lerCabeca(std::shared_ptr<ConexaoHttp> eu, QByteArray metodo,
                                           std::chrono::steady_clock::time_point fim) {
   while (true) {
-    if (eu->_abortado) throw interrompida();
+    if (eu->_abortado) throw falhaDoCliente(QStringLiteral("A chamada foi interrompida"), eu->_url.host());
     if (!eu->_aEnviar.isEmpty() && eu->_conectado()) {
       eu->_s->write(eu->_aEnviar);
       eu->_aEnviar.clear();
@@ -262,14 +261,11 @@ QCoro::Task<std::shared_ptr<ConexaoHttp>> ConexaoHttp::abrir(PedidoHttp pedido,
     c->abortar();
     // A key travels only to the origin it was given for.
     if (!novo.isValid() || !mesmaOrigem(novo, pedido.url))
-      throw LlmException(QStringLiteral("O servidor (") + host +
-                             QStringLiteral(") mandou a chamada para outro endereço, que não foi seguido: a chave "
-                                            "vai só ao endereço do provedor."),
-                         std::nullopt, QStringLiteral("rede"));
+      throw falhaDoCliente(QStringLiteral("Redirecionamento para outro endereço recusado: a chave vai só ao "
+                                          "endereço do provedor"),
+                           host);
     if (redirecoes + 1 >= kMaximoDeRedirecoes)
-      throw LlmException(QStringLiteral("O servidor (") + host +
-                             QStringLiteral(") redirecionou a chamada vezes demais; ela foi encerrada."),
-                         std::nullopt, QStringLiteral("rede"));
+      throw falhaDoCliente(QStringLiteral("Redirecionamentos demais"), host);
     pedido.url = novo;
     // As browsers do: a 303, or a 301/302 of a POST, is fetched with GET.
     if (pedido.metodo != "HEAD" && (status == 303 || ((status == 301 || status == 302) && pedido.metodo == "POST"))) {
@@ -309,10 +305,7 @@ void ConexaoHttp::_tirar(std::optional<QByteArray> &saida, bool &fim) {
     break;
   }
   auto malformado = [this] {
-    return LlmException(QStringLiteral("O servidor (") + _url.host() +
-                            QStringLiteral(") enviou o corpo da resposta em pedaços malformados; a resposta foi "
-                                           "interrompida."),
-                        std::nullopt, QStringLiteral("rede"));
+    return falhaDoCliente(QStringLiteral("O servidor enviou o corpo da resposta em pedaços malformados"), _url.host());
   };
   while (true) {
     switch (_pedaco) {
@@ -375,7 +368,7 @@ QCoro::Task<std::optional<QByteArray>> ConexaoHttp::proximoPedaco(std::shared_pt
   const bool semFim = limite.count() < 0;
   const auto fim = std::chrono::steady_clock::now() + (semFim ? 0ms : limite);
   while (true) {
-    if (eu->_abortado) throw interrompida();
+    if (eu->_abortado) throw falhaDoCliente(QStringLiteral("A chamada foi interrompida"), eu->_url.host());
     if (eu->_acabou) co_return std::nullopt;
     std::optional<QByteArray> saida;
     bool acabou = false;
@@ -408,7 +401,7 @@ QCoro::Task<std::optional<QByteArray>> ConexaoHttp::proximoPedaco(std::shared_pt
 }
 
 void ConexaoHttp::_falhaDoSocket() const {
-  if (_abortado) throw interrompida();
+  if (_abortado) throw falhaDoCliente(QStringLiteral("A chamada foi interrompida"), _url.host());
   const QString host = _url.host();
   const QString texto = _s ? _s->errorString() : QString();
   switch (_s ? _s->error() : QAbstractSocket::UnknownSocketError) {
@@ -430,7 +423,6 @@ void ConexaoHttp::_falhaDoSocket() const {
     throw LlmException(QStringLiteral("Falha de TLS ao conectar. Certificado inválido não é aceito."), std::nullopt,
                        QStringLiteral("rede"));
   default:
-    throw LlmException(texto + QStringLiteral(" (") + host + QStringLiteral(")"), std::nullopt,
-                       QStringLiteral("rede"));
+    throw falhaDoCliente(texto, host);
   }
 }

@@ -211,8 +211,7 @@ TEST(ConexaoHttp, CorposPorTamanhoEmPedacosEAteFechar) {
 // A body broken off or malformed ends with a sentence after what arrived.
 TEST(ConexaoHttp, CorposQuebradosViramFrases) {
   const QString caiu = QStringLiteral("Sem conexão com 127.0.0.1: a conexão foi encerrada antes do fim da resposta.");
-  const QString malformado = QStringLiteral("O servidor (127.0.0.1) enviou o corpo da resposta em pedaços malformados; a "
-                                            "resposta foi interrompida.");
+  const QString malformado = QStringLiteral("O servidor enviou o corpo da resposta em pedaços malformados (127.0.0.1)");
   struct Caso {
     const char *nome;
     QByteArray resposta;
@@ -240,7 +239,7 @@ TEST(ConexaoHttp, CorposQuebradosViramFrases) {
   ServidorCru outro;
   outro.responder("SSH-2.0-OpenSSH_9.2\r\n\r\n");
   EXPECT_EQ(falhaAoEnviar(post(outro.url())),
-            QStringLiteral("O servidor (127.0.0.1) respondeu fora do protocolo HTTP; a resposta foi interrompida."));
+            QStringLiteral("O servidor respondeu fora do protocolo HTTP (127.0.0.1)"));
 }
 
 // Redirects are followed only to the origin the key was given for.
@@ -258,15 +257,15 @@ TEST(ConexaoHttp, RedirecionamentosSoParaAMesmaOrigem) {
   servidor.responder("HTTP/1.1 302 Found\r\nLocation: http://localhost:" + QByteArray::number(longe.porta()) +
                      "/roubar\r\nContent-Length: 0\r\n\r\n");
   EXPECT_EQ(falhaAoEnviar(post(servidor.url())),
-            QStringLiteral("O servidor (127.0.0.1) mandou a chamada para outro endereço, que não foi seguido: a chave "
-                           "vai só ao endereço do provedor."));
+            QStringLiteral("Redirecionamento para outro endereço recusado: a chave vai só ao endereço do provedor "
+                           "(127.0.0.1)"));
   QTest::qWait(0);
   EXPECT_TRUE(longe.pedidos.isEmpty());
 
   for (int i = 0; i < 12; ++i)
     servidor.responder("HTTP/1.1 308 Permanent Redirect\r\nLocation: /de-novo\r\nContent-Length: 0\r\n\r\n");
   EXPECT_EQ(falhaAoEnviar(post(servidor.url())),
-            QStringLiteral("O servidor (127.0.0.1) redirecionou a chamada vezes demais; ela foi encerrada."));
+            QStringLiteral("Redirecionamentos demais (127.0.0.1)"));
 }
 
 // A head or a body that stops coming ends at its limit, not before and not
@@ -301,13 +300,13 @@ TEST(ConexaoHttp, CancelarNoMeioDoCorpoEAntes) {
   EXPECT_EQ(rodar(r->proximoPedaco()), QByteArray("abc"));
   QTimer::singleShot(20, [cancelamento] { cancelamento->cancelar(); });
   const Lido l = lerAteOFim(*r, -1ms);
-  EXPECT_EQ(l.falha, QStringLiteral("A chamada foi interrompida."));
+  EXPECT_EQ(l.falha, QStringLiteral("A chamada foi interrompida (127.0.0.1)"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return servidor.fechadas == 1; }, 2000));
 
   ServidorCru outro;
   auto antes = std::make_shared<Cancelamento>();
   antes->cancelar();
-  EXPECT_EQ(falhaAoEnviar(post(outro.url()), antes), QStringLiteral("A chamada foi interrompida."));
+  EXPECT_EQ(falhaAoEnviar(post(outro.url()), antes), QStringLiteral("A chamada foi interrompida (127.0.0.1)"));
   QTest::qWait(0);
   EXPECT_TRUE(outro.pedidos.isEmpty());
 }
@@ -317,7 +316,7 @@ TEST(ConexaoHttp, CabecalhoComQuebraDeLinhaNaoSai) {
   ServidorCru servidor;
   PedidoHttp p = post(servidor.url());
   p.cabecalhos.append(cabecalho("X-Chave", "sk-1\r\nX-Outro: 1"));
-  EXPECT_TRUE(falhaAoEnviar(p).startsWith(QStringLiteral("Um cabeçalho da chamada tem uma quebra de linha")));
+  EXPECT_TRUE(falhaAoEnviar(p).startsWith(QStringLiteral("Um cabeçalho da chamada tem uma quebra de linha e nada foi enviado (127.0.0.1)")));
   QTest::qWait(0);
   EXPECT_TRUE(servidor.pedidos.isEmpty());
 }
