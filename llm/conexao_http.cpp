@@ -4,6 +4,9 @@
 
 #include "data/base/espera.h"
 
+#include <QHostAddress>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <algorithm>
 #include <climits>
 
@@ -44,6 +47,31 @@ bool mesmaOrigem(const QUrl &a, const QUrl &b) {
          a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(portaPadrao(a)) == b.port(portaPadrao(b));
 }
 
+// The proxy the network access manager would take for this address (the
+// application's, by default the system's), never for this computer.
+QNetworkProxy proxyPara(const QUrl &url, bool tls) {
+  const QString host = url.host();
+  const QHostAddress endereco(host);
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || (!endereco.isNull() && endereco.isLoopback()))
+    return QNetworkProxy::NoProxy;
+  for (const QNetworkProxy &p : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url))) {
+    switch (p.type()) {
+    case QNetworkProxy::NoProxy:
+    case QNetworkProxy::DefaultProxy:
+      return QNetworkProxy::NoProxy;
+    case QNetworkProxy::Socks5Proxy:
+    case QNetworkProxy::HttpProxy:
+      return p;
+    case QNetworkProxy::HttpCachingProxy:
+      if (!tls) return p; // it cannot tunnel
+      break;
+    default:
+      break;
+    }
+  }
+  return QNetworkProxy::NoProxy;
+}
+
 } // namespace
 
 ConexaoHttp::~ConexaoHttp() {
@@ -79,8 +107,15 @@ void ConexaoHttp::_conectar(const PedidoHttp &pedido) {
                        std::nullopt, QStringLiteral("rede"));
   if (_abortado) throw falhaDoCliente(QStringLiteral("A chamada foi interrompida"), _url.host());
 
+  const QNetworkProxy proxy = proxyPara(url, _tls);
+  // Plain http through an HTTP proxy goes to the proxy with the whole
+  // address, as the network access manager sends it; anything else is
+  // tunnelled (or direct) and the server sees its own path.
+  const bool peloProxy = !_tls && (proxy.type() == QNetworkProxy::HttpProxy ||
+                                   proxy.type() == QNetworkProxy::HttpCachingProxy);
   QByteArray alvo = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
   if (!alvo.startsWith('/')) alvo.prepend('/');
+  if (peloProxy) alvo = url.toEncoded(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo) + alvo;
   QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
   if (host.contains(':')) host = '[' + host + ']';
   const int porta = url.port(portaPadrao(url));
@@ -96,6 +131,8 @@ void ConexaoHttp::_conectar(const PedidoHttp &pedido) {
   }
   if (!pedido.corpo.isEmpty() || pedido.metodo != "GET")
     cabeca += "Content-Length: " + QByteArray::number(pedido.corpo.size()) + "\r\n";
+  if (peloProxy && !proxy.user().isEmpty())
+    cabeca += "Proxy-Authorization: Basic " + (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64() + "\r\n";
   cabeca += "Connection: close\r\n\r\n";
   _aEnviar = cabeca + pedido.corpo;
 
@@ -103,6 +140,12 @@ void ConexaoHttp::_conectar(const PedidoHttp &pedido) {
   // Set on the socket itself, in this thread: once it holds this much it
   // stops reading from the kernel until we take some.
   _s->setReadBufferSize(leituraAdiante());
+  if (peloProxy) {
+    _s->setProxy(QNetworkProxy::NoProxy);
+    _s->connectToHost(proxy.hostName(), proxy.port());
+    return;
+  }
+  _s->setProxy(proxy);
   if (_tls) _s->connectToHostEncrypted(url.host(), quint16(porta));
   else _s->connectToHost(url.host(), quint16(porta));
 }

@@ -7,6 +7,8 @@
 #include "support/rodar.h"
 
 #include <QElapsedTimer>
+#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
@@ -163,6 +165,22 @@ public:
 
 private:
   QSslConfiguration _antes;
+};
+
+// The application's proxy, while it lives.
+class ComProxy {
+public:
+  explicit ComProxy(const QNetworkProxy &p) : _doSistema(QNetworkProxyFactory::usesSystemConfiguration()) {
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
+    QNetworkProxy::setApplicationProxy(p);
+  }
+  ~ComProxy() {
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    QNetworkProxyFactory::setUseSystemConfiguration(_doSistema);
+  }
+
+private:
+  bool _doSistema;
 };
 
 } // namespace
@@ -341,4 +359,28 @@ TEST(ConexaoHttp, TlsSoComCertificadoConfiavelDoProprioNome) {
   Confiando confiando(kCertificadoOutro);
   EXPECT_EQ(falhaAoEnviar(post(deOutroNome.url())), recusado);
   EXPECT_TRUE(deOutroNome.pedidos.isEmpty());
+}
+
+// The proxy the network access manager would take (the application's, by
+// default the system's): plain http asks it for the whole address, with its
+// credentials; this computer is reached directly.
+TEST(ConexaoHttp, PeloProxyDaAplicacaoMenosParaEsteComputador) {
+  ServidorCru proxy;
+  proxy.responder("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+  ComProxy com(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.porta(), QStringLiteral("ana"),
+                             QStringLiteral("s3nha")));
+  auto r = rodar(enviarEmFluxo(post(QStringLiteral("http://provedor.exemplo:8080/v1/chat?x=1"))));
+  EXPECT_EQ(lerAteOFim(*r).corpo, "ok");
+  ASSERT_EQ(proxy.pedidos.size(), 1);
+  EXPECT_TRUE(proxy.pedidos[0].startsWith(
+      "POST http://provedor.exemplo:8080/v1/chat?x=1 HTTP/1.1\r\nHost: provedor.exemplo:8080\r\n"))
+      << proxy.pedidos[0].toStdString();
+  const QByteArray credenciais = "\r\nProxy-Authorization: Basic " + QByteArray("ana:s3nha").toBase64() + "\r\n";
+  EXPECT_TRUE(proxy.pedidos[0].contains(credenciais));
+
+  ServidorCru aqui;
+  aqui.responder("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\naqui");
+  auto d = rodar(enviarEmFluxo(post(aqui.url())));
+  EXPECT_EQ(lerAteOFim(*d).corpo, "aqui");
+  EXPECT_EQ(proxy.pedidos.size(), 1);
 }
