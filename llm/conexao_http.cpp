@@ -9,6 +9,7 @@
 #include <QNetworkProxyFactory>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -326,8 +327,12 @@ void ConexaoHttp::_tirar(std::optional<QByteArray> &saida, bool &fim) {
   const qint64 teto = leituraAdiante();
   auto tirarDados = [&](qint64 maximo) {
     const qint64 n = std::min({maximo, qint64(_bruto.size()), teto});
-    saida = _bruto.left(n);
-    _bruto.remove(0, n);
+    if (n == _bruto.size()) {
+      saida = std::exchange(_bruto, QByteArray());
+    } else {
+      saida = _bruto.left(n);
+      _bruto.remove(0, n);
+    }
     return n;
   };
   switch (_corpo) {
