@@ -26,7 +26,8 @@ struct ApagarDepois {
 };
 using ClienteHttp = std::unique_ptr<QNetworkAccessManager, ApagarDepois>;
 
-// The one place where HTTP clients come from.
+// The one place where HTTP clients come from; a streamed answer opens a
+// connection of its own instead (`enviarEmFluxo`).
 std::function<ClienteHttp()> &clienteHttp();
 ClienteHttp newClient();
 
