@@ -254,10 +254,13 @@ TEST(ConexaoHttp, CorposQuebradosViramFrases) {
     EXPECT_EQ(l.falha, c.falha) << c.nome;
   }
 
-  ServidorCru outro;
-  outro.responder("SSH-2.0-OpenSSH_9.2\r\n\r\n");
-  EXPECT_EQ(falhaAoEnviar(post(outro.url())),
-            QStringLiteral("O servidor respondeu fora do protocolo HTTP (127.0.0.1)"));
+  // Not HTTP at all, and a head that never ends.
+  for (const QByteArray &resposta : {QByteArray("SSH-2.0-OpenSSH_9.2\r\n\r\n"),
+                                     QByteArray("HTTP/1.1 200 OK\r\nX-Sem-Fim: ").append(QByteArray(512 * 1024, 'a'))}) {
+    ServidorCru outro;
+    outro.responder(resposta, false);
+    EXPECT_EQ(falhaAoEnviar(post(outro.url())), QStringLiteral("O servidor respondeu fora do protocolo HTTP (127.0.0.1)"));
+  }
 }
 
 // Redirects are followed only to the origin the key was given for.
