@@ -5,8 +5,8 @@
 #include "core/ferramentas/patch_estruturado.h"
 
 #include "core/projetos/falhas.h"
-#include "data/arquivos/pasta_aberta.h"
 #include "core/shell/idioma.h"
+#include "data/arquivos/pasta_aberta.h"
 
 #include <QDir>
 #include <QFileInfo>
