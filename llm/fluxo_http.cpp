@@ -27,11 +27,12 @@ LlmException falhaHttp(int status, const QByteArray &corpo, const QString &chave
 }
 
 static FluxoLlm::Gerador gerar(std::shared_ptr<ChamadaEmFluxo> c, std::shared_ptr<Cancelamento> cancelamento) {
-  ClienteHttp cliente = newClient();
   std::unique_ptr<RespostaHttp> resposta;
   std::exception_ptr falha;
   try {
-    resposta = co_await sendOrThrow(*cliente, c->pedido, cancelamento);
+    // Not through the network access manager: its thread reads as far ahead
+    // as the server writes, whatever cap its reply is given.
+    resposta = co_await enviarEmFluxo(c->pedido, cancelamento);
   } catch (...) {
     falha = std::current_exception();
   }

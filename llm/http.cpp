@@ -1,5 +1,6 @@
 #include "llm/http.h"
 
+#include "llm/conexao_http.h"
 #include "llm/llm_transport.h"
 
 #include "data/base/proximo_sinal.h"
@@ -184,9 +185,25 @@ QCoro::Task<std::unique_ptr<RespostaHttp>> sendOrThrow(QNetworkAccessManager &cl
   co_return resposta;
 }
 
+QCoro::Task<std::unique_ptr<RespostaHttp>> enviarEmFluxo(PedidoHttp pedido,
+                                                         std::shared_ptr<Cancelamento> cancelamento,
+                                                         std::optional<std::chrono::milliseconds> limite) {
+  auto conexao = co_await ConexaoHttp::abrir(std::move(pedido), std::move(cancelamento),
+                                             limite.value_or(limiteDaCabeca()));
+  co_return std::make_unique<RespostaHttp>(std::move(conexao));
+}
+
 RespostaHttp::RespostaHttp(QNetworkReply *resposta) : _resposta(resposta) {}
 
+RespostaHttp::RespostaHttp(std::shared_ptr<ConexaoHttp> conexao) : _conexao(std::move(conexao)) {}
+
+void RespostaHttp::_abortar() {
+  if (_conexao) _conexao->abortar();
+  else if (_resposta) _resposta->abort();
+}
+
 RespostaHttp::~RespostaHttp() {
+  if (_conexao) _conexao->abortar();
   if (_resposta) {
     _resposta->disconnect();
     if (!_resposta->isFinished()) _resposta->abort();
@@ -195,12 +212,20 @@ RespostaHttp::~RespostaHttp() {
 }
 
 int RespostaHttp::status() const {
+  if (_conexao) return _conexao->status();
   return _resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
-QByteArray RespostaHttp::cabecalho(const QByteArray &nome) const { return _resposta->rawHeader(nome); }
+QByteArray RespostaHttp::cabecalho(const QByteArray &nome) const {
+  if (_conexao) return _conexao->cabecalho(nome);
+  return _resposta->rawHeader(nome);
+}
 
 QCoro::Task<std::optional<QByteArray>> RespostaHttp::proximoPedaco(std::chrono::milliseconds limite) {
+  if (_conexao) {
+    auto pedaco = co_await ConexaoHttp::proximoPedaco(_conexao, limite);
+    co_return pedaco;
+  }
   while (true) {
     // In bounded pieces, so one step of the reader never holds the loop long.
     if (_resposta->bytesAvailable() > 0) co_return _resposta->read(tetosDoFluxo().leituraAdiante);
@@ -231,7 +256,7 @@ QCoro::Task<QByteArray> RespostaHttp::lerTudo(std::chrono::milliseconds limite, 
     auto pedaco = co_await proximoPedaco(resta);
     if (!pedaco) break;
     if (tudo.size() + pedaco->size() > maximo) {
-      _resposta->abort();
+      _abortar();
       throw LlmException(QStringLiteral("A resposta do servidor passou de %1 MB e foi interrompida.")
                              .arg(maximo / (1024 * 1024)));
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 class Cancelamento;
+class ConexaoHttp;
 
 // Qt objects that may still be inside one of their own signals when the
 // owner lets go are deleted on the next event loop pass.
@@ -25,7 +26,8 @@ struct ApagarDepois {
 };
 using ClienteHttp = std::unique_ptr<QNetworkAccessManager, ApagarDepois>;
 
-// The one place where HTTP clients come from.
+// The one place where HTTP clients come from; a streamed answer opens a
+// connection of its own instead (`enviarEmFluxo`).
 std::function<ClienteHttp()> &clienteHttp();
 ClienteHttp newClient();
 
@@ -47,6 +49,7 @@ struct PedidoHttp {
 class RespostaHttp {
 public:
   explicit RespostaHttp(QNetworkReply *resposta);
+  explicit RespostaHttp(std::shared_ptr<ConexaoHttp> conexao);
   ~RespostaHttp();
 
   int status() const;
@@ -64,16 +67,28 @@ public:
 
   static constexpr qint64 kMaximoDoCorpo = 32 * 1024 * 1024;
 
+  // Null for an answer read through `enviarEmFluxo`.
   QNetworkReply *reply() const { return _resposta; }
 
 private:
-  QNetworkReply *_resposta;
+  void _abortar();
+  QNetworkReply *_resposta = nullptr;
+  std::shared_ptr<ConexaoHttp> _conexao;
 };
 
 // Sends and waits for the response head at most `limiteDaCabeca()` (or
 // `limite` when given). Every failure is an LlmException with a sentence.
 QCoro::Task<std::unique_ptr<RespostaHttp>> sendOrThrow(
     QNetworkAccessManager &cliente, PedidoHttp pedido, std::shared_ptr<Cancelamento> cancelamento = {},
+    std::optional<std::chrono::milliseconds> limite = std::nullopt);
+
+// As `sendOrThrow`, for a streamed answer: over a connection of its own
+// (HTTP/1.1, one request) whose socket reads at most
+// `tetosDoFluxo().leituraAdiante` ahead of us, however fast the server
+// writes. Same-origin redirects are followed; TLS checks the certificate
+// against the system's authorities and the host name.
+QCoro::Task<std::unique_ptr<RespostaHttp>> enviarEmFluxo(
+    PedidoHttp pedido, std::shared_ptr<Cancelamento> cancelamento = {},
     std::optional<std::chrono::milliseconds> limite = std::nullopt);
 
 // Reads a failed reply as the person's sentence and throws it.
@@ -99,7 +114,8 @@ QCoro::Task<bool> esperarCabeca(QNetworkReply *resposta, std::chrono::millisecon
 // What one streamed answer may make us hold, whatever the server sends: one
 // line (so one event), one tool call's arguments, the answer as a whole (its
 // text, reasoning and tool arguments), and how far the network layer may read
-// ahead of us. Process-wide; tests shrink them.
+// ahead of us (the piece a read hands on is no larger). Process-wide; tests
+// shrink them.
 struct TetosDoFluxo {
   size_t linha = size_t(8) << 20;
   size_t argumentos = size_t(8) << 20;

@@ -188,6 +188,11 @@ QString LlmTransport::humanError(int status, const QString &corpo) {
 void Cancelamento::cancelar() {
   _cancelado = true;
   if (_resposta && !_resposta->isFinished()) _resposta->abort();
+  if (_abortar) {
+    auto f = std::move(_abortar);
+    _abortar = nullptr;
+    f();
+  }
   if (_aoCancelar) {
     auto f = std::move(_aoCancelar);
     _aoCancelar = nullptr;
@@ -206,6 +211,14 @@ void Cancelamento::aoCancelar(std::function<void()> f) {
 void Cancelamento::acompanhar(QNetworkReply *resposta) {
   _resposta = resposta;
   if (_cancelado && resposta) resposta->abort();
+}
+
+void Cancelamento::acompanhar(std::function<void()> abortar) {
+  if (_cancelado && abortar) {
+    abortar();
+    return;
+  }
+  _abortar = std::move(abortar);
 }
 
 FluxoLlm::FluxoLlm(Gerador gerador, std::shared_ptr<Cancelamento> cancelamento)

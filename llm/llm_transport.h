@@ -60,6 +60,8 @@ public:
   void cancelar();
   bool cancelado() const { return _cancelado; }
   void acompanhar(QNetworkReply *resposta);
+  // For a request that is not a QNetworkReply: how to break it off.
+  void acompanhar(std::function<void()> abortar);
   // Runs at the cancel (at once when already cancelled); a stream that reads
   // another stream forwards its cancel this way. Empty to stop forwarding.
   void aoCancelar(std::function<void()> f);
@@ -67,6 +69,7 @@ public:
 private:
   bool _cancelado = false;
   QPointer<QNetworkReply> _resposta;
+  std::function<void()> _abortar;
   std::function<void()> _aoCancelar;
 };
 

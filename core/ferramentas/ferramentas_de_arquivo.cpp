@@ -6,9 +6,9 @@
 
 #include "core/projetos/falhas.h"
 #include "core/shell/idioma.h"
+#include "data/arquivos/pasta_aberta.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -78,40 +78,59 @@ void invalidar(Ferramentas &f, Quadro &q, const QString &caminho) {
 }
 
 // Every item under a folder (links not followed), parents before children,
-// as it leaves `origem` and arrives at `destino`.
-QList<AntesDoCaminho> arvoreMovida(const QString &origem, const QString &destino) {
-  QStringList relativos;
-  QDirIterator it(origem, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                  QDirIterator::Subdirectories);
+// as it leaves `origem` and arrives at `destino`. Listed and read from the
+// handle the project's gate opened: a link swapped in meanwhile fails the
+// reading instead of taking it outside the project.
+QList<AntesDoCaminho> arvoreMovida(const Projetos::PastaParaLer &aberta, const QString &origem, const QString &destino) {
   // Every item is kept in the turn's record and every file's bytes in the
   // undo store: a tree too large for that is refused before anything moves.
   constexpr qsizetype itensNoMaximo = 2000;
   constexpr qint64 bytesNoMaximo = 64 * 1024 * 1024;
+  const auto debaixo = [&aberta](const QString &rel) {
+    if (aberta.relativo.isEmpty()) return rel;
+    return rel.isEmpty() ? aberta.relativo : aberta.relativo + QLatin1Char('/') + rel;
+  };
+  QStringList relativos;
+  QSet<QString> arquivos;
   qint64 bytesDaArvore = 0;
-  while (it.hasNext()) {
-    relativos << QDir(origem).relativeFilePath(it.next());
-    if (!it.fileInfo().isSymLink() && it.fileInfo().isFile()) bytesDaArvore += it.fileInfo().size();
-    if (relativos.size() > itensNoMaximo)
-      throw Falha(QStringLiteral("A pasta tem mais de ") + QString::number(itensNoMaximo) +
-                  QStringLiteral(" itens e passa do limite seguro para desfazer. Nada foi alterado."));
-  }
-  if (bytesDaArvore > bytesNoMaximo)
-    throw Falha(QStringLiteral("A pasta tem ") + QString::number(bytesDaArvore) +
-                QStringLiteral(" bytes e passa do limite seguro de ") + QString::number(bytesNoMaximo) +
-                QStringLiteral(" bytes para desfazer. Nada foi alterado."));
-  relativos.sort();
-  QList<AntesDoCaminho> r{AntesDoCaminho{origem, true, {}}, AntesDoCaminho{destino, false, {}}};
-  for (const QString &rel : relativos) {
-    const QString de = QDir(origem).filePath(rel);
-    QByteArray bytes;
-    if (Checkpoints::_formaLocal(de).tipo == FormaLocal::Tipo::arquivo) {
-      QFile f(de);
-      if (!f.open(QIODevice::ReadOnly)) throw Falha(QStringLiteral("Não consegui ler ") + de + QStringLiteral(": ") + f.errorString());
-      bytes = f.readAll();
+  try {
+    std::function<void(const QString &)> descer = [&](const QString &rel) {
+      for (const PastaAberta::Entrada &e : aberta.pasta->listar(debaixo(rel))) {
+        const QString item = rel.isEmpty() ? e.nome : rel + QLatin1Char('/') + e.nome;
+        relativos << item;
+        if (relativos.size() > itensNoMaximo)
+          throw Falha(QStringLiteral("A pasta tem mais de ") + QString::number(itensNoMaximo) +
+                      QStringLiteral(" itens e passa do limite seguro para desfazer. Nada foi alterado."));
+        if (e.tipo == PastaAberta::Tipo::arquivo) {
+          arquivos.insert(item);
+          bytesDaArvore += e.tamanho;
+        }
+        if (e.tipo == PastaAberta::Tipo::pasta) descer(item);
+      }
+    };
+    descer(QString());
+    if (bytesDaArvore > bytesNoMaximo)
+      throw Falha(QStringLiteral("A pasta tem ") + QString::number(bytesDaArvore) +
+                  QStringLiteral(" bytes e passa do limite seguro de ") + QString::number(bytesNoMaximo) +
+                  QStringLiteral(" bytes para desfazer. Nada foi alterado."));
+    relativos.sort();
+    QList<AntesDoCaminho> r{AntesDoCaminho{origem, true, {}}, AntesDoCaminho{destino, false, {}}};
+    for (const QString &rel : relativos) {
+      const QString de = QDir(origem).filePath(rel);
+      QByteArray bytes;
+      if (arquivos.contains(rel)) {
+        const std::optional<QByteArray> lidos = aberta.pasta->ler(debaixo(rel));
+        if (!lidos)
+          throw Falha(QStringLiteral("A pasta mudou enquanto era lida (") + de +
+                      QStringLiteral(" deixou de ser um arquivo). Nada foi alterado."));
+        bytes = *lidos;
+      }
+      r << AntesDoCaminho{de, true, bytes} << AntesDoCaminho{QDir(destino).filePath(rel), false, {}};
     }
-    r << AntesDoCaminho{de, true, bytes} << AntesDoCaminho{QDir(destino).filePath(rel), false, {}};
+    return r;
+  } catch (const ErroDeArquivo &e) {
+    throw Falha(QString::fromStdString(e.what()) + QStringLiteral(" Nada foi alterado."));
   }
-  return r;
 }
 
 } // namespace
@@ -401,8 +420,16 @@ void registrarRamosDeArquivo(Ferramentas &f) {
                      ro + QStringLiteral(" → ") + rd);
     }
     bool pasta = false;
+    // On this computer the gate's own handle of the folder, which its tree
+    // is then read from.
+    std::optional<Projetos::PastaParaLer> aberta;
     try {
-      co_await p.listar(origem, ac, true);
+      if (projeto->onde == OndeMora::local) {
+        const std::optional<Projetos::PastaParaLer> a = co_await p.pastaParaLerDaIa(origem, ac);
+        aberta = a;
+      } else {
+        co_await p.listar(origem, ac, true);
+      }
       pasta = true;
     } catch (...) {
       pasta = false;
@@ -416,10 +443,10 @@ void registrarRamosDeArquivo(Ferramentas &f) {
       bytes = co_await p.lerBytes(origem, ac, true);
       co_await q.guardarAntes(ro, true, bytes);
       co_await q.guardarAntes(rd, false, QByteArray());
-    } else if (projeto->onde == OndeMora::local) {
+    } else if (aberta) {
       // A moved folder is its whole tree leaving one place and appearing at
       // the other, every item kept so the undo moves it back.
-      const QList<AntesDoCaminho> arvore = arvoreMovida(ro, rd);
+      const QList<AntesDoCaminho> arvore = arvoreMovida(*aberta, ro, rd);
       co_await q.guardarVariosAntes(arvore);
     }
     const ItemArquivo item{_base(origem), ro, pasta, 0};

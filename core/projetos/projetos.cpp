@@ -708,6 +708,20 @@ QCoro::Task<std::optional<Projetos::PastaParaPrograma>> Projetos::pastaParaRodar
   co_return PastaParaPrograma{l.real, *nome, l.pasta};
 }
 
+QCoro::Task<std::optional<Projetos::PastaParaLer>> Projetos::pastaParaLerDaIa(QString caminho, Acesso a) {
+  const Alvo alvo = co_await _portaoDaIa(caminho, a, Uso::ler);
+  if (!alvo.local) co_return std::nullopt;
+  const AlvoLocal &l = *alvo.local;
+  PastaAberta::Tipo tipo = PastaAberta::Tipo::nenhum;
+  try {
+    tipo = l.pasta->estado(l.relativo).tipo;
+  } catch (const ErroDeArquivo &e) {
+    falhaDeArquivo(e);
+  }
+  if (tipo != PastaAberta::Tipo::pasta) throw Falha(QStringLiteral("Pasta não encontrada: ") + alvo.r);
+  co_return PastaParaLer{l.pasta, l.relativo};
+}
+
 QString _globParaRegex(const QString &padrao) {
   QString r = QStringLiteral("^");
   for (qsizetype i = 0; i < padrao.size(); ++i) {

@@ -112,6 +112,15 @@ public:
     std::shared_ptr<PastaAberta> retida;
   };
   QCoro::Task<std::optional<PastaParaPrograma>> pastaParaRodarDaIa(QString caminho, Acesso a);
+  // A folder of the agent's, through the same gate as a listing: the handle
+  // the gate opened and the folder's path beneath it, so that reading a
+  // whole tree from it never follows a link swapped in after the checks.
+  // None on a remote project.
+  struct PastaParaLer {
+    std::shared_ptr<PastaAberta> pasta;
+    QString relativo;
+  };
+  QCoro::Task<std::optional<PastaParaLer>> pastaParaLerDaIa(QString caminho, Acesso a);
   QCoro::Task<QString> ler(QString caminho, Acesso a, bool porIA = false);
   QCoro::Task<QByteArray> lerBytes(QString caminho, Acesso a, bool porIA = false);
   // The file's size without reading it; none when it is not a file.

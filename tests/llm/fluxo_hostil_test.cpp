@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using modelos::Roteiro;
@@ -44,6 +46,13 @@ qint64 residenteMb() {
   for (const QByteArray &l : f.readAll().split('\n'))
     if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').value(0).toLongLong() / 1024;
   return -1;
+}
+
+// The process's resident memory now, in KB.
+qint64 residenteKb() {
+  QFile f(QStringLiteral("/proc/self/statm"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  return f.readAll().split(' ').value(1).toLongLong() * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 QByteArray dados(const modelos::Json &j) { return "data: " + QByteArray::fromStdString(j.dump()) + "\n\n"; }
@@ -227,6 +236,68 @@ QCoro::Task<std::pair<QString, QString>> lerNumaTarefa(FluxoLlm fluxo) {
     falha = x.mensagem;
   }
   co_return std::make_pair(texto, falha);
+}
+
+// An endless line, and a tool call's endless arguments, from a server in
+// another process writing as fast as the loopback takes it: the call ends at
+// its cap with its sentence, and what this process took in meanwhile is
+// bounded by that cap and the read-ahead, not by the server's speed.
+TEST_F(FluxoHostil, FloodDeOutroProcessoNaoPassaDaLeituraAdiante) {
+  tetosDoFluxo().linha = 2u << 20;
+  tetosDoFluxo().argumentos = 2u << 20;
+  struct Caso {
+    const char *nome;
+    modelos::Json fixture;
+    QString texto;
+    QString falha;
+  };
+  const std::vector<Caso> casos = {
+      {"linha sem fim",
+       {{"eventos", modelos::Json::array({delta("Começo.")})},
+        {"done", false},
+        {"repetir", {{"bytes", "data: {\"choices\":\"" + std::string(64 * 1024, 'b')}}}},
+       QStringLiteral("Começo."),
+       QStringLiteral("O servidor enviou uma linha de mais de 2 MB; a resposta foi interrompida.")},
+      {"argumentos sem fim",
+       {{"eventos", modelos::Json::array({delta("Vou escrever o arquivo."),
+                                          argumentos(R"({"caminho":"a.txt","conteudo":")", true)})},
+        {"done", false},
+        {"repetir", {{"bytes", dados(argumentos(std::string(16 * 1024, 'x'))).toStdString()}}}},
+       QStringLiteral("Vou escrever o arquivo."),
+       QStringLiteral("A chamada da ferramenta “escrever_arquivo” passou de 2 MB de argumentos; a resposta foi "
+                      "interrompida.")},
+  };
+  OpenAiCompat t(QStringLiteral("velorin-qb"), QStringLiteral("9.9.9"));
+  // A first call warms what any call allocates once.
+  servidor.enfileirar(Roteiro::eventos({delta("oi")}));
+  ler(chamar());
+  for (const Caso &c : casos) {
+    ServidorAParte fora(c.fixture);
+    ASSERT_TRUE(fora.url.startsWith(QStringLiteral("http://127.0.0.1:"))) << fora.url.toStdString();
+    PerfilDoTransporte p = perfil();
+    p.baseUrl = fora.url;
+    const qint64 antes = residenteKb();
+    // How far ahead the old reader ran depended on its race with the network
+    // thread; a few rounds show it.
+    for (int vez = 0; vez < 3; ++vez) {
+      zerarPico();
+      auto [eventos, falha] = ler(t.zade(QStringLiteral("sk-teste"),
+                                         {OutMessage(QStringLiteral("user"), QStringLiteral("oi"))}, QStringLiteral("m"),
+                                         ZadeOptions{}, p));
+      const qint64 depois = residenteKb();
+      const qint64 pico = picoMb();
+      EXPECT_EQ(textoDe(eventos), c.texto) << c.nome;
+      EXPECT_EQ(falha, c.falha) << c.nome;
+      std::cerr << c.nome << ": RSS antes " << antes / 1024 << " MB, depois " << depois / 1024 << " MB, pico " << pico
+                << " MB\n";
+#if !defined(__SANITIZE_ADDRESS__) // its quarantine keeps freed pieces resident
+      // What is kept (its buffer may double) plus a few pieces read ahead.
+      const qint64 teto = 4 * qint64(tetosDoFluxo().linha) / 1024 + 4 * tetosDoFluxo().leituraAdiante / 1024;
+      EXPECT_LT(depois - antes, teto) << c.nome << ": memória residente, KB";
+      EXPECT_LT(pico * 1024 - antes, teto) << c.nome << ": memória de pico, KB";
+#endif
+    }
+  }
 }
 
 // A model that thinks for ever, sending as fast as the system takes it,

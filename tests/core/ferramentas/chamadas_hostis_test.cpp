@@ -562,3 +562,61 @@ TEST_F(ChamadasHostis, TrocaSemParadaNumaThreadNuncaLevaParaFora) {
   EXPECT_TRUE(perguntas.isEmpty());
   RecordProperty("escritas_que_chegaram", certas);
 }
+
+// A folder inside a tree being moved is swapped for a link to outside and
+// back by a thread, as fast as it can: what the move keeps for its undo is
+// only what was inside, never the bytes of the outside files.
+TEST_F(ChamadasHostis, PastaMovidaNaoGuardaParaDesfazerOQueUmLinkTrocadoMostraFora) {
+  rodar(p->aplicar(Politica::aprovarPorMim));
+  const QString deFora = Checkpoints::_hash("segredo\n");
+  const QByteArray alvo = QFile::encodeName(fora + QStringLiteral("/sub"));
+  const QString raizDoProjeto = proj;
+  std::atomic<int> volta{-1};
+  std::atomic<bool> parar{false};
+  std::atomic<int> trocas{0};
+  std::thread trocador([&] {
+    while (!parar) {
+      const int n = volta.load();
+      if (n < 0) continue;
+      // Before the move and after it: the folder is swapped wherever it is.
+      for (const char *onde : {"arv", "mov"}) {
+        const QByteArray pasta = QFile::encodeName(raizDoProjeto + QLatin1Char('/') + QLatin1String(onde) + QString::number(n));
+        const QByteArray sub = pasta + "/sub", guardada = pasta + "/.guardada", elo = pasta + "/.elo";
+        if (::symlink(alvo.constData(), elo.constData()) != 0) continue;
+        if (::rename(sub.constData(), guardada.constData()) == 0) {
+          ::rename(elo.constData(), sub.constData());
+          ::rename(sub.constData(), elo.constData());
+          ::rename(guardada.constData(), sub.constData());
+        }
+        ::unlink(elo.constData());
+        ++trocas;
+      }
+    }
+  });
+  int movidas = 0;
+  for (int i = 0; i < 300; ++i) {
+    const QString arv = QStringLiteral("arv") + QString::number(i);
+    escrever(proj + QLatin1Char('/') + arv + QStringLiteral("/a.txt"), "dentro\n");
+    escrever(proj + QLatin1Char('/') + arv + QStringLiteral("/sub/e.txt"), "dentro\n");
+    escrever(proj + QLatin1Char('/') + arv + QStringLiteral("/sub/r.txt"), "dentro\n");
+    volta = i;
+    const RespostaFerramenta r =
+        chamar(QStringLiteral("mover_arquivo"), com({{"origem", arv}, {"destino", QStringLiteral("mov") + QString::number(i)}}));
+    if (r.ok) ++movidas;
+    EXPECT_FALSE(r.texto.contains(QStringLiteral("segredo"))) << r.texto.toStdString();
+    bool vazou = false;
+    if (contexto.checkpoint)
+      for (const ArquivoDoCheckpoint &a : contexto.checkpoint->arquivos)
+        if (a.hashAntes == deFora) {
+          ADD_FAILURE() << "guardou o que estava fora: " << a.caminho.toStdString() << " na volta " << i;
+          vazou = true;
+        }
+    if (vazou) break;
+  }
+  parar = true;
+  trocador.join();
+  EXPECT_GT(trocas.load(), 0);
+  EXPECT_GT(movidas, 0);
+  EXPECT_EQ(retrato(fora), retratoDeFora);
+  EXPECT_TRUE(perguntas.isEmpty());
+}
