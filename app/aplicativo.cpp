@@ -65,7 +65,26 @@ QCoro::Task<void> Aplicativo::esperarQuadro() {
 }
 
 QCoro::Task<void> Aplicativo::iniciar() {
-  // Error hooks first.
+  // The environment is written before any service starts a thread: a
+  // setenv while another thread reads it (SQLite's getenv as the database
+  // opens) may read the array setenv has just freed.
+  //
+  // The scene graph puts small images in one atlas texture sized after the
+  // window (2048 by 1024 for the usual one, 8 MB) and allocates it whole
+  // with the first icon; the few icons on screen fill a corner of 512 by
+  // 512. A larger image gets a texture of its own, as it would past the
+  // atlas anyway. A value given in the environment stays.
+  if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+    qputenv("QSG_ATLAS_WIDTH", "512");
+    qputenv("QSG_ATLAS_HEIGHT", "512");
+  }
+  // The screens are flat and every clip is an upright rectangle (a scissor):
+  // the window's depth and stencil buffer (4 bytes a pixel) and the opaque
+  // pass's pipelines buy nothing here. Items then draw back to front.
+  for (const char *sem : {"QSG_NO_DEPTH_BUFFER", "QSG_NO_STENCIL_BUFFER"})
+    if (!qEnvironmentVariableIsSet(sem)) qputenv(sem, "1");
+
+  // Error hooks before any service.
   Arranque::instalarGanchosDeErro();
 
   // Floating-window arguments; the channel's token arrives on standard input.
@@ -82,20 +101,6 @@ QCoro::Task<void> Aplicativo::iniciar() {
   if (_config && banco.usarEscritorRemoto) banco.usarEscritorRemoto(_config->banco());
   if (banco.abrirCedo) banco.abrirCedo();
 
-  // The scene graph puts small images in one atlas texture sized after the
-  // window (2048 by 1024 for the usual one, 8 MB) and allocates it whole
-  // with the first icon; the few icons on screen fill a corner of 512 by
-  // 512. A larger image gets a texture of its own, as it would past the
-  // atlas anyway. A value given in the environment stays.
-  if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
-    qputenv("QSG_ATLAS_WIDTH", "512");
-    qputenv("QSG_ATLAS_HEIGHT", "512");
-  }
-  // The screens are flat and every clip is an upright rectangle (a scissor):
-  // the window's depth and stencil buffer (4 bytes a pixel) and the opaque
-  // pass's pipelines buy nothing here. Items then draw back to front.
-  for (const char *sem : {"QSG_NO_DEPTH_BUFFER", "QSG_NO_STENCIL_BUFFER"})
-    if (!qEnvironmentVariableIsSet(sem)) qputenv(sem, "1");
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   _controle = std::make_unique<ControleDaTela>(flutuante());
   _engine = std::make_unique<QQmlApplicationEngine>();

@@ -569,9 +569,20 @@ protected:
     if (aplicativo) return;
     raiz = new QTemporaryDir;
     Pastas::definir(pastasSob(raiz->path()));
+    // Whether start-up's environment was in place when the database's
+    // thread started (below).
+    for (const char *v : variaveisDoQuadro) qunsetenv(v);
+    Aplicativo::configurar = [](Aplicativo &a) {
+      a.banco.abrirCedo = [abrir = a.banco.abrirCedo] {
+        ambienteAoAbrirOBanco = 0;
+        for (const char *v : variaveisDoQuadro) ambienteAoAbrirOBanco += qEnvironmentVariableIsSet(v);
+        if (abrir) abrir();
+      };
+    };
     aplicativo = new Aplicativo({});
     aplicativo->aoFicarPronto = [](Aplicativo &) { pronto = true; };
     aplicativo->iniciar();
+    Aplicativo::configurar = nullptr;
     (void)QTest::qWaitFor([] { return pronto; }, 60000);  // each test checks `pronto`
   }
   // An answered message leaves its title, summary and memory requests
@@ -580,9 +591,12 @@ protected:
   void TearDown() override {
     (void)QTest::qWaitFor([] { return MotorDeTurno::instance().acompanhamentosAndando() == 0; }, 20000);
   }
+  static constexpr const char *variaveisDoQuadro[] = {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT", "QSG_NO_DEPTH_BUFFER",
+                                                      "QSG_NO_STENCIL_BUFFER"};
   static inline QTemporaryDir *raiz = nullptr;
   static inline Aplicativo *aplicativo = nullptr;
   static inline bool pronto = false;
+  static inline int ambienteAoAbrirOBanco = -1;
 };
 
 } // namespace
@@ -605,6 +619,13 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   }
   for (const QString &v : vizinhosPorConstruir())
     EXPECT_TRUE(conhecidos.contains(v)) << "no such hook group: " << v.toStdString();
+}
+
+// Start-up writes the scene graph's environment before the database's thread
+// starts, which reads the environment as it opens.
+TEST_F(ProgramaLigado, OAmbienteEEscritoAntesDeOBancoGanharSeuFio) {
+  ASSERT_TRUE(pronto);
+  EXPECT_EQ(ambienteAoAbrirOBanco, int(std::size(variaveisDoQuadro)));
 }
 
 // The list of the shipped program reads the program's database and opens
