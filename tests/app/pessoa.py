@@ -405,8 +405,10 @@ if teclado:
     campo_edicao = focado_no()
 else:
     clicar_em(editar, "push button")
+    # The edit dialog bears the same name as its text field: the field is
+    # the one that can be written in.
     campo_edicao = esperar(lambda: next((n for n in mostrados(app) if n.name == editar and
-                                         n.getRoleName() != "push button"), None), 5)
+                                         n.getState().contains(pyatspi.STATE_EDITABLE)), None), 5)
     if not campo_edicao:
         falhar("o clique em 'Editar e reenviar' não abriu a edição")
     clicar(campo_edicao)

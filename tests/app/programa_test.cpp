@@ -634,13 +634,7 @@ TEST_P(PessoaNoPrograma, DaAberturaAoReenvioPeloBarramentoDeAcessibilidade) {
   EXPECT_GE(modelo.desistencias(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(, PessoaNoPrograma, ::testing::Values("teclado"),
-                         [](const auto &info) { return std::string(info.param); });
-// The pointer run reaches the model list and "Salvar"; the program then
-// dies of a segmentation fault as the provider is saved (the save's task is
-// started and its handle dropped). Off until that is mended; run it with
-// --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_, PessoaNoPrograma, ::testing::Values("mouse"),
+INSTANTIATE_TEST_SUITE_P(, PessoaNoPrograma, ::testing::Values("teclado", "mouse"),
                          [](const auto &info) { return std::string(info.param); });
 
 TEST(InstanciaUnicaTeste, EncaminhaSoOPrimeiroLinkEscritoComoOEsquemaPede) {

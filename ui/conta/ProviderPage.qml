@@ -256,7 +256,7 @@ Rectangle {
                     }
                 }
                 // The server's list, once "Testar" or a save brought it.
-                ComboBox {
+                ListaSuspensa {
                     id: listaDeModelos
                     objectName: "escolherModelo"
                     visible: estado.modelos.length > 0

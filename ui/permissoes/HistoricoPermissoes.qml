@@ -117,7 +117,7 @@ Item {
                             onClicked: modelo.busca = ""
                         }
                     }
-                    ComboBox {
+                    ListaSuspensa {
                         id: portas
                         objectName: "filtroDePorta"
                         width: parent.estreito ? parent.width : 210

@@ -258,7 +258,7 @@ Rectangle {
                             font.family: Tema.familia
                             font.pixelSize: Tema.tamanho(13)
                         }
-                        ComboBox {
+                        ListaSuspensa {
                             id: destino
                             objectName: "destinoPadrao"
                             width: 260

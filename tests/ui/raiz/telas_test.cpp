@@ -14,6 +14,7 @@
 #include "ui/zade/servicos_do_zade.h"
 
 #include <QInputMethodEvent>
+#include <QQmlExpression>
 #include <QQmlApplicationEngine>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -114,6 +115,19 @@ protected:
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     tela::assentar(janela);
     return true;
+  }
+  // Scrolls the provider page, as its scroll bar would, until `i` is in view.
+  void rolarAte(QQuickItem *i) {
+    ASSERT_TRUE(i);
+    QQuickItem *vista = item("rolagemDoProvedor");
+    ASSERT_TRUE(vista);
+    auto *f = vista->property("contentItem").value<QQuickItem *>();
+    ASSERT_TRUE(f);
+    const QRectF r = i->mapRectToItem(f, QRectF(0, 0, i->width(), i->height()));
+    const qreal y = f->property("contentY").toReal();
+    if (r.top() < 0 || r.bottom() > f->height())
+      f->setProperty("contentY", std::max<qreal>(0, y + r.center().y() - f->height() / 2));
+    tela::assentar(janela);
   }
   void foto(const QString &nome) { tela::foto(janela, nome + QLatin1Char('_') + modo()); }
   void notificar() {
@@ -369,6 +383,77 @@ TEST_P(TelasDaRaiz, CriarContaEEntrarDizemQueNaoEstaoNestaVersao) {
   ASSERT_TRUE(clicar("entrarNaConta"));
   EXPECT_EQ(item("avisoDasBoasVindas")->property("text").toString(),
             QStringLiteral("Entrar na conta ainda não está disponível nesta versão do Vexora."));
+}
+
+// A person at the welcome screen with the pointer: another provider's key,
+// the custom server, "Testar", the model chosen in the list's popup and
+// "Salvar", after which the chat page takes the welcome screen's place; the
+// popup's rows, which a screen reader reads, go with the page unharmed.
+TEST_P(TelasDaRaiz, ProvedorDasBoasVindasComOModeloEscolhidoNaListaAberta) {
+  ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirModelos(Json::array({Json{{"id", "modelo-a"}}, Json{{"id", "modelo-b"}}}));
+  controle.definirAparencia(modo(), 1.0, false);
+  tela::assentar(janela);
+  ASSERT_TRUE(esperarItem("tenhoAChave"));
+  ASSERT_TRUE(clicar("tenhoAChave"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("SeletorDeProvedor")));
+  ASSERT_TRUE(esperarItem("preset-custom"));
+  ASSERT_TRUE(apertar("preset-custom"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("SeletorDeProvedor"))->property("visible").toBool(); }, 3000));
+  ASSERT_TRUE(esperarItem("campoUrlBase"));
+  digitar("campoUrlBase", servidor.urlV1());
+  digitar("campoChave", QStringLiteral("sk-local"));
+  ASSERT_TRUE(apertar("testarProvedor"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("escolherModelo") != nullptr; }, 10000));
+  QQuickItem *lista = item("escolherModelo");
+  EXPECT_EQ(lista->property("count").toInt(), 2);
+
+  // The page scrolls down to the test's message: back up to the list.
+  tela::assentar(janela);
+  tela::assentar(janela);
+  rolarAte(lista);
+  ASSERT_TRUE(clicar("escolherModelo"));
+  auto *popup = lista->property("popup").value<QObject *>();
+  ASSERT_TRUE(popup);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000));
+  auto *linhas = popup->property("contentItem").value<QQuickItem *>();
+  ASSERT_TRUE(linhas);
+  QList<QQuickItem *> linhasDaLista;
+  for (int i = 0; i < 2; ++i) {
+    QQuickItem *linha = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      QMetaObject::invokeMethod(linhas, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, linha), Q_ARG(int, i));
+      return linha != nullptr;
+    }, 3000));
+    linhasDaLista << linha;
+    // With a screen reader on, every row is in the accessibility tree (here
+    // no reader is listening: its attached object puts it there), and the
+    // reader asks the role of a row that shows or hides, up to the moment
+    // the row is destroyed.
+    QQmlExpression acessivel(qmlContext(linha), linha, QStringLiteral("Accessible.role"));
+    acessivel.evaluate();
+    ASSERT_FALSE(acessivel.hasError()) << acessivel.error().toString().toStdString();
+    ASSERT_TRUE(QAccessible::queryAccessibleInterface(linha));
+    QObject::connect(linha, &QQuickItem::visibleChanged, linha, [linha] {
+      if (QAccessibleInterface *a = QAccessible::queryAccessibleInterface(linha)) (void)a->role();
+    });
+  }
+  QQuickItem *segunda = linhasDaLista[1];
+  foto(QStringLiteral("boas_vindas_lista_de_modelos"));
+  ASSERT_TRUE(tela::clicar(janela, segunda));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 3000));
+  EXPECT_EQ(lista->property("currentText").toString(), QStringLiteral("modelo-b"));
+  foto(QStringLiteral("boas_vindas_modelo_escolhido"));
+
+  rolarAte(item("salvarProvedor"));
+  ASSERT_TRUE(clicar("salvarProvedor"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("ZadePage") != nullptr; }, 10000));
+  // The welcome screen, its provider page and its list are gone by now.
+  tela::assentar(janela);
+  EXPECT_FALSE(tela::achar(janela, QStringLiteral("OnboardingPage")));
+  ASSERT_EQ(estado->providers.size(), 1);
+  EXPECT_EQ(estado->providers.first().model, QStringLiteral("modelo-b"));
 }
 
 // Texts a person must read in an answer reach the screen reader: a stopped

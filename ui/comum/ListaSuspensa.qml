@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+
+// A ComboBox whose popup holds its rows only while it is open.
+// The box's own delegate model owns the rows and deletes them when the box
+// goes, while the rows still sit in the closed popup's list. A row deleted
+// under a hidden parent becomes visible as its destructor takes it off that
+// parent, and with a screen reader on, Qt 6.4 then asks the row's role
+// through the control part already destroyed (a virtual call past the
+// vtable that overwrites the row: a crash). Rows the list releases as the
+// popup closes leave their parent while whole.
+ComboBox {
+    id: caixa
+    readonly property bool aberta: popup ? popup.visible : false
+    // The highlighted row in the theme's colours: the style's own light
+    // highlight under white text could not be read.
+    palette.light: Tema.foco
+    palette.midlight: Tema.selecao
+    palette.highlightedText: Tema.sobreSuperficie
+
+    popup: Popup {
+        y: caixa.height
+        width: caixa.width
+        height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding,
+                         caixa.Window.height - topMargin - bottomMargin)
+        topMargin: 6
+        bottomMargin: 6
+        padding: 1
+
+        contentItem: ListView {
+            clip: true
+            implicitHeight: contentHeight
+            // (The delegate model's C++ type is not declared to qmllint.)
+            model: caixa.aberta ? caixa.delegateModel : null // qmllint disable type
+            currentIndex: caixa.highlightedIndex
+            highlightMoveDuration: 0
+            ScrollIndicator.vertical: ScrollIndicator {}
+        }
+
+        background: Rectangle {
+            radius: 6
+            color: Tema.superficie
+            border.color: Tema.contornoVariante
+        }
+    }
+}
