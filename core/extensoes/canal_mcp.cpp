@@ -4,6 +4,7 @@
 #include "core/projetos/falhas.h"
 #include "data/base/console.h"
 #include "data/base/espera.h"
+#include "data/base/espera_de_processo.h"
 #include "data/base/texto.h"
 
 #include <QNetworkAccessManager>
@@ -141,7 +142,10 @@ QCoro::Task<void> CanalProcesso::abrir() {
     if (e == QProcess::FailedToStart) _terminou();
   });
   p->start();
-  if (p->state() == QProcess::NotRunning || p->error() == QProcess::FailedToStart) {
+  QPointer<QProcess> vivo(p);
+  const bool iniciou = co_await processoIniciado(p, 10000);
+  if (!vivo) throw Falha(QStringLiteral("O processo MCP terminou."));
+  if (!iniciou) {
     const QString motivo = p->errorString();
     _encerrarArvore();
     throw Falha(QStringLiteral("Não consegui iniciar o servidor MCP: ") + motivo);
@@ -183,7 +187,7 @@ QCoro::Task<Json> CanalProcesso::chamar(QString metodo, Json params) {
 
 void CanalProcesso::_mandar(const Json &mensagem) {
   if (!_processo) return;
-  if (_processo->state() != QProcess::Running) throw ErroDeEstado(QStringLiteral("stdio is not connected"));
+  if (_processo->state() == QProcess::NotRunning) throw ErroDeEstado(QStringLiteral("stdio is not connected"));
   QByteArray linha = QByteArray::fromStdString(json::texto(mensagem));
   linha += '\n';
   _processo->write(linha);
