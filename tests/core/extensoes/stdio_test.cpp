@@ -7,7 +7,15 @@
 #include <sys/types.h>
 
 namespace {
-bool vivo(qint64 pid) { return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0; }
+// Running, not a zombie left for its new parent to reap.
+bool vivo(qint64 pid) {
+  if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) != 0) return false;
+  QFile f(QStringLiteral("/proc/") + QString::number(pid) + QStringLiteral("/stat"));
+  if (!f.open(QIODevice::ReadOnly)) return true;
+  const QByteArray s = f.readAll();
+  const qsizetype fim = s.lastIndexOf(')');
+  return fim < 0 || s.mid(fim + 2, 1) != "Z";
+}
 qint64 pidDe(Mcp &m, const QString &slug) {
   const auto it = m.canais.find(slug);
   if (it == m.canais.end()) return 0;
@@ -93,8 +101,15 @@ TEST_F(StdioMcp, SubstitutoRecusaVersaoImprimeLixoEResponderForaDeOrdem) {
   EXPECT_EQ(mcp->canais[QStringLiteral("recusa")]->versaoProtocolo, QStringLiteral("2024-11-05"));
   EXPECT_TRUE(chamar(QStringLiteral("mcp__recusa__contar")).texto.endsWith(QStringLiteral("versoes=2025-06-18,2024-11-05")));
 
+  console::Captura erros;
   ligar(QStringLiteral("Banner"), comandoSubstituto("banner"));
   EXPECT_EQ(chamar(QStringLiteral("mcp__banner__eco"), Json{{"t", "ç"}}).texto, QStringLiteral("eco:{\"t\": \"ç\"}"));
+  // The server's standard error reaches the console scrubbed and capped.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return erros.contar(QStringLiteral("[mcp banner]")) >= 2; }, 5000));
+  for (const QString &l : erros.linhas()) {
+    EXPECT_FALSE(l.contains(QStringLiteral("Zq8vL2mX9kR4tY7wB3nC6dF1gH5j"))) << l.toStdString();
+    EXPECT_LT(l.size(), 2100);
+  }
 
   // The slow call is answered after the one sent later; each gets its own.
   auto lento = mcp->executar(QStringLiteral("mcp__banner__lento"), Json::object(), {});
@@ -138,10 +153,36 @@ TEST_F(StdioMcp, ProcessoQueMorreReconectaNaProximaChamadaENadaFicaRodando) {
   const qint64 neto = f.readAll().trimmed().toLongLong();
   ASSERT_TRUE(vivo(neto));
 
-  // Switching off ends the shell and what it started.
+  // Switching off ends the shell and what it started; so do removing and
+  // closing everything at exit.
   rodar(mcp->alternar(*mcp->porSlug(QStringLiteral("morre")), false));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !vivo(segundo) && !vivo(neto); }, 5000));
   EXPECT_FALSE(vivo(primeiro));
+  const auto netoDe = [&] {
+    QFile g(pidFilho);
+    return g.open(QIODevice::ReadOnly) ? g.readAll().trimmed().toLongLong() : 0;
+  };
+  rodar(mcp->alternar(*mcp->porSlug(QStringLiteral("morre")), true));
+  ASSERT_TRUE(esperarEstado(QStringLiteral("morre"), EstadoMcp::pronto));
+  const qint64 terceiro = pidDe(*mcp, QStringLiteral("morre"));
+  const qint64 neto3 = netoDe();
+  ASSERT_TRUE(vivo(terceiro) && vivo(neto3));
+  rodar(mcp->remover(*mcp->porSlug(QStringLiteral("morre"))));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !vivo(terceiro) && !vivo(neto3); }, 5000));
+  ligar(QStringLiteral("Morre"), QStringLiteral("sleep 300 & echo $! > ") + citar(pidFilho) + QStringLiteral("; exec ") +
+                                     comandoSubstituto(""));
+  const qint64 quarto = pidDe(*mcp, QStringLiteral("morre"));
+  const qint64 neto4 = netoDe();
+  ASSERT_TRUE(vivo(quarto) && vivo(neto4));
+  rodar(mcp->fecharTodos());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !vivo(quarto) && !vivo(neto4); }, 5000));
+  EXPECT_EQ(estado(QStringLiteral("morre")), EstadoMcp::desligado);
+}
+
+// A name of symbols only gives the empty slug; such a record still works.
+TEST_F(StdioMcp, SlugVazio) {
+  ligar(QStringLiteral("!!!"), comandoSubstituto(""));
+  EXPECT_EQ(chamar(QStringLiteral("mcp____eco"), Json{{"t", 2}}).texto, QStringLiteral("eco:{\"t\": 2}"));
 }
 
 // A flood of list-changed notices costs a few refreshes; a 50 MB line is

@@ -49,6 +49,14 @@ for bruta in sys.stdin.buffer:
     ident = m.get("id")
     if modo == "banner":
         saida.write(b"Servidor de teste v1 pronto!\n\xff\xfe quebrado \xc3\n")
+        # Answers no request is waiting for: a text id, an unknown one, a list.
+        if ident is not None:
+            mandar({"jsonrpc": "2.0", "id": str(ident), "result": {"content": [{"type": "text", "text": "id em texto"}]}})
+            mandar({"jsonrpc": "2.0", "id": 99999, "result": {}})
+            mandar({"jsonrpc": "2.0", "id": [ident], "result": {}})
+            mandar({"jsonrpc": "2.0", "id": 7, "method": "sampling/createMessage", "params": {}})
+        sys.stderr.write("chave sk-proj-Zq8vL2mX9kR4tY7wB3nC6dF1gH5j vazou\n" + "e" * 10000 + "\n")
+        sys.stderr.flush()
         saida.flush()
     if metodo == "initialize":
         versao = m["params"]["protocolVersion"]
