@@ -178,7 +178,7 @@ Json ResultadoMcp::paraDespachante() const {
   Json j = Json::object();
   j["texto"] = json::u8(texto);
   Json l = Json::array();
-  for (const ImagemMcp &i : imagens) l.push_back(Json{{"b64", json::u8(i.b64)}, {"mime", json::u8(i.mime)}});
+  for (const ImagemMcp &i : imagens) l.push_back(Json{{"b64", i.b64.toStdString()}, {"mime", json::u8(i.mime)}});
   j["imagens"] = l;
   return j;
 }
@@ -200,7 +200,7 @@ ResultadoMcp conteudoMcpParaOModelo(const Json &itens) {
     if (dados.empty()) {
       linhas << QStringLiteral("[imagem ") + mime + parte(origem) + QStringLiteral(" vazia, ignorada]");
     } else if (dados.size() <= 5242880) {
-      if (r.imagens.size() < 4) r.imagens.push_back({QString::fromLatin1(dados.data(), qsizetype(dados.size())), mime});
+      if (r.imagens.size() < 4) r.imagens.push_back({QByteArray(dados.data(), qsizetype(dados.size())), mime});
       else linhas << QStringLiteral("[imagem ") + mime + parte(origem) + QStringLiteral(" omitida: só 4 imagens por resultado]");
     } else {
       linhas << QStringLiteral("[imagem ") + mime + parte(origem) + QStringLiteral(" com ") +

@@ -5,6 +5,7 @@
 
 #include "data/base/json.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -64,7 +65,7 @@ struct FerramentaMcp {
 };
 
 struct ImagemMcp {
-  QString b64;
+  QByteArray b64;  // up to 5 MiB of base64 text: kept as bytes, never widened
   QString mime;
 };
 

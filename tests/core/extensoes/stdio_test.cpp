@@ -62,7 +62,7 @@ TEST_F(StdioMcp, ServerEverythingDeFerramentasARecursosEPrompts) {
   const ResultadoMcp img = chamar(QStringLiteral("mcp__everything__get-tiny-image"));
   ASSERT_EQ(img.imagens.size(), 1);
   EXPECT_EQ(img.imagens[0].mime, QStringLiteral("image/png"));
-  EXPECT_FALSE(QByteArray::fromBase64(img.imagens[0].b64.toLatin1()).isEmpty());
+  EXPECT_FALSE(QByteArray::fromBase64(img.imagens[0].b64).isEmpty());
 
   ASSERT_EQ(estado(QStringLiteral("everything")), EstadoMcp::pronto) << mcp->erroDe(s).toStdString();
   ASSERT_TRUE(mcp->anuncia(s, "resources"));
