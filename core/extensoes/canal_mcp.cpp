@@ -7,6 +7,7 @@
 #include "data/base/espera_de_processo.h"
 #include "data/base/texto.h"
 
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 void RespostaMcp::completar(Json m) {
   if (feito) return;
@@ -203,7 +205,7 @@ void CanalProcesso::_lerSaida() {
     if (_descartando) {
       _descartando = false;
     } else if (i > inicio) {
-      _chegou(QByteArray::fromRawData(_buffer.constData() + inicio, i - inicio));
+      _receberLinha(QByteArray::fromRawData(_buffer.constData() + inicio, i - inicio));
       if (!_processo) return;  // closed by what the line started
     }
     inicio = i + 1;
@@ -240,11 +242,52 @@ void CanalProcesso::_lerErro() {
   }
 }
 
-void CanalProcesso::_chegou(const QByteArray &linha) {
+namespace {
+// A line as JSON; malformed UTF-8 is replaced first, as the text is read.
+std::optional<Json> decodificar(const QByteArray &linha) {
   std::optional<Json> lido = json::ler(linha.toStdString());
   if (!lido) lido = json::ler(QString::fromUtf8(linha));
-  if (!lido || !lido->is_object()) return;  // banners and other text
-  const Json &m = *lido;
+  if (!lido || !lido->is_object()) return std::nullopt;  // banners and other text
+  return lido;
+}
+} // namespace
+
+void CanalProcesso::_receberLinha(const QByteArray &linha) {
+  if (!_decodificando && _linhasNaFila.empty() && linha.size() < linhaGrande) {
+    _chegou(linha);
+    return;
+  }
+  _linhasNaFila.emplace_back(linha.constData(), linha.size());
+  _drenar();
+}
+
+void CanalProcesso::_drenar() {
+  while (!_decodificando && !_linhasNaFila.empty() && _processo) {
+    QByteArray linha = std::move(_linhasNaFila.front());
+    _linhasNaFila.pop_front();
+    if (linha.size() < linhaGrande) {
+      _chegou(linha);
+      continue;
+    }
+    _decodificando = true;
+    auto *vigia = new QFutureWatcher<std::optional<Json>>(this);
+    connect(vigia, &QFutureWatcherBase::finished, this, [this, vigia] {
+      vigia->deleteLater();
+      _decodificando = false;
+      std::optional<Json> m = vigia->result();
+      if (m) _despachar(std::move(*m));
+      _drenar();
+    });
+    vigia->setFuture(QtConcurrent::run([l = std::move(linha)] { return decodificar(l); }));
+  }
+}
+
+void CanalProcesso::_chegou(const QByteArray &linha) {
+  std::optional<Json> lido = decodificar(linha);
+  if (lido) _despachar(std::move(*lido));
+}
+
+void CanalProcesso::_despachar(Json m) {
   const Json id = m.contains("id") ? m["id"] : Json();
   if (m.contains("method") && m["method"].is_string()) {
     const QString metodo = json::qs(m["method"].get<std::string>());
@@ -270,7 +313,7 @@ void CanalProcesso::_chegou(const QByteArray &linha) {
   if (it == _pendentes.end()) return;
   const auto r = it->second;
   _pendentes.erase(it);
-  r->completar(m);
+  r->completar(std::move(m));
 }
 
 void CanalProcesso::_terminou() {
@@ -279,8 +322,10 @@ void CanalProcesso::_terminou() {
   auto pendentes = std::move(_pendentes);
   _pendentes.clear();
   for (auto &[id, r] : pendentes) r->falhar(QStringLiteral("O processo MCP terminou."));
-  // What the shell left behind in its group goes with it.
+  // What the shell left behind in its group goes with it, once: the number
+  // may name another group later.
   arvore_mcp::encerrar(_pid, _arvore);
+  _pid = 0;
   if (aoCair) {
     const auto cair = aoCair;
     cair(QStringLiteral("O processo MCP terminou."));

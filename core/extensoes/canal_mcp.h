@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -85,18 +86,24 @@ public:
   QCoro::Task<void> fechar() override;
 
   void _chegou(const QByteArray &linha);
+  void _despachar(Json mensagem);
   void _mandar(const Json &mensagem);
   qint64 pid() const { return _pid; }
 
   // A line longer than this without a line end is dropped.
   static inline qsizetype tetoDaLinha = qsizetype(32) * 1024 * 1024;
   static inline int tetoDoErro = 2000;
+  // Lines from this size on are decoded on a worker thread (an answer with
+  // images), in their order with the lines around them.
+  static inline qsizetype linhaGrande = qsizetype(1024) * 1024;
 
 private:
   void _lerSaida();
   void _lerErro();
   void _terminou();
   void _encerrarArvore();
+  void _receberLinha(const QByteArray &linha);
+  void _drenar();
 
   QProcess *_processo = nullptr;
   qint64 _pid = 0;
@@ -104,6 +111,8 @@ private:
   QByteArray _buffer;
   qsizetype _varrido = 0;
   bool _descartando = false;
+  std::deque<QByteArray> _linhasNaFila;
+  bool _decodificando = false;
   QByteArray _bufferDoErro;
   bool _terminado = false;
   void *_arvore = nullptr;  // the Windows job object

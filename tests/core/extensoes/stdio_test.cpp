@@ -199,6 +199,13 @@ TEST_F(StdioMcp, EnxurradaLinhaEnormeEMuitasFerramentas) {
   EXPECT_EQ(chamar(QStringLiteral("mcp__avisos__linhao")).texto, QStringLiteral("depois do linhao"));
   EXPECT_EQ(captura.contar(QStringLiteral("sem quebra; descartada")), 1);
 
+  // An answer of four images is decoded off the event loop's thread, in its
+  // place among the lines around it.
+  const ResultadoMcp imagens = chamar(QStringLiteral("mcp__avisos__imagens"));
+  ASSERT_EQ(imagens.imagens.size(), 4);
+  EXPECT_EQ(imagens.imagens[3].b64.size(), 5000000);
+  EXPECT_EQ(chamar(QStringLiteral("mcp__avisos__eco"), Json{{"t", 3}}).texto, QStringLiteral("eco:{\"t\": 3}"));
+
   ligar(QStringLiteral("Muitas"), comandoSubstituto("muitas"));
   EXPECT_EQ(mcp->ferramentasDe(*mcp->porSlug(QStringLiteral("muitas"))).size(), 10000);
 }

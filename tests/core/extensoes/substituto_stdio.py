@@ -84,6 +84,10 @@ for bruta in sys.stdin.buffer:
                 saida.write(b'{"jsonrpc":"2.0","method":"notifications/message","params":{}}\n')
             saida.flush()
             mandar(texto("inundou"))
+        elif nome == "imagens":
+            figura = {"type": "image", "mimeType": "image/png", "data": "A" * 5000000}
+            mandar({"jsonrpc": "2.0", "id": ident, "result": {"content": [figura] * 4}})
+            mandar({"jsonrpc": "2.0", "method": "notifications/tools/list_changed"})
         elif nome == "contar":
             mandar(texto("listagens=%d versoes=%s" % (listagens, ",".join(versoes))))
         elif nome == "linhao":
