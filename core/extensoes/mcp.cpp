@@ -539,10 +539,11 @@ QCoro::Task<void> Mcp::_atualizarFerramentas(QString slug, std::shared_ptr<Canal
     }
     if (!eu) co_return;
     const auto it = canais.find(slug);
-    if (it == canais.end() || it->second != canal) break;
-    if (falha) {
+    // The answer of a channel that was replaced meanwhile is dropped.
+    const bool doCanalAtual = it != canais.end() && it->second == canal;
+    if (doCanalAtual && falha) {
       console::escrever(QStringLiteral("mcp ") + slug, QStringLiteral("releitura das ferramentas falhou: ") + *falha);
-    } else {
+    } else if (doCanalAtual) {
       lidasEm[slug] = QDateTime::currentDateTime();
       const auto antes = ferramentas.find(slug);
       const QString velha = antes == ferramentas.end() ? QString() : _assinatura(antes->second);
@@ -551,6 +552,10 @@ QCoro::Task<void> Mcp::_atualizarFerramentas(QString slug, std::shared_ptr<Canal
       if (mudouLista) _notificar();
     }
     if (!_releituraPedida.contains(slug)) break;
+    // A refresh asked meanwhile reads the slug's current channel.
+    const auto atual = canais.find(slug);
+    if (atual == canais.end()) break;
+    canal = atual->second;
   }
   _relendo.remove(slug);
 }
