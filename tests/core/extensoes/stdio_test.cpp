@@ -240,3 +240,40 @@ TEST_F(StdioMcp, ComandoInexistente) {
   EXPECT_LT(relogio.elapsed(), 10000);
   EXPECT_TRUE(mcp->servidores.isEmpty());
 }
+
+// server-memory keeps what it is told in the file the command names, and a
+// destructive tool of it asks for the one-time confirmation.
+TEST_F(StdioMcp, ServerMemoryGuardaNoArquivoDaPastaDeTeste) {
+  PRECISA_DE_NODE();
+  const QString arquivo = temporaria(QStringLiteral("memoria.jsonl"));
+  ASSERT_NO_FATAL_FAILURE(ligar(QStringLiteral("Memoria"), QStringLiteral("MEMORY_FILE_PATH=") + citar(arquivo) +
+                                                               QLatin1Char(' ') + comandoNpm("server-memory")));
+  Json entidade = Json::object();
+  entidade["name"] = "Vexora";
+  entidade["entityType"] = "programa";
+  entidade["observations"] = Json::array({"fala português"});
+  const ResultadoMcp criado = chamar(QStringLiteral("mcp__memoria__create_entities"), Json{{"entities", Json::array({entidade})}});
+  EXPECT_TRUE(criado.texto.contains(QStringLiteral("Vexora")));
+  EXPECT_TRUE(chamar(QStringLiteral("mcp__memoria__read_graph")).texto.contains(QStringLiteral("fala português")));
+  QFile f(arquivo);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(f.readAll().contains("Vexora"));
+
+  QStringList confirmadas;
+  for (const FerramentaMcp &t : mcp->ferramentasDe(*mcp->porSlug(QStringLiteral("memoria"))))
+    if (t.pedeConfirmacao) confirmadas << t.nome;
+  EXPECT_TRUE(confirmadas.contains(QStringLiteral("delete_entities"))) << confirmadas.join(u',').toStdString();
+  // With the gate asking, the question carries the confirmation mark.
+  rodar(permissoes->definir(Capacidade::mcp, Permissao::perguntar));
+  QString pergunta;
+  permissoes->aoPedirAutorizacao = [&](Capacidade, QString texto) -> QCoro::Task<std::optional<bool>> {
+    pergunta = texto;
+    co_return false;
+  };
+  EXPECT_TRUE(falhaDe(QStringLiteral("mcp__memoria__delete_entities"), Json{{"entityNames", Json::array({"Vexora"})}}).size() > 0);
+  EXPECT_TRUE(pergunta.startsWith(QStringLiteral("[CONFIRMAÇÃO OBRIGATÓRIA — ação externa sensível]\nMemoria: delete_entities ")))
+      << pergunta.toStdString();
+  // Refused: nothing was deleted.
+  rodar(permissoes->definir(Capacidade::mcp, Permissao::permitir));
+  EXPECT_TRUE(chamar(QStringLiteral("mcp__memoria__read_graph")).texto.contains(QStringLiteral("fala português")));
+}
