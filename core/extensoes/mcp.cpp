@@ -38,7 +38,8 @@ void soltar(QCoro::Task<void> t) {
     try {
       co_await std::move(t);
     } catch (const std::exception &e) {
-      console::escrever(QStringLiteral("mcp"), QString::fromUtf8(e.what()));
+      console::escrever(QStringLiteral("mcp"),
+                        texto::cortarCom(QString::fromUtf8(e.what()), CanalProcesso::tetoDoErro, QStringLiteral("…")));
     }
   }(std::move(t));
 }
@@ -542,7 +543,9 @@ QCoro::Task<void> Mcp::_atualizarFerramentas(QString slug, std::shared_ptr<Canal
     // The answer of a channel that was replaced meanwhile is dropped.
     const bool doCanalAtual = it != canais.end() && it->second == canal;
     if (doCanalAtual && falha) {
-      console::escrever(QStringLiteral("mcp ") + slug, QStringLiteral("releitura das ferramentas falhou: ") + *falha);
+      console::escrever(QStringLiteral("mcp ") + slug,
+                        texto::cortarCom(QStringLiteral("releitura das ferramentas falhou: ") + *falha,
+                                         CanalProcesso::tetoDoErro, QStringLiteral("…")));
     } else if (doCanalAtual) {
       lidasEm[slug] = QDateTime::currentDateTime();
       const auto antes = ferramentas.find(slug);
