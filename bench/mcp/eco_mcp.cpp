@@ -6,7 +6,7 @@
 // the size cap converted for the model, against base64-decoding the same
 // bytes. Prints the times and the ratios to the SDK and to the floor.
 //
-// Usage: vexora_eco_mcp [calls]   (run after scripts/setup; needs node)
+// Usage: vexora_eco_mcp [calls]   (run after scripts/setup; needs node; POSIX)
 
 #include "core/extensoes/canal_mcp.h"
 #include "core/extensoes/servidor_mcp.h"
@@ -19,7 +19,11 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -72,33 +76,66 @@ QByteArray linha(qint64 id, const char *metodo, const Json &params) {
   return QByteArray::fromStdString(m.dump()) + '\n';
 }
 
-// The floor over stdio: lines written and read with nothing in between, at
-// most `janela` requests in flight.
+// The floor over stdio: a child on plain pipes, lines written and read with
+// nothing in between, at most `janela` requests in flight.
 double pisoStdio(int total, int janela) {
-  QProcess p;
-  p.start(QStringLiteral("node"), {everything(), QStringLiteral("stdio")});
-  p.waitForStarted();
-  p.write(linha(0, "initialize", paramsInitialize()));
-  while (!p.canReadLine()) p.waitForReadyRead(10000);
-  p.readLine();
-  p.write("{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}\n");
+  int entrada[2], saida[2];
+  if (::pipe(entrada) != 0 || ::pipe(saida) != 0) return -1;
+  const QByteArray js = everything().toLocal8Bit();
+  const pid_t filho = ::fork();
+  if (filho == 0) {
+    ::dup2(entrada[0], 0);
+    ::dup2(saida[1], 1);
+    const int nulo = ::open("/dev/null", O_WRONLY);
+    ::dup2(nulo, 2);
+    ::close(entrada[1]);
+    ::close(saida[0]);
+    ::execlp("node", "node", js.constData(), "stdio", static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  ::close(entrada[0]);
+  ::close(saida[1]);
+  const int escrita = entrada[1], leitura = saida[0];
+  QByteArray buffer;
+  const auto escrever = [&](const QByteArray &l) { (void)!::write(escrita, l.constData(), size_t(l.size())); };
+  // Reads until at least one whole line is buffered; returns the lines.
+  const auto lerLinhas = [&]() {
+    QList<QByteArray> linhas;
+    char bloco[65536];
+    while (linhas.isEmpty()) {
+      const ssize_t n = ::read(leitura, bloco, sizeof bloco);
+      if (n <= 0) break;
+      buffer.append(bloco, n);
+      qsizetype i;
+      while ((i = buffer.indexOf('\n')) >= 0) {
+        linhas << buffer.left(i);
+        buffer.remove(0, i + 1);
+      }
+    }
+    return linhas;
+  };
+  escrever(linha(0, "initialize", paramsInitialize()));
+  (void)lerLinhas();
+  escrever("{\"jsonrpc\":\"2.0\",\"method\":\"notifications/initialized\"}\n");
   QElapsedTimer t;
   t.start();
   int enviadas = 0, recebidas = 0;
   const Json e = eco();
-  while (enviadas < std::min(janela, total)) p.write(linha(++enviadas, "tools/call", e));
+  while (enviadas < std::min(janela, total)) escrever(linha(++enviadas, "tools/call", e));
   while (recebidas < total) {
-    if (!p.canReadLine() && !p.waitForReadyRead(10000)) break;
-    while (p.canReadLine()) {
-      const QByteArray l = p.readLine();
+    const QList<QByteArray> linhas = lerLinhas();
+    if (linhas.isEmpty()) break;
+    for (const QByteArray &l : linhas) {
       if (!l.contains("\"result\"")) continue;
       ++recebidas;
-      if (enviadas < total) p.write(linha(++enviadas, "tools/call", e));
+      if (enviadas < total) escrever(linha(++enviadas, "tools/call", e));
     }
   }
   const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-  p.kill();
-  p.waitForFinished();
+  ::close(escrita);
+  ::close(leitura);
+  ::kill(filho, SIGKILL);
+  ::waitpid(filho, nullptr, 0);
   return ms;
 }
 
