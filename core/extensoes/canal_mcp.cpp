@@ -161,10 +161,11 @@ QCoro::Task<void> CanalProcesso::abrir() {
   _mandar(aviso);
 }
 
-QCoro::Task<Json> CanalProcesso::chamar(QString metodo, Json params) {
+std::shared_ptr<RespostaMcp> CanalProcesso::pedir(const QString &metodo, const Json &params) {
   if (_terminado) throw Falha(QStringLiteral("O processo MCP terminou."));
   const qint64 id = ++_proximoId;
   auto r = std::make_shared<RespostaMcp>();
+  r->id = id;
   _pendentes[id] = r;
   Json m = Json::object();
   m["jsonrpc"] = "2.0";
@@ -177,6 +178,12 @@ QCoro::Task<Json> CanalProcesso::chamar(QString metodo, Json params) {
     _pendentes.erase(id);
     throw;
   }
+  return r;
+}
+
+QCoro::Task<Json> CanalProcesso::chamar(QString metodo, Json params) {
+  const std::shared_ptr<RespostaMcp> r = pedir(metodo, params);
+  const qint64 id = r->id;
   const int limite = timeoutMcpPara(metodo, _servidor.timeoutFerramentaSegundos);
   QPointer<CanalProcesso> eu(this);
   const bool veio = co_await esperar(r, limite);

@@ -25,6 +25,7 @@ class QProcess;
 class RespostaMcp : public QObject {
   Q_OBJECT
 public:
+  qint64 id = 0;
   bool feito = false;
   Json mensagem;
   QString falha;
@@ -82,8 +83,12 @@ public:
   ~CanalProcesso() override;
 
   QCoro::Task<void> abrir() override;
+  // `pedir` and a wait for its reply, within the method's limit.
   QCoro::Task<Json> chamar(QString metodo, Json params) override;
   QCoro::Task<void> fechar() override;
+  // Sends one request; its reply completes the handle, and cancelling the
+  // handle ends the wait at once (a late answer is then dropped).
+  std::shared_ptr<RespostaMcp> pedir(const QString &metodo, const Json &params);
 
   void _chegou(const QByteArray &linha);
   void _despachar(Json mensagem);

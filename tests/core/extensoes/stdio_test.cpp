@@ -117,6 +117,17 @@ TEST_F(StdioMcp, SubstitutoRecusaVersaoImprimeLixoEResponderForaDeOrdem) {
   EXPECT_EQ(eco.texto, QStringLiteral("eco:{\"t\": 1}"));
   EXPECT_EQ(rodar(std::move(lento)).texto, QStringLiteral("lento fim"));
 
+  // A request's handle cancels its wait; the late answer finds nobody.
+  auto *canal = dynamic_cast<CanalProcesso *>(mcp->canais[QStringLiteral("banner")].get());
+  ASSERT_TRUE(canal);
+  Json chamada = Json::object();
+  chamada["name"] = "lento";
+  const auto pedido = canal->pedir(QStringLiteral("tools/call"), chamada);
+  pedido->cancelar();
+  EXPECT_TRUE(pedido->feito);
+  EXPECT_EQ(pedido->falha, QStringLiteral("Pedido MCP cancelado."));
+  EXPECT_EQ(chamar(QStringLiteral("mcp__banner__eco"), Json{{"t", 2}}).texto, QStringLiteral("eco:{\"t\": 2}"));
+
   // A schema that is not an object is offered as the default object.
   for (const FerramentaSpec &f : mcp->especsPara({QStringLiteral("banner")}))
     EXPECT_TRUE(f.parametros.is_object() && f.parametros.contains("type")) << f.nome.toStdString();

@@ -47,6 +47,8 @@ for bruta in sys.stdin.buffer:
         continue
     metodo = m.get("method")
     ident = m.get("id")
+    if metodo is None:
+        continue  # the client's answer to one of our own requests
     if modo == "banner":
         saida.write(b"Servidor de teste v1 pronto!\n\xff\xfe quebrado \xc3\n")
         # Answers no request is waiting for: a text id, an unknown one, a list.
