@@ -112,8 +112,9 @@ CanalProcesso::CanalProcesso(ServidorMcp servidor) : CanalMcp(std::move(servidor
 
 CanalProcesso::~CanalProcesso() {
   _encerrarArvore();
-  for (auto &[id, r] : _pendentes) r->falhar(QStringLiteral("O processo MCP terminou."));
+  auto pendentes = std::move(_pendentes);
   _pendentes.clear();
+  for (auto &[id, r] : pendentes) r->falhar(QStringLiteral("O processo MCP terminou."));
   arvore_mcp::soltar(_arvore);
 }
 
@@ -167,6 +168,8 @@ std::shared_ptr<RespostaMcp> CanalProcesso::pedir(const QString &metodo, const J
   auto r = std::make_shared<RespostaMcp>();
   r->id = id;
   _pendentes[id] = r;
+  // A cancelled request leaves the table at once.
+  connect(r.get(), &RespostaMcp::concluida, this, [this, id] { _pendentes.erase(id); });
   Json m = Json::object();
   m["jsonrpc"] = "2.0";
   m["id"] = id;

@@ -126,6 +126,7 @@ TEST_F(StdioMcp, SubstitutoRecusaVersaoImprimeLixoEResponderForaDeOrdem) {
   pedido->cancelar();
   EXPECT_TRUE(pedido->feito);
   EXPECT_EQ(pedido->falha, QStringLiteral("Pedido MCP cancelado."));
+  EXPECT_EQ(pedido.use_count(), 1) << "the channel let go of it";
   EXPECT_EQ(chamar(QStringLiteral("mcp__banner__eco"), Json{{"t", 2}}).texto, QStringLiteral("eco:{\"t\": 2}"));
 
   // A schema that is not an object is offered as the default object.
