@@ -66,6 +66,16 @@ TEST_F(StdioMcp, ServerEverythingDeFerramentasARecursosEPrompts) {
 
   ASSERT_EQ(estado(QStringLiteral("everything")), EstadoMcp::pronto) << mcp->erroDe(s).toStdString();
   ASSERT_TRUE(mcp->anuncia(s, "resources"));
+  // Links and references to resources, and a slow tool that reports its
+  // progress, each as the model reads them.
+  const QString links = chamar(QStringLiteral("mcp__everything__get-resource-links"), Json{{"count", 2}}).texto;
+  EXPECT_EQ(links.count(QStringLiteral("[link de recurso: ")), 2) << links.toStdString();
+  EXPECT_TRUE(links.contains(QStringLiteral(" — leia com mcp_ler_recurso]")));
+  const QString referencia = chamar(QStringLiteral("mcp__everything__get-resource-reference"), Json{{"resourceId", 2}}).texto;
+  EXPECT_TRUE(referencia.contains(QStringLiteral("[recurso "))) << referencia.toStdString();
+  EXPECT_FALSE(chamar(QStringLiteral("mcp__everything__trigger-long-running-operation"), Json{{"duration", 0.2}, {"steps", 2}})
+                   .texto.isEmpty());
+
   const QString recursos = chamar(QStringLiteral("mcp_listar_recursos"), Json::object(), QStringLiteral("c1")).texto;
   EXPECT_TRUE(recursos.startsWith(QStringLiteral("Servidor everything (Everything):"))) << recursos.toStdString();
   EXPECT_TRUE(recursos.contains(QStringLiteral("Modelos de URI (troque os {campos}):")));
