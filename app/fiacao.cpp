@@ -27,6 +27,7 @@
 #include "llm/transporte_protegido.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "app/fiacao_de_ferramentas.h"
+#include "app/fiacao_do_mcp.h"
 #include "app/fiacao_do_zade.h"
 #include "app/fiacao_do_cabecalho.h"
 #include "ui/comum/destino_do_aviso.h"
@@ -72,7 +73,15 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.configuracao.carregarPerfisAgente"),
       QStringLiteral("estado.configuracao.carregarComandos"),
       QStringLiteral("estado.tarefas"),
-      QStringLiteral("estado.extensoes"),
+      // Of the extensions, automations, plugins, hooks and the work events.
+      QStringLiteral("estado.extensoes.ligarAutomacoes"),
+      QStringLiteral("estado.extensoes.carregarPlugins"),
+      QStringLiteral("estado.extensoes.registrarExecutoresDeHook"),
+      QStringLiteral("estado.extensoes.carregarHooks"),
+      QStringLiteral("estado.extensoes.carregarAutomacoes"),
+      QStringLiteral("estado.extensoes.registrarConclusaoDeAutomacao"),
+      QStringLiteral("estado.extensoes.encerrarAutomacoes"),
+      QStringLiteral("estado.extensoes.emitirEvento"),
       QStringLiteral("estado.equipe"),
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
@@ -270,6 +279,7 @@ void ligarMotor() {
     Notificacoes::instance().avisar(corpo, titulo, id);
   };
   ligarProjetosEFerramentas(AppState::instance(), m.vizinhos);
+  ligarMcp(AppState::instance(), m.vizinhos);
   m.ligar();
   AppState::instance().vizinhos.motor.ligarEntregaEntreZades = ligarEntregaEntreZades;
 }

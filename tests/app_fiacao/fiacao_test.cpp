@@ -14,6 +14,7 @@
 #include "core/ferramentas/permissoes.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "core/conversa/motor_de_turno.h"
+#include "core/extensoes/mcp.h"
 #include "core/ferramentas/catalogo_de_ferramentas.h"
 #include "core/ferramentas/instrucoes_de_ferramentas.h"
 #include "core/projetos/casa_vexora.h"
@@ -44,6 +45,8 @@
 #include "tools/modelos/servidor_de_modelos.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -544,6 +547,11 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("redacao", "mensagens", redacaoDeSegredos().mensagens),
       SERVICO("redacao", "texto", redacaoDeSegredos().texto),
       SERVICO("redacao", "ligada", redacaoDeSegredos().ligada),
+      SERVICO("ferramentas", "mcpMinha", Ferramentas::instance().ganchos.mcpMinha),
+      SERVICO("ferramentas", "mcpNomeCurto", Ferramentas::instance().ganchos.mcpNomeCurto),
+      SERVICO("ferramentas", "mcpExecutar", Ferramentas::instance().ganchos.mcpExecutar),
+      SERVICO("mcp", "sincronizarConta", Mcp::instance().sincronizarConta),
+      SERVICO("mcp", "escopoDaConversa", Mcp::instance().escopoDaConversa),
   };
 }
 
@@ -553,6 +561,7 @@ QList<Gancho> ganchosDoTurno() {
   const VizinhosDoTurno p;
   return {
       GANCHO("turno", v, p, sanitizar),
+      GANCHO("turno", v, p, ferramentasExtras),
   };
 }
 
@@ -1151,4 +1160,149 @@ TEST_F(ProgramaLigado, DestinoDoAvisoEMenuDoCabecalhoAgemNoPrograma) {
   EXPECT_TRUE(rodar(Db::instance().getConversation(c.id))->pinned);
   EXPECT_TRUE(rodar(m.estado.renomear(c.id, QStringLiteral("Renomeada no cabeçalho"))));
   EXPECT_EQ(rodar(Db::instance().getConversation(c.id))->title, QStringLiteral("Renomeada no cabeçalho"));
+}
+
+namespace {
+
+Json pedacoDoModelo(Json delta, Json fim = nullptr) {
+  return Json{{"id", "t"}, {"object", "chat.completion.chunk"}, {"model", "m1"},
+              {"choices", Json::array({Json{{"index", 0}, {"delta", std::move(delta)}, {"finish_reason", fim}}})}};
+}
+
+// One round of the model's tool calls, then its closing text.
+void rodadaDeChamadas(modelos::ServidorDeModelos &s, const QList<std::pair<const char *, Json>> &lista) {
+  // The last answer's title and summary requests take their scripts first.
+  (void)QTest::qWaitFor([] { return MotorDeTurno::instance().acompanhamentosAndando() == 0; }, 20000);
+  s.limpar();
+  QList<Json> eventos{pedacoDoModelo(Json{{"role", "assistant"}, {"content", ""}})};
+  int i = 0;
+  for (const auto &[nome, args] : lista) {
+    Json chamada{{"index", i}, {"id", "call_" + std::to_string(i)}, {"type", "function"},
+                 {"function", Json{{"name", nome}, {"arguments", args.dump()}}}};
+    eventos << pedacoDoModelo(Json{{"tool_calls", Json::array({chamada})}});
+    ++i;
+  }
+  eventos << pedacoDoModelo(Json::object(), "tool_calls");
+  s.enfileirar(modelos::Roteiro::eventos(eventos));
+  s.enfileirar(modelos::Roteiro::eventos(
+      {pedacoDoModelo(Json{{"role", "assistant"}, {"content", "Feito."}}), pedacoDoModelo(Json::object(), "stop")}));
+}
+
+QString comandoDoNpm(const char *pacote, const QString &resto) {
+  const QString js = QDir(aoLadoDoTeste(VEXORA_MCP_NPM))
+                         .filePath(QStringLiteral("node_modules/@modelcontextprotocol/") + QString::fromUtf8(pacote) +
+                                   QStringLiteral("/dist/index.js"));
+  return QStringLiteral("node '") + js + QStringLiteral("' ") + resto;
+}
+
+// The tool results the model got back in its second request, by call id.
+QStringList resultadosDasFerramentas(const modelos::PedidoGravado &p) {
+  QStringList r;
+  const Json corpo = p.json();
+  if (!corpo.contains("messages")) return r;
+  for (const Json &m : corpo["messages"])
+    if (json::str(m, "role") == u"tool") r << QString::fromStdString(m.contains("content") ? m["content"].dump() : "");
+  return r;
+}
+
+} // namespace
+
+// The MCP servers the person configured, through the shipped composition: a
+// conversation that enables one sees and calls its tools, resources and
+// prompts; one that does not gets the refusal and nothing is run; a tool the
+// server marks destructive asks once through the root view's dialog.
+TEST_F(ProgramaLigado, ConversaComServidorMcpUsaSuasFerramentasEAOutraNao) {
+  ASSERT_TRUE(pronto);
+  if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+    GTEST_SKIP() << "node ausente: rode scripts/setup para os servidores MCP de referência";
+  AppState &s = AppState::instance();
+  Mcp &m = Mcp::instance();
+  Permissoes &perm = Permissoes::instance();
+  ServidorMcp ev;
+  ev.nome = QStringLiteral("Everything");
+  ev.comando = comandoDoNpm("server-everything", QStringLiteral("stdio"));
+  ASSERT_FALSE(rodar(m.adicionar(ev, true)));
+  const QString pasta = raiz->filePath(QStringLiteral("mcp-arquivos"));
+  QDir().mkpath(pasta);
+  ServidorMcp fs;
+  fs.nome = QStringLiteral("Arquivos");
+  fs.comando = comandoDoNpm("server-filesystem", QLatin1Char('\'') + pasta + QLatin1Char('\''));
+  ASSERT_FALSE(rodar(m.adicionar(fs, true)));
+  ASSERT_EQ(m.estadoDe(*m.porSlug(QStringLiteral("arquivos"))), EstadoMcp::pronto);
+  const auto escrever = std::find_if(m.ferramentas[QStringLiteral("arquivos")].begin(),
+                                     m.ferramentas[QStringLiteral("arquivos")].end(),
+                                     [](const FerramentaMcp &f) { return f.nome == u"write_file"; });
+  ASSERT_NE(escrever, m.ferramentas[QStringLiteral("arquivos")].end());
+  EXPECT_TRUE(escrever->pedeConfirmacao);
+
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  ProviderProfile p;
+  p.id = QStringLiteral("mcp-modelo");
+  p.name = QStringLiteral("Modelos locais");
+  p.baseUrl = servidor.urlV1();
+  p.model = QStringLiteral("m1");
+  rodar(s.saveProvider(p));
+  AppState::chavesDaSessao.insert(p.id, QStringLiteral("chave-local"));
+  rodar(perm.definir(Capacidade::mcp, Permissao::permitir));
+
+  const Conversation com = rodar(s.newConversation(std::nullopt, p, false));
+  EXPECT_FALSE(rodar(s.alternarMcpNaConversa(QStringLiteral("everything"), true, com)));
+  rodadaDeChamadas(servidor, {{"mcp__everything__echo", Json{{"message", "eco-do-teste"}}},
+                              {"mcp__everything__get-tiny-image", Json::object()},
+                              {"mcp_listar_recursos", Json::object()},
+                              {"mcp_ler_recurso", Json{{"servidor", "everything"}, {"uri", "demo://resource/static/document/architecture.md"}}},
+                              {"mcp_usar_prompt", Json{{"servidor", "everything"}, {"nome", "simple-prompt"}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("Use o servidor"))), ResultadoEnvio::enviado);
+  ASSERT_GE(servidor.pedidos().size(), 2);
+  const QByteArray primeiro = servidor.pedidos()[servidor.pedidos().size() - 2].corpo;
+  EXPECT_TRUE(primeiro.contains("mcp__everything__echo"));
+  EXPECT_TRUE(primeiro.contains("Servidores MCP: esta conversa est")) << "the system prompt names the servers";
+  EXPECT_FALSE(primeiro.contains("mcp__arquivos__"));
+  const modelos::PedidoGravado segundo = servidor.ultimo();
+  const QStringList resultados = resultadosDasFerramentas(segundo);
+  ASSERT_EQ(resultados.size(), 5) << segundo.corpo.toStdString();
+  EXPECT_TRUE(resultados[0].contains(QStringLiteral("eco-do-teste")));
+  EXPECT_TRUE(segundo.corpo.contains("data:image/")) << "the tiny image reaches the model";
+  EXPECT_TRUE(resultados[2].contains(QStringLiteral("Servidor everything (Everything):")));
+  EXPECT_TRUE(resultados[3].contains(QStringLiteral("[recurso demo://resource/static/document/architecture.md]")))
+      << resultados[3].toStdString();
+  EXPECT_TRUE(resultados[4].contains(QStringLiteral("[user]"))) << resultados[4].toStdString();
+
+  // Another conversation, without the server: refused, nothing run.
+  const int notas = perm.historico().size();
+  const Conversation sem = rodar(s.newConversation(std::nullopt, p, false));
+  rodadaDeChamadas(servidor, {{"mcp__everything__echo", Json{{"message", "não deveria"}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("Tente o servidor"))), ResultadoEnvio::enviado);
+  ASSERT_GE(servidor.pedidos().size(), 2);
+  EXPECT_FALSE(servidor.pedidos()[0].corpo.contains("mcp__everything__"));
+  const QStringList recusa = resultadosDasFerramentas(servidor.pedidos()[1]);
+  ASSERT_EQ(recusa.size(), 1);
+  EXPECT_TRUE(recusa[0].contains(QStringLiteral("não está ligado nesta conversa"))) << recusa[0].toStdString();
+  EXPECT_EQ(perm.historico().size(), notas);
+
+  // A destructive tool asks once; the file exists only after "sim".
+  rodar(perm.definir(Capacidade::mcp, Permissao::perguntar));
+  const Conversation arq = rodar(s.newConversation(std::nullopt, p, false));
+  EXPECT_FALSE(rodar(s.alternarMcpNaConversa(QStringLiteral("arquivos"), true, arq)));
+  PedidosDeAutorizacao &pedidos = PedidosDeAutorizacao::instance();
+  const QString alvo = QDir(pasta).filePath(QStringLiteral("nota.txt"));
+  for (const char *resposta : {"nao", "sim"}) {
+    rodadaDeChamadas(servidor, {{"mcp__arquivos__write_file", Json{{"path", json::u8(alvo)}, {"content", "oi"}}}});
+    std::optional<ResultadoEnvio> enviado;
+    QCoro::connect(s.send(QStringLiteral("Escreva a nota")), aplicativo, [&](ResultadoEnvio r) { enviado = r; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pedidos.quantidade() == 1; }, 20000)) << resposta;
+    const QModelIndex i = pedidos.index(0);
+    EXPECT_EQ(pedidos.data(i, PedidosDeAutorizacao::TituloRole).toString(), QStringLiteral("Confirme esta ação sensível"));
+    EXPECT_TRUE(pedidos.data(i, PedidosDeAutorizacao::TextoRole).toString().startsWith(QStringLiteral("Arquivos: write_file ")))
+        << pedidos.data(i, PedidosDeAutorizacao::TextoRole).toString().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(alvo));
+    pedidos.responder(pedidos.data(i, PedidosDeAutorizacao::IdRole).toInt(), QString::fromUtf8(resposta));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return enviado.has_value(); }, 20000));
+    EXPECT_EQ(QFileInfo::exists(alvo), qstrcmp(resposta, "sim") == 0) << resposta;
+  }
+  rodar(perm.definir(Capacidade::mcp, Permissao::perguntar));
+  rodar(m.remover(*m.porSlug(QStringLiteral("everything"))));
+  rodar(m.remover(*m.porSlug(QStringLiteral("arquivos"))));
+  EXPECT_TRUE(m.canais.empty());
 }
