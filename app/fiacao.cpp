@@ -28,6 +28,7 @@
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "app/fiacao_de_ferramentas.h"
 #include "app/fiacao_do_zade.h"
+#include "app/fiacao_de_terminais.h"
 #include "app/fiacao_do_cabecalho.h"
 #include "ui/comum/destino_do_aviso.h"
 #include "ui/zade/cabecalho/menu_da_conversa.h"
@@ -57,7 +58,12 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("aplicativo.equipe"),
       QStringLiteral("aplicativo.mensagens"),
       // The application state's neighbours, and the turn engine.
-      QStringLiteral("estado.terminais"),
+      // Of the terminals, the project reconnection, the shared-folder
+      // client and dictation.
+      QStringLiteral("estado.terminais.conectarEReligar"),
+      QStringLiteral("estado.terminais.pararReligador"),
+      QStringLiteral("estado.terminais.clienteDePastaEmRede"),
+      QStringLiteral("estado.terminais.conferirDitado"),
       // Of the projects, the remote project connection; of the tools, the
       // external executors and web search.
       QStringLiteral("estado.projetos.fecharProjeto"),
@@ -251,12 +257,16 @@ void ligarEstado(Aplicativo &a) {
   // The window in front is the person looking at the program.
   if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
     QObject::connect(app, &QGuiApplication::applicationStateChanged, &a, [](Qt::ApplicationState s) {
-      AppState::instance().emPrimeiroPlano = s == Qt::ApplicationActive;
+      AppState &estado = AppState::instance();
+      const bool voltou = s == Qt::ApplicationActive && !estado.emPrimeiroPlano;
+      estado.emPrimeiroPlano = s == Qt::ApplicationActive;
+      if (voltou) estado.vizinhos.terminais.religarCaidos();
     });
 
   AppState::instance().vizinhos.shell.avisar = [](QString titulo, QString texto) {
     Notificacoes::instance().avisar(texto, titulo);
   };
+  ligarTerminais(AppState::instance().vizinhos, Ferramentas::instance());
   ligarMotor();
 }
 

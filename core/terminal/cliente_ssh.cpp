@@ -130,19 +130,24 @@ public:
   }
 
   void autenticar(const std::optional<QString> &pem, const QString &senhaDaChave, const std::optional<QString> &senha) {
+    // A key that does not open still leaves the password to try; its own
+    // failure is told when the password does not serve either.
+    std::optional<FalhaSsh> falhaDaChave;
     if (pem && !pem->trimmed().isEmpty()) {
       ssh_key chave = nullptr;
       const QByteArray t = pem->trimmed().toUtf8(), frase = senhaDaChave.toUtf8();
       if (ssh_pki_import_privkey_base64(t.constData(), senhaDaChave.isEmpty() ? nullptr : frase.constData(), nullptr,
                                         nullptr, &chave) != SSH_OK) {
         if (chaveCifrada(*pem))
-          throw FalhaSsh(FalhaSsh::Tipo::senhaDaChave, QStringLiteral("passphrase: the key could not be decrypted"));
-        throw FalhaSsh(FalhaSsh::Tipo::chaveIlegivel, QStringLiteral("keydecode: unsupported key format"));
+          falhaDaChave = FalhaSsh(FalhaSsh::Tipo::senhaDaChave, QStringLiteral("passphrase: the key could not be decrypted"));
+        else
+          falhaDaChave = FalhaSsh(FalhaSsh::Tipo::chaveIlegivel, QStringLiteral("keydecode: unsupported key format"));
+      } else {
+        const int r = ssh_userauth_publickey(_s, nullptr, chave);
+        ssh_key_free(chave);
+        if (r == SSH_AUTH_SUCCESS) return _pronto();
+        if (r == SSH_AUTH_ERROR) _caiuSeFechou();
       }
-      const int r = ssh_userauth_publickey(_s, nullptr, chave);
-      ssh_key_free(chave);
-      if (r == SSH_AUTH_SUCCESS) return _pronto();
-      if (r == SSH_AUTH_ERROR) _caiuSeFechou();
     }
     if (senha && !senha->isEmpty()) {
       const QByteArray s = senha->toUtf8();
@@ -150,6 +155,7 @@ public:
       if (r == SSH_AUTH_SUCCESS) return _pronto();
       if (r == SSH_AUTH_ERROR) _caiuSeFechou();
     }
+    if (falhaDaChave) throw *falhaDaChave;
     throw FalhaSsh(FalhaSsh::Tipo::autenticacao, QStringLiteral("auth: permission denied"));
   }
 

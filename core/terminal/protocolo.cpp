@@ -167,12 +167,6 @@ bool pareceComandoInexistente(const QString &texto) {
          (t.contains(QLatin1String("the term '")) && t.contains(QLatin1String("is not recognized")));
 }
 
-QString aspasDeShell(const QString &texto) {
-  QString t = texto;
-  t.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-  return QLatin1Char('\'') + t + QLatin1Char('\'');
-}
-
 QString aspasDePowerShell(const QString &texto) {
   QString r;
   r.reserve(texto.size() + 2);

@@ -4,6 +4,9 @@
 // exit-code marker after the command, and the output is captured within a
 // ceiling while the runner waits for it.
 
+// POSIX single quotes: `aspasDeShell` of the tools' search.
+#include "core/ferramentas/busca_em_projeto.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <chrono>
@@ -56,8 +59,6 @@ std::optional<int> codigoDaMarca(const QString &janela, const QString &ficha);
 std::chrono::milliseconds silencioMaximoParaComando(const QString &comando);
 bool pareceEsperandoResposta(const QString &texto);
 bool pareceComandoInexistente(const QString &texto);
-// POSIX single quotes.
-QString aspasDeShell(const QString &texto);
 // PowerShell single quotes: every single quotation mark PowerShell ends a
 // literal on ("'" and U+2018 to U+201B) is doubled.
 QString aspasDePowerShell(const QString &texto);
