@@ -9,6 +9,7 @@
 #include "data/base/console.h"
 #include "data/preferencias/chaves_conhecidas.h"
 #include "data/preferencias/store.h"
+#include "ui/terminal/painel_do_terminal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,6 +64,23 @@ void ligarTerminais(Vizinhos &v, Ferramentas &f) {
   v.terminais.fecharTerminais = [] { return Terminais::instance().fecharTodos(); };
   v.terminais.descartarTerminal = [](QString id) { return Terminais::instance().descartar(id); };
   v.terminais.religarCaidos = [] { return Terminais::instance().religarCaidos(); };
+
+  // The panel's project: the open one, or the project of its conversation.
+  PainelDoTerminal::projetoDaConversa = [](QString id) -> std::optional<Projeto> {
+    const QString chave = id.trimmed();
+    if (chave.isEmpty()) return Projetos::instance().atual;
+    const AppState &estado = AppState::instance();
+    QString nome;
+    if (estado.current && estado.current->id == chave) nome = estado.current->projeto.trimmed();
+    else
+      for (const Conversation &c : estado.conversations)
+        if (c.id == chave) {
+          nome = c.projeto.trimmed();
+          break;
+        }
+    if (nome.isEmpty()) return std::nullopt;
+    return Projetos::instance().porNome(nome);
+  };
 
   f.ganchos.sftpDaConversa = [](QString id) -> QCoro::Task<ClienteDeArquivos *> {
     Terminal *t = Terminais::instance().existente(id);

@@ -686,6 +686,8 @@ QCoro::Task<std::optional<SaidaDoComando>> Terminal::rodar(QString comando, std:
   }
   r.texto = _captura->texto();
   _captura.reset();
+  // The command ended: screens read the output again.
+  _notificar();
   co_return r;
 }
 
@@ -711,6 +713,7 @@ QCoro::Task<QString> Terminal::responder(QString texto, bool enter) {
   }
   const QString r = _captura ? _captura->texto() : QString();
   _captura = std::move(guardada);
+  _notificar();
   co_return r;
 }
 
