@@ -64,6 +64,14 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.terminais.pararReligador"),
       QStringLiteral("estado.terminais.clienteDePastaEmRede"),
       QStringLiteral("estado.terminais.conferirDitado"),
+      // The terminal: the host-identity question (the SSH screens; until
+      // then a new key is noted and a changed one refused), the project
+      // records before a command (the project snapshots), and the file
+      // viewer its panel opens references in.
+      QStringLiteral("terminal.confirmarIdentidade"),
+      QStringLiteral("terminal.antesDeComandoLocal"),
+      QStringLiteral("terminal.antesDeComandoRemoto"),
+      QStringLiteral("terminal.abrirArquivoDoPainel"),
       // Of the projects, the remote project connection; of the tools, the
       // external executors and web search.
       QStringLiteral("estado.projetos.fecharProjeto"),

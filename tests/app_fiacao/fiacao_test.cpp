@@ -32,6 +32,7 @@
 #include "data/preferencias/store.h"
 #include "core/ferramentas/despachante.h"
 #include "core/terminal/terminal.h"
+#include "ui/terminal/painel_do_terminal.h"
 #include "llm/fallback_de_motor.h"
 #include "llm/llm_exception.h"
 #include "llm/llm_transport.h"
@@ -533,6 +534,19 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("janelasFlutuantes", "executor", j.executor),
       SERVICO("janelasFlutuantes", "recarregar", j.recarregar),
       SERVICO("chavesConhecidas", "aoGravar", ChavesConhecidas::instance().aoGravar),
+      SERVICO("terminal", "conversaAtual", Terminal::conversaAtual),
+      SERVICO("terminal", "aoConectarSsh", Terminal::aoConectarSsh),
+      SERVICO("terminal", "religarPeloCofre", Terminal::religarPeloCofre),
+      SERVICO("terminal", "confirmarIdentidade", Terminal::confirmarIdentidade),
+      SERVICO("terminal", "store", Terminais::instance().servicos.store),
+      SERVICO("terminal", "permissoes", Terminais::instance().servicos.permissoes),
+      SERVICO("terminal", "chaves", Terminais::instance().servicos.chaves),
+      SERVICO("terminal", "pastaDeTrabalho", Terminais::instance().servicos.pastaDeTrabalho),
+      SERVICO("terminal", "antesDeComandoLocal", Terminais::instance().servicos.antesDeComandoLocal),
+      SERVICO("terminal", "antesDeComandoRemoto", Terminais::instance().servicos.antesDeComandoRemoto),
+      SERVICO("terminal", "projetoDoPainel", PainelDoTerminal::projetoDaConversa),
+      SERVICO("terminal", "abrirArquivoDoPainel", PainelDoTerminal::aoAbrirArquivo),
+      SERVICO("ferramentas", "sftpDaConversa", Ferramentas::instance().ganchos.sftpDaConversa),
       SERVICO("store", "promptDaPersonalidade", Store::instance().promptDaPersonalidade),
       SERVICO("deepLinks", "abrirConversa", l.abrirConversa),
       SERVICO("deepLinks", "aceitarPareamento", l.aceitarPareamento),
