@@ -77,6 +77,11 @@ CelulaDoTerminal Emulador::_converter(const void *p) {
   CelulaDoTerminal r;
   r.ch = c.chars[0];
   r.largura = quint8(c.width < 1 ? 1 : c.width);
+  // The second cell of a wide character.
+  if (c.chars[0] == 0xFFFFFFFFu) {
+    r.ch = 0;
+    r.largura = 0;
+  }
   r.negrito = c.attrs.bold;
   r.sublinhado = c.attrs.underline != 0;
   r.italico = c.attrs.italic;
@@ -208,9 +213,9 @@ QString Emulador::textoDaLinha(int linha) const {
   const int n = linha < nr ? int(_rolagem[size_t(linha)].size()) : _colunas;
   for (int c = 0; c < n; ++c) {
     const CelulaDoTerminal x = celula(linha, c);
+    // The second half of a wide character holds nothing.
+    if (x.largura == 0 || (x.ch == 0 && c > 0 && celula(linha, c - 1).largura == 2)) continue;
     if (x.ch == 0) {
-      // The second half of a wide character holds nothing.
-      if (c > 0 && celula(linha, c - 1).largura == 2) continue;
       s += QLatin1Char(' ');
     } else {
       s += QString::fromUcs4(&x.ch, 1);
