@@ -136,6 +136,9 @@ protected:
 };
 
 TEST_F(TerminalSsh, ChaveOpenSshComandoEArquivos) {
+  // This computer's name goes to the server as data: nothing in it runs.
+  const QString marca = d + QStringLiteral("/rodou");
+  servicos.nomeDoComputador = [marca]() -> QString { return QStringLiteral("pc\"$(touch ") + marca + QStringLiteral(")`touch ") + marca + QStringLiteral("`'"); };
   usarServicos();
   Terminal &t = terminais.de(QStringLiteral("c1"));
   rodar(t.conectar(servidor(QStringLiteral("id_openssh"))));
@@ -167,6 +170,8 @@ TEST_F(TerminalSsh, ChaveOpenSshComandoEArquivos) {
   // The remote home was prepared and the connection noted.
   ASSERT_TRUE(ate([&] { return QFile::exists(d + QStringLiteral("/home/.vexora/logs/conexoes.log")); }));
   EXPECT_TRUE(ate([&] { return ler(QStringLiteral("home/.vexora/logs/conexoes.log")).contains("(vexorateste@127.0.0.1)"); }));
+  EXPECT_TRUE(ler(QStringLiteral("home/.vexora/logs/conexoes.log")).contains("conectado por pc\"$(touch "));
+  EXPECT_FALSE(QFile::exists(marca));
   rodar(t.arquivarZade(QStringLiteral("a/b c.md"), QStringLiteral("pergunta e resposta")));
   EXPECT_EQ(ler(QStringLiteral("home/.vexora/chats/a_b_c.md")), "pergunta e resposta");
   // exit closes the shell and leaves the connection.
