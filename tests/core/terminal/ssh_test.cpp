@@ -174,6 +174,13 @@ TEST_F(TerminalSsh, ChaveOpenSshComandoEArquivos) {
   EXPECT_FALSE(QFile::exists(marca));
   rodar(t.arquivarZade(QStringLiteral("a/b c.md"), QStringLiteral("pergunta e resposta")));
   EXPECT_EQ(ler(QStringLiteral("home/.vexora/chats/a_b_c.md")), "pergunta e resposta");
+  // The registry finds it by server; another terminal of the same server
+  // that only matches comes after it.
+  Terminal &outro = terminais.de(QStringLiteral("c2"));
+  outro.servidor = servidor();
+  EXPECT_EQ(terminais.conectadoEm(QStringLiteral("127.0.0.1"), QStringLiteral("vexorateste"), porta), &t);
+  EXPECT_EQ(terminais.terminalEm(QStringLiteral("127.0.0.1"), QStringLiteral("vexorateste"), porta), &t);
+  EXPECT_EQ(terminais.conectadoEm(QStringLiteral("127.0.0.1"), QStringLiteral("outro"), porta), nullptr);
   // exit closes the shell and leaves the connection.
   r = rodar(t.rodar(QStringLiteral("exit 3")));
   ASSERT_TRUE(r);
