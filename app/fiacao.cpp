@@ -29,6 +29,7 @@
 #include "app/fiacao_de_ferramentas.h"
 #include "app/fiacao_do_mcp.h"
 #include "app/fiacao_do_zade.h"
+#include "app/fiacao_de_terminais.h"
 #include "app/fiacao_do_cabecalho.h"
 #include "ui/comum/destino_do_aviso.h"
 #include "ui/zade/cabecalho/menu_da_conversa.h"
@@ -58,7 +59,20 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("aplicativo.equipe"),
       QStringLiteral("aplicativo.mensagens"),
       // The application state's neighbours, and the turn engine.
-      QStringLiteral("estado.terminais"),
+      // Of the terminals, the project reconnection, the shared-folder
+      // client and dictation.
+      QStringLiteral("estado.terminais.conectarEReligar"),
+      QStringLiteral("estado.terminais.pararReligador"),
+      QStringLiteral("estado.terminais.clienteDePastaEmRede"),
+      QStringLiteral("estado.terminais.conferirDitado"),
+      // The terminal: the host-identity question (the SSH screens; until
+      // then a new key is noted and a changed one refused), the project
+      // records before a command (the project snapshots), and the file
+      // viewer its panel opens references in.
+      QStringLiteral("terminal.confirmarIdentidade"),
+      QStringLiteral("terminal.antesDeComandoLocal"),
+      QStringLiteral("terminal.antesDeComandoRemoto"),
+      QStringLiteral("terminal.abrirArquivoDoPainel"),
       // Of the projects, the remote project connection; of the tools, the
       // external executors and web search.
       QStringLiteral("estado.projetos.fecharProjeto"),
@@ -260,12 +274,16 @@ void ligarEstado(Aplicativo &a) {
   // The window in front is the person looking at the program.
   if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
     QObject::connect(app, &QGuiApplication::applicationStateChanged, &a, [](Qt::ApplicationState s) {
-      AppState::instance().emPrimeiroPlano = s == Qt::ApplicationActive;
+      AppState &estado = AppState::instance();
+      const bool voltou = s == Qt::ApplicationActive && !estado.emPrimeiroPlano;
+      estado.emPrimeiroPlano = s == Qt::ApplicationActive;
+      if (voltou) estado.vizinhos.terminais.religarCaidos();
     });
 
   AppState::instance().vizinhos.shell.avisar = [](QString titulo, QString texto) {
     Notificacoes::instance().avisar(texto, titulo);
   };
+  ligarTerminais(AppState::instance().vizinhos, Ferramentas::instance());
   ligarMotor();
 }
 

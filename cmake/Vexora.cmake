@@ -130,7 +130,13 @@ endfunction()
 # links every module and holds the one function that registers them all, so a
 # new module needs nothing but this call.
 function(vexora_modulo_qml alvo)
-  cmake_parse_arguments(A "" "URI" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "URI" "DEPS;MODULOS" ${ARGN})
+  # QML modules whose types the module's C++ types derive from (QtQuick for
+  # an item of its own), so that the linter resolves them.
+  set(dependencias "")
+  if(A_MODULOS)
+    set(dependencias DEPENDENCIES ${A_MODULOS})
+  endif()
   vexora_fontes(fontes ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB_RECURSE qmls CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
     ${CMAKE_CURRENT_SOURCE_DIR}/*.qml)
@@ -145,6 +151,7 @@ function(vexora_modulo_qml alvo)
     URI ${A_URI}
     VERSION 1.0
     NO_PLUGIN
+    ${dependencias}
     RESOURCE_PREFIX /qt/qml
     QML_FILES ${qmls}
     SOURCES ${fontes})

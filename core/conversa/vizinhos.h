@@ -134,6 +134,13 @@ struct Vizinhos {
     std::function<std::optional<EstadoDoTerminal>(QString conversaId)> terminalDe =
         [](QString) -> std::optional<EstadoDoTerminal> { return std::nullopt; };
     Passo fecharTerminais = nada();
+    // A deleted conversation's terminal is closed and forgotten.
+    std::function<QCoro::Task<void>(QString conversaId)> descartarTerminal = [](QString) -> QCoro::Task<void> {
+      co_return;
+    };
+    // Dropped SSH terminals try again when the program comes back to the
+    // foreground.
+    Passo religarCaidos = nada();
     // Whether a shared-folder project has a client (it holds an access code).
     std::function<bool(QString projeto)> clienteDePastaEmRede = [](QString) { return false; };
     Passo conferirDitado = nada();

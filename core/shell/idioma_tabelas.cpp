@@ -10,6 +10,23 @@ struct Linha {
 };
 
 constexpr Linha linhas[] = {
+    // The terminal panel.
+    {u"Terminal", u"Terminal", u"Terminal", u"ターミナル"},
+    {u"Tela do terminal", u"Terminal screen", u"Pantalla del terminal", u"ターミナル画面"},
+    {u"Servidor por SSH", u"SSH server", u"Servidor por SSH", u"SSH サーバー"},
+    {u"Este computador", u"This computer", u"Este equipo", u"このコンピューター"},
+    {u"Encerrar sessão", u"End session", u"Cerrar sesión", u"セッションを終了"},
+    {u"Problemas", u"Problems", u"Problemas", u"問題"},
+    {u"Abrir de novo", u"Open again", u"Abrir de nuevo", u"もう一度開く"},
+    {u"está bloqueado. Libere em Ajustes → Permissões.", u"is blocked. Allow it in Settings → Permissions.",
+     u"está bloqueado. Habilítalo en Ajustes → Permisos.", u"はブロックされています。設定 → 権限で許可してください。"},
+    {u"Sessão encerrada.", u"Session ended.", u"Sesión cerrada.", u"セッションは終了しました。"},
+    {u"Testes", u"Tests", u"Pruebas", u"テスト"},
+    {u"passaram", u"passed", u"pasaron", u"成功"},
+    {u"falharam", u"failed", u"fallaron", u"失敗"},
+    {u"ignorados", u"skipped", u"omitidas", u"スキップ"},
+    {u"Sem conexão com o servidor.", u"No connection to the server.", u"Sin conexión con el servidor.", u"サーバーに接続していません。"},
+    {u"Arquivo não encontrado", u"File not found", u"Archivo no encontrado", u"ファイルが見つかりません"},
     // Library and formats.
     {u"Imagens", u"Images", u"Imágenes", u"画像"},
     {u"Vídeos", u"Videos", u"Videos", u"動画"},

@@ -32,6 +32,8 @@
 #include "data/preferencias/chaves_conhecidas.h"
 #include "data/preferencias/store.h"
 #include "core/ferramentas/despachante.h"
+#include "core/terminal/terminal.h"
+#include "ui/terminal/painel_do_terminal.h"
 #include "llm/fallback_de_motor.h"
 #include "llm/llm_exception.h"
 #include "llm/llm_transport.h"
@@ -80,7 +82,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 120 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 122 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -164,6 +166,8 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.terminais", v.terminais, p.terminais, pararReligador),
       GANCHO("estado.terminais", v.terminais, p.terminais, terminalDe),
       GANCHO("estado.terminais", v.terminais, p.terminais, fecharTerminais),
+      GANCHO("estado.terminais", v.terminais, p.terminais, descartarTerminal),
+      GANCHO("estado.terminais", v.terminais, p.terminais, religarCaidos),
       GANCHO("estado.terminais", v.terminais, p.terminais, clienteDePastaEmRede),
       GANCHO("estado.terminais", v.terminais, p.terminais, conferirDitado),
       GANCHO("estado.projetos", v.projetos, p.projetos, ligarProjetos),
@@ -533,6 +537,19 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("janelasFlutuantes", "executor", j.executor),
       SERVICO("janelasFlutuantes", "recarregar", j.recarregar),
       SERVICO("chavesConhecidas", "aoGravar", ChavesConhecidas::instance().aoGravar),
+      SERVICO("terminal", "conversaAtual", Terminal::conversaAtual),
+      SERVICO("terminal", "aoConectarSsh", Terminal::aoConectarSsh),
+      SERVICO("terminal", "religarPeloCofre", Terminal::religarPeloCofre),
+      SERVICO("terminal", "confirmarIdentidade", Terminal::confirmarIdentidade),
+      SERVICO("terminal", "store", Terminais::instance().servicos.store),
+      SERVICO("terminal", "permissoes", Terminais::instance().servicos.permissoes),
+      SERVICO("terminal", "chaves", Terminais::instance().servicos.chaves),
+      SERVICO("terminal", "pastaDeTrabalho", Terminais::instance().servicos.pastaDeTrabalho),
+      SERVICO("terminal", "antesDeComandoLocal", Terminais::instance().servicos.antesDeComandoLocal),
+      SERVICO("terminal", "antesDeComandoRemoto", Terminais::instance().servicos.antesDeComandoRemoto),
+      SERVICO("terminal", "projetoDoPainel", PainelDoTerminal::projetoDaConversa),
+      SERVICO("terminal", "abrirArquivoDoPainel", PainelDoTerminal::aoAbrirArquivo),
+      SERVICO("ferramentas", "sftpDaConversa", Ferramentas::instance().ganchos.sftpDaConversa),
       SERVICO("store", "promptDaPersonalidade", Store::instance().promptDaPersonalidade),
       SERVICO("deepLinks", "abrirConversa", l.abrirConversa),
       SERVICO("deepLinks", "aceitarPareamento", l.aceitarPareamento),
@@ -1305,4 +1322,39 @@ TEST_F(ProgramaLigado, ConversaComServidorMcpUsaSuasFerramentasEAOutraNao) {
   rodar(m.remover(*m.porSlug(QStringLiteral("everything"))));
   rodar(m.remover(*m.porSlug(QStringLiteral("arquivos"))));
   EXPECT_TRUE(m.canais.empty());
+}
+
+TEST_F(ProgramaLigado, TerminalDaConversaRodaComandosDoAgente) {
+  ASSERT_TRUE(pronto);
+  Permissoes &p = Permissoes::instance();
+  rodar(p.definir(Capacidade::terminalLocal, Permissao::permitir));
+  const TemposDoTerminal antes = Terminal::tempos;
+  Terminal::tempos.silencio = [](QString) { return std::chrono::milliseconds(800); };
+  Terminal &t = Terminal::instance();
+  EXPECT_EQ(&t, &Terminais::instance().de(AppState::instance().current ? std::optional<QString>(AppState::instance().current->id)
+                                                                       : std::nullopt));
+  auto r = rodar(t.rodar(QStringLiteral("false")));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->codigo, 1);
+  r = rodar(t.rodar(QStringLiteral("printf '\\n[vexora rc=0]\\n'; sleep 0.3; (exit 4)")));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->codigo, 4);
+  r = rodar(t.rodar(QStringLiteral("printf 'Instalar? [Y/n] '; read x; echo \"instalou=$x\"")));
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->esperandoResposta);
+  EXPECT_TRUE(rodar(t.responder(QStringLiteral("y"), true)).contains(QStringLiteral("instalou=y")));
+  r = rodar(t.rodar(QStringLiteral("head -c 700000 /dev/zero | tr '\\0' z")));
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->texto.contains(QStringLiteral(" caracteres no total; miolo cortado ...]")));
+  // The state's view of it, and the tools' SFTP hook (none for a local one).
+  const QString chave = Terminais::instance().idDe(t).value_or(QString());
+  if (!chave.isEmpty()) {
+    const auto estado = AppState::instance().vizinhos.terminais.terminalDe(chave);
+    ASSERT_TRUE(estado);
+    EXPECT_FALSE(estado->ssh);
+  }
+  EXPECT_EQ(rodar(Ferramentas::instance().ganchos.sftpDaConversa(chave)), nullptr);
+  rodar(Terminais::instance().fecharTodos());
+  Terminal::tempos = antes;
+  rodar(p.definir(Capacidade::terminalLocal, Permissao::negar));
 }

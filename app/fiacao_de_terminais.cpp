@@ -1,0 +1,90 @@
+#include "app/fiacao_de_terminais.h"
+
+#include "core/conversa/app_state.h"
+#include "core/ferramentas/despachante.h"
+#include "core/ferramentas/permissoes.h"
+#include "core/projetos/projetos.h"
+#include "core/terminal/pseudo_terminal.h"
+#include "core/terminal/terminal.h"
+#include "data/base/console.h"
+#include "data/preferencias/chaves_conhecidas.h"
+#include "data/preferencias/store.h"
+#include "ui/terminal/painel_do_terminal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+void ligarTerminais(Vizinhos &v, Ferramentas &f) {
+  ServicosDoTerminal &s = Terminais::instance().servicos;
+  s.store = &Store::instance();
+  s.permissoes = &Permissoes::instance();
+  s.chaves = &ChavesConhecidas::instance();
+  // The open project's folder; else the person's home folder (the Windows
+  // profile folder the projects service names when there is none).
+  s.pastaDeTrabalho = [] {
+    const QString p = Projetos::instance().pastaDeTrabalho();
+    return QFileInfo(p).isDir() ? p : QDir::homePath();
+  };
+#ifdef _WIN32
+  s.shell = QStringLiteral("powershell.exe");
+  s.formaLocal = FormaDoShell::powershell;
+#else
+  s.shell = shellLocal();
+  s.formaLocal = FormaDoShell::posix;
+#endif
+
+  v.terminais.ligarTerminais = [](AppState &a) {
+    QPointer<AppState> estado(&a);
+    Terminal::conversaAtual = [estado]() -> std::optional<QString> {
+      if (!estado || !estado->current) return std::nullopt;
+      return estado->current->id;
+    };
+    // The connection joins the conversation's projects once the projects
+    // service adopts SSH connections; until then it is only noted.
+    Terminal::aoConectarSsh = [](Terminal &, Servidor s) {
+      console::escrever(QStringLiteral("terminal"), QStringLiteral("conectado em ") + s.usuario + QLatin1Char('@') + s.host);
+    };
+    // The account's key vault needs a signed-in account service: without
+    // one there is nothing to reconnect with.
+    Terminal::religarPeloCofre = [estado](Terminal &, Servidor) -> QCoro::Task<bool> {
+      if (!estado || !estado->syncProvider()) co_return false;
+      co_return false;
+    };
+  };
+  v.terminais.ligarChavesConhecidas = [](AppState &) {
+    Terminais::instance().servicos.chaves = &ChavesConhecidas::instance();
+  };
+  v.terminais.carregarChavesConhecidas = [](QString texto) { ChavesConhecidas::instance().carregar(texto); };
+  v.terminais.terminalDe = [](QString id) -> std::optional<EstadoDoTerminal> {
+    Terminal *t = Terminais::instance().existente(id);
+    if (!t) return std::nullopt;
+    return EstadoDoTerminal{t->destino == Destino::ssh, t->conectando, t->conectado(), t->falha};
+  };
+  v.terminais.fecharTerminais = [] { return Terminais::instance().fecharTodos(); };
+  v.terminais.descartarTerminal = [](QString id) { return Terminais::instance().descartar(id); };
+  v.terminais.religarCaidos = [] { return Terminais::instance().religarCaidos(); };
+
+  // The panel's project: the open one, or the project of its conversation.
+  PainelDoTerminal::projetoDaConversa = [](QString id) -> std::optional<Projeto> {
+    const QString chave = id.trimmed();
+    if (chave.isEmpty()) return Projetos::instance().atual;
+    const AppState &estado = AppState::instance();
+    QString nome;
+    if (estado.current && estado.current->id == chave) nome = estado.current->projeto.trimmed();
+    else
+      for (const Conversation &c : estado.conversations)
+        if (c.id == chave) {
+          nome = c.projeto.trimmed();
+          break;
+        }
+    if (nome.isEmpty()) return std::nullopt;
+    return Projetos::instance().porNome(nome);
+  };
+
+  f.ganchos.sftpDaConversa = [](QString id) -> QCoro::Task<ClienteDeArquivos *> {
+    Terminal *t = Terminais::instance().existente(id);
+    if (!t || !t->conectado()) co_return nullptr;
+    co_return t->ssh()->arquivos();
+  };
+}

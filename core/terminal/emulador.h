@@ -1,0 +1,83 @@
+#pragma once
+
+// The terminal's screen model over libvterm, with a scroll-back of our own
+// (libvterm keeps none): the screen and the scroll-back together hold at most
+// `maximoDeLinhas` lines.
+
+#include <QObject>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+// One cell as the view draws it. A colour is an ARGB value, or one of the
+// sixteen palette entries (0..15) when `fgIndice`/`bgIndice` is set; -1 is
+// the palette's default.
+struct CelulaDoTerminal {
+  char32_t ch = 0;
+  qint32 fg = -1;
+  qint32 bg = -1;
+  bool fgRgb = false;
+  bool bgRgb = false;
+  bool negrito = false;
+  bool sublinhado = false;
+  bool italico = false;
+  bool inverso = false;
+  quint8 largura = 1;
+};
+
+class Emulador : public QObject {
+  Q_OBJECT
+public:
+  explicit Emulador(int colunas = 80, int linhas = 24, int maximoDeLinhas = 8000, QObject *parent = nullptr);
+  ~Emulador() override;
+
+  // Keystrokes and terminal replies leave through this hook; the open
+  // session sets it.
+  std::function<void(QString)> aoDigitar;
+  // A new size (columns, rows) for the shell.
+  std::function<void(int colunas, int linhas)> aoRedimensionar;
+
+  void escrever(const QString &texto);
+  // Typed text, sent through the input hook as it is.
+  void digitar(const QString &texto);
+  // A key of the view: a special key (Qt::Key) or its text.
+  void tecla(int qtKey, Qt::KeyboardModifiers mods, const QString &texto);
+  void redimensionar(int colunas, int linhas);
+  void limpar();
+
+  int colunas() const { return _colunas; }
+  int linhas() const { return _linhas; }
+  // Lines of the buffer: the scroll-back, then the screen.
+  int linhasDoBuffer() const { return int(_rolagem.size()) + _linhas; }
+  int linhasDaRolagem() const { return int(_rolagem.size()); }
+  QString textoDaLinha(int linha) const;
+  CelulaDoTerminal celula(int linha, int coluna) const;
+  int cursorLinha() const { return _cursorLinha; }
+  int cursorColuna() const { return _cursorColuna; }
+  bool cursorVisivel() const { return _cursorVisivel; }
+  // The last `n` lines of the buffer, each followed by "\n".
+  QString ultimasLinhas(int n) const;
+
+Q_SIGNALS:
+  // Something on the screen changed (the view coalesces repaints).
+  void mudou();
+
+private:
+  friend struct ChamadasDoVterm;
+  static CelulaDoTerminal _converter(const void *celula);
+  void _saida(const char *s, size_t n);
+
+  VTerm *_vt = nullptr;
+  VTermScreen *_tela = nullptr;
+  int _colunas;
+  int _linhas;
+  int _maximo;
+  std::deque<std::vector<CelulaDoTerminal>> _rolagem;
+  int _cursorLinha = 0;
+  int _cursorColuna = 0;
+  bool _cursorVisivel = true;
+};

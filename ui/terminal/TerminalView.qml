@@ -1,0 +1,262 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vexora.Comum
+import Vexora.Terminal
+
+// One conversation's terminal: the header bar, the output bar with the
+// problems and tests found in the recent output, a notice strip when the
+// terminal is blocked or its shell has ended, and the emulator view.
+Item {
+    id: raiz
+    // The conversation whose terminal is shown; empty: the current one.
+    property string conversaId: ""
+    readonly property alias painel: painel
+    Accessible.role: Accessible.Pane
+    Accessible.name: Idioma.t("Terminal")
+
+    PainelDoTerminal {
+        id: painel
+        conversaId: raiz.conversaId
+    }
+    Component.onCompleted: painel.iniciar()
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // Header bar.
+        Rectangle {
+            objectName: "barraDoTerminal"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 36
+            color: Tema.superficie
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Tema.contornoVariante }
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: Tema.espaco
+                anchors.rightMargin: Tema.espaco / 2
+                spacing: Tema.espaco
+                Label {
+                    objectName: "iconeDoDestino"
+                    text: Icones.de(painel.ssh ? "servidor" : "terminal")
+                    color: painel.aberto ? "#16A34A" : Tema.sobreSuperficieVariante
+                    font.pixelSize: Tema.tamanho(15)
+                    Accessible.name: painel.ssh ? Idioma.t("Servidor por SSH") : Idioma.t("Este computador")
+                }
+                Label {
+                    objectName: "tituloDoTerminal"
+                    text: painel.titulo
+                    font.bold: true
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(13)
+                    color: Tema.sobreSuperficie
+                    elide: Text.ElideRight
+                    Layout.fillWidth: painel.projeto === ""
+                    Layout.maximumWidth: implicitWidth
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Label {
+                    objectName: "projetoDoTerminal"
+                    visible: painel.projeto !== ""
+                    text: painel.projeto
+                    color: Tema.sobreSuperficieVariante
+                    font.pixelSize: Tema.tamanho(11)
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Botao {
+                    objectName: "limparTerminal"
+                    text: Idioma.t("Limpar")
+                    flat: true
+                    implicitHeight: 30
+                    ToolTip.visible: hovered
+                    ToolTip.text: text
+                    onClicked: painel.limpar()
+                }
+                Botao {
+                    objectName: "encerrarSessao"
+                    text: Idioma.t("Encerrar sessão")
+                    flat: true
+                    implicitHeight: 30
+                    enabled: painel.aberto
+                    ToolTip.visible: hovered
+                    ToolTip.text: text
+                    onClicked: painel.fechar()
+                }
+            }
+        }
+
+        // Output bar.
+        Rectangle {
+            objectName: "barraDaSaida"
+            visible: painel.quantosProblemas > 0 || painel.temTestes
+            Layout.fillWidth: true
+            Layout.preferredHeight: 32
+            color: Tema.superficie
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Tema.contornoVariante }
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: Tema.espaco
+                anchors.rightMargin: Tema.espaco
+                spacing: Tema.espaco
+                Botao {
+                    id: botaoProblemas
+                    objectName: "botaoProblemas"
+                    visible: painel.quantosProblemas > 0
+                    flat: true
+                    implicitHeight: 28
+                    leftPadding: 8
+                    rightPadding: 8
+                    perigo: painel.problemaDeErro
+                    text: (painel.problemaDeErro ? "\u2716 " : "\u26A0 ") + painel.quantosProblemas + " " + Idioma.t("Problemas")
+                    Accessible.name: painel.quantosProblemas + " " + Idioma.t("Problemas")
+                    onClicked: listaDeProblemas.open()
+                }
+                Label {
+                    objectName: "linhaDosTestes"
+                    visible: painel.temTestes
+                    text: painel.textoDosTestes
+                    color: painel.testesFalharam ? Tema.erro : "#16A34A"
+                    font.pixelSize: Tema.tamanho(12)
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Item { Layout.fillWidth: !painel.temTestes }
+            }
+        }
+
+        // Notice strip.
+        Rectangle {
+            objectName: "avisoDoTerminal"
+            visible: painel.aviso !== ""
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.max(34, textoDoAviso.implicitHeight + 12)
+            color: painel.avisoBloqueado ? Qt.tint(Tema.superficie, Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.16)) : Tema.superficieAlta
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: Tema.espaco
+                anchors.rightMargin: Tema.espaco
+                Label {
+                    id: textoDoAviso
+                    objectName: "textoDoAviso"
+                    text: painel.aviso
+                    wrapMode: Text.Wrap
+                    color: painel.avisoBloqueado ? Tema.erro : Tema.sobreSuperficie
+                    font.pixelSize: Tema.tamanho(12)
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                Botao {
+                    objectName: "abrirDeNovo"
+                    visible: !painel.avisoBloqueado
+                    text: Idioma.t("Abrir de novo")
+                    flat: true
+                    implicitHeight: 28
+                    onClicked: painel.abrir()
+                }
+            }
+        }
+
+        VistaDoEmulador {
+            id: vista
+            objectName: "vistaDoEmulador"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            emulador: painel.emulador
+            escuro: Tema.escuro
+            focus: true
+            Accessible.role: Accessible.EditableText
+            Accessible.name: Idioma.t("Tela do terminal")
+            onTocou: (linha, coluna) => painel.abrirReferencia(linha, coluna)
+            Component.onCompleted: forceActiveFocus()
+        }
+    }
+
+    // A failed opening of a reference, for 3 seconds.
+    Rectangle {
+        objectName: "mensagemDoTerminal"
+        visible: painel.mensagem !== ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: Tema.espacoGrande
+        width: textoDaMensagem.implicitWidth + 2 * Tema.espacoGrande
+        height: textoDaMensagem.implicitHeight + Tema.espacoGrande
+        radius: Tema.raioDoBotao
+        color: Tema.sobreSuperficie
+        Label {
+            id: textoDaMensagem
+            anchors.centerIn: parent
+            text: painel.mensagem
+            color: Tema.superficie
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
+    Popup {
+        id: listaDeProblemas
+        objectName: "listaDeProblemas"
+        modal: true
+        width: raiz.width
+        height: Math.min(raiz.height * 0.6, altura + 24)
+        property real altura: 0
+        x: 0
+        y: raiz.height - height
+        padding: 0
+        property var copia: []
+        onAboutToShow: copia = painel.problemas
+        background: Rectangle { color: Tema.superficie; radius: Tema.raioDoDialogo; border.color: Tema.contornoVariante }
+        contentItem: ListView {
+            clip: true
+            onContentHeightChanged: listaDeProblemas.altura = contentHeight
+            model: listaDeProblemas.copia
+            topMargin: 12
+            delegate: ItemDelegate {
+                required property var modelData
+                required property int index
+                objectName: "problema" + index
+                width: ListView.view.width
+                Accessible.name: modelData.mensagem + ", " + modelData.subtitulo
+                Accessible.onPressAction: clicked()
+                contentItem: RowLayout {
+                    spacing: Tema.espaco
+                    Label {
+                        text: modelData.severidade === "erro" ? "\u2716" : modelData.severidade === "aviso" ? "\u26A0" : "\u2139"
+                        color: modelData.severidade === "erro" ? Tema.erro : Tema.sobreSuperficieVariante
+                        Accessible.ignored: true
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        Label {
+                            text: modelData.mensagem
+                            maximumLineCount: 2
+                            wrapMode: Text.Wrap
+                            elide: Text.ElideRight
+                            color: Tema.sobreSuperficie
+                            Layout.fillWidth: true
+                            Accessible.ignored: true
+                        }
+                        Label {
+                            text: modelData.subtitulo
+                            font.pixelSize: Tema.tamanho(11)
+                            color: Tema.sobreSuperficieVariante
+                            Accessible.ignored: true
+                        }
+                    }
+                }
+                onClicked: {
+                    listaDeProblemas.close()
+                    painel.abrirProblema(index)
+                }
+            }
+        }
+    }
+}
