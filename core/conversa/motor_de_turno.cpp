@@ -895,12 +895,15 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
   s.atualizarViva = sincronizar;
   std::function<void()> cancelarGuarda = [e] { e->guarda.reset(); };
   std::function<void()> armarGuarda = [this, t, e, &s, sincronizar] {
-    e->guarda.reset();
     if (!e->comTexto) {
       sincronizar();
       e->comTexto = !QStringView(t->buffer).trimmed().isEmpty();
     }
-    if (!e->comTexto || !s.rotulosEmCurso.isEmpty()) return;
+    if (!e->comTexto || !s.rotulosEmCurso.isEmpty()) {
+      e->guarda.reset();
+      return;
+    }
+    if (e->guarda && e->guarda->reiniciar()) return;
     std::weak_ptr<Escuta> fraca = e;
     e->guarda = _temporizacao(_tempos.guardaDoFim, false, [t, fraca, &s] {
       auto e = fraca.lock();
@@ -914,6 +917,7 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
     });
   };
   std::function<void()> armarSilencio = [this, e, &s, limite, permitidos] {
+    if (e->silencio && e->silencio->reiniciar()) return;
     std::weak_ptr<Escuta> fraca = e;
     e->silencio = _temporizacao(limite, true, [fraca, &s, permitidos] {
       auto e = fraca.lock();
