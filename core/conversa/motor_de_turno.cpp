@@ -2,6 +2,7 @@
 
 #include "core/config/cerebro.h"
 #include "core/conversa/traducao.h"
+#include "data/base/memoria_livre.h"
 
 #include "data/arquivos/log_local.h"
 #include "data/base/console.h"
@@ -95,6 +96,8 @@ std::optional<QString> textoDoDocumento(const ContentPart &p) {
 }
 
 constexpr qint64 kLimitePdf = 8388608;
+// Characters of answer past which the turn hands freed memory back.
+constexpr qsizetype kRespostaLonga = 256 * 1024;
 
 } // namespace
 
@@ -1226,17 +1229,7 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   GUARDADO(eu, co_await umaVolta());
   GUARDADO(eu, co_await estado._persistirMensagemAgora(s, t->resposta));
   t->mensagemPersistida = true;
-  // The stored row, not the turn's copy: the title may have changed meanwhile.
-  std::optional<Conversation> c;
-  if (estado.current && estado.current->id == t->conversa.id) {
-    c = estado.current;
-  } else {
-    GUARDADO(eu, c = co_await estado.db.getConversation(t->conversa.id));
-  }
-  if (!c) c = t->conversa;
-  c->updatedAt = nowMs();
-  GUARDADO(eu, co_await estado.gravarConversa(*c));
-  if (estado.current && estado.current->id == c->id) estado.current->updatedAt = c->updatedAt;
+  GUARDADO(eu, const std::optional<Conversation> c = co_await _gravarConversaDoTurno(t));
   t->conversa = *c;
   t->conversaPersistida = true;
   estado._encerrarEstadoVisual(s);
@@ -1269,7 +1262,27 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   GUARDADO(eu, co_await estado.vizinhos.conta.refreshConversations());
   estado.notifyListeners();
   if (status == u"completed" && !estado.apagada(c->id)) _depoisDaResposta(t, *c);
+  // A long answer left megabytes of freed buffers (its stream, the requests
+  // that carried it, the saves of it) in the allocator's pools; they go back
+  // to the system instead of staying resident after every such answer.
+  if (t->buffer.size() >= kRespostaLonga) devolverMemoriaLivre();
   s.ocupada = false;
+}
+
+QCoro::Task<std::optional<Conversation>> MotorDeTurno::_gravarConversaDoTurno(std::shared_ptr<Turno> t) {
+  Guarda eu(this, std::optional<Conversation>());
+  // The stored row, not the turn's copy: the title may have changed meanwhile.
+  std::optional<Conversation> c;
+  if (estado.current && estado.current->id == t->conversa.id) {
+    c = estado.current;
+  } else {
+    GUARDADO(eu, c = co_await estado.db.getConversation(t->conversa.id));
+  }
+  if (!c) c = t->conversa;
+  c->updatedAt = nowMs();
+  GUARDADO(eu, co_await estado.gravarConversa(*c));
+  if (estado.current && estado.current->id == c->id) estado.current->updatedAt = c->updatedAt;
+  co_return c;
 }
 
 QCoro::Task<void> MotorDeTurno::_fecharTarefa(std::shared_ptr<Turno> t) {
@@ -1358,16 +1371,7 @@ QCoro::Task<void> MotorDeTurno::_tratarFalhaDoTurno(std::shared_ptr<Turno> t, QS
   if (!t->conversaPersistida) {
     std::optional<QString> f;
     try {
-      // The newest form of the row: the turn's copy is as old as the turn.
-      std::optional<Conversation> c;
-      if (estado.current && estado.current->id == t->conversa.id) {
-        c = estado.current;
-      } else {
-        GUARDADO(eu, c = co_await estado.db.getConversation(t->conversa.id));
-      }
-      if (!c) c = t->conversa;
-      c->updatedAt = nowMs();
-      GUARDADO(eu, co_await estado.gravarConversa(*c));
+      GUARDADO(eu, co_await _gravarConversaDoTurno(t));
       t->conversaPersistida = true;
     } catch (const std::exception &x) {
       f = QString::fromUtf8(x.what());
