@@ -115,7 +115,6 @@ struct MotorDeTurno::Turno {
   std::optional<Message> ultimoPedido;
   std::shared_ptr<Message> resposta;
   QString buffer;
-  QString raciocinio;
   QString memoria;
   QString nomeDoProjeto;
   bool projetoIndisponivel = false;
@@ -784,10 +783,9 @@ QCoro::Task<void> MotorDeTurno::_rotas(std::shared_ptr<Turno> t) {
                                                         proxima, s));
     if (!t->buffer.isEmpty() && !t->buffer.endsWith(QLatin1Char('\n'))) t->buffer += QStringLiteral("\n\n");
     t->resposta->parts = combinarTextoEMidias(t->buffer, t->resposta->parts);
-    t->raciocinio += QStringLiteral("\n↪ ") + traduzir("Continuando automaticamente com outro motor") +
-                     QStringLiteral(": ") + rota.modelo + QStringLiteral(" → ") + proxima.modelo +
-                     QStringLiteral(".\n");
-    t->resposta->reasoning = t->raciocinio;
+    t->resposta->reasoning += QStringLiteral("\n↪ ") + traduzir("Continuando automaticamente com outro motor") +
+                              QStringLiteral(": ") + rota.modelo + QStringLiteral(" → ") + proxima.modelo +
+                              QStringLiteral(".\n");
     t->resposta->model = proxima.modelo;
     t->ferramentasOferecidas = oferece;
     ultimoErro = erroDaRota;
@@ -1003,8 +1001,9 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
       repintar();
       estado._agendarPersistenciaParcial(s, t->resposta);
     } else if (tipo == u"reasoning") {
-      t->raciocinio += ev.reasoning;
-      r.reasoning = t->raciocinio;
+      // The answer's own copy grows in place: a second copy kept beside it
+      // made every delta copy the whole reasoning so far.
+      r.reasoning += ev.reasoning;
       repintar();
       estado._agendarPersistenciaParcial(s, t->resposta);
       if (!e->comTexto) e->comTexto = !QStringView(t->buffer).trimmed().isEmpty();
