@@ -10,7 +10,8 @@
 // transport to the engine asking for the next one); repaints are the state's
 // change notices (`mudou`, which every screen redraws on); database writes
 // are the INSERT, UPDATE and DELETE statements the connection ran; memory is
-// the resident set's growth over the answer, against the answer's text.
+// the resident set's growth over the answer and its follow-ups, against the
+// answer's text.
 #include "bench/razoes.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
@@ -370,6 +371,12 @@ void BM_Motor(benchmark::State &state) {
     m.tratamentoP99 = quantil(b.amostras.tratamentoUs, 0.99);
     m.repinturas = repinturas;
     m.escritas = b.db->escritas - escritasAntes;
+    // What the answer leaves resident once its follow-ups (summary, title,
+    // memory), which read it back, are over too.
+    QElapsedTimer espera;
+    espera.start();
+    while (b.motor->acompanhamentosAndando() > 0 && espera.elapsed() < 30000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     m.rssMb = rssMb() - rssAntes;
     const Message resposta = rodar(b.db->listMessages(kConversa)).last();
     m.textoMb = double(resposta.text().toUtf8().size()) / (1024 * 1024);

@@ -1314,17 +1314,22 @@ QCoro::Task<void> MotorDeTurno::_fecharTarefa(std::shared_ptr<Turno> t) {
 void MotorDeTurno::_depoisDaResposta(std::shared_ptr<Turno> t, const Conversation &c) {
   // Nothing new starts once the program is shutting down.
   if (c.segundoPlano || estado.encerrando) return;
-  auto soltar = [this](QCoro::Task<void> tarefa) {
+  // They read the long answer back too: the last one to end hands the
+  // memory back again.
+  const bool longa = t->buffer.size() >= kRespostaLonga;
+  auto soltar = [this, longa](QCoro::Task<void> tarefa) {
     ++_acompanhamentos;
-    [](QPointer<MotorDeTurno> eu, QCoro::Task<void> x) -> QCoro::Task<void> {
+    [](QPointer<MotorDeTurno> eu, QCoro::Task<void> x, bool longa) -> QCoro::Task<void> {
       try {
         co_await std::move(x);
       } catch (const std::exception &e) {
         console::escrever(QStringLiteral("geracao"), QStringLiteral("acompanhamento falhou: ") +
                                                          QString::fromUtf8(e.what()));
       }
-      if (eu) --eu->_acompanhamentos;
-    }(QPointer<MotorDeTurno>(this), std::move(tarefa));
+      if (!eu) co_return;
+      --eu->_acompanhamentos;
+      if (longa && eu->_acompanhamentos == 0) devolverMemoriaLivre();
+    }(QPointer<MotorDeTurno>(this), std::move(tarefa), longa);
   };
   const ProviderProfile perfil = t->ultimaRota.profile.id.isEmpty() ? t->perfil : t->ultimaRota.profile;
   const QString modelo = t->ultimaRota.modelo.isEmpty() ? t->modelo : t->ultimaRota.modelo;
