@@ -122,9 +122,38 @@ QString textoPublicoDoModelo(const QString &texto) {
 TextoPublicoProgressivo::TextoPublicoProgressivo(const QString &jaNaResposta)
     : _texto(textoPublicoDoModelo(jaNaResposta)) {}
 
+// A tail the filter would pass through as it is once the text before it
+// did: no terminal control, no carriage return, nothing that may open a
+// private block.
+static bool caudaNeutra(QStringView cauda) {
+  for (QChar c : cauda) {
+    const ushort u = c.unicode();
+    if ((u < 0x20 && u != '\t' && u != '\n') || u == 0x7F || u == 0x9B || u == '<') return false;
+  }
+  return true;
+}
+
+// Past this much text the whole-text rules (a lone truncation marker, a
+// private note's lead at the start) can no longer change their answer.
+static bool inicioAssentado(const QString &t) {
+  if (t.size() <= 4096) return false;
+  return inicioSemEspaco(t) + 120 <= t.size();
+}
+
 QString TextoPublicoProgressivo::atualizar(const QString &textoAteAgora) {
+  if (_copiaAte >= 0 && _copiaAte == _texto.size() && textoAteAgora.size() >= _copiaAte &&
+      inicioAssentado(_texto) && caudaNeutra(QStringView(textoAteAgora).mid(_copiaAte)) &&
+      QStringView(textoAteAgora).left(_copiaAte) == QStringView(_texto)) {
+    _texto = textoAteAgora;
+    _copiaAte = _texto.size();
+    return _texto;
+  }
   QString novo = textoPublicoDoModelo(textoAteAgora);
-  if (!_texto.isEmpty() && !novo.startsWith(_texto)) return _texto;
+  if (!_texto.isEmpty() && !novo.startsWith(_texto)) {
+    _copiaAte = -1;
+    return _texto;
+  }
   _texto = std::move(novo);
+  _copiaAte = _texto == textoAteAgora ? _texto.size() : -1;
   return _texto;
 }

@@ -21,4 +21,8 @@ public:
 
 private:
   QString _texto;
+  // How much of the raw text the public text is an exact copy of (-1 when
+  // it is not): a stream of plain prose then costs each update only its new
+  // tail instead of a pass of the filter over the whole answer.
+  qsizetype _copiaAte = -1;
 };

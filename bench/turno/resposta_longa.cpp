@@ -10,7 +10,8 @@
 // transport to the engine asking for the next one); repaints are the state's
 // change notices (`mudou`, which every screen redraws on); database writes
 // are the INSERT, UPDATE and DELETE statements the connection ran; memory is
-// the resident set's growth over the answer.
+// the resident set's growth over the answer and its follow-ups, against the
+// answer's text.
 #include "bench/razoes.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
@@ -199,6 +200,8 @@ private:
 struct Medida {
   double ocupadoMsPorEvento = 0, fatiaMediana = 0, fatiaP99 = 0, tratamentoMediana = 0, tratamentoP99 = 0;
   double rssMb = 0, eventos = 0, repinturas = 0, escritas = 0;
+  // The answer's text as UTF-8: what a turn must keep, the memory limit.
+  double textoMb = 0;
 };
 std::map<std::string, std::vector<Medida>> g_medidas;
 
@@ -368,8 +371,15 @@ void BM_Motor(benchmark::State &state) {
     m.tratamentoP99 = quantil(b.amostras.tratamentoUs, 0.99);
     m.repinturas = repinturas;
     m.escritas = b.db->escritas - escritasAntes;
+    // What the answer leaves resident once its follow-ups (summary, title,
+    // memory), which read it back, are over too.
+    QElapsedTimer espera;
+    espera.start();
+    while (b.motor->acompanhamentosAndando() > 0 && espera.elapsed() < 30000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     m.rssMb = rssMb() - rssAntes;
     const Message resposta = rodar(b.db->listMessages(kConversa)).last();
+    m.textoMb = double(resposta.text().toUtf8().size()) / (1024 * 1024);
     if (r != ResultadoEnvio::enviado || resposta.status != u"completed" || resposta.acoes.size() != kFerramentas) {
       state.SkipWithError("a resposta não terminou como esperado");
       std::fprintf(stderr, "resultado %d, status %s, ações %lld, erro %s\n", int(r), qPrintable(resposta.status),
@@ -457,7 +467,12 @@ int main(int argc, char **argv) {
           mediana(ml, &Medida::ocupadoMsPorEvento) * 1e3);
     razao("turno, fatia do laço (mediana)", "ms", mediana(mp, &Medida::fatiaMediana), mediana(ml, &Medida::fatiaMediana));
     razao("turno, fatia do laço (p99)", "ms", mediana(mp, &Medida::fatiaP99), mediana(ml, &Medida::fatiaP99));
-    razao("turno, memória residente ganha", "MB", mediana(mp, &Medida::rssMb), mediana(ml, &Medida::rssMb));
+    // The bare transport keeps no text (its gain is about nil), so the limit
+    // is the answer's own text.
+    razao("turno, memória residente ganha, limite = texto da resposta", "MB", mediana(mp, &Medida::rssMb),
+          mediana(mp, &Medida::textoMb));
+    std::printf("[bench] turno, memória residente ganha pelo transporte sem motor: %.4f MB\n",
+                mediana(ml, &Medida::rssMb));
     std::printf("[bench] turno, motor: %.0f eventos, tratamento por evento mediana %.1f µs, p99 %.1f µs, "
                 "%.0f repinturas, %.0f escritas no banco (limite: %.0f)\n",
                 mediana(mp, &Medida::eventos), mediana(mp, &Medida::tratamentoMediana),

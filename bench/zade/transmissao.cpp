@@ -2,8 +2,9 @@
 // conversation of 1,000 messages, in the real chat page: frame times
 // (median, p95), the UI thread's busy share and resident memory; beside the
 // same window idle (redrawn at the same rate) and beside the whole text set
-// at once in one plain Text (the limit). Prints the ratios. Run under a
-// display (xvfb-run) with QSG_RENDER_LOOP=basic.
+// at once in one plain Text (the limit). Prints the ratios, of the medians
+// with --benchmark_repetitions=N. Run under a display (xvfb-run) with
+// QSG_RENDER_LOOP=basic.
 //
 // Each of the three runs is a process of its own, so that one run's memory
 // is not counted in the next. A frame is timed from the window's update
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -184,17 +186,55 @@ std::optional<Medida> rodarFase(const char *fase, double *msDoLimite) {
   return std::nullopt;
 }
 
-int comparar() {
-  double msDoLimite = 0;
-  const auto parada = rodarFase("parada", nullptr);
-  const auto transmitindo = rodarFase("transmitindo", nullptr);
-  const auto noLimite = rodarFase("limite", &msDoLimite);
-  if (!parada || !transmitindo || !noLimite) {
-    std::fprintf(stderr, "uma das medidas falhou\n");
-    return 1;
+double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Each figure's median over the runs.
+Medida medianaDe(const std::vector<Medida> &v) {
+  auto de = [&](double Medida::*campo) {
+    std::vector<double> x;
+    for (const Medida &m : v) x.push_back(m.*campo);
+    return mediana(x);
+  };
+  Medida m;
+  m.mediana = de(&Medida::mediana);
+  m.p95 = de(&Medida::p95);
+  m.ocupado = de(&Medida::ocupado);
+  m.rssMb = de(&Medida::rssMb);
+  std::vector<double> q;
+  for (const Medida &x : v) q.push_back(x.quadros);
+  m.quadros = int(mediana(q));
+  return m;
+}
+
+// `repeticoes` runs of each phase, interleaved so that a change in the
+// machine's load touches all three alike; the medians are compared.
+int comparar(int repeticoes) {
+  std::vector<Medida> paradas, transmitindos, limites;
+  std::vector<double> msDosLimites;
+  for (int i = 0; i < repeticoes; ++i) {
+    double msDoLimite = 0;
+    const auto parada = rodarFase("parada", nullptr);
+    const auto transmitindo = rodarFase("transmitindo", nullptr);
+    const auto noLimite = rodarFase("limite", &msDoLimite);
+    if (!parada || !transmitindo || !noLimite) {
+      std::fprintf(stderr, "uma das medidas falhou\n");
+      return 1;
+    }
+    paradas.push_back(*parada);
+    transmitindos.push_back(*transmitindo);
+    limites.push_back(*noLimite);
+    msDosLimites.push_back(msDoLimite);
   }
-  std::printf("Resposta de %lld caracteres em 500 pedaços, 50 por segundo, sobre 1.000 mensagens\n",
-              qint64(resposta().size()));
+  const auto parada = std::optional<Medida>(medianaDe(paradas));
+  const auto transmitindo = std::optional<Medida>(medianaDe(transmitindos));
+  const auto noLimite = std::optional<Medida>(medianaDe(limites));
+  const double msDoLimite = mediana(msDosLimites);
+  std::printf("Resposta de %lld caracteres em 500 pedaços, 50 por segundo, sobre 1.000 mensagens%s\n",
+              qint64(resposta().size()),
+              repeticoes > 1 ? qPrintable(QStringLiteral(" (medianas de %1 rodadas)").arg(repeticoes)) : "");
   imprimir("janela parada", *parada);
   imprimir("transmitindo", *transmitindo);
   imprimir("limite (um Text simples)", *noLimite);
@@ -211,7 +251,14 @@ int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   const QStringList args = app.arguments();
   const int f = int(args.indexOf(QStringLiteral("--fase")));
-  if (f < 0 || f + 1 >= args.size()) return comparar();
+  if (f < 0 || f + 1 >= args.size()) {
+    // The same flag as the other benchmarks' (Google Benchmark's).
+    int repeticoes = 1;
+    for (const QString &a : args)
+      if (a.startsWith(QStringLiteral("--benchmark_repetitions=")))
+        repeticoes = std::max(1, a.section(u'=', 1).toInt());
+    return comparar(repeticoes);
+  }
   const QString fase = args.at(f + 1);
 
   QList<Message> mensagens;

@@ -2,6 +2,7 @@
 
 #include "core/config/cerebro.h"
 #include "core/conversa/traducao.h"
+#include "data/base/memoria_livre.h"
 
 #include "data/arquivos/log_local.h"
 #include "data/base/console.h"
@@ -95,6 +96,8 @@ std::optional<QString> textoDoDocumento(const ContentPart &p) {
 }
 
 constexpr qint64 kLimitePdf = 8388608;
+// Characters of answer past which the turn hands freed memory back.
+constexpr qsizetype kRespostaLonga = 256 * 1024;
 
 } // namespace
 
@@ -112,7 +115,6 @@ struct MotorDeTurno::Turno {
   std::optional<Message> ultimoPedido;
   std::shared_ptr<Message> resposta;
   QString buffer;
-  QString raciocinio;
   QString memoria;
   QString nomeDoProjeto;
   bool projetoIndisponivel = false;
@@ -781,10 +783,9 @@ QCoro::Task<void> MotorDeTurno::_rotas(std::shared_ptr<Turno> t) {
                                                         proxima, s));
     if (!t->buffer.isEmpty() && !t->buffer.endsWith(QLatin1Char('\n'))) t->buffer += QStringLiteral("\n\n");
     t->resposta->parts = combinarTextoEMidias(t->buffer, t->resposta->parts);
-    t->raciocinio += QStringLiteral("\n↪ ") + traduzir("Continuando automaticamente com outro motor") +
-                     QStringLiteral(": ") + rota.modelo + QStringLiteral(" → ") + proxima.modelo +
-                     QStringLiteral(".\n");
-    t->resposta->reasoning = t->raciocinio;
+    t->resposta->reasoning += QStringLiteral("\n↪ ") + traduzir("Continuando automaticamente com outro motor") +
+                              QStringLiteral(": ") + rota.modelo + QStringLiteral(" → ") + proxima.modelo +
+                              QStringLiteral(".\n");
     t->resposta->model = proxima.modelo;
     t->ferramentasOferecidas = oferece;
     ultimoErro = erroDaRota;
@@ -895,12 +896,15 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
   s.atualizarViva = sincronizar;
   std::function<void()> cancelarGuarda = [e] { e->guarda.reset(); };
   std::function<void()> armarGuarda = [this, t, e, &s, sincronizar] {
-    e->guarda.reset();
     if (!e->comTexto) {
       sincronizar();
       e->comTexto = !QStringView(t->buffer).trimmed().isEmpty();
     }
-    if (!e->comTexto || !s.rotulosEmCurso.isEmpty()) return;
+    if (!e->comTexto || !s.rotulosEmCurso.isEmpty()) {
+      e->guarda.reset();
+      return;
+    }
+    if (e->guarda && e->guarda->reiniciar()) return;
     std::weak_ptr<Escuta> fraca = e;
     e->guarda = _temporizacao(_tempos.guardaDoFim, false, [t, fraca, &s] {
       auto e = fraca.lock();
@@ -914,6 +918,7 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
     });
   };
   std::function<void()> armarSilencio = [this, e, &s, limite, permitidos] {
+    if (e->silencio && e->silencio->reiniciar()) return;
     std::weak_ptr<Escuta> fraca = e;
     e->silencio = _temporizacao(limite, true, [fraca, &s, permitidos] {
       auto e = fraca.lock();
@@ -996,8 +1001,9 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
       repintar();
       estado._agendarPersistenciaParcial(s, t->resposta);
     } else if (tipo == u"reasoning") {
-      t->raciocinio += ev.reasoning;
-      r.reasoning = t->raciocinio;
+      // The answer's own copy grows in place: a second copy kept beside it
+      // made every delta copy the whole reasoning so far.
+      r.reasoning += ev.reasoning;
       repintar();
       estado._agendarPersistenciaParcial(s, t->resposta);
       if (!e->comTexto) e->comTexto = !QStringView(t->buffer).trimmed().isEmpty();
@@ -1222,17 +1228,7 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   GUARDADO(eu, co_await umaVolta());
   GUARDADO(eu, co_await estado._persistirMensagemAgora(s, t->resposta));
   t->mensagemPersistida = true;
-  // The stored row, not the turn's copy: the title may have changed meanwhile.
-  std::optional<Conversation> c;
-  if (estado.current && estado.current->id == t->conversa.id) {
-    c = estado.current;
-  } else {
-    GUARDADO(eu, c = co_await estado.db.getConversation(t->conversa.id));
-  }
-  if (!c) c = t->conversa;
-  c->updatedAt = nowMs();
-  GUARDADO(eu, co_await estado.gravarConversa(*c));
-  if (estado.current && estado.current->id == c->id) estado.current->updatedAt = c->updatedAt;
+  GUARDADO(eu, const std::optional<Conversation> c = co_await _gravarConversaDoTurno(t));
   t->conversa = *c;
   t->conversaPersistida = true;
   estado._encerrarEstadoVisual(s);
@@ -1265,7 +1261,27 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   GUARDADO(eu, co_await estado.vizinhos.conta.refreshConversations());
   estado.notifyListeners();
   if (status == u"completed" && !estado.apagada(c->id)) _depoisDaResposta(t, *c);
+  // A long answer left megabytes of freed buffers (its stream, the requests
+  // that carried it, the saves of it) in the allocator's pools; they go back
+  // to the system instead of staying resident after every such answer.
+  if (t->buffer.size() >= kRespostaLonga) devolverMemoriaLivre();
   s.ocupada = false;
+}
+
+QCoro::Task<std::optional<Conversation>> MotorDeTurno::_gravarConversaDoTurno(std::shared_ptr<Turno> t) {
+  Guarda eu(this, std::optional<Conversation>());
+  // The stored row, not the turn's copy: the title may have changed meanwhile.
+  std::optional<Conversation> c;
+  if (estado.current && estado.current->id == t->conversa.id) {
+    c = estado.current;
+  } else {
+    GUARDADO(eu, c = co_await estado.db.getConversation(t->conversa.id));
+  }
+  if (!c) c = t->conversa;
+  c->updatedAt = nowMs();
+  GUARDADO(eu, co_await estado.gravarConversa(*c));
+  if (estado.current && estado.current->id == c->id) estado.current->updatedAt = c->updatedAt;
+  co_return c;
 }
 
 QCoro::Task<void> MotorDeTurno::_fecharTarefa(std::shared_ptr<Turno> t) {
@@ -1298,17 +1314,22 @@ QCoro::Task<void> MotorDeTurno::_fecharTarefa(std::shared_ptr<Turno> t) {
 void MotorDeTurno::_depoisDaResposta(std::shared_ptr<Turno> t, const Conversation &c) {
   // Nothing new starts once the program is shutting down.
   if (c.segundoPlano || estado.encerrando) return;
-  auto soltar = [this](QCoro::Task<void> tarefa) {
+  // They read the long answer back too: the last one to end hands the
+  // memory back again.
+  const bool longa = t->buffer.size() >= kRespostaLonga;
+  auto soltar = [this, longa](QCoro::Task<void> tarefa) {
     ++_acompanhamentos;
-    [](QPointer<MotorDeTurno> eu, QCoro::Task<void> x) -> QCoro::Task<void> {
+    [](QPointer<MotorDeTurno> eu, QCoro::Task<void> x, bool longa) -> QCoro::Task<void> {
       try {
         co_await std::move(x);
       } catch (const std::exception &e) {
         console::escrever(QStringLiteral("geracao"), QStringLiteral("acompanhamento falhou: ") +
                                                          QString::fromUtf8(e.what()));
       }
-      if (eu) --eu->_acompanhamentos;
-    }(QPointer<MotorDeTurno>(this), std::move(tarefa));
+      if (!eu) co_return;
+      --eu->_acompanhamentos;
+      if (longa && eu->_acompanhamentos == 0) devolverMemoriaLivre();
+    }(QPointer<MotorDeTurno>(this), std::move(tarefa), longa);
   };
   const ProviderProfile perfil = t->ultimaRota.profile.id.isEmpty() ? t->perfil : t->ultimaRota.profile;
   const QString modelo = t->ultimaRota.modelo.isEmpty() ? t->modelo : t->ultimaRota.modelo;
@@ -1354,16 +1375,7 @@ QCoro::Task<void> MotorDeTurno::_tratarFalhaDoTurno(std::shared_ptr<Turno> t, QS
   if (!t->conversaPersistida) {
     std::optional<QString> f;
     try {
-      // The newest form of the row: the turn's copy is as old as the turn.
-      std::optional<Conversation> c;
-      if (estado.current && estado.current->id == t->conversa.id) {
-        c = estado.current;
-      } else {
-        GUARDADO(eu, c = co_await estado.db.getConversation(t->conversa.id));
-      }
-      if (!c) c = t->conversa;
-      c->updatedAt = nowMs();
-      GUARDADO(eu, co_await estado.gravarConversa(*c));
+      GUARDADO(eu, co_await _gravarConversaDoTurno(t));
       t->conversaPersistida = true;
     } catch (const std::exception &x) {
       f = QString::fromUtf8(x.what());

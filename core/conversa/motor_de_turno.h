@@ -176,6 +176,9 @@ private:
   QCoro::Task<void> _terminar(std::shared_ptr<Turno> t);
   QCoro::Task<void> _falharCedo(std::shared_ptr<Turno> t, QString texto);
   QCoro::Task<void> _tratarFalhaDoTurno(std::shared_ptr<Turno> t, QString erro);
+  // Touches the conversation's newest stored form (the turn's copy is as old
+  // as the turn) and saves it; nothing once the engine is gone.
+  QCoro::Task<std::optional<Conversation>> _gravarConversaDoTurno(std::shared_ptr<Turno> t);
   QCoro::Task<void> _limpar(std::shared_ptr<Turno> t);
   QCoro::Task<QString> _promptDaRota(std::shared_ptr<Turno> t, const RotaDeMotor &rota,
                                      const std::vector<FerramentaSpec> &ferramentas);

@@ -25,6 +25,11 @@ public:
     _timer->deleteLater();
     _timer = nullptr;
   }
+  bool reiniciar() override {
+    if (!_timer) return false;
+    _timer->start();
+    return true;
+  }
 
 private:
   QPointer<QTimer> _timer;

@@ -10,6 +10,11 @@ class Temporizador {
 public:
   virtual ~Temporizador() = default;
   virtual void cancelar() = 0;
+  // Starts the same wait again from now, as a new timer with the same
+  // callback would; false when this kind cannot, and the caller makes one.
+  // A stream re-arms its silence timers on every event: a restart spares a
+  // timer object built and deleted each time.
+  virtual bool reiniciar() { return false; }
 };
 
 // Starts a timer that calls `aoDisparar` after `intervalo` (again and again

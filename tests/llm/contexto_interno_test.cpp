@@ -50,6 +50,32 @@ TEST(ContextoInterno, TextoProgressivoNuncaEncolhe) {
   EXPECT_EQ(q.atualizar(QStringLiteral("[nota interna de recuperação] x")), "[nota");
 }
 
+// A long answer streamed piece by piece shows, at every step, what the
+// whole-text filter shows, also when a control, a private block or a
+// partial opening tag arrives after thousands of plain characters.
+TEST(ContextoInterno, TextoProgressivoLongoSegueOFiltroInteiro) {
+  const QString prosa = QStringLiteral("Parágrafo com acentos e `código`, sem nada a esconder.\n");
+  const struct {
+    const char *nome;
+    QString depois;
+  } casos[] = {
+      {"só prosa", prosa},
+      {"controle de terminal", QStringLiteral("antes \x1B[1mnegrito\x1B[0m\r\ndepois ")},
+      {"bloco privado", QStringLiteral("vou <vexora_contexto_interno tipo=\"a\">segredo</vexora_contexto_interno>fazer ")},
+      {"bloco em maiúsculas", QStringLiteral("x <VEXORA_CONTEXTO_INTERNO tipo=\"a\">oculto")},
+      {"abertura pela metade", QStringLiteral("fim <vexora_cont")},
+  };
+  for (const auto &c : casos) {
+    TextoPublicoProgressivo p;
+    QString bruto;
+    for (int i = 0; i < 120; ++i) {
+      bruto += prosa;
+      if (i >= 100) bruto += c.depois;
+      EXPECT_EQ(p.atualizar(bruto), textoPublicoDoModelo(bruto)) << c.nome << " no pedaço " << i;
+    }
+  }
+}
+
 TEST(Tetos, ConjuntosESobreposicoes) {
   EXPECT_EQ(tetosPara(QStringLiteral("http://127.0.0.1:8080/v1"), std::nullopt, ModoDeUso::code, std::nullopt),
             (TetosFerramenta{8, 0, 4, 480s}));

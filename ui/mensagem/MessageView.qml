@@ -380,7 +380,9 @@ Item {
             Raciocinio {
                 visible: raiz.modelo.mostrarRaciocinio
                 width: coluna.largura
-                texto: raiz.modelo.raciocinio
+                // Hidden while the answer streams: the growing reasoning
+                // does not cross to the view (and lay out) on every piece.
+                texto: raiz.modelo.mostrarRaciocinio ? raiz.modelo.raciocinio : ""
             }
             Rectangle {
                 visible: raiz.modelo.midiasExcluidas > 0

@@ -22,7 +22,42 @@ Item {
     RespostaTransmitida {
         id: estado
         escuro: Tema.escuro
+        onTransmitindoChanged: raiz.medirFaixa()
     }
+
+    // While the answer streams it grows far past the window; the pieces
+    // outside the band the list shows (with a window's height to spare on
+    // each side) are drawn transparent, which the renderer skips, and keep
+    // their place and size. A finished answer draws every piece.
+    property Item lista: null
+    property real faixaTopo: -Infinity
+    property real faixaFim: Infinity
+    function medirFaixa() {
+        if (!estado.transmitindo) {
+            faixaTopo = -Infinity
+            faixaFim = Infinity
+            return
+        }
+        if (!lista)
+            for (let p = raiz.parent; p; p = p.parent)
+                if (p.contentY !== undefined && p.flicking !== undefined) {
+                    lista = p
+                    break
+                }
+        if (!lista)
+            return
+        const topo = lista.mapToItem(coluna, 0, 0).y
+        faixaTopo = topo - lista.height
+        faixaFim = topo + 2 * lista.height
+    }
+    Connections {
+        target: raiz.lista
+        function onContentYChanged() { raiz.medirFaixa() }
+        function onContentHeightChanged() { raiz.medirFaixa() }
+        function onHeightChanged() { raiz.medirFaixa() }
+    }
+    onHeightChanged: medirFaixa()
+
     Column {
         id: coluna
         width: raiz.width
@@ -37,6 +72,7 @@ Item {
                 conversaId: raiz.conversaId
                 compacta: estado.compacta
                 mensagem: raiz.mensagem
+                opacity: y + height >= raiz.faixaTopo && y <= raiz.faixaFim ? 1 : 0
             }
         }
     }

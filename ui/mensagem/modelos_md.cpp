@@ -416,11 +416,20 @@ void ModeloDePedacos::acrescentar(const QString &chave, ModeloDeBlocos *b) {
   endInsertRows();
 }
 
-void ModeloDePedacos::removerDesde(int i) {
-  if (i >= _itens.size()) return;
+QList<ModeloDeBlocos *> ModeloDePedacos::removerDesde(int i) {
+  QList<ModeloDeBlocos *> saem;
+  if (i >= _itens.size()) return saem;
   beginRemoveRows({}, i, int(_itens.size()) - 1);
+  for (qsizetype k = i; k < _itens.size(); ++k) saem << _itens[k].blocos;
   _itens.resize(i);
   endRemoveRows();
+  return saem;
+}
+
+// Later, not now: the removed rows' delegates go on the same turn of the
+// event loop and may still read their blocks until then.
+static void soltar(const QList<ModeloDeBlocos *> &blocos) {
+  for (ModeloDeBlocos *b : blocos) b->deleteLater();
 }
 
 RespostaTransmitida::RespostaTransmitida(QObject *parent) : QObject(parent) {
@@ -463,7 +472,7 @@ void RespostaTransmitida::setIdentidade(const QString &i) {
   if (!_iniciado) return;
   _assentados.clear();
   _assentado = 0;
-  _pedacos.removerDesde(0);
+  soltar(_pedacos.removerDesde(0));
   _cauda = nullptr;
   _visiveis = _transmitindo ? 0 : _textoEstavel.size();
   sincronizar();
@@ -553,7 +562,7 @@ void RespostaTransmitida::desenhar() {
   auto limpar = [this] {
     _assentados.clear();
     _assentado = 0;
-    _pedacos.removerDesde(0);
+    soltar(_pedacos.removerDesde(0));
     _cauda = nullptr;
   };
   if (b > 0) {
@@ -582,8 +591,7 @@ void RespostaTransmitida::desenhar() {
     }
     _cauda->definirTexto(cauda, _estilo);
   } else if (_cauda) {
-    _pedacos.removerDesde(int(_pedacos._itens.size()) - 1);
-    _cauda->deleteLater();
+    soltar(_pedacos.removerDesde(int(_pedacos._itens.size()) - 1));
     _cauda = nullptr;
   }
   // A style change parses every piece again under the new style.

@@ -214,7 +214,9 @@ public:
   };
   QList<Item> _itens;
   void acrescentar(const QString &chave, ModeloDeBlocos *b);
-  void removerDesde(int i);
+  // The rows from `i` on leave; their block models are handed back, for the
+  // caller to keep (the moving tail) or let go.
+  QList<ModeloDeBlocos *> removerDesde(int i);
 };
 
 // One stretch of an answer's text as rendered markdown, revealed at a

@@ -28,7 +28,7 @@ public:
       e->f = std::move(f);
       entradas << e;
       ++criados;
-      return std::make_unique<Alca>(e);
+      return std::make_unique<Alca>(this, e);
     };
   }
 
@@ -79,11 +79,18 @@ private:
 
   class Alca : public Temporizador {
   public:
-    explicit Alca(std::shared_ptr<Entrada> e) : _e(std::move(e)) {}
+    Alca(RelogioFalso *r, std::shared_ptr<Entrada> e) : _r(r), _e(std::move(e)) {}
     ~Alca() override { cancelar(); }
     void cancelar() override { _e->vivo = false; }
+    bool reiniciar() override {
+      _e->vence = _r->agora + _e->intervalo;
+      _e->vivo = true;
+      if (!_r->entradas.contains(_e)) _r->entradas << _e;
+      return true;
+    }
 
   private:
+    RelogioFalso *_r;
     std::shared_ptr<Entrada> _e;
   };
 };

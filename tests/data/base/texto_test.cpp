@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 
 TEST(Texto, CorteNuncaPartePar) {
   const QString s = QStringLiteral("ab") + QString::fromUcs4(U"😀") + QStringLiteral("c");
@@ -52,4 +53,42 @@ TEST(Json, TextoSemEscapesDesnecessarios) {
   j["a"] = 1;
   EXPECT_EQ(json::texto(j), std::string("{\"b\":\"ação/ü\",\"a\":1}"));
   EXPECT_FALSE(json::ler(std::string("{nope")).has_value());
+}
+
+// The hand-written compact text is the library's own, byte for byte: every
+// escape, well-formed UTF-8 at each length boundary, broken UTF-8 (replaced
+// as the library replaces it), numbers of every kind, nesting, and a few
+// thousand random byte strings.
+TEST(Json, TextoIgualAoDaBiblioteca) {
+  auto daBiblioteca = [](const Json &j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
+  std::vector<std::string> textos = {"", "a", "\"", "\\", "/", "\x7f", "ação", "😀", "\x80", "\xC0\x80", "\xC2",
+                                     "\xE0\x80\x80", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xED\xA0\x80",
+                                     "\xEF\xBF\xBF", "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80",
+                                     "\xF5\x80\x80\x80", "\xFF", "ok\xE2\x82", "\xE2\x82ok", "x\xC3\xA7\xC3"};
+  std::string controles;
+  for (int c = 0; c < 0x80; ++c) controles += char(c);
+  textos.push_back(controles);
+  std::mt19937 sorte(20261216);
+  for (int i = 0; i < 3000; ++i) {
+    std::string t(sorte() % 12, ' ');
+    for (char &c : t) {
+      const unsigned r = sorte() % 10;
+      c = char(r < 3 ? sorte() % 0x80 : r < 5 ? 0x80 + sorte() % 0x40 : 0xC0 + sorte() % 0x40);
+    }
+    textos.push_back(t);
+  }
+  for (const std::string &t : textos) {
+    const Json j = t;
+    ASSERT_EQ(json::texto(j), daBiblioteca(j)) << testing::PrintToString(t);
+    Json o = Json::object();
+    o[t] = Json::array({t, 1});
+    ASSERT_EQ(json::texto(o), daBiblioteca(o)) << testing::PrintToString(t);
+  }
+  Json d = Json::object();
+  d["inteiros"] = Json::array({0, -1, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                               std::numeric_limits<std::uint64_t>::max()});
+  d["fracoes"] = Json::array({0.1, -0.0, 1e300, 2.5, std::nan(""), 1.0 / 3});
+  d["outros"] = Json::array({true, false, nullptr, Json::object(), Json::array(), Json::binary({1, 2, 3})});
+  d["aninhado"] = Json{{"z", Json{{"a", Json::array({Json::array({"x\n"})})}}}, {"b", "ü"}};
+  EXPECT_EQ(json::texto(d), daBiblioteca(d));
 }

@@ -229,6 +229,26 @@ TEST(ModeloDaMensagemTransmitida, PedacoNovoNaoAnalisaARespostaDeNovo) {
   }
 }
 
+// Pieces dropped when the text starts over (another stretch, a text that
+// is not the continuation) take their parsed blocks with them: the view
+// holds only the block models of the rows it shows.
+TEST_F(TelaDaMensagem, PedacosDescartadosLevamSeusBlocos) {
+  RespostaTransmitida r;
+  r.setAnimacoesDesligadas(true);
+  r.setTransmitindo(true);
+  QCoreApplication::processEvents();
+  for (int i = 0; i < 6; ++i) {
+    const QString n = QString::number(i);
+    r.setIdentidade(QStringLiteral("trecho-") + n);
+    const QString longo = QStringLiteral(" com texto que segue por um bom trecho para passar do limite.").repeated(8);
+    r.setTexto(QStringLiteral("Versão ") + n + longo + QStringLiteral("\n\nSegundo parágrafo ") + n + longo +
+               QStringLiteral("\n\nTerceiro, ainda chegando ") + n);
+    ASSERT_FALSE(r.pedacosAssentados().isEmpty()) << i;
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(r.findChildren<ModeloDeBlocos *>().size(), r.pedacos()->rowCount());
+}
+
 TEST_F(TelaDaMensagem, TextoMaisCurtoForaDaTransmissaoEAdotado) {
   RespostaTransmitida r;
   r.setTransmitindo(true);

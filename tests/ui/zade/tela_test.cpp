@@ -311,3 +311,59 @@ TEST_F(TelaDoZade, MilMensagensConstroemSoAsLinhasAVista) {
   EXPECT_LE(vivas(), 100);
   EXPECT_TRUE(item(QStringLiteral("viva-m1000")));
 }
+
+// A long streaming answer draws only the pieces near the band the list
+// shows: every piece in the window is drawn whichever way the person
+// scrolls, pieces far off are skipped, and the finished answer draws all.
+TEST_F(TelaDoZade, RespostaLongaDesenhaSoOsPedacosPertoDaJanela) {
+  motor.mensagens << motor.nova(QStringLiteral("user"), QStringLiteral("Escreva o relatório."), QStringLiteral("completed"));
+  motor.comecarResposta();
+  abrir(1280, 800);
+  auto *vista = item(QStringLiteral("respostaTransmitida"));
+  QString paragrafo = QStringLiteral("Um parágrafo longo do relatório com **negrito** e `código`, que segue por um bom trecho. ");
+  paragrafo = paragrafo.repeated(6) + QStringLiteral("\n\n");
+  for (int i = 0; i < 40; ++i) {
+    motor.acrescentar(QStringLiteral("Parte %1: ").arg(i) + paragrafo);
+    if (!vista) vista = item(QStringLiteral("respostaTransmitida"));
+    if (vista) vista->property("estado").value<QObject *>()->setProperty("animacoesDesligadas", true);
+    assentar();
+  }
+  ASSERT_TRUE(vista);
+  auto pedacos = [&] {
+    QList<QQuickItem *> l;
+    tela::cadaObjeto(janela.get(), [&](QObject *o) {
+      if (o->objectName().startsWith(QStringLiteral("pedaco-"))) l << qobject_cast<QQuickItem *>(o);
+    });
+    return l;
+  };
+  // Every piece that shows in the window is drawn; returns how many are not.
+  auto conferir = [&](const char *onde) {
+    int ocultos = 0;
+    for (QQuickItem *p : pedacos()) {
+      const QRectF r = p->mapRectToScene(QRectF(0, 0, p->width(), p->height()));
+      if (r.bottom() >= 0 && r.top() <= janela->height()) EXPECT_EQ(p->opacity(), 1.0) << onde;
+      if (p->opacity() == 0) ++ocultos;
+    }
+    return ocultos;
+  };
+  EXPECT_GE(pedacos().size(), 20);
+  EXPECT_GT(conferir("no fim"), 0);
+  tela::foto(janela.get(), QStringLiteral("zade-resposta-longa-fim"));
+  QQuickItem *lista = item(QStringLiteral("listaDeMensagens"));
+  QMetaObject::invokeMethod(lista, "positionViewAtBeginning");
+  assentar();
+  EXPECT_GT(conferir("no começo"), 0);
+  tela::foto(janela.get(), QStringLiteral("zade-resposta-longa-comeco"));
+  lista->setProperty("contentY", lista->property("contentY").toReal() + 1500);
+  assentar();
+  conferir("no meio");
+  tela::foto(janela.get(), QStringLiteral("zade-resposta-longa-meio"));
+
+  Message &r = motor.mensagens.last();
+  r.status = QStringLiteral("completed");
+  motor.emStreaming.reset();
+  motor.gerando = false;
+  ServicosDoZade::instance().notificar();
+  assentar();
+  EXPECT_EQ(conferir("terminada"), 0);
+}

@@ -1,0 +1,4 @@
+#include "data/base/memoria_livre.h"
+
+// The Windows heap decommits large freed blocks by itself.
+void devolverMemoriaLivre() {}
