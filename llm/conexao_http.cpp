@@ -263,6 +263,9 @@ QCoro::Task<void> ConexaoHttp::_lerCabeca(std::shared_ptr<ConexaoHttp> eu, QByte
   while (true) {
     if (eu->_abortado) throw falhaDoCliente(QStringLiteral("A chamada foi interrompida"), eu->_url.host());
     if (!eu->_aEnviar.isEmpty() && eu->_conectado()) {
+      // Without it the request's last segment waits for the server's delayed
+      // acknowledgement (tens of milliseconds per round of a turn).
+      eu->_s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
       eu->_s->write(eu->_aEnviar);
       eu->_aEnviar.clear();
     }
