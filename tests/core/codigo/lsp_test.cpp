@@ -1,5 +1,6 @@
 #include "core/codigo/edicoes_lsp.h"
 #include "core/codigo/lsp.h"
+#include "core/codigo/lsp_resumo.h"
 #include "support/rodar.h"
 #include "apoio.h"
 
@@ -83,6 +84,8 @@ TEST_F(ProjetoCpp, ClangdRespondeDefinicaoReferenciasDescricaoSimbolosEChamadas)
   EXPECT_EQ(def.operacao, QStringLiteral("definicao"));
   ASSERT_TRUE(def.dados.is_array() && !def.dados.empty()) << def.dados.dump();
   EXPECT_TRUE(uriDe(def.dados[0]).endsWith(QStringLiteral("/soma.h"))) << def.dados.dump();
+  EXPECT_EQ(ResumoLsp::definicao(def.dados, raiz, def.servidor),
+            QStringLiteral("Definição (clangd):\nsoma.h:2:5\n  1 | #pragma once\n> 2 | int soma(int a, int b);"));
 
   const ResultadoLsp ref = rodar(lsp.referencias(p("a.cpp"), 3, 15, raiz));
   QStringList uris;
@@ -92,6 +95,7 @@ TEST_F(ProjetoCpp, ClangdRespondeDefinicaoReferenciasDescricaoSimbolosEChamadas)
 
   const ResultadoLsp h = rodar(lsp.hover(QStringLiteral("a.cpp"), 3, 15, raiz));
   EXPECT_NE(h.dados.dump().find("int soma(int a, int b)"), std::string::npos) << h.dados.dump();
+  EXPECT_TRUE(ResumoLsp::descricao(h.dados, h.servidor).startsWith(QStringLiteral("Descrição (clangd):\n")));
 
   const ResultadoLsp s = rodar(lsp.simbolos(QStringLiteral("a.cpp"), raiz));
   EXPECT_EQ(s.operacao, QStringLiteral("simbolos"));
@@ -102,6 +106,8 @@ TEST_F(ProjetoCpp, ClangdRespondeDefinicaoReferenciasDescricaoSimbolosEChamadas)
   EXPECT_EQ(c.dados["item"]["name"], "soma") << c.dados.dump();
   EXPECT_TRUE(c.dados["entrada"].is_array()) << c.dados.dump();
   EXPECT_TRUE(c.dados["saida"].is_null());
+  EXPECT_TRUE(ResumoLsp::chamadas(c.dados, raiz, c.servidor).startsWith(QStringLiteral("Chamadas de soma (soma.h:2) — clangd\nQuem chama (")))
+      << ResumoLsp::chamadas(c.dados, raiz, c.servidor).toStdString();
   // clangd 14 has no outgoing calls: its own refusal comes back.
   EXPECT_EQ(falhaDe<ErroDeEstadoLsp>(lsp.chamadas(QStringLiteral("a.cpp"), 3, 15, raiz, false, true)),
             QStringLiteral("{code: -32601, message: method not found}"));
