@@ -41,7 +41,9 @@ QCoro::Task<std::unique_ptr<_SessaoLsp>> _SessaoLsp::iniciar(ServidorLsp servido
   connect(p, &QProcess::readyReadStandardOutput, eu, &_SessaoLsp::_lerSaida);
   connect(p, &QProcess::readyReadStandardError, eu, [eu, p] {
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString pedaco = QString(utf8.decode(p->readAllStandardError())).trimmed();
+    const QString bruto = utf8.decode(p->readAllStandardError());
+    Q_EMIT eu->erroLido(bruto);
+    const QString pedaco = bruto.trimmed();
     if (!pedaco.isEmpty()) eu->_ultimoErro = pedaco.right(4000);
   });
   connect(p, &QProcess::finished, eu, [eu] {

@@ -75,6 +75,8 @@ Q_SIGNALS:
   void publicou(QString caminhoCanonico);
   void progressoMudou();
   void terminou();
+  // Each piece of the server's error output as it arrives (its log).
+  void erroLido(QString pedaco);
 
 private:
   friend class PedidoEmCurso;

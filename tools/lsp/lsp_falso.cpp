@@ -13,6 +13,7 @@
 //              any cap; "semfim" a header that never ends
 //   surdo      never answers "shutdown"
 //   mudo       never answers anything
+// In every mode "cincoMega" answers a text of 5 MiB.
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -152,6 +153,10 @@ int main(int argc, char **argv) {
     }
     if (metodo == "semfim") {
       escreverCru("Content-Length: 2" + std::string(20000, ' '));
+      continue;
+    }
+    if (metodo == "cincoMega") {
+      enviar(resposta(id, std::string(5 * 1024 * 1024, 'x')));
       continue;
     }
     if (metodo == "atrasar") {
