@@ -441,7 +441,7 @@ QCoro::Task<QList<EdicaoLsp>> Lsp::prepararRenomeacao(QString arquivo, qint64 li
     // The file parsed (its diagnostics out) and the index finished: a
     // fresh server knows only what it has read.
     try {
-      (void)co_await s.esperarDiagnosticos(caminho, p.ms(), 0);
+      (void)co_await s.esperarDiagnosticos(caminho, std::min(p.ms(), 5000), 0);
     } catch (const ErroDeTempoLsp &) {
     }
     const bool indexado = co_await s.esperarFimDoProgresso(p.ms());
