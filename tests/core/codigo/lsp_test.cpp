@@ -106,8 +106,8 @@ TEST_F(ProjetoCpp, ClangdRespondeDefinicaoReferenciasDescricaoSimbolosEChamadas)
   EXPECT_EQ(c.dados["item"]["name"], "soma") << c.dados.dump();
   EXPECT_TRUE(c.dados["entrada"].is_array()) << c.dados.dump();
   EXPECT_TRUE(c.dados["saida"].is_null());
-  EXPECT_TRUE(ResumoLsp::chamadas(c.dados, raiz, c.servidor).startsWith(QStringLiteral("Chamadas de soma (soma.h:2) — clangd\nQuem chama (")))
-      << ResumoLsp::chamadas(c.dados, raiz, c.servidor).toStdString();
+  EXPECT_EQ(ResumoLsp::chamadas(c.dados, raiz, c.servidor),
+            QStringLiteral("Chamadas de soma (soma.h:2) — clangd\nQuem chama (1):\n  a.cpp:3:15 usaA"));
   // clangd 14 has no outgoing calls: its own refusal comes back.
   EXPECT_EQ(falhaDe<ErroDeEstadoLsp>(lsp.chamadas(QStringLiteral("a.cpp"), 3, 15, raiz, false, true)),
             QStringLiteral("{code: -32601, message: method not found}"));
