@@ -251,3 +251,23 @@ TEST(RaizDaSessao, OMarcadorMaisProximoDentroDoProjeto) {
   escrever(raiz + QStringLiteral("/outro/y.cs"), "");
   EXPECT_EQ(Lsp::raizDaSessao(raiz, raiz + QStringLiteral("/outro/y.cs")), raiz);
 }
+
+// clangd refuses a rename over more than 50 files; its own sentence comes
+// back as a state error, and nothing is written.
+TEST_F(ProjetoCpp, RecusaDoClangdAcimaDe50ArquivosPassaComoErroDeEstado) {
+  Json l = Json::array();
+  for (int i = 0; i < 55; ++i) {
+    const QString nome = QStringLiteral("u%1.cpp").arg(i);
+    escrever(raiz + QLatin1Char('/') + nome, QStringLiteral("#include \"soma.h\"\nint u%1() { return soma(%1, 1); }\n").arg(i).toUtf8());
+    Json e = Json::object();
+    e["directory"] = json::u8(raiz);
+    e["file"] = json::u8(raiz + QLatin1Char('/') + nome);
+    e["command"] = json::u8(QStringLiteral("clang++ -std=c++17 -c ") + nome);
+    l.push_back(e);
+  }
+  escrever(p("compile_commands.json"), QByteArray::fromStdString(l.dump()));
+  const QString f = falhaDe<ErroDeEstadoLsp>(
+      Lsp::instance().prepararRenomeacao(QStringLiteral("u0.cpp"), 2, 22, QStringLiteral("adicao"), raiz));
+  EXPECT_TRUE(f.contains(QStringLiteral("The number of affected files exceeds the max limit 50"))) << f.toStdString();
+  EXPECT_TRUE(lerTexto(p("u1.cpp")).contains(QStringLiteral("soma(1, 1)")));
+}
