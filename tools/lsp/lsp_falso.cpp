@@ -13,6 +13,7 @@
 //              any cap; "semfim" a header that never ends
 //   surdo      never answers "shutdown"
 //   mudo       never answers anything
+//   caiNoInicio  explains itself on stderr and exits at initialize
 // In every mode "cincoMega" answers a text of 5 MiB.
 #include <nlohmann/json.hpp>
 
@@ -107,6 +108,11 @@ int main(int argc, char **argv) {
     if (!pedido) continue;
     const json id = m["id"];
     if (metodo == "initialize") {
+      if (modo == "caiNoInicio") {
+        std::fprintf(stderr, "não achei o compile_commands.json\n");
+        std::fflush(stderr);
+        return 2;
+      }
       if (modo == "pedidos") {
         enviar({{"jsonrpc", "2.0"}, {"id", 900}, {"method", "window/workDoneProgress/create"},
                 {"params", {{"token", "t"}}}});

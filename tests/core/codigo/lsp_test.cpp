@@ -1,6 +1,7 @@
 #include "core/codigo/edicoes_lsp.h"
 #include "core/codigo/lsp.h"
 #include "core/codigo/lsp_resumo.h"
+#include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "apoio.h"
 
@@ -270,4 +271,20 @@ TEST_F(ProjetoCpp, RecusaDoClangdAcimaDe50ArquivosPassaComoErroDeEstado) {
       Lsp::instance().prepararRenomeacao(QStringLiteral("u0.cpp"), 2, 22, QStringLiteral("adicao"), raiz));
   EXPECT_TRUE(f.contains(QStringLiteral("The number of affected files exceeds the max limit 50"))) << f.toStdString();
   EXPECT_TRUE(lerTexto(p("u1.cpp")).contains(QStringLiteral("soma(1, 1)")));
+}
+
+// A server that dies at initialize: its explanation reaches the caller and
+// nothing is left running.
+TEST_F(ProjetoCpp, ServidorQueCaiNoInicioDaSuaExplicacao) {
+  QTemporaryDir bin;
+  const QString gopls = bin.filePath(QStringLiteral("gopls"));
+  escrever(gopls, QStringLiteral("#!/bin/sh\nexec '%1' caiNoInicio\n").arg(aoLadoDoTeste(VEXORA_LSP_FALSO)).toUtf8());
+  QFile(gopls).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+  Lsp::acharExecutavel = [gopls](const QString &n) -> std::optional<QString> {
+    if (n == QLatin1String("gopls")) return gopls;
+    return std::nullopt;
+  };
+  escrever(p("main.go"), "package main\n");
+  EXPECT_EQ(falhaDe<ErroDeEstadoLsp>(Lsp::instance().simbolos(QStringLiteral("main.go"), raiz)),
+            QStringLiteral("não achei o compile_commands.json"));
 }
