@@ -1,5 +1,7 @@
 #include "app/fiacao_de_ferramentas.h"
 
+#include "app/fiacao_do_codigo.h"
+
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
 #include "core/ferramentas/catalogo_de_ferramentas.h"
@@ -113,4 +115,5 @@ void ligarProjetosEFerramentas(AppState &estado, VizinhosDoTurno &turno) {
     co_await CasaVexora::instance().preparar();
   };
   ligarTurno(turno);
+  ligarCodigo(Ferramentas::instance().ganchos.linguagem, turno);
 }

@@ -100,6 +100,29 @@ public:
     // with its reason; the rendering of a notebook, none when it is not one.
     std::function<QCoro::Task<QString>(QString extensao, QByteArray bytes)> lerDocumento;
     std::function<std::optional<QString>(QString texto)> renderizarNotebook;
+    // The language servers of coding intelligence. Each operation answers
+    // {"servidor", "operacao", "dados"} or fails with the service's
+    // sentence; a rename answers every file's path and whole new text, and
+    // writes nothing. The three texts render definition, hover and call
+    // answers for the model.
+    struct Linguagem {
+      using NaPosicao = std::function<QCoro::Task<Json>(QString arquivo, qint64 linha, qint64 coluna, QString raiz)>;
+      using DoArquivo = std::function<QCoro::Task<Json>(QString arquivo, QString raiz)>;
+      NaPosicao definicao;
+      NaPosicao hover;
+      NaPosicao referencias;
+      DoArquivo simbolos;
+      DoArquivo diagnosticar;
+      std::function<QCoro::Task<Json>(QString arquivo, qint64 linha, qint64 coluna, QString raiz, bool entrada,
+                                      bool saida)>
+          chamadas;
+      std::function<QCoro::Task<QList<std::pair<QString, QString>>>(QString arquivo, qint64 linha, qint64 coluna,
+                                                                     QString novoNome, QString raiz)>
+          prepararRenomeacao;
+      std::function<QString(Json dados, QString raiz, QString servidor)> resumirDefinicao;
+      std::function<QString(Json dados, QString servidor)> resumirDescricao;
+      std::function<QString(Json dados, QString raiz, QString servidor)> resumirChamadas;
+    } linguagem;
     // ripgrep's program name.
     QString programaRg = QStringLiteral("rg");
   } ganchos;

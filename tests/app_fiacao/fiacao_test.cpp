@@ -34,6 +34,7 @@
 #include "core/ferramentas/despachante.h"
 #include "core/terminal/terminal.h"
 #include "ui/terminal/painel_do_terminal.h"
+#include "core/codigo/lsp.h"
 #include "llm/fallback_de_motor.h"
 #include "llm/llm_exception.h"
 #include "llm/llm_transport.h"
@@ -87,6 +88,8 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
+static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
+              "a language-server hook of the dispatcher is missing from the list");
 static_assert(sizeof(GanchosDePermissoes) == 8 * kF && sizeof(RedacaoDeSegredos) == 3 * kF,
               "a hook of the permission gates or the redaction is missing from the list");
 
@@ -579,6 +582,20 @@ QList<Gancho> ganchosDoTurno() {
   return {
       GANCHO("turno", v, p, sanitizar),
       GANCHO("turno", v, p, ferramentasExtras),
+      GANCHO("turno", v, p, linguagemPermitida),
+  };
+}
+
+// The dispatcher's language-server hooks.
+QList<Gancho> ganchosDaLinguagem() {
+  const Ferramentas::Ganchos::Linguagem &g = Ferramentas::instance().ganchos.linguagem;
+  const Ferramentas::Ganchos::Linguagem p;
+  return {
+      GANCHO("linguagem", g, p, definicao),        GANCHO("linguagem", g, p, hover),
+      GANCHO("linguagem", g, p, referencias),      GANCHO("linguagem", g, p, simbolos),
+      GANCHO("linguagem", g, p, diagnosticar),     GANCHO("linguagem", g, p, chamadas),
+      GANCHO("linguagem", g, p, prepararRenomeacao), GANCHO("linguagem", g, p, resumirDefinicao),
+      GANCHO("linguagem", g, p, resumirDescricao), GANCHO("linguagem", g, p, resumirChamadas),
   };
 }
 
@@ -632,7 +649,8 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   QList<Gancho> todos = ganchosDeArranque(aplicativo->ganchos());
   todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
         << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes()
-        << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno();
+        << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
+        << ganchosDaLinguagem();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;
@@ -1133,6 +1151,63 @@ TEST_F(ProgramaLigado, ProjetosFerramentasERevisaoSaoOsDoPrograma) {
   EXPECT_TRUE(QTest::qWaitFor([] { return QFileInfo::exists(CasaVexora::raiz() + QStringLiteral("/VEXORA.md")); },
                               10000));
   EXPECT_EQ(CasaVexora::raiz(), raiz->filePath(QStringLiteral("home/.vexora")));
+}
+
+// The language tools are offered for a local C++ project while a language
+// server is installed, and answer from the real clangd through the
+// program's dispatcher; with no server installed they are not offered.
+TEST_F(ProgramaLigado, FerramentasDeLinguagemSoComServidorInstalado) {
+  ASSERT_TRUE(pronto);
+  const QString pasta = raiz->filePath(QStringLiteral("projeto-cpp"));
+  QDir().mkpath(pasta);
+  const auto escrever = [&pasta](const char *nome, const QByteArray &bytes) {
+    QFile f(pasta + QLatin1Char('/') + QString::fromUtf8(nome));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  escrever("soma.h", "#pragma once\nint soma(int a, int b);\n");
+  escrever("a.cpp", "#include \"soma.h\"\nint usaA() { return soma(1, 2); }\n");
+  escrever("erro.cpp", "int f() { return naoDeclarado; }\n");
+  escrever("compile_flags.txt", "-std=c++17\n");
+  Projeto p;
+  p.nome = QStringLiteral("cpp");
+  p.caminho = pasta;
+  rodar(Projetos::instance().registrarSemAbrir(p));
+
+  const VizinhosDoTurno &t = MotorDeTurno::instance().vizinhos;
+  QStringList doCatalogo;
+  for (const FerramentaSpec &f : t.catalogo(true)) doCatalogo << f.nome;
+  for (const char *n : {"linguagem_definicao", "linguagem_descricao", "linguagem_chamadas", "linguagem_diagnosticar",
+                        "linguagem_simbolos", "linguagem_referencias", "linguagem_renomear"})
+    EXPECT_TRUE(doCatalogo.contains(QString::fromUtf8(n))) << n;
+  EXPECT_TRUE(t.linguagemPermitida(QStringLiteral("cpp")));
+  EXPECT_FALSE(t.linguagemPermitida(QStringLiteral("projeto-que-nao-existe")));
+
+  Vizinhos &v = AppState::instance().vizinhos;
+  const auto pedir = [&v](const char *nome, Json argumentos) {
+    PedidoFerramenta pedido;
+    pedido.id = QStringLiteral("l1");
+    pedido.nome = QString::fromUtf8(nome);
+    pedido.argumentos = std::move(argumentos);
+    return rodar(v.ferramentas.atender(
+        pedido, [](CheckpointDoTurno) -> QCoro::Task<void> { co_return; }, std::nullopt, QStringLiteral("conv-lsp"),
+        QString(), QStringLiteral("cpp"), QStringLiteral("m1")));
+  };
+  const RespostaFerramenta d = pedir("linguagem_diagnosticar", Json{{"caminho", "erro.cpp"}});
+  EXPECT_TRUE(d.ok) << d.texto.toStdString();
+  EXPECT_TRUE(d.texto.contains(QStringLiteral("undeclared_var_use"))) << d.texto.toStdString();
+  const RespostaFerramenta def = pedir("linguagem_definicao", Json{{"caminho", "a.cpp"}, {"linha", 2}, {"coluna", 22}});
+  EXPECT_TRUE(def.texto.startsWith(QStringLiteral("Definição (clangd):\nsoma.h:2:5\n"))) << def.texto.toStdString();
+
+  // Nothing on the search path: not offered.
+  const auto antes = Lsp::acharExecutavel;
+  Lsp::acharExecutavel = [](const QString &) -> std::optional<QString> { return std::nullopt; };
+  EXPECT_FALSE(t.linguagemPermitida(QStringLiteral("cpp")));
+  const RespostaFerramenta sem = pedir("linguagem_simbolos", Json{{"caminho", "a.cpp"}});
+  EXPECT_FALSE(sem.ok);
+  EXPECT_TRUE(sem.texto.contains(QStringLiteral("Servidor de linguagem para .cpp ausente: `clangd` não está no PATH.")))
+      << sem.texto.toStdString();
+  Lsp::acharExecutavel = antes;
 }
 
 // A notice's conversation opens from the program's database and takes the

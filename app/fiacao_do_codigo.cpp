@@ -1,0 +1,54 @@
+#include "app/fiacao_do_codigo.h"
+
+#include "core/codigo/lsp.h"
+#include "core/codigo/lsp_resumo.h"
+#include "core/conversa/motor_de_turno.h"
+#include "core/projetos/projetos.h"
+
+void ligarCodigo(Ferramentas::Ganchos::Linguagem &g, VizinhosDoTurno &turno) {
+  g.definicao = [](QString arquivo, qint64 linha, qint64 coluna, QString raiz) -> QCoro::Task<Json> {
+    const ResultadoLsp r = co_await Lsp::instance().definicao(arquivo, linha, coluna, raiz);
+    co_return r.toJson();
+  };
+  g.hover = [](QString arquivo, qint64 linha, qint64 coluna, QString raiz) -> QCoro::Task<Json> {
+    const ResultadoLsp r = co_await Lsp::instance().hover(arquivo, linha, coluna, raiz);
+    co_return r.toJson();
+  };
+  g.referencias = [](QString arquivo, qint64 linha, qint64 coluna, QString raiz) -> QCoro::Task<Json> {
+    const ResultadoLsp r = co_await Lsp::instance().referencias(arquivo, linha, coluna, raiz);
+    co_return r.toJson();
+  };
+  g.simbolos = [](QString arquivo, QString raiz) -> QCoro::Task<Json> {
+    const ResultadoLsp r = co_await Lsp::instance().simbolos(arquivo, raiz);
+    co_return r.toJson();
+  };
+  g.diagnosticar = [](QString arquivo, QString raiz) -> QCoro::Task<Json> {
+    const ResultadoLsp r = co_await Lsp::instance().diagnosticar(arquivo, raiz);
+    co_return r.toJson();
+  };
+  g.chamadas = [](QString arquivo, qint64 linha, qint64 coluna, QString raiz, bool entrada,
+                  bool saida) -> QCoro::Task<Json> {
+    const ResultadoLsp r = co_await Lsp::instance().chamadas(arquivo, linha, coluna, raiz, entrada, saida);
+    co_return r.toJson();
+  };
+  g.prepararRenomeacao = [](QString arquivo, qint64 linha, qint64 coluna, QString novoNome,
+                            QString raiz) -> QCoro::Task<QList<std::pair<QString, QString>>> {
+    const QList<EdicaoLsp> e = co_await Lsp::instance().prepararRenomeacao(arquivo, linha, coluna, novoNome, raiz);
+    QList<std::pair<QString, QString>> r;
+    for (const EdicaoLsp &x : e) r.append({x.caminho, x.texto});
+    co_return r;
+  };
+  g.resumirDefinicao = [](Json dados, QString raiz, QString servidor) {
+    return ResumoLsp::definicao(dados, raiz, servidor);
+  };
+  g.resumirDescricao = [](Json dados, QString servidor) { return ResumoLsp::descricao(dados, servidor); };
+  g.resumirChamadas = [](Json dados, QString raiz, QString servidor) {
+    return ResumoLsp::chamadas(dados, raiz, servidor);
+  };
+  // Offered only where a server can run: a project on this disk, with at
+  // least one language server on the search path (looked up anew each turn).
+  turno.linguagemPermitida = [](const QString &projeto) {
+    const std::optional<Projeto> p = Ferramentas::instance().projetoDaConversa(QString(), projeto);
+    return p && p->onde == OndeMora::local && !Lsp::capacidadesInstaladas().isEmpty();
+  };
+}

@@ -1,0 +1,144 @@
+// The seven language tools: the language servers of coding intelligence,
+// reached through the dispatcher's hooks, for a project on this disk.
+#include "core/ferramentas/despachante.h"
+
+#include "core/projetos/falhas.h"
+
+namespace {
+
+Acao acao(const QString &nome, QString resumo, QString texto, QString detalhe) {
+  Acao a;
+  a.nome = nome;
+  a.ok = true;
+  a.resumo = std::move(resumo);
+  a.texto = std::move(texto);
+  a.detalhe = std::move(detalhe);
+  return a;
+}
+
+// The project folder the servers run in; refused before any server starts
+// when the project is not on this computer.
+QString pastaLocal(Ferramentas &f, Quadro &q) {
+  const std::optional<Projeto> p = q.contexto.projeto ? q.contexto.projeto : f.projetos().atual;
+  if (!p || p->onde != OndeMora::local)
+    throw Falha(QStringLiteral("A análise de linguagem precisa de um projeto local neste computador. Em projeto "
+                               "remoto, use o LSP do Desk/remote pareado."));
+  return Projetos::pastaDeTrabalhoDe(p);
+}
+
+QString caminhoDe(const Quadro &q) {
+  const QString c = _textoOpcional(q.argumentos, "caminho").value_or(QString()).trimmed();
+  if (c.isEmpty()) throw Falha(QStringLiteral("Informe o arquivo do projeto."));
+  return c;
+}
+
+template <class F> const F &gancho(const F &g) {
+  if (!g) throw Falha(QStringLiteral("O servidor de linguagem ainda não está disponível neste aparelho."));
+  return g;
+}
+
+QString servidorDe(const Json &r) { return json::str(r, "servidor"); }
+
+} // namespace
+
+void registrarRamosDeLinguagem(Ferramentas &f) {
+  Ferramentas *fp = &f;
+  using G = Ferramentas::Ganchos::Linguagem;
+
+  f.registrarRamo(QStringLiteral("linguagem_definicao"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    const G &g = fp->ganchos.linguagem;
+    const QString raiz = pastaLocal(*fp, q);
+    const QString caminho = caminhoDe(q);
+    const int linha = _inteiroPositivo(q.argumentos.value("linha", Json()), QStringLiteral("linha"));
+    const int coluna = _inteiroPositivo(q.argumentos.value("coluna", Json()), QStringLiteral("coluna"));
+    const Json r = co_await gancho(g.definicao)(caminho, linha, coluna, raiz);
+    co_return acao(q.ferramenta.nome, QStringLiteral("Achou definição em ") + _base(caminho),
+                   gancho(g.resumirDefinicao)(r.value("dados", Json()), raiz, servidorDe(r)), servidorDe(r));
+  });
+
+  f.registrarRamo(QStringLiteral("linguagem_descricao"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    const G &g = fp->ganchos.linguagem;
+    const QString raiz = pastaLocal(*fp, q);
+    const QString caminho = caminhoDe(q);
+    const int linha = _inteiroPositivo(q.argumentos.value("linha", Json()), QStringLiteral("linha"));
+    const int coluna = _inteiroPositivo(q.argumentos.value("coluna", Json()), QStringLiteral("coluna"));
+    const Json r = co_await gancho(g.hover)(caminho, linha, coluna, raiz);
+    co_return acao(q.ferramenta.nome, QStringLiteral("Leu descrição em ") + _base(caminho),
+                   gancho(g.resumirDescricao)(r.value("dados", Json()), servidorDe(r)), servidorDe(r));
+  });
+
+  f.registrarRamo(QStringLiteral("linguagem_chamadas"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    const G &g = fp->ganchos.linguagem;
+    const QString raiz = pastaLocal(*fp, q);
+    const QString caminho = caminhoDe(q);
+    const int linha = _inteiroPositivo(q.argumentos.value("linha", Json()), QStringLiteral("linha"));
+    const int coluna = _inteiroPositivo(q.argumentos.value("coluna", Json()), QStringLiteral("coluna"));
+    const QString direcao = _textoOpcional(q.argumentos, "direcao").value_or(QStringLiteral("ambas")).trimmed();
+    const Json r = co_await gancho(g.chamadas)(caminho, linha, coluna, raiz, direcao != u"saida", direcao != u"entrada");
+    co_return acao(q.ferramenta.nome, QStringLiteral("Mapeou chamadas em ") + _base(caminho),
+                   gancho(g.resumirChamadas)(r.value("dados", Json()), raiz, servidorDe(r)), servidorDe(r));
+  });
+
+  f.registrarRamo(QStringLiteral("linguagem_diagnosticar"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    const QString raiz = pastaLocal(*fp, q);
+    const QString caminho = caminhoDe(q);
+    const Json r = co_await gancho(fp->ganchos.linguagem.diagnosticar)(caminho, raiz);
+    co_return acao(q.ferramenta.nome, QStringLiteral("Diagnosticou ") + _base(caminho), json::qtexto(r), servidorDe(r));
+  });
+
+  f.registrarRamo(QStringLiteral("linguagem_simbolos"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    const QString raiz = pastaLocal(*fp, q);
+    const QString caminho = caminhoDe(q);
+    const Json r = co_await gancho(fp->ganchos.linguagem.simbolos)(caminho, raiz);
+    co_return acao(q.ferramenta.nome, QStringLiteral("Leu símbolos de ") + _base(caminho), json::qtexto(r),
+                   servidorDe(r));
+  });
+
+  f.registrarRamo(QStringLiteral("linguagem_referencias"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    const QString raiz = pastaLocal(*fp, q);
+    const QString caminho = caminhoDe(q);
+    const int linha = _inteiroPositivo(q.argumentos.value("linha", Json()), QStringLiteral("linha"));
+    const int coluna = _inteiroPositivo(q.argumentos.value("coluna", Json()), QStringLiteral("coluna"));
+    const Json r = co_await gancho(fp->ganchos.linguagem.referencias)(caminho, linha, coluna, raiz);
+    co_return acao(q.ferramenta.nome, QStringLiteral("Encontrou referências em ") + _base(caminho), json::qtexto(r),
+                   servidorDe(r));
+  });
+
+  f.registrarRamo(QStringLiteral("linguagem_renomear"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    const QString raiz = pastaLocal(*fp, q);
+    const QString caminho = caminhoDe(q);
+    const int linha = _inteiroPositivo(q.argumentos.value("linha", Json()), QStringLiteral("linha"));
+    const int coluna = _inteiroPositivo(q.argumentos.value("coluna", Json()), QStringLiteral("coluna"));
+    const QString novo = _textoOpcional(q.argumentos, "novo_nome").value_or(QString()).trimmed();
+    const QList<std::pair<QString, QString>> edicoes =
+        co_await gancho(fp->ganchos.linguagem.prepararRenomeacao)(caminho, linha, coluna, novo, raiz);
+    if (edicoes.isEmpty()) throw Falha(QStringLiteral("O servidor da linguagem não encontrou referências para renomear."));
+    Projetos &p = fp->projetos();
+    int somaA = 0, somaR = 0;
+    QStringList gravados;
+    Quadro *qp = &q;
+    for (const auto &[alvo, texto] : edicoes) {
+      QString anterior;
+      const QString a = alvo;
+      AntesDeMudar antes = [qp, a, &anterior](bool existia, QByteArray bytes) -> QCoro::Task<void> {
+        anterior = existia ? QString::fromUtf8(bytes) : QString();
+        co_await qp->guardarAntes(a, existia, bytes);
+      };
+      co_await p.gravar(alvo, texto, q.acesso, antes, true);
+      q.guardarDepois(alvo, texto.toUtf8());
+      if (fp->ganchos.invalidar) fp->ganchos.invalidar(q.contexto.projeto ? q.contexto.projeto : p.atual, alvo);
+      const auto [ad, rm] = _contarLinhas(anterior, texto);
+      somaA += ad;
+      somaR += rm;
+      gravados << alvo;
+    }
+    const QString n = QString::number(gravados.size());
+    Acao r = acao(q.ferramenta.nome, QStringLiteral("Renomeou ") + novo + QStringLiteral(" em ") + n + QStringLiteral(" arquivo(s)"),
+                  QStringLiteral("Renomeação semântica aplicada em ") + n + QStringLiteral(" arquivo(s) (+") +
+                      QString::number(somaA) + QStringLiteral(" -") + QString::number(somaR) + QStringLiteral(")."),
+                  gravados.join(QLatin1Char('\n')));
+    r.adicionadas = somaA;
+    r.removidas = somaR;
+    co_return r;
+  });
+}
