@@ -27,6 +27,7 @@
 #include "llm/transporte_protegido.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "app/fiacao_de_ferramentas.h"
+#include "app/fiacao_de_documentos.h"
 #include "app/fiacao_do_zade.h"
 #include "app/fiacao_do_cabecalho.h"
 #include "ui/comum/destino_do_aviso.h"
@@ -76,7 +77,11 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.equipe"),
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
-      QStringLiteral("estado.documentos"),
+      // Of the documents, the notes vault, the history importers and the
+      // readable local archive.
+      QStringLiteral("estado.documentos.carregarCofreObsidian"),
+      QStringLiteral("estado.documentos.sincronizarImportacoesExternas"),
+      QStringLiteral("estado.documentos.arquivarLocalmente"),
       // Lower layers: the account's refusal check (the classification reads
       // the refusal codes itself meanwhile), the vendor runtimes, the
       // personality service.
@@ -270,6 +275,7 @@ void ligarMotor() {
     Notificacoes::instance().avisar(corpo, titulo, id);
   };
   ligarProjetosEFerramentas(AppState::instance(), m.vizinhos);
+  ligarDocumentos(m.vizinhos, Ferramentas::instance());
   m.ligar();
   AppState::instance().vizinhos.motor.ligarEntregaEntreZades = ligarEntregaEntreZades;
 }

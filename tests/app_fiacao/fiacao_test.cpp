@@ -553,6 +553,8 @@ QList<Gancho> ganchosDoTurno() {
   const VizinhosDoTurno p;
   return {
       GANCHO("turno", v, p, sanitizar),
+      GANCHO("turno", v, p, documentoParaOModelo),
+      GANCHO("turno", v, p, lerDocumento),
   };
 }
 
@@ -653,6 +655,33 @@ TEST_F(ProgramaLigado, ListaLeOBancoDoProgramaEAbreNoEstado) {
   EXPECT_TRUE(QTest::qWaitFor([] {
     return AppState::instance().current && AppState::instance().current->id == QLatin1String("da-lista");
   }, 5000));
+}
+
+// The turn's attachments and the agent's file reads go through the document
+// readers: a PDF's text, its reason when it has none, the model's wrapping,
+// and a read document whose stored text is gone read again from its copy.
+TEST_F(ProgramaLigado, DocumentosLidosPelosLeitoresDoPrograma) {
+  ASSERT_TRUE(pronto);
+  const auto &ler = Ferramentas::instance().ganchos.lerDocumento;
+  ASSERT_TRUE(ler);
+  const QByteArray pdf = "%PDF-1.4\n1 0 obj\n<< >>\nstream\nBT (texto do pdf) Tj ET\nendstream\nendobj\n";
+  EXPECT_EQ(rodar(ler(QStringLiteral("pdf"), pdf)), QStringLiteral("texto do pdf"));
+  try {
+    rodar(ler(QStringLiteral("pdf"), QByteArray("%PDF-1.4 nada")));
+    ADD_FAILURE() << "a PDF with no objects read";
+  } catch (const std::exception &e) {
+    EXPECT_STREQ(e.what(), "não consegui abrir o miolo do arquivo");
+  }
+  const VizinhosDoTurno &t = MotorDeTurno::instance().vizinhos;
+  EXPECT_EQ(t.documentoParaOModelo(QStringLiteral("a.pdf"), QStringLiteral("oi")),
+            QStringLiteral("[Documento anexado: a.pdf]\noi\n[fim do documento: a.pdf]"));
+  QTemporaryDir d;
+  QFile f(d.filePath(QStringLiteral("nota.md")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("# Nota\r\n\r\n\r\ncorpo  \r\n");
+  f.close();
+  EXPECT_EQ(rodar(t.lerDocumento(f.fileName())), std::optional<QString>(QStringLiteral("# Nota\n\ncorpo")));
+  EXPECT_EQ(rodar(t.lerDocumento(d.filePath(QStringLiteral("sumiu.pdf")))), std::nullopt);
 }
 
 // What the wired hooks do, through the services that read them.
