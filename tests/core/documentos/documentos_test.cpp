@@ -173,7 +173,7 @@ TEST(Documentos, NomesRepetidosValeOPrimeiro) {
   QTemporaryDir d;
   const QString z = d.filePath(QStringLiteral("dup.docx"));
   QProcess p;
-  p.start(QStringLiteral("python3"),
+  p.start(QStringLiteral("/usr/bin/python3"),
           {QStringLiteral("-W"), QStringLiteral("ignore"), QStringLiteral("-c"),
            QStringLiteral("import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w')\n"
                           "z.writestr('word/document.xml','<w:p><w:t>primeiro</w:t></w:p>')\n"
