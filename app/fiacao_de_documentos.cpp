@@ -2,6 +2,8 @@
 
 #include "core/conversa/motor_de_turno.h"
 #include "core/documentos/documentos.h"
+#include "core/documentos/falha_de_formato.h"
+#include "core/documentos/notebook_jupyter.h"
 #include "core/ferramentas/despachante.h"
 
 #include <QCoroFuture>
@@ -27,5 +29,13 @@ void ligarDocumentos(VizinhosDoTurno &turno, Ferramentas &ferramentas) {
     const LeituraDoc r = co_await f;
     if (!r.ok()) throw std::runtime_error(r.motivo.value_or(Documentos::kSemTexto).toStdString());
     co_return r.texto;
+  };
+  // A notebook that does not read as one is shown as its plain text.
+  ferramentas.ganchos.renderizarNotebook = [](QString texto) -> std::optional<QString> {
+    try {
+      return NotebookJupyter::ler(texto).renderizar();
+    } catch (const FalhaDeFormato &) {
+      return std::nullopt;
+    }
   };
 }

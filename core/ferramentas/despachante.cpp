@@ -21,6 +21,7 @@ QString argsComoJson(const Json &a) { return qs(a.dump()); }
 
 void registrarRamosDeArquivo(Ferramentas &f);
 void registrarRamosDeBusca(Ferramentas &f);
+void registrarRamosDeDocumentos(Ferramentas &f);
 
 // ---------------------------------------------------------------- helpers
 
@@ -143,6 +144,7 @@ RespostaFerramenta Acao::paraOModelo(const QString &id) const {
 Ferramentas::Ferramentas(Projetos *projetos, Checkpoints *checkpoints) : _projetos(projetos), _checkpoints(checkpoints) {
   registrarRamosDeArquivo(*this);
   registrarRamosDeBusca(*this);
+  registrarRamosDeDocumentos(*this);
 }
 
 Ferramentas &Ferramentas::instance() {

@@ -682,6 +682,15 @@ TEST_F(ProgramaLigado, DocumentosLidosPelosLeitoresDoPrograma) {
   f.close();
   EXPECT_EQ(rodar(t.lerDocumento(f.fileName())), std::optional<QString>(QStringLiteral("# Nota\n\ncorpo")));
   EXPECT_EQ(rodar(t.lerDocumento(d.filePath(QStringLiteral("sumiu.pdf")))), std::nullopt);
+
+  // Notebooks: read cell by cell, edited by their own tool.
+  const auto &notebook = Ferramentas::instance().ganchos.renderizarNotebook;
+  ASSERT_TRUE(notebook);
+  EXPECT_TRUE(notebook(QStringLiteral(R"({"nbformat": 4, "nbformat_minor": 4, "cells": [], "metadata": {}})"))
+                  .value_or(QString())
+                  .startsWith(QStringLiteral("[Notebook Jupyter com 0 célula(s).")));
+  EXPECT_EQ(notebook(QStringLiteral("{")), std::nullopt);
+  EXPECT_TRUE(Ferramentas::instance().temRamo(QStringLiteral("editar_notebook")));
 }
 
 // What the wired hooks do, through the services that read them.

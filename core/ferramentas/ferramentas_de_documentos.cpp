@@ -1,0 +1,93 @@
+// The document branches: notebooks cell by cell, through the project gate.
+#include "core/ferramentas/despachante.h"
+
+#include "core/documentos/falha_de_formato.h"
+#include "core/documentos/notebook_jupyter.h"
+#include "core/projetos/falhas.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// The file is written only once every step has gone through, so a refused
+// edit leaves it as it was.
+template <class F> auto semFalhaDeFormato(F &&f) {
+  try {
+    return f();
+  } catch (const FalhaDeFormato &e) {
+    throw Falha(e.texto());
+  }
+}
+
+} // namespace
+
+void registrarRamosDeDocumentos(Ferramentas &f) {
+  Ferramentas *fp = &f;
+
+  f.registrarRamo(QStringLiteral("editar_notebook"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    Projetos &p = fp->projetos();
+    const QString caminho = _textoObrigatorio(q.argumentos, "caminho").trimmed();
+    if (QFileInfo(caminho).suffix().toLower() != u"ipynb")
+      throw Falha(QStringLiteral("editar_notebook só abre notebooks .ipynb. Para outros arquivos use editar_arquivo."));
+    const QString acao = _textoOpcional(q.argumentos, "acao").value_or(QString()).trimmed();
+    const QStringList acoes = {QStringLiteral("ler_celulas"), QStringLiteral("substituir_celula"),
+                               QStringLiteral("inserir_celula"), QStringLiteral("remover_celula")};
+    if (!acoes.contains(acao))
+      throw Falha(QStringLiteral("Ação desconhecida: \"") + acao + QStringLiteral("\". Use ") +
+                  acoes.join(QStringLiteral(", ")) + QLatin1Char('.'));
+    const QString r = p.resolver(caminho, q.contexto.projeto, true);
+    const QString base = _base(r);
+    const QString texto = co_await p.ler(caminho, q.acesso, true);
+    NotebookJupyter nb = semFalhaDeFormato([&] { return NotebookJupyter::ler(texto); });
+    Acao a;
+    a.nome = q.ferramenta.nome;
+    a.ok = true;
+    if (acao == u"ler_celulas") {
+      a.resumo = QStringLiteral("Leu ") + base;
+      a.texto = paginar(nb.renderizar(), q.argumentos, false, QStringLiteral("Leitura"));
+      co_return a;
+    }
+    std::optional<int> indice;
+    if (q.argumentos.contains("indice") && !q.argumentos["indice"].is_null())
+      indice = _inteiroPositivo(q.argumentos["indice"], QStringLiteral("indice"));
+    const std::optional<QString> tipo = _textoOpcional(q.argumentos, "tipo");
+    const std::optional<QString> fonte = _textoOpcional(q.argumentos, "fonte");
+    if (!indice && acao != u"inserir_celula") throw Falha(acao + QStringLiteral(" precisa do indice da célula."));
+    if (!fonte && acao != u"remover_celula") throw Falha(acao + QStringLiteral(" precisa da fonte da célula."));
+    QString antes, depois, feito;
+    semFalhaDeFormato([&] {
+      if (acao == u"substituir_celula") {
+        antes = nb.fonteDe(*indice);
+        nb.substituir(*indice, *fonte, tipo);
+        depois = *fonte;
+        feito = QStringLiteral("Célula ") + QString::number(*indice) + QStringLiteral(" substituída");
+      } else if (acao == u"inserir_celula") {
+        nb.inserir(indice, *fonte, tipo);
+        depois = *fonte;
+        feito = QStringLiteral("Célula inserida na posição ") + QString::number(indice.value_or(nb.quantidade()));
+      } else {
+        antes = nb.remover(*indice);
+        feito = QStringLiteral("Célula ") + QString::number(*indice) + QStringLiteral(" removida");
+      }
+    });
+    const QString novo = nb.serializar();
+    Quadro *qp = &q;
+    AntesDeMudar guardar = [qp, r](bool existia, QByteArray bytes) -> QCoro::Task<void> {
+      co_await qp->guardarAntes(r, existia, bytes);
+    };
+    co_await p.gravar(caminho, novo, q.acesso, guardar, true);
+    q.guardarDepois(r, novo.toUtf8());
+    if (fp->ganchos.invalidar)
+      fp->ganchos.invalidar(q.contexto.projeto ? q.contexto.projeto : fp->projetos().atual, r);
+    const auto [ad, rm] = _contarLinhas(antes, depois);
+    a.resumo = QStringLiteral("Editou ") + base;
+    a.texto = feito + QStringLiteral(" em ") + r + QStringLiteral(" (+") + QString::number(ad) + QStringLiteral(" -") +
+              QString::number(rm) + QStringLiteral("). O notebook agora tem ") + QString::number(nb.quantidade()) +
+              QStringLiteral(" célula(s).");
+    a.detalhe = r;
+    a.adicionadas = ad;
+    a.removidas = rm;
+    a.diff = montarDiff(antes, depois);
+    co_return a;
+  });
+}

@@ -1,0 +1,160 @@
+// The document branches on a real project folder: a notebook edit lands
+// through the gate, in the turn's checkpoint, and its undo gives the
+// original bytes back; a refused edit leaves the file as it was.
+
+#include "core/documentos/notebook_jupyter.h"
+#include "core/ferramentas/despachante.h"
+#include "core/projetos/ganchos_de_permissoes.h"
+#include "support/pastas_de_teste.h"
+#include "support/rodar.h"
+
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kNotebook = "{\n \"cells\": [\n  {\n   \"cell_type\": \"code\",\n   \"execution_count\": 2,\n"
+                             "   \"metadata\": {},\n   \"outputs\": [],\n   \"source\": [\n    \"x = 1\\n\",\n"
+                             "    \"print(x)\"\n   ]\n  }\n ],\n \"metadata\": {\n  \"kernelspec\": {\n"
+                             "   \"display_name\": \"Python 3\",\n   \"language\": \"python\",\n   \"name\": \"python3\"\n  }\n },\n \"nbformat\": 4,\n \"nbformat_minor\": 4\n}\n";
+
+class RamosDeDocumentos : public ComPastas {
+protected:
+  void SetUp() override {
+    ComPastas::SetUp();
+    antes = ganchosDePermissoes();
+    GanchosDePermissoes &g = ganchosDePermissoes();
+    g.exigir = [](QString, QString) -> QCoro::Task<void> { co_return; };
+    g.autorizar = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
+    g.de = [](QString) { return QStringLiteral("permitir"); };
+    g.dentroDaCerca = [](QString) { return true; };
+    pasta = raiz.path() + QStringLiteral("/proj");
+    QDir().mkpath(pasta);
+    escrever(QStringLiteral("n.ipynb"), kNotebook);
+    Projeto p;
+    p.nome = QStringLiteral("proj");
+    p.caminho = pasta;
+    contexto.projeto = p;
+    contexto.conversaId = QStringLiteral("c1");
+    contexto.mensagemId = QStringLiteral("resposta-1");
+    contexto.persistirCheckpoint = [this](CheckpointDoTurno c) -> QCoro::Task<void> {
+      contexto.checkpoint = c;
+      co_return;
+    };
+    ferramentas.ganchos.invalidar = [this](std::optional<Projeto>, QString caminho) { invalidados << caminho; };
+  }
+  void TearDown() override {
+    ganchosDePermissoes() = antes;
+    ComPastas::TearDown();
+  }
+  void escrever(const QString &rel, const QByteArray &b) {
+    QFile f(pasta + QLatin1Char('/') + rel);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+  }
+  QByteArray ler(const QString &rel) {
+    QFile f(pasta + QLatin1Char('/') + rel);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+  RespostaFerramenta chamar(const QString &nome, const Json &args) {
+    PedidoFerramenta p;
+    p.id = QStringLiteral("x");
+    p.nome = nome;
+    p.argumentos = args;
+    return rodar(ferramentas.atender(p, contexto));
+  }
+
+  GanchosDePermissoes antes;
+  QString pasta;
+  Projetos projetos{nullptr};
+  Checkpoints checkpoints{QString()};
+  Ferramentas ferramentas{&projetos, &checkpoints};
+  ContextoDaChamada contexto;
+  QStringList invalidados;
+};
+
+} // namespace
+
+TEST_F(RamosDeDocumentos, NotebookEditadoPelaPortaComDesfazer) {
+  const RespostaFerramenta lida = chamar(QStringLiteral("editar_notebook"), {{"caminho", "n.ipynb"}, {"acao", "ler_celulas"}});
+  ASSERT_TRUE(lida.ok) << lida.texto.toStdString();
+  EXPECT_TRUE(lida.texto.contains(QStringLiteral("### Célula 1 [code] (execução 2)\nx = 1\nprint(x)")))
+      << lida.texto.toStdString();
+
+  const RespostaFerramenta trocada = chamar(
+      QStringLiteral("editar_notebook"),
+      {{"caminho", " n.ipynb "}, {"acao", " substituir_celula"}, {"indice", 1}, {"fonte", "x = 2\nprint(x * 2)\n"}});
+  ASSERT_TRUE(trocada.ok) << trocada.texto.toStdString();
+  EXPECT_EQ(trocada.texto, QStringLiteral("Célula 1 substituída em ") + pasta +
+                               QStringLiteral("/n.ipynb (+2 -2). O notebook agora tem 1 célula(s)."));
+  const RespostaFerramenta inserida = chamar(QStringLiteral("editar_notebook"),
+                                             {{"caminho", "n.ipynb"}, {"acao", "inserir_celula"}, {"fonte", "# fim"},
+                                              {"tipo", "markdown"}});
+  ASSERT_TRUE(inserida.ok) << inserida.texto.toStdString();
+  EXPECT_TRUE(inserida.texto.startsWith(QStringLiteral("Célula inserida na posição 2 em "))) << inserida.texto.toStdString();
+  const QByteArray depois = ler(QStringLiteral("n.ipynb"));
+  EXPECT_TRUE(depois.startsWith("{\n \"cells\": [\n  {\n   \"cell_type\": \"code\",\n   \"execution_count\": null,"));
+  EXPECT_TRUE(depois.endsWith("\"nbformat_minor\": 4\n}\n"));
+  EXPECT_EQ(invalidados.size(), 2);
+
+  // Refusals leave the file alone and say why.
+  struct Caso {
+    Json args;
+    const char *mensagem;
+  };
+  const Caso casos[] = {
+      {{{"caminho", "n.txt"}, {"acao", "ler_celulas"}},
+       "editar_notebook só abre notebooks .ipynb. Para outros arquivos use editar_arquivo."},
+      {{{"caminho", "n.ipynb"}, {"acao", "apagar"}},
+       "Ação desconhecida: \"apagar\". Use ler_celulas, substituir_celula, inserir_celula, remover_celula."},
+      {{{"caminho", "n.ipynb"}, {"acao", "remover_celula"}}, "remover_celula precisa do indice da célula."},
+      {{{"caminho", "n.ipynb"}, {"acao", "inserir_celula"}}, "inserir_celula precisa da fonte da célula."},
+      {{{"caminho", "n.ipynb"}, {"acao", "remover_celula"}, {"indice", 9}},
+       "Célula 9 não existe: o notebook tem 2 (numeradas de 1 a 2)."},
+      {{{"caminho", "n.ipynb"}, {"acao", "inserir_celula"}, {"fonte", "x"}, {"tipo", "texto"}},
+       "Tipo de célula inválido: texto (use code ou markdown)."},
+  };
+  for (const Caso &c : casos) {
+    const RespostaFerramenta r = chamar(QStringLiteral("editar_notebook"), c.args);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.texto.contains(QString::fromUtf8(c.mensagem))) << r.texto.toStdString();
+  }
+  EXPECT_EQ(ler(QStringLiteral("n.ipynb")), depois);
+
+  // nbformat's validator takes what was written.
+  QProcess v;
+  v.start(QStringLiteral("/usr/bin/python3"),
+          {QStringLiteral("-c"), QStringLiteral("import json,sys,nbformat\nnbformat.validate(json.load(open(sys.argv[1])))"),
+           pasta + QStringLiteral("/n.ipynb")});
+  ASSERT_TRUE(v.waitForFinished(60000));
+  EXPECT_EQ(v.exitCode(), 0) << v.readAllStandardError().toStdString();
+
+  // Undo of the turn gives back the original bytes.
+  ASSERT_TRUE(contexto.checkpoint);
+  Acesso acesso;
+  acesso.projeto = contexto.projeto;
+  CheckpointDoTurno turno = *contexto.checkpoint;
+  const ResultadoDeRestauracao r = rodar(checkpoints.restaurar(turno, acesso));
+  EXPECT_TRUE(r.concluiu()) << r.falhas.join(u';').toStdString();
+  EXPECT_EQ(ler(QStringLiteral("n.ipynb")), kNotebook);
+}
+
+// "ler_arquivo" reads a notebook through the rendering hook and a file that
+// does not parse as one as plain text.
+TEST_F(RamosDeDocumentos, LerArquivoMostraONotebookPorCelula) {
+  ferramentas.ganchos.renderizarNotebook = [](QString t) -> std::optional<QString> {
+    try {
+      return NotebookJupyter::ler(t).renderizar();
+    } catch (const std::exception &) {
+      return std::nullopt;
+    }
+  };
+  RespostaFerramenta r = chamar(QStringLiteral("ler_arquivo"), {{"caminho", "n.ipynb"}});
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(r.texto.startsWith(QStringLiteral("[Notebook Jupyter com 1 célula(s), linguagem python."))) << r.texto.toStdString();
+  escrever(QStringLiteral("quebrado.ipynb"), "{ não é json");
+  r = chamar(QStringLiteral("ler_arquivo"), {{"caminho", "quebrado.ipynb"}});
+  ASSERT_TRUE(r.ok);
+  EXPECT_TRUE(r.texto.contains(QStringLiteral("{ não é json")));
+}
