@@ -1,6 +1,7 @@
-// The document branches: notebooks cell by cell, through the project gate.
+// The document branches: Word files and notebooks, through the project gate.
 #include "core/ferramentas/despachante.h"
 
+#include "core/documentos/documentos_office.h"
 #include "core/documentos/falha_de_formato.h"
 #include "core/documentos/notebook_jupyter.h"
 #include "core/projetos/falhas.h"
@@ -19,10 +20,83 @@ template <class F> auto semFalhaDeFormato(F &&f) {
   }
 }
 
+// The path in its text form; it must end in `extensao`, whatever its case.
+QString caminhoComExtensao(const Json &argumentos, const char *extensao, const QString &falha) {
+  const QString c = argumentos.contains("caminho") ? _comoTexto(argumentos["caminho"]) : QString();
+  if (!c.toLower().endsWith(QLatin1String(extensao))) throw Falha(falha);
+  return c;
+}
+
+QString textoOuVazio(const Json &argumentos, const char *chave) {
+  return argumentos.contains(chave) && !argumentos[chave].is_null() ? _comoTexto(argumentos[chave]) : QString();
+}
+
+// Writes a document's new bytes through the gate: checkpointed first, then
+// handed to the turn and to the project index.
+QCoro::Task<void> gravarDocumento(Ferramentas *fp, Quadro &q, QString caminho, QString resolvido, QByteArray bytes) {
+  Quadro *qp = &q;
+  AntesDeMudar guardar = [qp, resolvido](bool existia, QByteArray antes) -> QCoro::Task<void> {
+    co_await qp->guardarAntes(resolvido, existia, antes);
+  };
+  co_await fp->projetos().gravarBytes(caminho, bytes, q.acesso, guardar);
+  q.guardarDepois(resolvido, bytes);
+  if (fp->ganchos.invalidar)
+    fp->ganchos.invalidar(q.contexto.projeto ? q.contexto.projeto : fp->projetos().atual, resolvido);
+}
+
 } // namespace
 
 void registrarRamosDeDocumentos(Ferramentas &f) {
   Ferramentas *fp = &f;
+
+  f.registrarRamo(QStringLiteral("criar_documento"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    Projetos &p = fp->projetos();
+    const QString caminho =
+        caminhoComExtensao(q.argumentos, ".docx", QStringLiteral("O documento precisa terminar em .docx."));
+    const QString r = p.resolver(caminho, q.contexto.projeto, true);
+    const QString nomeBase = QFileInfo(r).completeBaseName();
+    const QString conteudo = textoOuVazio(q.argumentos, "conteudo");
+    const std::optional<QString> titulo = _textoOpcional(q.argumentos, "titulo");
+    const QByteArray bytes =
+        semFalhaDeFormato([&] { return DocumentosOffice::criarWord(conteudo, titulo.value_or(nomeBase)); });
+    const bool existia = co_await p.existe(caminho, q.acesso, true);
+    co_await gravarDocumento(fp, q, caminho, r, bytes);
+    Acao a;
+    a.nome = q.ferramenta.nome;
+    a.ok = true;
+    a.resumo = (existia ? QStringLiteral("Substituiu") : QStringLiteral("Criou")) + QStringLiteral(" documento ") + _base(r);
+    a.texto = QStringLiteral("Documento Word gravado: ") + r + u'.';
+    a.detalhe = r;
+    co_return a;
+  });
+
+  f.registrarRamo(QStringLiteral("editar_documento"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    Projetos &p = fp->projetos();
+    const QString caminho =
+        caminhoComExtensao(q.argumentos, ".docx", QStringLiteral("O documento precisa terminar em .docx."));
+    const Json trocas = q.argumentos.contains("substituicoes") && !q.argumentos["substituicoes"].is_null()
+                            ? q.argumentos["substituicoes"]
+                            : Json::array();
+    if (!trocas.is_array() || trocas.size() > 500)
+      throw Falha(QStringLiteral("substituicoes precisa ser uma lista de até 500 trocas."));
+    for (const Json &t : trocas)
+      if (!t.is_object()) throw Falha(QStringLiteral("Cada substituição precisa ser um objeto."));
+    const QString acrescentar = textoOuVazio(q.argumentos, "acrescentar");
+    const QString r = p.resolver(caminho, q.contexto.projeto, true);
+    const QByteArray original = co_await p.lerBytes(caminho, q.acesso, true);
+    const QByteArray bytes = semFalhaDeFormato([&] { return DocumentosOffice::editarWord(original, trocas, acrescentar); });
+    co_await gravarDocumento(fp, q, caminho, r, bytes);
+    Acao a;
+    a.nome = q.ferramenta.nome;
+    a.ok = true;
+    a.resumo = QStringLiteral("Editou documento ") + _base(r);
+    a.texto = QStringLiteral("Documento Word editado: ") + r + QStringLiteral(" (") + QString::number(trocas.size()) +
+              QStringLiteral(" trocas") +
+              (acrescentar.trimmed().isEmpty() ? QString() : QStringLiteral(" e conteúdo acrescentado")) +
+              QStringLiteral(").");
+    a.detalhe = r;
+    co_return a;
+  });
 
   f.registrarRamo(QStringLiteral("editar_notebook"), [fp](Quadro &q) -> QCoro::Task<Acao> {
     Projetos &p = fp->projetos();

@@ -1129,7 +1129,9 @@ TEST_F(ProgramaLigado, ProjetosFerramentasERevisaoSaoOsDoPrograma) {
       if (Ferramentas::instance().temRamo(f.nome)) doCatalogo << f.nome;
     EXPECT_EQ(doTurno, doCatalogo);
     EXPECT_EQ(doTurno.contains(QStringLiteral("escrever_arquivo")), codigo);
-    EXPECT_FALSE(doTurno.contains(QStringLiteral("criar_documento"))) << "offered with no document service";
+    EXPECT_EQ(doTurno.contains(QStringLiteral("criar_documento")), codigo);
+    EXPECT_FALSE(doTurno.contains(QStringLiteral("criar_apresentacao"))) << "offered with no presentation writer";
+    EXPECT_FALSE(doTurno.contains(QStringLiteral("editar_planilha"))) << "offered with no workbook writer";
   }
 
   // The review reads the state's conversations.

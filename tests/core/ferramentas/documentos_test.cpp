@@ -158,3 +158,96 @@ TEST_F(RamosDeDocumentos, LerArquivoMostraONotebookPorCelula) {
   ASSERT_TRUE(r.ok);
   EXPECT_TRUE(r.texto.contains(QStringLiteral("{ não é json")));
 }
+
+namespace {
+
+// What an independent program makes of a file: stdout, or the failure.
+QString rodarPrograma(const QString &programa, const QStringList &args, const QString &pasta = {}) {
+  QProcess p;
+  if (!pasta.isEmpty()) p.setWorkingDirectory(pasta);
+  p.start(programa, args);
+  if (!p.waitForFinished(180000) || p.exitCode() != 0)
+    return QStringLiteral("!falhou: ") + QString::fromUtf8(p.readAllStandardError());
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString paragrafosPeloPythonDocx(const QString &arquivo) {
+  return rodarPrograma(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("import sys, docx\nfor p in docx.Document(sys.argv[1]).paragraphs:\n"
+                                       "    print(p.style.name + '|' + p.text)"),
+                        arquivo});
+}
+
+} // namespace
+
+// A Word file written and edited in one scripted turn: LibreOffice and
+// python-docx read what was written, the edit leaves the other parts as
+// they were, and undo of the turn gives the original bytes back.
+TEST_F(RamosDeDocumentos, DocumentoWordCriadoEditadoEDesfeito) {
+  QDir().mkpath(pasta + QStringLiteral("/rel"));
+  escrever(QStringLiteral("rel/Antigo.docx"), "não é zip");
+  const QByteArray antigo = ler(QStringLiteral("rel/Antigo.docx"));
+  const RespostaFerramenta novo = chamar(
+      QStringLiteral("criar_documento"),
+      {{"caminho", "rel/Relatório.DOCX"}, {"conteudo", "# Relatório\n\n## Vendas\n- item A\nTexto & <fim>"}});
+  ASSERT_TRUE(novo.ok) << novo.texto.toStdString();
+  EXPECT_EQ(novo.texto, QStringLiteral("Documento Word gravado: ") + pasta + QStringLiteral("/rel/Relatório.DOCX."));
+  const RespostaFerramenta substituido =
+      chamar(QStringLiteral("criar_documento"), {{"caminho", "rel/Antigo.docx"}, {"conteudo", "Um parágrafo só"}});
+  ASSERT_TRUE(substituido.ok) << substituido.texto.toStdString();
+  const QString arquivo = pasta + QStringLiteral("/rel/Relatório.DOCX");
+  EXPECT_EQ(paragrafosPeloPythonDocx(arquivo),
+            QStringLiteral("Title|Relatório\nNormal|\nHeading 1|Vendas\nList Paragraph|• item A\nNormal|Texto & <fim>\n"));
+  const QByteArray criadoBytes = ler(QStringLiteral("rel/Relatório.DOCX"));
+
+  const RespostaFerramenta editado =
+      chamar(QStringLiteral("editar_documento"), {{"caminho", "rel/Relatório.DOCX"},
+                                                  {"substituicoes", Json::array({{{"antigo", "item A"}, {"novo", "item Á"}}})},
+                                                  {"acrescentar", "Conclusão"}});
+  ASSERT_TRUE(editado.ok) << editado.texto.toStdString();
+  EXPECT_EQ(editado.texto, QStringLiteral("Documento Word editado: ") + arquivo +
+                               QStringLiteral(" (1 trocas e conteúdo acrescentado)."));
+  EXPECT_TRUE(paragrafosPeloPythonDocx(arquivo).endsWith(QStringLiteral("List Paragraph|• item Á\nNormal|Texto & <fim>\nNormal|Conclusão\n")));
+  // LibreOffice opens it: its text conversion holds the edit.
+  const QString perfil = QStringLiteral("-env:UserInstallation=file://") + raiz.path() + QStringLiteral("/perfil");
+  const QString saida = raiz.path() + QStringLiteral("/saida");
+  rodarPrograma(QStringLiteral("soffice"), {QStringLiteral("--headless"), perfil, QStringLiteral("--convert-to"),
+                                           QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), saida, arquivo});
+  QFile txt(saida + QStringLiteral("/Relatório.txt"));
+  ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+  const QString texto = QString::fromUtf8(txt.readAll());
+  EXPECT_TRUE(texto.contains(QStringLiteral("• item Á")) && texto.contains(QStringLiteral("Conclusão"))) << texto.toStdString();
+
+  // Refused edits leave the file alone.
+  const QByteArray editadoBytes = ler(QStringLiteral("rel/Relatório.DOCX"));
+  struct Caso {
+    Json args;
+    const char *mensagem;
+  };
+  const Caso casos[] = {
+      {{{"caminho", "rel/x.doc"}, {"acrescentar", "x"}}, "O documento precisa terminar em .docx."},
+      {{{"caminho", "rel/Relatório.DOCX"}, {"substituicoes", "x"}}, "substituicoes precisa ser uma lista de até 500 trocas."},
+      {{{"caminho", "rel/Relatório.DOCX"}, {"substituicoes", Json::array({1})}}, "Cada substituição precisa ser um objeto."},
+      {{{"caminho", "rel/Relatório.DOCX"}, {"substituicoes", Json::array({{{"antigo", "ausente"}, {"novo", "x"}}})}},
+       "Não achei o texto exato \"ausente\"."},
+  };
+  for (const Caso &c : casos) {
+    const RespostaFerramenta r = chamar(QStringLiteral("editar_documento"), c.args);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.texto.contains(QString::fromUtf8(c.mensagem))) << r.texto.toStdString();
+  }
+  EXPECT_EQ(ler(QStringLiteral("rel/Relatório.DOCX")), editadoBytes);
+  EXPECT_NE(editadoBytes, criadoBytes);
+  EXPECT_TRUE(invalidados.contains(arquivo));
+
+  // Undo of the turn: the new file goes, the replaced one comes back as it was.
+  ASSERT_TRUE(contexto.checkpoint);
+  Acesso acesso;
+  acesso.projeto = contexto.projeto;
+  CheckpointDoTurno turno = *contexto.checkpoint;
+  const ResultadoDeRestauracao r = rodar(checkpoints.restaurar(turno, acesso));
+  EXPECT_TRUE(r.concluiu()) << r.falhas.join(u';').toStdString();
+  EXPECT_FALSE(QFile::exists(arquivo));
+  EXPECT_EQ(ler(QStringLiteral("rel/Antigo.docx")), antigo);
+}
