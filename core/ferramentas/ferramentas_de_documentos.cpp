@@ -1,9 +1,11 @@
-// The document branches: Word files and notebooks, through the project gate.
+// The document branches: Word files, workbooks and notebooks, through the
+// project gate.
 #include "core/ferramentas/despachante.h"
 
 #include "core/documentos/documentos_office.h"
 #include "core/documentos/falha_de_formato.h"
 #include "core/documentos/notebook_jupyter.h"
+#include "core/documentos/planilhas_excel.h"
 #include "core/projetos/falhas.h"
 
 #include <QFileInfo>
@@ -94,6 +96,58 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
               QStringLiteral(" trocas") +
               (acrescentar.trimmed().isEmpty() ? QString() : QStringLiteral(" e conteúdo acrescentado")) +
               QStringLiteral(").");
+    a.detalhe = r;
+    co_return a;
+  });
+
+  f.registrarRamo(QStringLiteral("criar_planilha"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    Projetos &p = fp->projetos();
+    const QString caminho =
+        caminhoComExtensao(q.argumentos, ".xlsx", QStringLiteral("A planilha precisa terminar em .xlsx."));
+    const Json dados = q.argumentos.contains("dados") ? q.argumentos["dados"] : Json();
+    if (!dados.is_array()) throw Falha(QStringLiteral("dados precisa ser uma lista de linhas."));
+    qint64 valores = 0;
+    for (const Json &linha : dados) {
+      if (!linha.is_array()) throw Falha(QStringLiteral("Cada linha de dados precisa ser uma lista."));
+      valores += qint64(linha.size());
+    }
+    if (valores > 100000) throw Falha(QStringLiteral("A planilha passa do limite de 100 mil células por criação."));
+    const QString aba = q.argumentos.contains("aba") && !q.argumentos["aba"].is_null() ? _comoTexto(q.argumentos["aba"])
+                                                                                      : QStringLiteral("Planilha1");
+    const QString r = p.resolver(caminho, q.contexto.projeto, true);
+    const QByteArray bytes = semFalhaDeFormato([&] { return PlanilhasExcel::criar(dados, aba); });
+    const bool existia = co_await p.existe(caminho, q.acesso, true);
+    co_await gravarDocumento(fp, q, caminho, r, bytes);
+    Acao a;
+    a.nome = q.ferramenta.nome;
+    a.ok = true;
+    a.resumo = (existia ? QStringLiteral("Substituiu") : QStringLiteral("Criou")) + QStringLiteral(" planilha ") + _base(r);
+    a.texto = QStringLiteral("Planilha gravada: ") + r + QStringLiteral(" (") + QString::number(dados.size()) +
+              QStringLiteral(" linhas, ") + QString::number(valores) + QStringLiteral(" células).");
+    a.detalhe = r;
+    co_return a;
+  });
+
+  f.registrarRamo(QStringLiteral("editar_planilha"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    Projetos &p = fp->projetos();
+    const QString caminho =
+        caminhoComExtensao(q.argumentos, ".xlsx", QStringLiteral("A planilha precisa terminar em .xlsx."));
+    const Json alteracoes = q.argumentos.contains("alteracoes") ? q.argumentos["alteracoes"] : Json();
+    if (!alteracoes.is_array() || alteracoes.empty() || alteracoes.size() > 10000)
+      throw Falha(QStringLiteral("alteracoes precisa ter entre 1 e 10 mil células."));
+    for (const Json &a : alteracoes)
+      if (!a.is_object()) throw Falha(QStringLiteral("Cada alteração precisa ser um objeto."));
+    const QString aba = textoOuVazio(q.argumentos, "aba");
+    const QString r = p.resolver(caminho, q.contexto.projeto, true);
+    const QByteArray original = co_await p.lerBytes(caminho, q.acesso, true);
+    const QByteArray bytes = semFalhaDeFormato([&] { return PlanilhasExcel::editar(original, alteracoes, aba); });
+    co_await gravarDocumento(fp, q, caminho, r, bytes);
+    Acao a;
+    a.nome = q.ferramenta.nome;
+    a.ok = true;
+    a.resumo = QStringLiteral("Editou planilha ") + _base(r);
+    a.texto = QStringLiteral("Planilha editada: ") + r + QStringLiteral(" (") + QString::number(alteracoes.size()) +
+              QStringLiteral(" células alteradas).");
     a.detalhe = r;
     co_return a;
   });

@@ -1131,7 +1131,7 @@ TEST_F(ProgramaLigado, ProjetosFerramentasERevisaoSaoOsDoPrograma) {
     EXPECT_EQ(doTurno.contains(QStringLiteral("escrever_arquivo")), codigo);
     EXPECT_EQ(doTurno.contains(QStringLiteral("criar_documento")), codigo);
     EXPECT_FALSE(doTurno.contains(QStringLiteral("criar_apresentacao"))) << "offered with no presentation writer";
-    EXPECT_FALSE(doTurno.contains(QStringLiteral("editar_planilha"))) << "offered with no workbook writer";
+    EXPECT_EQ(doTurno.contains(QStringLiteral("editar_planilha")), codigo);
   }
 
   // The review reads the state's conversations.

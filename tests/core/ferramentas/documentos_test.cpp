@@ -251,3 +251,53 @@ TEST_F(RamosDeDocumentos, DocumentoWordCriadoEditadoEDesfeito) {
   EXPECT_FALSE(QFile::exists(arquivo));
   EXPECT_EQ(ler(QStringLiteral("rel/Antigo.docx")), antigo);
 }
+
+// A workbook written and edited in one scripted turn: openpyxl and
+// LibreOffice read its cells, and undo gives the original bytes back.
+TEST_F(RamosDeDocumentos, PlanilhaCriadaEditadaEDesfeita) {
+  const RespostaFerramenta criada = chamar(
+      QStringLiteral("criar_planilha"),
+      {{"caminho", "contas.xlsx"}, {"aba", "Vendas"},
+       {"dados", Json::array({Json::array({"Item", "Valor"}), Json::array({"maçã", 1.5}), Json::array({"total", "=SUM(B2:B2)"})})}});
+  ASSERT_TRUE(criada.ok) << criada.texto.toStdString();
+  EXPECT_EQ(criada.texto, QStringLiteral("Planilha gravada: ") + pasta + QStringLiteral("/contas.xlsx (3 linhas, 6 células)."));
+  const QString arquivo = pasta + QStringLiteral("/contas.xlsx");
+  const QString leitor = QStringLiteral("import sys, openpyxl\nwb = openpyxl.load_workbook(sys.argv[1])\n"
+                                        "for ws in wb:\n    for row in ws.iter_rows(values_only=True):\n"
+                                        "        print(ws.title + '|' + '|'.join('' if v is None else str(v) for v in row))");
+  EXPECT_EQ(rodarPrograma(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), leitor, arquivo}),
+            QStringLiteral("Vendas|Item|Valor\nVendas|maçã|1.5\nVendas|total|=SUM(B2:B2)\n"));
+  const RespostaFerramenta editada = chamar(
+      QStringLiteral("editar_planilha"),
+      {{"caminho", "contas.xlsx"}, {"aba", "vendas"},
+       {"alteracoes", Json::array({{{"celula", "b2"}, {"valor", 2}}, {{"celula", "C1"}, {"valor", "Nota"}}})}});
+  ASSERT_TRUE(editada.ok) << editada.texto.toStdString();
+  EXPECT_EQ(editada.texto, QStringLiteral("Planilha editada: ") + arquivo + QStringLiteral(" (2 células alteradas)."));
+  EXPECT_EQ(rodarPrograma(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), leitor, arquivo}),
+            QStringLiteral("Vendas|Item|Valor|Nota\nVendas|maçã|2|\nVendas|total|=SUM(B2:B2)|\n"));
+  // LibreOffice opens it and computes the formula.
+  const QString perfil = QStringLiteral("-env:UserInstallation=file://") + raiz.path() + QStringLiteral("/perfil");
+  const QString saida = raiz.path() + QStringLiteral("/saida");
+  rodarPrograma(QStringLiteral("soffice"), {QStringLiteral("--headless"), perfil, QStringLiteral("--convert-to"),
+                                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
+                                           saida, arquivo});
+  QFile csv(saida + QStringLiteral("/contas.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(csv.readAll()), QStringLiteral("Item,Valor,Nota\nmaçã,2,\ntotal,2,\n"));
+
+  const QByteArray depois = ler(QStringLiteral("contas.xlsx"));
+  for (const Json &ruim : {Json{{"caminho", "contas.xls"}, {"alteracoes", Json::array({{{"celula", "A1"}}})}},
+                           Json{{"caminho", "contas.xlsx"}, {"alteracoes", Json::array()}},
+                           Json{{"caminho", "contas.xlsx"}, {"alteracoes", Json::array({{{"celula", "A0"}, {"valor", 1}}})}}})
+    EXPECT_FALSE(chamar(QStringLiteral("editar_planilha"), ruim).ok) << ruim.dump();
+  EXPECT_FALSE(chamar(QStringLiteral("criar_planilha"), {{"caminho", "x.xlsx"}, {"dados", Json::array({1})}}).ok);
+  EXPECT_EQ(ler(QStringLiteral("contas.xlsx")), depois);
+
+  ASSERT_TRUE(contexto.checkpoint);
+  Acesso acesso;
+  acesso.projeto = contexto.projeto;
+  CheckpointDoTurno turno = *contexto.checkpoint;
+  const ResultadoDeRestauracao r = rodar(checkpoints.restaurar(turno, acesso));
+  EXPECT_TRUE(r.concluiu()) << r.falhas.join(u';').toStdString();
+  EXPECT_FALSE(QFile::exists(arquivo));
+}
