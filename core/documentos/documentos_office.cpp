@@ -12,7 +12,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -23,6 +26,12 @@ const char *kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relati
 const char *kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 
 QString decl() { return QString::fromUtf8(kDeclaracao); }
+
+QString textoDe(const Json &j) {
+  if (j.is_null()) return {};
+  if (j.is_string()) return QString::fromStdString(j.get<std::string>());
+  return QString::fromStdString(j.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
 
 QString relacoes(const std::vector<std::array<QString, 3>> &triplas) {
   QString r = decl() + QStringLiteral("<Relationships xmlns=\"") + QString::fromUtf8(kRelsNs) + QStringLiteral("\">");
@@ -62,11 +71,139 @@ QString propriedadesPrincipais(const QString &titulo) {
          QStringLiteral("</dcterms:modified></cp:coreProperties>");
 }
 
-QString propriedadesDoAplicativo(const QString &aplicativo) {
+QString propriedadesDoAplicativo(const QString &aplicativo, std::optional<int> slides = std::nullopt) {
+  QString r = decl() +
+              QStringLiteral("<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+                             "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><Application>") +
+              DocumentosOffice::_xml(aplicativo) + QStringLiteral("</Application><AppVersion>16.0000</AppVersion>");
+  if (slides)
+    r += QStringLiteral("<PresentationFormat>Widescreen</PresentationFormat><Slides>") + QString::number(*slides) +
+         QStringLiteral("</Slides><Notes>0</Notes><HiddenSlides>0</HiddenSlides>");
+  return r + QStringLiteral("</Properties>");
+}
+
+// The package's file entries in their order, the first of each name; a
+// broken archive or an unreadable part is a damaged file.
+std::vector<std::pair<QString, QByteArray>> entradasDoPacote(const QByteArray &original) {
+  std::vector<std::pair<QString, QByteArray>> entradas;
+  try {
+    const PacoteZip z(original, Documentos::kTetoDaParte, Documentos::kTetoDoPacote);
+    for (const QString &nome : z.nomes())
+      if (!nome.endsWith(u'/') &&
+          std::none_of(entradas.begin(), entradas.end(), [&](const auto &e) { return e.first == nome; }))
+        entradas.emplace_back(nome, *z.bytesDe(nome));
+  } catch (const std::runtime_error &) {
+    throw FalhaDeFormato(QStringLiteral("O arquivo parece danificado: não abre como pacote do Office."));
+  }
+  return entradas;
+}
+
+const char *kPml = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                   "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                   "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+const char *kGrupo = "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr>"
+                     "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/><a:chOff x=\"0\" y=\"0\"/>"
+                     "<a:chExt cx=\"0\" cy=\"0\"/></a:xfrm></p:grpSpPr>";
+
+QString caixa(int id, const QString &nome, const char *off, const char *ext, const char *ancora, const QString &paragrafos) {
+  return QStringLiteral("<p:sp><p:nvSpPr><p:cNvPr id=\"") + QString::number(id) + QStringLiteral("\" name=\"") + nome +
+         QStringLiteral("\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>") + QString::fromUtf8(off) +
+         QString::fromUtf8(ext) +
+         QStringLiteral("</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln>"
+                        "</p:spPr><p:txBody><a:bodyPr wrap=\"square\" lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\" anchor=\"") +
+         QString::fromUtf8(ancora) + QStringLiteral("\"/><a:lstStyle/>") + paragrafos + QStringLiteral("</p:txBody></p:sp>");
+}
+
+QStringList topicos(const Json &slide) {
+  QStringList r;
+  const Json *t = slide.is_object() && slide.contains("topicos") ? &slide["topicos"] : nullptr;
+  if (t && t->is_array()) {
+    for (const Json &x : *t) {
+      const QString s = textoDe(x).trimmed();
+      if (!s.isEmpty()) r << s;
+    }
+  } else {
+    static const QRegularExpression linha(QStringLiteral("\r?\n")), marca(QStringLiteral("^[-•]\\s*"));
+    const QString c = slide.is_object() && slide.contains("conteudo") ? textoDe(slide["conteudo"]) : QString();
+    for (QString s : c.split(linha)) {
+      s = s.trimmed().remove(marca);
+      if (!s.isEmpty()) r << s;
+    }
+  }
+  return r.mid(0, 30);
+}
+
+QString slideXml(const Json &slide, int n) {
+  const Json *t = slide.is_object() && slide.contains("titulo") && !slide["titulo"].is_null() ? &slide["titulo"] : nullptr;
+  const QString titulo = (t ? textoDe(*t) : QStringLiteral("Slide ") + QString::number(n)).trimmed();
+  QString corpo;
+  for (const QString &b : topicos(slide))
+    corpo += QStringLiteral("<a:p><a:pPr marL=\"342900\" indent=\"-285750\"><a:buChar char=\"•\"/></a:pPr><a:r>"
+                            "<a:rPr lang=\"pt-BR\" sz=\"2400\"/><a:t>") +
+             DocumentosOffice::_xml(b) + QStringLiteral("</a:t></a:r><a:endParaRPr lang=\"pt-BR\" sz=\"2400\"/></a:p>");
+  if (corpo.isEmpty()) corpo = QStringLiteral("<a:p><a:endParaRPr lang=\"pt-BR\" sz=\"2400\"/></a:p>");
+  const QString tituloP = QStringLiteral("<a:p><a:r><a:rPr lang=\"pt-BR\" sz=\"3200\" b=\"1\"/><a:t>") +
+                          DocumentosOffice::_xml(titulo) +
+                          QStringLiteral("</a:t></a:r><a:endParaRPr lang=\"pt-BR\" sz=\"3200\"/></a:p>");
+  return decl() + QStringLiteral("<p:sld ") + QString::fromUtf8(kPml) + QStringLiteral("><p:cSld><p:spTree>") +
+         QString::fromUtf8(kGrupo) +
+         caixa(2, QStringLiteral("Título"), "<a:off x=\"685800\" y=\"457200\"/>", "<a:ext cx=\"10820400\" cy=\"1143000\"/>",
+               "ctr", tituloP) +
+         caixa(3, QStringLiteral("Conteúdo"), "<a:off x=\"914400\" y=\"1828800\"/>",
+               "<a:ext cx=\"10363200\" cy=\"4114800\"/>", "t", corpo) +
+         QStringLiteral("</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sld>");
+}
+
+QString mestre() {
+  return decl() + QStringLiteral("<p:sldMaster ") + QString::fromUtf8(kPml) +
+         QStringLiteral("><p:cSld><p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill><a:effectLst/>"
+                        "</p:bgPr></p:bg><p:spTree>") +
+         QString::fromUtf8(kGrupo) +
+         QStringLiteral("</p:spTree></p:cSld><p:clrMap accent1=\"accent1\" accent2=\"accent2\" accent3=\"accent3\" "
+                        "accent4=\"accent4\" accent5=\"accent5\" accent6=\"accent6\" bg1=\"lt1\" bg2=\"lt2\" "
+                        "folHlink=\"folHlink\" hlink=\"hlink\" tx1=\"dk1\" tx2=\"dk2\"/><p:sldLayoutIdLst>"
+                        "<p:sldLayoutId id=\"1\" r:id=\"rId1\"/></p:sldLayoutIdLst><p:txStyles><p:titleStyle>"
+                        "<a:lvl1pPr algn=\"l\"><a:defRPr sz=\"3200\" b=\"1\"/></a:lvl1pPr></p:titleStyle><p:bodyStyle>"
+                        "<a:lvl1pPr marL=\"342900\" indent=\"-285750\"><a:defRPr sz=\"2400\"/></a:lvl1pPr></p:bodyStyle>"
+                        "<p:otherStyle><a:defPPr><a:defRPr lang=\"pt-BR\"/></a:defPPr></p:otherStyle></p:txStyles>"
+                        "</p:sldMaster>");
+}
+
+QString leiaute() {
+  return decl() + QStringLiteral("<p:sldLayout ") + QString::fromUtf8(kPml) +
+         QStringLiteral(" type=\"blank\" preserve=\"1\"><p:cSld name=\"Em branco\"><p:spTree>") + QString::fromUtf8(kGrupo) +
+         QStringLiteral("</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>");
+}
+
+QString tema() {
+  auto cor = [](const char *nome, const char *rgb) -> QString {
+    return QStringLiteral("<a:") + QString::fromUtf8(nome) + QStringLiteral("><a:srgbClr val=\"") + QString::fromUtf8(rgb) +
+           QStringLiteral("\"/></a:") + QString::fromUtf8(nome) + u'>';
+  };
+  const QString solido = QStringLiteral("<a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>");
+  auto linha = [&](const char *w) -> QString {
+    return QStringLiteral("<a:ln w=\"") + QString::fromUtf8(w) + QStringLiteral("\">") + solido + QStringLiteral("</a:ln>");
+  };
+  const QString efeito = QStringLiteral("<a:effectStyle><a:effectLst/></a:effectStyle>");
   return decl() +
-         QStringLiteral("<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
-                        "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><Application>") +
-         DocumentosOffice::_xml(aplicativo) + QStringLiteral("</Application><AppVersion>16.0000</AppVersion></Properties>");
+         QStringLiteral("<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Vexora\">"
+                        "<a:themeElements><a:clrScheme name=\"Vexora\"><a:dk1><a:sysClr val=\"windowText\" "
+                        "lastClr=\"000000\"/></a:dk1><a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1>") +
+         cor("dk2", "203864") + cor("lt2", "E9EFF7") + cor("accent1", "5067A5") + cor("accent2", "2CB5A0") +
+         cor("accent3", "ED7D31") + cor("accent4", "A5A5A5") + cor("accent5", "FFC000") + cor("accent6", "70AD47") +
+         cor("hlink", "0563C1") + cor("folHlink", "954F72") +
+         QStringLiteral("</a:clrScheme><a:fontScheme name=\"Vexora\"><a:majorFont><a:latin typeface=\"Aptos Display\"/>"
+                        "<a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Aptos\"/>"
+                        "<a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme>"
+                        "<a:fmtScheme name=\"Vexora\"><a:fillStyleLst>") +
+         solido +
+         QStringLiteral("<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"/></a:gs>"
+                        "<a:gs pos=\"100000\"><a:schemeClr val=\"phClr\"><a:tint val=\"50000\"/></a:schemeClr></a:gs>"
+                        "</a:gsLst><a:lin ang=\"5400000\" scaled=\"0\"/></a:gradFill>") +
+         solido + QStringLiteral("</a:fillStyleLst><a:lnStyleLst>") + linha("6350") + linha("12700") + linha("19050") +
+         QStringLiteral("</a:lnStyleLst><a:effectStyleLst>") + efeito + efeito + efeito +
+         QStringLiteral("</a:effectStyleLst><a:bgFillStyleLst>") + solido + solido + solido +
+         QStringLiteral("</a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>");
 }
 
 QString estilosWord() {
@@ -104,11 +241,6 @@ QString utf8Estrito(const QByteArray &b) {
 
 QString citado(const QString &t) { return u'"' + t + u'"'; }
 
-QString textoDe(const Json &j) {
-  if (j.is_null()) return {};
-  if (j.is_string()) return QString::fromStdString(j.get<std::string>());
-  return QString::fromStdString(j.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
 
 struct Trecho {
   qsizetype inicio, fim;
@@ -142,6 +274,10 @@ const QRegularExpression &reRunW() {
   static const QRegularExpression r(QString::fromUtf8(R"(<w:t(?:\s[^>]*)?>([\s\S]*?)</w:t>)"));
   return r;
 }
+const QRegularExpression &reRunA() {
+  static const QRegularExpression r(QString::fromUtf8(R"(<a:t(?:\s[^>]*)?>([\s\S]*?)</a:t>)"));
+  return r;
+}
 
 // The runs an edit rewrites keep their character references as the
 // characters they stand for: escaped again, "&#233;" would read "&#233;".
@@ -168,14 +304,15 @@ QString semReferencias(const QString &t) {
 
 QString deRun(const QString &t) { return DocumentosOffice::_xml(semReferencias(t)); }
 
-QString substituirNosDeTexto(const QString &paragrafo, const QString &antigo, const QString &novo) {
+QString substituirNosDeTexto(const QString &paragrafo, const QString &antigo, const QString &novo,
+                             const QRegularExpression &reRun) {
   struct Run {
     qsizetype inicio, tamanho;
     QString texto;
   };
   std::vector<Run> runs;
   QString junto;
-  auto it = reRunW().globalMatch(paragrafo);
+  auto it = reRun.globalMatch(paragrafo);
   while (it.hasNext()) {
     const auto m = it.next();
     runs.push_back({m.capturedStart(1), m.capturedLength(1), DocumentosOffice::_desxml(m.captured(1))});
@@ -274,13 +411,15 @@ QString DocumentosOffice::_blocosWord(const QString &texto) {
   return r;
 }
 
-QString DocumentosOffice::_substituirUnicoEmParagrafos(const QString &xml, const QString &antigo, const QString &novo) {
+QString DocumentosOffice::_substituirUnicoEmParagrafos(const QString &xml, const QString &antigo, const QString &novo,
+                                                       bool apresentacao) {
   if (antigo.isEmpty()) throw FalhaDeFormato(QStringLiteral("O texto antigo não pode ser vazio."));
+  const QRegularExpression &reRun = apresentacao ? reRunA() : reRunW();
   int total = 0;
   std::optional<Trecho> achado;
-  for (const Trecho &p : paragrafos(xml, QStringLiteral("w:p"))) {
+  for (const Trecho &p : paragrafos(xml, apresentacao ? QStringLiteral("a:p") : QStringLiteral("w:p"))) {
     QString visivel;
-    auto it = reRunW().globalMatch(QStringView(xml).mid(p.inicio, p.fim - p.inicio).toString());
+    auto it = reRun.globalMatch(QStringView(xml).mid(p.inicio, p.fim - p.inicio).toString());
     while (it.hasNext()) visivel += _desxml(it.next().captured(1));
     for (qsizetype i = visivel.indexOf(antigo); i != -1; i = visivel.indexOf(antigo, i + antigo.size())) {
       ++total;
@@ -292,7 +431,7 @@ QString DocumentosOffice::_substituirUnicoEmParagrafos(const QString &xml, const
     throw FalhaDeFormato(QStringLiteral("O texto ") + citado(antigo) + QStringLiteral(" aparece ") + QString::number(total) +
                          QStringLiteral(" vezes; envie mais contexto."));
   const QString novoParagrafo =
-      substituirNosDeTexto(xml.mid(achado->inicio, achado->fim - achado->inicio), antigo, novo);
+      substituirNosDeTexto(xml.mid(achado->inicio, achado->fim - achado->inicio), antigo, novo, reRun);
   QString r = xml;
   r.replace(achado->inicio, achado->fim - achado->inicio, novoParagrafo);
   return r;
@@ -379,6 +518,87 @@ QByteArray DocumentosOffice::editarWord(const QByteArray &original, const Json &
   }
   for (auto &[nome, bytes] : entradas)
     if (nome == u"word/document.xml") bytes = xml.toUtf8();
+  return zipDeTextos(entradas);
+}
+
+QByteArray DocumentosOffice::criarPowerPoint(const Json &slides, const QString &titulo) {
+  if (!slides.is_array() || slides.empty() || slides.size() > 200)
+    throw FalhaDeFormato(QStringLiteral("Informe entre 1 e 200 slides."));
+  const QString pml = QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml");
+  std::vector<std::pair<QString, QByteArray>> entradas;
+  QString ids;
+  std::vector<std::array<QString, 3>> relacoesDaApresentacao = {
+      {QStringLiteral("rId1"), rel("slideMaster"), QStringLiteral("slideMasters/slideMaster1.xml")}};
+  std::vector<std::pair<QString, QString>> overrides = {
+      {QStringLiteral("/ppt/presentation.xml"), pml + QStringLiteral(".presentation.main+xml")},
+      {QStringLiteral("/ppt/slideMasters/slideMaster1.xml"), pml + QStringLiteral(".slideMaster+xml")},
+      {QStringLiteral("/ppt/slideLayouts/slideLayout1.xml"), pml + QStringLiteral(".slideLayout+xml")},
+      {QStringLiteral("/ppt/theme/theme1.xml"), QStringLiteral("application/vnd.openxmlformats-officedocument.theme+xml")},
+      {QStringLiteral("/docProps/core.xml"), QStringLiteral("application/vnd.openxmlformats-package.core-properties+xml")},
+      {QStringLiteral("/docProps/app.xml"), QStringLiteral("application/vnd.openxmlformats-officedocument.extended-properties+xml")}};
+  for (int n = 1; n <= int(slides.size()); ++n) {
+    const QString s = QString::number(n), rid = QStringLiteral("rId") + QString::number(n + 1);
+    ids += QStringLiteral("<p:sldId id=\"") + QString::number(255 + n) + QStringLiteral("\" r:id=\"") + rid + QStringLiteral("\"/>");
+    relacoesDaApresentacao.push_back({rid, rel("slide"), QStringLiteral("slides/slide") + s + QStringLiteral(".xml")});
+    overrides.push_back({QStringLiteral("/ppt/slides/slide") + s + QStringLiteral(".xml"), pml + QStringLiteral(".slide+xml")});
+    entradas.emplace_back(QStringLiteral("ppt/slides/slide") + s + QStringLiteral(".xml"), slideXml(slides[size_t(n - 1)], n).toUtf8());
+    entradas.emplace_back(QStringLiteral("ppt/slides/_rels/slide") + s + QStringLiteral(".xml.rels"),
+                          relacoes({{QStringLiteral("rId1"), rel("slideLayout"), QStringLiteral("../slideLayouts/slideLayout1.xml")}})
+                              .toUtf8());
+  }
+  const QString apresentacao =
+      decl() + QStringLiteral("<p:presentation ") + QString::fromUtf8(kPml) +
+      QStringLiteral("><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/></p:sldMasterIdLst><p:sldIdLst>") + ids +
+      QStringLiteral("</p:sldIdLst><p:sldSz cx=\"12192000\" cy=\"6858000\" type=\"screen16x9\"/><p:notesSz cx=\"6858000\" "
+                     "cy=\"9144000\"/><p:defaultTextStyle><a:defPPr><a:defRPr lang=\"pt-BR\"/></a:defPPr></p:defaultTextStyle>"
+                     "</p:presentation>");
+  entradas.emplace_back(QStringLiteral("[Content_Types].xml"), tipos(overrides).toUtf8());
+  entradas.emplace_back(QStringLiteral("_rels/.rels"),
+                        relacoes({{QStringLiteral("rId1"), rel("officeDocument"), QStringLiteral("ppt/presentation.xml")},
+                                  {QStringLiteral("rId2"), relCore(), QStringLiteral("docProps/core.xml")},
+                                  {QStringLiteral("rId3"), rel("extended-properties"), QStringLiteral("docProps/app.xml")}})
+                            .toUtf8());
+  entradas.emplace_back(QStringLiteral("ppt/presentation.xml"), apresentacao.toUtf8());
+  entradas.emplace_back(QStringLiteral("ppt/_rels/presentation.xml.rels"), relacoes(relacoesDaApresentacao).toUtf8());
+  entradas.emplace_back(QStringLiteral("ppt/slideMasters/slideMaster1.xml"), mestre().toUtf8());
+  entradas.emplace_back(QStringLiteral("ppt/slideMasters/_rels/slideMaster1.xml.rels"),
+                        relacoes({{QStringLiteral("rId1"), rel("slideLayout"), QStringLiteral("../slideLayouts/slideLayout1.xml")},
+                                  {QStringLiteral("rId2"), rel("theme"), QStringLiteral("../theme/theme1.xml")}})
+                            .toUtf8());
+  entradas.emplace_back(QStringLiteral("ppt/slideLayouts/slideLayout1.xml"), leiaute().toUtf8());
+  entradas.emplace_back(QStringLiteral("ppt/slideLayouts/_rels/slideLayout1.xml.rels"),
+                        relacoes({{QStringLiteral("rId1"), rel("slideMaster"), QStringLiteral("../slideMasters/slideMaster1.xml")}})
+                            .toUtf8());
+  entradas.emplace_back(QStringLiteral("ppt/theme/theme1.xml"), tema().toUtf8());
+  entradas.emplace_back(QStringLiteral("docProps/core.xml"), propriedadesPrincipais(titulo).toUtf8());
+  entradas.emplace_back(QStringLiteral("docProps/app.xml"),
+                        propriedadesDoAplicativo(QStringLiteral("Microsoft Office PowerPoint"), int(slides.size())).toUtf8());
+  return zipDeTextos(entradas);
+}
+
+QByteArray DocumentosOffice::editarPowerPoint(const QByteArray &original, const Json &substituicoes) {
+  if (original.isEmpty() || original.size() > Documentos::kTetoDeTamanho)
+    throw FalhaDeFormato(QStringLiteral("O apresentação está vazio ou passa de 20 MB."));
+  if (!substituicoes.is_array() || substituicoes.empty())
+    throw FalhaDeFormato(QStringLiteral("Informe ao menos uma substituição."));
+  std::vector<std::pair<QString, QByteArray>> entradas = entradasDoPacote(original);
+  std::map<QString, QString> editados;
+  for (const Json &t : substituicoes) {
+    const Json *n = t.is_object() && t.contains("slide") ? &t["slide"] : nullptr;
+    if (!n || !n->is_number() || std::floor(n->get<double>()) < 1 || std::floor(n->get<double>()) > 200)
+      throw FalhaDeFormato(QStringLiteral("O número do slide precisa começar em 1."));
+    const int numero = int(std::floor(n->get<double>()));
+    const QString parte = QStringLiteral("ppt/slides/slide") + QString::number(numero) + QStringLiteral(".xml");
+    if (!editados.count(parte)) {
+      const auto e = std::find_if(entradas.begin(), entradas.end(), [&](const auto &x) { return x.first == parte; });
+      if (e == entradas.end()) throw FalhaDeFormato(QStringLiteral("Não achei o slide ") + QString::number(numero) + u'.');
+      editados[parte] = utf8Estrito(e->second);
+    }
+    editados[parte] = _substituirUnicoEmParagrafos(editados[parte], textoDe(t.contains("antigo") ? t["antigo"] : Json()),
+                                                   textoDe(t.contains("novo") ? t["novo"] : Json()), true);
+  }
+  for (auto &[nome, bytes] : entradas)
+    if (const auto e = editados.find(nome); e != editados.end()) bytes = e->second.toUtf8();
   return zipDeTextos(entradas);
 }
 

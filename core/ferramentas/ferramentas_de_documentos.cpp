@@ -1,5 +1,5 @@
-// The document branches: Word files, workbooks and notebooks, through the
-// project gate.
+// The document branches: Word files, presentations, workbooks and notebooks,
+// through the project gate.
 #include "core/ferramentas/despachante.h"
 
 #include "core/documentos/documentos_office.h"
@@ -96,6 +96,55 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
               QStringLiteral(" trocas") +
               (acrescentar.trimmed().isEmpty() ? QString() : QStringLiteral(" e conteúdo acrescentado")) +
               QStringLiteral(").");
+    a.detalhe = r;
+    co_return a;
+  });
+
+  f.registrarRamo(QStringLiteral("criar_apresentacao"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    Projetos &p = fp->projetos();
+    const QString caminho =
+        caminhoComExtensao(q.argumentos, ".pptx", QStringLiteral("A apresentação precisa terminar em .pptx."));
+    const Json slides = q.argumentos.contains("slides") ? q.argumentos["slides"] : Json();
+    if (!slides.is_array() || slides.empty() || slides.size() > 200)
+      throw Falha(QStringLiteral("slides precisa ter entre 1 e 200 itens."));
+    for (const Json &s : slides)
+      if (!s.is_object()) throw Falha(QStringLiteral("Cada slide precisa ser um objeto."));
+    const QString r = p.resolver(caminho, q.contexto.projeto, true);
+    const std::optional<QString> titulo = _textoOpcional(q.argumentos, "titulo");
+    const QString nomeBase = QFileInfo(r).completeBaseName();
+    const QByteArray bytes =
+        semFalhaDeFormato([&] { return DocumentosOffice::criarPowerPoint(slides, titulo.value_or(nomeBase)); });
+    const bool existia = co_await p.existe(caminho, q.acesso, true);
+    co_await gravarDocumento(fp, q, caminho, r, bytes);
+    Acao a;
+    a.nome = q.ferramenta.nome;
+    a.ok = true;
+    a.resumo = (existia ? QStringLiteral("Substituiu") : QStringLiteral("Criou")) + QStringLiteral(" apresentação ") + _base(r);
+    a.texto = QStringLiteral("PowerPoint gravado: ") + r + QStringLiteral(" (") + QString::number(slides.size()) +
+              QStringLiteral(" slides).");
+    a.detalhe = r;
+    co_return a;
+  });
+
+  f.registrarRamo(QStringLiteral("editar_apresentacao"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    Projetos &p = fp->projetos();
+    const QString caminho =
+        caminhoComExtensao(q.argumentos, ".pptx", QStringLiteral("A apresentação precisa terminar em .pptx."));
+    const Json trocas = q.argumentos.contains("substituicoes") ? q.argumentos["substituicoes"] : Json();
+    if (!trocas.is_array() || trocas.empty() || trocas.size() > 500)
+      throw Falha(QStringLiteral("substituicoes precisa ter entre 1 e 500 trocas."));
+    for (const Json &t : trocas)
+      if (!t.is_object()) throw Falha(QStringLiteral("Cada substituição precisa ser um objeto."));
+    const QString r = p.resolver(caminho, q.contexto.projeto, true);
+    const QByteArray original = co_await p.lerBytes(caminho, q.acesso, true);
+    const QByteArray bytes = semFalhaDeFormato([&] { return DocumentosOffice::editarPowerPoint(original, trocas); });
+    co_await gravarDocumento(fp, q, caminho, r, bytes);
+    Acao a;
+    a.nome = q.ferramenta.nome;
+    a.ok = true;
+    a.resumo = QStringLiteral("Editou apresentação ") + _base(r);
+    a.texto = QStringLiteral("PowerPoint editado: ") + r + QStringLiteral(" (") + QString::number(trocas.size()) +
+              QStringLiteral(" trocas).");
     a.detalhe = r;
     co_return a;
   });

@@ -1130,7 +1130,7 @@ TEST_F(ProgramaLigado, ProjetosFerramentasERevisaoSaoOsDoPrograma) {
     EXPECT_EQ(doTurno, doCatalogo);
     EXPECT_EQ(doTurno.contains(QStringLiteral("escrever_arquivo")), codigo);
     EXPECT_EQ(doTurno.contains(QStringLiteral("criar_documento")), codigo);
-    EXPECT_FALSE(doTurno.contains(QStringLiteral("criar_apresentacao"))) << "offered with no presentation writer";
+    EXPECT_EQ(doTurno.contains(QStringLiteral("criar_apresentacao")), codigo);
     EXPECT_EQ(doTurno.contains(QStringLiteral("editar_planilha")), codigo);
   }
 

@@ -130,4 +130,37 @@ TEST(DocumentosOffice, EdicaoGuardaAsOutrasPartesEAcrescentaNoFim) {
   EXPECT_FALSE(falha([] { DocumentosOffice::editarWord("não é zip", Json::array(), QStringLiteral("x")); }).isEmpty());
 }
 
+TEST(DocumentosOffice, ApresentacaoNova) {
+  Json topicos = Json::array();
+  for (int i = 1; i <= 31; ++i) topicos.push_back(QStringLiteral("t%1").arg(i).toStdString());
+  const QByteArray pptx = DocumentosOffice::criarPowerPoint(
+      Json::array({{{"titulo", 7}, {"topicos", topicos}}, {{"topicos", "não é lista"}, {"conteudo", "a\r\n- b"}}, Json::object()}),
+      QStringLiteral(" Aula "));
+  const PacoteZip z(pptx, 1 << 30, 1 << 30);
+  EXPECT_TRUE(z.parte(QStringLiteral("ppt/presentation.xml"))
+                  ->contains(QStringLiteral("<p:sldIdLst><p:sldId id=\"256\" r:id=\"rId2\"/><p:sldId id=\"257\" r:id=\"rId3\"/>"
+                                            "<p:sldId id=\"258\" r:id=\"rId4\"/></p:sldIdLst>")));
+  EXPECT_TRUE(z.parte(QStringLiteral("ppt/_rels/presentation.xml.rels"))->contains(QStringLiteral("Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideMaster\"")));
+  EXPECT_TRUE(z.parte(QStringLiteral("docProps/core.xml"))->contains(QStringLiteral("<dc:title>Aula</dc:title>")));
+  EXPECT_TRUE(z.parte(QStringLiteral("docProps/app.xml"))->contains(QStringLiteral("<Slides>3</Slides>")));
+  const QString lido = Documentos::lerBytes(pptx, QStringLiteral("a.pptx")).texto;
+  EXPECT_TRUE(lido.startsWith(QStringLiteral("## Slide 1\n7\nt1\n")));
+  EXPECT_TRUE(lido.contains(QStringLiteral("t30\n\n## Slide 2\nSlide 2\na\nb\n\n## Slide 3\nSlide 3"))) << lido.toStdString();
+  EXPECT_TRUE(z.parte(QStringLiteral("ppt/slides/slide3.xml"))
+                  ->contains(QStringLiteral("<a:lstStyle/><a:p><a:endParaRPr lang=\"pt-BR\" sz=\"2400\"/></a:p></p:txBody>")));
+  for (const int n : {0, 201}) {
+    Json slides = Json::array();
+    for (int i = 0; i < n; ++i) slides.push_back(Json::object());
+    EXPECT_EQ(falha([&] { DocumentosOffice::criarPowerPoint(slides, QString()); }), QStringLiteral("Informe entre 1 e 200 slides."));
+  }
+  EXPECT_EQ(falha([&] { DocumentosOffice::editarPowerPoint(pptx, Json::array({{{"slide", "2"}, {"antigo", "a"}}})); }),
+            QStringLiteral("O número do slide precisa começar em 1."));
+  EXPECT_EQ(falha([&] { DocumentosOffice::editarPowerPoint(pptx, Json::array({{{"slide", 4}, {"antigo", "a"}}})); }),
+            QStringLiteral("Não achei o slide 4."));
+  // A second replacement sees what the first wrote.
+  const QByteArray editado = DocumentosOffice::editarPowerPoint(
+      pptx, Json::array({{{"slide", 2}, {"antigo", "b"}, {"novo", "bê"}}, {{"slide", 2}, {"antigo", "bê"}, {"novo", "B & C"}}}));
+  EXPECT_TRUE(Documentos::lerBytes(editado, QStringLiteral("a.pptx")).texto.contains(QStringLiteral("\na\nB & C\n")));
+}
+
 } // namespace

@@ -2,7 +2,9 @@
 // through the gate, in the turn's checkpoint, and its undo gives the
 // original bytes back; a refused edit leaves the file as it was.
 
+#include "core/documentos/documentos.h"
 #include "core/documentos/notebook_jupyter.h"
+#include "core/documentos/pacote_zip.h"
 #include "core/ferramentas/despachante.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "support/pastas_de_teste.h"
@@ -299,5 +301,53 @@ TEST_F(RamosDeDocumentos, PlanilhaCriadaEditadaEDesfeita) {
   CheckpointDoTurno turno = *contexto.checkpoint;
   const ResultadoDeRestauracao r = rodar(checkpoints.restaurar(turno, acesso));
   EXPECT_TRUE(r.concluiu()) << r.falhas.join(u';').toStdString();
+  EXPECT_FALSE(QFile::exists(arquivo));
+}
+
+// A presentation written and edited in one scripted turn: LibreOffice opens
+// it, our reader reads its slides, other parts stay as they were, and undo
+// removes it.
+TEST_F(RamosDeDocumentos, ApresentacaoCriadaEditadaEDesfeita) {
+  const RespostaFerramenta criada = chamar(
+      QStringLiteral("criar_apresentacao"),
+      {{"caminho", "aula.pptx"},
+       {"slides", Json::array({{{"titulo", "Começo & fim"}, {"topicos", Json::array({"um", " ", "dois"})}},
+                               {{"conteudo", "- três\n• quatro\n"}}, Json::object()})}});
+  ASSERT_TRUE(criada.ok) << criada.texto.toStdString();
+  EXPECT_EQ(criada.texto, QStringLiteral("PowerPoint gravado: ") + pasta + QStringLiteral("/aula.pptx (3 slides)."));
+  const QString arquivo = pasta + QStringLiteral("/aula.pptx");
+  EXPECT_EQ(Documentos::lerBytes(ler(QStringLiteral("aula.pptx")), arquivo).texto,
+            QStringLiteral("## Slide 1\nComeço & fim\num\ndois\n\n## Slide 2\nSlide 2\ntrês\nquatro\n\n## Slide 3\nSlide 3"));
+  const QByteArray antes = ler(QStringLiteral("aula.pptx"));
+  const RespostaFerramenta editada =
+      chamar(QStringLiteral("editar_apresentacao"),
+             {{"caminho", "aula.pptx"}, {"substituicoes", Json::array({{{"slide", 2.9}, {"antigo", "três"}, {"novo", "3"}}})}});
+  ASSERT_TRUE(editada.ok) << editada.texto.toStdString();
+  const PacoteZip a(antes, 1 << 30, 1 << 30), d(ler(QStringLiteral("aula.pptx")), 1 << 30, 1 << 30);
+  for (const QString &n : a.nomes())
+    if (n != u"ppt/slides/slide2.xml") {
+      EXPECT_EQ(*d.bytesDe(n), *a.bytesDe(n)) << n.toStdString();
+    }
+  EXPECT_TRUE(d.parte(QStringLiteral("ppt/slides/slide2.xml"))->contains(QStringLiteral("<a:t>3</a:t>")));
+  for (const Json &ruim : {Json{{"caminho", "aula.pptx"}, {"substituicoes", Json::array({{{"slide", "2"}, {"antigo", "3"}}})}},
+                           Json{{"caminho", "aula.pptx"}, {"substituicoes", Json::array({{{"slide", 9}, {"antigo", "3"}}})}},
+                           Json{{"caminho", "aula.pptx"}, {"substituicoes", Json::array()}}})
+    EXPECT_FALSE(chamar(QStringLiteral("editar_apresentacao"), ruim).ok) << ruim.dump();
+  EXPECT_FALSE(chamar(QStringLiteral("criar_apresentacao"), {{"caminho", "x.pptx"}, {"slides", Json::array()}}).ok);
+
+  const QString perfil = QStringLiteral("-env:UserInstallation=file://") + raiz.path() + QStringLiteral("/perfil");
+  const QString saida = raiz.path() + QStringLiteral("/saida");
+  rodarPrograma(QStringLiteral("soffice"),
+                {QStringLiteral("--headless"), perfil, QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), saida, arquivo});
+  const QString texto = rodarPrograma(QStringLiteral("pdftotext"), {saida + QStringLiteral("/aula.pdf"), QStringLiteral("-")});
+  EXPECT_TRUE(texto.contains(QStringLiteral("Começo & fim")) && texto.contains(QStringLiteral("quatro")) &&
+              texto.contains(QStringLiteral("3")))
+      << texto.toStdString();
+
+  ASSERT_TRUE(contexto.checkpoint);
+  Acesso acesso;
+  acesso.projeto = contexto.projeto;
+  CheckpointDoTurno turno = *contexto.checkpoint;
+  EXPECT_TRUE(rodar(checkpoints.restaurar(turno, acesso)).concluiu());
   EXPECT_FALSE(QFile::exists(arquivo));
 }
