@@ -1,12 +1,15 @@
 #include "core/documentos/documentos.h"
 
+#include "core/documentos/falha_de_formato.h"
 #include "core/documentos/pacote_zip.h"
+#include "data/arquivos/arquivo_atomico.h"
 #include "core/documentos/pdf_texto.h"
 #include "core/shell/idioma.h"
 #include "data/base/texto.h"
 
 #include <QCoroFuture>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -399,4 +402,15 @@ bool Documentos::ehImagemRaster(const QString &caminho) {
 bool Documentos::permitidoNaBiblioteca(const QString &caminho) {
   const QString e = extensaoDe(caminho);
   return !e.isEmpty() && !bloqueados().contains(e);
+}
+
+QCoro::Task<QString> Documentos::guardarDaNuvem(QByteArray bytes, QString id, QString nome, QString pasta) {
+  static const QRegularExpression idValido(QStringLiteral("^[a-f0-9]{32}$"));
+  if (!idValido.match(id).hasMatch() || !permitidoNaBiblioteca(nome) || bytes.isEmpty() || bytes.size() > kTetoDeTamanho)
+    throw FalhaDeFormato(QStringLiteral("arquivo da nuvem inválido"));
+  QDir().mkpath(pasta);
+  const QString caminho = QDir(pasta).filePath(id + u'.' + extensaoDe(nome));
+  const QFileInfo atual(caminho);
+  if (!atual.exists() || atual.size() != bytes.size()) co_await ArquivoAtomico::gravarBytes(caminho, bytes);
+  co_return caminho;
 }

@@ -33,6 +33,10 @@ public:
   static QString tamanhoEscrito(qint64 bytes);
   static bool ehImagemRaster(const QString &caminho);
   static bool permitidoNaBiblioteca(const QString &caminho);
+  // Later: the path of the local copy of a cloud-library file inside `pasta`
+  // (the library's "nuvem" folder, which its caller gives); written once.
+  // Fails with `FalhaDeFormato` "arquivo da nuvem inválido".
+  static QCoro::Task<QString> guardarDaNuvem(QByteArray bytes, QString id, QString nome, QString pasta);
 
   static constexpr qint64 kTetoDeTamanho = 20971520;
   static constexpr qsizetype kTetoParaOModelo = 60000;

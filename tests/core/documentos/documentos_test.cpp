@@ -203,6 +203,35 @@ TEST(Documentos, LerUmArquivoDoDisco) {
   EXPECT_EQ(rodar(Documentos::ler(grande.fileName())).texto.left(9), QStringLiteral("no limite"));
 }
 
+TEST(Documentos, CopiaDaNuvemGravadaUmaVez) {
+  QTemporaryDir d;
+  const QString pasta = d.filePath(QStringLiteral("biblioteca/nuvem"));
+  const QString id(32, u'a');
+  const QString c = rodar(Documentos::guardarDaNuvem("abc", id, QStringLiteral("Nota.PDF"), pasta));
+  EXPECT_EQ(c, pasta + QLatin1Char('/') + id + QStringLiteral(".pdf"));
+  // Same id and length: the copy there is kept, not written again.
+  EXPECT_EQ(rodar(Documentos::guardarDaNuvem("xyz", id, QStringLiteral("Nota.pdf"), pasta)), c);
+  QFile f(c);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("abc"));
+  f.close();
+  rodar(Documentos::guardarDaNuvem("abcd", id, QStringLiteral("Nota.pdf"), pasta));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("abcd"));
+  for (const auto &[bytes, i, nome] : std::vector<std::tuple<QByteArray, QString, QString>>{
+           {"x", QString(32, u'A'), QStringLiteral("a.pdf")},
+           {QByteArray(), id, QStringLiteral("a.pdf")},
+           {"x", id, QStringLiteral("a.zip")},
+           {"x", id + u'0', QStringLiteral("a.pdf")}}) {
+    try {
+      rodar(Documentos::guardarDaNuvem(bytes, i, nome, pasta));
+      ADD_FAILURE() << "stored " << nome.toStdString();
+    } catch (const std::exception &e) {
+      EXPECT_STREQ(e.what(), "arquivo da nuvem inválido");
+    }
+  }
+}
+
 // Documents, workbooks and presentations that LibreOffice writes.
 TEST(Documentos, ArquivosDoLibreOffice) {
   QTemporaryDir d;
