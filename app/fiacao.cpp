@@ -28,6 +28,7 @@
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "app/fiacao_de_ferramentas.h"
 #include "app/fiacao_do_mcp.h"
+#include "app/fiacao_de_documentos.h"
 #include "app/fiacao_do_zade.h"
 #include "app/fiacao_de_terminais.h"
 #include "app/fiacao_do_cabecalho.h"
@@ -99,7 +100,11 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.equipe"),
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
-      QStringLiteral("estado.documentos"),
+      // Of the documents, the notes vault, the history importers and the
+      // readable local archive.
+      QStringLiteral("estado.documentos.carregarCofreObsidian"),
+      QStringLiteral("estado.documentos.sincronizarImportacoesExternas"),
+      QStringLiteral("estado.documentos.arquivarLocalmente"),
       // Lower layers: the account's refusal check (the classification reads
       // the refusal codes itself meanwhile), the vendor runtimes, the
       // personality service.
@@ -298,6 +303,7 @@ void ligarMotor() {
   };
   ligarProjetosEFerramentas(AppState::instance(), m.vizinhos);
   ligarMcp(AppState::instance(), m.vizinhos);
+  ligarDocumentos(m.vizinhos, Ferramentas::instance());
   m.ligar();
   AppState::instance().vizinhos.motor.ligarEntregaEntreZades = ligarEntregaEntreZades;
 }

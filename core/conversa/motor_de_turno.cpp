@@ -330,6 +330,7 @@ bool MotorDeTurno::capacidadeDoModeloEm(const Conversation &c, const QString &ca
 
 QCoro::Task<std::vector<OutMessage>> MotorDeTurno::_buildContext(ProviderProfile p, Conversation c,
                                                                  QList<Message> mensagens) {
+  Guarda eu(this, std::vector<OutMessage>());
   std::vector<OutMessage> r;
   const bool visao = p.supportsVision && capacidadeDoModeloEm(c, QStringLiteral("visao"));
   QList<Message> resumos, historia;
@@ -397,7 +398,12 @@ QCoro::Task<std::vector<OutMessage>> MotorDeTurno::_buildContext(ProviderProfile
         if (b && qint64(b->size()) * 3 / 4 <= kLimitePdf)
           documentos.push_back(DocumentoAnexo{*b, QStringLiteral("application/pdf"), nome});
       }
-      const auto texto = d.lido ? textoDoDocumento(d) : std::nullopt;
+      std::optional<QString> texto = d.lido ? textoDoDocumento(d) : std::nullopt;
+      if (d.lido && !texto && d.path && !d.path->isEmpty()) {
+        const std::function<QCoro::Task<std::optional<QString>>(QString)> ler = vizinhos.lerDocumento;
+        GUARDADO(eu, const std::optional<QString> relido = co_await ler(*d.path));
+        texto = relido;
+      }
       if (texto && !texto->trimmed().isEmpty()) {
         extras << vizinhos.documentoParaOModelo(nome, *texto);
       } else {

@@ -65,6 +65,10 @@ struct VizinhosDoTurno {
       [](const QString &nome, const QString &texto) {
         return QStringLiteral("[") + nome + QStringLiteral("]\n") + texto;
       };
+  // A read document's text again, from the attachment's own copy, when the
+  // text stored beside it is gone; none when it does not read.
+  std::function<QCoro::Task<std::optional<QString>>(QString caminho)> lerDocumento =
+      [](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
   // Masks personal data in a diagnostic before it is stored.
   std::function<QString(const QString &)> sanitizar = [](const QString &t) { return t; };
   // Desktop notices and the keep-alive service.

@@ -22,6 +22,7 @@ QString argsComoJson(const Json &a) { return qs(a.dump()); }
 void registrarRamosDeArquivo(Ferramentas &f);
 void registrarRamosDeBusca(Ferramentas &f);
 void registrarRamosDeLinguagem(Ferramentas &f);
+void registrarRamosDeDocumentos(Ferramentas &f);
 
 // ---------------------------------------------------------------- helpers
 
@@ -145,6 +146,7 @@ Ferramentas::Ferramentas(Projetos *projetos, Checkpoints *checkpoints) : _projet
   registrarRamosDeArquivo(*this);
   registrarRamosDeBusca(*this);
   registrarRamosDeLinguagem(*this);
+  registrarRamosDeDocumentos(*this);
 }
 
 Ferramentas &Ferramentas::instance() {

@@ -189,4 +189,7 @@ QString _textoObrigatorio(const Json &argumentos, const char *chave);
 std::optional<QString> _textoOpcional(const Json &argumentos, const char *chave);
 QString _comoTexto(const Json &valor);
 std::optional<int> _inteiroOpcional(const Json &argumentos, const char *chave);
+// Paging of a text by lines ("linha_inicial", "quantidade_linhas"), numbered
+// (reads) or not (renderings).
+QString paginar(const QString &texto, const Json &args, bool numerar, const QString &rotulo);
 QCoro::Task<ImagemAnexa> imagemParaOModelo(QByteArray bytes, int *largura = nullptr, int *altura = nullptr);

@@ -52,23 +52,6 @@ std::optional<QString> textoUtf8Exato(const QByteArray &b) {
   return t;
 }
 
-// Paging of a text by lines, numbered (reads) or not (renderings).
-QString paginar(const QString &texto, const Json &args, bool numerar, const QString &rotulo) {
-  const QStringList linhas = texto.split(QLatin1Char('\n'));
-  const qsizetype n = linhas.size();
-  const auto ini = _inteiroOpcional(args, "linha_inicial");
-  const auto qtd = _inteiroOpcional(args, "quantidade_linhas");
-  if (!ini && !qtd && n <= 800) return numerar ? numerarLinhas(linhas, 1) : texto;
-  const qsizetype inicio = std::clamp<qsizetype>(ini.value_or(1), 1, std::max<qsizetype>(n, 1));
-  const qsizetype conta = std::clamp<qsizetype>(qtd.value_or(400), 1, 800);
-  const qsizetype fim = std::clamp<qsizetype>(inicio + conta - 1, 0, n);
-  const QStringList parte = linhas.mid(inicio - 1, fim - inicio + 1);
-  return QStringLiteral("[") + rotulo + QStringLiteral(" com ") + QString::number(n) + QStringLiteral(" linhas; exibindo ") +
-         QString::number(inicio) + QLatin1Char('-') + QString::number(fim) +
-         QStringLiteral(". Use linha_inicial e quantidade_linhas para continuar.]\n") +
-         (numerar ? numerarLinhas(parte, int(inicio)) : parte.join(QLatin1Char('\n')));
-}
-
 std::optional<Projeto> projetoDoQuadro(Quadro &q, Ferramentas &f) {
   return q.contexto.projeto ? q.contexto.projeto : f.projetos().atual;
 }
@@ -134,6 +117,23 @@ QList<AntesDoCaminho> arvoreMovida(const Projetos::PastaParaLer &aberta, const Q
 }
 
 } // namespace
+
+// Paging of a text by lines, numbered (reads) or not (renderings).
+QString paginar(const QString &texto, const Json &args, bool numerar, const QString &rotulo) {
+  const QStringList linhas = texto.split(QLatin1Char('\n'));
+  const qsizetype n = linhas.size();
+  const auto ini = _inteiroOpcional(args, "linha_inicial");
+  const auto qtd = _inteiroOpcional(args, "quantidade_linhas");
+  if (!ini && !qtd && n <= 800) return numerar ? numerarLinhas(linhas, 1) : texto;
+  const qsizetype inicio = std::clamp<qsizetype>(ini.value_or(1), 1, std::max<qsizetype>(n, 1));
+  const qsizetype conta = std::clamp<qsizetype>(qtd.value_or(400), 1, 800);
+  const qsizetype fim = std::clamp<qsizetype>(inicio + conta - 1, 0, n);
+  const QStringList parte = linhas.mid(inicio - 1, fim - inicio + 1);
+  return QStringLiteral("[") + rotulo + QStringLiteral(" com ") + QString::number(n) + QStringLiteral(" linhas; exibindo ") +
+         QString::number(inicio) + QLatin1Char('-') + QString::number(fim) +
+         QStringLiteral(". Use linha_inicial e quantidade_linhas para continuar.]\n") +
+         (numerar ? numerarLinhas(parte, int(inicio)) : parte.join(QLatin1Char('\n')));
+}
 
 void registrarRamosDeArquivo(Ferramentas &f) {
   Ferramentas *fp = &f;

@@ -583,6 +583,8 @@ QList<Gancho> ganchosDoTurno() {
       GANCHO("turno", v, p, sanitizar),
       GANCHO("turno", v, p, ferramentasExtras),
       GANCHO("turno", v, p, linguagemPermitida),
+      GANCHO("turno", v, p, documentoParaOModelo),
+      GANCHO("turno", v, p, lerDocumento),
   };
 }
 
@@ -697,6 +699,42 @@ TEST_F(ProgramaLigado, ListaLeOBancoDoProgramaEAbreNoEstado) {
   EXPECT_TRUE(QTest::qWaitFor([] {
     return AppState::instance().current && AppState::instance().current->id == QLatin1String("da-lista");
   }, 5000));
+}
+
+// The turn's attachments and the agent's file reads go through the document
+// readers: a PDF's text, its reason when it has none, the model's wrapping,
+// and a read document whose stored text is gone read again from its copy.
+TEST_F(ProgramaLigado, DocumentosLidosPelosLeitoresDoPrograma) {
+  ASSERT_TRUE(pronto);
+  const auto &ler = Ferramentas::instance().ganchos.lerDocumento;
+  ASSERT_TRUE(ler);
+  const QByteArray pdf = "%PDF-1.4\n1 0 obj\n<< >>\nstream\nBT (texto do pdf) Tj ET\nendstream\nendobj\n";
+  EXPECT_EQ(rodar(ler(QStringLiteral("pdf"), pdf)), QStringLiteral("texto do pdf"));
+  try {
+    rodar(ler(QStringLiteral("pdf"), QByteArray("%PDF-1.4 nada")));
+    ADD_FAILURE() << "a PDF with no objects read";
+  } catch (const std::exception &e) {
+    EXPECT_STREQ(e.what(), "não consegui abrir o miolo do arquivo");
+  }
+  const VizinhosDoTurno &t = MotorDeTurno::instance().vizinhos;
+  EXPECT_EQ(t.documentoParaOModelo(QStringLiteral("a.pdf"), QStringLiteral("oi")),
+            QStringLiteral("[Documento anexado: a.pdf]\noi\n[fim do documento: a.pdf]"));
+  QTemporaryDir d;
+  QFile f(d.filePath(QStringLiteral("nota.md")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("# Nota\r\n\r\n\r\ncorpo  \r\n");
+  f.close();
+  EXPECT_EQ(rodar(t.lerDocumento(f.fileName())), std::optional<QString>(QStringLiteral("# Nota\n\ncorpo")));
+  EXPECT_EQ(rodar(t.lerDocumento(d.filePath(QStringLiteral("sumiu.pdf")))), std::nullopt);
+
+  // Notebooks: read cell by cell, edited by their own tool.
+  const auto &notebook = Ferramentas::instance().ganchos.renderizarNotebook;
+  ASSERT_TRUE(notebook);
+  EXPECT_TRUE(notebook(QStringLiteral(R"({"nbformat": 4, "nbformat_minor": 4, "cells": [], "metadata": {}})"))
+                  .value_or(QString())
+                  .startsWith(QStringLiteral("[Notebook Jupyter com 0 célula(s).")));
+  EXPECT_EQ(notebook(QStringLiteral("{")), std::nullopt);
+  EXPECT_TRUE(Ferramentas::instance().temRamo(QStringLiteral("editar_notebook")));
 }
 
 // What the wired hooks do, through the services that read them.
@@ -1135,7 +1173,9 @@ TEST_F(ProgramaLigado, ProjetosFerramentasERevisaoSaoOsDoPrograma) {
       if (Ferramentas::instance().temRamo(f.nome)) doCatalogo << f.nome;
     EXPECT_EQ(doTurno, doCatalogo);
     EXPECT_EQ(doTurno.contains(QStringLiteral("escrever_arquivo")), codigo);
-    EXPECT_FALSE(doTurno.contains(QStringLiteral("criar_documento"))) << "offered with no document service";
+    EXPECT_EQ(doTurno.contains(QStringLiteral("criar_documento")), codigo);
+    EXPECT_EQ(doTurno.contains(QStringLiteral("criar_apresentacao")), codigo);
+    EXPECT_EQ(doTurno.contains(QStringLiteral("editar_planilha")), codigo);
   }
 
   // The review reads the state's conversations.

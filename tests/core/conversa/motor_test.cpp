@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -587,6 +588,43 @@ TEST_F(Motor, ContextoDeixaDeForaOQueNaoVaiAoModelo) {
                                       "o conteúdo.]"),
                        QStringLiteral("assistant|Feito."),
                    }));
+}
+
+// A read document goes to the model as its stored text, or, when that text
+// is gone, as its copy read again; both wrapped by the document readers.
+TEST_F(Motor, DocumentoLidoVaiPeloTextoGuardadoOuLidoDeNovo) {
+  QStringList relidos;
+  VizinhosDoTurno vt;
+  vt.documentoParaOModelo = [](const QString &nome, const QString &texto) -> QString {
+    return QStringLiteral("<") + nome + QStringLiteral(">") + texto;
+  };
+  vt.lerDocumento = [&relidos](QString caminho) -> QCoro::Task<std::optional<QString>> {
+    relidos << caminho;
+    co_return QStringLiteral("relido");
+  };
+  AppState &a = iniciar(std::move(vt));
+  QTemporaryDir d;
+  auto doc = [&](const QString &nome, bool comTexto) {
+    ContentPart p;
+    p.type = QStringLiteral("doc");
+    p.nome = nome;
+    p.path = d.filePath(nome);
+    p.lido = true;
+    QFile copia(*p.path);
+    EXPECT_TRUE(copia.open(QIODevice::WriteOnly));
+    if (comTexto) {
+      QFile t(p.caminhoDoTexto());
+      EXPECT_TRUE(t.open(QIODevice::WriteOnly));
+      t.write("guardado");
+    }
+    return p;
+  };
+  Message u = mensagem(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("leia"));
+  u.parts << doc(QStringLiteral("a.docx"), true) << doc(QStringLiteral("b.pdf"), false);
+  const auto ctx = rodar(motor->_buildContext(a.providers[0], conversa(QStringLiteral("c1")), {u}));
+  ASSERT_EQ(ctx.size(), 1u);
+  EXPECT_EQ(ctx[0].texto, QStringLiteral("leia\n\n<a.docx>guardado\n\n<b.pdf>relido"));
+  EXPECT_EQ(relidos, QStringList{d.filePath(QStringLiteral("b.pdf"))});
 }
 
 TEST_F(Motor, FerramentasPorTipoDeConversa) {
