@@ -116,4 +116,5 @@ void ligarProjetosEFerramentas(AppState &estado, VizinhosDoTurno &turno) {
   };
   ligarTurno(turno);
   ligarCodigo(Ferramentas::instance().ganchos.linguagem, turno);
+  ligarMapa(Ferramentas::instance().ganchos, turno);
 }
