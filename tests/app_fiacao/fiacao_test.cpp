@@ -1509,3 +1509,29 @@ TEST_F(ProgramaLigado, MapaDoProjetoVaiAoModeloEMudancasSaoRelidas) {
   EXPECT_EQ(indice.arquivosLidos(), lidos + 2);
   EXPECT_TRUE(rodar(t.contextoDoMapa(std::nullopt, QString())).isEmpty());
 }
+
+// Saved commands in the program: start-up's load reads the person's folder,
+// a link in it is not read, and the chat page's send expands "/nome texto".
+TEST_F(ProgramaLigado, ComandoSalvoEhExpandidoNoEnvio) {
+  ASSERT_TRUE(pronto);
+  const QString pasta = Pastas::atuais().suporte + QStringLiteral("/comandos");
+  QDir().mkpath(pasta);
+  {
+    QFile f(pasta + QStringLiteral("/resumo.md"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("> resume um texto\nResuma em tópicos.\n");
+  }
+  const QString segredo = raiz->filePath(QStringLiteral("id_rsa"));
+  {
+    QFile f(segredo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("-----BEGIN OPENSSH PRIVATE KEY-----\n");
+  }
+  ASSERT_TRUE(QFile::link(segredo, pasta + QStringLiteral("/chave.md")));
+  rodar(AppState::instance().vizinhos.configuracao.carregarComandos());
+  const GanchosDoZade &g = ServicosDoZade::instance().ganchos;
+  EXPECT_EQ(g.estado.expandirComando(QStringLiteral("/resumo capítulo 3")),
+            QStringLiteral("Resuma em tópicos.\n\ncapítulo 3"));
+  EXPECT_EQ(g.estado.expandirComando(QStringLiteral("/chave")), QStringLiteral("/chave"));
+  EXPECT_EQ(g.estado.expandirComando(QStringLiteral("oi")), QStringLiteral("oi"));
+}
