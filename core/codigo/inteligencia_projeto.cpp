@@ -11,6 +11,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QtConcurrent>
 #include <algorithm>
@@ -137,7 +139,66 @@ Caminhada caminhar(const QString &raiz, const QString &arquivoDoIndice, const QS
   return c;
 }
 
+// How many of the last 120 commits touched each file of the map; none when
+// Git is missing, fails or takes over 2 s. Runs on a worker, so the wait
+// holds no event loop.
+std::optional<QList<std::pair<QString, qint64>>> contarAtividade(const QString &raiz, const MapaDoProjeto &mapa) {
+  if (!QFileInfo(QDir(raiz).filePath(QStringLiteral(".git"))).isDir()) return std::nullopt;
+  QProcess git;
+  git.setWorkingDirectory(raiz);
+  git.setStandardErrorFile(QProcess::nullDevice());
+  git.start(QStringLiteral("git"), {QStringLiteral("log"), QStringLiteral("-n"), QStringLiteral("120"),
+                                    QStringLiteral("--name-only"), QStringLiteral("--pretty=format:")});
+  if (!git.waitForStarted(2000)) return std::nullopt;
+  if (!git.waitForFinished(2000)) {
+    git.kill();
+    git.waitForFinished(1000);
+    return std::nullopt;
+  }
+  if (git.exitStatus() != QProcess::NormalExit || git.exitCode() != 0) return std::nullopt;
+  QSet<QString> doMapa;
+  for (const ArquivoIndexado &a : mapa.arquivos) doMapa.insert(a.caminho);
+  QList<std::pair<QString, qint64>> contagem;
+  QHash<QString, qsizetype> onde;
+  static const QRegularExpression quebras(QStringLiteral("[\r\n]+"));
+  for (QString linha : QString::fromUtf8(git.readAllStandardOutput()).split(quebras)) {
+    linha = linha.trimmed().replace(u'\\', u'/');
+    if (!doMapa.contains(linha)) continue;
+    const auto it = onde.constFind(linha);
+    if (it == onde.constEnd()) {
+      onde.insert(linha, contagem.size());
+      contagem.append({linha, 1});
+    } else {
+      ++contagem[*it].second;
+    }
+  }
+  return contagem;
+}
+
 }  // namespace
+
+QCoro::Task<void> InteligenciaProjeto::atualizarAtividadeGit(QString raiz, MapaDoProjeto mapa, QString indice) {
+  Guarda eu(this);
+  QFuture<std::optional<QList<std::pair<QString, qint64>>>> futuro =
+      QtConcurrent::run([raiz, mapa] { return contarAtividade(raiz, mapa); });
+  GUARDADO(eu, const std::optional<QList<std::pair<QString, qint64>>> contagem = co_await futuro);
+  if (!contagem || contagem->isEmpty() || *contagem == mapa.atividadeGit) co_return;
+  // Only over the same generation of the map, with nothing pending: never
+  // over a newer index.
+  const auto c = _cache.constFind(raiz);
+  if (c == _cache.constEnd() || c->mapa.atualizadoEm != mapa.atualizadoEm || !_pendentes.value(raiz).isEmpty())
+    co_return;
+  mapa.atividadeGit = *contagem;
+  try {
+    GUARDADO(eu, co_await ArquivoAtomico::gravarBytes(indice, QByteArray::fromStdString(mapa.toJson().dump())));
+  } catch (const std::exception &) {
+    co_return;
+  }
+  const auto d = _cache.constFind(raiz);
+  if (d == _cache.constEnd() || d->mapa.atualizadoEm != mapa.atualizadoEm) co_return;
+  _cache.insert(raiz, EntradaDoCache{QDateTime::currentDateTime(), mapa});
+  Q_EMIT atividadeAtualizada(raiz);
+}
 
 InteligenciaProjeto::InteligenciaProjeto(QString pastaDoSuporte, QObject *parent)
     : QObject(parent), _suporte(std::move(pastaDoSuporte)) {}
@@ -180,6 +241,7 @@ QCoro::Task<std::optional<MapaDoProjeto>> InteligenciaProjeto::mapear(QString ra
   const QByteArray bytes = QByteArray::fromStdString(feita.mapa.toJson().dump());
   GUARDADO(eu, co_await ArquivoAtomico::gravarBytes(indice, bytes));
   _cache.insert(raiz, EntradaDoCache{QDateTime::currentDateTime(), feita.mapa});
+  atualizarAtividadeGit(raiz, feita.mapa, indice);
   co_return MapaDoProjeto(feita.mapa);
 }
 

@@ -37,7 +37,12 @@ public:
   qint64 arquivosLidos() const { return _lidos; }
   int caminhadas() const { return _caminhadas; }
 
+Q_SIGNALS:
+  // The Git activity of a root's map was counted anew and stored.
+  void atividadeAtualizada(const QString &raiz);
+
 private:
+  QCoro::Task<void> atualizarAtividadeGit(QString raiz, MapaDoProjeto mapa, QString indice);
   struct EntradaDoCache {
     QDateTime lidoEm;
     MapaDoProjeto mapa;

@@ -3,6 +3,7 @@
 #include "tests/support/rodar.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -162,4 +163,35 @@ TEST_F(IndiceDoProjeto, ArquivosQueFicamDeForaENomesHostis) {
   // Only the binary and the non-UTF-8 file, which have no entry, are tried again.
   EXPECT_EQ(depois.arquivosLidos(), 2);
   EXPECT_EQ(caminhos(*relido), caminhos(*m));
+}
+
+// The last 120 of 130 commits count, after the map was returned, and the
+// count is stored with the index.
+TEST_F(IndiceDoProjeto, AtividadeGitDosUltimosCommits) {
+  const QString r = projeto.path();
+  escrever(r + QStringLiteral("/b.txt"), "b\n");
+  gitEm(r, {QStringLiteral("init"), QStringLiteral("-q")});
+  QProcess laco;
+  laco.setWorkingDirectory(r);
+  laco.start(QStringLiteral("bash"),
+             {QStringLiteral("-c"), QStringLiteral("set -e; git add b.txt; for i in $(seq 130); do echo $i > a.txt; "
+                                                   "git add a.txt; git -c user.name=t -c user.email=t@t commit -qm $i; done")});
+  ASSERT_TRUE(laco.waitForFinished(120000));
+  ASSERT_EQ(laco.exitCode(), 0) << laco.readAllStandardError().toStdString();
+
+  InteligenciaProjeto s(suporte.path());
+  QSignalSpy contada(&s, &InteligenciaProjeto::atividadeAtualizada);
+  const std::optional<MapaDoProjeto> m = rodar(s.mapear(r));
+  ASSERT_TRUE(m);
+  EXPECT_TRUE(m->atividadeGit.isEmpty());
+  ASSERT_TRUE(contada.count() > 0 || contada.wait(20000));
+  const std::optional<MapaDoProjeto> depois = rodar(s.mapear(r));
+  ASSERT_TRUE(depois);
+  EXPECT_EQ(depois->atividadeGit, (QList<std::pair<QString, qint64>>{{QStringLiteral("a.txt"), 120}}));
+
+  InteligenciaProjeto outro(suporte.path());
+  outro.invalidar(r, QStringLiteral("a.txt"));
+  const std::optional<MapaDoProjeto> relido = rodar(outro.mapear(r));
+  ASSERT_TRUE(relido);
+  EXPECT_EQ(relido->atividadeGit, depois->atividadeGit);
 }
