@@ -84,9 +84,8 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.ferramentas.carregarPesquisaWeb"),
       QStringLiteral("estado.ferramentas.observarPesquisaWeb"),
       QStringLiteral("estado.ferramentas.temServidorDePesquisaAtivo"),
-      // Of the settings, the agent profiles and the saved commands.
+      // Of the settings, the agent profiles.
       QStringLiteral("estado.configuracao.carregarPerfisAgente"),
-      QStringLiteral("estado.configuracao.carregarComandos"),
       QStringLiteral("estado.tarefas"),
       // Of the extensions, automations, plugins, hooks and the work events.
       QStringLiteral("estado.extensoes.ligarAutomacoes"),
@@ -143,9 +142,8 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.menuDaLista.habilidades"),
       QStringLiteral("trilho.menuDaLista.avisos"),
       QStringLiteral("trilho.menuDaLista.automacoes"),
-      // The chat page: saved commands; remote project reconnection (the banner
+      // The chat page: the use count of saved commands; remote project reconnection (the banner
       // says the project cannot be reached meanwhile).
-      QStringLiteral("zade.estado.expandirComando"),
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
       QStringLiteral("zade.estado.reconectandoProjeto"),
       QStringLiteral("zade.estado.conectarProjetoRemoto"),

@@ -6,7 +6,9 @@
 #include "core/conversa/motor_de_turno.h"
 #include "core/ferramentas/catalogo_de_ferramentas.h"
 #include "core/ferramentas/despachante.h"
+#include "core/codigo/comandos_salvos.h"
 #include "core/ferramentas/instrucoes_de_ferramentas.h"
+#include "data/base/console.h"
 #include "core/ferramentas/revisao_do_turno.h"
 #include "core/projetos/casa_vexora.h"
 #include "core/projetos/ganchos_de_permissoes.h"
@@ -111,9 +113,21 @@ void ligarProjetosEFerramentas(AppState &estado, VizinhosDoTurno &turno) {
   static RevisaoDoTurno *revisao = new RevisaoDoTurno(estado, Ferramentas::instance());
   ligarRevisao(estado.vizinhos.projetos, *revisao);
   ligarFerramentas(estado.vizinhos.ferramentas);
+  // The person's commands and the open project's; a folder that cannot be
+  // read leaves the list as it was.
+  estado.vizinhos.configuracao.carregarComandos = []() -> QCoro::Task<void> {
+    const std::optional<Projeto> &p = Projetos::instance().atual;
+    const QString pasta = p && p->onde != OndeMora::rede && p->onde != OndeMora::ssh ? p->caminho : QString();
+    try {
+      co_await ComandosSalvos::instance().carregar(pasta);
+    } catch (const ComandoRecusado &e) {
+      console::escrever(QStringLiteral("comandos"), e.texto);
+    }
+  };
   estado.vizinhos.configuracao.prepararCasaVexora = []() -> QCoro::Task<void> {
     co_await CasaVexora::instance().preparar();
   };
   ligarTurno(turno);
   ligarCodigo(Ferramentas::instance().ganchos.linguagem, turno);
+  ligarMapa(Ferramentas::instance().ganchos, turno);
 }

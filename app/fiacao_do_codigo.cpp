@@ -1,9 +1,12 @@
 #include "app/fiacao_do_codigo.h"
 
+#include "core/codigo/inteligencia_projeto.h"
 #include "core/codigo/lsp.h"
 #include "core/codigo/lsp_resumo.h"
 #include "core/conversa/motor_de_turno.h"
+#include "core/ferramentas/despachante.h"
 #include "core/projetos/projetos.h"
+#include "data/base/console.h"
 
 void ligarCodigo(Ferramentas::Ganchos::Linguagem &g, VizinhosDoTurno &turno) {
   g.definicao = [](QString arquivo, qint64 linha, qint64 coluna, QString raiz) -> QCoro::Task<Json> {
@@ -50,5 +53,42 @@ void ligarCodigo(Ferramentas::Ganchos::Linguagem &g, VizinhosDoTurno &turno) {
   turno.linguagemPermitida = [](const QString &projeto) {
     const std::optional<Projeto> p = Ferramentas::instance().projetoDaConversa(QString(), projeto);
     return p && p->onde == OndeMora::local && !Lsp::capacidadesInstaladas().isEmpty();
+  };
+}
+
+namespace {
+
+// Only a project on this disk has a map; its registered folder is the root.
+QString raizLocal(const std::optional<Projeto> &p) {
+  return p && p->onde == OndeMora::local ? p->caminho : QString();
+}
+
+QString raizLocal(const QString &nome) {
+  return nome.isEmpty() ? QString() : raizLocal(Projetos::instance().porNome(nome));
+}
+
+}  // namespace
+
+void ligarMapa(Ferramentas::Ganchos &ferramentas, VizinhosDoTurno &turno) {
+  turno.contextoDoMapa = [](std::optional<ProjetoConhecido> conhecido, QString pedido) -> QCoro::Task<QString> {
+    const QString raiz = raizLocal(conhecido ? conhecido->nome : QString());
+    if (raiz.isEmpty()) co_return QString();
+    try {
+      const std::optional<MapaDoProjeto> mapa = co_await InteligenciaProjeto::instance().mapear(raiz);
+      if (mapa) co_return mapa->contextoPara(pedido);
+    } catch (const std::exception &e) {
+      console::escrever(QStringLiteral("inteligencia-projeto"),
+                        QStringLiteral("mapa indisponível: ") + QString::fromUtf8(e.what()));
+    }
+    co_return QString();
+  };
+  ferramentas.invalidar = [](std::optional<Projeto> projeto, QString caminho) {
+    const QString raiz = raizLocal(projeto);
+    if (!raiz.isEmpty()) InteligenciaProjeto::instance().invalidar(raiz, caminho);
+  };
+  turno.fechamento.invalidarMapa = [](const QString &projeto, const QStringList &caminhos) {
+    const QString raiz = raizLocal(projeto);
+    if (raiz.isEmpty()) return;
+    for (const QString &c : caminhos) InteligenciaProjeto::instance().invalidar(raiz, c);
   };
 }

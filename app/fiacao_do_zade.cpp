@@ -1,5 +1,6 @@
 #include "app/fiacao_do_zade.h"
 
+#include "core/codigo/atalhos_do_compositor.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
 #include "core/conversa/traducao.h"
@@ -14,6 +15,9 @@
 void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::function<ControleDaTela &()> tela) {
   auto &e = g.estado;
   e.conversaAtual = [estado] { return estado().current; };
+  e.expandirComando = [](const QString &texto) {
+    return AtalhosDoCompositor::expandir(texto, ComandosSalvos::instance().itens());
+  };
   // The stored copies, with the answer being streamed as the engine holds it.
   e.mensagens = [estado] {
     AppState &s = estado();

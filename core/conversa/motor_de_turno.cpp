@@ -120,6 +120,7 @@ struct MotorDeTurno::Turno {
   bool projetoIndisponivel = false;
   std::optional<ProjetoConhecido> projeto;
   QString instrucoes;
+  QString contextoDoMapa;
   bool fallbackPermitido = false;
   std::vector<RotaDeMotor> rotas;
   RotaDeMotor ultimaRota;
@@ -640,6 +641,7 @@ QCoro::Task<bool> MotorDeTurno::_preparar(std::shared_ptr<Turno> t) {
     GUARDADO(eu, co_await estado._persistirMensagemAgora(s, resposta));
   }
   GUARDADO(eu, t->instrucoes = co_await vizinhos.instrucoes(t->projeto));
+  GUARDADO(eu, t->contextoDoMapa = co_await vizinhos.contextoDoMapa(t->projeto, t->textoDoPedido()));
   t->fallbackPermitido = estado.store.fallbackCodingAutomatico() && t->modoCodigo &&
                          !(c.qb && estado.podeQb());
   t->rotas.push_back(RotaDeMotor{t->perfil, t->modelo});
@@ -673,6 +675,7 @@ QCoro::Task<QString> MotorDeTurno::_promptDaRota(std::shared_ptr<Turno> t, const
   p.instrucaoMcp = estado._instrucaoMcpDe(c);
   p.personalidade = estado.store.instrucaoDePersonalidade();
   p.blocoDeInstrucoes = t->instrucoes;
+  p.contextoDoMapa = t->contextoDoMapa;
   p.blocoDeMemoria = t->memoria;
   p.qbAutenticado = c.qb && estado.podeQb();
   p.clienteOficialEmCodigo = rota.profile.usaContaOficial() && t->modoCodigo;

@@ -50,6 +50,10 @@ struct VizinhosDoTurno {
   // Instruction files of the home folder and of a project.
   std::function<QCoro::Task<QString>(std::optional<ProjetoConhecido>)> instrucoes =
       [](std::optional<ProjetoConhecido>) -> QCoro::Task<QString> { co_return QString(); };
+  // The map of a project on this computer fitted to the request (coding
+  // intelligence); empty without one. It never fails the turn.
+  std::function<QCoro::Task<QString>(std::optional<ProjetoConhecido>, QString pedido)> contextoDoMapa =
+      [](std::optional<ProjetoConhecido>, QString) -> QCoro::Task<QString> { co_return QString(); };
   // The execution record a code-mode action request starts with.
   std::function<std::optional<ExecucaoDaTarefa>(qint64 agora, bool qb, bool codigo, QString pedido)>
       iniciarExecucao = [](qint64, bool, bool, QString) -> std::optional<ExecucaoDaTarefa> {

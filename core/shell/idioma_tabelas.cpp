@@ -27,6 +27,13 @@ constexpr Linha linhas[] = {
     {u"ignorados", u"skipped", u"omitidas", u"スキップ"},
     {u"Sem conexão com o servidor.", u"No connection to the server.", u"Sin conexión con el servidor.", u"サーバーに接続していません。"},
     {u"Arquivo não encontrado", u"File not found", u"Archivo no encontrado", u"ファイルが見つかりません"},
+    // Saved commands.
+    {u"O nome do comando aceita letras minúsculas, números, - e _.",
+     u"A command name takes lower-case letters, digits, - and _.",
+     u"El nombre del comando admite letras minúsculas, números, - y _.",
+     u"コマンド名には小文字、数字、- と _ を使えます。"},
+    {u"O comando precisa de um texto.", u"The command needs a text.", u"El comando necesita un texto.",
+     u"コマンドにはテキストが必要です。"},
     // Library and formats.
     {u"Imagens", u"Images", u"Imágenes", u"画像"},
     {u"Vídeos", u"Videos", u"Videos", u"動画"},

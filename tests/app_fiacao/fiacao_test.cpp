@@ -34,6 +34,7 @@
 #include "core/ferramentas/despachante.h"
 #include "core/terminal/terminal.h"
 #include "ui/terminal/painel_do_terminal.h"
+#include "core/codigo/inteligencia_projeto.h"
 #include "core/codigo/lsp.h"
 #include "llm/fallback_de_motor.h"
 #include "llm/llm_exception.h"
@@ -53,6 +54,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <system_error>
 
@@ -570,6 +572,7 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("ferramentas", "mcpMinha", Ferramentas::instance().ganchos.mcpMinha),
       SERVICO("ferramentas", "mcpNomeCurto", Ferramentas::instance().ganchos.mcpNomeCurto),
       SERVICO("ferramentas", "mcpExecutar", Ferramentas::instance().ganchos.mcpExecutar),
+      SERVICO("ferramentas", "invalidar", Ferramentas::instance().ganchos.invalidar),
       SERVICO("mcp", "sincronizarConta", Mcp::instance().sincronizarConta),
       SERVICO("mcp", "escopoDaConversa", Mcp::instance().escopoDaConversa),
   };
@@ -585,6 +588,8 @@ QList<Gancho> ganchosDoTurno() {
       GANCHO("turno", v, p, linguagemPermitida),
       GANCHO("turno", v, p, documentoParaOModelo),
       GANCHO("turno", v, p, lerDocumento),
+      GANCHO("turno", v, p, contextoDoMapa),
+      GANCHO("turno.fechamento", v.fechamento, p.fechamento, invalidarMapa),
   };
 }
 
@@ -1472,4 +1477,101 @@ TEST_F(ProgramaLigado, TerminalDaConversaRodaComandosDoAgente) {
   rodar(Terminais::instance().fecharTodos());
   Terminal::tempos = antes;
   rodar(p.definir(Capacidade::terminalLocal, Permissao::negar));
+}
+
+// The project index behind the turn: a scripted turn in a Git project on
+// this disk carries the map text with the request's files to the model; a
+// file a tool or a closing reports is the only one read again.
+TEST_F(ProgramaLigado, MapaDoProjetoVaiAoModeloEMudancasSaoRelidas) {
+  ASSERT_TRUE(pronto);
+  const QString pasta = raiz->filePath(QStringLiteral("projeto-mapeado"));
+  const auto escrever = [&pasta](const char *nome, const QByteArray &bytes) {
+    const QString c = pasta + QLatin1Char('/') + QString::fromUtf8(nome);
+    QDir().mkpath(QFileInfo(c).absolutePath());
+    QFile f(c);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  escrever("package.json", R"({"scripts":{"test":"jest"}})");
+  escrever("src/pedido_service.ts", "class PedidoService {}\n");
+  escrever("src/banco.ts", "export class Banco {}\n");
+  escrever("node_modules/x/index.js", "function x() {}\n");
+  for (const QStringList &args : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
+                                  QStringList{QStringLiteral("add"), QStringLiteral("-A")},
+                                  QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                                              QStringLiteral("user.email=t@t"), QStringLiteral("commit"),
+                                              QStringLiteral("-qm"), QStringLiteral("um")}}) {
+    QProcess git;
+    git.setWorkingDirectory(pasta);
+    git.start(QStringLiteral("git"), args);
+    ASSERT_TRUE(git.waitForFinished(20000));
+    ASSERT_EQ(git.exitCode(), 0);
+  }
+  Projeto p;
+  p.nome = QStringLiteral("mapeado");
+  p.caminho = pasta;
+  rodar(Projetos::instance().registrarSemAbrir(p));
+
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirPadrao(QStringLiteral("chat"), modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+  AppState &s = AppState::instance();
+  ProviderProfile perfil;
+  perfil.id = QStringLiteral("mapa");
+  perfil.name = QStringLiteral("Modelos locais");
+  perfil.baseUrl = servidor.urlV1();
+  perfil.model = QStringLiteral("m1");
+  rodar(s.saveProvider(perfil));
+  AppState::chavesDaSessao.insert(perfil.id, QStringLiteral("chave-local"));
+  rodar(s.newConversation(QStringLiteral("mapeado"), perfil, false));
+  EXPECT_EQ(rodar(s.send(QStringLiteral("corrija o pedido_service.ts"))), ResultadoEnvio::enviado);
+  ASSERT_FALSE(servidor.pedidos().isEmpty());
+  const Json corpo = Json::parse(servidor.ultimo().corpo.toStdString(), nullptr, false);
+  ASSERT_TRUE(corpo.contains("messages"));
+  const QString sistema = json::qs(corpo["messages"][0].dump());
+  EXPECT_TRUE(sistema.contains(QStringLiteral("# Mapa local e incremental do projeto"))) << sistema.toStdString();
+  EXPECT_TRUE(sistema.contains(QStringLiteral("(3 arquivos indexados)"))) << sistema.toStdString();
+  EXPECT_TRUE(sistema.contains(QStringLiteral("- npm run test"))) << sistema.toStdString();
+  EXPECT_TRUE(sistema.contains(QStringLiteral("- src/pedido_service.ts [TypeScript] — class PedidoService · linha 1")))
+      << sistema.toStdString();
+
+  // The next maps read only what the tools and the closing reported.
+  InteligenciaProjeto &indice = InteligenciaProjeto::instance();
+  const VizinhosDoTurno &t = MotorDeTurno::instance().vizinhos;
+  const qint64 lidos = indice.arquivosLidos();
+  EXPECT_FALSE(rodar(t.contextoDoMapa(p.conhecido(), QString())).isEmpty());
+  EXPECT_EQ(indice.arquivosLidos(), lidos);
+  Ferramentas::instance().ganchos.invalidar(p, pasta + QStringLiteral("/src/banco.ts"));
+  EXPECT_FALSE(rodar(t.contextoDoMapa(p.conhecido(), QString())).isEmpty());
+  EXPECT_EQ(indice.arquivosLidos(), lidos + 1);
+  t.fechamento.invalidarMapa(QStringLiteral("mapeado"), {QStringLiteral("src/pedido_service.ts")});
+  EXPECT_FALSE(rodar(t.contextoDoMapa(p.conhecido(), QString())).isEmpty());
+  EXPECT_EQ(indice.arquivosLidos(), lidos + 2);
+  EXPECT_TRUE(rodar(t.contextoDoMapa(std::nullopt, QString())).isEmpty());
+}
+
+// Saved commands in the program: start-up's load reads the person's folder,
+// a link in it is not read, and the chat page's send expands "/nome texto".
+TEST_F(ProgramaLigado, ComandoSalvoEhExpandidoNoEnvio) {
+  ASSERT_TRUE(pronto);
+  const QString pasta = Pastas::atuais().suporte + QStringLiteral("/comandos");
+  QDir().mkpath(pasta);
+  {
+    QFile f(pasta + QStringLiteral("/resumo.md"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("> resume um texto\nResuma em tópicos.\n");
+  }
+  const QString segredo = raiz->filePath(QStringLiteral("id_rsa"));
+  {
+    QFile f(segredo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("-----BEGIN OPENSSH PRIVATE KEY-----\n");
+  }
+  ASSERT_TRUE(QFile::link(segredo, pasta + QStringLiteral("/chave.md")));
+  rodar(AppState::instance().vizinhos.configuracao.carregarComandos());
+  const GanchosDoZade &g = ServicosDoZade::instance().ganchos;
+  EXPECT_EQ(g.estado.expandirComando(QStringLiteral("/resumo capítulo 3")),
+            QStringLiteral("Resuma em tópicos.\n\ncapítulo 3"));
+  EXPECT_EQ(g.estado.expandirComando(QStringLiteral("/chave")), QStringLiteral("/chave"));
+  EXPECT_EQ(g.estado.expandirComando(QStringLiteral("oi")), QStringLiteral("oi"));
 }
