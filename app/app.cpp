@@ -8,6 +8,7 @@
 #include "data/base/console.h"
 
 #include <QStringList>
+#include <QThreadPool>
 
 namespace {
 BindingDoVexora *g_binding = nullptr;
@@ -30,9 +31,16 @@ extern "C" int vexoraMain(int argc, char **argv) {
   Aplicativo aplicativo(args);
   aplicativo.iniciar();
   const int codigo = QCoreApplication::exec();
-  // Lines still being written must land before the statics they use go.
-  LogLocal::instance().esvaziar();
+  vexoraEncerrar();
   return codigo;
+}
+
+extern "C" void vexoraEncerrar() {
+  // The application object is never deleted, so its own wait for the pool
+  // never runs: a worker still walking a project would read a static
+  // already destroyed.
+  QThreadPool::globalInstance()->waitForDone();
+  LogLocal::instance().esvaziar();
 }
 
 extern "C" void vexoraAoReceberLink(const char *linkUtf8) {

@@ -14,6 +14,9 @@ extern "C" {
 VEXORA_APP_API void vexoraCriarBinding(int &argc, char **argv);
 // The application's entry point, called by the runner with its arguments.
 VEXORA_APP_API int vexoraMain(int argc, char **argv);
+// What must end before the program's statics go: the shared thread pool's
+// workers, which use them, then the log lines still being written.
+VEXORA_APP_API void vexoraEncerrar();
 // The link channel: a link handed over by a second launch ("onDeepLink").
 VEXORA_APP_API void vexoraAoReceberLink(const char *linkUtf8);
 // A second launch asks the main window to come forward.

@@ -31,6 +31,7 @@
 #include "data/base/traducao.h"
 #include "data/preferencias/chaves_conhecidas.h"
 #include "data/preferencias/store.h"
+#include "app/app.h"
 #include "core/ferramentas/despachante.h"
 #include "core/terminal/terminal.h"
 #include "ui/terminal/painel_do_terminal.h"
@@ -49,6 +50,10 @@
 #include "tools/modelos/servidor_de_modelos.h"
 
 #include <QDir>
+#include <thread>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QSignalSpy>
@@ -677,6 +682,24 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
 TEST_F(ProgramaLigado, OAmbienteEEscritoAntesDeOBancoGanharSeuFio) {
   ASSERT_TRUE(pronto);
   EXPECT_EQ(ambienteAoAbrirOBanco, int(std::size(variaveisDoQuadro)));
+}
+
+// The program's end waits for the shared pool's workers, which read statics
+// the end would otherwise destroy under them.
+TEST_F(ProgramaLigado, OFimEsperaOsTrabalhadoresDoPool) {
+  ASSERT_TRUE(pronto);
+  std::atomic<bool> comecou = false, terminou = false;
+  QSemaphore solta;
+  QThreadPool::globalInstance()->start([&] {
+    comecou = true;
+    solta.acquire();
+    terminou = true;
+  });
+  while (!comecou) QThread::yieldCurrentThread();
+  std::thread fim([] { vexoraEncerrar(); });
+  solta.release();
+  fim.join();
+  EXPECT_TRUE(terminou);
 }
 
 // The list of the shipped program reads the program's database and opens

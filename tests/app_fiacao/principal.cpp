@@ -1,5 +1,4 @@
 #include "app/app.h"
-#include "data/arquivos/log_local.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -11,6 +10,6 @@ int main(int argc, char **argv) {
   vexoraCriarBinding(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   const int r = RUN_ALL_TESTS();
-  LogLocal::instance().esvaziar();  // as the program does when it ends
+  vexoraEncerrar();  // as the program does when it ends
   return r;
 }
