@@ -46,6 +46,23 @@ QCoro::Task<void> gravarDocumento(Ferramentas *fp, Quadro &q, QString caminho, Q
     fp->ganchos.invalidar(q.contexto.projeto ? q.contexto.projeto : fp->projetos().atual, resolvido);
 }
 
+// A branch's outcome when it went through; its detail is the resolved path.
+Acao feita(const Quadro &q, QString resumo, QString texto, const QString &resolvido) {
+  Acao a;
+  a.nome = q.ferramenta.nome;
+  a.ok = true;
+  a.resumo = std::move(resumo);
+  a.texto = std::move(texto);
+  a.detalhe = resolvido;
+  return a;
+}
+
+// "Criou" or "Substituiu", then what and the file's name.
+QString criouOuSubstituiu(bool existia, const char *oque, const QString &resolvido) {
+  return (existia ? QStringLiteral("Substituiu ") : QStringLiteral("Criou ")) + QString::fromUtf8(oque) + u' ' +
+         _base(resolvido);
+}
+
 } // namespace
 
 void registrarRamosDeDocumentos(Ferramentas &f) {
@@ -63,13 +80,9 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
         semFalhaDeFormato([&] { return DocumentosOffice::criarWord(conteudo, titulo.value_or(nomeBase)); });
     const bool existia = co_await p.existe(caminho, q.acesso, true);
     co_await gravarDocumento(fp, q, caminho, r, bytes);
-    Acao a;
-    a.nome = q.ferramenta.nome;
-    a.ok = true;
-    a.resumo = (existia ? QStringLiteral("Substituiu") : QStringLiteral("Criou")) + QStringLiteral(" documento ") + _base(r);
-    a.texto = QStringLiteral("Documento Word gravado: ") + r + u'.';
-    a.detalhe = r;
-    co_return a;
+    co_return feita(q,
+                    criouOuSubstituiu(existia, "documento", r),
+                    QStringLiteral("Documento Word gravado: ") + r + u'.', r);
   });
 
   f.registrarRamo(QStringLiteral("editar_documento"), [fp](Quadro &q) -> QCoro::Task<Acao> {
@@ -88,16 +101,12 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
     const QByteArray original = co_await p.lerBytes(caminho, q.acesso, true);
     const QByteArray bytes = semFalhaDeFormato([&] { return DocumentosOffice::editarWord(original, trocas, acrescentar); });
     co_await gravarDocumento(fp, q, caminho, r, bytes);
-    Acao a;
-    a.nome = q.ferramenta.nome;
-    a.ok = true;
-    a.resumo = QStringLiteral("Editou documento ") + _base(r);
-    a.texto = QStringLiteral("Documento Word editado: ") + r + QStringLiteral(" (") + QString::number(trocas.size()) +
-              QStringLiteral(" trocas") +
-              (acrescentar.trimmed().isEmpty() ? QString() : QStringLiteral(" e conteúdo acrescentado")) +
-              QStringLiteral(").");
-    a.detalhe = r;
-    co_return a;
+    co_return feita(q,
+                    QStringLiteral("Editou documento ") + _base(r),
+                    QStringLiteral("Documento Word editado: ") + r + QStringLiteral(" (") + QString::number(trocas.size()) +
+                    QStringLiteral(" trocas") +
+                (acrescentar.trimmed().isEmpty() ? QString() : QStringLiteral(" e conteúdo acrescentado")) +
+                    QStringLiteral(")."), r);
   });
 
   f.registrarRamo(QStringLiteral("criar_apresentacao"), [fp](Quadro &q) -> QCoro::Task<Acao> {
@@ -116,14 +125,10 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
         semFalhaDeFormato([&] { return DocumentosOffice::criarPowerPoint(slides, titulo.value_or(nomeBase)); });
     const bool existia = co_await p.existe(caminho, q.acesso, true);
     co_await gravarDocumento(fp, q, caminho, r, bytes);
-    Acao a;
-    a.nome = q.ferramenta.nome;
-    a.ok = true;
-    a.resumo = (existia ? QStringLiteral("Substituiu") : QStringLiteral("Criou")) + QStringLiteral(" apresentação ") + _base(r);
-    a.texto = QStringLiteral("PowerPoint gravado: ") + r + QStringLiteral(" (") + QString::number(slides.size()) +
-              QStringLiteral(" slides).");
-    a.detalhe = r;
-    co_return a;
+    co_return feita(q,
+                    criouOuSubstituiu(existia, "apresentação", r),
+                    QStringLiteral("PowerPoint gravado: ") + r + QStringLiteral(" (") + QString::number(slides.size()) +
+                    QStringLiteral(" slides)."), r);
   });
 
   f.registrarRamo(QStringLiteral("editar_apresentacao"), [fp](Quadro &q) -> QCoro::Task<Acao> {
@@ -139,14 +144,10 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
     const QByteArray original = co_await p.lerBytes(caminho, q.acesso, true);
     const QByteArray bytes = semFalhaDeFormato([&] { return DocumentosOffice::editarPowerPoint(original, trocas); });
     co_await gravarDocumento(fp, q, caminho, r, bytes);
-    Acao a;
-    a.nome = q.ferramenta.nome;
-    a.ok = true;
-    a.resumo = QStringLiteral("Editou apresentação ") + _base(r);
-    a.texto = QStringLiteral("PowerPoint editado: ") + r + QStringLiteral(" (") + QString::number(trocas.size()) +
-              QStringLiteral(" trocas).");
-    a.detalhe = r;
-    co_return a;
+    co_return feita(q,
+                    QStringLiteral("Editou apresentação ") + _base(r),
+                    QStringLiteral("PowerPoint editado: ") + r + QStringLiteral(" (") + QString::number(trocas.size()) +
+                    QStringLiteral(" trocas)."), r);
   });
 
   f.registrarRamo(QStringLiteral("criar_planilha"), [fp](Quadro &q) -> QCoro::Task<Acao> {
@@ -167,14 +168,10 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
     const QByteArray bytes = semFalhaDeFormato([&] { return PlanilhasExcel::criar(dados, aba); });
     const bool existia = co_await p.existe(caminho, q.acesso, true);
     co_await gravarDocumento(fp, q, caminho, r, bytes);
-    Acao a;
-    a.nome = q.ferramenta.nome;
-    a.ok = true;
-    a.resumo = (existia ? QStringLiteral("Substituiu") : QStringLiteral("Criou")) + QStringLiteral(" planilha ") + _base(r);
-    a.texto = QStringLiteral("Planilha gravada: ") + r + QStringLiteral(" (") + QString::number(dados.size()) +
-              QStringLiteral(" linhas, ") + QString::number(valores) + QStringLiteral(" células).");
-    a.detalhe = r;
-    co_return a;
+    co_return feita(q,
+                    criouOuSubstituiu(existia, "planilha", r),
+                    QStringLiteral("Planilha gravada: ") + r + QStringLiteral(" (") + QString::number(dados.size()) +
+                    QStringLiteral(" linhas, ") + QString::number(valores) + QStringLiteral(" células)."), r);
   });
 
   f.registrarRamo(QStringLiteral("editar_planilha"), [fp](Quadro &q) -> QCoro::Task<Acao> {
@@ -191,14 +188,10 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
     const QByteArray original = co_await p.lerBytes(caminho, q.acesso, true);
     const QByteArray bytes = semFalhaDeFormato([&] { return PlanilhasExcel::editar(original, alteracoes, aba); });
     co_await gravarDocumento(fp, q, caminho, r, bytes);
-    Acao a;
-    a.nome = q.ferramenta.nome;
-    a.ok = true;
-    a.resumo = QStringLiteral("Editou planilha ") + _base(r);
-    a.texto = QStringLiteral("Planilha editada: ") + r + QStringLiteral(" (") + QString::number(alteracoes.size()) +
-              QStringLiteral(" células alteradas).");
-    a.detalhe = r;
-    co_return a;
+    co_return feita(q,
+                    QStringLiteral("Editou planilha ") + _base(r),
+                    QStringLiteral("Planilha editada: ") + r + QStringLiteral(" (") + QString::number(alteracoes.size()) +
+                    QStringLiteral(" células alteradas)."), r);
   });
 
   f.registrarRamo(QStringLiteral("editar_notebook"), [fp](Quadro &q) -> QCoro::Task<Acao> {
