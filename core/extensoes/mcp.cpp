@@ -594,7 +594,7 @@ Json campoServidor(const QStringList &slugs) {
               {"description", json::u8(QStringLiteral("Servidor MCP (slug): ") + slugs.join(QStringLiteral(", ")) +
                                        QStringLiteral("."))}};
 }
-FerramentaSpec spec(const char *nome, const QString &descricao, Json propriedades, Json requeridos) {
+FerramentaSpec ferramentaGenerica(const char *nome, const QString &descricao, Json propriedades, Json requeridos) {
   FerramentaSpec f;
   f.nome = QString::fromUtf8(nome);
   f.descricao = descricao;
@@ -631,11 +631,11 @@ std::vector<FerramentaSpec> Mcp::especsPara(const QStringList &slugs) {
     if (anuncia(s, "prompts")) comPrompts << slug;
   }
   if (!comRecursos.isEmpty()) {
-    r.push_back(spec("mcp_listar_recursos",
+    r.push_back(ferramentaGenerica("mcp_listar_recursos",
                      QStringLiteral("Lista os recursos (arquivos, documentos, registros) que servidores MCP desta "
                                     "conversa oferecem para leitura, com o URI de cada um. Sem \"servidor\", lista de todos."),
                      Json{{"servidor", campoServidor(comRecursos)}}, Json()));
-    r.push_back(spec("mcp_ler_recurso",
+    r.push_back(ferramentaGenerica("mcp_ler_recurso",
                      QStringLiteral("Lê um recurso de um servidor MCP pelo URI (veja mcp_listar_recursos). Texto volta "
                                     "como texto; imagem volta como imagem."),
                      Json{{"servidor", campoServidor(comRecursos)},
@@ -643,11 +643,11 @@ std::vector<FerramentaSpec> Mcp::especsPara(const QStringList &slugs) {
                      Json::array({"servidor", "uri"})));
   }
   if (!comPrompts.isEmpty()) {
-    r.push_back(spec("mcp_listar_prompts",
+    r.push_back(ferramentaGenerica("mcp_listar_prompts",
                      QStringLiteral("Lista os prompts prontos (roteiros) que servidores MCP desta conversa oferecem, "
                                     "com os argumentos de cada um. Sem \"servidor\", lista de todos."),
                      Json{{"servidor", campoServidor(comPrompts)}}, Json()));
-    r.push_back(spec("mcp_usar_prompt",
+    r.push_back(ferramentaGenerica("mcp_usar_prompt",
                      QStringLiteral("Obtém as mensagens de um prompt de servidor MCP (veja mcp_listar_prompts), já "
                                     "preenchido com os argumentos."),
                      Json{{"servidor", campoServidor(comPrompts)},

@@ -533,10 +533,7 @@ TEST_F(ProgramaReal, LeitorDeTelaLeEApertaPeloBarramentoDeAcessibilidade) {
 namespace {
 
 modelos::Json pedacoDeTexto(const QString &texto) {
-  return modelos::Json{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "modelo-longo"},
-                       {"choices", modelos::Json::array({modelos::Json{{"index", 0},
-                                                                       {"delta", modelos::Json{{"content", texto.toStdString()}}},
-                                                                       {"finish_reason", nullptr}}})}};
+  return modelos::pedacoDoChat({{"content", texto.toStdString()}}, nullptr, "modelo-longo");
 }
 
 // A streamed answer in these pieces, one every `ms`; left open at the end
@@ -665,11 +662,7 @@ TEST(RaizDaAplicacao, SoReconstroiQuandoAAparenciaMuda) {
 TEST_F(ProgramaReal, SigtermDuranteUmaRespostaGuardaOQueChegou) {
   modelos::ServidorDeModelos modelo;
   ASSERT_TRUE(modelo.iniciar());
-  const auto pedaco = [](const char *texto) {
-    return modelos::Json{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "m1"},
-                         {"choices", modelos::Json::array({modelos::Json{
-                                         {"index", 0}, {"delta", modelos::Json{{"content", texto}}}, {"finish_reason", nullptr}}})}};
-  };
+  const auto pedaco = [](const char *texto) { return modelos::pedacoDoChat({{"content", texto}}); };
   modelos::Roteiro preso = modelos::Roteiro::eventos({pedaco("Era uma vez "), pedaco("um trem")}, false);
   preso.pendurar = true;
   modelo.definirPadrao(QStringLiteral("chat"), preso);
@@ -707,11 +700,7 @@ TEST_F(ProgramaReal, SigtermDuranteUmaRespostaGuardaOQueChegou) {
 TEST_F(ProgramaReal, MortoNoMeioDaRespostaVoltaInterrompidaEVaiNoContexto) {
   modelos::ServidorDeModelos modelo;
   ASSERT_TRUE(modelo.iniciar());
-  const auto pedaco = [](const char *texto) {
-    return modelos::Json{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "m1"},
-                         {"choices", modelos::Json::array({modelos::Json{
-                                         {"index", 0}, {"delta", modelos::Json{{"content", texto}}}, {"finish_reason", nullptr}}})}};
-  };
+  const auto pedaco = [](const char *texto) { return modelos::pedacoDoChat({{"content", texto}}); };
   modelos::Roteiro preso = modelos::Roteiro::eventos({pedaco("Era uma vez "), pedaco("um trem")}, false);
   preso.pendurar = true;
   modelo.enfileirar(preso);
@@ -815,11 +804,7 @@ TEST_F(ProgramaReal, SigtermDuranteUmaRespostaSemFimSaiDentroDoPrazo) {
 TEST_F(ProgramaReal, SigtermComOTituloEmCursoEsperaPorEleESaiLimpo) {
   modelos::ServidorDeModelos modelo;
   ASSERT_TRUE(modelo.iniciar());
-  const auto pedaco = [](const char *texto) {
-    return modelos::Json{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "m1"},
-                         {"choices", modelos::Json::array({modelos::Json{
-                                         {"index", 0}, {"delta", modelos::Json{{"content", texto}}}, {"finish_reason", nullptr}}})}};
-  };
+  const auto pedaco = [](const char *texto) { return modelos::pedacoDoChat({{"content", texto}}); };
   modelo.enfileirar(modelos::Roteiro::eventos({pedaco("Era uma vez um trem.")}));
   // Title, summary and memory ask after the answer; each answer is slow.
   modelos::Roteiro lenta = modelos::Roteiro::eventos({pedaco("Viagem de trem")});

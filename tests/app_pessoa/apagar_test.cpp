@@ -17,8 +17,7 @@ using modelos::Roteiro;
 using pessoa::Json;
 
 Json pedaco(const char *texto) {
-  return Json{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "m1"},
-              {"choices", Json::array({Json{{"index", 0}, {"delta", Json{{"content", texto}}}, {"finish_reason", nullptr}}})}};
+  return modelos::pedacoDoChat({{"content", texto}});
 }
 
 // Two stored conversations, one of them in the folder "Jardim", and the

@@ -14,8 +14,7 @@ const QString chaveDigitada = QStringLiteral("sk-pessoa-7f3a9c");
 const QString respostaPadrao = QStringLiteral("Olá! Como posso ajudar você hoje? 🙂");
 
 Json pedaco(const char *texto) {
-  return Json{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", "m1"},
-              {"choices", Json::array({Json{{"index", 0}, {"delta", Json{{"content", texto}}}, {"finish_reason", nullptr}}})}};
+  return modelos::pedacoDoChat({{"content", texto}});
 }
 
 } // namespace

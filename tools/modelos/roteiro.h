@@ -81,4 +81,11 @@ struct Roteiro {
 // Payloads of the "data:" lines of an event-stream body, in order.
 QList<QByteArray> payloadsSse(const QByteArray &corpo);
 
+// One event of an OpenAI-compatible streamed chat answer: its delta and,
+// on the last one, why it ended.
+inline Json pedacoDoChat(Json delta, Json fim = nullptr, const char *modelo = "m1") {
+  return Json{{"id", "x"}, {"object", "chat.completion.chunk"}, {"model", modelo},
+              {"choices", Json::array({Json{{"index", 0}, {"delta", std::move(delta)}, {"finish_reason", std::move(fim)}}})}};
+}
+
 } // namespace modelos

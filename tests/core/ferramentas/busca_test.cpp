@@ -2,6 +2,7 @@
 // and the ripgrep road give ripgrep's own lines on a real tree.
 
 #include "core/ferramentas/busca_em_projeto.h"
+#include "permissoes_abertas.h"
 #include "core/ferramentas/despachante.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "support/pastas_de_teste.h"
@@ -17,11 +18,7 @@ protected:
   void SetUp() override {
     ComPastas::SetUp();
     antes = ganchosDePermissoes();
-    GanchosDePermissoes &g = ganchosDePermissoes();
-    g.exigir = [](QString, QString) -> QCoro::Task<void> { co_return; };
-    g.autorizar = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
-    g.de = [](QString) { return QStringLiteral("permitir"); };
-    g.dentroDaCerca = [](QString) { return true; };
+    abrirPermissoes(ganchosDePermissoes());
     arvore = raiz.path() + QStringLiteral("/arvore");
     for (const auto &[nome, bytes] : std::vector<std::pair<const char *, QByteArray>>{
              {"src/a.cpp", "int main() {\n  return soma(1, 2);\n}\n// TODO: soma de três\n"},

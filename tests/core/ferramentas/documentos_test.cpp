@@ -3,6 +3,7 @@
 // original bytes back; a refused edit leaves the file as it was.
 
 #include "core/documentos/documentos.h"
+#include "permissoes_abertas.h"
 #include "core/documentos/notebook_jupyter.h"
 #include "core/documentos/pacote_zip.h"
 #include "core/ferramentas/despachante.h"
@@ -26,11 +27,7 @@ protected:
   void SetUp() override {
     ComPastas::SetUp();
     antes = ganchosDePermissoes();
-    GanchosDePermissoes &g = ganchosDePermissoes();
-    g.exigir = [](QString, QString) -> QCoro::Task<void> { co_return; };
-    g.autorizar = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
-    g.de = [](QString) { return QStringLiteral("permitir"); };
-    g.dentroDaCerca = [](QString) { return true; };
+    abrirPermissoes(ganchosDePermissoes());
     pasta = raiz.path() + QStringLiteral("/proj");
     QDir().mkpath(pasta);
     escrever(QStringLiteral("n.ipynb"), kNotebook);

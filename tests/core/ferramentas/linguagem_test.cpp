@@ -3,6 +3,7 @@
 // through the project gate.
 
 #include "core/ferramentas/despachante.h"
+#include "permissoes_abertas.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
@@ -16,11 +17,7 @@ protected:
   void SetUp() override {
     ComPastas::SetUp();
     antes = ganchosDePermissoes();
-    GanchosDePermissoes &g = ganchosDePermissoes();
-    g.exigir = [](QString, QString) -> QCoro::Task<void> { co_return; };
-    g.autorizar = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
-    g.de = [](QString) { return QStringLiteral("permitir"); };
-    g.dentroDaCerca = [](QString) { return true; };
+    abrirPermissoes(ganchosDePermissoes());
     pasta = raiz.path() + QStringLiteral("/proj");
     QDir().mkpath(pasta);
     for (const char *n : {"a.cpp", "b.cpp"}) {

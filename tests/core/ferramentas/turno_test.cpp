@@ -4,6 +4,7 @@
 // hunk, one file and the whole turn gives back exactly the earlier bytes.
 
 #include "core/conversa/com_estado.h"
+#include "permissoes_abertas.h"
 
 #include "core/conversa/motor_de_turno.h"
 #include "core/ferramentas/catalogo_de_ferramentas.h"
@@ -139,11 +140,7 @@ protected:
   void SetUp() override {
     ComEstado::SetUp();
     antes = ganchosDePermissoes();
-    GanchosDePermissoes &g = ganchosDePermissoes();
-    g.exigir = [](QString, QString) -> QCoro::Task<void> { co_return; };
-    g.autorizar = [](QString, QString) -> QCoro::Task<bool> { co_return true; };
-    g.de = [](QString) { return QStringLiteral("permitir"); };
-    g.dentroDaCerca = [](QString) { return true; };
+    abrirPermissoes(ganchosDePermissoes());
     ASSERT_TRUE(servidor.iniciar());
   }
   void TearDown() override {
