@@ -195,8 +195,16 @@ def tab_ate(nome, papel=None, maximo=40, para_tras=False):
         falhar("%r tem o foco fora da vista" % nome)
 
 
+def em_repouso(no, segundos=5):
+    """Where a node rests once the page carrying it stops sliding: a click
+    during the slide lands beside it on a loaded machine."""
+    lugar = lambda: no.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    esperar(lambda: lugar() == (time.sleep(0.1) or lugar()), segundos)
+    return lugar()
+
+
 def clicar(no):
-    x, y, w, h = no.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x, y, w, h = em_repouso(no)
     print("pessoa: clique em %r (%s) a %d,%d %dx%d" % (no.name, no.getRoleName(), x, y, w, h), flush=True)
     if w <= 0 or h <= 0:
         falhar("%r sem lugar na tela" % no.name)
@@ -235,6 +243,16 @@ def clicar_em(nome, papel=None, segundos=15.0):
     return no
 
 
+def clicar_no_campo(nome, papel):
+    """A field takes the typing only once it has the focus: a click the
+    program missed while busy is clicked again, as a person would."""
+    for _ in range(3):
+        no = clicar_em(nome, papel)
+        if esperar(lambda: focado() == nome, 3):
+            return no
+    falhar("o clique em %r não lhe deu o foco" % nome)
+
+
 def texto_de(no):
     t = no.queryText()
     return t.getText(0, t.characterCount)
@@ -271,9 +289,7 @@ else:
     if not titulo:
         falhar("o clique não abriu a escolha do provedor")
     # The sheet slides in: scroll where it rests.
-    lugar = lambda: titulo.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    esperar(lambda: lugar() == (time.sleep(0.1) or lugar()), 5)
-    x, y, _, _ = lugar()
+    x, y, _, _ = em_repouso(titulo)
     # Below the fold: the wheel brings it into sight.
     for _ in range(40):
         no = achar(personalizado)
@@ -283,9 +299,6 @@ else:
         time.sleep(0.05)
     if not no:
         falhar("a roda do mouse não traz %r à vista" % personalizado)
-    # The sheet slides in: click where it rests.
-    esperar(lambda: no.queryComponent().getExtents(pyatspi.DESKTOP_COORDS) ==
-            (time.sleep(0.1) or no.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)), 5)
     clicar(no)
 if not esperar(lambda: achar("URL base")):
     falhar("a página do provedor não abriu")
@@ -302,21 +315,20 @@ if teclado:
     tab_ate("Testar", "push button")
     tecla("Return")
 else:
-    campo_url = clicar_em("URL base", "text")
-    esperar(lambda: focado() == "URL base", 3)
+    campo_url = clicar_no_campo("URL base", "text")
     digitar(url)
-    clicar_em("Chave de API", "password text")
-    esperar(lambda: focado() == "Chave de API", 3)
+    clicar_no_campo("Chave de API", "password text")
     digitar(chave)
-    clicar_em("Testar", "push button")
 if not esperar(lambda: texto_de(campo_url) == url, 5):
     falhar("a URL digitada não chegou ao campo: %r" % texto_de(campo_url))
 # A password field tells neither its text nor its length.
 if chave in "".join(textos()):
     falhar("a chave aparece em claro no barramento")
+if not teclado:
+    clicar_em("Testar", "push button")
 lista = esperar(lambda: achar("Modelo padrão", "combo box"), 20)
 if not lista:
-    falhar("'Testar' não trouxe a lista de modelos")
+    falhar("'Testar' não trouxe a lista de modelos (%s)" % "; ".join(t for t in textos() if t)[:600])
 passo("modelos do servidor listados")
 
 # Choose the second model of the list.
@@ -358,8 +370,7 @@ if teclado:
     if not esperar(lambda: focado() == "Mensagem", 5):
         falhar("o foco não está no campo da mensagem")
 else:
-    clicar_em("Mensagem", "text")
-    esperar(lambda: focado() == "Mensagem", 3)
+    clicar_no_campo("Mensagem", "text")
 if not esperar(lambda: algum_texto_com("modelo-longo"), 5):
     falhar("o compositor não mostra o modelo escolhido")
 

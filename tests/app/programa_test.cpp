@@ -614,7 +614,10 @@ TEST_P(PessoaNoPrograma, DaAberturaAoReenvioPeloBarramentoDeAcessibilidade) {
     captura.setProcessEnvironment(a11y.env);
     captura.start(aoLadoDoTeste(VEXORA_CAPTURA), {aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/pessoa_") + modo + QStringLiteral(".png")});
     captura.waitForFinished(20000);
-    ADD_FAILURE() << "programa " << (p.processo().state() == QProcess::Running ? "vivo" : "encerrado")
+    // The reason first: the whole output that follows may be cut short.
+    const qsizetype onde = saida.indexOf(QStringLiteral("pessoa: FALHOU"));
+    ADD_FAILURE() << (onde >= 0 ? saida.mid(onde, saida.indexOf(u'\n', onde) - onde).toStdString() : std::string("sem motivo dito"))
+                  << "; programa " << (p.processo().state() == QProcess::Running ? "vivo" : "encerrado")
                   << (p.processo().exitStatus() == QProcess::CrashExit ? " por queda" : "") << " código " << p.processo().exitCode();
   }
   ASSERT_TRUE(saida.contains(QStringLiteral("pessoa: ok"))) << saida.toStdString() << p.saida.toStdString();
