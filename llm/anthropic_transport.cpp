@@ -214,8 +214,10 @@ FluxoLlm AnthropicTransport::zade(QString apiKey, std::vector<OutMessage> mensag
   c.pedido.metodo = "POST";
   c.pedido.url = _url(profile, QStringLiteral("/messages"));
   c.pedido.cabecalhos = _headers(apiKey, c.pedido.url, true);
-  c.pedido.corpo =
-      QByteArray::fromStdString(json::texto(corpoDoZade(mensagens, modelo, options, system, temperature, ferramentas)));
+  c.montarCorpo = [mensagens = std::move(mensagens), modelo, options, system, temperature,
+                   ferramentas = std::move(ferramentas)] {
+    return QByteArray::fromStdString(json::texto(corpoDoZade(mensagens, modelo, options, system, temperature, ferramentas)));
+  };
   c.chave = apiKey;
   c.chaveRetida = !apiKey.isEmpty() && !chavePodeIrPara(c.pedido.url);
   c.leitor = std::make_unique<LeitorDeStreamAnthropic>();

@@ -1,6 +1,8 @@
 #include "llm/fluxo_http.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
+#include <QtConcurrent>
 #include <cctype>
 
 LlmException respostaGrandeDemais(size_t teto) {
@@ -29,6 +31,22 @@ LlmException falhaHttp(int status, const QByteArray &corpo, const QString &chave
 static FluxoLlm::Gerador gerar(std::shared_ptr<ChamadaEmFluxo> c, std::shared_ptr<Cancelamento> cancelamento) {
   std::unique_ptr<RespostaHttp> resposta;
   std::exception_ptr falha;
+  if (c->montarCorpo) {
+    // Failures come back as values: QFuture only carries QException types.
+    QFuture<std::pair<QByteArray, std::exception_ptr>> futuro = QtConcurrent::run([montar = std::move(c->montarCorpo)]() {
+      std::pair<QByteArray, std::exception_ptr> r;
+      try {
+        r.first = montar();
+      } catch (...) {
+        r.second = std::current_exception();
+      }
+      return r;
+    });
+    auto corpo = co_await qCoro(futuro).waitForFinished();
+    if (cancelamento->cancelado()) co_return;
+    if (corpo.second) std::rethrow_exception(corpo.second);
+    c->pedido.corpo = std::move(corpo.first);
+  }
   try {
     // Not through the network access manager: its thread reads as far ahead
     // as the server writes, whatever cap its reply is given.

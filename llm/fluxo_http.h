@@ -33,6 +33,9 @@ struct ChamadaEmFluxo {
   // When set, a 2xx body whose type is not an event stream is read whole
   // with it instead of line by line.
   std::function<std::vector<LlmEvent>(const QByteArray &)> inteira;
+  // When set, builds the body on a worker thread before sending: a long
+  // conversation's body takes tens of milliseconds the window would feel.
+  std::function<QByteArray()> montarCorpo;
 };
 
 // Sends the request when the stream is first read; HTTP errors become

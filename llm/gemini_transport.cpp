@@ -153,8 +153,10 @@ FluxoLlm GeminiTransport::zade(QString apiKey, std::vector<OutMessage> mensagens
   c.pedido.metodo = "POST";
   c.pedido.url = urlDoZade(profile, modelo);
   c.pedido.cabecalhos = cabecalhosDoZade(apiKey, c.pedido.url);
-  c.pedido.corpo =
-      QByteArray::fromStdString(json::texto(corpoDoZade(mensagens, modelo, options, system, temperature, ferramentas)));
+  c.montarCorpo = [mensagens = std::move(mensagens), modelo, options, system, temperature,
+                   ferramentas = std::move(ferramentas)] {
+    return QByteArray::fromStdString(json::texto(corpoDoZade(mensagens, modelo, options, system, temperature, ferramentas)));
+  };
   c.chave = apiKey;
   c.chaveRetida = !apiKey.isEmpty() && !chavePodeIrPara(c.pedido.url);
   c.leitor = std::make_unique<LeitorDeStreamGemini>();

@@ -353,9 +353,12 @@ FluxoLlm OpenAiCompat::zade(QString apiKey, std::vector<OutMessage> mensagens, Q
   // Every OpenAI-compatible server answers chats here.
   pedido.url = endereco(profile, QStringLiteral("/chat/completions"));
   pedido.cabecalhos = cabecalhosDoZade(apiKey, profile, options);
-  pedido.corpo = QByteArray::fromStdString(
-      json::texto(corpoDoZade(mensagens, modelo, options, profile, system, temperature, ferramentas)));
   ChamadaEmFluxo c;
+  c.montarCorpo = [mensagens = std::move(mensagens), modelo, options, profile, system, temperature,
+                   ferramentas = std::move(ferramentas)] {
+    return QByteArray::fromStdString(
+        json::texto(corpoDoZade(mensagens, modelo, options, profile, system, temperature, ferramentas)));
+  };
   c.chaveRetida = !apiKey.isEmpty() && !chavePodeIrPara(pedido.url);
   c.pedido = std::move(pedido);
   c.chave = apiKey;

@@ -198,7 +198,7 @@ private:
 
 // What one run measured.
 struct Medida {
-  double ocupadoMsPorEvento = 0, fatiaMediana = 0, fatiaP99 = 0, tratamentoMediana = 0, tratamentoP99 = 0;
+  double ocupadoMsPorEvento = 0, fatiaMediana = 0, fatiaP99 = 0, fatiaMaxima = 0, tratamentoMediana = 0, tratamentoP99 = 0;
   double rssMb = 0, eventos = 0, repinturas = 0, escritas = 0;
   // The answer's text as UTF-8: what a turn must keep, the memory limit.
   double textoMb = 0;
@@ -367,6 +367,7 @@ void BM_Motor(benchmark::State &state) {
     m.ocupadoMsPorEvento = double(cpu) / 1e6 / std::max(1, b.amostras.eventos);
     m.fatiaMediana = quantil(f.ms, 0.5);
     m.fatiaP99 = quantil(f.ms, 0.99);
+    m.fatiaMaxima = quantil(f.ms, 1.0);
     m.tratamentoMediana = quantil(b.amostras.tratamentoUs, 0.5);
     m.tratamentoP99 = quantil(b.amostras.tratamentoUs, 0.99);
     m.repinturas = repinturas;
@@ -428,6 +429,7 @@ void BM_Transporte(benchmark::State &state) {
     m.ocupadoMsPorEvento = double(cpu) / 1e6 / std::max(1, eventos);
     m.fatiaMediana = quantil(f.ms, 0.5);
     m.fatiaP99 = quantil(f.ms, 0.99);
+    m.fatiaMaxima = quantil(f.ms, 1.0);
     m.escritas = b.db->escritas - escritasAntes;
     m.rssMb = rssMb() - rssAntes;
     guardar(state, "transporte", m);
@@ -467,6 +469,9 @@ int main(int argc, char **argv) {
           mediana(ml, &Medida::ocupadoMsPorEvento) * 1e3);
     razao("turno, fatia do laço (mediana)", "ms", mediana(mp, &Medida::fatiaMediana), mediana(ml, &Medida::fatiaMediana));
     razao("turno, fatia do laço (p99)", "ms", mediana(mp, &Medida::fatiaP99), mediana(ml, &Medida::fatiaP99));
+    // Wake-ups of the socket make up most slices on both sides: the longest
+    // slice is the stall a person feels.
+    razao("turno, fatia mais longa do laço", "ms", mediana(mp, &Medida::fatiaMaxima), mediana(ml, &Medida::fatiaMaxima));
     // The bare transport keeps no text (its gain is about nil), so the limit
     // is the answer's own text.
     razao("turno, memória residente ganha, limite = texto da resposta", "MB", mediana(mp, &Medida::rssMb),

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -82,11 +83,10 @@ class Pulso {
 public:
   Pulso() {
     _t.setInterval(10);
-    QObject::connect(&_t, &QTimer::timeout, [this] {
-      if (_r.isValid()) _maior = std::max(_maior, _r.restart());
-      else _r.start();
-    });
+    // From now: work done before the loop first turns counts too.
+    QObject::connect(&_t, &QTimer::timeout, [this] { _maior = std::max(_maior, _r.restart()); });
     _t.start();
+    _r.start();
   }
   qint64 maiorIntervaloMs() const { return _maior; }
 
@@ -377,4 +377,43 @@ TEST_F(FluxoHostil, UsoSomadoECorteNoTetoDeCadaFornecedor) {
   auto inteira = OpenAiCompat::_wholeJson(QByteArray(
       R"({"choices":[{"index":0,"message":{"role":"assistant","content":"Era uma"},"finish_reason":"length"}]})"));
   EXPECT_TRUE(inteira.back().cortada);
+}
+
+// A long conversation's request body is built while the window keeps
+// turning, and reaches the server whole, for each vendor's form. The
+// stand-in lives on its own thread here: reading 96 MB is its own work.
+TEST_F(FluxoHostil, CorpoDeConversaLongaSeMontaSemPararOLaco) {
+  QThread fio;
+  fio.start();
+  QObject ponte;
+  ponte.moveToThread(&fio);
+  std::unique_ptr<ServidorDeModelos> longe;
+  const auto la = [&](auto f) { QMetaObject::invokeMethod(&ponte, f, Qt::BlockingQueuedConnection); };
+  la([&] {
+    longe = std::make_unique<ServidorDeModelos>();
+    longe->iniciar();
+  });
+  PerfilDoTransporte p = perfil();
+  p.baseUrl = longe->urlV1();
+
+  std::vector<OutMessage> conversa;
+  for (int i = 0; i < 8000; ++i)
+    conversa.emplace_back(i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                          QStringLiteral("Mensagem %1 com acentuação: ").arg(i) + QString(4000, u'é'));
+  OpenAiCompat openai(QStringLiteral("velorin-qb"), QStringLiteral("9.9.9"));
+  AnthropicTransport anthropic(QStringLiteral("9.9.9"));
+  GeminiTransport gemini(QStringLiteral("9.9.9"));
+  for (LlmTransport *t : std::initializer_list<LlmTransport *>{&openai, &anthropic, &gemini}) {
+    la([&] { longe->enfileirar(Roteiro::eventos({delta("ok")})); });
+    Pulso pulso;
+    ler(t->zade(QStringLiteral("sk-teste"), conversa, QStringLiteral("m"), ZadeOptions{}, p));
+    qsizetype corpo = 0;
+    la([&] { corpo = longe->ultimo().corpo.size(); });
+    EXPECT_GT(corpo, 8000 * 4000 * 2) << "corpo inteiro";
+    // Built on the window's thread it stalled it for 250–350 ms.
+    EXPECT_LT(pulso.maiorIntervaloMs(), 200);
+  }
+  la([&] { longe.reset(); });
+  fio.quit();
+  fio.wait();
 }
