@@ -115,7 +115,12 @@ QCoro::Task<QList<Conversation>> Db::listConversations(FiltroDeConversas filtro)
                  : " AND (" + alternativas.join(QStringLiteral(" OR ")).toStdString() + ")";
     }
     sql += " ORDER BY c.pinned DESC, c.updated_at DESC";
-    if (filtro.limit >= 1) sql += " LIMIT " + std::to_string(filtro.limit);
+    // Bound, not written in: each page size would be a statement of its own
+    // in the connection's cache.
+    if (filtro.limit >= 1) {
+      sql += " LIMIT ?";
+      p.emplace_back(qint64(filtro.limit));
+    }
     return registros<Conversation>(sql, p);
   });
   co_return co_await f;

@@ -1,6 +1,7 @@
 #include "banco_apoio.h"
 
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -107,6 +108,37 @@ TEST_F(Conversas, ListaFiltraPorContaProjetoEGenero) {
   EXPECT_EQ(porProjeto.value("proj1"), 1);
   EXPECT_EQ(ids(rodar(banco().listConversasEmSegundoPlano())), QStringList{"fundo"});
   EXPECT_EQ(rodar(banco().conversaVazia())->id, "vazia");
+}
+
+// The connection's statements, counted on its own thread.
+class BancoQueContaComandos : public Db {
+public:
+  using Db::Db;
+  int comandosPreparados() {
+    int n = 0;
+    rodar(aguardar(naConexao([&n](SQLite::Database &c) {
+      for (sqlite3_stmt *s = sqlite3_next_stmt(c.getHandle(), nullptr); s; s = sqlite3_next_stmt(c.getHandle(), s)) ++n;
+    })));
+    return n;
+  }
+};
+
+// The list reads ever longer pages as a person scrolls: each page size must
+// not leave a statement of its own in the connection.
+TEST_F(Conversas, PaginasDeTamanhosDiferentesUsamOMesmoComando) {
+  BancoQueContaComandos db(pastas.suporte, temposCurtos());
+  rodar(db.upsertConversation(conversa("a")));
+  rodar(db.upsertMessage(mensagem("a-m", "a", "oi")));
+  FiltroDeConversas f;
+  f.limit = 50;
+  EXPECT_EQ(ids(rodar(db.listConversations(f))), QStringList{"a"});
+  const int depoisDaPrimeira = db.comandosPreparados();
+  for (int pagina = 100; pagina <= 2000; pagina += 50) {
+    f.limit = pagina;
+    rodar(db.listConversations(f));
+  }
+  EXPECT_EQ(db.comandosPreparados(), depoisDaPrimeira);
+  rodar(db.fechar());
 }
 
 TEST_F(Conversas, BuscaOlhaOsTextosNaoAsChavesDoJson) {
