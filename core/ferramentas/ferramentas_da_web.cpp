@@ -1,0 +1,204 @@
+// The branches that reach the web: search, page reading and downloads into
+// the project.
+#include "core/ferramentas/cerca_de_pagina.h"
+#include "core/ferramentas/despachante.h"
+#include "core/ferramentas/pesquisa_web.h"
+
+#include "core/projetos/falhas.h"
+#include "core/projetos/ganchos_de_permissoes.h"
+#include "llm/http.h"
+
+using json::qs;
+using json::u8;
+using namespace std::chrono;
+
+namespace {
+
+constexpr qsizetype kMaximoDoDownload = 26214400;
+
+Acao acao(const Quadro &q, bool ok, QString resumo, QString texto, QString detalhe) {
+  Acao a;
+  a.nome = q.ferramenta.nome;
+  a.ok = ok;
+  a.resumo = std::move(resumo);
+  a.texto = std::move(texto);
+  a.detalhe = std::move(detalhe);
+  return a;
+}
+
+QString argumento(const Json &args, const char *chave) {
+  return args.contains(chave) && !args[chave].is_null() ? _comoTexto(args[chave]).trimmed() : QString();
+}
+
+// "limite": a number truncated, else its text parsed, 6 when that fails;
+// kept within 1..10.
+int limiteDaPesquisa(const Json &args) {
+  int n = 6;
+  if (args.contains("limite")) {
+    const Json &v = args["limite"];
+    if (v.is_number()) n = int(std::clamp(v.get<double>(), -1e6, 1e6));
+    else {
+      bool ok = false;
+      const int t = _comoTexto(v).trimmed().toInt(&ok);
+      if (ok) n = t;
+    }
+  }
+  return std::clamp(n, 1, 10);
+}
+
+QCoro::Task<void> pedirAPorta(QString porta, QString pedido) {
+  const bool sim = co_await ganchosDePermissoes().autorizar(porta, pedido);
+  if (!sim) throw RecusaDePorta(porta, pedido);
+}
+
+bool mesmaOrigem(const QUrl &a, const QUrl &b) {
+  const auto porta = [](const QUrl &u) { return u.port(u.scheme().toLower() == u"https" ? 443 : 80); };
+  return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+         a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && porta(a) == porta(b);
+}
+
+// The readable request of a download names where it goes and where from, so
+// one "Sempre" never covers another address.
+QString pedidoDoDownload(const QString &caminho, const QUrl &url) {
+  return QStringLiteral("baixar_arquivo ") + caminho + QStringLiteral(" de ") + enderecoSemConsulta(url);
+}
+
+} // namespace
+
+milliseconds &Ferramentas::limiteDaCabecaDoDownload() {
+  static milliseconds m{180000};
+  return m;
+}
+
+void registrarRamosDaWeb(Ferramentas &f) {
+  Ferramentas *fp = &f;
+
+  // Offered while a server of the person's is active or the account's
+  // search is there.
+  f.registrarRamo(
+      QStringLiteral("pesquisar_internet"),
+      [fp](Quadro &q) -> QCoro::Task<Acao> {
+        const QString consulta = argumento(q.argumentos, "consulta");
+        const int limite = limiteDaPesquisa(q.argumentos);
+        co_await pedirAPorta(q.ferramenta.capacidade,
+                             QStringLiteral("pesquisar na internet por \"") + consulta + u'"');
+        PesquisaWeb &pw = fp->pesquisaWeb();
+        const std::optional<ServidorPesquisa> ativo = pw.servidorAtivo();
+        Json resultados = Json::array();
+        if (ativo) {
+          const QList<ResultadoPesquisa> r = co_await pw.pesquisar(consulta, limite);
+          for (const ResultadoPesquisa &x : r) resultados.push_back(resultadoParaJson(x));
+        } else {
+          if (!fp->ganchos.pesquisarNaCasa)
+            throw FalhaPesquisa(QStringLiteral("Entre na conta Vexora ou configure um servidor de pesquisa."));
+          const QList<Json> r = co_await fp->ganchos.pesquisarNaCasa(consulta, limite);
+          for (const Json &x : r) resultados.push_back(x);
+        }
+        const QString servidor = ativo ? ativo->nome : QStringLiteral("Vexora");
+        const Json corpo{{"consulta", u8(consulta)},
+                         {"servidor", u8(servidor)},
+                         {"resultados", resultados},
+                         {"instrucao", "Use somente fontes relevantes desta lista e cite as URLs utilizadas."}};
+        co_return acao(q, true, QStringLiteral("Pesquisou ") + consulta, json::qtexto(corpo), servidor);
+      },
+      [fp] { return fp->pesquisaWeb().usaServidorPersonalizado() || bool(fp->ganchos.pesquisarNaCasa); });
+
+  f.registrarRamo(QStringLiteral("ler_pagina"), [](Quadro &q) -> QCoro::Task<Acao> {
+    const QString endereco = argumento(q.argumentos, "url");
+    if (const std::optional<QString> r = CercaDePagina::recusa(endereco))
+      co_return acao(q, false, QStringLiteral("Endereço recusado"), *r, endereco);
+    const QUrl url(endereco);
+    // The gate is asked with the address itself: "Sempre" for one page is
+    // not "Sempre" for the web.
+    co_await pedirAPorta(q.ferramenta.capacidade, QStringLiteral("ler_pagina ") + enderecoSemConsulta(url));
+    // The name's addresses are checked before the connection: a refusal is
+    // the fence's, with its reason.
+    const std::variant<QHostAddress, QString> c = co_await CercaDePagina::conferir(url);
+    if (std::holds_alternative<QString>(c))
+      co_return acao(q, false, QStringLiteral("Endereço recusado"), std::get<QString>(c), endereco);
+    const std::optional<QString> texto = co_await LeitorDePagina::_lerPaginaEm(url, std::get<QHostAddress>(c));
+    const QString host = url.host().isEmpty() ? endereco : url.host();
+    co_return acao(q, texto.has_value(), QStringLiteral("Leu ") + host,
+                   texto.value_or(QStringLiteral("Não consegui abrir esse endereço.")), endereco);
+  });
+
+  f.registrarRamo(QStringLiteral("baixar_arquivo"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    const QString endereco = argumento(q.argumentos, "url");
+    const QString caminho = argumento(q.argumentos, "caminho");
+    QUrl url(endereco);
+    const QString esquema = url.scheme().toLower();
+    if (!url.isValid() || (esquema != u"http" && esquema != u"https") || url.host().isEmpty())
+      co_return acao(q, false, QStringLiteral("Endereço inválido"), QStringLiteral("ERRO: só baixo de http:// ou https://."),
+                     endereco);
+    if (caminho.isEmpty())
+      co_return acao(q, false, QStringLiteral("Sem destino"),
+                     QStringLiteral("ERRO: diga onde gravar (caminho no projeto)."), endereco);
+    co_await pedirAPorta(q.ferramenta.capacidade, pedidoDoDownload(caminho, url));
+
+    const auto naoBaixou = [&q, &endereco](const QString &texto) {
+      return acao(q, false, QStringLiteral("Não baixou"), QStringLiteral("ERRO: ") + texto, endereco);
+    };
+    QByteArray bytes;
+    QByteArray tipo;
+    try {
+      QUrl origem = url;
+      for (int salto = 0;; ++salto) {
+        PedidoHttp p;
+        p.url = url;
+        p.seguirRedirecoes = false;
+        p.cabecalhos = {cabecalho("User-Agent", agenteDaWeb()), cabecalho("Accept", "*/*")};
+        std::unique_ptr<RespostaHttp> r = co_await enviarEmFluxo(p, {}, Ferramentas::limiteDaCabecaDoDownload());
+        const int status = r->status();
+        const QByteArray local = r->cabecalho("location");
+        if (status >= 300 && status <= 399 && !local.isEmpty()) {
+          if (salto >= 5) co_return naoBaixou(QStringLiteral("redirecionamentos demais."));
+          const QUrl proximo = url.resolved(QUrl::fromEncoded(local));
+          const QString e = proximo.scheme().toLower();
+          if (!proximo.isValid() || (e != u"http" && e != u"https") || proximo.host().isEmpty())
+            co_return naoBaixou(QStringLiteral("o servidor redirecionou para um endereço que não é http(s)."));
+          // Another site is another download: the person is asked again.
+          if (!mesmaOrigem(proximo, origem)) {
+            co_await pedirAPorta(q.ferramenta.capacidade, pedidoDoDownload(caminho, proximo));
+            origem = proximo;
+          }
+          url = proximo;
+          continue;
+        }
+        if (status >= 400)
+          co_return acao(q, false, QStringLiteral("Não baixou"),
+                         QStringLiteral("ERRO: o servidor respondeu ") + QString::number(status) + u'.', endereco);
+        tipo = r->cabecalho("content-type").split(';').first().trimmed();
+        while (true) {
+          // A body that stalls ends the download instead of the turn.
+          const std::optional<QByteArray> pedaco = co_await r->proximoPedaco(milliseconds(60000));
+          if (!pedaco) break;
+          if (bytes.size() + pedaco->size() > kMaximoDoDownload)
+            co_return acao(q, false, QStringLiteral("Arquivo grande demais"),
+                           QStringLiteral("ERRO: passou de 25 MB. Baixe à mão se for mesmo isso."), endereco);
+          bytes += *pedaco;
+        }
+        break;
+      }
+    } catch (const LlmException &e) {
+      co_return naoBaixou(e.mensagem);
+    }
+
+    // Written through the gate and recorded in the turn's checkpoint, so an
+    // overwritten file can be undone like any other write.
+    Projetos &p = fp->projetos();
+    const QString resolvido = p.resolver(caminho, q.contexto.projeto, true);
+    Quadro *qp = &q;
+    AntesDeMudar guardar = [qp, resolvido](bool existia, QByteArray antes) -> QCoro::Task<void> {
+      co_await qp->guardarAntes(resolvido, existia, antes);
+    };
+    co_await p.gravarBytes(caminho, bytes, q.acesso, guardar);
+    q.guardarDepois(resolvido, bytes);
+    if (fp->ganchos.invalidar) fp->ganchos.invalidar(q.contexto.projeto ? q.contexto.projeto : p.atual, resolvido);
+    const QString kb = QString::number(double(bytes.size()) / 1024.0, 'f', 1);
+    const QString meio = tipo.isEmpty() ? QString() : QStringLiteral(", ") + QString::fromLatin1(tipo);
+    co_return acao(q, true, QStringLiteral("Baixado ") + _base(caminho),
+                   QStringLiteral("Baixado de ") + endereco + QStringLiteral(" para ") + resolvido + QStringLiteral(" (") +
+                       kb + QStringLiteral(" KB") + meio + u')',
+                   resolvido);
+  });
+}
