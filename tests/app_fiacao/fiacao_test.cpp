@@ -33,6 +33,9 @@
 #include "data/preferencias/store.h"
 #include "app/app.h"
 #include "core/ferramentas/despachante.h"
+#include "core/ferramentas/perguntas_a_pessoa.h"
+#include "core/ferramentas/pesquisa_web.h"
+#include "tools/pesquisa/servidor_de_pesquisa.h"
 #include "core/terminal/terminal.h"
 #include "ui/terminal/painel_do_terminal.h"
 #include "core/codigo/inteligencia_projeto.h"
@@ -578,6 +581,8 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("ferramentas", "mcpNomeCurto", Ferramentas::instance().ganchos.mcpNomeCurto),
       SERVICO("ferramentas", "mcpExecutar", Ferramentas::instance().ganchos.mcpExecutar),
       SERVICO("ferramentas", "invalidar", Ferramentas::instance().ganchos.invalidar),
+      SERVICO("perguntas", "responder", PerguntasAPessoa::responder()),
+      SERVICO("ferramentas", "pesquisarNaCasa", Ferramentas::instance().ganchos.pesquisarNaCasa),
       SERVICO("mcp", "sincronizarConta", Mcp::instance().sincronizarConta),
       SERVICO("mcp", "escopoDaConversa", Mcp::instance().escopoDaConversa),
   };
@@ -1597,4 +1602,59 @@ TEST_F(ProgramaLigado, ComandoSalvoEhExpandidoNoEnvio) {
             QStringLiteral("Resuma em tópicos.\n\ncapítulo 3"));
   EXPECT_EQ(g.estado.expandirComando(QStringLiteral("/chave")), QStringLiteral("/chave"));
   EXPECT_EQ(g.estado.expandirComando(QStringLiteral("oi")), QStringLiteral("oi"));
+}
+
+// The person's search server, saved and chosen in the program's own store,
+// answers the agent's search through the program's dispatcher, and the
+// application state hears of the change; with none active and no account
+// the search is not offered, nor the question while no dialog asks it.
+TEST_F(ProgramaLigado, PesquisaPeloServidorDaPessoaEPerguntaSoComDialogo) {
+  ASSERT_TRUE(pronto);
+  Vizinhos &v = AppState::instance().vizinhos;
+  PesquisaWeb &pw = PesquisaWeb::instance();
+  ASSERT_TRUE(pw.carregado());
+  const auto oferecidas = [] {
+    QStringList r;
+    for (const FerramentaSpec &f : MotorDeTurno::instance().vizinhos.catalogo(true)) r << f.nome;
+    return r;
+  };
+  EXPECT_FALSE(v.ferramentas.temServidorDePesquisaAtivo());
+  EXPECT_FALSE(oferecidas().contains(QStringLiteral("pesquisar_internet")));
+  EXPECT_FALSE(oferecidas().contains(QStringLiteral("perguntar_a_pessoa")));
+  EXPECT_TRUE(oferecidas().contains(QStringLiteral("memoria_do_projeto")));
+  EXPECT_TRUE(oferecidas().contains(QStringLiteral("plano_de_trabalho")));
+
+  pesquisa::ServidorDePesquisa stand;
+  ASSERT_TRUE(stand.iniciar());
+  int avisos = 0;
+  QObject ouvinte;
+  QObject::connect(&AppState::instance(), &AppState::mudou, &ouvinte, [&avisos] { ++avisos; });
+  ServidorPesquisa s;
+  s.id = QStringLiteral("searx-local");
+  s.nome = QStringLiteral("Searx local");
+  s.tipo = TipoServidorPesquisa::searxng;
+  s.endpoint = stand.url();
+  rodar(pw.salvar(s));
+  rodar(pw.selecionar(s.id));
+  EXPECT_GE(avisos, 2);
+  EXPECT_TRUE(v.ferramentas.temServidorDePesquisaAtivo());
+  EXPECT_TRUE(oferecidas().contains(QStringLiteral("pesquisar_internet")));
+  EXPECT_EQ(Store::instance().activeSearchServerId(), std::optional<QString>(s.id));
+
+  rodar(Permissoes::instance().definir(Capacidade::navegador, Permissao::permitir));
+  PedidoFerramenta pedido;
+  pedido.id = QStringLiteral("p1");
+  pedido.nome = QStringLiteral("pesquisar_internet");
+  pedido.argumentos = Json{{"consulta", "vexora"}, {"limite", 3}};
+  const RespostaFerramenta r = rodar(v.ferramentas.atender(
+      pedido, [](CheckpointDoTurno) -> QCoro::Task<void> { co_return; }, std::nullopt, QStringLiteral("conv"),
+      QString(), QString(), QStringLiteral("m1")));
+  ASSERT_TRUE(r.ok) << r.texto.toStdString();
+  EXPECT_TRUE(r.texto.contains(QStringLiteral("\"servidor\":\"Searx local\""))) << r.texto.toStdString();
+  EXPECT_TRUE(r.texto.contains(QStringLiteral("https://exemplo.com.br/"))) << r.texto.toStdString();
+  ASSERT_EQ(stand.pedidos().size(), 1);
+  EXPECT_TRUE(stand.ultimo().alvo.contains("format=json"));
+
+  rodar(pw.remover(s.id));
+  EXPECT_FALSE(v.ferramentas.temServidorDePesquisaAtivo());
 }
