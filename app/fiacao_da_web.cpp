@@ -1,9 +1,13 @@
 #include "app/fiacao_da_web.h"
 
+#include "core/ferramentas/despachante.h"
 #include "core/ferramentas/pesquisa_web.h"
 #include "data/preferencias/store.h"
 
-void ligarPesquisaWeb(Vizinhos::Ferramentas &v) {
+#include <QDesktopServices>
+
+void ligarFerramentasDaWeb(Vizinhos::Ferramentas &v, Ferramentas &ferramentas) {
+  ferramentas.ganchos.abrirNoAparelho = [](QUrl u) { return QDesktopServices::openUrl(u); };
   v.carregarPesquisaWeb = []() -> QCoro::Task<void> {
     PesquisaWeb::instance().carregar(Store::instance());
     co_return;

@@ -2,6 +2,9 @@
 
 #include "core/conversa/vizinhos.h"
 
+class Ferramentas;
+
 // The person's web search servers behind the application state's search
-// hooks: loaded at boot, watched, and asked whether one is active.
-void ligarPesquisaWeb(Vizinhos::Ferramentas &v);
+// hooks (loaded at boot, watched, asked whether one is active), and the
+// system's default applications behind the tool that opens a link or file.
+void ligarFerramentasDaWeb(Vizinhos::Ferramentas &v, Ferramentas &ferramentas);

@@ -114,7 +114,7 @@ void ligarProjetosEFerramentas(AppState &estado, VizinhosDoTurno &turno) {
   static RevisaoDoTurno *revisao = new RevisaoDoTurno(estado, Ferramentas::instance());
   ligarRevisao(estado.vizinhos.projetos, *revisao);
   ligarFerramentas(estado.vizinhos.ferramentas);
-  ligarPesquisaWeb(estado.vizinhos.ferramentas);
+  ligarFerramentasDaWeb(estado.vizinhos.ferramentas, Ferramentas::instance());
   // The person's commands and the open project's; a folder that cannot be
   // read leaves the list as it was.
   estado.vizinhos.configuracao.carregarComandos = []() -> QCoro::Task<void> {

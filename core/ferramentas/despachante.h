@@ -126,6 +126,9 @@ public:
       std::function<QString(Json dados, QString servidor)> resumirDescricao;
       std::function<QString(Json dados, QString raiz, QString servidor)> resumirChamadas;
     } linguagem;
+    // Hands an address (a web page, a project file's file address) to the
+    // system's default application; whether one took it.
+    std::function<bool(QUrl)> abrirNoAparelho;
     // ripgrep's program name.
     QString programaRg = QStringLiteral("rg");
   } ganchos;

@@ -7,6 +7,10 @@
 #include "core/projetos/falhas.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "llm/http.h"
+#include "data/arquivos/pasta_aberta.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 using json::qs;
 using json::u8;
@@ -61,6 +65,24 @@ bool mesmaOrigem(const QUrl &a, const QUrl &b) {
 // one "Sempre" never covers another address.
 QString pedidoDoDownload(const QString &caminho, const QUrl &url) {
   return QStringLiteral("baixar_arquivo ") + caminho + QStringLiteral(" de ") + enderecoSemConsulta(url);
+}
+
+// Files the system would run rather than show: one the agent may just have
+// downloaded is confirmed each time, never remembered.
+bool rodaComoPrograma(const QString &caminho) {
+  static const QStringList fins = {QStringLiteral("exe"), QStringLiteral("bat"), QStringLiteral("cmd"),
+                                   QStringLiteral("ps1"), QStringLiteral("vbs"), QStringLiteral("js"),
+                                   QStringLiteral("msi"), QStringLiteral("lnk"), QStringLiteral("scr"),
+                                   QStringLiteral("jar"), QStringLiteral("sh"),  QStringLiteral("desktop"),
+                                   QStringLiteral("appimage")};
+  return fins.contains(QFileInfo(caminho).suffix().toLower());
+}
+
+// Pages and pictures the chat shows in its own preview instead.
+bool ehArquivoVisivel(const QString &caminho) {
+  static const QStringList fins = {QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("xhtml"),
+                                   QStringLiteral("svg"),  QStringLiteral("php"), QStringLiteral("phtml")};
+  return fins.contains(QFileInfo(caminho).suffix().toLower());
 }
 
 } // namespace
@@ -201,4 +223,61 @@ void registrarRamosDaWeb(Ferramentas &f) {
                        kb + QStringLiteral(" KB") + meio + u')',
                    resolvido);
   });
+
+  f.registrarRamo(
+      QStringLiteral("abrir_no_aparelho"),
+      [fp](Quadro &q) -> QCoro::Task<Acao> {
+        const QString alvo = argumento(q.argumentos, "alvo");
+        if (alvo.isEmpty()) throw Falha(QStringLiteral("Informe o link ou arquivo a abrir."));
+        GanchosDePermissoes &g = ganchosDePermissoes();
+        const QUrl web(alvo);
+        const QString esquema = web.scheme().toLower();
+        QUrl endereco;
+        QString t;
+        if (web.isValid() && (esquema == u"https" || esquema == u"http") && !web.host().isEmpty()) {
+          if (const std::optional<QString> r = CercaDePagina::recusa(alvo)) throw Falha(*r);
+          endereco = web;
+          t = alvo;
+          co_await g.exigir(q.ferramenta.capacidade, QStringLiteral("abrir ") + t);
+        } else {
+          const std::optional<Projeto> projeto = q.contexto.projeto ? q.contexto.projeto : fp->projetos().atual;
+          if (projeto && (projeto->onde == OndeMora::ssh || projeto->onde == OndeMora::rede))
+            throw Falha(QStringLiteral("Arquivo remoto não pode ser aberto por um aplicativo deste aparelho. Baixe-o primeiro."));
+          t = fp->projetos().resolver(alvo, q.contexto.projeto, true);
+          if (!g.dentroDaCerca(t)) throw Falha(QStringLiteral("Fora das pastas permitidas: ") + t);
+          if (!QFileInfo::exists(t) && !QFileInfo(t).isSymLink()) throw Falha(QStringLiteral("Arquivo não encontrado: ") + t);
+          // What opens is the file the path leads to: through a link it must
+          // still be the project's, and it is that real path that is opened.
+          const QString real = QFileInfo(t).canonicalFilePath();
+          if (real.isEmpty()) throw Falha(QStringLiteral("Arquivo não encontrado: ") + t);
+          if (projeto && projeto->onde == OndeMora::local && !projeto->caminho.trimmed().isEmpty()) {
+            Projeto realDoProjeto = *projeto;
+            realDoProjeto.caminho = QFileInfo(projeto->caminho).canonicalFilePath();
+            if (realDoProjeto.caminho.isEmpty() || !Projetos::_dentroDoProjeto(real, realDoProjeto))
+              throw Falha(QStringLiteral("Esse arquivo está fora da pasta do projeto: ") + t);
+          }
+          if (!g.dentroDaCerca(real)) throw Falha(QStringLiteral("Fora das pastas permitidas: ") + real);
+          if (ehArquivoVisivel(real)) {
+            co_return acao(q, true, QStringLiteral("Prévia pronta: ") + _base(t),
+                           QStringLiteral("O arquivo foi preparado, mas não foi aberto automaticamente. A pessoa pode "
+                                          "escolher Testar no Vexora ou Testar no navegador."),
+                           t);
+          }
+          endereco = QUrl::fromLocalFile(real);
+          if (rodaComoPrograma(real))
+            co_await g.confirmar(q.ferramenta.capacidade, QStringLiteral("abrir ") + t,
+                                 QStringLiteral("abrir um arquivo que roda como programa"),
+                                 QStringLiteral("Este arquivo roda como programa neste computador, e pode ter sido "
+                                                "baixado agora pelo agente."));
+          else
+            co_await g.exigir(q.ferramenta.capacidade, QStringLiteral("abrir ") + t);
+        }
+        const bool abriu = fp->ganchos.abrirNoAparelho(endereco);
+        co_return acao(q, abriu, (abriu ? QStringLiteral("Abriu ") : QStringLiteral("Não abriu ")) + _base(t),
+                       (abriu ? QStringLiteral("Aberto no aplicativo padrão deste aparelho: ")
+                              : QStringLiteral("O sistema não encontrou um aplicativo capaz de abrir: ")) +
+                           t,
+                       t);
+      },
+      [fp] { return bool(fp->ganchos.abrirNoAparelho); });
 }

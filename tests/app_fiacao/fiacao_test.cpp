@@ -582,6 +582,7 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("ferramentas", "mcpExecutar", Ferramentas::instance().ganchos.mcpExecutar),
       SERVICO("ferramentas", "invalidar", Ferramentas::instance().ganchos.invalidar),
       SERVICO("perguntas", "responder", PerguntasAPessoa::responder()),
+      SERVICO("ferramentas", "abrirNoAparelho", Ferramentas::instance().ganchos.abrirNoAparelho),
       SERVICO("ferramentas", "pesquisarNaCasa", Ferramentas::instance().ganchos.pesquisarNaCasa),
       SERVICO("mcp", "sincronizarConta", Mcp::instance().sincronizarConta),
       SERVICO("mcp", "escopoDaConversa", Mcp::instance().escopoDaConversa),

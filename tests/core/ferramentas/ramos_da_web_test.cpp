@@ -392,3 +392,60 @@ TEST_F(RamosDaWeb, PerguntaAPessoa) {
   EXPECT_EQ(PerguntasAPessoa::opcoesValidas(Json::array({"linha\num", "b\u202e"})),
             (QStringList{QStringLiteral("linha um"), QStringLiteral("b\u202e")}));
 }
+
+// A link or project file goes to the system's opener; previews, refusals
+// and missing files never reach it, and a program file is confirmed each
+// time.
+TEST_F(RamosDaWeb, AbrirNoAparelho) {
+  EXPECT_FALSE(ferramentas.temRamo(QStringLiteral("abrir_no_aparelho")));
+  QList<QUrl> abertos;
+  ferramentas.ganchos.abrirNoAparelho = [&abertos](QUrl u) {
+    abertos << u;
+    return true;
+  };
+  EXPECT_TRUE(ferramentas.temRamo(QStringLiteral("abrir_no_aparelho")));
+  QStringList exigidos, confirmados;
+  ganchosDePermissoes().exigir = [&exigidos](QString porta, QString pedido) -> QCoro::Task<void> {
+    exigidos << porta + QStringLiteral(": ") + pedido;
+    co_return;
+  };
+  ganchosDePermissoes().confirmar = [&confirmados](QString, QString pedido, QString, QString) -> QCoro::Task<void> {
+    confirmados << pedido;
+    co_return;
+  };
+  escrever(QStringLiteral("leia.md"), "oi");
+  escrever(QStringLiteral("desenho.svg"), "<svg/>");
+  escrever(QStringLiteral("instalar.sh"), "echo");
+  QFile::link(QStringLiteral("/etc/hostname"), pasta + QStringLiteral("/fora"));
+
+  const RespostaFerramenta link = chamar(QStringLiteral("abrir_no_aparelho"), {{"alvo", "https://exemplo.com.br/a"}});
+  EXPECT_TRUE(link.ok);
+  EXPECT_EQ(link.texto, QStringLiteral("Aberto no aplicativo padrão deste aparelho: https://exemplo.com.br/a"));
+  const RespostaFerramenta arquivo = chamar(QStringLiteral("abrir_no_aparelho"), {{"alvo", "leia.md"}});
+  EXPECT_TRUE(arquivo.ok);
+  EXPECT_EQ(arquivo.rotulo, QStringLiteral("Abriu leia.md"));
+  const RespostaFerramenta programa = chamar(QStringLiteral("abrir_no_aparelho"), {{"alvo", "instalar.sh"}});
+  EXPECT_TRUE(programa.ok);
+  EXPECT_EQ(exigidos, (QStringList{QStringLiteral("aplicativos: abrir https://exemplo.com.br/a"),
+                                   QStringLiteral("aplicativos: abrir ") + pasta + QStringLiteral("/leia.md")}));
+  EXPECT_EQ(confirmados, QStringList{QStringLiteral("abrir ") + pasta + QStringLiteral("/instalar.sh")});
+  ASSERT_EQ(abertos.size(), 3);
+  EXPECT_EQ(abertos[1], QUrl::fromLocalFile(QFileInfo(pasta + QStringLiteral("/leia.md")).canonicalFilePath()));
+
+  const RespostaFerramenta previa = chamar(QStringLiteral("abrir_no_aparelho"), {{"alvo", "desenho.svg"}});
+  EXPECT_TRUE(previa.ok);
+  EXPECT_EQ(previa.rotulo, QStringLiteral("Prévia pronta: desenho.svg"));
+  const std::pair<const char *, QString> recusas[] = {
+      {"", QStringLiteral("Informe o link ou arquivo a abrir.")},
+      {"http://localhost:3000/", CercaDePagina::kInterna},
+      {"ftp://x.exemplo.com/a", QStringLiteral("Arquivo não encontrado: ")},
+      {"fora", QStringLiteral("Esse arquivo está fora da pasta do projeto: ")},
+      {"sumido.txt", QStringLiteral("Arquivo não encontrado: ")},
+  };
+  for (const auto &[alvo, frase] : recusas) {
+    const RespostaFerramenta r = chamar(QStringLiteral("abrir_no_aparelho"), {{"alvo", alvo}});
+    EXPECT_FALSE(r.ok) << alvo;
+    EXPECT_TRUE(r.texto.contains(frase)) << r.texto.toStdString();
+  }
+  EXPECT_EQ(abertos.size(), 3);
+}
