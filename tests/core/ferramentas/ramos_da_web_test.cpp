@@ -133,6 +133,15 @@ TEST_F(RamosDaWeb, DownloadNoProjetoComDesfazerETeto) {
   }
   EXPECT_EQ(ler(QStringLiteral("dados.bin")), "antigo");
 
+  // The target stays inside the project.
+  servidor.definirPadrao(QStringLiteral("GET /pequeno"), Roteiro::texto(200, "p"));
+  const RespostaFerramenta fora = chamar(
+      QStringLiteral("baixar_arquivo"), {{"url", QString(servidor.url() + QStringLiteral("/pequeno")).toStdString()},
+                                         {"caminho", "../fora.bin"}});
+  EXPECT_FALSE(fora.ok);
+  EXPECT_TRUE(fora.texto.contains(QStringLiteral("O caminho sai da pasta do projeto"))) << fora.texto.toStdString();
+  EXPECT_FALSE(QFile::exists(raiz.path() + QStringLiteral("/fora.bin")));
+
   // Bad addresses and no target are answered before any connection.
   const int antesDosPedidos = int(servidor.pedidos().size());
   const RespostaFerramenta ftp = chamar(QStringLiteral("baixar_arquivo"), {{"url", "ftp://x.exemplo.com/a"}, {"caminho", "a"}});
