@@ -1,5 +1,6 @@
 #include "core/ferramentas/cerca_de_pagina.h"
 
+#include "core/ferramentas/corpo_comprimido.h"
 #include "llm/http.h"
 #include "llm/llm_transport.h"
 
@@ -116,6 +117,9 @@ QCoro::Task<Lida> buscar(QUrl url, QHostAddress conectarEm) {
   l.local = r->cabecalho("location");
   l.tipo = r->cabecalho("content-type");
   if (l.status >= 300) co_return l;
+  // The cap counts the page as it expands, when it comes compressed.
+  CorpoComprimido comprimido(r->cabecalho("content-encoding"));
+  if (!comprimido.conhecido()) throw std::runtime_error("codificação desconhecida");
   const auto fim = steady_clock::now() + LeitorDePagina::limiteDoCorpo();
   while (true) {
     const auto resta = duration_cast<milliseconds>(fim - steady_clock::now());
@@ -130,8 +134,9 @@ QCoro::Task<Lida> buscar(QUrl url, QHostAddress conectarEm) {
       break;
     }
     if (!pedaco) break;
-    if (l.corpo.size() + pedaco->size() > LeitorDePagina::kMaximoDoCorpo) break;
-    l.corpo += *pedaco;
+    const QByteArray claro = comprimido.alimentar(*pedaco, LeitorDePagina::kMaximoDoCorpo - l.corpo.size());
+    if (l.corpo.size() + claro.size() > LeitorDePagina::kMaximoDoCorpo) break;
+    l.corpo += claro;
   }
   co_return l;
 }

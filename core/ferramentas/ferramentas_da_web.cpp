@@ -1,6 +1,7 @@
 // The branches that reach the web: search, page reading and downloads into
 // the project.
 #include "core/ferramentas/cerca_de_pagina.h"
+#include "core/ferramentas/corpo_comprimido.h"
 #include "core/ferramentas/despachante.h"
 #include "core/ferramentas/pesquisa_web.h"
 
@@ -190,14 +191,25 @@ void registrarRamosDaWeb(Ferramentas &f) {
           co_return acao(q, false, QStringLiteral("Não baixou"),
                          QStringLiteral("ERRO: o servidor respondeu ") + QString::number(status) + u'.', endereco);
         tipo = r->cabecalho("content-type").split(';').first().trimmed();
+        const QByteArray codificacao = r->cabecalho("content-encoding");
+        CorpoComprimido corpo(codificacao);
+        if (!corpo.conhecido())
+          co_return naoBaixou(QStringLiteral("o servidor mandou o arquivo comprimido em ") +
+                              QString::fromLatin1(codificacao.left(40)) + QStringLiteral(", que não sei abrir."));
         while (true) {
           // A body that stalls ends the download instead of the turn.
           const std::optional<QByteArray> pedaco = co_await r->proximoPedaco(milliseconds(60000));
           if (!pedaco) break;
-          if (bytes.size() + pedaco->size() > kMaximoDoDownload)
+          QByteArray claro;
+          try {
+            claro = corpo.alimentar(*pedaco, kMaximoDoDownload - bytes.size());
+          } catch (const std::runtime_error &e) {
+            co_return naoBaixou(QString::fromUtf8(e.what()) + u'.');
+          }
+          if (bytes.size() + claro.size() > kMaximoDoDownload)
             co_return acao(q, false, QStringLiteral("Arquivo grande demais"),
                            QStringLiteral("ERRO: passou de 25 MB. Baixe à mão se for mesmo isso."), endereco);
-          bytes += *pedaco;
+          bytes += claro;
         }
         break;
       }

@@ -133,6 +133,32 @@ TEST_F(RamosDaWeb, DownloadNoProjetoComDesfazerETeto) {
   }
   EXPECT_EQ(ler(QStringLiteral("dados.bin")), "antigo");
 
+  // A gzip body counts the bytes it expands to; a small one is written
+  // decoded.
+  const auto gzip = [](const QByteArray &claro) {
+    QProcess p;
+    p.start(QStringLiteral("gzip"), {QStringLiteral("-c")});
+    p.write(claro);
+    p.closeWriteChannel();
+    p.waitForFinished();
+    return p.readAllStandardOutput();
+  };
+  Roteiro bomba = Roteiro::texto(200, gzip(QByteArray(26214401, '0')), "application/octet-stream");
+  bomba.comCabecalho("Content-Encoding", "gzip");
+  servidor.definirPadrao(QStringLiteral("GET /bomba"), bomba);
+  Roteiro pequeno = Roteiro::texto(200, gzip("conteúdo claro"), "text/plain");
+  pequeno.comCabecalho("Content-Encoding", "gzip");
+  servidor.definirPadrao(QStringLiteral("GET /gz"), pequeno);
+  const RespostaFerramenta b = chamar(QStringLiteral("baixar_arquivo"),
+                                      {{"url", QString(servidor.url() + QStringLiteral("/bomba")).toStdString()},
+                                       {"caminho", "dados.bin"}});
+  EXPECT_EQ(b.rotulo, QStringLiteral("Arquivo grande demais"));
+  EXPECT_EQ(ler(QStringLiteral("dados.bin")), "antigo");
+  ASSERT_TRUE(chamar(QStringLiteral("baixar_arquivo"), {{"url", QString(servidor.url() + QStringLiteral("/gz")).toStdString()},
+                                                        {"caminho", "claro.txt"}})
+                  .ok);
+  EXPECT_EQ(ler(QStringLiteral("claro.txt")), "conteúdo claro");
+
   // The target stays inside the project.
   servidor.definirPadrao(QStringLiteral("GET /pequeno"), Roteiro::texto(200, "p"));
   const RespostaFerramenta fora = chamar(
