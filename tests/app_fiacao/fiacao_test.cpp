@@ -1,5 +1,6 @@
 #include "app/aplicativo.h"
 #include "app/fiacao.h"
+#include "app/fiacao_da_web.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
@@ -1658,4 +1659,38 @@ TEST_F(ProgramaLigado, PesquisaPeloServidorDaPessoaEPerguntaSoComDialogo) {
 
   rodar(pw.remover(s.id));
   EXPECT_FALSE(v.ferramentas.temServidorDePesquisaAtivo());
+}
+
+// Once a question dialog is handed in, the question tool is offered and the
+// program's dispatcher answers with the person's choice.
+TEST_F(ProgramaLigado, PerguntaPeloDialogoDaJanela) {
+  ASSERT_TRUE(pronto);
+  QList<PerguntaParaPessoa> vistas;
+  ligarPerguntas(*aplicativo, [&vistas](PerguntaParaPessoa p) -> QCoro::Task<std::optional<QString>> {
+    vistas << p;
+    co_return p.opcoes.last();
+  });
+  const auto oferecida = [] {
+    for (const FerramentaSpec &f : MotorDeTurno::instance().vizinhos.catalogo(false))
+      if (f.nome == u"perguntar_a_pessoa") return true;
+    return false;
+  };
+  EXPECT_TRUE(oferecida());
+  PedidoFerramenta pedido;
+  pedido.id = QStringLiteral("q1");
+  pedido.nome = QStringLiteral("perguntar_a_pessoa");
+  pedido.argumentos = Json{{"pergunta", "Qual?"}, {"opcoes", Json::array({"Um", "Dois"})}};
+  const auto perguntar = [&] {
+    return rodar(AppState::instance().vizinhos.ferramentas.atender(
+        pedido, [](CheckpointDoTurno) -> QCoro::Task<void> { co_return; }, std::nullopt, QStringLiteral("conv"),
+        QString(), QString(), QStringLiteral("m1")));
+  };
+  ASSERT_EQ(ControleDaTela::atual().fase(), QStringLiteral("raiz"));
+  const RespostaFerramenta r = perguntar();
+  ASSERT_TRUE(r.ok) << r.texto.toStdString();
+  EXPECT_EQ(r.texto, QStringLiteral("A pessoa escolheu: \"Dois\"."));
+  ASSERT_EQ(vistas.size(), 1);
+  EXPECT_EQ(vistas[0].pergunta, QStringLiteral("Qual?"));
+  PerguntasAPessoa::responder() = nullptr;
+  EXPECT_FALSE(oferecida());
 }
