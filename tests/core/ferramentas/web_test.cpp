@@ -16,6 +16,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using modelos::Roteiro;
@@ -332,4 +335,111 @@ TEST(LeitorDePagina, TextoDaPagina) {
   EXPECT_EQ(LeitorDePagina::_decodificar("<meta charset=\"windows-1252\">ol\xe1", ""),
             QStringLiteral("<meta charset=\"windows-1252\">olá"));
   EXPECT_EQ(LeitorDePagina::_decodificar("ol\xc3\xa1", ""), QStringLiteral("olá"));
+}
+
+// The real searx (the predecessor of SearXNG, with the same JSON answer) on
+// the loopback, its one engine reading a local source: the SearXNG type
+// reads its answer as the stand-in's.
+TEST(PesquisaReal, SearxComFonteLocal) {
+  if (QProcess::execute(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral("-c"), QStringLiteral("import importlib.util, sys; "
+                                                              "sys.exit(importlib.util.find_spec('searx') is None)")}) != 0)
+    GTEST_SKIP() << "searx não está instalado";
+  modelos::ServidorDeModelos fonte;
+  ASSERT_TRUE(fonte.iniciar());
+  fonte.definirPadrao(QStringLiteral("GET /fonte"),
+                      Roteiro::json(200, {{"results", modelos::Json::array({{{"url", "https://doc.qt.io/qt-6/#x"},
+                                                                            {"title", "Qt <b>6</b>"},
+                                                                            {"content", "Documentação do Qt"}}})}}));
+  quint16 porta = 0;
+  {
+    QTcpServer livre;
+    ASSERT_TRUE(livre.listen(QHostAddress::LocalHost));
+    porta = livre.serverPort();
+  }
+  QTemporaryDir pasta;
+  QFile ajustes(pasta.filePath(QStringLiteral("settings.yml")));
+  ASSERT_TRUE(ajustes.open(QIODevice::WriteOnly));
+  ajustes.write(QStringLiteral(R"(general:
+    debug : False
+    instance_name : "searx"
+    enable_stats: False
+search:
+    safe_search : 0
+    autocomplete : ""
+    default_lang : ""
+    formats: [html, json]
+    ban_time_on_fail : 5
+    max_ban_time_on_fail : 120
+server:
+    port : %1
+    bind_address : "127.0.0.1"
+    secret_key : "segredo-so-do-teste"
+    base_url : False
+    image_proxy : False
+    http_protocol_version : "1.0"
+    method: "GET"
+ui:
+    static_path : "/usr/share/python3-searx/static"
+    templates_path : "/usr/share/python3-searx/templates"
+    default_theme : oscar
+    default_locale : ""
+    theme_args :
+        oscar_style : logicodev
+outgoing:
+    request_timeout : 5.0
+    pool_connections : 10
+    pool_maxsize : 10
+engines:
+  - name : fonte local
+    engine : json_engine
+    shortcut : fl
+    categories : general
+    search_url : %2/fonte?q={query}
+    results_query : results
+    url_query : url
+    title_query : title
+    content_query : content
+    enable_http : True
+locales:
+    en : English
+doi_resolvers:
+  oadoi.org : 'https://oadoi.org/'
+default_doi_resolver : 'oadoi.org'
+)")
+                    .arg(porta)
+                    .arg(fonte.url())
+                    .toUtf8());
+  ajustes.close();
+  QProcess searx;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("SEARX_SETTINGS_PATH"), ajustes.fileName());
+  searx.setProcessEnvironment(env);
+  searx.setProcessChannelMode(QProcess::MergedChannels);
+  searx.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-m"), QStringLiteral("searx.webapp")});
+  ASSERT_TRUE(searx.waitForStarted());
+
+  PesquisaWeb pw;
+  const ServidorPesquisa s = servidor(TipoServidorPesquisa::searxng, QStringLiteral("http://127.0.0.1:%1/").arg(porta));
+  // It listens once its engines are loaded: until then the search fails
+  // with the connection's sentence.
+  QList<ResultadoPesquisa> r;
+  for (int tentativa = 0; tentativa < 300 && r.isEmpty(); ++tentativa) {
+    try {
+      r = rodar(pw._pesquisarNo(s, QStringLiteral("qt seis"), QString(), 6));
+    } catch (const FalhaPesquisa &f) {
+      ASSERT_TRUE(f.frase.startsWith(QStringLiteral("Não foi possível consultar 127.0.0.1"))) << f.frase.toStdString();
+      ASSERT_EQ(searx.state(), QProcess::Running) << searx.readAll().toStdString();
+      QTest::qWait(100);
+    }
+  }
+  ASSERT_EQ(r.size(), 1) << searx.readAll().toStdString();
+  EXPECT_EQ(r[0].url, QStringLiteral("https://doc.qt.io/qt-6/#x"));
+  EXPECT_EQ(r[0].titulo, QStringLiteral("Qt 6"));
+  EXPECT_EQ(r[0].trecho, QStringLiteral("Documentação do Qt"));
+  ASSERT_FALSE(fonte.pedidos().isEmpty());
+  EXPECT_TRUE(fonte.ultimo().alvo.contains("q=qt%20seis") || fonte.ultimo().alvo.contains("q=qt+seis"))
+      << fonte.ultimo().alvo.toStdString();
+  searx.kill();
+  searx.waitForFinished();
 }
