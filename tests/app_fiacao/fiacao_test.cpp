@@ -1694,3 +1694,44 @@ TEST_F(ProgramaLigado, PerguntaPeloDialogoDaJanela) {
   PerguntasAPessoa::responder() = nullptr;
   EXPECT_FALSE(oferecida());
 }
+
+// A scripted turn of the real program: the model searches through the
+// person's server and publishes its plan, and both results reach it.
+TEST_F(ProgramaLigado, TurnoPesquisaEPublicaOPlano) {
+  ASSERT_TRUE(pronto);
+  AppState &s = AppState::instance();
+  pesquisa::ServidorDePesquisa busca;
+  ASSERT_TRUE(busca.iniciar());
+  ServidorPesquisa sx;
+  sx.id = QStringLiteral("searx-turno");
+  sx.nome = QStringLiteral("Searx do turno");
+  sx.tipo = TipoServidorPesquisa::searxng;
+  sx.endpoint = busca.url();
+  rodar(PesquisaWeb::instance().salvar(sx));
+  rodar(PesquisaWeb::instance().selecionar(sx.id));
+  rodar(Permissoes::instance().definir(Capacidade::navegador, Permissao::permitir));
+
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  ProviderProfile p;
+  p.id = QStringLiteral("web-modelo");
+  p.name = QStringLiteral("Modelos locais");
+  p.baseUrl = servidor.urlV1();
+  p.model = QStringLiteral("m1");
+  rodar(s.saveProvider(p));
+  AppState::chavesDaSessao.insert(p.id, QStringLiteral("chave-local"));
+  rodar(s.newConversation(std::nullopt, p, false));
+  rodadaDeChamadas(servidor, {{"pesquisar_internet", Json{{"consulta", "exemplo"}, {"limite", 2}}},
+                              {"plano_de_trabalho", Json{{"passos", Json::array({Json{{"texto", "ler"}, {"estado", "feito"}},
+                                                                                 Json{{"texto", "responder"}}})}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("Pesquise e planeje"))), ResultadoEnvio::enviado);
+  ASSERT_GE(servidor.pedidos().size(), 2);
+  EXPECT_TRUE(servidor.pedidos()[servidor.pedidos().size() - 2].corpo.contains("pesquisar_internet"));
+  const QStringList resultados = resultadosDasFerramentas(servidor.ultimo());
+  ASSERT_EQ(resultados.size(), 2) << servidor.ultimo().corpo.toStdString();
+  EXPECT_TRUE(resultados[0].contains(QStringLiteral("Searx do turno"))) << resultados[0].toStdString();
+  EXPECT_TRUE(resultados[0].contains(QStringLiteral("https://exemplo.com.br/"))) << resultados[0].toStdString();
+  EXPECT_TRUE(resultados[1].contains(QStringLiteral("[x] ler\\n[ ] responder"))) << resultados[1].toStdString();
+  EXPECT_EQ(busca.pedidos().size(), 1);
+  rodar(PesquisaWeb::instance().remover(sx.id));
+}
