@@ -8,9 +8,7 @@
 #include "core/projetos/falhas.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "llm/http.h"
-#include "data/arquivos/pasta_aberta.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 using json::qs;
