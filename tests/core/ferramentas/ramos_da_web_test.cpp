@@ -271,7 +271,13 @@ TEST_F(RamosDaWeb, PaginaPublicaNaRedeDoTeste) {
   ASSERT_TRUE(site.iniciar(0, QHostAddress(QStringLiteral("192.0.2.10"))));
   const QString porta = QString::number(site.porta());
   const CercaDePagina::Resolvedor antes = CercaDePagina::resolvedor();
+  // "troca" answers a public address once, then the loopback: the reader
+  // connects to the address it checked, never looks the name up again.
+  static int trocas = 0;
+  trocas = 0;
   CercaDePagina::resolvedor() = [](QString host) -> QCoro::Task<QList<QHostAddress>> {
+    if (host == u"troca.exemplo.com")
+      co_return QList<QHostAddress>{QHostAddress(trocas++ == 0 ? QStringLiteral("192.0.2.10") : QStringLiteral("127.0.0.1"))};
     if (host == u"site.exemplo.com") co_return QList<QHostAddress>{QHostAddress(QStringLiteral("192.0.2.10"))};
     if (host == u"casa.exemplo.com") co_return QList<QHostAddress>{QHostAddress(QStringLiteral("127.0.0.1"))};
     co_return QList<QHostAddress>{};
@@ -315,6 +321,14 @@ TEST_F(RamosDaWeb, PaginaPublicaNaRedeDoTeste) {
     EXPECT_EQ(r.texto, c.texto) << c.caminho.toStdString();
   }
   EXPECT_EQ(pedidos.first(), QStringLiteral("navegador: ler_pagina ") + base + QStringLiteral("/artigo"));
+  modelos::ServidorDeModelos volta;
+  ASSERT_TRUE(volta.iniciar(site.porta()));
+  volta.definirPadrao(QStringLiteral("GET /artigo"), Roteiro::texto(200, "da volta"));
+  const RespostaFerramenta troca = chamar(
+      QStringLiteral("ler_pagina"), {{"url", QString(QStringLiteral("http://troca.exemplo.com:") + porta + QStringLiteral("/artigo")).toStdString()}});
+  EXPECT_EQ(troca.texto, QStringLiteral("Título\n Corpo & alma"));
+  EXPECT_EQ(trocas, 1);
+  EXPECT_TRUE(volta.pedidos().isEmpty());
   const RespostaFerramenta casa = chamar(QStringLiteral("ler_pagina"), {{"url", "https://casa.exemplo.com/"}});
   EXPECT_EQ(casa.rotulo, QStringLiteral("Endereço recusado"));
   EXPECT_EQ(casa.texto, CercaDePagina::kInterna);
