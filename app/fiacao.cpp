@@ -75,15 +75,17 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("terminal.antesDeComandoRemoto"),
       QStringLiteral("terminal.abrirArquivoDoPainel"),
       // Of the projects, the remote project connection; of the tools, the
-      // external executors and web search.
+      // external executors.
       QStringLiteral("estado.projetos.fecharProjeto"),
       QStringLiteral("estado.ferramentas.ligarExecucoesExternas"),
       QStringLiteral("estado.ferramentas.carregarExecutoresExternos"),
       QStringLiteral("estado.ferramentas.carregarExecucoesExternas"),
       QStringLiteral("estado.ferramentas.reconciliarExecucoesExternas"),
-      QStringLiteral("estado.ferramentas.carregarPesquisaWeb"),
-      QStringLiteral("estado.ferramentas.observarPesquisaWeb"),
-      QStringLiteral("estado.ferramentas.temServidorDePesquisaAtivo"),
+      // The question to the person waits for the chat page's question
+      // dialog (until then the tool is not offered); the account's search
+      // for the service client.
+      QStringLiteral("perguntas.responder"),
+      QStringLiteral("ferramentas.pesquisarNaCasa"),
       // Of the settings, the agent profiles.
       QStringLiteral("estado.configuracao.carregarPerfisAgente"),
       QStringLiteral("estado.tarefas"),

@@ -1,6 +1,7 @@
 #include "app/fiacao_de_ferramentas.h"
 
 #include "app/fiacao_do_codigo.h"
+#include "app/fiacao_da_web.h"
 
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
@@ -113,6 +114,7 @@ void ligarProjetosEFerramentas(AppState &estado, VizinhosDoTurno &turno) {
   static RevisaoDoTurno *revisao = new RevisaoDoTurno(estado, Ferramentas::instance());
   ligarRevisao(estado.vizinhos.projetos, *revisao);
   ligarFerramentas(estado.vizinhos.ferramentas);
+  ligarFerramentasDaWeb(estado.vizinhos.ferramentas, Ferramentas::instance());
   // The person's commands and the open project's; a folder that cannot be
   // read leaves the list as it was.
   estado.vizinhos.configuracao.carregarComandos = []() -> QCoro::Task<void> {

@@ -108,7 +108,7 @@ void ConexaoHttp::_conectar(const PedidoHttp &pedido) {
                        std::nullopt, QStringLiteral("rede"));
   if (_abortado) throw falhaDoCliente(QStringLiteral("A chamada foi interrompida"), _url.host());
 
-  const QNetworkProxy proxy = proxyPara(url, _tls);
+  const QNetworkProxy proxy = pedido.conectarEm ? QNetworkProxy(QNetworkProxy::NoProxy) : proxyPara(url, _tls);
   // Plain http through an HTTP proxy goes to the proxy with the whole
   // address, as the network access manager sends it; anything else is
   // tunnelled (or direct) and the server sees its own path.
@@ -147,6 +147,11 @@ void ConexaoHttp::_conectar(const PedidoHttp &pedido) {
     return;
   }
   _s->setProxy(proxy);
+  if (pedido.conectarEm) {
+    if (_tls) _s->connectToHostEncrypted(pedido.conectarEm->toString(), quint16(porta), url.host());
+    else _s->connectToHost(*pedido.conectarEm, quint16(porta));
+    return;
+  }
   if (_tls) _s->connectToHostEncrypted(url.host(), quint16(porta));
   else _s->connectToHost(url.host(), quint16(porta));
 }
@@ -302,7 +307,7 @@ QCoro::Task<std::shared_ptr<ConexaoHttp>> ConexaoHttp::abrir(PedidoHttp pedido,
     const QByteArray destino = c->cabecalho("location");
     const bool redirecao = (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) &&
                            !destino.isEmpty();
-    if (!redirecao) co_return c;
+    if (!redirecao || !pedido.seguirRedirecoes) co_return c;
     const QUrl novo = pedido.url.resolved(QUrl::fromEncoded(destino));
     const QString host = pedido.url.host();
     c->abortar();

@@ -3,6 +3,7 @@
 #include "llm/llm_exception.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -43,6 +44,12 @@ struct PedidoHttp {
   QUrl url;
   Cabecalhos cabecalhos;
   QByteArray corpo;
+  // For the fenced readers of `enviarEmFluxo`: a redirect comes back as the
+  // answer, and the connection goes to this checked address (the host name
+  // still names the TLS peer), never through a proxy, which would look the
+  // name up again.
+  bool seguirRedirecoes = true;
+  std::optional<QHostAddress> conectarEm;
 };
 
 // A response whose head has arrived; the body is read as it streams.

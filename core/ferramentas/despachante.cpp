@@ -1,5 +1,6 @@
 #include "core/ferramentas/despachante.h"
 
+#include "core/ferramentas/pesquisa_web.h"
 #include "core/projetos/falhas.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "data/arquivos/pasta_aberta.h"
@@ -23,6 +24,8 @@ void registrarRamosDeArquivo(Ferramentas &f);
 void registrarRamosDeBusca(Ferramentas &f);
 void registrarRamosDeLinguagem(Ferramentas &f);
 void registrarRamosDeDocumentos(Ferramentas &f);
+void registrarRamosDaWeb(Ferramentas &f);
+void registrarRamosDoProjeto(Ferramentas &f);
 
 // ---------------------------------------------------------------- helpers
 
@@ -147,6 +150,8 @@ Ferramentas::Ferramentas(Projetos *projetos, Checkpoints *checkpoints) : _projet
   registrarRamosDeBusca(*this);
   registrarRamosDeLinguagem(*this);
   registrarRamosDeDocumentos(*this);
+  registrarRamosDaWeb(*this);
+  registrarRamosDoProjeto(*this);
 }
 
 Ferramentas &Ferramentas::instance() {
@@ -159,8 +164,19 @@ void Ferramentas::instalar(Ferramentas *f) { instalada = f; }
 Projetos &Ferramentas::projetos() const { return _projetos ? *_projetos : Projetos::instance(); }
 Checkpoints &Ferramentas::checkpoints() const { return _checkpoints ? *_checkpoints : Checkpoints::instance(); }
 
-void Ferramentas::registrarRamo(const QString &nome, RamoDeFerramenta ramo) { _ramos[nome] = std::move(ramo); }
-bool Ferramentas::temRamo(const QString &nome) const { return _ramos.count(nome) > 0; }
+void Ferramentas::registrarRamo(const QString &nome, RamoDeFerramenta ramo, std::function<bool()> disponivel) {
+  _ramos[nome] = std::move(ramo);
+  if (disponivel) _disponiveis[nome] = std::move(disponivel);
+  else _disponiveis.erase(nome);
+}
+
+bool Ferramentas::temRamo(const QString &nome) const {
+  if (_ramos.count(nome) == 0) return false;
+  const auto d = _disponiveis.find(nome);
+  return d == _disponiveis.end() || d->second();
+}
+
+PesquisaWeb &Ferramentas::pesquisaWeb() const { return pesquisa ? *pesquisa : PesquisaWeb::instance(); }
 
 QString Ferramentas::_rotuloCurto(const Ferramenta &f, const Json &a) {
   if (f.nome == u"rodar_comando") {

@@ -6,12 +6,15 @@
 #include "llm/ciclo_de_ferramentas.h"
 
 #include <QCoroTask>
+#include <chrono>
 #include <QString>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
+
+class PesquisaWeb;
 
 // The result of one tool run.
 struct Acao {
@@ -123,13 +126,25 @@ public:
       std::function<QString(Json dados, QString servidor)> resumirDescricao;
       std::function<QString(Json dados, QString raiz, QString servidor)> resumirChamadas;
     } linguagem;
+    // Hands an address (a web page, a project file's file address) to the
+    // system's default application; whether one took it.
+    std::function<bool(QUrl)> abrirNoAparelho;
     // ripgrep's program name.
     QString programaRg = QStringLiteral("rg");
   } ganchos;
 
-  // Branches built by other subsystems join here by tool name.
-  void registrarRamo(const QString &nome, RamoDeFerramenta ramo);
+  // Branches built by other subsystems join here by tool name. A branch
+  // whose service may be missing says when it can run: until then it is
+  // not offered.
+  void registrarRamo(const QString &nome, RamoDeFerramenta ramo, std::function<bool()> disponivel = {});
   bool temRamo(const QString &nome) const;
+
+  // The person's search servers; the process-wide ones unless a test gives
+  // its own.
+  PesquisaWeb *pesquisa = nullptr;
+  PesquisaWeb &pesquisaWeb() const;
+  // How long a download waits for its answer's head.
+  static std::chrono::milliseconds &limiteDaCabecaDoDownload();
 
   QCoro::Task<RespostaFerramenta> atender(PedidoFerramenta pedido, ContextoDaChamada contexto);
   // The application state's dispatcher hook: the project is found by the
@@ -171,6 +186,7 @@ private:
   QCoro::Task<Acesso> _acessoDaRevisao(QString conversaId, std::optional<Projeto> projeto,
                                        const QStringList &caminhos);
   std::map<QString, RamoDeFerramenta> _ramos;
+  std::map<QString, std::function<bool()>> _disponiveis;
   Projetos *_projetos;
   Checkpoints *_checkpoints;
 };

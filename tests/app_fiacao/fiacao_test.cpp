@@ -1,5 +1,6 @@
 #include "app/aplicativo.h"
 #include "app/fiacao.h"
+#include "app/fiacao_da_web.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
@@ -33,6 +34,9 @@
 #include "data/preferencias/store.h"
 #include "app/app.h"
 #include "core/ferramentas/despachante.h"
+#include "core/ferramentas/perguntas_a_pessoa.h"
+#include "core/ferramentas/pesquisa_web.h"
+#include "tools/pesquisa/servidor_de_pesquisa.h"
 #include "core/terminal/terminal.h"
 #include "ui/terminal/painel_do_terminal.h"
 #include "core/codigo/inteligencia_projeto.h"
@@ -578,6 +582,9 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("ferramentas", "mcpNomeCurto", Ferramentas::instance().ganchos.mcpNomeCurto),
       SERVICO("ferramentas", "mcpExecutar", Ferramentas::instance().ganchos.mcpExecutar),
       SERVICO("ferramentas", "invalidar", Ferramentas::instance().ganchos.invalidar),
+      SERVICO("perguntas", "responder", PerguntasAPessoa::responder()),
+      SERVICO("ferramentas", "abrirNoAparelho", Ferramentas::instance().ganchos.abrirNoAparelho),
+      SERVICO("ferramentas", "pesquisarNaCasa", Ferramentas::instance().ganchos.pesquisarNaCasa),
       SERVICO("mcp", "sincronizarConta", Mcp::instance().sincronizarConta),
       SERVICO("mcp", "escopoDaConversa", Mcp::instance().escopoDaConversa),
   };
@@ -1597,4 +1604,134 @@ TEST_F(ProgramaLigado, ComandoSalvoEhExpandidoNoEnvio) {
             QStringLiteral("Resuma em tópicos.\n\ncapítulo 3"));
   EXPECT_EQ(g.estado.expandirComando(QStringLiteral("/chave")), QStringLiteral("/chave"));
   EXPECT_EQ(g.estado.expandirComando(QStringLiteral("oi")), QStringLiteral("oi"));
+}
+
+// The person's search server, saved and chosen in the program's own store,
+// answers the agent's search through the program's dispatcher, and the
+// application state hears of the change; with none active and no account
+// the search is not offered, nor the question while no dialog asks it.
+TEST_F(ProgramaLigado, PesquisaPeloServidorDaPessoaEPerguntaSoComDialogo) {
+  ASSERT_TRUE(pronto);
+  Vizinhos &v = AppState::instance().vizinhos;
+  PesquisaWeb &pw = PesquisaWeb::instance();
+  ASSERT_TRUE(pw.carregado());
+  const auto oferecidas = [] {
+    QStringList r;
+    for (const FerramentaSpec &f : MotorDeTurno::instance().vizinhos.catalogo(true)) r << f.nome;
+    return r;
+  };
+  EXPECT_FALSE(v.ferramentas.temServidorDePesquisaAtivo());
+  EXPECT_FALSE(oferecidas().contains(QStringLiteral("pesquisar_internet")));
+  EXPECT_FALSE(oferecidas().contains(QStringLiteral("perguntar_a_pessoa")));
+  EXPECT_TRUE(oferecidas().contains(QStringLiteral("memoria_do_projeto")));
+  EXPECT_TRUE(oferecidas().contains(QStringLiteral("plano_de_trabalho")));
+
+  pesquisa::ServidorDePesquisa stand;
+  ASSERT_TRUE(stand.iniciar());
+  int avisos = 0;
+  QObject ouvinte;
+  QObject::connect(&AppState::instance(), &AppState::mudou, &ouvinte, [&avisos] { ++avisos; });
+  ServidorPesquisa s;
+  s.id = QStringLiteral("searx-local");
+  s.nome = QStringLiteral("Searx local");
+  s.tipo = TipoServidorPesquisa::searxng;
+  s.endpoint = stand.url();
+  rodar(pw.salvar(s));
+  rodar(pw.selecionar(s.id));
+  EXPECT_GE(avisos, 2);
+  EXPECT_TRUE(v.ferramentas.temServidorDePesquisaAtivo());
+  EXPECT_TRUE(oferecidas().contains(QStringLiteral("pesquisar_internet")));
+  EXPECT_EQ(Store::instance().activeSearchServerId(), std::optional<QString>(s.id));
+
+  rodar(Permissoes::instance().definir(Capacidade::navegador, Permissao::permitir));
+  PedidoFerramenta pedido;
+  pedido.id = QStringLiteral("p1");
+  pedido.nome = QStringLiteral("pesquisar_internet");
+  pedido.argumentos = Json{{"consulta", "vexora"}, {"limite", 3}};
+  const RespostaFerramenta r = rodar(v.ferramentas.atender(
+      pedido, [](CheckpointDoTurno) -> QCoro::Task<void> { co_return; }, std::nullopt, QStringLiteral("conv"),
+      QString(), QString(), QStringLiteral("m1")));
+  ASSERT_TRUE(r.ok) << r.texto.toStdString();
+  EXPECT_TRUE(r.texto.contains(QStringLiteral("\"servidor\":\"Searx local\""))) << r.texto.toStdString();
+  EXPECT_TRUE(r.texto.contains(QStringLiteral("https://exemplo.com.br/"))) << r.texto.toStdString();
+  ASSERT_EQ(stand.pedidos().size(), 1);
+  EXPECT_TRUE(stand.ultimo().alvo.contains("format=json"));
+
+  rodar(pw.remover(s.id));
+  EXPECT_FALSE(v.ferramentas.temServidorDePesquisaAtivo());
+}
+
+// Once a question dialog is handed in, the question tool is offered and the
+// program's dispatcher answers with the person's choice.
+TEST_F(ProgramaLigado, PerguntaPeloDialogoDaJanela) {
+  ASSERT_TRUE(pronto);
+  QList<PerguntaParaPessoa> vistas;
+  ligarPerguntas(*aplicativo, [&vistas](PerguntaParaPessoa p) -> QCoro::Task<std::optional<QString>> {
+    vistas << p;
+    co_return p.opcoes.last();
+  });
+  const auto oferecida = [] {
+    for (const FerramentaSpec &f : MotorDeTurno::instance().vizinhos.catalogo(false))
+      if (f.nome == u"perguntar_a_pessoa") return true;
+    return false;
+  };
+  EXPECT_TRUE(oferecida());
+  PedidoFerramenta pedido;
+  pedido.id = QStringLiteral("q1");
+  pedido.nome = QStringLiteral("perguntar_a_pessoa");
+  pedido.argumentos = Json{{"pergunta", "Qual?"}, {"opcoes", Json::array({"Um", "Dois"})}};
+  const auto perguntar = [&] {
+    return rodar(AppState::instance().vizinhos.ferramentas.atender(
+        pedido, [](CheckpointDoTurno) -> QCoro::Task<void> { co_return; }, std::nullopt, QStringLiteral("conv"),
+        QString(), QString(), QStringLiteral("m1")));
+  };
+  ASSERT_EQ(ControleDaTela::atual().fase(), QStringLiteral("raiz"));
+  const RespostaFerramenta r = perguntar();
+  ASSERT_TRUE(r.ok) << r.texto.toStdString();
+  EXPECT_EQ(r.texto, QStringLiteral("A pessoa escolheu: \"Dois\"."));
+  ASSERT_EQ(vistas.size(), 1);
+  EXPECT_EQ(vistas[0].pergunta, QStringLiteral("Qual?"));
+  PerguntasAPessoa::responder() = nullptr;
+  EXPECT_FALSE(oferecida());
+}
+
+// A scripted turn of the real program: the model searches through the
+// person's server and publishes its plan, and both results reach it.
+TEST_F(ProgramaLigado, TurnoPesquisaEPublicaOPlano) {
+  ASSERT_TRUE(pronto);
+  AppState &s = AppState::instance();
+  pesquisa::ServidorDePesquisa busca;
+  ASSERT_TRUE(busca.iniciar());
+  ServidorPesquisa sx;
+  sx.id = QStringLiteral("searx-turno");
+  sx.nome = QStringLiteral("Searx do turno");
+  sx.tipo = TipoServidorPesquisa::searxng;
+  sx.endpoint = busca.url();
+  rodar(PesquisaWeb::instance().salvar(sx));
+  rodar(PesquisaWeb::instance().selecionar(sx.id));
+  rodar(Permissoes::instance().definir(Capacidade::navegador, Permissao::permitir));
+
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  ProviderProfile p;
+  p.id = QStringLiteral("web-modelo");
+  p.name = QStringLiteral("Modelos locais");
+  p.baseUrl = servidor.urlV1();
+  p.model = QStringLiteral("m1");
+  rodar(s.saveProvider(p));
+  AppState::chavesDaSessao.insert(p.id, QStringLiteral("chave-local"));
+  rodar(s.newConversation(std::nullopt, p, false));
+  rodadaDeChamadas(servidor, {{"pesquisar_internet", Json{{"consulta", "exemplo"}, {"limite", 2}}},
+                              {"plano_de_trabalho", Json{{"passos", Json::array({Json{{"texto", "ler"}, {"estado", "feito"}},
+                                                                                 Json{{"texto", "responder"}}})}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("Pesquise e planeje"))), ResultadoEnvio::enviado);
+  ASSERT_GE(servidor.pedidos().size(), 2);
+  EXPECT_TRUE(servidor.pedidos()[servidor.pedidos().size() - 2].corpo.contains("pesquisar_internet"));
+  const QStringList resultados = resultadosDasFerramentas(servidor.ultimo());
+  ASSERT_EQ(resultados.size(), 2) << servidor.ultimo().corpo.toStdString();
+  EXPECT_TRUE(resultados[0].contains(QStringLiteral("Searx do turno"))) << resultados[0].toStdString();
+  EXPECT_TRUE(resultados[0].contains(QStringLiteral("https://exemplo.com.br/"))) << resultados[0].toStdString();
+  EXPECT_TRUE(resultados[1].contains(QStringLiteral("[x] ler\\n[ ] responder"))) << resultados[1].toStdString();
+  EXPECT_EQ(busca.pedidos().size(), 1);
+  rodar(PesquisaWeb::instance().remover(sx.id));
 }

@@ -261,8 +261,8 @@ ServidorDeModelos::ServidorDeModelos(QObject *parent) : QObject(parent) {
 
 ServidorDeModelos::~ServidorDeModelos() { parar(); }
 
-bool ServidorDeModelos::iniciar(quint16 porta) {
-  return _servidor.listen(QHostAddress(QHostAddress::LocalHost), porta);
+bool ServidorDeModelos::iniciar(quint16 porta, const QHostAddress &endereco) {
+  return _servidor.listen(endereco, porta);
 }
 
 void ServidorDeModelos::parar() {
@@ -279,7 +279,7 @@ void ServidorDeModelos::parar() {
 quint16 ServidorDeModelos::porta() const { return _servidor.serverPort(); }
 
 QString ServidorDeModelos::url() const {
-  return QStringLiteral("http://127.0.0.1:%1").arg(porta());
+  return QStringLiteral("http://%1:%2").arg(_servidor.serverAddress().toString()).arg(porta());
 }
 
 QString ServidorDeModelos::urlV1() const { return url() + QStringLiteral("/v1"); }

@@ -47,11 +47,12 @@ public:
   explicit ServidorDeModelos(QObject *parent = nullptr);
   ~ServidorDeModelos() override;
 
-  // Listens on 127.0.0.1 only; 0 picks a free port.
-  bool iniciar(quint16 porta = 0);
+  // Listens on 127.0.0.1 only, unless a test that made its own network
+  // gives another address of this computer; 0 picks a free port.
+  bool iniciar(quint16 porta = 0, const QHostAddress &endereco = QHostAddress(QHostAddress::LocalHost));
   void parar();
   quint16 porta() const;
-  QString url() const;   // "http://127.0.0.1:<porta>"
+  QString url() const;   // "http://127.0.0.1:<porta>" (the address it listens on)
   QString urlV1() const; // url() + "/v1"
 
   // Another prefix under which chat and models are served ("/api/openai";

@@ -19,6 +19,19 @@ ServicoFalso::ServicoFalso(QObject *parent) : QObject(parent), _http(std::make_u
                  Q_EMIT relatoRecebido();
                  return QHttpServerResponse(QHttpServerResponder::StatusCode(statusDaResposta));
                });
+  _http->route(QStringLiteral("/v1/qb/extrair"), QHttpServerRequest::Method::Post,
+               [this](const QHttpServerRequest &req) {
+                 Relato r;
+                 r.caminho = req.url().path();
+                 r.corpo = req.body();
+                 for (const auto &h : req.headers()) {
+                   if (h.first.compare("authorization", Qt::CaseInsensitive) == 0) r.autorizacao = h.second;
+                   if (h.first.compare("content-type", Qt::CaseInsensitive) == 0) r.tipoDeConteudo = h.second;
+                 }
+                 _extracoes << r;
+                 return QHttpServerResponse("application/json", respostaDaExtracao,
+                                            QHttpServerResponder::StatusCode(statusDaExtracao));
+               });
 }
 
 ServicoFalso::~ServicoFalso() = default;

@@ -9,7 +9,8 @@
 class QHttpServer;
 
 // A loopback stand-in of the maker's service for the automatic error
-// report endpoint: records every report it receives.
+// report endpoint and the document extraction ("/v1/qb/extrair"): records
+// every request it receives.
 class ServicoFalso : public QObject {
   Q_OBJECT
 public:
@@ -28,6 +29,10 @@ public:
   QString baseUrl() const;  // "http://127.0.0.1:<port>"
 
   QList<Relato> relatos() const { return _relatos; }
+  // The extraction endpoint: what it answers, and what reached it.
+  int statusDaExtracao = 200;
+  QByteArray respostaDaExtracao = R"({"ok":true,"texto":"texto lido"})";
+  QList<Relato> extracoes() const { return _extracoes; }
   // The status the endpoint answers with (the client does not look at it).
   int statusDaResposta = 204;
 
@@ -38,4 +43,5 @@ private:
   std::unique_ptr<QHttpServer> _http;
   quint16 _porta = 0;
   QList<Relato> _relatos;
+  QList<Relato> _extracoes;
 };
