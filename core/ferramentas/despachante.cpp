@@ -23,6 +23,7 @@ void registrarRamosDeArquivo(Ferramentas &f);
 void registrarRamosDeBusca(Ferramentas &f);
 void registrarRamosDeLinguagem(Ferramentas &f);
 void registrarRamosDeDocumentos(Ferramentas &f);
+void registrarRamosDeComando(Ferramentas &f);
 
 // ---------------------------------------------------------------- helpers
 
@@ -147,6 +148,7 @@ Ferramentas::Ferramentas(Projetos *projetos, Checkpoints *checkpoints) : _projet
   registrarRamosDeBusca(*this);
   registrarRamosDeLinguagem(*this);
   registrarRamosDeDocumentos(*this);
+  registrarRamosDeComando(*this);
 }
 
 Ferramentas &Ferramentas::instance() {
