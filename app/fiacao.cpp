@@ -74,6 +74,11 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("terminal.antesDeComandoLocal"),
       QStringLiteral("terminal.antesDeComandoRemoto"),
       QStringLiteral("terminal.abrirArquivoDoPainel"),
+      // Of the command tools, the project snapshots before a command, the
+      // background workers and the test-output reader.
+      QStringLiteral("comandos.semDesfazerDeComando"),
+      QStringLiteral("comandos.conversaDoTrabalhador"),
+      QStringLiteral("comandos.saidaComResumoDeTestes"),
       // Of the projects, the remote project connection; of the tools, the
       // external executors and web search.
       QStringLiteral("estado.projetos.fecharProjeto"),
