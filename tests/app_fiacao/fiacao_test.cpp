@@ -1070,6 +1070,28 @@ TEST_F(ProgramaLigado, EntregaEmOutraConversaPerguntaNaJanela) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return sim.has_value(); }, 5000));
   EXPECT_TRUE(*sim);
   EXPECT_EQ(Permissoes::instance().historico().first().decisao, QStringLiteral("ação sensível aprovada uma vez"));
+
+  // The tool: a delivery names the target for the model, a refusal gives
+  // the delivery's sentence; the card's detail is the target as asked.
+  ContextoDaChamada contexto;
+  contexto.conversaId = QStringLiteral("entrega-origem");
+  std::optional<Acao> feita;
+  QCoro::connect(Ferramentas::instance().executar(QStringLiteral("mandar_para_outro_zade"),
+                                                  Json{{"zade", " Receitas "}, {"mensagem", "faça a torta"}}, contexto),
+                 aplicativo, [&](Acao a) { feita = a; });
+  responder(QStringLiteral("sim"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return feita.has_value(); }, 5000));
+  EXPECT_TRUE(feita->ok) << feita->texto.toStdString();
+  EXPECT_EQ(feita->resumo, QStringLiteral("Mandou para Receitas"));
+  EXPECT_EQ(feita->texto,
+            QStringLiteral("Entregue em \"Receitas\". A outra conversa responde por conta dela; não fique esperando aqui."));
+  EXPECT_EQ(feita->detalhe, QStringLiteral(" Receitas "));
+  const Acao recusada = rodar(Ferramentas::instance().executar(
+      QStringLiteral("mandar_para_outro_zade"), Json{{"zade", "sem-conversa-assim"}, {"mensagem", "oi"}}, contexto));
+  EXPECT_FALSE(recusada.ok);
+  EXPECT_EQ(recusada.resumo, QStringLiteral("Não entreguei"));
+  EXPECT_EQ(recusada.texto, QStringLiteral("Nao achei conversa com \"sem-conversa-assim\"."));
+  EXPECT_EQ(recusada.detalhe, QStringLiteral("sem-conversa-assim"));
 }
 
 // A provider reached with the person's own key gets the conversation without
