@@ -363,8 +363,12 @@ void registrarRamosDeComando(Ferramentas &f) {
     else if (s->terminalCaiu)
       notas += QStringLiteral("[o terminal caiu no meio deste comando]\n");
     else if (s->estourouOTempo)
-      notas += QStringLiteral("[passou do tempo sem terminar; se ele espera alguém digitar, rode de outro jeito — "
-                              "para trabalho longo use rodar_em_segundo_plano]\n");
+      // The background tool is named only where the program has it.
+      notas += fp->temRamo(QStringLiteral("rodar_em_segundo_plano"))
+                   ? QStringLiteral("[passou do tempo sem terminar; se ele espera alguém digitar, rode de outro jeito — "
+                                    "para trabalho longo use rodar_em_segundo_plano]\n")
+                   : QStringLiteral("[passou do tempo sem terminar; se ele espera alguém digitar, rode de outro "
+                                    "jeito]\n");
     else if (s->codigo && *s->codigo != 0)
       notas += QStringLiteral("[saiu com código ") + QString::number(*s->codigo) + QStringLiteral("]\n");
     if (!s->deuCerto) {

@@ -154,10 +154,10 @@ TEST_F(FerramentasDeComando, ComandoRodaNaPastaDoProjetoEDizComoTerminou) {
       {Json{{"comando", "programa_que_nao_existe_w44 --versao"}}, false, "Falhou programa_que_nao_existe_w44 --versao",
        "[saiu com código 127]\n[programa_que_nao_existe_w44 não está instalado nesta máquina. Não adianta repetir o "
        "comando: avise a pessoa e ofereça o link de instalação.]\n"},
-      // Silent past the limit: the time note, and no exit code.
+      // Silent past the limit: the time note, and no exit code; the
+      // background tool is not named while the program lacks it.
       {Json{{"comando", "sleep 5"}}, false, "Falhou sleep 5",
-       "[passou do tempo sem terminar; se ele espera alguém digitar, rode de outro jeito — para trabalho longo use "
-       "rodar_em_segundo_plano]"},
+       "[passou do tempo sem terminar; se ele espera alguém digitar, rode de outro jeito]"},
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.args.dump());
