@@ -144,6 +144,9 @@ public:
       // Types into the conversation's terminal; the screen output that
       // followed.
       std::function<QCoro::Task<QString>(QString conversaId, QString texto, bool enter)> responder;
+      // Whether the conversation's terminal reads PowerShell lines (the
+      // local one on Windows) rather than a POSIX shell's.
+      std::function<bool(QString conversaId)> emPowerShell;
       // Whether the folder had no snapshot to undo what the command did.
       std::function<bool(QString pasta)> semDesfazerDeComando;
       // The conversation a background worker works for, when the id is a

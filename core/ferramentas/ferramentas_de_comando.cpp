@@ -304,17 +304,37 @@ constexpr PortaDoBanco portasDoBanco[] = {
     {"manage.py", "Django (manage.py dbshell)"},
 };
 
-QString comandoDoBanco(const QString &marcador, const QString &consulta) {
+// PowerShell's single quotes: every quotation mark it ends a literal on is
+// doubled.
+QString aspasDePowerShell(const QString &texto) {
+  QString r = QStringLiteral("'");
+  for (const QChar c : texto) {
+    r += c;
+    if (c == u'\'' || (c.unicode() >= 0x2018 && c.unicode() <= 0x201B)) r += c;
+  }
+  return r + u'\'';
+}
+
+// The query goes to the framework's tool as one quoted argument (or as the
+// database shell's input), in the quoting of the shell that reads the line.
+QString comandoDoBanco(const QString &marcador, const QString &consulta, bool powershell) {
+  const auto aspas = [powershell](const QString &t) { return powershell ? aspasDePowerShell(t) : aspasDeShell(t); };
   if (marcador == u"wp-config.php")
-    return QStringLiteral("wp db query ") + aspasDeShell(consulta) + QStringLiteral(" --skip-column-names");
+    return QStringLiteral("wp db query ") + aspas(consulta) + QStringLiteral(" --skip-column-names");
   if (marcador == u"artisan") {
     QString e = consulta;
     e.replace(QLatin1String("\\"), QLatin1String("\\\\"));
     e.replace(QLatin1String("'"), QLatin1String("\\'"));
-    return QStringLiteral("php artisan tinker --execute=") +
-           aspasDeShell(QStringLiteral("echo json_encode(DB::select('") + e + QStringLiteral("'));"));
+    const QString php = QStringLiteral("echo json_encode(DB::select('") + e + QStringLiteral("'));");
+    if (powershell) return QStringLiteral("php artisan tinker ") + aspas(QStringLiteral("--execute=") + php);
+    return QStringLiteral("php artisan tinker --execute=") + aspas(php);
   }
-  const QString q = aspasDeShell(consulta);
+  const QString q = aspas(consulta);
+  // Windows PowerShell has neither printf nor "||".
+  if (powershell)
+    return QStringLiteral("$consulta = ") + q +
+           QStringLiteral("; $consulta | python3 manage.py dbshell; if (-not $?) { $consulta | python manage.py "
+                          "dbshell }");
   return QStringLiteral("printf %s ") + q + QStringLiteral(" | python3 manage.py dbshell || printf %s ") + q +
          QStringLiteral(" | python manage.py dbshell");
 }
@@ -443,8 +463,10 @@ void registrarRamosDeComando(Ferramentas &f) {
                                     "o banco e eu rodo por rodar_comando."),
                      p->caminho);
     const QString rotulo = QString::fromUtf8(porta->rotulo);
-    const QString comando = comandoDoBanco(QString::fromLatin1(porta->marcador), consulta);
     const QString conversa = _conversaDeExecucao(*fp, q.contexto.conversaId);
+    const auto &emPowerShell = fp->ganchos.comandos.emPowerShell;
+    const QString comando =
+        comandoDoBanco(QString::fromLatin1(porta->marcador), consulta, emPowerShell && emPowerShell(conversa));
     const std::optional<SaidaDoTerminal> s = co_await rodarNoTerminal(fp, conversa, comando, p->caminho, QString());
     if (!s) co_return acao(nome, false, QStringLiteral("Não consultei"), QStringLiteral("O terminal não abriu."), rotulo);
     QString saida = s->textoLimpo.trimmed();

@@ -54,6 +54,9 @@ void ligarComandosAoTerminal(Ferramentas::Ganchos::Comandos &comandos, Terminais
     r.deuCerto = s->deuCerto();
     co_return r;
   };
+  comandos.emPowerShell = [registro](QString conversa) {
+    return registro && registro->de(conversa).forma() == FormaDoShell::powershell;
+  };
   comandos.responder = [registro](QString conversa, QString texto, bool enter) -> QCoro::Task<QString> {
     Terminal *t = registro ? registro->existente(conversa) : nullptr;
     if (!t) co_return QStringLiteral("O terminal não está aberto.");

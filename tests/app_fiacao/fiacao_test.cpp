@@ -97,7 +97,7 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
 static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
               "a language-server hook of the dispatcher is missing from the list");
-static_assert(sizeof(Ferramentas::Ganchos::Comandos) == 6 * kF,
+static_assert(sizeof(Ferramentas::Ganchos::Comandos) == 7 * kF,
               "a command hook of the dispatcher is missing from the list");
 static_assert(sizeof(GanchosDePermissoes) == 8 * kF && sizeof(RedacaoDeSegredos) == 3 * kF,
               "a hook of the permission gates or the redaction is missing from the list");
@@ -619,6 +619,7 @@ QList<Gancho> ganchosDosComandos() {
   const Ferramentas::Ganchos::Comandos p;
   return {
       GANCHO("comandos", g, p, rodar),          GANCHO("comandos", g, p, responder),
+      GANCHO("comandos", g, p, emPowerShell),
       GANCHO("comandos", g, p, semDesfazerDeComando), GANCHO("comandos", g, p, conversaDoTrabalhador),
       GANCHO("comandos", g, p, validadoresDoMapa), GANCHO("comandos", g, p, saidaComResumoDeTestes),
   };

@@ -2,7 +2,9 @@
 // how validators are ordered, what looks like a typed secret; and the run
 // configurations found in a project's files.
 #include "core/ferramentas/configuracoes_execucao_projeto.h"
+#include "core/ferramentas/despachante.h"
 #include "core/ferramentas/ferramentas_de_comando.h"
+#include "permissoes_abertas.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 
@@ -183,4 +185,47 @@ TEST(SemComentarios, SoForaDeTextos) {
             QStringLiteral("{\"a\": \"x, }\"}"));
   EXPECT_EQ(ConfiguracoesExecucaoProjeto::_semComentarios(QStringLiteral("[\"\\\"//\", /* c */ 1]")),
             QStringLiteral("[\"\\\"//\",  1]"));
+}
+
+// The database commands as Windows' PowerShell terminal reads them: the
+// query quoted in PowerShell's own way (a POSIX quote there would let a
+// quote in the query end the literal), and no printf or "||".
+TEST_F(ConfiguracoesDeExecucao, ComandosDoBancoNoPowerShell) {
+  const GanchosDePermissoes antes = ganchosDePermissoes();
+  abrirPermissoes(ganchosDePermissoes());
+  Projetos projetos{nullptr};
+  Checkpoints checkpoints{QString()};
+  Ferramentas f{&projetos, &checkpoints};
+  QStringList rodados;
+  f.ganchos.comandos.rodar = [&rodados](QString, QString comando, std::optional<QString>,
+                                        QString) -> QCoro::Task<std::optional<SaidaDoTerminal>> {
+    rodados << comando;
+    SaidaDoTerminal s;
+    s.textoLimpo = QStringLiteral("1");
+    s.codigo = 0;
+    s.deuCerto = true;
+    co_return s;
+  };
+  f.ganchos.comandos.emPowerShell = [](QString) { return true; };
+  ContextoDaChamada c;
+  Projeto p;
+  p.nome = QStringLiteral("proj");
+  p.caminho = temporaria(QStringLiteral("proj"));
+  c.projeto = p;
+  const Json args{{"sql", "SELECT 'it''s' AS x, 'd\u2019agua' AS y"}};
+  for (const char *marcador : {"wp-config.php", "artisan", "manage.py"}) {
+    escrever(QString::fromLatin1(marcador), "x");
+    EXPECT_TRUE(rodar(f.executar(QStringLiteral("consultar_banco"), args, c)).ok) << marcador;
+    QFile::remove(temporaria(QStringLiteral("proj/")) + QString::fromLatin1(marcador));
+  }
+  const QStringList esperados{
+      QStringLiteral("wp db query 'SELECT ''it''''s'' AS x, ''d\u2019\u2019agua'' AS y' --skip-column-names"),
+      QStringLiteral("php artisan tinker '--execute=echo json_encode(DB::select(''SELECT \\''it\\''\\''s\\'' AS x, "
+                     "\\''d\u2019\u2019agua\\'' AS y''));'"),
+      QStringLiteral("$consulta = 'SELECT ''it''''s'' AS x, ''d\u2019\u2019agua'' AS y'; $consulta | python3 manage.py "
+                     "dbshell; if (-not $?) { $consulta | python manage.py dbshell }"),
+  };
+  ASSERT_EQ(rodados.size(), esperados.size());
+  for (qsizetype i = 0; i < esperados.size(); ++i) EXPECT_EQ(rodados[i], esperados[i]) << rodados[i].toStdString();
+  ganchosDePermissoes() = antes;
 }
