@@ -19,6 +19,10 @@ class FerramentasDeComando : public ComTerminais {
 protected:
   void SetUp() override {
     ComTerminais::SetUp();
+    // Room for a loaded machine: a prompt is seen after 1.5 s of silence and
+    // an answer's output gathered until 1 s of quiet.
+    Terminal::tempos.silencio = [](QString) { return std::chrono::milliseconds(1500); };
+    Terminal::tempos.quietudeDaResposta = std::chrono::milliseconds(1000);
     rodar(permissoes->definir(Capacidade::arquivos, Permissao::permitir));
     antes = ganchosDePermissoes();
     ligarPortas();
@@ -443,4 +447,21 @@ TEST_F(FerramentasDeComando, ValidacaoRodaOsValidadoresDoProjeto) {
   r = chamar(QStringLiteral("validar_projeto"), Json::object());
   EXPECT_EQ(r.texto, QStringLiteral("Erro em validar_projeto: A validação precisa rodar no Desk que compartilha esta "
                                     "pasta. Conecte o executor daquele aparelho e tente novamente."));
+}
+
+// A command at the length the run configurations allow and an output far
+// past the capture: both reach the model bounded and whole at the ends.
+TEST_F(FerramentasDeComando, ComandoLongoESaidaEnorme) {
+  Terminal::tempos.silencio = [](QString) { return std::chrono::milliseconds(30000); };
+  const std::string longo = "echo " + std::string(3990, 'a') + " fim";
+  RespostaFerramenta r = chamar(QStringLiteral("rodar_comando"), Json{{"comando", longo}});
+  EXPECT_TRUE(r.ok) << r.texto.left(300).toStdString();
+  EXPECT_TRUE(r.texto.endsWith(QString(3990, u'a') + QStringLiteral(" fim"))) << r.texto.right(300).toStdString();
+  EXPECT_EQ(r.rotulo, QString(QStringLiteral("Executou echo ") + QString(52, u'a') + QStringLiteral("...")));
+  r = chamar(QStringLiteral("rodar_comando"),
+             Json{{"comando", "head -c 50000000 /dev/zero | tr '\\0' z; echo; echo acabou"}});
+  EXPECT_TRUE(r.ok);
+  EXPECT_LT(r.texto.size(), 620000);
+  EXPECT_TRUE(r.texto.contains(QStringLiteral("miolo cortado"))) << r.texto.right(300).toStdString();
+  EXPECT_TRUE(r.texto.endsWith(QStringLiteral("acabou"))) << r.texto.right(300).toStdString();
 }
