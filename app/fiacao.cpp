@@ -74,6 +74,11 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("terminal.antesDeComandoLocal"),
       QStringLiteral("terminal.antesDeComandoRemoto"),
       QStringLiteral("terminal.abrirArquivoDoPainel"),
+      // Of the command tools, the project snapshots before a command, the
+      // background workers and the test-output reader.
+      QStringLiteral("comandos.semDesfazerDeComando"),
+      QStringLiteral("comandos.conversaDoTrabalhador"),
+      QStringLiteral("comandos.saidaComResumoDeTestes"),
       // Of the projects, the remote project connection; of the tools, the
       // external executors.
       QStringLiteral("estado.projetos.fecharProjeto"),
@@ -314,16 +319,29 @@ void ligarEntregaEntreZades(AppState &a) {
   QPointer<AppState> estado(&a);
   Ferramentas::instance().registrarRamo(
       QStringLiteral("mandar_para_outro_zade"), [estado](Quadro &q) -> QCoro::Task<Acao> {
-        const QString alvo = json::str(q.argumentos, "zade");
-        const QString texto = json::str(q.argumentos, "mensagem");
+        const QString alvo = _textoOpcional(q.argumentos, "zade").value_or(QString());
+        const QString texto = _textoOpcional(q.argumentos, "mensagem").value_or(QString()).trimmed();
         const QString conversaId = q.contexto.conversaId;
+        const Idioma &idioma = Idioma::instance();
         Acao r;
         r.nome = QStringLiteral("mandar_para_outro_zade");
-        if (!estado) co_return r;
-        r.texto = co_await estado->_entregarEmOutroZade(alvo, texto, conversaId);
-        r.ok = r.texto.startsWith(QLatin1String("ok:"));
-        r.resumo = r.ok ? Idioma::instance().texto(QStringLiteral("Mandou para")) + QLatin1Char(' ') + r.texto.mid(3)
-                        : r.texto;
+        r.detalhe = alvo;
+        if (!estado) {
+          r.resumo = QStringLiteral("Sem entrega entre conversas");
+          r.texto = QStringLiteral("Esta versão do aplicativo não entrega entre conversas.");
+          co_return r;
+        }
+        const QString resposta = co_await estado->_entregarEmOutroZade(alvo.trimmed(), texto, conversaId);
+        r.ok = resposta.startsWith(QLatin1String("ok:"));
+        if (r.ok) {
+          const QString titulo = resposta.mid(3);
+          r.resumo = idioma.texto(QStringLiteral("Mandou para")) + QLatin1Char(' ') + titulo;
+          r.texto = QStringLiteral("Entregue em \"") + titulo +
+                    QStringLiteral("\". A outra conversa responde por conta dela; não fique esperando aqui.");
+        } else {
+          r.resumo = idioma.texto(QStringLiteral("Não entreguei"));
+          r.texto = resposta;
+        }
         co_return r;
       });
 }

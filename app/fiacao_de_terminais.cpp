@@ -4,6 +4,7 @@
 #include "core/ferramentas/despachante.h"
 #include "core/ferramentas/permissoes.h"
 #include "core/projetos/projetos.h"
+#include "core/terminal/comandos_das_ferramentas.h"
 #include "core/terminal/pseudo_terminal.h"
 #include "core/terminal/terminal.h"
 #include "data/base/console.h"
@@ -81,6 +82,9 @@ void ligarTerminais(Vizinhos &v, Ferramentas &f) {
     if (nome.isEmpty()) return std::nullopt;
     return Projetos::instance().porNome(nome);
   };
+
+  // The agent's commands run in each conversation's own terminal.
+  ligarComandosAoTerminal(f.ganchos.comandos, Terminais::instance());
 
   f.ganchos.sftpDaConversa = [](QString id) -> QCoro::Task<ClienteDeArquivos *> {
     Terminal *t = Terminais::instance().existente(id);

@@ -86,6 +86,11 @@ void ligarMapa(Ferramentas::Ganchos &ferramentas, VizinhosDoTurno &turno) {
     const QString raiz = raizLocal(projeto);
     if (!raiz.isEmpty()) InteligenciaProjeto::instance().invalidar(raiz, caminho);
   };
+  // The validators the index found in the project's own files.
+  ferramentas.comandos.validadoresDoMapa = [](QString raiz) -> QCoro::Task<QStringList> {
+    const std::optional<MapaDoProjeto> mapa = co_await InteligenciaProjeto::instance().mapear(raiz);
+    co_return mapa ? mapa->comandos : QStringList();
+  };
   turno.fechamento.invalidarMapa = [](const QString &projeto, const QStringList &caminhos) {
     const QString raiz = raizLocal(projeto);
     if (raiz.isEmpty()) return;

@@ -26,6 +26,7 @@ void registrarRamosDeLinguagem(Ferramentas &f);
 void registrarRamosDeDocumentos(Ferramentas &f);
 void registrarRamosDaWeb(Ferramentas &f);
 void registrarRamosDoProjeto(Ferramentas &f);
+void registrarRamosDeComando(Ferramentas &f);
 
 // ---------------------------------------------------------------- helpers
 
@@ -152,6 +153,7 @@ Ferramentas::Ferramentas(Projetos *projetos, Checkpoints *checkpoints) : _projet
   registrarRamosDeDocumentos(*this);
   registrarRamosDaWeb(*this);
   registrarRamosDoProjeto(*this);
+  registrarRamosDeComando(*this);
 }
 
 Ferramentas &Ferramentas::instance() {

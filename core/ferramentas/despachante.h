@@ -72,6 +72,16 @@ struct Quadro {
 
 using RamoDeFerramenta = std::function<QCoro::Task<Acao>(Quadro &)>;
 
+// What the command tools read of a command run in a conversation's terminal.
+struct SaidaDoTerminal {
+  QString textoLimpo;  // without the exit-code marker lines, right-trimmed
+  std::optional<int> codigo;
+  bool estourouOTempo = false;
+  bool terminalCaiu = false;
+  bool esperandoResposta = false;
+  bool deuCerto = false;
+};
+
 // The tool runtime: routes every call to its owner and always answers with
 // a result, never an exception, to the model.
 class Ferramentas {
@@ -129,6 +139,30 @@ public:
     // Hands an address (a web page, a project file's file address) to the
     // system's default application; whether one took it.
     std::function<bool(QUrl)> abrirNoAparelho;
+    // The conversation's terminal, the project snapshots taken before a
+    // command, the project map's validators and the test-output reader.
+    struct Comandos {
+      // Runs one command in the terminal of the conversation; none when it
+      // could not run (an empty command, a terminal that did not open).
+      std::function<QCoro::Task<std::optional<SaidaDoTerminal>>(QString conversaId, QString comando,
+                                                                std::optional<QString> pasta, QString escopo)>
+          rodar;
+      // Types into the conversation's terminal; the screen output that
+      // followed.
+      std::function<QCoro::Task<QString>(QString conversaId, QString texto, bool enter)> responder;
+      // Whether the conversation's terminal reads PowerShell lines (the
+      // local one on Windows) rather than a POSIX shell's.
+      std::function<bool(QString conversaId)> emPowerShell;
+      // Whether the folder had no snapshot to undo what the command did.
+      std::function<bool(QString pasta)> semDesfazerDeComando;
+      // The conversation a background worker works for, when the id is a
+      // worker's own conversation.
+      std::function<std::optional<QString>(QString conversaId)> conversaDoTrabalhador;
+      // The validators the project map found, ordered or not.
+      std::function<QCoro::Task<QStringList>(QString raiz)> validadoresDoMapa;
+      // The validators' output blocks with the summary of any test run.
+      std::function<QString(QStringList blocos, QString raiz)> saidaComResumoDeTestes;
+    } comandos;
     // ripgrep's program name.
     QString programaRg = QStringLiteral("rg");
   } ganchos;

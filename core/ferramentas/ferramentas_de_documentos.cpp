@@ -9,6 +9,7 @@
 #include "core/projetos/falhas.h"
 
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace {
 
@@ -207,7 +208,14 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
                   acoes.join(QStringLiteral(", ")) + QLatin1Char('.'));
     const QString r = p.resolver(caminho, q.contexto.projeto, true);
     const QString base = _base(r);
-    const QString texto = co_await p.ler(caminho, q.acesso, true);
+    // Whole and strict: a notebook with outputs is bigger than a page of
+    // reading, and one not in UTF-8 would be written back corrupted.
+    const QByteArray bytes = co_await p.lerBytes(caminho, q.acesso, true);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString texto = utf8.decode(bytes);
+    if (utf8.hasError())
+      throw Falha(QStringLiteral("O notebook ") + base +
+                  QStringLiteral(" não está em UTF-8; editá-lo aqui corromperia o texto. Nada foi mudado."));
     NotebookJupyter nb = semFalhaDeFormato([&] { return NotebookJupyter::ler(texto); });
     Acao a;
     a.nome = q.ferramenta.nome;

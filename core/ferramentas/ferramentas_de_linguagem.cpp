@@ -114,23 +114,60 @@ void registrarRamosDeLinguagem(Ferramentas &f) {
         co_await gancho(fp->ganchos.linguagem.prepararRenomeacao)(caminho, linha, coluna, novo, raiz);
     if (edicoes.isEmpty()) throw Falha(QStringLiteral("O servidor da linguagem não encontrou referências para renomear."));
     Projetos &p = fp->projetos();
+    // Every file passes the gate and the fence before the first write, and
+    // its bytes are kept: a later failure puts back the ones already written.
+    QList<std::optional<QByteArray>> originais;
+    for (const auto &[alvo, texto] : edicoes) {
+      const bool existe = co_await p.existe(alvo, q.acesso, true);
+      std::optional<QByteArray> bytes;
+      if (existe) {
+        const QByteArray b = co_await p.lerBytes(alvo, q.acesso, true);
+        bytes = b;
+      }
+      originais << bytes;
+    }
     int somaA = 0, somaR = 0;
     QStringList gravados;
     Quadro *qp = &q;
-    for (const auto &[alvo, texto] : edicoes) {
-      QString anterior;
-      const QString a = alvo;
-      AntesDeMudar antes = [qp, a, &anterior](bool existia, QByteArray bytes) -> QCoro::Task<void> {
-        anterior = existia ? QString::fromUtf8(bytes) : QString();
-        co_await qp->guardarAntes(a, existia, bytes);
-      };
-      co_await p.gravar(alvo, texto, q.acesso, antes, true);
-      q.guardarDepois(alvo, texto.toUtf8());
-      if (fp->ganchos.invalidar) fp->ganchos.invalidar(q.contexto.projeto ? q.contexto.projeto : p.atual, alvo);
-      const auto [ad, rm] = _contarLinhas(anterior, texto);
-      somaA += ad;
-      somaR += rm;
-      gravados << alvo;
+    QString erro;
+    for (qsizetype i = 0; i < edicoes.size() && erro.isEmpty(); ++i) {
+      const QString alvo = edicoes[i].first, texto = edicoes[i].second;
+      try {
+        AntesDeMudar antes = [qp, alvo](bool existia, QByteArray bytes) -> QCoro::Task<void> {
+          co_await qp->guardarAntes(alvo, existia, bytes);
+        };
+        co_await p.gravar(alvo, texto, q.acesso, antes, true);
+        q.guardarDepois(alvo, texto.toUtf8());
+        gravados << alvo;
+        if (fp->ganchos.invalidar) fp->ganchos.invalidar(q.contexto.projeto ? q.contexto.projeto : p.atual, alvo);
+        const auto [ad, rm] = _contarLinhas(QString::fromUtf8(originais[i].value_or(QByteArray())), texto);
+        somaA += ad;
+        somaR += rm;
+      } catch (...) {
+        erro = textoDaFalha(std::current_exception());
+      }
+    }
+    if (!erro.isEmpty()) {
+      QStringList falhas;
+      for (qsizetype i = gravados.size() - 1; i >= 0; --i) {
+        const QString alvo = gravados[i];
+        try {
+          if (originais[i]) {
+            co_await p.gravarBytes(alvo, *originais[i], q.acesso);
+            q.guardarDepois(alvo, *originais[i]);
+          } else {
+            co_await p.remover(alvo, q.acesso);
+            q.guardarAusencia(alvo);
+          }
+          if (fp->ganchos.invalidar) fp->ganchos.invalidar(q.contexto.projeto ? q.contexto.projeto : p.atual, alvo);
+        } catch (...) {
+          falhas << alvo + QStringLiteral(": ") + textoDaFalha(std::current_exception());
+        }
+      }
+      throw Falha(QStringLiteral("Falha durante a renomeação: ") + erro + QLatin1Char(' ') +
+                  (falhas.isEmpty() ? QStringLiteral("Os arquivos já gravados foram restaurados.")
+                                    : QStringLiteral("O checkpoint preserva o estado anterior. Falhas ao restaurar: ") +
+                                          falhas.join(QStringLiteral("; "))));
     }
     const QString n = QString::number(gravados.size());
     Acao r = acao(q.ferramenta.nome, QStringLiteral("Renomeou ") + novo + QStringLiteral(" em ") + n + QStringLiteral(" arquivo(s)"),

@@ -101,6 +101,8 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
 static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
               "a language-server hook of the dispatcher is missing from the list");
+static_assert(sizeof(Ferramentas::Ganchos::Comandos) == 7 * kF,
+              "a command hook of the dispatcher is missing from the list");
 static_assert(sizeof(GanchosDePermissoes) == 8 * kF && sizeof(RedacaoDeSegredos) == 3 * kF,
               "a hook of the permission gates or the redaction is missing from the list");
 
@@ -618,6 +620,18 @@ QList<Gancho> ganchosDaLinguagem() {
   };
 }
 
+// The dispatcher's terminal, snapshot, worker and test-summary hooks.
+QList<Gancho> ganchosDosComandos() {
+  const Ferramentas::Ganchos::Comandos &g = Ferramentas::instance().ganchos.comandos;
+  const Ferramentas::Ganchos::Comandos p;
+  return {
+      GANCHO("comandos", g, p, rodar),          GANCHO("comandos", g, p, responder),
+      GANCHO("comandos", g, p, emPowerShell),
+      GANCHO("comandos", g, p, semDesfazerDeComando), GANCHO("comandos", g, p, conversaDoTrabalhador),
+      GANCHO("comandos", g, p, validadoresDoMapa), GANCHO("comandos", g, p, saidaComResumoDeTestes),
+  };
+}
+
 bool porConstruir(const Gancho &g) {
   const QStringList &lista = vizinhosPorConstruir();
   return lista.contains(g.grupo) || lista.contains(g.grupo + QLatin1Char('.') + g.nome);
@@ -669,7 +683,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
         << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes()
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
-        << ganchosDaLinguagem();
+        << ganchosDaLinguagem() << ganchosDosComandos();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;
@@ -1064,6 +1078,28 @@ TEST_F(ProgramaLigado, EntregaEmOutraConversaPerguntaNaJanela) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return sim.has_value(); }, 5000));
   EXPECT_TRUE(*sim);
   EXPECT_EQ(Permissoes::instance().historico().first().decisao, QStringLiteral("ação sensível aprovada uma vez"));
+
+  // The tool: a delivery names the target for the model, a refusal gives
+  // the delivery's sentence; the card's detail is the target as asked.
+  ContextoDaChamada contexto;
+  contexto.conversaId = QStringLiteral("entrega-origem");
+  std::optional<Acao> feita;
+  QCoro::connect(Ferramentas::instance().executar(QStringLiteral("mandar_para_outro_zade"),
+                                                  Json{{"zade", " Receitas "}, {"mensagem", "faça a torta"}}, contexto),
+                 aplicativo, [&](Acao a) { feita = a; });
+  responder(QStringLiteral("sim"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return feita.has_value(); }, 5000));
+  EXPECT_TRUE(feita->ok) << feita->texto.toStdString();
+  EXPECT_EQ(feita->resumo, QStringLiteral("Mandou para Receitas"));
+  EXPECT_EQ(feita->texto,
+            QStringLiteral("Entregue em \"Receitas\". A outra conversa responde por conta dela; não fique esperando aqui."));
+  EXPECT_EQ(feita->detalhe, QStringLiteral(" Receitas "));
+  const Acao recusada = rodar(Ferramentas::instance().executar(
+      QStringLiteral("mandar_para_outro_zade"), Json{{"zade", "sem-conversa-assim"}, {"mensagem", "oi"}}, contexto));
+  EXPECT_FALSE(recusada.ok);
+  EXPECT_EQ(recusada.resumo, QStringLiteral("Não entreguei"));
+  EXPECT_EQ(recusada.texto, QStringLiteral("Nao achei conversa com \"sem-conversa-assim\"."));
+  EXPECT_EQ(recusada.detalhe, QStringLiteral("sem-conversa-assim"));
 }
 
 // A provider reached with the person's own key gets the conversation without
@@ -1734,4 +1770,63 @@ TEST_F(ProgramaLigado, TurnoPesquisaEPublicaOPlano) {
   EXPECT_TRUE(resultados[1].contains(QStringLiteral("[x] ler\\n[ ] responder"))) << resultados[1].toStdString();
   EXPECT_EQ(busca.pedidos().size(), 1);
   rodar(PesquisaWeb::instance().remover(sx.id));
+}
+
+// The model's commands through the shipped composition and the real
+// terminal: one runs in the project's folder and reports its exit code, a
+// writing query is refused before any terminal, the project's validator
+// runs, and the tools whose services are not in this program are not
+// offered.
+TEST_F(ProgramaLigado, ComandosDoModeloRodamNoTerminalDaConversa) {
+  ASSERT_TRUE(pronto);
+  const QString pasta = raiz->filePath(QStringLiteral("projeto-comandos"));
+  QDir().mkpath(pasta);
+  {
+    QFile f(pasta + QStringLiteral("/package.json"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"name":"f","scripts":{"lint":"node -e \"console.log('lint limpo')\""}})");
+  }
+  Projeto p;
+  p.nome = QStringLiteral("comandos");
+  p.caminho = pasta;
+  rodar(Projetos::instance().registrarSemAbrir(p));
+  Permissoes &perm = Permissoes::instance();
+  rodar(perm.definir(Capacidade::terminalLocal, Permissao::permitir));
+  rodar(perm.definir(Capacidade::arquivos, Permissao::permitir));
+
+  QStringList oferecidas;
+  for (const FerramentaSpec &f : MotorDeTurno::instance().vizinhos.catalogo(true)) oferecidas << f.nome;
+  for (const char *n : {"rodar_comando", "responder_no_terminal", "consultar_banco", "validar_projeto"})
+    EXPECT_TRUE(oferecidas.contains(QString::fromUtf8(n))) << n;
+  for (const char *n : {"rodar_em_segundo_plano", "ver_tarefas", "parar_tarefa", "delegar_em_segundo_plano",
+                        "criar_equipe_de_agentes", "ver_trabalhos_em_segundo_plano"})
+    EXPECT_FALSE(oferecidas.contains(QString::fromUtf8(n))) << n;
+
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  AppState &s = AppState::instance();
+  ProviderProfile perfil;
+  perfil.id = QStringLiteral("comandos");
+  perfil.name = QStringLiteral("Modelos locais");
+  perfil.baseUrl = servidor.urlV1();
+  perfil.model = QStringLiteral("m1");
+  rodar(s.saveProvider(perfil));
+  AppState::chavesDaSessao.insert(perfil.id, QStringLiteral("chave-local"));
+  const Conversation c = rodar(s.newConversation(QStringLiteral("comandos"), perfil, false));
+  rodadaDeChamadas(servidor, {{"rodar_comando", Json{{"comando", "pwd; echo ola-do-terminal; (exit 3)"}}},
+                              {"consultar_banco", Json{{"sql", "DELETE FROM pedidos"}}},
+                              {"validar_projeto", Json::object()}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("rode e valide"))), ResultadoEnvio::enviado);
+  ASSERT_GE(servidor.pedidos().size(), 2);
+  const QStringList r = resultadosDasFerramentas(servidor.pedidos()[servidor.pedidos().size() - 1]);
+  ASSERT_EQ(r.size(), 3) << servidor.pedidos().last().corpo.toStdString();
+  EXPECT_TRUE(r[0].contains(QStringLiteral("[saiu com código 3]\\n") + pasta + QStringLiteral("\\nola-do-terminal")))
+      << r[0].toStdString();
+  EXPECT_TRUE(r[1].contains(QStringLiteral("Só leitura por aqui"))) << r[1].toStdString();
+  EXPECT_TRUE(r[2].contains(QStringLiteral("$ npm run lint\\n"))) << r[2].toStdString();
+  EXPECT_TRUE(r[2].contains(QStringLiteral("lint limpo"))) << r[2].toStdString();
+  EXPECT_NE(Terminais::instance().existente(c.id), nullptr);
+
+  rodar(Terminais::instance().fecharTodos());
+  rodar(perm.definir(Capacidade::terminalLocal, Permissao::negar));
 }

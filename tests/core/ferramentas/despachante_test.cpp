@@ -106,7 +106,7 @@ TEST_F(Despachante, ChamadasRuinsDaoUmaFraseEDeixamOsArquivos) {
       {"escrever_arquivo", Json{{"caminho", "con.txt"}, {"conteudo", "x"}}, false, "con"},
       {"escrever_arquivo", Json{{"caminho", "a.txt"}, {"conteudo", "x"}}, true,
        "Sem permissão para escrever_arquivo. Arquivos: recusado."},
-      {"rodar_comando", Json{{"comando", "ls"}}, false, "Erro em rodar_comando: A ferramenta rodar_comando ainda não está disponível neste aparelho. Nada foi executado."},
+      {"rodar_em_segundo_plano", Json{{"comando", "ls"}}, false, "Erro em rodar_em_segundo_plano: A ferramenta rodar_em_segundo_plano ainda não está disponível neste aparelho. Nada foi executado."},
   };
   for (const Caso &c : casos) {
     SCOPED_TRACE(std::string(c.nome) + " " + c.args.dump());

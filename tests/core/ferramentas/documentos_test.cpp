@@ -139,6 +139,42 @@ TEST_F(RamosDeDocumentos, NotebookEditadoPelaPortaComDesfazer) {
   EXPECT_EQ(ler(QStringLiteral("n.ipynb")), kNotebook);
 }
 
+// A notebook bigger than a page of reading (its outputs) is edited whole;
+// one that is not UTF-8 is refused and left as it was.
+TEST_F(RamosDeDocumentos, NotebookGrandeEditadoInteiroENaoUtf8Recusado) {
+  const QByteArray saida(600 * 1024, 'z');
+  const QByteArray grande = "{\"cells\": [{\"cell_type\": \"code\", \"execution_count\": 1, \"metadata\": {}, "
+                            "\"outputs\": [{\"name\": \"stdout\", \"output_type\": \"stream\", \"text\": [\"" +
+                            saida + "\"]}], \"source\": [\"print(1)\"]}, {\"cell_type\": \"markdown\", "
+                            "\"metadata\": {}, \"source\": [\"# fim\"]}], \"metadata\": {}, \"nbformat\": 4, "
+                            "\"nbformat_minor\": 5}";
+  escrever(QStringLiteral("g.ipynb"), grande);
+  const RespostaFerramenta r = chamar(QStringLiteral("editar_notebook"), {{"caminho", "g.ipynb"},
+                                                                          {"acao", "substituir_celula"},
+                                                                          {"indice", 2},
+                                                                          {"fonte", "# outro fim"}});
+  ASSERT_TRUE(r.ok) << r.texto.toStdString();
+  QProcess v;
+  v.start(QStringLiteral("/usr/bin/python3"),
+          {QStringLiteral("-c"),
+           QStringLiteral("import sys,nbformat\nnb=nbformat.read(sys.argv[1], as_version=4)\nnbformat.validate(nb)\n"
+                          "print(len(nb.cells[0].outputs[0].text), nb.cells[1].source)"),
+           pasta + QStringLiteral("/g.ipynb")});
+  ASSERT_TRUE(v.waitForFinished(60000));
+  EXPECT_EQ(v.exitCode(), 0) << v.readAllStandardError().toStdString();
+  EXPECT_EQ(v.readAllStandardOutput().trimmed(), QByteArray::number(saida.size()) + " # outro fim");
+
+  QByteArray latin = kNotebook;
+  latin.replace("x = 1", "x = \"caf\xe9\"");
+  escrever(QStringLiteral("l.ipynb"), latin);
+  const RespostaFerramenta recusada = chamar(
+      QStringLiteral("editar_notebook"), {{"caminho", "l.ipynb"}, {"acao", "inserir_celula"}, {"fonte", "y = 2"}});
+  EXPECT_FALSE(recusada.ok);
+  EXPECT_EQ(recusada.texto, QStringLiteral("Erro em editar_notebook: O notebook l.ipynb não está em UTF-8; editá-lo "
+                                           "aqui corromperia o texto. Nada foi mudado."));
+  EXPECT_EQ(ler(QStringLiteral("l.ipynb")), latin);
+}
+
 // "ler_arquivo" reads a notebook through the rendering hook and a file that
 // does not parse as one as plain text.
 TEST_F(RamosDeDocumentos, LerArquivoMostraONotebookPorCelula) {

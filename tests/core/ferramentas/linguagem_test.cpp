@@ -141,3 +141,44 @@ TEST_F(Linguagem, RenomearGravaCadaArquivoPeloPortaoOuFalhaSemNada) {
     EXPECT_EQ(f.readAll(), QByteArray("int soma;\n"));
   }
 }
+
+// A rename is all or nothing: a file the gate refuses stops it before the
+// first write, and a write that fails puts back the files already written.
+TEST_F(Linguagem, RenomearPelaMetadeNaoDeixaOProjetoMeioRenomeado) {
+  const Json args = {{"caminho", "a.cpp"}, {"linha", 1}, {"coluna", 5}, {"novo_nome", "soma"}};
+  const QList<std::pair<QString, QString>> duas{{pasta + QStringLiteral("/a.cpp"), QStringLiteral("int soma;\n")},
+                                                {pasta + QStringLiteral("/b.cpp"), QStringLiteral("int soma;\n")}};
+  edicoes = duas;
+  const auto conteudo = [this](const char *n) {
+    QFile f(pasta + QLatin1Char('/') + QString::fromUtf8(n));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  ganchosDePermissoes().exigir = [](QString porta, QString pedido) -> QCoro::Task<void> {
+    if (pedido.endsWith(QLatin1String("b.cpp"))) throw RecusaDePorta(porta, pedido);
+    co_return;
+  };
+  Acao a = rodarFerramenta("linguagem_renomear", args);
+  EXPECT_FALSE(a.ok);
+  EXPECT_TRUE(a.resumo.startsWith(QStringLiteral("Recusado: "))) << a.resumo.toStdString();
+  EXPECT_EQ(conteudo("a.cpp"), QByteArray("int total;\n"));
+
+  // The second file's record cannot be made durable: its write never
+  // happens, and the first file is put back.
+  abrirPermissoes(ganchosDePermissoes());
+  ContextoDaChamada c;
+  c.projeto = projetos.atual;
+  c.mensagemId = QStringLiteral("resposta-1");
+  int vezes = 0;
+  c.persistirCheckpoint = [&vezes](CheckpointDoTurno) -> QCoro::Task<void> {
+    if (++vezes == 2) throw std::runtime_error("disco cheio");
+    co_return;
+  };
+  edicoes = duas;
+  a = rodar(ferramentas.executar(QStringLiteral("linguagem_renomear"), args, c));
+  EXPECT_FALSE(a.ok);
+  EXPECT_TRUE(a.texto.contains(QStringLiteral("Falha durante a renomeação: disco cheio Os arquivos já gravados foram "
+                                              "restaurados.")))
+      << a.texto.toStdString();
+  EXPECT_EQ(conteudo("a.cpp"), QByteArray("int total;\n"));
+  EXPECT_EQ(conteudo("b.cpp"), QByteArray("int total;\n"));
+}

@@ -1,6 +1,9 @@
 #include "apoio.h"
 
+#include "../ferramentas/permissoes_abertas.h"
+#include "core/ferramentas/despachante.h"
 #include "core/terminal/cliente_ssh.h"
+#include "core/terminal/comandos_das_ferramentas.h"
 #include "core/terminal/terminal.h"
 
 #include <QDir>
@@ -191,6 +194,55 @@ TEST_F(TerminalSsh, ChaveOpenSshComandoEArquivos) {
   EXPECT_EQ(t.destino, Destino::local);
   QCoreApplication::processEvents();
   EXPECT_FALSE(tela(t).contains(QStringLiteral("[a conexão caiu]")));
+}
+
+// The agent's tools on a project of the SSH server: the command runs in the
+// project's folder there, the database's marker files are looked up over
+// SFTP, and a shell that dies mid-command is reported as such.
+TEST_F(TerminalSsh, FerramentasDeComandoNoServidor) {
+  usarServicos();
+  Terminal &t = terminais.de(QStringLiteral("c1"));
+  rodar(t.conectar(servidor(QStringLiteral("id_openssh"))));
+  ASSERT_TRUE(t.conectado());
+  const QString projeto = d + QStringLiteral("/home/site");
+  QDir().mkpath(projeto);
+  const GanchosDePermissoes antes = ganchosDePermissoes();
+  abrirPermissoes(ganchosDePermissoes());
+  Projetos projetos{nullptr};
+  Checkpoints checkpoints{QString()};
+  Ferramentas f{&projetos, &checkpoints};
+  ligarComandosAoTerminal(f.ganchos.comandos, terminais);
+  f.ganchos.sftpDaConversa = [&t](QString) -> QCoro::Task<ClienteDeArquivos *> { co_return t.ssh()->arquivos(); };
+  ContextoDaChamada c;
+  c.conversaId = QStringLiteral("c1");
+  Projeto p;
+  p.nome = QStringLiteral("site");
+  p.caminho = projeto;
+  p.onde = OndeMora::ssh;
+  p.host = QStringLiteral("127.0.0.1");
+  p.usuario = QStringLiteral("vexorateste");
+  p.porta = porta;
+  c.projeto = p;
+  const auto chamar = [&](const char *nome, Json args) {
+    PedidoFerramenta pedido;
+    pedido.id = QStringLiteral("s");
+    pedido.nome = QString::fromUtf8(nome);
+    pedido.argumentos = std::move(args);
+    return rodar(f.atender(pedido, c));
+  };
+  RespostaFerramenta r = chamar("rodar_comando", Json{{"comando", "pwd; whoami"}});
+  EXPECT_TRUE(r.ok) << r.texto.toStdString();
+  EXPECT_EQ(r.texto, projeto + QStringLiteral("\nroot")) << r.texto.toStdString();
+  r = chamar("consultar_banco", Json{{"sql", "SELECT 1"}});
+  EXPECT_EQ(r.rotulo, QStringLiteral("Não achei como falar com o banco"));
+  escrever(QStringLiteral("home/site/wp-config.php"), "<?php\n");
+  r = chamar("consultar_banco", Json{{"sql", "SELECT 1"}});
+  EXPECT_EQ(r.rotulo, QStringLiteral("Consultou o banco (WordPress (wp-cli))"));
+  EXPECT_FALSE(r.ok);  // no wp on the server
+  r = chamar("rodar_comando", Json{{"comando", "echo antes; exit 3"}});
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.texto.startsWith(QStringLiteral("[o terminal caiu no meio deste comando]\n"))) << r.texto.toStdString();
+  ganchosDePermissoes() = antes;
 }
 
 TEST_F(TerminalSsh, PemComSenhaSenhaEFalhas) {
