@@ -26,7 +26,7 @@ void ligarProjetos(Vizinhos::Projetos &v) {
   // The workspace changes reach the account's sync, whenever it exists.
   v.ligarProjetos = [](AppState &s) {
     QPointer<AppState> estado(&s);
-    Projetos::instance().aoMudarEspaco = [estado] {
+    Projetos::instance().aoSincronizarEspaco = [estado] {
       if (!estado) return;
       [](QPointer<AppState> e) -> QCoro::Task<void> {
         try {
