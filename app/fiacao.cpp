@@ -76,7 +76,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("terminal.abrirArquivoDoPainel"),
       // Of the projects, the remote project connection; of the tools, the
       // external executors and web search.
-      QStringLiteral("estado.projetos.fecharProjeto"),
       QStringLiteral("estado.ferramentas.ligarExecucoesExternas"),
       QStringLiteral("estado.ferramentas.carregarExecutoresExternos"),
       QStringLiteral("estado.ferramentas.carregarExecucoesExternas"),
@@ -145,7 +144,6 @@ const QStringList &vizinhosPorConstruir() {
       // The chat page: the use count of saved commands; remote project reconnection (the banner
       // says the project cannot be reached meanwhile).
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
-      QStringLiteral("zade.estado.reconectandoProjeto"),
       QStringLiteral("zade.estado.conectarProjetoRemoto"),
       // The welcome screen: the guest start and the account screens of the
       // account service.

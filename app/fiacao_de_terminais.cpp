@@ -14,6 +14,49 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <stdexcept>
+
+#include "data/base/espera.h"
+
+namespace {
+
+struct ExecDoLugar : QObject {
+  Q_OBJECT
+public:
+  std::optional<ResultadoDoExec> r;
+  std::optional<QString> falha;
+Q_SIGNALS:
+  void terminou();
+};
+
+QCoro::Task<void> executarAte(QPointer<ClienteSsh> c, QString comando, std::shared_ptr<ExecDoLugar> fim) {
+  try {
+    if (!c) throw std::runtime_error("Sem conexão com o servidor.");
+    ResultadoDoExec r = co_await c->executar(comando);
+    fim->r = std::move(r);
+  } catch (const std::exception &e) {
+    fim->falha = QString::fromUtf8(e.what());
+  }
+  Q_EMIT fim->terminou();
+}
+
+// One command on the terminal's connection within a limit: a server that
+// never answers fails the call, never holds its caller.
+QCoro::Task<QByteArray> executarNoLugar(QPointer<ClienteSsh> c, QString comando, std::chrono::milliseconds limite) {
+  auto fim = std::make_shared<ExecDoLugar>();
+  executarAte(c, comando, fim);
+  const std::function<void(QObject *, Espera::Chegou)> ligar = [fim](QObject *ctx, Espera::Chegou chegou) {
+    QObject::connect(fim.get(), &ExecDoLugar::terminou, ctx, chegou);
+  };
+  const std::function<bool()> pronto = [fim] { return fim->r || fim->falha; };
+  Espera e(fim.get(), int(limite.count()), ligar, pronto);
+  co_await e;
+  if (fim->falha) throw std::runtime_error(fim->falha->toStdString());
+  if (!fim->r) throw std::runtime_error("o servidor não respondeu a tempo");
+  co_return fim->r->saida;
+}
+
+} // namespace
 
 void ligarTerminais(Vizinhos &v, Ferramentas &f) {
   ServicosDoTerminal &s = Terminais::instance().servicos;
@@ -61,6 +104,14 @@ void ligarTerminais(Vizinhos &v, Ferramentas &f) {
     if (!t) return std::nullopt;
     return EstadoDoTerminal{t->destino == Destino::ssh, t->conectando, t->conectado(), t->falha};
   };
+  v.terminais.sshDe = [](QString id) -> std::optional<LugarSsh> {
+    Terminal *t = Terminais::instance().existente(id);
+    if (!t || !t->conectado() || t->destino != Destino::ssh || !t->servidor) return std::nullopt;
+    QPointer<ClienteSsh> c(t->ssh());
+    LugarSsh l{t->servidor->usuario, t->servidor->host, t->servidor->porta, {}};
+    l.executar = [c](QString comando, std::chrono::milliseconds limite) { return executarNoLugar(c, comando, limite); };
+    return l;
+  };
   v.terminais.fecharTerminais = [] { return Terminais::instance().fecharTodos(); };
   v.terminais.descartarTerminal = [](QString id) { return Terminais::instance().descartar(id); };
   v.terminais.religarCaidos = [] { return Terminais::instance().religarCaidos(); };
@@ -88,3 +139,5 @@ void ligarTerminais(Vizinhos &v, Ferramentas &f) {
     co_return t->ssh()->arquivos();
   };
 }
+
+#include "fiacao_de_terminais.moc"

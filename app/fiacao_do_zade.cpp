@@ -37,6 +37,7 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   e.gerando = [estado] { return estado().streaming(); };
   e.configurado = [estado] { return estado().configured(); };
   e.porQueNaoDaParaConversar = [estado] { return estado().porQueNaoDaParaConversar(); };
+  e.reconectandoProjeto = [estado] { return estado().reconectandoProjetoAtual(); };
   e.restaurandoConta = [estado] { return estado().restaurandoConta; };
   e.avisoDoMotor = [estado](const std::optional<QString> &id) { return estado().avisoDoMotor(id); };
   e.dispensarAvisoDoMotor = [estado](const std::optional<QString> &id) { estado().dispensarAvisoDoMotor(id); };

@@ -49,6 +49,7 @@
 #include "ui/tela.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
+#include <QHostInfo>
 #include <QDir>
 #include <thread>
 #include <QSemaphore>
@@ -90,7 +91,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 122 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 123 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -175,6 +176,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.terminais", v.terminais, p.terminais, conectarEReligar),
       GANCHO("estado.terminais", v.terminais, p.terminais, pararReligador),
       GANCHO("estado.terminais", v.terminais, p.terminais, terminalDe),
+      GANCHO("estado.terminais", v.terminais, p.terminais, sshDe),
       GANCHO("estado.terminais", v.terminais, p.terminais, fecharTerminais),
       GANCHO("estado.terminais", v.terminais, p.terminais, descartarTerminal),
       GANCHO("estado.terminais", v.terminais, p.terminais, religarCaidos),
@@ -1597,4 +1599,54 @@ TEST_F(ProgramaLigado, ComandoSalvoEhExpandidoNoEnvio) {
             QStringLiteral("Resuma em tópicos.\n\ncapítulo 3"));
   EXPECT_EQ(g.estado.expandirComando(QStringLiteral("/chave")), QStringLiteral("/chave"));
   EXPECT_EQ(g.estado.expandirComando(QStringLiteral("oi")), QStringLiteral("oi"));
+}
+
+// A project the person opens joins the fresh conversation in front, in code
+// mode, and the model is told where its commands run; a conversation that
+// already talked keeps its place.
+TEST_F(ProgramaLigado, ProjetoAbertoEntraNaConversaVaziaEOModeloSabeOndeRoda) {
+  ASSERT_TRUE(pronto);
+  const QString pasta = raiz->filePath(QStringLiteral("obra ação"));
+  QDir().mkpath(pasta);
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirPadrao(QStringLiteral("chat"), modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+  AppState &s = AppState::instance();
+  ProviderProfile perfil;
+  perfil.id = QStringLiteral("adotar");
+  perfil.name = QStringLiteral("Modelos locais");
+  perfil.baseUrl = servidor.urlV1();
+  perfil.model = QStringLiteral("m1");
+  rodar(s.saveProvider(perfil));
+  AppState::chavesDaSessao.insert(perfil.id, QStringLiteral("chave-local"));
+  const Conversation vazia = rodar(s.newConversation(std::nullopt, perfil, false));
+  ASSERT_TRUE(vazia.projeto.isEmpty());
+
+  Projeto p;
+  p.nome = QStringLiteral("obra ação");
+  p.caminho = pasta;
+  rodar(Projetos::instance().abrir(p));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.current && s.current->projeto == p.nome; }, 5000));
+  EXPECT_TRUE(s.current->codigo);
+  EXPECT_EQ(rodar(Db::instance().getConversation(vazia.id))->projeto, p.nome);
+  EXPECT_EQ(Projetos::instance().atual->dono, QHostInfo::localHostName());
+
+  EXPECT_EQ(rodar(s.send(QStringLiteral("liste os arquivos"))), ResultadoEnvio::enviado);
+  ASSERT_FALSE(servidor.pedidos().isEmpty());
+  const Json corpo = Json::parse(servidor.ultimo().corpo.toStdString(), nullptr, false);
+  ASSERT_TRUE(corpo.contains("messages") && corpo.contains("tools"));
+  const QString sistema = json::qs(corpo["messages"][0]["content"].get<std::string>());
+  EXPECT_TRUE(sistema.contains(QStringLiteral("Os comandos rodam nesta máquina"))) << sistema.toStdString();
+
+  // It talked: another opening leaves it where it is.
+  Projeto outro;
+  outro.nome = QStringLiteral("outra");
+  outro.caminho = raiz->filePath(QStringLiteral("outra"));
+  rodar(Projetos::instance().abrir(outro));
+  QCoreApplication::processEvents();
+  rodar(Db::instance().listMessages(vazia.id));
+  EXPECT_EQ(s.current->projeto, p.nome);
+  EXPECT_EQ(rodar(Db::instance().getConversation(vazia.id))->projeto, p.nome);
+  rodar(Projetos::instance().fechar());
+  EXPECT_FALSE(Projetos::instance().atual);
 }
