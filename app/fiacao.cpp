@@ -98,11 +98,9 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.equipe"),
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
-      // Of the documents, the notes vault, the history importers and the
-      // readable local archive.
+      // Of the documents, the notes vault and the history importers.
       QStringLiteral("estado.documentos.carregarCofreObsidian"),
       QStringLiteral("estado.documentos.sincronizarImportacoesExternas"),
-      QStringLiteral("estado.documentos.arquivarLocalmente"),
       // Lower layers: the account's refusal check (the classification reads
       // the refusal codes itself meanwhile), the vendor runtimes, the
       // personality service.
@@ -300,6 +298,7 @@ void ligarMotor() {
   ligarProjetosEFerramentas(AppState::instance(), m.vizinhos);
   ligarMcp(AppState::instance(), m.vizinhos);
   ligarDocumentos(m.vizinhos, Ferramentas::instance());
+  ligarArquivoLocal(AppState::instance().vizinhos.documentos);
   m.ligar();
   AppState::instance().vizinhos.motor.ligarEntregaEntreZades = ligarEntregaEntreZades;
 }

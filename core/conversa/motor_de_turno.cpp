@@ -640,7 +640,7 @@ QCoro::Task<bool> MotorDeTurno::_preparar(std::shared_ptr<Turno> t) {
     resposta->execucao->atualizadaEm = nowMs();
     GUARDADO(eu, co_await estado._persistirMensagemAgora(s, resposta));
   }
-  GUARDADO(eu, t->instrucoes = co_await vizinhos.instrucoes(t->projeto));
+  GUARDADO(eu, t->instrucoes = co_await vizinhos.instrucoes(t->projeto, t->textoDoPedido(), c.id));
   GUARDADO(eu, t->contextoDoMapa = co_await vizinhos.contextoDoMapa(t->projeto, t->textoDoPedido()));
   t->fallbackPermitido = estado.store.fallbackCodingAutomatico() && t->modoCodigo &&
                          !(c.qb && estado.podeQb());

@@ -1607,7 +1607,17 @@ TEST_F(ProgramaLigado, ComandoSalvoEhExpandidoNoEnvio) {
 TEST_F(ProgramaLigado, ProjetoAbertoEntraNaConversaVaziaEOModeloSabeOndeRoda) {
   ASSERT_TRUE(pronto);
   const QString pasta = raiz->filePath(QStringLiteral("obra ação"));
-  QDir().mkpath(pasta);
+  const auto escrever = [](const QString &c, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(c).absolutePath());
+    QFile f(c);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  escrever(CasaVexora::raiz() + QStringLiteral("/VEXORA.md"), "Responda curto.");
+  escrever(pasta + QStringLiteral("/.vexora/VEXORA.md"), "Use tabs.");
+  escrever(pasta + QStringLiteral("/src/pedido_service.ts"), "class PedidoService {}\n");
+  escrever(pasta + QStringLiteral("/src/VEXORA.md"), "Serviços sem estado.");
+  escrever(pasta + QStringLiteral("/.vexora/NOTAS.md"), "O build usa pnpm.");
   modelos::ServidorDeModelos servidor;
   ASSERT_TRUE(servidor.iniciar());
   servidor.definirPadrao(QStringLiteral("chat"), modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
@@ -1619,6 +1629,7 @@ TEST_F(ProgramaLigado, ProjetoAbertoEntraNaConversaVaziaEOModeloSabeOndeRoda) {
   perfil.model = QStringLiteral("m1");
   rodar(s.saveProvider(perfil));
   AppState::chavesDaSessao.insert(perfil.id, QStringLiteral("chave-local"));
+  rodar(Projetos::instance().fechar());
   const Conversation vazia = rodar(s.newConversation(std::nullopt, perfil, false));
   ASSERT_TRUE(vazia.projeto.isEmpty());
 
@@ -1631,12 +1642,28 @@ TEST_F(ProgramaLigado, ProjetoAbertoEntraNaConversaVaziaEOModeloSabeOndeRoda) {
   EXPECT_EQ(rodar(Db::instance().getConversation(vazia.id))->projeto, p.nome);
   EXPECT_EQ(Projetos::instance().atual->dono, QHostInfo::localHostName());
 
-  EXPECT_EQ(rodar(s.send(QStringLiteral("liste os arquivos"))), ResultadoEnvio::enviado);
+  EXPECT_EQ(rodar(s.send(QStringLiteral("liste os arquivos do pedido_service"))), ResultadoEnvio::enviado);
   ASSERT_FALSE(servidor.pedidos().isEmpty());
   const Json corpo = Json::parse(servidor.ultimo().corpo.toStdString(), nullptr, false);
   ASSERT_TRUE(corpo.contains("messages") && corpo.contains("tools"));
   const QString sistema = json::qs(corpo["messages"][0]["content"].get<std::string>());
   EXPECT_TRUE(sistema.contains(QStringLiteral("Os comandos rodam nesta máquina"))) << sistema.toStdString();
+  // The machine's, the project's, the touched folder's and the notes, in order.
+  const QStringList secoes{QStringLiteral("# Instruções desta máquina\nResponda curto."),
+                           QStringLiteral("# Instruções deste projeto\nUse tabs."),
+                           QStringLiteral("# Instruções de src\nServiços sem estado."),
+                           QStringLiteral("# O que já foi aprendido neste projeto\nO build usa pnpm.")};
+  qsizetype antes = -1;
+  for (const QString &secao : secoes) {
+    const qsizetype i = sistema.indexOf(secao);
+    EXPECT_GT(i, antes) << secao.toStdString() << "\n" << sistema.toStdString();
+    antes = i;
+  }
+  // The turn left a readable copy in the home folder.
+  QFile copia(CasaVexora::raiz() + QStringLiteral("/chats/") + vazia.id + QStringLiteral(".md"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return copia.exists() && copia.size() > 0; }, 5000));
+  ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(copia.readAll()).contains(QStringLiteral("## Você\n\nliste os arquivos do pedido_service")));
 
   // It talked: another opening leaves it where it is.
   Projeto outro;
