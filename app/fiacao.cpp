@@ -60,10 +60,7 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("aplicativo.equipe"),
       QStringLiteral("aplicativo.mensagens"),
       // The application state's neighbours, and the turn engine.
-      // Of the terminals, the project reconnection, the shared-folder
-      // client and dictation.
-      QStringLiteral("estado.terminais.conectarEReligar"),
-      QStringLiteral("estado.terminais.pararReligador"),
+      // Of the terminals, the shared-folder client and dictation.
       QStringLiteral("estado.terminais.clienteDePastaEmRede"),
       QStringLiteral("estado.terminais.conferirDitado"),
       // The terminal: the host-identity question (the SSH screens; until
@@ -74,8 +71,7 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("terminal.antesDeComandoLocal"),
       QStringLiteral("terminal.antesDeComandoRemoto"),
       QStringLiteral("terminal.abrirArquivoDoPainel"),
-      // Of the projects, the remote project connection; of the tools, the
-      // external executors and web search.
+      // Of the tools, the external executors and web search.
       QStringLiteral("estado.ferramentas.ligarExecucoesExternas"),
       QStringLiteral("estado.ferramentas.carregarExecutoresExternos"),
       QStringLiteral("estado.ferramentas.carregarExecucoesExternas"),
@@ -139,10 +135,8 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.menuDaLista.habilidades"),
       QStringLiteral("trilho.menuDaLista.avisos"),
       QStringLiteral("trilho.menuDaLista.automacoes"),
-      // The chat page: the use count of saved commands; remote project reconnection (the banner
-      // says the project cannot be reached meanwhile).
+      // The chat page: the use count of saved commands.
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
-      QStringLiteral("zade.estado.conectarProjetoRemoto"),
       // The welcome screen: the guest start and the account screens of the
       // account service.
       QStringLiteral("conta.comecarComoConvidado"),

@@ -6,6 +6,8 @@
 #include "core/projetos/projetos.h"
 #include "core/terminal/pseudo_terminal.h"
 #include "core/terminal/terminal.h"
+#include "core/terminal/conexao_de_projetos.h"
+#include "core/conversa/motor_de_turno.h"
 #include "data/base/console.h"
 #include "data/preferencias/chaves_conhecidas.h"
 #include "data/preferencias/store.h"
@@ -58,6 +60,21 @@ QCoro::Task<QByteArray> executarNoLugar(QPointer<ClienteSsh> c, QString comando,
 
 } // namespace
 
+ConexaoDeProjetos &conexaoDeProjetos() {
+  static ConexaoDeProjetos *c = [] {
+    ServicosDaConexao s;
+    s.recentes = [] { return Projetos::instance().recentes; };
+    s.registrarSemAbrir = [](Projeto p) { return Projetos::instance().registrarSemAbrir(std::move(p)); };
+    // The account's vault is read through the service client, which this
+    // program does not have yet: a project without a key here says so, and
+    // no key is sent anywhere.
+    s.cofre = [] { return std::optional<LeitorDoCofreSsh>(); };
+    s.retomarFila = [](QString id) { MotorDeTurno::instance()._retomarFilaDepoisDeReligar(id); };
+    return new ConexaoDeProjetos(AppState::instance(), Terminais::instance(), std::move(s));
+  }();
+  return *c;
+}
+
 void ligarTerminais(Vizinhos &v, Ferramentas &f) {
   ServicosDoTerminal &s = Terminais::instance().servicos;
   s.store = &Store::instance();
@@ -83,18 +100,15 @@ void ligarTerminais(Vizinhos &v, Ferramentas &f) {
       if (!estado || !estado->current) return std::nullopt;
       return estado->current->id;
     };
-    // The connection joins the conversation's projects once the projects
-    // service adopts SSH connections; until then it is only noted.
-    Terminal::aoConectarSsh = [](Terminal &, Servidor s) {
-      console::escrever(QStringLiteral("terminal"), QStringLiteral("conectado em ") + s.usuario + QLatin1Char('@') + s.host);
-    };
-    // The account's key vault needs a signed-in account service: without
-    // one there is nothing to reconnect with.
-    Terminal::religarPeloCofre = [estado](Terminal &, Servidor) -> QCoro::Task<bool> {
-      if (!estado || !estado->syncProvider()) co_return false;
-      co_return false;
+    // A connection made by hand becomes a known project; a dropped one
+    // without a local credential is rebuilt as its project's.
+    Terminal::aoConectarSsh = [](Terminal &t, Servidor s) { conexaoDeProjetos().adotarConexaoSsh(t, std::move(s)); };
+    Terminal::religarPeloCofre = [](Terminal &t, Servidor s) {
+      return conexaoDeProjetos().reconectarTerminalPeloCofre(t, std::move(s));
     };
   };
+  v.terminais.conectarEReligar = [](QString id, QString projeto) { conexaoDeProjetos().conectarEReligar(id, projeto); };
+  v.terminais.pararReligador = [] { conexaoDeProjetos().pararReligador(); };
   v.terminais.ligarChavesConhecidas = [](AppState &) {
     Terminais::instance().servicos.chaves = &ChavesConhecidas::instance();
   };
