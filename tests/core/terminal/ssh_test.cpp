@@ -1,6 +1,8 @@
 #include "apoio.h"
 
 #include "core/terminal/cliente_ssh.h"
+#include "core/terminal/conexao_de_projetos.h"
+#include "core/conversa/app_state.h"
 #include "core/terminal/terminal.h"
 
 #include <QDir>
@@ -296,4 +298,146 @@ TEST_F(TerminalSsh, ApertoDeMaoQueNuncaAcabaSeDesliga) {
   EXPECT_TRUE(ate([&] { return acabou; }, 10000));
   EXPECT_FALSE(t.conectando);
   EXPECT_FALSE(t.conectado());
+}
+
+// A conversation's SSH project against the loopback sshd: the local key,
+// the vault's key, the reconnector's schedule, a refused key and leaving
+// the conversation, and a connection made by hand adopted as a project.
+class ProjetoSsh : public TerminalSsh {
+protected:
+  void SetUp() override {
+    TerminalSsh::SetUp();
+    if (IsSkipped()) return;
+    usarServicos();
+    db = std::make_unique<Db>(pastas.suporte);
+    estado = std::make_unique<AppState>(*store, *db);
+    Conversation c;
+    c.id = QStringLiteral("c1");
+    estado->current = c;
+    projeto.nome = QStringLiteral("servidor da obra");
+    projeto.onde = OndeMora::ssh;
+    projeto.host = QStringLiteral("127.0.0.1");
+    projeto.porta = porta;
+    projeto.usuario = QStringLiteral("vexorateste");
+    projeto.chave = d + QStringLiteral("/id_openssh");
+    ServicosDaConexao s;
+    s.recentes = [this] { return QList<Projeto>{projeto}; };
+    s.espera = [this](std::chrono::seconds e) {
+      esperas << int(e.count());
+      return std::chrono::milliseconds(1);
+    };
+    s.retomarFila = [this](QString id) { retomadas << id; };
+    s.registrarSemAbrir = [this](Projeto p) -> QCoro::Task<void> {
+      adotados << p;
+      co_return;
+    };
+    s.esteAparelho = [] { return QStringLiteral("estacao-ana"); };
+    conexao = std::make_unique<ConexaoDeProjetos>(*estado, terminais, std::move(s));
+  }
+  void TearDown() override {
+    conexao.reset();
+    rodar(terminais.fecharTodos());
+    if (estado) rodar(estado->encerrar());
+    estado.reset();
+    db.reset();
+    TerminalSsh::TearDown();
+  }
+  std::unique_ptr<Db> db;
+  std::unique_ptr<AppState> estado;
+  std::unique_ptr<ConexaoDeProjetos> conexao;
+  Projeto projeto;
+  QList<int> esperas;
+  QStringList retomadas;
+  QList<Projeto> adotados;
+};
+
+TEST_F(ProjetoSsh, ChaveLocalDepoisChaveDoCofre) {
+  EXPECT_TRUE(rodar(conexao->conectarProjetoRemoto(QStringLiteral("c1"), projeto.nome)));
+  EXPECT_TRUE(terminais.de(QStringLiteral("c1")).conectado());
+  EXPECT_TRUE(estado->_religando.isEmpty());
+
+  // No key here any more: the account's vault has it.
+  rodar(terminais.descartar(QStringLiteral("c1")));
+  rodar(store->deleteSshKeyPath(projeto.host, porta, projeto.usuario));
+  projeto.chave.clear();
+  QStringList pedidos;
+  const QByteArray pem = ler(QStringLiteral("id_openssh"));
+  conexao->servicos.cofre = [&]() -> std::optional<LeitorDoCofreSsh> {
+    return LeitorDoCofreSsh([&, pem](QString id) -> QCoro::Task<Json> {
+      pedidos << id;
+      Json j = Json::object();
+      j["chave_pem"] = pem.toStdString();
+      co_return j;
+    });
+  };
+  EXPECT_TRUE(rodar(conexao->conectarProjetoRemoto(QStringLiteral("c1"), projeto.nome)));
+  EXPECT_TRUE(terminais.de(QStringLiteral("c1")).conectado());
+  EXPECT_EQ(pedidos, QStringList{projeto.referenciaCofreSsh()});
+  // The vault's key was for this connection only: nothing names a file.
+  EXPECT_FALSE(store->readSshKeyPath(projeto.host, porta, projeto.usuario));
+}
+
+TEST_F(ProjetoSsh, ReligaNoCalendarioCrescenteEParaAoConectar) {
+  parar();
+  int agendadas = 0;
+  QObject::connect(conexao.get(), &ConexaoDeProjetos::religacaoAgendada, [&](std::chrono::seconds) {
+    // After the seventh wait the server is back.
+    if (++agendadas == 7) iniciar(QStringLiteral("host1"));
+  });
+  conexao->conectarEReligar(QStringLiteral("c1"), projeto.nome);
+  ASSERT_TRUE(ate([&] { return terminais.de(QStringLiteral("c1")).conectado() && retomadas.size() == 1; }, 30000))
+      << terminais.de(QStringLiteral("c1")).falha.value_or(QString()).toStdString();
+  // A freshly restarted server may still drop the first one: every later
+  // wait is a minute.
+  ASSERT_GE(esperas.size(), 7);
+  EXPECT_EQ(esperas.mid(0, 7), (QList<int>{2, 5, 10, 20, 30, 60, 60}));
+  for (int e : esperas.mid(7)) EXPECT_EQ(e, 60);
+  EXPECT_EQ(conexao->tentativasDeReligar(), 0);
+  EXPECT_TRUE(estado->_conversaReligando.isEmpty());
+  EXPECT_FALSE(estado->_religadorAgendado);
+  EXPECT_EQ(retomadas, QStringList{QStringLiteral("c1")});
+}
+
+TEST_F(ProjetoSsh, ChaveRecusadaEConversaDeixadaParamOReligador) {
+  projeto.chave = d + QStringLiteral("/id_fora");
+  conexao->conectarEReligar(QStringLiteral("c1"), projeto.nome);
+  Terminal &t = terminais.de(QStringLiteral("c1"));
+  ASSERT_TRUE(ate([&] { return estado->_religando.isEmpty() && t.falha.has_value() && !t.conectando; }, 20000));
+  // The terminal's own refusal, not the missing-key sentence; no retry.
+  EXPECT_EQ(t.falha, QStringLiteral("O servidor recusou a chave SSH configurada."));
+  EXPECT_EQ(t.tipoDaFalha, TipoDaFalhaSsh::credencial);
+  EXPECT_TRUE(esperas.isEmpty());
+  EXPECT_TRUE(conexao->falhasDeSsh().contains(projeto.nome));
+  // Unforced, it does not try again.
+  EXPECT_FALSE(rodar(conexao->conectarProjetoRemoto(QStringLiteral("c1"), projeto.nome)));
+  EXPECT_EQ(t.falha, QStringLiteral("Já tentei conectar esta pasta e não deu; toque em reconectar para tentar de novo agora."));
+
+  // A server that is down is retried, until the person leaves.
+  projeto.chave = d + QStringLiteral("/id_openssh");
+  conexao->esquecerFalhasDeSsh();
+  parar();
+  QObject::connect(conexao.get(), &ConexaoDeProjetos::religacaoAgendada, [&](std::chrono::seconds) {
+    Conversation outra;
+    outra.id = QStringLiteral("c2");
+    estado->current = outra;
+  });
+  conexao->conectarEReligar(QStringLiteral("c1"), projeto.nome);
+  ASSERT_TRUE(ate([&] { return esperas.size() == 1 && conexao->tentativasDeReligar() == 0; }, 20000));
+  EXPECT_TRUE(estado->_conversaReligando.isEmpty());
+  EXPECT_FALSE(t.conectado());
+}
+
+TEST_F(ProjetoSsh, ConexaoFeitaAMaoViraProjetoDesteAparelho) {
+  projeto.host = QStringLiteral("outro");
+  Terminal::aoConectarSsh = [this](Terminal &t, Servidor s) { conexao->adotarConexaoSsh(t, s); };
+  Terminal &t = terminais.de(QStringLiteral("c9"));
+  rodar(t.conectar(servidor(QStringLiteral("id_openssh"))));
+  ASSERT_TRUE(ate([&] { return !adotados.isEmpty(); }));
+  const Projeto &p = adotados.first();
+  EXPECT_EQ(p.nome, QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(p.caminho, QStringLiteral("/home/vexorateste"));
+  EXPECT_EQ(p.onde, OndeMora::ssh);
+  EXPECT_EQ(p.porta, porta);
+  EXPECT_EQ(p.dono, QStringLiteral("estacao-ana"));
+  EXPECT_EQ(p.chave, d + QStringLiteral("/id_openssh"));
 }
