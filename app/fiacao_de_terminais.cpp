@@ -126,6 +126,11 @@ void ligarTerminais(Vizinhos &v, Ferramentas &f) {
     l.executar = [c](QString comando, std::chrono::milliseconds limite) { return executarNoLugar(c, comando, limite); };
     return l;
   };
+  v.terminais.arquivarNoServidor = [](QString id, QString nome, QString texto) -> QCoro::Task<void> {
+    Terminal *t = Terminais::instance().existente(id);
+    if (!t || !t->conectado() || t->destino != Destino::ssh) co_return;
+    co_await t->arquivarZade(nome, texto);
+  };
   v.terminais.fecharTerminais = [] { return Terminais::instance().fecharTodos(); };
   v.terminais.descartarTerminal = [](QString id) { return Terminais::instance().descartar(id); };
   v.terminais.religarCaidos = [] { return Terminais::instance().religarCaidos(); };

@@ -276,6 +276,9 @@ public:
   // The system prompt's text on where the model's commands run; empty after
   // a logged failure, never a failure.
   QCoro::Task<QString> _ondeRoda(QString conversaId, std::optional<ProjetoConhecido> projeto);
+  // A completed turn's question and answer appended to the archive on the
+  // conversation's SSH server. Never fails.
+  QCoro::Task<void> _arquivarNoServidorSsh(Conversation conversa, Message resposta);
   // The environment probe the text reads; unassigned, the process's.
   Ambiente *ambiente = nullptr;
   std::chrono::milliseconds limiteDaSondagem{3000};

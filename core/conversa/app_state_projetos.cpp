@@ -8,6 +8,8 @@
 #include "data/base/espera.h"
 #include "data/base/guarda.h"
 
+#include <QDateTime>
+
 namespace {
 
 // The probe runs on by itself past the wait; whoever comes later reads its
@@ -100,4 +102,39 @@ QCoro::Task<QString> AppState::_ondeRoda(QString conversaId, std::optional<Proje
     co_return QString();
   }
   co_return texto;
+}
+
+namespace {
+
+// Local time with milliseconds and no zone, as the archive's headings carry.
+QString instanteLocal() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
+
+} // namespace
+
+QCoro::Task<void> AppState::_arquivarNoServidorSsh(Conversation c, Message resposta) {
+  if (!vizinhos.terminais.sshDe(c.id)) co_return;
+  Guarda eu(this);
+  std::optional<QString> falha;
+  try {
+    GUARDADO(eu, QList<Message> lista = co_await db.listMessages(c.id));
+    for (qsizetype i = 0; i < lista.size(); ++i)
+      if (lista.at(i).id == resposta.id) {
+        lista = lista.mid(0, i);
+        break;
+      }
+    std::optional<QString> pergunta;
+    for (qsizetype i = lista.size() - 1; i >= 0; --i)
+      if (lista.at(i).role == u"user") {
+        pergunta = lista.at(i).text().trimmed();
+        break;
+      }
+    QString t = QStringLiteral("## ") + instanteLocal() + QStringLiteral(" — ") + c.title + QStringLiteral("\n\n");
+    if (pergunta) t += QStringLiteral("**Pergunta:**\n") + *pergunta + QStringLiteral("\n\n");
+    t += QStringLiteral("**Resposta (") + rotuloDoModelo(resposta.model) + QStringLiteral("):**\n") +
+         resposta.text().trimmed() + QStringLiteral("\n\n");
+    GUARDADO(eu, co_await vizinhos.terminais.arquivarNoServidor(c.id, c.id + QStringLiteral(".md"), t));
+  } catch (const std::exception &e) {
+    falha = QString::fromUtf8(e.what());
+  }
+  if (falha) console::escrever(QStringLiteral("ssh-projeto"), QStringLiteral("nao arquivei no servidor: ") + *falha);
 }

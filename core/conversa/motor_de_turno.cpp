@@ -1345,6 +1345,7 @@ void MotorDeTurno::_depoisDaResposta(std::shared_ptr<Turno> t, const Conversatio
   soltar(estado.atualizarResumoAutomatico(c.id, true));
   if (estado.store.titulosAutomaticos()) soltar(estado._titular(perfil, modelo, c));
   soltar(estado._talvezLembrar(perfil, modelo, c));
+  if (t->resposta) soltar(estado._arquivarNoServidorSsh(c, *t->resposta));
 }
 
 QCoro::Task<void> MotorDeTurno::_tratarFalhaDoTurno(std::shared_ptr<Turno> t, QString erro) {

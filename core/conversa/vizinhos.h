@@ -142,6 +142,10 @@ struct Vizinhos {
     std::function<void()> pararReligador = [] {};
     std::function<std::optional<EstadoDoTerminal>(QString conversaId)> terminalDe =
         [](QString) -> std::optional<EstadoDoTerminal> { return std::nullopt; };
+    // Appends a text to a file of "~/.vexora/chats" over the conversation's
+    // SSH connection; nothing without one.
+    std::function<QCoro::Task<void>(QString conversaId, QString nome, QString texto)> arquivarNoServidor =
+        [](QString, QString, QString) -> QCoro::Task<void> { co_return; };
     // The conversation's existing terminal when it is connected over SSH.
     std::function<std::optional<LugarSsh>(QString conversaId)> sshDe = [](QString) -> std::optional<LugarSsh> {
       return std::nullopt;

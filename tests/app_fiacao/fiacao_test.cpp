@@ -91,7 +91,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 123 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 124 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -177,6 +177,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.terminais", v.terminais, p.terminais, pararReligador),
       GANCHO("estado.terminais", v.terminais, p.terminais, terminalDe),
       GANCHO("estado.terminais", v.terminais, p.terminais, sshDe),
+      GANCHO("estado.terminais", v.terminais, p.terminais, arquivarNoServidor),
       GANCHO("estado.terminais", v.terminais, p.terminais, fecharTerminais),
       GANCHO("estado.terminais", v.terminais, p.terminais, descartarTerminal),
       GANCHO("estado.terminais", v.terminais, p.terminais, religarCaidos),

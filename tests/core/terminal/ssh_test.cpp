@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -440,4 +441,60 @@ TEST_F(ProjetoSsh, ConexaoFeitaAMaoViraProjetoDesteAparelho) {
   EXPECT_EQ(p.porta, porta);
   EXPECT_EQ(p.dono, QStringLiteral("estacao-ana"));
   EXPECT_EQ(p.chave, d + QStringLiteral("/id_openssh"));
+}
+
+TEST_F(ProjetoSsh, TurnoConcluidoVaiParaOArquivoDoServidor) {
+  estado->vizinhos.terminais.sshDe = [this](QString id) -> std::optional<LugarSsh> {
+    Terminal *t = terminais.existente(id);
+    if (!t || !t->conectado()) return std::nullopt;
+    return LugarSsh{t->servidor->usuario, t->servidor->host, t->servidor->porta, {}};
+  };
+  estado->vizinhos.terminais.arquivarNoServidor = [this](QString id, QString nome, QString texto) -> QCoro::Task<void> {
+    Terminal *t = terminais.existente(id);
+    if (t) co_await t->arquivarZade(nome, texto);
+  };
+  Conversation c;
+  c.id = QStringLiteral("a/b:c1");
+  c.title = QStringLiteral("Obra");
+  rodar(db->upsertConversation(c));
+  auto mensagem = [&](const char *id, const char *papel, const char *texto, qint64 quando) {
+    Message m;
+    m.id = QString::fromLatin1(id);
+    m.conversationId = c.id;
+    m.role = QString::fromLatin1(papel);
+    m.parts << ContentPart::text(QString::fromUtf8(texto));
+    m.model = QStringLiteral("m1");
+    m.status = QStringLiteral("completed");
+    m.createdAt = m.updatedAt = quando;
+    return m;
+  };
+  const Message a1 = mensagem("a1", "assistant", "boas-vindas", 1);
+  const Message u1 = mensagem("u1", "user", " primeira ", 2);
+  const Message a2 = mensagem("a2", "assistant", "resposta dois", 3);
+  const Message u2 = mensagem("u2", "user", "última", 4);
+  for (const Message &m : {a1, u1, a2, u2}) rodar(db->upsertMessage(m));
+  const QString arquivo = d + QStringLiteral("/home/.vexora/chats/a_b_c1.md");
+
+  // A terminal that is not connected over SSH appends nothing anywhere.
+  rodar(estado->_arquivarNoServidorSsh(c, a2));
+  EXPECT_FALSE(QFileInfo::exists(arquivo));
+
+  rodar(terminais.de(c.id).conectar(servidor(QStringLiteral("id_openssh"))));
+  rodar(estado->_arquivarNoServidorSsh(c, a2));
+  rodar(estado->_arquivarNoServidorSsh(c, a1));
+  Message nova = mensagem("a3", "assistant", "ainda não guardada", 5);
+  rodar(estado->_arquivarNoServidorSsh(c, nova));
+  QFile f(arquivo);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList entradas = QString::fromUtf8(f.readAll()).split(QStringLiteral("## "), Qt::SkipEmptyParts);
+  ASSERT_EQ(entradas.size(), 3);
+  const QString resposta = QStringLiteral("**Resposta (") + estado->rotuloDoModelo(QStringLiteral("m1")) + QStringLiteral("):**\n");
+  EXPECT_TRUE(entradas[0].endsWith(QStringLiteral(" — Obra\n\n**Pergunta:**\nprimeira\n\n") + resposta +
+                                   QStringLiteral("resposta dois\n\n")))
+      << entradas[0].toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} — ")).match(entradas[0]).hasMatch())
+      << entradas[0].toStdString();
+  // The first answer has no question; one not stored yet takes the last.
+  EXPECT_TRUE(entradas[1].endsWith(QStringLiteral(" — Obra\n\n") + resposta + QStringLiteral("boas-vindas\n\n")));
+  EXPECT_TRUE(entradas[2].contains(QStringLiteral("**Pergunta:**\núltima\n\n")));
 }
