@@ -1678,3 +1678,27 @@ TEST_F(ProgramaLigado, ProjetoAbertoEntraNaConversaVaziaEOModeloSabeOndeRoda) {
   rodar(Projetos::instance().fechar());
   EXPECT_FALSE(Projetos::instance().atual);
 }
+
+// The terminal's hooks are the program's projects: an SSH connection made by
+// hand becomes a known project of this computer, and a terminal no project
+// knows is not rebuilt from the vault.
+TEST_F(ProgramaLigado, ConexaoSshFeitaAMaoViraProjetoEReligarSemProjetoRecusa) {
+  ASSERT_TRUE(pronto);
+  Terminal &t = Terminais::instance().de(QStringLiteral("conversa-ssh"));
+  Servidor s;
+  s.apelido = QStringLiteral("servidor-da-obra");
+  s.host = QStringLiteral("10.9.8.7");
+  s.porta = 2222;
+  s.usuario = QStringLiteral("ana");
+  EXPECT_FALSE(rodar(Terminal::religarPeloCofre(t, s)));
+  Terminal::aoConectarSsh(t, s);
+  ASSERT_TRUE(QTest::qWaitFor([] { return Projetos::instance().porNome(QStringLiteral("servidor-da-obra")).has_value(); }, 5000));
+  const Projeto p = *Projetos::instance().porNome(QStringLiteral("servidor-da-obra"));
+  EXPECT_EQ(p.onde, OndeMora::ssh);
+  EXPECT_EQ(p.caminho, QStringLiteral("/home/ana"));
+  EXPECT_EQ(p.dono, QHostInfo::localHostName());
+  // Known now, but without a key here or an account to fetch one from.
+  EXPECT_FALSE(rodar(Terminal::religarPeloCofre(t, s)));
+  EXPECT_EQ(t.falha, QStringLiteral("Este aparelho não tem a chave SSH e não está conectado à conta Vexora para buscá-la no cofre."));
+  rodar(Terminais::instance().descartar(QStringLiteral("conversa-ssh")));
+}
