@@ -148,7 +148,12 @@ QCoro::Task<bool> ConexaoDeProjetos::conectarProjetoRemoto(QString id, QString n
   co_return false;
 }
 
-void ConexaoDeProjetos::conectarEReligar(QString id, QString projeto) { _conectarEReligar(id, projeto); }
+// Opening a conversation asks for every project; only one on an SSH server
+// has a connection to make, and no terminal is made for the others.
+void ConexaoDeProjetos::conectarEReligar(QString id, QString projeto) {
+  if (!_projetoSsh(projeto)) return;
+  _conectarEReligar(id, projeto);
+}
 
 QCoro::Task<void> ConexaoDeProjetos::_conectarEReligar(QString id, QString projeto) {
   Guarda eu(this);

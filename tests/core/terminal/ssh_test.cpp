@@ -379,6 +379,9 @@ TEST_F(ProjetoSsh, ChaveLocalDepoisChaveDoCofre) {
 }
 
 TEST_F(ProjetoSsh, ReligaNoCalendarioCrescenteEParaAoConectar) {
+  // A conversation of a local folder has nothing to connect.
+  conexao->conectarEReligar(QStringLiteral("c1"), QStringLiteral("pasta local"));
+  EXPECT_FALSE(terminais.existente(QStringLiteral("c1")));
   parar();
   int agendadas = 0;
   QObject::connect(conexao.get(), &ConexaoDeProjetos::religacaoAgendada, [&](std::chrono::seconds) {
