@@ -501,3 +501,25 @@ TEST_F(ProjetoSsh, TurnoConcluidoVaiParaOArquivoDoServidor) {
   EXPECT_TRUE(entradas[1].endsWith(QStringLiteral(" — Obra\n\n") + resposta + QStringLiteral("boas-vindas\n\n")));
   EXPECT_TRUE(entradas[2].contains(QStringLiteral("**Pergunta:**\núltima\n\n")));
 }
+
+TEST_F(ProjetoSsh, IdentidadeMudadaOuProjetoRenomeadoParamOReligador) {
+  Terminal &t = terminais.de(QStringLiteral("c1"));
+  EXPECT_TRUE(rodar(conexao->conectarProjetoRemoto(QStringLiteral("c1"), projeto.nome)));
+  rodar(t.desconectar());
+  parar();
+  iniciar(QStringLiteral("host2"));
+  conexao->conectarEReligar(QStringLiteral("c1"), projeto.nome);
+  ASSERT_TRUE(ate([&] { return estado->_religando.isEmpty() && t.tipoDaFalha.has_value() && !t.conectando; }, 20000));
+  EXPECT_EQ(t.tipoDaFalha, TipoDaFalhaSsh::identidade);
+  EXPECT_TRUE(esperas.isEmpty());
+
+  // Renamed while a retry waits: the retry finds no such project and stops.
+  conexao->esquecerFalhasDeSsh();
+  parar();
+  QObject::connect(conexao.get(), &ConexaoDeProjetos::religacaoAgendada,
+                   [&](std::chrono::seconds) { projeto.nome = QStringLiteral("servidor renomeado"); });
+  conexao->conectarEReligar(QStringLiteral("c1"), QStringLiteral("servidor da obra"));
+  ASSERT_TRUE(ate([&] { return esperas.size() == 1 && conexao->tentativasDeReligar() == 0 && estado->_religando.isEmpty(); }, 20000));
+  EXPECT_TRUE(estado->_conversaReligando.isEmpty());
+  EXPECT_EQ(t.falha, QStringLiteral("Não encontrei esta pasta na sua conta; ressincronize e tente de novo."));
+}
