@@ -2,6 +2,8 @@
 
 #include "core/terminal/cliente_ssh.h"
 #include "core/terminal/conexao_de_projetos.h"
+#include "core/projetos/ganchos_de_permissoes.h"
+#include "core/projetos/projetos.h"
 #include "core/conversa/app_state.h"
 #include "core/terminal/terminal.h"
 
@@ -522,4 +524,41 @@ TEST_F(ProjetoSsh, IdentidadeMudadaOuProjetoRenomeadoParamOReligador) {
   ASSERT_TRUE(ate([&] { return esperas.size() == 1 && conexao->tentativasDeReligar() == 0 && estado->_religando.isEmpty(); }, 20000));
   EXPECT_TRUE(estado->_conversaReligando.isEmpty());
   EXPECT_EQ(t.falha, QStringLiteral("Não encontrei esta pasta na sua conta; ressincronize e tente de novo."));
+}
+
+// The person's create and discard on a project of the SSH server, over the
+// terminal's SFTP session: exclusive creation and a trash made remotely.
+TEST_F(ProjetoSsh, CriarEDescartarNoServidorPeloSftp) {
+  struct Restaurar {
+    GanchosDePermissoes antes = ganchosDePermissoes();
+    ~Restaurar() { ganchosDePermissoes() = antes; }
+  } restaurar;
+  QStringList notas;
+  ganchosDePermissoes().de = [](QString) { return QStringLiteral("permitir"); };
+  ganchosDePermissoes().dentroDaCerca = [](QString) { return true; };
+  ganchosDePermissoes().anotar = [&](QString, QString pedido, QString nota) { notas << nota + QLatin1Char('|') + pedido; };
+  Terminal &t = terminais.de(QStringLiteral("c1"));
+  rodar(t.conectar(servidor(QStringLiteral("id_openssh"))));
+  const QString raiz = d + QStringLiteral("/home/obra ação");
+  QDir().mkpath(raiz);
+  Projeto remoto = projeto;
+  remoto.caminho = raiz;
+  Projetos projetos;
+  projetos.agoraEmMicros = [] { return qint64(99); };
+  Acesso a;
+  a.projeto = remoto;
+  a.sftp = t.ssh()->arquivos();
+  const ItemArquivo novo = rodar(projetos.criarArquivo(raiz, QStringLiteral("lição.md"), a));
+  EXPECT_TRUE(QFileInfo(raiz + QStringLiteral("/lição.md")).isFile());
+  try {
+    rodar(projetos.criarArquivo(raiz, QStringLiteral("lição.md"), a));
+    ADD_FAILURE() << "criou por cima";
+  } catch (const std::exception &e) {
+    EXPECT_STREQ(e.what(), "Já existe um item com esse nome.");
+  }
+  const QString lixo = rodar(projetos.moverParaLixeira(novo, a));
+  EXPECT_EQ(lixo, raiz + QStringLiteral("/.vexora-trash/99-lição.md"));
+  EXPECT_TRUE(QFileInfo(lixo).isFile());
+  EXPECT_FALSE(QFileInfo::exists(novo.caminho));
+  EXPECT_EQ(notas.size(), 2);
 }
