@@ -15,8 +15,6 @@ struct MotorFalso {
   std::optional<QString> emStreaming;
   bool configurado = true;
   std::optional<MotivoSemConversa> motivo;
-  bool reconectando = false;
-  bool religa = false;  // what a reconnection the person asks for gives
   std::optional<std::pair<QString, QString>> parada;
   QString aviso;
   QString nome;
@@ -77,12 +75,6 @@ struct MotorFalso {
     g.estado.gerando = [this] { return gerando; };
     g.estado.configurado = [this] { return configurado; };
     g.estado.porQueNaoDaParaConversar = [this] { return motivo; };
-    g.estado.reconectandoProjeto = [this] { return reconectando; };
-    g.estado.conectarProjetoRemoto = [this](QString id, QString projeto, bool forcar) -> QCoro::Task<bool> {
-      chamadas << QStringLiteral("conectar:") + id + QLatin1Char(':') + projeto + (forcar ? QStringLiteral(":forcado") : QString());
-      if (religa) motivo.reset();
-      co_return religa;
-    };
     g.estado.avisoDoMotor = [this](const std::optional<QString> &) {
       return aviso.isEmpty() ? std::optional<QString>() : std::optional<QString>(aviso);
     };

@@ -373,14 +373,25 @@ TEST_F(TelaDoZade, RespostaLongaDesenhaSoOsPedacosPertoDaJanela) {
 // reader; light and dark.
 TEST_F(TelaDoZade, FaixasDeReconexaoDoProjetoRemoto) {
   motor.conversa.projeto = QStringLiteral("servidor da obra");
+  bool reconectando = false, religa = false;
   for (const bool escuro : {false, true}) {
     const QString sufixo = escuro ? QStringLiteral("_escuro") : QStringLiteral("_claro");
     motor.chamadas.clear();
-    motor.religa = false;
-    motor.reconectando = true;
+    religa = false;
+    reconectando = true;
     motor.motivo = MotivoSemConversa{QStringLiteral("Reconectando sozinho com ana@srv.obra…"),
                                      QStringLiteral("A conexão caiu; tento de novo em instantes."), QStringLiteral("Reconectar")};
     abrir(1280, 800, escuro);
+    GanchosDoZade::Estado &e = ServicosDoZade::instance().ganchos.estado;
+    e.reconectandoProjeto = [&] { return reconectando; };
+    e.conectarProjetoRemoto = [&](QString id, QString projeto, bool forcar) -> QCoro::Task<bool> {
+      motor.chamadas << QStringLiteral("conectar:") + id + QLatin1Char(':') + projeto +
+                            (forcar ? QStringLiteral(":forcado") : QString());
+      if (religa) motor.motivo.reset();
+      co_return religa;
+    };
+    ServicosDoZade::instance().notificar();
+    assentar();
     QQuickItem *faixa = item(QStringLiteral("zade-reconectando"));
     ASSERT_TRUE(tela::visivel(faixa));
     QAccessibleInterface *a = QAccessible::queryAccessibleInterface(tela::itemVisivel(janela.get(), QStringLiteral("estado-da-superficie")));
@@ -389,14 +400,14 @@ TEST_F(TelaDoZade, FaixasDeReconexaoDoProjetoRemoto) {
               QStringLiteral("Reconectando sozinho com ana@srv.obra…. A conexão caiu; tento de novo em instantes."));
     tela::foto(janela.get(), QStringLiteral("zade_reconectando") + sufixo);
 
-    motor.reconectando = false;
+    reconectando = false;
     motor.motivo = MotivoSemConversa{QStringLiteral("Sem conexão com ana@srv.obra."),
                                      QStringLiteral("O servidor recusou a chave SSH configurada."), QStringLiteral("Reconectar")};
     ServicosDoZade::instance().notificar();
     assentar();
     EXPECT_FALSE(item(QStringLiteral("zade-reconectando")));
     tela::foto(janela.get(), QStringLiteral("zade_sem_conexao") + sufixo);
-    motor.religa = true;
+    religa = true;
     QQuickItem *acao = tela::itemVisivel(janela.get(), QStringLiteral("estado-da-superficie-acao"));
     if (!acao) acao = tela::itemVisivel(janela.get(), QStringLiteral("estado-da-superficie-acao-abaixo"));
     ASSERT_TRUE(acao);
@@ -411,5 +422,7 @@ TEST_F(TelaDoZade, FaixasDeReconexaoDoProjetoRemoto) {
     EXPECT_TRUE(item(QStringLiteral("zade-disponivel")));
     janela.reset();
   }
+  // The hooks held this test's locals.
+  ServicosDoZade::instance().ganchos = GanchosDoZade();
   motor.conversa.projeto.clear();
 }
