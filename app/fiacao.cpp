@@ -60,10 +60,7 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("aplicativo.equipe"),
       QStringLiteral("aplicativo.mensagens"),
       // The application state's neighbours, and the turn engine.
-      // Of the terminals, the project reconnection, the shared-folder
-      // client and dictation.
-      QStringLiteral("estado.terminais.conectarEReligar"),
-      QStringLiteral("estado.terminais.pararReligador"),
+      // Of the terminals, the shared-folder client and dictation.
       QStringLiteral("estado.terminais.clienteDePastaEmRede"),
       QStringLiteral("estado.terminais.conferirDitado"),
       // The terminal: the host-identity question (the SSH screens; until
@@ -79,9 +76,7 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("comandos.semDesfazerDeComando"),
       QStringLiteral("comandos.conversaDoTrabalhador"),
       QStringLiteral("comandos.saidaComResumoDeTestes"),
-      // Of the projects, the remote project connection; of the tools, the
-      // external executors.
-      QStringLiteral("estado.projetos.fecharProjeto"),
+      // Of the tools, the external executors.
       QStringLiteral("estado.ferramentas.ligarExecucoesExternas"),
       QStringLiteral("estado.ferramentas.carregarExecutoresExternos"),
       QStringLiteral("estado.ferramentas.carregarExecucoesExternas"),
@@ -106,11 +101,9 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.equipe"),
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
-      // Of the documents, the notes vault, the history importers and the
-      // readable local archive.
+      // Of the documents, the notes vault and the history importers.
       QStringLiteral("estado.documentos.carregarCofreObsidian"),
       QStringLiteral("estado.documentos.sincronizarImportacoesExternas"),
-      QStringLiteral("estado.documentos.arquivarLocalmente"),
       // Lower layers: the account's refusal check (the classification reads
       // the refusal codes itself meanwhile), the vendor runtimes, the
       // personality service.
@@ -149,11 +142,8 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.menuDaLista.habilidades"),
       QStringLiteral("trilho.menuDaLista.avisos"),
       QStringLiteral("trilho.menuDaLista.automacoes"),
-      // The chat page: the use count of saved commands; remote project reconnection (the banner
-      // says the project cannot be reached meanwhile).
+      // The chat page: the use count of saved commands.
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
-      QStringLiteral("zade.estado.reconectandoProjeto"),
-      QStringLiteral("zade.estado.conectarProjetoRemoto"),
       // The welcome screen: the guest start and the account screens of the
       // account service.
       QStringLiteral("conta.comecarComoConvidado"),
@@ -309,6 +299,7 @@ void ligarMotor() {
   ligarProjetosEFerramentas(AppState::instance(), m.vizinhos);
   ligarMcp(AppState::instance(), m.vizinhos);
   ligarDocumentos(m.vizinhos, Ferramentas::instance());
+  ligarArquivoLocal(AppState::instance().vizinhos.documentos);
   m.ligar();
   AppState::instance().vizinhos.motor.ligarEntregaEntreZades = ligarEntregaEntreZades;
 }

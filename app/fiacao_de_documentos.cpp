@@ -5,11 +5,31 @@
 #include "core/documentos/falha_de_formato.h"
 #include "core/documentos/notebook_jupyter.h"
 #include "core/ferramentas/despachante.h"
+#include "core/projetos/casa_vexora.h"
+#include "data/banco/db.h"
+#include "data/base/console.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent>
 
 #include <stdexcept>
+
+void ligarArquivoLocal(Vizinhos::Documentos &d) {
+  // The readable copy in the home folder mirrors what the database holds.
+  d.arquivarLocalmente = [](QString conversaId) -> QCoro::Task<void> {
+    std::optional<QString> falha;
+    try {
+      const std::optional<Conversation> c = co_await Db::instance().getConversation(conversaId);
+      if (c && !c->segundoPlano) {
+        const QList<Message> mensagens = co_await Db::instance().listMessages(conversaId);
+        co_await CasaVexora::instance().arquivarConversa(*c, mensagens);
+      }
+    } catch (const std::exception &e) {
+      falha = QString::fromUtf8(e.what());
+    }
+    if (falha) console::escrever(QStringLiteral("casa-vexora"), QStringLiteral("não arquivei conversa: ") + *falha);
+  };
+}
 
 void ligarDocumentos(VizinhosDoTurno &turno, Ferramentas &ferramentas) {
   turno.documentoParaOModelo = [](const QString &nome, const QString &texto) {

@@ -27,7 +27,7 @@ void ligarProjetos(Vizinhos::Projetos &v) {
   // The workspace changes reach the account's sync, whenever it exists.
   v.ligarProjetos = [](AppState &s) {
     QPointer<AppState> estado(&s);
-    Projetos::instance().aoMudarEspaco = [estado] {
+    Projetos::instance().aoSincronizarEspaco = [estado] {
       if (!estado) return;
       [](QPointer<AppState> e) -> QCoro::Task<void> {
         try {
@@ -38,7 +38,12 @@ void ligarProjetos(Vizinhos::Projetos &v) {
         }
       }(estado);
     };
+    // A project the person opens joins the fresh conversation in front.
+    Projetos::instance().aoAbrirProjeto = [estado](QString nome) {
+      if (estado) estado->adotarProjetoAberto(nome);
+    };
   };
+  v.fecharProjeto = []() -> QCoro::Task<void> { co_await Projetos::instance().fechar(); };
   v.carregarProjetos = []() -> QCoro::Task<void> {
     Projetos::instance().carregar();
     co_await Projetos::instance().carregarFichas();
@@ -88,6 +93,9 @@ void ligarFerramentas(Vizinhos::Ferramentas &v) {
 // What the turn offers the model: the catalogue by the conversation's mode
 // and the gates' current values, and the tools section of its prompt.
 void ligarTurno(VizinhosDoTurno &t) {
+  t.ondeRoda = [](QString chave, std::optional<ProjetoConhecido> projeto) {
+    return AppState::instance()._ondeRoda(chave, projeto);
+  };
   // A failure text is stored and logged without secrets or personal data.
   t.sanitizar = [](const QString &texto) { return RedatorDeSegredos::sanitizarDiagnostico(texto); };
   // A tool whose service is not in this program is not offered: the model

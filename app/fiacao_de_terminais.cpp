@@ -7,6 +7,8 @@
 #include "core/terminal/comandos_das_ferramentas.h"
 #include "core/terminal/pseudo_terminal.h"
 #include "core/terminal/terminal.h"
+#include "core/terminal/conexao_de_projetos.h"
+#include "core/conversa/motor_de_turno.h"
 #include "data/base/console.h"
 #include "data/preferencias/chaves_conhecidas.h"
 #include "data/preferencias/store.h"
@@ -15,6 +17,64 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <stdexcept>
+
+#include "data/base/espera.h"
+
+namespace {
+
+struct ExecDoLugar : QObject {
+  Q_OBJECT
+public:
+  std::optional<ResultadoDoExec> r;
+  std::optional<QString> falha;
+Q_SIGNALS:
+  void terminou();
+};
+
+QCoro::Task<void> executarAte(QPointer<ClienteSsh> c, QString comando, std::shared_ptr<ExecDoLugar> fim) {
+  try {
+    if (!c) throw std::runtime_error("Sem conexão com o servidor.");
+    ResultadoDoExec r = co_await c->executar(comando);
+    fim->r = std::move(r);
+  } catch (const std::exception &e) {
+    fim->falha = QString::fromUtf8(e.what());
+  }
+  Q_EMIT fim->terminou();
+}
+
+// One command on the terminal's connection within a limit: a server that
+// never answers fails the call, never holds its caller.
+QCoro::Task<QByteArray> executarNoLugar(QPointer<ClienteSsh> c, QString comando, std::chrono::milliseconds limite) {
+  auto fim = std::make_shared<ExecDoLugar>();
+  executarAte(c, comando, fim);
+  const std::function<void(QObject *, Espera::Chegou)> ligar = [fim](QObject *ctx, Espera::Chegou chegou) {
+    QObject::connect(fim.get(), &ExecDoLugar::terminou, ctx, chegou);
+  };
+  const std::function<bool()> pronto = [fim] { return fim->r || fim->falha; };
+  Espera e(fim.get(), int(limite.count()), ligar, pronto);
+  co_await e;
+  if (fim->falha) throw std::runtime_error(fim->falha->toStdString());
+  if (!fim->r) throw std::runtime_error("o servidor não respondeu a tempo");
+  co_return fim->r->saida;
+}
+
+} // namespace
+
+ConexaoDeProjetos &conexaoDeProjetos() {
+  static ConexaoDeProjetos *c = [] {
+    ServicosDaConexao s;
+    s.recentes = [] { return Projetos::instance().recentes; };
+    s.registrarSemAbrir = [](Projeto p) { return Projetos::instance().registrarSemAbrir(std::move(p)); };
+    // The account's vault is read through the service client, which this
+    // program does not have yet: a project without a key here says so, and
+    // no key is sent anywhere.
+    s.cofre = [] { return std::optional<LeitorDoCofreSsh>(); };
+    s.retomarFila = [](QString id) { MotorDeTurno::instance()._retomarFilaDepoisDeReligar(id); };
+    return new ConexaoDeProjetos(AppState::instance(), Terminais::instance(), std::move(s));
+  }();
+  return *c;
+}
 
 void ligarTerminais(Vizinhos &v, Ferramentas &f) {
   ServicosDoTerminal &s = Terminais::instance().servicos;
@@ -41,18 +101,15 @@ void ligarTerminais(Vizinhos &v, Ferramentas &f) {
       if (!estado || !estado->current) return std::nullopt;
       return estado->current->id;
     };
-    // The connection joins the conversation's projects once the projects
-    // service adopts SSH connections; until then it is only noted.
-    Terminal::aoConectarSsh = [](Terminal &, Servidor s) {
-      console::escrever(QStringLiteral("terminal"), QStringLiteral("conectado em ") + s.usuario + QLatin1Char('@') + s.host);
-    };
-    // The account's key vault needs a signed-in account service: without
-    // one there is nothing to reconnect with.
-    Terminal::religarPeloCofre = [estado](Terminal &, Servidor) -> QCoro::Task<bool> {
-      if (!estado || !estado->syncProvider()) co_return false;
-      co_return false;
+    // A connection made by hand becomes a known project; a dropped one
+    // without a local credential is rebuilt as its project's.
+    Terminal::aoConectarSsh = [](Terminal &t, Servidor s) { conexaoDeProjetos().adotarConexaoSsh(t, std::move(s)); };
+    Terminal::religarPeloCofre = [](Terminal &t, Servidor s) {
+      return conexaoDeProjetos().reconectarTerminalPeloCofre(t, std::move(s));
     };
   };
+  v.terminais.conectarEReligar = [](QString id, QString projeto) { conexaoDeProjetos().conectarEReligar(id, projeto); };
+  v.terminais.pararReligador = [] { conexaoDeProjetos().pararReligador(); };
   v.terminais.ligarChavesConhecidas = [](AppState &) {
     Terminais::instance().servicos.chaves = &ChavesConhecidas::instance();
   };
@@ -61,6 +118,19 @@ void ligarTerminais(Vizinhos &v, Ferramentas &f) {
     Terminal *t = Terminais::instance().existente(id);
     if (!t) return std::nullopt;
     return EstadoDoTerminal{t->destino == Destino::ssh, t->conectando, t->conectado(), t->falha};
+  };
+  v.terminais.sshDe = [](QString id) -> std::optional<LugarSsh> {
+    Terminal *t = Terminais::instance().existente(id);
+    if (!t || !t->conectado() || t->destino != Destino::ssh || !t->servidor) return std::nullopt;
+    QPointer<ClienteSsh> c(t->ssh());
+    LugarSsh l{t->servidor->usuario, t->servidor->host, t->servidor->porta, {}};
+    l.executar = [c](QString comando, std::chrono::milliseconds limite) { return executarNoLugar(c, comando, limite); };
+    return l;
+  };
+  v.terminais.arquivarNoServidor = [](QString id, QString nome, QString texto) -> QCoro::Task<void> {
+    Terminal *t = Terminais::instance().existente(id);
+    if (!t || !t->conectado() || t->destino != Destino::ssh) co_return;
+    co_await t->arquivarZade(nome, texto);
   };
   v.terminais.fecharTerminais = [] { return Terminais::instance().fecharTodos(); };
   v.terminais.descartarTerminal = [](QString id) { return Terminais::instance().descartar(id); };
@@ -92,3 +162,5 @@ void ligarTerminais(Vizinhos &v, Ferramentas &f) {
     co_return t->ssh()->arquivos();
   };
 }
+
+#include "fiacao_de_terminais.moc"

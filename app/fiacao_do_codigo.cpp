@@ -5,6 +5,7 @@
 #include "core/codigo/lsp_resumo.h"
 #include "core/conversa/motor_de_turno.h"
 #include "core/ferramentas/despachante.h"
+#include "core/projetos/casa_vexora.h"
 #include "core/projetos/projetos.h"
 #include "data/base/console.h"
 
@@ -81,6 +82,26 @@ void ligarMapa(Ferramentas::Ganchos &ferramentas, VizinhosDoTurno &turno) {
                         QStringLiteral("mapa indisponível: ") + QString::fromUtf8(e.what()));
     }
     co_return QString();
+  };
+  // The instruction files go with the folders the request touches, as the
+  // map finds them. No delegated worker runs in this program, so the AGENTS
+  // option is never given.
+  turno.instrucoes = [](std::optional<ProjetoConhecido> conhecido, QString pedido, QString) -> QCoro::Task<QString> {
+    const QString raiz = raizLocal(conhecido ? conhecido->nome : QString());
+    QStringList relevantes;
+    if (!raiz.isEmpty()) {
+      try {
+        const std::optional<MapaDoProjeto> mapa = co_await InteligenciaProjeto::instance().mapear(raiz);
+        if (mapa) relevantes = mapa->diretoriosRelevantes(pedido);
+      } catch (const std::exception &e) {
+        console::escrever(QStringLiteral("inteligencia-projeto"),
+                          QStringLiteral("mapa indisponível: ") + QString::fromUtf8(e.what()));
+      }
+    }
+    std::optional<QString> r;
+    if (!raiz.isEmpty()) r = raiz;
+    const QString texto = co_await CasaVexora::instance().instrucoes(relevantes, std::nullopt, r);
+    co_return texto;
   };
   ferramentas.invalidar = [](std::optional<Projeto> projeto, QString caminho) {
     const QString raiz = raizLocal(projeto);

@@ -1,4 +1,6 @@
 #include "app/fiacao_do_zade.h"
+#include "app/fiacao_de_terminais.h"
+#include "core/terminal/conexao_de_projetos.h"
 
 #include "core/codigo/atalhos_do_compositor.h"
 #include "core/conversa/app_state.h"
@@ -37,6 +39,10 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   e.gerando = [estado] { return estado().streaming(); };
   e.configurado = [estado] { return estado().configured(); };
   e.porQueNaoDaParaConversar = [estado] { return estado().porQueNaoDaParaConversar(); };
+  e.reconectandoProjeto = [estado] { return estado().reconectandoProjetoAtual(); };
+  e.conectarProjetoRemoto = [](QString id, QString projeto, bool forcar) {
+    return conexaoDeProjetos().conectarProjetoRemoto(id, projeto, forcar);
+  };
   e.restaurandoConta = [estado] { return estado().restaurandoConta; };
   e.avisoDoMotor = [estado](const std::optional<QString> &id) { return estado().avisoDoMotor(id); };
   e.dispensarAvisoDoMotor = [estado](const std::optional<QString> &id) { estado().dispensarAvisoDoMotor(id); };

@@ -75,6 +75,7 @@ struct LimitesDaImagemGerada {
 QCoro::Task<std::optional<ImagemSalva>> baixarImagemDoServico(QUrl endereco, LimitesDaImagemGerada limites = {});
 
 class Cerebro;
+class Ambiente;
 
 // How full the model's context is, with what fills it.
 struct UsoDoContextoDetalhado {
@@ -268,6 +269,19 @@ public:
   // Attaches a folder (a project's name; empty for none) to the open
   // conversation; one that already talked starts a new conversation there.
   QCoro::Task<void> definirProjetoDaConversa(QString projeto);
+  // A project just opened becomes the project of the current conversation
+  // when that one is still fresh (no project, no messages, idle, not qb).
+  QCoro::Task<void> adotarProjetoAberto(QString nome);
+  bool reconectandoProjetoAtual();
+  // The system prompt's text on where the model's commands run; empty after
+  // a logged failure, never a failure.
+  QCoro::Task<QString> _ondeRoda(QString conversaId, std::optional<ProjetoConhecido> projeto);
+  // A completed turn's question and answer appended to the archive on the
+  // conversation's SSH server. Never fails.
+  QCoro::Task<void> _arquivarNoServidorSsh(Conversation conversa, Message resposta);
+  // The environment probe the text reads; unassigned, the process's.
+  Ambiente *ambiente = nullptr;
+  std::chrono::milliseconds limiteDaSondagem{3000};
   QCoro::Task<std::optional<QString>> escolherMcp(QString slug);
   QCoro::Task<std::optional<QString>> abrirNovaConversaComMcp(QString slug);
   QCoro::Task<std::optional<QString>> alternarMcpNaConversa(QString slug, bool ligar,

@@ -640,7 +640,7 @@ QCoro::Task<bool> MotorDeTurno::_preparar(std::shared_ptr<Turno> t) {
     resposta->execucao->atualizadaEm = nowMs();
     GUARDADO(eu, co_await estado._persistirMensagemAgora(s, resposta));
   }
-  GUARDADO(eu, t->instrucoes = co_await vizinhos.instrucoes(t->projeto));
+  GUARDADO(eu, t->instrucoes = co_await vizinhos.instrucoes(t->projeto, t->textoDoPedido(), c.id));
   GUARDADO(eu, t->contextoDoMapa = co_await vizinhos.contextoDoMapa(t->projeto, t->textoDoPedido()));
   t->fallbackPermitido = estado.store.fallbackCodingAutomatico() && t->modoCodigo &&
                          !(c.qb && estado.podeQb());
@@ -1345,6 +1345,7 @@ void MotorDeTurno::_depoisDaResposta(std::shared_ptr<Turno> t, const Conversatio
   soltar(estado.atualizarResumoAutomatico(c.id, true));
   if (estado.store.titulosAutomaticos()) soltar(estado._titular(perfil, modelo, c));
   soltar(estado._talvezLembrar(perfil, modelo, c));
+  if (t->resposta) soltar(estado._arquivarNoServidorSsh(c, *t->resposta));
 }
 
 QCoro::Task<void> MotorDeTurno::_tratarFalhaDoTurno(std::shared_ptr<Turno> t, QString erro) {

@@ -47,9 +47,10 @@ struct VizinhosDoTurno {
       [](const QString &, const QString &) { return QString(); };
   std::function<QCoro::Task<QString>(QString chave, std::optional<ProjetoConhecido>)> ondeRoda =
       [](QString, std::optional<ProjetoConhecido>) -> QCoro::Task<QString> { co_return QString(); };
-  // Instruction files of the home folder and of a project.
-  std::function<QCoro::Task<QString>(std::optional<ProjetoConhecido>)> instrucoes =
-      [](std::optional<ProjetoConhecido>) -> QCoro::Task<QString> { co_return QString(); };
+  // Instruction files of the home folder, of a project and of the folders
+  // the request touches.
+  std::function<QCoro::Task<QString>(std::optional<ProjetoConhecido>, QString pedido, QString conversaId)> instrucoes =
+      [](std::optional<ProjetoConhecido>, QString, QString) -> QCoro::Task<QString> { co_return QString(); };
   // The map of a project on this computer fitted to the request (coding
   // intelligence); empty without one. It never fails the turn.
   std::function<QCoro::Task<QString>(std::optional<ProjetoConhecido>, QString pedido)> contextoDoMapa =

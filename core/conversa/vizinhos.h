@@ -76,6 +76,15 @@ struct ProjetoConhecido {
   QString dono;  // owner name of a shared folder
 };
 
+// A conversation's terminal connected over SSH: where it is, and a runner
+// of one POSIX command there within a limit (the environment probe's).
+struct LugarSsh {
+  QString usuario;
+  QString host;
+  int porta = 22;
+  std::function<QCoro::Task<QByteArray>(QString comando, std::chrono::milliseconds limite)> executar;
+};
+
 // The terminal registry's view of a conversation's terminal.
 struct EstadoDoTerminal {
   bool ssh = false;
@@ -133,6 +142,14 @@ struct Vizinhos {
     std::function<void()> pararReligador = [] {};
     std::function<std::optional<EstadoDoTerminal>(QString conversaId)> terminalDe =
         [](QString) -> std::optional<EstadoDoTerminal> { return std::nullopt; };
+    // Appends a text to a file of "~/.vexora/chats" over the conversation's
+    // SSH connection; nothing without one.
+    std::function<QCoro::Task<void>(QString conversaId, QString nome, QString texto)> arquivarNoServidor =
+        [](QString, QString, QString) -> QCoro::Task<void> { co_return; };
+    // The conversation's existing terminal when it is connected over SSH.
+    std::function<std::optional<LugarSsh>(QString conversaId)> sshDe = [](QString) -> std::optional<LugarSsh> {
+      return std::nullopt;
+    };
     Passo fecharTerminais = nada();
     // A deleted conversation's terminal is closed and forgotten.
     std::function<QCoro::Task<void>(QString conversaId)> descartarTerminal = [](QString) -> QCoro::Task<void> {

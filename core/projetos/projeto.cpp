@@ -92,6 +92,12 @@ QString Projeto::rotulo() const {
   return nomeVisivel() + QStringLiteral(" — ") + usuario + QLatin1Char('@') + host;
 }
 
+QString Projeto::hostRotulo() const {
+  if (hospedadoNaNuvem()) return QStringLiteral("Nuvem");
+  if (!dono.isEmpty()) return dono;
+  return QStringLiteral("Este aparelho");
+}
+
 QString Projeto::identidadeEstavel() const {
   QStringList partes;
   switch (onde) {
@@ -112,10 +118,17 @@ bool caminhoPareceWindows(const QString &caminho) {
   return drive.match(t).hasMatch() || t.startsWith(QLatin1String("\\\\"));
 }
 
+// A root another system wrote cannot be opened here: drive and UNC roots
+// belong to Windows, "/" roots to the others.
 bool caminhoCompativelComPlataforma(const QString &caminho) {
   const QString t = caminho.trimmed();
-  if (t.isEmpty() || caminhoPareceWindows(t)) return true;
+  if (t.isEmpty()) return true;
+#ifdef _WIN32
+  if (caminhoPareceWindows(t)) return true;
   return !t.startsWith(QLatin1Char('/'));
+#else
+  return !caminhoPareceWindows(t);
+#endif
 }
 
 QString textoDaFalha(std::exception_ptr e) {

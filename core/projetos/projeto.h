@@ -33,6 +33,10 @@ struct Projeto {
   QString identidadeEstavel() const;
   QString referenciaCofreSsh() const { return QStringLiteral("ssh-") + identidadeEstavel(); }
   bool hospedadoNaNuvem() const { return onde == OndeMora::ssh && dono == u"vexora"; }
+  bool naRede() const { return onde == OndeMora::rede; }
+  bool remoto() const { return onde == OndeMora::ssh; }
+  // Where it lives, as the cards say it.
+  QString hostRotulo() const;
   // What the conversation engine knows of it.
   ProjetoConhecido conhecido() const { return ProjetoConhecido{nome, onde, usuario, host, dono}; }
   bool operator==(const Projeto &) const = default;
@@ -67,4 +71,6 @@ public:
   virtual QCoro::Task<bool> existe(QString caminho) = 0;
   virtual QCoro::Task<void> mover(QString origem, QString destino) = 0;
   virtual QCoro::Task<void> criarPasta(QString caminho) = 0;
+  // An empty file, failing when anything is already there.
+  virtual QCoro::Task<void> criarArquivo(QString caminho) = 0;
 };

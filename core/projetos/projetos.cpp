@@ -15,6 +15,7 @@
 #include <QHostInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <chrono>
 
 using json::qs;
 using json::u8;
@@ -91,6 +92,12 @@ bool dentroDe(const QString &caminho, const QString &raiz) {
 
 Projetos::Projetos(Store *store, QObject *parent) : QObject(parent), _store(store) {
   agoraEmSegundos = [] { return QDateTime::currentSecsSinceEpoch(); };
+  esteAparelho = [] { return QHostInfo::localHostName(); };
+  agoraEmMicros = [] {
+    return qint64(std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count());
+  };
 }
 
 Projetos &Projetos::instance() {
@@ -213,30 +220,82 @@ QCoro::Task<void> Projetos::_gravar() {
   Q_EMIT mudou();
 }
 
+// The opening counts as later than a forgetting, whatever the clocks of the
+// two devices said.
+QCoro::Task<void> Projetos::_carimbarAbertura(const QString &nome) {
+  if (!_store) co_return;
+  const qint64 agora = agoraEmSegundos();
+  // An unreadable map starts again rather than blocking the opening.
+  Json em = _store->valor(QStringLiteral("projetos_em")).value_or(Json::object());
+  if (!em.is_object()) em = Json::object();
+  const Json apagados = _store->valor(QStringLiteral("projetos_apagados")).value_or(Json::object());
+  qint64 apagado = 0;
+  if (apagados.is_object() && apagados.contains(u8(nome)))
+    apagado = json::comoInteiro(apagados[u8(nome)]).value_or(0);
+  em[u8(nome)] = agora > apagado ? agora : apagado + 1;
+  co_await _store->gravar(QStringLiteral("projetos_em"), em);
+}
+
 QCoro::Task<void> Projetos::registrarSemAbrir(Projeto p) {
-  if (_store) {
-    const qint64 agora = agoraEmSegundos();
-    Json em = _store->valor(QStringLiteral("projetos_em")).value_or(Json::object());
-    if (!em.is_object()) em = Json::object();
-    const Json apagados = _store->valor(QStringLiteral("projetos_apagados")).value_or(Json::object());
-    qint64 apagado = 0;
-    if (apagados.is_object() && apagados.contains(u8(p.nome)))
-      apagado = json::comoInteiro(apagados[u8(p.nome)]).value_or(0);
-    em[u8(p.nome)] = agora > apagado ? agora : apagado + 1;
-    co_await _store->gravar(QStringLiteral("projetos_em"), em);
-  }
+  co_await _carimbarAbertura(p.nome);
   recentes.removeIf([&](const Projeto &r) { return r.caminho == p.caminho && r.host == p.host; });
   recentes.prepend(p);
   while (recentes.size() > 12) recentes.removeLast();
   _lembrar(p);
   co_await _gravar();
-  if (aoMudarEspaco) aoMudarEspaco();
+  if (aoSincronizarEspaco) aoSincronizarEspaco();
 }
 
 QCoro::Task<void> Projetos::abrir(Projeto p) {
-  co_await registrarSemAbrir(p);
+  if (p.onde == OndeMora::local && p.dono.trimmed().isEmpty()) p.dono = esteAparelho();
   atual = p;
+  co_await _carimbarAbertura(p.nome);
+  recentes.removeIf([&](const Projeto &r) { return r.caminho == p.caminho && r.host == p.host; });
+  recentes.prepend(p);
+  while (recentes.size() > 12) recentes.removeLast();
+  _lembrar(p);
   co_await _gravar();
+  if (aoSincronizarEspaco) aoSincronizarEspaco();
+  if (aoAbrirProjeto) aoAbrirProjeto(p.nome);
+}
+
+QCoro::Task<void> Projetos::fechar() {
+  atual.reset();
+  co_await _gravar();
+}
+
+QCoro::Task<void> Projetos::esquecer(Projeto p) {
+  recentes.removeIf([&](const Projeto &r) { return r.caminho == p.caminho && r.host == p.host; });
+  co_await _gravar();
+  if (aoSincronizarEspaco) aoSincronizarEspaco();
+}
+
+QCoro::Task<void> Projetos::renomearConexao(Projeto p, QString apelido) {
+  const QString a = apelido.trimmed();
+  if (a.size() > 60) throw Falha(QStringLiteral("Apelido muito longo (máximo 60 caracteres)."));
+  const QString id = p.identidadeEstavel();
+  auto renomeado = [&](const Projeto &x) {
+    Json j = x.toJson();
+    if (a.isEmpty()) j.erase("apelido");
+    else j["apelido"] = u8(a);
+    return Projeto::fromJson(j);
+  };
+  bool achou = false;
+  for (QList<Projeto> *lista : {&recentes, &conhecidos})
+    for (Projeto &x : *lista)
+      if (x.identidadeEstavel() == id) {
+        x = renomeado(x);
+        achou = true;
+      }
+  if (atual && atual->identidadeEstavel() == id) atual = renomeado(*atual);
+  else if (!achou) throw Falha(QStringLiteral("Não achei essa conexão para renomear."));
+  co_await _gravar();
+}
+
+bool Projetos::daquiMesmo(const Projeto &p) const {
+  if (p.onde != OndeMora::local) return true;
+  if (!p.dono.trimmed().isEmpty()) return p.dono == esteAparelho();
+  return caminhoCompativelComPlataforma(p.caminho);
 }
 
 QCoro::Task<void> Projetos::substituirRecentes(QList<Projeto> lista) {
@@ -271,12 +330,14 @@ QCoro::Task<void> Projetos::esquecerTudo() {
     }
 }
 
-std::optional<Projeto> Projetos::porNome(const QString &nome) const {
+std::optional<Projeto> Projetos::porNome(const QString &nome_) const {
+  const QString nome = nome_.trimmed();
+  if (nome.isEmpty()) return std::nullopt;
+  if (atual && atual->nome == nome) return atual;
   for (const Projeto &p : recentes)
     if (p.nome == nome) return p;
   for (const Projeto &p : conhecidos)
     if (p.nome == nome) return p;
-  if (atual && atual->nome == nome) return atual;
   return std::nullopt;
 }
 
@@ -1264,6 +1325,91 @@ QCoro::Task<ItemArquivo> Projetos::criarPasta(QString pai, QString nome, Acesso 
   else if (!QDir().mkpath(c)) throw Falha(QStringLiteral("Não consegui criar a pasta ") + c + QLatin1Char('.'));
   g.anotar(arquivos, c, QStringLiteral("criado"));
   co_return ItemArquivo{n, c, true, 0};
+}
+
+QCoro::Task<void> Projetos::_criarDiretorio(QString c, const Acesso &a) {
+  const std::optional<Projeto> p = _projetoDe(a);
+  if (p && p->onde == OndeMora::ssh) {
+    ClienteDeArquivos &sftp = clienteDe(p, a);
+    co_await sftp.criarPasta(c);
+    const bool ha = co_await sftp.existe(c);
+    if (!ha)
+      throw Falha(QStringLiteral("Não consegui criar a pasta no servidor: ") + c +
+                  QStringLiteral(". Confira a permissão de escrita nesse caminho."));
+  } else if (p && p->onde == OndeMora::rede) {
+    co_await clienteDe(p, a).criarPasta(c);
+  } else if (!QDir().mkpath(c)) {
+    throw Falha(QStringLiteral("Não consegui criar a pasta ") + c + QLatin1Char('.'));
+  }
+}
+
+QCoro::Task<ItemArquivo> Projetos::criarArquivo(QString pasta, QString nome, Acesso a) {
+  const std::optional<Projeto> p = _projetoDe(a);
+  if (!p) throw Falha(QStringLiteral("Abra um projeto primeiro."));
+  exigirEscritaDaPessoa(QStringLiteral("Criar arquivo"));
+  const QString n = validarNome(nome);
+  const QString c = caminhoFilho(pasta, n, *p);
+  const bool ja = co_await _existe(c, a);
+  if (ja) throw Falha(QStringLiteral("Já existe um item com esse nome."));
+  GanchosDePermissoes &g = ganchosDePermissoes();
+  if (p->onde != OndeMora::rede && !g.dentroDaCerca(c)) throw Falha(QStringLiteral("Fora das pastas permitidas: ") + c);
+  if (remoto(p)) {
+    co_await clienteDe(p, a).criarArquivo(c);
+  } else {
+    // Exclusive: an item that appeared since the check is left as it is.
+    QFile f(c);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+      throw Falha(QStringLiteral("Não consegui criar o arquivo ") + c + QStringLiteral(": ") + f.errorString());
+  }
+  g.anotar(arquivos, c, QStringLiteral("criado"));
+  co_return ItemArquivo{n, c, false, 0};
+}
+
+QString Projetos::pastaPai(const QString &caminho, const Projeto &projeto) {
+  const QString c = _normalizarNoProjeto(caminho, projeto);
+  _exigirCaminhoDoProjeto(c, projeto, true);
+  const QChar sep = ehWindows(projeto) ? QLatin1Char('\\') : QLatin1Char('/');
+  const qsizetype i = c.lastIndexOf(sep);
+  if (i < 0) return c;
+  if (i == 0) return QString(sep);
+  // "C:\x" has the parent "C:\", not "C:".
+  if (i == 2 && c.at(1) == QLatin1Char(':')) return c.left(3);
+  return c.left(i);
+}
+
+QCoro::Task<ItemArquivo> Projetos::renomear(ItemArquivo item, QString nome, Acesso a) {
+  const std::optional<Projeto> p = _projetoDe(a);
+  if (!p) throw Falha(QStringLiteral("Abra um projeto primeiro."));
+  const QString destino = caminhoFilho(pastaPai(item.caminho, *p), nome, *p);
+  a.projeto = p;
+  ItemArquivo r = co_await mover(item, destino, a);
+  co_return r;
+}
+
+QCoro::Task<QString> Projetos::moverParaLixeira(ItemArquivo item, Acesso a) {
+  const std::optional<Projeto> p = _projetoDe(a);
+  if (!p) throw Falha(QStringLiteral("Abra um projeto primeiro."));
+  exigirEscritaDaPessoa(QStringLiteral("Excluir item"));
+  const QString c = _normalizarNoProjeto(item.caminho, *p);
+  _exigirCaminhoDoProjeto(c, *p, false);
+  a.projeto = p;
+  // A gone item (or a gone project) makes no trash folder on the way.
+  const bool item_ = co_await _existe(c, a);
+  if (!item_) throw Falha(QStringLiteral("O item não existe mais. Recarregue o projeto."));
+  const QString lixeira = caminhoFilho(p->caminho, QStringLiteral(".vexora-trash"), *p);
+  const bool ha = co_await _existe(lixeira, a);
+  if (!ha) co_await _criarDiretorio(lixeira, a);
+  const QString base = baseDe(c);
+  auto micros = [this] { return QString::number(agoraEmMicros()); };
+  QString destino = caminhoFilho(lixeira, micros() + QLatin1Char('-') + base, *p);
+  for (int n = 1;; ++n) {
+    const bool ocupado = co_await _existe(destino, a);
+    if (!ocupado) break;
+    destino = caminhoFilho(lixeira, micros() + QLatin1Char('-') + QString::number(n) + QLatin1Char('-') + base, *p);
+  }
+  const ItemArquivo origem{base, c, item.pasta, item.tamanho};
+  const ItemArquivo movido = co_await mover(origem, destino, a);
+  co_return movido.caminho;
 }
 
 QCoro::Task<void> Projetos::remover(QString caminho, Acesso a, AntesDeMudar antes) {

@@ -65,7 +65,14 @@ public:
   QList<Projeto> recentes;
   QList<Projeto> conhecidos;  // by `nome`, oldest first
   std::function<qint64()> agoraEmSegundos;
-  std::function<void()> aoMudarEspaco;  // the workspace-changed callback
+  std::function<qint64()> agoraEmMicros;  // names of discarded items
+  // Set by the application state at boot; each is started, never waited
+  // for: the account's sync of folders and projects, and the name of a
+  // project just opened.
+  std::function<void()> aoSincronizarEspaco;
+  std::function<void(QString nome)> aoAbrirProjeto;
+  // This device's name for the projects it holds (the computer's host name).
+  std::function<QString()> esteAparelho;
 
   void carregar();
   // The pairing tokens, which live in the secret store: read back for the
@@ -73,8 +80,15 @@ public:
   // there from a stored document that still held them.
   QCoro::Task<void> carregarFichas();
   QCoro::Task<void> registrarSemAbrir(Projeto p);
-  // Makes the project the open one, first among the recent ones.
+  // Makes the project the open one, first among the recent ones; a local
+  // project without an owner becomes this device's.
   QCoro::Task<void> abrir(Projeto p);
+  QCoro::Task<void> fechar();
+  // Out of the recent list only: the known projects and the open one stay.
+  QCoro::Task<void> esquecer(Projeto p);
+  // Sets the nickname of every record of the same place (blank: none).
+  QCoro::Task<void> renomearConexao(Projeto p, QString apelido);
+  bool daquiMesmo(const Projeto &p) const;
   QCoro::Task<void> substituirRecentes(QList<Projeto> lista);
   QCoro::Task<void> irPara(QString nome);
   QCoro::Task<void> esquecerTudo();
@@ -136,6 +150,12 @@ public:
                                         Acesso a, bool todas = false);
   QCoro::Task<ItemArquivo> mover(ItemArquivo item, QString destino, Acesso a, bool porIA = false);
   QCoro::Task<ItemArquivo> criarPasta(QString pai, QString nome, Acesso a, bool porIA = false);
+  // The person's new empty file, created exclusively.
+  QCoro::Task<ItemArquivo> criarArquivo(QString pasta, QString nome, Acesso a);
+  QCoro::Task<ItemArquivo> renomear(ItemArquivo item, QString nome, Acesso a);
+  // Into the project's ".vexora-trash"; gives the item's new path.
+  QCoro::Task<QString> moverParaLixeira(ItemArquivo item, Acesso a);
+  static QString pastaPai(const QString &caminho, const Projeto &projeto);
   QCoro::Task<void> remover(QString caminho, Acesso a, AntesDeMudar antesDeRemover = {});
 
   static constexpr qint64 corteDeLeitura = 409600;
@@ -173,6 +193,8 @@ private:
                                         const QString &bloqueado);
   QCoro::Task<void> _gravarBytes(QString resolvido, QByteArray bytes, const Acesso &a);
   QCoro::Task<void> _conferirQueChegou(QString resolvido, const Acesso &a);
+  QCoro::Task<void> _criarDiretorio(QString caminho, const Acesso &a);
+  QCoro::Task<void> _carimbarAbertura(const QString &nome);
   Store *_store;
   bool _fichasNoDocumento = false;
   QHash<QString, QString> _fichasGuardadas;  // by identity, as the secret store holds them

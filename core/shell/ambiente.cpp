@@ -139,7 +139,7 @@ Ambiente::~Ambiente() {
   if (_instalador) _instalador->kill();
 }
 
-QCoro::Task<QList<Achado>> Ambiente::sondar(ClienteSsh cliente, QString onde) {
+QCoro::Task<QList<Achado>> Ambiente::sondar(ComandoSsh cliente, QString onde) {
   if (_sondadoEm.contains(onde) && agoraMs() - _sondadoEm.value(onde) < kValidadeMs)
     co_return _achados.value(onde);
 
@@ -192,7 +192,7 @@ QCoro::Task<QList<Achado>> Ambiente::sondarLocal() {
   co_return achados;
 }
 
-QCoro::Task<QList<Achado>> Ambiente::sondarRemoto(ClienteSsh cliente) {
+QCoro::Task<QList<Achado>> Ambiente::sondarRemoto(ComandoSsh cliente) {
   const QByteArray saida = co_await cliente(comandoRemoto(), limiteRemoto);
   QHash<QString, QString> porComando;
   for (const QString &linha : QString::fromLatin1(saida).split(QLatin1Char('\n'))) {

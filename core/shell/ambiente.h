@@ -45,7 +45,7 @@ struct ResultadoInstalacaoFerramenta {
 
 // Runs one POSIX shell command on the conversation's SSH server within the
 // limit and answers its output; throws on an SSH error or a timeout.
-using ClienteSsh =
+using ComandoSsh =
     std::function<QCoro::Task<QByteArray>(QString comando, std::chrono::milliseconds limite)>;
 
 // A probe that later callers for the same place join.
@@ -69,7 +69,7 @@ public:
 
   // Findings, one per tool in table order. Never throws: a failed probe
   // serves what the cache held.
-  QCoro::Task<QList<Achado>> sondar(ClienteSsh cliente = {}, QString onde = QStringLiteral("local"));
+  QCoro::Task<QList<Achado>> sondar(ComandoSsh cliente = {}, QString onde = QStringLiteral("local"));
 
   // The environment text for the system prompt; reads only the cache.
   QString paraOModelo(const std::optional<QString> &servidor, const QString &onde) const;
@@ -100,7 +100,7 @@ public:
 
 private:
   QCoro::Task<QList<Achado>> sondarLocal();
-  QCoro::Task<QList<Achado>> sondarRemoto(ClienteSsh cliente);
+  QCoro::Task<QList<Achado>> sondarRemoto(ComandoSsh cliente);
 
   QHash<QString, QList<Achado>> _achados;
   QHash<QString, qint64> _sondadoEm;

@@ -659,6 +659,17 @@ public:
     co_await fio(f);
   }
 
+  QCoro::Task<void> criarArquivo(QString caminho) override {
+    const std::function<Nada(sftp_session)> f = [caminho](sftp_session s) {
+      const QByteArray c = caminho.toUtf8();
+      sftp_file a = sftp_open(s, c.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      if (!a) throw falha(s, QStringLiteral("Não consegui criar"), caminho);
+      sftp_close(a);
+      return Nada{};
+    };
+    co_await fio(f);
+  }
+
 private:
   QPointer<ClienteSsh> _c;
 };

@@ -53,6 +53,7 @@
 #include "ui/tela.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
+#include <QHostInfo>
 #include <QDir>
 #include <thread>
 #include <QSemaphore>
@@ -94,7 +95,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 122 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 124 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -181,6 +182,8 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.terminais", v.terminais, p.terminais, conectarEReligar),
       GANCHO("estado.terminais", v.terminais, p.terminais, pararReligador),
       GANCHO("estado.terminais", v.terminais, p.terminais, terminalDe),
+      GANCHO("estado.terminais", v.terminais, p.terminais, sshDe),
+      GANCHO("estado.terminais", v.terminais, p.terminais, arquivarNoServidor),
       GANCHO("estado.terminais", v.terminais, p.terminais, fecharTerminais),
       GANCHO("estado.terminais", v.terminais, p.terminais, descartarTerminal),
       GANCHO("estado.terminais", v.terminais, p.terminais, religarCaidos),
@@ -1829,4 +1832,105 @@ TEST_F(ProgramaLigado, ComandosDoModeloRodamNoTerminalDaConversa) {
 
   rodar(Terminais::instance().fecharTodos());
   rodar(perm.definir(Capacidade::terminalLocal, Permissao::negar));
+}
+
+// A project the person opens joins the fresh conversation in front, in code
+// mode, and the model is told where its commands run; a conversation that
+// already talked keeps its place.
+TEST_F(ProgramaLigado, ProjetoAbertoEntraNaConversaVaziaEOModeloSabeOndeRoda) {
+  ASSERT_TRUE(pronto);
+  const QString pasta = raiz->filePath(QStringLiteral("obra ação"));
+  const auto escrever = [](const QString &c, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(c).absolutePath());
+    QFile f(c);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  escrever(CasaVexora::raiz() + QStringLiteral("/VEXORA.md"), "Responda curto.");
+  escrever(pasta + QStringLiteral("/.vexora/VEXORA.md"), "Use tabs.");
+  escrever(pasta + QStringLiteral("/src/pedido_service.ts"), "class PedidoService {}\n");
+  escrever(pasta + QStringLiteral("/src/VEXORA.md"), "Serviços sem estado.");
+  escrever(pasta + QStringLiteral("/.vexora/NOTAS.md"), "O build usa pnpm.");
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirPadrao(QStringLiteral("chat"), modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+  AppState &s = AppState::instance();
+  ProviderProfile perfil;
+  perfil.id = QStringLiteral("adotar");
+  perfil.name = QStringLiteral("Modelos locais");
+  perfil.baseUrl = servidor.urlV1();
+  perfil.model = QStringLiteral("m1");
+  rodar(s.saveProvider(perfil));
+  AppState::chavesDaSessao.insert(perfil.id, QStringLiteral("chave-local"));
+  rodar(Projetos::instance().fechar());
+  const Conversation vazia = rodar(s.newConversation(std::nullopt, perfil, false));
+  ASSERT_TRUE(vazia.projeto.isEmpty());
+
+  Projeto p;
+  p.nome = QStringLiteral("obra ação");
+  p.caminho = pasta;
+  rodar(Projetos::instance().abrir(p));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s.current && s.current->projeto == p.nome; }, 5000));
+  EXPECT_TRUE(s.current->codigo);
+  EXPECT_EQ(rodar(Db::instance().getConversation(vazia.id))->projeto, p.nome);
+  EXPECT_EQ(Projetos::instance().atual->dono, QHostInfo::localHostName());
+
+  EXPECT_EQ(rodar(s.send(QStringLiteral("liste os arquivos do pedido_service"))), ResultadoEnvio::enviado);
+  ASSERT_FALSE(servidor.pedidos().isEmpty());
+  const Json corpo = Json::parse(servidor.ultimo().corpo.toStdString(), nullptr, false);
+  ASSERT_TRUE(corpo.contains("messages") && corpo.contains("tools"));
+  const QString sistema = json::qs(corpo["messages"][0]["content"].get<std::string>());
+  EXPECT_TRUE(sistema.contains(QStringLiteral("Os comandos rodam nesta máquina"))) << sistema.toStdString();
+  // The machine's, the project's, the touched folder's and the notes, in order.
+  const QStringList secoes{QStringLiteral("# Instruções desta máquina\nResponda curto."),
+                           QStringLiteral("# Instruções deste projeto\nUse tabs."),
+                           QStringLiteral("# Instruções de src\nServiços sem estado."),
+                           QStringLiteral("# O que já foi aprendido neste projeto\nO build usa pnpm.")};
+  qsizetype antes = -1;
+  for (const QString &secao : secoes) {
+    const qsizetype i = sistema.indexOf(secao);
+    EXPECT_GT(i, antes) << secao.toStdString() << "\n" << sistema.toStdString();
+    antes = i;
+  }
+  // The turn left a readable copy in the home folder.
+  QFile copia(CasaVexora::raiz() + QStringLiteral("/chats/") + vazia.id + QStringLiteral(".md"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return copia.exists() && copia.size() > 0; }, 5000));
+  ASSERT_TRUE(copia.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(copia.readAll()).contains(QStringLiteral("## Você\n\nliste os arquivos do pedido_service")));
+
+  // It talked: another opening leaves it where it is.
+  Projeto outro;
+  outro.nome = QStringLiteral("outra");
+  outro.caminho = raiz->filePath(QStringLiteral("outra"));
+  rodar(Projetos::instance().abrir(outro));
+  QCoreApplication::processEvents();
+  rodar(Db::instance().listMessages(vazia.id));
+  EXPECT_EQ(s.current->projeto, p.nome);
+  EXPECT_EQ(rodar(Db::instance().getConversation(vazia.id))->projeto, p.nome);
+  rodar(Projetos::instance().fechar());
+  EXPECT_FALSE(Projetos::instance().atual);
+}
+
+// The terminal's hooks are the program's projects: an SSH connection made by
+// hand becomes a known project of this computer, and a terminal no project
+// knows is not rebuilt from the vault.
+TEST_F(ProgramaLigado, ConexaoSshFeitaAMaoViraProjetoEReligarSemProjetoRecusa) {
+  ASSERT_TRUE(pronto);
+  Terminal &t = Terminais::instance().de(QStringLiteral("conversa-ssh"));
+  Servidor s;
+  s.apelido = QStringLiteral("servidor-da-obra");
+  s.host = QStringLiteral("10.9.8.7");
+  s.porta = 2222;
+  s.usuario = QStringLiteral("ana");
+  EXPECT_FALSE(rodar(Terminal::religarPeloCofre(t, s)));
+  Terminal::aoConectarSsh(t, s);
+  ASSERT_TRUE(QTest::qWaitFor([] { return Projetos::instance().porNome(QStringLiteral("servidor-da-obra")).has_value(); }, 5000));
+  const Projeto p = *Projetos::instance().porNome(QStringLiteral("servidor-da-obra"));
+  EXPECT_EQ(p.onde, OndeMora::ssh);
+  EXPECT_EQ(p.caminho, QStringLiteral("/home/ana"));
+  EXPECT_EQ(p.dono, QHostInfo::localHostName());
+  // Known now, but without a key here or an account to fetch one from.
+  EXPECT_FALSE(rodar(Terminal::religarPeloCofre(t, s)));
+  EXPECT_EQ(t.falha, QStringLiteral("Este aparelho não tem a chave SSH e não está conectado à conta Vexora para buscá-la no cofre."));
+  rodar(Terminais::instance().descartar(QStringLiteral("conversa-ssh")));
 }

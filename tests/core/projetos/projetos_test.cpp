@@ -208,8 +208,14 @@ TEST(Projeto, IdentidadeEFormas) {
   for (const char *porta : {"1e300", "-1e300", "4294967296"})
     EXPECT_THROW(Projeto::fromJson(Json::parse(std::string(R"({"nome":"x","porta":)") + porta + "}")), ErroDeFormato)
         << porta;
+  // The platform this program runs on decides which roots it can open.
+#ifdef _WIN32
   EXPECT_FALSE(caminhoCompativelComPlataforma(QStringLiteral("/home/x")));
   EXPECT_TRUE(caminhoCompativelComPlataforma(QStringLiteral("\\\\srv\\x")));
+#else
+  EXPECT_TRUE(caminhoCompativelComPlataforma(QStringLiteral("/home/x")));
+  EXPECT_FALSE(caminhoCompativelComPlataforma(QStringLiteral("\\\\srv\\x")));
+#endif
   EXPECT_TRUE(caminhoCompativelComPlataforma(QStringLiteral("rel/x")));
 }
 

@@ -38,7 +38,7 @@ protected:
   }
 
   // Runs the probe's command through a real shell, as an SSH server would.
-  ClienteSsh shellLocal(int *chamadas = nullptr) {
+  ComandoSsh shellLocal(int *chamadas = nullptr) {
     return [chamadas](QString comando, std::chrono::milliseconds limite) -> QCoro::Task<QByteArray> {
       if (chamadas) ++*chamadas;
       QProcess p;
@@ -149,7 +149,7 @@ TEST(Ambiente, PrimeiraLinhaNomeiaOSistemaEmQueRoda) {
 TEST(Ambiente, LinhasRemotasEFalhaServeOCache) {
   QByteArray resposta = "git|git version 2.1\r\nnode|\n|sem comando\nsem barra\n npm | 9.0 \ngit|outra\n";
   bool falhar = false;
-  ClienteSsh cliente = [&](QString, std::chrono::milliseconds) -> QCoro::Task<QByteArray> {
+  ComandoSsh cliente = [&](QString, std::chrono::milliseconds) -> QCoro::Task<QByteArray> {
     if (falhar) throw std::runtime_error("timeout do ssh");
     co_return resposta;
   };

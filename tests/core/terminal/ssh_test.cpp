@@ -4,11 +4,16 @@
 #include "core/ferramentas/despachante.h"
 #include "core/terminal/cliente_ssh.h"
 #include "core/terminal/comandos_das_ferramentas.h"
+#include "core/terminal/conexao_de_projetos.h"
+#include "core/projetos/ganchos_de_permissoes.h"
+#include "core/projetos/projetos.h"
+#include "core/conversa/app_state.h"
 #include "core/terminal/terminal.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -348,4 +353,264 @@ TEST_F(TerminalSsh, ApertoDeMaoQueNuncaAcabaSeDesliga) {
   EXPECT_TRUE(ate([&] { return acabou; }, 10000));
   EXPECT_FALSE(t.conectando);
   EXPECT_FALSE(t.conectado());
+}
+
+// A conversation's SSH project against the loopback sshd: the local key,
+// the vault's key, the reconnector's schedule, a refused key and leaving
+// the conversation, and a connection made by hand adopted as a project.
+class ProjetoSsh : public TerminalSsh {
+protected:
+  void SetUp() override {
+    TerminalSsh::SetUp();
+    if (IsSkipped()) return;
+    usarServicos();
+    db = std::make_unique<Db>(pastas.suporte);
+    estado = std::make_unique<AppState>(*store, *db);
+    Conversation c;
+    c.id = QStringLiteral("c1");
+    estado->current = c;
+    projeto.nome = QStringLiteral("servidor da obra");
+    projeto.onde = OndeMora::ssh;
+    projeto.host = QStringLiteral("127.0.0.1");
+    projeto.porta = porta;
+    projeto.usuario = QStringLiteral("vexorateste");
+    projeto.chave = d + QStringLiteral("/id_openssh");
+    ServicosDaConexao s;
+    s.recentes = [this] { return QList<Projeto>{projeto}; };
+    s.espera = [this](std::chrono::seconds e) {
+      esperas << int(e.count());
+      return std::chrono::milliseconds(1);
+    };
+    s.retomarFila = [this](QString id) { retomadas << id; };
+    s.registrarSemAbrir = [this](Projeto p) -> QCoro::Task<void> {
+      adotados << p;
+      co_return;
+    };
+    s.esteAparelho = [] { return QStringLiteral("estacao-ana"); };
+    conexao = std::make_unique<ConexaoDeProjetos>(*estado, terminais, std::move(s));
+  }
+  void TearDown() override {
+    conexao.reset();
+    rodar(terminais.fecharTodos());
+    if (estado) rodar(estado->encerrar());
+    estado.reset();
+    db.reset();
+    TerminalSsh::TearDown();
+  }
+  std::unique_ptr<Db> db;
+  std::unique_ptr<AppState> estado;
+  std::unique_ptr<ConexaoDeProjetos> conexao;
+  Projeto projeto;
+  QList<int> esperas;
+  QStringList retomadas;
+  QList<Projeto> adotados;
+};
+
+TEST_F(ProjetoSsh, ChaveLocalDepoisChaveDoCofre) {
+  EXPECT_TRUE(rodar(conexao->conectarProjetoRemoto(QStringLiteral("c1"), projeto.nome)));
+  EXPECT_TRUE(terminais.de(QStringLiteral("c1")).conectado());
+  EXPECT_TRUE(estado->_religando.isEmpty());
+
+  // No key here any more: the account's vault has it.
+  rodar(terminais.descartar(QStringLiteral("c1")));
+  rodar(store->deleteSshKeyPath(projeto.host, porta, projeto.usuario));
+  projeto.chave.clear();
+  QStringList pedidos;
+  const QByteArray pem = ler(QStringLiteral("id_openssh"));
+  conexao->servicos.cofre = [&]() -> std::optional<LeitorDoCofreSsh> {
+    return LeitorDoCofreSsh([&, pem](QString id) -> QCoro::Task<Json> {
+      pedidos << id;
+      Json j = Json::object();
+      j["chave_pem"] = pem.toStdString();
+      co_return j;
+    });
+  };
+  EXPECT_TRUE(rodar(conexao->conectarProjetoRemoto(QStringLiteral("c1"), projeto.nome)));
+  EXPECT_TRUE(terminais.de(QStringLiteral("c1")).conectado());
+  EXPECT_EQ(pedidos, QStringList{projeto.referenciaCofreSsh()});
+  // The vault's key was for this connection only: nothing names a file.
+  EXPECT_FALSE(store->readSshKeyPath(projeto.host, porta, projeto.usuario));
+}
+
+TEST_F(ProjetoSsh, ReligaNoCalendarioCrescenteEParaAoConectar) {
+  // A conversation of a local folder has nothing to connect.
+  conexao->conectarEReligar(QStringLiteral("c1"), QStringLiteral("pasta local"));
+  EXPECT_FALSE(terminais.existente(QStringLiteral("c1")));
+  parar();
+  int agendadas = 0;
+  QObject::connect(conexao.get(), &ConexaoDeProjetos::religacaoAgendada, [&](std::chrono::seconds) {
+    // After the seventh wait the server is back.
+    if (++agendadas == 7) iniciar(QStringLiteral("host1"));
+  });
+  conexao->conectarEReligar(QStringLiteral("c1"), projeto.nome);
+  ASSERT_TRUE(ate([&] { return terminais.de(QStringLiteral("c1")).conectado() && retomadas.size() == 1; }, 30000))
+      << terminais.de(QStringLiteral("c1")).falha.value_or(QString()).toStdString();
+  // A freshly restarted server may still drop the first one: every later
+  // wait is a minute.
+  ASSERT_GE(esperas.size(), 7);
+  EXPECT_EQ(esperas.mid(0, 7), (QList<int>{2, 5, 10, 20, 30, 60, 60}));
+  for (int e : esperas.mid(7)) EXPECT_EQ(e, 60);
+  EXPECT_EQ(conexao->tentativasDeReligar(), 0);
+  EXPECT_TRUE(estado->_conversaReligando.isEmpty());
+  EXPECT_FALSE(estado->_religadorAgendado);
+  EXPECT_EQ(retomadas, QStringList{QStringLiteral("c1")});
+}
+
+TEST_F(ProjetoSsh, ChaveRecusadaEConversaDeixadaParamOReligador) {
+  projeto.chave = d + QStringLiteral("/id_fora");
+  conexao->conectarEReligar(QStringLiteral("c1"), projeto.nome);
+  Terminal &t = terminais.de(QStringLiteral("c1"));
+  ASSERT_TRUE(ate([&] { return estado->_religando.isEmpty() && t.falha.has_value() && !t.conectando; }, 20000));
+  // The terminal's own refusal, not the missing-key sentence; no retry.
+  EXPECT_EQ(t.falha, QStringLiteral("O servidor recusou a chave SSH configurada."));
+  EXPECT_EQ(t.tipoDaFalha, TipoDaFalhaSsh::credencial);
+  EXPECT_TRUE(esperas.isEmpty());
+  EXPECT_TRUE(conexao->falhasDeSsh().contains(projeto.nome));
+  // Unforced, it does not try again.
+  EXPECT_FALSE(rodar(conexao->conectarProjetoRemoto(QStringLiteral("c1"), projeto.nome)));
+  EXPECT_EQ(t.falha, QStringLiteral("Já tentei conectar esta pasta e não deu; toque em reconectar para tentar de novo agora."));
+
+  // A server that is down is retried, until the person leaves.
+  projeto.chave = d + QStringLiteral("/id_openssh");
+  conexao->esquecerFalhasDeSsh();
+  parar();
+  QObject::connect(conexao.get(), &ConexaoDeProjetos::religacaoAgendada, [&](std::chrono::seconds) {
+    Conversation outra;
+    outra.id = QStringLiteral("c2");
+    estado->current = outra;
+  });
+  conexao->conectarEReligar(QStringLiteral("c1"), projeto.nome);
+  ASSERT_TRUE(ate([&] { return esperas.size() == 1 && conexao->tentativasDeReligar() == 0; }, 20000));
+  EXPECT_TRUE(estado->_conversaReligando.isEmpty());
+  EXPECT_FALSE(t.conectado());
+}
+
+TEST_F(ProjetoSsh, ConexaoFeitaAMaoViraProjetoDesteAparelho) {
+  projeto.host = QStringLiteral("outro");
+  Terminal::aoConectarSsh = [this](Terminal &t, Servidor s) { conexao->adotarConexaoSsh(t, s); };
+  Terminal &t = terminais.de(QStringLiteral("c9"));
+  rodar(t.conectar(servidor(QStringLiteral("id_openssh"))));
+  ASSERT_TRUE(ate([&] { return !adotados.isEmpty(); }));
+  const Projeto &p = adotados.first();
+  EXPECT_EQ(p.nome, QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(p.caminho, QStringLiteral("/home/vexorateste"));
+  EXPECT_EQ(p.onde, OndeMora::ssh);
+  EXPECT_EQ(p.porta, porta);
+  EXPECT_EQ(p.dono, QStringLiteral("estacao-ana"));
+  EXPECT_EQ(p.chave, d + QStringLiteral("/id_openssh"));
+}
+
+TEST_F(ProjetoSsh, TurnoConcluidoVaiParaOArquivoDoServidor) {
+  estado->vizinhos.terminais.sshDe = [this](QString id) -> std::optional<LugarSsh> {
+    Terminal *t = terminais.existente(id);
+    if (!t || !t->conectado()) return std::nullopt;
+    return LugarSsh{t->servidor->usuario, t->servidor->host, t->servidor->porta, {}};
+  };
+  estado->vizinhos.terminais.arquivarNoServidor = [this](QString id, QString nome, QString texto) -> QCoro::Task<void> {
+    Terminal *t = terminais.existente(id);
+    if (t) co_await t->arquivarZade(nome, texto);
+  };
+  Conversation c;
+  c.id = QStringLiteral("a/b:c1");
+  c.title = QStringLiteral("Obra");
+  rodar(db->upsertConversation(c));
+  auto mensagem = [&](const char *id, const char *papel, const char *texto, qint64 quando) {
+    Message m;
+    m.id = QString::fromLatin1(id);
+    m.conversationId = c.id;
+    m.role = QString::fromLatin1(papel);
+    m.parts << ContentPart::text(QString::fromUtf8(texto));
+    m.model = QStringLiteral("m1");
+    m.status = QStringLiteral("completed");
+    m.createdAt = m.updatedAt = quando;
+    return m;
+  };
+  const Message a1 = mensagem("a1", "assistant", "boas-vindas", 1);
+  const Message u1 = mensagem("u1", "user", " primeira ", 2);
+  const Message a2 = mensagem("a2", "assistant", "resposta dois", 3);
+  const Message u2 = mensagem("u2", "user", "última", 4);
+  for (const Message &m : {a1, u1, a2, u2}) rodar(db->upsertMessage(m));
+  const QString arquivo = d + QStringLiteral("/home/.vexora/chats/a_b_c1.md");
+
+  // A terminal that is not connected over SSH appends nothing anywhere.
+  rodar(estado->_arquivarNoServidorSsh(c, a2));
+  EXPECT_FALSE(QFileInfo::exists(arquivo));
+
+  rodar(terminais.de(c.id).conectar(servidor(QStringLiteral("id_openssh"))));
+  rodar(estado->_arquivarNoServidorSsh(c, a2));
+  rodar(estado->_arquivarNoServidorSsh(c, a1));
+  Message nova = mensagem("a3", "assistant", "ainda não guardada", 5);
+  rodar(estado->_arquivarNoServidorSsh(c, nova));
+  QFile f(arquivo);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList entradas = QString::fromUtf8(f.readAll()).split(QStringLiteral("## "), Qt::SkipEmptyParts);
+  ASSERT_EQ(entradas.size(), 3);
+  const QString resposta = QStringLiteral("**Resposta (") + estado->rotuloDoModelo(QStringLiteral("m1")) + QStringLiteral("):**\n");
+  EXPECT_TRUE(entradas[0].endsWith(QStringLiteral(" — Obra\n\n**Pergunta:**\nprimeira\n\n") + resposta +
+                                   QStringLiteral("resposta dois\n\n")))
+      << entradas[0].toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} — ")).match(entradas[0]).hasMatch())
+      << entradas[0].toStdString();
+  // The first answer has no question; one not stored yet takes the last.
+  EXPECT_TRUE(entradas[1].endsWith(QStringLiteral(" — Obra\n\n") + resposta + QStringLiteral("boas-vindas\n\n")));
+  EXPECT_TRUE(entradas[2].contains(QStringLiteral("**Pergunta:**\núltima\n\n")));
+}
+
+TEST_F(ProjetoSsh, IdentidadeMudadaOuProjetoRenomeadoParamOReligador) {
+  Terminal &t = terminais.de(QStringLiteral("c1"));
+  EXPECT_TRUE(rodar(conexao->conectarProjetoRemoto(QStringLiteral("c1"), projeto.nome)));
+  rodar(t.desconectar());
+  parar();
+  iniciar(QStringLiteral("host2"));
+  conexao->conectarEReligar(QStringLiteral("c1"), projeto.nome);
+  ASSERT_TRUE(ate([&] { return estado->_religando.isEmpty() && t.tipoDaFalha.has_value() && !t.conectando; }, 20000));
+  EXPECT_EQ(t.tipoDaFalha, TipoDaFalhaSsh::identidade);
+  EXPECT_TRUE(esperas.isEmpty());
+
+  // Renamed while a retry waits: the retry finds no such project and stops.
+  conexao->esquecerFalhasDeSsh();
+  parar();
+  QObject::connect(conexao.get(), &ConexaoDeProjetos::religacaoAgendada,
+                   [&](std::chrono::seconds) { projeto.nome = QStringLiteral("servidor renomeado"); });
+  conexao->conectarEReligar(QStringLiteral("c1"), QStringLiteral("servidor da obra"));
+  ASSERT_TRUE(ate([&] { return esperas.size() == 1 && conexao->tentativasDeReligar() == 0 && estado->_religando.isEmpty(); }, 20000));
+  EXPECT_TRUE(estado->_conversaReligando.isEmpty());
+  EXPECT_EQ(t.falha, QStringLiteral("Não encontrei esta pasta na sua conta; ressincronize e tente de novo."));
+}
+
+// The person's create and discard on a project of the SSH server, over the
+// terminal's SFTP session: exclusive creation and a trash made remotely.
+TEST_F(ProjetoSsh, CriarEDescartarNoServidorPeloSftp) {
+  struct Restaurar {
+    GanchosDePermissoes antes = ganchosDePermissoes();
+    ~Restaurar() { ganchosDePermissoes() = antes; }
+  } restaurar;
+  QStringList notas;
+  ganchosDePermissoes().de = [](QString) { return QStringLiteral("permitir"); };
+  ganchosDePermissoes().dentroDaCerca = [](QString) { return true; };
+  ganchosDePermissoes().anotar = [&](QString, QString pedido, QString nota) { notas << nota + QLatin1Char('|') + pedido; };
+  Terminal &t = terminais.de(QStringLiteral("c1"));
+  rodar(t.conectar(servidor(QStringLiteral("id_openssh"))));
+  const QString raiz = d + QStringLiteral("/home/obra ação");
+  QDir().mkpath(raiz);
+  Projeto remoto = projeto;
+  remoto.caminho = raiz;
+  Projetos projetos;
+  projetos.agoraEmMicros = [] { return qint64(99); };
+  Acesso a;
+  a.projeto = remoto;
+  a.sftp = t.ssh()->arquivos();
+  const ItemArquivo novo = rodar(projetos.criarArquivo(raiz, QStringLiteral("lição.md"), a));
+  EXPECT_TRUE(QFileInfo(raiz + QStringLiteral("/lição.md")).isFile());
+  try {
+    rodar(projetos.criarArquivo(raiz, QStringLiteral("lição.md"), a));
+    ADD_FAILURE() << "criou por cima";
+  } catch (const std::exception &e) {
+    EXPECT_STREQ(e.what(), "Já existe um item com esse nome.");
+  }
+  const QString lixo = rodar(projetos.moverParaLixeira(novo, a));
+  EXPECT_EQ(lixo, raiz + QStringLiteral("/.vexora-trash/99-lição.md"));
+  EXPECT_TRUE(QFileInfo(lixo).isFile());
+  EXPECT_FALSE(QFileInfo::exists(novo.caminho));
+  EXPECT_EQ(notas.size(), 2);
 }

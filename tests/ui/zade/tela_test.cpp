@@ -367,3 +367,62 @@ TEST_F(TelaDoZade, RespostaLongaDesenhaSoOsPedacosPertoDaJanela) {
   assentar();
   EXPECT_EQ(conferir("terminada"), 0);
 }
+
+// An SSH project's banners: reconnecting by itself (busy, its own key) and
+// offline with the person's Reconectar, pressed from the keyboard's screen
+// reader; light and dark.
+TEST_F(TelaDoZade, FaixasDeReconexaoDoProjetoRemoto) {
+  motor.conversa.projeto = QStringLiteral("servidor da obra");
+  bool reconectando = false, religa = false;
+  for (const bool escuro : {false, true}) {
+    const QString sufixo = escuro ? QStringLiteral("_escuro") : QStringLiteral("_claro");
+    motor.chamadas.clear();
+    religa = false;
+    reconectando = true;
+    motor.motivo = MotivoSemConversa{QStringLiteral("Reconectando sozinho com ana@srv.obra…"),
+                                     QStringLiteral("A conexão caiu; tento de novo em instantes."), QStringLiteral("Reconectar")};
+    abrir(1280, 800, escuro);
+    GanchosDoZade::Estado &e = ServicosDoZade::instance().ganchos.estado;
+    e.reconectandoProjeto = [&] { return reconectando; };
+    e.conectarProjetoRemoto = [&](QString id, QString projeto, bool forcar) -> QCoro::Task<bool> {
+      motor.chamadas << QStringLiteral("conectar:") + id + QLatin1Char(':') + projeto +
+                            (forcar ? QStringLiteral(":forcado") : QString());
+      if (religa) motor.motivo.reset();
+      co_return religa;
+    };
+    ServicosDoZade::instance().notificar();
+    assentar();
+    QQuickItem *faixa = item(QStringLiteral("zade-reconectando"));
+    ASSERT_TRUE(tela::visivel(faixa));
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(tela::itemVisivel(janela.get(), QStringLiteral("estado-da-superficie")));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text(QAccessible::Name),
+              QStringLiteral("Reconectando sozinho com ana@srv.obra…. A conexão caiu; tento de novo em instantes."));
+    tela::foto(janela.get(), QStringLiteral("zade_reconectando") + sufixo);
+
+    reconectando = false;
+    motor.motivo = MotivoSemConversa{QStringLiteral("Sem conexão com ana@srv.obra."),
+                                     QStringLiteral("O servidor recusou a chave SSH configurada."), QStringLiteral("Reconectar")};
+    ServicosDoZade::instance().notificar();
+    assentar();
+    EXPECT_FALSE(item(QStringLiteral("zade-reconectando")));
+    tela::foto(janela.get(), QStringLiteral("zade_sem_conexao") + sufixo);
+    religa = true;
+    QQuickItem *acao = tela::itemVisivel(janela.get(), QStringLiteral("estado-da-superficie-acao"));
+    if (!acao) acao = tela::itemVisivel(janela.get(), QStringLiteral("estado-da-superficie-acao-abaixo"));
+    ASSERT_TRUE(acao);
+    QAccessibleInterface *botao = QAccessible::queryAccessibleInterface(acao);
+    ASSERT_TRUE(botao && botao->actionInterface());
+    EXPECT_EQ(botao->text(QAccessible::Name), QStringLiteral("Reconectar"));
+    botao->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    assentar();
+    EXPECT_EQ(motor.chamadas, QStringList{QStringLiteral("conectar:c1:servidor da obra:forcado")});
+    ServicosDoZade::instance().notificar();
+    assentar();
+    EXPECT_TRUE(item(QStringLiteral("zade-disponivel")));
+    janela.reset();
+  }
+  // The hooks held this test's locals.
+  ServicosDoZade::instance().ganchos = GanchosDoZade();
+  motor.conversa.projeto.clear();
+}
