@@ -2,7 +2,9 @@
 
 #include "data/base/espera_de_processo.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QProcess>
 
 namespace {
@@ -28,7 +30,15 @@ QCoro::Task<SaidaCrua> rodarProcesso(QString programa, QStringList argumentos, Q
   arvore_git::preparar(*p);
   QElapsedTimer relogio;
   relogio.start();
-  p->start(programa, argumentos);
+  // The program is looked up on the child's own search path, which the
+  // caller may have changed.
+  QString executavel = programa;
+  if (opcoes.extras.contains(QStringLiteral("PATH")) && !programa.contains(QLatin1Char('/'))) {
+    const QString achado = QStandardPaths::findExecutable(
+        programa, ambiente.value(QStringLiteral("PATH")).split(QDir::listSeparator(), Qt::SkipEmptyParts));
+    if (!achado.isEmpty()) executavel = achado;
+  }
+  p->start(executavel, argumentos);
   const int limite = opcoes.limiteMs > 0 ? opcoes.limiteMs : 24 * 3600 * 1000;
   const bool iniciou = co_await processoIniciado(p.get(), limite);
   if (!iniciou || p->error() == QProcess::FailedToStart)

@@ -17,8 +17,10 @@ namespace {
 
 QString agoraIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
-void registrar(Json dados) {
-  (void)LogLocal::instance().registrar(QStringLiteral("snapshot_projeto"), QStringLiteral("info"), std::move(dados));
+QCoro::Task<void> registrar(Json dados) {
+  const QString evento = QStringLiteral("snapshot_projeto");
+  const QString nivel = QStringLiteral("info");
+  co_await LogLocal::instance().registrar(evento, nivel, std::move(dados));
 }
 
 // One step of the snapshot: its trimmed output, or its error as the failure.
@@ -69,41 +71,33 @@ QCoro::Task<std::optional<SnapshotDoProjeto>> SnapshotsProjeto::antesDeComandoLo
   if (!QFileInfo(pasta).isDir()) throw Falha(QStringLiteral("A pasta do projeto nao existe: ") + pasta);
   _semGit.remove(pasta);
   const QString git = programaGit;
-  const auto semGit = [this, &pasta]() {
-    _semGit.insert(pasta);
-    Json d = Json::object();
-    d["tipo"] = "sem_git";
-    d["projeto"] = json::u8(pasta);
-    registrar(std::move(d));
-  };
+  Json semGitNoLog = Json::object();
+  semGitNoLog["tipo"] = "sem_git";
+  semGitNoLog["projeto"] = json::u8(pasta);
+  bool achouGit = false;
   SaidaCrua topo;
+  QString raizGit, commitHead;
   try {
     const QStringList a{QStringLiteral("-C"), pasta, QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
     const OpcoesDoProcesso o;
     topo = co_await rodarProcesso(git, a, QString(), o);
   } catch (const FalhaDoProcesso &) {
-    semGit();
+    topo.codigo = -1;
+  }
+  if (topo.codigo == 0) {
+    raizGit = QString::fromUtf8(topo.saida).trimmed();
+    const QStringList aHead{QStringLiteral("-C"), raizGit, QStringLiteral("rev-parse"), QStringLiteral("HEAD")};
+    const OpcoesDoProcesso simples;
+    const SaidaCrua head = co_await rodarProcesso(git, aHead, QString(), simples);
+    achouGit = head.codigo == 0;
+    commitHead = QString::fromUtf8(head.saida).trimmed();
+  }
+  if (!achouGit) {
+    // No Git: the folder is marked, and the command runs without undo.
+    _semGit.insert(pasta);
+    co_await registrar(semGitNoLog);
     co_return std::nullopt;
   }
-  if (topo.codigo != 0) {
-    semGit();
-    co_return std::nullopt;
-  }
-  const QString raizGit = QString::fromUtf8(topo.saida).trimmed();
-  const QStringList aHead{QStringLiteral("-C"), raizGit, QStringLiteral("rev-parse"), QStringLiteral("HEAD")};
-  const OpcoesDoProcesso simples;
-  SaidaCrua head;
-  try {
-    head = co_await rodarProcesso(git, aHead, QString(), simples);
-  } catch (const FalhaDoProcesso &) {
-    semGit();
-    co_return std::nullopt;
-  }
-  if (head.codigo != 0) {
-    semGit();
-    co_return std::nullopt;
-  }
-  const QString commitHead = QString::fromUtf8(head.saida).trimmed();
   const QString id = _id();
   const QString raiz = _raiz();
   const QString indice = raiz + QStringLiteral("/index-") + id + QStringLiteral(".tmp");
@@ -138,7 +132,7 @@ QCoro::Task<std::optional<SnapshotDoProjeto>> SnapshotsProjeto::antesDeComandoLo
     Json d = Json::object();
     d["tipo"] = "git";
     d["id"] = json::u8(id);
-    registrar(std::move(d));
+    co_await registrar(d);
   } catch (...) {
     falha = std::current_exception();
   }
@@ -182,6 +176,6 @@ QCoro::Task<std::optional<SnapshotDoProjeto>> SnapshotsProjeto::antesDeComandoRe
   d["tipo"] = "sem_git";
   d["id"] = json::u8(id);
   d["projeto"] = json::u8(doisPontos < 0 ? QString() : saida.mid(doisPontos + 1));
-  registrar(std::move(d));
+  co_await registrar(d);
   co_return std::nullopt;
 }
