@@ -123,6 +123,9 @@ public:
       std::function<QString(Json dados, QString servidor)> resumirDescricao;
       std::function<QString(Json dados, QString raiz, QString servidor)> resumirChamadas;
     } linguagem;
+    // Whether a command run in that folder has no undo (no Git snapshot
+    // could be taken before it): the command tools then tell the model so.
+    std::function<bool(QString pasta)> semDesfazerDeComando;
     // ripgrep's program name.
     QString programaRg = QStringLiteral("rg");
   } ganchos;

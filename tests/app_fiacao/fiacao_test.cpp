@@ -578,6 +578,7 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("ferramentas", "mcpNomeCurto", Ferramentas::instance().ganchos.mcpNomeCurto),
       SERVICO("ferramentas", "mcpExecutar", Ferramentas::instance().ganchos.mcpExecutar),
       SERVICO("ferramentas", "invalidar", Ferramentas::instance().ganchos.invalidar),
+      SERVICO("ferramentas", "semDesfazerDeComando", Ferramentas::instance().ganchos.semDesfazerDeComando),
       SERVICO("mcp", "sincronizarConta", Mcp::instance().sincronizarConta),
       SERVICO("mcp", "escopoDaConversa", Mcp::instance().escopoDaConversa),
   };
@@ -1597,4 +1598,43 @@ TEST_F(ProgramaLigado, ComandoSalvoEhExpandidoNoEnvio) {
             QStringLiteral("Resuma em tópicos.\n\ncapítulo 3"));
   EXPECT_EQ(g.estado.expandirComando(QStringLiteral("/chave")), QStringLiteral("/chave"));
   EXPECT_EQ(g.estado.expandirComando(QStringLiteral("oi")), QStringLiteral("oi"));
+}
+
+// Git in the program: the ten tools have their branches, a terminal's
+// command in a repository is snapshotted first, and a folder without Git is
+// known to have no undo.
+TEST_F(ProgramaLigado, GitOferecidoEComandoFotografado) {
+  ASSERT_TRUE(pronto);
+  for (const char *n : {"git_estado", "git_diff", "git_branch", "git_commit", "git_push", "git_historico", "git_mostrar",
+                        "git_restaurar", "git_guardar", "abrir_pr"})
+    EXPECT_TRUE(Ferramentas::instance().temRamo(QString::fromUtf8(n))) << n;
+
+  const QString repo = raiz->filePath(QStringLiteral("repositório do terminal"));
+  QDir().mkpath(repo);
+  const auto git = [&repo](QStringList a) {
+    QProcess p;
+    p.setWorkingDirectory(repo);
+    p.start(QStringLiteral("git"), QStringList{QStringLiteral("-c"), QStringLiteral("user.name=T"),
+                                               QStringLiteral("-c"), QStringLiteral("user.email=t@t.local")} + a);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  };
+  git({QStringLiteral("init"), QStringLiteral("-q")});
+  {
+    QFile f(repo + QStringLiteral("/a.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("a\n");
+  }
+  git({QStringLiteral("add"), QStringLiteral("-A")});
+  git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("a")});
+  const ServicosDoTerminal &t = Terminais::instance().servicos;
+  ASSERT_TRUE(t.antesDeComandoLocal);
+  rodar(t.antesDeComandoLocal(repo));
+  EXPECT_TRUE(git({QStringLiteral("for-each-ref"), QStringLiteral("refs/vexora")}).contains(QStringLiteral("refs/vexora/checkpoints/")));
+  EXPECT_FALSE(Ferramentas::instance().ganchos.semDesfazerDeComando(repo));
+
+  const QString solta = raiz->filePath(QStringLiteral("sem git"));
+  QDir().mkpath(solta);
+  rodar(t.antesDeComandoLocal(solta));
+  EXPECT_TRUE(Ferramentas::instance().ganchos.semDesfazerDeComando(solta));
 }
