@@ -33,6 +33,7 @@
 #include "data/preferencias/store.h"
 #include "app/app.h"
 #include "core/ferramentas/despachante.h"
+#include "core/git/areas_isoladas.h"
 #include "core/terminal/terminal.h"
 #include "ui/terminal/painel_do_terminal.h"
 #include "core/codigo/inteligencia_projeto.h"
@@ -596,6 +597,8 @@ QList<Gancho> ganchosDoTurno() {
       GANCHO("turno", v, p, lerDocumento),
       GANCHO("turno", v, p, contextoDoMapa),
       GANCHO("turno.fechamento", v.fechamento, p.fechamento, invalidarMapa),
+      GANCHO("turno.fechamento", v.fechamento, p.fechamento, rebasearArtefatos),
+      GANCHO("turno", v, p, prepararArea),
   };
 }
 
@@ -1637,4 +1640,93 @@ TEST_F(ProgramaLigado, GitOferecidoEComandoFotografado) {
   QDir().mkpath(solta);
   rodar(t.antesDeComandoLocal(solta));
   EXPECT_TRUE(Ferramentas::instance().ganchos.semDesfazerDeComando(solta));
+}
+
+// "Editar em área isolada segura" in the program: a scripted code turn on a
+// clean repository works in a worktree (the real file appears only once the
+// turn is verified), the record follows the area, and the answer's records
+// name the real project afterwards. The task layer's execution record is
+// not in this program yet; the test gives the turn one.
+TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
+  ASSERT_TRUE(pronto);
+  const QString pasta = raiz->filePath(QStringLiteral("projeto isolado ção"));
+  QDir().mkpath(pasta);
+  {
+    QFile f(pasta + QStringLiteral("/README.md"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# isolado\n");
+  }
+  for (const QStringList &args : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
+                                  QStringList{QStringLiteral("add"), QStringLiteral("-A")},
+                                  QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                                              QStringLiteral("user.email=t@t"), QStringLiteral("commit"),
+                                              QStringLiteral("-qm"), QStringLiteral("um")}}) {
+    QProcess git;
+    git.setWorkingDirectory(pasta);
+    git.start(QStringLiteral("git"), args);
+    ASSERT_TRUE(git.waitForFinished(20000));
+    ASSERT_EQ(git.exitCode(), 0);
+  }
+  Projeto p;
+  p.nome = QStringLiteral("isolado");
+  p.caminho = pasta;
+  rodar(Projetos::instance().registrarSemAbrir(p));
+  Store &st = Store::instance();
+  rodar(st.setIsolamentoGit(true));
+  rodar(st.setWorktreesBuscarUpstream(false));
+  Permissoes &perm = Permissoes::instance();
+  rodar(perm.definir(Capacidade::arquivos, Permissao::permitir));
+  VizinhosDoTurno &v = MotorDeTurno::instance().vizinhos;
+  const auto iniciarAntes = v.iniciarExecucao;
+  v.iniciarExecucao = [](qint64 agora, bool, bool codigo, QString pedido) -> std::optional<ExecucaoDaTarefa> {
+    if (!codigo) return std::nullopt;
+    ExecucaoDaTarefa e;
+    e.pedido = pedido;
+    e.atualizadaEm = agora;
+    return e;
+  };
+  // The file is not in the real project while the turn runs.
+  bool noRealDuranteOTurno = true;
+  const auto invalidarAntes = Ferramentas::instance().ganchos.invalidar;
+  Ferramentas::instance().ganchos.invalidar = [&](std::optional<Projeto> projeto, QString caminho) {
+    noRealDuranteOTurno = QFileInfo::exists(pasta + QStringLiteral("/novo ção.txt"));
+    EXPECT_NE(projeto->caminho, pasta);
+    if (invalidarAntes) invalidarAntes(projeto, caminho);
+  };
+
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  ProviderProfile perfil;
+  perfil.id = QStringLiteral("isolado");
+  perfil.name = QStringLiteral("Modelos locais");
+  perfil.baseUrl = servidor.urlV1();
+  perfil.model = QStringLiteral("m1");
+  AppState &s = AppState::instance();
+  rodar(s.saveProvider(perfil));
+  AppState::chavesDaSessao.insert(perfil.id, QStringLiteral("chave-local"));
+  rodar(s.newConversation(QStringLiteral("isolado"), perfil, false));
+  rodadaDeChamadas(servidor, {{"escrever_arquivo", Json{{"caminho", "novo ção.txt"}, {"conteudo", "feito na área\n"}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("crie o arquivo novo"))), ResultadoEnvio::enviado);
+  (void)QTest::qWaitFor([] { return MotorDeTurno::instance().turnosAndando() == 0; }, 30000);
+
+  v.iniciarExecucao = iniciarAntes;
+  Ferramentas::instance().ganchos.invalidar = invalidarAntes;
+  rodar(st.setIsolamentoGit(false));
+  rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
+
+  EXPECT_FALSE(noRealDuranteOTurno);
+  EXPECT_EQ(rodar([&]() -> QCoro::Task<QByteArray> {
+              QFile f(pasta + QStringLiteral("/novo ção.txt"));
+              co_return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            }()),
+            QByteArray("feito na área\n"));
+  ASSERT_FALSE(s.messages.isEmpty());
+  const Message &resposta = s.messages.last();
+  ASSERT_TRUE(resposta.execucao);
+  EXPECT_EQ(resposta.execucao->estadoDaPromocao, QStringLiteral("aplicada")) << resposta.error.value_or(QString()).toStdString();
+  EXPECT_EQ(resposta.execucao->tipoAreaIsolada, QStringLiteral("worktree"));
+  EXPECT_EQ(resposta.execucao->destinoDaTarefa, QStringLiteral("isolado"));
+  EXPECT_EQ(resposta.execucao->mudancasNaArea, QStringList{QStringLiteral("A\tnovo ção.txt")});
+  EXPECT_FALSE(AreasIsoladas::instance().temAreaIsoladaLocal(resposta.id));
+  for (const AcaoDaIa &a : resposta.acoes) EXPECT_FALSE(a.detalhe.contains(QStringLiteral("areas_de_tarefa"))) << a.detalhe.toStdString();
 }
