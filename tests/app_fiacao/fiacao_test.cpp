@@ -1642,35 +1642,25 @@ TEST_F(ProgramaLigado, GitOferecidoEComandoFotografado) {
   EXPECT_TRUE(Ferramentas::instance().ganchos.semDesfazerDeComando(solta));
 }
 
-// "Editar em área isolada segura" in the program: a scripted code turn on a
-// clean repository works in a worktree (the real file appears only once the
-// turn is verified), the record follows the area, and the answer's records
-// name the real project afterwards. The task layer's execution record is
-// not in this program yet; the test gives the turn one.
+// "Editar em área isolada segura" in the program: a scripted code turn works
+// in a worktree (clean repository) or a private copy (uncommitted changes),
+// the real file appears only once the turn is verified, the record follows
+// the area and the answer's records name the real project afterwards; an
+// edit by the person during the turn leaves "conflito" and the area kept.
+// The task layer's execution record is not in this program yet; the test
+// gives the turn one.
 TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
   ASSERT_TRUE(pronto);
-  const QString pasta = raiz->filePath(QStringLiteral("projeto isolado ção"));
-  QDir().mkpath(pasta);
-  {
-    QFile f(pasta + QStringLiteral("/README.md"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("# isolado\n");
-  }
-  for (const QStringList &args : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
-                                  QStringList{QStringLiteral("add"), QStringLiteral("-A")},
-                                  QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
-                                              QStringLiteral("user.email=t@t"), QStringLiteral("commit"),
-                                              QStringLiteral("-qm"), QStringLiteral("um")}}) {
-    QProcess git;
-    git.setWorkingDirectory(pasta);
-    git.start(QStringLiteral("git"), args);
-    ASSERT_TRUE(git.waitForFinished(20000));
-    ASSERT_EQ(git.exitCode(), 0);
-  }
-  Projeto p;
-  p.nome = QStringLiteral("isolado");
-  p.caminho = pasta;
-  rodar(Projetos::instance().registrarSemAbrir(p));
+  struct Caso {
+    const char *nome;
+    bool pendente;     // an uncommitted file: a copy area
+    bool pessoaEdita;  // the person writes in the real project during the turn
+    const char *tipo;
+    const char *promocao;
+  };
+  const QList<Caso> casos = {{"worktree", false, false, "worktree", "aplicada"},
+                             {"cofre", true, false, "cofre", "aplicada"},
+                             {"conflito", false, true, "worktree", "conflito"}};
   Store &st = Store::instance();
   rodar(st.setIsolamentoGit(true));
   rodar(st.setWorktreesBuscarUpstream(false));
@@ -1685,15 +1675,7 @@ TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
     e.atualizadaEm = agora;
     return e;
   };
-  // The file is not in the real project while the turn runs.
-  bool noRealDuranteOTurno = true;
   const auto invalidarAntes = Ferramentas::instance().ganchos.invalidar;
-  Ferramentas::instance().ganchos.invalidar = [&](std::optional<Projeto> projeto, QString caminho) {
-    noRealDuranteOTurno = QFileInfo::exists(pasta + QStringLiteral("/novo ção.txt"));
-    EXPECT_NE(projeto->caminho, pasta);
-    if (invalidarAntes) invalidarAntes(projeto, caminho);
-  };
-
   modelos::ServidorDeModelos servidor;
   ASSERT_TRUE(servidor.iniciar());
   ProviderProfile perfil;
@@ -1704,29 +1686,78 @@ TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
   AppState &s = AppState::instance();
   rodar(s.saveProvider(perfil));
   AppState::chavesDaSessao.insert(perfil.id, QStringLiteral("chave-local"));
-  rodar(s.newConversation(QStringLiteral("isolado"), perfil, false));
-  rodadaDeChamadas(servidor, {{"escrever_arquivo", Json{{"caminho", "novo ção.txt"}, {"conteudo", "feito na área\n"}}}});
-  EXPECT_EQ(rodar(s.send(QStringLiteral("crie o arquivo novo"))), ResultadoEnvio::enviado);
-  (void)QTest::qWaitFor([] { return MotorDeTurno::instance().turnosAndando() == 0; }, 30000);
 
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    const QString nome = QStringLiteral("isolado-") + QString::fromUtf8(c.nome);
+    const QString pasta = raiz->filePath(QStringLiteral("projeto isolado ção ") + QString::fromUtf8(c.nome));
+    const auto escrever = [](const QString &caminho, const QByteArray &bytes) {
+      QFile f(caminho);
+      if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    };
+    const auto ler = [](const QString &caminho) {
+      QFile f(caminho);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QDir().mkpath(pasta);
+    escrever(pasta + QStringLiteral("/README.md"), "# isolado\n");
+    for (const QStringList &args : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
+                                    QStringList{QStringLiteral("add"), QStringLiteral("-A")},
+                                    QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                                                QStringLiteral("user.email=t@t"), QStringLiteral("commit"),
+                                                QStringLiteral("-qm"), QStringLiteral("um")}}) {
+      QProcess git;
+      git.setWorkingDirectory(pasta);
+      git.start(QStringLiteral("git"), args);
+      ASSERT_TRUE(git.waitForFinished(20000));
+      ASSERT_EQ(git.exitCode(), 0);
+    }
+    if (c.pendente) escrever(pasta + QStringLiteral("/pendente.txt"), "não commitado\n");
+    Projeto p;
+    p.nome = nome;
+    p.caminho = pasta;
+    rodar(Projetos::instance().registrarSemAbrir(p));
+    // The write lands in the area, never in the real project, while the turn runs.
+    bool noRealDuranteOTurno = true;
+    QString pastaDaFerramenta;
+    Ferramentas::instance().ganchos.invalidar = [&](std::optional<Projeto> projeto, QString caminho) {
+      noRealDuranteOTurno = QFileInfo::exists(pasta + QStringLiteral("/novo ção.txt"));
+      pastaDaFerramenta = projeto ? projeto->caminho : QString();
+      if (c.pessoaEdita) escrever(pasta + QStringLiteral("/da pessoa.txt"), "à mão\n");
+      if (invalidarAntes) invalidarAntes(projeto, caminho);
+    };
+    rodar(s.newConversation(nome, perfil, false));
+    rodadaDeChamadas(servidor, {{"escrever_arquivo", Json{{"caminho", "novo ção.txt"}, {"conteudo", "feito na área\n"}}}});
+    EXPECT_EQ(rodar(s.send(QStringLiteral("crie o arquivo novo"))), ResultadoEnvio::enviado);
+    (void)QTest::qWaitFor([] { return MotorDeTurno::instance().turnosAndando() == 0; }, 30000);
+
+    EXPECT_FALSE(noRealDuranteOTurno);
+    EXPECT_NE(pastaDaFerramenta, pasta);
+    EXPECT_TRUE(pastaDaFerramenta.contains(QStringLiteral("areas_de_tarefa"))) << pastaDaFerramenta.toStdString();
+    ASSERT_FALSE(s.messages.isEmpty());
+    const Message &resposta = s.messages.last();
+    ASSERT_TRUE(resposta.execucao);
+    EXPECT_EQ(resposta.execucao->estadoDaPromocao, QString::fromUtf8(c.promocao))
+        << resposta.error.value_or(QString()).toStdString();
+    EXPECT_EQ(resposta.execucao->tipoAreaIsolada, QString::fromUtf8(c.tipo));
+    EXPECT_EQ(resposta.execucao->destinoDaTarefa, nome);
+    EXPECT_EQ(resposta.execucao->mudancasNaArea, QStringList{QStringLiteral("A\tnovo ção.txt")});
+    if (QLatin1String(c.promocao) == QLatin1String("aplicada")) {
+      EXPECT_EQ(ler(pasta + QStringLiteral("/novo ção.txt")), QByteArray("feito na área\n"));
+      EXPECT_FALSE(AreasIsoladas::instance().temAreaIsoladaLocal(resposta.id));
+      for (const AcaoDaIa &a : resposta.acoes)
+        EXPECT_FALSE(a.detalhe.contains(QStringLiteral("areas_de_tarefa"))) << a.detalhe.toStdString();
+    } else {
+      EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("/novo ção.txt")));
+      EXPECT_EQ(resposta.status, QStringLiteral("blocked"));
+      EXPECT_TRUE(resposta.error.value_or(QString()).startsWith(QStringLiteral("isolamento_git: ")));
+      EXPECT_FALSE(resposta.error.value_or(QString()).contains(pastaDaFerramenta));
+      EXPECT_TRUE(AreasIsoladas::instance().temAreaIsoladaLocal(resposta.id));
+      EXPECT_EQ(ler(pastaDaFerramenta + QStringLiteral("/novo ção.txt")), QByteArray("feito na área\n"));
+    }
+  }
   v.iniciarExecucao = iniciarAntes;
   Ferramentas::instance().ganchos.invalidar = invalidarAntes;
   rodar(st.setIsolamentoGit(false));
   rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
-
-  EXPECT_FALSE(noRealDuranteOTurno);
-  EXPECT_EQ(rodar([&]() -> QCoro::Task<QByteArray> {
-              QFile f(pasta + QStringLiteral("/novo ção.txt"));
-              co_return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-            }()),
-            QByteArray("feito na área\n"));
-  ASSERT_FALSE(s.messages.isEmpty());
-  const Message &resposta = s.messages.last();
-  ASSERT_TRUE(resposta.execucao);
-  EXPECT_EQ(resposta.execucao->estadoDaPromocao, QStringLiteral("aplicada")) << resposta.error.value_or(QString()).toStdString();
-  EXPECT_EQ(resposta.execucao->tipoAreaIsolada, QStringLiteral("worktree"));
-  EXPECT_EQ(resposta.execucao->destinoDaTarefa, QStringLiteral("isolado"));
-  EXPECT_EQ(resposta.execucao->mudancasNaArea, QStringList{QStringLiteral("A\tnovo ção.txt")});
-  EXPECT_FALSE(AreasIsoladas::instance().temAreaIsoladaLocal(resposta.id));
-  for (const AcaoDaIa &a : resposta.acoes) EXPECT_FALSE(a.detalhe.contains(QStringLiteral("areas_de_tarefa"))) << a.detalhe.toStdString();
 }
