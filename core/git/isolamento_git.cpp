@@ -81,6 +81,25 @@ void copiarSobre(const QString &origem, const QString &alvo, const QString &sufi
   }
 }
 
+// One read of the project's file serves the copy and its digest; the folder
+// the copy goes into already exists (the walk makes it first).
+QString copiarComDigesto(const QString &origem, const QString &alvo) {
+  QFile de(origem);
+  QFile para(alvo);
+  if (!de.open(QIODevice::ReadOnly) || !para.open(QIODevice::WriteOnly)) return QString();
+  QCryptographicHash h(QCryptographicHash::Sha256);
+  QByteArray bloco;
+  while (!de.atEnd()) {
+    bloco = de.read(1 << 20);
+    if (bloco.isEmpty() && de.error() != QFileDevice::NoError) return QString();
+    h.addData(bloco);
+    if (para.write(bloco) != bloco.size()) return QString();
+  }
+  para.close();
+  para.setPermissions(de.permissions());
+  return QString::fromLatin1(h.result().toHex());
+}
+
 struct CopiaFeita {
   QList<std::pair<QString, QString>> hashes;
   std::optional<QString> notas;
@@ -117,12 +136,12 @@ CopiaFeita copiarProjeto(const QString &pasta, const QString &area) {
         return r;
       }
       const QString alvo = juntar(area, relativo);
-      QDir().mkpath(QFileInfo(alvo).absolutePath());
-      if (!QFile::copy(i.filePath(), alvo)) {
+      const QString hash = copiarComDigesto(i.filePath(), alvo);
+      if (hash.isEmpty()) {
         r.erro = QStringLiteral("Não consegui copiar ") + i.filePath();
         return r;
       }
-      r.hashes.append({relativo, AreaIsoladaCopia::_hash(i.filePath())});
+      r.hashes.append({relativo, hash});
       if (AreaIsoladaCopia::_ehNotasVexora(relativo)) {
         QFile f(i.filePath());
         if (f.open(QIODevice::ReadOnly)) r.notas = QString::fromUtf8(f.readAll());
