@@ -34,6 +34,7 @@
 #include "app/app.h"
 #include "core/ferramentas/despachante.h"
 #include "core/git/areas_isoladas.h"
+#include "core/git/ramos_git.h"
 #include "core/terminal/terminal.h"
 #include "ui/terminal/painel_do_terminal.h"
 #include "core/codigo/inteligencia_projeto.h"
@@ -1611,6 +1612,13 @@ TEST_F(ProgramaLigado, GitOferecidoEComandoFotografado) {
   for (const char *n : {"git_estado", "git_diff", "git_branch", "git_commit", "git_push", "git_historico", "git_mostrar",
                         "git_restaurar", "git_guardar", "abrir_pr"})
     EXPECT_TRUE(Ferramentas::instance().temRamo(QString::fromUtf8(n))) << n;
+
+  // A server project's Git lines need the conversation's terminal.
+  ASSERT_TRUE(ganchosDoGit().executorNoServidor);
+  const ResultadoDoProcesso semTerminal = rodar(ganchosDoGit().executorNoServidor(QStringLiteral("sem-terminal"))(
+      QStringLiteral("git"), {QStringLiteral("status")}, QStringLiteral("/srv/p")));
+  EXPECT_EQ(semTerminal.codigo, 127);
+  EXPECT_EQ(semTerminal.erro, QStringLiteral("O terminal do servidor não abriu."));
 
   const QString repo = raiz->filePath(QStringLiteral("repositório do terminal"));
   QDir().mkpath(repo);

@@ -182,3 +182,32 @@ TEST_F(Fluxo, MostrarComArquivoQueNaoEUtf8) {
 }
 
 } // namespace
+
+namespace {
+
+// A path argument is a path: pathspec magic from the model never widens a
+// restore to files it did not name; a locked index fails with Git's words.
+TEST_F(Fluxo, CaminhoLiteralEIndiceTravado) {
+  const QString pasta = raiz.path() + QStringLiteral("/r");
+  novoRepositorio(pasta);
+  escrever(pasta + QStringLiteral("/a.txt"), "a\n");
+  escrever(pasta + QStringLiteral("/b.txt"), "b\n");
+  gitOk(pasta, {QStringLiteral("add"), QStringLiteral("-A")});
+  gitOk(pasta, {QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("ab")});
+  escrever(pasta + QStringLiteral("/a.txt"), "mudado a\n");
+  escrever(pasta + QStringLiteral("/b.txt"), "mudado b\n");
+  FluxoGit f(pasta);
+  const ResultadoGit r = rodar(f.restaurar({QStringLiteral(":(glob)*.txt")}, QString()));
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(lerBytes(pasta + QStringLiteral("/a.txt")), QByteArray("mudado a\n"));
+  EXPECT_EQ(lerBytes(pasta + QStringLiteral("/b.txt")), QByteArray("mudado b\n"));
+
+  escrever(pasta + QStringLiteral("/.git/index.lock"), "");
+  const QByteArray indice = lerBytes(pasta + QStringLiteral("/.git/index"));
+  const ResultadoGit c = rodar(f.commit(QStringLiteral("com trava")));
+  EXPECT_FALSE(c.ok);
+  EXPECT_TRUE(c.saida.contains(QStringLiteral("index.lock"))) << c.saida.toStdString();
+  EXPECT_EQ(lerBytes(pasta + QStringLiteral("/.git/index")), indice);
+}
+
+} // namespace
