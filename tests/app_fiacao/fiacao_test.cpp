@@ -35,6 +35,7 @@
 #include "core/ferramentas/despachante.h"
 #include "core/git/areas_isoladas.h"
 #include "core/git/ramos_git.h"
+#include "app/fiacao_do_git.h"
 #include "core/terminal/terminal.h"
 #include "ui/terminal/painel_do_terminal.h"
 #include "core/codigo/inteligencia_projeto.h"
@@ -1768,4 +1769,69 @@ TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
   Ferramentas::instance().ganchos.invalidar = invalidarAntes;
   rodar(st.setIsolamentoGit(false));
   rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
+}
+
+// The live inspection: four writes in a row queue four inspections, run in
+// order, the record and its stored row end with the last state; an area let
+// go of before its inspection runs writes nothing.
+TEST_F(ProgramaLigado, InspecaoAoVivoSegueCadaEscritaNaArea) {
+  ASSERT_TRUE(pronto);
+  AppState &s = AppState::instance();
+  const Conversation c = rodar(s.newConversation(std::nullopt, std::nullopt, false));
+  const QString pasta = raiz->filePath(QStringLiteral("ao vivo"));
+  QDir().mkpath(pasta);
+  for (const QStringList &args : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
+                                  QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                                              QStringLiteral("user.email=t@t"), QStringLiteral("commit"),
+                                              QStringLiteral("--allow-empty"), QStringLiteral("-qm"), QStringLiteral("um")}}) {
+    QProcess git;
+    git.setWorkingDirectory(pasta);
+    git.start(QStringLiteral("git"), args);
+    ASSERT_TRUE(git.waitForFinished(20000));
+  }
+  Projeto p;
+  p.nome = QStringLiteral("ao-vivo");
+  p.caminho = pasta;
+  OpcoesDaArea o;
+  o.buscarUpstream = false;
+  o.limpezaAutomatica = false;
+  std::shared_ptr<AreaIsoladaDeTarefa> area = rodar(IsolamentoGit::preparar(p, QStringLiteral("vivo"), o));
+  ASSERT_TRUE(area);
+  auto resposta = std::make_shared<Message>();
+  resposta->id = QStringLiteral("resposta-ao-vivo");
+  resposta->conversationId = c.id;
+  resposta->role = QStringLiteral("assistant");
+  resposta->execucao = ExecucaoDaTarefa{};
+  rodar(s.gravarMensagem(*resposta));
+  SessaoDeConversa &sessao = s._sessaoDe(c.id);
+  sessao.viva = resposta;
+  sessao.mensagemId = resposta->id;
+  AreasIsoladas::instance().registrar(*resposta, area, 1);
+  sessao.areaIsolada = area;
+  for (int i = 0; i < 4; ++i) {
+    QFile f(area->caminho + QStringLiteral("/f%1 ç.txt").arg(i));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    agendarInspecaoDaArea(s, c.id, resposta->id);
+  }
+  EXPECT_EQ(sessao.inspecaoDaArea.encadeados() - sessao.inspecaoDaArea.concluidos(), 4);
+  rodar(sessao.inspecaoDaArea.esperar());
+  EXPECT_EQ(resposta->execucao->mudancasNaArea,
+            (QStringList{QStringLiteral("A\tf0 ç.txt"), QStringLiteral("A\tf1 ç.txt"), QStringLiteral("A\tf2 ç.txt"),
+                         QStringLiteral("A\tf3 ç.txt")}));
+  rodar(sessao.filaDePersistencia.esperar());
+  const QList<Message> gravadas = rodar(Db::instance().listMessages(c.id));
+  ASSERT_EQ(gravadas.size(), 1);
+  ASSERT_TRUE(gravadas[0].execucao);
+  EXPECT_EQ(gravadas[0].execucao->mudancasNaArea.size(), 4);
+
+  // Let go of while its inspection waits: the record keeps the last list.
+  QFile(area->caminho + QStringLiteral("/mais.txt")).open(QIODevice::WriteOnly);
+  agendarInspecaoDaArea(s, c.id, resposta->id);
+  sessao.areaIsolada.reset();
+  rodar(sessao.inspecaoDaArea.esperar());
+  EXPECT_EQ(resposta->execucao->mudancasNaArea.size(), 4);
+  sessao.viva.reset();
+  sessao.mensagemId.reset();
 }
