@@ -325,6 +325,8 @@ bool AreaIsoladaCopia::_ignorar(const QString &relativo) {
   const QStringList partes = r.split(QLatin1Char('/'), Qt::SkipEmptyParts);
   if (partes.isEmpty()) return false;
   if (partes.first().toLower() == u".vexora") return partes.size() > 1 && !_ehNotasVexora(r);
+  // The backups of an apply that failed are not a change of the turn.
+  if (partes.first().startsWith(QLatin1String(".vexora_transacao_"))) return true;
   static const QSet<QString> fora{QStringLiteral(".git"),   QStringLiteral(".dart_tool"), QStringLiteral(".gradle"),
                                   QStringLiteral(".idea"),  QStringLiteral(".vs"),        QStringLiteral(".vscode"),
                                   QStringLiteral("build"),  QStringLiteral("dist"),       QStringLiteral("node_modules"),
@@ -563,6 +565,7 @@ QCoro::Task<QStringList> AreaIsoladaCopia::aplicar() {
         falhas << m.caminho + QStringLiteral(": ") + QString::fromUtf8(e.what());
       }
     }
+    if (falhas.isEmpty()) QDir(transacao).removeRecursively();
     if (!falhas.isEmpty())
       throw Falha(QStringLiteral("A aplicação falhou e o rollback não conseguiu restaurar todo o conjunto: ") +
                   falhas.join(QStringLiteral(" | ")) + QStringLiteral(". Erro original: ") + erro);

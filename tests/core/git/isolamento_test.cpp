@@ -194,6 +194,9 @@ TEST_F(Isolamento, LinkNoProjetoRealNaoLevaAEscritaParaFora) {
   EXPECT_FALSE(QFileInfo::exists(fora + QStringLiteral("/x.txt")));
   EXPECT_EQ(lerBytes(pasta + QStringLiteral("/README.md")), QByteArray("# projeto\n"));
   EXPECT_TRUE(QFileInfo::exists(area->caminho));
+  // The kept area still shows only the turn's own changes.
+  EXPECT_EQ(serializadas(rodar(area->inspecionar(false))),
+            (QStringList{QStringLiteral("A\tsaida/x.txt"), QStringLiteral("M\tREADME.md")}));
 }
 
 TEST_F(Isolamento, RepositorioSemCommitNaoTemAreaESubpastaViraCopia) {
