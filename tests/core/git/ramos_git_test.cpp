@@ -8,6 +8,9 @@
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -203,6 +206,33 @@ TEST_F(RamosGit, EstadoContaTodosEMostraCinquenta) {
   EXPECT_EQ(linhas.size(), 4 + 50 + 1);
   EXPECT_EQ(linhas.last(), QStringLiteral("  … mais 4951"));
   EXPECT_EQ(linhas[4], QStringLiteral("  A  \"com\\nquebra.txt\""));
+}
+
+} // namespace
+
+namespace {
+
+// The stand-in answers an unsigned "auth status" as Debian's gh does with no
+// account: the same exit code and sentence.
+TEST(GhSubstituto, AuthStatusSemContaComoOGhReal) {
+  if (QStandardPaths::findExecutable(QStringLiteral("gh"), {QStringLiteral("/usr/bin")}).isEmpty())
+    GTEST_SKIP() << "gh ausente: rode scripts/setup";
+  QTemporaryDir config;
+  const auto rodarGh = [&config](const QString &programa) {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("GH_CONFIG_DIR"), config.path());
+    e.remove(QStringLiteral("GH_TOKEN"));
+    e.remove(QStringLiteral("GITHUB_TOKEN"));
+    p.setProcessEnvironment(e);
+    p.start(programa, {QStringLiteral("auth"), QStringLiteral("status")});
+    p.waitForFinished(30000);
+    return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()).trimmed());
+  };
+  const auto real = rodarGh(QStringLiteral("/usr/bin/gh"));
+  const auto substituto = rodarGh(aoLadoDoTeste(VEXORA_GH) + QStringLiteral("/gh"));
+  EXPECT_EQ(substituto.first, real.first);
+  EXPECT_EQ(substituto.second, real.second);
 }
 
 } // namespace
