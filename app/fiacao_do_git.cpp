@@ -2,9 +2,10 @@
 
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
-#include "core/ferramentas/busca_em_projeto.h"
 #include "core/ferramentas/despachante.h"
+#include "core/ferramentas/permissoes.h"
 #include "core/git/areas_isoladas.h"
+#include "core/git/executores_remotos.h"
 #include "core/git/isolamento_git.h"
 #include "core/git/processo_git.h"
 #include "core/git/ramos_git.h"
@@ -21,23 +22,6 @@
 #include <QUrl>
 
 namespace {
-
-// A Git line on the server goes through the conversation's terminal, which
-// asks the permission of each line and runs one command at a time.
-ExecutorDeComando executorNoTerminal(QString conversaId) {
-  return [conversaId](QString programa, QStringList argumentos, QString pasta) -> QCoro::Task<ResultadoDoProcesso> {
-    QPointer<Terminal> t = Terminais::instance().existente(conversaId);
-    if (!t || !t->conectado())
-      co_return ResultadoDoProcesso{127, QString(), QStringLiteral("O terminal do servidor não abriu.")};
-    QStringList partes{aspasDeShell(programa)};
-    for (const QString &a : argumentos) partes << aspasDeShell(a);
-    const QString linha = partes.join(QLatin1Char(' '));
-    const std::optional<SaidaDoComando> s = co_await t->rodar(linha, pasta);
-    if (!s) co_return ResultadoDoProcesso{127, QString(), QStringLiteral("O terminal do servidor não abriu.")};
-    const int codigo = s->codigo ? *s->codigo : (s->deuCerto() ? 0 : 1);
-    co_return ResultadoDoProcesso{codigo, s->textoLimpo(), QString()};
-  };
-}
 
 qint64 agoraMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
@@ -98,7 +82,12 @@ void ligarGit(AppState &estado, VizinhosDoTurno &turno, Ferramentas &ferramentas
   AreasIsoladas::instance().abrirPasta = [](QString pasta) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(pasta));
   };
-  ganchosDoGit().executorNoServidor = [](QString conversaId) { return executorNoTerminal(conversaId); };
+  ganchosDoGit().executorNoServidor = [](QString conversaId) {
+    const std::function<QCoro::Task<void>(QString)> autorizar = [](QString linha) -> QCoro::Task<void> {
+      co_await Permissoes::instance().exigirComando(Capacidade::terminalSsh, linha);
+    };
+    return executorNoTerminal([conversaId] { return Terminais::instance().existente(conversaId); }, autorizar);
+  };
 
   // Every command a terminal runs in a project folder is snapshotted first;
   // a snapshot that fails stops the command.
@@ -106,15 +95,7 @@ void ligarGit(AppState &estado, VizinhosDoTurno &turno, Ferramentas &ferramentas
     co_await SnapshotsProjeto::instance().antesDeComandoLocal(pasta);
   };
   terminal.antesDeComandoRemoto = [](ClienteSsh *ssh, QString pasta) -> QCoro::Task<void> {
-    QPointer<ClienteSsh> cliente(ssh);
-    SnapshotsProjeto::ExecutarNoServidor executar;
-    if (ssh)
-      executar = [cliente](QString comando) -> QCoro::Task<ResultadoDoProcesso> {
-        QPointer<ClienteSsh> c = cliente;
-        if (!c) throw FalhaDoProcesso(QStringLiteral("A conexão com o servidor caiu."));
-        const ResultadoDoExec r = co_await c->executar(comando);
-        co_return ResultadoDoProcesso{r.codigo, QString::fromUtf8(r.saida), QString::fromUtf8(r.erro)};
-      };
+    const SnapshotsProjeto::ExecutarNoServidor executar = executarPorSsh(ssh);
     co_await SnapshotsProjeto::instance().antesDeComandoRemoto(executar, pasta);
   };
   ferramentas.ganchos.semDesfazerDeComando = [](QString pasta) {

@@ -59,9 +59,9 @@ QCoro::Task<ResultadoGit> FluxoGit::_rodar(QString programa, QStringList argumen
     p = co_await executor(programa, argumentos, pasta);
   } catch (const FalhaDoProcesso &e) {
     co_return recusa(e.texto);
-  } catch (const std::exception &e) {
-    co_return recusa(QString::fromUtf8(e.what()));
   }
+  // Any other failure (a refused command line on a server) reaches the
+  // caller as it is.
   const QString texto = QString(p.saida + p.erro).trimmed();
   ResultadoGit r;
   r.ok = p.codigo == 0;

@@ -188,6 +188,16 @@ TEST_F(RamosGit, ForaDeRepositorioSemProjetoEPastaEmRede) {
   a = usar("git_estado");
   EXPECT_FALSE(a.ok);
   EXPECT_EQ(a.texto, QStringLiteral("Esta pasta não é um repositório Git."));
+  // A line the server's terminal refuses is a refusal, not a Git failure.
+  ganchosDoGit().executorNoServidor = [](QString) -> ExecutorDeComando {
+    return [](QString, QStringList, QString) -> QCoro::Task<ResultadoDoProcesso> {
+      throw RecusaDePorta(QStringLiteral("terminal_ssh"), QStringLiteral("git status"));
+      co_return ResultadoDoProcesso{};
+    };
+  };
+  a = usar("git_estado");
+  EXPECT_FALSE(a.ok);
+  EXPECT_TRUE(a.resumo.startsWith(QStringLiteral("Recusado"))) << a.resumo.toStdString();
 
   projetos.atual.reset();
   a = usar("git_estado");
