@@ -2,6 +2,7 @@
 
 #include "core/projetos/falhas.h"
 #include "core/projetos/ganchos_de_permissoes.h"
+#include "data/arquivos/arquivo_atomico.h"
 #include "data/base/pastas.h"
 
 #include <QCoroFuture>
@@ -67,18 +68,25 @@ bool alvoSeguro(const QString &raizReal, const QString &alvo) {
   return !cerca || cerca(resolvido + QLatin1Char('/') + QFileInfo(alvo).fileName());
 }
 
+// The temporary file takes the real one's place (over an existing file on
+// every platform).
+void substituir(const QString &temporario, const QString &alvo) {
+  try {
+    ArquivoAtomico::substituirAgora(temporario, alvo);
+  } catch (const std::exception &e) {
+    QFile::remove(temporario);
+    throw Falha(QStringLiteral("não consegui substituir ") + alvo + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+  }
+}
+
 void copiarSobre(const QString &origem, const QString &alvo, const QString &sufixo) {
   QDir().mkpath(QFileInfo(alvo).absolutePath());
   const QString temporario = alvo + sufixo + agoraMicros() + QStringLiteral(".tmp");
   QFile::remove(temporario);
   if (!QFile::copy(origem, temporario))
     throw Falha(QStringLiteral("não consegui copiar ") + origem + QStringLiteral(" para ") + temporario);
-  if (!QFile::setPermissions(temporario, QFile::permissions(origem))) {
-  }
-  if (std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(alvo).constData()) != 0) {
-    QFile::remove(temporario);
-    throw Falha(QStringLiteral("não consegui substituir ") + alvo);
-  }
+  QFile::setPermissions(temporario, QFile::permissions(origem));
+  substituir(temporario, alvo);
 }
 
 // One read of the project's file serves the copy and its digest; the folder
@@ -493,10 +501,7 @@ bool AreaIsoladaCopia::_mesclarNotasVexora(const QString &arquivoDaArea, const Q
   t.write(novo.toUtf8());
   t.flush();
   t.close();
-  if (std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(arquivoReal).constData()) != 0) {
-    QFile::remove(temporario);
-    throw Falha(QStringLiteral("não consegui substituir ") + arquivoReal);
-  }
+  substituir(temporario, arquivoReal);
   return true;
 }
 
