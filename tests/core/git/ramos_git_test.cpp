@@ -9,6 +9,9 @@
 #include "support/rodar.h"
 
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -243,6 +246,40 @@ TEST(GhSubstituto, AuthStatusSemContaComoOGhReal) {
   const auto substituto = rodarGh(aoLadoDoTeste(VEXORA_GH) + QStringLiteral("/gh"));
   EXPECT_EQ(substituto.first, real.first);
   EXPECT_EQ(substituto.second, real.second);
+}
+
+} // namespace
+
+namespace {
+
+// A push over the network: `git daemon` on the loopback serves the remote.
+TEST_F(RamosGit, PushParaRemotoDeRede) {
+  QTcpServer livre;
+  ASSERT_TRUE(livre.listen(QHostAddress::LocalHost, 0));
+  const int porta = livre.serverPort();
+  livre.close();
+  QProcess daemon;
+  daemon.setProcessChannelMode(QProcess::MergedChannels);
+  daemon.start(QStringLiteral("git"), {QStringLiteral("daemon"), QStringLiteral("--reuseaddr"), QStringLiteral("--listen=127.0.0.1"),
+                                       QStringLiteral("--port=%1").arg(porta), QStringLiteral("--export-all"),
+                                       QStringLiteral("--enable=receive-pack"), QStringLiteral("--base-path=") + raiz.path(),
+                                       raiz.path()});
+  ASSERT_TRUE(daemon.waitForStarted(10000));
+  // Ready once it accepts a connection.
+  ASSERT_TRUE(QTest::qWaitFor([porta] {
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, quint16(porta));
+    return s.waitForConnected(200);
+  }, 10000));
+  gitOk(pasta, {QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
+                QStringLiteral("git://127.0.0.1:%1/origem.git").arg(porta)});
+  gitOk(pasta, {QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("-c"), QStringLiteral("rede/ção")});
+  const Acao a = usar("git_push");
+  EXPECT_TRUE(a.ok) << a.texto.toStdString();
+  EXPECT_EQ(gitOk(origem, {QStringLiteral("rev-parse"), QStringLiteral("rede/ção")}),
+            gitOk(pasta, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}));
+  daemon.kill();
+  daemon.waitForFinished(5000);
 }
 
 } // namespace
