@@ -31,6 +31,8 @@
 #include "app/fiacao_de_documentos.h"
 #include "app/fiacao_do_zade.h"
 #include "app/fiacao_de_terminais.h"
+#include "app/fiacao_do_git.h"
+#include "core/terminal/terminal.h"
 #include "app/fiacao_do_cabecalho.h"
 #include "ui/comum/destino_do_aviso.h"
 #include "ui/zade/cabecalho/menu_da_conversa.h"
@@ -64,16 +66,12 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.terminais.clienteDePastaEmRede"),
       QStringLiteral("estado.terminais.conferirDitado"),
       // The terminal: the host-identity question (the SSH screens; until
-      // then a new key is noted and a changed one refused), the project
-      // records before a command (the project snapshots), and the file
+      // then a new key is noted and a changed one refused), and the file
       // viewer its panel opens references in.
       QStringLiteral("terminal.confirmarIdentidade"),
-      QStringLiteral("terminal.antesDeComandoLocal"),
-      QStringLiteral("terminal.antesDeComandoRemoto"),
       QStringLiteral("terminal.abrirArquivoDoPainel"),
-      // Of the command tools, the project snapshots before a command, the
-      // background workers and the test-output reader.
-      QStringLiteral("comandos.semDesfazerDeComando"),
+      // Of the command tools, the background workers and the test-output
+      // reader.
       QStringLiteral("comandos.conversaDoTrabalhador"),
       QStringLiteral("comandos.saidaComResumoDeTestes"),
       // Of the tools, the external executors.
@@ -297,6 +295,7 @@ void ligarMotor() {
     Notificacoes::instance().avisar(corpo, titulo, id);
   };
   ligarProjetosEFerramentas(AppState::instance(), m.vizinhos);
+  ligarGit(AppState::instance(), m.vizinhos, Ferramentas::instance(), Terminais::instance().servicos);
   ligarMcp(AppState::instance(), m.vizinhos);
   ligarDocumentos(m.vizinhos, Ferramentas::instance());
   ligarArquivoLocal(AppState::instance().vizinhos.documentos);

@@ -2,6 +2,8 @@
 
 #include "app/fiacao_do_codigo.h"
 #include "app/fiacao_da_web.h"
+#include "app/fiacao_do_git.h"
+#include "core/git/areas_isoladas.h"
 
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
@@ -70,8 +72,22 @@ void ligarFerramentas(Vizinhos::Ferramentas &v) {
   v.atender = [](PedidoFerramenta p, std::function<QCoro::Task<void>(CheckpointDoTurno)> aoGuardar,
                  std::optional<CheckpointDoTurno> checkpoint, QString conversaId, QString projeto,
                  QString nomeDoProjeto, QString mensagemId) -> QCoro::Task<RespostaFerramenta> {
-    RespostaFerramenta r = co_await Ferramentas::instance().atenderDoTurno(
-        std::move(p), std::move(aoGuardar), std::move(checkpoint), conversaId, projeto, nomeDoProjeto, mensagemId);
+    ContextoDaChamada c;
+    c.persistirCheckpoint = std::move(aoGuardar);
+    c.checkpoint = std::move(checkpoint);
+    c.conversaId = conversaId;
+    c.projeto = Ferramentas::instance().projetoDaConversa(nomeDoProjeto, projeto);
+    c.nomeDoProjeto = nomeDoProjeto;
+    c.mensagemId = mensagemId;
+    // A turn in an isolated area works on the area's folder, and every file
+    // change there refreshes the answer's list of changes.
+    const std::shared_ptr<AreaIsoladaDeTarefa> area = AreasIsoladas::instance().ativa(mensagemId);
+    if (area && c.projeto) c.projeto = area->projeto();
+    const QString ferramenta = p.nome;
+    RespostaFerramenta r = co_await Ferramentas::instance().atender(std::move(p), std::move(c));
+    static const QSet<QString> mudamArquivos{QStringLiteral("escrever_arquivo"), QStringLiteral("editar_arquivo"),
+                                             QStringLiteral("aplicar_patch"), QStringLiteral("remover_arquivo")};
+    if (area && mudamArquivos.contains(ferramenta)) agendarInspecaoDaArea(AppState::instance(), conversaId, mensagemId);
     co_return r;
   };
   v.ferramentaTemEfeito = [](QString nome) { return ferramentaTemEfeito(nome); };

@@ -12,6 +12,10 @@ struct Linha {
 constexpr Linha linhas[] = {
     // The terminal panel.
     {u"Terminal", u"Terminal", u"Terminal", u"ターミナル"},
+    {u"Não é um repositório Git", u"Not a Git repository", u"No es un repositorio Git", u"Git リポジトリではありません"},
+    {u"Branch protegida", u"Protected branch", u"Rama protegida", u"保護されたブランチ"},
+    {u"Git", u"Git", u"Git", u"Git"},
+    {u"gh não autenticado", u"gh not signed in", u"gh sin autenticar", u"gh は未認証です"},
     {u"Tela do terminal", u"Terminal screen", u"Pantalla del terminal", u"ターミナル画面"},
     {u"Servidor por SSH", u"SSH server", u"Servidor por SSH", u"SSH サーバー"},
     {u"Este computador", u"This computer", u"Este equipo", u"このコンピューター"},

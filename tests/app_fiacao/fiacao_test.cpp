@@ -37,6 +37,9 @@
 #include "core/ferramentas/perguntas_a_pessoa.h"
 #include "core/ferramentas/pesquisa_web.h"
 #include "tools/pesquisa/servidor_de_pesquisa.h"
+#include "core/git/areas_isoladas.h"
+#include "core/git/ramos_git.h"
+#include "app/fiacao_do_git.h"
 #include "core/terminal/terminal.h"
 #include "ui/terminal/painel_do_terminal.h"
 #include "core/codigo/inteligencia_projeto.h"
@@ -607,6 +610,8 @@ QList<Gancho> ganchosDoTurno() {
       GANCHO("turno", v, p, lerDocumento),
       GANCHO("turno", v, p, contextoDoMapa),
       GANCHO("turno.fechamento", v.fechamento, p.fechamento, invalidarMapa),
+      GANCHO("turno.fechamento", v.fechamento, p.fechamento, rebasearArtefatos),
+      GANCHO("turno", v, p, prepararArea),
   };
 }
 
@@ -1933,4 +1938,235 @@ TEST_F(ProgramaLigado, ConexaoSshFeitaAMaoViraProjetoEReligarSemProjetoRecusa) {
   EXPECT_FALSE(rodar(Terminal::religarPeloCofre(t, s)));
   EXPECT_EQ(t.falha, QStringLiteral("Este aparelho não tem a chave SSH e não está conectado à conta Vexora para buscá-la no cofre."));
   rodar(Terminais::instance().descartar(QStringLiteral("conversa-ssh")));
+}
+
+// Git in the program: the ten tools have their branches, a terminal's
+// command in a repository is snapshotted first, and a folder without Git is
+// known to have no undo.
+TEST_F(ProgramaLigado, GitOferecidoEComandoFotografado) {
+  ASSERT_TRUE(pronto);
+  for (const char *n : {"git_estado", "git_diff", "git_branch", "git_commit", "git_push", "git_historico", "git_mostrar",
+                        "git_restaurar", "git_guardar", "abrir_pr"})
+    EXPECT_TRUE(Ferramentas::instance().temRamo(QString::fromUtf8(n))) << n;
+
+  // A server project's Git lines need the conversation's terminal.
+  ASSERT_TRUE(ganchosDoGit().executorNoServidor);
+  const ResultadoDoProcesso semTerminal = rodar(ganchosDoGit().executorNoServidor(QStringLiteral("sem-terminal"))(
+      QStringLiteral("git"), {QStringLiteral("status")}, QStringLiteral("/srv/p")));
+  EXPECT_EQ(semTerminal.codigo, 127);
+  EXPECT_EQ(semTerminal.erro, QStringLiteral("O terminal do servidor não abriu."));
+
+  const QString repo = raiz->filePath(QStringLiteral("repositório do terminal"));
+  QDir().mkpath(repo);
+  const auto git = [&repo](QStringList a) {
+    QProcess p;
+    p.setWorkingDirectory(repo);
+    p.start(QStringLiteral("git"), QStringList{QStringLiteral("-c"), QStringLiteral("user.name=T"),
+                                               QStringLiteral("-c"), QStringLiteral("user.email=t@t.local")} + a);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  };
+  git({QStringLiteral("init"), QStringLiteral("-q")});
+  {
+    QFile f(repo + QStringLiteral("/a.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("a\n");
+  }
+  git({QStringLiteral("add"), QStringLiteral("-A")});
+  git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("a")});
+  const ServicosDoTerminal &t = Terminais::instance().servicos;
+  ASSERT_TRUE(t.antesDeComandoLocal);
+  rodar(t.antesDeComandoLocal(repo));
+  EXPECT_TRUE(git({QStringLiteral("for-each-ref"), QStringLiteral("refs/vexora")}).contains(QStringLiteral("refs/vexora/checkpoints/")));
+  EXPECT_FALSE(Ferramentas::instance().ganchos.comandos.semDesfazerDeComando(repo));
+
+  const QString solta = raiz->filePath(QStringLiteral("sem git"));
+  QDir().mkpath(solta);
+  rodar(t.antesDeComandoLocal(solta));
+  EXPECT_TRUE(Ferramentas::instance().ganchos.comandos.semDesfazerDeComando(solta));
+}
+
+// "Editar em área isolada segura" in the program: a scripted code turn works
+// in a worktree (clean repository) or a private copy (uncommitted changes),
+// the real file appears only once the turn is verified, the record follows
+// the area and the answer's records name the real project afterwards; an
+// edit by the person during the turn leaves "conflito" and the area kept.
+// The task layer's execution record is not in this program yet; the test
+// gives the turn one.
+TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
+  ASSERT_TRUE(pronto);
+  struct Caso {
+    const char *nome;
+    bool pendente;     // an uncommitted file: a copy area
+    bool pessoaEdita;  // the person writes in the real project during the turn
+    const char *tipo;
+    const char *promocao;
+  };
+  const QList<Caso> casos = {{"worktree", false, false, "worktree", "aplicada"},
+                             {"cofre", true, false, "cofre", "aplicada"},
+                             {"conflito", false, true, "worktree", "conflito"}};
+  Store &st = Store::instance();
+  rodar(st.setIsolamentoGit(true));
+  rodar(st.setWorktreesBuscarUpstream(false));
+  Permissoes &perm = Permissoes::instance();
+  rodar(perm.definir(Capacidade::arquivos, Permissao::permitir));
+  VizinhosDoTurno &v = MotorDeTurno::instance().vizinhos;
+  const auto iniciarAntes = v.iniciarExecucao;
+  v.iniciarExecucao = [](qint64 agora, bool, bool codigo, QString pedido) -> std::optional<ExecucaoDaTarefa> {
+    if (!codigo) return std::nullopt;
+    ExecucaoDaTarefa e;
+    e.pedido = pedido;
+    e.atualizadaEm = agora;
+    return e;
+  };
+  const auto invalidarAntes = Ferramentas::instance().ganchos.invalidar;
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  ProviderProfile perfil;
+  perfil.id = QStringLiteral("isolado");
+  perfil.name = QStringLiteral("Modelos locais");
+  perfil.baseUrl = servidor.urlV1();
+  perfil.model = QStringLiteral("m1");
+  AppState &s = AppState::instance();
+  rodar(s.saveProvider(perfil));
+  AppState::chavesDaSessao.insert(perfil.id, QStringLiteral("chave-local"));
+
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    const QString nome = QStringLiteral("isolado-") + QString::fromUtf8(c.nome);
+    const QString pasta = raiz->filePath(QStringLiteral("projeto isolado ção ") + QString::fromUtf8(c.nome));
+    const auto escrever = [](const QString &caminho, const QByteArray &bytes) {
+      QFile f(caminho);
+      if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    };
+    const auto ler = [](const QString &caminho) {
+      QFile f(caminho);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QDir().mkpath(pasta);
+    escrever(pasta + QStringLiteral("/README.md"), "# isolado\n");
+    for (const QStringList &args : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
+                                    QStringList{QStringLiteral("add"), QStringLiteral("-A")},
+                                    QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                                                QStringLiteral("user.email=t@t"), QStringLiteral("commit"),
+                                                QStringLiteral("-qm"), QStringLiteral("um")}}) {
+      QProcess git;
+      git.setWorkingDirectory(pasta);
+      git.start(QStringLiteral("git"), args);
+      ASSERT_TRUE(git.waitForFinished(20000));
+      ASSERT_EQ(git.exitCode(), 0);
+    }
+    if (c.pendente) escrever(pasta + QStringLiteral("/pendente.txt"), "não commitado\n");
+    Projeto p;
+    p.nome = nome;
+    p.caminho = pasta;
+    rodar(Projetos::instance().registrarSemAbrir(p));
+    // The write lands in the area, never in the real project, while the turn runs.
+    bool noRealDuranteOTurno = true;
+    QString pastaDaFerramenta;
+    Ferramentas::instance().ganchos.invalidar = [&](std::optional<Projeto> projeto, QString caminho) {
+      noRealDuranteOTurno = QFileInfo::exists(pasta + QStringLiteral("/novo ção.txt"));
+      pastaDaFerramenta = projeto ? projeto->caminho : QString();
+      if (c.pessoaEdita) escrever(pasta + QStringLiteral("/da pessoa.txt"), "à mão\n");
+      if (invalidarAntes) invalidarAntes(projeto, caminho);
+    };
+    rodar(s.newConversation(nome, perfil, false));
+    rodadaDeChamadas(servidor, {{"escrever_arquivo", Json{{"caminho", "novo ção.txt"}, {"conteudo", "feito na área\n"}}}});
+    EXPECT_EQ(rodar(s.send(QStringLiteral("crie o arquivo novo"))), ResultadoEnvio::enviado);
+    (void)QTest::qWaitFor([] { return MotorDeTurno::instance().turnosAndando() == 0; }, 30000);
+
+    EXPECT_FALSE(noRealDuranteOTurno);
+    EXPECT_NE(pastaDaFerramenta, pasta);
+    EXPECT_TRUE(pastaDaFerramenta.contains(QStringLiteral("areas_de_tarefa"))) << pastaDaFerramenta.toStdString();
+    ASSERT_FALSE(s.messages.isEmpty());
+    const Message &resposta = s.messages.last();
+    ASSERT_TRUE(resposta.execucao);
+    EXPECT_EQ(resposta.execucao->estadoDaPromocao, QString::fromUtf8(c.promocao))
+        << resposta.error.value_or(QString()).toStdString();
+    EXPECT_EQ(resposta.execucao->tipoAreaIsolada, QString::fromUtf8(c.tipo));
+    EXPECT_EQ(resposta.execucao->destinoDaTarefa, nome);
+    EXPECT_EQ(resposta.execucao->mudancasNaArea, QStringList{QStringLiteral("A\tnovo ção.txt")});
+    if (QLatin1String(c.promocao) == QLatin1String("aplicada")) {
+      EXPECT_EQ(ler(pasta + QStringLiteral("/novo ção.txt")), QByteArray("feito na área\n"));
+      EXPECT_FALSE(AreasIsoladas::instance().temAreaIsoladaLocal(resposta.id));
+      for (const AcaoDaIa &a : resposta.acoes)
+        EXPECT_FALSE(a.detalhe.contains(QStringLiteral("areas_de_tarefa"))) << a.detalhe.toStdString();
+    } else {
+      EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("/novo ção.txt")));
+      EXPECT_EQ(resposta.status, QStringLiteral("blocked"));
+      EXPECT_TRUE(resposta.error.value_or(QString()).startsWith(QStringLiteral("isolamento_git: ")));
+      EXPECT_FALSE(resposta.error.value_or(QString()).contains(pastaDaFerramenta));
+      EXPECT_TRUE(AreasIsoladas::instance().temAreaIsoladaLocal(resposta.id));
+      EXPECT_EQ(ler(pastaDaFerramenta + QStringLiteral("/novo ção.txt")), QByteArray("feito na área\n"));
+    }
+  }
+  v.iniciarExecucao = iniciarAntes;
+  Ferramentas::instance().ganchos.invalidar = invalidarAntes;
+  rodar(st.setIsolamentoGit(false));
+  rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
+}
+
+// The live inspection: four writes in a row queue four inspections, run in
+// order, the record and its stored row end with the last state; an area let
+// go of before its inspection runs writes nothing.
+TEST_F(ProgramaLigado, InspecaoAoVivoSegueCadaEscritaNaArea) {
+  ASSERT_TRUE(pronto);
+  AppState &s = AppState::instance();
+  const Conversation c = rodar(s.newConversation(std::nullopt, std::nullopt, false));
+  const QString pasta = raiz->filePath(QStringLiteral("ao vivo"));
+  QDir().mkpath(pasta);
+  for (const QStringList &args : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
+                                  QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                                              QStringLiteral("user.email=t@t"), QStringLiteral("commit"),
+                                              QStringLiteral("--allow-empty"), QStringLiteral("-qm"), QStringLiteral("um")}}) {
+    QProcess git;
+    git.setWorkingDirectory(pasta);
+    git.start(QStringLiteral("git"), args);
+    ASSERT_TRUE(git.waitForFinished(20000));
+  }
+  Projeto p;
+  p.nome = QStringLiteral("ao-vivo");
+  p.caminho = pasta;
+  OpcoesDaArea o;
+  o.buscarUpstream = false;
+  o.limpezaAutomatica = false;
+  std::shared_ptr<AreaIsoladaDeTarefa> area = rodar(IsolamentoGit::preparar(p, QStringLiteral("vivo"), o));
+  ASSERT_TRUE(area);
+  auto resposta = std::make_shared<Message>();
+  resposta->id = QStringLiteral("resposta-ao-vivo");
+  resposta->conversationId = c.id;
+  resposta->role = QStringLiteral("assistant");
+  resposta->execucao = ExecucaoDaTarefa{};
+  rodar(s.gravarMensagem(*resposta));
+  SessaoDeConversa &sessao = s._sessaoDe(c.id);
+  sessao.viva = resposta;
+  sessao.mensagemId = resposta->id;
+  AreasIsoladas::instance().registrar(*resposta, area, 1);
+  sessao.areaIsolada = area;
+  for (int i = 0; i < 4; ++i) {
+    QFile f(area->caminho + QStringLiteral("/f%1 ç.txt").arg(i));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    agendarInspecaoDaArea(s, c.id, resposta->id);
+  }
+  EXPECT_EQ(sessao.inspecaoDaArea.encadeados() - sessao.inspecaoDaArea.concluidos(), 4);
+  rodar(sessao.inspecaoDaArea.esperar());
+  EXPECT_EQ(resposta->execucao->mudancasNaArea,
+            (QStringList{QStringLiteral("A\tf0 ç.txt"), QStringLiteral("A\tf1 ç.txt"), QStringLiteral("A\tf2 ç.txt"),
+                         QStringLiteral("A\tf3 ç.txt")}));
+  rodar(sessao.filaDePersistencia.esperar());
+  const QList<Message> gravadas = rodar(Db::instance().listMessages(c.id));
+  ASSERT_EQ(gravadas.size(), 1);
+  ASSERT_TRUE(gravadas[0].execucao);
+  EXPECT_EQ(gravadas[0].execucao->mudancasNaArea.size(), 4);
+
+  // Let go of while its inspection waits: the record keeps the last list.
+  QFile(area->caminho + QStringLiteral("/mais.txt")).open(QIODevice::WriteOnly);
+  agendarInspecaoDaArea(s, c.id, resposta->id);
+  sessao.areaIsolada.reset();
+  rodar(sessao.inspecaoDaArea.esperar());
+  EXPECT_EQ(resposta->execucao->mudancasNaArea.size(), 4);
+  sessao.viva.reset();
+  sessao.mensagemId.reset();
 }

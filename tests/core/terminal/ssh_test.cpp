@@ -9,6 +9,8 @@
 #include "core/projetos/projetos.h"
 #include "core/conversa/app_state.h"
 #include "core/terminal/terminal.h"
+#include "core/git/executores_remotos.h"
+#include "core/git/fluxo_git.h"
 
 #include <QDir>
 #include <QFile>
@@ -613,4 +615,57 @@ TEST_F(ProjetoSsh, CriarEDescartarNoServidorPeloSftp) {
   EXPECT_TRUE(QFileInfo(lixo).isFile());
   EXPECT_FALSE(QFileInfo::exists(novo.caminho));
   EXPECT_EQ(notas.size(), 2);
+}
+
+// A project on the server: the snapshot script runs over the connection on a
+// folder with spaces and quotes, and the Git flow's state comes through the
+// terminal one command at a time, each with its own output.
+TEST_F(TerminalSsh, SnapshotEGitDoProjetoNoServidor) {
+  usarServicos();
+  Terminal &t = terminais.de(QStringLiteral("git"));
+  rodar(t.conectar(servidor(QStringLiteral("id_openssh"))));
+  ASSERT_TRUE(t.conectado());
+  const QString repo = d + QStringLiteral("/home/projeto 'remoto' ção");
+  QDir().mkpath(repo);
+  const auto git = [&repo](QStringList a) {
+    QProcess p;
+    p.setWorkingDirectory(repo);
+    p.start(QStringLiteral("git"), QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                                               QStringLiteral("user.email=t@t")} + a);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  };
+  git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+  git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("--allow-empty"), QStringLiteral("-m"), QStringLiteral("um")});
+  escrever(QStringLiteral("home/projeto 'remoto' ção/novo.txt"), "novo\n");
+
+  SnapshotsProjeto snapshots;
+  const std::optional<SnapshotDoProjeto> s = rodar(snapshots.antesDeComandoRemoto(executarPorSsh(t.ssh()), repo));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(git({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(refname)"), QStringLiteral("refs/vexora")}),
+            QStringLiteral("refs/vexora/checkpoints/") + s->id);
+  EXPECT_EQ(git({QStringLiteral("status"), QStringLiteral("--porcelain=v1")}), QStringLiteral("?? novo.txt"));
+
+  QStringList pedidas;
+  const std::function<QCoro::Task<void>(QString)> autorizar = [this, &pedidas](QString linha) -> QCoro::Task<void> {
+    pedidas << linha;
+    co_await permissoes->exigirComando(Capacidade::terminalSsh, linha);
+  };
+  FluxoGit fluxo(repo, executorNoTerminal([&t] { return &t; }, autorizar));
+  const EstadoGit e = rodar(fluxo.estado());
+  ASSERT_EQ(pedidas.size(), 5);
+  EXPECT_TRUE(pedidas[0].startsWith(QStringLiteral("cd -- '"))) << pedidas[0].toStdString();
+  EXPECT_TRUE(pedidas[1].endsWith(QStringLiteral("'git' '-c' 'core.quotePath=false' '--literal-pathspecs' 'branch' '--show-current'")))
+      << pedidas[1].toStdString();
+  EXPECT_TRUE(e.repositorio);
+  EXPECT_EQ(e.branch, QStringLiteral("main"));
+  EXPECT_EQ(e.alteracoes, QStringList{QStringLiteral("?? novo.txt")});
+  EXPECT_FALSE(e.temRemoto);
+  FluxoGit semTerminal(repo, executorNoTerminal([] { return static_cast<Terminal *>(nullptr); }, autorizar));
+  EXPECT_FALSE(rodar(semTerminal.estado()).repositorio);
+  // A line the person refuses runs nothing and fails as a refusal.
+  rodar(permissoes->definir(Capacidade::terminalSsh, Permissao::negar));
+  EXPECT_ANY_THROW(rodar(fluxo.criarBranch(QStringLiteral("nova"))));
+  EXPECT_EQ(git({QStringLiteral("branch"), QStringLiteral("--show-current")}), QStringLiteral("main"));
+  rodar(t.desconectar());
 }
