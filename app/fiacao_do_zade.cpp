@@ -1,12 +1,16 @@
 #include "app/fiacao_do_zade.h"
 
 #include "core/codigo/atalhos_do_compositor.h"
+#include "core/codigo/inteligencia_projeto.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
 #include "core/conversa/traducao.h"
 #include "core/projetos/projetos.h"
+#include "core/shell/arranque.h"
+#include "data/base/caracteres_invisiveis.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
+#include "ui/zade/perguntas_da_ia.h"
 #include "ui/zade/servicos_do_zade.h"
 
 #include <QDir>
@@ -17,6 +21,20 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   e.conversaAtual = [estado] { return estado().current; };
   e.expandirComando = [](const QString &texto) {
     return AtalhosDoCompositor::expandir(texto, ComandosSalvos::instance().itens());
+  };
+  // The composer's shortcuts: the person's and the open local project's
+  // commands, and that project's index. A project elsewhere has neither.
+  auto &a = g.atalhos;
+  a.projetoAberto = [] {
+    const std::optional<Projeto> &p = Projetos::instance().atual;
+    return p && p->onde == OndeMora::local ? p->caminho : QString();
+  };
+  a.carregarComandos = [](QString projeto) -> QCoro::Task<void> {
+    co_await ComandosSalvos::instance().carregar(projeto);
+  };
+  a.comandos = [] { return ComandosSalvos::instance().itens(); };
+  a.mapaParaSugestoes = [](QString projeto) -> QCoro::Task<std::optional<MapaDoProjeto>> {
+    co_return co_await InteligenciaProjeto::instance().mapear(projeto);
   };
   // The stored copies, with the answer being streamed as the engine holds it.
   e.mensagens = [estado] {
@@ -144,4 +162,12 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
 void ligarConta(GanchosDaConta &g, std::function<AppState &()> estado) {
   g.estado = estado;
   // The guest start and the account screens come with the account service.
+}
+
+QCoro::Task<std::optional<QString>> perguntarAPessoa(Arranque &arranque, QString pergunta, QStringList opcoes,
+                                                     bool outra) {
+  if (ControleDaTela::atual().fase() != QLatin1String("raiz")) co_return std::nullopt;
+  arranque.avisarQuePrecisaDeVoce(texto::invisiveisComoCodigos(pergunta));
+  const std::optional<QString> r = co_await PerguntasDaIA::instance().pedirRespostaDaPessoa(pergunta, opcoes, outra);
+  co_return r;
 }

@@ -929,6 +929,20 @@ constexpr Linha linhas[] = {
     {u"Eventos, produtores e financeiro no painel web", u"Events, producers and finance in the web panel",
      u"Eventos, productores y finanzas en el panel web", u"Web パネルのイベント・制作者・財務"},
     {u"restante", u"left", u"restante", u"残り"},
+    // The composer's shortcuts menu.
+    {u"Sugestões", u"Suggestions", u"Sugerencias", u"候補"},
+    {u"Comando", u"Command", u"Comando", u"コマンド"},
+    {u"Símbolo", u"Symbol", u"Símbolo", u"シンボル"},
+    // The agent's question to the person.
+    {u"A IA quer sua opinião", u"The AI wants your opinion", u"La IA quiere tu opinión", u"AI があなたの意見を求めています"},
+    {u"Outra", u"Other", u"Otra", u"その他"},
+    {u"Escreva sua resposta", u"Write your answer", u"Escribe tu respuesta", u"回答を入力"},
+    {u"Enviar resposta", u"Send answer", u"Enviar respuesta", u"回答を送信"},
+    {u"Sem resposta, a IA segue pela opção mais segura e conta qual escolheu.",
+     u"Without an answer, the AI goes on with the safest option and says which it chose.",
+     u"Sin respuesta, la IA sigue por la opción más segura y cuenta cuál eligió.",
+     u"回答がない場合、AI は最も安全な選択肢で進め、どれを選んだかを伝えます。"},
+    {u"Deixar a IA decidir", u"Let the AI decide", u"Dejar que la IA decida", u"AI に任せる"},
 };
 
 } // namespace

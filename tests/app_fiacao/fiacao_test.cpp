@@ -1,5 +1,7 @@
 #include "app/aplicativo.h"
 #include "app/fiacao.h"
+#include "app/fiacao_do_zade.h"
+#include "ui/zade/perguntas_da_ia.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
@@ -35,6 +37,7 @@
 #include "core/ferramentas/despachante.h"
 #include "core/terminal/terminal.h"
 #include "ui/terminal/painel_do_terminal.h"
+#include "core/codigo/atalhos_do_compositor.h"
 #include "core/codigo/inteligencia_projeto.h"
 #include "core/codigo/lsp.h"
 #include "llm/fallback_de_motor.h"
@@ -408,7 +411,8 @@ QList<Gancho> ganchosDasPermissoes() {
 }
 
 static_assert(sizeof(GanchosDoZade::Estado) == 31 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
-                  sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF,
+                  sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF &&
+                  sizeof(GanchosDoZade::Atalhos) == 4 * kF,
               "a hook of the chat page is missing from the list");
 
 // The chat page's and the welcome screen's hooks.
@@ -468,6 +472,10 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.motor", g.motor, p.motor, editAndResend),
       GANCHO("zade.motor", g.motor, p.motor, ativarInternetEContinuarEm),
       GANCHO("zade.telas", g.telas, p.telas, abrirTela),
+      GANCHO("zade.atalhos", g.atalhos, p.atalhos, projetoAberto),
+      GANCHO("zade.atalhos", g.atalhos, p.atalhos, carregarComandos),
+      GANCHO("zade.atalhos", g.atalhos, p.atalhos, comandos),
+      GANCHO("zade.atalhos", g.atalhos, p.atalhos, mapaParaSugestoes),
       GANCHO("conta", c, pc, estado),
       GANCHO("conta", c, pc, comecarComoConvidado),
       GANCHO("conta", c, pc, abrirConta),
@@ -1597,4 +1605,58 @@ TEST_F(ProgramaLigado, ComandoSalvoEhExpandidoNoEnvio) {
             QStringLiteral("Resuma em tópicos.\n\ncapítulo 3"));
   EXPECT_EQ(g.estado.expandirComando(QStringLiteral("/chave")), QStringLiteral("/chave"));
   EXPECT_EQ(g.estado.expandirComando(QStringLiteral("oi")), QStringLiteral("oi"));
+}
+
+// The composer's shortcuts in the program: the open local project's saved
+// commands join the person's, and "@" reads that project's index.
+TEST_F(ProgramaLigado, AtalhosDoCompositorLeemOProjetoAberto) {
+  ASSERT_TRUE(pronto);
+  QTemporaryDir pasta;
+  QDir(pasta.path()).mkpath(QStringLiteral(".vexora/comandos"));
+  QDir(pasta.path()).mkpath(QStringLiteral("src"));
+  {
+    QFile f(pasta.filePath(QStringLiteral(".vexora/comandos/revisar.md")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Revise o arquivo.\n");
+    QFile c(pasta.filePath(QStringLiteral("src/revisao.py")));
+    ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+    c.write("def revisar():\n    pass\n");
+  }
+  Projeto p;
+  p.nome = QStringLiteral("atalhos");
+  p.caminho = pasta.path();
+  const std::optional<Projeto> antes = Projetos::instance().atual;
+  Projetos::instance().atual = p;
+  const GanchosDoZade::Atalhos &a = ServicosDoZade::instance().ganchos.atalhos;
+  EXPECT_EQ(a.projetoAberto(), pasta.path());
+  rodar(a.carregarComandos(a.projetoAberto()));
+  const QList<ComandoSalvo> comandos = a.comandos();
+  EXPECT_TRUE(std::any_of(comandos.begin(), comandos.end(),
+                          [](const ComandoSalvo &c) { return c.nome == u"revisar" && c.doProjeto; }));
+  const std::optional<MapaDoProjeto> mapa = rodar(a.mapaParaSugestoes(a.projetoAberto()));
+  ASSERT_TRUE(mapa);
+  const MenuDoCompositor menu = AtalhosDoCompositor::sugerir(comandos, 4, &*mapa, QStringLiteral("@rev"));
+  ASSERT_FALSE(menu.sugestoes.isEmpty());
+  EXPECT_EQ(menu.sugestoes.first().insercao, QStringLiteral("@src/revisao.py "));
+  // A remote project's folder is not read here.
+  p.onde = OndeMora::ssh;
+  Projetos::instance().atual = p;
+  EXPECT_EQ(a.projetoAberto(), QString());
+  Projetos::instance().atual = antes;
+  rodar(a.carregarComandos(QString()));
+}
+
+// The agent's question in the program: shown over the root view, the chosen
+// option comes back as the answer.
+TEST_F(ProgramaLigado, PerguntaAPessoaApareceNaRaizEDevolveAOpcao) {
+  ASSERT_TRUE(pronto);
+  std::optional<std::optional<QString>> resposta;
+  QCoro::connect(perguntarAPessoa(aplicativo->arranque(), QStringLiteral("Qual pasta?"),
+                                  {QStringLiteral("src"), QStringLiteral("docs")}, false),
+                 aplicativo, [&](std::optional<QString> r) { resposta = r; });
+  PerguntasDaIA &p = PerguntasDaIA::instance();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.rowCount() == 1; }, 5000));
+  p.escolherOpcao(p.data(p.index(0), PerguntasDaIA::IdRole).toInt(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return resposta.has_value(); }, 5000));
+  EXPECT_EQ(*resposta, std::optional<QString>(QStringLiteral("docs")));
 }

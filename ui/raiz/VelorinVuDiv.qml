@@ -7,6 +7,7 @@ import Vexora.Lista
 import Vexora.Mensagem
 import Vexora.Permissoes
 import Vexora.Raiz
+import Vexora.Zade
 
 // The root of a running window: picks the first page, applies the theme
 // mode and text scale, and frames the main window's pages.
@@ -210,6 +211,8 @@ Item {
 
     // The gates' questions, over whatever page is shown.
     PerguntasAbertas { anchors.fill: parent }
+    // The agent's questions to the person, over whatever page is shown.
+    PerguntasDaIANaTela { anchors.fill: parent }
     // The top banners, over every screen below the title bar.
     PilhaDeFaixas {
         anchors.horizontalCenter: parent.horizontalCenter

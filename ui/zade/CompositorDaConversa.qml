@@ -103,6 +103,16 @@ Column {
                 }
             }
 
+            MenuDeAtalhos {
+                id: atalhos
+                width: parent.width
+                campo: campo
+                onEscolhido: (texto, cursor) => {
+                    compositor.estado.textoDoCompositor = texto
+                    campo.cursorPosition = cursor
+                }
+            }
+
             ScrollView {
                 id: rolagem
                 width: parent.width
@@ -120,6 +130,8 @@ Column {
                     selectedTextColor: Tema.sobreSuperficie
                     // The focus ring goes round the whole card.
                     property Item anelDoFoco: cartao
+                    // With suggestions open, Tab chooses one (the window's Tab moves on otherwise).
+                    readonly property bool tabEscolhe: atalhos.temSugestao
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(14.5)
                     background: null
@@ -144,6 +156,10 @@ Column {
                         Accessible.name: text
                     }
                     Keys.onPressed: (e) => {
+                        if (atalhos.tecla(e)) {
+                            e.accepted = true
+                            return
+                        }
                         if (e.key === Qt.Key_V && e.modifiers === Qt.ControlModifier) {
                             e.accepted = compositor.estado.colarTextoGrande()
                             return

@@ -367,3 +367,148 @@ TEST_F(TelaDoZade, RespostaLongaDesenhaSoOsPedacosPertoDaJanela) {
   assentar();
   EXPECT_EQ(conferir("terminada"), 0);
 }
+
+namespace {
+
+ComandoSalvo comando(const QString &nome, const QString &descricao = {}, bool doProjeto = false) {
+  return ComandoSalvo{nome, QStringLiteral("texto de ") + nome, descricao, doProjeto};
+}
+
+MapaDoProjeto mapaDeTeste() {
+  MapaDoProjeto m;
+  m.raiz = QStringLiteral("/tmp/projeto");
+  ArquivoIndexado a;
+  a.caminho = QStringLiteral("src/pedido.cpp");
+  a.linguagem = QStringLiteral("C++");
+  a.simbolos = {QStringLiteral("pedirPizza"), QStringLiteral("Pedido")};
+  ArquivoIndexado b;
+  b.caminho = QStringLiteral("README.md");
+  b.linguagem = QStringLiteral("Markdown");
+  ArquivoIndexado c;
+  c.caminho = QStringLiteral("src/util.cpp");
+  c.linguagem = QStringLiteral("C++");
+  c.simbolos = {QStringLiteral("pesar")};
+  m.arquivos = {b, a, c};
+  return m;
+}
+
+} // namespace
+
+// "/" lists the saved commands over the field, which keeps the focus: the
+// arrows move the highlight, Enter takes the row instead of sending, Escape
+// closes, and a screen reader reads each row by kind, label and detail.
+TEST_F(TelaDoZade, BarraListaOsComandosEOTecladoEscolhe) {
+  for (int i = 0; i < 10; ++i) motor.comandos << comando(QStringLiteral("cmd%1").arg(i));
+  motor.comandos.prepend(comando(QStringLiteral("resumo"), QStringLiteral("Resume o texto")));
+  motor.projeto = QStringLiteral("/tmp/projeto");
+  abrir();
+  EXPECT_TRUE(motor.cargas.contains(QStringLiteral("comandos:/tmp/projeto")));
+  auto *campo = item(QStringLiteral("campoDoCompositor"));
+  digitar(QStringLiteral("/"));
+  assentar();
+  auto *menu = item(QStringLiteral("MenuDeAtalhos"));
+  ASSERT_TRUE(tela::visivel(menu));
+  tela::assentar(janela.get());
+  EXPECT_EQ(menu->property("temSugestao").toBool(), true);
+  auto *lista = item(QStringLiteral("sugestoesDoMenu"));
+  EXPECT_EQ(lista->property("count").toInt(), 8);
+  QAccessibleInterface *linha = QAccessible::queryAccessibleInterface(tela::achar<QQuickItem>(menu, QStringLiteral("sugestao-0")));
+  ASSERT_TRUE(linha);
+  EXPECT_EQ(linha->text(QAccessible::Name), QStringLiteral("Comando: /resumo, Resume o texto"));
+
+  // Narrowing keeps the rows in their order; an upper-case letter lists nothing.
+  teclar(janela.get(), QStringLiteral("cmd"));
+  assentar();
+  EXPECT_EQ(lista->property("count").toInt(), 8);
+  QTest::keyClick(janela.get(), Qt::Key_Down);
+  QTest::keyClick(janela.get(), Qt::Key_Down);
+  QTest::keyClick(janela.get(), Qt::Key_Up);
+  EXPECT_EQ(lista->property("currentIndex").toInt(), 1);
+  QTest::keyClick(janela.get(), Qt::Key_Return);
+  assentar();
+  EXPECT_EQ(estado()->textoDoCompositor(), QStringLiteral("/cmd1 "));
+  EXPECT_EQ(campo->property("cursorPosition").toInt(), 6);
+  EXPECT_FALSE(tela::visivel(menu));
+  EXPECT_TRUE(campo->hasActiveFocus());
+  EXPECT_TRUE(motor.chamadas.filter(QStringLiteral("send:")).isEmpty());
+
+  // Escape closes the menu; Enter then sends as the composer binds it.
+  estado()->definirTexto(QString());
+  assentar();
+  teclar(janela.get(), QStringLiteral("/r"));
+  assentar();
+  ASSERT_TRUE(tela::visivel(menu));
+  QTest::keyClick(janela.get(), Qt::Key_Escape);
+  assentar();
+  EXPECT_FALSE(tela::visivel(menu));
+  EXPECT_TRUE(campo->hasActiveFocus());
+  QTest::keyClick(janela.get(), Qt::Key_Return);
+  assentar();
+  EXPECT_EQ(motor.chamadas.filter(QStringLiteral("send:")), QStringList{QStringLiteral("send:/r+0")});
+
+  // A capital after the slash, or a selection, lists nothing.
+  teclar(janela.get(), QStringLiteral("/C"));
+  assentar();
+  EXPECT_FALSE(tela::visivel(menu));
+}
+
+// "@" after a space offers the project's files, then its symbols; Tab takes
+// the row and the text after the caret stays. Inside a word, or with no
+// project, "@" offers nothing.
+TEST_F(TelaDoZade, ArrobaCompletaArquivosESimbolosDoProjeto) {
+  motor.projeto = QStringLiteral("/tmp/projeto");
+  motor.mapa = mapaDeTeste();
+  abrir();
+  auto *campo = item(QStringLiteral("campoDoCompositor"));
+  estado()->definirTexto(QStringLiteral("veja  agora"));
+  assentar();
+  campo->forceActiveFocus();
+  campo->setProperty("cursorPosition", 5);
+  teclar(janela.get(), QStringLiteral("@pe"));
+  assentar();
+  EXPECT_EQ(motor.cargas.filter(QStringLiteral("mapa:")), QStringList{QStringLiteral("mapa:/tmp/projeto")});
+  auto *lista = item(QStringLiteral("sugestoesDoMenu"));
+  ASSERT_TRUE(tela::visivel(lista));
+  ASSERT_EQ(lista->property("count").toInt(), 4);
+  tela::assentar(janela.get());
+  auto nome = [&](int i) {
+    auto *linha = tela::achar<QQuickItem>(lista, QStringLiteral("sugestao-%1").arg(i));
+    return linha ? QAccessible::queryAccessibleInterface(linha)->text(QAccessible::Name) : QString();
+  };
+  EXPECT_EQ(nome(0), QStringLiteral("Arquivo: src/pedido.cpp, C++"));
+  EXPECT_EQ(nome(1), QStringLiteral("Símbolo: pedirPizza, src/pedido.cpp"));
+  EXPECT_EQ(nome(3), QStringLiteral("Símbolo: pesar, src/util.cpp"));
+  QTest::keyClick(janela.get(), Qt::Key_Down);
+  QTest::keyClick(janela.get(), Qt::Key_Down);
+  QTest::keyClick(janela.get(), Qt::Key_Down);
+  QTest::keyClick(janela.get(), Qt::Key_Tab);
+  assentar();
+  EXPECT_EQ(estado()->textoDoCompositor(), QStringLiteral("veja @src/util.cpp  agora"));
+  EXPECT_TRUE(campo->hasActiveFocus());
+  // The map is loaded once per project.
+  teclar(janela.get(), QStringLiteral(" @"));
+  assentar();
+  EXPECT_EQ(motor.cargas.filter(QStringLiteral("mapa:")).size(), 1);
+  EXPECT_EQ(lista->property("count").toInt(), 3);  // every file: the query is empty
+  for (const bool escuro : {false, true}) {
+    janela->setProperty("escuro", escuro);
+    assentar();
+    tela::foto(janela.get(), escuro ? QStringLiteral("zade_atalhos_escuro") : QStringLiteral("zade_atalhos_claro"));
+  }
+  janela->setProperty("escuro", false);
+  // Inside a word, nothing.
+  estado()->definirTexto(QStringLiteral("email@pe"));
+  assentar();
+  campo->setProperty("cursorPosition", 8);
+  assentar();
+  EXPECT_FALSE(tela::visivel(item(QStringLiteral("MenuDeAtalhos"))));
+}
+
+TEST_F(TelaDoZade, ArrobaSemProjetoNaoSugereNada) {
+  motor.mapa = mapaDeTeste();
+  abrir();
+  digitar(QStringLiteral("@pe"));
+  assentar();
+  EXPECT_FALSE(tela::visivel(item(QStringLiteral("MenuDeAtalhos"))));
+  EXPECT_TRUE(motor.cargas.filter(QStringLiteral("mapa:")).isEmpty());
+}
