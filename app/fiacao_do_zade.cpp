@@ -10,6 +10,7 @@
 #include "data/base/caracteres_invisiveis.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
+#include "ui/zade/anexos.h"
 #include "ui/zade/perguntas_da_ia.h"
 #include "ui/zade/servicos_do_zade.h"
 
@@ -35,6 +36,11 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   a.comandos = [] { return ComandosSalvos::instance().itens(); };
   a.mapaParaSugestoes = [](QString projeto) -> QCoro::Task<std::optional<MapaDoProjeto>> {
     co_return co_await InteligenciaProjeto::instance().mapear(projeto);
+  };
+  // The attachments' picker is the root view's.
+  anexos::vizinhos().escolherArquivos = [tela]() -> QCoro::Task<QStringList> {
+    const QStringList escolhidos = co_await tela().escolherArquivos(traduzir("Arquivos"));
+    co_return escolhidos;
   };
   // The stored copies, with the answer being streamed as the engine holds it.
   e.mensagens = [estado] {

@@ -1,6 +1,7 @@
 #include "app/aplicativo.h"
 #include "app/fiacao.h"
 #include "app/fiacao_do_zade.h"
+#include "ui/zade/anexos.h"
 #include "ui/zade/perguntas_da_ia.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/conta/servicos_da_conta.h"
@@ -412,7 +413,7 @@ QList<Gancho> ganchosDasPermissoes() {
 
 static_assert(sizeof(GanchosDoZade::Estado) == 31 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF &&
-                  sizeof(GanchosDoZade::Atalhos) == 4 * kF,
+                  sizeof(GanchosDoZade::Atalhos) == 4 * kF && sizeof(anexos::Vizinhos) == 9 * kF,
               "a hook of the chat page is missing from the list");
 
 // The chat page's and the welcome screen's hooks.
@@ -476,6 +477,10 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.atalhos", g.atalhos, p.atalhos, carregarComandos),
       GANCHO("zade.atalhos", g.atalhos, p.atalhos, comandos),
       GANCHO("zade.atalhos", g.atalhos, p.atalhos, mapaParaSugestoes),
+      // The attachments: the others are the platform's own from the start.
+      GANCHO("anexos", anexos::vizinhos(), anexos::Vizinhos(), escolherArquivos),
+      GANCHO("anexos", anexos::vizinhos(), anexos::Vizinhos(), temProvedorDaCasa),
+      GANCHO("anexos", anexos::vizinhos(), anexos::Vizinhos(), lerNoServidor),
       GANCHO("conta", c, pc, estado),
       GANCHO("conta", c, pc, comecarComoConvidado),
       GANCHO("conta", c, pc, abrirConta),

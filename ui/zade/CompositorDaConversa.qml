@@ -50,7 +50,7 @@ Column {
                     required property var modelData
                     required property int index
                     objectName: "anexo-" + index
-                    width: Math.min(220, nomeDoAnexo.implicitWidth + 60)
+                    width: Math.min(220, nomeDoAnexo.implicitWidth + 72)
                     height: 72
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     radius: 12
@@ -160,8 +160,11 @@ Column {
                             e.accepted = true
                             return
                         }
-                        if (e.key === Qt.Key_V && e.modifiers === Qt.ControlModifier) {
-                            e.accepted = compositor.estado.colarTextoGrande()
+                        // Ctrl+V (Shift and Alt aside) is the page's: files and images
+                        // become attachments, and text goes in at the selection.
+                        if (e.key === Qt.Key_V && (e.modifiers & (Qt.ControlModifier | Qt.MetaModifier)) === Qt.ControlModifier) {
+                            e.accepted = true
+                            compositor.estado.colarDaAreaDeTransferencia(campo.selectionStart, campo.selectionEnd)
                             return
                         }
                         if (e.key !== Qt.Key_Return) return
@@ -187,8 +190,83 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "+"
                     font.pixelSize: Tema.tamanho(20)
-                    dica: Idioma.t("Anexar e opções")
-                    Accessible.name: Idioma.t("Anexar e opções")
+                    dica: Idioma.t("Anexar e ajustar")
+                    Accessible.name: Idioma.t("Anexar e ajustar")
+                    onClicked: (folhaDeControles.popup() as Popup).open()
+                    // The controls sheet: what can be added to the message.
+                    SobDemanda {
+                        id: folhaDeControles
+                        sourceComponent: Component {
+                            Popup {
+                                id: folha
+                                objectName: "folhaDeControles"
+                                parent: controles
+                                y: -height - 6
+                                width: Math.max(240, Math.min(720, rodape.width))
+                                padding: 8
+                                modal: false
+                                focus: true
+                                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                                background: Rectangle { radius: 14; color: Tema.superficie; border.color: Tema.contornoVariante }
+                                onOpened: arquivos.forceActiveFocus()
+                                Column {
+                                    width: folha.availableWidth
+                                    spacing: 2
+                                    Label {
+                                        leftPadding: 8
+                                        text: Idioma.t("Adicionar")
+                                        color: Tema.sobreSuperficieVariante
+                                        font.family: Tema.familia
+                                        font.pixelSize: Tema.tamanho(11.5)
+                                        Accessible.role: Accessible.Heading
+                                        Accessible.name: text
+                                    }
+                                    ItemDelegate {
+                                        id: arquivos
+                                        objectName: "controles-arquivos"
+                                        width: parent.width
+                                        readonly property string valor: Idioma.t("Fotos, PDF, Word, Excel, texto") + " · " + Idioma.t("no máximo") + " 20 MB"
+                                        Accessible.name: Idioma.t("Arquivos") + ", " + valor
+                                        Accessible.onPressAction: clicked()
+                                        // The sheet closes before the picker opens.
+                                        onClicked: { folha.close(); compositor.estado.anexarArquivos() }
+                                        background: Rectangle {
+                                            radius: 10
+                                            color: arquivos.down || arquivos.visualFocus ? Tema.foco : arquivos.hovered ? Tema.pairar : "transparent"
+                                        }
+                                        contentItem: Row {
+                                            spacing: 10
+                                            Label {
+                                                text: "\u25A4"
+                                                color: Tema.primaria
+                                                font.pixelSize: Tema.tamanho(15)
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                Accessible.ignored: true
+                                            }
+                                            Column {
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                Label {
+                                                    text: Idioma.t("Arquivos")
+                                                    color: Tema.sobreSuperficie
+                                                    font.family: Tema.familia
+                                                    font.pixelSize: Tema.tamanho(13.5)
+                                                    font.weight: Font.Medium
+                                                    Accessible.ignored: true
+                                                }
+                                                Label {
+                                                    text: arquivos.valor
+                                                    color: Tema.sobreSuperficieVariante
+                                                    font.family: Tema.familia
+                                                    font.pixelSize: Tema.tamanho(12)
+                                                    Accessible.ignored: true
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
                 }
 
                 Flickable {
@@ -394,5 +472,6 @@ Column {
     Connections {
         target: compositor.estado
         function onFocarCompositor() { compositor.focar() }
+        function onCursorDoCompositor(posicao: int) { campo.cursorPosition = posicao }
     }
 }

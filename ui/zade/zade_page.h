@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/comum/tarefas_da_tela.h"
 #include "ui/zade/modelo_da_fila.h"
 #include "ui/zade/modelo_das_mensagens.h"
 #include "ui/zade/servicos_do_zade.h"
@@ -70,6 +71,13 @@ public:
   // when the paste was taken here.
   Q_INVOKABLE bool colarTextoGrande();
   Q_INVOKABLE void descartarColagem();
+  // Ctrl+V in the composer: files or an image on the clipboard become
+  // attachments; otherwise its text replaces [inicio, fim) of the draft.
+  Q_INVOKABLE void colarDaAreaDeTransferencia(int inicio, int fim) { _tarefas.iniciar(_colar(inicio, fim)); }
+  QCoro::Task<void> _colar(int inicio, int fim);
+  // The controls sheet's "Arquivos": the picker, then the chosen files attached.
+  Q_INVOKABLE void anexarArquivos() { _tarefas.iniciar(_anexarArquivos()); }
+  QCoro::Task<void> _anexarArquivos();
   QString textoColado() const { return _colado; }
   QString rotuloDaColagem() const;
   // Widest the composer's chip strip may grow in a footer of that width.
@@ -123,6 +131,8 @@ Q_SIGNALS:
   void aviso(const QString &texto, bool erro, bool curto);
   void boasVindas(const QString &texto);
   void focarCompositor();
+  // Where the composer's caret goes after a change made here (a paste).
+  void cursorDoCompositor(int posicao);
   void rolarParaOFim(bool animar);
   // The message view asked for "Editar e reenviar".
   void pedirEdicao(const QString &mensagemId, const QString &texto);
@@ -138,6 +148,8 @@ private:
   QVariantList retrato() const;
 
   GanchosDoZade &g();
+  void acrescentarAnexos(const QList<ContentPart> &novos);
+  TarefasDaTela _tarefas;
   bool _flutuante = false;
   QVariantList _retrato;
   QString _texto;

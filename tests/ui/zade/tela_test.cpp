@@ -2,10 +2,14 @@
 // the engine in memory, acted on with the keyboard and the mouse.
 #include "motor_falso.h"
 #include "ui/tela.h"
+#include "ui/zade/anexos.h"
 #include "ui/zade/zade_page.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <gtest/gtest.h>
@@ -511,4 +515,119 @@ TEST_F(TelaDoZade, ArrobaSemProjetoNaoSugereNada) {
   assentar();
   EXPECT_FALSE(tela::visivel(item(QStringLiteral("MenuDeAtalhos"))));
   EXPECT_TRUE(motor.cargas.filter(QStringLiteral("mapa:")).isEmpty());
+}
+
+namespace {
+
+// The attachment module's outside world for one test: files land in a
+// scratch library, images are stored as they come.
+struct AnexosDeTeste {
+  anexos::Vizinhos antes = anexos::vizinhos();
+  QTemporaryDir raiz;
+  QStringList escolhidos;
+  int escolhas = 0;
+  AnexosDeTeste() {
+    anexos::Vizinhos &v = anexos::vizinhos();
+    v.pastaDosDocumentos = [this] { return raiz.path(); };
+    v.guardarImagem = [](QByteArray bytes) -> QCoro::Task<std::pair<QString, QString>> {
+      if (QImage::fromData(bytes).isNull()) throw std::runtime_error("imagem inválida ou formato não suportado");
+      co_return std::pair(QStringLiteral("/biblioteca/imagem.jpg"), QStringLiteral("image/jpeg"));
+    };
+    v.escolherArquivos = [this]() -> QCoro::Task<QStringList> {
+      ++escolhas;
+      co_return escolhidos;
+    };
+  }
+  ~AnexosDeTeste() { anexos::vizinhos() = antes; }
+  QString arquivo(const QString &nome, const QByteArray &bytes) {
+    QFile f(raiz.filePath(nome));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+  }
+  QString png(const QString &nome) {
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    img.save(raiz.filePath(nome), "PNG");
+    return raiz.filePath(nome);
+  }
+};
+
+} // namespace
+
+// Ctrl+V with files copied in a file manager attaches them (the image
+// first) and types nothing; with a screenshot, one image; with text, the
+// text over the selection. Ctrl+Shift+V is the same.
+TEST_F(TelaDoZade, CtrlVAnexaArquivosEImagemOuColaOTexto) {
+  AnexosDeTeste a;
+  abrir();
+  QStringList avisosDaPagina;
+  QObject::connect(estado(), &ZadePageState::aviso,
+                   [&](const QString &t, bool erro, bool) { avisosDaPagina << (erro ? QStringLiteral("!") : QString()) + t; });
+  auto *campo = item(QStringLiteral("campoDoCompositor"));
+  digitar(QStringLiteral("abcdefghi"));
+  auto *dados = new QMimeData;
+  dados->setUrls({QUrl::fromLocalFile(a.arquivo(QStringLiteral("b.txt"), "texto b")),
+                  QUrl::fromLocalFile(a.png(QStringLiteral("a.png"))),
+                  QUrl::fromLocalFile(a.arquivo(QStringLiteral("setup.exe"), "MZ")),
+                  QUrl::fromLocalFile(a.raiz.filePath(QStringLiteral("apagado.txt")))});
+  QGuiApplication::clipboard()->setMimeData(dados);
+  QTest::keyClick(janela.get(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado()->anexosPendentes().size() == 2; }, 3000));
+  EXPECT_EQ(estado()->anexosPendentes()[0].type, QStringLiteral("image"));
+  EXPECT_EQ(estado()->anexosPendentes()[1].nome, QStringLiteral("b.txt"));
+  EXPECT_EQ(estado()->textoDoCompositor(), QStringLiteral("abcdefghi"));
+  EXPECT_EQ(avisosDaPagina, (QStringList{QStringLiteral("!setup.exe: tipo de arquivo não suportado."),
+                                         QStringLiteral("!apagado.txt: arquivo não encontrado.")}));
+  EXPECT_TRUE(campo->hasActiveFocus());
+
+  // A screenshot: one image.
+  QImage tela(16, 16, QImage::Format_RGB32);
+  tela.fill(Qt::green);
+  QGuiApplication::clipboard()->setImage(tela);
+  QTest::keyClick(janela.get(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado()->anexosPendentes().size() == 3; }, 3000));
+  EXPECT_EQ(estado()->anexosPendentes()[2].type, QStringLiteral("image"));
+
+  // Text over the selection "def", the caret after it.
+  QGuiApplication::clipboard()->setText(QStringLiteral("X"));
+  QMetaObject::invokeMethod(campo, "select", Q_ARG(int, 3), Q_ARG(int, 6));
+  QTest::keyClick(janela.get(), Qt::Key_V, Qt::ControlModifier);
+  assentar();
+  EXPECT_EQ(estado()->textoDoCompositor(), QStringLiteral("abcXghi"));
+  EXPECT_EQ(campo->property("cursorPosition").toInt(), 4);
+  // V alone is typed.
+  QTest::keyClick(janela.get(), Qt::Key_V);
+  EXPECT_EQ(estado()->textoDoCompositor(), QStringLiteral("abcXvghi"));
+}
+
+// The "+" opens the controls sheet; "Arquivos" closes it and attaches what
+// the picker gave, with a notice for what it refused.
+TEST_F(TelaDoZade, FolhaDeControlesAnexaArquivos) {
+  AnexosDeTeste a;
+  a.escolhidos = {a.png(QStringLiteral("foto.JPG")), a.arquivo(QStringLiteral("relatorio.txt"), "relatório"),
+                  a.arquivo(QStringLiteral("setup.exe"), "MZ")};
+  abrir();
+  QStringList avisosDaPagina;
+  QObject::connect(estado(), &ZadePageState::aviso, [&](const QString &t, bool, bool) { avisosDaPagina << t; });
+  clicar(QStringLiteral("compositor-anexar"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("folhaDeControles")));
+  tela::assentar(janela.get());
+  EXPECT_EQ(janela->activeFocusItem()->objectName(), QStringLiteral("controles-arquivos"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item(QStringLiteral("controles-arquivos")))->text(QAccessible::Name),
+            QStringLiteral("Arquivos, Fotos, PDF, Word, Excel, texto · no máximo 20 MB"));
+  tela::foto(janela.get(), QStringLiteral("zade_controles_claro"));
+  janela->setProperty("escuro", true);
+  assentar();
+  tela::foto(janela.get(), QStringLiteral("zade_controles_escuro"));
+  janela->setProperty("escuro", false);
+  QTest::keyClick(janela.get(), Qt::Key_Space);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado()->anexosPendentes().size() == 2; }, 3000));
+  EXPECT_FALSE(tela::achar(janela.get(), QStringLiteral("folhaDeControles"))->property("visible").toBool());
+  EXPECT_EQ(avisosDaPagina, QStringList{QStringLiteral("setup.exe: tipo de arquivo não suportado.")});
+  tela::assentar(janela.get());
+  tela::foto(janela.get(), QStringLiteral("zade_anexos_claro"));
+  janela->setProperty("escuro", true);
+  assentar();
+  tela::foto(janela.get(), QStringLiteral("zade_anexos_escuro"));
 }
