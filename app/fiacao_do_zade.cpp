@@ -5,6 +5,7 @@
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
 #include "core/conversa/traducao.h"
+#include "core/ferramentas/permissoes.h"
 #include "core/projetos/projetos.h"
 #include "core/shell/arranque.h"
 #include "data/base/caracteres_invisiveis.h"
@@ -160,6 +161,23 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   // Saved commands and project reconnection come with their services.
 
   g.telas.abrirTela = [tela](const QString &chave) { tela().abrirPagina(chave); };
+  g.politica.atual = [] {
+    const std::optional<Politica> p = Permissoes::instance().politica();
+    if (!p) return QString();
+    switch (*p) {
+    case Politica::solicitar: return QStringLiteral("solicitar");
+    case Politica::aprovarPorMim: return QStringLiteral("aprovarPorMim");
+    case Politica::acessoCompleto: return QStringLiteral("acessoCompleto");
+    }
+    return QString();
+  };
+  g.politica.aplicar = [](QString preset) -> QCoro::Task<void> {
+    if (preset == u"solicitar") co_await Permissoes::instance().aplicar(Politica::solicitar);
+    else if (preset == u"aprovarPorMim") co_await Permissoes::instance().aplicar(Politica::aprovarPorMim);
+    else if (preset == u"acessoCompleto") co_await Permissoes::instance().aplicar(Politica::acessoCompleto);
+  };
+  QObject::connect(&Permissoes::instance(), &Permissoes::mudou, &ServicosDoZade::instance(), &ServicosDoZade::notificar,
+                   Qt::UniqueConnection);
 
   QObject::connect(&estado(), &AppState::mudou, &ServicosDoZade::instance(), &ServicosDoZade::notificar,
                    Qt::UniqueConnection);

@@ -929,6 +929,17 @@ constexpr Linha linhas[] = {
     {u"Eventos, produtores e financeiro no painel web", u"Events, producers and finance in the web panel",
      u"Eventos, productores y finanzas en el panel web", u"Web パネルのイベント・制作者・財務"},
     {u"restante", u"left", u"restante", u"残り"},
+    // The composer's approval policy chip.
+    {u"Solicitar", u"Ask", u"Solicitar", u"確認する"},
+    {u"Aprovar", u"Approve", u"Aprobar", u"承認"},
+    {u"(o que a IA pode fazer sem perguntar)", u"(what the AI may do without asking)", u"(lo que la IA puede hacer sin preguntar)",
+     u"(AI が確認なしでできること)"},
+    {u"O que a IA pode fazer sem parar para te perguntar.", u"What the AI may do without stopping to ask you.",
+     u"Lo que la IA puede hacer sin detenerse a preguntarte.", u"AI が確認のために止まらずにできること。"},
+    {u"Ajuste fino", u"Fine tuning", u"Ajuste fino", u"詳細設定"},
+    {u"Abrir cada porta por conta própria: terminal, arquivos, navegador.",
+     u"Open each gate on its own: terminal, files, browser.", u"Abrir cada puerta por separado: terminal, archivos, navegador.",
+     u"ゲートを個別に開く: ターミナル、ファイル、ブラウザー。"},
     // The composer's controls sheet and its attachments.
     {u"Anexar e ajustar", u"Attach and adjust", u"Adjuntar y ajustar", u"添付と調整"},
     {u"Adicionar", u"Add", u"Agregar", u"追加"},

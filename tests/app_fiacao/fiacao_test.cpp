@@ -413,7 +413,8 @@ QList<Gancho> ganchosDasPermissoes() {
 
 static_assert(sizeof(GanchosDoZade::Estado) == 31 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF &&
-                  sizeof(GanchosDoZade::Atalhos) == 4 * kF && sizeof(anexos::Vizinhos) == 9 * kF,
+                  sizeof(GanchosDoZade::Atalhos) == 4 * kF &&
+                  sizeof(GanchosDoZade::Politica) == 2 * kF && sizeof(anexos::Vizinhos) == 9 * kF,
               "a hook of the chat page is missing from the list");
 
 // The chat page's and the welcome screen's hooks.
@@ -477,6 +478,8 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.atalhos", g.atalhos, p.atalhos, carregarComandos),
       GANCHO("zade.atalhos", g.atalhos, p.atalhos, comandos),
       GANCHO("zade.atalhos", g.atalhos, p.atalhos, mapaParaSugestoes),
+      GANCHO("zade.politica", g.politica, p.politica, atual),
+      GANCHO("zade.politica", g.politica, p.politica, aplicar),
       // The attachments: the others are the platform's own from the start.
       GANCHO("anexos", anexos::vizinhos(), anexos::Vizinhos(), escolherArquivos),
       GANCHO("anexos", anexos::vizinhos(), anexos::Vizinhos(), temProvedorDaCasa),
@@ -1664,4 +1667,17 @@ TEST_F(ProgramaLigado, PerguntaAPessoaApareceNaRaizEDevolveAOpcao) {
   p.escolherOpcao(p.data(p.index(0), PerguntasDaIA::IdRole).toInt(), 1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return resposta.has_value(); }, 5000));
   EXPECT_EQ(*resposta, std::optional<QString>(QStringLiteral("docs")));
+}
+
+// The composer's approval chip reads and applies the permission presets.
+TEST_F(ProgramaLigado, ChipDePoliticaAplicaOsPresetsDasPermissoes) {
+  ASSERT_TRUE(pronto);
+  const GanchosDoZade::Politica &p = ServicosDoZade::instance().ganchos.politica;
+  const std::optional<Politica> antes = Permissoes::instance().politica();
+  rodar(p.aplicar(QStringLiteral("aprovarPorMim")));
+  EXPECT_EQ(Permissoes::instance().politica(), std::optional<Politica>(Politica::aprovarPorMim));
+  EXPECT_EQ(p.atual(), QStringLiteral("aprovarPorMim"));
+  rodar(p.aplicar(QStringLiteral("solicitar")));
+  EXPECT_EQ(p.atual(), QStringLiteral("solicitar"));
+  if (antes) rodar(Permissoes::instance().aplicar(*antes));
 }

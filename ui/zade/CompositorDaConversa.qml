@@ -303,6 +303,12 @@ Column {
                                 Accessible.name: nome
                             }
                         }
+                        ChipDePolitica {
+                            visible: compositor.modo !== "qbSuporte"
+                            anchors.verticalCenter: parent.verticalCenter
+                            estado: compositor.estado
+                            compacto: compositor.compacto
+                        }
                     }
                 }
 

@@ -133,6 +133,14 @@ struct GanchosDoZade {
         [](QString) -> QCoro::Task<std::optional<MapaDoProjeto>> { co_return std::nullopt; };
   } atalhos;
 
+  // The agent's approval policy: the preset all gates match ("solicitar",
+  // "aprovarPorMim", "acessoCompleto"), empty when they match none; and the
+  // choice of a preset. Its changes rebuild the page.
+  struct Politica {
+    std::function<QString()> atual = [] { return QString(); };
+    std::function<QCoro::Task<void>(QString preset)> aplicar = [](QString) -> QCoro::Task<void> { co_return; };
+  } politica;
+
   // Screens of other subsystems: the settings page, the provider page for a
   // new profile ("provedor") or of a profile ("provedor-" and its id).
   struct Telas {

@@ -80,6 +80,7 @@ void ZadePageState::reconstruir() {
   const QList<Message> todas = h.estado.mensagens();
   _semNenhumaMensagem = todas.isEmpty();
   _gerando = h.estado.gerando();
+  _politica = h.politica.atual();
   _configurado = h.estado.configurado();
   _enviarComEnter = h.preferencias.enviarComEnter();
 

@@ -35,6 +35,7 @@ class ZadePageState : public QObject {
   Q_PROPERTY(QString dicaDoEnviar READ dicaDoEnviar NOTIFY mudou)
   Q_PROPERTY(QString rotuloDoModelo READ rotuloDoModelo NOTIFY mudou)
   Q_PROPERTY(QString rotuloDaColagem READ rotuloDaColagem NOTIFY textoMudou)
+  Q_PROPERTY(QString politica READ politica NOTIFY mudou)
 public:
   explicit ZadePageState(QObject *parent = nullptr);
 
@@ -62,6 +63,10 @@ public:
   bool enviarComEnter() const { return _enviarComEnter; }
   QString dicaDoEnviar() const;
   QString rotuloDoModelo() const { return _rotuloDoModelo; }
+  QString politica() const { return _politica; }
+  // The policy chip's choice (full access already confirmed) and its "Ajuste fino".
+  Q_INVOKABLE void aplicarPolitica(const QString &preset) { _tarefas.iniciar(g().politica.aplicar(preset)); }
+  Q_INVOKABLE void abrirPermissoes() { g().telas.abrirTela(QStringLiteral("permissoes")); }
 
   // Sending (the composer's send, and Enter); completes when the engine answered.
   QCoro::Task<void> _send();
@@ -173,4 +178,5 @@ private:
   QVariantMap _vazio;
   bool _enviarComEnter = true;
   QString _rotuloDoModelo;
+  QString _politica;
 };

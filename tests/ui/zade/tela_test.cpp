@@ -631,3 +631,66 @@ TEST_F(TelaDoZade, FolhaDeControlesAnexaArquivos) {
   assentar();
   tela::foto(janela.get(), QStringLiteral("zade_anexos_escuro"));
 }
+
+// The approval chip shows the preset in force and switches it; full access
+// applies only after "Liberar tudo"; gates matching no preset read
+// "Personalizado"; a QB conversation has no chip.
+TEST_F(TelaDoZade, ChipDePoliticaTrocaOPresetEConfirmaOAcessoCompleto) {
+  QString politica = QStringLiteral("solicitar");
+  QStringList aplicadas;
+  auto ligar = [&] {
+    GanchosDoZade &g = ServicosDoZade::instance().ganchos;
+    g.politica.atual = [&] { return politica; };
+    g.politica.aplicar = [&](QString p) -> QCoro::Task<void> {
+      aplicadas << p;
+      politica = p;
+      ServicosDoZade::instance().notificar();
+      co_return;
+    };
+  };
+  abrir();
+  ligar();
+  ServicosDoZade::instance().notificar();
+  auto *chip = item(QStringLiteral("chip-politica"));
+  ASSERT_TRUE(tela::visivel(chip));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(chip)->text(QAccessible::Name),
+            QStringLiteral("Política de aprovação: Solicitar"));
+  apertar(QStringLiteral("chip-politica"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("escolhaDePolitica")));
+  tela::assentar(janela.get());
+  EXPECT_EQ(janela->activeFocusItem()->objectName(), QStringLiteral("politica-solicitar"));
+  auto *linha = QAccessible::queryAccessibleInterface(item(QStringLiteral("politica-solicitar")));
+  EXPECT_TRUE(linha->state().checked);
+  tela::foto(janela.get(), QStringLiteral("zade_politica_claro"));
+  janela->setProperty("escuro", true);
+  assentar();
+  tela::foto(janela.get(), QStringLiteral("zade_politica_escuro"));
+  janela->setProperty("escuro", false);
+  apertar(QStringLiteral("politica-aprovarPorMim"));
+  EXPECT_EQ(aplicadas, QStringList{QStringLiteral("aprovarPorMim")});
+  EXPECT_EQ(item(QStringLiteral("rotulo-politica"))->property("text").toString(), QStringLiteral("Aprovar"));
+
+  // Full access: "Cancelar" leaves the gates; "Liberar tudo" applies it.
+  apertar(QStringLiteral("chip-politica"));
+  apertar(QStringLiteral("politica-acessoCompleto"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("confirmarAcessoCompleto")));
+  tela::foto(janela.get(), QStringLiteral("zade_politica_confirmar_claro"));
+  apertar(QStringLiteral("cancelarAcessoCompleto"));
+  EXPECT_EQ(aplicadas.size(), 1);
+  apertar(QStringLiteral("chip-politica"));
+  apertar(QStringLiteral("politica-acessoCompleto"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("confirmarAcessoCompleto")));
+  apertar(QStringLiteral("liberarTudo"));
+  EXPECT_EQ(aplicadas, (QStringList{QStringLiteral("aprovarPorMim"), QStringLiteral("acessoCompleto")}));
+  EXPECT_EQ(item(QStringLiteral("rotulo-politica"))->property("text").toString(), QStringLiteral("Acesso completo"));
+
+  // Custom gates; "Ajuste fino" opens the permissions page.
+  politica.clear();
+  ServicosDoZade::instance().notificar();
+  assentar();
+  EXPECT_EQ(item(QStringLiteral("rotulo-politica"))->property("text").toString(), QStringLiteral("Personalizado"));
+  apertar(QStringLiteral("chip-politica"));
+  EXPECT_TRUE(tela::visivel(item(QStringLiteral("politica-personalizada"))));
+  apertar(QStringLiteral("politica-ajuste-fino"));
+  EXPECT_EQ(motor.telasAbertas, QStringList{QStringLiteral("permissoes")});
+}
