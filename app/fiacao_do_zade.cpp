@@ -161,6 +161,10 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   // Saved commands and project reconnection come with their services.
 
   g.telas.abrirTela = [tela](const QString &chave) { tela().abrirPagina(chave); };
+  g.raciocinio.niveis = [estado] { return estado().thinkingLevelsDe(estado().current); };
+  g.raciocinio.nivel = [estado] { return estado().nivelRaciocinioDe(estado().current); };
+  g.raciocinio.padrao = [estado] { return estado().nivelRaciocinioPadraoDe(estado().current); };
+  g.raciocinio.escolher = [estado](QString nivel) -> QCoro::Task<void> { co_await estado().setThinking(nivel); };
   g.politica.atual = [] {
     const std::optional<Politica> p = Permissoes::instance().politica();
     if (!p) return QString();

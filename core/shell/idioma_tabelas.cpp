@@ -940,6 +940,17 @@ constexpr Linha linhas[] = {
     {u"Abrir cada porta por conta própria: terminal, arquivos, navegador.",
      u"Open each gate on its own: terminal, files, browser.", u"Abrir cada puerta por separado: terminal, archivos, navegador.",
      u"ゲートを個別に開く: ターミナル、ファイル、ブラウザー。"},
+    // The reasoning level choice.
+    {u"Como responder", u"How to answer", u"Cómo responder", u"回答のしかた"},
+    {u"Pensar", u"Think", u"Pensar", u"思考"},
+    {u"Restaurar padrão", u"Restore default", u"Restaurar predeterminado", u"既定に戻す"},
+    {u"automático", u"automatic", u"automático", u"自動"},
+    {u"mínimo", u"minimal", u"mínimo", u"最小"},
+    {u"pouco", u"low", u"poco", u"少し"},
+    {u"médio", u"medium", u"medio", u"中"},
+    {u"bastante", u"high", u"bastante", u"多め"},
+    {u"muito", u"very high", u"mucho", u"とても多く"},
+    {u"ao máximo", u"maximum", u"al máximo", u"最大限"},
     // The composer's controls sheet and its attachments.
     {u"Anexar e ajustar", u"Attach and adjust", u"Adjuntar y ajustar", u"添付と調整"},
     {u"Adicionar", u"Add", u"Agregar", u"追加"},

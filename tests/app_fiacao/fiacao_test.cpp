@@ -414,7 +414,7 @@ QList<Gancho> ganchosDasPermissoes() {
 static_assert(sizeof(GanchosDoZade::Estado) == 31 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF &&
                   sizeof(GanchosDoZade::Atalhos) == 4 * kF &&
-                  sizeof(GanchosDoZade::Politica) == 2 * kF && sizeof(anexos::Vizinhos) == 9 * kF,
+                  sizeof(GanchosDoZade::Politica) == 2 * kF && sizeof(GanchosDoZade::Raciocinio) == 4 * kF && sizeof(anexos::Vizinhos) == 9 * kF,
               "a hook of the chat page is missing from the list");
 
 // The chat page's and the welcome screen's hooks.
@@ -478,6 +478,10 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.atalhos", g.atalhos, p.atalhos, carregarComandos),
       GANCHO("zade.atalhos", g.atalhos, p.atalhos, comandos),
       GANCHO("zade.atalhos", g.atalhos, p.atalhos, mapaParaSugestoes),
+      GANCHO("zade.raciocinio", g.raciocinio, p.raciocinio, niveis),
+      GANCHO("zade.raciocinio", g.raciocinio, p.raciocinio, nivel),
+      GANCHO("zade.raciocinio", g.raciocinio, p.raciocinio, padrao),
+      GANCHO("zade.raciocinio", g.raciocinio, p.raciocinio, escolher),
       GANCHO("zade.politica", g.politica, p.politica, atual),
       GANCHO("zade.politica", g.politica, p.politica, aplicar),
       // The attachments: the others are the platform's own from the start.

@@ -190,6 +190,9 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "+"
                     font.pixelSize: Tema.tamanho(20)
+                    // Highlighted while the reasoning level is not the model's default.
+                    palette.buttonText: compositor.estado && compositor.estado.nivelDeRaciocinio !== compositor.estado.nivelPadrao
+                                        ? Tema.primaria : Tema.sobreSuperficie
                     dica: Idioma.t("Anexar e ajustar")
                     Accessible.name: Idioma.t("Anexar e ajustar")
                     onClicked: (folhaDeControles.popup() as Popup).open()
@@ -260,6 +263,160 @@ Column {
                                                     font.pixelSize: Tema.tamanho(12)
                                                     Accessible.ignored: true
                                                 }
+                                            }
+                                        }
+                                    }
+                                    Label {
+                                        leftPadding: 8
+                                        topPadding: 6
+                                        text: Idioma.t("Como responder")
+                                        color: Tema.sobreSuperficieVariante
+                                        font.family: Tema.familia
+                                        font.pixelSize: Tema.tamanho(11.5)
+                                        Accessible.role: Accessible.Heading
+                                        Accessible.name: text
+                                    }
+                                    ItemDelegate {
+                                        id: pensar
+                                        objectName: "controles-pensar"
+                                        width: parent.width
+                                        readonly property string valor: compositor.estado ? compositor.estado.rotuloDoNivel(compositor.estado.nivelDeRaciocinio) : ""
+                                        readonly property bool ligado: compositor.estado ? compositor.estado.nivelDeRaciocinio !== "off" : false
+                                        Accessible.name: Idioma.t("Pensar") + ", " + valor
+                                        Accessible.onPressAction: clicked()
+                                        // The level choice opens once the sheet has closed.
+                                        onClicked: { folha.close(); (escolhaDoNivel.popup() as Popup).open() }
+                                        background: Rectangle {
+                                            radius: 10
+                                            color: pensar.down || pensar.visualFocus ? Tema.foco : pensar.hovered ? Tema.pairar : "transparent"
+                                        }
+                                        contentItem: Row {
+                                            spacing: 10
+                                            Label {
+                                                text: "\u2600"
+                                                color: pensar.ligado ? Tema.primaria : Tema.sobreSuperficieVariante
+                                                font.pixelSize: Tema.tamanho(15)
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                Accessible.ignored: true
+                                            }
+                                            Label {
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                text: Idioma.t("Pensar")
+                                                color: Tema.sobreSuperficie
+                                                font.family: Tema.familia
+                                                font.pixelSize: Tema.tamanho(13.5)
+                                                font.weight: Font.Medium
+                                                Accessible.ignored: true
+                                            }
+                                            Label {
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                text: pensar.valor + "  \u203A"
+                                                color: Tema.sobreSuperficieVariante
+                                                font.family: Tema.familia
+                                                font.pixelSize: Tema.tamanho(12.5)
+                                                Accessible.ignored: true
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    // How much the model reasons: a stepped slider over the
+                    // levels it offers, applied when released (or Enter).
+                    SobDemanda {
+                        id: escolhaDoNivel
+                        sourceComponent: Component {
+                            Popup {
+                                id: nivel
+                                objectName: "seletor-visual-de-esforco"
+                                parent: controles
+                                y: -height - 6
+                                width: 255
+                                padding: 10
+                                modal: false
+                                focus: true
+                                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                                background: Rectangle { radius: 14; color: Tema.superficie; border.color: Tema.contornoVariante }
+                                readonly property var niveis: compositor.estado ? compositor.estado.niveisDeRaciocinio : []
+                                property int indice: 0
+                                readonly property string escolhido: niveis.length > 0 ? niveis[indice] : ""
+                                onAboutToShow: {
+                                    const i = niveis.indexOf(compositor.estado.nivelDeRaciocinio)
+                                    indice = i < 0 ? 0 : i
+                                    deslizante.value = indice
+                                }
+                                onOpened: deslizante.forceActiveFocus()
+                                function escolher(n: string) { close(); compositor.estado.escolherNivel(n) }
+                                Column {
+                                    width: nivel.availableWidth
+                                    spacing: 6
+                                    Item {
+                                        width: parent.width
+                                        height: 36
+                                        Label {
+                                            id: raio
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: "\u26A1"
+                                            color: nivel.escolhido === "off" ? Tema.sobreSuperficieVariante : Tema.primaria
+                                            Accessible.ignored: true
+                                        }
+                                        Column {
+                                            anchors { left: raio.right; leftMargin: 8; right: restaurar.left; verticalCenter: parent.verticalCenter }
+                                            Label {
+                                                objectName: "nivel-de-esforco-selecionado"
+                                                text: compositor.estado ? compositor.estado.rotuloDoNivel(nivel.escolhido) : ""
+                                                color: nivel.escolhido === "off" ? Tema.sobreSuperficieVariante : Tema.primaria
+                                                font.family: Tema.familia
+                                                font.pixelSize: Tema.tamanho(13.5)
+                                                font.weight: Font.DemiBold
+                                                Accessible.role: Accessible.StaticText
+                                                Accessible.name: text
+                                            }
+                                            Label {
+                                                visible: text !== ""
+                                                width: parent.width
+                                                text: compositor.estado ? compositor.estado.rotuloDoModelo : ""
+                                                elide: Text.ElideRight
+                                                color: Tema.sobreSuperficieVariante
+                                                font.family: Tema.familia
+                                                font.pixelSize: Tema.tamanho(11.5)
+                                            }
+                                        }
+                                        BotaoDeFerramenta {
+                                            id: restaurar
+                                            objectName: "restaurar-esforco-padrao"
+                                            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                                            text: "\u21BA"
+                                            dica: Idioma.t("Restaurar padrão")
+                                            Accessible.name: Idioma.t("Restaurar padrão")
+                                            onClicked: nivel.escolher(compositor.estado.nivelPadrao)
+                                        }
+                                    }
+                                    Slider {
+                                        id: deslizante
+                                        objectName: "controle-deslizante-de-esforco"
+                                        width: parent.width
+                                        enabled: nivel.niveis.length >= 2
+                                        from: 0
+                                        to: Math.max(1, nivel.niveis.length - 1)
+                                        stepSize: 1
+                                        snapMode: Slider.SnapAlways
+                                        Accessible.name: Idioma.t("Pensar")
+                                        // The arrows press the slider too: only a pointer's release applies.
+                                        property bool _pelasSetas: false
+                                        onMoved: nivel.indice = Math.round(value)
+                                        onPressedChanged: {
+                                            if (pressed) return
+                                            if (_pelasSetas) _pelasSetas = false
+                                            else if (nivel.niveis.length >= 2) nivel.escolher(nivel.niveis[Math.round(value)])
+                                        }
+                                        Keys.onPressed: (e) => {
+                                            if (e.key === Qt.Key_Return || e.key === Qt.Key_Enter) {
+                                                e.accepted = true
+                                                nivel.escolher(nivel.escolhido)
+                                            } else {
+                                                _pelasSetas = true
                                             }
                                         }
                                     }

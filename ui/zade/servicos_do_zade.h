@@ -133,6 +133,15 @@ struct GanchosDoZade {
         [](QString) -> QCoro::Task<std::optional<MapaDoProjeto>> { co_return std::nullopt; };
   } atalhos;
 
+  // How much the conversation's model reasons: the levels it offers, the
+  // conversation's level and the model's default, and the choice of one.
+  struct Raciocinio {
+    std::function<QStringList()> niveis = [] { return QStringList(); };
+    std::function<QString()> nivel = [] { return QString(); };
+    std::function<QString()> padrao = [] { return QString(); };
+    std::function<QCoro::Task<void>(QString nivel)> escolher = [](QString) -> QCoro::Task<void> { co_return; };
+  } raciocinio;
+
   // The agent's approval policy: the preset all gates match ("solicitar",
   // "aprovarPorMim", "acessoCompleto"), empty when they match none; and the
   // choice of a preset. Its changes rebuild the page.

@@ -81,6 +81,9 @@ void ZadePageState::reconstruir() {
   _semNenhumaMensagem = todas.isEmpty();
   _gerando = h.estado.gerando();
   _politica = h.politica.atual();
+  _niveis = h.raciocinio.niveis();
+  _nivel = h.raciocinio.nivel();
+  _nivelPadrao = h.raciocinio.padrao();
   _configurado = h.estado.configurado();
   _enviarComEnter = h.preferencias.enviarComEnter();
 
@@ -282,6 +285,8 @@ QCoro::Task<void> ZadePageState::_colar(int inicio, int fim) {
     }
   }
 }
+
+QString ZadePageState::rotuloDoNivel(const QString &id) const { return zade::rotuloDoNivelDeRaciocinio(id); }
 
 void ZadePageState::descartarColagem() {
   _colado.clear();

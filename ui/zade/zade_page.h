@@ -36,6 +36,9 @@ class ZadePageState : public QObject {
   Q_PROPERTY(QString rotuloDoModelo READ rotuloDoModelo NOTIFY mudou)
   Q_PROPERTY(QString rotuloDaColagem READ rotuloDaColagem NOTIFY textoMudou)
   Q_PROPERTY(QString politica READ politica NOTIFY mudou)
+  Q_PROPERTY(QStringList niveisDeRaciocinio READ niveisDeRaciocinio NOTIFY mudou)
+  Q_PROPERTY(QString nivelDeRaciocinio READ nivelDeRaciocinio NOTIFY mudou)
+  Q_PROPERTY(QString nivelPadrao READ nivelPadrao NOTIFY mudou)
 public:
   explicit ZadePageState(QObject *parent = nullptr);
 
@@ -64,6 +67,12 @@ public:
   QString dicaDoEnviar() const;
   QString rotuloDoModelo() const { return _rotuloDoModelo; }
   QString politica() const { return _politica; }
+  QStringList niveisDeRaciocinio() const { return _niveis; }
+  QString nivelDeRaciocinio() const { return _nivel; }
+  QString nivelPadrao() const { return _nivelPadrao; }
+  Q_INVOKABLE QString rotuloDoNivel(const QString &id) const;
+  // The level choice's release or "Restaurar padrão".
+  Q_INVOKABLE void escolherNivel(const QString &nivel) { _tarefas.iniciar(g().raciocinio.escolher(nivel)); }
   // The policy chip's choice (full access already confirmed) and its "Ajuste fino".
   Q_INVOKABLE void aplicarPolitica(const QString &preset) { _tarefas.iniciar(g().politica.aplicar(preset)); }
   Q_INVOKABLE void abrirPermissoes() { g().telas.abrirTela(QStringLiteral("permissoes")); }
@@ -179,4 +188,6 @@ private:
   bool _enviarComEnter = true;
   QString _rotuloDoModelo;
   QString _politica;
+  QStringList _niveis;
+  QString _nivel, _nivelPadrao;
 };

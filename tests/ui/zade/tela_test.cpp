@@ -3,6 +3,7 @@
 #include "motor_falso.h"
 #include "ui/tela.h"
 #include "ui/zade/anexos.h"
+#include "ui/zade/regras_do_zade.h"
 #include "ui/zade/zade_page.h"
 
 #include <QClipboard>
@@ -693,4 +694,65 @@ TEST_F(TelaDoZade, ChipDePoliticaTrocaOPresetEConfirmaOAcessoCompleto) {
   EXPECT_TRUE(tela::visivel(item(QStringLiteral("politica-personalizada"))));
   apertar(QStringLiteral("politica-ajuste-fino"));
   EXPECT_EQ(motor.telasAbertas, QStringList{QStringLiteral("permissoes")});
+}
+
+// "Pensar" in the controls sheet opens the level choice: the slider starts
+// at the current level, moving it changes only the header, Enter applies
+// it; "Restaurar padrão" applies the default; a level unknown to the model
+// starts at the first stop.
+TEST_F(TelaDoZade, EscolhaDoNivelDeRaciocinio) {
+  abrir();
+  QString nivel = QStringLiteral("medium");
+  QStringList escolhidos;
+  GanchosDoZade &g = ServicosDoZade::instance().ganchos;
+  g.raciocinio.niveis = [] { return QStringList{QStringLiteral("low"), QStringLiteral("medium"), QStringLiteral("high")}; };
+  g.raciocinio.nivel = [&] { return nivel; };
+  g.raciocinio.padrao = [] { return QStringLiteral("medium"); };
+  g.raciocinio.escolher = [&](QString n) -> QCoro::Task<void> {
+    escolhidos << n;
+    nivel = n;
+    ServicosDoZade::instance().notificar();
+    co_return;
+  };
+  ServicosDoZade::instance().notificar();
+  clicar(QStringLiteral("compositor-anexar"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("folhaDeControles")));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item(QStringLiteral("controles-pensar")))->text(QAccessible::Name),
+            QStringLiteral("Pensar, médio"));
+  apertar(QStringLiteral("controles-pensar"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("seletor-visual-de-esforco")));
+  tela::assentar(janela.get());
+  auto *deslizante = item(QStringLiteral("controle-deslizante-de-esforco"));
+  EXPECT_TRUE(deslizante->hasActiveFocus());
+  EXPECT_EQ(deslizante->property("value").toDouble(), 1.0);
+  QTest::keyClick(janela.get(), Qt::Key_Right);
+  assentar();
+  EXPECT_EQ(item(QStringLiteral("nivel-de-esforco-selecionado"))->property("text").toString(), QStringLiteral("bastante"));
+  EXPECT_TRUE(escolhidos.isEmpty());
+  for (const bool escuro : {false, true}) {
+    janela->setProperty("escuro", escuro);
+    assentar();
+    tela::foto(janela.get(), escuro ? QStringLiteral("zade_nivel_escuro") : QStringLiteral("zade_nivel_claro"));
+  }
+  janela->setProperty("escuro", false);
+  QTest::keyClick(janela.get(), Qt::Key_Return);
+  assentar();
+  EXPECT_EQ(escolhidos, QStringList{QStringLiteral("high")});
+
+  nivel = QStringLiteral("xhigh");
+  ServicosDoZade::instance().notificar();
+  clicar(QStringLiteral("compositor-anexar"));
+  apertar(QStringLiteral("controles-pensar"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("seletor-visual-de-esforco")));
+  EXPECT_EQ(item(QStringLiteral("controle-deslizante-de-esforco"))->property("value").toDouble(), 0.0);
+  apertar(QStringLiteral("restaurar-esforco-padrao"));
+  EXPECT_EQ(escolhidos, (QStringList{QStringLiteral("high"), QStringLiteral("medium")}));
+}
+
+TEST(RegrasDoZade, RotulosDosNiveisDeRaciocinio) {
+  const std::pair<const char *, const char *> casos[] = {
+      {"", "automático"}, {"auto", "automático"}, {"off", "off"}, {"medium", "médio"}, {"max", "ao máximo"},
+      {"turbo", "Turbo"}, {"Medium", "Medium"}};
+  for (const auto &[id, rotulo] : casos)
+    EXPECT_EQ(zade::rotuloDoNivelDeRaciocinio(QString::fromUtf8(id)), QString::fromUtf8(rotulo)) << id;
 }
