@@ -168,6 +168,8 @@ Column {
                             return
                         }
                         if (e.key !== Qt.Key_Return) return
+                        // Enter settles an input method's composition; it never sends it.
+                        if (campo.preeditText !== "") return
                         const mods = e.modifiers & (Qt.ShiftModifier | Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)
                         const envia = compositor.estado.enviarComEnter ? mods === Qt.NoModifier
                                                                        : mods === Qt.ControlModifier
@@ -439,26 +441,10 @@ Column {
                         id: linhaDePastilhas
                         height: parent.height
                         spacing: 6
-                        Rectangle {
-                            objectName: "pastilha-tipo"
-                            height: 30
-                            width: tipo.implicitWidth + 22
-                            radius: 15
-                            readonly property color corDoTipo: compositor.modo === "qbSuporte" ? "#16A34A"
-                                                             : compositor.modo === "vibeCoding" ? Tema.primaria : "#D97706"
-                            color: Qt.rgba(corDoTipo.r, corDoTipo.g, corDoTipo.b, 0.12)
-                            Label {
-                                id: tipo
-                                anchors.centerIn: parent
-                                readonly property string nome: compositor.modo === "qbSuporte" ? "QB"
-                                                               : compositor.modo === "vibeCoding" ? Idioma.t("Código") : Idioma.t("Conversa")
-                                text: compositor.compacto ? (compositor.modo === "vibeCoding" ? ">_" : "💬") : nome
-                                color: parent.corDoTipo
-                                font.family: Tema.familia
-                                font.pixelSize: Tema.tamanho(12.5)
-                                font.weight: Font.DemiBold
-                                Accessible.name: nome
-                            }
+                        PastilhaDoTipo {
+                            anchors.verticalCenter: parent.verticalCenter
+                            tipo: compositor.modo === "qbSuporte" ? "qb" : compositor.modo === "vibeCoding" ? "code" : "zade"
+                            compacto: compositor.compacto
                         }
                         ChipDePolitica {
                             visible: compositor.modo !== "qbSuporte"

@@ -756,3 +756,34 @@ TEST(RegrasDoZade, RotulosDosNiveisDeRaciocinio) {
   for (const auto &[id, rotulo] : casos)
     EXPECT_EQ(zade::rotuloDoNivelDeRaciocinio(QString::fromUtf8(id)), QString::fromUtf8(rotulo)) << id;
 }
+
+// The type chip: its colour, label and tooltip by type, the label left out
+// when compact, lighter in the dark theme.
+TEST_F(TelaDoZade, PastilhaDoTipoPorModoETema) {
+  abrir();
+  auto *chip = item(QStringLiteral("pastilha-tipo-zade"));
+  ASSERT_TRUE(tela::visivel(chip));
+  EXPECT_EQ(chip->property("rotulo").toString(), QStringLiteral("Zade"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(chip)->text(QAccessible::Name),
+            QStringLiteral("Zade: Conversa de chat: perguntas, textos e ideias."));
+  chip->setProperty("tipo", QStringLiteral("code"));
+  EXPECT_EQ(chip->property("rotulo").toString(), QStringLiteral("Code"));
+  const QColor claro = chip->property("base").value<QColor>();
+  janela->setProperty("escuro", true);
+  assentar();
+  const QColor escuro = chip->property("base").value<QColor>();
+  EXPECT_GT(escuro.lightness(), claro.lightness());
+  chip->setProperty("compacto", true);
+  EXPECT_EQ(chip->property("rotulo").toString(), QString());
+}
+
+// Enter while an input method composes in the composer sends nothing.
+TEST_F(TelaDoZade, EnterDuranteAComposicaoNaoEnvia) {
+  abrir();
+  digitar(QStringLiteral("oi"));
+  QInputMethodEvent compondo(QStringLiteral("にほん"), {});
+  QCoreApplication::sendEvent(item(QStringLiteral("campoDoCompositor")), &compondo);
+  QTest::keyClick(janela.get(), Qt::Key_Return);
+  assentar();
+  EXPECT_TRUE(motor.chamadas.filter(QStringLiteral("send:")).isEmpty());
+}
