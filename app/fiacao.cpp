@@ -110,10 +110,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("falhaOperacional.reconhecerRecusaDaConta"),
       QStringLiteral("transportes.runtimeOficial"),
       QStringLiteral("store.promptDaPersonalidade"),
-      // The attachments' reading by the service (until the service's
-      // document reader is built, documents are read here only).
-      QStringLiteral("anexos.temProvedorDaCasa"),
-      QStringLiteral("anexos.lerNoServidor"),
       // The message views: the project files, file viewer, hosted screens,
       // previews and downloads.
       QStringLiteral("mensagem.vizinhos"),
