@@ -36,7 +36,7 @@ protected:
     v.temProvedorDaCasa = [this] { return casa; };
     v.lerNoServidor = [this](QByteArray, QString nome) -> QCoro::Task<LeituraDoc> {
       servidor << nome;
-      co_return respostaDoServidor;
+      co_return LeituraDoc(respostaDoServidor);
     };
   }
   void TearDown() override { anexos::vizinhos() = antes; }

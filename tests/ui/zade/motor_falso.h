@@ -104,7 +104,7 @@ struct MotorFalso {
     g.atalhos.comandos = [this] { return comandos; };
     g.atalhos.mapaParaSugestoes = [this](QString p) -> QCoro::Task<std::optional<MapaDoProjeto>> {
       cargas << QStringLiteral("mapa:") + p;
-      co_return mapa;
+      co_return std::optional<MapaDoProjeto>(mapa);  // a member would be moved out
     };
     g.motor.send = [this](QString texto, QList<ContentPart> anexos) -> QCoro::Task<ResultadoEnvio> {
       chamadas << QStringLiteral("send:") + texto + QStringLiteral("+") + QString::number(anexos.size());

@@ -536,7 +536,7 @@ struct AnexosDeTeste {
     };
     v.escolherArquivos = [this]() -> QCoro::Task<QStringList> {
       ++escolhas;
-      co_return escolhidos;
+      co_return QStringList(escolhidos);  // a member would be moved out
     };
   }
   ~AnexosDeTeste() { anexos::vizinhos() = antes; }
