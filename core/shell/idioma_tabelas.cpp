@@ -998,6 +998,8 @@ constexpr Linha linhas[] = {
     {u"Não consegui abrir o seletor de arquivos", u"I couldn't open the file picker", u"No pude abrir el selector de archivos",
      u"ファイル選択を開けませんでした"},
     {u"Não consegui colar o anexo", u"I couldn't paste the attachment", u"No pude pegar el adjunto", u"添付を貼り付けられませんでした"},
+    {u"o que o app não ler é lido no servidor do Vexora", u"what the app cannot read is read on Vexora's server",
+     u"lo que la app no lea se lee en el servidor de Vexora", u"アプリで読めないものは Vexora のサーバーで読み取ります"},
     // The composer's shortcuts menu.
     {u"Sugestões", u"Suggestions", u"Sugerencias", u"候補"},
     {u"Comando", u"Command", u"Comando", u"コマンド"},

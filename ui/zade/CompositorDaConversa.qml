@@ -231,6 +231,8 @@ Column {
                                         objectName: "controles-arquivos"
                                         width: parent.width
                                         readonly property string valor: Idioma.t("Fotos, PDF, Word, Excel, texto") + " · " + Idioma.t("no máximo") + " 20 MB"
+                                                                        + (compositor.estado && compositor.estado.leNoServidor
+                                                                           ? "\n" + Idioma.t("o que o app não ler é lido no servidor do Vexora") : "")
                                         Accessible.name: Idioma.t("Arquivos") + ", " + valor
                                         Accessible.onPressAction: clicked()
                                         // The sheet closes before the picker opens.

@@ -81,6 +81,7 @@ void ZadePageState::reconstruir() {
   _semNenhumaMensagem = todas.isEmpty();
   _gerando = h.estado.gerando();
   _politica = h.politica.atual();
+  _leNoServidor = anexos::vizinhos().temProvedorDaCasa();
   _niveis = h.raciocinio.niveis();
   _nivel = h.raciocinio.nivel();
   _nivelPadrao = h.raciocinio.padrao();

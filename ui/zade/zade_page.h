@@ -36,6 +36,7 @@ class ZadePageState : public QObject {
   Q_PROPERTY(QString rotuloDoModelo READ rotuloDoModelo NOTIFY mudou)
   Q_PROPERTY(QString rotuloDaColagem READ rotuloDaColagem NOTIFY textoMudou)
   Q_PROPERTY(QString politica READ politica NOTIFY mudou)
+  Q_PROPERTY(bool leNoServidor READ leNoServidor NOTIFY mudou)
   Q_PROPERTY(QStringList niveisDeRaciocinio READ niveisDeRaciocinio NOTIFY mudou)
   Q_PROPERTY(QString nivelDeRaciocinio READ nivelDeRaciocinio NOTIFY mudou)
   Q_PROPERTY(QString nivelPadrao READ nivelPadrao NOTIFY mudou)
@@ -67,6 +68,8 @@ public:
   QString dicaDoEnviar() const;
   QString rotuloDoModelo() const { return _rotuloDoModelo; }
   QString politica() const { return _politica; }
+  // What the app cannot read of an attachment is read by the maker's service.
+  bool leNoServidor() const { return _leNoServidor; }
   QStringList niveisDeRaciocinio() const { return _niveis; }
   QString nivelDeRaciocinio() const { return _nivel; }
   QString nivelPadrao() const { return _nivelPadrao; }
@@ -188,6 +191,7 @@ private:
   bool _enviarComEnter = true;
   QString _rotuloDoModelo;
   QString _politica;
+  bool _leNoServidor = false;
   QStringList _niveis;
   QString _nivel, _nivelPadrao;
 };

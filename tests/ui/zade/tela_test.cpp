@@ -618,6 +618,13 @@ TEST_F(TelaDoZade, FolhaDeControlesAnexaArquivos) {
   EXPECT_EQ(QAccessible::queryAccessibleInterface(item(QStringLiteral("controles-arquivos")))->text(QAccessible::Name),
             QStringLiteral("Arquivos, Fotos, PDF, Word, Excel, texto · no máximo 20 MB"));
   tela::foto(janela.get(), QStringLiteral("zade_controles_claro"));
+  // With the home provider, the service reads what the app cannot.
+  anexos::vizinhos().temProvedorDaCasa = [] { return true; };
+  ServicosDoZade::instance().notificar();
+  assentar();
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(item(QStringLiteral("controles-arquivos")))
+                  ->text(QAccessible::Name)
+                  .endsWith(QStringLiteral("\no que o app não ler é lido no servidor do Vexora")));
   janela->setProperty("escuro", true);
   assentar();
   tela::foto(janela.get(), QStringLiteral("zade_controles_escuro"));
