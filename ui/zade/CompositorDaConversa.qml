@@ -190,11 +190,13 @@ Column {
                     id: controles
                     objectName: "compositor-anexar"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "+"
+                    // The reasoning mark shows beside the "+" only when compact.
+                    readonly property bool marcado: compositor.estado !== null
+                                                    && compositor.estado.nivelDeRaciocinio !== compositor.estado.nivelPadrao
+                    text: compositor.compacto && marcado ? "+\u2600" : "+"
                     font.pixelSize: Tema.tamanho(20)
                     // Highlighted while the reasoning level is not the model's default.
-                    palette.buttonText: compositor.estado && compositor.estado.nivelDeRaciocinio !== compositor.estado.nivelPadrao
-                                        ? Tema.primaria : Tema.sobreSuperficie
+                    palette.buttonText: marcado ? Tema.primaria : Tema.sobreSuperficie
                     dica: Idioma.t("Anexar e ajustar")
                     Accessible.name: Idioma.t("Anexar e ajustar")
                     onClicked: (folhaDeControles.popup() as Popup).open()

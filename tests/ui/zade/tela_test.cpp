@@ -752,8 +752,12 @@ TEST_F(TelaDoZade, EscolhaDoNivelDeRaciocinio) {
   apertar(QStringLiteral("controles-pensar"));
   ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("seletor-visual-de-esforco")));
   EXPECT_EQ(item(QStringLiteral("controle-deslizante-de-esforco"))->property("value").toDouble(), 0.0);
+  // A level other than the default marks the "+" (with the mark itself when compact).
+  auto *mais = item(QStringLiteral("compositor-anexar"));
+  EXPECT_TRUE(mais->property("marcado").toBool());
   apertar(QStringLiteral("restaurar-esforco-padrao"));
   EXPECT_EQ(escolhidos, (QStringList{QStringLiteral("high"), QStringLiteral("medium")}));
+  EXPECT_FALSE(mais->property("marcado").toBool());
 }
 
 TEST(RegrasDoZade, RotulosDosNiveisDeRaciocinio) {
