@@ -50,16 +50,35 @@ Column {
                     required property var modelData
                     required property int index
                     objectName: "anexo-" + index
-                    width: Math.min(220, nomeDoAnexo.implicitWidth + 72)
+                    readonly property bool imagem: modelData.tipo === "image"
+                    width: Math.min(imagem ? 256 : 220, nomeDoAnexo.implicitWidth + (imagem ? 108 : 72))
                     height: 72
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     radius: 12
                     color: Tema.superficieAlta
-                    Label { x: 12; anchors.verticalCenter: parent.verticalCenter; text: pastilhaDoAnexo.modelData.tipo === "image" ? "🖼" : "📄"; Accessible.ignored: true }
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: (imagem ? Idioma.t("Imagem") : Idioma.t("Arquivo")) + ": " + modelData.nome
+                    Label { visible: !pastilhaDoAnexo.imagem; x: 12; anchors.verticalCenter: parent.verticalCenter; text: "📄"; Accessible.ignored: true }
+                    // The stored image itself, drawn small.
+                    Image {
+                        objectName: "miniatura-" + pastilhaDoAnexo.index
+                        visible: pastilhaDoAnexo.imagem
+                        x: 8
+                        width: 56
+                        height: 56
+                        anchors.verticalCenter: parent.verticalCenter
+                        source: pastilhaDoAnexo.imagem && pastilhaDoAnexo.modelData.caminho !== ""
+                                ? "file://" + pastilhaDoAnexo.modelData.caminho : ""
+                        sourceSize.width: 112
+                        sourceSize.height: 112
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                        Accessible.ignored: true
+                    }
                     Label {
                         id: nomeDoAnexo
-                        x: 36
-                        width: parent.width - 66
+                        x: pastilhaDoAnexo.imagem ? 72 : 36
+                        width: parent.width - x - 30
                         anchors.verticalCenter: parent.verticalCenter
                         text: pastilhaDoAnexo.modelData.nome
                         elide: Text.ElideMiddle

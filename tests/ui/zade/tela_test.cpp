@@ -527,12 +527,16 @@ struct AnexosDeTeste {
   QTemporaryDir raiz;
   QStringList escolhidos;
   int escolhas = 0;
+  int guardadas = 0;
   AnexosDeTeste() {
     anexos::Vizinhos &v = anexos::vizinhos();
     v.pastaDosDocumentos = [this] { return raiz.path(); };
-    v.guardarImagem = [](QByteArray bytes) -> QCoro::Task<std::pair<QString, QString>> {
-      if (QImage::fromData(bytes).isNull()) throw std::runtime_error("imagem inválida ou formato não suportado");
-      co_return std::pair(QStringLiteral("/biblioteca/imagem.jpg"), QStringLiteral("image/jpeg"));
+    v.guardarImagem = [this](QByteArray bytes) -> QCoro::Task<std::pair<QString, QString>> {
+      const QImage img = QImage::fromData(bytes);
+      if (img.isNull()) throw std::runtime_error("imagem inválida ou formato não suportado");
+      const QString c = raiz.filePath(QStringLiteral("guardada-%1.jpg").arg(++guardadas));
+      img.save(c, "JPG");
+      co_return std::pair(c, QStringLiteral("image/jpeg"));
     };
     v.escolherArquivos = [this]() -> QCoro::Task<QStringList> {
       ++escolhas;
