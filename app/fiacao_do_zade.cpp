@@ -3,12 +3,19 @@
 #include "core/terminal/conexao_de_projetos.h"
 
 #include "core/codigo/atalhos_do_compositor.h"
+#include "core/codigo/inteligencia_projeto.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
 #include "core/conversa/traducao.h"
+#include "core/ferramentas/permissoes.h"
 #include "core/projetos/projetos.h"
+#include "core/shell/arranque.h"
+#include "data/base/caracteres_invisiveis.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
+#include "ui/zade/anexos.h"
+#include "ui/zade/extrator_remoto.h"
+#include "ui/zade/perguntas_da_ia.h"
 #include "ui/zade/servicos_do_zade.h"
 
 #include <QDir>
@@ -19,6 +26,35 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   e.conversaAtual = [estado] { return estado().current; };
   e.expandirComando = [](const QString &texto) {
     return AtalhosDoCompositor::expandir(texto, ComandosSalvos::instance().itens());
+  };
+  // The composer's shortcuts: the person's and the open local project's
+  // commands, and that project's index. A project elsewhere has neither.
+  auto &a = g.atalhos;
+  a.projetoAberto = [] {
+    const std::optional<Projeto> &p = Projetos::instance().atual;
+    return p && p->onde == OndeMora::local ? p->caminho : QString();
+  };
+  a.carregarComandos = [](QString projeto) -> QCoro::Task<void> {
+    co_await ComandosSalvos::instance().carregar(projeto);
+  };
+  a.comandos = [] { return ComandosSalvos::instance().itens(); };
+  a.mapaParaSugestoes = [](QString projeto) -> QCoro::Task<std::optional<MapaDoProjeto>> {
+    co_return co_await InteligenciaProjeto::instance().mapear(projeto);
+  };
+  // The attachments' picker is the root view's.
+  anexos::vizinhos().escolherArquivos = [tela]() -> QCoro::Task<QStringList> {
+    const QStringList escolhidos = co_await tela().escolherArquivos(traduzir("Arquivos"));
+    co_return escolhidos;
+  };
+  // What the app cannot read is read by the maker's service, with the home
+  // provider's key.
+  anexos::vizinhos().temProvedorDaCasa = [estado] { return estado().provedorDaCasa().has_value(); };
+  anexos::vizinhos().lerNoServidor = [estado](QByteArray bytes, QString nome) -> QCoro::Task<LeituraDoc> {
+    const std::optional<ProviderProfile> casa = estado().provedorDaCasa();
+    if (!casa) co_return LeituraDoc{QString(), QStringLiteral("sem conta para ler no servidor")};
+    const QString chave = co_await estado().keyOf(casa->id);
+    const LeituraDoc lida = co_await ExtratorRemoto::ler(QUrl(casa->baseUrl), chave, bytes, nome);
+    co_return lida;
   };
   // The stored copies, with the answer being streamed as the engine holds it.
   e.mensagens = [estado] {
@@ -142,6 +178,27 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   // Saved commands and project reconnection come with their services.
 
   g.telas.abrirTela = [tela](const QString &chave) { tela().abrirPagina(chave); };
+  g.raciocinio.niveis = [estado] { return estado().thinkingLevelsDe(estado().current); };
+  g.raciocinio.nivel = [estado] { return estado().nivelRaciocinioDe(estado().current); };
+  g.raciocinio.padrao = [estado] { return estado().nivelRaciocinioPadraoDe(estado().current); };
+  g.raciocinio.escolher = [estado](QString nivel) -> QCoro::Task<void> { co_await estado().setThinking(nivel); };
+  g.politica.atual = [] {
+    const std::optional<Politica> p = Permissoes::instance().politica();
+    if (!p) return QString();
+    switch (*p) {
+    case Politica::solicitar: return QStringLiteral("solicitar");
+    case Politica::aprovarPorMim: return QStringLiteral("aprovarPorMim");
+    case Politica::acessoCompleto: return QStringLiteral("acessoCompleto");
+    }
+    return QString();
+  };
+  g.politica.aplicar = [](QString preset) -> QCoro::Task<void> {
+    if (preset == u"solicitar") co_await Permissoes::instance().aplicar(Politica::solicitar);
+    else if (preset == u"aprovarPorMim") co_await Permissoes::instance().aplicar(Politica::aprovarPorMim);
+    else if (preset == u"acessoCompleto") co_await Permissoes::instance().aplicar(Politica::acessoCompleto);
+  };
+  QObject::connect(&Permissoes::instance(), &Permissoes::mudou, &ServicosDoZade::instance(), &ServicosDoZade::notificar,
+                   Qt::UniqueConnection);
 
   QObject::connect(&estado(), &AppState::mudou, &ServicosDoZade::instance(), &ServicosDoZade::notificar,
                    Qt::UniqueConnection);
@@ -150,4 +207,12 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
 void ligarConta(GanchosDaConta &g, std::function<AppState &()> estado) {
   g.estado = estado;
   // The guest start and the account screens come with the account service.
+}
+
+QCoro::Task<std::optional<QString>> perguntarAPessoa(Arranque &arranque, QString pergunta, QStringList opcoes,
+                                                     bool outra) {
+  if (ControleDaTela::atual().fase() != QLatin1String("raiz")) co_return std::nullopt;
+  arranque.avisarQuePrecisaDeVoce(texto::invisiveisComoCodigos(pergunta));
+  const std::optional<QString> r = co_await PerguntasDaIA::instance().pedirRespostaDaPessoa(pergunta, opcoes, outra);
+  co_return r;
 }

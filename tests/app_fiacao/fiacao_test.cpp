@@ -1,6 +1,9 @@
 #include "app/aplicativo.h"
 #include "app/fiacao.h"
 #include "app/fiacao_da_web.h"
+#include "app/fiacao_do_zade.h"
+#include "ui/zade/anexos.h"
+#include "ui/zade/perguntas_da_ia.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
@@ -42,6 +45,7 @@
 #include "app/fiacao_do_git.h"
 #include "core/terminal/terminal.h"
 #include "ui/terminal/painel_do_terminal.h"
+#include "core/codigo/atalhos_do_compositor.h"
 #include "core/codigo/inteligencia_projeto.h"
 #include "core/codigo/lsp.h"
 #include "llm/fallback_de_motor.h"
@@ -420,7 +424,9 @@ QList<Gancho> ganchosDasPermissoes() {
 }
 
 static_assert(sizeof(GanchosDoZade::Estado) == 31 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
-                  sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF,
+                  sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF &&
+                  sizeof(GanchosDoZade::Atalhos) == 4 * kF &&
+                  sizeof(GanchosDoZade::Politica) == 2 * kF && sizeof(GanchosDoZade::Raciocinio) == 4 * kF && sizeof(anexos::Vizinhos) == 9 * kF,
               "a hook of the chat page is missing from the list");
 
 // The chat page's and the welcome screen's hooks.
@@ -480,6 +486,20 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.motor", g.motor, p.motor, editAndResend),
       GANCHO("zade.motor", g.motor, p.motor, ativarInternetEContinuarEm),
       GANCHO("zade.telas", g.telas, p.telas, abrirTela),
+      GANCHO("zade.atalhos", g.atalhos, p.atalhos, projetoAberto),
+      GANCHO("zade.atalhos", g.atalhos, p.atalhos, carregarComandos),
+      GANCHO("zade.atalhos", g.atalhos, p.atalhos, comandos),
+      GANCHO("zade.atalhos", g.atalhos, p.atalhos, mapaParaSugestoes),
+      GANCHO("zade.raciocinio", g.raciocinio, p.raciocinio, niveis),
+      GANCHO("zade.raciocinio", g.raciocinio, p.raciocinio, nivel),
+      GANCHO("zade.raciocinio", g.raciocinio, p.raciocinio, padrao),
+      GANCHO("zade.raciocinio", g.raciocinio, p.raciocinio, escolher),
+      GANCHO("zade.politica", g.politica, p.politica, atual),
+      GANCHO("zade.politica", g.politica, p.politica, aplicar),
+      // The attachments: the others are the platform's own from the start.
+      GANCHO("anexos", anexos::vizinhos(), anexos::Vizinhos(), escolherArquivos),
+      GANCHO("anexos", anexos::vizinhos(), anexos::Vizinhos(), temProvedorDaCasa),
+      GANCHO("anexos", anexos::vizinhos(), anexos::Vizinhos(), lerNoServidor),
       GANCHO("conta", c, pc, estado),
       GANCHO("conta", c, pc, comecarComoConvidado),
       GANCHO("conta", c, pc, abrirConta),
@@ -2169,4 +2189,71 @@ TEST_F(ProgramaLigado, InspecaoAoVivoSegueCadaEscritaNaArea) {
   EXPECT_EQ(resposta->execucao->mudancasNaArea.size(), 4);
   sessao.viva.reset();
   sessao.mensagemId.reset();
+}
+
+// The composer's shortcuts in the program: the open local project's saved
+// commands join the person's, and "@" reads that project's index.
+TEST_F(ProgramaLigado, AtalhosDoCompositorLeemOProjetoAberto) {
+  ASSERT_TRUE(pronto);
+  QTemporaryDir pasta;
+  QDir(pasta.path()).mkpath(QStringLiteral(".vexora/comandos"));
+  QDir(pasta.path()).mkpath(QStringLiteral("src"));
+  {
+    QFile f(pasta.filePath(QStringLiteral(".vexora/comandos/revisar.md")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Revise o arquivo.\n");
+    QFile c(pasta.filePath(QStringLiteral("src/revisao.py")));
+    ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+    c.write("def revisar():\n    pass\n");
+  }
+  Projeto p;
+  p.nome = QStringLiteral("atalhos");
+  p.caminho = pasta.path();
+  const std::optional<Projeto> antes = Projetos::instance().atual;
+  Projetos::instance().atual = p;
+  const GanchosDoZade::Atalhos &a = ServicosDoZade::instance().ganchos.atalhos;
+  EXPECT_EQ(a.projetoAberto(), pasta.path());
+  rodar(a.carregarComandos(a.projetoAberto()));
+  const QList<ComandoSalvo> comandos = a.comandos();
+  EXPECT_TRUE(std::any_of(comandos.begin(), comandos.end(),
+                          [](const ComandoSalvo &c) { return c.nome == u"revisar" && c.doProjeto; }));
+  const std::optional<MapaDoProjeto> mapa = rodar(a.mapaParaSugestoes(a.projetoAberto()));
+  ASSERT_TRUE(mapa);
+  const MenuDoCompositor menu = AtalhosDoCompositor::sugerir(comandos, 4, &*mapa, QStringLiteral("@rev"));
+  ASSERT_FALSE(menu.sugestoes.isEmpty());
+  EXPECT_EQ(menu.sugestoes.first().insercao, QStringLiteral("@src/revisao.py "));
+  // A remote project's folder is not read here.
+  p.onde = OndeMora::ssh;
+  Projetos::instance().atual = p;
+  EXPECT_EQ(a.projetoAberto(), QString());
+  Projetos::instance().atual = antes;
+  rodar(a.carregarComandos(QString()));
+}
+
+// The agent's question in the program: shown over the root view, the chosen
+// option comes back as the answer.
+TEST_F(ProgramaLigado, PerguntaAPessoaApareceNaRaizEDevolveAOpcao) {
+  ASSERT_TRUE(pronto);
+  std::optional<std::optional<QString>> resposta;
+  QCoro::connect(perguntarAPessoa(aplicativo->arranque(), QStringLiteral("Qual pasta?"),
+                                  {QStringLiteral("src"), QStringLiteral("docs")}, false),
+                 aplicativo, [&](std::optional<QString> r) { resposta = r; });
+  PerguntasDaIA &p = PerguntasDaIA::instance();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.rowCount() == 1; }, 5000));
+  p.escolherOpcao(p.data(p.index(0), PerguntasDaIA::IdRole).toInt(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return resposta.has_value(); }, 5000));
+  EXPECT_EQ(*resposta, std::optional<QString>(QStringLiteral("docs")));
+}
+
+// The composer's approval chip reads and applies the permission presets.
+TEST_F(ProgramaLigado, ChipDePoliticaAplicaOsPresetsDasPermissoes) {
+  ASSERT_TRUE(pronto);
+  const GanchosDoZade::Politica &p = ServicosDoZade::instance().ganchos.politica;
+  const std::optional<Politica> antes = Permissoes::instance().politica();
+  rodar(p.aplicar(QStringLiteral("aprovarPorMim")));
+  EXPECT_EQ(Permissoes::instance().politica(), std::optional<Politica>(Politica::aprovarPorMim));
+  EXPECT_EQ(p.atual(), QStringLiteral("aprovarPorMim"));
+  rodar(p.aplicar(QStringLiteral("solicitar")));
+  EXPECT_EQ(p.atual(), QStringLiteral("solicitar"));
+  if (antes) rodar(Permissoes::instance().aplicar(*antes));
 }

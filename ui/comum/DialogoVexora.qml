@@ -7,8 +7,9 @@ Dialog {
     id: dialogo
     // The control that gets the focus when the dialog opens.
     property Item focoInicial: null
-    // A glyph before the title, in the error colour (warnings).
+    // A glyph before the title, in the error colour unless told (warnings).
     property string icone: ""
+    property color corDoIcone: Tema.erro
     property Item _focoAnterior: null
 
     modal: true
@@ -31,7 +32,7 @@ Dialog {
         Label {
             visible: dialogo.icone !== ""
             text: dialogo.icone
-            color: Tema.erro
+            color: dialogo.corDoIcone
             font.pixelSize: 22
             Accessible.ignored: true
         }

@@ -128,6 +128,8 @@ bool TecladoDaJanela::tratarTecla(QKeyEvent *e) {
   // A text area keeps Tab for moving on, as every other field does; a tab
   // character is typed with Ctrl+Tab.
   if (!foco->inherits("QQuickTextEdit")) return false;
+  // A field whose suggestions are open takes Tab as their choice.
+  if (e->key() == Qt::Key_Tab && mods == Qt::NoModifier && foco->property("tabEscolhe").toBool()) return false;
   const bool tab = e->key() == Qt::Key_Tab;
   const bool adiante = tab && mods == Qt::NoModifier;
   const bool atras = (e->key() == Qt::Key_Backtab && (mods & ~Qt::ShiftModifier) == Qt::NoModifier) ||

@@ -2,6 +2,7 @@
 
 #include "core/shell/idioma.h"
 #include "data/base/proximo_sinal.h"
+#include "data/base/caracteres_invisiveis.h"
 
 #include <QQmlEngine>
 #include <tuple>
@@ -26,21 +27,6 @@ TipoDePergunta PedidosDeAutorizacao::tipoDe(const QString &texto) {
 
 namespace {
 
-bool invisivel(char32_t c) {
-  if (c == U'\n' || c == U'\t') return false;
-  if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
-  const QChar::Category cat = QChar::category(c);
-  return cat == QChar::Other_Format || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph ||
-         c == 0x00AD || c == 0x034F || c == 0x115F || c == 0x1160 || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x00A0 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-QString codigo(char32_t c) {
-  if (c == U'\r') return QStringLiteral("\\r");
-  if (c < 0x80) return QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("\\X"), QLatin1String("\\x"));
-  return QStringLiteral("\\u{%1}").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper().replace(QLatin1String("\\U"), QLatin1String("\\u"));
-}
-
 QString depoisDaMarca(const QString &texto) {
   const qsizetype q = texto.indexOf(QLatin1Char('\n'));
   return q < 0 ? texto : texto.mid(q + 1);
@@ -50,18 +36,13 @@ QString depoisDaMarca(const QString &texto) {
 
 QString PedidosDeAutorizacao::textoMostrado(const QString &texto) {
   const QString t = semSenhasEmEnderecos(tipoDe(texto) == TipoDePergunta::comum ? texto : depoisDaMarca(texto));
-  QString r;
-  for (char32_t c : t.toUcs4()) {
-    if (invisivel(c)) r += codigo(c);
-    else r += QString::fromUcs4(&c, 1);
-  }
-  return r;
+  return texto::invisiveisComoCodigos(t);
 }
 
 bool PedidosDeAutorizacao::temCaracteresIncomuns(const QString &texto) {
   bool latina = false, outra = false;
   for (char32_t c : texto.toUcs4()) {
-    if (invisivel(c)) return true;
+    if (texto::invisivel(c)) return true;
     if (QChar::isSpace(c) || !QChar::isLetter(c)) {
       if (latina && outra) return true;
       latina = outra = false;

@@ -7,6 +7,7 @@ import Vexora.Lista
 import Vexora.Mensagem
 import Vexora.Permissoes
 import Vexora.Raiz
+import Vexora.Zade
 
 // The root of a running window: picks the first page, applies the theme
 // mode and text scale, and frames the main window's pages.
@@ -208,8 +209,25 @@ Item {
         }
     }
 
+    // The files picker of the composer's attachments.
+    Loader {
+        id: escolhaDeArquivos
+        active: false
+        sourceComponent: Component {
+            FileDialog {
+                objectName: "escolhaDeArquivos"
+                fileMode: FileDialog.OpenFiles
+                nameFilters: [Idioma.t("Arquivos") + " (*)"]
+                onAccepted: ControleDaTela.responderArquivos(selectedFiles)
+                onRejected: ControleDaTela.responderArquivos([])
+            }
+        }
+    }
+
     // The gates' questions, over whatever page is shown.
     PerguntasAbertas { anchors.fill: parent }
+    // The agent's questions to the person, over whatever page is shown.
+    PerguntasDaIANaTela { anchors.fill: parent }
     // The top banners, over every screen below the title bar.
     PilhaDeFaixas {
         anchors.horizontalCenter: parent.horizontalCenter
@@ -227,6 +245,13 @@ Item {
         function onPedirPasta(titulo: string) {
             escolhaDePasta.active = true
             const dialogo = escolhaDePasta.item as FolderDialog
+            dialogo.title = titulo
+            dialogo.currentFolder = ControleDaTela.pastaInicial()
+            dialogo.open()
+        }
+        function onPedirArquivos(titulo: string) {
+            escolhaDeArquivos.active = true
+            const dialogo = escolhaDeArquivos.item as FileDialog
             dialogo.title = titulo
             dialogo.currentFolder = ControleDaTela.pastaInicial()
             dialogo.open()

@@ -96,6 +96,19 @@ void ControleDaTela::responderPasta(const QUrl &pasta) {
   Q_EMIT pastaRespondida(pasta.isLocalFile() ? pasta.toLocalFile() : QString());
 }
 
+QCoro::Task<QStringList> ControleDaTela::escolherArquivos(QString titulo) {
+  Q_EMIT pedirArquivos(titulo);
+  const auto arquivos = co_await ProximoSinal(this, &ControleDaTela::arquivosRespondidos);
+  co_return arquivos.value_or(QStringList());
+}
+
+void ControleDaTela::responderArquivos(const QList<QUrl> &arquivos) {
+  QStringList l;
+  for (const QUrl &u : arquivos)
+    if (u.isLocalFile()) l << u.toLocalFile();
+  Q_EMIT arquivosRespondidos(l);
+}
+
 QUrl ControleDaTela::pastaInicial() const { return QUrl::fromLocalFile(QDir::homePath()); }
 
 bool ControleDaTela::redimensionarPelaBorda(QWindow *janela, int bordas) {

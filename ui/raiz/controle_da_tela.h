@@ -78,6 +78,10 @@ public:
   // and answers with the folder, or nothing when it was dismissed.
   QCoro::Task<std::optional<QString>> escolherPasta(QString titulo);
   Q_INVOKABLE void responderPasta(const QUrl &pasta);
+  // The files picker (several at once, every type): the chosen paths, or
+  // none when it was dismissed.
+  QCoro::Task<QStringList> escolherArquivos(QString titulo);
+  Q_INVOKABLE void responderArquivos(const QList<QUrl> &arquivos);
   // Where the picker opens: the person's home folder.
   Q_INVOKABLE QUrl pastaInicial() const;
 
@@ -105,6 +109,8 @@ Q_SIGNALS:
   void mostrarBarra(const QString &texto);
   void pedirPasta(const QString &titulo);
   void pastaRespondida(const QString &caminho);
+  void pedirArquivos(const QString &titulo);
+  void arquivosRespondidos(const QStringList &caminhos);
   void redimensionamentoPedido(int bordas);
   void acaoPedida(const QString &acao);
   void temaEscolhido(const QString &modo);

@@ -50,16 +50,35 @@ Column {
                     required property var modelData
                     required property int index
                     objectName: "anexo-" + index
-                    width: Math.min(220, nomeDoAnexo.implicitWidth + 60)
+                    readonly property bool imagem: modelData.tipo === "image"
+                    width: Math.min(imagem ? 256 : 220, nomeDoAnexo.implicitWidth + (imagem ? 108 : 72))
                     height: 72
                     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
                     radius: 12
                     color: Tema.superficieAlta
-                    Label { x: 12; anchors.verticalCenter: parent.verticalCenter; text: pastilhaDoAnexo.modelData.tipo === "image" ? "🖼" : "📄"; Accessible.ignored: true }
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: (imagem ? Idioma.t("Imagem") : Idioma.t("Arquivo")) + ": " + modelData.nome
+                    Label { visible: !pastilhaDoAnexo.imagem; x: 12; anchors.verticalCenter: parent.verticalCenter; text: "📄"; Accessible.ignored: true }
+                    // The stored image itself, drawn small.
+                    Image {
+                        objectName: "miniatura-" + pastilhaDoAnexo.index
+                        visible: pastilhaDoAnexo.imagem
+                        x: 8
+                        width: 56
+                        height: 56
+                        anchors.verticalCenter: parent.verticalCenter
+                        source: pastilhaDoAnexo.imagem && pastilhaDoAnexo.modelData.caminho !== ""
+                                ? "file://" + pastilhaDoAnexo.modelData.caminho : ""
+                        sourceSize.width: 112
+                        sourceSize.height: 112
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                        Accessible.ignored: true
+                    }
                     Label {
                         id: nomeDoAnexo
-                        x: 36
-                        width: parent.width - 66
+                        x: pastilhaDoAnexo.imagem ? 72 : 36
+                        width: parent.width - x - 30
                         anchors.verticalCenter: parent.verticalCenter
                         text: pastilhaDoAnexo.modelData.nome
                         elide: Text.ElideMiddle
@@ -103,6 +122,16 @@ Column {
                 }
             }
 
+            MenuDeAtalhos {
+                id: atalhos
+                width: parent.width
+                campo: campo
+                onEscolhido: (texto, cursor) => {
+                    compositor.estado.textoDoCompositor = texto
+                    campo.cursorPosition = cursor
+                }
+            }
+
             ScrollView {
                 id: rolagem
                 width: parent.width
@@ -120,6 +149,8 @@ Column {
                     selectedTextColor: Tema.sobreSuperficie
                     // The focus ring goes round the whole card.
                     property Item anelDoFoco: cartao
+                    // With suggestions open, Tab chooses one (the window's Tab moves on otherwise).
+                    readonly property bool tabEscolhe: atalhos.temSugestao
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(14.5)
                     background: null
@@ -144,11 +175,20 @@ Column {
                         Accessible.name: text
                     }
                     Keys.onPressed: (e) => {
-                        if (e.key === Qt.Key_V && e.modifiers === Qt.ControlModifier) {
-                            e.accepted = compositor.estado.colarTextoGrande()
+                        if (atalhos.tecla(e)) {
+                            e.accepted = true
+                            return
+                        }
+                        // Ctrl+V (Shift and Alt aside) is the page's: files and images
+                        // become attachments, and text goes in at the selection.
+                        if (e.key === Qt.Key_V && (e.modifiers & (Qt.ControlModifier | Qt.MetaModifier)) === Qt.ControlModifier) {
+                            e.accepted = true
+                            compositor.estado.colarDaAreaDeTransferencia(campo.selectionStart, campo.selectionEnd)
                             return
                         }
                         if (e.key !== Qt.Key_Return) return
+                        // Enter settles an input method's composition; it never sends it.
+                        if (campo.preeditText !== "") return
                         const mods = e.modifiers & (Qt.ShiftModifier | Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)
                         const envia = compositor.estado.enviarComEnter ? mods === Qt.NoModifier
                                                                        : mods === Qt.ControlModifier
@@ -169,10 +209,246 @@ Column {
                     id: controles
                     objectName: "compositor-anexar"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "+"
+                    // The reasoning mark shows beside the "+" only when compact.
+                    readonly property bool marcado: compositor.estado !== null
+                                                    && compositor.estado.nivelDeRaciocinio !== compositor.estado.nivelPadrao
+                    text: compositor.compacto && marcado ? "+\u2600" : "+"
                     font.pixelSize: Tema.tamanho(20)
-                    dica: Idioma.t("Anexar e opções")
-                    Accessible.name: Idioma.t("Anexar e opções")
+                    // Highlighted while the reasoning level is not the model's default.
+                    palette.buttonText: marcado ? Tema.primaria : Tema.sobreSuperficie
+                    dica: Idioma.t("Anexar e ajustar")
+                    Accessible.name: Idioma.t("Anexar e ajustar")
+                    onClicked: (folhaDeControles.popup() as Popup).open()
+                    // The controls sheet: what can be added to the message.
+                    SobDemanda {
+                        id: folhaDeControles
+                        sourceComponent: Component {
+                            Popup {
+                                id: folha
+                                objectName: "folhaDeControles"
+                                parent: controles
+                                y: -height - 6
+                                width: Math.max(240, Math.min(720, rodape.width))
+                                padding: 8
+                                modal: false
+                                focus: true
+                                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                                background: Rectangle { radius: 14; color: Tema.superficie; border.color: Tema.contornoVariante }
+                                onOpened: arquivos.forceActiveFocus()
+                                Column {
+                                    width: folha.availableWidth
+                                    spacing: 2
+                                    Label {
+                                        leftPadding: 8
+                                        text: Idioma.t("Adicionar")
+                                        color: Tema.sobreSuperficieVariante
+                                        font.family: Tema.familia
+                                        font.pixelSize: Tema.tamanho(11.5)
+                                        Accessible.role: Accessible.Heading
+                                        Accessible.name: text
+                                    }
+                                    ItemDelegate {
+                                        id: arquivos
+                                        objectName: "controles-arquivos"
+                                        width: parent.width
+                                        readonly property string valor: Idioma.t("Fotos, PDF, Word, Excel, texto") + " · " + Idioma.t("no máximo") + " 20 MB"
+                                                                        + (compositor.estado && compositor.estado.leNoServidor
+                                                                           ? "\n" + Idioma.t("o que o app não ler é lido no servidor do Vexora") : "")
+                                        Accessible.name: Idioma.t("Arquivos") + ", " + valor
+                                        Accessible.onPressAction: clicked()
+                                        // The sheet closes before the picker opens.
+                                        onClicked: { folha.close(); compositor.estado.anexarArquivos() }
+                                        background: Rectangle {
+                                            radius: 10
+                                            color: arquivos.down || arquivos.visualFocus ? Tema.foco : arquivos.hovered ? Tema.pairar : "transparent"
+                                        }
+                                        contentItem: Row {
+                                            spacing: 10
+                                            Label {
+                                                text: "\u25A4"
+                                                color: Tema.primaria
+                                                font.pixelSize: Tema.tamanho(15)
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                Accessible.ignored: true
+                                            }
+                                            Column {
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                Label {
+                                                    text: Idioma.t("Arquivos")
+                                                    color: Tema.sobreSuperficie
+                                                    font.family: Tema.familia
+                                                    font.pixelSize: Tema.tamanho(13.5)
+                                                    font.weight: Font.Medium
+                                                    Accessible.ignored: true
+                                                }
+                                                Label {
+                                                    text: arquivos.valor
+                                                    color: Tema.sobreSuperficieVariante
+                                                    font.family: Tema.familia
+                                                    font.pixelSize: Tema.tamanho(12)
+                                                    Accessible.ignored: true
+                                                }
+                                            }
+                                        }
+                                    }
+                                    Label {
+                                        leftPadding: 8
+                                        topPadding: 6
+                                        text: Idioma.t("Como responder")
+                                        color: Tema.sobreSuperficieVariante
+                                        font.family: Tema.familia
+                                        font.pixelSize: Tema.tamanho(11.5)
+                                        Accessible.role: Accessible.Heading
+                                        Accessible.name: text
+                                    }
+                                    ItemDelegate {
+                                        id: pensar
+                                        objectName: "controles-pensar"
+                                        width: parent.width
+                                        readonly property string valor: compositor.estado ? compositor.estado.rotuloDoNivel(compositor.estado.nivelDeRaciocinio) : ""
+                                        readonly property bool ligado: compositor.estado ? compositor.estado.nivelDeRaciocinio !== "off" : false
+                                        Accessible.name: Idioma.t("Pensar") + ", " + valor
+                                        Accessible.onPressAction: clicked()
+                                        // The level choice opens once the sheet has closed.
+                                        onClicked: { folha.close(); (escolhaDoNivel.popup() as Popup).open() }
+                                        background: Rectangle {
+                                            radius: 10
+                                            color: pensar.down || pensar.visualFocus ? Tema.foco : pensar.hovered ? Tema.pairar : "transparent"
+                                        }
+                                        contentItem: Row {
+                                            spacing: 10
+                                            Label {
+                                                text: "\u2600"
+                                                color: pensar.ligado ? Tema.primaria : Tema.sobreSuperficieVariante
+                                                font.pixelSize: Tema.tamanho(15)
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                Accessible.ignored: true
+                                            }
+                                            Label {
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                text: Idioma.t("Pensar")
+                                                color: Tema.sobreSuperficie
+                                                font.family: Tema.familia
+                                                font.pixelSize: Tema.tamanho(13.5)
+                                                font.weight: Font.Medium
+                                                Accessible.ignored: true
+                                            }
+                                            Label {
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                text: pensar.valor + "  \u203A"
+                                                color: Tema.sobreSuperficieVariante
+                                                font.family: Tema.familia
+                                                font.pixelSize: Tema.tamanho(12.5)
+                                                Accessible.ignored: true
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    // How much the model reasons: a stepped slider over the
+                    // levels it offers, applied when released (or Enter).
+                    SobDemanda {
+                        id: escolhaDoNivel
+                        sourceComponent: Component {
+                            Popup {
+                                id: nivel
+                                objectName: "seletor-visual-de-esforco"
+                                parent: controles
+                                y: -height - 6
+                                width: 255
+                                padding: 10
+                                modal: false
+                                focus: true
+                                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                                background: Rectangle { radius: 14; color: Tema.superficie; border.color: Tema.contornoVariante }
+                                readonly property var niveis: compositor.estado ? compositor.estado.niveisDeRaciocinio : []
+                                property int indice: 0
+                                readonly property string escolhido: niveis.length > 0 ? niveis[indice] : ""
+                                onAboutToShow: {
+                                    const i = niveis.indexOf(compositor.estado.nivelDeRaciocinio)
+                                    indice = i < 0 ? 0 : i
+                                    deslizante.value = indice
+                                }
+                                onOpened: deslizante.forceActiveFocus()
+                                function escolher(n: string) { close(); compositor.estado.escolherNivel(n) }
+                                Column {
+                                    width: nivel.availableWidth
+                                    spacing: 6
+                                    Item {
+                                        width: parent.width
+                                        height: 36
+                                        Label {
+                                            id: raio
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: "\u26A1"
+                                            color: nivel.escolhido === "off" ? Tema.sobreSuperficieVariante : Tema.primaria
+                                            Accessible.ignored: true
+                                        }
+                                        Column {
+                                            anchors { left: raio.right; leftMargin: 8; right: restaurar.left; verticalCenter: parent.verticalCenter }
+                                            Label {
+                                                objectName: "nivel-de-esforco-selecionado"
+                                                text: compositor.estado ? compositor.estado.rotuloDoNivel(nivel.escolhido) : ""
+                                                color: nivel.escolhido === "off" ? Tema.sobreSuperficieVariante : Tema.primaria
+                                                font.family: Tema.familia
+                                                font.pixelSize: Tema.tamanho(13.5)
+                                                font.weight: Font.DemiBold
+                                                Accessible.role: Accessible.StaticText
+                                                Accessible.name: text
+                                            }
+                                            Label {
+                                                visible: text !== ""
+                                                width: parent.width
+                                                text: compositor.estado ? compositor.estado.rotuloDoModelo : ""
+                                                elide: Text.ElideRight
+                                                color: Tema.sobreSuperficieVariante
+                                                font.family: Tema.familia
+                                                font.pixelSize: Tema.tamanho(11.5)
+                                            }
+                                        }
+                                        BotaoDeFerramenta {
+                                            id: restaurar
+                                            objectName: "restaurar-esforco-padrao"
+                                            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                                            text: "\u21BA"
+                                            dica: Idioma.t("Restaurar padrão")
+                                            Accessible.name: Idioma.t("Restaurar padrão")
+                                            onClicked: nivel.escolher(compositor.estado.nivelPadrao)
+                                        }
+                                    }
+                                    Slider {
+                                        id: deslizante
+                                        objectName: "controle-deslizante-de-esforco"
+                                        width: parent.width
+                                        enabled: nivel.niveis.length >= 2
+                                        from: 0
+                                        to: Math.max(1, nivel.niveis.length - 1)
+                                        stepSize: 1
+                                        snapMode: Slider.SnapAlways
+                                        Accessible.name: Idioma.t("Pensar")
+                                        // The arrows press the slider too: only a pointer's release applies.
+                                        property bool _pelasSetas: false
+                                        onMoved: nivel.indice = Math.round(value)
+                                        onPressedChanged: {
+                                            if (pressed) return
+                                            if (_pelasSetas) _pelasSetas = false
+                                            else if (nivel.niveis.length >= 2) nivel.escolher(nivel.niveis[Math.round(value)])
+                                        }
+                                        Keys.onPressed: (e) => {
+                                            if (e.key === Qt.Key_Return || e.key === Qt.Key_Enter) {
+                                                e.accepted = true
+                                                nivel.escolher(nivel.escolhido)
+                                            } else {
+                                                _pelasSetas = true
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
                 }
 
                 Flickable {
@@ -188,26 +464,16 @@ Column {
                         id: linhaDePastilhas
                         height: parent.height
                         spacing: 6
-                        Rectangle {
-                            objectName: "pastilha-tipo"
-                            height: 30
-                            width: tipo.implicitWidth + 22
-                            radius: 15
-                            readonly property color corDoTipo: compositor.modo === "qbSuporte" ? "#16A34A"
-                                                             : compositor.modo === "vibeCoding" ? Tema.primaria : "#D97706"
-                            color: Qt.rgba(corDoTipo.r, corDoTipo.g, corDoTipo.b, 0.12)
-                            Label {
-                                id: tipo
-                                anchors.centerIn: parent
-                                readonly property string nome: compositor.modo === "qbSuporte" ? "QB"
-                                                               : compositor.modo === "vibeCoding" ? Idioma.t("Código") : Idioma.t("Conversa")
-                                text: compositor.compacto ? (compositor.modo === "vibeCoding" ? ">_" : "💬") : nome
-                                color: parent.corDoTipo
-                                font.family: Tema.familia
-                                font.pixelSize: Tema.tamanho(12.5)
-                                font.weight: Font.DemiBold
-                                Accessible.name: nome
-                            }
+                        PastilhaDoTipo {
+                            anchors.verticalCenter: parent.verticalCenter
+                            tipo: compositor.modo === "qbSuporte" ? "qb" : compositor.modo === "vibeCoding" ? "code" : "zade"
+                            compacto: compositor.compacto
+                        }
+                        ChipDePolitica {
+                            visible: compositor.modo !== "qbSuporte"
+                            anchors.verticalCenter: parent.verticalCenter
+                            estado: compositor.estado
+                            compacto: compositor.compacto
                         }
                     }
                 }
@@ -378,5 +644,6 @@ Column {
     Connections {
         target: compositor.estado
         function onFocarCompositor() { compositor.focar() }
+        function onCursorDoCompositor(posicao: int) { campo.cursorPosition = posicao }
     }
 }

@@ -136,4 +136,14 @@ QString porQueDaParada(const QString &motivo, const QString &detalheLegivel) {
   return traduzir("você saiu desta conversa");
 }
 
+QString rotuloDoNivelDeRaciocinio(const QString &id) {
+  static const std::pair<const char *, const char *> niveis[] = {
+      {"auto", "automático"}, {"off", "off"},         {"minimal", "mínimo"}, {"low", "pouco"},
+      {"medium", "médio"},    {"high", "bastante"},   {"xhigh", "muito"},    {"max", "ao máximo"}};
+  if (id.isEmpty()) return traduzir("automático");
+  for (const auto &[nivel, rotulo] : niveis)
+    if (id == QLatin1String(nivel)) return traduzir(rotulo);
+  return id.left(1).toUpper() + id.mid(1);
+}
+
 } // namespace zade

@@ -25,6 +25,9 @@ QString rotuloDoDia(qint64 criadoMs, const QDate &hoje);
 
 // Trimmed, single-spaced; over 24 code points, 23 and "…".
 QString tituloCurtoMobile(const QString &titulo);
+// A reasoning level's short label, translated ("medium" is "médio"); an
+// unknown id shows as itself with a capital first letter.
+QString rotuloDoNivelDeRaciocinio(const QString &id);
 // Trimmed name with runs of blanks as one space; empty when nothing is left.
 QString nomeLimpo(const QString &nome);
 // The first word of the trimmed name.

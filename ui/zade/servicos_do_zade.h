@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/codigo/comandos_salvos.h"
+#include "core/codigo/mapa_do_projeto.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/traducao.h"
 #include "data/registros/content_part.h"
@@ -116,6 +118,37 @@ struct GanchosDoZade {
     std::function<QCoro::Task<bool>(QString conversaId, QString mensagemId)> ativarInternetEContinuarEm =
         [](QString, QString) -> QCoro::Task<bool> { co_return false; };
   } motor;
+
+  // The composer's "/" and "@" suggestions: the saved commands and the open
+  // project's map. No project, no map.
+  struct Atalhos {
+    // The open project's folder; empty for none, or for one on a network
+    // folder or a remote host (its commands and map are not read).
+    std::function<QString()> projetoAberto = [] { return QString(); };
+    std::function<QCoro::Task<void>(QString projeto)> carregarComandos = [](QString) -> QCoro::Task<void> {
+      co_return;
+    };
+    std::function<QList<ComandoSalvo>()> comandos = [] { return QList<ComandoSalvo>(); };
+    std::function<QCoro::Task<std::optional<MapaDoProjeto>>(QString projeto)> mapaParaSugestoes =
+        [](QString) -> QCoro::Task<std::optional<MapaDoProjeto>> { co_return std::nullopt; };
+  } atalhos;
+
+  // How much the conversation's model reasons: the levels it offers, the
+  // conversation's level and the model's default, and the choice of one.
+  struct Raciocinio {
+    std::function<QStringList()> niveis = [] { return QStringList(); };
+    std::function<QString()> nivel = [] { return QString(); };
+    std::function<QString()> padrao = [] { return QString(); };
+    std::function<QCoro::Task<void>(QString nivel)> escolher = [](QString) -> QCoro::Task<void> { co_return; };
+  } raciocinio;
+
+  // The agent's approval policy: the preset all gates match ("solicitar",
+  // "aprovarPorMim", "acessoCompleto"), empty when they match none; and the
+  // choice of a preset. Its changes rebuild the page.
+  struct Politica {
+    std::function<QString()> atual = [] { return QString(); };
+    std::function<QCoro::Task<void>(QString preset)> aplicar = [](QString) -> QCoro::Task<void> { co_return; };
+  } politica;
 
   // Screens of other subsystems: the settings page, the provider page for a
   // new profile ("provedor") or of a profile ("provedor-" and its id).

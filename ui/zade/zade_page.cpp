@@ -2,6 +2,7 @@
 
 #include "core/conversa/traducao.h"
 #include "data/base/guarda.h"
+#include "ui/zade/anexos.h"
 #include "ui/zade/regras_do_zade.h"
 
 #include <QClipboard>
@@ -79,6 +80,11 @@ void ZadePageState::reconstruir() {
   const QList<Message> todas = h.estado.mensagens();
   _semNenhumaMensagem = todas.isEmpty();
   _gerando = h.estado.gerando();
+  _politica = h.politica.atual();
+  _leNoServidor = anexos::vizinhos().temProvedorDaCasa();
+  _niveis = h.raciocinio.niveis();
+  _nivel = h.raciocinio.nivel();
+  _nivelPadrao = h.raciocinio.padrao();
   _configurado = h.estado.configurado();
   _enviarComEnter = h.preferencias.enviarComEnter();
 
@@ -238,12 +244,50 @@ void ZadePageState::montarVazio() {
 void ZadePageState::enviar() { _send(); }
 
 bool ZadePageState::colarTextoGrande() {
-  const QString t = QGuiApplication::clipboard()->text();
+  const QString t = anexos::vizinhos().textoNaAreaDeTransferencia();
   if (t.size() < 100'000) return false;
   _colado += _colado.isEmpty() ? t : QStringLiteral("\n\n") + t;
   Q_EMIT textoMudou();
   return true;
 }
+
+void ZadePageState::acrescentarAnexos(const QList<ContentPart> &novos) {
+  if (novos.isEmpty()) return;
+  _anexos << novos;
+  Q_EMIT anexosMudou();
+}
+
+namespace {
+// The page's bar while the page is there; dropped once it is gone.
+anexos::Aviso avisoDa(ZadePageState *pagina) {
+  return [p = QPointer<ZadePageState>(pagina)](const QString &texto, bool erro) {
+    if (p) Q_EMIT p->aviso(texto, erro, false);
+  };
+}
+} // namespace
+
+QCoro::Task<void> ZadePageState::_anexarArquivos() {
+  Guarda eu(this);
+  GUARDADO(eu, const QList<ContentPart> novos = co_await anexos::anexarArquivos(avisoDa(this)));
+  acrescentarAnexos(novos);
+}
+
+QCoro::Task<void> ZadePageState::_colar(int inicio, int fim) {
+  Guarda eu(this);
+  GUARDADO(eu, const anexos::ColagemDeAnexos r = co_await anexos::anexarDaAreaDeTransferencia(avisoDa(this)));
+  if (r.tinha) {
+    acrescentarAnexos(r.partes);
+  } else if (!colarTextoGrande()) {
+    const QString colado = anexos::vizinhos().textoNaAreaDeTransferencia();
+    if (!colado.isEmpty()) {
+      const auto [texto, cursor] = anexos::colarTexto(_texto, inicio, fim, colado);
+      definirTexto(texto);
+      Q_EMIT cursorDoCompositor(cursor);
+    }
+  }
+}
+
+QString ZadePageState::rotuloDoNivel(const QString &id) const { return zade::rotuloDoNivelDeRaciocinio(id); }
 
 void ZadePageState::descartarColagem() {
   _colado.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/comum/tarefas_da_tela.h"
 #include "ui/zade/modelo_da_fila.h"
 #include "ui/zade/modelo_das_mensagens.h"
 #include "ui/zade/servicos_do_zade.h"
@@ -34,6 +35,11 @@ class ZadePageState : public QObject {
   Q_PROPERTY(QString dicaDoEnviar READ dicaDoEnviar NOTIFY mudou)
   Q_PROPERTY(QString rotuloDoModelo READ rotuloDoModelo NOTIFY mudou)
   Q_PROPERTY(QString rotuloDaColagem READ rotuloDaColagem NOTIFY textoMudou)
+  Q_PROPERTY(QString politica READ politica NOTIFY mudou)
+  Q_PROPERTY(bool leNoServidor READ leNoServidor NOTIFY mudou)
+  Q_PROPERTY(QStringList niveisDeRaciocinio READ niveisDeRaciocinio NOTIFY mudou)
+  Q_PROPERTY(QString nivelDeRaciocinio READ nivelDeRaciocinio NOTIFY mudou)
+  Q_PROPERTY(QString nivelPadrao READ nivelPadrao NOTIFY mudou)
 public:
   explicit ZadePageState(QObject *parent = nullptr);
 
@@ -61,6 +67,18 @@ public:
   bool enviarComEnter() const { return _enviarComEnter; }
   QString dicaDoEnviar() const;
   QString rotuloDoModelo() const { return _rotuloDoModelo; }
+  QString politica() const { return _politica; }
+  // What the app cannot read of an attachment is read by the maker's service.
+  bool leNoServidor() const { return _leNoServidor; }
+  QStringList niveisDeRaciocinio() const { return _niveis; }
+  QString nivelDeRaciocinio() const { return _nivel; }
+  QString nivelPadrao() const { return _nivelPadrao; }
+  Q_INVOKABLE QString rotuloDoNivel(const QString &id) const;
+  // The level choice's release or "Restaurar padrão".
+  Q_INVOKABLE void escolherNivel(const QString &nivel) { _tarefas.iniciar(g().raciocinio.escolher(nivel)); }
+  // The policy chip's choice (full access already confirmed) and its "Ajuste fino".
+  Q_INVOKABLE void aplicarPolitica(const QString &preset) { _tarefas.iniciar(g().politica.aplicar(preset)); }
+  Q_INVOKABLE void abrirPermissoes() { g().telas.abrirTela(QStringLiteral("permissoes")); }
 
   // Sending (the composer's send, and Enter); completes when the engine answered.
   QCoro::Task<void> _send();
@@ -70,6 +88,13 @@ public:
   // when the paste was taken here.
   Q_INVOKABLE bool colarTextoGrande();
   Q_INVOKABLE void descartarColagem();
+  // Ctrl+V in the composer: files or an image on the clipboard become
+  // attachments; otherwise its text replaces [inicio, fim) of the draft.
+  Q_INVOKABLE void colarDaAreaDeTransferencia(int inicio, int fim) { _tarefas.iniciar(_colar(inicio, fim)); }
+  QCoro::Task<void> _colar(int inicio, int fim);
+  // The controls sheet's "Arquivos": the picker, then the chosen files attached.
+  Q_INVOKABLE void anexarArquivos() { _tarefas.iniciar(_anexarArquivos()); }
+  QCoro::Task<void> _anexarArquivos();
   QString textoColado() const { return _colado; }
   QString rotuloDaColagem() const;
   // Widest the composer's chip strip may grow in a footer of that width.
@@ -123,6 +148,8 @@ Q_SIGNALS:
   void aviso(const QString &texto, bool erro, bool curto);
   void boasVindas(const QString &texto);
   void focarCompositor();
+  // Where the composer's caret goes after a change made here (a paste).
+  void cursorDoCompositor(int posicao);
   void rolarParaOFim(bool animar);
   // The message view asked for "Editar e reenviar".
   void pedirEdicao(const QString &mensagemId, const QString &texto);
@@ -138,6 +165,8 @@ private:
   QVariantList retrato() const;
 
   GanchosDoZade &g();
+  void acrescentarAnexos(const QList<ContentPart> &novos);
+  TarefasDaTela _tarefas;
   bool _flutuante = false;
   QVariantList _retrato;
   QString _texto;
@@ -161,4 +190,8 @@ private:
   QVariantMap _vazio;
   bool _enviarComEnter = true;
   QString _rotuloDoModelo;
+  QString _politica;
+  bool _leNoServidor = false;
+  QStringList _niveis;
+  QString _nivel, _nivelPadrao;
 };

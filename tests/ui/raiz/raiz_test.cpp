@@ -2,6 +2,7 @@
 #include "ui/comum/idioma_da_tela.h"
 #include "ui/permissoes/pedidos_de_autorizacao.h"
 #include "ui/raiz/controle_da_tela.h"
+#include "ui/zade/perguntas_da_ia.h"
 #include "ui/tela.h"
 
 #include <QDirIterator>
@@ -427,4 +428,115 @@ TEST_F(JanelaDoVexora, PermissoesAbremPelaMolduraEPerguntasAparecemSobreARaiz) {
   assentar();
   EXPECT_EQ(focado(), QStringLiteral("fecharPagina"));  // focus back where it was
   controle.fecharPagina();
+}
+
+namespace {
+
+// A question of the agent, answered through `responder` once it completes.
+struct Resposta {
+  bool feita = false;
+  std::optional<QString> valor;
+};
+
+void perguntar(QObject *contexto, Resposta &r, const QString &texto, const QStringList &opcoes, bool outra) {
+  QCoro::connect(PerguntasDaIA::instance().pedirRespostaDaPessoa(texto, opcoes, outra), contexto,
+                 [&r](std::optional<QString> v) {
+                   r.feita = true;
+                   r.valor = v;
+                 });
+}
+
+} // namespace
+
+// The agent's question over the root view: plain text with the hidden
+// characters shown, the focus on the first option, an option given back
+// trimmed, and a second question shown once the first has closed.
+TEST_F(JanelaDoVexora, PerguntaDaIAApareceSobreARaizUmaDeCadaVez) {
+  entrarNaRaiz();
+  Resposta a, b;
+  perguntar(&controle, a, QStringLiteral("Apago a pasta <b>build</b>?\u202E ok"),
+            {QStringLiteral("  Sim, apague  "), QStringLiteral("Não")}, false);
+  perguntar(&controle, b, QStringLiteral("Qual nome?"), {}, true);
+  ASSERT_EQ(PerguntasDaIA::instance().quantidade(), 2);
+  ASSERT_TRUE(objeto("PerguntasDaIANaTela"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("DialogoPergunta")));
+  EXPECT_EQ(objeto("textoDaPergunta")->property("text").toString(),
+            QStringLiteral("Apago a pasta <b>build</b>?\\u{202E} ok"));
+  EXPECT_EQ(focado(), QStringLiteral("opcao:Sim, apague"));
+  EXPECT_EQ(acessivel(objeto("opcao:Sim, apague"))->text(QAccessible::Name), QStringLiteral("Sim, apague"));
+  EXPECT_FALSE(tela::visivel(item("pergunta:outra")));
+  // A press outside does not close it.
+  QTest::mouseClick(janela, Qt::LeftButton, {}, QPoint(5, janela->height() - 5));
+  assentar();
+  EXPECT_TRUE(objeto("DialogoPergunta")->property("opened").toBool());
+  tela::foto(janela, QStringLiteral("pergunta_claro"));
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.feita; }, 3000));
+  EXPECT_EQ(a.valor, std::optional<QString>(QStringLiteral("Sim, apague")));
+  EXPECT_FALSE(b.feita);
+
+  // The second: only the free answer. Enter on a blank one keeps it open;
+  // Shift+Enter breaks the line; Enter sends it trimmed.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QObject *t = objeto("textoDaPergunta");
+    return t && t->property("text").toString() == u"Qual nome?" && tela::visivel(item("pergunta:outra"));
+  }, 3000));
+  tela::assentar(janela);
+  EXPECT_EQ(focado(), QStringLiteral("pergunta:outra"));
+  QTest::keyClick(janela, Qt::Key_Space);
+  QTest::keyClick(janela, Qt::Key_Return);
+  assentar();
+  EXPECT_FALSE(b.feita);
+  for (const char c : {'A', 'n', 'a'}) QTest::keyClick(janela, c);
+  // Enter while an input method composes settles the composition, never sends.
+  {
+    QInputMethodEvent compondo(QStringLiteral("にほん"), {});
+    QCoreApplication::sendEvent(item("pergunta:outra"), &compondo);
+    QTest::keyClick(janela, Qt::Key_Return);
+    assentar();
+    EXPECT_FALSE(b.feita);
+    QInputMethodEvent fim;
+    QCoreApplication::sendEvent(item("pergunta:outra"), &fim);
+  }
+  QTest::keyClick(janela, Qt::Key_Return, Qt::ShiftModifier);
+  for (const char c : {'M', 'a', 'r', 'i', 'a', ' '}) QTest::keyClick(janela, c);
+  EXPECT_EQ(item("pergunta:outra")->property("text").toString(), QStringLiteral(" Ana\nMaria "));
+  EXPECT_FALSE(b.feita);
+  QTest::keyClick(janela, Qt::Key_Enter, Qt::KeypadModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return b.feita; }, 3000));
+  EXPECT_EQ(b.valor, std::optional<QString>(QStringLiteral("Ana\nMaria")));
+  EXPECT_EQ(PerguntasDaIA::instance().quantidade(), 0);
+}
+
+// "Deixar a IA decidir" and the time on screen both close with nothing; a
+// question of a megabyte and six long options scroll inside the dialog.
+TEST_F(JanelaDoVexora, PerguntaDaIASemRespostaELonga) {
+  entrarNaRaiz(QStringLiteral("escuro"));
+  Resposta a;
+  QStringList longas;
+  for (int i = 0; i < 6; ++i) longas << QString(2000, QLatin1Char('a' + i));
+  perguntar(&controle, a, QStringLiteral("Qual caminho? ").repeated(75000), longas, true);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("DialogoPergunta")));
+  tela::assentar(janela);
+  QObject *dialogo = objeto("DialogoPergunta");
+  auto *rolagem = item("rolagemDaPergunta");
+  ASSERT_TRUE(rolagem);
+  EXPECT_LE(dialogo->property("height").toDouble(), janela->height());
+  EXPECT_LE(rolagem->width(), 540);
+  EXPECT_GT(rolagem->property("contentHeight").toDouble(), rolagem->height());
+  tela::foto(janela, QStringLiteral("pergunta_longa_escuro"));
+  apertar(objeto("deixarAIADecidir"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.feita; }, 3000));
+  EXPECT_FALSE(a.valor);
+
+  const auto antes = PerguntasDaIA::instance().limite;
+  PerguntasDaIA::instance().limite = std::chrono::milliseconds(50);
+  Resposta b;
+  perguntar(&controle, b, QStringLiteral("Sigo?"), {QStringLiteral("Sim")}, false);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("DialogoPergunta")));
+  tela::foto(janela, QStringLiteral("pergunta_escuro"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return b.feita; }, 3000));
+  EXPECT_FALSE(b.valor);
+  PerguntasDaIA::instance().limite = antes;
+  controle.definirAparencia(QStringLiteral("claro"), 1.0, false);
 }

@@ -24,6 +24,11 @@ struct MotorFalso {
   QStringList telasAbertas;
   QStringList chamadas;
   int proximo = 0;
+  // The composer's shortcuts: saved commands, and the open project's map.
+  QList<ComandoSalvo> comandos;
+  QString projeto;
+  std::optional<MapaDoProjeto> mapa;
+  QStringList cargas;  // "comandos:" and "mapa:" with the project asked for
 
   MotorFalso() {
     conversa.id = QStringLiteral("c1");
@@ -91,6 +96,16 @@ struct MotorFalso {
     };
     g.estado.contarUsoDeRecurso = [this](const QString &r) { chamadas << QStringLiteral("uso:") + r; };
     g.telas.abrirTela = [this](const QString &t) { telasAbertas << t; };
+    g.atalhos.projetoAberto = [this] { return projeto; };
+    g.atalhos.carregarComandos = [this](QString p) -> QCoro::Task<void> {
+      cargas << QStringLiteral("comandos:") + p;
+      co_return;
+    };
+    g.atalhos.comandos = [this] { return comandos; };
+    g.atalhos.mapaParaSugestoes = [this](QString p) -> QCoro::Task<std::optional<MapaDoProjeto>> {
+      cargas << QStringLiteral("mapa:") + p;
+      co_return std::optional<MapaDoProjeto>(mapa);  // a member would be moved out
+    };
     g.motor.send = [this](QString texto, QList<ContentPart> anexos) -> QCoro::Task<ResultadoEnvio> {
       chamadas << QStringLiteral("send:") + texto + QStringLiteral("+") + QString::number(anexos.size());
       if (falhaDoEnvio) throw std::runtime_error(falhaDoEnvio->toStdString());

@@ -2,10 +2,15 @@
 // the engine in memory, acted on with the keyboard and the mouse.
 #include "motor_falso.h"
 #include "ui/tela.h"
+#include "ui/zade/anexos.h"
+#include "ui/zade/regras_do_zade.h"
 #include "ui/zade/zade_page.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <gtest/gtest.h>
@@ -425,4 +430,434 @@ TEST_F(TelaDoZade, FaixasDeReconexaoDoProjetoRemoto) {
   // The hooks held this test's locals.
   ServicosDoZade::instance().ganchos = GanchosDoZade();
   motor.conversa.projeto.clear();
+}
+
+namespace {
+
+ComandoSalvo comando(const QString &nome, const QString &descricao = {}, bool doProjeto = false) {
+  return ComandoSalvo{nome, QStringLiteral("texto de ") + nome, descricao, doProjeto};
+}
+
+MapaDoProjeto mapaDeTeste() {
+  MapaDoProjeto m;
+  m.raiz = QStringLiteral("/tmp/projeto");
+  ArquivoIndexado a;
+  a.caminho = QStringLiteral("src/pedido.cpp");
+  a.linguagem = QStringLiteral("C++");
+  a.simbolos = {QStringLiteral("pedirPizza"), QStringLiteral("Pedido")};
+  ArquivoIndexado b;
+  b.caminho = QStringLiteral("README.md");
+  b.linguagem = QStringLiteral("Markdown");
+  ArquivoIndexado c;
+  c.caminho = QStringLiteral("src/util.cpp");
+  c.linguagem = QStringLiteral("C++");
+  c.simbolos = {QStringLiteral("pesar")};
+  m.arquivos = {b, a, c};
+  return m;
+}
+
+} // namespace
+
+// "/" lists the saved commands over the field, which keeps the focus: the
+// arrows move the highlight, Enter takes the row instead of sending, Escape
+// closes, and a screen reader reads each row by kind, label and detail.
+TEST_F(TelaDoZade, BarraListaOsComandosEOTecladoEscolhe) {
+  for (int i = 0; i < 10; ++i) motor.comandos << comando(QStringLiteral("cmd%1").arg(i));
+  motor.comandos.prepend(comando(QStringLiteral("resumo"), QStringLiteral("Resume o texto")));
+  motor.projeto = QStringLiteral("/tmp/projeto");
+  abrir();
+  EXPECT_TRUE(motor.cargas.contains(QStringLiteral("comandos:/tmp/projeto")));
+  auto *campo = item(QStringLiteral("campoDoCompositor"));
+  digitar(QStringLiteral("/"));
+  assentar();
+  auto *menu = item(QStringLiteral("MenuDeAtalhos"));
+  ASSERT_TRUE(tela::visivel(menu));
+  tela::assentar(janela.get());
+  EXPECT_EQ(menu->property("temSugestao").toBool(), true);
+  auto *lista = item(QStringLiteral("sugestoesDoMenu"));
+  EXPECT_EQ(lista->property("count").toInt(), 8);
+  QAccessibleInterface *linha = QAccessible::queryAccessibleInterface(tela::achar<QQuickItem>(menu, QStringLiteral("sugestao-0")));
+  ASSERT_TRUE(linha);
+  EXPECT_EQ(linha->text(QAccessible::Name), QStringLiteral("Comando: /resumo, Resume o texto"));
+
+  // Narrowing keeps the rows in their order; an upper-case letter lists nothing.
+  teclar(janela.get(), QStringLiteral("cmd"));
+  assentar();
+  EXPECT_EQ(lista->property("count").toInt(), 8);
+  QTest::keyClick(janela.get(), Qt::Key_Down);
+  QTest::keyClick(janela.get(), Qt::Key_Down);
+  QTest::keyClick(janela.get(), Qt::Key_Up);
+  EXPECT_EQ(lista->property("currentIndex").toInt(), 1);
+  QTest::keyClick(janela.get(), Qt::Key_Return);
+  assentar();
+  EXPECT_EQ(estado()->textoDoCompositor(), QStringLiteral("/cmd1 "));
+  EXPECT_EQ(campo->property("cursorPosition").toInt(), 6);
+  EXPECT_FALSE(tela::visivel(menu));
+  EXPECT_TRUE(campo->hasActiveFocus());
+  EXPECT_TRUE(motor.chamadas.filter(QStringLiteral("send:")).isEmpty());
+
+  // Escape closes the menu; Enter then sends as the composer binds it.
+  estado()->definirTexto(QString());
+  assentar();
+  teclar(janela.get(), QStringLiteral("/r"));
+  assentar();
+  ASSERT_TRUE(tela::visivel(menu));
+  QTest::keyClick(janela.get(), Qt::Key_Escape);
+  assentar();
+  EXPECT_FALSE(tela::visivel(menu));
+  EXPECT_TRUE(campo->hasActiveFocus());
+  QTest::keyClick(janela.get(), Qt::Key_Return);
+  assentar();
+  EXPECT_EQ(motor.chamadas.filter(QStringLiteral("send:")), QStringList{QStringLiteral("send:/r+0")});
+
+  // A capital after the slash, or a selection, lists nothing.
+  teclar(janela.get(), QStringLiteral("/C"));
+  assentar();
+  EXPECT_FALSE(tela::visivel(menu));
+}
+
+// "@" after a space offers the project's files, then its symbols; Tab takes
+// the row and the text after the caret stays. Inside a word, or with no
+// project, "@" offers nothing.
+TEST_F(TelaDoZade, ArrobaCompletaArquivosESimbolosDoProjeto) {
+  motor.projeto = QStringLiteral("/tmp/projeto");
+  motor.mapa = mapaDeTeste();
+  abrir();
+  auto *campo = item(QStringLiteral("campoDoCompositor"));
+  estado()->definirTexto(QStringLiteral("veja  agora"));
+  assentar();
+  campo->forceActiveFocus();
+  campo->setProperty("cursorPosition", 5);
+  teclar(janela.get(), QStringLiteral("@pe"));
+  assentar();
+  EXPECT_EQ(motor.cargas.filter(QStringLiteral("mapa:")), QStringList{QStringLiteral("mapa:/tmp/projeto")});
+  auto *lista = item(QStringLiteral("sugestoesDoMenu"));
+  ASSERT_TRUE(tela::visivel(lista));
+  ASSERT_EQ(lista->property("count").toInt(), 4);
+  tela::assentar(janela.get());
+  auto nome = [&](int i) {
+    auto *linha = tela::achar<QQuickItem>(lista, QStringLiteral("sugestao-%1").arg(i));
+    return linha ? QAccessible::queryAccessibleInterface(linha)->text(QAccessible::Name) : QString();
+  };
+  EXPECT_EQ(nome(0), QStringLiteral("Arquivo: src/pedido.cpp, C++"));
+  EXPECT_EQ(nome(1), QStringLiteral("Símbolo: pedirPizza, src/pedido.cpp"));
+  EXPECT_EQ(nome(3), QStringLiteral("Símbolo: pesar, src/util.cpp"));
+  QTest::keyClick(janela.get(), Qt::Key_Down);
+  QTest::keyClick(janela.get(), Qt::Key_Down);
+  QTest::keyClick(janela.get(), Qt::Key_Down);
+  QTest::keyClick(janela.get(), Qt::Key_Tab);
+  assentar();
+  EXPECT_EQ(estado()->textoDoCompositor(), QStringLiteral("veja @src/util.cpp  agora"));
+  EXPECT_TRUE(campo->hasActiveFocus());
+  // The map is loaded once per project.
+  teclar(janela.get(), QStringLiteral(" @"));
+  assentar();
+  EXPECT_EQ(motor.cargas.filter(QStringLiteral("mapa:")).size(), 1);
+  EXPECT_EQ(lista->property("count").toInt(), 3);  // every file: the query is empty
+  for (const bool escuro : {false, true}) {
+    janela->setProperty("escuro", escuro);
+    assentar();
+    tela::foto(janela.get(), escuro ? QStringLiteral("zade_atalhos_escuro") : QStringLiteral("zade_atalhos_claro"));
+  }
+  janela->setProperty("escuro", false);
+  // Inside a word, nothing.
+  estado()->definirTexto(QStringLiteral("email@pe"));
+  assentar();
+  campo->setProperty("cursorPosition", 8);
+  assentar();
+  EXPECT_FALSE(tela::visivel(item(QStringLiteral("MenuDeAtalhos"))));
+}
+
+TEST_F(TelaDoZade, ArrobaSemProjetoNaoSugereNada) {
+  motor.mapa = mapaDeTeste();
+  abrir();
+  digitar(QStringLiteral("@pe"));
+  assentar();
+  EXPECT_FALSE(tela::visivel(item(QStringLiteral("MenuDeAtalhos"))));
+  EXPECT_TRUE(motor.cargas.filter(QStringLiteral("mapa:")).isEmpty());
+}
+
+namespace {
+
+// The attachment module's outside world for one test: files land in a
+// scratch library, images are stored as they come.
+struct AnexosDeTeste {
+  anexos::Vizinhos antes = anexos::vizinhos();
+  QTemporaryDir raiz;
+  QStringList escolhidos;
+  int escolhas = 0;
+  int guardadas = 0;
+  AnexosDeTeste() {
+    anexos::Vizinhos &v = anexos::vizinhos();
+    v.pastaDosDocumentos = [this] { return raiz.path(); };
+    v.guardarImagem = [this](QByteArray bytes) -> QCoro::Task<std::pair<QString, QString>> {
+      const QImage img = QImage::fromData(bytes);
+      if (img.isNull()) throw std::runtime_error("imagem inválida ou formato não suportado");
+      const QString c = raiz.filePath(QStringLiteral("guardada-%1.jpg").arg(++guardadas));
+      img.save(c, "JPG");
+      co_return std::pair(c, QStringLiteral("image/jpeg"));
+    };
+    v.escolherArquivos = [this]() -> QCoro::Task<QStringList> {
+      ++escolhas;
+      co_return QStringList(escolhidos);  // a member would be moved out
+    };
+  }
+  ~AnexosDeTeste() { anexos::vizinhos() = antes; }
+  QString arquivo(const QString &nome, const QByteArray &bytes) {
+    QFile f(raiz.filePath(nome));
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return f.fileName();
+  }
+  QString png(const QString &nome) {
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    img.save(raiz.filePath(nome), "PNG");
+    return raiz.filePath(nome);
+  }
+};
+
+} // namespace
+
+// Ctrl+V with files copied in a file manager attaches them (the image
+// first) and types nothing; with a screenshot, one image; with text, the
+// text over the selection. Ctrl+Shift+V is the same.
+TEST_F(TelaDoZade, CtrlVAnexaArquivosEImagemOuColaOTexto) {
+  AnexosDeTeste a;
+  abrir();
+  QStringList avisosDaPagina;
+  QObject::connect(estado(), &ZadePageState::aviso,
+                   [&](const QString &t, bool erro, bool) { avisosDaPagina << (erro ? QStringLiteral("!") : QString()) + t; });
+  auto *campo = item(QStringLiteral("campoDoCompositor"));
+  digitar(QStringLiteral("abcdefghi"));
+  auto *dados = new QMimeData;
+  dados->setUrls({QUrl::fromLocalFile(a.arquivo(QStringLiteral("b.txt"), "texto b")),
+                  QUrl::fromLocalFile(a.png(QStringLiteral("a.png"))),
+                  QUrl::fromLocalFile(a.arquivo(QStringLiteral("setup.exe"), "MZ")),
+                  QUrl::fromLocalFile(a.raiz.filePath(QStringLiteral("apagado.txt")))});
+  QGuiApplication::clipboard()->setMimeData(dados);
+  QTest::keyClick(janela.get(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado()->anexosPendentes().size() == 2; }, 3000));
+  EXPECT_EQ(estado()->anexosPendentes()[0].type, QStringLiteral("image"));
+  EXPECT_EQ(estado()->anexosPendentes()[1].nome, QStringLiteral("b.txt"));
+  EXPECT_EQ(estado()->textoDoCompositor(), QStringLiteral("abcdefghi"));
+  EXPECT_EQ(avisosDaPagina, (QStringList{QStringLiteral("!setup.exe: tipo de arquivo não suportado."),
+                                         QStringLiteral("!apagado.txt: arquivo não encontrado.")}));
+  EXPECT_TRUE(campo->hasActiveFocus());
+
+  // A screenshot: one image.
+  QImage tela(16, 16, QImage::Format_RGB32);
+  tela.fill(Qt::green);
+  QGuiApplication::clipboard()->setImage(tela);
+  QTest::keyClick(janela.get(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado()->anexosPendentes().size() == 3; }, 3000));
+  EXPECT_EQ(estado()->anexosPendentes()[2].type, QStringLiteral("image"));
+
+  // Text over the selection "def", the caret after it.
+  QGuiApplication::clipboard()->setText(QStringLiteral("X"));
+  QMetaObject::invokeMethod(campo, "select", Q_ARG(int, 3), Q_ARG(int, 6));
+  QTest::keyClick(janela.get(), Qt::Key_V, Qt::ControlModifier);
+  assentar();
+  EXPECT_EQ(estado()->textoDoCompositor(), QStringLiteral("abcXghi"));
+  EXPECT_EQ(campo->property("cursorPosition").toInt(), 4);
+  // V alone is typed.
+  QTest::keyClick(janela.get(), Qt::Key_V);
+  EXPECT_EQ(estado()->textoDoCompositor(), QStringLiteral("abcXvghi"));
+}
+
+// The "+" opens the controls sheet; "Arquivos" closes it and attaches what
+// the picker gave, with a notice for what it refused.
+TEST_F(TelaDoZade, FolhaDeControlesAnexaArquivos) {
+  AnexosDeTeste a;
+  a.escolhidos = {a.png(QStringLiteral("foto.JPG")), a.arquivo(QStringLiteral("relatorio.txt"), "relatório"),
+                  a.arquivo(QStringLiteral("setup.exe"), "MZ")};
+  abrir();
+  QStringList avisosDaPagina;
+  QObject::connect(estado(), &ZadePageState::aviso, [&](const QString &t, bool, bool) { avisosDaPagina << t; });
+  clicar(QStringLiteral("compositor-anexar"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("folhaDeControles")));
+  tela::assentar(janela.get());
+  EXPECT_EQ(janela->activeFocusItem()->objectName(), QStringLiteral("controles-arquivos"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item(QStringLiteral("controles-arquivos")))->text(QAccessible::Name),
+            QStringLiteral("Arquivos, Fotos, PDF, Word, Excel, texto · no máximo 20 MB"));
+  tela::foto(janela.get(), QStringLiteral("zade_controles_claro"));
+  // With the home provider, the service reads what the app cannot.
+  anexos::vizinhos().temProvedorDaCasa = [] { return true; };
+  ServicosDoZade::instance().notificar();
+  assentar();
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(item(QStringLiteral("controles-arquivos")))
+                  ->text(QAccessible::Name)
+                  .endsWith(QStringLiteral("\no que o app não ler é lido no servidor do Vexora")));
+  janela->setProperty("escuro", true);
+  assentar();
+  tela::foto(janela.get(), QStringLiteral("zade_controles_escuro"));
+  janela->setProperty("escuro", false);
+  QTest::keyClick(janela.get(), Qt::Key_Space);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado()->anexosPendentes().size() == 2; }, 3000));
+  EXPECT_FALSE(tela::achar(janela.get(), QStringLiteral("folhaDeControles"))->property("visible").toBool());
+  EXPECT_EQ(avisosDaPagina, QStringList{QStringLiteral("setup.exe: tipo de arquivo não suportado.")});
+  tela::assentar(janela.get());
+  tela::foto(janela.get(), QStringLiteral("zade_anexos_claro"));
+  janela->setProperty("escuro", true);
+  assentar();
+  tela::foto(janela.get(), QStringLiteral("zade_anexos_escuro"));
+}
+
+// The approval chip shows the preset in force and switches it; full access
+// applies only after "Liberar tudo"; gates matching no preset read
+// "Personalizado"; a QB conversation has no chip.
+TEST_F(TelaDoZade, ChipDePoliticaTrocaOPresetEConfirmaOAcessoCompleto) {
+  QString politica = QStringLiteral("solicitar");
+  QStringList aplicadas;
+  auto ligar = [&] {
+    GanchosDoZade &g = ServicosDoZade::instance().ganchos;
+    g.politica.atual = [&] { return politica; };
+    g.politica.aplicar = [&](QString p) -> QCoro::Task<void> {
+      aplicadas << p;
+      politica = p;
+      ServicosDoZade::instance().notificar();
+      co_return;
+    };
+  };
+  abrir();
+  ligar();
+  ServicosDoZade::instance().notificar();
+  auto *chip = item(QStringLiteral("chip-politica"));
+  ASSERT_TRUE(tela::visivel(chip));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(chip)->text(QAccessible::Name),
+            QStringLiteral("Política de aprovação: Solicitar"));
+  apertar(QStringLiteral("chip-politica"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("escolhaDePolitica")));
+  tela::assentar(janela.get());
+  EXPECT_EQ(janela->activeFocusItem()->objectName(), QStringLiteral("politica-solicitar"));
+  auto *linha = QAccessible::queryAccessibleInterface(item(QStringLiteral("politica-solicitar")));
+  EXPECT_TRUE(linha->state().checked);
+  tela::foto(janela.get(), QStringLiteral("zade_politica_claro"));
+  janela->setProperty("escuro", true);
+  assentar();
+  tela::foto(janela.get(), QStringLiteral("zade_politica_escuro"));
+  janela->setProperty("escuro", false);
+  apertar(QStringLiteral("politica-aprovarPorMim"));
+  EXPECT_EQ(aplicadas, QStringList{QStringLiteral("aprovarPorMim")});
+  EXPECT_EQ(item(QStringLiteral("rotulo-politica"))->property("text").toString(), QStringLiteral("Aprovar"));
+
+  // Full access: "Cancelar" leaves the gates; "Liberar tudo" applies it.
+  apertar(QStringLiteral("chip-politica"));
+  apertar(QStringLiteral("politica-acessoCompleto"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("confirmarAcessoCompleto")));
+  tela::foto(janela.get(), QStringLiteral("zade_politica_confirmar_claro"));
+  apertar(QStringLiteral("cancelarAcessoCompleto"));
+  EXPECT_EQ(aplicadas.size(), 1);
+  apertar(QStringLiteral("chip-politica"));
+  apertar(QStringLiteral("politica-acessoCompleto"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("confirmarAcessoCompleto")));
+  apertar(QStringLiteral("liberarTudo"));
+  EXPECT_EQ(aplicadas, (QStringList{QStringLiteral("aprovarPorMim"), QStringLiteral("acessoCompleto")}));
+  EXPECT_EQ(item(QStringLiteral("rotulo-politica"))->property("text").toString(), QStringLiteral("Acesso completo"));
+
+  // Custom gates; "Ajuste fino" opens the permissions page.
+  politica.clear();
+  ServicosDoZade::instance().notificar();
+  assentar();
+  EXPECT_EQ(item(QStringLiteral("rotulo-politica"))->property("text").toString(), QStringLiteral("Personalizado"));
+  apertar(QStringLiteral("chip-politica"));
+  EXPECT_TRUE(tela::visivel(item(QStringLiteral("politica-personalizada"))));
+  apertar(QStringLiteral("politica-ajuste-fino"));
+  EXPECT_EQ(motor.telasAbertas, QStringList{QStringLiteral("permissoes")});
+}
+
+// "Pensar" in the controls sheet opens the level choice: the slider starts
+// at the current level, moving it changes only the header, Enter applies
+// it; "Restaurar padrão" applies the default; a level unknown to the model
+// starts at the first stop.
+TEST_F(TelaDoZade, EscolhaDoNivelDeRaciocinio) {
+  abrir();
+  QString nivel = QStringLiteral("medium");
+  QStringList escolhidos;
+  GanchosDoZade &g = ServicosDoZade::instance().ganchos;
+  g.raciocinio.niveis = [] { return QStringList{QStringLiteral("low"), QStringLiteral("medium"), QStringLiteral("high")}; };
+  g.raciocinio.nivel = [&] { return nivel; };
+  g.raciocinio.padrao = [] { return QStringLiteral("medium"); };
+  g.raciocinio.escolher = [&](QString n) -> QCoro::Task<void> {
+    escolhidos << n;
+    nivel = n;
+    ServicosDoZade::instance().notificar();
+    co_return;
+  };
+  ServicosDoZade::instance().notificar();
+  clicar(QStringLiteral("compositor-anexar"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("folhaDeControles")));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item(QStringLiteral("controles-pensar")))->text(QAccessible::Name),
+            QStringLiteral("Pensar, médio"));
+  apertar(QStringLiteral("controles-pensar"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("seletor-visual-de-esforco")));
+  tela::assentar(janela.get());
+  auto *deslizante = item(QStringLiteral("controle-deslizante-de-esforco"));
+  EXPECT_TRUE(deslizante->hasActiveFocus());
+  EXPECT_EQ(deslizante->property("value").toDouble(), 1.0);
+  QTest::keyClick(janela.get(), Qt::Key_Right);
+  assentar();
+  EXPECT_EQ(item(QStringLiteral("nivel-de-esforco-selecionado"))->property("text").toString(), QStringLiteral("bastante"));
+  EXPECT_TRUE(escolhidos.isEmpty());
+  for (const bool escuro : {false, true}) {
+    janela->setProperty("escuro", escuro);
+    assentar();
+    tela::foto(janela.get(), escuro ? QStringLiteral("zade_nivel_escuro") : QStringLiteral("zade_nivel_claro"));
+  }
+  janela->setProperty("escuro", false);
+  QTest::keyClick(janela.get(), Qt::Key_Return);
+  assentar();
+  EXPECT_EQ(escolhidos, QStringList{QStringLiteral("high")});
+
+  nivel = QStringLiteral("xhigh");
+  ServicosDoZade::instance().notificar();
+  clicar(QStringLiteral("compositor-anexar"));
+  apertar(QStringLiteral("controles-pensar"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("seletor-visual-de-esforco")));
+  EXPECT_EQ(item(QStringLiteral("controle-deslizante-de-esforco"))->property("value").toDouble(), 0.0);
+  // A level other than the default marks the "+" (with the mark itself when compact).
+  auto *mais = item(QStringLiteral("compositor-anexar"));
+  EXPECT_TRUE(mais->property("marcado").toBool());
+  apertar(QStringLiteral("restaurar-esforco-padrao"));
+  EXPECT_EQ(escolhidos, (QStringList{QStringLiteral("high"), QStringLiteral("medium")}));
+  EXPECT_FALSE(mais->property("marcado").toBool());
+}
+
+TEST(RegrasDoZade, RotulosDosNiveisDeRaciocinio) {
+  const std::pair<const char *, const char *> casos[] = {
+      {"", "automático"}, {"auto", "automático"}, {"off", "off"}, {"medium", "médio"}, {"max", "ao máximo"},
+      {"turbo", "Turbo"}, {"Medium", "Medium"}};
+  for (const auto &[id, rotulo] : casos)
+    EXPECT_EQ(zade::rotuloDoNivelDeRaciocinio(QString::fromUtf8(id)), QString::fromUtf8(rotulo)) << id;
+}
+
+// The type chip: its colour, label and tooltip by type, the label left out
+// when compact, lighter in the dark theme.
+TEST_F(TelaDoZade, PastilhaDoTipoPorModoETema) {
+  abrir();
+  auto *chip = item(QStringLiteral("pastilha-tipo-zade"));
+  ASSERT_TRUE(tela::visivel(chip));
+  EXPECT_EQ(chip->property("rotulo").toString(), QStringLiteral("Zade"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(chip)->text(QAccessible::Name),
+            QStringLiteral("Zade: Conversa de chat: perguntas, textos e ideias."));
+  chip->setProperty("tipo", QStringLiteral("code"));
+  EXPECT_EQ(chip->property("rotulo").toString(), QStringLiteral("Code"));
+  const QColor claro = chip->property("base").value<QColor>();
+  janela->setProperty("escuro", true);
+  assentar();
+  const QColor escuro = chip->property("base").value<QColor>();
+  EXPECT_GT(escuro.lightness(), claro.lightness());
+  chip->setProperty("compacto", true);
+  EXPECT_EQ(chip->property("rotulo").toString(), QString());
+}
+
+// Enter while an input method composes in the composer sends nothing.
+TEST_F(TelaDoZade, EnterDuranteAComposicaoNaoEnvia) {
+  abrir();
+  digitar(QStringLiteral("oi"));
+  QInputMethodEvent compondo(QStringLiteral("にほん"), {});
+  QCoreApplication::sendEvent(item(QStringLiteral("campoDoCompositor")), &compondo);
+  QTest::keyClick(janela.get(), Qt::Key_Return);
+  assentar();
+  EXPECT_TRUE(motor.chamadas.filter(QStringLiteral("send:")).isEmpty());
 }
