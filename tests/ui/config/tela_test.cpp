@@ -1,0 +1,423 @@
+// The settings hub as a person reaches it: in the program's own window and
+// root composition, over a real store and database and a fresh application
+// state; the hub's hooks stand in for the window and the browser.
+#include "core/conversa/app_state.h"
+#include "core/shell/idioma.h"
+#include "data/preferencias/cofre_seguro.h"
+#include "support/pastas_de_teste.h"
+#include "support/rodar.h"
+#include "ui/comum/idioma_da_tela.h"
+#include "ui/config/servicos_dos_ajustes.h"
+#include "ui/config/settings_page.h"
+#include "ui/conta/servicos_da_conta.h"
+#include "ui/raiz/controle_da_tela.h"
+#include "ui/tela.h"
+#include "ui/zade/servicos_do_zade.h"
+
+#include <QInputMethodEvent>
+#include <QQmlApplicationEngine>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool temLetra(const QString &s) {
+  for (QChar c : s)
+    if (c.isLetter()) return true;
+  return false;
+}
+
+bool dentroDeBotao(QQuickItem *i) {
+  for (QQuickItem *p = i ? i->parentItem() : nullptr; p; p = p->parentItem())
+    if (p->inherits("QQuickAbstractButton")) return true;
+  return false;
+}
+
+// What a screen reader finds wrong on screen: a control without words, a
+// button without a press action, a text that is not exposed.
+QStringList faltasDeAcessibilidade(QQuickWindow *janela) {
+  QStringList faltas;
+  tela::cadaObjeto(janela, [&](QObject *o) {
+    auto *i = qobject_cast<QQuickItem *>(o);
+    if (!tela::visivel(i) || i->opacity() == 0) return;
+    const bool botao = i->inherits("QQuickAbstractButton");
+    const bool texto = i->inherits("QQuickText") && temLetra(i->property("text").toString()) && !dentroDeBotao(i);
+    if (!botao && !texto) return;
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(i);
+    const QString nome = a ? a->text(QAccessible::Name) : QString();
+    const QString quem = i->objectName().isEmpty() ? QString::fromLatin1(i->metaObject()->className()) + u' ' +
+                                                         i->property("text").toString()
+                                                   : i->objectName();
+    if (botao) {
+      if (!temLetra(nome)) faltas << quem + QStringLiteral(": nome \"") + nome + u'"';
+      if (!a || !a->actionInterface() ||
+          !a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        faltas << quem + QStringLiteral(": sem ação de apertar");
+    } else if (!a || nome.isEmpty() ||
+               (a->role() != QAccessible::StaticText && a->role() != QAccessible::Heading)) {
+      faltas << quem + QStringLiteral(": texto escondido do leitor de tela");
+    }
+  });
+  return faltas;
+}
+
+class TelaDosAjustes : public ComPastas, public ::testing::WithParamInterface<const char *> {
+protected:
+  void SetUp() override {
+    ComPastas::SetUp();
+    tela::prepararGraficos();
+    cofre = std::make_shared<CofreEmMemoria>();
+    store = std::make_unique<Store>(pastas.suporte, cofre);
+    rodar(store->init());
+    db = std::make_unique<Db>(pastas.suporte);
+    estado = std::make_unique<AppState>(*store, *db);
+    ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDaConta::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
+    _zade = ServicosDoZade::instance().ganchos;
+    ServicosDoZade::instance().ganchos = GanchosDoZade();
+    ServicosDoZade::instance().ganchos.estado.configurado = [] { return true; };
+
+    GanchosDosAjustes &g = ServicosDosAjustes::instance().ganchos;
+    g = GanchosDosAjustes();
+    g.estado = [this]() -> AppState & { return *estado; };
+    g.janela.bandejaSuportada = [this] { return bandeja; };
+    g.janela.abrirEndereco = [this](const QUrl &u) {
+      navegados << u.toString();
+      return true;
+    };
+    g.paginas.permissoes = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml"); };
+
+    // The program's own theme wiring: the state's notifications reach the
+    // root view's appearance.
+    QObject::connect(estado.get(), &AppState::mudou, &controle, [this] {
+      const QString modo = estado->themeMode == ThemeMode::dark    ? QStringLiteral("escuro")
+                           : estado->themeMode == ThemeMode::light ? QStringLiteral("claro")
+                                                                   : QStringLiteral("sistema");
+      controle.definirAparencia(modo, store->fontScale(), true);
+    });
+    ControleDaTela::instalar(&controle);
+    prepararMotorQml(motor);
+    QObject::connect(&motor, &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
+      for (const QQmlError &e : erros) avisos << e.toString();
+    });
+    motor.load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
+    ASSERT_FALSE(motor.rootObjects().isEmpty()) << avisos.join(u'\n').toStdString();
+    janela = qobject_cast<QQuickWindow *>(motor.rootObjects().first());
+    ASSERT_TRUE(janela);
+    janela->resize(1280, 800);
+    janela->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
+    estado->themeMode = modo() == u"escuro" ? ThemeMode::dark : ThemeMode::light;
+    controle.definirVersao(QStringLiteral("0.1.0"));
+    controle.definirAparencia(modo(), 1.0, true);
+    controle.definirFase(QStringLiteral("raiz"));
+    tela::assentar(janela);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
+    motor.deleteLater();
+    ControleDaTela::instalar(nullptr);
+    ServicosDoZade::instance().ganchos = _zade;
+    ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDosAjustes::instance().ganchos = GanchosDosAjustes();
+    ComPastas::TearDown();
+  }
+
+  QString modo() const { return QString::fromLatin1(GetParam() ? GetParam() : "claro"); }
+  QQuickItem *item(const QString &nome) const { return tela::itemVisivel(janela, nome); }
+  bool esperarItem(const QString &nome) { return QTest::qWaitFor([&] { return item(nome) != nullptr; }, 3000); }
+  bool clicar(const QString &nome) { return tela::clicar(janela, item(nome)); }
+  // A control that may sit below the fold, pressed as a screen reader does.
+  bool apertar(const QString &nome) {
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(nome));
+    if (!a || !a->actionInterface()) return false;
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    tela::assentar(janela);
+    return true;
+  }
+  QString nomeAcessivel(const QString &nome) {
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(nome));
+    return a ? a->text(QAccessible::Name) : QString();
+  }
+  QString focado() const {
+    QQuickItem *f = janela->activeFocusItem();
+    return f ? f->objectName() : QString();
+  }
+  void foto(const QString &nome) { tela::foto(janela, QStringLiteral("ajustes_") + nome + u'_' + modo()); }
+  void digitar(const QString &nome, const QString &texto) {
+    QQuickItem *campo = item(nome);
+    ASSERT_TRUE(campo) << nome.toStdString();
+    campo->forceActiveFocus();
+    QMetaObject::invokeMethod(campo, "selectAll");
+    QInputMethodEvent escrita;
+    escrita.setCommitString(texto);
+    QCoreApplication::sendEvent(campo, &escrita);
+    tela::assentar(janela);
+  }
+  SettingsPageState *hub() const {
+    QObject *p = tela::achar(janela, QStringLiteral("SettingsPage"));
+    return p ? p->property("estado").value<SettingsPageState *>() : nullptr;
+  }
+  QString textoDe(const QString &nome) { return item(nome) ? item(nome)->property("text").toString() : QString(); }
+  void abrir(const QString &chave) {
+    controle.abrirPagina(chave);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hub() != nullptr; }, 3000));
+    tela::assentar(janela);
+  }
+  // The destinations the side menu shows, by title.
+  QStringList menuLateral() {
+    QStringList r;
+    tela::cadaObjeto(janela, [&](QObject *o) {
+      auto *i = qobject_cast<QQuickItem *>(o);
+      if (i && tela::visivel(i) && o->objectName().startsWith(u"ajustes-desktop-"))
+        r << o->objectName().mid(16);
+    });
+    return r;
+  }
+
+  std::shared_ptr<CofreEmMemoria> cofre;
+  std::unique_ptr<Store> store;
+  std::unique_ptr<Db> db;
+  std::unique_ptr<AppState> estado;
+  bool bandeja = true;
+  QStringList navegados;
+  ControleDaTela controle{false};
+  QQmlApplicationEngine motor;
+  QQuickWindow *janela = nullptr;
+  QStringList avisos;
+
+private:
+  GanchosDoZade _zade;
+};
+
+} // namespace
+
+// Ctrl+, opens the hub in the layout, on "Conta"; a search keeps the
+// destinations it finds, in any form of the word, and says so when none is
+// left; every entry, the search and the rows are named for a screen reader.
+TEST_P(TelaDosAjustes, HubAbreNaContaEBuscaAchaOsDestinos) {
+  // The title bar's shortcut asks the application, which opens the page
+  // the action names (as Aplicativo does).
+  QObject::connect(&controle, &ControleDaTela::acaoPedida, &controle, [this](const QString &a) { controle.abrirPagina(a); });
+  QTest::keyClick(janela, Qt::Key_Comma, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hub() != nullptr; }, 3000));
+  tela::assentar(janela);
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-menu-lateral")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-desktop-Conta"))->property("atual").toBool());
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Conta"));
+  EXPECT_TRUE(item(QStringLiteral("idioma-dropdown")));
+  EXPECT_EQ(menuLateral().size(), 32);
+  EXPECT_FALSE(menuLateral().contains(u"Créditos"_qs));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("largo"));
+
+  for (const char *busca : {"memoria", "MEMÓRIA", " Memória "}) {
+    digitar(QStringLiteral("pesquisa-ajustes"), QString::fromUtf8(busca));
+    EXPECT_EQ(menuLateral(), QStringList{"Memória"}) << busca;
+  }
+  digitar(QStringLiteral("pesquisa-ajustes"), QStringLiteral("permissao"));
+  EXPECT_EQ(menuLateral(), QStringList{"Permissões"});
+  digitar(QStringLiteral("pesquisa-ajustes"), QStringLiteral("zzz"));
+  EXPECT_TRUE(menuLateral().isEmpty());
+  EXPECT_TRUE(item(QStringLiteral("ajustes-nada-encontrado")));
+  foto(QStringLiteral("nada_encontrado"));
+  ASSERT_TRUE(clicar(QStringLiteral("limpar-pesquisa-ajustes")));
+  EXPECT_EQ(menuLateral().size(), 32);
+  EXPECT_EQ(focado(), QStringLiteral("pesquisa-ajustes"));
+
+  // Signing in adds the account's pages at once.
+  estado->account = json::ler(QStringLiteral(R"j({"name":"Ana","email":"ana@exemplo.com"})j"));
+  estado->notifyListeners();
+  tela::assentar(janela);
+  EXPECT_EQ(menuLateral().size(), estado->syncProvider() ? 35 : 32);
+}
+
+// Opening "Uso e limites" highlights it while its page is open; closing the
+// page highlights "Conta" again and gives the focus back to the entry. A
+// page opened from a row leaves the current destination alone.
+TEST_P(TelaDosAjustes, PaginasDoConteudoEODestinoAtual) {
+  abrir(QStringLiteral("ajustes"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-desktop-Uso e limites")));
+  item(QStringLiteral("ajustes-desktop-Uso e limites"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Return);
+  tela::assentar(janela);
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-pagina-indisponivel")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-pagina-titulo")), QStringLiteral("Uso e limites"));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-desktop-Uso e limites"))->property("atual").toBool());
+  EXPECT_FALSE(item(QStringLiteral("ajustes-desktop-Conta"))->property("atual").toBool());
+  EXPECT_EQ(focado(), QStringLiteral("ajustes-pagina-voltar"));
+  foto(QStringLiteral("pagina_por_construir"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("ajustes-pagina-titulo")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-desktop-Conta"))->property("atual").toBool());
+  EXPECT_EQ(focado(), QStringLiteral("ajustes-desktop-Uso e limites"));
+
+  // A/B: closing B highlights "Conta"; A's completion changes nothing.
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-desktop-Aparência")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Aparência"));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-desktop-Sobre")));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-como-vexora-funciona")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-pagina-titulo")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-pagina-titulo")), QStringLiteral("Como o Vexora funciona"));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-desktop-Sobre"))->property("atual").toBool());
+  ASSERT_TRUE(clicar(QStringLiteral("ajustes-pagina-voltar")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-desktop-Sobre"))->property("atual").toBool());
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Sobre"));
+
+  // The permissions destination opens the permissions page itself.
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-desktop-Permissões")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("PermissoesPage")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-desktop-Permissões"))->property("atual").toBool());
+}
+
+// Opened with a first destination: the rail's "Uso" opens its page; an id
+// that names no present destination opens nothing.
+TEST_P(TelaDosAjustes, DestinoInicial) {
+  abrir(QStringLiteral("ajustes-uso"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-pagina-titulo")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-pagina-titulo")), QStringLiteral("Uso e limites"));
+  controle.fecharPagina();
+  tela::assentar(janela);
+  abrir(QStringLiteral("ajustes-creditos"));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-pagina-titulo")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Conta"));
+  for (const QString &t : menuLateral())
+    EXPECT_FALSE(item(QStringLiteral("ajustes-desktop-") + t)->property("atual").toBool()) << t.toStdString();
+  controle.fecharPagina();
+  tela::assentar(janela);
+  abrir(QStringLiteral("ajustes-aparencia"));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Aparência"));
+}
+
+// From 1280 px to a narrow window the hub becomes the full list, keeping
+// the search and the destination; chips filter it; a section replaces it
+// and the back button or Escape closes the section.
+TEST_P(TelaDosAjustes, LayoutEstreitoComFichasESecao) {
+  abrir(QStringLiteral("ajustes-conversa"));
+  digitar(QStringLiteral("pesquisa-ajustes"), QStringLiteral("git"));
+  janela->resize(700, 800);
+  tela::assentar(janela);
+  // The destination's section stays open; back goes to the menu.
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-detalhe-mobile-Conversa")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-barra")), QStringLiteral("Conversa"));
+  ASSERT_TRUE(clicar(QStringLiteral("ajustes-voltar-secao")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-menu-mobile")));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-menu-lateral")));
+  EXPECT_EQ(textoDe(QStringLiteral("pesquisa-ajustes")), QStringLiteral("git"));
+  EXPECT_EQ(hub()->destinoAtualId(), QStringLiteral("conversa"));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-mobile-Worktrees")));
+  ASSERT_TRUE(clicar(QStringLiteral("ajustes-grupo-IA")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-nada-encontrado-mobile")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-nada-encontrado-mobile")), QStringLiteral("Nenhuma configuração encontrada."));
+  foto(QStringLiteral("estreito_nada"));
+  ASSERT_TRUE(clicar(QStringLiteral("limpar-pesquisa-ajustes")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-mobile-Memória")));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-mobile-Conta")));
+  ASSERT_TRUE(clicar(QStringLiteral("ajustes-grupo-Todos")));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("estreito"));
+
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-mobile-Aparência")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-detalhe-mobile-Aparência")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-barra")), QStringLiteral("Aparência"));
+  EXPECT_TRUE(item(QStringLiteral("aparencia-conversa-layout")));
+  foto(QStringLiteral("estreito_aparencia"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  EXPECT_TRUE(item(QStringLiteral("ajustes-menu-mobile")));
+  EXPECT_TRUE(hub());  // the hub stays open
+
+  janela->resize(1280, 800);
+  tela::assentar(janela);
+  EXPECT_TRUE(item(QStringLiteral("ajustes-menu-lateral")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Aparência"));
+}
+
+// Every switch and segment writes its preference and the open screens
+// follow: the theme, the text size, the chips, the switch rows.
+TEST_P(TelaDosAjustes, PreferenciasMudamNaHora) {
+  abrir(QStringLiteral("ajustes-conversa"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-chave-send_on_enter")));
+  QSignalSpy notificou(estado.get(), &AppState::mudou);
+  EXPECT_TRUE(item(QStringLiteral("ajustes-chave-send_on_enter"))->property("checked").toBool());
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-chave-send_on_enter")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !store->sendOnEnter(); }, 3000));
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("ajustes-chave-send_on_enter"))->property("checked").toBool());
+  EXPECT_GE(notificou.count(), 1);
+  EXPECT_TRUE(nomeAcessivel(QStringLiteral("ajustes-chave-send_on_enter")).startsWith(u"Enter envia"_qs));
+  foto(QStringLiteral("conversa"));
+
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-desktop-Aparência")));
+  const QString outro = modo() == u"escuro" ? QStringLiteral("light") : QStringLiteral("dark");
+  ASSERT_TRUE(apertar(QStringLiteral("aparencia-tema-") + outro));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store->lerTexto(QStringLiteral("theme")) == outro; }, 3000));
+  tela::assentar(janela);
+  EXPECT_EQ(controle.escuro(), outro == u"dark");
+  EXPECT_TRUE(item(QStringLiteral("aparencia-tema-") + outro)->property("escolhida").toBool());
+  foto(QStringLiteral("aparencia_trocada"));
+
+  ASSERT_TRUE(apertar(QStringLiteral("aparencia-conversa-layout-full")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store->layoutDaConversa() == u"full"; }, 3000));
+  EXPECT_TRUE(item(QStringLiteral("aparencia-conversa-tamanho-fontes")));
+  ASSERT_TRUE(apertar(QStringLiteral("aparencia-conversa-fontes")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !store->mostrarCartoesDeFontes(); }, 3000));
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("aparencia-conversa-tamanho-fontes")));
+
+  // The slider stores every step it passes and the whole text follows.
+  QQuickItem *deslizador = item(QStringLiteral("aparencia-tamanho-texto"));
+  ASSERT_TRUE(deslizador);
+  deslizador->forceActiveFocus();
+  QStringList passos;
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(janela, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(store->fontScale() - (1.0 + 0.05 * (i + 1))) < 1e-9; }, 3000)) << i;
+    passos << QString::number(store->fontScale(), 'f', 2);
+  }
+  EXPECT_EQ(passos, (QStringList{"1.05", "1.10", "1.15", "1.20"}));
+  tela::assentar(janela);
+  EXPECT_DOUBLE_EQ(controle.escalaDaFonte(), 1.2);
+}
+
+// A stored value out of range reads as the row's default.
+TEST_P(TelaDosAjustes, ValoresGuardadosRuinsLeemComoOPadrao) {
+  for (const auto &[chave, valor] : {std::pair{"font_scale", Json(100)}, {"layout_da_conversa", Json("wide")},
+                                     {"idioma", Json("fr")}, {"theme", Json("blue")}})
+    rodar(store->gravar(QString::fromLatin1(chave), valor));
+  abrir(QStringLiteral("ajustes-aparencia"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("aparencia-tamanho-texto")));
+  EXPECT_DOUBLE_EQ(item(QStringLiteral("aparencia-tamanho-texto"))->property("value").toDouble(), 1.4);
+  EXPECT_TRUE(item(QStringLiteral("aparencia-conversa-layout-boxed"))->property("escolhida").toBool());
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-desktop-Conta")));
+  EXPECT_EQ(item(QStringLiteral("idioma-dropdown"))->property("currentIndex").toInt(), 0);
+  EXPECT_EQ(store->themeMode(), ThemeMode::system);
+}
+
+// The legal rows open only web addresses, at the site the setting names.
+TEST_P(TelaDosAjustes, LinhasDoSobreAbremASite) {
+  rodar(store->gravar(QStringLiteral("site_da_casa"), Json("https://exemplo.com/")));
+  abrir(QStringLiteral("ajustes-sobre"));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-legal-termos")));
+  EXPECT_EQ(navegados, QStringList{"https://exemplo.com/termos/"});
+  rodar(store->gravar(QStringLiteral("site_da_casa"), Json("file:///etc")));
+  hub()->reconstruir();
+  tela::assentar(janela);
+  QSignalSpy aviso(hub(), &SettingsPageState::aviso);
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-legal-privacidade")));
+  EXPECT_EQ(navegados.size(), 1);
+  EXPECT_EQ(aviso.count(), 1);
+  foto(QStringLiteral("sobre"));
+}
+
+// No tray (a floating chat window): no "Janela" destination and no section.
+TEST_P(TelaDosAjustes, SemBandejaNaoHaJanela) {
+  bandeja = false;
+  abrir(QStringLiteral("ajustes-janela"));
+  EXPECT_FALSE(menuLateral().contains(u"Janela"_qs));
+  EXPECT_EQ(menuLateral().size(), 31);
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Conta"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Temas, TelaDosAjustes, ::testing::Values("claro", "escuro"));
