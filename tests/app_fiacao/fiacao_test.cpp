@@ -590,6 +590,7 @@ QList<Gancho> ganchosDosAjustes() {
   const GanchosDosAjustes p;
   return {
       Gancho{QStringLiteral("ajustes"), QStringLiteral("estado"), static_cast<bool>(g.estado)},
+      Gancho{QStringLiteral("ajustes"), QStringLiteral("ambiente"), static_cast<bool>(g.ambiente)},
       GANCHO("ajustes.janela", g.janela, p.janela, bandejaSuportada),
       GANCHO("ajustes.janela", g.janela, p.janela, abrirEndereco),
       GANCHO("ajustes.janela", g.janela, p.janela, agoraMs),

@@ -9,6 +9,7 @@ ServicosDosAjustes &ServicosDosAjustes::instance() {
 
 const QHash<QString, QString> &ServicosDosAjustes::paginasDoModulo() {
   static const QHash<QString, QString> paginas{
+      {QStringLiteral("ferramentas-sistema"), QStringLiteral("qrc:/qt/qml/Vexora/Config/FerramentasSistemaPage.qml")},
   };
   return paginas;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 class AppState;
+class Ambiente;
 
 // One shortcut of the administration block.
 struct AtalhoDosAjustes {
@@ -23,6 +24,9 @@ struct AtalhoDosAjustes {
 // the sentence that it is not in this version.
 struct GanchosDosAjustes {
   std::function<AppState &()> estado;
+  // The environment service of the system tools page; unset, the
+  // process's.
+  std::function<Ambiente &()> ambiente;
 
   struct Janela {
     // The system tray exists (not a floating chat window).

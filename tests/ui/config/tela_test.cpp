@@ -2,6 +2,7 @@
 // root composition, over a real store and database and a fresh application
 // state; the hub's hooks stand in for the window and the browser.
 #include "core/conversa/app_state.h"
+#include "core/shell/ambiente.h"
 #include "core/shell/idioma.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "support/pastas_de_teste.h"
@@ -14,7 +15,10 @@
 #include "ui/tela.h"
 #include "ui/zade/servicos_do_zade.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QTemporaryDir>
 #include <QQmlApplicationEngine>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -418,6 +422,92 @@ TEST_P(TelaDosAjustes, SemBandejaNaoHaJanela) {
   EXPECT_FALSE(menuLateral().contains(u"Janela"_qs));
   EXPECT_EQ(menuLateral().size(), 31);
   EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Conta"));
+}
+
+// The system tools page on a PATH of its own: it shows what the probe
+// finds, counts what is missing, and installs Git through the installer's
+// stand-in (working, failure, retry, success, cancel).
+TEST_P(TelaDosAjustes, FerramentasDoSistemaComOPathDoTeste) {
+  QTemporaryDir pasta;
+  auto escrever = [&](const QString &nome, const QByteArray &corpo) {
+    QFile f(QDir(pasta.path()).filePath(nome));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n" + corpo + "\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  };
+  for (const char *p : {"git", "node", "npm", "python3", "docker"})
+    escrever(QString::fromLatin1(p), QByteArray("echo '") + p + " 1.2.3'");
+  // The installer's stand-in: progress lines, then the exit code the file
+  // "codigo" holds; "trava" keeps it running.
+  const QString codigo = QDir(pasta.path()).filePath(QStringLiteral("codigo"));
+  escrever(QStringLiteral("instalador"), QByteArray("echo 'Baixando'; echo 'Instalando Git'; ") +
+                                             "[ -f " + QFile::encodeName(pasta.path()) + "/trava ] && /bin/sleep 30; " +
+                                             "exit $(/bin/cat " + QFile::encodeName(codigo) + ")");
+  auto codigoDoInstalador = [&](const char *c) {
+    QFile f(codigo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c);
+  };
+  codigoDoInstalador("1");
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(pasta.path()));
+  Ambiente ambiente;
+  ambiente.programaDoInstalador = QDir(pasta.path()).filePath(QStringLiteral("instalador"));
+  ServicosDosAjustes::instance().ganchos.ambiente = [&]() -> Ambiente & { return ambiente; };
+
+  abrir(QStringLiteral("ajustes-ferramentas-sistema"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ferramentas-aviso")) != nullptr; }, 10000));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("ferramentas-aviso")).isEmpty(), true);
+  auto aviso = [&] { return tela::achar(janela, QStringLiteral("FerramentasSistemaPage"))->property("estado")
+                                .value<QObject *>()->property("aviso").toString(); };
+  EXPECT_EQ(aviso(), QStringLiteral("Falta 1 programa."));
+  EXPECT_TRUE(item(QStringLiteral("ferramenta-acao-gh")));
+  EXPECT_EQ(textoDe(QStringLiteral("ferramenta-acao-gh")), QStringLiteral("Baixar"));
+  EXPECT_FALSE(item(QStringLiteral("ferramenta-acao-git")));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("ferramentas"));
+  ASSERT_TRUE(apertar(QStringLiteral("ferramenta-acao-gh")));
+  EXPECT_EQ(navegados, QStringList{"https://cli.github.com/"});
+
+  for (const char *p : {"git", "docker"}) QFile::remove(QDir(pasta.path()).filePath(QString::fromLatin1(p)));
+  ASSERT_TRUE(apertar(QStringLiteral("ferramentas-conferir")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return aviso() == u"Faltam 3 programas."; }, 10000));
+  tela::assentar(janela);
+  EXPECT_EQ(textoDe(QStringLiteral("ferramenta-acao-git")), QStringLiteral("Instalar"));
+
+  // Git: a failure, then a retry that succeeds once git is on the PATH.
+  ASSERT_TRUE(apertar(QStringLiteral("ferramenta-acao-git")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("DialogoInstalacaoFerramenta")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("instalacao-tentar")) != nullptr; }, 10000));
+  EXPECT_EQ(textoDe(QStringLiteral("instalacao-etapa")), QStringLiteral("A instalação falhou"));
+  EXPECT_FALSE(textoDe(QStringLiteral("instalacao-detalhe")).isEmpty());
+  tela::assentar(janela);
+  foto(QStringLiteral("instalacao_falhou"));
+  codigoDoInstalador("0");
+  escrever(QStringLiteral("git"), "echo 'git version 2.99'");
+  ASSERT_TRUE(apertar(QStringLiteral("instalacao-tentar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("instalacao-concluir")) != nullptr; }, 10000))
+      << textoDe(QStringLiteral("instalacao-etapa")).toStdString() << ": " << textoDe(QStringLiteral("instalacao-detalhe")).toStdString();
+  EXPECT_EQ(textoDe(QStringLiteral("instalacao-etapa")), QStringLiteral("Git instalado e pronto para uso."));
+  foto(QStringLiteral("instalacao_concluida"));
+  ASSERT_TRUE(apertar(QStringLiteral("instalacao-concluir")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return aviso() == u"Faltam 2 programas."; }, 10000));
+
+  // Cancel while it works: false, and no new check.
+  QFile::remove(QDir(pasta.path()).filePath(QStringLiteral("git")));
+  ambiente.esquecer();
+  ASSERT_TRUE(apertar(QStringLiteral("ferramentas-conferir")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return aviso() == u"Faltam 3 programas."; }, 10000));
+  QFile(QDir(pasta.path()).filePath(QStringLiteral("trava"))).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(apertar(QStringLiteral("ferramenta-acao-git")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("instalacao-cancelar")) != nullptr; }, 5000));
+  EXPECT_EQ(focado(), QStringLiteral("instalacao-cancelar"));
+  foto(QStringLiteral("instalacao_trabalhando"));
+  ASSERT_TRUE(apertar(QStringLiteral("instalacao-cancelar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("DialogoInstalacaoFerramenta"))->property("opened").toBool(); }, 3000));
+  EXPECT_EQ(aviso(), QStringLiteral("Faltam 3 programas."));
+  qputenv("PATH", path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDosAjustes, ::testing::Values("claro", "escuro"));
