@@ -424,6 +424,34 @@ TEST_P(TelaDosAjustes, SemBandejaNaoHaJanela) {
   EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Conta"));
 }
 
+// The read-only pages: on Windows the technology page names this platform
+// and only its card is "Este aparelho"; the discover page has its eight
+// cards in order, in the display language.
+TEST_P(TelaDosAjustes, PaginasDeLeitura) {
+  abrir(QStringLiteral("ajustes-sobre"));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-como-vexora-funciona")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("TecnologiaPage")));
+  EXPECT_EQ(textoDe(QStringLiteral("tecnologia-titulo")), QStringLiteral("Vexora para Windows"));
+  EXPECT_TRUE(item(QStringLiteral("runtime-atual")));
+  EXPECT_TRUE(item(QStringLiteral("aviso-atraso-apple")));
+  for (const char *p : {"android", "windows", "linux", "macos", "ios", "web"})
+    EXPECT_TRUE(tela::achar(janela, QStringLiteral("plataforma-") + QString::fromLatin1(p))) << p;
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("tecnologia"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("TecnologiaPage")));
+
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-desktop-O que dá para fazer aqui")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("DescobrirPage")));
+  QStringList cartoes;
+  tela::cadaObjeto(janela, [&](QObject *o) {
+    if (o->objectName().startsWith(u"recurso-")) cartoes << o->objectName().mid(8);
+  });
+  EXPECT_EQ(cartoes, (QStringList{"nuvem", "comandos", "mencao", "loja", "git", "missoes", "equipes", "revisao"}));
+  foto(QStringLiteral("descobrir"));
+}
+
 // The system tools page on a PATH of its own: it shows what the probe
 // finds, counts what is missing, and installs Git through the installer's
 // stand-in (working, failure, retry, success, cancel).
