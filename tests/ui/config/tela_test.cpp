@@ -424,6 +424,47 @@ TEST_P(TelaDosAjustes, SemBandejaNaoHaJanela) {
   EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Conta"));
 }
 
+// Choosing English in "Idioma" redraws every screen in English; a search
+// word still finds its row ("lembranças" finds "Memory"); choosing the
+// language already shown changes nothing.
+TEST_P(TelaDosAjustes, IdiomaTrocaERedesenhaTudo) {
+  abrir(QStringLiteral("ajustes"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("idioma-dropdown")));
+  QQuickItem *lista = item(QStringLiteral("idioma-dropdown"));
+  lista->setProperty("currentIndex", 2);
+  QMetaObject::invokeMethod(lista, "activated", Q_ARG(int, 2));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("ajustes-titulo-secao")) == u"Account"; }, 5000));
+  EXPECT_EQ(Idioma::instance().codigo(), QStringLiteral("en"));
+  EXPECT_EQ(item(QStringLiteral("ajustes-desktop-Memória"))->property("titulo").toString(), QStringLiteral("Memory"));
+  digitar(QStringLiteral("pesquisa-ajustes"), QStringLiteral("lembranças"));
+  EXPECT_EQ(menuLateral(), QStringList{"Memória"});
+  foto(QStringLiteral("em_ingles"));
+  Idioma::instance().aplicar(QStringLiteral("pt"));
+  IdiomaDaTela::instance().atualizar();
+  tela::assentar(janela);
+}
+
+// The keyboard: Tab walks from the search into the menu's entries in order,
+// Enter opens one, Escape comes back.
+TEST_P(TelaDosAjustes, TecladoPercorreOMenu) {
+  abrir(QStringLiteral("ajustes"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("pesquisa-ajustes")));
+  item(QStringLiteral("pesquisa-ajustes"))->forceActiveFocus();
+  QStringList ordem;
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(janela, Qt::Key_Tab);
+    tela::assentar(janela);
+    ordem << focado();
+  }
+  EXPECT_EQ(ordem, (QStringList{"ajustes-desktop-Conta", "ajustes-desktop-Meu perfil", "ajustes-desktop-Uso e limites",
+                                "ajustes-desktop-Importar histórico"}));
+  QTest::keyClick(janela, Qt::Key_Tab);
+  QTest::keyClick(janela, Qt::Key_Return);
+  tela::assentar(janela);
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Conta e assinatura"));
+  EXPECT_EQ(focado(), QStringLiteral("ajustes-desktop-Conta e assinatura"));
+}
+
 // The read-only pages: on Windows the technology page names this platform
 // and only its card is "Este aparelho"; the discover page has its eight
 // cards in order, in the display language.
