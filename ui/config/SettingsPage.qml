@@ -19,6 +19,11 @@ Rectangle {
         id: vm
         largo: vm.larguraLarga(hub.hospedado, hub.width, hub.Window.width)
         onAviso: (texto) => barra.mostrar(texto)
+        onPerguntarChaves: {
+            perguntaDasChaves.active = true
+            const d = perguntaDasChaves.item as DialogoVexora
+            d.open()
+        }
     }
     readonly property SettingsPageState estado: vm
 
@@ -203,6 +208,47 @@ Rectangle {
         id: moldura
         PaginaDoAjuste {
             onVoltar: hub.voltarDaPagina()
+        }
+    }
+
+    // Turning the SSH key switch off offers to delete the keys already
+    // uploaded; any way out but "Apagar do servidor" keeps them.
+    Loader {
+        id: perguntaDasChaves
+        anchors.fill: parent
+        active: false
+        sourceComponent: Component {
+            DialogoVexora {
+                id: dialogo
+                objectName: "ajustes-apagar-chaves"
+                anchors.centerIn: parent
+                width: Math.min(520, hub.width - 48)
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                title: Idioma.t("Apagar as chaves que já subiram?")
+                focoInicial: deixar
+                RotuloDoAjuste {
+                    width: dialogo.availableWidth
+                    text: Idioma.t("Elas ficam guardadas cifradas no cofre da sua conta. Apagando, os outros aparelhos param de conectar sozinhos nesses servidores — e você digita a chave de novo quando precisar. As conexões que o Vexora segura na nuvem não são tocadas.")
+                }
+                footer: DialogButtonBox {
+                    background: Rectangle { color: "transparent" }
+                    Botao {
+                        id: deixar
+                        objectName: "ajustes-chaves-deixar"
+                        text: Idioma.t("Deixar como está")
+                        onClicked: dialogo.close()
+                    }
+                    Botao {
+                        objectName: "ajustes-chaves-apagar"
+                        text: Idioma.t("Apagar do servidor")
+                        perigo: true
+                        onClicked: {
+                            dialogo.close()
+                            vm.apagarChaves()
+                        }
+                    }
+                }
+            }
         }
     }
 

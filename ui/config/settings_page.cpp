@@ -144,13 +144,6 @@ LinhaDeAjuste segmentada(const Store &store, const Segmento &s) {
   return l;
 }
 
-// What the text-size slider shows and applies: any stored value held
-// within the slider's range, the default for one that is not a number.
-double escalaExibida(double v) {
-  if (!std::isfinite(v) || v <= 0) return 1.0;
-  return std::clamp(v, 0.85, 1.4);
-}
-
 // Titles of the pages rows open that are not destinations of their own.
 QString tituloDaPagina(const QString &id) {
   static const QHash<QString, QString> titulos{
@@ -549,7 +542,7 @@ QList<LinhaDeAjuste> SettingsPageState::conteudoCompleto() const {
     escala.tipo = QStringLiteral("escala");
     escala.chave = QStringLiteral("aparencia-tamanho-texto");
     escala.titulo = tr_(QStringLiteral("Tamanho do texto"));
-    escala.valor = escalaExibida(store.fontScale());
+    escala.valor = store.fontScale();
     r << escala;
   }
   for (int i = 0; i < 3; ++i) r << segmentada(store, segmentos[i]);
@@ -603,7 +596,9 @@ QCoro::Task<void> SettingsPageState::_gravar(QString preferencia, QVariant valor
                                                                                    : Json(valor.toString().toStdString()));
   co_await escrita;
   if (notifica) s.notifyListeners();
-  if (eu) eu->reconstruir();
+  if (!eu) co_return;
+  eu->reconstruir();
+  if (preferencia == u"chave_na_nuvem" && !valor.toBool()) Q_EMIT eu->perguntarChaves();
 }
 
 void SettingsPageState::alternar(const QString &preferencia, bool valor) {
@@ -659,6 +654,17 @@ bool SettingsPageState::abrirEndereco(const QString &endereco) {
   if (web && g().janela.abrirEndereco(u)) return true;
   Q_EMIT aviso(tr_(QStringLiteral("Não consegui abrir este endereço.")));
   return false;
+}
+
+void SettingsPageState::apagarChaves() { _apagarChaves(); }
+
+QCoro::Task<void> SettingsPageState::_apagarChaves() {
+  QPointer<SettingsPageState> eu(this);
+  auto pedido = g().conta.apagarChavesDoCofre();
+  const int n = co_await pedido;
+  if (!eu) co_return;
+  Q_EMIT eu->aviso(n > 0 ? QString::number(n) + QLatin1Char(' ') + tr_(QStringLiteral("chave(s) apagada(s) do servidor."))
+                         : tr_(QStringLiteral("Não havia chave guardada no servidor.")));
 }
 
 void SettingsPageState::procurarAtualizacao() {

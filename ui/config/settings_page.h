@@ -145,6 +145,8 @@ public:
   Q_INVOKABLE void escolherIdioma(const QString &codigo);
   Q_INVOKABLE bool abrirEndereco(const QString &endereco);
   Q_INVOKABLE void procurarAtualizacao();
+  // "Apagar do servidor": the SSH keys already in the account vault go.
+  Q_INVOKABLE void apagarChaves();
   Q_INVOKABLE void reconstruir();
 
   // The whole inline content, markers included (`_conteudo`).
@@ -155,10 +157,13 @@ Q_SIGNALS:
   void mudou();
   // The hub should show a transient bar.
   void aviso(const QString &texto);
+  // The SSH key switch was turned off: ask whether the uploaded keys go.
+  void perguntarChaves();
 
 private:
   QCoro::Task<void> _gravar(QString preferencia, QVariant valor, bool notifica);
   QCoro::Task<void> _tema(QString modo);
+  QCoro::Task<void> _apagarChaves();
   QList<std::pair<int, AtalhoDosAjustes>> _atalhosVisiveis() const;
   QList<LinhaDeAjuste> _linhasDoMenu() const;
   void _aoMudar();

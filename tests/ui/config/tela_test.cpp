@@ -415,6 +415,38 @@ TEST_P(TelaDosAjustes, LinhasDoSobreAbremASite) {
   foto(QStringLiteral("sobre"));
 }
 
+// Turning the SSH key switch off stores it and asks; "Deixar como está"
+// deletes nothing, "Apagar do servidor" reports the count; the switch stays
+// off either way.
+TEST_P(TelaDosAjustes, ChaveSshDesligadaPerguntaSeApagaAsChaves) {
+  int pedidos = 0;
+  ServicosDosAjustes::instance().ganchos.conta.apagarChavesDoCofre = [&]() -> QCoro::Task<int> {
+    ++pedidos;
+    co_return 2;
+  };
+  abrir(QStringLiteral("ajustes"));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-chave-chave_na_nuvem")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ajustes-apagar-chaves")));
+  EXPECT_FALSE(store->chaveNaNuvem());
+  EXPECT_EQ(focado(), QStringLiteral("ajustes-chaves-deixar"));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("apagar_chaves"));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-chaves-deixar")));
+  EXPECT_EQ(pedidos, 0);
+
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-chave-chave_na_nuvem")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store->chaveNaNuvem(); }, 3000));
+  tela::assentar(janela);
+  QSignalSpy aviso(hub(), &SettingsPageState::aviso);
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-chave-chave_na_nuvem")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ajustes-apagar-chaves")));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-chaves-apagar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return aviso.count() == 1; }, 3000));
+  EXPECT_EQ(aviso.first().first().toString(), QStringLiteral("2 chave(s) apagada(s) do servidor."));
+  EXPECT_EQ(pedidos, 1);
+  EXPECT_FALSE(store->chaveNaNuvem());
+}
+
 // No tray (a floating chat window): no "Janela" destination and no section.
 TEST_P(TelaDosAjustes, SemBandejaNaoHaJanela) {
   bandeja = false;
