@@ -158,10 +158,11 @@ const QStringList &vizinhosPorConstruir() {
       // screens of the notices, credits, tasks, team space and messenger.
       QStringLiteral("destinoDoAviso.estado.atualizarNaoLidas"),
       QStringLiteral("destinoDoAviso.telas"),
-      // The settings hub: the account service's unread count, vault keys
-      // and administration shortcuts, the updater, and the pages of the
-      // subsystems not built yet.
+      // The settings hub: the account service's unread count, vault keys,
+      // administration shortcuts and devices, the updater, and the pages of
+      // the subsystems not built yet.
       QStringLiteral("ajustes.conta"),
+      QStringLiteral("ajustes.aparelhos"),
       QStringLiteral("ajustes.atualizacao"),
       QStringLiteral("ajustes.paginas.perfil"),
       QStringLiteral("ajustes.paginas.uso"),

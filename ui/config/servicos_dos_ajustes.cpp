@@ -9,6 +9,7 @@ ServicosDosAjustes &ServicosDosAjustes::instance() {
 
 const QHash<QString, QString> &ServicosDosAjustes::paginasDoModulo() {
   static const QHash<QString, QString> paginas{
+      {QStringLiteral("sessoes"), QStringLiteral("qrc:/qt/qml/Vexora/Config/SessoesPage.qml")},
       {QStringLiteral("tecnologia"), QStringLiteral("qrc:/qt/qml/Vexora/Config/TecnologiaPage.qml")},
       {QStringLiteral("descobrir"), QStringLiteral("qrc:/qt/qml/Vexora/Config/DescobrirPage.qml")},
       {QStringLiteral("ferramentas-sistema"), QStringLiteral("qrc:/qt/qml/Vexora/Config/FerramentasSistemaPage.qml")},

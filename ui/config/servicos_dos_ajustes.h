@@ -1,11 +1,14 @@
 #pragma once
 
+#include "data/base/json.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <stdexcept>
 
 class AppState;
 class Ambiente;
@@ -43,6 +46,19 @@ struct GanchosDosAjustes {
     std::function<QCoro::Task<int>()> apagarChavesDoCofre = []() -> QCoro::Task<int> { co_return 0; };
     std::function<QList<AtalhoDosAjustes>()> atalhosAdministracao = [] { return QList<AtalhoDosAjustes>(); };
   } conta;
+
+  // The account's devices through the service client: this device's
+  // registration, the list (the service's answer, for this device's id)
+  // and forgetting one (its id goes as one path segment). Unset, a signed-in
+  // person is told the list cannot be read in this version.
+  struct Aparelhos {
+    std::function<QCoro::Task<void>()> registrar = []() -> QCoro::Task<void> { co_return; };
+    std::function<QCoro::Task<Json>(QString idAparelho)> listar = [](QString) -> QCoro::Task<Json> {
+      throw std::runtime_error("A lista de aparelhos não está disponível nesta versão.");
+      co_return Json();
+    };
+    std::function<QCoro::Task<void>(QString aparelhoId)> esquecer = [](QString) -> QCoro::Task<void> { co_return; };
+  } aparelhos;
 
   // The updater: whether it offers a newer version, and its check. Unset,
   // the update row says the program is up to date and offers no check.

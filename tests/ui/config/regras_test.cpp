@@ -3,6 +3,9 @@
 // splitting of the inline content, short ages and the page generations.
 #include "core/shell/idioma.h"
 #include "ui/config/regras_dos_ajustes.h"
+#include "ui/config/sessoes_page.h"
+
+#include <QDateTime>
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -208,4 +211,48 @@ TEST(RegrasDosAjustes, GeracaoDasPaginas) {
   EXPECT_TRUE(p.aindaAtual(b));
   p.voltarAoTopo();
   EXPECT_FALSE(p.aindaAtual(b));
+}
+
+// The devices answer as the service may send it, bad entries included.
+TEST(RegrasDosAparelhos, LeituraDaRespostaDoServico) {
+  const Json r = Json::parse(R"j({"data":[
+    {"aparelho_id":"a/b c","nome":"PC\u202E da sala\u0007","plataforma":"windows","versao":"1.2","vista_em":1700000000,"este":true},
+    7, "x", null,
+    {"aparelho_id":"t","nome":"","plataforma":"tv","vista_em":"ontem"},
+    {"aparelho_id":"u","vista_em":1e30},
+    {"aparelho_id":"v","vista_em":-5}
+  ]})j");
+  const QList<aparelhos::Aparelho> l = aparelhos::ler(r);
+  ASSERT_EQ(l.size(), 4);
+  EXPECT_EQ(l[0].id, QStringLiteral("a/b c"));
+  EXPECT_EQ(l[0].nome, QStringLiteral("PC da sala"));
+  EXPECT_TRUE(l[0].este);
+  EXPECT_EQ(l[1].vistaEm, 0);
+  EXPECT_EQ(l[2].vistaEm, 0);
+  EXPECT_EQ(l[3].vistaEm, 0);
+  EXPECT_FALSE(l[1].este);
+  EXPECT_TRUE(aparelhos::ler(Json::parse(R"({"data":"x"})")).isEmpty());
+  EXPECT_TRUE(aparelhos::ler(Json::parse("[]")).isEmpty());
+  Json muitos = Json::object();
+  muitos["data"] = Json::array();
+  for (int i = 0; i < 10000; ++i) muitos["data"].push_back({{"aparelho_id", std::to_string(i)}, {"nome", std::string(500, 'n')}});
+  const auto grandes = aparelhos::ler(muitos);
+  ASSERT_EQ(grandes.size(), 10000);
+  EXPECT_EQ(grandes[0].nome.size(), 120);
+}
+
+TEST(RegrasDosAparelhos, IdadeIconeECaminho) {
+  const qint64 agora = 1'741'348'800;  // 2025-03-07 12:00 UTC
+  const Traduzir t = [](const QString &s) { return s; };
+  for (const auto &[antes, texto] : {std::pair{qint64(90), "agora"}, {59 * 60, "59 min atrás"}, {23 * 3600, "23 h atrás"},
+                                     {29 * 86400, "29 dias atrás"}})
+    EXPECT_EQ(aparelhos::quando(agora, double(agora - antes), t), QString::fromUtf8(texto)) << antes;
+  EXPECT_EQ(aparelhos::quando(agora, 0, t), QString());
+  EXPECT_EQ(aparelhos::quando(agora, double(agora - 30 * 86400), t),
+            QDateTime::fromSecsSinceEpoch(agora - 30 * 86400).toString(QStringLiteral("dd/MM/yyyy")));
+  EXPECT_EQ(aparelhos::icone(QStringLiteral("ios")), aparelhos::icone(QStringLiteral("android")));
+  EXPECT_EQ(aparelhos::icone(QStringLiteral("tv")), aparelhos::icone(QStringLiteral("qualquer")));
+  EXPECT_NE(aparelhos::icone(QStringLiteral("tv")), aparelhos::icone(QStringLiteral("web")));
+  EXPECT_EQ(aparelhos::caminhoDeEsquecer(QStringLiteral("a/b c?x")), QStringLiteral("/qb/sessoes/a%2Fb%20c%3Fx"));
+  EXPECT_EQ(aparelhos::caminhoDeEsquecer(QStringLiteral("..")), QStringLiteral("/qb/sessoes/.."));
 }

@@ -447,6 +447,62 @@ TEST_P(TelaDosAjustes, ChaveSshDesligadaPerguntaSeApagaAsChaves) {
   EXPECT_FALSE(store->chaveNaNuvem());
 }
 
+// The devices page: signed out it shows its sentence and asks nothing;
+// signed in it lists the devices, marks this one without an "x", and
+// forgets another after the confirmation, then reads the list again.
+TEST_P(TelaDosAjustes, AparelhosDaConta) {
+  int listas = 0;
+  QStringList esquecidos;
+  Json resposta = Json::parse(R"j({"data":[
+    {"aparelho_id":"eu","nome":"Notebook","plataforma":"linux","versao":"0.1","vista_em":0,"este":true},
+    {"aparelho_id":"a/b","nome":"","plataforma":"tv","versao":""}]})j");
+  GanchosDosAjustes::Aparelhos &a = ServicosDosAjustes::instance().ganchos.aparelhos;
+  a.listar = [&](QString) -> QCoro::Task<Json> {
+    ++listas;
+    co_return resposta;
+  };
+  a.esquecer = [&](QString id) -> QCoro::Task<void> {
+    esquecidos << id;
+    co_return;
+  };
+  ServicosDosAjustes::instance().ganchos.janela.agoraMs = [] { return qint64(1'741'348'800'000); };
+  abrir(QStringLiteral("ajustes"));
+  QMetaObject::invokeMethod(tela::achar(janela, QStringLiteral("SettingsPage")), "abrirPagina",
+                            Q_ARG(QString, ServicosDosAjustes::instance().paginaDe(QStringLiteral("sessoes"))),
+                            Q_ARG(QString, QStringLiteral("Aparelhos")), Q_ARG(QString, QString()), Q_ARG(QString, QString()));
+  ASSERT_TRUE(esperarItem(QStringLiteral("sessoes-erro")));
+  EXPECT_EQ(textoDe(QStringLiteral("sessoes-erro")), QStringLiteral("Entre na sua conta para ver onde ela está sendo usada."));
+  EXPECT_EQ(listas, 0);
+  foto(QStringLiteral("aparelhos_sem_conta"));
+
+  // Signed in: the list, this device first.
+  ProviderProfile conta;
+  conta.id = QStringLiteral("casa");
+  conta.name = QStringLiteral("Vexora");
+  conta.qbSync = true;
+  estado->providers << conta;
+  ASSERT_TRUE(apertar(QStringLiteral("sessoes-atualizar")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("aparelho-eu")));
+  EXPECT_EQ(listas, 1);
+  EXPECT_TRUE(item(QStringLiteral("sessoes-este")));
+  EXPECT_FALSE(item(QStringLiteral("sessoes-tirar-eu")));
+  ASSERT_TRUE(item(QStringLiteral("sessoes-tirar-a/b")));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("sessoes-tirar-a/b")), QStringLiteral("Tirar da lista Aparelho sem nome"));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("aparelhos"));
+  // Cancelling sends nothing; "Tirar da lista" forgets and reads again.
+  ASSERT_TRUE(apertar(QStringLiteral("sessoes-tirar-a/b")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("sessoes-confirmar")));
+  EXPECT_EQ(focado(), QStringLiteral("sessoes-cancelar"));
+  ASSERT_TRUE(apertar(QStringLiteral("sessoes-cancelar")));
+  EXPECT_TRUE(esquecidos.isEmpty());
+  ASSERT_TRUE(apertar(QStringLiteral("sessoes-tirar-a/b")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("sessoes-confirmar")));
+  ASSERT_TRUE(apertar(QStringLiteral("sessoes-tirar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listas == 2; }, 3000));
+  EXPECT_EQ(esquecidos, QStringList{"a/b"});
+}
+
 // No tray (a floating chat window): no "Janela" destination and no section.
 TEST_P(TelaDosAjustes, SemBandejaNaoHaJanela) {
   bandeja = false;
