@@ -71,6 +71,22 @@ Rectangle {
         Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Tema.contornoVariante }
     }
 
+    // A control the keyboard reaches below or above the fold scrolls into
+    // view.
+    Connections {
+        target: corpo.Window.window
+        function onActiveFocusItemChanged() {
+            const i = corpo.Window.activeFocusItem
+            if (!i || !rolo.visible) return
+            let p = i
+            while (p && p !== conteudo) p = p.parent
+            if (!p) return
+            const y = i.mapToItem(conteudo, 0, 0).y + conteudo.y
+            if (y < rolo.contentY) rolo.contentY = Math.max(0, y - 12)
+            else if (y + i.height > rolo.contentY + rolo.height)
+                rolo.contentY = Math.min(rolo.contentHeight - rolo.height, y + i.height - rolo.height + 12)
+        }
+    }
     Flickable {
         id: rolo
         anchors { left: parent.left; right: parent.right; top: barra.bottom; bottom: parent.bottom }

@@ -503,6 +503,43 @@ TEST_P(TelaDosAjustes, AparelhosDaConta) {
   EXPECT_EQ(esquecidos, QStringList{"a/b"});
 }
 
+// An administrator gets the administration block; the search "admin"
+// shows every shortcut with the block open and its header not tappable;
+// for anyone else it finds nothing.
+TEST_P(TelaDosAjustes, BlocoDeAdministracao) {
+  ServicosDosAjustes::instance().ganchos.conta.atalhosAdministracao = [] {
+    return QList<AtalhoDosAjustes>{{QStringLiteral("Usuários"), QStringLiteral("\u263A"), QString()},
+                                   {QStringLiteral("Planos"), QStringLiteral("\u2630"), QString()}};
+  };
+  abrir(QStringLiteral("ajustes"));
+  digitar(QStringLiteral("pesquisa-ajustes"), QStringLiteral("admin"));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-nada-encontrado")));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-admin-bloco-desktop")));
+
+  estado->account = json::ler(QStringLiteral(R"j({"name":"Ana","role":"admin"})j"));
+  estado->notifyListeners();
+  tela::assentar(janela);
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-admin-bloco-desktop")));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-nada-encontrado")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-admin-Usuários")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-admin-Planos")));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-admin-sanfona-desktop"))->isEnabled());
+  foto(QStringLiteral("administracao"));
+  // A shortcut's page is highlighted while open, and no destination is.
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-admin-Planos")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-admin-Planos"))->property("atual").toBool());
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-pagina-titulo")), QStringLiteral("Planos"));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-pagina-voltar")));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-admin-Planos"))->property("atual").toBool());
+  // Folded without a search; the header unfolds it.
+  ASSERT_TRUE(clicar(QStringLiteral("limpar-pesquisa-ajustes")));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-admin-Planos")));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-admin-sanfona-desktop")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-admin-Planos")));
+  estado->account.reset();
+  estado->notifyListeners();
+}
+
 // No tray (a floating chat window): no "Janela" destination and no section.
 TEST_P(TelaDosAjustes, SemBandejaNaoHaJanela) {
   bandeja = false;
