@@ -38,108 +38,114 @@ Rectangle {
         text: vm.erro
         fraco: true
     }
-    Flickable {
-        id: rolo
+    // Built as it scrolls: an account opened on many devices stays light.
+    ListView {
+        id: lista
+        objectName: "sessoes-lista"
         visible: !vm.carregando && vm.erro === ""
-        anchors { fill: parent; topMargin: 48 }
-        contentHeight: coluna.implicitHeight + 48
+        anchors { top: parent.top; bottom: parent.bottom; topMargin: 48; horizontalCenter: parent.horizontalCenter }
+        width: Math.min(720, parent.width - 48)
         clip: true
+        spacing: 10
+        model: vm.aparelhos
         ScrollBar.vertical: ScrollBar {}
-        Column {
-            id: coluna
-            width: Math.min(720, rolo.width - 48)
-            x: (rolo.width - width) / 2
+        header: Column {
+            width: lista.width
             spacing: 10
+            bottomPadding: 10
             RotuloDoAjuste {
-                width: parent.width
+                width: lista.width
                 text: Idioma.t("Estes são os aparelhos que abriram a sua conta. Não reconhece algum? Troque a sua senha e saia de todos.")
                 fraco: true
             }
             RotuloDoAjuste {
                 objectName: "sessoes-vazio"
                 visible: vm.aparelhos.length === 0
-                width: parent.width
+                width: lista.width
                 text: Idioma.t("Nenhum aparelho registrado ainda.")
             }
-            Repeater {
-                model: vm.aparelhos
-                delegate: Rectangle {
-                    id: cartao
-                    required property var modelData
-                    objectName: "aparelho-" + modelData.id
-                    width: coluna.width
-                    height: 64
-                    radius: 12
-                    color: Tema.superficie
-                    border.color: modelData.este ? Tema.primaria : Tema.contornoVariante
+        }
+        delegate: Rectangle {
+            id: cartao
+            required property var modelData
+            objectName: "aparelho-" + modelData.id
+            width: lista.width
+            height: 64
+            radius: 12
+            color: Tema.superficie
+            border.color: modelData.este ? Tema.primaria : Tema.contornoVariante
+            Label {
+                id: icone
+                x: 14
+                anchors.verticalCenter: parent.verticalCenter
+                text: cartao.modelData.icone
+                color: cartao.modelData.este ? Tema.primaria : Tema.sobreSuperficieVariante
+                font.pixelSize: Tema.tamanho(20)
+                Accessible.ignored: true
+            }
+            Column {
+                anchors { left: icone.right; leftMargin: 14; right: tirar.left; rightMargin: 10; verticalCenter: parent.verticalCenter }
+                spacing: 2
+                Row {
+                    width: parent.width
+                    spacing: 8
                     Label {
-                        id: icone
-                        x: 14
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: cartao.modelData.icone
-                        color: cartao.modelData.este ? Tema.primaria : Tema.sobreSuperficieVariante
-                        font.pixelSize: Tema.tamanho(20)
-                        Accessible.ignored: true
+                        width: Math.min(implicitWidth, parent.width - (selo.visible ? selo.width + 8 : 0))
+                        text: cartao.modelData.nome
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(14)
+                        font.weight: Font.DemiBold
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text + (cartao.modelData.este ? ", " + Idioma.t("este") : "")
                     }
-                    Column {
-                        anchors { left: icone.right; leftMargin: 14; right: tirar.left; rightMargin: 10; verticalCenter: parent.verticalCenter }
-                        spacing: 2
-                        Row {
-                            width: parent.width
-                            spacing: 8
-                            Label {
-                                width: Math.min(implicitWidth, parent.width - (selo.visible ? selo.width + 8 : 0))
-                                text: cartao.modelData.nome
-                                textFormat: Text.PlainText
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                color: Tema.sobreSuperficie
-                                font.family: Tema.familia
-                                font.pixelSize: Tema.tamanho(14)
-                                font.weight: Font.DemiBold
-                                Accessible.role: Accessible.StaticText
-                                Accessible.name: text + (cartao.modelData.este ? ", " + Idioma.t("este") : "")
-                            }
-                            Etiqueta {
-                                id: selo
-                                objectName: "sessoes-este"
-                                visible: cartao.modelData.este
-                                texto: Idioma.t("este")
-                                destaque: true
-                            }
-                        }
-                        Label {
-                            width: parent.width
-                            text: cartao.modelData.subtitulo
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            color: Tema.sobreSuperficieVariante
-                            font.family: Tema.familia
-                            font.pixelSize: Tema.tamanho(12)
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                        }
-                    }
-                    BotaoDeFerramenta {
-                        id: tirar
-                        objectName: "sessoes-tirar-" + cartao.modelData.id
-                        visible: !cartao.modelData.este
-                        width: visible ? implicitWidth : 0
-                        anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
-                        text: Icones.de("fechar")
-                        dica: Idioma.t("Tirar da lista")
-                        Accessible.name: Idioma.t("Tirar da lista") + " " + cartao.modelData.nome
-                        onClicked: {
-                            if (!vm.podeEsquecer) return
-                            pagina._aEsquecer = cartao.modelData.id
-                            confirmar.active = true
-                            const d = confirmar.item as DialogoVexora
-                            d.open()
-                        }
+                    Etiqueta {
+                        id: selo
+                        objectName: "sessoes-este"
+                        visible: cartao.modelData.este
+                        texto: Idioma.t("este")
+                        destaque: true
                     }
                 }
+                Label {
+                    width: parent.width
+                    text: cartao.modelData.subtitulo
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: Tema.sobreSuperficieVariante
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(12)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
             }
+            BotaoDeFerramenta {
+                id: tirar
+                objectName: "sessoes-tirar-" + cartao.modelData.id
+                visible: !cartao.modelData.este
+                width: visible ? implicitWidth : 0
+                anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                text: Icones.de("fechar")
+                dica: Idioma.t("Tirar da lista")
+                Accessible.name: Idioma.t("Tirar da lista") + " " + cartao.modelData.nome
+                onClicked: {
+                    if (!vm.podeEsquecer) return
+                    pagina._aEsquecer = cartao.modelData.id
+                    confirmar.active = true
+                    const d = confirmar.item as DialogoVexora
+                    d.open()
+                }
+            }
+        }
+        footer: Item {
+            width: lista.width
+            height: perdeuCartao.height + 10
             Rectangle {
+                id: perdeuCartao
+                y: 10
                 width: parent.width
                 height: perdeu.implicitHeight + 24
                 radius: 12

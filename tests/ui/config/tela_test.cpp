@@ -459,7 +459,7 @@ TEST_P(TelaDosAjustes, AparelhosDaConta) {
   GanchosDosAjustes::Aparelhos &a = ServicosDosAjustes::instance().ganchos.aparelhos;
   a.listar = [&](QString) -> QCoro::Task<Json> {
     ++listas;
-    co_return resposta;
+    co_return Json(resposta);
   };
   a.esquecer = [&](QString id) -> QCoro::Task<void> {
     esquecidos << id;
