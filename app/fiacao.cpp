@@ -253,12 +253,10 @@ void ligarPreferencias(Aplicativo::Preferencias &p, GanchosDoArranque::Preferenc
     }
   };
   p.gravarModoTema = [](QString modo) -> QCoro::Task<void> {
-    AppState &s = AppState::instance();
-    s.themeMode = modo == QLatin1String("claro")    ? ThemeMode::light
-                  : modo == QLatin1String("escuro") ? ThemeMode::dark
-                                                    : ThemeMode::system;
-    co_await Store::instance().setThemeMode(s.themeMode);
-    s.notifyListeners();
+    const ThemeMode m = modo == QLatin1String("claro")    ? ThemeMode::light
+                        : modo == QLatin1String("escuro") ? ThemeMode::dark
+                                                          : ThemeMode::system;
+    co_await AppState::instance().setTheme(m);
   };
   g.pulaBoasVindas = [] { return Store::instance().pulaBoasVindas(); };
 }
