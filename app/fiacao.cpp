@@ -1,5 +1,6 @@
 #include "app/fiacao.h"
 #include "app/fiacao_da_lista.h"
+#include "app/fiacao_dos_ajustes.h"
 
 #include "app/aplicativo.h"
 #include "app/binding_do_vexora.h"
@@ -130,9 +131,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.destinos.iaLocal"),
       QStringLiteral("trilho.destinos.equipe"),
       QStringLiteral("trilho.destinos.mensagens"),
-      QStringLiteral("trilho.destinos.perfil"),
-      QStringLiteral("trilho.destinos.uso"),
-      QStringLiteral("trilho.destinos.ajuda"),
       QStringLiteral("trilho.destinos.abrirTela"),
       QStringLiteral("trilho.menuDaLista.perfil"),
       QStringLiteral("trilho.menuDaLista.uso"),
@@ -155,6 +153,37 @@ const QStringList &vizinhosPorConstruir() {
       // screens of the notices, credits, tasks, team space and messenger.
       QStringLiteral("destinoDoAviso.estado.atualizarNaoLidas"),
       QStringLiteral("destinoDoAviso.telas"),
+      // The settings hub: the account service's unread count, vault keys,
+      // administration shortcuts and devices, the updater, and the pages of
+      // the subsystems not built yet.
+      QStringLiteral("ajustes.conta"),
+      QStringLiteral("ajustes.aparelhos"),
+      QStringLiteral("ajustes.atualizacao"),
+      QStringLiteral("ajustes.paginas.perfil"),
+      QStringLiteral("ajustes.paginas.uso"),
+      QStringLiteral("ajustes.paginas.importar"),
+      QStringLiteral("ajustes.paginas.creditos"),
+      QStringLiteral("ajustes.paginas.faturas"),
+      QStringLiteral("ajustes.paginas.avisos"),
+      QStringLiteral("ajustes.paginas.biblioteca"),
+      QStringLiteral("ajustes.paginas.iaLocal"),
+      QStringLiteral("ajustes.paginas.personalidade"),
+      QStringLiteral("ajustes.paginas.comandos"),
+      QStringLiteral("ajustes.paginas.memoria"),
+      QStringLiteral("ajustes.paginas.contexto"),
+      QStringLiteral("ajustes.paginas.ssh"),
+      QStringLiteral("ajustes.paginas.worktrees"),
+      QStringLiteral("ajustes.paginas.tarefasLongas"),
+      QStringLiteral("ajustes.paginas.automacoes"),
+      QStringLiteral("ajustes.paginas.agentes"),
+      QStringLiteral("ajustes.paginas.habilidades"),
+      QStringLiteral("ajustes.paginas.pesquisa"),
+      QStringLiteral("ajustes.paginas.navegadores"),
+      QStringLiteral("ajustes.paginas.diagnostico"),
+      QStringLiteral("ajustes.paginas.novidades"),
+      QStringLiteral("ajustes.paginas.relatar"),
+      QStringLiteral("ajustes.paginas.atualizacao"),
+      QStringLiteral("ajustes.paginas.pareamento"),
   };
   return lista;
 }
@@ -219,12 +248,10 @@ void ligarPreferencias(Aplicativo::Preferencias &p, GanchosDoArranque::Preferenc
     }
   };
   p.gravarModoTema = [](QString modo) -> QCoro::Task<void> {
-    AppState &s = AppState::instance();
-    s.themeMode = modo == QLatin1String("claro")    ? ThemeMode::light
-                  : modo == QLatin1String("escuro") ? ThemeMode::dark
-                                                    : ThemeMode::system;
-    co_await Store::instance().setThemeMode(s.themeMode);
-    s.notifyListeners();
+    const ThemeMode m = modo == QLatin1String("claro")    ? ThemeMode::light
+                        : modo == QLatin1String("escuro") ? ThemeMode::dark
+                                                          : ThemeMode::system;
+    co_await AppState::instance().setTheme(m);
   };
   g.pulaBoasVindas = [] { return Store::instance().pulaBoasVindas(); };
 }
@@ -462,6 +489,7 @@ void ligarServicos(Aplicativo &a) {
   redacaoDeSegredos().ligada = [] { return Store::instance().protegerSegredosApis(); };
   ligarMensagens(ServicosDaMensagem::instance().ganchos, [] () -> AppState & { return AppState::instance(); });
   ligarLista(a);
+  ligarAjustes();
   ligarZade(
       ServicosDoZade::instance().ganchos, []() -> AppState & { return AppState::instance(); },
       []() -> ControleDaTela & { return ControleDaTela::atual(); });

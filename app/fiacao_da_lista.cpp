@@ -120,13 +120,18 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
     tela().fecharPagina();
     return true;
   };
-  // The permission gates are the settings this version has.
-  auto ajustes = [tela] {
-    tela().abrirPagina(QStringLiteral("permissoes"));
-    return true;
+  // The settings hub, on its first destination.
+  auto hub = [tela](const char *destino) {
+    return [tela, destino] {
+      tela().abrirPagina(QString::fromLatin1(destino));
+      return true;
+    };
   };
-  g.destinos.ajustes = ajustes;
-  g.menuDaLista.ajustes = ajustes;
+  g.destinos.ajustes = hub("ajustes");
+  g.menuDaLista.ajustes = hub("ajustes");
+  g.destinos.perfil = hub("ajustes-perfil");
+  g.destinos.uso = hub("ajustes-uso");
+  g.destinos.ajuda = hub("ajustes-descobrir");
   g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
 }
 

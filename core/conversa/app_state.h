@@ -173,6 +173,8 @@ public:
 
   bool configured() const { return !providers.isEmpty(); }
   void notifyListeners() { Q_EMIT mudou(); }
+  // Shows the theme at once, keeps it as "theme" and tells the screens.
+  QCoro::Task<void> setTheme(ThemeMode modo);
 
   // Start-up and shut-down.
   QCoro::Task<void> boot();

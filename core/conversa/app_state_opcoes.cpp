@@ -7,6 +7,13 @@
 
 #include <algorithm>
 
+QCoro::Task<void> AppState::setTheme(ThemeMode modo) {
+  Guarda eu(this);
+  themeMode = modo;
+  GUARDADO(eu, co_await store.setThemeMode(modo));
+  notifyListeners();
+}
+
 bool AppState::qb() { return current ? current->qb : store.defaultQb(); }
 
 bool AppState::modoCodigoDe(const std::optional<Conversation> &c) {

@@ -254,6 +254,12 @@ QCoro::Task<void> Store::_gravarLimitado(QString chave, qint64 v, qint64 min, qi
 
 // ---------------------------------------------------------------- enumerated and bounded keys
 
+double Store::fontScale() const {
+  const double v = lerReal(QStringLiteral("font_scale"), 1.0);
+  if (!std::isfinite(v) || v <= 0) return 1.0;
+  return std::clamp(v, 0.85, 1.4);
+}
+
 ThemeMode Store::themeMode() const {
   const QString v = lerTexto(QStringLiteral("theme")).value_or(QString());
   if (v == QLatin1String("light")) return ThemeMode::light;

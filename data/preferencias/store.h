@@ -95,7 +95,9 @@ public:
   // --- window, appearance and start ---------------------------------------
   ThemeMode themeMode() const;
   QCoro::Task<void> setThemeMode(ThemeMode m);
-  double fontScale() const { return lerReal(QStringLiteral("font_scale"), 1.0); }
+  // The text scale within the settings slider's range; a stored value that
+  // is not a number reads as 1.
+  double fontScale() const;
   QCoro::Task<void> setFontScale(double v) { return gravar(QStringLiteral("font_scale"), v); }
   QString idioma() const { return lerTexto(QStringLiteral("idioma")).value_or(QString()); }
   QCoro::Task<void> setIdioma(QString v) { return _texto(QStringLiteral("idioma"), v); }

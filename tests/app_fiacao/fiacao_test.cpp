@@ -57,6 +57,7 @@
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "ui/permissoes/pedidos_de_autorizacao.h"
+#include "ui/config/servicos_dos_ajustes.h"
 #include "ui/tela.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
@@ -618,6 +619,53 @@ QList<Gancho> ganchosDosServicos() {
   };
 }
 
+// The settings hub's hooks.
+QList<Gancho> ganchosDosAjustes() {
+  const GanchosDosAjustes &g = ServicosDosAjustes::instance().ganchos;
+  const GanchosDosAjustes p;
+  return {
+      Gancho{QStringLiteral("ajustes"), QStringLiteral("estado"), static_cast<bool>(g.estado)},
+      Gancho{QStringLiteral("ajustes"), QStringLiteral("ambiente"), static_cast<bool>(g.ambiente)},
+      GANCHO("ajustes.janela", g.janela, p.janela, bandejaSuportada),
+      GANCHO("ajustes.janela", g.janela, p.janela, abrirEndereco),
+      GANCHO("ajustes.janela", g.janela, p.janela, agoraMs),
+      GANCHO("ajustes.conta", g.conta, p.conta, naoLidas),
+      GANCHO("ajustes.conta", g.conta, p.conta, apagarChavesDoCofre),
+      GANCHO("ajustes.conta", g.conta, p.conta, atalhosAdministracao),
+      GANCHO("ajustes.aparelhos", g.aparelhos, p.aparelhos, registrar),
+      GANCHO("ajustes.aparelhos", g.aparelhos, p.aparelhos, listar),
+      GANCHO("ajustes.aparelhos", g.aparelhos, p.aparelhos, esquecer),
+      GANCHO("ajustes.atualizacao", g.atualizacao, p.atualizacao, haVersaoNova),
+      Gancho{QStringLiteral("ajustes.atualizacao"), QStringLiteral("procurar"), static_cast<bool>(g.atualizacao.procurar)},
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, perfil),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, uso),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, importar),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, creditos),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, faturas),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, avisos),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, biblioteca),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, iaLocal),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, personalidade),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, comandos),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, memoria),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, contexto),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, ssh),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, worktrees),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, tarefasLongas),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, automacoes),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, agentes),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, habilidades),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, pesquisa),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, permissoes),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, navegadores),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, diagnostico),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, novidades),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, relatar),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, atualizacao),
+      GANCHO("ajustes.paginas", g.paginas, p.paginas, pareamento),
+  };
+}
+
 // The turn engine's hooks that start-up assigns.
 QList<Gancho> ganchosDoTurno() {
   const VizinhosDoTurno &v = MotorDeTurno::instance().vizinhos;
@@ -711,7 +759,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
         << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes()
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
-        << ganchosDaLinguagem() << ganchosDosComandos();
+        << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;
@@ -935,13 +983,23 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
   s.notifyListeners();
 
   t->acionar(QStringLiteral("ajustes"));
-  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("permissoes"));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("ajustes"));
   EXPECT_EQ(t->destinoDaPagina(tela.paginaNoLayout()), QStringLiteral("ajustes"));
   t->acionar(QStringLiteral("inicio"));
   EXPECT_EQ(tela.paginaNoLayout(), QString());
   t->escolherNoMenuDaLista(QStringLiteral("ajustes"));
-  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("permissoes"));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("ajustes"));
+  // The rail account menu's profile, usage and help open the hub on them.
+  for (const auto &[item, pagina] : {std::pair{"perfil", "ajustes-perfil"}, {"uso", "ajustes-uso"},
+                                     {"ajuda", "ajustes-descobrir"}}) {
+    t->escolherNaConta(QString::fromLatin1(item));
+    EXPECT_EQ(tela.paginaNoLayout(), QString::fromLatin1(pagina)) << item;
+  }
   tela.fecharPagina();
+  // The hub's permissions destination opens the permissions page itself.
+  EXPECT_EQ(ServicosDosAjustes::instance().paginaDe(QStringLiteral("permissoes")),
+            QStringLiteral("qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml"));
+  EXPECT_TRUE(ServicosDosAjustes::instance().paginaDe(QStringLiteral("memoria")).isEmpty());
   EXPECT_EQ(barras.count(), 0);
 
   t->acionar(QStringLiteral("biblioteca"));

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
+import Vexora.Config
 import Vexora.Raiz
 
 // Pages opened inside the layout (settings, problem report, usage, update);
@@ -25,9 +26,11 @@ Rectangle {
     })
     // Pages that are built: each brings its own title.
     readonly property var telas: ({
-        "ajustes": "qrc:/qt/qml/Vexora/Conta/PaginaDeAjustes.qml",
         "permissoes": "qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml"
     })
+    // The settings hub, on its first destination: "ajustes" or "ajustes-"
+    // and the destination's id.
+    readonly property bool ehAjustes: chave === "ajustes" || chave.startsWith("ajustes-")
 
     onVisibleChanged: {
         if (visible) {
@@ -48,15 +51,20 @@ Rectangle {
         id: telaDaPagina
         objectName: "telaDaPagina"
         anchors.fill: parent
-        active: pagina.ehProvedor || pagina.telas[pagina.chave] !== undefined
+        active: pagina.ehProvedor || pagina.ehAjustes || pagina.telas[pagina.chave] !== undefined
         source: !active ? "" : pagina.ehProvedor ? "qrc:/qt/qml/Vexora/Conta/PaginaDoProvedor.qml"
-                                                 : pagina.telas[pagina.chave]
+                             : pagina.ehAjustes ? "qrc:/qt/qml/Vexora/Config/SettingsPage.qml"
+                                                : pagina.telas[pagina.chave]
         onLoaded: pagina.prepararTela()
     }
     // A profile's page opens on that profile, also when another one was shown.
     onChaveChanged: if (telaDaPagina.status === Loader.Ready) prepararTela()
     function prepararTela() {
         const tela = telaDaPagina.item
+        if (tela && tela.objectName === "SettingsPage" && pagina.ehAjustes) {
+            (tela as SettingsPage).abrirEm(pagina.chave === "ajustes" ? "conta" : pagina.chave.substring(8))
+            return
+        }
         if (!tela || tela.objectName !== "PaginaDoProvedor" || !pagina.ehProvedor) return
         tela.perfilId = pagina.chave === "provedor" ? "" : pagina.chave.substring(9)
         tela.abrir()
@@ -67,9 +75,9 @@ Rectangle {
         function onFechar() { ControleDaTela.fecharPagina() }
     }
     Connections {
-        target: telaDaPagina.item && telaDaPagina.item.objectName === "PaginaDeAjustes" ? telaDaPagina.item : null
+        target: telaDaPagina.item && telaDaPagina.item.objectName === "SettingsPage" ? telaDaPagina.item : null
         ignoreUnknownSignals: true
-        function onAbrir(chave: string) { ControleDaTela.abrirPagina(chave) }
+        function onSair() { ControleDaTela.fecharPagina() }
     }
 
     Label {

@@ -7,6 +7,7 @@
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "tools/modelos/servidor_de_modelos.h"
+#include "ui/config/servicos_dos_ajustes.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/raiz/controle_da_tela.h"
@@ -48,6 +49,8 @@ protected:
     estado = std::make_unique<AppState>(*store, *db);
     ServicosDaConta::instance().ganchos = GanchosDaConta();
     ServicosDaConta::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
+    ServicosDosAjustes::instance().ganchos = GanchosDosAjustes();
+    ServicosDosAjustes::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
 
     _zade = ServicosDoZade::instance().ganchos;
     GanchosDoZade &z = ServicosDoZade::instance().ganchos;
@@ -100,6 +103,7 @@ protected:
     ServicosDoZade::instance().ganchos = _zade;
     ServicosDaMensagem::instance().ganchos = _mensagem;
     ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDosAjustes::instance().ganchos = GanchosDosAjustes();
     ComPastas::TearDown();
   }
 
@@ -261,8 +265,8 @@ TEST_P(TelasDaRaiz, ProvedorAdicionadoPelaChaveDeApiEDepoisEditado) {
   EXPECT_EQ(estado->providers.first().model, QStringLiteral("modelo-b"));
 }
 
-// The settings page lists the providers: each opens its page to be edited,
-// and a new one can be added.
+// The settings hub's providers section lists the providers: each opens its
+// page, inside the hub, to be edited, and a new one can be added.
 TEST_P(TelasDaRaiz, AjustesListamOsProvedoresQueAbremSuaPagina) {
   ProviderProfile p;
   p.id = QStringLiteral("p1");
@@ -270,20 +274,19 @@ TEST_P(TelasDaRaiz, AjustesListamOsProvedoresQueAbremSuaPagina) {
   p.baseUrl = QStringLiteral("http://127.0.0.1:1/v1");
   p.model = QStringLiteral("m1");
   rodar(estado->saveProvider(p));
-  controle.abrirPagina(QStringLiteral("ajustes"));
-  ASSERT_TRUE(esperarItem("editarProvedor-0"));
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("editarProvedor-0"))->text(QAccessible::Name),
-            QStringLiteral("Editar provedor Servidor da sala, m1 · ativo"));
+  controle.abrirPagina(QStringLiteral("ajustes-provedores"));
+  ASSERT_TRUE(esperarItem("cartao-provedor-p1"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("cartao-provedor-p1"))->text(QAccessible::Name),
+            QStringLiteral("Servidor da sala, m1"));
   foto(QStringLiteral("ajustes"));
-  ASSERT_TRUE(clicar("editarProvedor-0"));
-  EXPECT_EQ(controle.paginaNoLayout(), QStringLiteral("provedor-p1"));
+  ASSERT_TRUE(clicar("cartao-provedor-p1"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return item("campoNome") && item("campoNome")->property("texto").toString() == u"Servidor da sala"; }, 3000));
   EXPECT_EQ(item("tituloDoProvedor")->property("text").toString(), QStringLiteral("Editar provedor"));
+  EXPECT_EQ(controle.paginaNoLayout(), QStringLiteral("ajustes-provedores"));
 
-  controle.abrirPagina(QStringLiteral("ajustes"));
-  ASSERT_TRUE(esperarItem("adicionarProvedor"));
-  ASSERT_TRUE(clicar("adicionarProvedor"));
-  EXPECT_EQ(controle.paginaNoLayout(), QStringLiteral("provedor"));
+  ASSERT_TRUE(clicar("ajustes-pagina-voltar"));
+  ASSERT_TRUE(esperarItem("ajustes-adicionar-provedor"));
+  ASSERT_TRUE(clicar("ajustes-adicionar-provedor"));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("SeletorDeProvedor")));
 }
 
@@ -294,7 +297,7 @@ TEST_P(TelasDaRaiz, PaginaSemTelaDizQueNaoEstaNestaVersao) {
   EXPECT_EQ(QAccessible::queryAccessibleInterface(item("paginaIndisponivel"))->text(QAccessible::Name),
             QStringLiteral("Esta tela ainda não está disponível nesta versão do Vexora."));
   controle.abrirPagina(QStringLiteral("ajustes"));
-  ASSERT_TRUE(esperarItem("adicionarProvedor"));
+  ASSERT_TRUE(esperarItem("ajustes-menu-lateral"));
   EXPECT_FALSE(item("paginaIndisponivel"));
 }
 

@@ -1,0 +1,10 @@
+#pragma once
+
+struct GanchosDosAjustes;
+class AppState;
+
+// The settings hub over the process's state, store and window; the openers
+// of the pages that are built. The others keep their defaults: the hub
+// shows their titles over the sentence that they are not in this version.
+void ligarGanchosDosAjustes(GanchosDosAjustes &g);
+void ligarAjustes();

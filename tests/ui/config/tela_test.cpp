@@ -1,0 +1,707 @@
+// The settings hub as a person reaches it: in the program's own window and
+// root composition, over a real store and database and a fresh application
+// state; the hub's hooks stand in for the window and the browser.
+#include "core/conversa/app_state.h"
+#include "core/shell/ambiente.h"
+#include "core/shell/idioma.h"
+#include "data/preferencias/cofre_seguro.h"
+#include "support/pastas_de_teste.h"
+#include "support/rodar.h"
+#include "ui/comum/idioma_da_tela.h"
+#include "ui/config/servicos_dos_ajustes.h"
+#include "ui/config/settings_page.h"
+#include "ui/conta/servicos_da_conta.h"
+#include "ui/raiz/controle_da_tela.h"
+#include "ui/tela.h"
+#include "ui/zade/servicos_do_zade.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QTemporaryDir>
+#include <QQmlApplicationEngine>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool temLetra(const QString &s) {
+  for (QChar c : s)
+    if (c.isLetter()) return true;
+  return false;
+}
+
+bool dentroDeBotao(QQuickItem *i) {
+  for (QQuickItem *p = i ? i->parentItem() : nullptr; p; p = p->parentItem())
+    if (p->inherits("QQuickAbstractButton")) return true;
+  return false;
+}
+
+// What a screen reader finds wrong on screen: a control without words, a
+// button without a press action, a text that is not exposed.
+QStringList faltasDeAcessibilidade(QQuickWindow *janela) {
+  QStringList faltas;
+  tela::cadaObjeto(janela, [&](QObject *o) {
+    auto *i = qobject_cast<QQuickItem *>(o);
+    if (!tela::visivel(i) || i->opacity() == 0) return;
+    const bool botao = i->inherits("QQuickAbstractButton");
+    const bool texto = i->inherits("QQuickText") && temLetra(i->property("text").toString()) && !dentroDeBotao(i);
+    if (!botao && !texto) return;
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(i);
+    const QString nome = a ? a->text(QAccessible::Name) : QString();
+    const QString quem = i->objectName().isEmpty() ? QString::fromLatin1(i->metaObject()->className()) + u' ' +
+                                                         i->property("text").toString()
+                                                   : i->objectName();
+    if (botao) {
+      if (!temLetra(nome)) faltas << quem + QStringLiteral(": nome \"") + nome + u'"';
+      if (!a || !a->actionInterface() ||
+          !a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        faltas << quem + QStringLiteral(": sem ação de apertar");
+    } else if (!a || nome.isEmpty() ||
+               (a->role() != QAccessible::StaticText && a->role() != QAccessible::Heading)) {
+      faltas << quem + QStringLiteral(": texto escondido do leitor de tela");
+    }
+  });
+  return faltas;
+}
+
+class TelaDosAjustes : public ComPastas, public ::testing::WithParamInterface<const char *> {
+protected:
+  void SetUp() override {
+    ComPastas::SetUp();
+    tela::prepararGraficos();
+    cofre = std::make_shared<CofreEmMemoria>();
+    store = std::make_unique<Store>(pastas.suporte, cofre);
+    rodar(store->init());
+    db = std::make_unique<Db>(pastas.suporte);
+    estado = std::make_unique<AppState>(*store, *db);
+    ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDaConta::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
+    _zade = ServicosDoZade::instance().ganchos;
+    ServicosDoZade::instance().ganchos = GanchosDoZade();
+    ServicosDoZade::instance().ganchos.estado.configurado = [] { return true; };
+
+    GanchosDosAjustes &g = ServicosDosAjustes::instance().ganchos;
+    g = GanchosDosAjustes();
+    g.estado = [this]() -> AppState & { return *estado; };
+    g.janela.bandejaSuportada = [this] { return bandeja; };
+    g.janela.abrirEndereco = [this](const QUrl &u) {
+      navegados << u.toString();
+      return true;
+    };
+    g.paginas.permissoes = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml"); };
+
+    // The program's own theme wiring: the state's notifications reach the
+    // root view's appearance.
+    QObject::connect(estado.get(), &AppState::mudou, &controle, [this] {
+      const QString modo = estado->themeMode == ThemeMode::dark    ? QStringLiteral("escuro")
+                           : estado->themeMode == ThemeMode::light ? QStringLiteral("claro")
+                                                                   : QStringLiteral("sistema");
+      controle.definirAparencia(modo, store->fontScale(), true);
+    });
+    ControleDaTela::instalar(&controle);
+    prepararMotorQml(motor);
+    QObject::connect(&motor, &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
+      for (const QQmlError &e : erros) avisos << e.toString();
+    });
+    motor.load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
+    ASSERT_FALSE(motor.rootObjects().isEmpty()) << avisos.join(u'\n').toStdString();
+    janela = qobject_cast<QQuickWindow *>(motor.rootObjects().first());
+    ASSERT_TRUE(janela);
+    janela->resize(1280, 800);
+    janela->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
+    estado->themeMode = modo() == u"escuro" ? ThemeMode::dark : ThemeMode::light;
+    controle.definirVersao(QStringLiteral("0.1.0"));
+    controle.definirAparencia(modo(), 1.0, true);
+    controle.definirFase(QStringLiteral("raiz"));
+    tela::assentar(janela);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
+    motor.deleteLater();
+    ControleDaTela::instalar(nullptr);
+    ServicosDoZade::instance().ganchos = _zade;
+    ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDosAjustes::instance().ganchos = GanchosDosAjustes();
+    ComPastas::TearDown();
+  }
+
+  QString modo() const { return QString::fromLatin1(GetParam() ? GetParam() : "claro"); }
+  QQuickItem *item(const QString &nome) const { return tela::itemVisivel(janela, nome); }
+  bool esperarItem(const QString &nome) { return QTest::qWaitFor([&] { return item(nome) != nullptr; }, 3000); }
+  bool clicar(const QString &nome) { return tela::clicar(janela, item(nome)); }
+  // A control that may sit below the fold, pressed as a screen reader does.
+  bool apertar(const QString &nome) {
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(nome));
+    if (!a || !a->actionInterface()) return false;
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    tela::assentar(janela);
+    return true;
+  }
+  QString nomeAcessivel(const QString &nome) {
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(nome));
+    return a ? a->text(QAccessible::Name) : QString();
+  }
+  QString focado() const {
+    QQuickItem *f = janela->activeFocusItem();
+    return f ? f->objectName() : QString();
+  }
+  void foto(const QString &nome) { tela::foto(janela, QStringLiteral("ajustes_") + nome + u'_' + modo()); }
+  void digitar(const QString &nome, const QString &texto) {
+    QQuickItem *campo = item(nome);
+    ASSERT_TRUE(campo) << nome.toStdString();
+    campo->forceActiveFocus();
+    QMetaObject::invokeMethod(campo, "selectAll");
+    QInputMethodEvent escrita;
+    escrita.setCommitString(texto);
+    QCoreApplication::sendEvent(campo, &escrita);
+    tela::assentar(janela);
+  }
+  SettingsPageState *hub() const {
+    QObject *p = tela::achar(janela, QStringLiteral("SettingsPage"));
+    return p ? p->property("estado").value<SettingsPageState *>() : nullptr;
+  }
+  QString textoDe(const QString &nome) { return item(nome) ? item(nome)->property("text").toString() : QString(); }
+  void abrir(const QString &chave) {
+    controle.abrirPagina(chave);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hub() != nullptr; }, 3000));
+    tela::assentar(janela);
+  }
+  // The destinations the side menu shows, by title.
+  QStringList menuLateral() {
+    QStringList r;
+    tela::cadaObjeto(janela, [&](QObject *o) {
+      auto *i = qobject_cast<QQuickItem *>(o);
+      if (i && tela::visivel(i) && o->objectName().startsWith(u"ajustes-desktop-"))
+        r << o->objectName().mid(16);
+    });
+    return r;
+  }
+
+  std::shared_ptr<CofreEmMemoria> cofre;
+  std::unique_ptr<Store> store;
+  std::unique_ptr<Db> db;
+  std::unique_ptr<AppState> estado;
+  bool bandeja = true;
+  QStringList navegados;
+  ControleDaTela controle{false};
+  QQmlApplicationEngine motor;
+  QQuickWindow *janela = nullptr;
+  QStringList avisos;
+
+private:
+  GanchosDoZade _zade;
+};
+
+} // namespace
+
+// Ctrl+, opens the hub in the layout, on "Conta"; a search keeps the
+// destinations it finds, in any form of the word, and says so when none is
+// left; every entry, the search and the rows are named for a screen reader.
+TEST_P(TelaDosAjustes, HubAbreNaContaEBuscaAchaOsDestinos) {
+  // The title bar's shortcut asks the application, which opens the page
+  // the action names (as Aplicativo does).
+  QObject::connect(&controle, &ControleDaTela::acaoPedida, &controle, [this](const QString &a) { controle.abrirPagina(a); });
+  QTest::keyClick(janela, Qt::Key_Comma, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hub() != nullptr; }, 3000));
+  tela::assentar(janela);
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-menu-lateral")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-desktop-Conta"))->property("atual").toBool());
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Conta"));
+  EXPECT_TRUE(item(QStringLiteral("idioma-dropdown")));
+  EXPECT_EQ(menuLateral().size(), 32);
+  EXPECT_FALSE(menuLateral().contains(u"Créditos"_qs));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("largo"));
+
+  for (const char *busca : {"memoria", "MEMÓRIA", " Memória "}) {
+    digitar(QStringLiteral("pesquisa-ajustes"), QString::fromUtf8(busca));
+    EXPECT_EQ(menuLateral(), QStringList{"Memória"}) << busca;
+  }
+  digitar(QStringLiteral("pesquisa-ajustes"), QStringLiteral("permissao"));
+  EXPECT_EQ(menuLateral(), QStringList{"Permissões"});
+  digitar(QStringLiteral("pesquisa-ajustes"), QStringLiteral("zzz"));
+  EXPECT_TRUE(menuLateral().isEmpty());
+  EXPECT_TRUE(item(QStringLiteral("ajustes-nada-encontrado")));
+  foto(QStringLiteral("nada_encontrado"));
+  ASSERT_TRUE(clicar(QStringLiteral("limpar-pesquisa-ajustes")));
+  EXPECT_EQ(menuLateral().size(), 32);
+  EXPECT_EQ(focado(), QStringLiteral("pesquisa-ajustes"));
+
+  // Signing in adds the account's pages at once.
+  estado->account = json::ler(QStringLiteral(R"j({"name":"Ana","email":"ana@exemplo.com"})j"));
+  estado->notifyListeners();
+  tela::assentar(janela);
+  EXPECT_EQ(menuLateral().size(), estado->syncProvider() ? 35 : 32);
+}
+
+// Opening "Uso e limites" highlights it while its page is open; closing the
+// page highlights "Conta" again and gives the focus back to the entry. A
+// page opened from a row leaves the current destination alone.
+TEST_P(TelaDosAjustes, PaginasDoConteudoEODestinoAtual) {
+  abrir(QStringLiteral("ajustes"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-desktop-Uso e limites")));
+  item(QStringLiteral("ajustes-desktop-Uso e limites"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Return);
+  tela::assentar(janela);
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-pagina-indisponivel")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-pagina-titulo")), QStringLiteral("Uso e limites"));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-desktop-Uso e limites"))->property("atual").toBool());
+  EXPECT_FALSE(item(QStringLiteral("ajustes-desktop-Conta"))->property("atual").toBool());
+  EXPECT_EQ(focado(), QStringLiteral("ajustes-pagina-voltar"));
+  foto(QStringLiteral("pagina_por_construir"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("ajustes-pagina-titulo")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-desktop-Conta"))->property("atual").toBool());
+  EXPECT_EQ(focado(), QStringLiteral("ajustes-desktop-Uso e limites"));
+
+  // A/B: closing B highlights "Conta"; A's completion changes nothing.
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-desktop-Aparência")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Aparência"));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-desktop-Sobre")));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-como-vexora-funciona")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-pagina-titulo")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-pagina-titulo")), QStringLiteral("Como o Vexora funciona"));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-desktop-Sobre"))->property("atual").toBool());
+  ASSERT_TRUE(clicar(QStringLiteral("ajustes-pagina-voltar")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-desktop-Sobre"))->property("atual").toBool());
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Sobre"));
+
+  // The permissions destination opens the permissions page itself.
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-desktop-Permissões")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("PermissoesPage")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-desktop-Permissões"))->property("atual").toBool());
+}
+
+// Opened with a first destination: the rail's "Uso" opens its page; an id
+// that names no present destination opens nothing.
+TEST_P(TelaDosAjustes, DestinoInicial) {
+  abrir(QStringLiteral("ajustes-uso"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-pagina-titulo")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-pagina-titulo")), QStringLiteral("Uso e limites"));
+  controle.fecharPagina();
+  tela::assentar(janela);
+  abrir(QStringLiteral("ajustes-creditos"));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-pagina-titulo")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Conta"));
+  for (const QString &t : menuLateral())
+    EXPECT_FALSE(item(QStringLiteral("ajustes-desktop-") + t)->property("atual").toBool()) << t.toStdString();
+  controle.fecharPagina();
+  tela::assentar(janela);
+  abrir(QStringLiteral("ajustes-aparencia"));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Aparência"));
+}
+
+// From 1280 px to a narrow window the hub becomes the full list, keeping
+// the search and the destination; chips filter it; a section replaces it
+// and the back button or Escape closes the section.
+TEST_P(TelaDosAjustes, LayoutEstreitoComFichasESecao) {
+  abrir(QStringLiteral("ajustes-conversa"));
+  digitar(QStringLiteral("pesquisa-ajustes"), QStringLiteral("git"));
+  janela->resize(700, 800);
+  tela::assentar(janela);
+  // The destination's section stays open; back goes to the menu.
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-detalhe-mobile-Conversa")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-barra")), QStringLiteral("Conversa"));
+  ASSERT_TRUE(clicar(QStringLiteral("ajustes-voltar-secao")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-menu-mobile")));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-menu-lateral")));
+  EXPECT_EQ(textoDe(QStringLiteral("pesquisa-ajustes")), QStringLiteral("git"));
+  EXPECT_EQ(hub()->destinoAtualId(), QStringLiteral("conversa"));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-mobile-Worktrees")));
+  ASSERT_TRUE(clicar(QStringLiteral("ajustes-grupo-IA")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-nada-encontrado-mobile")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-nada-encontrado-mobile")), QStringLiteral("Nenhuma configuração encontrada."));
+  foto(QStringLiteral("estreito_nada"));
+  ASSERT_TRUE(clicar(QStringLiteral("limpar-pesquisa-ajustes")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-mobile-Memória")));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-mobile-Conta")));
+  ASSERT_TRUE(clicar(QStringLiteral("ajustes-grupo-Todos")));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("estreito"));
+
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-mobile-Aparência")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-detalhe-mobile-Aparência")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-barra")), QStringLiteral("Aparência"));
+  EXPECT_TRUE(item(QStringLiteral("aparencia-conversa-layout")));
+  foto(QStringLiteral("estreito_aparencia"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  EXPECT_TRUE(item(QStringLiteral("ajustes-menu-mobile")));
+  EXPECT_TRUE(hub());  // the hub stays open
+
+  janela->resize(1280, 800);
+  tela::assentar(janela);
+  EXPECT_TRUE(item(QStringLiteral("ajustes-menu-lateral")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Aparência"));
+}
+
+// Every switch and segment writes its preference and the open screens
+// follow: the theme, the text size, the chips, the switch rows.
+TEST_P(TelaDosAjustes, PreferenciasMudamNaHora) {
+  abrir(QStringLiteral("ajustes-conversa"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-chave-send_on_enter")));
+  QSignalSpy notificou(estado.get(), &AppState::mudou);
+  EXPECT_TRUE(item(QStringLiteral("ajustes-chave-send_on_enter"))->property("checked").toBool());
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-chave-send_on_enter")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !store->sendOnEnter(); }, 3000));
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("ajustes-chave-send_on_enter"))->property("checked").toBool());
+  EXPECT_GE(notificou.count(), 1);
+  EXPECT_TRUE(nomeAcessivel(QStringLiteral("ajustes-chave-send_on_enter")).startsWith(u"Enter envia"_qs));
+  foto(QStringLiteral("conversa"));
+
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-desktop-Aparência")));
+  const QString outro = modo() == u"escuro" ? QStringLiteral("light") : QStringLiteral("dark");
+  ASSERT_TRUE(apertar(QStringLiteral("aparencia-tema-") + outro));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store->lerTexto(QStringLiteral("theme")) == outro; }, 3000));
+  tela::assentar(janela);
+  EXPECT_EQ(controle.escuro(), outro == u"dark");
+  EXPECT_TRUE(item(QStringLiteral("aparencia-tema-") + outro)->property("escolhida").toBool());
+  foto(QStringLiteral("aparencia_trocada"));
+
+  ASSERT_TRUE(apertar(QStringLiteral("aparencia-conversa-layout-full")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store->layoutDaConversa() == u"full"; }, 3000));
+  EXPECT_TRUE(item(QStringLiteral("aparencia-conversa-tamanho-fontes")));
+  ASSERT_TRUE(apertar(QStringLiteral("aparencia-conversa-fontes")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !store->mostrarCartoesDeFontes(); }, 3000));
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("aparencia-conversa-tamanho-fontes")));
+
+  // The slider stores every step it passes and the whole text follows.
+  QQuickItem *deslizador = item(QStringLiteral("aparencia-tamanho-texto"));
+  ASSERT_TRUE(deslizador);
+  deslizador->forceActiveFocus();
+  QStringList passos;
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(janela, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(store->fontScale() - (1.0 + 0.05 * (i + 1))) < 1e-9; }, 3000)) << i;
+    passos << QString::number(store->fontScale(), 'f', 2);
+  }
+  EXPECT_EQ(passos, (QStringList{"1.05", "1.10", "1.15", "1.20"}));
+  tela::assentar(janela);
+  EXPECT_DOUBLE_EQ(controle.escalaDaFonte(), 1.2);
+}
+
+// A stored value out of range reads as the row's default.
+TEST_P(TelaDosAjustes, ValoresGuardadosRuinsLeemComoOPadrao) {
+  for (const auto &[chave, valor] : {std::pair{"font_scale", Json(100)}, {"layout_da_conversa", Json("wide")},
+                                     {"idioma", Json("fr")}, {"theme", Json("blue")}})
+    rodar(store->gravar(QString::fromLatin1(chave), valor));
+  abrir(QStringLiteral("ajustes-aparencia"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("aparencia-tamanho-texto")));
+  EXPECT_DOUBLE_EQ(item(QStringLiteral("aparencia-tamanho-texto"))->property("value").toDouble(), 1.4);
+  EXPECT_TRUE(item(QStringLiteral("aparencia-conversa-layout-boxed"))->property("escolhida").toBool());
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-desktop-Conta")));
+  EXPECT_EQ(item(QStringLiteral("idioma-dropdown"))->property("currentIndex").toInt(), 0);
+  EXPECT_EQ(store->themeMode(), ThemeMode::system);
+}
+
+// The legal rows open only web addresses, at the site the setting names.
+TEST_P(TelaDosAjustes, LinhasDoSobreAbremASite) {
+  rodar(store->gravar(QStringLiteral("site_da_casa"), Json("https://exemplo.com/")));
+  abrir(QStringLiteral("ajustes-sobre"));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-legal-termos")));
+  EXPECT_EQ(navegados, QStringList{"https://exemplo.com/termos/"});
+  rodar(store->gravar(QStringLiteral("site_da_casa"), Json("file:///etc")));
+  hub()->reconstruir();
+  tela::assentar(janela);
+  QSignalSpy aviso(hub(), &SettingsPageState::aviso);
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-legal-privacidade")));
+  EXPECT_EQ(navegados.size(), 1);
+  EXPECT_EQ(aviso.count(), 1);
+  foto(QStringLiteral("sobre"));
+}
+
+// Turning the SSH key switch off stores it and asks; "Deixar como está"
+// deletes nothing, "Apagar do servidor" reports the count; the switch stays
+// off either way.
+TEST_P(TelaDosAjustes, ChaveSshDesligadaPerguntaSeApagaAsChaves) {
+  int pedidos = 0;
+  ServicosDosAjustes::instance().ganchos.conta.apagarChavesDoCofre = [&]() -> QCoro::Task<int> {
+    ++pedidos;
+    co_return 2;
+  };
+  abrir(QStringLiteral("ajustes"));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-chave-chave_na_nuvem")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ajustes-apagar-chaves")));
+  EXPECT_FALSE(store->chaveNaNuvem());
+  EXPECT_EQ(focado(), QStringLiteral("ajustes-chaves-deixar"));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("apagar_chaves"));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-chaves-deixar")));
+  EXPECT_EQ(pedidos, 0);
+
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-chave-chave_na_nuvem")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store->chaveNaNuvem(); }, 3000));
+  tela::assentar(janela);
+  QSignalSpy aviso(hub(), &SettingsPageState::aviso);
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-chave-chave_na_nuvem")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ajustes-apagar-chaves")));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-chaves-apagar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return aviso.count() == 1; }, 3000));
+  EXPECT_EQ(aviso.first().first().toString(), QStringLiteral("2 chave(s) apagada(s) do servidor."));
+  EXPECT_EQ(pedidos, 1);
+  EXPECT_FALSE(store->chaveNaNuvem());
+}
+
+// The devices page: signed out it shows its sentence and asks nothing;
+// signed in it lists the devices, marks this one without an "x", and
+// forgets another after the confirmation, then reads the list again.
+TEST_P(TelaDosAjustes, AparelhosDaConta) {
+  int listas = 0;
+  QStringList esquecidos;
+  Json resposta = Json::parse(R"j({"data":[
+    {"aparelho_id":"eu","nome":"Notebook","plataforma":"linux","versao":"0.1","vista_em":0,"este":true},
+    {"aparelho_id":"a/b","nome":"","plataforma":"tv","versao":""}]})j");
+  GanchosDosAjustes::Aparelhos &a = ServicosDosAjustes::instance().ganchos.aparelhos;
+  a.listar = [&](QString) -> QCoro::Task<Json> {
+    ++listas;
+    co_return Json(resposta);
+  };
+  a.esquecer = [&](QString id) -> QCoro::Task<void> {
+    esquecidos << id;
+    co_return;
+  };
+  ServicosDosAjustes::instance().ganchos.janela.agoraMs = [] { return qint64(1'741'348'800'000); };
+  abrir(QStringLiteral("ajustes"));
+  QMetaObject::invokeMethod(tela::achar(janela, QStringLiteral("SettingsPage")), "abrirPagina",
+                            Q_ARG(QString, ServicosDosAjustes::instance().paginaDe(QStringLiteral("sessoes"))),
+                            Q_ARG(QString, QStringLiteral("Aparelhos")), Q_ARG(QString, QString()), Q_ARG(QString, QString()));
+  ASSERT_TRUE(esperarItem(QStringLiteral("sessoes-erro")));
+  EXPECT_EQ(textoDe(QStringLiteral("sessoes-erro")), QStringLiteral("Entre na sua conta para ver onde ela está sendo usada."));
+  EXPECT_EQ(listas, 0);
+  foto(QStringLiteral("aparelhos_sem_conta"));
+
+  // Signed in: the list, this device first.
+  ProviderProfile conta;
+  conta.id = QStringLiteral("casa");
+  conta.name = QStringLiteral("Vexora");
+  conta.qbSync = true;
+  estado->providers << conta;
+  ASSERT_TRUE(apertar(QStringLiteral("sessoes-atualizar")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("aparelho-eu")));
+  EXPECT_EQ(listas, 1);
+  EXPECT_TRUE(item(QStringLiteral("sessoes-este")));
+  EXPECT_FALSE(item(QStringLiteral("sessoes-tirar-eu")));
+  ASSERT_TRUE(item(QStringLiteral("sessoes-tirar-a/b")));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("sessoes-tirar-a/b")), QStringLiteral("Tirar da lista Aparelho sem nome"));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("aparelhos"));
+  // Cancelling sends nothing; "Tirar da lista" forgets and reads again.
+  ASSERT_TRUE(apertar(QStringLiteral("sessoes-tirar-a/b")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("sessoes-confirmar")));
+  EXPECT_EQ(focado(), QStringLiteral("sessoes-cancelar"));
+  ASSERT_TRUE(apertar(QStringLiteral("sessoes-cancelar")));
+  EXPECT_TRUE(esquecidos.isEmpty());
+  ASSERT_TRUE(apertar(QStringLiteral("sessoes-tirar-a/b")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("sessoes-confirmar")));
+  ASSERT_TRUE(apertar(QStringLiteral("sessoes-tirar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return listas == 2; }, 3000));
+  EXPECT_EQ(esquecidos, QStringList{"a/b"});
+}
+
+// An administrator gets the administration block; the search "admin"
+// shows every shortcut with the block open and its header not tappable;
+// for anyone else it finds nothing.
+TEST_P(TelaDosAjustes, BlocoDeAdministracao) {
+  ServicosDosAjustes::instance().ganchos.conta.atalhosAdministracao = [] {
+    return QList<AtalhoDosAjustes>{{QStringLiteral("Usuários"), QStringLiteral("\u263A"), QString()},
+                                   {QStringLiteral("Planos"), QStringLiteral("\u2630"), QString()}};
+  };
+  abrir(QStringLiteral("ajustes"));
+  digitar(QStringLiteral("pesquisa-ajustes"), QStringLiteral("admin"));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-nada-encontrado")));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-admin-bloco-desktop")));
+
+  estado->account = json::ler(QStringLiteral(R"j({"name":"Ana","role":"admin"})j"));
+  estado->notifyListeners();
+  tela::assentar(janela);
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-admin-bloco-desktop")));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-nada-encontrado")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-admin-Usuários")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-admin-Planos")));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-admin-sanfona-desktop"))->isEnabled());
+  foto(QStringLiteral("administracao"));
+  // A shortcut's page is highlighted while open, and no destination is.
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-admin-Planos")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-admin-Planos"))->property("atual").toBool());
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-pagina-titulo")), QStringLiteral("Planos"));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-pagina-voltar")));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-admin-Planos"))->property("atual").toBool());
+  // Folded without a search; the header unfolds it.
+  ASSERT_TRUE(clicar(QStringLiteral("limpar-pesquisa-ajustes")));
+  EXPECT_FALSE(item(QStringLiteral("ajustes-admin-Planos")));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-admin-sanfona-desktop")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-admin-Planos")));
+  estado->account.reset();
+  estado->notifyListeners();
+}
+
+// No tray (a floating chat window): no "Janela" destination and no section.
+TEST_P(TelaDosAjustes, SemBandejaNaoHaJanela) {
+  bandeja = false;
+  abrir(QStringLiteral("ajustes-janela"));
+  EXPECT_FALSE(menuLateral().contains(u"Janela"_qs));
+  EXPECT_EQ(menuLateral().size(), 31);
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Conta"));
+}
+
+// Choosing English in "Idioma" redraws every screen in English; a search
+// word still finds its row ("lembranças" finds "Memory"); choosing the
+// language already shown changes nothing.
+TEST_P(TelaDosAjustes, IdiomaTrocaERedesenhaTudo) {
+  abrir(QStringLiteral("ajustes"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("idioma-dropdown")));
+  QQuickItem *lista = item(QStringLiteral("idioma-dropdown"));
+  lista->setProperty("currentIndex", 2);
+  QMetaObject::invokeMethod(lista, "activated", Q_ARG(int, 2));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("ajustes-titulo-secao")) == u"Account"; }, 5000));
+  EXPECT_EQ(Idioma::instance().codigo(), QStringLiteral("en"));
+  EXPECT_EQ(item(QStringLiteral("ajustes-desktop-Memória"))->property("titulo").toString(), QStringLiteral("Memory"));
+  digitar(QStringLiteral("pesquisa-ajustes"), QStringLiteral("lembranças"));
+  EXPECT_EQ(menuLateral(), QStringList{"Memória"});
+  foto(QStringLiteral("em_ingles"));
+  Idioma::instance().aplicar(QStringLiteral("pt"));
+  IdiomaDaTela::instance().atualizar();
+  tela::assentar(janela);
+}
+
+// The keyboard: Tab walks from the search into the menu's entries in order,
+// Enter opens one, Escape comes back.
+TEST_P(TelaDosAjustes, TecladoPercorreOMenu) {
+  abrir(QStringLiteral("ajustes"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("pesquisa-ajustes")));
+  item(QStringLiteral("pesquisa-ajustes"))->forceActiveFocus();
+  QStringList ordem;
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(janela, Qt::Key_Tab);
+    tela::assentar(janela);
+    ordem << focado();
+  }
+  EXPECT_EQ(ordem, (QStringList{"ajustes-desktop-Conta", "ajustes-desktop-Meu perfil", "ajustes-desktop-Uso e limites",
+                                "ajustes-desktop-Importar histórico"}));
+  QTest::keyClick(janela, Qt::Key_Tab);
+  QTest::keyClick(janela, Qt::Key_Return);
+  tela::assentar(janela);
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Conta e assinatura"));
+  EXPECT_EQ(focado(), QStringLiteral("ajustes-desktop-Conta e assinatura"));
+}
+
+// The read-only pages: on Windows the technology page names this platform
+// and only its card is "Este aparelho"; the discover page has its eight
+// cards in order, in the display language.
+TEST_P(TelaDosAjustes, PaginasDeLeitura) {
+  abrir(QStringLiteral("ajustes-sobre"));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-como-vexora-funciona")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("TecnologiaPage")));
+  EXPECT_EQ(textoDe(QStringLiteral("tecnologia-titulo")), QStringLiteral("Vexora para Windows"));
+  EXPECT_TRUE(item(QStringLiteral("runtime-atual")));
+  EXPECT_TRUE(item(QStringLiteral("aviso-atraso-apple")));
+  for (const char *p : {"android", "windows", "linux", "macos", "ios", "web"})
+    EXPECT_TRUE(tela::achar(janela, QStringLiteral("plataforma-") + QString::fromLatin1(p))) << p;
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("tecnologia"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("TecnologiaPage")));
+
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-desktop-O que dá para fazer aqui")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("DescobrirPage")));
+  QStringList cartoes;
+  tela::cadaObjeto(janela, [&](QObject *o) {
+    if (o->objectName().startsWith(u"recurso-")) cartoes << o->objectName().mid(8);
+  });
+  EXPECT_EQ(cartoes, (QStringList{"nuvem", "comandos", "mencao", "loja", "git", "missoes", "equipes", "revisao"}));
+  foto(QStringLiteral("descobrir"));
+}
+
+// The system tools page on a PATH of its own: it shows what the probe
+// finds, counts what is missing, and installs Git through the installer's
+// stand-in (working, failure, retry, success, cancel).
+TEST_P(TelaDosAjustes, FerramentasDoSistemaComOPathDoTeste) {
+  QTemporaryDir pasta;
+  auto escrever = [&](const QString &nome, const QByteArray &corpo) {
+    QFile f(QDir(pasta.path()).filePath(nome));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n" + corpo + "\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  };
+  for (const char *p : {"git", "node", "npm", "python3", "docker"})
+    escrever(QString::fromLatin1(p), QByteArray("echo '") + p + " 1.2.3'");
+  // The installer's stand-in: progress lines, then the exit code the file
+  // "codigo" holds; "trava" keeps it running.
+  const QString codigo = QDir(pasta.path()).filePath(QStringLiteral("codigo"));
+  escrever(QStringLiteral("instalador"), QByteArray("echo 'Baixando'; echo 'Instalando Git'; ") +
+                                             "[ -f " + QFile::encodeName(pasta.path()) + "/trava ] && /bin/sleep 30; " +
+                                             "exit $(/bin/cat " + QFile::encodeName(codigo) + ")");
+  auto codigoDoInstalador = [&](const char *c) {
+    QFile f(codigo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c);
+  };
+  codigoDoInstalador("1");
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QFile::encodeName(pasta.path()));
+  Ambiente ambiente;
+  ambiente.programaDoInstalador = QDir(pasta.path()).filePath(QStringLiteral("instalador"));
+  ServicosDosAjustes::instance().ganchos.ambiente = [&]() -> Ambiente & { return ambiente; };
+
+  abrir(QStringLiteral("ajustes-ferramentas-sistema"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ferramentas-aviso")) != nullptr; }, 10000));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("ferramentas-aviso")).isEmpty(), true);
+  auto aviso = [&] { return tela::achar(janela, QStringLiteral("FerramentasSistemaPage"))->property("estado")
+                                .value<QObject *>()->property("aviso").toString(); };
+  EXPECT_EQ(aviso(), QStringLiteral("Falta 1 programa."));
+  EXPECT_TRUE(item(QStringLiteral("ferramenta-acao-gh")));
+  EXPECT_EQ(textoDe(QStringLiteral("ferramenta-acao-gh")), QStringLiteral("Baixar"));
+  EXPECT_FALSE(item(QStringLiteral("ferramenta-acao-git")));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("ferramentas"));
+  ASSERT_TRUE(apertar(QStringLiteral("ferramenta-acao-gh")));
+  EXPECT_EQ(navegados, QStringList{"https://cli.github.com/"});
+
+  for (const char *p : {"git", "docker"}) QFile::remove(QDir(pasta.path()).filePath(QString::fromLatin1(p)));
+  ASSERT_TRUE(apertar(QStringLiteral("ferramentas-conferir")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return aviso() == u"Faltam 3 programas."; }, 10000));
+  tela::assentar(janela);
+  EXPECT_EQ(textoDe(QStringLiteral("ferramenta-acao-git")), QStringLiteral("Instalar"));
+
+  // Git: a failure, then a retry that succeeds once git is on the PATH.
+  ASSERT_TRUE(apertar(QStringLiteral("ferramenta-acao-git")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("DialogoInstalacaoFerramenta")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("instalacao-tentar")) != nullptr; }, 10000));
+  EXPECT_EQ(textoDe(QStringLiteral("instalacao-etapa")), QStringLiteral("A instalação falhou"));
+  EXPECT_FALSE(textoDe(QStringLiteral("instalacao-detalhe")).isEmpty());
+  tela::assentar(janela);
+  foto(QStringLiteral("instalacao_falhou"));
+  codigoDoInstalador("0");
+  escrever(QStringLiteral("git"), "echo 'git version 2.99'");
+  ASSERT_TRUE(apertar(QStringLiteral("instalacao-tentar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("instalacao-concluir")) != nullptr; }, 10000))
+      << textoDe(QStringLiteral("instalacao-etapa")).toStdString() << ": " << textoDe(QStringLiteral("instalacao-detalhe")).toStdString();
+  EXPECT_EQ(textoDe(QStringLiteral("instalacao-etapa")), QStringLiteral("Git instalado e pronto para uso."));
+  foto(QStringLiteral("instalacao_concluida"));
+  ASSERT_TRUE(apertar(QStringLiteral("instalacao-concluir")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return aviso() == u"Faltam 2 programas."; }, 10000));
+
+  // Cancel while it works: false, and no new check.
+  QFile::remove(QDir(pasta.path()).filePath(QStringLiteral("git")));
+  ambiente.esquecer();
+  ASSERT_TRUE(apertar(QStringLiteral("ferramentas-conferir")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return aviso() == u"Faltam 3 programas."; }, 10000));
+  QFile(QDir(pasta.path()).filePath(QStringLiteral("trava"))).open(QIODevice::WriteOnly);
+  ASSERT_TRUE(apertar(QStringLiteral("ferramenta-acao-git")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("instalacao-cancelar")) != nullptr; }, 5000));
+  EXPECT_EQ(focado(), QStringLiteral("instalacao-cancelar"));
+  foto(QStringLiteral("instalacao_trabalhando"));
+  ASSERT_TRUE(apertar(QStringLiteral("instalacao-cancelar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("DialogoInstalacaoFerramenta"))->property("opened").toBool(); }, 3000));
+  EXPECT_EQ(aviso(), QStringLiteral("Faltam 3 programas."));
+  qputenv("PATH", path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Temas, TelaDosAjustes, ::testing::Values("claro", "escuro"));
