@@ -1,4 +1,5 @@
 #include "app/fiacao.h"
+#include "app/fiacao_da_web.h"
 #include "app/fiacao_da_lista.h"
 #include "app/fiacao_dos_ajustes.h"
 
@@ -80,10 +81,7 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.ferramentas.carregarExecutoresExternos"),
       QStringLiteral("estado.ferramentas.carregarExecucoesExternas"),
       QStringLiteral("estado.ferramentas.reconciliarExecucoesExternas"),
-      // The question to the person waits for the chat page's question
-      // dialog (until then the tool is not offered); the account's search
-      // for the service client.
-      QStringLiteral("perguntas.responder"),
+      // The account's search waits for the service client.
       QStringLiteral("ferramentas.pesquisarNaCasa"),
       // Of the settings, the agent profiles.
       QStringLiteral("estado.configuracao.carregarPerfisAgente"),
@@ -493,6 +491,7 @@ void ligarServicos(Aplicativo &a) {
   ligarZade(
       ServicosDoZade::instance().ganchos, []() -> AppState & { return AppState::instance(); },
       []() -> ControleDaTela & { return ControleDaTela::atual(); });
+  ligarPerguntas(a);
   ligarConta(ServicosDaConta::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarCabecalho(ServicosDoCabecalho::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarDestinoDoAviso(ganchosDoDestinoDoAviso(), a, []() -> AppState & { return AppState::instance(); });

@@ -1,9 +1,9 @@
 #include "app/fiacao_da_web.h"
 
 #include "app/aplicativo.h"
+#include "app/fiacao_do_zade.h"
 #include "core/ferramentas/despachante.h"
 #include "core/ferramentas/perguntas_a_pessoa.h"
-#include "ui/raiz/controle_da_tela.h"
 #include "core/ferramentas/pesquisa_web.h"
 #include "data/preferencias/store.h"
 
@@ -23,13 +23,9 @@ void ligarFerramentasDaWeb(Vizinhos::Ferramentas &v, Ferramentas &ferramentas) {
   v.temServidorDePesquisaAtivo = [] { return PesquisaWeb::instance().usaServidorPersonalizado(); };
 }
 
-void ligarPerguntas(Aplicativo &a, DialogoDePergunta dialogo) {
+void ligarPerguntas(Aplicativo &a) {
   Aplicativo *ap = &a;
-  PerguntasAPessoa::responder() = [ap, dialogo](PerguntaParaPessoa p) -> QCoro::Task<std::optional<QString>> {
-    if (ControleDaTela::atual().fase() != QLatin1String("raiz")) co_return std::nullopt;
-    ap->arranque().avisarQuePrecisaDeVoce(p.pergunta);
-    const DialogoDePergunta d = dialogo;  // the hook may be replaced while it waits
-    const std::optional<QString> r = co_await d(p);
-    co_return r;
+  PerguntasAPessoa::responder() = [ap](PerguntaParaPessoa p) {
+    return perguntarAPessoa(ap->arranque(), std::move(p.pergunta), std::move(p.opcoes), p.permitirOutra);
   };
 }

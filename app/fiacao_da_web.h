@@ -10,11 +10,7 @@ class Ferramentas;
 void ligarFerramentasDaWeb(Vizinhos::Ferramentas &v, Ferramentas &ferramentas);
 
 class Aplicativo;
-struct PerguntaParaPessoa;
 
-// The question hook of every process over a question dialog: refused at
-// once without the root view, else the person is told they are needed and
-// the dialog answers. The chat page's dialog is handed in once it exists;
-// until then the hook stays unset and the question tool is not offered.
-using DialogoDePergunta = std::function<QCoro::Task<std::optional<QString>>(PerguntaParaPessoa)>;
-void ligarPerguntas(Aplicativo &a, DialogoDePergunta dialogo);
+// The agent's question to the person over the chat page's question dialog,
+// in every process (answered at once without the root view).
+void ligarPerguntas(Aplicativo &a);

@@ -14,7 +14,7 @@
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/zade/anexos.h"
-#include "ui/zade/extrator_remoto.h"
+#include "core/ferramentas/extrator_remoto.h"
 #include "ui/zade/perguntas_da_ia.h"
 #include "ui/zade/servicos_do_zade.h"
 
@@ -48,13 +48,9 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   };
   // What the app cannot read is read by the maker's service, with the home
   // provider's key.
-  anexos::vizinhos().temProvedorDaCasa = [estado] { return estado().provedorDaCasa().has_value(); };
-  anexos::vizinhos().lerNoServidor = [estado](QByteArray bytes, QString nome) -> QCoro::Task<LeituraDoc> {
-    const std::optional<ProviderProfile> casa = estado().provedorDaCasa();
-    if (!casa) co_return LeituraDoc{QString(), QStringLiteral("sem conta para ler no servidor")};
-    const QString chave = co_await estado().keyOf(casa->id);
-    const LeituraDoc lida = co_await ExtratorRemoto::ler(QUrl(casa->baseUrl), chave, bytes, nome);
-    co_return lida;
+  anexos::vizinhos().temProvedorDaCasa = [estado] { return ExtratorRemoto::disponivel(estado()); };
+  anexos::vizinhos().lerNoServidor = [estado](QByteArray bytes, QString nome) {
+    return ExtratorRemoto::ler(estado(), std::move(bytes), std::move(nome));
   };
   // The stored copies, with the answer being streamed as the engine holds it.
   e.mensagens = [estado] {

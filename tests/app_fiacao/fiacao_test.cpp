@@ -1731,8 +1731,8 @@ TEST_F(ProgramaLigado, ComandoSalvoEhExpandidoNoEnvio) {
 // The person's search server, saved and chosen in the program's own store,
 // answers the agent's search through the program's dispatcher, and the
 // application state hears of the change; with none active and no account
-// the search is not offered, nor the question while no dialog asks it.
-TEST_F(ProgramaLigado, PesquisaPeloServidorDaPessoaEPerguntaSoComDialogo) {
+// the search is not offered.
+TEST_F(ProgramaLigado, PesquisaPeloServidorDaPessoa) {
   ASSERT_TRUE(pronto);
   Vizinhos &v = AppState::instance().vizinhos;
   PesquisaWeb &pw = PesquisaWeb::instance();
@@ -1744,7 +1744,6 @@ TEST_F(ProgramaLigado, PesquisaPeloServidorDaPessoaEPerguntaSoComDialogo) {
   };
   EXPECT_FALSE(v.ferramentas.temServidorDePesquisaAtivo());
   EXPECT_FALSE(oferecidas().contains(QStringLiteral("pesquisar_internet")));
-  EXPECT_FALSE(oferecidas().contains(QStringLiteral("perguntar_a_pessoa")));
   EXPECT_TRUE(oferecidas().contains(QStringLiteral("memoria_do_projeto")));
   EXPECT_TRUE(oferecidas().contains(QStringLiteral("plano_de_trabalho")));
 
@@ -1783,38 +1782,33 @@ TEST_F(ProgramaLigado, PesquisaPeloServidorDaPessoaEPerguntaSoComDialogo) {
   EXPECT_FALSE(v.ferramentas.temServidorDePesquisaAtivo());
 }
 
-// Once a question dialog is handed in, the question tool is offered and the
-// program's dispatcher answers with the person's choice.
-TEST_F(ProgramaLigado, PerguntaPeloDialogoDaJanela) {
+// The agent's question in the program: the tool is offered, the question is
+// shown over the root view, and the person's choice is the tool's answer.
+TEST_F(ProgramaLigado, PerguntaDaIAApareceNaRaizEDevolveAEscolha) {
   ASSERT_TRUE(pronto);
-  QList<PerguntaParaPessoa> vistas;
-  ligarPerguntas(*aplicativo, [&vistas](PerguntaParaPessoa p) -> QCoro::Task<std::optional<QString>> {
-    vistas << p;
-    co_return p.opcoes.last();
-  });
   const auto oferecida = [] {
     for (const FerramentaSpec &f : MotorDeTurno::instance().vizinhos.catalogo(false))
       if (f.nome == u"perguntar_a_pessoa") return true;
     return false;
   };
-  EXPECT_TRUE(oferecida());
+  ASSERT_TRUE(oferecida());
+  ASSERT_EQ(ControleDaTela::atual().fase(), QStringLiteral("raiz"));
   PedidoFerramenta pedido;
   pedido.id = QStringLiteral("q1");
   pedido.nome = QStringLiteral("perguntar_a_pessoa");
-  pedido.argumentos = Json{{"pergunta", "Qual?"}, {"opcoes", Json::array({"Um", "Dois"})}};
-  const auto perguntar = [&] {
-    return rodar(AppState::instance().vizinhos.ferramentas.atender(
-        pedido, [](CheckpointDoTurno) -> QCoro::Task<void> { co_return; }, std::nullopt, QStringLiteral("conv"),
-        QString(), QString(), QStringLiteral("m1")));
-  };
-  ASSERT_EQ(ControleDaTela::atual().fase(), QStringLiteral("raiz"));
-  const RespostaFerramenta r = perguntar();
-  ASSERT_TRUE(r.ok) << r.texto.toStdString();
-  EXPECT_EQ(r.texto, QStringLiteral("A pessoa escolheu: \"Dois\"."));
-  ASSERT_EQ(vistas.size(), 1);
-  EXPECT_EQ(vistas[0].pergunta, QStringLiteral("Qual?"));
-  PerguntasAPessoa::responder() = nullptr;
-  EXPECT_FALSE(oferecida());
+  pedido.argumentos = Json{{"pergunta", "Qual pasta?"}, {"opcoes", Json::array({"src", "docs"})}};
+  std::optional<RespostaFerramenta> r;
+  QCoro::connect(AppState::instance().vizinhos.ferramentas.atender(
+                     pedido, [](CheckpointDoTurno) -> QCoro::Task<void> { co_return; }, std::nullopt,
+                     QStringLiteral("conv"), QString(), QString(), QStringLiteral("m1")),
+                 aplicativo, [&](RespostaFerramenta v) { r = std::move(v); });
+  PerguntasDaIA &p = PerguntasDaIA::instance();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.rowCount() == 1; }, 5000));
+  EXPECT_EQ(p.data(p.index(0), PerguntasDaIA::TextoRole).toString(), QStringLiteral("Qual pasta?"));
+  p.escolherOpcao(p.data(p.index(0), PerguntasDaIA::IdRole).toInt(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return r.has_value(); }, 5000));
+  ASSERT_TRUE(r->ok) << r->texto.toStdString();
+  EXPECT_EQ(r->texto, QStringLiteral("A pessoa escolheu: \"docs\"."));
 }
 
 // A scripted turn of the real program: the model searches through the
@@ -2286,21 +2280,6 @@ TEST_F(ProgramaLigado, AtalhosDoCompositorLeemOProjetoAberto) {
   EXPECT_EQ(a.projetoAberto(), QString());
   Projetos::instance().atual = antes;
   rodar(a.carregarComandos(QString()));
-}
-
-// The agent's question in the program: shown over the root view, the chosen
-// option comes back as the answer.
-TEST_F(ProgramaLigado, PerguntaAPessoaApareceNaRaizEDevolveAOpcao) {
-  ASSERT_TRUE(pronto);
-  std::optional<std::optional<QString>> resposta;
-  QCoro::connect(perguntarAPessoa(aplicativo->arranque(), QStringLiteral("Qual pasta?"),
-                                  {QStringLiteral("src"), QStringLiteral("docs")}, false),
-                 aplicativo, [&](std::optional<QString> r) { resposta = r; });
-  PerguntasDaIA &p = PerguntasDaIA::instance();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return p.rowCount() == 1; }, 5000));
-  p.escolherOpcao(p.data(p.index(0), PerguntasDaIA::IdRole).toInt(), 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return resposta.has_value(); }, 5000));
-  EXPECT_EQ(*resposta, std::optional<QString>(QStringLiteral("docs")));
 }
 
 // The composer's approval chip reads and applies the permission presets.

@@ -5,14 +5,11 @@
 #include "ui/tela.h"
 #include "data/base/json.h"
 #include "ui/zade/anexos.h"
-#include "ui/zade/extrator_remoto.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -188,76 +185,4 @@ TEST(ColarTexto, SubstituiASelecaoOuAcrescentaNoFim) {
             std::pair(QStringLiteral("abcXghi"), 4));
   EXPECT_EQ(anexos::colarTexto(QStringLiteral("abc"), -1, -1, QStringLiteral("X")), std::pair(QStringLiteral("abcX"), 4));
   EXPECT_EQ(anexos::colarTexto(QStringLiteral("abc"), 9, 2, QStringLiteral("X")), std::pair(QStringLiteral("abX"), 3));
-}
-
-namespace {
-
-// A loopback HTTP peer that answers every request with one scripted reply
-// and keeps what it was sent.
-class ServidorDeExtracao : public QTcpServer {
-public:
-  int status = 200;
-  QByteArray corpo = R"({"ok":true,"texto":"  texto lido  "})";
-  QByteArray recebido;
-  ServidorDeExtracao() {
-    listen(QHostAddress::LocalHost, 0);
-    connect(this, &QTcpServer::newConnection, this, [this] {
-      QTcpSocket *s = nextPendingConnection();
-      connect(s, &QTcpSocket::readyRead, s, [this, s] {
-        recebido += s->readAll();
-        const qsizetype fim = recebido.indexOf("\r\n\r\n");
-        if (fim < 0) return;
-        const QRegularExpression tamanho(QStringLiteral("(?i)content-length: *(\\d+)"));
-        const auto m = tamanho.match(QString::fromLatin1(recebido.left(fim)));
-        if (m.hasMatch() && recebido.size() - fim - 4 < m.captured(1).toLongLong()) return;
-        s->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
-                 QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo);
-        s->disconnectFromHost();
-      });
-    });
-  }
-  QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/v1/").arg(serverPort())); }
-};
-
-} // namespace
-
-// The service's reading: the POST as its contract says, each failure as a
-// reason, and the key never sent in the clear to another computer.
-TEST(ExtratorRemoto, PostaORespondeEDaCadaMotivo) {
-  ServidorDeExtracao s;
-  LeituraDoc r = rodar(ExtratorRemoto::ler(s.base(), QStringLiteral("chave-1"), "%PDF", QStringLiteral("scan.pdf")));
-  EXPECT_EQ(r.texto, QStringLiteral("texto lido"));
-  EXPECT_FALSE(r.motivo);
-  EXPECT_TRUE(s.recebido.startsWith("POST /v1/qb/extrair HTTP/1.1")) << s.recebido.left(80).toStdString();
-  EXPECT_TRUE(s.recebido.contains("Authorization: Bearer chave-1"));
-  const Json corpo = Json::parse(s.recebido.mid(s.recebido.indexOf("\r\n\r\n") + 4).toStdString(), nullptr, false);
-  EXPECT_EQ(corpo.value("nome", ""), "scan.pdf");
-  EXPECT_EQ(corpo.value("arquivo", ""), "JVBERg==");
-
-  const std::tuple<int, QByteArray, const char *> casos[] = {
-      {401, "{}", "sua conta não tem acesso à leitura no servidor"},
-      {403, "{}", "sua conta não tem acesso à leitura no servidor"},
-      {500, "{}", "o servidor não conseguiu ler este arquivo"},
-      {200, R"({"ok":true,"texto":"   "})", "nem o servidor achou texto neste arquivo"},
-      {200, R"({"ok":false,"texto":"x"})", "nem o servidor achou texto neste arquivo"},
-      {200, "não é json", "nem o servidor achou texto neste arquivo"},
-  };
-  for (const auto &[status, resposta, motivo] : casos) {
-    s.status = status;
-    s.corpo = resposta;
-    r = rodar(ExtratorRemoto::ler(s.base(), QStringLiteral("chave-1"), "x", QStringLiteral("a.pdf")));
-    EXPECT_EQ(r.motivo, QString::fromUtf8(motivo)) << status;
-  }
-  EXPECT_EQ(rodar(ExtratorRemoto::ler(s.base(), QString(), "x", QStringLiteral("a.pdf"))).motivo,
-            QStringLiteral("sem conta para ler no servidor"));
-  // Nobody listening.
-  const QUrl fechado = s.base();
-  s.close();
-  EXPECT_EQ(rodar(ExtratorRemoto::ler(fechado, QStringLiteral("k"), "x", QStringLiteral("a.pdf"))).motivo,
-            QStringLiteral("não consegui falar com o servidor"));
-  // Plain http to another computer: not asked, the key stays here.
-  EXPECT_EQ(rodar(ExtratorRemoto::ler(QUrl(QStringLiteral("http://exemplo.invalid/v1")), QStringLiteral("k"), "x",
-                                      QStringLiteral("a.pdf")))
-                .motivo,
-            QStringLiteral("o servidor não usa conexão segura; li o arquivo só aqui"));
 }
