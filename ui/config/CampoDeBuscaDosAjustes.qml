@@ -12,6 +12,14 @@ TextField {
     property bool compacto: false
     text: estado?.busca ?? ""
     onTextEdited: if (estado) estado.busca = text
+    // Enter opens the first match, as a click on it would.
+    signal escolhido(string id)
+    Keys.onReturnPressed: abrirPrimeiro()
+    Keys.onEnterPressed: abrirPrimeiro()
+    function abrirPrimeiro() {
+        const id = estado ? estado.primeiroDestinoDaBusca() : ""
+        if (id !== "") escolhido(id)
+    }
     Accessible.name: Idioma.t("Pesquisar configurações...")
     font.family: Tema.familia
     font.pixelSize: Tema.tamanho(compacto ? 13 : 14)

@@ -111,6 +111,7 @@ Rectangle {
                     width: parent.width - 32
                     estado: corpo.estado
                     visible: corpo.menuMovel
+                    onEscolhido: (id) => corpo.abrirDestino(id)
                 }
                 ListView {
                     id: fichas

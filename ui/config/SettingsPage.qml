@@ -74,7 +74,8 @@ Rectangle {
     Keys.onEscapePressed: (evento) => {
         if (pilha.depth > 1) voltarDaPagina()
         else if (!vm.largo && vm.secaoAberta !== "") vm.fecharSecao()
-        else evento.accepted = false
+        else if (vm.busca !== "") vm.limparBusca()
+        else hub.sair()
     }
 
     // The side menu of the wide layout.
@@ -111,6 +112,7 @@ Rectangle {
                     estado: vm
                     compacto: true
                     visible: vm.largo
+                    onEscolhido: (id) => hub.abrirDestino(id)
                 }
                 Item { width: 1; height: 6 }
                 RotuloDoAjuste {

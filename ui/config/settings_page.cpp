@@ -251,6 +251,12 @@ QList<ajustes::Destino> SettingsPageState::destinosAgora() const {
   return ajustes::destinos(p);
 }
 
+QString SettingsPageState::primeiroDestinoDaBusca() const {
+  if (_busca.trimmed().isEmpty()) return {};
+  const QList<ajustes::Destino> vistos = ajustes::destinosVisiveis(destinosAgora(), _grupo, _busca, traduzir);
+  return vistos.isEmpty() ? QString() : vistos.first().id;
+}
+
 QList<LinhaDeAjuste> SettingsPageState::_linhasDoMenu() const {
   QList<LinhaDeAjuste> r;
   QString grupo;

@@ -135,6 +135,8 @@ public:
   // Narrow layout: back from a section to the menu.
   Q_INVOKABLE void fecharSecao();
   Q_INVOKABLE void limparBusca() { setBusca(QString()); }
+  // The first destination the search shows; empty without a search or a match.
+  Q_INVOKABLE QString primeiroDestinoDaBusca() const;
 
   // The rows' actions: each waits for its write, then notifies the
   // application state where the row says so, then reads the rows again.

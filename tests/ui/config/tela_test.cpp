@@ -236,6 +236,24 @@ TEST_P(TelaDosAjustes, HubAbreNaContaEBuscaAchaOsDestinos) {
   EXPECT_EQ(menuLateral().size(), estado->syncProvider() ? 35 : 32);
 }
 
+// From the keyboard alone: Enter in the search opens its first match;
+// Escape clears the search, and with none left closes the hub.
+TEST_P(TelaDosAjustes, EnterAbreOPrimeiroAchadoEEscapeLimpaEFecha) {
+  abrir(QStringLiteral("ajustes"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-menu-lateral")));
+  digitar(QStringLiteral("pesquisa-ajustes"), QStringLiteral("aparencia"));
+  QTest::keyClick(janela, Qt::Key_Return);
+  tela::assentar(janela);
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-titulo-secao")), QStringLiteral("Aparência"));
+  item(QStringLiteral("pesquisa-ajustes"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  EXPECT_EQ(hub()->busca(), QString());
+  EXPECT_EQ(menuLateral().size(), 32);
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hub() == nullptr; }, 3000));
+}
+
 // Opening "Uso e limites" highlights it while its page is open; closing the
 // page highlights "Conta" again and gives the focus back to the entry. A
 // page opened from a row leaves the current destination alone.
