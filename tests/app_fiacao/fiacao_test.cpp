@@ -1012,6 +1012,23 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
   }
 }
 
+namespace {
+
+// A provider over the model stand-in, saved in the program; no vault here,
+// so its key is kept for the session.
+ProviderProfile provedorLocal(const modelos::ServidorDeModelos &servidor, const QString &id) {
+  ProviderProfile p;
+  p.id = id;
+  p.name = QStringLiteral("Modelos locais");
+  p.baseUrl = servidor.urlV1();
+  p.model = QStringLiteral("m1");
+  rodar(AppState::instance().saveProvider(p));
+  AppState::chavesDaSessao.insert(p.id, QStringLiteral("chave-local"));
+  return p;
+}
+
+} // namespace
+
 // The shipped program answers a message through the OpenAI-compatible
 // transport, with the turn engine behind the state's hooks.
 TEST_F(ProgramaLigado, UmaMensagemEhRespondidaPeloTransporte) {
@@ -1021,13 +1038,7 @@ TEST_F(ProgramaLigado, UmaMensagemEhRespondidaPeloTransporte) {
   servidor.definirPadrao(QStringLiteral("chat"),
                          modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
   AppState &s = AppState::instance();
-  ProviderProfile p;
-  p.id = QStringLiteral("substituto");
-  p.name = QStringLiteral("Modelos locais");
-  p.baseUrl = servidor.urlV1();
-  p.model = QStringLiteral("m1");
-  rodar(s.saveProvider(p));  // no vault here: the key is kept in memory
-  AppState::chavesDaSessao.insert(p.id, QStringLiteral("chave-local"));
+  ProviderProfile p = provedorLocal(servidor, QStringLiteral("substituto"));
   const Conversation c = rodar(s.newConversation(std::nullopt, p, false));
   EXPECT_EQ(rodar(s.send(QStringLiteral("Oi"))), ResultadoEnvio::enviado);
   const QList<Message> l = rodar(Db::instance().listMessages(c.id));
@@ -1526,13 +1537,7 @@ TEST_F(ProgramaLigado, ConversaComServidorMcpUsaSuasFerramentasEAOutraNao) {
 
   modelos::ServidorDeModelos servidor;
   ASSERT_TRUE(servidor.iniciar());
-  ProviderProfile p;
-  p.id = QStringLiteral("mcp-modelo");
-  p.name = QStringLiteral("Modelos locais");
-  p.baseUrl = servidor.urlV1();
-  p.model = QStringLiteral("m1");
-  rodar(s.saveProvider(p));
-  AppState::chavesDaSessao.insert(p.id, QStringLiteral("chave-local"));
+  ProviderProfile p = provedorLocal(servidor, QStringLiteral("mcp-modelo"));
   rodar(perm.definir(Capacidade::mcp, Permissao::permitir));
 
   const Conversation com = rodar(s.newConversation(std::nullopt, p, false));
@@ -1668,13 +1673,7 @@ TEST_F(ProgramaLigado, MapaDoProjetoVaiAoModeloEMudancasSaoRelidas) {
   ASSERT_TRUE(servidor.iniciar());
   servidor.definirPadrao(QStringLiteral("chat"), modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
   AppState &s = AppState::instance();
-  ProviderProfile perfil;
-  perfil.id = QStringLiteral("mapa");
-  perfil.name = QStringLiteral("Modelos locais");
-  perfil.baseUrl = servidor.urlV1();
-  perfil.model = QStringLiteral("m1");
-  rodar(s.saveProvider(perfil));
-  AppState::chavesDaSessao.insert(perfil.id, QStringLiteral("chave-local"));
+  ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("mapa"));
   rodar(s.newConversation(QStringLiteral("mapeado"), perfil, false));
   EXPECT_EQ(rodar(s.send(QStringLiteral("corrija o pedido_service.ts"))), ResultadoEnvio::enviado);
   ASSERT_FALSE(servidor.pedidos().isEmpty());
@@ -1829,13 +1828,7 @@ TEST_F(ProgramaLigado, TurnoPesquisaEPublicaOPlano) {
 
   modelos::ServidorDeModelos servidor;
   ASSERT_TRUE(servidor.iniciar());
-  ProviderProfile p;
-  p.id = QStringLiteral("web-modelo");
-  p.name = QStringLiteral("Modelos locais");
-  p.baseUrl = servidor.urlV1();
-  p.model = QStringLiteral("m1");
-  rodar(s.saveProvider(p));
-  AppState::chavesDaSessao.insert(p.id, QStringLiteral("chave-local"));
+  ProviderProfile p = provedorLocal(servidor, QStringLiteral("web-modelo"));
   rodar(s.newConversation(std::nullopt, p, false));
   rodadaDeChamadas(servidor, {{"pesquisar_internet", Json{{"consulta", "exemplo"}, {"limite", 2}}},
                               {"plano_de_trabalho", Json{{"passos", Json::array({Json{{"texto", "ler"}, {"estado", "feito"}},
@@ -1885,13 +1878,7 @@ TEST_F(ProgramaLigado, ComandosDoModeloRodamNoTerminalDaConversa) {
   modelos::ServidorDeModelos servidor;
   ASSERT_TRUE(servidor.iniciar());
   AppState &s = AppState::instance();
-  ProviderProfile perfil;
-  perfil.id = QStringLiteral("comandos");
-  perfil.name = QStringLiteral("Modelos locais");
-  perfil.baseUrl = servidor.urlV1();
-  perfil.model = QStringLiteral("m1");
-  rodar(s.saveProvider(perfil));
-  AppState::chavesDaSessao.insert(perfil.id, QStringLiteral("chave-local"));
+  ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("comandos"));
   const Conversation c = rodar(s.newConversation(QStringLiteral("comandos"), perfil, false));
   rodadaDeChamadas(servidor, {{"rodar_comando", Json{{"comando", "pwd; echo ola-do-terminal; (exit 3)"}}},
                               {"consultar_banco", Json{{"sql", "DELETE FROM pedidos"}}},
@@ -1932,13 +1919,7 @@ TEST_F(ProgramaLigado, ProjetoAbertoEntraNaConversaVaziaEOModeloSabeOndeRoda) {
   ASSERT_TRUE(servidor.iniciar());
   servidor.definirPadrao(QStringLiteral("chat"), modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
   AppState &s = AppState::instance();
-  ProviderProfile perfil;
-  perfil.id = QStringLiteral("adotar");
-  perfil.name = QStringLiteral("Modelos locais");
-  perfil.baseUrl = servidor.urlV1();
-  perfil.model = QStringLiteral("m1");
-  rodar(s.saveProvider(perfil));
-  AppState::chavesDaSessao.insert(perfil.id, QStringLiteral("chave-local"));
+  ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("adotar"));
   rodar(Projetos::instance().fechar());
   const Conversation vazia = rodar(s.newConversation(std::nullopt, perfil, false));
   ASSERT_TRUE(vazia.projeto.isEmpty());
@@ -2094,14 +2075,8 @@ TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
   const auto invalidarAntes = Ferramentas::instance().ganchos.invalidar;
   modelos::ServidorDeModelos servidor;
   ASSERT_TRUE(servidor.iniciar());
-  ProviderProfile perfil;
-  perfil.id = QStringLiteral("isolado");
-  perfil.name = QStringLiteral("Modelos locais");
-  perfil.baseUrl = servidor.urlV1();
-  perfil.model = QStringLiteral("m1");
   AppState &s = AppState::instance();
-  rodar(s.saveProvider(perfil));
-  AppState::chavesDaSessao.insert(perfil.id, QStringLiteral("chave-local"));
+  ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("isolado"));
 
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.nome);
