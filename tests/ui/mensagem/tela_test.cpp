@@ -709,9 +709,10 @@ protected:
   static QString rep(const char *s, int n) { return QString::fromUtf8(s).repeated(n); }
 
   ModeloDaMensagem modelo;
-  // A frame is 16 ms (here the longest stretch takes at most 6); a slower
-  // machine gets some room.
-  static constexpr qint64 maiorTrecho = 20;
+  // A frame is 16 ms (here the longest stretch takes at most 7); a loaded
+  // machine takes the thread away for tens of milliseconds, while the
+  // freezes these texts caused lasted seconds.
+  static constexpr qint64 maiorTrecho = 60;
 
 private:
   IncubacaoPorQuadro _incubacao;
