@@ -3,6 +3,7 @@
 // line "--> reply:<method>(<id>) N ms"), one whole operation beside the same
 // request in an open session, and a 5 MiB answer of the stand-in beside the
 // raw pipe. No assertion: the ratios are for a person to read.
+#include "tests/support/rodar.h"
 #include "core/codigo/lsp.h"
 #include "core/codigo/sessao_lsp.h"
 
@@ -18,24 +19,6 @@
 #include <map>
 
 namespace {
-
-template <typename T> T esperar(QCoro::Task<T> &&t) {
-  std::exception_ptr erro;
-  std::optional<T> valor;
-  bool fim = false;
-  auto envolto = [](QCoro::Task<T> t, std::optional<T> &v, std::exception_ptr &e, bool &f) -> QCoro::Task<void> {
-    try {
-      v = co_await std::move(t);
-    } catch (...) {
-      e = std::current_exception();
-    }
-    f = true;
-  };
-  auto tarefa = envolto(std::move(t), valor, erro, fim);
-  while (!fim) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  if (erro) std::rethrow_exception(erro);
-  return std::move(*valor);
-}
 
 void escrever(const QString &caminho, const QByteArray &b) {
   QFile f(caminho);
@@ -87,7 +70,7 @@ int main(int argc, char **argv) {
   }
 
   // 1. The client's overhead per request, against clangd's own log times.
-  auto s = esperar(_SessaoLsp::iniciar(*clangd, raiz, 60000));
+  auto s = rodar(_SessaoLsp::iniciar(*clangd, raiz, 60000));
   std::map<qint64, int> doClangd;  // id -> ms
   QString log;
   static const QRegularExpression resposta(QStringLiteral("--> reply:([^(]+)\\((\\d+)\\) (\\d+) ms"));
@@ -100,7 +83,7 @@ int main(int argc, char **argv) {
       log.remove(0, fim + 1);
     }
   });
-  esperar([](_SessaoLsp *s, QString alvo) -> QCoro::Task<bool> {
+  rodar([](_SessaoLsp *s, QString alvo) -> QCoro::Task<bool> {
     co_await s->abrirDocumento(alvo);
     (void)co_await s->esperarDiagnosticos(alvo, 60000, 0);
     const bool fim = co_await s->esperarFimDoProgresso(600000);
@@ -119,7 +102,7 @@ int main(int argc, char **argv) {
       if (metodo.endsWith(QStringLiteral("references"))) p["context"]["includeDeclaration"] = true;
       QElapsedTimer t;
       t.start();
-      (void)esperar(s->pedir(metodo, p));
+      (void)rodar(s->pedir(metodo, p));
       nosso += double(t.nsecsElapsed()) / 1e6;
     }
     // The log lags the answers a little.
@@ -141,15 +124,15 @@ int main(int argc, char **argv) {
   {
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < 5; ++i) (void)esperar(Lsp::instance().hover(alvo, 4, 11, raiz));
+    for (int i = 0; i < 5; ++i) (void)rodar(Lsp::instance().hover(alvo, 4, 11, raiz));
     const double inteira = double(t.nsecsElapsed()) / 1e6 / 5;
     t.restart();
-    for (int i = 0; i < 50; ++i) (void)esperar(s->pedir(QStringLiteral("textDocument/hover"), posicao(alvo, 3, 10)));
+    for (int i = 0; i < 50; ++i) (void)rodar(s->pedir(QStringLiteral("textDocument/hover"), posicao(alvo, 3, 10)));
     const double aberta = double(t.nsecsElapsed()) / 1e6 / 50;
     std::printf("hover pelo Lsp (sessão nova) %.1f ms, na sessão aberta %.2f ms, razão %.0f\n", inteira, aberta,
                 aberta > 0 ? inteira / aberta : 0.0);
   }
-  esperar([](_SessaoLsp *s) -> QCoro::Task<bool> {
+  rodar([](_SessaoLsp *s) -> QCoro::Task<bool> {
     co_await s->fechar();
     co_return true;
   }(s.get()));
@@ -157,11 +140,11 @@ int main(int argc, char **argv) {
 
   // 3. A 5 MiB answer through the framing beside the raw pipe.
   {
-    auto f = esperar(_SessaoLsp::iniciar(ServidorLsp{QStringLiteral("falso"), QStringLiteral(VEXORA_LSP_FALSO), {QStringLiteral("normal")}},
+    auto f = rodar(_SessaoLsp::iniciar(ServidorLsp{QStringLiteral("falso"), QStringLiteral(VEXORA_LSP_FALSO), {QStringLiteral("normal")}},
                                         raiz, 60000));
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < 10; ++i) (void)esperar(f->pedir(QStringLiteral("cincoMega"), Json::object()));
+    for (int i = 0; i < 10; ++i) (void)rodar(f->pedir(QStringLiteral("cincoMega"), Json::object()));
     const double quadro = double(t.nsecsElapsed()) / 1e6 / 10;
     escrever(raiz + QStringLiteral("/cinco"), QByteArray(5 * 1024 * 1024, 'x'));
     t.restart();

@@ -4,6 +4,7 @@
 // floor Git sets), the worktree preparation beside `git worktree add
 // --detach`, a 30,000-file copy area beside `cp -a`, and the flow's state
 // beside its four commands run one after another in a shell.
+#include "tests/support/rodar.h"
 #include "../razoes.h"
 
 #include "core/git/fluxo_git.h"
@@ -64,25 +65,9 @@ void prepararRepositorio(int arquivos) {
   areas = pasta->filePath(QStringLiteral("areas"));
 }
 
-template <typename T> T esperar(QCoro::Task<T> t) {
-  std::optional<T> r;
-  std::exception_ptr e;
-  auto f = [&]() -> QCoro::Task<void> {
-    try {
-      r = co_await std::move(t);
-    } catch (...) {
-      e = std::current_exception();
-    }
-  };
-  auto tarefa = f();
-  while (!r && !e) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-  if (e) std::rethrow_exception(e);
-  return *r;
-}
-
 void BM_SnapshotProprio(benchmark::State &s) {
   SnapshotsProjeto snapshots;
-  for (auto _ : s) benchmark::DoNotOptimize(esperar(snapshots.antesDeComandoLocal(repo)));
+  for (auto _ : s) benchmark::DoNotOptimize(rodar(snapshots.antesDeComandoLocal(repo)));
 }
 void BM_SnapshotShell(benchmark::State &s) {
   const QString idx = pasta->filePath(QStringLiteral("idx"));
@@ -106,7 +91,7 @@ void BM_WorktreePropria(benchmark::State &s) {
   o.limpezaAutomatica = false;
   o.raizWorktrees = areas;
   for (auto _ : s) {
-    const auto a = esperar(IsolamentoGit::preparar(p, QStringLiteral("bench"), o));
+    const auto a = rodar(IsolamentoGit::preparar(p, QStringLiteral("bench"), o));
     s.PauseTiming();
     sh(QStringLiteral("git worktree remove --force ") + aspas(a->caminho), limpo);
     s.ResumeTiming();
@@ -127,7 +112,7 @@ void BM_CopiaPropria(benchmark::State &s) {
   p.nome = QStringLiteral("bench");
   p.caminho = copiavel;
   for (auto _ : s) {
-    const auto a = esperar(AreaIsoladaCopia::preparar(p, QStringLiteral("bench"), areas));
+    const auto a = rodar(AreaIsoladaCopia::preparar(p, QStringLiteral("bench"), areas));
     s.PauseTiming();
     QDir(a->caminho).removeRecursively();
     s.ResumeTiming();
@@ -146,7 +131,7 @@ void BM_CopiaCp(benchmark::State &s) {
 void BM_EstadoProprio(benchmark::State &s) {
   for (auto _ : s) {
     FluxoGit f(repo);
-    benchmark::DoNotOptimize(esperar(f.estado()));
+    benchmark::DoNotOptimize(rodar(f.estado()));
   }
 }
 void BM_EstadoShell(benchmark::State &s) {
@@ -184,7 +169,7 @@ int main(int argc, char **argv) {
   sh(QStringLiteral("git clone -q ") + aspas(repo) + QLatin1Char(' ') + aspas(limpo));
   // Git writes the new files' objects once: a first snapshot outside the
   // timing, so that neither side pays for it.
-  esperar(SnapshotsProjeto().antesDeComandoLocal(repo));
+  rodar(SnapshotsProjeto().antesDeComandoLocal(repo));
   benchmark::Initialize(&argc, argv);
   razoes::Coletor coletor;
   benchmark::RunSpecifiedBenchmarks(&coletor);

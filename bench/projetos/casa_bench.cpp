@@ -2,6 +2,7 @@
 // project with 200 relevant paths in 50 folders beside one `cat` of the same
 // files, and of archiving a 10,000-message conversation beside writing the
 // same bytes with ArquivoAtomico. No assertion: the ratios are for a person.
+#include "tests/support/rodar.h"
 #include "core/projetos/casa_vexora.h"
 #include "data/arquivos/arquivo_atomico.h"
 #include "data/base/pastas.h"
@@ -15,28 +16,6 @@
 #include <cstdio>
 
 namespace {
-
-template <typename T> T esperar(QCoro::Task<T> &&t) {
-  std::optional<T> valor;
-  bool fim = false;
-  auto envolto = [](QCoro::Task<T> t, std::optional<T> &v, bool &f) -> QCoro::Task<void> {
-    v = co_await std::move(t);
-    f = true;
-  };
-  auto tarefa = envolto(std::move(t), valor, fim);
-  while (!fim) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  return std::move(*valor);
-}
-
-void esperar(QCoro::Task<void> &&t) {
-  bool fim = false;
-  auto envolto = [](QCoro::Task<void> t, bool &f) -> QCoro::Task<void> {
-    co_await std::move(t);
-    f = true;
-  };
-  auto tarefa = envolto(std::move(t), fim);
-  while (!fim) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-}
 
 void escrever(const QString &caminho, const QByteArray &b) {
   QDir().mkpath(QFileInfo(caminho).absolutePath());
@@ -80,7 +59,7 @@ int main(int argc, char **argv) {
     }
   }
   const double instrucoes = mediaMs(20, [&] {
-    esperar(CasaVexora::instance().instrucoes(relevantes, true, projeto));
+    rodar(CasaVexora::instance().instrucoes(relevantes, true, projeto));
   });
   const double cat = mediaMs(20, [&] {
     QProcess c;
@@ -104,8 +83,8 @@ int main(int argc, char **argv) {
   }
   const QString bytes = textoDoArquivo(c, mensagens);
   const QString destino = raiz.filePath(QStringLiteral("mesmos-bytes.md"));
-  const double arquivo = mediaMs(10, [&] { esperar(CasaVexora::instance().arquivarConversa(c, mensagens)); });
-  const double atomico = mediaMs(10, [&] { esperar(ArquivoAtomico::gravarTexto(destino, bytes)); });
+  const double arquivo = mediaMs(10, [&] { rodar(CasaVexora::instance().arquivarConversa(c, mensagens)); });
+  const double atomico = mediaMs(10, [&] { rodar(ArquivoAtomico::gravarTexto(destino, bytes)); });
   std::printf("arquivo de 10.000 mensagens: %.2f ms; ArquivoAtomico dos mesmos bytes: %.2f ms; razão %.2f\n", arquivo,
               atomico, arquivo / atomico);
   return 0;

@@ -4,6 +4,7 @@
 // `true` over SSH against an exec channel of `true` on the same connection,
 // with an sshd of its own on the loopback (run as root: the sshd's user
 // database is a private mount).
+#include "tests/support/rodar.h"
 #include "../razoes.h"
 #include "core/terminal/terminal.h"
 
@@ -22,16 +23,13 @@
 
 namespace {
 
-template <class T> T esperar(QCoro::Task<T> t) { return QCoro::waitFor(std::move(t)); }
-void esperar(QCoro::Task<void> t) { QCoro::waitFor(std::move(t)); }
-
 Terminais *terminais = nullptr;
 Terminal *remoto = nullptr;
 
 void BM_SaidaPeloTerminal(benchmark::State &s) {
   Terminal &t = terminais->de(QStringLiteral("local"));
   for (auto _ : s) {
-    auto r = esperar(t.rodar(QStringLiteral("seq 1 2000000")));
+    auto r = rodar(t.rodar(QStringLiteral("seq 1 2000000")));
     if (!r || r->codigo != 0) s.SkipWithError("o comando não terminou");
   }
 }
@@ -57,7 +55,7 @@ void BM_SaidaCruaDoPty(benchmark::State &s) {
 void BM_RodarTrueSsh(benchmark::State &s) {
   if (!remoto) return s.SkipWithError("sem sshd");
   for (auto _ : s) {
-    auto r = esperar(remoto->rodar(QStringLiteral("true")));
+    auto r = rodar(remoto->rodar(QStringLiteral("true")));
     if (!r || r->codigo != 0) s.SkipWithError("o comando não terminou");
   }
 }
@@ -65,7 +63,7 @@ void BM_RodarTrueSsh(benchmark::State &s) {
 void BM_ExecTrueSsh(benchmark::State &s) {
   if (!remoto) return s.SkipWithError("sem sshd");
   for (auto _ : s) {
-    const ResultadoDoExec r = esperar(remoto->ssh()->executar(QStringLiteral("true")));
+    const ResultadoDoExec r = rodar(remoto->ssh()->executar(QStringLiteral("true")));
     if (r.codigo != 0) s.SkipWithError("o exec falhou");
   }
 }
@@ -146,7 +144,7 @@ int main(int argc, char **argv) {
     srv.chave = pasta.path() + QStringLiteral("/id");
     Terminal &t = terminais->de(QStringLiteral("ssh"));
     try {
-      esperar(t.conectar(srv));
+      rodar(t.conectar(srv));
       remoto = &t;
     } catch (const std::exception &e) {
       std::printf("[bench] SSH falhou: %s\n", e.what());
@@ -160,7 +158,7 @@ int main(int argc, char **argv) {
   coletor.linha("rodar(true) por SSH x canal exec de true", "BM_RodarTrueSsh/iterations:20/real_time",
                 "BM_ExecTrueSsh/iterations:20/real_time", 0);
   benchmark::Shutdown();
-  esperar(terminais->fecharTodos());
+  rodar(terminais->fecharTodos());
   if (sshd) {
     sshd->kill();
     sshd->waitForFinished();

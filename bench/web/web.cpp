@@ -1,6 +1,7 @@
 // A 25 MiB download by the tool beside `curl -o` of the same file, the page
 // reader on a 2 MiB page beside curl fetching it, and 200 searches through
 // the search stand-in beside 200 bare requests to the same address.
+#include "tests/support/rodar.h"
 #include "../razoes.h"
 
 #include "core/ferramentas/cerca_de_pagina.h"
@@ -26,8 +27,6 @@ Checkpoints *checkpoints = nullptr;
 Ferramentas *ferramentas = nullptr;
 PesquisaWeb *pw = nullptr;
 
-template <typename T> T esperar(QCoro::Task<T> &&t) { return QCoro::waitFor(std::move(t)); }
-
 // curl runs while our event loop serves it.
 QByteArray curl(const QStringList &args) {
   QProcess p;
@@ -49,7 +48,7 @@ void BM_DownloadPelaFerramenta(benchmark::State &s) {
     pedido.id = QStringLiteral("b");
     pedido.nome = QStringLiteral("baixar_arquivo");
     pedido.argumentos = Json{{"url", QString(servidor->url() + QStringLiteral("/grande")).toStdString()}, {"caminho", "grande.bin"}};
-    const RespostaFerramenta r = esperar(ferramentas->atender(pedido, c));
+    const RespostaFerramenta r = rodar(ferramentas->atender(pedido, c));
     if (!r.ok) s.SkipWithError(r.texto.toStdString().c_str());
   }
 }
@@ -60,7 +59,7 @@ void BM_DownloadCurl(benchmark::State &s) {
 void BM_LerPagina(benchmark::State &s) {
   // The fence's lookup is left out: the loopback stands for a public site.
   const QUrl url(servidor->url() + QStringLiteral("/pagina"));
-  for (auto _ : s) benchmark::DoNotOptimize(esperar(LeitorDePagina::_lerPaginaEm(url, QHostAddress::LocalHost)));
+  for (auto _ : s) benchmark::DoNotOptimize(rodar(LeitorDePagina::_lerPaginaEm(url, QHostAddress::LocalHost)));
 }
 void BM_LerPaginaCurl(benchmark::State &s) {
   for (auto _ : s) benchmark::DoNotOptimize(curl({servidor->url() + QStringLiteral("/pagina")}));
@@ -71,15 +70,15 @@ void BM_200Pesquisas(benchmark::State &s) {
   sx.endpoint = servidor->url();
   for (auto _ : s)
     for (int i = 0; i < 200; ++i)
-      benchmark::DoNotOptimize(esperar(pw->_pesquisarNo(sx, QStringLiteral("consulta"), QString(), 6)));
+      benchmark::DoNotOptimize(rodar(pw->_pesquisarNo(sx, QStringLiteral("consulta"), QString(), 6)));
 }
 void BM_200PedidosSimples(benchmark::State &s) {
   PedidoHttp p;
   p.url = QUrl(servidor->url() + QStringLiteral("/search?q=consulta&format=json"));
   for (auto _ : s)
     for (int i = 0; i < 200; ++i) {
-      auto r = esperar(enviarEmFluxo(p));
-      benchmark::DoNotOptimize(esperar(r->lerTudo()));
+      auto r = rodar(enviarEmFluxo(p));
+      benchmark::DoNotOptimize(rodar(r->lerTudo()));
     }
 }
 
