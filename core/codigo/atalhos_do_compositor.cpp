@@ -52,7 +52,7 @@ MenuDoCompositor sugerir(const QList<ComandoSalvo> &itens, qsizetype cursor, con
   const QString consulta = digitado.toLower();
   for (const ArquivoIndexado &a : mapa->arquivos) {
     if (menu.sugestoes.size() >= 8) break;
-    if (consulta.isEmpty() || a.caminho.toLower().contains(consulta))
+    if (consulta.isEmpty() || a.caminho.contains(consulta, Qt::CaseInsensitive))
       menu.sugestoes << SugestaoDoCompositor{TipoSugestao::arquivo, a.caminho, u'@' + a.caminho + u' ', a.linguagem};
   }
   if (consulta.size() >= 2)
@@ -61,7 +61,7 @@ MenuDoCompositor sugerir(const QList<ComandoSalvo> &itens, qsizetype cursor, con
       for (const QString &s : a.simbolos) {
         if (menu.sugestoes.size() >= 8) break;
         const QString nome = nomeDoSimbolo(s);
-        if (nome.toLower().contains(consulta))
+        if (nome.contains(consulta, Qt::CaseInsensitive))
           menu.sugestoes << SugestaoDoCompositor{TipoSugestao::simbolo, nome, u'@' + a.caminho + u' ', a.caminho};
       }
     }

@@ -5,6 +5,7 @@
 #include "data/base/guarda.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -33,13 +34,19 @@ QList<LinhaDoTexto> linhasDe(const QString &t) {
 
 } // namespace
 
+bool linguagemDeTextoEditavel(const QString &info) {
+  static const QRegularExpression espacos(QStringLiteral(R"(\s+)"));
+  const QString primeira = info.trimmed().section(espacos, 0, 0).toLower();
+  static const QSet<QString> editaveis = {QStringLiteral("text"),      QStringLiteral("txt"),
+                                          QStringLiteral("plaintext"), QStringLiteral("prose"),
+                                          QStringLiteral("mensagem"),  QStringLiteral("email")};
+  return editaveis.contains(primeira);
+}
+
 std::optional<QString> substituirBlocoDeTextoEditavel(const QString &antigo, const QString &texto,
                                                       const QString &novo, int posicao) {
   if (posicao < 0) return std::nullopt;
   static const QRegularExpression abertura(QStringLiteral(R"(^[ \t]*(`{3,}|~{3,})(.*)$)"));
-  static const QStringList tipos = {QStringLiteral("text"),  QStringLiteral("txt"),
-                                    QStringLiteral("plaintext"), QStringLiteral("prose"),
-                                    QStringLiteral("mensagem"), QStringLiteral("email")};
   const QList<LinhaDoTexto> linhas = linhasDe(texto);
   int achados = 0;
   for (qsizetype i = 0; i < linhas.size(); ++i) {
@@ -58,14 +65,13 @@ std::optional<QString> substituirBlocoDeTextoEditavel(const QString &antigo, con
         break;
       }
     if (fecho < 0) break;
-    const QString tipo = info.section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toLower();
     // The content runs from the line after the opening to the line end
     // before the closing one.
     const qsizetype inicio = i + 1 < fecho ? linhas[i + 1].inicio : linhas[fecho].inicio;
     qsizetype fim = inicio;
     if (i + 1 < fecho) fim = linhas[fecho - 1].fim;
     const QString conteudo = texto.mid(inicio, fim - inicio);
-    if (tipos.contains(tipo) && (conteudo == antigo || semCr(conteudo) == semCr(antigo))) {
+    if (linguagemDeTextoEditavel(info) && (conteudo == antigo || semCr(conteudo) == semCr(antigo))) {
       if (achados == posicao) {
         QString substituto = semCr(novo);
         if (conteudo.contains(QStringLiteral("\r\n"))) substituto.replace(u'\n', QStringLiteral("\r\n"));

@@ -244,17 +244,6 @@ QString textoDasMidiasExcluidas(int n) {
   return QStringLiteral("Mídias excluídas (%1)").arg(n);
 }
 
-bool linguagemDeTextoEditavel(const QString &info) {
-  const QString t = info.trimmed().toLower();
-  if (t.isEmpty()) return false;
-  static const QRegularExpression espacos(QStringLiteral(R"(\s+)"));
-  const QString primeira = t.split(espacos).first();
-  static const QSet<QString> editaveis = {QStringLiteral("text"),  QStringLiteral("txt"),
-                                          QStringLiteral("plaintext"), QStringLiteral("prose"),
-                                          QStringLiteral("mensagem"), QStringLiteral("email")};
-  return editaveis.contains(primeira);
-}
-
 bool previaEhVisivel(const QString &linguagem, const QString &codigo) {
   static const QSet<QString> web = {QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("xhtml"),
                                     QStringLiteral("svg"),  QStringLiteral("php"), QStringLiteral("phtml")};

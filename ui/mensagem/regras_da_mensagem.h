@@ -3,6 +3,7 @@
 #include "data/registros/acao_da_ia.h"
 #include "data/registros/message.h"
 #include "data/registros/provider_profile.h"
+#include "core/conversa/edicao_de_mensagens.h"
 
 #include <QList>
 #include <QSet>
@@ -64,8 +65,9 @@ double larguraDoAvisoDeCopia(qsizetype tamanhoDoTexto, double larguraDaTela);
 // Deleted media badge text (already translated words passed in).
 QString textoDasMidiasExcluidas(int n);
 
-// Fenced blocks: text meant to be reused word for word.
-bool linguagemDeTextoEditavel(const QString &info);
+// Fenced blocks: text meant to be reused word for word is the engine's rule,
+// so the view counts the same blocks the edit replaces.
+using ::linguagemDeTextoEditavel;
 bool previaEhVisivel(const QString &linguagem, const QString &codigo);
 
 // Work cards between passages.

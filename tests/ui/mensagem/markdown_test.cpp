@@ -1,4 +1,5 @@
 #include "ui/mensagem/markdown.h"
+#include "core/conversa/edicao_de_mensagens.h"
 
 #include "impressao.h"
 
@@ -287,4 +288,47 @@ TEST(Markdown, NestingProfundoGuardaAProfundidade) {
   const DocumentoMd d = markdown::analisar(citacoes + u'x');
   ASSERT_EQ(d.blocos.size(), 1);
   EXPECT_EQ(d.blocos[0].citacao, 10000);
+}
+
+namespace {
+
+// The editable blocks of a text as the view draws them: content and the
+// occurrence it hands back when the person saves.
+QList<std::pair<QString, int>> editaveisDesenhados(const QString &texto) {
+  QList<std::pair<QString, int>> r;
+  QHash<QString, int> contador;
+  for (const BlocoMd &b : markdown::analisar(texto).blocos)
+    if (b.tipo == TipoDeBloco::codigo && linguagemDeTextoEditavel(b.info)) r.push_back({b.codigo, contador[b.codigo]++});
+  return r;
+}
+
+} // namespace
+
+// Saving an edited block replaces the block the view drew, never another:
+// the fences the parser closes are the ones the replacement closes.
+TEST(Markdown, BlocoEditavelSalvoEOQueAVistaDesenhou) {
+  const char *textos[] = {
+      "```text\nA\n```\n\n```text\nA\n```",
+      "````text\nA\n```\nainda A\n````\n\n```text\nA\n```",
+      "```text\nA\n`````\n\n```txt\nB\n```",
+      "~~~email\nA\n~~~~\n```python\nA\n```\n~~~ Mensagem curta\nA\n~~~",
+      "  ```text\nA\n   ```\n\n```text\nA\n```",
+      "```text\r\nA\r\nB\r\n```\r\n\r\n```text\r\nA\r\nB\r\n```",
+      "```text\nA\n```   \n```prose\nA\n```",
+      "Antes\n```text\n\n```\n```text\nA\n```",
+  };
+  for (const char *c : textos) {
+    const QString texto = QString::fromUtf8(c);
+    const auto antes = editaveisDesenhados(texto);
+    ASSERT_FALSE(antes.isEmpty()) << c;
+    for (qsizetype i = 0; i < antes.size(); ++i) {
+      const auto novo = substituirBlocoDeTextoEditavel(antes[i].first, texto, QStringLiteral("NOVO"), antes[i].second);
+      ASSERT_TRUE(novo.has_value()) << c << " bloco " << i;
+      auto esperado = antes;
+      esperado[i].first = QStringLiteral("NOVO");
+      QHash<QString, int> contador;
+      for (auto &e : esperado) e.second = contador[e.first]++;
+      EXPECT_EQ(editaveisDesenhados(*novo), esperado) << c << " bloco " << i;
+    }
+  }
 }

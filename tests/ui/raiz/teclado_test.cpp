@@ -134,6 +134,30 @@ TEST_F(Teclado, FocoComecaNoCompositorTabSaiDeleEEnterApertaOBotao) {
   EXPECT_TRUE(motor.chamadas.contains(QStringLiteral("stop")));
 }
 
+// An input method delivers to the focus object of the window's own process
+// (the main window and each floating chat window are processes of their own):
+// composed text reaches the composer of either, and only the committed text
+// stays.
+TEST_F(Teclado, TextoCompostoChegaAoCampoFocadoDaJanelaPrincipalEDaFlutuante) {
+  for (const bool flutuante : {false, true}) {
+    SCOPED_TRACE(flutuante ? "flutuante" : "principal");
+    controle.definirFlutuante(flutuante);
+    motor.mensagens = {motor.nova(QStringLiteral("user"), QStringLiteral("Olá"), QStringLiteral("completed"))};
+    abrir();
+    QObject *alvo = QGuiApplication::focusObject();
+    ASSERT_TRUE(alvo);
+    EXPECT_EQ(alvo->objectName(), QStringLiteral("campoDoCompositor"));
+    QInputMethodEvent compondo(QStringLiteral("にほん"), {});
+    QCoreApplication::sendEvent(alvo, &compondo);
+    QInputMethodEvent confirmado;
+    confirmado.setCommitString(QStringLiteral("日本"));
+    QCoreApplication::sendEvent(alvo, &confirmado);
+    tela::assentar(janela);
+    EXPECT_EQ(estado()->textoDoCompositor(), QStringLiteral("日本"));
+    TearDown();
+  }
+}
+
 // Escape stops the running answer from anywhere on the chat page, and does
 // nothing when no answer runs; the message actions are reached by Tab.
 TEST_F(Teclado, EscParaARespostaEAcoesDaMensagemSaoAlcancadas) {
