@@ -8,8 +8,9 @@
 namespace {
 ServicoFalso::Relato relatoDe(const QHttpServerRequest &req) {
   ServicoFalso::Relato r;
-  r.caminho = req.method() == QHttpServerRequest::Method::Delete ? QStringLiteral("DELETE ") + req.url().path()
-                                                                   : req.url().path();
+  // The path as it travelled, so that a test sees how ids were encoded.
+  const QString caminho = req.url().path(QUrl::FullyEncoded);
+  r.caminho = req.method() == QHttpServerRequest::Method::Delete ? QStringLiteral("DELETE ") + caminho : caminho;
   r.corpo = req.body();
   for (const auto &h : req.headers()) {
     if (h.first.compare("authorization", Qt::CaseInsensitive) == 0) r.autorizacao = h.second;

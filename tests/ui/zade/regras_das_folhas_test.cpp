@@ -166,7 +166,7 @@ TEST(RegrasDasFolhas, SoUmLinkHttpsEAceito) {
   } casos[] = {
       {R"({"url":"https://vexora.app/c/1"})", true},
       {R"({"url":"http://vexora.app/c/1"})", false},
-      {R"({"url":"javascript:alert(1)"})", false},
+      {R"j({"url":"javascript:alert(1)"})j", false},
       {R"({"url":"https://"})", false},
       {R"({"url":7})", false},
       {R"({})", false},
