@@ -46,7 +46,9 @@ Rectangle {
         readonly property bool apertada: width > 0 && width < 44
         readonly property bool semTexto: soIcone || apertada
         implicitHeight: linha.implicitHeight + (estreita ? 4 : 5)
-        implicitWidth: Math.min(280, linha.implicitWidth + 2 * (apertada ? 5 : estreita ? 7 : 9))
+        // From the parts' own sizes, not the row's: what shows depends on the width.
+        implicitWidth: Math.min(280, 2 * (estreita ? 7 : 9) + (ocupada ? (estreita ? 10 : 11) : 12)
+                                     + (soIcone ? 0 : 4 + Math.min(rotulo.implicitWidth, 230) + (trancada ? 15 : 0) + (temAcao ? 17 : 0)))
         focusPolicy: temAcao ? Qt.StrongFocus : Qt.NoFocus
         Accessible.role: temAcao ? Accessible.Button : Accessible.StaticText
         Accessible.name: temAcao ? (dica !== "" ? dica + ": " + texto : texto)
@@ -82,8 +84,9 @@ Rectangle {
                 Accessible.ignored: true
             }
             Label {
+                id: rotulo
                 visible: !p.semTexto
-                width: Math.min(implicitWidth, 230)
+                width: Math.min(implicitWidth, 230, Math.max(0, p.width - 40))
                 text: p.texto
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
