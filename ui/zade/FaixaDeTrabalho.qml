@@ -47,8 +47,9 @@ Rectangle {
         readonly property bool semTexto: soIcone || apertada
         implicitHeight: linha.implicitHeight + (estreita ? 4 : 5)
         // From the parts' own sizes, not the row's: what shows depends on the width.
-        implicitWidth: Math.min(280, 2 * (estreita ? 7 : 9) + (ocupada ? (estreita ? 10 : 11) : 12)
-                                     + (soIcone ? 0 : 4 + Math.min(rotulo.implicitWidth, 230) + (trancada ? 15 : 0) + (temAcao ? 17 : 0)))
+        readonly property real alemDoTexto: 2 * (estreita ? 7 : 9) + (ocupada ? (estreita ? 10 : 11) : 12) + 4
+                                            + (trancada ? 15 : 0) + (temAcao ? 17 : 0) + 4
+        implicitWidth: Math.min(280, soIcone ? 2 * (estreita ? 7 : 9) + 12 : alemDoTexto + Math.min(rotulo.implicitWidth, 230))
         focusPolicy: temAcao ? Qt.StrongFocus : Qt.NoFocus
         Accessible.role: temAcao ? Accessible.Button : Accessible.StaticText
         Accessible.name: temAcao ? (dica !== "" ? dica + ": " + texto : texto)
@@ -86,7 +87,7 @@ Rectangle {
             Label {
                 id: rotulo
                 visible: !p.semTexto
-                width: Math.min(implicitWidth, 230, Math.max(0, p.width - 40))
+                width: Math.min(implicitWidth, 230, Math.max(0, p.width - p.alemDoTexto))
                 text: p.texto
                 elide: Text.ElideRight
                 textFormat: Text.PlainText

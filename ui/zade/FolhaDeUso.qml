@@ -125,6 +125,7 @@ Popup {
                         Accessible.name: sanfona.modelData.titulo + ", " + sanfona.modelData.contagem
                         Accessible.onPressAction: clicked()
                         onClicked: sanfona.aberta = !sanfona.aberta
+                        background: Rectangle { radius: 8; color: parent.visualFocus ? Tema.foco : parent.hovered ? Tema.pairar : "transparent" }
                         contentItem: Item {
                             Label { anchors.verticalCenter: parent.verticalCenter; text: sanfona.modelData.icone === "ferramenta" ? "\u2692" : sanfona.modelData.icone === "clipe" ? "\uD83D\uDCCE" : "\u21F2"; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
                             Label { x: 24; anchors.verticalCenter: parent.verticalCenter; text: sanfona.modelData.titulo; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(11.5); Accessible.ignored: true }
@@ -221,6 +222,7 @@ Popup {
                 Accessible.name: Idioma.t("Créditos") + ": " + (dados.valor || "") + (dados.explicacao ? ". " + dados.explicacao : "")
                 Accessible.onPressAction: clicked()
                 onClicked: folha.vm.abrirCreditos()
+                background: Rectangle { radius: 8; color: credito.visualFocus ? Tema.foco : credito.hovered ? Tema.pairar : "transparent" }
                 contentItem: Column {
                     id: linhaCredito
                     Item {

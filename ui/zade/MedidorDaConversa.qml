@@ -34,7 +34,7 @@ AbstractButton {
         anchors.centerIn: parent
         spacing: 4
         Label {
-            text: medidor.dados.icone === "chave" ? "\u26BF" : medidor.dados.icone === "arvore" ? "\u2442" : "?\u20DD"
+            text: medidor.dados.icone === "chave" ? "\uD83D\uDD11" : medidor.dados.icone === "arvore" ? "\uD83C\uDF3F" : "\u2754"
             color: medidor.dados.icone === "arvore" ? medidor.tom : Tema.sobreSuperficieVariante
             font.pixelSize: Tema.tamanho(13)
             anchors.verticalCenter: parent.verticalCenter

@@ -34,7 +34,7 @@ Rectangle {
             p.exigeConta = exigeConta
             p.open()
         }
-        onFecharCompartilhamento: if (painelDeCompartilhamento.item) (painelDeCompartilhamento.item as Popup).close()
+        onFecharCompartilhamento: if (painelDeCompartilhamento.item) (painelDeCompartilhamento.item as PainelDeCompartilhamento).close()
     }
     SobDemanda {
         id: painelDeCompartilhamento

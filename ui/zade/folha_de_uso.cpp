@@ -54,6 +54,7 @@ EstadoDaFolhaDeUso::EstadoDaFolhaDeUso(QObject *parent) : QObject(parent) {
   if (AppState *s = estado(); s && s->usoGerenciadoPeloVexora()) {
     _periodico.setInterval(temposDaFolhaDeUso().periodo);
     connect(&_periodico, &QTimer::timeout, this, [this] {
+      ++_batidas;
       // A fetch still running keeps the tick from starting another.
       if (!_buscando) _tarefas.iniciar(_buscar(true));
     });

@@ -55,6 +55,8 @@ public:
   bool podeDetalhar() const { return _podeDetalhar; }
   int reconstrucoes() const { return _reconstrucoes; }
   bool buscando() const { return _buscando; }
+  // Ticks of the periodic refresh so far, run or skipped.
+  int batidas() const { return _batidas; }
 
   // The credit row and "Ver detalhamento": the sheet closes, the page opens.
   Q_INVOKABLE void abrirCreditos();
@@ -84,4 +86,5 @@ private:
   QVariantMap _credito;
   bool _podeDetalhar = false;
   int _reconstrucoes = 0;
+  int _batidas = 0;
 };

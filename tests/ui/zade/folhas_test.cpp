@@ -22,6 +22,9 @@ using namespace std::chrono_literals;
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
+// Waits on an event, never a fixed time, with room for a loaded machine.
+#define ESPERAR(condicao) ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(condicao); }, 20000)) << #condicao
+
 namespace {
 
 class Folhas : public ComEstado {
@@ -199,12 +202,12 @@ TEST_F(Folhas, DuasAtualizacoesAoMesmoTempoGuardamCadaUmaSeuMarcador) {
   // The second provider ends first: the first one's spinner stays.
   portas.at(QStringLiteral("b"))->addResult(QStringList{QStringLiteral("b-x")});
   portas.at(QStringLiteral("b"))->finish();
-  QTRY_COMPARE_WITH_TIMEOUT(f.carregando(), QSet<QString>{QStringLiteral("a")}, 20000);
+  ESPERAR((f.carregando()) == (QSet<QString>{QStringLiteral("a")}));
   const int a = linhaDe(f, QStringLiteral("model-provider-a"));
   EXPECT_TRUE(f.data(f.index(a), FolhaDeModelos::Carregando).toBool());
   portas.at(QStringLiteral("a"))->addResult(QStringList{QStringLiteral("a-x")});
   portas.at(QStringLiteral("a"))->finish();
-  QTRY_VERIFY_WITH_TIMEOUT(f.carregando().isEmpty(), 20000);
+  ESPERAR(f.carregando().isEmpty());
 }
 
 TEST_F(Folhas, UmNivelEscolhidoApareceNaHoraEASheetFicaAberta) {
@@ -247,7 +250,7 @@ TEST_F(Folhas, OUsoDaCasaMostraCotasReinicioECredito) {
       "reinicia":{"dia_em":3600}})")};
   EstadoDaFolhaDeUso f;
   EXPECT_EQ(f.corpo(), QStringLiteral("carregando"));
-  QTRY_COMPARE_WITH_TIMEOUT(f.corpo(), QStringLiteral("barras"), 20000);
+  ESPERAR((f.corpo()) == (QStringLiteral("barras")));
   EXPECT_EQ(f.titulo(), QStringLiteral("Limites de uso do plano · Pro"));
   const QVariantList faixas = f.faixas();
   ASSERT_EQ(faixas.size(), 3);
@@ -268,7 +271,7 @@ TEST_F(Folhas, UmaChaveDeApiNaoPedeNadaAoServico) {
   p.baseUrl = modelos.urlV1();
   estado->providers = {p};
   EstadoDaFolhaDeUso f;
-  QTRY_COMPARE_WITH_TIMEOUT(f.corpo(), QStringLiteral("api"), 20000);
+  ESPERAR((f.corpo()) == (QStringLiteral("api")));
   EXPECT_EQ(f.titulo(), QStringLiteral("Uso e limites · Via API"));
   EXPECT_FALSE(f.peloVexora());
   EXPECT_EQ(f.painel().value("cabecalho").toString(), QStringLiteral("Via API"));
@@ -281,8 +284,9 @@ TEST_F(Folhas, TresRecusasParamOsPedidosDaquelaChave) {
   servico.statusDoUso = 401;
   temposDaFolhaDeUso().periodo = 20ms;
   EstadoDaFolhaDeUso f;
-  QTRY_COMPARE_WITH_TIMEOUT(servico.pedidosDeUso().size(), 3, 20000);
-  QTest::qWait(300);
+  ESPERAR((servico.pedidosDeUso().size()) == (3));
+  const int batidas = f.batidas();
+  ESPERAR(f.batidas() >= batidas + 10);
   EXPECT_EQ(servico.pedidosDeUso().size(), 3);
   EXPECT_EQ(f.corpo(), QStringLiteral("semResposta"));
   temposDaFolhaDeUso() = TemposDaFolhaDeUso();
@@ -294,8 +298,8 @@ TEST_F(Folhas, UmPedidoCaladoNaoDeixaOutroComecar) {
   temposDaFolhaDeUso().periodo = 20ms;
   {
     EstadoDaFolhaDeUso f;
-    QTRY_COMPARE_WITH_TIMEOUT(servico.pedidosDeUso().size(), 1, 20000);
-    QTest::qWait(300);
+    ESPERAR((servico.pedidosDeUso().size()) == (1));
+    ESPERAR(f.batidas() >= 10);
     EXPECT_EQ(servico.pedidosDeUso().size(), 1);
   }
   temposDaFolhaDeUso() = TemposDaFolhaDeUso();
@@ -305,11 +309,15 @@ TEST_F(Folhas, ORebuildDoUsoJuntaUmaRajadaDeAvisos) {
   casaComConta();
   servico.usos = {QByteArrayLiteral(R"({"ilimitado":true})")};
   EstadoDaFolhaDeUso f;
-  QTRY_COMPARE_WITH_TIMEOUT(f.corpo(), QStringLiteral("ilimitado"), 20000);
+  ESPERAR((f.corpo()) == (QStringLiteral("ilimitado")));
   const int antes = f.reconstrucoes();
   for (int i = 0; i < 200; ++i) estado->notifyListeners();
-  QTRY_COMPARE_WITH_TIMEOUT(f.reconstrucoes(), antes + 1, 20000);
-  QTest::qWait(250);
+  ESPERAR((f.reconstrucoes()) == (antes + 1));
+  // Another debounce period passes without a second rebuild.
+  QTimer depois;
+  depois.setSingleShot(true);
+  depois.start(2 * temposDaFolhaDeUso().reconstrucao);
+  ESPERAR(!depois.isActive());
   EXPECT_EQ(f.reconstrucoes(), antes + 1);
 }
 
