@@ -372,7 +372,7 @@ Column {
                                         contentItem: Row {
                                             spacing: 10
                                             Label {
-                                                text: "\u2B61"
+                                                text: "\uD83D\uDD0C"
                                                 color: linhaMcp.mcp.ligado ? Tema.primaria : Tema.sobreSuperficieVariante
                                                 font.pixelSize: Tema.tamanho(15)
                                                 anchors.verticalCenter: parent.verticalCenter

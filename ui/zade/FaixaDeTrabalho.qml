@@ -143,7 +143,7 @@ Rectangle {
             objectName: "faixa-mcp"
             visible: faixa.mcp !== ""
             width: faixa.estreita ? Math.min(implicitWidth, Math.max(30, (conteudo.width - 90) / 3)) : implicitWidth
-            icone: "\u2B61"
+            icone: "\uD83D\uDD0C"
             texto: faixa.mcp
             cor: "#0F766E"
             estreita: faixa.estreita || faixa.compacto

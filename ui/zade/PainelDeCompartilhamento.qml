@@ -11,8 +11,8 @@ DialogoVexora {
     property ZadePageState estado
     property string link: ""
     property bool exigeConta: false
-    readonly property Item janela: parent ? parent : null
-    readonly property real larguraDaJanela: Window.window ? Window.window.width : 1000
+    // The overlay spans the window.
+    readonly property real larguraDaJanela: parent ? parent.width : 1000
     readonly property bool largo: larguraDaJanela >= 900
     parent: Overlay.overlay
     title: Idioma.t("Conversa compartilhada")
@@ -82,7 +82,7 @@ DialogoVexora {
                 objectName: "copiar-link"
                 width: painel.largo ? implicitWidth : parent.width
                 highlighted: true
-                text: "\u2398  " + Idioma.t("Copiar link")
+                text: "\uD83D\uDCCB  " + Idioma.t("Copiar link")
                 Accessible.name: Idioma.t("Copiar link")
                 onClicked: painel.estado.copiarLink(painel.link)
             }

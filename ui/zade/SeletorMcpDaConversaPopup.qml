@@ -67,7 +67,7 @@ Popup {
             Row {
                 spacing: 8
                 width: parent.width
-                Label { text: "\u2B61"; color: Tema.primaria; font.pixelSize: Tema.tamanho(15); Accessible.ignored: true }
+                Label { text: "\uD83D\uDD0C"; color: Tema.primaria; font.pixelSize: Tema.tamanho(15); Accessible.ignored: true }
                 Label {
                     text: Idioma.t("MCPs desta conversa")
                     color: Tema.sobreSuperficie
@@ -155,7 +155,7 @@ Popup {
                             Label {
                                 id: icone
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: linha.modelData.processo ? ">_" : "\u2B61"
+                                text: linha.modelData.processo ? ">_" : "\uD83D\uDD0C"
                                 color: Tema.sobreSuperficieVariante
                                 font.family: Tema.mono
                                 font.pixelSize: Tema.tamanho(12)
