@@ -68,13 +68,15 @@ Rectangle {
             id: linha
             anchors.centerIn: parent
             spacing: 4
-            BusyIndicator {
+            // A small turning mark: the step runs.
+            Label {
                 visible: p.ocupada
-                running: visible
-                width: p.estreita ? 10 : 11
-                height: width
+                text: "\u25D0"
+                color: p.cor
+                font.pixelSize: p.estreita ? 10 : 11
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.ignored: true
+                RotationAnimation on rotation { running: p.ocupada; from: 0; to: 360; duration: 1100; loops: Animation.Infinite }
             }
             Label {
                 visible: !p.ocupada && p.icone !== ""

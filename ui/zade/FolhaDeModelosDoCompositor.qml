@@ -22,17 +22,22 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     background: Rectangle { radius: 16; color: Tema.superficie; border.color: Tema.contornoVariante }
 
-    property FolhaDeModelos vm: null
-    Component { id: fabrica; FolhaDeModelos {} }
+    // The sheet's rows and state, made fresh at each opening by the page.
+    property var vm: null
+    function soltar() {
+        const o = vm
+        vm = null
+        if (o) o.destroy()
+    }
     onAboutToShow: {
-        if (vm) vm.destroy()
-        vm = fabrica.createObject(folha, { conversaId: folha.conversaId }) as FolhaDeModelos
+        soltar()
+        vm = folha.estado.novaFolhaDeModelos(folha.conversaId)
         vm.fechar.connect(folha.close)
         vm.aviso.connect(folha.aviso)
         vm.abrir()
     }
     onOpened: botaoFiltro.forceActiveFocus()
-    onClosed: { if (vm) { vm.destroy(); vm = null } }
+    onClosed: soltar()
 
     Column {
         id: corpo
@@ -139,7 +144,6 @@ Popup {
             reuseItems: true
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
-            Keys.onReturnPressed: if (currentItem) currentItem.acionar()
             delegate: ItemDelegate {
                 id: linha
                 required property int index
@@ -178,7 +182,9 @@ Popup {
                     color: linha.selecionado ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.07)
                          : linha.down || linha.visualFocus ? Tema.foco : linha.hovered ? Tema.pairar : "transparent"
                 }
-                contentItem: Item {
+                contentItem: Item {}
+                Item {
+                    anchors { fill: parent; leftMargin: linha.leftPadding; rightMargin: linha.rightPadding }
                     // A provider's header.
                     Row {
                         visible: linha.tipo === "provedor"

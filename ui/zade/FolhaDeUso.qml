@@ -19,13 +19,18 @@ Popup {
 
     property EstadoDaFolhaDeUso vm: null
     Component { id: fabrica; EstadoDaFolhaDeUso {} }
+    function soltar() {
+        const o = vm as QtObject
+        vm = null
+        if (o) o.destroy()
+    }
     onAboutToShow: {
-        if (vm) vm.destroy()
+        soltar()
         vm = fabrica.createObject(folha, { conversaId: folha.conversaId }) as EstadoDaFolhaDeUso
         vm.fechar.connect(folha.close)
     }
     onOpened: rolagem.forceActiveFocus()
-    onClosed: { if (vm) { vm.destroy(); vm = null } }
+    onClosed: soltar()
     readonly property var painel: vm ? vm.painel : ({})
 
     function cor(c) { return c === "muted" ? Tema.sobreSuperficieVariante : c === "contorno" ? Tema.contornoVariante : c }
@@ -118,6 +123,7 @@ Popup {
                     property bool aberta: false
                     width: corpo.width
                     ItemDelegate {
+                        id: cabecaDaSanfona
                         objectName: "sanfona-contexto-" + sanfona.index
                         width: parent.width
                         height: 34
@@ -125,7 +131,7 @@ Popup {
                         Accessible.name: sanfona.modelData.titulo + ", " + sanfona.modelData.contagem
                         Accessible.onPressAction: clicked()
                         onClicked: sanfona.aberta = !sanfona.aberta
-                        background: Rectangle { radius: 8; color: parent.visualFocus ? Tema.foco : parent.hovered ? Tema.pairar : "transparent" }
+                        background: Rectangle { radius: 8; color: cabecaDaSanfona.visualFocus ? Tema.foco : cabecaDaSanfona.hovered ? Tema.pairar : "transparent" }
                         contentItem: Item {
                             Label { anchors.verticalCenter: parent.verticalCenter; text: sanfona.modelData.icone === "ferramenta" ? "\u2692" : sanfona.modelData.icone === "clipe" ? "\uD83D\uDCCE" : "\u21F2"; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
                             Label { x: 24; anchors.verticalCenter: parent.verticalCenter; text: sanfona.modelData.titulo; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(11.5); Accessible.ignored: true }
@@ -170,7 +176,7 @@ Popup {
                 width: parent.width
                 wrapMode: Text.Wrap
                 readonly property string corpoDoUso: folha.vm ? folha.vm.corpo : ""
-                text: corpoDoUso === "admin" ? "\u26E8  " + Idioma.t("Acesso administrativo sem contador ativo.")
+                text: corpoDoUso === "admin" ? "\uD83D\uDEE1  " + Idioma.t("Acesso administrativo sem contador ativo.")
                     : corpoDoUso === "ilimitado" ? "\u221E  " + Idioma.t("Seu plano não tem teto diário.")
                     : corpoDoUso === "semResposta" ? Idioma.t("Entre na sua conta para acompanhar a cota do plano.") : ""
                 color: corpoDoUso === "semResposta" ? Tema.sobreSuperficieVariante : "#16A34A"
@@ -223,8 +229,12 @@ Popup {
                 Accessible.onPressAction: clicked()
                 onClicked: folha.vm.abrirCreditos()
                 background: Rectangle { radius: 8; color: credito.visualFocus ? Tema.foco : credito.hovered ? Tema.pairar : "transparent" }
-                contentItem: Column {
+                contentItem: Item {}
+                Column {
                     id: linhaCredito
+                    x: credito.leftPadding
+                    y: 6
+                    width: credito.width - credito.leftPadding - credito.rightPadding
                     Item {
                         width: parent.width
                         height: 22

@@ -21,8 +21,13 @@ Popup {
 
     property SeletorMcpDaConversa vm: null
     Component { id: fabrica; SeletorMcpDaConversa {} }
+    function soltar() {
+        const o = vm as QtObject
+        vm = null
+        if (o) o.destroy()
+    }
     onAboutToShow: {
-        if (vm) vm.destroy()
+        soltar()
         vm = fabrica.createObject(seletor, { conversaId: seletor.conversaId }) as SeletorMcpDaConversa
         vm.fechar.connect(seletor.close)
         vm.aviso.connect(seletor.aviso)
@@ -32,7 +37,7 @@ Popup {
         if (primeiro) primeiro.forceActiveFocus()
         else rolagem.forceActiveFocus()
     }
-    onClosed: { if (vm) { vm.destroy(); vm = null } }
+    onClosed: soltar()
 
     component Aviso: Rectangle {
         property alias texto: rotulo.text
@@ -151,7 +156,9 @@ Popup {
                             radius: 8
                             Rectangle { visible: linha.index > 0; width: parent.width; height: 1; color: Tema.contornoVariante }
                         }
-                        contentItem: Item {
+                        contentItem: Item {}
+                        Item {
+                            anchors { fill: parent; leftMargin: linha.leftPadding; rightMargin: linha.rightPadding }
                             Label {
                                 id: icone
                                 anchors.verticalCenter: parent.verticalCenter

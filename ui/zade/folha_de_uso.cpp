@@ -229,7 +229,8 @@ void EstadoDaFolhaDeUso::reconstruir() {
   const qint64 saldo = folhas::numeroDoUso(folhas::objetoDoUso(r, "creditos"), "saldo_centavos");
   const bool noFim = folhas::cotaNoFim(hoje, ilimitado || admin, _resposta.has_value());
   _credito = {{QStringLiteral("valor"), admin ? traduzir("Não utilizado") : folhas::reais(saldo)},
-              {QStringLiteral("negativo"), saldo < 0},
+              // An administrator's row states no balance.
+              {QStringLiteral("negativo"), !admin && saldo < 0},
               {QStringLiteral("explicacao"), folhas::explicacaoDoCredito(saldo, noFim, admin)}};
   _podeDetalhar = s->syncProvider().has_value();
   Q_EMIT mudou();

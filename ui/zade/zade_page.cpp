@@ -6,6 +6,8 @@
 #include "ui/zade/regras_do_zade.h"
 #include "ui/zade/regras_das_folhas.h"
 #include "ui/zade/mcp_conversa.h"
+#include "ui/zade/folha_de_modelos.h"
+#include <QQmlEngine>
 #include "llm/llm_exception.h"
 
 #include <QClipboard>
@@ -297,6 +299,13 @@ QCoro::Task<void> ZadePageState::_colar(int inicio, int fim) {
 
 QString ZadePageState::rotuloDoNivel(const QString &id) const { return zade::rotuloDoNivelDeRaciocinio(id); }
 QString ZadePageState::fraseDoNivel(const QString &id) const { return folhas::fraseDoNivelDeRaciocinio(id); }
+
+QObject *ZadePageState::novaFolhaDeModelos(const QString &conversaId) {
+  auto *f = new FolhaDeModelos;
+  f->definirConversaId(conversaId);
+  QQmlEngine::setObjectOwnership(f, QQmlEngine::JavaScriptOwnership);
+  return f;
+}
 
 void ZadePageState::montarFaixa(const QList<Message> &todas) {
   GanchosDoZade &h = g();

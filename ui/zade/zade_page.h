@@ -80,6 +80,8 @@ public:
   QString nivelPadrao() const { return _nivelPadrao; }
   Q_INVOKABLE QString rotuloDoNivel(const QString &id) const;
   Q_INVOKABLE QString fraseDoNivel(const QString &id) const;
+  // A model sheet's state for the conversation, owned by the caller.
+  Q_INVOKABLE QObject *novaFolhaDeModelos(const QString &conversaId);
   QVariantMap faixa() const { return _faixa; }
   QVariantMap medidor() const { return _medidor; }
   QVariantMap mcp() const { return _mcp; }

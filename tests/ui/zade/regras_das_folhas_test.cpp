@@ -2,6 +2,7 @@
 // reset texts, the quota at its end, the meter's label and the MCP labels.
 #include "ui/zade/regras_das_folhas.h"
 #include "ui/zade/regras_do_zade.h"
+#include "ui/zade/resumo_painel.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -179,4 +180,27 @@ TEST(RegrasDasFolhas, SoUmLinkHttpsEAceito) {
 
   EXPECT_EQ(hostDaFonte(QStringLiteral("https://exemplo.com/a?b")), QStringLiteral("exemplo.com"));
   EXPECT_EQ(hostDaFonte(QStringLiteral("nada disso")), QStringLiteral("nada disso"));
+}
+
+TEST(RegrasDasFolhas, FontesUmaVezPorLinkEImagensComCaminho) {
+  Message a, b;
+  WebSource f1{QStringLiteral("Um"), QStringLiteral("https://a.com/x")};
+  WebSource vazio{QStringLiteral("Sem link"), QStringLiteral("  ")};
+  WebSource outra{QString(), QStringLiteral("javascript:alert(1)")};
+  a.sources = {f1, vazio};
+  b.sources = {f1, outra};
+  ContentPart img;
+  img.type = QStringLiteral("image");
+  img.path = QStringLiteral("/tmp/x.jpg");
+  ContentPart semCaminho;
+  semCaminho.type = QStringLiteral("image");
+  ContentPart doc;
+  doc.type = QStringLiteral("document");
+  doc.path = QStringLiteral("/tmp/x.pdf");
+  a.parts = {img, semCaminho, doc};
+  const QList<WebSource> fontes = ResumoDaConversa::fontesDe({a, b});
+  ASSERT_EQ(fontes.size(), 2);
+  EXPECT_EQ(fontes.at(0).link, QStringLiteral("https://a.com/x"));
+  EXPECT_EQ(fontes.at(1).link, QStringLiteral("javascript:alert(1)"));
+  EXPECT_EQ(ResumoDaConversa::imagensDe({a, b}), QStringList{QStringLiteral("/tmp/x.jpg")});
 }
