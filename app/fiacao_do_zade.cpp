@@ -96,26 +96,10 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
     const auto p = s.provedorDaConversa(s.current);
     return p ? p->model : QString();
   };
-  e.modelosDoProvedor = [estado] {
-    AppState &s = estado();
-    const auto p = s.provedorDaConversa(s.current);
-    return p ? p->modelosParaMostrar() : QStringList();
-  };
   e.provedorDaConversa = [estado] {
     AppState &s = estado();
     const auto p = s.provedorDaConversa(s.current);
     return p ? p->id : QString();
-  };
-  e.escolherModelo = [estado](QString modelo) -> QCoro::Task<void> {
-    AppState &s = estado();
-    auto p = s.provedorDaConversa(s.current);
-    if (!p) co_return;
-    if (s.current) {
-      co_await s.updateConversationModel(s.current->id, modelo, p->id);
-      co_return;
-    }
-    p->model = modelo;
-    co_await s.saveProvider(*p);
   };
   e.erroParaTela = [estado](const std::optional<QString> &x) { return estado().erroParaTela(x); };
   e.escolherSoConversar = [estado] { estado().escolherSoConversar(); };

@@ -425,7 +425,7 @@ QList<Gancho> ganchosDasPermissoes() {
   };
 }
 
-static_assert(sizeof(GanchosDoZade::Estado) == 31 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
+static_assert(sizeof(GanchosDoZade::Estado) == 29 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF &&
                   sizeof(GanchosDoZade::Atalhos) == 4 * kF &&
                   sizeof(GanchosDoZade::Politica) == 2 * kF && sizeof(GanchosDoZade::Raciocinio) == 4 * kF &&
@@ -465,8 +465,6 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.estado", g.estado, p.estado, escolherSoConversar),
       GANCHO("zade.estado", g.estado, p.estado, escolherCodar),
       GANCHO("zade.estado", g.estado, p.estado, escolherPastaDoProjeto),
-      GANCHO("zade.estado", g.estado, p.estado, modelosDoProvedor),
-      GANCHO("zade.estado", g.estado, p.estado, escolherModelo),
       GANCHO("zade.estado", g.estado, p.estado, provedorDaConversa),
       GANCHO("zade.estado", g.estado, p.estado, escolherQb),
       GANCHO("zade.estado", g.estado, p.estado, expandirComando),

@@ -73,10 +73,6 @@ struct GanchosDoZade {
     std::function<QString(const QString &modelo)> rotuloDoModelo = [](const QString &m) { return m; };
     // Model of the current conversation, or of its provider; empty for none.
     std::function<QString()> modeloDaConversa = [] { return QString(); };
-    // The models the conversation's provider lists, and the choice of one
-    // for the conversation (for the provider while there is none).
-    std::function<QStringList()> modelosDoProvedor = [] { return QStringList(); };
-    std::function<QCoro::Task<void>(QString modelo)> escolherModelo = [](QString) -> QCoro::Task<void> { co_return; };
     // The conversation's provider, to open its page; empty for none.
     std::function<QString()> provedorDaConversa = [] { return QString(); };
     std::function<QString(const std::optional<QString> &)> erroParaTela =

@@ -635,12 +635,6 @@ void ZadePageState::escolherModo(const QString &modo) {
   else if (modo == u"qb") g().estado.escolherQb();
 }
 
-QStringList ZadePageState::modelosDoProvedor() { return g().estado.modelosDoProvedor(); }
-
-void ZadePageState::escolherModelo(const QString &modelo) {
-  if (!modelo.trimmed().isEmpty()) g().estado.escolherModelo(modelo.trimmed());
-}
-
 void ZadePageState::abrirProvedor() {
   const QString id = g().estado.provedorDaConversa();
   g().telas.abrirTela(id.isEmpty() ? QStringLiteral("provedor") : QStringLiteral("provedor-") + id);

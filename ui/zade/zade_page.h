@@ -136,8 +136,6 @@ public:
   Q_INVOKABLE void abrirAjustes();
   // The composer's model button: the provider's models, the choice of one,
   // and the provider's page.
-  Q_INVOKABLE QStringList modelosDoProvedor();
-  Q_INVOKABLE void escolherModelo(const QString &modelo);
   Q_INVOKABLE void abrirProvedor();
   // The folder request's "Escolher pasta"; completes once the folder is
   // attached or the picker dismissed.
