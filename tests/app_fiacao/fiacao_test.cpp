@@ -2085,6 +2085,7 @@ TEST_F(ProgramaLigado, FerramentasGitNumTurnoDoModelo) {
   // The gh stand-in first on the path of the Git runner.
   QProcessEnvironment e;
   e.insert(QStringLiteral("PATH"), aoLadoDoTeste(VEXORA_GH) + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+  e.insert(QStringLiteral("GH_STANDIN_AUTENTICADO"), QStringLiteral("1"));
   const ExecutorDeComando executorAntes = ganchosDoGit().executorLocal;
   ganchosDoGit().executorLocal = executorLocal(180000, e);
   Permissoes &perm = Permissoes::instance();
