@@ -31,7 +31,7 @@ Rectangle {
         property string titulo: ""
         property string texto: ""
         property bool valor: false
-        property alias chave: chaveDaLinha
+        property string nomeDaChave: ""
         signal alternada(bool ligada)
         width: parent.width
         height: Math.max(60, textosDaLinha.implicitHeight + 24)
@@ -44,6 +44,7 @@ Rectangle {
         }
         Switch {
             id: chaveDaLinha
+            objectName: linhaChave.nomeDaChave
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             checked: linhaChave.valor
             Accessible.name: linhaChave.titulo
@@ -180,7 +181,7 @@ Rectangle {
                         }
                         Divisor {}
                         LinhaComChave {
-                            chave.objectName: "worktrees-buscar-upstream"
+                            nomeDaChave: "worktrees-buscar-upstream"
                             titulo: Idioma.t("Buscar upstream antes de criar")
                             texto: Idioma.t("Quando houver remoto Git, faz fetch antes de abrir a nova área. Falha de rede não bloqueia o trabalho local.")
                             valor: vm.buscarUpstream
@@ -188,7 +189,7 @@ Rectangle {
                         }
                         Divisor {}
                         LinhaComChave {
-                            chave.objectName: "worktrees-limpeza"
+                            nomeDaChave: "worktrees-limpeza"
                             titulo: Idioma.t("Limpar worktrees antigas automaticamente")
                             texto: Idioma.t("Só remove áreas limpas e descartáveis. Alterações, conflitos e retomadas são sempre preservados.")
                             valor: vm.limpezaAutomatica
