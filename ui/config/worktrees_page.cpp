@@ -30,7 +30,7 @@ QVariantMap linhaDe(const WorktreeGerenciada &w, bool emUso) {
 
 WorktreesState::WorktreesState(QObject *parent) : QObject(parent) { carregar(); }
 
-Store &WorktreesState::_store() const { return g().estado().store; }
+Store &WorktreesState::_store() const { return g().estado ? g().estado().store : Store::instance(); }
 
 QString WorktreesState::raizGuardada() const { return _store().raizWorktrees(); }
 int WorktreesState::limite() const { return int(_store().worktreesLimite()); }
