@@ -8,6 +8,7 @@
 #include "core/config/cerebro.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
+#include "core/tarefas/conclusao_deterministica.h"
 #include "core/ferramentas/despachante.h"
 #include "core/shell/falha_operacional.h"
 #include "core/shell/idioma.h"
@@ -174,7 +175,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.memoria"),
       QStringLiteral("ajustes.paginas.contexto"),
       QStringLiteral("ajustes.paginas.ssh"),
-      QStringLiteral("ajustes.paginas.worktrees"),
       QStringLiteral("ajustes.paginas.tarefasLongas"),
       QStringLiteral("ajustes.paginas.automacoes"),
       QStringLiteral("ajustes.paginas.agentes"),
@@ -320,6 +320,10 @@ void ligarMotor() {
   MotorDeTurno &m = MotorDeTurno::instance();
   m.vizinhos.iniciarServico = [](QString texto) { Notificacoes::instance().iniciarServico(texto); };
   m.vizinhos.pararServico = [] { Notificacoes::instance().pararServico(); };
+  // A code-mode request that asks for an action opens its execution record.
+  m.vizinhos.iniciarExecucao = [](qint64 agora, bool qb, bool codigo, QString pedido) {
+    return ConclusaoDeterministica::iniciar(agora, qb, codigo, pedido);
+  };
   m.vizinhos.avisar = [](QString titulo, QString corpo, int id) {
     Notificacoes::instance().avisar(corpo, titulo, id);
   };
