@@ -84,7 +84,7 @@ QStringList fazerDocumentos() {
   QByteArray odt = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document " + kNomes +
                    "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>\n" +
                    paragrafos(400);
-  for (int i = 0; i < 4; ++i) odt += "<text:p>" + imagem(ruido(900, 600, quint32(i)), "0cm", "0cm") + "</text:p>\n" + paragrafos(200);
+  for (int i = 0; i < 3; ++i) odt += "<text:p>" + imagem(ruido(900, 600, quint32(i)), "0cm", "0cm") + "</text:p>\n" + paragrafos(200);
   odt += "</office:text></office:body></office:document>\n";
   escrever(QStringLiteral("relatorio.fodt"), odt);
   QByteArray odp = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document " + kNomes +
