@@ -2,14 +2,22 @@
 // owner is another program (xclip), as a file manager's copy or a
 // screenshot tool leaves it. The parent test starts a private Xvfb and runs
 // this program again on it with the xcb platform; the child does the work.
+#include "motor_falso.h"
 #include "support/rodar.h"
+#include "ui/tela.h"
 #include "ui/zade/anexos.h"
+#include "ui/zade/zade_page.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -92,6 +100,61 @@ TEST(AreaDeTransferenciaX, Filho) {
   EXPECT_TRUE(anexos::arquivosCopiados().isEmpty());
   const QImage lida = QImage::fromData(imagem);
   EXPECT_EQ(lida.size(), QSize(640, 360));
+
+  // In the composer of the real page: Ctrl+Shift+V with the two files,
+  // Ctrl+V with the picture, and text over the selection.
+  MotorFalso motor;
+  motor.instalar();
+  v.pastaDosDocumentos = [biblioteca] { return biblioteca; };
+  v.guardarImagem = [biblioteca](QByteArray bytes) -> QCoro::Task<std::pair<QString, QString>> {
+    const QString c = biblioteca + QStringLiteral("/colada.png");
+    QFile f(c);
+    if (QImage::fromData(bytes).isNull() || !f.open(QIODevice::WriteOnly)) throw std::runtime_error("imagem inválida");
+    f.write(bytes);
+    co_return std::pair(c, QStringLiteral("image/png"));
+  };
+  QQmlEngine qml;
+  prepararMotorQml(qml);
+  QQmlComponent c(&qml);
+  c.setData(QByteArrayLiteral("import QtQuick\nimport QtQuick.Window\nimport Vexora.Zade\n"
+                              "Window { width: 1000; height: 700; ZadePage { anchors.fill: parent } }"),
+            QUrl(QStringLiteral("qrc:/teste/Janela.qml")));
+  std::unique_ptr<QQuickWindow> janela(qobject_cast<QQuickWindow *>(c.create()));
+  ASSERT_TRUE(janela) << c.errorString().toStdString();
+  janela->show();
+  janela->requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
+  auto *pagina = tela::achar<QQuickItem>(janela.get(), QStringLiteral("ZadePage"));
+  ASSERT_TRUE(pagina);
+  auto *estado = pagina->property("estado").value<ZadePageState *>();
+  auto *campo = tela::achar<QQuickItem>(janela.get(), QStringLiteral("campoDoCompositor"));
+  ASSERT_TRUE(estado && campo);
+  campo->forceActiveFocus();
+  for (const char l : {'a', 'b', 'c', 'd', 'e', 'f'}) QTest::keyClick(janela.get(), l);
+
+  copiarComXclip("text/uri-list", QUrl::fromLocalFile(a).toEncoded() + "\r\n" + QUrl::fromLocalFile(b).toEncoded());
+  ASSERT_TRUE(QTest::qWaitFor([] { return anexos::arquivosCopiados().size() == 2; }, 30000));
+  QTest::keyClick(janela.get(), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado->anexosPendentes().size() == 2; }, 60000));
+  EXPECT_EQ(estado->anexosPendentes()[0].nome, QStringLiteral("nota.txt"));
+  EXPECT_EQ(estado->textoDoCompositor(), QStringLiteral("abcdef"));
+
+  copiarComXclip("image/png", png);
+  ASSERT_TRUE(QTest::qWaitFor([] { return !anexos::imagemCopiada().isEmpty(); }, 30000));
+  QTest::keyClick(janela.get(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado->anexosPendentes().size() == 3; }, 60000));
+  EXPECT_EQ(estado->anexosPendentes()[2].type, QStringLiteral("image"));
+
+  copiarComXclip("UTF8_STRING", "olá");
+  ASSERT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == QStringLiteral("olá"); }, 30000));
+  QMetaObject::invokeMethod(campo, "select", Q_ARG(int, 2), Q_ARG(int, 4));
+  QTest::keyClick(janela.get(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado->textoDoCompositor() == QStringLiteral("aboláef"); }, 30000))
+      << estado->textoDoCompositor().toStdString();
+  EXPECT_EQ(estado->anexosPendentes().size(), 3);
+  janela.reset();
+  v = antes;
+  ServicosDoZade::instance().ganchos = GanchosDoZade();
 }
 
 // The parent: a private Xvfb, and this program again on it.
