@@ -84,6 +84,12 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.ferramentas.reconciliarExecucoesExternas"),
       // The account's search waits for the service client.
       QStringLiteral("ferramentas.pesquisarNaCasa"),
+      // The browser bridge and the in-app browser behind the browser tools,
+      // and the device-control service behind the device tools.
+      QStringLiteral("ferramentas.lerAbaAberta"),
+      QStringLiteral("ferramentas.capturarAbaAberta"),
+      QStringLiteral("ferramentas.agirNaAba"),
+      QStringLiteral("ferramentas.aparelho"),
       // Of the settings, the agent profiles.
       QStringLiteral("estado.configuracao.carregarPerfisAgente"),
       QStringLiteral("estado.tarefas"),

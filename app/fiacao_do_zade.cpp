@@ -80,6 +80,12 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   e.restaurandoConta = [estado] { return estado().restaurandoConta; };
   e.avisoDoMotor = [estado](const std::optional<QString> &id) { return estado().avisoDoMotor(id); };
   e.dispensarAvisoDoMotor = [estado](const std::optional<QString> &id) { estado().dispensarAvisoDoMotor(id); };
+  e.abrirSugestaoDeZade = [estado](SugestaoDeZade s) -> QCoro::Task<bool> {
+    const Conversation c = co_await estado().abrirSugestaoDeZade(s);
+    if (c.id.isEmpty()) co_return false;
+    co_await estado().openConversation(c.id);
+    co_return true;
+  };
   e.precisaEscolherModo = [estado] { return estado().precisaEscolherModo(); };
   e.qb = [estado] { return estado().qb(); };
   e.modoCodigo = [estado] { return estado().modoCodigo(); };

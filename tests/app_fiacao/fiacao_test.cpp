@@ -111,6 +111,7 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
+static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 2 * kF, "a device hook is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
               "a language-server hook of the dispatcher is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Comandos) == 7 * kF,
@@ -427,7 +428,7 @@ QList<Gancho> ganchosDasPermissoes() {
   };
 }
 
-static_assert(sizeof(GanchosDoZade::Estado) == 29 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
+static_assert(sizeof(GanchosDoZade::Estado) == 30 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF &&
                   sizeof(GanchosDoZade::Atalhos) == 4 * kF &&
                   sizeof(GanchosDoZade::Politica) == 2 * kF && sizeof(GanchosDoZade::Raciocinio) == 4 * kF &&
@@ -455,6 +456,7 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.estado", g.estado, p.estado, conectarProjetoRemoto),
       GANCHO("zade.estado", g.estado, p.estado, avisoDoMotor),
       GANCHO("zade.estado", g.estado, p.estado, dispensarAvisoDoMotor),
+      GANCHO("zade.estado", g.estado, p.estado, abrirSugestaoDeZade),
       GANCHO("zade.estado", g.estado, p.estado, precisaEscolherModo),
       GANCHO("zade.estado", g.estado, p.estado, qb),
       GANCHO("zade.estado", g.estado, p.estado, modoCodigo),
@@ -624,6 +626,11 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("perguntas", "responder", PerguntasAPessoa::responder()),
       SERVICO("ferramentas", "abrirNoAparelho", Ferramentas::instance().ganchos.abrirNoAparelho),
       SERVICO("ferramentas", "pesquisarNaCasa", Ferramentas::instance().ganchos.pesquisarNaCasa),
+      SERVICO("ferramentas", "lerAbaAberta", Ferramentas::instance().ganchos.lerAbaAberta),
+      SERVICO("ferramentas", "capturarAbaAberta", Ferramentas::instance().ganchos.capturarAbaAberta),
+      SERVICO("ferramentas", "agirNaAba", Ferramentas::instance().ganchos.agirNaAba),
+      SERVICO("ferramentas.aparelho", "observar", Ferramentas::instance().ganchos.aparelho.observar),
+      SERVICO("ferramentas.aparelho", "agir", Ferramentas::instance().ganchos.aparelho.agir),
       SERVICO("mcp", "sincronizarConta", Mcp::instance().sincronizarConta),
       SERVICO("mcp", "escopoDaConversa", Mcp::instance().escopoDaConversa),
   };

@@ -180,6 +180,14 @@ Rectangle {
             }
             Binding { target: mensagens.item; property: "estado"; value: pagina.estado; when: mensagens.item !== null }
             Binding { target: mensagens.item; property: "layoutDaConversa"; value: pagina.layoutDaConversa; when: mensagens.item !== null }
+            ConvitesDeZade {
+                id: convites
+                anchors { top: parent.top; right: parent.right; topMargin: 12; rightMargin: 12 }
+                width: Math.min(300, parent.width - 24)
+                lista: estado.convites
+                onAbrir: (id) => estado.abrirConvite(id)
+                onDispensar: (id) => estado.dispensarConvite(id)
+            }
         }
 
         MioloDaConversa {

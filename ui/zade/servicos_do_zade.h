@@ -7,6 +7,7 @@
 #include "data/registros/content_part.h"
 #include "data/registros/conversation.h"
 #include "data/registros/message.h"
+#include "data/registros/sugestoes_de_zade.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -63,6 +64,11 @@ struct GanchosDoZade {
     std::function<std::optional<QString>(const std::optional<QString> &)> avisoDoMotor =
         [](const std::optional<QString> &) { return std::optional<QString>(); };
     std::function<void(const std::optional<QString> &)> dispensarAvisoDoMotor = [](const std::optional<QString> &) {};
+    // Creates the conversation an invitation proposes and opens it; false
+    // when none was opened.
+    std::function<QCoro::Task<bool>(SugestaoDeZade)> abrirSugestaoDeZade = [](SugestaoDeZade) -> QCoro::Task<bool> {
+      co_return false;
+    };
     std::function<bool()> precisaEscolherModo = [] { return false; };
     std::function<bool()> qb = [] { return false; };
     std::function<bool()> modoCodigo = [] { return false; };

@@ -18,6 +18,7 @@
 
 ZadePageState::ZadePageState(QObject *parent) : QObject(parent) {
   connect(&ServicosDoZade::instance(), &ServicosDoZade::mudou, this, &ZadePageState::reconstruir);
+  connect(&SugestoesDeZade::instance(), &SugestoesDeZade::mudou, this, &ZadePageState::reconstruir);
   connect(&_mensagens, &ModeloDasMensagens::acao, this, &ZadePageState::acaoDaMensagem);
   connect(&ServicosDoZade::instance(), &ServicosDoZade::compartilhamentoPedido, this, [this](const QString &id) {
     if (!id.isEmpty() && id == conversaId()) compartilhar();
@@ -140,6 +141,13 @@ void ZadePageState::reconstruir() {
                                                              QLatin1Char('-') + detalhe}};
   }
   _avisoDoMotor = _conversa ? h.estado.avisoDoMotor(_conversa->id).value_or(QString()) : QString();
+  _convites.clear();
+  if (_conversa)
+    for (const SugestaoDeZade &c : SugestoesDeZade::instance().de(_conversa->id))
+      _convites << QVariantMap{{QStringLiteral("id"), c.id},
+                               {QStringLiteral("titulo"), c.titulo},
+                               {QStringLiteral("motivo"), c.motivo},
+                               {QStringLiteral("projeto"), c.pasta}};
 
   const bool esperandoPasta = _conversa && zade::aguardandoLugarDoCodigo(_conversa->codigo, h.estado.qb(),
                                                                          _conversa->projeto, _semNenhumaMensagem);
@@ -603,6 +611,32 @@ QCoro::Task<void> ZadePageState::_escolherCodar() {
   // The picker follows at once while the folder request is what shows.
   reconstruir();
   if (_vazio.value(QStringLiteral("corpo")).toString() == u"pasta") co_await _escolherPasta();
+}
+
+void ZadePageState::dispensarConvite(const QString &id) { SugestoesDeZade::instance().dispensar(id); }
+
+QCoro::Task<void> ZadePageState::_abrirConvite(QString id) {
+  if (!_conversa) co_return;
+  std::optional<SugestaoDeZade> convite;
+  for (const SugestaoDeZade &c : SugestoesDeZade::instance().de(_conversa->id))
+    if (c.id == id) convite = c;
+  if (!convite) co_return;
+  Guarda eu(this);
+  QString falha;
+  bool abriu = false;
+  try {
+    GUARDADO(eu, abriu = co_await g().estado.abrirSugestaoDeZade(*convite));
+  } catch (const std::exception &e) {
+    falha = QString::fromUtf8(e.what());
+  }
+  if (!eu) co_return;
+  if (!falha.isEmpty()) {
+    Q_EMIT aviso(traduzir("Não consegui abrir o chat sugerido") + QStringLiteral(": ") + falha, true, false);
+    co_return;
+  }
+  if (!abriu) co_return;
+  reconstruir();
+  usarTexto(convite->prompt);
 }
 
 QCoro::Task<void> ZadePageState::_reconectar() {

@@ -30,6 +30,7 @@ class ZadePageState : public QObject {
   Q_PROPERTY(bool configurado READ configurado NOTIFY mudou)
   Q_PROPERTY(QVariantMap motivo READ motivo NOTIFY mudou)
   Q_PROPERTY(QString avisoDoMotor READ avisoDoMotor NOTIFY mudou)
+  Q_PROPERTY(QVariantList convites READ convites NOTIFY mudou)
   Q_PROPERTY(QVariantMap vazio READ vazio NOTIFY mudou)
   Q_PROPERTY(bool enviarComEnter READ enviarComEnter NOTIFY mudou)
   Q_PROPERTY(QString dicaDoEnviar READ dicaDoEnviar NOTIFY mudou)
@@ -68,6 +69,8 @@ public:
   bool configurado() const { return _configurado; }
   QVariantMap motivo() const { return _motivo; }
   QString avisoDoMotor() const { return _avisoDoMotor; }
+  // The agent's invitations to go on in another chat, for this conversation.
+  QVariantList convites() const { return _convites; }
   QVariantMap vazio() const { return _vazio; }
   bool enviarComEnter() const { return _enviarComEnter; }
   QString dicaDoEnviar() const;
@@ -130,7 +133,12 @@ public:
   Q_INVOKABLE void resolverIndisponivel();
   // The banner's "Reconectar"; completes when the connection answered.
   QCoro::Task<void> _reconectar();
+  // Opens the invitation as a new conversation with its prompt in the
+  // composer, unsent.
+  QCoro::Task<void> _abrirConvite(QString id);
   Q_INVOKABLE void dispensarAvisoDoMotor();
+  Q_INVOKABLE void dispensarConvite(const QString &id);
+  Q_INVOKABLE void abrirConvite(const QString &id) { _tarefas.iniciar(_abrirConvite(id)); }
   // The fork's cards: "conversar", "codar", "qb".
   Q_INVOKABLE void escolherModo(const QString &modo);
   Q_INVOKABLE void abrirAjustes();
@@ -212,6 +220,7 @@ private:
   // as the banner's detail while the banner still offers "Reconectar".
   QString _conversaDaFalha, _falhaDaReligacao;
   QString _avisoDoMotor;
+  QVariantList _convites;
   QVariantMap _vazio;
   bool _enviarComEnter = true;
   QString _rotuloDoModelo;
