@@ -132,7 +132,8 @@ QCoro::Task<void> InstaladorMcpLocal::_validarNode() {
   const int limite = int(opcoes().limiteDoNode.count());
   QElapsedTimer relogio;
   relogio.start();
-  if (!co_await processoIniciado(p.get(), limite)) falhar(semNode);
+  const bool iniciou = co_await processoIniciado(p.get(), limite);
+  if (!iniciou) falhar(semNode);
   void *arvore = arvore_mcp::adotar(*p);
   const qint64 pid = p->processId();
   const bool terminou = co_await processoTerminado(p.get(), std::max<int>(1, limite - int(relogio.elapsed())));
@@ -174,7 +175,7 @@ QCoro::Task<std::pair<QString, QString>> InstaladorMcpLocal::_metadata(QString r
   co_return std::pair<QString, QString>(json::str(dist, "tarball"), json::str(dist, "integrity"));
 }
 
-QCoro::Task<QByteArray> InstaladorMcpLocal::_baixar(QString endereco, QString arquivo, Progresso progresso) {
+QCoro::Task<QByteArray> InstaladorMcpLocal::_baixar(QString endereco, QString arquivo, const Progresso &progresso) {
   ClienteHttp cliente = newClient();
   PedidoHttp pedido;
   pedido.url = QUrl(endereco, QUrl::StrictMode);
@@ -214,7 +215,7 @@ QCoro::Task<QByteArray> InstaladorMcpLocal::_baixar(QString endereco, QString ar
   co_return sha.result();
 }
 
-QCoro::Task<void> InstaladorMcpLocal::_npmInstall(QString arquivo, QString pasta, Progresso progresso) {
+QCoro::Task<void> InstaladorMcpLocal::_npmInstall(QString arquivo, QString pasta, const Progresso &progresso) {
   using plataforma_mcp::citar;
   const QString linhaDeComando = plataforma_mcp::npm() + QStringLiteral(" install --prefix ") + citar(pasta) +
                                  QStringLiteral(" --no-audit --no-fund --progress=false ") + citar(arquivo);
@@ -261,7 +262,8 @@ QCoro::Task<void> InstaladorMcpLocal::_npmInstall(QString arquivo, QString pasta
   };
   QObject::connect(p.get(), &QProcess::readyRead, p.get(), [&] { chegou(p->readAll()); });
   p->start();
-  if (!co_await processoIniciado(p.get(), 30000)) falhar(QStringLiteral("Node.js/npm não foi encontrado neste computador."));
+  const bool iniciou = co_await processoIniciado(p.get(), 30000);
+  if (!iniciou) falhar(QStringLiteral("Node.js/npm não foi encontrado neste computador."));
   void *arvore = arvore_mcp::adotar(*p);
   const qint64 pid = p->processId();
   const bool terminou = co_await processoTerminado(p.get(), int(opcoes().limiteDoNpm.count()));
@@ -293,7 +295,8 @@ QCoro::Task<QString> InstaladorMcpLocal::instalar(ItemDaLoja item, Progresso pro
   avisar(progresso, QStringLiteral("Conferindo o pacote revisado"));
 
   const QString registro = registroEmUso();
-  const auto [tarball, integridade] = co_await _metadata(registro, item);
+  const std::pair<QString, QString> dist = co_await _metadata(registro, item);
+  const QString tarball = dist.first, integridade = dist.second;
   const QUrl deRegistro(registro);
   const QUrl deTarball(tarball, QUrl::StrictMode);
   const QString esquema = deTarball.scheme().toLower();

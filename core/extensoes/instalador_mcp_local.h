@@ -81,8 +81,8 @@ public:
 private:
   static QCoro::Task<void> _validarNode();
   static QCoro::Task<std::pair<QString, QString>> _metadata(QString registro, ItemDaLoja item);
-  static QCoro::Task<QByteArray> _baixar(QString endereco, QString arquivo, Progresso progresso);
-  static QCoro::Task<void> _npmInstall(QString arquivo, QString pasta, Progresso progresso);
+  static QCoro::Task<QByteArray> _baixar(QString endereco, QString arquivo, const Progresso &progresso);
+  static QCoro::Task<void> _npmInstall(QString arquivo, QString pasta, const Progresso &progresso);
 };
 
 inline const QString kRecusaDosNomesMcp =

@@ -131,7 +131,9 @@ QCoro::Task<ResultadoLojaMcp> buscarLojaMcpDetalhado(QString baseUrl) {
                                 10000ms - std::chrono::duration_cast<std::chrono::milliseconds>(
                                               std::chrono::steady_clock::now() - inicio));
     const QByteArray corpo = co_await resposta->lerTudo(resta, kMaximoDaLojaMcp);
-    co_return co_await QtConcurrent::run(lerLojaMcp, corpo);
+    QFuture<ResultadoLojaMcp> leitura = QtConcurrent::run(lerLojaMcp, corpo);
+    const ResultadoLojaMcp r = co_await leitura;
+    co_return r;
   } catch (const std::exception &) {
     co_return ResultadoLojaMcp{{}, kFalhaDaLojaMcp};
   }

@@ -9,21 +9,21 @@
 RegistroNpmFalso::RegistroNpmFalso(QObject *parent) : QObject(parent), _servidor(new QTcpServer(this)) {
   connect(_servidor, &QTcpServer::newConnection, this, [this] {
     while (QTcpSocket *s = _servidor->nextPendingConnection()) {
-      auto *lido = new QByteArray("");  // null once answered
-      connect(s, &QTcpSocket::disconnected, s, [s, lido] {
-        delete lido;
-        s->deleteLater();
-      });
-      connect(s, &QTcpSocket::readyRead, s, [this, s, lido] {
-        if (lido->isNull()) return;
-        *lido += s->readAll();
-        const qsizetype fim = lido->indexOf("\r\n\r\n");
+      _lidos.insert(s, QByteArray());
+      connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+      connect(s, &QObject::destroyed, this, [this, s] { _lidos.remove(s); });
+      connect(s, &QTcpSocket::readyRead, this, [this, s] {
+        const QByteArray novo = s->readAll();
+        if (!_lidos.contains(s)) return;  // answered already
+        QByteArray &lido = _lidos[s];
+        lido += novo;
+        const qsizetype fim = lido.indexOf("\r\n\r\n");
         if (fim < 0) return;
-        const QList<QByteArray> linhas = lido->left(fim).split('\n');
+        const QList<QByteArray> linhas = lido.left(fim).split('\n');
+        _lidos.remove(s);
         const QList<QByteArray> primeira = linhas.value(0).trimmed().split(' ');
         for (const QByteArray &l : linhas)
           if (l.toLower().startsWith("user-agent:")) ultimoAgente = l.mid(11).trimmed();
-        *lido = QByteArray();
         _responder(s, primeira.value(1));
       });
     }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QString>
 
 class QTcpServer;
+class QTcpSocket;
 
 // A loopback stand-in of the npm registry: "/<package>/<version>" answers
 // the version's metadata, whose "dist" names the tarball this server serves
@@ -32,7 +34,8 @@ public:
   QByteArray ultimoAgente;
 
 private:
-  void _responder(class QTcpSocket *s, const QByteArray &caminho);
+  void _responder(QTcpSocket *s, const QByteArray &caminho);
   QTcpServer *_servidor = nullptr;
   QMap<QString, QByteArray> _tarballs;  // "<package>/<version>"
+  QHash<QTcpSocket *, QByteArray> _lidos;  // requests not answered yet
 };
