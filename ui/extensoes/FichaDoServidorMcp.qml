@@ -28,7 +28,7 @@ DialogoVexora {
     height: altura >= 760 ? 700 : altura * 0.9
     closePolicy: Popup.CloseOnEscape
     title: dados.nome || ""
-    icone: "\u23FB"
+    icone: "\u26A1"
     corDoIcone: Tema.primaria
     focoInicial: fecharFicha
     function abrirPara(slug) {

@@ -87,10 +87,10 @@ Rectangle {
             spacing: 18
             Repeater {
                 model: cabeca.categoria === "mcp"
-                       ? [["\u25A4", vm.mcpServidores, "Servidores"], ["\u23FB", vm.mcpLigados, "Ativas"], ["\u{1F527}", vm.mcpFerramentas, "ferramentas"]]
+                       ? [["\u25A4", vm.mcpServidores, "Servidores"], ["\u25CF", vm.mcpLigados, "Ativas"], ["\u{1F527}", vm.mcpFerramentas, "ferramentas"]]
                        : cabeca.categoria === "conexao"
-                       ? [["\u{1F517}", 0, "Conectado"], ["\u263A", 0, "Contas"], ["\u23FB", 0, "Ativas"]]
-                       : [["\u23FB", vm.ativas, "Ativas"], ["\u2756", 0, "Disponíveis"], ["\u2211", 0, "Total"]]
+                       ? [["\u{1F517}", 0, "Conectado"], ["\u263A", 0, "Contas"], ["\u25CF", 0, "Ativas"]]
+                       : [["\u25CF", vm.ativas, "Ativas"], ["\u2756", 0, "Disponíveis"], ["\u2211", 0, "Total"]]
                 Row {
                     required property var modelData
                     spacing: 5

@@ -81,7 +81,7 @@ Item {
                     id: nuvem
                     objectName: "mcp-nuvem"
                     anchors { left: pilula.right; leftMargin: 10; verticalCenter: parent.verticalCenter }
-                    text: vm.nuvem === "feita" ? "\u2601\u2713" : vm.nuvem === "sincronizando" ? "\u2601\u21BB" : "\u2601\u20E0"
+                    text: vm.nuvem === "feita" ? "\u2601 \u2713" : vm.nuvem === "sincronizando" ? "\u2601 \u21BB" : "\u2601 \u2715"
                     color: vm.nuvemComErro ? Tema.erro : Tema.sobreSuperficieVariante
                     font.pixelSize: 15
                     Accessible.role: Accessible.StaticText
@@ -159,7 +159,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     Label {
                         anchors.centerIn: parent
-                        text: linha.icone === "terminal" ? "\u2328" : "\u23FB"
+                        text: linha.icone === "terminal" ? "\u2328" : "\u26A1"
                         font.pixelSize: 20
                         color: linha.realce ? Tema.sobreSuperficie : Tema.sobreSuperficieVariante
                         Accessible.ignored: true
@@ -257,7 +257,7 @@ Item {
                 objectName: "mcp-nada"
                 x: 24
                 anchors.verticalCenter: parent.verticalCenter
-                text: "\u23FB  " + Idioma.t("Nada por aqui ainda.")
+                text: "\u26A1  " + Idioma.t("Nada por aqui ainda.")
                 Accessible.name: Idioma.t("Nada por aqui ainda.")
                 fraco: true
             }
@@ -293,7 +293,7 @@ Item {
                 Texto {
                     objectName: "mcp-loja-erro"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: "\u2601\u20E0  " + falha.titulo
+                    text: "\u2601 \u2715  " + falha.titulo
                     Accessible.name: falha.titulo
                     color: Tema.erro
                     wrapMode: Text.NoWrap
