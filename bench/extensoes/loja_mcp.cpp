@@ -155,7 +155,8 @@ int main(int argc, char **argv) {
     return msDe([&] {
       QProcess p;
       p.start(QStringLiteral("curl"), {QStringLiteral("-s"), endereco});
-      p.waitForFinished(60'000);
+      // The stand-in answers on this thread: the loop runs while curl reads.
+      while (p.state() != QProcess::NotRunning) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
       const QByteArray corpo = p.readAllStandardOutput();
       const Json j = Json::parse(corpo.constData(), corpo.constData() + corpo.size(), nullptr, false);
       (void)j;

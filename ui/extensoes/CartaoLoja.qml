@@ -33,7 +33,11 @@ ItemDelegate {
         radius: 8
         Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Tema.contornoVariante }
     }
-    contentItem: Item {
+    contentItem: Item {}
+    // Drawn beside the content item: ids inside a deferred content item
+    // would not be seen.
+    Item {
+        anchors { fill: parent; leftMargin: cartao.leftPadding; rightMargin: cartao.rightPadding }
         Rectangle {
             id: ladrilho
             width: 34; height: 34; radius: 8

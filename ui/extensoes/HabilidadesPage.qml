@@ -215,7 +215,7 @@ Rectangle {
         visible: !vm.carregando && pagina.abaVista === 2
         anchors { left: parent.left; right: parent.right; top: abas.bottom; bottom: parent.bottom }
         busca: vm.busca
-        filtro: vm.filtros["mcp"] || "todos"
+        filtro: vm.filtroMcp
         habilidades: vm.habilidadesMcp
         cabecalhoDaPagina: Component { CabecaDaAba { categoria: "mcp"; width: secaoMcp.width } }
         onAvisar: (texto) => barra.mostrar(texto)

@@ -110,9 +110,7 @@ Item {
         }
         footer: Item { width: 1; height: 32 }
 
-        delegate: Loader {
-            id: d
-            required property var model
+        delegate: CargaDaLinha {
             sourceComponent: model.tipo === "servidor" ? cServidor : model.tipo === "vazio" ? cVazio
                              : model.tipo === "carregando" ? cCarregando : model.tipo === "erroDaLoja" ? cErroDaLoja
                              : model.tipo === "tituloDaLoja" ? cTituloDaLoja : model.tipo === "categoria" ? cCategoria : cCartao
@@ -123,7 +121,7 @@ Item {
         id: cServidor
         ItemDelegate {
             id: linha
-            readonly property var m: parent ? parent.model : null
+            readonly property var m: (parent as CargaDaLinha)?.model ?? null
             readonly property string chave: m ? (m.chave ?? "") : ""
             readonly property string slug: m ? (m.slug ?? "") : ""
             readonly property string titulo: m ? (m.titulo ?? "") : ""
@@ -151,7 +149,11 @@ Item {
                 border.width: linha.visualFocus ? 2 : 0
                 border.color: Tema.primaria
             }
-            contentItem: Item {
+            contentItem: Item {}
+            // Drawn beside the content item: ids inside a deferred content item
+            // would not be seen.
+            Item {
+                anchors { fill: parent; leftMargin: linha.leftPadding; rightMargin: linha.rightPadding }
                 Item {
                     id: marca
                     width: 34
@@ -282,7 +284,7 @@ Item {
         id: cErroDaLoja
         Item {
             id: falha
-            readonly property var m: parent ? parent.model : null
+            readonly property var m: (parent as CargaDaLinha)?.model ?? null
             readonly property string titulo: m ? (m.titulo ?? "") : ""
             width: lista.width
             height: 52
@@ -329,7 +331,7 @@ Item {
         id: cCategoria
         Item {
                 id: cabeca
-            readonly property var m: parent ? parent.model : null
+            readonly property var m: (parent as CargaDaLinha)?.model ?? null
             readonly property string chave: m ? (m.chave ?? "") : ""
             readonly property string titulo: m ? (m.titulo ?? "") : ""
             width: lista.width
@@ -351,7 +353,7 @@ Item {
     Component {
         id: cCartao
         CartaoLoja {
-            dados: parent ? parent.model : null
+            dados: (parent as CargaDaLinha)?.model ?? null
             x: 16
             width: lista.width - 32
             onFicha: (slug) => secao.abrirFichaDaLoja(slug)
@@ -367,12 +369,7 @@ Item {
 
     function abrirMenu(origem, slug, reconectar, atualizar) {
         menu.alvo = slug
-        const itens = [{ icone: "info", rotulo: Idioma.t("Detalhes e recursos"), valor: "ver" },
-                       { icone: "lapis", rotulo: Idioma.t("Renomear"), valor: "renomear" }]
-        if (reconectar) itens.push({ icone: "refazer", rotulo: Idioma.t("Reconectar"), valor: "reconectar" })
-        if (atualizar) itens.push({ icone: "avancar", rotulo: Idioma.t("Atualizar"), valor: "atualizar" })
-        itens.push({ icone: "lixeira", rotulo: Idioma.t("Remover"), valor: "remover", perigo: true })
-        menu.itens = itens
+        menu.itens = vm.itensDoMenu(reconectar, atualizar)
         menu.abrirEm(origem, 0, origem.height)
     }
 
@@ -395,7 +392,7 @@ Item {
             vm.instalar(slug, "")
             return
         }
-        instalacao.abrirPara(slug, vm.cartao(slug).comando, (comando) => vm.instalar(slug, comando))
+        instalacao.abrirPara(slug, vm.comandoDoItem(slug), (comando) => vm.instalar(slug, comando))
     }
 
     MenuNoPonteiro {

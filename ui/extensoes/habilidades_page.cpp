@@ -192,7 +192,7 @@ MeusServidoresMcpState::MeusServidoresMcpState(QObject *parent) : QObject(parent
   connect(&mcp(), &Mcp::mudou, this, &MeusServidoresMcpState::_reconstruir);
   connect(&ServicosDasExtensoes::instance(), &ServicosDasExtensoes::mudou, this, &MeusServidoresMcpState::_reconstruir);
   connect(&estado(), &AppState::mudou, this, &MeusServidoresMcpState::mudou);
-  _reconstruir();
+  _reconstruirAgora();
   soltar(_carregar(baseDaLoja()));
 }
 
@@ -290,11 +290,23 @@ std::optional<ItemDaLoja> MeusServidoresMcpState::item(const QString &slug) cons
 }
 
 void MeusServidoresMcpState::_reconstruir() {
+  // Changes that come together (the inputs set at creation, a burst of
+  // the service's notices) make one rebuild.
+  if (_reconstruindo) return;
+  _reconstruindo = true;
+  QMetaObject::invokeMethod(this, [this] {
+    _reconstruindo = false;
+    _reconstruirAgora();
+  }, Qt::QueuedConnection);
+}
+
+void MeusServidoresMcpState::_reconstruirAgora() {
   Mcp &m = mcp();
   QList<QVariantMap> linhas;
   int listados = 0;
   for (const ServidorMcp &s : m.servidores) {
-    if (s.slug() == kSlugDaCasa || !regras_mcp::filtraServidor(_filtro, s)) continue;
+    const QString slug = s.slug();
+    if (slug == kSlugDaCasa || !regras_mcp::filtraServidor(_filtro, s)) continue;
     const QList<FerramentaMcp> ferramentas = m.ferramentasDe(s);
     const QList<Json> adicionais = _adicionaisDe(s);
     QStringList partes{s.nome};
@@ -322,8 +334,8 @@ void MeusServidoresMcpState::_reconstruir() {
     if (!ferramentas.isEmpty()) sub += QStringLiteral(" · ") + QString::number(ferramentas.size()) + u' ' + t(QStringLiteral("ferramentas"));
     if (!adicionais.isEmpty()) sub += QStringLiteral(" · ") + QString::number(adicionais.size()) + u' ' + t(QStringLiteral("opcionais"));
     linhas << QVariantMap{{QStringLiteral("tipo"), QStringLiteral("servidor")},
-                          {QStringLiteral("chave"), QString(QStringLiteral("mcp-servidor-slim-") + s.slug())},
-                          {QStringLiteral("slug"), s.slug()},
+                          {QStringLiteral("chave"), QString(QStringLiteral("mcp-servidor-slim-") + slug)},
+                          {QStringLiteral("slug"), slug},
                           {QStringLiteral("titulo"), s.nome},
                           {QStringLiteral("subtitulo"), sub},
                           {QStringLiteral("cor"), sit.cor},
@@ -457,6 +469,25 @@ QVariantMap MeusServidoresMcpState::formulario(const QString &servidor, const QS
           {QStringLiteral("exclusivo"), v.exclusivo}, {QStringLiteral("utilidade"), v.utilidade},
           {QStringLiteral("permiteProjetoLocal"), v.permiteProjetoLocal},
           {QStringLiteral("permiteProjetoRemoto"), v.permiteProjetoRemoto}};
+}
+
+QString MeusServidoresMcpState::comandoDoItem(const QString &itemSlug) const {
+  const auto i = item(itemSlug);
+  return i ? i->comando : QString();
+}
+
+QVariantList MeusServidoresMcpState::itensDoMenu(bool reconectar, bool atualizar) const {
+  auto entrada = [](const char *icone, const char *rotulo, const char *valor, bool perigo = false) {
+    return QVariantMap{{QStringLiteral("icone"), QString::fromUtf8(icone)},
+                       {QStringLiteral("rotulo"), t(QString::fromUtf8(rotulo))},
+                       {QStringLiteral("valor"), QString::fromUtf8(valor)},
+                       {QStringLiteral("perigo"), perigo}};
+  };
+  QVariantList r{entrada("info", "Detalhes e recursos", "ver"), entrada("lapis", "Renomear", "renomear")};
+  if (reconectar) r << entrada("refazer", "Reconectar", "reconectar");
+  if (atualizar) r << entrada("avancar", "Atualizar", "atualizar");
+  r << entrada("lixeira", "Remover", "remover", true);
+  return r;
 }
 
 bool MeusServidoresMcpState::gerenciado(const QString &itemSlug) const {

@@ -36,6 +36,7 @@ class HabilidadesPageState : public QObject {
   Q_PROPERTY(int mcpFerramentas READ mcpFerramentas NOTIFY mudou)
   Q_PROPERTY(QVariantList habilidadesMcp READ habilidadesMcp NOTIFY mudou)
   Q_PROPERTY(QVariantMap filtros READ filtros NOTIFY mudou)
+  Q_PROPERTY(QString filtroMcp READ filtroMcp NOTIFY mudou)
 
 public:
   explicit HabilidadesPageState(QObject *parent = nullptr);
@@ -56,6 +57,7 @@ public:
   QVariantList habilidadesMcp() const;
 
   QVariantMap filtros() const { return _filtros; }
+  QString filtroMcp() const { return filtroDe(QStringLiteral("mcp")); }
   Q_INVOKABLE QString filtroDe(const QString &categoria) const;
   Q_INVOKABLE void escolherFiltro(const QString &categoria, const QString &chave);
   Q_INVOKABLE void recarregar();
@@ -80,6 +82,7 @@ private:
 // rows (or the empty line), the catalogue's state, headings and cards.
 class LinhasDaSecaoMcp : public QAbstractListModel {
   Q_OBJECT
+  QML_ANONYMOUS
 public:
   using QAbstractListModel::QAbstractListModel;
   int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(_linhas.size()); }
@@ -103,7 +106,7 @@ class MeusServidoresMcpState : public QObject {
   Q_PROPERTY(QString busca READ busca WRITE definirBusca NOTIFY mudou)
   Q_PROPERTY(QString filtro READ filtro WRITE definirFiltro NOTIFY mudou)
   Q_PROPERTY(QVariantList habilidades READ habilidades WRITE definirHabilidades NOTIFY mudou)
-  Q_PROPERTY(QAbstractListModel *linhas READ linhas CONSTANT)
+  Q_PROPERTY(LinhasDaSecaoMcp *linhas READ linhas CONSTANT)
   Q_PROPERTY(int listados READ listados NOTIFY mudou)
   Q_PROPERTY(QString nuvem READ nuvem NOTIFY mudou)
   Q_PROPERTY(QString dicaDaNuvem READ dicaDaNuvem NOTIFY mudou)
@@ -122,7 +125,7 @@ public:
   void definirFiltro(const QString &f);
   QVariantList habilidades() const { return _habilidades; }
   void definirHabilidades(const QVariantList &h);
-  QAbstractListModel *linhas() { return &_linhas; }
+  LinhasDaSecaoMcp *linhas() { return &_linhas; }
   int listados() const { return _listados; }
   QString nuvem() const;
   QString dicaDaNuvem() const;
@@ -147,6 +150,10 @@ public:
   // be empty).
   Q_INVOKABLE QVariantMap formulario(const QString &servidor, const QString &item) const;
   Q_INVOKABLE bool gerenciado(const QString &item) const;
+  // The catalogue command of an item.
+  Q_INVOKABLE QString comandoDoItem(const QString &item) const;
+  // The options menu of a row, in order ({icone, rotulo, valor, perigo}).
+  Q_INVOKABLE QVariantList itensDoMenu(bool reconectar, bool atualizar) const;
   // Saves the form; `comando` is the installer's result for a managed
   // item of the local kind, else the typed command.
   Q_INVOKABLE void salvar(const QVariantMap &valores, const QString &servidor, const QString &item,
@@ -167,6 +174,7 @@ Q_SIGNALS:
 
 private:
   void _reconstruir();
+  void _reconstruirAgora();
   QCoro::Task<void> _carregar(QString base);
   QCoro::Task<void> _salvar(QVariantMap valores, QString servidor, QString item, QString comando);
   QCoro::Task<void> _instalar(QString item, QString comando);

@@ -1,6 +1,7 @@
 #include "ui/extensoes/regras_mcp.h"
 
 #include <QLocale>
+#include <QSet>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -24,14 +25,16 @@ QList<ItemDaLoja> itensDoCatalogo(const QList<ItemDaLoja> &itens, const QList<Se
   QList<ItemDaLoja> r;
   if (filtro == u"ativas") return r;
   const QString b = busca.trimmed().toLower();
+  QSet<QString> slugs, nomes;
+  for (const ServidorMcp &s : servidores) {
+    slugs.insert(s.slug());
+    nomes.insert(s.nome);
+  }
   for (const ItemDaLoja &i : itens) {
     if (i.slug == kSlugDaCasa) continue;
     if (filtro == u"local" && !i.local()) continue;
     if (filtro == u"remoto" && i.local()) continue;
-    const bool instalado = std::any_of(servidores.begin(), servidores.end(), [&](const ServidorMcp &s) {
-      return s.slug() == i.slug || s.nome == i.nome;
-    });
-    if (instalado) continue;
+    if (slugs.contains(i.slug) || nomes.contains(i.nome)) continue;  // installed already
     if (!b.isEmpty() && !(i.nome + u' ' + i.categoria).toLower().contains(b)) continue;
     r << i;
   }
