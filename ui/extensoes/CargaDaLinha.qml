@@ -3,5 +3,5 @@ import QtQuick
 // One row of the MCP list: the component its kind asks for, with the row's
 // roles for it to read.
 Loader {
-    required property var model
+    property var linha: null
 }

@@ -111,6 +111,8 @@ Item {
         footer: Item { width: 1; height: 32 }
 
         delegate: CargaDaLinha {
+            required property var model
+            linha: model
             sourceComponent: model.tipo === "servidor" ? cServidor : model.tipo === "vazio" ? cVazio
                              : model.tipo === "carregando" ? cCarregando : model.tipo === "erroDaLoja" ? cErroDaLoja
                              : model.tipo === "tituloDaLoja" ? cTituloDaLoja : model.tipo === "categoria" ? cCategoria : cCartao
@@ -121,7 +123,7 @@ Item {
         id: cServidor
         ItemDelegate {
             id: linha
-            readonly property var m: (parent as CargaDaLinha)?.model ?? null
+            readonly property var m: (parent as CargaDaLinha)?.linha ?? null
             readonly property string chave: m ? (m.chave ?? "") : ""
             readonly property string slug: m ? (m.slug ?? "") : ""
             readonly property string titulo: m ? (m.titulo ?? "") : ""
@@ -284,7 +286,7 @@ Item {
         id: cErroDaLoja
         Item {
             id: falha
-            readonly property var m: (parent as CargaDaLinha)?.model ?? null
+            readonly property var m: (parent as CargaDaLinha)?.linha ?? null
             readonly property string titulo: m ? (m.titulo ?? "") : ""
             width: lista.width
             height: 52
@@ -331,7 +333,7 @@ Item {
         id: cCategoria
         Item {
                 id: cabeca
-            readonly property var m: (parent as CargaDaLinha)?.model ?? null
+            readonly property var m: (parent as CargaDaLinha)?.linha ?? null
             readonly property string chave: m ? (m.chave ?? "") : ""
             readonly property string titulo: m ? (m.titulo ?? "") : ""
             width: lista.width
@@ -353,7 +355,7 @@ Item {
     Component {
         id: cCartao
         CartaoLoja {
-            dados: (parent as CargaDaLinha)?.model ?? null
+            dados: (parent as CargaDaLinha)?.linha ?? null
             x: 16
             width: lista.width - 32
             onFicha: (slug) => secao.abrirFichaDaLoja(slug)
