@@ -8,7 +8,7 @@ import Vexora.Extensoes
 // catalogue by category. One list: the page's summary, search and chips
 // come in as its header.
 Item {
-    id: secao
+    id: raiz
     objectName: "MeusServidoresMcp"
     property alias estado: vm
     property string busca: ""
@@ -21,10 +21,10 @@ Item {
 
     MeusServidoresMcpState {
         id: vm
-        busca: secao.busca
-        filtro: secao.filtro
-        habilidades: secao.habilidades
-        onAvisar: (texto) => secao.avisar(texto)
+        busca: raiz.busca
+        filtro: raiz.filtro
+        habilidades: raiz.habilidades
+        onAvisar: (texto) => raiz.avisar(texto)
     }
 
     function corDe(nome) {
@@ -43,8 +43,8 @@ Item {
             width: lista.width
             Loader {
                 width: parent.width
-                sourceComponent: secao.cabecalhoDaPagina
-                active: secao.cabecalhoDaPagina !== null
+                sourceComponent: raiz.cabecalhoDaPagina
+                active: raiz.cabecalhoDaPagina !== null
             }
             Item {
                 x: 24
@@ -104,7 +104,7 @@ Item {
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                     text: "+  " + Idioma.t("Adicionar servidor MCP")
                     Accessible.name: Idioma.t("Adicionar servidor MCP")
-                    onClicked: secao.abrirFormulario("", "")
+                    onClicked: raiz.abrirFormulario("", "")
                 }
             }
         }
@@ -142,7 +142,7 @@ Item {
             focusPolicy: Qt.StrongFocus
             Accessible.name: titulo + ", " + subtitulo
             Accessible.onPressAction: linha.clicked()
-            onClicked: secao.abrirFicha(slug)
+            onClicked: raiz.abrirFicha(slug)
             Keys.onReturnPressed: linha.clicked()
             Keys.onEnterPressed: linha.clicked()
             background: Rectangle {
@@ -171,7 +171,7 @@ Item {
                     Rectangle {
                         width: 9; height: 9; radius: 4.5
                         anchors { right: parent.right; bottom: parent.bottom }
-                        color: secao.corDe(linha.cor)
+                        color: raiz.corDe(linha.cor)
                     }
                     Label {
                         visible: linha.atualizacao
@@ -204,7 +204,7 @@ Item {
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        color: secao.corDe(linha.cor)
+                        color: raiz.corDe(linha.cor)
                         font.family: Tema.familia
                         font.pixelSize: Tema.tamanho(12)
                         Accessible.ignored: true
@@ -222,7 +222,7 @@ Item {
                         palette.buttonText: Tema.erro
                         dica: Idioma.t("Atualizar")
                         Accessible.name: Idioma.t("Atualizar") + " " + linha.titulo
-                        onClicked: secao.instalar(linha.slug)
+                        onClicked: raiz.instalar(linha.slug)
                     }
                     Switch {
                         objectName: "mcp-chave-" + linha.slug
@@ -246,7 +246,7 @@ Item {
                         text: Icones.de("mais")
                         dica: Idioma.t("Mais opções")
                         Accessible.name: Idioma.t("Mais opções") + " " + linha.titulo
-                        onClicked: secao.abrirMenu(mais, linha.slug, linha.reconectar, linha.atualizacao)
+                        onClicked: raiz.abrirMenu(mais, linha.slug, linha.reconectar, linha.atualizacao)
                     }
                 }
             }
@@ -358,8 +358,8 @@ Item {
             dados: (parent as CargaDaLinha)?.linha ?? null
             x: 16
             width: lista.width - 32
-            onFicha: (slug) => secao.abrirFichaDaLoja(slug)
-            onAcionado: (slug, acao) => secao.acaoDoCartao(slug, acao)
+            onFicha: (slug) => raiz.abrirFichaDaLoja(slug)
+            onAcionado: (slug, acao) => raiz.acaoDoCartao(slug, acao)
         }
     }
 
@@ -402,10 +402,10 @@ Item {
         objectName: "mcp-menu"
         property string alvo: ""
         onEscolhido: (v) => {
-            if (v === "ver") secao.abrirFicha(alvo)
-            else if (v === "renomear") renomear.abrirPara(alvo)
+            if (v === "ver") raiz.abrirFicha(alvo)
+            else if (v === "renomear") dialogoDeRenomear.abrirPara(alvo)
             else if (v === "reconectar") vm.reconectar(alvo)
-            else if (v === "atualizar") secao.instalar(alvo)
+            else if (v === "atualizar") raiz.instalar(alvo)
             else if (v === "remover") remocao.abrirPara(alvo)
         }
     }
@@ -416,7 +416,7 @@ Item {
         property string alvo: ""
         parent: Overlay.overlay
         anchors.centerIn: parent
-        width: Math.min(420, secao.width - 32)
+        width: Math.min(420, raiz.width - 32)
         title: Idioma.t("Remover servidor?")
         focoInicial: cancelarRemocao
         closePolicy: Popup.CloseOnEscape
@@ -450,12 +450,12 @@ Item {
     }
 
     DialogoVexora {
-        id: renomear
+        id: dialogoDeRenomear
         objectName: "mcp-renomear-dialogo"
         property string alvo: ""
         parent: Overlay.overlay
         anchors.centerIn: parent
-        width: Math.min(420, secao.width - 32)
+        width: Math.min(420, raiz.width - 32)
         title: Idioma.t("Renomear")
         focoInicial: campoDoNome
         closePolicy: Popup.CloseOnEscape
@@ -480,8 +480,8 @@ Item {
                 maximumLength: 100
                 selectByMouse: true
                 Accessible.name: Idioma.t("Nome")
-                Keys.onReturnPressed: renomear.salvar()
-                Keys.onEnterPressed: renomear.salvar()
+                Keys.onReturnPressed: dialogoDeRenomear.salvar()
+                Keys.onEnterPressed: dialogoDeRenomear.salvar()
             }
             Texto {
                 anchors.right: parent.right
@@ -499,42 +499,80 @@ Item {
                 text: Idioma.t("Salvar")
                 highlighted: true
                 enabled: campoDoNome.text.trim() !== ""
-                onClicked: renomear.salvar()
+                onClicked: dialogoDeRenomear.salvar()
             }
             Botao {
                 text: Idioma.t("Cancelar")
-                onClicked: renomear.close()
+                onClicked: dialogoDeRenomear.close()
             }
         }
     }
 
-    FichaDoServidorMcp {
+    // The sheets and dialogs are built the first time they open: most
+    // visits open none.
+    Loader {
         id: ficha
-        secao: vm
-        largura: secao.width
-        altura: secao.Window.window ? secao.Window.window.height : secao.height
-        onRenomear: (slug) => renomear.abrirPara(slug)
-        onEditar: (slug) => secao.abrirFormulario(slug, "")
-        onHabilidade: (h) => secao.fichaDaHabilidade(h)
+        active: false
+        sourceComponent: Component {
+            FichaDoServidorMcp {
+                secao: vm
+                largura: raiz.width
+                altura: raiz.Window.window ? raiz.Window.window.height : raiz.height
+                onRenomear: (slug) => dialogoDeRenomear.abrirPara(slug)
+                onEditar: (slug) => raiz.abrirFormulario(slug, "")
+                onHabilidade: (h) => raiz.fichaDaHabilidade(h)
+            }
+        }
+        function abrirPara(slug) {
+            active = true;
+            (item as FichaDoServidorMcp).abrirPara(slug)
+        }
     }
 
-    FichaDaLoja {
+    Loader {
         id: fichaDaLoja
-        secao: vm
-        largura: secao.width
-        onAcionado: (slug, acao) => secao.acaoDoCartao(slug, acao)
+        active: false
+        sourceComponent: Component {
+            FichaDaLoja {
+                secao: vm
+                largura: raiz.width
+                onAcionado: (slug, acao) => raiz.acaoDoCartao(slug, acao)
+            }
+        }
+        function abrirPara(slug) {
+            active = true;
+            (item as FichaDaLoja).abrirPara(slug)
+        }
     }
 
-    FormularioMcp {
+    Loader {
         id: formulario
-        secao: vm
-        largura: secao.width
-        onInstalarAntes: (item, comando, continuar) => instalacao.abrirPara(item, comando, continuar)
+        active: false
+        sourceComponent: Component {
+            FormularioMcp {
+                secao: vm
+                largura: raiz.width
+                onInstalarAntes: (item, comando, continuar) => instalacao.abrirPara(item, comando, continuar)
+            }
+        }
+        function abrirPara(servidor, item) {
+            active = true;
+            (formulario.item as FormularioMcp).abrirPara(servidor, item)
+        }
     }
 
-    DialogoInstalacaoMcp {
+    Loader {
         id: instalacao
-        secao: vm
-        largura: secao.width
+        active: false
+        sourceComponent: Component {
+            DialogoInstalacaoMcp {
+                secao: vm
+                largura: raiz.width
+            }
+        }
+        function abrirPara(item, comando, continuar) {
+            active = true;
+            (instalacao.item as DialogoInstalacaoMcp).abrirPara(item, comando, continuar)
+        }
     }
 }

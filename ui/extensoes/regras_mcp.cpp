@@ -50,8 +50,9 @@ QStringList categorias(const QList<ItemDaLoja> &itens) {
 }
 
 std::optional<ItemDaLoja> itemDaLoja(const QList<ItemDaLoja> &itens, const ServidorMcp &s) {
+  const QString slug = s.slug();
   for (const ItemDaLoja &i : itens)
-    if (i.slug == s.slug()) return i;
+    if (i.slug == slug) return i;
   return std::nullopt;
 }
 
