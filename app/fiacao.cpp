@@ -137,6 +137,9 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.menuDaLista.automacoes"),
       // The chat page: the use count of saved commands.
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
+      // The work strip's project picker and project panel: the workspace's.
+      QStringLiteral("zade.faixa.escolherProjeto"),
+      QStringLiteral("zade.faixa.mostrarPainelDoProjeto"),
       // The welcome screen: the guest start and the account screens of the
       // account service.
       QStringLiteral("conta.comecarComoConvidado"),
@@ -145,7 +148,8 @@ const QStringList &vizinhosPorConstruir() {
       // space's sharing, and the account's share link and notices.
       QStringLiteral("cabecalho.area"),
       QStringLiteral("cabecalho.equipe"),
-      QStringLiteral("cabecalho.conta"),
+      QStringLiteral("cabecalho.conta.abrirAvisos"),
+      QStringLiteral("cabecalho.conta.naoLidas"),
       // A notice's destinations: the unread count of the account, and the
       // screens of the notices, credits, tasks, team space and messenger.
       QStringLiteral("destinoDoAviso.estado.atualizarNaoLidas"),

@@ -430,7 +430,9 @@ QList<Gancho> ganchosDasPermissoes() {
 static_assert(sizeof(GanchosDoZade::Estado) == 31 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF &&
                   sizeof(GanchosDoZade::Atalhos) == 4 * kF &&
-                  sizeof(GanchosDoZade::Politica) == 2 * kF && sizeof(GanchosDoZade::Raciocinio) == 4 * kF && sizeof(anexos::Vizinhos) == 9 * kF,
+                  sizeof(GanchosDoZade::Politica) == 2 * kF && sizeof(GanchosDoZade::Raciocinio) == 4 * kF &&
+                  sizeof(GanchosDoZade::Folhas) == kF && sizeof(GanchosDoZade::Mcp) == kF &&
+                  sizeof(GanchosDoZade::Faixa) == 5 * kF && sizeof(anexos::Vizinhos) == 9 * kF,
               "a hook of the chat page is missing from the list");
 
 // The chat page's and the welcome screen's hooks.
@@ -500,6 +502,13 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.raciocinio", g.raciocinio, p.raciocinio, escolher),
       GANCHO("zade.politica", g.politica, p.politica, atual),
       GANCHO("zade.politica", g.politica, p.politica, aplicar),
+      GANCHO("zade.folhas", g.folhas, p.folhas, estado),
+      GANCHO("zade.mcp", g.mcp, p.mcp, externos),
+      GANCHO("zade.faixa", g.faixa, p.faixa, projetoAberto),
+      GANCHO("zade.faixa", g.faixa, p.faixa, servidorDoTerminal),
+      GANCHO("zade.faixa", g.faixa, p.faixa, irPara),
+      GANCHO("zade.faixa", g.faixa, p.faixa, escolherProjeto),
+      GANCHO("zade.faixa", g.faixa, p.faixa, mostrarPainelDoProjeto),
       // The attachments: the others are the platform's own from the start.
       GANCHO("anexos", anexos::vizinhos(), anexos::Vizinhos(), escolherArquivos),
       GANCHO("anexos", anexos::vizinhos(), anexos::Vizinhos(), temProvedorDaCasa),

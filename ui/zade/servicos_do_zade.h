@@ -14,6 +14,18 @@
 #include <functional>
 #include <optional>
 
+// A configured MCP server as the conversation's picker shows it.
+struct ServidorNaFolha {
+  regras::FichaMcp ficha;
+  // A local process (or one on another computer) rather than an address.
+  bool processo = false;
+  // "desligado", "incompativel", "conectando", "pronto" or "erro".
+  QString estado;
+  int ferramentas = 0;
+  QString erro;
+  bool utilidade = false;
+};
+
 // What the chat page needs of the application state and the turn engine;
 // app/ assigns these at start-up. The defaults are the answers of a program
 // with no conversation and no engine: nothing to show, nothing sent.
@@ -150,6 +162,32 @@ struct GanchosDoZade {
     std::function<QCoro::Task<void>(QString preset)> aplicar = [](QString) -> QCoro::Task<void> { co_return; };
   } politica;
 
+  // The composer's sheets (models, usage, MCP, summary, share) read the
+  // application state itself; none without one.
+  struct Folhas {
+    std::function<AppState *()> estado = [] { return static_cast<AppState *>(nullptr); };
+  } folhas;
+
+  // The MCP service: the configured external servers with their states.
+  struct Mcp {
+    std::function<QList<ServidorNaFolha>()> externos = [] { return QList<ServidorNaFolha>(); };
+  } mcp;
+
+  // The work strip's neighbours: the open project (its name, and whether it
+  // lives on an SSH server), the terminal's SSH server (its nickname, empty
+  // for none; none while the terminal is local), the project switch, and
+  // the workspace's project picker and project panel (not offered without a
+  // workspace).
+  struct Faixa {
+    std::function<std::optional<std::pair<QString, bool>>()> projetoAberto = [] {
+      return std::optional<std::pair<QString, bool>>();
+    };
+    std::function<std::optional<QString>()> servidorDoTerminal = [] { return std::optional<QString>(); };
+    std::function<QCoro::Task<void>(QString projeto)> irPara = [](QString) -> QCoro::Task<void> { co_return; };
+    std::function<QCoro::Task<void>()> escolherProjeto;
+    std::function<void()> mostrarPainelDoProjeto;
+  } faixa;
+
   // Screens of other subsystems: the settings page, the provider page for a
   // new profile ("provedor") or of a profile ("provedor-" and its id).
   struct Telas {
@@ -171,7 +209,11 @@ public:
 
   GanchosDoZade ganchos;
   void notificar() { Q_EMIT mudou(); }
+  // The header menu's "Compartilhar" for a conversation: the page showing
+  // it asks for the link.
+  void pedirCompartilhamento(const QString &conversaId) { Q_EMIT compartilhamentoPedido(conversaId); }
 
 Q_SIGNALS:
   void mudou();
+  void compartilhamentoPedido(const QString &conversaId);
 };

@@ -40,6 +40,11 @@ class ZadePageState : public QObject {
   Q_PROPERTY(QStringList niveisDeRaciocinio READ niveisDeRaciocinio NOTIFY mudou)
   Q_PROPERTY(QString nivelDeRaciocinio READ nivelDeRaciocinio NOTIFY mudou)
   Q_PROPERTY(QString nivelPadrao READ nivelPadrao NOTIFY mudou)
+  // The work strip above the list (`mostrar` false for none), the usage
+  // meter of the composer, and its MCP chip and sheet row.
+  Q_PROPERTY(QVariantMap faixa READ faixa NOTIFY mudou)
+  Q_PROPERTY(QVariantMap medidor READ medidor NOTIFY mudou)
+  Q_PROPERTY(QVariantMap mcp READ mcp NOTIFY mudou)
 public:
   explicit ZadePageState(QObject *parent = nullptr);
 
@@ -74,6 +79,23 @@ public:
   QString nivelDeRaciocinio() const { return _nivel; }
   QString nivelPadrao() const { return _nivelPadrao; }
   Q_INVOKABLE QString rotuloDoNivel(const QString &id) const;
+  Q_INVOKABLE QString fraseDoNivel(const QString &id) const;
+  // A model sheet's state for the conversation, owned by the caller.
+  Q_INVOKABLE QObject *novaFolhaDeModelos(const QString &conversaId);
+  QVariantMap faixa() const { return _faixa; }
+  QVariantMap medidor() const { return _medidor; }
+  QVariantMap mcp() const { return _mcp; }
+  // The strip's place pill and step pill.
+  Q_INVOKABLE void acaoDoLugar() { _tarefas.iniciar(_acaoDoLugar()); }
+  Q_INVOKABLE void acaoDaEtapa() { _tarefas.iniciar(_escolherProjeto()); }
+  QCoro::Task<void> _acaoDoLugar();
+  QCoro::Task<void> _escolherProjeto();
+  // The header menu's "Compartilhar": the link's panel, or a bar.
+  Q_INVOKABLE void compartilhar() { _tarefas.iniciar(_compartilhar()); }
+  QCoro::Task<void> _compartilhar();
+  Q_INVOKABLE void copiarLink(const QString &link);
+  Q_INVOKABLE void pararDeCompartilhar() { _tarefas.iniciar(_pararDeCompartilhar()); }
+  QCoro::Task<void> _pararDeCompartilhar();
   // The level choice's release or "Restaurar padrão".
   Q_INVOKABLE void escolherNivel(const QString &nivel) { _tarefas.iniciar(g().raciocinio.escolher(nivel)); }
   // The policy chip's choice (full access already confirmed) and its "Ajuste fino".
@@ -153,6 +175,9 @@ Q_SIGNALS:
   void rolarParaOFim(bool animar);
   // The message view asked for "Editar e reenviar".
   void pedirEdicao(const QString &mensagemId, const QString &texto);
+  // The share link came: its panel opens; and it closes again.
+  void painelDeCompartilhamento(const QString &link, bool exigeConta);
+  void fecharCompartilhamento();
 
 private:
   QCoro::Task<void> _orientar(QString id);
@@ -160,6 +185,8 @@ private:
   QCoro::Task<void> _editarNaFila(QString id, QString texto);
   void agendarRolagem();
   void montarVazio();
+  void montarFaixa(const QList<Message> &todas);
+  void montarMedidorEMcp();
   // The values of every property that `mudou` announces, to announce only
   // a real change: a streamed piece changes none of them.
   QVariantList retrato() const;
@@ -194,4 +221,5 @@ private:
   bool _leNoServidor = false;
   QStringList _niveis;
   QString _nivel, _nivelPadrao;
+  QVariantMap _faixa, _medidor, _mcp;
 };
