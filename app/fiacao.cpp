@@ -140,7 +140,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.menuDaLista.perfil"),
       QStringLiteral("trilho.menuDaLista.uso"),
       QStringLiteral("trilho.menuDaLista.biblioteca"),
-      QStringLiteral("trilho.menuDaLista.habilidades"),
       QStringLiteral("trilho.menuDaLista.avisos"),
       QStringLiteral("trilho.menuDaLista.automacoes"),
       // The chat page: the use count of saved commands.
@@ -184,7 +183,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.tarefasLongas"),
       QStringLiteral("ajustes.paginas.automacoes"),
       QStringLiteral("ajustes.paginas.agentes"),
-      QStringLiteral("ajustes.paginas.habilidades"),
       QStringLiteral("ajustes.paginas.pesquisa"),
       QStringLiteral("ajustes.paginas.navegadores"),
       QStringLiteral("ajustes.paginas.diagnostico"),
@@ -192,6 +190,8 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.relatar"),
       QStringLiteral("ajustes.paginas.atualizacao"),
       QStringLiteral("ajustes.paginas.pareamento"),
+      // The skills page: the account's skills catalogue and MCP sync.
+      QStringLiteral("extensoes.conta"),
   };
   return lista;
 }

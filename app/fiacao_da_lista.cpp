@@ -132,6 +132,7 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
   g.destinos.perfil = hub("ajustes-perfil");
   g.destinos.uso = hub("ajustes-uso");
   g.destinos.ajuda = hub("ajustes-descobrir");
+  g.menuDaLista.habilidades = hub("ajustes-habilidades");
   g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
 }
 

@@ -1,11 +1,13 @@
 #include "app/fiacao_dos_ajustes.h"
 
 #include "core/conversa/app_state.h"
+#include "core/extensoes/mcp.h"
 #include "core/shell/ambiente.h"
 #include "core/shell/bandeja.h"
 #include "core/shell/idioma.h"
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/raiz/controle_da_tela.h"
+#include "ui/extensoes/servicos_das_extensoes.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -23,6 +25,15 @@ void ligarGanchosDosAjustes(GanchosDosAjustes &g) {
     co_return co_await ControleDaTela::atual().escolherPasta(t(QStringLiteral("Raiz das worktrees")), inicial, confirmar);
   };
   g.worktrees.abrirPasta = [](QString pasta) { return QDesktopServices::openUrl(QUrl::fromLocalFile(pasta)); };
+  g.paginas.habilidades = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Extensoes/HabilidadesPage.qml"); };
 }
 
-void ligarAjustes() { ligarGanchosDosAjustes(ServicosDosAjustes::instance().ganchos); }
+void ligarGanchosDasExtensoes(GanchosDasExtensoes &g) {
+  g.estado = []() -> AppState & { return AppState::instance(); };
+  g.mcp = []() -> Mcp & { return Mcp::instance(); };
+}
+
+void ligarAjustes() {
+  ligarGanchosDosAjustes(ServicosDosAjustes::instance().ganchos);
+  ligarGanchosDasExtensoes(ServicosDasExtensoes::instance().ganchos);
+}

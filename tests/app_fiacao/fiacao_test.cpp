@@ -59,6 +59,7 @@
 #include "support/rodar.h"
 #include "ui/permissoes/pedidos_de_autorizacao.h"
 #include "ui/config/servicos_dos_ajustes.h"
+#include "ui/extensoes/servicos_das_extensoes.h"
 #include "ui/tela.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
@@ -112,6 +113,7 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 2 * kF, "a device hook is missing from the list");
+static_assert(sizeof(GanchosDasExtensoes) == 6 * kF, "a hook of the skills page is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
               "a language-server hook of the dispatcher is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Comandos) == 7 * kF,
@@ -636,6 +638,20 @@ QList<Gancho> ganchosDosServicos() {
   };
 }
 
+// The skills page's hooks.
+QList<Gancho> ganchosDasExtensoes() {
+  const GanchosDasExtensoes &g = ServicosDasExtensoes::instance().ganchos;
+  const GanchosDasExtensoes p;
+  return {
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("estado"), static_cast<bool>(g.estado)},
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("mcp"), static_cast<bool>(g.mcp)},
+      GANCHO("extensoes.conta", g.conta, p.conta, carregarHabilidades),
+      GANCHO("extensoes.conta", g.conta, p.conta, sincronizandoMcps),
+      GANCHO("extensoes.conta", g.conta, p.conta, erroDaSincronizacaoMcp),
+      GANCHO("extensoes.conta", g.conta, p.conta, sincronizarMcps),
+  };
+}
+
 // The settings hub's hooks.
 QList<Gancho> ganchosDosAjustes() {
   const GanchosDosAjustes &g = ServicosDosAjustes::instance().ganchos;
@@ -778,7 +794,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
         << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes()
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
-        << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes();
+        << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;

@@ -73,9 +73,37 @@ ServicoFalso::ServicoFalso(QObject *parent) : QObject(parent), _http(std::make_u
                  return QHttpServerResponse("application/json", respostaDoCompartilhamento,
                                             QHttpServerResponder::StatusCode(statusDoCompartilhamento));
                });
+  _http->route(QStringLiteral("/mcp/catalogo.json"), QHttpServerRequest::Method::Get,
+               [this](const QHttpServerRequest &) {
+                 ++pedidosDoCatalogo;
+                 return QHttpServerResponse("application/json", catalogoMcp,
+                                            QHttpServerResponder::StatusCode(statusDoCatalogo));
+               });
 }
 
 ServicoFalso::~ServicoFalso() = default;
+
+QByteArray ServicoFalso::catalogoDeExemplo(const QString &urlRemota, const QString &comandoLocal,
+                                           const QString &pacote, const QString &versao, const QString &bin) {
+  auto texto = [](const QString &s) -> QString {
+    QString t = s;
+    t.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    return u'"' + t + u'"';
+  };
+  const QString npmCmd = QStringLiteral("npx -y ") + pacote + u'@' + versao + QStringLiteral(" stdio");
+  const QString doc = QStringLiteral(R"({"versao":1,"servidores":[
+{"slug":"vexora_casa","nome":"Vexora","visibilidade":"publica","url":"https://x/mcp"},
+{"slug":"remoto_exemplo","nome":"Remoto de exemplo","descricao":"Ferramentas por HTTP.","categoria":"Produtividade","visibilidade":"publica","url":%1,"ferramentas":[{"nome":"echo","descricao":"Repete o texto."},{"nome":"add"}],"revisor":"Equipe Vexora","revisado_em":"2026-11-02","recomendado":true},
+{"slug":"tudo_local","nome":"Everything local","descricao":"O servidor de referência por comando.","categoria":"Desenvolvimento","visibilidade":" Publica ","comando":%2,"plataformas":["windows","linux",3],"requisitos":"Node.js 20","ferramentas":[{"nome":"echo","descricao":"Repete"}]},
+{"slug":"pacote_npm","nome":"Pacote npm","descricao":"Instalado pelo npm numa pasta privada.","categoria":"Desenvolvimento","visibilidade":"publica","comando":%3,"pacote_npm":%4,"versao_npm":%5,"bin_npm":%6,"plataformas":["Windows"],"ferramentas":[{"nome":"saudar","descricao":"Diz olá"}],"documentacao":{"x":1}},
+{"slug":"configurar","nome":"Com configuração","categoria":"Produtividade","visibilidade":"publica","url":%1,"exige_configuracao":true,"exclusivo":true},
+{"slug":"em_breve","nome":"Em breve","categoria":"Produtividade","visibilidade":"publica","url":"https://exemplo.com/mcp","estado":"planejado"},
+{"slug":"sem_plataforma","nome":"Sem plataforma","categoria":"","visibilidade":"publica","comando":"node x.js"},
+{"slug":"fechado","nome":"Fechado","visibilidade":"fechada","url":"https://exemplo.com/mcp"}
+]})")
+                          .arg(texto(urlRemota), texto(comandoLocal), texto(npmCmd), texto(pacote), texto(versao), texto(bin));
+  return doc.toUtf8();
+}
 
 quint16 ServicoFalso::ouvir(quint16 porta) {
   const int p = _http->listen(QHostAddress(QHostAddress::LocalHost), porta);

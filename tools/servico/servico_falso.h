@@ -13,9 +13,9 @@ class QHttpServer;
 
 // A loopback stand-in of the maker's service for the automatic error
 // report endpoint, the document extraction ("/v1/qb/extrair"), the plan's
-// usage ("/v1/qb/usage") and the conversation share link
-// ("/v1/qb/conversations/<id>/share", POST and DELETE): records every
-// request it receives.
+// usage ("/v1/qb/usage"), the conversation share link
+// ("/v1/qb/conversations/<id>/share", POST and DELETE) and the MCP catalogue
+// ("/mcp/catalogo.json"): records every request it receives.
 class ServicoFalso : public QObject {
   Q_OBJECT
 public:
@@ -40,6 +40,16 @@ public:
   QList<Relato> extracoes() const { return _extracoes; }
   // The status the endpoint answers with (the client does not look at it).
   int statusDaResposta = 204;
+  // The MCP catalogue document and its status; how many times it was asked.
+  QByteArray catalogoMcp = R"({"servidores":[]})";
+  int statusDoCatalogo = 200;
+  int pedidosDoCatalogo = 0;
+  // A catalogue with an item of every shape the client reads: a remote one
+  // at `urlRemota`, local ones that run `comandoLocal`, a managed npm one of
+  // `pacote`@`versao` (bin `bin`), one that needs configuration, one not yet
+  // available, one without platforms, a closed one and the house server.
+  static QByteArray catalogoDeExemplo(const QString &urlRemota, const QString &comandoLocal,
+                                      const QString &pacote, const QString &versao, const QString &bin);
 
   // The usage endpoint: each reply is taken from the front of `usos` (the
   // last one stays); `statusDoUso` other than 200 answers that status with

@@ -1,0 +1,611 @@
+#include "ui/extensoes/habilidades_page.h"
+
+#include "core/conversa/app_state.h"
+#include "core/extensoes/mcp.h"
+#include "core/shell/idioma.h"
+#include "data/base/console.h"
+#include "data/preferencias/cofre_seguro.h"
+#include "data/registros/presets.h"
+#include "ui/extensoes/regras_mcp.h"
+#include "ui/extensoes/servicos_das_extensoes.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+
+namespace {
+
+AppState &estado() { return ServicosDasExtensoes::instance().estado(); }
+Mcp &mcp() { return ServicosDasExtensoes::instance().mcp(); }
+
+QString semException(QString t) {
+  if (t.startsWith(QLatin1String("Exception: "))) t.remove(0, 11);
+  return t;
+}
+
+QString textoDoErro(const std::exception &e) {
+  if (const auto *i = dynamic_cast<const ErroDaInstalacaoMcp *>(&e)) return i->texto();
+  return semException(QString::fromUtf8(e.what()));
+}
+
+QList<ServidorMcp> externos() {
+  QList<ServidorMcp> r;
+  for (const ServidorMcp &s : mcp().servidores)
+    if (s.slug() != kSlugDaCasa) r << s;
+  return r;
+}
+
+// A task nobody waits for: its failure goes to the console.
+void soltar(QCoro::Task<void> t) {
+  [](QCoro::Task<void> t) -> QCoro::Task<void> {
+    try {
+      co_await std::move(t);
+    } catch (const std::exception &e) {
+      console::escrever(QStringLiteral("mcp"), QString::fromUtf8(e.what()).left(300));
+    }
+  }(std::move(t));
+}
+
+Json paraJson(const QVariant &v) { return json::ler(QString::fromUtf8(QJsonDocument::fromVariant(v).toJson(QJsonDocument::Compact))).value_or(Json::object()); }
+
+} // namespace
+
+ServicosDasExtensoes &ServicosDasExtensoes::instance() {
+  static ServicosDasExtensoes *s = new ServicosDasExtensoes;
+  return *s;
+}
+
+AppState &ServicosDasExtensoes::estado() const { return ganchos.estado ? ganchos.estado() : AppState::instance(); }
+Mcp &ServicosDasExtensoes::mcp() const { return ganchos.mcp ? ganchos.mcp() : Mcp::instance(); }
+
+// ------------------------------------------------------------------ page
+
+HabilidadesPageState::HabilidadesPageState(QObject *parent) : QObject(parent) {
+  _filtros = {{QStringLiteral("habilidade"), QStringLiteral("todos")},
+              {QStringLiteral("conexao"), QStringLiteral("todos")},
+              {QStringLiteral("mcp"), QStringLiteral("todos")}};
+  connect(&mcp(), &Mcp::mudou, this, &HabilidadesPageState::mudou);
+  recarregar();
+}
+
+void HabilidadesPageState::definirAbaInicial(int a) { definirAba(abaLimitada(a)); }
+
+void HabilidadesPageState::definirAba(int a) {
+  a = abaLimitada(a);
+  if (a == _aba) return;
+  _aba = a;
+  Q_EMIT mudou();
+}
+
+void HabilidadesPageState::definirBusca(const QString &b) {
+  if (b == _busca) return;
+  _busca = b;
+  Q_EMIT mudou();
+}
+
+int HabilidadesPageState::ativas() const {
+  int n = 0;
+  for (const Json &e : _catalogo) n += json::booleano(e, "ligada") ? 1 : 0;
+  return n;
+}
+
+int HabilidadesPageState::mcpLigados() const {
+  int n = 0;
+  for (const ServidorMcp &s : externos()) n += s.ligado ? 1 : 0;
+  return n;
+}
+
+int HabilidadesPageState::mcpServidores() const { return int(externos().size()); }
+
+int HabilidadesPageState::mcpFerramentas() const {
+  int n = 0;
+  for (const ServidorMcp &s : externos()) n += int(mcp().ferramentasDe(s).size());
+  return n;
+}
+
+QVariantList HabilidadesPageState::habilidadesMcp() const {
+  QVariantList r;
+  for (const Json &e : _catalogo) {
+    if (json::str(e, "categoria", QStringLiteral("habilidade")) != u"mcp") continue;
+    const QString texto = json::comoTexto(e, "nome", QString()) + u' ' + json::comoTexto(e, "descricao", QString()) +
+                          u' ' + json::comoTexto(e, "conta", QString());
+    if (regras_mcp::combinaBusca(_busca, texto)) r << QJsonDocument::fromJson(QByteArray::fromStdString(json::texto(e))).toVariant();
+  }
+  return r;
+}
+
+QString HabilidadesPageState::filtroDe(const QString &categoria) const {
+  return _filtros.value(categoria, QStringLiteral("todos")).toString();
+}
+
+void HabilidadesPageState::escolherFiltro(const QString &categoria, const QString &chave) {
+  _filtros[categoria] = chave;
+  Q_EMIT mudou();
+}
+
+void HabilidadesPageState::recarregar() { soltar(_carregar()); }
+
+QCoro::Task<void> HabilidadesPageState::_carregar() {
+  QPointer<HabilidadesPageState> vivo(this);
+  const int vez = ++_vez;
+  _carregando = true;
+  Q_EMIT mudou();
+  QString erro;
+  QList<Json> catalogo;
+  bool ok = false;
+  try {
+    if (!estado().syncProvider()) throw std::runtime_error("Entre na sua conta para escolher as habilidades.");
+    const Json r = co_await ServicosDasExtensoes::instance().ganchos.conta.carregarHabilidades();
+    const Json *lista = r.is_array() ? &r : r.is_object() && r.contains("habilidades") && r["habilidades"].is_array() ? &r["habilidades"] : nullptr;
+    if (lista)
+      for (const Json &e : *lista)
+        if (e.is_object()) catalogo << e;
+    ok = true;
+  } catch (const std::exception &e) {
+    erro = semException(QString::fromUtf8(e.what()));
+  }
+  if (!vivo || vez != _vez) co_return;
+  if (ok) _catalogo = catalogo;
+  _erro = erro;
+  _carregando = false;
+  Q_EMIT mudou();
+}
+
+// ------------------------------------------------------------------ rows
+
+QHash<int, QByteArray> LinhasDaSecaoMcp::roleNames() const {
+  QHash<int, QByteArray> r;
+  for (int i = 0; i < _papeis.size(); ++i) r.insert(Qt::UserRole + i, _papeis[i]);
+  return r;
+}
+
+QVariant LinhasDaSecaoMcp::data(const QModelIndex &i, int papel) const {
+  if (!i.isValid() || i.row() >= _linhas.size()) return {};
+  const int p = papel - Qt::UserRole;
+  if (p < 0 || p >= _papeis.size()) return {};
+  return _linhas[i.row()].value(QString::fromLatin1(_papeis[p]));
+}
+
+void LinhasDaSecaoMcp::definir(QList<QVariantMap> linhas) {
+  if (_papeis.isEmpty())
+    for (const char *n : {"tipo", "chave", "slug", "titulo", "subtitulo", "cor", "icone", "ligado", "realce",
+                          "alternavel", "atualizacao", "reconectar", "acao", "rotuloDaAcao", "dicaSemAcao", "local"})
+      _papeis << QByteArray(n);
+  bool mesmasChaves = linhas.size() == _linhas.size();
+  for (int i = 0; mesmasChaves && i < linhas.size(); ++i)
+    mesmasChaves = linhas[i].value(QStringLiteral("chave")) == _linhas[i].value(QStringLiteral("chave"));
+  if (!mesmasChaves) {
+    beginResetModel();
+    _linhas = std::move(linhas);
+    endResetModel();
+    return;
+  }
+  for (int i = 0; i < linhas.size(); ++i) {
+    if (linhas[i] == _linhas[i]) continue;
+    _linhas[i] = std::move(linhas[i]);
+    Q_EMIT dataChanged(index(i), index(i));
+  }
+}
+
+// ------------------------------------------------------------------ section
+
+MeusServidoresMcpState::MeusServidoresMcpState(QObject *parent) : QObject(parent) {
+  connect(&mcp(), &Mcp::mudou, this, &MeusServidoresMcpState::_reconstruir);
+  connect(&ServicosDasExtensoes::instance(), &ServicosDasExtensoes::mudou, this, &MeusServidoresMcpState::_reconstruir);
+  connect(&estado(), &AppState::mudou, this, &MeusServidoresMcpState::mudou);
+  _reconstruirAgora();
+  soltar(_carregar(baseDaLoja()));
+}
+
+MeusServidoresMcpState::~MeusServidoresMcpState() = default;
+
+void MeusServidoresMcpState::definirBusca(const QString &b) {
+  if (b == _busca) return;
+  _busca = b;
+  _reconstruir();
+}
+
+void MeusServidoresMcpState::definirFiltro(const QString &f) {
+  const QString v = f.isEmpty() ? QStringLiteral("todos") : f;
+  if (v == _filtro) return;
+  _filtro = v;
+  _reconstruir();
+}
+
+void MeusServidoresMcpState::definirHabilidades(const QVariantList &h) {
+  if (h == _habilidades) return;
+  _habilidades = h;
+  _reconstruir();
+}
+
+QString MeusServidoresMcpState::baseDaLoja() const {
+  AppState &a = estado();
+  if (const auto s = a.syncProvider(); s && !s->baseUrl.trimmed().isEmpty()) return s->baseUrl;
+  if (const auto c = a.provedorDaCasa(); c && !c->baseUrl.trimmed().isEmpty()) return c->baseUrl;
+  const Preset *p = presetById(QStringLiteral("vexora"));
+  return p ? p->baseUrl : QString();
+}
+
+bool MeusServidoresMcpState::conectado() const { return estado().syncProvider().has_value(); }
+
+QString MeusServidoresMcpState::nuvem() const {
+  const auto &c = ServicosDasExtensoes::instance().ganchos.conta;
+  if (!conectado() || !c.sincronizarMcps) return QStringLiteral("desligada");
+  if (!c.erroDaSincronizacaoMcp().isEmpty()) return QStringLiteral("erro");
+  if (c.sincronizandoMcps()) return QStringLiteral("sincronizando");
+  return QStringLiteral("feita");
+}
+
+QString MeusServidoresMcpState::dicaDaNuvem() const {
+  const auto &c = ServicosDasExtensoes::instance().ganchos.conta;
+  if (!conectado()) return t(QStringLiteral("Entre na conta para sincronizar MCPs remotos."));
+  if (!c.sincronizarMcps) return t(QStringLiteral("A sincronização de MCPs com a conta ainda não está disponível nesta versão."));
+  if (const QString e = c.erroDaSincronizacaoMcp(); !e.isEmpty())
+    return t(QStringLiteral("Não foi possível sincronizar agora")) + QStringLiteral(": ") + e;
+  if (c.sincronizandoMcps()) return t(QStringLiteral("Sincronizando MCPs da conta…"));
+  return t(QStringLiteral("MCPs remotos sincronizados com a sua conta."));
+}
+
+bool MeusServidoresMcpState::nuvemComErro() const {
+  return conectado() && !ServicosDasExtensoes::instance().ganchos.conta.erroDaSincronizacaoMcp().isEmpty();
+}
+
+bool MeusServidoresMcpState::podeSincronizar() const {
+  const auto &c = ServicosDasExtensoes::instance().ganchos.conta;
+  return conectado() && c.sincronizarMcps && !c.sincronizandoMcps();
+}
+
+void MeusServidoresMcpState::sincronizar() {
+  const auto &c = ServicosDasExtensoes::instance().ganchos.conta;
+  if (podeSincronizar()) c.sincronizarMcps();
+}
+
+void MeusServidoresMcpState::carregarLoja() { soltar(_carregar(baseDaLoja())); }
+
+QCoro::Task<void> MeusServidoresMcpState::_carregar(QString base) {
+  QPointer<MeusServidoresMcpState> vivo(this);
+  _carregando = true;
+  _erroDaLoja.reset();
+  _reconstruir();
+  const ResultadoLojaMcp r = co_await buscarLojaMcpDetalhado(base);
+  if (!vivo) co_return;
+  _itens = r.itens;
+  _erroDaLoja = r.erro;
+  _carregando = false;
+  _reconstruir();
+}
+
+QList<Json> MeusServidoresMcpState::_adicionaisDe(const ServidorMcp &s) const {
+  QList<Json> r;
+  for (const QVariant &v : _habilidades) {
+    const Json h = paraJson(v);
+    if (habilidadePertenceAoServidorMcp(h, s)) r << h;
+  }
+  return r;
+}
+
+std::optional<ItemDaLoja> MeusServidoresMcpState::item(const QString &slug) const {
+  for (const ItemDaLoja &i : _itens)
+    if (i.slug == slug) return i;
+  return std::nullopt;
+}
+
+void MeusServidoresMcpState::_reconstruir() {
+  // Changes that come together (the inputs set at creation, a burst of
+  // the service's notices) make one rebuild.
+  if (_reconstruindo) return;
+  _reconstruindo = true;
+  QMetaObject::invokeMethod(this, [this] {
+    _reconstruindo = false;
+    _reconstruirAgora();
+  }, Qt::QueuedConnection);
+}
+
+void MeusServidoresMcpState::_reconstruirAgora() {
+  Mcp &m = mcp();
+  QList<QVariantMap> linhas;
+  int listados = 0;
+  for (const ServidorMcp &s : m.servidores) {
+    const QString slug = s.slug();
+    if (slug == kSlugDaCasa || !regras_mcp::filtraServidor(_filtro, s)) continue;
+    const QList<FerramentaMcp> ferramentas = m.ferramentasDe(s);
+    const QList<Json> adicionais = _adicionaisDe(s);
+    QStringList partes{s.nome};
+    QStringList fs, hs;
+    for (const FerramentaMcp &f : ferramentas) fs << f.nome + u' ' + f.descricao;
+    for (const Json &h : adicionais)
+      hs << json::comoTexto(h, "nome", QString()) + u' ' + json::comoTexto(h, "descricao", QString());
+    partes << fs.join(u' ') << hs.join(u' ');
+    if (!regras_mcp::combinaBusca(_busca, partes.join(u' '))) continue;
+    ++listados;
+    const EstadoMcp e = m.estadoDe(s);
+    const auto it = regras_mcp::itemDaLoja(_itens, s);
+    const bool atualizacao = regras_mcp::temAtualizacao(s, it);
+    regras_mcp::Situacao sit = regras_mcp::situacao(e, int(ferramentas.size()), m.erroDe(s));
+    QString estadoTexto = sit.traduzir ? t(sit.texto) : sit.texto;
+    if (e == EstadoMcp::pronto) estadoTexto = QString::number(ferramentas.size()) + u' ' + t(QStringLiteral("ferramentas"));
+    if (atualizacao) {
+      sit.cor = QStringLiteral("erro");
+      estadoTexto = t(QStringLiteral("Atualização")) + QStringLiteral(" · ") +
+                    (s.versaoCatalogo.isEmpty() ? QStringLiteral("?") : s.versaoCatalogo) + QStringLiteral(" → ") + it->versaoNpm;
+    }
+    QString sub;
+    if (s.exclusivo) sub += t(QStringLiteral("Uso exclusivo")) + QStringLiteral(" · ");
+    sub += estadoTexto;
+    if (!ferramentas.isEmpty()) sub += QStringLiteral(" · ") + QString::number(ferramentas.size()) + u' ' + t(QStringLiteral("ferramentas"));
+    if (!adicionais.isEmpty()) sub += QStringLiteral(" · ") + QString::number(adicionais.size()) + u' ' + t(QStringLiteral("opcionais"));
+    linhas << QVariantMap{{QStringLiteral("tipo"), QStringLiteral("servidor")},
+                          {QStringLiteral("chave"), QString(QStringLiteral("mcp-servidor-slim-") + slug)},
+                          {QStringLiteral("slug"), slug},
+                          {QStringLiteral("titulo"), s.nome},
+                          {QStringLiteral("subtitulo"), sub},
+                          {QStringLiteral("cor"), sit.cor},
+                          {QStringLiteral("icone"), s.processoLocal() ? QStringLiteral("terminal") : QStringLiteral("plug")},
+                          {QStringLiteral("ligado"), s.ligado},
+                          {QStringLiteral("realce"), s.ligado && !s.referenciaLocal},
+                          {QStringLiteral("alternavel"), !s.referenciaLocal},
+                          {QStringLiteral("atualizacao"), atualizacao},
+                          {QStringLiteral("reconectar"), e == EstadoMcp::erro && !s.referenciaLocal},
+                          {QStringLiteral("local"), s.processoLocal()}};
+  }
+  if (listados == 0)
+    linhas << QVariantMap{{QStringLiteral("tipo"), QStringLiteral("vazio")}, {QStringLiteral("chave"), QStringLiteral("mcp-vazio")}};
+
+  const QList<ItemDaLoja> itens = regras_mcp::itensDoCatalogo(_itens, m.servidores, _filtro, _busca);
+  if (_carregando)
+    linhas << QVariantMap{{QStringLiteral("tipo"), QStringLiteral("carregando")}, {QStringLiteral("chave"), QStringLiteral("mcp-loja-carregando")}};
+  else if (_erroDaLoja)
+    linhas << QVariantMap{{QStringLiteral("tipo"), QStringLiteral("erroDaLoja")},
+                          {QStringLiteral("chave"), QStringLiteral("mcp-loja-erro")},
+                          {QStringLiteral("titulo"), t(*_erroDaLoja)}};
+  else if (!itens.isEmpty())
+    linhas << QVariantMap{{QStringLiteral("tipo"), QStringLiteral("tituloDaLoja")}, {QStringLiteral("chave"), QStringLiteral("mcp-loja-titulo")}};
+  for (const QString &c : regras_mcp::categorias(itens)) {
+    linhas << QVariantMap{{QStringLiteral("tipo"), QStringLiteral("categoria")},
+                          {QStringLiteral("chave"), QString(QStringLiteral("mcp-categoria-slim-") + c)},
+                          {QStringLiteral("titulo"), c}};
+    for (const ItemDaLoja &i : itens) {
+      if (i.categoria != c) continue;
+      const QString acao = regras_mcp::acaoDoCartao(i);
+      linhas << QVariantMap{
+          {QStringLiteral("tipo"), QStringLiteral("cartao")},
+          {QStringLiteral("chave"), QString(QStringLiteral("mcp-loja-slim-") + i.slug)},
+          {QStringLiteral("slug"), i.slug},
+          {QStringLiteral("titulo"), i.nome},
+          {QStringLiteral("subtitulo"), i.disponivel() ? QString(QString::number(i.ferramentas.size()) + u' ' + t(QStringLiteral("ferramentas")))
+                                                       : t(QStringLiteral("Em implementação"))},
+          {QStringLiteral("local"), i.local()},
+          {QStringLiteral("acao"), acao},
+          {QStringLiteral("rotuloDaAcao"), t(regras_mcp::rotuloDaAcao(i))},
+          {QStringLiteral("dicaSemAcao"), i.disponivel() ? t(QStringLiteral("Incompatível neste aparelho")) : t(QStringLiteral("Em breve"))}};
+    }
+  }
+  _listados = listados;
+  _linhas.definir(std::move(linhas));
+  Q_EMIT mudou();
+}
+
+void MeusServidoresMcpState::_mostrar(const QString &texto) { Q_EMIT avisar(t(texto)); }
+
+void MeusServidoresMcpState::alternar(const QString &slug, bool ligado) {
+  if (const auto s = mcp().porSlug(slug)) soltar(mcp().alternar(*s, ligado));
+}
+
+void MeusServidoresMcpState::reconectar(const QString &slug) {
+  if (const auto s = mcp().porSlug(slug)) soltar(mcp().conectar(*s));
+}
+
+void MeusServidoresMcpState::remover(const QString &slug) {
+  if (const auto s = mcp().porSlug(slug)) soltar(mcp().remover(*s));
+}
+
+void MeusServidoresMcpState::renomear(const QString &slug, const QString &nome) {
+  const auto s = mcp().porSlug(slug);
+  if (!s || nome.trimmed().isEmpty() || nome.trimmed() == s->nome) return;
+  soltar([](ServidorMcp s, QString nome) -> QCoro::Task<void> { co_await mcp().renomear(s, nome); }(*s, nome.trimmed()));
+}
+
+QString MeusServidoresMcpState::nomeDe(const QString &slug) const {
+  const auto s = mcp().porSlug(slug);
+  return s ? s->nome : QString();
+}
+
+QVariantMap MeusServidoresMcpState::ficha(const QString &slug) const {
+  const auto s = mcp().porSlug(slug);
+  if (!s) return {};
+  QVariantList ferramentas;
+  for (const FerramentaMcp &f : mcp().ferramentasDe(*s))
+    ferramentas << QVariantMap{{QStringLiteral("nome"), f.nome}, {QStringLiteral("descricao"), f.descricao.trimmed()}};
+  QVariantList etiquetas;
+  const bool utilidade = mcp().categoriaDe(s->slug()) == CategoriaMcp::utilidade;
+  etiquetas << QVariantMap{{QStringLiteral("icone"), utilidade ? QStringLiteral("\u2756") : QStringLiteral("\u25A4")},
+                           {QStringLiteral("texto"), t(utilidade ? QStringLiteral("Utilidade") : QStringLiteral("Sistema"))}};
+  if (s->exclusivo) etiquetas << QVariantMap{{QStringLiteral("icone"), QStringLiteral("\u26BF")}, {QStringLiteral("texto"), t(QStringLiteral("Uso exclusivo"))}};
+  if (s->permiteProjetoLocal) etiquetas << QVariantMap{{QStringLiteral("icone"), QStringLiteral("\u25AD")}, {QStringLiteral("texto"), t(QStringLiteral("Projeto local"))}};
+  if (s->permiteProjetoRemoto) etiquetas << QVariantMap{{QStringLiteral("icone"), QStringLiteral("\u25A4")}, {QStringLiteral("texto"), t(QStringLiteral("Servidor remoto"))}};
+  QVariantList adicionais;
+  for (const Json &h : _adicionaisDe(*s))
+    adicionais << QVariantMap{{QStringLiteral("nome"), json::comoTexto(h, "nome", QString())},
+                              {QStringLiteral("ligada"), json::booleano(h, "ligada")}};
+  const QString rodape = s->referenciaLocal ? t(QStringLiteral("O comando permanece somente no computador de origem."))
+                         : !s->comando.isEmpty() ? s->comando : s->url;
+  return {{QStringLiteral("nome"), s->nome},
+          {QStringLiteral("ferramentas"), ferramentas},
+          {QStringLiteral("etiquetas"), etiquetas},
+          {QStringLiteral("adicionais"), adicionais},
+          {QStringLiteral("rodape"), rodape},
+          {QStringLiteral("comando"), !s->comando.isEmpty()},
+          {QStringLiteral("editavel"), !s->referenciaLocal}};
+}
+
+QVariantMap MeusServidoresMcpState::cartao(const QString &slug) const {
+  const auto i = item(slug);
+  if (!i) return {};
+  QVariantList ferramentas;
+  for (const FerramentaDaLoja &f : i->ferramentas)
+    ferramentas << QVariantMap{{QStringLiteral("nome"), f.nome}, {QStringLiteral("descricao"), f.descricao}};
+  QString revisado = t(QStringLiteral("Revisado por")) + u' ' + i->revisor;
+  if (!i->revisadoEm.isEmpty()) revisado += QStringLiteral(" · ") + i->revisadoEm;
+  return {{QStringLiteral("nome"), i->nome},
+          {QStringLiteral("descricao"), i->descricao},
+          {QStringLiteral("plataformas"), i->plataformas},
+          {QStringLiteral("recomendado"), i->recomendado},
+          {QStringLiteral("requisitos"), i->requisitos},
+          {QStringLiteral("ferramentas"), ferramentas},
+          {QStringLiteral("revisado"), revisado},
+          {QStringLiteral("local"), i->local()},
+          {QStringLiteral("acao"), regras_mcp::acaoDoCartao(*i)},
+          {QStringLiteral("rotuloDaAcao"), t(regras_mcp::rotuloDaAcao(*i))},
+          {QStringLiteral("comando"), i->comando}};
+}
+
+QVariantMap MeusServidoresMcpState::formulario(const QString &servidor, const QString &itemSlug) const {
+  const auto s = servidor.isEmpty() ? std::nullopt : mcp().porSlug(servidor);
+  const auto i = itemSlug.isEmpty() ? std::nullopt : item(itemSlug);
+  const bool utilidade = s && mcp().categoriaDe(s->slug()) == CategoriaMcp::utilidade;
+  const regras_mcp::ValoresDoFormulario v = regras_mcp::valoresIniciais(s, i, utilidade);
+  return {{QStringLiteral("nome"), v.nome},         {QStringLiteral("url"), v.url},
+          {QStringLiteral("token"), v.token},       {QStringLiteral("comando"), v.comando},
+          {QStringLiteral("minutos"), v.minutos},   {QStringLiteral("local"), v.local},
+          {QStringLiteral("exclusivo"), v.exclusivo}, {QStringLiteral("utilidade"), v.utilidade},
+          {QStringLiteral("permiteProjetoLocal"), v.permiteProjetoLocal},
+          {QStringLiteral("permiteProjetoRemoto"), v.permiteProjetoRemoto}};
+}
+
+QString MeusServidoresMcpState::comandoDoItem(const QString &itemSlug) const {
+  const auto i = item(itemSlug);
+  return i ? i->comando : QString();
+}
+
+QVariantList MeusServidoresMcpState::itensDoMenu(bool reconectar, bool atualizar) const {
+  auto entrada = [](const char *icone, const char *rotulo, const char *valor, bool perigo = false) {
+    return QVariantMap{{QStringLiteral("icone"), QString::fromUtf8(icone)},
+                       {QStringLiteral("rotulo"), t(QString::fromUtf8(rotulo))},
+                       {QStringLiteral("valor"), QString::fromUtf8(valor)},
+                       {QStringLiteral("perigo"), perigo}};
+  };
+  QVariantList r{entrada("info", "Detalhes e recursos", "ver"), entrada("lapis", "Renomear", "renomear")};
+  if (reconectar) r << entrada("refazer", "Reconectar", "reconectar");
+  if (atualizar) r << entrada("avancar", "Atualizar", "atualizar");
+  r << entrada("lixeira", "Remover", "remover", true);
+  return r;
+}
+
+bool MeusServidoresMcpState::gerenciado(const QString &itemSlug) const {
+  const auto i = item(itemSlug);
+  return i && i->instalacaoNpmGerenciada();
+}
+
+void MeusServidoresMcpState::salvar(const QVariantMap &valores, const QString &servidor, const QString &itemSlug,
+                                    const QString &comando) {
+  soltar(_salvar(valores, servidor, itemSlug, comando));
+}
+
+QCoro::Task<void> MeusServidoresMcpState::_salvar(QVariantMap valores, QString servidor, QString itemSlug, QString comando) {
+  QPointer<MeusServidoresMcpState> vivo(this);
+  regras_mcp::ValoresDoFormulario v;
+  v.nome = valores.value(QStringLiteral("nome")).toString();
+  v.url = valores.value(QStringLiteral("url")).toString();
+  v.token = valores.value(QStringLiteral("token")).toString();
+  v.comando = valores.value(QStringLiteral("comando")).toString();
+  v.minutos = valores.value(QStringLiteral("minutos")).toString();
+  v.local = valores.value(QStringLiteral("local")).toBool();
+  v.exclusivo = valores.value(QStringLiteral("exclusivo")).toBool();
+  v.utilidade = valores.value(QStringLiteral("utilidade")).toBool();
+  v.permiteProjetoLocal = valores.value(QStringLiteral("permiteProjetoLocal")).toBool();
+  v.permiteProjetoRemoto = valores.value(QStringLiteral("permiteProjetoRemoto")).toBool();
+  if (v.nome.trimmed().isEmpty()) co_return;
+  const auto s = servidor.isEmpty() ? std::nullopt : mcp().porSlug(servidor);
+  const auto i = itemSlug.isEmpty() ? std::nullopt : item(itemSlug);
+  const ServidorMcp r = regras_mcp::registroDoFormulario(v, s, i, comando.trimmed());
+  if (!r.url.isEmpty()) {
+    if (const auto recusa = CercaMcp::recusa(r.url, !r.token.isEmpty())) {
+      if (vivo) _mostrar(*recusa);
+      co_return;
+    }
+  }
+  const auto erro = co_await mcp().adicionar(r, i.has_value());
+  if (erro) {
+    if (vivo) _mostrar(*erro);
+    co_return;
+  }
+  const QString slug = r.slug();
+  const CategoriaMcp categoria = v.utilidade ? CategoriaMcp::utilidade : CategoriaMcp::sistema;
+  co_await mcp().definirCategoria(slug, categoria);
+  if (!r.url.isEmpty())
+    if (const auto aviso = CercaMcp::aviso(r.url); aviso && vivo) _mostrar(*aviso);
+}
+
+void MeusServidoresMcpState::instalar(const QString &itemSlug, const QString &comando) {
+  soltar(_instalar(itemSlug, comando));
+}
+
+QCoro::Task<void> MeusServidoresMcpState::_instalar(QString itemSlug, QString comando) {
+  QPointer<MeusServidoresMcpState> vivo(this);
+  const auto i = item(itemSlug);
+  if (!i) co_return;
+  const auto existente = mcp().porSlug(i->slug);
+  QString token;
+  // The account key goes only to the service's own address.
+  if (i->usaConta) {
+    if (const auto sync = estado().syncProvider(); sync && regras_mcp::mesmaOrigem(i->url, sync->baseUrl))
+      token = co_await estado().keyOf(sync->id);
+  }
+  if (token.isEmpty() && existente) token = existente->token;
+  const QString final = i->instalacaoNpmGerenciada() ? comando : i->comando;
+  const ServidorMcp r = regras_mcp::registroDaInstalacao(*i, existente, final, token);
+  const auto erro = co_await mcp().adicionar(r, true);
+  if (!vivo) co_return;
+  if (erro) _mostrar(*erro);
+  else _mostrar(i->comando.isEmpty() ? QStringLiteral("Conectado e testado") : QStringLiteral("Instalado e testado"));
+}
+
+// ------------------------------------------------------------------ install dialog
+
+QString InstalacaoMcpState::nome() const {
+  const auto i = _secao ? _secao->item(_item) : std::nullopt;
+  return i ? i->nome : QString();
+}
+
+QString InstalacaoMcpState::bytes() const {
+  if (_progresso.recebidos <= 0) return {};
+  QString r = regras_mcp::bytes(_progresso.recebidos);
+  if (_progresso.total > 0) r += QStringLiteral(" / ") + regras_mcp::bytes(_progresso.total);
+  return r;
+}
+
+void InstalacaoMcpState::iniciar() { soltar(_iniciar()); }
+
+QCoro::Task<void> InstalacaoMcpState::_iniciar() {
+  QPointer<InstalacaoMcpState> vivo(this);
+  const int vez = ++_vez;
+  _progresso = ProgressoInstalacaoMcp();
+  _progresso.etapa = QStringLiteral("Preparando instalação");
+  _resultado.reset();
+  _erro.reset();
+  Q_EMIT mudou();
+  const auto i = _secao ? _secao->item(_item) : std::nullopt;
+  if (!i) {
+    _erro = t(QStringLiteral("Este servidor saiu do catálogo."));
+    Q_EMIT mudou();
+    co_return;
+  }
+  try {
+    // Named before the wait: GCC 12 destroys twice a capturing lambda built
+    // inside a co_await.
+    const InstaladorMcpLocal::Progresso progresso = [vivo, vez](const ProgressoInstalacaoMcp &p) {
+      if (!vivo || vez != vivo->_vez) return;
+      vivo->_progresso = p;
+      Q_EMIT vivo->mudou();
+    };
+    const ItemDaLoja alvo = *i;
+    const QString comando = _comando;
+    auto tarefa = InstaladorMcpLocal::instalar(alvo, progresso, comando);
+    const QString r = co_await std::move(tarefa);
+    if (!vivo || vez != _vez) co_return;
+    _resultado = r;
+  } catch (const std::exception &e) {
+    if (!vivo || vez != _vez) co_return;
+    _erro = t(textoDoErro(e));
+  }
+  Q_EMIT mudou();
+}
