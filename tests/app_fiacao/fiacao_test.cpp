@@ -1072,13 +1072,6 @@ TEST_F(ProgramaLigado, PersonalidadeEPerfisChegamAoPromptDoTurno) {
     }
     return r;
   };
-  auto ofereceuDelegacao = [&] {
-    const Json corpo = servidor.pedidos().isEmpty() ? Json() : servidor.pedidos().first().json();
-    if (corpo.is_object() && corpo.contains("tools"))
-      for (const Json &t : corpo["tools"])
-        if (t["function"].value("name", "") == "delegar_em_segundo_plano") return true;
-    return false;
-  };
   const Conversation c = rodar(s.newConversation(std::nullopt, p, false));
   ASSERT_EQ(rodar(s.send(QStringLiteral("Oi"))), ResultadoEnvio::enviado);
   ASSERT_FALSE(sistemas().isEmpty());
@@ -1102,18 +1095,32 @@ TEST_F(ProgramaLigado, PersonalidadeEPerfisChegamAoPromptDoTurno) {
   pagina.aplicarAtalho(6);
   QSignalSpy salvo(&pagina, &PersonalidadeState::aviso);
   pagina.salvar();
-  ASSERT_TRUE(salvo.wait(10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return salvo.count() > 0; }, 10000));
+  EXPECT_EQ(salvo.first().first().toString(), QStringLiteral("Personalidade aplicada a todos os chats."));
   servidor.limpar();
   rodar(s.openConversation(c.id));
   ASSERT_EQ(rodar(s.send(QStringLiteral("De novo"))), ResultadoEnvio::enviado);
-  ASSERT_FALSE(sistemas().isEmpty());
-  const QString sistema = sistemas().first();
-  EXPECT_TRUE(sistema.startsWith(QStringLiteral(
+  // The turn's request, whatever the first turn's follow-ups sent meanwhile.
+  const QString esperado = QStringLiteral(
       "Fale como colega.\n- Prefira frases e parágrafos curtos.\n"
-      "- Não encerre com frases automáticas como “posso ajudar em algo mais?”.\n\n") + kFechoDaPersonalidade))
-      << sistema.left(300).toStdString();
-  EXPECT_EQ(sistema.contains(QStringLiteral("Perfis de trabalhadores disponíveis para esta conversa:\n- Revisora (perfil: perfil-prompt): Revisa diffs.")),
-            ofereceuDelegacao());
+      "- Não encerre com frases automáticas como “posso ajudar em algo mais?”.\n\n") + kFechoDaPersonalidade;
+  bool achou = false, delegacao = false, perfis = false;
+  for (const auto &pedido : servidor.pedidos()) {
+    const Json corpo = pedido.json();
+    if (!corpo.is_object() || !corpo.contains("messages") || corpo["messages"].empty()) continue;
+    const Json &m = corpo["messages"][0];
+    if (m.value("role", "") != "system" || !m["content"].is_string()) continue;
+    const QString sistema = json::qs(m["content"].get<std::string>());
+    if (!sistema.startsWith(esperado)) continue;
+    achou = true;
+    if (corpo.contains("tools"))
+      for (const Json &t : corpo["tools"])
+        delegacao = delegacao || t["function"].value("name", "") == "delegar_em_segundo_plano";
+    perfis = sistema.contains(QStringLiteral(
+        "Perfis de trabalhadores disponíveis para esta conversa:\n- Revisora (perfil: perfil-prompt): Revisa diffs."));
+  }
+  EXPECT_TRUE(achou) << sistemas().join(u'|').left(400).toStdString();
+  EXPECT_EQ(perfis, delegacao);
   EXPECT_TRUE(rodar(PerfisAgente::instance().remover(perfil.id)));
   rodar(s.store.setPersonalidade(TomPersonalidade::amigavel));
 }

@@ -228,7 +228,10 @@ QCoro::Task<void> PesquisaWebState::_salvar(QString nome, QString endereco, QStr
   Q_EMIT formularioFechado();
   QString erro;
   try {
-    co_await s->salvar(v, k.isEmpty() ? std::nullopt : std::optional<QString>(k));
+    // A named optional: GCC 12 loses a conditional's temporary inside co_await.
+    std::optional<QString> paraGuardar;
+    if (!k.isEmpty()) paraGuardar = k;
+    co_await s->salvar(v, paraGuardar);
     co_await s->selecionar(v.id);
   } catch (const FalhaPesquisa &e) {
     erro = e.frase;

@@ -771,6 +771,7 @@ TEST_P(TelaDosAjustes, PersonalidadeEscolheMontaESalva) {
       "Fale como um colega.\n- Prefira frases e parágrafos curtos.\n"
       "- Puxe assunto: reconheça algo relevante que eu disse antes de responder.");
   EXPECT_EQ(textoDe(QStringLiteral("prompt-personalidade")), montado);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("personalidade-instrucoes"))->opacity() == 1; }, 3000));
   EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("personalidade_personalizada"));
 
@@ -1162,8 +1163,11 @@ TEST_P(TelaDosAjustes, PesquisaComServidoresProprios) {
         << textoDe(QStringLiteral("pesquisa-mensagem")).toStdString();
     foto(QStringLiteral("pesquisa_formulario_") + QString::number(tipo));
     ASSERT_TRUE(clicar(QStringLiteral("pesquisa-salvar")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pw.servidores().size() == antes + 1 && pw.idAtivo() == pw.servidores().last().id; }, 5000));
-    EXPECT_EQ(textoDe(QStringLiteral("textoDaBarra")), QStringLiteral("Servidor de pesquisa salvo e ativado."));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      const QList<ServidorPesquisa> lista = pw.servidores();
+      return lista.size() == antes + 1 && pw.idAtivo() == lista.constLast().id;
+    }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("textoDaBarra")) == u"Servidor de pesquisa salvo e ativado."; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::aberto(janela, QStringLiteral("pesquisa-formulario")); }, 5000));
   };
   adicionar(0, QStringLiteral("Meu SearXNG"), QStringLiteral("/"), QString());
@@ -1175,7 +1179,8 @@ TEST_P(TelaDosAjustes, PesquisaComServidoresProprios) {
   EXPECT_FALSE(textoDe(QStringLiteral("pesquisa-info")).contains(QStringLiteral("No automático")));
   // The keys are in the vault alone, never in the stored preferences.
   QStringList segredos;
-  for (const auto &[nome, valor] : cofre->entradas) segredos << valor;
+  for (const ServidorPesquisa &v : pw.servidores())
+    if (const auto k = rodar(store->readSearchKey(v.id))) segredos << *k;
   EXPECT_TRUE(segredos.contains(QStringLiteral("bsk-segredo")));
   EXPECT_TRUE(segredos.contains(QStringLiteral("tvly-segredo"))) << segredos.join(u'|').toStdString();
   rodar(store->gravado());
@@ -1187,10 +1192,13 @@ TEST_P(TelaDosAjustes, PesquisaComServidoresProprios) {
   foto(QStringLiteral("pesquisa"));
 
   // A bad address is refused in the form; the form keeps what was typed.
-  ASSERT_TRUE(clicar(QStringLiteral("pesquisa-editar-") + tavily.id));
+  // Below the fold, behind the floating button: pressed as a screen reader does.
+  ASSERT_TRUE(apertar(QStringLiteral("pesquisa-editar-") + tavily.id));
   ASSERT_TRUE(QTest::qWaitFor([&] { return tela::aberto(janela, QStringLiteral("pesquisa-formulario")); }, 5000));
-  EXPECT_EQ(item(QStringLiteral("pesquisa-chave"))->property("placeholderText").toString(),
-            QStringLiteral("Já guardada — deixe vazio para manter"));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *chave = item(QStringLiteral("pesquisa-chave"));
+    return chave && chave->property("placeholderText").toString() == u"Já guardada — deixe vazio para manter";
+  }, 5000)) << textoDe(QStringLiteral("pesquisa-nome")).toStdString();
   EXPECT_EQ(textoDe(QStringLiteral("pesquisa-chave")), QString());
   digitar(QStringLiteral("pesquisa-endereco"), QStringLiteral("http://[::1"));
   ASSERT_TRUE(clicar(QStringLiteral("pesquisa-salvar")));
@@ -1198,7 +1206,7 @@ TEST_P(TelaDosAjustes, PesquisaComServidoresProprios) {
   EXPECT_EQ(textoDe(QStringLiteral("pesquisa-endereco")), QStringLiteral("http://[::1"));
   ASSERT_TRUE(clicar(QStringLiteral("pesquisa-cancelar")));
 
-  ASSERT_TRUE(clicar(QStringLiteral("pesquisa-remover-") + tavily.id));
+  ASSERT_TRUE(apertar(QStringLiteral("pesquisa-remover-") + tavily.id));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("pesquisa-confirmar-remocao")));
   ASSERT_TRUE(clicar(QStringLiteral("pesquisa-remover")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return pw.servidores().size() == 2; }, 5000));
