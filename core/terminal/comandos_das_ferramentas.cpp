@@ -9,16 +9,41 @@
 
 namespace {
 
+// The echo of the typed line's end, in either shell's form. A line wider
+// than the terminal comes back wrapped, a character written again after a
+// carriage return, so each character may follow "<char>\r".
+const QRegularExpression &ecoDaMarca(int forma) {
+  static const auto montar = [](QLatin1String fim) {
+    QString padrao;
+    for (QChar c : QString(fim)) padrao += QStringLiteral("(?:[^\\r\\n]\\r)?") + QRegularExpression::escape(QString(c));
+    return QRegularExpression(padrao);
+  };
+  static const QRegularExpression posix = montar(QLatin1String("[vexora rc=%s]\\n' \"$?\""));
+  static const QRegularExpression powershell = montar(QLatin1String("[vexora rc=$c]\""));
+  return forma == 0 ? posix : powershell;
+}
+
 // What the model reads of a run: the output between the echo of the typed
 // line (the wrapped command with its marker) and the exit-code marker, with
 // the terminal's control sequences and the prompt that followed left out.
+// The line may be echoed twice (by the terminal while the shell was still
+// starting, then by the shell): the output starts after the last echo.
 QString textoParaOModelo(const SaidaDoComando &s) {
   const QString &t = s.texto;
+  static const QRegularExpression saidaDaMarca(QStringLiteral("vexora-[0-9a-f]{16}\\r*\\n\\[vexora rc=-?\\d+\\]"));
+  const QRegularExpressionMatch m = saidaDaMarca.match(t);
+  const qsizetype limite = m.hasMatch() ? m.capturedStart() : t.size();
   qsizetype inicio = 0;
-  for (const QLatin1String eco : {QLatin1String("[vexora rc=%s]\\n' \"$?\""), QLatin1String("[vexora rc=$c]\"")}) {
-    const qsizetype i = t.indexOf(eco);
-    if (i < 0) continue;
-    const qsizetype fim = t.indexOf(u'\n', i);
+  for (int forma : {0, 1}) {
+    qsizetype fimDoEco = -1;
+    QRegularExpressionMatchIterator it = ecoDaMarca(forma).globalMatch(t);
+    while (it.hasNext()) {
+      const QRegularExpressionMatch e = it.next();
+      if (e.capturedStart() >= limite) break;
+      fimDoEco = e.capturedEnd();
+    }
+    if (fimDoEco < 0) continue;
+    const qsizetype fim = t.indexOf(u'\n', fimDoEco);
     inicio = fim < 0 ? t.size() : fim + 1;
     break;
   }

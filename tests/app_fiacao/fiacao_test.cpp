@@ -1,3 +1,4 @@
+#include "support/silencio_de_teste.h"
 #include "app/aplicativo.h"
 #include "app/fiacao.h"
 #include "app/fiacao_da_web.h"
@@ -1683,7 +1684,7 @@ TEST_F(ProgramaLigado, TerminalDaConversaRodaComandosDoAgente) {
   Permissoes &p = Permissoes::instance();
   rodar(p.definir(Capacidade::terminalLocal, Permissao::permitir));
   const TemposDoTerminal antes = Terminal::tempos;
-  Terminal::tempos.silencio = [](QString) { return std::chrono::milliseconds(800); };
+  Terminal::tempos.silencio = silencioDeTeste;
   Terminal &t = Terminal::instance();
   EXPECT_EQ(&t, &Terminais::instance().de(AppState::instance().current ? std::optional<QString>(AppState::instance().current->id)
                                                                        : std::nullopt));

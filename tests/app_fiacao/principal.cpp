@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "support/pastas_de_teste.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 // binding of the other test programs.
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+  shellDosTestesSemArranque();
   vexoraCriarBinding(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   const int r = RUN_ALL_TESTS();

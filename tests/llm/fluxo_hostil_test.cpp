@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -404,14 +405,20 @@ TEST_F(FluxoHostil, CorpoDeConversaLongaSeMontaSemPararOLaco) {
   AnthropicTransport anthropic(QStringLiteral("9.9.9"));
   GeminiTransport gemini(QStringLiteral("9.9.9"));
   for (LlmTransport *t : std::initializer_list<LlmTransport *>{&openai, &anthropic, &gemini}) {
-    la([&] { longe->enfileirar(Roteiro::eventos({delta("ok")})); });
-    Pulso pulso;
-    ler(t->zade(QStringLiteral("sk-teste"), conversa, QStringLiteral("m"), ZadeOptions{}, p));
-    qsizetype corpo = 0;
-    la([&] { corpo = longe->ultimo().corpo.size(); });
-    EXPECT_GT(corpo, 8000 * 4000 * 2) << "corpo inteiro";
-    // Built on the window's thread it stalled it for 250–350 ms.
-    EXPECT_LT(pulso.maiorIntervaloMs(), 200);
+    // Built on the window's thread it stalled it for 250–350 ms every time;
+    // a busy machine's pause comes now and then, so the best of three runs
+    // tells the two apart.
+    qint64 menorPausa = std::numeric_limits<qint64>::max();
+    for (int tentativa = 0; tentativa < 3 && menorPausa >= 200; ++tentativa) {
+      la([&] { longe->enfileirar(Roteiro::eventos({delta("ok")})); });
+      Pulso pulso;
+      ler(t->zade(QStringLiteral("sk-teste"), conversa, QStringLiteral("m"), ZadeOptions{}, p));
+      qsizetype corpo = 0;
+      la([&] { corpo = longe->ultimo().corpo.size(); });
+      EXPECT_GT(corpo, 8000 * 4000 * 2) << "corpo inteiro";
+      menorPausa = std::min<qint64>(menorPausa, pulso.maiorIntervaloMs());
+    }
+    EXPECT_LT(menorPausa, 200);
   }
   la([&] { longe.reset(); });
   fio.quit();

@@ -2,9 +2,21 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 QString aoLadoDoTeste(const char *relativo) {
   return QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QString::fromUtf8(relativo)));
+}
+
+void shellDosTestesSemArranque() {
+  static const QTemporaryDir pasta;
+  const QString caminho = pasta.filePath(QStringLiteral("bash"));
+  QFile f(caminho);
+  if (!f.open(QIODevice::WriteOnly)) return;
+  f.write("#!/bin/sh\nexec /bin/bash --noprofile --norc \"$@\"\n");
+  f.close();
+  f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  qputenv("SHELL", QFile::encodeName(caminho));
 }
 
 Pastas pastasSob(const QString &raiz) {

@@ -9,6 +9,12 @@
 // (vexora_caminho_do_teste), made absolute.
 QString aoLadoDoTeste(const char *relativo);
 
+// Points SHELL at a bash that reads none of the machine's start-up files: a
+// user's rc (a version manager's rehash behind a lock, a prompt hook) would
+// otherwise decide how long a test's command takes and what it prints.
+// Called by the test programs' main before anything starts a shell.
+void shellDosTestesSemArranque();
+
 // The application folders (support, temporary, home) made under `raiz`.
 Pastas pastasSob(const QString &raiz);
 

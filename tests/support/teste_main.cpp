@@ -1,3 +1,5 @@
+#include "support/pastas_de_teste.h"
+
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -5,6 +7,7 @@
 // the environment asks for another (screen tests under Xvfb).
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  shellDosTestesSemArranque();
   QGuiApplication app(argc, argv);
   QCoreApplication::setOrganizationName(QStringLiteral("VexoraTeste"));
   QCoreApplication::setApplicationName(QStringLiteral("VexoraZadeTeste"));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "support/silencio_de_teste.h"
 #include "core/ferramentas/permissoes.h"
+#include "core/terminal/pseudo_terminal.h"
 #include "core/terminal/terminal.h"
 #include "data/preferencias/chaves_conhecidas.h"
 #include "../../data/preferencias/store_teste.h"
@@ -22,11 +24,11 @@ protected:
     servicos.permissoes = permissoes.get();
     servicos.chaves = &chaves;
     servicos.pastaDeTrabalho = [this] { return pastas.temporaria; };
-    servicos.shell = QStringLiteral("/bin/bash");
+    servicos.shell = shellLocal();
     temposAntes = Terminal::tempos;
     Terminal::tempos.consulta = std::chrono::milliseconds(20);
-    Terminal::tempos.silencio = [](QString) { return std::chrono::milliseconds(600); };
-    Terminal::tempos.quietudeDaResposta = std::chrono::milliseconds(300);
+    Terminal::tempos.silencio = silencioDeTeste;
+    Terminal::tempos.quietudeDaResposta = std::chrono::milliseconds(1000);
     qputenv("PS1", "$ ");
   }
   void TearDown() override {

@@ -19,9 +19,11 @@ class FerramentasDeComando : public ComTerminais {
 protected:
   void SetUp() override {
     ComTerminais::SetUp();
-    // Room for a loaded machine: a prompt is seen after 1.5 s of silence and
-    // an answer's output gathered until 1 s of quiet.
-    Terminal::tempos.silencio = [](QString) { return std::chrono::milliseconds(1500); };
+    // The command that is meant to outlast its silence waits 1.5 s; an
+    // answer's output is gathered until 1 s of quiet.
+    Terminal::tempos.silencio = [](QString c) {
+      return c.contains(QStringLiteral("sleep 5")) ? std::chrono::milliseconds(1500) : silencioDeTeste(c);
+    };
     Terminal::tempos.quietudeDaResposta = std::chrono::milliseconds(1000);
     rodar(permissoes->definir(Capacidade::arquivos, Permissao::permitir));
     antes = ganchosDePermissoes();

@@ -1,5 +1,7 @@
+#include "support/silencio_de_teste.h"
 #include "core/ferramentas/permissoes.h"
 #include "core/projetos/projetos.h"
+#include "core/terminal/pseudo_terminal.h"
 #include "core/terminal/terminal.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "data/preferencias/store.h"
@@ -59,7 +61,7 @@ protected:
     s.store = store.get();
     s.permissoes = permissoes.get();
     s.chaves = &chaves;
-    s.shell = QStringLiteral("/bin/bash");
+    s.shell = shellLocal();
     obra = temporaria(QStringLiteral("obra"));
     QDir().mkpath(obra);
     s.pastaDeTrabalho = [this] { return obra; };
@@ -71,7 +73,7 @@ protected:
     PainelDoTerminal::aoAbrirArquivo = [this](QString conversa, QString caminho, int linha, std::optional<QString>) {
       abertos << conversa + QLatin1Char('|') + caminho + QLatin1Char(':') + QString::number(linha);
     };
-    Terminal::tempos.silencio = [](QString) { return std::chrono::milliseconds(1500); };
+    Terminal::tempos.silencio = silencioDeTeste;
     escrever(QStringLiteral("quebrado.cpp"), "int main() {\n  x = 1;\n}\n");
     escrever(QStringLiteral("contas_test.cpp"),
              "#include <gtest/gtest.h>\nTEST(Contas, Soma) { EXPECT_EQ(1 + 1, 2); }\n"
