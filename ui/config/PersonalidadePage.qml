@@ -170,7 +170,7 @@ Rectangle {
                         id: escudo
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter
-                        text: "\u26E8"
+                        text: "\u{1F6E1}"
                         color: Tema.primaria
                         font.pixelSize: Tema.tamanho(18)
                         Accessible.ignored: true

@@ -110,7 +110,7 @@ Rectangle {
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - 28
-                        text: "\u26E8  " + (vm.usaCasa
+                        text: "\u{1F6E1}  " + (vm.usaCasa
                               ? Idioma.t("No automático, o Vexora pesquisa pelo SearXNG privado da Quimbo, usa fontes gratuitas e recorre ao DuckDuckGo se necessário. Nenhum servidor interno é exposto.")
                               : Idioma.t("A busca sai diretamente deste aparelho para o servidor escolhido. A chave fica no cofre local e nunca é enviada ao Vexora."))
                         fraco: true
@@ -240,7 +240,6 @@ Rectangle {
                 objectName: "pesquisa-formulario"
                 anchors.centerIn: parent
                 width: Math.min(520, pagina.width - 48)
-                height: Math.min(implicitHeight, pagina.height - 32)
                 closePolicy: vm.testando || vm.salvando ? Popup.NoAutoClose : Popup.CloseOnEscape
                 title: vm.novo ? Idioma.t("Adicionar servidor de pesquisa") : Idioma.t("Editar servidor de pesquisa")
                 focoInicial: campoNome
@@ -256,7 +255,8 @@ Rectangle {
                 }
                 Flickable {
                     width: d.availableWidth
-                    height: Math.min(colunaDoForm.implicitHeight, pagina.height - 220)
+                    implicitHeight: Math.min(colunaDoForm.implicitHeight, pagina.height - 220)
+                    height: implicitHeight
                     contentHeight: colunaDoForm.implicitHeight
                     clip: true
                     Column {
