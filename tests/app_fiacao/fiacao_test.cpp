@@ -1004,7 +1004,9 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
   // The hub's permissions destination opens the permissions page itself.
   EXPECT_EQ(ServicosDosAjustes::instance().paginaDe(QStringLiteral("permissoes")),
             QStringLiteral("qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml"));
-  EXPECT_TRUE(ServicosDosAjustes::instance().paginaDe(QStringLiteral("memoria")).isEmpty());
+  EXPECT_EQ(ServicosDosAjustes::instance().paginaDe(QStringLiteral("memoria")),
+            QStringLiteral("qrc:/qt/qml/Vexora/Config/MemoriaPage.qml"));
+  EXPECT_TRUE(ServicosDosAjustes::instance().paginaDe(QStringLiteral("ssh")).isEmpty());
   EXPECT_EQ(barras.count(), 0);
 
   t->acionar(QStringLiteral("biblioteca"));

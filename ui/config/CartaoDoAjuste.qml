@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 
 // A titled card of a settings page; its children stack under the title.

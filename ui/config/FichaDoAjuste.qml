@@ -7,7 +7,7 @@ AbstractButton {
     id: ficha
     property string rotulo: ""
     checkable: true
-    implicitWidth: texto.implicitWidth + 24
+    implicitWidth: contentItem.implicitWidth + 24
     implicitHeight: 32
     Accessible.role: Accessible.CheckBox
     Accessible.name: rotulo
@@ -27,7 +27,6 @@ AbstractButton {
         border.width: ficha.visualFocus ? 2 : 1
     }
     contentItem: Label {
-        id: texto
         text: (ficha.checked ? "\u2713 " : "") + ficha.rotulo
         textFormat: Text.PlainText
         elide: Text.ElideRight

@@ -40,13 +40,14 @@ Rectangle {
         Accessible.name: text
     }
     component Escolha: ListaSuspensa {
+        id: escolha
         font.family: Tema.familia
         font.pixelSize: Tema.tamanho(13)
         palette.button: Tema.superficieAlta
         palette.buttonText: Tema.sobreSuperficie
         palette.base: Tema.superficie
         palette.text: Tema.sobreSuperficie
-        background: Rectangle { implicitHeight: 36; radius: 10; color: Tema.superficieAlta; border.color: parent.visualFocus ? Tema.primaria : "transparent" }
+        background: Rectangle { implicitHeight: 36; radius: 10; color: Tema.superficieAlta; border.color: escolha.visualFocus ? Tema.primaria : "transparent" }
     }
     component Campo: TextField {
         color: Tema.sobreSuperficie

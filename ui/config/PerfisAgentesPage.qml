@@ -18,7 +18,7 @@ Rectangle {
 
     function abrir(id: string) {
         editor.active = true
-        const e = editor.item
+        const e = editor.item as PerfilAgenteEditorPage
         e.abrir(id, vm.projetoInicial())
     }
 
@@ -199,7 +199,7 @@ Rectangle {
         anchors.fill: parent
         active: false
         source: "PerfilAgenteEditorPage.qml"
-        onLoaded: item.forceActiveFocus()
+        onLoaded: (item as PerfilAgenteEditorPage).forceActiveFocus()
     }
     Connections {
         target: editor.item
