@@ -2,6 +2,7 @@
 #include "app/fiacao_da_web.h"
 #include "app/fiacao_da_lista.h"
 #include "app/fiacao_dos_ajustes.h"
+#include "app/fiacao_da_configuracao.h"
 
 #include "app/aplicativo.h"
 #include "app/binding_do_vexora.h"
@@ -90,8 +91,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ferramentas.capturarAbaAberta"),
       QStringLiteral("ferramentas.agirNaAba"),
       QStringLiteral("ferramentas.aparelho"),
-      // Of the settings, the agent profiles.
-      QStringLiteral("estado.configuracao.carregarPerfisAgente"),
       QStringLiteral("estado.tarefas"),
       // Of the extensions, automations, plugins, hooks and the work events.
       QStringLiteral("estado.extensoes.ligarAutomacoes"),
@@ -109,11 +108,9 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.documentos.carregarCofreObsidian"),
       QStringLiteral("estado.documentos.sincronizarImportacoesExternas"),
       // Lower layers: the account's refusal check (the classification reads
-      // the refusal codes itself meanwhile), the vendor runtimes, the
-      // personality service.
+      // the refusal codes itself meanwhile), the vendor runtimes.
       QStringLiteral("falhaOperacional.reconhecerRecusaDaConta"),
       QStringLiteral("transportes.runtimeOficial"),
-      QStringLiteral("store.promptDaPersonalidade"),
       // The message views: the project files, file viewer, hosted screens,
       // previews and downloads.
       QStringLiteral("mensagem.vizinhos"),
@@ -175,15 +172,9 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.avisos"),
       QStringLiteral("ajustes.paginas.biblioteca"),
       QStringLiteral("ajustes.paginas.iaLocal"),
-      QStringLiteral("ajustes.paginas.personalidade"),
-      QStringLiteral("ajustes.paginas.comandos"),
-      QStringLiteral("ajustes.paginas.memoria"),
-      QStringLiteral("ajustes.paginas.contexto"),
       QStringLiteral("ajustes.paginas.ssh"),
       QStringLiteral("ajustes.paginas.tarefasLongas"),
       QStringLiteral("ajustes.paginas.automacoes"),
-      QStringLiteral("ajustes.paginas.agentes"),
-      QStringLiteral("ajustes.paginas.pesquisa"),
       QStringLiteral("ajustes.paginas.navegadores"),
       QStringLiteral("ajustes.paginas.diagnostico"),
       QStringLiteral("ajustes.paginas.novidades"),
@@ -337,6 +328,7 @@ void ligarMotor() {
   ligarGit(AppState::instance(), m.vizinhos, Ferramentas::instance(), Terminais::instance().servicos);
   ligarMcp(AppState::instance(), m.vizinhos);
   ligarDocumentos(m.vizinhos, Ferramentas::instance());
+  ligarConfiguracao(AppState::instance(), m.vizinhos);
   ligarArquivoLocal(AppState::instance().vizinhos.documentos);
   m.ligar();
   AppState::instance().vizinhos.motor.ligarEntregaEntreZades = ligarEntregaEntreZades;

@@ -1,7 +1,11 @@
 #include "app/fiacao_dos_ajustes.h"
 
+#include "core/codigo/comandos_salvos.h"
+#include "core/config/perfis_agente.h"
 #include "core/conversa/app_state.h"
 #include "core/extensoes/mcp.h"
+#include "core/ferramentas/pesquisa_web.h"
+#include "core/projetos/projetos.h"
 #include "core/shell/ambiente.h"
 #include "core/shell/bandeja.h"
 #include "core/shell/idioma.h"
@@ -19,6 +23,21 @@ void ligarGanchosDosAjustes(GanchosDosAjustes &g) {
   g.janela.bandejaSuportada = [] { return Bandeja::suportado(); };
   g.janela.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
   g.janela.agoraMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  g.configuracao.perfis = []() -> PerfisAgente & { return PerfisAgente::instance(); };
+  g.configuracao.ferramentasMcp = [] {
+    QList<QPair<QString, QString>> r;
+    const Mcp &mcp = Mcp::instance();
+    for (const ServidorMcp &s : mcp.externos())
+      for (const FerramentaMcp &f : mcp.ferramentasDe(s)) r << qMakePair(s.nome, f.nomeCompleto());
+    return r;
+  };
+  g.configuracao.comandos = []() -> ComandosSalvos & { return ComandosSalvos::instance(); };
+  // Commands of a project on another machine are not read from here.
+  g.configuracao.pastaDoProjetoAberto = [] {
+    const std::optional<Projeto> &p = Projetos::instance().atual;
+    return p && p->onde != OndeMora::rede && p->onde != OndeMora::ssh ? p->caminho : QString();
+  };
+  g.configuracao.pesquisa = []() -> PesquisaWeb & { return PesquisaWeb::instance(); };
   g.paginas.permissoes = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml"); };
   // The root view's folder dialog; the system's file manager on a folder.
   g.worktrees.escolherPasta = [](QString inicial, QString confirmar) -> QCoro::Task<std::optional<QString>> {

@@ -57,7 +57,10 @@ bool lerPasta(const QString &pasta, bool doProjeto, QList<ComandoSalvo> &tabela,
 
 bool ComandoSalvo::nomeAceitavel(const QString &nome) {
   static const QRegularExpression _nomeValido(QStringLiteral("^[a-z0-9][a-z0-9_-]{0,31}$"));
-  return _nomeValido.match(nome.trimmed()).hasMatch();
+  // Names Windows opens as devices, whatever the extension.
+  static const QRegularExpression _aparelho(QStringLiteral("^(con|prn|aux|nul|com[1-9]|lpt[1-9])$"));
+  const QString n = nome.trimmed();
+  return _nomeValido.match(n).hasMatch() && !_aparelho.match(n).hasMatch();
 }
 
 QString ComandoSalvo::aplicar(const QString &argumento) const {

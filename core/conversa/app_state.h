@@ -152,6 +152,9 @@ public:
   QStringList gruposRecolhidos;
   QString agrupamento = QStringLiteral("nenhum");
   qint64 memorias = 0;
+  // What the memory page tells after a synchronisation or a "forget all"
+  // that could not delete everything on the account; empty when nothing.
+  QString avisoDaMemoria;
   QHash<QString, QString> _resumos;
   QSet<QString> _religando;
   QString _conversaReligando;
@@ -403,6 +406,14 @@ public:
   qint64 _tokensDasFerramentas(const QList<Message> &lista);
   QCoro::Task<void> _compactarSePreciso(Conversation conversa, ProviderProfile perfil, QString modelo);
   QCoro::Task<bool> compactarAgora();
+
+  // The memories of the account key: recounted into `memorias`; one or all
+  // forgotten (on the account first when it knows them and one is linked,
+  // then here); merged with the account's (0 signed out).
+  QCoro::Task<void> contarMemorias();
+  QCoro::Task<void> esquecerMemoria(Memoria m);
+  QCoro::Task<void> esquecerTudo();
+  QCoro::Task<int> sincronizarMemorias();
 
   // The tool-call callback of a turn, its checkpoint callback, and delivery
   // into another conversation.

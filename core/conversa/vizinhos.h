@@ -330,6 +330,11 @@ struct Vizinhos {
     Passo registrarAparelho = nada();
     Passo ligarServidorDaCasa = nada();
     Passo sincronizarMemorias = nada();
+    // Deletes a memory the account knows by that id; fails when it could
+    // not.
+    std::function<QCoro::Task<void>(QString remoteId)> apagarMemoriaNaConta = [](QString) -> QCoro::Task<void> {
+      co_return;
+    };
     Passo atualizarNaoLidas = nada();
     std::function<bool()> podeQb = [] { return false; };
     Passo sincronizarEspaco = nada();

@@ -170,15 +170,17 @@ void PesquisaWeb::_validar(const ServidorPesquisa &s) const {
                 s.nome.trimmed() + u'.');
 }
 
+QString PesquisaWeb::enderecoPadrao(TipoServidorPesquisa t) {
+  switch (t) {
+  case TipoServidorPesquisa::tavily: return QStringLiteral("https://api.tavily.com/search");
+  case TipoServidorPesquisa::brave: return QStringLiteral("https://api.search.brave.com/res/v1/web/search");
+  default: return QStringLiteral("https://pesquisa.example.com/");
+  }
+}
+
 QUrl PesquisaWeb::_endpoint(const ServidorPesquisa &s, const QString &consulta) {
   QString endereco = s.endpoint.trimmed();
-  if (endereco.isEmpty()) {
-    switch (s.tipo) {
-    case TipoServidorPesquisa::tavily: endereco = QStringLiteral("https://api.tavily.com/search"); break;
-    case TipoServidorPesquisa::brave: endereco = QStringLiteral("https://api.search.brave.com/res/v1/web/search"); break;
-    default: endereco = QStringLiteral("https://pesquisa.example.com/"); break;
-    }
-  }
+  if (endereco.isEmpty()) endereco = enderecoPadrao(s.tipo);
   QUrl u(endereco, QUrl::StrictMode);
   if (!u.isValid() || u.scheme().isEmpty() || u.host().isEmpty())
     throw falha(QStringLiteral("O endereço do servidor é inválido."));

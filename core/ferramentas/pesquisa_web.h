@@ -57,6 +57,8 @@ public:
 
   QCoro::Task<QList<ResultadoPesquisa>> _pesquisarNo(ServidorPesquisa s, QString consulta, QString chave, int limite);
   static QUrl _endpoint(const ServidorPesquisa &s, const QString &consulta);
+  // The address a server of that kind saved without one uses.
+  static QString enderecoPadrao(TipoServidorPesquisa t);
   static QList<ResultadoPesquisa> _resultados(const ServidorPesquisa &s, const Json &resposta);
   static QString _limpar(const QString &texto);
   static QString _cortar(const QString &texto, int n);

@@ -12,6 +12,9 @@
 #include "ui/zade/cabecalho/menu_da_conversa.h"
 #include "ui/comum/destino_do_aviso.h"
 #include "core/config/cerebro.h"
+#include "core/config/perfis_agente.h"
+#include "core/config/personalidade.h"
+#include "ui/config/personalidade_page.h"
 #include "ui/lista/lista_de_conversas.h"
 #include "ui/lista/trilho_do_app.h"
 #include "data/banco/db.h"
@@ -107,7 +110,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 124 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 125 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -278,6 +281,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.conta", v.conta, p.conta, registrarAparelho),
       GANCHO("estado.conta", v.conta, p.conta, ligarServidorDaCasa),
       GANCHO("estado.conta", v.conta, p.conta, sincronizarMemorias),
+      GANCHO("estado.conta", v.conta, p.conta, apagarMemoriaNaConta),
       GANCHO("estado.conta", v.conta, p.conta, atualizarNaoLidas),
       GANCHO("estado.conta", v.conta, p.conta, podeQb),
       GANCHO("estado.conta", v.conta, p.conta, sincronizarEspaco),
@@ -665,6 +669,11 @@ QList<Gancho> ganchosDosAjustes() {
       GANCHO("ajustes.conta", g.conta, p.conta, naoLidas),
       GANCHO("ajustes.conta", g.conta, p.conta, apagarChavesDoCofre),
       GANCHO("ajustes.conta", g.conta, p.conta, atalhosAdministracao),
+      Gancho{QStringLiteral("ajustes.configuracao"), QStringLiteral("perfis"), static_cast<bool>(g.configuracao.perfis)},
+      GANCHO("ajustes.configuracao", g.configuracao, p.configuracao, ferramentasMcp),
+      Gancho{QStringLiteral("ajustes.configuracao"), QStringLiteral("comandos"), static_cast<bool>(g.configuracao.comandos)},
+      GANCHO("ajustes.configuracao", g.configuracao, p.configuracao, pastaDoProjetoAberto),
+      Gancho{QStringLiteral("ajustes.configuracao"), QStringLiteral("pesquisa"), static_cast<bool>(g.configuracao.pesquisa)},
       GANCHO("ajustes.aparelhos", g.aparelhos, p.aparelhos, registrar),
       GANCHO("ajustes.aparelhos", g.aparelhos, p.aparelhos, listar),
       GANCHO("ajustes.aparelhos", g.aparelhos, p.aparelhos, esquecer),
@@ -678,18 +687,12 @@ QList<Gancho> ganchosDosAjustes() {
       GANCHO("ajustes.paginas", g.paginas, p.paginas, avisos),
       GANCHO("ajustes.paginas", g.paginas, p.paginas, biblioteca),
       GANCHO("ajustes.paginas", g.paginas, p.paginas, iaLocal),
-      GANCHO("ajustes.paginas", g.paginas, p.paginas, personalidade),
-      GANCHO("ajustes.paginas", g.paginas, p.paginas, comandos),
-      GANCHO("ajustes.paginas", g.paginas, p.paginas, memoria),
-      GANCHO("ajustes.paginas", g.paginas, p.paginas, contexto),
       GANCHO("ajustes.paginas", g.paginas, p.paginas, ssh),
       GANCHO("ajustes.worktrees", g.worktrees, p.worktrees, escolherPasta),
       GANCHO("ajustes.worktrees", g.worktrees, p.worktrees, abrirPasta),
       GANCHO("ajustes.paginas", g.paginas, p.paginas, tarefasLongas),
       GANCHO("ajustes.paginas", g.paginas, p.paginas, automacoes),
-      GANCHO("ajustes.paginas", g.paginas, p.paginas, agentes),
       GANCHO("ajustes.paginas", g.paginas, p.paginas, habilidades),
-      GANCHO("ajustes.paginas", g.paginas, p.paginas, pesquisa),
       GANCHO("ajustes.paginas", g.paginas, p.paginas, permissoes),
       GANCHO("ajustes.paginas", g.paginas, p.paginas, navegadores),
       GANCHO("ajustes.paginas", g.paginas, p.paginas, diagnostico),
@@ -715,6 +718,7 @@ QList<Gancho> ganchosDoTurno() {
       GANCHO("turno.fechamento", v.fechamento, p.fechamento, rebasearArtefatos),
       GANCHO("turno", v, p, prepararArea),
       GANCHO("turno", v, p, iniciarExecucao),
+      GANCHO("turno", v, p, perfisDeAgente),
   };
 }
 
@@ -1034,7 +1038,9 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
   // The hub's permissions destination opens the permissions page itself.
   EXPECT_EQ(ServicosDosAjustes::instance().paginaDe(QStringLiteral("permissoes")),
             QStringLiteral("qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml"));
-  EXPECT_TRUE(ServicosDosAjustes::instance().paginaDe(QStringLiteral("memoria")).isEmpty());
+  EXPECT_EQ(ServicosDosAjustes::instance().paginaDe(QStringLiteral("memoria")),
+            QStringLiteral("qrc:/qt/qml/Vexora/Config/MemoriaPage.qml"));
+  EXPECT_TRUE(ServicosDosAjustes::instance().paginaDe(QStringLiteral("ssh")).isEmpty());
   EXPECT_EQ(barras.count(), 0);
 
   t->acionar(QStringLiteral("biblioteca"));
@@ -1081,6 +1087,79 @@ TEST_F(ProgramaLigado, UmaMensagemEhRespondidaPeloTransporte) {
   EXPECT_EQ(l[1].status, QStringLiteral("completed"));
   EXPECT_EQ(l[1].text(), QStringLiteral("Olá! Como posso ajudar você hoje? 🙂"));
   EXPECT_EQ(servidor.ultimo().cabecalho("Authorization"), QByteArray("Bearer chave-local"));
+}
+
+// The personality saved on its page opens the next turn of an older
+// conversation, and the agent profiles of the account reach the prompt
+// exactly when delegation is offered.
+TEST_F(ProgramaLigado, PersonalidadeEPerfisChegamAoPromptDoTurno) {
+  ASSERT_TRUE(pronto);
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirPadrao(QStringLiteral("chat"), modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+  AppState &s = AppState::instance();
+  ProviderProfile p = provedorLocal(servidor, QStringLiteral("personalidade"));
+  auto sistemas = [&] {
+    QStringList r;
+    for (const auto &pedido : servidor.pedidos()) {
+      const Json corpo = pedido.json();
+      if (!corpo.is_object() || !corpo.contains("messages") || corpo["messages"].empty()) continue;
+      const Json &m = corpo["messages"][0];
+      if (m.value("role", "") == "system" && m["content"].is_string()) r << json::qs(m["content"].get<std::string>());
+    }
+    return r;
+  };
+  const Conversation c = rodar(s.newConversation(std::nullopt, p, false));
+  ASSERT_EQ(rodar(s.send(QStringLiteral("Oi"))), ResultadoEnvio::enviado);
+  ASSERT_FALSE(sistemas().isEmpty());
+  EXPECT_TRUE(sistemas().first().startsWith(promptDaPersonalidade(s.store.personalidade(), s.store.personalidadePersonalizada())))
+      << sistemas().first().left(200).toStdString();
+
+  // A profile of this account: listed exactly when delegation is offered.
+  PerfilAgente perfil;
+  perfil.id = QStringLiteral("perfil-prompt");
+  perfil.nome = QStringLiteral("Revisora");
+  perfil.descricao = QStringLiteral("Revisa diffs.");
+  perfil.conta = s.store.contaLocal();
+  rodar(PerfisAgente::instance().salvar(perfil));
+
+  // The page's own state, as the person uses it: two shortcuts, one twice.
+  PersonalidadeState pagina;
+  pagina.escolherTom(4);
+  pagina.definirPrompt(QStringLiteral("Fale como colega."));
+  pagina.aplicarAtalho(4);
+  pagina.aplicarAtalho(4);
+  pagina.aplicarAtalho(6);
+  QSignalSpy salvo(&pagina, &PersonalidadeState::aviso);
+  pagina.salvar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return salvo.count() > 0; }, 10000));
+  EXPECT_EQ(salvo.first().first().toString(), QStringLiteral("Personalidade aplicada a todos os chats."));
+  servidor.limpar();
+  rodar(s.openConversation(c.id));
+  ASSERT_EQ(rodar(s.send(QStringLiteral("De novo"))), ResultadoEnvio::enviado);
+  // The turn's request, whatever the first turn's follow-ups sent meanwhile.
+  const QString esperado = QStringLiteral(
+      "Fale como colega.\n- Prefira frases e parágrafos curtos.\n"
+      "- Não encerre com frases automáticas como “posso ajudar em algo mais?”.\n\n") + kFechoDaPersonalidade;
+  bool achou = false, delegacao = false, perfis = false;
+  for (const auto &pedido : servidor.pedidos()) {
+    const Json corpo = pedido.json();
+    if (!corpo.is_object() || !corpo.contains("messages") || corpo["messages"].empty()) continue;
+    const Json &m = corpo["messages"][0];
+    if (m.value("role", "") != "system" || !m["content"].is_string()) continue;
+    const QString sistema = json::qs(m["content"].get<std::string>());
+    if (!sistema.startsWith(esperado)) continue;
+    achou = true;
+    if (corpo.contains("tools"))
+      for (const Json &t : corpo["tools"])
+        delegacao = delegacao || t["function"].value("name", "") == "delegar_em_segundo_plano";
+    perfis = sistema.contains(QStringLiteral(
+        "Perfis de trabalhadores disponíveis para esta conversa:\n- Revisora (perfil: perfil-prompt): Revisa diffs."));
+  }
+  EXPECT_TRUE(achou) << sistemas().join(u'|').left(400).toStdString();
+  EXPECT_EQ(perfis, delegacao);
+  EXPECT_TRUE(rodar(PerfisAgente::instance().remover(perfil.id)));
+  rodar(s.store.setPersonalidade(TomPersonalidade::amigavel));
 }
 
 // "Vou codar" in the program's window: the fork, then the root view's folder

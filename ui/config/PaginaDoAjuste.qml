@@ -17,6 +17,8 @@ Rectangle {
     // The control that had the focus when the page opened.
     property Item focoDeVolta: null
     signal voltar()
+    // A page that opens another one of the hub (the context page's provider).
+    signal abrirDaLinha(string destino)
 
     Keys.onEscapePressed: voltar()
 
@@ -68,6 +70,11 @@ Rectangle {
         target: carga.item && carga.item.objectName === "PaginaDoProvedor" ? carga.item : null
         ignoreUnknownSignals: true
         function onFechar() { moldura.voltar() }
+    }
+    Connections {
+        target: carga.item && carga.item.objectName === "ContextoPage" ? carga.item : null
+        ignoreUnknownSignals: true
+        function onAbrirDaLinha(destino) { moldura.abrirDaLinha(destino) }
     }
 
     RotuloDoAjuste {

@@ -210,6 +210,7 @@ Rectangle {
         id: moldura
         PaginaDoAjuste {
             onVoltar: hub.voltarDaPagina()
+            onAbrirDaLinha: (destino) => hub.abrirDaLinha(destino)
         }
     }
 

@@ -13,6 +13,9 @@
 
 class AppState;
 class Ambiente;
+class PerfisAgente;
+class ComandosSalvos;
+class PesquisaWeb;
 
 // One shortcut of the administration block.
 struct AtalhoDosAjustes {
@@ -39,6 +42,19 @@ struct GanchosDosAjustes {
     std::function<bool(const QUrl &)> abrirEndereco = [](const QUrl &) { return false; };
     std::function<qint64()> agoraMs = [] { return qint64(0); };
   } janela;
+
+  // The assistant's configuration: the agent profiles (whose projects hook
+  // also gives the editor its project choices), the tools of the external
+  // MCP servers the editor offers (group, full tool name), the saved
+  // commands with the open project's folder (empty for none), and the web
+  // search service.
+  struct Configuracao {
+    std::function<PerfisAgente &()> perfis;
+    std::function<QList<QPair<QString, QString>>()> ferramentasMcp = [] { return QList<QPair<QString, QString>>(); };
+    std::function<ComandosSalvos &()> comandos;
+    std::function<QString()> pastaDoProjetoAberto = [] { return QString(); };
+    std::function<PesquisaWeb &()> pesquisa;
+  } configuracao;
 
   // Services of other subsystems the rows read.
   struct Conta {
@@ -86,16 +102,10 @@ struct GanchosDosAjustes {
     std::function<QString()> avisos = [] { return QString(); };
     std::function<QString()> biblioteca = [] { return QString(); };
     std::function<QString()> iaLocal = [] { return QString(); };
-    std::function<QString()> personalidade = [] { return QString(); };
-    std::function<QString()> comandos = [] { return QString(); };
-    std::function<QString()> memoria = [] { return QString(); };
-    std::function<QString()> contexto = [] { return QString(); };
     std::function<QString()> ssh = [] { return QString(); };
     std::function<QString()> tarefasLongas = [] { return QString(); };
     std::function<QString()> automacoes = [] { return QString(); };
-    std::function<QString()> agentes = [] { return QString(); };
     std::function<QString()> habilidades = [] { return QString(); };
-    std::function<QString()> pesquisa = [] { return QString(); };
     std::function<QString()> permissoes = [] { return QString(); };
     std::function<QString()> navegadores = [] { return QString(); };
     std::function<QString()> diagnostico = [] { return QString(); };

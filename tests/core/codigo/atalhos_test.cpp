@@ -123,6 +123,14 @@ TEST(ComandosSalvos, CarregaSalvaERemoveSoNaPasta) {
             QStringLiteral("O nome do comando aceita letras minúsculas, números, - e _."));
   EXPECT_EQ(recusa(s.salvar(QStringLiteral("ok"), QStringLiteral("  "), QString())),
             QStringLiteral("O comando precisa de um texto."));
+  // Names Windows would open as devices are refused like any bad name.
+  for (const char *aparelho : {"con", "NUL", "lpt1", "com9"}) {
+    EXPECT_EQ(recusa(s.salvar(QString::fromLatin1(aparelho), QStringLiteral("x"), QString())),
+              QStringLiteral("O nome do comando aceita letras minúsculas, números, - e _."))
+        << aparelho;
+    EXPECT_FALSE(QFile::exists(suporte.filePath(QStringLiteral("comandos/") + QString::fromLatin1(aparelho).toLower() + QStringLiteral(".md"))));
+  }
+  EXPECT_TRUE(ComandoSalvo::nomeAceitavel(QStringLiteral("console")));
 
   // A name that leaves the folder is refused before anything is deleted.
   const QString relativo = QDir(suporte.filePath(QStringLiteral("comandos"))).relativeFilePath(fora.filePath(QStringLiteral("alvo")));

@@ -3,6 +3,7 @@
 // splitting of the inline content, short ages and the page generations.
 #include "core/shell/idioma.h"
 #include "ui/config/regras_dos_ajustes.h"
+#include "ui/config/contexto_page.h"
 #include "ui/config/sessoes_page.h"
 
 #include <QDateTime>
@@ -255,4 +256,10 @@ TEST(RegrasDosAparelhos, IdadeIconeECaminho) {
   EXPECT_NE(aparelhos::icone(QStringLiteral("tv")), aparelhos::icone(QStringLiteral("web")));
   EXPECT_EQ(aparelhos::caminhoDeEsquecer(QStringLiteral("a/b c?x")), QStringLiteral("/qb/sessoes/a%2Fb%20c%3Fx"));
   EXPECT_EQ(aparelhos::caminhoDeEsquecer(QStringLiteral("..")), QStringLiteral("/qb/sessoes/.."));
+}
+
+TEST(ContextoDaPagina, NumerosCurtos) {
+  const std::pair<qint64, const char *> casos[] = {
+      {950, "950"}, {1000, "1k"}, {12000, "12k"}, {12500, "12.5k"}, {128000, "128k"}, {1048576, "1.0M"}, {2000000, "2M"}};
+  for (const auto &[n, texto] : casos) EXPECT_EQ(numeroCurto(n), QString::fromLatin1(texto)) << n;
 }

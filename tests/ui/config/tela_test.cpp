@@ -1,8 +1,15 @@
 // The settings hub as a person reaches it: in the program's own window and
 // root composition, over a real store and database and a fresh application
 // state; the hub's hooks stand in for the window and the browser.
+#include "core/codigo/comandos_salvos.h"
+#include "core/config/cerebro.h"
+#include "core/ferramentas/pesquisa_web.h"
+#include "tools/pesquisa/servidor_de_pesquisa.h"
+#include "core/config/perfis_agente.h"
+#include "core/config/personalidade.h"
 #include "core/conversa/app_state.h"
 #include "core/git/isolamento_git.h"
+#include "data/arquivos/arquivo_atomico.h"
 #include "core/shell/ambiente.h"
 #include "core/shell/idioma.h"
 #include "data/preferencias/cofre_seguro.h"
@@ -14,10 +21,14 @@
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
+#include "support/respostas_do_modelo.h"
+#include "tools/modelos/servidor_de_modelos.h"
 #include "ui/zade/servicos_do_zade.h"
 
 #include <QClipboard>
 #include <QProcess>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QTemporaryDir>
@@ -66,6 +77,12 @@ QStringList faltasDeAcessibilidade(QQuickWindow *janela) {
   });
   return faltas;
 }
+
+// The pages reach a test's own services through the hub's hooks: they are
+// let go before those services end, however the test ends.
+struct SoltaOsServicos {
+  ~SoltaOsServicos() { ServicosDosAjustes::instance().ganchos.configuracao = GanchosDosAjustes::Configuracao(); }
+};
 
 class TelaDosAjustes : public ComPastas, public ::testing::WithParamInterface<const char *> {
 protected:
@@ -915,6 +932,481 @@ TEST_P(TelaDosAjustes, WorktreesComAreasReais) {
   QTest::keyClick(janela, Qt::Key_Escape);
   tela::assentar(janela);
   EXPECT_FALSE(item(QStringLiteral("WorktreesPage")));
+// "Personalidade": a ready tone or the person's own text built with
+// shortcuts, stored only on save; a failed write says why and can be
+// retried.
+TEST_P(TelaDosAjustes, PersonalidadeEscolheMontaESalva) {
+  store->promptDaPersonalidade = promptDaPersonalidade;
+  QSignalSpy notificou(estado.get(), &AppState::mudou);
+  abrir(QStringLiteral("ajustes-personalidade"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("personalidade-tom")));
+  EXPECT_FALSE(item(QStringLiteral("personalidade-salvar"))->isEnabled());
+  EXPECT_FALSE(item(QStringLiteral("personalidade-salvar-topo"))->isEnabled());
+  EXPECT_FALSE(item(QStringLiteral("prompt-personalidade")));
+  EXPECT_EQ(textoDe(QStringLiteral("personalidade-descricao")),
+            QStringLiteral("Humana, atenta e conversacional, sem perder clareza."));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("personalidade"));
+
+  // From the keyboard: the tone list down to "Personalizada".
+  item(QStringLiteral("personalidade-tom"))->forceActiveFocus();
+  for (int i = 0; i < 4; ++i) QTest::keyClick(janela, Qt::Key_Down);
+  tela::assentar(janela);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("prompt-personalidade")) != nullptr; }, 3000));
+  EXPECT_TRUE(textoDe(QStringLiteral("prompt-personalidade")).startsWith(QStringLiteral("Você é o Vexora")));
+  EXPECT_TRUE(item(QStringLiteral("personalidade-salvar"))->isEnabled());
+
+  digitar(QStringLiteral("prompt-personalidade"), QStringLiteral("Fale como um colega."));
+  ASSERT_TRUE(apertar(QStringLiteral("personalidade-atalho-4")));
+  ASSERT_TRUE(apertar(QStringLiteral("personalidade-atalho-4")));
+  ASSERT_TRUE(apertar(QStringLiteral("personalidade-atalho-0")));
+  const QString montado = QStringLiteral(
+      "Fale como um colega.\n- Prefira frases e parágrafos curtos.\n"
+      "- Puxe assunto: reconheça algo relevante que eu disse antes de responder.");
+  EXPECT_EQ(textoDe(QStringLiteral("prompt-personalidade")), montado);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("personalidade-instrucoes"))->opacity() == 1; }, 3000));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("personalidade_personalizada"));
+
+  ASSERT_TRUE(clicar(QStringLiteral("personalidade-salvar-topo")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("textoDaBarra")) == u"Personalidade aplicada a todos os chats."; }, 5000));
+  EXPECT_EQ(store->personalidade(), TomPersonalidade::personalizada);
+  EXPECT_EQ(store->instrucaoDePersonalidade(), montado + QStringLiteral("\n\n") + kFechoDaPersonalidade);
+  EXPECT_GE(notificou.size(), 1);
+  EXPECT_FALSE(item(QStringLiteral("personalidade-salvar"))->isEnabled());
+
+  // A pasted megabyte: the field keeps its limit.
+  digitar(QStringLiteral("prompt-personalidade"), QStringLiteral("Seja breve. ").repeated(1024 * 1024 / 12));
+  EXPECT_EQ(textoDe(QStringLiteral("prompt-personalidade")).size(), 8000);
+
+  // The preference file's place taken by a folder: the write fails.
+  const auto limite = ArquivoAtomico::limiteDaTroca;
+  ArquivoAtomico::limiteDaTroca = std::chrono::milliseconds(100);
+  const QString arquivo = store->caminhoDoArquivo();
+  ASSERT_TRUE(QFile::remove(arquivo));
+  ASSERT_TRUE(QDir().mkpath(arquivo + QStringLiteral("/x")));
+  ASSERT_TRUE(apertar(QStringLiteral("personalidade-salvar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("textoDaBarra")).startsWith(u"Não consegui salvar a personalidade: "); }, 10000));
+  EXPECT_TRUE(item(QStringLiteral("personalidade-salvar"))->isEnabled());
+  ArquivoAtomico::limiteDaTroca = limite;
+  QDir(arquivo).removeRecursively();
+}
+
+// "Perfis de agentes": created in the editor with a fixed model and tools
+// restricted to two native and one MCP tool, read back the same after a
+// restart; refusals keep the editor as typed; deleting asks first.
+TEST_P(TelaDosAjustes, PerfisDeAgentesCriaRecusaEExclui) {
+  rodar(store->gravar(QStringLiteral("conta_local"), Json("Ana@X.com")));
+  PerfisAgente perfis(*store);
+  auto projeto = [](const QString &nome, const QString &host) {
+    ProjetoDoPerfil p;
+    p.nome = nome;
+    p.onde = QStringLiteral("ssh");
+    p.host = host;
+    p.caminho = QStringLiteral("/srv/") + nome;
+    return p;
+  };
+  perfis.projetos = [&] {
+    PerfisAgente::Projetos r;
+    r.conhecidos = {projeto(QStringLiteral("app"), QStringLiteral("um")), projeto(QStringLiteral("app"), QStringLiteral("dois"))};
+    return r;
+  };
+  GanchosDosAjustes &g = ServicosDosAjustes::instance().ganchos;
+  g.configuracao.perfis = [&]() -> PerfisAgente & { return perfis; };
+  g.configuracao.ferramentasMcp = [] { return QList<QPair<QString, QString>>{{QStringLiteral("GitHub"), QStringLiteral("mcp__github__issues")}}; };
+  const SoltaOsServicos solta;
+  ProviderProfile prov;
+  prov.id = QStringLiteral("prov-1");
+  prov.name = QStringLiteral("Servidor local");
+  prov.model = QStringLiteral("modelo-a");
+  prov.models = {QStringLiteral("modelo-a"), QStringLiteral("modelo-b")};
+  estado->providers = {prov};
+
+  abrir(QStringLiteral("ajustes-agentes"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("criar-perfil-agente")));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("perfis_vazio"));
+  ASSERT_TRUE(clicar(QStringLiteral("criar-perfil-agente")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("perfil-agente-nome")));
+  EXPECT_EQ(focado(), QStringLiteral("perfil-agente-nome"));
+  EXPECT_EQ(textoDe(QStringLiteral("perfil-agente-titulo")), QStringLiteral("Novo perfil de agente"));
+
+  // Nothing typed: the field says so and nothing is saved.
+  ASSERT_TRUE(clicar(QStringLiteral("salvar-perfil-agente")));
+  EXPECT_EQ(textoDe(QStringLiteral("perfil-agente-erro-nome")), QStringLiteral("Informe um nome."));
+
+  digitar(QStringLiteral("perfil-agente-nome"), QStringLiteral("<b>Revisora</b>"));
+  digitar(QStringLiteral("perfil-agente-descricao"), QStringLiteral("Revisa diffs."));
+  ASSERT_TRUE(clicar(QStringLiteral("perfil-cor-4282962919")));
+  item(QStringLiteral("perfil-agente-modo-modelo"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Down);
+  tela::assentar(janela);
+  ASSERT_TRUE(esperarItem(QStringLiteral("perfil-agente-provedor")));
+  item(QStringLiteral("perfil-agente-modelo"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Down);
+  tela::assentar(janela);
+  ASSERT_TRUE(apertar(QStringLiteral("perfil-agente-restringir")));
+  for (const char *f : {"perfil-ferramenta-ler_arquivo", "perfil-ferramenta-editar_arquivo", "perfil-ferramenta-mcp__github__issues"})
+    ASSERT_TRUE(apertar(QString::fromLatin1(f))) << f;
+  EXPECT_FALSE(item(QStringLiteral("perfil-ferramenta-delegar_em_segundo_plano")));
+  EXPECT_TRUE(item(QStringLiteral("perfil-ferramenta-gerar_imagem")));
+  digitar(QStringLiteral("perfil-agente-system-prompt"), QStringLiteral("Aponte riscos."));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("perfil_editor"));
+  ASSERT_TRUE(clicar(QStringLiteral("salvar-perfil-agente")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("perfil-agente-nome")) == nullptr; }, 5000))
+      << textoDe(QStringLiteral("textoDaBarra")).toStdString() << textoDe(QStringLiteral("perfil-agente-erro-nome")).toStdString()
+      << textoDe(QStringLiteral("perfil-agente-erro-provedor")).toStdString() << textoDe(QStringLiteral("perfil-agente-erro-modelo")).toStdString();
+  ASSERT_EQ(perfis.todos().size(), 1);
+  const PerfilAgente salvo = perfis.todos()[0];
+  ASSERT_TRUE(esperarItem(QStringLiteral("perfil-agente-") + salvo.id));
+  EXPECT_EQ(salvo.nome, QStringLiteral("<b>Revisora</b>"));
+  EXPECT_EQ(salvo.conta, QStringLiteral("ana@x.com"));
+  EXPECT_EQ(salvo.cor, 0xFF48D3E7u);
+  EXPECT_EQ(salvo.modoModelo, ModeloPerfilAgente::fixo);
+  EXPECT_EQ(salvo.provedorId, QStringLiteral("prov-1"));
+  EXPECT_EQ(salvo.modelo, QStringLiteral("modelo-b"));
+  EXPECT_EQ(salvo.ferramentasPermitidas, QStringList({"editar_arquivo", "ler_arquivo", "mcp__github__issues"}));
+  EXPECT_EQ(salvo.systemPrompt, QStringLiteral("Aponte riscos."));
+  foto(QStringLiteral("perfis"));
+
+  // After a restart the stored text reads back as the same profile.
+  Store relida(pastas.suporte, cofre);
+  rodar(relida.init());
+  PerfisAgente depois(relida);
+  depois.carregar();
+  ASSERT_EQ(depois.todos().size(), 1);
+  EXPECT_EQ(depois.todos()[0], salvo);
+  EXPECT_TRUE(relida.perfisAgente()->startsWith(QStringLiteral(R"([{"id":")") + salvo.id +
+                                                QStringLiteral(R"(","nome":"<b>Revisora</b>","cor":4282962919,"descricao")")));
+
+  // The same name again, then a project name two servers share: the
+  // editor stays open with what was typed.
+  ASSERT_TRUE(apertar(QStringLiteral("novo-perfil-flutuante")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("perfil-agente-nome")));
+  digitar(QStringLiteral("perfil-agente-nome"), QStringLiteral(" <B>revisora</B> "));
+  ASSERT_TRUE(clicar(QStringLiteral("salvar-perfil-agente")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("textoDaBarra")) == u"Já existe um perfil com este nome neste escopo."; }, 5000));
+  EXPECT_EQ(textoDe(QStringLiteral("perfil-agente-nome")), QStringLiteral(" <B>revisora</B> "));
+  ASSERT_TRUE(clicar(QStringLiteral("perfil-escopo-projeto")));
+  item(QStringLiteral("perfil-agente-projeto"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Down);
+  ASSERT_TRUE(clicar(QStringLiteral("salvar-perfil-agente")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("textoDaBarra")) == u"Revise os campos obrigatórios."; }, 5000));
+  EXPECT_TRUE(item(QStringLiteral("salvar-perfil-agente"))->isEnabled());
+  EXPECT_EQ(perfis.todos().size(), 1);
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("perfil-agente-nome")) == nullptr; }, 5000));
+
+  ASSERT_TRUE(clicar(QStringLiteral("perfil-excluir-") + salvo.id));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("perfil-confirmar-exclusao")));
+  ASSERT_TRUE(clicar(QStringLiteral("perfil-excluir")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return perfis.todos().isEmpty(); }, 5000));
+  ASSERT_TRUE(esperarItem(QStringLiteral("criar-perfil-agente")));
+}
+
+// "Memória" on a real database, signed out: added, edited, switched off
+// and forgotten here only; the memory block then leaves the inactive one
+// out.
+TEST_P(TelaDosAjustes, MemoriaLocalAcrescentaEditaDesligaEEsquece) {
+  rodar(store->gravar(QStringLiteral("conta_local"), Json("ana@x.com")));
+  int naConta = 0;
+  estado->vizinhos.conta.apagarMemoriaNaConta = [&](QString) -> QCoro::Task<void> { ++naConta; co_return; };
+  estado->vizinhos.conta.sincronizarMemorias = [&]() -> QCoro::Task<void> { ++naConta; co_return; };
+  Memoria antiga;
+  antiga.id = QStringLiteral("m-auto");
+  antiga.texto = QStringLiteral("Usa <i>Linux</i> \u202Eatrás");
+  antiga.conta = QStringLiteral("ana@x.com");
+  antiga.remoteId = QStringLiteral("r1");
+  antiga.origem = QStringLiteral("conversa");
+  antiga.syncState = QStringLiteral("synced");
+  antiga.createdAt = antiga.updatedAt = 10;
+  rodar(db->upsertMemoria(antiga));
+
+  abrir(QStringLiteral("ajustes-memoria"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("memoria-m-auto")) != nullptr; }, 5000));
+  EXPECT_FALSE(item(QStringLiteral("memoria-sincronizar")));
+  EXPECT_TRUE(item(QStringLiteral("memoria-apagar-tudo")));
+  ASSERT_TRUE(clicar(QStringLiteral("memoria-lembrar")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("memoria-dialogo")));
+  EXPECT_EQ(focado(), QStringLiteral("memoria-campo"));
+  digitar(QStringLiteral("memoria-campo"), QStringLiteral("  Prefere respostas curtas.  "));
+  ASSERT_TRUE(clicar(QStringLiteral("memoria-salvar")));
+  QList<Memoria> guardadas;
+  ASSERT_TRUE(QTest::qWaitFor([&] { guardadas = rodar(db->listMemorias(QStringLiteral("ana@x.com"))); return guardadas.size() == 2; }, 5000));
+  const Memoria nova = guardadas[0];
+  EXPECT_EQ(nova.texto, QStringLiteral("Prefere respostas curtas."));
+  EXPECT_EQ(nova.origem, QStringLiteral("você escreveu"));
+  EXPECT_FALSE(nova.automatica);
+  EXPECT_EQ(nova.syncState, QStringLiteral("local"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("memoria-") + nova.id) != nullptr; }, 5000));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("memoria"));
+
+  // The synced one is edited, then switched off.
+  ASSERT_TRUE(clicar(QStringLiteral("memoria-m-auto")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("memoria-dialogo")));
+  EXPECT_EQ(textoDe(QStringLiteral("memoria-campo")), antiga.texto);
+  digitar(QStringLiteral("memoria-campo"), QStringLiteral("Usa Linux e Windows"));
+  ASSERT_TRUE(clicar(QStringLiteral("memoria-salvar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rodar(db->listMemorias(QStringLiteral("ana@x.com")))[0].texto == u"Usa Linux e Windows"; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("memoria:ativa:m-auto")) != nullptr; }, 5000));
+  ASSERT_TRUE(apertar(QStringLiteral("memoria:ativa:m-auto")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rodar(db->listMemorias(QStringLiteral("ana@x.com"), true)).size() == 1; }, 5000));
+  const Memoria editada = rodar(db->listMemorias(QStringLiteral("ana@x.com")))[0];
+  EXPECT_EQ(editada.syncState, QStringLiteral("dirty"));
+  EXPECT_FALSE(editada.ativa);
+  Cerebro cerebro(*db, *store);
+  const QString bloco = rodar(cerebro.blocoDeMemoria());
+  EXPECT_TRUE(bloco.contains(QStringLiteral("Prefere respostas curtas.")));
+  EXPECT_FALSE(bloco.contains(QStringLiteral("Linux")));
+
+  // Forgotten one by one after the question, then all; the account is
+  // never asked while signed out.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("memoria:apagar:") + nova.id) != nullptr; }, 5000));
+  ASSERT_TRUE(clicar(QStringLiteral("memoria:apagar:") + nova.id));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("memoria-pergunta")));
+  ASSERT_TRUE(clicar(QStringLiteral("memoria:confirmar-apagar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rodar(db->listMemorias(QStringLiteral("ana@x.com"))).size() == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("memoria-apagar-tudo")) != nullptr && item(QStringLiteral("memoria-") + nova.id) == nullptr; }, 5000));
+  ASSERT_TRUE(clicar(QStringLiteral("memoria-apagar-tudo")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("memoria-pergunta")));
+  ASSERT_TRUE(clicar(QStringLiteral("memoria:confirmar-apagar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("memoria-vazia")) != nullptr; }, 5000));
+  EXPECT_TRUE(rodar(db->listMemorias(QStringLiteral("ana@x.com"))).isEmpty());
+  EXPECT_EQ(estado->memorias, 0);
+  EXPECT_EQ(naConta, 0);
+  foto(QStringLiteral("memoria_vazia"));
+}
+
+// "Contexto" without a provider, with another vendor's, with the house's
+// self-managed model; "Resumir agora" folds a 20-message conversation
+// through the model stand-in.
+TEST_P(TelaDosAjustes, ContextoMostraOsValoresEResume) {
+  abrir(QStringLiteral("ajustes-contexto"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("contexto-valor-janela")));
+  EXPECT_EQ(textoDe(QStringLiteral("contexto-valor-modelo")), QStringLiteral("Não selecionado"));
+  EXPECT_EQ(textoDe(QStringLiteral("contexto-valor-janela")), QStringLiteral("Escolha um provedor"));
+  EXPECT_EQ(textoDe(QStringLiteral("contexto-valor-resumo")), QStringLiteral("Ativo a partir de 12k tokens"));
+  EXPECT_FALSE(item(QStringLiteral("contexto-vivo")));
+  EXPECT_FALSE(item(QStringLiteral("contexto-provedor")));
+  EXPECT_FALSE(item(QStringLiteral("contexto-resumir"))->isEnabled());
+
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  ProviderProfile outro;
+  outro.id = QStringLiteral("outro");
+  outro.name = QStringLiteral("Outro");
+  outro.presetId = QStringLiteral("openai");
+  outro.baseUrl = servidor.urlV1();
+  outro.model = QStringLiteral("m1");
+  outro.autoResumo = false;
+  estado->providers = {outro};
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  c.title = QStringLiteral("Longa");
+  c.providerId = outro.id;
+  c.createdAt = 1;
+  rodar(db->upsertConversation(c));
+  QList<Message> lista;
+  for (int i = 0; i < 20; ++i) {
+    Message m;
+    m.id = QStringLiteral("m%1").arg(i, 2, 10, QLatin1Char('0'));
+    m.conversationId = c.id;
+    m.role = i % 2 ? QStringLiteral("assistant") : QStringLiteral("user");
+    m.parts << ContentPart::text(QStringLiteral("fala número %1 ").arg(i).repeated(20));
+    m.createdAt = m.updatedAt = 1000 + i * 10;
+    m.status = QStringLiteral("completed");
+    rodar(db->upsertMessage(m));
+    lista << m;
+  }
+  estado->current = c;
+  estado->messages = lista;
+  estado->notifyListeners();
+  tela::assentar(janela);
+  EXPECT_EQ(textoDe(QStringLiteral("contexto-valor-janela")), QStringLiteral("Pertence à API configurada"));
+  EXPECT_EQ(textoDe(QStringLiteral("contexto-valor-resumo")), QStringLiteral("Desligado neste provedor"));
+  EXPECT_TRUE(textoDe(QStringLiteral("contexto-valor-vivo")).endsWith(QStringLiteral(" tokens estimados")));
+  EXPECT_TRUE(item(QStringLiteral("contexto-provedor")));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("contexto"));
+
+  servidor.enfileirar(respostas::texto(QStringLiteral("- falaram de tudo")));
+  ASSERT_TRUE(clicar(QStringLiteral("contexto-resumir")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("textoDaBarra")) == u"Resumo atualizado. O histórico original continua salvo."; }, 20000));
+  const QList<Message> guardadas = rodar(db->listMessages(c.id));
+  int compactadas = 0, resumos = 0;
+  for (const Message &m : guardadas) {
+    compactadas += m.compacted;
+    resumos += m.role == u"summary";
+  }
+  EXPECT_EQ(resumos, 1);
+  EXPECT_GT(compactadas, 0);
+  EXPECT_LT(compactadas, 20);
+
+  // The house's own service with a model that manages its own context.
+  ProviderProfile casa;
+  casa.id = QStringLiteral("casa");
+  casa.name = QStringLiteral("Vexora");
+  casa.presetId = QStringLiteral("vexora");
+  casa.builtin = true;
+  casa.model = QStringLiteral("borvela");
+  estado->providers = {casa};
+  estado->current->providerId = casa.id;
+  estado->current->model.clear();
+  estado->notifyListeners();
+  tela::assentar(janela);
+  EXPECT_EQ(textoDe(QStringLiteral("contexto-valor-janela")), QStringLiteral("Gerenciada pela Borvela"));
+  EXPECT_EQ(textoDe(QStringLiteral("contexto-explicacao")),
+            QStringLiteral("A Borvela recebe o histórico vivo e administra o contexto entre os motores e etapas."));
+  EXPECT_FALSE(item(QStringLiteral("contexto-provedor")));
+}
+
+// "Comandos salvos" over real folders: the person's and the project's; a
+// refused name reopens the editor with what was typed; "Excluir" deletes
+// the file.
+TEST_P(TelaDosAjustes, ComandosDaPessoaEDoProjeto) {
+  QTemporaryDir projeto;
+  QDir().mkpath(projeto.filePath(QStringLiteral(".vexora/comandos")));
+  QDir().mkpath(suporte(QStringLiteral("comandos")));
+  auto escrever = [](const QString &caminho, const QByteArray &conteudo) {
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(conteudo);
+  };
+  escrever(projeto.filePath(QStringLiteral(".vexora/comandos/rev.md")), "> Revisão do time\nRevise o diff.");
+  escrever(suporte(QStringLiteral("comandos/nota.md")), "Anote <b>tudo</b> \xE2\x80\xAE sobre {{argumento}}.");
+  escrever(suporte(QStringLiteral("comandos/ruim.md")), "\xFF\xFE texto");
+  ComandosSalvos comandos(pastas.suporte);
+  GanchosDosAjustes &g = ServicosDosAjustes::instance().ganchos;
+  g.configuracao.comandos = [&]() -> ComandosSalvos & { return comandos; };
+  g.configuracao.pastaDoProjetoAberto = [&] { return projeto.path(); };
+  const SoltaOsServicos solta;
+
+  abrir(QStringLiteral("ajustes-comandos"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("comando-rev")) != nullptr; }, 5000));
+  EXPECT_TRUE(item(QStringLiteral("comando-nota")));
+  EXPECT_TRUE(item(QStringLiteral("comando-editar-nota")));
+  EXPECT_FALSE(item(QStringLiteral("comando-editar-rev")));
+  EXPECT_FALSE(item(QStringLiteral("comando-excluir-rev")));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("comandos"));
+
+  ASSERT_TRUE(clicar(QStringLiteral("comandos-novo")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("comando-editor")));
+  digitar(QStringLiteral("comando-nome"), QStringLiteral("Con"));
+  digitar(QStringLiteral("comando-descricao"), QStringLiteral("Ata da reunião"));
+  digitar(QStringLiteral("comando-texto"), QStringLiteral("Escreva a ata de {{argumento}}."));
+  ASSERT_TRUE(clicar(QStringLiteral("comando-salvar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("textoDaBarra")) == u"O nome do comando aceita letras minúsculas, números, - e _."; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tela::aberto(janela, QStringLiteral("comando-editor")); }, 5000));
+  EXPECT_EQ(textoDe(QStringLiteral("comando-nome")), QStringLiteral("Con"));
+  EXPECT_EQ(textoDe(QStringLiteral("comando-texto")), QStringLiteral("Escreva a ata de {{argumento}}."));
+  EXPECT_FALSE(QFile::exists(suporte(QStringLiteral("comandos/con.md"))));
+  digitar(QStringLiteral("comando-nome"), QStringLiteral("Ata"));
+  ASSERT_TRUE(clicar(QStringLiteral("comando-salvar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("comando-ata")) != nullptr; }, 5000));
+  QFile ata(suporte(QStringLiteral("comandos/ata.md")));
+  ASSERT_TRUE(ata.open(QIODevice::ReadOnly));
+  EXPECT_EQ(ata.readAll(), QByteArray("> Ata da reunião\nEscreva a ata de {{argumento}}.\n"));
+
+  ASSERT_TRUE(clicar(QStringLiteral("comando-excluir-ata")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("comando-ata")) == nullptr; }, 5000));
+  EXPECT_FALSE(QFile::exists(suporte(QStringLiteral("comandos/ata.md"))));
+}
+
+// "Servidores de pesquisa" against the search stand-in: SearXNG, Brave
+// Search and Tavily added and tested, keys only in the vault; removing the
+// active one goes back to the house's search.
+TEST_P(TelaDosAjustes, PesquisaComServidoresProprios) {
+  pesquisa::ServidorDePesquisa stand;
+  ASSERT_TRUE(stand.iniciar());
+  stand.definirAchados({{QStringLiteral("Qt"), QStringLiteral("https://doc.qt.io/"), QStringLiteral("Documentação")},
+                        {QStringLiteral("Vexora"), QStringLiteral("https://vexora.example.com/"), QStringLiteral("Site")}});
+  PesquisaWeb pw;
+  pw.carregar(*store);
+  ServicosDosAjustes::instance().ganchos.configuracao.pesquisa = [&]() -> PesquisaWeb & { return pw; };
+  const SoltaOsServicos solta;
+  abrir(QStringLiteral("ajustes-pesquisa"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("pesquisa-vazio")));
+  EXPECT_TRUE(textoDe(QStringLiteral("pesquisa-info")).contains(QStringLiteral("No automático")));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("pesquisa_vazia"));
+  ASSERT_TRUE(clicar(QStringLiteral("pesquisa-modo-off")));
+  EXPECT_EQ(store->defaultWebMode(), QStringLiteral("off"));
+
+  auto adicionar = [&](int tipo, const QString &nome, const QString &caminho, const QString &chave) {
+    const qsizetype antes = pw.servidores().size();
+    ASSERT_TRUE(clicar(QStringLiteral("pesquisa-adicionar")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tela::aberto(janela, QStringLiteral("pesquisa-formulario")); }, 5000));
+    EXPECT_EQ(textoDe(QStringLiteral("pesquisa-endereco")), QStringLiteral("https://pesquisa.example.com/"));
+    item(QStringLiteral("pesquisa-tipo"))->forceActiveFocus();
+    for (int i = 0; i < tipo; ++i) QTest::keyClick(janela, Qt::Key_Down);
+    tela::assentar(janela);
+    if (tipo == 3) EXPECT_EQ(textoDe(QStringLiteral("pesquisa-endereco")), QStringLiteral("https://api.tavily.com/search"));
+    digitar(QStringLiteral("pesquisa-nome"), nome);
+    digitar(QStringLiteral("pesquisa-endereco"), stand.url() + caminho);
+    if (tipo >= 2) {
+      ASSERT_TRUE(clicar(QStringLiteral("pesquisa-salvar")));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("pesquisa-mensagem")) == u"Informe a chave de API deste servidor."; }, 5000));
+    }
+    digitar(QStringLiteral("pesquisa-chave"), chave);
+    ASSERT_TRUE(clicar(QStringLiteral("pesquisa-testar")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("pesquisa-mensagem")).startsWith(u"Conexão confirmada: 2 resultados"); }, 20000))
+        << textoDe(QStringLiteral("pesquisa-mensagem")).toStdString();
+    foto(QStringLiteral("pesquisa_formulario_") + QString::number(tipo));
+    ASSERT_TRUE(clicar(QStringLiteral("pesquisa-salvar")));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      const QList<ServidorPesquisa> lista = pw.servidores();
+      return lista.size() == antes + 1 && pw.idAtivo() == lista.constLast().id;
+    }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("textoDaBarra")) == u"Servidor de pesquisa salvo e ativado."; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::aberto(janela, QStringLiteral("pesquisa-formulario")); }, 5000));
+  };
+  adicionar(0, QStringLiteral("Meu SearXNG"), QStringLiteral("/"), QString());
+  adicionar(2, QStringLiteral("Brave"), QStringLiteral("/res/v1/web/search"), QStringLiteral("bsk-segredo"));
+  adicionar(3, QStringLiteral("Tavily"), QStringLiteral("/search"), QStringLiteral(" tvly-segredo "));
+  ASSERT_EQ(pw.servidores().size(), 3);
+  const ServidorPesquisa tavily = pw.servidores()[2];
+  EXPECT_EQ(pw.idAtivo(), tavily.id);
+  EXPECT_FALSE(textoDe(QStringLiteral("pesquisa-info")).contains(QStringLiteral("No automático")));
+  // The keys are in the vault alone, never in the stored preferences.
+  QStringList segredos;
+  for (const ServidorPesquisa &v : pw.servidores())
+    if (const auto k = rodar(store->readSearchKey(v.id))) segredos << *k;
+  EXPECT_TRUE(segredos.contains(QStringLiteral("bsk-segredo")));
+  EXPECT_TRUE(segredos.contains(QStringLiteral("tvly-segredo"))) << segredos.join(u'|').toStdString();
+  rodar(store->gravado());
+  QFile prefs(store->caminhoDoArquivo());
+  ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+  const QByteArray guardado = prefs.readAll();
+  EXPECT_FALSE(guardado.contains("bsk-segredo"));
+  EXPECT_FALSE(guardado.contains("tvly-segredo"));
+  foto(QStringLiteral("pesquisa"));
+
+  // A bad address is refused in the form; the form keeps what was typed.
+  // Below the fold, behind the floating button: pressed as a screen reader does.
+  ASSERT_TRUE(apertar(QStringLiteral("pesquisa-editar-") + tavily.id));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tela::aberto(janela, QStringLiteral("pesquisa-formulario")); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *chave = item(QStringLiteral("pesquisa-chave"));
+    return chave && chave->property("placeholderText").toString() == u"Já guardada — deixe vazio para manter";
+  }, 5000)) << textoDe(QStringLiteral("pesquisa-nome")).toStdString();
+  EXPECT_EQ(textoDe(QStringLiteral("pesquisa-chave")), QString());
+  digitar(QStringLiteral("pesquisa-endereco"), QStringLiteral("http://[::1"));
+  ASSERT_TRUE(clicar(QStringLiteral("pesquisa-salvar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("pesquisa-mensagem")) == u"O endereço do servidor é inválido."; }, 5000));
+  EXPECT_EQ(textoDe(QStringLiteral("pesquisa-endereco")), QStringLiteral("http://[::1"));
+  ASSERT_TRUE(clicar(QStringLiteral("pesquisa-cancelar")));
+
+  ASSERT_TRUE(apertar(QStringLiteral("pesquisa-remover-") + tavily.id));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("pesquisa-confirmar-remocao")));
+  ASSERT_TRUE(clicar(QStringLiteral("pesquisa-remover")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pw.servidores().size() == 2; }, 5000));
+  EXPECT_EQ(pw.idAtivo(), PesquisaWeb::kDaCasa);
+  tela::assentar(janela);
+  EXPECT_TRUE(textoDe(QStringLiteral("pesquisa-info")).contains(QStringLiteral("No automático")));
+  EXPECT_EQ(item(QStringLiteral("pesquisa-servidor-ativo"))->property("currentIndex").toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDosAjustes, ::testing::Values("claro", "escuro"));
