@@ -104,7 +104,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 124 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 125 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -232,6 +232,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, observarMissoesLongas),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, esquecerMissoesLongas),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, recuperarExecucoesInterrompidas),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, carregarComandos),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, carregarAgentes),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, recuperarMissoesLongas),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, ligarFimDeTarefa),
