@@ -198,6 +198,8 @@ QString Tarefas::_preservarEstadoInvalido() {
     return {};
   }
   const QString copia = ArquivoAtomico::preservarInvalido(*_estadoInvalido);
+  // Still set when the copy failed: the next write tries again first.
+  if (!QFileInfo::exists(copia)) throw std::runtime_error("não consegui copiar o arquivo ilegível de lado");
   _estadoInvalido.reset();
   return copia;
 }
@@ -254,16 +256,22 @@ QCoro::Task<void> Tarefas::carregarComandos() {
       }
     }
   }
+  // The file is copied aside before any recovery writes over it.
+  if (!falha.isEmpty()) _registrarEstadoInvalido(caminho, falha);
+  QString falhaNaRecuperacao;
   for (const QString &id : recuperar) {
     try {
       co_await _recuperar(id);
     } catch (...) {
-      if (falha.isEmpty()) falha = erroDe(std::current_exception());
+      if (falhaNaRecuperacao.isEmpty()) falhaNaRecuperacao = erroDe(std::current_exception());
     }
     if (!eu) co_return;
   }
   _notificar();
-  if (falha.isEmpty()) co_return;
+  if (!falhaNaRecuperacao.isEmpty()) _registrarEstadoInvalido(caminho, falhaNaRecuperacao);
+}
+
+void Tarefas::_registrarEstadoInvalido(const QString &caminho, const QString &falha) {
   _estadoInvalido = caminho;
   Json dados = Json::object();
   dados["erro"] = json::u8(falha);

@@ -94,6 +94,7 @@ private:
 
   QCoro::Task<void> _persistirAgora();
   QString _preservarEstadoInvalido();
+  void _registrarEstadoInvalido(const QString &caminho, const QString &falha);
   QCoro::Task<void> _recuperar(QString id);
 
   QCoro::Task<void> _iniciarLocal(QString id);
