@@ -320,7 +320,7 @@ double cpuArvorePercentual(const QString &linhas, qint64 raiz, int processadores
   return std::clamp(soma / double(processadores > 0 ? processadores : 1), 0.0, 100.0);
 }
 
-QCoro::Task<std::optional<ResultadoDoProcesso>> _executarProcessoComPrazo(QString programa, QStringList argumentos,
+QCoro::Task<std::optional<ResultadoComPrazo>> _executarProcessoComPrazo(QString programa, QStringList argumentos,
                                                                           int limiteMs) {
   ProcessoFilho p(new QProcess);
   p->setProgram(programa);
@@ -339,7 +339,7 @@ QCoro::Task<std::optional<ResultadoDoProcesso>> _executarProcessoComPrazo(QStrin
     QStringDecoder d(QStringDecoder::Utf8);
     return QString(d(b));
   };
-  ResultadoDoProcesso r;
+  ResultadoComPrazo r;
   r.codigo = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
   r.saida = utf8(p->readAllStandardOutput());
   r.erro = utf8(p->readAllStandardError());

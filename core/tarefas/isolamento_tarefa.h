@@ -61,12 +61,12 @@ double cpuArvorePercentual(const QString &linhas, qint64 raiz, int processadores
 qint64 memoriaArvoreWindowsBytes(const QString &json, qint64 raiz);
 
 // A program run without a shell within a time limit.
-struct ResultadoDoProcesso {
+struct ResultadoComPrazo {
   int codigo = 0;
   QString erro;
   QString saida;
 };
-QCoro::Task<std::optional<ResultadoDoProcesso>> _executarProcessoComPrazo(QString programa, QStringList argumentos,
+QCoro::Task<std::optional<ResultadoComPrazo>> _executarProcessoComPrazo(QString programa, QStringList argumentos,
                                                                           int limiteMs);
 
 // The platform layer: names of the task's files, the launcher, the tree's

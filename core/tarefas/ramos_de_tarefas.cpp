@@ -53,6 +53,18 @@ void registrarRamosDeTarefas(Ferramentas &f, Tarefas &t) {
       },
       disponivel);
 
+  // rodar_comando hands its long commands over.
+  f.ganchos.comandos.emSegundoPlano = [tarefas](QString conversa, QString comando, QString titulo,
+                                                std::optional<QString> pasta,
+                                                QString escopo) -> QCoro::Task<std::pair<QString, QString>> {
+    if (!tarefas) throw std::runtime_error("as tarefas em segundo plano não estão nesta versão");
+    OpcoesDeInicio o;
+    o.pasta = pasta;
+    o.escopo = escopo;
+    const Tarefa nova = co_await tarefas->iniciar(comando, conversa, titulo, o);
+    co_return std::pair<QString, QString>(nova.id, nova.titulo);
+  };
+
   f.registrarRamo(
       QStringLiteral("ver_tarefas"),
       [tarefas](Quadro &q) -> QCoro::Task<Acao> {

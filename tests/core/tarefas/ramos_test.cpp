@@ -89,3 +89,16 @@ TEST_F(RamosDeTarefas, SemOServicoNaoEOferecida) {
   EXPECT_FALSE(ferramentas.temRamo(QStringLiteral("ver_tarefas")));
   EXPECT_FALSE(ferramentas.temRamo(QStringLiteral("parar_tarefa")));
 }
+
+TEST_F(RamosDeTarefas, ComandoLongoViraTarefa) {
+  const RespostaFerramenta r =
+      chamar(QStringLiteral("rodar_comando"), Json{{"comando", "echo feito"}, {"duracao_estimada_segundos", 60}});
+  ASSERT_TRUE(r.ok) << r.texto.toStdString();
+  EXPECT_EQ(r.nome, QStringLiteral("rodar_em_segundo_plano"));
+  EXPECT_EQ(r.rotulo, QStringLiteral("Rodando atrás: echo feito"));
+  EXPECT_TRUE(r.texto.startsWith(QStringLiteral("Comando longo promovido automaticamente para uma tarefa durável. id=t")));
+  ASSERT_EQ(tarefas->tudo().size(), 1);
+  const Tarefa *t = ateTerminar(tarefas->tudo().first().id);
+  EXPECT_EQ(t->estado, EstadoTarefa::terminou);
+  EXPECT_EQ(t->saida(), QStringLiteral("feito\n"));
+}
