@@ -1873,10 +1873,11 @@ TEST_F(ProgramaLigado, ComandosDoModeloRodamNoTerminalDaConversa) {
 
   QStringList oferecidas;
   for (const FerramentaSpec &f : MotorDeTurno::instance().vizinhos.catalogo(true)) oferecidas << f.nome;
-  for (const char *n : {"rodar_comando", "responder_no_terminal", "consultar_banco", "validar_projeto"})
+  for (const char *n : {"rodar_comando", "responder_no_terminal", "consultar_banco", "validar_projeto",
+                        "rodar_em_segundo_plano", "ver_tarefas", "parar_tarefa"})
     EXPECT_TRUE(oferecidas.contains(QString::fromUtf8(n))) << n;
-  for (const char *n : {"rodar_em_segundo_plano", "ver_tarefas", "parar_tarefa", "delegar_em_segundo_plano",
-                        "criar_equipe_de_agentes", "ver_trabalhos_em_segundo_plano"})
+  // Workers and teams are not in this version.
+  for (const char *n : {"delegar_em_segundo_plano", "criar_equipe_de_agentes", "ver_trabalhos_em_segundo_plano"})
     EXPECT_FALSE(oferecidas.contains(QString::fromUtf8(n))) << n;
 
   modelos::ServidorDeModelos servidor;

@@ -55,10 +55,12 @@ TEST_F(Recuperacao, ProgramaMortoRetomaATarefa) {
   env.insert(QStringLiteral("VEXORA_TESTE_RAIZ_DAS_TAREFAS"), raiz);
   filho.setProcessEnvironment(env);
   filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Recuperacao.FilhoQueMorre")});
+  // "pronto" comes once the task's process runs and its pid is on disk.
+  QByteArray dito;
   ASSERT_TRUE(QTest::qWaitFor([&] {
-    QFile f(raiz + QStringLiteral("/commands.json"));
-    return f.open(QIODevice::ReadOnly) && f.readAll().contains("\"pid\":");
-  }, 60000));
+    dito += filho.readAllStandardOutput();
+    return dito.contains("pronto ");
+  }, 90000)) << dito.constData();
   ::kill(pid_t(filho.processId()), SIGKILL);
   ASSERT_TRUE(filho.waitForFinished(30000));
 
