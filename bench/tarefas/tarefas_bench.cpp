@@ -9,6 +9,7 @@
 #include "core/tarefas/tarefas.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -116,6 +117,7 @@ int main(int argc, char **argv) {
   doc["versao"] = 1;
   doc["tarefas"] = lista;
   {
+    QDir().mkpath(sv.raiz);
     QFile f(arquivo);
     f.open(QIODevice::WriteOnly);
     f.write(QByteArray::fromStdString(doc.dump()));
