@@ -34,6 +34,7 @@ namespace {
 
 struct Linha {
   qint64 pai = 0;
+  qint64 sessao = 0;
   qint64 tiques = 0;  // utime + stime + cutime + cstime
   qint64 rssPaginas = 0;
 };
@@ -57,6 +58,7 @@ QHash<qint64, Linha> lerProc() {
     if (campos.size() < 22) continue;
     Linha l;
     l.pai = campos[1].toLongLong();
+    l.sessao = campos[3].toLongLong();
     l.tiques = campos[11].toLongLong() + campos[12].toLongLong() + campos[13].toLongLong() + campos[14].toLongLong();
     l.rssPaginas = campos[21].toLongLong();
     r.insert(pid, l);
@@ -127,8 +129,15 @@ QCoro::Task<void> parar(qint64 pid) {
   // then kill it children first; a few rounds catch what was being born.
   for (int rodada = 0; rodada < 5; ++rodada) {
     const auto proc = lerProc();
-    if (!proc.contains(pid)) co_return;
-    const QList<qint64> membros = arvore(proc, pid);
+    bool algum = proc.contains(pid);
+    for (auto it = proc.cbegin(); !algum && it != proc.cend(); ++it) algum = it->sessao == pid;
+    if (!algum) co_return;
+    // The task's launcher leads a session of its own: a child whose parent
+    // died while forking has left the tree for init but not the session.
+    QList<qint64> membros = arvore(proc, pid);
+    if (!proc.contains(pid) || proc.value(pid).sessao == pid)
+      for (auto it = proc.cbegin(); it != proc.cend(); ++it)
+        if (it->sessao == pid && !membros.contains(it.key())) membros.append(it.key());
     for (qint64 p : membros) ::kill(pid_t(p), SIGSTOP);
     for (auto it = membros.crbegin(); it != membros.crend(); ++it) ::kill(pid_t(*it), SIGKILL);
     bool restou = false;
