@@ -36,7 +36,9 @@
 #include "app/fiacao_do_zade.h"
 #include "app/fiacao_de_terminais.h"
 #include "app/fiacao_do_git.h"
+#include "app/fiacao_de_tarefas.h"
 #include "core/terminal/terminal.h"
+#include "core/tarefas/tarefas.h"
 #include "app/fiacao_do_cabecalho.h"
 #include "ui/comum/destino_do_aviso.h"
 #include "ui/zade/cabecalho/menu_da_conversa.h"
@@ -91,7 +93,26 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ferramentas.capturarAbaAberta"),
       QStringLiteral("ferramentas.agirNaAba"),
       QStringLiteral("ferramentas.aparelho"),
-      QStringLiteral("estado.tarefas"),
+      // Of the tasks, the workers (their six callbacks, the child
+      // conversations' events and tool checks), the missions and the
+      // durable resume.
+      QStringLiteral("estado.tarefas.ligarTrabalhadores"),
+      QStringLiteral("estado.tarefas.carregarAgentes"),
+      QStringLiteral("estado.tarefas.tarefaDaConversaFilha"),
+      QStringLiteral("estado.tarefas.permiteFerramenta"),
+      QStringLiteral("estado.tarefas.registrarEventoDaConversaFilha"),
+      QStringLiteral("estado.tarefas.carregarMissoesLongas"),
+      QStringLiteral("estado.tarefas.observarMissoesLongas"),
+      QStringLiteral("estado.tarefas.esquecerMissoesLongas"),
+      QStringLiteral("estado.tarefas.recuperarMissoesLongas"),
+      QStringLiteral("estado.tarefas.pararMissao"),
+      QStringLiteral("estado.tarefas.aoTerminarTarefaDaMissao"),
+      QStringLiteral("estado.tarefas.aguardarGravacaoDasMissoes"),
+      QStringLiteral("estado.tarefas.registrarFeedbackParaRegressao"),
+      QStringLiteral("estado.tarefas.temMissaoLonga"),
+      QStringLiteral("estado.tarefas.materialDaMissao"),
+      QStringLiteral("estado.tarefas.iniciarExecucao"),
+      QStringLiteral("estado.tarefas.recuperarExecucoesInterrompidas"),
       // Of the extensions, automations, plugins, hooks and the work events.
       QStringLiteral("estado.extensoes.ligarAutomacoes"),
       QStringLiteral("estado.extensoes.carregarPlugins"),
@@ -326,6 +347,7 @@ void ligarMotor() {
   };
   ligarProjetosEFerramentas(AppState::instance(), m.vizinhos);
   ligarGit(AppState::instance(), m.vizinhos, Ferramentas::instance(), Terminais::instance().servicos);
+  ligarTarefas(AppState::instance(), Ferramentas::instance(), Tarefas::instance());
   ligarMcp(AppState::instance(), m.vizinhos);
   ligarDocumentos(m.vizinhos, Ferramentas::instance());
   ligarConfiguracao(AppState::instance(), m.vizinhos);

@@ -76,6 +76,7 @@ QCoro::Task<void> AppState::boot() {
   }
   vizinhos.tarefas.ligarTrabalhadores(*this);
   GUARDADO(eu, co_await vizinhos.configuracao.carregarComandos());
+  GUARDADO(eu, co_await vizinhos.tarefas.carregarComandos());
   GUARDADO(eu, co_await vizinhos.tarefas.carregarAgentes());
   vizinhos.equipe.ligarEquipes(*this);
   GUARDADO(eu, co_await vizinhos.equipe.carregarEquipes());

@@ -250,6 +250,8 @@ struct Vizinhos {
     std::function<void(std::function<void()>)> observarMissoesLongas = [](std::function<void()>) {};
     std::function<void()> esquecerMissoesLongas = [] {};
     Passo recuperarExecucoesInterrompidas = nada();
+    // The command tasks, recovered from their files after a restart.
+    Passo carregarComandos = nada();
     Passo carregarAgentes = nada();
     Passo recuperarMissoesLongas = nada();
     std::function<void(AppState &)> ligarFimDeTarefa = [](AppState &) {};
@@ -306,7 +308,8 @@ struct Vizinhos {
         emitirEvento = [](QString, QString, Json, QString, QString) -> QCoro::Task<void> { co_return; };
   } extensoes;
 
-  // Team space.
+  // The agent-team coordinator: its front starter, its plans, a task's end
+  // moving its front on, and its pending writes at shut-down.
   struct Equipe {
     std::function<void(AppState &)> ligarEquipes = [](AppState &) {};
     Passo carregarEquipes = nada();

@@ -165,6 +165,12 @@ public:
       // The conversation a background worker works for, when the id is a
       // worker's own conversation.
       std::function<std::optional<QString>(QString conversaId)> conversaDoTrabalhador;
+      // Starts a long command as a background task of the conversation
+      // (command, title, folder, turn scope); its id and title. Refusals
+      // of the gates and the limits pass to the caller.
+      std::function<QCoro::Task<std::pair<QString, QString>>(QString conversaId, QString comando, QString titulo,
+                                                             std::optional<QString> pasta, QString escopo)>
+          emSegundoPlano;
       // The validators the project map found, ordered or not.
       std::function<QCoro::Task<QStringList>(QString raiz)> validadoresDoMapa;
       // The validators' output blocks with the summary of any test run.

@@ -362,11 +362,26 @@ void registrarRamosDeComando(Ferramentas &f) {
                      QStringLiteral("Não abra HTML/SVG pela associação do sistema. Verifique o arquivo sem interface; a "
                                     "pessoa escolhe depois Testar no Vexora ou Testar no navegador."),
                      comando);
-    // Long commands and disk scans become background tasks once that service
-    // is in the program; until then the terminal's own time limits hold them.
-    (void)estimativa;
     const std::optional<QString> pasta = pastaDoComando(q);
     const QString conversa = _conversaDeExecucao(*fp, q.contexto.conversaId);
+    // Long commands and disk scans become background tasks where the
+    // program has them; otherwise the terminal's own time limits hold them.
+    const auto &atras = fp->ganchos.comandos.emSegundoPlano;
+    if (atras && (varredura || ClassificadorDeComando::deveIrParaSegundoPlano(comando, estimativa))) {
+      const std::pair<QString, QString> tarefa = co_await atras(conversa, comando, curto, pasta, q.contexto.mensagemId);
+      const QString texto =
+          varredura ? QString(QStringLiteral("Varredura do disco inteiro autorizada e posta para rodar ATRÁS, para não "
+                                             "prender a conversa. id=") +
+                                  tarefa.first +
+                                  QStringLiteral(". Ela lê muito arquivo e pode levar minutos; o Vexora confere o "
+                                                 "código de saída e traz o resultado. NÃO diga um número antes de a "
+                                                 "tarefa terminar."))
+                    : QString(QStringLiteral("Comando longo promovido automaticamente para uma tarefa durável. id=") +
+                              tarefa.first +
+                              QStringLiteral(". O Vexora vai conferir o código de saída antes de continuar a missão."));
+      co_return acao(QStringLiteral("rodar_em_segundo_plano"), true, QStringLiteral("Rodando atrás: ") + tarefa.second,
+                     texto, comando);
+    }
     const std::optional<SaidaDoTerminal> s =
         co_await rodarNoTerminal(fp, conversa, comando, pasta, q.contexto.mensagemId);
     if (!s)

@@ -48,6 +48,7 @@
 #include "core/git/ramos_git.h"
 #include "app/fiacao_do_git.h"
 #include "core/terminal/terminal.h"
+#include "core/tarefas/tarefas.h"
 #include "ui/terminal/painel_do_terminal.h"
 #include "core/codigo/atalhos_do_compositor.h"
 #include "core/codigo/inteligencia_projeto.h"
@@ -119,7 +120,7 @@ static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 2 * kF, "a device hook i
 static_assert(sizeof(GanchosDasExtensoes) == 6 * kF, "a hook of the skills page is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
               "a language-server hook of the dispatcher is missing from the list");
-static_assert(sizeof(Ferramentas::Ganchos::Comandos) == 7 * kF,
+static_assert(sizeof(Ferramentas::Ganchos::Comandos) == 8 * kF,
               "a command hook of the dispatcher is missing from the list");
 static_assert(sizeof(GanchosDePermissoes) == 8 * kF && sizeof(RedacaoDeSegredos) == 3 * kF,
               "a hook of the permission gates or the redaction is missing from the list");
@@ -240,6 +241,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, observarMissoesLongas),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, esquecerMissoesLongas),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, recuperarExecucoesInterrompidas),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, carregarComandos),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, carregarAgentes),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, recuperarMissoesLongas),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, ligarFimDeTarefa),
@@ -743,6 +745,7 @@ QList<Gancho> ganchosDosComandos() {
       GANCHO("comandos", g, p, rodar),          GANCHO("comandos", g, p, responder),
       GANCHO("comandos", g, p, emPowerShell),
       GANCHO("comandos", g, p, semDesfazerDeComando), GANCHO("comandos", g, p, conversaDoTrabalhador),
+      GANCHO("comandos", g, p, emSegundoPlano),
       GANCHO("comandos", g, p, validadoresDoMapa), GANCHO("comandos", g, p, saidaComResumoDeTestes),
   };
 }
@@ -1983,10 +1986,11 @@ TEST_F(ProgramaLigado, ComandosDoModeloRodamNoTerminalDaConversa) {
 
   QStringList oferecidas;
   for (const FerramentaSpec &f : MotorDeTurno::instance().vizinhos.catalogo(true)) oferecidas << f.nome;
-  for (const char *n : {"rodar_comando", "responder_no_terminal", "consultar_banco", "validar_projeto"})
+  for (const char *n : {"rodar_comando", "responder_no_terminal", "consultar_banco", "validar_projeto",
+                        "rodar_em_segundo_plano", "ver_tarefas", "parar_tarefa"})
     EXPECT_TRUE(oferecidas.contains(QString::fromUtf8(n))) << n;
-  for (const char *n : {"rodar_em_segundo_plano", "ver_tarefas", "parar_tarefa", "delegar_em_segundo_plano",
-                        "criar_equipe_de_agentes", "ver_trabalhos_em_segundo_plano"})
+  // Workers and teams are not in this version.
+  for (const char *n : {"delegar_em_segundo_plano", "criar_equipe_de_agentes", "ver_trabalhos_em_segundo_plano"})
     EXPECT_FALSE(oferecidas.contains(QString::fromUtf8(n))) << n;
 
   modelos::ServidorDeModelos servidor;
@@ -2491,4 +2495,45 @@ TEST_F(ProgramaLigado, ChipDePoliticaAplicaOsPresetsDasPermissoes) {
   rodar(p.aplicar(QStringLiteral("solicitar")));
   EXPECT_EQ(p.atual(), QStringLiteral("solicitar"));
   if (antes) rodar(Permissoes::instance().aplicar(*antes));
+}
+
+// Background command tasks in the program: the tools are offered, a task
+// ending 0 and one ending 2 get their states, their end reaches the
+// application state's handler, and shut-down's stop reaches a running one.
+TEST_F(ProgramaLigado, TarefasEmSegundoPlanoDoPrograma) {
+  ASSERT_TRUE(pronto);
+  rodar(Permissoes::instance().definir(Capacidade::terminalLocal, Permissao::permitir));
+  QStringList oferecidas;
+  for (const FerramentaSpec &f : MotorDeTurno::instance().vizinhos.catalogo(true)) oferecidas << f.nome;
+  for (const char *n : {"rodar_comando", "rodar_em_segundo_plano", "ver_tarefas", "parar_tarefa"})
+    EXPECT_TRUE(oferecidas.contains(QString::fromLatin1(n))) << n << " " << oferecidas.join(u',').toStdString();
+  Vizinhos &v = AppState::instance().vizinhos;
+  auto comecar = [&](const char *comando) -> QString {
+    PedidoFerramenta pedido;
+    pedido.id = QStringLiteral("b1");
+    pedido.nome = QStringLiteral("rodar_em_segundo_plano");
+    pedido.argumentos = Json{{"comando", comando}};
+    const RespostaFerramenta r = rodar(v.ferramentas.atender(
+        pedido, [](CheckpointDoTurno) -> QCoro::Task<void> { co_return; }, std::nullopt, QStringLiteral("conv-t"),
+        QString(), QString(), QStringLiteral("m1")));
+    EXPECT_TRUE(r.ok) << r.texto.toStdString();
+    return r.texto.section(QStringLiteral("id="), 1).section(u'.', 0, 0);
+  };
+  Tarefas &t = Tarefas::instance();
+  ASSERT_TRUE(t.aoConcluirTarefa);
+  QStringList terminadas;
+  const auto antes = t.aoConcluirTarefa;
+  t.aoConcluirTarefa = [&](const Tarefa &x) {
+    terminadas << x.id;
+    antes(x);
+  };
+  const QString zero = comecar("echo zero"), dois = comecar("exit 2"), longa = comecar("sleep 120");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return terminadas.size() == 2; }, 90000));
+  t.aoConcluirTarefa = antes;
+  EXPECT_EQ(t.porId(zero)->estado, EstadoTarefa::terminou);
+  EXPECT_EQ(t.porId(dois)->estado, EstadoTarefa::falhou);
+  EXPECT_EQ(t.porId(dois)->codigoSaida, 2);
+  rodar(v.tarefas.pararTarefas());
+  EXPECT_EQ(t.porId(longa)->estado, EstadoTarefa::parada);
+  EXPECT_TRUE(QFile::exists(Pastas::atuais().suporte + QStringLiteral("/tasks/commands.json")));
 }

@@ -1,0 +1,36 @@
+#include "app/fiacao_de_tarefas.h"
+
+#include "core/conversa/app_state.h"
+#include "core/ferramentas/despachante.h"
+#include "core/tarefas/ramos_de_tarefas.h"
+#include "core/tarefas/tarefas.h"
+#include "core/terminal/terminal.h"
+
+#include <QPointer>
+
+void ligarTarefas(AppState &estado, Ferramentas &ferramentas, Tarefas &tarefas) {
+  QPointer<Tarefas> t(&tarefas);
+  Vizinhos::Tarefas &v = estado.vizinhos.tarefas;
+  v.carregarComandos = [t]() -> QCoro::Task<void> {
+    if (t) co_await t->carregarComandos();
+  };
+  v.pararTarefas = [t]() -> QCoro::Task<void> {
+    if (t) co_await t->pararTudo();
+  };
+  v.ligarFimDeTarefa = [t](AppState &a) {
+    if (!t) return;
+    QPointer<AppState> eu(&a);
+    t->aoConcluirTarefa = [eu](const Tarefa &x) {
+      if (!eu) return;
+      TarefaTerminada fim;
+      fim.id = x.id;
+      fim.titulo = x.titulo;
+      fim.estado = nomeDe(x.estado);
+      fim.terminouNormal = x.estado == EstadoTarefa::terminou && x.codigoSaida.value_or(-1) == 0;
+      fim.saida = x.saida();
+      fim.comando = x.comando;
+      (void)eu->_aoTerminarTarefa(fim);
+    };
+  };
+  registrarRamosDeTarefas(ferramentas, tarefas);
+}

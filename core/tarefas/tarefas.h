@@ -1,0 +1,129 @@
+#pragma once
+
+// Every background task of every conversation: the store, its two files
+// and its recovery, command tasks on this computer with their monitor and
+// resource limits, and their stop.
+
+#include "core/conversa/sinal.h"
+#include "core/conversa/temporizador.h"
+#include "core/tarefas/isolamento_tarefa.h"
+#include "core/tarefas/tarefa.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QProcess;
+class Store;
+class Permissoes;
+class Terminais;
+class LogLocal;
+
+struct OpcoesDeInicio {
+  QString escopo;
+  std::optional<QString> pasta;
+  bool porIA = true;
+};
+
+class Tarefas : public QObject {
+  Q_OBJECT
+public:
+  // What the store reaches outside; a test gives its own. Unset services
+  // are the process-wide ones.
+  struct Servicos {
+    QString raiz;  // the task root; empty: "tasks" under the support folder
+    Store *store = nullptr;
+    Permissoes *permissoes = nullptr;
+    Terminais *terminais = nullptr;
+    LogLocal *log = nullptr;
+    std::function<qint64()> agora;
+    Temporizacao temporizacao;
+    std::chrono::milliseconds tique{1000};
+    // Free bytes of the volume of a local path, none when it cannot be
+    // measured.
+    std::function<std::optional<qint64>(QString caminho)> espacoLivre;
+    // The project snapshot taken before a command runs in a folder.
+    std::function<QCoro::Task<void>(QString pasta)> antesDeComandoLocal;
+  };
+
+  Tarefas();
+  explicit Tarefas(Servicos servicos, QObject *parent = nullptr);
+  ~Tarefas() override;
+  static Tarefas &instance();
+  static void instalar(Tarefas *t);
+
+  // Called once per ended task with the very record the store holds.
+  std::function<void(const Tarefa &)> aoConcluirTarefa;
+
+  QList<Tarefa> tudo() const;
+  const Tarefa *porId(const QString &id) const;
+  QList<Tarefa> daConversa(const QString &conversaId) const;
+  const Tarefa *porConversaFilha(const QString &conversaId) const;
+  QCoro::Task<void> limparTerminadas();
+
+  QCoro::Task<void> carregarComandos();
+
+  // Throws with the sentence to show when a check refuses, before any task
+  // exists.
+  QCoro::Task<Tarefa> iniciar(QString comando, QString conversaId, QString titulo, OpcoesDeInicio opcoes = {});
+  QCoro::Task<bool> parar(QString id);
+  QCoro::Task<void> pararTudo();
+  // Waits for every file write queued so far.
+  QCoro::Task<void> aguardarGravacoes() const;
+
+  QString _raiz() const;
+  QCoro::Task<void> _persistir();
+
+Q_SIGNALS:
+  void mudou();
+
+private:
+  struct Monitor;
+  Tarefa *_mut(const QString &id);
+  qint64 _agora() const;
+  Store &_store() const;
+  LogLocal &_log() const;
+  void _notificar() { Q_EMIT mudou(); }
+  void _notificarConclusaoSeCanonica(const QString &id);
+
+  QCoro::Task<void> _persistirAgora();
+  QString _preservarEstadoInvalido();
+  void _registrarEstadoInvalido(const QString &caminho, const QString &falha);
+  QCoro::Task<void> _recuperar(QString id);
+
+  QCoro::Task<void> _iniciarLocal(QString id);
+  QCoro::Task<void> _iniciarRemota(QString id);
+  void _falhouAoIniciar(const QString &id, const QString &erro);
+  QCoro::Task<void> _validarRecursosAntesDeIniciar(std::optional<QString> pasta, bool remota);
+  QCoro::Task<void> _validarEspacoMedido(QString destino, std::optional<qint64> livre, qint64 reserva);
+
+  void _lerSaida(Tarefa &t);
+  std::optional<qint64> _codigoPersistido(const Tarefa &t) const;
+  QCoro::Task<void> _encerrou(QString id, qint64 codigo);
+
+  void _monitorarLocal(const QString &id);
+  QCoro::Task<void> _verificarTarefaLocal(QString id);
+  QCoro::Task<bool> _discoAbaixoDaReserva(QString id);
+  QCoro::Task<bool> _memoriaAcimaDoTeto(QString id);
+  QCoro::Task<bool> _cpuAcimaDoTeto(QString id);
+  QCoro::Task<bool> _processosAcimaDoTeto(QString id);
+  QCoro::Task<void> _interromperPorRecurso(QString id, QString evento, QString frase);
+  void _registrarFalhaMonitor(const QString &id, const QString &erro);
+  void _limparMonitor(const QString &id);
+  QCoro::Task<void> _aguardarFimProcesso(QProcess *p);
+
+  Servicos _s;
+  QList<Tarefa> _tarefas;
+  QHash<QString, std::shared_ptr<QProcess>> _processos;
+  QHash<QString, std::shared_ptr<Monitor>> _monitores;
+  QSet<QString> _verificando;
+  QHash<QString, qint64> _codigosVistos;
+  CadeiaDeTarefas _filaDeGravacao;
+  std::optional<QString> _estadoInvalido;
+};
