@@ -932,6 +932,8 @@ TEST_P(TelaDosAjustes, WorktreesComAreasReais) {
   QTest::keyClick(janela, Qt::Key_Escape);
   tela::assentar(janela);
   EXPECT_FALSE(item(QStringLiteral("WorktreesPage")));
+}
+
 // "Personalidade": a ready tone or the person's own text built with
 // shortcuts, stored only on save; a failed write says why and can be
 // retried.
