@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+
+// One hunk, 120 display lines a page, with its own "Rejeitar trecho" unless
+// it holds moved lines (those go back only with the whole file).
+Rectangle {
+    id: cartao
+    objectName: "hunk-" + modelData.indice
+    required property var modelData
+    property bool bloqueado: false
+    property var dialogo: null
+    property bool expandido: true
+    signal rejeitar(int indice)
+    signal pagina(int indice, int passo)
+    implicitHeight: coluna.implicitHeight + 16
+    radius: 12
+    color: "transparent"
+    border.color: Tema.contornoVariante
+    Column {
+        id: coluna
+        x: 8; y: 8
+        width: parent.width - 16
+        spacing: 6
+        Row {
+            width: parent.width
+            spacing: 8
+            Botao {
+                objectName: "expandirHunk"
+                flat: true
+                text: cartao.expandido ? "▾" : "▸"
+                Accessible.name: cartao.expandido ? Idioma.t("Recolher trecho") : Idioma.t("Expandir trecho")
+                onClicked: cartao.expandido = !cartao.expandido
+            }
+            Column {
+                width: parent.width - 60 - (rejeitarTrecho.visible ? rejeitarTrecho.width + 8 : 0)
+                anchors.verticalCenter: parent.verticalCenter
+                Label { objectName: "cabecalhoDoHunk"; width: parent.width; elide: Text.ElideRight; text: cartao.modelData.cabecalho; font.family: Tema.mono; color: Tema.sobreSuperficie; textFormat: Text.PlainText; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                Label { objectName: "contemMovimento"; visible: cartao.modelData.temMovimento; width: parent.width; wrapMode: Text.Wrap; text: Idioma.t("Contém movimento; restauração somente por arquivo."); font.pixelSize: Tema.tamanho(11); color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
+            }
+            Botao {
+                id: rejeitarTrecho
+                objectName: "rejeitarTrecho"
+                visible: !cartao.modelData.temMovimento
+                flat: true
+                text: "↶ " + Idioma.t("Rejeitar trecho")
+                Accessible.name: Idioma.t("Rejeitar trecho")
+                enabled: !cartao.bloqueado
+                onClicked: cartao.rejeitar(cartao.modelData.indice)
+            }
+        }
+        Rectangle {
+            visible: cartao.expandido
+            width: parent.width
+            height: linhas.height + 12
+            radius: 8
+            color: Tema.escuro ? "#11151C" : "#F6F8FA"
+            Flickable {
+                x: 6; y: 6
+                width: parent.width - 12
+                height: linhas.height
+                contentWidth: linhas.width
+                flickableDirection: Flickable.HorizontalFlick
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                Column {
+                    id: linhas
+                    width: Math.min(Math.max(780, implicitWidth), 1600)
+                    Repeater {
+                        model: cartao.modelData.linhas
+                        delegate: Rectangle {
+                            required property var modelData
+                            width: linhas.width
+                            height: texto.implicitHeight
+                            color: cartao.dialogo ? cartao.dialogo.fundoDaLinha(modelData.tipo) : "transparent"
+                            Text {
+                                id: texto
+                                objectName: "linha-" + modelData.tipo
+                                text: modelData.texto
+                                textFormat: Text.PlainText
+                                font.family: Tema.mono
+                                // 11.5 logical pixels, which pixelSize cannot hold.
+                                font.pointSize: 11.5 * 0.75
+                                lineHeight: 1.35
+                                color: cartao.dialogo ? cartao.dialogo.corDaLinha(modelData.tipo) : Tema.sobreSuperficie
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        Row {
+            objectName: "paginasDoHunk"
+            visible: cartao.expandido && cartao.modelData.paginas > 1
+            spacing: 8
+            Label { objectName: "rotuloDaPagina"; anchors.verticalCenter: parent.verticalCenter; text: Idioma.t("Página") + " " + (cartao.modelData.pagina + 1) + "/" + cartao.modelData.paginas; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
+            Botao { objectName: "paginaAnterior"; text: "‹"; Accessible.name: Idioma.t("Página anterior"); enabled: cartao.modelData.pagina > 0; onClicked: cartao.pagina(cartao.modelData.indice, -1) }
+            Botao { objectName: "proximaPagina"; text: "›"; Accessible.name: Idioma.t("Próxima página"); enabled: cartao.modelData.pagina + 1 < cartao.modelData.paginas; onClicked: cartao.pagina(cartao.modelData.indice, 1) }
+        }
+    }
+}
