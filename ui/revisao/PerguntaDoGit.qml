@@ -15,6 +15,9 @@ DialogoVexora {
     anchors.centerIn: parent
     focoInicial: linhas > 1 ? area : campo
     closePolicy: Popup.CloseOnEscape
+    // Gone at once: a question asked right after the last one must not
+    // land in a dialog still fading out.
+    exit: Transition {}
 
     function perguntar(titulo, rotulo, linhas, aoResponder) {
         pergunta.title = titulo

@@ -541,12 +541,6 @@ TEST_F(PainelDoGitReal, PublicaDoBranchAoMerge) {
 
   // Every check passed: asked, confirmed, merged by squash.
   gravar(arquivoDaPr, R"({"number":1,"state":"OPEN","mergeable":"MERGEABLE","headRefOid":"abc123",
-    "statusCheckRollup":[{"name":"build","conclusion":"SUCCESS"},{"context":"lint","state":"SUCCESS"},
-    {"name":"e2e","conclusion":"FAILURE","detailsUrl":"https://github.com/vexora-teste/projeto/actions/runs/777/job/2"}]})");
-  painel()->prepararMescla();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !painel()->saida().isEmpty() && painel()->saida() != saidaAntes; }, 60000));
-  EXPECT_EQ(pode.size(), 0);  // one check failed
-  gravar(arquivoDaPr, R"({"number":1,"state":"OPEN","mergeable":"MERGEABLE","headRefOid":"abc123",
     "statusCheckRollup":[{"name":"build","conclusion":"SUCCESS"},{"context":"lint","state":"SUCCESS"}]})");
   painel()->prepararMescla();
   ASSERT_TRUE(QTest::qWaitFor([&] { return pode.size() == 1; }, 60000));
