@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Vexora.Comum
 
 // One hunk, 120 display lines a page, with its own "Rejeitar trecho" unless
@@ -22,7 +23,7 @@ Rectangle {
         x: 8; y: 8
         width: parent.width - 16
         spacing: 6
-        Row {
+        RowLayout {
             width: parent.width
             spacing: 8
             Botao {
@@ -33,8 +34,7 @@ Rectangle {
                 onClicked: cartao.expandido = !cartao.expandido
             }
             Column {
-                width: parent.width - 60 - (rejeitarTrecho.visible ? rejeitarTrecho.width + 8 : 0)
-                anchors.verticalCenter: parent.verticalCenter
+                Layout.fillWidth: true
                 Label { objectName: "cabecalhoDoHunk"; width: parent.width; elide: Text.ElideRight; text: cartao.modelData.cabecalho; font.family: Tema.mono; color: Tema.sobreSuperficie; textFormat: Text.PlainText; Accessible.role: Accessible.StaticText; Accessible.name: text }
                 Label { objectName: "contemMovimento"; visible: cartao.modelData.temMovimento; width: parent.width; wrapMode: Text.Wrap; text: Idioma.t("Contém movimento; restauração somente por arquivo."); font.pixelSize: Tema.tamanho(11); color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
             }
