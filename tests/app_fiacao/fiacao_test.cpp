@@ -331,7 +331,8 @@ QList<Gancho> ganchosDaMensagem() {
       GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, abrirTela),
       GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, abrirPrevia),
       GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, baixarArquivo),
-      GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, revisarAlteracoes),
+      // The code review is built; the rest of the neighbours are not.
+      GANCHO("mensagem.revisao", g.vizinhos, p.vizinhos, revisarAlteracoes),
       Gancho{QStringLiteral("revisao"), QStringLiteral("abrirDaMensagem"),
              static_cast<bool>(Revisoes::instance().abrirDaMensagem)},
   };

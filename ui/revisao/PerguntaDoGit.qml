@@ -39,7 +39,8 @@ DialogoVexora {
     }
     onAboutToHide: _responder(null)
 
-    contentItem: Column {
+    Column {
+        width: pergunta.availableWidth
         spacing: 8
         Label { text: pergunta.rotulo; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
         TextField {

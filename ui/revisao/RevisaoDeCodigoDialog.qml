@@ -54,8 +54,9 @@ Popup {
         function onBarra(texto) { barra.mostrar(texto) }
     }
 
-    contentItem: Item {
+    Item {
         id: miolo
+        anchors.fill: parent
         Accessible.role: Accessible.Dialog
         Accessible.name: Idioma.t("Revisão das alterações")
         ColumnLayout {
@@ -146,8 +147,8 @@ Popup {
                             keyNavigationEnabled: true
                             Accessible.role: Accessible.List
                             Accessible.name: Idioma.t("Arquivos alterados")
-                            Keys.onReturnPressed: if (currentItem) currentItem.escolher()
-                            Keys.onEnterPressed: if (currentItem) currentItem.escolher()
+                            Keys.onReturnPressed: if (currentIndex >= 0) dialogo.revisao.selecionar(model[currentIndex].caminho)
+                            Keys.onEnterPressed: if (currentIndex >= 0) dialogo.revisao.selecionar(model[currentIndex].caminho)
                             delegate: ItemDelegate {
                                 id: linha
                                 required property var modelData
@@ -156,12 +157,14 @@ Popup {
                                 width: ListView.view.width - 8
                                 highlighted: modelData.selecionado
                                 focusPolicy: Qt.NoFocus
-                                function escolher() { dialogo.revisao.selecionar(modelData.caminho) }
-                                onClicked: escolher()
+                                // The review marker's raw word.
+                                ToolTip.visible: hovered && modelData.revisao !== "pendente"
+                                ToolTip.text: modelData.revisao
+                                onClicked: dialogo.revisao.selecionar(modelData.caminho)
                                 Accessible.role: Accessible.ListItem
                                 Accessible.name: modelData.base + ", " + modelData.pasta + ", " + Idioma.t(modelData.estado) +
                                                  (modelData.revisao !== "pendente" ? ", " + modelData.revisao : "")
-                                Accessible.onPressAction: escolher()
+                                Accessible.onPressAction: dialogo.revisao.selecionar(modelData.caminho)
                                 background: Rectangle {
                                     radius: 8
                                     color: linha.highlighted ? Tema.foco : linha.hovered ? Tema.pairar : "transparent"
@@ -185,9 +188,6 @@ Popup {
                                         visible: linha.modelData.revisao !== "pendente"
                                         text: linha.modelData.revisao === "aceita" ? "✓" : "↶"
                                         color: linha.modelData.revisao === "aceita" ? dialogo.corAdicionada : Tema.sobreSuperficieVariante
-                                        ToolTip.visible: marcaHover.hovered
-                                        ToolTip.text: linha.modelData.revisao
-                                        HoverHandler { id: marcaHover }
                                         Accessible.ignored: true
                                     }
                                 }
