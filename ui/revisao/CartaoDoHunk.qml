@@ -7,8 +7,9 @@ import Vexora.Comum
 // it holds moved lines (those go back only with the whole file).
 Rectangle {
     id: cartao
-    objectName: "hunk-" + modelData.indice
-    required property var modelData
+    objectName: "hunk-" + dados.indice
+    // The hunk as the review model gives it.
+    property var dados: ({ indice: 0, cabecalho: "", temMovimento: false, pagina: 0, paginas: 1, linhas: [] })
     property bool bloqueado: false
     property var dialogo: null
     property bool expandido: true
@@ -35,18 +36,18 @@ Rectangle {
             }
             Column {
                 Layout.fillWidth: true
-                Label { objectName: "cabecalhoDoHunk"; width: parent.width; elide: Text.ElideRight; text: cartao.modelData.cabecalho; font.family: Tema.mono; color: Tema.sobreSuperficie; textFormat: Text.PlainText; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                Label { objectName: "contemMovimento"; visible: cartao.modelData.temMovimento; width: parent.width; wrapMode: Text.Wrap; text: Idioma.t("Contém movimento; restauração somente por arquivo."); font.pixelSize: Tema.tamanho(11); color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                Label { objectName: "cabecalhoDoHunk"; width: parent.width; elide: Text.ElideRight; text: cartao.dados.cabecalho; font.family: Tema.mono; color: Tema.sobreSuperficie; textFormat: Text.PlainText; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                Label { objectName: "contemMovimento"; visible: cartao.dados.temMovimento; width: parent.width; wrapMode: Text.Wrap; text: Idioma.t("Contém movimento; restauração somente por arquivo."); font.pixelSize: Tema.tamanho(11); color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
             }
             Botao {
                 id: rejeitarTrecho
                 objectName: "rejeitarTrecho"
-                visible: !cartao.modelData.temMovimento
+                visible: !cartao.dados.temMovimento
                 flat: true
                 text: "↶ " + Idioma.t("Rejeitar trecho")
                 Accessible.name: Idioma.t("Rejeitar trecho")
                 enabled: !cartao.bloqueado
-                onClicked: cartao.rejeitar(cartao.modelData.indice)
+                onClicked: cartao.rejeitar(cartao.dados.indice)
             }
         }
         Rectangle {
@@ -67,7 +68,7 @@ Rectangle {
                     id: linhas
                     width: Math.min(Math.max(780, implicitWidth), 1600)
                     Repeater {
-                        model: cartao.modelData.linhas
+                        model: cartao.dados.linhas
                         delegate: Rectangle {
                             required property var modelData
                             width: linhas.width
@@ -93,11 +94,11 @@ Rectangle {
         }
         Row {
             objectName: "paginasDoHunk"
-            visible: cartao.expandido && cartao.modelData.paginas > 1
+            visible: cartao.expandido && cartao.dados.paginas > 1
             spacing: 8
-            Label { objectName: "rotuloDaPagina"; anchors.verticalCenter: parent.verticalCenter; text: Idioma.t("Página") + " " + (cartao.modelData.pagina + 1) + "/" + cartao.modelData.paginas; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
-            Botao { objectName: "paginaAnterior"; text: "‹"; Accessible.name: Idioma.t("Página anterior"); enabled: cartao.modelData.pagina > 0; onClicked: cartao.pagina(cartao.modelData.indice, -1) }
-            Botao { objectName: "proximaPagina"; text: "›"; Accessible.name: Idioma.t("Próxima página"); enabled: cartao.modelData.pagina + 1 < cartao.modelData.paginas; onClicked: cartao.pagina(cartao.modelData.indice, 1) }
+            Label { objectName: "rotuloDaPagina"; anchors.verticalCenter: parent.verticalCenter; text: Idioma.t("Página") + " " + (cartao.dados.pagina + 1) + "/" + cartao.dados.paginas; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
+            Botao { objectName: "paginaAnterior"; text: "‹"; Accessible.name: Idioma.t("Página anterior"); enabled: cartao.dados.pagina > 0; onClicked: cartao.pagina(cartao.dados.indice, -1) }
+            Botao { objectName: "proximaPagina"; text: "›"; Accessible.name: Idioma.t("Próxima página"); enabled: cartao.dados.pagina + 1 < cartao.dados.paginas; onClicked: cartao.pagina(cartao.dados.indice, 1) }
         }
     }
 }

@@ -165,6 +165,8 @@ Item {
                 spacing: 10
                 model: vista.revisao ? vista.revisao.hunks : []
                 delegate: CartaoDoHunk {
+                    required property var modelData
+                    dados: modelData
                     width: ListView.view.width
                     bloqueado: vista.bloqueado
                     dialogo: vista.dialogo
