@@ -8,6 +8,7 @@
 #include "core/config/cerebro.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
+#include "core/tarefas/conclusao_deterministica.h"
 #include "core/ferramentas/despachante.h"
 #include "core/shell/falha_operacional.h"
 #include "core/shell/idioma.h"
@@ -84,6 +85,12 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.ferramentas.reconciliarExecucoesExternas"),
       // The account's search waits for the service client.
       QStringLiteral("ferramentas.pesquisarNaCasa"),
+      // The browser bridge and the in-app browser behind the browser tools,
+      // and the device-control service behind the device tools.
+      QStringLiteral("ferramentas.lerAbaAberta"),
+      QStringLiteral("ferramentas.capturarAbaAberta"),
+      QStringLiteral("ferramentas.agirNaAba"),
+      QStringLiteral("ferramentas.aparelho"),
       // Of the settings, the agent profiles.
       QStringLiteral("estado.configuracao.carregarPerfisAgente"),
       QStringLiteral("estado.tarefas"),
@@ -139,6 +146,9 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.menuDaLista.automacoes"),
       // The chat page: the use count of saved commands.
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
+      // The work strip's project picker and project panel: the workspace's.
+      QStringLiteral("zade.faixa.escolherProjeto"),
+      QStringLiteral("zade.faixa.mostrarPainelDoProjeto"),
       // The welcome screen: the guest start and the account screens of the
       // account service.
       QStringLiteral("conta.comecarComoConvidado"),
@@ -147,7 +157,8 @@ const QStringList &vizinhosPorConstruir() {
       // space's sharing, and the account's share link and notices.
       QStringLiteral("cabecalho.area"),
       QStringLiteral("cabecalho.equipe"),
-      QStringLiteral("cabecalho.conta"),
+      QStringLiteral("cabecalho.conta.abrirAvisos"),
+      QStringLiteral("cabecalho.conta.naoLidas"),
       // A notice's destinations: the unread count of the account, and the
       // screens of the notices, credits, tasks, team space and messenger.
       QStringLiteral("destinoDoAviso.estado.atualizarNaoLidas"),
@@ -171,7 +182,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.memoria"),
       QStringLiteral("ajustes.paginas.contexto"),
       QStringLiteral("ajustes.paginas.ssh"),
-      QStringLiteral("ajustes.paginas.worktrees"),
       QStringLiteral("ajustes.paginas.tarefasLongas"),
       QStringLiteral("ajustes.paginas.automacoes"),
       QStringLiteral("ajustes.paginas.agentes"),
@@ -317,6 +327,10 @@ void ligarMotor() {
   MotorDeTurno &m = MotorDeTurno::instance();
   m.vizinhos.iniciarServico = [](QString texto) { Notificacoes::instance().iniciarServico(texto); };
   m.vizinhos.pararServico = [] { Notificacoes::instance().pararServico(); };
+  // A code-mode request that asks for an action opens its execution record.
+  m.vizinhos.iniciarExecucao = [](qint64 agora, bool qb, bool codigo, QString pedido) {
+    return ConclusaoDeterministica::iniciar(agora, qb, codigo, pedido);
+  };
   m.vizinhos.avisar = [](QString titulo, QString corpo, int id) {
     Notificacoes::instance().avisar(corpo, titulo, id);
   };

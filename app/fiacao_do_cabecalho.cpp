@@ -1,4 +1,5 @@
 #include "app/fiacao_do_cabecalho.h"
+#include "ui/zade/servicos_do_zade.h"
 
 #include "app/aplicativo.h"
 #include "core/conversa/app_state.h"
@@ -77,6 +78,8 @@ void ligarCabecalho(GanchosDoMenuDaConversa &g, Estado estado) {
   g.estado.novoChatLateral = [estado](QString id) { return chatLateral(estado, id); };
   g.estado.copiar = [](QString texto) { ServicosDaMensagem::instance().copiar(texto, QStringLiteral("Copiado")); };
   g.janelas.abrir = [](QString id) { return JanelasFlutuantes::instance().abrir(id); };
+  // The share link is the chat page's, over the account's service.
+  g.conta.compartilhar = [](QString id) { ServicosDoZade::instance().pedirCompartilhamento(id); };
 }
 
 void ligarDestinoDoAviso(GanchosDoDestinoDoAviso &g, Aplicativo &a, Estado estado) {

@@ -7,6 +7,8 @@
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
 #include "core/conversa/traducao.h"
+#include "core/extensoes/mcp.h"
+#include "core/terminal/terminal.h"
 #include "core/ferramentas/permissoes.h"
 #include "core/projetos/projetos.h"
 #include "core/shell/arranque.h"
@@ -78,6 +80,12 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   e.restaurandoConta = [estado] { return estado().restaurandoConta; };
   e.avisoDoMotor = [estado](const std::optional<QString> &id) { return estado().avisoDoMotor(id); };
   e.dispensarAvisoDoMotor = [estado](const std::optional<QString> &id) { estado().dispensarAvisoDoMotor(id); };
+  e.abrirSugestaoDeZade = [estado](SugestaoDeZade s) -> QCoro::Task<bool> {
+    const Conversation c = co_await estado().abrirSugestaoDeZade(s);
+    if (c.id.isEmpty()) co_return false;
+    co_await estado().openConversation(c.id);
+    co_return true;
+  };
   e.precisaEscolherModo = [estado] { return estado().precisaEscolherModo(); };
   e.qb = [estado] { return estado().qb(); };
   e.modoCodigo = [estado] { return estado().modoCodigo(); };
@@ -94,26 +102,10 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
     const auto p = s.provedorDaConversa(s.current);
     return p ? p->model : QString();
   };
-  e.modelosDoProvedor = [estado] {
-    AppState &s = estado();
-    const auto p = s.provedorDaConversa(s.current);
-    return p ? p->modelosParaMostrar() : QStringList();
-  };
   e.provedorDaConversa = [estado] {
     AppState &s = estado();
     const auto p = s.provedorDaConversa(s.current);
     return p ? p->id : QString();
-  };
-  e.escolherModelo = [estado](QString modelo) -> QCoro::Task<void> {
-    AppState &s = estado();
-    auto p = s.provedorDaConversa(s.current);
-    if (!p) co_return;
-    if (s.current) {
-      co_await s.updateConversationModel(s.current->id, modelo, p->id);
-      co_return;
-    }
-    p->model = modelo;
-    co_await s.saveProvider(*p);
   };
   e.erroParaTela = [estado](const std::optional<QString> &x) { return estado().erroParaTela(x); };
   e.escolherSoConversar = [estado] { estado().escolherSoConversar(); };
@@ -197,6 +189,56 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
                    Qt::UniqueConnection);
 
   QObject::connect(&estado(), &AppState::mudou, &ServicosDoZade::instance(), &ServicosDoZade::notificar,
+                   Qt::UniqueConnection);
+
+  // The sheets read the state itself, and the picker the MCP service.
+  g.folhas.estado = [estado]() -> AppState * { return &estado(); };
+  g.mcp.externos = [] {
+    Mcp &m = Mcp::instance();
+    QList<ServidorNaFolha> r;
+    for (const ServidorMcp &s : m.externos()) {
+      ServidorNaFolha f;
+      f.ficha.nome = s.nome;
+      f.ficha.slug = s.slug();
+      f.ficha.ligado = s.ligado;
+      f.ficha.exclusivo = s.exclusivo;
+      f.ficha.permiteProjetoLocal = s.permiteProjetoLocal;
+      f.ficha.permiteProjetoRemoto = s.permiteProjetoRemoto;
+      f.ficha.referenciaLocal = s.referenciaLocal;
+      const EstadoMcp e = m.estadoDe(s);
+      f.ficha.pronto = e == EstadoMcp::pronto;
+      f.processo = !s.comando.trimmed().isEmpty() || s.referenciaLocal;
+      f.estado = e == EstadoMcp::desligado      ? QStringLiteral("desligado")
+                 : e == EstadoMcp::incompativel ? QStringLiteral("incompativel")
+                 : e == EstadoMcp::conectando   ? QStringLiteral("conectando")
+                 : e == EstadoMcp::pronto       ? QStringLiteral("pronto")
+                                                : QStringLiteral("erro");
+      f.ferramentas = int(m.ferramentasDe(s).size());
+      f.erro = m.erroDe(s);
+      f.utilidade = m.categoriaDe(f.ficha.slug) == CategoriaMcp::utilidade;
+      r << f;
+    }
+    return r;
+  };
+  QObject::connect(&Mcp::instance(), &Mcp::mudou, &ServicosDoZade::instance(), &ServicosDoZade::notificar,
+                   Qt::UniqueConnection);
+
+  // The work strip: the open project and the terminal's destination; the
+  // project picker and panel come with the workspace.
+  g.faixa.projetoAberto = []() -> std::optional<std::pair<QString, bool>> {
+    const std::optional<Projeto> &p = Projetos::instance().atual;
+    if (!p) return std::nullopt;
+    return std::pair{p->nome, p->onde == OndeMora::ssh};
+  };
+  g.faixa.servidorDoTerminal = []() -> std::optional<QString> {
+    const Terminal &t = Terminal::instance();
+    if (t.destino != Destino::ssh) return std::nullopt;
+    return t.servidor ? t.servidor->apelido.trimmed() : QString();
+  };
+  g.faixa.irPara = [](QString projeto) -> QCoro::Task<void> { co_await Projetos::instance().irPara(projeto); };
+  QObject::connect(&Projetos::instance(), &Projetos::mudou, &ServicosDoZade::instance(), &ServicosDoZade::notificar,
+                   Qt::UniqueConnection);
+  QObject::connect(&Terminal::instance(), &Terminal::mudou, &ServicosDoZade::instance(), &ServicosDoZade::notificar,
                    Qt::UniqueConnection);
 }
 

@@ -15,6 +15,7 @@
 #include "core/conversa/retorno_de_ferramenta.h"
 #include "llm/ciclo_de_ferramentas.h"
 #include "llm/fallback_de_motor.h"
+#include "llm/freio_de_recusa.h"
 #include "llm/imagens.h"
 
 #include <QHash>
@@ -246,6 +247,18 @@ public:
     return regras::motoresDoModo(motores, daCasa, modoCodigo);
   }
   std::optional<ProviderProfile> syncProvider();
+  // False only when the model's info says the capability is missing.
+  bool capacidadeDoModeloEm(const std::optional<Conversation> &c, const QString &capacidade);
+
+  // The account's service: its administrator, the house managing usage,
+  // the plan's usage (through `freioDoUso` by its callers) and the link of
+  // the current conversation.
+  bool souAdmin();
+  bool usoGerenciadoPeloVexora();
+  FreioDeRecusa freioDoUso;
+  QCoro::Task<Json> usoDaConta();
+  QCoro::Task<Json> compartilharConversa();
+  QCoro::Task<void> descompartilharConversa();
 
   // Per-conversation options.
   bool qb();

@@ -398,3 +398,12 @@ AppState::alternarMcpNaConversa(QString slug, bool ligar, std::optional<Conversa
   notifyListeners();
   co_return std::nullopt;
 }
+
+bool AppState::capacidadeDoModeloEm(const std::optional<Conversation> &c, const QString &capacidade) {
+  const auto pm = perfilEModelo(*this, c);
+  if (!pm.info.is_object() || !pm.info.contains("capacidades") || !pm.info["capacidades"].is_object()) return true;
+  const Json &caps = pm.info["capacidades"];
+  const std::string chave = json::u8(capacidade);
+  if (!caps.contains(chave)) return true;
+  return caps[chave].is_boolean() && caps[chave].get<bool>();
+}

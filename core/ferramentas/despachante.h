@@ -139,6 +139,13 @@ public:
     // Hands an address (a web page, a project file's file address) to the
     // system's default application; whether one took it.
     std::function<bool(QUrl)> abrirNoAparelho;
+    // The device-control service: the window in front and its controls, and
+    // one mouse, keyboard or gesture action; each answers the native side's
+    // map or fails with its sentence.
+    struct Aparelho {
+      std::function<QCoro::Task<Json>()> observar;
+      std::function<QCoro::Task<Json>(QString acao, Json argumentos)> agir;
+    } aparelho;
     // The conversation's terminal, the project snapshots taken before a
     // command, the project map's validators and the test-output reader.
     struct Comandos {

@@ -9,7 +9,9 @@
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "llm/http.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using json::qs;
 using json::u8;
@@ -84,6 +86,9 @@ bool ehArquivoVisivel(const QString &caminho) {
                                    QStringLiteral("svg"),  QStringLiteral("php"), QStringLiteral("phtml")};
   return fins.contains(QFileInfo(caminho).suffix().toLower());
 }
+
+void registrarRamosDoNavegador(Ferramentas &f);
+void registrarRamosDoAparelho(Ferramentas &f);
 
 milliseconds &Ferramentas::limiteDaCabecaDoDownload() {
   static milliseconds m{180000};
@@ -289,4 +294,130 @@ void registrarRamosDaWeb(Ferramentas &f) {
                        t);
       },
       [fp] { return bool(fp->ganchos.abrirNoAparelho); });
+
+  registrarRamosDoNavegador(f);
+  registrarRamosDoAparelho(f);
+}
+
+// The tab the person connected or the conversation's own browser: offered
+// only while the browser bridge answers through the hooks.
+void registrarRamosDoNavegador(Ferramentas &f) {
+  Ferramentas *fp = &f;
+
+  f.registrarRamo(
+      QStringLiteral("ver_navegador_aberto"),
+      [fp](Quadro &q) -> QCoro::Task<Acao> {
+        co_await pedirAPorta(q.ferramenta.capacidade, QStringLiteral("ler a aba aberta no navegador"));
+        std::optional<QString> texto;
+        if (fp->ganchos.lerAbaAberta) texto = co_await fp->ganchos.lerAbaAberta(q.contexto.conversaId.trimmed());
+        const bool ok = texto && !texto->isEmpty();
+        co_return acao(q, ok, QStringLiteral("Leu a aba aberta"),
+                       ok ? *texto : QStringLiteral("Não há uma página aberta no navegador desta conversa."),
+                       QStringLiteral("Navegador conectado ao Vexora"));
+      },
+      [fp] { return bool(fp->ganchos.lerAbaAberta); });
+
+  f.registrarRamo(
+      QStringLiteral("capturar_navegador"),
+      [fp](Quadro &q) -> QCoro::Task<Acao> {
+        co_await pedirAPorta(q.ferramenta.capacidade, QStringLiteral("capturar a aba aberta no navegador"));
+        std::optional<QString> resposta;
+        if (fp->ganchos.capturarAbaAberta) resposta = co_await fp->ganchos.capturarAbaAberta();
+        Acao a = acao(q, resposta.has_value(),
+                      resposta ? QStringLiteral("Capturou o navegador") : QStringLiteral("Não capturou o navegador"),
+                      QStringLiteral("Não há extensão Vexora conectada a uma aba autorizada."),
+                      QStringLiteral("Evidência visual da aba autorizada"));
+        if (!resposta) co_return a;
+        a.texto = *resposta;
+        try {
+          const Json j = Json::parse(resposta->toStdString());
+          const QString caminho = j.is_object() ? json::str(j, "path") : QString();
+          QFile arquivo(caminho);
+          if (!caminho.isEmpty() && arquivo.open(QIODevice::ReadOnly)) {
+            const QString mime = json::str(j, "mime");
+            a.imagens.push_back(ImagemAnexa{QString::fromLatin1(arquivo.readAll().toBase64()),
+                                            mime.isEmpty() ? QStringLiteral("image/jpeg") : mime});
+            a.texto = QStringLiteral("Print da aba ativa anexado abaixo.");
+          }
+        } catch (const std::exception &) {
+          // An answer that is not the capture's JSON is handed on as it came.
+        }
+        co_return a;
+      },
+      [fp] { return bool(fp->ganchos.capturarAbaAberta); });
+
+  f.registrarRamo(
+      QStringLiteral("agir_no_navegador"),
+      [fp](Quadro &q) -> QCoro::Task<Acao> {
+        const QString acaoPedida = argumento(q.argumentos, "acao");
+        if (acaoPedida.isEmpty()) throw Falha(QStringLiteral("Informe a ação."));
+        co_await pedirAPorta(q.ferramenta.capacidade, QStringLiteral("agir no navegador: ") + acaoPedida);
+        if (!fp->ganchos.agirNaAba)
+          co_return acao(q, false, QStringLiteral("Navegador não conectado"),
+                         QStringLiteral("Conecte a extensão Vexora no Chrome, Edge ou Safari."), acaoPedida);
+        const QString resposta = co_await fp->ganchos.agirNaAba(acaoPedida, q.argumentos);
+        const bool ok = !resposta.startsWith(QStringLiteral("Não foi possível"));
+        co_return acao(q, ok, ok ? QStringLiteral("Agiu no navegador") : QStringLiteral("Falhou no navegador"), resposta,
+                       acaoPedida);
+      },
+      [fp] { return bool(fp->ganchos.agirNaAba); });
+}
+
+// The window in front through the device-control service: offered only
+// while that service is there.
+void registrarRamosDoAparelho(Ferramentas &f) {
+  Ferramentas *fp = &f;
+
+  f.registrarRamo(
+      QStringLiteral("ver_aparelho"),
+      [fp](Quadro &q) -> QCoro::Task<Acao> {
+        co_await ganchosDePermissoes().exigir(q.ferramenta.capacidade, QStringLiteral("ler os controles visíveis da tela"));
+        if (!fp->ganchos.aparelho.observar)
+          throw Falha(QStringLiteral("A integração nativa de controle não foi carregada."));
+        const Json mapa = co_await fp->ganchos.aparelho.observar();
+        QString detalhe;
+        if (mapa.is_object()) {
+          if (mapa.contains("janela") && !mapa["janela"].is_null()) detalhe = _comoTexto(mapa["janela"]);
+          else if (mapa.contains("pacote") && !mapa["pacote"].is_null()) detalhe = _comoTexto(mapa["pacote"]);
+        }
+        co_return acao(q, true, QStringLiteral("Leu a tela do aparelho"), json::qtexto(mapa), detalhe);
+      },
+      [fp] { return bool(fp->ganchos.aparelho.observar); });
+
+  f.registrarRamo(
+      QStringLiteral("controlar_aparelho"),
+      [fp](Quadro &q) -> QCoro::Task<Acao> {
+        static const QStringList aceitas = {
+            QStringLiteral("clicar"), QStringLiteral("duplo_clique"), QStringLiteral("clicar_texto"),
+            QStringLiteral("mover"),  QStringLiteral("arrastar"),     QStringLiteral("rolar"),
+            QStringLiteral("digitar"), QStringLiteral("tecla"),       QStringLiteral("atalho"),
+            QStringLiteral("focar_janela"), QStringLiteral("voltar"), QStringLiteral("inicio"),
+            QStringLiteral("recentes")};
+        const QString acaoPedida = argumento(q.argumentos, "acao").toLower();
+        const QString texto = q.argumentos.contains("texto") && !q.argumentos["texto"].is_null()
+                                  ? _comoTexto(q.argumentos["texto"])
+                                  : QString();
+        if (!aceitas.contains(acaoPedida)) throw Falha(QStringLiteral("Ação de aparelho desconhecida: ") + acaoPedida);
+        if (texto.size() > 8000) throw Falha(QStringLiteral("O texto passa do limite de 8 mil caracteres."));
+        const bool precisaDeTexto = acaoPedida == u"clicar_texto" || acaoPedida == u"digitar" ||
+                                    acaoPedida == u"focar_janela";
+        if (precisaDeTexto && texto.trimmed().isEmpty())
+          throw Falha(acaoPedida + QStringLiteral(" precisa do campo texto."));
+        const QString pedido =
+            texto.trimmed().isEmpty()
+                ? acaoPedida
+                : acaoPedida + QStringLiteral(": ") +
+                      texto.trimmed().replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+        co_await ganchosDePermissoes().exigir(q.ferramenta.capacidade, pedido);
+        if (!fp->ganchos.aparelho.agir) throw Falha(QStringLiteral("A integração nativa de controle não foi carregada."));
+        const Json r = co_await fp->ganchos.aparelho.agir(acaoPedida, q.argumentos);
+        const bool ok = r.is_object() && r.contains("ok") && r["ok"].is_boolean() && r["ok"].get<bool>();
+        QString mensagem =
+            r.is_object() && r.contains("mensagem") && !r["mensagem"].is_null() ? _comoTexto(r["mensagem"]).trimmed() : QString();
+        if (mensagem.isEmpty())
+          mensagem = ok ? QStringLiteral("Ação executada no aparelho.") : QStringLiteral("O aparelho recusou a ação.");
+        co_return acao(q, ok, (ok ? QStringLiteral("Executou ") : QStringLiteral("Não executou ")) + acaoPedida, mensagem,
+                       pedido);
+      },
+      [fp] { return bool(fp->ganchos.aparelho.agir); });
 }

@@ -4,6 +4,9 @@
 #include "core/ferramentas/perguntas_a_pessoa.h"
 
 #include "core/projetos/falhas.h"
+#include "data/registros/sugestoes_de_zade.h"
+
+#include <chrono>
 
 #include <QStringDecoder>
 
@@ -150,4 +153,27 @@ void registrarRamosDoProjeto(Ferramentas &f) {
         co_return a;
       },
       [] { return bool(PerguntasAPessoa::responder()); });
+
+  // An invitation, not an action: the card waits on the person's screen.
+  f.registrarRamo(QStringLiteral("sugerir_novo_zade"), [fp](Quadro &q) -> QCoro::Task<Acao> {
+    const QString titulo = textoDe(q.argumentos, "titulo").trimmed();
+    const QString prompt = textoDe(q.argumentos, "prompt").trimmed();
+    if (titulo.isEmpty() || prompt.isEmpty()) throw Falha(QStringLiteral("O convite precisa de título e prompt."));
+    const std::optional<Projeto> projeto = q.contexto.projeto ? q.contexto.projeto : fp->projetos().atual;
+    SugestaoDeZade s;
+    s.id = QStringLiteral("sug-") + QString::number(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                std::chrono::system_clock::now().time_since_epoch())
+                                                .count());
+    s.conversaId = q.contexto.conversaId.trimmed();
+    s.titulo = titulo;
+    s.prompt = prompt;
+    s.motivo = textoDe(q.argumentos, "motivo").trimmed();
+    s.pasta = projeto ? projeto->nome : QString();
+    SugestoesDeZade::instance().registrar(s);
+    QString texto = QStringLiteral("Ofereci à pessoa abrir \"") + titulo + u'"';
+    if (!s.pasta.isEmpty()) texto += QStringLiteral(" em ") + s.pasta;
+    texto += QStringLiteral(". O card está na tela dela; quem decide abrir é ela. Siga com o que estava fazendo e NÃO "
+                            "fique esperando resposta disso.");
+    co_return feita(q, QStringLiteral("Sugeriu um chat: ") + titulo, texto, s.pasta.isEmpty() ? titulo : s.pasta);
+  });
 }

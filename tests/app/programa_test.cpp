@@ -530,6 +530,20 @@ TEST_F(ProgramaReal, LeitorDeTelaLeEApertaPeloBarramentoDeAcessibilidade) {
   EXPECT_TRUE(saida.contains(QStringLiteral("leitor: ok"))) << saida.toStdString();
 }
 
+// The task-isolation page in the shipped program, as a screen reader reaches
+// and reads it over the accessibility bus.
+TEST_F(ProgramaReal, LeitorDeTelaLeAPaginaDasWorktrees) {
+  if (!BarramentoAcessivel::existe()) GTEST_SKIP() << "sem at-spi2-core ou python3-pyatspi";
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
+  a11y.ligar(p);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
+  const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_WORKTREES), {}, 120000);
+  EXPECT_TRUE(saida.contains(QStringLiteral("worktrees: ok"))) << saida.toStdString();
+}
+
 namespace {
 
 modelos::Json pedacoDeTexto(const QString &texto) {

@@ -65,6 +65,8 @@
 
 #include <QHostInfo>
 #include <QDir>
+#include <QDirIterator>
+#include <QCryptographicHash>
 #include <thread>
 #include <QSemaphore>
 #include <QThread>
@@ -110,6 +112,7 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
+static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 2 * kF, "a device hook is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
               "a language-server hook of the dispatcher is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Comandos) == 7 * kF,
@@ -430,10 +433,12 @@ QList<Gancho> ganchosDasPermissoes() {
   };
 }
 
-static_assert(sizeof(GanchosDoZade::Estado) == 31 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
+static_assert(sizeof(GanchosDoZade::Estado) == 30 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF &&
                   sizeof(GanchosDoZade::Atalhos) == 4 * kF &&
-                  sizeof(GanchosDoZade::Politica) == 2 * kF && sizeof(GanchosDoZade::Raciocinio) == 4 * kF && sizeof(anexos::Vizinhos) == 9 * kF,
+                  sizeof(GanchosDoZade::Politica) == 2 * kF && sizeof(GanchosDoZade::Raciocinio) == 4 * kF &&
+                  sizeof(GanchosDoZade::Folhas) == kF && sizeof(GanchosDoZade::Mcp) == kF &&
+                  sizeof(GanchosDoZade::Faixa) == 5 * kF && sizeof(anexos::Vizinhos) == 9 * kF,
               "a hook of the chat page is missing from the list");
 
 // The chat page's and the welcome screen's hooks.
@@ -456,6 +461,7 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.estado", g.estado, p.estado, conectarProjetoRemoto),
       GANCHO("zade.estado", g.estado, p.estado, avisoDoMotor),
       GANCHO("zade.estado", g.estado, p.estado, dispensarAvisoDoMotor),
+      GANCHO("zade.estado", g.estado, p.estado, abrirSugestaoDeZade),
       GANCHO("zade.estado", g.estado, p.estado, precisaEscolherModo),
       GANCHO("zade.estado", g.estado, p.estado, qb),
       GANCHO("zade.estado", g.estado, p.estado, modoCodigo),
@@ -468,8 +474,6 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.estado", g.estado, p.estado, escolherSoConversar),
       GANCHO("zade.estado", g.estado, p.estado, escolherCodar),
       GANCHO("zade.estado", g.estado, p.estado, escolherPastaDoProjeto),
-      GANCHO("zade.estado", g.estado, p.estado, modelosDoProvedor),
-      GANCHO("zade.estado", g.estado, p.estado, escolherModelo),
       GANCHO("zade.estado", g.estado, p.estado, provedorDaConversa),
       GANCHO("zade.estado", g.estado, p.estado, escolherQb),
       GANCHO("zade.estado", g.estado, p.estado, expandirComando),
@@ -503,6 +507,13 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.raciocinio", g.raciocinio, p.raciocinio, escolher),
       GANCHO("zade.politica", g.politica, p.politica, atual),
       GANCHO("zade.politica", g.politica, p.politica, aplicar),
+      GANCHO("zade.folhas", g.folhas, p.folhas, estado),
+      GANCHO("zade.mcp", g.mcp, p.mcp, externos),
+      GANCHO("zade.faixa", g.faixa, p.faixa, projetoAberto),
+      GANCHO("zade.faixa", g.faixa, p.faixa, servidorDoTerminal),
+      GANCHO("zade.faixa", g.faixa, p.faixa, irPara),
+      GANCHO("zade.faixa", g.faixa, p.faixa, escolherProjeto),
+      GANCHO("zade.faixa", g.faixa, p.faixa, mostrarPainelDoProjeto),
       // The attachments: the others are the platform's own from the start.
       GANCHO("anexos", anexos::vizinhos(), anexos::Vizinhos(), escolherArquivos),
       GANCHO("anexos", anexos::vizinhos(), anexos::Vizinhos(), temProvedorDaCasa),
@@ -620,6 +631,11 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("perguntas", "responder", PerguntasAPessoa::responder()),
       SERVICO("ferramentas", "abrirNoAparelho", Ferramentas::instance().ganchos.abrirNoAparelho),
       SERVICO("ferramentas", "pesquisarNaCasa", Ferramentas::instance().ganchos.pesquisarNaCasa),
+      SERVICO("ferramentas", "lerAbaAberta", Ferramentas::instance().ganchos.lerAbaAberta),
+      SERVICO("ferramentas", "capturarAbaAberta", Ferramentas::instance().ganchos.capturarAbaAberta),
+      SERVICO("ferramentas", "agirNaAba", Ferramentas::instance().ganchos.agirNaAba),
+      SERVICO("ferramentas.aparelho", "observar", Ferramentas::instance().ganchos.aparelho.observar),
+      SERVICO("ferramentas.aparelho", "agir", Ferramentas::instance().ganchos.aparelho.agir),
       SERVICO("mcp", "sincronizarConta", Mcp::instance().sincronizarConta),
       SERVICO("mcp", "escopoDaConversa", Mcp::instance().escopoDaConversa),
   };
@@ -656,7 +672,8 @@ QList<Gancho> ganchosDosAjustes() {
       GANCHO("ajustes.paginas", g.paginas, p.paginas, memoria),
       GANCHO("ajustes.paginas", g.paginas, p.paginas, contexto),
       GANCHO("ajustes.paginas", g.paginas, p.paginas, ssh),
-      GANCHO("ajustes.paginas", g.paginas, p.paginas, worktrees),
+      GANCHO("ajustes.worktrees", g.worktrees, p.worktrees, escolherPasta),
+      GANCHO("ajustes.worktrees", g.worktrees, p.worktrees, abrirPasta),
       GANCHO("ajustes.paginas", g.paginas, p.paginas, tarefasLongas),
       GANCHO("ajustes.paginas", g.paginas, p.paginas, automacoes),
       GANCHO("ajustes.paginas", g.paginas, p.paginas, agentes),
@@ -686,6 +703,7 @@ QList<Gancho> ganchosDoTurno() {
       GANCHO("turno.fechamento", v.fechamento, p.fechamento, invalidarMapa),
       GANCHO("turno.fechamento", v.fechamento, p.fechamento, rebasearArtefatos),
       GANCHO("turno", v, p, prepararArea),
+      GANCHO("turno", v, p, iniciarExecucao),
   };
 }
 
@@ -2045,48 +2063,146 @@ TEST_F(ProgramaLigado, GitOferecidoEComandoFotografado) {
   EXPECT_TRUE(Ferramentas::instance().ganchos.comandos.semDesfazerDeComando(solta));
 }
 
+// The Git tools in a scripted model turn of the program: on "main" a commit
+// is refused as a protected branch and a branch name with ".." before
+// anything runs; a new branch takes the commit, the push sets its upstream
+// on the bare origin, and the pull request comes back with its address from
+// the gh stand-in.
+TEST_F(ProgramaLigado, FerramentasGitNumTurnoDoModelo) {
+  ASSERT_TRUE(pronto);
+  const QString origem = raiz->filePath(QStringLiteral("origem do turno.git"));
+  const QString pasta = raiz->filePath(QStringLiteral("repositório do turno"));
+  const auto git = [](const QString &em, QStringList a) {
+    QProcess p;
+    p.setWorkingDirectory(em);
+    p.start(QStringLiteral("git"), QStringList{QStringLiteral("-c"), QStringLiteral("user.name=T"), QStringLiteral("-c"),
+                                               QStringLiteral("user.email=t@t.local")} + a);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
+  };
+  QDir().mkpath(pasta);
+  git(raiz->path(), {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"), origem});
+  git(pasta, {QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("main")});
+  git(pasta, {QStringLiteral("config"), QStringLiteral("user.name"), QStringLiteral("T")});
+  git(pasta, {QStringLiteral("config"), QStringLiteral("user.email"), QStringLiteral("t@t.local")});
+  {
+    QFile f(pasta + QStringLiteral("/README.md"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# turno\n");
+  }
+  git(pasta, {QStringLiteral("add"), QStringLiteral("-A")});
+  git(pasta, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("início")});
+  git(pasta, {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), origem});
+  {
+    QFile f(pasta + QStringLiteral("/novo.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("mudança\n");
+  }
+  Projeto p;
+  p.nome = QStringLiteral("repositório do turno");
+  p.caminho = pasta;
+  rodar(Projetos::instance().registrarSemAbrir(p));
+  // The gh stand-in first on the path of the Git runner.
+  QProcessEnvironment e;
+  e.insert(QStringLiteral("PATH"), aoLadoDoTeste(VEXORA_GH) + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+  e.insert(QStringLiteral("GH_STANDIN_AUTENTICADO"), QStringLiteral("1"));
+  const ExecutorDeComando executorAntes = ganchosDoGit().executorLocal;
+  ganchosDoGit().executorLocal = executorLocal(180000, e);
+  Permissoes &perm = Permissoes::instance();
+  rodar(perm.definir(Capacidade::terminalLocal, Permissao::permitir));
+  rodar(perm.definir(Capacidade::redeExterna, Permissao::permitir));
+
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  AppState &s = AppState::instance();
+  ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("git no turno"));
+  rodar(s.newConversation(p.nome, perfil, false));
+  rodadaDeChamadas(servidor, {{"git_estado", Json::object()},
+                              {"git_commit", Json{{"mensagem", "direto na main"}}},
+                              {"git_branch", Json{{"nome", "feature/../x"}}},
+                              {"git_branch", Json{{"nome", "feature/turno"}}},
+                              {"git_commit", Json{{"mensagem", "primeira mudança"}}},
+                              {"git_push", Json::object()},
+                              {"abrir_pr", Json{{"titulo", "Primeira mudança"}, {"corpo", "feita no turno"}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("publique a mudança"))), ResultadoEnvio::enviado);
+  (void)QTest::qWaitFor([] { return MotorDeTurno::instance().turnosAndando() == 0; }, 60000);
+  ASSERT_FALSE(s.messages.isEmpty());
+  const QList<AcaoDaIa> acoes = s.messages.last().acoes;
+  ASSERT_EQ(acoes.size(), 7) << s.messages.last().error.value_or(QString()).toStdString();
+  QList<bool> oks;
+  for (const AcaoDaIa &a : acoes) oks << a.ok;
+  EXPECT_EQ(oks, (QList<bool>{true, false, false, true, true, true, true}));
+  EXPECT_TRUE(acoes[0].saida.contains(QStringLiteral("main"))) << acoes[0].saida.toStdString();
+  EXPECT_TRUE(acoes[2].saida.contains(QStringLiteral("Nome de branch inválido."))) << acoes[2].saida.toStdString();
+  EXPECT_EQ(git(pasta, {QStringLiteral("rev-parse"), QStringLiteral("--abbrev-ref"), QStringLiteral("feature/turno@{upstream}")}),
+            QStringLiteral("origin/feature/turno"));
+  EXPECT_EQ(git(origem, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"), QStringLiteral("feature/turno")}),
+            QStringLiteral("primeira mudança"));
+  EXPECT_EQ(git(pasta, {QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"), QStringLiteral("main")}),
+            QStringLiteral("início"));
+  EXPECT_TRUE(acoes[6].detalhe.contains(QStringLiteral("https://github.com/vexora-teste/projeto/pull/1")))
+      << acoes[6].detalhe.toStdString() << " | " << acoes[6].saida.toStdString();
+
+  ganchosDoGit().executorLocal = executorAntes;
+  rodar(perm.definir(Capacidade::terminalLocal, Permissao::negar));
+  rodar(perm.definir(Capacidade::redeExterna, Permissao::perguntar));
+}
+
 // "Editar em área isolada segura" in the program: a scripted code turn works
-// in a worktree (clean repository) or a private copy (uncommitted changes),
-// the real file appears only once the turn is verified, the record follows
-// the area and the answer's records name the real project afterwards; an
-// edit by the person during the turn leaves "conflito" and the area kept.
-// The task layer's execution record is not in this program yet; the test
-// gives the turn one.
+// in a worktree (clean repository) or a private copy (uncommitted changes, or
+// no Git at all), the real file appears only once the turn is verified, the
+// record follows the area and the answer's records name the real project
+// afterwards; the real project then differs from before by exactly the
+// turn's file (by digest). An edit by the person during the turn leaves
+// "conflito" and the area kept and openable. The execution record is the
+// program's own, opened by the request.
 TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
   ASSERT_TRUE(pronto);
   struct Caso {
     const char *nome;
+    bool git;          // the project is a repository
     bool pendente;     // an uncommitted file: a copy area
     bool pessoaEdita;  // the person writes in the real project during the turn
     const char *tipo;
     const char *promocao;
   };
-  const QList<Caso> casos = {{"worktree", false, false, "worktree", "aplicada"},
-                             {"cofre", true, false, "cofre", "aplicada"},
-                             {"conflito", false, true, "worktree", "conflito"}};
+  const QList<Caso> casos = {{"worktree", true, false, false, "worktree", "aplicada"},
+                             {"cofre", true, true, false, "cofre", "aplicada"},
+                             {"sem git", false, false, false, "cofre", "aplicada"},
+                             {"conflito", true, false, true, "worktree", "conflito"}};
   Store &st = Store::instance();
   rodar(st.setIsolamentoGit(true));
   rodar(st.setWorktreesBuscarUpstream(false));
   Permissoes &perm = Permissoes::instance();
   rodar(perm.definir(Capacidade::arquivos, Permissao::permitir));
-  VizinhosDoTurno &v = MotorDeTurno::instance().vizinhos;
-  const auto iniciarAntes = v.iniciarExecucao;
-  v.iniciarExecucao = [](qint64 agora, bool, bool codigo, QString pedido) -> std::optional<ExecucaoDaTarefa> {
-    if (!codigo) return std::nullopt;
-    ExecucaoDaTarefa e;
-    e.pedido = pedido;
-    e.atualizadaEm = agora;
-    return e;
-  };
   const auto invalidarAntes = Ferramentas::instance().ganchos.invalidar;
+  const auto abrirAntes = AreasIsoladas::instance().abrirPasta;
+  QStringList abertas;
+  AreasIsoladas::instance().abrirPasta = [&](QString pasta) {
+    abertas << pasta;
+    return true;
+  };
   modelos::ServidorDeModelos servidor;
   ASSERT_TRUE(servidor.iniciar());
   AppState &s = AppState::instance();
   ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("isolado"));
+  // Every file of a folder but Git's own, by its SHA-256.
+  const auto digestos = [](const QString &pasta) {
+    QMap<QString, QByteArray> r;
+    QDirIterator it(pasta, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString f = it.next();
+      const QString rel = QDir(pasta).relativeFilePath(f);
+      if (rel == u".git" || rel.startsWith(QLatin1String(".git/"))) continue;
+      QFile arq(f);
+      if (arq.open(QIODevice::ReadOnly)) r.insert(rel, QCryptographicHash::hash(arq.readAll(), QCryptographicHash::Sha256));
+    }
+    return r;
+  };
 
   for (const Caso &c : casos) {
     SCOPED_TRACE(c.nome);
-    const QString nome = QStringLiteral("isolado-") + QString::fromUtf8(c.nome);
+    const QString nome = QStringLiteral("isolado-") + QString::fromUtf8(c.nome).replace(u' ', u'-');
     const QString pasta = raiz->filePath(QStringLiteral("projeto isolado ção ") + QString::fromUtf8(c.nome));
     const auto escrever = [](const QString &caminho, const QByteArray &bytes) {
       QFile f(caminho);
@@ -2096,20 +2212,24 @@ TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
       QFile f(caminho);
       return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    QDir().mkpath(pasta);
+    QDir().mkpath(pasta + QStringLiteral("/src"));
     escrever(pasta + QStringLiteral("/README.md"), "# isolado\n");
-    for (const QStringList &args : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
-                                    QStringList{QStringLiteral("add"), QStringLiteral("-A")},
-                                    QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
-                                                QStringLiteral("user.email=t@t"), QStringLiteral("commit"),
-                                                QStringLiteral("-qm"), QStringLiteral("um")}}) {
-      QProcess git;
-      git.setWorkingDirectory(pasta);
-      git.start(QStringLiteral("git"), args);
-      ASSERT_TRUE(git.waitForFinished(20000));
-      ASSERT_EQ(git.exitCode(), 0);
+    escrever(pasta + QStringLiteral("/src/a.txt"), "um\n");
+    if (c.git) {
+      for (const QStringList &args : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
+                                      QStringList{QStringLiteral("add"), QStringLiteral("-A")},
+                                      QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                                                  QStringLiteral("user.email=t@t"), QStringLiteral("commit"),
+                                                  QStringLiteral("-qm"), QStringLiteral("um")}}) {
+        QProcess git;
+        git.setWorkingDirectory(pasta);
+        git.start(QStringLiteral("git"), args);
+        ASSERT_TRUE(git.waitForFinished(20000));
+        ASSERT_EQ(git.exitCode(), 0);
+      }
     }
     if (c.pendente) escrever(pasta + QStringLiteral("/pendente.txt"), "não commitado\n");
+    const QMap<QString, QByteArray> antes = digestos(pasta);
     Projeto p;
     p.nome = nome;
     p.caminho = pasta;
@@ -2134,14 +2254,19 @@ TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
     ASSERT_FALSE(s.messages.isEmpty());
     const Message &resposta = s.messages.last();
     ASSERT_TRUE(resposta.execucao);
+    EXPECT_EQ(resposta.execucao->pedido, QStringLiteral("crie o arquivo novo"));
+    EXPECT_TRUE(resposta.execucao->exigeAlteracao);
     EXPECT_EQ(resposta.execucao->estadoDaPromocao, QString::fromUtf8(c.promocao))
         << resposta.error.value_or(QString()).toStdString();
     EXPECT_EQ(resposta.execucao->tipoAreaIsolada, QString::fromUtf8(c.tipo));
     EXPECT_EQ(resposta.execucao->destinoDaTarefa, nome);
     EXPECT_EQ(resposta.execucao->mudancasNaArea, QStringList{QStringLiteral("A\tnovo ção.txt")});
     if (QLatin1String(c.promocao) == QLatin1String("aplicada")) {
-      EXPECT_EQ(ler(pasta + QStringLiteral("/novo ção.txt")), QByteArray("feito na área\n"));
+      QMap<QString, QByteArray> esperado = antes;
+      esperado.insert(QStringLiteral("novo ção.txt"), QCryptographicHash::hash("feito na área\n", QCryptographicHash::Sha256));
+      EXPECT_EQ(digestos(pasta), esperado);
       EXPECT_FALSE(AreasIsoladas::instance().temAreaIsoladaLocal(resposta.id));
+      EXPECT_FALSE(QFileInfo::exists(pastaDaFerramenta));
       for (const AcaoDaIa &a : resposta.acoes)
         EXPECT_FALSE(a.detalhe.contains(QStringLiteral("areas_de_tarefa"))) << a.detalhe.toStdString();
     } else {
@@ -2151,10 +2276,12 @@ TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
       EXPECT_FALSE(resposta.error.value_or(QString()).contains(pastaDaFerramenta));
       EXPECT_TRUE(AreasIsoladas::instance().temAreaIsoladaLocal(resposta.id));
       EXPECT_EQ(ler(pastaDaFerramenta + QStringLiteral("/novo ção.txt")), QByteArray("feito na área\n"));
+      EXPECT_TRUE(AreasIsoladas::instance().abrirAreaIsoladaLocal(resposta.id));
+      EXPECT_EQ(abertas, QStringList{pastaDaFerramenta});
     }
   }
-  v.iniciarExecucao = iniciarAntes;
   Ferramentas::instance().ganchos.invalidar = invalidarAntes;
+  AreasIsoladas::instance().abrirPasta = abrirAntes;
   rodar(st.setIsolamentoGit(false));
   rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
 }

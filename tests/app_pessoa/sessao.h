@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,7 +98,20 @@ protected:
   void tocar(const QString &nome) {
     QQuickItem *i = item(nome);
     ASSERT_TRUE(tela::visivel(i)) << nome.toStdString();
-    const QPoint meio = i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint();
+    // A list laying out after a change (slower on a busy machine) moves and
+    // remakes its rows: the click waits until the button stands still, found
+    // again by name each frame, or it lands on a neighbour's button.
+    const auto centro = [&i] { return i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint(); };
+    QPoint meio = centro();
+    for (int volta = 0; volta < 100; ++volta) {
+      QSignalSpy quadro(janela, &QQuickWindow::frameSwapped);
+      if (!quadro.wait(50)) break;  // nothing drawn, so nothing moved
+      i = item(nome);
+      ASSERT_TRUE(tela::visivel(i)) << nome.toStdString();
+      const QPoint agora = centro();
+      if (agora == meio) break;
+      meio = agora;
+    }
     if (QRect(QPoint(), janela->size()).contains(meio)) {
       QTest::mouseClick(janela, Qt::LeftButton, {}, meio);
     } else {

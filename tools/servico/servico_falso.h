@@ -4,13 +4,18 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QHttpServerResponder>
+#include <deque>
 #include <memory>
+#include <vector>
 
 class QHttpServer;
 
 // A loopback stand-in of the maker's service for the automatic error
-// report endpoint and the document extraction ("/v1/qb/extrair"): records
-// every request it receives.
+// report endpoint, the document extraction ("/v1/qb/extrair"), the plan's
+// usage ("/v1/qb/usage") and the conversation share link
+// ("/v1/qb/conversations/<id>/share", POST and DELETE): records every
+// request it receives.
 class ServicoFalso : public QObject {
   Q_OBJECT
 public:
@@ -36,12 +41,28 @@ public:
   // The status the endpoint answers with (the client does not look at it).
   int statusDaResposta = 204;
 
+  // The usage endpoint: each reply is taken from the front of `usos` (the
+  // last one stays); `statusDoUso` other than 200 answers that status with
+  // an error body; `silencioDoUso` holds the request without an answer.
+  std::deque<QByteArray> usos{QByteArrayLiteral("{}")};
+  int statusDoUso = 200;
+  bool silencioDoUso = false;
+  QList<Relato> pedidosDeUso() const { return _usos; }
+  // The share endpoint: what POST answers; DELETE answers 204.
+  int statusDoCompartilhamento = 200;
+  QByteArray respostaDoCompartilhamento = R"({"url":"https://vexora.app/c/abc123","exige_conta":false})";
+  QList<Relato> compartilhamentos() const { return _compartilhamentos; }
+
 Q_SIGNALS:
   void relatoRecebido();
+  void usoPedido();
 
 private:
   std::unique_ptr<QHttpServer> _http;
   quint16 _porta = 0;
   QList<Relato> _relatos;
   QList<Relato> _extracoes;
+  QList<Relato> _usos;
+  QList<Relato> _compartilhamentos;
+  std::vector<QHttpServerResponder> _calados;
 };

@@ -19,6 +19,8 @@ QtObject {
     readonly property color contornoVariante: escuro ? "#2E3440" : "#D9DDE6"
     readonly property color erro: escuro ? "#FFB4AB" : "#BA1A1A"
     readonly property color sobreErro: escuro ? "#690005" : "#FFFFFF"
+    // Amber: kept, needs a look (not an error).
+    readonly property color aviso: escuro ? "#FBBF24" : "#B45309"
     readonly property color fundoQuebrado: "#0E1117"
     readonly property color vermelhoClaro: "#FF8A80"
     readonly property color paginaClara: "#F7F8FB"

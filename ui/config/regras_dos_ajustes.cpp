@@ -54,7 +54,7 @@ QList<Destino> destinos(Presenca p) {
     << secao(u"codigo", u"Programação", u"Código e recuperação", u"\u2328", {u"fallback", u"créditos", u"code"})
     << pagina(u"ssh", u"Programação", u"Conexões SSH", u"\u25A4",
               {u"ssh", u"servidor", u"host", u"porta", u"chave", u"pem", u"remoto", u"vps"})
-    << pagina(u"worktrees", u"Programação", u"Worktrees", u"\u2442", {u"git", u"isolamento", u"tarefas"})
+    << pagina(u"worktrees", u"Programação", u"Worktrees", u"\u2387", {u"git", u"isolamento", u"tarefas"})
     << pagina(u"tarefas-longas", u"Programação", u"Tarefas longas", u"\u21AF",
               {u"missões", u"checkpoint", u"orçamento", u"retomada"})
     << pagina(u"automacoes", u"Programação", u"Automações do Vexora", u"\u26A1", {u"hooks", u"eventos", u"agendamento"})

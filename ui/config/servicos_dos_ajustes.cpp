@@ -13,6 +13,7 @@ const QHash<QString, QString> &ServicosDosAjustes::paginasDoModulo() {
       {QStringLiteral("tecnologia"), QStringLiteral("qrc:/qt/qml/Vexora/Config/TecnologiaPage.qml")},
       {QStringLiteral("descobrir"), QStringLiteral("qrc:/qt/qml/Vexora/Config/DescobrirPage.qml")},
       {QStringLiteral("ferramentas-sistema"), QStringLiteral("qrc:/qt/qml/Vexora/Config/FerramentasSistemaPage.qml")},
+      {QStringLiteral("worktrees"), QStringLiteral("qrc:/qt/qml/Vexora/Config/WorktreesPage.qml")},
   };
   return paginas;
 }
@@ -38,7 +39,6 @@ QString ServicosDosAjustes::paginaDe(const QString &id) const {
       {QStringLiteral("memoria"), &GanchosDosAjustes::Paginas::memoria},
       {QStringLiteral("contexto"), &GanchosDosAjustes::Paginas::contexto},
       {QStringLiteral("ssh"), &GanchosDosAjustes::Paginas::ssh},
-      {QStringLiteral("worktrees"), &GanchosDosAjustes::Paginas::worktrees},
       {QStringLiteral("tarefas-longas"), &GanchosDosAjustes::Paginas::tarefasLongas},
       {QStringLiteral("automacoes"), &GanchosDosAjustes::Paginas::automacoes},
       {QStringLiteral("agentes"), &GanchosDosAjustes::Paginas::agentes},

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 class AppState;
@@ -67,6 +68,14 @@ struct GanchosDosAjustes {
     std::function<void()> procurar;
   } atualizacao;
 
+  // The task-isolation page's platform layers: the folder picker (at a
+  // starting folder, with its confirm button; none when dismissed) and the
+  // file manager on one folder (false when it did not start).
+  struct Worktrees {
+    std::function<QCoro::Task<std::optional<QString>>(QString inicial, QString confirmar)> escolherPasta;
+    std::function<bool(QString pasta)> abrirPasta = [](QString) { return false; };
+  } worktrees;
+
   // Openers of the pages of other subsystems, by destination.
   struct Paginas {
     std::function<QString()> perfil = [] { return QString(); };
@@ -82,7 +91,6 @@ struct GanchosDosAjustes {
     std::function<QString()> memoria = [] { return QString(); };
     std::function<QString()> contexto = [] { return QString(); };
     std::function<QString()> ssh = [] { return QString(); };
-    std::function<QString()> worktrees = [] { return QString(); };
     std::function<QString()> tarefasLongas = [] { return QString(); };
     std::function<QString()> automacoes = [] { return QString(); };
     std::function<QString()> agentes = [] { return QString(); };

@@ -254,6 +254,7 @@ Item {
             const dialogo = escolhaDePasta.item as FolderDialog
             dialogo.title = titulo
             dialogo.currentFolder = ControleDaTela.pastaInicial()
+            dialogo.acceptLabel = Idioma.t(ControleDaTela.rotuloDeEscolha())
             dialogo.open()
         }
         function onPedirArquivos(titulo: string) {

@@ -4,6 +4,7 @@
 #include "ui/comum/esquema_do_sistema.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJSEngine>
 #include <QPointer>
 #include <QWindow>
@@ -85,7 +86,10 @@ QCoro::Task<bool> ControleDaTela::perguntarPareamento(QString texto) {
   co_return sim.value_or(false);
 }
 
-QCoro::Task<std::optional<QString>> ControleDaTela::escolherPasta(QString titulo) {
+QCoro::Task<std::optional<QString>> ControleDaTela::escolherPasta(QString titulo, QString inicial,
+                                                                  QString confirmar) {
+  _pastaPedida = inicial;
+  _rotuloPedido = confirmar;
   Q_EMIT pedirPasta(titulo);
   const auto pasta = co_await ProximoSinal(this, &ControleDaTela::pastaRespondida);
   if (!pasta || pasta->isEmpty()) co_return std::nullopt;
@@ -109,7 +113,14 @@ void ControleDaTela::responderArquivos(const QList<QUrl> &arquivos) {
   Q_EMIT arquivosRespondidos(l);
 }
 
-QUrl ControleDaTela::pastaInicial() const { return QUrl::fromLocalFile(QDir::homePath()); }
+QUrl ControleDaTela::pastaInicial() const {
+  const bool existe = !_pastaPedida.isEmpty() && QFileInfo(_pastaPedida).isDir();
+  return QUrl::fromLocalFile(existe ? _pastaPedida : QDir::homePath());
+}
+
+QString ControleDaTela::rotuloDeEscolha() const {
+  return _rotuloPedido.isEmpty() ? QStringLiteral("Escolher pasta") : _rotuloPedido;
+}
 
 bool ControleDaTela::redimensionarPelaBorda(QWindow *janela, int bordas) {
   Q_EMIT redimensionamentoPedido(bordas);

@@ -75,15 +75,18 @@ public:
   QCoro::Task<bool> perguntarPareamento(QString texto);
 
   // The folder picker: the root view shows the platform's folder dialog
-  // and answers with the folder, or nothing when it was dismissed.
-  QCoro::Task<std::optional<QString>> escolherPasta(QString titulo);
+  // and answers with the folder, or nothing when it was dismissed. It opens
+  // at the given folder (the home folder when none or gone) with the given
+  // confirm button ("Escolher pasta" when none).
+  QCoro::Task<std::optional<QString>> escolherPasta(QString titulo, QString inicial = {}, QString confirmar = {});
   Q_INVOKABLE void responderPasta(const QUrl &pasta);
   // The files picker (several at once, every type): the chosen paths, or
   // none when it was dismissed.
   QCoro::Task<QStringList> escolherArquivos(QString titulo);
   Q_INVOKABLE void responderArquivos(const QList<QUrl> &arquivos);
-  // Where the picker opens: the person's home folder.
+  // Where the picker opens, and its confirm button (the source text).
   Q_INVOKABLE QUrl pastaInicial() const;
+  Q_INVOKABLE QString rotuloDeEscolha() const;
 
   // The frameless window's edges and corners hand the resize to the system.
   Q_INVOKABLE bool redimensionarPelaBorda(QWindow *janela, int bordas);
@@ -124,4 +127,5 @@ private:
   double _escala = 1.0;
   QString _versao;
   QString _pagina;
+  QString _pastaPedida, _rotuloPedido;
 };

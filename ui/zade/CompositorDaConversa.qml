@@ -343,7 +343,72 @@ Column {
                                             }
                                         }
                                     }
+                                    // The conversation's MCP servers, when there are any to choose.
+                                    Label {
+                                        visible: linhaMcp.visible
+                                        leftPadding: 8
+                                        topPadding: 6
+                                        text: "MCP"
+                                        color: Tema.sobreSuperficieVariante
+                                        font.family: Tema.familia
+                                        font.pixelSize: Tema.tamanho(11.5)
+                                        Accessible.role: Accessible.Heading
+                                        Accessible.name: text
+                                    }
+                                    ItemDelegate {
+                                        id: linhaMcp
+                                        objectName: "controles-mcp"
+                                        readonly property var mcp: compositor.estado ? compositor.estado.mcp : ({})
+                                        visible: mcp.naFolha === true
+                                        width: parent.width
+                                        Accessible.name: Idioma.t("Escolher MCPs desta conversa") + (mcp.valor ? ", " + mcp.valor : "")
+                                        Accessible.onPressAction: clicked()
+                                        // The picker opens once the sheet has closed.
+                                        onClicked: { folha.close(); (seletorMcp.popup() as Popup).open() }
+                                        background: Rectangle {
+                                            radius: 10
+                                            color: linhaMcp.down || linhaMcp.visualFocus ? Tema.foco : linhaMcp.hovered ? Tema.pairar : "transparent"
+                                        }
+                                        contentItem: Row {
+                                            spacing: 10
+                                            Label {
+                                                text: "\uD83D\uDD0C"
+                                                color: linhaMcp.mcp.ligado ? Tema.primaria : Tema.sobreSuperficieVariante
+                                                font.pixelSize: Tema.tamanho(15)
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                Accessible.ignored: true
+                                            }
+                                            Label {
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                text: Idioma.t("Escolher MCPs desta conversa")
+                                                color: Tema.sobreSuperficie
+                                                font.family: Tema.familia
+                                                font.pixelSize: Tema.tamanho(13.5)
+                                                font.weight: Font.Medium
+                                                Accessible.ignored: true
+                                            }
+                                            Label {
+                                                anchors.verticalCenter: parent.verticalCenter
+                                                text: (linhaMcp.mcp.valor || "") + "  \u203A"
+                                                color: Tema.sobreSuperficieVariante
+                                                font.family: Tema.familia
+                                                font.pixelSize: Tema.tamanho(12.5)
+                                                Accessible.ignored: true
+                                            }
+                                        }
+                                    }
                                 }
+                            }
+                        }
+                    }
+                    SobDemanda {
+                        id: seletorMcp
+                        sourceComponent: Component {
+                            SeletorMcpDaConversaPopup {
+                                parent: controles
+                                y: -height - 6
+                                conversaId: compositor.estado ? compositor.estado.conversaId : ""
+                                onAviso: (texto) => compositor.estado.aviso(texto, true, false)
                             }
                         }
                     }
@@ -475,6 +540,15 @@ Column {
                             estado: compositor.estado
                             compacto: compositor.compacto
                         }
+                        PastilhaMcp {
+                            anchors.verticalCenter: parent.verticalCenter
+                            estado: compositor.estado
+                            compacto: compositor.compacto
+                        }
+                        MedidorDaConversa {
+                            anchors.verticalCenter: parent.verticalCenter
+                            estado: compositor.estado
+                        }
                     }
                 }
 
@@ -493,79 +567,21 @@ Column {
                         Accessible.onPressAction: clicked()
                         ToolTip.visible: hovered
                         ToolTip.text: (compositor.estado ? compositor.estado.rotuloDoModelo : "")
-                        onClicked: menuDeModelos.popup().abrir()
+                        onClicked: (menuDeModelos.popup() as Popup).open()
                         background: Rectangle { radius: 16; color: seletor.hovered ? Tema.pairar : "transparent" }
                         contentItem: Item {}
-                        // The provider's models; the full model sheet is
-                        // not in this version.
+                        // The model sheet; without the application state (a page
+                        // over stand-ins) the provider's own list.
                         SobDemanda {
                             id: menuDeModelos
                             sourceComponent: Component {
-                                Popup {
-                                    id: menu
-                                    objectName: "menuDeModelos"
-                                    property var modelos: []
-                                    function abrir() {
-                                        modelos = compositor.estado ? compositor.estado.modelosDoProvedor() : []
-                                        open()
-                                    }
+                                FolhaDeModelosDoCompositor {
                                     parent: seletor
                                     x: seletor.width - width
                                     y: -height - 6
-                                    width: 280
-                                    padding: 6
-                                    modal: false
-                                    focus: true
-                                    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-                                    background: Rectangle { radius: 12; color: Tema.superficie; border.color: Tema.contornoVariante }
-                                    onOpened: {
-                                        const primeiro = lista.count > 0 ? lista.itemAt(0) as Item : configurar
-                                        primeiro.forceActiveFocus()
-                                    }
-                                    Column {
-                                        spacing: 2
-                                        Repeater {
-                                            id: lista
-                                            model: menu.modelos
-                                            delegate: ItemDelegate {
-                                                required property string modelData
-                                                required property int index
-                                                objectName: "modeloDoProvedor-" + index
-                                                width: 268
-                                                text: modelData
-                                                font.family: Tema.familia
-                                                font.pixelSize: Tema.tamanho(13)
-                                                Accessible.name: modelData
-                                                Accessible.onPressAction: clicked()
-                                                onClicked: { menu.close(); compositor.estado.escolherModelo(modelData) }
-                                            }
-                                        }
-                                        Label {
-                                            objectName: "semModelosDoProvedor"
-                                            visible: menu.modelos.length === 0
-                                            width: 268
-                                            padding: 8
-                                            wrapMode: Text.Wrap
-                                            text: Idioma.t("Nenhum modelo listado pelo provedor.")
-                                            color: Tema.sobreSuperficieVariante
-                                            font.family: Tema.familia
-                                            font.pixelSize: Tema.tamanho(12.5)
-                                            Accessible.role: Accessible.StaticText
-                                            Accessible.name: text
-                                        }
-                                        Rectangle { width: 268; height: 1; color: Tema.contornoVariante }
-                                        ItemDelegate {
-                                            id: configurar
-                                            objectName: "configurarProvedor"
-                                            width: 268
-                                            text: Idioma.t("Configurar provedor")
-                                            font.family: Tema.familia
-                                            font.pixelSize: Tema.tamanho(13)
-                                            Accessible.name: text
-                                            Accessible.onPressAction: clicked()
-                                            onClicked: { menu.close(); compositor.estado.abrirProvedor() }
-                                        }
-                                    }
+                                    estado: compositor.estado
+                                    conversaId: compositor.estado ? compositor.estado.conversaId : ""
+                                    onAviso: (texto) => compositor.estado.aviso(texto, true, false)
                                 }
                             }
                         }

@@ -28,6 +28,17 @@ Rectangle {
         onAviso: (texto, erro, curto) => barra.mostrar(texto, erro, curto ? 2000 : 4000)
         onBoasVindas: (texto) => barra.mostrar("👋  " + texto, false, 4000)
         onPedirEdicao: (id, texto) => edicao.abrir(id, texto)
+        onPainelDeCompartilhamento: (link, exigeConta) => {
+            const p = painelDeCompartilhamento.popup() as PainelDeCompartilhamento
+            p.link = link
+            p.exigeConta = exigeConta
+            p.open()
+        }
+        onFecharCompartilhamento: if (painelDeCompartilhamento.item) (painelDeCompartilhamento.item as PainelDeCompartilhamento).close()
+    }
+    SobDemanda {
+        id: painelDeCompartilhamento
+        sourceComponent: Component { PainelDeCompartilhamento { estado: pagina.estado } }
     }
 
     Loader {
@@ -120,9 +131,29 @@ Rectangle {
             }
         }
 
+        // The work strip, after the update banner and before the engine notice.
+        FaixaDeTrabalho {
+            id: faixaDeTrabalho
+            readonly property var dados: estado.faixa
+            visible: dados.mostrar === true
+            height: visible ? implicitHeight : 0
+            anchors { top: cabecalho.bottom; left: parent.left; right: parent.right }
+            modo: dados.modo || "zadeAgent"
+            lugar: dados.lugar || ""
+            mcp: dados.mcp || ""
+            cravado: dados.cravado === true
+            etapa: dados.etapa || ""
+            emCurso: dados.emCurso === true
+            falado: dados.falado || ""
+            acaoNoLugar: (dados.acaoLugar || "") !== ""
+            acaoNaEtapa: dados.acaoEtapa === true
+            onLugarAcionado: estado.acaoDoLugar()
+            onEtapaAcionada: estado.acaoDaEtapa()
+        }
+
         AvisoDoMotorDaConversa {
             id: avisoDoMotor
-            anchors { top: cabecalho.bottom; left: parent.left; right: parent.right; leftMargin: 16; rightMargin: 16 }
+            anchors { top: faixaDeTrabalho.bottom; left: parent.left; right: parent.right; leftMargin: 16; rightMargin: 16 }
             conversaId: estado.conversaId
             texto: estado.avisoDoMotor
             onFechar: estado.dispensarAvisoDoMotor()
@@ -149,6 +180,14 @@ Rectangle {
             }
             Binding { target: mensagens.item; property: "estado"; value: pagina.estado; when: mensagens.item !== null }
             Binding { target: mensagens.item; property: "layoutDaConversa"; value: pagina.layoutDaConversa; when: mensagens.item !== null }
+            ConvitesDeZade {
+                id: convites
+                anchors { top: parent.top; right: parent.right; topMargin: 12; rightMargin: 12 }
+                width: Math.min(300, parent.width - 24)
+                lista: estado.convites
+                onAbrir: (id) => estado.abrirConvite(id)
+                onDispensar: (id) => estado.dispensarConvite(id)
+            }
         }
 
         MioloDaConversa {

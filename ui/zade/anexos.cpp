@@ -209,6 +209,25 @@ QCoro::Task<QList<ContentPart>> _guardarImagens(QStringList arquivos) {
   co_return partes;
 }
 
+namespace {
+
+// The copy and its text are written on a worker: a disk slow to confirm a
+// write must not hold the window's frames.
+QCoro::Task<void> gravarNoFundo(QString caminho, QByteArray bytes) {
+  const QFuture<QString> futuro = QtConcurrent::run([caminho, bytes]() -> QString {
+    try {
+      ArquivoAtomico::gravarBytesAgora(caminho, bytes);
+    } catch (const std::exception &e) {
+      return QString::fromUtf8(e.what());
+    }
+    return QString();
+  });
+  const QString falha = co_await futuro;
+  if (!falha.isEmpty()) throw std::runtime_error(falha.toStdString());
+}
+
+} // namespace
+
 QCoro::Task<QList<ContentPart>> _guardarDocumentos(QStringList arquivos, Aviso aviso) {
   QList<ContentPart> partes;
   try {
@@ -234,7 +253,7 @@ QCoro::Task<QList<ContentPart>> _guardarDocumentos(QStringList arquivos, Aviso a
       const QString pasta = vizinhos().pastaDosDocumentos();
       const QString copia = QDir(pasta).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces) +
                                                  extensaoDaCopia(nome));
-      co_await ArquivoAtomico::gravarBytes(copia, lido.bytes);
+      co_await gravarNoFundo(copia, lido.bytes);
 
       LeituraDoc leitura = co_await vizinhos().lerNoFundo(lido.bytes, nome);
       bool doServidor = false;
@@ -247,7 +266,7 @@ QCoro::Task<QList<ContentPart>> _guardarDocumentos(QStringList arquivos, Aviso a
           doServidor = true;
         }
       }
-      if (leitura.ok()) co_await ArquivoAtomico::gravarTexto(copia + QStringLiteral(".txt"), leitura.texto);
+      if (leitura.ok()) co_await gravarNoFundo(copia + QStringLiteral(".txt"), leitura.texto.toUtf8());
 
       ContentPart p;
       p.type = QStringLiteral("doc");

@@ -147,3 +147,22 @@ QString rotuloDoNivelDeRaciocinio(const QString &id) {
 }
 
 } // namespace zade
+
+namespace zade {
+std::optional<ExecucaoDaTarefa> execucaoDaFaixa(bool gerando, const std::optional<QString> &emStreaming,
+                                                const QList<Message> &mensagens) {
+  if (!gerando) {
+    for (qsizetype i = mensagens.size() - 1; i >= 0; --i) {
+      const Message &m = mensagens.at(i);
+      if (m.role != u"assistant") continue;
+      if (m.execucao && !etapaEmCurso(m.execucao->etapaEfetiva())) return m.execucao;
+      return std::nullopt;
+    }
+    return std::nullopt;
+  }
+  if (!emStreaming || emStreaming->isEmpty()) return std::nullopt;
+  for (const Message &m : mensagens)
+    if (m.id == *emStreaming) return m.execucao;
+  return std::nullopt;
+}
+} // namespace zade

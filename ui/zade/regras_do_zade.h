@@ -36,6 +36,10 @@ QString primeiroNome(const QString &nome);
 bool aguardandoLugarDoCodigo(bool modoCodigo, bool qb, const QString &projeto, bool semMensagens);
 bool etapaEmCurso(const std::optional<QString> &etapa, bool respondendo = false);
 QString rotuloDaEtapa(const std::optional<QString> &etapa, bool respondendo = false);
+// The execution record the work strip shows: the streamed answer's while
+// generating, else the last answer's once its step has ended.
+std::optional<ExecucaoDaTarefa> execucaoDaFaixa(bool gerando, const std::optional<QString> &emStreaming,
+                                                const QList<Message> &mensagens);
 
 enum class ModoLateral { fixa, recolhida, oculta };
 ModoLateral modoLateral(bool flutuante, double largura, bool recolhida);

@@ -7,12 +7,25 @@
 #include "data/registros/content_part.h"
 #include "data/registros/conversation.h"
 #include "data/registros/message.h"
+#include "data/registros/sugestoes_de_zade.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
 #include <functional>
 #include <optional>
+
+// A configured MCP server as the conversation's picker shows it.
+struct ServidorNaFolha {
+  regras::FichaMcp ficha;
+  // A local process (or one on another computer) rather than an address.
+  bool processo = false;
+  // "desligado", "incompativel", "conectando", "pronto" or "erro".
+  QString estado;
+  int ferramentas = 0;
+  QString erro;
+  bool utilidade = false;
+};
 
 // What the chat page needs of the application state and the turn engine;
 // app/ assigns these at start-up. The defaults are the answers of a program
@@ -51,6 +64,11 @@ struct GanchosDoZade {
     std::function<std::optional<QString>(const std::optional<QString> &)> avisoDoMotor =
         [](const std::optional<QString> &) { return std::optional<QString>(); };
     std::function<void(const std::optional<QString> &)> dispensarAvisoDoMotor = [](const std::optional<QString> &) {};
+    // Creates the conversation an invitation proposes and opens it; false
+    // when none was opened.
+    std::function<QCoro::Task<bool>(SugestaoDeZade)> abrirSugestaoDeZade = [](SugestaoDeZade) -> QCoro::Task<bool> {
+      co_return false;
+    };
     std::function<bool()> precisaEscolherModo = [] { return false; };
     std::function<bool()> qb = [] { return false; };
     std::function<bool()> modoCodigo = [] { return false; };
@@ -61,10 +79,6 @@ struct GanchosDoZade {
     std::function<QString(const QString &modelo)> rotuloDoModelo = [](const QString &m) { return m; };
     // Model of the current conversation, or of its provider; empty for none.
     std::function<QString()> modeloDaConversa = [] { return QString(); };
-    // The models the conversation's provider lists, and the choice of one
-    // for the conversation (for the provider while there is none).
-    std::function<QStringList()> modelosDoProvedor = [] { return QStringList(); };
-    std::function<QCoro::Task<void>(QString modelo)> escolherModelo = [](QString) -> QCoro::Task<void> { co_return; };
     // The conversation's provider, to open its page; empty for none.
     std::function<QString()> provedorDaConversa = [] { return QString(); };
     std::function<QString(const std::optional<QString> &)> erroParaTela =
@@ -150,6 +164,32 @@ struct GanchosDoZade {
     std::function<QCoro::Task<void>(QString preset)> aplicar = [](QString) -> QCoro::Task<void> { co_return; };
   } politica;
 
+  // The composer's sheets (models, usage, MCP, summary, share) read the
+  // application state itself; none without one.
+  struct Folhas {
+    std::function<AppState *()> estado = [] { return static_cast<AppState *>(nullptr); };
+  } folhas;
+
+  // The MCP service: the configured external servers with their states.
+  struct Mcp {
+    std::function<QList<ServidorNaFolha>()> externos = [] { return QList<ServidorNaFolha>(); };
+  } mcp;
+
+  // The work strip's neighbours: the open project (its name, and whether it
+  // lives on an SSH server), the terminal's SSH server (its nickname, empty
+  // for none; none while the terminal is local), the project switch, and
+  // the workspace's project picker and project panel (not offered without a
+  // workspace).
+  struct Faixa {
+    std::function<std::optional<std::pair<QString, bool>>()> projetoAberto = [] {
+      return std::optional<std::pair<QString, bool>>();
+    };
+    std::function<std::optional<QString>()> servidorDoTerminal = [] { return std::optional<QString>(); };
+    std::function<QCoro::Task<void>(QString projeto)> irPara = [](QString) -> QCoro::Task<void> { co_return; };
+    std::function<QCoro::Task<void>()> escolherProjeto;
+    std::function<void()> mostrarPainelDoProjeto;
+  } faixa;
+
   // Screens of other subsystems: the settings page, the provider page for a
   // new profile ("provedor") or of a profile ("provedor-" and its id).
   struct Telas {
@@ -171,7 +211,11 @@ public:
 
   GanchosDoZade ganchos;
   void notificar() { Q_EMIT mudou(); }
+  // The header menu's "Compartilhar" for a conversation: the page showing
+  // it asks for the link.
+  void pedirCompartilhamento(const QString &conversaId) { Q_EMIT compartilhamentoPedido(conversaId); }
 
 Q_SIGNALS:
   void mudou();
+  void compartilhamentoPedido(const QString &conversaId);
 };

@@ -4,6 +4,11 @@
 #include "data/base/guarda.h"
 #include "ui/zade/anexos.h"
 #include "ui/zade/regras_do_zade.h"
+#include "ui/zade/regras_das_folhas.h"
+#include "ui/zade/mcp_conversa.h"
+#include "ui/zade/folha_de_modelos.h"
+#include <QQmlEngine>
+#include "llm/llm_exception.h"
 
 #include <QClipboard>
 #include <QMetaMethod>
@@ -13,7 +18,11 @@
 
 ZadePageState::ZadePageState(QObject *parent) : QObject(parent) {
   connect(&ServicosDoZade::instance(), &ServicosDoZade::mudou, this, &ZadePageState::reconstruir);
+  connect(&SugestoesDeZade::instance(), &SugestoesDeZade::mudou, this, &ZadePageState::reconstruir);
   connect(&_mensagens, &ModeloDasMensagens::acao, this, &ZadePageState::acaoDaMensagem);
+  connect(&ServicosDoZade::instance(), &ServicosDoZade::compartilhamentoPedido, this, [this](const QString &id) {
+    if (!id.isEmpty() && id == conversaId()) compartilhar();
+  });
   reconstruir();
 }
 
@@ -132,6 +141,13 @@ void ZadePageState::reconstruir() {
                                                              QLatin1Char('-') + detalhe}};
   }
   _avisoDoMotor = _conversa ? h.estado.avisoDoMotor(_conversa->id).value_or(QString()) : QString();
+  _convites.clear();
+  if (_conversa)
+    for (const SugestaoDeZade &c : SugestoesDeZade::instance().de(_conversa->id))
+      _convites << QVariantMap{{QStringLiteral("id"), c.id},
+                               {QStringLiteral("titulo"), c.titulo},
+                               {QStringLiteral("motivo"), c.motivo},
+                               {QStringLiteral("projeto"), c.pasta}};
 
   const bool esperandoPasta = _conversa && zade::aguardandoLugarDoCodigo(_conversa->codigo, h.estado.qb(),
                                                                          _conversa->projeto, _semNenhumaMensagem);
@@ -139,6 +155,8 @@ void ZadePageState::reconstruir() {
   const QString modelo = h.estado.modeloDaConversa();
   _rotuloDoModelo = modelo.isEmpty() ? traduzir("Modelo") : h.estado.rotuloDoModelo(modelo);
   montarVazio();
+  montarFaixa(todas);
+  montarMedidorEMcp();
   QVariantList agora = retrato();
   if (agora != _retrato) {
     _retrato = std::move(agora);
@@ -288,6 +306,167 @@ QCoro::Task<void> ZadePageState::_colar(int inicio, int fim) {
 }
 
 QString ZadePageState::rotuloDoNivel(const QString &id) const { return zade::rotuloDoNivelDeRaciocinio(id); }
+QString ZadePageState::fraseDoNivel(const QString &id) const { return folhas::fraseDoNivelDeRaciocinio(id); }
+
+QObject *ZadePageState::novaFolhaDeModelos(const QString &conversaId) {
+  auto *f = new FolhaDeModelos;
+  f->definirConversaId(conversaId);
+  QQmlEngine::setObjectOwnership(f, QQmlEngine::JavaScriptOwnership);
+  return f;
+}
+
+void ZadePageState::montarFaixa(const QList<Message> &todas) {
+  GanchosDoZade &h = g();
+  if (h.estado.precisaEscolherModo()) {
+    _faixa = {{QStringLiteral("mostrar"), false}};
+    return;
+  }
+  AppState *s = h.folhas.estado();
+  const auto aberto = h.faixa.projetoAberto();
+  const QString modo = h.estado.qb() ? QStringLiteral("qbSuporte")
+                       : h.estado.modoCodigo() ? QStringLiteral("vibeCoding")
+                                               : QStringLiteral("zadeAgent");
+  const bool codigo = modo == u"vibeCoding";
+  QString projeto = aberto ? aberto->first : QString();
+  if (projeto.isEmpty() && _conversa) projeto = _conversa->projeto;
+  const auto emStreaming = h.estado.mensagemEmStreaming();
+  const auto registro = zade::execucaoDaFaixa(_gerando, emStreaming, todas);
+  const bool aguardando = codigo && projeto.trimmed().isEmpty();
+  const std::optional<QString> etapa = registro ? std::optional<QString>(registro->etapaEfetiva()) : std::nullopt;
+  const bool respondendo = _gerando && !registro;
+  QString lugar;
+  if (codigo && !aguardando) {
+    const auto servidor = h.faixa.servidorDoTerminal();
+    if ((aberto && aberto->second) || servidor)
+      lugar = servidor && !servidor->trimmed().isEmpty() ? *servidor : traduzir("Remoto");
+    else
+      lugar = traduzir("Neste aparelho");
+  }
+  const QString mcp = s ? folhas::rotuloMcpDaConversa(*s, _conversa) : QString();
+  const QString rotuloEtapa = aguardando ? traduzir("Aguardando projeto") : zade::rotuloDaEtapa(etapa, respondendo);
+  const bool emCurso = !aguardando && zade::etapaEmCurso(etapa, respondendo);
+  const bool travado = s && s->lugarTravado(_conversa);
+  // A pill acts only where its neighbour is there: without the workspace's
+  // picker there is nothing to choose from.
+  QString acaoLugar;
+  if (codigo && !aguardando) acaoLugar = travado ? QStringLiteral("abrir") : h.faixa.escolherProjeto ? QStringLiteral("escolher") : QString();
+  const bool acaoEtapa = codigo && aguardando && h.faixa.escolherProjeto;
+  const QString textoLugar = codigo && !aguardando ? folhas::textoDoLugar(projeto, lugar) : QString();
+  _faixa = {{QStringLiteral("mostrar"), true},
+            {QStringLiteral("modo"), modo},
+            {QStringLiteral("lugar"), textoLugar},
+            {QStringLiteral("mcp"), mcp.trimmed()},
+            {QStringLiteral("cravado"), s && s->mcpCravadoNaConversa(_conversa)},
+            {QStringLiteral("etapa"), rotuloEtapa},
+            {QStringLiteral("emCurso"), emCurso},
+            {QStringLiteral("acaoLugar"), acaoLugar},
+            {QStringLiteral("acaoEtapa"), acaoEtapa},
+            {QStringLiteral("falado"), folhas::rotuloFaladoDaFaixa(modo, textoLugar, mcp, rotuloEtapa)}};
+}
+
+void ZadePageState::montarMedidorEMcp() {
+  GanchosDoZade &h = g();
+  AppState *s = h.folhas.estado();
+  _medidor = {{QStringLiteral("mostrar"), false}};
+  _mcp = {{QStringLiteral("mostrar"), false}, {QStringLiteral("naFolha"), false}};
+  if (!s) return;
+  const auto provedor = s->provedorDaConversa(s->current);
+  if (provedor) {
+    const QString modelo = s->current && !s->current->model.isEmpty() ? s->current->model : provedor->model;
+    const UsoDoContextoDetalhado u = s->usoContextoDetalhadoDe(s->messages, s->current, modelo);
+    const bool viaApi = !s->usoGerenciadoPeloVexora();
+    const bool automatico = s->modeloGerenciaOProprioContexto(modelo);
+    _medidor = {{QStringLiteral("mostrar"), true},
+                {QStringLiteral("rotulo"), folhas::rotuloDoMedidor(viaApi, automatico, u.janela, u.fracao)},
+                {QStringLiteral("tom"), folhas::tomDoMedidor(automatico, u.fracao)},
+                {QStringLiteral("icone"), viaApi ? QStringLiteral("chave") : automatico ? QStringLiteral("arvore")
+                                                                                        : QStringLiteral("duvida")},
+                {QStringLiteral("viaApi"), viaApi}};
+  }
+  const bool temExternos = !h.mcp.externos().isEmpty();
+  const QList<regras::FichaMcp> ativos = s->mcpsAtivosDe(s->current);
+  const bool cravado = s->mcpCravadoNaConversa(s->current);
+  const QString escolher = traduzir("Escolher MCPs desta conversa");
+  _mcp = {{QStringLiteral("mostrar"), temExternos && !s->qb()},
+          {QStringLiteral("naFolha"), temExternos && !(s->current && s->current->qb)},
+          {QStringLiteral("ligado"), !ativos.isEmpty()},
+          {QStringLiteral("cravado"), cravado},
+          {QStringLiteral("dica"), cravado ? traduzir("MCP fixo nesta conversa")
+                                   : ativos.isEmpty() ? escolher
+                                                      : QString(escolher + QStringLiteral(" (") +
+                                                                QString::number(ativos.size()) + QLatin1Char(')'))},
+          {QStringLiteral("valor"), ativos.isEmpty() ? QString() : cravado ? traduzir("MCP fixo") : QStringLiteral("MCP")}};
+}
+
+QCoro::Task<void> ZadePageState::_escolherProjeto() {
+  Guarda eu(this);
+  GanchosDoZade &h = g();
+  if (!h.faixa.escolherProjeto) co_return;
+  GUARDADO(eu, co_await h.faixa.escolherProjeto());
+  AppState *s = h.folhas.estado();
+  if (!s) co_return;
+  const auto aberto = h.faixa.projetoAberto();
+  GUARDADO(eu, co_await s->definirProjetoDaConversa(aberto ? aberto->first : QString()));
+  if (aberto && h.faixa.mostrarPainelDoProjeto) h.faixa.mostrarPainelDoProjeto();
+}
+
+QCoro::Task<void> ZadePageState::_acaoDoLugar() {
+  Guarda eu(this);
+  GanchosDoZade &h = g();
+  if (_faixa.value(QStringLiteral("acaoLugar")).toString() != u"abrir") {
+    co_await _escolherProjeto();
+    co_return;
+  }
+  QString projeto = _conversa ? _conversa->projeto : QString();
+  if (const auto aberto = h.faixa.projetoAberto(); aberto && projeto.isEmpty()) projeto = aberto->first;
+  GUARDADO(eu, co_await h.faixa.irPara(projeto));
+  if (h.faixa.mostrarPainelDoProjeto) h.faixa.mostrarPainelDoProjeto();
+}
+
+QCoro::Task<void> ZadePageState::_compartilhar() {
+  Guarda eu(this);
+  AppState *s = g().folhas.estado();
+  std::optional<Json> r;
+  QString erro;
+  try {
+    if (s) r = co_await s->compartilharConversa();
+  } catch (const LlmException &e) {
+    erro = e.mensagem;
+  } catch (const std::exception &e) {
+    erro = QString::fromUtf8(e.what());
+  }
+  if (!eu) co_return;
+  if (erro.startsWith(QLatin1String("Exception: "))) erro = erro.mid(11);
+  // Only an https address is shown, copied or opened.
+  const std::optional<QUrl> link = r ? folhas::linkDeCompartilhamento(*r) : std::nullopt;
+  if (!erro.isEmpty() || !link) {
+    Q_EMIT aviso(erro.isEmpty() ? traduzir("Não consegui compartilhar.") : erro, true, false);
+    co_return;
+  }
+  const bool exige = r->contains("exige_conta") && (*r)["exige_conta"].is_boolean() && (*r)["exige_conta"].get<bool>();
+  Q_EMIT painelDeCompartilhamento(link->toString(QUrl::FullyEncoded), exige);
+}
+
+void ZadePageState::copiarLink(const QString &link) {
+  const QUrl u(link, QUrl::StrictMode);
+  if (!u.isValid() || u.scheme() != u"https" || u.host().isEmpty()) return;
+  if (QClipboard *c = QGuiApplication::clipboard()) c->setText(link);
+  Q_EMIT fecharCompartilhamento();
+  Q_EMIT aviso(traduzir("Link copiado"), false, true);
+}
+
+QCoro::Task<void> ZadePageState::_pararDeCompartilhar() {
+  Guarda eu(this);
+  AppState *s = g().folhas.estado();
+  try {
+    if (s) co_await s->descompartilharConversa();
+  } catch (const std::exception &) {
+    // Taking the link down reports nothing but its bar.
+  }
+  if (!eu) co_return;
+  Q_EMIT fecharCompartilhamento();
+  Q_EMIT aviso(traduzir("Link derrubado."), false, false);
+}
 
 void ZadePageState::descartarColagem() {
   _colado.clear();
@@ -434,6 +613,32 @@ QCoro::Task<void> ZadePageState::_escolherCodar() {
   if (_vazio.value(QStringLiteral("corpo")).toString() == u"pasta") co_await _escolherPasta();
 }
 
+void ZadePageState::dispensarConvite(const QString &id) { SugestoesDeZade::instance().dispensar(id); }
+
+QCoro::Task<void> ZadePageState::_abrirConvite(QString id) {
+  if (!_conversa) co_return;
+  std::optional<SugestaoDeZade> convite;
+  for (const SugestaoDeZade &c : SugestoesDeZade::instance().de(_conversa->id))
+    if (c.id == id) convite = c;
+  if (!convite) co_return;
+  Guarda eu(this);
+  QString falha;
+  bool abriu = false;
+  try {
+    GUARDADO(eu, abriu = co_await g().estado.abrirSugestaoDeZade(*convite));
+  } catch (const std::exception &e) {
+    falha = QString::fromUtf8(e.what());
+  }
+  if (!eu) co_return;
+  if (!falha.isEmpty()) {
+    Q_EMIT aviso(traduzir("Não consegui abrir o chat sugerido") + QStringLiteral(": ") + falha, true, false);
+    co_return;
+  }
+  if (!abriu) co_return;
+  reconstruir();
+  usarTexto(convite->prompt);
+}
+
 QCoro::Task<void> ZadePageState::_reconectar() {
   if (!_conversa) co_return;
   Guarda eu(this);
@@ -462,12 +667,6 @@ void ZadePageState::escolherModo(const QString &modo) {
   if (modo == u"conversar") g().estado.escolherSoConversar();
   else if (modo == u"codar") _escolherCodar();
   else if (modo == u"qb") g().estado.escolherQb();
-}
-
-QStringList ZadePageState::modelosDoProvedor() { return g().estado.modelosDoProvedor(); }
-
-void ZadePageState::escolherModelo(const QString &modelo) {
-  if (!modelo.trimmed().isEmpty()) g().estado.escolherModelo(modelo.trimmed());
 }
 
 void ZadePageState::abrirProvedor() {

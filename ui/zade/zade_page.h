@@ -30,6 +30,7 @@ class ZadePageState : public QObject {
   Q_PROPERTY(bool configurado READ configurado NOTIFY mudou)
   Q_PROPERTY(QVariantMap motivo READ motivo NOTIFY mudou)
   Q_PROPERTY(QString avisoDoMotor READ avisoDoMotor NOTIFY mudou)
+  Q_PROPERTY(QVariantList convites READ convites NOTIFY mudou)
   Q_PROPERTY(QVariantMap vazio READ vazio NOTIFY mudou)
   Q_PROPERTY(bool enviarComEnter READ enviarComEnter NOTIFY mudou)
   Q_PROPERTY(QString dicaDoEnviar READ dicaDoEnviar NOTIFY mudou)
@@ -40,6 +41,11 @@ class ZadePageState : public QObject {
   Q_PROPERTY(QStringList niveisDeRaciocinio READ niveisDeRaciocinio NOTIFY mudou)
   Q_PROPERTY(QString nivelDeRaciocinio READ nivelDeRaciocinio NOTIFY mudou)
   Q_PROPERTY(QString nivelPadrao READ nivelPadrao NOTIFY mudou)
+  // The work strip above the list (`mostrar` false for none), the usage
+  // meter of the composer, and its MCP chip and sheet row.
+  Q_PROPERTY(QVariantMap faixa READ faixa NOTIFY mudou)
+  Q_PROPERTY(QVariantMap medidor READ medidor NOTIFY mudou)
+  Q_PROPERTY(QVariantMap mcp READ mcp NOTIFY mudou)
 public:
   explicit ZadePageState(QObject *parent = nullptr);
 
@@ -63,6 +69,8 @@ public:
   bool configurado() const { return _configurado; }
   QVariantMap motivo() const { return _motivo; }
   QString avisoDoMotor() const { return _avisoDoMotor; }
+  // The agent's invitations to go on in another chat, for this conversation.
+  QVariantList convites() const { return _convites; }
   QVariantMap vazio() const { return _vazio; }
   bool enviarComEnter() const { return _enviarComEnter; }
   QString dicaDoEnviar() const;
@@ -74,6 +82,23 @@ public:
   QString nivelDeRaciocinio() const { return _nivel; }
   QString nivelPadrao() const { return _nivelPadrao; }
   Q_INVOKABLE QString rotuloDoNivel(const QString &id) const;
+  Q_INVOKABLE QString fraseDoNivel(const QString &id) const;
+  // A model sheet's state for the conversation, owned by the caller.
+  Q_INVOKABLE QObject *novaFolhaDeModelos(const QString &conversaId);
+  QVariantMap faixa() const { return _faixa; }
+  QVariantMap medidor() const { return _medidor; }
+  QVariantMap mcp() const { return _mcp; }
+  // The strip's place pill and step pill.
+  Q_INVOKABLE void acaoDoLugar() { _tarefas.iniciar(_acaoDoLugar()); }
+  Q_INVOKABLE void acaoDaEtapa() { _tarefas.iniciar(_escolherProjeto()); }
+  QCoro::Task<void> _acaoDoLugar();
+  QCoro::Task<void> _escolherProjeto();
+  // The header menu's "Compartilhar": the link's panel, or a bar.
+  Q_INVOKABLE void compartilhar() { _tarefas.iniciar(_compartilhar()); }
+  QCoro::Task<void> _compartilhar();
+  Q_INVOKABLE void copiarLink(const QString &link);
+  Q_INVOKABLE void pararDeCompartilhar() { _tarefas.iniciar(_pararDeCompartilhar()); }
+  QCoro::Task<void> _pararDeCompartilhar();
   // The level choice's release or "Restaurar padrão".
   Q_INVOKABLE void escolherNivel(const QString &nivel) { _tarefas.iniciar(g().raciocinio.escolher(nivel)); }
   // The policy chip's choice (full access already confirmed) and its "Ajuste fino".
@@ -108,14 +133,17 @@ public:
   Q_INVOKABLE void resolverIndisponivel();
   // The banner's "Reconectar"; completes when the connection answered.
   QCoro::Task<void> _reconectar();
+  // Opens the invitation as a new conversation with its prompt in the
+  // composer, unsent.
+  QCoro::Task<void> _abrirConvite(QString id);
   Q_INVOKABLE void dispensarAvisoDoMotor();
+  Q_INVOKABLE void dispensarConvite(const QString &id);
+  Q_INVOKABLE void abrirConvite(const QString &id) { _tarefas.iniciar(_abrirConvite(id)); }
   // The fork's cards: "conversar", "codar", "qb".
   Q_INVOKABLE void escolherModo(const QString &modo);
   Q_INVOKABLE void abrirAjustes();
   // The composer's model button: the provider's models, the choice of one,
   // and the provider's page.
-  Q_INVOKABLE QStringList modelosDoProvedor();
-  Q_INVOKABLE void escolherModelo(const QString &modelo);
   Q_INVOKABLE void abrirProvedor();
   // The folder request's "Escolher pasta"; completes once the folder is
   // attached or the picker dismissed.
@@ -153,6 +181,9 @@ Q_SIGNALS:
   void rolarParaOFim(bool animar);
   // The message view asked for "Editar e reenviar".
   void pedirEdicao(const QString &mensagemId, const QString &texto);
+  // The share link came: its panel opens; and it closes again.
+  void painelDeCompartilhamento(const QString &link, bool exigeConta);
+  void fecharCompartilhamento();
 
 private:
   QCoro::Task<void> _orientar(QString id);
@@ -160,6 +191,8 @@ private:
   QCoro::Task<void> _editarNaFila(QString id, QString texto);
   void agendarRolagem();
   void montarVazio();
+  void montarFaixa(const QList<Message> &todas);
+  void montarMedidorEMcp();
   // The values of every property that `mudou` announces, to announce only
   // a real change: a streamed piece changes none of them.
   QVariantList retrato() const;
@@ -187,6 +220,7 @@ private:
   // as the banner's detail while the banner still offers "Reconectar".
   QString _conversaDaFalha, _falhaDaReligacao;
   QString _avisoDoMotor;
+  QVariantList _convites;
   QVariantMap _vazio;
   bool _enviarComEnter = true;
   QString _rotuloDoModelo;
@@ -194,4 +228,5 @@ private:
   bool _leNoServidor = false;
   QStringList _niveis;
   QString _nivel, _nivelPadrao;
+  QVariantMap _faixa, _medidor, _mcp;
 };

@@ -8,6 +8,7 @@
 #include "core/ferramentas/perguntas_a_pessoa.h"
 #include "core/ferramentas/pesquisa_web.h"
 #include "core/projetos/ganchos_de_permissoes.h"
+#include "data/registros/sugestoes_de_zade.h"
 #include "permissoes_abertas.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
@@ -497,4 +498,171 @@ TEST_F(RamosDaWeb, AbrirNoAparelho) {
     EXPECT_TRUE(r.texto.contains(frase)) << r.texto.toStdString();
   }
   EXPECT_EQ(abertos.size(), 3);
+}
+
+// The browser and device branches are offered only while their hooks are
+// set, ask their gates with the Parts' sentences and turn the services'
+// answers into results; the device action is checked before the gate.
+TEST_F(RamosDaWeb, NavegadorEAparelhoPelosGanchos) {
+  const QStringList nomes = {QStringLiteral("ver_navegador_aberto"), QStringLiteral("capturar_navegador"),
+                             QStringLiteral("agir_no_navegador"), QStringLiteral("ver_aparelho"),
+                             QStringLiteral("controlar_aparelho")};
+  for (const QString &n : nomes) EXPECT_FALSE(ferramentas.temRamo(n)) << n.toStdString();
+
+  std::optional<QString> aba;
+  QString vistaNaConversa;
+  ferramentas.ganchos.lerAbaAberta = [&](QString conversa) -> QCoro::Task<std::optional<QString>> {
+    vistaNaConversa = conversa;
+    co_return std::optional<QString>(aba);  // a copy: co_return moves what it names
+  };
+  std::optional<QString> captura;
+  ferramentas.ganchos.capturarAbaAberta = [&]() -> QCoro::Task<std::optional<QString>> {
+    co_return std::optional<QString>(captura);
+  };
+  Json argumentosDaAba;
+  QString respostaDaAba;
+  ferramentas.ganchos.agirNaAba = [&](QString, Json args) -> QCoro::Task<QString> {
+    argumentosDaAba = args;
+    co_return QString(respostaDaAba);
+  };
+  Json tela{{"janela", "Bloco de notas"}, {"controles", Json::array()}};
+  ferramentas.ganchos.aparelho.observar = [&]() -> QCoro::Task<Json> { co_return Json(tela); };
+  Json feitoNoAparelho;
+  Json respostaDoAparelho{{"ok", true}};
+  ferramentas.ganchos.aparelho.agir = [&](QString acao, Json args) -> QCoro::Task<Json> {
+    feitoNoAparelho = args;
+    feitoNoAparelho["acao_recebida"] = json::u8(acao);
+    co_return Json(respostaDoAparelho);
+  };
+  QStringList exigidos;
+  ganchosDePermissoes().exigir = [&exigidos](QString porta, QString pedido) -> QCoro::Task<void> {
+    exigidos << porta + QStringLiteral(": ") + pedido;
+    co_return;
+  };
+  for (const QString &n : nomes) EXPECT_TRUE(ferramentas.temRamo(n)) << n.toStdString();
+
+  // The open tab.
+  RespostaFerramenta r = chamar(QStringLiteral("ver_navegador_aberto"), Json::object());
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.texto, QStringLiteral("Não há uma página aberta no navegador desta conversa."));
+  EXPECT_EQ(vistaNaConversa, QStringLiteral("c1"));
+  aba = QStringLiteral("Título: Loja\nTexto: preços");
+  r = chamar(QStringLiteral("ver_navegador_aberto"), Json::object());
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.texto, *aba);
+  EXPECT_EQ(r.detalhe, QStringLiteral("Navegador conectado ao Vexora"));
+
+  // Its picture: none, a file the capture saved, an answer that is not JSON.
+  r = chamar(QStringLiteral("capturar_navegador"), Json::object());
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.rotulo, QStringLiteral("Não capturou o navegador"));
+  escrever(QStringLiteral("print.png"), "\x89PNG-bytes");
+  captura = QString::fromStdString(
+      Json{{"path", json::u8(pasta + QStringLiteral("/print.png"))}, {"mime", "image/png"}, {"bytes", 10}}.dump());
+  r = chamar(QStringLiteral("capturar_navegador"), Json::object());
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.texto, QStringLiteral("Print da aba ativa anexado abaixo."));
+  ASSERT_EQ(r.imagens.size(), 1u);
+  EXPECT_EQ(r.imagens[0].mime, QStringLiteral("image/png"));
+  EXPECT_EQ(QByteArray::fromBase64(r.imagens[0].b64.toLatin1()), QByteArray("\x89PNG-bytes"));
+  captura = QStringLiteral("sem print {");
+  r = chamar(QStringLiteral("capturar_navegador"), Json::object());
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.texto, QStringLiteral("sem print {"));
+  EXPECT_TRUE(r.imagens.empty());
+
+  // An action in the tab: the whole map goes on; an error is a failure.
+  r = chamar(QStringLiteral("agir_no_navegador"), {{"acao", " "}});
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.texto.endsWith(QStringLiteral("Informe a ação."))) << r.texto.toStdString();
+  respostaDaAba = QStringLiteral("Não foi possível agir no navegador: elemento sumiu");
+  r = chamar(QStringLiteral("agir_no_navegador"), {{"acao", "clicar"}, {"seletor", "#comprar"}});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.rotulo, QStringLiteral("Falhou no navegador"));
+  EXPECT_EQ(json::str(argumentosDaAba, "seletor"), QStringLiteral("#comprar"));
+  respostaDaAba = QStringLiteral("Ação concluída.");
+  r = chamar(QStringLiteral("agir_no_navegador"), {{"acao", "clicar"}});
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.detalhe, QStringLiteral("clicar"));
+  EXPECT_TRUE(pedidos.contains(QStringLiteral("navegador: ler a aba aberta no navegador")));
+  EXPECT_TRUE(pedidos.contains(QStringLiteral("navegador: capturar a aba aberta no navegador")));
+  EXPECT_TRUE(pedidos.contains(QStringLiteral("navegador: agir no navegador: clicar")));
+
+  // The screen.
+  r = chamar(QStringLiteral("ver_aparelho"), Json::object());
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.detalhe, QStringLiteral("Bloco de notas"));
+  EXPECT_EQ(Json::parse(r.texto.toStdString()), tela);
+
+  // Device actions: the refusals name the fault and reach neither gate nor
+  // device.
+  const std::pair<Json, QString> recusas[] = {
+      {Json{{"acao", "apagar_tudo"}}, QStringLiteral("Ação de aparelho desconhecida: apagar_tudo")},
+      {Json{{"acao", "digitar"}, {"texto", "  "}}, QStringLiteral("digitar precisa do campo texto.")},
+      {Json{{"acao", "digitar"}, {"texto", std::string(8001, 'a')}},
+       QStringLiteral("O texto passa do limite de 8 mil caracteres.")},
+  };
+  const qsizetype exigidosAntes = exigidos.size();
+  for (const auto &[args, frase] : recusas) {
+    r = chamar(QStringLiteral("controlar_aparelho"), args);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.texto.endsWith(frase)) << r.texto.toStdString();
+  }
+  EXPECT_EQ(exigidos.size(), exigidosAntes);
+  EXPECT_TRUE(feitoNoAparelho.is_null());
+
+  r = chamar(QStringLiteral("controlar_aparelho"), {{"acao", " CLICAR "}, {"x", 10}, {"y", 20}});
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.rotulo, QStringLiteral("Executou clicar"));
+  EXPECT_EQ(r.texto, QStringLiteral("Ação executada no aparelho."));
+  EXPECT_EQ(json::str(feitoNoAparelho, "acao_recebida"), QStringLiteral("clicar"));
+  EXPECT_EQ(feitoNoAparelho.value("x", 0), 10);
+  respostaDoAparelho = Json{{"ok", "true"}, {"mensagem", "  janela sem foco  "}};
+  r = chamar(QStringLiteral("controlar_aparelho"), {{"acao", "digitar"}, {"texto", " olá\n\t mundo "}});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.texto, QStringLiteral("janela sem foco"));
+  EXPECT_EQ(r.detalhe, QStringLiteral("digitar: olá mundo"));
+  EXPECT_EQ(exigidos, (QStringList{QStringLiteral("controle_aparelho: ler os controles visíveis da tela"),
+                                   QStringLiteral("controle_aparelho: clicar"),
+                                   QStringLiteral("controle_aparelho: digitar: olá mundo")}));
+}
+
+// An invitation to another chat is kept for this conversation with the
+// project's name; the same title in other letters replaces the card, and the
+// newest three stay.
+TEST_F(RamosDaWeb, SugestaoDeOutroChat) {
+  SugestoesDeZade &s = SugestoesDeZade::instance();
+  RespostaFerramenta r = chamar(QStringLiteral("sugerir_novo_zade"), {{"titulo", "Login"}, {"prompt", "  "}});
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.texto.endsWith(QStringLiteral("O convite precisa de título e prompt."))) << r.texto.toStdString();
+  EXPECT_TRUE(s.de(QStringLiteral("c1")).isEmpty());
+
+  r = chamar(QStringLiteral("sugerir_novo_zade"),
+             {{"titulo", " Refatorar o login "}, {"prompt", "Refatore o login."}, {"motivo", "Outro assunto."}});
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.rotulo, QStringLiteral("Sugeriu um chat: Refatorar o login"));
+  EXPECT_EQ(r.texto, QStringLiteral("Ofereci à pessoa abrir \"Refatorar o login\" em proj. O card está na tela dela; "
+                                    "quem decide abrir é ela. Siga com o que estava fazendo e NÃO fique esperando "
+                                    "resposta disso."));
+  EXPECT_EQ(r.detalhe, QStringLiteral("proj"));
+  QList<SugestaoDeZade> l = s.de(QStringLiteral("c1"));
+  ASSERT_EQ(l.size(), 1);
+  EXPECT_TRUE(l[0].id.startsWith(QStringLiteral("sug-")));
+  EXPECT_EQ(l[0].pasta, QStringLiteral("proj"));
+  EXPECT_EQ(l[0].motivo, QStringLiteral("Outro assunto."));
+
+  chamar(QStringLiteral("sugerir_novo_zade"), {{"titulo", "REFATORAR O LOGIN"}, {"prompt", "De novo."}});
+  l = s.de(QStringLiteral("c1"));
+  ASSERT_EQ(l.size(), 1);
+  EXPECT_EQ(l[0].prompt, QStringLiteral("De novo."));
+  for (const char *t : {"Dois", "Três", "Quatro"}) chamar(QStringLiteral("sugerir_novo_zade"), {{"titulo", t}, {"prompt", "p"}});
+  l = s.de(QStringLiteral("c1"));
+  ASSERT_EQ(l.size(), 3);
+  EXPECT_EQ(l[0].titulo, QStringLiteral("Dois"));
+
+  contexto.projeto.reset();
+  r = chamar(QStringLiteral("sugerir_novo_zade"), {{"titulo", "Sem projeto"}, {"prompt", "p"}});
+  EXPECT_EQ(r.detalhe, QStringLiteral("Sem projeto"));
+  EXPECT_FALSE(r.texto.contains(QStringLiteral(" em ")));
+  for (const SugestaoDeZade &x : s.de(QStringLiteral("c1"))) s.dispensar(x.id);
 }

@@ -2,6 +2,7 @@
 // root composition, over a real store and database and a fresh application
 // state; the hub's hooks stand in for the window and the browser.
 #include "core/conversa/app_state.h"
+#include "core/git/isolamento_git.h"
 #include "core/shell/ambiente.h"
 #include "core/shell/idioma.h"
 #include "data/preferencias/cofre_seguro.h"
@@ -16,6 +17,7 @@
 #include "ui/zade/servicos_do_zade.h"
 
 #include <QClipboard>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QTemporaryDir>
@@ -720,6 +722,199 @@ TEST_P(TelaDosAjustes, FerramentasDoSistemaComOPathDoTeste) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("DialogoInstalacaoFerramenta"))->property("opened").toBool(); }, 3000));
   EXPECT_EQ(aviso(), QStringLiteral("Faltam 3 programas."));
   qputenv("PATH", path);
+}
+
+// The task-isolation page over real areas made by the isolation service: a
+// clean worktree and a copy with a change. The root field (placeholder,
+// trim, Enter, picker, default), the switches, the limit's clamping, the
+// confirmed removal of a clean area, one that changed meanwhile kept, the
+// file manager and its failure, and refresh while loading.
+TEST_P(TelaDosAjustes, WorktreesComAreasReais) {
+  QTemporaryDir base;
+  const auto git = [](const QString &pasta, const QStringList &args) {
+    QProcess p;
+    p.setWorkingDirectory(pasta);
+    p.start(QStringLiteral("git"), QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                                               QStringLiteral("user.email=t@t")} + args);
+    p.waitForFinished(60000);
+    return p.exitCode();
+  };
+  const auto escrever = [](const QString &caminho, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    QFile f(caminho);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+  };
+  const QString repo = base.filePath(QStringLiteral("repo"));
+  escrever(repo + QStringLiteral("/README.md"), "# r\n");
+  ASSERT_EQ(git(repo, {QStringLiteral("init"), QStringLiteral("-q")}), 0);
+  ASSERT_EQ(git(repo, {QStringLiteral("add"), QStringLiteral("-A")}), 0);
+  ASSERT_EQ(git(repo, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("um")}), 0);
+  const QString solta = base.filePath(QStringLiteral("sem git"));
+  escrever(solta + QStringLiteral("/a.txt"), "a\n");
+  const QString raizAreas = base.filePath(QStringLiteral("áreas"));
+  OpcoesDaArea o;
+  o.buscarUpstream = false;
+  o.limpezaAutomatica = false;
+  o.raizWorktrees = raizAreas;
+  const auto preparar = [&](const QString &pasta, const QString &tarefa) {
+    Projeto p;
+    p.nome = QFileInfo(pasta).fileName();
+    p.caminho = pasta;
+    const std::shared_ptr<AreaIsoladaDeTarefa> a = rodar(IsolamentoGit::preparar(p, tarefa, o));
+    return a ? a->caminho : QString();
+  };
+  const QString limpa = preparar(repo, QStringLiteral("limpa"));
+  const QString mexida = preparar(solta, QStringLiteral("mexida"));
+  ASSERT_FALSE(limpa.isEmpty());
+  ASSERT_FALSE(mexida.isEmpty());
+  escrever(mexida + QStringLiteral("/a.txt"), "mudou\n");
+  const QString nomeLimpa = QFileInfo(limpa).fileName();
+  const QString nomeMexida = QFileInfo(mexida).fileName();
+
+  GanchosDosAjustes &g = ServicosDosAjustes::instance().ganchos;
+  QStringList abertas;
+  bool abre = true;
+  g.worktrees.abrirPasta = [&](QString pasta) {
+    abertas << pasta;
+    return abre;
+  };
+  std::optional<QString> escolhida;
+  QStringList pedidos;
+  g.worktrees.escolherPasta = [&](QString inicial, QString confirmar) -> QCoro::Task<std::optional<QString>> {
+    pedidos << inicial + u'|' + confirmar;
+    const std::optional<QString> copia = escolhida;
+    co_return copia;
+  };
+
+  abrir(QStringLiteral("ajustes-worktrees"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("WorktreesPage")));
+  EXPECT_EQ(textoDe(QStringLiteral("ajustes-pagina-titulo")), QStringLiteral("Worktrees"));
+  QObject *vm = tela::achar(janela, QStringLiteral("WorktreesPage"))->property("estado").value<QObject *>();
+  ASSERT_TRUE(vm);
+  const auto carregado = [&] { return QTest::qWaitFor([&] { return !vm->property("carregando").toBool(); }, 30000); };
+  ASSERT_TRUE(carregado());
+  tela::assentar(janela);
+  // Empty root: the placeholder names the default folder, which has no areas.
+  EXPECT_EQ(textoDe(QStringLiteral("worktrees-raiz-padrao")), IsolamentoGit::resolverRaiz(QString()));
+  EXPECT_TRUE(textoDe(QStringLiteral("worktrees-raiz-padrao")).endsWith(QStringLiteral("/areas_de_tarefa")));
+  EXPECT_TRUE(item(QStringLiteral("worktrees-vazio")));
+  EXPECT_EQ(textoDe(QStringLiteral("worktrees-limite")), QStringLiteral("15"));
+  foto(QStringLiteral("worktrees_vazia"));
+
+  // A root typed with spaces and confirmed with Enter is stored trimmed.
+  digitar(QStringLiteral("worktrees-raiz"), QStringLiteral("  ") + raizAreas + QStringLiteral("  "));
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store->raizWorktrees() == raizAreas; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vm->property("areas").toList().size() == 2; }, 30000));
+  tela::assentar(janela);
+  EXPECT_EQ(textoDe(QStringLiteral("worktrees-contagem")), QStringLiteral("Áreas neste computador · 2"));
+  EXPECT_EQ(item(QStringLiteral("worktree-estado-") + nomeLimpa)->property("texto").toString(), QStringLiteral("Limpa"));
+  EXPECT_EQ(item(QStringLiteral("worktree-estado-") + nomeMexida)->property("texto").toString(), QStringLiteral("Preservada"));
+  EXPECT_TRUE(item(QStringLiteral("worktree-remover-") + nomeLimpa));
+  EXPECT_FALSE(item(QStringLiteral("worktree-remover-") + nomeMexida));
+  const QColor ambar = item(QStringLiteral("worktree-icone-") + nomeMexida)->property("color").value<QColor>();
+  EXPECT_NE(ambar, item(QStringLiteral("worktree-icone-") + nomeLimpa)->property("color").value<QColor>());
+  EXPECT_EQ(ambar, modo() == u"escuro" ? QColor(QStringLiteral("#FBBF24")) : QColor(QStringLiteral("#B45309")));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("worktree-abrir-") + nomeLimpa), QStringLiteral("Abrir pasta ") + nomeLimpa);
+  foto(QStringLiteral("worktrees"));
+
+  // The keyboard: from the root field, Tab reaches the buttons, switches
+  // and the limit in order.
+  item(QStringLiteral("worktrees-raiz"))->forceActiveFocus();
+  QStringList ordem;
+  for (int i = 0; i < 6; ++i) {
+    QTest::keyClick(janela, Qt::Key_Tab);
+    tela::assentar(janela);
+    ordem << focado();
+  }
+  EXPECT_EQ(ordem, (QStringList{"worktrees-escolher", "worktrees-restaurar", "worktrees-buscar-upstream",
+                                "worktrees-limpeza", "worktrees-limite", "worktrees-atualizar"}));
+
+  // The switches store at once.
+  ASSERT_TRUE(apertar(QStringLiteral("worktrees-buscar-upstream")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !store->worktreesBuscarUpstream(); }, 5000));
+  ASSERT_TRUE(apertar(QStringLiteral("worktrees-limpeza")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !store->worktreesLimpezaAutomatica(); }, 5000));
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("worktrees-limpeza"))->property("checked").toBool());
+
+  // The limit shows what was stored: 0 and text read 15, 250 reads 100.
+  for (const auto &[digitado, guardado] : {std::pair{"0", "15"}, {"250", "100"}, {"abc", "15"}, {"7", "7"}}) {
+    SCOPED_TRACE(digitado);
+    digitar(QStringLiteral("worktrees-limite"), QString::fromLatin1(digitado));
+    QTest::keyClick(janela, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("worktrees-limite")) == QLatin1String(guardado); }, 5000));
+    EXPECT_EQ(store->worktreesLimite(), QString::fromLatin1(guardado).toLongLong());
+  }
+  ASSERT_TRUE(carregado());
+
+  // Opening: the file manager gets the folder; when it does not start the
+  // person is told.
+  ASSERT_TRUE(apertar(QStringLiteral("worktree-abrir-") + nomeMexida));
+  EXPECT_EQ(abertas, QStringList{mexida});
+  abre = false;
+  ASSERT_TRUE(apertar(QStringLiteral("worktree-abrir-") + nomeLimpa));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("textoDaBarra")).startsWith(u"Não foi possível abrir: "); }, 5000));
+
+  // Removal asks first; Cancel keeps the area, Remover removes it.
+  ASSERT_TRUE(apertar(QStringLiteral("worktree-remover-") + nomeLimpa));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("worktrees-confirmar")));
+  EXPECT_EQ(focado(), QStringLiteral("worktrees-cancelar"));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("worktrees_confirmar"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("worktrees-confirmar"))->property("opened").toBool(); }, 3000));
+  EXPECT_TRUE(QFileInfo::exists(limpa));
+  EXPECT_TRUE(item(QStringLiteral("WorktreesPage")));
+  ASSERT_TRUE(apertar(QStringLiteral("worktree-remover-") + nomeLimpa));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("worktrees-confirmar")));
+  ASSERT_TRUE(apertar(QStringLiteral("worktrees-remover")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vm->property("areas").toList().size() == 1; }, 30000));
+  EXPECT_FALSE(QFileInfo::exists(limpa));
+  EXPECT_TRUE(QFileInfo::exists(mexida));
+
+  // An area that changed between the listing and the removal stays.
+  const QString outra = preparar(repo, QStringLiteral("outra"));
+  ASSERT_FALSE(outra.isEmpty());
+  const QString nomeOutra = QFileInfo(outra).fileName();
+  // Refresh is off while the load runs.
+  QQuickItem *atualizar = item(QStringLiteral("worktrees-atualizar"));
+  ASSERT_TRUE(atualizar);
+  QMetaObject::invokeMethod(atualizar, "clicked");
+  EXPECT_FALSE(atualizar->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vm->property("areas").toList().size() == 2; }, 30000));
+  tela::assentar(janela);
+  escrever(outra + QStringLiteral("/README.md"), "mudou\n");
+  ASSERT_TRUE(apertar(QStringLiteral("worktree-remover-") + nomeOutra));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("worktrees-confirmar")));
+  ASSERT_TRUE(apertar(QStringLiteral("worktrees-remover")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("textoDaBarra")) == u"A área mudou e foi preservada."; }, 30000));
+  ASSERT_TRUE(carregado());
+  tela::assentar(janela);
+  EXPECT_TRUE(QFileInfo::exists(outra));
+  EXPECT_EQ(item(QStringLiteral("worktree-estado-") + nomeOutra)->property("texto").toString(), QStringLiteral("Preservada"));
+
+  // The picker opens at the resolved root with "Escolher"; a pick is saved.
+  escolhida = base.filePath(QStringLiteral("outra raiz"));
+  ASSERT_TRUE(apertar(QStringLiteral("worktrees-escolher")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store->raizWorktrees() == *escolhida; }, 5000));
+  EXPECT_EQ(pedidos, QStringList{IsolamentoGit::canonica(raizAreas) + QStringLiteral("|Escolher")});
+  ASSERT_TRUE(carregado());
+  tela::assentar(janela);
+  EXPECT_EQ(textoDe(QStringLiteral("worktrees-raiz")), *escolhida);
+  EXPECT_TRUE(item(QStringLiteral("worktrees-vazio")));
+  // Restore default empties the root.
+  ASSERT_TRUE(apertar(QStringLiteral("worktrees-restaurar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store->raizWorktrees().isEmpty(); }, 5000));
+  tela::assentar(janela);
+  EXPECT_EQ(textoDe(QStringLiteral("worktrees-raiz")), QString());
+
+  // Escape leaves the page.
+  item(QStringLiteral("worktrees-raiz"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("WorktreesPage")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDosAjustes, ::testing::Values("claro", "escuro"));

@@ -60,16 +60,10 @@ protected:
     z.estado.mensagens = [this] { return mensagens; };
     z.estado.precisaEscolherModo = [this] { return escolherModo; };
     z.estado.modoCodigo = [this] { return conversa && conversa->codigo; };
-    z.estado.modelosDoProvedor = [this] { return modelos; };
     z.estado.mensagemEmStreaming = [this] { return emStreaming; };
     z.estado.gerando = [this] { return emStreaming.has_value(); };
     z.estado.ferramentasEmCurso = [this] { return emCurso; };
     z.estado.modeloDaConversa = [this] { return modelo; };
-    z.estado.escolherModelo = [this](QString m) -> QCoro::Task<void> {
-      modelo = m;
-      ServicosDoZade::instance().notificar();
-      co_return;
-    };
     // As the program wires them: pages open in the layout, the folder
     // comes from the root view's picker.
     z.telas.abrirTela = [this](const QString &chave) { controle.abrirPagina(chave); };
@@ -162,7 +156,6 @@ protected:
   bool escolherModo = false;
   std::optional<Conversation> conversa;
   QList<Message> mensagens;
-  QStringList modelos;
   QString modelo;
   std::optional<QString> emStreaming;
   QList<std::pair<qint64, QString>> emCurso;
@@ -301,24 +294,19 @@ TEST_P(TelasDaRaiz, PaginaSemTelaDizQueNaoEstaNestaVersao) {
   EXPECT_FALSE(item("paginaIndisponivel"));
 }
 
-// The composer's model button opens the provider's models; choosing one
-// gives the conversation that model, and the provider's page is one step away.
+// The composer's model button opens the model sheet.
 TEST_P(TelasDaRaiz, BotaoDoModeloAbreOsModelosDoProvedor) {
   Conversation c;
   c.id = QStringLiteral("c1");
   c.providerId = QStringLiteral("p1");
   conversa = c;
-  modelos = {QStringLiteral("modelo-a"), QStringLiteral("modelo-b")};
   notificar();
   ASSERT_TRUE(esperarItem("compositor-rotulo-modelo"));
   EXPECT_EQ(item("compositor-rotulo-modelo")->property("text").toString(), QStringLiteral("Modelo"));
   ASSERT_TRUE(clicar("compositor-seletor-modelo"));
-  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("menuDeModelos")));
-  ASSERT_TRUE(esperarItem("modeloDoProvedor-1"));
+  // The model sheet opens; without the application state it lists no provider.
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("folhaDeModelos")));
   foto(QStringLiteral("modelos_do_provedor"));
-  ASSERT_TRUE(clicar("modeloDoProvedor-1"));
-  EXPECT_EQ(modelo, QStringLiteral("modelo-b"));
-  EXPECT_EQ(item("compositor-rotulo-modelo")->property("text").toString(), QStringLiteral("modelo-b"));
 }
 
 // While a tool runs, the answer shows its progress label, read by a screen

@@ -861,3 +861,54 @@ TEST_F(TelaDoZade, EnterDuranteAComposicaoNaoEnvia) {
   assentar();
   EXPECT_TRUE(motor.chamadas.filter(QStringLiteral("send:")).isEmpty());
 }
+
+// The agent's invitations of this conversation show as cards at the top
+// right; the close button (as a screen reader presses it) dismisses one, and
+// Enter on a card opens it: the new chat gets the prompt in its composer,
+// unsent.
+TEST_F(TelaDoZade, ConvitesAbremOutroChatOuSaoDispensados) {
+  SugestoesDeZade &s = SugestoesDeZade::instance();
+  const SugestaoDeZade login{QStringLiteral("sug-1"), QStringLiteral("c1"), QStringLiteral("Refatorar o login"),
+                             QStringLiteral("Refatore o módulo de login em funções pequenas."),
+                             QStringLiteral("O login é outro assunto e merece um chat só dele."), QStringLiteral("loja")};
+  const SugestaoDeZade deploy{QStringLiteral("sug-2"), QStringLiteral("c1"), QStringLiteral("Planejar o deploy"),
+                              QStringLiteral("Planeje o deploy."), QString(), QString()};
+  const SugestaoDeZade alheia{QStringLiteral("sug-3"), QStringLiteral("c9"), QStringLiteral("De outra conversa"),
+                              QStringLiteral("x"), QString(), QString()};
+  for (const bool escuro : {false, true}) {
+    for (const SugestaoDeZade &x : {login, deploy, alheia}) s.registrar(x);
+    abrir(1280, 800, escuro);
+    std::optional<SugestaoDeZade> aberta;
+    ServicosDoZade::instance().ganchos.estado.abrirSugestaoDeZade = [&](SugestaoDeZade x) -> QCoro::Task<bool> {
+      aberta = x;
+      SugestoesDeZade::instance().dispensar(x.id);
+      co_return true;
+    };
+    assentar();
+    ASSERT_TRUE(tela::visivel(item(QStringLiteral("convite-sug-1"))));
+    ASSERT_TRUE(tela::visivel(item(QStringLiteral("convite-sug-2"))));
+    EXPECT_FALSE(item(QStringLiteral("convite-sug-3")));
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(QStringLiteral("convite-sug-1")));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Abrir em outro chat: Refatorar o login"));
+    EXPECT_EQ(a->text(QAccessible::Description), login.motivo);
+    tela::foto(janela.get(), escuro ? QStringLiteral("zade_convites_escuro") : QStringLiteral("zade_convites_claro"));
+
+    apertar(QStringLiteral("convite-fechar-sug-2"));
+    EXPECT_FALSE(item(QStringLiteral("convite-sug-2")));
+    EXPECT_FALSE(aberta);
+
+    item(QStringLiteral("convite-sug-1"))->forceActiveFocus();
+    QTest::keyClick(janela.get(), Qt::Key_Return);
+    assentar();
+    ASSERT_TRUE(aberta);
+    EXPECT_EQ(aberta->id, QStringLiteral("sug-1"));
+    EXPECT_EQ(estado()->textoDoCompositor(), login.prompt);
+    EXPECT_TRUE(motor.chamadas.filter(QStringLiteral("send:")).isEmpty());
+    EXPECT_FALSE(item(QStringLiteral("convite-sug-1")));
+    EXPECT_FALSE(tela::visivel(item(QStringLiteral("ConvitesDeZade"))));
+    s.dispensar(alheia.id);
+    janela.reset();
+    ServicosDoZade::instance().ganchos = GanchosDoZade();
+  }
+}

@@ -1,0 +1,60 @@
+#include "core/conversa/qb_sync.h"
+
+#include "core/conversa/traducao.h"
+#include "llm/http.h"
+#include "llm/llm_exception.h"
+#include "llm/llm_transport.h"
+
+using namespace std::chrono;
+
+QbSync::QbSync(QString baseUrl, QString chave, milliseconds prazo)
+    : _base(baseUrl.trimmed()), _chave(chave.trimmed()), _prazo(prazo) {
+  while (_base.endsWith(u'/')) _base.chop(1);
+}
+
+QCoro::Task<Json> QbSync::uso() { return _pedir("GET", QStringLiteral("/qb/usage"), {}); }
+
+QCoro::Task<Json> QbSync::compartilhar(QString remoteId) {
+  const QString id = QString::fromLatin1(QUrl::toPercentEncoding(remoteId));
+  return _pedir("POST", QStringLiteral("/qb/conversations/") + id + QStringLiteral("/share"),
+                QByteArrayLiteral(R"({"aberto":true})"));
+}
+
+QCoro::Task<void> QbSync::descompartilhar(QString remoteId) {
+  const QString id = QString::fromLatin1(QUrl::toPercentEncoding(remoteId));
+  co_await _pedir("DELETE", QStringLiteral("/qb/conversations/") + id + QStringLiteral("/share"), {});
+}
+
+QCoro::Task<Json> QbSync::_pedir(QByteArray metodo, QString caminho, QByteArray corpo) {
+  const QUrl url(_base + caminho);
+  // The account's key never leaves for another origin or in the clear.
+  if (!url.isValid() || url.host().isEmpty() || !chavePodeIrPara(url) || _chave.isEmpty() ||
+      _chave.contains(u'\n') || _chave.contains(u'\r'))
+    throw LlmException(traduzir("Entre na sua conta para acompanhar a cota do plano."));
+  PedidoHttp p;
+  p.metodo = metodo;
+  p.url = url;
+  p.cabecalhos = {cabecalho("Authorization", "Bearer " + _chave.toUtf8()),
+                  cabecalho("User-Agent", "VexoraZade/" + versaoDoApp().toUtf8())};
+  if (!corpo.isEmpty()) {
+    p.cabecalhos << cabecalho("Content-Type", "application/json");
+    p.corpo = corpo;
+  }
+  const auto fim = steady_clock::now() + _prazo;
+  std::unique_ptr<RespostaHttp> r;
+  QByteArray resposta;
+  try {
+    r = co_await enviarEmFluxo(p, {}, _prazo);
+    const auto resta = std::max(milliseconds(1), duration_cast<milliseconds>(fim - steady_clock::now()));
+    resposta = co_await r->lerTudo(resta, 4 * 1024 * 1024);
+  } catch (const LlmException &e) {
+    if (e.status) throw;
+    // A silent service is the deadline's sentence, never the key's address.
+    throw LlmException(traduzir(kDemorou));
+  }
+  if (r->status() >= 400) throw LlmException::http(r->status(), QString::fromUtf8(resposta.left(2000)));
+  if (resposta.trimmed().isEmpty()) co_return Json::object();
+  const std::optional<Json> j = json::ler(resposta.toStdString());
+  if (!j) throw LlmException(traduzir("Resposta inválida do servidor."), r->status());
+  co_return *j;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "data/base/json.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+
+// The client of the account's service, as far as the chat page uses it:
+// the plan's usage and the conversation's read-only link. The key goes only
+// to the service's own origin, and in the clear only to this computer.
+class QbSync {
+public:
+  QbSync(QString baseUrl, QString chave, std::chrono::milliseconds prazo = std::chrono::seconds(20));
+
+  // GET "/qb/usage": the usage object. Throws LlmException with the status
+  // of a refusal or the time-out sentence.
+  QCoro::Task<Json> uso();
+  // POST "/qb/conversations/<id>/share" with {"aberto": true}: the reply.
+  QCoro::Task<Json> compartilhar(QString remoteId);
+  // DELETE of the same link.
+  QCoro::Task<void> descompartilhar(QString remoteId);
+
+  static inline const QString kDemorou =
+      QStringLiteral("O servidor demorou demais para responder. Tente sincronizar novamente.");
+
+private:
+  QCoro::Task<Json> _pedir(QByteArray metodo, QString caminho, QByteArray corpo);
+  QString _base;
+  QString _chave;
+  std::chrono::milliseconds _prazo;
+};

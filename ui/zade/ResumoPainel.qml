@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+import Vexora.Zade
+
+// A side view of one conversation: the points dealt with, the web sources
+// its answers cited and the images sent in it.
+Rectangle {
+    id: painel
+    objectName: "ResumoPainel"
+    property string conversaId: ""
+    color: Tema.superficie
+    ResumoDaConversa { id: vm; conversaId: painel.conversaId }
+
+    component Titulo: Label {
+        font.family: Tema.familia
+        font.pixelSize: Tema.tamanho(10.5)
+        font.weight: Font.ExtraBold
+        font.letterSpacing: 1.2
+        font.capitalization: Font.AllUppercase
+        color: Tema.sobreSuperficieVariante
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+    component Mudo: Label {
+        width: parent ? parent.width : 200
+        wrapMode: Text.Wrap
+        color: Tema.sobreSuperficieVariante
+        font.family: Tema.familia
+        font.pixelSize: Tema.tamanho(12)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    Mudo {
+        objectName: "resumo-vazio"
+        visible: vm.semMensagens
+        anchors.centerIn: parent
+        width: parent.width - 32
+        horizontalAlignment: Text.AlignHCenter
+        text: Idioma.t("Comece a conversar e o resumo aparece aqui.")
+    }
+    Flickable {
+        visible: !vm.semMensagens
+        anchors { fill: parent; margins: 16 }
+        contentHeight: coluna.implicitHeight
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+        Column {
+            id: coluna
+            width: parent.width
+            spacing: 10
+            Titulo { text: Idioma.t("Pontos da conversa") }
+            ProgressBar { visible: vm.emCurso; indeterminate: true; width: parent.width; Accessible.name: Idioma.t("Resumindo") }
+            TextEdit {
+                objectName: "resumo-texto"
+                visible: !vm.emCurso && vm.resumo !== ""
+                width: parent.width
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.Wrap
+                textFormat: TextEdit.PlainText
+                text: vm.resumo
+                color: Tema.sobreSuperficie
+                font.family: Tema.familia
+                font.pixelSize: Tema.tamanho(13)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Mudo { visible: !vm.emCurso && vm.resumo === ""; text: Idioma.t("O resumo será criado automaticamente ao concluir a resposta.") }
+            Titulo { objectName: "resumo-titulo-fontes"; text: Idioma.t("Fontes da internet") + " (" + vm.fontes.length + ")" }
+            Repeater {
+                model: vm.fontes
+                delegate: ItemDelegate {
+                    required property var modelData
+                    required property int index
+                    objectName: "resumo-fonte-" + index
+                    width: coluna.width
+                    enabled: modelData.abre
+                    Accessible.role: Accessible.Link
+                    Accessible.name: modelData.titulo + ", " + modelData.host
+                    Accessible.onPressAction: clicked()
+                    onClicked: vm.abrirFonte(index)
+                    id: fonte
+                    background: Rectangle { radius: 8; color: fonte.hovered ? Tema.pairar : "transparent" }
+                    contentItem: Row {
+                        spacing: 8
+                        Label { text: "\uD83D\uDD17"; Accessible.ignored: true }
+                        Column {
+                            width: coluna.width - 40
+                            Label { width: parent.width; text: fonte.modelData.titulo; maximumLineCount: 2; wrapMode: Text.Wrap; elide: Text.ElideRight; textFormat: Text.PlainText; font.family: Tema.familia; font.weight: Font.DemiBold; color: Tema.sobreSuperficie; Accessible.ignored: true }
+                            Label { width: parent.width; text: fonte.modelData.host; elide: Text.ElideRight; textFormat: Text.PlainText; font.family: Tema.familia; font.pixelSize: Tema.tamanho(11); color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                        }
+                    }
+                }
+            }
+            Mudo { visible: vm.fontes.length === 0; text: Idioma.t("Nenhuma. Ligue a busca na internet para a IA trazer links.") }
+            Titulo { objectName: "resumo-titulo-imagens"; text: Idioma.t("Arquivos e imagens") + " (" + vm.imagens.length + ")" }
+            Flow {
+                width: parent.width
+                spacing: 7
+                Repeater {
+                    model: vm.imagens
+                    delegate: Rectangle {
+                        id: miniatura
+                        required property string modelData
+                        width: 62; height: 62; radius: 8
+                        color: "#9CA3AF"
+                        clip: true
+                        Accessible.role: Accessible.Graphic
+                        Accessible.name: Idioma.t("Imagem")
+                        Image { id: foto; anchors.fill: parent; source: "file://" + miniatura.modelData; fillMode: Image.PreserveAspectCrop; sourceSize.width: 124; sourceSize.height: 124; asynchronous: true }
+                        Label { anchors.centerIn: parent; visible: foto.status === Image.Error; text: "\u2716"; color: "white"; Accessible.ignored: true }
+                    }
+                }
+            }
+            Mudo { visible: vm.imagens.length === 0; text: Idioma.t("Nada enviado nesta conversa.") }
+        }
+    }
+}

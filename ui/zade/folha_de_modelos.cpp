@@ -1,0 +1,392 @@
+#include "ui/zade/folha_de_modelos.h"
+
+#include "core/conversa/app_state.h"
+#include "core/conversa/traducao.h"
+#include "data/base/console.h"
+#include "data/base/guarda.h"
+#include "ui/zade/regras_das_folhas.h"
+#include "ui/zade/regras_do_zade.h"
+#include "ui/zade/servicos_do_zade.h"
+
+namespace {
+GanchosDoZade &g() { return ServicosDoZade::instance().ganchos; }
+
+QString textoDoErro(const std::exception &e) {
+  if (const auto *l = dynamic_cast<const LlmException *>(&e)) return l->mensagem;
+  return QString::fromUtf8(e.what());
+}
+
+Json infoDe(const ProviderProfile &p, const QString &modelo) {
+  if (!p.modelInfo.is_object()) return Json();
+  const auto it = p.modelInfo.find(json::u8(modelo));
+  return it == p.modelInfo.end() ? Json() : *it;
+}
+} // namespace
+
+FolhaDeModelos::FolhaDeModelos(QObject *parent) : QAbstractListModel(parent) {
+  _relerProvedores();
+  _montar();
+}
+
+AppState *FolhaDeModelos::estado() const { return g().folhas.estado(); }
+
+QHash<int, QByteArray> FolhaDeModelos::roleNames() const {
+  return {{Tipo, "tipo"},         {Provedor, "provedor"},     {Modelo, "modelo"},       {Chave, "chave"},
+          {Titulo, "titulo"},     {Detalhe, "detalhe"},       {Selos, "selos"},         {Aberto, "aberto"},
+          {Carregando, "carregando"}, {Disponivel, "disponivel"}, {Dica, "dica"},   {Selecionado, "selecionado"},
+          {Situacao, "situacao"}, {Marca, "marca"}};
+}
+
+QVariant FolhaDeModelos::data(const QModelIndex &i, int papel) const {
+  if (!i.isValid() || i.row() >= _linhas.size()) return {};
+  const Linha &l = _linhas.at(i.row());
+  switch (papel) {
+  case Tipo: return l.tipo;
+  case Provedor: return l.provedor;
+  case Modelo: return l.modelo;
+  case Chave: return l.chave;
+  case Titulo: return l.titulo;
+  case Detalhe: return l.detalhe;
+  case Selos: return l.selos;
+  case Aberto: return l.aberto;
+  case Carregando: return l.carregando;
+  case Disponivel: return l.disponivel;
+  case Dica: return l.dica;
+  case Selecionado: return l.selecionado;
+  case Situacao: return l.situacao;
+  case Marca: return l.marca;
+  }
+  return {};
+}
+
+void FolhaDeModelos::definirConversaId(const QString &id) {
+  if (id == _conversaId) return;
+  _conversaId = id;
+  _alvo.reset();
+  _montar();
+}
+
+std::optional<Conversation> FolhaDeModelos::conversaEmVista() const {
+  if (_alvo) return _alvo;
+  AppState *s = estado();
+  if (!s) return std::nullopt;
+  if (_conversaId.isEmpty() || (s->current && s->current->id == _conversaId)) return s->current;
+  return std::nullopt;
+}
+
+QString FolhaDeModelos::_modeloAtual() const {
+  AppState *s = estado();
+  if (!s) return {};
+  const auto c = conversaEmVista();
+  if (c && !c->model.isEmpty()) return c->model;
+  const auto p = s->provedorDaConversa(c);
+  return p ? p->model : QString();
+}
+
+bool FolhaDeModelos::temCartao() const {
+  AppState *s = estado();
+  if (!s) return false;
+  const auto c = conversaEmVista();
+  const bool qb = c ? c->qb : s->qb();
+  if (qb) return false;
+  if (!s->capacidadeDoModeloEm(c, QStringLiteral("raciocinio"))) return false;
+  return s->thinkingLevelsDe(c).size() >= 2;
+}
+
+QStringList FolhaDeModelos::niveis() const {
+  AppState *s = estado();
+  return s ? s->thinkingLevelsDe(conversaEmVista()) : QStringList();
+}
+
+QString FolhaDeModelos::nivelAtual() const {
+  if (_nivelEscolhido) return *_nivelEscolhido;
+  AppState *s = estado();
+  return s ? s->nivelRaciocinioDe(conversaEmVista()) : QString();
+}
+
+QString FolhaDeModelos::nivelPadrao() const {
+  AppState *s = estado();
+  return s ? s->nivelRaciocinioPadraoDe(conversaEmVista()) : QString();
+}
+
+QString FolhaDeModelos::rotuloDoCartao() const {
+  AppState *s = estado();
+  const QString m = _modeloAtual();
+  if (!s || m.isEmpty()) return traduzir("Modelo");
+  return s->rotuloDoModelo(m);
+}
+
+QString FolhaDeModelos::resumo() const {
+  AppState *s = estado();
+  const QString m = _modeloAtual();
+  if (!s || m.isEmpty()) {
+    qsizetype total = 0;
+    for (const ProviderProfile &p : _provedores) total += p.models.size();
+    return QString::number(total) + QStringLiteral(" · ") + traduzir("Modelos");
+  }
+  QString r = s->rotuloDoModelo(m);
+  if (temCartao()) r += QStringLiteral(" · ") + zade::rotuloDoNivelDeRaciocinio(nivelAtual());
+  return r;
+}
+
+void FolhaDeModelos::_relerProvedores() {
+  _provedores.clear();
+  _modelos.clear();
+  AppState *s = estado();
+  if (!s) return;
+  _provedores = s->providers;
+  for (const ProviderProfile &p : _provedores) {
+    QList<ModeloNaLista> &l = _modelos[p.id];
+    l.reserve(p.models.size());
+    // Labels are read once here, not at every keystroke of the filter.
+    for (const QString &m : p.models) {
+      const QString rotulo = s->rotuloDoModelo(m, p.presetId.value_or(QString()));
+      l.push_back({m, rotulo, m.toLower(), rotulo.toLower()});
+    }
+  }
+}
+
+void FolhaDeModelos::_montar() {
+  AppState *s = estado();
+  QList<Linha> linhas;
+  const auto emVista = conversaEmVista();
+  const bool codigo = s && s->modoCodigoDe(emVista);
+  for (const ProviderProfile &p : _provedores) {
+    const bool filtrado = p.temFiltroDeModelos();
+    const bool todos = _mostrarTodos.contains(p.id);
+    const bool aberto = _abertos.contains(p.id) || !_filtro.isEmpty();
+    const QStringList fonte = !filtrado || todos ? p.models : p.modelosParaMostrar();
+    const bool daCasa = s && s->ehDaCasa(p);
+    const QStringList doModo = s ? s->motoresDoModo(fonte, daCasa, codigo) : fonte;
+    const QList<ModeloNaLista> &cache = _modelos[p.id];
+    QHash<QString, qsizetype> posicao;
+    posicao.reserve(cache.size());
+    for (qsizetype i = 0; i < cache.size(); ++i) posicao.insert(cache.at(i).id, i);
+    QList<const ModeloNaLista *> mantidos;
+    for (const QString &m : doModo) {
+      const auto it = posicao.constFind(m);
+      if (it == posicao.constEnd()) continue;
+      const ModeloNaLista &x = cache.at(*it);
+      if (_filtro.isEmpty() || x.idMinusculo.contains(_filtro) || x.rotuloMinusculo.contains(_filtro))
+        mantidos << &x;
+    }
+    if (!_filtro.isEmpty() && mantidos.isEmpty()) continue;
+
+    Linha cab;
+    cab.tipo = QStringLiteral("provedor");
+    cab.provedor = p.id;
+    cab.chave = QStringLiteral("model-provider-") + p.id;
+    cab.titulo = daCasa ? QStringLiteral("Vexora") : p.name;
+    cab.detalhe = (filtrado ? QString::number(p.modelosParaMostrar().size()) + QLatin1Char('/') : QString()) +
+                  QString::number(p.models.size()) + QStringLiteral(" modelos");
+    cab.aberto = aberto;
+    cab.carregando = _carregando.contains(p.id);
+    cab.marca = !p.model.isEmpty() ? p.model : p.models.value(0);
+    linhas << cab;
+    if (!aberto) continue;
+    if (p.models.isEmpty()) {
+      Linha v;
+      v.tipo = QStringLiteral("vazio");
+      v.provedor = p.id;
+      v.chave = QStringLiteral("model-empty-") + p.id;
+      v.titulo = traduzir("Nenhum modelo carregado ainda.");
+      linhas << v;
+    }
+    for (const ModeloNaLista *x : mantidos) {
+      Linha l;
+      l.tipo = QStringLiteral("modelo");
+      l.provedor = p.id;
+      l.modelo = x->id;
+      l.chave = QStringLiteral("model-") + p.id + QLatin1Char('-') + x->id;
+      l.titulo = x->rotulo;
+      const Json info = infoDe(p, x->id);
+      l.selos = folhas::selosDoModelo(info);
+      const QString descricao = info.is_object() ? json::comoTexto(info, "descricao", QString()).trimmed() : QString();
+      const auto status = s ? s->statusDoModelo(p, x->id) : std::nullopt;
+      l.disponivel = !status || status->first == u"online";
+      l.situacao = !status ? QStringLiteral("nenhum") : l.disponivel ? QStringLiteral("online") : QStringLiteral("off");
+      l.dica = status ? status->second.trimmed() : QString();
+      l.detalhe = l.disponivel || l.dica.isEmpty() ? descricao : l.dica;
+      l.selecionado = emVista && emVista->model == x->id && emVista->providerId == p.id;
+      linhas << l;
+    }
+    if (filtrado) {
+      Linha t;
+      t.tipo = QStringLiteral("mostrarTodos");
+      t.provedor = p.id;
+      t.chave = QStringLiteral("model-all-") + p.id;
+      t.aberto = todos;
+      t.titulo = todos ? traduzir("Mostrar só os escolhidos")
+                       : QString(traduzir("Mostrar todos") + QStringLiteral(" (") + QString::number(p.models.size()) +
+                                 QLatin1Char(')'));
+      linhas << t;
+    }
+  }
+  beginResetModel();
+  _linhas = std::move(linhas);
+  endResetModel();
+  Q_EMIT mudou();
+}
+
+QCoro::Task<void> FolhaDeModelos::_abrir() {
+  Guarda eu(this);
+  AppState *s = estado();
+  if (!s) co_return;
+  _relerProvedores();
+  std::optional<ProviderProfile> p = s->provedorDaConversa(conversaEmVista());
+  if (!_conversaId.isEmpty() && !conversaEmVista()) {
+    // Only an id was given: the conversation is read, then its provider.
+    GUARDADO(eu, const auto c = co_await s->db.getConversation(_conversaId));
+    _alvo = c;
+    p = s->provedorDaConversa(_alvo);
+  }
+  if (p) _abertos.insert(p->id);
+  _montar();
+  if (!p) co_return;
+  try {
+    GUARDADO(eu, co_await s->fetchModels(*p));
+  } catch (const std::exception &e) {
+    console::escrever(QStringLiteral("modelos"), QStringLiteral("nao atualizei a lista sozinho: ") + textoDoErro(e));
+  }
+  if (!eu) co_return;
+  _relerProvedores();
+  _montar();
+}
+
+void FolhaDeModelos::alternarFiltro() {
+  _filtroVisivel = !_filtroVisivel;
+  if (!_filtroVisivel) _filtro.clear();
+  _montar();
+}
+
+void FolhaDeModelos::definirFiltro(const QString &f) {
+  const QString baixo = f.toLower();
+  if (baixo == _filtro) return;
+  _filtro = baixo;
+  _montar();
+}
+
+void FolhaDeModelos::alternarSecao(const QString &provedor) {
+  if (!_abertos.remove(provedor)) _abertos.insert(provedor);
+  _montar();
+}
+
+void FolhaDeModelos::alternarTodos(const QString &provedor) {
+  if (!_mostrarTodos.remove(provedor)) _mostrarTodos.insert(provedor);
+  _montar();
+}
+
+void FolhaDeModelos::abrirSecaoDaConversa() {
+  AppState *s = estado();
+  if (!s) return;
+  if (const auto p = s->provedorDaConversa(conversaEmVista())) _abertos.insert(p->id);
+  _montar();
+}
+
+QCoro::Task<void> FolhaDeModelos::_load(QString provedor) {
+  Guarda eu(this);
+  AppState *s = estado();
+  if (!s) co_return;
+  std::optional<ProviderProfile> perfil;
+  for (const ProviderProfile &p : s->providers)
+    if (p.id == provedor) perfil = p;
+  if (!perfil) co_return;
+  // One marker per provider: a refresh that ends clears only its own.
+  _carregando.insert(provedor);
+  _erro.clear();
+  _montar();
+  try {
+    GUARDADO(eu, co_await s->fetchModels(*perfil));
+  } catch (const std::exception &e) {
+    if (!eu) co_return;
+    _erro = textoDoErro(e);
+  }
+  if (!eu) co_return;
+  _carregando.remove(provedor);
+  _relerProvedores();
+  _montar();
+}
+
+void FolhaDeModelos::tocar(int linha) {
+  if (linha < 0 || linha >= _linhas.size()) return;
+  const Linha &l = _linhas.at(linha);
+  if (l.tipo != u"modelo") return;
+  if (!l.disponivel) {
+    Q_EMIT aviso(l.dica.isEmpty() ? traduzir("Esse motor está desligado no servidor.") : l.dica);
+    return;
+  }
+  escolher(l.provedor, l.modelo);
+}
+
+QCoro::Task<void> FolhaDeModelos::_choose(QString provedor, QString modelo) {
+  Guarda eu(this);
+  AppState *s = estado();
+  if (!s) co_return;
+  QPointer<AppState> st(s);
+  std::optional<ProviderProfile> perfil;
+  for (const ProviderProfile &p : s->providers)
+    if (p.id == provedor) perfil = p;
+  if (!perfil) co_return;
+  const Json info = infoDe(*perfil, modelo);
+  const auto emVista = conversaEmVista();
+  const QString id = _alvo ? _alvo->id : _conversaId;
+
+  auto tornarPadrao = [st, provedor, modelo]() -> QCoro::Task<void> {
+    if (!st) co_return;
+    co_await st->setActiveProvider(provedor);
+    if (!st) co_return;
+    for (ProviderProfile &p : st->providers)
+      if (p.id == provedor) p.model = modelo;
+    co_await st->salvarProvedores();
+  };
+  auto regraQb = [st, info, emVista]() -> QCoro::Task<void> {
+    if (!st) co_return;
+    const bool forca = info.is_object() && json::booleano(info, "forca_qb");
+    if (forca && (!st->souAdmin() || !st->modoCodigoDe(emVista)) && !st->qb()) co_await st->setQb();
+  };
+  auto regraWeb = [st, info, emVista]() -> QCoro::Task<void> {
+    if (!st) co_return;
+    const bool desliga = info.is_object() && json::booleano(info, "desliga_web");
+    if (!desliga || !st->pesquisaLigadaEm(st->current)) co_return;
+    if (st->souAdmin() && st->modoCodigoDe(emVista)) co_return;
+    co_await st->setWeb();
+  };
+
+  if (id.isEmpty() && !s->current) {
+    co_await tornarPadrao();
+    co_await regraQb();
+  } else if (id.isEmpty()) {
+    co_await s->updateCurrent(provedor, modelo);
+    co_await tornarPadrao();
+    co_await regraQb();
+    co_await regraWeb();
+  } else {
+    co_await s->updateConversationModel(id, modelo, provedor);
+    if (st && st->current && st->current->id == id) {
+      co_await tornarPadrao();
+      co_await regraQb();
+      co_await regraWeb();
+    }
+  }
+  if (eu) Q_EMIT fechar();
+}
+
+QCoro::Task<void> FolhaDeModelos::_escolherNivel(QString nivel) {
+  Guarda eu(this);
+  _nivelEscolhido = nivel;
+  Q_EMIT mudou();
+  AppState *s = estado();
+  if (!s) co_return;
+  GUARDADO(eu, co_await s->setThinking(nivel));
+  _montar();
+}
+
+void FolhaDeModelos::gerenciarProvedores() {
+  Q_EMIT fechar();
+  g().telas.abrirTela(QStringLiteral("ajustes-provedores"));
+}
+
+void FolhaDeModelos::adicionarProvedor() {
+  Q_EMIT fechar();
+  g().telas.abrirTela(QStringLiteral("provedor"));
+}
