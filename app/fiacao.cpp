@@ -26,6 +26,7 @@
 #include "llm/llm_transport.h"
 #include "llm/openai_compat.h"
 #include "app/fiacao_da_mensagem.h"
+#include "app/fiacao_da_revisao.h"
 #include "core/ferramentas/permissoes.h"
 #include "core/ferramentas/redator_de_segredos.h"
 #include "llm/transporte_protegido.h"
@@ -514,6 +515,7 @@ void ligarServicos(Aplicativo &a) {
   // The person's switch: a missing value counts as on.
   redacaoDeSegredos().ligada = [] { return Store::instance().protegerSegredosApis(); };
   ligarMensagens(ServicosDaMensagem::instance().ganchos, [] () -> AppState & { return AppState::instance(); });
+  ligarRevisoes(ServicosDaMensagem::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarLista(a);
   ligarAjustes();
   ligarZade(

@@ -256,3 +256,6 @@ std::optional<int> _inteiroOpcional(const Json &argumentos, const char *chave);
 // (reads) or not (renderings).
 QString paginar(const QString &texto, const Json &args, bool numerar, const QString &rotulo);
 QCoro::Task<ImagemAnexa> imagemParaOModelo(QByteArray bytes, int *largura = nullptr, int *altura = nullptr);
+// Pages and pictures shown in the app's own preview instead (html, htm,
+// xhtml, svg, php, phtml).
+bool ehArquivoVisivel(const QString &caminho);

@@ -79,14 +79,13 @@ bool rodaComoPrograma(const QString &caminho) {
   return fins.contains(QFileInfo(caminho).suffix().toLower());
 }
 
-// Pages and pictures the chat shows in its own preview instead.
+} // namespace
+
 bool ehArquivoVisivel(const QString &caminho) {
   static const QStringList fins = {QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("xhtml"),
                                    QStringLiteral("svg"),  QStringLiteral("php"), QStringLiteral("phtml")};
   return fins.contains(QFileInfo(caminho).suffix().toLower());
 }
-
-} // namespace
 
 void registrarRamosDoNavegador(Ferramentas &f);
 void registrarRamosDoAparelho(Ferramentas &f);

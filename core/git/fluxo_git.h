@@ -9,11 +9,35 @@
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 struct ResultadoGit {
   bool ok = false;
   QString saida;
   QString url;
+};
+
+// One status check of a pull request, as gh lists it.
+struct CheckPullRequest {
+  QString nome;
+  QString situacao;
+  QString link;
+  bool terminouBem() const;
+  // The GitHub Actions run behind the check's link.
+  std::optional<qint64> execucaoId() const;
+};
+
+// The pull request of the current branch; the empty value has `existe` false.
+struct EstadoPullRequest {
+  bool existe = false;
+  int numero = 0;
+  QString url;
+  QString estado;
+  QString revisao;
+  QString mesclavel;
+  QList<CheckPullRequest> checks;
+  // A pull request without checks is never approved.
+  bool ciAprovada() const;
 };
 
 struct EstadoGit {
@@ -44,6 +68,18 @@ public:
   QCoro::Task<ResultadoGit> mostrar(QString ref);
   QCoro::Task<ResultadoGit> historico(QString arquivo, int limite);
   QCoro::Task<ResultadoGit> abrirPr(QString corpo, QString titulo);
+
+  // The pull request of the current branch through gh; every failure is
+  // the empty value.
+  QCoro::Task<EstadoPullRequest> pullRequestAtual();
+  QCoro::Task<ResultadoGit> mesclarPr(QString estrategia = QStringLiteral("squash"));
+  QCoro::Task<ResultadoGit> comentarPr(QString texto);
+  QCoro::Task<ResultadoGit> comentarLinhaPr(QString caminho, QString comentario, int linha);
+  // Fetch and rebase on origin's base, never forced nor aborted.
+  QCoro::Task<ResultadoGit> atualizarComBase(QString base);
+  QCoro::Task<ResultadoGit> reexecutarCheck(CheckPullRequest check);
+  static EstadoPullRequest _lerPullRequest(const QString &json);
+  static bool nomeDeBaseOk(const QString &nome);
 
   // One run: output and error joined and trimmed, cut at the cap; the URL
   // is looked for in the whole text. Never throws.

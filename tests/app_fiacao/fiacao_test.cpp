@@ -6,6 +6,7 @@
 #include "ui/zade/anexos.h"
 #include "ui/zade/perguntas_da_ia.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
+#include "ui/revisao/revisoes.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/zade/servicos_do_zade.h"
@@ -341,6 +342,10 @@ QList<Gancho> ganchosDaMensagem() {
       GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, abrirTela),
       GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, abrirPrevia),
       GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, baixarArquivo),
+      // The code review is built; the rest of the neighbours are not.
+      GANCHO("mensagem.revisao", g.vizinhos, p.vizinhos, revisarAlteracoes),
+      Gancho{QStringLiteral("revisao"), QStringLiteral("abrirDaMensagem"),
+             static_cast<bool>(Revisoes::instance().abrirDaMensagem)},
   };
 }
 

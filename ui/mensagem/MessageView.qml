@@ -519,6 +519,7 @@ Item {
                 BotaoDeIcone { objectName: "acao-gostei"; visible: raiz.modelo.mostrarAvaliacao; glifo: raiz.modelo.avaliacao === "up" ? "▲" : "△"; destacado: raiz.modelo.avaliacao === "up"; rotulo: ServicosDaMensagem.t("Gostei"); onClicked: raiz.modelo.avaliar("up") }
                 BotaoDeIcone { objectName: "acao-naoGostei"; visible: raiz.modelo.mostrarAvaliacao; glifo: raiz.modelo.avaliacao === "down" ? "▼" : "▽"; destacado: raiz.modelo.avaliacao === "down"; rotulo: ServicosDaMensagem.t("Não gostei")
                     onClicked: if (!raiz.modelo.jaAvaliada("down")) raiz.perguntarMotivo() }
+                BotaoDeIcone { objectName: "acao-revisar"; visible: raiz.modelo.podeRevisar; glifo: "±"; rotulo: ServicosDaMensagem.t("Revisar alterações"); onClicked: raiz.modelo.revisar() }
                 BotaoDeIcone { objectName: "acao-regenerar"; glifo: "↻"; rotulo: ServicosDaMensagem.t("Regenerar"); onClicked: raiz.modelo.agir("regenerate") }
                 BotaoDeIcone { id: maisR; objectName: "acao-mais"; glifo: "⋯"; rotulo: ServicosDaMensagem.t("Mais"); onClicked: raiz.abrirMenu(maisR, 0, maisR.height) }
                 Text { height: 28; verticalAlignment: Text.AlignVCenter; leftPadding: 6; text: raiz.modelo.linhaDeInformacao; font.pixelSize: 10; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }

@@ -287,6 +287,17 @@ QString ModeloDaMensagem::textoParaCopiar() const {
   return textoPublicoDoModelo(_c.textoDaSequencia.value_or(_m.text()));
 }
 
+bool ModeloDaMensagem::podeRevisar() const {
+  if (_transmitindo || !ganchos().vizinhos.revisarAlteracoes || !_m.execucao || !_m.execucao->checkpoint) return false;
+  for (const ArquivoDoCheckpoint &a : _m.execucao->checkpoint->arquivos)
+    if (a.foiAlterado()) return true;
+  return false;
+}
+
+void ModeloDaMensagem::revisar() {
+  if (podeRevisar()) ganchos().vizinhos.revisarAlteracoes(_m.conversationId, _m.id);
+}
+
 void ModeloDaMensagem::copiar() { servicos().copiar(textoParaCopiar(), QStringLiteral("Copiado")); }
 
 QVariantList ModeloDaMensagem::itensDoMenu() const {

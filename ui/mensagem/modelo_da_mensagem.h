@@ -77,6 +77,7 @@ class ModeloDaMensagem : public QObject {
   Q_PROPERTY(bool mostrarAvaliacao READ mostrarAvaliacao NOTIFY mudou)
   Q_PROPERTY(QString avaliacao READ avaliacao NOTIFY mudou)
   Q_PROPERTY(bool mostrarAcoes READ mostrarAcoes NOTIFY mudou)
+  Q_PROPERTY(bool podeRevisar READ podeRevisar NOTIFY mudou)
   Q_PROPERTY(bool mostrarParar READ mostrarParar NOTIFY mudou)
   Q_PROPERTY(int midiasExcluidas READ midiasExcluidas NOTIFY mudou)
   Q_PROPERTY(QString textoDasMidiasExcluidas READ textoDasMidiasExcluidas NOTIFY mudou)
@@ -132,6 +133,8 @@ public:
   bool mostrarAvaliacao() const { return _m.status == u"completed"; }
   QString avaliacao() const { return _m.avaliacaoResposta(); }
   bool mostrarAcoes() const { return !_transmitindo && _c.fechaSequencia; }
+  // The turn's checkpoint holds a file the turn changed.
+  bool podeRevisar() const;
   bool mostrarParar() const { return _transmitindo && _c.podeParar; }
   int midiasExcluidas() const;
   QString textoDasMidiasExcluidas() const;
@@ -153,6 +156,7 @@ public:
   // The text "Copiar" and the menu copy: the run's text when given.
   Q_INVOKABLE QString textoParaCopiar() const;
   Q_INVOKABLE void copiar();
+  Q_INVOKABLE void revisar();
   Q_INVOKABLE QVariantList itensDoMenu() const;
   // "copy" copies, "edit" and "regenerate" go to the owner; "delete" is
   // sent by QML after the confirmation.

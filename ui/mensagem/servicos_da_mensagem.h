@@ -40,6 +40,8 @@ struct GanchosDosVizinhos {
   // Writes the code to a preview file and opens it; throws with the reason.
   std::function<QCoro::Task<void>(QString codigo, QString extensao)> abrirPrevia;
   std::function<void(const QString &endereco, const QString &mime)> baixarArquivo;
+  // Opens the code review of the answer's turn; empty hides "Revisar".
+  std::function<void(const QString &conversaId, const QString &mensagemId)> revisarAlteracoes;
 };
 
 struct GanchosDaMensagem {

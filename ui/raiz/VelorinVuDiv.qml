@@ -7,6 +7,7 @@ import Vexora.Lista
 import Vexora.Mensagem
 import Vexora.Permissoes
 import Vexora.Raiz
+import Vexora.Revisao
 import Vexora.Zade
 
 // The root of a running window: picks the first page, applies the theme
@@ -224,6 +225,12 @@ Item {
         }
     }
 
+    // The code review of a turn, over whatever page is shown.
+    RevisaoDeCodigoDialog {
+        objectName: "dialogoDaRevisao"
+        revisao: Revisoes.atual
+        onRevisaoChanged: revisao ? open() : close()
+    }
     // The gates' questions, over whatever page is shown.
     PerguntasAbertas { anchors.fill: parent }
     // The agent's questions to the person, over whatever page is shown.

@@ -1,0 +1,181 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vexora.Comum
+
+// The file under review: a progress ring while its review loads, the
+// failure's text, or its header and hunks (the binary card for a file with
+// no text diff).
+Item {
+    id: vista
+    objectName: "vistaDoArquivo"
+    property var revisao: null
+    property var dialogo: null
+    property Item camada: vista
+    readonly property bool ocupado: revisao ? revisao.ocupado : false
+    readonly property bool bloqueado: ocupado || (revisao ? revisao.mudou : true)
+
+    ConfirmacaoDaRevisao { id: confirmacao; parent: vista.camada }
+
+    BusyIndicator {
+        objectName: "carregandoRevisao"
+        anchors.centerIn: parent
+        visible: vista.revisao && vista.revisao.situacao === "carregando"
+        running: visible
+        Accessible.name: Idioma.t("Carregando")
+    }
+    Label {
+        objectName: "erroDaRevisao"
+        anchors.centerIn: parent
+        width: parent.width - 40
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        visible: vista.revisao && vista.revisao.situacao === "erro"
+        text: vista.revisao ? vista.revisao.erro : ""
+        textFormat: Text.PlainText
+        color: Tema.erro
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    ColumnLayout {
+        anchors.fill: parent
+        visible: vista.revisao && vista.revisao.situacao === "pronto"
+        spacing: 8
+        TextEdit {
+            objectName: "caminhoEmRevisao"
+            Layout.fillWidth: true
+            text: vista.revisao ? vista.revisao.selecionado : ""
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.WrapAnywhere
+            textFormat: TextEdit.PlainText
+            font.family: Tema.mono
+            font.pixelSize: Tema.tamanho(12)
+            color: Tema.sobreSuperficie
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Flow {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: vista.revisao && vista.revisao.temDiff
+                       ? [{ t: "+" + vista.revisao.adicionadas, c: dialogo.corAdicionada, n: vista.revisao.adicionadas + " " + Idioma.t("linhas adicionadas") },
+                          { t: "-" + vista.revisao.removidas, c: dialogo.corRemovida, n: vista.revisao.removidas + " " + Idioma.t("linhas removidas") }] : []
+                delegate: Rectangle {
+                    required property var modelData
+                    objectName: "contador"
+                    height: 26; width: rotuloDoContador.implicitWidth + 16; radius: 8
+                    color: Qt.rgba(modelData.c.r, modelData.c.g, modelData.c.b, 0.12)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: modelData.n
+                    Label { id: rotuloDoContador; anchors.centerIn: parent; text: modelData.t; font.bold: true; color: modelData.c; Accessible.ignored: true }
+                }
+            }
+            Rectangle {
+                objectName: "chipDeMovimentos"
+                visible: vista.revisao && vista.revisao.movimentos > 0
+                height: 26; width: rotuloMov.implicitWidth + 16; radius: 8
+                color: Tema.superficieAlta
+                Accessible.role: Accessible.StaticText
+                Accessible.name: rotuloMov.text
+                Label { id: rotuloMov; anchors.centerIn: parent; text: "⇅ " + (vista.revisao ? vista.revisao.movimentos : 0) + " " + Idioma.t("movimentos"); color: Tema.sobreSuperficie; Accessible.ignored: true }
+            }
+            Rectangle {
+                objectName: "mudouDepois"
+                visible: vista.revisao && vista.revisao.mudou
+                height: 26; width: rotuloMudou.implicitWidth + 16; radius: 8
+                color: Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.12)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: Idioma.t("Mudou depois do turno")
+                Label { id: rotuloMudou; anchors.centerIn: parent; text: "⚠ " + Idioma.t("Mudou depois do turno"); color: Tema.erro; Accessible.ignored: true }
+            }
+            Botao {
+                objectName: "testarNoVexora"
+                visible: vista.revisao && vista.revisao.visualizavel
+                text: Idioma.t("Testar no Vexora")
+                enabled: !vista.ocupado
+                onClicked: vista.revisao.testar(true)
+            }
+            Botao {
+                objectName: "testarNoNavegador"
+                visible: vista.revisao && vista.revisao.visualizavel
+                text: Idioma.t("Testar no navegador")
+                enabled: !vista.ocupado
+                onClicked: vista.revisao.testar(false)
+            }
+            Botao {
+                objectName: "rejeitarArquivo"
+                text: "↶ " + Idioma.t("Rejeitar arquivo")
+                Accessible.name: Idioma.t("Rejeitar arquivo")
+                enabled: !vista.ocupado && vista.revisao && vista.revisao.podeDecidir
+                onClicked: confirmacao.perguntar(Idioma.t("Restaurar este arquivo?"),
+                                                 Idioma.t("Somente este arquivo voltará ao estado anterior ao turno. Os demais serão preservados."),
+                                                 function (sim) { if (sim) vista.revisao.rejeitarArquivo() })
+            }
+            Botao {
+                objectName: "aceitarArquivo"
+                text: "✓ " + Idioma.t("Aceitar arquivo")
+                Accessible.name: Idioma.t("Aceitar arquivo")
+                highlighted: true
+                enabled: !vista.ocupado && vista.revisao && vista.revisao.podeDecidir
+                onClicked: vista.revisao.aceitar()
+            }
+        }
+        Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 1; color: Tema.contornoVariante }
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Column {
+                objectName: "arquivoBinario"
+                anchors.centerIn: parent
+                width: parent.width - 40
+                visible: vista.revisao && vista.revisao.binario
+                spacing: 6
+                Label { anchors.horizontalCenter: parent.horizontalCenter; text: "▦"; font.pixelSize: 36; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                Label { anchors.horizontalCenter: parent.horizontalCenter; text: Idioma.t("Arquivo binário"); font.bold: true; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                Label { objectName: "tamanhosDoBinario"; anchors.horizontalCenter: parent.horizontalCenter; text: vista.revisao ? vista.revisao.tamanhos : ""; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                Label {
+                    objectName: "avisoDoBinario"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    visible: text !== ""
+                    text: vista.revisao ? vista.revisao.aviso : ""
+                    textFormat: Text.PlainText
+                    color: Tema.sobreSuperficieVariante
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+            }
+            Label {
+                objectName: "semDiferenca"
+                anchors.centerIn: parent
+                visible: vista.revisao && !vista.revisao.binario && !vista.revisao.temDiff
+                text: Idioma.t("Não há diferença pendente.")
+                color: Tema.sobreSuperficieVariante
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            ListView {
+                objectName: "hunks"
+                anchors.fill: parent
+                visible: vista.revisao && !vista.revisao.binario && vista.revisao.temDiff
+                clip: true
+                spacing: 10
+                model: vista.revisao ? vista.revisao.hunks : []
+                delegate: CartaoDoHunk {
+                    required property var modelData
+                    dados: modelData
+                    width: ListView.view.width
+                    bloqueado: vista.bloqueado
+                    dialogo: vista.dialogo
+                    onRejeitar: (indice) => confirmacao.perguntar(Idioma.t("Restaurar este trecho?"),
+                        Idioma.t("O Vexora aplicará o inverso somente deste hunk e conferirá o conteúdo antes de gravar."),
+                        function (sim) { if (sim) vista.revisao.rejeitarTrecho(indice) })
+                    onPagina: (indice, passo) => vista.revisao.mudarPagina(indice, passo)
+                }
+            }
+        }
+    }
+}

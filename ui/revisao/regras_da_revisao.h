@@ -1,0 +1,52 @@
+#pragma once
+
+// The review dialog's rules as pure functions: names and sizes of files,
+// the summary's tiles and sections, the hunk pages and the evidence text a
+// pull request may receive.
+#include "data/registros/acao_da_ia.h"
+#include "data/registros/execucao_da_tarefa.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct MetricaDaRevisao {
+  QString rotulo;
+  int valor = 0;
+  bool operator==(const MetricaDaRevisao &) const = default;
+};
+
+struct SecaoDaRevisao {
+  QString titulo;
+  QStringList itens;
+  bool operator==(const SecaoDaRevisao &) const = default;
+};
+
+namespace revisao {
+
+inline constexpr int linhasPorPagina = 120;
+inline constexpr int limiteDasEvidencias = 9500;
+
+// The last non-empty piece of the path split on / or \, else the path.
+QString base(const QString &caminho);
+// The path without its base (the folder keeps its final separator), or the
+// whole path for a file without folder.
+QString pasta(const QString &caminho);
+// 512 B, 1.5 KB, 2.0 MB: always a point.
+QString bytes(qint64 n);
+// "novo", "apagado" or "editado".
+QString estadoDoArquivo(const ArquivoDoCheckpoint &a);
+// Pages of 120 display lines, 1..9999.
+int paginas(int linhas);
+QList<ArquivoDoCheckpoint> filtrados(const QList<ArquivoDoCheckpoint> &arquivos, const QString &filtro);
+
+QList<MetricaDaRevisao> metricas(const QList<ArquivoDoCheckpoint> &arquivos, const QList<AcaoDaIa> &acoes);
+// The sections shown, empty ones left out, in the summary's order.
+QList<SecaoDaRevisao> secoes(const QList<AcaoDaIa> &acoes, const ExecucaoDaTarefa &execucao);
+
+// One line, trimmed, with secrets, e-mails, phones and user folders redacted.
+QString seguro(const QString &texto);
+QString evidenciasMarkdown(const QList<AcaoDaIa> &acoes, const QList<ArquivoDoCheckpoint> &arquivos,
+                           const ExecucaoDaTarefa &execucao);
+
+} // namespace revisao
