@@ -13,6 +13,7 @@
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/config/settings_page.h"
 #include "ui/modulos_qml.h"
+#include "bench/primeiro_quadro.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -30,46 +31,24 @@
 
 namespace {
 
+using bancada::achar;
+
+// The devices page that did not show says whether it was still loading, how
+// many devices it had and its error.
+double primeiroQuadro(QQmlEngine &motor, const QByteArray &qml, const QString &nome) {
+  return bancada::primeiroQuadro(motor, qml, nome, [](QQuickWindow &janela) {
+    QQuickItem *p = achar(janela.contentItem(), QStringLiteral("SessoesPage"));
+    QObject *e = p ? p->property("estado").value<QObject *>() : nullptr;
+    std::fprintf(stderr, "  (%d, %d): %s\n", e ? e->property("carregando").toBool() : -1,
+                 e ? int(e->property("aparelhos").toList().size()) : -1, e ? qPrintable(e->property("erro").toString()) : "-");
+  });
+}
+
 constexpr int kRodadas = 7;
 
 double mediana(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
-}
-
-QQuickItem *achar(QQuickItem *i, const QString &nome) {
-  if (!i) return nullptr;
-  if (i->objectName() == nome && i->isVisible()) return i;
-  for (QQuickItem *c : i->childItems())
-    if (QQuickItem *a = achar(c, nome)) return a;
-  return nullptr;
-}
-
-// Milliseconds from creating the window of `qml` to the first frame in which
-// the item named `nome` is shown.
-double primeiroQuadro(QQmlEngine &motor, const QByteArray &qml, const QString &nome) {
-  QElapsedTimer relogio;
-  relogio.start();
-  QQmlComponent c(&motor);
-  c.setData(qml, QUrl(QStringLiteral("qrc:/bancada/Janela.qml")));
-  std::unique_ptr<QQuickWindow> janela(qobject_cast<QQuickWindow *>(c.create()));
-  if (!janela) {
-    std::fprintf(stderr, "%s\n", qPrintable(c.errorString()));
-    return 0;
-  }
-  double ms = 0;
-  QObject::connect(janela.get(), &QQuickWindow::frameSwapped, janela.get(), [&] {
-    if (ms == 0 && achar(janela->contentItem(), nome)) ms = relogio.nsecsElapsed() / 1e6;
-  });
-  janela->show();
-  while (ms == 0 && relogio.elapsed() < 30'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  if (ms == 0) {
-    QQuickItem *p = achar(janela->contentItem(), QStringLiteral("SessoesPage"));
-    QObject *e = p ? p->property("estado").value<QObject *>() : nullptr;
-    std::fprintf(stderr, "sem %s em %lld ms (%d, %d): %s\n", qPrintable(nome), relogio.elapsed(), e ? e->property("carregando").toBool() : -1, e ? int(e->property("aparelhos").toList().size()) : -1,
-                 e ? qPrintable(e->property("erro").toString()) : "-");
-  }
-  return ms;
 }
 
 double vezes(int n, const std::function<double()> &f) {

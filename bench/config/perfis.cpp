@@ -12,6 +12,7 @@
 #include "data/preferencias/cofre_seguro.h"
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/modulos_qml.h"
+#include "bench/primeiro_quadro.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -28,6 +29,9 @@
 #include <vector>
 
 namespace {
+
+using bancada::achar;
+using bancada::primeiroQuadro;
 
 constexpr int kRodadas = 7;
 
@@ -47,34 +51,6 @@ double ms(const std::function<void()> &f) {
   r.start();
   f();
   return r.nsecsElapsed() / 1e6;
-}
-
-QQuickItem *achar(QQuickItem *i, const QString &nome) {
-  if (!i) return nullptr;
-  if (i->objectName() == nome && i->isVisible()) return i;
-  for (QQuickItem *c : i->childItems())
-    if (QQuickItem *a = achar(c, nome)) return a;
-  return nullptr;
-}
-
-double primeiroQuadro(QQmlEngine &motor, const QByteArray &qml, const QString &nome) {
-  QElapsedTimer relogio;
-  relogio.start();
-  QQmlComponent c(&motor);
-  c.setData(qml, QUrl(QStringLiteral("qrc:/bancada/Janela.qml")));
-  std::unique_ptr<QQuickWindow> janela(qobject_cast<QQuickWindow *>(c.create()));
-  if (!janela) {
-    std::fprintf(stderr, "%s\n", qPrintable(c.errorString()));
-    return 0;
-  }
-  double t = 0;
-  QObject::connect(janela.get(), &QQuickWindow::frameSwapped, janela.get(), [&] {
-    if (t == 0 && achar(janela->contentItem(), nome)) t = relogio.nsecsElapsed() / 1e6;
-  });
-  janela->show();
-  while (t == 0 && relogio.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  if (t == 0) std::fprintf(stderr, "sem %s\n", qPrintable(nome));
-  return t;
 }
 
 void razao(const char *rotulo, double projeto, double limite) {

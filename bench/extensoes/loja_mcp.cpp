@@ -21,6 +21,7 @@
 #include "ui/extensoes/habilidades_page.h"
 #include "ui/extensoes/servicos_das_extensoes.h"
 #include "ui/modulos_qml.h"
+#include "bench/primeiro_quadro.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -40,6 +41,9 @@
 
 namespace {
 
+using bancada::achar;
+using bancada::primeiroQuadro;
+
 constexpr int kRodadas = 5;
 
 double mediana(std::vector<double> v) {
@@ -56,33 +60,6 @@ double vezes(int n, const std::function<double()> &f) {
 void razao(const char *rotulo, double projeto, double limite) {
   std::printf("[bench] %s: projeto %.3f ms, limite %.3f ms, razão %.2fx\n", rotulo, projeto, limite,
               limite > 0 ? projeto / limite : 0.0);
-}
-
-QQuickItem *achar(QQuickItem *i, const QString &nome) {
-  if (!i) return nullptr;
-  if (i->objectName() == nome && i->isVisible()) return i;
-  for (QQuickItem *c : i->childItems())
-    if (QQuickItem *a = achar(c, nome)) return a;
-  return nullptr;
-}
-
-double primeiroQuadro(QQmlEngine &motor, const QByteArray &qml, const QString &nome) {
-  QElapsedTimer relogio;
-  relogio.start();
-  QQmlComponent c(&motor);
-  c.setData(qml, QUrl(QStringLiteral("qrc:/bancada/Janela.qml")));
-  std::unique_ptr<QQuickWindow> janela(qobject_cast<QQuickWindow *>(c.create()));
-  if (!janela) {
-    std::fprintf(stderr, "%s\n", qPrintable(c.errorString()));
-    return 0;
-  }
-  double ms = 0;
-  QObject::connect(janela.get(), &QQuickWindow::frameSwapped, janela.get(), [&] {
-    if (ms == 0 && achar(janela->contentItem(), nome)) ms = relogio.nsecsElapsed() / 1e6;
-  });
-  janela->show();
-  while (ms == 0 && relogio.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  return ms;
 }
 
 double msDe(const std::function<void()> &f) {
