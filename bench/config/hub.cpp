@@ -13,7 +13,7 @@
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/config/settings_page.h"
 #include "ui/modulos_qml.h"
-#include "bench/primeiro_quadro.h"
+#include "bench/medidas_de_tela.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -32,6 +32,8 @@
 namespace {
 
 using bancada::achar;
+using bancada::razao;
+using bancada::vezes;
 
 // The devices page that did not show says whether it was still loading, how
 // many devices it had and its error.
@@ -45,22 +47,6 @@ double primeiroQuadro(QQmlEngine &motor, const QByteArray &qml, const QString &n
 }
 
 constexpr int kRodadas = 7;
-
-double mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double vezes(int n, const std::function<double()> &f) {
-  std::vector<double> v;
-  for (int i = 0; i < n; ++i) v.push_back(f());
-  return mediana(v);
-}
-
-void razao(const char *rotulo, double projeto, double limite) {
-  std::printf("[bench] %s: projeto %.3f ms, limite %.3f ms, razão %.2fx\n", rotulo, projeto, limite,
-              limite > 0 ? projeto / limite : 0.0);
-}
 
 const QByteArray kHub = R"(import QtQuick
 import QtQuick.Window

@@ -12,7 +12,7 @@
 #include "data/preferencias/cofre_seguro.h"
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/modulos_qml.h"
-#include "bench/primeiro_quadro.h"
+#include "bench/medidas_de_tela.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -31,31 +31,17 @@
 namespace {
 
 using bancada::achar;
+using bancada::razao;
+using bancada::vezes;
 using bancada::primeiroQuadro;
 
 constexpr int kRodadas = 7;
-
-double mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double vezes(int n, const std::function<double()> &f) {
-  std::vector<double> v;
-  for (int i = 0; i < n; ++i) v.push_back(f());
-  return mediana(v);
-}
 
 double ms(const std::function<void()> &f) {
   QElapsedTimer r;
   r.start();
   f();
   return r.nsecsElapsed() / 1e6;
-}
-
-void razao(const char *rotulo, double projeto, double limite) {
-  std::printf("[bench] %s: projeto %.3f ms, limite %.3f ms, razão %.2fx\n", rotulo, projeto, limite,
-              limite > 0 ? projeto / limite : 0.0);
 }
 
 const QByteArray kMemoria = R"(import QtQuick

@@ -21,7 +21,7 @@
 #include "ui/extensoes/habilidades_page.h"
 #include "ui/extensoes/servicos_das_extensoes.h"
 #include "ui/modulos_qml.h"
-#include "bench/primeiro_quadro.h"
+#include "bench/medidas_de_tela.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -42,25 +42,11 @@
 namespace {
 
 using bancada::achar;
+using bancada::razao;
+using bancada::vezes;
 using bancada::primeiroQuadro;
 
 constexpr int kRodadas = 5;
-
-double mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double vezes(int n, const std::function<double()> &f) {
-  std::vector<double> v;
-  for (int i = 0; i < n; ++i) v.push_back(f());
-  return mediana(v);
-}
-
-void razao(const char *rotulo, double projeto, double limite) {
-  std::printf("[bench] %s: projeto %.3f ms, limite %.3f ms, razão %.2fx\n", rotulo, projeto, limite,
-              limite > 0 ? projeto / limite : 0.0);
-}
 
 double msDe(const std::function<void()> &f) {
   QElapsedTimer t;

@@ -4,50 +4,17 @@
 # buttons through their accessible action. Prints what is wrong and exits 1,
 # or prints "leitor: ok".
 import sys
-import time
 
 import pyatspi
 
+from barramento import aplicativo, esperar, mostrados, no_chamado
+
 falhas = []
-
-
-def esperar(condicao, segundos=15.0):
-    fim = time.monotonic() + segundos
-    while time.monotonic() < fim:
-        r = condicao()
-        if r:
-            return r
-        time.sleep(0.1)
-    return None
-
-
-def aplicativo():
-    for a in pyatspi.Registry.getDesktop(0):
-        if a and a.name == "VexoraZade":
-            return a
-    return None
-
-
-def mostrados(no):
-    """Every node a person can reach: shown, under shown parents."""
-    if not no.getState().contains(pyatspi.STATE_SHOWING):
-        return
-    yield no
-    for filho in no:
-        if filho is not None:
-            yield from mostrados(filho)
 
 
 def botao(app, nome):
     for no in mostrados(app):
         if no.getRoleName() == "push button" and no.name == nome:
-            return no
-    return None
-
-
-def no_chamado(app, nome):
-    for no in mostrados(app):
-        if no.name == nome:
             return no
     return None
 

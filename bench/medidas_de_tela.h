@@ -1,7 +1,7 @@
 #pragma once
 
-// Time to a screen's first frame, shared by the benchmarks that set a page
-// of ours beside bare Qt Quick.
+// Time to a screen's first frame and the median of a few rounds, shared by
+// the benchmarks that set a page of ours beside bare Qt Quick.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QQmlComponent>
@@ -9,11 +9,30 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace bancada {
+
+inline double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The median of `n` rounds of `f`, each returning its milliseconds.
+inline double vezes(int n, const std::function<double()> &f) {
+  std::vector<double> v;
+  for (int i = 0; i < n; ++i) v.push_back(f());
+  return mediana(v);
+}
+
+inline void razao(const char *rotulo, double projeto, double limite) {
+  std::printf("[bench] %s: projeto %.3f ms, limite %.3f ms, razão %.2fx\n", rotulo, projeto, limite,
+              limite > 0 ? projeto / limite : 0.0);
+}
 
 // The visible item named `nome` under `i`, searched depth first.
 inline QQuickItem *achar(QQuickItem *i, const QString &nome) {
