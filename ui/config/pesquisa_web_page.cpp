@@ -21,6 +21,17 @@ const QList<TipoServidorPesquisa> &tiposEmOrdem() {
 }
 TipoServidorPesquisa tipoDe(int i) { return i >= 0 && i < tiposEmOrdem().size() ? tiposEmOrdem()[i] : TipoServidorPesquisa::searxng; }
 
+// The server the form describes, active, with a new id while it is new.
+ServidorPesquisa servidorDoFormulario(const QString &id, int tipo, const QString &nome, const QString &endereco) {
+  ServidorPesquisa v;
+  v.id = id.isEmpty() ? newId() : id;
+  v.nome = nome.trimmed();
+  v.tipo = tipoDe(tipo);
+  v.endpoint = endereco.trimmed();
+  v.ativo = true;
+  return v;
+}
+
 QString rotuloDe(TipoServidorPesquisa t) {
   switch (t) {
   case TipoServidorPesquisa::openWebUi: return QStringLiteral("OpenWebUI");
@@ -166,12 +177,8 @@ QCoro::Task<void> PesquisaWebState::_testar(QString nome, QString endereco, QStr
   _nome = nome;
   _endereco = endereco;
   Q_EMIT mudouOFormulario();
-  ServidorPesquisa v;
-  v.id = _id.isEmpty() ? newId() : _id;
-  v.nome = nome.trimmed().isEmpty() ? rotuloDe(tipoDe(_tipo)) : nome.trimmed();
-  v.tipo = tipoDe(_tipo);
-  v.endpoint = endereco.trimmed();
-  v.ativo = true;
+  ServidorPesquisa v = servidorDoFormulario(_id, _tipo, nome, endereco);
+  if (v.nome.isEmpty()) v.nome = rotuloDe(v.tipo);
   QString mensagem;
   try {
     const auto resultados = co_await s->testar(v, chave);
@@ -202,12 +209,7 @@ QCoro::Task<void> PesquisaWebState::_salvar(QString nome, QString endereco, QStr
   _nome = nome;
   _endereco = endereco;
   Q_EMIT mudouOFormulario();
-  ServidorPesquisa v;
-  v.id = _id.isEmpty() ? newId() : _id;
-  v.nome = nome.trimmed();
-  v.tipo = tipoDe(_tipo);
-  v.endpoint = endereco.trimmed();
-  v.ativo = true;
+  ServidorPesquisa v = servidorDoFormulario(_id, _tipo, nome, endereco);
   const QString k = chave.trimmed();
   QString falha;
   if (precisaDeChave(v.tipo) && k.isEmpty() && !_temChave) falha = t(QStringLiteral("Informe a chave de API deste servidor."));
