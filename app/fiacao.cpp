@@ -166,6 +166,15 @@ const QStringList &vizinhosPorConstruir() {
       // The work strip's project picker and project panel: the workspace's.
       QStringLiteral("zade.faixa.escolherProjeto"),
       QStringLiteral("zade.faixa.mostrarPainelDoProjeto"),
+      // The work cards: resuming and cancelling a paused execution (the
+      // tasks' service), the tasks panel (the workspace's) and the answer's
+      // isolated area.
+      QStringLiteral("zade.trabalho.retomarTarefa"),
+      QStringLiteral("zade.trabalho.cancelarRetomada"),
+      QStringLiteral("zade.trabalho.abrirPainelDeTarefas"),
+      QStringLiteral("zade.trabalho.abrirAreaIsolada"),
+      // The goal bar's long task: the missions' service.
+      QStringLiteral("zade.trabalho.missaoDaConversa"),
       // The welcome screen: the guest start and the account screens of the
       // account service.
       QStringLiteral("conta.comecarComoConvidado"),

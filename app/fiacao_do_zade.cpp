@@ -66,9 +66,9 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   };
   e.mensagemEmStreaming = [estado] { return estado().streamingMessageId(); };
   e.ferramentasEmCurso = [estado] { return estado().ferramentasIntercaladas(); };
-  e.escrevendoAgora = [estado]() -> std::optional<QString> {
+  e.escrevendoAgora = [estado]() -> std::optional<std::pair<QString, qint64>> {
     const auto a = estado().escrevendoAgora();
-    return a ? std::optional<QString>(a->caminho) : std::nullopt;
+    return a ? std::optional<std::pair<QString, qint64>>({a->caminho, a->caracteres}) : std::nullopt;
   };
   e.gerando = [estado] { return estado().streaming(); };
   e.configurado = [estado] { return estado().configured(); };
@@ -129,6 +129,13 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   p.acompanharResposta = [estado] { return estado().store.acompanharResposta(); };
   p.densidade = [estado] { return estado().store.densidadeDaConversa(); };
   p.estiloDosLinks = [estado] { return estado().store.estiloDosLinksDaConversa(); };
+  p.recolherFerramentasConcluidas = [estado] { return estado().store.recolherFerramentasConcluidas(); };
+
+  // The work cards: undo of a turn's files through its checkpoint.
+  g.trabalho.desfazerTurno = [estado](QString conversa, QString mensagem) {
+    return estado().desfazerTurno(conversa, mensagem);
+  };
+  g.trabalho.souAdmin = [estado] { return estado().souAdmin(); };
 
   g.motor.stop = [estado] { estado().stop(); };
   g.motor.ativarInternetEContinuarEm = [estado](QString conversa, QString mensagem) {

@@ -441,7 +441,8 @@ QList<Gancho> ganchosDasPermissoes() {
   };
 }
 
-static_assert(sizeof(GanchosDoZade::Estado) == 30 * kF && sizeof(GanchosDoZade::Preferencias) == 4 * kF &&
+static_assert(sizeof(GanchosDoZade::Estado) == 30 * kF && sizeof(GanchosDoZade::Preferencias) == 5 * kF &&
+                  sizeof(GanchosDoZade::Trabalho) == 7 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF &&
                   sizeof(GanchosDoZade::Atalhos) == 4 * kF &&
                   sizeof(GanchosDoZade::Politica) == 2 * kF && sizeof(GanchosDoZade::Raciocinio) == 4 * kF &&
@@ -490,6 +491,14 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.preferencias", g.preferencias, p.preferencias, acompanharResposta),
       GANCHO("zade.preferencias", g.preferencias, p.preferencias, densidade),
       GANCHO("zade.preferencias", g.preferencias, p.preferencias, estiloDosLinks),
+      GANCHO("zade.preferencias", g.preferencias, p.preferencias, recolherFerramentasConcluidas),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, desfazerTurno),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, souAdmin),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, retomarTarefa),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, cancelarRetomada),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, abrirPainelDeTarefas),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, abrirAreaIsolada),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, missaoDaConversa),
       GANCHO("zade.motor", g.motor, p.motor, send),
       GANCHO("zade.motor", g.motor, p.motor, stop),
       GANCHO("zade.motor", g.motor, p.motor, filaDe),

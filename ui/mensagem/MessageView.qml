@@ -419,6 +419,8 @@ Item {
                         id: peca
                         required property var model
                         width: coluna.largura
+                        // Each block of actions names its card's memory.
+                        EscopoDaSanfona.identidade: model.tipo === "texto" ? "" : model.escopo
                         sourceComponent: model.tipo === "texto" ? pecaDeTexto : raiz.cartaoDeFerramentas
                         Binding { target: peca.item; property: "acoes"; value: peca.model.acoes; when: peca.item !== null && peca.model.tipo !== "texto" }
                         Binding { target: peca.item; property: "emCurso"; value: peca.model.emCurso; when: peca.item !== null && peca.model.tipo !== "texto" }

@@ -241,12 +241,17 @@ void ModeloDaMensagem::montarPecas() {
     QVariantList acoes;
     for (const AcaoDaIa &a : bloco.acoes)
       acoes.push_back(QVariantMap{{QStringLiteral("ferramenta"), a.ferramenta}, {QStringLiteral("rotulo"), a.rotulo},
-                                  {QStringLiteral("detalhe"), a.detalhe}, {QStringLiteral("ok"), a.ok}});
+                                  {QStringLiteral("detalhe"), a.detalhe},       {QStringLiteral("ok"), a.ok},
+                                  {QStringLiteral("diferenca"), a.diferenca},   {QStringLiteral("diff"), a.diff},
+                                  {QStringLiteral("saida"), a.saida}});
     pecas.push_back(QVariantMap{{QStringLiteral("tipo"), QStringLiteral("cartao")},
                                  {QStringLiteral("acoes"), acoes},
                                  {QStringLiteral("emCurso"), bloco.emCurso},
                                  {QStringLiteral("escrevendoAgora"),
-                                  bloco.emCurso.isEmpty() ? QVariant() : QVariant(_c.escrevendoAgora.value_or(QString()))},
+                                  bloco.emCurso.isEmpty() || !_c.escrevendoAgora
+                                      ? QVariant()
+                                      : QVariant(QVariantMap{{QStringLiteral("caminho"), *_c.escrevendoAgora},
+                                                             {QStringLiteral("linhas"), _c.linhasEscritas}})},
                                  {QStringLiteral("escopo"), QStringLiteral("%1#ferramentas-%2").arg(_m.id).arg(i)},
                                  {QStringLiteral("chave"), QStringLiteral("ferramentas-%1").arg(i)}});
     b = c;

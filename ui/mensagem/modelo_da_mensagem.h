@@ -39,6 +39,7 @@ struct CamposDaMensagem {
   std::optional<QString> textoDaSequencia;
   QList<std::pair<qint64, QString>> ferramentasEmCurso;
   std::optional<QString> escrevendoAgora;  // the file being written, for the live answer
+  qint64 linhasEscritas = 0;              // of that file, received so far
   QString densidade;
   QString estiloDosLinks;
   bool mostrarFontes = true;

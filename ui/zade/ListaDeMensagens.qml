@@ -13,6 +13,8 @@ Item {
     property ZadePageState estado
     property string layoutDaConversa: "boxed"
 
+    Component { id: sanfonaIntercalada; SanfonaIntercaladaDeAcoes {} }
+
     ListView {
         id: lista
         objectName: "listaDeMensagens"
@@ -65,6 +67,22 @@ Item {
                     MessageView {
                         modelo: linha.modelo as ModeloDaMensagem
                         width: parent.width
+                        cartaoDeFerramentas: sanfonaIntercalada
+                    }
+                    // The work block of an answer with a record or edits.
+                    ModeloDoTrabalho { id: modeloDoTrabalho; mensagem: linha.modelo as ModeloDaMensagem }
+                    Loader {
+                        objectName: "acoes-" + linha.mensagemId
+                        active: modeloDoTrabalho.visivel
+                        visible: active
+                        x: 12
+                        width: parent.width - 24
+                        sourceComponent: Component {
+                            SanfonaDeAcoes {
+                                trabalho: modeloDoTrabalho
+                                onAviso: (texto, erro) => area.estado.aviso(texto, erro, false)
+                            }
+                        }
                     }
                 }
             }

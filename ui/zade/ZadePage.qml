@@ -219,6 +219,8 @@ Rectangle {
                         PainelDaFilaDaConversa { estado: pagina.estado }
                     }
                 }
+                // The long task's goal bar, just above the composer.
+                ObjetivoDaConversa { width: parent.width; conversaId: pagina.estado.conversaId }
                 // Built when first shown (a first start asks for the mode
                 // before it), then kept with what was typed.
                 Loader {

@@ -188,6 +188,7 @@ void ModeloDasMensagens::atualizar(const QString &conversaId, const QList<Messag
       if (transmitindo) {
         c.ferramentasEmCurso = e.ferramentasIntercaladas;
         c.escrevendoAgora = e.escrevendoAgora;
+        c.linhasEscritas = e.linhasEscritas;
       }
       c.densidade = e.densidade;
       c.estiloDosLinks = e.estiloDosLinks;

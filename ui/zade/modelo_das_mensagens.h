@@ -13,6 +13,7 @@ struct EntradaDaLista {
   std::optional<QString> emStreaming;
   QList<std::pair<qint64, QString>> ferramentasIntercaladas;
   std::optional<QString> escrevendoAgora;
+  qint64 linhasEscritas = 0;
   QString densidade;
   QString estiloDosLinks;
   bool mostrarFontes = true;

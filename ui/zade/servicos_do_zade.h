@@ -27,6 +27,16 @@ struct ServidorNaFolha {
   bool utilidade = false;
 };
 
+// A conversation's long task as its goal bar reads it.
+struct MissaoNaTela {
+  QString objetivo;
+  // "ativa", "aguardandoTarefa", "aguardandoRede", "aguardandoSsh",
+  // "pausada", "concluida", "limiteAtingido" or "parada".
+  QString estado;
+  QString proximoPasso;
+  qint64 duracaoMs = 0;
+};
+
 // What the chat page needs of the application state and the turn engine;
 // app/ assigns these at start-up. The defaults are the answers of a program
 // with no conversation and no engine: nothing to show, nothing sent.
@@ -42,7 +52,10 @@ struct GanchosDoZade {
     std::function<QList<std::pair<qint64, QString>>()> ferramentasEmCurso = [] {
       return QList<std::pair<qint64, QString>>();
     };
-    std::function<std::optional<QString>()> escrevendoAgora = [] { return std::optional<QString>(); };
+    // The file being written, and how many of its lines have arrived.
+    std::function<std::optional<std::pair<QString, qint64>>()> escrevendoAgora = [] {
+      return std::optional<std::pair<QString, qint64>>();
+    };
     std::function<bool()> gerando = [] { return false; };
     std::function<bool()> configurado = [] { return false; };
     std::function<std::optional<MotivoSemConversa>()> porQueNaoDaParaConversar = [] {
@@ -101,7 +114,27 @@ struct GanchosDoZade {
     std::function<bool()> acompanharResposta = [] { return true; };
     std::function<QString()> densidade = [] { return QStringLiteral("normal"); };
     std::function<QString()> estiloDosLinks = [] { return QStringLiteral("inline"); };
+    // "recolher_ferramentas_concluidas": finished tool cards start closed.
+    std::function<bool()> recolherFerramentasConcluidas = [] { return true; };
   } preferencias;
+
+  // The work cards' actions on an answer's execution record. Those left
+  // empty are services not in this program yet: their buttons are hidden.
+  struct Trabalho {
+    // Restores the files the turn changed, unless they changed since.
+    std::function<QCoro::Task<ResultadoDeRestauracao>(QString conversaId, QString mensagemId)> desfazerTurno =
+        [](QString, QString) -> QCoro::Task<ResultadoDeRestauracao> { co_return ResultadoDeRestauracao{}; };
+    // Engine switches name the models only to administrators.
+    std::function<bool()> souAdmin = [] { return false; };
+    std::function<QCoro::Task<void>(QString conversaId, QString mensagemId)> retomarTarefa;
+    std::function<QCoro::Task<void>(QString conversaId, QString mensagemId)> cancelarRetomada;
+    std::function<void()> abrirPainelDeTarefas;
+    // The answer's local isolated area in the file manager; false when it
+    // could not be opened.
+    std::function<QCoro::Task<bool>(QString mensagemId)> abrirAreaIsolada;
+    // The conversation's long task, or none (the missions' service).
+    std::function<std::optional<MissaoNaTela>(const QString &conversaId)> missaoDaConversa;
+  } trabalho;
 
   // The turn engine: sending, stopping, the send queue and the message actions.
   struct Motor {

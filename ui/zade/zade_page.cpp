@@ -100,7 +100,10 @@ void ZadePageState::reconstruir() {
   EntradaDaLista e;
   e.emStreaming = h.estado.mensagemEmStreaming();
   e.ferramentasIntercaladas = h.estado.ferramentasEmCurso();
-  e.escrevendoAgora = h.estado.escrevendoAgora();
+  if (const auto escrevendo = h.estado.escrevendoAgora()) {
+    e.escrevendoAgora = escrevendo->first;
+    e.linhasEscritas = escrevendo->second;
+  }
   e.densidade = h.preferencias.densidade();
   e.estiloDosLinks = h.preferencias.estiloDosLinks();
   _mensagens.atualizar(conversaId(), todas, e);

@@ -1,0 +1,298 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+import Vexora.Zade
+
+// How the agentic turn behind an answer went: stage, title and summary,
+// and, open, its record's sections with undo, resume and journal.
+Column {
+    id: cartao
+    property ModeloDoTrabalho trabalho
+    readonly property string chave: trabalho ? trabalho.mensagemId + "#tarefa" : ""
+    property bool _aberto: EstadoDasSanfonas.aberta(chave, false)
+    readonly property var _cabecalho: trabalho ? trabalho.cabecalhoDaTarefa : ({})
+    signal aviso(string texto, bool erro)
+    function alternar() {
+        _aberto = !_aberto
+        EstadoDasSanfonas.definir(chave, _aberto)
+    }
+    objectName: "cartao-tarefa-slim"
+    spacing: 2
+    Connections {
+        target: cartao.trabalho
+        function onAviso(texto: string, erro: bool) { cartao.aviso(texto, erro) }
+    }
+
+    LinhaDeBloco {
+        objectName: "cartao-tarefa-cabecalho"
+        larguraMaxima: cartao.width
+        titulo: cartao._cabecalho.titulo || ""
+        resumo: cartao._cabecalho.resumo || ""
+        corDoTitulo: cartao._cabecalho.tom === "falha" ? Tema.erro : Tema.sobreSuperficieVariante
+        aberto: cartao._aberto
+        onTocado: cartao.alternar()
+        icone: IconeDeAtividade {
+            tamanho: 18
+            ferramenta: cartao._cabecalho.ferramenta || ""
+            rodando: cartao._cabecalho.girando === true
+            falhou: cartao._cabecalho.falhou === true
+            iconeDado: cartao._cabecalho.girando ? "" : (cartao._cabecalho.icone ? cartao._cabecalho.icone.nome : "")
+            corDada: cartao._cabecalho.icone && cartao._cabecalho.icone.cor ? cartao._cabecalho.icone.cor : undefined
+        }
+        extras: [
+            Button {
+                objectName: "abrir-plano-da-tarefa"
+                visible: cartao.trabalho !== null && cartao.trabalho.podeAbrirTarefas
+                flat: true
+                padding: 2
+                implicitHeight: 22
+                text: IconesDosCartoes.de("checklist")
+                ToolTip.visible: hovered
+                ToolTip.text: Idioma.t("Abrir tarefas")
+                Accessible.name: Idioma.t("Abrir tarefas")
+                Accessible.onPressAction: clicked()
+                onClicked: cartao.trabalho.abrirTarefas()
+            }
+        ]
+    }
+
+    Item {
+        objectName: "cartao-tarefa-corpo"
+        visible: cartao._aberto
+        width: cartao.width
+        height: visible ? corpo.implicitHeight + 6 : 0
+        Column {
+            id: corpo
+            x: 26
+            width: parent.width - 26
+            spacing: 10
+            Repeater {
+                model: cartao._aberto && cartao.trabalho ? cartao.trabalho.secoesDaTarefa : []
+                delegate: SecaoDaTarefa {
+                    required property var modelData
+                    width: corpo.width
+                    titulo: modelData.titulo
+                    linhas: modelData.linhas
+                    recolhida: modelData.recolhida
+                    identidade: modelData.identidade
+                }
+            }
+            Button {
+                objectName: "abrir-area-isolada"
+                visible: cartao.trabalho !== null && cartao.trabalho.podeAbrirAreaIsolada
+                flat: true
+                text: IconesDosCartoes.de("folder_open") + "  " + Idioma.t("Abrir área isolada")
+                Accessible.name: Idioma.t("Abrir área isolada")
+                Accessible.onPressAction: clicked()
+                onClicked: cartao.trabalho.abrirAreaIsolada()
+            }
+            Button {
+                objectName: "desfazerTurno"
+                visible: cartao.trabalho !== null && cartao.trabalho.podeDesfazer
+                text: IconesDosCartoes.de("undo") + "  " + Idioma.t("Desfazer alterações deste turno")
+                Accessible.name: Idioma.t("Desfazer alterações deste turno")
+                Accessible.onPressAction: clicked()
+                onClicked: (confirmarDesfazer.popup() as Dialog).open()
+            }
+            Flow {
+                visible: cartao.trabalho !== null && cartao.trabalho.retomadaDisponivel
+                width: corpo.width
+                spacing: 8
+                Button {
+                    objectName: "continuarComSeguranca"
+                    visible: cartao.trabalho !== null && cartao.trabalho.podeRetomar
+                    highlighted: true
+                    text: IconesDosCartoes.de("play_arrow") + "  " + Idioma.t("Continuar com segurança")
+                    Accessible.name: Idioma.t("Continuar com segurança")
+                    Accessible.onPressAction: clicked()
+                    onClicked: cartao.trabalho.retomar()
+                }
+                Button {
+                    objectName: "revisarDiario"
+                    text: IconesDosCartoes.de("fact_check") + "  " + Idioma.t("Revisar diário")
+                    Accessible.name: Idioma.t("Revisar diário")
+                    Accessible.onPressAction: clicked()
+                    onClicked: (diario.popup() as Dialog).open()
+                }
+                Button {
+                    objectName: "cancelarRetomada"
+                    visible: cartao.trabalho !== null && cartao.trabalho.podeCancelarRetomada
+                    flat: true
+                    text: IconesDosCartoes.de("close") + "  " + Idioma.t("Cancelar retomada")
+                    Accessible.name: Idioma.t("Cancelar retomada")
+                    Accessible.onPressAction: clicked()
+                    onClicked: (confirmarCancelamento.popup() as Dialog).open()
+                }
+            }
+        }
+    }
+
+    SobDemanda {
+        id: confirmarDesfazer
+        sourceComponent: Component {
+            DialogoVexora {
+                id: dialogo
+                objectName: "confirmarDesfazerTurno"
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                width: Math.min(440, parent ? parent.width - 40 : 440)
+                closePolicy: Popup.CloseOnEscape
+                title: Idioma.t("Desfazer alterações deste turno?")
+                focoInicial: naoDesfazer
+                contentItem: Label {
+                    objectName: "textoDoDesfazer"
+                    text: (cartao.trabalho ? cartao.trabalho.arquivosParaDesfazer : 0) + " "
+                          + Idioma.t("arquivo(s) voltarão ao estado anterior. ")
+                          + Idioma.t("Se algum deles mudou depois, o Vexora não vai sobrescrever.")
+                    wrapMode: Text.Wrap
+                    color: Tema.sobreSuperficie
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(13)
+                }
+                footer: DialogButtonBox {
+                    background: null
+                    Button {
+                        id: naoDesfazer
+                        objectName: "cancelarDesfazer"
+                        text: Idioma.t("Cancelar")
+                        flat: true
+                        Accessible.name: text
+                        Accessible.onPressAction: clicked()
+                        onClicked: dialogo.close()
+                    }
+                    Button {
+                        objectName: "confirmarDesfazer"
+                        text: IconesDosCartoes.de("undo") + "  " + Idioma.t("Desfazer")
+                        highlighted: true
+                        Accessible.name: Idioma.t("Desfazer")
+                        Accessible.onPressAction: clicked()
+                        onClicked: { dialogo.close(); cartao.trabalho.desfazerTurno() }
+                    }
+                }
+            }
+        }
+    }
+    SobDemanda {
+        id: confirmarCancelamento
+        sourceComponent: Component {
+            DialogoVexora {
+                id: dialogo
+                objectName: "confirmarCancelarRetomada"
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                width: Math.min(440, parent ? parent.width - 40 : 440)
+                closePolicy: Popup.CloseOnEscape
+                title: Idioma.t("Cancelar a retomada?")
+                focoInicial: voltar
+                contentItem: Label {
+                    text: Idioma.t("Cancelar a retomada não desfaz nenhum arquivo.") + " "
+                          + Idioma.t("O diário e os checkpoints continuam salvos para revisão, mas a tarefa não será continuada automaticamente.")
+                    wrapMode: Text.Wrap
+                    color: Tema.sobreSuperficie
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(13)
+                }
+                footer: DialogButtonBox {
+                    background: null
+                    Button {
+                        id: voltar
+                        objectName: "voltarDaRetomada"
+                        text: Idioma.t("Voltar")
+                        flat: true
+                        Accessible.name: text
+                        Accessible.onPressAction: clicked()
+                        onClicked: dialogo.close()
+                    }
+                    Button {
+                        objectName: "confirmarCancelarRetomadaSim"
+                        text: Idioma.t("Cancelar retomada")
+                        highlighted: true
+                        Accessible.name: text
+                        Accessible.onPressAction: clicked()
+                        onClicked: { dialogo.close(); cartao.trabalho.cancelarRetomada() }
+                    }
+                }
+            }
+        }
+    }
+    SobDemanda {
+        id: diario
+        sourceComponent: Component {
+            DialogoVexora {
+                id: dialogo
+                objectName: "diarioDaExecucao"
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                closePolicy: Popup.CloseOnEscape
+                title: Idioma.t("Diário da execução")
+                focoInicial: fechar
+                contentItem: ListView {
+                    implicitWidth: 520
+                    implicitHeight: 280
+                    clip: true
+                    model: cartao.trabalho ? cartao.trabalho.diario : []
+                    ScrollBar.vertical: ScrollBar {}
+                    Accessible.role: Accessible.List
+                    Accessible.name: Idioma.t("Diário da execução")
+                    delegate: Column {
+                        id: entrada
+                        required property var modelData
+                        required property int index
+                        width: ListView.view.width
+                        spacing: 2
+                        topPadding: 6
+                        bottomPadding: 6
+                        Rectangle { visible: entrada.index > 0; width: parent.width; height: 1; color: Tema.contornoVariante }
+                        Row {
+                            spacing: 8
+                            Text {
+                                text: IconesDosCartoes.de(entrada.modelData.estado === "concluida" ? "check_circle_outline"
+                                      : entrada.modelData.estado === "incerta" ? "help_outline"
+                                      : entrada.modelData.estado === "falhou" ? "error_outline" : "pending")
+                                color: Tema.sobreSuperficieVariante
+                                font.pixelSize: Tema.tamanho(13)
+                            }
+                            Label {
+                                width: 480
+                                text: entrada.modelData.rotulo
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: Tema.sobreSuperficie
+                                font.family: Tema.familia
+                                font.weight: Font.DemiBold
+                                font.pixelSize: Tema.tamanho(12.5)
+                            }
+                        }
+                        Repeater {
+                            model: [entrada.modelData.rotuloDoEstado, entrada.modelData.detalhe, entrada.modelData.saida].filter(t => t !== "")
+                            delegate: Label {
+                                required property string modelData
+                                x: 22
+                                width: 480
+                                text: modelData
+                                textFormat: Text.PlainText
+                                wrapMode: Text.WrapAnywhere
+                                maximumLineCount: 8
+                                elide: Text.ElideRight
+                                color: Tema.sobreSuperficieVariante
+                                font.family: Tema.familia
+                                font.pixelSize: Tema.tamanho(11.5)
+                            }
+                        }
+                    }
+                }
+                footer: DialogButtonBox {
+                    background: null
+                    Button {
+                        id: fechar
+                        objectName: "fecharDiario"
+                        text: Idioma.t("Fechar")
+                        Accessible.name: text
+                        Accessible.onPressAction: clicked()
+                        onClicked: dialogo.close()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "data/registros/acao_da_ia.h"
+#include "ui/zade/regras_dos_cartoes.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QObject>
+#include <QQmlEngine>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+// The cards' rules as QML reads them; everything is computed in
+// regras_dos_cartoes.
+class RegrasDosCartoes : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+public:
+  using QObject::QObject;
+  // {nome, estilo, cor} of a tool name.
+  Q_INVOKABLE QVariantMap estilo(const QString &ferramenta) const;
+  Q_INVOKABLE QColor corDoIcone(const QColor &base, bool falhou, bool escuro, const QColor &erro) const;
+  // The tool card's header for its actions (maps with "ok") and running labels.
+  Q_INVOKABLE QVariantMap cabecalhoDeFerramentas(const QVariantList &acoes, const QStringList &emCurso,
+                                                 bool aberto) const;
+  // The tool card's default: open only when the person turned
+  // "recolher_ferramentas_concluidas" off.
+  Q_INVOKABLE bool ferramentasAbertasPorPadrao() const;
+  Q_INVOKABLE int alvoDoContador(double linhas) const;
+  Q_INVOKABLE int duracaoDoContador(int de, int para) const { return cartoes::duracaoDoContador(de, para); }
+  // {expansivel, podeTestar, detalhe, saida} of one action row, its texts
+  // with temporary-area paths rewritten.
+  Q_INVOKABLE QVariantMap linhaDeAcao(const QVariantMap &acao) const;
+  // {mais, menos} of a change text.
+  Q_INVOKABLE QVariantMap diferenca(const QString &texto) const;
+
+  static AcaoDaIa acaoDe(const QVariantMap &m);
+  static QVariantMap mapaDoIcone(const cartoes::Icone &i);
+  static QVariantMap mapaDe(const AcaoDaIa &a);
+};
+
+// The lines of a diff as a list, so that the view builds only those on
+// screen. A long text is split on a worker.
+class ModeloDoDiff : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString texto READ texto WRITE definirTexto NOTIFY textoMudou)
+  // Characters of the longest line, for the band's width.
+  Q_PROPERTY(int colunas READ colunas NOTIFY linhasMudaram)
+  Q_PROPERTY(int linhas READ linhas NOTIFY linhasMudaram)
+public:
+  enum Papel { Texto = Qt::UserRole + 1, Tipo };
+  using QAbstractListModel::QAbstractListModel;
+  QString texto() const { return _texto; }
+  void definirTexto(const QString &t);
+  int colunas() const { return _colunas; }
+  int linhas() const { return int(_linhas.size()); }
+  int rowCount(const QModelIndex & = {}) const override { return int(_linhas.size()); }
+  QVariant data(const QModelIndex &i, int papel) const override;
+  QHash<int, QByteArray> roleNames() const override;
+Q_SIGNALS:
+  void textoMudou();
+  void linhasMudaram();
+
+private:
+  struct Partes {
+    QStringList linhas;
+    int colunas = 0;
+  };
+  static Partes partir(const QString &t);
+  void aplicar(Partes p);
+  QString _texto;
+  QStringList _linhas;
+  int _colunas = 0;
+  quint64 _geracao = 0;
+};
+

@@ -1,0 +1,304 @@
+#include "ui/zade/modelo_do_trabalho.h"
+
+#include "core/conversa/traducao.h"
+#include "data/base/guarda.h"
+#include "ui/zade/servicos_do_zade.h"
+
+#include <QSet>
+
+using namespace cartoes;
+
+namespace {
+
+GanchosDoZade &g() { return ServicosDoZade::instance().ganchos; }
+
+QString nomeDoTom(TomDaLinha t) {
+  switch (t) {
+  case TomDaLinha::sucesso: return QStringLiteral("sucesso");
+  case TomDaLinha::neutro: return QStringLiteral("neutro");
+  case TomDaLinha::atencao: return QStringLiteral("atencao");
+  case TomDaLinha::falha: return QStringLiteral("falha");
+  }
+  return QStringLiteral("neutro");
+}
+
+QVariantMap linha(const QString &texto, TomDaLinha tom, const QString &icone = {}, QRgb cor = 0,
+                  const QString &dica = {}) {
+  return {{QStringLiteral("texto"), texto},
+          {QStringLiteral("tom"), nomeDoTom(tom)},
+          {QStringLiteral("icone"), icone},
+          {QStringLiteral("cor"), cor ? QVariant(QColor::fromRgba(cor)) : QVariant()},
+          {QStringLiteral("dica"), dica}};
+}
+
+// A colour the view resolves from the theme.
+constexpr QRgb mudo = 1;
+constexpr QRgb erro = 2;
+
+QVariantMap secao(const QString &titulo, const QVariantList &linhas, bool recolhida = false,
+                  const QString &identidade = {}) {
+  return {{QStringLiteral("titulo"), titulo}, {QStringLiteral("linhas"), linhas},
+          {QStringLiteral("recolhida"), recolhida}, {QStringLiteral("identidade"), identidade}};
+}
+
+QVariant corOuTema(QRgb c) {
+  if (c == mudo) return QStringLiteral("mudo");
+  if (c == erro) return QStringLiteral("erro");
+  return c ? QVariant(QColor::fromRgba(c)) : QVariant();
+}
+
+QVariantMap linhaDeCor(const QString &texto, const QString &icone, QRgb cor) {
+  QVariantMap l = linha(texto, TomDaLinha::neutro, icone);
+  l.insert(QStringLiteral("cor"), corOuTema(cor));
+  return l;
+}
+
+} // namespace
+
+// --- ModeloDoTrabalho ---
+
+ModeloDoTrabalho::ModeloDoTrabalho(QObject *parent) : QObject(parent) {}
+
+void ModeloDoTrabalho::definirMensagem(ModeloDaMensagem *m) {
+  if (m == _mensagem) return;
+  disconnect(_ligacao);
+  _mensagem = m;
+  _vistaIniciada = false;
+  if (m) _ligacao = connect(m, &ModeloDaMensagem::mudou, this, &ModeloDoTrabalho::ler);
+  Q_EMIT mensagemMudou();
+  ler();
+}
+
+void ModeloDoTrabalho::ler() {
+  const Message *msg = m();
+  _acoes = msg ? msg->acoes : QList<AcaoDaIa>{};
+  _execucao = msg ? msg->execucao : std::nullopt;
+  _transmitindo = _mensagem && _mensagem->transmitindo();
+  _edicoes.clear();
+  for (const AcaoDaIa &a : _acoes)
+    if (acaoEhEdicaoDeArquivo(a)) _edicoes << a;
+  if (_execucao) {
+    const QString efetiva = _execucao->etapaEfetiva();
+    _vista = _vistaIniciada ? etapaAposReconstruir(_vista, efetiva) : EtapaVista{efetiva, etapaFinal(efetiva)};
+    _vistaIniciada = true;
+  }
+  Q_EMIT mudou();
+}
+
+bool ModeloDoTrabalho::visivel() const {
+  const Message *msg = m();
+  if (!msg || msg->role != u"assistant") return false;
+  return _execucao.has_value() || !_edicoes.isEmpty();
+}
+
+QString ModeloDoTrabalho::mensagemId() const { return m() ? m()->id : QString(); }
+
+QVariantList ModeloDoTrabalho::plano() const {
+  QVariantList r;
+  if (const auto passos = PassoDoPlano::doUltimoPlano(_acoes))
+    for (const PassoDoPlano &p : *passos)
+      r.push_back(QVariantMap{{QStringLiteral("texto"), p.texto}, {QStringLiteral("estado"), p.estado}});
+  return r;
+}
+
+int ModeloDoTrabalho::planoFeitos() const {
+  int n = 0;
+  if (const auto passos = PassoDoPlano::doUltimoPlano(_acoes))
+    for (const PassoDoPlano &p : *passos) n += p.estado == u"feito" ? 1 : 0;
+  return n;
+}
+
+QVariantList ModeloDoTrabalho::edicoes() const {
+  QVariantList r;
+  for (const AcaoDaIa &a : _edicoes) r.push_back(RegrasDosCartoes::mapaDe(a));
+  return r;
+}
+
+QString ModeloDoTrabalho::totais() const {
+  const auto [mais, menos] = cartoes::totais(_edicoes);
+  return QStringLiteral("+%1 -%2").arg(mais).arg(menos);
+}
+
+bool ModeloDoTrabalho::temRevisaoProfissional() const {
+  // The four file callbacks stand for the review dialog, which reaches them
+  // itself; it is there when the message view can open it.
+  return _mensagem && _mensagem->podeRevisar() && cartoes::temRevisaoProfissional(_execucao, true);
+}
+
+QVariantMap ModeloDoTrabalho::cabecalhoDaTarefa() const {
+  if (!_execucao) return {};
+  const auto v = visualDoCabecalho(_vista, _execucao->etapaEfetiva(), _transmitindo);
+  return {{QStringLiteral("icone"), RegrasDosCartoes::mapaDoIcone(v.icone)},
+          {QStringLiteral("ferramenta"), v.girando ? QStringLiteral("validar_projeto") : QString()},
+          {QStringLiteral("girando"), v.girando},
+          {QStringLiteral("falhou"), v.falhou},
+          {QStringLiteral("tom"), nomeDoTom(v.tom)},
+          {QStringLiteral("titulo"), tituloVisivel(*_execucao, _vista, _transmitindo)},
+          {QStringLiteral("resumo"), resumoDaTarefa(*_execucao, _acoes)}};
+}
+
+QVariantList ModeloDoTrabalho::secoesDaTarefa() const {
+  if (!_execucao) return {};
+  const ExecucaoDaTarefa &e = *_execucao;
+  const QString id = mensagemId() + QStringLiteral("#tarefa");
+  QVariantList s;
+  if (!e.estadoDaPromocao.isEmpty()) {
+    const QString icone = e.edicaoDireta ? QStringLiteral("edit_note") : QStringLiteral("shield");
+    const QRgb cor = e.estadoDaPromocao == u"conflito" ? erro : e.estadoDaPromocao == u"aplicada" ? verde : mudo;
+    QVariantList l;
+    if (!e.destinoDaTarefa.isEmpty()) l << linhaDeCor(traduzir("Destino:") + u' ' + e.destinoDaTarefa, icone, cor);
+    if (!e.rotuloAreaIsolada.isEmpty())
+      l << linhaDeCor((e.tipoAreaIsolada == u"worktree" ? QStringLiteral("Worktree Git") : traduzir("Cofre local")) +
+                          QStringLiteral(" · ") + e.rotuloAreaIsolada,
+                      icone, cor);
+    l << linhaDeCor(rotuloDaPromocao(e.estadoDaPromocao), icone, cor);
+    for (const QString &mud : e.mudancasNaArea) l << linhaDeCor(rotuloDaMudanca(mud), icone, cor);
+    s << QVariant(secao(traduzir("Área de trabalho"), l));
+  }
+  if (e.comprovante) {
+    QVariantList l;
+    for (const cartoes::Linha &x : itensDoResumoVerificavel(*e.comprovante)) l << linha(x.texto, x.tom);
+    s << QVariant(secao(traduzir("Resumo verificável"), l));
+  }
+  if (const auto criterios = estadoDosCriterios(e, _acoes); !criterios.isEmpty()) {
+    QVariantList l;
+    for (const ResultadoDoCriterio &c : criterios) {
+      switch (c.estado) {
+      case EstadoDoCriterio::cumprido:
+        l << linha(c.texto, TomDaLinha::sucesso, QStringLiteral("check_circle_outline"), 0, traduzir("cumprido"));
+        break;
+      case EstadoDoCriterio::naoCumprido:
+        l << linha(c.texto, TomDaLinha::falha, QStringLiteral("cancel"), 0, traduzir("não cumprido"));
+        break;
+      case EstadoDoCriterio::naoVerificado:
+        l << linha(c.texto, TomDaLinha::neutro, QStringLiteral("help_outline"), 0, traduzir("não verificado"));
+        break;
+      }
+    }
+    s << QVariant(secao(traduzir("Critérios de conclusão"), l));
+  }
+  if (!e.evidencias.isEmpty()) {
+    QVariantList l;
+    for (const QString &ev : e.evidencias) {
+      const cartoes::Linha x = lerEvidencia(ev);
+      l << linha(x.texto, x.tom);
+    }
+    s << QVariant(secao(traduzir("Evidências executadas"), l, true, id + QStringLiteral("#evidencias")));
+  }
+  if (!e.pendencias.isEmpty()) {
+    QVariantList l;
+    for (const QString &p : e.pendencias) l << linha(p, TomDaLinha::neutro, QStringLiteral("error_outline"), ambar);
+    s << QVariant(secao(traduzir("O que ainda falta"), l));
+  }
+  if (!e.trocasDeMotor.isEmpty()) {
+    const bool admin = g().trabalho.souAdmin();
+    QVariantList l;
+    for (const TrocaDeMotor &t : e.trocasDeMotor)
+      l << linhaDeCor(admin ? t.modeloAnterior + QStringLiteral(" → ") + t.modeloNovo + QStringLiteral(" — ") + t.motivo
+                            : traduzir("Alternativa automática ativada") + QStringLiteral(" — ") + t.motivo,
+                      QStringLiteral("alt_route"), mudo);
+    s << QVariant(secao(traduzir("Trocas automáticas de motor"), l));
+  }
+  if (!e.pontoSeguro.isEmpty())
+    s << QVariant(secao(traduzir("Ponto seguro de retomada"),
+                        {linhaDeCor(e.pontoSeguro, QStringLiteral("bookmark_added"), mudo)}));
+  if (!e.diario.isEmpty()) {
+    QVariantList l;
+    for (const RegistroDoDiario &r : e.diario) {
+      const TomDaLinha tom = r.estado == u"concluida" ? TomDaLinha::sucesso
+                             : r.estado == u"falhou"  ? TomDaLinha::falha
+                             : r.estado == u"incerta" ? TomDaLinha::atencao
+                                                      : TomDaLinha::neutro;
+      l << linha(rotuloEstadoDiario(r.estado) + QStringLiteral(" — ") + r.rotulo, tom);
+    }
+    s << QVariant(secao(traduzir("Diário persistente"), l, true, id + QStringLiteral("#diario")));
+  }
+  if (e.checkpoint && !e.checkpoint->arquivos.isEmpty()) {
+    QVariantList l;
+    for (const ArquivoDoCheckpoint &a : e.checkpoint->arquivos)
+      l << linhaDeCor(a.restaurado         ? a.caminho + QStringLiteral(" — ") + traduzir("restaurado")
+                      : !a.erro.isEmpty() ? a.caminho + QStringLiteral(" — ") + a.erro
+                                          : a.caminho,
+                      QStringLiteral("restore_page"), mudo);
+    s << QVariant(secao(traduzir("Checkpoint local"), l, true, id + QStringLiteral("#checkpoint")));
+  }
+  return s;
+}
+
+bool ModeloDoTrabalho::podeDesfazer() const {
+  return _execucao && _execucao->checkpoint && _execucao->checkpoint->podeDesfazer() &&
+         bool(g().trabalho.desfazerTurno);
+}
+
+int ModeloDoTrabalho::arquivosParaDesfazer() const { return int(arquivosAlterados(_execucao).size()); }
+
+bool ModeloDoTrabalho::podeRetomar() const { return retomadaDisponivel() && bool(g().trabalho.retomarTarefa); }
+
+bool ModeloDoTrabalho::podeCancelarRetomada() const {
+  return retomadaDisponivel() && bool(g().trabalho.cancelarRetomada);
+}
+
+bool ModeloDoTrabalho::podeAbrirTarefas() const { return bool(g().trabalho.abrirPainelDeTarefas); }
+
+bool ModeloDoTrabalho::podeAbrirAreaIsolada() const {
+  return _execucao && !_execucao->rotuloAreaIsolada.isEmpty() && _execucao->tipoAreaIsolada != u"worktree" &&
+         bool(g().trabalho.abrirAreaIsolada);
+}
+
+QVariantList ModeloDoTrabalho::diario() const {
+  QVariantList r;
+  if (!_execucao) return r;
+  for (const RegistroDoDiario &d : _execucao->diario)
+    r.push_back(QVariantMap{{QStringLiteral("rotulo"), d.rotulo},
+                            {QStringLiteral("estado"), d.estado},
+                            {QStringLiteral("rotuloDoEstado"), rotuloEstadoDiario(d.estado)},
+                            {QStringLiteral("detalhe"), d.detalhe},
+                            {QStringLiteral("saida"), d.saida}});
+  return r;
+}
+
+void ModeloDoTrabalho::revisar() {
+  if (_mensagem) _mensagem->revisar();
+}
+
+void ModeloDoTrabalho::desfazerTurno() { _tarefas.iniciar(_desfazerTurno()); }
+
+QCoro::Task<void> ModeloDoTrabalho::_desfazerTurno() {
+  if (!podeDesfazer()) co_return;
+  auto eu = Guarda(this);
+  const QString conversa = m()->conversationId, id = m()->id;
+  try {
+    GUARDADO(eu, const ResultadoDeRestauracao r = co_await g().trabalho.desfazerTurno(conversa, id));
+    if (r.concluiu())
+      Q_EMIT aviso(QString::number(r.restaurados.size()) + u' ' + traduzir("arquivo(s) restaurado(s)."), false);
+    else Q_EMIT aviso(traduzir("Não desfiz: há arquivo alterado depois deste turno."), true);
+  } catch (const std::exception &x) {
+    if (!eu) co_return;
+    QString texto = QString::fromUtf8(x.what());
+    if (texto.startsWith(u"Exception: ")) texto = texto.mid(11);
+    Q_EMIT aviso(texto, true);
+  }
+}
+
+void ModeloDoTrabalho::retomar() {
+  if (!podeRetomar()) return;
+  _tarefas.iniciar(g().trabalho.retomarTarefa(m()->conversationId, m()->id));
+}
+
+void ModeloDoTrabalho::cancelarRetomada() {
+  if (!podeCancelarRetomada()) return;
+  _tarefas.iniciar(g().trabalho.cancelarRetomada(m()->conversationId, m()->id));
+}
+
+void ModeloDoTrabalho::abrirTarefas() {
+  if (podeAbrirTarefas()) g().trabalho.abrirPainelDeTarefas();
+}
+
+void ModeloDoTrabalho::abrirAreaIsolada() {
+  if (!podeAbrirAreaIsolada()) return;
+  const QString id = m()->id;
+  _tarefas.iniciar([](QPointer<ModeloDoTrabalho> eu, QString id) -> QCoro::Task<void> {
+    const bool aberta = co_await g().trabalho.abrirAreaIsolada(id);
+    if (!aberta && eu) Q_EMIT eu->aviso(traduzir("Não consegui abrir a área isolada"), true);
+  }(this, id));
+}

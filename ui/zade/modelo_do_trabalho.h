@@ -1,0 +1,97 @@
+#pragma once
+
+#include "ui/comum/tarefas_da_tela.h"
+#include "ui/mensagem/modelo_da_mensagem.h"
+#include "ui/zade/cartoes_na_tela.h"
+#include "ui/zade/regras_dos_cartoes.h"
+
+#include <QAbstractListModel>
+#include <QColor>
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QVariantList>
+#include <QVariantMap>
+
+// The work block under one answer: its plan, task card and edits card,
+// read from the message the list gives. Lives as long as the list's row,
+// and so does what the task card has seen (its shown stage).
+class ModeloDoTrabalho : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(ModeloDaMensagem *mensagem READ mensagem WRITE definirMensagem NOTIFY mensagemMudou)
+  Q_PROPERTY(bool visivel READ visivel NOTIFY mudou)
+  Q_PROPERTY(QString mensagemId READ mensagemId NOTIFY mudou)
+  Q_PROPERTY(QVariantList plano READ plano NOTIFY mudou)
+  Q_PROPERTY(int planoFeitos READ planoFeitos NOTIFY mudou)
+  Q_PROPERTY(QVariantList edicoes READ edicoes NOTIFY mudou)
+  Q_PROPERTY(QString tituloDasEdicoes READ tituloDasEdicoes NOTIFY mudou)
+  Q_PROPERTY(QString totais READ totais NOTIFY mudou)
+  Q_PROPERTY(bool temRevisaoProfissional READ temRevisaoProfissional NOTIFY mudou)
+  Q_PROPERTY(bool temTarefa READ temTarefa NOTIFY mudou)
+  Q_PROPERTY(QVariantMap cabecalhoDaTarefa READ cabecalhoDaTarefa NOTIFY mudou)
+  Q_PROPERTY(QVariantList secoesDaTarefa READ secoesDaTarefa NOTIFY mudou)
+  Q_PROPERTY(bool podeDesfazer READ podeDesfazer NOTIFY mudou)
+  Q_PROPERTY(int arquivosParaDesfazer READ arquivosParaDesfazer NOTIFY mudou)
+  Q_PROPERTY(bool retomadaDisponivel READ retomadaDisponivel NOTIFY mudou)
+  Q_PROPERTY(bool podeRetomar READ podeRetomar NOTIFY mudou)
+  Q_PROPERTY(bool podeCancelarRetomada READ podeCancelarRetomada NOTIFY mudou)
+  Q_PROPERTY(bool podeAbrirTarefas READ podeAbrirTarefas NOTIFY mudou)
+  Q_PROPERTY(bool podeAbrirAreaIsolada READ podeAbrirAreaIsolada NOTIFY mudou)
+  Q_PROPERTY(QVariantList diario READ diario NOTIFY mudou)
+public:
+  explicit ModeloDoTrabalho(QObject *parent = nullptr);
+  ModeloDaMensagem *mensagem() const { return _mensagem; }
+  void definirMensagem(ModeloDaMensagem *m);
+
+  bool visivel() const;
+  QString mensagemId() const;
+  QVariantList plano() const;
+  int planoFeitos() const;
+  QVariantList edicoes() const;
+  QString tituloDasEdicoes() const { return cartoes::tituloDasEdicoes(_edicoes.size()); }
+  QString totais() const;
+  bool temRevisaoProfissional() const;
+  bool temTarefa() const { return _execucao.has_value(); }
+  QVariantMap cabecalhoDaTarefa() const;
+  QVariantList secoesDaTarefa() const;
+  bool podeDesfazer() const;
+  int arquivosParaDesfazer() const;
+  bool retomadaDisponivel() const { return _execucao && _execucao->retomadaDisponivel; }
+  bool podeRetomar() const;
+  bool podeCancelarRetomada() const;
+  bool podeAbrirTarefas() const;
+  bool podeAbrirAreaIsolada() const;
+  QVariantList diario() const;
+
+  // The edits card's "Revisar" with a full review at hand: the code review
+  // dialog of the turn.
+  Q_INVOKABLE void revisar();
+  // The confirmed undo of the turn; the text to show arrives by `aviso`.
+  Q_INVOKABLE void desfazerTurno();
+  Q_INVOKABLE void retomar();
+  Q_INVOKABLE void cancelarRetomada();
+  Q_INVOKABLE void abrirTarefas();
+  Q_INVOKABLE void abrirAreaIsolada();
+
+  QCoro::Task<void> _desfazerTurno();
+
+Q_SIGNALS:
+  void mensagemMudou();
+  void mudou();
+  void aviso(const QString &texto, bool erro);
+
+private:
+  void ler();
+  const Message *m() const { return _mensagem ? &_mensagem->mensagem() : nullptr; }
+  QPointer<ModeloDaMensagem> _mensagem;
+  QMetaObject::Connection _ligacao;
+  QList<AcaoDaIa> _acoes;
+  QList<AcaoDaIa> _edicoes;
+  std::optional<ExecucaoDaTarefa> _execucao;
+  cartoes::EtapaVista _vista;
+  bool _vistaIniciada = false;
+  bool _transmitindo = false;
+  TarefasDaTela _tarefas;
+};
