@@ -226,7 +226,7 @@ Column {
                 closePolicy: Popup.CloseOnEscape
                 title: Idioma.t("Diário da execução")
                 focoInicial: fechar
-                contentItem: ListView {
+                ListView {
                     implicitWidth: 520
                     implicitHeight: 280
                     clip: true

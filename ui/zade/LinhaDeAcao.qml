@@ -29,7 +29,8 @@ Column {
         Accessible.name: (linha.acao.rotulo || "") + (linha._falhou ? ", " + Idioma.t("falhou") : "")
         Accessible.onPressAction: if (linha._info.expansivel) clicked()
         background: Rectangle { radius: 8; color: cabeca.hovered && cabeca.enabled ? Tema.pairar : "transparent" }
-        contentItem: Item {
+        Item {
+            anchors.fill: parent
             Row {
                 id: fila
                 anchors.verticalCenter: parent.verticalCenter

@@ -28,7 +28,8 @@ AbstractButton {
     Accessible.description: aberto ? Idioma.t("Recolher") : Idioma.t("Expandir")
     Accessible.onPressAction: clicked()
     background: Rectangle { radius: 7; color: linha.hovered ? Tema.pairar : "transparent" }
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         Row {
             id: fila
             x: 6

@@ -32,7 +32,8 @@ Item {
             color: Qt.rgba(barra.destaque.r, barra.destaque.g, barra.destaque.b, 0.08)
             border.color: Qt.rgba(barra.destaque.r, barra.destaque.g, barra.destaque.b, 0.28)
         }
-        contentItem: Item {
+        Item {
+            anchors.fill: parent
             Row {
                 id: fila
                 anchors.centerIn: parent

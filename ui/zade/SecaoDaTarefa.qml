@@ -54,8 +54,10 @@ Column {
         Accessible.description: secao._aberta ? Idioma.t("Recolher") : Idioma.t("Expandir")
         Accessible.onPressAction: clicked()
         background: Rectangle { radius: 6; color: cabeca.hovered ? Tema.pairar : "transparent" }
-        contentItem: Row {
+        Row {
             id: conteudo
+            x: 4
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 6
             Label {
                 anchors.verticalCenter: parent.verticalCenter

@@ -194,8 +194,9 @@ QVariantList ModeloDoTrabalho::secoesDaTarefa() const {
     const bool admin = g().trabalho.souAdmin();
     QVariantList l;
     for (const TrocaDeMotor &t : e.trocasDeMotor)
-      l << linhaDeCor(admin ? t.modeloAnterior + QStringLiteral(" → ") + t.modeloNovo + QStringLiteral(" — ") + t.motivo
-                            : traduzir("Alternativa automática ativada") + QStringLiteral(" — ") + t.motivo,
+      l << linhaDeCor((admin ? t.modeloAnterior + QStringLiteral(" → ") + t.modeloNovo
+                             : traduzir("Alternativa automática ativada")) +
+                          QStringLiteral(" — ") + t.motivo,
                       QStringLiteral("alt_route"), mudo);
     s << QVariant(secao(traduzir("Trocas automáticas de motor"), l));
   }
@@ -216,10 +217,12 @@ QVariantList ModeloDoTrabalho::secoesDaTarefa() const {
   if (e.checkpoint && !e.checkpoint->arquivos.isEmpty()) {
     QVariantList l;
     for (const ArquivoDoCheckpoint &a : e.checkpoint->arquivos)
-      l << linhaDeCor(a.restaurado         ? a.caminho + QStringLiteral(" — ") + traduzir("restaurado")
-                      : !a.erro.isEmpty() ? a.caminho + QStringLiteral(" — ") + a.erro
-                                          : a.caminho,
-                      QStringLiteral("restore_page"), mudo);
+    {
+      QString texto = a.caminho;
+      if (a.restaurado) texto += QStringLiteral(" — ") + traduzir("restaurado");
+      else if (!a.erro.isEmpty()) texto += QStringLiteral(" — ") + a.erro;
+      l << linhaDeCor(texto, QStringLiteral("restore_page"), mudo);
+    }
     s << QVariant(secao(traduzir("Checkpoint local"), l, true, id + QStringLiteral("#checkpoint")));
   }
   return s;

@@ -69,8 +69,8 @@ CabecalhoDeFerramentas cabecalhoDeFerramentas(const QList<AcaoDaIa> &acoes, cons
   const qsizetype total = acoes.size() + emCurso.size();
   qsizetype falhas = 0;
   for (const AcaoDaIa &a : acoes) falhas += a.ok ? 0 : 1;
-  c.titulo = rodando ? tr("Usando") + u' ' + QString::number(total) + u' ' + substantivo(total)
-                     : QString::number(total) + u' ' + substantivo(total);
+  c.titulo = QString::number(total) + u' ' + substantivo(total);
+  if (rodando) c.titulo = tr("Usando") + u' ' + c.titulo;
   if (rodando && !aberto) c.resumo = emCurso.last() + QStringLiteral("...");
   else if (!rodando && falhas >= 1) c.resumo = contagem(falhas, "falha", "falhas");
   c.resumoEmErro = !rodando && falhas >= 1;
