@@ -43,6 +43,7 @@ Column {
             Item { width: 6; height: 1 },
             Button {
                 objectName: "revisarEdicoes"
+                palette.buttonText: Tema.primaria
                 flat: true
                 padding: 4
                 implicitHeight: 24
@@ -79,6 +80,7 @@ Column {
             }
             Button {
                 objectName: "mostrarMaisArquivos"
+                palette.buttonText: Tema.primaria
                 visible: cartao._edicoes.length > 4
                 flat: true
                 padding: 4

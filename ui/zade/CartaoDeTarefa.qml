@@ -42,6 +42,7 @@ Column {
         extras: [
             Button {
                 objectName: "abrir-plano-da-tarefa"
+                palette.buttonText: Tema.primaria
                 visible: cartao.trabalho !== null && cartao.trabalho.podeAbrirTarefas
                 flat: true
                 padding: 2
@@ -79,6 +80,7 @@ Column {
             }
             Button {
                 objectName: "abrir-area-isolada"
+                palette.buttonText: Tema.primaria
                 visible: cartao.trabalho !== null && cartao.trabalho.podeAbrirAreaIsolada
                 flat: true
                 text: IconesDosCartoes.de("folder_open") + "  " + Idioma.t("Abrir área isolada")
@@ -88,6 +90,8 @@ Column {
             }
             Button {
                 objectName: "desfazerTurno"
+                palette.button: Tema.superficieAlta
+                palette.buttonText: Tema.sobreSuperficie
                 visible: cartao.trabalho !== null && cartao.trabalho.podeDesfazer
                 text: IconesDosCartoes.de("undo") + "  " + Idioma.t("Desfazer alterações deste turno")
                 Accessible.name: Idioma.t("Desfazer alterações deste turno")
@@ -100,6 +104,8 @@ Column {
                 spacing: 8
                 Button {
                     objectName: "continuarComSeguranca"
+                    palette.button: Tema.primaria
+                    palette.buttonText: Tema.sobrePrimaria
                     visible: cartao.trabalho !== null && cartao.trabalho.podeRetomar
                     highlighted: true
                     text: IconesDosCartoes.de("play_arrow") + "  " + Idioma.t("Continuar com segurança")
@@ -109,6 +115,8 @@ Column {
                 }
                 Button {
                     objectName: "revisarDiario"
+                    palette.button: Tema.superficieAlta
+                    palette.buttonText: Tema.sobreSuperficie
                     text: IconesDosCartoes.de("fact_check") + "  " + Idioma.t("Revisar diário")
                     Accessible.name: Idioma.t("Revisar diário")
                     Accessible.onPressAction: clicked()
@@ -116,6 +124,7 @@ Column {
                 }
                 Button {
                     objectName: "cancelarRetomada"
+                    palette.buttonText: Tema.primaria
                     visible: cartao.trabalho !== null && cartao.trabalho.podeCancelarRetomada
                     flat: true
                     text: IconesDosCartoes.de("close") + "  " + Idioma.t("Cancelar retomada")
