@@ -10,6 +10,15 @@ struct Linha {
 };
 
 constexpr Linha linhas[] = {
+    // The work area: the side panels, their header buttons and the dock.
+    {u"Visualizador", u"Viewer", u"Visor", u"ビューアー"},
+    {u"Resumo", u"Summary", u"Resumen", u"要約"},
+    {u"Navegador", u"Browser", u"Navegador", u"ブラウザー"},
+    {u"Tarefas", u"Tasks", u"Tareas", u"タスク"},
+    {u"Terminal embaixo", u"Terminal below", u"Terminal abajo", u"下部のターミナル"},
+    {u"em andamento", u"in progress", u"en curso", u"進行中"},
+    {u"Fechar painel", u"Close panel", u"Cerrar panel", u"パネルを閉じる"},
+    {u"Este painel ainda não está disponível nesta versão.", u"This panel is not available in this version yet.", u"Este panel aún no está disponible en esta versión.", u"このパネルはこのバージョンではまだ利用できません。"},
     // The code review dialog and the Git publishing panel.
     {u"A PR será mesclada por squash. O Vexora não usará force nem excluirá a branch.", u"The PR will be squash-merged. Vexora will not force anything or delete the branch.", u"La PR se fusionará con squash. Vexora no usará force ni eliminará la rama.", u"PRはsquashでマージされます。Vexoraはforceを使わず、ブランチも削除しません。"},
     {u"Abrir PR", u"Open PR", u"Abrir PR", u"PRを開く"},
