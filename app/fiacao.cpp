@@ -173,9 +173,11 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.menuDaLista.automacoes"),
       // The chat page: the use count of saved commands.
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
-      // The work strip's project picker and project panel: the workspace's.
-      QStringLiteral("zade.faixa.escolherProjeto"),
+      // The work strip's project panel: the workspace's.
       QStringLiteral("zade.faixa.mostrarPainelDoProjeto"),
+      // The project selector's SSH connection and other devices' folders.
+      QStringLiteral("seletor.telas.novaConexaoSsh"),
+      QStringLiteral("seletor.telas.pastaDeOutroAparelho"),
       // The welcome screen: the guest start and the account screens of the
       // account service.
       QStringLiteral("conta.comecarComoConvidado"),

@@ -5,6 +5,13 @@
 #include "core/tarefas/tarefas.h"
 #include "core/terminal/terminal.h"
 #include "ui/area/area_trabalho.h"
+#include "ui/area/seletor_de_projeto.h"
+#include "core/conversa/traducao.h"
+#include "core/projetos/projetos.h"
+#include "ui/raiz/controle_da_tela.h"
+#include "ui/zade/servicos_do_zade.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -46,6 +53,27 @@ void ligarAtividade(GanchosDaAreaTrabalho::Atividade &a) {
   };
 }
 
+// The selector over the projects service, the window's folder picker and
+// the conversation's terminal. The SSH connection screen and the shared
+// folders of other devices come with their services.
+void ligarSeletor(GanchosDoSeletorDeProjeto &s) {
+  s.projetos.recentes = [] { return Projetos::instance().recentes; };
+  s.projetos.atual = [] { return Projetos::instance().atual; };
+  s.projetos.daquiMesmo = [](const Projeto &p) { return Projetos::instance().daquiMesmo(p); };
+  s.projetos.abrir = [](Projeto p) { return Projetos::instance().abrir(std::move(p)); };
+  s.projetos.fechar = [] { return Projetos::instance().fechar(); };
+  s.telas.escolherPasta = []() -> QCoro::Task<std::optional<QString>> {
+    const std::optional<QString> pasta =
+        co_await ControleDaTela::atual().escolherPasta(traduzir("Escolha a pasta do projeto"));
+    co_return pasta;
+  };
+  s.telas.reiniciarTerminal = []() -> QCoro::Task<void> {
+    QPointer<Terminal> t = &Terminal::instance();
+    co_await t->fechar();
+    if (t) co_await t->abrir();
+  };
+}
+
 } // namespace
 
 void ligarArea(Aplicativo &a) {
@@ -59,6 +87,12 @@ void ligarArea(Aplicativo &a) {
   };
   ligarPaineis(area.ganchos.paineis);
   ligarAtividade(area.ganchos.atividade);
+  ligarSeletor(SeletorDeProjeto::instance().ganchos);
+  // The work strip's project picker is the selector; the chosen project
+  // becomes the conversation's there.
+  ServicosDoZade::instance().ganchos.faixa.escolherProjeto = [] {
+    return SeletorDeProjeto::instance().escolherProjeto();
+  };
   AppState &s = AppState::instance();
   QObject::connect(&s, &AppState::mudou, &area, [] {
     AreaTrabalho &area = AreaTrabalho::instance();

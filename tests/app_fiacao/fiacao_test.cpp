@@ -13,6 +13,7 @@
 #include "ui/zade/cabecalho/menu_da_conversa.h"
 #include "ui/comum/destino_do_aviso.h"
 #include "ui/area/area_trabalho.h"
+#include "ui/area/seletor_de_projeto.h"
 #include "core/config/cerebro.h"
 #include "core/config/perfis_agente.h"
 #include "core/config/personalidade.h"
@@ -565,6 +566,24 @@ QList<Gancho> ganchosDaArea() {
   };
 }
 
+static_assert(sizeof(GanchosDoSeletorDeProjeto) == 9 * kF, "a hook of the project selector is missing from the list");
+
+QList<Gancho> ganchosDoSeletor() {
+  const GanchosDoSeletorDeProjeto &g = SeletorDeProjeto::instance().ganchos;
+  const GanchosDoSeletorDeProjeto p;
+  return {
+      GANCHO("seletor.projetos", g.projetos, p.projetos, recentes),
+      GANCHO("seletor.projetos", g.projetos, p.projetos, atual),
+      GANCHO("seletor.projetos", g.projetos, p.projetos, daquiMesmo),
+      GANCHO("seletor.projetos", g.projetos, p.projetos, abrir),
+      GANCHO("seletor.projetos", g.projetos, p.projetos, fechar),
+      GANCHO("seletor.telas", g.telas, p.telas, escolherPasta),
+      GANCHO("seletor.telas", g.telas, p.telas, reiniciarTerminal),
+      GANCHO("seletor.telas", g.telas, p.telas, novaConexaoSsh),
+      GANCHO("seletor.telas", g.telas, p.telas, pastaDeOutroAparelho),
+  };
+}
+
 // The conversation header's menu and the notice destinations.
 QList<Gancho> ganchosDoCabecalho() {
   const GanchosDoMenuDaConversa &g = ServicosDoCabecalho::instance().ganchos;
@@ -837,7 +856,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
         << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes()
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
         << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes()
-        << ganchosDaArea();
+        << ganchosDaArea() << ganchosDoSeletor();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;

@@ -75,6 +75,19 @@ FocusScope {
         }
     }
 
+    // The project selector, under the conversation's header, built the
+    // first time a project is picked.
+    SobDemanda {
+        id: seletor
+        x: 16
+        y: 50
+        sourceComponent: Component { SeletorDeProjetoPopup {} }
+    }
+    Connections {
+        target: SeletorDeProjeto
+        function onAbrir() { (seletor.popup() as SeletorDeProjetoPopup).open() }
+    }
+
     Puxador {
         id: puxadorDoPainel
         objectName: "puxadorDoPainel"

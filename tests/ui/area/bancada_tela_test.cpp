@@ -2,6 +2,7 @@
 // page inside it, with the header's panel buttons, the side panel, the
 // terminal dock, their handles and shortcuts.
 #include "ui/area/area_trabalho.h"
+#include "ui/area/seletor_de_projeto.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
 #include "ui/zade/motor_falso.h"
@@ -178,6 +179,52 @@ TEST_P(TelaDaBancada, OTetoDoMosaicoSegueOTamanhoDaJanela) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return a.tetoDoMosaico() == 0; }, 3000)) << item("Bancada")->width();
   janela->resize(1400, 860);
   EXPECT_TRUE(QTest::qWaitFor([&] { return a.tetoDoMosaico() == 3; }, 3000));
+}
+
+// The selector opens under the header with the recent projects, the open
+// one marked, takes the keyboard, and Escape leaves nothing chosen.
+TEST_P(TelaDaBancada, SeletorDeProjetoAbreMarcaOAbertoEFechaComEsc) {
+  SeletorDeProjeto &s = SeletorDeProjeto::instance();
+  QList<Projeto> recentes;
+  for (const char *nome : {"site", "api", "fotos"}) {
+    Projeto p;
+    p.nome = QString::fromLatin1(nome);
+    p.caminho = QStringLiteral("/home/ana/") + p.nome;
+    recentes << p;
+  }
+  recentes[1].onde = OndeMora::ssh;
+  recentes[1].host = QStringLiteral("servidor");
+  s.ganchos = GanchosDoSeletorDeProjeto();
+  s.ganchos.projetos.recentes = [&] { return recentes; };
+  s.ganchos.projetos.atual = [&] { return std::optional<Projeto>(recentes[0]); };
+  QStringList abertos;
+  s.ganchos.projetos.abrir = [&](Projeto p) -> QCoro::Task<void> {
+    abertos << p.nome;
+    co_return;
+  };
+  s.pedir(QStringLiteral("todos"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("seletorDeProjeto")));
+  tela::assentar(janela);
+  EXPECT_EQ(item(QStringLiteral("tituloDoSeletor"))->property("text").toString(), QStringLiteral("Selecionar projeto"));
+  EXPECT_FALSE(item(QStringLiteral("buscaDoSeletor")));  // three projects: no search
+  auto *primeiro = item(QStringLiteral("projeto-0"));
+  ASSERT_TRUE(primeiro);
+  EXPECT_TRUE(primeiro->hasActiveFocus());
+  QAccessibleInterface *a = QAccessible::queryAccessibleInterface(primeiro);
+  EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("site, Outro aparelho, aberto"));
+  EXPECT_TRUE(item(QStringLiteral("acao-local")));
+  EXPECT_TRUE(item(QStringLiteral("acao-nenhum")));
+  tela::foto(janela, QStringLiteral("seletor-") + QString::fromLatin1(GetParam()));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !s.aberto(); }, 3000));
+
+  s.pedir(QStringLiteral("remoto"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("seletorDeProjeto")));
+  tela::assentar(janela);
+  EXPECT_EQ(item(QStringLiteral("tituloDoSeletor"))->property("text").toString(), QStringLiteral("Selecionar conexão"));
+  ASSERT_TRUE(tela::clicar(janela, item(QStringLiteral("projeto-0"))));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return abertos == QStringList{QStringLiteral("api")}; }, 3000));
+  s.ganchos = GanchosDoSeletorDeProjeto();
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDaBancada, ::testing::Values("claro", "escuro"));
