@@ -17,8 +17,8 @@ FocusScope {
 
     // The mosaic holds as many conversations as the chat area has room for.
     function _ajustarTeto() { AreaTrabalho.ajustarTetoDoMosaico(AreaTrabalho.tetoParaEspaco(width, height)) }
-    onWidthChanged: Qt.callLater(_ajustarTeto)
-    onHeightChanged: Qt.callLater(_ajustarTeto)
+    onWidthChanged: _ajustarTeto()
+    onHeightChanged: _ajustarTeto()
     Component.onCompleted: _ajustarTeto()
 
     // Window-wide, so that they also reach past a terminal that takes every

@@ -175,7 +175,8 @@ TEST_P(TelaDaBancada, OTetoDoMosaicoSegueOTamanhoDaJanela) {
   EXPECT_EQ(a.tetoDoMosaico(), 3);
   janela->resize(1400, 500);
   EXPECT_TRUE(QTest::qWaitFor([&] { return a.tetoDoMosaico() == 1; }, 3000));
-  janela->resize(800, 860);
+  // A narrow window has no docked list: the whole width is the work area's.
+  janela->resize(660, 860);
   EXPECT_TRUE(QTest::qWaitFor([&] { return a.tetoDoMosaico() == 0; }, 3000)) << item("Bancada")->width();
   janela->resize(1400, 860);
   EXPECT_TRUE(QTest::qWaitFor([&] { return a.tetoDoMosaico() == 3; }, 3000));
