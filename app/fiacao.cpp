@@ -1,5 +1,6 @@
 #include "app/fiacao.h"
 #include "app/fiacao_da_web.h"
+#include "app/fiacao_da_area.h"
 #include "app/fiacao_da_lista.h"
 #include "app/fiacao_dos_ajustes.h"
 #include "app/fiacao_da_configuracao.h"
@@ -55,12 +56,21 @@
 const QStringList &vizinhosPorConstruir() {
   static const QStringList lista = {
       // Start-up: the updater, the local AI engine, the provider updater,
-      // the workspace layout, the browser integration.
+      // the browser integration.
       QStringLiteral("arranque.atualizacoes"),
       QStringLiteral("arranque.iaLocal"),
       QStringLiteral("arranque.provedores"),
-      QStringLiteral("arranque.areaDeTrabalho"),
       QStringLiteral("arranque.navegador"),
+      // The work area's side panels not built yet (the project panel, the
+      // file viewer, the library, the browser, the tasks panel), the unseen
+      // task failures and the in-app browser behind its buttons.
+      QStringLiteral("area.paineis.projeto"),
+      QStringLiteral("area.paineis.arquivo"),
+      QStringLiteral("area.paineis.biblioteca"),
+      QStringLiteral("area.paineis.navegador"),
+      QStringLiteral("area.paineis.tarefas"),
+      QStringLiteral("area.atividade.falhasNaoVistas"),
+      QStringLiteral("area.atividade.navegadorCarregando"),
       // The window: account and sync, external executors, the updater, team
       // space, messenger.
       QStringLiteral("aplicativo.conta"),
@@ -163,8 +173,7 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.menuDaLista.automacoes"),
       // The chat page: the use count of saved commands.
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
-      // The work strip's project picker and project panel: the workspace's.
-      QStringLiteral("zade.faixa.escolherProjeto"),
+      // The work strip's project panel: the workspace's.
       QStringLiteral("zade.faixa.mostrarPainelDoProjeto"),
       // The work cards: resuming and cancelling a paused execution (the
       // tasks' service), the tasks panel (the workspace's) and the answer's
@@ -175,6 +184,9 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("zade.trabalho.abrirAreaIsolada"),
       // The goal bar's long task: the missions' service.
       QStringLiteral("zade.trabalho.missaoDaConversa"),
+      // The project selector's SSH connection and other devices' folders.
+      QStringLiteral("seletor.telas.novaConexaoSsh"),
+      QStringLiteral("seletor.telas.pastaDeOutroAparelho"),
       // The welcome screen: the guest start and the account screens of the
       // account service.
       QStringLiteral("conta.comecarComoConvidado"),
@@ -534,4 +546,5 @@ void ligarServicos(Aplicativo &a) {
   ligarConta(ServicosDaConta::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarCabecalho(ServicosDoCabecalho::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarDestinoDoAviso(ganchosDoDestinoDoAviso(), a, []() -> AppState & { return AppState::instance(); });
+  ligarArea(a);
 }

@@ -1,4 +1,5 @@
 #include "app/fiacao_da_lista.h"
+#include "ui/area/area_trabalho.h"
 
 #include "app/aplicativo.h"
 #include "core/conversa/app_state.h"
@@ -32,6 +33,7 @@ QCoro::Task<void> novoNoEstado(Estado estado) {
 QCoro::Task<bool> apagarNoEstado(Estado estado, QString id) {
   auto t = estado().deleteConversation(id);
   const bool ok = co_await t;
+  if (ok) AreaTrabalho::instance().descartar(id);
   co_return ok;
 }
 

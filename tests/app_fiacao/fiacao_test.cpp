@@ -12,6 +12,8 @@
 #include "ui/zade/servicos_do_zade.h"
 #include "ui/zade/cabecalho/menu_da_conversa.h"
 #include "ui/comum/destino_do_aviso.h"
+#include "ui/area/area_trabalho.h"
+#include "ui/area/seletor_de_projeto.h"
 #include "core/config/cerebro.h"
 #include "core/config/perfis_agente.h"
 #include "core/config/personalidade.h"
@@ -69,6 +71,9 @@
 #include "tools/modelos/servidor_de_modelos.h"
 
 #include <QHostInfo>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include "ui/modulos_qml.h"
 #include <QDir>
 #include <QDirIterator>
 #include <QCryptographicHash>
@@ -544,6 +549,50 @@ QList<Gancho> ganchosDoZade() {
 static_assert(sizeof(GanchosDoMenuDaConversa) == 16 * kF && sizeof(GanchosDoDestinoDoAviso) == 12 * kF,
               "a hook of the conversation header or the notice destinations is missing from the list");
 
+static_assert(sizeof(GanchosDaAreaTrabalho) == 15 * kF, "a hook of the work area is missing from the list");
+
+// The work area: the conversation it follows, its panels' contents and what
+// its header buttons show.
+QList<Gancho> ganchosDaArea() {
+  const GanchosDaAreaTrabalho &g = AreaTrabalho::instance().ganchos;
+  const GanchosDaAreaTrabalho p;
+  return {
+      GANCHO("area.estado", g.estado, p.estado, idDaConversaAtual),
+      GANCHO("area.estado", g.estado, p.estado, modoQbAtual),
+      GANCHO("area.estado", g.estado, p.estado, codigoAtual),
+      GANCHO("area.paineis", g.paineis, p.paineis, projeto),
+      GANCHO("area.paineis", g.paineis, p.paineis, arquivo),
+      GANCHO("area.paineis", g.paineis, p.paineis, biblioteca),
+      GANCHO("area.paineis", g.paineis, p.paineis, resumo),
+      GANCHO("area.paineis", g.paineis, p.paineis, terminal),
+      GANCHO("area.paineis", g.paineis, p.paineis, navegador),
+      GANCHO("area.paineis", g.paineis, p.paineis, tarefas),
+      GANCHO("area.atividade", g.atividade, p.atividade, ferramentasEmCurso),
+      GANCHO("area.atividade", g.atividade, p.atividade, tarefas),
+      GANCHO("area.atividade", g.atividade, p.atividade, falhasNaoVistas),
+      GANCHO("area.atividade", g.atividade, p.atividade, terminal),
+      GANCHO("area.atividade", g.atividade, p.atividade, navegadorCarregando),
+  };
+}
+
+static_assert(sizeof(GanchosDoSeletorDeProjeto) == 9 * kF, "a hook of the project selector is missing from the list");
+
+QList<Gancho> ganchosDoSeletor() {
+  const GanchosDoSeletorDeProjeto &g = SeletorDeProjeto::instance().ganchos;
+  const GanchosDoSeletorDeProjeto p;
+  return {
+      GANCHO("seletor.projetos", g.projetos, p.projetos, recentes),
+      GANCHO("seletor.projetos", g.projetos, p.projetos, atual),
+      GANCHO("seletor.projetos", g.projetos, p.projetos, daquiMesmo),
+      GANCHO("seletor.projetos", g.projetos, p.projetos, abrir),
+      GANCHO("seletor.projetos", g.projetos, p.projetos, fechar),
+      GANCHO("seletor.telas", g.telas, p.telas, escolherPasta),
+      GANCHO("seletor.telas", g.telas, p.telas, reiniciarTerminal),
+      GANCHO("seletor.telas", g.telas, p.telas, novaConexaoSsh),
+      GANCHO("seletor.telas", g.telas, p.telas, pastaDeOutroAparelho),
+  };
+}
+
 // The conversation header's menu and the notice destinations.
 QList<Gancho> ganchosDoCabecalho() {
   const GanchosDoMenuDaConversa &g = ServicosDoCabecalho::instance().ganchos;
@@ -815,7 +864,8 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
         << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes()
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
-        << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes();
+        << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes()
+        << ganchosDaArea() << ganchosDoSeletor();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;
@@ -880,6 +930,39 @@ TEST_F(ProgramaLigado, ListaLeOBancoDoProgramaEAbreNoEstado) {
   EXPECT_TRUE(QTest::qWaitFor([] {
     return AppState::instance().current && AppState::instance().current->id == QLatin1String("da-lista");
   }, 5000));
+}
+
+// The work area follows the program's current conversation, its panels
+// load the program's own views, and a conversation the list deletes takes
+// its layout with it.
+TEST_F(ProgramaLigado, AreaDeTrabalhoSegueAConversaEPerdeOLayoutDaApagada) {
+  ASSERT_TRUE(pronto);
+  AreaTrabalho &area = AreaTrabalho::instance();
+  QQmlEngine motor;
+  prepararMotorQml(motor);
+  for (const char *tipo : {"terminal", "resumo"}) {
+    const QUrl url(area.conteudoDe(QString::fromLatin1(tipo)));
+    QQmlComponent c(&motor, url);
+    EXPECT_TRUE(c.isReady()) << tipo << ": " << c.errorString().toStdString();
+  }
+  EXPECT_TRUE(area.conteudoDe(QStringLiteral("tarefas")).isEmpty());
+
+  Conversation c;
+  c.id = QStringLiteral("da-area");
+  c.title = QStringLiteral("Da área");
+  c.codigo = true;
+  c.createdAt = c.updatedAt = QDateTime::currentMSecsSinceEpoch();
+  rodar(Db::instance().upsertConversation(c));
+  rodar(AppState::instance().openConversation(c.id));
+  ASSERT_EQ(area.conversaId(), c.id);
+  EXPECT_TRUE(area.painelPermitido(Painel::terminal)) << "a coding conversation allows the dock";
+  area.mostrarPainelEm(Painel::resumo);
+  ASSERT_TRUE(area.porConversa().contains(c.id));
+
+  ListaDeConversas *lista = ListaDeConversas::atual();
+  ASSERT_TRUE(lista);
+  ASSERT_TRUE(rodar(lista->apagar(c.id)));
+  EXPECT_FALSE(area.porConversa().contains(c.id));
 }
 
 // The turn's attachments and the agent's file reads go through the document

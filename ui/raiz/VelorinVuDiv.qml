@@ -137,11 +137,14 @@ Item {
         objectName: "paginaInicial"
         anchors { left: listaAcoplada.visible ? listaAcoplada.right : divisorDoTrilho.right; leftMargin: listaAcoplada.visible ? 1 : 0
                   right: parent.right; top: quadro.bottom; bottom: parent.bottom }
-        source: raiz.flutuante || ControleDaTela.entrou || raiz.boasVindasConcluidas
-                ? "qrc:/qt/qml/Vexora/Zade/ZadePage.qml" : "qrc:/qt/qml/Vexora/Conta/OnboardingPage.qml"
+        // The main window's chat page sits in its work area; a floating
+        // window shows the page alone.
+        source: raiz.flutuante ? "qrc:/qt/qml/Vexora/Zade/ZadePage.qml"
+              : ControleDaTela.entrou || raiz.boasVindasConcluidas ? "qrc:/qt/qml/Vexora/Area/Bancada.qml"
+              : "qrc:/qt/qml/Vexora/Conta/OnboardingPage.qml"
         property bool veioDasBoasVindas: false
         onLoaded: {
-            if (item.objectName === "ZadePage") {
+            if (item.objectName === "ZadePage" || item.objectName === "Bancada") {
                 item.janelaFlutuante = raiz.flutuante
                 // After the welcome screen, whose focused control went with it.
                 if (veioDasBoasVindas && typeof item.focarInicio === "function") item.focarInicio()

@@ -13,9 +13,14 @@ Rectangle {
     property bool janelaFlutuante: false
     // The docked conversation list, when the list's screens give one.
     property Component lista: null
+    // The work area's panel buttons, when the page sits in one.
+    property Component acoesDoCabecalho: null
     property string layoutDaConversa: "boxed"
     readonly property ZadePageState estado: estado
-    readonly property bool largo: !janelaFlutuante && Tela.ehLargo(width)
+    // The width that picks the wide layout: the work area's, when the page
+    // sits in one, so that a side panel does not fold the header.
+    property real larguraDoLayout: width
+    readonly property bool largo: !janelaFlutuante && Tela.ehLargo(larguraDoLayout)
     readonly property var _vazio: estado.vazio
     readonly property color tinta: pagina._vazio.modo === "qbSuporte" ? "#16A34A"
                                  : pagina._vazio.modo === "vibeCoding" ? "#2563EB" : "transparent"
@@ -78,7 +83,7 @@ Rectangle {
                     text: pagina.largo ? estado.tituloDaConversa : estado.tituloCurto
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    width: Math.min(implicitWidth, cabecalho.width - 80)
+                    width: Math.min(implicitWidth, cabecalho.width - 80 - acoesEstreitas.width)
                     color: Tema.sobreSuperficie
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(15)
@@ -94,7 +99,16 @@ Rectangle {
             }
             // The narrow top bar's and the new chat's menu: for a new chat
             // only the notices, so none without them.
+            Loader {
+                id: acoesEstreitas
+                objectName: "lugarDasAcoesEstreitas"
+                active: !cabecalhoDaConversa.active && estado.conversaId !== "" && pagina.acoesDoCabecalho !== null
+                sourceComponent: pagina.acoesDoCabecalho
+                width: active && item ? item.implicitWidth : 0
+                anchors { right: menuEstreito.left; rightMargin: 2; verticalCenter: parent.verticalCenter }
+            }
             MenuDaConversa {
+                id: menuEstreito
                 visible: !cabecalhoDaConversa.active && (estado.conversaId !== "" || comAvisos)
                 anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
                 conversaId: estado.conversaId
@@ -116,6 +130,12 @@ Rectangle {
                         temProjeto: menuDoCabecalho.modelo.temProjeto
                         qb: pagina._vazio.modo === "qbSuporte"
                         codigo: pagina._vazio.modo === "vibeCoding"
+                        Loader {
+                            objectName: "lugarDasAcoesDaBancada"
+                            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                            active: pagina.acoesDoCabecalho !== null
+                            sourceComponent: pagina.acoesDoCabecalho
+                        }
                         MenuDaConversa {
                             id: menuDoCabecalho
                             conversaId: estado.conversaId

@@ -177,7 +177,8 @@ TEST_F(JanelaDoVexora, RaizSegueTemaEscalaEPrimeiroProvedorEnquantoRoda) {
   // theme and the text scale follow at once.
   controle.definirAparencia(QStringLiteral("escuro"), 1.2, true);
   assentar();
-  EXPECT_EQ(pagina(), QStringLiteral("ZadePage"));
+  EXPECT_EQ(pagina(), QStringLiteral("Bancada"));
+  EXPECT_TRUE(item("ZadePage"));
   EXPECT_EQ(janela->color(), QColor(QStringLiteral("#0E1117")));
   EXPECT_EQ(item("tituloDaConversa")->property("font").value<QFont>().pixelSize(), 18);  // 15 × 1.2
 

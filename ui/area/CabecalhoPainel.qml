@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+import Vexora.Area
+
+// The side panel's header: its kind, its title and the close button.
+Rectangle {
+    id: cabecalho
+    objectName: "cabecalhoDoPainel"
+    property string painel: AreaTrabalho.painelAtual
+    height: 38
+    color: Tema.superficie
+    Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Tema.contornoVariante }
+    Row {
+        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+        spacing: 8
+        Label {
+            anchors.verticalCenter: parent.verticalCenter
+            text: IconesDosPaineis.de(cabecalho.painel)
+            color: Tema.sobreSuperficieVariante
+            font.family: cabecalho.painel === "terminal" ? Tema.mono : Tema.familia
+            font.pixelSize: 14
+            Accessible.ignored: true
+        }
+        Label {
+            objectName: "tituloDoPainel"
+            anchors.verticalCenter: parent.verticalCenter
+            text: AreaTrabalho.tituloDe(cabecalho.painel)
+            color: Tema.sobreSuperficie
+            font.family: Tema.familia
+            font.pixelSize: Tema.tamanho(13)
+            font.bold: true
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+    }
+    BotaoDeFerramenta {
+        objectName: "fecharPainel"
+        anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
+        text: Icones.de("fechar")
+        dica: Idioma.t("Fechar painel")
+        Accessible.name: Idioma.t("Fechar painel")
+        onClicked: AreaTrabalho.abrirPainelEm(AreaTrabalho.painelAtual)
+    }
+}

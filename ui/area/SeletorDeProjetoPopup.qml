@@ -1,0 +1,194 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+import Vexora.Area
+
+// The project selector's dropdown: the recent projects that match the
+// search, then the actions. Built the first time it opens.
+Popup {
+    id: seletor
+    objectName: "seletorDeProjeto"
+    property Item _focoAnterior: null
+    width: 370
+    height: Math.min(410, coluna.implicitHeight + topPadding + bottomPadding)
+    padding: 8
+    modal: false
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    background: Rectangle {
+        color: Tema.superficie
+        radius: 12
+        border.width: 1
+        border.color: Tema.contornoVariante
+    }
+    palette.window: Tema.superficie
+    palette.windowText: Tema.sobreSuperficie
+    palette.base: Tema.superficie
+    palette.text: Tema.sobreSuperficie
+    palette.placeholderText: Tema.sobreSuperficieVariante
+    onAboutToShow: _focoAnterior = Window.activeFocusItem
+    onOpened: {
+        if (busca.visible) busca.forceActiveFocus()
+        else if (lista.count > 0) lista.itemAtIndex(0).forceActiveFocus()
+        else if (acoes.count > 0) acoes.itemAt(0).forceActiveFocus()
+    }
+    // Closed without an answer counts as dismissed.
+    onClosed: {
+        SeletorDeProjeto.dispensar()
+        if (_focoAnterior) _focoAnterior.forceActiveFocus()
+    }
+
+    component Linha: ItemDelegate {
+        id: linha
+        property string icone: ""
+        property bool atual: false
+        property string detalhe: ""
+        width: parent ? parent.width : 354
+        focusPolicy: Qt.StrongFocus
+        Accessible.onPressAction: linha.clicked()
+        background: Rectangle {
+            radius: 8
+            color: linha.atual ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.16)
+                 : (linha.hovered || linha.visualFocus) ? Tema.pairar : "transparent"
+        }
+    }
+
+    Column {
+        id: coluna
+        width: parent.width
+        spacing: 4
+        Row {
+            spacing: 8
+            width: parent.width
+            Label {
+                text: Icones.de(SeletorDeProjeto.remoto ? "servidor" : "pasta")
+                color: Tema.sobreSuperficieVariante
+                Accessible.ignored: true
+            }
+            Label {
+                objectName: "tituloDoSeletor"
+                text: SeletorDeProjeto.titulo
+                font.bold: true
+                font.family: Tema.familia
+                color: Tema.sobreSuperficie
+                width: parent.width - 60
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Label {
+                objectName: "quantosNoSeletor"
+                text: String(SeletorDeProjeto.linhas.length)
+                color: Tema.sobreSuperficieVariante
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+        TextField {
+            id: busca
+            objectName: "buscaDoSeletor"
+            visible: SeletorDeProjeto.comBusca
+            width: parent.width
+            placeholderText: Idioma.t("Pesquisar projetos")
+            Accessible.name: Idioma.t("Pesquisar projetos")
+            text: SeletorDeProjeto.busca
+            onTextEdited: SeletorDeProjeto.busca = text
+            Keys.onDownPressed: if (lista.count > 0) lista.itemAtIndex(0).forceActiveFocus()
+        }
+        Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante }
+        ListView {
+            id: lista
+            objectName: "linhasDoSeletor"
+            width: parent.width
+            height: Math.min(contentHeight, 240)
+            clip: true
+            model: SeletorDeProjeto.linhas
+            keyNavigationEnabled: true
+            delegate: Linha {
+                required property var modelData
+                required property int index
+                objectName: "projeto-" + index
+                atual: modelData.atual
+                text: modelData.nome
+                Accessible.name: modelData.nome + ", " + modelData.origem + (modelData.atual ? ", " + Idioma.t("aberto") : "")
+                ToolTip.visible: hovered
+                ToolTip.delay: 450
+                ToolTip.text: modelData.dica
+                contentItem: Row {
+                    spacing: 10
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: Icones.de(modelData.onde === "ssh" ? "servidor" : modelData.onde === "rede" ? "aparelhos" : "pasta")
+                        color: modelData.atual ? Tema.primaria : Tema.sobreSuperficieVariante
+                        Accessible.ignored: true
+                    }
+                    Column {
+                        width: lista.width - 60
+                        Label {
+                            width: parent.width
+                            text: modelData.nome
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.family: Tema.familia
+                            font.weight: modelData.atual ? Font.DemiBold : Font.Normal
+                            color: Tema.sobreSuperficie
+                            Accessible.ignored: true
+                        }
+                        Label {
+                            width: parent.width
+                            text: modelData.origem
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.family: Tema.familia
+                            font.pixelSize: Tema.tamanho(11)
+                            color: Tema.sobreSuperficieVariante
+                            Accessible.ignored: true
+                        }
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: modelData.atual
+                        text: "\u2713"
+                        color: Tema.primaria
+                        Accessible.ignored: true
+                    }
+                }
+                onClicked: { SeletorDeProjeto.escolher(index); seletor.close() }
+            }
+        }
+        Label {
+            objectName: "seletorVazio"
+            visible: SeletorDeProjeto.semLinhas !== ""
+            width: parent.width
+            padding: 8
+            text: SeletorDeProjeto.semLinhas
+            color: Tema.sobreSuperficieVariante
+            font.family: Tema.familia
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante }
+        Repeater {
+            id: acoes
+            model: SeletorDeProjeto.acoes
+            Linha {
+                required property var modelData
+                objectName: "acao-" + modelData.nome
+                text: modelData.rotulo
+                Accessible.name: modelData.rotulo
+                contentItem: Row {
+                    spacing: 10
+                    Label { text: Icones.de(modelData.icone); color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                    Label {
+                        text: modelData.rotulo
+                        width: coluna.width - 70
+                        font.family: Tema.familia
+                        color: Tema.sobreSuperficie
+                        Accessible.ignored: true
+                    }
+                    Label { text: "\u203A"; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                }
+                onClicked: { SeletorDeProjeto.agir(modelData.nome); seletor.close() }
+            }
+        }
+    }
+}
