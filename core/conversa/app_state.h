@@ -5,6 +5,7 @@
 #include "core/conversa/sessao_de_conversa.h"
 #include "core/conversa/temporizador.h"
 #include "core/conversa/vizinhos.h"
+#include "core/documentos/importador.h"
 
 #include "data/registros/conversation.h"
 #include "data/banco/db.h"
@@ -159,6 +160,7 @@ public:
   QSet<QString> _religando;
   QString _conversaReligando;
   bool _religadorAgendado = false;
+  bool _sincronizandoImportacoes = false;
   QSet<QString> _modoEscolhido;
   QHash<QString, QString> _avisosDoMotor;
   bool encerrando = false;
@@ -375,6 +377,20 @@ public:
   bool lugarTravado(const std::optional<Conversation> &c);
   QCoro::Task<void> _adotarMcpsDaTelaLimpa(QString conversaId);
   QString contaDasConversas();
+
+  // Conversations from other tools' histories. A re-import writes only the
+  // messages that came from the file and keeps what the person added.
+  QCoro::Task<bool> importarConversa(ConversaDeFora c);
+  struct OpcoesDeImportacao {
+    bool atualizarTela = true;
+    std::function<void(int feitas, int total)> progresso;
+    bool registrarFontes = true;
+  };
+  QCoro::Task<int> importarVarias(QList<ConversaDeFora> lista, OpcoesDeImportacao opcoes);
+  QCoro::Task<int> importarVarias(QList<ConversaDeFora> lista) { return importarVarias(std::move(lista), OpcoesDeImportacao{}); }
+  QCoro::Task<bool> conversaJaImportada(ConversaDeFora c);
+  QCoro::Task<std::optional<QString>> _idDaImportacaoExistente(ConversaDeFora c);
+  QCoro::Task<int> sincronizarImportacoesExternas(const Importador *importador = nullptr);
 
   // Titles, summaries, memory and ratings after an answer.
   Cerebro &_cerebro();
