@@ -4,6 +4,8 @@
 #include "core/ferramentas/despachante.h"
 #include "core/tarefas/ramos_de_tarefas.h"
 #include "core/tarefas/tarefas.h"
+#include "core/tarefas/trabalhadores_do_estado.h"
+#include "core/ferramentas/permissoes.h"
 #include "core/terminal/terminal.h"
 
 #include <QPointer>
@@ -33,4 +35,11 @@ void ligarTarefas(AppState &estado, Ferramentas &ferramentas, Tarefas &tarefas) 
     };
   };
   registrarRamosDeTarefas(ferramentas, tarefas);
+  // Workers: the state's six callbacks go onto the store at boot, before the
+  // agent tasks load; the worker tools are offered once they are there.
+  v.ligarTrabalhadores = [t](AppState &a) {
+    if (t) ligarTrabalhadores(*t, a);
+  };
+  ligarVizinhosDosTrabalhadores(v, tarefas);
+  registrarRamosDeTrabalhadores(ferramentas, tarefas, Permissoes::instance());
 }
