@@ -114,7 +114,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.extensoes.registrarConclusaoDeAutomacao"),
       QStringLiteral("estado.extensoes.encerrarAutomacoes"),
       QStringLiteral("estado.extensoes.emitirEvento"),
-      QStringLiteral("estado.equipe"),
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
       // Of the documents, the notes vault and the history importers.

@@ -3,6 +3,7 @@
 #include "core/conversa/app_state.h"
 #include "core/ferramentas/despachante.h"
 #include "core/tarefas/ramos_de_tarefas.h"
+#include "core/tarefas/coordenador_equipes.h"
 #include "core/tarefas/tarefas.h"
 #include "core/tarefas/trabalhadores_do_estado.h"
 #include "core/ferramentas/permissoes.h"
@@ -42,4 +43,8 @@ void ligarTarefas(AppState &estado, Ferramentas &ferramentas, Tarefas &tarefas) 
   };
   ligarVizinhosDosTrabalhadores(v, tarefas);
   registrarRamosDeTrabalhadores(ferramentas, tarefas, Permissoes::instance());
+  // Teams: the front starter at boot, then the plans; a task's end moves its
+  // front on; shut-down waits for starts still going.
+  ligarEquipesAoEstado(estado.vizinhos.equipe, CoordenadorEquipes::instance(), tarefas, Permissoes::instance());
+  registrarRamosDeEquipes(ferramentas, tarefas, CoordenadorEquipes::instance());
 }

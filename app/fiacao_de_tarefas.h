@@ -6,5 +6,6 @@ class Tarefas;
 
 // The background tasks: the store joins start-up and shut-down, a task's
 // end reaches the application state, the state and the store join for
-// delegated workers, and the task and worker tools join the dispatcher.
+// delegated workers, the team coordinator for agent teams, and the task,
+// worker and team tools join the dispatcher.
 void ligarTarefas(AppState &estado, Ferramentas &ferramentas, Tarefas &tarefas);

@@ -3,12 +3,14 @@
 #include "core/ferramentas/despachante.h"
 #include "core/ferramentas/ferramentas_de_comando.h"
 #include "core/ferramentas/permissoes.h"
+#include "core/tarefas/coordenador_equipes.h"
 #include "core/tarefas/tarefas.h"
 #include "data/base/texto.h"
 
 #include <QDateTime>
 #include <QPointer>
 #include <algorithm>
+#include <chrono>
 #include <QRegularExpression>
 
 namespace {
@@ -236,3 +238,125 @@ void registrarRamosDeTrabalhadores(Ferramentas &f, Tarefas &t, Permissoes &p) {
       disponivel);
 }
 
+namespace {
+
+// The items of a front's list under `chave`, as texts, trimmed, blanks
+// dropped, each once; a value that is not a list fails the call.
+QStringList conjuntoDe(const Json &frente, const char *chave) {
+  QStringList r;
+  if (!frente.contains(chave) || frente[chave].is_null()) return r;
+  if (!frente[chave].is_array()) throw std::runtime_error(std::string(chave) + " precisa ser uma lista");
+  for (const Json &v : frente[chave]) {
+    const QString s = _comoTexto(v).trimmed();
+    if (!s.isEmpty() && !r.contains(s)) r << s;
+  }
+  return r;
+}
+
+} // namespace
+
+void registrarRamosDeEquipes(Ferramentas &f, Tarefas &t, CoordenadorEquipes &c) {
+  QPointer<Tarefas> tarefas(&t);
+  QPointer<CoordenadorEquipes> equipes(&c);
+  auto disponivel = [equipes, tarefas] {
+    return equipes && tarefas && static_cast<bool>(equipes->iniciarFrente) &&
+           static_cast<bool>(tarefas->executarTrabalhador);
+  };
+
+  f.registrarRamo(
+      QStringLiteral("criar_equipe_de_agentes"),
+      [tarefas, equipes](Quadro &q) -> QCoro::Task<Acao> {
+        const QString nome = QStringLiteral("criar_equipe_de_agentes");
+        const QString conversa = q.contexto.conversaId.trimmed();
+        if (conversa.isEmpty() || !tarefas || !equipes || tarefas->porConversaFilha(conversa))
+          co_return acaoDe(nome, false, QStringLiteral("Não criou a equipe"),
+                           QStringLiteral("A equipe só pode ser criada pela conversa principal ativa."), QString());
+        const Json lista = q.argumentos.is_object() && q.argumentos.contains("frentes") ? q.argumentos["frentes"] : Json();
+        if (!lista.is_array() || lista.size() < 2 || lista.size() > 4)
+          throw std::runtime_error("Informe de 2 a 4 frentes.");
+        PlanoEquipeAgentes plano;
+        plano.conversaId = conversa;
+        const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+        plano.id = QStringLiteral("e") + QString::number(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                             std::chrono::system_clock::now().time_since_epoch())
+                                                             .count());
+        plano.criadoEm = plano.atualizadoEm = agora;
+        QStringList titulos;
+        for (const Json &item : lista) {
+          if (!item.is_object()) throw std::runtime_error("Frente inválida.");
+          FrenteAgente fr;
+          fr.id = _textoOpcional(item, "id").value_or(QString()).trimmed();
+          fr.titulo = _textoOpcional(item, "titulo").value_or(QString()).trimmed();
+          fr.perfilId = _textoOpcional(item, "perfil").value_or(QString()).trimmed();
+          fr.dependencias = conjuntoDe(item, "dependencias");
+          fr.ownership = conjuntoDe(item, "ownership");
+          if (item.contains("orcamento_tokens") && !item["orcamento_tokens"].is_null()) {
+            if (!item["orcamento_tokens"].is_number()) throw std::runtime_error("orcamento_tokens precisa ser um número");
+            fr.orcamentoTokens = qint64(std::clamp(item["orcamento_tokens"].get<double>(), -9e15, 9e15));
+          }
+          titulos << fr.titulo;
+          plano.frentes << fr;
+        }
+        co_await equipes->adicionar(plano);
+        const QList<Tarefa> iniciadas = co_await equipes->iniciarProntas(plano.id);
+        Json ids = Json::array(), frentes = Json::array();
+        for (const Tarefa &x : iniciadas) ids.push_back(json::u8(x.id));
+        if (equipes)
+          for (const PlanoEquipeAgentes &p : equipes->planos())
+            if (p.id == plano.id)
+              for (const FrenteAgente &fr : p.frentes) frentes.push_back(fr.toJson());
+        Json r = Json::object();
+        r["equipe"] = json::u8(plano.id);
+        r["iniciadas"] = ids;
+        r["frentes"] = frentes;
+        co_return acaoDe(nome, true,
+                         QStringLiteral("Criou equipe com ") + QString::number(plano.frentes.size()) +
+                             QStringLiteral(" frentes"),
+                         json::qtexto(r), titulos.join(QStringLiteral(", ")));
+      },
+      disponivel);
+
+  f.registrarRamo(
+      QStringLiteral("ver_equipe_de_agentes"),
+      [tarefas, equipes](Quadro &q) -> QCoro::Task<Acao> {
+        const QString nome = QStringLiteral("ver_equipe_de_agentes");
+        QString conversa = q.contexto.conversaId.trimmed();
+        const Tarefa *w = tarefas ? tarefas->porConversaFilha(conversa) : nullptr;
+        if (w) conversa = w->conversaId;
+        const std::optional<PlanoEquipeAgentes> p = equipes ? equipes->porConversa(conversa) : std::nullopt;
+        if (!p)
+          co_return acaoDe(nome, false, QStringLiteral("Nenhuma equipe ativa"),
+                           QStringLiteral("Esta conversa não possui equipe de agentes."), QString());
+        co_return acaoDe(nome, true, QStringLiteral("Consultou a equipe"), json::qtexto(p->toJson()), QString());
+      },
+      disponivel);
+
+  f.registrarRamo(
+      QStringLiteral("enviar_mensagem_equipe"),
+      [tarefas, equipes](Quadro &q) -> QCoro::Task<Acao> {
+        const QString nome = QStringLiteral("enviar_mensagem_equipe");
+        const QString conversa = q.contexto.conversaId.trimmed();
+        const Tarefa *w = tarefas ? tarefas->porConversaFilha(conversa) : nullptr;
+        if (!w)
+          co_return acaoDe(nome, false, QStringLiteral("Mensagem de equipe recusada"),
+                           QStringLiteral("Somente um trabalhador da equipe pode enviar esta mensagem."), QString());
+        const std::optional<PlanoEquipeAgentes> p = equipes ? equipes->porConversa(w->conversaId) : std::nullopt;
+        const FrenteAgente *de = nullptr;
+        if (p)
+          for (const FrenteAgente &fr : p->frentes)
+            if (fr.tarefaId == w->id) de = &fr;
+        if (!p || !de)
+          co_return acaoDe(nome, false, QStringLiteral("Equipe não encontrada"),
+                           QStringLiteral("Este trabalhador não pertence a uma equipe ativa."), QString());
+        const QString tipoTexto = _textoOpcional(q.argumentos, "tipo").value_or(QString());
+        const std::optional<TipoMensagemEquipe> tipo = tipoMensagemDe(tipoTexto);
+        if (!tipo) throw std::runtime_error("Tipo inválido.");
+        const QString paraBruto = _textoOpcional(q.argumentos, "para").value_or(QString());
+        const QString resumo = _textoOpcional(q.argumentos, "resumo").value_or(QString()).trimmed();
+        const MensagemEquipeAgentes m(de->id, paraBruto.trimmed(), resumo, *tipo, QDateTime::currentMSecsSinceEpoch());
+        co_await equipes->registrarMensagem(p->id, m);
+        co_return acaoDe(nome, true, QStringLiteral("Mensagem enviada para ") + paraBruto,
+                         QStringLiteral("Mensagem registrada no diário da equipe."), QString());
+      },
+      disponivel);
+}

@@ -17,3 +17,9 @@ class Permissoes;
 // commands for its parent.
 void registrarRamosDeTrabalhadores(Ferramentas &f, Tarefas &t, Permissoes &p);
 
+class CoordenadorEquipes;
+
+// The team tools: criar_equipe_de_agentes, ver_equipe_de_agentes and
+// enviar_mensagem_equipe, offered once the coordinator has its front
+// starter.
+void registrarRamosDeEquipes(Ferramentas &f, Tarefas &t, CoordenadorEquipes &c);

@@ -1,7 +1,10 @@
 #include "core/tarefas/trabalhadores_do_estado.h"
 
 #include "core/conversa/app_state.h"
+#include "core/ferramentas/permissoes.h"
+#include "core/tarefas/coordenador_equipes.h"
 #include "core/tarefas/tarefas.h"
+#include "data/base/console.h"
 
 #include <QPointer>
 #include <stdexcept>
@@ -88,3 +91,39 @@ void ligarVizinhosDosTrabalhadores(Vizinhos::Tarefas &v, Tarefas &tarefas) {
   };
 }
 
+void ligarEquipesAoEstado(Vizinhos::Equipe &v, CoordenadorEquipes &equipes, Tarefas &tarefas, Permissoes &permissoes) {
+  QPointer<CoordenadorEquipes> c(&equipes);
+  QPointer<Tarefas> t(&tarefas);
+  Permissoes *p = &permissoes;
+  v.ligarEquipes = [c, t, p](AppState &) {
+    if (!c) return;
+    c->iniciarFrente = [t, p](PlanoEquipeAgentes plano, FrenteAgente frente, QString instrucao) -> QCoro::Task<Tarefa> {
+      if (!t) throw std::runtime_error("o serviço de tarefas foi encerrado");
+      OpcoesDoTrabalhador o;
+      o.escopo = frente.ownership.join(QStringLiteral(", "));
+      o.orcamentoTokens = frente.orcamentoTokens;
+      for (const auto &[porta, valor] : p->fotografia()) o.permissoesHerdadas.insert(porta, valor);
+      const Tarefa nova = co_await t->iniciarTrabalhador(plano.conversaId, instrucao, frente.perfilId, frente.titulo, o);
+      co_return nova;
+    };
+  };
+  v.carregarEquipes = [c]() -> QCoro::Task<void> {
+    if (c) co_await c->carregar();
+  };
+  v.sincronizarTarefaDaEquipe = [c](TarefaTerminada x) {
+    const std::optional<EstadoTarefa> e = estadoDe(x.estado);
+    if (!c || !e) return;
+    [](QPointer<CoordenadorEquipes> c, TarefaTerminada x, EstadoTarefa e) -> QCoro::Task<void> {
+      try {
+        if (c) co_await c->sincronizarTarefa(x.id, e, x.saida);
+      } catch (const std::exception &erro) {
+        console::escrever(QStringLiteral("equipes"),
+                          QStringLiteral("a frente não acompanhou a tarefa: ") + QString::fromUtf8(erro.what()));
+      }
+    }(c, x, *e);
+  };
+  v.aguardarEquipes = [c]() -> QCoro::Task<void> {
+    if (c) co_await c->aguardarPendencias();
+    if (c) co_await c->aguardarGravacoes();
+  };
+}

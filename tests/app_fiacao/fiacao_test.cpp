@@ -2003,12 +2003,12 @@ TEST_F(ProgramaLigado, ComandosDoModeloRodamNoTerminalDaConversa) {
   for (const char *n : {"rodar_comando", "responder_no_terminal", "consultar_banco", "validar_projeto",
                         "rodar_em_segundo_plano", "ver_tarefas", "parar_tarefa"})
     EXPECT_TRUE(oferecidas.contains(QString::fromUtf8(n))) << n;
-  // Workers run once the state has installed its executor; teams are not in this version.
+  // Workers and teams run once start-up has installed the state's executor
+  // and the coordinator's front starter.
   for (const char *n : {"delegar_em_segundo_plano", "ver_trabalhos_em_segundo_plano",
-                        "orientar_trabalho_em_segundo_plano", "cancelar_trabalho_em_segundo_plano"})
+                        "orientar_trabalho_em_segundo_plano", "cancelar_trabalho_em_segundo_plano",
+                        "criar_equipe_de_agentes", "ver_equipe_de_agentes", "enviar_mensagem_equipe"})
     EXPECT_TRUE(oferecidas.contains(QString::fromUtf8(n))) << n;
-  for (const char *n : {"criar_equipe_de_agentes", "ver_equipe_de_agentes"})
-    EXPECT_FALSE(oferecidas.contains(QString::fromUtf8(n))) << n;
 
   modelos::ServidorDeModelos servidor;
   ASSERT_TRUE(servidor.iniciar());

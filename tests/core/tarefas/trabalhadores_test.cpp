@@ -8,6 +8,7 @@
 #include "core/conversa/motor_de_turno.h"
 #include "core/ferramentas/despachante.h"
 #include "core/ferramentas/permissoes.h"
+#include "core/tarefas/coordenador_equipes.h"
 #include "core/tarefas/ramos_de_tarefas.h"
 #include "core/tarefas/tarefas.h"
 #include "core/tarefas/trabalhadores_do_estado.h"
@@ -84,6 +85,7 @@ protected:
     if (motor) {
       EXPECT_TRUE(QTest::qWaitFor([&] { return motor->acompanhamentosAndando() == 0; }, 15000));
     }
+    if (equipes) rodar(equipes->aguardarPendencias());
     if (tarefas) rodar(tarefas->pararTudo());
     if (estado && !estado->encerrando) rodar(estado->encerrar());
     tarefas.reset();
@@ -114,6 +116,12 @@ protected:
     };
     ligarVizinhosDosTrabalhadores(estado->vizinhos.tarefas, *tarefas);
     ligarTrabalhadores(*tarefas, *estado);
+    CoordenadorEquipes::Servicos e;
+    e.pasta = pastas.suporte + QStringLiteral("/equipes");
+    e.log = log.get();
+    equipes = std::make_unique<CoordenadorEquipes>(e);
+    ligarEquipesAoEstado(estado->vizinhos.equipe, *equipes, *tarefas, *permissoes);
+    estado->vizinhos.equipe.ligarEquipes(*estado);
   }
 
   Tarefa delegar(const QString &pai = QStringLiteral("pai"), const QString &titulo = QStringLiteral("Frente"),
@@ -142,6 +150,7 @@ protected:
   std::unique_ptr<Permissoes> permissoes;
   std::unique_ptr<MotorDeTurno> motor;
   std::unique_ptr<Tarefas> tarefas;
+  std::unique_ptr<CoordenadorEquipes> equipes;
   QStringList concluidas;
 };
 
@@ -502,3 +511,60 @@ TEST_F(Trabalhadores, FerramentasDaConversaPrincipal) {
   ganchosDePermissoes() = antes;
 }
 
+// A team of a and b, b depending on a: a runs, and once its worker answers
+// b starts with a's summary among its dependencies.
+TEST_F(Trabalhadores, EquipeRodaAFrenteQueDependeDepois) {
+  Projetos projetos{nullptr};
+  Checkpoints checkpoints{QString()};
+  Ferramentas ferramentas{&projetos, &checkpoints};
+  const GanchosDePermissoes antes = ganchosDePermissoes();
+  abrirPermissoes(ganchosDePermissoes());
+  registrarRamosDeTrabalhadores(ferramentas, *tarefas, *permissoes);
+  registrarRamosDeEquipes(ferramentas, *tarefas, *equipes);
+  EXPECT_TRUE(ferramentas.temRamo(QStringLiteral("criar_equipe_de_agentes")));
+  ContextoDaChamada contexto;
+  contexto.conversaId = QStringLiteral("pai");
+  auto chamar = [&](const char *nome, const Json &args) {
+    PedidoFerramenta p;
+    p.id = QStringLiteral("x");
+    p.nome = QString::fromUtf8(nome);
+    p.argumentos = args;
+    return rodar(ferramentas.atender(p, contexto));
+  };
+  EXPECT_FALSE(chamar("criar_equipe_de_agentes", Json{{"frentes", Json::array({Json{{"id", "a"}}})}}).ok);
+  const Json frentes = Json::array({Json{{"id", "a"}, {"titulo", "Parser"}, {"ownership", Json::array({"src/parser"})}},
+                                    Json{{"id", "b"}, {"titulo", "Docs"}, {"ownership", Json::array({"docs"})}, {"dependencias", Json::array({"a"})}}});
+  RespostaFerramenta r = chamar("criar_equipe_de_agentes", Json{{"frentes", frentes}});
+  ASSERT_TRUE(r.ok) << r.texto.toStdString();
+  EXPECT_EQ(r.rotulo, QStringLiteral("Criou equipe com 2 frentes"));
+  const Json resposta = *json::ler(r.texto);
+  ASSERT_EQ(resposta["iniciadas"].size(), 1u);
+  const QString a = json::qs(resposta["iniciadas"][0].get<std::string>());
+  EXPECT_EQ(tarefas->porId(a)->escopo, QStringLiteral("src/parser"));
+
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto p = equipes->porConversa(QStringLiteral("pai"));
+    return p && p->finalizado();
+  }, 30000));
+  const PlanoEquipeAgentes p = *equipes->porConversa(QStringLiteral("pai"));
+  EXPECT_EQ(p.frentes[0].estado, EstadoFrenteAgente::concluida);
+  EXPECT_EQ(p.frentes[0].resumo, QStringLiteral("Olá! Como posso ajudar você hoje? 🙂"));
+  const Tarefa *b = tarefas->porId(p.frentes[1].tarefaId);
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(b->comando.endsWith(QStringLiteral("Dependências concluídas:\n- Parser: Olá! Como posso ajudar você hoje? 🙂")))
+      << b->comando.toStdString();
+
+  // A worker of the team reads its plan and writes to the coordinator.
+  contexto.conversaId = b->conversaFilhaId;
+  r = chamar("ver_equipe_de_agentes", Json::object());
+  EXPECT_TRUE(r.ok);
+  r = chamar("enviar_mensagem_equipe", Json{{"tipo", "Decisao"}, {"para", "coordenador"}, {"resumo", "x"}});
+  EXPECT_FALSE(r.ok);
+  r = chamar("enviar_mensagem_equipe", Json{{"tipo", "decisao"}, {"para", "coordenador"}, {"resumo", "docs prontas"}});
+  EXPECT_TRUE(r.ok) << r.texto.toStdString();
+  EXPECT_EQ(equipes->porConversa(QStringLiteral("pai"))->mensagens.size(), 1);
+  contexto.conversaId = QStringLiteral("pai");
+  r = chamar("enviar_mensagem_equipe", Json{{"tipo", "decisao"}, {"para", "coordenador"}, {"resumo", "x"}});
+  EXPECT_EQ(r.rotulo, QStringLiteral("Mensagem de equipe recusada"));
+  ganchosDePermissoes() = antes;
+}
