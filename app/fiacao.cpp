@@ -88,9 +88,7 @@ const QStringList &vizinhosPorConstruir() {
       // viewer its panel opens references in.
       QStringLiteral("terminal.confirmarIdentidade"),
       QStringLiteral("terminal.abrirArquivoDoPainel"),
-      // Of the command tools, the background workers and the test-output
-      // reader.
-      QStringLiteral("comandos.conversaDoTrabalhador"),
+      // Of the command tools, the test-output reader.
       QStringLiteral("comandos.saidaComResumoDeTestes"),
       // Of the tools, the external executors.
       QStringLiteral("estado.ferramentas.ligarExecucoesExternas"),
@@ -105,14 +103,7 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ferramentas.capturarAbaAberta"),
       QStringLiteral("ferramentas.agirNaAba"),
       QStringLiteral("ferramentas.aparelho"),
-      // Of the tasks, the workers (their six callbacks, the child
-      // conversations' events and tool checks), the missions and the
-      // durable resume.
-      QStringLiteral("estado.tarefas.ligarTrabalhadores"),
-      QStringLiteral("estado.tarefas.carregarAgentes"),
-      QStringLiteral("estado.tarefas.tarefaDaConversaFilha"),
-      QStringLiteral("estado.tarefas.permiteFerramenta"),
-      QStringLiteral("estado.tarefas.registrarEventoDaConversaFilha"),
+      // Of the tasks, the missions and the durable resume.
       QStringLiteral("estado.tarefas.carregarMissoesLongas"),
       QStringLiteral("estado.tarefas.observarMissoesLongas"),
       QStringLiteral("estado.tarefas.esquecerMissoesLongas"),
@@ -134,7 +125,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.extensoes.registrarConclusaoDeAutomacao"),
       QStringLiteral("estado.extensoes.encerrarAutomacoes"),
       QStringLiteral("estado.extensoes.emitirEvento"),
-      QStringLiteral("estado.equipe"),
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
       // Lower layers: the account's refusal check (the classification reads
@@ -303,13 +293,7 @@ void ligarEstado(Aplicativo &a) {
   e.encerrar = [] { return AppState::instance().encerrar(); };
   e.configurado = [] { return AppState::instance().configured(); };
   e.algoAndando = [] { return AppState::instance()._algoAndando(); };
-  e.conversasComTrabalho = [] {
-    AppState &s = AppState::instance();
-    int n = 0;
-    for (const Conversation &c : s.conversations)
-      if (s.conversaGerando(c.id) || s._conversaOcupada(c.id)) ++n;
-    return n;
-  };
+  e.conversasComTrabalho = [] { return AppState::instance().quantidadeConversasComTrabalhoAtivo(); };
   e.emPrimeiroPlano = [] { return AppState::instance().emPrimeiroPlano; };
   e.conversaAtual = [] {
     const auto &c = AppState::instance().current;

@@ -3,7 +3,10 @@
 #include "core/conversa/app_state.h"
 #include "core/ferramentas/despachante.h"
 #include "core/tarefas/ramos_de_tarefas.h"
+#include "core/tarefas/coordenador_equipes.h"
 #include "core/tarefas/tarefas.h"
+#include "core/tarefas/trabalhadores_do_estado.h"
+#include "core/ferramentas/permissoes.h"
 #include "core/terminal/terminal.h"
 
 #include <QPointer>
@@ -33,4 +36,15 @@ void ligarTarefas(AppState &estado, Ferramentas &ferramentas, Tarefas &tarefas) 
     };
   };
   registrarRamosDeTarefas(ferramentas, tarefas);
+  // Workers: the state's six callbacks go onto the store at boot, before the
+  // agent tasks load; the worker tools are offered once they are there.
+  v.ligarTrabalhadores = [t](AppState &a) {
+    if (t) ligarTrabalhadores(*t, a);
+  };
+  ligarVizinhosDosTrabalhadores(v, tarefas);
+  registrarRamosDeTrabalhadores(ferramentas, tarefas, Permissoes::instance());
+  // Teams: the front starter at boot, then the plans; a task's end moves its
+  // front on; shut-down waits for starts still going.
+  ligarEquipesAoEstado(estado.vizinhos.equipe, CoordenadorEquipes::instance(), tarefas, Permissoes::instance());
+  registrarRamosDeEquipes(ferramentas, tarefas, CoordenadorEquipes::instance());
 }

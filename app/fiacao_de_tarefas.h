@@ -4,7 +4,8 @@ class AppState;
 class Ferramentas;
 class Tarefas;
 
-// The background command tasks: their store joins start-up and shut-down,
-// a task's end reaches the application state, and the task tools join the
-// dispatcher.
+// The background tasks: the store joins start-up and shut-down, a task's
+// end reaches the application state, the state and the store join for
+// delegated workers, the team coordinator for agent teams, and the task,
+// worker and team tools join the dispatcher.
 void ligarTarefas(AppState &estado, Ferramentas &ferramentas, Tarefas &tarefas);

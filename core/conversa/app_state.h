@@ -51,6 +51,8 @@ struct TemposDoEstado {
   std::chrono::milliseconds intervaloDoEncerramento{50};
   int esperasDaResposta = 500;
   std::chrono::milliseconds intervaloDaResposta{20};
+  // How often a delegated worker's follower looks whether its child is idle.
+  std::chrono::milliseconds acompanhamentoDoTrabalhador{60};
   // The clock the deadlines are measured on, in milliseconds; a test moves
   // it from its pause.
   std::function<qint64()> agoraMs = [] {
@@ -465,6 +467,30 @@ public:
   // Task-finished hook of the task layer.
   QCoro::Task<void> _aoTerminarTarefa(TarefaTerminada t);
 
+  // Delegated workers. The task store calls the six callbacks (the executor
+  // makes the child conversation, runs its first turn and follows it until
+  // it is idle; the others fail with false, never a throw, for a missing
+  // child or one in the wrong state).
+  QCoro::Task<void> _executarTrabalhador(Trabalhador t);
+  QCoro::Task<void> _acompanharTrabalhador(Trabalhador t, QString filhaId, bool iniciarTurno);
+  QCoro::Task<FotografiaDelegacao> _fotografarDelegacao(QString paiId);
+  QCoro::Task<bool> _orientarTrabalhador(Trabalhador t, QString texto);
+  QCoro::Task<bool> _pausarTrabalhador(Trabalhador t);
+  QCoro::Task<bool> _retomarTrabalhador(Trabalhador t);
+  QCoro::Task<bool> _cancelarTrabalhador(Trabalhador t);
+  // The child's messages, only when it is a background conversation of the
+  // task's parent.
+  QCoro::Task<QList<Message>> mensagensDoTrabalhador(Trabalhador t);
+  // Conversations with a busy session or a queue going (the exit asks).
+  int quantidadeConversasComTrabalhoAtivo();
+  // The last step of the tool list: a worker keeps only what its task allows.
+  std::vector<FerramentaSpec> limitarAoTrabalhador(const Conversation &c, std::vector<FerramentaSpec> l);
+  bool _sessaoOcupada(const QString &conversaId);
+  bool _temFilaAndando(const QString &conversaId);
+  QCoro::Task<std::optional<Conversation>> _conversaPorId(QString id);
+  // Children being followed, so that one is never followed twice at a time.
+  QSet<QString> _trabalhadoresAcompanhados;
+
   // Message building shared with sending.
   static qint64 _instanteDepoisDe(const QList<Message> &lista);
   Message _mensagemDoUsuario(const QString &conversaId, const QString &texto,
@@ -484,6 +510,9 @@ private:
   QCoro::Task<void> _contaNoBoot();
   QCoro::Task<void> _guardarMcpsPorConversa(std::map<QString, QStringList> mapa);
   QList<Conversation> _conversasComId(const QString &id);
+  bool _trabalhadorAndando(const QString &conversaId);
+  QCoro::Task<bool> _marcarFilha(QString filhaId, QString estado);
+  QCoro::Task<bool> _enviarAoTrabalhador(Trabalhador t, QString filhaId, QString texto, QString antes);
 
   Temporizacao _temporizacao;
   Pausa _pausa;

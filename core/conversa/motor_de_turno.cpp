@@ -249,6 +249,33 @@ void MotorDeTurno::ligar() {
   m.agendarFila = [eu] {
     if (eu) eu->_agendarFila();
   };
+  m.conversasComFilaAndando = [eu] {
+    QStringList r;
+    if (!eu) return r;
+    for (const auto &[id, l] : eu->_filas)
+      if (eu->_temFilaAndando(id)) r << id;
+    return r;
+  };
+  m.soltarFila = [eu](QString id) {
+    if (eu) eu->_filasParadas.erase(id);
+  };
+  m.descartarFila = [eu](QString id) -> QCoro::Task<void> {
+    if (!eu) co_return;
+    const QList<Message> fila = eu->filaDe(id);
+    for (const Message &x : fila) {
+      if (!eu) co_return;
+      co_await eu->removerDaFilaEm(id, x.id);
+    }
+  };
+  m.ferramentasDe = [eu](Conversation c) {
+    QStringList r;
+    if (!eu) return r;
+    const std::optional<ProviderProfile> p = eu->estado.provedorDaConversa(c);
+    if (!p) return r;
+    const QString modelo = c.model.trimmed().isEmpty() ? p->model.trimmed() : c.model.trimmed();
+    for (const FerramentaSpec &f : eu->ferramentasPara(*p, modelo, c)) r << f.nome;
+    return r;
+  };
 }
 
 // ------------------------------------------------------------------ tools
@@ -271,6 +298,12 @@ bool MotorDeTurno::modeloPodeGerarImagem(const ProviderProfile &p, const QString
 std::vector<FerramentaSpec> MotorDeTurno::ferramentasPara(const ProviderProfile &p,
                                                           const QString &modelo,
                                                           const Conversation &c) {
+  return estado.limitarAoTrabalhador(c, _ferramentasSemLimite(p, modelo, c));
+}
+
+std::vector<FerramentaSpec> MotorDeTurno::_ferramentasSemLimite(const ProviderProfile &p,
+                                                               const QString &modelo,
+                                                               const Conversation &c) {
   std::vector<FerramentaSpec> r;
   std::shared_ptr<LlmTransport> transporte;
   try {
@@ -1275,6 +1308,10 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   // to the system instead of staying resident after every such answer.
   if (t->buffer.size() >= kRespostaLonga) devolverMemoriaLivre();
   s.ocupada = false;
+  // A worker's tokens count against its budget once its turn is idle, so
+  // that a pause the budget asks for finds nothing left to stop.
+  const qint64 tokens = r.tokensIn.value_or(0) + r.tokensOut.value_or(0);
+  if (c->segundoPlano && tokens > 0) (void)estado.vizinhos.tarefas.registrarUsoAgente(c->id, tokens);
 }
 
 QCoro::Task<std::optional<Conversation>> MotorDeTurno::_gravarConversaDoTurno(std::shared_ptr<Turno> t) {

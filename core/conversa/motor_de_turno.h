@@ -156,6 +156,8 @@ public:
                               std::optional<Message> pedido = std::nullopt);
   std::vector<FerramentaSpec> ferramentasPara(const ProviderProfile &p, const QString &modelo,
                                              const Conversation &c);
+  std::vector<FerramentaSpec> _ferramentasSemLimite(const ProviderProfile &p, const QString &modelo,
+                                                   const Conversation &c);
   static bool modeloPodeGerarImagem(const ProviderProfile &p, const QString &modelo);
   static bool deveUsarFerramentasLocais(bool podeQb, bool qbDaConversa) { return !(podeQb && qbDaConversa); }
   QCoro::Task<std::vector<OutMessage>> _buildContext(ProviderProfile p, Conversation c,

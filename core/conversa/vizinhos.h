@@ -3,6 +3,7 @@
 // What the application state calls of services that live in other areas.
 
 #include "core/conversa/regras.h"
+#include "core/conversa/trabalhadores.h"
 
 #include "data/base/json.h"
 #include "data/registros/conversation.h"
@@ -276,6 +277,20 @@ struct Vizinhos {
         registrarEventoDaConversaFilha = [](QString, QString, QString, QString) -> QCoro::Task<void> {
       co_return;
     };
+    // The worker's side of the task store, for the application state's
+    // follower: the isolation texts, the binding to its child conversation,
+    // its end (state name, result, model), its state now, and the tokens a
+    // child conversation used (true when the budget is reached).
+    std::function<void(QString tarefaId, IsolamentoDoTrabalhador)> isolarTrabalhador =
+        [](QString, IsolamentoDoTrabalhador) {};
+    std::function<QCoro::Task<void>(QString tarefaId, QString filhaId, QString modelo)> vincularAgente =
+        [](QString, QString, QString) -> QCoro::Task<void> { co_return; };
+    std::function<QCoro::Task<void>(QString tarefaId, QString estado, QString resultado, QString modelo)>
+        concluirAgente = [](QString, QString, QString, QString) -> QCoro::Task<void> { co_return; };
+    std::function<std::optional<QString>(QString tarefaId)> estadoDaTarefa =
+        [](QString) -> std::optional<QString> { return std::nullopt; };
+    std::function<QCoro::Task<bool>(QString filhaId, qint64 tokens)> registrarUsoAgente =
+        [](QString, qint64) -> QCoro::Task<bool> { co_return false; };
     std::function<bool(QString conversaId)> temMissaoLonga = [](QString) { return false; };
     // Whether a tool is material to a long mission.
     std::function<bool(QString ferramenta)> materialDaMissao = [](QString) { return false; };
@@ -434,6 +449,15 @@ struct Vizinhos {
       co_return ResultadoEnvio::filaCheia;
     };
     std::function<bool(QString conversaId)> temFila = [](QString) { return false; };
+    // The conversations whose queue holds messages and is not paused; a
+    // queue set going again; a queue emptied, its messages deleted.
+    std::function<QStringList()> conversasComFilaAndando = [] { return QStringList(); };
+    std::function<void(QString conversaId)> soltarFila = [](QString) {};
+    std::function<QCoro::Task<void>(QString conversaId)> descartarFila = [](QString) -> QCoro::Task<void> {
+      co_return;
+    };
+    // The names of the tools the engine offers a conversation now.
+    std::function<QStringList(Conversation)> ferramentasDe = [](Conversation) { return QStringList(); };
     // Titles, summaries and memories of finished answers still being made;
     // shut-down waits for them before the database closes.
     std::function<int()> acompanhamentosAndando = [] { return 0; };

@@ -153,6 +153,14 @@ constexpr Linha linhas[] = {
     {u"conversas novas ou atualizadas", u"new or updated conversations", u"conversaciones nuevas o actualizadas", u"件の新規または更新された会話"},
     {u"Nada duplicado: este histórico já estava no Vexora.", u"Nothing duplicated: this history was already in Vexora.", u"Nada duplicado: este historial ya estaba en Vexora.", u"重複なし：この履歴はすでに Vexora にあります。"},
     {u"Não consegui importar: ", u"Could not import: ", u"No pude importar: ", u"インポートできませんでした: "},
+    // Delegated workers and agent teams.
+    {u"O executor de agentes ainda não foi inicializado.", u"The agent executor has not started yet.", u"El ejecutor de agentes aún no se ha iniciado.", u"エージェントの実行環境はまだ起動していません。"},
+    {u"Esta conversa já tem 4 trabalhadores rodando. Aguarde ou cancele um deles antes de delegar outro.", u"This conversation already has 4 workers running. Wait or cancel one of them before delegating another.", u"Esta conversación ya tiene 4 trabajadores en marcha. Espera o cancela uno antes de delegar otro.", u"この会話ではすでに4つのワーカーが動いています。別の作業を任せる前に、終わるのを待つか1つキャンセルしてください。"},
+    {u"O Vexora já tem 8 trabalhadores rodando neste aparelho. Aguarde ou cancele um deles antes de delegar outro.", u"Vexora already has 8 workers running on this device. Wait or cancel one of them before delegating another.", u"Vexora ya tiene 8 trabajadores en marcha en este dispositivo. Espera o cancela uno antes de delegar otro.", u"このデバイスではすでに8つのワーカーが動いています。別の作業を任せる前に、終わるのを待つか1つキャンセルしてください。"},
+    {u"O perfil de agente", u"The agent profile", u"El perfil de agente", u"エージェントプロファイル"},
+    {u"não existe ou não se aplica ao projeto desta conversa.", u"does not exist or does not apply to this conversation's project.", u"no existe o no se aplica al proyecto de esta conversación.", u"は存在しないか、この会話のプロジェクトには使えません。"},
+    {u"A conversa que delegou este trabalho não existe mais.", u"The conversation that delegated this work no longer exists.", u"La conversación que delegó este trabajo ya no existe.", u"この作業を任せた会話はもう存在しません。"},
+    {u"A QB usa o ciclo próprio da VPS e não abre trabalhadores locais.", u"QB uses the VPS's own cycle and does not open local workers.", u"QB usa el ciclo propio del VPS y no abre trabajadores locales.", u"QBはVPS独自のサイクルを使うため、ローカルのワーカーは開きません。"},
     // The code review dialog and the Git publishing panel.
     {u"A PR será mesclada por squash. O Vexora não usará force nem excluirá a branch.", u"The PR will be squash-merged. Vexora will not force anything or delete the branch.", u"La PR se fusionará con squash. Vexora no usará force ni eliminará la rama.", u"PRはsquashでマージされます。Vexoraはforceを使わず、ブランチも削除しません。"},
     {u"Abrir PR", u"Open PR", u"Abrir PR", u"PRを開く"},

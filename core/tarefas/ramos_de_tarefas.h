@@ -7,3 +7,19 @@ class Tarefas;
 // ver_tarefas and parar_tarefa, and the promotion of rodar_comando's long
 // commands to a task.
 void registrarRamosDeTarefas(Ferramentas &f, Tarefas &t);
+
+class Permissoes;
+
+// The worker tools over the same store: delegar_em_segundo_plano,
+// ver_trabalhos_em_segundo_plano, orientar_trabalho_em_segundo_plano and
+// cancelar_trabalho_em_segundo_plano, offered once the application state
+// has installed its worker executor; a worker's own conversation runs its
+// commands for its parent.
+void registrarRamosDeTrabalhadores(Ferramentas &f, Tarefas &t, Permissoes &p);
+
+class CoordenadorEquipes;
+
+// The team tools: criar_equipe_de_agentes, ver_equipe_de_agentes and
+// enviar_mensagem_equipe, offered once the coordinator has its front
+// starter.
+void registrarRamosDeEquipes(Ferramentas &f, Tarefas &t, CoordenadorEquipes &c);

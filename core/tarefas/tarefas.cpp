@@ -536,6 +536,10 @@ QCoro::Task<void> Tarefas::_aguardarFimProcesso(QProcess *p) {
 
 QCoro::Task<bool> Tarefas::parar(QString id) {
   Tarefa *t = _mut(id);
+  if (t && t->tipo == TipoTarefa::agente) {
+    const bool parou = co_await _pararAgente(id);
+    co_return parou;
+  }
   if (!t || t->tipo != TipoTarefa::comando || t->estado != EstadoTarefa::rodando) co_return false;
   QPointer<Tarefas> eu(this);
   std::shared_ptr<QProcess> p = _processos.take(id);

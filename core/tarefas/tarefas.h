@@ -6,6 +6,7 @@
 
 #include "core/conversa/sinal.h"
 #include "core/conversa/temporizador.h"
+#include "core/conversa/trabalhadores.h"
 #include "core/tarefas/isolamento_tarefa.h"
 #include "core/tarefas/tarefa.h"
 
@@ -24,11 +25,22 @@ class Store;
 class Permissoes;
 class Terminais;
 class LogLocal;
+class Db;
+class PerfisAgente;
 
 struct OpcoesDeInicio {
   QString escopo;
   std::optional<QString> pasta;
   bool porIA = true;
+};
+
+// The named arguments of a delegation.
+struct OpcoesDoTrabalhador {
+  QString escopo;
+  QString modelo;
+  qint64 orcamentoTokens = 0;
+  QMap<QString, QString> permissoesHerdadas;
+  QString provedorId;
 };
 
 class Tarefas : public QObject {
@@ -42,6 +54,8 @@ public:
     Permissoes *permissoes = nullptr;
     Terminais *terminais = nullptr;
     LogLocal *log = nullptr;
+    Db *db = nullptr;
+    PerfisAgente *perfis = nullptr;
     std::function<qint64()> agora;
     Temporizacao temporizacao;
     std::chrono::milliseconds tique{1000};
@@ -61,6 +75,15 @@ public:
   // Called once per ended task with the very record the store holds.
   std::function<void(const Tarefa &)> aoConcluirTarefa;
 
+  // The application state's side of workers, installed at start before the
+  // stores load. Unset, delegation refuses and the others answer false.
+  std::function<QCoro::Task<void>(Tarefa)> executarTrabalhador;
+  std::function<QCoro::Task<bool>(Tarefa, QString orientacao)> orientarTrabalhador;
+  std::function<QCoro::Task<bool>(Tarefa)> pausarTrabalhador;
+  std::function<QCoro::Task<bool>(Tarefa)> retomarTrabalhador;
+  std::function<QCoro::Task<bool>(Tarefa)> cancelarTrabalhador;
+  std::function<QCoro::Task<FotografiaDelegacao>(QString paiId)> fotografarDelegacao;
+
   QList<Tarefa> tudo() const;
   const Tarefa *porId(const QString &id) const;
   QList<Tarefa> daConversa(const QString &conversaId) const;
@@ -73,6 +96,27 @@ public:
   // exists.
   QCoro::Task<Tarefa> iniciar(QString comando, QString conversaId, QString titulo, OpcoesDeInicio opcoes = {});
   QCoro::Task<bool> parar(QString id);
+
+  // Delegated workers. Starts a worker in a child conversation of the
+  // conversation: the one entry of the tool, automations and teams. Throws
+  // with the sentence to show (the limits of 4 per conversation and 8 on the
+  // device, an unknown profile, a parent gone) before any task exists; the
+  // task is returned at once, its executor runs behind it.
+  QCoro::Task<Tarefa> iniciarTrabalhador(QString conversaId, QString instrucao, QString perfil, QString titulo,
+                                         OpcoesDoTrabalhador opcoes = {});
+  QCoro::Task<void> carregarAgentes();
+  QCoro::Task<void> vincularAgente(QString id, QString filhaId, QString modelo);
+  QCoro::Task<void> concluirAgente(QString id, EstadoTarefa estado, QString resultado,
+                                   std::optional<QString> modelo = std::nullopt);
+  // True when the budget is reached (the worker is then paused).
+  QCoro::Task<bool> registrarUsoAgente(QString filhaId, qint64 tokens);
+  QCoro::Task<bool> pausar(QString id);
+  QCoro::Task<bool> retomar(QString id);
+  QCoro::Task<bool> orientar(QString id, QString orientacao);
+  QCoro::Task<void> registrarEventoDaConversaFilha(QString filhaId, QString tipo, QString rotulo,
+                                                   QString detalhe = {});
+  void _isolarTrabalhador(const QString &id, const IsolamentoDoTrabalhador &iso);
+  static Trabalhador trabalhadorDe(const Tarefa &t);
   QCoro::Task<void> pararTudo();
   // Waits for every file write queued so far.
   QCoro::Task<void> aguardarGravacoes() const;
@@ -117,6 +161,10 @@ private:
   void _registrarFalhaMonitor(const QString &id, const QString &erro);
   void _limparMonitor(const QString &id);
   QCoro::Task<void> _aguardarFimProcesso(QProcess *p);
+  QCoro::Task<bool> _pararAgente(QString id);
+  QCoro::Task<void> _executar(QString id);
+  Db &_db() const;
+  PerfisAgente &_perfis() const;
 
   Servicos _s;
   QList<Tarefa> _tarefas;

@@ -119,7 +119,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 126 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 135 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -262,6 +262,11 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, tarefaDaConversaFilha),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, permiteFerramenta),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, registrarEventoDaConversaFilha),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, isolarTrabalhador),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, vincularAgente),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, concluirAgente),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, estadoDaTarefa),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, registrarUsoAgente),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, temMissaoLonga),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, materialDaMissao),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, iniciarExecucao),
@@ -327,6 +332,10 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.motor", v.motor, p.motor, gerarTurno),
       GANCHO("estado.motor", v.motor, p.motor, enfileirar),
       GANCHO("estado.motor", v.motor, p.motor, temFila),
+      GANCHO("estado.motor", v.motor, p.motor, conversasComFilaAndando),
+      GANCHO("estado.motor", v.motor, p.motor, soltarFila),
+      GANCHO("estado.motor", v.motor, p.motor, descartarFila),
+      GANCHO("estado.motor", v.motor, p.motor, ferramentasDe),
       GANCHO("estado.motor", v.motor, p.motor, acompanhamentosAndando),
       GANCHO("estado.shell", v.shell, p.shell, avisar),
   };
@@ -2161,9 +2170,12 @@ TEST_F(ProgramaLigado, ComandosDoModeloRodamNoTerminalDaConversa) {
   for (const char *n : {"rodar_comando", "responder_no_terminal", "consultar_banco", "validar_projeto",
                         "rodar_em_segundo_plano", "ver_tarefas", "parar_tarefa"})
     EXPECT_TRUE(oferecidas.contains(QString::fromUtf8(n))) << n;
-  // Workers and teams are not in this version.
-  for (const char *n : {"delegar_em_segundo_plano", "criar_equipe_de_agentes", "ver_trabalhos_em_segundo_plano"})
-    EXPECT_FALSE(oferecidas.contains(QString::fromUtf8(n))) << n;
+  // Workers and teams run once start-up has installed the state's executor
+  // and the coordinator's front starter.
+  for (const char *n : {"delegar_em_segundo_plano", "ver_trabalhos_em_segundo_plano",
+                        "orientar_trabalho_em_segundo_plano", "cancelar_trabalho_em_segundo_plano",
+                        "criar_equipe_de_agentes", "ver_equipe_de_agentes", "enviar_mensagem_equipe"})
+    EXPECT_TRUE(oferecidas.contains(QString::fromUtf8(n))) << n;
 
   modelos::ServidorDeModelos servidor;
   ASSERT_TRUE(servidor.iniciar());
