@@ -34,6 +34,7 @@
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "app/fiacao_de_ferramentas.h"
 #include "app/fiacao_do_mcp.h"
+#include "app/fiacao_dos_hooks.h"
 #include "app/fiacao_de_documentos.h"
 #include "app/fiacao_do_zade.h"
 #include "app/fiacao_de_terminais.h"
@@ -116,15 +117,11 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.tarefas.materialDaMissao"),
       QStringLiteral("estado.tarefas.iniciarExecucao"),
       QStringLiteral("estado.tarefas.recuperarExecucoesInterrompidas"),
-      // Of the extensions, automations, plugins, hooks and the work events.
+      // Of the extensions, the automations.
       QStringLiteral("estado.extensoes.ligarAutomacoes"),
-      QStringLiteral("estado.extensoes.carregarPlugins"),
-      QStringLiteral("estado.extensoes.registrarExecutoresDeHook"),
-      QStringLiteral("estado.extensoes.carregarHooks"),
       QStringLiteral("estado.extensoes.carregarAutomacoes"),
       QStringLiteral("estado.extensoes.registrarConclusaoDeAutomacao"),
       QStringLiteral("estado.extensoes.encerrarAutomacoes"),
-      QStringLiteral("estado.extensoes.emitirEvento"),
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
       // Lower layers: the account's refusal check (the classification reads
@@ -204,7 +201,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.iaLocal"),
       QStringLiteral("ajustes.paginas.ssh"),
       QStringLiteral("ajustes.paginas.tarefasLongas"),
-      QStringLiteral("ajustes.paginas.automacoes"),
       QStringLiteral("ajustes.paginas.navegadores"),
       QStringLiteral("ajustes.paginas.diagnostico"),
       QStringLiteral("ajustes.paginas.novidades"),
@@ -352,6 +348,7 @@ void ligarMotor() {
   ligarGit(AppState::instance(), m.vizinhos, Ferramentas::instance(), Terminais::instance().servicos);
   ligarTarefas(AppState::instance(), Ferramentas::instance(), Tarefas::instance());
   ligarMcp(AppState::instance(), m.vizinhos);
+  ligarHooks(AppState::instance().vizinhos.extensoes);
   ligarDocumentos(m.vizinhos, Ferramentas::instance());
   ligarConfiguracao(AppState::instance(), m.vizinhos);
   ligarArquivoLocal(AppState::instance().vizinhos.documentos);

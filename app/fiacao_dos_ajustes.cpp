@@ -3,6 +3,8 @@
 #include "core/codigo/comandos_salvos.h"
 #include "core/config/perfis_agente.h"
 #include "core/conversa/app_state.h"
+#include "core/extensoes/catalogo_hooks_vexora.h"
+#include "core/extensoes/catalogo_plugins_vexora.h"
 #include "core/extensoes/mcp.h"
 #include "core/ferramentas/pesquisa_web.h"
 #include "core/projetos/projetos.h"
@@ -45,11 +47,22 @@ void ligarGanchosDosAjustes(GanchosDosAjustes &g) {
   };
   g.worktrees.abrirPasta = [](QString pasta) { return QDesktopServices::openUrl(QUrl::fromLocalFile(pasta)); };
   g.paginas.habilidades = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Extensoes/HabilidadesPage.qml"); };
+  g.paginas.automacoes = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Extensoes/AutomacoesVexoraPage.qml"); };
 }
 
 void ligarGanchosDasExtensoes(GanchosDasExtensoes &g) {
   g.estado = []() -> AppState & { return AppState::instance(); };
   g.mcp = []() -> Mcp & { return Mcp::instance(); };
+  g.hooks = []() -> CatalogoHooksVexora & { return CatalogoHooksVexora::instance(); };
+  g.plugins = []() -> CatalogoPluginsVexora & { return CatalogoPluginsVexora::instance(); };
+  g.agentes = [] {
+    QSet<QString> r;
+    for (const PerfilAgente &p : PerfisAgente::instance().todos()) r.insert(p.id);
+    return r;
+  };
+  g.escolherArquivos = [](QString titulo) -> QCoro::Task<QStringList> {
+    co_return co_await ControleDaTela::atual().escolherArquivos(titulo);
+  };
 }
 
 void ligarAjustes() {

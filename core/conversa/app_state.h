@@ -240,6 +240,9 @@ public:
   bool conversaSemMotor(const std::optional<Conversation> &c);
   QCoro::Task<int> realocarConversasDoProvedor(QString aviso, QString recusa);
   QCoro::Task<bool> _realocarConversa(Conversation &c, QString aviso, QString recusa);
+  // The stable identity of the conversation's project; "legado:<name>" for a
+  // name no known project has, empty without a project.
+  QString _projetoIdDaConversa(const Conversation &c) const;
   std::optional<QString> avisoDoMotor(const std::optional<QString> &conversaId);
   void dispensarAvisoDoMotor(const std::optional<QString> &conversaId);
   QCoro::Task<void> _acertarMotorDe(Conversation &c, std::optional<bool> modoCodigo = std::nullopt);

@@ -138,3 +138,11 @@ QCoro::Task<void> AppState::_arquivarNoServidorSsh(Conversation c, Message respo
   }
   if (falha) console::escrever(QStringLiteral("ssh-projeto"), QStringLiteral("nao arquivei no servidor: ") + *falha);
 }
+
+QString AppState::_projetoIdDaConversa(const Conversation &c) const {
+  const QString nome = c.projeto.trimmed();
+  if (nome.isEmpty()) return {};
+  const std::optional<ProjetoConhecido> p = vizinhos.projetos.projetoPorNome(nome);
+  if (p && !p->identidade.isEmpty()) return p->identidade;
+  return QStringLiteral("legado:") + nome;
+}

@@ -596,6 +596,14 @@ QCoro::Task<bool> MotorDeTurno::_preparar(std::shared_ptr<Turno> t) {
     co_await _falharCedo(t, traduzir("Nenhum modelo selecionado. Escolha um modelo no topo da conversa."));
     co_return false;
   }
+  {
+    Json dados = Json::object();
+    dados["modo"] = t->modoCodigo ? "code" : "zade";
+    dados["segundo_plano"] = c.segundoPlano;
+    const QString projetoId = estado._projetoIdDaConversa(c);
+    GUARDADO(eu, co_await estado.vizinhos.extensoes.emitirEvento(QStringLiteral("promptEnviado"), c.id, dados, projetoId,
+                                                         QString()));
+  }
   if (c.providerId != t->perfil.id && !t->desviado) {
     c.providerId = t->perfil.id;
     GUARDADO(eu, co_await estado.gravarConversa(c));
@@ -1270,6 +1278,17 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   GUARDADO(eu, co_await umaVolta());
   GUARDADO(eu, co_await estado._persistirMensagemAgora(s, t->resposta));
   t->mensagemPersistida = true;
+  {
+    // Not awaited: the person's hooks never hold the turn's end.
+    const QString fimTipo = r.status == u"completed"   ? QStringLiteral("tarefaConcluida")
+                            : r.status == u"cancelled" ? QStringLiteral("cancelamento")
+                                                       : QStringLiteral("tarefaFalhou");
+    Json dados = Json::object();
+    dados["status"] = json::u8(r.status);
+    dados["ferramentas"] = static_cast<qint64>(r.acoes.size());
+    dados["duracao_ms"] = r.duracaoMs.value_or(0);
+    estado.vizinhos.extensoes.emitirEvento(fimTipo, t->conversa.id, dados, t->conversa.projeto, QString());
+  }
   GUARDADO(eu, const std::optional<Conversation> c = co_await _gravarConversaDoTurno(t));
   t->conversa = *c;
   t->conversaPersistida = true;

@@ -75,6 +75,7 @@ struct ProjetoConhecido {
   QString usuario;
   QString host;
   QString dono;  // owner name of a shared folder
+  QString identidade;  // the stable identity
 };
 
 // A conversation's terminal connected over SSH: where it is, and a runner

@@ -38,7 +38,7 @@ struct Projeto {
   // Where it lives, as the cards say it.
   QString hostRotulo() const;
   // What the conversation engine knows of it.
-  ProjetoConhecido conhecido() const { return ProjetoConhecido{nome, onde, usuario, host, dono}; }
+  ProjetoConhecido conhecido() const { return ProjetoConhecido{nome, onde, usuario, host, dono, identidadeEstavel()}; }
   bool operator==(const Projeto &) const = default;
 };
 

@@ -71,6 +71,7 @@
 #include "core/documentos/cofre_obsidian.h"
 #include "ui/tela.h"
 #include "tools/modelos/servidor_de_modelos.h"
+#include "core/extensoes/catalogo_hooks_vexora.h"
 
 #include <QHostInfo>
 #include <QQmlComponent>
@@ -89,6 +90,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <gtest/gtest.h>
 #include <system_error>
 
@@ -125,7 +127,7 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 2 * kF, "a device hook is missing from the list");
-static_assert(sizeof(GanchosDasExtensoes) == 6 * kF, "a hook of the skills page is missing from the list");
+static_assert(sizeof(GanchosDasExtensoes) == 10 * kF, "a hook of the skills page is missing from the list");
 static_assert(sizeof(GanchosDosDocumentos) == 3 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
               "a language-server hook of the dispatcher is missing from the list");
@@ -731,6 +733,10 @@ QList<Gancho> ganchosDasExtensoes() {
   return {
       Gancho{QStringLiteral("extensoes"), QStringLiteral("estado"), static_cast<bool>(g.estado)},
       Gancho{QStringLiteral("extensoes"), QStringLiteral("mcp"), static_cast<bool>(g.mcp)},
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("hooks"), static_cast<bool>(g.hooks)},
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("plugins"), static_cast<bool>(g.plugins)},
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("agentes"), static_cast<bool>(g.agentes)},
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("escolherArquivos"), static_cast<bool>(g.escolherArquivos)},
       GANCHO("extensoes.conta", g.conta, p.conta, carregarHabilidades),
       GANCHO("extensoes.conta", g.conta, p.conta, sincronizandoMcps),
       GANCHO("extensoes.conta", g.conta, p.conta, erroDaSincronizacaoMcp),
@@ -2720,4 +2726,132 @@ TEST_F(ProgramaLigado, TarefasEmSegundoPlanoDoPrograma) {
   rodar(v.tarefas.pararTarefas());
   EXPECT_EQ(t.porId(longa)->estado, EstadoTarefa::parada);
   EXPECT_TRUE(QFile::exists(Pastas::atuais().suporte + QStringLiteral("/tasks/commands.json")));
+}
+
+namespace {
+
+class AvisosGravadosDoPrograma : public CamadaDeAvisos {
+public:
+  QStringList mostrados;
+  QCoro::Task<quint32> mostrar(QString titulo, QString corpo, QList<Acao>) override {
+    mostrados << titulo + QLatin1Char('|') + corpo;
+    co_return quint32(mostrados.size());
+  }
+  void fechar(quint32) override {}
+};
+
+// The hook tests' HTTPS peer, with a certificate made here for 127.0.0.1.
+struct ParHttpsDoPrograma {
+  QTemporaryDir dir;
+  QProcess par;
+  QSslCertificate autoridade;
+  int porta = 0;
+  bool iniciar() {
+    const QString cert = dir.filePath(QStringLiteral("c.pem")), chave = dir.filePath(QStringLiteral("k.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-days", "2",
+                   "-subj", "/CN=par-do-programa", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", chave, "-out",
+                   cert});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) return false;
+    QFile f(cert);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    autoridade = QSslCertificate(f.readAll());
+    par.start(QStringLiteral("/usr/bin/python3"),
+              {QDir(aoLadoDoTeste(VEXORA_HOOKS_TESTES)).filePath(QStringLiteral("par_https.py")), cert, chave});
+    if (!par.waitForStarted(10000) || !QTest::qWaitFor([&] { return par.canReadLine(); }, 20000)) return false;
+    porta = par.readLine().trimmed().toInt();
+    return porta > 0;
+  }
+  ~ParHttpsDoPrograma() {
+    par.kill();
+    par.waitForFinished(5000);
+  }
+};
+
+HookVexora hookDoPrograma(const char *id, TipoEventoVexora ev, TipoAcaoHookVexora acao, Json cfg, bool ligado = true) {
+  HookVexora h;
+  h.id = QString::fromUtf8(id);
+  h.eventos = {ev};
+  h.acao = acao;
+  h.configuracao = std::move(cfg);
+  h.habilitado = ligado;
+  return h;
+}
+
+} // namespace
+
+// The person's hooks through the real turn over the model stand-in: before
+// each tool the event is posted to an HTTPS peer the program trusts, the
+// turn's end shows the hook's notice and starts its command as a background
+// task; a switched-off hook never runs, and a hook whose server is not
+// trusted fails while the turn goes on.
+TEST_F(ProgramaLigado, HooksDaPessoaReagemAoTurno) {
+  ASSERT_TRUE(pronto);
+  ParHttpsDoPrograma par;
+  ASSERT_TRUE(par.iniciar());
+  const QSslConfiguration antes = QSslConfiguration::defaultConfiguration();
+  QSslConfiguration confia = antes;
+  confia.addCaCertificate(par.autoridade);
+  QSslConfiguration::setDefaultConfiguration(confia);
+  AvisosGravadosDoPrograma avisos;
+  Notificacoes::instance().usarCamada(&avisos);
+  Permissoes &perm = Permissoes::instance();
+  rodar(perm.definir(Capacidade::redeExterna, Permissao::permitir));
+  rodar(perm.definir(Capacidade::terminalLocal, Permissao::permitir));
+
+  CatalogoHooksVexora &cat = CatalogoHooksVexora::instance();
+  const QString url = QStringLiteral("https://127.0.0.1:%1/ok").arg(par.porta);
+  // Not trusted: a name the certificate does not carry.
+  const QString outroNome = QStringLiteral("https://localhost:%1/ok").arg(par.porta);
+  for (const HookVexora &h :
+       {hookDoPrograma("antes-da-ferramenta", TipoEventoVexora::antesFerramenta, TipoAcaoHookVexora::http,
+                       Json{{"url", json::u8(url)}}),
+        hookDoPrograma("sem-confianca", TipoEventoVexora::antesFerramenta, TipoAcaoHookVexora::http,
+                       Json{{"url", json::u8(outroNome)}}),
+        hookDoPrograma("fim-do-turno", TipoEventoVexora::tarefaConcluida, TipoAcaoHookVexora::notificacao,
+                       Json{{"texto", "O turno acabou"}}),
+        hookDoPrograma("comando-do-fim", TipoEventoVexora::tarefaConcluida, TipoAcaoHookVexora::shell,
+                       Json{{"comando", "echo hook-rodou"}}),
+        hookDoPrograma("desligado", TipoEventoVexora::tarefaConcluida, TipoAcaoHookVexora::notificacao,
+                       Json{{"texto", "nunca"}}, false)})
+    rodar(cat.salvar(h));
+  EXPECT_EQ(EventosVexora::instance().hooks().size(), 4);
+  EXPECT_TRUE(QFile::exists(Pastas::atuais().suporte + QStringLiteral("/hooks/catalogo.json")));
+
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  AppState &s = AppState::instance();
+  ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("hooks"));
+  const Conversation c = rodar(s.newConversation(std::nullopt, perfil, false));
+  rodadaDeChamadas(servidor, {{"ver_tarefas", Json::object()}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("veja as tarefas"))), ResultadoEnvio::enviado);
+  const QList<Message> l = rodar(Db::instance().listMessages(c.id));
+  ASSERT_FALSE(l.isEmpty());
+  EXPECT_EQ(l.last().status, QStringLiteral("completed"));
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return par.par.canReadLine(); }, 20000));
+  const Json post = json::ler(par.par.readLine().toStdString()).value_or(Json());
+  const Json corpo = json::ler(post.value("corpo", std::string())).value_or(Json());
+  EXPECT_EQ(corpo["tipo"], "antesFerramenta");
+  EXPECT_EQ(corpo["conversa_id"], json::u8(c.id));
+  EXPECT_EQ(corpo["dados"]["ferramenta"], "ver_tarefas");
+  EXPECT_FALSE(QTest::qWaitFor([&] { return par.par.canReadLine(); }, 500)) << "one post for one tool";
+
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !avisos.mostrados.isEmpty(); }, 20000));
+  EXPECT_EQ(avisos.mostrados, QStringList{QStringLiteral("Vexora|O turno acabou")});
+  QString tarefa;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (const Tarefa &t : Tarefas::instance().daConversa(c.id))
+      if (t.titulo == u"Hook comando-do-fim") tarefa = t.comando;
+    return !tarefa.isEmpty();
+  }, 20000));
+  EXPECT_EQ(tarefa, QStringLiteral("echo hook-rodou"));
+
+  for (const HookVexora &h : cat.itens()) rodar(cat.remover(h.id));
+  EXPECT_TRUE(EventosVexora::instance().hooks().isEmpty());
+  Notificacoes::instance().usarCamada(nullptr);
+  QSslConfiguration::setDefaultConfiguration(antes);
+  rodar(perm.definir(Capacidade::redeExterna, CapacidadeInfo::padrao(Capacidade::redeExterna)));
+  rodar(perm.definir(Capacidade::terminalLocal, Permissao::negar));
 }

@@ -1,6 +1,8 @@
 #include "ui/extensoes/habilidades_page.h"
 
 #include "core/conversa/app_state.h"
+#include "core/extensoes/catalogo_hooks_vexora.h"
+#include "core/extensoes/catalogo_plugins_vexora.h"
 #include "core/extensoes/mcp.h"
 #include "core/shell/idioma.h"
 #include "data/base/console.h"
@@ -56,6 +58,12 @@ ServicosDasExtensoes &ServicosDasExtensoes::instance() {
 
 AppState &ServicosDasExtensoes::estado() const { return ganchos.estado ? ganchos.estado() : AppState::instance(); }
 Mcp &ServicosDasExtensoes::mcp() const { return ganchos.mcp ? ganchos.mcp() : Mcp::instance(); }
+CatalogoHooksVexora &ServicosDasExtensoes::hooks() const {
+  return ganchos.hooks ? ganchos.hooks() : CatalogoHooksVexora::instance();
+}
+CatalogoPluginsVexora &ServicosDasExtensoes::plugins() const {
+  return ganchos.plugins ? ganchos.plugins() : CatalogoPluginsVexora::instance();
+}
 
 // ------------------------------------------------------------------ page
 

@@ -4,11 +4,14 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <stdexcept>
 
 class AppState;
+class CatalogoHooksVexora;
+class CatalogoPluginsVexora;
 class Mcp;
 
 // What the skills page needs beyond its own module: app/ assigns them. Left
@@ -16,6 +19,13 @@ class Mcp;
 struct GanchosDasExtensoes {
   std::function<AppState &()> estado;
   std::function<Mcp &()> mcp;
+  std::function<CatalogoHooksVexora &()> hooks;
+  std::function<CatalogoPluginsVexora &()> plugins;
+  // The agent profiles' ids a plugin may name; unset, none.
+  std::function<QSet<QString>()> agentes;
+  // The system's file picker: the chosen paths, none when dismissed. Unset,
+  // installing a plugin from a file is not offered.
+  std::function<QCoro::Task<QStringList>(QString titulo)> escolherArquivos;
 
   // The account service: the skills catalogue, and the MCP sync's state and
   // start. Unset, the skills load says why it cannot run, and the header
@@ -41,6 +51,8 @@ public:
   GanchosDasExtensoes ganchos;
   AppState &estado() const;
   Mcp &mcp() const;
+  CatalogoHooksVexora &hooks() const;
+  CatalogoPluginsVexora &plugins() const;
 
   // The account's sync state changed: open pages read it again.
   void notificar() { Q_EMIT mudou(); }

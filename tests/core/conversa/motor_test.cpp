@@ -1298,3 +1298,77 @@ TEST_F(Motor, PastaEsvaziadaNoMeioDaRespostaNaoVolta) {
   for (const QString &id : {c.id, outra.id})
     EXPECT_EQ(rodar(db->getConversation(id))->projeto, QString()) << id.toStdString();
 }
+
+// The turn's own work events: the prompt once provider and model are
+// settled, awaited, with the project's identity; the end after the final
+// save, by the answer's status; nothing when the turn fails for want of a
+// model.
+TEST_F(Motor, EventosDoTurnoNoInicioENoFim) {
+  struct Evento {
+    QString tipo, conversa, projeto;
+    Json dados;
+    bool respostaGravada;
+  };
+  QList<Evento> eventos;
+  int lendo = 0;  // events still reading the database
+  Vizinhos v;
+  v.extensoes.emitirEvento = [&](QString tipo, QString conversa, Json dados, QString projeto,
+                                 QString) -> QCoro::Task<void> {
+    const qsizetype i = eventos.size();
+    eventos << Evento{tipo, conversa, projeto, dados, false};
+    ++lendo;
+    const QList<Message> gravadas = co_await db->listMessages(conversa);
+    for (const Message &m : gravadas)
+      eventos[i].respostaGravada = eventos[i].respostaGravada || (m.role == u"assistant" && m.status != u"streaming");
+    --lendo;
+  };
+  v.projetos.projetoPorNome = [](QString nome) -> std::optional<ProjetoConhecido> {
+    if (nome != u"conhecido") return std::nullopt;
+    ProjetoConhecido p{nome, OndeMora::local};
+    p.identidade = QStringLiteral("id-estavel-1");
+    return p;
+  };
+  AppState &a = iniciar({}, {}, v);
+  const struct {
+    const char *projeto, *esperado;
+  } casos[] = {{"conhecido", "id-estavel-1"}, {"antigo", "legado:antigo"}, {"", ""}};
+  int n = 0;
+  for (const auto &k : casos) {
+    eventos.clear();
+    Conversation c = conversa(QStringLiteral("ev%1").arg(++n));
+    c.projeto = QString::fromUtf8(k.projeto);
+    abrir(a, c);
+    EXPECT_EQ(rodar(a.send(QStringLiteral("oi"))), ResultadoEnvio::enviado);
+    ASSERT_TRUE(esperar([&] { return eventos.size() == 2 && lendo == 0; })) << eventos.size();
+    EXPECT_EQ(eventos[0].tipo, QStringLiteral("promptEnviado"));
+    EXPECT_EQ(eventos[0].projeto, QString::fromUtf8(k.esperado));
+    // A conversation with a project works in code mode.
+    const char *modo = c.projeto.isEmpty() ? "zade" : "code";
+    EXPECT_EQ(eventos[0].dados, (Json{{"modo", modo}, {"segundo_plano", false}}));
+    EXPECT_FALSE(eventos[0].respostaGravada);
+    EXPECT_EQ(eventos[1].tipo, QStringLiteral("tarefaConcluida"));
+    EXPECT_EQ(eventos[1].projeto, c.projeto);  // the raw name
+    EXPECT_EQ(eventos[1].dados["status"], "completed");
+    EXPECT_EQ(eventos[1].dados["ferramentas"], 0);
+    EXPECT_TRUE(eventos[1].dados["duracao_ms"].is_number_integer());
+    EXPECT_TRUE(eventos[1].respostaGravada);
+  }
+
+  eventos.clear();
+  servidor.enfileirar(emEspera({pedaco("content", "Meio caminho")}));
+  const Conversation parada = abrir(a, conversa(QStringLiteral("ev-parada")));
+  auto turno = a.send(QStringLiteral("oi"));
+  ASSERT_TRUE(esperar([&] { return a.mensagemViva(parada.id) && !texto(*a.mensagemViva(parada.id)).isEmpty(); }));
+  a.stop();
+  rodar(std::move(turno));
+  ASSERT_TRUE(esperar([&] { return eventos.size() == 2 && lendo == 0; }));
+  EXPECT_EQ(eventos[1].tipo, QStringLiteral("cancelamento"));
+  EXPECT_EQ(eventos[1].dados["status"], "cancelled");
+
+  eventos.clear();
+  a.providers[0].model.clear();
+  abrir(a, conversa(QStringLiteral("ev-sem-modelo"), QStringLiteral("p1"), QString()));
+  rodar(a.send(QStringLiteral("oi")));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(eventos.isEmpty());
+}

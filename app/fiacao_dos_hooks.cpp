@@ -1,0 +1,35 @@
+#include "app/fiacao_dos_hooks.h"
+
+#include "core/extensoes/catalogo_hooks_vexora.h"
+#include "core/extensoes/catalogo_plugins_vexora.h"
+#include "core/extensoes/executores_de_hook.h"
+#include "core/ferramentas/permissoes.h"
+#include "core/shell/notificacoes.h"
+#include "core/tarefas/tarefas.h"
+
+void ligarHooks(Vizinhos::Extensoes &x) {
+  x.carregarPlugins = [] { return CatalogoPluginsVexora::instance().carregar(); };
+  x.registrarExecutoresDeHook = [] {
+    ServicosDosHooks s;
+    s.avisar = [](QString texto, QString titulo) -> QCoro::Task<void> {
+      co_await Notificacoes::instance().avisar(texto, titulo);
+    };
+    s.iniciarComando = [](QString comando, QString conversaId, QString titulo) -> QCoro::Task<void> {
+      OpcoesDeInicio o;
+      o.porIA = true;
+      co_await Tarefas::instance().iniciar(comando, conversaId, titulo, o);
+    };
+    s.exigirRede = [](QString pedido) -> QCoro::Task<void> {
+      co_await Permissoes::instance().exigir(Capacidade::redeExterna, pedido);
+    };
+    registrarExecutoresDeHook(EventosVexora::instance(), s);
+  };
+  x.carregarHooks = [] { return CatalogoHooksVexora::instance().carregar(); };
+  x.emitirEvento = [](QString tipo, QString conversaId, Json dados, QString projeto,
+                      QString tarefaId) -> QCoro::Task<void> {
+    const std::optional<TipoEventoVexora> t = eventos::deNome(tipo);
+    if (!t) co_return;
+    EventoVexora e(*t, conversaId, projeto, dados, tarefaId);
+    co_await EventosVexora::instance().emitir(e);
+  };
+}

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+import Vexora.Extensoes
+
+// "Instalar por link": the address of a manifest, fetched and then reviewed.
+DialogoVexora {
+    id: d
+    objectName: "plugin-link"
+    required property AutomacoesVexoraState estado
+    closePolicy: Popup.CloseOnEscape
+    title: Idioma.t("Instalar por link")
+    focoInicial: campo
+
+    function limpar() { campo.text = "" }
+    function continuar() {
+        const endereco = campo.text.trim()
+        d.close()
+        if (endereco !== "") d.estado.instalarPorLink(endereco)
+    }
+
+    Column {
+        width: d.availableWidth
+        spacing: 6
+        Texto { text: Idioma.t("Endereço HTTPS do manifesto"); negrito: true }
+        TextField {
+            id: campo
+            objectName: "plugin-link-endereco"
+            width: parent.width
+            placeholderText: "https://…/plugin.json"
+            inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
+            color: Tema.sobreSuperficie
+            font.family: Tema.familia
+            Accessible.name: Idioma.t("Endereço HTTPS do manifesto")
+            background: Rectangle { implicitHeight: 36; radius: 10; color: Tema.superficieAlta; border.color: campo.activeFocus ? Tema.primaria : "transparent" }
+            onAccepted: d.continuar()
+        }
+    }
+    footer: DialogButtonBox {
+        background: Rectangle { color: "transparent" }
+        Botao { objectName: "plugin-link-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
+        Botao {
+            objectName: "plugin-link-continuar"
+            text: Idioma.t("Continuar")
+            highlighted: true
+            onClicked: d.continuar()
+        }
+    }
+}

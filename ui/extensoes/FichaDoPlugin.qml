@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+import Vexora.Extensoes
+
+// The review of a manifest before it is installed: who made it, the servers
+// it connects and the permissions it asks for. Closing any other way than
+// "Instalar" installs nothing.
+DialogoVexora {
+    id: d
+    objectName: "plugin-ficha"
+    required property AutomacoesVexoraState estado
+    property var ficha: ({})
+    property bool escolheu: false
+    closePolicy: Popup.CloseOnEscape
+    title: ficha.nome || ""
+    focoInicial: botaoInstalar
+    onAboutToShow: escolheu = false
+    onClosed: estado.confirmarInstalacao(escolheu)
+
+    ScrollView {
+        anchors.fill: parent
+        contentWidth: availableWidth
+        Column {
+            width: d.availableWidth
+            spacing: 8
+            Texto { objectName: "plugin-ficha-de"; width: parent.width; text: d.ficha.de || ""; fraco: true }
+            Texto { width: parent.width; visible: text !== ""; text: d.ficha.descricao || "" }
+            Texto {
+                visible: (d.ficha.servidores || []).length > 0
+                text: Idioma.t("Vai conectar estes servidores:")
+                negrito: true
+            }
+            Repeater {
+                model: d.ficha.servidores || []
+                delegate: Texto {
+                    required property string modelData
+                    width: parent.width
+                    text: modelData
+                }
+            }
+            Texto {
+                visible: (d.ficha.permissoes || "") !== ""
+                text: Idioma.t("Permissões que ele pede:")
+                negrito: true
+            }
+            Texto { width: parent.width; visible: text !== ""; text: d.ficha.permissoes || "" }
+            Texto { width: parent.width; text: Idioma.t("Ele entra desligado. Nada roda até você ligar."); fraco: true }
+        }
+    }
+    footer: DialogButtonBox {
+        background: Rectangle { color: "transparent" }
+        Botao { objectName: "plugin-ficha-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
+        Botao {
+            id: botaoInstalar
+            objectName: "plugin-ficha-instalar"
+            text: Idioma.t("Instalar")
+            highlighted: true
+            onClicked: {
+                d.escolheu = true
+                d.close()
+            }
+        }
+    }
+}
