@@ -42,6 +42,7 @@
 #include "core/tarefas/tarefas.h"
 #include "app/fiacao_do_cabecalho.h"
 #include "ui/comum/destino_do_aviso.h"
+#include "ui/documentos/servicos_dos_documentos.h"
 #include "ui/zade/cabecalho/menu_da_conversa.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/zade/servicos_do_zade.h"
@@ -126,9 +127,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.equipe"),
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
-      // Of the documents, the notes vault and the history importers.
-      QStringLiteral("estado.documentos.carregarCofreObsidian"),
-      QStringLiteral("estado.documentos.sincronizarImportacoesExternas"),
       // Lower layers: the account's refusal check (the classification reads
       // the refusal codes itself meanwhile), the vendor runtimes.
       QStringLiteral("falhaOperacional.reconhecerRecusaDaConta"),
@@ -188,7 +186,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.atualizacao"),
       QStringLiteral("ajustes.paginas.perfil"),
       QStringLiteral("ajustes.paginas.uso"),
-      QStringLiteral("ajustes.paginas.importar"),
       QStringLiteral("ajustes.paginas.creditos"),
       QStringLiteral("ajustes.paginas.faturas"),
       QStringLiteral("ajustes.paginas.avisos"),
@@ -353,6 +350,8 @@ void ligarMotor() {
   ligarDocumentos(m.vizinhos, Ferramentas::instance());
   ligarConfiguracao(AppState::instance(), m.vizinhos);
   ligarArquivoLocal(AppState::instance().vizinhos.documentos);
+  ligarImportacoes(AppState::instance(), ServicosDosDocumentos::instance().ganchos);
+  ligarCofreObsidian(AppState::instance(), m.vizinhos, Ferramentas::instance());
   m.ligar();
   AppState::instance().vizinhos.motor.ligarEntregaEntreZades = ligarEntregaEntreZades;
 }

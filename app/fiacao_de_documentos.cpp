@@ -1,15 +1,25 @@
 #include "app/fiacao_de_documentos.h"
 
 #include "core/conversa/motor_de_turno.h"
+#include "core/conversa/app_state.h"
+#include "core/documentos/cofre_obsidian.h"
 #include "core/documentos/documentos.h"
+#include "core/documentos/importador.h"
 #include "core/documentos/falha_de_formato.h"
 #include "core/documentos/notebook_jupyter.h"
+#include "core/ferramentas/catalogo_de_ferramentas.h"
 #include "core/ferramentas/despachante.h"
+#include "core/ferramentas/permissoes.h"
 #include "core/projetos/casa_vexora.h"
 #include "data/banco/db.h"
 #include "data/base/console.h"
+#include "ui/config/servicos_dos_ajustes.h"
+#include "ui/documentos/servicos_dos_documentos.h"
+#include "ui/raiz/controle_da_tela.h"
+#include "core/shell/idioma.h"
 
 #include <QCoroFuture>
+#include <QPointer>
 #include <QtConcurrent>
 
 #include <stdexcept>
@@ -57,5 +67,51 @@ void ligarDocumentos(VizinhosDoTurno &turno, Ferramentas &ferramentas) {
     } catch (const FalhaDeFormato &) {
       return std::nullopt;
     }
+  };
+}
+
+void ligarImportacoes(AppState &a, GanchosDosDocumentos &g) {
+  g.estado = []() -> AppState & { return AppState::instance(); };
+  g.importador = []() -> const Importador & { return Importador::instance(); };
+  g.escolherPasta = [](QString confirmar) -> QCoro::Task<std::optional<QString>> {
+    co_return co_await ControleDaTela::atual().escolherPasta(Idioma::instance().texto(QStringLiteral("Pasta do cofre do Obsidian")),
+                                                            QString(), confirmar);
+  };
+  ServicosDosAjustes::instance().ganchos.paginas.importar = [] {
+    return QStringLiteral("qrc:/qt/qml/Vexora/Documentos/ImportarPage.qml");
+  };
+  QPointer<AppState> estado(&a);
+  a.vizinhos.documentos.sincronizarImportacoesExternas = [estado]() -> QCoro::Task<void> {
+    if (!estado) co_return;
+    co_await estado->sincronizarImportacoesExternas();
+  };
+}
+
+void ligarCofreObsidian(AppState &a, VizinhosDoTurno &turno, Ferramentas &ferramentas) {
+  CofreObsidian &c = CofreObsidian::instance();
+  c.ganchos.gravarPreferencia = [](QString texto) -> QCoro::Task<void> {
+    co_await Store::instance().setCofreObsidian(texto);
+  };
+  c.ganchos.portaNegada = [] { return Permissoes::instance().de(Capacidade::obsidian) == Permissao::negar; };
+  c.ganchos.autorizar = [](QString pedido) -> QCoro::Task<bool> {
+    co_return co_await Permissoes::instance().autorizar(Capacidade::obsidian, pedido);
+  };
+  Store *store = &a.store;
+  a.vizinhos.documentos.carregarCofreObsidian = [store]() -> QCoro::Task<void> {
+    CofreObsidian::instance().carregar(store->cofreObsidian());
+    co_return;
+  };
+  ferramentas.ganchos.obsidianExecutar = [](QString nome, Json argumentos) -> QCoro::Task<Json> {
+    const ResultadoDoCofre r = co_await CofreObsidian::instance().executar(nome, std::move(argumentos));
+    co_return r.paraDespachante();
+  };
+  efeitosDeFora().obsidian = [](QString nome) -> std::optional<bool> { return CofreObsidian::escreve(nome); };
+  // After the MCP servers' tools; none while no vault is connected or the
+  // gate denies.
+  auto anteriores = turno.ferramentasExtras;
+  turno.ferramentasExtras = [anteriores](const Conversation &conversa) {
+    std::vector<FerramentaSpec> r = anteriores ? anteriores(conversa) : std::vector<FerramentaSpec>();
+    for (FerramentaSpec &f : CofreObsidian::instance().especs()) r.push_back(std::move(f));
+    return r;
   };
 }

@@ -65,6 +65,8 @@
 #include "ui/permissoes/pedidos_de_autorizacao.h"
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/extensoes/servicos_das_extensoes.h"
+#include "ui/documentos/servicos_dos_documentos.h"
+#include "core/documentos/cofre_obsidian.h"
 #include "ui/tela.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
@@ -119,6 +121,7 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
 static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 2 * kF, "a device hook is missing from the list");
 static_assert(sizeof(GanchosDasExtensoes) == 6 * kF, "a hook of the skills page is missing from the list");
+static_assert(sizeof(GanchosDosDocumentos) == 3 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
               "a language-server hook of the dispatcher is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Comandos) == 8 * kF,
@@ -636,6 +639,11 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("ferramentas", "mcpNomeCurto", Ferramentas::instance().ganchos.mcpNomeCurto),
       SERVICO("ferramentas", "mcpExecutar", Ferramentas::instance().ganchos.mcpExecutar),
       SERVICO("ferramentas", "invalidar", Ferramentas::instance().ganchos.invalidar),
+      SERVICO("ferramentas", "obsidianExecutar", Ferramentas::instance().ganchos.obsidianExecutar),
+      SERVICO("ferramentas", "efeitoObsidian", efeitosDeFora().obsidian),
+      SERVICO("cofreObsidian", "gravarPreferencia", CofreObsidian::instance().ganchos.gravarPreferencia),
+      SERVICO("cofreObsidian", "portaNegada", CofreObsidian::instance().ganchos.portaNegada),
+      SERVICO("cofreObsidian", "autorizar", CofreObsidian::instance().ganchos.autorizar),
       SERVICO("perguntas", "responder", PerguntasAPessoa::responder()),
       SERVICO("ferramentas", "abrirNoAparelho", Ferramentas::instance().ganchos.abrirNoAparelho),
       SERVICO("ferramentas", "pesquisarNaCasa", Ferramentas::instance().ganchos.pesquisarNaCasa),
@@ -660,6 +668,16 @@ QList<Gancho> ganchosDasExtensoes() {
       GANCHO("extensoes.conta", g.conta, p.conta, sincronizandoMcps),
       GANCHO("extensoes.conta", g.conta, p.conta, erroDaSincronizacaoMcp),
       GANCHO("extensoes.conta", g.conta, p.conta, sincronizarMcps),
+  };
+}
+
+// The document screens' hooks.
+QList<Gancho> ganchosDosDocumentos() {
+  const GanchosDosDocumentos &g = ServicosDosDocumentos::instance().ganchos;
+  return {
+      Gancho{QStringLiteral("documentos"), QStringLiteral("estado"), static_cast<bool>(g.estado)},
+      Gancho{QStringLiteral("documentos"), QStringLiteral("importador"), static_cast<bool>(g.importador)},
+      Gancho{QStringLiteral("documentos"), QStringLiteral("escolherPasta"), static_cast<bool>(g.escolherPasta)},
   };
 }
 
@@ -806,7 +824,8 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
         << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes()
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
-        << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes();
+        << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes()
+        << ganchosDosDocumentos();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;
@@ -907,6 +926,63 @@ TEST_F(ProgramaLigado, DocumentosLidosPelosLeitoresDoPrograma) {
                   .startsWith(QStringLiteral("[Notebook Jupyter com 0 célula(s).")));
   EXPECT_EQ(notebook(QStringLiteral("{")), std::nullopt);
   EXPECT_TRUE(Ferramentas::instance().temRamo(QStringLiteral("editar_notebook")));
+}
+
+// The notes vault through the program's dispatcher, gate and offered
+// tools, and the import page in the settings hub.
+TEST_F(ProgramaLigado, CofreDeNotasPeloDespachanteEImportacaoNosAjustes) {
+  ASSERT_TRUE(pronto);
+  EXPECT_EQ(ServicosDosAjustes::instance().paginaDe(QStringLiteral("importar")),
+            QStringLiteral("qrc:/qt/qml/Vexora/Documentos/ImportarPage.qml"));
+  QTemporaryDir d;
+  QDir().mkpath(d.filePath(QStringLiteral(".obsidian")));
+  QFile nota(d.filePath(QStringLiteral("Ideias.md")));
+  ASSERT_TRUE(nota.open(QIODevice::WriteOnly));
+  nota.write("plano da obra");
+  nota.close();
+  CofreObsidian &cofre = CofreObsidian::instance();
+  rodar(cofre.definir(QStringLiteral("notas"), d.path()));
+  EXPECT_TRUE(Store::instance().cofreObsidian().contains(QStringLiteral("\"notas\"")));
+  auto nomes = [] {
+    QStringList r;
+    for (const FerramentaSpec &f : MotorDeTurno::instance().vizinhos.ferramentasExtras(Conversation())) r << f.nome;
+    return r;
+  };
+  EXPECT_TRUE(nomes().contains(QStringLiteral("obsidian_buscar")));
+  EXPECT_TRUE(ferramentaTemEfeito(QStringLiteral("obsidian_criar")));
+  EXPECT_FALSE(ferramentaTemEfeito(QStringLiteral("obsidian_ler")));
+  ContextoDaChamada contexto;
+  Acao a = rodar(Ferramentas::instance().executar(QStringLiteral("obsidian_ler"), Json{{"caminho", "Ideias"}}, contexto));
+  EXPECT_TRUE(a.ok);
+  EXPECT_EQ(a.texto, QStringLiteral("plano da obra"));
+  // A write waits for the person's answer through the gate.
+  Permissoes &p = Permissoes::instance();
+  const auto perguntar = p.aoPedirAutorizacao;
+  bool resposta = false;
+  QStringList pedidos;
+  p.aoPedirAutorizacao = [&](Capacidade c, QString pedido) -> QCoro::Task<std::optional<bool>> {
+    if (c == Capacidade::obsidian) pedidos << pedido;
+    co_return resposta;
+  };
+  const Json criar{{"caminho", "Nova"}, {"conteudo", "texto novo"}};
+  a = rodar(Ferramentas::instance().executar(QStringLiteral("obsidian_criar"), criar, contexto));
+  EXPECT_FALSE(a.ok);
+  EXPECT_EQ(a.resumo, QStringLiteral("Recusado no Obsidian"));
+  EXPECT_FALSE(QFileInfo::exists(d.filePath(QStringLiteral("Nova.md"))));
+  resposta = true;
+  a = rodar(Ferramentas::instance().executar(QStringLiteral("obsidian_criar"), criar, contexto));
+  EXPECT_TRUE(a.ok);
+  EXPECT_EQ(a.texto, QStringLiteral("Gravado e conferido em \"Nova.md\"."));
+  EXPECT_EQ(pedidos.size(), 2);
+  p.aoPedirAutorizacao = perguntar;
+  // Denied, the vault offers nothing.
+  const Permissao antes = p.de(Capacidade::obsidian);
+  rodar(p.definir(Capacidade::obsidian, Permissao::negar));
+  EXPECT_FALSE(nomes().contains(QStringLiteral("obsidian_buscar")));
+  rodar(p.definir(Capacidade::obsidian, antes));
+  rodar(cofre.desconectar());
+  EXPECT_FALSE(nomes().contains(QStringLiteral("obsidian_buscar")));
+  EXPECT_TRUE(Store::instance().cofreObsidian().isEmpty());
 }
 
 // What the wired hooks do, through the services that read them.

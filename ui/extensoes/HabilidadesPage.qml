@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
+import Vexora.Documentos
 import Vexora.Extensoes
 
 // "Habilidades": the account's skills, its connections and the MCP servers
@@ -196,6 +197,11 @@ Rectangle {
                 width: parent.width
                 spacing: 12
                 CabecaDaAba { categoria: corpoDaAba.categoria }
+                ObsidianCartao {
+                    visible: corpoDaAba.categoria === "conexao" && vm.busca === ""
+                    x: 24
+                    width: parent.width - 48
+                }
                 Texto {
                     objectName: "habilidades-mensagem-" + corpoDaAba.categoria
                     x: 24
