@@ -64,7 +64,7 @@ QString nomeDoProjetoSsh(const QString &caminho) {
 SeletorDeProjeto::SeletorDeProjeto(QObject *parent) : QObject(parent) {}
 
 SeletorDeProjeto &SeletorDeProjeto::instance() {
-  static auto *s = new SeletorDeProjeto;
+  static auto *s = new SeletorDeProjeto(nullptr);
   return *s;
 }
 

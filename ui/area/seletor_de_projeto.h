@@ -58,7 +58,8 @@ class SeletorDeProjeto : public QObject {
   Q_PROPERTY(QVariantList acoes READ acoes NOTIFY mudou)
   Q_PROPERTY(QString semLinhas READ semLinhas NOTIFY mudou)
 public:
-  explicit SeletorDeProjeto(QObject *parent = nullptr);
+  // No default: QML would build a second one instead of asking `create`.
+  explicit SeletorDeProjeto(QObject *parent);
   static SeletorDeProjeto &instance();
   static SeletorDeProjeto *create(QQmlEngine *, QJSEngine *);
 

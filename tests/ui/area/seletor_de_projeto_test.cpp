@@ -41,7 +41,7 @@ TEST(NomeDoProjeto, PartesDoCaminhoEmQualquerSeparadorERaizPeloCaminho) {
 }
 
 TEST(SeletorDeProjeto, FiltraMarcaOAbertoEBuscaPelaOrigem) {
-  SeletorDeProjeto s;
+  SeletorDeProjeto s(nullptr);
   QList<Projeto> recentes{projeto("site", OndeMora::local, "/home/ana/site"),
                           projeto("api", OndeMora::ssh, "/srv/api", "servidor.exemplo", "", "ana"),
                           projeto("fotos", OndeMora::rede, "/fotos", "", "notebook"),
@@ -103,7 +103,7 @@ TEST(SeletorDeProjeto, FiltraMarcaOAbertoEBuscaPelaOrigem) {
 }
 
 TEST(SeletorDeProjeto, SemAsTelasDeSshEDeAparelhosSoOferecePastaLocal) {
-  SeletorDeProjeto s;
+  SeletorDeProjeto s(nullptr);
   s.pedir(QStringLiteral("todos"));
   EXPECT_EQ(nomes(s.acoes()), QStringList({"local"}));
   s.dispensar();
@@ -113,7 +113,7 @@ TEST(SeletorDeProjeto, SemAsTelasDeSshEDeAparelhosSoOferecePastaLocal) {
 }
 
 TEST(SeletorDeProjeto, AbreOEscolhidoENovaPastaComNomeEReiniciaOTerminal) {
-  SeletorDeProjeto s;
+  SeletorDeProjeto s(nullptr);
   QStringList feito;
   const QList<Projeto> recentes{projeto("api", OndeMora::ssh, "/srv/api", "h"),
                                 projeto("site", OndeMora::local, "/home/ana/site")};
