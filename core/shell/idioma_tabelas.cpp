@@ -10,6 +10,33 @@ struct Linha {
 };
 
 constexpr Linha linhas[] = {
+    // The file viewer, its tabs, and saving a copy of a file.
+    {u"Visualizar", u"View", u"Ver", u"表示"},
+    {u"Visualizador de arquivos", u"File viewer", u"Visor de archivos", u"ファイルビューアー"},
+    {u"Copiar conteúdo", u"Copy content", u"Copiar contenido", u"内容をコピー"},
+    {u"Exportar", u"Export", u"Exportar", u"エクスポート"},
+    {u"Não consegui visualizar este arquivo", u"I couldn't show this file", u"No pude mostrar este archivo", u"このファイルを表示できませんでした"},
+    {u"Planilha vazia", u"Empty spreadsheet", u"Hoja de cálculo vacía", u"空のスプレッドシート"},
+    {u"Fechar aba", u"Close tab", u"Cerrar pestaña", u"タブを閉じる"},
+    {u"Ir para a pasta", u"Go to folder", u"Ir a la carpeta", u"フォルダーへ移動"},
+    {u"Arquivo salvo", u"File saved", u"Archivo guardado", u"ファイルを保存しました"},
+    {u"Não consegui salvar o arquivo", u"I couldn't save the file", u"No pude guardar el archivo", u"ファイルを保存できませんでした"},
+    {u"Não consegui compartilhar o arquivo", u"I couldn't share the file", u"No pude compartir el archivo", u"ファイルを共有できませんでした"},
+    {u"arquivo ausente", u"file missing", u"archivo ausente", u"ファイルがありません"},
+    {u"o arquivo não tem texto dentro", u"the file has no text inside", u"el archivo no tiene texto", u"ファイルにテキストがありません"},
+    {u"formato que o app não sabe ler", u"a format the app can't read", u"un formato que la app no sabe leer", u"アプリが読めない形式です"},
+    {u"Documento", u"Document", u"Documento", u"ドキュメント"},
+    {u"a IA não vai conseguir ler", u"the AI won't be able to read it", u"la IA no podrá leerlo", u"AIは読めません"},
+    {u"Abrir fora do app", u"Open outside the app", u"Abrir fuera de la app", u"アプリの外で開く"},
+    {u"É este o texto que a IA recebeu deste arquivo.", u"This is the text the AI received from this file.", u"Este es el texto que la IA recibió de este archivo.", u"これがAIがこのファイルから受け取ったテキストです。"},
+    {u"O app não conseguiu ler este arquivo", u"The app couldn't read this file", u"La app no pudo leer este archivo", u"アプリはこのファイルを読めませんでした"},
+    {u"A IA não enxerga o conteúdo dele — só o nome do arquivo.", u"The AI can't see its content — only the file's name.", u"La IA no ve su contenido, solo el nombre del archivo.", u"AIには内容が見えず、ファイル名だけが見えます。"},
+    {u"Salvo na sua nuvem", u"Saved in your cloud", u"Guardado en tu nube", u"クラウドに保存済み"},
+    {u"Ver conteúdo sensível", u"Show sensitive content", u"Ver contenido sensible", u"センシティブな内容を表示"},
+    {u"Baixar imagem", u"Download image", u"Descargar imagen", u"画像をダウンロード"},
+    {u"Abrir imagem", u"Open image", u"Abrir imagen", u"画像を開く"},
+    {u"Revelar conteúdo sensível", u"Reveal sensitive content", u"Revelar contenido sensible", u"センシティブな内容を表示する"},
+    {u"passa do teto de tamanho", u"over the size limit", u"supera el límite de tamaño", u"サイズの上限を超えています"},
     // The code review dialog and the Git publishing panel.
     {u"A PR será mesclada por squash. O Vexora não usará force nem excluirá a branch.", u"The PR will be squash-merged. Vexora will not force anything or delete the branch.", u"La PR se fusionará con squash. Vexora no usará force ni eliminará la rama.", u"PRはsquashでマージされます。Vexoraはforceを使わず、ブランチも削除しません。"},
     {u"Abrir PR", u"Open PR", u"Abrir PR", u"PRを開く"},
