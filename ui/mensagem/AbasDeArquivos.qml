@@ -62,7 +62,7 @@ Rectangle {
                     text: aba.modelData.nome
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.pixelSize: 11.5
+                    font.pixelSize: 12
                     font.bold: aba.marcada
                     color: aba.marcada ? Tema.sobreSuperficie : Tema.sobreSuperficieVariante
                     Accessible.ignored: true

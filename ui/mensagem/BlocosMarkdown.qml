@@ -159,7 +159,7 @@ Column {
                         flat: true
                         padding: 4
                         text: "⧉ " + ServicosDaMensagem.t("Visualizar")
-                        font.pixelSize: 11.5
+                        font.pixelSize: 12
                         palette.buttonText: Tema.primaria
                         Accessible.name: ServicosDaMensagem.t("Visualizar")
                         Accessible.onPressAction: clicked()

@@ -9,7 +9,7 @@ Flickable {
     id: raiz
     property var segmentos: []
     property bool clicavel: false
-    property real tamanho: 10.5
+    property real tamanho: 11
     signal pasta(var segmento)
     objectName: "caminhoNavegavel"
     implicitHeight: 17
@@ -71,7 +71,7 @@ Flickable {
                         leftPadding: 3
                         text: seg.modelData.rotulo
                         textFormat: Text.PlainText
-                        font.pixelSize: raiz.tamanho
+                        font.pixelSize: Math.round(raiz.tamanho)
                         font.bold: seg.ultimo
                         color: seg.ultimo ? Tema.sobreSuperficie : Tema.sobreSuperficieVariante
                         elide: Text.ElideRight

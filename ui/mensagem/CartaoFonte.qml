@@ -93,7 +93,7 @@ AbstractButton {
                 wrapMode: Text.Wrap
                 maximumLineCount: cartao.pequeno ? 1 : 2
                 elide: Text.ElideRight
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 font.weight: Font.DemiBold
                 color: Tema.sobreSuperficie
             }

@@ -46,7 +46,7 @@ AbstractButton {
                 text: (ficha.parte.nome || "").length > 0 ? ficha.parte.nome : ServicosDaMensagem.t("Documento")
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 font.weight: Font.DemiBold
                 color: Tema.sobreSuperficie
                 Accessible.ignored: true

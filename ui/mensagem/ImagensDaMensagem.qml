@@ -26,7 +26,7 @@ Flow {
             Text {
                 visible: modelData.naNuvem === true
                 text: "\u2601 " + ServicosDaMensagem.t("Salvo na sua nuvem")
-                font.pixelSize: 10.5
+                font.pixelSize: 11
                 font.weight: Font.DemiBold
                 color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.9)
                 Accessible.role: Accessible.StaticText

@@ -84,7 +84,7 @@ Item {
                     Text {
                         visible: modelo.trilha.length < 2
                         text: modelo.tipo
-                        font.pixelSize: 10.5
+                        font.pixelSize: 11
                         color: Tema.sobreSuperficieVariante
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
@@ -262,7 +262,7 @@ Item {
                                     wrapMode: TextEdit.NoWrap
                                     clip: true
                                     text: celula.modelData
-                                    font.pixelSize: 12.5
+                                    font.pixelSize: 13
                                     font.weight: linhaDaPlanilha.cabecalho ? Font.DemiBold : Font.Normal
                                     color: Tema.sobreSuperficie
                                     Accessible.role: Accessible.StaticText
@@ -298,7 +298,7 @@ Item {
                     rightPadding: 10
                     text: linhaDeCodigo.numero
                     font.family: Tema.mono
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13
                     color: linhaDeCodigo.numero === modelo.linha ? Tema.primaria : Tema.sobreSuperficieVariante
                     Accessible.ignored: true
                 }
@@ -308,7 +308,7 @@ Item {
                     textFormat: Text.RichText
                     wrapMode: Text.WrapAnywhere
                     font.family: Tema.mono
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13
                     color: Tema.sobreSuperficie
                 }
             }
@@ -334,7 +334,7 @@ Item {
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 text: pedaco.texto
-                font.pixelSize: 13.5
+                font.pixelSize: 14
                 color: Tema.sobreSuperficie
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

@@ -47,7 +47,7 @@ Rectangle {
             }
             Text {
                 text: modelo.segundaLinha
-                font.pixelSize: 11.5
+                font.pixelSize: 12
                 color: Tema.sobreSuperficieVariante
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -81,7 +81,7 @@ Rectangle {
             spacing: 10
             Text {
                 text: ServicosDaMensagem.t("É este o texto que a IA recebeu deste arquivo.")
-                font.pixelSize: 11.5
+                font.pixelSize: 12
                 color: Tema.sobreSuperficieVariante
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -94,7 +94,7 @@ Rectangle {
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 text: modelo.texto
-                font.pixelSize: 13.5
+                font.pixelSize: 14
                 color: Tema.sobreSuperficie
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -136,7 +136,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: ServicosDaMensagem.t("A IA não enxerga o conteúdo dele — só o nome do arquivo.")
-            font.pixelSize: 12.5
+            font.pixelSize: 13
             color: Tema.sobreSuperficieVariante
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -60,6 +60,8 @@ public:
           const QByteArray linha = _lido[c].left(_lido[c].indexOf("\r\n"));
           const QString caminho = QString::fromLatin1(linha.split(' ').value(1));
           pedidos << caminho + u' ' + QString::fromLatin1(_lido[c].contains("Cookie:") ? "cookie" : "");
+          // A later socket may take this one's address.
+          _lido.remove(c);
           const Resposta r = rotas.value(caminho, Resposta{404, "nada"});
           QByteArray cab = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nConnection: close\r\n";
           if (r.comTamanho) cab += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\n";
