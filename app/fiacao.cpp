@@ -49,6 +49,8 @@
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/zade/servicos_do_zade.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
+#include "ui/mensagem/previas_de_link.h"
+#include "ui/mensagem/visualizadores_de_arquivo.h"
 #include "ui/permissoes/pedidos_de_autorizacao.h"
 #include "ui/raiz/controle_da_tela.h"
 
@@ -128,9 +130,9 @@ const QStringList &vizinhosPorConstruir() {
       // the refusal codes itself meanwhile), the vendor runtimes.
       QStringLiteral("falhaOperacional.reconhecerRecusaDaConta"),
       QStringLiteral("transportes.runtimeOficial"),
-      // The message views: the project files, file viewer, hosted screens,
-      // previews and downloads.
-      QStringLiteral("mensagem.vizinhos"),
+      // The message views: hosted screens and code previews.
+      QStringLiteral("mensagem.vizinhos.abrirTela"),
+      QStringLiteral("mensagem.vizinhos.abrirPrevia"),
       // The conversation list's shared team rooms.
       QStringLiteral("lista.equipe"),
       // The rail and the account menus: the account service's counts,
@@ -516,6 +518,8 @@ void ligarServicos(Aplicativo &a) {
   // The person's switch: a missing value counts as on.
   redacaoDeSegredos().ligada = [] { return Store::instance().protegerSegredosApis(); };
   ligarMensagens(ServicosDaMensagem::instance().ganchos, [] () -> AppState & { return AppState::instance(); });
+  ligarVisualizadores(VisualizadoresDeArquivo::instance(), [] () -> AppState & { return AppState::instance(); });
+  ligarPrevias(PreviasDeLink::instance(), [] () -> AppState & { return AppState::instance(); });
   ligarRevisoes(ServicosDaMensagem::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarLista(a);
   ligarAjustes();

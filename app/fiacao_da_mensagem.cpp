@@ -2,7 +2,12 @@
 
 #include "core/conversa/app_state.h"
 #include "core/conversa/regras.h"
+#include "core/conversa/qb_sync.h"
+#include "core/projetos/projetos.h"
+#include "ui/mensagem/previas_de_link.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
+#include "ui/mensagem/visualizadores_de_arquivo.h"
+
 
 void ligarMensagens(GanchosDaMensagem &g, std::function<AppState &()> estado) {
   g.estado.rotuloDoModelo = [estado](const QString &m) { return estado().rotuloDoModelo(m); };
@@ -33,6 +38,55 @@ void ligarMensagens(GanchosDaMensagem &g, std::function<AppState &()> estado) {
     return estado().editarBlocoDeTextoDaMensagem(std::move(antigo), std::move(conversaId),
                                                  std::move(mensagemId), std::move(novo), posicao);
   };
-  // Project files, the file viewer, hosted screens and previews come with
-  // their own services; until they exist the defaults refuse.
+  g.vizinhos.projetoDaConversa = [estado](const QString &conversaId) -> std::optional<links::ProjetoDoLink> {
+    AppState &e = estado();
+    QString nome;
+    if (e.current && e.current->id == conversaId) nome = e.current->projeto;
+    else
+      for (const Conversation &c : e.conversations)
+        if (c.id == conversaId) {
+          nome = c.projeto;
+          break;
+        }
+    if (nome.isEmpty()) return std::nullopt;
+    const auto p = Projetos::instance().porNome(nome);
+    if (!p || p->caminho.isEmpty()) return std::nullopt;
+    return links::ProjetoDoLink{p->caminho, !p->remoto() && !p->naRede()};
+  };
+  // A file link opens at its line in the conversation's viewer tabs.
+  g.vizinhos.abrirArquivo = [](const QString &conversaId, const QString &caminho, std::optional<int> linha) {
+    VisualizadoresDeArquivo::instance().mostrarCaminho(conversaId, caminho, linha);
+  };
+  // Hosted screens and previews come with their own services; until they
+  // exist the defaults refuse.
+}
+
+void ligarVisualizadores(VisualizadoresDeArquivo &v, std::function<AppState &()> estado) {
+  v.conversaAberta = [estado]() -> std::optional<QString> {
+    const AppState &e = estado();
+    if (!e.current) return std::nullopt;
+    return e.current->id;
+  };
+}
+
+void ligarPrevias(PreviasDeLink &p, std::function<AppState &()> estado) {
+  // The house provider, else the account's; its key goes only to its origin
+  // (QbSync refuses any other, and the clear outside this computer).
+  p.pedir = [estado](QString endereco) -> QCoro::Task<std::optional<Json>> {
+    AppState &e = estado();
+    std::optional<ProviderProfile> perfil = e.provedorDaCasa();
+    if (!perfil) perfil = e.syncProvider();
+    if (!perfil) co_return std::nullopt;
+    const QString id = perfil->id;
+    const QString base = perfil->baseUrl;
+    const QString chave = co_await e.keyOf(id);
+    if (chave.trimmed().isEmpty()) co_return std::nullopt;
+    QbSync qb(base, chave, std::chrono::seconds(8));
+    try {
+      const Json j = co_await qb.previaDeLink(endereco);
+      co_return j;
+    } catch (...) {
+      co_return std::nullopt;
+    }
+  };
 }

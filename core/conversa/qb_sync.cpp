@@ -25,6 +25,10 @@ QCoro::Task<void> QbSync::descompartilhar(QString remoteId) {
   co_await _pedir("DELETE", QStringLiteral("/qb/conversations/") + id + QStringLiteral("/share"), {});
 }
 
+QCoro::Task<Json> QbSync::previaDeLink(QString endereco) {
+  return _pedir("GET", QStringLiteral("/qb/link-preview?url=") + QString::fromLatin1(QUrl::toPercentEncoding(endereco)), {});
+}
+
 QCoro::Task<Json> QbSync::_pedir(QByteArray metodo, QString caminho, QByteArray corpo) {
   const QUrl url(_base + caminho);
   // The account's key never leaves for another origin or in the clear.

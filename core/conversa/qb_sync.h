@@ -21,6 +21,8 @@ public:
   QCoro::Task<Json> compartilhar(QString remoteId);
   // DELETE of the same link.
   QCoro::Task<void> descompartilhar(QString remoteId);
+  // GET "/qb/link-preview?url=": the preview object the service made.
+  QCoro::Task<Json> previaDeLink(QString endereco);
 
   static inline const QString kDemorou =
       QStringLiteral("O servidor demorou demais para responder. Tente sincronizar novamente.");

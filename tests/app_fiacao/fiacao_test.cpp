@@ -6,6 +6,8 @@
 #include "ui/zade/anexos.h"
 #include "ui/zade/perguntas_da_ia.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
+#include "ui/mensagem/previas_de_link.h"
+#include "ui/mensagem/visualizadores_de_arquivo.h"
 #include "ui/revisao/revisoes.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
@@ -360,9 +362,11 @@ QList<Gancho> ganchosDaMensagem() {
       GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, abrirArquivo),
       GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, abrirTela),
       GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, abrirPrevia),
-      GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, baixarArquivo),
       // The code review is built; the rest of the neighbours are not.
       GANCHO("mensagem.revisao", g.vizinhos, p.vizinhos, revisarAlteracoes),
+      GANCHO("mensagem.arquivos", VisualizadoresDeArquivo::instance(), *VisualizadoresDeArquivo::novo(), conversaAberta),
+      Gancho{QStringLiteral("mensagem.previas"), QStringLiteral("pedir"),
+             PreviasDeLink::instance().pedir.target_type() != PreviasDeLink::padrao().target_type()},
       Gancho{QStringLiteral("revisao"), QStringLiteral("abrirDaMensagem"),
              static_cast<bool>(Revisoes::instance().abrirDaMensagem)},
   };

@@ -47,6 +47,22 @@ ServicoFalso::ServicoFalso(QObject *parent) : QObject(parent), _http(std::make_u
                  return QHttpServerResponse("application/json", respostaDaExtracao,
                                             QHttpServerResponder::StatusCode(statusDaExtracao));
                });
+  _http->route(QStringLiteral("/v1/qb/link-preview"), QHttpServerRequest::Method::Get,
+               [this](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
+                 const QString url = req.query().queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded);
+                 pedidosDePrevia << url;
+                 if (relatoDe(req).autorizacao != QByteArrayLiteral("Bearer chave-da-casa")) {
+                   resp.write(QByteArrayLiteral(R"({"erro":"sem chave"})"), "application/json",
+                              QHttpServerResponder::StatusCode::Unauthorized);
+                   return;
+                 }
+                 const auto it = previas.constFind(url);
+                 if (it == previas.cend()) {
+                   resp.write(QByteArrayLiteral("{}"), "application/json", QHttpServerResponder::StatusCode::NotFound);
+                   return;
+                 }
+                 resp.write(it->corpo, "application/json", QHttpServerResponder::StatusCode(it->status));
+               });
   _http->route(QStringLiteral("/v1/qb/usage"), QHttpServerRequest::Method::Get,
                [this](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
                  _usos << relatoDe(req);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QObject>
 #include <QString>
 #include <QHttpServerResponder>
@@ -14,7 +16,8 @@ class QHttpServer;
 // A loopback stand-in of the maker's service for the automatic error
 // report endpoint, the document extraction ("/v1/qb/extrair"), the plan's
 // usage ("/v1/qb/usage"), the conversation share link
-// ("/v1/qb/conversations/<id>/share", POST and DELETE) and the MCP catalogue
+// ("/v1/qb/conversations/<id>/share", POST and DELETE), the link preview
+// ("/v1/qb/link-preview") and the MCP catalogue
 // ("/mcp/catalogo.json"): records every request it receives.
 class ServicoFalso : public QObject {
   Q_OBJECT
@@ -62,6 +65,15 @@ public:
   int statusDoCompartilhamento = 200;
   QByteArray respostaDoCompartilhamento = R"({"url":"https://vexora.app/c/abc123","exige_conta":false})";
   QList<Relato> compartilhamentos() const { return _compartilhamentos; }
+
+  // The link preview ("/v1/qb/link-preview?url="): the answer per asked
+  // address (its status and body), 404 for any other; what was asked.
+  struct Previa {
+    int status = 200;
+    QByteArray corpo;
+  };
+  QHash<QString, Previa> previas;
+  QStringList pedidosDePrevia;
 
 Q_SIGNALS:
   void relatoRecebido();

@@ -1,6 +1,8 @@
+import QtCore
 import QtQuick
 import Vexora.Comum
 import QtQuick.Controls
+import QtQuick.Dialogs
 import Vexora.Mensagem
 
 // The screen's copy bar, transient bar and link dialog for the message
@@ -29,6 +31,55 @@ Item {
             dialogo.endereco = endereco
             dialogo.titulo = titulo
             dialogo.open()
+        }
+        function onPedidoDeImagem(fontes, indice, mime, sensiveis, reveladas) {
+            const l = lightboxSob.popup()
+            l.fontes = fontes
+            l.inicio = indice
+            l.mime = mime
+            l.sensiveis = sensiveis
+            l.reveladas = reveladas
+            l.open()
+        }
+        function onPedidoDeDocumento(parte) {
+            documento.parte = parte
+            documento.active = true
+        }
+        function onPedidoDeOndeSalvar(sugestao) {
+            const d = salvarSob.popup()
+            d.currentFolder = StandardPaths.writableLocation(StandardPaths.DownloadLocation)
+            d.selectedFile = d.currentFolder + "/" + encodeURIComponent(sugestao)
+            d.open()
+        }
+    }
+
+    // An attached document's page, over the whole window.
+    Loader {
+        id: documento
+        property var parte: ({})
+        anchors.fill: parent
+        active: false
+        sourceComponent: Component {
+            VisualizadorDocPage {
+                parte: documento.parte
+                onFechar: documento.active = false
+                Component.onCompleted: focarInicio()
+            }
+        }
+    }
+    SobDemanda { id: lightboxSob; sourceComponent: Component { LightboxDeImagens {} } }
+
+    // The save dialog of every copy a message view saves: the suggested
+    // name, no type filter.
+    SobDemanda {
+        id: salvarSob
+        sourceComponent: Component {
+            FileDialog {
+                objectName: "dialogoDeSalvar"
+                fileMode: FileDialog.SaveFile
+                onAccepted: ServicosDaMensagem.responderOndeSalvar(selectedFile)
+                onRejected: ServicosDaMensagem.responderOndeSalvar("")
+            }
         }
     }
 

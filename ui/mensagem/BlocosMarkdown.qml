@@ -14,6 +14,7 @@ Column {
     property bool compacta: false
     property bool escuro: Tema.escuro
     property var mensagem
+    property var fontes: []
     readonly property real corpo: compacta ? 14 : 15
     // Space between blocks; the pieces of a cut paragraph follow each other
     // with none, as one paragraph.
@@ -112,6 +113,7 @@ Column {
                         conversaId: raiz.conversaId
                         htmlDoBloco: linha.html
                         plano: linha.plano
+                        fontes: raiz.fontes
                         visible: linha.html.length > 0 || linha.imagens.length === 0
                         font.pixelSize: Math.round(linha.tipo === "titulo" ? [0, 24, 20, 18, 16, 15, 14][linha.nivel] * (raiz.compacta ? 0.93 : 1) : raiz.corpo)
                         font.weight: linha.tipo === "titulo" ? 600 : Font.Normal
@@ -120,8 +122,11 @@ Column {
                         model: linha.imagens
                         delegate: ImagemDaConversa {
                             required property var modelData
-                            endereco: modelData.endereco
-                            alt: modelData.alt
+                            fontes: [modelData.endereco]
+                            indice: 0
+                            sensivel: ServicosDaMensagem.marcadaComoSensivel(modelData.endereco)
+                            daResposta: true
+                            pastaPermitida: ServicosDaMensagem.pastaDoProjeto(raiz.conversaId)
                         }
                     }
                 }
@@ -145,9 +150,26 @@ Column {
             }
             Component {
                 id: tabela
-                TabelaMd {
-                    modelo: linha.tabela
-                    conversaId: raiz.conversaId
+                Column {
+                    spacing: 2
+                    // "Visualizar": the table as a sheet in the viewer.
+                    Button {
+                        objectName: "visualizar-tabela-chat"
+                        anchors.right: parent.right
+                        flat: true
+                        padding: 4
+                        text: "⧉ " + ServicosDaMensagem.t("Visualizar")
+                        font.pixelSize: 12
+                        palette.buttonText: Tema.primaria
+                        Accessible.name: ServicosDaMensagem.t("Visualizar")
+                        Accessible.onPressAction: clicked()
+                        onClicked: if (linha.tabela) ServicosDaMensagem.visualizarTabela(linha.tabela.textoTabulado(), raiz.conversaId)
+                    }
+                    TabelaMd {
+                        width: parent.width
+                        modelo: linha.tabela
+                        conversaId: raiz.conversaId
+                    }
                 }
             }
             Component {

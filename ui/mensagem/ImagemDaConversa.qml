@@ -1,35 +1,116 @@
 import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
 import Vexora.Comum
 import Vexora.Mensagem
 
-// Where an answer's image stands. Pictures load with the conversation's
-// image viewer; until it comes, the address shows as a link to open.
-Rectangle {
-    id: imagem
-    property string endereco
-    property string alt
-    property string conversaId
+// A picture of a conversation as a tile: blurred behind a veil while it is
+// sensitive and not revealed; a tap opens the lightbox over the group; a
+// picture that is not sensitive offers its download.
+AbstractButton {
+    id: tile
+    property var fontes: []
+    property int indice: 0
+    property string mime: "image/jpeg"
+    property bool sensivel: false
+    property var sensiveis: null
+    // A picture the answer's markdown names: loaded only from the web, data
+    // URIs and the conversation's project.
+    property bool daResposta: false
+    property string pastaPermitida
+    property bool revelada: false
+    readonly property var flags: {
+        const r = []
+        for (let i = 0; i < fontes.length; ++i) {
+            let f = sensiveis && i < sensiveis.length ? sensiveis[i] === true : (i === indice ? sensivel : false)
+            r.push(f || ServicosDaMensagem.marcadaComoSensivel(fontes[i]))
+        }
+        return r
+    }
+    readonly property bool oculta: flags[indice] === true && !revelada
+    readonly property string mostrada: ServicosDaMensagem.semMarcaSensivel(fontes[indice] || "")
+    readonly property bool estreita: Window.window ? Window.window.width < 700 : false
+    readonly property real maxW: estreita ? 240 : 340
+    readonly property real maxH: estreita ? 180 : 230
+    readonly property size natural: quadro.estado === "pronta" ? quadro.tamanhoNatural : Qt.size(150, 120)
+    readonly property real escala: Math.min(1, maxW / Math.max(1, natural.width), maxH / Math.max(1, natural.height))
     objectName: "imagemDaConversa"
-    width: Math.min(parent ? parent.width : 320, 320)
-    height: 40
-    radius: 10
-    color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.06)
-    border.color: Tema.contornoVariante
-    Text {
-        anchors.fill: parent
-        anchors.margins: 10
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideMiddle
-        text: "▣ " + (imagem.alt.length > 0 ? imagem.alt : imagem.endereco)
-        color: Tema.primaria
-        font.pixelSize: 13
+    implicitWidth: Math.max(96, Math.min(maxW, natural.width * escala))
+    implicitHeight: Math.max(72, Math.min(maxH, natural.height * escala))
+    padding: 0
+    onClicked: {
+        if (oculta) { revelada = true; return }
+        ServicosDaMensagem.abrirImagem(tile.fontes.map(f => ServicosDaMensagem.semMarcaSensivel(f)), indice, mime, flags,
+                                revelada ? [indice] : [])
     }
-    MouseArea {
-        anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
-        onClicked: ServicosDaMensagem.abrirLink(imagem.endereco, imagem.conversaId, imagem.alt)
+    Accessible.role: Accessible.Button
+    Accessible.name: oculta ? ServicosDaMensagem.t("Revelar conteúdo sensível") : ServicosDaMensagem.t("Abrir imagem")
+    Accessible.onPressAction: clicked()
+    background: Rectangle {
+        radius: 10
+        color: Tema.superficieAlta
+        border.color: Tema.contornoVariante
     }
-    Accessible.role: Accessible.Link
-    Accessible.name: ServicosDaMensagem.t("Imagem") + ": " + (imagem.alt.length > 0 ? imagem.alt : imagem.endereco)
-    Accessible.onPressAction: ServicosDaMensagem.abrirLink(imagem.endereco, imagem.conversaId, imagem.alt)
+    contentItem: Item {
+        id: moldura
+        clip: true
+        QuadroDeImagem {
+            id: quadro
+            anchors.fill: parent
+            fonte: tile.mostrada
+            daResposta: tile.daResposta
+            pastaPermitida: tile.pastaPermitida
+            visible: !tile.oculta && estado === "pronta"
+        }
+        GaussianBlur {
+            anchors.fill: quadro
+            visible: tile.oculta && quadro.estado === "pronta"
+            source: quadro
+            radius: 40
+            samples: 81
+            deviation: 22
+        }
+        Rectangle { anchors.fill: parent; visible: tile.oculta; color: Qt.rgba(0, 0, 0, 0.38) }
+        BusyIndicator {
+            anchors.centerIn: parent
+            visible: quadro.estado === "carregando"
+            running: visible
+            width: 32; height: 32
+        }
+        Text {
+            objectName: "imagemQuebrada"
+            anchors.centerIn: parent
+            visible: quadro.estado === "falhou"
+            text: "\u{1F5BC}\u20E0"
+            font.pixelSize: 26
+            color: Tema.sobreSuperficieVariante
+            Accessible.ignored: true
+        }
+        Button {
+            objectName: "verConteudoSensivel"
+            anchors.centerIn: parent
+            visible: tile.oculta
+            text: "\u{1F441} " + ServicosDaMensagem.t("Ver conteúdo sensível")
+            font.pixelSize: 12
+            Accessible.name: ServicosDaMensagem.t("Ver conteúdo sensível")
+            Accessible.onPressAction: clicked()
+            onClicked: tile.revelada = true
+        }
+        RoundButton {
+            objectName: "baixarImagem"
+            visible: tile.flags[tile.indice] !== true
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 6
+            width: 28; height: 28
+            text: "\u2913"
+            palette.button: Qt.rgba(0, 0, 0, 0.58)
+            palette.buttonText: "white"
+            ToolTip.visible: hovered
+            ToolTip.text: ServicosDaMensagem.t("Baixar imagem")
+            Accessible.name: ServicosDaMensagem.t("Baixar imagem")
+            Accessible.onPressAction: clicked()
+            onClicked: ServicosDaMensagem.baixarArquivo(tile, tile.mostrada, tile.mime, "")
+        }
+    }
 }

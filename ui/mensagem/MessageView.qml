@@ -278,6 +278,27 @@ Item {
                     Text { id: rotuloMidias; anchors.centerIn: parent; text: "⊘ " + raiz.modelo.textoDasMidiasExcluidas; font.pixelSize: 12; font.weight: Font.DemiBold; color: Tema.sobreSuperficieVariante }
                 }
             }
+            Flow {
+                objectName: "documentosDaMensagem"
+                visible: raiz.modelo.documentos.length > 0
+                anchors.right: parent.right
+                anchors.rightMargin: 40
+                width: raiz.width - 52
+                spacing: 6
+                layoutDirection: Qt.RightToLeft
+                Repeater {
+                    model: raiz.modelo.documentos
+                    delegate: FichaDoc { required property var modelData; parte: modelData }
+                }
+            }
+            ImagensDaMensagem {
+                visible: raiz.modelo.imagens.length > 0
+                anchors.right: parent.right
+                anchors.rightMargin: 40
+                width: raiz.width - 52
+                doUsuario: true
+                imagens: raiz.modelo.imagens
+            }
             Item {
                 width: raiz.width
                 height: bolha.visible ? bolha.height : 0
@@ -390,6 +411,11 @@ Item {
                 color: Tema.superficie; border.color: Tema.contornoVariante
                 Text { id: rotuloMidiasR; anchors.centerIn: parent; text: "⊘ " + raiz.modelo.textoDasMidiasExcluidas; font.pixelSize: 12; font.weight: Font.DemiBold; color: Tema.sobreSuperficieVariante }
             }
+            ImagensDaMensagem {
+                visible: raiz.modelo.imagens.length > 0
+                width: coluna.largura
+                imagens: raiz.modelo.imagens
+            }
             Flow {
                 width: coluna.largura
                 spacing: 6
@@ -438,9 +464,21 @@ Item {
                                 compacta: raiz.modelo ? raiz.modelo.compacta : false
                                 linksEmEtiqueta: raiz.modelo ? raiz.modelo.linksEmEtiqueta : false
                                 mensagem: raiz.modelo
+                                fontes: raiz.modelo ? raiz.modelo.fontes : []
                             }
                         }
                     }
+                }
+            }
+            Loader {
+                active: raiz.modelo.mostrarFontes
+                visible: active
+                width: coluna.largura
+                sourceComponent: FontesDaResposta {
+                    width: coluna.largura
+                    fontes: raiz.modelo.fontes
+                    pequenas: raiz.modelo.fontesPequenas
+                    modelo: raiz.modelo
                 }
             }
             Text {

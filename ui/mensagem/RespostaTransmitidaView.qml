@@ -14,6 +14,7 @@ Item {
     property alias ocorrenciasAnteriores: estado.ocorrenciasAnteriores
     property string conversaId
     property var mensagem
+    property alias fontes: estado.fontes
     readonly property alias estado: estado
     objectName: "respostaTransmitida"
     implicitHeight: estado.mostrado ? coluna.implicitHeight : 1
@@ -72,8 +73,15 @@ Item {
                 conversaId: raiz.conversaId
                 compacta: estado.compacta
                 mensagem: raiz.mensagem
+                fontes: estado.fontes
                 opacity: y + height >= raiz.faixaTopo && y <= raiz.faixaFim ? 1 : 0
             }
+        }
+        Loader {
+            active: estado.bibliografia.length > 0
+            visible: active
+            width: coluna.width
+            sourceComponent: BibliografiaTextual { width: coluna.width; fontes: estado.bibliografia }
         }
     }
 }

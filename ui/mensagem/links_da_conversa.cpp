@@ -39,6 +39,36 @@ std::optional<QUrl> uriWebSeguraDaConversa(const QString &texto) {
   return url;
 }
 
+QString enderecoParaMarkdown(const QUrl &url) {
+  const QByteArray e = url.toEncoded(QUrl::FullyEncoded);
+  static const QByteArray proibidos = QByteArrayLiteral("()[]<>`'\"\\ {}|^");
+  QString r;
+  r.reserve(e.size());
+  for (const char b : e) {
+    const auto u = static_cast<unsigned char>(b);
+    if (u <= 0x20 || u >= 0x7F || proibidos.contains(b))
+      r += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
+    else r += QLatin1Char(b);
+  }
+  return r;
+}
+
+std::optional<QString> enderecoComparavel(const QString &link) {
+  const auto url = uriWebSeguraDaConversa(link);
+  if (!url) return std::nullopt;
+  return enderecoParaMarkdown(*url);
+}
+
+int numeroDaCitacao(const QString &rotulo, const QString &alvo, const QStringList &enderecos) {
+  static const QRegularExpression numero(QStringLiteral("^\\[?(\\d{1,2})\\]?$"));
+  const auto m = numero.match(rotulo);
+  if (!m.hasMatch()) return 0;
+  const int n = m.captured(1).toInt();
+  if (n < 1 || n > enderecos.size() || enderecos[n - 1].isEmpty()) return 0;
+  const auto a = enderecoComparavel(alvo);
+  return a && *a == enderecos[n - 1] ? n : 0;
+}
+
 QString extensaoDe(const QString &link) {
   // Called for every link of an answer: no pattern to build per call.
   qsizetype corte = -1;
@@ -50,6 +80,33 @@ QString extensaoDe(const QString &link) {
   const qsizetype ponto = s.lastIndexOf(u'.');
   if (ponto <= 0 || ponto == s.size() - 1) return {};
   return s.mid(ponto + 1).toLower();
+}
+
+TipoReferenciaDaConversa tipoReferenciaDaConversa(const QString &texto) {
+  const QString t = texto.trimmed();
+  static const QSet<QString> conhecidas = [] {
+    QSet<QString> c;
+    for (const char *e : {"7z", "apk", "bat", "c", "cpp", "cs", "css", "csv", "dart", "db", "doc", "docx", "exe", "gif",
+                          "glb", "html", "java", "jpeg", "jpg", "js", "json", "md", "mjs", "pdf", "php", "png", "ppt",
+                          "pptx", "ps1", "py", "rar", "sql", "sqlite", "svg", "tar", "ts", "tsx", "txt", "webp", "xls",
+                          "xlsx", "xml", "yaml", "yml", "zip"})
+      c.insert(QString::fromLatin1(e));
+    return c;
+  }();
+  const QString e = extensaoDe(t);
+  if (conhecidas.contains(e))
+    return e == u"db" || e == u"sqlite" || e == u"sql" ? TipoReferenciaDaConversa::banco : TipoReferenciaDaConversa::arquivo;
+  static const QRegularExpression prefixo(QStringLiteral("^(?:db|database|banco|tabela|table|schema):"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  if (prefixo.match(t).hasMatch()) return TipoReferenciaDaConversa::banco;
+  static const QSet<QString> motores = {QStringLiteral("mysql"), QStringLiteral("postgres"), QStringLiteral("postgresql"),
+                                        QStringLiteral("mongodb"), QStringLiteral("sqlite"), QStringLiteral("supabase")};
+  if (motores.contains(t.toLower())) return TipoReferenciaDaConversa::banco;
+  const bool barra = t.contains(u'/'), contra = t.contains(u'\\');
+  if (t.startsWith(u'/') && !contra) return TipoReferenciaDaConversa::codigo;
+  if (!barra && !contra) return TipoReferenciaDaConversa::codigo;
+  if (t.contains(QStringLiteral("://"))) return TipoReferenciaDaConversa::codigo;
+  return TipoReferenciaDaConversa::pasta;
 }
 
 bool linkEhDownloadDaConversa(const QString &alvo, const QString &rotulo) {

@@ -312,6 +312,10 @@ public:
     case MD_SPAN_LATEXMATH:
     case MD_SPAN_LATEXMATH_DISPLAY:
       _codigoEmLinha = true;
+      _referencia = tipo == MD_SPAN_CODE && _dentroDeLink == 0 && !_emTabela;
+      _inicioDaReferencia = _trecho.html.size();
+      _planoDaReferencia = _trecho.plano.size();
+      _cortesAntes = _cortes;
       abrir(QStringLiteral("<span style=\"font-family:monospace; background-color:%1;\">&nbsp;")
                 .arg(_estilo.fundoDoCodigo.name()),
             QStringLiteral("&nbsp;</span>"));
@@ -350,6 +354,8 @@ public:
     case MD_SPAN_LATEXMATH_DISPLAY:
       _codigoEmLinha = false;
       fechar();
+      if (_referencia && _cortes == _cortesAntes) marcarReferencia();
+      _referencia = false;
       break;
     case MD_SPAN_A:
       if (_dentroDeLink == 1) {
@@ -486,6 +492,7 @@ private:
     if (_trecho.plano.size() < corteDoParagrafo) return;
     for (auto it = _tags.rbegin(); it != _tags.rend(); ++it)
       if (it->emitida) _trecho.html += it->fecha;
+    ++_cortes;
     _atual.html = std::exchange(_trecho.html, {});
     _atual.plano = std::exchange(_trecho.plano, {});
     BlocoMd seguinte;
@@ -542,10 +549,53 @@ private:
     }
   }
 
-  QString ancora(const LinkMd &l, const QString &rotuloHtml) {
+  // An inline code span drawn as the chip of what it names: a file, a
+  // folder, a database or code.
+  void marcarReferencia() {
+    const QString abertura = QStringLiteral("<span style=\"font-family:monospace; background-color:%1;\">&nbsp;")
+                                 .arg(_estilo.fundoDoCodigo.name());
+    if (QStringView(_trecho.html).mid(_inicioDaReferencia, abertura.size()) != abertura) return;
+    const auto tipo = links::tipoReferenciaDaConversa(_trecho.plano.mid(_planoDaReferencia));
+    QString nova;
+    switch (tipo) {
+    case links::TipoReferenciaDaConversa::arquivo:
+      nova = QStringLiteral("<span style=\"color:%1; background-color:%2; font-weight:600;\">&nbsp;&#x1F4C4;&nbsp;")
+                 .arg(_estilo.primaria.name(), _estilo.etiqueta.name());
+      break;
+    case links::TipoReferenciaDaConversa::pasta:
+      nova = QStringLiteral("<span style=\"color:%1; background-color:%2; font-weight:600;\">&nbsp;&#x1F4C1;&nbsp;")
+                 .arg(_estilo.textoSecundario.name(), _estilo.etiqueta.name());
+      break;
+    case links::TipoReferenciaDaConversa::banco:
+      nova = QStringLiteral("<span style=\"color:%1; background-color:%2; font-weight:600;\">&nbsp;&#x1F5C4;&nbsp;")
+                 .arg(_estilo.textoSecundario.name(), _estilo.etiqueta.name());
+      break;
+    case links::TipoReferenciaDaConversa::codigo:
+      nova = QStringLiteral("<span style=\"font-family:monospace; color:%1; background-color:%2; font-weight:600;\">&nbsp;")
+                 .arg(_estilo.textoSecundario.name(), _estilo.etiqueta.name());
+      break;
+    }
+    _trecho.html.replace(_inicioDaReferencia, abertura.size(), nova);
+  }
+
+  QString ancora(LinkMd l, const QString &rotuloHtml) {
     ++_links;
     const int i = int(_atual.links.size());
+    if (!_estilo.fontes.isEmpty() && !l.cru) {
+      if (_enderecos.isEmpty())
+        for (const FonteMd &f : _estilo.fontes) _enderecos << f.endereco;
+      l.citacao = links::numeroDaCitacao(l.rotulo, l.alvo, _enderecos);
+    }
     _atual.links.push_back(l);
+    if (l.citacao > 0) {
+      // A chip: a globe and the site, bold and small, in a pill.
+      return QStringLiteral("<a href=\"vx:%1\" style=\"text-decoration:none; color:%2;\">"
+                            "<span style=\"background-color:%3; font-size:small; font-weight:600;\">"
+                            "&nbsp;&#x1F310;&nbsp;%4&nbsp;</span></a>")
+          .arg(i)
+          .arg(_estilo.textoSecundario.name(), _estilo.etiqueta.name(),
+               escapar(_estilo.fontes[l.citacao - 1].rotulo));
+    }
     const bool web = links::uriWebSeguraDaConversa(l.alvo).has_value();
     QString icone;
     if (links::linkEhDownloadDaConversa(l.alvo, l.rotulo)) icone = QStringLiteral("↓&nbsp;");
@@ -638,6 +688,11 @@ private:
   int _colunas = 0;
   bool _celulaIgnorada = false;
   qsizetype _links = 0;
+  QStringList _enderecos;  // of the sources, for the citations
+  bool _referencia = false;
+  qsizetype _inicioDaReferencia = 0;
+  qsizetype _planoDaReferencia = 0;
+  int _cortes = 0, _cortesAntes = 0;
   std::vector<Tag> _tags;
   std::vector<Conteiner> _pilha;
   int _citacao = 0;

@@ -23,6 +23,7 @@ struct LinkMd {
   QString alvo;      // the address exactly as written
   QString rotulo;    // the link's text as plain text
   bool cru = false;  // a bare address found in the text
+  int citacao = 0;   // the source it cites (from 1), drawn as a chip
   bool operator==(const LinkMd &) const = default;
 };
 
@@ -58,6 +59,13 @@ struct BlocoMd {
   bool operator==(const BlocoMd &) const = default;
 };
 
+// A web source of the answer as its citations need it.
+struct FonteMd {
+  QString endereco;  // links::enderecoComparavel of its link, or empty
+  QString rotulo;    // the chip's short label
+  bool operator==(const FonteMd &) const = default;
+};
+
 // What changes the drawing of the parsed text: a change here parses again.
 struct EstiloMd {
   bool escuro = false;
@@ -70,6 +78,8 @@ struct EstiloMd {
   // Screen width less 40, within 80..720: labelled links are cut to two
   // lines of it.
   int larguraDoLink = 720;
+  // The message's sources: a link "n" to the n-th is a citation chip.
+  QList<FonteMd> fontes;
   bool operator==(const EstiloMd &) const = default;
 };
 

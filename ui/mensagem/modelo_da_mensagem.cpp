@@ -2,6 +2,8 @@
 
 #include "data/banco/linha.h"
 #include "llm/contexto_interno.h"
+#include "ui/mensagem/citacoes.h"
+#include "ui/mensagem/links_da_conversa.h"
 #include "ui/mensagem/markdown.h"
 #include "ui/mensagem/modelos_md.h"
 #include "ui/mensagem/regras_da_mensagem.h"
@@ -63,7 +65,8 @@ ModeloDaMensagem::ModeloDaMensagem(QObject *parent) : QObject(parent) {}
 void ModeloDaMensagem::definir(const Message &m, const CamposDaMensagem &campos) {
   _m = m;
   _c = campos;
-  _publico = textoPublicoDoModelo(m.text());
+  _publico = textoPublicoDoModelo(citacoes::textoSemBibliografiaDuplicada(m.text(), m.sources));
+  _fontes = citacoes::mapasDasFontes(m.sources);
   _transmitindo = mensagem::respostaEstaVisualmenteEmStreaming(m, campos.aoVivo);
   montarPecas();
   Q_EMIT mudou();
@@ -91,6 +94,8 @@ void ModeloDaMensagem::definirDeJson(const QString &mensagemJson, const QVariant
   c.densidade = campos.value(QStringLiteral("densidade")).toString();
   c.estiloDosLinks = campos.value(QStringLiteral("estiloDosLinks")).toString();
   c.podeParar = campos.value(QStringLiteral("podeParar")).toBool();
+  c.mostrarFontes = campos.value(QStringLiteral("mostrarFontes"), true).toBool();
+  c.tamanhoDasFontes = campos.value(QStringLiteral("tamanhoDasFontes")).toString();
   definir(m, c);
 }
 
@@ -285,11 +290,36 @@ void ModeloDaMensagem::contarAoLado(const QString &texto) {
 
 void ModeloDaMensagem::agir(const QString &nome) { Q_EMIT acao(nome); }
 
+QVariantList ModeloDaMensagem::imagens() const {
+  QVariantList r;
+  for (const ContentPart &p : _m.parts)
+    if (p.type == u"image")
+      r << QVariantMap{{QStringLiteral("caminho"), p.path.value_or(QString())},
+                       {QStringLiteral("mime"), p.mime.value_or(QStringLiteral("image/jpeg"))},
+                       {QStringLiteral("sensivel"), p.sensitive},
+                       {QStringLiteral("naNuvem"), p.naNuvem()}};
+  return r;
+}
+
+QVariantList ModeloDaMensagem::documentos() const {
+  QVariantList r;
+  for (const ContentPart &p : _m.docs())
+    r << QVariantMap{{QStringLiteral("nome"), p.nome.value_or(QString())},
+                     {QStringLiteral("caminho"), p.path.value_or(QString())},
+                     {QStringLiteral("tamanho"), p.tamanho.value_or(0)},
+                     {QStringLiteral("lido"), p.lido},
+                     {QStringLiteral("motivo"), p.motivo.value_or(QString())}};
+  return r;
+}
+
+double ModeloDaMensagem::larguraDoCartaoDeFonte(double largura) const {
+  return citacoes::larguraDoCartaoDeFonte(largura, fontesPequenas());
+}
+
 QString ModeloDaMensagem::textoParaCopiar() const {
   if (_m.role == u"user") return _publico;
-  // A hand-typed duplicate bibliography is cut by the citations' rules,
-  // which come with the source cards; until then the text goes as stored.
-  return textoPublicoDoModelo(_c.textoDaSequencia.value_or(_m.text()));
+  return textoPublicoDoModelo(
+      citacoes::textoSemBibliografiaDuplicada(_c.textoDaSequencia.value_or(_m.text()), _m.sources));
 }
 
 bool ModeloDaMensagem::podeRevisar() const {
@@ -359,7 +389,7 @@ QCoro::Task<void> ModeloDaMensagem::_avaliar(QString avaliacao, QString motivo) 
 void ModeloDaMensagem::abrirCreditos() { ganchos().vizinhos.abrirTela(QStringLiteral("creditos")); }
 
 void ModeloDaMensagem::baixar(const QString &endereco) {
-  ganchos().vizinhos.baixarArquivo(endereco, QStringLiteral("application/octet-stream"));
+  servicos().baixarArquivo(nullptr, endereco, QStringLiteral("application/octet-stream"));
 }
 
 void ModeloDaMensagem::salvarBloco(const QString &pedido, const QString &antigo, const QString &novo, int ocorrencia) {

@@ -89,6 +89,14 @@ class ModeloDaMensagem : public QObject {
   Q_PROPERTY(bool linksEmEtiqueta READ linksEmEtiqueta NOTIFY mudou)
   Q_PROPERTY(bool internetIndisponivel READ internetIndisponivel NOTIFY mudou)
   Q_PROPERTY(QString textoDoResumo READ textoDoResumo NOTIFY mudou)
+  // The web sources (citacoes::mapaDaFonte) and their strip under the answer.
+  Q_PROPERTY(QVariantList fontes READ fontes NOTIFY mudou)
+  // The message's pictures: "caminho", "mime", "sensivel", "naNuvem".
+  Q_PROPERTY(QVariantList imagens READ imagens NOTIFY mudou)
+  // The attached documents: "nome", "caminho", "tamanho", "lido", "motivo".
+  Q_PROPERTY(QVariantList documentos READ documentos NOTIFY mudou)
+  Q_PROPERTY(bool mostrarFontes READ mostrarFontes NOTIFY mudou)
+  Q_PROPERTY(bool fontesPequenas READ fontesPequenas NOTIFY mudou)
   // The waiting placeholder's inputs.
   Q_PROPERTY(bool semTexto READ semTexto NOTIFY mudou)
   Q_PROPERTY(bool comRaciocinio READ comRaciocinio NOTIFY mudou)
@@ -146,6 +154,13 @@ public:
   bool linksEmEtiqueta() const { return _c.estiloDosLinks == u"tag"; }
   bool internetIndisponivel() const { return _m.error.value_or(QString()) == u"internet_indisponivel"; }
   QString textoDoResumo() const { return _m.text(); }
+  QVariantList fontes() const { return _fontes; }
+  QVariantList imagens() const;
+  QVariantList documentos() const;
+  bool mostrarFontes() const { return _c.mostrarFontes && !_m.sources.isEmpty(); }
+  bool fontesPequenas() const { return _c.tamanhoDasFontes == u"small"; }
+  // Width of one card of the strip for the width the row has.
+  Q_INVOKABLE double larguraDoCartaoDeFonte(double largura) const;
   bool semTexto() const { return _publico.isEmpty(); }
   bool comRaciocinio() const { return !_m.reasoning.trimmed().isEmpty(); }
   bool pesquisando() const { return !_m.sources.isEmpty() && _publico.isEmpty(); }
@@ -189,6 +204,7 @@ private:
   Message _m;
   CamposDaMensagem _c;
   QString _publico;
+  QVariantList _fontes;
   bool _transmitindo = false;
   ModeloDePecas _pecas;
   // Editable blocks of each stretch already counted, by its text: a streamed

@@ -1,5 +1,8 @@
 #include "ui/mensagem/modelos_md.h"
 
+#include "ui/mensagem/citacoes.h"
+#include "ui/mensagem/icones_de_arquivo.h"
+#include "ui/mensagem/links_da_conversa.h"
 #include "ui/mensagem/regras_da_mensagem.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 
@@ -207,7 +210,18 @@ QVariantMap ModeloDeBlocos::link(int bloco, int indice) const {
   if (bloco < 0 || bloco >= _blocos.size()) return {};
   const auto &ls = _blocos[bloco].links;
   if (indice < 0 || indice >= ls.size()) return {};
-  return {{QStringLiteral("alvo"), ls[indice].alvo}, {QStringLiteral("rotulo"), ls[indice].rotulo}};
+  return {{QStringLiteral("alvo"), ls[indice].alvo},
+          {QStringLiteral("rotulo"), ls[indice].rotulo},
+          {QStringLiteral("citacao"), ls[indice].citacao}};
+}
+
+QVariantList ModeloDeBlocos::citacoes(int bloco) const {
+  QVariantList r;
+  if (bloco < 0 || bloco >= _blocos.size()) return r;
+  const auto &ls = _blocos[bloco].links;
+  for (int i = 0; i < ls.size(); ++i)
+    if (ls[i].citacao > 0) r << QVariantMap{{QStringLiteral("indice"), i}, {QStringLiteral("citacao"), ls[i].citacao}};
+  return r;
 }
 
 ModeloDeTabela *ModeloDeBlocos::tabela(int bloco) {
@@ -215,6 +229,13 @@ ModeloDeTabela *ModeloDeBlocos::tabela(int bloco) {
   auto &t = _tabelas[bloco];
   if (!t) t = new ModeloDeTabela(_blocos[bloco], this);
   return t;
+}
+
+QString ModeloDeTabela::textoTabulado() const {
+  QList<QStringList> linhas;
+  if (!_textosDoCabecalho.isEmpty()) linhas << _textosDoCabecalho;
+  linhas << _textos;
+  return icones::textoTabuladoDaTabela(linhas);
 }
 
 ModeloDeTabela::ModeloDeTabela(const BlocoMd &b, QObject *parent) : QAbstractListModel(parent) { atualizar(b); }
@@ -485,6 +506,23 @@ void RespostaTransmitida::setEstilo(const EstiloMd &e) {
   if (_iniciado) desenhar();
 }
 
+void RespostaTransmitida::setFontes(const QVariantList &f) {
+  if (f == _mapasDasFontes) return;
+  _mapasDasFontes = f;
+  _fontes.clear();
+  EstiloMd e = _estilo;
+  e.fontes.clear();
+  for (int i = 0; i < f.size(); ++i) {
+    const WebSource fonte = citacoes::fonteDoMapa(f[i].toMap());
+    _fontes << fonte;
+    e.fontes << FonteMd{links::enderecoComparavel(fonte.link).value_or(QString()),
+                        citacoes::rotuloCurtoDaFonte(citacoes::rotuloDaFonteInline(fonte, i + 1))};
+  }
+  Q_EMIT camposMudaram();
+  if (e != _estilo) setEstilo(e);
+  else if (_iniciado) desenhar();
+}
+
 void RespostaTransmitida::setCompacta(bool c) {
   EstiloMd e = _estilo;
   e.compacta = c;
@@ -557,7 +595,14 @@ void RespostaTransmitida::tique() {
 void RespostaTransmitida::desenhar() {
   const qsizetype a = (!_transmitindo || _semAnimacoes) ? _textoEstavel.size()
                                                         : std::clamp<qsizetype>(_visiveis, 0, _textoEstavel.size());
-  _corpo = _textoEstavel.left(a);
+  QString corpo = _textoEstavel.left(a);
+  _bibliografia.clear();
+  if (!_transmitindo && _fontes.isEmpty()) {
+    auto bib = citacoes::separarBibliografiaTextual(corpo);
+    _bibliografia = citacoes::mapasDasFontes(bib.fontes);
+    corpo = std::move(bib.corpo);
+  }
+  _corpo = citacoes::markdownComCitacoesInline(corpo, _fontes);
   const qsizetype b = _transmitindo ? mensagem::fronteiraDoTextoAssentado(_corpo) : 0;
   auto limpar = [this] {
     _assentados.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversa/temporizador.h"
+#include "data/registros/web_source.h"
 #include "ui/mensagem/markdown.h"
 #include "ui/mensagem/realce.h"
 
@@ -60,6 +61,9 @@ public:
   int analisesFeitas() const { return _analises; }
 
   Q_INVOKABLE QVariantMap link(int bloco, int indice) const;
+  // The citation chips of a block, in order: "indice" (its link) and
+  // "citacao" (the source's number).
+  Q_INVOKABLE QVariantList citacoes(int bloco) const;
   Q_INVOKABLE ModeloDeTabela *tabela(int bloco);
 
 Q_SIGNALS:
@@ -108,6 +112,8 @@ public:
   QStringList textosDoCabecalho() const { return _textosDoCabecalho; }
   QVariantList larguras() const { return _larguras; }
   QVariantList alinhamentos() const { return _alinhamentos; }
+  // The rows, header first, as the tab-separated text the viewer opens.
+  Q_INVOKABLE QString textoTabulado() const;
 
 Q_SIGNALS:
   void mudou();
@@ -235,6 +241,10 @@ class RespostaTransmitida : public QObject, public QQmlParserStatus {
   // Editable blocks of earlier stretches of the same answer, by text, so
   // that occurrence numbers count over the whole message.
   Q_PROPERTY(QVariantMap ocorrenciasAnteriores READ ocorrenciasAnteriores WRITE setOcorrenciasAnteriores NOTIFY camposMudaram)
+  // The message's web sources (maps of citacoes::mapaDaFonte).
+  Q_PROPERTY(QVariantList fontes READ fontes WRITE setFontes NOTIFY camposMudaram)
+  // A typed bibliography taken out of a final answer without sources.
+  Q_PROPERTY(QVariantList bibliografia READ bibliografia NOTIFY revelado)
   Q_PROPERTY(ModeloDePedacos *pedacos READ pedacos CONSTANT)
   Q_PROPERTY(int visiveis READ visiveis NOTIFY revelado)
   Q_PROPERTY(bool mostrado READ mostrado NOTIFY revelado)
@@ -251,9 +261,12 @@ public:
   bool escuro() const { return _estilo.escuro; }
   bool animacoesDesligadas() const { return _semAnimacoes; }
   QVariantMap ocorrenciasAnteriores() const { return _anteriores; }
+  QVariantList fontes() const { return _mapasDasFontes; }
+  void setFontes(const QVariantList &f);
+  QVariantList bibliografia() const { return _bibliografia; }
   ModeloDePedacos *pedacos() { return &_pedacos; }
   int visiveis() const { return int(_visiveis); }
-  bool mostrado() const { return !_corpo.isEmpty(); }
+  bool mostrado() const { return !_corpo.isEmpty() || !_bibliografia.isEmpty(); }
   QString textoRevelado() const { return _corpo; }
 
   void setTexto(const QString &t);
@@ -291,6 +304,9 @@ private:
   bool _iniciado = false;
   QVariantMap _anteriores;
   EstiloMd _estilo;
+  QList<WebSource> _fontes;
+  QVariantList _mapasDasFontes;
+  QVariantList _bibliografia;
   qsizetype _visiveis = 0;
   QStringList _assentados;
   qsizetype _assentado = 0;

@@ -2,11 +2,22 @@
 
 #include "core/conversa/regras.h"
 #include "data/base/traducao.h"
+#include "data/base/proximo_sinal.h"
 #include "ui/mensagem/regras_da_mensagem.h"
+#include "core/documentos/documentos.h"
+#include "ui/mensagem/imagens_da_conversa.h"
+#include "ui/mensagem/previas_de_link.h"
+#include "ui/mensagem/saida_de_arquivo.h"
+#include "ui/mensagem/visualizadores_de_arquivo.h"
 
 #include <QClipboard>
 #include <QDateTime>
+#include <QCoroFuture>
+#include <QDebug>
 #include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent>
 #include <QGuiApplication>
 #include <stdexcept>
 
@@ -27,7 +38,14 @@ GanchosDaMensagem::GanchosDaMensagem() {
     throw std::runtime_error("a prévia ainda não está disponível");
     co_return;
   };
-  vizinhos.baixarArquivo = [](const QString &, const QString &) {};
+  plataforma.escolherOndeSalvar = [](QString sugestao) -> QCoro::Task<std::optional<QString>> {
+    ServicosDaMensagem &s = ServicosDaMensagem::instance();
+    ProximoSinal resposta(&s, &ServicosDaMensagem::respostaDeOndeSalvar);
+    Q_EMIT s.pedidoDeOndeSalvar(sugestao);
+    const auto r = co_await resposta;
+    if (!r || !std::get<1>(*r)) co_return std::nullopt;
+    co_return std::get<0>(*r);
+  };
   temporizacao = temporizacaoDoQt();
   agoraMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
@@ -76,6 +94,108 @@ void ServicosDaMensagem::abrirLink(const QString &alvo, const QString &conversaI
   avisar(QStringLiteral("Não consegui abrir este link."));
 }
 
+void ServicosDaMensagem::baixarArquivo(QQuickItem *vista, const QString &fonte, const QString &mime,
+                                       const QString &nome) {
+  _tarefas.iniciar(baixar(vista, vista != nullptr, fonte, mime.isEmpty() ? QStringLiteral("application/octet-stream") : mime,
+                          nome.isEmpty() ? std::nullopt : std::optional<QString>(nome)));
+}
+
+void ServicosDaMensagem::compartilharArquivo(QQuickItem *vista, const QString &fonte, const QString &mime,
+                                             const QString &nome) {
+  _tarefas.iniciar(compartilhar(vista, vista != nullptr, fonte, mime,
+                                nome.isEmpty() ? std::nullopt : std::optional<QString>(nome)));
+}
+
+namespace {
+bool aindaMostrada(const QPointer<QQuickItem> &vista, bool temVista) {
+  return !temVista || (vista && vista->isVisible() && vista->window());
+}
+} // namespace
+
+QCoro::Task<void> ServicosDaMensagem::baixar(QPointer<QQuickItem> vista, bool temVista, QString fonte, QString mime,
+                                             std::optional<QString> nome) {
+  QString destino;
+  try {
+    const QString arquivo = co_await saida::arquivoDaFonte(fonte, mime, nome);
+    const QString sugestao = saida::nomeSugerido(fonte, mime, nome, ganchos.agoraMs());
+    const std::optional<QString> escolhido = co_await ganchos.plataforma.escolherOndeSalvar(sugestao);
+    if (!escolhido) co_return;
+    destino = *escolhido;
+    // Copied on a worker: a video or a big picture would hold the window.
+    const auto copia = QtConcurrent::run([arquivo, destino] {
+      if (QFileInfo(arquivo).canonicalFilePath() == QFileInfo(destino).canonicalFilePath()) return true;
+      if (QFileInfo::exists(destino)) QFile::remove(destino);
+      return QFile::copy(arquivo, destino);
+    });
+    const bool ok = co_await copia;
+    if (!ok) throw saida::FalhaDaFonte("não consegui copiar para " + destino.toStdString());
+  } catch (const std::exception &e) {
+    qWarning().noquote() << "baixarArquivo:" << e.what();
+    if (aindaMostrada(vista, temVista)) avisar(QStringLiteral("Não consegui salvar o arquivo"));
+    co_return;
+  }
+  if (!aindaMostrada(vista, temVista)) co_return;
+  ultimoAviso = destino.isEmpty() ? t(QStringLiteral("Arquivo salvo")) : t(QStringLiteral("Arquivo salvo")) + QStringLiteral(": ") + destino;
+  Q_EMIT aviso(ultimoAviso);
+}
+
+QCoro::Task<void> ServicosDaMensagem::compartilhar(QPointer<QQuickItem> vista, bool temVista, QString fonte,
+                                                   QString mime, std::optional<QString> nome) {
+  QString arquivo;
+  try {
+    arquivo = co_await saida::arquivoDaFonte(fonte, mime, nome);
+  } catch (const std::exception &e) {
+    qWarning().noquote() << "compartilharArquivo:" << e.what();
+    if (aindaMostrada(vista, temVista)) avisar(QStringLiteral("Não consegui compartilhar o arquivo"));
+    co_return;
+  }
+  if (!aindaMostrada(vista, temVista)) co_return;
+  co_await baixar(vista, temVista, arquivo, mime, nome);
+}
+
+void ServicosDaMensagem::visualizarTabela(const QString &textoTabulado, const QString &conversaId) {
+  ArquivoVisualizavel a;
+  a.nome = QStringLiteral("tabela-da-conversa.tsv");
+  a.mime = QStringLiteral("text/tab-separated-values");
+  a.texto = textoTabulado;
+  VisualizadoresDeArquivo::instance().mostrar(a, conversaId);
+}
+
+void ServicosDaMensagem::abrirDocumento(const QVariantMap &parte) { Q_EMIT pedidoDeDocumento(parte); }
+
+QString ServicosDaMensagem::rotuloDoDocumento(const QVariantMap &parte) const {
+  QString r = Documentos::rotuloDe(parte.value(QStringLiteral("nome")).toString()) + QStringLiteral(" · ") +
+              Documentos::tamanhoEscrito(parte.value(QStringLiteral("tamanho")).toLongLong());
+  const QString motivo = parte.value(QStringLiteral("motivo")).toString();
+  if (!motivo.isEmpty()) r += QStringLiteral(" · ") + t(motivo);
+  return r;
+}
+
+QString ServicosDaMensagem::pastaDoProjeto(const QString &conversaId) const {
+  if (conversaId.isEmpty()) return {};
+  const auto p = ganchos.vizinhos.projetoDaConversa(conversaId);
+  return p && p->local ? p->pasta : QString();
+}
+
+bool ServicosDaMensagem::marcadaComoSensivel(const QString &fonte) const { return imagens::marcadaComoSensivel(fonte); }
+QString ServicosDaMensagem::semMarcaSensivel(const QString &fonte) const { return imagens::semMarcaSensivel(fonte); }
+
+void ServicosDaMensagem::abrirImagem(const QStringList &fontes, int indice, const QString &mime,
+                                     const QVariantList &sensiveis, const QVariantList &reveladas) {
+  if (fontes.isEmpty()) return;
+  Q_EMIT pedidoDeImagem(fontes, std::clamp(indice, 0, int(fontes.size()) - 1), mime.isEmpty() ? QStringLiteral("image/jpeg") : mime,
+                        sensiveis, reveladas);
+}
+
+void ServicosDaMensagem::responderOndeSalvar(const QUrl &destino) {
+  const QString caminho = destino.isLocalFile() ? destino.toLocalFile() : QString();
+  Q_EMIT respostaDeOndeSalvar(caminho, !caminho.isEmpty());
+}
+
+void ServicosDaMensagem::abrirFonte(const QString &link, const QString &titulo) {
+  if (const auto url = links::uriWebSeguraDaConversa(link)) Q_EMIT dialogoDoLink(url->toString(QUrl::FullyEncoded), titulo);
+}
+
 void ServicosDaMensagem::escolherNoDialogoDoLink(const QString &endereco, const QString &escolha) {
   // The dialog only ever holds a checked web address; check again all the
   // same, since this is reachable from QML.
@@ -99,7 +219,7 @@ void ServicosDaMensagem::escolherNoDialogoDoLink(const QString &endereco, const 
   }
 }
 
-QString ServicosDaMensagem::hostDoLink(const QString &endereco) const { return QUrl(endereco).host(); }
+QString ServicosDaMensagem::hostDoLink(const QString &endereco) const { return ::hostDoLink(endereco); }
 
 bool ServicosDaMensagem::previaEhVisivel(const QString &linguagem, const QString &codigo) const {
   return mensagem::previaEhVisivel(linguagem, codigo);

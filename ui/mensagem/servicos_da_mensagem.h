@@ -3,9 +3,12 @@
 #include "core/conversa/temporizador.h"
 #include "data/registros/message.h"
 #include "data/registros/provider_profile.h"
+#include "ui/comum/tarefas_da_tela.h"
 #include "ui/mensagem/links_da_conversa.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
 #include <QQmlEngine>
 #include <QString>
 #include <QUrl>
@@ -39,14 +42,20 @@ struct GanchosDosVizinhos {
   std::function<void(const QString &nome)> abrirTela;
   // Writes the code to a preview file and opens it; throws with the reason.
   std::function<QCoro::Task<void>(QString codigo, QString extensao)> abrirPrevia;
-  std::function<void(const QString &endereco, const QString &mime)> baixarArquivo;
   // Opens the code review of the answer's turn; empty hides "Revisar".
   std::function<void(const QString &conversaId, const QString &mensagemId)> revisarAlteracoes;
+};
+
+// The platform's save dialog: the suggested name in, the chosen path out, or
+// none when the person cancels. By default the window's dialog answers.
+struct PlataformaDaMensagem {
+  std::function<QCoro::Task<std::optional<QString>>(QString sugestao)> escolherOndeSalvar;
 };
 
 struct GanchosDaMensagem {
   GanchosDoEstado estado;
   GanchosDosVizinhos vizinhos;
+  PlataformaDaMensagem plataforma;
   Temporizacao temporizacao;
   std::function<qint64()> agoraMs;
   GanchosDaMensagem();
@@ -79,14 +88,52 @@ public:
   // The link dialog's choice: "copiar" or "abrir".
   Q_INVOKABLE void escolherNoDialogoDoLink(const QString &endereco, const QString &escolha);
   Q_INVOKABLE QString hostDoLink(const QString &endereco) const;
+  Q_INVOKABLE bool ehEnderecoWeb(const QString &alvo) const { return links::uriWebSeguraDaConversa(alvo).has_value(); }
+  // A citation card's press or a source card's click: the link dialog for
+  // a web address; anything else does nothing.
+  Q_INVOKABLE void abrirFonte(const QString &link, const QString &titulo);
   Q_INVOKABLE bool previaEhVisivel(const QString &linguagem, const QString &codigo) const;
+
+  // A copy of the source where the person picks, told in a bar while
+  // `vista` is still shown (no view: always told). "Compartilhar" ends in
+  // the same dialog here.
+  Q_INVOKABLE void baixarArquivo(QQuickItem *vista, const QString &fonte, const QString &mime = QStringLiteral("application/octet-stream"),
+                                 const QString &nome = {});
+  Q_INVOKABLE void compartilharArquivo(QQuickItem *vista, const QString &fonte, const QString &mime, const QString &nome);
+  QCoro::Task<void> baixar(QPointer<QQuickItem> vista, bool temVista, QString fonte, QString mime, std::optional<QString> nome);
+  QCoro::Task<void> compartilhar(QPointer<QQuickItem> vista, bool temVista, QString fonte, QString mime, std::optional<QString> nome);
+  // "Visualizar" on an answer's table: the rows as "tabela-da-conversa.tsv"
+  // in the conversation's viewer.
+  Q_INVOKABLE void visualizarTabela(const QString &textoTabulado, const QString &conversaId);
+  // The sensitive mark of a picture's address, and the lightbox over the
+  // window (shown forms of the sources, one flag per source).
+  // A document chip's press: the page with the text the AI received.
+  Q_INVOKABLE void abrirDocumento(const QVariantMap &parte);
+  // "PDF · 2 KB · reason" of a read document.
+  Q_INVOKABLE QString rotuloDoDocumento(const QVariantMap &parte) const;
+  // The folder of the conversation's project on this computer, or empty.
+  Q_INVOKABLE QString pastaDoProjeto(const QString &conversaId) const;
+  Q_INVOKABLE bool marcadaComoSensivel(const QString &fonte) const;
+  Q_INVOKABLE QString semMarcaSensivel(const QString &fonte) const;
+  Q_INVOKABLE void abrirImagem(const QStringList &fontes, int indice, const QString &mime, const QVariantList &sensiveis,
+                               const QVariantList &reveladas);
+  // The window's save dialog answers here (an empty URL when cancelled).
+  Q_INVOKABLE void responderOndeSalvar(const QUrl &destino);
 
   // What QML's text of the last copy bar and transient bar showed (tests).
   QString ultimoAvisoDeCopia;
   QString ultimoAviso;
 
+private:
+  TarefasDaTela _tarefas;
+
 Q_SIGNALS:
   void avisoDeCopia(const QString &texto);
   void aviso(const QString &texto);
   void dialogoDoLink(const QString &endereco, const QString &titulo);
+  void pedidoDeOndeSalvar(const QString &sugestao);
+  void pedidoDeDocumento(const QVariantMap &parte);
+  void pedidoDeImagem(const QStringList &fontes, int indice, const QString &mime, const QVariantList &sensiveis,
+                      const QVariantList &reveladas);
+  void respostaDeOndeSalvar(const QString &caminho, bool escolhido);
 };

@@ -160,6 +160,33 @@ Item {
         chave: ControleDaTela.paginaNoLayout
         cobre: inicio
     }
+    // The file viewer's full page, over the chat page, until the workspace's
+    // file panel hosts the viewer.
+    Loader {
+        id: paginaDoVisualizador
+        objectName: "paginaDoVisualizador"
+        anchors.fill: inicio
+        active: VisualizadoresDeArquivo.paginaAberta
+        property Item _focoAnterior: null
+        onActiveChanged: {
+            if (active) {
+                _focoAnterior = raiz.Window.window ? raiz.Window.window.activeFocusItem : null
+                inicio.enabled = false
+            } else {
+                inicio.enabled = ControleDaTela.paginaNoLayout === ""
+                if (_focoAnterior) _focoAnterior.forceActiveFocus()
+                _focoAnterior = null
+            }
+        }
+        sourceComponent: Component {
+            VisualizadorArquivoPage {
+                arquivo: VisualizadoresDeArquivo.pagina
+                conversaId: VisualizadoresDeArquivo.conversaDaPagina
+                onFechar: VisualizadoresDeArquivo.fecharPagina()
+                Component.onCompleted: focarInicio()
+            }
+        }
+    }
 
     BarraPassageira {
         id: barra

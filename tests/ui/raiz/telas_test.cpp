@@ -10,6 +10,10 @@
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
+#include "ui/mensagem/previas_de_link.h"
+#include "ui/mensagem/visualizadores_de_arquivo.h"
+#include "core/conversa/qb_sync.h"
+#include "tools/servico/servico_falso.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
 #include "ui/zade/servicos_do_zade.h"
@@ -488,6 +492,338 @@ TEST_P(TelasDaRaiz, TextosDaRespostaSaoLidosPeloLeitorDeTela) {
   EXPECT_EQ(corpo->role(), QAccessible::StaticText);
   EXPECT_EQ(corpo->text(QAccessible::Name), QStringLiteral("Esta mensagem sai da conversa e não volta."));
   foto(QStringLiteral("apagar_mensagem"));
+}
+
+namespace {
+WebSource fonteWeb(const char *titulo, const char *link, const char *site) {
+  WebSource f;
+  f.title = QString::fromUtf8(titulo);
+  f.link = QString::fromUtf8(link);
+  f.siteName = QString::fromUtf8(site);
+  f.snippet = QStringLiteral("Resumo da página");
+  return f;
+}
+void moverPara(QQuickWindow *janela, QQuickItem *i) {
+  QTest::mouseMove(janela, i->mapToScene(QPointF(i->width() / 2, i->height() / 2)).toPoint());
+  tela::assentar(janela);
+}
+} // namespace
+
+// An answer that searched the web: its markers are chips with a hover card
+// that stays open across the gap to it, its repeated bibliography is cut,
+// and its sources stand in a strip of cards under it.
+TEST_P(TelasDaRaiz, CitacoesViramFichasComCartaoEFaixaDeFontes) {
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  conversa = c;
+  Message r = mensagem(QStringLiteral("r1"), QStringLiteral("assistant"),
+                       QStringLiteral("A vacina foi aprovada [1] e distribuída [2]; veja `[1]`.\n\n"
+                                      "Referências:\n[1] saude.gov.br\n[2] who.int"),
+                       QStringLiteral("completed"));
+  r.sources = {fonteWeb("Vacina aprovada pela agência nacional de saúde", "https://www.saude.gov.br/noticia", ""),
+               fonteWeb("WHO news", "https://who.int/news/1", "World Health Organization")};
+  mensagens = {mensagem(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("E a vacina?"), QStringLiteral("completed")), r};
+  notificar();
+  ASSERT_TRUE(esperarItem("citacao-2"));
+  QQuickItem *chip = item("citacao-1");
+  ASSERT_TRUE(chip);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(chip)->text(QAccessible::Name),
+            QStringLiteral("saude.gov.br: Vacina aprovada pela agência nacional de saúde"));
+  EXPECT_GT(chip->width(), 20);
+  QQuickItem *texto = item("textoMd");
+  ASSERT_TRUE(texto);
+  const QString lido = QAccessible::queryAccessibleInterface(texto)->text(QAccessible::Name);
+  EXPECT_FALSE(lido.contains(QStringLiteral("Referências"))) << lido.toStdString();
+  EXPECT_TRUE(lido.contains(QStringLiteral("[1]")));  // the one inside code stays as typed
+
+  // The card opens on the pointer, is kept while the pointer crosses to it,
+  // and closes after it leaves both.
+  moverPara(janela, chip);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("cartaoDaCitacao")));
+  auto *cartao = tela::achar<QObject>(janela, QStringLiteral("cartaoDaCitacao"));
+  QObject *fechamento = tela::achar<QObject>(cartao, QStringLiteral("fechamentoDaCitacao"));
+  ASSERT_TRUE(fechamento);
+  EXPECT_EQ(tela::achar<QQuickItem>(cartao, QStringLiteral("numeroDoCartaoDaCitacao"))->property("text").toString(),
+            QStringLiteral("1/2"));
+  QQuickItem *itemDoCartao = tela::achar<QQuickItem>(cartao, QStringLiteral("itemDaCitacao"));
+  QTest::mouseMove(janela, QPoint(5, 5));
+  tela::assentar(janela);
+  EXPECT_TRUE(fechamento->property("running").toBool());
+  moverPara(janela, itemDoCartao);
+  EXPECT_FALSE(fechamento->property("running").toBool());
+  EXPECT_TRUE(cartao->property("opened").toBool());
+  foto(QStringLiteral("citacao_cartao"));
+  QTest::mouseMove(janela, QPoint(5, 5));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !cartao->property("opened").toBool(); }, 3000));
+
+  // The strip: medium cards, each a third of the row at this width.
+  QQuickItem *faixa = item("fontes-cartoes-medios");
+  ASSERT_TRUE(faixa);
+  QQuickItem *primeiro = item("cartaoFonte-1");
+  ASSERT_TRUE(primeiro);
+  const double w = faixa->width();
+  const double esperado = w >= 720 ? std::clamp((w - 16) / 3, 220.0, 276.0) : std::clamp(0.82 * w, 220.0, 260.0);
+  EXPECT_DOUBLE_EQ(primeiro->width(), esperado);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("cartaoFonte-2"))->text(QAccessible::Name),
+            QStringLiteral("World Health Organization: WHO news"));
+  ASSERT_TRUE(clicar("cartaoFonte-2"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("link-acoes")));
+  foto(QStringLiteral("citacoes_e_fontes"));
+}
+
+// Without sources, a typed bibliography of links leaves the text for a row
+// of chips; one of prose stays.
+TEST_P(TelasDaRaiz, BibliografiaDigitadaViraUmaFileiraDeFichas) {
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  conversa = c;
+  mensagens = {mensagem(QStringLiteral("r1"), QStringLiteral("assistant"),
+                        QStringLiteral("O rio nasce na serra.\n\nFontes:\n- [Atlas dos rios](https://atlas.org/rio)\n"
+                                       "- [Guia](https://www.guia.com.br/serra)"),
+                        QStringLiteral("completed"))};
+  notificar();
+  ASSERT_TRUE(esperarItem("bibliografia-textual-compacta"));
+  ASSERT_TRUE(item("chipDeCitacao-2"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("chipDeCitacao-2"))->text(QAccessible::Name),
+            QStringLiteral("guia.com.br: Guia"));
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(item("textoMd"))->text(QAccessible::Name).contains(QStringLiteral("Fontes")));
+  EXPECT_FALSE(item("fontesDaResposta"));
+  ASSERT_TRUE(clicar("chipDeCitacao-1"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("cartaoDaCitacao")));
+  foto(QStringLiteral("bibliografia_digitada"));
+}
+
+// "Visualizar" on an answer's table opens it as a sheet in the viewer page;
+// a file link opens its file at the line, and two files show two tabs.
+TEST_P(TelasDaRaiz, TabelaEArquivoAbremNoVisualizador) {
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  conversa = c;
+  QDir(pastas.suporte).mkpath(QStringLiteral("proj/src"));
+  const QString raizDoProjeto = QDir(pastas.suporte).filePath(QStringLiteral("proj"));
+  {
+    QFile f(raizDoProjeto + QStringLiteral("/src/main.py"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (int i = 1; i <= 80; ++i) f.write(QByteArray("valor_") + QByteArray::number(i) + " = " + QByteArray::number(i * i) + "\n");
+  }
+  GanchosDosVizinhos &v = ServicosDaMensagem::instance().ganchos.vizinhos;
+  v.projetoDaConversa = [&](const QString &) { return std::optional<links::ProjetoDoLink>({raizDoProjeto, true}); };
+  // As the program wires it.
+  v.abrirArquivo = [](const QString &conversaId, const QString &caminho, std::optional<int> linha) {
+    VisualizadoresDeArquivo::instance().mostrarCaminho(conversaId, caminho, linha);
+  };
+  mensagens = {mensagem(QStringLiteral("r1"), QStringLiteral("assistant"),
+                        QStringLiteral("| Cidade | População |\n|---|---|\n| Lima | 10 mi |\n| Quito | 2 mi |\n\n"
+                                       "Veja [main.py:40](src/main.py#L40)."),
+                        QStringLiteral("completed"))};
+  notificar();
+  ASSERT_TRUE(esperarItem("visualizar-tabela-chat"));
+  ASSERT_TRUE(clicar("visualizar-tabela-chat"));
+  ASSERT_TRUE(esperarItem("visualizadorArquivoPage"));
+  ASSERT_TRUE(esperarItem("visualizador-planilha"));
+  EXPECT_EQ(item("visualizador-nome")->property("text").toString(), QStringLiteral("tabela-da-conversa.tsv"));
+  EXPECT_EQ(VisualizadoresDeArquivo::instance().de(QStringLiteral("c1"))->texto,
+            QStringLiteral("Cidade\tPopulação\nLima\t10 mi\nQuito\t2 mi"));
+  foto(QStringLiteral("visualizador_tabela"));
+  ASSERT_TRUE(clicar("visualizador-voltar"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !item("visualizadorArquivoPage"); }, 3000));
+
+  QQuickItem *texto = nullptr;
+  for (QObject *o : janela->findChildren<QObject *>(QStringLiteral("textoMd")))
+    if (auto *i = qobject_cast<QQuickItem *>(o); tela::visivel(i) && i->property("plano").toString().contains(QStringLiteral("main.py")))
+      texto = i;
+  ASSERT_TRUE(texto);
+  QMetaObject::invokeMethod(texto, "linkActivated", Q_ARG(QString, QStringLiteral("vx:0")));
+  ASSERT_TRUE(esperarItem("visualizador-codigo"));
+  const QString identidade = QFileInfo(raizDoProjeto + QStringLiteral("/src/main.py")).canonicalFilePath();
+  QQuickItem *visualizador = item(("visualizador-" + identidade).toUtf8().constData());
+  ASSERT_TRUE(visualizador);
+  auto *modelo = visualizador->property("modelo").value<QObject *>();
+  EXPECT_EQ(modelo->property("linha").toInt(), 40);
+  EXPECT_EQ(modelo->property("nome").toString(), QStringLiteral("main.py"));
+  ASSERT_TRUE(esperarItem("abas-de-arquivos"));  // the table and the file
+  EXPECT_TRUE(item(("aba-arquivo-" + identidade).toUtf8().constData()));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("aba-arquivo-tabela-da-conversa.tsv"))->text(QAccessible::Name),
+            QStringLiteral("tabela-da-conversa.tsv"));
+  EXPECT_TRUE(item("visualizador-caminho"));
+  foto(QStringLiteral("visualizador_codigo"));
+  ASSERT_TRUE(clicar("aba-arquivo-tabela-da-conversa.tsv"));
+  ASSERT_TRUE(esperarItem("visualizador-planilha"));
+  ASSERT_TRUE(clicar(("aba-fechar-" + identidade).toUtf8().constData()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !item("abas-de-arquivos"); }, 3000));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  VisualizadoresDeArquivo::instance().fecharPagina();
+  VisualizadoresDeArquivo::instance().fechar(QStringLiteral("tabela-da-conversa.tsv"), QStringLiteral("c1"));
+}
+
+// A message with three pictures, the second sensitive: blurred in its tile
+// until revealed, the lightbox counts and swipes, and never offers the
+// sensitive one for download.
+TEST_P(TelasDaRaiz, ImagensComConteudoSensivelEOLightbox) {
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  conversa = c;
+  Message r = mensagem(QStringLiteral("r1"), QStringLiteral("assistant"), QStringLiteral("Aqui estão."), QStringLiteral("completed"));
+  const QColor cores[] = {QColor("#2E9D55"), QColor("#D93025"), QColor("#2965F1")};
+  for (int i = 0; i < 3; ++i) {
+    QImage img(320, 200, QImage::Format_RGB32);
+    img.fill(cores[i]);
+    const QString caminho = QDir(pastas.suporte).filePath(QStringLiteral("foto%1.png").arg(i));
+    ASSERT_TRUE(img.save(caminho));
+    ContentPart p;
+    p.type = QStringLiteral("image");
+    p.path = caminho;
+    p.mime = QStringLiteral("image/png");
+    p.sensitive = i == 1;
+    r.parts << p;
+  }
+  mensagens = {r};
+  notificar();
+  ASSERT_TRUE(esperarItem("imagensDaMensagem"));
+  ASSERT_TRUE(esperarItem("verConteudoSensivel"));
+  QList<QQuickItem *> tiles;
+  tela::cadaObjeto(janela, [&](QObject *o) {
+    if (auto *i = qobject_cast<QQuickItem *>(o); i && o->objectName() == u"imagemDaConversa" && tela::visivel(i)) tiles << i;
+  });
+  ASSERT_EQ(tiles.size(), 3);
+  std::sort(tiles.begin(), tiles.end(), [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({0, 0}).x() < b->mapToScene({0, 0}).x(); });
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(tiles[1])->text(QAccessible::Name), QStringLiteral("Revelar conteúdo sensível"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(tiles[0])->text(QAccessible::Name), QStringLiteral("Abrir imagem"));
+  foto(QStringLiteral("imagens_sensivel"));
+
+  ASSERT_TRUE(tela::clicar(janela, tiles[0]));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("lightboxDeImagens")));
+  tela::assentar(janela);
+  EXPECT_EQ(item("contadorDoLightbox")->property("text").toString(), QStringLiteral("1/3"));
+  EXPECT_TRUE(item("baixarNoLightbox"));
+  auto *paginas = tela::achar<QObject>(janela, QStringLiteral("paginasDoLightbox"));
+  ASSERT_TRUE(paginas);
+  QMetaObject::invokeMethod(paginas, "incrementCurrentIndex");
+  tela::assentar(janela);
+  EXPECT_EQ(item("contadorDoLightbox")->property("text").toString(), QStringLiteral("2/3"));
+  EXPECT_FALSE(item("baixarNoLightbox"));
+  ASSERT_TRUE(esperarItem("revelarNoLightbox"));
+  foto(QStringLiteral("lightbox_sensivel"));
+  ASSERT_TRUE(clicar("revelarNoLightbox"));
+  EXPECT_FALSE(item("revelarNoLightbox"));
+  EXPECT_FALSE(item("baixarNoLightbox"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("fecharLightbox"))->text(QAccessible::Name), QStringLiteral("Fechar"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !tela::achar<QObject>(janela, QStringLiteral("lightboxDeImagens"))->property("opened").toBool(); }, 3000));
+  // The tile reveals in place, and still offers no download.
+  ASSERT_TRUE(clicar("verConteudoSensivel"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(tiles[1])->text(QAccessible::Name), QStringLiteral("Abrir imagem"));
+}
+
+// An attached document opens on a page with exactly the text the model
+// received (its ".txt" copy); without the copy it is read again; one that
+// was never read says the AI sees only its name.
+TEST_P(TelasDaRaiz, DocumentoAnexadoMostraOTextoQueAIARecebeu) {
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  conversa = c;
+  const QString pdf = QDir(pastas.suporte).filePath(QStringLiteral("relatorio.pdf"));
+  const QString recebido = QStringLiteral("Relatório trimestral\n\nReceita: 10 mi\nCusto: 4 mi  \n");
+  auto escrever = [](const QString &caminho, const QByteArray &b) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    return f.write(b) == b.size();
+  };
+  ASSERT_TRUE(escrever(pdf, "%PDF-1.4 sem texto"));
+  ASSERT_TRUE(escrever(pdf + QStringLiteral(".txt"), recebido.toUtf8()));
+  const QString nota = QDir(pastas.suporte).filePath(QStringLiteral("nota.txt"));
+  ASSERT_TRUE(escrever(nota, "lido de novo"));
+  auto doc = [](const QString &nome, const QString &caminho, bool lido) {
+    ContentPart p;
+    p.type = QStringLiteral("doc");
+    p.nome = nome;
+    p.path = caminho;
+    p.tamanho = 1536;
+    p.lido = lido;
+    if (!lido) p.motivo = QStringLiteral("o arquivo parece danificado");
+    return p;
+  };
+  Message m = mensagem(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("Resuma"), QStringLiteral("completed"));
+  m.parts << doc(QStringLiteral("relatorio.pdf"), pdf, true) << doc(QStringLiteral("nota.txt"), nota, true)
+          << doc(QStringLiteral("velho.doc"), QDir(pastas.suporte).filePath(QStringLiteral("velho.doc")), false);
+  mensagens = {m};
+  notificar();
+  ASSERT_TRUE(esperarItem("documentosDaMensagem"));
+  QList<QQuickItem *> fichas;
+  tela::cadaObjeto(janela, [&](QObject *o) {
+    if (auto *i = qobject_cast<QQuickItem *>(o); i && o->objectName() == u"fichaDoc" && tela::visivel(i)) fichas << i;
+  });
+  ASSERT_EQ(fichas.size(), 3);
+  auto ficha = [&](const QString &nome) -> QQuickItem * {
+    for (QQuickItem *f : fichas)
+      if (QAccessible::queryAccessibleInterface(f)->text(QAccessible::Name).startsWith(nome)) return f;
+    return nullptr;
+  };
+  ASSERT_TRUE(ficha(QStringLiteral("relatorio.pdf")));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(ficha(QStringLiteral("relatorio.pdf")))->text(QAccessible::Name),
+            QStringLiteral("relatorio.pdf, PDF · 2 KB"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(ficha(QStringLiteral("velho.doc")))->text(QAccessible::Name),
+            QStringLiteral("velho.doc, a IA não vai conseguir ler"));
+  foto(QStringLiteral("fichas_de_documento"));
+
+  ASSERT_TRUE(tela::clicar(janela, ficha(QStringLiteral("relatorio.pdf"))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("documento-texto") != nullptr; }, 5000));
+  EXPECT_EQ(item("documento-texto")->property("text").toString(), recebido);
+  foto(QStringLiteral("documento_texto"));
+  ASSERT_TRUE(clicar("documento-voltar"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !item("visualizadorDoc"); }, 3000));
+
+  ASSERT_TRUE(tela::clicar(janela, ficha(QStringLiteral("nota.txt"))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("documento-texto") != nullptr; }, 5000));
+  EXPECT_EQ(item("documento-texto")->property("text").toString(), QStringLiteral("lido de novo"));
+  ASSERT_TRUE(clicar("documento-voltar"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !item("visualizadorDoc"); }, 3000));
+
+  ASSERT_TRUE(tela::clicar(janela, ficha(QStringLiteral("velho.doc"))));
+  ASSERT_TRUE(esperarItem("documento-falha"));
+  foto(QStringLiteral("documento_sem_texto"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !item("visualizadorDoc"); }, 3000));
+}
+
+// Resting on a web link shows the service's preview above it, asked for
+// once however often the link is hovered.
+TEST_P(TelasDaRaiz, LinkDaRespostaMostraAPreviaDoServicoUmaVez) {
+  ServicoFalso servico;
+  ASSERT_NE(servico.ouvir(), 0);
+  const QString endereco = QStringLiteral("https://example.com/p");
+  servico.previas[endereco] = {200, R"({"title":"Página de exemplo","description":"Um domínio para documentos.","site_name":"Example"})"};
+  const auto antes = PreviasDeLink::instance().pedir;
+  PreviasDeLink::instance().limpar();
+  PreviasDeLink::instance().pedir = [&](QString e) -> QCoro::Task<std::optional<Json>> {
+    QbSync qb(servico.baseUrl() + QStringLiteral("/v1"), QStringLiteral("chave-da-casa"), std::chrono::seconds(8));
+    const Json j = co_await qb.previaDeLink(e);
+    co_return j;
+  };
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  conversa = c;
+  mensagens = {mensagem(QStringLiteral("r1"), QStringLiteral("assistant"), QStringLiteral("Veja [o site de exemplo](https://example.com/p) agora."),
+                        QStringLiteral("completed"))};
+  notificar();
+  ASSERT_TRUE(esperarItem("textoMd"));
+  QQuickItem *texto = item("textoMd");
+  QRectF r;
+  QMetaObject::invokeMethod(texto, "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, 8));
+  const QPoint sobreOLink = texto->mapToScene(r.center()).toPoint();
+  for (int vez = 0; vez < 2; ++vez) {
+    QTest::mouseMove(janela, QPoint(2, 2));
+    tela::assentar(janela);
+    QTest::mouseMove(janela, sobreOLink);
+    ASSERT_TRUE(tela::aberto(janela, QStringLiteral("previaAoPassar"))) << vez;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tela::achar<QObject>(janela, QStringLiteral("link-previa-rica")) != nullptr; }, 5000));
+  }
+  foto(QStringLiteral("previa_do_link"));
+  EXPECT_EQ(servico.pedidosDePrevia, QStringList{endereco});
+  QTest::mouseMove(janela, QPoint(2, 2));
+  PreviasDeLink::instance().pedir = antes;
+  PreviasDeLink::instance().limpar();
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelasDaRaiz, ::testing::Values("claro", "escuro"));
