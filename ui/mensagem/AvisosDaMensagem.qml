@@ -1,4 +1,3 @@
-import QtCore
 import QtQuick
 import Vexora.Comum
 import QtQuick.Controls
@@ -47,7 +46,7 @@ Item {
         }
         function onPedidoDeOndeSalvar(sugestao) {
             const d = salvarSob.popup()
-            d.currentFolder = StandardPaths.writableLocation(StandardPaths.DownloadLocation)
+            d.currentFolder = ServicosDaMensagem.pastaDeDownloads()
             d.selectedFile = d.currentFolder + "/" + encodeURIComponent(sugestao)
             d.open()
         }

@@ -17,6 +17,7 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QtConcurrent>
 #include <QGuiApplication>
 #include <stdexcept>
@@ -185,6 +186,10 @@ void ServicosDaMensagem::abrirImagem(const QStringList &fontes, int indice, cons
   if (fontes.isEmpty()) return;
   Q_EMIT pedidoDeImagem(fontes, std::clamp(indice, 0, int(fontes.size()) - 1), mime.isEmpty() ? QStringLiteral("image/jpeg") : mime,
                         sensiveis, reveladas);
+}
+
+QUrl ServicosDaMensagem::pastaDeDownloads() const {
+  return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
 }
 
 void ServicosDaMensagem::responderOndeSalvar(const QUrl &destino) {

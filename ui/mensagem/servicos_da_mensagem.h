@@ -117,6 +117,8 @@ public:
   Q_INVOKABLE QString semMarcaSensivel(const QString &fonte) const;
   Q_INVOKABLE void abrirImagem(const QStringList &fontes, int indice, const QString &mime, const QVariantList &sensiveis,
                                const QVariantList &reveladas);
+  // Where the save dialog opens.
+  Q_INVOKABLE QUrl pastaDeDownloads() const;
   // The window's save dialog answers here (an empty URL when cancelled).
   Q_INVOKABLE void responderOndeSalvar(const QUrl &destino);
 

@@ -629,9 +629,11 @@ TEST_P(TelasDaRaiz, TabelaEArquivoAbremNoVisualizador) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !item("visualizadorArquivoPage"); }, 3000));
 
   QQuickItem *texto = nullptr;
-  for (QObject *o : janela->findChildren<QObject *>(QStringLiteral("textoMd")))
-    if (auto *i = qobject_cast<QQuickItem *>(o); tela::visivel(i) && i->property("plano").toString().contains(QStringLiteral("main.py")))
+  tela::cadaObjeto(janela, [&](QObject *o) {
+    if (auto *i = qobject_cast<QQuickItem *>(o); i && o->objectName() == u"textoMd" && tela::visivel(i) &&
+                                                 i->property("plano").toString().contains(QStringLiteral("main.py")))
       texto = i;
+  });
   ASSERT_TRUE(texto);
   QMetaObject::invokeMethod(texto, "linkActivated", Q_ARG(QString, QStringLiteral("vx:0")));
   ASSERT_TRUE(esperarItem("visualizador-codigo"));
@@ -687,7 +689,8 @@ TEST_P(TelasDaRaiz, ImagensComConteudoSensivelEOLightbox) {
     if (auto *i = qobject_cast<QQuickItem *>(o); i && o->objectName() == u"imagemDaConversa" && tela::visivel(i)) tiles << i;
   });
   ASSERT_EQ(tiles.size(), 3);
-  std::sort(tiles.begin(), tiles.end(), [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({0, 0}).x() < b->mapToScene({0, 0}).x(); });
+  // The tiles in their group's order.
+  std::sort(tiles.begin(), tiles.end(), [](QQuickItem *a, QQuickItem *b) { return a->property("indice").toInt() < b->property("indice").toInt(); });
   EXPECT_EQ(QAccessible::queryAccessibleInterface(tiles[1])->text(QAccessible::Name), QStringLiteral("Revelar conteúdo sensível"));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(tiles[0])->text(QAccessible::Name), QStringLiteral("Abrir imagem"));
   foto(QStringLiteral("imagens_sensivel"));
