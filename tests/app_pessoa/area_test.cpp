@@ -19,7 +19,11 @@ void semearArea(const QString &suporte) {
     rodar(db.fechar());
   }
   SQLite::Database c(QDir(suporte).filePath(Db::nomeDoArquivo).toStdString(), SQLite::OPEN_READWRITE);
-  SQLite::Statement conv(c, "INSERT INTO conversations (id, title, codigo, created_at, updated_at) VALUES (?, ?, ?, ?, ?)");
+  // A coding conversation holds its project: one without a project opens as a chat.
+  const QString projeto = QDir(suporte).filePath(QStringLiteral("parser"));
+  QDir().mkpath(projeto);
+  SQLite::Statement conv(c, "INSERT INTO conversations (id, title, codigo, projeto, created_at, updated_at) "
+                            "VALUES (?, ?, ?, ?, ?, ?)");
   SQLite::Statement msg(c, "INSERT INTO messages (id, conversation_id, role, status, content_json, created_at, updated_at) "
                            "VALUES (?, ?, ?, 'completed', ?, ?, ?)");
   const qint64 agora = QDateTime::currentMSecsSinceEpoch() - 60000;
@@ -28,8 +32,9 @@ void semearArea(const QString &suporte) {
     conv.bind(1, id);
     conv.bind(2, titulo);
     conv.bind(3, codigo);
-    conv.bind(4, int64_t(agora));
+    conv.bind(4, codigo ? projeto.toStdString() : std::string());
     conv.bind(5, int64_t(agora));
+    conv.bind(6, int64_t(agora));
     conv.exec();
     conv.reset();
     for (int j = 0; j < 2; ++j) {
