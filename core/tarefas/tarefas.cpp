@@ -599,10 +599,16 @@ QCoro::Task<void> Tarefas::_verificarTarefaLocal(QString id) {
   if (!t || t->estado != EstadoTarefa::rodando || _verificando.contains(id)) co_return;
   _verificando.insert(id);
   QPointer<Tarefas> eu(this);
+  // The wrapper's "exit.code" is the command's status; the launcher's own
+  // exit status is only a fallback for a wrapper that died before writing it.
   auto codigo = [this, &id]() -> std::optional<qint64> {
-    if (_codigosVistos.contains(id)) return _codigosVistos.take(id);
     const Tarefa *x = porId(id);
-    return x ? _codigoPersistido(*x) : std::nullopt;
+    if (const auto c = x ? _codigoPersistido(*x) : std::nullopt) {
+      _codigosVistos.remove(id);
+      return c;
+    }
+    if (_codigosVistos.contains(id)) return _codigosVistos.take(id);
+    return std::nullopt;
   };
   try {
     _lerSaida(*t);
