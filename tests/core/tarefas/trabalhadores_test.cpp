@@ -41,7 +41,7 @@ QStringList tipos(const Tarefa &t) {
   return r;
 }
 
-FerramentaSpec spec(const char *nome) {
+FerramentaSpec ferramentaChamada(const char *nome) {
   FerramentaSpec f;
   f.nome = QString::fromUtf8(nome);
   f.descricao = f.nome;
@@ -67,7 +67,7 @@ protected:
     montarTarefas();
     VizinhosDoTurno vt;
     vt.catalogo = [](bool) {
-      return std::vector<FerramentaSpec>{spec("ler_arquivo"), spec("rodar_comando"), spec("delegar_em_segundo_plano")};
+      return std::vector<FerramentaSpec>{ferramentaChamada("ler_arquivo"), ferramentaChamada("rodar_comando"), ferramentaChamada("delegar_em_segundo_plano")};
     };
     motor = std::make_unique<MotorDeTurno>(a, std::move(vt), relogio.temporizacao());
     motor->ligar();
