@@ -9,6 +9,7 @@ Row {
     AcoesDaBancada { id: vm }
     Repeater {
         model: vm.botoes
+        onItemAdded: (indice, botao) => botao.clicked.connect(() => vm.tocar((botao as BotaoDePainel).nome))
         BotaoDePainel {
             required property var modelData
             objectName: "painel-" + modelData.nome
@@ -23,7 +24,6 @@ Row {
             terminalConectando: modelData.terminalConectando
             terminalFalhou: modelData.terminalFalhou
             falhaNaoVista: modelData.falhaNaoVista
-            onClicked: vm.tocar(modelData.nome)
         }
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Area
 import Vexora.Zade
@@ -68,7 +67,7 @@ FocusScope {
                     ConteudoDoPainel {
                         painel: "terminal"
                         prefixo: "doca-"
-                        conversaId: bancada.conversaId !== "" ? bancada.conversaId : "_avulsa"
+                        conversaId: AreaTrabalho.conversaId !== "" ? AreaTrabalho.conversaId : "_avulsa"
                     }
                 }
             }
@@ -119,7 +118,7 @@ FocusScope {
                     painel: AreaTrabalho.painelAtual
                     prefixo: ({ projeto: "proj-", arquivo: "arquivo-", biblioteca: "biblioteca-", resumo: "resumo-",
                                 terminal: "term-", navegador: "web-", tarefas: "tarefas-" })[AreaTrabalho.painelAtual] || ""
-                    conversaId: bancada.conversaId
+                    conversaId: AreaTrabalho.conversaId
                 }
             }
         }

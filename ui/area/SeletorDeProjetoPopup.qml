@@ -33,24 +33,13 @@ Popup {
         else if (acoes.count > 0) acoes.itemAt(0).forceActiveFocus()
     }
     // Closed without an answer counts as dismissed.
+    Connections {
+        target: SeletorDeProjeto
+        function onRespondido() { seletor.close() }
+    }
     onClosed: {
         SeletorDeProjeto.dispensar()
         if (_focoAnterior) _focoAnterior.forceActiveFocus()
-    }
-
-    component Linha: ItemDelegate {
-        id: linha
-        property string icone: ""
-        property bool atual: false
-        property string detalhe: ""
-        width: parent ? parent.width : 354
-        focusPolicy: Qt.StrongFocus
-        Accessible.onPressAction: linha.clicked()
-        background: Rectangle {
-            radius: 8
-            color: linha.atual ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.16)
-                 : (linha.hovered || linha.visualFocus) ? Tema.pairar : "transparent"
-        }
     }
 
     Column {
@@ -103,7 +92,8 @@ Popup {
             clip: true
             model: SeletorDeProjeto.linhas
             keyNavigationEnabled: true
-            delegate: Linha {
+            delegate: LinhaDoSeletor {
+                id: linhaDoProjeto
                 required property var modelData
                 required property int index
                 objectName: "projeto-" + index
@@ -117,25 +107,25 @@ Popup {
                     spacing: 10
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: Icones.de(modelData.onde === "ssh" ? "servidor" : modelData.onde === "rede" ? "aparelhos" : "pasta")
-                        color: modelData.atual ? Tema.primaria : Tema.sobreSuperficieVariante
+                        text: Icones.de(linhaDoProjeto.modelData.onde === "ssh" ? "servidor" : linhaDoProjeto.modelData.onde === "rede" ? "aparelhos" : "pasta")
+                        color: linhaDoProjeto.modelData.atual ? Tema.primaria : Tema.sobreSuperficieVariante
                         Accessible.ignored: true
                     }
                     Column {
-                        width: lista.width - 60
+                        width: linhaDoProjeto.width - 60
                         Label {
                             width: parent.width
-                            text: modelData.nome
+                            text: linhaDoProjeto.modelData.nome
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.family: Tema.familia
-                            font.weight: modelData.atual ? Font.DemiBold : Font.Normal
+                            font.weight: linhaDoProjeto.modelData.atual ? Font.DemiBold : Font.Normal
                             color: Tema.sobreSuperficie
                             Accessible.ignored: true
                         }
                         Label {
                             width: parent.width
-                            text: modelData.origem
+                            text: linhaDoProjeto.modelData.origem
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.family: Tema.familia
@@ -146,13 +136,13 @@ Popup {
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
-                        visible: modelData.atual
+                        visible: linhaDoProjeto.modelData.atual
                         text: "\u2713"
                         color: Tema.primaria
                         Accessible.ignored: true
                     }
                 }
-                onClicked: { SeletorDeProjeto.escolher(index); seletor.close() }
+                onClicked: SeletorDeProjeto.escolher(linhaDoProjeto.index)
             }
         }
         Label {
@@ -170,24 +160,25 @@ Popup {
         Repeater {
             id: acoes
             model: SeletorDeProjeto.acoes
-            Linha {
+            LinhaDoSeletor {
+                id: linhaDeAcao
                 required property var modelData
                 objectName: "acao-" + modelData.nome
                 text: modelData.rotulo
                 Accessible.name: modelData.rotulo
                 contentItem: Row {
                     spacing: 10
-                    Label { text: Icones.de(modelData.icone); color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                    Label { text: Icones.de(linhaDeAcao.modelData.icone); color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
                     Label {
-                        text: modelData.rotulo
-                        width: coluna.width - 70
+                        text: linhaDeAcao.modelData.rotulo
+                        width: linhaDeAcao.width - 70
                         font.family: Tema.familia
                         color: Tema.sobreSuperficie
                         Accessible.ignored: true
                     }
                     Label { text: "\u203A"; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
                 }
-                onClicked: { SeletorDeProjeto.agir(modelData.nome); seletor.close() }
+                onClicked: SeletorDeProjeto.agir(linhaDeAcao.modelData.nome)
             }
         }
     }

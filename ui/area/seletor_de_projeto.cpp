@@ -151,7 +151,7 @@ void SeletorDeProjeto::escolher(int linha) {
   _projeto = l[linha];
   _acao.clear();
   _aberto = false;
-  Q_EMIT _respondido();
+  Q_EMIT respondido();
 }
 
 void SeletorDeProjeto::agir(const QString &acao) {
@@ -159,7 +159,7 @@ void SeletorDeProjeto::agir(const QString &acao) {
   _projeto.reset();
   _acao = acao;
   _aberto = false;
-  Q_EMIT _respondido();
+  Q_EMIT respondido();
 }
 
 void SeletorDeProjeto::dispensar() { agir(QString()); }
@@ -177,7 +177,7 @@ QCoro::Task<void> SeletorDeProjeto::escolherProjeto(FiltroDoSeletorProjeto filtr
   _aberto = true;
   Q_EMIT mudou();
   Q_EMIT abrir();
-  GUARDADO(eu, co_await ProximoSinal(this, &SeletorDeProjeto::_respondido));
+  GUARDADO(eu, co_await ProximoSinal(this, &SeletorDeProjeto::respondido));
   Q_EMIT mudou();
   const std::optional<Projeto> escolhido = _projeto;
   const QString acao = _acao;

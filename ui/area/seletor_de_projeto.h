@@ -90,7 +90,8 @@ Q_SIGNALS:
   void mudou();
   // The dropdown is to open.
   void abrir();
-  void _respondido();
+  // The dropdown has its answer and closes.
+  void respondido();
 
 private:
   QList<Projeto> _correspondentes() const;

@@ -8,7 +8,7 @@ import Vexora.Extensoes
 DialogoVexora {
     id: d
     objectName: "hook-dialogo"
-    required property AutomacoesVexoraState estado
+    property AutomacoesVexoraState estado: AutomacoesVexoraState {}
     property int acao: 0
     property var escolhidos: []
     readonly property bool podeCriar: estado.podeCriar(campoId.text, escolhidos)

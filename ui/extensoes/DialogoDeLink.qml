@@ -7,7 +7,7 @@ import Vexora.Extensoes
 DialogoVexora {
     id: d
     objectName: "plugin-link"
-    required property AutomacoesVexoraState estado
+    property AutomacoesVexoraState estado: AutomacoesVexoraState {}
     closePolicy: Popup.CloseOnEscape
     title: Idioma.t("Instalar por link")
     focoInicial: campo

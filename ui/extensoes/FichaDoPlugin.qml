@@ -9,7 +9,7 @@ import Vexora.Extensoes
 DialogoVexora {
     id: d
     objectName: "plugin-ficha"
-    required property AutomacoesVexoraState estado
+    property AutomacoesVexoraState estado: AutomacoesVexoraState {}
     property var ficha: ({})
     property bool escolheu: false
     closePolicy: Popup.CloseOnEscape

@@ -9,7 +9,7 @@ Rectangle {
     id: pagina
     objectName: "LojaPluginsPage"
     color: Tema.fundo
-    required property AutomacoesVexoraState estado
+    property AutomacoesVexoraState estado: AutomacoesVexoraState {}
     signal voltar()
     signal porLink()
     Keys.onEscapePressed: voltar()

@@ -26,7 +26,7 @@ Rectangle {
             readonly property bool marcada: modelData.identidade === raiz.atual
             objectName: "aba-arquivo-" + modelData.identidade
             height: 34
-            width: Math.min(190, conteudo.implicitWidth + 16)
+            width: Math.min(190, aba.implicitContentWidth + 16)
             hoverEnabled: true
             ToolTip.visible: hovered
             ToolTip.delay: 600
@@ -46,7 +46,6 @@ Rectangle {
                 Rectangle { visible: aba.marcada; anchors.bottom: parent.bottom; width: parent.width; height: 2; color: Tema.primaria }
             }
             contentItem: Row {
-                id: conteudo
                 leftPadding: 8
                 spacing: 5
                 Text {

@@ -57,8 +57,8 @@ Flickable {
                     enabled: raiz.clicavel && seg.modelData.pasta
                     focusPolicy: enabled ? Qt.StrongFocus : Qt.NoFocus
                     hoverEnabled: enabled
-                    implicitWidth: rotulo.implicitWidth + 6
-                    implicitHeight: rotulo.implicitHeight + 2
+                    implicitWidth: implicitContentWidth + 6
+                    implicitHeight: implicitContentHeight + 2
                     ToolTip.visible: enabled && hovered
                     ToolTip.delay: 500
                     ToolTip.text: ServicosDaMensagem.t("Ir para a pasta")
@@ -67,7 +67,6 @@ Flickable {
                     Accessible.onPressAction: if (enabled) clicked()
                     background: Rectangle { radius: 5; color: botao.hovered ? Tema.pairar : "transparent" }
                     contentItem: Text {
-                        id: rotulo
                         leftPadding: 3
                         text: seg.modelData.rotulo
                         textFormat: Text.PlainText

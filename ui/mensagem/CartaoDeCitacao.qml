@@ -41,8 +41,9 @@ Popup {
         color: Tema.superficie
         border.color: Tema.contornoVariante
     }
-    contentItem: AbstractButton {
+    AbstractButton {
         id: item
+        width: cartao.availableWidth
         objectName: "itemDaCitacao"
         implicitHeight: coluna.implicitHeight + 20
         hoverEnabled: true
@@ -52,7 +53,7 @@ Popup {
         Accessible.name: (cartao.fonte.rotulo || "") + ": " + (cartao.fonte.titulo || "")
         Accessible.onPressAction: cartao.abrir()
         background: Rectangle { radius: 12; color: item.hovered ? Tema.pairar : "transparent" }
-        contentItem: Column {
+        Column {
             id: coluna
             x: 12
             y: 10

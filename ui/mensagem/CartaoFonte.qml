@@ -21,7 +21,8 @@ AbstractButton {
         color: cartao.hovered ? Tema.superficieAlta : Tema.superficie
         border.color: Tema.contornoVariante
     }
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         clip: true
         Item {
             id: capa

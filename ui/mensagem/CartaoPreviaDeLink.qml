@@ -15,7 +15,8 @@ Item {
     implicitHeight: (foto.visible ? 128 : 0) + coluna.implicitHeight + 21
     ModeloDaPrevia { id: modelo; endereco: cartao.endereco; rotulo: cartao.rotulo }
     Accessible.role: Accessible.StaticText
-    Accessible.name: [modelo.linhaDoHost, modelo.titulo, modelo.descricao, cartao.endereco].filter(t => t.length > 0).join(". ")
+    function _juntar(partes) { return partes.filter(t => t.length > 0).join(". ") }
+    Accessible.name: _juntar([modelo.linhaDoHost, modelo.titulo, modelo.descricao, cartao.endereco])
     QuadroDeImagem {
         id: foto
         visible: modelo.imagem.length > 0 && estado !== "falhou"

@@ -14,7 +14,7 @@ AbstractButton {
     implicitHeight: 22
     onHoveredChanged: {
         if (hovered) mostrar()
-        else if (sob.item) sob.item.agendarFechamento()
+        else if (sob.item) (sob.item as CartaoDeCitacao).agendarFechamento()
     }
     onClicked: mostrar()
     function mostrar() {
@@ -31,7 +31,8 @@ AbstractButton {
         color: chip.hovered ? Tema.pairar : Tema.superficieAlta
         border.color: Tema.contornoVariante
     }
-    contentItem: Row {
+    Row {
+        anchors.fill: parent
         id: linha
         leftPadding: 7
         spacing: 4

@@ -24,15 +24,16 @@ AbstractButton {
         border.color: ficha.lido ? Qt.rgba(Tema.contornoVariante.r, Tema.contornoVariante.g, Tema.contornoVariante.b, 0.6)
                                  : Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.45)
     }
-    contentItem: Row {
+    Row {
+        anchors.fill: parent
         id: coluna
         leftPadding: 10
         topPadding: 9
         spacing: 8
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: ficha.extensao === "pdf" ? "PDF" : ["docx", "doc", "rtf"].indexOf(ficha.extensao) >= 0 ? "\u2263"
-                : ["xlsx", "xls", "csv"].indexOf(ficha.extensao) >= 0 ? "\u25A6" : ["pptx", "ppt"].indexOf(ficha.extensao) >= 0 ? "\u25B7" : "\u2630"
+            text: ficha.extensao === "pdf" ? "PDF" : /^(docx|doc|rtf)$/.test(ficha.extensao) ? "\u2263"
+                : /^(xlsx|xls|csv)$/.test(ficha.extensao) ? "\u25A6" : /^(pptx|ppt)$/.test(ficha.extensao) ? "\u25B7" : "\u2630"
             font.pixelSize: 15
             font.bold: true
             color: ficha.lido ? Tema.primaria : Tema.erro

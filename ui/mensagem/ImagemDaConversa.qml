@@ -51,7 +51,8 @@ AbstractButton {
         color: Tema.superficieAlta
         border.color: Tema.contornoVariante
     }
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         id: moldura
         clip: true
         QuadroDeImagem {

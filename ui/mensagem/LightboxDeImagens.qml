@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
-import Vexora.Comum
 import Vexora.Mensagem
 
 // The full-window lightbox: one page per picture, swiped, zoomed 1 to 5
@@ -28,7 +27,8 @@ Popup {
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.87) }
     background: Item {}
     onOpened: { paginas.currentIndex = inicio; fechar.forceActiveFocus() }
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         SwipeView {
             id: paginas
             objectName: "paginasDoLightbox"

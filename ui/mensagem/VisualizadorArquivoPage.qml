@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Mensagem
 
@@ -14,9 +13,8 @@ Rectangle {
     objectName: "visualizadorArquivoPage"
     color: Tema.fundo
     property var mostrado: escolher()
-    function escolher() {
-        const ativa = VisualizadoresDeArquivo.ativaDe(conversaId)
-        const abas = VisualizadoresDeArquivo.abasDe(conversaId)
+    function escolher() { return _escolherEntre(VisualizadoresDeArquivo.ativaDe(conversaId), VisualizadoresDeArquivo.abasDe(conversaId)) }
+    function _escolherEntre(ativa, abas) {
         if (ativa.identidade !== undefined && abas.some(a => a.identidade === pagina.arquivo.identidade)) return ativa
         return pagina.arquivo
     }

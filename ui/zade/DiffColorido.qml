@@ -16,8 +16,9 @@ Rectangle {
     border.color: Qt.rgba(Tema.contornoVariante.r, Tema.contornoVariante.g, Tema.contornoVariante.b, 0.35)
     implicitHeight: Math.min(260, lista.contentHeight + 16)
     Accessible.role: Accessible.StaticText
-    Accessible.name: Idioma.t("Diferenças") + ": " + modelo.linhas
-    ModeloDoDiff { id: modelo; texto: caixa.texto }
+    Accessible.name: Idioma.t("Diferenças") + ": " + caixa.modelo.linhas
+    readonly property var modelo: RegrasDosCartoes.modeloDoDiff(caixa)
+    Binding { target: caixa.modelo; property: "texto"; value: caixa.texto }
     FontMetrics { id: medida; font.family: Tema.mono; font.pixelSize: Tema.tamanho(11.5) }
     readonly property real alturaDaLinha: Math.ceil(medida.height * 1.35)
     ListView {
@@ -25,10 +26,10 @@ Rectangle {
         objectName: "linhasDoDiff"
         anchors { fill: parent; leftMargin: 10; rightMargin: 10; topMargin: 8; bottomMargin: 8 }
         clip: true
-        model: modelo
+        model: caixa.modelo
         boundsBehavior: Flickable.StopAtBounds
         flickableDirection: Flickable.HorizontalAndVerticalFlick
-        contentWidth: Math.max(width, Math.min(modelo.colunas, 4000) * medida.averageCharacterWidth)
+        contentWidth: Math.max(width, Math.min(caixa.modelo.colunas, 4000) * medida.averageCharacterWidth)
         ScrollBar.vertical: ScrollBar {}
         ScrollBar.horizontal: ScrollBar {}
         delegate: Rectangle {

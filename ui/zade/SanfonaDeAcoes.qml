@@ -1,5 +1,4 @@
 import QtQuick
-import Vexora.Comum
 import Vexora.Zade
 
 // The work block under an answer: its plan, task card and edits card.

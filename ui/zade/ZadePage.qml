@@ -104,7 +104,7 @@ Rectangle {
                 objectName: "lugarDasAcoesEstreitas"
                 active: !cabecalhoDaConversa.active && estado.conversaId !== "" && pagina.acoesDoCabecalho !== null
                 sourceComponent: pagina.acoesDoCabecalho
-                width: active && item ? item.implicitWidth : 0
+                width: active && item ? (item as Item).implicitWidth : 0
                 anchors { right: menuEstreito.left; rightMargin: 2; verticalCenter: parent.verticalCenter }
             }
             MenuDaConversa {

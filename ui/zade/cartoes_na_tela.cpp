@@ -86,6 +86,12 @@ QVariantMap RegrasDosCartoes::diferenca(const QString &texto) const {
   return {{QStringLiteral("mais"), mais}, {QStringLiteral("menos"), menos}};
 }
 
+QObject *RegrasDosCartoes::modeloDoDiff(QObject *dono) const {
+  auto *m = new ModeloDoDiff(dono);
+  QQmlEngine::setObjectOwnership(m, QQmlEngine::CppOwnership);
+  return m;
+}
+
 ModeloDoDiff::Partes ModeloDoDiff::partir(const QString &t) {
   Partes p;
   p.linhas = t.split(u'\n');

@@ -35,6 +35,9 @@ public:
   Q_INVOKABLE QVariantMap linhaDeAcao(const QVariantMap &acao) const;
   // {mais, menos} of a change text.
   Q_INVOKABLE QVariantMap diferenca(const QString &texto) const;
+  // A diff's line model owned by `dono`: made here, since the linter cannot
+  // see a list model's base type when QML builds one.
+  Q_INVOKABLE QObject *modeloDoDiff(QObject *dono) const;
 
   static AcaoDaIa acaoDe(const QVariantMap &m);
   static QVariantMap mapaDoIcone(const cartoes::Icone &i);
@@ -45,7 +48,6 @@ public:
 // screen. A long text is split on a worker.
 class ModeloDoDiff : public QAbstractListModel {
   Q_OBJECT
-  QML_ELEMENT
   Q_PROPERTY(QString texto READ texto WRITE definirTexto NOTIFY textoMudou)
   // Characters of the longest line, for the band's width.
   Q_PROPERTY(int colunas READ colunas NOTIFY linhasMudaram)

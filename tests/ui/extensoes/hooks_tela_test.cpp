@@ -271,6 +271,8 @@ TEST_P(TelaDosHooks, TecladoELeitorDeTela) {
     auto *i = qobject_cast<QQuickItem *>(o);
     if (!tela::visivel(i) || i->opacity() == 0) return;
     if (!i->inherits("QQuickAbstractButton") && !i->inherits("QQuickTextField")) return;
+    // A drop-down's text is its face; the box itself carries the name.
+    if (i->parentItem() && i->parentItem()->inherits("QQuickComboBox")) return;
     QAccessibleInterface *a = QAccessible::queryAccessibleInterface(i);
     const QString nome = a ? a->text(QAccessible::Name) : QString();
     if (nome.trimmed().isEmpty()) faltas << i->objectName() + QStringLiteral(": sem nome");
@@ -356,6 +358,11 @@ TEST_P(TelaDosHooks, LojaRevisaoELigarUmPlugin) {
   par.publicar(QStringLiteral("catalogo.json"),
                Json::array({Json{{"manifesto", manifestoDaTela("kit-web", "Kit Web")}},
                             Json{{"manifesto", manifestoDaTela("kit-dados", "Kit de Dados")}}}));
+  // The kit's hook exists when it is installed.
+  HookVexora h;
+  h.id = QStringLiteral("aviso-do-kit");
+  h.eventos = {TipoEventoVexora::teste};
+  rodar(catalogo->salvar(h));
   abrir();
   EXPECT_EQ(textoDe(QStringLiteral("plugins-vazio")), QStringLiteral("Nenhum plugin instalado."));
   auto *vm = item(QStringLiteral("AutomacoesVexoraPage"))->property("estado").value<AutomacoesVexoraState *>();
@@ -389,12 +396,11 @@ TEST_P(TelaDosHooks, LojaRevisaoELigarUmPlugin) {
   ASSERT_TRUE(esperarItem(QStringLiteral("plugin-kit-web")));
   EXPECT_EQ(textoDe(QStringLiteral("plugin-componentes-kit-web")), QStringLiteral("mcp:busca-kit, hook:aviso-do-kit"));
   foto(QStringLiteral("plugins"));
+  // Its hook removed since, switching it on is refused until it is back.
+  rodar(catalogo->remover(h.id));
   ASSERT_TRUE(clicar(QStringLiteral("plugin-chave-kit-web")));
   EXPECT_TRUE(esperarBarra(QStringLiteral("Componente não encontrado: hook:aviso-do-kit.")));
   EXPECT_FALSE(item(QStringLiteral("plugin-chave-kit-web"))->property("checked").toBool());
-  HookVexora h;
-  h.id = QStringLiteral("aviso-do-kit");
-  h.eventos = {TipoEventoVexora::teste};
   rodar(catalogo->salvar(h));
   ASSERT_TRUE(clicar(QStringLiteral("plugin-chave-kit-web")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return plugins->itens()[0].habilitado; }, 5000));

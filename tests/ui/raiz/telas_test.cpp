@@ -325,10 +325,13 @@ TEST_P(TelasDaRaiz, FerramentaEmCursoMostraSeuRotuloNaResposta) {
   emStreaming = QStringLiteral("r1");
   emCurso = {{20, QStringLiteral("Gravando notas.txt")}};
   notificar();
-  ASSERT_TRUE(esperarItem("ferramentaEmCurso"));
-  QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item("ferramentaEmCurso"));
-  EXPECT_EQ(a->role(), QAccessible::StaticText);
-  EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Gravando notas.txt"));
+  // Closed, the tools card's header carries the running label; open, its row.
+  ASSERT_TRUE(esperarItem("sanfona-ferramentas-cabecalho"));
+  QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item("sanfona-ferramentas-cabecalho"));
+  EXPECT_EQ(a->role(), QAccessible::Button);
+  EXPECT_TRUE(a->text(QAccessible::Name).contains(QStringLiteral("Gravando notas.txt"))) << a->text(QAccessible::Name).toStdString();
+  ASSERT_TRUE(clicar("sanfona-ferramentas-cabecalho"));
+  ASSERT_TRUE(esperarItem("linha-em-curso"));
   foto(QStringLiteral("ferramenta_em_curso"));
   emStreaming.reset();
   emCurso.clear();

@@ -240,6 +240,7 @@ TEST_F(TelaDosCartoes, EdicoesRevisadasEmLinhaEDesfeitasComGitPorDigesto) {
     janela.reset();
   }
 
+  EstadoDasSanfonas::esquecerTudo();
   abrir();
   ASSERT_TRUE(clicar("cartao-tarefa-cabecalho"));
   // "Cancelar" leaves every file as the turn left it.
