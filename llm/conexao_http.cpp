@@ -135,7 +135,9 @@ void ConexaoHttp::_conectar(const PedidoHttp &pedido) {
   if (peloProxy && !proxy.user().isEmpty())
     cabeca += "Proxy-Authorization: Basic " + (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64() + "\r\n";
   cabeca += "Connection: close\r\n\r\n";
-  _aEnviar = cabeca + pedido.corpo;
+  // Two pieces: joining them would copy a long conversation's body on this
+  // thread.
+  _aEnviar = {cabeca, pedido.corpo};
 
   _s.reset(new QSslSocket);
   // Set on the socket itself, in this thread: once it holds this much it
@@ -156,13 +158,30 @@ void ConexaoHttp::_conectar(const PedidoHttp &pedido) {
   else _s->connectToHost(url.host(), quint16(porta));
 }
 
+// What the socket is given ahead of the network: handing it a long body at
+// once copies all of it into its buffer in one go on this thread.
+constexpr qint64 kEnvioAdiante = 1 << 20;
+
+void ConexaoHttp::_enviarMais() {
+  while (!_aEnviar.isEmpty() && _s->bytesToWrite() < kEnvioAdiante) {
+    const QByteArray &pedaco = _aEnviar.first();
+    const qint64 n = std::min<qint64>(pedaco.size() - _enviado, kEnvioAdiante - _s->bytesToWrite());
+    if (n > 0 && _s->write(pedaco.constData() + _enviado, n) != n) return;
+    _enviado += std::max<qint64>(n, 0);
+    if (_enviado >= pedaco.size()) {
+      _aEnviar.removeFirst();
+      _enviado = 0;
+    }
+  }
+}
+
 bool ConexaoHttp::_conectado() const {
   return _s && _s->state() == QAbstractSocket::ConnectedState && (!_tls || _s->isEncrypted());
 }
 
 bool ConexaoHttp::_pronto() const {
   return _abortado || !_s || _s->bytesAvailable() > 0 || _s->state() == QAbstractSocket::UnconnectedState ||
-         (!_aEnviar.isEmpty() && _conectado());
+         (!_aEnviar.isEmpty() && _conectado() && _s->bytesToWrite() < kEnvioAdiante);
 }
 
 bool ConexaoHttp::_lerMais() {
@@ -186,6 +205,8 @@ QCoro::Task<bool> ConexaoHttp::_esperar(std::shared_ptr<ConexaoHttp> eu, std::ch
     QObject::connect(s, &QAbstractSocket::stateChanged, ctx, chegou);
     QObject::connect(s, &QAbstractSocket::errorOccurred, ctx, chegou);
     QObject::connect(s, &QSslSocket::encrypted, ctx, chegou);
+    QObject::connect(s, &QIODevice::bytesWritten, ctx, chegou);
+    QObject::connect(s, &QSslSocket::encryptedBytesWritten, ctx, chegou);
   };
   ConexaoHttp *c = eu.get();
   const std::function<bool()> pronto = [c] { return c->_pronto(); };
@@ -271,8 +292,7 @@ QCoro::Task<void> ConexaoHttp::_lerCabeca(std::shared_ptr<ConexaoHttp> eu, QByte
       // Without it the request's last segment waits for the server's delayed
       // acknowledgement (tens of milliseconds per round of a turn).
       eu->_s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-      eu->_s->write(eu->_aEnviar);
-      eu->_aEnviar.clear();
+      eu->_enviarMais();
     }
     if (eu->_lerCabecaDoBruto()) {
       eu->_enquadrar(metodo);

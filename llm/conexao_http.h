@@ -39,6 +39,7 @@ private:
   void _conectar(const PedidoHttp &pedido);
   bool _lerMais();
   bool _conectado() const;
+  void _enviarMais();
   bool _pronto() const;
   bool _lerCabecaDoBruto();
   void _enquadrar(const QByteArray &metodo);
@@ -53,7 +54,8 @@ private:
   std::unique_ptr<QSslSocket, ApagarDepois> _s;
   QUrl _url;
   bool _tls = false;
-  QByteArray _aEnviar; // the request, sent once the connection is up
+  QByteArrayList _aEnviar; // the request's head and body, sent once the connection is up
+  qint64 _enviado = 0;      // of the first piece
   bool _abortado = false;
   int _status = 0;
   Cabecalhos _cabecalhos;

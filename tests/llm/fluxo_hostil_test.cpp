@@ -418,7 +418,7 @@ TEST_F(FluxoHostil, CorpoDeConversaLongaSeMontaSemPararOLaco) {
       EXPECT_GT(corpo, 8000 * 4000 * 2) << "corpo inteiro";
       menorPausa = std::min<qint64>(menorPausa, pulso.maiorIntervaloMs());
     }
-    EXPECT_LT(menorPausa, 200);
+    EXPECT_LT(menorPausa, 200) << typeid(*t).name();
   }
   la([&] { longe.reset(); });
   fio.quit();
