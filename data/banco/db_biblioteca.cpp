@@ -89,7 +89,8 @@ void itensDaMensagem(const Message &m, const QString &titulo, QList<ItemDaBiblio
       }
       it.mime = p.mime.value_or(QStringLiteral("application/octet-stream"));
       it.nome = p.nome ? *p.nome : ultimoSegmento(caminho).trimmed();
-      it.tamanho = p.tamanho ? *p.tamanho : tamanhoDoArquivo(caminho);
+      // A part stored without its size reads 0: the file tells it.
+      it.tamanho = p.tamanho && *p.tamanho > 0 ? *p.tamanho : tamanhoDoArquivo(caminho);
       it.cloudId = p.cloudId;
       it.storage = p.storage;
       it.sensivel = p.sensitive;
