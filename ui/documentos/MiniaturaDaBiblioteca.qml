@@ -72,7 +72,8 @@ AbstractButton {
         border.width: tile.visualFocus ? 2 : 0
         border.color: Tema.primaria
     }
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         CapaDaBiblioteca {
             id: capa
             readonly property int recuo: tile.selecionado ? 6 : 0

@@ -113,7 +113,9 @@ Popup {
         }
     }
 
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
+        focus: true
         Keys.onLeftPressed: paginas.decrementCurrentIndex()
         Keys.onRightPressed: paginas.incrementCurrentIndex()
 
