@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
+import Vexora.Documentos
 
 // A generated video's cover: a tinted box with a play mark (the covers the
 // service keeps are not fetched in this version), veiled for a sensitive

@@ -46,12 +46,7 @@ ItemDelegate {
         color: linha.selecionado ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.18)
              : linha.hovered ? Tema.pairar : "transparent"
     }
-    contentItem: Item {}
-    Item {
-        x: linha.leftPadding
-        y: linha.topPadding
-        width: linha.availableWidth
-        height: linha.availableHeight
+    contentItem: Item {
         MarcaDeSelecaoDaBiblioteca {
             id: marca
             objectName: "selecionar-imagem-" + (linha.item.id || "")

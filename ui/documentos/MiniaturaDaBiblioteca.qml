@@ -72,8 +72,7 @@ AbstractButton {
         border.width: tile.visualFocus ? 2 : 0
         border.color: Tema.primaria
     }
-    Item {
-        anchors.fill: parent
+    contentItem: Item {
         CapaDaBiblioteca {
             id: capa
             readonly property int recuo: tile.selecionado ? 6 : 0

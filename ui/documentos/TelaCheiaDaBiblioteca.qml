@@ -113,9 +113,7 @@ Popup {
         }
     }
 
-    Item {
-        anchors.fill: parent
-        focus: true
+    contentItem: Item {
         Keys.onLeftPressed: paginas.decrementCurrentIndex()
         Keys.onRightPressed: paginas.incrementCurrentIndex()
 
