@@ -79,6 +79,16 @@ function(vexora_caminho_do_teste alvo macro caminho)
   target_compile_definitions(${alvo} PRIVATE ${macro}="${rel}")
 endfunction()
 
+# Test code itself is built at -O1: the code it tests keeps its libraries'
+# -O2, and the test sources, nearly half of the build, compile some 40 %
+# faster. Every test target, and the owner of their shared precompiled
+# header, must agree on it.
+function(vexora_otimizacao_de_teste alvo)
+  if(NOT MSVC AND CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
+    target_compile_options(${alvo} PRIVATE -O1)
+  endif()
+endfunction()
+
 # vexora_testes(<name> DEPS <libs...>): one GoogleTest program from every
 # .cpp in the calling folder, run with the shared test main.
 function(vexora_testes nome)
@@ -97,6 +107,7 @@ function(vexora_testes nome)
   endif()
   vexora_pch(test_${nome} pch_teste)
   vexora_avisos(test_${nome})
+  vexora_otimizacao_de_teste(test_${nome})
   vexora_sanitizadores(test_${nome})
   gtest_discover_tests(test_${nome}
     DISCOVERY_TIMEOUT 60
