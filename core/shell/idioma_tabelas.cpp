@@ -2007,6 +2007,10 @@ constexpr Linha linhas[] = {
     {u"sincronizada na sua conta", u"synced to your account", u"sincronizada en tu cuenta", u"アカウントに同期済み"},
     {u"tokens estimados", u"estimated tokens", u"tokens estimados", u"推定トークン"},
     {u"usando nas respostas", u"used in answers", u"usándose en las respuestas", u"応答で使用中"},
+    // Background commands over SSH.
+    {u"O servidor não iniciou a tarefa.", u"The server did not start the task.", u"El servidor no inició la tarea.", u"サーバーがタスクを開始しませんでした。"},
+    {u"CPU, memória, processos filhos e encerramento são impostos pelo cgroup da tarefa.", u"CPU, memory, child processes and shutdown are enforced by the task's cgroup.", u"La CPU, la memoria, los procesos hijos y el cierre los impone el cgroup de la tarea.", u"CPU、メモリ、子プロセス、終了はタスクの cgroup によって強制されます。"},
+    {u"A sessão systemd do usuário não está disponível; o Vexora acompanha a tarefa sem prometer uma cerca nativa.", u"The user's systemd session is not available; Vexora follows the task without promising a native fence.", u"La sesión systemd del usuario no está disponible; Vexora sigue la tarea sin prometer una barrera nativa.", u"ユーザーの systemd セッションは利用できません。Vexora はネイティブの隔離を約束せずにタスクを追跡します。"},
 };
 
 } // namespace
