@@ -72,8 +72,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("area.paineis.arquivo"),
       QStringLiteral("area.paineis.biblioteca"),
       QStringLiteral("area.paineis.navegador"),
-      QStringLiteral("area.paineis.tarefas"),
-      QStringLiteral("area.atividade.falhasNaoVistas"),
       QStringLiteral("area.atividade.navegadorCarregando"),
       // The window: account and sync, external executors, the updater, team
       // space, messenger.
@@ -167,7 +165,6 @@ const QStringList &vizinhosPorConstruir() {
       // isolated area.
       QStringLiteral("zade.trabalho.retomarTarefa"),
       QStringLiteral("zade.trabalho.cancelarRetomada"),
-      QStringLiteral("zade.trabalho.abrirPainelDeTarefas"),
       QStringLiteral("zade.trabalho.abrirAreaIsolada"),
       // The goal bar's long task: the missions' service.
       QStringLiteral("zade.trabalho.missaoDaConversa"),
@@ -185,9 +182,17 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("cabecalho.conta.abrirAvisos"),
       QStringLiteral("cabecalho.conta.naoLidas"),
       // A notice's destinations: the unread count of the account, and the
-      // screens of the notices, credits, tasks, team space and messenger.
+      // screens of the notices, credits, team space and messenger.
       QStringLiteral("destinoDoAviso.estado.atualizarNaoLidas"),
-      QStringLiteral("destinoDoAviso.telas"),
+      QStringLiteral("destinoDoAviso.telas.abrirAvisos"),
+      QStringLiteral("destinoDoAviso.telas.abrirCreditos"),
+      QStringLiteral("destinoDoAviso.telas.abrirEquipe"),
+      QStringLiteral("destinoDoAviso.telas.abrirMensagens"),
+      QStringLiteral("destinoDoAviso.telas.contasDoMensageiro"),
+      // The tasks panel's automations panel (the automations' screens) and
+      // long tasks (the missions' service).
+      QStringLiteral("tarefasPainel.automacoes.painel"),
+      QStringLiteral("tarefasPainel.missoes"),
       // The settings hub: the account service's unread count, vault keys,
       // administration shortcuts and devices, the updater, and the pages of
       // the subsystems not built yet.
@@ -531,4 +536,5 @@ void ligarServicos(Aplicativo &a) {
   ligarCabecalho(ServicosDoCabecalho::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarDestinoDoAviso(ganchosDoDestinoDoAviso(), a, []() -> AppState & { return AppState::instance(); });
   ligarArea(a);
+  ligarPainelDeTarefas(a);
 }

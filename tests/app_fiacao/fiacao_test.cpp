@@ -16,6 +16,7 @@
 #include "ui/comum/destino_do_aviso.h"
 #include "ui/area/area_trabalho.h"
 #include "ui/area/seletor_de_projeto.h"
+#include "ui/tarefas/servicos_do_painel_de_tarefas.h"
 #include "core/config/cerebro.h"
 #include "core/config/perfis_agente.h"
 #include "core/config/personalidade.h"
@@ -593,6 +594,24 @@ QList<Gancho> ganchosDaArea() {
   };
 }
 
+static_assert(sizeof(GanchosDoPainelDeTarefas) == 8 * kF, "a hook of the tasks panel is missing from the list");
+
+// The tasks panel: the state's messages, the automations and the long tasks.
+QList<Gancho> ganchosDoPainelDeTarefas() {
+  const GanchosDoPainelDeTarefas &g = ServicosDoPainelDeTarefas::instance().ganchos;
+  const GanchosDoPainelDeTarefas p;
+  return {
+      GANCHO("tarefasPainel.estado", g.estado, p.estado, mensagens),
+      GANCHO("tarefasPainel.estado", g.estado, p.estado, mensagensDoTrabalhador),
+      GANCHO("tarefasPainel.automacoes", g.automacoes, p.automacoes, daConversa),
+      GANCHO("tarefasPainel.automacoes", g.automacoes, p.automacoes, todas),
+      GANCHO("tarefasPainel.automacoes", g.automacoes, p.automacoes, painel),
+      GANCHO("tarefasPainel.missoes", g.missoes, p.missoes, visivel),
+      GANCHO("tarefasPainel.missoes", g.missoes, p.missoes, conversasVisiveis),
+      GANCHO("tarefasPainel.missoes", g.missoes, p.missoes, cartao),
+  };
+}
+
 static_assert(sizeof(GanchosDoSeletorDeProjeto) == 9 * kF, "a hook of the project selector is missing from the list");
 
 QList<Gancho> ganchosDoSeletor() {
@@ -902,7 +921,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
         << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes()
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
         << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes()
-        << ganchosDaArea() << ganchosDoSeletor() << ganchosDosDocumentos();
+        << ganchosDaArea() << ganchosDoSeletor() << ganchosDosDocumentos() << ganchosDoPainelDeTarefas();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;
@@ -977,12 +996,11 @@ TEST_F(ProgramaLigado, AreaDeTrabalhoSegueAConversaEPerdeOLayoutDaApagada) {
   AreaTrabalho &area = AreaTrabalho::instance();
   QQmlEngine motor;
   prepararMotorQml(motor);
-  for (const char *tipo : {"terminal", "resumo"}) {
+  for (const char *tipo : {"terminal", "resumo", "tarefas"}) {
     const QUrl url(area.conteudoDe(QString::fromLatin1(tipo)));
     QQmlComponent c(&motor, url);
     EXPECT_TRUE(c.isReady()) << tipo << ": " << c.errorString().toStdString();
   }
-  EXPECT_TRUE(area.conteudoDe(QStringLiteral("tarefas")).isEmpty());
 
   Conversation c;
   c.id = QStringLiteral("da-area");
@@ -2730,6 +2748,66 @@ TEST_F(ProgramaLigado, TarefasEmSegundoPlanoDoPrograma) {
   rodar(v.tarefas.pararTarefas());
   EXPECT_EQ(t.porId(longa)->estado, EstadoTarefa::parada);
   EXPECT_TRUE(QFile::exists(Pastas::atuais().suporte + QStringLiteral("/tasks/commands.json")));
+}
+
+// The tasks panel in the program: the work cards' button and a notice that
+// names a conversation show the work area's side panel, a notice without one
+// the "Tarefas" page of every conversation, each on the tab it asks for; a
+// failed task of the open conversation lights its button until the panel
+// has been shown.
+TEST_F(ProgramaLigado, PainelDeTarefasPelosCartoesEPelosAvisos) {
+  ASSERT_TRUE(pronto);
+  AreaTrabalho &area = AreaTrabalho::instance();
+  Conversation c;
+  c.id = QStringLiteral("das-tarefas");
+  c.title = QStringLiteral("Das tarefas");
+  c.createdAt = c.updatedAt = QDateTime::currentMSecsSinceEpoch();
+  rodar(Db::instance().upsertConversation(c));
+  rodar(AppState::instance().openConversation(c.id));
+  ASSERT_EQ(area.conversaId(), c.id);
+  rodar(Permissoes::instance().definir(Capacidade::terminalLocal, Permissao::permitir));
+  const Tarefa t = rodar(Tarefas::instance().iniciar(QStringLiteral("exit 4"), c.id, QStringLiteral("Falha"),
+                                                     OpcoesDeInicio{{}, {}, false}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Tarefas::instance().porId(t.id)->estado == EstadoTarefa::falhou; }, 60000));
+  EXPECT_EQ(area.ganchos.atividade.falhasNaoVistas(c.id), 1);
+
+  ServicosDoZade::instance().ganchos.trabalho.abrirPainelDeTarefas();
+  EXPECT_TRUE(area.painelAberto());
+  EXPECT_EQ(area.painelAtual(), Painel::tarefas);
+  area.abrirPainelEm(Painel::tarefas);  // closes it again
+  // A shown panel takes the request at once, so the requests are recorded.
+  QStringList pedidos;
+  ServicosDoPainelDeTarefas &servicos = ServicosDoPainelDeTarefas::instance();
+  const QMetaObject::Connection gravar = QObject::connect(&servicos, &ServicosDoPainelDeTarefas::pedidoDeAbaMudou, &servicos, [&] {
+    if (servicos.pedidoDeAba()) pedidos << *servicos.pedidoDeAba();
+  });
+  DestinoDoAviso d;
+  d.tipo = TipoDeDestino::tarefas;
+  d.aba = QStringLiteral("historico");
+  rodar(abrirDestinoDoAviso(d));
+  EXPECT_EQ(aplicativo->controle().paginaNoLayout(), QStringLiteral("tarefas"));
+  EXPECT_EQ(pedidos, QStringList{QStringLiteral("historico")});
+  d.tipo = TipoDeDestino::conversa;
+  d.conversaId = c.id;
+  d.aba = QStringLiteral("agora");
+  rodar(abrirDestinoDoAviso(d));
+  EXPECT_TRUE(aplicativo->controle().paginaNoLayout().isEmpty());
+  EXPECT_EQ(area.painelAtual(), Painel::tarefas);
+  EXPECT_EQ(pedidos, (QStringList{QStringLiteral("historico"), QStringLiteral("agora")}));
+  QObject::disconnect(gravar);
+  servicos.pedirAba(std::nullopt);
+
+  // The panel itself, as the side panel loads it, marks the failure seen.
+  QQmlEngine motor;
+  prepararMotorQml(motor);
+  QQmlComponent comp(&motor, QUrl(area.conteudoDe(QStringLiteral("tarefas"))));
+  std::unique_ptr<QObject> painel(comp.createWithInitialProperties({{QStringLiteral("conversaId"), c.id}}));
+  ASSERT_TRUE(painel) << comp.errorString().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return area.ganchos.atividade.falhasNaoVistas(c.id) == 0; }, 5000));
+  painel.reset();
+  if (area.painelAberto()) area.abrirPainelEm(Painel::tarefas);
+  rodar(Tarefas::instance().limparTerminadas());
+  rodar(Permissoes::instance().definir(Capacidade::terminalLocal, Permissao::negar));
 }
 
 namespace {
