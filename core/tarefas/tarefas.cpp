@@ -847,7 +847,6 @@ QCoro::Task<bool> Tarefas::_discoRemotoAbaixoDaReserva(QString id, QPointer<Clie
   co_return false;
 }
 
-
 QCoro::Task<bool> Tarefas::_discoAbaixoDaReserva(QString id) {
   const Tarefa *t = porId(id);
   auto m = _monitores.value(id);

@@ -6,7 +6,8 @@ import Vexora.Tarefas
 // turn's row or a task's row with its buttons, guidance box and details.
 Item {
     id: item
-    required property var linha
+    // The row's values; a list's delegate takes them from the model's role.
+    property var linha: ({})
     property PainelDeTarefas painel
     readonly property bool ehEquipe: linha.tipo === "equipe"
     readonly property bool ehTarefa: linha.tipo === "tarefa"

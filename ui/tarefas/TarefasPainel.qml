@@ -98,6 +98,7 @@ Rectangle {
                         id: repetidorAgora
                         model: vm.agora
                         delegate: LinhaDoPainel {
+                            required linha
                             width: listaAgora.width
                             painel: vm
                         }
@@ -170,6 +171,7 @@ Rectangle {
                         id: repetidorHistorico
                         model: vm.historico
                         delegate: LinhaDoPainel {
+                            required linha
                             width: listaHistorico.width
                             painel: vm
                         }
