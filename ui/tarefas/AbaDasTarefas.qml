@@ -11,7 +11,7 @@ TabButton {
     property bool destaque: false
     readonly property color _tinta: destaque ? Tema.primaria : Tema.sobreSuperficieVariante
     implicitHeight: 34
-    implicitWidth: fila.implicitWidth + 20
+    implicitWidth: fila.implicitWidth + 12
     font.family: Tema.familia
     font.pixelSize: Tema.tamanho(12.5)
     font.weight: checked ? Font.DemiBold : Font.Normal
@@ -23,7 +23,7 @@ TabButton {
         Row {
             id: fila
             anchors.centerIn: parent
-            spacing: 6
+            spacing: 5
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: aba.text

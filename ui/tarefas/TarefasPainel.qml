@@ -40,6 +40,8 @@ Rectangle {
         id: barraDeAbas
         objectName: "abasDasTarefas"
         anchors { left: parent.left; right: parent.right; top: parent.top }
+        // A narrow panel scrolls its tabs; they never spill over the chat.
+        clip: true
         currentIndex: vm.aba
         onCurrentIndexChanged: vm.aba = currentIndex
         background: Rectangle {
