@@ -35,8 +35,15 @@ Rectangle {
 
     PerguntaDoGit { id: pergunta; parent: painel.camada }
     ConfirmacaoDaRevisao { id: confirmacao; objectName: "confirmacaoDoGit"; parent: painel.camada; rotuloDoSim: Idioma.t("Continuar") }
+    SobDemanda {
+        id: conflitos
+        sourceComponent: Component {
+            ConflitosDoGitDialog { parent: Overlay.overlay }
+        }
+    }
     Connections {
         target: painel.fluxo
+        function onConflitosAbertos(c) { conflitos.popup().abrir(c) }
         function onMesclaPossivel() {
             painel._confirmar(Idioma.t("Mesclar pull request?"),
                               Idioma.t("A PR será mesclada por squash. O Vexora não usará force nem excluirá a branch."),
@@ -115,6 +122,7 @@ Rectangle {
             width: parent.width
             spacing: 8
             Botao { objectName: "gitVerDiff"; text: Idioma.t("Ver diff"); enabled: !painel.ocupado; onClicked: painel.fluxo.verDiff() }
+            Botao { objectName: "gitConflitos"; text: Idioma.t("Conflitos"); enabled: !painel.ocupado; onClicked: painel.fluxo.abrirConflitos() }
             Botao {
                 objectName: "gitAtualizarBranch"; text: Idioma.t("Atualizar branch")
                 enabled: !painel.ocupado && painel.temRemoto
@@ -178,7 +186,7 @@ Rectangle {
             objectName: "saidaDoGit"
             visible: painel.fluxo !== null && painel.fluxo.saida !== ""
             width: parent.width
-            text: painel.fluxo ? painel.fluxo.saida : ""
+            text: !painel.fluxo ? "" : painel.fluxo.saidaDoPainel ? Idioma.t(painel.fluxo.saida) : painel.fluxo.saida
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap
