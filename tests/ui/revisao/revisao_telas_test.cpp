@@ -8,6 +8,7 @@
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "ui/revisao/revisoes.h"
+#include "data/preferencias/store.h"
 #include "ui/tela.h"
 
 #include <QCryptographicHash>
@@ -370,6 +371,47 @@ TEST_F(TelaDaRevisao, BinarioEPaginasDoHunk) {
   });
   EXPECT_EQ(mostradas, 1);
   EXPECT_EQ(revisoesCarregadas, 2);
+}
+
+// "Testar no Vexora" and "Testar no navegador" show only while the preview
+// service is there, for a web file on this computer, and hand it the file,
+// its name and the person's preferred browser.
+TEST_F(TelaDaRevisao, PreviasSoComOServicoDePrevia) {
+  mudar(QStringLiteral("index.html"), QByteArray("<p>antes</p>\n"), QByteArray("<p>depois</p>\n"));
+  mudar(QStringLiteral("notas.txt"), QByteArray("a\n"), QByteArray("b\n"));
+  abrir();
+  EXPECT_FALSE(visivel("testarNoVexora"));
+  EXPECT_FALSE(visivel("testarNoNavegador"));
+  revisao()->fechar();
+  tela::assentar(janela);
+  delete janela;
+  janela = nullptr;
+
+  QStringList pedidos;
+  const PreviasDaRevisao antes = Revisoes::instance().previas;
+  Revisoes::instance().previas.testarNoVexora = [&](QString arquivo, QString titulo) -> QCoro::Task<bool> {
+    pedidos << QStringLiteral("vexora ") + arquivo + QStringLiteral(" ") + titulo;
+    co_return true;
+  };
+  Revisoes::instance().previas.testarNoNavegador = [&](QString arquivo, bool chrome, bool edge) -> QCoro::Task<bool> {
+    pedidos << QStringLiteral("navegador ") + arquivo + (chrome ? QStringLiteral(" chrome") : QString()) +
+                   (edge ? QStringLiteral(" edge") : QString());
+    co_return false;
+  };
+  const QString destino = Store::instance().destinoPrevia();
+  rodar(Store::instance().setDestinoPrevia(QStringLiteral("edge")));
+  abrir();
+  ASSERT_TRUE(visivel("testarNoVexora"));
+  ASSERT_TRUE(clicar("testarNoVexora"));
+  ASSERT_TRUE(clicar("testarNoNavegador"));
+  EXPECT_EQ(pedidos, (QStringList{QStringLiteral("vexora ") + caminho("index.html") + QStringLiteral(" index.html"),
+                                  QStringLiteral("navegador ") + caminho("index.html") + QStringLiteral(" edge")}));
+  // Not for a file that is no web page.
+  revisao()->selecionar(caminho("notas.txt"));
+  esperarPronto();
+  EXPECT_FALSE(visivel("testarNoVexora"));
+  rodar(Store::instance().setDestinoPrevia(destino));
+  Revisoes::instance().previas = antes;
 }
 
 TEST_F(TelaDaRevisao, AtividadeResumoEAcessibilidade) {
