@@ -116,6 +116,8 @@ public:
   // them); none when git could not start or passed its time limit.
   QCoro::Task<std::optional<ResultadoDoProcesso>> _gitBruto(QStringList argumentos);
   QCoro::Task<std::optional<QString>> _topo();
+  // The conflicted paths, run in this flow's folder (the top one).
+  QCoro::Task<QStringList> _conflitosAqui();
 
   static QString urlNoTexto(const QString &texto);
   static bool _refOk(const QString &ref);

@@ -77,11 +77,16 @@ QCoro::Task<QStringList> FluxoGit::conflitos() {
   const std::optional<QString> topo = co_await _topo();
   if (!topo) co_return QStringList();
   FluxoGit noTopo(*topo, executor);
+  QStringList r = co_await noTopo._conflitosAqui();
+  co_return r;
+}
+
+QCoro::Task<QStringList> FluxoGit::_conflitosAqui() {
   // NUL-separated: a name with a quote, a tab or a line break comes as it
   // is, never in Git's quoted form.
   const QStringList a{QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U"),
                       QStringLiteral("-z")};
-  const std::optional<ResultadoDoProcesso> r = co_await noTopo._gitBruto(a);
+  const std::optional<ResultadoDoProcesso> r = co_await _gitBruto(a);
   if (!r || r->codigo != 0) co_return QStringList();
   QStringList caminhos;
   QSet<QString> vistos;
@@ -97,11 +102,11 @@ QCoro::Task<QStringList> FluxoGit::conflitos() {
 QCoro::Task<std::optional<ConteudoConflitoGit>> FluxoGit::carregarConflito(QString caminho) {
   const std::optional<QString> c = _caminhoRelativoSeguro(caminho);
   if (!c) co_return std::nullopt;
-  const QStringList lista = co_await conflitos();
-  if (!lista.contains(*c)) co_return std::nullopt;
   const std::optional<QString> topo = co_await _topo();
   if (!topo) co_return std::nullopt;
   FluxoGit noTopo(*topo, executor);
+  const QStringList lista = co_await noTopo._conflitosAqui();
+  if (!lista.contains(*c)) co_return std::nullopt;
   const QStringList a2{QStringLiteral("show"), QStringLiteral(":2:") + *c};
   const QStringList a3{QStringLiteral("show"), QStringLiteral(":3:") + *c};
   QCoro::Task<std::optional<ResultadoDoProcesso>> t2 = noTopo._gitBruto(a2);
@@ -125,10 +130,12 @@ QCoro::Task<std::optional<ConteudoConflitoGit>> FluxoGit::carregarConflito(QStri
 QCoro::Task<ResultadoGit> FluxoGit::resolverConflito(QString caminho, QString texto) {
   const std::optional<QString> c = _caminhoRelativoSeguro(caminho);
   if (!c || texto.size() > limiteDaResolucao) co_return recusa(QStringLiteral("Arquivo ou resultado de conflito inválido."));
-  const QStringList lista = co_await conflitos();
-  if (!lista.contains(*c)) co_return recusa(QStringLiteral("O arquivo não está marcado como conflito pelo Git."));
+  const QString naoMarcado = QStringLiteral("O arquivo não está marcado como conflito pelo Git.");
   const std::optional<QString> topo = co_await _topo();
-  if (!topo) co_return recusa(QStringLiteral("O arquivo não está marcado como conflito pelo Git."));
+  if (!topo) co_return recusa(naoMarcado);
+  FluxoGit noTopo(*topo, executor);
+  const QStringList lista = co_await noTopo._conflitosAqui();
+  if (!lista.contains(*c)) co_return recusa(naoMarcado);
   const QString alvo = *topo + QLatin1Char('/') + *c;
   std::optional<QByteArray> anterior;
   {
@@ -145,7 +152,6 @@ QCoro::Task<ResultadoGit> FluxoGit::resolverConflito(QString caminho, QString te
   try {
     if (anterior) co_await ArquivoAtomico::gravarBytes(backup, *anterior);
     co_await ArquivoAtomico::gravarTexto(alvo, texto);
-    FluxoGit noTopo(*topo, executor);
     const QStringList a{QStringLiteral("add"), QStringLiteral("--"), *c};
     const ResultadoGit add = co_await noTopo._git(a);
     resultado = add;
