@@ -373,6 +373,30 @@ TEST_F(TelaDaRevisao, BinarioEPaginasDoHunk) {
   EXPECT_EQ(revisoesCarregadas, 2);
 }
 
+// Names a turn may create, with a line break, a bidirectional mark or a
+// path of some 4,000 characters, are listed as they are and reviewed like
+// any other.
+TEST_F(TelaDaRevisao, NomesEstranhosSaoRevisados) {
+  QString fundo = QStringLiteral("fundo");
+  for (int i = 0; i < 16; ++i) fundo += QLatin1Char('/') + QString(248, QChar(u'a' + i));
+  QDir().mkpath(projeto + QLatin1Char('/') + fundo);
+  const QStringList nomes = {QStringLiteral("linha\nquebrada.txt"), QStringLiteral("\u202Etxt.exe"), fundo + QStringLiteral("/x.txt")};
+  for (const QString &n : nomes) mudar(n, QByteArray("antes\n"), QByteArray("depois\n"));
+  EXPECT_GT((projeto + QLatin1Char('/') + fundo + QStringLiteral("/x.txt")).size(), 4000);
+  abrir();
+  EXPECT_TRUE(tela::achar(janela, QStringLiteral("arquivo-linha\nquebrada.txt")));
+  EXPECT_TRUE(tela::achar(janela, QStringLiteral("arquivo-\u202Etxt.exe")));
+  for (const QString &n : nomes) {
+    const QString c = projeto + QLatin1Char('/') + n;
+    revisao()->selecionar(c);
+    esperarPronto();
+    ASSERT_TRUE(revisao()->podeDecidir()) << revisao()->erro().toStdString();
+    revisao()->rejeitarArquivo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !revisao()->ocupado() && revisao()->situacao() == u"pronto"; }, 20000));
+    EXPECT_EQ(ler(c), QByteArray("antes\n"));
+  }
+}
+
 // "Testar no Vexora" and "Testar no navegador" show only while the preview
 // service is there, for a web file on this computer, and hand it the file,
 // its name and the person's preferred browser.
