@@ -2579,8 +2579,8 @@ TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
   rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
 }
 
-// A turn of the model edits three files of a local project; the answer's
-// "Revisar alterações" opens the program's review dialog over the turn's
+// A turn of the model edits three files of a local project; its edits
+// card's "Revisar" opens the program's review dialog over the turn's
 // checkpoint: one hunk rejected, one file rejected, one accepted, checked on
 // disk by digest; a file changed afterwards by hand locks its actions; the
 // dialog turns compact below 720 pixels.
@@ -2636,8 +2636,9 @@ TEST_F(ProgramaLigado, TurnoDeTresArquivosRevisadoNaTelaDoPrograma) {
   auto confirmar = [&] {
     return tela::aberto(w, QStringLiteral("confirmacaoDaRevisao"), 5000) && clicar("confirmarSim");
   };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return item("acao-revisar") != nullptr; }, 20000));
-  QAccessibleInterface *botao = QAccessible::queryAccessibleInterface(item("acao-revisar"));
+  // The turn's edits card: its "Revisar" opens the dialog.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("revisarEdicoes") != nullptr; }, 20000));
+  QAccessibleInterface *botao = QAccessible::queryAccessibleInterface(item("revisarEdicoes"));
   ASSERT_TRUE(botao && botao->actionInterface());
   botao->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   ASSERT_TRUE(tela::aberto(w, QStringLiteral("dialogoDaRevisao"), 20000));
