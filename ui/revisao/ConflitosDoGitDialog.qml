@@ -154,6 +154,10 @@ Popup {
                 model: dialogo.conflitos ? dialogo.conflitos.arquivos : []
                 currentIndex: dialogo.conflitos ? dialogo.conflitos.indiceSelecionado : -1
                 displayText: Idioma.t("Arquivo em conflito") + ": " + currentText
+                // Its own colours: a popup's children keep the palette of the
+                // theme they opened in.
+                palette.button: Tema.superficieAlta
+                palette.buttonText: Tema.sobreSuperficie
                 Accessible.name: Idioma.t("Arquivo em conflito") + ": " + currentText
                 onActivated: (i) => dialogo.conflitos.selecionar(i)
             }

@@ -88,21 +88,26 @@ Rectangle {
             color: Tema.superficieAlta
             Flow {
                 id: fluxoDaPr
+                readonly property real alturaDaLinha: 36
                 x: 6; y: 6
                 width: parent.width - 12
                 spacing: 8
-                Label { objectName: "numeroDaPr"; text: painel.pr.linha || ""; font.bold: true; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                // The texts as tall as the check chips, centred on their line.
+                Label { objectName: "numeroDaPr"; height: fluxoDaPr.alturaDaLinha; verticalAlignment: Text.AlignVCenter; text: painel.pr.linha || ""; font.bold: true; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
                 Label {
                     objectName: "ciDaPr"
+                    height: fluxoDaPr.alturaDaLinha
+                    verticalAlignment: Text.AlignVCenter
                     text: painel.pr.ciAprovada ? "✓ " + Idioma.t("CI aprovado") : "◷ " + Idioma.t("CI pendente")
                     color: painel.pr.ciAprovada ? "#1E7B45" : Tema.sobreSuperficieVariante
                     Accessible.role: Accessible.StaticText
                     Accessible.name: painel.pr.ciAprovada ? Idioma.t("CI aprovado") : Idioma.t("CI pendente")
                 }
-                Label { visible: (painel.pr.revisao || "") !== ""; text: painel.pr.revisao || ""; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(11); Accessible.role: Accessible.StaticText; Accessible.name: text }
+                Label { visible: (painel.pr.revisao || "") !== ""; height: fluxoDaPr.alturaDaLinha; verticalAlignment: Text.AlignVCenter; text: painel.pr.revisao || ""; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(11); Accessible.role: Accessible.StaticText; Accessible.name: text }
                 Repeater {
                     model: painel.pr.checks || []
                     delegate: Botao {
+                        height: fluxoDaPr.alturaDaLinha
                         required property var modelData
                         required property int index
                         objectName: "check-" + index
