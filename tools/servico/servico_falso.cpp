@@ -14,6 +14,7 @@ ServicoFalso::Relato relatoDe(const QHttpServerRequest &req) {
   r.corpo = req.body();
   r.metodo = req.method() == QHttpServerRequest::Method::Post ? QByteArrayLiteral("POST") : QByteArrayLiteral("GET");
   if (req.method() == QHttpServerRequest::Method::Delete) r.metodo = QByteArrayLiteral("DELETE");
+  if (req.method() == QHttpServerRequest::Method::Put) r.metodo = QByteArrayLiteral("PUT");
   for (const auto &h : req.headers()) {
     if (h.first.compare("authorization", Qt::CaseInsensitive) == 0) r.autorizacao = h.second;
     if (h.first.compare("content-type", Qt::CaseInsensitive) == 0) r.tipoDeConteudo = h.second;
@@ -159,6 +160,16 @@ ServicoFalso::ServicoFalso(QObject *parent) : QObject(parent), _http(std::make_u
                    return;
                  }
                  resp.write(*it, "application/octet-stream", QHttpServerResponder::StatusCode::Ok);
+               });
+  _http->route(QStringLiteral("/v1/qb/conversations/<arg>/files"), QHttpServerRequest::Method::Put,
+               [this](const QString &, const QHttpServerRequest &req) {
+                 _nuvem << relatoDe(req);
+                 return QHttpServerResponse("application/json", respostaDaNuvem, QHttpServerResponder::StatusCode(statusDaNuvem));
+               });
+  _http->route(QStringLiteral("/v1/qb/conversations/<arg>/media"), QHttpServerRequest::Method::Delete,
+               [this](const QString &, const QHttpServerRequest &req) {
+                 _nuvem << relatoDe(req);
+                 return QHttpServerResponse("application/json", QByteArrayLiteral("{}"), QHttpServerResponder::StatusCode(statusDaNuvem));
                });
   _http->route(QStringLiteral("/mcp/catalogo.json"), QHttpServerRequest::Method::Get,
                [this](const QHttpServerRequest &) {

@@ -19,7 +19,8 @@ class QHttpServer;
 // ("/v1/qb/conversations/<id>/share", POST and DELETE), the link preview
 // ("/v1/qb/link-preview"), the generated videos ("/v1/qb/video/<id>" and
 // its "/cancelar", "/repetir", "/arquivo" and "/capa"), the library's files
-// ("/v1/qb/library/files/<id>") and the MCP catalogue
+// ("/v1/qb/library/files/<id>"), a conversation's files in the cloud
+// ("/v1/qb/conversations/<id>/files" and "/media") and the MCP catalogue
 // ("/mcp/catalogo.json"): records every request it receives.
 class ServicoFalso : public QObject {
   Q_OBJECT
@@ -98,6 +99,13 @@ public:
   QHash<QString, QByteArray> arquivosDaBiblioteca;  // by cloud id
   QList<Relato> pedidosDeVideo() const { return _videos; }
 
+  // A conversation's files in the account's cloud: PUT
+  // "/v1/qb/conversations/<id>/files" answers `respostaDaNuvem`, DELETE
+  // ".../media" answers 200; both recorded.
+  int statusDaNuvem = 200;
+  QByteArray respostaDaNuvem = R"({"uploaded":[{"id":"nuvem-1","index":0}]})";
+  QList<Relato> pedidosDaNuvem() const { return _nuvem; }
+
 Q_SIGNALS:
   void relatoRecebido();
   void usoPedido();
@@ -111,5 +119,6 @@ private:
   QList<Relato> _usos;
   QList<Relato> _compartilhamentos;
   QList<Relato> _videos;
+  QList<Relato> _nuvem;
   std::vector<QHttpServerResponder> _calados;
 };

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Vexora.Comum
 import Vexora.Mensagem
 
@@ -51,20 +50,16 @@ Column {
             radius: 16
             border.color: Tema.contornoVariante
             color: "transparent"
-            Item {
+            // The light that sweeps across the frame as t runs.
+            Rectangle {
                 anchors.fill: parent
                 anchors.margins: 1
-                layer.enabled: true
-                layer.effect: OpacityMask { maskSource: Rectangle { width: raiz.width - 2; height: raiz.width / estado.proporcao - 2; radius: 15 } }
-                LinearGradient {
-                    anchors.fill: parent
-                    start: Qt.point(width * raiz.t, 0)
-                    end: Qt.point(width * (1 - raiz.t), height)
-                    gradient: Gradient {
-                        GradientStop { position: 0; color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.16) }
-                        GradientStop { position: 0.5; color: Qt.rgba(Tema.superficieAlta.r, Tema.superficieAlta.g, Tema.superficieAlta.b, 0.55) }
-                        GradientStop { position: 1; color: Qt.rgba(0.55, 0.36, 0.96, 0.14) }
-                    }
+                radius: 15
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.16) }
+                    GradientStop { position: Math.max(0.01, Math.min(0.99, raiz.t)); color: Qt.rgba(Tema.superficieAlta.r, Tema.superficieAlta.g, Tema.superficieAlta.b, 0.55) }
+                    GradientStop { position: 1; color: Qt.rgba(0.55, 0.36, 0.96, 0.14) }
                 }
             }
             PintorDoVideoSendoCriado {
@@ -133,7 +128,6 @@ Column {
                             text: estado.determinado ? estado.porcento : estado.subtitulo
                             elide: Text.ElideRight
                             font.pixelSize: 11
-                            font.features: { "tnum": 1 }
                             color: Tema.sobreSuperficieVariante
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text

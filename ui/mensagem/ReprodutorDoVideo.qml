@@ -26,8 +26,7 @@ AbstractButton {
     Item {
         id: moldura
         anchors.fill: parent
-        layer.enabled: true
-        layer.effect: OpacityMask { maskSource: Rectangle { width: moldura.width; height: moldura.height; radius: 16 } }
+        clip: true
         Item {
             id: conteudo
             anchors.fill: parent

@@ -23,7 +23,9 @@ TextEdit {
     textFormat: TextEdit.RichText
     color: Tema.sobreSuperficie
     selectionColor: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.3)
-    text: realcado.length > 0 ? realcado : htmlDoBloco
+    // A formula drawn after the text was laid out lays it out again.
+    readonly property bool comFormula: htmlDoBloco.indexOf("image://formula/") >= 0
+    text: (realcado.length > 0 ? realcado : htmlDoBloco) + (comFormula ? "<!--" + FormulasProntas.versao + "-->" : "")
     Accessible.role: Accessible.StaticText
     Accessible.name: plano
     onLinkHovered: function(link) {

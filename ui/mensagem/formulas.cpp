@@ -9,6 +9,7 @@
 #include <QQuickTextureFactory>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QTimer>
 
 namespace formulas {
 
@@ -73,9 +74,8 @@ QImage textoDaFormula(const formulas::Pedido &p) {
   f.setPixelSize(p.px);
   const QFontMetrics m(f);
   const QString t = p.tex.left(200);
-  QImage img(QSize(m.horizontalAdvance(t) + 4, m.height()) * 2, QImage::Format_ARGB32_Premultiplied);
+  QImage img(QSize(m.horizontalAdvance(t) + 4, m.height()), QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
-  img.setDevicePixelRatio(2);
   QPainter pintor(&img);
   pintor.setFont(f);
   pintor.setPen(p.cor);
@@ -96,7 +96,9 @@ public:
     const formulas::Pedido p = *pedido;
     // Drawn on the worker that made the SVG; the answer is told from there.
     Realcador::instance().formulaDoCache(p.tex, p.exibida).then([eu, p](const ResultadoDaFormula &r) {
-      QImage img = r.ok ? formulas::desenhar(r.svg, p.cor, p.px) : QImage();
+      // At one pixel per point: the rich text view lays an image out by its
+      // pixels, whatever its pixel ratio.
+      QImage img = r.ok ? formulas::desenhar(r.svg, p.cor, p.px, 1.0) : QImage();
       if (img.isNull()) img = textoDaFormula(p);
       ++ProvedorDeFormulas::desenhadas;
       if (!eu) return;
@@ -104,6 +106,7 @@ public:
         if (!eu) return;
         eu->_imagem = img;
         Q_EMIT eu->finished();
+        FormulasProntas::instance().contar();
       }, Qt::QueuedConnection);
     });
   }
@@ -118,6 +121,30 @@ private:
 } // namespace
 
 std::atomic<int> ProvedorDeFormulas::desenhadas{0};
+
+FormulasProntas &FormulasProntas::instance() {
+  static FormulasProntas *f = new FormulasProntas;
+  return *f;
+}
+
+FormulasProntas *FormulasProntas::create(QQmlEngine *, QJSEngine *) {
+  QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
+  return &instance();
+}
+
+void FormulasProntas::contar() {
+  // A burst of formulas lays the text out again once.
+  QMetaObject::invokeMethod(this, [this] {
+    static bool agendado = false;
+    if (agendado) return;
+    agendado = true;
+    QTimer::singleShot(16, this, [this] {
+      agendado = false;
+      ++_versao;
+      Q_EMIT mudou();
+    });
+  }, Qt::QueuedConnection);
+}
 
 ProvedorDeFormulas::ProvedorDeFormulas() { (void)Realcador::instance(); }
 

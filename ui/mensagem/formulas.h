@@ -3,6 +3,8 @@
 #include "ui/mensagem/markdown.h"
 
 #include <QImage>
+#include <QObject>
+#include <QQmlEngine>
 #include <QQuickAsyncImageProvider>
 #include <QString>
 #include <atomic>
@@ -28,6 +30,29 @@ QImage desenhar(const QString &svg, const QColor &cor, int px, qreal escala = 2.
 // Width and height in ex of MathJax's SVG.
 QSizeF tamanhoEmEx(const QString &svg);
 } // namespace formulas
+
+// Counts the formulas drawn: a paragraph that holds one lays itself out
+// again when it grows, since the rich text view does not on its own when an
+// image it asked for arrives later.
+class FormulasProntas : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_PROPERTY(int versao READ versao NOTIFY mudou)
+  explicit FormulasProntas(QObject *parent = nullptr) : QObject(parent) {}
+
+public:
+  static FormulasProntas &instance();
+  static FormulasProntas *create(QQmlEngine *, QJSEngine *);
+  int versao() const { return _versao; }
+  // From any thread; told on the window's.
+  void contar();
+Q_SIGNALS:
+  void mudou();
+
+private:
+  int _versao = 0;
+};
 
 class ProvedorDeFormulas : public QQuickAsyncImageProvider {
 public:

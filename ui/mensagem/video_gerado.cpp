@@ -336,6 +336,8 @@ EstadoDoCartaoDoVideo::EstadoDoCartaoDoVideo(QObject *parent) : QObject(parent) 
   connect(&_timer, &QTimer::timeout, this, [this] { _tarefas.iniciar(_consultar()); });
   _relogio.setInterval(1000);
   connect(&_relogio, &QTimer::timeout, this, &EstadoDoCartaoDoVideo::relogioMudou);
+  // The meta line holds the info's duration and resolution too.
+  connect(this, &EstadoDoCartaoDoVideo::mudou, this, &EstadoDoCartaoDoVideo::relogioMudou);
 }
 
 EstadoDoCartaoDoVideo::~EstadoDoCartaoDoVideo() = default;

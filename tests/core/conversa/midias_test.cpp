@@ -3,6 +3,7 @@
 // and the cloud toggle's refusals.
 #include "com_estado.h"
 #include "core/conversa/midias_da_conversa.h"
+#include "tools/servico/servico_falso.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,4 +125,60 @@ TEST_F(Midias, NuvemRecusaSemBibliotecaOuSemConta) {
   EXPECT_EQ(midias.erro, u("Não encontrei este arquivo na Biblioteca desta conversa."));
   EXPECT_FALSE(rodar(midias.alternarNuvemDaImagem(m, 1)));
   EXPECT_EQ(midias.erro, u("Entre na conta e ative a sincronia desta conversa para usar a nuvem."));
+}
+
+// A picture of a conversation the account holds goes to its cloud and back
+// through the service, and the open conversation shows the new storage.
+TEST_F(Midias, NuvemSobeETiraPeloServico) {
+  ServicoFalso servico;
+  ASSERT_NE(servico.ouvir(), 0);
+  AppState &e = criar();
+  MidiasDaConversa midias(e);
+  ProviderProfile conta = perfil(u("conta"), u("m1"));
+  conta.qbSync = true;
+  conta.baseUrl = servico.baseUrl() + u("/v1");
+  e.providers = {conta};
+  AppState::chavesDaSessao.insert(u("conta"), u("chave-da-conta"));
+  Conversation c = conversa(u("c1"));
+  c.remoteId = u("remoto-1");
+  c.conta = e.contaDasConversas();
+  rodar(e.db.upsertConversation(c));
+  const QString foto = QDir(pastas.suporte).filePath(u("foto.png"));
+  QFile f(foto);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("png-bytes");
+  f.close();
+  Message m = resposta(u("r1"), u("c1"), u("Aqui."));
+  m.status = u("completed");
+  ContentPart p = ContentPart::fromJson(Json{{"type", "image"}});
+  p.path = foto;
+  p.mime = u("image/png");
+  m.parts << p;
+  rodar(e.db.upsertMessage(m));
+  e.current = c;
+  e.messages = {m};
+
+  ASSERT_TRUE(rodar(midias.alternarNuvemDaImagem(m, 1))) << midias.erro.value_or(QString()).toStdString();
+  ASSERT_EQ(servico.pedidosDaNuvem().size(), 1);
+  const auto subida = servico.pedidosDaNuvem()[0];
+  EXPECT_EQ(subida.metodo, "PUT");
+  EXPECT_EQ(subida.caminho, u("/v1/qb/conversations/remoto-1/files"));
+  EXPECT_EQ(subida.autorizacao, "Bearer chave-da-conta");
+  const Json corpo = Json::parse(subida.corpo.toStdString());
+  EXPECT_EQ(corpo["files"][0]["base64"], QByteArray("png-bytes").toBase64().toStdString());
+  EXPECT_EQ(corpo["target_role"], "assistant");
+  ASSERT_EQ(e.messages.size(), 1);
+  EXPECT_TRUE(e.messages[0].parts[1].naNuvem());
+
+  ASSERT_TRUE(rodar(midias.alternarNuvemDaImagem(e.messages[0], 1)));
+  ASSERT_EQ(servico.pedidosDaNuvem().size(), 2);
+  EXPECT_EQ(servico.pedidosDaNuvem()[1].metodo, "DELETE");
+  EXPECT_EQ(servico.pedidosDaNuvem()[1].caminho, u("DELETE /v1/qb/conversations/remoto-1/media"));
+  EXPECT_FALSE(e.messages[0].parts[1].naNuvem());
+
+  // A refusal leaves its reason for the label.
+  servico.statusDaNuvem = 507;
+  EXPECT_FALSE(rodar(midias.alternarNuvemDaImagem(e.messages[0], 1)));
+  EXPECT_TRUE(midias.erro.value_or(QString()).startsWith(u("Não consegui atualizar a nuvem: ")));
+  AppState::chavesDaSessao.remove(u("conta"));
 }
