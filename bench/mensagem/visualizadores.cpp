@@ -90,7 +90,8 @@ int main(int argc, char **argv) {
     const QByteArray limite = janelaCom(QStringLiteral("ScrollView { anchors.fill: parent; TextEdit { objectName: \"limite\"; text: textoDoLimite; readOnly: true } }"));
     const double lim = bancada::primeiroQuadro(motor, limite, QStringLiteral("limite"));
     std::printf("[bench] visualizador, %s: primeiro quadro %.1f ms, corpo pronto %.1f ms\n", a.rotulo, primeiro, completo);
-    bancada::razao((QByteArray("visualizador ") + a.rotulo + " (corpo pronto) / TextEdit").constData(), completo, lim);
+    const QByteArray rotulo = QByteArray("visualizador ") + a.rotulo + " (corpo pronto) / TextEdit";
+    bancada::razao(rotulo.constData(), completo, lim);
   }
 
   // The lightbox with a 24-megapixel JPEG.

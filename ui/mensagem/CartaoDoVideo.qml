@@ -19,7 +19,7 @@ Column {
     EstadoDoCartaoDoVideo { id: estado; mensagem: raiz.mensagem; job: raiz.job }
 
     // The being-created frame's wave: one turn every 2.6 s.
-    property real t: 0
+    property real t
     NumberAnimation on t {
         running: estado.quadro === "criando" && raiz.visible
         from: 0; to: 1; duration: 2600

@@ -49,7 +49,7 @@ struct GanchosDosVizinhos {
 // What the pictures and generated videos ask of the conversation engine.
 struct GanchosDaMidia {
   // Writes the job into the message (the part of the same id replaced, the
-  // document copy added where the Part allows) and answers the message as
+  // document copy added to a conversation that does not sync) and answers the message as
   // stored.
   std::function<QCoro::Task<Message>(Message m, ContentPart parte, std::optional<ContentPart> copia)>
       atualizarVideoGerado;
