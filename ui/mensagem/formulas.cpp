@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTimer>
+#include <utility>
 
 namespace formulas {
 
@@ -100,7 +101,6 @@ public:
       // pixels, whatever its pixel ratio.
       QImage img = r.ok ? formulas::desenhar(r.svg, p.cor, p.px, 1.0) : QImage();
       if (img.isNull()) img = textoDaFormula(p);
-      ++ProvedorDeFormulas::desenhadas;
       if (!eu) return;
       QMetaObject::invokeMethod(eu.data(), [eu, img] {
         if (!eu) return;
@@ -135,11 +135,9 @@ FormulasProntas *FormulasProntas::create(QQmlEngine *, QJSEngine *) {
 void FormulasProntas::contar() {
   // A burst of formulas lays the text out again once.
   QMetaObject::invokeMethod(this, [this] {
-    static bool agendado = false;
-    if (agendado) return;
-    agendado = true;
+    if (_porMostrar++ > 0) return;
     QTimer::singleShot(16, this, [this] {
-      agendado = false;
+      ProvedorDeFormulas::desenhadas += std::exchange(_porMostrar, 0);
       ++_versao;
       Q_EMIT mudou();
     });

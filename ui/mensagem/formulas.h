@@ -52,12 +52,14 @@ Q_SIGNALS:
 
 private:
   int _versao = 0;
+  int _porMostrar = 0;
 };
 
 class ProvedorDeFormulas : public QQuickAsyncImageProvider {
 public:
   ProvedorDeFormulas();
-  // Formulas drawn so far in this process (tests).
+  // Formulas drawn and laid out in their paragraphs so far in this process
+  // (tests).
   static std::atomic<int> desenhadas;
   QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 };

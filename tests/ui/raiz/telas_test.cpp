@@ -976,8 +976,6 @@ TEST_P(TelasDaRaiz, FormulasDesenhadasNaResposta) {
   ASSERT_TRUE(esperarItem("textoMd"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return ProvedorDeFormulas::desenhadas.load() >= antes + 3; }, 30000));
   tela::assentar(janela);
-  QTest::qWait(100);
-  tela::assentar(janela);
   EXPECT_EQ(QAccessible::queryAccessibleInterface(item("textoMd"))->text(QAccessible::Name),
             QStringLiteral("A energia é E = mc^2, e a gaussiana integra a"));
   foto(QStringLiteral("formulas"));
