@@ -60,7 +60,12 @@ TextEdit {
             p.endereco = texto.previaPendente
             p.rotulo = texto.rotuloDaPrevia
             p.x = Math.max(0, Math.min(texto.ponteiro.x - 150, texto.width - 300))
-            p.y = r.y - p.implicitHeight - 14
+            // Above the link, 14 px away, as the card grows while it loads;
+            // below it when the window has no room above.
+            p.y = Qt.binding(function() {
+                const acima = r.y - 14 - p.implicitHeight
+                return texto.mapToItem(null, 0, acima).y >= 0 ? acima : r.y + r.height + 14
+            })
             p.open()
         }
     }

@@ -843,6 +843,11 @@ TEST_P(TelasDaRaiz, LinkDaRespostaMostraAPreviaDoServicoUmaVez) {
     ASSERT_TRUE(tela::aberto(janela, QStringLiteral("previaAoPassar"))) << vez;
     ASSERT_TRUE(QTest::qWaitFor([&] { return tela::achar<QObject>(janela, QStringLiteral("link-previa-rica")) != nullptr; }, 5000));
   }
+  // The card stands whole inside the window, at its own width.
+  auto *cartao = tela::achar<QObject>(janela, QStringLiteral("previaAoPassar"))->property("contentItem").value<QQuickItem *>();
+  ASSERT_TRUE(cartao);
+  EXPECT_EQ(cartao->width(), 300);
+  EXPECT_GE(cartao->mapToScene(QPointF(0, 0)).y(), 0);
   foto(QStringLiteral("previa_do_link"));
   EXPECT_EQ(servico.pedidosDePrevia, QStringList{endereco});
   QTest::mouseMove(janela, QPoint(2, 2));
