@@ -183,7 +183,7 @@ Column {
                 spacing: 6
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: estado.estado === "erro" ? "\u{1F4F7}\u20E0" : "\u{1F39E}"
+                    text: estado.estado === "erro" ? "\u2298" : "\u{1F39E}"
                     color: estado.estado === "erro" ? Tema.erro : Tema.sobreSuperficieVariante
                     font.pixelSize: 26
                     Accessible.ignored: true

@@ -86,7 +86,7 @@ AbstractButton {
             objectName: "imagemQuebrada"
             anchors.centerIn: parent
             visible: quadro.estado === "falhou"
-            text: "\u{1F5BC}\u20E0"
+            text: "\u2298"
             font.pixelSize: 26
             color: Tema.sobreSuperficieVariante
             Accessible.ignored: true
