@@ -50,6 +50,7 @@
 #include "ui/zade/servicos_do_zade.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/mensagem/previas_de_link.h"
+#include "ui/mensagem/video_gerado.h"
 #include "ui/mensagem/visualizadores_de_arquivo.h"
 #include "ui/permissoes/pedidos_de_autorizacao.h"
 #include "ui/raiz/controle_da_tela.h"
@@ -527,6 +528,7 @@ void ligarServicos(Aplicativo &a) {
   ligarMensagens(ServicosDaMensagem::instance().ganchos, [] () -> AppState & { return AppState::instance(); });
   ligarVisualizadores(VisualizadoresDeArquivo::instance(), [] () -> AppState & { return AppState::instance(); });
   ligarPrevias(PreviasDeLink::instance(), [] () -> AppState & { return AppState::instance(); });
+  ligarVideos(ClienteDoVideo::instancia(), [] () -> AppState & { return AppState::instance(); });
   ligarRevisoes(ServicosDaMensagem::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarLista(a);
   ligarAjustes();

@@ -29,7 +29,26 @@ QCoro::Task<Json> QbSync::previaDeLink(QString endereco) {
   return _pedir("GET", QStringLiteral("/qb/link-preview?url=") + QString::fromLatin1(QUrl::toPercentEncoding(endereco)), {});
 }
 
-QCoro::Task<Json> QbSync::_pedir(QByteArray metodo, QString caminho, QByteArray corpo) {
+QCoro::Task<Json> QbSync::deleteMedia(QString remoteId, Json itens, std::optional<qint64> revisao) {
+  const QString id = QString::fromLatin1(QUrl::toPercentEncoding(remoteId));
+  Json corpo = Json::object();
+  corpo["items"] = std::move(itens);
+  return _pedir("DELETE", QStringLiteral("/qb/conversations/") + id + QStringLiteral("/media"),
+                QByteArray::fromStdString(corpo.dump()), revisao);
+}
+
+QCoro::Task<Json> QbSync::attachFiles(QString remoteId, Json arquivos, QString papel, QString messageId,
+                                      std::optional<qint64> revisao) {
+  const QString id = QString::fromLatin1(QUrl::toPercentEncoding(remoteId));
+  Json corpo = Json::object();
+  corpo["files"] = std::move(arquivos);
+  if (!messageId.isEmpty()) corpo["message_id"] = json::u8(messageId);
+  corpo["target_role"] = json::u8(papel);
+  return _pedir("PUT", QStringLiteral("/qb/conversations/") + id + QStringLiteral("/files"),
+                QByteArray::fromStdString(corpo.dump()), revisao);
+}
+
+QCoro::Task<Json> QbSync::_pedir(QByteArray metodo, QString caminho, QByteArray corpo, std::optional<qint64> revisao) {
   const QUrl url(_base + caminho);
   // The account's key never leaves for another origin or in the clear.
   if (!url.isValid() || url.host().isEmpty() || !chavePodeIrPara(url) || _chave.isEmpty() ||
@@ -40,6 +59,7 @@ QCoro::Task<Json> QbSync::_pedir(QByteArray metodo, QString caminho, QByteArray 
   p.url = url;
   p.cabecalhos = {cabecalho("Authorization", "Bearer " + _chave.toUtf8()),
                   cabecalho("User-Agent", "VexoraZade/" + versaoDoApp().toUtf8())};
+  if (revisao) p.cabecalhos << cabecalho("If-Match", QByteArray::number(*revisao));
   if (!corpo.isEmpty()) {
     p.cabecalhos << cabecalho("Content-Type", "application/json");
     p.corpo = corpo;

@@ -7,6 +7,7 @@
 #include "ui/zade/perguntas_da_ia.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/mensagem/previas_de_link.h"
+#include "ui/mensagem/video_gerado.h"
 #include "ui/mensagem/visualizadores_de_arquivo.h"
 #include "ui/revisao/revisoes.h"
 #include "ui/conta/servicos_da_conta.h"
@@ -366,6 +367,12 @@ QList<Gancho> ganchosDaMensagem() {
       GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, abrirPrevia),
       // The code review is built; the rest of the neighbours are not.
       GANCHO("mensagem.revisao", g.vizinhos, p.vizinhos, revisarAlteracoes),
+      GANCHO("mensagem.midia", g.midia, p.midia, atualizarVideoGerado),
+      GANCHO("mensagem.midia", g.midia, p.midia, alternarNuvemDaImagem),
+      GANCHO("mensagem.midia", g.midia, p.midia, salvarImagemSensivel),
+      GANCHO("mensagem.midia", g.midia, p.midia, ultimoErroDoServico),
+      GANCHO("mensagem.video", ClienteDoVideo::instancia(), ClienteDoVideo(), acesso),
+      GANCHO("mensagem.video", ClienteDoVideo::instancia(), ClienteDoVideo(), pasta),
       GANCHO("mensagem.arquivos", VisualizadoresDeArquivo::instance(), *VisualizadoresDeArquivo::novo(), conversaAberta),
       Gancho{QStringLiteral("mensagem.previas"), QStringLiteral("pedir"),
              PreviasDeLink::instance().pedir.target_type() != PreviasDeLink::padrao().target_type()},

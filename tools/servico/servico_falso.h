@@ -17,7 +17,10 @@ class QHttpServer;
 // report endpoint, the document extraction ("/v1/qb/extrair"), the plan's
 // usage ("/v1/qb/usage"), the conversation share link
 // ("/v1/qb/conversations/<id>/share", POST and DELETE), the link preview
-// ("/v1/qb/link-preview") and the MCP catalogue
+// ("/v1/qb/link-preview"), the generated videos ("/v1/qb/video/<id>" and
+// its "/cancelar", "/repetir", "/arquivo" and "/capa"), the library's files
+// ("/v1/qb/library/files/<id>"), a conversation's files in the cloud
+// ("/v1/qb/conversations/<id>/files" and "/media") and the MCP catalogue
 // ("/mcp/catalogo.json"): records every request it receives.
 class ServicoFalso : public QObject {
   Q_OBJECT
@@ -27,6 +30,8 @@ public:
     QByteArray autorizacao;
     QByteArray tipoDeConteudo;
     QByteArray corpo;
+    QByteArray metodo;
+    QByteArray cliente;  // "X-Vexora-Client"
   };
 
   explicit ServicoFalso(QObject *parent = nullptr);
@@ -75,9 +80,36 @@ public:
   QHash<QString, Previa> previas;
   QStringList pedidosDePrevia;
 
+  // One scripted answer: its status and body; `calada` never answers.
+  struct Resposta {
+    int status = 200;
+    QByteArray corpo;
+    bool calada = false;
+  };
+  // A generated video's job: each poll takes the front of `estados` (the
+  // last one stays); no job answers 404 everywhere.
+  struct Video {
+    std::deque<Resposta> estados;
+    Resposta cancelar{200, QByteArrayLiteral("{}")};
+    Resposta repetir{200, QByteArrayLiteral("{}")};
+    Resposta arquivo{404, {}};
+    Resposta capa{404, {}};
+  };
+  QHash<QString, Video> videos;  // by the id as decoded
+  QHash<QString, QByteArray> arquivosDaBiblioteca;  // by cloud id
+  QList<Relato> pedidosDeVideo() const { return _videos; }
+
+  // A conversation's files in the account's cloud: PUT
+  // "/v1/qb/conversations/<id>/files" answers `respostaDaNuvem`, DELETE
+  // ".../media" answers 200; both recorded.
+  int statusDaNuvem = 200;
+  QByteArray respostaDaNuvem = R"({"uploaded":[{"id":"nuvem-1","index":0}]})";
+  QList<Relato> pedidosDaNuvem() const { return _nuvem; }
+
 Q_SIGNALS:
   void relatoRecebido();
   void usoPedido();
+  void videoPedido();
 
 private:
   std::unique_ptr<QHttpServer> _http;
@@ -86,5 +118,7 @@ private:
   QList<Relato> _extracoes;
   QList<Relato> _usos;
   QList<Relato> _compartilhamentos;
+  QList<Relato> _videos;
+  QList<Relato> _nuvem;
   std::vector<QHttpServerResponder> _calados;
 };

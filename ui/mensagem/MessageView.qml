@@ -415,6 +415,27 @@ Item {
                 visible: raiz.modelo.imagens.length > 0
                 width: coluna.largura
                 imagens: raiz.modelo.imagens
+                mensagem: raiz.modelo
+            }
+            // One card per generated video, keyed by its job: a redraw of
+            // the message keeps each card's state.
+            Repeater {
+                model: raiz.modelo.videosGerados
+                delegate: CartaoDoVideo {
+                    required property string modelData
+                    width: Math.min(coluna.largura, estado.larguraMaxima)
+                    mensagem: raiz.modelo
+                    job: modelData
+                }
+            }
+            Repeater {
+                model: raiz.modelo.videosDeDocumento
+                delegate: ReprodutorDoVideo {
+                    required property var modelData
+                    width: Math.min(coluna.largura, 380)
+                    caminho: modelData.caminho
+                    sensivel: modelData.sensivel === true
+                }
             }
             Flow {
                 width: coluna.largura

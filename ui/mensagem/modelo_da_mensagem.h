@@ -91,10 +91,15 @@ class ModeloDaMensagem : public QObject {
   Q_PROPERTY(QString textoDoResumo READ textoDoResumo NOTIFY mudou)
   // The web sources (citacoes::mapaDaFonte) and their strip under the answer.
   Q_PROPERTY(QVariantList fontes READ fontes NOTIFY mudou)
-  // The message's pictures: "caminho", "mime", "sensivel", "naNuvem".
+  // The message's pictures: "caminho", "posicao" (among the parts), "mime",
+  // "sensivel", "naNuvem".
   Q_PROPERTY(QVariantList imagens READ imagens NOTIFY mudou)
   // The attached documents: "nome", "caminho", "tamanho", "lido", "motivo".
   Q_PROPERTY(QVariantList documentos READ documentos NOTIFY mudou)
+  // The job ids of the generated videos, in part order, and the video
+  // documents that are not a generated video's copy ("caminho", "sensivel").
+  Q_PROPERTY(QStringList videosGerados READ videosGerados NOTIFY mudou)
+  Q_PROPERTY(QVariantList videosDeDocumento READ videosDeDocumento NOTIFY mudou)
   Q_PROPERTY(bool mostrarFontes READ mostrarFontes NOTIFY mudou)
   Q_PROPERTY(bool fontesPequenas READ fontesPequenas NOTIFY mudou)
   // The waiting placeholder's inputs.
@@ -157,6 +162,8 @@ public:
   QVariantList fontes() const { return _fontes; }
   QVariantList imagens() const;
   QVariantList documentos() const;
+  QStringList videosGerados() const;
+  QVariantList videosDeDocumento() const;
   bool mostrarFontes() const { return _c.mostrarFontes && !_m.sources.isEmpty(); }
   bool fontesPequenas() const { return _c.tamanhoDasFontes == u"small"; }
   // Width of one card of the strip for the width the row has.
