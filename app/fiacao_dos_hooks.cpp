@@ -27,9 +27,6 @@ void ligarHooks(Vizinhos::Extensoes &x) {
   x.carregarHooks = [] { return CatalogoHooksVexora::instance().carregar(); };
   x.emitirEvento = [](QString tipo, QString conversaId, Json dados, QString projeto,
                       QString tarefaId) -> QCoro::Task<void> {
-    const std::optional<TipoEventoVexora> t = eventos::deNome(tipo);
-    if (!t) co_return;
-    EventoVexora e(*t, conversaId, projeto, dados, tarefaId);
-    co_await EventosVexora::instance().emitir(e);
+    co_await emitirPorNome(EventosVexora::instance(), tipo, conversaId, dados, projeto, tarefaId);
   };
 }

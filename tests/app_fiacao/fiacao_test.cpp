@@ -2840,6 +2840,7 @@ TEST_F(ProgramaLigado, HooksDaPessoaReagemAoTurno) {
   EXPECT_EQ(corpo["tipo"], "antesFerramenta");
   EXPECT_EQ(corpo["conversa_id"], json::u8(c.id));
   EXPECT_EQ(corpo["dados"]["ferramenta"], "ver_tarefas");
+  EXPECT_EQ(corpo["dados"].size(), 2u) << corpo.dump();  // the tool and the mode, nothing of the prompt
   EXPECT_FALSE(QTest::qWaitFor([&] { return par.par.canReadLine(); }, 500)) << "one post for one tool";
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return !avisos.mostrados.isEmpty(); }, 20000));
