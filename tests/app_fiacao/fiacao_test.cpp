@@ -129,7 +129,7 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 2 * kF, "a device hook is missing from the list");
-static_assert(sizeof(GanchosDasExtensoes) == 10 * kF, "a hook of the skills page is missing from the list");
+static_assert(sizeof(GanchosDasExtensoes) == 11 * kF, "a hook of the skills page is missing from the list");
 static_assert(sizeof(GanchosDosDocumentos) == 3 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
               "a language-server hook of the dispatcher is missing from the list");
@@ -739,7 +739,8 @@ QList<Gancho> ganchosDasExtensoes() {
       Gancho{QStringLiteral("extensoes"), QStringLiteral("mcp"), static_cast<bool>(g.mcp)},
       Gancho{QStringLiteral("extensoes"), QStringLiteral("hooks"), static_cast<bool>(g.hooks)},
       Gancho{QStringLiteral("extensoes"), QStringLiteral("plugins"), static_cast<bool>(g.plugins)},
-      Gancho{QStringLiteral("extensoes"), QStringLiteral("agentes"), static_cast<bool>(g.agentes)},
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("automacoes"), static_cast<bool>(g.automacoes)},
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("perfis"), static_cast<bool>(g.perfis)},
       Gancho{QStringLiteral("extensoes"), QStringLiteral("escolherArquivos"), static_cast<bool>(g.escolherArquivos)},
       GANCHO("extensoes.conta", g.conta, p.conta, carregarHabilidades),
       GANCHO("extensoes.conta", g.conta, p.conta, sincronizandoMcps),

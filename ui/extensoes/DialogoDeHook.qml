@@ -96,8 +96,7 @@ DialogoVexora {
             }
         }
     }
-    footer: DialogButtonBox {
-        background: Rectangle { color: "transparent" }
+    footer: BotoesDoDialogo {
         Botao { objectName: "hook-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
         Botao {
             objectName: "hook-criar"
