@@ -73,6 +73,7 @@
 #include "core/documentos/cofre_obsidian.h"
 #include "ui/tela.h"
 #include "tools/modelos/servidor_de_modelos.h"
+#include "core/extensoes/automacoes.h"
 #include "core/extensoes/catalogo_hooks_vexora.h"
 
 #include <QHostInfo>
@@ -123,7 +124,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 135 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 136 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -308,6 +309,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.conta", v.conta, p.conta, refreshConversations),
       GANCHO("estado.conta", v.conta, p.conta, carregarConta),
       GANCHO("estado.conta", v.conta, p.conta, sincronizarMcps),
+      GANCHO("estado.conta", v.conta, p.conta, sincronizarAutomacoes),
       GANCHO("estado.conta", v.conta, p.conta, sincronizar),
       GANCHO("estado.conta", v.conta, p.conta, ligarEventos),
       GANCHO("estado.conta", v.conta, p.conta, sincronizarModeloDaConversa),
@@ -1223,6 +1225,8 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
   EXPECT_EQ(tela.paginaNoLayout(), QString());
   t->escolherNoMenuDaLista(QStringLiteral("ajustes"));
   EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("ajustes"));
+  t->escolherNoMenuDaLista(QStringLiteral("automacoes"));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("automacoes"));
   // The rail account menu's profile, usage and help open the hub on them.
   for (const auto &[item, pagina] : {std::pair{"perfil", "ajustes-perfil"}, {"uso", "ajustes-uso"},
                                      {"ajuda", "ajustes-descobrir"}}) {
@@ -2860,4 +2864,46 @@ TEST_F(ProgramaLigado, HooksDaPessoaReagemAoTurno) {
   QSslConfiguration::setDefaultConfiguration(antes);
   rodar(perm.definir(Capacidade::redeExterna, CapacidadeInfo::padrao(Capacidade::redeExterna)));
   rodar(perm.definir(Capacidade::terminalLocal, Permissao::negar));
+}
+
+// Start-up gives the automations the task store's workers and closes a run
+// at its worker's end: one run now on a conversation answered by the model
+// stand-in becomes a worker of that conversation under its title; one whose
+// conversation was deleted fails to start.
+TEST_F(ProgramaLigado, AutomacoesRodamComoTrabalhadoresDoPrograma) {
+  ASSERT_TRUE(pronto);
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirPadrao(QStringLiteral("chat"), modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+  AppState &s = AppState::instance();
+  const ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("automacoes"));
+  const Conversation c = rodar(s.newConversation(std::nullopt, perfil, false));
+  Automacoes &au = Automacoes::instance();
+  NovaAutomacao n;
+  n.conversaId = c.id;
+  n.titulo = QStringLiteral("Inventário");
+  n.instrucao = QStringLiteral("Diga oi.");
+  n.frequencia = FrequenciaAutomacao::diariamente;
+  n.quando = au.agoraMs() + 86400000;
+  const Automacao viva = rodar(au.criar(n));
+  n.conversaId = QStringLiteral("conversa-apagada");
+  const Automacao orfa = rodar(au.criar(n));
+  auto agora = [&](const Automacao &a) { return au.porId(a.id).value_or(Automacao()); };
+
+  rodar(au.executarAgora(orfa.id));
+  EXPECT_EQ(agora(orfa).ultimoEstado, QStringLiteral("falhou ao iniciar"));
+  rodar(au.executarAgora(viva.id));
+  const QString tarefaId = agora(viva).ultimaTarefaId;
+  ASSERT_FALSE(tarefaId.isEmpty());
+  const Tarefa *t = Tarefas::instance().porId(tarefaId);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->conversaId, c.id);
+  EXPECT_EQ(t->titulo, QStringLiteral("Inventário"));
+  EXPECT_EQ(t->comando, QStringLiteral("Diga oi."));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !agora(viva).executando; }, 30000));
+  EXPECT_EQ(agora(viva).ultimoEstado, QStringLiteral("terminou"));
+  EXPECT_EQ(agora(viva).proximaExecucao, n.quando);  // a manual run keeps the schedule
+
+  rodar(au.excluir(viva.id));
+  rodar(au.excluir(orfa.id));
 }
