@@ -128,18 +128,11 @@ DialogoVexora {
                 }
             }
             Texto { id: rotuloMotor; text: Idioma.t("Motor"); negrito: true; topPadding: 4 }
-            ListaSuspensa {
+            ListaDoDialogo {
                 id: listaMotor
                 objectName: "automacao-motor"
                 width: parent.width
                 model: d.opcoes.map(o => o.rotulo)
-                font.family: Tema.familia
-                font.pixelSize: Tema.tamanho(13)
-                palette.button: Tema.superficieAlta
-                palette.buttonText: Tema.sobreSuperficie
-                palette.base: Tema.superficie
-                palette.text: Tema.sobreSuperficie
-                background: Rectangle { implicitHeight: 36; radius: 10; color: Tema.superficieAlta; border.color: listaMotor.visualFocus ? Tema.primaria : "transparent" }
                 Accessible.name: rotuloMotor.text
                 // The profile's entry, else the engine's, else the
                 // conversation's own when that one is no longer offered.

@@ -82,7 +82,8 @@ DialogoVexora {
         }
         DayOfWeekRow {
             width: parent.width
-            locale: d.local
+            // (The locale's type is not declared to qmllint.)
+            locale: d.local // qmllint disable type
             delegate: Label {
                 required property string shortName
                 text: shortName
@@ -99,7 +100,7 @@ DialogoVexora {
             width: parent.width
             month: d.dia.getMonth()
             year: d.dia.getFullYear()
-            locale: d.local
+            locale: d.local // qmllint disable type
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Table
             Accessible.name: d.local.toString(d.dia, "dddd, d MMMM yyyy")

@@ -117,7 +117,7 @@ QStringList AutomacoesPainelState::frequencias() const {
   return r;
 }
 
-QVariantMap AutomacoesPainelState::valoresIniciais(int modelo, const QString &instrucaoInicial,
+QVariant AutomacoesPainelState::valoresIniciais(int modelo, const QString &instrucaoInicial,
                                                    const QString &editar) const {
   const QList<ModeloAutomacao> &lista = regras_automacoes::modelos();
   std::optional<ModeloAutomacao> m;
@@ -130,7 +130,7 @@ QVariantMap AutomacoesPainelState::valoresIniciais(int modelo, const QString &in
   const std::optional<Automacao> editada = editar.isEmpty() ? std::nullopt : servico().porId(editar);
   const ValoresDoDialogo v = regras_automacoes::valoresIniciais(m ? &*m : nullptr, instrucaoInicial,
                                                                 editada ? &*editada : nullptr, servico().agoraMs());
-  return {{QStringLiteral("titulo"), v.titulo},
+  return QVariantMap{{QStringLiteral("titulo"), v.titulo},
           {QStringLiteral("instrucao"), v.instrucao},
           {QStringLiteral("frequencia"), int(frequencias::todas().indexOf(v.frequencia))},
           {QStringLiteral("quando"), double(v.quando)},

@@ -55,7 +55,7 @@ public:
   // The dialog's first values (titulo, instrucao, frequencia, quando,
   // perfil, motor, editando): from a template (-1 for none), a quick-entry
   // text and an automation to edit ("" for a new one).
-  Q_INVOKABLE QVariantMap valoresIniciais(int modelo, const QString &instrucaoInicial, const QString &editar) const;
+  Q_INVOKABLE QVariant valoresIniciais(int modelo, const QString &instrucaoInicial, const QString &editar) const;
   // The engine field's entries (rotulo, valor) and the one it shows.
   Q_INVOKABLE QVariantList opcoesDoMotor() const;
   Q_INVOKABLE QString valorDoMotor(const QString &perfil, const QString &motor) const;
