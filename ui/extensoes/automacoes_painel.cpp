@@ -4,7 +4,6 @@
 #include "core/extensoes/automacoes.h"
 #include "core/shell/idioma.h"
 #include "data/base/console.h"
-#include "data/base/guarda.h"
 #include "ui/extensoes/regras_das_automacoes.h"
 #include "ui/extensoes/servicos_das_extensoes.h"
 
@@ -18,7 +17,7 @@ Automacoes &servico() { return ServicosDasExtensoes::instance().automacoes(); }
 AppState &estado() { return ServicosDasExtensoes::instance().estado(); }
 
 // The screen shows no message for a refusal; the console keeps it.
-QCoro::Task<void> semAviso(QCoro::Task<void> t) {
+template <class T> QCoro::Task<void> semAviso(QCoro::Task<T> t) {
   try {
     co_await std::move(t);
   } catch (const std::exception &e) {
@@ -179,13 +178,7 @@ void AutomacoesPainelState::salvar(const QString &editar, const QString &titulo,
   // Without a conversation the panel offers no creation; the service
   // refuses an empty one.
   n.conversaId = _conversaDeCriacao().value_or(QString());
-  _tarefas.iniciar([](QCoro::Task<Automacao> t) -> QCoro::Task<void> {
-    try {
-      co_await std::move(t);
-    } catch (const std::exception &e) {
-      console::escrever(QStringLiteral("automacoes"), QString::fromUtf8(e.what()));
-    }
-  }(servico().criar(n)));
+  _tarefas.iniciar(semAviso(servico().criar(n)));
 }
 
 void AutomacoesPainelState::definirAtiva(const QString &id, bool ativa) {
