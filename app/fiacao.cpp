@@ -118,11 +118,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.tarefas.materialDaMissao"),
       QStringLiteral("estado.tarefas.iniciarExecucao"),
       QStringLiteral("estado.tarefas.recuperarExecucoesInterrompidas"),
-      // Of the extensions, the automations.
-      QStringLiteral("estado.extensoes.ligarAutomacoes"),
-      QStringLiteral("estado.extensoes.carregarAutomacoes"),
-      QStringLiteral("estado.extensoes.registrarConclusaoDeAutomacao"),
-      QStringLiteral("estado.extensoes.encerrarAutomacoes"),
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
       // Lower layers: the account's refusal check (the classification reads
@@ -158,7 +153,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.menuDaLista.uso"),
       QStringLiteral("trilho.menuDaLista.biblioteca"),
       QStringLiteral("trilho.menuDaLista.avisos"),
-      QStringLiteral("trilho.menuDaLista.automacoes"),
       // The chat page: the use count of saved commands.
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
       // The work strip's project panel: the workspace's.
@@ -359,6 +353,7 @@ void ligarMotor() {
   ligarTarefas(AppState::instance(), Ferramentas::instance(), Tarefas::instance());
   ligarMcp(AppState::instance(), m.vizinhos);
   ligarHooks(AppState::instance().vizinhos.extensoes);
+  ligarAutomacoes(AppState::instance().vizinhos.extensoes);
   ligarDocumentos(m.vizinhos, Ferramentas::instance());
   ligarConfiguracao(AppState::instance(), m.vizinhos);
   ligarArquivoLocal(AppState::instance().vizinhos.documentos);

@@ -122,7 +122,8 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
     tela().fecharPagina();
     return true;
   };
-  // The settings hub, on its first destination.
+  // A page inside the layout: the settings hub on one of its destinations,
+  // or a page of its own.
   auto hub = [tela](const char *destino) {
     return [tela, destino] {
       tela().abrirPagina(QString::fromLatin1(destino));
@@ -135,6 +136,7 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
   g.destinos.uso = hub("ajustes-uso");
   g.destinos.ajuda = hub("ajustes-descobrir");
   g.menuDaLista.habilidades = hub("ajustes-habilidades");
+  g.menuDaLista.automacoes = hub("automacoes");
   g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
 }
 

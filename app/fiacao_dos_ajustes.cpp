@@ -3,6 +3,7 @@
 #include "core/codigo/comandos_salvos.h"
 #include "core/config/perfis_agente.h"
 #include "core/conversa/app_state.h"
+#include "core/extensoes/automacoes.h"
 #include "core/extensoes/catalogo_hooks_vexora.h"
 #include "core/extensoes/catalogo_plugins_vexora.h"
 #include "core/extensoes/mcp.h"
@@ -55,9 +56,10 @@ void ligarGanchosDasExtensoes(GanchosDasExtensoes &g) {
   g.mcp = []() -> Mcp & { return Mcp::instance(); };
   g.hooks = []() -> CatalogoHooksVexora & { return CatalogoHooksVexora::instance(); };
   g.plugins = []() -> CatalogoPluginsVexora & { return CatalogoPluginsVexora::instance(); };
-  g.agentes = [] {
-    QSet<QString> r;
-    for (const PerfilAgente &p : PerfisAgente::instance().todos()) r.insert(p.id);
+  g.automacoes = []() -> Automacoes & { return Automacoes::instance(); };
+  g.perfis = [] {
+    QList<std::pair<QString, QString>> r;
+    for (const PerfilAgente &p : PerfisAgente::instance().todos()) r.append({p.id, p.nome});
     return r;
   };
   g.escolherArquivos = [](QString titulo) -> QCoro::Task<QStringList> {

@@ -75,6 +75,7 @@
 #include "core/documentos/cofre_obsidian.h"
 #include "ui/tela.h"
 #include "tools/modelos/servidor_de_modelos.h"
+#include "core/extensoes/automacoes.h"
 #include "core/extensoes/catalogo_hooks_vexora.h"
 
 #include <QHostInfo>
@@ -126,13 +127,13 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 135 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 136 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 2 * kF, "a device hook is missing from the list");
-static_assert(sizeof(GanchosDasExtensoes) == 10 * kF, "a hook of the skills page is missing from the list");
+static_assert(sizeof(GanchosDasExtensoes) == 11 * kF, "a hook of the skills page is missing from the list");
 static_assert(sizeof(GanchosDosDocumentos) == 3 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
               "a language-server hook of the dispatcher is missing from the list");
@@ -311,6 +312,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.conta", v.conta, p.conta, refreshConversations),
       GANCHO("estado.conta", v.conta, p.conta, carregarConta),
       GANCHO("estado.conta", v.conta, p.conta, sincronizarMcps),
+      GANCHO("estado.conta", v.conta, p.conta, sincronizarAutomacoes),
       GANCHO("estado.conta", v.conta, p.conta, sincronizar),
       GANCHO("estado.conta", v.conta, p.conta, ligarEventos),
       GANCHO("estado.conta", v.conta, p.conta, sincronizarModeloDaConversa),
@@ -770,7 +772,8 @@ QList<Gancho> ganchosDasExtensoes() {
       Gancho{QStringLiteral("extensoes"), QStringLiteral("mcp"), static_cast<bool>(g.mcp)},
       Gancho{QStringLiteral("extensoes"), QStringLiteral("hooks"), static_cast<bool>(g.hooks)},
       Gancho{QStringLiteral("extensoes"), QStringLiteral("plugins"), static_cast<bool>(g.plugins)},
-      Gancho{QStringLiteral("extensoes"), QStringLiteral("agentes"), static_cast<bool>(g.agentes)},
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("automacoes"), static_cast<bool>(g.automacoes)},
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("perfis"), static_cast<bool>(g.perfis)},
       Gancho{QStringLiteral("extensoes"), QStringLiteral("escolherArquivos"), static_cast<bool>(g.escolherArquivos)},
       GANCHO("extensoes.conta", g.conta, p.conta, carregarHabilidades),
       GANCHO("extensoes.conta", g.conta, p.conta, sincronizandoMcps),
@@ -1252,6 +1255,8 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
   EXPECT_EQ(tela.paginaNoLayout(), QString());
   t->escolherNoMenuDaLista(QStringLiteral("ajustes"));
   EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("ajustes"));
+  t->escolherNoMenuDaLista(QStringLiteral("automacoes"));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("automacoes"));
   // The rail account menu's profile, usage and help open the hub on them.
   for (const auto &[item, pagina] : {std::pair{"perfil", "ajustes-perfil"}, {"uso", "ajustes-uso"},
                                      {"ajuda", "ajustes-descobrir"}}) {
@@ -3056,6 +3061,7 @@ TEST_F(ProgramaLigado, HooksDaPessoaReagemAoTurno) {
   EXPECT_EQ(corpo["tipo"], "antesFerramenta");
   EXPECT_EQ(corpo["conversa_id"], json::u8(c.id));
   EXPECT_EQ(corpo["dados"]["ferramenta"], "ver_tarefas");
+  EXPECT_EQ(corpo["dados"].size(), 2u) << corpo.dump();  // the tool and the mode, nothing of the prompt
   EXPECT_FALSE(QTest::qWaitFor([&] { return par.par.canReadLine(); }, 500)) << "one post for one tool";
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return !avisos.mostrados.isEmpty(); }, 20000));
@@ -3074,4 +3080,46 @@ TEST_F(ProgramaLigado, HooksDaPessoaReagemAoTurno) {
   QSslConfiguration::setDefaultConfiguration(antes);
   rodar(perm.definir(Capacidade::redeExterna, CapacidadeInfo::padrao(Capacidade::redeExterna)));
   rodar(perm.definir(Capacidade::terminalLocal, Permissao::negar));
+}
+
+// Start-up gives the automations the task store's workers and closes a run
+// at its worker's end: one run now on a conversation answered by the model
+// stand-in becomes a worker of that conversation under its title; one whose
+// conversation was deleted fails to start.
+TEST_F(ProgramaLigado, AutomacoesRodamComoTrabalhadoresDoPrograma) {
+  ASSERT_TRUE(pronto);
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirPadrao(QStringLiteral("chat"), modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+  AppState &s = AppState::instance();
+  const ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("automacoes"));
+  const Conversation c = rodar(s.newConversation(std::nullopt, perfil, false));
+  Automacoes &au = Automacoes::instance();
+  NovaAutomacao n;
+  n.conversaId = c.id;
+  n.titulo = QStringLiteral("Inventário");
+  n.instrucao = QStringLiteral("Diga oi.");
+  n.frequencia = FrequenciaAutomacao::diariamente;
+  n.quando = au.agoraMs() + 86400000;
+  const Automacao viva = rodar(au.criar(n));
+  n.conversaId = QStringLiteral("conversa-apagada");
+  const Automacao orfa = rodar(au.criar(n));
+  auto agora = [&](const Automacao &a) { return au.porId(a.id).value_or(Automacao()); };
+
+  rodar(au.executarAgora(orfa.id));
+  EXPECT_EQ(agora(orfa).ultimoEstado, QStringLiteral("falhou ao iniciar"));
+  rodar(au.executarAgora(viva.id));
+  const QString tarefaId = agora(viva).ultimaTarefaId;
+  ASSERT_FALSE(tarefaId.isEmpty());
+  const Tarefa *t = Tarefas::instance().porId(tarefaId);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->conversaId, c.id);
+  EXPECT_EQ(t->titulo, QStringLiteral("Inventário"));
+  EXPECT_EQ(t->comando, QStringLiteral("Diga oi."));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !agora(viva).executando; }, 30000));
+  EXPECT_EQ(agora(viva).ultimoEstado, QStringLiteral("terminou"));
+  EXPECT_EQ(agora(viva).proximaExecucao, n.quando);  // a manual run keeps the schedule
+
+  rodar(au.excluir(viva.id));
+  rodar(au.excluir(orfa.id));
 }

@@ -27,7 +27,8 @@ Rectangle {
     // Pages that are built: each brings its own title.
     readonly property var telas: ({
         "permissoes": "qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml",
-        "tarefas": "qrc:/qt/qml/Vexora/Tarefas/TarefasPage.qml"
+        "tarefas": "qrc:/qt/qml/Vexora/Tarefas/TarefasPage.qml",
+        "automacoes": "qrc:/qt/qml/Vexora/Extensoes/AutomacoesPage.qml"
     })
     // The settings hub, on its first destination: "ajustes" or "ajustes-"
     // and the destination's id.
