@@ -172,7 +172,15 @@ int main(int argc, char **argv) {
                                "t.push(Number(process.hrtime.bigint() - a) / 1e6); } t.sort((a, b) => a - b); console.log(t[1]);"),
                 QStringLiteral(VEXORA_HLJS_EMBUTIDO), arquivo});
     node.waitForFinished(120000);
-    std::printf("texto colorido: %lld caracteres\n", qlonglong(medio.size()));
+    std::vector<double> sozinho;
+    for (int i = 0; i < 3; ++i) {
+      QElapsedTimer t;
+      t.start();
+      QFuture<ResultadoDoRealce> f = Realcador::instance().analisar(QStringLiteral("cpp"), medio, &temaCodigoVexora(false));
+      while (!f.isFinished()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      sozinho.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("texto colorido: %lld caracteres (o realçador sozinho: %.1f ms)\n", qlonglong(medio.size()), mediana(sozinho));
     linha("cores certas depois de uma edição", mediana(vezes), node.readAllStandardOutput().trimmed().toDouble());
   }
 
