@@ -10,6 +10,7 @@
 #include "core/codigo/lsp.h"
 #include "ui/mensagem/visualizadores_de_arquivo.h"
 #include "ui/terminal/painel_do_terminal.h"
+#include "ui/area/pasta_no_sistema.h"
 #include "ui/area/seletor_de_projeto.h"
 #include "core/conversa/traducao.h"
 #include "core/projetos/projetos.h"
@@ -120,6 +121,7 @@ void ligarProjetoPainel(GanchosDoProjetoPainel &g) {
   g.telas.copiar = [](QString texto) {
     if (QClipboard *c = QGuiApplication::clipboard()) c->setText(texto);
   };
+  g.telas.abrirPastaNoSistema = [](QString pasta) { return abrirPastaNoSistema(pasta); };
   g.tarefas.iniciar = [](QString comando, QString id, QString titulo, QString pasta) -> QCoro::Task<QString> {
     OpcoesDeInicio o;
     o.pasta = pasta;

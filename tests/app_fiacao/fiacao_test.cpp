@@ -613,7 +613,7 @@ QList<Gancho> ganchosDoSeletor() {
   };
 }
 
-static_assert(sizeof(GanchosDoProjetoPainel) == 16 * kF, "a hook of the project panel is missing from the list");
+static_assert(sizeof(GanchosDoProjetoPainel) == 17 * kF, "a hook of the project panel is missing from the list");
 
 QList<Gancho> ganchosDoProjetoPainel() {
   const GanchosDoProjetoPainel &g = EstadoDoProjetoPainel::ganchos();
@@ -629,6 +629,7 @@ QList<Gancho> ganchosDoProjetoPainel() {
       GANCHO("projetoPainel.conexoes", g.conexoes, p.conexoes, pastaNoServidor),
       GANCHO("projetoPainel.telas", g.telas, p.telas, abrirPastaLocal),
       GANCHO("projetoPainel.telas", g.telas, p.telas, copiar),
+      GANCHO("projetoPainel.telas", g.telas, p.telas, abrirPastaNoSistema),
       GANCHO("projetoPainel.tarefas", g.tarefas, p.tarefas, iniciar),
       GANCHO("projetoPainel.tarefas", g.tarefas, p.tarefas, daConversa),
       GANCHO("projetoPainel.codigo", g.codigo, p.codigo, mapear),

@@ -45,7 +45,7 @@ FocusScope {
             Rectangle {
                 id: pontoDoCaminho
                 visible: raiz.editor.alterado
-                anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                anchors { right: abrirEmIde.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
                 width: visible ? 7 : 0
                 height: 7
                 radius: 3.5
@@ -53,6 +53,20 @@ FocusScope {
                 HoverHandler { id: sobreOPonto }
                 ToolTip.visible: sobreOPonto.hovered
                 ToolTip.text: Idioma.t("Alterações não salvas")
+            }
+            Botao {
+                id: abrirEmIde
+                objectName: "acao-abrir-em-ide"
+                visible: raiz.estado.podeAbrirEmIde
+                anchors { right: parent.right; rightMargin: visible ? 8 : 0; verticalCenter: parent.verticalCenter }
+                width: visible ? implicitWidth : 0
+                height: 28
+                leftPadding: 10
+                rightPadding: 10
+                font.pixelSize: Tema.tamanho(11.5)
+                text: Icones.de("codigo") + "  " + Idioma.t("Abrir em")
+                Accessible.name: Idioma.t("Abrir projeto em")
+                onClicked: raiz.estado.abrirEmIde("")
             }
         }
 

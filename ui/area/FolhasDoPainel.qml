@@ -36,7 +36,7 @@ Item {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         width: parent ? parent.width : 400
         readonly property real fracao: qual === "testes" ? 0.76 : qual === "diff" ? 0.78 : 0.72
-        readonly property real maximo: qual === "testes" ? 620 : qual === "diff" ? 640 : 560
+        readonly property real maximo: qual === "testes" ? 620 : qual === "diff" ? 640 : qual === "editores" ? 480 : 560
         height: Math.min(folhas.alturaDaJanela * fracao, maximo, parent ? parent.height - 12 : maximo)
         x: 0
         y: parent ? parent.height - height : 0
@@ -61,7 +61,8 @@ Item {
                 anchors { fill: parent; topMargin: 14 }
                 focus: true
                 sourceComponent: folha.qual === "execucoes" ? execucoes : folha.qual === "testes" ? testes
-                               : folha.qual === "problemas" ? problemas : folha.qual === "diff" ? diff : null
+                               : folha.qual === "problemas" ? problemas : folha.qual === "diff" ? diff
+                               : folha.qual === "editores" ? editores : null
             }
         }
     }
@@ -374,6 +375,129 @@ Item {
                 anchors.fill: arquivosDeTeste
                 visible: arquivosDeTeste.count === 0
                 text: Idioma.t("Nenhum teste detectado.")
+            }
+        }
+    }
+
+    // A row of the external editors' sheet: a badge, a title and a line
+    // under it, pressed by Enter as by a click.
+    component LinhaDeEditor: ItemDelegate {
+        id: linha
+        property string selo
+        property color corDoSelo: Tema.primaria
+        property string titulo
+        property string detalhe
+        property string fim
+        width: ListView.view ? ListView.view.width : parent.width
+        height: detalhe !== "" ? 52 : 44
+        Accessible.name: detalhe !== "" ? titulo + ", " + detalhe : titulo
+        Accessible.onPressAction: clicked()
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        contentItem: Row {
+            spacing: 12
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 30
+                height: 30
+                radius: 8
+                color: Qt.rgba(linha.corDoSelo.r, linha.corDoSelo.g, linha.corDoSelo.b, 0.10)
+                Label {
+                    anchors.centerIn: parent
+                    text: linha.selo
+                    color: linha.corDoSelo
+                    font.pixelSize: 17
+                    Accessible.ignored: true
+                }
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                width: linha.availableWidth - 42 - fimDaLinha.width - 12
+                Label {
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: linha.titulo
+                    color: Tema.sobreSuperficie
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(13)
+                    font.weight: Font.DemiBold
+                }
+                Label {
+                    visible: linha.detalhe !== ""
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: linha.detalhe
+                    color: Tema.sobreSuperficieVariante
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(11)
+                }
+            }
+            Label {
+                id: fimDaLinha
+                anchors.verticalCenter: parent.verticalCenter
+                text: linha.fim
+                color: Tema.sobreSuperficieVariante
+                Accessible.ignored: true
+            }
+        }
+    }
+
+    Component {
+        id: editores
+        FocusScope {
+            focus: true
+            // Each editor's own colour behind its symbol.
+            readonly property var cores: ({ vscode: "#0078D4", cursor: "#6E56CF", windsurf: "#0F9D8A",
+                                            vscodium: "#2F80ED", sublime: "#FF9800" })
+            Cabeca {
+                id: cabecaDeEditores
+                icone: Icones.de("codigo")
+                titulo: Idioma.t("Abrir projeto em")
+                subtitulo: folha.conteudo || ""
+            }
+            LinhaDeEditor {
+                id: pastaNoSistema
+                objectName: "abrirPastaNoSistema"
+                anchors.top: cabecaDeEditores.bottom
+                width: parent.width
+                focus: true
+                selo: Icones.de("pasta")
+                titulo: Idioma.t("Abrir pasta no sistema")
+                KeyNavigation.down: listaDeEditores
+                onClicked: { folha.close(); folhas.estado.abrirPastaNoSistema() }
+            }
+            ListView {
+                id: listaDeEditores
+                objectName: "listaDeEditores"
+                anchors { left: parent.left; right: parent.right; top: pastaNoSistema.bottom; bottom: parent.bottom }
+                clip: true
+                model: folhas.estado ? folhas.estado.editoresExternos : []
+                ScrollBar.vertical: ScrollBar {}
+                KeyNavigation.up: pastaNoSistema
+                delegate: LinhaDeEditor {
+                    required property var modelData
+                    required property int index
+                    objectName: "ide-" + modelData.id
+                    selo: modelData.id === "sublime" ? "S" : "‹›"
+                    corDoSelo: cores[modelData.id] || Tema.primaria
+                    titulo: modelData.nome
+                    detalhe: Idioma.t("Abre a pasta e posiciona no arquivo atual")
+                    fim: "↗"
+                    onClicked: { const i = index; folha.close(); folhas.estado.abrirNoEditorExterno(i) }
+                }
+            }
+            BusyIndicator {
+                objectName: "detectandoEditores"
+                anchors.centerIn: listaDeEditores
+                running: visible
+                visible: folhas.estado && folhas.estado.detectandoEditores
+                Accessible.name: Idioma.t("Procurando editores")
+            }
+            TextoVazio {
+                objectName: "semEditores"
+                anchors.fill: listaDeEditores
+                visible: folhas.estado && !folhas.estado.detectandoEditores && listaDeEditores.count === 0
+                text: Idioma.t("Nenhum editor externo compatível foi encontrado.")
             }
         }
     }

@@ -466,6 +466,7 @@ QVariantList EstadoDoProjetoPainel::opcoesDe(const QString &caminho) const {
   const bool tarefas = bool(ganchos().tarefas.iniciar);
   FlagsDoItem f;
   f.podeEditar = podeEditar();
+  f.abreEmIde = podeAbrirEmIde();
   f.executavel = tarefas && !naRede && arquivoExecutavelNoVexora(i->nome);
   f.teste = tarefas && !naRede && arquivoDeTesteNoVexora(i->nome);
   const auto &visivel = ganchos().previa.ehVisivel;
@@ -491,7 +492,7 @@ void EstadoDoProjetoPainel::agir(const QString &caminho, const QString &nome) {
   case AcaoItem::abrirNoNavegador:
     _tarefas.iniciar(_abrirPrevia(*i, QStringLiteral("navegadorPadrao"), std::nullopt));
     break;
-  case AcaoItem::abrirEmIde: break;
+  case AcaoItem::abrirEmIde: abrirEmIde(i->pasta ? QString() : i->caminho); break;
   case AcaoItem::executar: _tarefas.iniciar(executarItem(*i, false)); break;
   case AcaoItem::testar: _tarefas.iniciar(executarItem(*i, true)); break;
   case AcaoItem::novoArquivo: _tarefas.iniciar(iniciarCriacao(i->caminho, false)); break;
@@ -988,6 +989,56 @@ QCoro::Task<void> EstadoDoProjetoPainel::baixarItem(ItemArquivo item) {
     co_return;
   }
   Q_EMIT baixar(fonte, item.nome);
+}
+
+// ---------------------------------------------------------------- external editors
+
+bool EstadoDoProjetoPainel::podeAbrirEmIde() const {
+  return local() && Projetos::instance().daquiMesmo(*_projeto) && QFileInfo(_projeto->caminho).isDir();
+}
+
+QVariantList EstadoDoProjetoPainel::editoresExternos() const {
+  QVariantList r;
+  for (const IdeExterna &e : _editoresExternos)
+    r << QVariantMap{{QStringLiteral("id"), e.id}, {QStringLiteral("nome"), e.nome}};
+  return r;
+}
+
+void EstadoDoProjetoPainel::abrirEmIde(const QString &caminho) {
+  if (!podeAbrirEmIde()) return;
+  _arquivoParaIde = caminho.isEmpty() ? std::nullopt : std::optional<QString>(caminho);
+  Q_EMIT folha(QStringLiteral("editores"), raiz());
+  _tarefas.iniciar(detectarEditores());
+}
+
+QCoro::Task<void> EstadoDoProjetoPainel::detectarEditores() {
+  if (_detectandoEditores) co_return;
+  Guarda eu(this);
+  _detectandoEditores = true;
+  _editoresExternos.clear();
+  Q_EMIT editoresMudaram();
+  GUARDADO(eu, const QList<IdeExterna> achados = co_await IdeExternas::detectar());
+  _editoresExternos = achados;
+  _detectandoEditores = false;
+  Q_EMIT editoresMudaram();
+}
+
+void EstadoDoProjetoPainel::abrirNoEditorExterno(int indice) {
+  if (indice < 0 || indice >= _editoresExternos.size() || !podeAbrirEmIde()) return;
+  const IdeExterna &ide = _editoresExternos.at(indice);
+  const std::optional<QString> arquivo =
+      _arquivoParaIde ? _arquivoParaIde : _editor.aberto() ? std::optional<QString>(_editor.caminho()) : std::nullopt;
+  if (const std::optional<QString> falha = ide.abrir(arquivo, raiz()))
+    Q_EMIT avisar(t(QStringLiteral("Não consegui abrir o editor")) + QStringLiteral(": ") + *falha, 4000);
+  else
+    Q_EMIT avisar(t(QStringLiteral("Projeto aberto no")) + u' ' + ide.nome, 2000);
+}
+
+void EstadoDoProjetoPainel::abrirPastaNoSistema() {
+  const auto &abrir = ganchos().telas.abrirPastaNoSistema;
+  if (!abrir || !podeAbrirEmIde()) return;
+  if (const std::optional<QString> falha = abrir(raiz()))
+    Q_EMIT avisar(t(QStringLiteral("Não consegui abrir a pasta")) + QStringLiteral(": ") + *falha, 4000);
 }
 
 // ---------------------------------------------------------------- problems

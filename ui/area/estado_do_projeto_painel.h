@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/codigo/ides_externas.h"
 #include "core/codigo/mapa_do_projeto.h"
 #include "core/ferramentas/configuracoes_execucao_projeto.h"
 #include "core/projetos/mudancas_observadas.h"
@@ -62,6 +63,9 @@ struct GanchosDoProjetoPainel {
     // terminal restarted in it.
     std::function<QCoro::Task<void>()> abrirPastaLocal;
     std::function<void(QString)> copiar;
+    // The project's folder in the system's file manager; the failure's text
+    // when it cannot open.
+    std::function<std::optional<QString>(QString pasta)> abrirPastaNoSistema;
   } telas;
 
   // The conversation's background tasks.
@@ -127,6 +131,9 @@ class EstadoDoProjetoPainel : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QVariantList problemas READ problemas NOTIFY problemasMudaram)
   Q_PROPERTY(bool analisando READ analisando NOTIFY problemasMudaram)
   Q_PROPERTY(bool escuro READ escuro WRITE setEscuro NOTIFY escuroMudou)
+  Q_PROPERTY(bool podeAbrirEmIde READ podeAbrirEmIde NOTIFY projetoMudou)
+  Q_PROPERTY(QVariantList editoresExternos READ editoresExternos NOTIFY editoresMudaram)
+  Q_PROPERTY(bool detectandoEditores READ detectandoEditores NOTIFY editoresMudaram)
 public:
   explicit EstadoDoProjetoPainel(QObject *parent = nullptr);
   ~EstadoDoProjetoPainel() override;
@@ -176,6 +183,10 @@ public:
   bool analisando() const { return _analisando; }
   bool escuro() const { return _escuro; }
   void setEscuro(bool e);
+  // A project of this computer whose folder is there.
+  bool podeAbrirEmIde() const;
+  QVariantList editoresExternos() const;
+  bool detectandoEditores() const { return _detectandoEditores; }
   const QHash<QString, QList<ItemArquivo>> &cache() const { return _cache; }
   const QSet<QString> &expandidas() const { return _expandidas; }
   const QSet<QString> &adiantadas() const { return _adiantadas; }
@@ -218,6 +229,10 @@ public:
   Q_INVOKABLE void abrirBuscaRapida();
   Q_INVOKABLE QVariantList buscarRapido(const QString &texto) const;
   Q_INVOKABLE void abrirDaBusca(const QString &relativo, qint64 tamanho);
+  // The external editors' sheet, for an item or (empty) the open file.
+  Q_INVOKABLE void abrirEmIde(const QString &caminho);
+  Q_INVOKABLE void abrirNoEditorExterno(int indice);
+  Q_INVOKABLE void abrirPastaNoSistema();
   // A dialog's answer: its kind and yes or no.
   Q_INVOKABLE void responder(const QString &pedido, bool sim);
 
@@ -239,6 +254,7 @@ public:
   QCoro::Task<void> recarregarPreservando();
   QCoro::Task<void> visualizarArquivo(ItemArquivo item);
   QCoro::Task<void> baixarItem(ItemArquivo item);
+  QCoro::Task<void> detectarEditores();
   std::optional<ItemArquivo> itemDe(const QString &caminho) const;
   // Ends once every remote prefetch started so far has ended.
   QCoro::Task<void> adiantamentosTerminados();
@@ -257,6 +273,7 @@ Q_SIGNALS:
   void edicaoMudou();
   void problemasMudaram();
   void escuroMudou();
+  void editoresMudaram();
   // A transient bar: its text, for how long.
   void avisar(const QString &texto, int ms);
   // A question the view asks: "descartar", "excluir", "executar"; its
@@ -334,5 +351,9 @@ private:
   QList<ConfiguracaoExecucaoProjeto> _execucoes;
   QVariantList _execucoesMapa;
   QVariantMap _testes;
+  QList<IdeExterna> _editoresExternos;
+  bool _detectandoEditores = false;
+  // The file the external editor shows: the item the sheet was opened for.
+  std::optional<QString> _arquivoParaIde;
   TarefasDaTela _tarefas;
 };

@@ -235,6 +235,33 @@ TEST_P(TelaDoProjeto, ExploradorEditorEFolhasPeloTecladoComLeitorDeTela) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("perguntaDoPainel")); }, 2000));
   EXPECT_TRUE(iniciadas.isEmpty()) << "closing the question starts nothing";
 
+  // Another editor: the sheet lists what is installed (here a Visual
+  // Studio Code of the test's own) under the system's file manager.
+  const QString bin = temporaria(QStringLiteral("bin"));
+  QDir().mkpath(bin);
+  {
+    QFile f(bin + QStringLiteral("/code"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n");
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.toLocal8Bit());
+  ASSERT_TRUE(tela::clicar(janela, item(QStringLiteral("acao-abrir-em-ide"))));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("folha-editores")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !p->detectandoEditores(); }, 10000));
+  qputenv("PATH", path);
+  tela::assentar(janela);
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("ide-vscode")),
+            QStringLiteral("Visual Studio Code, Abre a pasta e posiciona no arquivo atual"));
+  EXPECT_TRUE(item(QStringLiteral("abrirPastaNoSistema"))->hasActiveFocus());
+  EXPECT_EQ(item(QStringLiteral("subtituloDaFolha"))->property("text").toString(), raiz);
+  foto("projeto-editores");
+  teclar(Qt::Key_Down);
+  EXPECT_TRUE(item(QStringLiteral("listaDeEditores"))->hasActiveFocus());
+  teclar(Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return janela->activeFocusItem() == item(QStringLiteral("acao-abrir-em-ide")); }, 2000));
+
   // Back to the files; a delete asked from the keyboard gives the focus
   // back to the tree when it is cancelled.
   ASSERT_TRUE(tela::clicar(janela, item(QStringLiteral("voltarAosArquivos"))));

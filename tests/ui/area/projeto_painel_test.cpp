@@ -190,13 +190,14 @@ TEST_F(PainelDoProjeto, PortaoPerguntarSoNavegaENegarBloqueia) {
     return r;
   };
   rodar(p.alternarPasta(item(QStringLiteral("pasta"))));
-  EXPECT_EQ(acoes(QStringLiteral("pasta")), QStringList({"abrir", "", "novoArquivo", "novaPasta", "", "renomear", "excluir"}));
+  EXPECT_EQ(acoes(QStringLiteral("pasta")),
+            QStringList({"abrir", "abrirEmIde", "", "novoArquivo", "novaPasta", "", "renomear", "excluir"}));
   EXPECT_EQ(acoes(QStringLiteral("pasta/test_app.py")),
-            QStringList({"abrir", "visualizar", "baixar", "", "executar", "testar", "", "renomear", "excluir"}));
-  EXPECT_EQ(acoes(QStringLiteral("pasta/app.py")).mid(3, 2), QStringList({"", "executar"}));
+            QStringList({"abrir", "visualizar", "baixar", "abrirEmIde", "", "executar", "testar", "", "renomear", "excluir"}));
+  EXPECT_EQ(acoes(QStringLiteral("pasta/app.py")).mid(4, 2), QStringList({"", "executar"}));
   portao = QStringLiteral("perguntar");
   EXPECT_FALSE(p.podeEditar());
-  EXPECT_EQ(acoes(QStringLiteral("pasta")), QStringList({"abrir"}));
+  EXPECT_EQ(acoes(QStringLiteral("pasta")), QStringList({"abrir", "abrirEmIde"}));
   EXPECT_FALSE(p.aceitaSoltar(raiz + QStringLiteral("/index.html"), raiz + QStringLiteral("/pasta")));
 
   // A file's run starts as a task of the conversation in the project folder.
@@ -373,6 +374,58 @@ TEST_F(PainelDoProjeto, ExecucoesDosArquivosDoProjetoPerguntamAntesDeComecar) {
   p.responder(QStringLiteral("executar"), true);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !iniciadas.isEmpty(); }, 2000));
   EXPECT_EQ(iniciadas.first(), QStringLiteral("Depuração · Servidor|python -m pdb app.py|") + raiz);
+}
+
+TEST_F(PainelDoProjeto, OutroEditorAbreNoArquivoEAPastaNoSistemaDizPorQueFalhou) {
+  // A Visual Studio Code that writes down what it was started with.
+  const QString bin = temporaria(QStringLiteral("bin"));
+  QDir().mkpath(bin);
+  const QString anotados = temporaria(QStringLiteral("argumentos.txt"));
+  {
+    QFile f(bin + QStringLiteral("/code"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + anotados.toUtf8() + ".parte'\nmv '" + anotados.toUtf8() + ".parte' '" +
+            anotados.toUtf8() + "'\n");
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.toLocal8Bit());
+  QStringList pastas;
+  EstadoDoProjetoPainel::ganchos().telas.abrirPastaNoSistema = [&](QString pasta) -> std::optional<QString> {
+    pastas << pasta;
+    return QStringLiteral("sem gerenciador");
+  };
+  escrever(QStringLiteral("src/main.py"), "print(1)\n");
+  EstadoDoProjetoPainel &p = abrirPainel();
+  rodar(p.alternarPasta(item(QStringLiteral("src"))));
+  const QString arquivo = raiz + QStringLiteral("/src/main.py");
+  QStringList acoes;
+  for (const QVariant &o : p.opcoesDe(arquivo)) acoes << o.toMap().value(QStringLiteral("acao")).toString();
+  EXPECT_TRUE(acoes.contains(QStringLiteral("abrirEmIde")));
+  QSignalSpy folhas(&p, &EstadoDoProjetoPainel::folha);
+  QSignalSpy avisos(&p, &EstadoDoProjetoPainel::avisar);
+  p.agir(arquivo, QStringLiteral("abrirEmIde"));
+  ASSERT_EQ(folhas.size(), 1);
+  EXPECT_EQ(folhas.first().at(0).toString(), QStringLiteral("editores"));
+  EXPECT_EQ(folhas.first().at(1).toString(), raiz);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !p.detectandoEditores(); }, 10000));
+  qputenv("PATH", path);
+  ASSERT_EQ(p.editoresExternos().size(), 1);
+  EXPECT_EQ(p.editoresExternos().first().toMap().value(QStringLiteral("id")).toString(), QStringLiteral("vscode"));
+  p.abrirNoEditorExterno(0);
+  EXPECT_EQ(ultimoAviso(avisos), QStringLiteral("Projeto aberto no Visual Studio Code"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(anotados); }, 10000));
+  QFile f(anotados);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("--reuse-window\n") + raiz + QStringLiteral("\n--goto\n") + arquivo + u'\n');
+
+  p.abrirPastaNoSistema();
+  EXPECT_EQ(pastas, QStringList{raiz});
+  EXPECT_EQ(ultimoAviso(avisos), QStringLiteral("Não consegui abrir a pasta: sem gerenciador"));
+
+  // A project whose folder is gone is not offered to other editors.
+  QDir(raiz).removeRecursively();
+  EXPECT_FALSE(p.podeAbrirEmIde());
 }
 
 TEST_F(PainelDoProjeto, FolhaDeTestesComUmaExecucaoRealDoPytestESuaCobertura) {
