@@ -412,7 +412,7 @@ Item {
             }
             Column {
                 anchors.verticalCenter: parent.verticalCenter
-                width: linha.availableWidth - 42 - fimDaLinha.width - 12
+                width: linha.availableWidth - 30 - 16 - 2 * 12
                 Label {
                     width: parent.width
                     elide: Text.ElideRight
@@ -433,7 +433,7 @@ Item {
                 }
             }
             Label {
-                id: fimDaLinha
+                width: 16
                 anchors.verticalCenter: parent.verticalCenter
                 text: linha.fim
                 color: Tema.sobreSuperficieVariante

@@ -492,7 +492,7 @@ void EstadoDoProjetoPainel::agir(const QString &caminho, const QString &nome) {
   case AcaoItem::abrirNoNavegador:
     _tarefas.iniciar(_abrirPrevia(*i, QStringLiteral("navegadorPadrao"), std::nullopt));
     break;
-  case AcaoItem::abrirEmIde: abrirEmIde(i->pasta ? QString() : i->caminho); break;
+  case AcaoItem::abrirEmIde: abrirEmIde(i->caminho); break;
   case AcaoItem::executar: _tarefas.iniciar(executarItem(*i, false)); break;
   case AcaoItem::testar: _tarefas.iniciar(executarItem(*i, true)); break;
   case AcaoItem::novoArquivo: _tarefas.iniciar(iniciarCriacao(i->caminho, false)); break;

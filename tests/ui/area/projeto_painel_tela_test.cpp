@@ -12,6 +12,7 @@
 
 #include <QQmlApplicationEngine>
 #include <QQuickTextDocument>
+#include <QSignalSpy>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -257,9 +258,14 @@ TEST_P(TelaDoProjeto, ExploradorEditorEFolhasPeloTecladoComLeitorDeTela) {
   EXPECT_TRUE(item(QStringLiteral("abrirPastaNoSistema"))->hasActiveFocus());
   EXPECT_EQ(item(QStringLiteral("subtituloDaFolha"))->property("text").toString(), raiz);
   foto("projeto-editores");
+  // Down to the editor, Enter starts it; the focus goes back to the button.
+  QSignalSpy barras(p, &EstadoDoProjetoPainel::avisar);
   teclar(Qt::Key_Down);
   EXPECT_TRUE(item(QStringLiteral("listaDeEditores"))->hasActiveFocus());
-  teclar(Qt::Key_Escape);
+  teclar(Qt::Key_Return);
+  EXPECT_FALSE(item(QStringLiteral("folha-editores")));
+  ASSERT_FALSE(barras.isEmpty());
+  EXPECT_EQ(barras.last().first().toString(), QStringLiteral("Projeto aberto no Visual Studio Code"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return janela->activeFocusItem() == item(QStringLiteral("acao-abrir-em-ide")); }, 2000));
 
   // Back to the files; a delete asked from the keyboard gives the focus
