@@ -8,7 +8,7 @@ import Vexora.Area
 Rectangle {
     id: barra
     objectName: "barraDoProjeto"
-    property EstadoDoProjetoPainel estado
+    property EstadoDoProjetoPainel estado: PainelVazio.estado
     signal pedirFolha(string qual)
     height: 36
     color: Tema.superficie

@@ -9,7 +9,7 @@ import Vexora.Mensagem
 FocusScope {
     id: raiz
     objectName: "editorDoArquivo"
-    property EstadoDoProjetoPainel estado
+    property EstadoDoProjetoPainel estado: PainelVazio.estado
     property bool largo: false
     readonly property EditorDoProjeto editor: estado.editor
     readonly property bool podeSalvar: estado.editavel && editor.alterado && !editor.salvando && !editor.somenteLeitura

@@ -9,7 +9,7 @@ import Vexora.Area
 Item {
     id: explorador
     objectName: "exploradorDoProjeto"
-    property EstadoDoProjetoPainel estado
+    property EstadoDoProjetoPainel estado: PainelVazio.estado
     property bool embutido: false
     signal abrirMenu(string caminho, Item origem, real x, real y)
     function focarLista() { lista.forceActiveFocus() }
@@ -143,6 +143,17 @@ Item {
             Accessible.role: Accessible.Tree
             Accessible.name: Idioma.t("Arquivos do projeto")
             delegate: LinhaDoExplorador {
+                required tipo
+                required nome
+                required caminho
+                required pasta
+                required profundidade
+                required expandida
+                required carregando
+                required selecionada
+                required mudanca
+                required glifo
+                required corDoIcone
                 width: lista.width
                 estado: explorador.estado
                 onMenu: (origem, px, py) => explorador.abrirMenu(caminho, origem, px, py)

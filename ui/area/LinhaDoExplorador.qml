@@ -8,18 +8,18 @@ import Vexora.Area
 // or a creation.
 Item {
     id: linha
-    required property string tipo
-    required property string nome
-    required property string caminho
-    required property bool pasta
-    required property int profundidade
-    required property bool expandida
-    required property bool carregando
-    required property bool selecionada
-    required property string mudanca
-    required property string glifo
-    required property color corDoIcone
-    property EstadoDoProjetoPainel estado
+    property string tipo: ""
+    property string nome: ""
+    property string caminho: ""
+    property bool pasta: false
+    property int profundidade: 0
+    property bool expandida: false
+    property bool carregando: false
+    property bool selecionada: false
+    property string mudanca: ""
+    property string glifo: ""
+    property color corDoIcone: "transparent"
+    property EstadoDoProjetoPainel estado: PainelVazio.estado
     signal menu(Item origem, real x, real y)
     objectName: tipo === "item" ? "linha-" + caminho : "nome-inline-" + tipo
     height: tipo === "item" ? 28 : 34

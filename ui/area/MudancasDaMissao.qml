@@ -8,7 +8,7 @@ import Vexora.Area
 Column {
     id: secao
     objectName: "mudancasDaMissao"
-    property EstadoDoProjetoPainel estado
+    property EstadoDoProjetoPainel estado: PainelVazio.estado
     ItemDelegate {
         id: cabeca
         objectName: "cabecaDasMudancas"

@@ -7,7 +7,7 @@ import Vexora.Area
 Item {
     id: sem
     objectName: "semProjeto"
-    property EstadoDoProjetoPainel estado
+    property EstadoDoProjetoPainel estado: PainelVazio.estado
     Column {
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 360)

@@ -357,3 +357,18 @@ private:
   std::optional<QString> _arquivoParaIde;
   TarefasDaTela _tarefas;
 };
+
+// A panel that never starts, for a view made without its own: the view
+// draws an empty project instead of failing on every binding.
+class PainelVazio : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_PROPERTY(EstadoDoProjetoPainel *estado READ estado CONSTANT)
+public:
+  explicit PainelVazio(QObject *parent = nullptr) : QObject(parent) { _estado.setParent(this); }
+  EstadoDoProjetoPainel *estado() { return &_estado; }
+
+private:
+  EstadoDoProjetoPainel _estado;
+};
