@@ -66,14 +66,18 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("arranque.iaLocal"),
       QStringLiteral("arranque.provedores"),
       QStringLiteral("arranque.navegador"),
-      // The work area's side panels not built yet (the project panel, the
-      // file viewer, the library, the browser, the tasks panel), the unseen
-      // task failures and the in-app browser behind its buttons.
-      QStringLiteral("area.paineis.projeto"),
-      QStringLiteral("area.paineis.arquivo"),
+      // The work area's side panels not built yet (the library, the
+      // browser, the tasks panel), the unseen task failures and the in-app
+      // browser behind its buttons.
       QStringLiteral("area.paineis.biblioteca"),
       QStringLiteral("area.paineis.navegador"),
       QStringLiteral("area.atividade.navegadorCarregando"),
+      // The project panel's previews, other devices' folders and the
+      // folder on a server (the SSH screens).
+      QStringLiteral("projetoPainel.previa.ehVisivel"),
+      QStringLiteral("projetoPainel.previa.abrir"),
+      QStringLiteral("projetoPainel.conexoes.rede"),
+      QStringLiteral("projetoPainel.conexoes.pastaNoServidor"),
       // The window: account and sync, external executors, the updater, team
       // space, messenger.
       QStringLiteral("aplicativo.conta"),
@@ -86,10 +90,8 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.terminais.clienteDePastaEmRede"),
       QStringLiteral("estado.terminais.conferirDitado"),
       // The terminal: the host-identity question (the SSH screens; until
-      // then a new key is noted and a changed one refused), and the file
-      // viewer its panel opens references in.
+      // then a new key is noted and a changed one refused).
       QStringLiteral("terminal.confirmarIdentidade"),
-      QStringLiteral("terminal.abrirArquivoDoPainel"),
       // Of the command tools, the test-output reader.
       QStringLiteral("comandos.saidaComResumoDeTestes"),
       // Of the tools, the external executors.
@@ -155,8 +157,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.menuDaLista.avisos"),
       // The chat page: the use count of saved commands.
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
-      // The work strip's project panel: the workspace's.
-      QStringLiteral("zade.faixa.mostrarPainelDoProjeto"),
       // The work cards: resuming and cancelling a paused execution (the
       // tasks' service), the tasks panel (the workspace's) and the answer's
       // isolated area.

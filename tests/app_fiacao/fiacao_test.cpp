@@ -18,6 +18,7 @@
 #include "ui/area/area_trabalho.h"
 #include "ui/area/seletor_de_projeto.h"
 #include "ui/tarefas/servicos_do_painel_de_tarefas.h"
+#include "ui/area/estado_do_projeto_painel.h"
 #include "core/config/cerebro.h"
 #include "core/config/perfis_agente.h"
 #include "core/config/personalidade.h"
@@ -376,6 +377,7 @@ QList<Gancho> ganchosDaMensagem() {
       GANCHO("mensagem.video", ClienteDoVideo::instancia(), ClienteDoVideo(), acesso),
       GANCHO("mensagem.video", ClienteDoVideo::instancia(), ClienteDoVideo(), pasta),
       GANCHO("mensagem.arquivos", VisualizadoresDeArquivo::instance(), *VisualizadoresDeArquivo::novo(), conversaAberta),
+      GANCHO("mensagem.arquivos", VisualizadoresDeArquivo::instance(), *VisualizadoresDeArquivo::novo(), mostrarNoPainel),
       Gancho{QStringLiteral("mensagem.previas"), QStringLiteral("pedir"),
              PreviasDeLink::instance().pedir.target_type() != PreviasDeLink::padrao().target_type()},
       Gancho{QStringLiteral("revisao"), QStringLiteral("abrirDaMensagem"),
@@ -641,6 +643,32 @@ QList<Gancho> ganchosDoSeletor() {
       GANCHO("seletor.telas", g.telas, p.telas, reiniciarTerminal),
       GANCHO("seletor.telas", g.telas, p.telas, novaConexaoSsh),
       GANCHO("seletor.telas", g.telas, p.telas, pastaDeOutroAparelho),
+  };
+}
+
+static_assert(sizeof(GanchosDoProjetoPainel) == 17 * kF, "a hook of the project panel is missing from the list");
+
+QList<Gancho> ganchosDoProjetoPainel() {
+  const GanchosDoProjetoPainel &g = EstadoDoProjetoPainel::ganchos();
+  const GanchosDoProjetoPainel p;
+  return {
+      GANCHO("projetoPainel.estado", g.estado, p.estado, nomeDoProjeto),
+      GANCHO("projetoPainel.estado", g.estado, p.estado, mensagens),
+      GANCHO("projetoPainel.estado", g.estado, p.estado, ouvir),
+      GANCHO("projetoPainel.conexoes", g.conexoes, p.conexoes, ouvirTerminal),
+      GANCHO("projetoPainel.conexoes", g.conexoes, p.conexoes, terminalConectado),
+      GANCHO("projetoPainel.conexoes", g.conexoes, p.conexoes, sftp),
+      GANCHO("projetoPainel.conexoes", g.conexoes, p.conexoes, rede),
+      GANCHO("projetoPainel.conexoes", g.conexoes, p.conexoes, pastaNoServidor),
+      GANCHO("projetoPainel.telas", g.telas, p.telas, abrirPastaLocal),
+      GANCHO("projetoPainel.telas", g.telas, p.telas, copiar),
+      GANCHO("projetoPainel.telas", g.telas, p.telas, abrirPastaNoSistema),
+      GANCHO("projetoPainel.tarefas", g.tarefas, p.tarefas, iniciar),
+      GANCHO("projetoPainel.tarefas", g.tarefas, p.tarefas, daConversa),
+      GANCHO("projetoPainel.codigo", g.codigo, p.codigo, mapear),
+      GANCHO("projetoPainel.codigo", g.codigo, p.codigo, diagnosticar),
+      GANCHO("projetoPainel.previa", g.previa, p.previa, ehVisivel),
+      GANCHO("projetoPainel.previa", g.previa, p.previa, abrir),
   };
 }
 
@@ -936,7 +964,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
         << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes()
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
         << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes()
-        << ganchosDaArea() << ganchosDoSeletor() << ganchosDosDocumentos() << ganchosDoPainelDeTarefas();
+        << ganchosDaArea() << ganchosDoSeletor() << ganchosDoProjetoPainel() << ganchosDosDocumentos() << ganchosDoPainelDeTarefas();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;
@@ -1011,7 +1039,7 @@ TEST_F(ProgramaLigado, AreaDeTrabalhoSegueAConversaEPerdeOLayoutDaApagada) {
   AreaTrabalho &area = AreaTrabalho::instance();
   QQmlEngine motor;
   prepararMotorQml(motor);
-  for (const char *tipo : {"terminal", "resumo", "tarefas"}) {
+  for (const char *tipo : {"terminal", "resumo", "tarefas", "projeto", "arquivo"}) {
     const QUrl url(area.conteudoDe(QString::fromLatin1(tipo)));
     QQmlComponent c(&motor, url);
     EXPECT_TRUE(c.isReady()) << tipo << ": " << c.errorString().toStdString();
