@@ -186,9 +186,7 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("destinoDoAviso.telas.abrirEquipe"),
       QStringLiteral("destinoDoAviso.telas.abrirMensagens"),
       QStringLiteral("destinoDoAviso.telas.contasDoMensageiro"),
-      // The tasks panel's automations panel (the automations' screens) and
-      // long tasks (the missions' service).
-      QStringLiteral("tarefasPainel.automacoes.painel"),
+      // The tasks panel's long tasks (the missions' service).
       QStringLiteral("tarefasPainel.missoes"),
       // The settings hub: the account service's unread count, vault keys,
       // administration shortcuts and devices, the updater, and the pages of

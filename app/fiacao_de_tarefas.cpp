@@ -64,6 +64,7 @@ void ligarPainelDeTarefas(Aplicativo &a) {
   g.estado.mensagensDoTrabalhador = [](Tarefa t) { return AppState::instance().mensagensDoTrabalhador(Tarefas::trabalhadorDe(t)); };
   g.automacoes.daConversa = [](QString id) { return int(Automacoes::instance().daConversa(id).size()); };
   g.automacoes.todas = [] { return int(Automacoes::instance().tudo().size()); };
+  g.automacoes.painel = [] { return QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Extensoes/AutomacoesPainel.qml")); };
   QObject::connect(&AppState::instance(), &AppState::mudou, &p, &ServicosDoPainelDeTarefas::mudou);
   QObject::connect(&Automacoes::instance(), &Automacoes::mudou, &p, &ServicosDoPainelDeTarefas::mudou);
 

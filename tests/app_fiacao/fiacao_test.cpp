@@ -1044,6 +1044,14 @@ TEST_F(ProgramaLigado, AreaDeTrabalhoSegueAConversaEPerdeOLayoutDaApagada) {
     QQmlComponent c(&motor, url);
     EXPECT_TRUE(c.isReady()) << tipo << ": " << c.errorString().toStdString();
   }
+  // The tasks panel's "Automações" tab holds the program's automations
+  // panel, given what the tab gives it.
+  QQmlComponent automacoes(&motor, ServicosDoPainelDeTarefas::instance().ganchos.automacoes.painel());
+  ASSERT_TRUE(automacoes.isReady()) << automacoes.errorString().toStdString();
+  std::unique_ptr<QObject> painelDeAutomacoes(automacoes.createWithInitialProperties(
+      {{QStringLiteral("conversaId"), QStringLiteral("c1")}, {QStringLiteral("mostrarTodas"), false}}));
+  ASSERT_TRUE(painelDeAutomacoes) << automacoes.errorString().toStdString();
+  EXPECT_EQ(painelDeAutomacoes->objectName(), QStringLiteral("AutomacoesPainel"));
 
   Conversation c;
   c.id = QStringLiteral("da-area");

@@ -1028,10 +1028,17 @@ void EstadoDoProjetoPainel::abrirNoEditorExterno(int indice) {
   const IdeExterna &ide = _editoresExternos.at(indice);
   const std::optional<QString> arquivo =
       _arquivoParaIde ? _arquivoParaIde : _editor.aberto() ? std::optional<QString>(_editor.caminho()) : std::nullopt;
-  if (const std::optional<QString> falha = ide.abrir(arquivo, raiz()))
-    Q_EMIT avisar(t(QStringLiteral("Não consegui abrir o editor")) + QStringLiteral(": ") + *falha, 4000);
-  else
+  _tarefas.iniciar(abrirNoEditor(ide, arquivo));
+}
+
+QCoro::Task<void> EstadoDoProjetoPainel::abrirNoEditor(IdeExterna ide, std::optional<QString> arquivo) {
+  Guarda eu(this);
+  try {
+    GUARDADO(eu, co_await ide.abrir(arquivo, raiz()));
     Q_EMIT avisar(t(QStringLiteral("Projeto aberto no")) + u' ' + ide.nome, 2000);
+  } catch (const std::exception &e) {
+    if (eu) Q_EMIT avisar(t(QStringLiteral("Não consegui abrir o editor")) + QStringLiteral(": ") + mensagemDe(e), 4000);
+  }
 }
 
 void EstadoDoProjetoPainel::abrirPastaNoSistema() {

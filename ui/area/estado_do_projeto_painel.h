@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/codigo/ides_externas.h"
+#include "core/projetos/ide_externa.h"
 #include "core/codigo/mapa_do_projeto.h"
 #include "core/ferramentas/configuracoes_execucao_projeto.h"
 #include "core/projetos/mudancas_observadas.h"
@@ -255,6 +255,7 @@ public:
   QCoro::Task<void> visualizarArquivo(ItemArquivo item);
   QCoro::Task<void> baixarItem(ItemArquivo item);
   QCoro::Task<void> detectarEditores();
+  QCoro::Task<void> abrirNoEditor(IdeExterna ide, std::optional<QString> arquivo);
   std::optional<ItemArquivo> itemDe(const QString &caminho) const;
   // Ends once every remote prefetch started so far has ended.
   QCoro::Task<void> adiantamentosTerminados();

@@ -192,7 +192,7 @@ Rectangle {
             Loader {
                 anchors.fill: parent
                 active: vm.temPainelDeAutomacoes
-                Component.onCompleted: if (active) setSource(vm.painelDeAutomacoes, { conversaId: painel.conversaId, global: painel.global })
+                Component.onCompleted: if (active) setSource(vm.painelDeAutomacoes, { conversaId: painel.global ? undefined : painel.conversaId, mostrarTodas: painel.global })
             }
         }
     }

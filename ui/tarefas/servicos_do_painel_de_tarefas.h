@@ -27,7 +27,7 @@ struct GanchosDoPainelDeTarefas {
     // How many automations a conversation has, and how many in all.
     std::function<int(QString conversaId)> daConversa;
     std::function<int()> todas;
-    // The automations panel, given `conversaId` and `global`.
+    // The automations panel, given `conversaId` and `mostrarTodas`.
     std::function<QUrl()> painel;
   } automacoes;
 
