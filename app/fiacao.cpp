@@ -163,14 +163,23 @@ const QStringList &vizinhosPorConstruir() {
       // The work strip's project panel: the workspace's.
       QStringLiteral("zade.faixa.mostrarPainelDoProjeto"),
       // The work cards: resuming and cancelling a paused execution (the
-      // tasks' service), the tasks panel (the workspace's) and the answer's
-      // isolated area.
+      // tasks' service), the tasks panel (the workspace's), and the
+      // previews of the pages a turn wrote (the preview server and the
+      // in-app preview page).
       QStringLiteral("zade.trabalho.retomarTarefa"),
+      QStringLiteral("zade.trabalho.recusaDaRetomada"),
       QStringLiteral("zade.trabalho.cancelarRetomada"),
       QStringLiteral("zade.trabalho.abrirPainelDeTarefas"),
-      QStringLiteral("zade.trabalho.abrirAreaIsolada"),
-      // The goal bar's long task: the missions' service.
-      QStringLiteral("zade.trabalho.missaoDaConversa"),
+      QStringLiteral("zade.trabalho.servirPrevia"),
+      QStringLiteral("zade.trabalho.testarUriNoVexora"),
+      QStringLiteral("zade.trabalho.testarUriNoNavegador"),
+      QStringLiteral("zade.trabalho.testarNoVexora"),
+      QStringLiteral("zade.trabalho.testarNoNavegador"),
+      // The goal bar's and the long task card's mission: the missions' service.
+      QStringLiteral("zade.missoes.daConversa"),
+      QStringLiteral("zade.missoes.pausar"),
+      QStringLiteral("zade.missoes.parar"),
+      QStringLiteral("zade.missoes.atualizarObjetivo"),
       // The project selector's SSH connection and other devices' folders.
       QStringLiteral("seletor.telas.novaConexaoSsh"),
       QStringLiteral("seletor.telas.pastaDeOutroAparelho"),

@@ -127,8 +127,33 @@ Column {
                             Accessible.name: text
                         }
                     }
-                    // The previews belong to the preview service, not in
-                    // this version: their buttons stay hidden until then.
+                    // The page a successful edit wrote, in the in-app
+                    // preview or a browser.
+                    Flow {
+                        objectName: "testesDaAcao"
+                        visible: linha._info.noVexora || linha._info.noNavegador
+                        width: parent.width
+                        topPadding: 3
+                        spacing: 8
+                        Button {
+                            objectName: "testarNoVexora"
+                            visible: linha._info.noVexora
+                            palette.buttonText: Tema.primaria
+                            text: IconesDosCartoes.de("auto_awesome") + "  " + Idioma.t("Testar no Vexora")
+                            Accessible.name: Idioma.t("Testar no Vexora")
+                            Accessible.onPressAction: clicked()
+                            onClicked: RegrasDosCartoes.testar(linha.acao.detalhe || "", true, linha)
+                        }
+                        Button {
+                            objectName: "testarNoNavegador"
+                            visible: linha._info.noNavegador
+                            palette.buttonText: Tema.primaria
+                            text: IconesDosCartoes.de("open_in_new") + "  " + Idioma.t("Testar no navegador")
+                            Accessible.name: Idioma.t("Testar no navegador")
+                            Accessible.onPressAction: clicked()
+                            onClicked: RegrasDosCartoes.testar(linha.acao.detalhe || "", false, linha)
+                        }
+                    }
                 }
             }
         }
