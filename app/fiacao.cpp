@@ -187,9 +187,8 @@ const QStringList &vizinhosPorConstruir() {
       // account service.
       QStringLiteral("conta.comecarComoConvidado"),
       QStringLiteral("conta.abrirConta"),
-      // The conversation header's menu: the workspace mosaic, the team
-      // space's sharing, and the account's share link and notices.
-      QStringLiteral("cabecalho.area"),
+      // The conversation header's menu: the team space's sharing, and the
+      // account's share link and notices.
       QStringLiteral("cabecalho.equipe"),
       QStringLiteral("cabecalho.conta.abrirAvisos"),
       QStringLiteral("cabecalho.conta.naoLidas"),
