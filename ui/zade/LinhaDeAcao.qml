@@ -26,7 +26,7 @@ Column {
         hoverEnabled: true
         onClicked: linha._aberta = !linha._aberta
         Accessible.role: linha._info.expansivel ? Accessible.Button : Accessible.StaticText
-        Accessible.name: (linha.acao.rotulo || "") + (linha._falhou ? ", " + Idioma.t("falhou") : "")
+        Accessible.name: linha._info.rotulo + (linha._falhou ? ", " + Idioma.t("falhou") : "")
         Accessible.onPressAction: if (linha._info.expansivel) clicked()
         background: Rectangle { radius: 8; color: cabeca.hovered && cabeca.enabled ? Tema.pairar : "transparent" }
         Item {
@@ -45,7 +45,7 @@ Column {
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, fila.width - 26 - mudancas.width - seta.width)
-                    text: linha.acao.rotulo || ""
+                    text: linha._info.rotulo
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1

@@ -4,6 +4,7 @@
 #include "ui/zade/servicos_do_zade.h"
 
 #include "core/conversa/traducao.h"
+#include "data/base/texto.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 
 #include <QCoroFuture>
@@ -79,7 +80,10 @@ QVariantMap RegrasDosCartoes::linhaDeAcao(const QVariantMap &m) const {
   const AcaoDaIa a = acaoDe(m);
   QString saida = a.saida;
   while (!saida.isEmpty() && saida.back().isSpace()) saida.chop(1);
+  // One elided line: laying out a label of thousands of characters, in
+  // every row of a long turn, held the window for seconds.
   return {{QStringLiteral("expansivel"), acaoExpansivel(a)},
+          {QStringLiteral("rotulo"), texto::cortarCom(a.rotulo, 300, QStringLiteral("…"))},
           {QStringLiteral("noVexora"), podeTestar(a) && bool(ServicosDoZade::instance().ganchos.trabalho.testarNoVexora)},
           {QStringLiteral("noNavegador"),
            podeTestar(a) && bool(ServicosDoZade::instance().ganchos.trabalho.testarNoNavegador)},

@@ -32,9 +32,9 @@ public:
   Q_INVOKABLE bool ferramentasAbertasPorPadrao() const;
   Q_INVOKABLE int alvoDoContador(double linhas) const;
   Q_INVOKABLE int duracaoDoContador(int de, int para) const { return cartoes::duracaoDoContador(de, para); }
-  // {expansivel, noVexora, noNavegador, detalhe, saida} of one action row:
-  // whether it opens, which preview buttons it offers, its texts with
-  // temporary-area paths rewritten.
+  // {expansivel, rotulo, noVexora, noNavegador, detalhe, saida} of one
+  // action row: whether it opens, its label cut to one line's worth, which
+  // preview buttons it offers, its texts with temporary-area paths rewritten.
   Q_INVOKABLE QVariantMap linhaDeAcao(const QVariantMap &acao) const;
   // A preview button of a row: the file in the in-app preview or a
   // browser, or a notice that this device does not have it.

@@ -16,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QQmlEngine>
@@ -406,12 +407,19 @@ TEST_F(TelaDosCartoes, EntradaRuimFicaNaCaixaESemTravar) {
     tela::assentar(janela.get());
     return i;
   };
+  // The longest the event loop went without turning, from here on: what a
+  // person sees as a frozen window. Work spread over frames does not count.
   qint64 pior = 0;
+  QElapsedTimer desdeOPulso;
+  QTimer pulso;
+  pulso.setInterval(1);
+  QObject::connect(&pulso, &QTimer::timeout, [&] { pior = std::max(pior, desdeOPulso.restart()); });
+  desdeOPulso.start();
+  pulso.start();
   const auto passo = [&](QQuickItem *i) {
     relogio.restart();
     const bool ok = tela::clicar(janela.get(), trazer(i));
     tela::assentar(janela.get());
-    pior = std::max(pior, relogio.elapsed());
     std::printf("[tempo] %s %lld ms\n", qPrintable(i->objectName()), relogio.elapsed());
     return ok;
   };
@@ -440,7 +448,8 @@ TEST_F(TelaDosCartoes, EntradaRuimFicaNaCaixaESemTravar) {
     ASSERT_TRUE(passo(item(cabecalho))) << cabecalho;
     EXPECT_TRUE(dentroDaColuna(cabecalho)) << cabecalho;
   }
-  std::printf("[tempo] abrir %lld ms, pior passo %lld ms\n", abrirMs, pior);
+  pulso.stop();
+  std::printf("[tempo] abrir %lld ms, maior parada %lld ms\n", abrirMs, pior);
   // Generous bounds for a shared machine drawing in software: a stall of
   // seconds is what they catch.
   EXPECT_LT(pior, 3000);
