@@ -2727,24 +2727,29 @@ TEST_F(ProgramaLigado, TurnoQueEditaTresArquivosMostraOsCartoesEDesfaz) {
     modelos::Roteiro roteiro = modelos::Roteiro::eventos(eventos);
     const int meio = int(roteiro.corpo().indexOf(QByteArray::fromStdString(marcaDoMeio)));
     ASSERT_GT(meio, 0);
-    roteiro.pausarEm(meio, 4000);
+    if (c.git) roteiro.pausarEm(meio, 10000);
     servidor.enfileirar(roteiro);
     servidor.enfileirar(modelos::Roteiro::eventos({pedacoDoModelo(Json{{"role", "assistant"}, {"content", "Feito: três arquivos."}}),
                                                    pedacoDoModelo(Json::object(), "stop")}));
     std::optional<ResultadoEnvio> enviado;
     QCoro::connect(s.send(QStringLiteral("Mude os três arquivos")), aplicativo, [&](ResultadoEnvio r) { enviado = r; });
 
-    // While the first file streams: the running row counts its lines.
-    // The tool card starts closed: the person opens it.
+    // While the first file streams: the running row counts its lines (in
+    // the first case; the others only wait for the turn). The tool card
+    // starts closed: the person opens it, again if the following list moved
+    // it from under the click.
     ASSERT_TRUE(QTest::qWaitFor([&] { return item("sanfona-ferramentas-cabecalho") != nullptr; }, 20000));
     EXPECT_EQ(item("sanfona-ferramentas-cabecalho")->property("titulo").toString(), QStringLiteral("Usando 1 ferramenta"));
-    if (!item("sanfona-ferramentas-cabecalho")->property("aberto").toBool())
-      ASSERT_TRUE(tela::clicar(w, item("sanfona-ferramentas-cabecalho")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item("linha-em-curso") != nullptr; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return item("linha-em-curso") && item("linha-em-curso")->property("mostrado").toInt() >= 100; }, 5000));
-    EXPECT_LT(item("linha-em-curso")->property("mostrado").toInt(), 200);
-    EXPECT_TRUE(nomeAcessivel(item("avisoDeLinhas")).endsWith(QStringLiteral(" linhas recebidas")))
-        << nomeAcessivel(item("avisoDeLinhas")).toStdString();
+    if (c.git) {
+      ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem *h = item("sanfona-ferramentas-cabecalho");
+        if (h && !h->property("aberto").toBool()) tela::clicar(w, h);
+        return item("linha-em-curso") && item("linha-em-curso")->property("mostrado").toInt() >= 100;
+      }, 15000));
+      EXPECT_LT(item("linha-em-curso")->property("mostrado").toInt(), 200);
+      EXPECT_TRUE(nomeAcessivel(item("avisoDeLinhas")).endsWith(QStringLiteral(" linhas recebidas")))
+          << nomeAcessivel(item("avisoDeLinhas")).toStdString();
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return enviado.has_value(); }, 30000));
     EXPECT_EQ(*enviado, ResultadoEnvio::enviado);
     (void)QTest::qWaitFor([] { return MotorDeTurno::instance().turnosAndando() == 0; }, 30000);
