@@ -158,13 +158,21 @@ const QStringList &vizinhosPorConstruir() {
       // The chat page: the use count of saved commands.
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
       // The work cards: resuming and cancelling a paused execution (the
-      // tasks' service), the tasks panel (the workspace's) and the answer's
-      // isolated area.
+      // tasks' service) and the previews of the pages a turn wrote (the
+      // preview server and the in-app preview page).
       QStringLiteral("zade.trabalho.retomarTarefa"),
+      QStringLiteral("zade.trabalho.recusaDaRetomada"),
       QStringLiteral("zade.trabalho.cancelarRetomada"),
-      QStringLiteral("zade.trabalho.abrirAreaIsolada"),
-      // The goal bar's long task: the missions' service.
-      QStringLiteral("zade.trabalho.missaoDaConversa"),
+      QStringLiteral("zade.trabalho.servirPrevia"),
+      QStringLiteral("zade.trabalho.testarUriNoVexora"),
+      QStringLiteral("zade.trabalho.testarUriNoNavegador"),
+      QStringLiteral("zade.trabalho.testarNoVexora"),
+      QStringLiteral("zade.trabalho.testarNoNavegador"),
+      // The goal bar's and the long task card's mission: the missions' service.
+      QStringLiteral("zade.missoes.daConversa"),
+      QStringLiteral("zade.missoes.pausar"),
+      QStringLiteral("zade.missoes.parar"),
+      QStringLiteral("zade.missoes.atualizarObjetivo"),
       // The project selector's SSH connection and other devices' folders.
       QStringLiteral("seletor.telas.novaConexaoSsh"),
       QStringLiteral("seletor.telas.pastaDeOutroAparelho"),
@@ -172,9 +180,8 @@ const QStringList &vizinhosPorConstruir() {
       // account service.
       QStringLiteral("conta.comecarComoConvidado"),
       QStringLiteral("conta.abrirConta"),
-      // The conversation header's menu: the workspace mosaic, the team
-      // space's sharing, and the account's share link and notices.
-      QStringLiteral("cabecalho.area"),
+      // The conversation header's menu: the team space's sharing, and the
+      // account's share link and notices.
       QStringLiteral("cabecalho.equipe"),
       QStringLiteral("cabecalho.conta.abrirAvisos"),
       QStringLiteral("cabecalho.conta.naoLidas"),

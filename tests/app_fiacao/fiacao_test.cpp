@@ -9,6 +9,7 @@
 #include "ui/mensagem/previas_de_link.h"
 #include "ui/mensagem/video_gerado.h"
 #include "ui/mensagem/visualizadores_de_arquivo.h"
+#include "ui/revisao/revisao_de_codigo.h"
 #include "ui/revisao/revisoes.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
@@ -482,12 +483,12 @@ QList<Gancho> ganchosDasPermissoes() {
 }
 
 static_assert(sizeof(GanchosDoZade::Estado) == 30 * kF && sizeof(GanchosDoZade::Preferencias) == 5 * kF &&
-                  sizeof(GanchosDoZade::Trabalho) == 7 * kF &&
+                  sizeof(GanchosDoZade::Trabalho) == 15 * kF && sizeof(GanchosDoZade::Missoes) == 9 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF &&
                   sizeof(GanchosDoZade::Atalhos) == 4 * kF &&
                   sizeof(GanchosDoZade::Politica) == 2 * kF && sizeof(GanchosDoZade::Raciocinio) == 4 * kF &&
                   sizeof(GanchosDoZade::Folhas) == kF && sizeof(GanchosDoZade::Mcp) == kF &&
-                  sizeof(GanchosDoZade::Faixa) == 5 * kF && sizeof(anexos::Vizinhos) == 9 * kF,
+                  sizeof(GanchosDoZade::Faixa) == 6 * kF && sizeof(anexos::Vizinhos) == 9 * kF,
               "a hook of the chat page is missing from the list");
 
 // The chat page's and the welcome screen's hooks.
@@ -535,10 +536,27 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.trabalho", g.trabalho, p.trabalho, desfazerTurno),
       GANCHO("zade.trabalho", g.trabalho, p.trabalho, souAdmin),
       GANCHO("zade.trabalho", g.trabalho, p.trabalho, retomarTarefa),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, recusaDaRetomada),
       GANCHO("zade.trabalho", g.trabalho, p.trabalho, cancelarRetomada),
       GANCHO("zade.trabalho", g.trabalho, p.trabalho, abrirPainelDeTarefas),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, temAreaIsolada),
       GANCHO("zade.trabalho", g.trabalho, p.trabalho, abrirAreaIsolada),
-      GANCHO("zade.trabalho", g.trabalho, p.trabalho, missaoDaConversa),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, projetoPorNome),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, abrirPasta),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, servirPrevia),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, testarUriNoVexora),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, testarUriNoNavegador),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, testarNoVexora),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, testarNoNavegador),
+      GANCHO("zade.missoes", g.missoes, p.missoes, daConversa),
+      GANCHO("zade.missoes", g.missoes, p.missoes, pausar),
+      GANCHO("zade.missoes", g.missoes, p.missoes, parar),
+      GANCHO("zade.missoes", g.missoes, p.missoes, atualizarObjetivo),
+      GANCHO("zade.missoes", g.missoes, p.missoes, agentes),
+      GANCHO("zade.missoes", g.missoes, p.missoes, pausarAgente),
+      GANCHO("zade.missoes", g.missoes, p.missoes, retomarAgente),
+      GANCHO("zade.missoes", g.missoes, p.missoes, pararAgente),
+      GANCHO("zade.missoes", g.missoes, p.missoes, pararTurno),
       GANCHO("zade.motor", g.motor, p.motor, send),
       GANCHO("zade.motor", g.motor, p.motor, stop),
       GANCHO("zade.motor", g.motor, p.motor, filaDe),
@@ -568,6 +586,7 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.mcp", g.mcp, p.mcp, externos),
       GANCHO("zade.faixa", g.faixa, p.faixa, projetoAberto),
       GANCHO("zade.faixa", g.faixa, p.faixa, servidorDoTerminal),
+      GANCHO("zade.faixa", g.faixa, p.faixa, servidorDoTerminalDe),
       GANCHO("zade.faixa", g.faixa, p.faixa, irPara),
       GANCHO("zade.faixa", g.faixa, p.faixa, escolherProjeto),
       GANCHO("zade.faixa", g.faixa, p.faixa, mostrarPainelDoProjeto),
@@ -2768,6 +2787,219 @@ TEST_F(ProgramaLigado, TurnoDeTresArquivosRevisadoNaTelaDoPrograma) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return revisao() == nullptr; }, 10000));
   w->resize(1280, 800);
   tela::assentar(w);
+  rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
+}
+
+// A scripted agent turn through the shipped window edits three files of a
+// project: the tool card counts the lines of the first file while its
+// arguments stream in, the edits card sums the three, "Revisar" shows every
+// diff inline, and the task card's undo puts back the bytes from before the
+// turn, with Git (its index and refs untouched) and without; a file the
+// person changed after the turn is left alone, and the bar says so.
+TEST_F(ProgramaLigado, TurnoQueEditaTresArquivosMostraOsCartoesEDesfaz) {
+  ASSERT_TRUE(pronto);
+  AppState &s = AppState::instance();
+  Permissoes &perm = Permissoes::instance();
+  rodar(perm.definir(Capacidade::arquivos, Permissao::permitir));
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("cartoes"));
+  QQuickWindow *w = aplicativo->janela() ? aplicativo->janela()->janela() : nullptr;
+  ASSERT_TRUE(w);
+  auto item = [&](const char *nome) { return tela::itemVisivel(w, QString::fromLatin1(nome)); };
+  auto contar = [&](const char *nome) {
+    int n = 0;
+    tela::cadaObjeto(w, [&](QObject *o) {
+      if (o->objectName() == QLatin1String(nome) && tela::visivel(qobject_cast<QQuickItem *>(o))) ++n;
+    });
+    return n;
+  };
+  // The page's bar while it shows (its text stays after it fades).
+  auto barra = [&] {
+    QObject *t = tela::achar(w, QStringLiteral("textoDaBarraDoZade"));
+    return t && item("barraDoZade") ? t->property("text").toString() : QString();
+  };
+  auto nomeAcessivel = [](QQuickItem *i) {
+    QAccessibleInterface *a = i ? QAccessible::queryAccessibleInterface(i) : nullptr;
+    return a ? a->text(QAccessible::Name) : QString();
+  };
+  // Scrolls the message list until `i` shows near its top, to be clicked.
+  auto trazer = [&](QQuickItem *i) {
+    QQuickItem *lista = item("listaDeMensagens");
+    if (!lista || !i) return i;
+    auto *conteudo = lista->property("contentItem").value<QQuickItem *>();
+    const QPointF p = i->mapToItem(conteudo, QPointF(0, 0));
+    lista->setProperty("contentY", std::max(lista->property("originY").toDouble(), p.y() - 60));
+    tela::assentar(w);
+    return i;
+  };
+  const auto escrever = [](const QString &caminho, const QByteArray &bytes) {
+    QFile f(caminho);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+  };
+  const auto digesto = [](const QString &caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()
+                                       : QByteArray();
+  };
+  const auto git = [](const QString &pasta, const QStringList &args) {
+    QProcess p;
+    p.setWorkingDirectory(pasta);
+    p.start(QStringLiteral("git"), QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                                               QStringLiteral("user.email=t@t")} + args);
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  };
+  QString longo;
+  for (int i = 1; i <= 200; ++i) longo += QStringLiteral("linha %1\n").arg(i);
+
+  struct Caso {
+    const char *nome;
+    bool git;
+    bool pessoaMudaDepois;
+  };
+  for (const Caso &c : {Caso{"com git", true, false}, Caso{"sem git", false, false}, Caso{"mudado depois", false, true}}) {
+    SCOPED_TRACE(c.nome);
+    const QString nome = QStringLiteral("cartoes-") + QString::fromUtf8(c.nome).replace(u' ', u'-');
+    const QString pasta = raiz->filePath(QStringLiteral("cartões ") + QString::fromUtf8(c.nome));
+    QDir().mkpath(pasta + QStringLiteral("/src"));
+    const QStringList arquivos{pasta + QStringLiteral("/src/a.txt"), pasta + QStringLiteral("/src/b.txt"),
+                               pasta + QStringLiteral("/c.txt")};
+    escrever(arquivos[0], "um\ndois\n");
+    escrever(arquivos[1], "b\n");
+    escrever(arquivos[2], "c\n");
+    QString head;
+    QByteArray indice;
+    if (c.git) {
+      git(pasta, {QStringLiteral("init"), QStringLiteral("-q")});
+      git(pasta, {QStringLiteral("add"), QStringLiteral("-A")});
+      git(pasta, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("base")});
+      head = git(pasta, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+      ASSERT_FALSE(head.isEmpty());
+      indice = digesto(pasta + QStringLiteral("/.git/index"));
+    }
+    QList<QByteArray> antes;
+    for (const QString &a : arquivos) antes << digesto(a);
+    Projeto p;
+    p.nome = nome;
+    p.caminho = pasta;
+    rodar(Projetos::instance().registrarSemAbrir(p));
+    rodar(s.newConversation(nome, perfil, false));
+
+    // The first write's arguments arrive 20 lines a piece, with a pause at
+    // half the file; then the two other writes, then the closing text.
+    (void)QTest::qWaitFor([] { return MotorDeTurno::instance().acompanhamentosAndando() == 0; }, 20000);
+    servidor.limpar();
+    const std::string abertura = Json{{"caminho", "src/a.txt"}}.dump();
+    const std::string conteudo = Json(json::u8(longo)).dump();  // quoted and escaped
+    QList<Json> eventos{pedacoDoModelo(Json{{"role", "assistant"}, {"content", ""}})};
+    const auto chamada = [](int i, const std::string &nomeDaFerramenta, const std::string &argumentos) {
+      Json f{{"arguments", argumentos}};
+      if (!nomeDaFerramenta.empty()) f["name"] = nomeDaFerramenta;
+      Json ch{{"index", i}, {"function", f}};
+      if (!nomeDaFerramenta.empty()) {
+        ch["id"] = "call_" + std::to_string(i);
+        ch["type"] = "function";
+      }
+      return pedacoDoModelo(Json{{"tool_calls", Json::array({ch})}});
+    };
+    eventos << chamada(0, "escrever_arquivo", abertura.substr(0, abertura.size() - 1) + ",\"conteudo\":");
+    const std::string marcaDoMeio = "linha 101";
+    size_t de = 0;
+    for (int pedaco = 0; de < conteudo.size(); ++pedaco) {
+      // Up to 20 escaped line ends a piece.
+      size_t ate = de;
+      for (int n = 0; n < 20 && ate < conteudo.size(); ++n) {
+        const size_t q = conteudo.find("\\n", ate);
+        ate = q == std::string::npos ? conteudo.size() : q + 2;
+      }
+      eventos << chamada(0, "", conteudo.substr(de, ate - de));
+      de = ate;
+    }
+    eventos << chamada(0, "", "}");
+    eventos << chamada(1, "escrever_arquivo", Json{{"caminho", "src/b.txt"}, {"conteudo", "b\nb2\n"}}.dump());
+    eventos << chamada(2, "escrever_arquivo", Json{{"caminho", "c.txt"}, {"conteudo", "C\n"}}.dump());
+    eventos << pedacoDoModelo(Json::object(), "tool_calls");
+    modelos::Roteiro roteiro = modelos::Roteiro::eventos(eventos);
+    const int meio = int(roteiro.corpo().indexOf(QByteArray::fromStdString(marcaDoMeio)));
+    ASSERT_GT(meio, 0);
+    if (c.git) roteiro.pausarEm(meio, 10000);
+    servidor.enfileirar(roteiro);
+    servidor.enfileirar(modelos::Roteiro::eventos({pedacoDoModelo(Json{{"role", "assistant"}, {"content", "Feito: três arquivos."}}),
+                                                   pedacoDoModelo(Json::object(), "stop")}));
+    std::optional<ResultadoEnvio> enviado;
+    QCoro::connect(s.send(QStringLiteral("Mude os três arquivos")), aplicativo, [&](ResultadoEnvio r) { enviado = r; });
+
+    // While the first file streams: the running row counts its lines (in
+    // the first case; the others only wait for the turn). The tool card
+    // starts closed: the person opens it, again if the following list moved
+    // it from under the click.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("sanfona-ferramentas-cabecalho") != nullptr; }, 20000));
+    EXPECT_EQ(item("sanfona-ferramentas-cabecalho")->property("titulo").toString(), QStringLiteral("Usando 1 ferramenta"));
+    if (c.git) {
+      ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem *h = item("sanfona-ferramentas-cabecalho");
+        if (h && !h->property("aberto").toBool()) tela::clicar(w, h);
+        return item("linha-em-curso") && item("linha-em-curso")->property("mostrado").toInt() >= 100;
+      }, 15000));
+      EXPECT_LT(item("linha-em-curso")->property("mostrado").toInt(), 200);
+      EXPECT_TRUE(nomeAcessivel(item("avisoDeLinhas")).endsWith(QStringLiteral(" linhas recebidas")))
+          << nomeAcessivel(item("avisoDeLinhas")).toStdString();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return enviado.has_value(); }, 30000));
+    EXPECT_EQ(*enviado, ResultadoEnvio::enviado);
+    (void)QTest::qWaitFor([] { return MotorDeTurno::instance().turnosAndando() == 0; }, 30000);
+    EXPECT_EQ(QFile(arquivos[0]).size(), longo.toUtf8().size());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("sanfona-arquivos-cabecalho") != nullptr; }, 10000));
+    EXPECT_FALSE(item("linha-em-curso"));
+    EXPECT_EQ(item("sanfona-arquivos-cabecalho")->property("titulo").toString(), QStringLiteral("Editou 3 arquivos"));
+    EXPECT_EQ(nomeAcessivel(item("diff-total")), QStringLiteral("+202 -3"));
+    // With the code review at hand, "Revisar" opens it over the three files;
+    // in the card, each file's row shows its diff inline.
+    ASSERT_TRUE(tela::clicar(w, item("revisarEdicoes")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Revisoes::instance().atual() != nullptr; }, 5000));
+    EXPECT_EQ(Revisoes::instance().atual()->total(), 3);
+    Revisoes::instance().atual()->fechar();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Revisoes::instance().atual() == nullptr; }, 3000));
+    tela::assentar(w);
+    ASSERT_TRUE(tela::clicar(w, item("sanfona-arquivos-cabecalho")));
+    tela::assentar(w);
+    QList<QQuickItem *> cabecas;
+    tela::cadaObjeto(item("sanfona-arquivos-corpo"), [&](QObject *o) {
+      auto *i = qobject_cast<QQuickItem *>(o);
+      if (i && o->objectName() == u"cabecaDaAcao" && tela::visivel(i)) cabecas << i;
+    });
+    ASSERT_EQ(cabecas.size(), 3);
+    for (QQuickItem *c : cabecas) ASSERT_TRUE(tela::clicar(w, trazer(c)));
+    tela::assentar(w);
+    EXPECT_EQ(contar("linhasDoDiff"), 3);
+
+    if (c.pessoaMudaDepois) escrever(arquivos[1], "mudado pela pessoa\n");
+    ASSERT_TRUE(tela::clicar(w, trazer(item("cartao-tarefa-cabecalho"))));
+    tela::assentar(w);
+    ASSERT_TRUE(item("desfazerTurno"));
+    EXPECT_EQ(nomeAcessivel(item("desfazerTurno")), QStringLiteral("Desfazer alterações deste turno"));
+    ASSERT_TRUE(tela::clicar(w, trazer(item("desfazerTurno"))));
+    ASSERT_TRUE(tela::aberto(w, QStringLiteral("confirmarDesfazerTurno")));
+    ASSERT_TRUE(tela::clicar(w, item("confirmarDesfazer")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !barra().isEmpty(); }, 10000));
+    if (c.pessoaMudaDepois) {
+      EXPECT_EQ(barra(), QStringLiteral("Não desfiz: há arquivo alterado depois deste turno."));
+      EXPECT_EQ(digesto(arquivos[1]), QCryptographicHash::hash("mudado pela pessoa\n", QCryptographicHash::Sha256).toHex());
+      EXPECT_NE(digesto(arquivos[0]), antes[0]);
+    } else {
+      EXPECT_EQ(barra(), QStringLiteral("3 arquivo(s) restaurado(s)."));
+      for (int i = 0; i < arquivos.size(); ++i) EXPECT_EQ(digesto(arquivos[i]), antes[i]) << arquivos[i].toStdString();
+    }
+    if (c.git) {
+      EXPECT_EQ(git(pasta, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), head);
+      EXPECT_EQ(digesto(pasta + QStringLiteral("/.git/index")), indice);
+      EXPECT_EQ(git(pasta, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
+    }
+    // The bar goes before the next case reads it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barra().isEmpty(); }, 15000));
+  }
   rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
 }
 

@@ -353,7 +353,7 @@ Item {
                 anchors.rightMargin: 30
                 spacing: 2
                 BotaoDeIcone { objectName: "acao-copiar"; glifo: "❐"; rotulo: ServicosDaMensagem.t("Copiar"); onClicked: raiz.modelo.copiar() }
-                BotaoDeIcone { objectName: "acao-editar"; visible: !raiz.modelo.naFila; glifo: "✎"; rotulo: ServicosDaMensagem.t("Editar e reenviar"); onClicked: raiz.modelo.agir("edit") }
+                BotaoDeIcone { objectName: "acao-editar"; visible: !raiz.modelo.naFila && raiz.modelo.editavel; glifo: "✎"; rotulo: ServicosDaMensagem.t("Editar e reenviar"); onClicked: raiz.modelo.agir("edit") }
                 BotaoDeIcone { id: maisU; objectName: "acao-mais"; visible: !raiz.modelo.naFila; glifo: "⋯"; rotulo: ServicosDaMensagem.t("Mais"); onClicked: raiz.abrirMenu(maisU, 0, maisU.height) }
                 Text { objectName: "horaDaMensagem"; anchors.verticalCenter: parent.verticalCenter; text: raiz.modelo.hora; font.pixelSize: 10; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
             }
@@ -581,7 +581,7 @@ Item {
                 BotaoDeIcone { objectName: "acao-naoGostei"; visible: raiz.modelo.mostrarAvaliacao; glifo: raiz.modelo.avaliacao === "down" ? "▼" : "▽"; destacado: raiz.modelo.avaliacao === "down"; rotulo: ServicosDaMensagem.t("Não gostei")
                     onClicked: if (!raiz.modelo.jaAvaliada("down")) raiz.perguntarMotivo() }
                 BotaoDeIcone { objectName: "acao-revisar"; visible: raiz.modelo.podeRevisar; glifo: "±"; rotulo: ServicosDaMensagem.t("Revisar alterações"); onClicked: raiz.modelo.revisar() }
-                BotaoDeIcone { objectName: "acao-regenerar"; glifo: "↻"; rotulo: ServicosDaMensagem.t("Regenerar"); onClicked: raiz.modelo.agir("regenerate") }
+                BotaoDeIcone { objectName: "acao-regenerar"; visible: raiz.modelo.editavel; glifo: "↻"; rotulo: ServicosDaMensagem.t("Regenerar"); onClicked: raiz.modelo.agir("regenerate") }
                 BotaoDeIcone { id: maisR; objectName: "acao-mais"; glifo: "⋯"; rotulo: ServicosDaMensagem.t("Mais"); onClicked: raiz.abrirMenu(maisR, 0, maisR.height) }
                 Text { height: 28; verticalAlignment: Text.AlignVCenter; leftPadding: 6; text: raiz.modelo.linhaDeInformacao; font.pixelSize: 10; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
             }

@@ -95,6 +95,7 @@ void ModeloDaMensagem::definirDeJson(const QString &mensagemJson, const QVariant
   c.densidade = campos.value(QStringLiteral("densidade")).toString();
   c.estiloDosLinks = campos.value(QStringLiteral("estiloDosLinks")).toString();
   c.podeParar = campos.value(QStringLiteral("podeParar")).toBool();
+  c.editavel = campos.value(QStringLiteral("editavel"), true).toBool();
   c.mostrarFontes = campos.value(QStringLiteral("mostrarFontes"), true).toBool();
   c.tamanhoDasFontes = campos.value(QStringLiteral("tamanhoDasFontes")).toString();
   definir(m, c);
@@ -364,6 +365,7 @@ QVariantList ModeloDaMensagem::itensDoMenu() const {
                        {QStringLiteral("valor"), QString::fromLatin1(valor)}};
   };
   QVariantList r{item("copiar", false, servicos().t(QStringLiteral("Copiar texto")), "copy")};
+  if (!_c.editavel) return r;
   if (_m.role == u"user") r << item("editar", false, servicos().t(QStringLiteral("Editar e reenviar")), "edit");
   else r << item("regenerar", false, servicos().t(QStringLiteral("Regenerar resposta")), "regenerate");
   r << item("apagar", true, servicos().t(QStringLiteral("Apagar mensagem")), "delete");

@@ -45,6 +45,9 @@ struct CamposDaMensagem {
   bool mostrarFontes = true;
   QString tamanhoDasFontes;
   bool podeParar = false;
+  // Edit, regenerate and delete are offered (not in a side panel, which
+  // has no way to carry them out).
+  bool editavel = true;
 };
 
 // The view model of one message in every role and status. QML draws what
@@ -62,6 +65,7 @@ class ModeloDaMensagem : public QObject {
   Q_PROPERTY(bool continuaAnterior READ continuaAnterior NOTIFY mudou)
   Q_PROPERTY(bool fechaSequencia READ fechaSequencia NOTIFY mudou)
   Q_PROPERTY(bool naFila READ naFila NOTIFY mudou)
+  Q_PROPERTY(bool editavel READ editavel NOTIFY mudou)
   Q_PROPERTY(QString rotuloDoModelo READ rotuloDoModelo NOTIFY mudou)
   Q_PROPERTY(QString marca READ marca NOTIFY mudou)
   Q_PROPERTY(QString hora READ hora NOTIFY mudou)
@@ -125,6 +129,7 @@ public:
   QString status() const { return _m.status; }
   QString textoPublico() const { return _publico; }
   bool transmitindo() const { return _transmitindo; }
+  bool editavel() const { return _c.editavel; }
   bool continuaAnterior() const { return _c.continuaAnterior; }
   bool fechaSequencia() const { return _c.fechaSequencia; }
   bool naFila() const { return _m.naFila(); }

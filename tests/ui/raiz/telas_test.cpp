@@ -19,6 +19,7 @@
 #include "tools/servico/servico_falso.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
+#include "ui/zade/estado_das_sanfonas.h"
 #include "ui/zade/servicos_do_zade.h"
 
 #include <QBuffer>
@@ -320,6 +321,9 @@ TEST_P(TelasDaRaiz, BotaoDoModeloAbreOsModelosDoProvedor) {
 // While a tool runs, the answer shows its progress label, read by a screen
 // reader too.
 TEST_P(TelasDaRaiz, FerramentaEmCursoMostraSeuRotuloNaResposta) {
+  // The card starts closed: the other theme's run opened it, and the
+  // process remembers.
+  EstadoDasSanfonas::esquecerTudo();
   Conversation c;
   c.id = QStringLiteral("c1");
   conversa = c;
