@@ -1,14 +1,11 @@
 #include "core/codigo/metricas_projeto.h"
 
 #include "core/shell/ambiente.h"
-#include "core/terminal/cliente_ssh.h"
-#include "data/base/espera.h"
 
 #include <QCoroFuture>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -239,42 +236,6 @@ QString _comandoRemoto(const QString &script, int segundos, const QString &camin
          QStringLiteral(" sh ") + caminhoCitado;
 }
 
-ExecutorRemoto executorDoSsh(ClienteSsh *conexao) {
-  return [c = QPointer<ClienteSsh>(conexao)](QString comando,
-                                              std::chrono::milliseconds prazo) -> QCoro::Task<std::optional<QByteArray>> {
-    if (!c || !c->ativo()) co_return std::nullopt;
-    struct Exec {
-      bool feito = false;
-      std::optional<QByteArray> saida;
-      std::function<void()> aviso;
-    };
-    const auto e = std::make_shared<Exec>();
-    // The command runs on; only the wait for it is bounded.
-    [](QPointer<ClienteSsh> c, QString comando, std::shared_ptr<Exec> e) -> QCoro::Task<void> {
-      try {
-        if (c) {
-          const ResultadoDoExec r = co_await c->executar(comando);
-          e->saida = r.saida;
-        }
-      } catch (...) {
-      }
-      e->feito = true;
-      if (e->aviso) e->aviso();
-    }(c, comando, e);
-    const std::function<void(QObject *, Espera::Chegou)> ligar = [e](QObject *ctx, Espera::Chegou chegou) {
-      e->aviso = [vivo = QPointer<QObject>(ctx), chegou] {
-        if (vivo) chegou();
-      };
-    };
-    const std::function<bool()> pronto = [e] { return e->feito; };
-    Espera espera(c.data(), static_cast<int>(prazo.count()), ligar, pronto);
-    co_await espera;
-    e->aviso = {};
-    if (!e->feito) co_return std::nullopt;
-    co_return e->saida;
-  };
-}
-
 QCoro::Task<MetricasProjeto> coletarMetricasProjetoSsh(ExecutorRemoto executar, QString pasta) {
   const QString citado = literalShell(pasta);
   bool parcial = false;
@@ -314,11 +275,6 @@ QCoro::Task<MetricasProjeto> coletarMetricasProjetoSsh(ExecutorRemoto executar, 
   co_return m;
 }
 
-QCoro::Task<MetricasProjeto> coletarMetricasProjetoSsh(ClienteSsh *conexao, QString pasta) {
-  const ExecutorRemoto executar = executorDoSsh(conexao);
-  co_return co_await coletarMetricasProjetoSsh(executar, pasta);
-}
-
 QCoro::Task<std::optional<qint64>> espacoLivreProjetoSsh(ExecutorRemoto executar, QString caminho) {
   const QString citado = literalShell(caminho.trimmed().isEmpty() ? QStringLiteral(".") : caminho);
   const QString comando = QStringLiteral("df -Pk -- ") + citado + QStringLiteral(" 2>/dev/null | awk 'END {print $4}'");
@@ -328,9 +284,4 @@ QCoro::Task<std::optional<qint64>> espacoLivreProjetoSsh(ExecutorRemoto executar
   const std::optional<qint64> k = naoNegativo(QString::fromUtf8(*r));
   if (!k || *k > std::numeric_limits<qint64>::max() / 1024) co_return std::nullopt;
   co_return *k * 1024;
-}
-
-QCoro::Task<std::optional<qint64>> espacoLivreProjetoSsh(ClienteSsh *conexao, QString caminho) {
-  const ExecutorRemoto executar = executorDoSsh(conexao);
-  co_return co_await espacoLivreProjetoSsh(executar, caminho);
 }

@@ -18,8 +18,6 @@
 #include <functional>
 #include <optional>
 
-class ClienteSsh;
-
 struct MetricasProjeto {
   std::optional<qint64> arquivos;
   std::optional<qint64> bytes;
@@ -45,16 +43,12 @@ QCoro::Task<MetricasProjeto> coletarMetricasProjetoLocal(QString pasta);
 QCoro::Task<Json> coletarMapaMetricasProjetoLocal(QString pasta);
 
 // Runs one shell command where the project lives and gives its standard
-// output, or none when it could not be sent or `prazo` passed first.
+// output, or none when it could not be sent or `prazo` passed first. An
+// open SSH connection's executor is `executorDoSsh` (core/terminal).
 using ExecutorRemoto = std::function<QCoro::Task<std::optional<QByteArray>>(QString comando, std::chrono::milliseconds prazo)>;
-// The executor of an open SSH connection (the caller takes it from a
-// connected terminal); a connection that goes away empties the answers.
-ExecutorRemoto executorDoSsh(ClienteSsh *conexao);
 
 QCoro::Task<MetricasProjeto> coletarMetricasProjetoSsh(ExecutorRemoto executar, QString pasta);
-QCoro::Task<MetricasProjeto> coletarMetricasProjetoSsh(ClienteSsh *conexao, QString pasta);
 QCoro::Task<std::optional<qint64>> espacoLivreProjetoSsh(ExecutorRemoto executar, QString caminho);
-QCoro::Task<std::optional<qint64>> espacoLivreProjetoSsh(ClienteSsh *conexao, QString caminho);
 
 // Free bytes of the local drive that holds the path (platform layer). It
 // may wait up to 4 s for the system's answer: off the UI thread, or through

@@ -262,8 +262,6 @@ TEST(MetricasRemotasFalhas, UmScriptQueNaoVoltaMarcaParcialEDeixaOsValoresAusent
     co_return QByteArray("9223372036854775807\n");
   };
   EXPECT_FALSE(rodar(espacoLivreProjetoSsh(enorme, QStringLiteral("/"))).has_value());
-  // A closed connection answers nothing and never hangs.
-  EXPECT_TRUE(rodar(coletarMetricasProjetoSsh(static_cast<ClienteSsh *>(nullptr), QStringLiteral("/"))).parcial);
 }
 
 TEST(MetricasRemotasFalhas, LiteralShellSobreviveAoShell) {
