@@ -22,11 +22,13 @@ Rectangle {
         "uso": Idioma.t("Uso e limites"),
         "atualizacao": Idioma.t("Atualização"),
         "permissoes": Idioma.t("Permissões"),
+        "diagnostico": Idioma.t("Segurança e diagnóstico"),
         "provedor": Idioma.t("Novo provedor")
     })
     // Pages that are built: each brings its own title.
     readonly property var telas: ({
-        "permissoes": "qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml"
+        "permissoes": "qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml",
+        "diagnostico": "qrc:/qt/qml/Vexora/Codigo/DiagnosticoCodingPage.qml"
     })
     // The settings hub, on its first destination: "ajustes" or "ajustes-"
     // and the destination's id.
