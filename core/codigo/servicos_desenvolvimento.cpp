@@ -158,10 +158,17 @@ ResumoTestes LeitorResultadoTestes::analisar(const QString &saida, std::optional
     const QRegularExpressionMatch m = r.match(texto);
     return m.hasMatch() ? m.capturedView(1).toLongLong() : 0;
   };
+  // GoogleTest's closing: "[  PASSED  ] 12 tests." and "[  FAILED  ] 1 test, listed below:".
+  static const QRegularExpression passaramGtest(QStringLiteral("\\[\\s*PASSED\\s*\\]\\s+(\\d+)"));
+  static const QRegularExpression falharamGtest(QStringLiteral("\\[\\s*FAILED\\s*\\]\\s+(\\d+)\\s+tests?,"));
+  static const QRegularExpression ignoradosGtest(QStringLiteral("\\[\\s*SKIPPED\\s*\\]\\s+(\\d+)\\s+tests?,"));
+  const auto umDos = [&](const QRegularExpression &r, const QRegularExpression &gtest) {
+    return r.match(texto).hasMatch() ? numero(r) : numero(gtest);
+  };
   ResumoTestes r;
-  r.passaram = numero(passaram);
-  r.falharam = numero(falharam);
-  r.ignorados = numero(ignorados);
+  r.passaram = umDos(passaram, passaramGtest);
+  r.falharam = umDos(falharam, falharamGtest);
+  r.ignorados = umDos(ignorados, ignoradosGtest);
   QRegularExpressionMatch ultimo;
   for (auto it = progresso.globalMatch(texto); it.hasNext();) ultimo = it.next();
   if (ultimo.hasMatch()) {
@@ -237,6 +244,11 @@ std::optional<ReferenciaArquivoTerminal> referenciaDeTerminal(const QString &lin
       while (corte + brancos < candidato.size() && candidato.at(corte + brancos).isSpace()) ++brancos;
       candidato = candidato.mid(corte + brancos);
       inicio += corte;
+    }
+    // A stack frame's "(file:line)": its opening bracket is not the path's.
+    while (candidato.startsWith(QLatin1Char('(')) && !candidato.contains(QLatin1Char(')'))) {
+      candidato.remove(0, 1);
+      ++inicio;
     }
     if (candidato.isEmpty() || coluna < inicio || coluna >= m.capturedEnd(0)) continue;
     return ReferenciaArquivoTerminal{candidato, std::max(1, naoNegativo(m.capturedView(2)).value_or(1))};
