@@ -1,5 +1,4 @@
 import QtQuick
-import Vexora.Comum
 import Vexora.Area
 
 // The preview page over the page it covers while one is open: the page
@@ -46,5 +45,5 @@ Loader {
         _focoAnterior = null
         if (foco) foco.forceActiveFocus()
     }
-    onLoaded: item.focarInicio()
+    onLoaded: (item as PreviaPage).focarInicio()
 }

@@ -112,7 +112,7 @@ Rectangle {
             spacing: 14
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "\u{1F310}\u20E0"
+                text: "\u{1F310}"
                 font.pixelSize: Tema.tamanho(40)
                 color: Tema.sobreSuperficieVariante
                 Accessible.ignored: true
@@ -122,7 +122,10 @@ Rectangle {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: Idioma.t("A prévia embutida precisa do WebView2 do Windows. Dá para abrir no seu navegador do mesmo jeito.")
+                // Only Windows has a runtime of its own to miss.
+                text: Qt.platform.os === "windows"
+                      ? Idioma.t("A prévia embutida precisa do WebView2 do Windows. Dá para abrir no seu navegador do mesmo jeito.")
+                      : Idioma.t("A prévia embutida não iniciou. Dá para abrir no seu navegador do mesmo jeito.")
                 color: Tema.sobreSuperficie
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(14)

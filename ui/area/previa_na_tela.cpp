@@ -3,6 +3,7 @@
 #include "core/codigo/previa.h"
 #include "core/shell/idioma.h"
 #include "data/base/proximo_sinal.h"
+#include "ui/comum/tarefas_da_tela.h"
 
 #include <QFileInfo>
 #include <QQmlEngine>
@@ -42,7 +43,13 @@ void PreviasNaTela::fechar() {
   Q_EMIT fechada();
 }
 
-void PreviasNaTela::abrirNoNavegador(QObject *lugar) { testarUriNoNavegador(LugarDaPrevia(lugar), _uri); }
+void PreviasNaTela::abrirNoNavegador(QObject *lugar) {
+  // Held until it ends, as every coroutine a screen starts.
+  static TarefasDaTela tarefas;
+  tarefas.iniciar([](LugarDaPrevia l, QUrl uri) -> QCoro::Task<void> {
+    co_await testarUriNoNavegador(l, uri);
+  }(LugarDaPrevia(lugar), _uri));
+}
 
 void PreviasNaTela::mostrarBarra(const LugarDaPrevia &lugar, const QString &texto) const {
   if (lugar.mostrado() && ganchos.mostrarBarra) ganchos.mostrarBarra(texto);

@@ -27,6 +27,7 @@ Rectangle {
         property string texto: ""
         property bool valor: false
         property alias chave: chaveDoCartao
+        property string nomeDaChave: ""
         signal alternada(bool ligada)
         width: parent.width
         height: Math.max(72, textos.implicitHeight + 28)
@@ -65,6 +66,7 @@ Rectangle {
         }
         Switch {
             id: chaveDoCartao
+            objectName: cartao.nomeDaChave
             anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
             checked: cartao.valor
             Accessible.name: cartao.titulo
@@ -167,7 +169,7 @@ Rectangle {
 
                 CartaoDeProtecao {
                     id: cartaoSegredos
-                    chave.objectName: "diagnostico-proteger-segredos"
+                    nomeDaChave: "diagnostico-proteger-segredos"
                     icone: "\u{1F511}"
                     titulo: Idioma.t("Proteger segredos em APIs externas")
                     texto: Idioma.t("Chaves, tokens e senhas são substituídos antes de cada rodada enviada a uma API configurada por você. O histórico local continua intacto.")
@@ -175,7 +177,7 @@ Rectangle {
                     onAlternada: (ligada) => vm.definir("proteger_segredos_apis", ligada)
                 }
                 CartaoDeProtecao {
-                    chave.objectName: "diagnostico-compartilhar"
+                    nomeDaChave: "diagnostico-compartilhar"
                     icone: "\u{1F4E1}"
                     titulo: Idioma.t("Compartilhar dados anônimos de confiabilidade")
                     texto: Idioma.t("Desligado por padrão. Envia somente contagens, duração, plataforma, versão e família do motor para melhorar o Vexora. Nunca envia prompt, código, arquivos, caminhos, saída, e-mail ou id da conversa.")
@@ -184,7 +186,7 @@ Rectangle {
                 }
                 CartaoDeProtecao {
                     id: cartaoIsolamento
-                    chave.objectName: "diagnostico-isolamento"
+                    nomeDaChave: "diagnostico-isolamento"
                     icone: "\u{1F6E1}"
                     titulo: Idioma.t("Editar em área isolada segura")
                     texto: Idioma.t("Desligado por padrão: a IA escreve direto no projeto, e o que ela cria aparece na pasta na hora. Ligue para ela trabalhar numa cópia privada, que só é promovida ao projeto depois da verificação final — mais seguro contra execução interrompida, mas o arquivo demora a aparecer.")
@@ -193,7 +195,7 @@ Rectangle {
                     onAlternada: (ligada) => ligada ? vm.definir("isolamento_git", true) : confirmacaoSob.popup().open()
                 }
                 CartaoDeProtecao {
-                    chave.objectName: "diagnostico-metricas-locais"
+                    nomeDaChave: "diagnostico-metricas-locais"
                     icone: "\u{1F4CA}"
                     titulo: Idioma.t("Guardar métricas locais de confiabilidade")
                     texto: Idioma.t("Nada é enviado. O placar não guarda prompt, código, caminhos, conversa, modelo, e-mail ou saída de ferramenta.")
@@ -279,16 +281,17 @@ Rectangle {
                         Repeater {
                             model: vm.casos
                             Row {
+                                id: caso
                                 required property var modelData
                                 required property int index
                                 objectName: "diagnostico-caso-" + index
-                                width: blocoDaAvaliacao.width
+                                width: parent ? parent.width : 0
                                 spacing: 10
                                 Accessible.role: Accessible.StaticText
-                                Accessible.name: (modelData.passou ? Idioma.t("Passou") : Idioma.t("Falhou")) + ": " + modelData.nome + ". " + modelData.detalhe
+                                Accessible.name: (caso.modelData.passou ? Idioma.t("Passou") : Idioma.t("Falhou")) + ": " + caso.modelData.nome + ". " + caso.modelData.detalhe
                                 Text {
-                                    text: modelData.passou ? "\u2714" : "\u2716"
-                                    color: modelData.passou ? pagina.corDoSucesso : Tema.erro
+                                    text: caso.modelData.passou ? "\u2714" : "\u2716"
+                                    color: caso.modelData.passou ? pagina.corDoSucesso : Tema.erro
                                     font.pixelSize: Tema.tamanho(14)
                                     Accessible.ignored: true
                                 }
@@ -297,7 +300,7 @@ Rectangle {
                                     Label {
                                         width: parent.width
                                         wrapMode: Text.Wrap
-                                        text: modelData.nome
+                                        text: caso.modelData.nome
                                         color: Tema.sobreSuperficie
                                         font.family: Tema.familia
                                         font.pixelSize: Tema.tamanho(13)
@@ -307,7 +310,7 @@ Rectangle {
                                     Label {
                                         width: parent.width
                                         wrapMode: Text.Wrap
-                                        text: modelData.detalhe
+                                        text: caso.modelData.detalhe
                                         color: Tema.sobreSuperficieVariante
                                         font.family: Tema.familia
                                         font.pixelSize: Tema.tamanho(12)
@@ -360,15 +363,21 @@ Rectangle {
         }
     }
 
+    Connections {
+        target: confirmacaoSob.item
+        ignoreUnknownSignals: true
+        function onUsarEdicaoDireta() { vm.definir("isolamento_git", false) }
+    }
     SobDemanda {
         id: confirmacaoSob
         sourceComponent: Component {
             DialogoVexora {
                 id: confirmacao
                 objectName: "diagnostico-confirmar-edicao-direta"
+                signal usarEdicaoDireta()
                 parent: Overlay.overlay
                 anchors.centerIn: parent
-                width: Math.min(480, pagina.width - 32)
+                width: Math.min(480, parent.width - 32)
                 closePolicy: Popup.CloseOnEscape
                 icone: "\u26A0"
                 corDoIcone: Tema.aviso
@@ -394,7 +403,7 @@ Rectangle {
                         perigo: true
                         onClicked: {
                             confirmacao.close()
-                            vm.definir("isolamento_git", false)
+                            confirmacao.usarEdicaoDireta()
                         }
                     }
                     Botao {
