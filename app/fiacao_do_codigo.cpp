@@ -18,6 +18,7 @@
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/permissoes/pagina_de_permissoes.h"
 #include "ui/raiz/controle_da_tela.h"
+#include "ui/revisao/revisoes.h"
 
 void ligarCodigo(Ferramentas::Ganchos::Linguagem &g, VizinhosDoTurno &turno) {
   g.definicao = [](QString arquivo, qint64 linha, qint64 coluna, QString raiz) -> QCoro::Task<Json> {
@@ -149,6 +150,14 @@ void ligarPreviasEDiagnostico() {
   mensagem.vizinhos.abrirPrevia = [](QString codigo, QString extensao) -> QCoro::Task<void> {
     const QString arquivo = Previa::gravar(codigo, extensao);
     co_await testarNoDestinoPadrao(LugarDaPrevia(), arquivo);
+  };
+  // The review's "Testar" buttons on a web file.
+  PreviasDaRevisao &revisao = Revisoes::instance().previas;
+  revisao.testarNoVexora = [](QString arquivo, QString titulo) {
+    return testarNoVexora(LugarDaPrevia(), arquivo, titulo);
+  };
+  revisao.testarNoNavegador = [](QString arquivo, bool preferirChrome, bool preferirEdge) {
+    return testarNoNavegador(LugarDaPrevia(), arquivo, preferirChrome, preferirEdge);
   };
   GanchosDaPaginaDePermissoes &permissoes = ganchosDaPaginaDePermissoes();
   permissoes.destinoPadrao = [] { return Previa::nome(Previa::destinoPadrao()); };
