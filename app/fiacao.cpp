@@ -8,6 +8,7 @@
 #include "app/aplicativo.h"
 #include "app/binding_do_vexora.h"
 #include "core/config/cerebro.h"
+#include "core/codigo/servidor_previa.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
 #include "core/tarefas/conclusao_deterministica.h"
@@ -33,6 +34,7 @@
 #include "llm/transporte_protegido.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "app/fiacao_de_ferramentas.h"
+#include "app/fiacao_do_codigo.h"
 #include "app/fiacao_do_mcp.h"
 #include "app/fiacao_dos_hooks.h"
 #include "app/fiacao_de_documentos.h"
@@ -92,8 +94,6 @@ const QStringList &vizinhosPorConstruir() {
       // The terminal: the host-identity question (the SSH screens; until
       // then a new key is noted and a changed one refused).
       QStringLiteral("terminal.confirmarIdentidade"),
-      // Of the command tools, the test-output reader.
-      QStringLiteral("comandos.saidaComResumoDeTestes"),
       // Of the tools, the external executors.
       QStringLiteral("estado.ferramentas.ligarExecucoesExternas"),
       QStringLiteral("estado.ferramentas.carregarExecutoresExternos"),
@@ -120,17 +120,18 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.tarefas.materialDaMissao"),
       QStringLiteral("estado.tarefas.iniciarExecucao"),
       QStringLiteral("estado.tarefas.recuperarExecucoesInterrompidas"),
+      // The missions' summary in the diagnostic file, and the completion
+      // audit the closing and the self-test ask.
+      QStringLiteral("diagnostico.resumoDasMissoes"),
+      QStringLiteral("turno.fechamento.auditarAcoes"),
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
       // Lower layers: the account's refusal check (the classification reads
       // the refusal codes itself meanwhile), the vendor runtimes.
       QStringLiteral("falhaOperacional.reconhecerRecusaDaConta"),
       QStringLiteral("transportes.runtimeOficial"),
-      // The message views: hosted screens and code previews.
+      // The message views: hosted screens.
       QStringLiteral("mensagem.vizinhos.abrirTela"),
-      QStringLiteral("mensagem.vizinhos.abrirPrevia"),
-      // The review's previews of web files: the preview service's.
-      QStringLiteral("revisao.previa"),
       // The conversation list's shared team rooms.
       QStringLiteral("lista.equipe"),
       // The rail and the account menus: the account service's counts,
@@ -211,7 +212,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.ssh"),
       QStringLiteral("ajustes.paginas.tarefasLongas"),
       QStringLiteral("ajustes.paginas.navegadores"),
-      QStringLiteral("ajustes.paginas.diagnostico"),
       QStringLiteral("ajustes.paginas.novidades"),
       QStringLiteral("ajustes.paginas.relatar"),
       QStringLiteral("ajustes.paginas.atualizacao"),
@@ -295,7 +295,12 @@ void ligarEstado(Aplicativo &a) {
   // The memory service works on the process's store and database.
   AppState::instance().cerebro = &Cerebro::instance();
   e.boot = [] { return AppState::instance().boot(); };
-  e.encerrar = [] { return AppState::instance().encerrar(); };
+  // The preview servers stop beside the state's own end.
+  e.encerrar = []() -> QCoro::Task<void> {
+    QCoro::Task<void> previas = ServidorPrevia::instance().encerrar();
+    co_await AppState::instance().encerrar();
+    co_await std::move(previas);
+  };
   e.configurado = [] { return AppState::instance().configured(); };
   e.algoAndando = [] { return AppState::instance()._algoAndando(); };
   e.conversasComTrabalho = [] { return AppState::instance().quantidadeConversasComTrabalhoAtivo(); };
@@ -541,4 +546,5 @@ void ligarServicos(Aplicativo &a) {
   ligarDestinoDoAviso(ganchosDoDestinoDoAviso(), a, []() -> AppState & { return AppState::instance(); });
   ligarArea(a);
   ligarPainelDeTarefas(a);
+  ligarPreviasEDiagnostico();
 }

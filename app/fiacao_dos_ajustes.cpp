@@ -42,6 +42,7 @@ void ligarGanchosDosAjustes(GanchosDosAjustes &g) {
   };
   g.configuracao.pesquisa = []() -> PesquisaWeb & { return PesquisaWeb::instance(); };
   g.paginas.permissoes = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml"); };
+  g.paginas.diagnostico = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Codigo/DiagnosticoCodingPage.qml"); };
   // The root view's folder dialog; the system's file manager on a folder.
   g.worktrees.escolherPasta = [](QString inicial, QString confirmar) -> QCoro::Task<std::optional<QString>> {
     co_return co_await ControleDaTela::atual().escolherPasta(t(QStringLiteral("Raiz das worktrees")), inicial, confirmar);

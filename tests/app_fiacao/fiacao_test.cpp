@@ -20,6 +20,11 @@
 #include "ui/area/seletor_de_projeto.h"
 #include "ui/tarefas/servicos_do_painel_de_tarefas.h"
 #include "ui/area/estado_do_projeto_painel.h"
+#include "ui/area/previa_na_tela.h"
+#include "ui/codigo/diagnostico_coding.h"
+#include "core/codigo/metricas_coding.h"
+#include "core/codigo/previa.h"
+#include "ui/permissoes/pagina_de_permissoes.h"
 #include "core/config/cerebro.h"
 #include "core/config/perfis_agente.h"
 #include "core/config/personalidade.h"
@@ -899,6 +904,9 @@ QList<Gancho> ganchosDoTurno() {
       GANCHO("turno", v, p, contextoDoMapa),
       GANCHO("turno.fechamento", v.fechamento, p.fechamento, invalidarMapa),
       GANCHO("turno.fechamento", v.fechamento, p.fechamento, rebasearArtefatos),
+      GANCHO("turno.fechamento", v.fechamento, p.fechamento, registrarMetricas),
+      GANCHO("turno.fechamento", v.fechamento, p.fechamento, sincronizarEvidencia),
+      GANCHO("turno.fechamento", v.fechamento, p.fechamento, auditarAcoes),
       GANCHO("turno", v, p, prepararArea),
       GANCHO("turno", v, p, iniciarExecucao),
       GANCHO("turno", v, p, perfisDeAgente),
@@ -928,6 +936,28 @@ QList<Gancho> ganchosDosComandos() {
       GANCHO("comandos", g, p, semDesfazerDeComando), GANCHO("comandos", g, p, conversaDoTrabalhador),
       GANCHO("comandos", g, p, emSegundoPlano),
       GANCHO("comandos", g, p, validadoresDoMapa), GANCHO("comandos", g, p, saidaComResumoDeTestes),
+  };
+}
+
+// The previews' and the diagnostics page's hooks, and the permissions
+// page's default preview target (the previews' own permission service is
+// the process's unless a test puts another).
+static_assert(sizeof(GanchosDoDiagnostico) == 3 * kF && sizeof(GanchosDaPrevia) == 2 * kF,
+              "a hook of the previews or the diagnostics page is missing from the list");
+QList<Gancho> ganchosDasPrevias() {
+  const GanchosDoDiagnostico &d = ganchosDoDiagnostico();
+  const GanchosDoDiagnostico pd;
+  const GanchosDaPrevia &v = PreviasNaTela::instance().ganchos;
+  const GanchosDaPrevia pv;
+  const GanchosDaPaginaDePermissoes &g = ganchosDaPaginaDePermissoes();
+  const GanchosDaPaginaDePermissoes pg;
+  return {
+      GANCHO("diagnostico", d, pd, escolherOndeSalvar),
+      GANCHO("diagnostico", d, pd, resumoDasMissoes),
+      GANCHO("diagnostico", d, pd, auditarAcoes),
+      GANCHO("previa", v, pv, mostrarBarra),
+      GANCHO("permissoes.pagina", g, pg, destinoPadrao),
+      GANCHO("permissoes.pagina", g, pg, definirDestinoPadrao),
   };
 }
 
@@ -983,7 +1013,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
         << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes()
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
         << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes()
-        << ganchosDaArea() << ganchosDoSeletor() << ganchosDoProjetoPainel() << ganchosDosDocumentos() << ganchosDoPainelDeTarefas();
+        << ganchosDaArea() << ganchosDoSeletor() << ganchosDoProjetoPainel() << ganchosDosDocumentos() << ganchosDoPainelDeTarefas() << ganchosDasPrevias();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;
@@ -3390,4 +3420,43 @@ TEST_F(ProgramaLigado, AutomacoesRodamComoTrabalhadoresDoPrograma) {
 
   rodar(au.excluir(viva.id));
   rodar(au.excluir(orfa.id));
+}
+
+// The validation output's test summary, the scoreboard at a turn's closing
+// and a code block's preview as the program wires them.
+TEST_F(ProgramaLigado, ResumoDosTestesPlacarEPreviaDoPrograma) {
+  ASSERT_TRUE(pronto);
+  const QString saida = Ferramentas::instance().ganchos.comandos.saidaComResumoDeTestes(
+      {QStringLiteral("$ pytest\nFAILED tests/test_a.py::test_x - assert 1 == 2\n=== 1 failed, 2 passed in 0.1s ===")},
+      QStringLiteral("/projeto"));
+  EXPECT_TRUE(saida.startsWith(u"[Resumo dos testes — pytest] 2 passaram, 1 falharam")) << saida.toStdString();
+
+  const qsizetype antes = MetricasCoding::instance().eventos().size();
+  MetricasDoTurno turno;
+  turno.status = QStringLiteral("completed");
+  turno.testes = 2;
+  rodar(MotorDeTurno::instance().vizinhos.fechamento.registrarMetricas(turno));
+  ASSERT_EQ(MetricasCoding::instance().eventos().size(), antes + 1);
+  EXPECT_EQ(MetricasCoding::instance().eventos().last().testes, 2);
+
+  // With the default browser as the person's target, the block's text goes
+  // to a preview file opened there.
+  rodar(Previa::definirDestinoPadrao(DestinoPrevia::navegadorPadrao));
+  const auto abridor = Previa::abridorDoSistema();
+  QList<QUrl> abertos;
+  Previa::abridorDoSistema() = [&abertos](const QUrl &u) {
+    abertos << u;
+    return true;
+  };
+  rodar(ServicosDaMensagem::instance().ganchos.vizinhos.abrirPrevia(QStringLiteral("<svg/>"), QStringLiteral("svg")));
+  Previa::abridorDoSistema() = abridor;
+  rodar(Previa::definirDestinoPadrao(DestinoPrevia::vexora));
+  ASSERT_EQ(abertos.size(), 1);
+  const QString arquivo = abertos[0].toLocalFile();
+  EXPECT_TRUE(arquivo.startsWith(Pastas::atuais().suporte + QStringLiteral("/previas/previa-"))) << arquivo.toStdString();
+  EXPECT_TRUE(arquivo.endsWith(u".svg"));
+  QFile f(arquivo);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("<svg/>"));
+  EXPECT_EQ(ganchosDaPaginaDePermissoes().destinoPadrao(), QStringLiteral("vexora"));
 }

@@ -1,6 +1,6 @@
 #include "ui/area/estado_do_projeto_painel.h"
 
-#include "core/codigo/servicos_de_desenvolvimento.h"
+#include "core/codigo/servicos_desenvolvimento.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "core/projetos/projetos.h"
 #include "core/shell/idioma.h"
@@ -1166,8 +1166,9 @@ QCoro::Task<void> EstadoDoProjetoPainel::carregarTestes() {
                                            : std::nullopt;
   QVariantMap r;
   if (ultima) {
-    const ResumoTestes resumo = LeitorResultadoTestes::analisar(ultima->saida());
-    const bool ok = execucaoDeTestesOk(ultima->saida(), ultima->codigoSaida, resumo);
+    const std::optional<int> codigo = ultima->codigoSaida ? std::optional<int>(int(*ultima->codigoSaida)) : std::nullopt;
+    const ResumoTestes resumo = LeitorResultadoTestes::analisar(ultima->saida(), codigo);
+    const bool ok = resumo.sucesso;
     r.insert(QStringLiteral("chip"), t(ok ? QStringLiteral("Verificado") : QStringLiteral("Última execução")));
     r.insert(QStringLiteral("verificado"), ok);
     r.insert(QStringLiteral("execucao"), ultima->id);
@@ -1186,7 +1187,7 @@ QCoro::Task<void> EstadoDoProjetoPainel::carregarTestes() {
   const std::optional<qint64> fim = ultima ? ultima->fim : std::nullopt;
   const QFuture<QList<CoberturaArquivo>> leitura = QtConcurrent::run([relatorio, semConversa, inicio, fim] {
     const QFileInfo fi(relatorio);
-    if (!fi.isFile() || fi.size() > 5242880) return QList<CoberturaArquivo>();
+    if (!fi.isFile() || fi.size() > LeitorLcov::kTamanhoMaximo) return QList<CoberturaArquivo>();
     const qint64 modificado = fi.lastModified().toMSecsSinceEpoch();
     if (!relatorioDaExecucao(semConversa, inicio, fim, modificado, QDateTime::currentMSecsSinceEpoch()))
       return QList<CoberturaArquivo>();
@@ -1195,7 +1196,7 @@ QCoro::Task<void> EstadoDoProjetoPainel::carregarTestes() {
     return LeitorLcov::analisar(QString::fromUtf8(f.readAll()));
   });
   GUARDADO(eu, const QList<CoberturaArquivo> cobertura = co_await leitura);
-  const std::optional<double> geral = coberturaGeral(cobertura);
+  const std::optional<double> geral = LeitorLcov::percentual(cobertura);
   QString subtitulo = QString::number(arquivos.size()) + u' ' + t(QStringLiteral("arquivos de teste")) +
                       QStringLiteral(" · ") + QString::number(mapa->comandos.size()) + u' ' +
                       t(QStringLiteral("comandos detectados"));
@@ -1208,7 +1209,7 @@ QCoro::Task<void> EstadoDoProjetoPainel::carregarTestes() {
     for (const CoberturaArquivo &c : cobertura.mid(0, 80))
       registros << QVariantMap{{QStringLiteral("arquivo"), c.arquivo},
                                {QStringLiteral("cobertura"),
-                                percentual(c.encontradas ? 100.0 * double(c.cobertas) / double(c.encontradas) : 0.0)}};
+                                percentual(c.linhasTotais ? 100.0 * double(c.linhasCobertas) / double(c.linhasTotais) : 0.0)}};
     r.insert(QStringLiteral("tituloDaCobertura"),
              QString(t(QStringLiteral("Cobertura")) + u' ' + (geral ? percentual(*geral) : QStringLiteral("—"))));
     r.insert(QStringLiteral("cobertura"), registros);

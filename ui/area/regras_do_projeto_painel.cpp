@@ -1,6 +1,6 @@
 #include "ui/area/regras_do_projeto_painel.h"
 
-#include "core/codigo/servicos_de_desenvolvimento.h"
+#include "core/codigo/servicos_desenvolvimento.h"
 #include "core/tarefas/tarefa.h"
 #include "ui/mensagem/icones_de_arquivo.h"
 #include "ui/mensagem/links_da_conversa.h"
@@ -199,16 +199,6 @@ QList<double> barrasDoMinimapa(const QString &texto) {
     r << std::clamp(n * 1.15, 5.0, 54.0);
   }
   return r;
-}
-
-std::optional<double> coberturaGeral(const QList<CoberturaArquivo> &c) {
-  qint64 achadas = 0, cobertas = 0;
-  for (const CoberturaArquivo &a : c) {
-    achadas += a.encontradas;
-    cobertas += a.cobertas;
-  }
-  if (achadas == 0) return std::nullopt;
-  return 100.0 * double(cobertas) / double(achadas);
 }
 
 QString percentual(double v) { return QString::number(v, 'f', 1) + u'%'; }

@@ -80,8 +80,6 @@ QString textoParaGravar(const QString &doEditor, const QString &fimDeLinha);
 
 // Minimap bars: at most 90 lines, evenly taken, each its width in pixels.
 QList<double> barrasDoMinimapa(const QString &texto);
-// The overall percentage, none when no line was found.
-std::optional<double> coberturaGeral(const QList<CoberturaArquivo> &c);
 QString percentual(double v);
 // The report counts for the last run when written between its start less
 // 2 s and its end (or now) plus 5 s; a panel with no conversation takes any.

@@ -1,5 +1,6 @@
 #include "ui/mensagem/servicos_da_mensagem.h"
 
+#include "core/codigo/previa.h"
 #include "core/conversa/regras.h"
 #include "data/base/traducao.h"
 #include "data/base/proximo_sinal.h"
@@ -302,5 +303,5 @@ void ServicosDaMensagem::escolherNoDialogoDoLink(const QString &endereco, const 
 QString ServicosDaMensagem::hostDoLink(const QString &endereco) const { return ::hostDoLink(endereco); }
 
 bool ServicosDaMensagem::previaEhVisivel(const QString &linguagem, const QString &codigo) const {
-  return mensagem::previaEhVisivel(linguagem, codigo);
+  return Previa::ehVisivel(linguagem, codigo);
 }

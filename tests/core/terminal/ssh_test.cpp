@@ -6,6 +6,7 @@
 #include "core/terminal/cliente_ssh.h"
 #include "core/terminal/comandos_das_ferramentas.h"
 #include "core/terminal/conexao_de_projetos.h"
+#include "core/terminal/metricas_por_ssh.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "core/projetos/projetos.h"
 #include "core/conversa/app_state.h"
@@ -158,6 +159,36 @@ TEST_F(TerminalSsh, FerramentasDeComandoNoServidor) {
   EXPECT_FALSE(r.ok);
   EXPECT_TRUE(r.texto.startsWith(QStringLiteral("[o terminal caiu no meio deste comando]\n"))) << r.texto.toStdString();
   ganchosDePermissoes() = antes;
+}
+
+// A project's metrics on the server, through the terminal's connection: a
+// folder name that would run commands unquoted only names the folder.
+TEST_F(TerminalSsh, MetricasDoProjetoNoServidor) {
+  usarServicos();
+  Terminal &t = terminais.de(QStringLiteral("c1"));
+  rodar(t.conectar(servidor(QStringLiteral("id_openssh"))));
+  ASSERT_TRUE(t.conectado());
+  ASSERT_TRUE(QDir().mkpath(d + QStringLiteral("/home/it's $(touch PWNED)/sub")));
+  escrever(QStringLiteral("home/it's $(touch PWNED)/a.txt"), "12345");
+  escrever(QStringLiteral("home/it's $(touch PWNED)/sub/b.txt"), "123");
+  const QString projeto = d + QStringLiteral("/home/it's $(touch PWNED)");
+  const MetricasProjeto m = rodar(coletarMetricasProjetoSsh(t.ssh(), projeto));
+  EXPECT_EQ(m.arquivos, 2);
+  EXPECT_EQ(m.bytes, 8);
+  EXPECT_TRUE(m.ultimaEdicao.has_value());
+  EXPECT_TRUE(m.bytesLivres.has_value());
+  EXPECT_TRUE(m.sistema.has_value());
+  EXPECT_TRUE(m.arquitetura.has_value());
+  EXPECT_FALSE(m.mudancas.has_value());
+  EXPECT_FALSE(m.parcial);
+  EXPECT_FALSE(QFile::exists(d + QStringLiteral("/home/PWNED")));
+  EXPECT_TRUE(rodar(espacoLivreProjetoSsh(t.ssh(), projeto)).has_value());
+  // A connection gone answers nothing and marks the figures partial.
+  rodar(t.desconectar());
+  const MetricasProjeto depois = rodar(coletarMetricasProjetoSsh(t.ssh(), projeto));
+  EXPECT_TRUE(depois.parcial);
+  EXPECT_FALSE(depois.arquivos.has_value());
+  EXPECT_FALSE(rodar(espacoLivreProjetoSsh(t.ssh(), projeto)).has_value());
 }
 
 TEST_F(TerminalSsh, PemComSenhaSenhaEFalhas) {

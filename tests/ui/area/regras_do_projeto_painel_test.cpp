@@ -2,7 +2,7 @@
 // the menu by flags, languages, the minimap and the coverage's freshness.
 #include "ui/area/regras_do_projeto_painel.h"
 
-#include "core/codigo/servicos_de_desenvolvimento.h"
+#include "core/codigo/servicos_desenvolvimento.h"
 
 #include <gtest/gtest.h>
 
@@ -87,8 +87,6 @@ TEST(RegrasDoProjetoPainel, MinimapaECobertura) {
   EXPECT_EQ(barrasDoMinimapa(QString(50, u'\n')).size(), 51);
   EXPECT_DOUBLE_EQ(barrasDoMinimapa(QStringLiteral("   abc   ")).first(), 6 * 1.15);
 
-  EXPECT_EQ(coberturaGeral({{"a", 10, 5}, {"b", 10, 10}}), 75.0);
-  EXPECT_FALSE(coberturaGeral({{"a", 0, 0}}));
   EXPECT_EQ(percentual(66.666), QStringLiteral("66.7%"));
   const qint64 inicio = 1'000'000, fim = 2'000'000;
   EXPECT_FALSE(relatorioDaExecucao(false, inicio, fim, inicio - 3000, fim));
