@@ -74,10 +74,8 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("area.paineis.biblioteca"),
       QStringLiteral("area.paineis.navegador"),
       QStringLiteral("area.atividade.navegadorCarregando"),
-      // The project panel's previews, other devices' folders and the
-      // folder on a server (the SSH screens).
-      QStringLiteral("projetoPainel.previa.ehVisivel"),
-      QStringLiteral("projetoPainel.previa.abrir"),
+      // The project panel's other devices' folders and the folder on a
+      // server (the SSH screens).
       QStringLiteral("projetoPainel.conexoes.rede"),
       QStringLiteral("projetoPainel.conexoes.pastaNoServidor"),
       // The window: account and sync, external executors, the updater, team
@@ -159,16 +157,10 @@ const QStringList &vizinhosPorConstruir() {
       // The chat page: the use count of saved commands.
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
       // The work cards: resuming and cancelling a paused execution (the
-      // tasks' service) and the previews of the pages a turn wrote (the
-      // preview server and the in-app preview page).
+      // durable resume of the missions' service).
       QStringLiteral("zade.trabalho.retomarTarefa"),
       QStringLiteral("zade.trabalho.recusaDaRetomada"),
       QStringLiteral("zade.trabalho.cancelarRetomada"),
-      QStringLiteral("zade.trabalho.servirPrevia"),
-      QStringLiteral("zade.trabalho.testarUriNoVexora"),
-      QStringLiteral("zade.trabalho.testarUriNoNavegador"),
-      QStringLiteral("zade.trabalho.testarNoVexora"),
-      QStringLiteral("zade.trabalho.testarNoNavegador"),
       // The goal bar's and the long task card's mission: the missions' service.
       QStringLiteral("zade.missoes.daConversa"),
       QStringLiteral("zade.missoes.pausar"),

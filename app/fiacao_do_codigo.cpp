@@ -4,6 +4,7 @@
 #include "core/codigo/metricas_coding.h"
 #include "core/codigo/previa.h"
 #include "core/codigo/resumo_de_testes.h"
+#include "core/codigo/servidor_previa.h"
 #include "core/codigo/lsp.h"
 #include "core/codigo/lsp_resumo.h"
 #include "core/conversa/app_state.h"
@@ -13,12 +14,14 @@
 #include "core/projetos/projetos.h"
 #include "core/shell/idioma.h"
 #include "data/base/console.h"
+#include "ui/area/estado_do_projeto_painel.h"
 #include "ui/area/previa_na_tela.h"
 #include "ui/codigo/diagnostico_coding.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/permissoes/pagina_de_permissoes.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/revisao/revisoes.h"
+#include "ui/zade/servicos_do_zade.h"
 
 void ligarCodigo(Ferramentas::Ganchos::Linguagem &g, VizinhosDoTurno &turno) {
   g.definicao = [](QString arquivo, qint64 linha, qint64 coluna, QString raiz) -> QCoro::Task<Json> {
@@ -158,6 +161,51 @@ void ligarPreviasEDiagnostico() {
   };
   revisao.testarNoNavegador = [](QString arquivo, bool preferirChrome, bool preferirEdge) {
     return testarNoNavegador(LugarDaPrevia(), arquivo, preferirChrome, preferirEdge);
+  };
+  // A finished task's page and the pages a turn wrote: served from the
+  // project by the preview server, shown in the preview page or a browser.
+  auto &trabalho = ServicosDoZade::instance().ganchos.trabalho;
+  trabalho.servirPrevia = [](QString arquivo, QString pasta) -> QCoro::Task<QUrl> {
+    std::optional<QString> falha;
+    QUrl endereco;
+    try {
+      const ResultadoServidorPrevia r = co_await ServidorPrevia::instance().abrir(arquivo, pasta);
+      endereco = r.uri;
+    } catch (const FalhaServidorPrevia &f) {
+      falha = t(mensagemFalhaServidorPrevia(f));
+    }
+    if (falha) throw FalhaDaPrevia(falha->toStdString());
+    co_return endereco;
+  };
+  trabalho.testarUriNoVexora = [](QUrl endereco, QString titulo, QString caminho) {
+    return testarUriNoVexora(LugarDaPrevia(), endereco, titulo, caminho);
+  };
+  trabalho.testarUriNoNavegador = [](QUrl endereco) { return testarUriNoNavegador(LugarDaPrevia(), endereco); };
+  trabalho.testarNoVexora = [](QString arquivo, QString titulo) {
+    return testarNoVexora(LugarDaPrevia(), arquivo, titulo);
+  };
+  trabalho.testarNoNavegador = [](QString arquivo) { return testarNoNavegador(LugarDaPrevia(), arquivo); };
+  // The project panel's "Testar": the open file (its unsaved text when
+  // edited) served by the preview server, in the chosen target.
+  auto &projeto = EstadoDoProjetoPainel::ganchos().previa;
+  projeto.ehVisivel = [](QString nome) { return Previa::ehArquivoVisivel(nome); };
+  projeto.abrir = [](ItemArquivo item, Projeto p, QString destino, QString,
+                     std::optional<QString> conteudo) -> QCoro::Task<void> {
+    std::optional<QString> falha;
+    QUrl endereco;
+    try {
+      const ResultadoServidorPrevia r = co_await ServidorPrevia::instance().abrir(item.caminho, p.caminho, conteudo);
+      endereco = r.uri;
+    } catch (const FalhaServidorPrevia &f) {
+      falha = t(mensagemFalhaServidorPrevia(f));
+    }
+    if (falha) throw std::runtime_error(falha->toStdString());
+    if (destino == u"vexora") {
+      co_await testarUriNoVexora(LugarDaPrevia(), endereco, item.nome, item.caminho);
+    } else {
+      const bool aberto = co_await testarUriNoNavegador(LugarDaPrevia(), endereco, destino == u"chrome", destino == u"edge");
+      Q_UNUSED(aberto);
+    }
   };
   GanchosDaPaginaDePermissoes &permissoes = ganchosDaPaginaDePermissoes();
   permissoes.destinoPadrao = [] { return Previa::nome(Previa::destinoPadrao()); };

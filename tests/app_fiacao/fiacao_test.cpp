@@ -24,6 +24,7 @@
 #include "ui/codigo/diagnostico_coding.h"
 #include "core/codigo/metricas_coding.h"
 #include "core/codigo/previa.h"
+#include "core/codigo/servidor_previa.h"
 #include "ui/permissoes/pagina_de_permissoes.h"
 #include "core/config/cerebro.h"
 #include "core/config/perfis_agente.h"
@@ -3459,4 +3460,38 @@ TEST_F(ProgramaLigado, ResumoDosTestesPlacarEPreviaDoPrograma) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("<svg/>"));
   EXPECT_EQ(ganchosDaPaginaDePermissoes().destinoPadrao(), QStringLiteral("vexora"));
+
+  // A finished task's page is served from its project by the preview
+  // server; a page out of the project is refused in the person's words.
+  const auto &trabalho = ServicosDoZade::instance().ganchos.trabalho;
+  const QString projeto = raiz->filePath(QStringLiteral("entregue"));
+  QDir().mkpath(projeto);
+  QFile pagina(projeto + QStringLiteral("/index.html"));
+  ASSERT_TRUE(pagina.open(QIODevice::WriteOnly));
+  pagina.write("<h1>pronto</h1>");
+  pagina.close();
+  const QUrl servida = rodar(trabalho.servirPrevia(pagina.fileName(), projeto));
+  EXPECT_EQ(servida.host(), QStringLiteral("127.0.0.1"));
+  EXPECT_TRUE(servida.path().endsWith(u"/index.html")) << servida.toString().toStdString();
+  try {
+    rodar(trabalho.servirPrevia(arquivo, projeto));
+    ADD_FAILURE() << "a page out of the project was served";
+  } catch (const FalhaDaPrevia &f) {
+    EXPECT_FALSE(QString::fromUtf8(f.what()).isEmpty());
+  }
+  // The project panel's "Testar" goes the same way, to the default browser.
+  abertos.clear();
+  Previa::abridorDoSistema() = [&abertos](const QUrl &u) {
+    abertos << u;
+    return true;
+  };
+  ItemArquivo item{QStringLiteral("index.html"), pagina.fileName()};
+  Projeto dono;
+  dono.caminho = projeto;
+  ASSERT_TRUE(EstadoDoProjetoPainel::ganchos().previa.ehVisivel(item.nome));
+  rodar(EstadoDoProjetoPainel::ganchos().previa.abrir(item, dono, QStringLiteral("navegadorPadrao"), QString(), std::nullopt));
+  Previa::abridorDoSistema() = abridor;
+  ASSERT_EQ(abertos.size(), 1);
+  EXPECT_EQ(abertos[0].host(), QStringLiteral("127.0.0.1"));
+  rodar(ServidorPrevia::instance().encerrar());
 }
