@@ -29,7 +29,48 @@ QCoro::Task<Json> QbSync::previaDeLink(QString endereco) {
   return _pedir("GET", QStringLiteral("/qb/link-preview?url=") + QString::fromLatin1(QUrl::toPercentEncoding(endereco)), {});
 }
 
-QCoro::Task<Json> QbSync::_pedir(QByteArray metodo, QString caminho, QByteArray corpo) {
+namespace {
+QString segmento(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
+QByteArray corpoDe(const Json &j) { return QByteArray::fromStdString(json::texto(j)); }
+} // namespace
+
+QCoro::Task<Json> QbSync::storage() { return _pedir("GET", QStringLiteral("/qb/storage"), {}); }
+
+QCoro::Task<Json> QbSync::get(QString remoteId) {
+  return _pedir("GET", QStringLiteral("/qb/conversations/") + segmento(remoteId), {});
+}
+
+QCoro::Task<std::optional<QString>> QbSync::vinculoConfirmado(QString clientId) {
+  Json r;
+  try {
+    r = co_await _pedir("GET", QStringLiteral("/qb/link?client_id=") + segmento(clientId), {});
+  } catch (const LlmException &e) {
+    if (e.status == 404) co_return std::nullopt;
+    throw;
+  }
+  const QString id = json::str(r, "conversation_id").trimmed();
+  if (id.isEmpty()) co_return std::nullopt;
+  co_return id;
+}
+
+QCoro::Task<Json> QbSync::deleteMedia(QString remoteId, Json itens, std::optional<qint64> revisao) {
+  Json corpo = Json::object();
+  corpo["items"] = std::move(itens);
+  return _pedir("DELETE", QStringLiteral("/qb/conversations/") + segmento(remoteId) + QStringLiteral("/media"),
+                corpoDe(corpo), revisao);
+}
+
+QCoro::Task<Json> QbSync::attachFiles(QString remoteId, Json arquivos, QString papel, QString messageId,
+                                      std::optional<qint64> revisao) {
+  Json corpo = Json::object();
+  corpo["files"] = std::move(arquivos);
+  if (!messageId.isEmpty()) corpo["message_id"] = json::u8(messageId);
+  corpo["target_role"] = json::u8(papel);
+  return _pedir("PUT", QStringLiteral("/qb/conversations/") + segmento(remoteId) + QStringLiteral("/files"),
+                corpoDe(corpo), revisao);
+}
+
+QCoro::Task<Json> QbSync::_pedir(QByteArray metodo, QString caminho, QByteArray corpo, std::optional<qint64> revisao) {
   const QUrl url(_base + caminho);
   // The account's key never leaves for another origin or in the clear.
   if (!url.isValid() || url.host().isEmpty() || !chavePodeIrPara(url) || _chave.isEmpty() ||
@@ -40,6 +81,7 @@ QCoro::Task<Json> QbSync::_pedir(QByteArray metodo, QString caminho, QByteArray 
   p.url = url;
   p.cabecalhos = {cabecalho("Authorization", "Bearer " + _chave.toUtf8()),
                   cabecalho("User-Agent", "VexoraZade/" + versaoDoApp().toUtf8())};
+  if (revisao) p.cabecalhos << cabecalho("If-Match", QByteArray::number(*revisao));
   if (!corpo.isEmpty()) {
     p.cabecalhos << cabecalho("Content-Type", "application/json");
     p.corpo = corpo;

@@ -17,8 +17,10 @@ class QHttpServer;
 // report endpoint, the document extraction ("/v1/qb/extrair"), the plan's
 // usage ("/v1/qb/usage"), the conversation share link
 // ("/v1/qb/conversations/<id>/share", POST and DELETE), the link preview
-// ("/v1/qb/link-preview") and the MCP catalogue
-// ("/mcp/catalogo.json"): records every request it receives.
+// ("/v1/qb/link-preview"), the library's files on the account (the
+// conversation, its link, media deletion, file upload and the storage
+// figures) and the MCP catalogue ("/mcp/catalogo.json"): records every
+// request it receives.
 class ServicoFalso : public QObject {
   Q_OBJECT
 public:
@@ -27,6 +29,7 @@ public:
     QByteArray autorizacao;
     QByteArray tipoDeConteudo;
     QByteArray corpo;
+    QByteArray seRevisao; // the "If-Match" header, empty when absent
   };
 
   explicit ServicoFalso(QObject *parent = nullptr);
@@ -75,6 +78,25 @@ public:
   QHash<QString, Previa> previas;
   QStringList pedidosDePrevia;
 
+  // The account's conversations: revision by remote id ("/v1/qb/
+  // conversations/<id>" answers it; any other id is a 404). A media
+  // deletion ("DELETE …/<id>/media") or an upload ("PUT …/<id>/files")
+  // whose "If-Match" differs from the revision answers 409; a write that
+  // passes adds one to it. An upload answers one "uploaded" entry per file
+  // ("arq-1", "arq-2", … at the next index of the conversation).
+  QHash<QString, qint64> revisoes;
+  // Statuses the next media deletions or uploads answer instead, front first.
+  std::deque<int> statusDasEscritas;
+  QList<Relato> exclusoesDeMidia() const { return _exclusoes; }
+  QList<Relato> envios() const { return _envios; }
+  // "/v1/qb/link?client_id=": the remote id of a client's conversation
+  // (404 for any other).
+  QHash<QString, QString> vinculos;
+  // "/v1/qb/storage": its answer and status; how many times it was asked.
+  QByteArray armazenamento = R"({"unlimited":false,"used_bytes":0,"limit_bytes":0})";
+  int statusDoArmazenamento = 200;
+  int pedidosDoArmazenamento = 0;
+
 Q_SIGNALS:
   void relatoRecebido();
   void usoPedido();
@@ -86,5 +108,9 @@ private:
   QList<Relato> _extracoes;
   QList<Relato> _usos;
   QList<Relato> _compartilhamentos;
+  QList<Relato> _exclusoes;
+  QList<Relato> _envios;
+  int _arquivos = 0;
+  QHash<QString, int> _indices;
   std::vector<QHttpServerResponder> _calados;
 };
