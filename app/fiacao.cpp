@@ -70,7 +70,6 @@ const QStringList &vizinhosPorConstruir() {
       // task failures and the in-app browser behind its buttons.
       QStringLiteral("area.paineis.projeto"),
       QStringLiteral("area.paineis.arquivo"),
-      QStringLiteral("area.paineis.biblioteca"),
       QStringLiteral("area.paineis.navegador"),
       QStringLiteral("area.paineis.tarefas"),
       QStringLiteral("area.atividade.falhasNaoVistas"),
@@ -145,7 +144,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.conta.carregarConta"),
       QStringLiteral("trilho.conta.atalhosAdministracao"),
       QStringLiteral("trilho.vizinhos"),
-      QStringLiteral("trilho.destinos.biblioteca"),
       QStringLiteral("trilho.destinos.tarefas"),
       QStringLiteral("trilho.destinos.conexoes"),
       QStringLiteral("trilho.destinos.personalizar"),
@@ -155,7 +153,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.destinos.abrirTela"),
       QStringLiteral("trilho.menuDaLista.perfil"),
       QStringLiteral("trilho.menuDaLista.uso"),
-      QStringLiteral("trilho.menuDaLista.biblioteca"),
       QStringLiteral("trilho.menuDaLista.avisos"),
       QStringLiteral("trilho.menuDaLista.automacoes"),
       // The chat page: the use count of saved commands.
@@ -199,7 +196,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.creditos"),
       QStringLiteral("ajustes.paginas.faturas"),
       QStringLiteral("ajustes.paginas.avisos"),
-      QStringLiteral("ajustes.paginas.biblioteca"),
       QStringLiteral("ajustes.paginas.iaLocal"),
       QStringLiteral("ajustes.paginas.ssh"),
       QStringLiteral("ajustes.paginas.tarefasLongas"),

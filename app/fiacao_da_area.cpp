@@ -28,6 +28,7 @@ void ligarEstadoDaArea(GanchosDaAreaTrabalho::Estado &e) {
 }
 
 void ligarPaineis(GanchosDaAreaTrabalho::Paineis &p) {
+  p.biblioteca = [] { return QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Documentos/BibliotecaNoPainel.qml")); };
   p.resumo = [] { return QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Zade/ResumoPainel.qml")); };
   p.terminal = [] { return QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Terminal/TerminalView.qml")); };
 }

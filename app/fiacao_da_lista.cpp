@@ -122,7 +122,8 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
     tela().fecharPagina();
     return true;
   };
-  // The settings hub, on its first destination.
+  // A page in the layout: the settings hub (on its first destination, or
+  // on one) and the library.
   auto hub = [tela](const char *destino) {
     return [tela, destino] {
       tela().abrirPagina(QString::fromLatin1(destino));
@@ -135,6 +136,8 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
   g.destinos.uso = hub("ajustes-uso");
   g.destinos.ajuda = hub("ajustes-descobrir");
   g.menuDaLista.habilidades = hub("ajustes-habilidades");
+  g.destinos.biblioteca = hub("biblioteca");
+  g.menuDaLista.biblioteca = hub("biblioteca");
   g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
 }
 

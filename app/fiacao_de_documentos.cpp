@@ -83,6 +83,9 @@ void ligarImportacoes(AppState &a, GanchosDosDocumentos &g) {
   ServicosDosAjustes::instance().ganchos.paginas.importar = [] {
     return QStringLiteral("qrc:/qt/qml/Vexora/Documentos/ImportarPage.qml");
   };
+  ServicosDosAjustes::instance().ganchos.paginas.biblioteca = [] {
+    return QStringLiteral("qrc:/qt/qml/Vexora/Documentos/BibliotecaNoPainel.qml");
+  };
   QPointer<AppState> estado(&a);
   a.vizinhos.documentos.sincronizarImportacoesExternas = [estado]() -> QCoro::Task<void> {
     if (!estado) co_return;

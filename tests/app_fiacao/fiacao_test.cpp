@@ -979,7 +979,7 @@ TEST_F(ProgramaLigado, AreaDeTrabalhoSegueAConversaEPerdeOLayoutDaApagada) {
   AreaTrabalho &area = AreaTrabalho::instance();
   QQmlEngine motor;
   prepararMotorQml(motor);
-  for (const char *tipo : {"terminal", "resumo"}) {
+  for (const char *tipo : {"terminal", "resumo", "biblioteca"}) {
     const QUrl url(area.conteudoDe(QString::fromLatin1(tipo)));
     QQmlComponent c(&motor, url);
     EXPECT_TRUE(c.isReady()) << tipo << ": " << c.errorString().toStdString();
@@ -1237,9 +1237,19 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
   EXPECT_EQ(ServicosDosAjustes::instance().paginaDe(QStringLiteral("memoria")),
             QStringLiteral("qrc:/qt/qml/Vexora/Config/MemoriaPage.qml"));
   EXPECT_TRUE(ServicosDosAjustes::instance().paginaDe(QStringLiteral("ssh")).isEmpty());
+  // The library opens in the layout from the rail and the list's menu, and
+  // as the hub's page.
+  t->acionar(QStringLiteral("biblioteca"));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("biblioteca"));
+  tela.fecharPagina();
+  t->escolherNoMenuDaLista(QStringLiteral("biblioteca"));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("biblioteca"));
+  tela.fecharPagina();
+  EXPECT_EQ(ServicosDosAjustes::instance().paginaDe(QStringLiteral("biblioteca")),
+            QStringLiteral("qrc:/qt/qml/Vexora/Documentos/BibliotecaNoPainel.qml"));
   EXPECT_EQ(barras.count(), 0);
 
-  t->acionar(QStringLiteral("biblioteca"));
+  t->acionar(QStringLiteral("conexoes"));
   ASSERT_EQ(barras.count(), 1);
   EXPECT_EQ(barras.takeFirst()[0].toString(), QStringLiteral("Esta tela ainda não está disponível nesta versão."));
   for (const char *e : {"file:///etc/passwd", "javascript:alert(1)"}) {
