@@ -2871,3 +2871,108 @@ TEST_F(ProgramaLigado, HooksDaPessoaReagemAoTurno) {
   rodar(perm.definir(Capacidade::redeExterna, CapacidadeInfo::padrao(Capacidade::redeExterna)));
   rodar(perm.definir(Capacidade::terminalLocal, Permissao::negar));
 }
+
+// A scripted turn calls every vault tool on a test vault: it reads, lists
+// and searches; each write waits for the person's answer (refused, nothing
+// is written; granted, the note is written and read back); a link out of
+// the vault is refused for reading and writing alike.
+TEST_F(ProgramaLigado, FerramentasDoObsidianNumTurnoDoModelo) {
+  ASSERT_TRUE(pronto);
+  const QString cofre = raiz->filePath(QStringLiteral("cofre do turno"));
+  const QString fora = raiz->filePath(QStringLiteral("fora do cofre"));
+  const auto escrever = [](const QString &caminho, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  };
+  const auto ler = [](const QString &caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  };
+  escrever(cofre + QStringLiteral("/.obsidian/daily-notes.json"), R"({"folder": "Diário", "format": "YYYY-MM-DD"})");
+  escrever(cofre + QStringLiteral("/Projetos/Obra.md"), "# Obra\n\nO orçamento da obra foi aprovado. #obra\n");
+  escrever(cofre + QStringLiteral("/Ideias.md"), "Plantar um jardim.\n");
+  escrever(fora + QStringLiteral("/segredo.md"), "não leia\n");
+  ASSERT_TRUE(QFile::link(fora, cofre + QStringLiteral("/atalho")));
+  CofreObsidian &c = CofreObsidian::instance();
+  rodar(c.definir(QStringLiteral("notas"), cofre));
+  Permissoes &perm = Permissoes::instance();
+  const Permissao portaAntes = perm.de(Capacidade::obsidian);
+  rodar(perm.definir(Capacidade::obsidian, Permissao::perguntar));
+  const auto perguntarAntes = perm.aoPedirAutorizacao;
+  bool resposta = false;
+  QStringList pedidos;
+  perm.aoPedirAutorizacao = [&](Capacidade cap, QString pedido) -> QCoro::Task<std::optional<bool>> {
+    if (cap == Capacidade::obsidian) pedidos << pedido;
+    co_return resposta;
+  };
+
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  AppState &s = AppState::instance();
+  ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("obsidian no turno"));
+  rodar(s.newConversation(std::nullopt, perfil, false));
+  const QList<std::pair<const char *, Json>> escritas{
+      {"obsidian_criar", Json{{"caminho", "Nova ideia.md"}, {"conteudo", "Uma horta no quintal."}}},
+      {"obsidian_anexar", Json{{"caminho", "Ideias.md"}, {"texto", "Regar de manhã."}}},
+      {"obsidian_nota_do_dia", Json{{"texto", "Liguei para o mestre de obras."}}},
+      {"obsidian_salvar_conversa", Json{{"titulo", "Resumo da obra"}, {"conteudo", "Decidimos o telhado."}}},
+      {"obsidian_criar", Json{{"caminho", "atalho/plantado.md"}, {"conteudo", "fora"}}},
+  };
+  auto rodada = [&](bool comLeituras) {
+    QList<std::pair<const char *, Json>> chamadas;
+    if (comLeituras)
+      chamadas = {{"obsidian_buscar", Json{{"consulta", "orçamento"}}},
+                  {"obsidian_ler", Json{{"caminho", "Ideias"}}},
+                  {"obsidian_listar", Json::object()},
+                  {"obsidian_ler", Json{{"caminho", "atalho/segredo.md"}}}};
+    chamadas += escritas;
+    rodadaDeChamadas(servidor, chamadas);
+    EXPECT_EQ(rodar(s.send(QStringLiteral("cuide das minhas notas"))), ResultadoEnvio::enviado);
+    (void)QTest::qWaitFor([] { return MotorDeTurno::instance().turnosAndando() == 0; }, 60000);
+    return s.messages.isEmpty() ? QList<AcaoDaIa>() : s.messages.last().acoes;
+  };
+
+  // Refused: only the reads went through; nothing was written.
+  const QList<AcaoDaIa> recusadas = rodada(true);
+  ASSERT_EQ(recusadas.size(), 9);
+  QList<bool> oks;
+  for (const AcaoDaIa &a : recusadas) oks << a.ok;
+  EXPECT_EQ(oks, (QList<bool>{true, true, true, false, false, false, false, false, false}));
+  EXPECT_TRUE(recusadas[0].saida.contains(QStringLiteral("Projetos/Obra.md"))) << recusadas[0].saida.toStdString();
+  EXPECT_EQ(recusadas[1].saida, QStringLiteral("Plantar um jardim.\n"));
+  EXPECT_TRUE(recusadas[2].saida.contains(QStringLiteral("Projetos"))) << recusadas[2].saida.toStdString();
+  EXPECT_FALSE(recusadas[2].saida.contains(QStringLiteral(".obsidian"))) << recusadas[2].saida.toStdString();
+  EXPECT_TRUE(recusadas[3].saida.contains(QStringLiteral("fora do cofre"))) << recusadas[3].saida.toStdString();
+  for (int i = 4; i < 8; ++i) EXPECT_EQ(recusadas[i].rotulo, QStringLiteral("Recusado no Obsidian")) << i;
+  EXPECT_TRUE(recusadas[8].saida.contains(QStringLiteral("fora do cofre"))) << recusadas[8].saida.toStdString();
+  EXPECT_EQ(pedidos.size(), 4);
+  EXPECT_FALSE(QFileInfo::exists(cofre + QStringLiteral("/Nova ideia.md")));
+  EXPECT_EQ(ler(cofre + QStringLiteral("/Ideias.md")), QStringLiteral("Plantar um jardim.\n"));
+  EXPECT_FALSE(QFileInfo::exists(cofre + QStringLiteral("/Diário")));
+  EXPECT_FALSE(QFileInfo::exists(cofre + QStringLiteral("/Vexora")));
+
+  // Granted: each write is read back; the link out still writes nothing.
+  resposta = true;
+  const QList<AcaoDaIa> gravadas = rodada(false);
+  ASSERT_EQ(gravadas.size(), 5);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(gravadas[i].ok) << i << ": " << gravadas[i].saida.toStdString();
+    EXPECT_TRUE(gravadas[i].saida.startsWith(QStringLiteral("Gravado e conferido em "))) << gravadas[i].saida.toStdString();
+  }
+  EXPECT_FALSE(gravadas[4].ok);
+  EXPECT_TRUE(ler(cofre + QStringLiteral("/Nova ideia.md")).contains(QStringLiteral("Uma horta no quintal.")));
+  EXPECT_TRUE(ler(cofre + QStringLiteral("/Ideias.md")).endsWith(QStringLiteral("Regar de manhã.\n")));
+  const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  EXPECT_TRUE(ler(cofre + QStringLiteral("/Diário/") + hoje + QStringLiteral(".md"))
+                  .contains(QStringLiteral("Liguei para o mestre de obras.")));
+  const QStringList salvas = QDir(cofre + QStringLiteral("/Vexora")).entryList({QStringLiteral("*.md")}, QDir::Files);
+  ASSERT_EQ(salvas.size(), 1);
+  EXPECT_TRUE(ler(cofre + QStringLiteral("/Vexora/") + salvas[0]).contains(QStringLiteral("Decidimos o telhado.")));
+  EXPECT_EQ(QDir(fora).entryList(QDir::Files), QStringList{QStringLiteral("segredo.md")});
+
+  perm.aoPedirAutorizacao = perguntarAntes;
+  rodar(perm.definir(Capacidade::obsidian, portaAntes));
+  rodar(c.desconectar());
+}
