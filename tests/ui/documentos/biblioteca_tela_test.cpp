@@ -11,6 +11,7 @@
 #include "support/rodar.h"
 #include "tools/servico/servico_falso.h"
 #include "ui/area/area_trabalho.h"
+#include "ui/config/servicos_dos_ajustes.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/documentos/biblioteca_page.h"
 #include "ui/documentos/servicos_dos_documentos.h"
@@ -610,6 +611,25 @@ TEST_P(TelaDaBiblioteca, PainelDaConversaEPaginaDaConversaAberta) {
   EXPECT_EQ(vm()->carregados(), 24);
   EXPECT_EQ(textoDe(QStringLiteral("biblioteca-subtitulo")),
             QStringLiteral("Só o que nasceu nesta conversa, em todos os seus aparelhos. · 24+ itens"));
+}
+
+// The settings hub's library: every conversation's files inside the hub,
+// without a bar of its own.
+TEST_P(TelaDaBiblioteca, PaginaDosAjustes) {
+  GanchosDosAjustes &g = ServicosDosAjustes::instance().ganchos;
+  g = GanchosDosAjustes();
+  g.estado = [this]() -> AppState & { return *estado; };
+  g.paginas.biblioteca = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Documentos/BibliotecaNoPainel.qml"); };
+  controle.abrirPagina(QStringLiteral("ajustes-biblioteca"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("BibliotecaPage")));
+  ASSERT_TRUE(esperarCarga());
+  EXPECT_FALSE(item(QStringLiteral("biblioteca-barra")));
+  EXPECT_EQ(textoDe(QStringLiteral("biblioteca-escopo")), QStringLiteral("Todas as conversas"));
+  EXPECT_EQ(vm()->carregados(), 24);
+  foto(QStringLiteral("ajustes"));
+  controle.fecharPagina();
+  tela::assentar(janela);
+  g = GanchosDosAjustes();
 }
 
 TEST_P(TelaDaBiblioteca, BibliotecaVazia) {
