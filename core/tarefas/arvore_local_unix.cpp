@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoroTimer>
 #include <QProcess>
 #include <chrono>
 #include <csignal>
@@ -33,7 +34,9 @@ void prepararProcesso(QProcess &p) {
 namespace {
 
 struct Linha {
+  char estado = '?';
   qint64 pai = 0;
+  qint64 grupo = 0;
   qint64 sessao = 0;
   qint64 tiques = 0;  // utime + stime + cutime + cstime
   qint64 rssPaginas = 0;
@@ -57,7 +60,9 @@ QHash<qint64, Linha> lerProc() {
     // After the name: state(0) ppid(1) ... utime(11) stime(12) cutime(13) cstime(14) ... rss(21)
     if (campos.size() < 22) continue;
     Linha l;
+    l.estado = campos[0].isEmpty() ? '?' : campos[0].at(0);
     l.pai = campos[1].toLongLong();
+    l.grupo = campos[2].toLongLong();
     l.sessao = campos[3].toLongLong();
     l.tiques = campos[11].toLongLong() + campos[12].toLongLong() + campos[13].toLongLong() + campos[14].toLongLong();
     l.rssPaginas = campos[21].toLongLong();
@@ -125,33 +130,24 @@ QCoro::Task<bool> vivo(qint64 pid, QString pastaDaTarefa) {
 
 QCoro::Task<void> parar(qint64 pid) {
   if (pid < 1) co_return;
-  // Stop the whole tree first so nothing forks while it is taken down,
-  // then kill it children first; a few rounds catch what was being born.
-  for (int rodada = 0; rodada < 5; ++rodada) {
+  // The launcher leads a session and a group of its own. Killing the group
+  // is one step the kernel makes safe against a fork under way; a member
+  // that left the group (or whose parent died while forking) is still found
+  // by its session or by the tree. Rounds go on until none of them is left.
+  for (int rodada = 0; rodada < 200; ++rodada) {
     const auto proc = lerProc();
-    bool algum = proc.contains(pid);
-    for (auto it = proc.cbegin(); !algum && it != proc.cend(); ++it) algum = it->sessao == pid;
-    if (!algum) co_return;
-    // The task's launcher leads a session of its own: a child whose parent
-    // died while forking has left the tree for init but not the session.
-    QList<qint64> membros = arvore(proc, pid);
-    if (!proc.contains(pid) || proc.value(pid).sessao == pid)
+    const bool lider = !proc.contains(pid) || proc.value(pid).sessao == pid;
+    QList<qint64> membros = proc.contains(pid) ? arvore(proc, pid) : QList<qint64>{};
+    if (lider)
       for (auto it = proc.cbegin(); it != proc.cend(); ++it)
-        if (it->sessao == pid && !membros.contains(it.key())) membros.append(it.key());
+        if ((it->sessao == pid || it->grupo == pid) && !membros.contains(it.key())) membros.append(it.key());
+    // A killed child not yet reaped by its parent is a zombie: gone.
+    membros.removeIf([&](qint64 p) { return proc.value(p).estado == 'Z'; });
+    if (membros.isEmpty()) co_return;
+    if (lider) ::kill(-pid_t(pid), SIGKILL);
     for (qint64 p : membros) ::kill(pid_t(p), SIGSTOP);
     for (auto it = membros.crbegin(); it != membros.crend(); ++it) ::kill(pid_t(*it), SIGKILL);
-    bool restou = false;
-    const auto depois = lerProc();
-    for (qint64 p : membros) {
-      QFile st(QStringLiteral("/proc/") + QString::number(p) + QStringLiteral("/stat"));
-      // A killed child not yet reaped by its parent is a zombie: gone.
-      if (depois.contains(p) && st.open(QIODevice::ReadOnly)) {
-        const QByteArray s = st.read(4096);
-        const qsizetype fim = s.lastIndexOf(')');
-        if (fim >= 0 && s.mid(fim + 2, 1) != "Z") restou = true;
-      }
-    }
-    if (!restou) co_return;
+    if (rodada > 2) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "ui/zade/folha_de_uso.h"
 #include "ui/zade/zade_page.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -328,4 +329,37 @@ TEST_F(TelaDasFolhas, OPainelDeCompartilhamentoCopiaEDerruba) {
   ESPERAR(servico.compartilhamentos().size() == 7);
   EXPECT_TRUE(servico.compartilhamentos().last().caminho.startsWith(QStringLiteral("DELETE ")));
   ESPERAR(!tela::achar(janela.get(), QStringLiteral("painelDeCompartilhamento"))->property("opened").toBool());
+}
+
+// The model sheet as a screen reader meets it: each row reads its model, its
+// badges, whether it is switched off and whether it is the one chosen; the
+// reasoning slider reads its level in words, and the arrow keys move it.
+TEST_F(TelaDasFolhas, AFolhaDeModelosSeLeNoLeitorDeTela) {
+  provedoresComChave();
+  abrir(1280, false);
+  clicar(QStringLiteral("compositor-seletor-modelo"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("folhaDeModelos")));
+  ESPERAR(item(QStringLiteral("model-a-gpt-a1")));
+  const auto leitura = [&](const char *nome) {
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(QString::fromLatin1(nome)));
+    return a ? a->text(QAccessible::Name) : QStringLiteral("(sem interface)");
+  };
+  EXPECT_EQ(leitura("model-provider-a"), QStringLiteral("Alfa, 3 modelos"));
+  EXPECT_EQ(leitura("model-a-gpt-a1"), QStringLiteral("gpt-a1, Rápido e barato, selecionado"));
+  EXPECT_EQ(leitura("model-a-gpt-a2"), QStringLiteral("gpt-a2, Novo, desligado, Em manutenção"));
+  EXPECT_EQ(leitura("model-a-mini-a3"), QStringLiteral("mini-a3"));
+  EXPECT_EQ(leitura("model-provider-b"), QStringLiteral("Beta, 2 modelos"));
+
+  QQuickItem *deslizante = item(QStringLiteral("controle-deslizante-de-esforco"));
+  ASSERT_TRUE(deslizante);
+  QAccessibleInterface *a = QAccessible::queryAccessibleInterface(deslizante);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->role(), QAccessible::Slider);
+  EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Pensar"));
+  EXPECT_EQ(a->text(QAccessible::Description), QStringLiteral("Médio"));
+  deslizante->forceActiveFocus();
+  QTest::keyClick(janela.get(), Qt::Key_Left);
+  ESPERAR((estado->nivelRaciocinioDe(estado->current)) == (QStringLiteral("low")));
+  EXPECT_EQ(a->text(QAccessible::Description), QStringLiteral("Pouco"));
+  fecharPopups();
 }
