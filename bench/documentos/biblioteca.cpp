@@ -125,7 +125,7 @@ void biblioteca_Db(benchmark::State &st, std::optional<TipoDoArquivo> tipo) {
 // stepped through as plain columns.
 void biblioteca_Raw(benchmark::State &st, int paginas) {
   SQLite::Database c(u8(arquivo()), SQLite::OPEN_READONLY);
-  SQLite::Statement s(c, "SELECT m.*, c.title AS titulo_da_conversa FROM messages m JOIN conversations c "
+  SQLite::Statement s(c, "SELECT m.*, c.title AS titulo_da_conversa FROM messages m CROSS JOIN conversations c "
                          "ON c.id = m.conversation_id WHERE m.created_at % 10 = 0 AND c.conta = '' "
                          "ORDER BY m.created_at DESC, m.id DESC LIMIT ? OFFSET ?");
   std::size_t bytes = 0;

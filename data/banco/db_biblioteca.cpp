@@ -123,8 +123,12 @@ QCoro::Task<PaginaDaBiblioteca> Db::listarImagensDaBiblioteca(QString conta,
   auto aberto = db();
   co_await aberto;
   auto f = naConexao([this, conta, conversaId, tamanhoDaPagina, filtro](SQLite::Database &) {
+    // The messages lead the join (CROSS JOIN keeps them outside): their
+    // creation-time index then gives the page in order. Led by the
+    // conversations of the account, every file-bearing message of a large
+    // file was sorted for each page.
     std::string sql = "SELECT m.*, c.title AS titulo_da_conversa FROM messages m "
-                      "JOIN conversations c ON c.id = m.conversation_id WHERE (";
+                      "CROSS JOIN conversations c ON c.id = m.conversation_id WHERE (";
     Parametros p;
     bool primeiro = true;
     // A plain substring test of the stored JSON: the kind's text goes in as
