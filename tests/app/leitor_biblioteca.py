@@ -54,6 +54,17 @@ def passo(app, nome, papel=None):
     apertar(no)
 
 
+def pastilha(app, nome):
+    for no in mostrados(app):
+        if no.name == nome and no.getRoleName() in ("toggle button", "check box"):
+            return no
+    return None
+
+
+def marcada(no):
+    return no.getState().contains(pyatspi.STATE_CHECKED)
+
+
 def linhas(app):
     return [n for n in nos_com(app, "list item") if ".pdf" in n.name or "Conversa das fotos" in n.name]
 
@@ -67,13 +78,13 @@ passo(app, "Biblioteca")
 if not esperar(lambda: no_chamado(app, "Todas as conversas")):
     sair("a biblioteca não abriu")
 
-# The chips: kinds and origins are check boxes named in words.
+# The chips: kinds and origins are toggles named in words, none on.
 chips = ("Imagens", "Vídeos", "Documentos", "Código", "3D", "Áudio", "Gerados pela IA", "Enviados", "Recebidos")
 for nome in chips:
-    c = esperar(lambda: no_chamado(app, nome, "check box"), 5)
+    c = esperar(lambda: pastilha(app, nome), 5)
     if not c:
-        falhas.append("falta a pastilha %r" % nome)
-    elif c.getState().contains(pyatspi.STATE_CHECKED):
+        falhas.append("falta a pastilha %r: %r" % (nome, [(n.name, n.getRoleName()) for n in mostrados(app) if nome == n.name]))
+    elif marcada(c):
         falhas.append("a pastilha %r começa marcada" % nome)
 if not comeca(app, "Filtrar por data") and not no_chamado(app, "Qualquer data"):
     falhas.append("falta a pastilha da data")
@@ -91,13 +102,13 @@ if not comeca(app, "Mais opções: ", "push button"):
     falhas.append("falta o menu de uma linha")
 
 # A kind chip turned by its action narrows the rows; again, widens them.
-docs = no_chamado(app, "Documentos", "check box")
+docs = pastilha(app, "Documentos")
 if docs:
     apertar(docs)
-    if not esperar(lambda: docs.getState().contains(pyatspi.STATE_CHECKED) and len(linhas(app)) == 1, 10):
+    if not esperar(lambda: marcada(docs) and len(linhas(app)) == 1, 10):
         falhas.append("a pastilha Documentos não filtrou: %r" % [n.name for n in linhas(app)])
     apertar(docs)
-    if not esperar(lambda: not docs.getState().contains(pyatspi.STATE_CHECKED) and len(linhas(app)) >= 2, 10):
+    if not esperar(lambda: not marcada(docs) and len(linhas(app)) >= 2, 10):
         falhas.append("a pastilha Documentos não voltou")
 
 # A row's press opens the viewer over the library.

@@ -76,9 +76,11 @@ Rectangle {
         leftPadding: 11
         rightPadding: 11
         focusPolicy: Qt.StrongFocus
-        Accessible.role: Accessible.CheckBox
-        Accessible.checkable: true
-        Accessible.checked: ativa
+        // Checkable, so that a screen reader reads it as a toggle and its
+        // state; the state stays the filter's, whatever the press did.
+        checkable: true
+        checked: ativa
+        onToggled: checked = Qt.binding(() => pastilha.ativa)
         Accessible.name: rotulo
         Accessible.onPressAction: pastilha.clicked()
         background: Rectangle {

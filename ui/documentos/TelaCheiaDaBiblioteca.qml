@@ -335,7 +335,8 @@ Popup {
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(12)
                     Accessible.role: Accessible.StaticText
-                    Accessible.name: text
+                    // The origin's glyph is not read out.
+                    Accessible.name: tela.item ? tela.item.origem + " · " + tela.item.quando : ""
                 }
             }
             Label {
