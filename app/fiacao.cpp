@@ -132,6 +132,8 @@ const QStringList &vizinhosPorConstruir() {
       // The message views: hosted screens and code previews.
       QStringLiteral("mensagem.vizinhos.abrirTela"),
       QStringLiteral("mensagem.vizinhos.abrirPrevia"),
+      // The review's previews of web files: the preview service's.
+      QStringLiteral("revisao.previa"),
       // The conversation list's shared team rooms.
       QStringLiteral("lista.equipe"),
       // The rail and the account menus: the account service's counts,

@@ -83,6 +83,20 @@ QCoro::Task<ResultadoGit> FluxoGit::_git(QStringList argumentos, int limiteCarac
   co_return r;
 }
 
+QCoro::Task<std::optional<ResultadoDoProcesso>> FluxoGit::_gitBruto(QStringList argumentos) {
+  const QString git = QStringLiteral("git");
+  const QStringList a = comGit(argumentos);
+  std::optional<ResultadoDoProcesso> r;
+  try {
+    ResultadoDoProcesso p = co_await executor(git, a, pasta);
+    // A runner that keeps no bytes (a server's) gives its text.
+    if (p.bytes.isEmpty()) p.bytes = p.saida.toUtf8();
+    r = std::move(p);
+  } catch (const FalhaDoProcesso &) {
+  }
+  co_return r;
+}
+
 QCoro::Task<EstadoGit> FluxoGit::estado() {
   const QStringList aTopo{QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
   const ResultadoGit topo = co_await _git(aTopo);

@@ -40,6 +40,18 @@ struct EstadoPullRequest {
   bool ciAprovada() const;
 };
 
+// The two sides of one conflicted file, each the exact bytes of its index
+// stage (ours 2, theirs 3) as text; a stage that is not there is empty. A
+// side that is there but cannot be edited as text stays empty, and its
+// `motivo` says why.
+struct ConteudoConflitoGit {
+  QString caminho;
+  QString atual;
+  QString recebido;
+  QString motivoAtual;
+  QString motivoRecebido;
+};
+
 struct EstadoGit {
   bool repositorio = false;
   QString branch;
@@ -79,6 +91,18 @@ public:
   QCoro::Task<ResultadoGit> atualizarComBase(QString base);
   QCoro::Task<ResultadoGit> reexecutarCheck(CheckPullRequest check);
   static EstadoPullRequest _lerPullRequest(const QString &json);
+
+  // The merge conflicts. Git's paths are relative to the repository's top
+  // folder, which these join them to and run in, so a flow on a folder
+  // below the top works too.
+  QCoro::Task<QStringList> conflitos();
+  QCoro::Task<std::optional<ConteudoConflitoGit>> carregarConflito(QString caminho);
+  // Writes the text as typed, keeping the conflicted file's bytes in a
+  // backup under .git, and marks the file resolved.
+  QCoro::Task<ResultadoGit> resolverConflito(QString caminho, QString texto);
+  static std::optional<QString> _caminhoRelativoSeguro(const QString &caminho);
+  // The longest resolution, in UTF-16 code units.
+  static constexpr qsizetype limiteDaResolucao = 2097152;
   static bool nomeDeBaseOk(const QString &nome);
 
   // One run: output and error joined and trimmed, cut at the cap; the URL
@@ -87,6 +111,13 @@ public:
   // A Git run: paths outside ASCII come as they are, and pathspecs are
   // literal (a path argument never turns into a pattern or magic).
   QCoro::Task<ResultadoGit> _git(QStringList argumentos, int limiteCaracteres = 1200);
+
+  // A Git run as it came (the exact output bytes where the runner keeps
+  // them); none when git could not start or passed its time limit.
+  QCoro::Task<std::optional<ResultadoDoProcesso>> _gitBruto(QStringList argumentos);
+  QCoro::Task<std::optional<QString>> _topo();
+  // The conflicted paths, run in this flow's folder (the top one).
+  QCoro::Task<QStringList> _conflitosAqui();
 
   static QString urlNoTexto(const QString &texto);
   static bool _refOk(const QString &ref);

@@ -69,6 +69,7 @@ ExecutorDeComando executorLocal(int limiteMs, QProcessEnvironment extras) {
     r.codigo = c.codigo;
     r.saida = QString::fromUtf8(c.saida);
     r.erro = QString::fromUtf8(c.erro);
+    r.bytes = c.saida;
     co_return r;
   };
 }

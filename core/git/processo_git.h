@@ -17,6 +17,9 @@ struct ResultadoDoProcesso {
   int codigo = -1;
   QString saida;
   QString erro;
+  // Standard output as the program wrote it, where the runner keeps it
+  // (this computer's does): a file's exact bytes.
+  QByteArray bytes{};
 };
 
 // Runs a program with its arguments in a folder. Throws `FalhaDoProcesso`

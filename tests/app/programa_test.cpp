@@ -672,7 +672,9 @@ TEST_P(PessoaNoPrograma, DaAberturaAoReenvioPeloBarramentoDeAcessibilidade) {
   p.iniciar();
   ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
 
-  const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_PESSOA), {modo, modelo.urlV1(), QString::number(p.processo().processId())});
+  // A whole session of a person: on a loaded two-core machine it passes a minute.
+  const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_PESSOA),
+                                         {modo, modelo.urlV1(), QString::number(p.processo().processId())}, 180000);
   if (!saida.contains(QStringLiteral("pessoa: ok"))) {
     // Where the person stopped, for whoever reads the failure.
     QProcess captura;

@@ -81,6 +81,7 @@
 #include "ui/modulos_qml.h"
 #include <QDir>
 #include <QDirIterator>
+#include <QAccessible>
 #include <QCryptographicHash>
 #include <thread>
 #include <QSemaphore>
@@ -369,6 +370,10 @@ QList<Gancho> ganchosDaMensagem() {
              PreviasDeLink::instance().pedir.target_type() != PreviasDeLink::padrao().target_type()},
       Gancho{QStringLiteral("revisao"), QStringLiteral("abrirDaMensagem"),
              static_cast<bool>(Revisoes::instance().abrirDaMensagem)},
+      Gancho{QStringLiteral("revisao.previa"), QStringLiteral("testarNoVexora"),
+             static_cast<bool>(Revisoes::instance().previas.testarNoVexora)},
+      Gancho{QStringLiteral("revisao.previa"), QStringLiteral("testarNoNavegador"),
+             static_cast<bool>(Revisoes::instance().previas.testarNoNavegador)},
   };
 }
 
@@ -2583,6 +2588,132 @@ TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
   Ferramentas::instance().ganchos.invalidar = invalidarAntes;
   AreasIsoladas::instance().abrirPasta = abrirAntes;
   rodar(st.setIsolamentoGit(false));
+  rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
+}
+
+// A turn of the model edits three files of a local project; its edits
+// card's "Revisar" opens the program's review dialog over the turn's
+// checkpoint: one hunk rejected, one file rejected, one accepted, checked on
+// disk by digest; a file changed afterwards by hand locks its actions; the
+// dialog turns compact below 720 pixels.
+TEST_F(ProgramaLigado, TurnoDeTresArquivosRevisadoNaTelaDoPrograma) {
+  ASSERT_TRUE(pronto);
+  AppState &s = AppState::instance();
+  Permissoes &perm = Permissoes::instance();
+  rodar(perm.definir(Capacidade::arquivos, Permissao::permitir));
+  const QString pasta = raiz->filePath(QStringLiteral("revisada"));
+  QDir().mkpath(pasta + QStringLiteral("/src"));
+  const auto gravar = [](const QString &c, const QByteArray &b) {
+    QFile f(c);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(b);
+  };
+  const auto digesto = [](const QString &c) {
+    QFile f(c);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+  };
+  const auto hash = [](const QByteArray &b) { return QCryptographicHash::hash(b, QCryptographicHash::Sha256); };
+  QByteArray antesA;
+  for (int i = 1; i <= 40; ++i) antesA += "linha " + QByteArray::number(i) + "\n";
+  QByteArray depoisA = antesA;
+  depoisA.replace("linha 3\n", "linha TRES\n");
+  depoisA.replace("linha 35\n", "linha TRINTA E CINCO\n");
+  gravar(pasta + QStringLiteral("/src/a.txt"), antesA);
+  gravar(pasta + QStringLiteral("/b.txt"), "b antes\n");
+  gravar(pasta + QStringLiteral("/src/c.txt"), "c antes\n");
+  Projeto projeto;
+  projeto.nome = QStringLiteral("revisada");
+  projeto.caminho = pasta;
+  rodar(Projetos::instance().registrarSemAbrir(projeto));
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("revisao"));
+  const Conversation c = rodar(s.newConversation(projeto.nome, perfil, false));
+  rodadaDeChamadas(servidor, {{"escrever_arquivo", Json{{"caminho", "src/a.txt"}, {"conteudo", depoisA.toStdString()}}},
+                              {"escrever_arquivo", Json{{"caminho", "b.txt"}, {"conteudo", "b depois\n"}}},
+                              {"escrever_arquivo", Json{{"caminho", "src/c.txt"}, {"conteudo", "c depois\n"}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("mude os três arquivos"))), ResultadoEnvio::enviado);
+  (void)QTest::qWaitFor([] { return MotorDeTurno::instance().turnosAndando() == 0; }, 30000);
+  ASSERT_EQ(digesto(pasta + QStringLiteral("/src/c.txt")), hash("c depois\n"));
+  ASSERT_TRUE(s.messages.last().execucao && s.messages.last().execucao->checkpoint);
+
+  QQuickWindow *w = aplicativo->janela() ? aplicativo->janela()->janela() : nullptr;
+  ASSERT_TRUE(w);
+  w->resize(1280, 800);
+  auto item = [&](const char *nome) { return tela::itemVisivel(w, QString::fromLatin1(nome)); };
+  auto clicar = [&](const char *nome) { return tela::clicar(w, item(nome)); };
+  auto revisao = [] { return Revisoes::instance().atual(); };
+  auto pronta = [&] {
+    return QTest::qWaitFor([&] { return revisao() && revisao()->situacao() == u"pronto" && !revisao()->ocupado(); }, 30000);
+  };
+  auto confirmar = [&] {
+    return tela::aberto(w, QStringLiteral("confirmacaoDaRevisao"), 5000) && clicar("confirmarSim");
+  };
+  // The turn's edits card: its "Revisar" opens the dialog.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("revisarEdicoes") != nullptr; }, 20000));
+  QAccessibleInterface *botao = QAccessible::queryAccessibleInterface(item("revisarEdicoes"));
+  ASSERT_TRUE(botao && botao->actionInterface());
+  botao->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  ASSERT_TRUE(tela::aberto(w, QStringLiteral("dialogoDaRevisao"), 20000));
+  ASSERT_TRUE(pronta());
+  tela::assentar(w);
+  EXPECT_EQ(revisao()->total(), 3);
+  EXPECT_TRUE(item("filtroDeArquivos"));
+
+  // The first hunk of a.txt: only "linha 3" goes back.
+  QQuickItem *trecho = nullptr;
+  tela::cadaObjeto(w, [&](QObject *o) {
+    auto *i = qobject_cast<QQuickItem *>(o);
+    if (!trecho && o->objectName() == u"rejeitarTrecho" && tela::visivel(i)) trecho = i;
+  });
+  ASSERT_TRUE(tela::clicar(w, trecho));
+  ASSERT_TRUE(confirmar());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return revisao()->recargas() == 1; }, 30000));
+  QByteArray esperadoA = depoisA;
+  esperadoA.replace("linha TRES\n", "linha 3\n");
+  EXPECT_EQ(digesto(pasta + QStringLiteral("/src/a.txt")), hash(esperadoA));
+
+  ASSERT_TRUE(pronta());
+  ASSERT_TRUE(clicar("arquivo-b.txt"));
+  ASSERT_TRUE(pronta());
+  tela::assentar(w);
+  ASSERT_TRUE(clicar("rejeitarArquivo"));
+  ASSERT_TRUE(confirmar());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return revisao()->recargas() == 2; }, 30000));
+  EXPECT_EQ(digesto(pasta + QStringLiteral("/b.txt")), hash("b antes\n"));
+
+  ASSERT_TRUE(pronta());
+  ASSERT_TRUE(clicar("arquivo-c.txt"));
+  ASSERT_TRUE(pronta());
+  tela::assentar(w);
+  ASSERT_TRUE(clicar("aceitarArquivo"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return revisao()->recargas() == 3; }, 30000));
+  EXPECT_EQ(digesto(pasta + QStringLiteral("/src/c.txt")), hash("c depois\n"));
+  // The answer's stored record says what the person decided.
+  const QList<Message> guardadas = rodar(Db::instance().listMessages(c.id));
+  ASSERT_TRUE(guardadas.last().execucao && guardadas.last().execucao->checkpoint);
+  QStringList decisoes;
+  for (const ArquivoDoCheckpoint &a : guardadas.last().execucao->checkpoint->arquivos) decisoes << a.revisao;
+  EXPECT_EQ(decisoes, (QStringList{"parcial", "rejeitada", "aceita"}));
+
+  // Changed by hand after the turn: a.txt cannot be decided here any more.
+  gravar(pasta + QStringLiteral("/src/a.txt"), "escrito à mão\n");
+  ASSERT_TRUE(pronta());
+  ASSERT_TRUE(clicar("arquivo-a.txt"));
+  ASSERT_TRUE(pronta());
+  tela::assentar(w);
+  EXPECT_TRUE(item("mudouDepois"));
+  EXPECT_FALSE(item("aceitarArquivo")->isEnabled());
+  EXPECT_FALSE(item("rejeitarArquivo")->isEnabled());
+
+  // 719 pixels: the compact form, a drop-down in place of the list.
+  w->resize(719, 800);
+  tela::assentar(w);
+  EXPECT_TRUE(item("arquivoEmRevisao"));
+  EXPECT_FALSE(item("filtroDeArquivos"));
+  QTest::keyClick(w, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return revisao() == nullptr; }, 10000));
+  w->resize(1280, 800);
+  tela::assentar(w);
   rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
 }
 

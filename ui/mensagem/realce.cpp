@@ -2,6 +2,7 @@
 
 #include "data/base/texto.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QFile>
 #include <QJSEngine>
@@ -309,14 +310,22 @@ Realcador::Realcador(QObject *parent) : QObject(parent) {
   _fio.start(QThread::LowPriority);
 }
 
-Realcador::~Realcador() {
-  _fio.quit();
-  _fio.wait();
-}
+Realcador::~Realcador() { pararFio(); }
 
 Realcador &Realcador::instance() {
-  static Realcador *r = new Realcador;  // lives as long as the process
+  static Realcador *r = [] {
+    auto *novo = new Realcador;  // lives as long as the process
+    // But its thread must not be compiling or parsing while the process's
+    // statics go down after the application.
+    qAddPostRoutine([] { instance().pararFio(); });
+    return novo;
+  }();
   return *r;
+}
+
+void Realcador::pararFio() {
+  _fio.quit();
+  _fio.wait();
 }
 
 QFuture<ResultadoDoRealce> Realcador::analisar(const QString &linguagem, const QString &texto,

@@ -107,6 +107,7 @@ private:
   };
   QString chave(const QString &linguagem, const TemaDeCodigo &tema, const QString &texto) const;
   void guardar(const QString &chave, const QString &texto, const QList<SpanDeCodigo> &spans);
+  void pararFio();
 
   QThread _fio;
   MotorDoRealce *_motor = nullptr;

@@ -35,8 +35,15 @@ Rectangle {
 
     PerguntaDoGit { id: pergunta; parent: painel.camada }
     ConfirmacaoDaRevisao { id: confirmacao; objectName: "confirmacaoDoGit"; parent: painel.camada; rotuloDoSim: Idioma.t("Continuar") }
+    SobDemanda {
+        id: conflitos
+        sourceComponent: Component {
+            ConflitosDoGitDialog { parent: Overlay.overlay }
+        }
+    }
     Connections {
         target: painel.fluxo
+        function onConflitosAbertos(c) { conflitos.popup().abrir(c) }
         function onMesclaPossivel() {
             painel._confirmar(Idioma.t("Mesclar pull request?"),
                               Idioma.t("A PR será mesclada por squash. O Vexora não usará force nem excluirá a branch."),
@@ -81,21 +88,26 @@ Rectangle {
             color: Tema.superficieAlta
             Flow {
                 id: fluxoDaPr
+                readonly property real alturaDaLinha: 36
                 x: 6; y: 6
                 width: parent.width - 12
                 spacing: 8
-                Label { objectName: "numeroDaPr"; text: painel.pr.linha || ""; font.bold: true; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                // The texts as tall as the check chips, centred on their line.
+                Label { objectName: "numeroDaPr"; height: fluxoDaPr.alturaDaLinha; verticalAlignment: Text.AlignVCenter; text: painel.pr.linha || ""; font.bold: true; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
                 Label {
                     objectName: "ciDaPr"
+                    height: fluxoDaPr.alturaDaLinha
+                    verticalAlignment: Text.AlignVCenter
                     text: painel.pr.ciAprovada ? "✓ " + Idioma.t("CI aprovado") : "◷ " + Idioma.t("CI pendente")
                     color: painel.pr.ciAprovada ? "#1E7B45" : Tema.sobreSuperficieVariante
                     Accessible.role: Accessible.StaticText
                     Accessible.name: painel.pr.ciAprovada ? Idioma.t("CI aprovado") : Idioma.t("CI pendente")
                 }
-                Label { visible: (painel.pr.revisao || "") !== ""; text: painel.pr.revisao || ""; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(11); Accessible.role: Accessible.StaticText; Accessible.name: text }
+                Label { visible: (painel.pr.revisao || "") !== ""; height: fluxoDaPr.alturaDaLinha; verticalAlignment: Text.AlignVCenter; text: painel.pr.revisao || ""; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(11); Accessible.role: Accessible.StaticText; Accessible.name: text }
                 Repeater {
                     model: painel.pr.checks || []
                     delegate: Botao {
+                        height: fluxoDaPr.alturaDaLinha
                         required property var modelData
                         required property int index
                         objectName: "check-" + index
@@ -115,6 +127,7 @@ Rectangle {
             width: parent.width
             spacing: 8
             Botao { objectName: "gitVerDiff"; text: Idioma.t("Ver diff"); enabled: !painel.ocupado; onClicked: painel.fluxo.verDiff() }
+            Botao { objectName: "gitConflitos"; text: Idioma.t("Conflitos"); enabled: !painel.ocupado; onClicked: painel.fluxo.abrirConflitos() }
             Botao {
                 objectName: "gitAtualizarBranch"; text: Idioma.t("Atualizar branch")
                 enabled: !painel.ocupado && painel.temRemoto
@@ -178,7 +191,7 @@ Rectangle {
             objectName: "saidaDoGit"
             visible: painel.fluxo !== null && painel.fluxo.saida !== ""
             width: parent.width
-            text: painel.fluxo ? painel.fluxo.saida : ""
+            text: !painel.fluxo ? "" : painel.fluxo.saidaDoPainel ? Idioma.t(painel.fluxo.saida) : painel.fluxo.saida
             readOnly: true
             selectByMouse: true
             wrapMode: TextEdit.Wrap

@@ -135,6 +135,11 @@ Popup {
                             Layout.rightMargin: 8
                             placeholderText: Idioma.t("Filtrar arquivos")
                             Accessible.name: Idioma.t("Filtrar arquivos")
+                            // Its own colours: a popup's children keep the palette of the
+                            // theme they opened in.
+                            color: Tema.sobreSuperficie
+                            placeholderTextColor: Tema.sobreSuperficieVariante
+                            background: Rectangle { implicitHeight: 32; radius: 8; color: Tema.superficieAlta; border.color: filtro.activeFocus ? Tema.primaria : "transparent" }
                             onTextChanged: if (dialogo.revisao) dialogo.revisao.filtro = text
                         }
                         ListView {
@@ -207,6 +212,8 @@ Popup {
                             model: dialogo.revisao ? dialogo.revisao.todos : []
                             currentIndex: dialogo.revisao ? dialogo.revisao.indiceSelecionado : -1
                             displayText: Idioma.t("Arquivo em revisão") + ": " + currentText
+                            palette.button: Tema.superficieAlta
+                            palette.buttonText: Tema.sobreSuperficie
                             Accessible.name: Idioma.t("Arquivo em revisão")
                             onActivated: (i) => dialogo.revisao.selecionar(dialogo.revisao.caminhoDe(i))
                         }

@@ -15,6 +15,30 @@ Item {
     readonly property bool ocupado: revisao ? revisao.ocupado : false
     readonly property bool bloqueado: ocupado || (revisao ? revisao.mudou : true)
 
+    // A chip of the header row, centred on the height of its buttons.
+    component Chip: Item {
+        id: chip
+        property string nome
+        property real altura: 26
+        property string texto
+        property string lido: texto
+        property color cor: Tema.sobreSuperficie
+        property color fundo: Tema.superficieAlta
+        property bool negrito: false
+        width: caixa.width
+        height: Math.max(caixa.height, altura)
+        Rectangle {
+            id: caixa
+            objectName: chip.nome
+            anchors.verticalCenter: parent.verticalCenter
+            height: 26; width: rotulo.implicitWidth + 16; radius: 8
+            color: chip.fundo
+            Accessible.role: Accessible.StaticText
+            Accessible.name: chip.lido
+            Label { id: rotulo; anchors.centerIn: parent; text: chip.texto; font.bold: chip.negrito; color: chip.cor; Accessible.ignored: true }
+        }
+    }
+
     ConfirmacaoDaRevisao { id: confirmacao; parent: vista.camada }
 
     BusyIndicator {
@@ -62,33 +86,31 @@ Item {
                 model: vista.revisao && vista.revisao.temDiff
                        ? [{ t: "+" + vista.revisao.adicionadas, c: dialogo.corAdicionada, n: vista.revisao.adicionadas + " " + Idioma.t("linhas adicionadas") },
                           { t: "-" + vista.revisao.removidas, c: dialogo.corRemovida, n: vista.revisao.removidas + " " + Idioma.t("linhas removidas") }] : []
-                delegate: Rectangle {
+                delegate: Chip {
                     required property var modelData
-                    objectName: "contador"
-                    height: 26; width: rotuloDoContador.implicitWidth + 16; radius: 8
-                    color: Qt.rgba(modelData.c.r, modelData.c.g, modelData.c.b, 0.12)
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: modelData.n
-                    Label { id: rotuloDoContador; anchors.centerIn: parent; text: modelData.t; font.bold: true; color: modelData.c; Accessible.ignored: true }
+                    nome: "contador"
+                    altura: aceitar.height
+                    texto: modelData.t
+                    lido: modelData.n
+                    cor: modelData.c
+                    fundo: Qt.rgba(modelData.c.r, modelData.c.g, modelData.c.b, 0.12)
+                    negrito: true
                 }
             }
-            Rectangle {
-                objectName: "chipDeMovimentos"
+            Chip {
+                nome: "chipDeMovimentos"
                 visible: vista.revisao && vista.revisao.movimentos > 0
-                height: 26; width: rotuloMov.implicitWidth + 16; radius: 8
-                color: Tema.superficieAlta
-                Accessible.role: Accessible.StaticText
-                Accessible.name: rotuloMov.text
-                Label { id: rotuloMov; anchors.centerIn: parent; text: "⇅ " + (vista.revisao ? vista.revisao.movimentos : 0) + " " + Idioma.t("movimentos"); color: Tema.sobreSuperficie; Accessible.ignored: true }
+                altura: aceitar.height
+                texto: "⇅ " + (vista.revisao ? vista.revisao.movimentos : 0) + " " + Idioma.t("movimentos")
             }
-            Rectangle {
-                objectName: "mudouDepois"
+            Chip {
+                nome: "mudouDepois"
                 visible: vista.revisao && vista.revisao.mudou
-                height: 26; width: rotuloMudou.implicitWidth + 16; radius: 8
-                color: Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.12)
-                Accessible.role: Accessible.StaticText
-                Accessible.name: Idioma.t("Mudou depois do turno")
-                Label { id: rotuloMudou; anchors.centerIn: parent; text: "⚠ " + Idioma.t("Mudou depois do turno"); color: Tema.erro; Accessible.ignored: true }
+                altura: aceitar.height
+                texto: "⚠ " + Idioma.t("Mudou depois do turno")
+                lido: Idioma.t("Mudou depois do turno")
+                cor: Tema.erro
+                fundo: Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.12)
             }
             Botao {
                 objectName: "testarNoVexora"
@@ -114,6 +136,7 @@ Item {
                                                  function (sim) { if (sim) vista.revisao.rejeitarArquivo() })
             }
             Botao {
+                id: aceitar
                 objectName: "aceitarArquivo"
                 text: "✓ " + Idioma.t("Aceitar arquivo")
                 Accessible.name: Idioma.t("Aceitar arquivo")

@@ -87,6 +87,7 @@ QCoro::Task<void> FluxoGitGuiado::_executar(std::function<QCoro::Task<ResultadoG
   if (!eu) co_return;
   _ocupado = false;
   _saida = r.saida;
+  _saidaDoPainel = false;
   Q_EMIT mudou();
   _atualizar();
 }
@@ -145,6 +146,7 @@ QCoro::Task<void> FluxoGitGuiado::_prepararMescla() {
     co_return;
   }
   _saida = QStringLiteral("A PR precisa estar mesclável e com CI aprovado.");
+  _saidaDoPainel = true;
   Q_EMIT mudou();
 }
 
@@ -156,4 +158,37 @@ void FluxoGitGuiado::reexecutar(int check) {
   if (check < 0 || check >= std::min<qsizetype>(_pr.checks.size(), 6)) return;
   const CheckPullRequest c = _pr.checks[check];
   _executar([c](FluxoGit &f) { return f.reexecutarCheck(c); });
+}
+
+void FluxoGitGuiado::abrirConflitos() { _abrirConflitos(); }
+
+QCoro::Task<void> FluxoGitGuiado::_abrirConflitos() {
+  if (_ocupado) co_return;
+  QPointer<FluxoGitGuiado> eu(this);
+  const std::optional<QString> pasta = co_await _obterPasta();
+  if (!eu || !pasta || pasta->isEmpty()) co_return;
+  _ocupado = true;
+  Q_EMIT mudou();
+  FluxoGit f(*pasta, executor);
+  const QStringList lista = co_await f.conflitos();
+  if (!eu) co_return;
+  _ocupado = false;
+  if (lista.isEmpty()) {
+    _saida = QStringLiteral("Nenhum conflito encontrado.");
+    _saidaDoPainel = true;
+    Q_EMIT mudou();
+    co_return;
+  }
+  Q_EMIT mudou();
+  auto *c = new ConflitosDoGit(*pasta, lista, executor, this);
+  connect(c, &ConflitosDoGit::encerrado, this, [this, c](const QString &mensagem) {
+    if (!mensagem.isEmpty()) {
+      _saida = mensagem;
+      _saidaDoPainel = false;
+    }
+    Q_EMIT mudou();
+    c->deleteLater();
+    _atualizar();
+  });
+  Q_EMIT conflitosAbertos(c);
 }

@@ -6,6 +6,7 @@
 // questions and confirmations are the view's; each operation checks its own
 // input.
 #include "core/git/fluxo_git.h"
+#include "ui/revisao/conflitos_do_git.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -24,6 +25,9 @@ class FluxoGitGuiado : public QObject {
   Q_PROPERTY(bool ghPronto READ ghPronto NOTIFY mudou)
   Q_PROPERTY(bool ocupado READ ocupado NOTIFY mudou)
   Q_PROPERTY(QString saida READ saida NOTIFY mudou)
+  // The output is one of the panel's own sentences (translated on screen),
+  // not a command's.
+  Q_PROPERTY(bool saidaDoPainel READ saidaDoPainel NOTIFY mudou)
   Q_PROPERTY(QVariantMap pr READ pr NOTIFY mudou)
   Q_PROPERTY(QString evidencias READ evidencias NOTIFY mudou)
 public:
@@ -36,6 +40,7 @@ public:
   bool ghPronto() const { return _estado.ghAutenticado; }
   bool ocupado() const { return _ocupado; }
   QString saida() const { return _saida; }
+  bool saidaDoPainel() const { return _saidaDoPainel; }
   QVariantMap pr() const;
   QString evidencias() const { return _evidencias; }
   void setEvidencias(const QString &e);
@@ -56,6 +61,9 @@ public:
   Q_INVOKABLE void mesclar();
   Q_INVOKABLE void reexecutar(int check);
   Q_INVOKABLE void atualizar();
+  // Reads the conflicted files: none gives the panel's sentence, else the
+  // conflict dialog's model is handed out.
+  Q_INVOKABLE void abrirConflitos();
 
   // The runner every fresh flow gets; a test may point it elsewhere.
   ExecutorDeComando executor = executorLocal();
@@ -63,11 +71,13 @@ public:
 Q_SIGNALS:
   void mudou();
   void mesclaPossivel();
+  void conflitosAbertos(ConflitosDoGit *conflitos);
 
 private:
   QCoro::Task<void> _executar(std::function<QCoro::Task<ResultadoGit>(FluxoGit &)> acao);
   QCoro::Task<void> _atualizar();
   QCoro::Task<void> _prepararMescla();
+  QCoro::Task<void> _abrirConflitos();
   QCoro::Task<std::optional<QString>> _obterPasta();
 
   PastaGit _pastaGit;
@@ -78,5 +88,6 @@ private:
   EstadoPullRequest _pr;
   bool _ocupado = false;
   QString _saida;
+  bool _saidaDoPainel = false;
   quint64 _leitura = 0;
 };

@@ -132,4 +132,13 @@ QString evidenciasMarkdown(const QList<AcaoDaIa> &acoes, const QList<ArquivoDoCh
   return t;
 }
 
+QString resultadoDoConflito(const QString &lado, const std::optional<QString> &comoOEditorMostrou,
+                            const QString &textoDoEditor) {
+  if (comoOEditorMostrou && textoDoEditor == *comoOEditorMostrou) return lado;
+  const qsizetype crlf = lado.count(QStringLiteral("\r\n"));
+  if (crlf > 0 && crlf == lado.count(QLatin1Char('\n')) && !textoDoEditor.contains(QLatin1Char('\r')))
+    return QString(textoDoEditor).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return textoDoEditor;
+}
+
 } // namespace revisao

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 struct MetricaDaRevisao {
   QString rotulo;
@@ -48,5 +49,12 @@ QList<SecaoDaRevisao> secoes(const QList<AcaoDaIa> &acoes, const ExecucaoDaTaref
 QString seguro(const QString &texto);
 QString evidenciasMarkdown(const QList<AcaoDaIa> &acoes, const QList<ArquivoDoCheckpoint> &arquivos,
                            const ExecucaoDaTarefa &execucao);
+
+// What a conflict's save writes for the editor's text, given the side the
+// editor was filled with and the editor's text right after: that side
+// exactly while the editor is as filled (the editor turns line ends and a
+// few characters into others), and an edit with the side's CR LF ends kept.
+QString resultadoDoConflito(const QString &lado, const std::optional<QString> &comoOEditorMostrou,
+                            const QString &textoDoEditor);
 
 } // namespace revisao

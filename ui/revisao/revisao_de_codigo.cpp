@@ -4,6 +4,7 @@
 #include "core/projetos/falhas.h"
 #include "ui/revisao/fluxo_git_guiado.h"
 #include "ui/revisao/regras_da_revisao.h"
+#include "data/preferencias/store.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -30,6 +31,15 @@ QString marcador(TipoLinhaDoDiff t) {
   case TipoLinhaDoDiff::movidaDe: return QStringLiteral("↔-");
   case TipoLinhaDoDiff::movidaPara: return QStringLiteral("↔+");
   default: return QStringLiteral(" ");
+  }
+}
+
+// A preview tells the person itself whether it opened; the review only
+// waits for it to end.
+QCoro::Task<void> semResposta(QCoro::Task<bool> abriu) {
+  try {
+    co_await std::move(abriu);
+  } catch (...) {
   }
 }
 
@@ -92,7 +102,7 @@ QString RevisaoDeCodigo::tamanhos() const {
 }
 
 bool RevisaoDeCodigo::visualizavel() const {
-  return _r && !_r->binario && (testarNoVexora || testarNoNavegador) && ehArquivoVisivel(_selecionado);
+  return _r && !_r->binario && previas.testarNoVexora && previas.testarNoNavegador && ehArquivoVisivel(_selecionado);
 }
 
 bool RevisaoDeCodigo::podeDecidir() const {
@@ -275,9 +285,13 @@ void RevisaoDeCodigo::testar(bool noApp) {
   if (!visualizavel()) return;
   const QFileInfo f(_selecionado);
   if (!f.isAbsolute() || !f.isFile()) return;
-  const QString titulo = QUrl::fromLocalFile(f.absoluteFilePath()).fileName();
-  if (noApp && testarNoVexora) testarNoVexora(f.absoluteFilePath(), titulo);
-  else if (!noApp && testarNoNavegador) testarNoNavegador(f.absoluteFilePath());
+  const QString arquivo = f.absoluteFilePath();
+  if (noApp) {
+    _tarefas.iniciar(semResposta(previas.testarNoVexora(arquivo, QUrl::fromLocalFile(arquivo).fileName())));
+    return;
+  }
+  const QString destino = Store::instance().destinoPrevia();
+  _tarefas.iniciar(semResposta(previas.testarNoNavegador(arquivo, destino == u"chrome", destino == u"edge")));
 }
 
 void RevisaoDeCodigo::fechar() { Q_EMIT fechada(); }

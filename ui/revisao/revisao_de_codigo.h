@@ -7,6 +7,7 @@
 #include "core/projetos/checkpoints.h"
 #include "data/registros/acao_da_ia.h"
 #include "data/registros/execucao_da_tarefa.h"
+#include "ui/comum/tarefas_da_tela.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -29,6 +30,14 @@ struct EntradaDaRevisao {
   std::function<QCoro::Task<std::optional<QString>>()> pastaGit;
   // The records as the operations changed them; none keeps the ones given.
   std::function<std::optional<QList<ArquivoDoCheckpoint>>()> arquivosAtuais;
+};
+
+// The previews of a web file, in the app and in a browser: the preview
+// service's, which asks its permission gate; each gives whether it opened.
+// Unset, the review offers no "Testar" buttons.
+struct PreviasDaRevisao {
+  std::function<QCoro::Task<bool>(QString arquivo, QString titulo)> testarNoVexora;
+  std::function<QCoro::Task<bool>(QString arquivo, bool preferirChrome, bool preferirEdge)> testarNoNavegador;
 };
 
 class FluxoGitGuiado;
@@ -111,10 +120,8 @@ public:
   Q_INVOKABLE void testar(bool noApp);
   Q_INVOKABLE void fechar();
 
-  // The in-app and browser previews; a file that is not on this computer
-  // never reaches them.
-  std::function<void(QString arquivo, QString titulo)> testarNoVexora;
-  std::function<void(QString arquivo)> testarNoNavegador;
+  // A file that is not on this computer never reaches them.
+  PreviasDaRevisao previas;
   int recargas() const { return _recargas; }
 
 Q_SIGNALS:
@@ -146,4 +153,5 @@ private:
   bool _ocupado = false;
   QString _estadoGit;
   FluxoGitGuiado *_git = nullptr;
+  TarefasDaTela _tarefas;
 };

@@ -18,11 +18,11 @@ void Revisoes::abrir(const QString &conversaId, const QString &mensagemId) {
   if (abrirDaMensagem) abrirDaMensagem(conversaId, mensagemId);
 }
 
-QCoro::Task<void> mostrarRevisaoDeCodigo(EntradaDaRevisao entrada, std::function<void(RevisaoDeCodigo &)> preparar) {
+QCoro::Task<void> mostrarRevisaoDeCodigo(EntradaDaRevisao entrada) {
   Revisoes &rs = Revisoes::instance();
   if (rs._atual) rs._atual->fechar();
   auto *r = new RevisaoDeCodigo(std::move(entrada), &rs);
-  if (preparar) preparar(*r);
+  r->previas = rs.previas;
   QPointer<RevisaoDeCodigo> guarda(r);
   rs._atual = r;
   Q_EMIT rs.atualMudou();

@@ -26,17 +26,18 @@ public:
   // review service is not there.
   std::function<QCoro::Task<void>(QString conversaId, QString mensagemId)> abrirDaMensagem;
   Q_INVOKABLE void abrir(const QString &conversaId, const QString &mensagemId);
+  // The previews every review gets; set at start-up by the preview service.
+  PreviasDaRevisao previas;
 
 Q_SIGNALS:
   void atualMudou();
 
 private:
-  friend QCoro::Task<void> mostrarRevisaoDeCodigo(EntradaDaRevisao, std::function<void(RevisaoDeCodigo &)>);
+  friend QCoro::Task<void> mostrarRevisaoDeCodigo(EntradaDaRevisao);
   Revisoes() = default;
   QPointer<RevisaoDeCodigo> _atual;
 };
 
-// Shows the dialog for these inputs; `preparar` may set the review's
-// preview hooks before it is shown. A review already open is closed first.
-QCoro::Task<void> mostrarRevisaoDeCodigo(EntradaDaRevisao entrada,
-                                         std::function<void(RevisaoDeCodigo &)> preparar = {});
+// Shows the dialog for these inputs, with the window's previews. A review
+// already open is closed first.
+QCoro::Task<void> mostrarRevisaoDeCodigo(EntradaDaRevisao entrada);

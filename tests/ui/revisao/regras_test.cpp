@@ -119,3 +119,24 @@ TEST(RegrasDaRevisao, EvidenciasCortadasEm9500) {
 }
 
 } // namespace
+
+// What a conflict save writes for the editor's text: the side exactly while
+// the editor is as filled, and its CR LF ends kept through an edit.
+TEST(RegrasDaRevisao, ResultadoDoConflito) {
+  struct Caso {
+    const char *nome;
+    QString lado;
+    std::optional<QString> comoOEditorMostrou;
+    QString editor;
+    QString gravado;
+  };
+  const QList<Caso> casos = {
+      {"intocado", "a\r\nb\u2028c\u00a0\r\n", QStringLiteral("a\nb\nc \n"), "a\nb\nc \n", "a\r\nb\u2028c\u00a0\r\n"},
+      {"editado com CR LF", "a\r\nb\r\n", QStringLiteral("a\nb\n"), "a\nx\n", "a\r\nx\r\n"},
+      {"editado com fins mistos", "a\r\nb\n", QStringLiteral("a\nb\n"), "x\ny\n", "x\ny\n"},
+      {"editado com LF", "a\nb\n", QStringLiteral("a\nb\n"), "a\nb\nc", "a\nb\nc"},
+      {"sem leitura do editor", "a\nb\n", std::nullopt, "z", "z"},
+  };
+  for (const Caso &c : casos)
+    EXPECT_EQ(revisao::resultadoDoConflito(c.lado, c.comoOEditorMostrou, c.editor), c.gravado) << c.nome;
+}

@@ -8,6 +8,7 @@
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "ui/revisao/revisoes.h"
+#include "data/preferencias/store.h"
 #include "ui/tela.h"
 
 #include <QCryptographicHash>
@@ -19,6 +20,8 @@
 #include <QCoroTimer>
 #include <QSignalSpy>
 #include "ui/revisao/fluxo_git_guiado.h"
+#include "ui/revisao/conflitos_do_git.h"
+#include <QDirIterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -197,6 +200,17 @@ protected:
     ASSERT_TRUE(tela::aberto(janela, QStringLiteral("confirmacaoDaRevisao"), 5000));
     ASSERT_TRUE(clicar("confirmarSim"));
   }
+  // The window in both themes, back to the one it had.
+  void fotos(const QString &nome) {
+    const bool era = janela->property("escuro").toBool();
+    for (const bool escuro : {false, true}) {
+      janela->setProperty("escuro", escuro);
+      tela::assentar(janela);
+      tela::foto(janela, nome + (escuro ? QStringLiteral("_escuro") : QStringLiteral("_claro")));
+    }
+    janela->setProperty("escuro", era);
+    tela::assentar(janela);
+  }
   QString barra() const {
     QObject *t = tela::achar(janela, QStringLiteral("textoDaBarra"));
     return t ? t->property("text").toString() : QString();
@@ -225,7 +239,7 @@ TEST_F(TelaDaRevisao, RejeitaTrechoERejeitaEAceitaArquivos) {
   mudar(QStringLiteral("b.txt"), QByteArray("b antes\n"), QByteArray("b depois\n"));
   mudar(QStringLiteral("src/c.txt"), QByteArray("c antes\n"), QByteArray("c depois\n"));
   abrir();
-  tela::foto(janela, QStringLiteral("revisao_arquivos_claro"));
+  fotos(QStringLiteral("revisao_arquivos"));
 
   EXPECT_EQ(tela::achar(janela, QStringLiteral("subtituloDaRevisao"))->property("text").toString(),
             QStringLiteral("3 arquivos protegidos pelo checkpoint"));
@@ -306,7 +320,7 @@ TEST_F(TelaDaRevisao, ArquivoMudadoDepoisDoTurnoFicaTravado) {
   tela::assentar(janela);
   EXPECT_EQ(aceites, 0);
   EXPECT_EQ(ler(caminho("a.txt")), QByteArray("mão da pessoa\n"));
-  tela::foto(janela, QStringLiteral("revisao_mudou_depois_claro"));
+  fotos(QStringLiteral("revisao_mudou_depois"));
 }
 
 TEST_F(TelaDaRevisao, CompactaAbaixoDe720) {
@@ -319,7 +333,7 @@ TEST_F(TelaDaRevisao, CompactaAbaixoDe720) {
     if (compacta) {
       QObject *d = tela::achar(janela, QStringLiteral("dialogoDaRevisao"));
       EXPECT_EQ(d->property("width").toReal(), largura - 12);
-      tela::foto(janela, QStringLiteral("revisao_compacta_escuro"));
+      fotos(QStringLiteral("revisao_compacta"));
     } else {
       EXPECT_TRUE(visivel("icone-novo"));
       EXPECT_TRUE(visivel("icone-apagado"));
@@ -339,7 +353,7 @@ TEST_F(TelaDaRevisao, BinarioEPaginasDoHunk) {
   abrir(1100, true);
   EXPECT_TRUE(visivel("arquivoBinario"));
   EXPECT_EQ(visivel("tamanhosDoBinario")->property("text").toString(), QStringLiteral("2.0 KB → 2.5 KB"));
-  tela::foto(janela, QStringLiteral("revisao_binario_escuro"));
+  fotos(QStringLiteral("revisao_binario"));
 
   revisao()->selecionar(caminho("grande.txt"));
   esperarPronto();
@@ -357,6 +371,71 @@ TEST_F(TelaDaRevisao, BinarioEPaginasDoHunk) {
   });
   EXPECT_EQ(mostradas, 1);
   EXPECT_EQ(revisoesCarregadas, 2);
+}
+
+// Names a turn may create, with a line break, a bidirectional mark or a
+// path of some 4,000 characters, are listed as they are and reviewed like
+// any other.
+TEST_F(TelaDaRevisao, NomesEstranhosSaoRevisados) {
+  QString fundo = QStringLiteral("fundo");
+  for (int i = 0; i < 16; ++i) fundo += QLatin1Char('/') + QString(248, QChar(u'a' + i));
+  QDir().mkpath(projeto + QLatin1Char('/') + fundo);
+  const QStringList nomes = {QStringLiteral("linha\nquebrada.txt"), QStringLiteral("\u202Etxt.exe"), fundo + QStringLiteral("/x.txt")};
+  for (const QString &n : nomes) mudar(n, QByteArray("antes\n"), QByteArray("depois\n"));
+  EXPECT_GT((projeto + QLatin1Char('/') + fundo + QStringLiteral("/x.txt")).size(), 4000);
+  abrir();
+  EXPECT_TRUE(tela::achar(janela, QStringLiteral("arquivo-linha\nquebrada.txt")));
+  EXPECT_TRUE(tela::achar(janela, QStringLiteral("arquivo-\u202Etxt.exe")));
+  for (const QString &n : nomes) {
+    const QString c = projeto + QLatin1Char('/') + n;
+    revisao()->selecionar(c);
+    esperarPronto();
+    ASSERT_TRUE(revisao()->podeDecidir()) << revisao()->erro().toStdString();
+    revisao()->rejeitarArquivo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !revisao()->ocupado() && revisao()->situacao() == u"pronto"; }, 20000));
+    EXPECT_EQ(ler(c), QByteArray("antes\n"));
+  }
+}
+
+// "Testar no Vexora" and "Testar no navegador" show only while the preview
+// service is there, for a web file on this computer, and hand it the file,
+// its name and the person's preferred browser.
+TEST_F(TelaDaRevisao, PreviasSoComOServicoDePrevia) {
+  mudar(QStringLiteral("index.html"), QByteArray("<p>antes</p>\n"), QByteArray("<p>depois</p>\n"));
+  mudar(QStringLiteral("notas.txt"), QByteArray("a\n"), QByteArray("b\n"));
+  abrir();
+  EXPECT_FALSE(visivel("testarNoVexora"));
+  EXPECT_FALSE(visivel("testarNoNavegador"));
+  revisao()->fechar();
+  tela::assentar(janela);
+  delete janela;
+  janela = nullptr;
+
+  QStringList pedidos;
+  const PreviasDaRevisao antes = Revisoes::instance().previas;
+  Revisoes::instance().previas.testarNoVexora = [&](QString arquivo, QString titulo) -> QCoro::Task<bool> {
+    pedidos << QStringLiteral("vexora ") + arquivo + QStringLiteral(" ") + titulo;
+    co_return true;
+  };
+  Revisoes::instance().previas.testarNoNavegador = [&](QString arquivo, bool chrome, bool edge) -> QCoro::Task<bool> {
+    pedidos << QStringLiteral("navegador ") + arquivo + (chrome ? QStringLiteral(" chrome") : QString()) +
+                   (edge ? QStringLiteral(" edge") : QString());
+    co_return false;
+  };
+  const QString destino = Store::instance().destinoPrevia();
+  rodar(Store::instance().setDestinoPrevia(QStringLiteral("edge")));
+  abrir();
+  ASSERT_TRUE(visivel("testarNoVexora"));
+  ASSERT_TRUE(clicar("testarNoVexora"));
+  ASSERT_TRUE(clicar("testarNoNavegador"));
+  EXPECT_EQ(pedidos, (QStringList{QStringLiteral("vexora ") + caminho("index.html") + QStringLiteral(" index.html"),
+                                  QStringLiteral("navegador ") + caminho("index.html") + QStringLiteral(" edge")}));
+  // Not for a file that is no web page.
+  revisao()->selecionar(caminho("notas.txt"));
+  esperarPronto();
+  EXPECT_FALSE(visivel("testarNoVexora"));
+  rodar(Store::instance().setDestinoPrevia(destino));
+  Revisoes::instance().previas = antes;
 }
 
 TEST_F(TelaDaRevisao, AtividadeResumoEAcessibilidade) {
@@ -537,7 +616,7 @@ TEST_F(PainelDoGitReal, PublicaDoBranchAoMerge) {
   painel()->prepararMescla();
   ASSERT_TRUE(QTest::qWaitFor([&] { return painel()->saida() == u"A PR precisa estar mesclável e com CI aprovado."; }, 60000));
   EXPECT_EQ(pode.size(), 0);
-  tela::foto(janela, QStringLiteral("painel_do_git_claro"));
+  fotos(QStringLiteral("painel_do_git"));
 
   // Every check passed: asked, confirmed, merged by squash.
   gravar(arquivoDaPr, R"({"number":1,"state":"OPEN","mergeable":"MERGEABLE","headRefOid":"abc123",
@@ -578,6 +657,192 @@ TEST_F(PainelDoGitReal, PublicaDoBranchAoMerge) {
   janela->setProperty("escuro", true);
   tela::assentar(janela);
   tela::foto(janela, QStringLiteral("painel_do_git_escuro"));
+}
+
+// Three files conflict after a merge: each is resolved in turn through the
+// dialog (left as loaded, taken from the incoming side, edited by hand),
+// each with its backup, and the panel shows the last save's message.
+class ConflitosNaTela : public PainelDoGitReal {
+protected:
+  void SetUp() override {
+    PainelDoGitReal::SetUp();
+    git(projeto, {QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("-c"), QStringLiteral("outra")});
+    for (const char *c : {"a.txt", "b.txt", "c.txt"}) gravar(caminho(c), lado(c, "outra"));
+    commitar("outra");
+    git(projeto, {QStringLiteral("switch"), QStringLiteral("-q"), QStringLiteral("main")});
+    for (const char *c : {"a.txt", "b.txt", "c.txt"}) gravar(caminho(c), lado(c, "main"));
+    commitar("main");
+  }
+  // a.txt is over 240,000 characters with CR LF line ends and a final line
+  // break, which the editor itself would give back changed.
+  static QByteArray lado(const char *arquivo, const char *ramo) {
+    if (QByteArray(arquivo) != "a.txt") return QByteArray("primeira de ") + ramo + "\n";
+    QByteArray b = QByteArray("primeira de ") + ramo + "\r\n";
+    for (int i = 0; i < 8000; ++i) b += "linha " + QByteArray::number(i) + " que não muda em nenhum dos dois\r\n";
+    return b;
+  }
+  void commitar(const char *m) {
+    git(projeto, {QStringLiteral("add"), QStringLiteral("-A")});
+    git(projeto, {QStringLiteral("commit"), QStringLiteral("-qm"), QString::fromUtf8(m)});
+  }
+  void mesclar() {
+    QProcess p;
+    p.setWorkingDirectory(projeto);
+    p.start(QStringLiteral("git"), {QStringLiteral("merge"), QStringLiteral("outra")});
+    p.waitForFinished(60000);
+    ASSERT_NE(p.exitCode(), 0);
+  }
+  QByteArray stage(int n, const char *c) {
+    QProcess p;
+    p.setWorkingDirectory(projeto);
+    p.start(QStringLiteral("git"), {QStringLiteral("show"), QStringLiteral(":%1:%2").arg(n).arg(QString::fromUtf8(c))});
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput();
+  }
+  void abrirOPainel(int largura = 1100, bool escuro = false) {
+    abrir(largura, escuro);
+    revisao()->fechar();
+    tela::assentar(janela);
+    mostrarRevisaoDeCodigo(entradaComGit());
+    ASSERT_TRUE(tela::aberto(janela, QStringLiteral("dialogoDaRevisao"), 10000));
+    esperarPronto();
+    ASSERT_TRUE(clicar("abaResumo"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painel()->visivel(); }, 60000));
+    tela::assentar(janela);
+  }
+  ConflitosDoGit *conflitos() {
+    QObject *d = tela::achar(janela, QStringLiteral("conflitosDoGit"));
+    return d ? qobject_cast<ConflitosDoGit *>(d->property("conflitos").value<QObject *>()) : nullptr;
+  }
+  void abrirOsConflitos() {
+    ASSERT_TRUE(clicar("gitConflitos"));
+    ASSERT_TRUE(tela::aberto(janela, QStringLiteral("conflitosDoGit"), 60000));
+    esperarArquivo();
+  }
+  void esperarArquivo() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return conflitos() && !conflitos()->carregando() && !conflitos()->salvando(); }, 60000));
+    tela::assentar(janela);
+  }
+  QString resultado() { return visivel("resultadoDoConflito")->property("text").toString(); }
+};
+
+TEST_F(ConflitosNaTela, ResolveTresArquivosEmSequencia) {
+  mudar(QStringLiteral("src/a.txt"), QByteArray("um\n"), QByteArray("dois\n"));
+  abrirOPainel();
+  // Before the merge there is nothing to resolve.
+  ASSERT_TRUE(clicar("gitConflitos"));
+  esperar();
+  EXPECT_EQ(visivel("saidaDoGit")->property("text").toString(), QStringLiteral("Nenhum conflito encontrado."));
+
+  // A screen reader reads the panel: its title, the line of the pull
+  // request and a name on every button.
+  const auto leitura = [&] {
+    QStringList semNome, nomes;
+    tela::arvore(QAccessible::queryAccessibleInterface(janela), [&](QAccessibleInterface *i) {
+      const QString nome = i->text(QAccessible::Name);
+      if (i->role() == QAccessible::Button && nome.trimmed().isEmpty()) semNome << i->object()->objectName();
+      nomes << nome;
+    });
+    EXPECT_TRUE(semNome.isEmpty()) << semNome.join(QLatin1Char(',')).toStdString();
+    return nomes;
+  };
+  const QStringList doPainel = leitura();
+  for (const char *n : {"Publicar com Git · main", "Sem PR nesta branch", "Conflitos", "Abrir PR", "Mesclar PR"})
+    EXPECT_TRUE(doPainel.contains(QString::fromUtf8(n))) << n;
+
+  mesclar();
+  abrirOsConflitos();
+  EXPECT_EQ(conflitos()->arquivos(), (QStringList{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(conflitos()->selecionado(), QStringLiteral("a.txt"));
+  // Wide: the sides stand beside each other.
+  QQuickItem *atual = visivel("ladoAtual");
+  QQuickItem *recebido = visivel("ladoRecebido");
+  ASSERT_TRUE(atual && recebido);
+  EXPECT_LT(atual->mapToScene({0, 0}).x(), recebido->mapToScene({0, 0}).x());
+  EXPECT_EQ(atual->mapToScene({0, 0}).y(), recebido->mapToScene({0, 0}).y());
+  EXPECT_GT(resultado().size(), 240000);
+  fotos(QStringLiteral("conflitos"));
+
+  // A screen reader reads the dialog: a name on every button, its title,
+  // the sides and the editor.
+  const QStringList nomes = leitura();
+  for (const char *n : {"Resolver conflitos", "Atual", "Recebido", "Resultado final", "Salvar resolução", "Usar recebido",
+                        "Arquivo em conflito: a.txt"})
+    EXPECT_TRUE(nomes.contains(QString::fromUtf8(n))) << n;
+
+  // 1. Saved as loaded: the current side, byte for byte.
+  const QByteArray a2 = stage(2, "a.txt");
+  const QByteArray conflitadoA = ler(caminho("a.txt"));
+  ASSERT_TRUE(clicar("salvarResolucao"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return conflitos() && conflitos()->selecionado() == u"b.txt"; }, 60000));
+  esperarArquivo();
+  EXPECT_EQ(digesto(ler(caminho("a.txt"))), digesto(a2));
+  EXPECT_TRUE(a2.endsWith("\r\n"));
+
+  // 2. The incoming side.
+  ASSERT_TRUE(clicar("usarRecebido"));
+  EXPECT_EQ(resultado(), QStringLiteral("primeira de outra\n"));
+  ASSERT_TRUE(clicar("salvarResolucao"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return conflitos() && conflitos()->selecionado() == u"c.txt"; }, 60000));
+  esperarArquivo();
+  EXPECT_EQ(ler(caminho("b.txt")), QByteArray("primeira de outra\n"));
+
+  // 3. Written by hand, from the keyboard.
+  const QByteArray conflitadoC = ler(caminho("c.txt"));
+  QQuickItem *editor = visivel("resultadoDoConflito");
+  ASSERT_TRUE(tela::clicar(janela, editor));
+  QTest::keyClick(janela, Qt::Key_A, Qt::ControlModifier);
+  for (const QChar ch : QStringLiteral("as duas")) QTest::keyClick(janela, ch.toLatin1());
+  ASSERT_TRUE(clicar("salvarResolucao"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::aberto(janela, QStringLiteral("conflitosDoGit"), 0); }, 60000));
+  EXPECT_EQ(ler(caminho("c.txt")), QByteArray("as duas"));
+  esperar();
+  const QString saida = painel()->saida();
+  const QString prefixo = QStringLiteral("Conflito resolvido e marcado no Git. Backup: ");
+  ASSERT_TRUE(saida.startsWith(prefixo)) << saida.toStdString();
+  EXPECT_EQ(ler(saida.mid(prefixo.size())), conflitadoC);
+  // Each save kept its own backup of the conflicted file.
+  int backups = 0;
+  QByteArray backupDeA;
+  for (QDirIterator it(projeto + QStringLiteral("/.git/vexora-conflicts"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    const QString b = it.next();
+    ++backups;
+    if (b.endsWith(QStringLiteral("/a.txt"))) backupDeA = ler(b);
+  }
+  EXPECT_EQ(backups, 3);
+  EXPECT_EQ(backupDeA, conflitadoA);
+  EXPECT_TRUE(git(projeto, {QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U")}).isEmpty());
+}
+
+TEST_F(ConflitosNaTela, CompactaEmPilhaEFecharNaoDevolveNada) {
+  mudar(QStringLiteral("src/a.txt"), QByteArray("um\n"), QByteArray("dois\n"));
+  mesclar();
+  abrirOPainel(700, true);
+  const QString saidaAntes = painel()->saida();
+  abrirOsConflitos();
+  QQuickItem *atual = visivel("ladoAtual");
+  QQuickItem *recebido = visivel("ladoRecebido");
+  ASSERT_TRUE(atual && recebido);
+  EXPECT_EQ(atual->mapToScene({0, 0}).x(), recebido->mapToScene({0, 0}).x());
+  EXPECT_LT(atual->mapToScene({0, 0}).y(), recebido->mapToScene({0, 0}).y());
+  EXPECT_EQ(tela::achar(janela, QStringLiteral("conflitosDoGit"))->property("width").toReal(), 700 - 12);
+  fotos(QStringLiteral("conflitos_compacta"));
+
+  // The drop-down picks b.txt; its save resolves it; Escape then closes.
+  conflitos()->selecionar(1);
+  esperarArquivo();
+  EXPECT_EQ(resultado(), QStringLiteral("primeira de main\n"));
+  ASSERT_TRUE(clicar("salvarResolucao"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return conflitos() && conflitos()->arquivos().size() == 2; }, 60000));
+  esperarArquivo();
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::aberto(janela, QStringLiteral("conflitosDoGit"), 0); }, 10000));
+  esperar();
+  EXPECT_EQ(painel()->saida(), saidaAntes);
+  // b.txt stays resolved and staged; the others are still in conflict.
+  EXPECT_EQ(git(projeto, {QStringLiteral("diff"), QStringLiteral("--name-only"), QStringLiteral("--diff-filter=U")}),
+            QStringLiteral("a.txt\nc.txt"));
+  EXPECT_EQ(ler(caminho("b.txt")), QByteArray("primeira de main\n"));
 }
 
 TEST_F(PainelDoGitReal, ForaDeUmRepositorioNaoHaPainel) {
