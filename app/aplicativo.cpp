@@ -339,7 +339,7 @@ void Aplicativo::ligarBandeja() {
     } else if (a == QLatin1String("voltar")) {
       _controle->fecharPagina();
     } else if (a == QLatin1String("ajustes") || a == QLatin1String("relatar") ||
-               a == QLatin1String("permissoes")) {
+               a == QLatin1String("permissoes") || a == QLatin1String("diagnostico")) {
       _controle->abrirPagina(a);
     } else if (a == QLatin1String("sair")) {
       Bandeja::instance().sair();

@@ -17,6 +17,9 @@ BindingDoVexora *g_binding = nullptr;
 extern "C" void vexoraCriarBinding(int &argc, char **argv) {
   if (!g_binding && !QCoreApplication::instance()) {
     ajustarMemoriaDoProcesso();
+    // The preview page's web engine shares the window's graphics contexts,
+    // which must be known before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     g_binding = new BindingDoVexora(argc, argv);
   }
 }

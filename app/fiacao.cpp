@@ -8,6 +8,7 @@
 #include "app/aplicativo.h"
 #include "app/binding_do_vexora.h"
 #include "core/config/cerebro.h"
+#include "core/codigo/servidor_previa.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
 #include "core/tarefas/conclusao_deterministica.h"
@@ -33,6 +34,7 @@
 #include "llm/transporte_protegido.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "app/fiacao_de_ferramentas.h"
+#include "app/fiacao_do_codigo.h"
 #include "app/fiacao_do_mcp.h"
 #include "app/fiacao_dos_hooks.h"
 #include "app/fiacao_de_documentos.h"
@@ -50,6 +52,7 @@
 #include "ui/zade/servicos_do_zade.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/mensagem/previas_de_link.h"
+#include "ui/mensagem/video_gerado.h"
 #include "ui/mensagem/visualizadores_de_arquivo.h"
 #include "ui/permissoes/pedidos_de_autorizacao.h"
 #include "ui/raiz/controle_da_tela.h"
@@ -65,15 +68,16 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("arranque.iaLocal"),
       QStringLiteral("arranque.provedores"),
       QStringLiteral("arranque.navegador"),
-      // The work area's side panels not built yet (the project panel, the
-      // file viewer, the library, the browser, the tasks panel), the unseen
-      // task failures and the in-app browser behind its buttons.
-      QStringLiteral("area.paineis.projeto"),
-      QStringLiteral("area.paineis.arquivo"),
+      // The work area's browser panel and the in-app browser behind its
+      // buttons.
       QStringLiteral("area.paineis.navegador"),
-      QStringLiteral("area.paineis.tarefas"),
-      QStringLiteral("area.atividade.falhasNaoVistas"),
       QStringLiteral("area.atividade.navegadorCarregando"),
+      // The project panel's previews, other devices' folders and the
+      // folder on a server (the SSH screens).
+      QStringLiteral("projetoPainel.previa.ehVisivel"),
+      QStringLiteral("projetoPainel.previa.abrir"),
+      QStringLiteral("projetoPainel.conexoes.rede"),
+      QStringLiteral("projetoPainel.conexoes.pastaNoServidor"),
       // The window: account and sync, external executors, the updater, team
       // space, messenger.
       QStringLiteral("aplicativo.conta"),
@@ -86,12 +90,8 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.terminais.clienteDePastaEmRede"),
       QStringLiteral("estado.terminais.conferirDitado"),
       // The terminal: the host-identity question (the SSH screens; until
-      // then a new key is noted and a changed one refused), and the file
-      // viewer its panel opens references in.
+      // then a new key is noted and a changed one refused).
       QStringLiteral("terminal.confirmarIdentidade"),
-      QStringLiteral("terminal.abrirArquivoDoPainel"),
-      // Of the command tools, the test-output reader.
-      QStringLiteral("comandos.saidaComResumoDeTestes"),
       // Of the tools, the external executors.
       QStringLiteral("estado.ferramentas.ligarExecucoesExternas"),
       QStringLiteral("estado.ferramentas.carregarExecutoresExternos"),
@@ -118,22 +118,18 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.tarefas.materialDaMissao"),
       QStringLiteral("estado.tarefas.iniciarExecucao"),
       QStringLiteral("estado.tarefas.recuperarExecucoesInterrompidas"),
-      // Of the extensions, the automations.
-      QStringLiteral("estado.extensoes.ligarAutomacoes"),
-      QStringLiteral("estado.extensoes.carregarAutomacoes"),
-      QStringLiteral("estado.extensoes.registrarConclusaoDeAutomacao"),
-      QStringLiteral("estado.extensoes.encerrarAutomacoes"),
+      // The missions' summary in the diagnostic file, and the completion
+      // audit the closing and the self-test ask.
+      QStringLiteral("diagnostico.resumoDasMissoes"),
+      QStringLiteral("turno.fechamento.auditarAcoes"),
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
       // Lower layers: the account's refusal check (the classification reads
       // the refusal codes itself meanwhile), the vendor runtimes.
       QStringLiteral("falhaOperacional.reconhecerRecusaDaConta"),
       QStringLiteral("transportes.runtimeOficial"),
-      // The message views: hosted screens and code previews.
+      // The message views: hosted screens.
       QStringLiteral("mensagem.vizinhos.abrirTela"),
-      QStringLiteral("mensagem.vizinhos.abrirPrevia"),
-      // The review's previews of web files: the preview service's.
-      QStringLiteral("revisao.previa"),
       // The conversation list's shared team rooms.
       QStringLiteral("lista.equipe"),
       // The rail and the account menus: the account service's counts,
@@ -156,20 +152,24 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.menuDaLista.perfil"),
       QStringLiteral("trilho.menuDaLista.uso"),
       QStringLiteral("trilho.menuDaLista.avisos"),
-      QStringLiteral("trilho.menuDaLista.automacoes"),
       // The chat page: the use count of saved commands.
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
-      // The work strip's project panel: the workspace's.
-      QStringLiteral("zade.faixa.mostrarPainelDoProjeto"),
       // The work cards: resuming and cancelling a paused execution (the
-      // tasks' service), the tasks panel (the workspace's) and the answer's
-      // isolated area.
+      // tasks' service) and the previews of the pages a turn wrote (the
+      // preview server and the in-app preview page).
       QStringLiteral("zade.trabalho.retomarTarefa"),
+      QStringLiteral("zade.trabalho.recusaDaRetomada"),
       QStringLiteral("zade.trabalho.cancelarRetomada"),
-      QStringLiteral("zade.trabalho.abrirPainelDeTarefas"),
-      QStringLiteral("zade.trabalho.abrirAreaIsolada"),
-      // The goal bar's long task: the missions' service.
-      QStringLiteral("zade.trabalho.missaoDaConversa"),
+      QStringLiteral("zade.trabalho.servirPrevia"),
+      QStringLiteral("zade.trabalho.testarUriNoVexora"),
+      QStringLiteral("zade.trabalho.testarUriNoNavegador"),
+      QStringLiteral("zade.trabalho.testarNoVexora"),
+      QStringLiteral("zade.trabalho.testarNoNavegador"),
+      // The goal bar's and the long task card's mission: the missions' service.
+      QStringLiteral("zade.missoes.daConversa"),
+      QStringLiteral("zade.missoes.pausar"),
+      QStringLiteral("zade.missoes.parar"),
+      QStringLiteral("zade.missoes.atualizarObjetivo"),
       // The project selector's SSH connection and other devices' folders.
       QStringLiteral("seletor.telas.novaConexaoSsh"),
       QStringLiteral("seletor.telas.pastaDeOutroAparelho"),
@@ -177,16 +177,21 @@ const QStringList &vizinhosPorConstruir() {
       // account service.
       QStringLiteral("conta.comecarComoConvidado"),
       QStringLiteral("conta.abrirConta"),
-      // The conversation header's menu: the workspace mosaic, the team
-      // space's sharing, and the account's share link and notices.
-      QStringLiteral("cabecalho.area"),
+      // The conversation header's menu: the team space's sharing, and the
+      // account's share link and notices.
       QStringLiteral("cabecalho.equipe"),
       QStringLiteral("cabecalho.conta.abrirAvisos"),
       QStringLiteral("cabecalho.conta.naoLidas"),
       // A notice's destinations: the unread count of the account, and the
-      // screens of the notices, credits, tasks, team space and messenger.
+      // screens of the notices, credits, team space and messenger.
       QStringLiteral("destinoDoAviso.estado.atualizarNaoLidas"),
-      QStringLiteral("destinoDoAviso.telas"),
+      QStringLiteral("destinoDoAviso.telas.abrirAvisos"),
+      QStringLiteral("destinoDoAviso.telas.abrirCreditos"),
+      QStringLiteral("destinoDoAviso.telas.abrirEquipe"),
+      QStringLiteral("destinoDoAviso.telas.abrirMensagens"),
+      QStringLiteral("destinoDoAviso.telas.contasDoMensageiro"),
+      // The tasks panel's long tasks (the missions' service).
+      QStringLiteral("tarefasPainel.missoes"),
       // The settings hub: the account service's unread count, vault keys,
       // administration shortcuts and devices, the updater, and the pages of
       // the subsystems not built yet.
@@ -202,7 +207,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.ssh"),
       QStringLiteral("ajustes.paginas.tarefasLongas"),
       QStringLiteral("ajustes.paginas.navegadores"),
-      QStringLiteral("ajustes.paginas.diagnostico"),
       QStringLiteral("ajustes.paginas.novidades"),
       QStringLiteral("ajustes.paginas.relatar"),
       QStringLiteral("ajustes.paginas.atualizacao"),
@@ -286,7 +290,12 @@ void ligarEstado(Aplicativo &a) {
   // The memory service works on the process's store and database.
   AppState::instance().cerebro = &Cerebro::instance();
   e.boot = [] { return AppState::instance().boot(); };
-  e.encerrar = [] { return AppState::instance().encerrar(); };
+  // The preview servers stop beside the state's own end.
+  e.encerrar = []() -> QCoro::Task<void> {
+    QCoro::Task<void> previas = ServidorPrevia::instance().encerrar();
+    co_await AppState::instance().encerrar();
+    co_await std::move(previas);
+  };
   e.configurado = [] { return AppState::instance().configured(); };
   e.algoAndando = [] { return AppState::instance()._algoAndando(); };
   e.conversasComTrabalho = [] { return AppState::instance().quantidadeConversasComTrabalhoAtivo(); };
@@ -349,6 +358,7 @@ void ligarMotor() {
   ligarTarefas(AppState::instance(), Ferramentas::instance(), Tarefas::instance());
   ligarMcp(AppState::instance(), m.vizinhos);
   ligarHooks(AppState::instance().vizinhos.extensoes);
+  ligarAutomacoes(AppState::instance().vizinhos.extensoes);
   ligarDocumentos(m.vizinhos, Ferramentas::instance());
   ligarConfiguracao(AppState::instance(), m.vizinhos);
   ligarArquivoLocal(AppState::instance().vizinhos.documentos);
@@ -518,6 +528,7 @@ void ligarServicos(Aplicativo &a) {
   ligarMensagens(ServicosDaMensagem::instance().ganchos, [] () -> AppState & { return AppState::instance(); });
   ligarVisualizadores(VisualizadoresDeArquivo::instance(), [] () -> AppState & { return AppState::instance(); });
   ligarPrevias(PreviasDeLink::instance(), [] () -> AppState & { return AppState::instance(); });
+  ligarVideos(ClienteDoVideo::instancia(), [] () -> AppState & { return AppState::instance(); });
   ligarRevisoes(ServicosDaMensagem::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarLista(a);
   ligarAjustes();
@@ -529,4 +540,6 @@ void ligarServicos(Aplicativo &a) {
   ligarCabecalho(ServicosDoCabecalho::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarDestinoDoAviso(ganchosDoDestinoDoAviso(), a, []() -> AppState & { return AppState::instance(); });
   ligarArea(a);
+  ligarPainelDeTarefas(a);
+  ligarPreviasEDiagnostico();
 }

@@ -122,8 +122,8 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
     tela().fecharPagina();
     return true;
   };
-  // A page in the layout: the settings hub (on its first destination, or
-  // on one) and the library.
+  // A page inside the layout: the settings hub on one of its destinations,
+  // or a page of its own.
   auto hub = [tela](const char *destino) {
     return [tela, destino] {
       tela().abrirPagina(QString::fromLatin1(destino));
@@ -138,6 +138,7 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
   g.menuDaLista.habilidades = hub("ajustes-habilidades");
   g.destinos.biblioteca = hub("biblioteca");
   g.menuDaLista.biblioteca = hub("biblioteca");
+  g.menuDaLista.automacoes = hub("automacoes");
   g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
 }
 

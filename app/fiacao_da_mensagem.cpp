@@ -1,11 +1,13 @@
 #include "app/fiacao_da_mensagem.h"
 
 #include "core/conversa/app_state.h"
+#include "core/conversa/midias_da_conversa.h"
 #include "core/conversa/regras.h"
 #include "core/conversa/qb_sync.h"
 #include "core/projetos/projetos.h"
 #include "ui/mensagem/previas_de_link.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
+#include "ui/mensagem/video_gerado.h"
 #include "ui/mensagem/visualizadores_de_arquivo.h"
 
 
@@ -57,8 +59,32 @@ void ligarMensagens(GanchosDaMensagem &g, std::function<AppState &()> estado) {
   g.vizinhos.abrirArquivo = [](const QString &conversaId, const QString &caminho, std::optional<int> linha) {
     VisualizadoresDeArquivo::instance().mostrarCaminho(conversaId, caminho, linha);
   };
+  // The pictures' and videos' calls go to the state's media service.
+  g.midia.atualizarVideoGerado = [](Message m, ContentPart parte, std::optional<ContentPart> copia) {
+    return MidiasDaConversa::instance().atualizarVideoGerado(std::move(m), std::move(parte), std::move(copia));
+  };
+  g.midia.alternarNuvemDaImagem = [](Message m, int indice) {
+    return MidiasDaConversa::instance().alternarNuvemDaImagem(std::move(m), indice);
+  };
+  g.midia.salvarImagemSensivel = [](QString conversaId, QString endereco) {
+    return MidiasDaConversa::instance().salvarImagemSensivel(std::move(conversaId), std::move(endereco));
+  };
+  g.midia.ultimoErroDoServico = [] { return MidiasDaConversa::instance().erro; };
   // Hosted screens and previews come with their own services; until they
   // exist the defaults refuse.
+}
+
+void ligarVideos(ClienteDoVideo &v, std::function<AppState &()> estado) {
+  // The maker-hosted provider's base and key, worked out for each request.
+  v.acesso = [estado]() -> QCoro::Task<std::optional<AcessoAoVideo>> {
+    AppState &e = estado();
+    const std::optional<ProviderProfile> casa = e.provedorDaCasa();
+    if (!casa) co_return std::nullopt;
+    const QString base = casa->baseUrl;
+    const QString chave = co_await e.keyOf(casa->id);
+    co_return AcessoAoVideo{base, chave.trimmed()};
+  };
+  v.pasta = [] { return pastaDaBiblioteca(QStringLiteral("videos/gerados")); };
 }
 
 void ligarVisualizadores(VisualizadoresDeArquivo &v, std::function<AppState &()> estado) {

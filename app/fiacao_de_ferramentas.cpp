@@ -156,4 +156,5 @@ void ligarProjetosEFerramentas(AppState &estado, VizinhosDoTurno &turno) {
   ligarTurno(turno);
   ligarCodigo(Ferramentas::instance().ganchos.linguagem, turno);
   ligarMapa(Ferramentas::instance().ganchos, turno);
+  ligarResumosEMetricas(Ferramentas::instance().ganchos, turno);
 }

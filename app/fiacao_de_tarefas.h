@@ -9,3 +9,10 @@ class Tarefas;
 // delegated workers, the team coordinator for agent teams, and the task,
 // worker and team tools join the dispatcher.
 void ligarTarefas(AppState &estado, Ferramentas &ferramentas, Tarefas &tarefas);
+
+class Aplicativo;
+
+// The tasks panel: its services, the work area's "Tarefas" side panel and
+// its unseen-failure badge, the work cards' button and a notice's "Tarefas"
+// destination.
+void ligarPainelDeTarefas(Aplicativo &a);

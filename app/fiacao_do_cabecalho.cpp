@@ -5,6 +5,7 @@
 #include "core/conversa/app_state.h"
 #include "core/shell/janelas_flutuantes.h"
 #include "data/banco/db.h"
+#include "ui/area/area_trabalho.h"
 #include "ui/comum/destino_do_aviso.h"
 #include "ui/comum/faixas_do_topo.h"
 #include "ui/lista/lista_de_conversas.h"
@@ -78,6 +79,8 @@ void ligarCabecalho(GanchosDoMenuDaConversa &g, Estado estado) {
   g.estado.novoChatLateral = [estado](QString id) { return chatLateral(estado, id); };
   g.estado.copiar = [](QString texto) { ServicosDaMensagem::instance().copiar(texto, QStringLiteral("Copiado")); };
   g.janelas.abrir = [](QString id) { return JanelasFlutuantes::instance().abrir(id); };
+  // A side chat opens beside the main one, in the work area's mosaic.
+  g.area.abrirNoMosaico = [](QString id) { AreaTrabalho::instance().abrirNoMosaico(id); };
   // The share link is the chat page's, over the account's service.
   g.conta.compartilhar = [](QString id) { ServicosDoZade::instance().pedirCompartilhamento(id); };
 }

@@ -1,13 +1,24 @@
 #include "app/fiacao_do_codigo.h"
 
 #include "core/codigo/inteligencia_projeto.h"
+#include "core/codigo/metricas_coding.h"
+#include "core/codigo/previa.h"
+#include "core/codigo/resumo_de_testes.h"
 #include "core/codigo/lsp.h"
 #include "core/codigo/lsp_resumo.h"
+#include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
 #include "core/ferramentas/despachante.h"
 #include "core/projetos/casa_vexora.h"
 #include "core/projetos/projetos.h"
+#include "core/shell/idioma.h"
 #include "data/base/console.h"
+#include "ui/area/previa_na_tela.h"
+#include "ui/codigo/diagnostico_coding.h"
+#include "ui/mensagem/servicos_da_mensagem.h"
+#include "ui/permissoes/pagina_de_permissoes.h"
+#include "ui/raiz/controle_da_tela.h"
+#include "ui/revisao/revisoes.h"
 
 void ligarCodigo(Ferramentas::Ganchos::Linguagem &g, VizinhosDoTurno &turno) {
   g.definicao = [](QString arquivo, qint64 linha, qint64 coluna, QString raiz) -> QCoro::Task<Json> {
@@ -116,5 +127,55 @@ void ligarMapa(Ferramentas::Ganchos &ferramentas, VizinhosDoTurno &turno) {
     const QString raiz = raizLocal(projeto);
     if (raiz.isEmpty()) return;
     for (const QString &c : caminhos) InteligenciaProjeto::instance().invalidar(raiz, c);
+  };
+}
+
+void ligarResumosEMetricas(Ferramentas::Ganchos &ferramentas, VizinhosDoTurno &turno) {
+  ferramentas.comandos.saidaComResumoDeTestes = [](QStringList blocos, QString raiz) {
+    return saidaComResumoDeTestes(blocos, raiz);
+  };
+  turno.fechamento.registrarMetricas = [](MetricasDoTurno m) { return MetricasCoding::instance().registrar(m); };
+  turno.fechamento.sincronizarEvidencia = [](const Message &m, const QString &modelo, const ProviderProfile &perfil,
+                                             int rodadas, const AuditoriaDaTarefa &auditoria) {
+    // Not waited for: the upload never holds the turn.
+    [](QCoro::Task<void> t) -> QCoro::Task<void> { co_await std::move(t); }(
+        AppState::instance()._sincronizarEvidenciaCoding(m, modelo, perfil, rodadas, auditoria));
+  };
+}
+
+void ligarPreviasEDiagnostico() {
+  GanchosDaMensagem &mensagem = ServicosDaMensagem::instance().ganchos;
+  // A code block's "Ver no navegador": its text in a preview file, opened
+  // in the person's default target.
+  mensagem.vizinhos.abrirPrevia = [](QString codigo, QString extensao) -> QCoro::Task<void> {
+    const QString arquivo = Previa::gravar(codigo, extensao);
+    co_await testarNoDestinoPadrao(LugarDaPrevia(), arquivo);
+  };
+  // The review's "Testar" buttons on a web file.
+  PreviasDaRevisao &revisao = Revisoes::instance().previas;
+  revisao.testarNoVexora = [](QString arquivo, QString titulo) {
+    return testarNoVexora(LugarDaPrevia(), arquivo, titulo);
+  };
+  revisao.testarNoNavegador = [](QString arquivo, bool preferirChrome, bool preferirEdge) {
+    return testarNoNavegador(LugarDaPrevia(), arquivo, preferirChrome, preferirEdge);
+  };
+  GanchosDaPaginaDePermissoes &permissoes = ganchosDaPaginaDePermissoes();
+  permissoes.destinoPadrao = [] { return Previa::nome(Previa::destinoPadrao()); };
+  permissoes.definirDestinoPadrao = [](QString nome) -> QCoro::Task<void> {
+    for (DestinoPrevia d : Previa::destinos())
+      if (Previa::nome(d) == nome) co_await Previa::definirDestinoPadrao(d);
+  };
+  PreviasNaTela::instance().ganchos.mostrarBarra = [](QString texto) {
+    Q_EMIT ControleDaTela::atual().mostrarBarra(texto);
+  };
+  GanchosDoDiagnostico &d = ganchosDoDiagnostico();
+  d.escolherOndeSalvar = [](QString sugestao) -> QCoro::Task<std::optional<QString>> {
+    co_return co_await ControleDaTela::atual().escolherOndeSalvar(t(QStringLiteral("Exportar diagnóstico sanitizado")),
+                                                                   sugestao, QStringLiteral("JSON"),
+                                                                   QStringLiteral("json"));
+  };
+  // The closing's audit as it stands when the self-test runs.
+  d.auditarAcoes = [](const QList<AcaoDaIa> &acoes) {
+    return MotorDeTurno::instance().vizinhos.fechamento.auditarAcoes(acoes);
   };
 }

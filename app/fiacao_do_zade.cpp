@@ -10,7 +10,9 @@
 #include "core/extensoes/mcp.h"
 #include "core/terminal/terminal.h"
 #include "core/ferramentas/permissoes.h"
+#include "core/git/areas_isoladas.h"
 #include "core/projetos/projetos.h"
+#include "core/tarefas/tarefas.h"
 #include "core/shell/arranque.h"
 #include "data/base/caracteres_invisiveis.h"
 #include "ui/conta/servicos_da_conta.h"
@@ -20,6 +22,7 @@
 #include "ui/zade/perguntas_da_ia.h"
 #include "ui/zade/servicos_do_zade.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 
@@ -136,6 +139,32 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
     return estado().desfazerTurno(conversa, mensagem);
   };
   g.trabalho.souAdmin = [estado] { return estado().souAdmin(); };
+  // The isolated area a turn kept, and the delivered project's folder, in
+  // the desktop's file manager.
+  g.trabalho.temAreaIsolada = [](const QString &id) { return AreasIsoladas::instance().temAreaIsoladaLocal(id); };
+  g.trabalho.abrirAreaIsolada = [](QString id) -> QCoro::Task<bool> {
+    co_return AreasIsoladas::instance().abrirAreaIsoladaLocal(id);
+  };
+  g.trabalho.abrirPasta = [](QString pasta) { return QDesktopServices::openUrl(QUrl::fromLocalFile(pasta)); };
+  g.trabalho.projetoPorNome = [](const QString &nome) -> std::optional<std::pair<Projeto, bool>> {
+    const std::optional<Projeto> p = Projetos::instance().porNome(nome);
+    if (!p) return std::nullopt;
+    return std::pair{*p, Projetos::instance().daquiMesmo(*p)};
+  };
+  // A long task's agent workers are the conversation's background agents.
+  auto &m = g.missoes;
+  m.agentes = [](const QString &conversa) {
+    QList<std::pair<QString, QString>> r;
+    for (const Tarefa &t : Tarefas::instance().daConversa(conversa))
+      if (t.tipo == TipoTarefa::agente) r << std::pair{t.id, nomeDe(t.estado)};
+    return r;
+  };
+  m.pausarAgente = [](QString id) { return Tarefas::instance().pausar(id); };
+  m.retomarAgente = [](QString id) { return Tarefas::instance().retomar(id); };
+  m.pararAgente = [](QString id) { return Tarefas::instance().parar(id); };
+  m.pararTurno = [estado](const QString &conversa, bool pararMissao) { estado().stopEm(conversa, pararMissao); };
+  QObject::connect(&Tarefas::instance(), &Tarefas::mudou, &ServicosDoZade::instance(), &ServicosDoZade::notificar,
+                   Qt::UniqueConnection);
 
   g.motor.stop = [estado] { estado().stop(); };
   g.motor.ativarInternetEContinuarEm = [estado](QString conversa, QString mensagem) {
@@ -242,10 +271,17 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
     if (t.destino != Destino::ssh) return std::nullopt;
     return t.servidor ? t.servidor->apelido.trimmed() : QString();
   };
+  g.faixa.servidorDoTerminalDe = [](const QString &conversa) -> std::optional<QString> {
+    const Terminal *t = Terminais::instance().existente(conversa);
+    if (!t || t->destino != Destino::ssh) return std::nullopt;
+    return t->servidor ? t->servidor->apelido.trimmed() : QString();
+  };
   g.faixa.irPara = [](QString projeto) -> QCoro::Task<void> { co_await Projetos::instance().irPara(projeto); };
   QObject::connect(&Projetos::instance(), &Projetos::mudou, &ServicosDoZade::instance(), &ServicosDoZade::notificar,
                    Qt::UniqueConnection);
   QObject::connect(&Terminal::instance(), &Terminal::mudou, &ServicosDoZade::instance(), &ServicosDoZade::notificar,
+                   Qt::UniqueConnection);
+  QObject::connect(&Terminais::instance(), &Terminais::mudou, &ServicosDoZade::instance(), &ServicosDoZade::notificar,
                    Qt::UniqueConnection);
 }
 

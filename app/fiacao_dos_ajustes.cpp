@@ -3,6 +3,7 @@
 #include "core/codigo/comandos_salvos.h"
 #include "core/config/perfis_agente.h"
 #include "core/conversa/app_state.h"
+#include "core/extensoes/automacoes.h"
 #include "core/extensoes/catalogo_hooks_vexora.h"
 #include "core/extensoes/catalogo_plugins_vexora.h"
 #include "core/extensoes/mcp.h"
@@ -41,6 +42,7 @@ void ligarGanchosDosAjustes(GanchosDosAjustes &g) {
   };
   g.configuracao.pesquisa = []() -> PesquisaWeb & { return PesquisaWeb::instance(); };
   g.paginas.permissoes = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml"); };
+  g.paginas.diagnostico = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Codigo/DiagnosticoCodingPage.qml"); };
   // The root view's folder dialog; the system's file manager on a folder.
   g.worktrees.escolherPasta = [](QString inicial, QString confirmar) -> QCoro::Task<std::optional<QString>> {
     co_return co_await ControleDaTela::atual().escolherPasta(t(QStringLiteral("Raiz das worktrees")), inicial, confirmar);
@@ -55,9 +57,10 @@ void ligarGanchosDasExtensoes(GanchosDasExtensoes &g) {
   g.mcp = []() -> Mcp & { return Mcp::instance(); };
   g.hooks = []() -> CatalogoHooksVexora & { return CatalogoHooksVexora::instance(); };
   g.plugins = []() -> CatalogoPluginsVexora & { return CatalogoPluginsVexora::instance(); };
-  g.agentes = [] {
-    QSet<QString> r;
-    for (const PerfilAgente &p : PerfisAgente::instance().todos()) r.insert(p.id);
+  g.automacoes = []() -> Automacoes & { return Automacoes::instance(); };
+  g.perfis = [] {
+    QList<std::pair<QString, QString>> r;
+    for (const PerfilAgente &p : PerfisAgente::instance().todos()) r.append({p.id, p.nome});
     return r;
   };
   g.escolherArquivos = [](QString titulo) -> QCoro::Task<QStringList> {

@@ -122,6 +122,23 @@ Ignorador Ignorador::criar(const QString &raiz) {
   return ig;
 }
 
+bool nomeSecreto(const QString &nomeEmMinusculas) {
+  const QString &n = nomeEmMinusculas;
+  return n == u".env" || n.startsWith(u".env.") || n == u"credentials" || n.startsWith(u"credentials.") ||
+         n.contains(u"secret") || n == u"id_rsa" || n == u"id_ed25519";
+}
+
+bool caminhoSecreto(QString relativo) {
+  relativo.replace(u'\\', u'/');
+  for (const QStringView seg : QStringView(relativo).split(u'/', Qt::SkipEmptyParts)) {
+    const QString n = seg.toString().toLower();
+    if (n == u".git" || n == u".vexora" || nomeSecreto(n)) return true;
+  }
+  static const QSet<QString> chaves = {QStringLiteral(".pem"), QStringLiteral(".key"),      QStringLiteral(".p12"),
+                                       QStringLiteral(".pfx"), QStringLiteral(".keystore"), QStringLiteral(".jks")};
+  return chaves.contains(extensao(nomeDoArquivo(relativo).toLower()));
+}
+
 bool deveIgnorar(QString relativo, const Ignorador &ignorador) {
   relativo.replace(u'\\', u'/');
   static const QSet<QString> pastas = {
@@ -132,9 +149,7 @@ bool deveIgnorar(QString relativo, const Ignorador &ignorador) {
   for (const QString &seg : relativo.split(u'/'))
     if (pastas.contains(seg)) return true;
   const QString nome = nomeDoArquivo(relativo).toLower();
-  if (nome == u".env" || nome.startsWith(u".env.") || nome == u"credentials" || nome.startsWith(u"credentials.") ||
-      nome.contains(u"secret") || nome == u"id_rsa" || nome == u"id_ed25519")
-    return true;
+  if (nomeSecreto(nome)) return true;
   static const QSet<QString> extensoes = {
       QStringLiteral(".pem"), QStringLiteral(".key"),   QStringLiteral(".p12"),      QStringLiteral(".pfx"),
       QStringLiteral(".keystore"), QStringLiteral(".jks"), QStringLiteral(".sqlite"), QStringLiteral(".db"),

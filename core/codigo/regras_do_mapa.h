@@ -36,6 +36,12 @@ inline constexpr int kMaxComprimentoDaRegra = 400;
 // themselves.
 QString glob(QString padrao);
 bool deveIgnorar(QString relativo, const Ignorador &ignorador);
+// A file name (in lower case) that holds secrets: ".env" and its variants,
+// credentials, anything named "secret", SSH private keys.
+bool nomeSecreto(const QString &nomeEmMinusculas);
+// What a preview server never serves: anything under ".git" or ".vexora", a
+// path with a secret name in any segment, and key and certificate stores.
+bool caminhoSecreto(QString relativo);
 QString linguagem(const QString &caminho);
 QStringList simbolos(const QString &texto, const QString &linguagem);
 QStringList importacoes(const QString &texto, const QString &linguagem);

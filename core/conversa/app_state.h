@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversa/execucao_coalescida.h"
+#include "core/conversa/fechamento_de_tarefa.h"
 #include "core/conversa/regras.h"
 #include "core/conversa/sessao_de_conversa.h"
 #include "core/conversa/temporizador.h"
@@ -418,6 +419,12 @@ public:
   QCoro::Task<void> _sincronizarAvaliacaoResposta(Message mensagem, QString avaliacao,
                                                   QString anterior, QString motivo,
                                                   QString motivoAnterior);
+  // With the person's consent, the counts of a finished agentic turn (no
+  // text, code or path) go to the account's service.
+  QCoro::Task<void> _sincronizarEvidenciaCoding(Message mensagem, QString modelo, ProviderProfile perfil,
+                                                int rodadas, AuditoriaDaTarefa auditoria);
+  // How the evidence names the provider that served a turn.
+  static QString _rotuloDoProvedor(const ProviderProfile &perfil);
 
   // Editing, regenerating and deleting messages.
   QCoro::Task<void> editAndResend(Message editada, QString novoTexto);

@@ -178,7 +178,7 @@ QCoro::Task<void> fecharTarefaDeCodigo(FechamentoDaTarefa f, ServicosDoFechament
   if (r.execucao) {
     const AuditoriaDaTarefa acoes = s.auditarAcoes(r.acoes);
     MetricasDoTurno m;
-    m.custoCentavos = f.custoCentavos.value_or(0);
+    m.custoCentavos = f.custoCentavos;
     m.duracaoMs = r.duracaoMs.value_or(0);
     for (const AcaoDaIa &a : r.acoes) m.falhas += a.ok ? 0 : 1;
     m.trocasDeMotor = r.execucao->trocasDeMotor.size();

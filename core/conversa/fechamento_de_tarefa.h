@@ -45,7 +45,8 @@ struct AuditoriaDaTarefa {
 
 // The coding metrics of one run.
 struct MetricasDoTurno {
-  qint64 custoCentavos = 0;
+  // Absent when the provider reported no cost.
+  std::optional<qint64> custoCentavos;
   qint64 duracaoMs = 0;
   qint64 falhas = 0;
   qint64 trocasDeMotor = 0;

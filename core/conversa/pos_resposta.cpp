@@ -261,16 +261,7 @@ QCoro::Task<void> AppState::_sincronizarAvaliacaoResposta(Message m, QString ava
     if (c)
       for (const ProviderProfile &p : providers)
         if (p.id == c->providerId) perfil = p;
-    QString rotulo = QStringLiteral("unknown");
-    if (perfil) {
-      if (perfil->usaContaOficial()) {
-        const QString rt = perfil->runtimeId.trimmed();
-        rotulo = QStringLiteral("conta-") + (rt.isEmpty() ? nomeDe(perfil->kind) : rt);
-      } else {
-        const QString preset = perfil->presetId.value_or(QString()).trimmed();
-        rotulo = preset.isEmpty() ? nomeDe(perfil->kind) : preset;
-      }
-    }
+    const QString rotulo = perfil ? _rotuloDoProvedor(*perfil) : QStringLiteral("unknown");
     DadosDaAvaliacao d;
     d.build = buildDoApp();
     d.version = versaoDoApp();

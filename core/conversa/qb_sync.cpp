@@ -7,6 +7,11 @@
 
 using namespace std::chrono;
 
+namespace {
+QString segmento(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
+QByteArray corpoDe(const Json &j) { return QByteArray::fromStdString(json::texto(j)); }
+} // namespace
+
 QbSync::QbSync(QString baseUrl, QString chave, milliseconds prazo)
     : _base(baseUrl.trimmed()), _chave(chave.trimmed()), _prazo(prazo) {
   while (_base.endsWith(u'/')) _base.chop(1);
@@ -15,24 +20,17 @@ QbSync::QbSync(QString baseUrl, QString chave, milliseconds prazo)
 QCoro::Task<Json> QbSync::uso() { return _pedir("GET", QStringLiteral("/qb/usage"), {}); }
 
 QCoro::Task<Json> QbSync::compartilhar(QString remoteId) {
-  const QString id = QString::fromLatin1(QUrl::toPercentEncoding(remoteId));
-  return _pedir("POST", QStringLiteral("/qb/conversations/") + id + QStringLiteral("/share"),
+  return _pedir("POST", QStringLiteral("/qb/conversations/") + segmento(remoteId) + QStringLiteral("/share"),
                 QByteArrayLiteral(R"({"aberto":true})"));
 }
 
 QCoro::Task<void> QbSync::descompartilhar(QString remoteId) {
-  const QString id = QString::fromLatin1(QUrl::toPercentEncoding(remoteId));
-  co_await _pedir("DELETE", QStringLiteral("/qb/conversations/") + id + QStringLiteral("/share"), {});
+  co_await _pedir("DELETE", QStringLiteral("/qb/conversations/") + segmento(remoteId) + QStringLiteral("/share"), {});
 }
 
 QCoro::Task<Json> QbSync::previaDeLink(QString endereco) {
   return _pedir("GET", QStringLiteral("/qb/link-preview?url=") + QString::fromLatin1(QUrl::toPercentEncoding(endereco)), {});
 }
-
-namespace {
-QString segmento(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
-QByteArray corpoDe(const Json &j) { return QByteArray::fromStdString(json::texto(j)); }
-} // namespace
 
 QCoro::Task<Json> QbSync::storage() { return _pedir("GET", QStringLiteral("/qb/storage"), {}); }
 

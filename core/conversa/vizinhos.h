@@ -362,6 +362,8 @@ struct Vizinhos {
       co_return;
     };
     Passo sincronizarMcps = nada();
+    // The automations' exchange with the account.
+    Passo sincronizarAutomacoes = nada();
     std::function<QCoro::Task<void>(int paginas)> sincronizar = [](int) -> QCoro::Task<void> {
       co_return;
     };

@@ -125,6 +125,9 @@ public:
   QList<Automacao> tudo() const { return _lista; }
   QList<Automacao> daConversa(const QString &conversaId) const;
   std::optional<Automacao> porId(const QString &id) const;
+  // The service's clock, in milliseconds since the epoch: screens take
+  // "now" from it.
+  qint64 agoraMs() const { return _agoraMs(); }
 
   // The account exchange's two halves: what goes out, and the merge of the
   // reply (answers the ids to run now). The merge throws for an element it

@@ -216,3 +216,12 @@ QCoro::Task<QList<ResultadoHookVexora>> EventosVexora::emitir(EventoVexora event
   for (const auto &x : e->resultados) r << *x;
   co_return r;
 }
+
+QCoro::Task<QList<ResultadoHookVexora>> emitirPorNome(EventosVexora &barramento, QString tipo, QString conversaId,
+                                                      Json dados, QString projeto, QString tarefaId) {
+  const std::optional<TipoEventoVexora> t = eventos::deNome(tipo);
+  if (!t) co_return QList<ResultadoHookVexora>();
+  const EventoVexora e(*t, conversaId, projeto, dados, tarefaId);
+  const QList<ResultadoHookVexora> r = co_await barramento.emitir(e);
+  co_return r;
+}

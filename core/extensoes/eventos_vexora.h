@@ -119,3 +119,8 @@ private:
   QList<HookVexora> _hooks;
   std::map<TipoAcaoHookVexora, Executor> _executores;
 };
+
+// The turn's events by their kind's name, as the engine emits them: an
+// unknown kind reaches no hook.
+QCoro::Task<QList<ResultadoHookVexora>> emitirPorNome(EventosVexora &barramento, QString tipo, QString conversaId,
+                                                      Json dados, QString projeto, QString tarefaId);

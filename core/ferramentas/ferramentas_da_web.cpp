@@ -84,7 +84,12 @@ bool rodaComoPrograma(const QString &caminho) {
 bool ehArquivoVisivel(const QString &caminho) {
   static const QStringList fins = {QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("xhtml"),
                                    QStringLiteral("svg"),  QStringLiteral("php"), QStringLiteral("phtml")};
-  return fins.contains(QFileInfo(caminho).suffix().toLower());
+  // The last part of a path written with either separator, blanks and case
+  // aside.
+  static const QRegularExpression separadores(QStringLiteral("[/\\\\]"));
+  const QString nome = caminho.trimmed().toLower().split(separadores).last();
+  const qsizetype ponto = nome.lastIndexOf(u'.');
+  return ponto >= 0 && fins.contains(nome.mid(ponto + 1));
 }
 
 void registrarRamosDoNavegador(Ferramentas &f);

@@ -1,6 +1,8 @@
 #include "core/tarefas/tarefas.h"
 
 #include "core/ferramentas/permissoes.h"
+#include "core/tarefas/scripts_remotos.h"
+#include "core/tarefas/sessao_remota.h"
 #include "core/shell/idioma.h"
 #include "core/terminal/terminal.h"
 #include "data/arquivos/arquivo_atomico.h"
@@ -36,13 +38,11 @@ const QString kLimiteLocal = QStringLiteral("Limite de processos locais atingido
 const QString kPoucoEspaco = QStringLiteral("Pouco espaço livre para iniciar a tarefa. Libere espaço ou reduza a "
                                             "reserva em Tarefas longas.");
 constexpr qint64 kMiB = 1048576;
+constexpr const char16_t *kFaltaDeDisco =
+    u"Tarefa interrompida porque o espaço livre caiu abaixo da reserva configurada. Libere espaço e retome pelo "
+    u"último checkpoint seguro.";
 
 QString tr_(const QString &s) { return Idioma::instance().texto(s); }
-
-QString utf8(const QByteArray &b) {
-  QStringDecoder d(QStringDecoder::Utf8);
-  return QString(d(b));
-}
 
 // The last `limite` characters of a file, read from its end and started at
 // a character boundary: a verbose build's log of gigabytes is never read
@@ -58,13 +58,7 @@ std::optional<QString> finalDoArquivo(const QString &caminho, qsizetype limite, 
     inicio = tamanho - bytes;
     f.seek(inicio);
   }
-  QByteArray b = f.readAll();
-  if (inicio > 0) {
-    qsizetype i = 0;
-    while (i < b.size() && i < 4 && (uchar(b[i]) & 0xC0) == 0x80) ++i;
-    b.remove(0, i);
-  }
-  QString t = utf8(b);
+  QString t = utf8DoFinal(f.readAll());
   *cortado = inicio > 0 || t.size() > limite;
   return t;
 }
@@ -290,7 +284,8 @@ QCoro::Task<void> Tarefas::_recuperar(QString id) {
   Tarefa *t = _mut(id);
   if (!t) co_return;
   if (t->remota) {
-    // Remote tasks are followed again once their server is back.
+    // Followed again: the first tick with the server back finds its end.
+    _monitorarRemota(id);
     co_return;
   }
   _lerSaida(*t);
@@ -334,7 +329,8 @@ QCoro::Task<Tarefa> Tarefas::iniciar(QString comando, QString conversaId, QStrin
   if (!eu) throw std::runtime_error("o serviço de tarefas foi encerrado");
   const std::optional<QString> pasta =
       opcoes.pasta && !opcoes.pasta->trimmed().isEmpty() ? std::optional<QString>(opcoes.pasta->trimmed()) : std::nullopt;
-  co_await _validarRecursosAntesDeIniciar(pasta, remota);
+  ClienteSsh *cliente = remota ? terminal.ssh() : nullptr;
+  co_await _validarRecursosAntesDeIniciar(pasta, remota, cliente);
   if (!eu) throw std::runtime_error("o serviço de tarefas foi encerrado");
 
   Tarefa t;
@@ -450,10 +446,94 @@ QCoro::Task<void> Tarefas::_iniciarLocal(QString id) {
 }
 
 QCoro::Task<void> Tarefas::_iniciarRemota(QString id) {
-  // Remote command tasks are not in this version: the task fails at once
-  // with its reason, and nothing runs on the server.
-  _falhouAoIniciar(id, tr_(QStringLiteral("Tarefas em segundo plano por SSH não estão nesta versão.")));
-  co_return;
+  QPointer<Tarefas> eu(this);
+  try {
+    Tarefa *t = _mut(id);
+    if (!t) co_return;
+    QPointer<ClienteSsh> cliente = _clienteDe(t->conversaId);
+    if (!cliente) throw std::runtime_error(tr_(QStringLiteral("Sem conexão com o servidor.")).toStdString());
+    const bool semRede = t->politicaRede == u"bloqueada";
+    const bool systemd = co_await _suportaSystemdRemoto(cliente, semRede);
+    if (!eu || !(t = _mut(id))) co_return;
+    if (semRede && !systemd) throw std::runtime_error(tr_(kSemCerca).toStdString());
+    const auto antes = (_s.terminais ? *_s.terminais : Terminais::instance()).servicos.antesDeComandoRemoto;
+    if (!t->pastaTrabalho.isEmpty() && antes && cliente) {
+      const QString pasta = t->pastaTrabalho;
+      co_await antes(cliente, pasta);
+      if (!eu || !(t = _mut(id))) co_return;
+    }
+    if (!cliente) throw std::runtime_error(tr_(QStringLiteral("Sem conexão com o servidor.")).toStdString());
+    const QString dir = pastaRemotaDaTarefa(id);
+    t->saidaArquivo = dir + QStringLiteral("/output.log");
+    t->estadoArquivo = dir + QStringLiteral("/exit.code");
+    t->nivelIsolamento = systemd ? QStringLiteral("forte") : QStringLiteral("monitorado");
+    t->mecanismoIsolamento = systemd ? QStringLiteral("systemd/cgroup") : QStringLiteral("monitor Vexora");
+    t->diagnosticoIsolamento =
+        tr_(systemd ? QStringLiteral("CPU, memória, processos filhos e encerramento são impostos pelo cgroup da tarefa.")
+                    : QStringLiteral("A sessão systemd do usuário não está disponível; o Vexora acompanha a tarefa sem "
+                                     "prometer uma cerca nativa."));
+    t->alvoIsolamento = systemd ? QStringLiteral("vexora-task-") + id : QString();
+    Store &s = _store();
+    const QString lancador =
+        systemd ? _scriptIniciarSystemdRemoto(t->alvoIsolamento, int(s.cpuMaximaPorTarefaLongaPercentual()),
+                                              s.memoriaMaximaPorTarefaLongaMb(), s.maxProcessosPorTarefaLonga(), semRede)
+                : lancadorNohupRemoto();
+    const QString script = scriptIniciarRemoto(id, t->comando, t->pastaTrabalho, lancador);
+    co_await _persistir();
+    if (!eu || !_mut(id)) co_return;
+    const std::optional<ResultadoDoExec> r = co_await _executarRemoto(id, cliente, script, 0, 0);
+    if (!eu || !(t = _mut(id)) || t->estado != EstadoTarefa::rodando) co_return;
+    if (!r || r->codigo != 0) {
+      const QString erro = r ? utf8DoFinal(r->erro).trimmed() : QString();
+      throw std::runtime_error(
+          (erro.isEmpty() ? tr_(QStringLiteral("O servidor não iniciou a tarefa.")) : erro).toStdString());
+    }
+    bool ok = false;
+    const qint64 pid = utf8DoFinal(r->saida).trimmed().toLongLong(&ok);
+    t->pid = ok ? std::optional<qint64>(pid) : std::nullopt;
+    co_await _persistir();
+    if (!eu) co_return;
+    _monitorarRemota(id);
+  } catch (...) {
+    if (eu) _falhouAoIniciar(id, erroDe(std::current_exception()));
+  }
+}
+
+ClienteSsh *Tarefas::_clienteDe(const QString &conversaId) const {
+  Terminais &terminais = _s.terminais ? *_s.terminais : Terminais::instance();
+  Terminal *t = terminais.existente(conversaId.isEmpty() ? std::nullopt : std::optional<QString>(conversaId));
+  return t && t->destino == Destino::ssh && t->conectado() ? t->ssh() : nullptr;
+}
+
+QCoro::Task<std::optional<ResultadoDoExec>> Tarefas::_executarRemoto(QString id, QPointer<ClienteSsh> cliente,
+                                                                    QString comando, int abrirMs, int fimMs) {
+  if (!cliente) throw FalhaSsh(FalhaSsh::Tipo::encerrada, QStringLiteral("Sem conexão com o servidor."));
+  auto sessao = std::make_shared<SessaoRemota>(cliente);
+  _sessoes.insert(id, sessao);
+  QPointer<Tarefas> eu(this);
+  std::optional<ResultadoDoExec> r;
+  std::exception_ptr falha;
+  try {
+    r = co_await sessao->executar(comando, abrirMs, fimMs);
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  if (eu && _sessoes.value(id) == sessao) _sessoes.remove(id);
+  if (falha) std::rethrow_exception(falha);
+  co_return r;
+}
+
+QCoro::Task<bool> Tarefas::_suportaSystemdRemoto(QPointer<ClienteSsh> cliente, bool semRede) {
+  if (!cliente) co_return false;
+  try {
+    SessaoRemota s(cliente);
+    const qint64 us = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const QString sonda = comandoSondaSystemdRemota(us, semRede);
+    const std::optional<ResultadoDoExec> r = co_await s.executar(sonda, 8000, 8000);
+    co_return r && r->codigo == 0;
+  } catch (...) {
+    co_return false;
+  }
 }
 
 QCoro::Task<void> Tarefas::_validarEspacoMedido(QString destino, std::optional<qint64> livre, qint64 reserva) {
@@ -473,9 +553,19 @@ QCoro::Task<void> Tarefas::_validarEspacoMedido(QString destino, std::optional<q
   }
 }
 
-QCoro::Task<void> Tarefas::_validarRecursosAntesDeIniciar(std::optional<QString> pasta, bool remota) {
+QCoro::Task<void> Tarefas::_validarRecursosAntesDeIniciar(std::optional<QString> pasta, bool remota,
+                                                           ClienteSsh *cliente) {
   const qint64 reserva = _store().reservaMinimaDiscoTarefaLongaMb() * kMiB;
-  if (remota) co_return;  // a remote start fails with its own reason
+  if (remota) {
+    // Without a connection nothing is measured: the start fails with its
+    // own reason.
+    if (!cliente) co_return;
+    const QString onde = pasta.value_or(QString());
+    const std::optional<qint64> livre = co_await espacoLivreProjetoSsh(cliente, onde);
+    const QString destino = QStringLiteral("ssh");
+    co_await _validarEspacoMedido(destino, livre, reserva);
+    co_return;
+  }
   qint64 rodando = 0;
   for (const Tarefa &t : _tarefas)
     if (t.tipo == TipoTarefa::comando && !t.remota && t.estado == EstadoTarefa::rodando) ++rodando;
@@ -501,10 +591,7 @@ std::optional<qint64> Tarefas::_codigoPersistido(const Tarefa &t) const {
   if (t.estadoArquivo.isEmpty()) return std::nullopt;
   QFile f(t.estadoArquivo);
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  bool ok = false;
-  const qint64 v = QString::fromUtf8(f.read(64)).trimmed().toLongLong(&ok);
-  if (!ok || v < INT32_MIN || v > INT32_MAX) return std::nullopt;
-  return v;
+  return lerCodigoDeSaida(f.read(64));
 }
 
 QCoro::Task<void> Tarefas::_encerrou(QString id, qint64 codigo) {
@@ -515,6 +602,7 @@ QCoro::Task<void> Tarefas::_encerrou(QString id, qint64 codigo) {
   t->estado = codigo == 0 ? EstadoTarefa::terminou : EstadoTarefa::falhou;
   t->fim = _agora();
   _processos.remove(id);
+  _sessoes.remove(id);
   _limparMonitor(id);
   QPointer<Tarefas> eu(this);
   try {
@@ -543,12 +631,8 @@ QCoro::Task<bool> Tarefas::parar(QString id) {
   if (!t || t->tipo != TipoTarefa::comando || t->estado != EstadoTarefa::rodando) co_return false;
   QPointer<Tarefas> eu(this);
   std::shared_ptr<QProcess> p = _processos.take(id);
-  const std::optional<qint64> pid = t->pid;
-  const bool remota = t->remota;
-  try {
-    if (!remota && pid) co_await arvore_local::parar(*pid);
-  } catch (...) {
-  }
+  co_await _pararProcessos(*t);
+  if (!eu) co_return false;
   co_await _aguardarFimProcesso(p.get());
   if (!eu || !(t = _mut(id)) || t->estado != EstadoTarefa::rodando) co_return false;
   t->estado = EstadoTarefa::parada;
@@ -574,6 +658,30 @@ QCoro::Task<void> Tarefas::pararTudo() {
     if (!eu) co_return;
   }
   co_await aguardarGravacoes();
+}
+
+QCoro::Task<void> Tarefas::_pararProcessos(Tarefa t) {
+  QPointer<Tarefas> eu(this);
+  QPointer<ClienteSsh> cliente = t.remota ? _clienteDe(t.conversaId) : nullptr;
+  try {
+    if (t.remota && cliente && !t.alvoIsolamento.trimmed().isEmpty() && t.mecanismoIsolamento == u"systemd/cgroup") {
+      SessaoRemota s(cliente);
+      const QString parar = QStringLiteral("systemctl --user stop ") + _literalShell(t.alvoIsolamento);
+      (void)co_await s.executar(parar, 8000, 8000);
+    }
+  } catch (...) {
+  }
+  try {
+    if (!t.remota && t.pid && *t.pid >= 1) co_await arvore_local::parar(*t.pid);
+    if (t.remota && t.pid && *t.pid >= 1 && cliente) {
+      SessaoRemota s(cliente);
+      const QString script = scriptPararArvoreRemota(*t.pid);
+      (void)co_await s.executar(script, 5000, 5000);
+    }
+  } catch (...) {
+  }
+  if (!eu) co_return;
+  if (std::shared_ptr<SessaoRemota> s = _sessoes.take(t.id)) s->matar();
 }
 
 // ------------------------------------------------------------ monitor
@@ -626,9 +734,7 @@ QCoro::Task<void> Tarefas::_verificarTarefaLocal(QString id) {
       const char16_t *frase;
     };
     static const Teste testes[] = {
-        {&Tarefas::_discoAbaixoDaReserva, "tarefa_interrompida_por_disco",
-         u"Tarefa interrompida porque o espaço livre caiu abaixo da reserva configurada. Libere espaço e retome pelo "
-         u"último checkpoint seguro."},
+        {&Tarefas::_discoAbaixoDaReserva, "tarefa_interrompida_por_disco", kFaltaDeDisco},
         {&Tarefas::_memoriaAcimaDoTeto, "tarefa_interrompida_por_memoria",
          u"Tarefa interrompida porque a árvore de processos ultrapassou o limite de memória configurado. Ajuste o "
          u"limite ou retome pelo último checkpoint seguro."},
@@ -677,6 +783,69 @@ bool devido(std::optional<qint64> &ultima, qint64 agora, qint64 periodo) {
 }
 
 } // namespace
+
+void Tarefas::_monitorarRemota(const QString &id) {
+  auto m = std::make_shared<Monitor>();
+  _monitores.insert(id, m);
+  QPointer<Tarefas> eu(this);
+  m->timer = _s.temporizacao(_s.tiqueRemoto, true, [eu, id] {
+    if (eu) (void)eu->_verificarTarefaRemota(id);
+  });
+}
+
+QCoro::Task<void> Tarefas::_verificarTarefaRemota(QString id) {
+  const Tarefa *t = porId(id);
+  if (!t || t->estado != EstadoTarefa::rodando || _verificando.contains(id)) co_return;
+  // A lost connection only waits for the next tick.
+  QPointer<ClienteSsh> cliente = _clienteDe(t->conversaId);
+  if (!cliente || t->estadoArquivo.isEmpty()) co_return;
+  _verificando.insert(id);
+  QPointer<Tarefas> eu(this);
+  try {
+    const QString comando = comandoMonitorRemoto(t->estadoArquivo, t->saidaArquivo);
+    const std::optional<ResultadoDoExec> r = co_await _executarRemoto(id, cliente, comando, 10000, 25000);
+    if (!eu) co_return;
+    Tarefa *x = _mut(id);
+    // A stop may have killed the check: the task is no longer ours to follow.
+    if (x && x->estado == EstadoTarefa::rodando) {
+      if (!r) throw std::runtime_error("tempo esgotado ao consultar a tarefa no servidor");
+      const LeituraDoMonitorRemoto l = lerMonitorRemoto(r->saida);
+      if (l.saida && *l.saida != x->saida()) x->_substituirSaida(*l.saida);
+      if (l.codigo) {
+        _monitores.remove(id);
+        co_await _encerrou(id, *l.codigo);
+      } else {
+        const bool semEspaco = co_await _discoRemotoAbaixoDaReserva(id, cliente);
+        if (!eu) co_return;
+        if (semEspaco) {
+          const QString evento = QStringLiteral("tarefa_interrompida_por_disco");
+          const QString frase = tr_(QString::fromUtf16(kFaltaDeDisco));
+          co_await _interromperPorRecurso(id, evento, frase);
+        } else {
+          _notificar();
+        }
+      }
+    }
+  } catch (...) {
+    if (eu) _registrarFalhaMonitor(id, erroDe(std::current_exception()));
+  }
+  if (eu) _verificando.remove(id);
+}
+
+QCoro::Task<bool> Tarefas::_discoRemotoAbaixoDaReserva(QString id, QPointer<ClienteSsh> cliente) {
+  const Tarefa *t = porId(id);
+  auto m = _monitores.value(id);
+  if (!t || !m || !cliente || !devido(m->disco, _agora(), 30000)) co_return false;
+  const qint64 reserva = _store().reservaMinimaDiscoTarefaLongaMb() * kMiB;
+  QStringList lugares = {QStringLiteral(".")};
+  if (!t->pastaTrabalho.trimmed().isEmpty() && !lugares.contains(t->pastaTrabalho.trimmed()))
+    lugares << t->pastaTrabalho.trimmed();
+  for (const QString &l : lugares) {
+    const std::optional<qint64> livre = co_await espacoLivreProjetoSsh(cliente, l);
+    if (livre && *livre < reserva) co_return true;
+  }
+  co_return false;
+}
 
 QCoro::Task<bool> Tarefas::_discoAbaixoDaReserva(QString id) {
   const Tarefa *t = porId(id);
@@ -740,12 +909,9 @@ QCoro::Task<void> Tarefas::_interromperPorRecurso(QString id, QString evento, QS
   t->fim = _agora();
   t->_escrever(u'\n' + frase + u'\n');
   const bool remota = t->remota;
-  const std::optional<qint64> pid = t->pid;
   std::shared_ptr<QProcess> p = _processos.take(id);
-  try {
-    if (!remota && pid) co_await arvore_local::parar(*pid);
-  } catch (...) {
-  }
+  co_await _pararProcessos(*t);
+  if (!eu) co_return;
   co_await _aguardarFimProcesso(p.get());
   if (!eu) co_return;
   _limparMonitor(id);

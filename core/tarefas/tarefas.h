@@ -9,10 +9,12 @@
 #include "core/conversa/trabalhadores.h"
 #include "core/tarefas/isolamento_tarefa.h"
 #include "core/tarefas/tarefa.h"
+#include "core/terminal/cliente_ssh.h"
 
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <chrono>
@@ -21,6 +23,7 @@
 #include <optional>
 
 class QProcess;
+class SessaoRemota;
 class Store;
 class Permissoes;
 class Terminais;
@@ -59,6 +62,8 @@ public:
     std::function<qint64()> agora;
     Temporizacao temporizacao;
     std::chrono::milliseconds tique{1000};
+    // The period of a remote task's monitor.
+    std::chrono::milliseconds tiqueRemoto{3000};
     // Free bytes of the volume of a local path, none when it cannot be
     // measured.
     std::function<std::optional<qint64>(QString caminho)> espacoLivre;
@@ -144,7 +149,7 @@ private:
   QCoro::Task<void> _iniciarLocal(QString id);
   QCoro::Task<void> _iniciarRemota(QString id);
   void _falhouAoIniciar(const QString &id, const QString &erro);
-  QCoro::Task<void> _validarRecursosAntesDeIniciar(std::optional<QString> pasta, bool remota);
+  QCoro::Task<void> _validarRecursosAntesDeIniciar(std::optional<QString> pasta, bool remota, ClienteSsh *cliente);
   QCoro::Task<void> _validarEspacoMedido(QString destino, std::optional<qint64> livre, qint64 reserva);
 
   void _lerSaida(Tarefa &t);
@@ -154,6 +159,18 @@ private:
   void _monitorarLocal(const QString &id);
   QCoro::Task<void> _verificarTarefaLocal(QString id);
   QCoro::Task<bool> _discoAbaixoDaReserva(QString id);
+  QCoro::Task<bool> _discoRemotoAbaixoDaReserva(QString id, QPointer<ClienteSsh> cliente);
+  // The open SSH connection of a conversation's terminal, if any.
+  ClienteSsh *_clienteDe(const QString &conversaId) const;
+  QCoro::Task<bool> _suportaSystemdRemoto(QPointer<ClienteSsh> cliente, bool semRede);
+  void _monitorarRemota(const QString &id);
+  QCoro::Task<void> _verificarTarefaRemota(QString id);
+  // A command on the task's connection, killed with the task's stop.
+  QCoro::Task<std::optional<ResultadoDoExec>> _executarRemoto(QString id, QPointer<ClienteSsh> cliente, QString comando,
+                                                             int abrirMs, int fimMs);
+  // Stops whatever of a task still runs: its fence, its tree here or on the
+  // server, its SSH session. Every step is best effort.
+  QCoro::Task<void> _pararProcessos(Tarefa t);
   QCoro::Task<bool> _memoriaAcimaDoTeto(QString id);
   QCoro::Task<bool> _cpuAcimaDoTeto(QString id);
   QCoro::Task<bool> _processosAcimaDoTeto(QString id);
@@ -169,6 +186,7 @@ private:
   Servicos _s;
   QList<Tarefa> _tarefas;
   QHash<QString, std::shared_ptr<QProcess>> _processos;
+  QHash<QString, std::shared_ptr<SessaoRemota>> _sessoes;
   QHash<QString, std::shared_ptr<Monitor>> _monitores;
   QSet<QString> _verificando;
   QHash<QString, qint64> _codigosVistos;

@@ -7,7 +7,9 @@
 #include "ui/zade/perguntas_da_ia.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/mensagem/previas_de_link.h"
+#include "ui/mensagem/video_gerado.h"
 #include "ui/mensagem/visualizadores_de_arquivo.h"
+#include "ui/revisao/revisao_de_codigo.h"
 #include "ui/revisao/revisoes.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
@@ -16,6 +18,13 @@
 #include "ui/comum/destino_do_aviso.h"
 #include "ui/area/area_trabalho.h"
 #include "ui/area/seletor_de_projeto.h"
+#include "ui/tarefas/servicos_do_painel_de_tarefas.h"
+#include "ui/area/estado_do_projeto_painel.h"
+#include "ui/area/previa_na_tela.h"
+#include "ui/codigo/diagnostico_coding.h"
+#include "core/codigo/metricas_coding.h"
+#include "core/codigo/previa.h"
+#include "ui/permissoes/pagina_de_permissoes.h"
 #include "core/config/cerebro.h"
 #include "core/config/perfis_agente.h"
 #include "core/config/personalidade.h"
@@ -73,6 +82,7 @@
 #include "core/documentos/cofre_obsidian.h"
 #include "ui/tela.h"
 #include "tools/modelos/servidor_de_modelos.h"
+#include "core/extensoes/automacoes.h"
 #include "core/extensoes/catalogo_hooks_vexora.h"
 
 #include <QHostInfo>
@@ -124,13 +134,13 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 135 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 136 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 2 * kF, "a device hook is missing from the list");
-static_assert(sizeof(GanchosDasExtensoes) == 10 * kF, "a hook of the skills page is missing from the list");
+static_assert(sizeof(GanchosDasExtensoes) == 11 * kF, "a hook of the skills page is missing from the list");
 static_assert(sizeof(GanchosDosDocumentos) == 5 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
               "a language-server hook of the dispatcher is missing from the list");
@@ -309,6 +319,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.conta", v.conta, p.conta, refreshConversations),
       GANCHO("estado.conta", v.conta, p.conta, carregarConta),
       GANCHO("estado.conta", v.conta, p.conta, sincronizarMcps),
+      GANCHO("estado.conta", v.conta, p.conta, sincronizarAutomacoes),
       GANCHO("estado.conta", v.conta, p.conta, sincronizar),
       GANCHO("estado.conta", v.conta, p.conta, ligarEventos),
       GANCHO("estado.conta", v.conta, p.conta, sincronizarModeloDaConversa),
@@ -365,7 +376,14 @@ QList<Gancho> ganchosDaMensagem() {
       GANCHO("mensagem.vizinhos", g.vizinhos, p.vizinhos, abrirPrevia),
       // The code review is built; the rest of the neighbours are not.
       GANCHO("mensagem.revisao", g.vizinhos, p.vizinhos, revisarAlteracoes),
+      GANCHO("mensagem.midia", g.midia, p.midia, atualizarVideoGerado),
+      GANCHO("mensagem.midia", g.midia, p.midia, alternarNuvemDaImagem),
+      GANCHO("mensagem.midia", g.midia, p.midia, salvarImagemSensivel),
+      GANCHO("mensagem.midia", g.midia, p.midia, ultimoErroDoServico),
+      GANCHO("mensagem.video", ClienteDoVideo::instancia(), ClienteDoVideo(), acesso),
+      GANCHO("mensagem.video", ClienteDoVideo::instancia(), ClienteDoVideo(), pasta),
       GANCHO("mensagem.arquivos", VisualizadoresDeArquivo::instance(), *VisualizadoresDeArquivo::novo(), conversaAberta),
+      GANCHO("mensagem.arquivos", VisualizadoresDeArquivo::instance(), *VisualizadoresDeArquivo::novo(), mostrarNoPainel),
       Gancho{QStringLiteral("mensagem.previas"), QStringLiteral("pedir"),
              PreviasDeLink::instance().pedir.target_type() != PreviasDeLink::padrao().target_type()},
       Gancho{QStringLiteral("revisao"), QStringLiteral("abrirDaMensagem"),
@@ -470,12 +488,12 @@ QList<Gancho> ganchosDasPermissoes() {
 }
 
 static_assert(sizeof(GanchosDoZade::Estado) == 30 * kF && sizeof(GanchosDoZade::Preferencias) == 5 * kF &&
-                  sizeof(GanchosDoZade::Trabalho) == 7 * kF &&
+                  sizeof(GanchosDoZade::Trabalho) == 15 * kF && sizeof(GanchosDoZade::Missoes) == 9 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF &&
                   sizeof(GanchosDoZade::Atalhos) == 4 * kF &&
                   sizeof(GanchosDoZade::Politica) == 2 * kF && sizeof(GanchosDoZade::Raciocinio) == 4 * kF &&
                   sizeof(GanchosDoZade::Folhas) == kF && sizeof(GanchosDoZade::Mcp) == kF &&
-                  sizeof(GanchosDoZade::Faixa) == 5 * kF && sizeof(anexos::Vizinhos) == 9 * kF,
+                  sizeof(GanchosDoZade::Faixa) == 6 * kF && sizeof(anexos::Vizinhos) == 9 * kF,
               "a hook of the chat page is missing from the list");
 
 // The chat page's and the welcome screen's hooks.
@@ -523,10 +541,27 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.trabalho", g.trabalho, p.trabalho, desfazerTurno),
       GANCHO("zade.trabalho", g.trabalho, p.trabalho, souAdmin),
       GANCHO("zade.trabalho", g.trabalho, p.trabalho, retomarTarefa),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, recusaDaRetomada),
       GANCHO("zade.trabalho", g.trabalho, p.trabalho, cancelarRetomada),
       GANCHO("zade.trabalho", g.trabalho, p.trabalho, abrirPainelDeTarefas),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, temAreaIsolada),
       GANCHO("zade.trabalho", g.trabalho, p.trabalho, abrirAreaIsolada),
-      GANCHO("zade.trabalho", g.trabalho, p.trabalho, missaoDaConversa),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, projetoPorNome),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, abrirPasta),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, servirPrevia),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, testarUriNoVexora),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, testarUriNoNavegador),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, testarNoVexora),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, testarNoNavegador),
+      GANCHO("zade.missoes", g.missoes, p.missoes, daConversa),
+      GANCHO("zade.missoes", g.missoes, p.missoes, pausar),
+      GANCHO("zade.missoes", g.missoes, p.missoes, parar),
+      GANCHO("zade.missoes", g.missoes, p.missoes, atualizarObjetivo),
+      GANCHO("zade.missoes", g.missoes, p.missoes, agentes),
+      GANCHO("zade.missoes", g.missoes, p.missoes, pausarAgente),
+      GANCHO("zade.missoes", g.missoes, p.missoes, retomarAgente),
+      GANCHO("zade.missoes", g.missoes, p.missoes, pararAgente),
+      GANCHO("zade.missoes", g.missoes, p.missoes, pararTurno),
       GANCHO("zade.motor", g.motor, p.motor, send),
       GANCHO("zade.motor", g.motor, p.motor, stop),
       GANCHO("zade.motor", g.motor, p.motor, filaDe),
@@ -556,6 +591,7 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.mcp", g.mcp, p.mcp, externos),
       GANCHO("zade.faixa", g.faixa, p.faixa, projetoAberto),
       GANCHO("zade.faixa", g.faixa, p.faixa, servidorDoTerminal),
+      GANCHO("zade.faixa", g.faixa, p.faixa, servidorDoTerminalDe),
       GANCHO("zade.faixa", g.faixa, p.faixa, irPara),
       GANCHO("zade.faixa", g.faixa, p.faixa, escolherProjeto),
       GANCHO("zade.faixa", g.faixa, p.faixa, mostrarPainelDoProjeto),
@@ -598,6 +634,24 @@ QList<Gancho> ganchosDaArea() {
   };
 }
 
+static_assert(sizeof(GanchosDoPainelDeTarefas) == 8 * kF, "a hook of the tasks panel is missing from the list");
+
+// The tasks panel: the state's messages, the automations and the long tasks.
+QList<Gancho> ganchosDoPainelDeTarefas() {
+  const GanchosDoPainelDeTarefas &g = ServicosDoPainelDeTarefas::instance().ganchos;
+  const GanchosDoPainelDeTarefas p;
+  return {
+      GANCHO("tarefasPainel.estado", g.estado, p.estado, mensagens),
+      GANCHO("tarefasPainel.estado", g.estado, p.estado, mensagensDoTrabalhador),
+      GANCHO("tarefasPainel.automacoes", g.automacoes, p.automacoes, daConversa),
+      GANCHO("tarefasPainel.automacoes", g.automacoes, p.automacoes, todas),
+      GANCHO("tarefasPainel.automacoes", g.automacoes, p.automacoes, painel),
+      GANCHO("tarefasPainel.missoes", g.missoes, p.missoes, visivel),
+      GANCHO("tarefasPainel.missoes", g.missoes, p.missoes, conversasVisiveis),
+      GANCHO("tarefasPainel.missoes", g.missoes, p.missoes, cartao),
+  };
+}
+
 static_assert(sizeof(GanchosDoSeletorDeProjeto) == 9 * kF, "a hook of the project selector is missing from the list");
 
 QList<Gancho> ganchosDoSeletor() {
@@ -613,6 +667,32 @@ QList<Gancho> ganchosDoSeletor() {
       GANCHO("seletor.telas", g.telas, p.telas, reiniciarTerminal),
       GANCHO("seletor.telas", g.telas, p.telas, novaConexaoSsh),
       GANCHO("seletor.telas", g.telas, p.telas, pastaDeOutroAparelho),
+  };
+}
+
+static_assert(sizeof(GanchosDoProjetoPainel) == 17 * kF, "a hook of the project panel is missing from the list");
+
+QList<Gancho> ganchosDoProjetoPainel() {
+  const GanchosDoProjetoPainel &g = EstadoDoProjetoPainel::ganchos();
+  const GanchosDoProjetoPainel p;
+  return {
+      GANCHO("projetoPainel.estado", g.estado, p.estado, nomeDoProjeto),
+      GANCHO("projetoPainel.estado", g.estado, p.estado, mensagens),
+      GANCHO("projetoPainel.estado", g.estado, p.estado, ouvir),
+      GANCHO("projetoPainel.conexoes", g.conexoes, p.conexoes, ouvirTerminal),
+      GANCHO("projetoPainel.conexoes", g.conexoes, p.conexoes, terminalConectado),
+      GANCHO("projetoPainel.conexoes", g.conexoes, p.conexoes, sftp),
+      GANCHO("projetoPainel.conexoes", g.conexoes, p.conexoes, rede),
+      GANCHO("projetoPainel.conexoes", g.conexoes, p.conexoes, pastaNoServidor),
+      GANCHO("projetoPainel.telas", g.telas, p.telas, abrirPastaLocal),
+      GANCHO("projetoPainel.telas", g.telas, p.telas, copiar),
+      GANCHO("projetoPainel.telas", g.telas, p.telas, abrirPastaNoSistema),
+      GANCHO("projetoPainel.tarefas", g.tarefas, p.tarefas, iniciar),
+      GANCHO("projetoPainel.tarefas", g.tarefas, p.tarefas, daConversa),
+      GANCHO("projetoPainel.codigo", g.codigo, p.codigo, mapear),
+      GANCHO("projetoPainel.codigo", g.codigo, p.codigo, diagnosticar),
+      GANCHO("projetoPainel.previa", g.previa, p.previa, ehVisivel),
+      GANCHO("projetoPainel.previa", g.previa, p.previa, abrir),
   };
 }
 
@@ -744,7 +824,8 @@ QList<Gancho> ganchosDasExtensoes() {
       Gancho{QStringLiteral("extensoes"), QStringLiteral("mcp"), static_cast<bool>(g.mcp)},
       Gancho{QStringLiteral("extensoes"), QStringLiteral("hooks"), static_cast<bool>(g.hooks)},
       Gancho{QStringLiteral("extensoes"), QStringLiteral("plugins"), static_cast<bool>(g.plugins)},
-      Gancho{QStringLiteral("extensoes"), QStringLiteral("agentes"), static_cast<bool>(g.agentes)},
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("automacoes"), static_cast<bool>(g.automacoes)},
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("perfis"), static_cast<bool>(g.perfis)},
       Gancho{QStringLiteral("extensoes"), QStringLiteral("escolherArquivos"), static_cast<bool>(g.escolherArquivos)},
       GANCHO("extensoes.conta", g.conta, p.conta, carregarHabilidades),
       GANCHO("extensoes.conta", g.conta, p.conta, sincronizandoMcps),
@@ -825,6 +906,9 @@ QList<Gancho> ganchosDoTurno() {
       GANCHO("turno", v, p, contextoDoMapa),
       GANCHO("turno.fechamento", v.fechamento, p.fechamento, invalidarMapa),
       GANCHO("turno.fechamento", v.fechamento, p.fechamento, rebasearArtefatos),
+      GANCHO("turno.fechamento", v.fechamento, p.fechamento, registrarMetricas),
+      GANCHO("turno.fechamento", v.fechamento, p.fechamento, sincronizarEvidencia),
+      GANCHO("turno.fechamento", v.fechamento, p.fechamento, auditarAcoes),
       GANCHO("turno", v, p, prepararArea),
       GANCHO("turno", v, p, iniciarExecucao),
       GANCHO("turno", v, p, perfisDeAgente),
@@ -854,6 +938,28 @@ QList<Gancho> ganchosDosComandos() {
       GANCHO("comandos", g, p, semDesfazerDeComando), GANCHO("comandos", g, p, conversaDoTrabalhador),
       GANCHO("comandos", g, p, emSegundoPlano),
       GANCHO("comandos", g, p, validadoresDoMapa), GANCHO("comandos", g, p, saidaComResumoDeTestes),
+  };
+}
+
+// The previews' and the diagnostics page's hooks, and the permissions
+// page's default preview target (the previews' own permission service is
+// the process's unless a test puts another).
+static_assert(sizeof(GanchosDoDiagnostico) == 3 * kF && sizeof(GanchosDaPrevia) == 2 * kF,
+              "a hook of the previews or the diagnostics page is missing from the list");
+QList<Gancho> ganchosDasPrevias() {
+  const GanchosDoDiagnostico &d = ganchosDoDiagnostico();
+  const GanchosDoDiagnostico pd;
+  const GanchosDaPrevia &v = PreviasNaTela::instance().ganchos;
+  const GanchosDaPrevia pv;
+  const GanchosDaPaginaDePermissoes &g = ganchosDaPaginaDePermissoes();
+  const GanchosDaPaginaDePermissoes pg;
+  return {
+      GANCHO("diagnostico", d, pd, escolherOndeSalvar),
+      GANCHO("diagnostico", d, pd, resumoDasMissoes),
+      GANCHO("diagnostico", d, pd, auditarAcoes),
+      GANCHO("previa", v, pv, mostrarBarra),
+      GANCHO("permissoes.pagina", g, pg, destinoPadrao),
+      GANCHO("permissoes.pagina", g, pg, definirDestinoPadrao),
   };
 }
 
@@ -909,7 +1015,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
         << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes()
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
         << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes()
-        << ganchosDaArea() << ganchosDoSeletor() << ganchosDosDocumentos();
+        << ganchosDaArea() << ganchosDoSeletor() << ganchosDoProjetoPainel() << ganchosDosDocumentos() << ganchosDoPainelDeTarefas() << ganchosDasPrevias();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;
@@ -984,12 +1090,19 @@ TEST_F(ProgramaLigado, AreaDeTrabalhoSegueAConversaEPerdeOLayoutDaApagada) {
   AreaTrabalho &area = AreaTrabalho::instance();
   QQmlEngine motor;
   prepararMotorQml(motor);
-  for (const char *tipo : {"terminal", "resumo", "biblioteca"}) {
+  for (const char *tipo : {"terminal", "resumo", "tarefas", "projeto", "arquivo", "biblioteca"}) {
     const QUrl url(area.conteudoDe(QString::fromLatin1(tipo)));
     QQmlComponent c(&motor, url);
     EXPECT_TRUE(c.isReady()) << tipo << ": " << c.errorString().toStdString();
   }
-  EXPECT_TRUE(area.conteudoDe(QStringLiteral("tarefas")).isEmpty());
+  // The tasks panel's "Automações" tab holds the program's automations
+  // panel, given what the tab gives it.
+  QQmlComponent automacoes(&motor, ServicosDoPainelDeTarefas::instance().ganchos.automacoes.painel());
+  ASSERT_TRUE(automacoes.isReady()) << automacoes.errorString().toStdString();
+  std::unique_ptr<QObject> painelDeAutomacoes(automacoes.createWithInitialProperties(
+      {{QStringLiteral("conversaId"), QStringLiteral("c1")}, {QStringLiteral("mostrarTodas"), false}}));
+  ASSERT_TRUE(painelDeAutomacoes) << automacoes.errorString().toStdString();
+  EXPECT_EQ(painelDeAutomacoes->objectName(), QStringLiteral("AutomacoesPainel"));
 
   Conversation c;
   c.id = QStringLiteral("da-area");
@@ -1229,6 +1342,8 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
   EXPECT_EQ(tela.paginaNoLayout(), QString());
   t->escolherNoMenuDaLista(QStringLiteral("ajustes"));
   EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("ajustes"));
+  t->escolherNoMenuDaLista(QStringLiteral("automacoes"));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("automacoes"));
   // The rail account menu's profile, usage and help open the hub on them.
   for (const auto &[item, pagina] : {std::pair{"perfil", "ajustes-perfil"}, {"uso", "ajustes-uso"},
                                      {"ajuda", "ajustes-descobrir"}}) {
@@ -2717,6 +2832,219 @@ TEST_F(ProgramaLigado, TurnoDeTresArquivosRevisadoNaTelaDoPrograma) {
   rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
 }
 
+// A scripted agent turn through the shipped window edits three files of a
+// project: the tool card counts the lines of the first file while its
+// arguments stream in, the edits card sums the three, "Revisar" shows every
+// diff inline, and the task card's undo puts back the bytes from before the
+// turn, with Git (its index and refs untouched) and without; a file the
+// person changed after the turn is left alone, and the bar says so.
+TEST_F(ProgramaLigado, TurnoQueEditaTresArquivosMostraOsCartoesEDesfaz) {
+  ASSERT_TRUE(pronto);
+  AppState &s = AppState::instance();
+  Permissoes &perm = Permissoes::instance();
+  rodar(perm.definir(Capacidade::arquivos, Permissao::permitir));
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("cartoes"));
+  QQuickWindow *w = aplicativo->janela() ? aplicativo->janela()->janela() : nullptr;
+  ASSERT_TRUE(w);
+  auto item = [&](const char *nome) { return tela::itemVisivel(w, QString::fromLatin1(nome)); };
+  auto contar = [&](const char *nome) {
+    int n = 0;
+    tela::cadaObjeto(w, [&](QObject *o) {
+      if (o->objectName() == QLatin1String(nome) && tela::visivel(qobject_cast<QQuickItem *>(o))) ++n;
+    });
+    return n;
+  };
+  // The page's bar while it shows (its text stays after it fades).
+  auto barra = [&] {
+    QObject *t = tela::achar(w, QStringLiteral("textoDaBarraDoZade"));
+    return t && item("barraDoZade") ? t->property("text").toString() : QString();
+  };
+  auto nomeAcessivel = [](QQuickItem *i) {
+    QAccessibleInterface *a = i ? QAccessible::queryAccessibleInterface(i) : nullptr;
+    return a ? a->text(QAccessible::Name) : QString();
+  };
+  // Scrolls the message list until `i` shows near its top, to be clicked.
+  auto trazer = [&](QQuickItem *i) {
+    QQuickItem *lista = item("listaDeMensagens");
+    if (!lista || !i) return i;
+    auto *conteudo = lista->property("contentItem").value<QQuickItem *>();
+    const QPointF p = i->mapToItem(conteudo, QPointF(0, 0));
+    lista->setProperty("contentY", std::max(lista->property("originY").toDouble(), p.y() - 60));
+    tela::assentar(w);
+    return i;
+  };
+  const auto escrever = [](const QString &caminho, const QByteArray &bytes) {
+    QFile f(caminho);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+  };
+  const auto digesto = [](const QString &caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()
+                                       : QByteArray();
+  };
+  const auto git = [](const QString &pasta, const QStringList &args) {
+    QProcess p;
+    p.setWorkingDirectory(pasta);
+    p.start(QStringLiteral("git"), QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                                               QStringLiteral("user.email=t@t")} + args);
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  };
+  QString longo;
+  for (int i = 1; i <= 200; ++i) longo += QStringLiteral("linha %1\n").arg(i);
+
+  struct Caso {
+    const char *nome;
+    bool git;
+    bool pessoaMudaDepois;
+  };
+  for (const Caso &c : {Caso{"com git", true, false}, Caso{"sem git", false, false}, Caso{"mudado depois", false, true}}) {
+    SCOPED_TRACE(c.nome);
+    const QString nome = QStringLiteral("cartoes-") + QString::fromUtf8(c.nome).replace(u' ', u'-');
+    const QString pasta = raiz->filePath(QStringLiteral("cartões ") + QString::fromUtf8(c.nome));
+    QDir().mkpath(pasta + QStringLiteral("/src"));
+    const QStringList arquivos{pasta + QStringLiteral("/src/a.txt"), pasta + QStringLiteral("/src/b.txt"),
+                               pasta + QStringLiteral("/c.txt")};
+    escrever(arquivos[0], "um\ndois\n");
+    escrever(arquivos[1], "b\n");
+    escrever(arquivos[2], "c\n");
+    QString head;
+    QByteArray indice;
+    if (c.git) {
+      git(pasta, {QStringLiteral("init"), QStringLiteral("-q")});
+      git(pasta, {QStringLiteral("add"), QStringLiteral("-A")});
+      git(pasta, {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("base")});
+      head = git(pasta, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")});
+      ASSERT_FALSE(head.isEmpty());
+      indice = digesto(pasta + QStringLiteral("/.git/index"));
+    }
+    QList<QByteArray> antes;
+    for (const QString &a : arquivos) antes << digesto(a);
+    Projeto p;
+    p.nome = nome;
+    p.caminho = pasta;
+    rodar(Projetos::instance().registrarSemAbrir(p));
+    rodar(s.newConversation(nome, perfil, false));
+
+    // The first write's arguments arrive 20 lines a piece, with a pause at
+    // half the file; then the two other writes, then the closing text.
+    (void)QTest::qWaitFor([] { return MotorDeTurno::instance().acompanhamentosAndando() == 0; }, 20000);
+    servidor.limpar();
+    const std::string abertura = Json{{"caminho", "src/a.txt"}}.dump();
+    const std::string conteudo = Json(json::u8(longo)).dump();  // quoted and escaped
+    QList<Json> eventos{pedacoDoModelo(Json{{"role", "assistant"}, {"content", ""}})};
+    const auto chamada = [](int i, const std::string &nomeDaFerramenta, const std::string &argumentos) {
+      Json f{{"arguments", argumentos}};
+      if (!nomeDaFerramenta.empty()) f["name"] = nomeDaFerramenta;
+      Json ch{{"index", i}, {"function", f}};
+      if (!nomeDaFerramenta.empty()) {
+        ch["id"] = "call_" + std::to_string(i);
+        ch["type"] = "function";
+      }
+      return pedacoDoModelo(Json{{"tool_calls", Json::array({ch})}});
+    };
+    eventos << chamada(0, "escrever_arquivo", abertura.substr(0, abertura.size() - 1) + ",\"conteudo\":");
+    const std::string marcaDoMeio = "linha 101";
+    size_t de = 0;
+    for (int pedaco = 0; de < conteudo.size(); ++pedaco) {
+      // Up to 20 escaped line ends a piece.
+      size_t ate = de;
+      for (int n = 0; n < 20 && ate < conteudo.size(); ++n) {
+        const size_t q = conteudo.find("\\n", ate);
+        ate = q == std::string::npos ? conteudo.size() : q + 2;
+      }
+      eventos << chamada(0, "", conteudo.substr(de, ate - de));
+      de = ate;
+    }
+    eventos << chamada(0, "", "}");
+    eventos << chamada(1, "escrever_arquivo", Json{{"caminho", "src/b.txt"}, {"conteudo", "b\nb2\n"}}.dump());
+    eventos << chamada(2, "escrever_arquivo", Json{{"caminho", "c.txt"}, {"conteudo", "C\n"}}.dump());
+    eventos << pedacoDoModelo(Json::object(), "tool_calls");
+    modelos::Roteiro roteiro = modelos::Roteiro::eventos(eventos);
+    const int meio = int(roteiro.corpo().indexOf(QByteArray::fromStdString(marcaDoMeio)));
+    ASSERT_GT(meio, 0);
+    if (c.git) roteiro.pausarEm(meio, 10000);
+    servidor.enfileirar(roteiro);
+    servidor.enfileirar(modelos::Roteiro::eventos({pedacoDoModelo(Json{{"role", "assistant"}, {"content", "Feito: três arquivos."}}),
+                                                   pedacoDoModelo(Json::object(), "stop")}));
+    std::optional<ResultadoEnvio> enviado;
+    QCoro::connect(s.send(QStringLiteral("Mude os três arquivos")), aplicativo, [&](ResultadoEnvio r) { enviado = r; });
+
+    // While the first file streams: the running row counts its lines (in
+    // the first case; the others only wait for the turn). The tool card
+    // starts closed: the person opens it, again if the following list moved
+    // it from under the click.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("sanfona-ferramentas-cabecalho") != nullptr; }, 20000));
+    EXPECT_EQ(item("sanfona-ferramentas-cabecalho")->property("titulo").toString(), QStringLiteral("Usando 1 ferramenta"));
+    if (c.git) {
+      ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem *h = item("sanfona-ferramentas-cabecalho");
+        if (h && !h->property("aberto").toBool()) tela::clicar(w, h);
+        return item("linha-em-curso") && item("linha-em-curso")->property("mostrado").toInt() >= 100;
+      }, 15000));
+      EXPECT_LT(item("linha-em-curso")->property("mostrado").toInt(), 200);
+      EXPECT_TRUE(nomeAcessivel(item("avisoDeLinhas")).endsWith(QStringLiteral(" linhas recebidas")))
+          << nomeAcessivel(item("avisoDeLinhas")).toStdString();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return enviado.has_value(); }, 30000));
+    EXPECT_EQ(*enviado, ResultadoEnvio::enviado);
+    (void)QTest::qWaitFor([] { return MotorDeTurno::instance().turnosAndando() == 0; }, 30000);
+    EXPECT_EQ(QFile(arquivos[0]).size(), longo.toUtf8().size());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("sanfona-arquivos-cabecalho") != nullptr; }, 10000));
+    EXPECT_FALSE(item("linha-em-curso"));
+    EXPECT_EQ(item("sanfona-arquivos-cabecalho")->property("titulo").toString(), QStringLiteral("Editou 3 arquivos"));
+    EXPECT_EQ(nomeAcessivel(item("diff-total")), QStringLiteral("+202 -3"));
+    // With the code review at hand, "Revisar" opens it over the three files;
+    // in the card, each file's row shows its diff inline.
+    ASSERT_TRUE(tela::clicar(w, item("revisarEdicoes")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return Revisoes::instance().atual() != nullptr; }, 5000));
+    EXPECT_EQ(Revisoes::instance().atual()->total(), 3);
+    Revisoes::instance().atual()->fechar();
+    ASSERT_TRUE(QTest::qWaitFor([] { return Revisoes::instance().atual() == nullptr; }, 3000));
+    tela::assentar(w);
+    ASSERT_TRUE(tela::clicar(w, item("sanfona-arquivos-cabecalho")));
+    tela::assentar(w);
+    QList<QQuickItem *> cabecas;
+    tela::cadaObjeto(item("sanfona-arquivos-corpo"), [&](QObject *o) {
+      auto *i = qobject_cast<QQuickItem *>(o);
+      if (i && o->objectName() == u"cabecaDaAcao" && tela::visivel(i)) cabecas << i;
+    });
+    ASSERT_EQ(cabecas.size(), 3);
+    for (QQuickItem *c : cabecas) ASSERT_TRUE(tela::clicar(w, trazer(c)));
+    tela::assentar(w);
+    EXPECT_EQ(contar("linhasDoDiff"), 3);
+
+    if (c.pessoaMudaDepois) escrever(arquivos[1], "mudado pela pessoa\n");
+    ASSERT_TRUE(tela::clicar(w, trazer(item("cartao-tarefa-cabecalho"))));
+    tela::assentar(w);
+    ASSERT_TRUE(item("desfazerTurno"));
+    EXPECT_EQ(nomeAcessivel(item("desfazerTurno")), QStringLiteral("Desfazer alterações deste turno"));
+    ASSERT_TRUE(tela::clicar(w, trazer(item("desfazerTurno"))));
+    ASSERT_TRUE(tela::aberto(w, QStringLiteral("confirmarDesfazerTurno")));
+    ASSERT_TRUE(tela::clicar(w, item("confirmarDesfazer")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !barra().isEmpty(); }, 10000));
+    if (c.pessoaMudaDepois) {
+      EXPECT_EQ(barra(), QStringLiteral("Não desfiz: há arquivo alterado depois deste turno."));
+      EXPECT_EQ(digesto(arquivos[1]), QCryptographicHash::hash("mudado pela pessoa\n", QCryptographicHash::Sha256).toHex());
+      EXPECT_NE(digesto(arquivos[0]), antes[0]);
+    } else {
+      EXPECT_EQ(barra(), QStringLiteral("3 arquivo(s) restaurado(s)."));
+      for (int i = 0; i < arquivos.size(); ++i) EXPECT_EQ(digesto(arquivos[i]), antes[i]) << arquivos[i].toStdString();
+    }
+    if (c.git) {
+      EXPECT_EQ(git(pasta, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), head);
+      EXPECT_EQ(digesto(pasta + QStringLiteral("/.git/index")), indice);
+      EXPECT_EQ(git(pasta, {QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
+    }
+    // The bar goes before the next case reads it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barra().isEmpty(); }, 15000));
+  }
+  rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
+}
+
 // The live inspection: four writes in a row queue four inspections, run in
 // order, the record and its stored row end with the last state; an area let
 // go of before its inspection runs writes nothing.
@@ -2875,6 +3203,66 @@ TEST_F(ProgramaLigado, TarefasEmSegundoPlanoDoPrograma) {
   EXPECT_TRUE(QFile::exists(Pastas::atuais().suporte + QStringLiteral("/tasks/commands.json")));
 }
 
+// The tasks panel in the program: the work cards' button and a notice that
+// names a conversation show the work area's side panel, a notice without one
+// the "Tarefas" page of every conversation, each on the tab it asks for; a
+// failed task of the open conversation lights its button until the panel
+// has been shown.
+TEST_F(ProgramaLigado, PainelDeTarefasPelosCartoesEPelosAvisos) {
+  ASSERT_TRUE(pronto);
+  AreaTrabalho &area = AreaTrabalho::instance();
+  Conversation c;
+  c.id = QStringLiteral("das-tarefas");
+  c.title = QStringLiteral("Das tarefas");
+  c.createdAt = c.updatedAt = QDateTime::currentMSecsSinceEpoch();
+  rodar(Db::instance().upsertConversation(c));
+  rodar(AppState::instance().openConversation(c.id));
+  ASSERT_EQ(area.conversaId(), c.id);
+  rodar(Permissoes::instance().definir(Capacidade::terminalLocal, Permissao::permitir));
+  const Tarefa t = rodar(Tarefas::instance().iniciar(QStringLiteral("exit 4"), c.id, QStringLiteral("Falha"),
+                                                     OpcoesDeInicio{{}, {}, false}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Tarefas::instance().porId(t.id)->estado == EstadoTarefa::falhou; }, 60000));
+  EXPECT_EQ(area.ganchos.atividade.falhasNaoVistas(c.id), 1);
+
+  ServicosDoZade::instance().ganchos.trabalho.abrirPainelDeTarefas();
+  EXPECT_TRUE(area.painelAberto());
+  EXPECT_EQ(area.painelAtual(), Painel::tarefas);
+  area.abrirPainelEm(Painel::tarefas);  // closes it again
+  // A shown panel takes the request at once, so the requests are recorded.
+  QStringList pedidos;
+  ServicosDoPainelDeTarefas &servicos = ServicosDoPainelDeTarefas::instance();
+  const QMetaObject::Connection gravar = QObject::connect(&servicos, &ServicosDoPainelDeTarefas::pedidoDeAbaMudou, &servicos, [&] {
+    if (servicos.pedidoDeAba()) pedidos << *servicos.pedidoDeAba();
+  });
+  DestinoDoAviso d;
+  d.tipo = TipoDeDestino::tarefas;
+  d.aba = QStringLiteral("historico");
+  rodar(abrirDestinoDoAviso(d));
+  EXPECT_EQ(aplicativo->controle().paginaNoLayout(), QStringLiteral("tarefas"));
+  EXPECT_EQ(pedidos, QStringList{QStringLiteral("historico")});
+  d.tipo = TipoDeDestino::conversa;
+  d.conversaId = c.id;
+  d.aba = QStringLiteral("agora");
+  rodar(abrirDestinoDoAviso(d));
+  EXPECT_TRUE(aplicativo->controle().paginaNoLayout().isEmpty());
+  EXPECT_EQ(area.painelAtual(), Painel::tarefas);
+  EXPECT_EQ(pedidos, (QStringList{QStringLiteral("historico"), QStringLiteral("agora")}));
+  QObject::disconnect(gravar);
+  servicos.pedirAba(std::nullopt);
+
+  // The panel itself, as the side panel loads it, marks the failure seen.
+  QQmlEngine motor;
+  prepararMotorQml(motor);
+  QQmlComponent comp(&motor, QUrl(area.conteudoDe(QStringLiteral("tarefas"))));
+  std::unique_ptr<QObject> painel(comp.createWithInitialProperties({{QStringLiteral("conversaId"), c.id}}));
+  ASSERT_TRUE(painel) << comp.errorString().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return area.ganchos.atividade.falhasNaoVistas(c.id) == 0; }, 5000));
+  painel.reset();
+  if (area.painelAberto()) area.abrirPainelEm(Painel::tarefas);
+  rodar(Tarefas::instance().limparTerminadas());
+  rodar(Permissoes::instance().definir(Capacidade::terminalLocal, Permissao::negar));
+}
+
 namespace {
 
 class AvisosGravadosDoPrograma : public CamadaDeAvisos {
@@ -2983,6 +3371,7 @@ TEST_F(ProgramaLigado, HooksDaPessoaReagemAoTurno) {
   EXPECT_EQ(corpo["tipo"], "antesFerramenta");
   EXPECT_EQ(corpo["conversa_id"], json::u8(c.id));
   EXPECT_EQ(corpo["dados"]["ferramenta"], "ver_tarefas");
+  EXPECT_EQ(corpo["dados"].size(), 2u) << corpo.dump();  // the tool and the mode, nothing of the prompt
   EXPECT_FALSE(QTest::qWaitFor([&] { return par.par.canReadLine(); }, 500)) << "one post for one tool";
 
   ASSERT_TRUE(QTest::qWaitFor([&] { return !avisos.mostrados.isEmpty(); }, 20000));
@@ -3106,4 +3495,85 @@ TEST_F(ProgramaLigado, FerramentasDoObsidianNumTurnoDoModelo) {
   perm.aoPedirAutorizacao = perguntarAntes;
   rodar(perm.definir(Capacidade::obsidian, portaAntes));
   rodar(c.desconectar());
+}
+
+// Start-up gives the automations the task store's workers and closes a run
+// at its worker's end: one run now on a conversation answered by the model
+// stand-in becomes a worker of that conversation under its title; one whose
+// conversation was deleted fails to start.
+TEST_F(ProgramaLigado, AutomacoesRodamComoTrabalhadoresDoPrograma) {
+  ASSERT_TRUE(pronto);
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirPadrao(QStringLiteral("chat"), modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+  AppState &s = AppState::instance();
+  const ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("automacoes"));
+  const Conversation c = rodar(s.newConversation(std::nullopt, perfil, false));
+  Automacoes &au = Automacoes::instance();
+  NovaAutomacao n;
+  n.conversaId = c.id;
+  n.titulo = QStringLiteral("Inventário");
+  n.instrucao = QStringLiteral("Diga oi.");
+  n.frequencia = FrequenciaAutomacao::diariamente;
+  n.quando = au.agoraMs() + 86400000;
+  const Automacao viva = rodar(au.criar(n));
+  n.conversaId = QStringLiteral("conversa-apagada");
+  const Automacao orfa = rodar(au.criar(n));
+  auto agora = [&](const Automacao &a) { return au.porId(a.id).value_or(Automacao()); };
+
+  rodar(au.executarAgora(orfa.id));
+  EXPECT_EQ(agora(orfa).ultimoEstado, QStringLiteral("falhou ao iniciar"));
+  rodar(au.executarAgora(viva.id));
+  const QString tarefaId = agora(viva).ultimaTarefaId;
+  ASSERT_FALSE(tarefaId.isEmpty());
+  const Tarefa *t = Tarefas::instance().porId(tarefaId);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->conversaId, c.id);
+  EXPECT_EQ(t->titulo, QStringLiteral("Inventário"));
+  EXPECT_EQ(t->comando, QStringLiteral("Diga oi."));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !agora(viva).executando; }, 30000));
+  EXPECT_EQ(agora(viva).ultimoEstado, QStringLiteral("terminou"));
+  EXPECT_EQ(agora(viva).proximaExecucao, n.quando);  // a manual run keeps the schedule
+
+  rodar(au.excluir(viva.id));
+  rodar(au.excluir(orfa.id));
+}
+
+// The validation output's test summary, the scoreboard at a turn's closing
+// and a code block's preview as the program wires them.
+TEST_F(ProgramaLigado, ResumoDosTestesPlacarEPreviaDoPrograma) {
+  ASSERT_TRUE(pronto);
+  const QString saida = Ferramentas::instance().ganchos.comandos.saidaComResumoDeTestes(
+      {QStringLiteral("$ pytest\nFAILED tests/test_a.py::test_x - assert 1 == 2\n=== 1 failed, 2 passed in 0.1s ===")},
+      QStringLiteral("/projeto"));
+  EXPECT_TRUE(saida.startsWith(u"[Resumo dos testes — pytest] 2 passaram, 1 falharam")) << saida.toStdString();
+
+  const qsizetype antes = MetricasCoding::instance().eventos().size();
+  MetricasDoTurno turno;
+  turno.status = QStringLiteral("completed");
+  turno.testes = 2;
+  rodar(MotorDeTurno::instance().vizinhos.fechamento.registrarMetricas(turno));
+  ASSERT_EQ(MetricasCoding::instance().eventos().size(), antes + 1);
+  EXPECT_EQ(MetricasCoding::instance().eventos().last().testes, 2);
+
+  // With the default browser as the person's target, the block's text goes
+  // to a preview file opened there.
+  rodar(Previa::definirDestinoPadrao(DestinoPrevia::navegadorPadrao));
+  const auto abridor = Previa::abridorDoSistema();
+  QList<QUrl> abertos;
+  Previa::abridorDoSistema() = [&abertos](const QUrl &u) {
+    abertos << u;
+    return true;
+  };
+  rodar(ServicosDaMensagem::instance().ganchos.vizinhos.abrirPrevia(QStringLiteral("<svg/>"), QStringLiteral("svg")));
+  Previa::abridorDoSistema() = abridor;
+  rodar(Previa::definirDestinoPadrao(DestinoPrevia::vexora));
+  ASSERT_EQ(abertos.size(), 1);
+  const QString arquivo = abertos[0].toLocalFile();
+  EXPECT_TRUE(arquivo.startsWith(Pastas::atuais().suporte + QStringLiteral("/previas/previa-"))) << arquivo.toStdString();
+  EXPECT_TRUE(arquivo.endsWith(u".svg"));
+  QFile f(arquivo);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("<svg/>"));
+  EXPECT_EQ(ganchosDaPaginaDePermissoes().destinoPadrao(), QStringLiteral("vexora"));
 }

@@ -16,12 +16,23 @@ ServicoFalso::Relato relatoDe(const QHttpServerRequest &req) {
   const QString caminho = req.url().path(QUrl::FullyEncoded);
   r.caminho = req.method() == QHttpServerRequest::Method::Delete ? QStringLiteral("DELETE ") + caminho : caminho;
   r.corpo = req.body();
+  r.metodo = req.method() == QHttpServerRequest::Method::Post ? QByteArrayLiteral("POST") : QByteArrayLiteral("GET");
+  if (req.method() == QHttpServerRequest::Method::Delete) r.metodo = QByteArrayLiteral("DELETE");
+  if (req.method() == QHttpServerRequest::Method::Put) r.metodo = QByteArrayLiteral("PUT");
   for (const auto &h : req.headers()) {
     if (h.first.compare("authorization", Qt::CaseInsensitive) == 0) r.autorizacao = h.second;
     if (h.first.compare("content-type", Qt::CaseInsensitive) == 0) r.tipoDeConteudo = h.second;
     if (h.first.compare("if-match", Qt::CaseInsensitive) == 0) r.seRevisao = h.second;
+    if (h.first.compare("x-vexora-client", Qt::CaseInsensitive) == 0) r.cliente = h.second;
   }
   return r;
+}
+
+// A binary body (a video, a picture) or JSON, by its first byte.
+QByteArray tipoDe(const QByteArray &corpo) {
+  const QByteArray t = corpo.trimmed();
+  return t.startsWith('{') || t.startsWith('[') ? QByteArrayLiteral("application/json")
+                                                : QByteArrayLiteral("application/octet-stream");
 }
 
 QHttpServerResponse json(const QByteArray &corpo, int status) {
@@ -155,6 +166,67 @@ ServicoFalso::ServicoFalso(QObject *parent) : QObject(parent), _http(std::make_u
     ++pedidosDoArmazenamento;
     return json(armazenamento, statusDoArmazenamento);
   });
+  // The video routes: the job's id comes percent-encoded as one segment.
+  const auto responder = [this](const ServicoFalso::Resposta &r, QHttpServerResponder &resp) {
+    if (r.calada) {
+      _calados.push_back(std::move(resp));
+      return;
+    }
+    resp.write(r.corpo, tipoDe(r.corpo), QHttpServerResponder::StatusCode(r.status));
+  };
+  const auto video = [this, responder](const QString &id, const QHttpServerRequest &req, QHttpServerResponder &resp,
+                                       const char *acao) {
+    _videos << relatoDe(req);
+    Q_EMIT videoPedido();
+    const auto it = videos.find(QUrl::fromPercentEncoding(id.toUtf8()));
+    if (it == videos.end()) {
+      resp.write(QByteArrayLiteral(R"({"error":{"message":"Vídeo não encontrado."}})"), "application/json",
+                 QHttpServerResponder::StatusCode::NotFound);
+      return;
+    }
+    const QByteArray a(acao);
+    if (a == "estado") {
+      if (it->estados.empty()) {
+        resp.write(QByteArrayLiteral("{}"), "application/json", QHttpServerResponder::StatusCode::Ok);
+        return;
+      }
+      const Resposta r = it->estados.front();
+      if (it->estados.size() > 1) it->estados.pop_front();
+      responder(r, resp);
+    } else if (a == "cancelar") {
+      responder(it->cancelar, resp);
+    } else if (a == "repetir") {
+      responder(it->repetir, resp);
+    } else if (a == "arquivo") {
+      responder(it->arquivo, resp);
+    } else {
+      responder(it->capa, resp);
+    }
+  };
+  _http->route(QStringLiteral("/v1/qb/video/<arg>"), QHttpServerRequest::Method::Get,
+               [video](const QString &id, const QHttpServerRequest &req, QHttpServerResponder &&resp) {
+                 video(id, req, resp, "estado");
+               });
+  for (const char *acao : {"cancelar", "repetir"})
+    _http->route(QStringLiteral("/v1/qb/video/<arg>/") + QLatin1String(acao), QHttpServerRequest::Method::Post,
+                 [video, acao](const QString &id, const QHttpServerRequest &req, QHttpServerResponder &&resp) {
+                   video(id, req, resp, acao);
+                 });
+  for (const char *acao : {"arquivo", "capa"})
+    _http->route(QStringLiteral("/v1/qb/video/<arg>/") + QLatin1String(acao), QHttpServerRequest::Method::Get,
+                 [video, acao](const QString &id, const QHttpServerRequest &req, QHttpServerResponder &&resp) {
+                   video(id, req, resp, acao);
+                 });
+  _http->route(QStringLiteral("/v1/qb/library/files/<arg>"), QHttpServerRequest::Method::Get,
+               [this](const QString &id, const QHttpServerRequest &req, QHttpServerResponder &&resp) {
+                 _videos << relatoDe(req);
+                 const auto it = arquivosDaBiblioteca.constFind(QUrl::fromPercentEncoding(id.toUtf8()));
+                 if (it == arquivosDaBiblioteca.cend()) {
+                   resp.write(QByteArrayLiteral("{}"), "application/json", QHttpServerResponder::StatusCode::NotFound);
+                   return;
+                 }
+                 resp.write(*it, "application/octet-stream", QHttpServerResponder::StatusCode::Ok);
+               });
   _http->route(QStringLiteral("/mcp/catalogo.json"), QHttpServerRequest::Method::Get,
                [this](const QHttpServerRequest &) {
                  ++pedidosDoCatalogo;

@@ -17,7 +17,9 @@ class QHttpServer;
 // report endpoint, the document extraction ("/v1/qb/extrair"), the plan's
 // usage ("/v1/qb/usage"), the conversation share link
 // ("/v1/qb/conversations/<id>/share", POST and DELETE), the link preview
-// ("/v1/qb/link-preview"), the library's files on the account (the
+// ("/v1/qb/link-preview"), the generated videos ("/v1/qb/video/<id>" and
+// its "/cancelar", "/repetir", "/arquivo" and "/capa"), the library's files
+// ("/v1/qb/library/files/<id>"), a conversation's files on the account (the
 // conversation, its link, media deletion, file upload and the storage
 // figures) and the MCP catalogue ("/mcp/catalogo.json"): records every
 // request it receives.
@@ -29,6 +31,8 @@ public:
     QByteArray autorizacao;
     QByteArray tipoDeConteudo;
     QByteArray corpo;
+    QByteArray metodo;
+    QByteArray cliente;   // "X-Vexora-Client"
     QByteArray seRevisao; // the "If-Match" header, empty when absent
   };
 
@@ -97,9 +101,29 @@ public:
   int statusDoArmazenamento = 200;
   int pedidosDoArmazenamento = 0;
 
+  // One scripted answer: its status and body; `calada` never answers.
+  struct Resposta {
+    int status = 200;
+    QByteArray corpo;
+    bool calada = false;
+  };
+  // A generated video's job: each poll takes the front of `estados` (the
+  // last one stays); no job answers 404 everywhere.
+  struct Video {
+    std::deque<Resposta> estados;
+    Resposta cancelar{200, QByteArrayLiteral("{}")};
+    Resposta repetir{200, QByteArrayLiteral("{}")};
+    Resposta arquivo{404, {}};
+    Resposta capa{404, {}};
+  };
+  QHash<QString, Video> videos;  // by the id as decoded
+  QHash<QString, QByteArray> arquivosDaBiblioteca;  // by cloud id
+  QList<Relato> pedidosDeVideo() const { return _videos; }
+
 Q_SIGNALS:
   void relatoRecebido();
   void usoPedido();
+  void videoPedido();
 
 private:
   std::unique_ptr<QHttpServer> _http;
@@ -112,5 +136,6 @@ private:
   QList<Relato> _envios;
   int _arquivos = 0;
   QHash<QString, int> _indices;
+  QList<Relato> _videos;
   std::vector<QHttpServerResponder> _calados;
 };

@@ -31,10 +31,19 @@ FocusScope {
     Shortcut { sequence: "Ctrl+Alt+P"; enabled: bancada._atalhosLigados; context: Qt.WindowShortcut; onActivated: AreaTrabalho.abrirPainelEm("projeto") }
     Shortcut { sequence: "Ctrl+Alt+L"; enabled: bancada._atalhosLigados; context: Qt.WindowShortcut; onActivated: AreaTrabalho.abrirPainelEm("biblioteca") }
 
+    // The conversations of the mosaic around the main cell, which the
+    // column, its dock and the side panel fill.
+    GradeDoMosaico {
+        anchors.fill: parent
+        principal: celula
+        ativa: !bancada.janelaFlutuante && pagina.largo
+    }
+    Item { id: celula; objectName: "celula-principal-do-mosaico" }
+
     Item {
         id: coluna
         objectName: "colunaDaBancada"
-        anchors { left: parent.left; top: parent.top; bottom: parent.bottom; right: lateral.visible ? puxadorDoPainel.left : parent.right }
+        anchors { left: celula.left; top: celula.top; bottom: celula.bottom; right: lateral.visible ? puxadorDoPainel.left : celula.right }
 
         ZadePage {
             id: pagina
@@ -91,7 +100,7 @@ FocusScope {
         id: puxadorDoPainel
         objectName: "puxadorDoPainel"
         visible: lateral.visible
-        anchors { right: lateral.left; top: parent.top; bottom: parent.bottom }
+        anchors { right: lateral.left; top: celula.top; bottom: celula.bottom }
         width: 6
         onArrastar: (d) => AreaTrabalho.redimensionarPainel(d)
     }
@@ -99,7 +108,7 @@ FocusScope {
         id: lateral
         objectName: "painelLateral"
         visible: AreaTrabalho.painelAberto
-        anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
+        anchors { right: celula.right; top: celula.top; bottom: celula.bottom }
         width: visible ? AreaTrabalho.largura : 0
         color: Tema.superficie
         Accessible.role: Accessible.Pane

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
 
-// A menu of records {icone, rotulo, valor, perigo, marcado} opened at a
-// point or under an item; answers with `escolhido(valor)`. An optional
+// A menu of records {icone, rotulo, valor, perigo, marcado, desligado}
+// opened at a point or under an item; answers with `escolhido(valor)`. An optional
 // section title heads it.
 Popup {
     id: menu
@@ -68,7 +68,8 @@ Popup {
                 id: entrada
                 required property var modelData
                 readonly property bool divisor: modelData.divisor === true
-                enabled: !divisor
+                enabled: !divisor && modelData.desligado !== true
+                opacity: enabled || divisor ? 1 : 0.5
                 objectName: "menu-" + modelData.valor
                 width: coluna.width
                 implicitHeight: divisor ? 9 : 34

@@ -19,6 +19,7 @@ Rectangle {
     signal voltar()
     signal ajustes()
     signal permissoes()
+    signal diagnostico()
     signal relatar()
     signal sobre()
 
@@ -151,6 +152,7 @@ Rectangle {
         if (v === "novo") novoChat()
         else if (v === "ajustes") ajustes()
         else if (v === "permissoes") permissoes()
+        else if (v === "diagnostico") diagnostico()
         else if (v === "fechar") { if (janela) janela.close() }
         else if (v === "lateral") ComandosDaBarraDesktop.alternarLateral()
         else if (v === "telaCheia") alternarTelaCheia()
@@ -217,6 +219,7 @@ Rectangle {
                 { icone: "lapis", rotulo: Idioma.t("Novo chat"), valor: "novo", atalho: barra.atalho("N") },
                 { icone: "ajustes", rotulo: Idioma.t("Configurações"), valor: "ajustes", atalho: barra.atalho(",") },
                 { icone: "permissoes", rotulo: Idioma.t("Permissões"), valor: "permissoes" },
+                { icone: "info", rotulo: Idioma.t("Segurança e diagnóstico"), valor: "diagnostico" },
                 { divisor: true, valor: "-" },
                 { icone: "fechar", rotulo: Idioma.t("Fechar janela"), valor: "fechar" }
             ]

@@ -40,6 +40,7 @@ DialogoVexora {
                 id: campoId
                 objectName: "hook-id"
                 width: parent.width
+                leftPadding: 10
                 placeholderText: "aviso-de-falha"
                 color: Tema.sobreSuperficie
                 font.family: Tema.familia
@@ -47,7 +48,7 @@ DialogoVexora {
                 background: Rectangle { implicitHeight: 36; radius: 10; color: Tema.superficieAlta; border.color: campoId.activeFocus ? Tema.primaria : "transparent" }
             }
             Texto { text: Idioma.t("Ação"); negrito: true }
-            ListaSuspensa {
+            ListaDoDialogo {
                 id: listaAcao
                 objectName: "hook-acao"
                 width: parent.width
@@ -60,6 +61,7 @@ DialogoVexora {
                 id: campoAcao
                 objectName: "hook-campo"
                 width: parent.width
+                leftPadding: 10
                 color: Tema.sobreSuperficie
                 font.family: Tema.familia
                 Accessible.name: rotuloCampo.text
@@ -96,8 +98,7 @@ DialogoVexora {
             }
         }
     }
-    footer: DialogButtonBox {
-        background: Rectangle { color: "transparent" }
+    footer: BotoesDoDialogo {
         Botao { objectName: "hook-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
         Botao {
             objectName: "hook-criar"

@@ -36,8 +36,7 @@ DialogoVexora {
             onAccepted: d.continuar()
         }
     }
-    footer: DialogButtonBox {
-        background: Rectangle { color: "transparent" }
+    footer: BotoesDoDialogo {
         Botao { objectName: "plugin-link-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
         Botao {
             objectName: "plugin-link-continuar"

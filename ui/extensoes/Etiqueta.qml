@@ -7,6 +7,7 @@ Rectangle {
     id: etiqueta
     property string icone: ""
     property string texto: ""
+    property color cor: Tema.sobreSuperficie
     implicitWidth: linha.implicitWidth + 16
     implicitHeight: 26
     radius: 13
@@ -18,6 +19,6 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 5
         Label { text: etiqueta.icone; color: Tema.primaria; font.pixelSize: 12; Accessible.ignored: true }
-        Label { text: etiqueta.texto; textFormat: Text.PlainText; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
+        Label { text: etiqueta.texto; textFormat: Text.PlainText; color: etiqueta.cor; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
     }
 }

@@ -48,8 +48,7 @@ DialogoVexora {
             Texto { width: parent.width; text: Idioma.t("Ele entra desligado. Nada roda até você ligar."); fraco: true }
         }
     }
-    footer: DialogButtonBox {
-        background: Rectangle { color: "transparent" }
+    footer: BotoesDoDialogo {
         Botao { objectName: "plugin-ficha-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
         Botao {
             id: botaoInstalar

@@ -21,9 +21,9 @@ CatalogoHooksVexora &catalogo() { return ServicosDasExtensoes::instance().hooks(
 CatalogoPluginsVexora &pluginsInstalados() { return ServicosDasExtensoes::instance().plugins(); }
 
 ComponentesDisponiveis componentes() {
-  const GanchosDasExtensoes &g = ServicosDasExtensoes::instance().ganchos;
-  return AcoesDePlugins::componentes(ServicosDasExtensoes::instance().mcp(), catalogo(),
-                                     g.agentes ? g.agentes() : QSet<QString>());
+  QSet<QString> agentes;
+  for (const auto &[id, nome] : ServicosDasExtensoes::instance().perfis()) agentes.insert(id);
+  return AcoesDePlugins::componentes(ServicosDasExtensoes::instance().mcp(), catalogo(), agentes);
 }
 
 // The service the store belongs to: the linked account's, else the house

@@ -1,6 +1,7 @@
 #include "ui/extensoes/habilidades_page.h"
 
 #include "core/conversa/app_state.h"
+#include "core/extensoes/automacoes.h"
 #include "core/extensoes/catalogo_hooks_vexora.h"
 #include "core/extensoes/catalogo_plugins_vexora.h"
 #include "core/extensoes/mcp.h"
@@ -63,6 +64,12 @@ CatalogoHooksVexora &ServicosDasExtensoes::hooks() const {
 }
 CatalogoPluginsVexora &ServicosDasExtensoes::plugins() const {
   return ganchos.plugins ? ganchos.plugins() : CatalogoPluginsVexora::instance();
+}
+Automacoes &ServicosDasExtensoes::automacoes() const {
+  return ganchos.automacoes ? ganchos.automacoes() : Automacoes::instance();
+}
+QList<std::pair<QString, QString>> ServicosDasExtensoes::perfis() const {
+  return ganchos.perfis ? ganchos.perfis() : QList<std::pair<QString, QString>>();
 }
 
 // ------------------------------------------------------------------ page

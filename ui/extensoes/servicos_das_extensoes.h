@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 class AppState;
+class Automacoes;
 class CatalogoHooksVexora;
 class CatalogoPluginsVexora;
 class Mcp;
@@ -21,8 +22,10 @@ struct GanchosDasExtensoes {
   std::function<Mcp &()> mcp;
   std::function<CatalogoHooksVexora &()> hooks;
   std::function<CatalogoPluginsVexora &()> plugins;
-  // The agent profiles' ids a plugin may name; unset, none.
-  std::function<QSet<QString>()> agentes;
+  std::function<Automacoes &()> automacoes;
+  // The agent profiles, id and name, in their order: what a plugin may
+  // name and an automation may run as. Unset, none.
+  std::function<QList<std::pair<QString, QString>>()> perfis;
   // The system's file picker: the chosen paths, none when dismissed. Unset,
   // installing a plugin from a file is not offered.
   std::function<QCoro::Task<QStringList>(QString titulo)> escolherArquivos;
@@ -53,6 +56,8 @@ public:
   Mcp &mcp() const;
   CatalogoHooksVexora &hooks() const;
   CatalogoPluginsVexora &plugins() const;
+  Automacoes &automacoes() const;
+  QList<std::pair<QString, QString>> perfis() const;
 
   // The account's sync state changed: open pages read it again.
   void notificar() { Q_EMIT mudou(); }

@@ -44,7 +44,7 @@ std::optional<DestinoDoTrilho> destinoDe(const QString &nome) {
 QString destinoDaPagina(const QString &chave) {
   if (chave.isEmpty()) return nomeDe(DestinoDoTrilho::inicio);
   if (chave.startsWith(QLatin1String("ajustes")) || chave.startsWith(QLatin1String("provedor")) ||
-      chave == u"permissoes" || chave == u"uso" || chave == u"creditos" || chave == u"atualizacao")
+      chave == u"permissoes" || chave == u"diagnostico" || chave == u"uso" || chave == u"creditos" || chave == u"atualizacao")
     return nomeDe(DestinoDoTrilho::ajustes);
   static const QList<std::pair<QString, DestinoDoTrilho>> paginas = {
       {QStringLiteral("biblioteca"), DestinoDoTrilho::biblioteca},

@@ -124,15 +124,15 @@ Item {
         Timer { id: tempoDaBarra; interval: 4000; onTriggered: barra.visible = false }
     }
 
-    Dialog {
+    DialogoVexora {
         id: dialogo
         objectName: "link-acoes"
         property string endereco
         property string titulo
         readonly property string host: ServicosDaMensagem.hostDoLink(endereco)
-        modal: true
         dim: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        focoInicial: abrir
         anchors.centerIn: parent
         width: Math.max(260, Math.min(440, raiz.width - 40)) + 48
         title: titulo.trim().length > 0 && titulo.trim() !== endereco ? titulo.trim() : host
@@ -166,6 +166,8 @@ Item {
             Text { text: ServicosDaMensagem.t("Confira o endereço antes de abrir."); font.pixelSize: 12; color: Tema.sobreSuperficieVariante }
         }
         footer: DialogButtonBox {
+            // The dialog's rounded frame shows through.
+            background: Item {}
             Button {
                 text: ServicosDaMensagem.t("Fechar")
                 flat: true
@@ -191,6 +193,5 @@ Item {
                 onClicked: { dialogo.close(); ServicosDaMensagem.escolherNoDialogoDoLink(dialogo.endereco, "abrir") }
             }
         }
-        onOpened: abrir.forceActiveFocus()
     }
 }

@@ -127,6 +127,10 @@ Column {
                             sensivel: ServicosDaMensagem.marcadaComoSensivel(modelData.endereco)
                             daResposta: true
                             pastaPermitida: ServicosDaMensagem.pastaDoProjeto(raiz.conversaId)
+                            // A marked picture of a finished answer, for an
+                            // administrator, may be kept privately.
+                            salvarNaConversa: sensivel && raiz.conversaId.length > 0 && raiz.mensagem && !raiz.mensagem.transmitindo
+                                              && ServicosDaMensagem.souAdmin() ? raiz.conversaId : ""
                         }
                     }
                 }

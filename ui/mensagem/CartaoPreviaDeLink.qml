@@ -11,7 +11,7 @@ Item {
     property string rotulo
     readonly property alias modelo: modelo
     objectName: modelo.estado
-    width: 300
+    implicitWidth: 300
     implicitHeight: (foto.visible ? 128 : 0) + coluna.implicitHeight + 21
     ModeloDaPrevia { id: modelo; endereco: cartao.endereco; rotulo: cartao.rotulo }
     Accessible.role: Accessible.StaticText

@@ -19,6 +19,10 @@ AbstractButton {
     property bool daResposta: false
     property string pastaPermitida
     property bool revelada: false
+    // The save-privately action of a sensitive picture of an answer: the
+    // conversation it keeps the copy in (empty: no action).
+    property string salvarNaConversa
+    property bool salvando: false
     readonly property var flags: {
         const r = []
         for (let i = 0; i < fontes.length; ++i) {
@@ -82,7 +86,7 @@ AbstractButton {
             objectName: "imagemQuebrada"
             anchors.centerIn: parent
             visible: quadro.estado === "falhou"
-            text: "\u{1F5BC}\u20E0"
+            text: "\u2298"
             font.pixelSize: 26
             color: Tema.sobreSuperficieVariante
             Accessible.ignored: true
@@ -96,6 +100,37 @@ AbstractButton {
             Accessible.name: ServicosDaMensagem.t("Ver conteúdo sensível")
             Accessible.onPressAction: clicked()
             onClicked: tile.revelada = true
+        }
+        AbstractButton {
+            id: salvar
+            objectName: "salvarImagemPrivada"
+            visible: tile.flags[tile.indice] === true && tile.salvarNaConversa.length > 0 && ServicosDaMensagem.fonteRemota(tile.mostrada)
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 6
+            enabled: !tile.salvando
+            padding: 6
+            leftPadding: 9
+            rightPadding: 9
+            contentItem: Row {
+                spacing: 4
+                BusyIndicator { visible: tile.salvando; running: visible; width: 12; height: 12 }
+                Text { visible: !tile.salvando; text: "\u{1F512}"; font.pixelSize: 10; color: "white"; Accessible.ignored: true }
+                Text { text: ServicosDaMensagem.t("Salvar"); font.pixelSize: 11; font.weight: Font.DemiBold; color: "white"; Accessible.ignored: true }
+            }
+            background: Rectangle { radius: height / 2; color: Qt.rgba(0, 0, 0, 0.62) }
+            Accessible.role: Accessible.Button
+            Accessible.name: ServicosDaMensagem.t("Salvar")
+            Accessible.onPressAction: clicked()
+            onClicked: {
+                if (tile.salvando) return
+                tile.salvando = true
+                ServicosDaMensagem.salvarImagemSensivel(tile, tile.salvarNaConversa, tile.fontes[tile.indice])
+            }
+            Connections {
+                target: ServicosDaMensagem
+                function onImagemSalva(vista) { if (vista === tile) tile.salvando = false }
+            }
         }
         RoundButton {
             objectName: "baixarImagem"

@@ -1,13 +1,16 @@
 import QtQuick
+import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Mensagem
 
-// The pictures of a message in wrapping rows, each over its storage label
-// when it lives in the account's cloud.
+// The pictures of a message in wrapping rows, each over its storage label,
+// which moves an answer's picture to or from the account's cloud.
 Flow {
     id: raiz
     property var imagens: []
     property bool doUsuario: false
+    // The answer the pictures belong to; the person's own message has none.
+    property var mensagem: null
     objectName: "imagensDaMensagem"
     spacing: 6
     layoutDirection: doUsuario ? Qt.RightToLeft : Qt.LeftToRight
@@ -23,14 +26,46 @@ Flow {
                 mime: modelData.mime
                 sensiveis: raiz.imagens.map(i => i.sensivel === true)
             }
-            Text {
-                visible: modelData.naNuvem === true
-                text: "\u2601 " + ServicosDaMensagem.t("Salvo na sua nuvem")
-                font.pixelSize: 11
-                font.weight: Font.DemiBold
-                color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.9)
-                Accessible.role: Accessible.StaticText
-                Accessible.name: ServicosDaMensagem.t("Salvo na sua nuvem")
+            // Where the picture lives (`_OndeMoraAImagem`); a tap moves it.
+            AbstractButton {
+                id: onde
+                objectName: "ondeMoraAImagem"
+                readonly property bool naNuvem: modelData.naNuvem === true
+                readonly property bool podeAgir: raiz.mensagem !== null && !raiz.doUsuario && modelData.posicao >= 0
+                                                 && (modelData.caminho || "").length > 0
+                property bool ocupada: false
+                padding: 2
+                opacity: podeAgir ? 1 : 0.75
+                enabled: podeAgir && !ocupada
+                hoverEnabled: podeAgir
+                readonly property color cor: naNuvem ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.9)
+                                                     : Qt.rgba(Tema.sobreSuperficieVariante.r, Tema.sobreSuperficieVariante.g, Tema.sobreSuperficieVariante.b, 0.8)
+                contentItem: Row {
+                    spacing: 4
+                    BusyIndicator { visible: onde.ocupada; running: visible; width: 12; height: 12 }
+                    Text { visible: !onde.ocupada; text: onde.naNuvem ? "☁✓" : "☁↑"; font.pixelSize: 11; color: onde.cor; Accessible.ignored: true }
+                    Text {
+                        text: onde.naNuvem ? ServicosDaMensagem.t("Salvo na sua nuvem") : ServicosDaMensagem.t("Salvar na nuvem")
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        color: onde.cor
+                        Accessible.ignored: true
+                    }
+                }
+                background: null
+                onClicked: {
+                    if (ocupada || !podeAgir) return
+                    ocupada = true
+                    ServicosDaMensagem.alternarNuvemDaImagem(onde, raiz.mensagem, modelData.posicao, !naNuvem)
+                }
+                Connections {
+                    target: ServicosDaMensagem
+                    function onNuvemAlternada(vista) { if (vista === onde) onde.ocupada = false }
+                }
+                Accessible.role: podeAgir ? Accessible.Button : Accessible.StaticText
+                Accessible.name: podeAgir ? (naNuvem ? ServicosDaMensagem.t("Manter só neste aparelho") : ServicosDaMensagem.t("Salvar na nuvem"))
+                                          : (naNuvem ? ServicosDaMensagem.t("Salvo na sua nuvem") : ServicosDaMensagem.t("Salvar na nuvem"))
+                Accessible.onPressAction: clicked()
             }
         }
     }

@@ -75,7 +75,7 @@ Popup {
                     Text {
                         anchors.centerIn: parent
                         visible: quadro.estado === "falhou" && !pagina.protegida
-                        text: "\u{1F5BC}\u20E0"
+                        text: "\u2298"
                         font.pixelSize: 48
                         color: Qt.rgba(1, 1, 1, 0.54)
                         Accessible.ignored: true

@@ -353,7 +353,7 @@ Item {
                 anchors.rightMargin: 30
                 spacing: 2
                 BotaoDeIcone { objectName: "acao-copiar"; glifo: "❐"; rotulo: ServicosDaMensagem.t("Copiar"); onClicked: raiz.modelo.copiar() }
-                BotaoDeIcone { objectName: "acao-editar"; visible: !raiz.modelo.naFila; glifo: "✎"; rotulo: ServicosDaMensagem.t("Editar e reenviar"); onClicked: raiz.modelo.agir("edit") }
+                BotaoDeIcone { objectName: "acao-editar"; visible: !raiz.modelo.naFila && raiz.modelo.editavel; glifo: "✎"; rotulo: ServicosDaMensagem.t("Editar e reenviar"); onClicked: raiz.modelo.agir("edit") }
                 BotaoDeIcone { id: maisU; objectName: "acao-mais"; visible: !raiz.modelo.naFila; glifo: "⋯"; rotulo: ServicosDaMensagem.t("Mais"); onClicked: raiz.abrirMenu(maisU, 0, maisU.height) }
                 Text { objectName: "horaDaMensagem"; anchors.verticalCenter: parent.verticalCenter; text: raiz.modelo.hora; font.pixelSize: 10; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
             }
@@ -415,6 +415,27 @@ Item {
                 visible: raiz.modelo.imagens.length > 0
                 width: coluna.largura
                 imagens: raiz.modelo.imagens
+                mensagem: raiz.modelo
+            }
+            // One card per generated video, keyed by its job: a redraw of
+            // the message keeps each card's state.
+            Repeater {
+                model: raiz.modelo.videosGerados
+                delegate: CartaoDoVideo {
+                    required property string modelData
+                    width: Math.min(coluna.largura, estado.larguraMaxima)
+                    mensagem: raiz.modelo
+                    job: modelData
+                }
+            }
+            Repeater {
+                model: raiz.modelo.videosDeDocumento
+                delegate: ReprodutorDoVideo {
+                    required property var modelData
+                    width: Math.min(coluna.largura, 380)
+                    caminho: modelData.caminho
+                    sensivel: modelData.sensivel === true
+                }
             }
             Flow {
                 width: coluna.largura
@@ -560,7 +581,7 @@ Item {
                 BotaoDeIcone { objectName: "acao-naoGostei"; visible: raiz.modelo.mostrarAvaliacao; glifo: raiz.modelo.avaliacao === "down" ? "▼" : "▽"; destacado: raiz.modelo.avaliacao === "down"; rotulo: ServicosDaMensagem.t("Não gostei")
                     onClicked: if (!raiz.modelo.jaAvaliada("down")) raiz.perguntarMotivo() }
                 BotaoDeIcone { objectName: "acao-revisar"; visible: raiz.modelo.podeRevisar; glifo: "±"; rotulo: ServicosDaMensagem.t("Revisar alterações"); onClicked: raiz.modelo.revisar() }
-                BotaoDeIcone { objectName: "acao-regenerar"; glifo: "↻"; rotulo: ServicosDaMensagem.t("Regenerar"); onClicked: raiz.modelo.agir("regenerate") }
+                BotaoDeIcone { objectName: "acao-regenerar"; visible: raiz.modelo.editavel; glifo: "↻"; rotulo: ServicosDaMensagem.t("Regenerar"); onClicked: raiz.modelo.agir("regenerate") }
                 BotaoDeIcone { id: maisR; objectName: "acao-mais"; glifo: "⋯"; rotulo: ServicosDaMensagem.t("Mais"); onClicked: raiz.abrirMenu(maisR, 0, maisR.height) }
                 Text { height: 28; verticalAlignment: Text.AlignVCenter; leftPadding: 6; text: raiz.modelo.linhaDeInformacao; font.pixelSize: 10; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
             }

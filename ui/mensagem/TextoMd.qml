@@ -23,7 +23,9 @@ TextEdit {
     textFormat: TextEdit.RichText
     color: Tema.sobreSuperficie
     selectionColor: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.3)
-    text: realcado.length > 0 ? realcado : htmlDoBloco
+    // A formula drawn after the text was laid out lays it out again.
+    readonly property bool comFormula: htmlDoBloco.indexOf("image://formula/") >= 0
+    text: (realcado.length > 0 ? realcado : htmlDoBloco) + (comFormula ? "<!--" + FormulasProntas.versao + "-->" : "")
     Accessible.role: Accessible.StaticText
     Accessible.name: plano
     onLinkHovered: function(link) {
@@ -58,7 +60,12 @@ TextEdit {
             p.endereco = texto.previaPendente
             p.rotulo = texto.rotuloDaPrevia
             p.x = Math.max(0, Math.min(texto.ponteiro.x - 150, texto.width - 300))
-            p.y = r.y - p.implicitHeight - 14
+            // Above the link, 14 px away, as the card grows while it loads;
+            // below it when the window has no room above.
+            p.y = Qt.binding(function() {
+                const acima = r.y - 14 - p.implicitHeight
+                return texto.mapToItem(null, 0, acima).y >= 0 ? acima : r.y + r.height + 14
+            })
             p.open()
         }
     }

@@ -124,7 +124,7 @@ Item {
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 40, 420)
                 spacing: 8
-                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\u{1F441}\u20E0"; font.pixelSize: 32; color: Tema.erro; Accessible.ignored: true }
+                Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\u2298"; font.pixelSize: 32; color: Tema.erro; Accessible.ignored: true }
                 Text {
                     objectName: "visualizador-falha"
                     width: parent.width

@@ -106,7 +106,7 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(parent.width - 56, 460)
         spacing: 10
-        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\u{1F441}\u20E0"; font.pixelSize: 40; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+        Text { anchors.horizontalCenter: parent.horizontalCenter; text: "\u2298"; font.pixelSize: 40; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
         Text {
             objectName: "documento-falha"
             width: parent.width

@@ -47,6 +47,7 @@ QImage decodificar(const QByteArray &bytes, int lado) {
   QImageReader r(&b);
   r.setAutoTransform(true);
   const QSize s = r.size();
+  if (s.isValid() && qint64(s.width()) * s.height() > tetoDePixels) return {};
   if (s.isValid() && (s.width() > lado || s.height() > lado)) r.setScaledSize(s.scaled(lado, lado, Qt::KeepAspectRatio));
   QImage img = r.read();
   if (!img.isNull() && (img.width() > lado || img.height() > lado))
@@ -146,19 +147,7 @@ void QuadroDeImagem::carregar() {
     const QString real = info.canonicalFilePath();
     if (dentro.isEmpty() || !real.startsWith(dentro + u'/')) return falhar();
   }
-  const int geracao = _geracao;
-  const int lado = _lado;
-  auto *vigia = new QFutureWatcher<QImage>(this);
-  connect(vigia, &QFutureWatcher<QImage>::finished, this, [this, vigia, geracao] {
-    vigia->deleteLater();
-    if (geracao != _geracao) return;
-    _imagem = vigia->result();
-    if (_imagem.isNull()) return falhar();
-    _estado = QStringLiteral("pronta");
-    Q_EMIT estadoMudou();
-    update();
-  });
-  vigia->setFuture(QtConcurrent::run([caminho, lado] {
+  mostrarQuandoPronta(QtConcurrent::run([caminho, lado = _lado] {
     QFile a(caminho);
     if (!a.open(QIODevice::ReadOnly)) return QImage();
     return imagens::decodificar(a.readAll(), lado);
@@ -166,8 +155,11 @@ void QuadroDeImagem::carregar() {
 }
 
 void QuadroDeImagem::decodificar(QByteArray bytes) {
+  mostrarQuandoPronta(QtConcurrent::run([b = std::move(bytes), lado = _lado] { return imagens::decodificar(b, lado); }));
+}
+
+void QuadroDeImagem::mostrarQuandoPronta(QFuture<QImage> decodificada) {
   const int geracao = _geracao;
-  const int lado = _lado;
   auto *vigia = new QFutureWatcher<QImage>(this);
   connect(vigia, &QFutureWatcher<QImage>::finished, this, [this, vigia, geracao] {
     vigia->deleteLater();
@@ -178,7 +170,7 @@ void QuadroDeImagem::decodificar(QByteArray bytes) {
     Q_EMIT estadoMudou();
     update();
   });
-  vigia->setFuture(QtConcurrent::run([b = std::move(bytes), lado] { return imagens::decodificar(b, lado); }));
+  vigia->setFuture(std::move(decodificada));
 }
 
 void QuadroDeImagem::paint(QPainter *p) {

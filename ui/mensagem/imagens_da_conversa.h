@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -19,8 +20,11 @@ bool hostProibido(const QString &host);
 // What one picture may bring, and the largest side it is decoded to.
 constexpr qint64 tetoDeBytes = qint64(64) << 20;
 constexpr int maiorLado = 4096;
+// A header above this many pixels is refused unread: a few kilobytes of a
+// decompression bomb would otherwise keep a worker decoding for seconds.
+constexpr qint64 tetoDePixels = 50'000'000;
 // Decodes at most `lado` on the longer side; a null image when the bytes
-// are no picture or would not fit the reader's memory limit.
+// are no picture or would not fit the pixel cap or the reader's memory limit.
 QImage decodificar(const QByteArray &bytes, int lado);
 } // namespace imagens
 
@@ -59,6 +63,7 @@ Q_SIGNALS:
 private:
   void carregar();
   void decodificar(QByteArray bytes);
+  void mostrarQuandoPronta(QFuture<QImage> decodificada);
   void falhar();
   void abortar();
 

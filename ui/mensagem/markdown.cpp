@@ -1,6 +1,8 @@
 #include "ui/mensagem/markdown.h"
 
+#include "ui/mensagem/formulas.h"
 #include "ui/mensagem/links_da_conversa.h"
+#include "ui/mensagem/realce.h"
 
 #include <QRegularExpression>
 #include <limits>
@@ -312,6 +314,8 @@ public:
     case MD_SPAN_LATEXMATH:
     case MD_SPAN_LATEXMATH_DISPLAY:
       _codigoEmLinha = true;
+      _formula = tipo != MD_SPAN_CODE;
+      _tex.clear();
       _referencia = tipo == MD_SPAN_CODE && _dentroDeLink == 0 && !_emTabela;
       _inicioDaReferencia = _trecho.html.size();
       _planoDaReferencia = _trecho.plano.size();
@@ -355,6 +359,14 @@ public:
       _codigoEmLinha = false;
       fechar();
       if (_referencia && _cortes == _cortesAntes) marcarReferencia();
+      // A formula that fits in one piece is drawn by the TeX renderer; its
+      // text stays as the plain form (copy, screen readers).
+      if (_formula && _cortes == _cortesAntes && !_tex.trimmed().isEmpty() && _tex.size() <= Realcador::maiorFormula) {
+        _trecho.html.truncate(_inicioDaReferencia);
+        _trecho.html += QStringLiteral("<img src=\"%1\" style=\"vertical-align: middle\" />")
+                            .arg(formulas::endereco(_tex, tipo == MD_SPAN_LATEXMATH_DISPLAY, _estilo));
+      }
+      _formula = false;
       _referencia = false;
       break;
     case MD_SPAN_A:
@@ -408,6 +420,7 @@ public:
       cortarSePreciso();
       break;
     case MD_TEXT_SOFTBR:
+      if (_formula) _tex += u' ';
       if (_codigoEmLinha) literal(QStringLiteral(" "));
       else _trecho.pendente += u' ';
       break;
@@ -415,8 +428,11 @@ public:
       if (_codigoEmLinha) literal(entidade(s));
       else _trecho.pendente += entidade(s);
       break;
-    case MD_TEXT_CODE:
     case MD_TEXT_LATEXMATH:
+      if (_tex.size() <= Realcador::maiorFormula) _tex += s;
+      literal(s);
+      break;
+    case MD_TEXT_CODE:
     case MD_TEXT_HTML:
       literal(s);
       break;
@@ -693,6 +709,8 @@ private:
   qsizetype _inicioDaReferencia = 0;
   qsizetype _planoDaReferencia = 0;
   int _cortes = 0, _cortesAntes = 0;
+  bool _formula = false;
+  QString _tex;
   std::vector<Tag> _tags;
   std::vector<Conteiner> _pilha;
   int _citacao = 0;

@@ -8,6 +8,7 @@
 #include "ui/mensagem/modelos_md.h"
 #include "ui/mensagem/regras_da_mensagem.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
+#include "ui/mensagem/video_gerado.h"
 
 #include <QFutureWatcher>
 #include <QJsonDocument>
@@ -94,6 +95,7 @@ void ModeloDaMensagem::definirDeJson(const QString &mensagemJson, const QVariant
   c.densidade = campos.value(QStringLiteral("densidade")).toString();
   c.estiloDosLinks = campos.value(QStringLiteral("estiloDosLinks")).toString();
   c.podeParar = campos.value(QStringLiteral("podeParar")).toBool();
+  c.editavel = campos.value(QStringLiteral("editavel"), true).toBool();
   c.mostrarFontes = campos.value(QStringLiteral("mostrarFontes"), true).toBool();
   c.tamanhoDasFontes = campos.value(QStringLiteral("tamanhoDasFontes")).toString();
   definir(m, c);
@@ -292,9 +294,10 @@ void ModeloDaMensagem::agir(const QString &nome) { Q_EMIT acao(nome); }
 
 QVariantList ModeloDaMensagem::imagens() const {
   QVariantList r;
-  for (const ContentPart &p : _m.parts)
-    if (p.type == u"image")
+  for (qsizetype i = 0; i < _m.parts.size(); ++i)
+    if (const ContentPart &p = _m.parts[i]; p.type == u"image")
       r << QVariantMap{{QStringLiteral("caminho"), p.path.value_or(QString())},
+                       {QStringLiteral("posicao"), int(i)},
                        {QStringLiteral("mime"), p.mime.value_or(QStringLiteral("image/jpeg"))},
                        {QStringLiteral("sensivel"), p.sensitive},
                        {QStringLiteral("naNuvem"), p.naNuvem()}};
@@ -309,6 +312,25 @@ QVariantList ModeloDaMensagem::documentos() const {
                      {QStringLiteral("tamanho"), p.tamanho.value_or(0)},
                      {QStringLiteral("lido"), p.lido},
                      {QStringLiteral("motivo"), p.motivo.value_or(QString())}};
+  return r;
+}
+
+QStringList ModeloDaMensagem::videosGerados() const {
+  QStringList r;
+  for (const ContentPart &p : _m.parts)
+    if (p.type == u"video_gerado" && !r.contains(p.texto.value_or(QString()))) r << p.texto.value_or(QString());
+  return r;
+}
+
+QVariantList ModeloDaMensagem::videosDeDocumento() const {
+  QSet<QString> copias;
+  for (const ContentPart &p : _m.parts)
+    if (p.type == u"video_gerado") copias.insert(video::nomeDoVideoGerado(p.texto.value_or(QString())));
+  QVariantList r;
+  for (const ContentPart &p : _m.docs())
+    if (p.mime.value_or(QString()).startsWith(u"video/") && p.path && !p.path->isEmpty() &&
+        !copias.contains(p.nome.value_or(QString())))
+      r << QVariantMap{{QStringLiteral("caminho"), *p.path}, {QStringLiteral("sensivel"), p.sensitive}};
   return r;
 }
 
@@ -343,6 +365,7 @@ QVariantList ModeloDaMensagem::itensDoMenu() const {
                        {QStringLiteral("valor"), QString::fromLatin1(valor)}};
   };
   QVariantList r{item("copiar", false, servicos().t(QStringLiteral("Copiar texto")), "copy")};
+  if (!_c.editavel) return r;
   if (_m.role == u"user") r << item("editar", false, servicos().t(QStringLiteral("Editar e reenviar")), "edit");
   else r << item("regenerar", false, servicos().t(QStringLiteral("Regenerar resposta")), "regenerate");
   r << item("apagar", true, servicos().t(QStringLiteral("Apagar mensagem")), "delete");

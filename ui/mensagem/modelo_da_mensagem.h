@@ -45,6 +45,9 @@ struct CamposDaMensagem {
   bool mostrarFontes = true;
   QString tamanhoDasFontes;
   bool podeParar = false;
+  // Edit, regenerate and delete are offered (not in a side panel, which
+  // has no way to carry them out).
+  bool editavel = true;
 };
 
 // The view model of one message in every role and status. QML draws what
@@ -62,6 +65,7 @@ class ModeloDaMensagem : public QObject {
   Q_PROPERTY(bool continuaAnterior READ continuaAnterior NOTIFY mudou)
   Q_PROPERTY(bool fechaSequencia READ fechaSequencia NOTIFY mudou)
   Q_PROPERTY(bool naFila READ naFila NOTIFY mudou)
+  Q_PROPERTY(bool editavel READ editavel NOTIFY mudou)
   Q_PROPERTY(QString rotuloDoModelo READ rotuloDoModelo NOTIFY mudou)
   Q_PROPERTY(QString marca READ marca NOTIFY mudou)
   Q_PROPERTY(QString hora READ hora NOTIFY mudou)
@@ -91,10 +95,15 @@ class ModeloDaMensagem : public QObject {
   Q_PROPERTY(QString textoDoResumo READ textoDoResumo NOTIFY mudou)
   // The web sources (citacoes::mapaDaFonte) and their strip under the answer.
   Q_PROPERTY(QVariantList fontes READ fontes NOTIFY mudou)
-  // The message's pictures: "caminho", "mime", "sensivel", "naNuvem".
+  // The message's pictures: "caminho", "posicao" (among the parts), "mime",
+  // "sensivel", "naNuvem".
   Q_PROPERTY(QVariantList imagens READ imagens NOTIFY mudou)
   // The attached documents: "nome", "caminho", "tamanho", "lido", "motivo".
   Q_PROPERTY(QVariantList documentos READ documentos NOTIFY mudou)
+  // The job ids of the generated videos, in part order, and the video
+  // documents that are not a generated video's copy ("caminho", "sensivel").
+  Q_PROPERTY(QStringList videosGerados READ videosGerados NOTIFY mudou)
+  Q_PROPERTY(QVariantList videosDeDocumento READ videosDeDocumento NOTIFY mudou)
   Q_PROPERTY(bool mostrarFontes READ mostrarFontes NOTIFY mudou)
   Q_PROPERTY(bool fontesPequenas READ fontesPequenas NOTIFY mudou)
   // The waiting placeholder's inputs.
@@ -120,6 +129,7 @@ public:
   QString status() const { return _m.status; }
   QString textoPublico() const { return _publico; }
   bool transmitindo() const { return _transmitindo; }
+  bool editavel() const { return _c.editavel; }
   bool continuaAnterior() const { return _c.continuaAnterior; }
   bool fechaSequencia() const { return _c.fechaSequencia; }
   bool naFila() const { return _m.naFila(); }
@@ -157,6 +167,8 @@ public:
   QVariantList fontes() const { return _fontes; }
   QVariantList imagens() const;
   QVariantList documentos() const;
+  QStringList videosGerados() const;
+  QVariantList videosDeDocumento() const;
   bool mostrarFontes() const { return _c.mostrarFontes && !_m.sources.isEmpty(); }
   bool fontesPequenas() const { return _c.tamanhoDasFontes == u"small"; }
   // Width of one card of the strip for the width the row has.

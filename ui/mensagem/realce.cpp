@@ -223,7 +223,6 @@ public:
     return res;
   }
 
-private:
   static QList<NoDeRealce> filhos(const QJsonObject &o) {
     QList<NoDeRealce> r;
     const QJsonArray k = o.value(QLatin1String("k")).toArray();
@@ -241,10 +240,54 @@ private:
     return r;
   }
 
+  ResultadoDaFormula formula(const QString &tex, bool exibida) {
+    if (!carregarTex()) return {false, {}, _falhaDoTex};
+    QJSValue f = _motor->globalObject().property(QStringLiteral("__vexoraFormula"));
+    const QJSValue r = f.call({QJSValue(tex), QJSValue(exibida)});
+    if (r.isError()) return {false, {}, r.toString()};
+    const QString svg = r.toString();
+    if (!svg.startsWith(u"<svg")) return {false, {}, QStringLiteral("o MathJax não desenhou a fórmula")};
+    return {true, svg, {}};
+  }
+
+private:
+  QJSEngine &motor() {
+    if (!_motor) {
+      silenciarAvisosDoCompilador();
+      _motor = std::make_unique<QJSEngine>();
+    }
+    return *_motor;
+  }
+
+  bool carregarTex() {
+    if (_texCarregado) return _falhaDoTex.isEmpty();
+    _texCarregado = true;
+    QFile f(QStringLiteral(":/vexora/realce/mathjax.js"));
+    if (!f.open(QIODevice::ReadOnly)) {
+      _falhaDoTex = QStringLiteral("script do MathJax ausente");
+      std::cerr << "[realce] " << _falhaDoTex.toStdString() << '\n';
+      return false;
+    }
+    const QJSValue r = motor().evaluate(QString::fromUtf8(f.readAll()), QStringLiteral("mathjax.js"));
+    if (r.isError()) {
+      _falhaDoTex = r.toString();
+      std::cerr << "[realce] nao carreguei o MathJax: " << _falhaDoTex.toStdString() << '\n';
+      return false;
+    }
+    const QJSValue ajuda = motor().evaluate(QStringLiteral(R"JS(
+      function __vexoraFormula(tex, exibida) {
+        var no = MathJax.tex2svg(tex, {display: exibida});
+        return MathJax.startup.adaptor.innerHTML(no);
+      }
+    )JS"));
+    if (ajuda.isError()) _falhaDoTex = ajuda.toString();
+    return _falhaDoTex.isEmpty();
+  }
+
   bool carregar() {
-    if (_motor) return _falha.isEmpty();
-    silenciarAvisosDoCompilador();
-    _motor = std::make_unique<QJSEngine>();
+    if (_carregado) return _falha.isEmpty();
+    _carregado = true;
+    motor();
     QFile f(QStringLiteral(":/vexora/realce/highlight.js"));
     if (!f.open(QIODevice::ReadOnly)) {
       _falha = QStringLiteral("script do realce ausente");
@@ -299,7 +342,10 @@ private:
   }
 
   std::unique_ptr<QJSEngine> _motor;
+  bool _carregado = false;
+  bool _texCarregado = false;
   QString _falha;
+  QString _falhaDoTex;
 };
 
 Realcador::Realcador(QObject *parent) : QObject(parent) {
@@ -341,6 +387,41 @@ QFuture<ResultadoDoRealce> Realcador::analisar(const QString &linguagem, const Q
     promessa->finish();
   });
   return futuro;
+}
+
+QFuture<ResultadoDaFormula> Realcador::formula(const QString &tex, bool exibida) {
+  auto promessa = std::make_shared<QPromise<ResultadoDaFormula>>();
+  QFuture<ResultadoDaFormula> futuro = promessa->future();
+  promessa->start();
+  if (tex.size() > maiorFormula) {
+    promessa->addResult(ResultadoDaFormula{false, {}, QStringLiteral("fórmula longa demais")});
+    promessa->finish();
+    return futuro;
+  }
+  QMetaObject::invokeMethod(_motor, [motor = _motor, promessa, tex, exibida] {
+    promessa->addResult(motor->formula(tex, exibida));
+    promessa->finish();
+  });
+  return futuro;
+}
+
+QFuture<ResultadoDaFormula> Realcador::formulaDoCache(const QString &tex, bool exibida) {
+  const QString k = (exibida ? QStringLiteral("d|") : QStringLiteral("i|")) + tex;
+  {
+    QMutexLocker l(&_travaDasFormulas);
+    if (auto it = _formulas.constFind(k); it != _formulas.cend()) return QtFuture::makeReadyFuture(*it);
+  }
+  return formula(tex, exibida).then([this, k](const ResultadoDaFormula &r) {
+    if (r.ok) {
+      QMutexLocker l(&_travaDasFormulas);
+      if (!_formulas.contains(k)) {
+        _formulas.insert(k, r);
+        _ordemDasFormulas << k;
+        while (_ordemDasFormulas.size() > formulasNoCache) _formulas.remove(_ordemDasFormulas.takeFirst());
+      }
+    }
+    return r;
+  });
 }
 
 QString Realcador::chave(const QString &linguagem, const TemaDeCodigo &tema, const QString &texto) const {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFuture>
 #include <QHash>
+#include <QMutex>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -67,6 +68,13 @@ struct ResultadoDoRealce {
   QList<SpanDeCodigo> spans;
 };
 
+// A TeX formula as MathJax draws it: a self-contained SVG.
+struct ResultadoDaFormula {
+  bool ok = false;
+  QString svg;
+  QString erro;
+};
+
 class MotorDoRealce;
 
 class Realcador : public QObject {
@@ -96,6 +104,14 @@ public:
   // the worker for long.
   static constexpr qsizetype maiorTextoRealcado = 200000;
 
+  // A TeX formula as SVG, made on the same worker (MathJax is loaded there
+  // on the first formula). Inline or displayed.
+  QFuture<ResultadoDaFormula> formula(const QString &tex, bool exibida);
+  // The same through a cache of the last formulas; safe from any thread.
+  QFuture<ResultadoDaFormula> formulaDoCache(const QString &tex, bool exibida);
+  static constexpr qsizetype maiorFormula = 4000;
+  static constexpr int formulasNoCache = 256;
+
   int tamanhoDoCache() const { return int(_cache.size()); }
   qint64 analisesFeitas() const { return _analises; }
 
@@ -109,6 +125,9 @@ private:
   void guardar(const QString &chave, const QString &texto, const QList<SpanDeCodigo> &spans);
   void pararFio();
 
+  QMutex _travaDasFormulas;
+  QHash<QString, ResultadoDaFormula> _formulas;
+  QStringList _ordemDasFormulas;
   QThread _fio;
   MotorDoRealce *_motor = nullptr;
   std::list<Entrada> _cache;  // least recently used first

@@ -244,14 +244,6 @@ QString textoDasMidiasExcluidas(int n) {
   return QStringLiteral("Mídias excluídas (%1)").arg(n);
 }
 
-bool previaEhVisivel(const QString &linguagem, const QString &codigo) {
-  static const QSet<QString> web = {QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("xhtml"),
-                                    QStringLiteral("svg"),  QStringLiteral("php"), QStringLiteral("phtml")};
-  if (web.contains(linguagem.trimmed().toLower())) return true;
-  const QString c = apararInicio(codigo).left(32).toString().toLower();
-  return c.startsWith(u"<!doctype html") || c.startsWith(u"<html") || c.startsWith(u"<svg");
-}
-
 QList<BlocoDeAcoesIntercaladas> blocosDeAcoesIntercaladas(const QList<AcaoDaIa> &acoes,
                                                          const QList<std::pair<qint64, QString>> &emCurso,
                                                          qsizetype tamanho) {

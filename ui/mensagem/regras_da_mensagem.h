@@ -68,7 +68,6 @@ QString textoDasMidiasExcluidas(int n);
 // Fenced blocks: text meant to be reused word for word is the engine's rule,
 // so the view counts the same blocks the edit replaces.
 using ::linguagemDeTextoEditavel;
-bool previaEhVisivel(const QString &linguagem, const QString &codigo);
 
 // Work cards between passages.
 struct BlocoDeAcoesIntercaladas {

@@ -1,13 +1,16 @@
 #include "ui/mensagem/servicos_da_mensagem.h"
 
+#include "core/codigo/previa.h"
 #include "core/conversa/regras.h"
 #include "data/base/traducao.h"
 #include "data/base/proximo_sinal.h"
 #include "ui/mensagem/regras_da_mensagem.h"
 #include "core/documentos/documentos.h"
 #include "ui/mensagem/imagens_da_conversa.h"
+#include "ui/mensagem/modelo_da_mensagem.h"
 #include "ui/mensagem/previas_de_link.h"
 #include "ui/mensagem/saida_de_arquivo.h"
+#include "ui/mensagem/video_gerado.h"
 #include "ui/mensagem/visualizadores_de_arquivo.h"
 
 #include <QClipboard>
@@ -47,6 +50,13 @@ GanchosDaMensagem::GanchosDaMensagem() {
     if (!r || !std::get<1>(*r)) co_return std::nullopt;
     co_return std::get<0>(*r);
   };
+  plataforma.abrirArquivoLocal = [](const QString &caminho) { return QDesktopServices::openUrl(QUrl::fromLocalFile(caminho)); };
+  midia.atualizarVideoGerado = [](Message m, ContentPart, std::optional<ContentPart>) -> QCoro::Task<Message> {
+    co_return m;
+  };
+  midia.alternarNuvemDaImagem = [](Message, int) -> QCoro::Task<bool> { co_return false; };
+  midia.salvarImagemSensivel = [](QString, QString) -> QCoro::Task<bool> { co_return false; };
+  midia.ultimoErroDoServico = [] { return std::optional<QString>(); };
   temporizacao = temporizacaoDoQt();
   agoraMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
@@ -188,6 +198,72 @@ void ServicosDaMensagem::abrirImagem(const QStringList &fontes, int indice, cons
                         sensiveis, reveladas);
 }
 
+bool ServicosDaMensagem::fonteRemota(const QString &fonte) const { return saida::fonteRemota(fonte); }
+
+void ServicosDaMensagem::alternarNuvemDaImagem(QQuickItem *vista, QObject *mensagem, int posicao, bool paraANuvem) {
+  const auto *m = qobject_cast<ModeloDaMensagem *>(mensagem);
+  if (!m || posicao < 0) {
+    Q_EMIT nuvemAlternada(vista);
+    return;
+  }
+  _tarefas.iniciar(_alternarNuvem(vista, m->mensagem(), posicao, paraANuvem));
+}
+
+QCoro::Task<void> ServicosDaMensagem::_alternarNuvem(QPointer<QQuickItem> vista, Message m, int posicao, bool paraANuvem) {
+  bool ok = false;
+  try {
+    ok = co_await ganchos.midia.alternarNuvemDaImagem(m, posicao);
+  } catch (const std::exception &e) {
+    qWarning().noquote() << "alternarNuvemDaImagem:" << e.what();
+  }
+  if (!aindaMostrada(vista, true)) co_return;
+  Q_EMIT nuvemAlternada(vista);
+  if (ok) {
+    avisar(paraANuvem ? QStringLiteral("Salvo na sua nuvem") : QStringLiteral("Só neste aparelho"));
+    co_return;
+  }
+  // The service's own reason, as the state holds it.
+  const std::optional<QString> erro = ganchos.midia.ultimoErroDoServico();
+  if (erro && !erro->trimmed().isEmpty()) {
+    ultimoAviso = *erro;
+    Q_EMIT aviso(ultimoAviso);
+  } else {
+    avisar(QStringLiteral("Não consegui atualizar a nuvem"));
+  }
+}
+
+void ServicosDaMensagem::salvarImagemSensivel(QQuickItem *vista, const QString &conversaId, const QString &endereco) {
+  _tarefas.iniciar(_salvarImagemSensivel(vista, conversaId, endereco));
+}
+
+QCoro::Task<void> ServicosDaMensagem::_salvarImagemSensivel(QPointer<QQuickItem> vista, QString conversaId,
+                                                           QString endereco) {
+  bool ok = false;
+  try {
+    ok = co_await ganchos.midia.salvarImagemSensivel(conversaId, endereco);
+  } catch (const std::exception &e) {
+    qWarning().noquote() << "salvarImagemSensivel:" << e.what();
+  }
+  if (!aindaMostrada(vista, true)) co_return;
+  Q_EMIT imagemSalva(vista);
+  avisar(ok ? QStringLiteral("Salva só neste aparelho, na área privada do Vexora.")
+            : QStringLiteral("Não consegui salvar: o link desta imagem já expirou ou a conexão caiu."));
+}
+
+void ServicosDaMensagem::abrirArquivoLocal(const QString &caminho) {
+  if (caminho.isEmpty()) return;
+  try {
+    ganchos.plataforma.abrirArquivoLocal(caminho);
+  } catch (...) {
+  }
+}
+
+bool ServicosDaMensagem::existe(const QString &caminho) const {
+  return !caminho.isEmpty() && QFileInfo(caminho).isFile() && QFileInfo(caminho).size() > 0;
+}
+
+QString ServicosDaMensagem::capaDoVideo(const QString &caminho) const { return video::capaDoVideo(caminho); }
+
 QUrl ServicosDaMensagem::pastaDeDownloads() const {
   return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
 }
@@ -227,5 +303,5 @@ void ServicosDaMensagem::escolherNoDialogoDoLink(const QString &endereco, const 
 QString ServicosDaMensagem::hostDoLink(const QString &endereco) const { return ::hostDoLink(endereco); }
 
 bool ServicosDaMensagem::previaEhVisivel(const QString &linguagem, const QString &codigo) const {
-  return mensagem::previaEhVisivel(linguagem, codigo);
+  return Previa::ehVisivel(linguagem, codigo);
 }

@@ -46,15 +46,33 @@ struct GanchosDosVizinhos {
   std::function<void(const QString &conversaId, const QString &mensagemId)> revisarAlteracoes;
 };
 
+// What the pictures and generated videos ask of the conversation engine.
+struct GanchosDaMidia {
+  // Writes the job into the message (the part of the same id replaced, the
+  // document copy added to a conversation that does not sync) and answers the message as
+  // stored.
+  std::function<QCoro::Task<Message>(Message m, ContentPart parte, std::optional<ContentPart> copia)>
+      atualizarVideoGerado;
+  // Moves the message's picture (its part index) to or from the cloud.
+  std::function<QCoro::Task<bool>(Message m, int indice)> alternarNuvemDaImagem;
+  // Keeps a sensitive remote picture of the conversation on this computer.
+  std::function<QCoro::Task<bool>(QString conversaId, QString endereco)> salvarImagemSensivel;
+  // The last service failure the state holds, or none.
+  std::function<std::optional<QString>()> ultimoErroDoServico;
+};
+
 // The platform's save dialog: the suggested name in, the chosen path out, or
 // none when the person cancels. By default the window's dialog answers.
+// A local file opens in the system's default application.
 struct PlataformaDaMensagem {
   std::function<QCoro::Task<std::optional<QString>>(QString sugestao)> escolherOndeSalvar;
+  std::function<bool(const QString &caminho)> abrirArquivoLocal;
 };
 
 struct GanchosDaMensagem {
   GanchosDoEstado estado;
   GanchosDosVizinhos vizinhos;
+  GanchosDaMidia midia;
   PlataformaDaMensagem plataforma;
   Temporizacao temporizacao;
   std::function<qint64()> agoraMs;
@@ -117,6 +135,19 @@ public:
   Q_INVOKABLE QString semMarcaSensivel(const QString &fonte) const;
   Q_INVOKABLE void abrirImagem(const QStringList &fontes, int indice, const QString &mime, const QVariantList &sensiveis,
                                const QVariantList &reveladas);
+  // `_OndeMoraAImagem`'s tap: the picture at that part position of the
+  // message to or from the cloud; the bar tells the result and
+  // `nuvemAlternada` frees the label.
+  Q_INVOKABLE void alternarNuvemDaImagem(QQuickItem *vista, QObject *mensagem, int posicao, bool paraANuvem);
+  // The tile's "Salvar" of a sensitive remote picture; `imagemSalva` frees it.
+  Q_INVOKABLE void salvarImagemSensivel(QQuickItem *vista, const QString &conversaId, const QString &endereco);
+  Q_INVOKABLE bool souAdmin() const { return ganchos.estado.souAdmin(); }
+  Q_INVOKABLE bool fonteRemota(const QString &fonte) const;
+  // Opens a local file (a video) in the system's player; nothing is told.
+  Q_INVOKABLE void abrirArquivoLocal(const QString &caminho);
+  // Whether a file is on the disk now (a video's cover).
+  Q_INVOKABLE bool existe(const QString &caminho) const;
+  Q_INVOKABLE QString capaDoVideo(const QString &caminho) const;
   // Where the save dialog opens.
   Q_INVOKABLE QUrl pastaDeDownloads() const;
   // The window's save dialog answers here (an empty URL when cancelled).
@@ -127,6 +158,8 @@ public:
   QString ultimoAviso;
 
 private:
+  QCoro::Task<void> _alternarNuvem(QPointer<QQuickItem> vista, Message m, int posicao, bool paraANuvem);
+  QCoro::Task<void> _salvarImagemSensivel(QPointer<QQuickItem> vista, QString conversaId, QString endereco);
   TarefasDaTela _tarefas;
 
 Q_SIGNALS:
@@ -138,4 +171,6 @@ Q_SIGNALS:
   void pedidoDeImagem(const QStringList &fontes, int indice, const QString &mime, const QVariantList &sensiveis,
                       const QVariantList &reveladas);
   void respostaDeOndeSalvar(const QString &caminho, bool escolhido);
+  void nuvemAlternada(QQuickItem *vista);
+  void imagemSalva(QQuickItem *vista);
 };

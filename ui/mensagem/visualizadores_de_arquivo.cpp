@@ -165,7 +165,8 @@ void VisualizadoresDeArquivo::fecharEm(const QString &identidade, const QVariant
 
 void VisualizadoresDeArquivo::mostrar(const ArquivoVisualizavel &a, const QString &conversa) {
   definir(a, conversa);
-  abrirPagina(a, conversa);
+  if (mostrarNoPainel) mostrarNoPainel(conversa);
+  else abrirPagina(a, conversa);
 }
 
 void VisualizadoresDeArquivo::mostrarCaminho(const QString &conversa, const QString &caminho, std::optional<int> linha) {

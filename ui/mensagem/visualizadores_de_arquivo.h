@@ -67,8 +67,11 @@ public:
   Q_INVOKABLE void focarEm(const QString &identidade, const QVariant &conversa);
   Q_INVOKABLE void fecharEm(const QString &identidade, const QVariant &conversa);
 
-  // Opens the file as a tab and shows the viewer: the full page, until the
-  // workspace's file panel hosts it.
+  // Shows the conversation's viewer where the work area hosts it; unset,
+  // the full page shows it.
+  std::function<void(QString conversa)> mostrarNoPainel;
+
+  // Opens the file as a tab and shows the viewer.
   void mostrar(const ArquivoVisualizavel &a, const QString &conversa);
   // A local file named by an answer's link, at its line.
   void mostrarCaminho(const QString &conversa, const QString &caminho, std::optional<int> linha);

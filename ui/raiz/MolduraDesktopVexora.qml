@@ -22,6 +22,7 @@ Item {
         onVoltar: ControleDaTela.acaoDaMoldura("voltar")
         onAjustes: ControleDaTela.acaoDaMoldura("ajustes")
         onPermissoes: ControleDaTela.acaoDaMoldura("permissoes")
+        onDiagnostico: ControleDaTela.acaoDaMoldura("diagnostico")
         onRelatar: ControleDaTela.acaoDaMoldura("relatar")
         onSobre: moldura.sobre()
     }

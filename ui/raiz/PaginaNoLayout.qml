@@ -22,12 +22,16 @@ Rectangle {
         "uso": Idioma.t("Uso e limites"),
         "atualizacao": Idioma.t("Atualização"),
         "permissoes": Idioma.t("Permissões"),
+        "diagnostico": Idioma.t("Segurança e diagnóstico"),
         "provedor": Idioma.t("Novo provedor")
     })
     // Pages that are built: each brings its own title.
     readonly property var telas: ({
         "permissoes": "qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml",
-        "biblioteca": "qrc:/qt/qml/Vexora/Documentos/BibliotecaDaConversaAberta.qml"
+        "biblioteca": "qrc:/qt/qml/Vexora/Documentos/BibliotecaDaConversaAberta.qml",
+        "tarefas": "qrc:/qt/qml/Vexora/Tarefas/TarefasPage.qml",
+        "automacoes": "qrc:/qt/qml/Vexora/Extensoes/AutomacoesPage.qml",
+        "diagnostico": "qrc:/qt/qml/Vexora/Codigo/DiagnosticoCodingPage.qml"
     })
     // The settings hub, on its first destination: "ajustes" or "ajustes-"
     // and the destination's id.

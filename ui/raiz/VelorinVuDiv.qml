@@ -188,6 +188,14 @@ Item {
         }
     }
 
+    // A web preview's page, over the chat page, while one is open.
+    Loader {
+        objectName: "camadaDaPrevia"
+        anchors.fill: inicio
+        source: "qrc:/qt/qml/Vexora/Area/CamadaDaPrevia.qml"
+        onLoaded: item.cobre = inicio
+    }
+
     BarraPassageira {
         id: barra
         anchors.horizontalCenter: parent.horizontalCenter
@@ -255,6 +263,19 @@ Item {
         }
     }
 
+    // The save picker of exports: one file type, the suggested name.
+    SobDemanda {
+        id: ondeSalvar
+        sourceComponent: Component {
+            FileDialog {
+                objectName: "escolhaDeOndeSalvar"
+                fileMode: FileDialog.SaveFile
+                onAccepted: ControleDaTela.responderOndeSalvar(selectedFile)
+                onRejected: ControleDaTela.responderOndeSalvar("")
+            }
+        }
+    }
+
     // The code review of a turn, over whatever page is shown.
     RevisaoDeCodigoDialog {
         objectName: "dialogoDaRevisao"
@@ -292,6 +313,13 @@ Item {
             const dialogo = escolhaDeArquivos.item as FileDialog
             dialogo.title = titulo
             dialogo.currentFolder = ControleDaTela.pastaInicial()
+            dialogo.open()
+        }
+        function onPedirOndeSalvar(titulo: string) {
+            const dialogo = ondeSalvar.popup() as FileDialog
+            dialogo.title = titulo
+            dialogo.nameFilters = ControleDaTela.tiposDeSalvar()
+            dialogo.selectedFile = ControleDaTela.arquivoSugerido()
             dialogo.open()
         }
         function onPedirPareamento(texto: string) {

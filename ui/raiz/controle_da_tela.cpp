@@ -4,6 +4,7 @@
 #include "ui/comum/esquema_do_sistema.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QPointer>
@@ -111,6 +112,31 @@ void ControleDaTela::responderArquivos(const QList<QUrl> &arquivos) {
   for (const QUrl &u : arquivos)
     if (u.isLocalFile()) l << u.toLocalFile();
   Q_EMIT arquivosRespondidos(l);
+}
+
+QCoro::Task<std::optional<QString>> ControleDaTela::escolherOndeSalvar(QString titulo, QString sugestao, QString tipo,
+                                                                       QString extensao) {
+  _sugestao = sugestao;
+  _tipo = tipo;
+  _extensao = extensao;
+  Q_EMIT pedirOndeSalvar(titulo);
+  const auto caminho = co_await ProximoSinal(this, &ControleDaTela::ondeSalvarRespondido);
+  if (!caminho || caminho->isEmpty()) co_return std::nullopt;
+  co_return *caminho;
+}
+
+void ControleDaTela::responderOndeSalvar(const QUrl &arquivo) {
+  Q_EMIT ondeSalvarRespondido(arquivo.isLocalFile() ? arquivo.toLocalFile() : QString());
+}
+
+QUrl ControleDaTela::arquivoSugerido() const {
+  const QString pasta = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  return QUrl::fromLocalFile(QDir(pasta.isEmpty() ? QDir::homePath() : pasta).filePath(_sugestao));
+}
+
+QStringList ControleDaTela::tiposDeSalvar() const {
+  if (_extensao.isEmpty()) return {};
+  return {_tipo + QStringLiteral(" (*.") + _extensao + QLatin1Char(')')};
 }
 
 QUrl ControleDaTela::pastaInicial() const {

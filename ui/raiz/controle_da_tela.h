@@ -84,6 +84,14 @@ public:
   // none when it was dismissed.
   QCoro::Task<QStringList> escolherArquivos(QString titulo);
   Q_INVOKABLE void responderArquivos(const QList<QUrl> &arquivos);
+  // The save picker: the chosen path, or none when dismissed. It suggests
+  // the file name in the downloads folder and offers one file type (its
+  // label and extension).
+  QCoro::Task<std::optional<QString>> escolherOndeSalvar(QString titulo, QString sugestao, QString tipo,
+                                                         QString extensao);
+  Q_INVOKABLE void responderOndeSalvar(const QUrl &arquivo);
+  Q_INVOKABLE QUrl arquivoSugerido() const;
+  Q_INVOKABLE QStringList tiposDeSalvar() const;
   // Where the picker opens, and its confirm button (the source text).
   Q_INVOKABLE QUrl pastaInicial() const;
   Q_INVOKABLE QString rotuloDeEscolha() const;
@@ -114,6 +122,8 @@ Q_SIGNALS:
   void pastaRespondida(const QString &caminho);
   void pedirArquivos(const QString &titulo);
   void arquivosRespondidos(const QStringList &caminhos);
+  void pedirOndeSalvar(const QString &titulo);
+  void ondeSalvarRespondido(const QString &caminho);
   void redimensionamentoPedido(int bordas);
   void acaoPedida(const QString &acao);
   void temaEscolhido(const QString &modo);
@@ -128,4 +138,5 @@ private:
   QString _versao;
   QString _pagina;
   QString _pastaPedida, _rotuloPedido;
+  QString _sugestao, _tipo, _extensao;
 };

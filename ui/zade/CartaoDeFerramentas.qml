@@ -20,6 +20,21 @@ Column {
     }
     objectName: "sanfona-ferramentas-leve"
     spacing: 2
+    on_AbertoChanged: _construir()
+    onAcoesChanged: _construir()
+    Component.onCompleted: _construir()
+
+    // The rows built so far, by index into `acoes`: growing a list model
+    // keeps the rows already built, where a new array would rebuild them all.
+    ListModel { id: construidas }
+    Timer { id: proximoLote; interval: 16; onTriggered: cartao._construir() }
+    function _construir() {
+        const alvo = _aberto ? acoes.length : 0
+        if (construidas.count > alvo) construidas.remove(alvo, construidas.count - alvo)
+        for (let i = construidas.count, ate = Math.min(alvo, i + 25); i < ate; ++i) construidas.append({ indice: i })
+        if (construidas.count < alvo) proximoLote.restart()
+        else proximoLote.stop()
+    }
 
     LinhaDeBloco {
         objectName: "sanfona-ferramentas-cabecalho"
@@ -48,13 +63,15 @@ Column {
             id: corpo
             x: 24
             width: parent.width - 24
-            // Built only while open: a turn may hold thousands of actions.
+            // Built only while open, and a batch a frame: a turn may hold
+            // thousands of actions, and building them at once held the
+            // window for seconds.
             Repeater {
-                model: cartao._aberto ? cartao.acoes : []
+                model: construidas
                 delegate: LinhaDeAcao {
-                    required property var modelData
+                    required property int indice
                     width: corpo.width
-                    acao: modelData
+                    acao: cartao.acoes[indice] || ({})
                 }
             }
             Repeater {

@@ -11,17 +11,12 @@ Column {
     readonly property string chave: trabalho ? trabalho.mensagemId + "#tarefa" : ""
     property bool _aberto: EstadoDasSanfonas.aberta(chave, false)
     readonly property var _cabecalho: trabalho ? trabalho.cabecalhoDaTarefa : ({})
-    signal aviso(string texto, bool erro)
     function alternar() {
         _aberto = !_aberto
         EstadoDasSanfonas.definir(chave, _aberto)
     }
     objectName: "cartao-tarefa-slim"
     spacing: 2
-    Connections {
-        target: cartao.trabalho
-        function onAviso(texto: string, erro: bool) { cartao.aviso(texto, erro) }
-    }
 
     LinhaDeBloco {
         objectName: "cartao-tarefa-cabecalho"

@@ -593,7 +593,10 @@ Column {
                             Rectangle { width: 7; height: 7; radius: 3.5; color: "#16A34A"; anchors.verticalCenter: parent.verticalCenter }
                             Label {
                                 objectName: "compositor-rotulo-modelo"
-                                width: Math.min(implicitWidth, seletor.width - 44)
+                                // From the selector's cap, not its width: its width
+                                // follows this label's, and each pass would widen
+                                // both by a few pixels.
+                                width: Math.min(implicitWidth, (compositor.compacto ? 190 : 260) - 44)
                                 text: (compositor.estado ? compositor.estado.rotuloDoModelo : "")
                                 elide: Text.ElideRight
                                 color: Tema.sobreSuperficie

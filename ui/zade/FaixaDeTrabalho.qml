@@ -25,7 +25,7 @@ Rectangle {
     readonly property bool estreita: width < 600
     readonly property color corDoModo: modo === "vibeCoding" ? Tema.primaria : modo === "qbSuporte" ? "#16A34A" : "#D97706"
     readonly property bool comLugar: modo === "vibeCoding" && lugar !== ""
-    height: conteudo.implicitHeight + 8
+    implicitHeight: conteudo.implicitHeight + 8
     color: Qt.tint(Tema.superficie, Qt.rgba(corDoModo.r, corDoModo.g, corDoModo.b, compacto ? 0.014 : 0.022))
     Accessible.role: Accessible.Grouping
     Accessible.name: falado

@@ -15,7 +15,8 @@ QtObject {
         "shield": "\u25C7", "alt_route": "\u21C4", "bookmark_added": "\u2691", "restore_page": "\u21BA",
         "folder_open": "\u25AD", "keyboard_arrow_up": "\u2303", "keyboard_arrow_down": "\u2304",
         "expand_less": "\u25B4", "expand_more": "\u25BE", "open_in_new": "\u2197", "pending": "\u25F7",
-        "route": "\u27A4", "play_arrow": "\u25B6", "pause": "\u2016", "edit": "\u270E", "close": "\u2715"
+        "route": "\u27A4", "play_arrow": "\u25B6", "pause": "\u2016", "edit": "\u270E", "close": "\u2715",
+        "folder_copy": "\u2750", "preview": "\u25A3", "open_in_browser": "\u2197"
     })
     function de(nome: string): string { return glifos[nome] || "" }
 }

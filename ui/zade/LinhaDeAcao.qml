@@ -26,7 +26,7 @@ Column {
         hoverEnabled: true
         onClicked: linha._aberta = !linha._aberta
         Accessible.role: linha._info.expansivel ? Accessible.Button : Accessible.StaticText
-        Accessible.name: (linha.acao.rotulo || "") + (linha._falhou ? ", " + Idioma.t("falhou") : "")
+        Accessible.name: linha._info.rotulo + (linha._falhou ? ", " + Idioma.t("falhou") : "")
         Accessible.onPressAction: if (linha._info.expansivel) clicked()
         background: Rectangle { radius: 8; color: cabeca.hovered && cabeca.enabled ? Tema.pairar : "transparent" }
         Item {
@@ -45,7 +45,7 @@ Column {
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, fila.width - 26 - mudancas.width - seta.width)
-                    text: linha.acao.rotulo || ""
+                    text: linha._info.rotulo
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -127,8 +127,33 @@ Column {
                             Accessible.name: text
                         }
                     }
-                    // The previews belong to the preview service, not in
-                    // this version: their buttons stay hidden until then.
+                    // The page a successful edit wrote, in the in-app
+                    // preview or a browser.
+                    Flow {
+                        objectName: "testesDaAcao"
+                        visible: linha._info.noVexora || linha._info.noNavegador
+                        width: parent.width
+                        topPadding: 3
+                        spacing: 8
+                        Button {
+                            objectName: "testarNoVexora"
+                            visible: linha._info.noVexora
+                            palette.buttonText: Tema.primaria
+                            text: IconesDosCartoes.de("auto_awesome") + "  " + Idioma.t("Testar no Vexora")
+                            Accessible.name: Idioma.t("Testar no Vexora")
+                            Accessible.onPressAction: clicked()
+                            onClicked: RegrasDosCartoes.testar(linha.acao.detalhe || "", true, linha)
+                        }
+                        Button {
+                            objectName: "testarNoNavegador"
+                            visible: linha._info.noNavegador
+                            palette.buttonText: Tema.primaria
+                            text: IconesDosCartoes.de("open_in_new") + "  " + Idioma.t("Testar no navegador")
+                            Accessible.name: Idioma.t("Testar no navegador")
+                            Accessible.onPressAction: clicked()
+                            onClicked: RegrasDosCartoes.testar(linha.acao.detalhe || "", false, linha)
+                        }
+                    }
                 }
             }
         }

@@ -12,6 +12,8 @@ Item {
     id: area
     property ZadePageState estado
     property string layoutDaConversa: "boxed"
+    // In a side panel of the mosaic: its rows' keys carry "painel".
+    property bool doPainel: false
 
     Component { id: sanfonaIntercalada; SanfonaIntercaladaDeAcoes {} }
 
@@ -36,7 +38,7 @@ Item {
             required property string papel
             required property bool divisor
             required property string dia
-            objectName: "viva-" + mensagemId
+            objectName: (area.doPainel ? "viva-painel-" : "viva-") + mensagemId
             width: lista.width
             // A column measures its children only when it is polished, after
             // the list has placed the row: until then the row stands at a
@@ -70,7 +72,11 @@ Item {
                         cartaoDeFerramentas: sanfonaIntercalada
                     }
                     // The work block of an answer with a record or edits.
-                    ModeloDoTrabalho { id: modeloDoTrabalho; mensagem: linha.modelo as ModeloDaMensagem }
+                    ModeloDoTrabalho {
+                        id: modeloDoTrabalho
+                        mensagem: linha.modelo as ModeloDaMensagem
+                        pagina: area.estado
+                    }
                     Loader {
                         objectName: "acoes-" + linha.mensagemId
                         active: modeloDoTrabalho.visivel

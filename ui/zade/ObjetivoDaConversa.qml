@@ -8,6 +8,9 @@ import Vexora.Zade
 Item {
     id: barra
     property string conversaId: ""
+    // A side panel opens its own tasks panel: the tap asks it to.
+    property bool tarefasProprias: false
+    signal abrirTarefas()
     ModeloDoObjetivo { id: modelo; conversaId: barra.conversaId }
     readonly property color destaque: modelo.pausada ? "#B45309" : Tema.primaria
     visible: modelo.visivel
@@ -20,7 +23,10 @@ Item {
         height: 26
         width: fila.implicitWidth + 20
         hoverEnabled: true
-        onClicked: modelo.abrir()
+        onClicked: {
+            modelo.abrir(!barra.tarefasProprias)
+            if (barra.tarefasProprias) barra.abrirTarefas()
+        }
         ToolTip.visible: hovered
         ToolTip.text: modelo.dica
         Accessible.role: Accessible.Button

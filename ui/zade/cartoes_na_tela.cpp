@@ -3,6 +3,12 @@
 #include "ui/zade/regras_dos_cartoes.h"
 #include "ui/zade/servicos_do_zade.h"
 
+#include "core/conversa/traducao.h"
+#include "data/base/texto.h"
+#include "ui/mensagem/servicos_da_mensagem.h"
+
+#include <QCoroFuture>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QtConcurrent>
 
@@ -74,11 +80,34 @@ QVariantMap RegrasDosCartoes::linhaDeAcao(const QVariantMap &m) const {
   const AcaoDaIa a = acaoDe(m);
   QString saida = a.saida;
   while (!saida.isEmpty() && saida.back().isSpace()) saida.chop(1);
+  // One elided line: laying out a label of thousands of characters, in
+  // every row of a long turn, held the window for seconds.
   return {{QStringLiteral("expansivel"), acaoExpansivel(a)},
-          {QStringLiteral("podeTestar"), podeTestar(a)},
+          {QStringLiteral("rotulo"), texto::cortarCom(a.rotulo, 300, QStringLiteral("…"))},
+          {QStringLiteral("noVexora"), podeTestar(a) && bool(ServicosDoZade::instance().ganchos.trabalho.testarNoVexora)},
+          {QStringLiteral("noNavegador"),
+           podeTestar(a) && bool(ServicosDoZade::instance().ganchos.trabalho.testarNoNavegador)},
           {QStringLiteral("detalhe"), a.detalhe.trimmed().isEmpty() ? QString() : caminhoDeAreaParaExibicao(a.detalhe)},
           {QStringLiteral("saida"), saida.trimmed().isEmpty() ? QString() : caminhoDeAreaParaExibicao(saida)},
           {QStringLiteral("temDiff"), !a.diff.trimmed().isEmpty()}};
+}
+
+void RegrasDosCartoes::testar(const QString &detalhe, bool noVexora, QObject *linha) {
+  _tarefas.iniciar(_testar(detalhe.trimmed(), noVexora, linha));
+}
+
+QCoro::Task<void> RegrasDosCartoes::_testar(QString caminho, bool noVexora, QPointer<QObject> linha) {
+  const auto &t = ServicosDoZade::instance().ganchos.trabalho;
+  if (noVexora ? !t.testarNoVexora : !t.testarNoNavegador) co_return;
+  const QFuture<bool> existe = QtConcurrent::run([caminho] { return QFileInfo(caminho).isFile(); });
+  const bool ha = co_await existe;
+  if (!linha) co_return;
+  if (!ha) {
+    Q_EMIT ServicosDaMensagem::instance().aviso(traduzir("Arquivo não está disponível neste aparelho."));
+    co_return;
+  }
+  if (noVexora) co_await t.testarNoVexora(caminho, QFileInfo(caminho).fileName());
+  else co_await t.testarNoNavegador(caminho);
 }
 
 QVariantMap RegrasDosCartoes::diferenca(const QString &texto) const {

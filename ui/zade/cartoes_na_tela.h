@@ -1,11 +1,13 @@
 #pragma once
 
 #include "data/registros/acao_da_ia.h"
+#include "ui/comum/tarefas_da_tela.h"
 #include "ui/zade/regras_dos_cartoes.h"
 
 #include <QAbstractListModel>
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QStringList>
 #include <QVariantList>
@@ -30,9 +32,14 @@ public:
   Q_INVOKABLE bool ferramentasAbertasPorPadrao() const;
   Q_INVOKABLE int alvoDoContador(double linhas) const;
   Q_INVOKABLE int duracaoDoContador(int de, int para) const { return cartoes::duracaoDoContador(de, para); }
-  // {expansivel, podeTestar, detalhe, saida} of one action row, its texts
-  // with temporary-area paths rewritten.
+  // {expansivel, rotulo, noVexora, noNavegador, detalhe, saida} of one
+  // action row: whether it opens, its label cut to one line's worth, which
+  // preview buttons it offers, its texts with temporary-area paths rewritten.
   Q_INVOKABLE QVariantMap linhaDeAcao(const QVariantMap &acao) const;
+  // A preview button of a row: the file in the in-app preview or a
+  // browser, or a notice that this device does not have it.
+  Q_INVOKABLE void testar(const QString &detalhe, bool noVexora, QObject *linha);
+  QCoro::Task<void> _testar(QString caminho, bool noVexora, QPointer<QObject> linha);
   // {mais, menos} of a change text.
   Q_INVOKABLE QVariantMap diferenca(const QString &texto) const;
   // A diff's line model owned by `dono`: made here, since the linter cannot
@@ -42,6 +49,9 @@ public:
   static AcaoDaIa acaoDe(const QVariantMap &m);
   static QVariantMap mapaDoIcone(const cartoes::Icone &i);
   static QVariantMap mapaDe(const AcaoDaIa &a);
+
+private:
+  TarefasDaTela _tarefas;
 };
 
 // The lines of a diff as a list, so that the view builds only those on

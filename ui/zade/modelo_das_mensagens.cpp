@@ -175,7 +175,7 @@ void ModeloDasMensagens::atualizar(const QString &conversaId, const QList<Messag
         m.role == u"assistant" && termina ? zade::textoDaRespostaVisual(visiveis, i) : QString();
     const bool transmitindo = _visual.estaTransmitindo(m, aoVivo);
     const bool divisor = zade::separarTurnos(p, m);
-    const QString dia = zade::mudouDeDia(p, m) ? zade::rotuloDoDia(m.createdAt, e.hoje) : QString();
+    const QString dia = !e.doPainel && zade::mudouDeDia(p, m) ? zade::rotuloDoDia(m.createdAt, e.hoje) : QString();
     const QString sig = assinatura(m, continua, termina, visual, e);
     const bool mudouMensagem = transmitindo || l.transmitindo || sig != l.assinatura;
     if (!mudouMensagem && divisor == l.divisor && dia == l.dia) continue;
@@ -194,6 +194,7 @@ void ModeloDasMensagens::atualizar(const QString &conversaId, const QList<Messag
       c.estiloDosLinks = e.estiloDosLinks;
       c.mostrarFontes = e.mostrarFontes;
       c.tamanhoDasFontes = e.tamanhoDasFontes;
+      c.editavel = !e.doPainel;
       l.modelo->definir(m, c);
     }
     l.assinatura = sig;

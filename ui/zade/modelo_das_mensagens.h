@@ -19,11 +19,13 @@ struct EntradaDaLista {
   bool mostrarFontes = true;
   QString tamanhoDasFontes;
   QDate hoje = QDate::currentDate();
+  // A side panel's list: no day labels, and no edit, regenerate or delete.
+  bool doPainel = false;
 
   // What every row's look depends on besides the messages.
   bool mesmosAjustes(const EntradaDaLista &o) const {
     return densidade == o.densidade && estiloDosLinks == o.estiloDosLinks && mostrarFontes == o.mostrarFontes &&
-           tamanhoDasFontes == o.tamanhoDasFontes && hoje == o.hoje;
+           tamanhoDasFontes == o.tamanhoDasFontes && hoje == o.hoje && doPainel == o.doPainel;
   }
 };
 

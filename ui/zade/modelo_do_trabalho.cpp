@@ -2,9 +2,16 @@
 
 #include "core/conversa/traducao.h"
 #include "data/base/guarda.h"
+#include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/zade/servicos_do_zade.h"
+#include "ui/zade/zade_page.h"
 
+#include <QCache>
+#include <QCoroFuture>
+#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QSet>
+#include <QtConcurrent>
 
 using namespace cartoes;
 
@@ -53,6 +60,29 @@ QVariantMap linhaDeCor(const QString &texto, const QString &icone, QRgb cor) {
   return l;
 }
 
+// Deliveries already resolved, by message: a row built again (scrolled
+// back, the conversation reopened) shows its delivery at once.
+struct EntregaGuardada {
+  PedidoDeEntrega pedido;
+  EntregaDaTarefa entrega;
+};
+QCache<QString, EntregaGuardada> &entregasResolvidas() {
+  static QCache<QString, EntregaGuardada> c(2000);
+  return c;
+}
+
+QString semExcecao(QString t) { return t.startsWith(u"Exception: ") ? t.mid(11) : t; }
+
+// A check of the disk off the UI thread.
+QCoro::Task<bool> existeNoFundo(QString caminho, bool pasta) {
+  const QFuture<bool> f = QtConcurrent::run([caminho, pasta] {
+    const QFileInfo i(caminho);
+    return pasta ? i.isDir() : i.isFile();
+  });
+  const bool r = co_await f;
+  co_return r;
+}
+
 } // namespace
 
 // --- ModeloDoTrabalho ---
@@ -64,16 +94,30 @@ void ModeloDoTrabalho::definirMensagem(ModeloDaMensagem *m) {
   disconnect(_ligacao);
   _mensagem = m;
   _vistaIniciada = false;
+  _execucao.reset();
+  _areaIsolada = false;
+  _pedido.reset();
+  _entrega.reset();
+  ++_geracaoDaEntrega;
   if (m) _ligacao = connect(m, &ModeloDaMensagem::mudou, this, &ModeloDoTrabalho::ler);
   Q_EMIT mensagemMudou();
   ler();
 }
 
+void ModeloDoTrabalho::definirPagina(ZadePageState *p) {
+  if (p == _pagina) return;
+  _pagina = p;
+  lerEntrega();
+  Q_EMIT mudou();
+}
+
 void ModeloDoTrabalho::ler() {
   const Message *msg = m();
   _acoes = msg ? msg->acoes : QList<AcaoDaIa>{};
-  _execucao = msg ? msg->execucao : std::nullopt;
+  std::optional<ExecucaoDaTarefa> execucao = msg ? msg->execucao : std::nullopt;
   _transmitindo = _mensagem && _mensagem->transmitindo();
+  const bool outroRegistro = execucao != _execucao;
+  _execucao = std::move(execucao);
   _edicoes.clear();
   for (const AcaoDaIa &a : _acoes)
     if (acaoEhEdicaoDeArquivo(a)) _edicoes << a;
@@ -82,7 +126,97 @@ void ModeloDoTrabalho::ler() {
     _vista = _vistaIniciada ? etapaAposReconstruir(_vista, efetiva) : EtapaVista{efetiva, etapaFinal(efetiva)};
     _vistaIniciada = true;
   }
+  // The area's folder is looked at once per record, not per streamed piece.
+  if (outroRegistro || !msg)
+    _areaIsolada = msg && _execucao && !_execucao->rotuloAreaIsolada.isEmpty() && g().trabalho.temAreaIsolada &&
+                   g().trabalho.temAreaIsolada(msg->id);
+  lerEntrega();
   Q_EMIT mudou();
+}
+
+void ModeloDoTrabalho::lerEntrega() {
+  const Message *msg = m();
+  std::optional<std::pair<Projeto, bool>> projeto;
+  const QString nome = _pagina ? _pagina->projetoDaConversa() : QString();
+  if (msg && _execucao && _execucao->comprovante && !nome.isEmpty() && g().trabalho.projetoPorNome)
+    projeto = g().trabalho.projetoPorNome(nome);
+  auto pedido = pedidoDeEntrega(_acoes, _execucao, projeto ? std::optional(projeto->first) : std::nullopt,
+                                projeto && projeto->second);
+  if (pedido == _pedido) return;
+  _pedido = pedido;
+  _entrega.reset();
+  const quint64 geracao = ++_geracaoDaEntrega;
+  if (!pedido) return;
+  const QString id = msg->id;
+  if (const EntregaGuardada *e = entregasResolvidas().object(id); e && e->pedido == *pedido) {
+    _entrega = e->entrega;
+    return;
+  }
+  // The folder and each candidate are looked at on a worker; the row shows
+  // once they are.
+  auto *vigia = new QFutureWatcher<EntregaDaTarefa>(this);
+  connect(vigia, &QFutureWatcher<EntregaDaTarefa>::finished, this, [this, vigia, geracao, id, p = *pedido] {
+    vigia->deleteLater();
+    entregasResolvidas().insert(id, new EntregaGuardada{p, vigia->result()});
+    if (geracao != _geracaoDaEntrega) return;
+    _entrega = vigia->result();
+    Q_EMIT mudou();
+  });
+  vigia->setFuture(QtConcurrent::run([p = *pedido] { return resolverEntrega(p); }));
+}
+
+QVariantMap ModeloDoTrabalho::entrega() const {
+  if (!_entrega) return {{QStringLiteral("mostrar"), false}};
+  const auto &t = g().trabalho;
+  const bool arquivos = _pagina ? _pagina->podeAbrirArquivosDoProjeto() : false;
+  const bool pasta = _entrega->pastaLocalDisponivel && bool(t.abrirPasta);
+  const bool previa = !_entrega->arquivo.isEmpty() && bool(t.servirPrevia);
+  const bool noVexora = previa && bool(t.testarUriNoVexora);
+  const bool noNavegador = previa && bool(t.testarUriNoNavegador);
+  return {{QStringLiteral("mostrar"), arquivos || pasta || noVexora || noNavegador},
+          {QStringLiteral("arquivosDoProjeto"), arquivos},
+          {QStringLiteral("abrirPasta"), pasta},
+          {QStringLiteral("noVexora"), noVexora},
+          {QStringLiteral("noNavegador"), noNavegador}};
+}
+
+void ModeloDoTrabalho::abrirArquivosDoProjeto() {
+  if (_entrega && _pagina && _pagina->podeAbrirArquivosDoProjeto())
+    _pagina->abrirArquivosDoProjeto(_entrega->projeto.nome);
+}
+
+QCoro::Task<void> ModeloDoTrabalho::_abrirPasta() {
+  if (!_entrega || !g().trabalho.abrirPasta) co_return;
+  auto eu = Guarda(this);
+  const QString pasta = _entrega->projeto.caminho;
+  GUARDADO(eu, const bool existe = co_await existeNoFundo(pasta, true));
+  if (!existe) {
+    Q_EMIT aviso(traduzir("Pasta não encontrada"), true);
+    co_return;
+  }
+  if (!g().trabalho.abrirPasta(pasta)) Q_EMIT aviso(traduzir("Não consegui abrir a pasta"), true);
+}
+
+QCoro::Task<void> ModeloDoTrabalho::_abrirPrevia(bool noVexora) {
+  const auto &t = g().trabalho;
+  if (!_entrega || _entrega->arquivo.isEmpty() || !t.servirPrevia) co_return;
+  if (noVexora ? !t.testarUriNoVexora : !t.testarUriNoNavegador) co_return;
+  auto eu = Guarda(this);
+  const QString arquivo = _entrega->arquivo, pasta = _entrega->projeto.caminho;
+  try {
+    GUARDADO(eu, const QUrl endereco = co_await t.servirPrevia(arquivo, pasta));
+    if (noVexora) {
+      GUARDADO(eu, co_await t.testarUriNoVexora(endereco, QFileInfo(arquivo).fileName(), arquivo));
+    } else {
+      GUARDADO(eu, co_await t.testarUriNoNavegador(endereco));
+    }
+  } catch (const FalhaDaPrevia &f) {
+    if (eu) Q_EMIT aviso(QString::fromUtf8(f.what()), true);
+  } catch (const std::exception &x) {
+    if (eu)
+      Q_EMIT aviso(traduzir("Não consegui abrir a prévia") + QStringLiteral(": ") + semExcecao(QString::fromUtf8(x.what())),
+                   true);
+  }
 }
 
 bool ModeloDoTrabalho::visivel() const {
@@ -241,11 +375,10 @@ bool ModeloDoTrabalho::podeCancelarRetomada() const {
   return retomadaDisponivel() && bool(g().trabalho.cancelarRetomada);
 }
 
-bool ModeloDoTrabalho::podeAbrirTarefas() const { return bool(g().trabalho.abrirPainelDeTarefas); }
+bool ModeloDoTrabalho::podeAbrirTarefas() const { return _pagina && _pagina->podeAbrirTarefas(); }
 
 bool ModeloDoTrabalho::podeAbrirAreaIsolada() const {
-  return _execucao && !_execucao->rotuloAreaIsolada.isEmpty() && _execucao->tipoAreaIsolada != u"worktree" &&
-         bool(g().trabalho.abrirAreaIsolada);
+  return _areaIsolada && _pagina && _pagina->comAreaIsolada() && bool(g().trabalho.abrirAreaIsolada);
 }
 
 QVariantList ModeloDoTrabalho::diario() const {
@@ -276,16 +409,15 @@ QCoro::Task<void> ModeloDoTrabalho::_desfazerTurno() {
       Q_EMIT aviso(QString::number(r.restaurados.size()) + u' ' + traduzir("arquivo(s) restaurado(s)."), false);
     else Q_EMIT aviso(traduzir("Não desfiz: há arquivo alterado depois deste turno."), true);
   } catch (const std::exception &x) {
-    if (!eu) co_return;
-    QString texto = QString::fromUtf8(x.what());
-    if (texto.startsWith(u"Exception: ")) texto = texto.mid(11);
-    Q_EMIT aviso(texto, true);
+    if (eu) Q_EMIT aviso(semExcecao(QString::fromUtf8(x.what())), true);
   }
 }
 
 void ModeloDoTrabalho::retomar() {
   if (!podeRetomar()) return;
-  _tarefas.iniciar(g().trabalho.retomarTarefa(m()->conversationId, m()->id));
+  _tarefas.iniciar([](QString conversa, QString id) -> QCoro::Task<void> {
+    co_await g().trabalho.retomarTarefa(conversa, id, true);
+  }(m()->conversationId, m()->id));
 }
 
 void ModeloDoTrabalho::cancelarRetomada() {
@@ -294,7 +426,7 @@ void ModeloDoTrabalho::cancelarRetomada() {
 }
 
 void ModeloDoTrabalho::abrirTarefas() {
-  if (podeAbrirTarefas()) g().trabalho.abrirPainelDeTarefas();
+  if (podeAbrirTarefas()) _pagina->abrirTarefas();
 }
 
 void ModeloDoTrabalho::abrirAreaIsolada() {

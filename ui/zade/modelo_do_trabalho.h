@@ -3,6 +3,7 @@
 #include "ui/comum/tarefas_da_tela.h"
 #include "ui/mensagem/modelo_da_mensagem.h"
 #include "ui/zade/cartoes_na_tela.h"
+#include "ui/zade/entrega_da_tarefa.h"
 #include "ui/zade/regras_dos_cartoes.h"
 
 #include <QAbstractListModel>
@@ -14,13 +15,19 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-// The work block under one answer: its plan, task card and edits card,
-// read from the message the list gives. Lives as long as the list's row,
-// and so does what the task card has seen (its shown stage).
+class ZadePageState;
+Q_MOC_INCLUDE("ui/zade/zade_page.h")
+
+// The work block under one answer: its plan, task card, delivery and edits
+// card, read from the message the list gives. Lives as long as the list's
+// row, and so does what the task card has seen (its shown stage).
 class ModeloDoTrabalho : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(ModeloDaMensagem *mensagem READ mensagem WRITE definirMensagem NOTIFY mensagemMudou)
+  // The column the list sits in: the main page's or a side panel's, which
+  // open the tasks and the project their own way.
+  Q_PROPERTY(ZadePageState *pagina READ pagina WRITE definirPagina NOTIFY mudou)
   Q_PROPERTY(bool visivel READ visivel NOTIFY mudou)
   Q_PROPERTY(QString mensagemId READ mensagemId NOTIFY mudou)
   Q_PROPERTY(QVariantList plano READ plano NOTIFY mudou)
@@ -40,10 +47,15 @@ class ModeloDoTrabalho : public QObject {
   Q_PROPERTY(bool podeAbrirTarefas READ podeAbrirTarefas NOTIFY mudou)
   Q_PROPERTY(bool podeAbrirAreaIsolada READ podeAbrirAreaIsolada NOTIFY mudou)
   Q_PROPERTY(QVariantList diario READ diario NOTIFY mudou)
+  // The finished task's delivery row: {mostrar, arquivosDoProjeto,
+  // abrirPasta, noVexora, noNavegador}, which buttons it shows.
+  Q_PROPERTY(QVariantMap entrega READ entrega NOTIFY mudou)
 public:
   explicit ModeloDoTrabalho(QObject *parent = nullptr);
   ModeloDaMensagem *mensagem() const { return _mensagem; }
   void definirMensagem(ModeloDaMensagem *m);
+  ZadePageState *pagina() const { return _pagina; }
+  void definirPagina(ZadePageState *p);
 
   bool visivel() const;
   QString mensagemId() const;
@@ -64,6 +76,9 @@ public:
   bool podeAbrirTarefas() const;
   bool podeAbrirAreaIsolada() const;
   QVariantList diario() const;
+  QVariantMap entrega() const;
+  // The delivery as last resolved; none while it is being resolved.
+  const std::optional<cartoes::EntregaDaTarefa> &entregaResolvida() const { return _entrega; }
 
   // The edits card's "Revisar" with a full review at hand: the code review
   // dialog of the turn.
@@ -74,8 +89,14 @@ public:
   Q_INVOKABLE void cancelarRetomada();
   Q_INVOKABLE void abrirTarefas();
   Q_INVOKABLE void abrirAreaIsolada();
+  // The delivery's buttons.
+  Q_INVOKABLE void abrirArquivosDoProjeto();
+  Q_INVOKABLE void abrirPasta() { _tarefas.iniciar(_abrirPasta()); }
+  Q_INVOKABLE void abrirPrevia(bool noVexora) { _tarefas.iniciar(_abrirPrevia(noVexora)); }
 
   QCoro::Task<void> _desfazerTurno();
+  QCoro::Task<void> _abrirPasta();
+  QCoro::Task<void> _abrirPrevia(bool noVexora);
 
 Q_SIGNALS:
   void mensagemMudou();
@@ -84,6 +105,7 @@ Q_SIGNALS:
 
 private:
   void ler();
+  void lerEntrega();
   const Message *m() const { return _mensagem ? &_mensagem->mensagem() : nullptr; }
   QPointer<ModeloDaMensagem> _mensagem;
   QMetaObject::Connection _ligacao;
@@ -93,5 +115,10 @@ private:
   cartoes::EtapaVista _vista;
   bool _vistaIniciada = false;
   bool _transmitindo = false;
+  bool _areaIsolada = false;
+  QPointer<ZadePageState> _pagina;
+  std::optional<cartoes::PedidoDeEntrega> _pedido;
+  std::optional<cartoes::EntregaDaTarefa> _entrega;
+  quint64 _geracaoDaEntrega = 0;
   TarefasDaTela _tarefas;
 };

@@ -1,9 +1,12 @@
 #include "ui/zade/regras_do_zade.h"
 
+#include "ui/mensagem/regras_da_mensagem.h"
+
 #include "core/conversa/traducao.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace zade {
 
@@ -34,6 +37,33 @@ QString textoDaRespostaVisual(const QList<Message> &ms, qsizetype i) {
     if (!t.isEmpty()) partes << t;
   }
   return partes.join(QStringLiteral("\n\n"));
+}
+
+const Message &mensagemMaisAvancadaVisual(const Message &a, const Message &b) {
+  if (a.id != b.id) return b;
+  if (a.status == u"blocked" && b.status == u"streaming") return b;
+  const bool finalB = mensagem::mensagemTemEstadoVisualFinal(b);
+  if (mensagem::mensagemTemEstadoVisualFinal(a) && !finalB) return a;
+  if (b.text().size() < a.text().size() && !finalB) return a;
+  return b;
+}
+
+QList<Message> mensagensNaTela(const QList<Message> &guardadas, const std::optional<Message> &viva) {
+  QList<Message> r;
+  r.reserve(guardadas.size() + 1);
+  bool achada = false;
+  for (const Message &m : guardadas) {
+    if (m.naFila()) continue;
+    if (viva && m.id == viva->id) {
+      r << mensagemMaisAvancadaVisual(m, *viva);
+      achada = true;
+    } else {
+      r << m;
+    }
+  }
+  if (viva && !achada) r << *viva;
+  std::stable_sort(r.begin(), r.end(), [](const Message &a, const Message &b) { return a.createdAt < b.createdAt; });
+  return r;
 }
 
 bool separarTurnos(const Message *p, const Message &m) {

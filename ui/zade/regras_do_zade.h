@@ -16,6 +16,12 @@ namespace zade {
 bool continuaRespostaVisual(const Message *anterior, const Message &m);
 // The text of the whole run that ends at `i`.
 QString textoDaRespostaVisual(const QList<Message> &mensagens, qsizetype i);
+// Of a message seen twice, the copy a list holds and the live copy the
+// engine streams, the one to show.
+const Message &mensagemMaisAvancadaVisual(const Message &listada, const Message &viva);
+// A side panel's messages on screen: the stored ones not queued, the live
+// one in place of its stored copy (or added), oldest first.
+QList<Message> mensagensNaTela(const QList<Message> &guardadas, const std::optional<Message> &viva);
 // A turn divider goes above the message.
 bool separarTurnos(const Message *anterior, const Message &m);
 // A day separator goes above the message (local calendar days).

@@ -4,6 +4,7 @@
 #include "core/codigo/mapa_do_projeto.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/traducao.h"
+#include "core/projetos/projeto.h"
 #include "data/registros/content_part.h"
 #include "data/registros/conversation.h"
 #include "data/registros/message.h"
@@ -12,8 +13,16 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
+#include <QUrl>
 #include <functional>
 #include <optional>
+#include <stdexcept>
+
+// The preview server could not serve a page; `what()` is the person's
+// sentence.
+struct FalhaDaPrevia : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // A configured MCP server as the conversation's picker shows it.
 struct ServidorNaFolha {
@@ -33,8 +42,12 @@ struct MissaoNaTela {
   // "ativa", "aguardandoTarefa", "aguardandoRede", "aguardandoSsh",
   // "pausada", "concluida", "limiteAtingido" or "parada".
   QString estado;
+  // The next step; after a pause or a stop, its reason.
   QString proximoPasso;
   qint64 duracaoMs = 0;
+  qint64 ciclo = 0;
+  QString modelo;
+  QString ultimaMensagemId;
 };
 
 // What the chat page needs of the application state and the turn engine;
@@ -126,15 +139,50 @@ struct GanchosDoZade {
         [](QString, QString) -> QCoro::Task<ResultadoDeRestauracao> { co_return ResultadoDeRestauracao{}; };
     // Engine switches name the models only to administrators.
     std::function<bool()> souAdmin = [] { return false; };
-    std::function<QCoro::Task<void>(QString conversaId, QString mensagemId)> retomarTarefa;
+    // The durable resume of a paused execution from its answer: true when
+    // it started; a refusal is recorded, and read back as its reason.
+    std::function<QCoro::Task<bool>(QString conversaId, QString mensagemId, bool aguardarConclusao)> retomarTarefa;
+    std::function<std::optional<QString>(const QString &conversaId)> recusaDaRetomada;
     std::function<QCoro::Task<void>(QString conversaId, QString mensagemId)> cancelarRetomada;
     std::function<void()> abrirPainelDeTarefas;
-    // The answer's local isolated area in the file manager; false when it
-    // could not be opened.
+    // The answer's local isolated area: whether one is kept (its folder
+    // exists), and opening it in the file manager; false when it could not
+    // be opened.
+    std::function<bool(const QString &mensagemId)> temAreaIsolada;
     std::function<QCoro::Task<bool>(QString mensagemId)> abrirAreaIsolada;
-    // The conversation's long task, or none (the missions' service).
-    std::function<std::optional<MissaoNaTela>(const QString &conversaId)> missaoDaConversa;
+    // The known project of that name and whether it belongs to this device
+    // (`Projetos.daquiMesmo`); none when there is no such project.
+    std::function<std::optional<std::pair<Projeto, bool>>(const QString &nome)> projetoPorNome;
+    // A folder in the desktop's file manager, started detached; false when
+    // it could not be started.
+    std::function<bool(QString pasta)> abrirPasta;
+    // Previews of the pages a turn wrote: a file of the project served by
+    // the preview server (its address; a `FalhaDaPrevia` when the server
+    // cannot), an address in the in-app preview page or the default
+    // browser, and a file opened in either directly. True when it opened.
+    std::function<QCoro::Task<QUrl>(QString arquivo, QString pasta)> servirPrevia;
+    std::function<QCoro::Task<bool>(QUrl endereco, QString titulo, QString caminho)> testarUriNoVexora;
+    std::function<QCoro::Task<bool>(QUrl endereco)> testarUriNoNavegador;
+    std::function<QCoro::Task<bool>(QString arquivo, QString titulo)> testarNoVexora;
+    std::function<QCoro::Task<bool>(QString arquivo)> testarNoNavegador;
   } trabalho;
+
+  // The conversation's long task (the missions' service): reading it,
+  // pausing, discarding and a new goal; and the conversation's agent
+  // workers (the background tasks), which pause, resume and stop with it.
+  struct Missoes {
+    std::function<std::optional<MissaoNaTela>(const QString &conversaId)> daConversa;
+    std::function<QCoro::Task<void>(QString conversaId, QString motivo)> pausar;
+    std::function<QCoro::Task<void>(QString conversaId, QString motivo)> parar;
+    std::function<QCoro::Task<void>(QString conversaId, QString objetivo)> atualizarObjetivo;
+    // Id and state ("rodando", "pausada", ...) of each agent worker, in order.
+    std::function<QList<std::pair<QString, QString>>(const QString &conversaId)> agentes;
+    std::function<QCoro::Task<bool>(QString tarefaId)> pausarAgente;
+    std::function<QCoro::Task<bool>(QString tarefaId)> retomarAgente;
+    std::function<QCoro::Task<bool>(QString tarefaId)> pararAgente;
+    // Stops the conversation's turn; with `pararMissao` its mission too.
+    std::function<void(const QString &conversaId, bool pararMissao)> pararTurno;
+  } missoes;
 
   // The turn engine: sending, stopping, the send queue and the message actions.
   struct Motor {
@@ -218,6 +266,9 @@ struct GanchosDoZade {
       return std::optional<std::pair<QString, bool>>();
     };
     std::function<std::optional<QString>()> servidorDoTerminal = [] { return std::optional<QString>(); };
+    // The same for the terminal of one conversation (a side panel's).
+    std::function<std::optional<QString>(const QString &conversaId)> servidorDoTerminalDe =
+        [](const QString &) { return std::optional<QString>(); };
     std::function<QCoro::Task<void>(QString projeto)> irPara = [](QString) -> QCoro::Task<void> { co_return; };
     std::function<QCoro::Task<void>()> escolherProjeto;
     std::function<void()> mostrarPainelDoProjeto;

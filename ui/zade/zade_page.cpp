@@ -26,6 +26,11 @@ ZadePageState::ZadePageState(QObject *parent) : QObject(parent) {
   reconstruir();
 }
 
+ZadePageState::ZadePageState(QObject *parent, DoPainel) : QObject(parent) {
+  connect(&ServicosDoZade::instance(), &ServicosDoZade::mudou, this, &ZadePageState::reconstruir);
+  connect(&_mensagens, &ModeloDasMensagens::acao, this, &ZadePageState::acaoDaMensagem);
+}
+
 GanchosDoZade &ZadePageState::g() { return ServicosDoZade::instance().ganchos; }
 
 void ZadePageState::definirJanelaFlutuante(bool f) {
@@ -76,7 +81,7 @@ QVariantList ZadePageState::retrato() const {
   QVariantList r;
   const QMetaObject *mo = metaObject();
   const QMetaMethod sinal = QMetaMethod::fromSignal(&ZadePageState::mudou);
-  for (int i = mo->propertyOffset(); i < mo->propertyCount(); ++i) {
+  for (int i = ZadePageState::staticMetaObject.propertyOffset(); i < mo->propertyCount(); ++i) {
     const QMetaProperty p = mo->property(i);
     if (p.notifySignal() == sinal) r << p.read(this);
   }
@@ -175,6 +180,27 @@ void ZadePageState::reconstruir() {
     }
   }
   if (h.preferencias.acompanharResposta() && _seguindoOFim) agendarRolagem();
+}
+
+bool ZadePageState::podeAbrirTarefas() const {
+  return bool(ServicosDoZade::instance().ganchos.trabalho.abrirPainelDeTarefas);
+}
+
+void ZadePageState::abrirTarefas() {
+  if (podeAbrirTarefas()) g().trabalho.abrirPainelDeTarefas();
+}
+
+bool ZadePageState::podeAbrirArquivosDoProjeto() const {
+  return bool(ServicosDoZade::instance().ganchos.faixa.mostrarPainelDoProjeto);
+}
+
+void ZadePageState::abrirArquivosDoProjeto(const QString &projeto) {
+  if (!podeAbrirArquivosDoProjeto()) return;
+  _tarefas.iniciar([](QPointer<ZadePageState> eu, QString projeto) -> QCoro::Task<void> {
+    co_await ServicosDoZade::instance().ganchos.faixa.irPara(projeto);
+    if (eu && ServicosDoZade::instance().ganchos.faixa.mostrarPainelDoProjeto)
+      ServicosDoZade::instance().ganchos.faixa.mostrarPainelDoProjeto();
+  }(this, projeto));
 }
 
 void ZadePageState::agendarRolagem() {

@@ -89,8 +89,8 @@ public:
   QVariantMap medidor() const { return _medidor; }
   QVariantMap mcp() const { return _mcp; }
   // The strip's place pill and step pill.
-  Q_INVOKABLE void acaoDoLugar() { _tarefas.iniciar(_acaoDoLugar()); }
-  Q_INVOKABLE void acaoDaEtapa() { _tarefas.iniciar(_escolherProjeto()); }
+  Q_INVOKABLE virtual void acaoDoLugar() { _tarefas.iniciar(_acaoDoLugar()); }
+  Q_INVOKABLE virtual void acaoDaEtapa() { _tarefas.iniciar(_escolherProjeto()); }
   QCoro::Task<void> _acaoDoLugar();
   QCoro::Task<void> _escolherProjeto();
   // The header menu's "Compartilhar": the link's panel, or a bar.
@@ -100,14 +100,14 @@ public:
   Q_INVOKABLE void pararDeCompartilhar() { _tarefas.iniciar(_pararDeCompartilhar()); }
   QCoro::Task<void> _pararDeCompartilhar();
   // The level choice's release or "Restaurar padrão".
-  Q_INVOKABLE void escolherNivel(const QString &nivel) { _tarefas.iniciar(g().raciocinio.escolher(nivel)); }
+  Q_INVOKABLE virtual void escolherNivel(const QString &nivel) { _tarefas.iniciar(g().raciocinio.escolher(nivel)); }
   // The policy chip's choice (full access already confirmed) and its "Ajuste fino".
   Q_INVOKABLE void aplicarPolitica(const QString &preset) { _tarefas.iniciar(g().politica.aplicar(preset)); }
   Q_INVOKABLE void abrirPermissoes() { g().telas.abrirTela(QStringLiteral("permissoes")); }
 
   // Sending (the composer's send, and Enter); completes when the engine answered.
   QCoro::Task<void> _send();
-  Q_INVOKABLE void enviar();
+  Q_INVOKABLE virtual void enviar();
   // Ctrl+V of a text too long for the field to lay out at once: it waits
   // beside the field as one pasted block, sent after what is typed. True
   // when the paste was taken here.
@@ -124,11 +124,11 @@ public:
   QString rotuloDaColagem() const;
   // Widest the composer's chip strip may grow in a footer of that width.
   Q_INVOKABLE double larguraDasPastilhas(double largura) const;
-  Q_INVOKABLE void parar();
+  Q_INVOKABLE virtual void parar();
   // The empty state's chips and the suggestions: the composer holds the text, focused.
   Q_INVOKABLE void usarTexto(const QString &t);
   Q_INVOKABLE void removerAnexo(int i);
-  Q_INVOKABLE void acaoDaMensagem(const QString &mensagemId, const QString &acao);
+  Q_INVOKABLE virtual void acaoDaMensagem(const QString &mensagemId, const QString &acao);
   Q_INVOKABLE void editarEReenviar(const QString &mensagemId, const QString &texto);
   Q_INVOKABLE void resolverIndisponivel();
   // The banner's "Reconectar"; completes when the connection answered.
@@ -144,7 +144,7 @@ public:
   Q_INVOKABLE void abrirAjustes();
   // The composer's model button: the provider's models, the choice of one,
   // and the provider's page.
-  Q_INVOKABLE void abrirProvedor();
+  Q_INVOKABLE virtual void abrirProvedor();
   // The folder request's "Escolher pasta"; completes once the folder is
   // attached or the picker dismissed.
   Q_INVOKABLE void escolherPasta() { _escolherPasta(); }
@@ -164,8 +164,18 @@ public:
   Q_INVOKABLE void moverParaBaixo(const QString &mensagemId);
   Q_INVOKABLE void editarNaFila(const QString &mensagemId, const QString &texto);
 
+  // The work cards' ways out of the column: the tasks panel, the project's
+  // files, the answer's isolated area. A side panel has its own.
+  virtual bool podeAbrirTarefas() const;
+  Q_INVOKABLE virtual void abrirTarefas();
+  virtual bool podeAbrirArquivosDoProjeto() const;
+  virtual void abrirArquivosDoProjeto(const QString &projeto);
+  virtual bool comAreaIsolada() const { return true; }
+  // The name of the project linked to the column's conversation; empty for none.
+  QString projetoDaConversa() const { return _conversa ? _conversa->projeto.trimmed() : QString(); }
+
   // Rebuilds from the application state.
-  void reconstruir();
+  virtual void reconstruir();
 
 Q_SIGNALS:
   void mudou();
@@ -185,7 +195,10 @@ Q_SIGNALS:
   void painelDeCompartilhamento(const QString &link, bool exigeConta);
   void fecharCompartilhamento();
 
-private:
+protected:
+  // A side panel's state: it reads its own conversation, not the current one.
+  struct DoPainel {};
+  ZadePageState(QObject *parent, DoPainel);
   QCoro::Task<void> _orientar(QString id);
   QCoro::Task<void> _moverParaBaixo(QString id);
   QCoro::Task<void> _editarNaFila(QString id, QString texto);

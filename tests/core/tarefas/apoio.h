@@ -21,6 +21,7 @@ protected:
     ComStore::SetUp();
     permissoes = std::make_unique<Permissoes>(*store);
     rodar(permissoes->definir(Capacidade::terminalLocal, Permissao::permitir));
+    rodar(permissoes->definir(Capacidade::terminalSsh, Permissao::permitir));
     ServicosDoTerminal st;
     st.store = store.get();
     st.permissoes = permissoes.get();
@@ -45,6 +46,7 @@ protected:
     // Every reading moves the clock past every period: each tick measures.
     s.agora = [this] { return relogio += passo; };
     s.tique = std::chrono::milliseconds(100);
+    s.tiqueRemoto = std::chrono::milliseconds(150);
     s.espacoLivre = [this](QString c) { return espaco ? espaco(c) : std::optional<qint64>(qint64(1) << 40); };
     return s;
   }

@@ -66,9 +66,11 @@ TEST_F(Limites, MemoriaDeUmFilho) {
 
 TEST_F(Limites, ProcessadorAcimaTresVezesSeguidas) {
   rodar(store->setCpuMaximaPorTarefaLongaPercentual(25));
+  // Four spinners a core (fewer than the process limit): on a machine busy
+  // with other work the tree still takes well over a quarter of it.
   interrompe(QStringLiteral("/usr/bin/python3 -c \"import multiprocessing as m, time\n"
                             "def f():\n  while True: pass\n"
-                            "ps = [m.Process(target=f) for _ in range(m.cpu_count())]\n"
+                            "ps = [m.Process(target=f) for _ in range(min(4 * m.cpu_count(), 48))]\n"
                             "[p.start() for p in ps]\ntime.sleep(300)\""),
              QStringLiteral("tarefa_interrompida_por_cpu"), kCpu);
 }

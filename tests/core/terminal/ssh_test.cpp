@@ -1,10 +1,12 @@
 #include "apoio.h"
+#include "support/sshd_de_teste.h"
 
 #include "../ferramentas/permissoes_abertas.h"
 #include "core/ferramentas/despachante.h"
 #include "core/terminal/cliente_ssh.h"
 #include "core/terminal/comandos_das_ferramentas.h"
 #include "core/terminal/conexao_de_projetos.h"
+#include "core/terminal/metricas_por_ssh.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "core/projetos/projetos.h"
 #include "core/conversa/app_state.h"
@@ -21,38 +23,13 @@
 
 #include <csignal>
 
-// A real sshd on the loopback, started by the test in a mount namespace of
-// its own whose user database holds one test user with a known password
-// (the machine's is never touched). Keys, the authorized keys and the user's
-// home live in the test's folder.
-class TerminalSsh : public ComTerminais {
+// A real sshd on the loopback (tests/support/sshd_de_teste.h).
+class TerminalSsh : public ComTerminais, protected SshdDeTeste {
 protected:
   void SetUp() override {
     ComTerminais::SetUp();
-    if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("true")}) != 0)
-      GTEST_SKIP() << "unshare --mount não é permitido aqui (os testes de SSH rodam como root)";
-    d = temporaria(QStringLiteral("ssh"));
-    QDir().mkpath(d + QStringLiteral("/home"));
-    QDir().mkpath(QStringLiteral("/run/sshd"));
-    gerar({"-t", "ed25519", "-N", "", "-f", "host1"});
-    gerar({"-t", "ed25519", "-N", "", "-f", "host2"});
-    gerar({"-t", "ed25519", "-N", "", "-f", "id_openssh"});
-    gerar({"-t", "rsa", "-b", "2048", "-m", "PEM", "-N", "segredo", "-f", "id_pem"});
-    gerar({"-t", "ed25519", "-N", "", "-f", "id_fora"});
-    escrever(QStringLiteral("authorized_keys"), ler(QStringLiteral("id_openssh.pub")) + ler(QStringLiteral("id_pem.pub")));
-    QProcess senha;
-    senha.start(QStringLiteral("openssl"), {QStringLiteral("passwd"), QStringLiteral("-6"), QStringLiteral("senha123")});
-    senha.waitForFinished();
-    const QByteArray hash = senha.readAllStandardOutput().trimmed();
-    escrever(QStringLiteral("passwd"), ler(QStringLiteral("/etc/passwd"), true) + "vexorateste:x:0:0::" + d.toUtf8() +
-                                           "/home:/bin/bash\n");
-    escrever(QStringLiteral("shadow"), ler(QStringLiteral("/etc/shadow"), true) + "vexorateste:" + hash + ":19000:0:99999:7:::\n");
-    escrever(QStringLiteral("group"), ler(QStringLiteral("/etc/group"), true));
-    QTcpServer livre;
-    livre.listen(QHostAddress::LocalHost, 0);
-    porta = livre.serverPort();
-    livre.close();
-    iniciar(QStringLiteral("host1"));
+    if (!permitido()) GTEST_SKIP() << "unshare --mount não é permitido aqui (os testes de SSH rodam como root)";
+    prepararSshd(temporaria(QStringLiteral("ssh")));
   }
   void TearDown() override {
     rodar(terminais.fecharTodos());
@@ -60,70 +37,6 @@ protected:
     ComTerminais::TearDown();
   }
 
-  void gerar(std::initializer_list<const char *> args) {
-    QStringList a;
-    for (const char *x : args) a << QString::fromUtf8(x);
-    QProcess p;
-    p.setWorkingDirectory(d);
-    p.start(QStringLiteral("ssh-keygen"), a + QStringList{QStringLiteral("-q")});
-    ASSERT_TRUE(p.waitForFinished(60000));
-  }
-  QByteArray ler(const QString &n, bool absoluto = false) {
-    QFile f(absoluto ? n : d + QLatin1Char('/') + n);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-  }
-  void escrever(const QString &n, const QByteArray &b) {
-    QFile f(d + QLatin1Char('/') + n);
-    f.open(QIODevice::WriteOnly);
-    f.write(b);
-  }
-  void iniciar(const QString &chaveDoHost) {
-    const QString cfg = QStringLiteral("Port %1\nListenAddress 127.0.0.1\nHostKey %2/%3\nAuthorizedKeysFile %2/authorized_keys\n"
-                                       "PasswordAuthentication yes\nKbdInteractiveAuthentication no\nUsePAM no\n"
-                                       "PermitRootLogin yes\nStrictModes no\nPidFile none\n"
-                                       "Subsystem sftp /usr/lib/openssh/sftp-server\n")
-                            .arg(porta)
-                            .arg(d, chaveDoHost);
-    escrever(QStringLiteral("sshd_config"), cfg.toUtf8());
-    const QString roteiro = QStringLiteral("mount --bind %1/passwd /etc/passwd && mount --bind %1/shadow /etc/shadow && "
-                                           "mount --bind %1/group /etc/group && exec /usr/sbin/sshd -D -e -f %1/sshd_config")
-                                .arg(d);
-    sshd = std::make_unique<QProcess>();
-    sshd->setProcessChannelMode(QProcess::MergedChannels);
-    sshd->start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("sh"), QStringLiteral("-c"), roteiro});
-    ASSERT_TRUE(ate([&] {
-      sshd->waitForReadyRead(20);
-      log += sshd->readAll();
-      return log.contains("Server listening") || sshd->state() == QProcess::NotRunning;
-    }, 20000)) << log.toStdString();
-    ASSERT_TRUE(log.contains("Server listening")) << log.toStdString();
-  }
-  void parar() {
-    if (!sshd) return;
-    matarSessoes();
-    sshd->kill();
-    sshd->waitForFinished();
-    sshd.reset();
-    log.clear();
-  }
-  // Ends each connection's own sshd: the connection drops.
-  void matarSessoes() {
-    if (!sshd) return;
-    QProcess p;
-    p.start(QStringLiteral("pgrep"), {QStringLiteral("-P"), QString::number(sshd->processId())});
-    p.waitForFinished();
-    for (const QByteArray &l : p.readAllStandardOutput().split('\n'))
-      if (!l.trimmed().isEmpty()) ::kill(l.trimmed().toInt(), SIGKILL);
-  }
-  Servidor servidor(const QString &chave = {}) {
-    Servidor s;
-    s.apelido = s.host = QStringLiteral("127.0.0.1");
-    s.porta = porta;
-    s.usuario = QStringLiteral("vexorateste");
-    if (!chave.isEmpty()) s.chave = d + QLatin1Char('/') + chave;
-    return s;
-  }
   template <class E> QString falhaDe(Terminal &t, Servidor s, std::optional<QString> senha = {},
                                      std::optional<QString> frase = {}) {
     try {
@@ -137,10 +50,6 @@ protected:
   }
 
   Terminais terminais{ServicosDoTerminal{}};
-  QString d;
-  int porta = 0;
-  std::unique_ptr<QProcess> sshd;
-  QByteArray log;
 
   void usarServicos() { terminais.servicos = servicos; }
 };
@@ -252,6 +161,36 @@ TEST_F(TerminalSsh, FerramentasDeComandoNoServidor) {
   ganchosDePermissoes() = antes;
 }
 
+// A project's metrics on the server, through the terminal's connection: a
+// folder name that would run commands unquoted only names the folder.
+TEST_F(TerminalSsh, MetricasDoProjetoNoServidor) {
+  usarServicos();
+  Terminal &t = terminais.de(QStringLiteral("c1"));
+  rodar(t.conectar(servidor(QStringLiteral("id_openssh"))));
+  ASSERT_TRUE(t.conectado());
+  ASSERT_TRUE(QDir().mkpath(d + QStringLiteral("/home/it's $(touch PWNED)/sub")));
+  escrever(QStringLiteral("home/it's $(touch PWNED)/a.txt"), "12345");
+  escrever(QStringLiteral("home/it's $(touch PWNED)/sub/b.txt"), "123");
+  const QString projeto = d + QStringLiteral("/home/it's $(touch PWNED)");
+  const MetricasProjeto m = rodar(coletarMetricasProjetoSsh(t.ssh(), projeto));
+  EXPECT_EQ(m.arquivos, 2);
+  EXPECT_EQ(m.bytes, 8);
+  EXPECT_TRUE(m.ultimaEdicao.has_value());
+  EXPECT_TRUE(m.bytesLivres.has_value());
+  EXPECT_TRUE(m.sistema.has_value());
+  EXPECT_TRUE(m.arquitetura.has_value());
+  EXPECT_FALSE(m.mudancas.has_value());
+  EXPECT_FALSE(m.parcial);
+  EXPECT_FALSE(QFile::exists(d + QStringLiteral("/home/PWNED")));
+  EXPECT_TRUE(rodar(espacoLivreProjetoSsh(t.ssh(), projeto)).has_value());
+  // A connection gone answers nothing and marks the figures partial.
+  rodar(t.desconectar());
+  const MetricasProjeto depois = rodar(coletarMetricasProjetoSsh(t.ssh(), projeto));
+  EXPECT_TRUE(depois.parcial);
+  EXPECT_FALSE(depois.arquivos.has_value());
+  EXPECT_FALSE(rodar(espacoLivreProjetoSsh(t.ssh(), projeto)).has_value());
+}
+
 TEST_F(TerminalSsh, PemComSenhaSenhaEFalhas) {
   usarServicos();
   Terminal &t = terminais.de(QStringLiteral("c1"));
@@ -287,7 +226,7 @@ TEST_F(TerminalSsh, IdentidadeMudadaERecusada) {
   rodar(t.conectar(servidor(QStringLiteral("id_openssh"))));
   rodar(t.desconectar());
   parar();
-  iniciar(QStringLiteral("host2"));
+  iniciarSshd(QStringLiteral("host2"));
   EXPECT_EQ(falhaDe<IdentidadeDoServidorMudou>(t, servidor(QStringLiteral("id_openssh"))),
             QStringLiteral("A identidade de 127.0.0.1 mudou desde a última vez. Ou o servidor foi reinstalado, ou tem alguém "
                            "no meio do caminho. Não conecte até ter certeza."));
@@ -442,7 +381,7 @@ TEST_F(ProjetoSsh, ReligaNoCalendarioCrescenteEParaAoConectar) {
   int agendadas = 0;
   QObject::connect(conexao.get(), &ConexaoDeProjetos::religacaoAgendada, [&](std::chrono::seconds) {
     // After the seventh wait the server is back.
-    if (++agendadas == 7) iniciar(QStringLiteral("host1"));
+    if (++agendadas == 7) iniciarSshd(QStringLiteral("host1"));
   });
   conexao->conectarEReligar(QStringLiteral("c1"), projeto.nome);
   ASSERT_TRUE(ate([&] { return terminais.de(QStringLiteral("c1")).conectado() && retomadas.size() == 1; }, 30000))
@@ -563,7 +502,7 @@ TEST_F(ProjetoSsh, IdentidadeMudadaOuProjetoRenomeadoParamOReligador) {
   EXPECT_TRUE(rodar(conexao->conectarProjetoRemoto(QStringLiteral("c1"), projeto.nome)));
   rodar(t.desconectar());
   parar();
-  iniciar(QStringLiteral("host2"));
+  iniciarSshd(QStringLiteral("host2"));
   conexao->conectarEReligar(QStringLiteral("c1"), projeto.nome);
   ASSERT_TRUE(ate([&] { return estado->_religando.isEmpty() && t.tipoDaFalha.has_value() && !t.conectando; }, 20000));
   EXPECT_EQ(t.tipoDaFalha, TipoDaFalhaSsh::identidade);

@@ -49,6 +49,8 @@ protected:
     if (a.painelAberto()) a.abrirPainelEm(a.painelAtual());
     if (a.docaAberta()) a.alternarDoca();
     EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+    // Its hooks hold this test: the next test of the process finds none.
+    a.ganchos = GanchosDaAreaTrabalho();
     ControleDaTela::instalar(nullptr);
   }
   QQuickItem *item(const QString &nome) const { return tela::itemVisivel(janela, nome); }

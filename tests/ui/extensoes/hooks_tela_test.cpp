@@ -350,8 +350,9 @@ struct ParDaLoja {
 
 // The store lists the service's catalogue; a card installs through the
 // review, switched off with its servers added off, and then reads
-// "instalado"; switching it on with its hook missing says so; a manifest
-// by plain http link is refused; removal keeps its servers.
+// "instalado"; a manifest by plain http link is refused, one by https link
+// installs the same way; switching it on with its hook missing says so;
+// removal keeps its servers.
 TEST_P(TelaDosHooks, LojaRevisaoELigarUmPlugin) {
   ParDaLoja par;
   ASSERT_TRUE(par.iniciar());
@@ -391,6 +392,26 @@ TEST_P(TelaDosHooks, LojaRevisaoELigarUmPlugin) {
   digitar(QStringLiteral("plugin-link-endereco"), QStringLiteral("http://127.0.0.1:1/kit.json"));
   ASSERT_TRUE(clicar(QStringLiteral("plugin-link-continuar")));
   EXPECT_TRUE(esperarBarra(QStringLiteral("Informe um endereço HTTPS de manifesto.")));
+  // By an https link: reviewed, then installed off with its server off.
+  Json porLink = manifestoDaTela("kit-link", "Kit do Link");
+  porLink["mcp_servidores"][0]["slug"] = "busca-link";
+  porLink["componentes"][0]["id"] = "busca-link";
+  par.publicar(QStringLiteral("kit-link.json"), porLink);
+  ASSERT_TRUE(clicar(QStringLiteral("loja-link")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("plugin-link")));
+  digitar(QStringLiteral("plugin-link-endereco"), par.url(QStringLiteral("kit-link.json")));
+  ASSERT_TRUE(clicar(QStringLiteral("plugin-link-continuar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QObject *f = tela::achar(janela, QStringLiteral("plugin-ficha"));
+    return f && f->property("opened").toBool() && f->property("title").toString() == u"Kit do Link";
+  }, 20000));
+  tela::assentar(janela);
+  ASSERT_TRUE(clicar(QStringLiteral("plugin-ficha-instalar")));
+  EXPECT_TRUE(esperarBarra(QStringLiteral("Instalado (desligado): Kit do Link")));
+  ASSERT_EQ(plugins->itens().size(), 2);
+  EXPECT_FALSE(plugins->itens()[1].habilitado);
+  ASSERT_TRUE(mcp->porSlug(QStringLiteral("busca-link")));
+  EXPECT_FALSE(mcp->porSlug(QStringLiteral("busca-link"))->ligado);
 
   ASSERT_TRUE(clicar(QStringLiteral("loja-voltar")));
   ASSERT_TRUE(esperarItem(QStringLiteral("plugin-kit-web")));
@@ -405,7 +426,7 @@ TEST_P(TelaDosHooks, LojaRevisaoELigarUmPlugin) {
   ASSERT_TRUE(clicar(QStringLiteral("plugin-chave-kit-web")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return plugins->itens()[0].habilitado; }, 5000));
   ASSERT_TRUE(clicar(QStringLiteral("plugin-remover-kit-web")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return plugins->itens().isEmpty(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return plugins->itens().size() == 1; }, 5000));
   EXPECT_TRUE(mcp->porSlug(QStringLiteral("busca-kit")));
 }
 

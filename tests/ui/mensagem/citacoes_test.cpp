@@ -36,6 +36,10 @@ TEST(Citacoes, MarcadoresViramLinksForaDeCodigo) {
   // A source that is not a web address leaves its marker as typed.
   EXPECT_EQ(markdownComCitacoesInline(u("ver [1]"), {fonte("javascript:alert(1)")}), u("ver [1]"));
   EXPECT_EQ(markdownComCitacoesInline(u("ver [1]"), {}), u("ver [1]"));
+  // Of a thousand sources only one- and two-digit markers link.
+  QList<WebSource> mil;
+  for (int i = 1; i <= 1000; ++i) mil << fonte(QStringLiteral("https://f%1.com/").arg(i).toUtf8().constData());
+  EXPECT_EQ(markdownComCitacoesInline(u("[99] [100] [1000]"), mil), u("[99](https://f99.com/) [100] [1000]"));
 }
 
 // A link holding brackets, backticks or a break cannot reshape the answer.

@@ -168,13 +168,10 @@ TEST(Raciocinio, PassoVivoEForja) {
   EXPECT_EQ(larguraDoAvisoDeCopia(40, 200), 176);
 }
 
-TEST(Blocos, TextoEditavelPreviaEMidias) {
+TEST(Blocos, TextoEditavelEMidias) {
   EXPECT_TRUE(linguagemDeTextoEditavel(QStringLiteral(" Email  resposta")));
   EXPECT_FALSE(linguagemDeTextoEditavel(QStringLiteral("python")));
   EXPECT_FALSE(linguagemDeTextoEditavel(QString()));
-  EXPECT_TRUE(previaEhVisivel(QStringLiteral("php"), QString()));
-  EXPECT_TRUE(previaEhVisivel(QString(), QStringLiteral("  <!DOCTYPE html><html>")));
-  EXPECT_FALSE(previaEhVisivel(QStringLiteral("js"), QStringLiteral("let x")));
   EXPECT_EQ(textoDasMidiasExcluidas(1), QStringLiteral("Mídia excluída"));
   EXPECT_EQ(textoDasMidiasExcluidas(3), QStringLiteral("Mídias excluídas (3)"));
 }

@@ -11,6 +11,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -380,6 +383,94 @@ TEST(ImagensDaConversa, MarcaSensivelEEnderecosProibidos) {
 
 // A picture from the loopback server loads for the person's own parts, with
 // a 404 and a broken picture failing; an answer's picture never asks there.
+namespace {
+
+quint32 crc32(const QByteArray &b) {
+  quint32 c = 0xFFFFFFFFu;
+  for (const char ch : b) {
+    c ^= quint8(ch);
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+QByteArray be32(quint32 v) {
+  const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  return QByteArray(b, 4);
+}
+
+QByteArray pedacoPng(const QByteArray &tipo, const QByteArray &dados) {
+  return be32(quint32(dados.size())) + tipo + dados + be32(crc32(tipo + dados));
+}
+
+// A whole 30,000 × 30,000 black-and-white PNG in about a hundred kilobytes.
+QByteArray pngEnorme() {
+  const int lado = 30000;
+  const QByteArray linha = QByteArray(1 + lado / 8, '\0');
+  const QByteArray z = qCompress(linha.repeated(lado), 9).mid(4);  // qCompress prefixes the length
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) +
+         pedacoPng("IHDR", be32(lado) + be32(lado) + QByteArray("\x01\x00\x00\x00\x00", 5)) +
+         pedacoPng("IDAT", z) + pedacoPng("IEND", {});
+}
+
+// 5,000 frames of one pixel each on a 40 × 30 canvas.
+QByteArray gifDeCincoMilQuadros() {
+  QByteArray g("GIF89a");
+  g += QByteArray("\x28\x00\x1e\x00\x80\x00\x00", 7) + QByteArray("\x00\x00\xff\xff\x00\x00", 6);
+  const QByteArray quadro("\x21\xf9\x04\x00\x01\x00\x00\x00"
+                          "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                          "\x02\x02\x44\x01\x00",
+                          23);
+  return g + quadro.repeated(5000) + QByteArray(";");
+}
+
+} // namespace
+
+// Pictures as other programs write them, and the bad ones of their kinds: a
+// decompression bomb is refused unread and an animation shows its first
+// frame, each off the UI thread.
+TEST(ImagensDaConversa, FormatosReaisEImagensHostis) {
+  QTemporaryDir pasta;
+  const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+  if (convert.isEmpty()) GTEST_SKIP() << "sem ImageMagick";
+  for (const char *nome : {"a.png", "a.webp", "a.gif"}) {
+    QProcess p;
+    p.start(convert, {u("-size"), u("40x30"), u("xc:blue"), pasta.filePath(u(nome))});
+    ASSERT_TRUE(p.waitForFinished(60000) && p.exitCode() == 0) << nome;
+  }
+  auto gravar = [&](const char *nome, const QByteArray &b) {
+    QFile f(pasta.filePath(u(nome)));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+  };
+  const QByteArray enorme = pngEnorme();
+  ASSERT_LT(enorme.size(), 1 << 20);
+  gravar("enorme.png", enorme);
+  const QByteArray gif = gifDeCincoMilQuadros();
+  {
+    QBuffer b;
+    b.setData(gif);
+    b.open(QIODevice::ReadOnly);
+    ASSERT_EQ(QImageReader(&b).imageCount(), 5000);
+  }
+  gravar("animada.gif", gif);
+  const std::pair<const char *, const char *> casos[] = {
+      {"a.png", "pronta"}, {"a.webp", "pronta"}, {"a.gif", "pronta"}, {"animada.gif", "pronta"}, {"enorme.png", "falhou"}};
+  for (const auto &[nome, estado] : casos) {
+    QuadroDeImagem q;
+    q.setFonte(pasta.filePath(u(nome)));
+    EXPECT_EQ(q.estado(), u("carregando")) << nome;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return q.estado() != u"carregando"; }, 10000)) << nome;
+    EXPECT_EQ(q.estado(), u(estado)) << nome;
+    if (q.estado() == u"pronta") EXPECT_EQ(q.tamanhoNatural(), QSize(40, 30)) << nome;
+  }
+  // The same bomb given in a data: address.
+  QuadroDeImagem d;
+  d.setFonte(u("data:image/png;base64,") + QString::fromLatin1(enorme.toBase64()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return d.estado() != u"carregando"; }, 10000));
+  EXPECT_EQ(d.estado(), u("falhou"));
+}
+
 TEST(ImagensDaConversa, QuadroCarregaDaRedeEFalhaSemTravar) {
   QImage img(40, 30, QImage::Format_RGB32);
   img.fill(Qt::blue);

@@ -3,6 +3,7 @@
 // state, the provider page works over a real store, vault and database with
 // the loopback model stand-in as the provider.
 #include "core/conversa/app_state.h"
+#include "core/conversa/midias_da_conversa.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
@@ -10,14 +11,18 @@
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
+#include "ui/mensagem/formulas.h"
 #include "ui/mensagem/previas_de_link.h"
+#include "ui/mensagem/video_gerado.h"
 #include "ui/mensagem/visualizadores_de_arquivo.h"
 #include "core/conversa/qb_sync.h"
 #include "tools/servico/servico_falso.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
+#include "ui/zade/estado_das_sanfonas.h"
 #include "ui/zade/servicos_do_zade.h"
 
+#include <QBuffer>
 #include <QInputMethodEvent>
 #include <QQmlExpression>
 #include <QQmlApplicationEngine>
@@ -316,6 +321,9 @@ TEST_P(TelasDaRaiz, BotaoDoModeloAbreOsModelosDoProvedor) {
 // While a tool runs, the answer shows its progress label, read by a screen
 // reader too.
 TEST_P(TelasDaRaiz, FerramentaEmCursoMostraSeuRotuloNaResposta) {
+  // The card starts closed: the other theme's run opened it, and the
+  // process remembers.
+  EstadoDasSanfonas::esquecerTudo();
   Conversation c;
   c.id = QStringLiteral("c1");
   conversa = c;
@@ -720,6 +728,20 @@ TEST_P(TelasDaRaiz, ImagensComConteudoSensivelEOLightbox) {
   // The tile reveals in place, and still offers no download.
   ASSERT_TRUE(clicar("verConteudoSensivel"));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(tiles[1])->text(QAccessible::Name), QStringLiteral("Abrir imagem"));
+
+  // "Salvar na nuvem" under an answer's picture asks the state's media
+  // service, whose reason the bar shows.
+  MidiasDaConversa midias(*estado);
+  GanchosDaMidia &g = ServicosDaMensagem::instance().ganchos.midia;
+  g.alternarNuvemDaImagem = [&](Message m, int i) { return midias.alternarNuvemDaImagem(std::move(m), i); };
+  g.ultimoErroDoServico = [&] { return midias.erro; };
+  ASSERT_TRUE(esperarItem("ondeMoraAImagem"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("ondeMoraAImagem"))->text(QAccessible::Name), QStringLiteral("Salvar na nuvem"));
+  ServicosDaMensagem::instance().ultimoAviso.clear();
+  ASSERT_TRUE(clicar("ondeMoraAImagem"));
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return ServicosDaMensagem::instance().ultimoAviso == QStringLiteral("Não encontrei este arquivo na Biblioteca desta conversa.");
+  }, 5000)) << ServicosDaMensagem::instance().ultimoAviso.toStdString();
 }
 
 // An attached document opens on a page with exactly the text the model
@@ -825,6 +847,11 @@ TEST_P(TelasDaRaiz, LinkDaRespostaMostraAPreviaDoServicoUmaVez) {
     ASSERT_TRUE(tela::aberto(janela, QStringLiteral("previaAoPassar"))) << vez;
     ASSERT_TRUE(QTest::qWaitFor([&] { return tela::achar<QObject>(janela, QStringLiteral("link-previa-rica")) != nullptr; }, 5000));
   }
+  // The card stands whole inside the window, at its own width.
+  auto *cartao = tela::achar<QObject>(janela, QStringLiteral("previaAoPassar"))->property("contentItem").value<QQuickItem *>();
+  ASSERT_TRUE(cartao);
+  EXPECT_EQ(cartao->width(), 300);
+  EXPECT_GE(cartao->mapToScene(QPointF(0, 0)).y(), 0);
   foto(QStringLiteral("previa_do_link"));
   EXPECT_EQ(servico.pedidosDePrevia, QStringList{endereco});
   QTest::mouseMove(janela, QPoint(2, 2));
@@ -833,3 +860,132 @@ TEST_P(TelasDaRaiz, LinkDaRespostaMostraAPreviaDoServicoUmaVez) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelasDaRaiz, ::testing::Values("claro", "escuro"));
+
+// A generated video followed through the service's stand-in: the
+// being-created frame while the job waits and runs, one download into the
+// videos folder with its cover, the job and its copy written into the
+// stored message, opened again ready without a request; a job the service
+// no longer knows shows "Vídeo expirado".
+TEST_P(TelasDaRaiz, VideoGeradoDaFilaAoProntoEExpirado) {
+  ServicoFalso servico;
+  ASSERT_NE(servico.ouvir(), 0);
+  const QString pastaDosVideos = QDir(pastas.suporte).filePath(QStringLiteral("videos/gerados"));
+  QDir().mkpath(pastaDosVideos);
+  ClienteDoVideo &cliente = ClienteDoVideo::instancia();
+  const auto acessoAntes = cliente.acesso;
+  const auto pastaAntes = cliente.pasta;
+  const auto intervaloAntes = EstadoDoCartaoDoVideo::intervalo;
+  cliente.acesso = [&]() -> QCoro::Task<std::optional<AcessoAoVideo>> {
+    co_return AcessoAoVideo{servico.baseUrl() + QStringLiteral("/v1"), QStringLiteral("chave-da-casa")};
+  };
+  cliente.pasta = [&] { return pastaDosVideos; };
+  EstadoDoCartaoDoVideo::intervalo = std::chrono::milliseconds(400);
+  MidiasDaConversa midias(*estado);
+  ServicosDaMensagem::instance().ganchos.midia.atualizarVideoGerado = [&](Message m, ContentPart p, std::optional<ContentPart> c) {
+    return midias.atualizarVideoGerado(std::move(m), std::move(p), std::move(c));
+  };
+  QImage capa(640, 360, QImage::Format_RGB32);
+  capa.fill(QColor("#1F6FEB"));
+  QByteArray webp;
+  {
+    QBuffer b(&webp);
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(capa.save(&b, "WEBP"));
+  }
+  auto &job = servico.videos[QStringLiteral("job1")];
+  job.estados = {{200, R"({"estado":"fila","fase":"fila","posicao":2,"duracao":8,"resolucao":"720p"})"},
+                 {200, R"({"estado":"gerando","fase":"gerando","progresso":42,"estimativa_s":45})"},
+                 {200, R"({"estado":"gerando","fase":"gerando","progresso":42,"estimativa_s":45})"},
+                 {200, R"({"estado":"pronto","fase":"pronto","progresso":100})"}};
+  job.arquivo = {200, QByteArray("um vídeo qualquer")};
+  job.capa = {200, webp};
+
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  c.sincroniza = false;
+  rodar(db->upsertConversation(c));
+  conversa = c;
+  Message r = mensagem(QStringLiteral("r1"), QStringLiteral("assistant"), QStringLiteral("Estou gerando o vídeo."), QStringLiteral("completed"));
+  r.parts << ContentPart::videoGerado(Json{{"id", "job1"}, {"estado", "fila"}});
+  rodar(db->upsertMessage(r));
+  estado->current = c;
+  estado->messages = {r};
+  mensagens = {r};
+  notificar();
+  ASSERT_TRUE(esperarItem("videoSendoCriado"));
+  int cartoes = 0;
+  tela::cadaObjeto(janela, [&](QObject *o) { cartoes += o->objectName() == u"cartaoDoVideo"; });
+  EXPECT_EQ(cartoes, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("estimativaDoVideo") != nullptr; }, 5000));
+  EXPECT_EQ(item("tituloDoVideo")->property("text").toString(), QStringLiteral("Gerando o vídeo"));
+  EXPECT_TRUE(item("metaDoVideo")->property("text").toString().startsWith(QStringLiteral("8 s · 720p · ")));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("cancelarVideo"))->text(QAccessible::Name), QStringLiteral("Cancelar"));
+  foto(QStringLiteral("video_sendo_criado"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("reprodutorDoVideo") != nullptr; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("capaDoVideo") != nullptr; }, 5000));
+  for (const char *b : {"baixarVideo", "compartilharVideo", "abrirVideo"}) EXPECT_TRUE(item(b)) << b;
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("abrirVideo"))->text(QAccessible::Name), QStringLiteral("Abrir no reprodutor"));
+  foto(QStringLiteral("video_pronto"));
+
+  const QString arquivo = QDir(pastaDosVideos).filePath(QStringLiteral("job1.mp4"));
+  EXPECT_TRUE(QFileInfo(QDir(pastaDosVideos).filePath(QStringLiteral("job1.webp"))).size() > 0);
+  Message gravada;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const QList<Message> lidas = rodar(db->listMessages(QStringLiteral("c1")));
+    if (lidas.isEmpty() || lidas[0].parts.size() < 3) return false;
+    gravada = lidas[0];
+    return true;
+  }, 5000));
+  EXPECT_EQ(gravada.parts[1].path, arquivo);
+  EXPECT_EQ(gravada.parts[1].infoDoVideo()["estado"], "pronto");
+  EXPECT_EQ(gravada.parts[2].nome, QStringLiteral("video-gerado-job1.mp4"));
+  QStringList arquivos;
+  for (const auto &p : servico.pedidosDeVideo())
+    if (p.caminho.endsWith(QStringLiteral("/arquivo"))) arquivos << p.caminho;
+  EXPECT_EQ(arquivos.size(), 1);
+
+  // Opened again: ready at once, nothing asked.
+  mensagens = {};
+  notificar();
+  const qsizetype pedidos = servico.pedidosDeVideo().size();
+  mensagens = {gravada};
+  notificar();
+  ASSERT_TRUE(esperarItem("reprodutorDoVideo"));
+  QTest::qWait(600);
+  EXPECT_EQ(servico.pedidosDeVideo().size(), pedidos);
+
+  // A job the service lost.
+  Message velha = mensagem(QStringLiteral("r2"), QStringLiteral("assistant"), QStringLiteral("Outro vídeo."), QStringLiteral("completed"));
+  velha.parts << ContentPart::videoGerado(Json{{"id", "sumido"}, {"estado", "gerando"}, {"formato", "9:16"}});
+  mensagens = {velha};
+  notificar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("videoParado") != nullptr; }, 5000));
+  EXPECT_EQ(item("tituloDoVideo")->property("text").toString(), QStringLiteral("Vídeo expirado"));
+  EXPECT_FALSE(item("repetirVideo"));
+  foto(QStringLiteral("video_expirado"));
+
+  cliente.acesso = acessoAntes;
+  cliente.pasta = pastaAntes;
+  EstadoDoCartaoDoVideo::intervalo = intervaloAntes;
+}
+
+// TeX formulas of an answer are drawn by MathJax in the text and on a line
+// of their own; their plain form is what a screen reader reads.
+TEST_P(TelasDaRaiz, FormulasDesenhadasNaResposta) {
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  conversa = c;
+  const int antes = ProvedorDeFormulas::desenhadas.load();
+  mensagens = {mensagem(QStringLiteral("r1"), QStringLiteral("assistant"),
+                        QStringLiteral("A energia é $E = mc^2$, e a gaussiana integra a\n\n"
+                                       "$$\\int_{-\\infty}^{\\infty} e^{-x^2}\\,dx = \\sqrt{\\pi}$$\n\n"
+                                       "para qualquer $\\sigma > 0$."),
+                        QStringLiteral("completed"))};
+  notificar();
+  ASSERT_TRUE(esperarItem("textoMd"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ProvedorDeFormulas::desenhadas.load() >= antes + 3; }, 30000));
+  tela::assentar(janela);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("textoMd"))->text(QAccessible::Name),
+            QStringLiteral("A energia é E = mc^2, e a gaussiana integra a"));
+  foto(QStringLiteral("formulas"));
+}

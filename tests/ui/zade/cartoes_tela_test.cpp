@@ -15,10 +15,14 @@
 #include <QAccessible>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +66,23 @@ QString nomeAcessivel(QQuickItem *i) {
   QAccessibleInterface *a = i ? QAccessible::queryAccessibleInterface(i) : nullptr;
   return a ? a->text(QAccessible::Name) : QString();
 }
+
+// What a screen reader reads of the window: every node of its accessibility
+// tree, from the window down, as "role: name", skipping invisible ones.
+QStringList leitura(QWindow *janela) {
+  QStringList r;
+  std::function<void(QAccessibleInterface *, int)> ler = [&](QAccessibleInterface *a, int fundo) {
+    if (!a || fundo > 80) return;
+    if (!a->state().invisible) {
+      const QString nome = a->text(QAccessible::Name);
+      if (!nome.isEmpty()) r << QStringLiteral("%1: %2").arg(int(a->role())).arg(nome);
+    }
+    for (int i = 0; i < a->childCount(); ++i) ler(a->child(i), fundo + 1);
+  };
+  ler(QAccessible::queryAccessibleInterface(janela), 0);
+  return r;
+}
+QString papel(QAccessible::Role p, const QString &nome) { return QStringLiteral("%1: %2").arg(int(p)).arg(nome); }
 
 class TelaDosCartoes : public ComPastas {
 protected:
@@ -145,7 +166,7 @@ protected:
   }
   QString antesDe(int i) const { return QString::fromLatin1(originais[i]); }
 
-  void abrir(bool escuro = false) {
+  void abrir(bool escuro = false, const QByteArray &conteudo = "ZadePage { anchors.fill: parent }") {
     qml = std::make_unique<QQmlEngine>();
     prepararMotorQml(*qml);
     QObject::connect(qml.get(), &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
@@ -155,7 +176,7 @@ protected:
     c.setData(QByteArrayLiteral("import QtQuick\nimport QtQuick.Window\nimport Vexora.Comum\nimport Vexora.Zade\n"
                                 "Window { id: j; property bool escuro: false; color: Tema.fundo\n"
                                 "  Binding { target: Tema; property: \"escuro\"; value: j.escuro }\n"
-                                "  ZadePage { anchors.fill: parent } }"),
+                                "  ") + conteudo + QByteArrayLiteral(" }"),
               QUrl(QStringLiteral("qrc:/teste/Janela.qml")));
     janela.reset(qobject_cast<QQuickWindow *>(c.create()));
     ASSERT_TRUE(janela) << c.errorString().toStdString();
@@ -265,6 +286,175 @@ TEST_F(TelaDosCartoes, EdicoesRevisadasEmLinhaEDesfeitasComGitPorDigesto) {
   EXPECT_EQ(digesto(ler(projeto + QStringLiteral("/.git/index"))), indice);
 }
 
+// A screen reader walking the window reads the task card's header with its
+// summary, the running row's live line count and the undo dialog's buttons.
+TEST_F(TelaDosCartoes, LeitorDeTelaLeCabecalhoContadorEBotoesDoDialogo) {
+  turnoDeTresArquivos();
+  abrir();
+  const QStringList fechado = leitura(janela.get());
+  EXPECT_TRUE(fechado.contains(papel(QAccessible::Button, QStringLiteral("Editou 3 arquivos, +13 -1"))) ||
+              fechado.contains(papel(QAccessible::Button, QStringLiteral("Editou 3 arquivos"))))
+      << fechado.join(u'\n').toStdString();
+  QQuickItem *cabecalho = item("cartao-tarefa-cabecalho");
+  ASSERT_TRUE(cabecalho);
+  const QString tarefa = nomeAcessivel(cabecalho);
+  EXPECT_TRUE(tarefa.startsWith(QStringLiteral("Tarefa concluída e verificada, "))) << tarefa.toStdString();
+  EXPECT_TRUE(fechado.contains(papel(QAccessible::Button, tarefa))) << fechado.join(u'\n').toStdString();
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(cabecalho)->text(QAccessible::Description), QStringLiteral("Expandir"));
+  ASSERT_TRUE(clicar("cartao-tarefa-cabecalho"));
+  tela::assentar(janela.get());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(cabecalho)->text(QAccessible::Description), QStringLiteral("Recolher"));
+  EXPECT_TRUE(leitura(janela.get()).contains(papel(QAccessible::Button, QStringLiteral("Desfazer alterações deste turno"))));
+  ASSERT_TRUE(clicar("desfazerTurno"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("confirmarDesfazerTurno")));
+  const QStringList dialogo = leitura(janela.get());
+  EXPECT_TRUE(dialogo.contains(papel(QAccessible::Button, QStringLiteral("Cancelar")))) << dialogo.join(u'\n').toStdString();
+  EXPECT_TRUE(dialogo.contains(papel(QAccessible::Button, QStringLiteral("Desfazer")))) << dialogo.join(u'\n').toStdString();
+  ASSERT_TRUE(clicar("cancelarDesfazer"));
+  tela::assentar(janela.get());
+  janela.reset();
+
+  // While an answer writes a file: the running row's counter.
+  motor.mensagens.clear();
+  motor.mensagens << motor.nova(QStringLiteral("user"), QStringLiteral("Escreva"), QStringLiteral("completed"));
+  motor.comecarResposta(QStringLiteral("Vou escrever."));
+  ServicosDoZade::instance().ganchos.preferencias.recolherFerramentasConcluidas = [] { return false; };
+  ServicosDoZade::instance().ganchos.estado.ferramentasEmCurso = [] {
+    return QList<std::pair<qint64, QString>>{{13, QStringLiteral("Escrevendo index.html")}};
+  };
+  ServicosDoZade::instance().ganchos.estado.escrevendoAgora = [] {
+    return std::optional<std::pair<QString, qint64>>({QStringLiteral("index.html"), 60});
+  };
+  abrir();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("linha-em-curso") && item("linha-em-curso")->property("mostrado").toInt() == 60; }, 5000));
+  const QStringList rodando = leitura(janela.get());
+  EXPECT_TRUE(rodando.contains(papel(QAccessible::StaticText, QStringLiteral("60 linhas recebidas"))) ||
+              rodando.contains(papel(QAccessible::Indicator, QStringLiteral("60 linhas recebidas"))))
+      << rodando.join(u'\n').toStdString();
+  motor.gerando = false;
+  motor.emStreaming.reset();
+}
+
+// Input at its worst: 5,000 actions, a 2 MB output, a 100,000-line diff, a
+// huge "diferenca", a plan of 10,000 lines, 1,000 journal entries, paths of
+// 4,000 characters, right-to-left and NUL characters in labels, and a record
+// of wrong types. The cards stay in the column, the diff view builds only
+// the lines on screen, and no step holds the window for long.
+TEST_F(TelaDosCartoes, EntradaRuimFicaNaCaixaESemTravar) {
+  motor.mensagens << motor.nova(QStringLiteral("user"), QStringLiteral("Tudo de uma vez"), QStringLiteral("completed"));
+  Message r = motor.nova(QStringLiteral("assistant"), QStringLiteral("Pronto."), QStringLiteral("completed"));
+  const QString longo = QStringLiteral("/proj/") + QString(4000, u'a') + QStringLiteral(".txt");
+  QString diff = QStringLiteral("--- a/x\n+++ b/x\n");
+  for (int i = 0; i < 100'000; ++i) diff += (i % 2 ? u'+' : u'-') + QStringLiteral("linha %1\n").arg(i);
+  QString plano;
+  for (int i = 0; i < 10'000; ++i) plano += QStringLiteral("[ ] passo %1\n").arg(i);
+  for (int i = 0; i < 5'000; ++i) {
+    AcaoDaIa a;
+    a.aposTexto = 7;
+    switch (i % 4) {
+    case 0:
+      a.ferramenta = QStringLiteral("editar_arquivo");
+      a.rotulo = QStringLiteral("Editou \u202Eabc\u202C ") + QChar(u'\0') + QString::number(i);
+      a.detalhe = longo;
+      a.diferenca = QStringLiteral("+999999999999 -x");
+      break;
+    case 1: a.ferramenta = QStringLiteral("ler_arquivo"); a.rotulo = QStringLiteral("Leu ") + longo; break;
+    case 2: a.ferramenta = QStringLiteral("executar_comando"); a.rotulo = QStringLiteral("Rodou"); a.ok = i % 3; break;
+    default: a.ferramenta = QStringLiteral("ferramenta_desconhecida"); a.rotulo = QString(); break;
+    }
+    r.acoes << a;
+  }
+  r.acoes[0].diff = diff;
+  r.acoes[1].saida = QString(2 * 1024 * 1024, u'x');
+  AcaoDaIa passos;
+  passos.ferramenta = QStringLiteral("plano_de_trabalho");
+  passos.saida = plano;
+  r.acoes << passos;
+  ExecucaoDaTarefa e;
+  e.etapa = QStringLiteral("concluida");
+  e.pedido = QString(4000, u'p');
+  for (int i = 0; i < 1'000; ++i) {
+    RegistroDoDiario d;
+    d.rotulo = QStringLiteral("Passo \u05D0\u05D1 %1").arg(i);
+    d.estado = QStringLiteral("preservada");
+    e.diario << d;
+  }
+  r.execucao = e;
+  motor.mensagens << r;
+  // A record whose every field has the wrong type is read as none.
+  Message torta = motor.nova(QStringLiteral("assistant"), QStringLiteral("Torta."), QStringLiteral("completed"));
+  torta.execucao = ExecucaoDaTarefa::fromJson(QStringLiteral(
+      R"({"etapa":5,"pedido":[1],"criterios":"x","evidencias":{},"checkpoint":"y","diario":7,"comprovante":[],"retomadaDisponivel":"sim"})"));
+  motor.mensagens << torta;
+
+  QElapsedTimer relogio;
+  relogio.start();
+  abrir();
+  const qint64 abrirMs = relogio.elapsed();
+  QQuickItem *lista = item("listaDeMensagens");
+  ASSERT_TRUE(lista);
+  const auto dentroDaColuna = [&](const char *nome) {
+    QQuickItem *i = item(nome);
+    if (!i) return true;
+    const QRectF r = i->mapRectToItem(lista, QRectF(0, 0, i->width(), i->height()));
+    return r.left() >= -1 && r.right() <= lista->width() + 1;
+  };
+  // Scrolls the list until `i` shows near its top, to be clicked.
+  const auto trazer = [&](QQuickItem *i) {
+    auto *conteudo = lista->property("contentItem").value<QQuickItem *>();
+    const QPointF p = i->mapToItem(conteudo, QPointF(0, 0));
+    lista->setProperty("contentY", std::max(lista->property("originY").toDouble(), p.y() - 40));
+    tela::assentar(janela.get());
+    return i;
+  };
+  // The longest the event loop went without turning, from here on: what a
+  // person sees as a frozen window. Work spread over frames does not count.
+  qint64 pior = 0;
+  QElapsedTimer desdeOPulso;
+  QTimer pulso;
+  pulso.setInterval(1);
+  QObject::connect(&pulso, &QTimer::timeout, [&] { pior = std::max(pior, desdeOPulso.restart()); });
+  desdeOPulso.start();
+  pulso.start();
+  const auto passo = [&](QQuickItem *i) {
+    relogio.restart();
+    const bool ok = tela::clicar(janela.get(), trazer(i));
+    tela::assentar(janela.get());
+    std::printf("[tempo] %s %lld ms\n", qPrintable(i->objectName()), relogio.elapsed());
+    return ok;
+  };
+  for (const char *cabecalho : {"sanfona-ferramentas-cabecalho", "sanfona-arquivos-cabecalho", "cartao-tarefa-cabecalho"})
+    EXPECT_TRUE(dentroDaColuna(cabecalho)) << cabecalho;
+  // The edits card open, then its first row: the 100,000-line diff.
+  ASSERT_TRUE(item("sanfona-arquivos-cabecalho"));
+  EXPECT_TRUE(item("sanfona-arquivos-cabecalho")->property("titulo").toString().startsWith(QStringLiteral("Editou ")));
+  ASSERT_TRUE(passo(item("sanfona-arquivos-cabecalho")));
+  QQuickItem *primeira = nullptr;
+  tela::cadaObjeto(item("sanfona-arquivos-corpo"), [&](QObject *o) {
+    auto *i = qobject_cast<QQuickItem *>(o);
+    if (!primeira && i && o->objectName() == u"cabecaDaAcao" && tela::visivel(i)) primeira = i;
+  });
+  ASSERT_TRUE(primeira);
+  ASSERT_TRUE(passo(primeira));
+  QQuickItem *linhas = item("linhasDoDiff");
+  ASSERT_TRUE(linhas);
+  EXPECT_GE(linhas->property("count").toInt(), 100'002);
+  int construidas = 0;
+  for (QQuickItem *c : linhas->property("contentItem").value<QQuickItem *>()->childItems()) construidas += c->isVisible();
+  EXPECT_LT(construidas, 200);
+  foto(QStringLiteral("entrada-ruim-claro"));
+  for (const char *cabecalho : {"sanfona-ferramentas-cabecalho", "cartao-tarefa-cabecalho", "sanfona-arquivos-cabecalho"}) {
+    ASSERT_TRUE(item(cabecalho)) << cabecalho;
+    ASSERT_TRUE(passo(item(cabecalho))) << cabecalho;
+    EXPECT_TRUE(dentroDaColuna(cabecalho)) << cabecalho;
+  }
+  pulso.stop();
+  std::printf("[tempo] abrir %lld ms, maior parada %lld ms\n", abrirMs, pior);
+  // Generous bounds for a shared machine drawing in software: a stall of
+  // seconds is what they catch.
+  EXPECT_LT(pior, 3000);
+}
+
 // A file the person changed after the turn is left alone, and the bar says so.
 TEST_F(TelaDosCartoes, ArquivoMudadoDepoisDoTurnoFicaSemPastaDeGit) {
   turnoDeTresArquivos();
@@ -292,6 +482,25 @@ TEST_F(TelaDosCartoes, CartoesAbertosVoltamAbertos) {
   EXPECT_TRUE(EstadoDasSanfonas::lida(resposta + QStringLiteral("#ferramentas-0"), false));
 
   const QList<Message> guardadas = motor.mensagens;
+  // Scrolled out of view, its row let go of, and back.
+  for (int i = 0; i < 80; ++i)
+    motor.mensagens << motor.nova(i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                                  QStringLiteral("Mensagem %1 que empurra a resposta para cima").arg(i),
+                                  QStringLiteral("completed"));
+  reconstruir();
+  QQuickItem *lista = item("listaDeMensagens");
+  ASSERT_TRUE(lista);
+  QMetaObject::invokeMethod(lista, "positionViewAtEnd");
+  tela::assentar(janela.get());
+  ASSERT_FALSE(tela::achar(janela.get(), QStringLiteral("viva-") + resposta));
+  QMetaObject::invokeMethod(lista, "positionViewAtBeginning");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("sanfona-arquivos-cabecalho") != nullptr; }, 5000));
+  tela::assentar(janela.get());
+  EXPECT_TRUE(item("sanfona-arquivos-cabecalho")->property("aberto").toBool());
+  EXPECT_TRUE(item("sanfona-ferramentas-cabecalho")->property("aberto").toBool());
+  motor.mensagens = guardadas;
+  reconstruir();
+
   motor.conversa.id = QStringLiteral("c2");
   motor.mensagens = {motor.nova(QStringLiteral("user"), QStringLiteral("outra"), QStringLiteral("completed"))};
   reconstruir();
@@ -389,7 +598,7 @@ TEST_F(TelaDosCartoes, BarraDoObjetivoRodandoEPausada) {
   MissaoNaTela missao{QStringLiteral("Publicar o site"), QStringLiteral("ativa"), QString(), 59'000};
   int aberturas = 0;
   GanchosDoZade::Trabalho &t = ServicosDoZade::instance().ganchos.trabalho;
-  t.missaoDaConversa = [&](const QString &c) {
+  ServicosDoZade::instance().ganchos.missoes.daConversa = [&](const QString &c) {
     return c == u"c1" ? std::optional<MissaoNaTela>(missao) : std::nullopt;
   };
   t.abrirPainelDeTarefas = [&] { ++aberturas; };
@@ -421,4 +630,189 @@ TEST_F(TelaDosCartoes, BarraDoObjetivoRodandoEPausada) {
   missao.estado = QStringLiteral("parada");
   reconstruir();
   EXPECT_FALSE(item("objetivo-da-conversa"));
+}
+
+// A turn that finished with a valid proof in a project of this computer
+// offers the project's folder and the page it wrote; a folder gone since,
+// or a preview server that cannot serve the page, says so.
+TEST_F(TelaDosCartoes, EntregaAbreAPastaEAPreviaEDizQuandoNaoDa) {
+  gravar(projeto + QStringLiteral("/src/index.html"), "<html></html>");
+  motor.conversa.projeto = QStringLiteral("proj");
+  Projeto p;
+  p.nome = QStringLiteral("proj");
+  p.caminho = projeto;
+  GanchosDoZade::Trabalho &t = ServicosDoZade::instance().ganchos.trabalho;
+  QStringList pastas, abertas;
+  QString falhaDoServidor = QStringLiteral("PHP não está instalado neste aparelho. Instale o PHP para executar a prévia.");
+  t.projetoPorNome = [&](const QString &nome) -> std::optional<std::pair<Projeto, bool>> {
+    if (nome != p.nome) return std::nullopt;
+    return std::pair{p, true};
+  };
+  t.abrirPasta = [&](QString pasta) {
+    pastas << pasta;
+    return true;
+  };
+  t.servirPrevia = [&](QString arquivo, QString) -> QCoro::Task<QUrl> {
+    if (!falhaDoServidor.isEmpty()) throw FalhaDaPrevia(falhaDoServidor.toStdString());
+    co_return QUrl(QStringLiteral("http://127.0.0.1:9/") + QFileInfo(arquivo).fileName());
+  };
+  t.testarUriNoVexora = [&](QUrl endereco, QString titulo, QString caminho) -> QCoro::Task<bool> {
+    abertas << endereco.toString() + u'|' + titulo + u'|' + caminho;
+    co_return true;
+  };
+  motor.mensagens << motor.nova(QStringLiteral("user"), QStringLiteral("Faça o site"), QStringLiteral("completed"));
+  Message r = motor.nova(QStringLiteral("assistant"), QStringLiteral("Pronto."), QStringLiteral("completed"));
+  ExecucaoDaTarefa e;
+  ComprovanteDaTarefa c;
+  c.estado = QStringLiteral("concluida");
+  c.persistenciaConfirmada = true;
+  c.acoesConfirmadas = 1;
+  c.arquivosPersistidos = {QStringLiteral("\"src/index.html\""), QStringLiteral("notas.md")};
+  e.comprovante = c;
+  r.execucao = e;
+  motor.mensagens << r;
+  for (const bool escuro : {false, true}) {
+    abrir(escuro);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("acoes-pos-conclusao") != nullptr; }, 5000));
+    foto(escuro ? QStringLiteral("entrega-escuro") : QStringLiteral("entrega-claro"));
+    janela.reset();
+  }
+  abrir();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("acoes-pos-conclusao") != nullptr; }, 5000));
+  EXPECT_TRUE(item("conclusao-abrir-pasta"));
+  EXPECT_TRUE(item("conclusao-abrir-vexora"));
+  // The project panel and the browser are not at hand here.
+  EXPECT_FALSE(item("conclusao-arquivos-projeto"));
+  EXPECT_FALSE(item("conclusao-testar-navegador"));
+  EXPECT_EQ(nomeAcessivel(item("conclusao-abrir-vexora")), QStringLiteral("Abrir no Vexora"));
+
+  ASSERT_TRUE(clicar("conclusao-abrir-pasta"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !pastas.isEmpty(); }, 5000));
+  EXPECT_EQ(pastas, QStringList{projeto});
+  ASSERT_TRUE(clicar("conclusao-abrir-vexora"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return barra() == falhaDoServidor; }, 5000)) << barra().toStdString();
+  falhaDoServidor.clear();
+  ASSERT_TRUE(clicar("conclusao-abrir-vexora"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !abertas.isEmpty(); }, 5000));
+  EXPECT_EQ(abertas.first(), QStringLiteral("http://127.0.0.1:9/index.html|index.html|") + projeto +
+                                 QStringLiteral("/src/index.html"));
+  ASSERT_TRUE(QDir(projeto).removeRecursively());
+  ASSERT_TRUE(clicar("conclusao-abrir-pasta"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return barra() == QStringLiteral("Pasta não encontrada"); }, 5000));
+  EXPECT_EQ(pastas.size(), 1);
+}
+
+// The long task's card as the tasks panel shows it: the paused look with
+// its reason and figures, resume without a checkpoint and with one, pause,
+// the goal edit (a blank goal changes nothing) and the discard, asked first.
+TEST_F(TelaDosCartoes, CartaoDaTarefaLongaPausaRetomaEditaEDescarta) {
+  MissaoNaTela missao{QStringLiteral("Publicar o site"), QStringLiteral("pausada"), QStringLiteral("Pausada pela pessoa."),
+                      3'600'000, 4, QStringLiteral("modelo-local"), QString()};
+  QStringList feitas;
+  GanchosDoZade &g = ServicosDoZade::instance().ganchos;
+  GanchosDoZade::Missoes &m = g.missoes;
+  const auto mudar = [&](const char *estado, const QString &motivo) {
+    missao.estado = QString::fromUtf8(estado);
+    missao.proximoPasso = motivo;
+    ServicosDoZade::instance().notificar();
+  };
+  m.daConversa = [&](const QString &c) { return c == u"c1" ? std::optional(missao) : std::nullopt; };
+  m.agentes = [](const QString &) {
+    return QList<std::pair<QString, QString>>{{QStringLiteral("t1"), QStringLiteral("rodando")},
+                                              {QStringLiteral("t2"), QStringLiteral("pausada")},
+                                              {QStringLiteral("t3"), QStringLiteral("terminou")}};
+  };
+  m.pausarAgente = [&](QString id) -> QCoro::Task<bool> { feitas << QStringLiteral("pausar ") + id; co_return true; };
+  m.retomarAgente = [&](QString id) -> QCoro::Task<bool> { feitas << QStringLiteral("retomar ") + id; co_return true; };
+  m.pararAgente = [&](QString id) -> QCoro::Task<bool> { feitas << QStringLiteral("parar ") + id; co_return true; };
+  m.pararTurno = [&](const QString &, bool missaoTambem) {
+    feitas << (missaoTambem ? QStringLiteral("turno e missão") : QStringLiteral("turno"));
+  };
+  m.pausar = [&](QString, QString motivo) -> QCoro::Task<void> {
+    mudar("pausada", motivo);
+    co_return;
+  };
+  m.parar = [&](QString, QString motivo) -> QCoro::Task<void> {
+    mudar("parada", motivo);
+    co_return;
+  };
+  m.atualizarObjetivo = [&](QString, QString texto) -> QCoro::Task<void> {
+    feitas << QStringLiteral("meta ") + texto;
+    co_return;
+  };
+  g.trabalho.retomarTarefa = [&](QString, QString mensagem, bool aguardar) -> QCoro::Task<bool> {
+    feitas << QStringLiteral("resumir ") + mensagem + (aguardar ? QStringLiteral(" aguardando") : QString());
+    mudar("ativa", QString());
+    co_return true;
+  };
+  const QByteArray cartao = "CartaoDaTarefaLonga { x: 20; y: 20; width: 460; conversaId: \"c1\" }";
+  const auto texto = [&](const char *nome) {
+    QQuickItem *i = item(nome);
+    return i ? i->property("text").toString() : QString();
+  };
+  const auto barraDoCartao = [&] {
+    QObject *b = tela::achar(janela.get(), QStringLiteral("textoDaBarra"));
+    return b ? b->property("text").toString() : QString();
+  };
+  for (const bool escuro : {false, true}) {
+    abrir(escuro, cartao);
+    ASSERT_TRUE(item("cartao-tarefa-longa"));
+    EXPECT_EQ(texto("estado-da-tarefa-longa"), QStringLiteral("Tarefa longa · pausada"));
+    EXPECT_EQ(texto("tempo-da-tarefa-longa"), QStringLiteral("1h 0min"));
+    EXPECT_EQ(texto("motivo-da-tarefa-longa"), QStringLiteral("Pausada pela pessoa."));
+    EXPECT_EQ(texto("numeros-da-tarefa-longa"), QStringLiteral("Ciclo 4 · 3 agentes · modelo-local"));
+    EXPECT_FALSE(item("pausar-objetivo"));
+    foto(QStringLiteral("tarefa-longa-pausada-") + (escuro ? QStringLiteral("escuro") : QStringLiteral("claro")));
+    janela.reset();
+  }
+  abrir(false, cartao);
+  // Without the answer to resume from, nothing is resumed.
+  ASSERT_TRUE(clicar("retomar-objetivo"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !barraDoCartao().isEmpty(); }, 5000));
+  EXPECT_EQ(barraDoCartao(), QStringLiteral("Não há um checkpoint seguro disponível para retomar."));
+  EXPECT_TRUE(feitas.isEmpty());
+  missao.ultimaMensagemId = QStringLiteral("m9");
+  ASSERT_TRUE(clicar("retomar-objetivo"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tela::visivel(item("pausar-objetivo")); }, 5000));
+  EXPECT_EQ(feitas, QStringList({"resumir m9", "retomar t2"}));
+  EXPECT_FALSE(item("motivo-da-tarefa-longa"));
+  foto(QStringLiteral("tarefa-longa-rodando-claro"));
+  feitas.clear();
+  ASSERT_TRUE(clicar("pausar-objetivo"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tela::visivel(item("retomar-objetivo")); }, 5000));
+  EXPECT_EQ(feitas, QStringList({"turno", "pausar t1"}));
+  EXPECT_EQ(texto("motivo-da-tarefa-longa"), QStringLiteral("Pausada pela pessoa. Retome pelo último checkpoint seguro."));
+
+  // A blank goal is not stored; the field starts with the goal.
+  feitas.clear();
+  for (const QString &meta : {QStringLiteral("   "), QStringLiteral("Publicar  o site   novo")}) {
+    ASSERT_TRUE(clicar("editar-objetivo"));
+    ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("editar-a-meta")));
+    QObject *campo = tela::achar(janela.get(), QStringLiteral("campo-editar-objetivo"));
+    ASSERT_TRUE(campo);
+    EXPECT_EQ(campo->property("text").toString(), QStringLiteral("Publicar o site"));
+    if (meta.trimmed().isEmpty()) foto(QStringLiteral("editar-meta-claro"));
+    campo->setProperty("text", meta);
+    ASSERT_TRUE(clicar("salvar-objetivo"));
+    tela::assentar(janela.get());
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !feitas.isEmpty(); }, 5000));
+  EXPECT_EQ(feitas, QStringList{QStringLiteral("meta Publicar  o site   novo")});
+
+  // "Cancelar" changes nothing; "Descartar" stops the turn, the agents and
+  // the mission, and the card says there is none.
+  feitas.clear();
+  ASSERT_TRUE(clicar("encerrar-objetivo"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("descartar-tarefa-longa")));
+  foto(QStringLiteral("descartar-tarefa-longa-claro"));
+  EXPECT_EQ(nomeAcessivel(item("confirmar-descarte")), QStringLiteral("Descartar"));
+  ASSERT_TRUE(clicar("cancelar-descarte"));
+  tela::assentar(janela.get());
+  EXPECT_TRUE(feitas.isEmpty());
+  ASSERT_TRUE(clicar("encerrar-objetivo"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("descartar-tarefa-longa")));
+  ASSERT_TRUE(clicar("confirmar-descarte"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tela::visivel(item("sem-tarefa-longa")); }, 5000));
+  EXPECT_EQ(feitas, QStringList({"turno e missão", "parar t1", "parar t2"}));
+  EXPECT_EQ(missao.proximoPasso, QStringLiteral("Tarefa longa descartada pela pessoa."));
 }

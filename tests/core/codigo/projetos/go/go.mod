@@ -1,0 +1,3 @@
+module exemplo.com/soma
+
+go 1.19

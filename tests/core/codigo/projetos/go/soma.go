@@ -1,0 +1,5 @@
+package soma
+
+func Soma(a, b int) int {
+	return a + b
+}

@@ -1,0 +1,4 @@
+int dividir(int a, int b) {
+  int sobra;
+  return a / b;
+}

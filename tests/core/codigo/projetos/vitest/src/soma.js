@@ -1,0 +1,3 @@
+export function soma(a, b) {
+  return a + b;
+}

@@ -1,0 +1,99 @@
+// The tasks panel's rules: a task's look and meta line, the time texts and
+// the badge, and an agentic turn's stage line.
+
+#include "ui/tarefas/regras_do_painel_de_tarefas.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace painel_tarefas;
+
+namespace {
+
+Tarefa tarefa(EstadoTarefa e, std::optional<qint64> codigo = {}, bool remota = false) {
+  Tarefa t;
+  t.estado = e;
+  t.codigoSaida = codigo;
+  t.remota = remota;
+  t.inicio = 1000;
+  t.fim = 1000 + 65000;
+  return t;
+}
+
+} // namespace
+
+TEST(RegrasDoPainelDeTarefas, VisualEMetaDaTarefa) {
+  struct Caso {
+    const char *nome;
+    Tarefa t;
+    VisualDaTarefa visual;
+    const char *meta;
+  };
+  const Caso casos[] = {
+      {"saída 2", tarefa(EstadoTarefa::terminou, 2), {"erro", "error_outline", "falhou"}, "falhou · 1min 5s · saída 2"},
+      {"saída 0", tarefa(EstadoTarefa::terminou, 0), {"verde", "check_circle_outline", "concluída"}, "concluída · 1min 5s"},
+      {"sem saída", tarefa(EstadoTarefa::terminou), {"verde", "check_circle_outline", "concluída"}, "concluída · 1min 5s"},
+      {"remota", tarefa(EstadoTarefa::terminou, 0, true), {"verde", "check_circle_outline", "concluída"},
+       "concluída · 1min 5s · SSH"},
+      {"falhou", tarefa(EstadoTarefa::falhou), {"erro", "error_outline", "falhou"}, "falhou · 1min 5s"},
+      {"pausada", tarefa(EstadoTarefa::pausada), {"ardosia", "pause_circle_outline", "pausada"}, "pausada · 1min 5s"},
+      {"rodando", tarefa(EstadoTarefa::rodando), {"primaria", "autorenew", "rodando"}, "rodando · 1min 5s"},
+      {"parada", tarefa(EstadoTarefa::parada), {"mudo", "stop_circle", "parada"}, "parada · 1min 5s"},
+  };
+  for (const Caso &c : casos) {
+    EXPECT_EQ(visualDe(c.t), c.visual) << c.nome;
+    EXPECT_EQ(metaDaTarefa(c.t, 0), QString::fromUtf8(c.meta)) << c.nome;
+  }
+}
+
+TEST(RegrasDoPainelDeTarefas, TemposSelosEFichas) {
+  EXPECT_EQ(tempo(42000), QStringLiteral("42s"));
+  EXPECT_EQ(tempo(723999), QStringLiteral("12min 3s"));
+  EXPECT_EQ(tempo(-5), QStringLiteral("0s"));
+  const QDateTime h(QDate(2024, 3, 1), QTime(9, 5));
+  EXPECT_EQ(horario(h.toMSecsSinceEpoch()), QStringLiteral("09:05"));
+  EXPECT_EQ(seloDaContagem(0), QString());
+  EXPECT_EQ(seloDaContagem(99), QStringLiteral("99"));
+  EXPECT_EQ(seloDaContagem(100), QStringLiteral("99+"));
+  Tarefa t;
+  t.tokensUsados = 1200;
+  EXPECT_EQ(tokensDe(t), QStringLiteral("1200"));
+  t.orcamentoTokens = 50000;
+  EXPECT_EQ(tokensDe(t), QStringLiteral("1200/50000"));
+  t.permissoesHerdadas = {{QStringLiteral("a"), QStringLiteral("permitir")}, {QStringLiteral("b"), QStringLiteral("negar")},
+                          {QStringLiteral("c"), QStringLiteral("permitir")}};
+  EXPECT_EQ(permissoesPermitidas(t), 2);
+  EXPECT_EQ(perfilDe(t), QString());
+  t.perfilAgente = Json{{"id", "r"}, {"nome", "Revisora"}};
+  EXPECT_EQ(perfilDe(t), QStringLiteral("Revisora"));
+}
+
+TEST(RegrasDoPainelDeTarefas, EtapaDoTurno) {
+  auto turno = [](const char *etapa, const char *status, bool retomada) {
+    Message m;
+    m.status = QString::fromLatin1(status);
+    ExecucaoDaTarefa e;
+    e.etapa = QString::fromLatin1(etapa);
+    e.retomadaDisponivel = retomada;
+    m.execucao = e;
+    return m;
+  };
+  struct Caso {
+    Message m;
+    EstadoDaExecucao estado;
+    const char *etapa;
+  };
+  const Caso casos[] = {
+      {turno("executando", "streaming", false), EstadoDaExecucao::viva, "Executando a tarefa"},
+      {turno("executando", "completed", true), EstadoDaExecucao::parada, "Execução pronta para retomar"},
+      {turno("executando", "failed", false), EstadoDaExecucao::parada, "Parou antes de terminar"},
+      {turno("concluida", "completed", false), EstadoDaExecucao::concluida, "Tarefa concluída e verificada"},
+      {turno("desfeita", "completed", false), EstadoDaExecucao::concluida, "Alterações desfeitas"},
+      {turno("falhou", "completed", false), EstadoDaExecucao::falhou, "A tarefa falhou"},
+      {turno("bloqueada", "completed", false), EstadoDaExecucao::parada, "Tarefa bloqueada"},
+  };
+  for (const Caso &c : casos) {
+    EXPECT_EQ(estadoDaExecucao(c.m), c.estado) << c.etapa;
+    EXPECT_EQ(etapaDaExecucao(c.m), QString::fromUtf8(c.etapa));
+  }
+}

@@ -1,0 +1,5 @@
+#include "ui/area/previa_na_tela.h"
+
+// The web view comes with the program's own libraries here: nothing to
+// install.
+QCoro::Task<bool> instalarRuntimeDaWebView() { co_return false; }

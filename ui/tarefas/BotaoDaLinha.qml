@@ -1,0 +1,35 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+import Vexora.Tarefas
+
+// A row's square icon button: 26 pixels, a 16-pixel glyph, its label as the
+// tooltip and the name a screen reader reads.
+ToolButton {
+    id: botao
+    property string icone: ""
+    property string rotulo: ""
+    property color tinta: Tema.sobreSuperficieVariante
+    implicitWidth: 26
+    implicitHeight: 26
+    padding: 0
+    focusPolicy: Qt.StrongFocus
+    text: EstiloDasTarefas.icone(icone)
+    Accessible.name: rotulo
+    Accessible.onPressAction: clicked()
+    ToolTip.visible: hovered
+    ToolTip.text: rotulo
+    ToolTip.delay: 500
+    contentItem: Text {
+        text: botao.text
+        color: botao.tinta
+        font.pixelSize: 16
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        Accessible.ignored: true
+    }
+    background: Rectangle {
+        radius: 6
+        color: botao.down ? Tema.foco : botao.hovered ? Tema.pairar : "transparent"
+    }
+}
