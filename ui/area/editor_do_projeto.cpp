@@ -1,7 +1,7 @@
 #include "ui/area/editor_do_projeto.h"
 
 #include "core/projetos/diff_profissional.h"
-#include "core/projetos/mudancas_observadas.h"
+#include "core/projetos/observacao_ide.h"
 #include "core/shell/idioma.h"
 #include "ui/area/regras_do_projeto_painel.h"
 #include "ui/mensagem/realce.h"

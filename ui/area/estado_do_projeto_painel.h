@@ -3,7 +3,7 @@
 #include "core/projetos/ide_externa.h"
 #include "core/codigo/mapa_do_projeto.h"
 #include "core/ferramentas/configuracoes_execucao_projeto.h"
-#include "core/projetos/mudancas_observadas.h"
+#include "core/projetos/observacao_ide.h"
 #include "core/projetos/projetos.h"
 #include "core/terminal/leitura_da_saida.h"
 #include "data/base/json.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/projetos/mudancas_observadas.h"
+#include "core/projetos/observacao_ide.h"
 #include "core/projetos/projeto.h"
 
 #include <QAbstractListModel>
