@@ -68,10 +68,8 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("arranque.iaLocal"),
       QStringLiteral("arranque.provedores"),
       QStringLiteral("arranque.navegador"),
-      // The work area's side panels not built yet (the library, the
-      // browser, the tasks panel), the unseen task failures and the in-app
-      // browser behind its buttons.
-      QStringLiteral("area.paineis.biblioteca"),
+      // The work area's browser panel and the in-app browser behind its
+      // buttons.
       QStringLiteral("area.paineis.navegador"),
       QStringLiteral("area.atividade.navegadorCarregando"),
       // The project panel's other devices' folders and the folder on a
@@ -142,7 +140,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.conta.carregarConta"),
       QStringLiteral("trilho.conta.atalhosAdministracao"),
       QStringLiteral("trilho.vizinhos"),
-      QStringLiteral("trilho.destinos.biblioteca"),
       QStringLiteral("trilho.destinos.tarefas"),
       QStringLiteral("trilho.destinos.conexoes"),
       QStringLiteral("trilho.destinos.personalizar"),
@@ -152,7 +149,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.destinos.abrirTela"),
       QStringLiteral("trilho.menuDaLista.perfil"),
       QStringLiteral("trilho.menuDaLista.uso"),
-      QStringLiteral("trilho.menuDaLista.biblioteca"),
       QStringLiteral("trilho.menuDaLista.avisos"),
       // The chat page: the use count of saved commands.
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
@@ -199,7 +195,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.creditos"),
       QStringLiteral("ajustes.paginas.faturas"),
       QStringLiteral("ajustes.paginas.avisos"),
-      QStringLiteral("ajustes.paginas.biblioteca"),
       QStringLiteral("ajustes.paginas.iaLocal"),
       QStringLiteral("ajustes.paginas.ssh"),
       QStringLiteral("ajustes.paginas.tarefasLongas"),

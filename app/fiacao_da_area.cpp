@@ -38,6 +38,7 @@ void ligarEstadoDaArea(GanchosDaAreaTrabalho::Estado &e) {
 void ligarPaineis(GanchosDaAreaTrabalho::Paineis &p) {
   p.projeto = [] { return QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Area/ProjetoPainel.qml")); };
   p.arquivo = [] { return QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Area/PainelDoVisualizador.qml")); };
+  p.biblioteca = [] { return QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Documentos/BibliotecaNoPainel.qml")); };
   p.resumo = [] { return QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Zade/ResumoPainel.qml")); };
   p.terminal = [] { return QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Terminal/TerminalView.qml")); };
 }

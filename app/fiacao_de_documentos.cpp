@@ -19,6 +19,7 @@
 #include "core/shell/idioma.h"
 
 #include <QCoroFuture>
+#include <QDesktopServices>
 #include <QPointer>
 #include <QtConcurrent>
 
@@ -77,8 +78,13 @@ void ligarImportacoes(AppState &a, GanchosDosDocumentos &g) {
     co_return co_await ControleDaTela::atual().escolherPasta(Idioma::instance().texto(QStringLiteral("Pasta do cofre do Obsidian")),
                                                             QString(), confirmar);
   };
+  g.abrirNoNavegador = [](const QUrl &endereco) { return QDesktopServices::openUrl(endereco); };
+  g.fecharTelas = [] { ControleDaTela::atual().fecharPagina(); };
   ServicosDosAjustes::instance().ganchos.paginas.importar = [] {
     return QStringLiteral("qrc:/qt/qml/Vexora/Documentos/ImportarPage.qml");
+  };
+  ServicosDosAjustes::instance().ganchos.paginas.biblioteca = [] {
+    return QStringLiteral("qrc:/qt/qml/Vexora/Documentos/BibliotecaNoPainel.qml");
   };
   QPointer<AppState> estado(&a);
   a.vizinhos.documentos.sincronizarImportacoesExternas = [estado]() -> QCoro::Task<void> {

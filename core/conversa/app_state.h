@@ -271,6 +271,16 @@ public:
   QCoro::Task<Json> compartilharConversa();
   QCoro::Task<void> descompartilharConversa();
 
+  // The library's files on the account: deleting media everywhere, and a
+  // file's copy in the account's cloud storage added or removed. A false
+  // answer leaves the sentence to show in `erroSync` (none when it left
+  // none); a success clears it. Files are removed from disk only inside the
+  // library folder (`pastaDaBiblioteca`), links resolved.
+  std::optional<QString> erroSync;
+  QCoro::Task<bool> excluirMidiasDaBiblioteca(QList<ItemDaBiblioteca> itens);
+  QCoro::Task<bool> adicionarArquivoNaNuvem(ItemDaBiblioteca item);
+  QCoro::Task<bool> removerArquivoDaNuvem(ItemDaBiblioteca item);
+
   // Per-conversation options.
   bool qb();
   bool podeQb() { return vizinhos.conta.podeQb(); }

@@ -7,6 +7,11 @@
 
 using namespace std::chrono;
 
+namespace {
+QString segmento(const QString &id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
+QByteArray corpoDe(const Json &j) { return QByteArray::fromStdString(json::texto(j)); }
+} // namespace
+
 QbSync::QbSync(QString baseUrl, QString chave, milliseconds prazo)
     : _base(baseUrl.trimmed()), _chave(chave.trimmed()), _prazo(prazo) {
   while (_base.endsWith(u'/')) _base.chop(1);
@@ -15,37 +20,52 @@ QbSync::QbSync(QString baseUrl, QString chave, milliseconds prazo)
 QCoro::Task<Json> QbSync::uso() { return _pedir("GET", QStringLiteral("/qb/usage"), {}); }
 
 QCoro::Task<Json> QbSync::compartilhar(QString remoteId) {
-  const QString id = QString::fromLatin1(QUrl::toPercentEncoding(remoteId));
-  return _pedir("POST", QStringLiteral("/qb/conversations/") + id + QStringLiteral("/share"),
+  return _pedir("POST", QStringLiteral("/qb/conversations/") + segmento(remoteId) + QStringLiteral("/share"),
                 QByteArrayLiteral(R"({"aberto":true})"));
 }
 
 QCoro::Task<void> QbSync::descompartilhar(QString remoteId) {
-  const QString id = QString::fromLatin1(QUrl::toPercentEncoding(remoteId));
-  co_await _pedir("DELETE", QStringLiteral("/qb/conversations/") + id + QStringLiteral("/share"), {});
+  co_await _pedir("DELETE", QStringLiteral("/qb/conversations/") + segmento(remoteId) + QStringLiteral("/share"), {});
 }
 
 QCoro::Task<Json> QbSync::previaDeLink(QString endereco) {
   return _pedir("GET", QStringLiteral("/qb/link-preview?url=") + QString::fromLatin1(QUrl::toPercentEncoding(endereco)), {});
 }
 
+QCoro::Task<Json> QbSync::storage() { return _pedir("GET", QStringLiteral("/qb/storage"), {}); }
+
+QCoro::Task<Json> QbSync::get(QString remoteId) {
+  return _pedir("GET", QStringLiteral("/qb/conversations/") + segmento(remoteId), {});
+}
+
+QCoro::Task<std::optional<QString>> QbSync::vinculoConfirmado(QString clientId) {
+  Json r;
+  try {
+    r = co_await _pedir("GET", QStringLiteral("/qb/link?client_id=") + segmento(clientId), {});
+  } catch (const LlmException &e) {
+    if (e.status == 404) co_return std::nullopt;
+    throw;
+  }
+  const QString id = json::str(r, "conversation_id").trimmed();
+  if (id.isEmpty()) co_return std::nullopt;
+  co_return id;
+}
+
 QCoro::Task<Json> QbSync::deleteMedia(QString remoteId, Json itens, std::optional<qint64> revisao) {
-  const QString id = QString::fromLatin1(QUrl::toPercentEncoding(remoteId));
   Json corpo = Json::object();
   corpo["items"] = std::move(itens);
-  return _pedir("DELETE", QStringLiteral("/qb/conversations/") + id + QStringLiteral("/media"),
-                QByteArray::fromStdString(corpo.dump()), revisao);
+  return _pedir("DELETE", QStringLiteral("/qb/conversations/") + segmento(remoteId) + QStringLiteral("/media"),
+                corpoDe(corpo), revisao);
 }
 
 QCoro::Task<Json> QbSync::attachFiles(QString remoteId, Json arquivos, QString papel, QString messageId,
                                       std::optional<qint64> revisao) {
-  const QString id = QString::fromLatin1(QUrl::toPercentEncoding(remoteId));
   Json corpo = Json::object();
   corpo["files"] = std::move(arquivos);
   if (!messageId.isEmpty()) corpo["message_id"] = json::u8(messageId);
   corpo["target_role"] = json::u8(papel);
-  return _pedir("PUT", QStringLiteral("/qb/conversations/") + id + QStringLiteral("/files"),
-                QByteArray::fromStdString(corpo.dump()), revisao);
+  return _pedir("PUT", QStringLiteral("/qb/conversations/") + segmento(remoteId) + QStringLiteral("/files"),
+                corpoDe(corpo), revisao);
 }
 
 QCoro::Task<Json> QbSync::_pedir(QByteArray metodo, QString caminho, QByteArray corpo, std::optional<qint64> revisao) {

@@ -8,8 +8,9 @@
 #include <chrono>
 #include <optional>
 
-// The client of the account's service, as far as the chat page uses it:
-// the plan's usage and the conversation's read-only link. The key goes only
+// The client of the account's service, as far as the screens use it: the
+// plan's usage, the conversation's read-only link, and the library's files
+// on the account. The key goes only
 // to the service's own origin, and in the clear only to this computer.
 class QbSync {
 public:
@@ -25,6 +26,15 @@ public:
   // GET "/qb/link-preview?url=": the preview object the service made.
   QCoro::Task<Json> previaDeLink(QString endereco);
 
+  // GET "/qb/storage": the account's cloud-storage use ("unlimited",
+  // "used_bytes", "limit_bytes").
+  QCoro::Task<Json> storage();
+  // GET "/qb/conversations/<id>": the conversation as the service holds it.
+  QCoro::Task<Json> get(QString remoteId);
+  // GET "/qb/link?client_id=": the service's id of the conversation this
+  // client calls `clientId`; none on a 404 or an empty answer, any other
+  // failure reaches the caller.
+  QCoro::Task<std::optional<QString>> vinculoConfirmado(QString clientId);
   // DELETE "/qb/conversations/<id>/media" with {"items": [{"message_id",
   // "index"}]}; "If-Match" when a revision is given.
   QCoro::Task<Json> deleteMedia(QString remoteId, Json itens, std::optional<qint64> revisao = std::nullopt);

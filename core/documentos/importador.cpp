@@ -398,8 +398,17 @@ QCoro::Task<QList<ConversaDeFora>> Importador::ler(QString fonteId) const {
     for (const QString &a : copia._arquivosDe(*fonte)) arquivos.append({QFileInfo(a).lastModified(), a});
     std::stable_sort(arquivos.begin(), arquivos.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     if (arquivos.size() > kArquivosPorLeitura) arquivos.resize(kArquivosPorLeitura);
-    for (const auto &[quando, caminho] : arquivos)
-      if (auto c = copia.lerArquivo(fonteId, caminho)) r.append(std::move(*c));
+    // A session found in two files (a copy, a resumed session's new file)
+    // is the newest one's: an older copy stored after it would undo it.
+    QSet<QString> ids;
+    for (const auto &[quando, caminho] : arquivos) {
+      auto c = copia.lerArquivo(fonteId, caminho);
+      if (!c) continue;
+      const QString id = idLocal(*c);
+      if (ids.contains(id)) continue;
+      ids.insert(id);
+      r.append(std::move(*c));
+    }
     return r;
   });
   co_return co_await f;

@@ -71,7 +71,7 @@ struct ContagemSoltas {
 };
 
 // Named arguments of `listarImagensDaBiblioteca`.
-struct FiltroDaBiblioteca {
+struct OpcoesDaBiblioteca {
   FiltroBiblioteca filtro = FiltroBiblioteca::todas;
   std::optional<qint64> inicio{};
   std::optional<qint64> fimExclusivo{};
@@ -153,7 +153,7 @@ public:
   QCoro::Task<PaginaDaBiblioteca> listarImagensDaBiblioteca(QString conta,
                                                             std::optional<QString> conversaId,
                                                             int tamanhoDaPagina,
-                                                            FiltroDaBiblioteca filtro = {});
+                                                            OpcoesDaBiblioteca filtro = {});
   QCoro::Task<QStringList> excluirMidiasDaBiblioteca(QList<ItemDaBiblioteca> itens);
   QCoro::Task<void> atualizarStorageDaBiblioteca(ItemDaBiblioteca item,
                                                  std::optional<qint64> indiceRemoto,

@@ -51,8 +51,8 @@ void itensDaMensagem(const Message &m, const QString &titulo, QList<ItemDaBiblio
       it.mime = QStringLiteral("application/octet-stream");
       it.storage = QStringLiteral("remoto");
       it.origem = OrigemImagem::gerada;
-      it.somenteLeitura = true;
-      it.indiceImagem = -1;
+      it.remoto = true;
+      it.indiceRemoto = -1;
     } else if (p.type == u"video_gerado") {
       const Json info = p.infoDoVideo();
       QString caminho = p.path.value_or(QString()).trimmed();
@@ -70,26 +70,27 @@ void itensDaMensagem(const Message &m, const QString &titulo, QList<ItemDaBiblio
       }
       if (!nuvem.isEmpty()) it.cloudId = nuvem;
       it.sensivel = p.sensitive || json::booleano(info, "sensivel");
-      it.duracaoSegundos = json::numero(info, "duracao");
+      it.duracao = json::numero(info, "duracao");
       it.mime = QStringLiteral("video/mp4");
       it.storage = QStringLiteral("video");
       it.origem = OrigemImagem::gerada;
-      it.indiceImagem = -1;
+      it.indiceRemoto = -1;
       it.videoId = id;
     } else if (p.type == u"image" || p.type == u"doc") {
       const QString caminho = p.path.value_or(QString()).trimmed();
       if (caminho.isEmpty()) continue;
       it.caminho = caminho;
       if (p.remoteIndex) {
-        it.indiceImagem = int(*p.remoteIndex);
+        it.indiceRemoto = int(*p.remoteIndex);
       } else {
         int antes = 0;
         for (int k = 0; k < j; ++k) antes += ehMidiaOuApagada(m.parts[k]) ? 1 : 0;
-        it.indiceImagem = antes;
+        it.indiceRemoto = antes;
       }
       it.mime = p.mime.value_or(QStringLiteral("application/octet-stream"));
       it.nome = p.nome ? *p.nome : ultimoSegmento(caminho).trimmed();
-      it.tamanho = p.tamanho ? *p.tamanho : tamanhoDoArquivo(caminho);
+      // A part stored without its size reads 0: the file tells it.
+      it.tamanho = p.tamanho && *p.tamanho > 0 ? *p.tamanho : tamanhoDoArquivo(caminho);
       it.cloudId = p.cloudId;
       it.storage = p.storage;
       it.sensivel = p.sensitive;
@@ -101,11 +102,11 @@ void itensDaMensagem(const Message &m, const QString &titulo, QList<ItemDaBiblio
   }
 }
 
-// The path as it appears inside the stored JSON, ready for LIKE.
-QString padraoDoCaminho(const QString &caminho) {
+// The path as it appears inside the stored JSON.
+QString caminhoNoJson(const QString &caminho) {
   std::string t = json::texto(Json(json::u8(caminho)));
   if (t.size() >= 2) t = t.substr(1, t.size() - 2);
-  return QStringLiteral("%") + banco::escaparLike(QString::fromStdString(t)) + QStringLiteral("%");
+  return QString::fromStdString(t);
 }
 
 std::optional<Message> mensagemPorId(Db &, std::vector<Linha> linhas) {
@@ -118,21 +119,25 @@ std::optional<Message> mensagemPorId(Db &, std::vector<Linha> linhas) {
 QCoro::Task<PaginaDaBiblioteca> Db::listarImagensDaBiblioteca(QString conta,
                                                               std::optional<QString> conversaId,
                                                               int tamanhoDaPagina,
-                                                              FiltroDaBiblioteca filtro) {
+                                                              OpcoesDaBiblioteca filtro) {
   auto aberto = db();
   co_await aberto;
   auto f = naConexao([this, conta, conversaId, tamanhoDaPagina, filtro](SQLite::Database &) {
+    // The messages lead the join (CROSS JOIN keeps them outside): their
+    // creation-time index then gives the page in order. Led by the
+    // conversations of the account, every file-bearing message of a large
+    // file was sorted for each page.
     std::string sql = "SELECT m.*, c.title AS titulo_da_conversa FROM messages m "
-                      "JOIN conversations c ON c.id = m.conversation_id WHERE (";
+                      "CROSS JOIN conversations c ON c.id = m.conversation_id WHERE (";
     Parametros p;
     bool primeiro = true;
+    // A plain substring test of the stored JSON: the kind's text goes in as
+    // a bound value, never as a pattern.
     for (const char *tipo : {"image", "doc", "arquivo_remoto", "video_gerado"}) {
       if (!primeiro) sql += " OR ";
       primeiro = false;
-      sql += "m.content_json LIKE ? ESCAPE '\\'";
-      QString t = QString::fromLatin1(tipo);
-      t.replace(u'_', QStringLiteral("\\_"));
-      p.emplace_back(QStringLiteral("%\"type\":\"") + t + QStringLiteral("\"%"));
+      sql += "instr(m.content_json, ?) > 0";
+      p.emplace_back(QStringLiteral("\"type\":\"") + QString::fromLatin1(tipo) + QStringLiteral("\""));
     }
     sql += ") AND m.role IN ('user', 'assistant')";
     if (conversaId && !conversaId->trimmed().isEmpty()) {
@@ -187,7 +192,7 @@ QCoro::Task<QStringList> Db::excluirMidiasDaBiblioteca(QList<ItemDaBiblioteca> i
       Json e = Json::object();
       e["mensagem_id"] = json::u8(it.mensagemId);
       e["indice"] = it.indice;
-      e["indice_remoto"] = it.indiceImagem;
+      e["indice_remoto"] = it.indiceRemoto;
       e["caminho"] = json::u8(it.caminho);
       lista.push_back(std::move(e));
     }
@@ -222,7 +227,7 @@ QCoro::Task<QStringList> Db::excluirMidiasDaBiblioteca(QList<ItemDaBiblioteca> i
           if (!caminho.isEmpty()) notados << caminho;
           ContentPart apagada;
           apagada.type = QStringLiteral("media_deleted");
-          apagada.remoteIndex = velha.remoteIndex ? velha.remoteIndex : std::optional<qint64>(it.indiceImagem);
+          apagada.remoteIndex = velha.remoteIndex ? velha.remoteIndex : std::optional<qint64>(it.indiceRemoto);
           apagada.storage = QStringLiteral("local");
           m->parts[it.indice] = apagada;
           mudou = true;
@@ -236,14 +241,14 @@ QCoro::Task<QStringList> Db::excluirMidiasDaBiblioteca(QList<ItemDaBiblioteca> i
     }
     // Only after the commit: a failed deletion must not remove any file.
     if (notados.isEmpty()) return QStringList();
-    // One pass over the messages for all paths: each row is tested against
-    // every pattern (the CROSS JOIN keeps the messages in the outer loop).
-    Json padroes = Json::array();
-    for (const QString &caminho : notados) padroes.push_back(json::u8(padraoDoCaminho(caminho)));
+    // One pass over the messages for all paths: each row is searched for
+    // every path (the CROSS JOIN keeps the messages in the outer loop).
+    Json trechos = Json::array();
+    for (const QString &caminho : notados) trechos.push_back(json::u8(caminhoNoJson(caminho)));
     QSet<qint64> usados;
     for (const Linha &l : consultar("SELECT DISTINCT p.key AS i FROM messages m CROSS JOIN "
-                                    "json_each(?) p WHERE m.content_json LIKE p.value ESCAPE '\\'",
-                                    {QString::fromStdString(json::texto(padroes))}))
+                                    "json_each(?) p WHERE instr(m.content_json, p.value) > 0",
+                                    {QString::fromStdString(json::texto(trechos))}))
       if (const auto *i = std::get_if<qint64>(l.valor(u"i"))) usados.insert(*i);
     QStringList livres;
     for (qsizetype i = 0; i < notados.size(); ++i)
@@ -262,7 +267,7 @@ QCoro::Task<void> Db::atualizarStorageDaBiblioteca(ItemDaBiblioteca item,
     Json d = Json::object();
     d["mensagem_id"] = json::u8(item.mensagemId);
     d["indice"] = item.indice;
-    d["indice_remoto"] = item.indiceImagem;
+    d["indice_remoto"] = item.indiceRemoto;
     d["caminho"] = json::u8(item.caminho);
     d["mime"] = json::u8(item.mime);
     d["nome"] = json::u8(item.nome);
@@ -281,7 +286,7 @@ QCoro::Task<void> Db::atualizarStorageDaBiblioteca(ItemDaBiblioteca item,
     const ContentPart velha = m->parts[item.indice];
     const std::optional<qint64> indice =
         indiceRemoto ? indiceRemoto
-                     : (velha.remoteIndex ? velha.remoteIndex : std::optional<qint64>(item.indiceImagem));
+                     : (velha.remoteIndex ? velha.remoteIndex : std::optional<qint64>(item.indiceRemoto));
     ContentPart nova;
     nova.path = velha.path ? velha.path : std::optional<QString>(item.caminho);
     nova.mime = velha.mime ? velha.mime : std::optional<QString>(item.mime);

@@ -280,6 +280,9 @@ void garantirIndices(SQLite::Database &db) {
       {"messages", "CREATE INDEX IF NOT EXISTS ix_msg_andamento ON messages(status, created_at) "
                    "WHERE status = 'streaming'"},
       {"memories", "CREATE INDEX IF NOT EXISTS ix_mem_conta ON memories(conta, updated_at)"},
+      // The library walks the messages newest first and stops after its
+      // page, instead of sorting every message that holds a file.
+      {"messages", "CREATE INDEX IF NOT EXISTS ix_msg_criacao ON messages(created_at, id)"},
   };
   auto existe = [&db](const char *tipo, const char *nome) {
     SQLite::Statement q(db, "SELECT 1 FROM sqlite_master WHERE type = ? AND name = ?");

@@ -17,7 +17,7 @@ ItemDaBiblioteca entradaDe(const ItemDaBibliotecaIpc &i) {
   ItemDaBiblioteca e;
   e.mensagemId = i.mensagemId;
   e.indice = int(i.indice);
-  e.indiceImagem = int(i.indiceRemoto);
+  e.indiceRemoto = int(i.indiceRemoto);
   e.id = i.mensagemId + QLatin1Char(':') + QString::number(i.indice);
   e.caminho = i.caminho;
   e.mime = i.mime;

@@ -21,7 +21,7 @@ struct ItemDaBiblioteca {
   QString conversaId{};
   QString mensagemId{};
   int indice = 0;        // part index
-  int indiceImagem = -1; // -1 for generated videos and remote files
+  int indiceRemoto = -1; // -1 for generated videos and remote files
   QString tituloConversa{};
   QString caminho{};
   QString mime{};
@@ -33,11 +33,12 @@ struct ItemDaBiblioteca {
   OrigemImagem origem = OrigemImagem::enviada;
   qint64 criadoEm = 0;
   bool sensivel = false;
-  bool somenteLeitura = false;
+  // A file held on a server, opened by its address.
+  bool remoto = false;
   QString videoId{};
-  double duracaoSegundos = 0;
+  double duracao = 0; // seconds, generated videos only
 
-  bool soLeitura() const { return somenteLeitura || storage == u"video"; }
+  bool soLeitura() const { return remoto || storage == u"video"; }
   bool naNuvem() const { return storage == u"cloud" && cloudId && !cloudId->isEmpty(); }
   bool videoSemArquivo() const;
 

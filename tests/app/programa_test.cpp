@@ -1,4 +1,5 @@
 #include "support/pastas_de_teste.h"
+#include "data/banco/db.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "app/janela_quick.h"
 #include "runner/instancia_unica.h"
@@ -542,6 +543,56 @@ TEST_F(ProgramaReal, LeitorDeTelaLeAPaginaDasWorktrees) {
   ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
   const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_WORKTREES), {}, 120000);
   EXPECT_TRUE(saida.contains(QStringLiteral("worktrees: ok"))) << saida.toStdString();
+}
+
+// The library in the shipped program, over a database holding a picture
+// and a document, as a screen reader reaches it from the settings and reads
+// its chips, rows and viewer buttons over the accessibility bus.
+TEST_F(ProgramaReal, LeitorDeTelaPercorreABiblioteca) {
+  if (!BarramentoAcessivel::existe()) GTEST_SKIP() << "sem at-spi2-core ou python3-pyatspi";
+  const QString biblioteca = raiz.filePath(QStringLiteral("home/.vexora/biblioteca"));
+  QDir().mkpath(biblioteca + QStringLiteral("/imagens"));
+  QDir().mkpath(biblioteca + QStringLiteral("/documentos"));
+  QImage foto(64, 48, QImage::Format_RGB32);
+  foto.fill(QColor(0x3b, 0x7d, 0xd8));
+  ASSERT_TRUE(foto.save(biblioteca + QStringLiteral("/imagens/foto.png")));
+  QFile pdf(biblioteca + QStringLiteral("/documentos/relatorio.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+  pdf.write("%PDF-1.4\n%%EOF\n");
+  pdf.close();
+  {
+    Db db(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")));
+    Conversation c;
+    c.id = QStringLiteral("fotos");
+    c.title = QStringLiteral("Conversa das fotos");
+    c.createdAt = c.updatedAt = QDateTime::currentMSecsSinceEpoch();
+    rodar(db.upsertConversation(c));
+    Message m;
+    m.id = QStringLiteral("fotos-1");
+    m.conversationId = c.id;
+    m.role = QStringLiteral("user");
+    ContentPart imagem;
+    imagem.type = QStringLiteral("image");
+    imagem.path = biblioteca + QStringLiteral("/imagens/foto.png");
+    imagem.mime = QStringLiteral("image/png");
+    ContentPart doc;
+    doc.type = QStringLiteral("doc");
+    doc.path = biblioteca + QStringLiteral("/documentos/relatorio.pdf");
+    doc.mime = QStringLiteral("application/pdf");
+    doc.nome = QStringLiteral("relatorio.pdf");
+    m.parts = {ContentPart::text(QStringLiteral("Olhe estes")), imagem, doc};
+    m.createdAt = m.updatedAt = c.createdAt;
+    rodar(db.upsertMessage(m));
+    rodar(db.fechar());
+  }
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
+  a11y.ligar(p);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
+  const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_BIBLIOTECA), {}, 120000);
+  EXPECT_TRUE(saida.contains(QStringLiteral("biblioteca: ok"))) << saida.toStdString();
 }
 
 namespace {

@@ -142,7 +142,7 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
 static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 2 * kF, "a device hook is missing from the list");
 static_assert(sizeof(GanchosDasExtensoes) == 11 * kF, "a hook of the skills page is missing from the list");
-static_assert(sizeof(GanchosDosDocumentos) == 3 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
+static_assert(sizeof(GanchosDosDocumentos) == 5 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
               "a language-server hook of the dispatcher is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Comandos) == 8 * kF,
@@ -842,6 +842,8 @@ QList<Gancho> ganchosDosDocumentos() {
       Gancho{QStringLiteral("documentos"), QStringLiteral("estado"), static_cast<bool>(g.estado)},
       Gancho{QStringLiteral("documentos"), QStringLiteral("importador"), static_cast<bool>(g.importador)},
       Gancho{QStringLiteral("documentos"), QStringLiteral("escolherPasta"), static_cast<bool>(g.escolherPasta)},
+      Gancho{QStringLiteral("documentos"), QStringLiteral("abrirNoNavegador"), static_cast<bool>(g.abrirNoNavegador)},
+      Gancho{QStringLiteral("documentos"), QStringLiteral("fecharTelas"), static_cast<bool>(g.fecharTelas)},
   };
 }
 
@@ -1089,7 +1091,7 @@ TEST_F(ProgramaLigado, AreaDeTrabalhoSegueAConversaEPerdeOLayoutDaApagada) {
   AreaTrabalho &area = AreaTrabalho::instance();
   QQmlEngine motor;
   prepararMotorQml(motor);
-  for (const char *tipo : {"terminal", "resumo", "tarefas", "projeto", "arquivo"}) {
+  for (const char *tipo : {"terminal", "resumo", "tarefas", "projeto", "arquivo", "biblioteca"}) {
     const QUrl url(area.conteudoDe(QString::fromLatin1(tipo)));
     QQmlComponent c(&motor, url);
     EXPECT_TRUE(c.isReady()) << tipo << ": " << c.errorString().toStdString();
@@ -1356,9 +1358,19 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
   EXPECT_EQ(ServicosDosAjustes::instance().paginaDe(QStringLiteral("memoria")),
             QStringLiteral("qrc:/qt/qml/Vexora/Config/MemoriaPage.qml"));
   EXPECT_TRUE(ServicosDosAjustes::instance().paginaDe(QStringLiteral("ssh")).isEmpty());
+  // The library opens in the layout from the rail and the list's menu, and
+  // as the hub's page.
+  t->acionar(QStringLiteral("biblioteca"));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("biblioteca"));
+  tela.fecharPagina();
+  t->escolherNoMenuDaLista(QStringLiteral("biblioteca"));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("biblioteca"));
+  tela.fecharPagina();
+  EXPECT_EQ(ServicosDosAjustes::instance().paginaDe(QStringLiteral("biblioteca")),
+            QStringLiteral("qrc:/qt/qml/Vexora/Documentos/BibliotecaNoPainel.qml"));
   EXPECT_EQ(barras.count(), 0);
 
-  t->acionar(QStringLiteral("biblioteca"));
+  t->acionar(QStringLiteral("conexoes"));
   ASSERT_EQ(barras.count(), 1);
   EXPECT_EQ(barras.takeFirst()[0].toString(), QStringLiteral("Esta tela ainda não está disponível nesta versão."));
   for (const char *e : {"file:///etc/passwd", "javascript:alert(1)"}) {
@@ -3379,6 +3391,111 @@ TEST_F(ProgramaLigado, HooksDaPessoaReagemAoTurno) {
   QSslConfiguration::setDefaultConfiguration(antes);
   rodar(perm.definir(Capacidade::redeExterna, CapacidadeInfo::padrao(Capacidade::redeExterna)));
   rodar(perm.definir(Capacidade::terminalLocal, Permissao::negar));
+}
+
+// A scripted turn calls every vault tool on a test vault: it reads, lists
+// and searches; each write waits for the person's answer (refused, nothing
+// is written; granted, the note is written and read back); a link out of
+// the vault is refused for reading and writing alike.
+TEST_F(ProgramaLigado, FerramentasDoObsidianNumTurnoDoModelo) {
+  ASSERT_TRUE(pronto);
+  const QString cofre = raiz->filePath(QStringLiteral("cofre do turno"));
+  const QString fora = raiz->filePath(QStringLiteral("fora do cofre"));
+  const auto escrever = [](const QString &caminho, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+  };
+  const auto ler = [](const QString &caminho) {
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  };
+  escrever(cofre + QStringLiteral("/.obsidian/daily-notes.json"), R"({"folder": "Diário", "format": "YYYY-MM-DD"})");
+  escrever(cofre + QStringLiteral("/Projetos/Obra.md"), "# Obra\n\nO orçamento da obra foi aprovado. #obra\n");
+  escrever(cofre + QStringLiteral("/Ideias.md"), "Plantar um jardim.\n");
+  escrever(fora + QStringLiteral("/segredo.md"), "não leia\n");
+  ASSERT_TRUE(QFile::link(fora, cofre + QStringLiteral("/atalho")));
+  CofreObsidian &c = CofreObsidian::instance();
+  rodar(c.definir(QStringLiteral("notas"), cofre));
+  Permissoes &perm = Permissoes::instance();
+  const Permissao portaAntes = perm.de(Capacidade::obsidian);
+  rodar(perm.definir(Capacidade::obsidian, Permissao::perguntar));
+  const auto perguntarAntes = perm.aoPedirAutorizacao;
+  bool resposta = false;
+  QStringList pedidos;
+  perm.aoPedirAutorizacao = [&](Capacidade cap, QString pedido) -> QCoro::Task<std::optional<bool>> {
+    if (cap == Capacidade::obsidian) pedidos << pedido;
+    co_return resposta;
+  };
+
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  AppState &s = AppState::instance();
+  ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("obsidian no turno"));
+  rodar(s.newConversation(std::nullopt, perfil, false));
+  const QList<std::pair<const char *, Json>> escritas{
+      {"obsidian_criar", Json{{"caminho", "Nova ideia.md"}, {"conteudo", "Uma horta no quintal."}}},
+      {"obsidian_anexar", Json{{"caminho", "Ideias.md"}, {"texto", "Regar de manhã."}}},
+      {"obsidian_nota_do_dia", Json{{"texto", "Liguei para o mestre de obras."}}},
+      {"obsidian_salvar_conversa", Json{{"titulo", "Resumo da obra"}, {"conteudo", "Decidimos o telhado."}}},
+      {"obsidian_criar", Json{{"caminho", "atalho/plantado.md"}, {"conteudo", "fora"}}},
+  };
+  auto rodada = [&](bool comLeituras) {
+    QList<std::pair<const char *, Json>> chamadas;
+    if (comLeituras)
+      chamadas = {{"obsidian_buscar", Json{{"consulta", "orçamento"}}},
+                  {"obsidian_ler", Json{{"caminho", "Ideias"}}},
+                  {"obsidian_listar", Json::object()},
+                  {"obsidian_ler", Json{{"caminho", "atalho/segredo.md"}}}};
+    chamadas += escritas;
+    rodadaDeChamadas(servidor, chamadas);
+    EXPECT_EQ(rodar(s.send(QStringLiteral("cuide das minhas notas"))), ResultadoEnvio::enviado);
+    (void)QTest::qWaitFor([] { return MotorDeTurno::instance().turnosAndando() == 0; }, 60000);
+    return s.messages.isEmpty() ? QList<AcaoDaIa>() : s.messages.last().acoes;
+  };
+
+  // Refused: only the reads went through; nothing was written.
+  const QList<AcaoDaIa> recusadas = rodada(true);
+  ASSERT_EQ(recusadas.size(), 9);
+  QList<bool> oks;
+  for (const AcaoDaIa &a : recusadas) oks << a.ok;
+  EXPECT_EQ(oks, (QList<bool>{true, true, true, false, false, false, false, false, false}));
+  EXPECT_TRUE(recusadas[0].saida.contains(QStringLiteral("Projetos/Obra.md"))) << recusadas[0].saida.toStdString();
+  EXPECT_EQ(recusadas[1].saida, QStringLiteral("Plantar um jardim.\n"));
+  EXPECT_TRUE(recusadas[2].saida.contains(QStringLiteral("Projetos"))) << recusadas[2].saida.toStdString();
+  EXPECT_FALSE(recusadas[2].saida.contains(QStringLiteral(".obsidian"))) << recusadas[2].saida.toStdString();
+  EXPECT_TRUE(recusadas[3].saida.contains(QStringLiteral("fora do cofre"))) << recusadas[3].saida.toStdString();
+  for (int i = 4; i < 8; ++i) EXPECT_EQ(recusadas[i].rotulo, QStringLiteral("Recusado no Obsidian")) << i;
+  EXPECT_TRUE(recusadas[8].saida.contains(QStringLiteral("fora do cofre"))) << recusadas[8].saida.toStdString();
+  EXPECT_EQ(pedidos.size(), 4);
+  EXPECT_FALSE(QFileInfo::exists(cofre + QStringLiteral("/Nova ideia.md")));
+  EXPECT_EQ(ler(cofre + QStringLiteral("/Ideias.md")), QStringLiteral("Plantar um jardim.\n"));
+  EXPECT_FALSE(QFileInfo::exists(cofre + QStringLiteral("/Diário")));
+  EXPECT_FALSE(QFileInfo::exists(cofre + QStringLiteral("/Vexora")));
+
+  // Granted: each write is read back; the link out still writes nothing.
+  resposta = true;
+  const QList<AcaoDaIa> gravadas = rodada(false);
+  ASSERT_EQ(gravadas.size(), 5);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(gravadas[i].ok) << i << ": " << gravadas[i].saida.toStdString();
+    EXPECT_TRUE(gravadas[i].saida.startsWith(QStringLiteral("Gravado e conferido em "))) << gravadas[i].saida.toStdString();
+  }
+  EXPECT_FALSE(gravadas[4].ok);
+  EXPECT_TRUE(ler(cofre + QStringLiteral("/Nova ideia.md")).contains(QStringLiteral("Uma horta no quintal.")));
+  EXPECT_TRUE(ler(cofre + QStringLiteral("/Ideias.md")).endsWith(QStringLiteral("Regar de manhã.\n")));
+  const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  EXPECT_TRUE(ler(cofre + QStringLiteral("/Diário/") + hoje + QStringLiteral(".md"))
+                  .contains(QStringLiteral("Liguei para o mestre de obras.")));
+  const QStringList salvas = QDir(cofre + QStringLiteral("/Vexora")).entryList({QStringLiteral("*.md")}, QDir::Files);
+  ASSERT_EQ(salvas.size(), 1);
+  EXPECT_TRUE(ler(cofre + QStringLiteral("/Vexora/") + salvas[0]).contains(QStringLiteral("Decidimos o telhado.")));
+  EXPECT_EQ(QDir(fora).entryList(QDir::Files), QStringList{QStringLiteral("segredo.md")});
+
+  perm.aoPedirAutorizacao = perguntarAntes;
+  rodar(perm.definir(Capacidade::obsidian, portaAntes));
+  rodar(c.desconectar());
 }
 
 // Start-up gives the automations the task store's workers and closes a run

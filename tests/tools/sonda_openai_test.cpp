@@ -161,6 +161,14 @@ TEST(SondaOpenAi, VendorClientReadsEveryFixtureAsTheVendorsOwn) {
          EXPECT_EQ(r["conteudo"], "Resposta inteira.");
          EXPECT_EQ(r["tool_calls"].size(), 1u);
        }},
+      {"responses_texto", "responses",
+       [&](const Json &r) {
+         ok(r);
+         EXPECT_EQ(r["texto"], "Olá! Como posso ajudar? 🙂");
+         EXPECT_EQ(r["conteudo"], "Olá! Como posso ajudar? 🙂");
+         EXPECT_EQ(r["status"], "completed");
+         EXPECT_EQ(r["usage"]["total_tokens"], 37);
+       }},
       {"modelos_servico", "modelos",
        [&](const Json &r) {
          ok(r);
@@ -178,7 +186,10 @@ TEST(SondaOpenAi, VendorClientReadsEveryFixtureAsTheVendorsOwn) {
   servidor.definirEscalaDeTempo(0.2);
   QStringList modos;
   for (const auto &c : casos) {
-    const QString rota = std::string(c.modo) == "modelos" ? QStringLiteral("modelos") : QStringLiteral("chat");
+    const std::string modo = c.modo;
+    const QString rota = modo == "modelos"     ? QStringLiteral("modelos")
+                         : modo == "responses" ? QStringLiteral("responses")
+                                               : QStringLiteral("chat");
     servidor.enfileirar(rota, ServidorDeModelos::fixture(QString::fromUtf8(c.fixture)));
     modos << QString::fromUtf8(c.modo);
   }

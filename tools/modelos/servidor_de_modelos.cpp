@@ -302,6 +302,7 @@ QString ServidorDeModelos::rotaDe(const QByteArray &metodo, const QByteArray &ca
   for (const QString &b : _bases) {
     if (metodo == "POST" && c == b + QStringLiteral("/chat/completions")) return QStringLiteral("chat");
     if (metodo == "POST" && c == b + QStringLiteral("/messages")) return QStringLiteral("anthropic");
+    if (metodo == "POST" && c == b + QStringLiteral("/responses")) return QStringLiteral("responses");
     if (metodo == "GET" && c == b + QStringLiteral("/models")) return QStringLiteral("modelos");
     if (metodo == "POST" && c.startsWith(b + QStringLiteral("/models/"))) {
       if (c.endsWith(QLatin1String(":streamGenerateContent"))) return QStringLiteral("gemini");
@@ -317,7 +318,7 @@ QString ServidorDeModelos::rotaDe(const QByteArray &metodo, const QByteArray &ca
 Roteiro ServidorDeModelos::padraoDe(const QString &rota, const QByteArray &metodo,
                                     const QByteArray &caminho) const {
   if (auto it = _padroes.find(rota); it != _padroes.end()) return *it;
-  if (rota == u"chat")
+  if (rota == u"chat" || rota == u"responses")
     return Roteiro::json(500, erroOpenAi("stand-in: no script queued for this request",
                                          "server_error", "no_script"));
   if (rota == u"anthropic")

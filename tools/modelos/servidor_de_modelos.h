@@ -33,6 +33,7 @@ struct PedidoGravado {
 // Routes (logical names for scripts):
 //   "chat"        POST /v1/chat/completions, and <base>/chat/completions
 //   "anthropic"   POST /v1/messages (Anthropic Messages), and <base>/messages
+//   "responses"   POST /v1/responses (OpenAI Responses), and <base>/responses
 //   "gemini"      POST /v1beta/models/<model>:streamGenerateContent, and
 //                 the same under <base>; "gemini_inteira" for
 //                 :generateContent

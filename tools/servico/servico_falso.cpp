@@ -4,6 +4,10 @@
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <optional>
 
 namespace {
 ServicoFalso::Relato relatoDe(const QHttpServerRequest &req) {
@@ -18,6 +22,7 @@ ServicoFalso::Relato relatoDe(const QHttpServerRequest &req) {
   for (const auto &h : req.headers()) {
     if (h.first.compare("authorization", Qt::CaseInsensitive) == 0) r.autorizacao = h.second;
     if (h.first.compare("content-type", Qt::CaseInsensitive) == 0) r.tipoDeConteudo = h.second;
+    if (h.first.compare("if-match", Qt::CaseInsensitive) == 0) r.seRevisao = h.second;
     if (h.first.compare("x-vexora-client", Qt::CaseInsensitive) == 0) r.cliente = h.second;
   }
   return r;
@@ -28,6 +33,10 @@ QByteArray tipoDe(const QByteArray &corpo) {
   const QByteArray t = corpo.trimmed();
   return t.startsWith('{') || t.startsWith('[') ? QByteArrayLiteral("application/json")
                                                 : QByteArrayLiteral("application/octet-stream");
+}
+
+QHttpServerResponse json(const QByteArray &corpo, int status) {
+  return QHttpServerResponse("application/json", corpo, QHttpServerResponder::StatusCode(status));
 }
 } // namespace
 
@@ -100,6 +109,63 @@ ServicoFalso::ServicoFalso(QObject *parent) : QObject(parent), _http(std::make_u
                  return QHttpServerResponse("application/json", respostaDoCompartilhamento,
                                             QHttpServerResponder::StatusCode(statusDoCompartilhamento));
                });
+  _http->route(QStringLiteral("/v1/qb/conversations/<arg>"), QHttpServerRequest::Method::Get,
+               [this](const QString &id, const QHttpServerRequest &) {
+                 if (!revisoes.contains(id)) return json(R"({"error":{"message":"conversa não encontrada"}})", 404);
+                 const QJsonObject o{{QStringLiteral("id"), id}, {QStringLiteral("revision"), revisoes.value(id)}};
+                 return json(QJsonDocument(o).toJson(QJsonDocument::Compact), 200);
+               });
+  // A conditional write on a conversation: the forced status, the missing
+  // conversation, the stale revision, or the write (its new revision).
+  auto escrita = [this](const QString &id, const Relato &r) -> std::optional<QHttpServerResponse> {
+    if (!statusDasEscritas.empty()) {
+      const int status = statusDasEscritas.front();
+      statusDasEscritas.pop_front();
+      return json(R"({"error":{"message":"recusado"}})", status);
+    }
+    if (!revisoes.contains(id)) return json(R"({"error":{"message":"conversa não encontrada"}})", 404);
+    if (!r.seRevisao.isEmpty() && r.seRevisao.toLongLong() != revisoes.value(id))
+      return json(R"({"error":{"message":"revisão desatualizada"}})", 409);
+    ++revisoes[id];
+    return std::nullopt;
+  };
+  _http->route(QStringLiteral("/v1/qb/conversations/<arg>/media"), QHttpServerRequest::Method::Delete,
+               [this, escrita](const QString &id, const QHttpServerRequest &req) {
+                 const Relato r = relatoDe(req);
+                 _exclusoes << r;
+                 if (auto recusa = escrita(id, r)) return std::move(*recusa);
+                 const QJsonObject conversa{{QStringLiteral("revision"), revisoes.value(id)}};
+                 return json(QJsonDocument(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("conversation"), conversa}})
+                                 .toJson(QJsonDocument::Compact), 200);
+               });
+  _http->route(QStringLiteral("/v1/qb/conversations/<arg>/files"), QHttpServerRequest::Method::Put,
+               [this, escrita](const QString &id, const QHttpServerRequest &req) {
+                 const Relato r = relatoDe(req);
+                 _envios << r;
+                 if (auto recusa = escrita(id, r)) return std::move(*recusa);
+                 QJsonArray subidos;
+                 const QJsonArray arquivos = QJsonDocument::fromJson(r.corpo).object().value(QStringLiteral("files")).toArray();
+                 for (qsizetype i = 0; i < arquivos.size(); ++i) {
+                   const QByteArray bytes = QByteArray::fromBase64(arquivos[i].toObject().value(QStringLiteral("base64")).toString().toLatin1());
+                   subidos.append(QJsonObject{{QStringLiteral("client_index"), int(i)},
+                                              {QStringLiteral("id"), QString(QStringLiteral("arq-") + QString::number(++_arquivos))},
+                                              {QStringLiteral("index"), _indices[id]++},
+                                              {QStringLiteral("size"), int(bytes.size())}});
+                 }
+                 const QJsonObject conversa{{QStringLiteral("revision"), revisoes.value(id)}};
+                 return json(QJsonDocument(QJsonObject{{QStringLiteral("uploaded"), subidos}, {QStringLiteral("conversation"), conversa}})
+                                 .toJson(QJsonDocument::Compact), 200);
+               });
+  _http->route(QStringLiteral("/v1/qb/link"), QHttpServerRequest::Method::Get, [this](const QHttpServerRequest &req) {
+    const QString cliente = req.query().queryItemValue(QStringLiteral("client_id"), QUrl::FullyDecoded);
+    if (!vinculos.contains(cliente)) return json(R"({"error":{"message":"sem vínculo"}})", 404);
+    return json(QJsonDocument(QJsonObject{{QStringLiteral("conversation_id"), vinculos.value(cliente)}})
+                    .toJson(QJsonDocument::Compact), 200);
+  });
+  _http->route(QStringLiteral("/v1/qb/storage"), QHttpServerRequest::Method::Get, [this](const QHttpServerRequest &) {
+    ++pedidosDoArmazenamento;
+    return json(armazenamento, statusDoArmazenamento);
+  });
   // The video routes: the job's id comes percent-encoded as one segment.
   const auto responder = [this](const ServicoFalso::Resposta &r, QHttpServerResponder &resp) {
     if (r.calada) {
@@ -160,16 +226,6 @@ ServicoFalso::ServicoFalso(QObject *parent) : QObject(parent), _http(std::make_u
                    return;
                  }
                  resp.write(*it, "application/octet-stream", QHttpServerResponder::StatusCode::Ok);
-               });
-  _http->route(QStringLiteral("/v1/qb/conversations/<arg>/files"), QHttpServerRequest::Method::Put,
-               [this](const QString &, const QHttpServerRequest &req) {
-                 _nuvem << relatoDe(req);
-                 return QHttpServerResponse("application/json", respostaDaNuvem, QHttpServerResponder::StatusCode(statusDaNuvem));
-               });
-  _http->route(QStringLiteral("/v1/qb/conversations/<arg>/media"), QHttpServerRequest::Method::Delete,
-               [this](const QString &, const QHttpServerRequest &req) {
-                 _nuvem << relatoDe(req);
-                 return QHttpServerResponse("application/json", QByteArrayLiteral("{}"), QHttpServerResponder::StatusCode(statusDaNuvem));
                });
   _http->route(QStringLiteral("/mcp/catalogo.json"), QHttpServerRequest::Method::Get,
                [this](const QHttpServerRequest &) {

@@ -19,9 +19,10 @@ class QHttpServer;
 // ("/v1/qb/conversations/<id>/share", POST and DELETE), the link preview
 // ("/v1/qb/link-preview"), the generated videos ("/v1/qb/video/<id>" and
 // its "/cancelar", "/repetir", "/arquivo" and "/capa"), the library's files
-// ("/v1/qb/library/files/<id>"), a conversation's files in the cloud
-// ("/v1/qb/conversations/<id>/files" and "/media") and the MCP catalogue
-// ("/mcp/catalogo.json"): records every request it receives.
+// ("/v1/qb/library/files/<id>"), a conversation's files on the account (the
+// conversation, its link, media deletion, file upload and the storage
+// figures) and the MCP catalogue ("/mcp/catalogo.json"): records every
+// request it receives.
 class ServicoFalso : public QObject {
   Q_OBJECT
 public:
@@ -31,7 +32,8 @@ public:
     QByteArray tipoDeConteudo;
     QByteArray corpo;
     QByteArray metodo;
-    QByteArray cliente;  // "X-Vexora-Client"
+    QByteArray cliente;   // "X-Vexora-Client"
+    QByteArray seRevisao; // the "If-Match" header, empty when absent
   };
 
   explicit ServicoFalso(QObject *parent = nullptr);
@@ -80,6 +82,25 @@ public:
   QHash<QString, Previa> previas;
   QStringList pedidosDePrevia;
 
+  // The account's conversations: revision by remote id ("/v1/qb/
+  // conversations/<id>" answers it; any other id is a 404). A media
+  // deletion ("DELETE …/<id>/media") or an upload ("PUT …/<id>/files")
+  // whose "If-Match" differs from the revision answers 409; a write that
+  // passes adds one to it. An upload answers one "uploaded" entry per file
+  // ("arq-1", "arq-2", … at the next index of the conversation).
+  QHash<QString, qint64> revisoes;
+  // Statuses the next media deletions or uploads answer instead, front first.
+  std::deque<int> statusDasEscritas;
+  QList<Relato> exclusoesDeMidia() const { return _exclusoes; }
+  QList<Relato> envios() const { return _envios; }
+  // "/v1/qb/link?client_id=": the remote id of a client's conversation
+  // (404 for any other).
+  QHash<QString, QString> vinculos;
+  // "/v1/qb/storage": its answer and status; how many times it was asked.
+  QByteArray armazenamento = R"({"unlimited":false,"used_bytes":0,"limit_bytes":0})";
+  int statusDoArmazenamento = 200;
+  int pedidosDoArmazenamento = 0;
+
   // One scripted answer: its status and body; `calada` never answers.
   struct Resposta {
     int status = 200;
@@ -99,13 +120,6 @@ public:
   QHash<QString, QByteArray> arquivosDaBiblioteca;  // by cloud id
   QList<Relato> pedidosDeVideo() const { return _videos; }
 
-  // A conversation's files in the account's cloud: PUT
-  // "/v1/qb/conversations/<id>/files" answers `respostaDaNuvem`, DELETE
-  // ".../media" answers 200; both recorded.
-  int statusDaNuvem = 200;
-  QByteArray respostaDaNuvem = R"({"uploaded":[{"id":"nuvem-1","index":0}]})";
-  QList<Relato> pedidosDaNuvem() const { return _nuvem; }
-
 Q_SIGNALS:
   void relatoRecebido();
   void usoPedido();
@@ -118,7 +132,10 @@ private:
   QList<Relato> _extracoes;
   QList<Relato> _usos;
   QList<Relato> _compartilhamentos;
+  QList<Relato> _exclusoes;
+  QList<Relato> _envios;
+  int _arquivos = 0;
+  QHash<QString, int> _indices;
   QList<Relato> _videos;
-  QList<Relato> _nuvem;
   std::vector<QHttpServerResponder> _calados;
 };

@@ -14,7 +14,8 @@ QtObject {
         "voltar": "\u2190", "avancar": "\u2192", "lateral": "\u25EB", "desfazer": "\u21B6",
         "refazer": "\u21B7", "recortar": "\u2702", "copiar": "\u2750", "colar": "\u25A4",
         "tudo": "\u25A3", "telaCheia": "\u2922", "fechar": "\u2715", "ajustes": "\u2699", "permissoes": "\u2298",
-        "relatar": "\u2691", "temaClaro": "\u263C", "temaEscuro": "\u263E", "temaSistema": "\u25D0", "minimizar": "\u2013", "maximizar": "\u25A1", "restaurar": "\u2750"
+        "relatar": "\u2691", "temaClaro": "\u263C", "temaEscuro": "\u263E", "temaSistema": "\u25D0", "minimizar": "\u2013", "maximizar": "\u25A1", "restaurar": "\u2750",
+        "baixar": "\u2913", "compartilhar": "\u21AA", "nuvemSubir": "\u21EA", "nuvemFora": "\u2298"
     })
     function de(nome) { return glifos[nome] || "" }
 }

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <optional>
 
@@ -15,6 +16,12 @@ struct GanchosDosDocumentos {
   std::function<const Importador &()> importador;
   // The system's folder dialog with its confirm button; none when dismissed.
   std::function<QCoro::Task<std::optional<QString>>(QString confirmar)> escolherPasta;
+  // The system's URL launcher, outside the program; answers whether it
+  // launched. The library hands it only http and https addresses.
+  std::function<bool(const QUrl &)> abrirNoNavegador;
+  // Closes the screens over the chat page (the library's "Localizar na
+  // conversa", once the conversation is open).
+  std::function<void()> fecharTelas;
 };
 
 class ServicosDosDocumentos : public QObject {

@@ -4,9 +4,9 @@ import Vexora.Comum
 import Vexora.Config
 import Vexora.Raiz
 
-// Pages opened inside the layout (settings, problem report, usage, update);
-// each one's content comes with its own screens. Focus moves to the page
-// when it opens and back where it was when it closes.
+// Pages opened inside the layout (settings, the library, problem report,
+// usage, update); each one's content comes with its own screens. Focus
+// moves to the page when it opens and back where it was when it closes.
 Rectangle {
     id: pagina
     objectName: "PaginaNoLayout"
@@ -28,6 +28,7 @@ Rectangle {
     // Pages that are built: each brings its own title.
     readonly property var telas: ({
         "permissoes": "qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml",
+        "biblioteca": "qrc:/qt/qml/Vexora/Documentos/BibliotecaDaConversaAberta.qml",
         "tarefas": "qrc:/qt/qml/Vexora/Tarefas/TarefasPage.qml",
         "automacoes": "qrc:/qt/qml/Vexora/Extensoes/AutomacoesPage.qml",
         "diagnostico": "qrc:/qt/qml/Vexora/Codigo/DiagnosticoCodingPage.qml"

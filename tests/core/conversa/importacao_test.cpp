@@ -4,6 +4,7 @@
 #include "com_estado.h"
 
 #include "data/base/texto.h"
+#include "support/historicos_reais.h"
 
 #include <QDir>
 #include <QFile>
@@ -169,4 +170,79 @@ TEST_F(Importacoes, PassagemDoArranqueRelêAsFontesRegistradas) {
   rodar(store->setSincronizarImportacoes(false));
   EXPECT_EQ(store->fontesDeImportacaoSincronizadas().size(), 1);
   EXPECT_EQ(rodar(e.sincronizarImportacoesExternas(&imp)), 0);
+}
+
+// Claude Code, OpenAI Codex and Gemini CLI themselves write their histories
+// in the test's home against the model stand-in; they are imported with
+// their roles, titles and texts, and when each tool goes on with its
+// session, the pass of the next start brings the new turn in beside what
+// the person wrote meanwhile.
+TEST_F(Importacoes, HistoricosDasFerramentasDeVerdadeEntramEVoltamAtualizados) {
+  const QString casa = home(QStringLiteral("ferramentas"));
+  HistoricosReais clis(aoLadoDoTeste(VEXORA_CLIS), casa);
+  ASSERT_TRUE(clis.instaladas()) << "run scripts/setup to install the tools of tools/clis/npm";
+  struct Caso {
+    QString fonte, pergunta, resposta, segunda, resposta2;
+  };
+  const QList<Caso> casos{
+      {QStringLiteral("claude-code"), QStringLiteral("Como rodo o build?"), QStringLiteral("Use cmake --build."),
+       QStringLiteral("E os testes?"), QStringLiteral("Rode o ctest.")},
+      {QStringLiteral("codex"), QStringLiteral("Liste os arquivos, por favor"), QStringLiteral("Há três arquivos."),
+       QStringLiteral("Qual é o maior?"), QStringLiteral("O README.")},
+      {QStringLiteral("gemini-cli"), QStringLiteral("Quanto é 2 + 2?"), QStringLiteral("São 4."),
+       QStringLiteral("E 3 + 3?"), QStringLiteral("São 6.")},
+  };
+  for (const Caso &c : casos)
+    ASSERT_TRUE(rodar(clis.turno(c.fonte, c.pergunta, c.resposta))) << c.fonte.toStdString() << ": "
+                                                                     << clis.saida.toStdString();
+
+  const Importador imp(casa, casa + QStringLiteral("/dados"));
+  QStringList achadas;
+  for (const FonteDeImportacao &f : rodar(imp.procurar())) achadas << f.id;
+  EXPECT_EQ(achadas, (QStringList{QStringLiteral("claude-code"), QStringLiteral("codex"), QStringLiteral("gemini-cli")}));
+
+  AppState &e = criar();
+  rodar(store->setSincronizarImportacoes(true));
+  QHash<QString, QString> ids;
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.fonte.toStdString());
+    const QList<ConversaDeFora> lidas = rodar(imp.ler(c.fonte));
+    ASSERT_EQ(lidas.size(), 1);
+    // The context each tool puts first is not the person's words.
+    EXPECT_EQ(lidas[0].mensagens, (QList<QPair<QString, QString>>{{u, c.pergunta}, {a, c.resposta}}));
+    EXPECT_EQ(lidas[0].titulo, c.pergunta);
+    EXPECT_FALSE(lidas[0].chave.isEmpty());
+    EXPECT_EQ(rodar(e.importarVarias(lidas)), 1);
+    EXPECT_EQ(rodar(e.importarVarias(lidas)), 0);
+    ids.insert(c.fonte, Importador::idLocal(lidas[0]));
+    const auto conversa = rodar(db->getConversation(ids[c.fonte]));
+    ASSERT_TRUE(conversa);
+    EXPECT_EQ(conversa->title, c.pergunta);
+    EXPECT_EQ(conversa->projeto, lidas[0].rotulo);
+  }
+  EXPECT_EQ(store->fontesDeImportacaoSincronizadas().size(), 3);
+
+  // The person goes on in each imported conversation; each tool goes on
+  // with its own session; the program starts again.
+  for (const Caso &c : casos) {
+    Message minha;
+    minha.id = QStringLiteral("minha-") + c.fonte;
+    minha.conversationId = ids[c.fonte];
+    minha.role = u;
+    minha.parts = {ContentPart::text(QStringLiteral("Anotei aqui."))};
+    minha.createdAt = minha.updatedAt = QDateTime::currentMSecsSinceEpoch();
+    rodar(db->upsertMessage(minha));
+    ASSERT_TRUE(rodar(clis.turno(c.fonte, c.segunda, c.resposta2, true))) << c.fonte.toStdString() << ": "
+                                                                          << clis.saida.toStdString();
+  }
+  AppState &depois = criar();
+  EXPECT_EQ(rodar(depois.sincronizarImportacoesExternas(&imp)), 3);
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.fonte.toStdString());
+    QStringList textos;
+    for (const Message &m : rodar(db->listMessages(ids[c.fonte]))) textos << m.role + u':' + m.text();
+    EXPECT_EQ(textos, (QStringList{u + u':' + c.pergunta, a + u':' + c.resposta, u + QStringLiteral(":Anotei aqui."),
+                                   u + u':' + c.segunda, a + u':' + c.resposta2}));
+  }
+  EXPECT_EQ(rodar(depois.sincronizarImportacoesExternas(&imp)), 0);
 }

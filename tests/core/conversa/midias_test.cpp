@@ -141,6 +141,7 @@ TEST_F(Midias, NuvemSobeETiraPeloServico) {
   AppState::chavesDaSessao.insert(u("conta"), u("chave-da-conta"));
   Conversation c = conversa(u("c1"));
   c.remoteId = u("remoto-1");
+  servico.revisoes.insert(u("remoto-1"), 1);
   c.conta = e.contaDasConversas();
   rodar(e.db.upsertConversation(c));
   const QString foto = QDir(pastas.suporte).filePath(u("foto.png"));
@@ -159,8 +160,8 @@ TEST_F(Midias, NuvemSobeETiraPeloServico) {
   e.messages = {m};
 
   ASSERT_TRUE(rodar(midias.alternarNuvemDaImagem(m, 1))) << midias.erro.value_or(QString()).toStdString();
-  ASSERT_EQ(servico.pedidosDaNuvem().size(), 1);
-  const auto subida = servico.pedidosDaNuvem()[0];
+  ASSERT_EQ(servico.envios().size(), 1);
+  const auto subida = servico.envios()[0];
   EXPECT_EQ(subida.metodo, "PUT");
   EXPECT_EQ(subida.caminho, u("/v1/qb/conversations/remoto-1/files"));
   EXPECT_EQ(subida.autorizacao, "Bearer chave-da-conta");
@@ -171,13 +172,13 @@ TEST_F(Midias, NuvemSobeETiraPeloServico) {
   EXPECT_TRUE(e.messages[0].parts[1].naNuvem());
 
   ASSERT_TRUE(rodar(midias.alternarNuvemDaImagem(e.messages[0], 1)));
-  ASSERT_EQ(servico.pedidosDaNuvem().size(), 2);
-  EXPECT_EQ(servico.pedidosDaNuvem()[1].metodo, "DELETE");
-  EXPECT_EQ(servico.pedidosDaNuvem()[1].caminho, u("DELETE /v1/qb/conversations/remoto-1/media"));
+  ASSERT_EQ(servico.exclusoesDeMidia().size(), 1);
+  EXPECT_EQ(servico.exclusoesDeMidia()[0].metodo, "DELETE");
+  EXPECT_EQ(servico.exclusoesDeMidia()[0].caminho, u("DELETE /v1/qb/conversations/remoto-1/media"));
   EXPECT_FALSE(e.messages[0].parts[1].naNuvem());
 
   // A refusal leaves its reason for the label.
-  servico.statusDaNuvem = 507;
+  servico.statusDasEscritas = {507};
   EXPECT_FALSE(rodar(midias.alternarNuvemDaImagem(e.messages[0], 1)));
   EXPECT_TRUE(midias.erro.value_or(QString()).startsWith(u("Não consegui atualizar a nuvem: ")));
   AppState::chavesDaSessao.remove(u("conta"));

@@ -159,6 +159,22 @@ TEST_F(Importacao, IdentificadorPelaSessaoOuPeloConteudo) {
   const QString antes = Importador::idLocal(x);
   x.fonte = QStringLiteral("codex");
   EXPECT_NE(Importador::idLocal(x), antes);
+
+  // One session in two files reads once, from the newest: storing the
+  // older copy after it would take its last turn away.
+  const QDateTime ontem = QDateTime::currentDateTime().addDays(-1);
+  escrever(QStringLiteral(".codex/sessions/velha.jsonl"),
+           "{\"type\":\"session_meta\",\"payload\":{\"id\":\"s-dupla\"}}\n"
+           "{\"type\":\"event_msg\",\"payload\":{\"type\":\"user_message\",\"message\":\"um\"}}\n",
+           ontem);
+  escrever(QStringLiteral(".codex/sessions/nova.jsonl"),
+           "{\"type\":\"session_meta\",\"payload\":{\"id\":\"s-dupla\"}}\n"
+           "{\"type\":\"event_msg\",\"payload\":{\"type\":\"user_message\",\"message\":\"um\"}}\n"
+           "{\"type\":\"event_msg\",\"payload\":{\"type\":\"agent_message\",\"message\":\"dois\"}}\n",
+           ontem.addSecs(60));
+  const QList<ConversaDeFora> lidas = rodar(imp.ler(QStringLiteral("codex")));
+  ASSERT_EQ(lidas.size(), 1);
+  EXPECT_EQ(lidas[0].mensagens.size(), 2);
 }
 
 TEST_F(Importacao, TitulosDoArquivoOuDaPrimeiraFalaCortadaEm60) {

@@ -32,7 +32,8 @@ TEST(Idioma, SegueOAparelhoSemEscolhaGuardada) {
 TEST(Idioma, EscolhaGuardadaVenceEFaltaDeTabelaDaPortugues) {
   Idioma ja = comAparelho({QStringLiteral("en-US")}, QStringLiteral("ja"));
   EXPECT_EQ(ja.texto(QStringLiteral("Imagens")), QStringLiteral("画像"));
-  EXPECT_EQ(ja.texto(QStringLiteral("Todas as conversas")), QStringLiteral("Todas as conversas"));
+  // A text the chosen table lacks is shown as written.
+  EXPECT_EQ(ja.texto(QStringLiteral("Sem tradução")), QStringLiteral("Sem tradução"));
   EXPECT_EQ(comAparelho({QStringLiteral("en-US")}, QStringLiteral("fr")).codigo(), QStringLiteral("pt"));
 
   Idioma en = comAparelho({}, QStringLiteral("en"));

@@ -64,7 +64,7 @@ TEST_F(Biblioteca, UmItemPorMidiaAproveitavel) {
   EXPECT_EQ(it.id, "m:0");
   EXPECT_EQ(it.tituloConversa, "Nova conversa");
   EXPECT_EQ(it.origem, OrigemImagem::enviada);
-  EXPECT_EQ(it.indiceImagem, 0);
+  EXPECT_EQ(it.indiceRemoto, 0);
   EXPECT_FALSE(pagina.temMais);
 }
 
@@ -104,7 +104,7 @@ TEST_F(Biblioteca, IndiceDeImagemContaMidiasAnteriores) {
   mensagem("m", "c", {apagada, documento("/d.pdf"), imagem("/i.png")}, 1, "assistant");
   const auto itens = rodar(banco().listarImagensDaBiblioteca({}, std::nullopt, 10)).itens;
   ASSERT_EQ(itens.size(), 2);
-  EXPECT_EQ(itens[1].indiceImagem, 2);
+  EXPECT_EQ(itens[1].indiceRemoto, 2);
   EXPECT_EQ(itens[1].origem, OrigemImagem::gerada); // it has a "fonte"
   EXPECT_EQ(itens[0].origem, OrigemImagem::recebida);
 }

@@ -107,6 +107,7 @@ protected:
     rodar(d.listMessages(c.id));
     rodar(d.listMessagesEmAndamento());
     rodar(d.listarImagensDaBiblioteca(conta, c.id, 24));
+    rodar(d.listarImagensDaBiblioteca(conta, std::nullopt, 24));
     rodar(d.countMemorias(conta));
     rodar(d.listMemorias(conta));
     rodar(d.listMemorias(conta, true));
@@ -126,14 +127,25 @@ protected:
     const auto sqls = executarOperacoes();
     ASSERT_GT(sqls.size(), 20u);
     auto con = abrirDireto();
-    int listas = 0;
+    int listas = 0, bibliotecas = 0;
     for (const std::string &sql : sqls) {
       if (sql.rfind("SELECT", 0) != 0 && sql.rfind("UPDATE", 0) != 0 &&
           sql.rfind("DELETE", 0) != 0)
         continue;
       SCOPED_TRACE(sql);
       const auto passos = plano(*con, sql);
-      for (const std::string &p : passos) EXPECT_FALSE(varreTabela(p)) << p;
+      // Every conversation's library has no search to make: it walks the
+      // messages newest first, in index order, and stops after its page.
+      const bool bibliotecaInteira =
+          sql.find("titulo_da_conversa") != std::string::npos && sql.find("m.conversation_id = ?") == std::string::npos;
+      bibliotecas += bibliotecaInteira ? 1 : 0;
+      for (const std::string &p : passos) {
+        if (bibliotecaInteira) {
+          EXPECT_EQ(p.find("TEMP B-TREE"), std::string::npos) << p;
+          if (p.rfind("SCAN m USING INDEX ix_msg_criacao", 0) == 0) continue;
+        }
+        EXPECT_FALSE(varreTabela(p)) << p;
+      }
       // The list is read in index order, so a page stops after its rows.
       if (sql.find("ORDER BY c.pinned DESC, c.updated_at DESC") != std::string::npos) {
         ++listas;
@@ -141,6 +153,7 @@ protected:
       }
     }
     EXPECT_GT(listas, 0);
+    EXPECT_GT(bibliotecas, 0);
   }
 };
 
@@ -197,6 +210,6 @@ TEST_F(Planos, ExcluirMidiasProcuraAsReferenciasNumaSoPassada) {
   EXPECT_EQ(rodar(d.excluirMidiasDaBiblioteca(itens)),
             (QStringList{QStringLiteral("/fotos/0.png"), QStringLiteral("/fotos/0.png"),
                          QStringLiteral("/fotos/1.png"), QStringLiteral("/fotos/1.png")}));
-  EXPECT_EQ(d.execucoes("content_json LIKE"), 1);
+  EXPECT_EQ(d.execucoes("instr(m.content_json"), 1);
   rodar(d.fechar());
 }

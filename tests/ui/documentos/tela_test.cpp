@@ -10,6 +10,7 @@
 #include "data/banco/db.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "data/preferencias/store.h"
+#include "support/historicos_reais.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "ui/config/servicos_dos_ajustes.h"
@@ -256,6 +257,51 @@ TEST_P(TelaDosDocumentos, EscolheBuscaImportaENaoDuplica) {
   ASSERT_TRUE(esperarItem(QStringLiteral("importar-sincronizada-claude-code")));
   EXPECT_FALSE(item(QStringLiteral("importar-sincronizada-codex")));
   EXPECT_EQ(store->fontesDeImportacaoSincronizadas(), QSet<QString>{QStringLiteral("claude-code")});
+}
+
+// The three tools themselves wrote the histories: the page lists the
+// three sources and imports each one's conversation with its roles, title
+// and texts, and a second import writes nothing.
+TEST_P(TelaDosDocumentos, ImportaOQueAsFerramentasDeVerdadeEscreveram) {
+  HistoricosReais clis(aoLadoDoTeste(VEXORA_CLIS), casa);
+  ASSERT_TRUE(clis.instaladas()) << "run scripts/setup to install the tools of tools/clis/npm";
+  const QList<std::array<QString, 3>> casos{
+      {QStringLiteral("claude-code"), QStringLiteral("Revise o instalador"), QStringLiteral("O instalador está certo.")},
+      {QStringLiteral("codex"), QStringLiteral("Conte as linhas do README"), QStringLiteral("São 120 linhas.")},
+      {QStringLiteral("gemini-cli"), QStringLiteral("Traduza bom dia"), QStringLiteral("Good morning.")},
+  };
+  for (const auto &[fonte, pergunta, resposta] : casos)
+    ASSERT_TRUE(rodar(clis.turno(fonte, pergunta, resposta))) << fonte.toStdString() << ": " << clis.saida.toStdString();
+  abrirPagina();
+  for (const auto &[fonte, pergunta, resposta] : casos) {
+    SCOPED_TRACE(fonte.toStdString());
+    ASSERT_TRUE(esperarItem(QStringLiteral("importar-fonte-") + fonte));
+    ASSERT_TRUE(clicar(QStringLiteral("importar-fonte-") + fonte));
+    ASSERT_TRUE(esperarPronto());
+    ASSERT_TRUE(esperarItem(QStringLiteral("importar-conversa-0")));
+    EXPECT_FALSE(item(QStringLiteral("importar-conversa-1")));
+    EXPECT_TRUE(nomeAcessivel(QStringLiteral("importar-conversa-0")).contains(pergunta));
+    if (fonte == u"codex") foto(QStringLiteral("fonte_real"));
+    for (const char *vez : {"primeira", "segunda"}) {
+      ASSERT_TRUE(clicar(QStringLiteral("importar-selecionar-visiveis")));
+      ASSERT_TRUE(clicar(QStringLiteral("importar-botao")));
+      const QString esperado = std::string(vez) == "primeira"
+                                   ? QStringLiteral("1 conversas novas ou atualizadas")
+                                   : QStringLiteral("Nada duplicado: este histórico já estava no Vexora.");
+      ASSERT_TRUE(QTest::qWaitFor([&] { return barra() == esperado; }, 10000)) << vez << ": " << barra().toStdString();
+    }
+    const QList<ConversaDeFora> lidas = rodar(importador->ler(fonte));
+    ASSERT_EQ(lidas.size(), 1);
+    const QString id = Importador::idLocal(lidas[0]);
+    const auto c = rodar(db->getConversation(id));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->title, pergunta);
+    QStringList textos;
+    for (const Message &m : rodar(db->listMessages(id))) textos << m.role + u':' + m.text();
+    EXPECT_EQ(textos, (QStringList{QStringLiteral("user:") + pergunta, QStringLiteral("assistant:") + resposta}));
+    ASSERT_TRUE(clicar(QStringLiteral("importar-voltar")));
+  }
+  EXPECT_EQ(rodar(db->listConversations()).size(), 3);
 }
 
 TEST_P(TelaDosDocumentos, CartaoDoObsidianConectaTestaETiraOCofre) {

@@ -2,7 +2,7 @@
 // prints what it understood as one JSON line per request, in order. If a
 // fixture is not shaped as the vendor emits it, the client throws and the
 // line says so.
-//   node sonda.mjs <baseURL> (stream|inteira|modelos)...
+//   node sonda.mjs <baseURL> (stream|inteira|responses|modelos)...
 import OpenAI from 'openai';
 
 const [baseURL, ...modos] = process.argv.slice(2);
@@ -59,6 +59,20 @@ async function inteira() {
   });
 }
 
+async function responses() {
+  // The Responses helper assembles the final response from the events and
+  // rejects an event out of its sequence.
+  const s = client.responses.stream({ model: 'modelo-teste', input: 'oi' });
+  let eventos = 0;
+  let texto = '';
+  for await (const e of s) {
+    eventos += 1;
+    if (e.type === 'response.output_text.delta') texto += e.delta;
+  }
+  const final = await s.finalResponse();
+  escrever({ ok: true, eventos, texto, conteudo: final.output_text, status: final.status, usage: final.usage ?? null });
+}
+
 async function modelos() {
   const ids = [];
   for await (const m of client.models.list()) ids.push(m.id);
@@ -67,7 +81,7 @@ async function modelos() {
 
 for (const modo of modos.length ? modos : ['stream']) {
   try {
-    await { stream, inteira, modelos }[modo]();
+    await { stream, inteira, responses, modelos }[modo]();
   } catch (e) {
     escrever({
       ok: false,

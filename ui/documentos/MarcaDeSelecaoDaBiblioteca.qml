@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+
+// The selection mark of a row or tile: a filled check circle when
+// selected, an empty circle otherwise.
+Rectangle {
+    id: marca
+    property bool marcado: false
+    property bool sobreImagem: false
+    implicitWidth: 22
+    implicitHeight: 22
+    radius: width / 2
+    color: marcado ? Tema.primaria : (sobreImagem ? Qt.rgba(0, 0, 0, 0.25) : "transparent")
+    border.width: marcado ? 0 : 2
+    border.color: sobreImagem ? "white" : Tema.sobreSuperficieVariante
+    Label {
+        anchors.centerIn: parent
+        visible: marca.marcado
+        text: "\u2713"
+        color: Tema.sobrePrimaria
+        font.pixelSize: 13
+        font.weight: Font.Bold
+        Accessible.ignored: true
+    }
+}
