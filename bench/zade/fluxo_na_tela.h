@@ -3,6 +3,8 @@
 // Frames, the UI thread's busy share and resident memory of a window while
 // something is fed to it on a 20 ms clock, measured in a process of its own
 // per phase, shared by the benchmarks of the chat page while it streams.
+#include "data/registros/message.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -18,6 +20,21 @@
 #include <vector>
 
 namespace fluxo {
+
+// One message of the conversation the page shows: the i-th, a second apart.
+inline Message mensagem(int i, const QString &papel, const QString &texto, const QString &status = QStringLiteral("completed")) {
+  Message m;
+  m.id = QStringLiteral("m%1").arg(i);
+  m.conversationId = QStringLiteral("c1");
+  m.role = papel;
+  m.status = status;
+  m.createdAt = 1'760'000'000'000 + i * 1000;
+  m.updatedAt = m.createdAt;
+  ContentPart p;
+  p.texto = texto;
+  m.parts = {p};
+  return m;
+}
 
 struct Medida {
   double mediana = 0, p95 = 0, ocupado = 0, rssMb = 0;

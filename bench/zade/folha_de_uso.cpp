@@ -24,20 +24,6 @@ namespace {
 
 constexpr int kPedacos = 2000;
 
-Message mensagem(int i, const QString &papel, const QString &texto, const QString &status = QStringLiteral("completed")) {
-  Message m;
-  m.id = QStringLiteral("m%1").arg(i);
-  m.conversationId = QStringLiteral("c1");
-  m.role = papel;
-  m.status = status;
-  m.createdAt = 1'760'000'000'000 + i * 1000;
-  m.updatedAt = m.createdAt;
-  ContentPart p;
-  p.texto = texto;
-  m.parts = {p};
-  return m;
-}
-
 // The object named `nome` anywhere under `o`: popups live beside the items.
 QObject *achar(QObject *o, const QString &nome) {
   if (!o) return nullptr;
@@ -77,7 +63,7 @@ int fase(QGuiApplication &app, bool aberta) {
   estado.current = c;
   estado.conversations = {c};
   for (int i = 0; i < 1000; ++i)
-    estado.messages << mensagem(i, i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+    estado.messages << fluxo::mensagem(i, i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
                                 i % 2 ? QStringLiteral("Resposta **%1** com uma lista:\n\n- um\n- dois\n").arg(i)
                                       : QStringLiteral("Pergunta número %1?").arg(i));
   bool gerando = false;
@@ -129,8 +115,8 @@ int fase(QGuiApplication &app, bool aberta) {
   for (int i = 0; texto.size() < kPedacos * 18; ++i)
     texto += QStringLiteral("Parágrafo %1 da resposta, com **ênfase** e `código`.\n\n").arg(i);
   const qsizetype tamanho = (texto.size() + kPedacos - 1) / kPedacos;
-  estado.messages << mensagem(1000, QStringLiteral("user"), QStringLiteral("Escreva o documento inteiro."));
-  estado.messages << mensagem(1001, QStringLiteral("assistant"), QString(), QStringLiteral("streaming"));
+  estado.messages << fluxo::mensagem(1000, QStringLiteral("user"), QStringLiteral("Escreva o documento inteiro."));
+  estado.messages << fluxo::mensagem(1001, QStringLiteral("assistant"), QString(), QStringLiteral("streaming"));
   viva = QStringLiteral("m1001");
   gerando = true;
   ServicosDoZade::instance().notificar();

@@ -46,20 +46,6 @@ QString resposta() {
   return t;
 }
 
-Message mensagem(int i, const QString &papel, const QString &texto, const QString &status = QStringLiteral("completed")) {
-  Message m;
-  m.id = QStringLiteral("m%1").arg(i);
-  m.conversationId = QStringLiteral("c1");
-  m.role = papel;
-  m.status = status;
-  m.createdAt = 1'760'000'000'000 + i * 1000;
-  m.updatedAt = m.createdAt;
-  ContentPart p;
-  p.texto = texto;
-  m.parts = {p};
-  return m;
-}
-
 // `repeticoes` runs of each phase, interleaved so that a change in the
 // machine's load touches all three alike; the medians are compared.
 int comparar(int repeticoes) {
@@ -117,7 +103,7 @@ int main(int argc, char **argv) {
 
   QList<Message> mensagens;
   for (int i = 0; i < 1000; ++i)
-    mensagens << mensagem(i, i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+    mensagens << fluxo::mensagem(i, i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
                           i % 2 ? QStringLiteral("Resposta **%1** com uma lista:\n\n- um\n- dois\n").arg(i)
                                 : QStringLiteral("Pergunta número %1?").arg(i));
   bool gerando = false;
@@ -165,8 +151,8 @@ int main(int argc, char **argv) {
   if (fase == u"parada") {
     m = medir(janela.get(), pedacos, [&](int) { janela->update(); });
   } else if (fase == u"transmitindo") {
-    mensagens << mensagem(1000, QStringLiteral("user"), QStringLiteral("Escreva o documento inteiro."));
-    mensagens << mensagem(1001, QStringLiteral("assistant"), QString(), QStringLiteral("streaming"));
+    mensagens << fluxo::mensagem(1000, QStringLiteral("user"), QStringLiteral("Escreva o documento inteiro."));
+    mensagens << fluxo::mensagem(1001, QStringLiteral("assistant"), QString(), QStringLiteral("streaming"));
     viva = QStringLiteral("m1001");
     gerando = true;
     ServicosDoZade::instance().notificar();

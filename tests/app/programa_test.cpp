@@ -516,18 +516,24 @@ private:
   QProcess _lancador, _cofre;
 };
 
+// The shipped program on a private accessibility bus, drawn, and a reader
+// script run over it to its end; the script's output.
+QString leitorNoPrograma(const QString &pasta, const QString &script, int ms = 60000) {
+  BarramentoAcessivel a11y;
+  if (!a11y.pronto) return QStringLiteral("(sem barramento de acessibilidade)");
+  Programa p(pasta, aoLadoDoTeste(VEXORA_PROGRAMA));
+  a11y.ligar(p);
+  p.iniciar();
+  if (!p.esperar(QStringLiteral("[arranque] raiz desenhada"))) return QStringLiteral("(programa não desenhou)\n") + p.saida;
+  return a11y.rodarScript(script, {}, ms);
+}
+
 // The real program as a screen reader meets it: a private session bus with
 // the accessibility bus on it, and a reader client that checks names, texts,
 // focus and press actions.
 TEST_F(ProgramaReal, LeitorDeTelaLeEApertaPeloBarramentoDeAcessibilidade) {
   if (!BarramentoAcessivel::existe()) GTEST_SKIP() << "sem at-spi2-core ou python3-pyatspi";
-  BarramentoAcessivel a11y;
-  ASSERT_TRUE(a11y.pronto);
-  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
-  a11y.ligar(p);
-  p.iniciar();
-  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
-  const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR), {});
+  const QString saida = leitorNoPrograma(raiz.path(), aoLadoDoTeste(VEXORA_LEITOR));
   EXPECT_TRUE(saida.contains(QStringLiteral("leitor: ok"))) << saida.toStdString();
 }
 
@@ -535,13 +541,7 @@ TEST_F(ProgramaReal, LeitorDeTelaLeEApertaPeloBarramentoDeAcessibilidade) {
 // and reads it over the accessibility bus.
 TEST_F(ProgramaReal, LeitorDeTelaLeAPaginaDasWorktrees) {
   if (!BarramentoAcessivel::existe()) GTEST_SKIP() << "sem at-spi2-core ou python3-pyatspi";
-  BarramentoAcessivel a11y;
-  ASSERT_TRUE(a11y.pronto);
-  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
-  a11y.ligar(p);
-  p.iniciar();
-  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
-  const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_WORKTREES), {}, 120000);
+  const QString saida = leitorNoPrograma(raiz.path(), aoLadoDoTeste(VEXORA_LEITOR_WORKTREES), 120000);
   EXPECT_TRUE(saida.contains(QStringLiteral("worktrees: ok"))) << saida.toStdString();
 }
 
@@ -585,13 +585,7 @@ TEST_F(ProgramaReal, LeitorDeTelaPercorreABiblioteca) {
     rodar(db.upsertMessage(m));
     rodar(db.fechar());
   }
-  BarramentoAcessivel a11y;
-  ASSERT_TRUE(a11y.pronto);
-  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
-  a11y.ligar(p);
-  p.iniciar();
-  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
-  const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_BIBLIOTECA), {}, 120000);
+  const QString saida = leitorNoPrograma(raiz.path(), aoLadoDoTeste(VEXORA_LEITOR_BIBLIOTECA), 120000);
   EXPECT_TRUE(saida.contains(QStringLiteral("biblioteca: ok"))) << saida.toStdString();
 }
 
