@@ -24,6 +24,7 @@ class ModeloDeBlocos : public QAbstractListModel {
   Q_PROPERTY(int total READ total NOTIFY mudou)
   // Blocks behind "Mostrar mais".
   Q_PROPERTY(int ocultos READ ocultos NOTIFY mudou)
+  Q_PROPERTY(bool ocupado READ ocupado NOTIFY ocupadoMudou)
 public:
   enum Papel {
     Tipo = Qt::UserRole + 1, Nivel, Citacao, Lista, Marcas, Html, Plano, Info, Codigo, Imagens,
@@ -43,6 +44,9 @@ public:
   static qint64 custo(const BlocoMd &b);
 
   void definirTexto(const QString &texto, const EstiloMd &estilo);
+  // The moving tail becomes a settled piece of `texto` (a prefix of what it
+  // showed): the rows it shares with it stay, and it counts as parsed once.
+  void assentar(const QString &texto, const EstiloMd &estilo);
   void definirDocumento(DocumentoMd d);
   const QList<BlocoMd> &blocos() const { return _blocos; }
   const QString &texto() const { return _texto; }
@@ -68,9 +72,11 @@ public:
 
 Q_SIGNALS:
   void mudou();
+  void ocupadoMudou();
 
 private:
   void analisarAoLado();
+  void avisarSeOcupadoMudou();
   void revelar();
   void agendarRevelacao();
   int fimDaPagina(const QList<BlocoMd> &blocos) const;
@@ -88,6 +94,7 @@ private:
   EstiloMd _estilo;
   int _geracao = 0;
   int _analises = 0;
+  bool _estavaOcupado = false;
   std::map<int, QPointer<ModeloDeTabela>> _tabelas;
 };
 
@@ -219,7 +226,9 @@ public:
     ModeloDeBlocos *blocos;
   };
   QList<Item> _itens;
-  void acrescentar(const QString &chave, ModeloDeBlocos *b);
+  void acrescentar(const QString &chave, ModeloDeBlocos *b) { inserir(int(_itens.size()), chave, b); }
+  void inserir(int i, const QString &chave, ModeloDeBlocos *b);
+  void renomear(int i, const QString &chave);
   // The rows from `i` on leave; their block models are handed back, for the
   // caller to keep (the moving tail) or let go.
   QList<ModeloDeBlocos *> removerDesde(int i);
