@@ -48,9 +48,12 @@ Item {
                 }
         if (!lista)
             return
+        // In steps of half a window, so that following the end as it grows
+        // does not re-test every piece on every frame.
+        const passo = Math.max(1, lista.height / 2)
         const topo = lista.mapToItem(coluna, 0, 0).y
-        faixaTopo = topo - lista.height
-        faixaFim = topo + 2 * lista.height
+        faixaTopo = Math.floor((topo - lista.height) / passo) * passo
+        faixaFim = Math.ceil((topo + 2 * lista.height) / passo) * passo
     }
     Connections {
         target: raiz.lista

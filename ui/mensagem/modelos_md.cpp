@@ -496,7 +496,7 @@ void RespostaTransmitida::setTexto(const QString &t) {
   // stored text is adopted as it is (an edit or a withdrawal may shorten it).
   if (_transmitindo && t.size() < _textoEstavel.size()) return;
   _textoEstavel = t;
-  Q_EMIT camposMudaram();
+  Q_EMIT textoMudou();
   if (_iniciado) sincronizar();
 }
 
@@ -523,7 +523,7 @@ void RespostaTransmitida::setIdentidade(const QString &i) {
 void RespostaTransmitida::setEstilo(const EstiloMd &e) {
   if (e == _estilo) return;
   _estilo = e;
-  Q_EMIT camposMudaram();
+  Q_EMIT aparenciaMudou();
   if (_iniciado) desenhar();
 }
 
@@ -539,7 +539,7 @@ void RespostaTransmitida::setFontes(const QVariantList &f) {
     e.fontes << FonteMd{links::enderecoComparavel(fonte.link).value_or(QString()),
                         citacoes::rotuloCurtoDaFonte(citacoes::rotuloDaFonteInline(fonte, i + 1))};
   }
-  Q_EMIT camposMudaram();
+  Q_EMIT aparenciaMudou();
   if (e != _estilo) setEstilo(e);
   else if (_iniciado) desenhar();
 }

@@ -240,18 +240,18 @@ class RespostaTransmitida : public QObject, public QQmlParserStatus {
   Q_OBJECT
   Q_INTERFACES(QQmlParserStatus)
   QML_ELEMENT
-  Q_PROPERTY(QString texto READ texto WRITE setTexto NOTIFY camposMudaram)
+  Q_PROPERTY(QString texto READ texto WRITE setTexto NOTIFY textoMudou)
   Q_PROPERTY(bool transmitindo READ transmitindo WRITE setTransmitindo NOTIFY camposMudaram)
   Q_PROPERTY(QString identidade READ identidade WRITE setIdentidade NOTIFY camposMudaram)
-  Q_PROPERTY(bool compacta READ compacta WRITE setCompacta NOTIFY camposMudaram)
-  Q_PROPERTY(bool linksEmEtiqueta READ linksEmEtiqueta WRITE setLinksEmEtiqueta NOTIFY camposMudaram)
-  Q_PROPERTY(bool escuro READ escuro WRITE setEscuro NOTIFY camposMudaram)
+  Q_PROPERTY(bool compacta READ compacta WRITE setCompacta NOTIFY aparenciaMudou)
+  Q_PROPERTY(bool linksEmEtiqueta READ linksEmEtiqueta WRITE setLinksEmEtiqueta NOTIFY aparenciaMudou)
+  Q_PROPERTY(bool escuro READ escuro WRITE setEscuro NOTIFY aparenciaMudou)
   Q_PROPERTY(bool animacoesDesligadas READ animacoesDesligadas WRITE setAnimacoesDesligadas NOTIFY camposMudaram)
   // Editable blocks of earlier stretches of the same answer, by text, so
   // that occurrence numbers count over the whole message.
   Q_PROPERTY(QVariantMap ocorrenciasAnteriores READ ocorrenciasAnteriores WRITE setOcorrenciasAnteriores NOTIFY camposMudaram)
   // The message's web sources (maps of citacoes::mapaDaFonte).
-  Q_PROPERTY(QVariantList fontes READ fontes WRITE setFontes NOTIFY camposMudaram)
+  Q_PROPERTY(QVariantList fontes READ fontes WRITE setFontes NOTIFY aparenciaMudou)
   // A typed bibliography taken out of a final answer without sources.
   Q_PROPERTY(QVariantList bibliografia READ bibliografia NOTIFY revelado)
   Q_PROPERTY(ModeloDePedacos *pedacos READ pedacos CONSTANT)
@@ -296,7 +296,11 @@ public:
   bool temporizadorLigado() const { return static_cast<bool>(_timer); }
 
 Q_SIGNALS:
+  // Apart, so that a streamed piece does not re-evaluate what every shown
+  // block binds to the look.
+  void textoMudou();
   void camposMudaram();
+  void aparenciaMudou();
   void revelado();
 
 private:
