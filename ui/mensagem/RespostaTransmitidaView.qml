@@ -75,11 +75,11 @@ Item {
                 objectName: "pedaco-" + model.chave
                 width: coluna.width
                 readonly property bool naFaixa: y + height >= raiz.faixaTopo && y <= raiz.faixaFim
-                // The height it was last laid out at; until a piece's blocks
-                // are laid out it keeps the one it had.
+                // The height its blocks were last laid out at, kept while
+                // they are unloaded or not laid out yet.
                 property real altura: 0
                 readonly property bool medido: altura > 0 && !model.blocos.ocupado
-                height: blocosDoPedaco.item && blocosDoPedaco.item.height > 0 ? blocosDoPedaco.item.height : altura
+                height: altura
                 opacity: naFaixa ? 1 : 0
                 Loader {
                     id: blocosDoPedaco
