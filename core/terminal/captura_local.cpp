@@ -139,7 +139,8 @@ QCoro::Task<CapturaDePagina> CapturaLocal::capturar(QString navegador, QString e
     if (erros->size() < 8000) *erros += QString((*decodificar)(pedaco));
   });
   p->start(navegador, argumentos(perfil, imagem, endereco, largura, altura, esperaMs));
-  if (p->state() == QProcess::NotRunning && p->error() == QProcess::FailedToStart) {
+  const bool iniciou = co_await processoIniciado(bruto, 10000);
+  if (!iniciou) {
     r.erro = QStringLiteral("Não consegui iniciar ") + navegador + QStringLiteral(": ") + p->errorString();
     co_return r;
   }
@@ -152,7 +153,10 @@ QCoro::Task<CapturaDePagina> CapturaLocal::capturar(QString navegador, QString e
     p->kill();
     co_await processoTerminado(bruto, 2000);
   }
-  r.sandboxFalhou = erros->contains(QLatin1String("No usable sandbox"));
+  // Chromium names an unusable sandbox so; as root it refuses to start with
+  // its own sentence, the same failure.
+  r.sandboxFalhou = erros->contains(QLatin1String("No usable sandbox")) ||
+                    erros->contains(QLatin1String("Running as root without --no-sandbox"));
   QFile f(imagem);
   if (f.size() > 0 && f.open(QIODevice::ReadOnly)) {
     r.png = f.readAll();

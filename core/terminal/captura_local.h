@@ -39,7 +39,9 @@ struct CapturaLocal {
   // The arguments of the browser's run, in order.
   static QStringList argumentos(const QString &perfil, const QString &imagem, const QString &endereco, int largura,
                                 int altura, int esperaMs);
-  static int limiteMs(int esperaMs) { return std::clamp(esperaMs, 0, 15000) + 30000; }
+  static int limiteMs(int esperaMs) { return std::clamp(esperaMs, 0, 15000) + folgaMs; }
+  // The time a capture has beyond its wait; tests shorten it.
+  static inline int folgaMs = 30000;
 
   static constexpr bool ehWindows() {
 #ifdef Q_OS_WIN
