@@ -66,6 +66,8 @@ public:
   explicit IntegracaoNavegador(Store &store, Opcoes opcoes = {}, QObject *parent = nullptr);
   ~IntegracaoNavegador() override;
   static IntegracaoNavegador &instance();
+  // Where its switch, policy, blocked sites and tokens are kept.
+  Store &store() const { return _store; }
 
   QCoro::Task<void> iniciar();
   QCoro::Task<void> parar();

@@ -7,7 +7,9 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <QBuffer>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -367,4 +369,67 @@ TEST(NomeDoNavegador, NormalizadoNaOrdemDosTestes) {
   EXPECT_TRUE(IntegracaoNavegador::tokensIguais(QStringLiteral("abc"), QStringLiteral("abc")));
   EXPECT_FALSE(IntegracaoNavegador::tokensIguais(QStringLiteral("abc"), QStringLiteral("abd")));
   EXPECT_FALSE(IntegracaoNavegador::tokensIguais(QStringLiteral("abc"), QStringLiteral("abcd")));
+}
+
+// Our extension folder in Debian's Chromium, paired from its popup with the
+// bridge's code: the agent's read, capture and click reach a local page and
+// come back.
+TEST_F(IntegracaoNavegadorTest, ExtensaoDeVerdadeNoChromium) {
+  QTemporaryDir d;
+  QFile pagina(d.filePath(QStringLiteral("index.html")));
+  ASSERT_TRUE(pagina.open(QIODevice::WriteOnly));
+  pagina.write("<!doctype html><html><head><meta charset=\"utf-8\"><title>Local</title></head><body><h1>Olá da extensão</h1>"
+               "<button onclick=\"document.title='Clicado'\">Mudar</button></body></html>");
+  pagina.close();
+  QProcess http;
+  http.setWorkingDirectory(d.path());
+  http.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
+                                                  QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1")});
+  QByteArray saida;
+  ASSERT_TRUE(esperarAte([&] {
+    saida += http.readAllStandardOutput();
+    return saida.contains("port ");
+  }));
+  const QString portaHttp = QRegularExpression(QStringLiteral("port (\\d+)")).match(QString::fromUtf8(saida)).captured(1);
+  const QString endereco = QStringLiteral("http://127.0.0.1:") + portaHttp + QStringLiteral("/index.html");
+  rodar(store->setPoliticaSitesNavegador(QStringLiteral("todos")));
+
+  QProcess chromium;
+  std::vector<Json> eventos;
+  QObject::connect(&chromium, &QProcess::readyReadStandardOutput, [&] {
+    while (chromium.canReadLine())
+      if (const auto j = json::ler(QString::fromUtf8(chromium.readLine()))) eventos.push_back(*j);
+  });
+  chromium.start(QStringLiteral("node"), {aoLadoDoTeste(VEXORA_EXTENSAO_NO_CHROMIUM), aoLadoDoTeste(VEXORA_EXTENSAO),
+                                          QString::number(ponte->porta()), ponte->novoCodigoPareamento(), endereco});
+  const auto ultimo = [&] { return eventos.empty() ? std::string() : eventos.back().value("evento", ""); };
+  ASSERT_TRUE(esperarAte([&] { return ultimo() == "pareada" || ultimo() == "erro"; }, 90000))
+      << chromium.readAllStandardError().toStdString();
+  ASSERT_EQ(ultimo(), "pareada") << eventos.back().dump();
+  // Paired, and then connected once the popup looks again.
+  EXPECT_TRUE(eventos.back()["estado"] == "Pareado." || eventos.back()["estado"] == "Conectado ao Vexora deste computador.")
+      << eventos.back().dump();
+  ASSERT_TRUE(esperarAte([&] { return ponte->conectado(); }, 30000));
+
+  const std::optional<QString> lido = rodar(ponte->lerAbaAtiva());
+  ASSERT_TRUE(lido);
+  const std::optional<Json> j = json::ler(*lido);
+  ASSERT_TRUE(j) << lido->toStdString();
+  EXPECT_EQ((*j)["title"], "Local");
+  EXPECT_EQ((*j)["url"], endereco.toStdString());
+  EXPECT_NE((*j).value("text", "").find("Olá da extensão"), std::string::npos) << j->dump();
+
+  const std::optional<QByteArray> imagem = rodar(ponte->capturarAbaAtiva());
+  ASSERT_TRUE(imagem);
+  EXPECT_FALSE(QImage::fromData(*imagem, "PNG").isNull());
+
+  EXPECT_EQ(rodar(ponte->agir(QStringLiteral("clicar"), Json{{"texto", "Mudar"}})), QStringLiteral("Cliquei."));
+  const std::optional<Json> depois = json::ler(rodar(ponte->lerAbaAtiva()).value_or(QString()));
+  ASSERT_TRUE(depois);
+  EXPECT_EQ((*depois)["title"], "Clicado");
+
+  chromium.write("fim\n");
+  chromium.waitForFinished(30000);
+  http.kill();
+  http.waitForFinished(5000);
 }
