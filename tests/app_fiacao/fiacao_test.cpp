@@ -229,6 +229,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.terminais", v.terminais, p.terminais, arquivarNoServidor),
       GANCHO("estado.terminais", v.terminais, p.terminais, fecharTerminais),
       GANCHO("estado.terminais", v.terminais, p.terminais, descartarTerminal),
+      GANCHO("estado.terminais", v.terminais, p.terminais, descartarNavegador),
       GANCHO("estado.terminais", v.terminais, p.terminais, religarCaidos),
       GANCHO("estado.terminais", v.terminais, p.terminais, clienteDePastaEmRede),
       GANCHO("estado.terminais", v.terminais, p.terminais, conferirDitado),
@@ -811,6 +812,7 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("ferramentas", "agirNaAba", Ferramentas::instance().ganchos.agirNaAba),
       SERVICO("ferramentas.aparelho", "observar", Ferramentas::instance().ganchos.aparelho.observar),
       SERVICO("ferramentas.aparelho", "agir", Ferramentas::instance().ganchos.aparelho.agir),
+      SERVICO("ferramentas.aparelho", "disponivel", Ferramentas::instance().ganchos.aparelho.disponivel),
       SERVICO("mcp", "sincronizarConta", Mcp::instance().sincronizarConta),
       SERVICO("mcp", "escopoDaConversa", Mcp::instance().escopoDaConversa),
   };
