@@ -130,8 +130,8 @@ int main(int argc, char **argv) {
   if (!evento("aberto")) return 1;
   ordem(Json{{"type", "pair"}, {"code", p.novoCodigoPareamento().toStdString()}, {"browser", "Google Chrome"}});
   const auto par_ = evento("mensagem");
-  const auto resposta = par_ ? json::ler(json::qtexto((*par_)["texto"])) : std::nullopt;
-  if (!resposta || !(*resposta).value("ok", false)) return 1;
+  const auto resposta = par_ ? json::ler(QString::fromStdString((*par_).value("texto", ""))) : std::nullopt;
+  if (!resposta || !resposta->is_object() || !resposta->value("ok", false)) return 1;
   ordem(Json{{"type", "hello"}, {"token", (*resposta)["token"]}, {"browser", "Google Chrome"}, {"version", "1.0.0"}});
   if (!esperar([&] { return p.conectado(); })) return 1;
 
