@@ -86,7 +86,7 @@ QCoro::Task<void> EstadoDaIntegracaoNavegador::_preparar(QString qual) {
   std::optional<QString> erro;
   try {
     const QString pasta = QDir(Pastas::atuais().suporte).filePath(QStringLiteral("extensao-navegador"));
-    if (!QDir().mkpath(pasta)) throw std::runtime_error(("Não consegui criar " + pasta).toStdString());
+    if (!QDir().mkpath(pasta)) throw std::runtime_error(QString(QStringLiteral("Não consegui criar ") + pasta).toStdString());
     for (const QString &rel : arquivosDaExtensao()) {
       QFile origem(QStringLiteral(":/vexora/browser_extension/") + rel);
       if (!origem.open(QIODevice::ReadOnly))

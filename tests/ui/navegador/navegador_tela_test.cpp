@@ -21,7 +21,7 @@ namespace {
 // What looks wrong on it, one of each: an image that does not load, an
 // element off the left edge, text cut by its box, a small button and a
 // fixed overlay over most of the screen.
-constexpr char kPagina[] = R"(<!doctype html><html><head><title>Página de teste</title></head>
+constexpr char kPagina[] = R"html(<!doctype html><html><head><title>Página de teste</title></head>
 <body style="margin:0;font:16px sans-serif">
 <main><h1>Olá do navegador</h1>
 <img src="/falta.png" alt="quebrada" width="40" height="40">
@@ -30,7 +30,7 @@ constexpr char kPagina[] = R"(<!doctype html><html><head><title>Página de teste
 <button style="width:20px;height:20px;padding:0">x</button>
 </main>
 <div style="position:fixed;left:0;top:0;width:90vw;height:90vh;pointer-events:none;background:rgba(0,0,0,0.05)"></div>
-</body></html>)";
+</body></html>)html";
 
 class TelaDoNavegador : public ::testing::TestWithParam<const char *> {
 protected:
@@ -119,7 +119,7 @@ TEST_P(TelaDoNavegador, PaginaLocalPeloTecladoERelatorioDoQueParecerErrado) {
   ASSERT_TRUE(campo);
   campo->forceActiveFocus();
   const QString endereco = QStringLiteral("http://127.0.0.1:") + QString::number(porta) + QStringLiteral("/pagina.html");
-  QTest::keyClicks(janela, endereco);
+  for (const QChar c : endereco) QTest::keyClick(janela, c.toLatin1());
   QTest::keyClick(janela, Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return vm->aba()->titulo() == u"Página de teste" && !vm->aba()->carregando(); }, 30000))
       << vm->aba()->titulo().toStdString();
