@@ -135,12 +135,12 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 136 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 137 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
-static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 2 * kF, "a device hook is missing from the list");
+static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 3 * kF, "a device hook is missing from the list");
 static_assert(sizeof(GanchosDasExtensoes) == 11 * kF, "a hook of the skills page is missing from the list");
 static_assert(sizeof(GanchosDosDocumentos) == 5 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
