@@ -297,7 +297,6 @@ Item {
                     id: campoDoSite
                     objectName: "campoDoSite"
                     Layout.fillWidth: true
-                    placeholderText: "exemplo.com.br"
                     Accessible.name: Idioma.t("Site a bloquear")
                     font.family: Tema.familia
                     onAccepted: if (vm.adicionarSite(text)) text = ""
