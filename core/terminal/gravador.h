@@ -27,3 +27,7 @@ public:
 
 // Over Qt Multimedia (GStreamer here, Media Foundation on Windows).
 std::unique_ptr<Gravador> novoGravadorDoSistema();
+
+// Called before any thread starts (it writes the environment): on GStreamer,
+// the AAC encoder that keeps the asked bit rate.
+void prepararGravadorDoSistema();

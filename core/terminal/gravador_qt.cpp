@@ -44,10 +44,15 @@ public:
     g->record();
     const std::function<void(QObject *, Espera::Chegou)> ligar = [g](QObject *ctx, Espera::Chegou chegou) {
       QObject::connect(g, &QMediaRecorder::recorderStateChanged, ctx, chegou);
+      QObject::connect(g, &QMediaRecorder::durationChanged, ctx, chegou);
       QObject::connect(g, &QMediaRecorder::errorOccurred, ctx, chegou);
     };
+    // The recorder says it records a few hundred milliseconds before the
+    // first sound reaches the file: the person's first words would be lost.
+    // Ready once some audio is written.
     const std::function<bool()> pronto = [g] {
-      return g->recorderState() == QMediaRecorder::RecordingState || g->error() != QMediaRecorder::NoError;
+      return (g->recorderState() == QMediaRecorder::RecordingState && g->duration() > 0) ||
+             g->error() != QMediaRecorder::NoError;
     };
     Espera espera(g, 5000, ligar, pronto);
     co_await espera;
@@ -91,3 +96,12 @@ private:
 } // namespace
 
 std::unique_ptr<Gravador> novoGravadorDoSistema() { return std::make_unique<GravadorQt>(); }
+
+void prepararGravadorDoSistema() {
+#ifndef Q_OS_WIN
+  // GStreamer ranks VisualOn's AAC encoder first, which ignores the bit rate
+  // (twice the asked one) and blurs speech enough to cost a recogniser
+  // words; libav's keeps both. A ranking given in the environment stays.
+  if (!qEnvironmentVariableIsSet("GST_PLUGIN_FEATURE_RANK")) qputenv("GST_PLUGIN_FEATURE_RANK", "avenc_aac:MAX");
+#endif
+}

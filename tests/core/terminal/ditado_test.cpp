@@ -163,9 +163,11 @@ protected:
                  QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket, QStringLiteral("-L"),
                  QStringLiteral("module-null-sink sink_name=vexora_nulo"), QStringLiteral("-L"),
                  QStringLiteral("module-remap-source master=vexora_nulo.monitor source_name=vexora_microfone")});
-    // The variable is read by the sound library when it first connects:
-    // this test runs in a process of its own, before any other thread.
+    // The variables are read by the sound library when it first connects
+    // and by GStreamer as it starts: this test runs in a process of its
+    // own, before any other thread.
     qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toUtf8());
+    prepararGravadorDoSistema();
     ASSERT_TRUE(esperarAte([&] { return pactl({QStringLiteral("info")}); }, 15000));
     ASSERT_TRUE(pactl({QStringLiteral("set-default-source"), QStringLiteral("vexora_microfone")}));
     ASSERT_TRUE(pactl({QStringLiteral("set-default-sink"), QStringLiteral("vexora_nulo")}));
@@ -206,7 +208,7 @@ TEST_F(DitadoReal, GravaAacEmMp4) {
   EXPECT_EQ(*onde, arquivo);
   QProcess sonda;
   sonda.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-                                          QStringLiteral("stream=codec_name,profile,sample_rate,channels:format=format_name"),
+                                          QStringLiteral("stream=codec_name,profile,sample_rate,channels,bit_rate:format=format_name"),
                                           QStringLiteral("-of"), QStringLiteral("json"), arquivo});
   ASSERT_TRUE(sonda.waitForFinished(20000));
   const QJsonObject j = QJsonDocument::fromJson(sonda.readAllStandardOutput()).object();
@@ -216,19 +218,21 @@ TEST_F(DitadoReal, GravaAacEmMp4) {
   // Qt 6.4's GStreamer recorder keeps the source's rate and channels (the
   // request reaches the Windows backend); the provider resamples.
   EXPECT_GT(s[QStringLiteral("sample_rate")].toString().toInt(), 0);
+  // About the 64 kbit/s asked, not the encoder's own choice (twice that).
+  const int bits = s[QStringLiteral("bit_rate")].toString().toInt();
+  EXPECT_TRUE(bits > 16000 && bits < 96000) << bits;
   EXPECT_TRUE(j[QStringLiteral("format")].toObject()[QStringLiteral("format_name")].toString().contains(QStringLiteral("mp4")));
 }
 
-// The whole road: the button's service, the recorder, the provider. Off for
-// now: the recording comes out silent in this harness (the stand-in itself
-// recognises espeak-ng's "hello world"), which is still to be explained.
-TEST_F(DitadoReal, DISABLED_FalaViraTexto) {
+// The whole road: the service, the recorder, the provider.
+TEST_F(DitadoReal, FalaViraTexto) {
   Transcricao t;
   Ditado d(novoGravadorDoSistema());
   d.provedor = provedor(ProvedorDoDitado{t.base(), QStringLiteral("k")});
   ASSERT_TRUE(rodar(d.comecar({}))) << d.ultimoErro().value_or(QString()).toStdString();
   falar(QStringLiteral("hello world"));
   const std::optional<QString> texto = rodar(d.parar());
-  ASSERT_TRUE(texto) << d.ultimoErro().value_or(QString()).toStdString();
+  // The provider's log names the recording's size: silent or cut short.
+  ASSERT_TRUE(texto) << d.ultimoErro().value_or(QString()).toStdString() << t.pedidos().toStdString();
   EXPECT_TRUE(texto->contains(QStringLiteral("hello")) && texto->contains(QStringLiteral("world"))) << texto->toStdString();
 }
