@@ -65,9 +65,12 @@ void EstadoDoBotaoDitado::tocar() {
         co_return;
       }
     } else {
-      const bool comecou = co_await d->comecar([eu](QString texto) {
+      // A named local: GCC 12 destroys twice a capturing lambda built inside
+      // the co_await, and a QPointer released twice corrupts the heap.
+      const std::function<void(QString)> destino = [eu](QString texto) {
         if (eu) Q_EMIT eu->ditou(texto);
-      });
+      };
+      const bool comecou = co_await d->comecar(destino);
       if (comecou || !eu) co_return;
     }
     if (d && d->ultimoErro()) Q_EMIT eu->aviso(Idioma::instance().texto(*d->ultimoErro()));

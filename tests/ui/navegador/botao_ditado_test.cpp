@@ -59,9 +59,7 @@ TEST_F(BotaoDitado, Relogio) {
     EXPECT_EQ(EstadoDoBotaoDitado::relogioDe(ms), QString::fromLatin1(texto)) << ms;
 }
 
-// Off: destroying these buttons after a stop reports a shared QObject
-// deleted directly and corrupts the heap; still to be found.
-TEST_F(BotaoDitado, DISABLED_GravaContaOTempoEMostraAFalha) {
+TEST_F(BotaoDitado, GravaContaOTempoEMostraAFalha) {
   EstadoDoBotaoDitado a, b;
   EXPECT_TRUE(a.disponivel()) << "shown while the provider's answer is unknown";
   EXPECT_EQ(a.dica(), QStringLiteral("Falar em vez de digitar"));
