@@ -39,7 +39,7 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
-                Label { text: "\u29C9"; color: Tema.primaria; font.pixelSize: Tema.tamanho(20); Accessible.ignored: true }
+                Label { text: Icones.de("abas"); color: Tema.primaria; font.pixelSize: Tema.tamanho(20); Accessible.ignored: true }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
@@ -272,10 +272,17 @@ Item {
                 font.pixelSize: Tema.tamanho(13)
             }
             ListaSuspensa {
+                id: politica
                 objectName: "politicaDeSites"
                 Layout.preferredWidth: 360
                 Accessible.name: Idioma.t("Padrão para todos os sites")
                 font.family: Tema.familia
+                font.pixelSize: Tema.tamanho(13)
+                palette.button: Tema.superficieAlta
+                palette.buttonText: Tema.sobreSuperficie
+                palette.base: Tema.superficie
+                palette.text: Tema.sobreSuperficie
+                background: Rectangle { implicitHeight: 36; radius: 10; color: Tema.superficieAlta; border.color: politica.visualFocus ? Tema.primaria : "transparent" }
                 model: [{ rotulo: Idioma.t("Perguntar em cada site"), valor: "perguntar" },
                         { rotulo: Idioma.t("Permitir sites autorizados no navegador"), valor: "todos" }]
                 textRole: "rotulo"
@@ -297,8 +304,14 @@ Item {
                     id: campoDoSite
                     objectName: "campoDoSite"
                     Layout.fillWidth: true
-                    Accessible.name: Idioma.t("Site a bloquear")
+                    // The example is the hint; the field is named by its label.
+                    placeholderText: "exemplo.com.br"
+                    placeholderTextColor: Tema.sobreSuperficieVariante
+                    Accessible.name: Idioma.t("Sites bloqueados")
+                    color: Tema.sobreSuperficie
                     font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(13)
+                    background: Rectangle { implicitHeight: 38; radius: 10; color: Tema.superficieAlta; border.color: campoDoSite.activeFocus ? Tema.primaria : "transparent" }
                     onAccepted: if (vm.adicionarSite(text)) text = ""
                 }
                 BotaoDeFerramenta {

@@ -29,7 +29,7 @@ constexpr char kPagina[] = R"html(<!doctype html><html><head><title>Página de t
 <div style="width:80px;height:20px;overflow:hidden;white-space:nowrap">um texto longo demais para a caixa</div>
 <button style="width:20px;height:20px;padding:0">x</button>
 </main>
-<div style="position:fixed;left:0;top:0;width:90vw;height:90vh;pointer-events:none;background:rgba(0,0,0,0.05)"></div>
+<div style="position:fixed;left:0;top:0;width:90vw;height:90vh;pointer-events:none;box-sizing:border-box;background:rgba(37,99,235,0.06);border:2px dashed rgba(37,99,235,0.6)"></div>
 </body></html>)html";
 
 class TelaDoNavegador : public ::testing::TestWithParam<const char *> {
@@ -127,6 +127,11 @@ TEST_P(TelaDoNavegador, PaginaLocalPeloTecladoERelatorioDoQueParecerErrado) {
   EXPECT_EQ(nomeAcessivel(QStringLiteral("aba-0")), QStringLiteral("Página de teste"));
   ASSERT_TRUE(vm->vista() && tela::visivel(vm->vista()));
   tela::assentar(janela);
+  // The page fills the panel's body.
+  QQuickItem *corpo = item(QStringLiteral("corpoDoNavegador"));
+  ASSERT_TRUE(corpo);
+  EXPECT_EQ(QRectF(vm->vista()->mapToScene({0, 0}), vm->vista()->size()), QRectF(corpo->mapToScene({0, 0}), corpo->size()));
+  EXPECT_GT(corpo->height(), 400);
   foto("navegador_pagina");
 
   // What the model reads of the open tab.
