@@ -3231,6 +3231,9 @@ TEST_F(ProgramaLigado, PainelDeTarefasPelosCartoesEPelosAvisos) {
   EXPECT_TRUE(area.painelAberto());
   EXPECT_EQ(area.painelAtual(), Painel::tarefas);
   area.abrirPainelEm(Painel::tarefas);  // closes it again
+  // The closed panel's content goes at the next turn of the event loop;
+  // until then it would take the requests below.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   // A shown panel takes the request at once, so the requests are recorded.
   QStringList pedidos;
   ServicosDoPainelDeTarefas &servicos = ServicosDoPainelDeTarefas::instance();
