@@ -40,10 +40,12 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        // Tab strip.
+        // Tab strip: the tabs share its width once they no longer fit.
         Item {
+            id: faixa
             Layout.fillWidth: true
             Layout.preferredHeight: 34
+            clip: true
             Row {
                 id: abas
                 objectName: "abasDoNavegador"
@@ -58,7 +60,10 @@ Item {
                         readonly property bool ativa: vm.sessao && vm.sessao.indiceAtivo === aba.index
                         objectName: "aba-" + index
                         height: 28
-                        width: linha.implicitWidth + 16
+                        // Icon, close button and gaps around the title.
+                        readonly property real natural: Math.min(titulo.implicitWidth, 120) + 62
+                        width: Math.min(natural, (faixa.width - novaAba.width - 8) / Math.max(1, vm.sessao ? vm.sessao.quantidade : 1) - 2)
+                        clip: true
                         focusPolicy: Qt.StrongFocus
                         Accessible.role: Accessible.PageTab
                         Accessible.name: dados ? Idioma.t(dados.titulo) : ""
@@ -89,8 +94,11 @@ Item {
                                 Accessible.ignored: true
                             }
                             Label {
+                                id: titulo
                                 text: aba.dados ? Idioma.t(aba.dados.titulo) : ""
-                                width: Math.min(implicitWidth, 120)
+                                width: Math.max(0, Math.min(implicitWidth, 120, aba.width - 62))
+                                // Too narrow for a word: the icon alone.
+                                visible: width >= 16
                                 elide: Text.ElideRight
                                 maximumLineCount: 1
                                 textFormat: Text.PlainText
@@ -102,6 +110,8 @@ Item {
                             }
                             BotaoDeFerramenta {
                                 objectName: "fechar-aba-" + aba.index
+                                // A narrow tab keeps its close button only while active.
+                                visible: aba.ativa || aba.width >= 80
                                 text: "\u2715"
                                 dica: Idioma.t("Fechar aba")
                                 Accessible.name: Idioma.t("Fechar aba")
@@ -114,6 +124,7 @@ Item {
                     }
                 }
                 BotaoDeFerramenta {
+                    id: novaAba
                     objectName: "novaAba"
                     text: "+"
                     dica: Idioma.t("Nova aba")
