@@ -72,7 +72,9 @@ public:
       QObject::connect(g, &QMediaRecorder::errorOccurred, ctx, chegou);
     };
     const std::function<bool()> pronto = [g] { return g->recorderState() == QMediaRecorder::StoppedState; };
-    Espera espera(g, 5000, ligar, pronto);
+    // The file is whole only once the muxer has finished it; on a busy
+    // machine that takes seconds, and a cut file is no recording at all.
+    Espera espera(g, 20000, ligar, pronto);
     co_await espera;
     const QUrl onde = g->actualLocation();
     _soltar();
