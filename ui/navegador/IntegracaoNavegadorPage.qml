@@ -304,15 +304,24 @@ Item {
                     id: campoDoSite
                     objectName: "campoDoSite"
                     Layout.fillWidth: true
-                    // The example is the hint; the field is named by its label.
-                    placeholderText: "exemplo.com.br"
-                    placeholderTextColor: Tema.sobreSuperficieVariante
+                    // The field is named by its label.
                     Accessible.name: Idioma.t("Sites bloqueados")
                     color: Tema.sobreSuperficie
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(13)
                     background: Rectangle { implicitHeight: 38; radius: 10; color: Tema.superficieAlta; border.color: campoDoSite.activeFocus ? Tema.primaria : "transparent" }
                     onAccepted: if (vm.adicionarSite(text)) text = ""
+                    // The example, drawn here: the field's own placeholder is a
+                    // text a screen reader cannot reach.
+                    Label {
+                        visible: campoDoSite.text === "" && !campoDoSite.preeditText
+                        anchors { left: parent.left; leftMargin: campoDoSite.leftPadding; verticalCenter: parent.verticalCenter }
+                        text: "exemplo.com.br"
+                        color: Tema.sobreSuperficieVariante
+                        font: campoDoSite.font
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
                 }
                 BotaoDeFerramenta {
                     objectName: "adicionarSite"
