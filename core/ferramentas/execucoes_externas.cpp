@@ -197,6 +197,22 @@ QCoro::Task<PreparacaoExecucaoExterna> ExecucoesExternas::preparar(ConfiguracaoE
   co_return p;
 }
 
+// The end of a call on a record: a failure's text stays in the record, the
+// history is saved, and the failure goes on to the caller.
+QCoro::Task<RegistroExecucaoExterna> ExecucoesExternas::_encerrarChamada(QString id, std::exception_ptr falha,
+                                                                        QString texto) {
+  Guarda eu(this, [] { return RegistroExecucaoExterna(); });
+  RegistroExecucaoExterna *falhado = falha ? _porLocalId(id) : nullptr;
+  if (falhado) {
+    falhado->error = texto;
+    falhado->updatedAt = _agora();
+  }
+  GUARDADO(eu, co_await _gravarENotificar());
+  if (falha) std::rethrow_exception(falha);
+  RegistroExecucaoExterna *r = _porLocalId(id);
+  co_return r ? RegistroExecucaoExterna(*r) : RegistroExecucaoExterna();
+}
+
 QCoro::Task<RegistroExecucaoExterna> ExecucoesExternas::submeter(ConfiguracaoExecutorExterno config,
                                                                  PedidoExecucaoExterna pedido) {
   Guarda eu(this, [] { return RegistroExecucaoExterna(); });
@@ -236,15 +252,11 @@ QCoro::Task<RegistroExecucaoExterna> ExecucoesExternas::submeter(ConfiguracaoExe
     texto = falhaDe(e);
   }
   if (!eu) co_return eu.fim();
-  RegistroExecucaoExterna *falhado = falha ? _porLocalId(id) : nullptr;
-  if (falhado) {
-    falhado->error = texto;
-    falhado->updatedAt = _agora();
-  }
-  GUARDADO(eu, co_await _gravarENotificar());
-  if (falha) std::rethrow_exception(falha);
-  RegistroExecucaoExterna *r = _porLocalId(id);
-  co_return r ? RegistroExecucaoExterna(*r) : RegistroExecucaoExterna();
+  // A named task: a temporary holding the failure inside the co_await is
+  // destroyed twice by GCC 12.
+  QCoro::Task<RegistroExecucaoExterna> fim = _encerrarChamada(id, falha, texto);
+  GUARDADO(eu, RegistroExecucaoExterna r = co_await std::move(fim));
+  co_return r;
 }
 
 QCoro::Task<RegistroExecucaoExterna> ExecucoesExternas::atualizar(RegistroExecucaoExterna registro,
@@ -276,15 +288,11 @@ QCoro::Task<RegistroExecucaoExterna> ExecucoesExternas::atualizar(RegistroExecuc
     texto = falhaDe(e);
   }
   if (!eu) co_return eu.fim();
-  RegistroExecucaoExterna *falhado = falha ? _porLocalId(id) : nullptr;
-  if (falhado) {
-    falhado->error = texto;
-    falhado->updatedAt = _agora();
-  }
-  GUARDADO(eu, co_await _gravarENotificar());
-  if (falha) std::rethrow_exception(falha);
-  RegistroExecucaoExterna *r = _porLocalId(id);
-  co_return r ? RegistroExecucaoExterna(*r) : RegistroExecucaoExterna();
+  // A named task: a temporary holding the failure inside the co_await is
+  // destroyed twice by GCC 12.
+  QCoro::Task<RegistroExecucaoExterna> fim = _encerrarChamada(id, falha, texto);
+  GUARDADO(eu, RegistroExecucaoExterna r = co_await std::move(fim));
+  co_return r;
 }
 
 QCoro::Task<RegistroExecucaoExterna> ExecucoesExternas::cancelar(RegistroExecucaoExterna registro,

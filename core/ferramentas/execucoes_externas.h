@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +82,7 @@ private:
   std::shared_ptr<ClienteExecutorExterno> _cliente(const ConfiguracaoExecutorExterno &c) const;
   RegistroExecucaoExterna *_porLocalId(const QString &id);
   QCoro::Task<void> _gravarENotificar();
+  QCoro::Task<RegistroExecucaoExterna> _encerrarChamada(QString id, std::exception_ptr falha, QString texto);
   qint64 _agora() const;
 
   QString _arquivo;

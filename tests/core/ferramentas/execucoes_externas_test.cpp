@@ -5,6 +5,7 @@
 // history's bad files.
 
 #include "core/ferramentas/execucoes_externas.h"
+#include "tests/core/ferramentas/apoio_executores.h"
 #include "data/base/erros.h"
 #include "llm/imagens.h"  // ErroDeFormato
 #include "support/pastas_de_teste.h"
@@ -19,40 +20,6 @@
 
 namespace {
 
-struct Tls {
-  QTemporaryDir pasta;
-  CertificadosDeTeste certificados;
-};
-const CertificadosDeTeste &certificados() {
-  static Tls *t = [] {
-    auto *t = new Tls;
-    t->certificados = CertificadosDeTeste::gerar(t->pasta.path(), {QStringLiteral("DNS:localhost")});
-    return t;
-  }();
-  return t->certificados;
-}
-
-PedidoExecucaoExterna pedido(const QString &id, qint64 orcamento = 0) {
-  PedidoExecucaoExterna p;
-  p.id = id;
-  p.conversationId = QStringLiteral("c1");
-  p.repository = QStringLiteral("https://git.exemplo/equipe/app.git");
-  p.revision = QStringLiteral("a1b2c3");
-  p.platform = QStringLiteral("linux");
-  p.command = QStringLiteral("make test");
-  p.budgetCents = orcamento;
-  return p;
-}
-
-QString falha(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const std::exception &e) {
-    return QString::fromUtf8(e.what());
-  }
-  return {};
-}
-
 QByteArray ler(const QString &caminho) {
   QFile f(caminho);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -62,8 +29,8 @@ class Execucoes : public ComPastas {
 protected:
   void SetUp() override {
     ComPastas::SetUp();
-    ASSERT_TRUE(certificados().erro.isEmpty()) << certificados().erro.toStdString();
-    ASSERT_NE(executor.ouvirComTls(certificados().servidor, certificados().chave), 0);
+    ASSERT_TRUE(tls().bom.erro.isEmpty()) << tls().bom.erro.toStdString();
+    ASSERT_NE(executor.ouvirComTls(tls().bom.servidor, tls().bom.chave), 0);
     config.id = QStringLiteral("maquina");
     config.name = QStringLiteral("Máquina");
     config.endpoint = executor.endpoint();
@@ -78,7 +45,7 @@ protected:
     e.fabrica = [](const ConfiguracaoExecutorExterno &c) {
       c.validar();
       OpcoesDoTransporteExecutor o;
-      o.autoridades = {certificados().autoridade};
+      o.autoridades = {tls().bom.autoridade};
       auto cofre = [](QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("token-do-executor"); };
       return std::make_shared<ClienteExecutorExterno>(c, transporteHttpExecutorExterno(cofre, o));
     };
@@ -93,24 +60,24 @@ protected:
 
 TEST_F(Execucoes, PreparaContraOOrcamentoEAPlataforma) {
   executor.estimativa = 501;
-  EXPECT_EQ(falha([&] { rodar(execucoes->preparar(config, pedido(QStringLiteral("e-1"), 500))); }),
+  EXPECT_EQ(falha([&] { rodar(execucoes->preparar(config, pedidoDeExecucao(QStringLiteral("e-1"), 500))); }),
             QStringLiteral("A estimativa excede o orçamento informado."));
-  EXPECT_EQ(rodar(execucoes->preparar(config, pedido(QStringLiteral("e-1"), 0))).estimatedCostCents,
+  EXPECT_EQ(rodar(execucoes->preparar(config, pedidoDeExecucao(QStringLiteral("e-1"), 0))).estimatedCostCents,
             std::optional<qint64>(501));
-  EXPECT_EQ(rodar(execucoes->preparar(config, pedido(QStringLiteral("e-1"), 501))).estimatedCostCents,
+  EXPECT_EQ(rodar(execucoes->preparar(config, pedidoDeExecucao(QStringLiteral("e-1"), 501))).estimatedCostCents,
             std::optional<qint64>(501));
-  PedidoExecucaoExterna mac = pedido(QStringLiteral("e-1"));
+  PedidoExecucaoExterna mac = pedidoDeExecucao(QStringLiteral("e-1"));
   mac.platform = QStringLiteral("macos");
   EXPECT_EQ(falha([&] { rodar(execucoes->preparar(config, mac)); }),
             QStringLiteral("O executor não oferece a plataforma solicitada."));
   executor.capacidades.insert(QStringLiteral("costEstimate"), false);
-  EXPECT_FALSE(rodar(execucoes->preparar(config, pedido(QStringLiteral("e-1"), 1))).estimatedCostCents);
+  EXPECT_FALSE(rodar(execucoes->preparar(config, pedidoDeExecucao(QStringLiteral("e-1"), 1))).estimatedCostCents);
   EXPECT_EQ(executor.pedidosDe(QStringLiteral("execution.estimate")), 3);
   EXPECT_TRUE(execucoes->registros().isEmpty());  // preparing stores nothing
   EXPECT_FALSE(QFile::exists(execucoes->arquivo()));
 
   ExecucoesExternas semFabrica{temporaria(QStringLiteral("x.json"))};
-  EXPECT_EQ(falha([&] { rodar(semFabrica.preparar(config, pedido(QStringLiteral("e-1")))); }),
+  EXPECT_EQ(falha([&] { rodar(semFabrica.preparar(config, pedidoDeExecucao(QStringLiteral("e-1")))); }),
             QStringLiteral("Transporte de executor externo indisponível."));
 }
 
@@ -131,7 +98,7 @@ TEST_F(Execucoes, SubmeteSegueAteConcluidaComArtefatosLimpos) {
   executor.artefatos = artefatos;
   QSignalSpy mudou(execucoes.get(), &ExecucoesExternas::mudou);
 
-  const RegistroExecucaoExterna r = rodar(execucoes->submeter(config, pedido(QStringLiteral("e-1"))));
+  const RegistroExecucaoExterna r = rodar(execucoes->submeter(config, pedidoDeExecucao(QStringLiteral("e-1"))));
   EXPECT_EQ(r.remoteId, QStringLiteral("exe-1"));
   EXPECT_EQ(r.state, EstadoExecucaoExterna::aguardando);
   EXPECT_EQ(r.queuePosition, 1);
@@ -139,15 +106,15 @@ TEST_F(Execucoes, SubmeteSegueAteConcluidaComArtefatosLimpos) {
   EXPECT_EQ(mudou.count(), 2);  // recorded, then accepted
 
   // Twice the same request: one record, no second submission.
-  rodar(execucoes->submeter(config, pedido(QStringLiteral("e-1"))));
+  rodar(execucoes->submeter(config, pedidoDeExecucao(QStringLiteral("e-1"))));
   EXPECT_EQ(execucoes->registros().size(), 1);
   EXPECT_EQ(executor.pedidosDe(QStringLiteral("execution.submit")), 1);
   // Another request, or another executor, under the same id.
   ConfiguracaoExecutorExterno outra = config;
   outra.id = QStringLiteral("outra");
   const QString dono = QStringLiteral("O identificador pertence a outra execução externa.");
-  EXPECT_EQ(falha([&] { rodar(execucoes->submeter(outra, pedido(QStringLiteral("e-1")))); }), dono);
-  EXPECT_EQ(falha([&] { rodar(execucoes->submeter(config, pedido(QStringLiteral("e-1"), 9))); }), dono);
+  EXPECT_EQ(falha([&] { rodar(execucoes->submeter(outra, pedidoDeExecucao(QStringLiteral("e-1")))); }), dono);
+  EXPECT_EQ(falha([&] { rodar(execucoes->submeter(config, pedidoDeExecucao(QStringLiteral("e-1"), 9))); }), dono);
 
   relogio = 2000;
   executor.estimativa = 0;  // a status without cost keeps the estimate
@@ -185,7 +152,7 @@ TEST_F(Execucoes, SubmeteSegueAteConcluidaComArtefatosLimpos) {
 
 TEST_F(Execucoes, FalhaFicaNoRegistroEAReconciliacaoSubmeteDeNovo) {
   executor.falhas = {ExecutorFalso::Falha::erro500};
-  EXPECT_EQ(falha([&] { rodar(execucoes->submeter(config, pedido(QStringLiteral("e-9")))); }),
+  EXPECT_EQ(falha([&] { rodar(execucoes->submeter(config, pedidoDeExecucao(QStringLiteral("e-9")))); }),
             QStringLiteral("Executor respondeu HTTP 500."));
   RegistroExecucaoExterna r = execucoes->registros().first();
   EXPECT_EQ(r.state, EstadoExecucaoExterna::aguardando);
@@ -196,7 +163,7 @@ TEST_F(Execucoes, FalhaFicaNoRegistroEAReconciliacaoSubmeteDeNovo) {
 
   // An answer without an id is a failure kept on the record too.
   executor.falhas = {ExecutorFalso::Falha::semId};
-  EXPECT_EQ(falha([&] { rodar(execucoes->submeter(config, pedido(QStringLiteral("e-9")))); }),
+  EXPECT_EQ(falha([&] { rodar(execucoes->submeter(config, pedidoDeExecucao(QStringLiteral("e-9")))); }),
             QStringLiteral("Executor não devolveu o id da execução."));
 
   CatalogoExecutoresExternos catalogo(temporaria(QStringLiteral("catalogo.json")));
@@ -214,7 +181,7 @@ TEST_F(Execucoes, FalhaFicaNoRegistroEAReconciliacaoSubmeteDeNovo) {
   EXPECT_EQ(execucoes->registros().first().state, EstadoExecucaoExterna::cancelada);
   EXPECT_EQ(executor.pedidosDe(QStringLiteral("execution.cancel")), 1);
   executor.falhas = {ExecutorFalso::Falha::erro500};
-  EXPECT_THROW(rodar(execucoes->submeter(config, pedido(QStringLiteral("e-10")))), ErroDeEstado);
+  EXPECT_THROW(rodar(execucoes->submeter(config, pedidoDeExecucao(QStringLiteral("e-10")))), ErroDeEstado);
   rodar(execucoes->cancelar(execucoes->registros().first(), config));
   EXPECT_EQ(execucoes->registros().first().state, EstadoExecucaoExterna::cancelada);
   EXPECT_EQ(executor.pedidosDe(QStringLiteral("execution.cancel")), 1);
@@ -240,7 +207,7 @@ TEST_F(Execucoes, SubmissaoInterrompidaSeguePelaProximaPartidaUmaVezSo) {
       cliente->prazo = std::chrono::hours(2);
       return cliente;
     };
-    auto tarefa = primeira.submeter(config, pedido(QStringLiteral("e-77")));
+    auto tarefa = primeira.submeter(config, pedidoDeExecucao(QStringLiteral("e-77")));
     for (int i = 0; i < 200 && !QFile::exists(primeira.arquivo()); ++i)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_TRUE(QFile::exists(primeira.arquivo()));

@@ -4,6 +4,7 @@
 // and the answers the Part reads leniently or refuses.
 
 #include "core/ferramentas/cliente_executor_externo.h"
+#include "tests/core/ferramentas/apoio_executores.h"
 #include "data/base/erros.h"
 #include "llm/imagens.h"  // ErroDeFormato
 #include "llm/llm_exception.h"
@@ -17,24 +18,6 @@
 
 namespace {
 
-struct Tls {
-  QTemporaryDir pasta;
-  CertificadosDeTeste bom;
-  CertificadosDeTeste outroNome;
-};
-
-Tls &tls() {
-  static Tls *t = [] {
-    auto *t = new Tls;
-    t->bom = CertificadosDeTeste::gerar(t->pasta.filePath(QStringLiteral("bom")),
-                                        {QStringLiteral("DNS:localhost"), QStringLiteral("IP:127.0.0.1")});
-    t->outroNome = CertificadosDeTeste::gerar(t->pasta.filePath(QStringLiteral("outro")),
-                                              {QStringLiteral("DNS:outra-maquina.exemplo")});
-    return t;
-  }();
-  return *t;
-}
-
 ConfiguracaoExecutorExterno configuracao(const QUrl &endpoint, const QString &cofre = QStringLiteral("exec-teste")) {
   ConfiguracaoExecutorExterno c;
   c.id = QStringLiteral("maquina-de-build");
@@ -42,26 +25,6 @@ ConfiguracaoExecutorExterno configuracao(const QUrl &endpoint, const QString &co
   c.endpoint = endpoint;
   c.vaultReference = cofre;
   return c;
-}
-
-PedidoExecucaoExterna pedido(const QString &id = QStringLiteral("exec-001")) {
-  PedidoExecucaoExterna p;
-  p.id = id;
-  p.conversationId = QStringLiteral("c1");
-  p.repository = QStringLiteral("https://git.exemplo/equipe/app.git");
-  p.revision = QStringLiteral("HEAD");
-  p.platform = QStringLiteral("linux");
-  p.command = QStringLiteral("make test");
-  return p;
-}
-
-template <class F> QString falha(F &&f) {
-  try {
-    f();
-  } catch (const std::exception &e) {
-    return QString::fromUtf8(e.what());
-  }
-  return {};
 }
 
 class ProtocoloExecutor : public ::testing::Test {
@@ -104,8 +67,8 @@ TEST_F(ProtocoloExecutor, SeteChamadasComOTokenDoCofre) {
   EXPECT_TRUE(d.erro.isEmpty());
   EXPECT_GT(d.latencia.count(), 0);
 
-  EXPECT_EQ(rodar(c.estimar(pedido())), std::optional<qint64>(250));
-  const ExecucaoExterna e = rodar(c.submeter(pedido()));
+  EXPECT_EQ(rodar(c.estimar(pedidoDeExecucao())), std::optional<qint64>(250));
+  const ExecucaoExterna e = rodar(c.submeter(pedidoDeExecucao()));
   EXPECT_EQ(e.id, QStringLiteral("exe-1"));
   EXPECT_EQ(e.estado, EstadoExecucaoExterna::aguardando);
   EXPECT_EQ(e.queuePosition, 1);
@@ -150,32 +113,32 @@ TEST_F(ProtocoloExecutor, SemTokenNadaSaiENoCofreVazioNemSeLe) {
 
 TEST_F(ProtocoloExecutor, PedidoRecusadoAntesDaRede) {
   ClienteExecutorExterno c = cliente();
-  PedidoExecucaoExterna comRede = pedido();
+  PedidoExecucaoExterna comRede = pedidoDeExecucao();
   comRede.networkAllowed = true;
   EXPECT_EQ(falha([&] { rodar(c.submeter(comRede)); }), QStringLiteral("Este executor não recebeu permissão de rede."));
   EXPECT_EQ(falha([&] { rodar(c.estimar(comRede)); }), QStringLiteral("Este executor não recebeu permissão de rede."));
   const QString invalido = QStringLiteral("Pedido de execução externa inválido.");
-  PedidoExecucaoExterna longo = pedido();
+  PedidoExecucaoExterna longo = pedidoDeExecucao();
   longo.command = QString(4001, u' ');
   longo.command[0] = u'x';  // trimming would make it short
-  PedidoExecucaoExterna semComando = pedido();
+  PedidoExecucaoExterna semComando = pedidoDeExecucao();
   semComando.command = QStringLiteral("  ");
-  PedidoExecucaoExterna tempo = pedido();
+  PedidoExecucaoExterna tempo = pedidoDeExecucao();
   tempo.timeoutMinutes = 1441;
-  PedidoExecucaoExterna id = pedido(QStringLiteral("-x1"));
-  PedidoExecucaoExterna orcamento = pedido();
+  PedidoExecucaoExterna id = pedidoDeExecucao(QStringLiteral("-x1"));
+  PedidoExecucaoExterna orcamento = pedidoDeExecucao();
   orcamento.budgetCents = -1;
   for (const PedidoExecucaoExterna &p : {longo, semComando, tempo, id, orcamento})
     EXPECT_EQ(falha([&] { rodar(c.submeter(p)); }), invalido) << p.command.size() << " " << p.id.toStdString();
   EXPECT_TRUE(executor.pedidos().isEmpty());
-  PedidoExecucaoExterna exato = pedido(QStringLiteral("A.b_c-9"));
+  PedidoExecucaoExterna exato = pedidoDeExecucao(QStringLiteral("A.b_c-9"));
   exato.command = QString(4000, u'x');
   EXPECT_NO_THROW(exato.validar());
 }
 
 TEST_F(ProtocoloExecutor, RespostasQueORegulamentoLeOuRecusa) {
   ClienteExecutorExterno c = cliente();
-  const ExecucaoExterna submetida = rodar(c.submeter(pedido()));
+  const ExecucaoExterna submetida = rodar(c.submeter(pedidoDeExecucao()));
   using F = ExecutorFalso::Falha;
   struct Caso {
     F falha;
@@ -208,7 +171,7 @@ TEST_F(ProtocoloExecutor, RespostasQueORegulamentoLeOuRecusa) {
 
   // A submission answered without an id reads as an empty one.
   executor.falhas = {F::semId};
-  EXPECT_TRUE(rodar(c.submeter(pedido(QStringLiteral("exec-002")))).id.isEmpty());
+  EXPECT_TRUE(rodar(c.submeter(pedidoDeExecucao(QStringLiteral("exec-002")))).id.isEmpty());
 
   // A capabilities answer whose numbers are texts is refused.
   executor.capacidades.insert(QStringLiteral("maxMinutes"), QStringLiteral("120"));
