@@ -42,8 +42,9 @@ QString CanalExecutorCrypto::_b64(const QByteArray &bytes) {
 }
 
 QByteArray CanalExecutorCrypto::_unb64(const QString &texto) {
+  // A character outside Latin-1 turns into "?", one inside it above ASCII
+  // stays itself: neither is base64, and the decoding below refuses both.
   QByteArray t = texto.toLatin1();
-  if (texto.size() != t.size() || QString::fromLatin1(t) != texto) throw FalhaDaCifraDoCanal("base64 inválido");
   while (t.size() % 4 != 0) t.append('=');
   const auto r = QByteArray::fromBase64Encoding(t, QByteArray::Base64UrlEncoding |
                                                        QByteArray::AbortOnBase64DecodingErrors);
