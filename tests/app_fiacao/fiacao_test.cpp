@@ -85,6 +85,9 @@
 #include "tools/modelos/servidor_de_modelos.h"
 #include "core/extensoes/automacoes.h"
 #include "core/extensoes/catalogo_hooks_vexora.h"
+#include "core/ferramentas/catalogo_executores_externos.h"
+#include "core/ferramentas/execucoes_externas.h"
+#include "tools/executor/executor_falso.h"
 
 #include <QHostInfo>
 #include <QQmlComponent>
@@ -135,7 +138,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 136 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 148 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -251,6 +254,17 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, carregarExecucoesExternas),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, reconciliarExecucoesExternas),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, carregarPesquisaWeb),
+      GANCHO("estado.canal", v.canal, p.canal, cifrar),
+      GANCHO("estado.canal", v.canal, p.canal, decifrar),
+      GANCHO("estado.canal", v.canal, p.canal, provar),
+      GANCHO("estado.canal", v.canal, p.canal, digestCifrado),
+      GANCHO("estado.canal", v.canal, p.canal, projeto),
+      GANCHO("estado.canal", v.canal, p.canal, tarefas),
+      GANCHO("estado.canal", v.canal, p.canal, controlarTarefa),
+      GANCHO("estado.canal", v.canal, p.canal, missao),
+      GANCHO("estado.canal", v.canal, p.canal, atualizarObjetivo),
+      GANCHO("estado.canal", v.canal, p.canal, pausarMissao),
+      GANCHO("estado.canal", v.canal, p.canal, retomarTarefa),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, observarPesquisaWeb),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, temServidorDePesquisaAtivo),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, atender),
@@ -311,6 +325,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.conta", v.conta, p.conta, souAdmin),
       GANCHO("estado.conta", v.conta, p.conta, paginasParaSincronizarConta),
       GANCHO("estado.conta", v.conta, p.conta, registrarAparelho),
+      GANCHO("estado.conta", v.conta, p.conta, abrirConversaPorLink),
       GANCHO("estado.conta", v.conta, p.conta, ligarServidorDaCasa),
       GANCHO("estado.conta", v.conta, p.conta, sincronizarMemorias),
       GANCHO("estado.conta", v.conta, p.conta, apagarMemoriaNaConta),
@@ -977,6 +992,7 @@ protected:
     if (aplicativo) return;
     raiz = new QTemporaryDir;
     Pastas::definir(pastasSob(raiz->path()));
+    prepararExecutores();
     // Whether start-up's environment was in place when the database's
     // thread started (below).
     for (const char *v : variaveisDoQuadro) qunsetenv(v);
@@ -999,6 +1015,46 @@ protected:
   void TearDown() override {
     (void)QTest::qWaitFor([] { return MotorDeTurno::instance().acompanhamentosAndando() == 0; }, 20000);
   }
+  // Executors on this computer, one whose token the vault lacks, and for
+  // each an execution the last run recorded but never got accepted, as a
+  // program killed mid-submission leaves them.
+  static void prepararExecutores() {
+    executor = new ExecutorFalso;
+    executor->token.clear();
+    if (!executor->ouvir()) return;
+    const QString pasta = Pastas::atuais().suporte + QStringLiteral("/executores/");
+    QDir().mkpath(pasta);
+    Json catalogo = Json::object();
+    catalogo["schema"] = CatalogoExecutoresExternos::kSchema.toStdString();
+    catalogo["executors"] = Json::array();
+    Json historico = Json::object();
+    historico["schema"] = ExecucoesExternas::kSchema.toStdString();
+    historico["executions"] = Json::array();
+    for (const char *id : {"sem-token", "maquina-local"}) {
+      ConfiguracaoExecutorExterno c;
+      c.id = QString::fromLatin1(id);
+      c.name = QStringLiteral("Máquina local");
+      c.endpoint = executor->endpoint();
+      if (c.id == u"sem-token") c.vaultReference = c.id;
+      catalogo["executors"].push_back(c.toJson());
+      RegistroExecucaoExterna r;
+      r.localId = QStringLiteral("exec-") + c.id;
+      r.executorId = c.id;
+      r.request.id = r.localId;
+      r.request.conversationId = QStringLiteral("c1");
+      r.request.repository = QStringLiteral("https://git.exemplo/equipe/app.git");
+      r.request.revision = QStringLiteral("a1b2c3");
+      r.request.platform = QStringLiteral("linux");
+      r.request.command = QStringLiteral("make test");
+      r.createdAt = r.updatedAt = historico["executions"].size() + 1;
+      historico["executions"].push_back(r.toJson());
+    }
+    for (const auto &[nome, doc] : {std::pair{"catalogo.json", catalogo}, std::pair{"execucoes.json", historico}}) {
+      QFile f(pasta + QString::fromLatin1(nome));
+      if (f.open(QIODevice::WriteOnly)) f.write(QByteArray::fromStdString(json::texto(doc)));
+    }
+  }
+  static inline ExecutorFalso *executor = nullptr;
   static constexpr const char *variaveisDoQuadro[] = {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT", "QSG_NO_DEPTH_BUFFER",
                                                       "QSG_NO_STENCIL_BUFFER"};
   static inline QTemporaryDir *raiz = nullptr;
@@ -1313,6 +1369,53 @@ TEST_F(ProgramaLigado, GanchosLigadosAgem) {
   EXPECT_EQ(ControleDaTela::atual().paginaNoLayout(), QStringLiteral("ajustes"));
   ControleDaTela::atual().fecharPagina();
   EXPECT_EQ(&ServicosDaConta::instance().ganchos.estado(), &s);
+}
+
+// Start-up loads the executors and their history and reconciles at once:
+// each execution a killed run left unaccepted is submitted exactly once and
+// followed to its end, but not the one whose executor's token the vault
+// lacks, which sends nothing. The paired channel waits for a signed-in
+// account.
+TEST_F(ProgramaLigado, ExecucaoInterrompidaSegueNaPartidaSeguinteUmaVezSo) {
+  ASSERT_TRUE(pronto);
+  ASSERT_NE(executor, nullptr);
+  AppState &s = AppState::instance();
+  EXPECT_TRUE(s.reconciliacaoLigada());
+  ASSERT_EQ(CatalogoExecutoresExternos::instance().itens().size(), 2);
+  ExecucoesExternas &h = ExecucoesExternas::instance();
+  auto registro = [&h](const char *id) {
+    for (const RegistroExecucaoExterna &r : h.registros())
+      if (r.localId == QString::fromLatin1(id)) return r;
+    return RegistroExecucaoExterna();
+  };
+  // The 10 s timer may run a pass of its own meanwhile; passes never overlap.
+  for (int i = 0; i < 6 && registro("exec-maquina-local").state != EstadoExecucaoExterna::concluida; ++i) {
+    (void)QTest::qWaitFor([&] { return !h.reconciliando(); }, 5000);
+    rodar(s.vizinhos.ferramentas.reconciliarExecucoesExternas());
+  }
+  const RegistroExecucaoExterna r = registro("exec-maquina-local");
+  EXPECT_EQ(r.state, EstadoExecucaoExterna::concluida);
+  EXPECT_FALSE(r.remoteId.isEmpty());
+  EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+  EXPECT_EQ(executor->pedidosDe(QStringLiteral("execution.submit")), 1);
+  EXPECT_EQ(executor->pedidosDe(QStringLiteral("execution.artifacts")), 1);
+  for (const ExecutorFalso::Pedido &p : executor->pedidos()) {
+    EXPECT_TRUE(p.autorizacao.isEmpty());
+    if (p.metodo == u"execution.submit")
+      EXPECT_EQ(p.corpo.value(QStringLiteral("execution")).toObject().value(QStringLiteral("id")).toString(),
+                QStringLiteral("exec-maquina-local"));
+  }
+  const RegistroExecucaoExterna semToken = registro("exec-sem-token");
+  EXPECT_TRUE(semToken.remoteId.isEmpty());
+  EXPECT_EQ(semToken.error, QStringLiteral("Credencial do executor indisponível no cofre."));
+  QFile arquivo(h.arquivo());
+  ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(arquivo.readAll().contains("\"concluida\""));
+
+  const PareamentoExecutorDoLink link{QStringLiteral("pair-0123456789abcdef0123456789abcdef"),
+                                      QString(40, u's'), QStringLiteral("c1")};
+  EXPECT_FALSE(rodar(aplicativo->executores.aceitarPareamentoExecutor(link)));
+  EXPECT_FALSE(s.canalExecutorLigado());
 }
 
 // The rail of the shipped program reads the state's account, opens the
