@@ -3642,6 +3642,34 @@ QByteArray digestoDe(const QString &caminho) {
                                      : QByteArray("ausente");
 }
 
+// Gates opened for one test and put back as they were when it ends, even
+// when an assertion cuts it short.
+class PortasAbertas {
+public:
+  explicit PortasAbertas(std::initializer_list<Capacidade> portas) {
+    for (Capacidade c : portas) {
+      _antes.append({c, Permissoes::instance().de(c)});
+      rodar(Permissoes::instance().definir(c, Permissao::permitir));
+    }
+  }
+  ~PortasAbertas() {
+    for (const auto &[c, p] : _antes) rodar(Permissoes::instance().definir(c, p));
+  }
+
+private:
+  QList<std::pair<Capacidade, Permissao>> _antes;
+};
+
+// A project registered under its folder and a conversation open in it over
+// the model stand-in.
+Conversation conversaNoProjeto(const QString &nome, const QString &pasta, const modelos::ServidorDeModelos &servidor) {
+  Projeto p;
+  p.nome = nome;
+  p.caminho = pasta;
+  rodar(Projetos::instance().registrarSemAbrir(p));
+  return rodar(AppState::instance().newConversation(nome, provedorLocal(servidor, nome), false));
+}
+
 void escreverArquivo(const QString &caminho, const QByteArray &bytes) {
   QDir().mkpath(QFileInfo(caminho).absolutePath());
   QFile f(caminho);
@@ -3658,12 +3686,7 @@ TEST_F(ProgramaLigado, ComandoLongoViraTarefaEAPerguntaDoComandoEhRespondida) {
   ASSERT_TRUE(pronto);
   const QString pasta = raiz->filePath(QStringLiteral("projeto sem git"));
   QDir().mkpath(pasta);
-  Projeto p;
-  p.nome = QStringLiteral("tarefas do modelo");
-  p.caminho = pasta;
-  rodar(Projetos::instance().registrarSemAbrir(p));
-  Permissoes &perm = Permissoes::instance();
-  rodar(perm.definir(Capacidade::terminalLocal, Permissao::permitir));
+  const PortasAbertas portas{Capacidade::terminalLocal};
   // The question shows after a second and a half of silence.
   const auto silencio = Terminal::tempos.silencio;
   Terminal::tempos.silencio = [silencio](QString c) {
@@ -3672,7 +3695,7 @@ TEST_F(ProgramaLigado, ComandoLongoViraTarefaEAPerguntaDoComandoEhRespondida) {
   modelos::ServidorDeModelos servidor;
   ASSERT_TRUE(servidor.iniciar());
   AppState &s = AppState::instance();
-  rodar(s.newConversation(p.nome, provedorLocal(servidor, QStringLiteral("tarefas do modelo")), false));
+  conversaNoProjeto(QStringLiteral("tarefas do modelo"), pasta, servidor);
 
   rodadaDeChamadas(servidor, {{"rodar_comando", Json{{"comando", "sleep 300"}, {"duracao_estimada_segundos", 60}}},
                               {"rodar_comando", Json{{"comando", "read -p 'Nome? ' n; echo \"ola $n\""}}}});
@@ -3715,7 +3738,6 @@ TEST_F(ProgramaLigado, ComandoLongoViraTarefaEAPerguntaDoComandoEhRespondida) {
 
   Terminal::tempos.silencio = silencio;
   rodar(Terminais::instance().fecharTodos());
-  rodar(perm.definir(Capacidade::terminalLocal, Permissao::negar));
 }
 
 // A Django project through the model stand-in: its database read through its
@@ -3755,18 +3777,11 @@ TEST_F(ProgramaLigado, BancoDoDjangoEValidacaoNumTurnoDoModelo) {
   servicos.shell = shell;
   const auto silencio = Terminal::tempos.silencio;
   Terminal::tempos.silencio = [](QString) { return std::chrono::milliseconds(60000); };
-  Projeto p;
-  p.nome = QStringLiteral("loja django");
-  p.caminho = pasta;
-  rodar(Projetos::instance().registrarSemAbrir(p));
-  Permissoes &perm = Permissoes::instance();
-  const Permissao arquivosAntes = perm.de(Capacidade::arquivos);
-  rodar(perm.definir(Capacidade::terminalLocal, Permissao::permitir));
-  rodar(perm.definir(Capacidade::arquivos, Permissao::permitir));
+  const PortasAbertas portas{Capacidade::terminalLocal, Capacidade::arquivos};
   modelos::ServidorDeModelos servidor;
   ASSERT_TRUE(servidor.iniciar());
   AppState &s = AppState::instance();
-  rodar(s.newConversation(p.nome, provedorLocal(servidor, QStringLiteral("loja django")), false));
+  conversaNoProjeto(QStringLiteral("loja django"), pasta, servidor);
 
   rodadaDeChamadas(servidor, {{"consultar_banco", Json{{"sql", "SELECT nome FROM pedidos ORDER BY id;"}}},
                               {"consultar_banco", Json{{"sql", "SELECT 1\n.shell touch invadido"}}},
@@ -3805,8 +3820,6 @@ TEST_F(ProgramaLigado, BancoDoDjangoEValidacaoNumTurnoDoModelo) {
   servicos.shell = shellAntes;
   Terminal::tempos.silencio = silencio;
   rodar(Terminais::instance().fecharTodos());
-  rodar(perm.definir(Capacidade::terminalLocal, Permissao::negar));
-  rodar(perm.definir(Capacidade::arquivos, arquivosAntes));
 }
 
 // The seven language tools of one model turn answer from clangd on a C++
@@ -3830,17 +3843,11 @@ TEST_F(ProgramaLigado, SeteFerramentasDeLinguagemPeloClangdNumTurnoDoModelo) {
   escreverArquivo(pasta + QStringLiteral("/compile_commands.json"), QByteArray::fromStdString(banco.dump()));
   QMap<QString, QByteArray> antes;
   for (const QString &f : fontes) antes[f] = digestoDe(pasta + u'/' + f);
-  Projeto p;
-  p.nome = QStringLiteral("calculos");
-  p.caminho = pasta;
-  rodar(Projetos::instance().registrarSemAbrir(p));
-  Permissoes &perm = Permissoes::instance();
-  const Permissao arquivosAntes = perm.de(Capacidade::arquivos);
-  rodar(perm.definir(Capacidade::arquivos, Permissao::permitir));
+  const PortasAbertas portas{Capacidade::arquivos};
   modelos::ServidorDeModelos servidor;
   ASSERT_TRUE(servidor.iniciar());
   AppState &s = AppState::instance();
-  const Conversation c = rodar(s.newConversation(p.nome, provedorLocal(servidor, QStringLiteral("calculos")), false));
+  const Conversation c = conversaNoProjeto(QStringLiteral("calculos"), pasta, servidor);
 
   const Json naSoma{{"caminho", "a.cpp"}, {"linha", 3}, {"coluna", 15}};
   Json chamadas = naSoma;
@@ -3886,7 +3893,9 @@ TEST_F(ProgramaLigado, SeteFerramentasDeLinguagemPeloClangdNumTurnoDoModelo) {
 
   // On an SSH server the servers do not run: every tool says so.
   ContextoDaChamada remoto;
-  Projeto noServidor = p;
+  Projeto noServidor;
+  noServidor.nome = QStringLiteral("calculos");
+  noServidor.caminho = pasta;
   noServidor.onde = OndeMora::ssh;
   noServidor.host = QStringLiteral("127.0.0.1");
   remoto.projeto = noServidor;
@@ -3900,7 +3909,6 @@ TEST_F(ProgramaLigado, SeteFerramentasDeLinguagemPeloClangdNumTurnoDoModelo) {
                                                 "Em projeto remoto, use o LSP do Desk/remote pareado.")))
         << n << ": " << a.texto.toStdString();
   }
-  rodar(perm.definir(Capacidade::arquivos, arquivosAntes));
 }
 
 // A delegated worker and a team of two fronts, the second waiting for the
@@ -3911,9 +3919,7 @@ TEST_F(ProgramaLigado, TrabalhadorEEquipeDeDuasFrentesNumTurnoDoModelo) {
   modelos::ServidorDeModelos servidor;
   ASSERT_TRUE(servidor.iniciar());
   servidor.definirPadrao(QStringLiteral("chat"), modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
-  Permissoes &perm = Permissoes::instance();
-  const Permissao agentesAntes = perm.de(Capacidade::agentes);
-  rodar(perm.definir(Capacidade::agentes, Permissao::permitir));
+  const PortasAbertas portas{Capacidade::agentes};
   AppState &s = AppState::instance();
   const Conversation c = rodar(s.newConversation(std::nullopt, provedorLocal(servidor, QStringLiteral("delegacao")), false));
   const Json frentes = Json::array(
@@ -3964,5 +3970,4 @@ TEST_F(ProgramaLigado, TrabalhadorEEquipeDeDuasFrentesNumTurnoDoModelo) {
       QString(), QString(), QStringLiteral("m-w")));
   EXPECT_FALSE(recusa.ok);
   EXPECT_EQ(recusa.rotulo, QStringLiteral("Não abriu outro trabalhador"));
-  rodar(perm.definir(Capacidade::agentes, agentesAntes));
 }
