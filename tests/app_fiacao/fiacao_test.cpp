@@ -3971,3 +3971,60 @@ TEST_F(ProgramaLigado, TrabalhadorEEquipeDeDuasFrentesNumTurnoDoModelo) {
   EXPECT_FALSE(recusa.ok);
   EXPECT_EQ(recusa.rotulo, QStringLiteral("Não abriu outro trabalhador"));
 }
+
+// The program's project panel lists the run configurations of the project's
+// own files, the run file's first, then the editor's tasks, then its launch
+// entries; one chosen and confirmed runs as a task of the conversation, with
+// the command exactly as the file has it.
+TEST_F(ProgramaLigado, ConfiguracoesDeExecucaoNoPainelDoProjeto) {
+  ASSERT_TRUE(pronto);
+  const QString pasta = raiz->filePath(QStringLiteral("projeto-execucoes"));
+  escreverArquivo(pasta + QStringLiteral("/.vexora/run.json"),
+                  R"({"configurations": [{"name": "Servidor", "command": "echo servidor"},]})");
+  escreverArquivo(pasta + QStringLiteral("/.vscode/tasks.json"),
+                  "// editor tasks\n{\"tasks\": [{\"label\": \"Lista\", \"command\": \"echo 'a,]' 'b,}'\"},],}\n");
+  escreverArquivo(pasta + QStringLiteral("/.vscode/launch.json"),
+                  R"({"configurations": [{"name": "App", "type": "node", "request": "launch", "program": "app.js"}]})");
+  const PortasAbertas portas{Capacidade::terminalLocal};
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  const Conversation c = conversaNoProjeto(QStringLiteral("execucoes"), pasta, servidor);
+  rodar(Projetos::instance().irPara(QStringLiteral("execucoes")));
+  AreaTrabalho &area = AreaTrabalho::instance();
+  area.mostrarPainelEm(Painel::projeto);
+  QQuickWindow *w = aplicativo->janela() ? aplicativo->janela()->janela() : nullptr;
+  ASSERT_TRUE(w);
+  auto item = [&](const QString &nome) { return tela::itemVisivel(w, nome); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("executarEDepurar")) != nullptr; }, 10000));
+  ASSERT_TRUE(tela::clicar(w, item(QStringLiteral("executarEDepurar"))));
+  ASSERT_TRUE(tela::aberto(w, QStringLiteral("folha-execucoes"), 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("executar-2")) != nullptr; }, 10000));
+  tela::assentar(w);
+  const QStringList nomes{QStringLiteral("Executar Servidor"), QStringLiteral("Executar Lista"), QStringLiteral("Executar App")};
+  for (int i = 0; i < nomes.size(); ++i) {
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(QStringLiteral("executar-") + QString::number(i)));
+    ASSERT_TRUE(a) << i;
+    EXPECT_EQ(a->text(QAccessible::Name), nomes[i]);
+  }
+  EXPECT_FALSE(item(QStringLiteral("depurar-0")));
+  EXPECT_TRUE(item(QStringLiteral("depurar-2")));
+
+  ASSERT_TRUE(tela::clicar(w, item(QStringLiteral("executar-1"))));
+  ASSERT_TRUE(tela::aberto(w, QStringLiteral("perguntaDoPainel"), 5000));
+  tela::assentar(w);
+  EXPECT_EQ(item(QStringLiteral("comandoDaPergunta"))->property("text").toString(), QStringLiteral("echo 'a,]' 'b,}'"));
+  ASSERT_TRUE(tela::clicar(w, item(QStringLiteral("perguntaSim"))));
+  Tarefas &t = Tarefas::instance();
+  std::optional<Tarefa> lista;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (const Tarefa &x : t.daConversa(c.id))
+      if (x.comando == u"echo 'a,]' 'b,}'" && x.estado == EstadoTarefa::terminou) lista = x;
+    return lista.has_value();
+  }, 60000));
+  EXPECT_EQ(lista->titulo, QStringLiteral("Execução · Lista"));
+  EXPECT_TRUE(lista->saida().contains(QStringLiteral("a,] b,}"))) << lista->saida().toStdString();
+
+  if (area.painelAberto()) area.abrirPainelEm(area.painelAtual());
+  rodar(t.limparTerminadas());
+  rodar(Projetos::instance().irPara(QString()));
+}
