@@ -76,6 +76,7 @@
 #include "llm/openai_compat.h"
 #include "data/base/pastas.h"
 #include "support/pastas_de_teste.h"
+#include "support/programa_externo.h"
 #include "support/rodar.h"
 #include "ui/permissoes/pedidos_de_autorizacao.h"
 #include "ui/config/servicos_dos_ajustes.h"
@@ -4027,4 +4028,71 @@ TEST_F(ProgramaLigado, ConfiguracoesDeExecucaoNoPainelDoProjeto) {
   if (area.painelAberto()) area.abrirPainelEm(area.painelAtual());
   rodar(t.limparTerminadas());
   rodar(Projetos::instance().irPara(QString()));
+}
+
+// One model turn writes a workbook, a Word document and a presentation and
+// edits each, and rewrites a notebook cell: LibreOffice and nbformat read
+// the edits back, and undoing the turn leaves every file as it was.
+TEST_F(ProgramaLigado, DocumentosDoOfficeENotebookNumTurnoDoModelo) {
+  ASSERT_TRUE(pronto);
+  const QString pasta = raiz->filePath(QStringLiteral("projeto-documentos"));
+  escreverArquivo(pasta + QStringLiteral("/analise.ipynb"),
+                  R"({"cells": [{"cell_type": "code", "execution_count": 1, "metadata": {}, "outputs": [],)"
+                  R"( "source": ["x = 1"]}], "metadata": {}, "nbformat": 4, "nbformat_minor": 5})");
+  const QStringList arquivos{QStringLiteral("contas.xlsx"), QStringLiteral("relatorio.docx"), QStringLiteral("aula.pptx"),
+                             QStringLiteral("analise.ipynb")};
+  QMap<QString, QByteArray> antes;
+  for (const QString &f : arquivos) antes[f] = digestoDe(pasta + u'/' + f);
+  const PortasAbertas portas{Capacidade::arquivos};
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  AppState &s = AppState::instance();
+  const Conversation c = conversaNoProjeto(QStringLiteral("documentos"), pasta, servidor);
+
+  const Json dados = Json::array({Json::array({"Item", "Valor"}), Json::array({"maçã", 1.5}), Json::array({"total", "=SUM(B2:B2)"})});
+  rodadaDeChamadas(
+      servidor,
+      {{"criar_planilha", Json{{"caminho", "contas.xlsx"}, {"aba", "Vendas"}, {"dados", dados}}},
+       {"editar_planilha", Json{{"caminho", "contas.xlsx"}, {"alteracoes", Json::array({{{"celula", "B2"}, {"valor", 2}}})}}},
+       {"criar_documento", Json{{"caminho", "relatorio.docx"}, {"conteudo", "# Relatório\n\n- item A"}}},
+       {"editar_documento",
+        Json{{"caminho", "relatorio.docx"}, {"substituicoes", Json::array({{{"antigo", "item A"}, {"novo", "item Bê"}}})}}},
+       {"criar_apresentacao",
+        Json{{"caminho", "aula.pptx"}, {"slides", Json::array({{{"titulo", "Começo"}, {"topicos", Json::array({"um"})}}})}}},
+       {"editar_apresentacao",
+        Json{{"caminho", "aula.pptx"}, {"substituicoes", Json::array({{{"slide", 1}, {"antigo", "um"}, {"novo", "dois"}}})}}},
+       {"editar_notebook",
+        Json{{"caminho", "analise.ipynb"}, {"acao", "substituir_celula"}, {"indice", 1}, {"fonte", "x = 2"}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("prepare os documentos"))), ResultadoEnvio::enviado);
+  const QList<AcaoDaIa> acoes = s.messages.last().acoes;
+  ASSERT_EQ(acoes.size(), 7) << servidor.ultimo().corpo.toStdString();
+  for (const AcaoDaIa &a : acoes) EXPECT_TRUE(a.ok) << a.ferramenta.toStdString() << ": " << a.saida.toStdString();
+
+  const QString perfil = QStringLiteral("-env:UserInstallation=file://") + raiz->filePath(QStringLiteral("perfil-office"));
+  const QString saida = raiz->filePath(QStringLiteral("office-lido"));
+  rodarPrograma(QStringLiteral("soffice"), {QStringLiteral("--headless"), perfil, QStringLiteral("--convert-to"),
+                                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
+                                           saida, pasta + QStringLiteral("/contas.xlsx")});
+  rodarPrograma(QStringLiteral("soffice"), {QStringLiteral("--headless"), perfil, QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                           QStringLiteral("--outdir"), saida, pasta + QStringLiteral("/relatorio.docx"),
+                                           pasta + QStringLiteral("/aula.pptx")});
+  QFile csv(saida + QStringLiteral("/contas.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(csv.readAll()), QStringLiteral("Item,Valor\nmaçã,2\ntotal,2\n"));
+  const QString documento = rodarPrograma(QStringLiteral("pdftotext"), {saida + QStringLiteral("/relatorio.pdf"), QStringLiteral("-")});
+  EXPECT_TRUE(documento.contains(QStringLiteral("Relatório")) && documento.contains(QStringLiteral("item Bê")))
+      << documento.toStdString();
+  const QString slides = rodarPrograma(QStringLiteral("pdftotext"), {saida + QStringLiteral("/aula.pdf"), QStringLiteral("-")});
+  EXPECT_TRUE(slides.contains(QStringLiteral("Começo")) && slides.contains(QStringLiteral("dois")) && !slides.contains(QStringLiteral("um")))
+      << slides.toStdString();
+  EXPECT_EQ(rodarPrograma(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("import sys, nbformat\nnb = nbformat.read(sys.argv[1], as_version=4)\n"
+                                          "nbformat.validate(nb)\nprint(nb.cells[0].source)"),
+                           pasta + QStringLiteral("/analise.ipynb")}),
+            QStringLiteral("x = 2\n"));
+
+  const ResultadoDeRestauracao desfeito = rodar(s.desfazerTurno(c.id, s.messages.last().id));
+  EXPECT_TRUE(desfeito.concluiu()) << desfeito.falhas.join(u';').toStdString();
+  for (const QString &f : arquivos) EXPECT_EQ(digestoDe(pasta + u'/' + f), antes[f]) << f.toStdString();
 }

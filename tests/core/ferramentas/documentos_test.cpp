@@ -9,6 +9,7 @@
 #include "core/ferramentas/despachante.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "support/pastas_de_teste.h"
+#include "support/programa_externo.h"
 #include "support/rodar.h"
 
 #include <QFile>
@@ -195,16 +196,6 @@ TEST_F(RamosDeDocumentos, LerArquivoMostraONotebookPorCelula) {
 }
 
 namespace {
-
-// What an independent program makes of a file: stdout, or the failure.
-QString rodarPrograma(const QString &programa, const QStringList &args, const QString &pasta = {}) {
-  QProcess p;
-  if (!pasta.isEmpty()) p.setWorkingDirectory(pasta);
-  p.start(programa, args);
-  if (!p.waitForFinished(180000) || p.exitCode() != 0)
-    return QStringLiteral("!falhou: ") + QString::fromUtf8(p.readAllStandardError());
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 QString paragrafosPeloPythonDocx(const QString &arquivo) {
   return rodarPrograma(QStringLiteral("/usr/bin/python3"),
