@@ -102,6 +102,8 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ferramentas.capturarAbaAberta"),
       QStringLiteral("ferramentas.agirNaAba"),
       QStringLiteral("ferramentas.aparelho"),
+      // The long mission a task started by the tools joins.
+      QStringLiteral("ferramentas.missoes"),
       // Of the tasks, the missions and the durable resume.
       QStringLiteral("estado.tarefas.carregarMissoesLongas"),
       QStringLiteral("estado.tarefas.observarMissoesLongas"),
