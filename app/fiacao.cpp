@@ -43,6 +43,7 @@
 #include "app/fiacao_de_terminais.h"
 #include "app/fiacao_do_git.h"
 #include "app/fiacao_de_tarefas.h"
+#include "app/fiacao_do_navegador.h"
 #include "core/terminal/terminal.h"
 #include "core/tarefas/tarefas.h"
 #include "app/fiacao_do_cabecalho.h"
@@ -63,16 +64,10 @@
 
 const QStringList &vizinhosPorConstruir() {
   static const QStringList lista = {
-      // Start-up: the updater, the local AI engine, the provider updater,
-      // the browser integration.
+      // Start-up: the updater, the local AI engine, the provider updater.
       QStringLiteral("arranque.atualizacoes"),
       QStringLiteral("arranque.iaLocal"),
       QStringLiteral("arranque.provedores"),
-      QStringLiteral("arranque.navegador"),
-      // The work area's browser panel and the in-app browser behind its
-      // buttons.
-      QStringLiteral("area.paineis.navegador"),
-      QStringLiteral("area.atividade.navegadorCarregando"),
       // The project panel's other devices' folders and the folder on a
       // server (the SSH screens).
       QStringLiteral("projetoPainel.conexoes.rede"),
@@ -83,9 +78,8 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("aplicativo.equipe"),
       QStringLiteral("aplicativo.mensagens"),
       // The application state's neighbours, and the turn engine.
-      // Of the terminals, the shared-folder client and dictation.
+      // Of the terminals, the shared-folder client.
       QStringLiteral("estado.terminais.clienteDePastaEmRede"),
-      QStringLiteral("estado.terminais.conferirDitado"),
       // The terminal: the host-identity question (the SSH screens; until
       // then a new key is noted and a changed one refused).
       QStringLiteral("terminal.confirmarIdentidade"),
@@ -96,12 +90,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.canal.retomarTarefa"),
       // The account's search waits for the service client.
       QStringLiteral("ferramentas.pesquisarNaCasa"),
-      // The browser bridge and the in-app browser behind the browser tools,
-      // and the device-control service behind the device tools.
-      QStringLiteral("ferramentas.lerAbaAberta"),
-      QStringLiteral("ferramentas.capturarAbaAberta"),
-      QStringLiteral("ferramentas.agirNaAba"),
-      QStringLiteral("ferramentas.aparelho"),
       // The long mission a task started by the tools joins.
       QStringLiteral("ferramentas.missoes"),
       // Of the tasks, the missions and the durable resume.
@@ -199,7 +187,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.iaLocal"),
       QStringLiteral("ajustes.paginas.ssh"),
       QStringLiteral("ajustes.paginas.tarefasLongas"),
-      QStringLiteral("ajustes.paginas.navegadores"),
       QStringLiteral("ajustes.paginas.novidades"),
       QStringLiteral("ajustes.paginas.relatar"),
       QStringLiteral("ajustes.paginas.atualizacao"),
@@ -536,4 +523,5 @@ void ligarServicos(Aplicativo &a) {
   ligarArea(a);
   ligarPainelDeTarefas(a);
   ligarPreviasEDiagnostico();
+  ligarNavegador(a);
 }

@@ -158,6 +158,8 @@ struct Vizinhos {
     std::function<QCoro::Task<void>(QString conversaId)> descartarTerminal = [](QString) -> QCoro::Task<void> {
       co_return;
     };
+    // And its in-app browser session with its tabs.
+    std::function<void(QString conversaId)> descartarNavegador = [](QString) {};
     // Dropped SSH terminals try again when the program comes back to the
     // foreground.
     Passo religarCaidos = nada();

@@ -145,6 +145,8 @@ public:
     struct Aparelho {
       std::function<QCoro::Task<Json>()> observar;
       std::function<QCoro::Task<Json>(QString acao, Json argumentos)> agir;
+      // Whether a native side serves the channel; unset, as the two above.
+      std::function<bool()> disponivel;
     } aparelho;
     // The conversation's terminal, the project snapshots taken before a
     // command, the project map's validators and the test-output reader.

@@ -141,12 +141,12 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 148 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 149 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
-static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 2 * kF, "a device hook is missing from the list");
+static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 3 * kF, "a device hook is missing from the list");
 static_assert(sizeof(GanchosDasExtensoes) == 11 * kF, "a hook of the skills page is missing from the list");
 static_assert(sizeof(GanchosDosDocumentos) == 5 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
@@ -235,6 +235,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.terminais", v.terminais, p.terminais, arquivarNoServidor),
       GANCHO("estado.terminais", v.terminais, p.terminais, fecharTerminais),
       GANCHO("estado.terminais", v.terminais, p.terminais, descartarTerminal),
+      GANCHO("estado.terminais", v.terminais, p.terminais, descartarNavegador),
       GANCHO("estado.terminais", v.terminais, p.terminais, religarCaidos),
       GANCHO("estado.terminais", v.terminais, p.terminais, clienteDePastaEmRede),
       GANCHO("estado.terminais", v.terminais, p.terminais, conferirDitado),
@@ -829,6 +830,7 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("ferramentas", "agirNaAba", Ferramentas::instance().ganchos.agirNaAba),
       SERVICO("ferramentas.aparelho", "observar", Ferramentas::instance().ganchos.aparelho.observar),
       SERVICO("ferramentas.aparelho", "agir", Ferramentas::instance().ganchos.aparelho.agir),
+      SERVICO("ferramentas.aparelho", "disponivel", Ferramentas::instance().ganchos.aparelho.disponivel),
       SERVICO("ferramentas.missoes", "registrarTarefa", Ferramentas::instance().ganchos.missoes.registrarTarefa),
       SERVICO("ferramentas.missoes", "concluirTarefa", Ferramentas::instance().ganchos.missoes.concluirTarefa),
       SERVICO("mcp", "sincronizarConta", Mcp::instance().sincronizarConta),
@@ -3337,6 +3339,9 @@ TEST_F(ProgramaLigado, PainelDeTarefasPelosCartoesEPelosAvisos) {
   EXPECT_TRUE(area.painelAberto());
   EXPECT_EQ(area.painelAtual(), Painel::tarefas);
   area.abrirPainelEm(Painel::tarefas);  // closes it again
+  // The closed panel's content goes at the next turn of the event loop;
+  // until then it would take the requests below.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   // A shown panel takes the request at once, so the requests are recorded.
   QStringList pedidos;
   ServicosDoPainelDeTarefas &servicos = ServicosDoPainelDeTarefas::instance();
