@@ -43,6 +43,12 @@ public:
   QCoro::Task<Json> attachFiles(QString remoteId, Json arquivos, QString papel, QString messageId = {},
                                 std::optional<qint64> revisao = std::nullopt);
 
+  // Any other call of the service, until it has a method of its own here:
+  // `caminho` from "/qb/", its ids already encoded.
+  QCoro::Task<Json> pedir(QByteArray metodo, QString caminho, QByteArray corpo = {}) {
+    return _pedir(std::move(metodo), std::move(caminho), std::move(corpo));
+  }
+
   static inline const QString kDemorou =
       QStringLiteral("O servidor demorou demais para responder. Tente sincronizar novamente.");
 

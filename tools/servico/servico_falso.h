@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QHttpServerResponder>
+#include "tools/servico/conexoes_falsas.h"
 #include <deque>
 #include <memory>
 #include <vector>
@@ -119,6 +120,9 @@ public:
   QHash<QString, Video> videos;  // by the id as decoded
   QHash<QString, QByteArray> arquivosDaBiblioteca;  // by cloud id
   QList<Relato> pedidosDeVideo() const { return _videos; }
+
+  // The account's skills and connected accounts.
+  ConexoesFalsas conexoes;
 
 Q_SIGNALS:
   void relatoRecebido();
