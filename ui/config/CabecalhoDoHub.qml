@@ -1,0 +1,155 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+import Vexora.Config
+import Vexora.Extensoes
+
+// The hub's header: the section's title and subtitle, the shared search,
+// the refresh and the add menu; in one row when there is room for them.
+Item {
+    id: cabecalho
+    property PersonalizarPageState estado: null
+    property bool larga: false
+    readonly property bool formaLarga: estado ? estado.cabecalhoLargo(larga, width, Tema.escala) : false
+    readonly property alias campo: busca
+    signal adicionar(Item origem)
+    implicitHeight: coluna.implicitHeight + 28
+    height: implicitHeight
+
+    Column {
+        id: coluna
+        x: 24
+        y: 18
+        width: cabecalho.width - 48
+        spacing: 8
+        Item {
+            width: parent.width
+            height: Math.max(titulo.implicitHeight, cabecalho.formaLarga ? 40 : 0)
+            Label {
+                id: titulo
+                objectName: "personalizar-titulo"
+                anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                width: cabecalho.formaLarga ? parent.width - acoesLargas.width - 16 : parent.width
+                text: cabecalho.estado ? (cabecalho.estado.atual.rotulo || "") : ""
+                elide: Text.ElideRight
+                color: Tema.sobreSuperficie
+                font.family: Tema.familia
+                font.pixelSize: Tema.tamanho(cabecalho.formaLarga ? 24 : 19)
+                font.weight: Font.Bold
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Row {
+                id: acoesLargas
+                anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                spacing: 6
+                // The search, the refresh and the add menu move here in the
+                // wide form.
+                Item {
+                    id: lugarLargo
+                    width: cabecalho.formaLarga ? Math.min(260, coluna.width - 320) : 0
+                    height: 40
+                }
+                Item { id: lugarDosBotoesLargos; width: cabecalho.formaLarga ? botoes.implicitWidth : 0; height: 40 }
+            }
+        }
+        Texto {
+            objectName: "personalizar-subtitulo"
+            width: parent.width
+            text: cabecalho.estado ? (cabecalho.estado.atual.subtitulo || "") : ""
+            fraco: true
+            tamanho: 12
+        }
+        Item {
+            id: linhaEstreita
+            visible: !cabecalho.formaLarga
+            width: parent.width
+            height: visible ? 40 : 0
+        }
+    }
+
+    TextField {
+        id: busca
+        objectName: "personalizar-busca"
+        parent: cabecalho.formaLarga ? lugarLargo : linhaEstreita
+        x: 0
+        width: cabecalho.formaLarga ? lugarLargo.width : linhaEstreita.width - botoes.implicitWidth - 6
+        height: 40
+        text: cabecalho.estado ? cabecalho.estado.busca : ""
+        onTextEdited: if (cabecalho.estado) cabecalho.estado.busca = text
+        leftPadding: 34
+        rightPadding: limpar.visible ? 36 : 14
+        color: Tema.sobreSuperficie
+        font.family: Tema.familia
+        font.pixelSize: Tema.tamanho(13)
+        inputMethodHints: Qt.ImhNoPredictiveText
+        readonly property string dica: cabecalho.estado ? (cabecalho.estado.atual.dica || "") : ""
+        Accessible.name: dica
+        Accessible.role: Accessible.EditableText
+        background: Rectangle {
+            radius: 20
+            color: Tema.superficieAlta
+            border.color: busca.activeFocus ? Tema.primaria : "transparent"
+        }
+        Label {
+            anchors { left: parent.left; leftMargin: 13; verticalCenter: parent.verticalCenter }
+            text: Icones.de("busca")
+            color: Tema.sobreSuperficieVariante
+            Accessible.ignored: true
+        }
+        Label {
+            visible: busca.text === "" && !busca.preeditText
+            anchors { left: parent.left; leftMargin: busca.leftPadding; right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            text: busca.dica
+            elide: Text.ElideRight
+            color: Tema.sobreSuperficieVariante
+            font: busca.font
+            Accessible.ignored: true
+        }
+        BotaoDeFerramenta {
+            id: limpar
+            objectName: "personalizar-limpar"
+            visible: busca.text !== ""
+            anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
+            text: Icones.de("fechar")
+            dica: Idioma.t("Limpar")
+            Accessible.name: Idioma.t("Limpar")
+            onClicked: {
+                cabecalho.estado.busca = ""
+                busca.forceActiveFocus()
+            }
+        }
+    }
+
+    Row {
+        id: botoes
+        parent: cabecalho.formaLarga ? lugarDosBotoesLargos : linhaEstreita
+        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+        spacing: 6
+        BotaoDeFerramenta {
+            objectName: "personalizar-atualizar"
+            anchors.verticalCenter: parent.verticalCenter
+            text: Icones.de("atualizar")
+            font.pixelSize: Tema.tamanho(17)
+            dica: Idioma.t("Atualizar")
+            Accessible.name: Idioma.t("Atualizar")
+            onClicked: cabecalho.estado.atualizar()
+        }
+        Botao {
+            id: adicionar
+            objectName: "personalizar-adicionar"
+            anchors.verticalCenter: parent.verticalCenter
+            highlighted: true
+            leftPadding: cabecalho.formaLarga ? 16 : 0
+            rightPadding: cabecalho.formaLarga ? 16 : 0
+            width: cabecalho.formaLarga ? implicitWidth : 40
+            text: cabecalho.formaLarga ? "+  " + Idioma.t("Adicionar") : "+"
+            Accessible.name: Idioma.t("Adicionar")
+            Accessible.role: Accessible.ButtonMenu
+            ToolTip.visible: hovered
+            ToolTip.text: Idioma.t("Adicionar")
+            ToolTip.delay: 600
+            onClicked: cabecalho.adicionar(adicionar)
+        }
+    }
+}
