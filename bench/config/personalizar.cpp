@@ -79,8 +79,12 @@ int main(int argc, char **argv) {
   mcp.gravarRetrato = [](QString) {};
   CatalogoPluginsVexora plugins(pasta.filePath(QStringLiteral("plugins.json")), &mcp);
   for (int i = 0; i < 200; ++i) {
+    // A plugin groups at least one component: its own MCP server here.
     Json m = Json::parse(R"({"schema":"vexora.plugin.v1","versao":"1.0.0","origem":"externo","autor":"Ana",
-      "permissoes":[],"mcp_servidores":[],"componentes":[]})");
+      "permissoes":["rede_externa"]})");
+    const std::string slug = "servidor-" + std::to_string(i);
+    m["mcp_servidores"] = Json::array({Json{{"slug", slug}, {"nome", slug}, {"url", "https://mcp.exemplo.com/" + slug}}});
+    m["componentes"] = Json::array({Json{{"tipo", "mcp"}, {"id", slug}}});
     m["id"] = "plugin-" + std::to_string(i);
     m["nome"] = "Plugin " + std::to_string(i);
     QCoro::waitFor(plugins.instalar(ManifestoPluginVexora::fromJson(m), {}, AcoesDePlugins::permissoes()));

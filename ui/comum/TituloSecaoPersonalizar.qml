@@ -12,7 +12,8 @@ Column {
     readonly property string texto: titulo + " · " + contagem
     topPadding: 18
     spacing: 8
-    Label {
+    // Text, not Label: a Label is always announced as plain text.
+    Text {
         visible: !secao.compacto
         text: secao.texto
         textFormat: Text.PlainText
@@ -35,7 +36,7 @@ Column {
         height: pilula.implicitHeight + 8
         radius: height / 2
         color: Tema.superficieAlta
-        Label {
+        Text {
             id: pilula
             anchors.centerIn: parent
             text: secao.texto

@@ -25,7 +25,8 @@ Item {
         Item {
             width: parent.width
             height: Math.max(titulo.implicitHeight, cabecalho.formaLarga ? 40 : 0)
-            Label {
+            // A Text, not a Label: a Label is always announced as plain text.
+            Text {
                 id: titulo
                 objectName: "personalizar-titulo"
                 anchors { left: parent.left; verticalCenter: parent.verticalCenter }
@@ -83,6 +84,9 @@ Item {
         font.family: Tema.familia
         font.pixelSize: Tema.tamanho(13)
         inputMethodHints: Qt.ImhNoPredictiveText
+        // The field and the buttons move between the two forms, and the
+        // focus chain follows the items' order: Tab goes their way always.
+        KeyNavigation.tab: limpar.visible ? limpar : atualizar
         readonly property string dica: cabecalho.estado ? (cabecalho.estado.atual.dica || "") : ""
         Accessible.name: dica
         Accessible.role: Accessible.EditableText
@@ -114,6 +118,8 @@ Item {
             text: Icones.de("fechar")
             dica: Idioma.t("Limpar")
             Accessible.name: Idioma.t("Limpar")
+            KeyNavigation.tab: atualizar
+            KeyNavigation.backtab: busca
             onClicked: {
                 cabecalho.estado.busca = ""
                 busca.forceActiveFocus()
@@ -127,12 +133,15 @@ Item {
         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
         spacing: 6
         BotaoDeFerramenta {
+            id: atualizar
             objectName: "personalizar-atualizar"
             anchors.verticalCenter: parent.verticalCenter
             text: Icones.de("atualizar")
             font.pixelSize: Tema.tamanho(17)
             dica: Idioma.t("Atualizar")
             Accessible.name: Idioma.t("Atualizar")
+            KeyNavigation.tab: adicionar
+            KeyNavigation.backtab: limpar.visible ? limpar : busca
             onClicked: cabecalho.estado.atualizar()
         }
         Botao {
@@ -146,6 +155,7 @@ Item {
             text: cabecalho.formaLarga ? "+  " + Idioma.t("Adicionar") : "+"
             Accessible.name: Idioma.t("Adicionar")
             Accessible.role: Accessible.ButtonMenu
+            KeyNavigation.backtab: atualizar
             ToolTip.visible: hovered
             ToolTip.text: Idioma.t("Adicionar")
             ToolTip.delay: 600

@@ -267,7 +267,8 @@ Rectangle {
                 id: abas
                 objectName: "personalizar-abas"
                 visible: !hub.larga
-                anchors { left: parent.left; right: parent.right; top: parent.top }
+                // Clear of the page's close button in the top right corner.
+                anchors { left: parent.left; right: parent.right; rightMargin: 48; top: parent.top }
                 height: hub.larga ? 0 : 50
                 contentWidth: linhaDasAbas.implicitWidth + 32
                 flickableDirection: Flickable.HorizontalFlick
@@ -338,7 +339,8 @@ Rectangle {
                 }
                 CabecalhoDoHub {
                     id: cabecalho
-                    anchors { left: parent.left; right: parent.right; top: parent.top }
+                    // At the top only when wide: clear of the page's close button.
+                    anchors { left: parent.left; right: parent.right; rightMargin: hub.larga ? 40 : 0; top: parent.top }
                     larga: hub.larga
                     estado: vm
                     onAdicionar: (origem) => menuAdicionar.abrirEm(origem, 0, origem.height + 4)

@@ -286,7 +286,7 @@ struct FluxosDeConexao {
       QCoro::Task<void> recarregar = depoisDeMudar(tela, g);
       co_await std::move(recarregar);
     } catch (const std::exception &e) {
-      if (tela) Q_EMIT tela->avisar(t(QStringLiteral("Não consegui")) + QStringLiteral(": ") + QString::fromUtf8(e.what()), QStringLiteral("erro"));
+      if (tela) Q_EMIT tela->avisar(t(QStringLiteral("Não consegui")) + QStringLiteral(": ") + textoDa(e), QStringLiteral("erro"));
     }
     ocupar(tela, false);
   }

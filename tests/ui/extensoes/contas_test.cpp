@@ -2,18 +2,7 @@
 // the load and what it keeps, bad answers, the flows signed out, the
 // addresses that may not reach the browser, the follows on an injected
 // clock, and a follow that outlives its page.
-#include "core/conversa/app_state.h"
-#include "core/extensoes/mcp.h"
-#include "core/ferramentas/permissoes.h"
-#include "data/banco/db.h"
-#include "data/preferencias/cofre_seguro.h"
-#include "data/preferencias/store.h"
-#include "support/pastas_de_teste.h"
-#include "support/rodar.h"
-#include "tools/servico/servico_falso.h"
-#include "ui/conta_de_teste.h"
-#include "ui/extensoes/habilidades_page.h"
-#include "ui/extensoes/servicos_das_extensoes.h"
+#include "ui/extensoes/com_conta.h"
 
 #include <QCoroTimer>
 #include <QFile>
@@ -36,58 +25,17 @@ const char *kCatalogo = R"([
   {"id": "whatsapp", "nome": "WhatsApp Business", "categoria": "conexao", "grupo": "Meta", "tipo": "conectar"}
 ])";
 
-class EstadoDasContas : public ComPastas {
+class EstadoDasContas : public ComConta {
 protected:
   void SetUp() override {
-    ComPastas::SetUp();
-    cofre = std::make_shared<CofreEmMemoria>();
-    store = std::make_unique<Store>(pastas.suporte, cofre);
-    rodar(store->init());
-    db = std::make_unique<Db>(pastas.suporte);
-    estado = std::make_unique<AppState>(*store, *db);
-    permissoes = std::make_unique<Permissoes>(*store);
-    permissoes->carregar();
-    mcp = std::make_unique<Mcp>(*store, *permissoes);
-    mcp->gravarRetrato = [](QString) {};
-    ASSERT_NE(servico.ouvir(), 0);
-    servico.conexoes.chave = "k-123";
+    ComConta::SetUp();
     servico.conexoes.habilidades = QJsonDocument::fromJson(kCatalogo).array();
-
-    GanchosDasExtensoes &x = ServicosDasExtensoes::instance().ganchos;
-    x = GanchosDasExtensoes();
-    x.estado = [this]() -> AppState & { return *estado; };
-    x.mcp = [this]() -> Mcp & { return *mcp; };
-    x.conta = conta_de_teste::conta(servico.baseUrl() + QStringLiteral("/v1"), QStringLiteral("k-123"), [this] { ++recargasDaCasa; });
-    x.vizinhos.recarregarMensagens = [this] { ++recargasDasMensagens; };
-    x.abrirEndereco = [this](const QUrl &u) {
-      abertos << u.toString();
-      return navegadorAbre;
-    };
-    x.agoraMs = [this] { return relogio; };
-    x.pausa = [this](std::chrono::milliseconds ms) -> QCoro::Task<void> {
-      relogio += ms.count();
-      co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    };
   }
   void TearDown() override {
     pagina.reset();
-    ServicosDasExtensoes::instance().ganchos = GanchosDasExtensoes();
-    HabilidadesPageState::ultimoCatalogo().esvaziar();
-    if (mcp) rodar(mcp->fecharTodos());
-    if (store) rodar(store->gravado());
-    ComPastas::TearDown();
+    ComConta::TearDown();
   }
 
-  void entrar() {
-    ProviderProfile p;
-    p.id = QStringLiteral("vexora");
-    p.name = QStringLiteral("Vexora");
-    p.presetId = QStringLiteral("vexora");
-    p.baseUrl = servico.baseUrl() + QStringLiteral("/v1");
-    p.model = QStringLiteral("vexora-1");
-    p.qbSync = true;
-    rodar(estado->saveProvider(p));
-  }
   // A page with its first load done; its questions answered from
   // `respostas`, front first (none: dismissed).
   HabilidadesPageState &abrir() {
@@ -120,20 +68,9 @@ protected:
     return livre;
   }
 
-  std::shared_ptr<CofreEmMemoria> cofre;
-  std::unique_ptr<Store> store;
-  std::unique_ptr<Db> db;
-  std::unique_ptr<AppState> estado;
-  std::unique_ptr<Permissoes> permissoes;
-  std::unique_ptr<Mcp> mcp;
-  ServicoFalso servico;
   std::unique_ptr<HabilidadesPageState> pagina;
   std::deque<QVariant> respostas;
-  QStringList perguntas, avisos, abertos;
-  int recargasDaCasa = 0;
-  int recargasDasMensagens = 0;
-  bool navegadorAbre = true;
-  qint64 relogio = 1'000'000;
+  QStringList perguntas, avisos;
 };
 
 } // namespace
@@ -156,7 +93,7 @@ TEST_F(EstadoDasContas, CargaGuardaPublicaEEscreveACopia) {
                                      QStringLiteral("GitHub"), QStringLiteral("Meta")}));
   EXPECT_EQ(status(QStringLiteral("Google")), QStringLiteral("1 recursos"));
   ASSERT_EQ(servico.conexoes.pedidosDe(QStringLiteral("GET /skills")).size(), 1);
-  EXPECT_EQ(servico.conexoes.pedidosDe(QStringLiteral("GET /skills"))[0].autorizacao, "Bearer k-123");
+  EXPECT_EQ(servico.conexoes.pedidosDe(QStringLiteral("GET /skills"))[0].autorizacao, "Bearer k-1");
 
   QFile copia(home(QStringLiteral(".vexora/habilidades/catalogo.json")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return copia.exists(); }, 5000));

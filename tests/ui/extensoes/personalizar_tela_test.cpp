@@ -215,12 +215,24 @@ TEST_P(TelaDoHub, CartoesBuscaEAtualizar) {
   EXPECT_EQ(textoDe(QStringLiteral("personalizar-busca")), QStringLiteral("  VIS "));
 }
 
-// "Plugin por link" from the add menu: the address, the review, and the
-// hub ends on "Meus plugins"; the store lists what is left to install and
+// "Plugin por link" from the add menu, which the keyboard reaches too: the
+// address, the review, and the hub ends on "Meus plugins"; the store lists what is left to install and
 // what is installed; a removal asks first.
 TEST_P(TelaDoHub, PluginPorLinkTerminaEmMeusPlugins) {
   instalar("kit-dados", "Kit de Dados", false);
   abrir();
+  // From the keyboard: the search, the refresh, the add menu; Escape
+  // closes the menu.
+  item(QStringLiteral("personalizar-busca"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Tab);
+  EXPECT_TRUE(item(QStringLiteral("personalizar-atualizar"))->hasActiveFocus());
+  QTest::keyClick(janela, Qt::Key_Tab);
+  EXPECT_TRUE(item(QStringLiteral("personalizar-adicionar"))->hasActiveFocus());
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("personalizar-adicionar-menu")));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  EXPECT_TRUE(fechado(QStringLiteral("personalizar-adicionar-menu")));
+
   ASSERT_TRUE(clicar(QStringLiteral("personalizar-adicionar")));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("personalizar-adicionar-menu")));
   tela::assentar(janela);

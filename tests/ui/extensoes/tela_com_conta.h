@@ -1,55 +1,28 @@
 #pragma once
 
 // The skills screens and the personalisation hub as a signed-in person
-// reaches them, in the program's own root composition: a real store,
-// database, MCP service and plugin catalogue, the account's calls made to
-// the service stand-in, a recording browser and the follows' clock in the
-// test's hand.
+// reaches them, in the program's own root composition, with a real plugin
+// catalogue.
 
-#include "core/conversa/app_state.h"
 #include "core/extensoes/catalogo_plugins_vexora.h"
-#include "core/extensoes/mcp.h"
-#include "core/ferramentas/permissoes.h"
-#include "data/banco/db.h"
-#include "data/preferencias/cofre_seguro.h"
-#include "data/preferencias/store.h"
-#include "support/pastas_de_teste.h"
-#include "support/rodar.h"
-#include "tools/servico/servico_falso.h"
+#include "ui/extensoes/com_conta.h"
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/conta/servicos_da_conta.h"
-#include "ui/conta_de_teste.h"
-#include "ui/extensoes/habilidades_page.h"
-#include "ui/extensoes/servicos_das_extensoes.h"
 #include "ui/lista/trilho_do_app.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
 #include "ui/zade/servicos_do_zade.h"
 
-#include <QCoroTimer>
 #include <QInputMethodEvent>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QQmlApplicationEngine>
-#include <gtest/gtest.h>
 
-class TelaComConta : public ComPastas, public ::testing::WithParamInterface<const char *> {
+class TelaComConta : public ComConta, public ::testing::WithParamInterface<const char *> {
 protected:
   void SetUp() override {
-    ComPastas::SetUp();
     tela::prepararGraficos();
-    cofre = std::make_shared<CofreEmMemoria>();
-    store = std::make_unique<Store>(pastas.suporte, cofre);
-    rodar(store->init());
-    db = std::make_unique<Db>(pastas.suporte);
-    estado = std::make_unique<AppState>(*store, *db);
-    permissoes = std::make_unique<Permissoes>(*store);
-    permissoes->carregar();
-    mcp = std::make_unique<Mcp>(*store, *permissoes);
-    mcp->gravarRetrato = [](QString) {};
+    ComConta::SetUp();
+    if (HasFatalFailure()) return;
     plugins = std::make_unique<CatalogoPluginsVexora>(suporte(QStringLiteral("plugins/catalogo.json")), mcp.get());
-    ASSERT_NE(servico.ouvir(), 0);
-    servico.conexoes.chave = "k-1";
 
     ServicosDaConta::instance().ganchos = GanchosDaConta();
     ServicosDaConta::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
@@ -60,23 +33,7 @@ protected:
     g = GanchosDosAjustes();
     g.estado = [this]() -> AppState & { return *estado; };
     g.paginas.habilidades = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Extensoes/HabilidadesPage.qml"); };
-    GanchosDasExtensoes &x = ServicosDasExtensoes::instance().ganchos;
-    x = GanchosDasExtensoes();
-    x.estado = [this]() -> AppState & { return *estado; };
-    x.mcp = [this]() -> Mcp & { return *mcp; };
-    x.plugins = [this]() -> CatalogoPluginsVexora & { return *plugins; };
-    x.conta = conta_de_teste::conta(servico.baseUrl() + QStringLiteral("/v1"), QStringLiteral("k-1"),
-                                    [this] { ++recargasDaCasa; });
-    x.vizinhos.recarregarMensagens = [this] { ++recargasDasMensagens; };
-    x.abrirEndereco = [this](const QUrl &u) {
-      abertos << u.toString();
-      return true;
-    };
-    x.agoraMs = [this] { return relogio; };
-    x.pausa = [this](std::chrono::milliseconds ms) -> QCoro::Task<void> {
-      relogio += ms.count();
-      co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-    };
+    ServicosDasExtensoes::instance().ganchos.plugins = [this]() -> CatalogoPluginsVexora & { return *plugins; };
 
     // The rail as the program wires it.
     GanchosDoTrilho t;
@@ -93,14 +50,7 @@ protected:
   void iniciar(const char *catalogo, QString base = {}) { iniciar(QJsonDocument::fromJson(catalogo).array(), base); }
   void iniciar(QJsonArray catalogo, QString base = {}) {
     servico.conexoes.habilidades = std::move(catalogo);
-    ProviderProfile p;
-    p.id = QStringLiteral("vexora");
-    p.name = QStringLiteral("Vexora");
-    p.presetId = QStringLiteral("vexora");
-    p.baseUrl = base.isEmpty() ? servico.baseUrl() + QStringLiteral("/v1") : base;
-    p.model = QStringLiteral("vexora-1");
-    p.qbSync = true;
-    rodar(estado->saveProvider(p));
+    entrar(base);
 
     ControleDaTela::instalar(&controle);
     prepararMotorQml(motor);
@@ -129,14 +79,10 @@ protected:
     motor.deleteLater();
     ControleDaTela::instalar(nullptr);
     TrilhoDoApp::instalar(nullptr);
-    if (mcp) rodar(mcp->fecharTodos());
     ServicosDoZade::instance().ganchos = _zade;
     ServicosDaConta::instance().ganchos = GanchosDaConta();
     ServicosDosAjustes::instance().ganchos = GanchosDosAjustes();
-    ServicosDasExtensoes::instance().ganchos = GanchosDasExtensoes();
-    HabilidadesPageState::ultimoCatalogo().esvaziar();
-    if (store) rodar(store->gravado());
-    ComPastas::TearDown();
+    ComConta::TearDown();
   }
 
   QString modo() const { return QString::fromLatin1(GetParam() ? GetParam() : "claro"); }
@@ -178,22 +124,12 @@ protected:
     }, 3000);
   }
 
-  std::shared_ptr<CofreEmMemoria> cofre;
-  std::unique_ptr<Store> store;
-  std::unique_ptr<Db> db;
-  std::unique_ptr<AppState> estado;
-  std::unique_ptr<Permissoes> permissoes;
-  std::unique_ptr<Mcp> mcp;
   std::unique_ptr<CatalogoPluginsVexora> plugins;
   std::unique_ptr<TrilhoDoApp> trilho;
-  ServicoFalso servico;
   ControleDaTela controle{false};
   QQmlApplicationEngine motor;
   QQuickWindow *janela = nullptr;
-  QStringList avisos, abertos;
-  int recargasDaCasa = 0;
-  int recargasDasMensagens = 0;
-  qint64 relogio = 5'000'000;
+  QStringList avisos;
 
 private:
   GanchosDoZade _zade;
