@@ -13,6 +13,17 @@ Item {
     readonly property bool formaLarga: estado ? estado.cabecalhoLargo(larga, width, Tema.escala) : false
     readonly property alias campo: busca
     signal adicionar(Item origem)
+    // Tab leaves the header for the first item outside it, either way:
+    // the reparented field and buttons would otherwise send it round them.
+    function _sair(de, avante) {
+        let n = de.nextItemInFocusChain(avante)
+        for (let i = 0; n && n !== de && i < 500; ++i) {
+            let dentro = false
+            for (let p = n; p; p = p.parent) if (p === cabecalho) { dentro = true; break }
+            if (!dentro) { n.forceActiveFocus(avante ? Qt.TabFocusReason : Qt.BacktabFocusReason); return }
+            n = n.nextItemInFocusChain(avante)
+        }
+    }
     implicitHeight: coluna.implicitHeight + 28
     height: implicitHeight
 
@@ -87,6 +98,7 @@ Item {
         // The field and the buttons move between the two forms, and the
         // focus chain follows the items' order: Tab goes their way always.
         KeyNavigation.tab: limpar.visible ? limpar : atualizar
+        Keys.onBacktabPressed: cabecalho._sair(busca, false)
         readonly property string dica: cabecalho.estado ? (cabecalho.estado.atual.dica || "") : ""
         Accessible.name: dica
         Accessible.role: Accessible.EditableText
@@ -156,6 +168,7 @@ Item {
             Accessible.name: Idioma.t("Adicionar")
             Accessible.role: Accessible.ButtonMenu
             KeyNavigation.backtab: atualizar
+            Keys.onTabPressed: cabecalho._sair(adicionar, true)
             ToolTip.visible: hovered
             ToolTip.text: Idioma.t("Adicionar")
             ToolTip.delay: 600

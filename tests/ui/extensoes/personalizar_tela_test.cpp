@@ -216,8 +216,8 @@ TEST_P(TelaDoHub, CartoesBuscaEAtualizar) {
 }
 
 // "Plugin por link" from the add menu, which the keyboard reaches too: the
-// address, the review, and the hub ends on "Meus plugins"; the store lists what is left to install and
-// what is installed; a removal asks first.
+// address, the review, and the hub ends on "Meus plugins"; the store lists
+// what is left to install and what is installed; a removal asks first.
 TEST_P(TelaDoHub, PluginPorLinkTerminaEmMeusPlugins) {
   instalar("kit-dados", "Kit de Dados", false);
   abrir();
@@ -232,6 +232,22 @@ TEST_P(TelaDoHub, PluginPorLinkTerminaEmMeusPlugins) {
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("personalizar-adicionar-menu")));
   QTest::keyClick(janela, Qt::Key_Escape);
   EXPECT_TRUE(fechado(QStringLiteral("personalizar-adicionar-menu")));
+  // In both forms of the header Tab leaves it, onwards into the body and
+  // back to the sections, instead of going round the field and buttons.
+  for (int largura : {1000, 759}) {
+    larguraDoHub(largura);
+    tela::assentar(janela);
+    item(QStringLiteral("personalizar-adicionar"))->forceActiveFocus();
+    QTest::keyClick(janela, Qt::Key_Tab);
+    EXPECT_TRUE(item(QStringLiteral("personalizar-corpo"))->isAncestorOf(janela->activeFocusItem()))
+        << largura << " " << janela->activeFocusItem()->objectName().toStdString();
+    item(QStringLiteral("personalizar-busca"))->forceActiveFocus();
+    QTest::keyClick(janela, Qt::Key_Backtab);
+    const QString antes = janela->activeFocusItem()->objectName();
+    EXPECT_TRUE(antes.startsWith(QStringLiteral("personalizar-secao-")) || antes.startsWith(QStringLiteral("personalizar-instalado-")))
+        << largura << " " << antes.toStdString();
+  }
+  larguraDoHub(1000);
 
   ASSERT_TRUE(clicar(QStringLiteral("personalizar-adicionar")));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("personalizar-adicionar-menu")));
