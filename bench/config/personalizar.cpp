@@ -98,8 +98,17 @@ int main(int argc, char **argv) {
 
   QQmlEngine motor;
   prepararMotorQml(motor);
-  const QString cartao = QStringLiteral("habilidade-cartao-h1");
-  bancada::primeiroQuadro(motor, kHub, cartao);
+  const QString cartao = QStringLiteral("habilidade-cartao-h0");
+  // Without the card the hub's own words say why.
+  bancada::primeiroQuadro(motor, kHub, cartao, [](QQuickWindow &j) {
+    std::function<void(QQuickItem *)> dizer = [&](QQuickItem *i) {
+      if (!i->isVisible()) return;
+      const QVariant texto = i->property("text");
+      if (texto.isValid() && !texto.toString().isEmpty()) std::fprintf(stderr, "  %s\n", qPrintable(texto.toString()));
+      for (QQuickItem *c : i->childItems()) dizer(c);
+    };
+    dizer(j.contentItem());
+  });
   bancada::primeiroQuadro(motor, kGrade, QStringLiteral("primeira"));
   const double hub = vezes(kRodadas, [&] { return bancada::primeiroQuadro(motor, kHub, cartao); });
   const double grade = vezes(kRodadas, [&] { return bancada::primeiroQuadro(motor, kGrade, QStringLiteral("primeira")); });

@@ -41,18 +41,20 @@ struct GanchosDasExtensoes {
   // failure's sentence. Signed out the screens never call them; left unset,
   // each call says it is not in this version.
   struct Conta {
-    template <typename... A> static std::function<QCoro::Task<Json>(A...)> foraDaVersao() {
-      return [](A...) -> QCoro::Task<Json> {
-        throw std::runtime_error(json::u8(t(QStringLiteral("As contas conectadas ainda não estão disponíveis nesta versão."))));
+    template <typename... A>
+    static std::function<QCoro::Task<Json>(A...)>
+    foraDaVersao(QString frase = QStringLiteral("As contas conectadas ainda não estão disponíveis nesta versão.")) {
+      return [frase](A...) -> QCoro::Task<Json> {
+        throw std::runtime_error(json::u8(t(frase)));
         co_return Json();
       };
     }
+    static inline const QString kHabilidadesForaDaVersao =
+        QStringLiteral("As habilidades da conta ainda não estão disponíveis nesta versão.");
     // GET "/skills"; POST "/skills" with {"id", "ligar"}.
-    std::function<QCoro::Task<Json>()> habilidades = []() -> QCoro::Task<Json> {
-      throw std::runtime_error(json::u8(t(QStringLiteral("As habilidades da conta ainda não estão disponíveis nesta versão."))));
-      co_return Json();
-    };
-    std::function<QCoro::Task<Json>(QString id, bool ligar)> ligarHabilidade = foraDaVersao<QString, bool>();
+    std::function<QCoro::Task<Json>()> habilidades = foraDaVersao<>(kHabilidadesForaDaVersao);
+    std::function<QCoro::Task<Json>(QString id, bool ligar)> ligarHabilidade =
+        foraDaVersao<QString, bool>(kHabilidadesForaDaVersao);
     // POST ".../iniciar" ("url"); GET the link's state ("conectado");
     // DELETE the link.
     std::function<QCoro::Task<Json>()> googleIniciar = foraDaVersao<>();

@@ -161,6 +161,20 @@ TEST_F(EstadoDasContas, RespostasRuins) {
   EXPECT_EQ(s.linhasDasHabilidades()->linhas()[0].value(QStringLiteral("titulo")).toString(), estranho);
 }
 
+// Signed in, with the account's calls as the program leaves them until its
+// client lands: the load and a switch say so, and nothing reaches the
+// service.
+TEST_F(EstadoDasContas, SemClienteDaContaDizQueNaoEstaNestaVersao) {
+  entrar();
+  ServicosDasExtensoes::instance().ganchos.conta = GanchosDasExtensoes::Conta();
+  HabilidadesPageState &s = abrir();
+  EXPECT_EQ(s.erroDaCarga(), QStringLiteral("As habilidades da conta ainda não estão disponíveis nesta versão."));
+  s.alternar(QStringLiteral("visao"), true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !avisos.isEmpty(); }, 5000));
+  EXPECT_EQ(avisos.takeFirst(), QStringLiteral("As habilidades da conta ainda não estão disponíveis nesta versão."));
+  EXPECT_TRUE(servico.conexoes.pedidos.isEmpty());
+}
+
 // Signed out, the load and every flow say they need the account; the
 // disconnection stops without a word.
 TEST_F(EstadoDasContas, SemContaCadaFluxoDizOQueFalta) {
