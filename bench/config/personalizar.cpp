@@ -14,6 +14,7 @@
 #include "core/extensoes/manifesto_plugin_vexora.h"
 #include "core/extensoes/mcp.h"
 #include "core/ferramentas/permissoes.h"
+#include "data/base/pastas.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "ui/comum/cartao_personalizar.h"
 #include "ui/extensoes/habilidades_page.h"
@@ -21,6 +22,7 @@
 #include "ui/extensoes/servicos_das_extensoes.h"
 #include "ui/modulos_qml.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -65,6 +67,8 @@ int main(int argc, char **argv) {
   qputenv("QSG_RENDER_LOOP", "basic");
   QGuiApplication app(argc, argv);
   QTemporaryDir pasta;
+  // The readable copy of the skills goes to the run's own home.
+  Pastas::definir({pasta.path(), QDir::tempPath(), pasta.filePath(QStringLiteral("home"))});
   auto cofre = std::make_shared<CofreEmMemoria>();
   Store store(pasta.path(), cofre);
   QCoro::waitFor(store.init());
