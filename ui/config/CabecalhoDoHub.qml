@@ -12,6 +12,7 @@ Item {
     property bool larga: false
     readonly property bool formaLarga: estado ? estado.cabecalhoLargo(larga, width, Tema.escala) : false
     readonly property alias campo: busca
+    readonly property alias botaoAdicionar: adicionar
     signal adicionar(Item origem)
     // Tab leaves the header for the first item outside it, either way:
     // the reparented field and buttons would otherwise send it round them.

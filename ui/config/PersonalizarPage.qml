@@ -24,6 +24,11 @@ Rectangle {
         enabled: pagina.visible && pilha.depth === 1
         onActivated: pagina.focarBusca()
     }
+    // The add menu's dialogs hand the keyboard back to where it was.
+    function voltarAoAdicionar() {
+        const b = pilha.currentItem ? pilha.currentItem.botaoAdicionar : null
+        if (b) b.forceActiveFocus()
+    }
     function focarBusca() {
         const c = pilha.currentItem ? pilha.currentItem.campoDeBusca : null
         if (c) c.forceActiveFocus()
@@ -45,6 +50,7 @@ Rectangle {
         id: revisaoDoHub
         sourceComponent: FichaDoPlugin {
             estado: acoesDoHub
+            onClosed: pagina.voltarAoAdicionar()
             parent: Overlay.overlay
             anchors.centerIn: parent
             width: Math.min(460, pagina.width - 32)
@@ -54,6 +60,7 @@ Rectangle {
         id: linkDoHub
         sourceComponent: DialogoDeLink {
             estado: acoesDoHub
+            onClosed: pagina.voltarAoAdicionar()
             parent: Overlay.overlay
             anchors.centerIn: parent
             width: Math.min(460, pagina.width - 32)
@@ -189,6 +196,7 @@ Rectangle {
             id: hub
             readonly property bool larga: vm.layoutLargo(width)
             readonly property Item campoDeBusca: cabecalho.campo
+            readonly property Item botaoAdicionar: cabecalho.botaoAdicionar
 
             // ----------------------------------------------------- side menu
             Rectangle {

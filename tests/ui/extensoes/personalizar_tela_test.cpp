@@ -262,6 +262,8 @@ TEST_P(TelaDoHub, PluginPorLinkTerminaEmMeusPlugins) {
   ASSERT_TRUE(clicar(QStringLiteral("plugin-ficha-instalar")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return hub()->secao() == u"plugins" && hub()->meusPlugins(); }, 10000));
   ASSERT_TRUE(esperarItem(QStringLiteral("plugin-meu-kit-link")));
+  // The keyboard is back on the add button, not at the window's start.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("personalizar-adicionar"))->hasActiveFocus(); }, 3000));
   EXPECT_EQ(nomeAcessivel(QStringLiteral("plugin-meu-kit-link")), QStringLiteral("Kit por Link, Desligado"));
 
   ASSERT_TRUE(clicar(QStringLiteral("plugins-aba-loja")));
