@@ -78,15 +78,18 @@ Item {
             visible: !cabecalho.formaLarga
             width: parent.width
             height: visible ? 40 : 0
+            // A place each, in the order Tab takes them.
+            Item { id: lugarEstreito; width: parent.width - botoes.implicitWidth - 6; height: 40 }
+            Item { id: lugarDosBotoesEstreitos; anchors.right: parent.right; width: botoes.implicitWidth; height: 40 }
         }
     }
 
     TextField {
         id: busca
         objectName: "personalizar-busca"
-        parent: cabecalho.formaLarga ? lugarLargo : linhaEstreita
+        parent: cabecalho.formaLarga ? lugarLargo : lugarEstreito
         x: 0
-        width: cabecalho.formaLarga ? lugarLargo.width : linhaEstreita.width - botoes.implicitWidth - 6
+        width: parent.width
         height: 40
         text: cabecalho.estado ? cabecalho.estado.busca : ""
         onTextEdited: if (cabecalho.estado) cabecalho.estado.busca = text
@@ -142,7 +145,7 @@ Item {
 
     Row {
         id: botoes
-        parent: cabecalho.formaLarga ? lugarDosBotoesLargos : linhaEstreita
+        parent: cabecalho.formaLarga ? lugarDosBotoesLargos : lugarDosBotoesEstreitos
         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
         spacing: 6
         BotaoDeFerramenta {

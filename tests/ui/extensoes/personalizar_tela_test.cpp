@@ -246,6 +246,10 @@ TEST_P(TelaDoHub, PluginPorLinkTerminaEmMeusPlugins) {
     const QString antes = janela->activeFocusItem()->objectName();
     EXPECT_TRUE(antes.startsWith(QStringLiteral("personalizar-secao-")) || antes.startsWith(QStringLiteral("personalizar-instalado-")))
         << largura << " " << antes.toStdString();
+    // And back into it on the field.
+    QTest::keyClick(janela, Qt::Key_Tab);
+    EXPECT_TRUE(item(QStringLiteral("personalizar-busca"))->hasActiveFocus())
+        << largura << " " << janela->activeFocusItem()->objectName().toStdString();
   }
   larguraDoHub(1000);
 
