@@ -8,6 +8,7 @@
 #include <QString>
 #include <QHttpServerResponder>
 #include "tools/servico/conexoes_falsas.h"
+#include "tools/servico/caixa_do_executor.h"
 #include <deque>
 #include <memory>
 #include <vector>
@@ -123,6 +124,8 @@ public:
 
   // The account's skills and connected accounts.
   ConexoesFalsas conexoes;
+  // The executor-pairing mailbox and its paired panel (caixa_do_executor.h).
+  CaixaDoExecutorFalsa &caixaDoExecutor() { return *_caixaDoExecutor; }
 
 Q_SIGNALS:
   void relatoRecebido();
@@ -142,4 +145,5 @@ private:
   QHash<QString, int> _indices;
   QList<Relato> _videos;
   std::vector<QHttpServerResponder> _calados;
+  std::unique_ptr<CaixaDoExecutorFalsa> _caixaDoExecutor;
 };
