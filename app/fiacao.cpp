@@ -131,7 +131,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.vizinhos"),
       QStringLiteral("trilho.destinos.tarefas"),
       QStringLiteral("trilho.destinos.conexoes"),
-      QStringLiteral("trilho.destinos.personalizar"),
       QStringLiteral("trilho.destinos.iaLocal"),
       QStringLiteral("trilho.destinos.equipe"),
       QStringLiteral("trilho.destinos.mensagens"),
@@ -191,8 +190,11 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.relatar"),
       QStringLiteral("ajustes.paginas.atualizacao"),
       QStringLiteral("ajustes.paginas.pareamento"),
-      // The skills page: the account's skills catalogue and MCP sync.
+      // The skills page: the account's skills, connections and MCP sync
+      // (the account's client); the official connectors' list and the
+      // messenger's reload.
       QStringLiteral("extensoes.conta"),
+      QStringLiteral("extensoes.vizinhos"),
   };
   return lista;
 }

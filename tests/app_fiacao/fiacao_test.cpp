@@ -147,7 +147,7 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 3 * kF, "a device hook is missing from the list");
-static_assert(sizeof(GanchosDasExtensoes) == 11 * kF, "a hook of the skills page is missing from the list");
+static_assert(sizeof(GanchosDasExtensoes) == 35 * kF, "a hook of the skills page is missing from the list");
 static_assert(sizeof(GanchosDosDocumentos) == 5 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
               "a language-server hook of the dispatcher is missing from the list");
@@ -850,10 +850,34 @@ QList<Gancho> ganchosDasExtensoes() {
       Gancho{QStringLiteral("extensoes"), QStringLiteral("automacoes"), static_cast<bool>(g.automacoes)},
       Gancho{QStringLiteral("extensoes"), QStringLiteral("perfis"), static_cast<bool>(g.perfis)},
       Gancho{QStringLiteral("extensoes"), QStringLiteral("escolherArquivos"), static_cast<bool>(g.escolherArquivos)},
-      GANCHO("extensoes.conta", g.conta, p.conta, carregarHabilidades),
+      GANCHO("extensoes.conta", g.conta, p.conta, habilidades),
+      GANCHO("extensoes.conta", g.conta, p.conta, ligarHabilidade),
+      GANCHO("extensoes.conta", g.conta, p.conta, googleIniciar),
+      GANCHO("extensoes.conta", g.conta, p.conta, googleEstado),
+      GANCHO("extensoes.conta", g.conta, p.conta, googleDesconectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, githubIniciar),
+      GANCHO("extensoes.conta", g.conta, p.conta, githubEstado),
+      GANCHO("extensoes.conta", g.conta, p.conta, githubDesconectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, emailConectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, emailDesconectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, databaseConectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, databaseDesconectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, whatsappConectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, whatsappDesconectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, whatsappCoexistenciaIniciar),
+      GANCHO("extensoes.conta", g.conta, p.conta, whatsappCoexistenciaEstado),
+      GANCHO("extensoes.conta", g.conta, p.conta, conectoresEstado),
+      GANCHO("extensoes.conta", g.conta, p.conta, conectorIniciar),
+      GANCHO("extensoes.conta", g.conta, p.conta, conectorDesconectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, recarregarFerramentasDaCasa),
       GANCHO("extensoes.conta", g.conta, p.conta, sincronizandoMcps),
       GANCHO("extensoes.conta", g.conta, p.conta, erroDaSincronizacaoMcp),
       GANCHO("extensoes.conta", g.conta, p.conta, sincronizarMcps),
+      GANCHO("extensoes.vizinhos", g.vizinhos, p.vizinhos, conectoresOficiais),
+      GANCHO("extensoes.vizinhos", g.vizinhos, p.vizinhos, recarregarMensagens),
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("abrirEndereco"), static_cast<bool>(g.abrirEndereco)},
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("agoraMs"), static_cast<bool>(g.agoraMs)},
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("pausa"), static_cast<bool>(g.pausa)},
   };
 }
 

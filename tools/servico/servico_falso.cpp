@@ -228,6 +228,7 @@ ServicoFalso::ServicoFalso(QObject *parent) : QObject(parent), _http(std::make_u
                  }
                  resp.write(*it, "application/octet-stream", QHttpServerResponder::StatusCode::Ok);
                });
+  conexoes.rotear(*_http);
   _http->route(QStringLiteral("/mcp/catalogo.json"), QHttpServerRequest::Method::Get,
                [this](const QHttpServerRequest &) {
                  ++pedidosDoCatalogo;

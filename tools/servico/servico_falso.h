@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QHttpServerResponder>
+#include "tools/servico/conexoes_falsas.h"
 #include "tools/servico/caixa_do_executor.h"
 #include <deque>
 #include <memory>
@@ -121,6 +122,8 @@ public:
   QHash<QString, QByteArray> arquivosDaBiblioteca;  // by cloud id
   QList<Relato> pedidosDeVideo() const { return _videos; }
 
+  // The account's skills and connected accounts.
+  ConexoesFalsas conexoes;
   // The executor-pairing mailbox and its paired panel (caixa_do_executor.h).
   CaixaDoExecutorFalsa &caixaDoExecutor() { return *_caixaDoExecutor; }
 
