@@ -168,6 +168,11 @@ Compactacao _compactarResultadosAntigosDeFerramentas(const std::vector<OutMessag
 }
 
 static bool ehTruncamento(const QString &buffer) {
+  // The markers are short: a long answer is none of them, and is not
+  // folded to lower case whole to find that out.
+  qsizetype letras = 0;
+  for (const QChar c : buffer)
+    if (!c.isSpace() && ++letras > 40) return false;
   const QString n = buffer.trimmed().toLower().simplified();
   return n == QLatin1String("[conversation history truncated]") || n == QLatin1String("[conversation context truncated]") ||
          n == QLatin1String("[context history truncated]");
@@ -269,9 +274,23 @@ LlmEvent reasoningDeRevisao() {
 struct Leitura {
   std::vector<PedidoFerramenta> chamadas;
   std::vector<Json> blocos;
-  QString buffer;
   std::optional<LlmEvent> done;
   bool erro = false;
+
+  // The deltas are kept as they came and joined once, when the round's text
+  // is read: growing one string per delta moved a long answer many times.
+  void acrescentar(const QString &delta) { _pedacos << delta; }
+  const QString &texto() {
+    if (!_pedacos.isEmpty()) {
+      _texto += _pedacos.join(QString());
+      _pedacos.clear();
+    }
+    return _texto;
+  }
+
+private:
+  QStringList _pedacos;
+  QString _texto;
 };
 
 FluxoLlm::Gerador caminhoComFerramentas(std::shared_ptr<Execucao> x, std::shared_ptr<Cancelamento> cancel) {
@@ -324,7 +343,7 @@ FluxoLlm::Gerador caminhoComFerramentas(std::shared_ptr<Execucao> x, std::shared
         x->acumulado = _somarUso(x->acumulado, ev->usage);
         continue;
       }
-      if (ev->type == QLatin1String("delta")) l.buffer += ev->text;
+      if (ev->type == QLatin1String("delta")) l.acrescentar(ev->text);
       const bool erro = ev->type == QLatin1String("error");
       co_yield std::move(*ev);
       if (cancel->cancelado()) co_return;
@@ -360,7 +379,7 @@ FluxoLlm::Gerador caminhoComFerramentas(std::shared_ptr<Execucao> x, std::shared
       // A round.
       co_yield LlmEvent::ferramentas(l.chamadas, l.blocos);
       if (cancel->cancelado()) co_return;
-      OutMessage assistente(QStringLiteral("assistant"), l.buffer);
+      OutMessage assistente(QStringLiteral("assistant"), l.texto());
       assistente.pedidos = l.chamadas;
       assistente.blocos = l.blocos;
       x->historico.push_back(std::move(assistente));
@@ -442,9 +461,9 @@ FluxoLlm::Gerador caminhoComFerramentas(std::shared_ptr<Execucao> x, std::shared
     }
 
     // No tools asked.
-    if (ehTruncamento(l.buffer)) {
-      if (!l.buffer.isEmpty()) {
-        co_yield LlmEvent::retirarTexto(int(l.buffer.size()));
+    if (ehTruncamento(l.texto())) {
+      if (!l.texto().isEmpty()) {
+        co_yield LlmEvent::retirarTexto(int(l.texto().size()));
         if (cancel->cancelado()) co_return;
       }
       if (x->truncamentos >= 1) throw LlmException(QStringLiteral("resposta vazia"));
@@ -456,13 +475,13 @@ FluxoLlm::Gerador caminhoComFerramentas(std::shared_ptr<Execucao> x, std::shared
     QStringList pendentes;
     if (!x->recuperando && x->c.auditarConclusao) pendentes = x->c.auditarConclusao(x->resultados);
     if (!pendentes.isEmpty() && x->auditorias < 2) {
-      if (!l.buffer.isEmpty()) {
-        co_yield LlmEvent::retirarTexto(int(l.buffer.size()));
+      if (!l.texto().isEmpty()) {
+        co_yield LlmEvent::retirarTexto(int(l.texto().size()));
         if (cancel->cancelado()) co_return;
       }
       co_yield LlmEvent::raciocinio(QStringLiteral("\n🔎 Conferindo se a tarefa realmente terminou…\n"));
       if (cancel->cancelado()) co_return;
-      x->historico.emplace_back(QStringLiteral("assistant"), l.buffer);
+      x->historico.emplace_back(QStringLiteral("assistant"), l.texto());
       QStringList corpo{QStringLiteral("A tarefa ainda não pode ser concluída. Resolva estas pendências usando as "
                                        "ferramentas disponíveis:")};
       for (const QString &p : pendentes) corpo << QStringLiteral("- ") + p;
@@ -472,7 +491,7 @@ FluxoLlm::Gerador caminhoComFerramentas(std::shared_ptr<Execucao> x, std::shared
       ++x->auditorias;
       continue;
     }
-    if (x->recuperando && l.buffer.trimmed().isEmpty()) {
+    if (x->recuperando && l.texto().trimmed().isEmpty()) {
       co_yield LlmEvent::delta(traducao::traduzir(kDesistencia));
       if (cancel->cancelado()) co_return;
     }
@@ -508,7 +527,7 @@ FluxoLlm::Gerador caminhoSimples(std::shared_ptr<Execucao> x, std::shared_ptr<Ca
         l.done = std::move(*ev);
         continue;
       }
-      if (ev->type == QLatin1String("delta")) l.buffer += ev->text;
+      if (ev->type == QLatin1String("delta")) l.acrescentar(ev->text);
       const bool erro = ev->type == QLatin1String("error");
       co_yield std::move(*ev);
       if (cancel->cancelado()) co_return;
@@ -520,9 +539,9 @@ FluxoLlm::Gerador caminhoSimples(std::shared_ptr<Execucao> x, std::shared_ptr<Ca
     cancel->aoCancelar(nullptr);
     if (l.erro) co_return;
     ++x->chamadas;
-    if (ehTruncamento(l.buffer)) {
-      if (!l.buffer.isEmpty()) {
-        co_yield LlmEvent::retirarTexto(int(l.buffer.size()));
+    if (ehTruncamento(l.texto())) {
+      if (!l.texto().isEmpty()) {
+        co_yield LlmEvent::retirarTexto(int(l.texto().size()));
         if (cancel->cancelado()) co_return;
       }
       if (x->truncamentos >= 1) {

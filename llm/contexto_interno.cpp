@@ -140,10 +140,12 @@ static bool inicioAssentado(const QString &t) {
   return inicioSemEspaco(t) + 120 <= t.size();
 }
 
-QString TextoPublicoProgressivo::atualizar(const QString &textoAteAgora) {
+QString TextoPublicoProgressivo::atualizar(const QString &textoAteAgora, qsizetype inalteradoAte) {
+  const qsizetype conferido = qBound<qsizetype>(0, inalteradoAte, std::max<qsizetype>(_copiaAte, 0));
   if (_copiaAte >= 0 && _copiaAte == _texto.size() && textoAteAgora.size() >= _copiaAte &&
       inicioAssentado(_texto) && caudaNeutra(QStringView(textoAteAgora).mid(_copiaAte)) &&
-      QStringView(textoAteAgora).left(_copiaAte) == QStringView(_texto)) {
+      QStringView(textoAteAgora).mid(conferido, _copiaAte - conferido) ==
+          QStringView(_texto).mid(conferido)) {
     _texto = textoAteAgora;
     _copiaAte = _texto.size();
     return _texto;

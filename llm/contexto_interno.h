@@ -16,7 +16,10 @@ QString textoPublicoDoModelo(const QString &texto);
 class TextoPublicoProgressivo {
 public:
   explicit TextoPublicoProgressivo(const QString &jaNaResposta = {});
-  QString atualizar(const QString &textoAteAgora);
+  // `inalteradoAte`: the caller vouches that this many units at the start
+  // are the ones it passed last time (a stream that only grew), which spares
+  // comparing them again.
+  QString atualizar(const QString &textoAteAgora, qsizetype inalteradoAte = 0);
   const QString &texto() const { return _texto; }
 
 private:

@@ -229,6 +229,7 @@ struct Bancada {
     QMetaObject::invokeMethod(&ponte, [this] {
       servidor = new modelos::ServidorDeModelos;
       servidor->definirPadrao(QStringLiteral("chat"), Roteiro::eventos({pedaco(Json{{"content", "- ok"}})}));
+      servidor->definirGuardarPedidos(false);
       servidor->iniciar();
     }, Qt::BlockingQueuedConnection);
 

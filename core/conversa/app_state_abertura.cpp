@@ -41,7 +41,7 @@ QCoro::Task<void> AppState::openConversation(QString id, bool notify, bool persi
     GUARDADO(eu, co_await _realocarConversa(*conversa, aviso, recusa));
   }
   if (conversa) {
-    if (auto *s = sessao(conversa->id); s && s->viva) lista = retratoComMensagemViva(lista, *s->viva);
+    if (const auto viva = mensagemViva(conversa->id)) lista = retratoComMensagemViva(lista, *viva);
   }
   current = conversa;
   messages = lista;

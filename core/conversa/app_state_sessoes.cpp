@@ -196,9 +196,11 @@ void AppState::_soltarSessao(const QString &conversaId) {
 
 void AppState::_schedulePaint(SessaoDeConversa &s) {
   if (s.pinturaAgendada) return;
+  // The text that arrived meanwhile is folded into the answer by whoever
+  // reads it (`mensagemViva`): a turn no screen shows costs no copy of its
+  // whole text per repaint.
   s.pinturaAgendada = _temporizacao(_tempos.pintura, false, [this, &s] {
     s.pinturaAgendada.reset();
-    if (s.atualizarViva) s.atualizarViva();
     notifyListeners();
   });
 }

@@ -45,23 +45,27 @@ UsoDoContextoDetalhado AppState::usoContextoDetalhadoDe(const QList<Message> &li
                                                         std::optional<Conversation> conversa0,
                                                         std::optional<QString> modelo) {
   const std::optional<Conversation> conversa = conversa0 ? conversa0 : current;
-  QList<Message> contadas;
+  // The messages counted, by address: a long conversation's copies made
+  // the turn's start hold the window.
+  QList<const Message *> contadas;
+  contadas.reserve(lista.size());
   for (const Message &m : lista) {
     if (conversa && m.conversationId != conversa->id) continue;
     if (m.status == QLatin1String("failed") || m.status == QLatin1String("queued")) continue;
     if (mensagemDeContextoInterno(m.text())) continue;
-    contadas << m;
+    contadas << &m;
   }
   UsoDoContextoDetalhado u;
-  for (const Message &m : contadas) {
+  for (const Message *pm : contadas) {
+    const Message &m = *pm;
     if (m.compacted) ++u.totalCompactadas;
     if (!vivaNoContexto(m)) continue;
     u.tokensDoHistorico += estimarTokens(m.text());
     ++u.totalMensagens;
   }
   for (qsizetype i = contadas.size() - 1; i >= 0; --i)
-    if (contadas[i].role == QLatin1String("summary") && !contadas[i].text().trimmed().isEmpty()) {
-      u.tokensDoResumo = estimarTokens(contadas[i].text());
+    if (contadas[i]->role == QLatin1String("summary") && !contadas[i]->text().trimmed().isEmpty()) {
+      u.tokensDoResumo = estimarTokens(contadas[i]->text());
       break;
     }
   QStringList instrucoes;
@@ -72,8 +76,8 @@ UsoDoContextoDetalhado AppState::usoContextoDetalhadoDe(const QList<Message> &li
 
   std::optional<qint64> medido;
   for (qsizetype i = contadas.size() - 1; i >= 0; --i)
-    if (contadas[i].role == QLatin1String("assistant") && contadas[i].tokensIn.value_or(0) > 0) {
-      medido = *contadas[i].tokensIn;
+    if (contadas[i]->role == QLatin1String("assistant") && contadas[i]->tokensIn.value_or(0) > 0) {
+      medido = *contadas[i]->tokensIn;
       break;
     }
   u.medido = medido.has_value();
@@ -88,8 +92,8 @@ UsoDoContextoDetalhado AppState::usoContextoDetalhadoDe(const QList<Message> &li
   if (!janela && conversa) janela = janelaContextoDoModelo(conversa->model);
   u.janela = janela.value_or(0);
 
-  for (const Message &m : contadas) {
-    for (const ContentPart &p : m.parts) {
+  for (const Message *m : contadas) {
+    for (const ContentPart &p : m->parts) {
       if (p.type == QLatin1String("doc")) {
         acrescentarUmaVez(u.anexos, p.nome.value_or(QString()).trimmed());
       } else if (p.type == QLatin1String("image")) {
@@ -98,7 +102,7 @@ UsoDoContextoDetalhado AppState::usoContextoDetalhadoDe(const QList<Message> &li
         acrescentarUmaVez(u.anexos, caminho.mid(barra + 1).trimmed());
       }
     }
-    for (const AcaoDaIa &a : m.acoes) {
+    for (const AcaoDaIa &a : m->acoes) {
       const QString r = a.rotulo.trimmed();
       acrescentarUmaVez(u.rotulosDeAcoes, r.isEmpty() ? a.ferramenta.trimmed() : r);
     }

@@ -51,6 +51,7 @@ QString textoDe(const Message &m) {
   QStringList t;
   for (const ContentPart &p : m.parts)
     if (p.type == u"text" && p.texto) t << *p.texto;
+  if (t.size() == 1) return t.front().trimmed();
   return t.join(QLatin1Char('\n')).trimmed();
 }
 
@@ -150,8 +151,10 @@ struct MotorDeTurno::Escuta {
   std::unique_ptr<Temporizador> guarda;
   int silencios = 0;
   QString bruto;
-  // Raw text received but not yet run through the filter into the answer.
+  // Raw text received but not yet run through the filter into the answer,
+  // and how much of it the filter has seen (the stream only appends to it).
   bool textoPendente = false;
+  qsizetype filtradoAte = 0;
   // The public text has something besides blanks (it only grows, but for a
   // withdrawal).
   bool comTexto = false;
@@ -367,14 +370,16 @@ QCoro::Task<std::vector<OutMessage>> MotorDeTurno::_buildContext(ProviderProfile
   Guarda eu(this, std::vector<OutMessage>());
   std::vector<OutMessage> r;
   const bool visao = p.supportsVision && capacidadeDoModeloEm(c, QStringLiteral("visao"));
-  QList<Message> resumos, historia;
-  for (const Message &m : mensagens) {
+  QList<Message> resumos;
+  for (const Message &m : mensagens)
     if (m.role == u"summary") resumos << m;
-    if (m.role == u"system" || m.role == u"summary" || m.compacted) continue;
-    if (m.status == u"failed" || m.status == u"queued") continue;
-    if (mensagemDeContextoInterno(m.text())) continue;
-    historia << m;
-  }
+  // The history is the list given, filtered where it stands: a long
+  // conversation is not copied message by message.
+  QList<Message> historia = std::move(mensagens);
+  historia.removeIf([](const Message &m) {
+    return m.role == u"system" || m.role == u"summary" || m.compacted || m.status == u"failed" ||
+           m.status == u"queued" || mensagemDeContextoInterno(m.text());
+  });
   if (!historia.isEmpty() && historia.last().role == u"assistant" && historia.last().status == u"streaming")
     historia.removeLast();
   if (!resumos.isEmpty() && !resumos.last().text().isEmpty()) {
@@ -623,12 +628,12 @@ QCoro::Task<bool> MotorDeTurno::_preparar(std::shared_ptr<Turno> t) {
         break;
       }
   }
-  for (const Message &m : t->armazenadas)
-    if (m.role == u"user" && !m.naFila()) t->ultimoPedido = m;
-  QList<Message> semFila;
-  for (const Message &m : t->armazenadas)
-    if (!m.naFila()) semFila << m;
-  t->armazenadas = semFila;
+  for (qsizetype i = t->armazenadas.size() - 1; i >= 0; --i)
+    if (t->armazenadas[i].role == u"user" && !t->armazenadas[i].naFila()) {
+      t->ultimoPedido = t->armazenadas[i];
+      break;
+    }
+  t->armazenadas.removeIf([](const Message &m) { return m.naFila(); });
 
   auto resposta = std::make_shared<Message>();
   resposta->id = newId();
@@ -645,11 +650,7 @@ QCoro::Task<bool> MotorDeTurno::_preparar(std::shared_ptr<Turno> t) {
   resposta->syncState = QStringLiteral("local");
   GUARDADO(eu, co_await estado.gravarMensagem(*resposta));
   t->resposta = resposta;
-  if (estado.current && estado.current->id == c.id) {
-    QList<Message> nova = estado.messages;
-    nova << *resposta;
-    estado.messages = nova;
-  }
+  if (estado.current && estado.current->id == c.id) estado.messages << *resposta;
   s.mensagemId = resposta->id;
   s.viva = resposta;
   s.rodadas = 0;
@@ -940,7 +941,8 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
   auto sincronizar = [t, e] {
     if (!e->textoPendente) return;
     e->textoPendente = false;
-    t->buffer = e->filtro->atualizar(e->bruto);
+    t->buffer = e->filtro->atualizar(e->bruto, e->filtradoAte);
+    e->filtradoAte = e->bruto.size();
     t->resposta->parts = combinarTextoEMidias(t->buffer, e->midias);
   };
   s.atualizarViva = sincronizar;
@@ -1046,6 +1048,7 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
       e->bruto.truncate(e->bruto.size() - n);
       t->buffer = textoPublicoDoModelo(e->bruto);
       e->filtro.emplace(t->buffer);
+      e->filtradoAte = 0;
       e->comTexto = false;
       atualizarPartes();
       repintar();
@@ -1293,11 +1296,9 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   t->conversa = *c;
   t->conversaPersistida = true;
   estado._encerrarEstadoVisual(s);
-  if (estado.current && estado.current->id == c->id) {
-    QList<Message> nova;
-    for (const Message &m : estado.messages) nova << (m.id == r.id ? r : m);
-    estado.messages = nova;
-  }
+  if (estado.current && estado.current->id == c->id)
+    for (qsizetype i = 0; i < estado.messages.size(); ++i)
+      if (estado.messages.at(i).id == r.id) estado.messages[i] = r;
   estado.notifyListeners();
   GUARDADO(eu, co_await umaVolta());
   if (!estado.apagada(c->id)) {

@@ -65,8 +65,8 @@ struct SessaoDeConversa {
   std::optional<qint64> custoCentavos;
   std::shared_ptr<Message> viva;
   // Folds the text the stream delivered since the last look into `viva`;
-  // whoever reads the live answer (a repaint, a save, a screen) calls it
-  // first. Empty while no stream is being listened to.
+  // whoever reads the live answer (a save, a screen, through `mensagemViva`)
+  // calls it first. Empty while no stream is being listened to.
   std::function<void()> atualizarViva;
   // The isolated work area belongs to the projects layer; the session only
   // keeps its handle.

@@ -147,6 +147,8 @@ QString Message::text() const {
   QStringList t;
   for (const ContentPart &p : parts)
     if (p.type == u"text") t << p.texto.value_or(QString());
+  // One part is shared as it is (a join would copy a long answer whole).
+  if (t.size() == 1) return t.front().trimmed();
   return t.join(u'\n').trimmed();
 }
 

@@ -66,12 +66,15 @@ TEST(ContextoInterno, TextoProgressivoLongoSegueOFiltroInteiro) {
       {"abertura pela metade", QStringLiteral("fim <vexora_cont")},
   };
   for (const auto &c : casos) {
-    TextoPublicoProgressivo p;
+    // And so it does when the caller vouches for the part it passed before.
+    TextoPublicoProgressivo p, comPrefixo;
     QString bruto;
     for (int i = 0; i < 120; ++i) {
+      const qsizetype antes = bruto.size();
       bruto += prosa;
       if (i >= 100) bruto += c.depois;
       EXPECT_EQ(p.atualizar(bruto), textoPublicoDoModelo(bruto)) << c.nome << " no pedaço " << i;
+      EXPECT_EQ(comPrefixo.atualizar(bruto, antes), textoPublicoDoModelo(bruto)) << c.nome << " no pedaço " << i;
     }
   }
 }

@@ -371,7 +371,7 @@ Roteiro ServidorDeModelos::roteiroPara(const PedidoGravado &pedido) {
 }
 
 void ServidorDeModelos::registrar(const PedidoGravado &p) {
-  _pedidos.append(p);
+  if (_guardar) _pedidos.append(p);
   Q_EMIT pedidoRecebido(p);
 }
 

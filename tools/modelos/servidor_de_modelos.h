@@ -71,6 +71,9 @@ public:
   void definirEscalaDeTempo(double escala) { _escala = escala; }
 
   const QList<PedidoGravado> &pedidos() const { return _pedidos; }
+  // Off: requests are answered and signalled but not kept (a benchmark's
+  // megabytes of bodies are not the client's memory).
+  void definirGuardarPedidos(bool guardar) { _guardar = guardar; }
   PedidoGravado ultimo() const { return _pedidos.isEmpty() ? PedidoGravado{} : _pedidos.last(); }
   void limpar() { _pedidos.clear(); }
   int respostasCompletas() const { return _completas; }
@@ -105,6 +108,7 @@ private:
   Json _modelos;
   double _escala = 1.0;
   QList<PedidoGravado> _pedidos;
+  bool _guardar = true;
   int _completas = 0;
   int _desistencias = 0;
   int _conexoes = 0;

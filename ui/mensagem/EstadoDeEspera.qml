@@ -88,7 +88,9 @@ Item {
             id: malha
             anchors.fill: parent
             property real fase: raiz.fase
-            onFaseChanged: requestPaint()
+            // Painted only while the box shows: an unseen canvas would still
+            // be painted again on every frame of the animation.
+            onFaseChanged: if (caixa.visible) requestPaint()
             onPaint: {
                 const ctx = getContext("2d")
                 ctx.reset()

@@ -28,8 +28,9 @@ Item {
 
     // While the answer streams it grows far past the window; the pieces
     // outside the band the list shows (with a window's height to spare on
-    // each side) are drawn transparent, which the renderer skips, and keep
-    // their place and size. A finished answer draws every piece.
+    // each side) keep only their place and size: once laid out, their blocks
+    // leave the scene until they come near again. A finished answer draws
+    // every piece.
     property Item lista: null
     property real faixaTopo: -Infinity
     property real faixaFim: Infinity
@@ -47,9 +48,12 @@ Item {
                 }
         if (!lista)
             return
+        // In steps of half a window, so that following the end as it grows
+        // does not re-test every piece on every frame.
+        const passo = Math.max(1, lista.height / 2)
         const topo = lista.mapToItem(coluna, 0, 0).y
-        faixaTopo = topo - lista.height
-        faixaFim = topo + 2 * lista.height
+        faixaTopo = Math.floor((topo - lista.height) / passo) * passo
+        faixaFim = Math.ceil((topo + 2 * lista.height) / passo) * passo
     }
     Connections {
         target: raiz.lista
@@ -65,16 +69,33 @@ Item {
         spacing: estado.compacta ? 4 : 6
         Repeater {
             model: estado.pedacos
-            delegate: BlocosMarkdown {
+            delegate: Item {
+                id: pedaco
                 required property var model
                 objectName: "pedaco-" + model.chave
                 width: coluna.width
-                blocos: model.blocos
-                conversaId: raiz.conversaId
-                compacta: estado.compacta
-                mensagem: raiz.mensagem
-                fontes: estado.fontes
-                opacity: y + height >= raiz.faixaTopo && y <= raiz.faixaFim ? 1 : 0
+                readonly property bool naFaixa: y + height >= raiz.faixaTopo && y <= raiz.faixaFim
+                // The height its blocks were last laid out at, kept while
+                // they are unloaded or not laid out yet.
+                property real altura: 0
+                readonly property bool medido: altura > 0 && !model.blocos.ocupado
+                height: altura
+                opacity: naFaixa ? 1 : 0
+                Loader {
+                    id: blocosDoPedaco
+                    width: parent.width
+                    active: pedaco.naFaixa || !pedaco.medido
+                    sourceComponent: BlocosMarkdown {
+                        width: pedaco.width
+                        blocos: pedaco.model.blocos
+                        conversaId: raiz.conversaId
+                        compacta: estado.compacta
+                        mensagem: raiz.mensagem
+                        fontes: estado.fontes
+                        onHeightChanged: if (height > 0) pedaco.altura = height
+                        Component.onCompleted: if (height > 0) pedaco.altura = height
+                    }
+                }
             }
         }
         Loader {

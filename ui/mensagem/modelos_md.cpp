@@ -43,6 +43,11 @@ void ModeloDeBlocos::definirTexto(const QString &texto, const EstiloMd &estilo) 
   else analisarAoLado();
 }
 
+void ModeloDeBlocos::assentar(const QString &texto, const EstiloMd &estilo) {
+  _analises = _temTexto && texto == _texto && estilo == _estilo ? 1 : 0;
+  definirTexto(texto, estilo);
+}
+
 void ModeloDeBlocos::analisarAoLado() {
   _analisando = true;
   const int geracao = _geracao;
@@ -60,6 +65,7 @@ void ModeloDeBlocos::analisarAoLado() {
   vigia->setFuture(QtConcurrent::run(filaDeAnalise(), [texto = _texto, estilo = _estilo] {
     return markdown::analisar(texto, estilo);
   }));
+  avisarSeOcupadoMudou();
 }
 
 qint64 ModeloDeBlocos::custo(const BlocoMd &b) {
@@ -131,6 +137,7 @@ void ModeloDeBlocos::definirDocumento(DocumentoMd d) {
   if (comum < minimo) Q_EMIT dataChanged(index(comum), index(minimo - 1));
   agendarRevelacao();
   Q_EMIT mudou();
+  avisarSeOcupadoMudou();
 }
 
 void ModeloDeBlocos::agendarRevelacao() {
@@ -143,12 +150,20 @@ void ModeloDeBlocos::agendarRevelacao() {
 
 void ModeloDeBlocos::revelar() {
   _revelando = false;
-  if (_visiveis >= _pagina) return;
-  const int depois = std::min(_pagina, fimDoQuadro(_blocos, _visiveis));
-  beginInsertRows({}, _visiveis, depois - 1);
-  _visiveis = depois;
-  endInsertRows();
-  agendarRevelacao();
+  if (_visiveis < _pagina) {
+    const int depois = std::min(_pagina, fimDoQuadro(_blocos, _visiveis));
+    beginInsertRows({}, _visiveis, depois - 1);
+    _visiveis = depois;
+    endInsertRows();
+    agendarRevelacao();
+  }
+  avisarSeOcupadoMudou();
+}
+
+void ModeloDeBlocos::avisarSeOcupadoMudou() {
+  if (ocupado() == _estavaOcupado) return;
+  _estavaOcupado = ocupado();
+  Q_EMIT ocupadoMudou();
 }
 
 void ModeloDeBlocos::mostrarMais() {
@@ -157,6 +172,7 @@ void ModeloDeBlocos::mostrarMais() {
   _pagina = fimDaPagina(_blocos);
   agendarRevelacao();
   Q_EMIT mudou();
+  avisarSeOcupadoMudou();
 }
 
 void ModeloDeBlocos::definirOcorrencias(QList<int> ocorrencias) {
@@ -431,10 +447,15 @@ QVariant ModeloDePedacos::data(const QModelIndex &i, int papel) const {
 
 QHash<int, QByteArray> ModeloDePedacos::roleNames() const { return {{Blocos, "blocos"}, {Chave, "chave"}}; }
 
-void ModeloDePedacos::acrescentar(const QString &chave, ModeloDeBlocos *b) {
-  beginInsertRows({}, int(_itens.size()), int(_itens.size()));
-  _itens.push_back({chave, b});
+void ModeloDePedacos::inserir(int i, const QString &chave, ModeloDeBlocos *b) {
+  beginInsertRows({}, i, i);
+  _itens.insert(i, {chave, b});
   endInsertRows();
+}
+
+void ModeloDePedacos::renomear(int i, const QString &chave) {
+  _itens[i].chave = chave;
+  Q_EMIT dataChanged(index(i), index(i), {Chave});
 }
 
 QList<ModeloDeBlocos *> ModeloDePedacos::removerDesde(int i) {
@@ -475,7 +496,7 @@ void RespostaTransmitida::setTexto(const QString &t) {
   // stored text is adopted as it is (an edit or a withdrawal may shorten it).
   if (_transmitindo && t.size() < _textoEstavel.size()) return;
   _textoEstavel = t;
-  Q_EMIT camposMudaram();
+  Q_EMIT textoMudou();
   if (_iniciado) sincronizar();
 }
 
@@ -502,7 +523,7 @@ void RespostaTransmitida::setIdentidade(const QString &i) {
 void RespostaTransmitida::setEstilo(const EstiloMd &e) {
   if (e == _estilo) return;
   _estilo = e;
-  Q_EMIT camposMudaram();
+  Q_EMIT aparenciaMudou();
   if (_iniciado) desenhar();
 }
 
@@ -518,7 +539,7 @@ void RespostaTransmitida::setFontes(const QVariantList &f) {
     e.fontes << FonteMd{links::enderecoComparavel(fonte.link).value_or(QString()),
                         citacoes::rotuloCurtoDaFonte(citacoes::rotuloDaFonteInline(fonte, i + 1))};
   }
-  Q_EMIT camposMudaram();
+  Q_EMIT aparenciaMudou();
   if (e != _estilo) setEstilo(e);
   else if (_iniciado) desenhar();
 }
@@ -614,16 +635,23 @@ void RespostaTransmitida::desenhar() {
     if (!mensagem::aindaEhAContinuacao(_corpo, _assentados, _assentado)) limpar();
     if (b > _assentado) {
       const QString novo = _corpo.mid(_assentado, b - _assentado);
-      // The new settled piece takes the tail's row index; the tail moves on.
-      if (_cauda) _pedacos.removerDesde(int(_pedacos._itens.size()) - 1);
-      auto *m = new ModeloDeBlocos(this);
-      m->definirTexto(novo, _estilo);
-      _pedacos.acrescentar(QStringLiteral("assentado-%1").arg(_assentados.size()), m);
+      const QString chave = QStringLiteral("assentado-%1").arg(_assentados.size());
+      const int ultima = int(_pedacos._itens.size()) - 1;
+      // The tail's rows already show the new piece: the tail becomes it, its
+      // items staying, and a new tail starts after it. A tail still parsing,
+      // or a piece the worker would parse, is built anew before the tail
+      // instead, so that no two rows show the same text.
+      if (_cauda && !_cauda->ocupado() && novo.size() <= ModeloDeBlocos::maiorAnaliseNoFio) {
+        _cauda->assentar(novo, _estilo);
+        _pedacos.renomear(ultima, chave);
+        _cauda = nullptr;
+      } else {
+        auto *m = new ModeloDeBlocos(this);
+        m->definirTexto(novo, _estilo);
+        _pedacos.inserir(_cauda ? ultima : ultima + 1, chave, m);
+      }
       _assentados << novo;
       _assentado = b;
-      if (_cauda) {
-        _pedacos.acrescentar(QStringLiteral("cauda"), _cauda);
-      }
     }
   } else {
     if (!_assentados.isEmpty()) limpar();

@@ -24,6 +24,7 @@ class ModeloDeBlocos : public QAbstractListModel {
   Q_PROPERTY(int total READ total NOTIFY mudou)
   // Blocks behind "Mostrar mais".
   Q_PROPERTY(int ocultos READ ocultos NOTIFY mudou)
+  Q_PROPERTY(bool ocupado READ ocupado NOTIFY ocupadoMudou)
 public:
   enum Papel {
     Tipo = Qt::UserRole + 1, Nivel, Citacao, Lista, Marcas, Html, Plano, Info, Codigo, Imagens,
@@ -43,6 +44,9 @@ public:
   static qint64 custo(const BlocoMd &b);
 
   void definirTexto(const QString &texto, const EstiloMd &estilo);
+  // The moving tail becomes a settled piece of `texto` (a prefix of what it
+  // showed): the rows it shares with it stay, and it counts as parsed once.
+  void assentar(const QString &texto, const EstiloMd &estilo);
   void definirDocumento(DocumentoMd d);
   const QList<BlocoMd> &blocos() const { return _blocos; }
   const QString &texto() const { return _texto; }
@@ -68,9 +72,11 @@ public:
 
 Q_SIGNALS:
   void mudou();
+  void ocupadoMudou();
 
 private:
   void analisarAoLado();
+  void avisarSeOcupadoMudou();
   void revelar();
   void agendarRevelacao();
   int fimDaPagina(const QList<BlocoMd> &blocos) const;
@@ -88,6 +94,7 @@ private:
   EstiloMd _estilo;
   int _geracao = 0;
   int _analises = 0;
+  bool _estavaOcupado = false;
   std::map<int, QPointer<ModeloDeTabela>> _tabelas;
 };
 
@@ -219,7 +226,9 @@ public:
     ModeloDeBlocos *blocos;
   };
   QList<Item> _itens;
-  void acrescentar(const QString &chave, ModeloDeBlocos *b);
+  void acrescentar(const QString &chave, ModeloDeBlocos *b) { inserir(int(_itens.size()), chave, b); }
+  void inserir(int i, const QString &chave, ModeloDeBlocos *b);
+  void renomear(int i, const QString &chave);
   // The rows from `i` on leave; their block models are handed back, for the
   // caller to keep (the moving tail) or let go.
   QList<ModeloDeBlocos *> removerDesde(int i);
@@ -231,18 +240,18 @@ class RespostaTransmitida : public QObject, public QQmlParserStatus {
   Q_OBJECT
   Q_INTERFACES(QQmlParserStatus)
   QML_ELEMENT
-  Q_PROPERTY(QString texto READ texto WRITE setTexto NOTIFY camposMudaram)
+  Q_PROPERTY(QString texto READ texto WRITE setTexto NOTIFY textoMudou)
   Q_PROPERTY(bool transmitindo READ transmitindo WRITE setTransmitindo NOTIFY camposMudaram)
   Q_PROPERTY(QString identidade READ identidade WRITE setIdentidade NOTIFY camposMudaram)
-  Q_PROPERTY(bool compacta READ compacta WRITE setCompacta NOTIFY camposMudaram)
-  Q_PROPERTY(bool linksEmEtiqueta READ linksEmEtiqueta WRITE setLinksEmEtiqueta NOTIFY camposMudaram)
-  Q_PROPERTY(bool escuro READ escuro WRITE setEscuro NOTIFY camposMudaram)
+  Q_PROPERTY(bool compacta READ compacta WRITE setCompacta NOTIFY aparenciaMudou)
+  Q_PROPERTY(bool linksEmEtiqueta READ linksEmEtiqueta WRITE setLinksEmEtiqueta NOTIFY aparenciaMudou)
+  Q_PROPERTY(bool escuro READ escuro WRITE setEscuro NOTIFY aparenciaMudou)
   Q_PROPERTY(bool animacoesDesligadas READ animacoesDesligadas WRITE setAnimacoesDesligadas NOTIFY camposMudaram)
   // Editable blocks of earlier stretches of the same answer, by text, so
   // that occurrence numbers count over the whole message.
   Q_PROPERTY(QVariantMap ocorrenciasAnteriores READ ocorrenciasAnteriores WRITE setOcorrenciasAnteriores NOTIFY camposMudaram)
   // The message's web sources (maps of citacoes::mapaDaFonte).
-  Q_PROPERTY(QVariantList fontes READ fontes WRITE setFontes NOTIFY camposMudaram)
+  Q_PROPERTY(QVariantList fontes READ fontes WRITE setFontes NOTIFY aparenciaMudou)
   // A typed bibliography taken out of a final answer without sources.
   Q_PROPERTY(QVariantList bibliografia READ bibliografia NOTIFY revelado)
   Q_PROPERTY(ModeloDePedacos *pedacos READ pedacos CONSTANT)
@@ -287,7 +296,11 @@ public:
   bool temporizadorLigado() const { return static_cast<bool>(_timer); }
 
 Q_SIGNALS:
+  // Apart, so that a streamed piece does not re-evaluate what every shown
+  // block binds to the look.
+  void textoMudou();
   void camposMudaram();
+  void aparenciaMudou();
   void revelado();
 
 private:

@@ -80,14 +80,15 @@ void ModeloDasMensagens::atualizar(const QString &conversaId, const QList<Messag
     _conversaId = conversaId;
     endResetModel();
   }
-  // The list is shared as it came unless a queued message must leave it:
+  // The list is read as it came unless a queued message must leave it:
   // copying every message on every streamed piece costs more than the rest.
-  QList<Message> visiveis = todas;
-  if (std::any_of(todas.cbegin(), todas.cend(), [](const Message &m) { return m.naFila(); })) {
-    visiveis.clear();
+  // It is only read through a const reference, which never detaches it.
+  QList<Message> semFila;
+  const bool comFila = std::any_of(todas.cbegin(), todas.cend(), [](const Message &m) { return m.naFila(); });
+  if (comFila)
     for (const Message &m : todas)
-      if (!m.naFila()) visiveis << m;
-  }
+      if (!m.naFila()) semFila << m;
+  const QList<Message> &visiveis = comFila ? semFila : todas;
 
   // Rows whose message left, from the end so the positions hold.
   bool mesmaOrdem = _linhas.size() == size_t(visiveis.size());

@@ -46,6 +46,36 @@ TEST_F(Sessoes, RajadaDeMilEventosPintaDuasVezesEGravaUmaVez) {
   EXPECT_EQ(gravadas[0].text().size(), 1000);
 }
 
+// A repaint only tells the screens; the text that arrived meanwhile is
+// folded into the answer when one of them reads it, and before a save.
+TEST_F(Sessoes, RepinturaSoAvisaEQuemLeDobraOTexto) {
+  AppState &a = criar();
+  rodar(db->upsertConversation(conversa(QStringLiteral("c1"))));
+  SessaoDeConversa &s = a._sessaoDe(QStringLiteral("c1"));
+  auto viva = std::make_shared<Message>(resposta(QStringLiteral("r1"), QStringLiteral("c1"), QStringLiteral("oi")));
+  s.gerando = s.ocupada = true;
+  s.viva = viva;
+  int dobras = 0;
+  s.atualizarViva = [&] {
+    ++dobras;
+    viva->parts = {ContentPart::text(QStringLiteral("oi, tudo bem"))};
+  };
+  const int antes = avisos;
+  a._schedulePaint(s);
+  relogio.avancar(1000);
+  EXPECT_EQ(avisos - antes, 1);
+  EXPECT_EQ(dobras, 0);
+  const auto lida = a.mensagemViva(QStringLiteral("c1"));
+  ASSERT_TRUE(lida);
+  EXPECT_EQ(lida->text(), QStringLiteral("oi, tudo bem"));
+  EXPECT_EQ(dobras, 1);
+  a._enfileirarPersistencia(s, *viva);
+  EXPECT_EQ(dobras, 2);
+  rodar(s.filaDePersistencia.esperar());
+  EXPECT_EQ(rodar(db->listMessages(QStringLiteral("c1")))[0].text(), QStringLiteral("oi, tudo bem"));
+  s.atualizarViva = nullptr;
+}
+
 TEST_F(Sessoes, InstantaneoNaoVeMudancasPosteriores) {
   AppState &a = criar();
   rodar(db->upsertConversation(conversa(QStringLiteral("c1"))));

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QQmlIncubationController>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtQuickTest/quicktest.h>
 #include <ctime>
@@ -247,6 +248,22 @@ TEST_F(TelaDaMensagem, PedacosDescartadosLevamSeusBlocos) {
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(r.findChildren<ModeloDeBlocos *>().size(), r.pedacos()->rowCount());
+}
+
+// Every shown block binds to the look; a streamed piece must not tell
+// them the look changed, or each piece re-evaluates all of them.
+TEST_F(TelaDaMensagem, PedacoTransmitidoNaoAvisaAAparencia) {
+  RespostaTransmitida r;
+  r.setTransmitindo(true);
+  QSignalSpy texto(&r, &RespostaTransmitida::textoMudou), aparencia(&r, &RespostaTransmitida::aparenciaMudou);
+  for (int i = 1; i <= 5; ++i) r.setTexto(QStringLiteral("pedaço ").repeated(i));
+  EXPECT_EQ(texto.count(), 5);
+  EXPECT_EQ(aparencia.count(), 0);
+  r.setCompacta(true);
+  r.setCompacta(true);
+  r.setFontes({QVariantMap{{QStringLiteral("link"), QStringLiteral("https://example.com")}}});
+  EXPECT_EQ(aparencia.count(), 3);  // compacta once; the sources, and the style they change
+  EXPECT_EQ(texto.count(), 5);
 }
 
 TEST_F(TelaDaMensagem, TextoMaisCurtoForaDaTransmissaoEAdotado) {

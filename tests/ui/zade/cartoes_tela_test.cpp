@@ -438,7 +438,8 @@ TEST_F(TelaDosCartoes, EntradaRuimFicaNaCaixaESemTravar) {
   ASSERT_TRUE(passo(primeira));
   QQuickItem *linhas = item("linhasDoDiff");
   ASSERT_TRUE(linhas);
-  EXPECT_GE(linhas->property("count").toInt(), 100'002);
+  // A diff this long is split on a worker.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return linhas->property("count").toInt() >= 100'002; }, 10000));
   int construidas = 0;
   for (QQuickItem *c : linhas->property("contentItem").value<QQuickItem *>()->childItems()) construidas += c->isVisible();
   EXPECT_LT(construidas, 200);

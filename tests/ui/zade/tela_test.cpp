@@ -373,6 +373,53 @@ TEST_F(TelaDoZade, RespostaLongaDesenhaSoOsPedacosPertoDaJanela) {
   EXPECT_EQ(conferir("terminada"), 0);
 }
 
+// A long streamed answer of headings, lists, tables and code, in both
+// themes: the end while it streams, its start scrolled back to, and the
+// finished answer.
+TEST_F(TelaDoZade, RespostaLongaComCodigoTabelasEListasNosDoisTemas) {
+  for (const bool escuro : {false, true}) {
+    motor.mensagens.clear();
+    motor.mensagens << motor.nova(QStringLiteral("user"), QStringLiteral("Escreva o documento inteiro."),
+                                  QStringLiteral("completed"));
+    motor.comecarResposta();
+    abrir(1280, 800, escuro);
+    const QString tema = escuro ? QStringLiteral("_escuro") : QStringLiteral("_claro");
+    QQuickItem *vista = nullptr;
+    for (int secao = 0; secao < 14; ++secao) {
+      QString t = QStringLiteral("## Seção %1\n\n").arg(secao);
+      t += QStringLiteral("Um parágrafo com **negrito**, *itálico*, `código` e um [link](https://example.com/%1).\n\n").arg(secao);
+      t += QStringLiteral("- item um\n- item dois com `x`\n  1. aninhado\n  2. outro\n\n");
+      t += QStringLiteral("| coluna | valor |\n|---|---:|\n");
+      for (int r = 0; r < 4; ++r) t += QStringLiteral("| c%1 | %2 |\n").arg(r).arg(r * secao);
+      t += QStringLiteral("\n```cpp\n");
+      for (int c = 0; c < 6; ++c) t += QStringLiteral("int v%1 = f(%1); // comentário\n").arg(c);
+      t += QStringLiteral("```\n\n");
+      motor.acrescentar(t);
+      if (!vista) vista = item(QStringLiteral("respostaTransmitida"));
+      if (vista) vista->property("estado").value<QObject *>()->setProperty("animacoesDesligadas", true);
+      assentar();
+    }
+    ASSERT_TRUE(vista);
+    QQuickItem *lista = item(QStringLiteral("listaDeMensagens"));
+    QMetaObject::invokeMethod(lista, "positionViewAtEnd");
+    assentar();
+    tela::foto(janela.get(), QStringLiteral("zade-resposta-rica-transmitindo-fim") + tema);
+    QMetaObject::invokeMethod(lista, "positionViewAtBeginning");
+    assentar();
+    tela::foto(janela.get(), QStringLiteral("zade-resposta-rica-transmitindo-comeco") + tema);
+
+    motor.mensagens.last().status = QStringLiteral("completed");
+    motor.emStreaming.reset();
+    motor.gerando = false;
+    ServicosDoZade::instance().notificar();
+    for (int i = 0; i < 20; ++i) assentar();
+    QMetaObject::invokeMethod(lista, "positionViewAtEnd");
+    assentar();
+    tela::foto(janela.get(), QStringLiteral("zade-resposta-rica-terminada") + tema);
+    janela.reset();
+  }
+}
+
 // An SSH project's banners: reconnecting by itself (busy, its own key) and
 // offline with the person's Reconectar, pressed from the keyboard's screen
 // reader; light and dark.
