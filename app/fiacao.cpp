@@ -40,6 +40,7 @@
 #include "app/fiacao_de_documentos.h"
 #include "app/fiacao_do_zade.h"
 #include "app/fiacao_de_terminais.h"
+#include "app/fiacao_do_ssh.h"
 #include "app/fiacao_do_git.h"
 #include "app/fiacao_de_tarefas.h"
 #include "core/terminal/terminal.h"
@@ -72,10 +73,6 @@ const QStringList &vizinhosPorConstruir() {
       // buttons.
       QStringLiteral("area.paineis.navegador"),
       QStringLiteral("area.atividade.navegadorCarregando"),
-      // The project panel's other devices' folders and the folder on a
-      // server (the SSH screens).
-      QStringLiteral("projetoPainel.conexoes.rede"),
-      QStringLiteral("projetoPainel.conexoes.pastaNoServidor"),
       // The window: account and sync, external executors, the updater, team
       // space, messenger.
       QStringLiteral("aplicativo.conta"),
@@ -84,12 +81,8 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("aplicativo.equipe"),
       QStringLiteral("aplicativo.mensagens"),
       // The application state's neighbours, and the turn engine.
-      // Of the terminals, the shared-folder client and dictation.
-      QStringLiteral("estado.terminais.clienteDePastaEmRede"),
+      // Of the terminals, dictation.
       QStringLiteral("estado.terminais.conferirDitado"),
-      // The terminal: the host-identity question (the SSH screens; until
-      // then a new key is noted and a changed one refused).
-      QStringLiteral("terminal.confirmarIdentidade"),
       // Of the tools, the external executors.
       QStringLiteral("estado.ferramentas.ligarExecucoesExternas"),
       QStringLiteral("estado.ferramentas.carregarExecutoresExternos"),
@@ -141,7 +134,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.conta.atalhosAdministracao"),
       QStringLiteral("trilho.vizinhos"),
       QStringLiteral("trilho.destinos.tarefas"),
-      QStringLiteral("trilho.destinos.conexoes"),
       QStringLiteral("trilho.destinos.personalizar"),
       QStringLiteral("trilho.destinos.iaLocal"),
       QStringLiteral("trilho.destinos.equipe"),
@@ -162,9 +154,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("zade.missoes.pausar"),
       QStringLiteral("zade.missoes.parar"),
       QStringLiteral("zade.missoes.atualizarObjetivo"),
-      // The project selector's SSH connection and other devices' folders.
-      QStringLiteral("seletor.telas.novaConexaoSsh"),
-      QStringLiteral("seletor.telas.pastaDeOutroAparelho"),
       // The welcome screen: the guest start and the account screens of the
       // account service.
       QStringLiteral("conta.comecarComoConvidado"),
@@ -196,7 +185,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.faturas"),
       QStringLiteral("ajustes.paginas.avisos"),
       QStringLiteral("ajustes.paginas.iaLocal"),
-      QStringLiteral("ajustes.paginas.ssh"),
       QStringLiteral("ajustes.paginas.tarefasLongas"),
       QStringLiteral("ajustes.paginas.navegadores"),
       QStringLiteral("ajustes.paginas.novidades"),
@@ -329,6 +317,7 @@ void ligarEstado(Aplicativo &a) {
     Notificacoes::instance().avisar(texto, titulo);
   };
   ligarTerminais(AppState::instance().vizinhos, Ferramentas::instance());
+  ligarSsh(AppState::instance().vizinhos, Ferramentas::instance());
   ligarMotor();
 }
 

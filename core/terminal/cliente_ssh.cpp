@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
 
@@ -223,6 +224,60 @@ public:
     return _sftp;
   }
 
+  // A channel of its own for a picker that walks the server's folders.
+  int abrirSftp() {
+    sftp_session s = sftp_new(_s);
+    if (!s || sftp_init(s) != SSH_OK) {
+      const QString e = QString::fromUtf8(ssh_get_error(_s));
+      if (s) sftp_free(s);
+      throw FalhaSsh(FalhaSsh::Tipo::outra, QStringLiteral("SFTP: ") + e);
+    }
+    const int id = _proximo++;
+    _sftpsAvulsos[id] = s;
+    return id;
+  }
+
+  // The names of the folder's subfolders: entries whose mode says
+  // directory. Links, entries without a mode and names no folder can have
+  // ("/", control characters, bytes that are not UTF-8) are left out.
+  QStringList subpastas(int id, const QString &pasta) {
+    const auto it = _sftpsAvulsos.find(id);
+    if (it == _sftpsAvulsos.end()) throw FalhaSsh(FalhaSsh::Tipo::encerrada, QStringLiteral("a conexão foi encerrada"));
+    sftp_session s = it->second;
+    const QByteArray p = pasta.toUtf8();
+    sftp_dir d = sftp_opendir(s, p.constData());
+    if (!d) throw falhaDaPasta(sftp_get_error(s));
+    QStringList r;
+    while (sftp_attributes a = sftp_readdir(s, d)) {
+      const bool ehPasta = (a->flags & SSH_FILEXFER_ATTR_PERMISSIONS) && ((a->permissions >> 12) & 0xF) == 4;
+      QStringDecoder utf8(QStringDecoder::Utf8);
+      const QString n = a->name ? utf8.decode(QByteArrayView(a->name)) : QString();
+      bool limpo = !utf8.hasError() && !n.isEmpty() && !n.contains(u'/');
+      for (const QChar c : n)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) limpo = false;
+      if (ehPasta && limpo && n != QLatin1String(".") && n != QLatin1String("..")) r << n;
+      sftp_attributes_free(a);
+    }
+    const bool acabou = sftp_dir_eof(d);
+    sftp_closedir(d);
+    if (!acabou) throw falhaDaPasta(sftp_get_error(s));
+    return r;
+  }
+
+  static FalhaSsh falhaDaPasta(int codigo) {
+    if (codigo == SSH_FX_PERMISSION_DENIED) return FalhaSsh(FalhaSsh::Tipo::outra, QStringLiteral("permission denied"));
+    if (codigo == SSH_FX_NO_SUCH_FILE || codigo == SSH_FX_NO_SUCH_PATH)
+      return FalhaSsh(FalhaSsh::Tipo::outra, QStringLiteral("Esta pasta não existe no servidor."));
+    return FalhaSsh(FalhaSsh::Tipo::outra, QStringLiteral("Não consegui ler esta pasta (SFTP %1).").arg(codigo));
+  }
+
+  void fecharSftp(int id) {
+    const auto it = _sftpsAvulsos.find(id);
+    if (it == _sftpsAvulsos.end()) return;
+    sftp_free(it->second);
+    _sftpsAvulsos.erase(it);
+  }
+
   void drenar() {
     if (!_s || _caiu) return;
     static thread_local char buf[65536];
@@ -268,6 +323,8 @@ public:
     _canais.clear();
     if (_sftp) sftp_free(_sftp);
     _sftp = nullptr;
+    for (auto &[id, x] : _sftpsAvulsos) sftp_free(x);
+    _sftpsAvulsos.clear();
     if (_s) {
       if (ssh_is_connected(_s)) ssh_disconnect(_s);
       ssh_free(_s);
@@ -349,6 +406,7 @@ private:
   FioSsh *_fio;
   ssh_session _s = nullptr;
   sftp_session _sftp = nullptr;
+  std::map<int, sftp_session> _sftpsAvulsos;
   std::map<int, ssh_channel> _canais;
   int _proximo = 1;
   QSocketNotifier *_leitor = nullptr;
@@ -474,6 +532,23 @@ QCoro::Task<ResultadoDoExec> ClienteSsh::executar(QString comando) {
   if (codigo == -1 && !_ativo) throw FalhaSsh(FalhaSsh::Tipo::encerrada, QStringLiteral("a conexão caiu"));
   r->codigo = codigo;
   co_return ResultadoDoExec(*r);
+}
+
+QCoro::Task<int> ClienteSsh::abrirSftp() {
+  const std::function<int(TrabalhoSsh &)> f = [](TrabalhoSsh &t) { return t.abrirSftp(); };
+  const int id = co_await _noFio(f);
+  co_return id;
+}
+
+QCoro::Task<QStringList> ClienteSsh::subpastas(int sftp, QString pasta) {
+  const std::function<QStringList(TrabalhoSsh &)> f = [sftp, pasta](TrabalhoSsh &t) { return t.subpastas(sftp, pasta); };
+  QStringList r = co_await _noFio(f);
+  co_return r;
+}
+
+void ClienteSsh::fecharSftp(int sftp) {
+  if (!_fio) return;
+  QMetaObject::invokeMethod(_fio->trabalho, [t = _fio->trabalho, sftp] { t->fecharSftp(sftp); }, Qt::QueuedConnection);
 }
 
 void ClienteSsh::escrever(int canal, const QByteArray &bytes) {

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,6 +54,11 @@ public:
 
   // A file client over SFTP on this connection (opened on first use).
   ClienteDeArquivos *arquivos();
+  // A file-transfer channel of its own for the remote folder picker: the
+  // subfolders of a folder, and its end.
+  QCoro::Task<int> abrirSftp();
+  QCoro::Task<QStringList> subpastas(int sftp, QString pasta);
+  void fecharSftp(int sftp);
 
   void fechar();
   bool ativo() const { return _ativo; }

@@ -15,7 +15,9 @@ QtObject {
         "refazer": "\u21B7", "recortar": "\u2702", "copiar": "\u2750", "colar": "\u25A4",
         "tudo": "\u25A3", "telaCheia": "\u2922", "fechar": "\u2715", "ajustes": "\u2699", "permissoes": "\u2298",
         "relatar": "\u2691", "temaClaro": "\u263C", "temaEscuro": "\u263E", "temaSistema": "\u25D0", "minimizar": "\u2013", "maximizar": "\u25A1", "restaurar": "\u2750",
-        "baixar": "\u2913", "compartilhar": "\u21AA", "nuvemSubir": "\u21EA", "nuvemFora": "\u2298"
+        "baixar": "\u2913", "compartilhar": "\u21AA", "nuvemSubir": "\u21EA", "nuvemFora": "\u2298",
+        "nuvem": "\u2601", "chave": "\u26BF", "escudo": "\u26E8", "escudoFora": "\u26D4",
+        "atualizar": "\u21BB", "rede": "\u21C4", "subir": "\u2191", "computador": "\u25A3"
     })
     function de(nome) { return glifos[nome] || "" }
 }
