@@ -75,7 +75,7 @@ int medirPasta(int argc, char **argv) {
   const QString local = qEnvironmentVariable("VEXORA_BENCH_LOCAL");
   const QString base = QStringLiteral("http://%1:%2").arg(RedeDeDoisAparelhos::kEnderecoA, porta);
   const QString chave = QStringLiteral("Authorization: Bearer ") + cliente->chave();
-  const auto url = [&](const char *rota, const QString &c) {
+  const auto url = [&](const char *rota, const QString &c) -> QString {
     return base + QLatin1String(rota) + QStringLiteral("?c=") + QString::fromLatin1(QUrl::toPercentEncoding(c));
   };
   QByteArray bytes;
@@ -155,8 +155,16 @@ void medirEntreAparelhos(const QString &pasta, int argc, char **argv) {
   envB.insert(QStringLiteral("VEXORA_BENCH_PORTA"), QString::fromLatin1(partes[3]));
   envB.insert(QStringLiteral("VEXORA_BENCH_LOCAL"), compartilhada + QStringLiteral("/grande.bin"));
   auto medida = rede.rodarEm(rede.b, args, envB);
-  medida->setProcessChannelMode(QProcess::ForwardedChannels);
+  // The channels are set before the start; pass the figures on as they come.
+  QObject::connect(medida.get(), &QProcess::readyReadStandardOutput, [&] {
+    std::fputs(medida->readAllStandardOutput().constData(), stdout);
+    std::fflush(stdout);
+  });
+  QObject::connect(medida.get(), &QProcess::readyReadStandardError, [&] {
+    std::fputs(medida->readAllStandardError().constData(), stderr);
+  });
   medida->waitForFinished(-1);
+  std::fputs(medida->readAllStandardOutput().constData(), stdout);
   servidor->closeWriteChannel();
   if (!servidor->waitForFinished(30000)) servidor->kill();
   servidor->waitForFinished();

@@ -125,7 +125,10 @@ struct ClienteDePasta::Estado {
     auto cancelamento = std::make_shared<Cancelamento>();
     std::erase_if(e->emCurso, [](const std::weak_ptr<Cancelamento> &c) { return c.expired(); });
     e->emCurso.push_back(cancelamento);
-    auto envio = enviarEmFluxo(std::move(p), cancelamento, limite.value_or(limiteDaCabeca));
+    // A big body spends its time on the wire before the head can come: allow
+    // it at 2 MB/s on top.
+    const auto prazo = limite.value_or(limiteDaCabeca + std::chrono::milliseconds(p.corpo.size() / 2000));
+    auto envio = enviarEmFluxo(std::move(p), cancelamento, prazo);
     std::unique_ptr<RespostaHttp> r = co_await envio;
     const int s = r->status();
     if (s == 401)

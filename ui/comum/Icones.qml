@@ -16,7 +16,7 @@ QtObject {
         "tudo": "\u25A3", "telaCheia": "\u2922", "fechar": "\u2715", "ajustes": "\u2699", "permissoes": "\u2298",
         "relatar": "\u2691", "temaClaro": "\u263C", "temaEscuro": "\u263E", "temaSistema": "\u25D0", "minimizar": "\u2013", "maximizar": "\u25A1", "restaurar": "\u2750",
         "baixar": "\u2913", "compartilhar": "\u21AA", "nuvemSubir": "\u21EA", "nuvemFora": "\u2298",
-        "nuvem": "\u2601", "chave": "\u26BF", "escudo": "\u26E8", "escudoFora": "\u26D4",
+        "nuvem": "\u2601", "chave": "\u26B7", "escudo": "\u2617", "escudoFora": "\u26D4",
         "atualizar": "\u21BB", "rede": "\u21C4", "subir": "\u2191", "computador": "\u25A3"
     })
     function de(nome) { return glifos[nome] || "" }

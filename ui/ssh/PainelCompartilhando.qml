@@ -13,7 +13,6 @@ PainelDoSsh {
     title: Idioma.t("Abrir esta pasta nos meus aparelhos")
     icone: Icones.de("aparelhos")
     corDoIcone: Tema.primaria
-    larguraPedida: 420
     alturaPedida: 460
     focoInicial: deixar
 

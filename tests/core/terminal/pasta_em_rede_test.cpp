@@ -208,6 +208,17 @@ TEST_F(PastaEmRede, CodigoErradoDepoisCertoEAsOperacoesDentroDaPasta) {
 // A link inside the folder never opens the rest of this computer: not to
 // read, write, create, list, move or remove; links are not listed as
 // folders nor searched.
+// A file of many megabytes goes and comes back whole, past the socket's
+// write-ahead and the reader's chunks.
+TEST_F(PastaEmRede, ArquivoGrandeVaiEVoltaInteiro) {
+  const std::shared_ptr<ClienteDePasta> cliente = parear(codigo);
+  QByteArray grande(16 * 1024 * 1024, '\0');
+  for (qsizetype i = 0; i < grande.size(); ++i) grande[i] = char((i * 131) ^ (i >> 12));
+  rodar(cliente->gravarBytes(QStringLiteral("grande.bin"), grande));
+  EXPECT_EQ(ler(raiz + QStringLiteral("/grande.bin")) == grande, true);
+  EXPECT_EQ(rodar(cliente->lerBytes(QStringLiteral("grande.bin"))) == grande, true);
+}
+
 TEST_F(PastaEmRede, LinkQueApontaParaForaERecusado) {
   ASSERT_TRUE(QFile::link(fora, raiz + QStringLiteral("/atalho")));
   ASSERT_TRUE(QFile::link(fora + QStringLiteral("/segredo.txt"), raiz + QStringLiteral("/segredo.txt")));

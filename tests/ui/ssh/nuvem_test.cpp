@@ -134,8 +134,9 @@ TEST_F(CanalDaNuvem, SaidaSemFimFicaLimitada) {
 
 // The service's stand-in holds a real ssh session per connection handed
 // over; the connections page attaches to it.
-class NuvemDeVerdade : public RaizDoSsh, protected SshdDeTeste {
+class NuvemDeVerdade : public RaizDoSsh, protected SshdDeTeste, public ::testing::WithParamInterface<const char *> {
 protected:
+  QString modo() const override { return QString::fromLatin1(GetParam()); }
   void SetUp() override {
     RaizDoSsh::SetUp();
     if (!permitido()) GTEST_SKIP() << "unshare --mount não é permitido aqui (os testes de SSH rodam como root)";
@@ -157,7 +158,7 @@ protected:
   std::unique_ptr<NuvemSshFalsa> nuvem;
 };
 
-TEST_F(NuvemDeVerdade, SeguraNaNuvemAnexaDigitaESoltaEAnexaDeNovo) {
+TEST_P(NuvemDeVerdade, SeguraNaNuvemAnexaDigitaESoltaEAnexaDeNovo) {
   Terminal &t = Terminal::instance();
   Servidor s = servidor(QStringLiteral("id_openssh"));
   s.apelido = QStringLiteral("servidor-de-teste");
@@ -239,7 +240,7 @@ TEST_F(NuvemDeVerdade, SeguraNaNuvemAnexaDigitaESoltaEAnexaDeNovo) {
 
 // The sessions' index: by id, by name, or by endpoint whatever the case;
 // a listing that ends after the account changed is dropped.
-TEST_F(NuvemDeVerdade, SessoesPorEndpointETrocaDeConta) {
+TEST_P(NuvemDeVerdade, SessoesPorEndpointETrocaDeConta) {
   Projeto p;
   p.nome = QStringLiteral("srv");
   p.onde = OndeMora::ssh;
@@ -272,5 +273,7 @@ TEST_F(NuvemDeVerdade, SessoesPorEndpointETrocaDeConta) {
     return lista()->cartoes().value(0).toMap().value(QStringLiteral("quem")).toString() == u"Nuvem do Vexora · sem sessão";
   }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Temas, NuvemDeVerdade, ::testing::Values("claro", "escuro"));
 
 } // namespace
