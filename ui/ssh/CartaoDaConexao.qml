@@ -8,7 +8,8 @@ import Vexora.Ssh
 // connection, its actions and the conversations made on it.
 Rectangle {
     id: cartao
-    property var dados: ({})
+    // Empty until the list gives the card its row.
+    property var dados: ({ nome: "", endereco: "", estado: "", quem: "", linha: "", conversas: [], tituloDasConversas: "" })
     property int indice: -1
     property ListaDeConexoes estado: null
     property bool conversasAbertas: false

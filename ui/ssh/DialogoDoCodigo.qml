@@ -10,9 +10,9 @@ DialogoVexora {
     property int indice: -1
     signal confirmado(int indice, string texto)
     parent: Overlay.overlay
-    width: Math.min(380, parent.width - 32)
-    x: (parent.width - width) / 2
-    y: (parent.height - height) / 2
+    width: Math.min(380, (parent ? parent.width : 0) - 32)
+    x: ((parent ? parent.width : 0) - width) / 2
+    y: ((parent ? parent.height : 0) - height) / 2
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     focoInicial: campo
 

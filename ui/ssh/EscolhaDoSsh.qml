@@ -13,10 +13,10 @@ DialogoVexora {
     signal escolhida(var entrada)
     title: Idioma.t("Escolha o servidor")
     parent: Overlay.overlay
-    width: Math.min(520, parent.width - 32)
-    height: Math.min(520, parent.height - 32)
-    x: (parent.width - width) / 2
-    y: (parent.height - height) / 2
+    width: Math.min(520, (parent ? parent.width : 0) - 32)
+    height: Math.min(520, (parent ? parent.height : 0) - 32)
+    x: ((parent ? parent.width : 0) - width) / 2
+    y: ((parent ? parent.height : 0) - height) / 2
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     function escolher(e) {
@@ -76,7 +76,7 @@ DialogoVexora {
         ScrollBar.vertical: ScrollBar {}
         ColumnLayout {
             id: coluna
-            width: parent.width
+            width: (parent ? parent.width : 0)
             spacing: 4
             Label {
                 Layout.fillWidth: true

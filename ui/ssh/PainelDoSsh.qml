@@ -15,10 +15,10 @@ DialogoVexora {
     property var resposta: undefined
     readonly property bool estreito: parent ? parent.width < 600 : false
     parent: Overlay.overlay
-    width: estreito ? parent.width : Math.min(larguraPedida, parent.width - 32)
-    height: Math.min(alturaPedida, parent.height - (estreito ? 0 : 32))
-    x: estreito ? 0 : (parent.width - width) / 2
-    y: estreito ? parent.height - height : (parent.height - height) / 2
+    width: estreito ? (parent ? parent.width : 0) : Math.min(larguraPedida, (parent ? parent.width : 0) - 32)
+    height: Math.min(alturaPedida, (parent ? parent.height : 0) - (estreito ? 0 : 32))
+    x: estreito ? 0 : ((parent ? parent.width : 0) - width) / 2
+    y: estreito ? (parent ? parent.height : 0) - height : ((parent ? parent.height : 0) - height) / 2
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     function responder(valor) {
