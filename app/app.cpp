@@ -4,6 +4,7 @@
 #include "app/binding_do_vexora.h"
 #include "app/memoria_do_processo.h"
 #include "core/shell/deep_links.h"
+#include "core/terminal/controle_aparelho.h"
 #include "data/arquivos/log_local.h"
 #include "data/base/console.h"
 
@@ -44,6 +45,16 @@ extern "C" void vexoraEncerrar() {
   // already destroyed.
   QThreadPool::globalInstance()->waitForDone();
   LogLocal::instance().esvaziar();
+}
+
+void vexoraInstalarControleAparelho(
+    std::function<std::optional<QVariant>(const QString &metodo, const QVariant &argumentos)> atender) {
+  ControleAparelho::instance().ladoNativo = [atender](QString metodo, QVariant args) -> QCoro::Task<QVariant> {
+    const std::optional<QVariant> r = atender(metodo, args);
+    // A method the native side does not have counts as its error.
+    if (!r) throw ErroDoLadoNativo(QStringLiteral("Método não implementado: ") + metodo);
+    co_return *r;
+  };
 }
 
 extern "C" void vexoraAoReceberLink(const char *linkUtf8) {

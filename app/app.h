@@ -8,6 +8,17 @@
 #define VEXORA_APP_API __attribute__((visibility("default")))
 #endif
 
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+// The native side of the device-control channel, from the runner that
+// serves it (Windows): a method and its map in, the reply out; nothing for
+// a method the channel does not have. Installed before `vexoraMain`.
+VEXORA_APP_API void vexoraInstalarControleAparelho(
+    std::function<std::optional<QVariant>(const QString &metodo, const QVariant &argumentos)> atender);
+
 extern "C" {
 // Creates the application's binding (the toolkit's application object)
 // before anything else; the runner calls it first.

@@ -33,6 +33,7 @@
 #include "core/ferramentas/redator_de_segredos.h"
 #include "llm/transporte_protegido.h"
 #include "core/projetos/ganchos_de_permissoes.h"
+#include "app/fiacao_de_executores.h"
 #include "app/fiacao_de_ferramentas.h"
 #include "app/fiacao_do_codigo.h"
 #include "app/fiacao_do_mcp.h"
@@ -43,6 +44,7 @@
 #include "app/fiacao_do_ssh.h"
 #include "app/fiacao_do_git.h"
 #include "app/fiacao_de_tarefas.h"
+#include "app/fiacao_do_navegador.h"
 #include "core/terminal/terminal.h"
 #include "core/tarefas/tarefas.h"
 #include "app/fiacao_do_cabecalho.h"
@@ -63,39 +65,25 @@
 
 const QStringList &vizinhosPorConstruir() {
   static const QStringList lista = {
-      // Start-up: the updater, the local AI engine, the provider updater,
-      // the browser integration.
+      // Start-up: the updater, the local AI engine, the provider updater.
       QStringLiteral("arranque.atualizacoes"),
       QStringLiteral("arranque.iaLocal"),
       QStringLiteral("arranque.provedores"),
-      QStringLiteral("arranque.navegador"),
-      // The work area's browser panel and the in-app browser behind its
-      // buttons.
-      QStringLiteral("area.paineis.navegador"),
-      QStringLiteral("area.atividade.navegadorCarregando"),
-      // The window: account and sync, external executors, the updater, team
-      // space, messenger.
+      // The window: account and sync, the updater, team space, messenger.
       QStringLiteral("aplicativo.conta"),
-      QStringLiteral("aplicativo.executores"),
       QStringLiteral("aplicativo.atualizacoes"),
       QStringLiteral("aplicativo.equipe"),
       QStringLiteral("aplicativo.mensagens"),
       // The application state's neighbours, and the turn engine.
-      // Of the terminals, dictation.
-      QStringLiteral("estado.terminais.conferirDitado"),
-      // Of the tools, the external executors.
-      QStringLiteral("estado.ferramentas.ligarExecucoesExternas"),
-      QStringLiteral("estado.ferramentas.carregarExecutoresExternos"),
-      QStringLiteral("estado.ferramentas.carregarExecucoesExternas"),
-      QStringLiteral("estado.ferramentas.reconciliarExecucoesExternas"),
+      // The paired executor channel's long-mission operations.
+      QStringLiteral("estado.canal.missao"),
+      QStringLiteral("estado.canal.atualizarObjetivo"),
+      QStringLiteral("estado.canal.pausarMissao"),
+      QStringLiteral("estado.canal.retomarTarefa"),
       // The account's search waits for the service client.
       QStringLiteral("ferramentas.pesquisarNaCasa"),
-      // The browser bridge and the in-app browser behind the browser tools,
-      // and the device-control service behind the device tools.
-      QStringLiteral("ferramentas.lerAbaAberta"),
-      QStringLiteral("ferramentas.capturarAbaAberta"),
-      QStringLiteral("ferramentas.agirNaAba"),
-      QStringLiteral("ferramentas.aparelho"),
+      // The long mission a task started by the tools joins.
+      QStringLiteral("ferramentas.missoes"),
       // Of the tasks, the missions and the durable resume.
       QStringLiteral("estado.tarefas.carregarMissoesLongas"),
       QStringLiteral("estado.tarefas.observarMissoesLongas"),
@@ -134,7 +122,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.conta.atalhosAdministracao"),
       QStringLiteral("trilho.vizinhos"),
       QStringLiteral("trilho.destinos.tarefas"),
-      QStringLiteral("trilho.destinos.personalizar"),
       QStringLiteral("trilho.destinos.iaLocal"),
       QStringLiteral("trilho.destinos.equipe"),
       QStringLiteral("trilho.destinos.mensagens"),
@@ -186,13 +173,15 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.avisos"),
       QStringLiteral("ajustes.paginas.iaLocal"),
       QStringLiteral("ajustes.paginas.tarefasLongas"),
-      QStringLiteral("ajustes.paginas.navegadores"),
       QStringLiteral("ajustes.paginas.novidades"),
       QStringLiteral("ajustes.paginas.relatar"),
       QStringLiteral("ajustes.paginas.atualizacao"),
       QStringLiteral("ajustes.paginas.pareamento"),
-      // The skills page: the account's skills catalogue and MCP sync.
+      // The skills page: the account's skills, connections and MCP sync
+      // (the account's client); the official connectors' list and the
+      // messenger's reload.
       QStringLiteral("extensoes.conta"),
+      QStringLiteral("extensoes.vizinhos"),
   };
   return lista;
 }
@@ -494,6 +483,7 @@ void ligarServicos(Aplicativo &a) {
   ligarVersao(g.transportes);
   ligarPreferencias(a.preferencias, g.preferencias);
   ligarEstado(a);
+  ligarExecutores(AppState::instance(), a.executores);
   ligarAvisos(g.avisos);
   g.recebidos.iniciar = []() -> QCoro::Task<void> {
     Compartilhado::instance().iniciar();
@@ -523,4 +513,5 @@ void ligarServicos(Aplicativo &a) {
   ligarArea(a);
   ligarPainelDeTarefas(a);
   ligarPreviasEDiagnostico();
+  ligarNavegador(a);
 }

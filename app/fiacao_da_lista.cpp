@@ -134,6 +134,7 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
     };
   };
   g.destinos.ajustes = hub("ajustes");
+  g.destinos.personalizar = hub("personalizar");
   g.menuDaLista.ajustes = hub("ajustes");
   g.destinos.perfil = hub("ajustes-perfil");
   g.destinos.uso = hub("ajustes-uso");

@@ -18,6 +18,7 @@
 
 #include <QDateTime>
 #include <QDesktopServices>
+#include <chrono>
 
 void ligarGanchosDosAjustes(GanchosDosAjustes &g) {
   g.estado = []() -> AppState & { return AppState::instance(); };
@@ -66,6 +67,11 @@ void ligarGanchosDasExtensoes(GanchosDasExtensoes &g) {
   g.escolherArquivos = [](QString titulo) -> QCoro::Task<QStringList> {
     co_return co_await ControleDaTela::atual().escolherArquivos(titulo);
   };
+  g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
+  g.agoraMs = [] {
+    return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+  };
+  g.pausa = pausaDoQt();
 }
 
 void ligarAjustes() {

@@ -15,5 +15,6 @@ int rodarVexoraZade(int argc, char **argv) {
   if (inicio.papel() == Papel::segunda) return 0;
   vexoraCriarBinding(argc, argv);
   HospedeiroWindows hospedeiro(inicio.papel() == Papel::principal);
+  vexoraInstalarControleAparelho(&chamarControleAparelho);
   return vexoraMain(argc, argv);
 }

@@ -38,6 +38,7 @@ QCoro::Task<bool> AppState::deleteConversation(QString id) {
   notifyListeners();
   GUARDADO(eu, co_await _esquecerSessao(id));
   GUARDADO(eu, co_await vizinhos.terminais.descartarTerminal(id));
+  vizinhos.terminais.descartarNavegador(id);
   GUARDADO(eu, co_await db.deleteConversation(id));
   console::escrever(QStringLiteral("conversa"), QStringLiteral("apagada ") + id);
   GUARDADO(eu, co_await vizinhos.conta.refreshConversations());

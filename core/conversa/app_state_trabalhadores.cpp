@@ -37,7 +37,8 @@ bool aceito(ResultadoEnvio r) {
 } // namespace
 
 QCoro::Task<std::optional<Conversation>> AppState::_conversaPorId(QString id) {
-  if (current && current->id == id) co_return current;
+  // A copy: co_return of the member would move the open conversation out.
+  if (current && current->id == id) co_return std::optional<Conversation>(current);
   Guarda eu(this, std::optional<Conversation>());
   GUARDADO(eu, const std::optional<Conversation> c = co_await db.getConversation(id));
   co_return c;

@@ -1,5 +1,7 @@
 #include "core/extensoes/loja_mcp.h"
 
+#include "core/extensoes/catalogo_habilidades.h"
+
 #include "llm/http.h"
 
 #include <QCoroFuture>
@@ -151,8 +153,7 @@ QString _identidadeMcp(const QString &texto) {
 std::optional<QString> servidorMcpDaHabilidade(const Json &habilidade) {
   const QString proprio = json::comoTexto(habilidade, "mcp_servidor", QString()).trimmed();
   if (!proprio.isEmpty()) return proprio;
-  // The maker's own services would map their skill ids here; none yet.
-  return std::nullopt;
+  return servidorNativoDaHabilidade(json::comoTexto(habilidade, "id", QString()));
 }
 
 bool habilidadePertenceAoServidorMcp(const Json &habilidade, const ServidorMcp &servidor) {

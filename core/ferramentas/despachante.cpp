@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <cmath>
 
 using json::qs;
 using json::u8;
@@ -75,6 +76,22 @@ std::optional<int> _inteiroOpcional(const Json &a, const char *chave) {
     if (ok) return n;
   }
   return std::nullopt;
+}
+
+std::optional<qint64> _numeroOpcional(const Json &a, const char *chave) {
+  if (!a.is_object() || !a.contains(chave) || a[chave].is_null()) return std::nullopt;
+  const Json &v = a[chave];
+  double d = 0;
+  bool ok = false;
+  if (v.is_number()) {
+    d = v.get<double>();
+    ok = std::isfinite(d);
+  } else if (v.is_string()) {
+    d = qs(v.get<std::string>()).trimmed().toDouble(&ok);
+    ok = ok && std::isfinite(d);
+  }
+  if (!ok) throw ErroDeFormato(QString::fromLatin1(chave) + QStringLiteral(" precisa ser um número; nada foi feito."));
+  return qint64(std::clamp(std::trunc(d), -9e15, 9e15));
 }
 
 int _inteiroPositivo(const Json &v, const QString &nome) {

@@ -145,6 +145,8 @@ public:
     struct Aparelho {
       std::function<QCoro::Task<Json>()> observar;
       std::function<QCoro::Task<Json>(QString acao, Json argumentos)> agir;
+      // Whether a native side serves the channel; unset, as the two above.
+      std::function<bool()> disponivel;
     } aparelho;
     // The conversation's terminal, the project snapshots taken before a
     // command, the project map's validators and the test-output reader.
@@ -176,6 +178,15 @@ public:
       // The validators' output blocks with the summary of any test run.
       std::function<QString(QStringList blocos, QString raiz)> saidaComResumoDeTestes;
     } comandos;
+    // The conversation's long mission: a task the tools start joins it, so
+    // that a cycle waits for the task and records how it ended. Joining
+    // answers whether the conversation has a mission; the end of a task
+    // answers whether no task of the mission is still pending.
+    struct Missoes {
+      std::function<QCoro::Task<bool>(qint64 agora, QString conversaId, QString tarefaId)> registrarTarefa;
+      std::function<QCoro::Task<bool>(qint64 agora, QString conversaId, QString saida, bool sucesso, QString tarefaId)>
+          concluirTarefa;
+    } missoes;
     // ripgrep's program name.
     QString programaRg = QStringLiteral("rg");
   } ganchos;
@@ -252,6 +263,9 @@ QString _textoObrigatorio(const Json &argumentos, const char *chave);
 std::optional<QString> _textoOpcional(const Json &argumentos, const char *chave);
 QString _comoTexto(const Json &valor);
 std::optional<int> _inteiroOpcional(const Json &argumentos, const char *chave);
+// A number argument, truncated: absent or null is none; anything but a
+// number or a number's text fails, naming the argument.
+std::optional<qint64> _numeroOpcional(const Json &argumentos, const char *chave);
 // Paging of a text by lines ("linha_inicial", "quantidade_linhas"), numbered
 // (reads) or not (renderings).
 QString paginar(const QString &texto, const Json &args, bool numerar, const QString &rotulo);

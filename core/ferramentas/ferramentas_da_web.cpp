@@ -387,7 +387,7 @@ void registrarRamosDoAparelho(Ferramentas &f) {
         }
         co_return acao(q, true, QStringLiteral("Leu a tela do aparelho"), json::qtexto(mapa), detalhe);
       },
-      [fp] { return bool(fp->ganchos.aparelho.observar); });
+      [fp] { return fp->ganchos.aparelho.observar && (!fp->ganchos.aparelho.disponivel || fp->ganchos.aparelho.disponivel()); });
 
   f.registrarRamo(
       QStringLiteral("controlar_aparelho"),
@@ -424,5 +424,5 @@ void registrarRamosDoAparelho(Ferramentas &f) {
         co_return acao(q, ok, (ok ? QStringLiteral("Executou ") : QStringLiteral("Não executou ")) + acaoPedida, mensagem,
                        pedido);
       },
-      [fp] { return bool(fp->ganchos.aparelho.agir); });
+      [fp] { return fp->ganchos.aparelho.agir && (!fp->ganchos.aparelho.disponivel || fp->ganchos.aparelho.disponivel()); });
 }

@@ -17,7 +17,6 @@
 
 #include <QRegularExpression>
 #include <QSet>
-#include <cmath>
 
 // ---------------------------------------------------------------- rules
 
@@ -162,25 +161,6 @@ Acao acao(const QString &nome, bool ok, QString resumo, QString texto, QString d
 }
 
 QString cortarCom(const QString &t, int limite, const QString &sufixo) { return texto::cortarCom(t, limite, sufixo); }
-
-// A number argument: absent or null is none; anything but a number (or a
-// number's text) fails naming the argument.
-std::optional<int> numeroOpcional(const Json &a, const char *chave) {
-  if (!a.is_object() || !a.contains(chave) || a[chave].is_null()) return std::nullopt;
-  const Json &v = a[chave];
-  double d = 0;
-  bool ok = false;
-  if (v.is_number()) {
-    d = v.get<double>();
-    ok = std::isfinite(d);
-  } else if (v.is_string()) {
-    d = json::qs(v.get<std::string>()).trimmed().toDouble(&ok);
-    ok = ok && std::isfinite(d);
-  }
-  if (!ok)
-    throw ErroDeFormato(QString::fromLatin1(chave) + QStringLiteral(" precisa ser um número; nada foi feito."));
-  return int(std::clamp(std::trunc(d), -2e9, 2e9));
-}
 
 // Control characters would be typed into the terminal as keys (an Enter, a
 // line kill, an interrupt) and run something other than the line the gate
@@ -347,7 +327,9 @@ void registrarRamosDeComando(Ferramentas &f) {
   f.registrarRamo(QStringLiteral("rodar_comando"), [fp](Quadro &q) -> QCoro::Task<Acao> {
     const QString nome = q.ferramenta.nome;
     const QString comando = semControles(_textoObrigatorio(q.argumentos, "comando"));
-    const std::optional<int> estimativa = numeroOpcional(q.argumentos, "duracao_estimada_segundos");
+    const std::optional<qint64> numero = _numeroOpcional(q.argumentos, "duracao_estimada_segundos");
+    const std::optional<int> estimativa =
+        numero ? std::optional<int>(int(std::clamp<qint64>(*numero, -2000000000, 2000000000))) : std::nullopt;
     const QString curto = _resumirComando(comando);
     const std::optional<QString> varredura = varreduraDoDiscoInteiro(comando);
     if (varredura) {

@@ -35,6 +35,25 @@ QString idDe(const Quadro &q) { return _textoOpcional(q.argumentos, "id").value_
 
 } // namespace
 
+QCoro::Task<void> _vincularTarefaDaMissao(const Ferramentas *f, QPointer<Tarefas> t, QString conversaId,
+                                          Tarefa tarefa) {
+  const Ferramentas::Ganchos::Missoes &m = f->ganchos.missoes;
+  if (!m.registrarTarefa) co_return;
+  const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+  const bool temMissao = co_await m.registrarTarefa(agora, conversaId, tarefa.id);
+  // The task may have ended while it started, before the mission knew it;
+  // without a mission its end was already told.
+  const Tarefa *x = t && temMissao ? t->porId(tarefa.id) : nullptr;
+  if (!x || x->estado == EstadoTarefa::rodando) co_return;
+  const Tarefa fim = *x;
+  const bool sucesso = fim.estado == EstadoTarefa::terminou && fim.codigoSaida == 0;
+  if (m.concluirTarefa) {
+    const QString saida = fim.saida();
+    (void)co_await m.concluirTarefa(agora, conversaId, saida, sucesso, fim.id);
+  }
+  if (t && t->aoConcluirTarefa) t->aoConcluirTarefa(fim);
+}
+
 void registrarRamosDeTarefas(Ferramentas &f, Tarefas &t) {
   Ferramentas *fp = &f;
   QPointer<Tarefas> tarefas(&t);
@@ -51,6 +70,7 @@ void registrarRamosDeTarefas(Ferramentas &f, Tarefas &t) {
         o.escopo = q.contexto.mensagemId;
         const QString conversa = _conversaDeExecucao(*fp, q.contexto.conversaId);
         const Tarefa nova = co_await tarefas->iniciar(comando, conversa, titulo, o);
+        co_await _vincularTarefaDaMissao(fp, tarefas, conversa, nova);
         co_return acaoDe(QStringLiteral("rodar_em_segundo_plano"), true, QStringLiteral("Rodando atrás: ") + nova.titulo,
                          QStringLiteral("Comecei em segundo plano. id=") + nova.id +
                              QStringLiteral(". Use ver_tarefas para acompanhar; a pessoa também vê e pode parar."),
@@ -59,14 +79,15 @@ void registrarRamosDeTarefas(Ferramentas &f, Tarefas &t) {
       disponivel);
 
   // rodar_comando hands its long commands over.
-  f.ganchos.comandos.emSegundoPlano = [tarefas](QString conversa, QString comando, QString titulo,
-                                                std::optional<QString> pasta,
-                                                QString escopo) -> QCoro::Task<std::pair<QString, QString>> {
+  f.ganchos.comandos.emSegundoPlano = [fp, tarefas](QString conversa, QString comando, QString titulo,
+                                                    std::optional<QString> pasta,
+                                                    QString escopo) -> QCoro::Task<std::pair<QString, QString>> {
     if (!tarefas) throw std::runtime_error("as tarefas em segundo plano não estão nesta versão");
     OpcoesDeInicio o;
     o.pasta = pasta;
     o.escopo = escopo;
     const Tarefa nova = co_await tarefas->iniciar(comando, conversa, titulo, o);
+    co_await _vincularTarefaDaMissao(fp, tarefas, conversa, nova);
     co_return std::pair<QString, QString>(nova.id, nova.titulo);
   };
 
@@ -83,10 +104,8 @@ void registrarRamosDeTarefas(Ferramentas &f, Tarefas &t) {
             co_return acaoDe(nome, false, QStringLiteral("Tarefa ") + id + QStringLiteral(" não existe"),
                              QStringLiteral("Não há tarefa com id ") + id + u'.', QString());
           const QString saida = t->saida().size() <= 4000 ? t->saida() : texto::finalDe(t->saida(), 4000);
-          const QString divisa =
-              t->tipo == TipoTarefa::agente ? QStringLiteral("\n--- resultado ---\n") : QStringLiteral("\n--- saída ---\n");
-          co_return acaoDe(nome, true, rotuloDaConsultaDeTarefa(*t), json::qtexto(t->resumo(agora)) + divisa + saida,
-                           t->comando);
+          co_return acaoDe(nome, true, rotuloDaConsultaDeTarefa(*t),
+                           json::qtexto(t->resumo(agora)) + QStringLiteral("\n--- saída ---\n") + saida, t->comando);
         }
         const QList<Tarefa> todas = tarefas->tudo();
         QStringList linhas;
@@ -141,13 +160,7 @@ void registrarRamosDeTrabalhadores(Ferramentas &f, Tarefas &t, Permissoes &p) {
         const QString titulo = _textoOpcional(q.argumentos, "titulo").value_or(QString()).trimmed();
         const QString escopo = _textoOpcional(q.argumentos, "escopo").value_or(QString()).trimmed();
         const QString perfil = _textoOpcional(q.argumentos, "perfil").value_or(QString()).trimmed();
-        qint64 orcamento = 0;
-        if (q.argumentos.is_object() && q.argumentos.contains("orcamento_tokens") &&
-            !q.argumentos["orcamento_tokens"].is_null()) {
-          const Json &v = q.argumentos["orcamento_tokens"];
-          if (!v.is_number()) throw std::runtime_error("orcamento_tokens precisa ser um número");
-          orcamento = qint64(std::clamp(v.get<double>(), -9e15, 9e15));
-        }
+        const qint64 orcamento = _numeroOpcional(q.argumentos, "orcamento_tokens").value_or(0);
         if (c.isEmpty() || instrucao.isEmpty())
           co_return acaoDe(nome, false, QStringLiteral("Não delegou o trabalho"),
                            QStringLiteral("É preciso uma conversa ativa e uma instrução completa para delegar."),
@@ -290,10 +303,7 @@ void registrarRamosDeEquipes(Ferramentas &f, Tarefas &t, CoordenadorEquipes &c) 
           fr.perfilId = _textoOpcional(item, "perfil").value_or(QString()).trimmed();
           fr.dependencias = conjuntoDe(item, "dependencias");
           fr.ownership = conjuntoDe(item, "ownership");
-          if (item.contains("orcamento_tokens") && !item["orcamento_tokens"].is_null()) {
-            if (!item["orcamento_tokens"].is_number()) throw std::runtime_error("orcamento_tokens precisa ser um número");
-            fr.orcamentoTokens = qint64(std::clamp(item["orcamento_tokens"].get<double>(), -9e15, 9e15));
-          }
+          fr.orcamentoTokens = _numeroOpcional(item, "orcamento_tokens").value_or(0);
           titulos << fr.titulo;
           plano.frentes << fr;
         }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+
 class Ferramentas;
 class Tarefas;
 
@@ -7,6 +11,13 @@ class Tarefas;
 // ver_tarefas and parar_tarefa, and the promotion of rodar_comando's long
 // commands to a task.
 void registrarRamosDeTarefas(Ferramentas &f, Tarefas &t);
+
+struct Tarefa;
+
+// A task the tools started joins the long mission of its execution
+// conversation; one that already ended while starting is reported to the
+// mission, and to the task-completion hook again, at once.
+QCoro::Task<void> _vincularTarefaDaMissao(const Ferramentas *f, QPointer<Tarefas> t, QString conversaId, Tarefa tarefa);
 
 class Permissoes;
 

@@ -1,5 +1,7 @@
 #include "support/pastas_de_teste.h"
 #include "data/banco/db.h"
+#include "data/preferencias/cofre_seguro.h"
+#include "data/preferencias/store.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "app/janela_quick.h"
 #include "runner/instancia_unica.h"
@@ -543,6 +545,20 @@ TEST_F(ProgramaReal, LeitorDeTelaLeAPaginaDasWorktrees) {
   if (!BarramentoAcessivel::existe()) GTEST_SKIP() << "sem at-spi2-core ou python3-pyatspi";
   const QString saida = leitorNoPrograma(raiz.path(), aoLadoDoTeste(VEXORA_LEITOR_WORKTREES), 120000);
   EXPECT_TRUE(saida.contains(QStringLiteral("worktrees: ok"))) << saida.toStdString();
+}
+
+// The personalisation hub in the shipped program, reached from the rail
+// (the welcome screen skipped) and read over the accessibility bus.
+TEST_F(ProgramaReal, LeitorDeTelaLeOHubDePersonalizar) {
+  if (!BarramentoAcessivel::existe()) GTEST_SKIP() << "sem at-spi2-core ou python3-pyatspi";
+  {
+    Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
+    rodar(store.init());
+    rodar(store.setPulaBoasVindas());
+    rodar(store.gravado());
+  }
+  const QString saida = leitorNoPrograma(raiz.path(), aoLadoDoTeste(VEXORA_LEITOR_PERSONALIZAR), 120000);
+  EXPECT_TRUE(saida.contains(QStringLiteral("personalizar: ok"))) << saida.toStdString();
 }
 
 // The library in the shipped program, over a database holding a picture

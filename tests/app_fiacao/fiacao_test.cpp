@@ -64,6 +64,7 @@
 #include "core/git/ramos_git.h"
 #include "app/fiacao_do_git.h"
 #include "core/terminal/terminal.h"
+#include "core/tarefas/coordenador_equipes.h"
 #include "core/tarefas/tarefas.h"
 #include "ui/terminal/painel_do_terminal.h"
 #include "core/codigo/atalhos_do_compositor.h"
@@ -76,6 +77,7 @@
 #include "llm/openai_compat.h"
 #include "data/base/pastas.h"
 #include "support/pastas_de_teste.h"
+#include "support/programa_externo.h"
 #include "support/rodar.h"
 #include "ui/permissoes/pedidos_de_autorizacao.h"
 #include "ui/config/servicos_dos_ajustes.h"
@@ -86,6 +88,9 @@
 #include "tools/modelos/servidor_de_modelos.h"
 #include "core/extensoes/automacoes.h"
 #include "core/extensoes/catalogo_hooks_vexora.h"
+#include "core/ferramentas/catalogo_executores_externos.h"
+#include "core/ferramentas/execucoes_externas.h"
+#include "tools/executor/executor_falso.h"
 
 #include <QHostInfo>
 #include <QQmlComponent>
@@ -105,6 +110,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 #include <gtest/gtest.h>
 #include <system_error>
@@ -136,13 +142,13 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 136 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 149 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 16 * kF, "a hook of the conversation list is missing from the list");
-static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 2 * kF, "a device hook is missing from the list");
-static_assert(sizeof(GanchosDasExtensoes) == 11 * kF, "a hook of the skills page is missing from the list");
+static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 3 * kF, "a device hook is missing from the list");
+static_assert(sizeof(GanchosDasExtensoes) == 35 * kF, "a hook of the skills page is missing from the list");
 static_assert(sizeof(GanchosDosDocumentos) == 5 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
               "a language-server hook of the dispatcher is missing from the list");
@@ -230,6 +236,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.terminais", v.terminais, p.terminais, arquivarNoServidor),
       GANCHO("estado.terminais", v.terminais, p.terminais, fecharTerminais),
       GANCHO("estado.terminais", v.terminais, p.terminais, descartarTerminal),
+      GANCHO("estado.terminais", v.terminais, p.terminais, descartarNavegador),
       GANCHO("estado.terminais", v.terminais, p.terminais, religarCaidos),
       GANCHO("estado.terminais", v.terminais, p.terminais, clienteDePastaEmRede),
       GANCHO("estado.terminais", v.terminais, p.terminais, conferirDitado),
@@ -252,6 +259,17 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, carregarExecucoesExternas),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, reconciliarExecucoesExternas),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, carregarPesquisaWeb),
+      GANCHO("estado.canal", v.canal, p.canal, cifrar),
+      GANCHO("estado.canal", v.canal, p.canal, decifrar),
+      GANCHO("estado.canal", v.canal, p.canal, provar),
+      GANCHO("estado.canal", v.canal, p.canal, digestCifrado),
+      GANCHO("estado.canal", v.canal, p.canal, projeto),
+      GANCHO("estado.canal", v.canal, p.canal, tarefas),
+      GANCHO("estado.canal", v.canal, p.canal, controlarTarefa),
+      GANCHO("estado.canal", v.canal, p.canal, missao),
+      GANCHO("estado.canal", v.canal, p.canal, atualizarObjetivo),
+      GANCHO("estado.canal", v.canal, p.canal, pausarMissao),
+      GANCHO("estado.canal", v.canal, p.canal, retomarTarefa),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, observarPesquisaWeb),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, temServidorDePesquisaAtivo),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, atender),
@@ -312,6 +330,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.conta", v.conta, p.conta, souAdmin),
       GANCHO("estado.conta", v.conta, p.conta, paginasParaSincronizarConta),
       GANCHO("estado.conta", v.conta, p.conta, registrarAparelho),
+      GANCHO("estado.conta", v.conta, p.conta, abrirConversaPorLink),
       GANCHO("estado.conta", v.conta, p.conta, ligarServidorDaCasa),
       GANCHO("estado.conta", v.conta, p.conta, sincronizarMemorias),
       GANCHO("estado.conta", v.conta, p.conta, apagarMemoriaNaConta),
@@ -843,6 +862,9 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("ferramentas", "agirNaAba", Ferramentas::instance().ganchos.agirNaAba),
       SERVICO("ferramentas.aparelho", "observar", Ferramentas::instance().ganchos.aparelho.observar),
       SERVICO("ferramentas.aparelho", "agir", Ferramentas::instance().ganchos.aparelho.agir),
+      SERVICO("ferramentas.aparelho", "disponivel", Ferramentas::instance().ganchos.aparelho.disponivel),
+      SERVICO("ferramentas.missoes", "registrarTarefa", Ferramentas::instance().ganchos.missoes.registrarTarefa),
+      SERVICO("ferramentas.missoes", "concluirTarefa", Ferramentas::instance().ganchos.missoes.concluirTarefa),
       SERVICO("mcp", "sincronizarConta", Mcp::instance().sincronizarConta),
       SERVICO("mcp", "escopoDaConversa", Mcp::instance().escopoDaConversa),
   };
@@ -860,10 +882,34 @@ QList<Gancho> ganchosDasExtensoes() {
       Gancho{QStringLiteral("extensoes"), QStringLiteral("automacoes"), static_cast<bool>(g.automacoes)},
       Gancho{QStringLiteral("extensoes"), QStringLiteral("perfis"), static_cast<bool>(g.perfis)},
       Gancho{QStringLiteral("extensoes"), QStringLiteral("escolherArquivos"), static_cast<bool>(g.escolherArquivos)},
-      GANCHO("extensoes.conta", g.conta, p.conta, carregarHabilidades),
+      GANCHO("extensoes.conta", g.conta, p.conta, habilidades),
+      GANCHO("extensoes.conta", g.conta, p.conta, ligarHabilidade),
+      GANCHO("extensoes.conta", g.conta, p.conta, googleIniciar),
+      GANCHO("extensoes.conta", g.conta, p.conta, googleEstado),
+      GANCHO("extensoes.conta", g.conta, p.conta, googleDesconectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, githubIniciar),
+      GANCHO("extensoes.conta", g.conta, p.conta, githubEstado),
+      GANCHO("extensoes.conta", g.conta, p.conta, githubDesconectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, emailConectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, emailDesconectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, databaseConectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, databaseDesconectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, whatsappConectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, whatsappDesconectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, whatsappCoexistenciaIniciar),
+      GANCHO("extensoes.conta", g.conta, p.conta, whatsappCoexistenciaEstado),
+      GANCHO("extensoes.conta", g.conta, p.conta, conectoresEstado),
+      GANCHO("extensoes.conta", g.conta, p.conta, conectorIniciar),
+      GANCHO("extensoes.conta", g.conta, p.conta, conectorDesconectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, recarregarFerramentasDaCasa),
       GANCHO("extensoes.conta", g.conta, p.conta, sincronizandoMcps),
       GANCHO("extensoes.conta", g.conta, p.conta, erroDaSincronizacaoMcp),
       GANCHO("extensoes.conta", g.conta, p.conta, sincronizarMcps),
+      GANCHO("extensoes.vizinhos", g.vizinhos, p.vizinhos, conectoresOficiais),
+      GANCHO("extensoes.vizinhos", g.vizinhos, p.vizinhos, recarregarMensagens),
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("abrirEndereco"), static_cast<bool>(g.abrirEndereco)},
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("agoraMs"), static_cast<bool>(g.agoraMs)},
+      Gancho{QStringLiteral("extensoes"), QStringLiteral("pausa"), static_cast<bool>(g.pausa)},
   };
 }
 
@@ -1009,6 +1055,7 @@ protected:
     if (aplicativo) return;
     raiz = new QTemporaryDir;
     Pastas::definir(pastasSob(raiz->path()));
+    prepararExecutores();
     // Whether start-up's environment was in place when the database's
     // thread started (below).
     for (const char *v : variaveisDoQuadro) qunsetenv(v);
@@ -1031,6 +1078,46 @@ protected:
   void TearDown() override {
     (void)QTest::qWaitFor([] { return MotorDeTurno::instance().acompanhamentosAndando() == 0; }, 20000);
   }
+  // Executors on this computer, one whose token the vault lacks, and for
+  // each an execution the last run recorded but never got accepted, as a
+  // program killed mid-submission leaves them.
+  static void prepararExecutores() {
+    executor = new ExecutorFalso;
+    executor->token.clear();
+    if (!executor->ouvir()) return;
+    const QString pasta = Pastas::atuais().suporte + QStringLiteral("/executores/");
+    QDir().mkpath(pasta);
+    Json catalogo = Json::object();
+    catalogo["schema"] = CatalogoExecutoresExternos::kSchema.toStdString();
+    catalogo["executors"] = Json::array();
+    Json historico = Json::object();
+    historico["schema"] = ExecucoesExternas::kSchema.toStdString();
+    historico["executions"] = Json::array();
+    for (const char *id : {"sem-token", "maquina-local"}) {
+      ConfiguracaoExecutorExterno c;
+      c.id = QString::fromLatin1(id);
+      c.name = QStringLiteral("Máquina local");
+      c.endpoint = executor->endpoint();
+      if (c.id == u"sem-token") c.vaultReference = c.id;
+      catalogo["executors"].push_back(c.toJson());
+      RegistroExecucaoExterna r;
+      r.localId = QStringLiteral("exec-") + c.id;
+      r.executorId = c.id;
+      r.request.id = r.localId;
+      r.request.conversationId = QStringLiteral("c1");
+      r.request.repository = QStringLiteral("https://git.exemplo/equipe/app.git");
+      r.request.revision = QStringLiteral("a1b2c3");
+      r.request.platform = QStringLiteral("linux");
+      r.request.command = QStringLiteral("make test");
+      r.createdAt = r.updatedAt = historico["executions"].size() + 1;
+      historico["executions"].push_back(r.toJson());
+    }
+    for (const auto &[nome, doc] : {std::pair{"catalogo.json", catalogo}, std::pair{"execucoes.json", historico}}) {
+      QFile f(pasta + QString::fromLatin1(nome));
+      if (f.open(QIODevice::WriteOnly)) f.write(QByteArray::fromStdString(json::texto(doc)));
+    }
+  }
+  static inline ExecutorFalso *executor = nullptr;
   static constexpr const char *variaveisDoQuadro[] = {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT", "QSG_NO_DEPTH_BUFFER",
                                                       "QSG_NO_STENCIL_BUFFER"};
   static inline QTemporaryDir *raiz = nullptr;
@@ -1345,6 +1432,53 @@ TEST_F(ProgramaLigado, GanchosLigadosAgem) {
   EXPECT_EQ(ControleDaTela::atual().paginaNoLayout(), QStringLiteral("ajustes"));
   ControleDaTela::atual().fecharPagina();
   EXPECT_EQ(&ServicosDaConta::instance().ganchos.estado(), &s);
+}
+
+// Start-up loads the executors and their history and reconciles at once:
+// each execution a killed run left unaccepted is submitted exactly once and
+// followed to its end, but not the one whose executor's token the vault
+// lacks, which sends nothing. The paired channel waits for a signed-in
+// account.
+TEST_F(ProgramaLigado, ExecucaoInterrompidaSegueNaPartidaSeguinteUmaVezSo) {
+  ASSERT_TRUE(pronto);
+  ASSERT_NE(executor, nullptr);
+  AppState &s = AppState::instance();
+  EXPECT_TRUE(s.reconciliacaoLigada());
+  ASSERT_EQ(CatalogoExecutoresExternos::instance().itens().size(), 2);
+  ExecucoesExternas &h = ExecucoesExternas::instance();
+  auto registro = [&h](const char *id) {
+    for (const RegistroExecucaoExterna &r : h.registros())
+      if (r.localId == QString::fromLatin1(id)) return r;
+    return RegistroExecucaoExterna();
+  };
+  // The 10 s timer may run a pass of its own meanwhile; passes never overlap.
+  for (int i = 0; i < 6 && registro("exec-maquina-local").state != EstadoExecucaoExterna::concluida; ++i) {
+    (void)QTest::qWaitFor([&] { return !h.reconciliando(); }, 5000);
+    rodar(s.vizinhos.ferramentas.reconciliarExecucoesExternas());
+  }
+  const RegistroExecucaoExterna r = registro("exec-maquina-local");
+  EXPECT_EQ(r.state, EstadoExecucaoExterna::concluida);
+  EXPECT_FALSE(r.remoteId.isEmpty());
+  EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+  EXPECT_EQ(executor->pedidosDe(QStringLiteral("execution.submit")), 1);
+  EXPECT_EQ(executor->pedidosDe(QStringLiteral("execution.artifacts")), 1);
+  for (const ExecutorFalso::Pedido &p : executor->pedidos()) {
+    EXPECT_TRUE(p.autorizacao.isEmpty());
+    if (p.metodo == u"execution.submit")
+      EXPECT_EQ(p.corpo.value(QStringLiteral("execution")).toObject().value(QStringLiteral("id")).toString(),
+                QStringLiteral("exec-maquina-local"));
+  }
+  const RegistroExecucaoExterna semToken = registro("exec-sem-token");
+  EXPECT_TRUE(semToken.remoteId.isEmpty());
+  EXPECT_EQ(semToken.error, QStringLiteral("Credencial do executor indisponível no cofre."));
+  QFile arquivo(h.arquivo());
+  ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(arquivo.readAll().contains("\"concluida\""));
+
+  const PareamentoExecutorDoLink link{QStringLiteral("pair-0123456789abcdef0123456789abcdef"),
+                                      QString(40, u's'), QStringLiteral("c1")};
+  EXPECT_FALSE(rodar(aplicativo->executores.aceitarPareamentoExecutor(link)));
+  EXPECT_FALSE(s.canalExecutorLigado());
 }
 
 // The rail of the shipped program reads the state's account, opens the
@@ -3267,6 +3401,9 @@ TEST_F(ProgramaLigado, PainelDeTarefasPelosCartoesEPelosAvisos) {
   EXPECT_TRUE(area.painelAberto());
   EXPECT_EQ(area.painelAtual(), Painel::tarefas);
   area.abrirPainelEm(Painel::tarefas);  // closes it again
+  // The closed panel's content goes at the next turn of the event loop;
+  // until then it would take the requests below.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   // A shown panel takes the request at once, so the requests are recorded.
   QStringList pedidos;
   ServicosDoPainelDeTarefas &servicos = ServicosDoPainelDeTarefas::instance();
@@ -3649,4 +3786,483 @@ TEST_F(ProgramaLigado, ResumoDosTestesPlacarEPreviaDoPrograma) {
   ASSERT_EQ(abertos.size(), 1);
   EXPECT_EQ(abertos[0].host(), QStringLiteral("127.0.0.1"));
   rodar(ServidorPrevia::instance().encerrar());
+}
+
+namespace {
+
+// The tool results the model read after the person's last message, in
+// order, as plain texts.
+QStringList textosLidosPeloModelo(const modelos::ServidorDeModelos &s) {
+  const QList<modelos::PedidoGravado> pedidos = s.pedidos();
+  for (auto p = pedidos.crbegin(); p != pedidos.crend(); ++p) {
+    const Json corpo = p->json();
+    if (!corpo.contains("messages")) continue;
+    QStringList r;
+    for (const Json &m : corpo["messages"]) {
+      if (json::str(m, "role") == u"user") r.clear();
+      if (json::str(m, "role") == u"tool") r << json::str(m, "content");
+    }
+    if (!r.isEmpty()) return r;
+  }
+  return {};
+}
+
+QByteArray digestoDe(const QString &caminho) {
+  QFile f(caminho);
+  return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()
+                                     : QByteArray("ausente");
+}
+
+// Gates opened for one test and put back as they were when it ends, even
+// when an assertion cuts it short.
+class PortasAbertas {
+public:
+  explicit PortasAbertas(std::initializer_list<Capacidade> portas) {
+    for (Capacidade c : portas) {
+      _antes.append({c, Permissoes::instance().de(c)});
+      rodar(Permissoes::instance().definir(c, Permissao::permitir));
+    }
+  }
+  ~PortasAbertas() {
+    for (const auto &[c, p] : _antes) rodar(Permissoes::instance().definir(c, p));
+  }
+
+private:
+  QList<std::pair<Capacidade, Permissao>> _antes;
+};
+
+// A project registered under its folder and a conversation open in it over
+// the model stand-in.
+Conversation conversaNoProjeto(const QString &nome, const QString &pasta, const modelos::ServidorDeModelos &servidor) {
+  Projeto p;
+  p.nome = nome;
+  p.caminho = pasta;
+  rodar(Projetos::instance().registrarSemAbrir(p));
+  return rodar(AppState::instance().newConversation(nome, provedorLocal(servidor, nome), false));
+}
+
+void escreverArquivo(const QString &caminho, const QByteArray &bytes) {
+  QDir().mkpath(QFileInfo(caminho).absolutePath());
+  QFile f(caminho);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+} // namespace
+
+// Through the model stand-in and the conversation's real terminal: a command
+// estimated at a minute becomes a task the model follows and stops, a command
+// that asks is answered, and a folder without Git carries the no-undo note.
+TEST_F(ProgramaLigado, ComandoLongoViraTarefaEAPerguntaDoComandoEhRespondida) {
+  ASSERT_TRUE(pronto);
+  const QString pasta = raiz->filePath(QStringLiteral("projeto sem git"));
+  QDir().mkpath(pasta);
+  const PortasAbertas portas{Capacidade::terminalLocal};
+  // The question shows after a second and a half of silence.
+  const auto silencio = Terminal::tempos.silencio;
+  Terminal::tempos.silencio = [silencio](QString c) {
+    return c.contains(QStringLiteral("read -p")) ? std::chrono::milliseconds(1500) : silencio(c);
+  };
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  AppState &s = AppState::instance();
+  conversaNoProjeto(QStringLiteral("tarefas do modelo"), pasta, servidor);
+
+  rodadaDeChamadas(servidor, {{"rodar_comando", Json{{"comando", "sleep 300"}, {"duracao_estimada_segundos", 60}}},
+                              {"rodar_comando", Json{{"comando", "read -p 'Nome? ' n; echo \"ola $n\""}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("rode os dois"))), ResultadoEnvio::enviado);
+  QStringList r = textosLidosPeloModelo(servidor);
+  ASSERT_EQ(r.size(), 2) << servidor.ultimo().corpo.toStdString();
+  static const QRegularExpression doId(QStringLiteral("id=(t[0-9a-f-]+)\\."));
+  const QString id = doId.match(r[0]).captured(1);
+  ASSERT_FALSE(id.isEmpty()) << r[0].toStdString();
+  EXPECT_TRUE(r[0].startsWith(QStringLiteral("Comando longo promovido automaticamente para uma tarefa durável.")))
+      << r[0].toStdString();
+  ASSERT_EQ(s.messages.last().acoes.size(), 2);
+  EXPECT_EQ(s.messages.last().acoes[0].ferramenta, QStringLiteral("rodar_em_segundo_plano"));
+  EXPECT_EQ(s.messages.last().acoes[0].rotulo, QStringLiteral("Rodando atrás: sleep 300"));
+  EXPECT_TRUE(r[1].startsWith(QStringLiteral(
+      "[este projeto não está sob Git: o que ESTE comando mudar por fora das ferramentas não terá desfazer]\n"
+      "[o comando está esperando uma resposta e continua rodando. Use responder_no_terminal para digitar o que ele "
+      "pediu]\n")))
+      << r[1].toStdString();
+  ASSERT_TRUE(Tarefas::instance().porId(id));
+  EXPECT_EQ(Tarefas::instance().porId(id)->estado, EstadoTarefa::rodando);
+
+  const Json ident = json::u8(id);
+  rodadaDeChamadas(servidor, {{"responder_no_terminal", Json{{"texto", "Ana"}}},
+                              {"ver_tarefas", Json{{"id", ident}}},
+                              {"parar_tarefa", Json{{"id", ident}}},
+                              {"ver_tarefas", Json{{"id", ident}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("responda e pare a longa"))), ResultadoEnvio::enviado);
+  r = textosLidosPeloModelo(servidor);
+  ASSERT_EQ(r.size(), 4) << servidor.ultimo().corpo.toStdString();
+  EXPECT_TRUE(r[0].contains(QStringLiteral("ola Ana"))) << r[0].toStdString();
+  const auto estadoEm = [](const QString &texto) {
+    const std::optional<Json> resumo = json::ler(texto.section(QStringLiteral("\n--- saída ---\n"), 0, 0));
+    return resumo ? json::str(*resumo, "estado") : QString();
+  };
+  EXPECT_EQ(estadoEm(r[1]), QStringLiteral("rodando")) << r[1].toStdString();
+  EXPECT_EQ(r[2], QStringLiteral("Tarefa ") + id + QStringLiteral(" parada."));
+  EXPECT_EQ(estadoEm(r[3]), QStringLiteral("parada")) << r[3].toStdString();
+  EXPECT_EQ(Tarefas::instance().porId(id)->estado, EstadoTarefa::parada);
+
+  Terminal::tempos.silencio = silencio;
+  rodar(Terminais::instance().fecharTodos());
+}
+
+// A Django project through the model stand-in: its database read through its
+// own shell, writing and meta-command queries refused before anything runs,
+// and its pytest suite validated green, then red with the test summary.
+TEST_F(ProgramaLigado, BancoDoDjangoEValidacaoNumTurnoDoModelo) {
+  ASSERT_TRUE(pronto);
+  const QString pasta = raiz->filePath(QStringLiteral("projeto-django"));
+  escreverArquivo(pasta + QStringLiteral("/manage.py"),
+                  "import os, sys\nos.environ.setdefault('DJANGO_SETTINGS_MODULE', 'config')\n"
+                  "from django.core.management import execute_from_command_line\nexecute_from_command_line(sys.argv)\n");
+  escreverArquivo(pasta + QStringLiteral("/config.py"),
+                  "from pathlib import Path\nSECRET_KEY = 'teste'\nINSTALLED_APPS = []\n"
+                  "DATABASES = {'default': {'ENGINE': 'django.db.backends.sqlite3', "
+                  "'NAME': Path(__file__).parent / 'db.sqlite3'}}\n");
+  escreverArquivo(pasta + QStringLiteral("/pyproject.toml"), "[project]\nname = \"loja\"\n");
+  escreverArquivo(pasta + QStringLiteral("/test_loja.py"), "def test_soma():\n    assert 1 + 1 == 2\n");
+  const QString banco = pasta + QStringLiteral("/db.sqlite3");
+  const auto sqlite = [&banco](const char *sql) {
+    QProcess q;
+    q.start(QStringLiteral("sqlite3"), {banco, QString::fromUtf8(sql)});
+    q.waitForFinished(20000);
+    return QString::fromUtf8(q.readAllStandardOutput()).trimmed();
+  };
+  sqlite("CREATE TABLE pedidos(id INTEGER PRIMARY KEY, nome TEXT); INSERT INTO pedidos(nome) VALUES ('bolo'), ('torta');");
+  // The terminal's shell finds the system Python, which has Django and
+  // pytest, first.
+  const QString bin = raiz->filePath(QStringLiteral("bin-do-django"));
+  QDir().mkpath(bin);
+  for (const char *n : {"python3", "python"})
+    QFile::link(QStringLiteral("/usr/bin/python3"), bin + QLatin1Char('/') + QString::fromLatin1(n));
+  const QString shell = raiz->filePath(QStringLiteral("shell-do-django"));
+  escreverArquivo(shell, "#!/bin/sh\nPATH='" + bin.toUtf8() + "':$PATH\nexport PATH\nexec /bin/bash --norc \"$@\"\n");
+  QFile::setPermissions(shell, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  ServicosDoTerminal &servicos = Terminais::instance().servicos;
+  const QString shellAntes = servicos.shell;
+  servicos.shell = shell;
+  const auto silencio = Terminal::tempos.silencio;
+  Terminal::tempos.silencio = [](QString) { return std::chrono::milliseconds(60000); };
+  const PortasAbertas portas{Capacidade::terminalLocal, Capacidade::arquivos};
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  AppState &s = AppState::instance();
+  conversaNoProjeto(QStringLiteral("loja django"), pasta, servidor);
+
+  rodadaDeChamadas(servidor, {{"consultar_banco", Json{{"sql", "SELECT nome FROM pedidos ORDER BY id;"}}},
+                              {"consultar_banco", Json{{"sql", "SELECT 1\n.shell touch invadido"}}},
+                              {"consultar_banco", Json{{"sql", "SELECT 1 \\! touch invadido"}}},
+                              {"consultar_banco", Json{{"sql", "SELECT * INTO copia FROM pedidos"}}},
+                              {"consultar_banco", Json{{"sql", "DELETE FROM pedidos -- limpa"}}},
+                              {"validar_projeto", Json::object()}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("leia o banco e valide"))), ResultadoEnvio::enviado);
+  QStringList r = textosLidosPeloModelo(servidor);
+  ASSERT_EQ(r.size(), 6) << servidor.ultimo().corpo.toStdString();
+  EXPECT_EQ(r[0], QStringLiteral("bolo\ntorta"));
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_TRUE(r[i].startsWith(QStringLiteral("Só leitura por aqui: SELECT, SHOW, DESCRIBE ou EXPLAIN"))) << i;
+  EXPECT_FALSE(QFileInfo::exists(pasta + QStringLiteral("/invadido")));
+  EXPECT_EQ(sqlite("SELECT count(*) FROM pedidos"), QStringLiteral("2"));
+  EXPECT_EQ(sqlite("SELECT count(*) FROM sqlite_master WHERE name = 'copia'"), QStringLiteral("0"));
+  const QList<AcaoDaIa> acoes = s.messages.last().acoes;
+  ASSERT_EQ(acoes.size(), 6);
+  EXPECT_EQ(acoes[0].rotulo, QStringLiteral("Consultou o banco (Django (manage.py dbshell))"));
+  EXPECT_EQ(acoes[5].rotulo, QStringLiteral("Projeto validado"));
+  EXPECT_TRUE(r[5].startsWith(QStringLiteral("[Resumo dos testes — pytest] 1 passaram"))) << r[5].toStdString();
+
+  escreverArquivo(pasta + QStringLiteral("/test_loja.py"),
+                  "def test_soma():\n    assert 1 + 1 == 2\n\ndef test_desconto():\n    assert 10 * 0.9 == 8\n");
+  rodadaDeChamadas(servidor, {{"validar_projeto", Json{{"nivel", "completo"}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("valide de novo"))), ResultadoEnvio::enviado);
+  r = textosLidosPeloModelo(servidor);
+  ASSERT_EQ(r.size(), 1);
+  EXPECT_TRUE(r[0].startsWith(QStringLiteral("[Resumo dos testes — pytest] 1 passaram, 1 falharam\nFalhas:\n- "
+                                             "test_loja.py::test_desconto")))
+      << r[0].toStdString();
+  EXPECT_TRUE(r[0].contains(QStringLiteral("\n\n--- Saída completa ---\n$ python -m pytest\n"))) << r[0].toStdString();
+  EXPECT_FALSE(s.messages.last().acoes[0].ok);
+  EXPECT_EQ(s.messages.last().acoes[0].rotulo, QStringLiteral("Falhou validação: python -m pytest"));
+
+  servicos.shell = shellAntes;
+  Terminal::tempos.silencio = silencio;
+  rodar(Terminais::instance().fecharTodos());
+}
+
+// The seven language tools of one model turn answer from clangd on a C++
+// project with its compile database; the rename across its files is undone
+// with the turn, byte for byte; an SSH project is refused by all seven
+// before any server starts.
+TEST_F(ProgramaLigado, SeteFerramentasDeLinguagemPeloClangdNumTurnoDoModelo) {
+  ASSERT_TRUE(pronto);
+  const QString pasta = QFileInfo(raiz->path()).canonicalFilePath() + QStringLiteral("/projeto-clangd");
+  const QStringList fontes{QStringLiteral("soma.h"), QStringLiteral("soma.cpp"), QStringLiteral("a.cpp"),
+                           QStringLiteral("b.cpp"), QStringLiteral("erro.cpp")};
+  escreverArquivo(pasta + QStringLiteral("/soma.h"), "#pragma once\nint soma(int a, int b);\n");
+  escreverArquivo(pasta + QStringLiteral("/soma.cpp"), "#include \"soma.h\"\nint soma(int a, int b) { return a + b; }\n");
+  escreverArquivo(pasta + QStringLiteral("/a.cpp"), "#include \"soma.h\"\nint usaA() {\n  int total = soma(1, 2);\n  return total;\n}\n");
+  escreverArquivo(pasta + QStringLiteral("/b.cpp"), "#include \"soma.h\"\nint usaB() { return soma(3, 4); }\n");
+  escreverArquivo(pasta + QStringLiteral("/erro.cpp"), "int f() { return naoDeclarado; }\n");
+  Json banco = Json::array();
+  for (const QString &f : fontes.mid(1))
+    banco.push_back(Json{{"directory", json::u8(pasta)}, {"file", json::u8(pasta + u'/' + f)},
+                         {"command", json::u8(QStringLiteral("clang++ -std=c++17 -c ") + f)}});
+  escreverArquivo(pasta + QStringLiteral("/compile_commands.json"), QByteArray::fromStdString(banco.dump()));
+  QMap<QString, QByteArray> antes;
+  for (const QString &f : fontes) antes[f] = digestoDe(pasta + u'/' + f);
+  const PortasAbertas portas{Capacidade::arquivos};
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  AppState &s = AppState::instance();
+  const Conversation c = conversaNoProjeto(QStringLiteral("calculos"), pasta, servidor);
+
+  const Json naSoma{{"caminho", "a.cpp"}, {"linha", 3}, {"coluna", 15}};
+  Json chamadas = naSoma;
+  chamadas["direcao"] = "entrada";
+  rodadaDeChamadas(servidor, {{"linguagem_definicao", naSoma},
+                              {"linguagem_descricao", naSoma},
+                              {"linguagem_chamadas", chamadas},
+                              {"linguagem_diagnosticar", Json{{"caminho", "erro.cpp"}}},
+                              {"linguagem_simbolos", Json{{"caminho", "a.cpp"}}},
+                              {"linguagem_referencias", naSoma},
+                              {"linguagem_renomear", Json{{"caminho", "soma.h"}, {"linha", 2}, {"coluna", 5},
+                                                          {"novo_nome", "adicao"}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("entenda e renomeie soma"))), ResultadoEnvio::enviado);
+  const QStringList r = textosLidosPeloModelo(servidor);
+  ASSERT_EQ(r.size(), 7) << servidor.ultimo().corpo.toStdString();
+  EXPECT_TRUE(r[0].startsWith(QStringLiteral("Definição (clangd):\nsoma.h:2:5\n"))) << r[0].toStdString();
+  EXPECT_TRUE(r[1].startsWith(QStringLiteral("Descrição (clangd):\n"))) << r[1].toStdString();
+  EXPECT_TRUE(r[1].contains(QStringLiteral("int soma(int a, int b)"))) << r[1].toStdString();
+  EXPECT_TRUE(r[2].startsWith(QStringLiteral("Chamadas de soma (soma.h:2) — clangd\nQuem chama"))) << r[2].toStdString();
+  for (int i : {3, 4, 5}) {
+    const std::optional<Json> j = json::ler(r[i]);
+    ASSERT_TRUE(j) << r[i].toStdString();
+    EXPECT_EQ(json::str(*j, "servidor"), QStringLiteral("clangd"));
+  }
+  EXPECT_TRUE(r[3].contains(QStringLiteral("undeclared_var_use"))) << r[3].toStdString();
+  EXPECT_TRUE(r[4].contains(QStringLiteral("usaA"))) << r[4].toStdString();
+  EXPECT_TRUE(r[5].contains(QStringLiteral("a.cpp"))) << r[5].toStdString();
+  EXPECT_TRUE(r[6].startsWith(QStringLiteral("Renomeação semântica aplicada em 4 arquivo(s)"))) << r[6].toStdString();
+  const QList<AcaoDaIa> acoes = s.messages.last().acoes;
+  ASSERT_EQ(acoes.size(), 7);
+  for (const AcaoDaIa &a : acoes) EXPECT_TRUE(a.ok) << a.ferramenta.toStdString() << ": " << a.saida.toStdString();
+  EXPECT_EQ(acoes[6].rotulo, QStringLiteral("Renomeou adicao em 4 arquivo(s)"));
+  for (const char *f : {"soma.h", "soma.cpp", "a.cpp", "b.cpp"}) {
+    QFile x(pasta + u'/' + QString::fromLatin1(f));
+    ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+    const QByteArray texto = x.readAll();
+    EXPECT_TRUE(texto.contains("adicao(") && !texto.contains("soma(")) << f << ": " << texto.toStdString();
+  }
+
+  const ResultadoDeRestauracao desfeito = rodar(s.desfazerTurno(c.id, s.messages.last().id));
+  EXPECT_TRUE(desfeito.concluiu()) << desfeito.falhas.join(u';').toStdString();
+  for (const QString &f : fontes) EXPECT_EQ(digestoDe(pasta + u'/' + f), antes[f]) << f.toStdString();
+
+  // On an SSH server the servers do not run: every tool says so.
+  ContextoDaChamada remoto;
+  Projeto noServidor;
+  noServidor.nome = QStringLiteral("calculos");
+  noServidor.caminho = pasta;
+  noServidor.onde = OndeMora::ssh;
+  noServidor.host = QStringLiteral("127.0.0.1");
+  remoto.projeto = noServidor;
+  remoto.conversaId = QStringLiteral("conv-remota");
+  const Json tudo{{"caminho", "a.cpp"}, {"linha", 3}, {"coluna", 15}, {"novo_nome", "x"}};
+  for (const char *n : {"linguagem_definicao", "linguagem_descricao", "linguagem_chamadas", "linguagem_diagnosticar",
+                        "linguagem_simbolos", "linguagem_referencias", "linguagem_renomear"}) {
+    const Acao a = rodar(Ferramentas::instance().executar(QString::fromLatin1(n), tudo, remoto));
+    EXPECT_FALSE(a.ok) << n;
+    EXPECT_TRUE(a.texto.endsWith(QStringLiteral("A análise de linguagem precisa de um projeto local neste computador. "
+                                                "Em projeto remoto, use o LSP do Desk/remote pareado.")))
+        << n << ": " << a.texto.toStdString();
+  }
+}
+
+// A delegated worker and a team of two fronts, the second waiting for the
+// first, run in the program's child conversations against the model
+// stand-in and report back to the model; a worker cannot delegate.
+TEST_F(ProgramaLigado, TrabalhadorEEquipeDeDuasFrentesNumTurnoDoModelo) {
+  ASSERT_TRUE(pronto);
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirPadrao(QStringLiteral("chat"), modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+  const PortasAbertas portas{Capacidade::agentes};
+  AppState &s = AppState::instance();
+  const Conversation c = rodar(s.newConversation(std::nullopt, provedorLocal(servidor, QStringLiteral("delegacao")), false));
+  const Json frentes = Json::array(
+      {Json{{"id", "api"}, {"titulo", "API"}, {"ownership", Json::array({"src/api"})}},
+       Json{{"id", "docs"}, {"titulo", "Docs"}, {"ownership", Json::array({"docs"})}, {"dependencias", Json::array({"api"})}}});
+  rodadaDeChamadas(servidor, {{"delegar_em_segundo_plano", Json{{"instrucao", "Liste os riscos"}, {"titulo", "Riscos"}}},
+                              {"criar_equipe_de_agentes", Json{{"frentes", frentes}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("divida o trabalho"))), ResultadoEnvio::enviado);
+  // Delegating leaves the open conversation as it was.
+  ASSERT_TRUE(s.current);
+  EXPECT_EQ(s.current->id, c.id);
+  EXPECT_EQ(s.current->providerId, QStringLiteral("delegacao"));
+  QStringList r = textosLidosPeloModelo(servidor);
+  ASSERT_EQ(r.size(), 2) << servidor.ultimo().corpo.toStdString();
+  static const QRegularExpression doId(QStringLiteral("id=(a[0-9]+)\\."));
+  const QString trabalhador = doId.match(r[0]).captured(1);
+  ASSERT_FALSE(trabalhador.isEmpty()) << r[0].toStdString();
+  const std::optional<Json> equipe = json::ler(r[1]);
+  ASSERT_TRUE(equipe) << r[1].toStdString();
+  EXPECT_EQ((*equipe)["iniciadas"].size(), 1u) << r[1].toStdString();
+
+  Tarefas &t = Tarefas::instance();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const Tarefa *w = t.porId(trabalhador);
+    const auto plano = CoordenadorEquipes::instance().porConversa(c.id);
+    return w && w->estado == EstadoTarefa::terminou && plano && plano->finalizado();
+  }, 120000));
+  const PlanoEquipeAgentes plano = *CoordenadorEquipes::instance().porConversa(c.id);
+  for (const FrenteAgente &f : plano.frentes) EXPECT_EQ(f.estado, EstadoFrenteAgente::concluida) << f.id.toStdString();
+
+  rodadaDeChamadas(servidor, {{"ver_trabalhos_em_segundo_plano", Json{{"id", json::u8(trabalhador)}}},
+                              {"ver_equipe_de_agentes", Json::object()}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("como ficou?"))), ResultadoEnvio::enviado);
+  r = textosLidosPeloModelo(servidor);
+  ASSERT_EQ(r.size(), 2);
+  EXPECT_TRUE(r[0].contains(QStringLiteral("\n--- resultado ---\nOlá! Como posso ajudar você hoje?"))) << r[0].toStdString();
+  const std::optional<Json> lido = json::ler(r[1]);
+  ASSERT_TRUE(lido) << r[1].toStdString();
+  EXPECT_EQ(json::str(*lido, "schema"), QStringLiteral("vexora.agent-team.v1"));
+
+  // The worker's own conversation delegates nothing.
+  PedidoFerramenta pedido;
+  pedido.id = QStringLiteral("w1");
+  pedido.nome = QStringLiteral("delegar_em_segundo_plano");
+  pedido.argumentos = Json{{"instrucao", "Mais uma frente"}};
+  const RespostaFerramenta recusa = rodar(AppState::instance().vizinhos.ferramentas.atender(
+      pedido, [](CheckpointDoTurno) -> QCoro::Task<void> { co_return; }, std::nullopt, t.porId(trabalhador)->conversaFilhaId,
+      QString(), QString(), QStringLiteral("m-w")));
+  EXPECT_FALSE(recusa.ok);
+  EXPECT_EQ(recusa.rotulo, QStringLiteral("Não abriu outro trabalhador"));
+}
+
+// The program's project panel lists the run configurations of the project's
+// own files, the run file's first, then the editor's tasks, then its launch
+// entries; one chosen and confirmed runs as a task of the conversation, with
+// the command exactly as the file has it.
+TEST_F(ProgramaLigado, ConfiguracoesDeExecucaoNoPainelDoProjeto) {
+  ASSERT_TRUE(pronto);
+  const QString pasta = raiz->filePath(QStringLiteral("projeto-execucoes"));
+  escreverArquivo(pasta + QStringLiteral("/.vexora/run.json"),
+                  R"({"configurations": [{"name": "Servidor", "command": "echo servidor"},]})");
+  escreverArquivo(pasta + QStringLiteral("/.vscode/tasks.json"),
+                  "// editor tasks\n{\"tasks\": [{\"label\": \"Lista\", \"command\": \"echo 'a,]' 'b,}'\"},],}\n");
+  escreverArquivo(pasta + QStringLiteral("/.vscode/launch.json"),
+                  R"({"configurations": [{"name": "App", "type": "node", "request": "launch", "program": "app.js"}]})");
+  const PortasAbertas portas{Capacidade::terminalLocal};
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  const Conversation c = conversaNoProjeto(QStringLiteral("execucoes"), pasta, servidor);
+  rodar(Projetos::instance().irPara(QStringLiteral("execucoes")));
+  AreaTrabalho &area = AreaTrabalho::instance();
+  area.mostrarPainelEm(Painel::projeto);
+  QQuickWindow *w = aplicativo->janela() ? aplicativo->janela()->janela() : nullptr;
+  ASSERT_TRUE(w);
+  auto item = [&](const QString &nome) { return tela::itemVisivel(w, nome); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("executarEDepurar")) != nullptr; }, 10000));
+  ASSERT_TRUE(tela::clicar(w, item(QStringLiteral("executarEDepurar"))));
+  ASSERT_TRUE(tela::aberto(w, QStringLiteral("folha-execucoes"), 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("executar-2")) != nullptr; }, 10000));
+  tela::assentar(w);
+  const QStringList nomes{QStringLiteral("Executar Servidor"), QStringLiteral("Executar Lista"), QStringLiteral("Executar App")};
+  for (int i = 0; i < nomes.size(); ++i) {
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(QStringLiteral("executar-") + QString::number(i)));
+    ASSERT_TRUE(a) << i;
+    EXPECT_EQ(a->text(QAccessible::Name), nomes[i]);
+  }
+  EXPECT_FALSE(item(QStringLiteral("depurar-0")));
+  EXPECT_TRUE(item(QStringLiteral("depurar-2")));
+
+  ASSERT_TRUE(tela::clicar(w, item(QStringLiteral("executar-1"))));
+  ASSERT_TRUE(tela::aberto(w, QStringLiteral("perguntaDoPainel"), 5000));
+  tela::assentar(w);
+  EXPECT_EQ(item(QStringLiteral("comandoDaPergunta"))->property("text").toString(), QStringLiteral("echo 'a,]' 'b,}'"));
+  ASSERT_TRUE(tela::clicar(w, item(QStringLiteral("perguntaSim"))));
+  Tarefas &t = Tarefas::instance();
+  std::optional<Tarefa> lista;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (const Tarefa &x : t.daConversa(c.id))
+      if (x.comando == u"echo 'a,]' 'b,}'" && x.estado == EstadoTarefa::terminou) lista = x;
+    return lista.has_value();
+  }, 60000));
+  EXPECT_EQ(lista->titulo, QStringLiteral("Execução · Lista"));
+  EXPECT_TRUE(lista->saida().contains(QStringLiteral("a,] b,}"))) << lista->saida().toStdString();
+
+  if (area.painelAberto()) area.abrirPainelEm(area.painelAtual());
+  rodar(t.limparTerminadas());
+  rodar(Projetos::instance().irPara(QString()));
+}
+
+// One model turn writes a workbook, a Word document and a presentation and
+// edits each, and rewrites a notebook cell: LibreOffice and nbformat read
+// the edits back, and undoing the turn leaves every file as it was.
+TEST_F(ProgramaLigado, DocumentosDoOfficeENotebookNumTurnoDoModelo) {
+  ASSERT_TRUE(pronto);
+  const QString pasta = raiz->filePath(QStringLiteral("projeto-documentos"));
+  escreverArquivo(pasta + QStringLiteral("/analise.ipynb"),
+                  R"({"cells": [{"cell_type": "code", "execution_count": 1, "metadata": {}, "outputs": [],)"
+                  R"( "source": ["x = 1"]}], "metadata": {}, "nbformat": 4, "nbformat_minor": 5})");
+  const QStringList arquivos{QStringLiteral("contas.xlsx"), QStringLiteral("relatorio.docx"), QStringLiteral("aula.pptx"),
+                             QStringLiteral("analise.ipynb")};
+  QMap<QString, QByteArray> antes;
+  for (const QString &f : arquivos) antes[f] = digestoDe(pasta + u'/' + f);
+  const PortasAbertas portas{Capacidade::arquivos};
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  AppState &s = AppState::instance();
+  const Conversation c = conversaNoProjeto(QStringLiteral("documentos"), pasta, servidor);
+
+  const Json dados = Json::array({Json::array({"Item", "Valor"}), Json::array({"maçã", 1.5}), Json::array({"total", "=SUM(B2:B2)"})});
+  rodadaDeChamadas(
+      servidor,
+      {{"criar_planilha", Json{{"caminho", "contas.xlsx"}, {"aba", "Vendas"}, {"dados", dados}}},
+       {"editar_planilha", Json{{"caminho", "contas.xlsx"}, {"alteracoes", Json::array({{{"celula", "B2"}, {"valor", 2}}})}}},
+       {"criar_documento", Json{{"caminho", "relatorio.docx"}, {"conteudo", "# Relatório\n\n- item A"}}},
+       {"editar_documento",
+        Json{{"caminho", "relatorio.docx"}, {"substituicoes", Json::array({{{"antigo", "item A"}, {"novo", "item Bê"}}})}}},
+       {"criar_apresentacao",
+        Json{{"caminho", "aula.pptx"}, {"slides", Json::array({{{"titulo", "Começo"}, {"topicos", Json::array({"um"})}}})}}},
+       {"editar_apresentacao",
+        Json{{"caminho", "aula.pptx"}, {"substituicoes", Json::array({{{"slide", 1}, {"antigo", "um"}, {"novo", "dois"}}})}}},
+       {"editar_notebook",
+        Json{{"caminho", "analise.ipynb"}, {"acao", "substituir_celula"}, {"indice", 1}, {"fonte", "x = 2"}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("prepare os documentos"))), ResultadoEnvio::enviado);
+  const QList<AcaoDaIa> acoes = s.messages.last().acoes;
+  ASSERT_EQ(acoes.size(), 7) << servidor.ultimo().corpo.toStdString();
+  for (const AcaoDaIa &a : acoes) EXPECT_TRUE(a.ok) << a.ferramenta.toStdString() << ": " << a.saida.toStdString();
+
+  const QString perfil = QStringLiteral("-env:UserInstallation=file://") + raiz->filePath(QStringLiteral("perfil-office"));
+  const QString saida = raiz->filePath(QStringLiteral("office-lido"));
+  rodarPrograma(QStringLiteral("soffice"), {QStringLiteral("--headless"), perfil, QStringLiteral("--convert-to"),
+                                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"),
+                                           saida, pasta + QStringLiteral("/contas.xlsx")});
+  rodarPrograma(QStringLiteral("soffice"), {QStringLiteral("--headless"), perfil, QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                           QStringLiteral("--outdir"), saida, pasta + QStringLiteral("/relatorio.docx"),
+                                           pasta + QStringLiteral("/aula.pptx")});
+  QFile csv(saida + QStringLiteral("/contas.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(csv.readAll()), QStringLiteral("Item,Valor\nmaçã,2\ntotal,2\n"));
+  const QString documento = rodarPrograma(QStringLiteral("pdftotext"), {saida + QStringLiteral("/relatorio.pdf"), QStringLiteral("-")});
+  EXPECT_TRUE(documento.contains(QStringLiteral("Relatório")) && documento.contains(QStringLiteral("item Bê")))
+      << documento.toStdString();
+  const QString slides = rodarPrograma(QStringLiteral("pdftotext"), {saida + QStringLiteral("/aula.pdf"), QStringLiteral("-")});
+  EXPECT_TRUE(slides.contains(QStringLiteral("Começo")) && slides.contains(QStringLiteral("dois")) && !slides.contains(QStringLiteral("um")))
+      << slides.toStdString();
+  EXPECT_EQ(rodarPrograma(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("import sys, nbformat\nnb = nbformat.read(sys.argv[1], as_version=4)\n"
+                                          "nbformat.validate(nb)\nprint(nb.cells[0].source)"),
+                           pasta + QStringLiteral("/analise.ipynb")}),
+            QStringLiteral("x = 2\n"));
+
+  const ResultadoDeRestauracao desfeito = rodar(s.desfazerTurno(c.id, s.messages.last().id));
+  EXPECT_TRUE(desfeito.concluiu()) << desfeito.falhas.join(u';').toStdString();
+  for (const QString &f : arquivos) EXPECT_EQ(digestoDe(pasta + u'/' + f), antes[f]) << f.toStdString();
 }

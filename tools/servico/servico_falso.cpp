@@ -41,6 +41,7 @@ QHttpServerResponse json(const QByteArray &corpo, int status) {
 } // namespace
 
 ServicoFalso::ServicoFalso(QObject *parent) : QObject(parent), _http(std::make_unique<QHttpServer>()) {
+  _caixaDoExecutor = std::make_unique<CaixaDoExecutorFalsa>(*_http);
   _http->route(QStringLiteral("/v1/qb/relato-automatico"), QHttpServerRequest::Method::Post,
                [this](const QHttpServerRequest &req) {
                  Relato r;
@@ -227,6 +228,7 @@ ServicoFalso::ServicoFalso(QObject *parent) : QObject(parent), _http(std::make_u
                  }
                  resp.write(*it, "application/octet-stream", QHttpServerResponder::StatusCode::Ok);
                });
+  conexoes.rotear(*_http);
   _http->route(QStringLiteral("/mcp/catalogo.json"), QHttpServerRequest::Method::Get,
                [this](const QHttpServerRequest &) {
                  ++pedidosDoCatalogo;

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 #include <QHttpServerResponder>
+#include "tools/servico/conexoes_falsas.h"
+#include "tools/servico/caixa_do_executor.h"
 #include <deque>
 #include <memory>
 #include <vector>
@@ -122,6 +124,11 @@ public:
   QHash<QString, QByteArray> arquivosDaBiblioteca;  // by cloud id
   QList<Relato> pedidosDeVideo() const { return _videos; }
 
+  // The account's skills and connected accounts.
+  ConexoesFalsas conexoes;
+  // The executor-pairing mailbox and its paired panel (caixa_do_executor.h).
+  CaixaDoExecutorFalsa &caixaDoExecutor() { return *_caixaDoExecutor; }
+
 Q_SIGNALS:
   void relatoRecebido();
   void usoPedido();
@@ -140,4 +147,5 @@ private:
   QHash<QString, int> _indices;
   QList<Relato> _videos;
   std::vector<QHttpServerResponder> _calados;
+  std::unique_ptr<CaixaDoExecutorFalsa> _caixaDoExecutor;
 };

@@ -209,6 +209,7 @@ Item {
                         id: botoes
                         anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
                         BotaoDeFerramenta {
+                            id: executar
                             objectName: "executar-" + execucao.index
                             focus: execucao.index === 0
                             text: "\u25B6"
@@ -223,6 +224,12 @@ Item {
                             dica: Idioma.t("Depurar")
                             Accessible.name: Idioma.t("Depurar") + " " + execucao.modelData.nome
                             onClicked: { folha.close(); folhas.estado.rodarConfiguracao(execucao.index, true) }
+                        }
+                        // Keeps every run button in one column.
+                        Item {
+                            visible: !execucao.modelData.depuravel
+                            width: executar.width
+                            height: 1
                         }
                     }
                 }

@@ -20,7 +20,7 @@ void EstadoDaPrevia::falhou(const QString &motivo) {
   }
   _instalacaoTentada = true;
   [](QPointer<EstadoDaPrevia> eu, QString motivo) -> QCoro::Task<void> {
-    const bool instalou = co_await instalarRuntimeDaWebView();
+    const bool instalou = co_await WebViewRuntime::instalarSeDisponivel();
     if (!eu) co_return;
     if (!instalou) {
       eu->_instalacaoTentada = true;

@@ -96,4 +96,6 @@ QCoro::Task<bool> _portaDireta(LugarDaPrevia lugar, Capacidade capacidade, QStri
 
 // The embedded view's runtime installer, where the platform has one (the
 // WebView2 setup next to the program on Windows; none here).
-QCoro::Task<bool> instalarRuntimeDaWebView();
+struct WebViewRuntime {
+  static QCoro::Task<bool> instalarSeDisponivel();
+};

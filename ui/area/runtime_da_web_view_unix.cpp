@@ -2,4 +2,4 @@
 
 // The web view comes with the program's own libraries here: nothing to
 // install.
-QCoro::Task<bool> instalarRuntimeDaWebView() { co_return false; }
+QCoro::Task<bool> WebViewRuntime::instalarSeDisponivel() { co_return false; }

@@ -15,7 +15,7 @@ std::shared_ptr<std::optional<bool>> emCurso;
 
 // The WebView2 runtime's setup, when it lies next to the program: silent,
 // for at most 240 s; true only when it ended with 0.
-QCoro::Task<bool> instalarRuntimeDaWebView() {
+QCoro::Task<bool> WebViewRuntime::instalarSeDisponivel() {
   if (emCurso) {
     const auto minha = emCurso;
     while (!minha->has_value()) {

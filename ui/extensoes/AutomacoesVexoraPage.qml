@@ -12,18 +12,22 @@ Rectangle {
     AutomacoesVexoraState {
         id: vm
         onAviso: (texto) => barra.mostrar(texto)
-        onRevisar: (ficha) => {
+    }
+    readonly property AutomacoesVexoraState estado: vm
+    Connections {
+        target: vm.acoes
+        function onRevisar(ficha) {
             revisao.active = true
             const d = revisao.item as FichaDoPlugin
             d.ficha = ficha
+            d.paraInstalar = true
             d.open()
         }
     }
-    readonly property AutomacoesVexoraState estado: vm
 
     function abrirLoja() {
         loja.active = true
-        vm.carregarLoja()
+        vm.acoes.carregarLoja()
     }
     function porLink() {
         link.active = true
@@ -192,24 +196,24 @@ Rectangle {
                         }
                         BotaoDeFerramenta {
                             objectName: "plugins-arquivo"
-                            visible: vm.podeEscolherArquivo
+                            visible: vm.acoes.podeEscolherArquivo
                             anchors.verticalCenter: parent.verticalCenter
                             text: "\u{1F4C4}"
                             dica: Idioma.t("Instalar de um arquivo")
                             Accessible.name: Idioma.t("Instalar de um arquivo")
-                            onClicked: vm.instalarDeArquivo()
+                            onClicked: vm.acoes.instalarDeArquivo()
                         }
                     }
                 }
                 Texto {
                     objectName: "plugins-vazio"
-                    visible: vm.plugins.length === 0
+                    visible: vm.acoes.instalados.length === 0
                     width: parent.width
                     text: Idioma.t("Nenhum plugin instalado.")
                     fraco: true
                 }
                 Repeater {
-                    model: vm.plugins
+                    model: vm.acoes.instalados
                     delegate: Rectangle {
                         id: plugin
                         required property var modelData
@@ -254,7 +258,7 @@ Rectangle {
                                     toggled()
                                 }
                                 onToggled: {
-                                    vm.alternarPlugin(plugin.modelData.id, checked)
+                                    vm.acoes.alternar(plugin.modelData.id, checked)
                                     checked = Qt.binding(() => plugin.modelData.habilitado)
                                 }
                             }
@@ -264,7 +268,7 @@ Rectangle {
                                 text: Icones.de("lixeira")
                                 dica: Idioma.t("Remover")
                                 Accessible.name: Idioma.t("Remover") + " " + plugin.modelData.titulo
-                                onClicked: vm.removerPlugin(plugin.modelData.id)
+                                onClicked: vm.acoes.remover(plugin.modelData.id)
                             }
                         }
                     }
@@ -293,7 +297,7 @@ Rectangle {
         active: false
         sourceComponent: Component {
             FichaDoPlugin {
-                estado: vm
+                estado: vm.acoes
                 anchors.centerIn: parent
                 width: Math.min(460, pagina.width - 32)
                 height: Math.min(implicitHeight, pagina.height - 32)
@@ -306,7 +310,7 @@ Rectangle {
         active: false
         sourceComponent: Component {
             DialogoDeLink {
-                estado: vm
+                estado: vm.acoes
                 anchors.centerIn: parent
                 width: Math.min(460, pagina.width - 32)
             }
@@ -320,7 +324,7 @@ Rectangle {
         z: 5
         sourceComponent: Component {
             LojaPluginsPage {
-                estado: vm
+                estado: vm.acoes
                 onVoltar: loja.active = false
                 onPorLink: pagina.porLink()
             }

@@ -7,16 +7,22 @@ import Vexora.Extensoes
 DialogoVexora {
     id: d
     objectName: "plugin-link"
-    property AutomacoesVexoraState estado: AutomacoesVexoraState {}
+    property AcoesDePluginsNaTela estado: AcoesDePluginsNaTela {}
     closePolicy: Popup.CloseOnEscape
     title: Idioma.t("Instalar por link")
     focoInicial: campo
 
+    // Closed without an address, the flow ends with nothing installed.
+    property string _endereco: ""
     function limpar() { campo.text = "" }
     function continuar() {
-        const endereco = campo.text.trim()
+        d._endereco = campo.text.trim()
         d.close()
-        if (endereco !== "") d.estado.instalarPorLink(endereco)
+    }
+    onAboutToShow: _endereco = ""
+    onClosed: {
+        d.estado.instalarPorLink(d._endereco)
+        campo.text = ""
     }
 
     Column {

@@ -5,18 +5,20 @@ import Vexora.Extensoes
 
 // The review of a manifest before it is installed: who made it, the servers
 // it connects and the permissions it asks for. Closing any other way than
-// "Instalar" installs nothing.
+// "Instalar" installs nothing. Not `paraInstalar`, it shows an installed
+// plugin's details with "Fechar" alone.
 DialogoVexora {
     id: d
     objectName: "plugin-ficha"
-    property AutomacoesVexoraState estado: AutomacoesVexoraState {}
+    property AcoesDePluginsNaTela estado: AcoesDePluginsNaTela {}
     property var ficha: ({})
     property bool escolheu: false
+    property bool paraInstalar: true
     closePolicy: Popup.CloseOnEscape
     title: ficha.nome || ""
-    focoInicial: botaoInstalar
+    focoInicial: paraInstalar ? botaoInstalar : botaoFechar
     onAboutToShow: escolheu = false
-    onClosed: estado.confirmarInstalacao(escolheu)
+    onClosed: if (paraInstalar) estado.confirmarInstalacao(escolheu)
 
     ScrollView {
         anchors.fill: parent
@@ -45,13 +47,24 @@ DialogoVexora {
                 negrito: true
             }
             Texto { width: parent.width; visible: text !== ""; text: d.ficha.permissoes || "" }
-            Texto { width: parent.width; text: Idioma.t("Ele entra desligado. Nada roda até você ligar."); fraco: true }
+            Texto {
+                visible: d.paraInstalar
+                width: parent.width
+                text: Idioma.t("Ele entra desligado. Nada roda até você ligar.")
+                fraco: true
+            }
         }
     }
     footer: BotoesDoDialogo {
-        Botao { objectName: "plugin-ficha-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
+        Botao {
+            id: botaoFechar
+            objectName: d.paraInstalar ? "plugin-ficha-cancelar" : "plugin-ficha-fechar"
+            text: d.paraInstalar ? Idioma.t("Cancelar") : Idioma.t("Fechar")
+            onClicked: d.close()
+        }
         Botao {
             id: botaoInstalar
+            visible: d.paraInstalar
             objectName: "plugin-ficha-instalar"
             text: Idioma.t("Instalar")
             highlighted: true

@@ -6,20 +6,31 @@ import Vexora.Extensoes
 
 // "Habilidades": the account's skills, its connections and the MCP servers
 // in three tabs with counters; one search text for the three, and each
-// tab's filter chips. The skills and connections bodies show what the
-// account's load says until the account service gives them.
+// tab's filter chips. With `categoriaFixa` it is one section of the
+// personalisation hub: that category alone, the skills as cards, and the
+// hub's search when `buscaDeFora`.
 Rectangle {
     id: pagina
     objectName: "HabilidadesPage"
-    color: Tema.fundo
+    color: embutida ? "transparent" : Tema.fundo
     property int abaInicial: 0
     property string categoriaFixa: ""
+    property bool buscaDeFora: false
+    property string textoDaBusca: ""
+    readonly property bool embutida: categoriaFixa !== ""
     readonly property HabilidadesPageState estado: vm
     readonly property bool estreita: (Window.window ? Window.window.width : width) < 420
     readonly property var categorias: ["habilidade", "conexao", "mcp"]
-    readonly property int abaVista: categoriaFixa === "" ? vm.aba : Math.max(0, categorias.indexOf(categoriaFixa))
+    readonly property int abaVista: embutida ? Math.max(0, categorias.indexOf(categoriaFixa)) : vm.aba
+    readonly property real larguraDoMiolo: Math.min(width, 980)
+    readonly property bool buscaVazia: vm.busca.trim() === ""
 
-    HabilidadesPageState { id: vm }
+    HabilidadesPageState {
+        id: vm
+        categoriaFixa: pagina.categoriaFixa
+        colunas: pagina.embutida ? PecasPersonalizar.colunas(pagina.larguraDoMiolo - 48) : 1
+    }
+    Binding { target: vm; property: "busca"; value: pagina.textoDaBusca; when: pagina.buscaDeFora }
     Component.onCompleted: vm.abaInicial = pagina.abaInicial
 
     readonly property var chipsDaAba: ({
@@ -30,10 +41,32 @@ Rectangle {
     readonly property var dicaDaBusca: ({ "habilidade": "Buscar habilidade", "conexao": "Buscar conexão ou conta",
                                           "mcp": "Buscar servidor ou ferramenta MCP" })
 
+    function corDoStatus(nome) {
+        return nome === "erro" ? Tema.erro : nome === "verde" ? "#16A34A" : Tema.sobreSuperficieVariante
+    }
+    function abrirFicha(id) {
+        if (id) fichaDaHabilidade.popup().abrir(id)
+    }
+    function abrirProvedor(nome) { fichaDoProvedor.popup().abrir(nome) }
+
+    Connections {
+        target: vm
+        function onAvisar(texto, tipo) { aviso.mostrar(texto, tipo) }
+        function onPergunta(vez, tipo, dados) {
+            if (tipo === "numero") escolha.popup().abrir(vez, dados.titulo, dados.opcoes)
+            else if (tipo === "confirmar") confirmacao.popup().abrir(vez, dados.titulo, dados.texto)
+            else if (tipo === "modoWhatsapp") modoWhatsapp.popup().abrir(vez)
+            else if (tipo === "whatsappApi") formWhatsapp.popup().abrir(vez)
+            else if (tipo === "banco") formBanco.popup().abrir(vez)
+            else if (tipo === "email") formEmail.popup().abrir(vez)
+            else vm.responder(vez, null)
+        }
+    }
+
     TabBar {
         id: abas
         objectName: "habilidades-abas"
-        visible: pagina.categoriaFixa === ""
+        visible: !pagina.embutida
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: visible ? 44 : 0
         currentIndex: vm.aba
@@ -73,16 +106,17 @@ Rectangle {
         Accessible.name: Idioma.t("Carregando")
     }
 
-    // The summary, the search and the chips of one tab.
+    // The summary, the search, the chips and the load's sentence of one tab.
     component CabecaDaAba: Column {
         id: cabeca
         property string categoria: "habilidade"
+        property bool semEntradas: false
         width: parent ? parent.width : 0
         spacing: 10
         topPadding: 12
         bottomPadding: 4
         Flow {
-            visible: pagina.categoriaFixa === ""
+            visible: !pagina.embutida
             x: 24
             width: cabeca.width - 48
             spacing: 18
@@ -90,8 +124,8 @@ Rectangle {
                 model: cabeca.categoria === "mcp"
                        ? [["\u25A4", vm.mcpServidores, "Servidores"], ["\u25CF", vm.mcpLigados, "Ativas"], ["\u{1F527}", vm.mcpFerramentas, "ferramentas"]]
                        : cabeca.categoria === "conexao"
-                       ? [["\u{1F517}", 0, "Conectado"], ["\u263A", 0, "Contas"], ["\u25CF", 0, "Ativas"]]
-                       : [["\u25CF", vm.ativas, "Ativas"], ["\u2756", 0, "Disponíveis"], ["\u2211", 0, "Total"]]
+                       ? [["\u{1F517}", vm.resumo.conectadas, "Conectado"], ["\u263A", vm.resumo.contas, "Contas"], ["\u25CF", vm.resumo.ativasConexao, "Ativas"]]
+                       : [["\u25CF", vm.resumo.ativas, "Ativas"], ["\u2756", vm.resumo.disponiveis, "Disponíveis"], ["\u2211", vm.resumo.total, "Total"]]
                 Row {
                     required property var modelData
                     spacing: 5
@@ -108,6 +142,7 @@ Rectangle {
         TextField {
             id: busca
             objectName: "habilidades-busca-" + cabeca.categoria
+            visible: !pagina.buscaDeFora
             x: 24
             width: cabeca.width - 48
             height: 42
@@ -150,7 +185,7 @@ Rectangle {
             }
         }
         Flickable {
-            visible: pagina.categoriaFixa === "" || cabeca.categoria !== "habilidade"
+            visible: !pagina.embutida || cabeca.categoria !== "habilidade"
             x: 24
             width: cabeca.width - 48
             height: 39
@@ -177,43 +212,368 @@ Rectangle {
                 }
             }
         }
+        Texto {
+            objectName: "habilidades-mensagem-" + cabeca.categoria
+            visible: cabeca.categoria !== "mcp" && text !== ""
+            x: 24
+            width: cabeca.width - 48
+            topPadding: 8
+            bottomPadding: 8
+            horizontalAlignment: Text.AlignHCenter
+            text: vm.erroDaCarga !== "" ? vm.erroDaCarga : cabeca.semEntradas ? Idioma.t("Nada por aqui ainda.") : ""
+            fraco: true
+            tamanho: 13
+        }
     }
 
-    // The skills and connections tabs: their summary, search, chips and the
-    // load's sentence.
-    Repeater {
-        model: 2
-        Flickable {
-            id: corpoDaAba
-            required property int index
-            readonly property string categoria: pagina.categorias[index]
-            objectName: "habilidades-corpo-" + categoria
-            visible: !vm.carregando && pagina.abaVista === index
-            anchors { left: parent.left; right: parent.right; top: abas.bottom; bottom: parent.bottom }
-            contentHeight: corpo.implicitHeight + 32
-            clip: true
-            Column {
-                id: corpo
-                width: parent.width
-                spacing: 12
-                CabecaDaAba { categoria: corpoDaAba.categoria }
-                ObsidianCartao {
-                    visible: corpoDaAba.categoria === "conexao" && vm.busca === ""
-                    x: 24
-                    width: parent.width - 48
+    // A small tile with an entry's icon; a progress indicator while it is
+    // being switched.
+    component Tile: Rectangle {
+        property string icone: ""
+        property bool ativo: false
+        property bool girando: false
+        width: 32
+        height: 32
+        radius: 8
+        color: ativo ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.12) : Tema.superficieAlta
+        Accessible.ignored: true
+        Label {
+            visible: !parent.girando
+            anchors.centerIn: parent
+            text: parent.icone
+            color: parent.ativo ? Tema.primaria : Tema.sobreSuperficieVariante
+            font.pixelSize: 16
+            Accessible.ignored: true
+        }
+        BusyIndicator {
+            visible: parent.girando
+            running: visible
+            anchors.centerIn: parent
+            width: 24
+            height: 24
+            Accessible.name: Idioma.t("Carregando")
+        }
+    }
+
+    // An icon that only says something: its tooltip is what it says.
+    component Sinal: Label {
+        property string dica: ""
+        property bool primaria: false
+        font.pixelSize: 16
+        color: primaria ? Tema.primaria : Tema.sobreSuperficieVariante
+        Accessible.role: Accessible.StaticText
+        Accessible.name: dica
+        HoverHandler { id: sobre }
+        ToolTip.visible: sobre.hovered && dica !== ""
+        ToolTip.text: dica
+        ToolTip.delay: 500
+    }
+
+    // Pulled down past its top, a list loads the catalogue again.
+    component ListaDaAba: ListView {
+        id: listaDaAba
+        clip: true
+        cacheBuffer: 400
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollBar {}
+        onDragEnded: if (contentY < originY - 72) vm.recarregar()
+    }
+
+    // ------------------------------------------------------------- skills
+
+    ListaDaAba {
+        id: listaDeHabilidades
+        objectName: "habilidades-corpo-habilidade"
+        visible: !vm.carregando && pagina.abaVista === 0
+        anchors { left: parent.left; right: parent.right; top: abas.bottom; bottom: parent.bottom }
+        model: vm.linhasDasHabilidades
+        header: Item {
+            width: listaDeHabilidades.width
+            height: cabecaDasHabilidades.implicitHeight
+            CabecaDaAba {
+                id: cabecaDasHabilidades
+                x: (parent.width - width) / 2
+                width: pagina.larguraDoMiolo
+                categoria: "habilidade"
+                semEntradas: vm.semHabilidades
+            }
+        }
+        footer: Item { width: 1; height: 32 }
+        delegate: CargaDaLinha {
+            required property var model
+            x: (listaDeHabilidades.width - pagina.larguraDoMiolo) / 2 + 24
+            width: pagina.larguraDoMiolo - 48
+            linha: model
+            sourceComponent: model.tipo === "linha" ? cLinhaDeHabilidade : model.tipo === "titulo" ? cTituloDaSecao : cParDeCartoes
+        }
+    }
+
+    Component {
+        id: cLinhaDeHabilidade
+        ItemDelegate {
+            id: linha
+            readonly property var m: (parent as CargaDaLinha)?.linha ?? null
+            readonly property string idDaEntrada: m ? (m.id ?? "") : ""
+            readonly property string fim: m ? (m.fim ?? "") : ""
+            readonly property bool ligada: m ? m.ligada === true : false
+            readonly property string dicaDoFim: m ? (m.dica ?? "") : ""
+            objectName: "habilidade-linha-" + idDaEntrada
+            width: parent ? parent.width : 0
+            height: 64
+            text: m ? (m.titulo ?? "") : ""
+            Accessible.name: text
+            Accessible.description: m ? (m.subtitulo ?? "") : ""
+            onClicked: pagina.abrirFicha(idDaEntrada)
+            background: Rectangle {
+                color: linha.down ? Tema.foco : linha.hovered ? Tema.pairar : "transparent"
+                Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Tema.contornoVariante }
+            }
+            contentItem: Item {
+                Tile {
+                    id: tile
+                    anchors.verticalCenter: parent.verticalCenter
+                    icone: linha.m ? (linha.m.icone ?? "") : ""
+                    ativo: linha.ligada
+                    girando: vm.alternando !== "" && vm.alternando === linha.idDaEntrada
+                    objectName: "habilidade-tile-" + linha.idDaEntrada
                 }
-                Texto {
-                    objectName: "habilidades-mensagem-" + corpoDaAba.categoria
-                    x: 24
-                    width: parent.width - 48
-                    horizontalAlignment: Text.AlignHCenter
-                    text: vm.erroDaCarga !== "" ? Idioma.t(vm.erroDaCarga) : Idioma.t("Nada por aqui ainda.")
-                    fraco: true
-                    tamanho: 13
+                Column {
+                    anchors { left: tile.right; leftMargin: 12; right: fimDaLinha.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                    spacing: 2
+                    Label {
+                        width: parent.width
+                        text: linha.text
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(13.5)
+                        font.weight: Font.Bold
+                        Accessible.ignored: true
+                    }
+                    Label {
+                        width: parent.width
+                        text: linha.Accessible.description
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: Tema.sobreSuperficieVariante
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(11.5)
+                        Accessible.ignored: true
+                    }
+                }
+                Item {
+                    id: fimDaLinha
+                    anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                    width: chave.visible ? chave.implicitWidth : 28
+                    height: 32
+                    Sinal {
+                        objectName: "habilidade-info-" + linha.idDaEntrada
+                        visible: linha.fim !== "chave"
+                        anchors.centerIn: parent
+                        text: linha.fim === "integrada" ? "\u2714" : Icones.de("info")
+                        primaria: linha.fim === "integrada"
+                        dica: linha.dicaDoFim
+                    }
+                    Switch {
+                        id: chave
+                        objectName: "habilidade-chave-" + linha.idDaEntrada
+                        visible: linha.fim === "chave"
+                        anchors.centerIn: parent
+                        scale: 0.8
+                        // The asked state while it travels, then the stored one.
+                        readonly property bool mostrada: vm.alternando === linha.idDaEntrada ? !linha.ligada : linha.ligada
+                        checked: mostrada
+                        enabled: vm.alternando === ""
+                        Accessible.name: linha.text
+                        onToggled: {
+                            vm.alternar(linha.idDaEntrada, checked)
+                            checked = Qt.binding(() => mostrada)
+                        }
+                    }
                 }
             }
         }
     }
+
+    Component {
+        id: cTituloDaSecao
+        TituloSecaoPersonalizar {
+            readonly property var m: (parent as CargaDaLinha)?.linha ?? null
+            objectName: "habilidades-secao-" + (m ? m.chave : "")
+            width: parent ? parent.width : 0
+            bottomPadding: 6
+            titulo: m ? (m.titulo ?? "") : ""
+            contagem: m ? (m.contagem ?? 0) : 0
+            compacto: m ? m.compacto === true : false
+        }
+    }
+
+    Component {
+        id: cParDeCartoes
+        GradePersonalizar {
+            readonly property var m: (parent as CargaDaLinha)?.linha ?? null
+            width: parent ? parent.width : 0
+            modelo: m ? (m.cartoes ?? []) : []
+            cartao: cCartaoDeHabilidade
+        }
+    }
+
+    Component {
+        id: cCartaoDeHabilidade
+        CartaoPersonalizar {
+            id: cartao
+            readonly property var d: (parent as CargaDoCartao)?.dados ?? ({})
+            readonly property string idDaEntrada: d.id ?? ""
+            objectName: "habilidade-cartao-" + idDaEntrada
+            width: parent ? parent.width : 0
+            icone: d.icone ?? ""
+            titulo: d.titulo ?? ""
+            descricao: d.subtitulo ?? ""
+            chave: idDaEntrada
+            apagado: d.apagado === true
+            estado: d.estado ?? ""
+            onClicked: pagina.abrirFicha(idDaEntrada)
+            BusyIndicator {
+                visible: cartao.d.fim === "progresso"
+                running: visible
+                width: 28
+                height: 28
+                Accessible.name: Idioma.t("Carregando")
+            }
+            Sinal {
+                objectName: "habilidade-sinal-" + cartao.idDaEntrada
+                visible: cartao.d.fim === "integrada" || cartao.d.fim === "ativa" || cartao.d.fim === "info"
+                text: cartao.d.fim === "integrada" ? "\u2714" : cartao.d.fim === "ativa" ? "\u2713" : Icones.de("info")
+                primaria: cartao.d.fim !== "info"
+                dica: cartao.d.dica ?? ""
+            }
+            BotaoDeFerramenta {
+                objectName: "habilidade-ligar-" + cartao.idDaEntrada
+                visible: cartao.d.fim === "ligar"
+                enabled: vm.alternando === ""
+                text: "+"
+                dica: cartao.d.dica ?? ""
+                Accessible.name: cartao.d.dica ?? ""
+                onClicked: vm.alternar(cartao.idDaEntrada, true)
+            }
+        }
+    }
+
+    // -------------------------------------------------------- connections
+
+    ListaDaAba {
+        id: listaDeConexoes
+        objectName: "habilidades-corpo-conexao"
+        visible: !vm.carregando && pagina.abaVista === 1
+        anchors { left: parent.left; right: parent.right; top: abas.bottom; bottom: parent.bottom }
+        model: vm.linhasDasConexoes
+        header: Item {
+            width: listaDeConexoes.width
+            height: cabecaDasConexoes.implicitHeight
+            CabecaDaAba {
+                id: cabecaDasConexoes
+                x: (parent.width - width) / 2
+                width: pagina.larguraDoMiolo
+                categoria: "conexao"
+                semEntradas: vm.semConexoes
+            }
+        }
+        footer: Item {
+            width: listaDeConexoes.width
+            height: rodape.implicitHeight + 32
+            Column {
+                id: rodape
+                x: (parent.width - pagina.larguraDoMiolo) / 2 + 24
+                width: pagina.larguraDoMiolo - 48
+                topPadding: 16
+                spacing: 16
+                Loader {
+                    objectName: "habilidades-conectores-oficiais"
+                    width: parent.width
+                    active: vm.conectoresOficiais !== "" && pagina.buscaVazia
+                    visible: active
+                    source: vm.conectoresOficiais
+                }
+                ObsidianCartao {
+                    visible: pagina.buscaVazia
+                    width: parent.width
+                }
+            }
+        }
+        delegate: ItemDelegate {
+            id: provedor
+            required property string nome
+            required property string icone
+            required property string status
+            required property string cor
+            required property string acao
+            required property string dica
+            objectName: "conexao-linha-" + nome
+            x: (listaDeConexoes.width - pagina.larguraDoMiolo) / 2 + 24
+            width: pagina.larguraDoMiolo - 48
+            height: 64
+            text: nome
+            Accessible.name: nome
+            Accessible.description: status
+            onClicked: pagina.abrirProvedor(nome)
+            background: Rectangle {
+                color: provedor.down ? Tema.foco : provedor.hovered ? Tema.pairar : "transparent"
+                Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Tema.contornoVariante }
+            }
+            contentItem: Item {
+                Tile {
+                    id: tileDoProvedor
+                    anchors.verticalCenter: parent.verticalCenter
+                    icone: provedor.icone
+                    ativo: provedor.cor === "verde"
+                }
+                Column {
+                    anchors { left: tileDoProvedor.right; leftMargin: 12; right: acaoDoProvedor.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                    spacing: 2
+                    Label {
+                        width: parent.width
+                        text: provedor.nome
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(13.5)
+                        font.weight: Font.Bold
+                        Accessible.ignored: true
+                    }
+                    Label {
+                        objectName: "conexao-status-" + provedor.nome
+                        width: parent.width
+                        text: provedor.status
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: pagina.corDoStatus(provedor.cor)
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(11.5)
+                        Accessible.ignored: true
+                    }
+                }
+                BotaoDeFerramenta {
+                    id: acaoDoProvedor
+                    objectName: "conexao-acao-" + provedor.nome
+                    visible: provedor.acao !== ""
+                    enabled: !vm.ocupado
+                    anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                    text: provedor.acao === "desconectar" ? "\u2714" : "\u{1F517}"
+                    dica: provedor.dica
+                    Accessible.name: provedor.dica
+                    onClicked: provedor.acao === "desconectar" ? vm.desconectar(provedor.nome) : vm.conectar(provedor.nome)
+                }
+            }
+        }
+    }
+
+    // ---------------------------------------------------------------- MCP
 
     MeusServidoresMcp {
         id: secaoMcp
@@ -224,11 +584,107 @@ Rectangle {
         filtro: vm.filtroMcp
         habilidades: vm.habilidadesMcp
         cabecalhoDaPagina: Component { CabecaDaAba { categoria: "mcp"; width: secaoMcp.width } }
-        onAvisar: (texto) => barra.mostrar(texto)
+        onAvisar: (texto) => aviso.mostrar(texto, "")
+        onFichaDaHabilidade: (h) => pagina.abrirFicha(h ? h.id : "")
     }
 
-    BarraPassageira {
-        id: barra
+    // ------------------------------------------------------------ dialogs
+
+    SobDemanda {
+        id: fichaDaHabilidade
+        sourceComponent: FichaDaHabilidade { estado: vm }
+    }
+    SobDemanda {
+        id: fichaDoProvedor
+        sourceComponent: FichaDoProvedor {
+            estado: vm
+            onFichaDoItem: (id) => pagina.abrirFicha(id)
+        }
+    }
+    SobDemanda {
+        id: escolha
+        sourceComponent: EscolhaDaConexao { estado: vm }
+    }
+    SobDemanda {
+        id: confirmacao
+        sourceComponent: ConfirmacaoDaConexao { estado: vm }
+    }
+    SobDemanda {
+        id: modoWhatsapp
+        sourceComponent: ModoDoWhatsapp { estado: vm }
+    }
+    SobDemanda {
+        id: formWhatsapp
+        sourceComponent: FormularioWhatsapp { estado: vm }
+    }
+    SobDemanda {
+        id: formBanco
+        sourceComponent: FormularioBanco {
+            estado: vm
+            onAbrirMcp: Qt.callLater(() => vm.aba = 2)
+        }
+    }
+    SobDemanda {
+        id: formEmail
+        sourceComponent: FormularioEmail { estado: vm }
+    }
+
+    // The page's transient notice; a connection's mark comes with its sign.
+    Rectangle {
+        id: aviso
+        objectName: "habilidades-aviso"
+        property string tipo: ""
+        z: 10
         anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 24 }
+        width: Math.min(linhaDoAviso.implicitWidth + 32, pagina.width - 32)
+        height: linhaDoAviso.implicitHeight + 20
+        visible: opacity > 0
+        opacity: 0
+        radius: Tema.raioDaBarra
+        color: Tema.superficie
+        border.color: Qt.rgba(Tema.contornoVariante.r, Tema.contornoVariante.g, Tema.contornoVariante.b, 0.8)
+        Behavior on opacity { NumberAnimation { duration: 150 } }
+        Row {
+            id: linhaDoAviso
+            anchors.centerIn: parent
+            spacing: 8
+            Rectangle {
+                visible: aviso.tipo !== ""
+                width: 20
+                height: 20
+                radius: 10
+                anchors.verticalCenter: parent.verticalCenter
+                color: aviso.tipo === "erro" ? Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.18) : "#BBF7D0"
+                Accessible.ignored: true
+                Label {
+                    anchors.centerIn: parent
+                    text: aviso.tipo === "erro" ? "!" : "\u2713"
+                    color: aviso.tipo === "erro" ? Tema.erro : "#15803D"
+                    font.pixelSize: 12
+                    font.weight: Font.Bold
+                    Accessible.ignored: true
+                }
+            }
+            Label {
+                id: textoDoAviso
+                objectName: "textoDaBarra"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, pagina.width - 100)
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Tema.sobreSuperficie
+                font.family: Tema.familia
+                font.pixelSize: Tema.tamanho(13)
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+        }
+        Timer { id: someAviso; interval: 4000; onTriggered: aviso.opacity = 0 }
+        function mostrar(texto, tipo) {
+            aviso.tipo = tipo || ""
+            textoDoAviso.text = texto
+            aviso.opacity = 1
+            someAviso.restart()
+        }
     }
 }

@@ -9,7 +9,7 @@ Rectangle {
     id: pagina
     objectName: "LojaPluginsPage"
     color: Tema.fundo
-    property AutomacoesVexoraState estado: AutomacoesVexoraState {}
+    property AcoesDePluginsNaTela estado: AcoesDePluginsNaTela {}
     signal voltar()
     signal porLink()
     Keys.onEscapePressed: voltar()

@@ -3,31 +3,32 @@
 #include "core/conversa/app_state.h"
 #include "core/extensoes/automacoes.h"
 #include "core/extensoes/catalogo_hooks_vexora.h"
+#include "core/extensoes/catalogo_habilidades.h"
 #include "core/extensoes/catalogo_plugins_vexora.h"
 #include "core/extensoes/mcp.h"
+#include "core/projetos/casa_vexora.h"
 #include "core/shell/idioma.h"
 #include "data/base/console.h"
+#include "data/base/guarda.h"
+#include "data/base/proximo_sinal.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "data/registros/presets.h"
+#include "ui/extensoes/regras_das_habilidades.h"
 #include "ui/extensoes/regras_mcp.h"
 #include "ui/extensoes/servicos_das_extensoes.h"
 
 #include <QJsonDocument>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
 AppState &estado() { return ServicosDasExtensoes::instance().estado(); }
 Mcp &mcp() { return ServicosDasExtensoes::instance().mcp(); }
 
-QString semException(QString t) {
-  if (t.startsWith(QLatin1String("Exception: "))) t.remove(0, 11);
-  return t;
-}
-
 QString textoDoErro(const std::exception &e) {
   if (const auto *i = dynamic_cast<const ErroDaInstalacaoMcp *>(&e)) return i->texto();
-  return semException(QString::fromUtf8(e.what()));
+  return habilidades::semException(QString::fromUtf8(e.what()));
 }
 
 QList<ServidorMcp> externos() {
@@ -47,6 +48,8 @@ void soltar(QCoro::Task<void> t) {
     }
   }(std::move(t));
 }
+
+QVariant paraVariante(const Json &e) { return QJsonDocument::fromJson(QByteArray::fromStdString(json::texto(e))).toVariant(); }
 
 Json paraJson(const QVariant &v) { return json::ler(QString::fromUtf8(QJsonDocument::fromVariant(v).toJson(QJsonDocument::Compact))).value_or(Json::object()); }
 
@@ -72,14 +75,52 @@ QList<std::pair<QString, QString>> ServicosDasExtensoes::perfis() const {
   return ganchos.perfis ? ganchos.perfis() : QList<std::pair<QString, QString>>();
 }
 
+// ------------------------------------------------------------------ rows
+
+QHash<int, QByteArray> LinhasDaLista::roleNames() const {
+  QHash<int, QByteArray> r;
+  for (int i = 0; i < _papeis.size(); ++i) r.insert(Qt::UserRole + i, _papeis[i]);
+  return r;
+}
+
+QVariant LinhasDaLista::data(const QModelIndex &i, int papel) const {
+  if (!i.isValid() || i.row() >= _linhas.size()) return {};
+  const int p = papel - Qt::UserRole;
+  if (p < 0 || p >= _papeis.size()) return {};
+  return _linhas[i.row()].value(QString::fromLatin1(_papeis[p]));
+}
+
+void LinhasDaLista::definir(QList<QVariantMap> linhas) {
+  bool mesmasChaves = linhas.size() == _linhas.size();
+  for (int i = 0; mesmasChaves && i < linhas.size(); ++i)
+    mesmasChaves = linhas[i].value(QStringLiteral("chave")) == _linhas[i].value(QStringLiteral("chave"));
+  if (!mesmasChaves) {
+    beginResetModel();
+    _linhas = std::move(linhas);
+    endResetModel();
+    return;
+  }
+  for (int i = 0; i < linhas.size(); ++i) {
+    if (linhas[i] == _linhas[i]) continue;
+    _linhas[i] = std::move(linhas[i]);
+    Q_EMIT dataChanged(index(i), index(i));
+  }
+}
+
 // ------------------------------------------------------------------ page
+
+UltimoCatalogo &HabilidadesPageState::ultimoCatalogo() {
+  static UltimoCatalogo *u = new UltimoCatalogo;
+  return *u;
+}
 
 HabilidadesPageState::HabilidadesPageState(QObject *parent) : QObject(parent) {
   _filtros = {{QStringLiteral("habilidade"), QStringLiteral("todos")},
               {QStringLiteral("conexao"), QStringLiteral("todos")},
               {QStringLiteral("mcp"), QStringLiteral("todos")}};
   connect(&mcp(), &Mcp::mudou, this, &HabilidadesPageState::mudou);
-  recarregar();
+  // The first load starts once the page (or a test) has set what it gives.
+  QMetaObject::invokeMethod(this, &HabilidadesPageState::recarregar, Qt::QueuedConnection);
 }
 
 void HabilidadesPageState::definirAbaInicial(int a) { definirAba(abaLimitada(a)); }
@@ -91,16 +132,53 @@ void HabilidadesPageState::definirAba(int a) {
   Q_EMIT mudou();
 }
 
+void HabilidadesPageState::definirCategoriaFixa(const QString &c) {
+  if (c == _categoriaFixa) return;
+  _categoriaFixa = c;
+  _reconstruir();
+}
+
 void HabilidadesPageState::definirBusca(const QString &b) {
   if (b == _busca) return;
   _busca = b;
-  Q_EMIT mudou();
+  _reconstruir();
+}
+
+void HabilidadesPageState::definirColunas(int c) {
+  c = c == 2 ? 2 : 1;
+  if (c == _colunas) return;
+  _colunas = c;
+  _reconstruir();
 }
 
 int HabilidadesPageState::ativas() const {
   int n = 0;
-  for (const Json &e : _catalogo) n += json::booleano(e, "ligada") ? 1 : 0;
+  for (const Json &e : _catalogo) n += habilidades::verdade(e, "ligada") ? 1 : 0;
   return n;
+}
+
+int HabilidadesPageState::conexoes() const {
+  int n = 0;
+  for (const conexoes::GrupoDeProvedor &g : conexoes::porProvedor(_daCategoria(QStringLiteral("conexao"))))
+    n += g.algumConectado() ? 1 : 0;
+  return n;
+}
+
+QVariantMap HabilidadesPageState::resumo() const {
+  const QList<Json> hs = _daCategoria(QStringLiteral("habilidade"));
+  const QList<Json> cs = _daCategoria(QStringLiteral("conexao"));
+  int disponiveis = 0, ativasDasHabilidades = 0, ativasDasConexoes = 0;
+  for (const Json &e : hs) {
+    disponiveis += habilidades::verdade(e, "disponivel") ? 1 : 0;
+    ativasDasHabilidades += habilidades::verdade(e, "ligada") ? 1 : 0;
+  }
+  for (const Json &e : cs) ativasDasConexoes += habilidades::verdade(e, "ligada") ? 1 : 0;
+  return {{QStringLiteral("ativas"), ativasDasHabilidades},
+          {QStringLiteral("disponiveis"), disponiveis},
+          {QStringLiteral("total"), int(hs.size())},
+          {QStringLiteral("conectadas"), conexoes()},
+          {QStringLiteral("contas"), int(conexoes::porProvedor(cs).size())},
+          {QStringLiteral("ativasConexao"), ativasDasConexoes}};
 }
 
 int HabilidadesPageState::mcpLigados() const {
@@ -119,13 +197,14 @@ int HabilidadesPageState::mcpFerramentas() const {
 
 QVariantList HabilidadesPageState::habilidadesMcp() const {
   QVariantList r;
-  for (const Json &e : _catalogo) {
-    if (json::str(e, "categoria", QStringLiteral("habilidade")) != u"mcp") continue;
-    const QString texto = json::comoTexto(e, "nome", QString()) + u' ' + json::comoTexto(e, "descricao", QString()) +
-                          u' ' + json::comoTexto(e, "conta", QString());
-    if (regras_mcp::combinaBusca(_busca, texto)) r << QJsonDocument::fromJson(QByteArray::fromStdString(json::texto(e))).toVariant();
-  }
+  for (const Json &e : _daCategoria(QStringLiteral("mcp")))
+    if (habilidades::corresponde(_busca, habilidades::textoDeBusca(e))) r << paraVariante(e);
   return r;
+}
+
+QString HabilidadesPageState::conectoresOficiais() const {
+  const auto &v = ServicosDasExtensoes::instance().ganchos.vizinhos;
+  return v.conectoresOficiais ? v.conectoresOficiais() : QString();
 }
 
 QString HabilidadesPageState::filtroDe(const QString &categoria) const {
@@ -134,72 +213,310 @@ QString HabilidadesPageState::filtroDe(const QString &categoria) const {
 
 void HabilidadesPageState::escolherFiltro(const QString &categoria, const QString &chave) {
   _filtros[categoria] = chave;
-  Q_EMIT mudou();
+  _reconstruir();
 }
 
-void HabilidadesPageState::recarregar() { soltar(_carregar()); }
+void HabilidadesPageState::recarregar() {
+  _tarefas.iniciar([](QPointer<HabilidadesPageState> eu) -> QCoro::Task<void> {
+    if (!eu) co_return;
+    const std::optional<QString> falha = co_await eu->_carregar();
+    Q_UNUSED(falha);
+  }(this));
+}
 
-QCoro::Task<void> HabilidadesPageState::_carregar() {
-  QPointer<HabilidadesPageState> vivo(this);
-  const int vez = ++_vez;
+bool HabilidadesPageState::_temCliente() const { return estado().syncProvider().has_value(); }
+
+QCoro::Task<std::optional<QString>> HabilidadesPageState::_carregar() {
+  Guarda eu(this, std::optional<QString>());
   _carregando = true;
-  Q_EMIT mudou();
-  QString erro;
-  QList<Json> catalogo;
-  bool ok = false;
+  _erro.clear();
+  _reconstruir();
+  std::optional<QString> falha;
   try {
-    if (!estado().syncProvider()) throw std::runtime_error("Entre na sua conta para escolher as habilidades.");
-    const Json r = co_await ServicosDasExtensoes::instance().ganchos.conta.carregarHabilidades();
-    const Json *lista = r.is_array() ? &r : r.is_object() && r.contains("habilidades") && r["habilidades"].is_array() ? &r["habilidades"] : nullptr;
-    if (lista)
-      for (const Json &e : *lista)
-        if (e.is_object()) catalogo << e;
-    ok = true;
+    Json resposta;
+    if (carregarCatalogo) {
+      const std::function<QCoro::Task<Json>()> carregar = carregarCatalogo;
+      GUARDADO(eu, resposta = co_await carregar());
+    } else {
+      if (!_temCliente()) throw std::runtime_error(json::u8(t(QStringLiteral("Entre na sua conta para escolher as habilidades."))));
+      const auto chamada = ServicosDasExtensoes::instance().ganchos.conta.habilidades;
+      GUARDADO(eu, resposta = co_await chamada());
+    }
+    _guardar(resposta);
   } catch (const std::exception &e) {
-    erro = semException(QString::fromUtf8(e.what()));
+    falha = habilidades::semException(QString::fromUtf8(e.what()));
   }
-  if (!vivo || vez != _vez) co_return;
-  if (ok) _catalogo = catalogo;
-  _erro = erro;
+  if (!eu) co_return std::nullopt;
+  if (falha) _erro = *falha;
   _carregando = false;
-  Q_EMIT mudou();
+  _reconstruir();
+  co_return falha;
 }
 
-// ------------------------------------------------------------------ rows
+void HabilidadesPageState::_guardar(const Json &resposta) {
+  const auto invalida = [] { return std::runtime_error(json::u8(t(QStringLiteral("Resposta inválida do servidor.")))); };
+  if (!resposta.is_object()) throw invalida();
+  QList<Json> entradas;
+  if (resposta.contains("data")) {
+    const Json &dados = resposta["data"];
+    if (!dados.is_array()) throw invalida();
+    entradas.reserve(qsizetype(dados.size()));
+    for (const Json &e : dados) {
+      if (!e.is_object()) throw invalida();
+      entradas << e;
+    }
+  }
+  _catalogo = normalizarCatalogoHabilidades(entradas);
+  Json copia = Json::array();
+  for (const Json &e : _catalogo) copia.push_back(e);
+  soltar(CasaVexora::instance().gravarRetrato(QStringLiteral("habilidades"), QStringLiteral("catalogo.json"),
+                                              QString::fromStdString(copia.dump(2, ' ', false, Json::error_handler_t::replace))));
+  ultimoCatalogo().definir(_catalogo);
+  _reconstruir();
+}
 
-QHash<int, QByteArray> LinhasDaSecaoMcp::roleNames() const {
-  QHash<int, QByteArray> r;
-  for (int i = 0; i < _papeis.size(); ++i) r.insert(Qt::UserRole + i, _papeis[i]);
+void HabilidadesPageState::_definirOcupado(bool o) {
+  if (o == _ocupado) return;
+  _ocupado = o;
+  _reconstruir();
+}
+
+void HabilidadesPageState::_definirAlternando(std::optional<QString> id) {
+  _alternando = std::move(id);
+  _reconstruir();
+}
+
+void HabilidadesPageState::_marcarConexao(const QString &chave, const QString &texto, bool erro, bool avisarTambem) {
+  _marcas.insert(chave, texto);
+  _marcasDeErro.insert(chave, erro);
+  _reconstruir();
+  if (avisarTambem) Q_EMIT avisar(texto, erro ? QStringLiteral("erro") : QStringLiteral("ok"));
+}
+
+QList<Json> HabilidadesPageState::_daCategoria(const QString &categoria) const {
+  QList<Json> r;
+  for (const Json &e : _catalogo)
+    if (habilidades::categoriaDe(e) == categoria) r << e;
   return r;
 }
 
-QVariant LinhasDaSecaoMcp::data(const QModelIndex &i, int papel) const {
-  if (!i.isValid() || i.row() >= _linhas.size()) return {};
-  const int p = papel - Qt::UserRole;
-  if (p < 0 || p >= _papeis.size()) return {};
-  return _linhas[i.row()].value(QString::fromLatin1(_papeis[p]));
+QList<Json> HabilidadesPageState::_mostradas(const QString &categoria) const {
+  const QString filtro = filtroDe(categoria);
+  QList<Json> r;
+  for (const Json &e : _catalogo)
+    if (habilidades::categoriaDe(e) == categoria && habilidades::corresponde(_busca, habilidades::textoDeBusca(e)) &&
+        habilidades::passaFiltro(categoria, filtro, e))
+      r << e;
+  return r;
 }
 
-void LinhasDaSecaoMcp::definir(QList<QVariantMap> linhas) {
-  if (_papeis.isEmpty())
-    for (const char *n : {"tipo", "chave", "slug", "titulo", "subtitulo", "cor", "icone", "ligado", "realce",
-                          "alternavel", "atualizacao", "reconectar", "acao", "rotuloDaAcao", "dicaSemAcao", "local"})
-      _papeis << QByteArray(n);
-  bool mesmasChaves = linhas.size() == _linhas.size();
-  for (int i = 0; mesmasChaves && i < linhas.size(); ++i)
-    mesmasChaves = linhas[i].value(QStringLiteral("chave")) == _linhas[i].value(QStringLiteral("chave"));
-  if (!mesmasChaves) {
-    beginResetModel();
-    _linhas = std::move(linhas);
-    endResetModel();
-    return;
-  }
-  for (int i = 0; i < linhas.size(); ++i) {
-    if (linhas[i] == _linhas[i]) continue;
-    _linhas[i] = std::move(linhas[i]);
-    Q_EMIT dataChanged(index(i), index(i));
-  }
+void HabilidadesPageState::_reconstruir() {
+  // The changes of one step (a store, its marks, the busy flag) make one
+  // rebuild.
+  if (_reconstruindo) return;
+  _reconstruindo = true;
+  QMetaObject::invokeMethod(this, [this] {
+    _reconstruindo = false;
+    _reconstruirAgora();
+  }, Qt::QueuedConnection);
 }
+
+namespace {
+
+QString dicaDoFim(const Json &e) {
+  switch (habilidades::fimDaLinha(e)) {
+  case habilidades::FimDaLinha::integrada: return t(QStringLiteral("Disponível com a permissão de arquivos"));
+  case habilidades::FimDaLinha::chave: return {};
+  case habilidades::FimDaLinha::info: break;
+  }
+  return t(habilidades::motivoOuIndisponivel(e));
+}
+
+QString nomeDoFim(habilidades::FimDoCartao f) {
+  switch (f) {
+  case habilidades::FimDoCartao::progresso: return QStringLiteral("progresso");
+  case habilidades::FimDoCartao::integrada: return QStringLiteral("integrada");
+  case habilidades::FimDoCartao::ativa: return QStringLiteral("ativa");
+  case habilidades::FimDoCartao::ligar: return QStringLiteral("ligar");
+  case habilidades::FimDoCartao::info: break;
+  }
+  return QStringLiteral("info");
+}
+
+QVariantMap cartaoDe(const Json &e, bool alternando) {
+  const QString id = habilidades::idDe(e);
+  const QString nome = habilidades::textoDe(e, "nome");
+  const auto fim = habilidades::fimDoCartao(e, alternando);
+  QString dica;
+  if (fim == habilidades::FimDoCartao::integrada) dica = t(QStringLiteral("Disponível com a permissão de arquivos"));
+  else if (fim == habilidades::FimDoCartao::ativa) dica = t(QStringLiteral("Ativa"));
+  else if (fim == habilidades::FimDoCartao::ligar) dica = t(QStringLiteral("Ligar")) + u' ' + nome;
+  else if (fim == habilidades::FimDoCartao::info) dica = t(habilidades::motivoOuIndisponivel(e));
+  return {{QStringLiteral("id"), id},
+          {QStringLiteral("titulo"), nome},
+          {QStringLiteral("subtitulo"), habilidades::textoDe(e, "descricao")},
+          {QStringLiteral("icone"), habilidades::icone(id)},
+          {QStringLiteral("fim"), nomeDoFim(fim)},
+          {QStringLiteral("dica"), dica},
+          {QStringLiteral("estado"), t(habilidades::estadoDoCartao(e))},
+          {QStringLiteral("apagado"), habilidades::cartaoApagado(e)}};
+}
+
+} // namespace
+
+void HabilidadesPageState::_reconstruirAgora() {
+  const QList<Json> hs = _mostradas(QStringLiteral("habilidade"));
+  QList<QVariantMap> linhas;
+  if (_categoriaFixa.isEmpty()) {
+    for (const Json &e : hs) {
+      const QString id = habilidades::idDe(e);
+      const auto fim = habilidades::fimDaLinha(e);
+      linhas << QVariantMap{
+          {QStringLiteral("tipo"), QStringLiteral("linha")},
+          {QStringLiteral("chave"), QString(QStringLiteral("h-") + id)},
+          {QStringLiteral("id"), id},
+          {QStringLiteral("titulo"), habilidades::textoDe(e, "nome")},
+          {QStringLiteral("subtitulo"), habilidades::textoDe(e, "descricao")},
+          {QStringLiteral("icone"), habilidades::icone(id)},
+          {QStringLiteral("ligada"), habilidades::verdade(e, "ligada")},
+          {QStringLiteral("fim"), fim == habilidades::FimDaLinha::integrada ? QStringLiteral("integrada")
+                                  : fim == habilidades::FimDaLinha::chave   ? QStringLiteral("chave")
+                                                                            : QStringLiteral("info")},
+          {QStringLiteral("dica"), dicaDoFim(e)},
+          {QStringLiteral("contagem"), 0},
+          {QStringLiteral("compacto"), false},
+          {QStringLiteral("cartoes"), QVariantList()}};
+    }
+  } else {
+    for (const habilidades::SecaoDaGrade &s : habilidades::secoesDaGrade(hs)) {
+      linhas << QVariantMap{{QStringLiteral("tipo"), QStringLiteral("titulo")},
+                            {QStringLiteral("chave"), QString(QStringLiteral("t-") + s.titulo)},
+                            {QStringLiteral("titulo"), t(s.titulo)},
+                            {QStringLiteral("contagem"), int(s.entradas.size())},
+                            {QStringLiteral("compacto"), s.compacto},
+                            {QStringLiteral("cartoes"), QVariantList()}};
+      for (qsizetype i = 0; i < s.entradas.size(); i += _colunas) {
+        QVariantList cartoes;
+        QStringList ids;
+        for (qsizetype j = i; j < std::min(i + _colunas, s.entradas.size()); ++j) {
+          const QString id = habilidades::idDe(s.entradas[j]);
+          cartoes << cartaoDe(s.entradas[j], _alternando && id == *_alternando);
+          ids << id;
+        }
+        linhas << QVariantMap{{QStringLiteral("tipo"), QStringLiteral("cartoes")},
+                              {QStringLiteral("chave"), QString(QStringLiteral("c-") + s.titulo + u'-' + ids.join(u'|'))},
+                              {QStringLiteral("contagem"), 0},
+                              {QStringLiteral("compacto"), false},
+                              {QStringLiteral("cartoes"), cartoes}};
+      }
+    }
+  }
+  _semHabilidades = hs.isEmpty();
+  _linhasDasHabilidades.definir(std::move(linhas));
+
+  const QList<Json> cs = _mostradas(QStringLiteral("conexao"));
+  QList<QVariantMap> provedores;
+  for (const conexoes::GrupoDeProvedor &g : conexoes::porProvedor(cs)) {
+    const QString chave = conexoes::chaveDoProvedor(g.nome);
+    const bool conectado = g.algumConectado();
+    QString status = _marcas.value(chave);
+    if (!_marcas.contains(chave))
+      status = !g.conta.isEmpty() ? g.conta : QString::number(g.itens.size()) + u' ' + t(QStringLiteral("recursos"));
+    const QString cor = _marcasDeErro.value(chave) ? QStringLiteral("erro")
+                        : conectado                ? QStringLiteral("verde")
+                                                   : QStringLiteral("fraco");
+    QString acao, dica;
+    if (conectado) {
+      acao = QStringLiteral("desconectar");
+      dica = conexoes::rotuloDesconectar(g.nome);
+    } else if (g.faltaConectar && conexoes::conectavel(g.nome)) {
+      acao = QStringLiteral("conectar");
+      dica = conexoes::rotuloConectar(g.nome, _ocupado);
+    }
+    provedores << QVariantMap{{QStringLiteral("tipo"), QStringLiteral("provedor")},
+                              {QStringLiteral("chave"), g.nome},
+                              {QStringLiteral("nome"), g.nome},
+                              {QStringLiteral("icone"), conexoes::iconeDoProvedor(g.nome)},
+                              {QStringLiteral("status"), status},
+                              {QStringLiteral("cor"), cor},
+                              {QStringLiteral("acao"), acao},
+                              {QStringLiteral("dica"), dica}};
+  }
+  _semConexoes = cs.isEmpty();
+  _linhasDasConexoes.definir(std::move(provedores));
+  Q_EMIT mudou();
+}
+
+QVariantMap HabilidadesPageState::ficha(const QString &id) const {
+  const auto it = std::find_if(_catalogo.cbegin(), _catalogo.cend(), [&](const Json &e) { return habilidades::idDe(e) == id; });
+  if (it == _catalogo.cend()) return {};
+  const Json &e = *it;
+  const bool conectado = habilidades::verdade(e, "conectado");
+  const bool ligada = habilidades::verdade(e, "ligada");
+  QStringList capacidades;
+  if (e.contains("capacidades") && e["capacidades"].is_array())
+    for (const Json &c : e["capacidades"])
+      capacidades << habilidades::rotuloCapacidade(c.is_string() ? json::qs(c.get<std::string>()) : json::qtexto(c));
+  QString acao;
+  if (habilidades::verdade(e, "disponivel") && habilidades::textoDe(e, "tipo") != u"integrada" &&
+      habilidades::categoriaDe(e) == u"habilidade")
+    acao = ligada ? QStringLiteral("Desligar") : QStringLiteral("Ligar");
+  return {{QStringLiteral("id"), id},
+          {QStringLiteral("nome"), habilidades::textoDe(e, "nome")},
+          {QStringLiteral("icone"), habilidades::icone(id)},
+          {QStringLiteral("estado"), t(conectado ? QStringLiteral("Conectado") : ligada ? QStringLiteral("Ativa") : QStringLiteral("Desligada"))},
+          {QStringLiteral("verde"), conectado || ligada},
+          {QStringLiteral("descricao"), habilidades::textoDe(e, "descricao")},
+          {QStringLiteral("detalhe"), t(habilidades::detalhe(id))},
+          {QStringLiteral("capacidades"), capacidades},
+          {QStringLiteral("motivo"), habilidades::textoDe(e, "motivo")},
+          {QStringLiteral("acao"), acao},
+          {QStringLiteral("rotuloDaAcao"), acao.isEmpty() ? QString() : t(acao)},
+          {QStringLiteral("ligada"), ligada}};
+}
+
+QVariantMap HabilidadesPageState::fichaDoProvedor(const QString &nome) const {
+  std::optional<conexoes::GrupoDeProvedor> grupo;
+  for (const QList<Json> &itens : {_mostradas(QStringLiteral("conexao")), _daCategoria(QStringLiteral("conexao"))}) {
+    for (const conexoes::GrupoDeProvedor &g : conexoes::porProvedor(itens))
+      if (g.nome == nome) grupo = g;
+    if (grupo) break;
+  }
+  if (!grupo) return {};
+  const bool conectado = grupo->algumConectado();
+  QVariantList itens;
+  for (const Json &e : grupo->itens) {
+    const QString id = habilidades::idDe(e);
+    itens << QVariantMap{{QStringLiteral("id"), id},
+                         {QStringLiteral("icone"), habilidades::icone(id)},
+                         {QStringLiteral("nome"), habilidades::textoDe(e, "nome")},
+                         {QStringLiteral("descricao"), habilidades::textoDe(e, "descricao")},
+                         {QStringLiteral("disponivel"), habilidades::verdade(e, "disponivel")},
+                         {QStringLiteral("ligada"), habilidades::verdade(e, "ligada")}};
+  }
+  const bool conectar = !conectado && grupo->faltaConectar && conexoes::conectavel(nome);
+  return {{QStringLiteral("nome"), nome},
+          {QStringLiteral("conectado"), conectado},
+          {QStringLiteral("conta"), grupo->conta.isEmpty() ? t(QStringLiteral("Nenhuma conta conectada")) : grupo->conta},
+          {QStringLiteral("itens"), itens},
+          {QStringLiteral("conectar"), conectar ? conexoes::rotuloConectar(nome, _ocupado) : QString()},
+          {QStringLiteral("outroNumero"), conectado && nome == u"Meta" && conexoes::whatsappPodeMais(_catalogo)},
+          {QStringLiteral("desconectar"), conectado ? conexoes::rotuloDesconectar(nome) : QString()}};
+}
+
+QCoro::Task<QVariant> HabilidadesPageState::_perguntar(QString tipo, QVariantMap dados) {
+  const int vez = ++_perguntas;
+  const auto desta = [vez](int v, const QVariant &) { return v == vez; };
+  ProximoSinal resposta(this, &HabilidadesPageState::respondido, desta);
+  // Asked once the wait listens, so an answer given at once is not lost.
+  QMetaObject::invokeMethod(this, [this, vez, tipo, dados] { Q_EMIT pergunta(vez, tipo, dados); }, Qt::QueuedConnection);
+  const auto r = co_await resposta;
+  if (!r) co_return QVariant();
+  co_return std::get<1>(*r);
+}
+
+void HabilidadesPageState::responder(int vez, const QVariant &resposta) { Q_EMIT respondido(vez, resposta); }
+
 
 // ------------------------------------------------------------------ section
 

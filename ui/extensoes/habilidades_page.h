@@ -1,12 +1,14 @@
 #pragma once
 
 // The skills page's view models: the frame with its tabs, search and
-// filters; the MCP tab's section of configured servers and the catalogue;
-// and the install dialog of an npm catalogue server.
+// filters, the account's skills and connected accounts; the MCP tab's
+// section of configured servers and the catalogue; and the install dialog
+// of an npm catalogue server.
 
 #include "core/extensoes/instalador_mcp_local.h"
 #include "core/extensoes/loja_mcp.h"
 #include "core/extensoes/servidor_mcp.h"
+#include "ui/comum/tarefas_da_tela.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -15,87 +17,195 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <optional>
 
 class Mcp;
 
-// `HabilidadesPage`'s state: the tab, the search shared by the tabs, each
-// tab's filter, the counters of the tab labels and the skills load.
-class HabilidadesPageState : public QObject {
+// `HabilidadesPage.ultimoCatalogo`: the last skills catalogue the page
+// stored, for the whole process; other screens read it and may empty it.
+class UltimoCatalogo : public QObject {
   Q_OBJECT
-  QML_ELEMENT
-  Q_PROPERTY(int abaInicial READ aba WRITE definirAbaInicial NOTIFY mudou)
-  Q_PROPERTY(int aba READ aba WRITE definirAba NOTIFY mudou)
-  Q_PROPERTY(QString busca READ busca WRITE definirBusca NOTIFY mudou)
-  Q_PROPERTY(bool carregando READ carregando NOTIFY mudou)
-  Q_PROPERTY(QString erroDaCarga READ erroDaCarga NOTIFY mudou)
-  Q_PROPERTY(int ativas READ ativas NOTIFY mudou)
-  Q_PROPERTY(int conexoes READ conexoes NOTIFY mudou)
-  Q_PROPERTY(int mcpLigados READ mcpLigados NOTIFY mudou)
-  Q_PROPERTY(int mcpServidores READ mcpServidores NOTIFY mudou)
-  Q_PROPERTY(int mcpFerramentas READ mcpFerramentas NOTIFY mudou)
-  Q_PROPERTY(QVariantList habilidadesMcp READ habilidadesMcp NOTIFY mudou)
-  Q_PROPERTY(QVariantMap filtros READ filtros NOTIFY mudou)
-  Q_PROPERTY(QString filtroMcp READ filtroMcp NOTIFY mudou)
-
 public:
-  explicit HabilidadesPageState(QObject *parent = nullptr);
-
-  int aba() const { return _aba; }
-  void definirAbaInicial(int a);
-  void definirAba(int a);
-  QString busca() const { return _busca; }
-  void definirBusca(const QString &b);
-  bool carregando() const { return _carregando; }
-  QString erroDaCarga() const { return _erro; }
-  int ativas() const;
-  int conexoes() const { return 0; }
-  int mcpLigados() const;
-  int mcpServidores() const;
-  int mcpFerramentas() const;
-  // The MCP entries of the skills catalogue that match the search.
-  QVariantList habilidadesMcp() const;
-
-  QVariantMap filtros() const { return _filtros; }
-  QString filtroMcp() const { return filtroDe(QStringLiteral("mcp")); }
-  Q_INVOKABLE QString filtroDe(const QString &categoria) const;
-  Q_INVOKABLE void escolherFiltro(const QString &categoria, const QString &chave);
-  Q_INVOKABLE void recarregar();
-
-  static int abaLimitada(int a) { return a < 0 ? 0 : a > 2 ? 2 : a; }
+  const QList<Json> &lista() const { return _lista; }
+  void definir(QList<Json> lista) {
+    _lista = std::move(lista);
+    Q_EMIT mudou();
+  }
+  void esvaziar() { definir({}); }
 
 Q_SIGNALS:
   void mudou();
 
 private:
-  QCoro::Task<void> _carregar();
-  int _aba = 0;
-  QString _busca;
-  QVariantMap _filtros;
-  QList<Json> _catalogo;
-  bool _carregando = true;
-  QString _erro;
-  int _vez = 0;
+  QList<Json> _lista;
 };
 
-// The rows of the MCP section in one list: its header is apart; then server
-// rows (or the empty line), the catalogue's state, headings and cards.
-class LinhasDaSecaoMcp : public QAbstractListModel {
+// The rows of one of the page's lists, each a map whose "chave" names it;
+// while the keys stay the same the view is told only of the rows that
+// changed.
+class LinhasDaLista : public QAbstractListModel {
   Q_OBJECT
   QML_ANONYMOUS
 public:
-  using QAbstractListModel::QAbstractListModel;
+  explicit LinhasDaLista(QList<QByteArray> papeis, QObject *parent = nullptr)
+      : QAbstractListModel(parent), _papeis(std::move(papeis)) {}
   int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(_linhas.size()); }
   QVariant data(const QModelIndex &i, int papel) const override;
   QHash<int, QByteArray> roleNames() const override;
-  // Replaces the rows, telling the view only what changed when the keys
-  // are the same.
   void definir(QList<QVariantMap> linhas);
   const QList<QVariantMap> &linhas() const { return _linhas; }
 
 private:
   QList<QVariantMap> _linhas;
   QList<QByteArray> _papeis;
+};
+
+// `HabilidadesPage`'s state: the tab, the search shared by the tabs, each
+// tab's filter and the counters; the account's catalogue with its rows,
+// cards and detail, one switch at a time; the connections by provider with
+// their status marks, the one busy flag of the connect and disconnect
+// flows, and the questions those flows put to the page's dialogs.
+class HabilidadesPageState : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(int abaInicial READ aba WRITE definirAbaInicial NOTIFY mudou)
+  Q_PROPERTY(int aba READ aba WRITE definirAba NOTIFY mudou)
+  Q_PROPERTY(QString categoriaFixa READ categoriaFixa WRITE definirCategoriaFixa NOTIFY mudou)
+  Q_PROPERTY(QString busca READ busca WRITE definirBusca NOTIFY mudou)
+  Q_PROPERTY(int colunas READ colunas WRITE definirColunas NOTIFY mudou)
+  Q_PROPERTY(bool carregando READ carregando NOTIFY mudou)
+  Q_PROPERTY(QString erroDaCarga READ erroDaCarga NOTIFY mudou)
+  Q_PROPERTY(int ativas READ ativas NOTIFY mudou)
+  Q_PROPERTY(int conexoes READ conexoes NOTIFY mudou)
+  Q_PROPERTY(QVariantMap resumo READ resumo NOTIFY mudou)
+  Q_PROPERTY(int mcpLigados READ mcpLigados NOTIFY mudou)
+  Q_PROPERTY(int mcpServidores READ mcpServidores NOTIFY mudou)
+  Q_PROPERTY(int mcpFerramentas READ mcpFerramentas NOTIFY mudou)
+  Q_PROPERTY(QVariantList habilidadesMcp READ habilidadesMcp NOTIFY mudou)
+  Q_PROPERTY(QVariantMap filtros READ filtros NOTIFY mudou)
+  Q_PROPERTY(QString filtroMcp READ filtroMcp NOTIFY mudou)
+  Q_PROPERTY(LinhasDaLista *linhasDasHabilidades READ linhasDasHabilidades CONSTANT)
+  Q_PROPERTY(LinhasDaLista *linhasDasConexoes READ linhasDasConexoes CONSTANT)
+  Q_PROPERTY(bool semHabilidades READ semHabilidades NOTIFY mudou)
+  Q_PROPERTY(bool semConexoes READ semConexoes NOTIFY mudou)
+  Q_PROPERTY(QString alternando READ alternando NOTIFY mudou)
+  Q_PROPERTY(bool ocupado READ ocupado NOTIFY mudou)
+  // The official connectors' list to show, "" for none.
+  Q_PROPERTY(QString conectoresOficiais READ conectoresOficiais CONSTANT)
+
+public:
+  explicit HabilidadesPageState(QObject *parent = nullptr);
+
+  static UltimoCatalogo &ultimoCatalogo();
+
+  int aba() const { return _aba; }
+  void definirAbaInicial(int a);
+  void definirAba(int a);
+  QString categoriaFixa() const { return _categoriaFixa; }
+  void definirCategoriaFixa(const QString &c);
+  QString busca() const { return _busca; }
+  void definirBusca(const QString &b);
+  int colunas() const { return _colunas; }
+  void definirColunas(int c);
+  bool carregando() const { return _carregando; }
+  QString erroDaCarga() const { return _erro; }
+  // Switched-on entries of every category.
+  int ativas() const;
+  // Provider groups with a connected entry.
+  int conexoes() const;
+  // The tabs' summaries: disponiveis, total, contas, ativasConexao.
+  QVariantMap resumo() const;
+  int mcpLigados() const;
+  int mcpServidores() const;
+  int mcpFerramentas() const;
+  // The MCP entries of the skills catalogue that match the search.
+  QVariantList habilidadesMcp() const;
+  QVariantMap filtros() const { return _filtros; }
+  QString filtroMcp() const { return filtroDe(QStringLiteral("mcp")); }
+  LinhasDaLista *linhasDasHabilidades() { return &_linhasDasHabilidades; }
+  LinhasDaLista *linhasDasConexoes() { return &_linhasDasConexoes; }
+  bool semHabilidades() const { return _semHabilidades; }
+  bool semConexoes() const { return _semConexoes; }
+  QString alternando() const { return _alternando.value_or(QString()); }
+  bool ocupado() const { return _ocupado; }
+  QString conectoresOficiais() const;
+  const QList<Json> &catalogo() const { return _catalogo; }
+
+  Q_INVOKABLE QString filtroDe(const QString &categoria) const;
+  Q_INVOKABLE void escolherFiltro(const QString &categoria, const QString &chave);
+  Q_INVOKABLE void recarregar();
+
+  // The detail dialog of an entry, read again at every change: nome,
+  // icone, estado, verde, descricao, detalhe, capacidades, motivo, acao
+  // ("Ligar", "Desligar" or "").
+  Q_INVOKABLE QVariantMap ficha(const QString &id) const;
+  // Switches an entry; ignored while another switch runs.
+  Q_INVOKABLE void alternar(const QString &id, bool ligar);
+
+  // A provider's sheet, read again at every change: nome, conectado,
+  // conta, itens ({id, icone, nome, descricao, disponivel, ligada}),
+  // conectar (its label, "" when not offered), outroNumero, desconectar
+  // (its label, "" when not offered).
+  Q_INVOKABLE QVariantMap fichaDoProvedor(const QString &nome) const;
+  Q_INVOKABLE void conectar(const QString &nome);
+  Q_INVOKABLE void desconectar(const QString &nome);
+  // The WhatsApp mode chooser (the sheet's "Conectar outro número").
+  Q_INVOKABLE void conectarWhatsapp();
+  // A dialog's answer to the question `vez`; null when it was dismissed.
+  Q_INVOKABLE void responder(int vez, const QVariant &resposta);
+
+  // Replaces the service call of the load (a test's or a benchmark's).
+  std::function<QCoro::Task<Json>()> carregarCatalogo;
+
+  static int abaLimitada(int a) { return a < 0 ? 0 : a > 2 ? 2 : a; }
+
+Q_SIGNALS:
+  void mudou();
+  // A transient notice; `tipo` "erro", "ok" or "" (plain).
+  void avisar(const QString &texto, const QString &tipo);
+  // A flow asks the page: "numero" (opcoes {rotulo, valor, chave}),
+  // "confirmar" (titulo, texto), "modoWhatsapp", "whatsappApi", "banco",
+  // "email"; the page answers through `responder`.
+  void pergunta(int vez, const QString &tipo, const QVariantMap &dados);
+  void respondido(int vez, const QVariant &resposta);
+
+private:
+  friend struct FluxosDeConexao;
+  // The load's failure text, none when it stored.
+  QCoro::Task<std::optional<QString>> _carregar();
+  void _guardar(const Json &resposta);
+  QCoro::Task<QVariant> _perguntar(QString tipo, QVariantMap dados);
+  void _marcarConexao(const QString &chave, const QString &texto, bool erro = false, bool avisar = false);
+  void _definirOcupado(bool o);
+  void _definirAlternando(std::optional<QString> id);
+  bool _temCliente() const;
+  void _reconstruir();
+  void _reconstruirAgora();
+  QList<Json> _daCategoria(const QString &categoria) const;
+  QList<Json> _mostradas(const QString &categoria) const;
+
+  int _aba = 0;
+  QString _categoriaFixa;
+  QString _busca;
+  int _colunas = 1;
+  QVariantMap _filtros;
+  QList<Json> _catalogo;
+  bool _carregando = true;
+  QString _erro;
+  int _vez = 0;
+  std::optional<QString> _alternando;
+  bool _ocupado = false;
+  QHash<QString, QString> _marcas;
+  QHash<QString, bool> _marcasDeErro;
+  int _perguntas = 0;
+  LinhasDaLista _linhasDasHabilidades{{"tipo", "chave", "id", "titulo", "subtitulo", "icone", "ligada", "fim", "dica",
+                                        "contagem", "compacto", "cartoes"}};
+  LinhasDaLista _linhasDasConexoes{{"tipo", "chave", "nome", "icone", "status", "cor", "acao", "dica"}};
+  bool _semHabilidades = true;
+  bool _semConexoes = true;
+  bool _reconstruindo = false;
+  TarefasDaTela _tarefas;
 };
 
 // `_MeusServidoresMcpState`: the servers, the catalogue and the operations
@@ -106,7 +216,7 @@ class MeusServidoresMcpState : public QObject {
   Q_PROPERTY(QString busca READ busca WRITE definirBusca NOTIFY mudou)
   Q_PROPERTY(QString filtro READ filtro WRITE definirFiltro NOTIFY mudou)
   Q_PROPERTY(QVariantList habilidades READ habilidades WRITE definirHabilidades NOTIFY mudou)
-  Q_PROPERTY(LinhasDaSecaoMcp *linhas READ linhas CONSTANT)
+  Q_PROPERTY(LinhasDaLista *linhas READ linhas CONSTANT)
   Q_PROPERTY(int listados READ listados NOTIFY mudou)
   Q_PROPERTY(QString nuvem READ nuvem NOTIFY mudou)
   Q_PROPERTY(QString dicaDaNuvem READ dicaDaNuvem NOTIFY mudou)
@@ -125,7 +235,7 @@ public:
   void definirFiltro(const QString &f);
   QVariantList habilidades() const { return _habilidades; }
   void definirHabilidades(const QVariantList &h);
-  LinhasDaSecaoMcp *linhas() { return &_linhas; }
+  LinhasDaLista *linhas() { return &_linhas; }
   int listados() const { return _listados; }
   QString nuvem() const;
   QString dicaDaNuvem() const;
@@ -181,7 +291,8 @@ private:
   QList<Json> _adicionaisDe(const ServidorMcp &s) const;
   void _mostrar(const QString &texto);
 
-  LinhasDaSecaoMcp _linhas;
+  LinhasDaLista _linhas{{"tipo", "chave", "slug", "titulo", "subtitulo", "cor", "icone", "ligado", "realce", "alternavel",
+                         "atualizacao", "reconectar", "acao", "rotuloDaAcao", "dicaSemAcao", "local"}};
   QString _busca;
   QString _filtro = QStringLiteral("todos");
   QVariantList _habilidades;

@@ -32,6 +32,7 @@ Rectangle {
         "conexoes": "qrc:/qt/qml/Vexora/Ssh/ConexoesPage.qml",
         "tarefas": "qrc:/qt/qml/Vexora/Tarefas/TarefasPage.qml",
         "automacoes": "qrc:/qt/qml/Vexora/Extensoes/AutomacoesPage.qml",
+        "personalizar": "qrc:/qt/qml/Vexora/Config/PersonalizarPage.qml",
         "diagnostico": "qrc:/qt/qml/Vexora/Codigo/DiagnosticoCodingPage.qml"
     })
     // The settings hub, on its first destination: "ajustes" or "ajustes-"

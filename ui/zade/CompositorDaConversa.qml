@@ -19,6 +19,13 @@ Column {
     spacing: 6
 
     function focar() { campo.forceActiveFocus(); campo.cursorPosition = campo.length }
+    // The dictated text after what is written, one space between.
+    function ditou(texto) {
+        if (!compositor.estado || texto.trim() === "") return
+        const base = compositor.estado.textoDoCompositor.replace(/\s+$/, "")
+        compositor.estado.textoDoCompositor = base === "" ? texto : base + " " + texto
+        focar()
+    }
 
     Rectangle {
         id: cartao
@@ -607,6 +614,12 @@ Column {
                             }
                             Label { text: "▾"; color: Tema.sobreSuperficieVariante; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
                         }
+                    }
+                    BotaoDitado {
+                        anchors.verticalCenter: parent.verticalCenter
+                        compacto: compositor.compacto
+                        onAviso: (texto) => compositor.estado.aviso(texto, true, false)
+                        onDitou: (texto) => compositor.ditou(texto)
                     }
                     RoundButton {
                         id: parar

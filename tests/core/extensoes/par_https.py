@@ -1,7 +1,8 @@
 # An HTTPS peer for the hook and plugin tests: prints its port, then one
 # JSON line per POST it received (path and body). POST /ok answers 204, /nao
-# 404, /mudo never. GET serves the files of the folder given third, "/nao"
-# as 404 and "/tamanho/<n>" as a body of n bytes.
+# 404, /mudo never. GET serves the files of the folder given third (at
+# their path, or by their name alone), "/nao" as 404 and "/tamanho/<n>" as
+# a body of n bytes.
 import http.server, json, os, ssl, sys, time
 
 class Pedido(http.server.BaseHTTPRequestHandler):
@@ -31,8 +32,13 @@ class Pedido(http.server.BaseHTTPRequestHandler):
         if self.path.startswith("/tamanho/"):
             corpo = b" " * int(self.path.split("/")[2])
         elif self.path != "/nao" and len(sys.argv) > 3:
+            # The file at the path when the folder has it, else by its name.
+            relativo = os.path.normpath(self.path.split("?")[0].lstrip("/"))
+            caminho = os.path.join(sys.argv[3], relativo)
+            if relativo.startswith("..") or not os.path.isfile(caminho):
+                caminho = os.path.join(sys.argv[3], os.path.basename(self.path))
             try:
-                with open(os.path.join(sys.argv[3], os.path.basename(self.path)), "rb") as f:
+                with open(caminho, "rb") as f:
                     corpo = f.read()
             except OSError:
                 corpo = None

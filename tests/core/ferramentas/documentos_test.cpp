@@ -9,6 +9,7 @@
 #include "core/ferramentas/despachante.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "support/pastas_de_teste.h"
+#include "support/programa_externo.h"
 #include "support/rodar.h"
 
 #include <QFile>
@@ -196,16 +197,6 @@ TEST_F(RamosDeDocumentos, LerArquivoMostraONotebookPorCelula) {
 
 namespace {
 
-// What an independent program makes of a file: stdout, or the failure.
-QString rodarPrograma(const QString &programa, const QStringList &args, const QString &pasta = {}) {
-  QProcess p;
-  if (!pasta.isEmpty()) p.setWorkingDirectory(pasta);
-  p.start(programa, args);
-  if (!p.waitForFinished(180000) || p.exitCode() != 0)
-    return QStringLiteral("!falhou: ") + QString::fromUtf8(p.readAllStandardError());
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 QString paragrafosPeloPythonDocx(const QString &arquivo) {
   return rodarPrograma(QStringLiteral("/usr/bin/python3"),
                        {QStringLiteral("-c"),
@@ -383,4 +374,56 @@ TEST_F(RamosDeDocumentos, ApresentacaoCriadaEditadaEDesfeita) {
   CheckpointDoTurno turno = *contexto.checkpoint;
   EXPECT_TRUE(rodar(checkpoints.restaurar(turno, acesso)).concluiu());
   EXPECT_FALSE(QFile::exists(arquivo));
+}
+
+// A notebook of 10,000 cells is read a page at a time and edited in one
+// step; a workbook past 100,000 cells or with a sheet name Excel forbids is
+// refused before anything is written.
+TEST_F(RamosDeDocumentos, NotebookDeDezMilCelulasEPlanilhasRecusadas) {
+  Json celulas = Json::array();
+  for (int i = 1; i <= 10000; ++i)
+    celulas.push_back({{"cell_type", "code"}, {"execution_count", nullptr}, {"metadata", Json::object()},
+                       {"outputs", Json::array()}, {"source", "x = " + std::to_string(i)}});
+  const Json nb{{"cells", celulas}, {"metadata", Json::object()}, {"nbformat", 4}, {"nbformat_minor", 4}};
+  escrever(QStringLiteral("muitas.ipynb"), QByteArray::fromStdString(nb.dump(1)) + "\n");
+  const RespostaFerramenta lida =
+      chamar(QStringLiteral("editar_notebook"), {{"caminho", "muitas.ipynb"}, {"acao", "ler_celulas"}});
+  ASSERT_TRUE(lida.ok) << lida.texto.left(300).toStdString();
+  EXPECT_TRUE(lida.texto.startsWith(QStringLiteral("[Leitura com "))) << lida.texto.left(300).toStdString();
+  EXPECT_TRUE(lida.texto.contains(QStringLiteral("[Notebook Jupyter com 10000 célula(s)")));
+  EXPECT_LT(lida.texto.size(), 100000);
+  const RespostaFerramenta inserida =
+      chamar(QStringLiteral("editar_notebook"),
+             {{"caminho", "muitas.ipynb"}, {"acao", "inserir_celula"}, {"indice", 5000}, {"fonte", "meio = True"}});
+  ASSERT_TRUE(inserida.ok) << inserida.texto.toStdString();
+  EXPECT_TRUE(inserida.texto.endsWith(QStringLiteral("O notebook agora tem 10001 célula(s)."))) << inserida.texto.toStdString();
+  EXPECT_EQ(rodarPrograma(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("import sys,nbformat\nnb=nbformat.read(sys.argv[1], as_version=4)\n"
+                                          "nbformat.validate(nb)\nprint(len(nb.cells), nb.cells[4999].source, "
+                                          "nb.cells[5000].source)"),
+                           pasta + QStringLiteral("/muitas.ipynb")})
+                .trimmed(),
+            QStringLiteral("10001 meio = True x = 5000"));
+
+  Json grande = Json::array();
+  for (int i = 0; i < 1000; ++i) grande.push_back(Json(std::vector<int>(100, i)));
+  grande.push_back(Json::array({"uma a mais"}));
+  struct Caso {
+    Json args;
+    const char *mensagem;
+  };
+  const Caso casos[] = {
+      {{{"caminho", "grande.xlsx"}, {"dados", grande}}, "A planilha passa do limite de 100 mil células por criação."},
+      {{{"caminho", "aba.xlsx"}, {"aba", "Q1/Q2"}, {"dados", Json::array({Json::array({1, "a", true, nullptr})})}},
+       "O nome da aba deve ter até 31 caracteres e não pode conter \\ / * ? : [ ]."},
+      {{{"caminho", "linha.xlsx"}, {"dados", Json::array({Json::array({1}), "solta"})}},
+       "Cada linha de dados precisa ser uma lista."},
+  };
+  for (const Caso &c : casos) {
+    const RespostaFerramenta r = chamar(QStringLiteral("criar_planilha"), c.args);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.texto.endsWith(QString::fromUtf8(c.mensagem))) << r.texto.toStdString();
+    EXPECT_FALSE(QFile::exists(pasta + QLatin1Char('/') + json::str(c.args, "caminho")));
+  }
 }

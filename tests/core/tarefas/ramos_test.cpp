@@ -102,3 +102,48 @@ TEST_F(RamosDeTarefas, ComandoLongoViraTarefa) {
   EXPECT_EQ(t->estado, EstadoTarefa::terminou);
   EXPECT_EQ(t->saida(), QStringLiteral("feito\n"));
 }
+
+// A task the tools start joins the conversation's long mission. One that
+// ended while starting (its folder is gone) is reported at once to the
+// mission and once more to the completion hook; without a mission its end
+// is told only once.
+TEST_F(RamosDeTarefas, TarefaEntraNaMissaoDaConversa) {
+  QStringList registradas, naMissao;
+  bool temMissao = true;
+  ferramentas.ganchos.missoes.registrarTarefa = [&](qint64, QString c, QString id) -> QCoro::Task<bool> {
+    registradas << c + u':' + id;
+    co_return temMissao;
+  };
+  ferramentas.ganchos.missoes.concluirTarefa = [&](qint64, QString c, QString saida, bool sucesso,
+                                                   QString id) -> QCoro::Task<bool> {
+    naMissao << c + u':' + id + (sucesso ? QStringLiteral(":ok:") : QStringLiteral(":falhou:")) + saida;
+    co_return true;
+  };
+  const auto idDe = [](const RespostaFerramenta &r) { return r.texto.section(QStringLiteral("id="), 1).section(u'.', 0, 0); };
+  RespostaFerramenta r =
+      chamar(QStringLiteral("rodar_comando"), Json{{"comando", "sleep 120"}, {"duracao_estimada_segundos", 60}});
+  ASSERT_TRUE(r.ok) << r.texto.toStdString();
+  const QString longa = idDe(r);
+  EXPECT_EQ(registradas, QStringList{QStringLiteral("c1:") + longa});
+  EXPECT_TRUE(naMissao.isEmpty());
+
+  Projeto sumido;
+  sumido.nome = QStringLiteral("sumido");
+  sumido.caminho = pastas.temporaria + QStringLiteral("/pasta-que-nao-existe");
+  contexto.projeto = sumido;
+  r = chamar(QStringLiteral("rodar_em_segundo_plano"), Json{{"comando", "true"}});
+  ASSERT_TRUE(r.ok) << r.texto.toStdString();
+  const QString caiu = idDe(r);
+  ASSERT_EQ(tarefas->porId(caiu)->estado, EstadoTarefa::falhou);
+  ASSERT_EQ(naMissao.size(), 1);
+  EXPECT_TRUE(naMissao[0].startsWith(QStringLiteral("c1:") + caiu + QStringLiteral(":falhou:"))) << naMissao[0].toStdString();
+  EXPECT_EQ(concluidas.count(caiu), 2);
+
+  temMissao = false;
+  r = chamar(QStringLiteral("rodar_em_segundo_plano"), Json{{"comando", "true"}});
+  const QString semMissao = idDe(r);
+  EXPECT_EQ(tarefas->porId(semMissao)->estado, EstadoTarefa::falhou);
+  EXPECT_EQ(naMissao.size(), 1);
+  EXPECT_EQ(concluidas.count(semMissao), 1);
+  EXPECT_EQ(registradas.size(), 3);
+}

@@ -467,3 +467,40 @@ TEST_F(FerramentasDeComando, ComandoLongoESaidaEnorme) {
   EXPECT_TRUE(r.texto.contains(QStringLiteral("miolo cortado"))) << r.texto.right(300).toStdString();
   EXPECT_TRUE(r.texto.endsWith(QStringLiteral("acabou"))) << r.texto.right(300).toStdString();
 }
+
+// The Laravel and WordPress routes answer rows from a real SQLite file: PHP
+// itself evaluates the tinker text the tool writes (so a doubled quote in
+// the query reaches SQLite as it was written), and the wp stand-in on the
+// path records its arguments and asks sqlite3.
+TEST_F(FerramentasDeComando, ArtisanEWpRespondemLinhasDoSqlite) {
+  Terminal::tempos.silencio = [](QString) { return std::chrono::milliseconds(30000); };
+  const QString banco = pasta + QStringLiteral("/database.sqlite");
+  sqlite(banco, QStringLiteral("CREATE TABLE posts(id INTEGER PRIMARY KEY, titulo TEXT);"
+                               "INSERT INTO posts(titulo) VALUES ('it''s'), ('a\\b'), ('fim');"));
+  escrever(QStringLiteral("artisan"),
+           "<?php\n"
+           "if (($argv[1] ?? '') !== 'tinker' || strpos($argv[2] ?? '', '--execute=') !== 0) exit(2);\n"
+           "class DB { static function select($sql) {\n"
+           "  $pdo = new PDO('sqlite:' . __DIR__ . '/database.sqlite');\n"
+           "  return $pdo->query($sql)->fetchAll(PDO::FETCH_OBJ); } }\n"
+           "eval(substr($argv[2], strlen('--execute=')));\n");
+  RespostaFerramenta r = chamar(QStringLiteral("consultar_banco"), Json{{"sql", "SELECT titulo FROM posts WHERE titulo <> 'it''s' ORDER BY id"}});
+  EXPECT_TRUE(r.ok) << r.texto.toStdString();
+  EXPECT_EQ(r.rotulo, QStringLiteral("Consultou o banco (Laravel (artisan tinker))"));
+  EXPECT_EQ(r.texto, QStringLiteral(R"([{"titulo":"a\\b"},{"titulo":"fim"}])"));
+  r = chamar(QStringLiteral("consultar_banco"), Json{{"sql", "SELECT count(*) AS n FROM posts WHERE titulo = 'it''s'"}});
+  EXPECT_EQ(r.texto, QStringLiteral(R"([{"n":1}])")) << r.texto.toStdString();
+
+  executavel(QStringLiteral("wp"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$PWD/.wp-args\"\n"
+                                   "[ \"$1 $2\" = \"db query\" ] || exit 2\n"
+                                   "exec sqlite3 -separator '\t' \"$PWD/database.sqlite\" \"$3\"\n");
+  escrever(QStringLiteral("wp-config.php"), "<?php\n");
+  r = chamar(QStringLiteral("consultar_banco"), Json{{"sql", "SELECT id, titulo FROM posts WHERE titulo = 'it''s' OR id = 3"}});
+  EXPECT_TRUE(r.ok) << r.texto.toStdString();
+  EXPECT_EQ(r.rotulo, QStringLiteral("Consultou o banco (WordPress (wp-cli))"));
+  EXPECT_EQ(r.texto, QStringLiteral("1\tit's\n3\tfim"));
+  QFile args(pasta + QStringLiteral("/.wp-args"));
+  ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+  EXPECT_EQ(args.readAll(), QByteArray("db\nquery\nSELECT id, titulo FROM posts WHERE titulo = 'it''s' OR id = 3\n"
+                                       "--skip-column-names\n"));
+}

@@ -12,6 +12,8 @@
 #include "data/arquivos/arquivo_atomico.h"
 #include "core/shell/ambiente.h"
 #include "core/shell/idioma.h"
+#include "core/terminal/integracao_navegador.h"
+#include "data/base/json.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
@@ -19,6 +21,7 @@
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/config/settings_page.h"
 #include "ui/conta/servicos_da_conta.h"
+#include "ui/navegador/estado_da_integracao_navegador.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
 #include "support/respostas_do_modelo.h"
@@ -34,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QQmlApplicationEngine>
 #include <QSignalSpy>
+#include <QWebSocket>
 #include <gtest/gtest.h>
 
 namespace {
@@ -1409,6 +1413,104 @@ TEST_P(TelaDosAjustes, PesquisaComServidoresProprios) {
   tela::assentar(janela);
   EXPECT_TRUE(textoDe(QStringLiteral("pesquisa-info")).contains(QStringLiteral("No automático")));
   EXPECT_EQ(item(QStringLiteral("pesquisa-servidor-ativo"))->property("currentIndex").toInt(), 0);
+}
+
+// The browser bridge's page over a bridge on a port of its own: the
+// extension's files prepared, a code made and a browser paired with it
+// shown, disconnected, and the site settings kept and pushed.
+TEST_P(TelaDosAjustes, NavegadoresConectados) {
+  OpcoesDaIntegracaoNavegador o;
+  o.porta = 0;
+  IntegracaoNavegador ponte(*store, o);
+  GanchosDaIntegracaoNavegador &gi = ganchosDaIntegracaoNavegador();
+  struct Solta {
+    ~Solta() { ganchosDaIntegracaoNavegador() = GanchosDaIntegracaoNavegador(); }
+  } solta;
+  gi = GanchosDaIntegracaoNavegador();
+  gi.ponte = [&]() -> IntegracaoNavegador & { return ponte; };
+  QStringList copiados, pastasAbertas, programas;
+  gi.copiar = [&](QString t) { copiados << t; };
+  gi.abrirPasta = [&](QString p) {
+    pastasAbertas << p;
+    return true;
+  };
+  gi.abrirPrograma = [&](QString programa, QStringList args) {
+    programas << programa + u' ' + args.join(u' ');
+    return true;
+  };
+  gi.localizarNavegador = [](QString qual) -> QCoro::Task<std::optional<QString>> {
+    co_return qual == u"chrome" ? std::optional<QString>(QStringLiteral("/opt/chrome/chrome")) : std::nullopt;
+  };
+  ServicosDosAjustes::instance().ganchos.paginas.navegadores = [] {
+    return QStringLiteral("qrc:/qt/qml/Vexora/Navegador/IntegracaoNavegadorPage.qml");
+  };
+
+  abrir(QStringLiteral("ajustes-navegadores"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("IntegracaoNavegadorPage")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ponte.ouvindo(); }, 5000));
+  EXPECT_TRUE(item(QStringLiteral("integracao-ativa"))->property("checked").toBool());
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("chip-Google Chrome")), QStringLiteral("Google Chrome"));
+
+  // Chrome: the files copied out, the folder on the clipboard and opened,
+  // then the browser's extensions page. Edge is not installed here.
+  const QString pasta = QDir(pastas.suporte).filePath(QStringLiteral("extensao-navegador"));
+  ASSERT_TRUE(apertar(QStringLiteral("preparar-chrome")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !programas.isEmpty(); }, 5000));
+  EXPECT_EQ(programas, QStringList{QStringLiteral("/opt/chrome/chrome chrome://extensions")});
+  EXPECT_EQ(copiados, QStringList{QDir::toNativeSeparators(pasta)});
+  EXPECT_EQ(pastasAbertas, QStringList{pasta});
+  for (const QString &rel : EstadoDaIntegracaoNavegador::arquivosDaExtensao())
+    EXPECT_TRUE(QFileInfo(QDir(pasta).filePath(rel)).size() > 0) << rel.toStdString();
+  ASSERT_TRUE(apertar(QStringLiteral("preparar-edge")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("erroDaIntegracao")); }, 5000));
+  EXPECT_TRUE(textoDe(QStringLiteral("erroDaIntegracao")).contains(QStringLiteral("não achei o Microsoft Edge instalado")));
+  EXPECT_EQ(programas.size(), 1);
+
+  // A code, and a browser that pairs with it and greets.
+  ASSERT_TRUE(apertar(QStringLiteral("gerar-codigo")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("codigoDePareamento")));
+  const QString codigo = textoDe(QStringLiteral("codigoDePareamento"));
+  EXPECT_EQ(codigo.size(), 6);
+  QWebSocket par(QStringLiteral("chrome-extension://abcdefghijklmnopabcdefghijklmnop"));
+  QList<Json> recebidos;
+  QObject::connect(&par, &QWebSocket::textMessageReceived, [&](const QString &t) {
+    if (auto j = json::ler(t)) recebidos << *j;
+  });
+  par.open(QUrl(QStringLiteral("ws://127.0.0.1:") + QString::number(ponte.porta()) + QStringLiteral("/ws")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return par.state() == QAbstractSocket::ConnectedState; }, 5000));
+  par.sendTextMessage(json::qtexto(Json{{"type", "pair"}, {"code", codigo.toStdString()}, {"browser", "Google Chrome"}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !recebidos.isEmpty(); }, 5000));
+  ASSERT_EQ(recebidos.last()["ok"], true) << recebidos.last().dump();
+  par.sendTextMessage(json::qtexto(Json{{"type", "hello"}, {"token", recebidos.last()["token"]},
+                                        {"browser", "Google Chrome"}, {"version", "1.0.0"}}));
+  ASSERT_TRUE(esperarItem(QStringLiteral("cliente-0")));
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("codigoDePareamento")));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("chip-Google Chrome")), QStringLiteral("Google Chrome, conectado"));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("navegadores_conectados"));
+
+  // A blocked site, written any way, is kept by its host and pushed.
+  digitar(QStringLiteral("campoDoSite"), QStringLiteral("  HTTPS://Banco.Exemplo.com/entrar  "));
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store->sitesBloqueadosNavegador() == QStringList{"banco.exemplo.com"}; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return recebidos.last()["type"] == "config" &&
+           recebidos.last()["config"]["blocked"] == Json::array({"banco.exemplo.com"});
+  }, 5000)) << recebidos.last().dump();
+  ASSERT_TRUE(esperarItem(QStringLiteral("site-0")));
+  EXPECT_TRUE(textoDe(QStringLiteral("campoDoSite")).isEmpty());
+  ASSERT_TRUE(apertar(QStringLiteral("remover-site-0")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return store->sitesBloqueadosNavegador().isEmpty(); }, 5000));
+
+  // Disconnecting closes the browser's socket with 1008.
+  ASSERT_TRUE(apertar(QStringLiteral("desconectar-0")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return par.state() == QAbstractSocket::UnconnectedState; }, 5000));
+  EXPECT_EQ(par.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("cliente-0")); }, 5000));
+  EXPECT_TRUE(rodar(store->tokensNavegador()).isEmpty());
+  controle.fecharPagina();
+  tela::assentar(janela);
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDosAjustes, ::testing::Values("claro", "escuro"));

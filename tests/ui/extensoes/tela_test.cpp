@@ -174,7 +174,7 @@ protected:
     MeusServidoresMcpState *s = secao();
     QObject *lista = tela::achar(janela, QStringLiteral("mcp-lista"));
     if (!s || !lista) return;
-    const auto *linhas = static_cast<LinhasDaSecaoMcp *>(s->linhas());
+    const auto *linhas = static_cast<LinhasDaLista *>(s->linhas());
     for (int i = 0; i < linhas->linhas().size(); ++i) {
       const QVariantMap &l = linhas->linhas()[i];
       const QString slug = l.value(QStringLiteral("slug")).toString();
