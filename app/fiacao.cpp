@@ -41,6 +41,7 @@
 #include "app/fiacao_de_documentos.h"
 #include "app/fiacao_do_zade.h"
 #include "app/fiacao_de_terminais.h"
+#include "app/fiacao_do_ssh.h"
 #include "app/fiacao_do_git.h"
 #include "app/fiacao_de_tarefas.h"
 #include "app/fiacao_do_navegador.h"
@@ -68,21 +69,12 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("arranque.atualizacoes"),
       QStringLiteral("arranque.iaLocal"),
       QStringLiteral("arranque.provedores"),
-      // The project panel's other devices' folders and the folder on a
-      // server (the SSH screens).
-      QStringLiteral("projetoPainel.conexoes.rede"),
-      QStringLiteral("projetoPainel.conexoes.pastaNoServidor"),
       // The window: account and sync, the updater, team space, messenger.
       QStringLiteral("aplicativo.conta"),
       QStringLiteral("aplicativo.atualizacoes"),
       QStringLiteral("aplicativo.equipe"),
       QStringLiteral("aplicativo.mensagens"),
       // The application state's neighbours, and the turn engine.
-      // Of the terminals, the shared-folder client.
-      QStringLiteral("estado.terminais.clienteDePastaEmRede"),
-      // The terminal: the host-identity question (the SSH screens; until
-      // then a new key is noted and a changed one refused).
-      QStringLiteral("terminal.confirmarIdentidade"),
       // The paired executor channel's long-mission operations.
       QStringLiteral("estado.canal.missao"),
       QStringLiteral("estado.canal.atualizarObjetivo"),
@@ -130,7 +122,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.conta.atalhosAdministracao"),
       QStringLiteral("trilho.vizinhos"),
       QStringLiteral("trilho.destinos.tarefas"),
-      QStringLiteral("trilho.destinos.conexoes"),
       QStringLiteral("trilho.destinos.iaLocal"),
       QStringLiteral("trilho.destinos.equipe"),
       QStringLiteral("trilho.destinos.mensagens"),
@@ -150,9 +141,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("zade.missoes.pausar"),
       QStringLiteral("zade.missoes.parar"),
       QStringLiteral("zade.missoes.atualizarObjetivo"),
-      // The project selector's SSH connection and other devices' folders.
-      QStringLiteral("seletor.telas.novaConexaoSsh"),
-      QStringLiteral("seletor.telas.pastaDeOutroAparelho"),
       // The welcome screen: the guest start and the account screens of the
       // account service.
       QStringLiteral("conta.comecarComoConvidado"),
@@ -184,7 +172,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.faturas"),
       QStringLiteral("ajustes.paginas.avisos"),
       QStringLiteral("ajustes.paginas.iaLocal"),
-      QStringLiteral("ajustes.paginas.ssh"),
       QStringLiteral("ajustes.paginas.tarefasLongas"),
       QStringLiteral("ajustes.paginas.novidades"),
       QStringLiteral("ajustes.paginas.relatar"),
@@ -319,6 +306,7 @@ void ligarEstado(Aplicativo &a) {
     Notificacoes::instance().avisar(texto, titulo);
   };
   ligarTerminais(AppState::instance().vizinhos, Ferramentas::instance());
+  ligarSsh(AppState::instance().vizinhos, Ferramentas::instance());
   ligarMotor();
 }
 

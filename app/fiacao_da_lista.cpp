@@ -1,4 +1,6 @@
 #include "app/fiacao_da_lista.h"
+
+#include "app/fiacao_do_ssh.h"
 #include "ui/area/area_trabalho.h"
 
 #include "app/aplicativo.h"
@@ -81,6 +83,7 @@ QCoro::Task<void> primeiraPagina(ListaDeConversas *l) {
 } // namespace
 
 void ligarGanchosDaLista(GanchosDaLista &g, std::function<AppState &()> estado) {
+  ligarPastasDaLista(g);
   g.conta = [estado] { return estado().contaDasConversas(); };
   g.temConta = [estado] { return estado().account.has_value(); };
   g.conversaAtual = [estado]() -> std::optional<QString> {
@@ -138,6 +141,7 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
   g.destinos.ajuda = hub("ajustes-descobrir");
   g.menuDaLista.habilidades = hub("ajustes-habilidades");
   g.destinos.biblioteca = hub("biblioteca");
+  g.destinos.conexoes = hub("conexoes");
   g.menuDaLista.biblioteca = hub("biblioteca");
   g.menuDaLista.automacoes = hub("automacoes");
   g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };

@@ -1,5 +1,7 @@
 #include "app/fiacao_de_terminais.h"
 
+#include "app/fiacao_do_ssh.h"
+
 #include "core/conversa/app_state.h"
 #include "core/ferramentas/despachante.h"
 #include "core/ferramentas/permissoes.h"
@@ -66,10 +68,8 @@ ConexaoDeProjetos &conexaoDeProjetos() {
     ServicosDaConexao s;
     s.recentes = [] { return Projetos::instance().recentes; };
     s.registrarSemAbrir = [](Projeto p) { return Projetos::instance().registrarSemAbrir(std::move(p)); };
-    // The account's vault is read through the service client, which this
-    // program does not have yet: a project without a key here says so, and
-    // no key is sent anywhere.
-    s.cofre = [] { return std::optional<LeitorDoCofreSsh>(); };
+    // The account's vault, through the service client while signed in.
+    s.cofre = [] { return cofreDaConta(); };
     s.retomarFila = [](QString id) { MotorDeTurno::instance()._retomarFilaDepoisDeReligar(id); };
     return new ConexaoDeProjetos(AppState::instance(), Terminais::instance(), std::move(s));
   }();

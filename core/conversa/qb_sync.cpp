@@ -68,6 +68,44 @@ QCoro::Task<Json> QbSync::attachFiles(QString remoteId, Json arquivos, QString p
                 corpoDe(corpo), revisao);
 }
 
+QUrl QbSync::_naOrigem(const QString &caminho) const {
+  const QUrl b(_base);
+  QUrl u;
+  u.setScheme(b.scheme());
+  u.setHost(b.host());
+  u.setPort(b.port());
+  const qsizetype q = caminho.indexOf(u'?');
+  u.setPath(q < 0 ? caminho : caminho.left(q));
+  if (q >= 0) u.setQuery(caminho.mid(q + 1));
+  return u;
+}
+
+QCoro::Task<Json> QbSync::nuvemSessoes() {
+  auto pedido = _pedirEm(_naOrigem(QStringLiteral("/ssh-nuvem/sessoes")), "GET", {}, std::nullopt);
+  Json r = co_await pedido;
+  if (r.is_array()) {
+    Json o = Json::object();
+    o["data"] = std::move(r);
+    co_return o;
+  }
+  co_return r;
+}
+
+QCoro::Task<Json> QbSync::nuvemLigar(Json conexao) {
+  return _pedirEm(_naOrigem(QStringLiteral("/ssh-nuvem/ligar")), "POST", corpoDe(conexao), std::nullopt);
+}
+
+QCoro::Task<void> QbSync::nuvemDesligar(QString conexaoId) {
+  Json corpo = Json::object();
+  corpo["conexao_id"] = json::u8(conexaoId);
+  auto pedido = _pedirEm(_naOrigem(QStringLiteral("/ssh-nuvem/desligar")), "POST", corpoDe(corpo), std::nullopt);
+  co_await pedido;
+}
+
+QCoro::Task<Json> QbSync::nuvemChave(QString conexaoId) {
+  return _pedirEm(_naOrigem(QStringLiteral("/ssh-nuvem/chave?conexao_id=") + segmento(conexaoId)), "GET", {}, std::nullopt);
+}
+
 QCoro::Task<Json> QbSync::aceitarPareamentoExecutor(QString idAparelho, QString pareamentoId, QString segredo) {
   Json corpo = Json::object();
   corpo["device_id"] = json::u8(idAparelho);
@@ -105,7 +143,10 @@ QCoro::Task<Json> QbSync::enviar(QByteArray metodo, QString caminho, std::option
 }
 
 QCoro::Task<Json> QbSync::_pedir(QByteArray metodo, QString caminho, QByteArray corpo, std::optional<qint64> revisao) {
-  const QUrl url(_base + caminho);
+  return _pedirEm(QUrl(_base + caminho), std::move(metodo), std::move(corpo), revisao);
+}
+
+QCoro::Task<Json> QbSync::_pedirEm(QUrl url, QByteArray metodo, QByteArray corpo, std::optional<qint64> revisao) {
   // The account's key never leaves for another origin or in the clear.
   if (!url.isValid() || url.host().isEmpty() || !chavePodeIrPara(url) || _chave.isEmpty() ||
       _chave.contains(u'\n') || _chave.contains(u'\r'))

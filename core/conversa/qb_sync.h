@@ -43,6 +43,16 @@ public:
   QCoro::Task<Json> attachFiles(QString remoteId, Json arquivos, QString papel, QString messageId = {},
                                 std::optional<qint64> revisao = std::nullopt);
 
+  // The SSH sessions the service keeps for the account, on the base's
+  // scheme, host and port (its path dropped): GET "/ssh-nuvem/sessoes",
+  // the sessions under "data"; POST "/ligar" with the connection and its key
+  // (the service keeps the session and the key in the account's vault);
+  // POST "/desligar" (it drops both); GET "/chave?conexao_id=" (the vault's
+  // "chave_pem" and "senha_chave").
+  QCoro::Task<Json> nuvemSessoes();
+  QCoro::Task<Json> nuvemLigar(Json conexao);
+  QCoro::Task<void> nuvemDesligar(QString conexaoId);
+  QCoro::Task<Json> nuvemChave(QString conexaoId);
   // The executor-pairing mailbox ("/qb/executor-pairings/<id>…", ids as one
   // path segment each).
   QCoro::Task<Json> aceitarPareamentoExecutor(QString idAparelho, QString pareamentoId, QString segredo);
@@ -59,6 +69,8 @@ public:
 private:
   QCoro::Task<Json> _pedir(QByteArray metodo, QString caminho, QByteArray corpo,
                            std::optional<qint64> revisao = std::nullopt);
+  QCoro::Task<Json> _pedirEm(QUrl url, QByteArray metodo, QByteArray corpo, std::optional<qint64> revisao);
+  QUrl _naOrigem(const QString &caminho) const;
   QString _base;
   QString _chave;
   std::chrono::milliseconds _prazo;

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QSocketNotifier>
+#include <QStringDecoder>
 #include <QThread>
 #include <QTimer>
 
@@ -223,8 +224,8 @@ public:
     return _sftp;
   }
 
-  // A session of its own for the executor channel, closed when it is done
-  // with, apart from the one the file client keeps.
+  // A session of its own, apart from the one the file client keeps: the
+  // executor channel's and the remote folder picker's.
   int abrirSftpDedicada() {
     sftp_session s = sftp_new(_s);
     if (!s || sftp_init(s) != SSH_OK) {
@@ -236,6 +237,39 @@ public:
     _sftps[id] = s;
     return id;
   }
+
+  // The names of the folder's subfolders: entries whose mode says
+  // directory. Links, entries without a mode and names no folder can have
+  // ("/", control characters, bytes that are not UTF-8) are left out.
+  QStringList subpastas(int id, const QString &pasta) {
+    sftp_session s = sftpDedicada(id);
+    const QByteArray p = pasta.toUtf8();
+    sftp_dir d = sftp_opendir(s, p.constData());
+    if (!d) throw falhaDaPasta(sftp_get_error(s));
+    QStringList r;
+    while (sftp_attributes a = sftp_readdir(s, d)) {
+      const bool ehPasta = (a->flags & SSH_FILEXFER_ATTR_PERMISSIONS) && ((a->permissions >> 12) & 0xF) == 4;
+      QStringDecoder utf8(QStringDecoder::Utf8);
+      const QString n = a->name ? utf8.decode(QByteArrayView(a->name)) : QString();
+      bool limpo = !utf8.hasError() && !n.isEmpty() && !n.contains(u'/');
+      for (const QChar c : n)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) limpo = false;
+      if (ehPasta && limpo && n != QLatin1String(".") && n != QLatin1String("..")) r << n;
+      sftp_attributes_free(a);
+    }
+    const bool acabou = sftp_dir_eof(d);
+    sftp_closedir(d);
+    if (!acabou) throw falhaDaPasta(sftp_get_error(s));
+    return r;
+  }
+
+  static FalhaSsh falhaDaPasta(int codigo) {
+    if (codigo == SSH_FX_PERMISSION_DENIED) return FalhaSsh(FalhaSsh::Tipo::outra, QStringLiteral("permission denied"));
+    if (codigo == SSH_FX_NO_SUCH_FILE || codigo == SSH_FX_NO_SUCH_PATH)
+      return FalhaSsh(FalhaSsh::Tipo::outra, QStringLiteral("Esta pasta não existe no servidor."));
+    return FalhaSsh(FalhaSsh::Tipo::outra, QStringLiteral("Não consegui ler esta pasta (SFTP %1).").arg(codigo));
+  }
+
   sftp_session sftpDedicada(int id) {
     auto it = _sftps.find(id);
     if (it == _sftps.end()) throw FalhaSsh(FalhaSsh::Tipo::encerrada, QStringLiteral("A sessão SFTP foi fechada."));
@@ -502,6 +536,23 @@ QCoro::Task<ResultadoDoExec> ClienteSsh::executar(QString comando) {
   if (codigo == -1 && !_ativo) throw FalhaSsh(FalhaSsh::Tipo::encerrada, QStringLiteral("a conexão caiu"));
   r->codigo = codigo;
   co_return ResultadoDoExec(*r);
+}
+
+QCoro::Task<int> ClienteSsh::abrirSftp() {
+  const std::function<int(TrabalhoSsh &)> f = [](TrabalhoSsh &t) { return t.abrirSftpDedicada(); };
+  const int id = co_await _noFio(f);
+  co_return id;
+}
+
+QCoro::Task<QStringList> ClienteSsh::subpastas(int sftp, QString pasta) {
+  const std::function<QStringList(TrabalhoSsh &)> f = [sftp, pasta](TrabalhoSsh &t) { return t.subpastas(sftp, pasta); };
+  QStringList r = co_await _noFio(f);
+  co_return r;
+}
+
+void ClienteSsh::fecharSftp(int sftp) {
+  if (!_fio) return;
+  QMetaObject::invokeMethod(_fio->trabalho, [t = _fio->trabalho, sftp] { t->fecharSftpDedicada(sftp); }, Qt::QueuedConnection);
 }
 
 void ClienteSsh::escrever(int canal, const QByteArray &bytes) {

@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +55,11 @@ public:
 
   // A file client over SFTP on this connection (opened on first use).
   ClienteDeArquivos *arquivos();
+  // A file-transfer channel of its own for the remote folder picker: the
+  // subfolders of a folder, and its end.
+  QCoro::Task<int> abrirSftp();
+  QCoro::Task<QStringList> subpastas(int sftp, QString pasta);
+  void fecharSftp(int sftp);
   // A read-only SFTP session of its own, closed when the last holder lets go.
   QCoro::Task<std::shared_ptr<SftpDoExecutor>> abrirSftpDoExecutor();
 

@@ -316,16 +316,16 @@ QCoro::Task<void> Terminal::conectar(Servidor s, std::optional<QString> chavePri
   co_await _conectar(std::move(s), std::move(chavePrivada), std::move(senha), std::move(senhaDaChave), false);
 }
 
-QCoro::Task<bool> Terminal::_conferirChave(ChaveDoServidor k, QString host, int porta,
-                                           std::shared_ptr<std::optional<IdentidadeDoServidorMudou>> mudou) {
-  ChavesConhecidas *cc = _servicos->chaves ? _servicos->chaves : &ChavesConhecidas::instance();
+QCoro::Task<bool> conferirIdentidade(ChavesConhecidas *cc, ChaveDoServidor k, QString host, int porta,
+                                     std::shared_ptr<std::optional<IdentidadeDoServidorMudou>> mudou,
+                                     std::function<void(ChaveDoServidor)> anotarNova) {
   const Reconhecimento r = cc->conferir(host, porta, k.tipo, k.impressaoDigital);
   if (r == Reconhecimento::conhecido) co_return true;
   const auto anterior = cc->guardada(host, porta, k.tipo);
-  Guarda eu(this, false);
-  if (confirmarIdentidade) {
+  if (Terminal::confirmarIdentidade) {
     const DesafioDeIdentidade d{host, porta, k.tipo, k.impressaoDigital, anterior, r};
-    GUARDADO(eu, const bool aceitou = co_await confirmarIdentidade(d));
+    auto pergunta = Terminal::confirmarIdentidade(d);
+    const bool aceitou = co_await pergunta;
     if (aceitou) {
       co_await cc->confiar(host, porta, k.tipo, k.impressaoDigital);
       co_return true;
@@ -336,12 +336,24 @@ QCoro::Task<bool> Terminal::_conferirChave(ChaveDoServidor k, QString host, int 
   }
   if (r == Reconhecimento::novo) {
     co_await cc->confiar(host, porta, k.tipo, k.impressaoDigital);
-    if (!eu) co_return false;
-    _linha(kCinza, QStringLiteral("Identidade anotada: ") + k.tipo + QLatin1Char(' ') + k.impressaoDigital);
+    if (anotarNova) anotarNova(k);
     co_return true;
   }
   *mudou = IdentidadeDoServidorMudou(host, porta, k.tipo, anterior.value_or(QStringLiteral("?")), k.impressaoDigital);
   co_return false;
+}
+
+QCoro::Task<bool> Terminal::_conferirChave(ChaveDoServidor k, QString host, int porta,
+                                           std::shared_ptr<std::optional<IdentidadeDoServidorMudou>> mudou) {
+  ChavesConhecidas *cc = _servicos->chaves ? _servicos->chaves : &ChavesConhecidas::instance();
+  Guarda eu(this, false);
+  QPointer<Terminal> ainda(this);
+  const std::function<void(ChaveDoServidor)> anotar = [ainda](ChaveDoServidor c) {
+    if (ainda) ainda->_linha(kCinza, QStringLiteral("Identidade anotada: ") + c.tipo + QLatin1Char(' ') + c.impressaoDigital);
+  };
+  auto conferencia = conferirIdentidade(cc, k, host, porta, mudou, anotar);
+  GUARDADO(eu, const bool aceita = co_await conferencia);
+  co_return aceita;
 }
 
 QCoro::Task<void> Terminal::_conectar(Servidor s, std::optional<QString> chavePrivada, std::optional<QString> senha,

@@ -174,6 +174,14 @@ public:
   const std::optional<CapturaDeComando> &captura() const { return _captura; }
 };
 
+// The host-key check of a connection: a known key passes; a new or changed
+// one goes to `Terminal.confirmarIdentidade`, and without it a new key is
+// trusted (`anotarNova` then tells it) and a changed one refused. A refused
+// change is left in `mudou`.
+QCoro::Task<bool> conferirIdentidade(ChavesConhecidas *chaves, ChaveDoServidor k, QString host, int porta,
+                                     std::shared_ptr<std::optional<IdentidadeDoServidorMudou>> mudou,
+                                     std::function<void(ChaveDoServidor)> anotarNova = {});
+
 // esperaParaReligar: the projects service's wait before its own attempt.
 std::chrono::seconds esperaParaReligar(int tentativa);
 

@@ -32,6 +32,7 @@
 #include "ui/config/personalidade_page.h"
 #include "ui/lista/lista_de_conversas.h"
 #include "ui/lista/trilho_do_app.h"
+#include "ui/ssh/telas_do_ssh.h"
 #include "data/banco/db.h"
 #include "core/conversa/app_state.h"
 #include "core/ferramentas/permissoes.h"
@@ -145,7 +146,7 @@ static_assert(sizeof(Vizinhos) == 149 * kF, "a hook of the application state is 
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
-static_assert(sizeof(GanchosDaLista) == 14 * kF, "a hook of the conversation list is missing from the list");
+static_assert(sizeof(GanchosDaLista) == 16 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 3 * kF, "a device hook is missing from the list");
 static_assert(sizeof(GanchosDasExtensoes) == 35 * kF, "a hook of the skills page is missing from the list");
 static_assert(sizeof(GanchosDosDocumentos) == 5 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
@@ -437,6 +438,35 @@ QList<Gancho> ganchosDaLista() {
       GANCHO("lista", g, p, abrirEmJanela),
       GANCHO("lista", g, p, agoraMs),
       GANCHO("lista.equipe", g, p, salasCompartilhadas),
+      GANCHO("lista", g, p, pastaLocalDoGrupo),
+      GANCHO("lista", g, p, abrirNosMeusAparelhos),
+  };
+}
+
+// The SSH and folder-sharing screens reach the services of the program.
+static_assert(sizeof(GanchosDoSsh) == 18 * kF, "a hook of the SSH screens is missing from the list");
+QList<Gancho> ganchosDoSsh() {
+  const GanchosDoSsh &g = TelasDoSsh::instance().ganchos;
+  const GanchosDoSsh p;
+  return {
+      GANCHO("ssh", g, p, estado),
+      GANCHO("ssh", g, p, projetos),
+      GANCHO("ssh", g, p, terminais),
+      GANCHO("ssh", g, p, servidorDePasta),
+      GANCHO("ssh", g, p, esteComputador),
+      GANCHO("ssh", g, p, conta),
+      GANCHO("ssh", g, p, servico),
+      GANCHO("ssh", g, p, conectarProjetoRemoto),
+      GANCHO("ssh", g, p, esquecerConexao),
+      GANCHO("ssh", g, p, sincronizarEspaco),
+      GANCHO("ssh", g, p, abrirConversa),
+      GANCHO("ssh", g, p, escolherArquivo),
+      GANCHO("ssh", g, p, copiar),
+      GANCHO("ssh", g, p, aviso),
+      GANCHO("ssh", g, p, testar),
+      GANCHO("ssh", g, p, procurar),
+      GANCHO("ssh", g, p, parear),
+      GANCHO("ssh", g, p, fecharPastaEmRede),
   };
 }
 
@@ -799,6 +829,8 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("terminal", "projetoDoPainel", PainelDoTerminal::projetoDaConversa),
       SERVICO("terminal", "abrirArquivoDoPainel", PainelDoTerminal::aoAbrirArquivo),
       SERVICO("ferramentas", "sftpDaConversa", Ferramentas::instance().ganchos.sftpDaConversa),
+      SERVICO("ferramentas", "pastaEmRede", Ferramentas::instance().ganchos.pastaEmRede),
+      SERVICO("painelDoTerminal", "aoEscolherSsh", PainelDoTerminal::aoEscolherSsh),
       SERVICO("store", "promptDaPersonalidade", Store::instance().promptDaPersonalidade),
       SERVICO("deepLinks", "abrirConversa", l.abrirConversa),
       SERVICO("deepLinks", "aceitarPareamento", l.aceitarPareamento),
@@ -1100,7 +1132,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   ASSERT_TRUE(pronto);
   QList<Gancho> todos = ganchosDeArranque(aplicativo->ganchos());
   todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
-        << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDasPermissoes()
+        << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDoSsh() << ganchosDasPermissoes()
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
         << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes()
         << ganchosDaArea() << ganchosDoSeletor() << ganchosDoProjetoPainel() << ganchosDosDocumentos() << ganchosDoPainelDeTarefas() << ganchosDasPrevias();
@@ -1491,7 +1523,8 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
             QStringLiteral("qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml"));
   EXPECT_EQ(ServicosDosAjustes::instance().paginaDe(QStringLiteral("memoria")),
             QStringLiteral("qrc:/qt/qml/Vexora/Config/MemoriaPage.qml"));
-  EXPECT_TRUE(ServicosDosAjustes::instance().paginaDe(QStringLiteral("ssh")).isEmpty());
+  EXPECT_EQ(ServicosDosAjustes::instance().paginaDe(QStringLiteral("ssh")),
+            QStringLiteral("qrc:/qt/qml/Vexora/Ssh/ConexoesNoHub.qml"));
   // The library opens in the layout from the rail and the list's menu, and
   // as the hub's page.
   t->acionar(QStringLiteral("biblioteca"));
@@ -1504,7 +1537,12 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
             QStringLiteral("qrc:/qt/qml/Vexora/Documentos/BibliotecaNoPainel.qml"));
   EXPECT_EQ(barras.count(), 0);
 
+  // The connections page opens in the layout from the rail.
   t->acionar(QStringLiteral("conexoes"));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("conexoes"));
+  tela.fecharPagina();
+  EXPECT_EQ(barras.count(), 0);
+  t->acionar(QStringLiteral("personalizar"));
   ASSERT_EQ(barras.count(), 1);
   EXPECT_EQ(barras.takeFirst()[0].toString(), QStringLiteral("Esta tela ainda não está disponível nesta versão."));
   for (const char *e : {"file:///etc/passwd", "javascript:alert(1)"}) {

@@ -44,6 +44,8 @@ public:
   // Listens on 127.0.0.1; 0 picks a free port. Answers the port (0 on failure).
   quint16 ouvir(quint16 porta = 0);
   QString baseUrl() const;  // "http://127.0.0.1:<port>"
+  // For the stand-ins that add routes of their own (nuvem_ssh_falsa.h).
+  QHttpServer &http() { return *_http; }
 
   QList<Relato> relatos() const { return _relatos; }
   // The extraction endpoint: what it answers, and what reached it.

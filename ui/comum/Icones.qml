@@ -16,6 +16,8 @@ QtObject {
         "tudo": "\u25A3", "telaCheia": "\u2922", "fechar": "\u2715", "ajustes": "\u2699", "permissoes": "\u2298",
         "relatar": "\u2691", "temaClaro": "\u263C", "temaEscuro": "\u263E", "temaSistema": "\u25D0", "minimizar": "\u2013", "maximizar": "\u25A1", "restaurar": "\u2750",
         "baixar": "\u2913", "compartilhar": "\u21AA", "nuvemSubir": "\u21EA", "nuvemFora": "\u2298",
+        "nuvem": "\u2601", "chave": "\u26B7", "escudo": "\u2617", "escudoFora": "\u26D4",
+        "rede": "\u21C4", "subir": "\u2191", "computador": "\u25A3",
         "elo": "\u{1F517}", "arquivo": "\u{1F4C4}", "hub": "\u2B21", "pessoaMais": "\u{1F464}",
         "peca": "\u{1F9E9}", "brilho": "\u2728", "atualizar": "\u21BB"
     })

@@ -605,7 +605,8 @@ Rectangle {
                 { valor: "cancelar", rotulo: Idioma.t("Cancelar") },
                 { valor: "renomear", rotulo: Idioma.t("Renomear"), principal: true }
             ])
-        } else if (valor === "excluir") ListaDeConversas.perguntarExclusaoDaPasta(nome)
+        } else if (valor === "aparelhos") ListaDeConversas.abrirNosMeusAparelhos(nome)
+        else if (valor === "excluir") ListaDeConversas.perguntarExclusaoDaPasta(nome)
     }
     function _perguntarExclusao(nome, quantidade) {
         _pastaAlvo = nome

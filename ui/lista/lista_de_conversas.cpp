@@ -467,12 +467,20 @@ QVariantList ListaDeConversas::itensDoMenu(const QString &) const {
   return r;
 }
 
-QVariantList ListaDeConversas::itensDoMenuDaPasta(const QString &) const {
+QVariantList ListaDeConversas::itensDoMenuDaPasta(const QString &nome) const {
   // A plain folder: projects, connections and the account's resync join
   // when those services exist.
-  return {item(QStringLiteral("info"), QStringLiteral("Detalhes"), QStringLiteral("detalhes")),
-          item(QStringLiteral("lapis"), QStringLiteral("Renomear pasta"), QStringLiteral("renomear")),
-          item(QStringLiteral("lixeira"), QStringLiteral("Excluir pasta"), QStringLiteral("excluir"), true)};
+  QVariantList r{item(QStringLiteral("info"), QStringLiteral("Detalhes"), QStringLiteral("detalhes"))};
+  if (_ganchos.abrirNosMeusAparelhos && _ganchos.pastaLocalDoGrupo && _ganchos.pastaLocalDoGrupo(nome))
+    r << item(QStringLiteral("aparelhos"), QStringLiteral("Abrir nos meus aparelhos"), QStringLiteral("aparelhos"));
+  r << item(QStringLiteral("lapis"), QStringLiteral("Renomear pasta"), QStringLiteral("renomear"))
+    << item(QStringLiteral("lixeira"), QStringLiteral("Excluir pasta"), QStringLiteral("excluir"), true);
+  return r;
+}
+
+void ListaDeConversas::abrirNosMeusAparelhos(const QString &pasta) {
+  if (!_ganchos.pastaLocalDoGrupo || !_ganchos.abrirNosMeusAparelhos) return;
+  if (const std::optional<QString> caminho = _ganchos.pastaLocalDoGrupo(pasta)) _ganchos.abrirNosMeusAparelhos(*caminho);
 }
 
 QVariantMap ListaDeConversas::fichaDaPasta(const QString &nome) const {

@@ -54,6 +54,11 @@ struct GanchosDaLista {
     return QList<lista::SalaCompartilhada>();
   };
   std::function<qint64()> agoraMs;
+  // A folder group's project folder on this computer (none: not a local
+  // project), and the sharing panel that opens it on the person's other
+  // devices.
+  std::function<std::optional<QString>(QString pasta)> pastaLocalDoGrupo;
+  std::function<void(QString caminho)> abrirNosMeusAparelhos;
 };
 
 // The conversation list's view model: the entries of the list, paged from
@@ -176,6 +181,7 @@ public:
   Q_INVOKABLE void pedirMover(const QString &id, const QString &p) { moverParaPasta(id, p); }
   Q_INVOKABLE void pedirNovaPasta(const QString &id, const QString &n) { criarPastaEMover(id, n); }
   Q_INVOKABLE void pedirRenomearPasta(const QString &de, const QString &para) { renomearPasta(de, para); }
+  Q_INVOKABLE void abrirNosMeusAparelhos(const QString &pasta);
   Q_INVOKABLE void pedirExcluirPasta(const QString &n, const QString &modo) { excluirPasta(n, modo); }
   Q_INVOKABLE void pedirReordenar(const QString &a, const QString &b) { reordenarPastas(a, b); }
   // Answers with `perguntaDaExclusao` (the folder's stored count) or

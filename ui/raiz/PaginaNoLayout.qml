@@ -29,6 +29,7 @@ Rectangle {
     readonly property var telas: ({
         "permissoes": "qrc:/qt/qml/Vexora/Permissoes/PermissoesPage.qml",
         "biblioteca": "qrc:/qt/qml/Vexora/Documentos/BibliotecaDaConversaAberta.qml",
+        "conexoes": "qrc:/qt/qml/Vexora/Ssh/ConexoesPage.qml",
         "tarefas": "qrc:/qt/qml/Vexora/Tarefas/TarefasPage.qml",
         "automacoes": "qrc:/qt/qml/Vexora/Extensoes/AutomacoesPage.qml",
         "personalizar": "qrc:/qt/qml/Vexora/Config/PersonalizarPage.qml",

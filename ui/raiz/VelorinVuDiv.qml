@@ -8,6 +8,7 @@ import Vexora.Mensagem
 import Vexora.Permissoes
 import Vexora.Raiz
 import Vexora.Revisao
+import Vexora.Ssh
 import Vexora.Zade
 
 // The root of a running window: picks the first page, applies the theme
@@ -286,6 +287,9 @@ Item {
     PerguntasAbertas { anchors.fill: parent }
     // The agent's questions to the person, over whatever page is shown.
     PerguntasDaIANaTela { anchors.fill: parent }
+    // The SSH and folder-sharing screens, and the terminal's host-identity
+    // question, over whatever page is shown.
+    TelasDoSshNaRaiz { anchors.fill: parent }
     // The top banners, over every screen below the title bar.
     PilhaDeFaixas {
         anchors.horizontalCenter: parent.horizontalCenter

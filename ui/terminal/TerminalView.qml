@@ -68,6 +68,14 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
+                BotaoDeFerramenta {
+                    id: botaoDestino
+                    objectName: "escolherDestino"
+                    text: Icones.de("servidor")
+                    dica: Idioma.t("Escolher onde rodar")
+                    Accessible.name: Idioma.t("Escolher onde rodar")
+                    onClicked: destinos.abrir()
+                }
                 Botao {
                     objectName: "limparTerminal"
                     text: Idioma.t("Limpar")
@@ -256,6 +264,71 @@ Item {
                     listaDeProblemas.close()
                     painel.abrirProblema(index)
                 }
+            }
+        }
+    }
+
+    // Where the terminal runs: this computer's shell, or an SSH server.
+    Popup {
+        id: destinos
+        objectName: "destinosDoTerminal"
+        width: Math.min(440, raiz.width)
+        height: Math.min(300, implicitHeight)
+        padding: 6
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        palette.window: Tema.superficie
+        palette.windowText: Tema.sobreSuperficie
+        background: Rectangle { color: Tema.superficie; radius: 10; border.color: Tema.contornoVariante }
+        function abrir() {
+            const p = botaoDestino.mapToItem(raiz, 0, botaoDestino.height)
+            x = Math.max(0, Math.min(p.x, raiz.width - width))
+            y = p.y
+            open()
+            local.forceActiveFocus()
+        }
+        component Destino: ItemDelegate {
+            id: linha
+            property string icone
+            property string titulo
+            property string subtitulo
+            property bool marcado: false
+            width: destinos.availableWidth
+            highlighted: marcado
+            Accessible.role: Accessible.MenuItem
+            Accessible.name: titulo + ", " + subtitulo
+            Accessible.onPressAction: clicked()
+            contentItem: Row {
+                spacing: 10
+                Label { text: Icones.de(linha.icone); font.pixelSize: Tema.tamanho(16); color: Tema.sobreSuperficieVariante; anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
+                Column {
+                    Label { text: linha.titulo; font.bold: linha.marcado; color: Tema.sobreSuperficie; Accessible.ignored: true }
+                    Label { text: linha.subtitulo; font.pixelSize: Tema.tamanho(11); color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+                }
+            }
+        }
+        Column {
+            width: destinos.availableWidth
+            Destino {
+                id: local
+                objectName: "destinoLocal"
+                icone: "terminal"
+                titulo: Idioma.t("Este computador")
+                subtitulo: Idioma.t("PowerShell na sua máquina")
+                marcado: !painel.ssh
+                onClicked: { destinos.close(); painel.usarEsteComputador() }
+                KeyNavigation.down: remoto
+            }
+            Destino {
+                id: remoto
+                objectName: "destinoSsh"
+                visible: painel.temSsh
+                icone: "servidor"
+                titulo: Idioma.t("Servidor por SSH")
+                subtitulo: painel.linhaDoSsh
+                marcado: painel.ssh
+                onClicked: { destinos.close(); painel.escolherSsh() }
+                KeyNavigation.up: local
             }
         }
     }

@@ -10,6 +10,7 @@
 
 std::function<void(QString, QString, int, std::optional<QString>)> PainelDoTerminal::aoAbrirArquivo;
 std::function<std::optional<Projeto>(QString)> PainelDoTerminal::projetoDaConversa;
+std::function<void(Terminal &)> PainelDoTerminal::aoEscolherSsh;
 int PainelDoTerminal::esperaDaReleitura = 700;
 
 namespace {
@@ -162,6 +163,24 @@ void PainelDoTerminal::abrir() {
   if (Terminal *t = terminal()) _tarefas.iniciar([](QPointer<Terminal> t) -> QCoro::Task<void> {
       if (t) co_await t->abrir();
     }(t));
+}
+
+void PainelDoTerminal::usarEsteComputador() {
+  if (Terminal *t = terminal()) _tarefas.iniciar([](QPointer<Terminal> t) -> QCoro::Task<void> {
+      if (t) co_await t->usarLocal();
+      if (t) co_await t->abrir();
+    }(t));
+}
+
+void PainelDoTerminal::escolherSsh() {
+  Terminal *t = terminal();
+  if (t && aoEscolherSsh) aoEscolherSsh(*t);
+}
+
+QString PainelDoTerminal::linhaDoSsh() {
+  Terminal *t = terminal();
+  if (t && t->conectado()) return Idioma::instance().texto(QStringLiteral("Conectado em")) + u' ' + t->titulo();
+  return Idioma::instance().texto(QStringLiteral("Nenhum servidor conectado"));
 }
 
 void PainelDoTerminal::limpar() {

@@ -29,6 +29,8 @@ class PainelDoTerminal : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QString titulo READ titulo NOTIFY mudou)
   Q_PROPERTY(bool aberto READ aberto NOTIFY mudou)
   Q_PROPERTY(bool ssh READ ssh NOTIFY mudou)
+  Q_PROPERTY(bool temSsh READ temSsh CONSTANT)
+  Q_PROPERTY(QString linhaDoSsh READ linhaDoSsh NOTIFY mudou)
   Q_PROPERTY(QString projeto READ projeto NOTIFY mudou)
   Q_PROPERTY(QString aviso READ aviso NOTIFY mudou)
   Q_PROPERTY(bool avisoBloqueado READ avisoBloqueado NOTIFY mudou)
@@ -49,6 +51,9 @@ public:
       aoAbrirArquivo;
   // The project of a conversation key (none: the open project).
   static std::function<std::optional<Projeto>(QString conversaId)> projetoDaConversa;
+  // The destination menu's "Servidor por SSH": the connection dialog for
+  // the terminal (the row is hidden while unassigned).
+  static std::function<void(Terminal &)> aoEscolherSsh;
   // The re-read of the output after a change, in milliseconds.
   static int esperaDaReleitura;
 
@@ -59,6 +64,9 @@ public:
   QString titulo();
   bool aberto();
   bool ssh();
+  bool temSsh() const { return bool(aoEscolherSsh); }
+  // "Conectado em" and the server, or "Nenhum servidor conectado".
+  QString linhaDoSsh();
   QString projeto() const;
   QString aviso();
   bool avisoBloqueado();
@@ -78,6 +86,9 @@ public:
 
   Q_INVOKABLE void iniciar();
   Q_INVOKABLE void abrir();
+  // The destination menu: this computer's shell, or an SSH server.
+  Q_INVOKABLE void usarEsteComputador();
+  Q_INVOKABLE void escolherSsh();
   Q_INVOKABLE void limpar();
   Q_INVOKABLE void fechar();
   Q_INVOKABLE void abrirReferencia(int linha, int coluna);

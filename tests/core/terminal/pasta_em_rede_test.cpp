@@ -1,0 +1,424 @@
+// Folder sharing between own devices over the loopback: the server's fence,
+// pairing and its pause, the wire's statuses and caps, the client's
+// operations, and curl as an independent second client.
+
+#include "support/pastas_de_teste.h"
+#include "support/rodar.h"
+
+#include "core/terminal/cerca_da_pasta.h"
+#include "core/terminal/cliente_de_pasta.h"
+#include "core/terminal/servidor_de_pasta.h"
+#include "data/base/espera_de_processo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+void escrever(const QString &caminho, const QByteArray &bytes) {
+  QDir().mkpath(QFileInfo(caminho).absolutePath());
+  QFile f(caminho);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray ler(const QString &caminho) {
+  QFile f(caminho);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+template <class F> bool ate(F pronto, int ms = 10000) {
+  QElapsedTimer t;
+  t.start();
+  while (!pronto() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return pronto();
+}
+
+// The error a task ends with, or "" when it ended well.
+template <class T> QString falhaDe(QCoro::Task<T> &&tarefa) {
+  try {
+    rodar(std::move(tarefa));
+  } catch (const ErroDePasta &e) {
+    return e.mensagem;
+  } catch (const std::exception &e) {
+    return QString::fromUtf8(e.what());
+  }
+  return {};
+}
+
+const QString kCodigoErrado = QStringLiteral("Código errado. Confira o que está na tela do outro aparelho.");
+const QString kFora = QStringLiteral("Esse caminho está fora da pasta compartilhada.");
+const QString kNaoReconheceu =
+    QStringLiteral("O outro aparelho não reconheceu esta ligação. Ele pode ter parado de compartilhar — peça o código de novo.");
+
+} // namespace
+
+TEST(CercaDaPasta, SoOQueFicaDentroDaRaiz) {
+  struct Caso {
+    const char *valor;
+    bool windows;
+    std::optional<const char *> esperado;
+  };
+  const Caso casos[] = {
+      {"", false, "/r/p"},
+      {"a/b", false, "/r/p/a/b"},
+      {"/r/p/a", false, "/r/p/a"},
+      {"a/../b", false, "/r/p/b"},
+      {"a/./b/", false, "/r/p/a/b"},
+      {"..", false, std::nullopt},
+      {"a/../../x", false, std::nullopt},
+      {"/r/p2", false, std::nullopt},
+      {"/etc/passwd", false, std::nullopt},
+      {"/r/p/../p2/x", false, std::nullopt},
+      {"\\\\servidor\\pasta", false, std::nullopt},
+      {"\\\\?\\C:\\Windows", false, std::nullopt},
+      {"\\\\.\\PhysicalDrive0", false, std::nullopt},
+      // The same root as Windows names it.
+      {"A\\B.txt", true, "c:/r/p/a/b.txt"},
+      {"C:\\R\\P\\x", true, "c:/r/p/x"},
+      {"CON", true, std::nullopt},
+      {"sub/nul.txt", true, std::nullopt},
+      {"com1", true, std::nullopt},
+      {"a.txt:segredo", true, std::nullopt},
+      {"D:\\outro", true, std::nullopt},
+      {"//servidor/pasta", true, std::nullopt},
+  };
+  for (const Caso &c : casos) {
+    const QString raiz = c.windows ? QStringLiteral("c:/r/p") : QStringLiteral("/r/p");
+    const std::optional<QString> r = cerca::permitido(raiz, QString::fromUtf8(c.valor), c.windows);
+    if (c.esperado) EXPECT_EQ(r, std::optional<QString>(QString::fromUtf8(*c.esperado))) << c.valor;
+    else EXPECT_EQ(r, std::nullopt) << c.valor;
+  }
+  EXPECT_EQ(cerca::permitido(QStringLiteral("/r/p"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"), false), std::nullopt);
+}
+
+class PastaEmRede : public ComPastas {
+protected:
+  void SetUp() override {
+    ComPastas::SetUp();
+    raiz = temporaria(QStringLiteral("compartilhada"));
+    fora = temporaria(QStringLiteral("fora"));
+    QDir().mkpath(raiz);
+    escrever(raiz + QStringLiteral("/leia.txt"), "olá");
+    escrever(fora + QStringLiteral("/segredo.txt"), "não saia daqui");
+    servidor.endereco = QHostAddress(QHostAddress::LocalHost);
+    servidor.portaDaProcura = 0;
+    servidor.nomeDoAparelho = [] { return QStringLiteral("mesa"); };
+    servidor.agoraMs = [this] { return agora; };
+    codigo = rodar(servidor.ligar(raiz));
+  }
+  void TearDown() override {
+    rodar(servidor.desligar());
+    ComPastas::TearDown();
+  }
+  std::shared_ptr<ClienteDePasta> parear(const QString &c) {
+    return rodar(ClienteDePasta::parear(c, QStringLiteral("127.0.0.1"), servidor.porta())).cliente;
+  }
+  QString errado() const { return codigo == u"123456" ? QStringLiteral("654321") : QStringLiteral("123456"); }
+
+  // A raw exchange: what the server answers (the status line and head) to
+  // bytes written as they are.
+  QByteArray trocar(const QByteArray &pedido, int ms = 5000) {
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, quint16(servidor.porta()));
+    if (!ate([&] { return s.state() == QAbstractSocket::ConnectedState; }, ms)) return {};
+    s.write(pedido);
+    QByteArray r;
+    ate([&] {
+      r += s.readAll();
+      return r.contains("\r\n\r\n") || s.state() != QAbstractSocket::ConnectedState;
+    }, ms);
+    return r;
+  }
+  static int status(const QByteArray &resposta) {
+    const QList<QByteArray> partes = resposta.left(resposta.indexOf("\r\n")).split(' ');
+    return partes.size() >= 2 ? partes[1].toInt() : 0;
+  }
+
+  // curl, the wire's second client; the event loop serves meanwhile.
+  QByteArray curl(const QStringList &args, int *codigoDeSaida = nullptr) {
+    ProcessoFilho p(new QProcess);
+    p->start(QStringLiteral("curl"), QStringList{QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("20")} + args);
+    rodar(processoTerminado(p.get(), 30000));
+    if (codigoDeSaida) *codigoDeSaida = p->exitCode();
+    return p->readAllStandardOutput();
+  }
+
+  QString raiz, fora, codigo;
+  qint64 agora = 1000;
+  ServidorDePasta servidor;
+};
+
+TEST_F(PastaEmRede, CodigoErradoDepoisCertoEAsOperacoesDentroDaPasta) {
+  EXPECT_EQ(falhaDe(ClienteDePasta::parear(errado(), QStringLiteral("127.0.0.1"), servidor.porta())), kCodigoErrado);
+  agora += ServidorDePasta::pausaAposErros(1);
+  const ResultadoDoPareamento r =
+      rodar(ClienteDePasta::parear(QStringLiteral("  ") + codigo + u'\n', QStringLiteral("127.0.0.1"), servidor.porta()));
+  EXPECT_EQ(r.aparelho, u"mesa");
+  EXPECT_EQ(r.pasta, u"compartilhada");
+  EXPECT_EQ(r.raiz, cerca::canonico(raiz));
+  ClienteDePasta &c = *r.cliente;
+
+  const Json ola = rodar(c.ola());
+  EXPECT_EQ(json::str(ola, "aparelho"), u"mesa");
+  EXPECT_EQ(rodar(c.lerBytes(QStringLiteral("leia.txt"))), QByteArray("olá"));
+  rodar(c.gravarBytes(QStringLiteral("nova/pasta/nota.md"), "# nota"));
+  EXPECT_EQ(ler(raiz + QStringLiteral("/nova/pasta/nota.md")), QByteArray("# nota"));
+  rodar(c.criarPasta(QStringLiteral("docs")));
+  rodar(c.criarArquivo(QStringLiteral("docs/vazio.txt")));
+  EXPECT_EQ(falhaDe(c.criarArquivo(QStringLiteral("docs/vazio.txt"))), u"O outro aparelho respondeu 409.");
+  rodar(c.mover(QStringLiteral("leia.txt"), QStringLiteral("docs/leia.txt")));
+  EXPECT_TRUE(rodar(c.existe(QStringLiteral("docs/leia.txt"))));
+  EXPECT_FALSE(rodar(c.existe(QStringLiteral("leia.txt"))));
+  EXPECT_EQ(falhaDe(c.mover(QStringLiteral("docs"), QStringLiteral("docs/dentro"))), u"O outro aparelho respondeu 400.");
+  EXPECT_EQ(falhaDe(c.mover(QString(), QStringLiteral("x"))), kFora);
+
+  QStringList nomes;
+  for (const ItemArquivo &i : rodar(c.listar(QStringLiteral("docs")))) nomes << i.nome + (i.pasta ? QStringLiteral("/") : QString());
+  nomes.sort();
+  EXPECT_EQ(nomes, (QStringList{QStringLiteral("leia.txt"), QStringLiteral("vazio.txt")}));
+  rodar(c.remover(QStringLiteral("docs/vazio.txt")));
+  rodar(c.remover(QStringLiteral("docs")));  // a folder stays
+  EXPECT_FALSE(QFileInfo::exists(raiz + QStringLiteral("/docs/vazio.txt")));
+  EXPECT_TRUE(QFileInfo(raiz + QStringLiteral("/docs")).isDir());
+
+  escrever(raiz + QStringLiteral("/node_modules/x/achado.js"), "x");
+  escrever(raiz + QStringLiteral("/src/achado.js"), "x");
+  QStringList achados;
+  for (const ItemArquivo &i : rodar(c.buscar(QString(), QStringLiteral("achado")))) achados << i.caminho;
+  EXPECT_EQ(achados, QStringList{cerca::canonico(raiz + QStringLiteral("/src/achado.js"))});
+  EXPECT_TRUE(rodar(c.buscar(QString(), QString())).isEmpty());
+
+  // Out of the folder: refused, nothing touched.
+  EXPECT_EQ(falhaDe(c.lerBytes(QStringLiteral("../fora/segredo.txt"))), kFora);
+  EXPECT_EQ(falhaDe(c.lerBytes(fora + QStringLiteral("/segredo.txt"))), kFora);
+  EXPECT_EQ(falhaDe(c.gravarBytes(QStringLiteral("../fora/segredo.txt"), "trocado")), kFora);
+  EXPECT_EQ(falhaDe(c.remover(QStringLiteral("/etc/hostname"))), kFora);
+  EXPECT_EQ(falhaDe(c.lerBytes(QStringLiteral("docs"))), u"Não achei esse arquivo no outro aparelho.");
+  EXPECT_EQ(ler(fora + QStringLiteral("/segredo.txt")), QByteArray("não saia daqui"));
+}
+
+// A link inside the folder never opens the rest of this computer: not to
+// read, write, create, list, move or remove; links are not listed as
+// folders nor searched.
+// A file of many megabytes goes and comes back whole, past the socket's
+// write-ahead and the reader's chunks.
+TEST_F(PastaEmRede, ArquivoGrandeVaiEVoltaInteiro) {
+  const std::shared_ptr<ClienteDePasta> cliente = parear(codigo);
+  QByteArray grande(16 * 1024 * 1024, '\0');
+  for (qsizetype i = 0; i < grande.size(); ++i) grande[i] = char((i * 131) ^ (i >> 12));
+  rodar(cliente->gravarBytes(QStringLiteral("grande.bin"), grande));
+  EXPECT_EQ(ler(raiz + QStringLiteral("/grande.bin")) == grande, true);
+  EXPECT_EQ(rodar(cliente->lerBytes(QStringLiteral("grande.bin"))) == grande, true);
+}
+
+TEST_F(PastaEmRede, LinkQueApontaParaForaERecusado) {
+  ASSERT_TRUE(QFile::link(fora, raiz + QStringLiteral("/atalho")));
+  ASSERT_TRUE(QFile::link(fora + QStringLiteral("/segredo.txt"), raiz + QStringLiteral("/segredo.txt")));
+  ASSERT_TRUE(QFile::link(raiz + QStringLiteral("/leia.txt"), raiz + QStringLiteral("/mesmo.txt")));
+  // A dangling link: writing through it would create the file outside.
+  ASSERT_TRUE(QFile::link(fora + QStringLiteral("/ainda-nao.txt"), raiz + QStringLiteral("/pendente.txt")));
+  const std::shared_ptr<ClienteDePasta> cliente = parear(codigo);
+  ClienteDePasta &c = *cliente;
+  EXPECT_EQ(falhaDe(c.lerBytes(QStringLiteral("segredo.txt"))), kFora);
+  EXPECT_EQ(falhaDe(c.lerBytes(QStringLiteral("atalho/segredo.txt"))), kFora);
+  EXPECT_EQ(falhaDe(c.gravarBytes(QStringLiteral("segredo.txt"), "trocado")), kFora);
+  EXPECT_EQ(falhaDe(c.gravarBytes(QStringLiteral("atalho/novo.txt"), "x")), kFora);
+  EXPECT_EQ(falhaDe(c.gravarBytes(QStringLiteral("pendente.txt"), "x")), kFora);
+  EXPECT_EQ(falhaDe(c.criarPasta(QStringLiteral("atalho/nova"))), kFora);
+  EXPECT_EQ(falhaDe(c.listar(QStringLiteral("atalho"))), kFora);
+  EXPECT_EQ(falhaDe(c.mover(QStringLiteral("atalho/segredo.txt"), QStringLiteral("roubado.txt"))), kFora);
+  EXPECT_EQ(falhaDe(c.remover(QStringLiteral("atalho/segredo.txt"))), kFora);
+  EXPECT_EQ(ler(fora + QStringLiteral("/segredo.txt")), QByteArray("não saia daqui"));
+  EXPECT_FALSE(QFileInfo::exists(fora + QStringLiteral("/novo.txt")));
+  EXPECT_FALSE(QFileInfo::exists(fora + QStringLiteral("/ainda-nao.txt")));
+  EXPECT_FALSE(QFileInfo::exists(fora + QStringLiteral("/nova")));
+  // A link that stays inside still reads.
+  EXPECT_EQ(rodar(c.lerBytes(QStringLiteral("mesmo.txt"))), QByteArray("olá"));
+  for (const ItemArquivo &i : rodar(c.listar(QString()))) {
+    if (i.nome == u"atalho") EXPECT_FALSE(i.pasta);
+  }
+  EXPECT_TRUE(rodar(c.buscar(QString(), QStringLiteral("segredo"))).isEmpty());
+}
+
+// After a wrong code, codes are refused unseen for a pause that doubles (1 s
+// up to 60 s); the right one after the pause pairs. The third wrong code
+// makes a new code and key: a device paired before is cut off.
+TEST_F(PastaEmRede, PausaDepoisDeCodigoErradoETresErrosCortamOPareado) {
+  EXPECT_EQ(ServidorDePasta::pausaAposErros(1), 1000);
+  EXPECT_EQ(ServidorDePasta::pausaAposErros(2), 2000);
+  EXPECT_EQ(ServidorDePasta::pausaAposErros(6), 32000);
+  EXPECT_EQ(ServidorDePasta::pausaAposErros(7), 60000);
+  EXPECT_EQ(ServidorDePasta::pausaAposErros(40), 60000);
+
+  std::shared_ptr<ClienteDePasta> antes = parear(codigo);
+  int mudancas = servidor.mudancas();
+  EXPECT_EQ(falhaDe(ClienteDePasta::parear(errado(), QStringLiteral("127.0.0.1"), servidor.porta())), kCodigoErrado);
+  // Within the pause even the right code is refused, and does not count.
+  EXPECT_EQ(falhaDe(ClienteDePasta::parear(codigo, QStringLiteral("127.0.0.1"), servidor.porta())), kCodigoErrado);
+  agora += 1000;
+  EXPECT_EQ(falhaDe(ClienteDePasta::parear(errado(), QStringLiteral("127.0.0.1"), servidor.porta())), kCodigoErrado);
+  agora += 1999;
+  EXPECT_EQ(falhaDe(ClienteDePasta::parear(codigo, QStringLiteral("127.0.0.1"), servidor.porta())), kCodigoErrado);
+  agora += 1;
+  EXPECT_EQ(servidor.mudancas(), mudancas);
+  EXPECT_EQ(falhaDe(ClienteDePasta::parear(errado(), QStringLiteral("127.0.0.1"), servidor.porta())), kCodigoErrado);
+  EXPECT_EQ(servidor.mudancas(), mudancas + 1);
+  EXPECT_NE(servidor.codigo(), codigo);
+  EXPECT_EQ(falhaDe(antes->ola()), kNaoReconheceu);
+  // The pause went on growing with the new code: 4 s now.
+  agora += 3999;
+  EXPECT_EQ(falhaDe(ClienteDePasta::parear(servidor.codigo(), QStringLiteral("127.0.0.1"), servidor.porta())), kCodigoErrado);
+  agora += 1;
+  std::shared_ptr<ClienteDePasta> depois = parear(servidor.codigo());
+  EXPECT_EQ(rodar(depois->lerBytes(QStringLiteral("leia.txt"))), QByteArray("olá"));
+}
+
+TEST_F(PastaEmRede, PedidosRuinsRecebemOStatusDaRegraSemLerOCorpo) {
+  const QByteArray chave = parear(codigo)->chave().toUtf8();
+  auto pedido = [](const QByteArray &linha, const QByteArray &cabecalhos, const QByteArray &corpo = {}) -> QByteArray {
+    return linha + " HTTP/1.1\r\nHost: x\r\n" + cabecalhos + "\r\n" + corpo;
+  };
+  struct Caso {
+    const char *nome;
+    QByteArray bytes;
+    int esperado;
+  };
+  const Caso casos[] = {
+      {"sem chave", pedido("GET /ola", ""), 401},
+      {"Bearer vazio", pedido("GET /ola", "Authorization: Bearer \r\n"), 401},
+      {"outro esquema", pedido("GET /ola", "Authorization: Basic " + chave + "\r\n"), 401},
+      {"chave errada", pedido("GET /ola", "Authorization: Bearer " + chave.left(31) + "x\r\n"), 401},
+      {"caminho desconhecido", pedido("GET /etc", "Authorization: Bearer " + chave + "\r\n"), 404},
+      {"fora da pasta", pedido("GET /ler?c=%2Fetc%2Fpasswd", "Authorization: Bearer " + chave + "\r\n"), 403},
+      {"NUL no caminho", pedido("GET /ler?c=a%00b", "Authorization: Bearer " + chave + "\r\n"), 403},
+      {"UNC", pedido("GET /ler?c=%5C%5Cservidor%5Cx", "Authorization: Bearer " + chave + "\r\n"), 403},
+      // Caps: the head decides before any of the body is read.
+      {"pareamento grande", pedido("POST /parear", "Content-Length: 10485760\r\n"), 400},
+      {"gravação grande",
+       pedido("POST /gravar?c=x.bin", "Authorization: Bearer " + chave + "\r\nContent-Length: " +
+                                          QByteArray::number(ServidorDePasta::kTetoDoArquivo + 1) + "\r\n"),
+       413},
+      {"gravação sem chave, grande", pedido("POST /gravar?c=x.bin", "Content-Length: 99999999999\r\n"), 401},
+      {"corpo em pedaços", pedido("POST /gravar?c=x.bin", "Authorization: Bearer " + chave + "\r\nTransfer-Encoding: chunked\r\n"),
+       411},
+      {"cabeça sem fim", "GET /ola HTTP/1.1\r\nX: " + QByteArray(20000, 'a') + "\r\n\r\n", 431},
+      {"linha torta", "QUALQUER COISA\r\n\r\n", 400},
+  };
+  for (const Caso &c : casos) EXPECT_EQ(status(trocar(c.bytes)), c.esperado) << c.nome;
+  EXPECT_FALSE(QFileInfo::exists(raiz + QStringLiteral("/x.bin")));
+
+  // Pairing bodies that are not a code count as wrong tries (403); the
+  // pause they start is waited out between them.
+  const QByteArray ruins[] = {"nada de json", "{\"codigo\": [1,2]}", "\xff\xfe{", "[]"};
+  for (const QByteArray &b : ruins) {
+    EXPECT_EQ(status(trocar(pedido("POST /parear", "Content-Length: " + QByteArray::number(b.size()) + "\r\n", b))), 403) << b.toStdString();
+    agora += 60000;
+  }
+  // A code sent as a JSON number pairs.
+  const QByteArray numero = "{\"codigo\": " + servidor.codigo().toUtf8() + "}";
+  EXPECT_EQ(status(trocar(pedido("POST /parear", "Content-Length: " + QByteArray::number(numero.size()) + "\r\n", numero))), 200);
+  // The server goes on serving.
+  EXPECT_EQ(rodar(parear(servidor.codigo())->lerBytes(QStringLiteral("leia.txt"))), QByteArray("olá"));
+}
+
+// An expression that backtracks without end is given up, not run forever.
+TEST_F(PastaEmRede, ExpressaoCatastroficaTemOrcamento) {
+  escrever(raiz + QStringLiteral("/") + QString(40, u'a') + QStringLiteral("!"), "x");
+  const std::shared_ptr<ClienteDePasta> cliente = parear(codigo);
+  ClienteDePasta &c = *cliente;
+  QElapsedTimer t;
+  t.start();
+  const QList<ItemArquivo> r = rodar(c.buscar(QString(), QStringLiteral("^(a+)+$")));
+  EXPECT_TRUE(r.isEmpty());
+  EXPECT_LT(t.elapsed(), 5000);
+  EXPECT_EQ(falhaDe(c.buscar(QString(), QStringLiteral("(sem fim"))), QString());
+}
+
+TEST_F(PastaEmRede, DezMilEntradasListadas) {
+  const QString grande = raiz + QStringLiteral("/grande");
+  QDir().mkpath(grande);
+  // Files: removing ten thousand folders takes this disk half a minute.
+  for (int i = 0; i < 10000; ++i) escrever(grande + QStringLiteral("/a") + QString::number(i), QByteArray());
+  const std::shared_ptr<ClienteDePasta> cliente = parear(codigo);
+  ClienteDePasta &c = *cliente;
+  const QList<ItemArquivo> l = rodar(c.listar(QStringLiteral("grande")));
+  ASSERT_EQ(l.size(), 10000);
+  EXPECT_TRUE(std::none_of(l.begin(), l.end(), [](const ItemArquivo &i) { return i.pasta; }));
+}
+
+// curl speaks the same wire: GET "/ler" and POST "/gravar" with the key.
+TEST_F(PastaEmRede, CurlEOutroClienteDoMesmoProtocolo) {
+  const QString chave = parear(codigo)->chave();
+  const QString base = QStringLiteral("http://127.0.0.1:%1").arg(servidor.porta());
+  const QString autorizacao = QStringLiteral("Authorization: Bearer ") + chave;
+  EXPECT_EQ(curl({QStringLiteral("-H"), autorizacao, base + QStringLiteral("/ler?c=leia.txt")}), QByteArray("olá"));
+  const QString origem = temporaria(QStringLiteral("enviar.bin"));
+  QByteArray bytes(300000, '\0');
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 31);
+  escrever(origem, bytes);
+  const QByteArray r = curl({QStringLiteral("-H"), autorizacao, QStringLiteral("--data-binary"), u'@' + origem,
+                             base + QStringLiteral("/gravar?c=de-curl.bin")});
+  EXPECT_EQ(json::ler(QString::fromUtf8(r)).value_or(Json()), Json::parse(R"({"ok":true,"bytes":300000})"));
+  EXPECT_EQ(ler(raiz + QStringLiteral("/de-curl.bin")), bytes);
+  EXPECT_EQ(curl({QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"), QStringLiteral("%{http_code}"),
+                  base + QStringLiteral("/ler?c=leia.txt")}),
+            QByteArray("401"));
+}
+
+// The search responder answers the probe alone, and only while sharing.
+TEST_F(PastaEmRede, ProcuraRespondeSoASondagem) {
+  rodar(servidor.desligar());
+  QUdpSocket livre;
+  livre.bind(QHostAddress::LocalHost, 0);
+  const quint16 portaDaProcura = livre.localPort();
+  livre.close();
+  servidor.portaDaProcura = portaDaProcura;
+  codigo = rodar(servidor.ligar(raiz));
+
+  QUdpSocket s;
+  ASSERT_TRUE(s.bind(QHostAddress::LocalHost, 0));
+  const QHostAddress lo(QHostAddress::LocalHost);
+  s.writeDatagram(QByteArray(65000, 'x'), lo, portaDaProcura);
+  s.writeDatagram("\xff\xfe\x00garbage", lo, portaDaProcura);
+  s.writeDatagram("VEXORA-PASTA-PROCURA/2", lo, portaDaProcura);
+  s.writeDatagram("  VEXORA-PASTA-PROCURA/1\r\n", lo, portaDaProcura);
+  ASSERT_TRUE(ate([&] { return s.hasPendingDatagrams(); }));
+  const QNetworkDatagram d = s.receiveDatagram();
+  const Json j = json::ler(QString::fromUtf8(d.data())).value_or(Json());
+  EXPECT_EQ(json::str(j, "aparelho"), u"mesa");
+  EXPECT_EQ(json::str(j, "pasta"), u"compartilhada");
+  EXPECT_EQ(json::inteiro(j, "porta"), servidor.porta());
+  ate([] { return false; }, 200);
+  EXPECT_FALSE(s.hasPendingDatagrams());
+
+  // The client's search finds it, by name.
+  OpcoesDaProcura o;
+  o.porta = portaDaProcura;
+  o.espera = std::chrono::milliseconds(500);
+  o.enderecos = QStringList{QStringLiteral("127.0.0.1")};
+  const QList<AparelhoNaRede> achados = rodar(ClienteDePasta::procurar(o));
+  ASSERT_EQ(achados.size(), 1);
+  EXPECT_EQ(achados[0].aparelho, u"mesa");
+  EXPECT_EQ(achados[0].porta, servidor.porta());
+
+  rodar(servidor.desligar());
+  EXPECT_TRUE(rodar(ClienteDePasta::procurar(o)).isEmpty());
+}
+
+// Sharing again gives a new code and key: the device paired before is out.
+TEST_F(PastaEmRede, CompartilharDeNovoTrocaCodigoEChave) {
+  std::shared_ptr<ClienteDePasta> antes = parear(codigo);
+  const QString novo = rodar(servidor.ligar(raiz));
+  EXPECT_NE(novo, codigo);
+  EXPECT_NE(falhaDe(antes->ola()), QString());
+  EXPECT_EQ(falhaDe(servidor.ligar(temporaria(QStringLiteral("nao-existe")))), u"Essa pasta não existe mais aqui.");
+  EXPECT_EQ(servidor.porta(), 0);
+}
