@@ -41,6 +41,7 @@
 #include "app/fiacao_do_zade.h"
 #include "app/fiacao_de_terminais.h"
 #include "app/fiacao_do_git.h"
+#include "app/fiacao_das_missoes.h"
 #include "app/fiacao_de_tarefas.h"
 #include "core/terminal/terminal.h"
 #include "core/tarefas/tarefas.h"
@@ -103,23 +104,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ferramentas.capturarAbaAberta"),
       QStringLiteral("ferramentas.agirNaAba"),
       QStringLiteral("ferramentas.aparelho"),
-      // Of the tasks, the missions and the durable resume.
-      QStringLiteral("estado.tarefas.carregarMissoesLongas"),
-      QStringLiteral("estado.tarefas.observarMissoesLongas"),
-      QStringLiteral("estado.tarefas.esquecerMissoesLongas"),
-      QStringLiteral("estado.tarefas.recuperarMissoesLongas"),
-      QStringLiteral("estado.tarefas.pararMissao"),
-      QStringLiteral("estado.tarefas.aoTerminarTarefaDaMissao"),
-      QStringLiteral("estado.tarefas.aguardarGravacaoDasMissoes"),
-      QStringLiteral("estado.tarefas.registrarFeedbackParaRegressao"),
-      QStringLiteral("estado.tarefas.temMissaoLonga"),
-      QStringLiteral("estado.tarefas.materialDaMissao"),
-      QStringLiteral("estado.tarefas.iniciarExecucao"),
-      QStringLiteral("estado.tarefas.recuperarExecucoesInterrompidas"),
-      // The missions' summary in the diagnostic file, and the completion
-      // audit the closing and the self-test ask.
-      QStringLiteral("diagnostico.resumoDasMissoes"),
-      QStringLiteral("turno.fechamento.auditarAcoes"),
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
       // Lower layers: the account's refusal check (the classification reads
@@ -140,7 +124,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.conta.carregarConta"),
       QStringLiteral("trilho.conta.atalhosAdministracao"),
       QStringLiteral("trilho.vizinhos"),
-      QStringLiteral("trilho.destinos.tarefas"),
       QStringLiteral("trilho.destinos.conexoes"),
       QStringLiteral("trilho.destinos.personalizar"),
       QStringLiteral("trilho.destinos.iaLocal"),
@@ -152,16 +135,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.menuDaLista.avisos"),
       // The chat page: the use count of saved commands.
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
-      // The work cards: resuming and cancelling a paused execution (the
-      // durable resume of the missions' service).
-      QStringLiteral("zade.trabalho.retomarTarefa"),
-      QStringLiteral("zade.trabalho.recusaDaRetomada"),
-      QStringLiteral("zade.trabalho.cancelarRetomada"),
-      // The goal bar's and the long task card's mission: the missions' service.
-      QStringLiteral("zade.missoes.daConversa"),
-      QStringLiteral("zade.missoes.pausar"),
-      QStringLiteral("zade.missoes.parar"),
-      QStringLiteral("zade.missoes.atualizarObjetivo"),
       // The project selector's SSH connection and other devices' folders.
       QStringLiteral("seletor.telas.novaConexaoSsh"),
       QStringLiteral("seletor.telas.pastaDeOutroAparelho"),
@@ -183,7 +156,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("destinoDoAviso.telas.abrirMensagens"),
       QStringLiteral("destinoDoAviso.telas.contasDoMensageiro"),
       // The tasks panel's long tasks (the missions' service).
-      QStringLiteral("tarefasPainel.missoes"),
       // The settings hub: the account service's unread count, vault keys,
       // administration shortcuts and devices, the updater, and the pages of
       // the subsystems not built yet.
@@ -197,7 +169,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.avisos"),
       QStringLiteral("ajustes.paginas.iaLocal"),
       QStringLiteral("ajustes.paginas.ssh"),
-      QStringLiteral("ajustes.paginas.tarefasLongas"),
       QStringLiteral("ajustes.paginas.navegadores"),
       QStringLiteral("ajustes.paginas.novidades"),
       QStringLiteral("ajustes.paginas.relatar"),
@@ -348,6 +319,7 @@ void ligarMotor() {
   ligarProjetosEFerramentas(AppState::instance(), m.vizinhos);
   ligarGit(AppState::instance(), m.vizinhos, Ferramentas::instance(), Terminais::instance().servicos);
   ligarTarefas(AppState::instance(), Ferramentas::instance(), Tarefas::instance());
+  ligarMissoes(AppState::instance(), m, Tarefas::instance());
   ligarMcp(AppState::instance(), m.vizinhos);
   ligarHooks(AppState::instance().vizinhos.extensoes);
   ligarAutomacoes(AppState::instance().vizinhos.extensoes);
@@ -533,5 +505,6 @@ void ligarServicos(Aplicativo &a) {
   ligarDestinoDoAviso(ganchosDoDestinoDoAviso(), a, []() -> AppState & { return AppState::instance(); });
   ligarArea(a);
   ligarPainelDeTarefas(a);
+  ligarTelasDasMissoes();
   ligarPreviasEDiagnostico();
 }

@@ -137,6 +137,7 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
   g.destinos.ajuda = hub("ajustes-descobrir");
   g.menuDaLista.habilidades = hub("ajustes-habilidades");
   g.destinos.biblioteca = hub("biblioteca");
+  g.destinos.tarefas = hub("tarefas-longas");
   g.menuDaLista.biblioteca = hub("biblioteca");
   g.menuDaLista.automacoes = hub("automacoes");
   g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };

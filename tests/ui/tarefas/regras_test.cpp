@@ -1,6 +1,7 @@
 // The tasks panel's rules: a task's look and meta line, the time texts and
 // the badge, and an agentic turn's stage line.
 
+#include "ui/tarefas/regras_das_tarefas_longas.h"
 #include "ui/tarefas/regras_do_painel_de_tarefas.h"
 
 #include <QDateTime>
@@ -96,4 +97,26 @@ TEST(RegrasDoPainelDeTarefas, EtapaDoTurno) {
     EXPECT_EQ(estadoDaExecucao(c.m), c.estado) << c.etapa;
     EXPECT_EQ(etapaDaExecucao(c.m), QString::fromUtf8(c.etapa));
   }
+}
+
+// The long-tasks page's wording.
+TEST(RegrasDasTarefasLongas, DuracoesTamanhosEDinheiro) {
+  using namespace tarefas_longas;
+  const std::pair<qint64, const char *> duracoes[] = {
+      {480 * 60000LL, "8h 00min"}, {90 * 60000LL, "1h 30min"}, {30 * 60000LL, "30min 00s"},
+      {61000, "1min 01s"},         {42000, "42s"},             {0, "0s"}};
+  for (const auto &[ms, texto] : duracoes) EXPECT_EQ(duracaoCurta(ms), QString::fromUtf8(texto)) << ms;
+  const std::pair<qint64, const char *> tamanhos[] = {{2048, "2 GB"}, {1536, "1.5 GB"}, {1024, "1 GB"}, {512, "512 MB"}};
+  for (const auto &[mb, texto] : tamanhos) EXPECT_EQ(tamanho(mb), QString::fromUtf8(texto)) << mb;
+  EXPECT_EQ(dinheiro(1000), QStringLiteral("R$ 10.00"));
+  EXPECT_EQ(dinheiro(1234), QStringLiteral("R$ 12.34"));
+  EXPECT_EQ(opcoesCom({120, 240}, 90), (QList<qint64>{90, 120, 240}));
+  EXPECT_EQ(opcoesCom({120, 240}, 240), (QList<qint64>{120, 240}));
+  MissaoLonga m;
+  m.custoCentavos = 250;
+  EXPECT_EQ(orcamentoDaMissao(m), QStringLiteral("R$ 2.50 · sem teto"));
+  m.orcamentoMaximoCentavos = 0;
+  EXPECT_EQ(orcamentoDaMissao(m), QStringLiteral("R$ 2.50 · sem teto"));
+  m.orcamentoMaximoCentavos = 1000;
+  EXPECT_EQ(orcamentoDaMissao(m), QStringLiteral("R$ 2.50 / R$ 10.00"));
 }
