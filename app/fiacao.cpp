@@ -33,6 +33,7 @@
 #include "core/ferramentas/redator_de_segredos.h"
 #include "llm/transporte_protegido.h"
 #include "core/projetos/ganchos_de_permissoes.h"
+#include "app/fiacao_de_executores.h"
 #include "app/fiacao_de_ferramentas.h"
 #include "app/fiacao_do_codigo.h"
 #include "app/fiacao_do_mcp.h"
@@ -77,10 +78,8 @@ const QStringList &vizinhosPorConstruir() {
       // server (the SSH screens).
       QStringLiteral("projetoPainel.conexoes.rede"),
       QStringLiteral("projetoPainel.conexoes.pastaNoServidor"),
-      // The window: account and sync, external executors, the updater, team
-      // space, messenger.
+      // The window: account and sync, the updater, team space, messenger.
       QStringLiteral("aplicativo.conta"),
-      QStringLiteral("aplicativo.executores"),
       QStringLiteral("aplicativo.atualizacoes"),
       QStringLiteral("aplicativo.equipe"),
       QStringLiteral("aplicativo.mensagens"),
@@ -91,11 +90,11 @@ const QStringList &vizinhosPorConstruir() {
       // The terminal: the host-identity question (the SSH screens; until
       // then a new key is noted and a changed one refused).
       QStringLiteral("terminal.confirmarIdentidade"),
-      // Of the tools, the external executors.
-      QStringLiteral("estado.ferramentas.ligarExecucoesExternas"),
-      QStringLiteral("estado.ferramentas.carregarExecutoresExternos"),
-      QStringLiteral("estado.ferramentas.carregarExecucoesExternas"),
-      QStringLiteral("estado.ferramentas.reconciliarExecucoesExternas"),
+      // The paired executor channel's long-mission operations.
+      QStringLiteral("estado.canal.missao"),
+      QStringLiteral("estado.canal.atualizarObjetivo"),
+      QStringLiteral("estado.canal.pausarMissao"),
+      QStringLiteral("estado.canal.retomarTarefa"),
       // The account's search waits for the service client.
       QStringLiteral("ferramentas.pesquisarNaCasa"),
       // The browser bridge and the in-app browser behind the browser tools,
@@ -155,7 +154,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("destinoDoAviso.telas.abrirEquipe"),
       QStringLiteral("destinoDoAviso.telas.abrirMensagens"),
       QStringLiteral("destinoDoAviso.telas.contasDoMensageiro"),
-      // The tasks panel's long tasks (the missions' service).
       // The settings hub: the account service's unread count, vault keys,
       // administration shortcuts and devices, the updater, and the pages of
       // the subsystems not built yet.
@@ -477,6 +475,7 @@ void ligarServicos(Aplicativo &a) {
   ligarVersao(g.transportes);
   ligarPreferencias(a.preferencias, g.preferencias);
   ligarEstado(a);
+  ligarExecutores(AppState::instance(), a.executores);
   ligarAvisos(g.avisos);
   g.recebidos.iniciar = []() -> QCoro::Task<void> {
     Compartilhado::instance().iniciar();

@@ -140,6 +140,12 @@ void ConexaoHttp::_conectar(const PedidoHttp &pedido) {
   _aEnviar = {cabeca, pedido.corpo};
 
   _s.reset(new QSslSocket);
+  if (!pedido.autoridades.isEmpty()) {
+    QSslConfiguration tls = _s->sslConfiguration();
+    tls.addCaCertificates(pedido.autoridades);
+    _s->setSslConfiguration(tls);
+  }
+  if (pedido.limiteDaConexao) _fimDaConexao = std::chrono::steady_clock::now() + *pedido.limiteDaConexao;
   // Set on the socket itself, in this thread: once it holds this much it
   // stops reading from the kernel until we take some.
   _s->setReadBufferSize(leituraAdiante());
@@ -300,9 +306,13 @@ QCoro::Task<void> ConexaoHttp::_lerCabeca(std::shared_ptr<ConexaoHttp> eu, QByte
     }
     if (eu->_lerMais()) continue;
     if (eu->_s->state() == QAbstractSocket::UnconnectedState) eu->_falhaDoSocket();
-    const bool aTempo = co_await _esperar(eu, fim, false);
+    const bool conectando = eu->_fimDaConexao && !eu->_conectado();
+    const auto ate = conectando ? std::min(fim, *eu->_fimDaConexao) : fim;
+    const bool aTempo = co_await _esperar(eu, ate, false);
     if (!aTempo) {
       eu->abortar();
+      if (conectando && ate < fim)
+        throw falhaDoCliente(QStringLiteral("A conexão demorou demais para abrir"), eu->_url.host());
       throw demorou();
     }
   }

@@ -64,4 +64,5 @@ private:
   Pedaco _pedaco = Pedaco::tamanho;
   qint64 _resta = 0;
   bool _acabou = false;
+  std::optional<std::chrono::steady_clock::time_point> _fimDaConexao;
 };

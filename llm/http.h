@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPair>
+#include <QSslCertificate>
 #include <QUrl>
 #include <QCoroTask>
 #include <chrono>
@@ -50,6 +51,10 @@ struct PedidoHttp {
   // name up again.
   bool seguirRedirecoes = true;
   std::optional<QHostAddress> conectarEm;
+  // For `enviarEmFluxo`: authorities trusted besides the system's (a test's
+  // own CA), and how long the connection itself (TCP and TLS) may take.
+  QList<QSslCertificate> autoridades;
+  std::optional<std::chrono::milliseconds> limiteDaConexao;
 };
 
 // A response whose head has arrived; the body is read as it streams.

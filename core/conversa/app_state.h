@@ -65,6 +65,10 @@ struct TemposDoEstado {
   std::chrono::milliseconds pintura{60};
   std::chrono::milliseconds persistenciaParcial{250};
   std::chrono::milliseconds reconciliacao{10000};
+  // The paired executor channel's poll, and how long one of its operations
+  // on an SSH project may take.
+  std::chrono::milliseconds canalExecutor{2000};
+  std::chrono::milliseconds operacaoRemotaDoCanal{20000};
   std::chrono::milliseconds prazoDosStreams{10000};
   std::chrono::milliseconds prazoDaDrenagem{10000};
   std::chrono::milliseconds prazoDosAcompanhamentos{10000};
@@ -100,6 +104,7 @@ QCoro::Task<std::optional<ImagemSalva>> baixarImagemDoServico(QUrl endereco, Lim
 
 class Cerebro;
 class Ambiente;
+class QbSync;
 
 // How full the model's context is, with what fills it.
 struct UsoDoContextoDetalhado {
@@ -555,8 +560,21 @@ public:
   Message _mensagemDoUsuario(const QString &conversaId, const QString &texto,
                              const QList<ContentPart> &anexos, const QList<Message> &anteriores);
 
+  // The paired executor channel: a remote panel follows and steers a Code
+  // conversation of this computer through the service's mailbox, every task
+  // and result sealed with the pairing's secret (app_state_canal.cpp).
+  QCoro::Task<bool> aceitarPareamentoExecutor(QString conversaIdDoLink, QString pareamentoId, QString segredo);
+  void _iniciarCanalExecutor();
+  QCoro::Task<void> _consultarCanalExecutor();
+  QCoro::Task<void> _executarTarefaDoCanal(QbSync &cliente, CanalExecutor canal, Json tarefa);
+  QCoro::Task<Json> _estadoProjetoDoCanal(ProjetoDoCanal &projeto, QString conversaId);
+  QCoro::Task<Json> _controlarTarefaDoCanal(QString conversaId, QString tarefaId, QString operacao);
+  QCoro::Task<Json> _controlarMissaoDoCanal(QString conversaId, QString operacao, QString objetivo);
+  bool _consultandoCanal = false;
+
   // Timers the test may inspect.
   bool reconciliacaoLigada() const { return static_cast<bool>(_timerReconciliacao); }
+  bool canalExecutorLigado() const { return static_cast<bool>(_timerCanalExecutor); }
 
 Q_SIGNALS:
   void mudou();

@@ -68,6 +68,42 @@ QCoro::Task<Json> QbSync::attachFiles(QString remoteId, Json arquivos, QString p
                 corpoDe(corpo), revisao);
 }
 
+QCoro::Task<Json> QbSync::aceitarPareamentoExecutor(QString idAparelho, QString pareamentoId, QString segredo) {
+  Json corpo = Json::object();
+  corpo["device_id"] = json::u8(idAparelho);
+  corpo["secret"] = json::u8(segredo);
+  return enviar("POST", QStringLiteral("/executor-pairings/") + segmento(pareamentoId) + QStringLiteral("/accept"), corpo);
+}
+
+QCoro::Task<void> QbSync::concluirTarefaExecutor(QString pareamentoId, QString tarefaId, QString nonce,
+                                                 QString ciphertext, QString prova, bool falhou) {
+  Json corpo = Json::object();
+  corpo["nonce"] = json::u8(nonce);
+  corpo["ciphertext"] = json::u8(ciphertext);
+  corpo["proof"] = json::u8(prova);
+  corpo["failed"] = falhou;
+  const QByteArray post = QByteArrayLiteral("POST");
+  const QString caminho = QStringLiteral("/executor-pairings/") + segmento(pareamentoId) + QStringLiteral("/tasks/") +
+                          segmento(tarefaId) + QStringLiteral("/complete");
+  co_await enviar(post, caminho, corpo);
+}
+
+QCoro::Task<void> QbSync::revogarPareamentoExecutor(QString pareamentoId) {
+  const QByteArray apagar = QByteArrayLiteral("DELETE");
+  const QString caminho = QStringLiteral("/executor-pairings/") + segmento(pareamentoId);
+  co_await enviar(apagar, caminho);
+}
+
+QCoro::Task<Json> QbSync::enviar(QByteArray metodo, QString caminho, std::optional<Json> corpo) {
+  const QByteArray bytes = corpo ? corpoDe(*corpo) : QByteArray();
+  const QString completo = QStringLiteral("/qb") + caminho;
+  Json r = co_await _pedir(metodo, completo, bytes);
+  if (r.is_object()) co_return r;
+  Json embrulho = Json::object();
+  embrulho["data"] = std::move(r);
+  co_return embrulho;
+}
+
 QCoro::Task<Json> QbSync::_pedir(QByteArray metodo, QString caminho, QByteArray corpo, std::optional<qint64> revisao) {
   const QUrl url(_base + caminho);
   // The account's key never leaves for another origin or in the clear.

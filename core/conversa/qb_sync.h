@@ -43,6 +43,16 @@ public:
   QCoro::Task<Json> attachFiles(QString remoteId, Json arquivos, QString papel, QString messageId = {},
                                 std::optional<qint64> revisao = std::nullopt);
 
+  // The executor-pairing mailbox ("/qb/executor-pairings/<id>…", ids as one
+  // path segment each).
+  QCoro::Task<Json> aceitarPareamentoExecutor(QString idAparelho, QString pareamentoId, QString segredo);
+  QCoro::Task<void> concluirTarefaExecutor(QString pareamentoId, QString tarefaId, QString nonce, QString ciphertext,
+                                           QString prova, bool falhou);
+  QCoro::Task<void> revogarPareamentoExecutor(QString pareamentoId);
+  // Any call under "/qb" (a path that begins with "/", its query encoded by
+  // the caller); an answer that is not an object comes as {"data": answer}.
+  QCoro::Task<Json> enviar(QByteArray metodo, QString caminho, std::optional<Json> corpo = std::nullopt);
+
   static inline const QString kDemorou =
       QStringLiteral("O servidor demorou demais para responder. Tente sincronizar novamente.");
 

@@ -4,6 +4,7 @@
 
 #include "core/conversa/regras.h"
 #include "core/conversa/trabalhadores.h"
+#include "core/conversa/vizinhos_do_canal.h"
 
 #include "data/base/json.h"
 #include "data/registros/conversation.h"
@@ -359,6 +360,11 @@ struct Vizinhos {
     std::function<bool()> souAdmin = [] { return false; };
     std::function<int(qint64 conversas)> paginasParaSincronizarConta = [](qint64) { return 0; };
     Passo registrarAparelho = nada();
+    // Opens a conversation named by a link (local or remote id), fetching
+    // it from the account when it is not here.
+    std::function<QCoro::Task<bool>(QString conversaId)> abrirConversaPorLink = [](QString) -> QCoro::Task<bool> {
+      co_return false;
+    };
     Passo ligarServidorDaCasa = nada();
     Passo sincronizarMemorias = nada();
     // Deletes a memory the account knows by that id; fails when it could
@@ -401,6 +407,9 @@ struct Vizinhos {
         enviarEvidenciaCoding = [](QString, QString, Json,
                                    std::chrono::milliseconds) -> QCoro::Task<void> { co_return; };
   } conta;
+
+  // The paired executor channel's cipher, projects, tasks and missions.
+  VizinhosDoCanal canal;
 
   // Vendor coding tools and official runtimes.
   struct Provedores {

@@ -96,11 +96,6 @@ QString scriptPararArvoreRemota(qint64 pid) {
   return linhas.join(u'\n');
 }
 
-QString comandoEspacoLivreRemoto(const QString &pasta) {
-  return QStringLiteral("df -Pk -- ") + _literalShell(pasta.trimmed().isEmpty() ? QStringLiteral(".") : pasta) +
-         QStringLiteral(" 2>/dev/null | awk 'END {print $4}'");
-}
-
 std::optional<qint64> lerCodigoDeSaida(const QByteArray &texto) {
   bool ok = false;
   const qint64 v = QString::fromUtf8(texto.left(64)).trimmed().toLongLong(&ok);

@@ -21,7 +21,6 @@ QString scriptIniciarRemoto(const QString &id, const QString &comando, const QSt
 QString comandoSondaSystemdRemota(qint64 microssegundos, bool semRede);
 QString comandoMonitorRemoto(const QString &rc, const QString &log);
 QString scriptPararArvoreRemota(qint64 pid);
-QString comandoEspacoLivreRemoto(const QString &pasta);
 
 // The monitor's answer: the output tail after "\nOUT:", the status after
 // "RC:" when it is an integer.

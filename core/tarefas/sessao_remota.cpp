@@ -127,18 +127,3 @@ QCoro::Task<void> abrirCanal(std::shared_ptr<SessaoRemota::Estado> e, QString co
 }
 
 } // namespace
-
-QCoro::Task<std::optional<qint64>> espacoLivreProjetoSsh(ClienteSsh *cliente, QString pasta) {
-  try {
-    SessaoRemota s(cliente);
-    const QString comando = comandoEspacoLivreRemoto(pasta);
-    const std::optional<ResultadoDoExec> r = co_await s.executar(comando, 6000, 6000, 6000);
-    if (!r) co_return std::nullopt;
-    bool ok = false;
-    const qint64 kib = utf8DoFinal(r->saida).trimmed().toLongLong(&ok);
-    if (!ok || kib < 0) co_return std::nullopt;
-    co_return kib * 1024;
-  } catch (...) {
-    co_return std::nullopt;
-  }
-}

@@ -27,7 +27,3 @@ public:
 private:
   std::shared_ptr<Estado> _e;
 };
-
-// The free bytes of a folder's file system on the server ("." when blank),
-// within 6 s; nothing on any failure.
-QCoro::Task<std::optional<qint64>> espacoLivreProjetoSsh(ClienteSsh *cliente, QString pasta);

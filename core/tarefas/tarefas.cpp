@@ -4,6 +4,7 @@
 #include "core/tarefas/scripts_remotos.h"
 #include "core/tarefas/sessao_remota.h"
 #include "core/shell/idioma.h"
+#include "core/terminal/metricas_por_ssh.h"
 #include "core/terminal/terminal.h"
 #include "data/arquivos/arquivo_atomico.h"
 #include "data/arquivos/log_local.h"

@@ -223,6 +223,31 @@ public:
     return _sftp;
   }
 
+  // A session of its own for the executor channel, closed when it is done
+  // with, apart from the one the file client keeps.
+  int abrirSftpDedicada() {
+    sftp_session s = sftp_new(_s);
+    if (!s || sftp_init(s) != SSH_OK) {
+      const QString e = QString::fromUtf8(ssh_get_error(_s));
+      if (s) sftp_free(s);
+      throw FalhaSsh(FalhaSsh::Tipo::outra, QStringLiteral("SFTP: ") + e);
+    }
+    const int id = _proximo++;
+    _sftps[id] = s;
+    return id;
+  }
+  sftp_session sftpDedicada(int id) {
+    auto it = _sftps.find(id);
+    if (it == _sftps.end()) throw FalhaSsh(FalhaSsh::Tipo::encerrada, QStringLiteral("A sessão SFTP foi fechada."));
+    return it->second;
+  }
+  void fecharSftpDedicada(int id) {
+    auto it = _sftps.find(id);
+    if (it == _sftps.end()) return;
+    sftp_free(it->second);
+    _sftps.erase(it);
+  }
+
   void drenar() {
     if (!_s || _caiu) return;
     static thread_local char buf[65536];
@@ -268,6 +293,8 @@ public:
     _canais.clear();
     if (_sftp) sftp_free(_sftp);
     _sftp = nullptr;
+    for (auto &[id, s] : _sftps) sftp_free(s);
+    _sftps.clear();
     if (_s) {
       if (ssh_is_connected(_s)) ssh_disconnect(_s);
       ssh_free(_s);
@@ -349,6 +376,7 @@ private:
   FioSsh *_fio;
   ssh_session _s = nullptr;
   sftp_session _sftp = nullptr;
+  std::map<int, sftp_session> _sftps;
   std::map<int, ssh_channel> _canais;
   int _proximo = 1;
   QSocketNotifier *_leitor = nullptr;
@@ -513,10 +541,15 @@ class ArquivosSftp : public ClienteDeArquivos {
 public:
   explicit ArquivosSftp(ClienteSsh *c) : _c(c) {}
 
-  template <class T> QCoro::Task<T> fio(std::function<T(sftp_session)> f) {
-    if (!_c) throw FalhaSsh(FalhaSsh::Tipo::encerrada, QStringLiteral("Sem conexão com o servidor."));
-    const std::function<T(TrabalhoSsh &)> g = [f](TrabalhoSsh &t) { return f(t.sftp()); };
-    T r = co_await _c->_noFio(g);
+  template <class T> QCoro::Task<T> fio(std::function<T(sftp_session)> f) { return naSessao<T>(_c, std::nullopt, f); }
+  // On the connection's thread, in its shared session or a dedicated one.
+  template <class T>
+  static QCoro::Task<T> naSessao(QPointer<ClienteSsh> c, std::optional<int> dedicada, std::function<T(sftp_session)> f) {
+    if (!c) throw FalhaSsh(FalhaSsh::Tipo::encerrada, QStringLiteral("Sem conexão com o servidor."));
+    const std::function<T(TrabalhoSsh &)> g = [f, dedicada](TrabalhoSsh &t) {
+      return f(dedicada ? t.sftpDedicada(*dedicada) : t.sftp());
+    };
+    T r = co_await c->_noFio(g);
     co_return r;
   }
   static FalhaSsh falha(sftp_session s, const QString &oque, const QString &caminho) {
@@ -673,6 +706,100 @@ public:
 private:
   QPointer<ClienteSsh> _c;
 };
+
+// The executor channel's read-only view of the server's files.
+class SftpDoCanal : public SftpDoExecutor {
+public:
+  SftpDoCanal(ClienteSsh *c, int id) : _c(c), _id(id) {}
+  ~SftpDoCanal() override {
+    if (!_c || !_c->_fio || _c->_fio->fechado) return;
+    QMetaObject::invokeMethod(_c->_fio->trabalho, [t = _c->_fio->trabalho, id = _id] { t->fecharSftpDedicada(id); },
+                              Qt::QueuedConnection);
+  }
+
+  template <class T> QCoro::Task<T> fio(std::function<T(sftp_session)> f) {
+    return ArquivosSftp::naSessao<T>(_c, _id, f);
+  }
+
+  static AtributosRemotos atributos(sftp_attributes a) {
+    AtributosRemotos r;
+    switch (a->type) {
+    case SSH_FILEXFER_TYPE_REGULAR: r.tipo = AtributosRemotos::Tipo::arquivo; break;
+    case SSH_FILEXFER_TYPE_DIRECTORY: r.tipo = AtributosRemotos::Tipo::pasta; break;
+    case SSH_FILEXFER_TYPE_SYMLINK: r.tipo = AtributosRemotos::Tipo::link; break;
+    default: r.tipo = AtributosRemotos::Tipo::outro; break;
+    }
+    r.tamanho = qint64(a->size);
+    return r;
+  }
+
+  QCoro::Task<std::optional<AtributosRemotos>> examinar(QString caminho) override {
+    const std::function<std::optional<AtributosRemotos>(sftp_session)> f =
+        [caminho](sftp_session s) -> std::optional<AtributosRemotos> {
+      const QByteArray c = caminho.toUtf8();
+      sftp_attributes a = sftp_lstat(s, c.constData());
+      if (!a) {
+        if (sftp_get_error(s) == SSH_FX_NO_SUCH_FILE) return std::nullopt;
+        throw ArquivosSftp::falha(s, QStringLiteral("Não consegui examinar"), caminho);
+      }
+      const AtributosRemotos r = atributos(a);
+      sftp_attributes_free(a);
+      return r;
+    };
+    auto r = co_await fio(f);
+    co_return r;
+  }
+
+  QCoro::Task<QList<EntradaRemota>> listar(QString pasta) override {
+    const std::function<QList<EntradaRemota>(sftp_session)> f = [pasta](sftp_session s) {
+      const QByteArray p = pasta.toUtf8();
+      sftp_dir d = sftp_opendir(s, p.constData());
+      if (!d) throw ArquivosSftp::falha(s, QStringLiteral("Não consegui listar"), pasta);
+      QList<EntradaRemota> r;
+      while (sftp_attributes a = sftp_readdir(s, d)) {
+        r << EntradaRemota{QString::fromUtf8(a->name), atributos(a)};
+        sftp_attributes_free(a);
+      }
+      sftp_closedir(d);
+      return r;
+    };
+    auto r = co_await fio(f);
+    co_return r;
+  }
+
+  QCoro::Task<QByteArray> lerInicio(QString caminho, qint64 maximo) override {
+    const std::function<QByteArray(sftp_session)> f = [caminho, maximo](sftp_session s) {
+      const QByteArray c = caminho.toUtf8();
+      sftp_file a = sftp_open(s, c.constData(), O_RDONLY, 0);
+      if (!a) throw ArquivosSftp::falha(s, QStringLiteral("Não consegui abrir"), caminho);
+      QByteArray r;
+      char buf[32768];
+      while (r.size() < maximo) {
+        const ssize_t n = sftp_read(a, buf, size_t(std::min<qint64>(sizeof buf, maximo - r.size())));
+        if (n < 0) {
+          sftp_close(a);
+          throw ArquivosSftp::falha(s, QStringLiteral("Não consegui ler"), caminho);
+        }
+        if (n == 0) break;
+        r.append(buf, qsizetype(n));
+      }
+      sftp_close(a);
+      return r;
+    };
+    auto r = co_await fio(f);
+    co_return r;
+  }
+
+private:
+  QPointer<ClienteSsh> _c;
+  int _id;
+};
+
+QCoro::Task<std::shared_ptr<SftpDoExecutor>> ClienteSsh::abrirSftpDoExecutor() {
+  const std::function<int(TrabalhoSsh &)> f = [](TrabalhoSsh &t) { return t.abrirSftpDedicada(); };
+  const int id = co_await _noFio(f);
+  co_return std::make_shared<SftpDoCanal>(this, id);
+}
 
 ClienteDeArquivos *ClienteSsh::arquivos() {
   if (!_arquivos) _arquivos = std::make_unique<ArquivosSftp>(this);

@@ -4,6 +4,7 @@
 // between threads: each connection has a worker thread of its own where every
 // call on it runs, and the UI thread gets tasks and signals.
 
+#include "core/ferramentas/arquivos_do_executor.h"
 #include "core/projetos/projeto.h"
 
 #include <QByteArray>
@@ -53,6 +54,8 @@ public:
 
   // A file client over SFTP on this connection (opened on first use).
   ClienteDeArquivos *arquivos();
+  // A read-only SFTP session of its own, closed when the last holder lets go.
+  QCoro::Task<std::shared_ptr<SftpDoExecutor>> abrirSftpDoExecutor();
 
   void fechar();
   bool ativo() const { return _ativo; }
@@ -72,6 +75,7 @@ Q_SIGNALS:
 private:
   friend class TrabalhoSsh;
   friend class ArquivosSftp;
+  friend class SftpDoCanal;
   template <class T> QCoro::Task<T> _noFio(std::function<T(TrabalhoSsh &)> f);
   void _aoCair(const QString &motivo);
 

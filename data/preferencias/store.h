@@ -34,11 +34,13 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// A paired executor channel with its shared secret.
+// A paired executor channel with its shared secret and the conversation it
+// was accepted for (empty for a channel stored before that was kept).
 struct CanalExecutor {
   qint64 expiraEm = 0;
   QString id;
   QString segredo;
+  QString conversaId;
 };
 
 // The keeper of settings and secrets. Settings live in one JSON document in the
@@ -338,7 +340,7 @@ public:
   // --- browser bridge and executor channels ---------------------------------
   QCoro::Task<QMap<QString, QString>> tokensNavegador();
   QCoro::Task<void> salvarTokensNavegador(QMap<QString, QString> tokens);
-  QCoro::Task<void> salvarCanalExecutor(QString id, QString segredo, qint64 expiraEm);
+  QCoro::Task<void> salvarCanalExecutor(QString id, QString segredo, qint64 expiraEm, QString conversaId = {});
   QCoro::Task<QList<CanalExecutor>> canaisExecutor();
 
   // --- account data ---------------------------------------------------------
@@ -372,6 +374,8 @@ private:
   std::optional<Json> _objeto(const QString &chave, bool *inteiro = nullptr) const;
   QList<Json> _listaDeObjetos(const QString &chave, bool *inteiro = nullptr) const;
   QMap<QString, qint64> _executorChannelMetadata(bool *inteiro = nullptr) const;
+  QMap<QString, QString> _conversasDosCanais() const;
+  QCoro::Task<void> _gravarConversasDosCanais(QMap<QString, QString> m);
 
   // Writes a JSON-valued key. When what is stored now did not read whole, that
   // text is first kept in a file beside the settings, so a save never silently

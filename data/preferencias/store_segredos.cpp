@@ -319,7 +319,29 @@ QCoro::Task<void> Store::salvarTokensNavegador(QMap<QString, QString> tokens) {
 
 // ---------------------------------------------------------------- executor channels
 
-QCoro::Task<void> Store::salvarCanalExecutor(QString id, QString segredo, qint64 expiraEm) {
+namespace {
+// The conversation each channel was accepted for, beside "executor_channels"
+// (whose values older versions read as expiries only).
+const QString kConversasDosCanais = QStringLiteral("executor_channel_conversations");
+} // namespace
+
+QMap<QString, QString> Store::_conversasDosCanais() const {
+  QMap<QString, QString> r;
+  const auto j = json::ler(lerTexto(kConversasDosCanais).value_or(QString()));
+  if (!j || !j->is_object()) return r;
+  for (auto it = j->begin(); it != j->end(); ++it)
+    if (it.value().is_string()) r.insert(json::qs(it.key()), json::qs(it.value().get<std::string>()));
+  return r;
+}
+
+QCoro::Task<void> Store::_gravarConversasDosCanais(QMap<QString, QString> m) {
+  Json o = Json::object();
+  for (auto it = m.begin(); it != m.end(); ++it) o[json::u8(it.key())] = json::u8(it.value());
+  const QString texto = json::qtexto(o);
+  co_await _texto(kConversasDosCanais, texto);
+}
+
+QCoro::Task<void> Store::salvarCanalExecutor(QString id, QString segredo, qint64 expiraEm, QString conversaId) {
   static const QRegularExpression formato(QStringLiteral("^pair-[a-f0-9]{32}$"));
   const QString canal = id.trimmed();
   if (!formato.match(canal).hasMatch() || segredo.size() < 32)
@@ -331,11 +353,21 @@ QCoro::Task<void> Store::salvarCanalExecutor(QString id, QString segredo, qint64
   Json o = Json::object();
   for (auto it = mapa.begin(); it != mapa.end(); ++it) o[json::u8(it.key())] = it.value();
   co_await _gravarJson(QStringLiteral("executor_channels"), o, inteiro);
+  auto conversas = _conversasDosCanais();
+  const QString conversa = conversaId.trimmed();
+  if (conversa.isEmpty()) {
+    if (conversas.remove(canal) == 0) co_return;
+  } else {
+    if (conversas.value(canal) == conversa) co_return;
+    conversas.insert(canal, conversa);
+  }
+  co_await _gravarConversasDosCanais(conversas);
 }
 
 QCoro::Task<QList<CanalExecutor>> Store::canaisExecutor() {
   const qint64 agora = QDateTime::currentSecsSinceEpoch();
   auto mapa = _executorChannelMetadata();
+  auto conversas = _conversasDosCanais();
   QList<CanalExecutor> r;
   bool mudou = false;
   for (const QString &id : mapa.keys()) {
@@ -347,12 +379,16 @@ QCoro::Task<QList<CanalExecutor>> Store::canaisExecutor() {
       continue;
     }
     const auto segredo = co_await _lerCofre(QStringLiteral("executor_channel_") + id);
-    if (segredo && segredo->size() >= 32) r.append({expira, id, *segredo});
+    if (segredo && segredo->size() >= 32) r.append({expira, id, *segredo, conversas.value(id)});
   }
   if (mudou) {
     Json o = Json::object();
     for (auto it = mapa.begin(); it != mapa.end(); ++it) o[json::u8(it.key())] = it.value();
     co_await _texto(QStringLiteral("executor_channels"), json::qtexto(o));
+    const qsizetype antes = conversas.size();
+    for (const QString &id : conversas.keys())
+      if (!mapa.contains(id)) conversas.remove(id);
+    if (conversas.size() != antes) co_await _gravarConversasDosCanais(conversas);
   }
   co_return r;
 }
@@ -377,6 +413,7 @@ QCoro::Task<void> Store::apagarDadosDaConta() {
   for (const char *chave :
        {"projetos", "projetos_em", "projetos_apagados", "pastas_zade", "pastas_em", "pastas_apagadas",
         "ordem_pastas", "ordem_pastas_em", "active_conversation", "last_sync", "executor_channels",
+        "executor_channel_conversations",
         "metricas_coding_eventos", "sincronizar_importacoes", "fontes_importacao_sincronizadas",
         "retrato_conta"})
     co_await remover(QString::fromLatin1(chave));

@@ -137,7 +137,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 140 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 152 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -253,6 +253,17 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, carregarExecucoesExternas),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, reconciliarExecucoesExternas),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, carregarPesquisaWeb),
+      GANCHO("estado.canal", v.canal, p.canal, cifrar),
+      GANCHO("estado.canal", v.canal, p.canal, decifrar),
+      GANCHO("estado.canal", v.canal, p.canal, provar),
+      GANCHO("estado.canal", v.canal, p.canal, digestCifrado),
+      GANCHO("estado.canal", v.canal, p.canal, projeto),
+      GANCHO("estado.canal", v.canal, p.canal, tarefas),
+      GANCHO("estado.canal", v.canal, p.canal, controlarTarefa),
+      GANCHO("estado.canal", v.canal, p.canal, missao),
+      GANCHO("estado.canal", v.canal, p.canal, atualizarObjetivo),
+      GANCHO("estado.canal", v.canal, p.canal, pausarMissao),
+      GANCHO("estado.canal", v.canal, p.canal, retomarTarefa),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, observarPesquisaWeb),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, temServidorDePesquisaAtivo),
       GANCHO("estado.ferramentas", v.ferramentas, p.ferramentas, atender),
@@ -317,6 +328,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.conta", v.conta, p.conta, souAdmin),
       GANCHO("estado.conta", v.conta, p.conta, paginasParaSincronizarConta),
       GANCHO("estado.conta", v.conta, p.conta, registrarAparelho),
+      GANCHO("estado.conta", v.conta, p.conta, abrirConversaPorLink),
       GANCHO("estado.conta", v.conta, p.conta, ligarServidorDaCasa),
       GANCHO("estado.conta", v.conta, p.conta, sincronizarMemorias),
       GANCHO("estado.conta", v.conta, p.conta, apagarMemoriaNaConta),

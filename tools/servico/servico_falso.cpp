@@ -41,6 +41,7 @@ QHttpServerResponse json(const QByteArray &corpo, int status) {
 } // namespace
 
 ServicoFalso::ServicoFalso(QObject *parent) : QObject(parent), _http(std::make_unique<QHttpServer>()) {
+  _caixaDoExecutor = std::make_unique<CaixaDoExecutorFalsa>(*_http);
   _http->route(QStringLiteral("/v1/qb/relato-automatico"), QHttpServerRequest::Method::Post,
                [this](const QHttpServerRequest &req) {
                  Relato r;

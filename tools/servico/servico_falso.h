@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QHttpServerResponder>
+#include "tools/servico/caixa_do_executor.h"
 #include <deque>
 #include <memory>
 #include <vector>
@@ -120,6 +121,9 @@ public:
   QHash<QString, QByteArray> arquivosDaBiblioteca;  // by cloud id
   QList<Relato> pedidosDeVideo() const { return _videos; }
 
+  // The executor-pairing mailbox and its paired panel (caixa_do_executor.h).
+  CaixaDoExecutorFalsa &caixaDoExecutor() { return *_caixaDoExecutor; }
+
 Q_SIGNALS:
   void relatoRecebido();
   void usoPedido();
@@ -138,4 +142,5 @@ private:
   QHash<QString, int> _indices;
   QList<Relato> _videos;
   std::vector<QHttpServerResponder> _calados;
+  std::unique_ptr<CaixaDoExecutorFalsa> _caixaDoExecutor;
 };

@@ -324,8 +324,10 @@ TEST_F(SegredosTest, CanaisDoExecutor) {
   const QString vencido = QStringLiteral("pair-") + QStringLiteral("b").repeated(32);
   const QString semSegredo = QStringLiteral("pair-") + QStringLiteral("c").repeated(32);
   rodar(store->salvarCanalExecutor(QStringLiteral("  ") + vivo + QStringLiteral(" "), segredo32, agora + 600));
-  rodar(store->salvarCanalExecutor(vencido, segredo32, agora + 1));
+  rodar(store->salvarCanalExecutor(vencido, segredo32, agora + 1, QStringLiteral("r-c2")));
   rodar(store->salvarCanalExecutor(semSegredo, segredo32, agora + 600));
+  // The conversation a channel was accepted for comes back with it.
+  rodar(store->salvarCanalExecutor(vivo, segredo32, agora + 600, QStringLiteral(" r-c1 ")));
   cofre->entradas.erase(QStringLiteral("executor_channel_") + semSegredo);
   // The expiry is compared with whole seconds: "now" itself is expired.
   Json mapa = *json::ler(*store->lerTexto(QStringLiteral("executor_channels")));
@@ -337,7 +339,9 @@ TEST_F(SegredosTest, CanaisDoExecutor) {
   EXPECT_EQ(canais[0].id, vivo);
   EXPECT_EQ(canais[0].segredo, segredo32);
   EXPECT_EQ(canais[0].expiraEm, agora + 600);
+  EXPECT_EQ(canais[0].conversaId, QStringLiteral("r-c1"));
   EXPECT_FALSE(noCofre(QStringLiteral("executor_channel_") + vencido));
+  EXPECT_EQ(*store->lerTexto(QStringLiteral("executor_channel_conversations")), QStringLiteral(R"({"%1":"r-c1"})").arg(vivo));
   const Json depois = *json::ler(*store->lerTexto(QStringLiteral("executor_channels")));
   EXPECT_FALSE(depois.contains(json::u8(vencido)));
   EXPECT_TRUE(depois.contains(json::u8(semSegredo))); // unreadable, not removed

@@ -1,0 +1,200 @@
+#include "tools/servico/caixa_do_executor.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QHttpServerResponse>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMessageAuthenticationCode>
+#include <QUrlQuery>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+namespace {
+
+QByteArray chave(const QByteArray &rotulo, const QString &segredo) {
+  return QCryptographicHash::hash(QByteArray(rotulo + segredo.toUtf8()), QCryptographicHash::Sha256);
+}
+
+QString paraB64(const QByteArray &b) {
+  return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QByteArray deB64(const QString &t) {
+  QByteArray b = t.toLatin1();
+  while (b.size() % 4) b.append('=');
+  return QByteArray::fromBase64(b, QByteArray::Base64UrlEncoding);
+}
+
+// AES-256-GCM as the panel runs it: the tag after the sealed bytes.
+QByteArray gcm(bool selar, const QByteArray &k, const QByteArray &nonce, const QByteArray &entrada, bool *ok) {
+  *ok = false;
+  EVP_CIPHER_CTX *c = EVP_CIPHER_CTX_new();
+  const auto *uk = reinterpret_cast<const unsigned char *>(k.constData());
+  const auto *un = reinterpret_cast<const unsigned char *>(nonce.constData());
+  QByteArray saida(entrada.size() + 16, '\0');
+  auto *us = reinterpret_cast<unsigned char *>(saida.data());
+  int n = 0, f = 0;
+  if (selar) {
+    if (EVP_EncryptInit_ex(c, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr) == 1 &&
+        EVP_EncryptInit_ex(c, nullptr, nullptr, uk, un) == 1 &&
+        EVP_EncryptUpdate(c, us, &n, reinterpret_cast<const unsigned char *>(entrada.constData()), int(entrada.size())) == 1 &&
+        EVP_EncryptFinal_ex(c, us + n, &f) == 1 && EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_GET_TAG, 16, us + n + f) == 1) {
+      saida.truncate(n + f + 16);
+      *ok = true;
+    }
+  } else if (entrada.size() > 16) {
+    QByteArray tag = entrada.right(16);
+    const QByteArray dados = entrada.left(entrada.size() - 16);
+    if (EVP_DecryptInit_ex(c, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr) == 1 &&
+        EVP_DecryptInit_ex(c, nullptr, nullptr, uk, un) == 1 &&
+        EVP_DecryptUpdate(c, us, &n, reinterpret_cast<const unsigned char *>(dados.constData()), int(dados.size())) == 1 &&
+        EVP_CIPHER_CTX_ctrl(c, EVP_CTRL_GCM_SET_TAG, 16, tag.data()) == 1 && EVP_DecryptFinal_ex(c, us + n, &f) > 0) {
+      saida.truncate(n + f);
+      *ok = true;
+    }
+  }
+  EVP_CIPHER_CTX_free(c);
+  return *ok ? saida : QByteArray();
+}
+
+QHttpServerResponse json(const QJsonObject &o, int status = 200) {
+  return QHttpServerResponse("application/json", QJsonDocument(o).toJson(QJsonDocument::Compact),
+                             QHttpServerResponder::StatusCode(status));
+}
+
+QHttpServerResponse erro(const char *mensagem, int status) {
+  return json(QJsonObject{{QStringLiteral("error"), QJsonObject{{QStringLiteral("message"), QString::fromLatin1(mensagem)}}}},
+              status);
+}
+
+QByteArray autorizacao(const QHttpServerRequest &req) {
+  for (const auto &h : req.headers())
+    if (h.first.compare("authorization", Qt::CaseInsensitive) == 0) return h.second;
+  return {};
+}
+
+} // namespace
+
+QString CaixaDoExecutorFalsa::prova(const QString &texto, const QString &segredo) {
+  return QString::fromLatin1(
+      QMessageAuthenticationCode::hash(texto.toUtf8(), chave(kRotuloDaProva, segredo), QCryptographicHash::Sha256).toHex());
+}
+
+QString CaixaDoExecutorFalsa::digest(const QString &ciphertext) {
+  return QString::fromLatin1(QCryptographicHash::hash(ciphertext.toLatin1(), QCryptographicHash::Sha256).toHex());
+}
+
+QString CaixaDoExecutorFalsa::enfileirar(const QString &pareamento, const QString &conversa, const QJsonObject &carga) {
+  QByteArray nonce(12, '\0');
+  RAND_bytes(reinterpret_cast<unsigned char *>(nonce.data()), 12);
+  bool ok = false;
+  const QByteArray selado = gcm(true, chave(kRotuloDaCifra, pareamentos.value(pareamento).segredo), nonce,
+                                QJsonDocument(carga).toJson(QJsonDocument::Compact), &ok);
+  return enfileirarEnvelope(pareamento, conversa, paraB64(nonce), paraB64(selado));
+}
+
+QString CaixaDoExecutorFalsa::enfileirarEnvelope(const QString &pareamento, const QString &conversa,
+                                                 const QString &nonce, const QString &ciphertext) {
+  Tarefa t;
+  t.id = QStringLiteral("tarefa-%1").arg(_tarefas.size() + 1);
+  t.pareamento = pareamento;
+  t.conversa = conversa;
+  t.nonce = nonce;
+  t.ciphertext = ciphertext;
+  _tarefas << t;
+  return t.id;
+}
+
+QJsonObject CaixaDoExecutorFalsa::abrir(const Conclusao &c) const {
+  bool ok = false;
+  const QByteArray claro =
+      gcm(false, chave(kRotuloDaCifra, pareamentos.value(c.pareamento).segredo), deB64(c.nonce), deB64(c.ciphertext), &ok);
+  return ok ? QJsonDocument::fromJson(claro).object() : QJsonObject();
+}
+
+CaixaDoExecutorFalsa::CaixaDoExecutorFalsa(QHttpServer &http)
+    : minuto([] { return QDateTime::currentMSecsSinceEpoch() / 60000; }) {
+  http.route(QStringLiteral("/v1/qb/executor-pairings/<arg>/accept"), QHttpServerRequest::Method::Post,
+             [this](const QString &id, const QHttpServerRequest &req) {
+               if (autorizacao(req) != chaveDaConta) return erro("sem conta", 401);
+               const QJsonObject corpo = QJsonDocument::fromJson(req.body()).object();
+               _aceites << corpo;
+               if (!pareamentos.contains(id)) return erro("pareamento desconhecido", 404);
+               Pareamento &p = pareamentos[id];
+               if (!estadoForcadoDoAceite.isEmpty())
+                 return json(QJsonObject{{QStringLiteral("state"), estadoForcadoDoAceite}});
+               if (corpo.value(QStringLiteral("secret")).toString() != p.segredo) return erro("segredo errado", 403);
+               p.estado = QStringLiteral("accepted");
+               p.aparelho = corpo.value(QStringLiteral("device_id")).toString();
+               QJsonObject r{{QStringLiteral("state"), p.estado}};
+               if (p.expiraEm) r.insert(QStringLiteral("expires_at"), double(p.expiraEm));
+               if (!p.conversa.isEmpty()) r.insert(QStringLiteral("conversation_id"), p.conversa);
+               return json(r);
+             });
+  http.route(QStringLiteral("/v1/qb/executor-pairings/<arg>/tasks"), QHttpServerRequest::Method::Get,
+             [this](const QString &id, const QHttpServerRequest &req) {
+               if (autorizacao(req) != chaveDaConta) return erro("sem conta", 401);
+               const QUrlQuery q = req.query();
+               Consulta c;
+               c.pareamento = id;
+               c.aparelho = q.queryItemValue(QStringLiteral("device_id"), QUrl::FullyDecoded);
+               c.balde = q.queryItemValue(QStringLiteral("bucket"), QUrl::FullyDecoded);
+               const QString recebida = q.queryItemValue(QStringLiteral("proof"), QUrl::FullyDecoded);
+               const Pareamento p = pareamentos.value(id);
+               // The minute may have turned between the two clocks.
+               const qint64 agora = minuto();
+               const qint64 balde = c.balde.toLongLong();
+               c.provaConfere = p.estado == u"accepted" && c.aparelho == p.aparelho && !recebida.isEmpty() &&
+                                (balde == agora || balde == agora - 1) &&
+                                recebida == prova(QStringLiteral("poll|") + id + QLatin1Char('|') + c.aparelho +
+                                                      QLatin1Char('|') + c.balde,
+                                                  p.segredo);
+               _consultas << c;
+               if (!c.provaConfere) return erro("prova recusada", 403);
+               QJsonArray lista;
+               for (const Tarefa &t : _tarefas)
+                 if (t.pareamento == id && !t.concluida)
+                   lista.append(QJsonObject{{QStringLiteral("id"), t.id},
+                                            {QStringLiteral("nonce"), t.nonce},
+                                            {QStringLiteral("ciphertext"), t.ciphertext},
+                                            {QStringLiteral("conversation_id"), t.conversa}});
+               if (respostaNua)
+                 return QHttpServerResponse("application/json", QJsonDocument(lista).toJson(QJsonDocument::Compact),
+                                            QHttpServerResponder::StatusCode::Ok);
+               return json(QJsonObject{{QStringLiteral("data"), lista}});
+             });
+  http.route(QStringLiteral("/v1/qb/executor-pairings/<arg>/tasks/<arg>/complete"), QHttpServerRequest::Method::Post,
+             [this](const QString &id, const QString &tarefa, const QHttpServerRequest &req) {
+               if (autorizacao(req) != chaveDaConta) return erro("sem conta", 401);
+               const QJsonObject corpo = QJsonDocument::fromJson(req.body()).object();
+               Conclusao c;
+               c.pareamento = id;
+               c.tarefa = tarefa;
+               c.nonce = corpo.value(QStringLiteral("nonce")).toString();
+               c.ciphertext = corpo.value(QStringLiteral("ciphertext")).toString();
+               c.prova = corpo.value(QStringLiteral("proof")).toString();
+               c.falhou = corpo.value(QStringLiteral("failed")).toBool();
+               c.provaConfere =
+                   c.prova == prova(QStringLiteral("result|") + tarefa + QLatin1Char('|') + c.nonce + QLatin1Char('|') +
+                                        digest(c.ciphertext),
+                                    pareamentos.value(id).segredo);
+               _conclusoes << c;
+               if (!c.provaConfere) return erro("prova recusada", 403);
+               for (Tarefa &t : _tarefas)
+                 if (t.pareamento == id && t.id == tarefa) t.concluida = true;
+               return json(QJsonObject{{QStringLiteral("ok"), true}});
+             });
+  http.route(QStringLiteral("/v1/qb/executor-pairings/<arg>"), QHttpServerRequest::Method::Delete,
+             [this](const QString &id, const QHttpServerRequest &req) {
+               if (autorizacao(req) != chaveDaConta) return erro("sem conta", 401);
+               _revogados << id;
+               if (pareamentos.contains(id)) pareamentos[id].estado = QStringLiteral("revoked");
+               return QHttpServerResponse(QHttpServerResponder::StatusCode::NoContent);
+             });
+}
