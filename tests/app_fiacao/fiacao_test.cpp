@@ -87,6 +87,9 @@
 #include "tools/modelos/servidor_de_modelos.h"
 #include "core/extensoes/automacoes.h"
 #include "core/extensoes/catalogo_hooks_vexora.h"
+#include "core/ferramentas/catalogo_executores_externos.h"
+#include "core/ferramentas/execucoes_externas.h"
+#include "tools/executor/executor_falso.h"
 
 #include <QHostInfo>
 #include <QQmlComponent>
@@ -1307,6 +1310,53 @@ TEST_F(ProgramaLigado, GanchosLigadosAgem) {
   EXPECT_EQ(ControleDaTela::atual().paginaNoLayout(), QStringLiteral("ajustes"));
   ControleDaTela::atual().fecharPagina();
   EXPECT_EQ(&ServicosDaConta::instance().ganchos.estado(), &s);
+}
+
+// Start-up loads the executors and their history and reconciles at once:
+// each execution a killed run left unaccepted is submitted exactly once and
+// followed to its end, but not the one whose executor's token the vault
+// lacks, which sends nothing. The paired channel waits for a signed-in
+// account.
+TEST_F(ProgramaLigado, ExecucaoInterrompidaSegueNaPartidaSeguinteUmaVezSo) {
+  ASSERT_TRUE(pronto);
+  ASSERT_NE(executor, nullptr);
+  AppState &s = AppState::instance();
+  EXPECT_TRUE(s.reconciliacaoLigada());
+  ASSERT_EQ(CatalogoExecutoresExternos::instance().itens().size(), 2);
+  ExecucoesExternas &h = ExecucoesExternas::instance();
+  auto registro = [&h](const char *id) {
+    for (const RegistroExecucaoExterna &r : h.registros())
+      if (r.localId == QString::fromLatin1(id)) return r;
+    return RegistroExecucaoExterna();
+  };
+  // The 10 s timer may run a pass of its own meanwhile; passes never overlap.
+  for (int i = 0; i < 6 && registro("exec-maquina-local").state != EstadoExecucaoExterna::concluida; ++i) {
+    (void)QTest::qWaitFor([&] { return !h.reconciliando(); }, 5000);
+    rodar(s.vizinhos.ferramentas.reconciliarExecucoesExternas());
+  }
+  const RegistroExecucaoExterna r = registro("exec-maquina-local");
+  EXPECT_EQ(r.state, EstadoExecucaoExterna::concluida);
+  EXPECT_FALSE(r.remoteId.isEmpty());
+  EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+  EXPECT_EQ(executor->pedidosDe(QStringLiteral("execution.submit")), 1);
+  EXPECT_EQ(executor->pedidosDe(QStringLiteral("execution.artifacts")), 1);
+  for (const ExecutorFalso::Pedido &p : executor->pedidos()) {
+    EXPECT_TRUE(p.autorizacao.isEmpty());
+    if (p.metodo == u"execution.submit")
+      EXPECT_EQ(p.corpo.value(QStringLiteral("execution")).toObject().value(QStringLiteral("id")).toString(),
+                QStringLiteral("exec-maquina-local"));
+  }
+  const RegistroExecucaoExterna semToken = registro("exec-sem-token");
+  EXPECT_TRUE(semToken.remoteId.isEmpty());
+  EXPECT_EQ(semToken.error, QStringLiteral("Credencial do executor indisponível no cofre."));
+  QFile arquivo(h.arquivo());
+  ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(arquivo.readAll().contains("\"concluida\""));
+
+  const PareamentoExecutorDoLink link{QStringLiteral("pair-0123456789abcdef0123456789abcdef"),
+                                      QString(40, u's'), QStringLiteral("c1")};
+  EXPECT_FALSE(rodar(aplicativo->executores.aceitarPareamentoExecutor(link)));
+  EXPECT_FALSE(s.canalExecutorLigado());
 }
 
 // The rail of the shipped program reads the state's account, opens the

@@ -6,12 +6,17 @@
 #include "app/aplicativo.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
+#include "core/ferramentas/catalogo_executores_externos.h"
+#include "core/ferramentas/execucoes_externas.h"
 #include "data/base/json.h"
 #include "data/base/pastas.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
+#include "tools/executor/executor_falso.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -24,6 +29,7 @@ protected:
     if (aplicativo) return;
     raiz = new QTemporaryDir;
     Pastas::definir(pastasSob(raiz->path()));
+    prepararExecutores();
     // Whether start-up's environment was in place when the database's
     // thread started (below).
     for (const char *v : variaveisDoQuadro) qunsetenv(v);
@@ -46,6 +52,46 @@ protected:
   void TearDown() override {
     (void)QTest::qWaitFor([] { return MotorDeTurno::instance().acompanhamentosAndando() == 0; }, 20000);
   }
+  // Executors on this computer, one whose token the vault lacks, and for
+  // each an execution the last run recorded but never got accepted, as a
+  // program killed mid-submission leaves them.
+  static void prepararExecutores() {
+    executor = new ExecutorFalso;
+    executor->token.clear();
+    if (!executor->ouvir()) return;
+    const QString pasta = Pastas::atuais().suporte + QStringLiteral("/executores/");
+    QDir().mkpath(pasta);
+    Json catalogo = Json::object();
+    catalogo["schema"] = CatalogoExecutoresExternos::kSchema.toStdString();
+    catalogo["executors"] = Json::array();
+    Json historico = Json::object();
+    historico["schema"] = ExecucoesExternas::kSchema.toStdString();
+    historico["executions"] = Json::array();
+    for (const char *id : {"sem-token", "maquina-local"}) {
+      ConfiguracaoExecutorExterno c;
+      c.id = QString::fromLatin1(id);
+      c.name = QStringLiteral("Máquina local");
+      c.endpoint = executor->endpoint();
+      if (c.id == u"sem-token") c.vaultReference = c.id;
+      catalogo["executors"].push_back(c.toJson());
+      RegistroExecucaoExterna r;
+      r.localId = QStringLiteral("exec-") + c.id;
+      r.executorId = c.id;
+      r.request.id = r.localId;
+      r.request.conversationId = QStringLiteral("c1");
+      r.request.repository = QStringLiteral("https://git.exemplo/equipe/app.git");
+      r.request.revision = QStringLiteral("a1b2c3");
+      r.request.platform = QStringLiteral("linux");
+      r.request.command = QStringLiteral("make test");
+      r.createdAt = r.updatedAt = historico["executions"].size() + 1;
+      historico["executions"].push_back(r.toJson());
+    }
+    for (const auto &[nome, doc] : {std::pair{"catalogo.json", catalogo}, std::pair{"execucoes.json", historico}}) {
+      QFile f(pasta + QString::fromLatin1(nome));
+      if (f.open(QIODevice::WriteOnly)) f.write(QByteArray::fromStdString(json::texto(doc)));
+    }
+  }
+  static inline ExecutorFalso *executor = nullptr;
   static constexpr const char *variaveisDoQuadro[] = {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT", "QSG_NO_DEPTH_BUFFER",
                                                       "QSG_NO_STENCIL_BUFFER"};
   static inline QTemporaryDir *raiz = nullptr;
