@@ -90,11 +90,8 @@ const QStringList &vizinhosPorConstruir() {
       // The terminal: the host-identity question (the SSH screens; until
       // then a new key is noted and a changed one refused).
       QStringLiteral("terminal.confirmarIdentidade"),
-      // The paired executor channel's long-mission operations.
-      QStringLiteral("estado.canal.missao"),
-      QStringLiteral("estado.canal.atualizarObjetivo"),
-      QStringLiteral("estado.canal.pausarMissao"),
-      QStringLiteral("estado.canal.retomarTarefa"),
+      // The long-tasks page's house cloud waits for the account service.
+      QStringLiteral("tarefasLongas.pagina.conectarNuvemDaCasa"),
       // The account's search waits for the service client.
       QStringLiteral("ferramentas.pesquisarNaCasa"),
       // The browser bridge and the in-app browser behind the browser tools,

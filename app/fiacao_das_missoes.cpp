@@ -111,6 +111,27 @@ void ligarMissoes(AppState &estado, MotorDeTurno &motor, Tarefas &tarefas) {
   v.pausarMissao = [missoes](QString conversa, QString motivo) { return missoes().pausar(conversa, motivo); };
   v.deveAguardarVagaDaMissao = [conducao](Conversation c) { return conducao()._deveAguardarVagaDaMissao(c); };
 
+  // The paired executor channel shows and steers the same missions.
+  VizinhosDoCanal &canal = estado.vizinhos.canal;
+  canal.missao = [missoes](QString conversa) -> std::optional<MissaoDoCanal> {
+    const std::optional<MissaoLonga> m = missoes().daConversa(conversa);
+    if (!m) return std::nullopt;
+    return MissaoDoCanal{m->pedido,           nomeDe(m->estado), m->ciclo,    m->atualizadaEm, m->ultimoCheckpoint,
+                         m->proximoPasso,     m->executor,       m->ultimaMensagemId};
+  };
+  canal.atualizarObjetivo = [missoes](QString conversa, QString objetivo) {
+    return missoes().atualizarObjetivo(conversa, objetivo);
+  };
+  canal.pausarMissao = [missoes](QString conversa, QString motivo) { return missoes().pausar(conversa, motivo); };
+  QPointer<AppState> eu(&estado);
+  canal.retomarTarefa = [eu](QString conversa, QString mensagem) -> QCoro::Task<bool> {
+    if (!eu) co_return false;
+    OpcoesDeRetomada o;
+    o.aguardarConclusao = false;
+    const bool ok = co_await eu->retomarTarefa(conversa, mensagem, o);
+    co_return ok;
+  };
+
   MissaoDoTurno &m = motor.vizinhos.missao;
   m.iniciarCiclo = [conducao](InicioDoCicloNoTurno i) { return conducao().iniciarCiclo(std::move(i)); };
   m.concluirCiclo = [conducao](Conversation c, std::optional<qint64> custo, Message r) {
@@ -185,4 +206,9 @@ void ligarTelasDasMissoes() {
   ganchosDoDiagnostico().resumoDasMissoes = [missoes] { return missoes().resumoSanitizado(); };
   // The sanitised export lives on the diagnostics page.
   ganchosDaPaginaDeTarefasLongas().abrirDiagnostico = [] { ControleDaTela::atual().abrirPagina(QStringLiteral("diagnostico")); };
+  ganchosDaPaginaDeTarefasLongas().conversaDeCodigo = [estado] {
+    AppState &a = estado();
+    const std::optional<Conversation> &c = a.current;
+    return c && a.modoCodigoDe(c) && !c->projeto.trimmed().isEmpty() ? c->id : QString();
+  };
 }

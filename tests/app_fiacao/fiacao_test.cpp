@@ -985,11 +985,13 @@ QList<Gancho> ganchosDasPrevias() {
   const GanchosDaPaginaDePermissoes &g = ganchosDaPaginaDePermissoes();
   const GanchosDaPaginaDePermissoes pg;
   // The isolation diagnostic keeps its default: it is this computer's own.
-  static_assert(sizeof(GanchosDaPaginaDeTarefasLongas) == 2 * kF);
+  static_assert(sizeof(GanchosDaPaginaDeTarefasLongas) == 4 * kF);
   const GanchosDaPaginaDeTarefasLongas &tl = ganchosDaPaginaDeTarefasLongas();
   const GanchosDaPaginaDeTarefasLongas ptl;
   return {
       GANCHO("tarefasLongas.pagina", tl, ptl, abrirDiagnostico),
+      GANCHO("tarefasLongas.pagina", tl, ptl, conversaDeCodigo),
+      GANCHO("tarefasLongas.pagina", tl, ptl, conectarNuvemDaCasa),
       GANCHO("diagnostico", d, pd, escolherOndeSalvar),
       GANCHO("diagnostico", d, pd, resumoDasMissoes),
       GANCHO("diagnostico", d, pd, auditarAcoes),

@@ -305,10 +305,10 @@ Rectangle {
                 Titulo { text: Idioma.t("Executores externos") }
                 Caixa {
                     objectName: "tarefasLongas-executores"
-                    Texto {
+                    ExecutoresExternos {
                         width: parent.width
-                        text: Idioma.t("Os executores externos ainda não estão disponíveis nesta versão do Vexora.")
-                        fraco: true
+                        ex: vm.executores
+                        onAvisar: (texto) => barra.mostrar(texto)
                     }
                 }
 
@@ -478,5 +478,10 @@ Rectangle {
                 }
             }
         }
+    }
+
+    BarraPassageira {
+        id: barra
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 24 }
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/tarefas/pagina_de_tarefas_longas.h"
 
 #include "core/conversa/traducao.h"
+#include "core/ferramentas/catalogo_executores_externos.h"
 #include "core/tarefas/missao_longa.h"
 #include "data/base/guarda.h"
 #include "data/preferencias/store.h"
@@ -172,14 +173,17 @@ GanchosDaPaginaDeTarefasLongas &ganchosDaPaginaDeTarefasLongas() {
 }
 
 PaginaDeTarefasLongas::PaginaDeTarefasLongas(QObject *parent)
-    : PaginaDeTarefasLongas(Store::instance(), MissoesLongas::instance(), parent) {}
+    : PaginaDeTarefasLongas(Store::instance(), MissoesLongas::instance(), CatalogoExecutoresExternos::instance(),
+                            ExecucoesExternas::instance(), parent) {}
 
-PaginaDeTarefasLongas::PaginaDeTarefasLongas(Store &store, MissoesLongas &missoes, QObject *parent)
-    : QObject(parent), _store(store), _missoes(missoes) {
+PaginaDeTarefasLongas::PaginaDeTarefasLongas(Store &store, MissoesLongas &missoes, CatalogoExecutoresExternos &catalogo,
+                                             ExecucoesExternas &execucoes, QObject *parent)
+    : QObject(parent), _store(store), _missoes(missoes), _executores(store, catalogo, execucoes) {
   connect(&_missoes, &MissoesLongas::mudou, this, &PaginaDeTarefasLongas::_montarMissoes);
   _montarPolitica();
   _montarMissoes();
   _carregarDiagnostico();
+  _executores.sondar();
   _relogio.setInterval(1000);
   connect(&_relogio, &QTimer::timeout, this, &PaginaDeTarefasLongas::_tique);
   _relogio.start();
@@ -192,6 +196,7 @@ void PaginaDeTarefasLongas::_tique() {
   // Elapsed times move only while a mission is live.
   if (_missoes.emAndamento() > 0) _montarMissoes();
   ++_segundos;
+  _executores.aCadaSegundo(_segundos);
 }
 
 QStringList PaginaDeTarefasLongas::chavesDosCampos() const {

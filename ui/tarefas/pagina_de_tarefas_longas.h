@@ -7,6 +7,7 @@
 // rebuild, and every change goes through their operations.
 
 #include "core/tarefas/isolamento_tarefa.h"
+#include "ui/tarefas/executores_da_pagina.h"
 #include "ui/comum/tarefas_da_tela.h"
 
 #include <QObject>
@@ -27,6 +28,12 @@ struct GanchosDaPaginaDeTarefasLongas {
   // Opens "Segurança e diagnóstico", whose export is sanitised; unset, the
   // button is hidden.
   std::function<void()> abrirDiagnostico;
+  // The open conversation's id when it is a Code conversation with a
+  // project; empty otherwise.
+  std::function<QString()> conversaDeCodigo = [] { return QString(); };
+  // Connects the house cloud through the account: empty on success, else
+  // the reason. Unset, the tile offers no connection.
+  std::function<QCoro::Task<QString>()> conectarNuvemDaCasa;
 };
 GanchosDaPaginaDeTarefasLongas &ganchosDaPaginaDeTarefasLongas();
 
@@ -52,9 +59,11 @@ class PaginaDeTarefasLongas : public QObject {
   Q_PROPERTY(QVariantMap missoes READ missoes NOTIFY missoesMudaram)
   Q_PROPERTY(QVariantList regressoes READ regressoes NOTIFY regressoesMudaram)
   Q_PROPERTY(bool podeExportar READ podeExportar CONSTANT)
+  Q_PROPERTY(ExecutoresDaPagina *executores READ executores CONSTANT)
 public:
   explicit PaginaDeTarefasLongas(QObject *parent = nullptr);
-  PaginaDeTarefasLongas(Store &store, MissoesLongas &missoes, QObject *parent = nullptr);
+  PaginaDeTarefasLongas(Store &store, MissoesLongas &missoes, CatalogoExecutoresExternos &catalogo,
+                        ExecucoesExternas &execucoes, QObject *parent = nullptr);
 
   bool missoesAtivas() const;
   bool continuarAutomaticamente() const;
@@ -66,6 +75,7 @@ public:
   QVariantMap missoes() const { return _missoesNaTela; }
   QVariantList regressoes() const { return _regressoesNaTela; }
   bool podeExportar() const { return bool(ganchosDaPaginaDeTarefasLongas().abrirDiagnostico); }
+  ExecutoresDaPagina *executores() { return &_executores; }
 
   Q_INVOKABLE void definirMissoesAtivas(bool v);
   Q_INVOKABLE void definirContinuar(bool v);
@@ -103,5 +113,6 @@ private:
   QStringList _conversas;
   QVariantMap _missoesNaTela;
   QVariantList _regressoesNaTela;
+  ExecutoresDaPagina _executores;
   TarefasDaTela _tarefas;
 };

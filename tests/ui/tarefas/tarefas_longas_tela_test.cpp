@@ -3,12 +3,15 @@
 // switches and drop-downs, the local limits and the isolation row, the
 // mission cards and the regression review, by mouse, keyboard and screen
 // reader, in both themes.
+#include "core/ferramentas/catalogo_executores_externos.h"
+#include "core/ferramentas/execucoes_externas.h"
 #include "core/tarefas/missao_longa.h"
 #include "data/preferencias/store.h"
 #include "support/rodar.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tarefas/pagina_de_tarefas_longas.h"
 #include "ui/tela.h"
+#include "tools/executor/executor_falso.h"
 #include "ui/zade/motor_falso.h"
 
 #include <QCoroTimer>
@@ -61,7 +64,9 @@ protected:
     // The diagnostic answers when the test lets it.
     g.diagnosticarIsolamento = [this](PoliticaRedeMissao rede) -> QCoro::Task<DiagnosticoIsolamentoTarefa> {
       redes << rede;
+      ++diagnosticosEmCurso;
       while (!liberado) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+      --diagnosticosEmCurso;
       DiagnosticoIsolamentoTarefa d;
       d.nivel = rede == PoliticaRedeMissao::semRede ? NivelIsolamentoTarefa::forte : NivelIsolamentoTarefa::monitorado;
       d.mecanismo = rede == PoliticaRedeMissao::semRede ? QStringLiteral("Namespaces") : QStringLiteral("Monitor");
@@ -91,6 +96,9 @@ protected:
     controle.fecharPagina();
     tela::assentar(janela);
     EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+    // A diagnostic still waiting reads this fixture: it ends before the fixture goes.
+    liberado = true;
+    EXPECT_TRUE(QTest::qWaitFor([this] { return diagnosticosEmCurso == 0; }, 3000));
     ganchosDaPaginaDeTarefasLongas() = GanchosDaPaginaDeTarefasLongas();
     ControleDaTela::instalar(nullptr);
     if (missoes) rodar(missoes->aguardarGravacoes());
@@ -166,6 +174,7 @@ protected:
   QString raiz;
   std::unique_ptr<MissoesLongas> missoes;
   bool liberado = false;
+  int diagnosticosEmCurso = 0;
   QList<PoliticaRedeMissao> redes;
   MotorFalso motor;
   ControleDaTela controle{false};
@@ -436,6 +445,158 @@ TEST_P(TelaDasTarefasLongas, TecladoELeitorDeTela) {
   tela::assentar(janela);
   EXPECT_TRUE(lista("tarefas_longas_simultaneas")->hasActiveFocus());
   foto(QStringLiteral("tarefas-longas-teclado"));
+}
+
+// The executors section against the loopback executor: an address refused,
+// the executor saved, tested, a build estimated, confirmed and followed in
+// the history, then the executor removed.
+TEST_P(TelaDasTarefasLongas, ExecutoresExternosComOExecutorDeTeste) {
+  CatalogoExecutoresExternos &catalogo = CatalogoExecutoresExternos::instance();
+  ExecucoesExternas &execucoes = ExecucoesExternas::instance();
+  for (const ConfiguracaoExecutorExterno &c : catalogo.itens()) rodar(catalogo.remover(c.id));
+  execucoes.fabrica = [](const ConfiguracaoExecutorExterno &c) {
+    c.validar();
+    return std::make_shared<ClienteExecutorExterno>(
+        c, transporteHttpExecutorExterno([](QString nome) { return Store::instance().readKey(nome); }));
+  };
+  // The process's vault is the system's, absent here: the executor asks no token.
+  ExecutorFalso executor;
+  executor.token.clear();
+  ASSERT_NE(executor.ouvir(), 0);
+  QStringList barras;
+  QQuickItem *pagina = abrir();
+  ASSERT_TRUE(pagina);
+  QObject ouvinte;  // the bars are heard only while the test runs
+  QObject::connect(vm()->executores(), &ExecutoresDaPagina::aviso, &ouvinte, [&](const QString &t) { barras << t; });
+  EXPECT_TRUE(item(QStringLiteral("executores-nenhum")));
+  // No account service yet: the house cloud says so instead of a button.
+  EXPECT_FALSE(item(QStringLiteral("executores-conectarNuvem")));
+  EXPECT_TRUE(item(QStringLiteral("executores-semConta")));
+
+  const auto preencher = [&](const char *nome, const QString &texto) {
+    QQuickItem *campo = item(QString::fromLatin1(nome));
+    ASSERT_TRUE(campo) << nome;
+    campo->setProperty("text", texto);
+  };
+  // Plain HTTP away from this computer is refused and nothing is stored.
+  ASSERT_TRUE(clicar(item(QStringLiteral("executores-adicionar"))));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("executores-editar-dialogo")));
+  EXPECT_TRUE(item(QStringLiteral("executor-nome"))->hasActiveFocus());
+  preencher("executor-nome", QStringLiteral("Build Própria"));
+  preencher("executor-endpoint", QStringLiteral("http://10.0.0.5/v1"));
+  ASSERT_TRUE(clicar(item(QStringLiteral("executor-salvar"))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !barras.isEmpty(); }, 3000));
+  EXPECT_EQ(barras.takeLast(), QStringLiteral("Executor externo exige HTTPS; HTTP só é aceito no próprio aparelho."));
+  EXPECT_TRUE(catalogo.itens().isEmpty());
+
+  ASSERT_TRUE(clicar(item(QStringLiteral("executores-adicionar"))));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("executores-editar-dialogo")));
+  EXPECT_TRUE(item(QStringLiteral("executor-token"))->property("text").toString().isEmpty());
+  preencher("executor-nome", QStringLiteral("Build Própria"));
+  preencher("executor-endpoint", executor.endpoint().toString());
+  ASSERT_TRUE(clicar(item(QStringLiteral("executor-salvar"))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return catalogo.itens().size() == 1; }, 3000)) << barras.join(u'|').toStdString();
+  const ConfiguracaoExecutorExterno salvo = catalogo.itens().first();
+  EXPECT_TRUE(salvo.id.startsWith(QStringLiteral("external.build-pr-pria."))) << salvo.id.toStdString();
+  // Saved without a token, it has no name in the vault.
+  EXPECT_TRUE(salvo.vaultReference.isEmpty());
+
+  // The row's menu tests it: the diagnosis fills the row. Rows are made
+  // anew at each change, so they are looked up each time.
+  const auto linha = [&] { return item(QStringLiteral("executor-") + salvo.id); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return linha(); }, 3000));
+  const auto escolher = [&](const char *valor) {
+    ASSERT_TRUE(clicar(em(linha(), QStringLiteral("executor-opcoes"))));
+    ASSERT_TRUE(tela::aberto(janela, QStringLiteral("executores-menu")));
+    tela::assentar(janela);
+    ASSERT_TRUE(tela::clicar(janela, item(QStringLiteral("menu-") + QString::fromLatin1(valor))));
+    tela::assentar(janela);
+  };
+  escolher("test");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !barras.isEmpty(); }, 5000));
+  EXPECT_EQ(barras.takeLast(), QStringLiteral("Conectado · linux, windows · Concorrência: 2"));
+  tela::assentar(janela);
+  const QString lido = linha()->property("subtitulo").toString();
+  EXPECT_TRUE(lido.startsWith(QStringLiteral("127.0.0.1 · "))) << lido.toStdString();
+  EXPECT_TRUE(lido.endsWith(QStringLiteral(" ms · linux x86_64 · v1.4.0 · Capacidade: 2 · Espaço livre: 50.0 GB")))
+      << lido.toStdString();
+  EXPECT_EQ(linha()->property("marca").toString(), QStringLiteral("Disponível"));
+
+  // A build needs a Code conversation with a project.
+  escolher("run");
+  ASSERT_FALSE(barras.isEmpty());
+  EXPECT_EQ(barras.takeLast(), QStringLiteral("Abra uma conversa Code vinculada a um projeto para executar."));
+  EXPECT_FALSE(item(QStringLiteral("executores-nova-dialogo")));
+  ganchosDaPaginaDeTarefasLongas().conversaDeCodigo = [] { return QStringLiteral("c-codigo"); };
+  escolher("run");
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("executores-nova-dialogo"), 5000));
+  tela::assentar(janela);
+  EXPECT_EQ(item(QStringLiteral("execucao-plataforma"))->property("model").toStringList(),
+            (QStringList{QStringLiteral("linux"), QStringLiteral("windows")}));
+  EXPECT_EQ(item(QStringLiteral("execucao-revisao"))->property("text").toString(), QStringLiteral("HEAD"));
+  // The executor was not given network: the build's switch is off and locked.
+  EXPECT_FALSE(item(QStringLiteral("execucao-rede"))->isEnabled());
+  preencher("execucao-repositorio", QStringLiteral("https://git.exemplo.com.br/equipe/projeto.git"));
+  item(QStringLiteral("execucao-comando"))->setProperty("text", QStringLiteral("cmake --build build"));
+  preencher("execucao-orcamento", QStringLiteral("12,5"));
+  foto(QStringLiteral("tarefas-longas-nova-execucao"));
+  ASSERT_TRUE(clicar(item(QStringLiteral("execucao-revisar"))));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("executores-confirmar-dialogo"), 5000));
+  tela::assentar(janela);
+  EXPECT_EQ(item(QStringLiteral("execucao-resumo"))->property("text").toString(),
+            QStringLiteral("Build Própria · linux\ncmake --build build\n\nEstimativa: R$ 2.50"));
+  ASSERT_TRUE(clicar(item(QStringLiteral("execucao-executar"))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !execucoes.registros().isEmpty() && !execucoes.registros().first().remoteId.isEmpty()
+                                          && execucoes.registros().first().request.conversationId == u"c-codigo"; }, 5000));
+  const RegistroExecucaoExterna enviado = execucoes.registros().first();
+  EXPECT_EQ(enviado.request.budgetCents, 1250);
+  EXPECT_EQ(enviado.request.timeoutMinutes, 45);
+  EXPECT_EQ(executor.pedidosDe(QStringLiteral("execution.submit")), 1);
+  const auto historico = [&] { return item(QStringLiteral("execucaoExterna-") + enviado.localId); };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return historico(); }, 3000));
+  EXPECT_EQ(historico()->property("titulo").toString(), QStringLiteral("linux · HEAD"));
+  EXPECT_TRUE(historico()->property("subtitulo").toString().startsWith(QStringLiteral("Build Própria · Aguardando")))
+      << historico()->property("subtitulo").toString().toStdString();
+  EXPECT_TRUE(em(historico(), QStringLiteral("execucaoExterna-cancelar")));
+  // Refreshed until it ends: a finished execution offers only the refresh.
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(clicar(em(historico(), QStringLiteral("execucaoExterna-atualizar"))));
+    (void)QTest::qWaitFor([&] { return executor.pedidosDe(QStringLiteral("execution.status")) > i; }, 3000);
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return historico()->property("subtitulo").toString().contains(QStringLiteral("Concluída")); }, 5000));
+  tela::assentar(janela);
+  EXPECT_FALSE(em(historico(), QStringLiteral("execucaoExterna-cancelar")));
+  EXPECT_TRUE(em(historico(), QStringLiteral("execucaoExterna-atualizar")));
+
+  // Every control of the section has a name, and Tab reaches them.
+  QStringList semNome;
+  QQuickItem *secao = item(QStringLiteral("tarefasLongas-executores"));
+  tela::arvore(QAccessible::queryAccessibleInterface(janela), [&](QAccessibleInterface *i) {
+    auto *dono = qobject_cast<QQuickItem *>(i->object());
+    if (i->state().invisible || !dono || !secao->isAncestorOf(dono)) return;
+    if (i->text(QAccessible::Name).trimmed().isEmpty()) semNome << dono->objectName() + u':' + QString::number(int(i->role()));
+  });
+  EXPECT_TRUE(semNome.isEmpty()) << semNome.join(u',').toStdString();
+  EXPECT_TRUE(lidos(secao).contains(QStringLiteral("Opções: Build Própria")));
+  item(QStringLiteral("executores-adicionar"))->forceActiveFocus(Qt::TabFocusReason);
+  QTest::keyClick(janela, Qt::Key_Tab);
+  EXPECT_EQ(janela->activeFocusItem()->objectName(), QStringLiteral("executor-opcoes"));
+  // Enter opens the menu's dialog of a new executor; Escape closes it.
+  item(QStringLiteral("executores-adicionar"))->forceActiveFocus(Qt::TabFocusReason);
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("executores-editar-dialogo")));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("executores-editar-dialogo")); }, 3000));
+  foto(QStringLiteral("tarefas-longas-executores"));
+
+  // Removed; its execution stays, without buttons.
+  escolher("remove");
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("executores-remover-dialogo")));
+  ASSERT_TRUE(clicar(item(QStringLiteral("executores-remover-confirmar"))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return catalogo.itens().isEmpty(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !em(historico(), QStringLiteral("execucaoExterna-atualizar")); }, 3000));
+  EXPECT_TRUE(historico()->property("subtitulo").toString().startsWith(salvo.id + QStringLiteral(" · Concluída")));
+  execucoes.fabrica = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(, TelaDasTarefasLongas, ::testing::Values("claro", "escuro"));
