@@ -2602,6 +2602,7 @@ TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
   rodar(st.setWorktreesBuscarUpstream(false));
   Permissoes &perm = Permissoes::instance();
   rodar(perm.definir(Capacidade::arquivos, Permissao::permitir));
+  rodar(perm.definir(Capacidade::terminalLocal, Permissao::permitir));
   const auto invalidarAntes = Ferramentas::instance().ganchos.invalidar;
   const auto abrirAntes = AreasIsoladas::instance().abrirPasta;
   QStringList abertas;
@@ -2671,7 +2672,10 @@ TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
       if (invalidarAntes) invalidarAntes(projeto, caminho);
     };
     rodar(s.newConversation(nome, perfil, false));
-    rodadaDeChamadas(servidor, {{"escrever_arquivo", Json{{"caminho", "novo ção.txt"}, {"conteudo", "feito na área\n"}}}});
+    // A code turn's area is applied only once the work is checked: the
+    // closing check would otherwise hold it back.
+    rodadaDeChamadas(servidor, {{"escrever_arquivo", Json{{"caminho", "novo ção.txt"}, {"conteudo", "feito na área\n"}}},
+                                {"rodar_comando", Json{{"comando", "test -s 'novo ção.txt'"}}}});
     EXPECT_EQ(rodar(s.send(QStringLiteral("crie o arquivo novo"))), ResultadoEnvio::enviado);
     (void)QTest::qWaitFor([] { return MotorDeTurno::instance().turnosAndando() == 0; }, 30000);
 
@@ -2711,6 +2715,7 @@ TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
   AreasIsoladas::instance().abrirPasta = abrirAntes;
   rodar(st.setIsolamentoGit(false));
   rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
+  rodar(perm.definir(Capacidade::terminalLocal, Permissao::negar));
 }
 
 // A turn of the model edits three files of a local project; its edits
