@@ -43,6 +43,7 @@
 #include "app/fiacao_de_terminais.h"
 #include "app/fiacao_do_ssh.h"
 #include "app/fiacao_do_git.h"
+#include "app/fiacao_das_missoes.h"
 #include "app/fiacao_de_tarefas.h"
 #include "app/fiacao_do_navegador.h"
 #include "core/terminal/terminal.h"
@@ -75,32 +76,12 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("aplicativo.equipe"),
       QStringLiteral("aplicativo.mensagens"),
       // The application state's neighbours, and the turn engine.
-      // The paired executor channel's long-mission operations.
-      QStringLiteral("estado.canal.missao"),
-      QStringLiteral("estado.canal.atualizarObjetivo"),
-      QStringLiteral("estado.canal.pausarMissao"),
-      QStringLiteral("estado.canal.retomarTarefa"),
+      // The long-tasks page's house cloud waits for the account service.
+      QStringLiteral("tarefasLongas.pagina.conectarNuvemDaCasa"),
       // The account's search waits for the service client.
       QStringLiteral("ferramentas.pesquisarNaCasa"),
       // The long mission a task started by the tools joins.
       QStringLiteral("ferramentas.missoes"),
-      // Of the tasks, the missions and the durable resume.
-      QStringLiteral("estado.tarefas.carregarMissoesLongas"),
-      QStringLiteral("estado.tarefas.observarMissoesLongas"),
-      QStringLiteral("estado.tarefas.esquecerMissoesLongas"),
-      QStringLiteral("estado.tarefas.recuperarMissoesLongas"),
-      QStringLiteral("estado.tarefas.pararMissao"),
-      QStringLiteral("estado.tarefas.aoTerminarTarefaDaMissao"),
-      QStringLiteral("estado.tarefas.aguardarGravacaoDasMissoes"),
-      QStringLiteral("estado.tarefas.registrarFeedbackParaRegressao"),
-      QStringLiteral("estado.tarefas.temMissaoLonga"),
-      QStringLiteral("estado.tarefas.materialDaMissao"),
-      QStringLiteral("estado.tarefas.iniciarExecucao"),
-      QStringLiteral("estado.tarefas.recuperarExecucoesInterrompidas"),
-      // The missions' summary in the diagnostic file, and the completion
-      // audit the closing and the self-test ask.
-      QStringLiteral("diagnostico.resumoDasMissoes"),
-      QStringLiteral("turno.fechamento.auditarAcoes"),
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
       // Lower layers: the account's refusal check (the classification reads
@@ -121,7 +102,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.conta.carregarConta"),
       QStringLiteral("trilho.conta.atalhosAdministracao"),
       QStringLiteral("trilho.vizinhos"),
-      QStringLiteral("trilho.destinos.tarefas"),
       QStringLiteral("trilho.destinos.iaLocal"),
       QStringLiteral("trilho.destinos.equipe"),
       QStringLiteral("trilho.destinos.mensagens"),
@@ -131,16 +111,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.menuDaLista.avisos"),
       // The chat page: the use count of saved commands.
       QStringLiteral("zade.estado.contarUsoDeRecurso"),
-      // The work cards: resuming and cancelling a paused execution (the
-      // durable resume of the missions' service).
-      QStringLiteral("zade.trabalho.retomarTarefa"),
-      QStringLiteral("zade.trabalho.recusaDaRetomada"),
-      QStringLiteral("zade.trabalho.cancelarRetomada"),
-      // The goal bar's and the long task card's mission: the missions' service.
-      QStringLiteral("zade.missoes.daConversa"),
-      QStringLiteral("zade.missoes.pausar"),
-      QStringLiteral("zade.missoes.parar"),
-      QStringLiteral("zade.missoes.atualizarObjetivo"),
       // The welcome screen: the guest start and the account screens of the
       // account service.
       QStringLiteral("conta.comecarComoConvidado"),
@@ -158,8 +128,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("destinoDoAviso.telas.abrirEquipe"),
       QStringLiteral("destinoDoAviso.telas.abrirMensagens"),
       QStringLiteral("destinoDoAviso.telas.contasDoMensageiro"),
-      // The tasks panel's long tasks (the missions' service).
-      QStringLiteral("tarefasPainel.missoes"),
       // The settings hub: the account service's unread count, vault keys,
       // administration shortcuts and devices, the updater, and the pages of
       // the subsystems not built yet.
@@ -172,7 +140,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.faturas"),
       QStringLiteral("ajustes.paginas.avisos"),
       QStringLiteral("ajustes.paginas.iaLocal"),
-      QStringLiteral("ajustes.paginas.tarefasLongas"),
       QStringLiteral("ajustes.paginas.novidades"),
       QStringLiteral("ajustes.paginas.relatar"),
       QStringLiteral("ajustes.paginas.atualizacao"),
@@ -326,6 +293,7 @@ void ligarMotor() {
   ligarProjetosEFerramentas(AppState::instance(), m.vizinhos);
   ligarGit(AppState::instance(), m.vizinhos, Ferramentas::instance(), Terminais::instance().servicos);
   ligarTarefas(AppState::instance(), Ferramentas::instance(), Tarefas::instance());
+  ligarMissoes(AppState::instance(), m, Tarefas::instance());
   ligarMcp(AppState::instance(), m.vizinhos);
   ligarHooks(AppState::instance().vizinhos.extensoes);
   ligarAutomacoes(AppState::instance().vizinhos.extensoes);
@@ -512,6 +480,7 @@ void ligarServicos(Aplicativo &a) {
   ligarDestinoDoAviso(ganchosDoDestinoDoAviso(), a, []() -> AppState & { return AppState::instance(); });
   ligarArea(a);
   ligarPainelDeTarefas(a);
+  ligarTelasDasMissoes();
   ligarPreviasEDiagnostico();
   ligarNavegador(a);
 }

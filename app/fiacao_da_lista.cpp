@@ -142,6 +142,7 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
   g.menuDaLista.habilidades = hub("ajustes-habilidades");
   g.destinos.biblioteca = hub("biblioteca");
   g.destinos.conexoes = hub("conexoes");
+  g.destinos.tarefas = hub("tarefas-longas");
   g.menuDaLista.biblioteca = hub("biblioteca");
   g.menuDaLista.automacoes = hub("automacoes");
   g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };

@@ -41,6 +41,25 @@ struct MotivoSemConversa {
 };
 
 
+// Durable resume, by conversation and in memory only: the continuation the
+// next turn takes as its record, and the last refusal of a resume (already
+// translated; a transient one may work when tried again later).
+struct RetomadaPendente {
+  ExecucaoDaTarefa execucao;
+  QString mensagemId;
+};
+struct RecusaDeRetomada {
+  QString motivo;
+  bool transitoria = false;
+};
+struct OpcoesDeRetomada {
+  bool aguardarConclusao = true;
+  // Given by an automatic mission continuation: the resume goes on only
+  // while the mission is still at that cycle.
+  std::optional<qint64> cicloEsperado;
+  std::optional<QString> missaoEsperadaId;
+};
+
 // The bounds of shut-down and of the waits for a turn to end; tests shorten them.
 struct TemposDoEstado {
   std::chrono::milliseconds pintura{60};
@@ -488,6 +507,26 @@ public:
                                                                   QString caminho);
   QCoro::Task<std::optional<QString>> pastaGitDaRevisao(QString conversationId);
   QCoro::Task<std::optional<QString>> contextoGitDaRevisao(QString conversationId);
+
+  // Durable resume of interrupted work.
+  std::map<QString, RetomadaPendente> retomadasPendentes;
+  std::map<QString, RecusaDeRetomada> recusasDeRetomada;
+  // Marks every answer a program left streaming as interrupted; the count.
+  QCoro::Task<int> recuperarExecucoesInterrompidas();
+  // True when the resumed turn started; a refusal is kept for
+  // `recusaDaRetomada`.
+  QCoro::Task<bool> retomarTarefa(QString conversaId, QString mensagemId, OpcoesDeRetomada opcoes = {});
+  bool _recusarRetomada(const QString &conversaId, const QString &motivo, bool transitoria = false);
+  std::optional<RecusaDeRetomada> recusaDaRetomada(const QString &conversaId) const;
+  QCoro::Task<bool> cancelarRetomada(QString conversaId, QString mensagemId);
+  void _frearRetomadaRepetida(ExecucaoDaTarefa &e);
+  // A record left in a live stage by a turn that no longer runs becomes
+  // "interrompida".
+  QCoro::Task<void> _encerrarEtapaViva(QString conversaId, QString mensagemId);
+  // The open conversation's copy when it is open, else the stored one.
+  QCoro::Task<QList<Message>> _mensagensDe(QString conversaId);
+  // The open conversation shows the saved message in its place.
+  void _colocarNoLugar(const Message &m);
 
   // Task-finished hook of the task layer.
   QCoro::Task<void> _aoTerminarTarefa(TarefaTerminada t);

@@ -25,19 +25,6 @@ void soltar(std::function<QCoro::Task<void>()> passo, const char *oque) {
   }(std::move(passo), oque);
 }
 
-QCoro::Task<void> marcarRespostasInterrompidas(Db &db) {
-  const QList<Message> vivas = co_await db.listMessagesEmAndamento();
-  const qint64 agora = nowMs();
-  for (Message m : vivas) {
-    regras::prepararInterrupcao(m, agora);
-    co_await db.upsertMessage(m);
-  }
-  if (!vivas.isEmpty())
-    console::escrever(QStringLiteral("boot"), QStringLiteral("%1 resposta(s) interrompida(s) por um fechamento "
-                                                             "inesperado")
-                                                  .arg(vivas.size()));
-}
-
 QCoro::Task<void> gravarChaves(Guarda<AppState> eu, QString texto) {
   if (eu) co_await eu->store.setChavesConhecidas(texto);
 }
@@ -51,8 +38,11 @@ QCoro::Task<void> AppState::boot() {
   soltar(vizinhos.configuracao.carregarPerfisAgente, "perfis de agente");
   GUARDADO(eu, co_await vizinhos.tarefas.carregarMissoesLongas());
   if (!_aoMudarMissoesLongas) {
+    // A freed mission slot lets a waiting conversation start.
     _aoMudarMissoesLongas = [eu] {
-      if (eu && !eu->encerrando) eu->vizinhos.motor.agendarFila();
+      if (!eu) return;
+      eu->notifyListeners();
+      if (!eu->encerrando) eu->vizinhos.motor.agendarFila();
     };
   }
   vizinhos.tarefas.esquecerMissoesLongas();
@@ -67,12 +57,11 @@ QCoro::Task<void> AppState::boot() {
   _resumos.clear();
   const auto resumos = store.resumosConversas();
   for (auto it = resumos.cbegin(); it != resumos.cend(); ++it) _resumos.insert(it.key(), it.value());
-  GUARDADO(eu, co_await vizinhos.tarefas.recuperarExecucoesInterrompidas());
-  // Whatever the tasks did not take: an answer still "streaming" now was
-  // left by a program that did not end in order, and nothing produces it.
-  // Not from a floating window: the main window's answers are live.
+  // An answer still "streaming" now was left by a program that did not end
+  // in order, and nothing produces it. Not from a floating window: the main
+  // window's answers are live.
   if (!db.leitora()) {
-    GUARDADO(eu, co_await marcarRespostasInterrompidas(db));
+    GUARDADO(eu, co_await recuperarExecucoesInterrompidas());
   }
   vizinhos.tarefas.ligarTrabalhadores(*this);
   GUARDADO(eu, co_await vizinhos.configuracao.carregarComandos());

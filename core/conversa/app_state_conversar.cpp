@@ -275,7 +275,8 @@ QCoro::Task<ResultadoEnvio> AppState::_enviarNaConversa(Conversation c, QString 
     co_return *bloqueio;
   }
   // A message never overtakes the ones already waiting.
-  if (_conversaOcupada(c.id) || vizinhos.motor.temFila(c.id) || _enviandoEm.contains(c.id)) {
+  if (_conversaOcupada(c.id) || vizinhos.motor.temFila(c.id) || _enviandoEm.contains(c.id) ||
+      vizinhos.tarefas.deveAguardarVagaDaMissao(c)) {
     GUARDADO(eu, const ResultadoEnvio r = co_await vizinhos.motor.enfileirar(c, t, anexos));
     co_return r;
   }

@@ -1,7 +1,9 @@
 #include "core/conversa/fechamento_de_tarefa.h"
 
+#include "core/conversa/retomada_duravel.h"
 #include "core/conversa/traducao.h"
 #include "data/base/console.h"
+#include "llm/fallback_de_motor.h"
 #include "llm/llm_exception.h"
 
 #include <stdexcept>
@@ -139,23 +141,28 @@ QCoro::Task<void> fecharTarefaDeCodigo(FechamentoDaTarefa f, ServicosDoFechament
     ExecucaoDaTarefa &e = *r.execucao;
     const qint64 agora = f.agora();
     if (r.status == QLatin1String("completed")) {
-      const AuditoriaDaTarefa auditoria =
-          s.finalizar(e, r.acoes, agora, persistidos, usouArea && !e.origemRetomadaId, textoDaArea,
-                      f.ferramentasOferecidas, confirmada);
+      FinalizacaoDaTarefa fim;
+      fim.arquivosDaArea = persistidos;
+      fim.usouArea = usouArea && !e.origemRetomadaId;
+      fim.erroDePersistencia = textoDaArea;
+      fim.ferramentasDisponiveis = f.ferramentasDisponiveis;
+      fim.persistenciaConfirmada = confirmada;
+      const AuditoriaDaTarefa auditoria = s.finalizar(e, r.acoes, agora, fim);
       if (auditoria.pendencias.isEmpty()) {
         const bool transferida = e.etapa == QLatin1String("transferida");
         e.retomadaDisponivel = transferida;
-        e.pontoSeguro = transferida ? s.descreverPontoSeguro(e) : QString();
+        e.pontoSeguro = transferida ? descreverPontoSeguro(e) : QString();
       } else {
         r.status = QStringLiteral("blocked");
         r.error = QStringLiteral("verificacao_pendente: ") + auditoria.pendencias.join(QStringLiteral(" | "));
         e.retomadaDisponivel = true;
-        e.pontoSeguro = s.descreverPontoSeguro(e);
+        e.pontoSeguro = descreverPontoSeguro(e);
       }
     } else {
       const bool falhou = r.status == QLatin1String("failed");
       const bool cancelada = r.status == QLatin1String("cancelled");
-      const bool recuperavel = falhou && s.falhaRecuperavel(r.error.value_or(QString()));
+      const bool recuperavel =
+          falhou && diagnosticarFalhaDoMotor(LlmException(r.error.value_or(QString()))).recuperavel;
       const QString etapa = cancelada ? QStringLiteral("cancelada")
                             : falhou  ? QStringLiteral("falhou")
                                       : QStringLiteral("bloqueada");
@@ -165,12 +172,12 @@ QCoro::Task<void> fecharTarefaDeCodigo(FechamentoDaTarefa f, ServicosDoFechament
       else if (cancelada) pendencias << QStringLiteral("A tarefa foi interrompida antes da conclusão.");
       e.etapa = etapa;
       e.retomadaDisponivel = usouArea || recuperavel;
-      e.pontoSeguro = usouArea || recuperavel ? s.descreverPontoSeguro(e) : QString();
+      e.pontoSeguro = usouArea || recuperavel ? descreverPontoSeguro(e) : QString();
       e.pendencias = pendencias;
       e.atualizadaEm = agora;
       s.registrarEncerramento(e, agora, etapa, falhou ? pendencias : QStringList(), pendencias, confirmada);
     }
-    s.frearRetomadaRepetida(e);
+    frearRetomadaRepetida(e, f.agora(), traduzir(textoDoFreioDeRetomada()));
   }
 
   if (!r.duracaoMs) r.duracaoMs = f.agora() - r.createdAt;

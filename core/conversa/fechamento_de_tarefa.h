@@ -2,6 +2,7 @@
 
 #include "data/registros/message.h"
 #include "data/registros/provider_profile.h"
+#include "llm/llm_event.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // One change found in an isolated work area: a kind letter and a path.
 struct MudancaNaAreaIsolada {
@@ -37,10 +39,32 @@ public:
   virtual QString pasta() const = 0;
 };
 
-// What an audit of a task's work found.
+// What an audit of a task's work found: the open problems (unrecovered
+// failures among them), the verifications and changes that succeeded, and
+// whether a material action, a change of the project or a hand-off did.
 struct AuditoriaDaTarefa {
   QStringList pendencias;
+  QStringList verificacoes;
+  QStringList alteracoes;
+  QStringList falhas;
+  bool acaoMaterial = false;
+  bool alterouProjeto = false;
+  bool transferiuTrabalho = false;
+  // Every item that passed as a verification, repeats included.
   qint64 comandosDeVerificacao = 0;
+};
+
+// What the end of a completed turn knows about where its changes went.
+struct FinalizacaoDaTarefa {
+  // The files the isolated work area reported as applied (none without one).
+  QStringList arquivosDaArea;
+  // An isolated area was in use for this turn's own changes.
+  bool usouArea = false;
+  QString erroDePersistencia;
+  // Some route of the turn was offered tools, or works through an official
+  // vendor account.
+  bool ferramentasDisponiveis = true;
+  bool persistenciaConfirmada = true;
 };
 
 // The coding metrics of one run.
@@ -68,11 +92,8 @@ struct ServicosDoFechamento {
   // Sets the record's stage ("concluida", "transferida" or "bloqueada"), its
   // pending items and receipt.
   std::function<AuditoriaDaTarefa(ExecucaoDaTarefa &, const QList<AcaoDaIa> &, qint64 agora,
-                                  const QStringList &persistidos, bool arquivosExigidos,
-                                  const QString &textoDaArea, const QStringList &ferramentasOferecidas,
-                                  bool persistenciaConfirmada)>
-      finalizar = [](ExecucaoDaTarefa &e, const QList<AcaoDaIa> &, qint64 agora, const QStringList &, bool,
-                     const QString &, const QStringList &, bool) {
+                                  const FinalizacaoDaTarefa &)>
+      finalizar = [](ExecucaoDaTarefa &e, const QList<AcaoDaIa> &, qint64 agora, const FinalizacaoDaTarefa &) {
         e.etapa = QStringLiteral("concluida");
         e.atualizadaEm = agora;
         return AuditoriaDaTarefa{};
@@ -84,10 +105,12 @@ struct ServicosDoFechamento {
   std::function<AuditoriaDaTarefa(const QList<AcaoDaIa> &)> auditarAcoes = [](const QList<AcaoDaIa> &) {
     return AuditoriaDaTarefa{};
   };
-  std::function<QString(const ExecucaoDaTarefa &)> descreverPontoSeguro = [](const ExecucaoDaTarefa &) {
-    return QString();
-  };
-  std::function<void(ExecucaoDaTarefa &)> frearRetomadaRepetida = [](ExecucaoDaTarefa &) {};
+  // Each finished action of a turn with a record, as evidence.
+  std::function<void(ExecucaoDaTarefa &, const AcaoDaIa &, qint64 agora)> registrarAcao =
+      [](ExecucaoDaTarefa &, const AcaoDaIa &, qint64) {};
+  // The tool loop's check after each pass in code mode.
+  std::function<AuditoriaDaTarefa(const std::vector<RespostaFerramenta> &, bool exigeAcao, bool exigeAlteracao)>
+      auditarRespostas = [](const std::vector<RespostaFerramenta> &, bool, bool) { return AuditoriaDaTarefa{}; };
   // Rewrites the answer's texts, attachments and actions from the area's
   // paths to the real project's.
   std::function<void(Message &, const AreaIsolada &)> rebasearArtefatos = [](Message &, const AreaIsolada &) {};
@@ -100,8 +123,6 @@ struct ServicosDoFechamento {
                      const AuditoriaDaTarefa &)>
       sincronizarEvidencia = [](const Message &, const QString &, const ProviderProfile &, int,
                                 const AuditoriaDaTarefa &) {};
-  // Whether the engine's diagnosis of this failure text calls it recoverable.
-  std::function<bool(const QString &erro)> falhaRecuperavel = [](const QString &) { return false; };
 };
 
 // One answer's closing, handed by the turn after its stream ended and
@@ -115,7 +136,7 @@ struct FechamentoDaTarefa {
   // The session lets go of the area (and the answer leaves the table of
   // answers in areas when it was promoted).
   std::function<void(bool promovida)> soltarArea = [](bool) {};
-  QStringList ferramentasOferecidas;
+  bool ferramentasDisponiveis = true;
   int rodadas = 0;
   std::optional<qint64> custoCentavos;
   QString modelo;

@@ -193,7 +193,9 @@ QCoro::Task<void> MotorDeTurno::_drenar() {
       }
       if (!c) continue;
       // Checked again: the reads above let other work run.
-      if (_filasParadas.count(id) || estado._conversaOcupada(id) || filaDe(id).isEmpty()) continue;
+      if (_filasParadas.count(id) || estado._conversaOcupada(id) || filaDe(id).isEmpty() ||
+          estado.vizinhos.tarefas.deveAguardarVagaDaMissao(*c))
+        continue;
       QList<Message> lista = _filas[id];
       Message cabeca = lista.takeFirst();
       _filas[id] = lista;

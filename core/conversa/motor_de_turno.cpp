@@ -126,12 +126,20 @@ struct MotorDeTurno::Turno {
   std::vector<RotaDeMotor> rotas;
   RotaDeMotor ultimaRota;
   std::vector<RespostaFerramenta> diario;
+  // The finished entries of the record at the turn's start (a resumed
+  // record's), which the completion audit reads with this turn's results.
+  std::vector<RespostaFerramenta> doDiario;
+  // The foreground code conversation's mission: its cycle, the resume this
+  // turn continues, and whether the cycle's end was recorded.
+  bool missao = false;
+  std::optional<RetomadaPendente> retomada;
+  std::optional<ExecucaoDaTarefa> execucaoDaMissao;
+  bool missaoPersistida = false;
   // What the tool-call callback shares with the listener, for the whole
   // turn: its protected effects outlive an engine switch.
   std::shared_ptr<EstadoDaChamada> chamada;
   std::shared_ptr<AreaIsolada> area;
   QString projetoInicial;
-  QStringList nomesOferecidos;
   bool ferramentasOferecidas = false;
   bool mensagemPersistida = false;
   bool conversaPersistida = false;
@@ -609,12 +617,37 @@ QCoro::Task<bool> MotorDeTurno::_preparar(std::shared_ptr<Turno> t) {
     GUARDADO(eu, co_await estado.vizinhos.extensoes.emitirEvento(QStringLiteral("promptEnviado"), c.id, dados, projetoId,
                                                          QString()));
   }
+  t->missao = t->modoCodigo && !c.segundoPlano;
+  if (t->missao) {
+    InicioDoCicloNoTurno inicio{c, t->pedido ? textoDe(*t->pedido) : QString(), QString(), std::nullopt, t->modelo,
+                                t->perfil.id};
+    const auto aRetomar = estado.retomadasPendentes.find(c.id);
+    if (aRetomar != estado.retomadasPendentes.end()) inicio.retomada = aRetomar->second.execucao;
+    if (estado.current && estado.current->id == c.id)
+      for (const Message &m : estado.messages)
+        if (m.role == u"user" && !m.naFila()) inicio.ultimoTexto = textoDe(m);
+    GUARDADO(eu, const CicloNoTurno ciclo = co_await vizinhos.missao.iniciarCiclo(inicio));
+    if (ciclo.semVaga) {
+      if (t->pedido) {
+        GUARDADO(eu, co_await _reenfileirarAguardandoVaga(c, *t->pedido));
+      }
+      _agendarFila();
+      co_return false;
+    }
+    t->execucaoDaMissao = ciclo.execucao;
+  }
   if (c.providerId != t->perfil.id && !t->desviado) {
     c.providerId = t->perfil.id;
     GUARDADO(eu, co_await estado.gravarConversa(c));
     if (estado.current && estado.current->id == c.id) estado.current->providerId = c.providerId;
   }
   s.ocupada = true;
+  // Taken with the session busy, so that no other turn takes it too.
+  const auto pendente = estado.retomadasPendentes.find(c.id);
+  if (pendente != estado.retomadasPendentes.end()) {
+    t->retomada = std::move(pendente->second);
+    estado.retomadasPendentes.erase(pendente);
+  }
   if (estado.current && estado.current->id == c.id) {
     GUARDADO(eu, co_await estado._compactarSePreciso(c, t->perfil, t->modelo));
   }
@@ -642,8 +675,11 @@ QCoro::Task<bool> MotorDeTurno::_preparar(std::shared_ptr<Turno> t) {
   resposta->parts << ContentPart::text(QString());
   resposta->status = QStringLiteral("streaming");
   resposta->model = t->modelo;
-  resposta->execucao = vizinhos.iniciarExecucao(nowMs(), c.qb && estado.podeQb(), t->modoCodigo,
-                                                t->textoDoPedido());
+  if (t->retomada) resposta->execucao = t->retomada->execucao;
+  else if (t->execucaoDaMissao) resposta->execucao = t->execucaoDaMissao;
+  else
+    resposta->execucao = vizinhos.iniciarExecucao(nowMs(), c.qb && estado.podeQb(), t->modoCodigo,
+                                                  t->textoDoPedido());
   if (!t->armazenadas.isEmpty()) resposta->parentId = t->armazenadas.last().id;
   resposta->createdAt = std::max(nowMs(), AppState::_instanteDepoisDe(t->armazenadas));
   resposta->updatedAt = resposta->createdAt;
@@ -702,6 +738,8 @@ QCoro::Task<bool> MotorDeTurno::_preparar(std::shared_ptr<Turno> t) {
   chamada->projeto = t->nomeDoProjeto;
   chamada->modoDeUso = t->modoCodigo ? QStringLiteral("code") : QStringLiteral("zade");
   *chamada->efeitosProtegidos = efeitosProtegidos(resposta->execucao);
+  t->doDiario = resultadosDoDiario(resposta->execucao);
+  t->diario = t->doDiario;
   t->chamada = chamada;
   co_return true;
 }
@@ -750,10 +788,10 @@ QCoro::Task<void> MotorDeTurno::_rotas(std::shared_ptr<Turno> t) {
     t->ultimaRota = rota;
     std::vector<FerramentaSpec> ferramentas;
     if (!(c.qb && estado.podeQb())) ferramentas = ferramentasPara(rota.profile, rota.modelo, c);
-    for (const FerramentaSpec &f : ferramentas)
-      if (!t->nomesOferecidos.contains(f.nome)) t->nomesOferecidos << f.nome;
     const bool oferece = t->ferramentasOferecidas || !ferramentas.empty() || rota.profile.usaContaOficial();
     GUARDADO(eu, std::vector<OutMessage> contexto = co_await _buildContext(rota.profile, c, t->armazenadas));
+    if (t->retomada && t->resposta->execucao)
+      contexto.emplace_back(QStringLiteral("user"), notaDeRetomadaDuravel(*t->resposta->execucao));
     if (i > 0 && ultimoErro) {
       const auto &e = t->resposta->execucao;
       QString objetivo = e && !e->pedido.isEmpty() ? e->pedido : t->textoDoPedido();
@@ -894,6 +932,16 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
   ciclo.executarFerramenta = [eu = QPointer<MotorDeTurno>(this), t, ouvinte, chamada](PedidoFerramenta p) {
     return _chamarFerramenta(eu, t, ouvinte.lock(), chamada, std::move(p));
   };
+  if (t->modoCodigo && t->resposta->execucao) {
+    ciclo.auditarConclusao = [eu = QPointer<MotorDeTurno>(this), t, chamada](const std::vector<RespostaFerramenta> &rs) {
+      if (!eu || !t->resposta->execucao) return QStringList();
+      std::vector<RespostaFerramenta> todas = t->doDiario;
+      for (const RespostaFerramenta &r : rs)
+        if (!chamada->reutilizadas->contains(r.id)) todas.push_back(r);
+      const ExecucaoDaTarefa &x = *t->resposta->execucao;
+      return eu->vizinhos.fechamento.auditarRespostas(todas, x.exigeAcao, x.exigeAlteracao).pendencias;
+    };
+  }
   ciclo.ferramentas = ferramentas;
   ciclo.duracao = tetos.duracao;
   ciclo.voltas = tetos.voltas;
@@ -1034,6 +1082,9 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
       QList<AcaoDaIa> acoes = r.acoes;
       acoes << a;
       r.acoes = acoes;
+      // An answer given from the journal proves nothing new.
+      if (r.execucao && !t->chamada->reutilizadas->contains(res.id))
+        vizinhos.fechamento.registrarAcao(*r.execucao, a, nowMs());
       estado._enfileirarPersistencia(s, r);
       repintar();
       armarGuarda();
@@ -1281,6 +1332,11 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   GUARDADO(eu, co_await umaVolta());
   GUARDADO(eu, co_await estado._persistirMensagemAgora(s, t->resposta));
   t->mensagemPersistida = true;
+  std::optional<ContinuacaoDaMissao> continuacao;
+  if (t->missao) {
+    GUARDADO(eu, continuacao = co_await vizinhos.missao.concluirCiclo(t->conversa, s.custoCentavos, r));
+  }
+  t->missaoPersistida = true;
   {
     // Not awaited: the person's hooks never hold the turn's end.
     const QString fimTipo = r.status == u"completed"   ? QStringLiteral("tarefaConcluida")
@@ -1328,6 +1384,7 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   // to the system instead of staying resident after every such answer.
   if (t->buffer.size() >= kRespostaLonga) devolverMemoriaLivre();
   s.ocupada = false;
+  if (continuacao) vizinhos.missao.continuar(*continuacao);
   // A worker's tokens count against its budget once its turn is idle, so
   // that a pause the budget asks for finds nothing left to stop.
   const qint64 tokens = r.tokensIn.value_or(0) + r.tokensOut.value_or(0);
@@ -1366,7 +1423,7 @@ QCoro::Task<void> MotorDeTurno::_fecharTarefa(std::shared_ptr<Turno> t) {
   f.soltarArea = [eu, s](bool) {
     if (eu) s->areaIsolada.reset();
   };
-  f.ferramentasOferecidas = t->nomesOferecidos;
+  f.ferramentasDisponiveis = t->ferramentasOferecidas;
   f.rodadas = s->rodadas;
   f.custoCentavos = s->custoCentavos;
   f.modelo = t->modelo;
@@ -1415,10 +1472,14 @@ QCoro::Task<void> MotorDeTurno::_tratarFalhaDoTurno(std::shared_ptr<Turno> t, QS
     r.error = QStringLiteral("falha_finalizacao: ") + e;
     r.updatedAt = nowMs();
     if (r.execucao) {
-      r.execucao->etapa = QStringLiteral("bloqueada");
-      r.execucao->pendencias << traduzir("A finalização local não foi persistida por completo.");
-      r.execucao->retomadaDisponivel = r.execucao->checkpoint || !r.execucao->pontoSeguro.isEmpty();
-      r.execucao->atualizadaEm = nowMs();
+      ExecucaoDaTarefa &x = *r.execucao;
+      const QString frase = traduzir("A finalização local não foi persistida por completo.");
+      x.etapa = QStringLiteral("bloqueada");
+      x.pendencias << frase;
+      x.retomadaDisponivel = x.checkpoint || !x.pontoSeguro.isEmpty();
+      x.atualizadaEm = nowMs();
+      vizinhos.fechamento.registrarEncerramento(x, x.atualizadaEm, x.etapa, QStringList{frase}, x.pendencias, false);
+      estado._frearRetomadaRepetida(x);
     }
     std::optional<QString> f;
     try {
@@ -1439,6 +1500,23 @@ QCoro::Task<void> MotorDeTurno::_tratarFalhaDoTurno(std::shared_ptr<Turno> t, QS
       console::escrever(QStringLiteral("geracao"),
                         QStringLiteral("não foi possível persistir a falha de preparação: ") + *f);
   }
+  if (!t->missaoPersistida && (t->resposta ? t->missao : estado.modoCodigoDe(t->conversa))) {
+    std::optional<QString> f;
+    try {
+      std::optional<Message> resposta;
+      if (t->resposta) resposta = *t->resposta;
+      GUARDADO(eu, co_await vizinhos.missao.registrarFalha(t->conversa, s.custoCentavos, resposta,
+                                                           traduzir("A finalização local não foi persistida por completo.")));
+      t->missaoPersistida = true;
+    } catch (const std::exception &x) {
+      f = QString::fromUtf8(x.what());
+    }
+    if (f)
+      console::escrever(QStringLiteral("geracao"), (t->resposta ? QStringLiteral("não foi possível pausar a missão: ")
+                                                                : QStringLiteral("não foi possível pausar a missão sem "
+                                                                                 "mensagem: ")) +
+                                                       *f);
+  }
   if (!t->conversaPersistida) {
     std::optional<QString> f;
     try {
@@ -1454,7 +1532,7 @@ QCoro::Task<void> MotorDeTurno::_tratarFalhaDoTurno(std::shared_ptr<Turno> t, QS
   dados["conversa_id"] = t->conversa.id.toStdString();
   dados["mensagem_id"] = t->resposta ? t->resposta->id.toStdString() : std::string();
   dados["mensagem_persistida"] = t->mensagemPersistida;
-  dados["missao_persistida"] = true;
+  dados["missao_persistida"] = t->missaoPersistida;
   dados["conversa_persistida"] = t->conversaPersistida;
   dados["erro"] = e.toStdString();
   dados["stack"] = "";

@@ -28,6 +28,48 @@ struct ParadaDaFila {
 
 // What the turn calls of services that other areas build. Each default is
 // harmless: no tools, no memory, no instructions, no execution record.
+// The long mission of a foreground code conversation, at a turn's start
+// and end (tasks layer). Without it a turn runs as a turn of its own.
+struct InicioDoCicloNoTurno {
+  Conversation conversa;
+  // The turn's own request, and the open conversation's last user text.
+  QString pedido;
+  QString ultimoTexto;
+  // The record of a pending durable resume.
+  std::optional<ExecucaoDaTarefa> retomada;
+  QString modelo;
+  QString provedorId;
+};
+struct CicloNoTurno {
+  // Missions are on and none more may run now: the turn waits in the queue.
+  bool semVaga = false;
+  // The record the cycle's request starts.
+  std::optional<ExecucaoDaTarefa> execucao;
+};
+struct ContinuacaoDaMissao {
+  QString conversaId;
+  QString mensagemId;
+  std::chrono::milliseconds atraso{0};
+  qint64 ciclo = 0;
+  QString missaoId;
+};
+struct MissaoDoTurno {
+  // Throws with the pause's sentence when the mission's binding changed.
+  std::function<QCoro::Task<CicloNoTurno>(InicioDoCicloNoTurno)> iniciarCiclo =
+      [](InicioDoCicloNoTurno) -> QCoro::Task<CicloNoTurno> { co_return CicloNoTurno{}; };
+  // The cycle's end, once the answer is saved: what to continue with, if anything.
+  std::function<QCoro::Task<std::optional<ContinuacaoDaMissao>>(Conversation, std::optional<qint64> custoCentavos,
+                                                                 Message resposta)>
+      concluirCiclo = [](Conversation, std::optional<qint64>, Message)
+      -> QCoro::Task<std::optional<ContinuacaoDaMissao>> { co_return std::nullopt; };
+  // The turn's end failed before the cycle's end ran (texto already translated).
+  std::function<QCoro::Task<void>(Conversation, std::optional<qint64> custoCentavos, std::optional<Message> resposta,
+                                  QString texto)>
+      registrarFalha = [](Conversation, std::optional<qint64>, std::optional<Message>, QString)
+      -> QCoro::Task<void> { co_return; };
+  std::function<void(ContinuacaoDaMissao)> continuar = [](ContinuacaoDaMissao) {};
+};
+
 struct VizinhosDoTurno {
   // The catalogue's tool specs for a conversation's mode.
   std::function<std::vector<FerramentaSpec>(bool modoCodigo)> catalogo = [](bool) {
@@ -90,6 +132,7 @@ struct VizinhosDoTurno {
       prepararArea;
   // What closing a code task calls of the task, project and metrics layers.
   ServicosDoFechamento fechamento;
+  MissaoDoTurno missao;
 };
 
 // Silence limits and guards of one streamed call.

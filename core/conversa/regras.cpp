@@ -247,41 +247,4 @@ std::pair<bool, bool> estadoDaContaAposSondagem(const QString &contaLocal, bool 
   return {false, convidado};
 }
 
-QString descreverPontoSeguro(const ExecucaoDaTarefa &e) {
-  const RegistroDoDiario *incerta = nullptr;
-  const RegistroDoDiario *confirmada = nullptr;
-  for (const RegistroDoDiario &r : e.diario) {
-    if (r.estadoIncerto()) incerta = &r;
-    if (r.terminou() && r.ok.value_or(false)) confirmada = &r;
-  }
-  if (incerta)
-    return QStringLiteral("A última ação (") + incerta->rotulo +
-           QStringLiteral(") não confirmou o resultado. A retomada vai primeiro conferir o estado atual e não "
-                          "repetirá essa mesma chamada.");
-  if (confirmada)
-    return QStringLiteral("Último ponto confirmado: ") + confirmada->rotulo +
-           QStringLiteral(". A retomada continua depois dele.");
-  return QStringLiteral("Nenhuma ferramenta confirmou resultado. A retomada reavalia a tarefa desde o estado atual "
-                        "do projeto.");
-}
-
-void prepararInterrupcao(Message &m, qint64 agora) {
-  if (m.role != u"assistant" || m.status != u"streaming") return;
-  m.status = QStringLiteral("blocked");
-  m.error = QStringLiteral("execucao_interrompida: o aplicativo fechou antes da confirmação final");
-  m.updatedAt = agora;
-  if (!m.execucao) return;
-  ExecucaoDaTarefa &e = *m.execucao;
-  for (RegistroDoDiario &r : e.diario) {
-    if (r.estado != u"iniciada") continue;
-    r.estado = QStringLiteral("incerta");
-    r.concluiuEm = agora;
-  }
-  e.pontoSeguro = descreverPontoSeguro(e);
-  e.etapa = QStringLiteral("interrompida");
-  e.retomadaDisponivel = true;
-  e.pendencias = QStringList{e.pontoSeguro};
-  e.atualizadaEm = agora;
-}
-
 } // namespace regras

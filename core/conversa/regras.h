@@ -91,13 +91,5 @@ std::pair<bool, bool> estadoDaContaAposSondagem(const QString &contaLocal, bool 
                                                 bool guest, bool daCasa,
                                                 Disponibilidade d);
 
-// The safe point of a record's journal, as a resumption reads it.
-QString descreverPontoSeguro(const ExecucaoDaTarefa &e);
-
-// An answer left "streaming" by a program that ended without finishing it
-// (a crash, a kill): it becomes "blocked" with the interruption's reason,
-// its text kept; its journal's calls in flight become uncertain and the
-// record waits to be resumed. Any other message is left as it is.
-void prepararInterrupcao(Message &m, qint64 agora);
 
 } // namespace regras

@@ -11,7 +11,6 @@
 #include "llm/openai_compat.h"
 #include "llm/transporte_protegido.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <nlohmann/json.hpp>
 
@@ -56,67 +55,6 @@ public:
 };
 
 } // namespace
-
-QString assinaturaDuravel(const PedidoFerramenta &p) {
-  // Sorted keys: the same arguments in another order are the same call.
-  const nlohmann::json canonico = nlohmann::json::parse(p.argumentos.dump());
-  const QByteArray entrada = (p.nome + QStringLiteral(":")).toUtf8() + QByteArray::fromStdString(canonico.dump());
-  return QString::fromLatin1(QCryptographicHash::hash(entrada, QCryptographicHash::Sha256).toHex());
-}
-
-void iniciarNoDiario(ExecucaoDaTarefa &e, const PedidoFerramenta &p, qint64 agora, const QString &rotulo,
-                     bool temEfeito) {
-  RegistroDoDiario r;
-  r.id = p.id;
-  r.assinatura = assinaturaDuravel(p);
-  r.ferramenta = p.nome;
-  r.rotulo = rotulo;
-  r.estado = QStringLiteral("iniciada");
-  r.iniciouEm = agora;
-  r.temEfeito = temEfeito;
-  QList<RegistroDoDiario> d = e.diario;
-  d << r;
-  e.diario = d;
-  e.atualizadaEm = agora;
-}
-
-void concluirNoDiario(ExecucaoDaTarefa &e, const PedidoFerramenta &p, const RespostaFerramenta &r,
-                      qint64 agora) {
-  const QString assinatura = assinaturaDuravel(p);
-  for (qsizetype i = e.diario.size() - 1; i >= 0; --i) {
-    RegistroDoDiario &d = e.diario[i];
-    if (d.estado != QLatin1String("iniciada") || (d.id != p.id && d.assinatura != assinatura)) continue;
-    d.estado = r.ok ? QStringLiteral("concluida") : QStringLiteral("falhou");
-    d.concluiuEm = agora;
-    d.ok = r.ok;
-    if (!r.rotulo.isEmpty()) d.rotulo = r.rotulo;
-    d.saida = AcaoDaIa::cortar(r.texto);
-    d.detalhe = AcaoDaIa::cortar(r.detalhe);
-    d.diff = AcaoDaIa::cortar(r.diff);
-    d.diferenca = r.diferenca;
-    break;
-  }
-  e.atualizadaEm = agora;
-}
-
-std::map<QString, RespostaFerramenta> efeitosProtegidos(const std::optional<ExecucaoDaTarefa> &e) {
-  std::map<QString, RespostaFerramenta> r;
-  if (!e) return r;
-  for (const RegistroDoDiario &d : e->diario) {
-    if (d.estado != QLatin1String("concluida") || !d.ok.value_or(false) || !d.temEfeito) continue;
-    RespostaFerramenta x;
-    x.id = d.id;
-    x.nome = d.ferramenta;
-    x.ok = true;
-    x.texto = d.saida;
-    x.rotulo = d.rotulo;
-    x.detalhe = d.detalhe;
-    x.diferenca = d.diferenca;
-    x.diff = d.diff;
-    r[d.assinatura] = x;
-  }
-  return r;
-}
 
 bool ferramentaDeTeste(const QString &f) {
   return f.toLower().contains(QLatin1String("test")) || f == QLatin1String("rodar_comando") ||
@@ -214,22 +152,10 @@ QCoro::Task<RespostaFerramenta> AppState::_atenderFerramenta(std::shared_ptr<Est
   const QString assinatura = assinaturaDuravel(p);
   const auto guardado = e->efeitosProtegidos->find(assinatura);
   if (guardado != e->efeitosProtegidos->end()) {
-    const RespostaFerramenta anterior = guardado->second;
-    RespostaFerramenta r;
-    r.id = p.id;
-    r.nome = n;
-    r.ok = anterior.ok;
-    r.texto = anterior.ok ? QStringLiteral("AÇÃO JÁ EXECUTADA E CONFIRMADA. Não repita. Resultado preservado: ") +
-                                anterior.texto
-                          : anterior.texto;
-    r.rotulo = (anterior.ok ? QStringLiteral("Preservado") : QStringLiteral("Conferir antes de agir")) +
-               QStringLiteral(": ") + (anterior.rotulo.isEmpty() ? n : anterior.rotulo);
-    r.detalhe = anterior.detalhe;
-    r.diferenca = anterior.diferenca;
-    r.diff = anterior.diff;
+    const RespostaFerramenta r = respostaProtegida(p, guardado->second);
+    e->reutilizadas->insert(p.id);
     if (resposta.execucao) {
-      iniciarNoDiario(*resposta.execucao, p, nowMs(), r.rotulo, vizinhos.ferramentas.ferramentaTemEfeito(n));
-      concluirNoDiario(*resposta.execucao, p, r, nowMs());
+      registrarReutilizacaoNoDiario(*resposta.execucao, p, r, nowMs(), vizinhos.ferramentas.ferramentaTemEfeito(n));
       GUARDADO(eu, co_await _salvarRespostaDaChamada(e));
     }
     GUARDADO(eu, co_await _eventoDaTarefa(e, QString::fromUtf8("resultado_reutilizado"),
@@ -270,7 +196,7 @@ QCoro::Task<RespostaFerramenta> AppState::_atenderFerramenta(std::shared_ptr<Est
       f.ok = false;
       f.texto = QStringLiteral("Erro ao executar ") + n + QStringLiteral(": ") + textoDoErro(falha);
       f.rotulo = QStringLiteral("Falhou: ") + n;
-      concluirNoDiario(*resposta.execucao, p, f, nowMs());
+      concluirNoDiario(*resposta.execucao, p, f, nowMs(), vizinhos.ferramentas.ferramentaTemEfeito(n));
       GUARDADO(eu, co_await _salvarRespostaDaChamada(e));
     }
     GUARDADO(eu, co_await _eventoDaTarefa(e, QString::fromUtf8("falha_ferramenta"), QString::fromUtf8("Falhou ") + n,
@@ -281,10 +207,10 @@ QCoro::Task<RespostaFerramenta> AppState::_atenderFerramenta(std::shared_ptr<Est
   }
 
   if (resposta.execucao) {
-    concluirNoDiario(*resposta.execucao, p, r, nowMs());
+    concluirNoDiario(*resposta.execucao, p, r, nowMs(), vizinhos.ferramentas.ferramentaTemEfeito(n));
     GUARDADO(eu, co_await _salvarRespostaDaChamada(e));
   }
-  if (r.ok && vizinhos.ferramentas.ferramentaTemEfeito(n)) (*e->efeitosProtegidos)[assinatura] = r;
+  if (r.ok && vizinhos.ferramentas.ferramentaTemEfeito(n)) protegerEfeito(*e->efeitosProtegidos, n, assinatura, r);
   const QString fim = (r.ok ? QStringLiteral("Concluiu ") : QStringLiteral("Falhou ")) + n;
   if (ferramentaDeTeste(n)) {
     GUARDADO(eu, co_await _eventoDaTarefa(e, QString::fromUtf8("teste"), fim, QString()));

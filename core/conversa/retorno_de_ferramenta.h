@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/conversa/retomada_duravel.h"
 #include "data/registros/conversation.h"
 #include "data/registros/execucao_da_tarefa.h"
 #include "data/registros/message.h"
@@ -7,6 +8,7 @@
 #include "llm/llm_event.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <map>
 #include <memory>
@@ -29,21 +31,11 @@ struct EstadoDaChamada {
   std::shared_ptr<QList<ContentPart>> midias = std::make_shared<QList<ContentPart>>();
   // Results of tools with effects already confirmed in this turn (or in the
   // interrupted attempt it resumes), by durable signature.
-  std::shared_ptr<std::map<QString, RespostaFerramenta>> efeitosProtegidos =
-      std::make_shared<std::map<QString, RespostaFerramenta>>();
+  std::shared_ptr<EfeitosProtegidos> efeitosProtegidos = std::make_shared<EfeitosProtegidos>();
+  // Calls of this turn answered from the journal: they prove nothing to the
+  // completion audit.
+  std::shared_ptr<QSet<QString>> reutilizadas = std::make_shared<QSet<QString>>();
 };
-
-// The journal of an execution record: one entry per call that runs, opened
-// before and closed after it, so that an interrupted turn leaves an open
-// entry behind.
-QString assinaturaDuravel(const PedidoFerramenta &p);
-void iniciarNoDiario(ExecucaoDaTarefa &e, const PedidoFerramenta &p, qint64 agora, const QString &rotulo,
-                     bool temEfeito);
-void concluirNoDiario(ExecucaoDaTarefa &e, const PedidoFerramenta &p, const RespostaFerramenta &r,
-                      qint64 agora);
-// The concluded, successful entries with an effect, by signature: what a
-// resumed turn must not run again.
-std::map<QString, RespostaFerramenta> efeitosProtegidos(const std::optional<ExecucaoDaTarefa> &e);
 
 // Tools whose result is a test run.
 bool ferramentaDeTeste(const QString &ferramenta);

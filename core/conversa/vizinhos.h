@@ -254,7 +254,6 @@ struct Vizinhos {
     Passo carregarMissoesLongas = nada();
     std::function<void(std::function<void()>)> observarMissoesLongas = [](std::function<void()>) {};
     std::function<void()> esquecerMissoesLongas = [] {};
-    Passo recuperarExecucoesInterrompidas = nada();
     // The command tasks, recovered from their files after a restart.
     Passo carregarComandos = nada();
     Passo carregarAgentes = nada();
@@ -296,6 +295,19 @@ struct Vizinhos {
     std::function<QCoro::Task<bool>(QString filhaId, qint64 tokens)> registrarUsoAgente =
         [](QString, qint64) -> QCoro::Task<bool> { co_return false; };
     std::function<bool(QString conversaId)> temMissaoLonga = [](QString) { return false; };
+    // What a durable resume asks of the conversation's long mission: whether
+    // it is finished; whether it is still in progress at this cycle, with
+    // this message as its last (false while closing or without a mission);
+    // whether its project and executor are still the conversation's (true
+    // without a mission); its pause at a safe point.
+    std::function<bool(QString conversaId)> missaoConcluida = [](QString) { return false; };
+    std::function<bool(QString conversaId, QString mensagemId, qint64 ciclo, QString missaoId)>
+        missaoAindaEAMesma = [](QString, QString, qint64, QString) { return false; };
+    std::function<bool(Conversation)> vinculoDaMissaoContinuaIgual = [](Conversation) { return true; };
+    // A turn of this conversation waits in its queue for a free mission slot.
+    std::function<bool(Conversation)> deveAguardarVagaDaMissao = [](Conversation) { return false; };
+    std::function<QCoro::Task<void>(QString conversaId, QString motivo)> pausarMissao =
+        [](QString, QString) -> QCoro::Task<void> { co_return; };
     // Whether a tool is material to a long mission.
     std::function<bool(QString ferramenta)> materialDaMissao = [](QString) { return false; };
     // A new execution record, for a file-changing tool or a mission's action.

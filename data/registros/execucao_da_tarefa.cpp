@@ -186,6 +186,7 @@ std::optional<RegistroDoDiario> RegistroDoDiario::fromJson(const Json &j) {
     r.detalhe = texto(j, "detalhe");
     r.diferenca = texto(j, "diferenca");
     r.diff = texto(j, "diff");
+    r.reutilizada = verdadeiro(j, "reutilizada");
     return r;
   });
 }
@@ -205,6 +206,7 @@ Json RegistroDoDiario::toJson() const {
   if (!detalhe.isEmpty()) o["detalhe"] = json::u8(detalhe);
   if (!diferenca.isEmpty()) o["diferenca"] = json::u8(diferenca);
   if (!diff.isEmpty()) o["diff"] = json::u8(diff);
+  if (reutilizada) o["reutilizada"] = true;
   return o;
 }
 

@@ -84,6 +84,9 @@ struct RegistroDoDiario {
   QString detalhe{};
   QString diferenca{};
   QString diff{};
+  // Answered from the journal instead of running: an earlier entry holds
+  // the real result, and this one proves nothing of its own.
+  bool reutilizada = false;
 
   // nullopt when a key has the wrong type.
   static std::optional<RegistroDoDiario> fromJson(const Json &j);

@@ -838,6 +838,89 @@ TEST_F(ProgramaReal, MortoNoMeioDaRespostaVoltaInterrompidaEVaiNoContexto) {
   EXPECT_TRUE(foi) << corpo.dump();
 }
 
+// Killed while a command of a code turn runs: the next start finds the
+// answer interrupted and the command's journal entry uncertain; resuming
+// answers the same call from the journal and never runs it again.
+TEST_F(ProgramaReal, MortoNoMeioDeUmComandoRetomaSemRepetirOEfeito) {
+  modelos::ServidorDeModelos modelo;
+  ASSERT_TRUE(modelo.iniciar());
+  modelo.definirPadrao(QStringLiteral("chat"), modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+  const QString projeto = raiz.filePath(QStringLiteral("projeto"));
+  QDir().mkpath(projeto);
+  {
+    QFile f(projeto + QStringLiteral("/README.md"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# obra\n");
+  }
+  const QString marcas = raiz.filePath(QStringLiteral("marcas.txt"));
+  const std::string comando = "echo feito >> '" + marcas.toStdString() + "'; sleep 20";
+  const auto chamada = [&] {
+    const modelos::Json c{{"index", 0}, {"id", "call_0"}, {"type", "function"},
+                 {"function", modelos::Json{{"name", "rodar_comando"}, {"arguments", modelos::Json{{"comando", comando}}.dump()}}}};
+    return modelos::Roteiro::eventos({modelos::pedacoDoChat(modelos::Json{{"role", "assistant"}, {"content", ""}}),
+                                      modelos::pedacoDoChat(modelos::Json{{"tool_calls", modelos::Json::array({c})}}),
+                                      modelos::pedacoDoChat(modelos::Json::object(), "tool_calls")});
+  };
+  const auto linhasDasMarcas = [&] {
+    QFile f(marcas);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+  };
+  const QString banco = raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade/velorin_qb.db"));
+  const auto resposta = [&banco]() -> std::string {
+    SQLite::Database db(banco.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement q(db, "SELECT * FROM messages WHERE role = 'assistant' ORDER BY created_at ASC LIMIT 1");
+    std::string r;
+    if (q.executeStep())
+      for (int i = 0; i < q.getColumnCount(); ++i) r += q.getColumn(i).getString() + '\n';
+    return r;
+  };
+  const auto ambiente = [&](Programa &p) {
+    QProcessEnvironment env = p.processo().processEnvironment();
+    env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
+    env.insert(QStringLiteral("VEXORA_PILOTO_PROJETO"), projeto);
+    env.insert(QStringLiteral("VEXORA_PILOTO_PEDIDO"), QStringLiteral("rode o script de marcação"));
+    return env;
+  };
+
+  modelo.enfileirar(chamada());
+  QString id;
+  {
+    Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
+    p.processo().setProcessEnvironment(ambiente(p));
+    p.iniciar();
+    ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] enviado 0 "))) << p.saida.toStdString();
+    id = QRegularExpression(QStringLiteral(R"(\[piloto\] enviado 0 (\S+))")).match(p.saida).captured(1);
+    // The command ran once and its entry is on disk, opened and not closed.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linhasDasMarcas() == 1 && resposta().find("\"iniciada\"") != std::string::npos; },
+                                30000))
+        << p.saida.toStdString() << resposta();
+    ::kill(pid_t(p.processo().processId()), SIGKILL);
+    ASSERT_TRUE(p.processo().waitForFinished(10000));
+  }
+
+  modelo.limpar();
+  modelo.enfileirar(chamada());
+  modelo.enfileirar(modelos::Roteiro::eventos({modelos::pedacoDoChat(modelos::Json{{"role", "assistant"}, {"content", "Pronto."}}),
+                                              modelos::pedacoDoChat(modelos::Json::object(), "stop")}));
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
+  QProcessEnvironment env = ambiente(p);
+  env.insert(QStringLiteral("VEXORA_PILOTO_RETOMAR"), id);
+  p.processo().setProcessEnvironment(env);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] encontrada blocked execucao_interrompida"))) << p.saida.toStdString();
+  const std::string interrompida = resposta();
+  EXPECT_NE(interrompida.find("\"incerta\""), std::string::npos) << interrompida;
+  ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] retomada 1"))) << p.saida.toStdString();
+  // The resumed turn's second request carries the journal's answer.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return modelo.pedidos().size() >= 2; }, 30000)) << p.saida.toStdString();
+  bool naoRepetida = false;
+  for (const modelos::PedidoGravado &pedido : modelo.pedidos())
+    for (const auto &m : pedido.json().value("messages", modelos::Json::array()))
+      if (m.value("role", "") == "tool" && m.dump().find("AÇÃO NÃO REPETIDA") != std::string::npos) naoRepetida = true;
+  EXPECT_TRUE(naoRepetida);
+  EXPECT_EQ(linhasDasMarcas(), 1);
+}
+
 // An answer that never ends, sent as fast as the system takes it: the
 // program stays responsive, ends within its bounded wait when the system
 // asks, and keeps what had arrived.

@@ -8,14 +8,22 @@
 // VEXORA_PILOTO_MODELO (a model endpoint's base URL) it sends one message to
 // that endpoint without waiting for the answer; with VEXORA_PILOTO_CONTINUAR
 // (a conversation id) as well, it sends "E depois?" in that conversation of
-// an earlier run instead.
+// an earlier run instead. With VEXORA_PILOTO_PROJETO (a folder) the message
+// goes to a code conversation over that folder, its files and terminal
+// allowed and the mission's automatic continuation off, and says
+// VEXORA_PILOTO_PEDIDO; with VEXORA_PILOTO_RETOMAR (a
+// conversation id) it resumes that conversation's last answer instead and
+// says how it found it.
 #include "app/aplicativo.h"
 #include "core/conversa/app_state.h"
+#include "core/ferramentas/permissoes.h"
+#include "core/projetos/projetos.h"
 #include "core/shell/janelas_flutuantes.h"
 #include "data/registros/conversation.h"
 #include "data/banco/db.h"
 #include "data/registros/message.h"
 #include "data/base/pastas.h"
+#include "data/preferencias/store.h"
 #include "runner/programa.h"
 
 #include <QCoreApplication>
@@ -57,8 +65,21 @@ QCoro::Task<void> enviarAoModelo(QString baseUrl) {
   p.model = QStringLiteral("m1");
   co_await s.saveProvider(p);
   AppState::chavesDaSessao.insert(p.id, QStringLiteral("chave-do-piloto"));
-  const Conversation c = co_await s.newConversation(std::nullopt, p, false);
-  const ResultadoEnvio r = co_await s.send(QStringLiteral("Conte uma história longa"), {}, false);
+  std::optional<QString> projeto;
+  if (const QString pasta = qEnvironmentVariable("VEXORA_PILOTO_PROJETO"); !pasta.isEmpty()) {
+    Projeto pr;
+    pr.nome = QStringLiteral("projeto-do-piloto");
+    pr.caminho = pasta;
+    co_await Projetos::instance().registrarSemAbrir(pr);
+    co_await Permissoes::instance().definir(Capacidade::arquivos, Permissao::permitir);
+    co_await Permissoes::instance().definir(Capacidade::terminalLocal, Permissao::permitir);
+    // The next run resumes by hand, not from the mission's own timer.
+    co_await Store::instance().setContinuarTarefaLongaAutomaticamente(false);
+    projeto = pr.nome;
+  }
+  const Conversation c = co_await s.newConversation(projeto, p, false);
+  const QString pedido = qEnvironmentVariable("VEXORA_PILOTO_PEDIDO", QStringLiteral("Conte uma história longa"));
+  const ResultadoEnvio r = co_await s.send(pedido, {}, false);
   std::cerr << "[piloto] enviado " << int(r) << ' ' << c.id.toStdString() << std::endl;
 }
 
@@ -68,6 +89,21 @@ QCoro::Task<void> continuarConversa(QString id) {
   co_await s.openConversation(id);
   const ResultadoEnvio r = co_await s.send(QStringLiteral("E depois?"), {}, false);
   std::cerr << "[piloto] continuado " << int(r) << ' ' << id.toStdString() << std::endl;
+}
+
+QCoro::Task<void> retomar(QString id) {
+  AppState &s = AppState::instance();
+  AppState::chavesDaSessao.insert(QStringLiteral("piloto"), QStringLiteral("chave-do-piloto"));
+  co_await s.openConversation(id);
+  QString ultima;
+  for (const Message &m : s.messages)
+    if (m.role == u"assistant") {
+      ultima = m.id;
+      std::cerr << "[piloto] encontrada " << m.status.toStdString() << ' ' << m.error.value_or(QString()).toStdString()
+                << std::endl;
+    }
+  const bool ok = co_await s.retomarTarefa(id, ultima);
+  std::cerr << "[piloto] retomada " << ok << std::endl;
 }
 
 } // namespace
@@ -86,7 +122,8 @@ int main(int argc, char **argv) {
         std::cerr << "[piloto] tema " << a.controle().modoTema().toStdString() << std::endl;
       }
       if (const QString modelo = qEnvironmentVariable("VEXORA_PILOTO_MODELO"); !modelo.isEmpty()) {
-        if (const QString id = qEnvironmentVariable("VEXORA_PILOTO_CONTINUAR"); !id.isEmpty()) continuarConversa(id);
+        if (const QString id = qEnvironmentVariable("VEXORA_PILOTO_RETOMAR"); !id.isEmpty()) retomar(id);
+        else if (const QString id = qEnvironmentVariable("VEXORA_PILOTO_CONTINUAR"); !id.isEmpty()) continuarConversa(id);
         else enviarAoModelo(modelo);
       }
       const QString id = qEnvironmentVariable("VEXORA_PILOTO_CONVERSA");

@@ -18,6 +18,7 @@
 #include "ui/comum/destino_do_aviso.h"
 #include "ui/area/area_trabalho.h"
 #include "ui/area/seletor_de_projeto.h"
+#include "ui/tarefas/pagina_de_tarefas_longas.h"
 #include "ui/tarefas/servicos_do_painel_de_tarefas.h"
 #include "ui/area/estado_do_projeto_painel.h"
 #include "ui/area/previa_na_tela.h"
@@ -78,6 +79,7 @@
 #include "data/base/pastas.h"
 #include "support/pastas_de_teste.h"
 #include "support/programa_externo.h"
+#include "programa_ligado.h"
 #include "support/rodar.h"
 #include "ui/permissoes/pedidos_de_autorizacao.h"
 #include "ui/config/servicos_dos_ajustes.h"
@@ -142,7 +144,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 149 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 153 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -284,7 +286,6 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, carregarMissoesLongas),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, observarMissoesLongas),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, esquecerMissoesLongas),
-      GANCHO("estado.tarefas", v.tarefas, p.tarefas, recuperarExecucoesInterrompidas),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, carregarComandos),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, carregarAgentes),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, recuperarMissoesLongas),
@@ -305,6 +306,11 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, temMissaoLonga),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, materialDaMissao),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, iniciarExecucao),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, missaoConcluida),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, missaoAindaEAMesma),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, vinculoDaMissaoContinuaIgual),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, pausarMissao),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, deveAguardarVagaDaMissao),
       GANCHO("estado.extensoes", v.extensoes, p.extensoes, ligarAutomacoes),
       GANCHO("estado.extensoes", v.extensoes, p.extensoes, carregarPlugins),
       GANCHO("estado.extensoes", v.extensoes, p.extensoes, registrarExecutoresDeHook),
@@ -988,6 +994,15 @@ QList<Gancho> ganchosDoTurno() {
       GANCHO("turno.fechamento", v.fechamento, p.fechamento, registrarMetricas),
       GANCHO("turno.fechamento", v.fechamento, p.fechamento, sincronizarEvidencia),
       GANCHO("turno.fechamento", v.fechamento, p.fechamento, auditarAcoes),
+      GANCHO("turno.fechamento", v.fechamento, p.fechamento, auditarExecucao),
+      GANCHO("turno.fechamento", v.fechamento, p.fechamento, finalizar),
+      GANCHO("turno.fechamento", v.fechamento, p.fechamento, registrarEncerramento),
+      GANCHO("turno.fechamento", v.fechamento, p.fechamento, registrarAcao),
+      GANCHO("turno.fechamento", v.fechamento, p.fechamento, auditarRespostas),
+      GANCHO("turno.missao", v.missao, p.missao, iniciarCiclo),
+      GANCHO("turno.missao", v.missao, p.missao, concluirCiclo),
+      GANCHO("turno.missao", v.missao, p.missao, registrarFalha),
+      GANCHO("turno.missao", v.missao, p.missao, continuar),
       GANCHO("turno", v, p, prepararArea),
       GANCHO("turno", v, p, iniciarExecucao),
       GANCHO("turno", v, p, perfisDeAgente),
@@ -1032,7 +1047,14 @@ QList<Gancho> ganchosDasPrevias() {
   const GanchosDaPrevia pv;
   const GanchosDaPaginaDePermissoes &g = ganchosDaPaginaDePermissoes();
   const GanchosDaPaginaDePermissoes pg;
+  // The isolation diagnostic keeps its default: it is this computer's own.
+  static_assert(sizeof(GanchosDaPaginaDeTarefasLongas) == 4 * kF);
+  const GanchosDaPaginaDeTarefasLongas &tl = ganchosDaPaginaDeTarefasLongas();
+  const GanchosDaPaginaDeTarefasLongas ptl;
   return {
+      GANCHO("tarefasLongas.pagina", tl, ptl, abrirDiagnostico),
+      GANCHO("tarefasLongas.pagina", tl, ptl, conversaDeCodigo),
+      GANCHO("tarefasLongas.pagina", tl, ptl, conectarNuvemDaCasa),
       GANCHO("diagnostico", d, pd, escolherOndeSalvar),
       GANCHO("diagnostico", d, pd, resumoDasMissoes),
       GANCHO("diagnostico", d, pd, auditarAcoes),
@@ -1046,85 +1068,6 @@ bool porConstruir(const Gancho &g) {
   const QStringList &lista = vizinhosPorConstruir();
   return lista.contains(g.grupo) || lista.contains(g.grupo + QLatin1Char('.') + g.nome);
 }
-
-// The main window as the program starts it, up to its root view, in folders
-// of its own. The services are the process's, so it starts once.
-class ProgramaLigado : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() {
-    if (aplicativo) return;
-    raiz = new QTemporaryDir;
-    Pastas::definir(pastasSob(raiz->path()));
-    prepararExecutores();
-    // Whether start-up's environment was in place when the database's
-    // thread started (below).
-    for (const char *v : variaveisDoQuadro) qunsetenv(v);
-    Aplicativo::configurar = [](Aplicativo &a) {
-      a.banco.abrirCedo = [abrir = a.banco.abrirCedo] {
-        ambienteAoAbrirOBanco = 0;
-        for (const char *v : variaveisDoQuadro) ambienteAoAbrirOBanco += qEnvironmentVariableIsSet(v);
-        if (abrir) abrir();
-      };
-    };
-    aplicativo = new Aplicativo({});
-    aplicativo->aoFicarPronto = [](Aplicativo &) { pronto = true; };
-    aplicativo->iniciar();
-    Aplicativo::configurar = nullptr;
-    (void)QTest::qWaitFor([] { return pronto; }, 60000);  // each test checks `pronto`
-  }
-  // An answered message leaves its title, summary and memory requests
-  // running: they end before the next test, or before the process exits
-  // under the network thread's feet.
-  void TearDown() override {
-    (void)QTest::qWaitFor([] { return MotorDeTurno::instance().acompanhamentosAndando() == 0; }, 20000);
-  }
-  // Executors on this computer, one whose token the vault lacks, and for
-  // each an execution the last run recorded but never got accepted, as a
-  // program killed mid-submission leaves them.
-  static void prepararExecutores() {
-    executor = new ExecutorFalso;
-    executor->token.clear();
-    if (!executor->ouvir()) return;
-    const QString pasta = Pastas::atuais().suporte + QStringLiteral("/executores/");
-    QDir().mkpath(pasta);
-    Json catalogo = Json::object();
-    catalogo["schema"] = CatalogoExecutoresExternos::kSchema.toStdString();
-    catalogo["executors"] = Json::array();
-    Json historico = Json::object();
-    historico["schema"] = ExecucoesExternas::kSchema.toStdString();
-    historico["executions"] = Json::array();
-    for (const char *id : {"sem-token", "maquina-local"}) {
-      ConfiguracaoExecutorExterno c;
-      c.id = QString::fromLatin1(id);
-      c.name = QStringLiteral("Máquina local");
-      c.endpoint = executor->endpoint();
-      if (c.id == u"sem-token") c.vaultReference = c.id;
-      catalogo["executors"].push_back(c.toJson());
-      RegistroExecucaoExterna r;
-      r.localId = QStringLiteral("exec-") + c.id;
-      r.executorId = c.id;
-      r.request.id = r.localId;
-      r.request.conversationId = QStringLiteral("c1");
-      r.request.repository = QStringLiteral("https://git.exemplo/equipe/app.git");
-      r.request.revision = QStringLiteral("a1b2c3");
-      r.request.platform = QStringLiteral("linux");
-      r.request.command = QStringLiteral("make test");
-      r.createdAt = r.updatedAt = historico["executions"].size() + 1;
-      historico["executions"].push_back(r.toJson());
-    }
-    for (const auto &[nome, doc] : {std::pair{"catalogo.json", catalogo}, std::pair{"execucoes.json", historico}}) {
-      QFile f(pasta + QString::fromLatin1(nome));
-      if (f.open(QIODevice::WriteOnly)) f.write(QByteArray::fromStdString(json::texto(doc)));
-    }
-  }
-  static inline ExecutorFalso *executor = nullptr;
-  static constexpr const char *variaveisDoQuadro[] = {"QSG_ATLAS_WIDTH", "QSG_ATLAS_HEIGHT", "QSG_NO_DEPTH_BUFFER",
-                                                      "QSG_NO_STENCIL_BUFFER"};
-  static inline QTemporaryDir *raiz = nullptr;
-  static inline Aplicativo *aplicativo = nullptr;
-  static inline bool pronto = false;
-  static inline int ambienteAoAbrirOBanco = -1;
-};
 
 } // namespace
 
@@ -1552,22 +1495,6 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
   }
 }
 
-namespace {
-
-// A provider over the model stand-in, saved in the program; no vault here,
-// so its key is kept for the session.
-ProviderProfile provedorLocal(const modelos::ServidorDeModelos &servidor, const QString &id) {
-  ProviderProfile p;
-  p.id = id;
-  p.name = QStringLiteral("Modelos locais");
-  p.baseUrl = servidor.urlV1();
-  p.model = QStringLiteral("m1");
-  rodar(AppState::instance().saveProvider(p));
-  AppState::chavesDaSessao.insert(p.id, QStringLiteral("chave-local"));
-  return p;
-}
-
-} // namespace
 
 // The shipped program answers a message through the OpenAI-compatible
 // transport, with the turn engine behind the state's hooks.
@@ -2076,30 +2003,6 @@ TEST_F(ProgramaLigado, DestinoDoAvisoEMenuDoCabecalhoAgemNoPrograma) {
 }
 
 namespace {
-
-Json pedacoDoModelo(Json delta, Json fim = nullptr) {
-  return Json{{"id", "t"}, {"object", "chat.completion.chunk"}, {"model", "m1"},
-              {"choices", Json::array({Json{{"index", 0}, {"delta", std::move(delta)}, {"finish_reason", fim}}})}};
-}
-
-// One round of the model's tool calls, then its closing text.
-void rodadaDeChamadas(modelos::ServidorDeModelos &s, const QList<std::pair<const char *, Json>> &lista) {
-  // The last answer's title and summary requests take their scripts first.
-  (void)QTest::qWaitFor([] { return MotorDeTurno::instance().acompanhamentosAndando() == 0; }, 20000);
-  s.limpar();
-  QList<Json> eventos{pedacoDoModelo(Json{{"role", "assistant"}, {"content", ""}})};
-  int i = 0;
-  for (const auto &[nome, args] : lista) {
-    Json chamada{{"index", i}, {"id", "call_" + std::to_string(i)}, {"type", "function"},
-                 {"function", Json{{"name", nome}, {"arguments", args.dump()}}}};
-    eventos << pedacoDoModelo(Json{{"tool_calls", Json::array({chamada})}});
-    ++i;
-  }
-  eventos << pedacoDoModelo(Json::object(), "tool_calls");
-  s.enfileirar(modelos::Roteiro::eventos(eventos));
-  s.enfileirar(modelos::Roteiro::eventos(
-      {pedacoDoModelo(Json{{"role", "assistant"}, {"content", "Feito."}}), pedacoDoModelo(Json::object(), "stop")}));
-}
 
 QString comandoDoNpm(const char *pacote, const QString &resto) {
   const QString js = QDir(aoLadoDoTeste(VEXORA_MCP_NPM))
@@ -2768,6 +2671,7 @@ TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
   rodar(st.setWorktreesBuscarUpstream(false));
   Permissoes &perm = Permissoes::instance();
   rodar(perm.definir(Capacidade::arquivos, Permissao::permitir));
+  rodar(perm.definir(Capacidade::terminalLocal, Permissao::permitir));
   const auto invalidarAntes = Ferramentas::instance().ganchos.invalidar;
   const auto abrirAntes = AreasIsoladas::instance().abrirPasta;
   QStringList abertas;
@@ -2837,7 +2741,10 @@ TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
       if (invalidarAntes) invalidarAntes(projeto, caminho);
     };
     rodar(s.newConversation(nome, perfil, false));
-    rodadaDeChamadas(servidor, {{"escrever_arquivo", Json{{"caminho", "novo ção.txt"}, {"conteudo", "feito na área\n"}}}});
+    // A code turn's area is applied only once the work is checked: the
+    // closing check would otherwise hold it back.
+    rodadaDeChamadas(servidor, {{"escrever_arquivo", Json{{"caminho", "novo ção.txt"}, {"conteudo", "feito na área\n"}}},
+                                {"rodar_comando", Json{{"comando", "test -s 'novo ção.txt'"}}}});
     EXPECT_EQ(rodar(s.send(QStringLiteral("crie o arquivo novo"))), ResultadoEnvio::enviado);
     (void)QTest::qWaitFor([] { return MotorDeTurno::instance().turnosAndando() == 0; }, 30000);
 
@@ -2877,6 +2784,7 @@ TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
   AreasIsoladas::instance().abrirPasta = abrirAntes;
   rodar(st.setIsolamentoGit(false));
   rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
+  rodar(perm.definir(Capacidade::terminalLocal, Permissao::negar));
 }
 
 // A turn of the model edits three files of a local project; its edits

@@ -23,6 +23,7 @@ Rectangle {
         "atualizacao": Idioma.t("Atualização"),
         "permissoes": Idioma.t("Permissões"),
         "diagnostico": Idioma.t("Segurança e diagnóstico"),
+        "tarefas-longas": Idioma.t("Tarefas longas"),
         "provedor": Idioma.t("Novo provedor")
     })
     // Pages that are built: each brings its own title.
@@ -31,6 +32,7 @@ Rectangle {
         "biblioteca": "qrc:/qt/qml/Vexora/Documentos/BibliotecaDaConversaAberta.qml",
         "conexoes": "qrc:/qt/qml/Vexora/Ssh/ConexoesPage.qml",
         "tarefas": "qrc:/qt/qml/Vexora/Tarefas/TarefasPage.qml",
+        "tarefas-longas": "qrc:/qt/qml/Vexora/Tarefas/TarefasLongasPage.qml",
         "automacoes": "qrc:/qt/qml/Vexora/Extensoes/AutomacoesPage.qml",
         "personalizar": "qrc:/qt/qml/Vexora/Config/PersonalizarPage.qml",
         "diagnostico": "qrc:/qt/qml/Vexora/Codigo/DiagnosticoCodingPage.qml"
