@@ -80,8 +80,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("tarefasLongas.pagina.conectarNuvemDaCasa"),
       // The account's search waits for the service client.
       QStringLiteral("ferramentas.pesquisarNaCasa"),
-      // The long mission a task started by the tools joins.
-      QStringLiteral("ferramentas.missoes"),
       QStringLiteral("estado.conta"),
       QStringLiteral("estado.provedores"),
       // Lower layers: the account's refusal check (the classification reads

@@ -4,6 +4,7 @@
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
 #include "core/conversa/traducao.h"
+#include "core/ferramentas/despachante.h"
 #include "core/projetos/projetos.h"
 #include "core/tarefas/conclusao_deterministica.h"
 #include "core/tarefas/conducao_das_missoes.h"
@@ -22,6 +23,14 @@
 #include <memory>
 
 namespace {
+QCoro::Task<bool> juntarTarefaAMissao(qint64 agora, QString conversa, QString tarefa) {
+  MissoesLongas &m = MissoesLongas::instance();
+  const std::optional<MissaoLonga> atual = m.daConversa(conversa);
+  if (!atual || !atual->emAndamento()) co_return false;
+  co_await m.registrarTarefa(agora, conversa, tarefa);
+  co_return true;
+}
+
 void soltar(QCoro::Task<void> t, const char *oque) {
   [](QCoro::Task<void> t, QString oque) -> QCoro::Task<void> {
     try {
@@ -130,6 +139,16 @@ void ligarMissoes(AppState &estado, MotorDeTurno &motor, Tarefas &tarefas) {
     o.aguardarConclusao = false;
     const bool ok = co_await eu->retomarTarefa(conversa, mensagem, o);
     co_return ok;
+  };
+
+  // A background task the agent starts joins the conversation's mission in
+  // progress; the answer says whether there was one.
+  Ferramentas::Ganchos::Missoes &dasFerramentas = Ferramentas::instance().ganchos.missoes;
+  dasFerramentas.registrarTarefa = [](qint64 agora, QString conversa, QString tarefa) {
+    return juntarTarefaAMissao(agora, std::move(conversa), std::move(tarefa));
+  };
+  dasFerramentas.concluirTarefa = [missoes](qint64 agora, QString conversa, QString saida, bool ok, QString tarefa) {
+    return missoes().concluirTarefa(agora, std::move(conversa), std::move(saida), ok, std::move(tarefa));
   };
 
   MissaoDoTurno &m = motor.vizinhos.missao;

@@ -62,6 +62,11 @@ public:
   // Any call under "/qb" (a path that begins with "/", its query encoded by
   // the caller); an answer that is not an object comes as {"data": answer}.
   QCoro::Task<Json> enviar(QByteArray metodo, QString caminho, std::optional<Json> corpo = std::nullopt);
+  // The same with the whole path ("/qb/…", ids already encoded) and the
+  // answer as it came.
+  QCoro::Task<Json> pedir(QByteArray metodo, QString caminho, QByteArray corpo = {}) {
+    return _pedir(std::move(metodo), std::move(caminho), std::move(corpo));
+  }
 
   static inline const QString kDemorou =
       QStringLiteral("O servidor demorou demais para responder. Tente sincronizar novamente.");
