@@ -1486,6 +1486,11 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
   tela.fecharPagina();
   EXPECT_EQ(barras.count(), 0);
   t->acionar(QStringLiteral("personalizar"));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("personalizar"));
+  tela.fecharPagina();
+  EXPECT_EQ(barras.count(), 0);
+  // The team space is not in this version.
+  t->acionar(QStringLiteral("equipe"));
   ASSERT_EQ(barras.count(), 1);
   EXPECT_EQ(barras.takeFirst()[0].toString(), QStringLiteral("Esta tela ainda não está disponível nesta versão."));
   for (const char *e : {"file:///etc/passwd", "javascript:alert(1)"}) {
@@ -3942,7 +3947,10 @@ TEST_F(ProgramaLigado, SeteFerramentasDeLinguagemPeloClangdNumTurnoDoModelo) {
   EXPECT_EQ(rodar(s.send(QStringLiteral("entenda e renomeie soma"))), ResultadoEnvio::enviado);
   const QStringList r = textosLidosPeloModelo(servidor);
   ASSERT_EQ(r.size(), 7) << servidor.ultimo().corpo.toStdString();
-  EXPECT_TRUE(r[0].startsWith(QStringLiteral("Definição (clangd):\nsoma.h:2:5\n"))) << r[0].toStdString();
+  // The declaration until clangd's background index has read soma.cpp,
+  // the definition after: both are its answer.
+  EXPECT_TRUE(r[0].contains(QRegularExpression(QStringLiteral("^Definição \\(clangd\\):\nsoma\\.(h|cpp):2:5\n"))))
+      << r[0].toStdString();
   EXPECT_TRUE(r[1].startsWith(QStringLiteral("Descrição (clangd):\n"))) << r[1].toStdString();
   EXPECT_TRUE(r[1].contains(QStringLiteral("int soma(int a, int b)"))) << r[1].toStdString();
   EXPECT_TRUE(r[2].startsWith(QStringLiteral("Chamadas de soma (soma.h:2) — clangd\nQuem chama"))) << r[2].toStdString();

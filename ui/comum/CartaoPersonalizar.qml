@@ -28,7 +28,8 @@ AbstractButton {
         radius: 12
         color: cartao.down ? Tema.foco : cartao.hovered ? Tema.pairar : "transparent"
     }
-    contentItem: Item {
+    // Built at once: the default alias above reaches into it.
+    contentItem: Item { // qmllint disable deferred-property-id
         IconePersonalizar {
             id: tile
             x: 10

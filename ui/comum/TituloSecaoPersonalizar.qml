@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 
 // A section's title on a personalisation list, "<title> · <count>": large
 // with a thin line under it, or compact in a pill. A heading for screen

@@ -13,6 +13,12 @@ Item {
     readonly property bool formaLarga: estado ? estado.cabecalhoLargo(larga, width, Tema.escala) : false
     readonly property alias campo: busca
     readonly property alias botaoAdicionar: adicionar
+    readonly property var _atual: estado ? estado.atual : null
+    readonly property Item _antesDeAtualizar: {
+        if (limpar.visible)
+            return limpar
+        return busca
+    }
     signal adicionar(Item origem)
     // Tab leaves the header for the first item outside it, either way:
     // the reparented field and buttons would otherwise send it round them.
@@ -43,7 +49,7 @@ Item {
                 objectName: "personalizar-titulo"
                 anchors { left: parent.left; verticalCenter: parent.verticalCenter }
                 width: cabecalho.formaLarga ? parent.width - acoesLargas.width - 16 : parent.width
-                text: cabecalho.estado ? (cabecalho.estado.atual.rotulo || "") : ""
+                text: cabecalho.estado ? (cabecalho._atual.rotulo || "") : ""
                 elide: Text.ElideRight
                 color: Tema.sobreSuperficie
                 font.family: Tema.familia
@@ -69,7 +75,7 @@ Item {
         Texto {
             objectName: "personalizar-subtitulo"
             width: parent.width
-            text: cabecalho.estado ? (cabecalho.estado.atual.subtitulo || "") : ""
+            text: cabecalho.estado ? (cabecalho._atual.subtitulo || "") : ""
             fraco: true
             tamanho: 12
         }
@@ -103,7 +109,7 @@ Item {
         // focus chain follows the items' order: Tab goes their way always.
         KeyNavigation.tab: limpar.visible ? limpar : atualizar
         Keys.onBacktabPressed: cabecalho._sair(busca, false)
-        readonly property string dica: cabecalho.estado ? (cabecalho.estado.atual.dica || "") : ""
+        readonly property string dica: cabecalho.estado ? (cabecalho._atual.dica || "") : ""
         Accessible.name: dica
         Accessible.role: Accessible.EditableText
         background: Rectangle {
@@ -157,7 +163,7 @@ Item {
             dica: Idioma.t("Atualizar")
             Accessible.name: Idioma.t("Atualizar")
             KeyNavigation.tab: adicionar
-            KeyNavigation.backtab: limpar.visible ? limpar : busca
+            KeyNavigation.backtab: cabecalho._antesDeAtualizar
             onClicked: cabecalho.estado.atualizar()
         }
         Botao {

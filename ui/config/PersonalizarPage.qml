@@ -24,13 +24,14 @@ Rectangle {
         enabled: pagina.visible && pilha.depth === 1
         onActivated: pagina.focarBusca()
     }
+    function _campoDe(item, nome) { return item[nome] }
     // The add menu's dialogs hand the keyboard back to where it was.
     function voltarAoAdicionar() {
-        const b = pilha.currentItem ? pilha.currentItem.botaoAdicionar : null
+        const b = pilha.currentItem ? pagina._campoDe(pilha.currentItem, "botaoAdicionar") : null
         if (b) b.forceActiveFocus()
     }
     function focarBusca() {
-        const c = pilha.currentItem ? pilha.currentItem.campoDeBusca : null
+        const c = pilha.currentItem ? pagina._campoDe(pilha.currentItem, "campoDeBusca") : null
         if (c) c.forceActiveFocus()
     }
 

@@ -12,12 +12,16 @@ Item {
     property string busca: ""
     property bool meusPlugins: false
     readonly property SecaoPluginsState estado: vm
+    // The plugin actions, read through an untyped value: their type is
+    // not declared to qmllint from this module.
+    readonly property var _acoes: _acoesDe(vm)
+    function _acoesDe(e) { return e.acoes }
     signal trocarVista(bool meus)
     signal avisar(string texto)
 
     SecaoPluginsState { id: vm; busca: secao.busca }
     Connections {
-        target: vm.acoes
+        target: secao._acoes
         function onAviso(texto) { secao.avisar(texto) }
         function onRevisar(ficha) { secao.abrirFicha(ficha, true) }
     }
@@ -28,7 +32,7 @@ Item {
         d.paraInstalar = paraInstalar
         d.open()
     }
-    function detalhes(id) { abrirFicha(vm.acoes.fichaDoInstalado(id), false) }
+    function detalhes(id) { abrirFicha(secao._acoes.fichaDoInstalado(id), false) }
     function abrirMenu(origem, id) {
         menu.alvo = id
         menu.itens = [
@@ -211,7 +215,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.DragOverBounds
         ScrollBar.vertical: ScrollBar {}
-        onDragEnded: if (contentY < -72) vm.acoes.carregarLoja()
+        onDragEnded: if (contentY < -72) secao._acoes.carregarLoja()
         Column {
             id: coluna
             x: (lista.width - width) / 2
@@ -261,14 +265,14 @@ Item {
             // The store.
             BusyIndicator {
                 objectName: "plugins-carregando"
-                visible: !secao.meusPlugins && vm.acoes.carregandoLoja
+                visible: !secao.meusPlugins && secao._acoes.carregandoLoja
                 running: visible
                 anchors.horizontalCenter: parent.horizontalCenter
                 Accessible.name: Idioma.t("Carregando")
             }
             Rectangle {
                 objectName: "plugins-erro"
-                visible: !secao.meusPlugins && !vm.acoes.carregandoLoja && vm.acoes.erroDaLoja !== ""
+                visible: !secao.meusPlugins && !secao._acoes.carregandoLoja && secao._acoes.erroDaLoja !== ""
                 width: parent.width
                 height: colunaDoErro.implicitHeight + 24
                 radius: Tema.raioDoCartao
@@ -282,19 +286,19 @@ Item {
                     Texto { text: "\u2601\u0338  " + Idioma.t("Não consegui abrir a loja"); negrito: true; Accessible.name: Idioma.t("Não consegui abrir a loja") }
                     Texto {
                         width: parent.width
-                        text: vm.acoes.erroDaLoja
+                        text: secao._acoes.erroDaLoja
                         maximumLineCount: 3
                         elide: Text.ElideRight
                     }
                     Botao {
                         objectName: "plugins-tentar-de-novo"
                         text: Idioma.t("Tentar de novo")
-                        onClicked: vm.acoes.carregarLoja()
+                        onClicked: secao._acoes.carregarLoja()
                     }
                 }
             }
             Column {
-                visible: !secao.meusPlugins && !vm.acoes.carregandoLoja && vm.acoes.erroDaLoja === ""
+                visible: !secao.meusPlugins && !secao._acoes.carregandoLoja && secao._acoes.erroDaLoja === ""
                 width: parent.width
                 spacing: 8
                 Vazio {

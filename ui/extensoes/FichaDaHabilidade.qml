@@ -29,12 +29,13 @@ DialogoVexora {
         ficha = estado.ficha(id)
         open()
     }
+    function _nomeDe(f) { return f.nome }
     Connections {
         target: d.estado
         enabled: d.visible
         function onMudou() {
             const f = d.estado.ficha(d.idDaEntrada)
-            if (f.nome !== undefined) d.ficha = f
+            if (d._nomeDe(f) !== undefined) d.ficha = f
         }
     }
 

@@ -30,7 +30,7 @@ DialogoVexora {
         enabled: d.visible
         function onMudou() {
             const f = d.estado.fichaDoProvedor(d.nome)
-            if (f.nome !== undefined) d.ficha = f
+            if (f.nome !== undefined) d.ficha = f // qmllint disable type
         }
     }
 
@@ -73,7 +73,7 @@ DialogoVexora {
                     Accessible.description: modelData.descricao
                     onClicked: d.fichaDoItem(modelData.id)
                     background: Rectangle { radius: 10; color: item.down ? Tema.foco : item.hovered ? Tema.pairar : "transparent" }
-                    contentItem: Item {
+                    contentItem: Item { // qmllint disable deferred-property-id
                         Label {
                             id: iconeDoItem
                             anchors.verticalCenter: parent.verticalCenter

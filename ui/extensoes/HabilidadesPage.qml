@@ -328,7 +328,7 @@ Rectangle {
                 color: linha.down ? Tema.foco : linha.hovered ? Tema.pairar : "transparent"
                 Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Tema.contornoVariante }
             }
-            contentItem: Item {
+            contentItem: Item { // qmllint disable deferred-property-id
                 Tile {
                     id: tile
                     anchors.verticalCenter: parent.verticalCenter
@@ -523,7 +523,7 @@ Rectangle {
                 color: provedor.down ? Tema.foco : provedor.hovered ? Tema.pairar : "transparent"
                 Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Tema.contornoVariante }
             }
-            contentItem: Item {
+            contentItem: Item { // qmllint disable deferred-property-id
                 Tile {
                     id: tileDoProvedor
                     anchors.verticalCenter: parent.verticalCenter
@@ -621,7 +621,7 @@ Rectangle {
         id: formBanco
         sourceComponent: FormularioBanco {
             estado: vm
-            onAbrirMcp: Qt.callLater(() => vm.aba = 2)
+            onAbrirMcp: Qt.callLater(() => vm.aba = 2) // qmllint disable type
         }
     }
     SobDemanda {

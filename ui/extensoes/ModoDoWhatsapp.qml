@@ -25,7 +25,7 @@ PerguntaDaConexao {
         Accessible.description: texto
         Accessible.onPressAction: clicked()
         background: Rectangle { radius: 10; color: escolha.down ? Tema.foco : escolha.hovered || escolha.visualFocus ? Tema.pairar : "transparent" }
-        contentItem: Item {
+        contentItem: Item { // qmllint disable deferred-property-id
             Label {
                 id: iconeDaEscolha
                 anchors.verticalCenter: parent.verticalCenter

@@ -7,7 +7,11 @@ import Vexora.Tarefas
 // last diagnosis, and the executions sent from this device.
 Column {
     id: secao
-    required property ExecutoresDaPagina ex
+    property ExecutoresDaPagina ex: null
+    // What the rows show, empty until the page hands its state in.
+    readonly property var _nuvem: ex ? ex.nuvem : ({ conectada: false, conectando: false, oferecida: false, subtitulo: "" })
+    readonly property var _executores: ex ? ex.executores : []
+    readonly property var _historico: ex ? ex.historico : []
     signal avisar(string texto)
     spacing: 10
 
@@ -115,26 +119,26 @@ Column {
     Linha {
         objectName: "executores-nuvem"
         icone: "\u2601"
-        corDoIcone: secao.ex.nuvem.conectada ? secao.cor("verde") : Tema.contornoVariante
+        corDoIcone: secao._nuvem.conectada ? secao.cor("verde") : Tema.contornoVariante
         titulo: Idioma.t("Nuvem da casa")
-        subtitulo: secao.ex.nuvem.subtitulo
+        subtitulo: secao._nuvem.subtitulo
         BusyIndicator {
-            visible: secao.ex.nuvem.conectando
+            visible: secao._nuvem.conectando
             running: visible
             width: 24; height: 24
             Accessible.name: Idioma.t("Conectando")
         }
         Botao {
             objectName: "executores-conectarNuvem"
-            visible: !secao.ex.nuvem.conectando && secao.ex.nuvem.oferecida
+            visible: !secao._nuvem.conectando && secao._nuvem.oferecida
             flat: true
-            text: secao.ex.nuvem.conectada ? Idioma.t("Reconectar") : Idioma.t("Conectar")
+            text: secao._nuvem.conectada ? Idioma.t("Reconectar") : Idioma.t("Conectar")
             onClicked: secao.ex.conectarNuvem()
         }
     }
     Texto {
         objectName: "executores-semConta"
-        visible: !secao.ex.nuvem.oferecida && !secao.ex.nuvem.conectada
+        visible: !secao._nuvem.oferecida && !secao._nuvem.conectada
         width: parent.width
         leftPadding: 42
         text: Idioma.t("A conexão da nuvem da casa pela conta ainda não está disponível nesta versão do Vexora.")
@@ -144,14 +148,14 @@ Column {
 
     Texto {
         objectName: "executores-nenhum"
-        visible: secao.ex.executores.length === 0
+        visible: secao._executores.length === 0
         width: parent.width
         text: Idioma.t("Nenhum executor externo configurado.")
         tamanho: 12
         fraco: true
     }
     Repeater {
-        model: secao.ex.executores
+        model: secao._executores
         Linha {
             id: executor
             required property string modelData
@@ -184,7 +188,7 @@ Column {
     }
 
     Texto {
-        visible: secao.ex.historico.length > 0
+        visible: secao._historico.length > 0
         width: parent.width
         topPadding: 6
         text: Idioma.t("Histórico de execuções externas")
@@ -192,7 +196,7 @@ Column {
         Accessible.role: Accessible.Heading
     }
     Repeater {
-        model: secao.ex.historico
+        model: secao._historico
         Linha {
             id: execucao
             required property string modelData

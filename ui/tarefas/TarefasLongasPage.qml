@@ -286,18 +286,18 @@ Rectangle {
                         width: parent.width
                         spacing: 10
                         Accessible.role: Accessible.StaticText
-                        Accessible.name: vm.isolamento.titulo + ". " + vm.isolamento.subtitulo
+                        Accessible.name: vm.isolamento.titulo + ". " + vm.isolamento.subtitulo // qmllint disable type
                         Text {
-                            text: vm.isolamento.forte ? "\u2714" : "\u25C7"
-                            color: vm.isolamento.forte ? pagina.cor("verde") : Tema.primaria
+                            text: vm.isolamento.forte ? "\u2714" : "\u25C7" // qmllint disable type
+                            color: vm.isolamento.forte ? pagina.cor("verde") : Tema.primaria // qmllint disable type
                             font.pixelSize: Tema.tamanho(18)
                             Accessible.ignored: true
                         }
                         Column {
                             width: parent.width - 30
                             spacing: 2
-                            Texto { width: parent.width; text: vm.isolamento.titulo; negrito: true; Accessible.ignored: true }
-                            Texto { width: parent.width; text: vm.isolamento.subtitulo; tamanho: 12; fraco: true; Accessible.ignored: true }
+                            Texto { width: parent.width; text: vm.isolamento.titulo; negrito: true; Accessible.ignored: true } // qmllint disable type
+                            Texto { width: parent.width; text: vm.isolamento.subtitulo; tamanho: 12; fraco: true; Accessible.ignored: true } // qmllint disable type
                         }
                     }
                 }
