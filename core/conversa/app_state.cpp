@@ -26,16 +26,22 @@ AppState &AppState::instance() {
 
 QString AppState::contaDasConversas() { return store.contaLocal().trimmed().toLower(); }
 
-qint64 AppState::_instanteDepoisDe(const QList<Message> &lista) {
-  qint64 maior = 0;
-  for (const Message &m : lista) maior = std::max(maior, m.createdAt);
+qint64 AppState::_instanteDepois(qint64 maior) {
   const qint64 agora = nowMs();
   return agora > maior ? agora : maior + 1;
 }
 
+qint64 AppState::_maiorInstante(const QList<Message> &lista) {
+  qint64 maior = 0;
+  for (const Message &m : lista) maior = std::max(maior, m.createdAt);
+  return maior;
+}
+
+qint64 AppState::_instanteDepoisDe(const QList<Message> &lista) { return _instanteDepois(_maiorInstante(lista)); }
+
 Message AppState::_mensagemDoUsuario(const QString &conversaId, const QString &texto,
                                      const QList<ContentPart> &anexos,
-                                     const QList<Message> &anteriores) {
+                                     qint64 ultimoInstante) {
   Message m;
   m.id = newId();
   m.conversationId = conversaId;
@@ -43,7 +49,7 @@ Message AppState::_mensagemDoUsuario(const QString &conversaId, const QString &t
   if (!texto.isEmpty()) m.parts << ContentPart::text(texto);
   m.parts << anexos;
   m.status = QStringLiteral("completed");
-  m.createdAt = _instanteDepoisDe(anteriores);
+  m.createdAt = _instanteDepois(ultimoInstante);
   m.updatedAt = nowMs();
   m.syncState = QStringLiteral("local");
   return m;

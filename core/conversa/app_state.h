@@ -557,8 +557,13 @@ public:
 
   // Message building shared with sending.
   static qint64 _instanteDepoisDe(const QList<Message> &lista);
+  // Now, or just after `maior` when the clock is behind it.
+  static qint64 _instanteDepois(qint64 maior);
+  static qint64 _maiorInstante(const QList<Message> &lista);
+  // `ultimoInstante`: the newest creation time of the conversation's
+  // messages, which the new one sorts after.
   Message _mensagemDoUsuario(const QString &conversaId, const QString &texto,
-                             const QList<ContentPart> &anexos, const QList<Message> &anteriores);
+                             const QList<ContentPart> &anexos, qint64 ultimoInstante);
 
   // The paired executor channel: a remote panel follows and steers a Code
   // conversation of this computer through the service's mailbox, every task

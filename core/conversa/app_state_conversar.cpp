@@ -115,11 +115,11 @@ QCoro::Task<void> AppState::_registrarBloqueioDePesquisa(Conversation c, QString
                                                          ResultadoEnvio r) {
   Guarda eu(this);
   const bool ehAtual = current && current->id == c.id;
-  QList<Message> anteriores = messages;
+  qint64 ultimo = _maiorInstante(messages);
   if (!ehAtual) {
-    GUARDADO(eu, anteriores = co_await db.listMessages(c.id));
+    GUARDADO(eu, ultimo = co_await db.ultimoInstanteDaConversa(c.id));
   }
-  Message usuario = _mensagemDoUsuario(c.id, texto, anexos, anteriores);
+  Message usuario = _mensagemDoUsuario(c.id, texto, anexos, ultimo);
   Message aviso;
   aviso.id = newId();
   aviso.conversationId = c.id;
@@ -294,8 +294,8 @@ QCoro::Task<ResultadoEnvio> AppState::_enviarNaConversa(Conversation c, QString 
                       QStringLiteral("conversa %1 nao estava no banco; regravando").arg(c.id));
     GUARDADO(eu, co_await gravarConversa(c));
   }
-  GUARDADO(eu, const QList<Message> anteriores = co_await db.listMessages(c.id));
-  const Message m = _mensagemDoUsuario(c.id, t, anexos, anteriores);
+  GUARDADO(eu, const qint64 ultimo = co_await db.ultimoInstanteDaConversa(c.id));
+  const Message m = _mensagemDoUsuario(c.id, t, anexos, ultimo);
   GUARDADO(eu, co_await gravarMensagem(m));
   if (current && current->id == c.id) {
     QList<Message> nova = messages;

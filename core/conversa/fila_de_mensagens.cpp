@@ -75,7 +75,8 @@ QCoro::Task<ResultadoEnvio> MotorDeTurno::_enfileirar(Conversation c, QString te
   QList<Message> &lista = _filas[c.id];
   if (lista.size() >= estado.limiteDaFila) co_return ResultadoEnvio::filaCheia;
   const bool ehAtual = estado.current && estado.current->id == c.id;
-  Message m = estado._mensagemDoUsuario(c.id, texto, anexos, ehAtual ? estado.messages : lista);
+  Message m = estado._mensagemDoUsuario(c.id, texto, anexos,
+                                         AppState::_maiorInstante(ehAtual ? estado.messages : lista));
   m.status = QStringLiteral("queued");
   GUARDADO(eu, co_await estado.gravarMensagem(m));
   if (origem) _origens[m.id] = *origem;

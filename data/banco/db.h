@@ -140,6 +140,9 @@ public:
 
   // Messages.
   QCoro::Task<QList<Message>> listMessages(QString conversationId);
+  // The newest message's creation time, 0 without messages: what a new
+  // message needs to sort after them, without reading them all.
+  QCoro::Task<qint64> ultimoInstanteDaConversa(QString conversationId);
   QCoro::Task<QList<Message>> listMessagesEmAndamento();
   QCoro::Task<void> upsertMessage(Message m);
   QCoro::Task<void> deleteMessage(QString id);

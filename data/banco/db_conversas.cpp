@@ -339,6 +339,17 @@ QCoro::Task<QList<Message>> Db::listMessages(QString conversationId) {
   co_return co_await f;
 }
 
+QCoro::Task<qint64> Db::ultimoInstanteDaConversa(QString conversationId) {
+  auto aberto = db();
+  co_await aberto;
+  auto f = naConexao([this, conversationId](SQLite::Database &) {
+    const auto l = consultar("SELECT MAX(created_at) AS n FROM messages WHERE conversation_id = ?", {conversationId});
+    const auto *n = l.empty() ? nullptr : std::get_if<qint64>(l.front().valor(u"n"));
+    return n ? *n : qint64(0);
+  });
+  co_return co_await f;
+}
+
 QCoro::Task<QList<Message>> Db::listMessagesEmAndamento() {
   auto aberto = db();
   co_await aberto;

@@ -241,8 +241,14 @@ TEST_F(Conversas, OperacoesDeMensagens) {
   EXPECT_TRUE(ms[2].compacted);
   EXPECT_FALSE(ms[3].compacted);
   EXPECT_EQ(rodar(banco().listMessagesEmAndamento()).value(0).id, "s");
+  // The newest creation time is the conversation's own, 0 without messages.
+  com(conversa("b", 99));
+  EXPECT_EQ(rodar(banco().ultimoInstanteDaConversa("a")), 4);
+  EXPECT_EQ(rodar(banco().ultimoInstanteDaConversa("b")), 99);
+  EXPECT_EQ(rodar(banco().ultimoInstanteDaConversa("nao-existe")), 0);
   rodar(banco().deleteFrom("a", 3));
   EXPECT_EQ(rodar(banco().listMessages("a")).size(), 2);
+  EXPECT_EQ(rodar(banco().ultimoInstanteDaConversa("a")), 2);
   rodar(banco().deleteMessage("1"));
   EXPECT_EQ(rodar(banco().listMessages("a")).size(), 1);
   rodar(banco().touchConversation("nao-existe"));
