@@ -17,7 +17,7 @@
 #include "ui/extensoes/servicos_das_extensoes.h"
 #include "ui/modulos_qml.h"
 #include "ui/raiz/controle_da_tela.h"
-#include "ui/tela.h"
+#include "ui/raiz_na_tela.h"
 #include "ui/zade/servicos_do_zade.h"
 
 #include <QAccessible>
@@ -186,22 +186,8 @@ protected:
     x.automacoes = [this]() -> Automacoes & { return *servico; };
     x.perfis = [] { return QList<std::pair<QString, QString>>{{QStringLiteral("rev"), QStringLiteral("Revisor")}}; };
 
-    ControleDaTela::instalar(&controle);
-    prepararMotorQml(motor);
-    QObject::connect(&motor, &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
-      for (const QQmlError &e : erros) avisos << e.toString();
-    });
-    motor.load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
-    ASSERT_FALSE(motor.rootObjects().isEmpty()) << avisos.join(u'\n').toStdString();
-    janela = qobject_cast<QQuickWindow *>(motor.rootObjects().first());
+    janela = tela::abrirRaiz(motor, controle, avisos, QSize(1100, 800), modo());
     ASSERT_TRUE(janela);
-    janela->resize(1100, 800);
-    janela->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
-    controle.definirVersao(QStringLiteral("0.1.0"));
-    controle.definirAparencia(modo(), 1.0, true);
-    controle.definirFase(QStringLiteral("raiz"));
-    tela::assentar(janela);
   }
   void TearDown() override {
     EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();

@@ -10,7 +10,7 @@
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/lista/trilho_do_app.h"
 #include "ui/raiz/controle_da_tela.h"
-#include "ui/tela.h"
+#include "ui/raiz_na_tela.h"
 #include "ui/zade/servicos_do_zade.h"
 
 #include <QInputMethodEvent>
@@ -52,22 +52,8 @@ protected:
     servico.conexoes.habilidades = std::move(catalogo);
     entrar(base);
 
-    ControleDaTela::instalar(&controle);
-    prepararMotorQml(motor);
-    QObject::connect(&motor, &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
-      for (const QQmlError &e : erros) avisos << e.toString();
-    });
-    motor.load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
-    ASSERT_FALSE(motor.rootObjects().isEmpty()) << avisos.join(u'\n').toStdString();
-    janela = qobject_cast<QQuickWindow *>(motor.rootObjects().first());
+    janela = tela::abrirRaiz(motor, controle, avisos, QSize(1280, 860), modo());
     ASSERT_TRUE(janela);
-    janela->resize(1280, 860);
-    janela->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
-    controle.definirVersao(QStringLiteral("0.1.0"));
-    controle.definirAparencia(modo(), 1.0, true);
-    controle.definirFase(QStringLiteral("raiz"));
-    tela::assentar(janela);
   }
 
   void TearDown() override {

@@ -19,7 +19,7 @@
 #include "ui/extensoes/regras_mcp.h"
 #include "ui/extensoes/servicos_das_extensoes.h"
 #include "ui/raiz/controle_da_tela.h"
-#include "ui/tela.h"
+#include "ui/raiz_na_tela.h"
 #include "ui/zade/servicos_do_zade.h"
 
 #include <QDirIterator>
@@ -117,22 +117,8 @@ protected:
     x.estado = [this]() -> AppState & { return *estado; };
     x.mcp = [this]() -> Mcp & { return *mcp; };
 
-    ControleDaTela::instalar(&controle);
-    prepararMotorQml(motor);
-    QObject::connect(&motor, &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
-      for (const QQmlError &e : erros) avisos << e.toString();
-    });
-    motor.load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
-    ASSERT_FALSE(motor.rootObjects().isEmpty()) << avisos.join(u'\n').toStdString();
-    janela = qobject_cast<QQuickWindow *>(motor.rootObjects().first());
+    janela = tela::abrirRaiz(motor, controle, avisos, QSize(1280, 860), modo());
     ASSERT_TRUE(janela);
-    janela->resize(1280, 860);
-    janela->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
-    controle.definirVersao(QStringLiteral("0.1.0"));
-    controle.definirAparencia(modo(), 1.0, true);
-    controle.definirFase(QStringLiteral("raiz"));
-    tela::assentar(janela);
     _path = qgetenv("PATH");
   }
   void TearDown() override {

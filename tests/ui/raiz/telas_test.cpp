@@ -18,7 +18,7 @@
 #include "core/conversa/qb_sync.h"
 #include "tools/servico/servico_falso.h"
 #include "ui/raiz/controle_da_tela.h"
-#include "ui/tela.h"
+#include "ui/raiz_na_tela.h"
 #include "ui/zade/estado_das_sanfonas.h"
 #include "ui/zade/servicos_do_zade.h"
 
@@ -82,22 +82,8 @@ protected:
       return true;
     };
 
-    ControleDaTela::instalar(&controle);
-    prepararMotorQml(motor);
-    QObject::connect(&motor, &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
-      for (const QQmlError &e : erros) avisos << e.toString();
-    });
-    motor.load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
-    ASSERT_FALSE(motor.rootObjects().isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
-    janela = qobject_cast<QQuickWindow *>(motor.rootObjects().first());
+    janela = tela::abrirRaiz(motor, controle, avisos, QSize(1100, 720), modo());
     ASSERT_TRUE(janela);
-    janela->resize(1100, 720);
-    janela->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
-    controle.definirVersao(QStringLiteral("0.1.0"));
-    controle.definirAparencia(modo(), 1.0, true);
-    controle.definirFase(QStringLiteral("raiz"));
-    tela::assentar(janela);
   }
   void TearDown() override {
     EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();

@@ -22,7 +22,7 @@
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/ssh/telas_do_ssh.h"
-#include "ui/tela.h"
+#include "ui/raiz_na_tela.h"
 #include "ui/terminal/painel_do_terminal.h"
 #include "ui/zade/servicos_do_zade.h"
 
@@ -78,22 +78,8 @@ protected:
     ServicosDoZade::instance().ganchos = GanchosDoZade();
     ServicosDoZade::instance().ganchos.estado.configurado = [] { return true; };
 
-    ControleDaTela::instalar(&controle);
-    prepararMotorQml(motor);
-    QObject::connect(&motor, &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
-      for (const QQmlError &e : erros) avisosDoQml << e.toString();
-    });
-    motor.load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
-    ASSERT_FALSE(motor.rootObjects().isEmpty()) << avisosDoQml.join(u'\n').toStdString();
-    janela = qobject_cast<QQuickWindow *>(motor.rootObjects().first());
+    janela = tela::abrirRaiz(motor, controle, avisosDoQml, QSize(1180, 800), modo());
     ASSERT_TRUE(janela);
-    janela->resize(1180, 800);
-    janela->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
-    controle.definirVersao(QStringLiteral("0.1.0"));
-    controle.definirAparencia(modo(), 1.0, true);
-    controle.definirFase(QStringLiteral("raiz"));
-    tela::assentar(janela);
   }
   void TearDown() override {
     EXPECT_TRUE(avisosDoQml.isEmpty()) << avisosDoQml.join(u'\n').toStdString();
