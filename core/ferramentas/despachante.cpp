@@ -142,6 +142,16 @@ QCoro::Task<ImagemAnexa> imagemParaOModelo(QByteArray bytes, int *largura, int *
 
 // ---------------------------------------------------------------- Acao
 
+Acao Acao::da(const Quadro &q, bool ok, QString resumo, QString texto, QString detalhe) {
+  Acao a;
+  a.nome = q.ferramenta.nome;
+  a.ok = ok;
+  a.resumo = std::move(resumo);
+  a.texto = std::move(texto);
+  a.detalhe = std::move(detalhe);
+  return a;
+}
+
 QString Acao::diferenca() const {
   if (!adicionadas) return {};
   return QLatin1Char('+') + QString::number(*adicionadas) + QStringLiteral(" -") + QString::number(removidas.value_or(0));

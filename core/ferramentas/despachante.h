@@ -15,9 +15,13 @@
 #include <vector>
 
 class PesquisaWeb;
+struct Quadro;
 
 // The result of one tool run.
 struct Acao {
+  // The run of `q`'s tool with these texts.
+  static Acao da(const Quadro &q, bool ok, QString resumo, QString texto, QString detalhe = {});
+
   QString nome;
   bool ok = false;
   QString resumo;  // the work card's line

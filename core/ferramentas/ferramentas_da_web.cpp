@@ -21,16 +21,6 @@ namespace {
 
 constexpr qsizetype kMaximoDoDownload = 26214400;
 
-Acao acao(const Quadro &q, bool ok, QString resumo, QString texto, QString detalhe) {
-  Acao a;
-  a.nome = q.ferramenta.nome;
-  a.ok = ok;
-  a.resumo = std::move(resumo);
-  a.texto = std::move(texto);
-  a.detalhe = std::move(detalhe);
-  return a;
-}
-
 QString argumento(const Json &args, const char *chave) {
   return args.contains(chave) && !args[chave].is_null() ? _comoTexto(args[chave]).trimmed() : QString();
 }
@@ -129,14 +119,14 @@ void registrarRamosDaWeb(Ferramentas &f) {
                          {"servidor", u8(servidor)},
                          {"resultados", resultados},
                          {"instrucao", "Use somente fontes relevantes desta lista e cite as URLs utilizadas."}};
-        co_return acao(q, true, QStringLiteral("Pesquisou ") + consulta, json::qtexto(corpo), servidor);
+        co_return Acao::da(q, true, QStringLiteral("Pesquisou ") + consulta, json::qtexto(corpo), servidor);
       },
       [fp] { return fp->pesquisaWeb().usaServidorPersonalizado() || bool(fp->ganchos.pesquisarNaCasa); });
 
   f.registrarRamo(QStringLiteral("ler_pagina"), [](Quadro &q) -> QCoro::Task<Acao> {
     const QString endereco = argumento(q.argumentos, "url");
     if (const std::optional<QString> r = CercaDePagina::recusa(endereco))
-      co_return acao(q, false, QStringLiteral("Endereço recusado"), *r, endereco);
+      co_return Acao::da(q, false, QStringLiteral("Endereço recusado"), *r, endereco);
     const QUrl url(endereco);
     // The gate is asked with the address itself: "Sempre" for one page is
     // not "Sempre" for the web.
@@ -145,10 +135,10 @@ void registrarRamosDaWeb(Ferramentas &f) {
     // the fence's, with its reason.
     const std::variant<QHostAddress, QString> c = co_await CercaDePagina::conferir(url);
     if (std::holds_alternative<QString>(c))
-      co_return acao(q, false, QStringLiteral("Endereço recusado"), std::get<QString>(c), endereco);
+      co_return Acao::da(q, false, QStringLiteral("Endereço recusado"), std::get<QString>(c), endereco);
     const std::optional<QString> texto = co_await LeitorDePagina::_lerPaginaEm(url, std::get<QHostAddress>(c));
     const QString host = url.host().isEmpty() ? endereco : url.host();
-    co_return acao(q, texto.has_value(), QStringLiteral("Leu ") + host,
+    co_return Acao::da(q, texto.has_value(), QStringLiteral("Leu ") + host,
                    texto.value_or(QStringLiteral("Não consegui abrir esse endereço.")), endereco);
   });
 
@@ -158,15 +148,15 @@ void registrarRamosDaWeb(Ferramentas &f) {
     QUrl url(endereco);
     const QString esquema = url.scheme().toLower();
     if (!url.isValid() || (esquema != u"http" && esquema != u"https") || url.host().isEmpty())
-      co_return acao(q, false, QStringLiteral("Endereço inválido"), QStringLiteral("ERRO: só baixo de http:// ou https://."),
+      co_return Acao::da(q, false, QStringLiteral("Endereço inválido"), QStringLiteral("ERRO: só baixo de http:// ou https://."),
                      endereco);
     if (caminho.isEmpty())
-      co_return acao(q, false, QStringLiteral("Sem destino"),
+      co_return Acao::da(q, false, QStringLiteral("Sem destino"),
                      QStringLiteral("ERRO: diga onde gravar (caminho no projeto)."), endereco);
     co_await pedirAPorta(q.ferramenta.capacidade, pedidoDoDownload(caminho, url));
 
     const auto naoBaixou = [&q, &endereco](const QString &texto) {
-      return acao(q, false, QStringLiteral("Não baixou"), QStringLiteral("ERRO: ") + texto, endereco);
+      return Acao::da(q, false, QStringLiteral("Não baixou"), QStringLiteral("ERRO: ") + texto, endereco);
     };
     QByteArray bytes;
     QByteArray tipo;
@@ -195,7 +185,7 @@ void registrarRamosDaWeb(Ferramentas &f) {
           continue;
         }
         if (status >= 400)
-          co_return acao(q, false, QStringLiteral("Não baixou"),
+          co_return Acao::da(q, false, QStringLiteral("Não baixou"),
                          QStringLiteral("ERRO: o servidor respondeu ") + QString::number(status) + u'.', endereco);
         tipo = r->cabecalho("content-type").split(';').first().trimmed();
         const QByteArray codificacao = r->cabecalho("content-encoding");
@@ -214,7 +204,7 @@ void registrarRamosDaWeb(Ferramentas &f) {
             co_return naoBaixou(QString::fromUtf8(e.what()) + u'.');
           }
           if (bytes.size() + claro.size() > kMaximoDoDownload)
-            co_return acao(q, false, QStringLiteral("Arquivo grande demais"),
+            co_return Acao::da(q, false, QStringLiteral("Arquivo grande demais"),
                            QStringLiteral("ERRO: passou de 25 MB. Baixe à mão se for mesmo isso."), endereco);
           bytes += claro;
         }
@@ -237,7 +227,7 @@ void registrarRamosDaWeb(Ferramentas &f) {
     if (fp->ganchos.invalidar) fp->ganchos.invalidar(q.contexto.projeto ? q.contexto.projeto : p.atual, resolvido);
     const QString kb = QString::number(double(bytes.size()) / 1024.0, 'f', 1);
     const QString meio = tipo.isEmpty() ? QString() : QStringLiteral(", ") + QString::fromLatin1(tipo);
-    co_return acao(q, true, QStringLiteral("Baixado ") + _base(caminho),
+    co_return Acao::da(q, true, QStringLiteral("Baixado ") + _base(caminho),
                    QStringLiteral("Baixado de ") + endereco + QStringLiteral(" para ") + resolvido + QStringLiteral(" (") +
                        kb + QStringLiteral(" KB") + meio + u')',
                    resolvido);
@@ -277,7 +267,7 @@ void registrarRamosDaWeb(Ferramentas &f) {
           }
           if (!g.dentroDaCerca(real)) throw Falha(QStringLiteral("Fora das pastas permitidas: ") + real);
           if (ehArquivoVisivel(real)) {
-            co_return acao(q, true, QStringLiteral("Prévia pronta: ") + _base(t),
+            co_return Acao::da(q, true, QStringLiteral("Prévia pronta: ") + _base(t),
                            QStringLiteral("O arquivo foi preparado, mas não foi aberto automaticamente. A pessoa pode "
                                           "escolher Testar no Vexora ou Testar no navegador."),
                            t);
@@ -292,7 +282,7 @@ void registrarRamosDaWeb(Ferramentas &f) {
             co_await g.exigir(q.ferramenta.capacidade, QStringLiteral("abrir ") + t);
         }
         const bool abriu = fp->ganchos.abrirNoAparelho(endereco);
-        co_return acao(q, abriu, (abriu ? QStringLiteral("Abriu ") : QStringLiteral("Não abriu ")) + _base(t),
+        co_return Acao::da(q, abriu, (abriu ? QStringLiteral("Abriu ") : QStringLiteral("Não abriu ")) + _base(t),
                        (abriu ? QStringLiteral("Aberto no aplicativo padrão deste aparelho: ")
                               : QStringLiteral("O sistema não encontrou um aplicativo capaz de abrir: ")) +
                            t,
@@ -316,7 +306,7 @@ void registrarRamosDoNavegador(Ferramentas &f) {
         std::optional<QString> texto;
         if (fp->ganchos.lerAbaAberta) texto = co_await fp->ganchos.lerAbaAberta(q.contexto.conversaId.trimmed());
         const bool ok = texto && !texto->isEmpty();
-        co_return acao(q, ok, QStringLiteral("Leu a aba aberta"),
+        co_return Acao::da(q, ok, QStringLiteral("Leu a aba aberta"),
                        ok ? *texto : QStringLiteral("Não há uma página aberta no navegador desta conversa."),
                        QStringLiteral("Navegador conectado ao Vexora"));
       },
@@ -328,7 +318,7 @@ void registrarRamosDoNavegador(Ferramentas &f) {
         co_await pedirAPorta(q.ferramenta.capacidade, QStringLiteral("capturar a aba aberta no navegador"));
         std::optional<QString> resposta;
         if (fp->ganchos.capturarAbaAberta) resposta = co_await fp->ganchos.capturarAbaAberta();
-        Acao a = acao(q, resposta.has_value(),
+        Acao a = Acao::da(q, resposta.has_value(),
                       resposta ? QStringLiteral("Capturou o navegador") : QStringLiteral("Não capturou o navegador"),
                       QStringLiteral("Não há extensão Vexora conectada a uma aba autorizada."),
                       QStringLiteral("Evidência visual da aba autorizada"));
@@ -358,11 +348,11 @@ void registrarRamosDoNavegador(Ferramentas &f) {
         if (acaoPedida.isEmpty()) throw Falha(QStringLiteral("Informe a ação."));
         co_await pedirAPorta(q.ferramenta.capacidade, QStringLiteral("agir no navegador: ") + acaoPedida);
         if (!fp->ganchos.agirNaAba)
-          co_return acao(q, false, QStringLiteral("Navegador não conectado"),
+          co_return Acao::da(q, false, QStringLiteral("Navegador não conectado"),
                          QStringLiteral("Conecte a extensão Vexora no Chrome, Edge ou Safari."), acaoPedida);
         const QString resposta = co_await fp->ganchos.agirNaAba(acaoPedida, q.argumentos);
         const bool ok = !resposta.startsWith(QStringLiteral("Não foi possível"));
-        co_return acao(q, ok, ok ? QStringLiteral("Agiu no navegador") : QStringLiteral("Falhou no navegador"), resposta,
+        co_return Acao::da(q, ok, ok ? QStringLiteral("Agiu no navegador") : QStringLiteral("Falhou no navegador"), resposta,
                        acaoPedida);
       },
       [fp] { return bool(fp->ganchos.agirNaAba); });
@@ -385,7 +375,7 @@ void registrarRamosDoAparelho(Ferramentas &f) {
           if (mapa.contains("janela") && !mapa["janela"].is_null()) detalhe = _comoTexto(mapa["janela"]);
           else if (mapa.contains("pacote") && !mapa["pacote"].is_null()) detalhe = _comoTexto(mapa["pacote"]);
         }
-        co_return acao(q, true, QStringLiteral("Leu a tela do aparelho"), json::qtexto(mapa), detalhe);
+        co_return Acao::da(q, true, QStringLiteral("Leu a tela do aparelho"), json::qtexto(mapa), detalhe);
       },
       [fp] { return fp->ganchos.aparelho.observar && (!fp->ganchos.aparelho.disponivel || fp->ganchos.aparelho.disponivel()); });
 
@@ -421,7 +411,7 @@ void registrarRamosDoAparelho(Ferramentas &f) {
             r.is_object() && r.contains("mensagem") && !r["mensagem"].is_null() ? _comoTexto(r["mensagem"]).trimmed() : QString();
         if (mensagem.isEmpty())
           mensagem = ok ? QStringLiteral("Ação executada no aparelho.") : QStringLiteral("O aparelho recusou a ação.");
-        co_return acao(q, ok, (ok ? QStringLiteral("Executou ") : QStringLiteral("Não executou ")) + acaoPedida, mensagem,
+        co_return Acao::da(q, ok, (ok ? QStringLiteral("Executou ") : QStringLiteral("Não executou ")) + acaoPedida, mensagem,
                        pedido);
       },
       [fp] { return fp->ganchos.aparelho.agir && (!fp->ganchos.aparelho.disponivel || fp->ganchos.aparelho.disponivel()); });

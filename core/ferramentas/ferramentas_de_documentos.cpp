@@ -47,17 +47,6 @@ QCoro::Task<void> gravarDocumento(Ferramentas *fp, Quadro &q, QString caminho, Q
     fp->ganchos.invalidar(q.contexto.projeto ? q.contexto.projeto : fp->projetos().atual, resolvido);
 }
 
-// A branch's outcome when it went through; its detail is the resolved path.
-Acao feita(const Quadro &q, QString resumo, QString texto, const QString &resolvido) {
-  Acao a;
-  a.nome = q.ferramenta.nome;
-  a.ok = true;
-  a.resumo = std::move(resumo);
-  a.texto = std::move(texto);
-  a.detalhe = resolvido;
-  return a;
-}
-
 // "Criou" or "Substituiu", then what and the file's name.
 QString criouOuSubstituiu(bool existia, const char *oque, const QString &resolvido) {
   return (existia ? QStringLiteral("Substituiu ") : QStringLiteral("Criou ")) + QString::fromUtf8(oque) + u' ' +
@@ -81,7 +70,7 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
         semFalhaDeFormato([&] { return DocumentosOffice::criarWord(conteudo, titulo.value_or(nomeBase)); });
     const bool existia = co_await p.existe(caminho, q.acesso, true);
     co_await gravarDocumento(fp, q, caminho, r, bytes);
-    co_return feita(q,
+    co_return Acao::da(q, true,
                     criouOuSubstituiu(existia, "documento", r),
                     QStringLiteral("Documento Word gravado: ") + r + u'.', r);
   });
@@ -102,7 +91,7 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
     const QByteArray original = co_await p.lerBytes(caminho, q.acesso, true);
     const QByteArray bytes = semFalhaDeFormato([&] { return DocumentosOffice::editarWord(original, trocas, acrescentar); });
     co_await gravarDocumento(fp, q, caminho, r, bytes);
-    co_return feita(q,
+    co_return Acao::da(q, true,
                     QStringLiteral("Editou documento ") + _base(r),
                     QStringLiteral("Documento Word editado: ") + r + QStringLiteral(" (") + QString::number(trocas.size()) +
                     QStringLiteral(" trocas") +
@@ -126,7 +115,7 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
         semFalhaDeFormato([&] { return DocumentosOffice::criarPowerPoint(slides, titulo.value_or(nomeBase)); });
     const bool existia = co_await p.existe(caminho, q.acesso, true);
     co_await gravarDocumento(fp, q, caminho, r, bytes);
-    co_return feita(q,
+    co_return Acao::da(q, true,
                     criouOuSubstituiu(existia, "apresentação", r),
                     QStringLiteral("PowerPoint gravado: ") + r + QStringLiteral(" (") + QString::number(slides.size()) +
                     QStringLiteral(" slides)."), r);
@@ -145,7 +134,7 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
     const QByteArray original = co_await p.lerBytes(caminho, q.acesso, true);
     const QByteArray bytes = semFalhaDeFormato([&] { return DocumentosOffice::editarPowerPoint(original, trocas); });
     co_await gravarDocumento(fp, q, caminho, r, bytes);
-    co_return feita(q,
+    co_return Acao::da(q, true,
                     QStringLiteral("Editou apresentação ") + _base(r),
                     QStringLiteral("PowerPoint editado: ") + r + QStringLiteral(" (") + QString::number(trocas.size()) +
                     QStringLiteral(" trocas)."), r);
@@ -169,7 +158,7 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
     const QByteArray bytes = semFalhaDeFormato([&] { return PlanilhasExcel::criar(dados, aba); });
     const bool existia = co_await p.existe(caminho, q.acesso, true);
     co_await gravarDocumento(fp, q, caminho, r, bytes);
-    co_return feita(q,
+    co_return Acao::da(q, true,
                     criouOuSubstituiu(existia, "planilha", r),
                     QStringLiteral("Planilha gravada: ") + r + QStringLiteral(" (") + QString::number(dados.size()) +
                     QStringLiteral(" linhas, ") + QString::number(valores) + QStringLiteral(" células)."), r);
@@ -189,7 +178,7 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
     const QByteArray original = co_await p.lerBytes(caminho, q.acesso, true);
     const QByteArray bytes = semFalhaDeFormato([&] { return PlanilhasExcel::editar(original, alteracoes, aba); });
     co_await gravarDocumento(fp, q, caminho, r, bytes);
-    co_return feita(q,
+    co_return Acao::da(q, true,
                     QStringLiteral("Editou planilha ") + _base(r),
                     QStringLiteral("Planilha editada: ") + r + QStringLiteral(" (") + QString::number(alteracoes.size()) +
                     QStringLiteral(" células alteradas)."), r);

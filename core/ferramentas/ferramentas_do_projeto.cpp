@@ -19,16 +19,6 @@ const QString kMemoria = QStringLiteral("VEXORA.md");
 // not the notes it is meant to be.
 constexpr qint64 kMaximoDaMemoria = 1024 * 1024;
 
-Acao feita(const Quadro &q, QString resumo, QString texto, QString detalhe) {
-  Acao a;
-  a.nome = q.ferramenta.nome;
-  a.ok = true;
-  a.resumo = std::move(resumo);
-  a.texto = std::move(texto);
-  a.detalhe = std::move(detalhe);
-  return a;
-}
-
 QString textoDe(const Json &args, const char *chave) {
   return args.contains(chave) && !args[chave].is_null() ? _comoTexto(args[chave]) : QString();
 }
@@ -63,10 +53,10 @@ void registrarRamosDoProjeto(Ferramentas &f) {
     if (existe) atual = co_await lerMemoria(p, q.acesso);
     if (acao == u"ler") {
       if (!existe)
-        co_return feita(q, QStringLiteral("Projeto sem memória"),
+        co_return Acao::da(q, true, QStringLiteral("Projeto sem memória"),
                         QStringLiteral("Este projeto ainda não tem VEXORA.md. Use \"acrescentar\" para começar um."),
                         kMemoria);
-      co_return feita(q, QStringLiteral("Leu a memória do projeto"), atual, kMemoria);
+      co_return Acao::da(q, true, QStringLiteral("Leu a memória do projeto"), atual, kMemoria);
     }
     const QString texto = textoDe(q.argumentos, "texto").trimmed();
     if (texto.isEmpty()) throw Falha(QStringLiteral("Diga o que gravar em \"texto\"."));
@@ -81,7 +71,7 @@ void registrarRamosDoProjeto(Ferramentas &f) {
     }
     // Not in the turn's checkpoint: undoing a turn keeps what it learnt.
     co_await p.gravar(kMemoria, novo, q.acesso, {}, true);
-    Acao a = feita(q, reescrever ? QStringLiteral("Reescreveu a memória do projeto") : QStringLiteral("Guardou na memória do projeto"),
+    Acao a = Acao::da(q, true, reescrever ? QStringLiteral("Reescreveu a memória do projeto") : QStringLiteral("Guardou na memória do projeto"),
                    QStringLiteral("VEXORA.md atualizado. Isto volta em toda conversa nova sobre este projeto."), kMemoria);
     a.diff = montarDiff(atual, novo);
     co_return a;
@@ -109,7 +99,7 @@ void registrarRamosDoProjeto(Ferramentas &f) {
         }
       }
     if (linhas.isEmpty()) throw Falha(QStringLiteral("O plano precisa de pelo menos um passo."));
-    co_return feita(q, QStringLiteral("Plano: ") + QString::number(feitos) + u'/' + QString::number(linhas.size()),
+    co_return Acao::da(q, true, QStringLiteral("Plano: ") + QString::number(feitos) + u'/' + QString::number(linhas.size()),
                     linhas.join(u'\n'), QString::number(linhas.size()) + QStringLiteral(" passos"));
   });
 
@@ -132,7 +122,7 @@ void registrarRamosDoProjeto(Ferramentas &f) {
         p.opcoes = opcoes;
         p.permitirOutra = outra;
         const std::optional<QString> resposta = co_await PerguntasAPessoa::perguntar(p);
-        Acao a = feita(q, QString(), QString(), pergunta);
+        Acao a = Acao::da(q, true, QString(), QString(), pergunta);
         if (!resposta) {
           QStringList aspas;
           for (const QString &o : opcoes) aspas << u'"' + o + u'"';
@@ -174,6 +164,6 @@ void registrarRamosDoProjeto(Ferramentas &f) {
     if (!s.pasta.isEmpty()) texto += QStringLiteral(" em ") + s.pasta;
     texto += QStringLiteral(". O card está na tela dela; quem decide abrir é ela. Siga com o que estava fazendo e NÃO "
                             "fique esperando resposta disso.");
-    co_return feita(q, QStringLiteral("Sugeriu um chat: ") + titulo, texto, s.pasta.isEmpty() ? titulo : s.pasta);
+    co_return Acao::da(q, true, QStringLiteral("Sugeriu um chat: ") + titulo, texto, s.pasta.isEmpty() ? titulo : s.pasta);
   });
 }

@@ -27,16 +27,6 @@ int limitado(const Json &args, const char *chave, int minimo, int maximo, int pa
   return std::clamp(n, minimo, maximo);
 }
 
-Acao resultado(const Quadro &q, bool ok, QString resumo, QString texto, QString detalhe) {
-  Acao a;
-  a.nome = q.ferramenta.nome;
-  a.ok = ok;
-  a.resumo = std::move(resumo);
-  a.texto = std::move(texto);
-  a.detalhe = std::move(detalhe);
-  return a;
-}
-
 } // namespace
 
 void registrarCapturaDePaginaLocal(Ferramentas &f) {
@@ -70,11 +60,11 @@ void registrarCapturaDePaginaLocal(Ferramentas &f) {
         endereco = QUrl::fromLocalFile(real).toString();
       }
     }
-    if (recusa) co_return resultado(q, false, QStringLiteral("Endereço recusado"), *recusa, url);
+    if (recusa) co_return Acao::da(q, false, QStringLiteral("Endereço recusado"), *recusa, url);
     co_await g.exigir(q.ferramenta.capacidade, QStringLiteral("capturar página local: ") + url);
     const std::optional<QString> navegador = CapturaLocal::localizar();
     if (!navegador)
-      co_return resultado(q, false, QStringLiteral("Nenhum navegador encontrado"),
+      co_return Acao::da(q, false, QStringLiteral("Nenhum navegador encontrado"),
                           QStringLiteral("Não encontrei Google Chrome, Microsoft Edge, Brave nem Chromium instalado neste "
                                          "computador, então não há como tirar o print. Peça à pessoa para instalar um "
                                          "deles (ou apontar a variável VEXORA_NAVEGADOR para o executável) e não repita "
@@ -82,14 +72,14 @@ void registrarCapturaDePaginaLocal(Ferramentas &f) {
                           url);
     const CapturaDePagina c = co_await CapturaLocal::capturar(*navegador, endereco, largura, altura, espera);
     if (!c.png)
-      co_return resultado(q, false, QStringLiteral("Não capturou a página local"),
+      co_return Acao::da(q, false, QStringLiteral("Não capturou a página local"),
                           c.erro.value_or(QStringLiteral("O navegador não gerou o print.")), url);
     int w = 0, h = 0;
     const ImagemAnexa imagem = co_await imagemParaOModelo(*c.png, &w, &h);
     const QUrl u(url);
     const QString alvo = !u.host().isEmpty() ? u.host() + (u.port() >= 0 ? QLatin1Char(':') + QString::number(u.port()) : QString())
                                              : _base(url);
-    Acao a = resultado(q, true, QStringLiteral("Capturou ") + alvo,
+    Acao a = Acao::da(q, true, QStringLiteral("Capturou ") + alvo,
                        QStringLiteral("Print de ") + url + QStringLiteral(" em ") + QString::number(largura) +
                            QLatin1Char('x') + QString::number(altura) + QStringLiteral(" anexado abaixo (") +
                            QString::number(w) + QLatin1Char('x') + QString::number(h) + QStringLiteral(")."),
