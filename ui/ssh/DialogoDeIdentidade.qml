@@ -13,7 +13,9 @@ PainelDoSsh {
     readonly property var dados: TelasDoSsh.dadosDe(pedido)
     readonly property bool novo: dados.novo === true
     larguraPedida: 520
-    alturaPedida: 560
+    // As tall as what it says, up to 560: the first-time question is short.
+    alturaPedida: Math.min(560, Math.ceil(coluna.implicitHeight) + implicitHeaderHeight + implicitFooterHeight
+                                + topPadding + bottomPadding + spacing * 2)
     title: novo ? Idioma.t("Primeira vez neste servidor") : Idioma.t("A identidade deste servidor mudou")
     icone: novo ? Icones.de("escudo") : Icones.de("escudoFora")
     corDoIcone: novo ? Tema.primaria : Tema.erro
