@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -92,10 +93,13 @@ inline QQuickItem *itemVisivel(QObject *raiz, const QString &nome) {
 
 // Clicks the item's centre once the window's pending layout has run: a
 // row laid out late (a Flow in a popup's footer, a list relayout) would
-// otherwise be hit where it stood a frame ago.
-inline bool clicar(QQuickWindow *janela, QQuickItem *i) {
-  if (!visivel(i)) return false;
+// otherwise be hit where it stood a frame ago. That layout may also
+// replace the item (a list refreshing its rows): then nothing is clicked.
+inline bool clicar(QQuickWindow *janela, QQuickItem *item) {
+  if (!visivel(item)) return false;
+  const QPointer<QQuickItem> i(item);
   assentar(janela);
+  if (!visivel(i)) return false;
   const QPointF centro = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
   QTest::mouseClick(janela, Qt::LeftButton, {}, centro.toPoint());
   assentar();

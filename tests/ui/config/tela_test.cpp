@@ -153,7 +153,12 @@ protected:
   QString modo() const { return QString::fromLatin1(GetParam() ? GetParam() : "claro"); }
   QQuickItem *item(const QString &nome) const { return tela::itemVisivel(janela, nome); }
   bool esperarItem(const QString &nome) { return QTest::qWaitFor([&] { return item(nome) != nullptr; }, 3000); }
-  bool clicar(const QString &nome) { return tela::clicar(janela, item(nome)); }
+  // Looked up once pending changes have settled, so that a row the page
+  // is about to rebuild is not the one clicked.
+  bool clicar(const QString &nome) {
+    tela::assentar(janela);
+    return tela::clicar(janela, item(nome));
+  }
   // A control that may sit below the fold, pressed as a screen reader does.
   bool apertar(const QString &nome) {
     QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(nome));
