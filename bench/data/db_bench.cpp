@@ -122,6 +122,8 @@ void BM_RespostaEmStream_Raw(benchmark::State &st) {
         s.bind(i, *r);
       else if (const auto *t = std::get_if<QString>(&v))
         s.bind(i, t->toStdString());
+      else if (const auto *u = std::get_if<std::string>(&v))
+        s.bind(i, *u);
       else
         s.bind(i);
       ++i;

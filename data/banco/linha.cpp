@@ -33,6 +33,8 @@ Json Linha::paraJson() const {
       o[k] = *d;
     else if (const auto *s = std::get_if<QString>(&v))
       o[k] = json::u8(*s);
+    else if (const auto *u = std::get_if<std::string>(&v))
+      o[k] = *u;
     else
       o[k] = nullptr;
   }

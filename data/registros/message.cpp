@@ -9,6 +9,7 @@ std::optional<QString> textoOpt(const Linha &l, QStringView coluna) {
   const ValorDaColuna *v = l.valor(coluna);
   if (!v) return std::nullopt;
   if (const auto *s = std::get_if<QString>(v)) return *s;
+  if (const auto *u = std::get_if<std::string>(v)) return json::qs(*u);
   if (const auto *i = std::get_if<qint64>(v)) return QString::number(*i);
   if (const auto *d = std::get_if<double>(v)) return QString::number(*d, 'g', 17);
   return std::nullopt;
@@ -43,13 +44,26 @@ ValorDaColuna valor(const std::optional<qint64> &v) {
   return {};
 }
 
-QList<ContentPart> partesDe(const QString &t) {
-  auto j = json::ler(t);
+// A JSON column as its document: parsed from the UTF-8 it was read as, or
+// from its text; nullopt for NULL, absent or blank.
+std::optional<Json> documento(const Linha &l, QStringView coluna) {
+  const ValorDaColuna *v = l.valor(coluna);
+  if (const auto *u = v ? std::get_if<std::string>(v) : nullptr)
+    return u->find_first_not_of(" \t\r\n") == std::string::npos ? std::nullopt : json::ler(*u);
+  const std::optional<QString> t = textoOpt(l, coluna);
+  if (!t || t->trimmed().isEmpty()) return std::nullopt;
+  return json::ler(*t);
+}
+
+QList<ContentPart> partesDe(const Linha &l) {
+  const ValorDaColuna *v = l.valor(u"content_json");
+  if (!v || ehNulo(*v)) return {};
+  const std::optional<Json> j = documento(l, u"content_json");
   bool legivel = j && j->is_array();
   if (legivel)
     for (const Json &e : *j)
       if (!e.is_object()) legivel = false;
-  if (!legivel) return {ContentPart::text(t)};
+  if (!legivel) return {ContentPart::text(texto(l, u"content_json"))};
   QList<ContentPart> r;
   for (const Json &e : *j) r << ContentPart::fromJson(e);
   return r;
@@ -57,9 +71,8 @@ QList<ContentPart> partesDe(const QString &t) {
 
 // Elements that are not objects are skipped; text that is not a list gives
 // an empty list.
-template <class T> QList<T> listaDe(const std::optional<QString> &t) {
-  if (!t || t->trimmed().isEmpty()) return {};
-  auto j = json::ler(*t);
+template <class T> QList<T> listaDe(const Linha &l, QStringView coluna) {
+  const std::optional<Json> j = documento(l, coluna);
   if (!j || !j->is_array()) return {};
   QList<T> r;
   for (const Json &e : *j)
@@ -71,7 +84,7 @@ template <class T> ValorDaColuna textoDaLista(const QList<T> &l) {
   if (l.isEmpty()) return {};
   Json a = Json::array();
   for (const T &x : l) a.push_back(x.toJson());
-  return json::qtexto(a);
+  return json::texto(a);
 }
 
 // The rating object of a feedback part's text: JSON when it looks like an
@@ -96,15 +109,15 @@ Message Message::fromRow(const Linha &l) {
   m.conversationId = obrigatorio(l, QStringLiteral("conversation_id"));
   m.parentId = textoOpt(l, u"parent_id");
   m.role = texto(l, u"role", QStringLiteral("user"));
-  m.parts = partesDe(texto(l, u"content_json", QStringLiteral("[]")));
+  m.parts = partesDe(l);
   m.reasoning = texto(l, u"reasoning");
   m.status = texto(l, u"status", QStringLiteral("completed"));
   m.model = texto(l, u"model");
   m.error = textoOpt(l, u"error");
   m.tokensIn = inteiroOpt(l, u"tokens_in");
   m.tokensOut = inteiroOpt(l, u"tokens_out");
-  m.sources = listaDe<WebSource>(textoOpt(l, u"sources_json"));
-  m.acoes = listaDe<AcaoDaIa>(textoOpt(l, u"acoes_json"));
+  m.sources = listaDe<WebSource>(l, u"sources_json");
+  m.acoes = listaDe<AcaoDaIa>(l, u"acoes_json");
   m.execucao = ExecucaoDaTarefa::fromJson(textoOpt(l, u"execucao_json"));
   const ValorDaColuna *c = l.valor(u"compacted");
   m.compacted = c && std::holds_alternative<qint64>(*c) && std::get<qint64>(*c) == 1;
@@ -118,29 +131,30 @@ Message Message::fromRow(const Linha &l) {
 Linha Message::toRow() const {
   Json conteudo = Json::array();
   for (const ContentPart &p : parts) conteudo.push_back(p.toJson());
-  ValorDaColuna execucaoJson;
-  if (execucao) execucaoJson = json::qtexto(execucao->toJson());
-  return Linha{
-      {QStringLiteral("id"), id},
-      {QStringLiteral("conversation_id"), conversationId},
-      {QStringLiteral("parent_id"), valor(parentId)},
-      {QStringLiteral("role"), role},
-      {QStringLiteral("content_json"), json::qtexto(conteudo)},
-      {QStringLiteral("reasoning"), reasoning},
-      {QStringLiteral("status"), status},
-      {QStringLiteral("model"), model},
-      {QStringLiteral("error"), valor(error)},
-      {QStringLiteral("tokens_in"), valor(tokensIn)},
-      {QStringLiteral("tokens_out"), valor(tokensOut)},
-      {QStringLiteral("sources_json"), textoDaLista(sources)},
-      {QStringLiteral("acoes_json"), textoDaLista(acoes)},
-      {QStringLiteral("execucao_json"), execucaoJson},
-      {QStringLiteral("compacted"), qint64(compacted ? 1 : 0)},
-      {QStringLiteral("duracao_ms"), valor(duracaoMs)},
-      {QStringLiteral("created_at"), createdAt},
-      {QStringLiteral("updated_at"), updatedAt},
-      {QStringLiteral("sync_state"), syncState},
-  };
+  // Appended rather than listed: an initializer list would copy the JSON
+  // texts, megabytes for a long answer.
+  Linha l;
+  l.reservar(19);
+  l.acrescentar(QStringLiteral("id"), id);
+  l.acrescentar(QStringLiteral("conversation_id"), conversationId);
+  l.acrescentar(QStringLiteral("parent_id"), valor(parentId));
+  l.acrescentar(QStringLiteral("role"), role);
+  l.acrescentar(QStringLiteral("content_json"), json::texto(conteudo));
+  l.acrescentar(QStringLiteral("reasoning"), reasoning);
+  l.acrescentar(QStringLiteral("status"), status);
+  l.acrescentar(QStringLiteral("model"), model);
+  l.acrescentar(QStringLiteral("error"), valor(error));
+  l.acrescentar(QStringLiteral("tokens_in"), valor(tokensIn));
+  l.acrescentar(QStringLiteral("tokens_out"), valor(tokensOut));
+  l.acrescentar(QStringLiteral("sources_json"), textoDaLista(sources));
+  l.acrescentar(QStringLiteral("acoes_json"), textoDaLista(acoes));
+  l.acrescentar(QStringLiteral("execucao_json"), execucao ? ValorDaColuna(json::texto(execucao->toJson())) : ValorDaColuna());
+  l.acrescentar(QStringLiteral("compacted"), qint64(compacted ? 1 : 0));
+  l.acrescentar(QStringLiteral("duracao_ms"), valor(duracaoMs));
+  l.acrescentar(QStringLiteral("created_at"), createdAt);
+  l.acrescentar(QStringLiteral("updated_at"), updatedAt);
+  l.acrescentar(QStringLiteral("sync_state"), syncState);
+  return l;
 }
 
 QString Message::text() const {

@@ -15,6 +15,7 @@ Linha linhaMinima(std::initializer_list<Linha::Coluna> extra = {}) {
 QString texto(const ValorDaColuna *v) {
   if (!v) return u"<ausente>"_s;
   if (const auto *s = std::get_if<QString>(v)) return *s;
+  if (const auto *u = std::get_if<std::string>(v)) return QString::fromStdString(*u);
   if (const auto *i = std::get_if<qint64>(v)) return u"int:"_s + QString::number(*i);
   if (std::holds_alternative<std::monostate>(*v)) return u"NULL"_s;
   return u"real"_s;
