@@ -175,7 +175,11 @@ TEST_F(TelaDasFolhas, AFolhaDeModelosFiltraEscolheEOCartaoAplicaSoOSolto) {
   // A model switched off refuses with its hint; another is stored on the conversation.
   clicar(QStringLiteral("model-a-gpt-a2"));
   EXPECT_EQ(estado->current->model, QStringLiteral("gpt-a1"));
+  // The sheet's own refresh of the lists (refused here) can rebuild the rows
+  // on a busy machine: each row is awaited before it is clicked.
+  ESPERAR(item(QStringLiteral("model-provider-b")));
   clicar(QStringLiteral("model-provider-b"));
+  ESPERAR(item(QStringLiteral("model-b-b-dois")));
   clicar(QStringLiteral("model-b-b-dois"));
   ESPERAR((estado->current->model) == (QStringLiteral("b-dois")));
   const auto lida = rodar(db->getConversation(QStringLiteral("c1")));
