@@ -1,7 +1,5 @@
 #include "data/base/json.h"
 
-#include <QStringEncoder>
-
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -119,23 +117,6 @@ void escrever(const Json &j, std::string &o) {
 // The library's compact text, written by hand: its serializer decodes every
 // byte of every string, which made a long answer's request body and saved
 // row cost milliseconds per megabyte on the thread that wrote them.
-std::string u8(QStringView s) {
-  std::size_t n = 0;
-  bool pares = false;
-  for (const QChar c : s) {
-    n += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
-    pares = pares || c.isSurrogate();
-  }
-  // Qt's own conversion writes a lone surrogate as '?', which the encoder
-  // does not: a text with surrogates takes that road.
-  if (pares) return s.toUtf8().toStdString();
-  std::string r(n, '\0');
-  QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-  const char *fim = utf8.appendToBuffer(r.data(), s);
-  r.resize(std::size_t(fim - r.data()));
-  return r;
-}
-
 std::string texto(const Json &j) {
   std::string o;
   escrever(j, o);

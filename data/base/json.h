@@ -11,10 +11,7 @@ using Json = nlohmann::ordered_json;
 
 namespace json {
 
-// The UTF-8 of QString::toStdString, in one allocation where it can (a long
-// answer's text is megabytes).
-std::string u8(QStringView s);
-inline std::string u8(const QString &s) { return u8(QStringView(s)); }
+inline std::string u8(const QString &s) { return s.toStdString(); }
 inline QString qs(const std::string &s) { return QString::fromStdString(s); }
 
 // Compact text of a document: UTF-8 as is, invalid bytes replaced, never

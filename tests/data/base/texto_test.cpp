@@ -92,23 +92,3 @@ TEST(Json, TextoIgualAoDaBiblioteca) {
   d["aninhado"] = Json{{"z", Json{{"a", Json::array({Json::array({"x\n"})})}}}, {"b", "ü"}};
   EXPECT_EQ(json::texto(d), daBiblioteca(d));
 }
-
-// The one-allocation UTF-8 is Qt's own, byte for byte: every length
-// boundary, pairs, lone and trailing surrogates, and random UTF-16.
-TEST(Json, U8IgualAoDoQt) {
-  std::vector<QString> textos = {QString(), QStringLiteral("a"), QStringLiteral("ação"), QStringLiteral("😀x"),
-                                 QString(QChar(0x7f)), QString(QChar(0x80)), QString(QChar(0x7ff)),
-                                 QString(QChar(0x800)), QString(QChar(0xffff)), QString(QChar(0xd800)),
-                                 QStringLiteral("x") + QChar(0xdc00), QStringLiteral("fim") + QChar(0xd83d),
-                                 QString(QChar(0xdc00)) + QChar(0xd800)};
-  std::mt19937 sorte(20261217);
-  for (int i = 0; i < 3000; ++i) {
-    QString t(qsizetype(sorte() % 12), QChar(u' '));
-    for (QChar &c : t) {
-      const unsigned r = sorte() % 6;
-      c = QChar(char16_t(r < 2 ? sorte() % 0x80 : r < 3 ? sorte() % 0x800 : r < 4 ? 0xd800 + sorte() % 0x800 : sorte() % 0x10000));
-    }
-    textos.push_back(t);
-  }
-  for (const QString &t : textos) ASSERT_EQ(json::u8(t), t.toStdString()) << testing::PrintToString(t.toStdU16String());
-}
