@@ -11,9 +11,10 @@
 
 // One value of a database column, by SQLite storage class: NULL, INTEGER,
 // REAL or TEXT. Booleans are stored as the integers 0 and 1; JSON columns as
-// their UTF-8 text. TEXT is read back as a QString; a record may write it as
-// UTF-8 already (std::string), so that a long answer's JSON is not turned
-// into UTF-16 and back on its way to the file.
+// their UTF-8 text. TEXT is a QString, except JSON, kept as UTF-8
+// (std::string): records write their JSON columns that way and columns named
+// "*_json" are read back that way, so a long answer is never turned into
+// UTF-16 and back on its way to and from the file.
 using ValorDaColuna = std::variant<std::monostate, qint64, double, QString, std::string>;
 
 // A database row as its records write and read it: column names with their
