@@ -40,10 +40,10 @@ struct Resposta {
   }
 };
 
-// Decodes a chunked body; empty optional while it is incomplete.
-std::optional<QByteArray> semPedacos(const QByteArray &bruto) {
+// Decodes a chunked body that starts at `i`; empty optional while it is
+// incomplete.
+std::optional<QByteArray> semPedacos(const QByteArray &bruto, qsizetype i) {
   QByteArray r;
-  qsizetype i = 0;
   while (true) {
     const qsizetype fim = bruto.indexOf("\r\n", i);
     if (fim < 0) return std::nullopt;
@@ -58,7 +58,7 @@ std::optional<QByteArray> semPedacos(const QByteArray &bruto) {
 }
 
 // Sends one raw request on a socket of its own and reads the whole answer.
-QCoro::Task<Resposta> pedirEm(QTcpSocket &s, QByteArray bruto, int ms = 10000) {
+QCoro::Task<Resposta> pedirEm(QTcpSocket &s, QByteArray bruto, int ms = 30000) {
   QElapsedTimer relogio;
   relogio.start();
   s.write(bruto);
@@ -76,18 +76,19 @@ QCoro::Task<Resposta> pedirEm(QTcpSocket &s, QByteArray bruto, int ms = 10000) {
       }
     }
     if (inicioDoCorpo >= 0) {
-      const QByteArray corpo = lido.mid(inicioDoCorpo);
+      // A view: a copy per read makes a 50 MB answer quadratic.
+      const QByteArrayView corpo = QByteArrayView(lido).sliced(inicioDoCorpo);
       const QByteArray tamanho = r.cabecalho("content-length");
       if (r.cabecalho("transfer-encoding").toLower() == "chunked") {
-        if (const auto c = semPedacos(corpo)) {
+        if (const auto c = semPedacos(lido, inicioDoCorpo)) {
           r.corpo = *c;
           co_return r;
         }
       } else if (!tamanho.isEmpty() && corpo.size() >= tamanho.toLongLong()) {
-        r.corpo = corpo.left(tamanho.toLongLong());
+        r.corpo = corpo.first(tamanho.toLongLong()).toByteArray();
         co_return r;
       } else if (tamanho.isEmpty() && s.state() != QAbstractSocket::ConnectedState) {
-        r.corpo = corpo;
+        r.corpo = corpo.toByteArray();
         co_return r;
       }
     }

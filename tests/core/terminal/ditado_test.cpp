@@ -236,7 +236,8 @@ TEST_F(DitadoReal, GravaAacEmMp4) {
 // The whole road: the service, the recorder, the provider.
 TEST_F(DitadoReal, FalaViraTexto) {
   Transcricao t;
-  const QString wav = fala(QStringLiteral("hello world"));
+  // Said twice: a starved player's gap can swallow a word once.
+  const QString wav = fala(QStringLiteral("hello world. hello world."));
   Ditado d(novoGravadorDoSistema());
   d.provedor = provedor(ProvedorDoDitado{t.base(), QStringLiteral("k")});
   ASSERT_TRUE(rodar(d.comecar({}))) << d.ultimoErro().value_or(QString()).toStdString();

@@ -156,6 +156,9 @@ protected:
   QQuickItem *ver(QQuickItem *i) {
     auto *rolo = tela::achar<QQuickItem>(janela, QStringLiteral("tarefasLongas-rolo"));
     if (!i || !rolo) return i;
+    // Where it stands once the pending layout has run (a row just removed
+    // above it moves it up).
+    tela::assentar(janela);
     auto *conteudo = rolo->property("contentItem").value<QQuickItem *>();
     const qreal y = i->mapToItem(conteudo, QPointF()).y();
     const qreal maximo = std::max<qreal>(0, rolo->property("contentHeight").toReal() - rolo->height());
