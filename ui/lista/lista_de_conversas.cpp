@@ -199,11 +199,10 @@ QVariantList ListaDeConversas::abas() const {
 
 bool ListaDeConversas::paginacao() const {
   const bool haMais = _carregadas.size() >= _pagina;
-  int carregadas = 0;
   const int aba = temAbas() ? _aba : -1;
-  for (const LinhaDaLista &l : _linhas)
-    if (const auto *c = std::get_if<LinhaDeConversa>(&l))
-      if (aba < 0 || _tipoDaConversa(c->conversa) == aba) ++carregadas;
+  int carregadas = 0;
+  for (const auto &[tipo, n] : _conversasPorTipo)
+    if (aba < 0 || tipo == aba) carregadas += n;
   int total = 0;
   if (aba >= 0) {
     total = abas().value(aba).toMap().value(QStringLiteral("total")).toInt();
@@ -213,9 +212,9 @@ bool ListaDeConversas::paginacao() const {
   return lista::mostrarPaginacao(haMais, carregadas, total);
 }
 
-lista::EscolhaDeEntradas ListaDeConversas::_escolha() const {
+lista::EscolhaDeEntradas ListaDeConversas::_escolha(QList<LinhaDaLista> linhas) const {
   lista::EscolhaDeEntradas e;
-  e.linhas = _linhas;
+  e.linhas = std::move(linhas);
   e.carregadas = _carregadas;
   e.aba = temAbas() ? _aba : -1;
   e.tipoDaConversa = [this](const Conversation &c) { return _tipoDaConversa(c); };
@@ -234,10 +233,20 @@ lista::EscolhaDeEntradas ListaDeConversas::_escolha() const {
 
 void ListaDeConversas::_refazerEntradas() {
   const QStringList recolhidos = _store.gruposRecolhidos();
-  _linhas = agruparConversas(_carregadas, Agrupamento::projeto, _store.ordemPastas(), _pastasConhecidas(),
-                             QSet<QString>(recolhidos.cbegin(), recolhidos.cend()),
-                             QDateTime::fromMSecsSinceEpoch(_agora()));
-  _mostrar(lista::linhasParaMostrar(_escolha()));
+  // The grouped rows are only a step to the entries: with every stored
+  // conversation loaded they hold a copy of each, so only what is asked of
+  // them later is kept.
+  QList<LinhaDaLista> linhas =
+      agruparConversas(_carregadas, Agrupamento::projeto, _store.ordemPastas(), _pastasConhecidas(),
+                       QSet<QString>(recolhidos.cbegin(), recolhidos.cend()), QDateTime::fromMSecsSinceEpoch(_agora()));
+  _conversasPorTipo.clear();
+  _pastasEmOrdem.clear();
+  for (const LinhaDaLista &l : linhas) {
+    if (const auto *c = std::get_if<LinhaDeConversa>(&l)) ++_conversasPorTipo[_tipoDaConversa(c->conversa)];
+    else if (const QString &chave = std::get<CabecalhoDeGrupo>(l).chave; lista::grupoEhPasta(chave))
+      _pastasEmOrdem << chave.mid(2);
+  }
+  _mostrar(lista::linhasParaMostrar(_escolha(std::move(linhas))));
   Q_EMIT estadoMudou();
 }
 
@@ -256,7 +265,14 @@ void ListaDeConversas::_mostrar(QList<Entrada> novas) {
   }
   if (b - p - s > 0) {
     beginInsertRows({}, int(p), int(b - s - 1));
-    for (qsizetype i = p; i < b - s; ++i) _entradas.insert(i, novas[i]);
+    // Into one buffer of the new size: row by row the list grows in steps
+    // and can keep twice the room it needs.
+    QList<Entrada> r;
+    r.reserve(b);
+    for (qsizetype i = 0; i < p; ++i) r.append(std::move(_entradas[i]));
+    for (qsizetype i = p; i < b - s; ++i) r.append(novas[i]);
+    for (qsizetype i = p; i < p + s; ++i) r.append(std::move(_entradas[i]));
+    _entradas = std::move(r);
     endInsertRows();
   }
   for (qsizetype i = 0; i < b; ++i) {
@@ -710,11 +726,7 @@ QCoro::Task<bool> ListaDeConversas::excluirPasta(QString nome, QString modo) {
 }
 
 QCoro::Task<bool> ListaDeConversas::reordenarPastas(QString arrastada, QString alvo) {
-  QStringList nomes;
-  for (const LinhaDaLista &l : _linhas)
-    if (const auto *c = std::get_if<CabecalhoDeGrupo>(&l))
-      if (lista::grupoEhPasta(c->chave)) nomes << c->chave.mid(2);
-  const auto nova = lista::reordenarPastas(nomes, arrastada, alvo);
+  const auto nova = lista::reordenarPastas(_pastasEmOrdem, arrastada, alvo);
   if (!nova) co_return false;
   QPointer<ListaDeConversas> self(this);
   try {

@@ -11,6 +11,7 @@
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <map>
 #include <optional>
 
 class Db;
@@ -207,7 +208,7 @@ private:
   QCoro::Task<void> _perguntarApagar(QString id);
   void _mostrar(QList<lista::Entrada> novas);
   void _refazerEntradas();
-  lista::EscolhaDeEntradas _escolha() const;
+  lista::EscolhaDeEntradas _escolha(QList<LinhaDaLista> linhas) const;
   std::optional<QStringList> _filtroDaAba() const;
   QStringList _pastasConhecidas() const;
   int _tipoDaConversa(const Conversation &c) const;
@@ -227,7 +228,10 @@ private:
   QHash<QString, int> _limites;
   QList<Conversation> _carregadas;
   QMap<QString, int> _porPasta;
-  QList<LinhaDaLista> _linhas;
+  // Of the grouped rows last shown: their conversations by tab type, and
+  // the folders in their order.
+  std::map<int, int> _conversasPorTipo;
+  QStringList _pastasEmOrdem;
   QList<lista::Entrada> _entradas;
   QString _ultimaAssinatura;
   bool _releitura = false;
