@@ -121,7 +121,11 @@ QCoro::Task<QList<Conversation>> Db::listConversations(FiltroDeConversas filtro)
       sql += " LIMIT ?";
       p.emplace_back(qint64(filtro.limit));
     }
-    return registros<Conversation>(sql, p);
+    // The list keeps them while it shows them: without the room the
+    // growing list left.
+    QList<Conversation> r = registros<Conversation>(sql, p);
+    r.squeeze();
+    return r;
   });
   co_return co_await f;
 }

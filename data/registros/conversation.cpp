@@ -15,8 +15,12 @@ std::optional<QString> textoOpt(const Linha &l, QStringView coluna) {
   tipoErrado(coluna, "texto");
 }
 
+// A stored default keeps the default's own text: the thousands of
+// conversations a list loads share it instead of holding a copy each.
 QString texto(const Linha &l, QStringView coluna, const QString &padrao = {}) {
-  return textoOpt(l, coluna).value_or(padrao);
+  std::optional<QString> v = textoOpt(l, coluna);
+  if (!v || (!padrao.isEmpty() && *v == padrao)) return padrao;
+  return *std::move(v);
 }
 
 std::optional<double> realOpt(const Linha &l, QStringView coluna) {
@@ -62,9 +66,9 @@ Conversation Conversation::fromRow(const Linha &l) {
   c.web = marcado(l, u"web", false);
   // Written by older versions as other kinds too; its text form is enough.
   if (const ValorDaColuna *w = l.valor(u"web_mode"); w && !ehNulo(*w)) {
-    if (const auto *s = std::get_if<QString>(w))
-      c.webMode = *s;
-    else if (const auto *i = std::get_if<qint64>(w))
+    if (const auto *s = std::get_if<QString>(w)) {
+      if (*s != c.webMode) c.webMode = *s;
+    } else if (const auto *i = std::get_if<qint64>(w))
       c.webMode = QString::number(*i);
     else
       c.webMode = QString::number(std::get<double>(*w));
