@@ -2,6 +2,7 @@
 
 #include "core/shell/idioma.h"
 #include "data/banco/db.h"
+#include "data/base/espera.h"
 #include "data/base/texto.h"
 #include "data/preferencias/store.h"
 #include "ui/comum/layout_da_tela.h"
@@ -289,6 +290,18 @@ QCoro::Task<void> ListaDeConversas::recarregar() {
     _carregando = true;
     Q_EMIT estadoMudou();
   }
+  // One read at a time, and of the asks waiting for it only the newest
+  // reads: a burst of them (pages, a turn's state changes) waits for the
+  // read in flight and then reads once, instead of once each.
+  while (self && _lendo) {
+    const std::function<void(QObject *, Espera::Chegou)> ligar = [this](QObject *ctx, Espera::Chegou chegou) {
+      connect(this, &ListaDeConversas::_leu, ctx, chegou);
+    };
+    const std::function<bool()> livre = [this] { return !_lendo; };
+    Espera vez(this, 60'000, ligar, livre);
+    co_await vez;
+  }
+  if (!self || geracao != _geracao) co_return;
   FiltroDeConversas f;
   f.conta = _ganchos.conta();
   f.limit = _pagina;
@@ -304,18 +317,23 @@ QCoro::Task<void> ListaDeConversas::recarregar() {
   QList<Conversation> lidas;
   QMap<QString, int> porPasta;
   bool falhou = false;
+  _lendo = true;
   try {
     auto espera1 = _db.listConversations(f);
     lidas = co_await espera1;
     // A newer search was asked meanwhile: its answer is the one to show.
-    if (!self || geracao != _geracao) co_return;
-    auto espera2 = _db.contarPorProjeto(f.conta, f.query);
-    porPasta = co_await espera2;
+    if (self && geracao == _geracao) {
+      auto espera2 = _db.contarPorProjeto(f.conta, f.query);
+      porPasta = co_await espera2;
+    }
   } catch (const std::exception &e) {
     qWarning("[lista] leitura falhou: %s", e.what());
     falhou = true;
   }
-  if (!self || geracao != _geracao) co_return;
+  if (!self) co_return;
+  _lendo = false;
+  Q_EMIT _leu();
+  if (geracao != _geracao) co_return;
   _carregando = false;
   if (falhou) {
     Q_EMIT estadoMudou();

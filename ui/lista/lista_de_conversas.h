@@ -200,6 +200,8 @@ Q_SIGNALS:
   void perguntaDoApagar(const QString &id, bool sincronizada);
   // Something was opened: the drawer closes.
   void escolheu();
+  // The database read in flight ended; the next waiting ask may read.
+  void _leu();
 
 private:
   QCoro::Task<bool> _aplicar(const char *acao, QString falha,
@@ -234,5 +236,5 @@ private:
   QStringList _pastasEmOrdem;
   QList<lista::Entrada> _entradas;
   QString _ultimaAssinatura;
-  bool _releitura = false;
+  bool _lendo = false;
 };
