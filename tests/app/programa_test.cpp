@@ -88,6 +88,14 @@ public:
   bool esperar(const QString &texto, int ms = 20000) {
     return QTest::qWaitFor([&] { return saida.contains(texto); }, ms);
   }
+  // The word after `prefixo` once its line is whole: the program's error
+  // output arrives in pieces, the prefix before the rest.
+  QString esperarPalavra(const QString &prefixo, int ms = 20000) {
+    const QRegularExpression linha(QRegularExpression::escape(prefixo) + QStringLiteral(R"((\S+)\r?\n)"));
+    QString palavra;
+    QTest::qWaitFor([&] { return !(palavra = linha.match(saida).captured(1)).isEmpty(); }, ms);
+    return palavra;
+  }
   QProcess &processo() { return _p; }
   QString saida;
 
@@ -800,8 +808,8 @@ TEST_F(ProgramaReal, MortoNoMeioDaRespostaVoltaInterrompidaEVaiNoContexto) {
     env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), modelo.urlV1());
     p.processo().setProcessEnvironment(env);
     p.iniciar();
-    ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] enviado 0 "))) << p.saida.toStdString();
-    id = QRegularExpression(QStringLiteral(R"(\[piloto\] enviado 0 (\S+))")).match(p.saida).captured(1);
+    id = p.esperarPalavra(QStringLiteral("[piloto] enviado 0 "));
+    ASSERT_FALSE(id.isEmpty()) << p.saida.toStdString();
     ASSERT_FALSE(id.isEmpty());
     // The text that arrived is on disk while the answer still streams.
     ASSERT_TRUE(QTest::qWaitFor([&] { return linhaDaResposta().second.find("um trem") != std::string::npos; }, 20000))
@@ -888,8 +896,8 @@ TEST_F(ProgramaReal, MortoNoMeioDeUmComandoRetomaSemRepetirOEfeito) {
     Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
     p.processo().setProcessEnvironment(ambiente(p));
     p.iniciar();
-    ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] enviado 0 "))) << p.saida.toStdString();
-    id = QRegularExpression(QStringLiteral(R"(\[piloto\] enviado 0 (\S+))")).match(p.saida).captured(1);
+    id = p.esperarPalavra(QStringLiteral("[piloto] enviado 0 "));
+    ASSERT_FALSE(id.isEmpty()) << p.saida.toStdString();
     // The command ran once and its entry is on disk, opened and not closed.
     ASSERT_TRUE(QTest::qWaitFor([&] { return linhasDasMarcas() == 1 && resposta().find("\"iniciada\"") != std::string::npos; },
                                 30000))
