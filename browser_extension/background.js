@@ -172,7 +172,11 @@ chrome.tabs.onUpdated.addListener((_id, mudanca, aba) => {
 chrome.runtime.onMessage.addListener((pedido, _remetente, responder) => {
   if (pedido.tipo === 'parear') {
     pareamentoPendente = { codigo: String(pedido.codigo || '').trim(), responder };
-    if (socket && socket.readyState === WebSocket.OPEN) socket.close();
+    // The code goes on a socket of its own, to the port set now: one still
+    // connecting may be headed for the port set before.
+    const anterior = socket;
+    socket = null;
+    if (anterior && anterior.readyState <= WebSocket.OPEN) anterior.close();
     conectar();
     return true;
   }

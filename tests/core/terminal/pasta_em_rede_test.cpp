@@ -295,7 +295,8 @@ TEST_F(PastaEmRede, PedidosRuinsRecebemOStatusDaRegraSemLerOCorpo) {
       {"sem chave", pedido("GET /ola", ""), 401},
       {"Bearer vazio", pedido("GET /ola", "Authorization: Bearer \r\n"), 401},
       {"outro esquema", pedido("GET /ola", "Authorization: Basic " + chave + "\r\n"), 401},
-      {"chave errada", pedido("GET /ola", "Authorization: Bearer " + chave.left(31) + "x\r\n"), 401},
+      // Its last character changed (a key may end in "x" itself).
+      {"chave errada", pedido("GET /ola", "Authorization: Bearer " + chave.chopped(1) + (chave.endsWith('x') ? "y" : "x") + "\r\n"), 401},
       {"caminho desconhecido", pedido("GET /etc", "Authorization: Bearer " + chave + "\r\n"), 404},
       {"fora da pasta", pedido("GET /ler?c=%2Fetc%2Fpasswd", "Authorization: Bearer " + chave + "\r\n"), 403},
       {"NUL no caminho", pedido("GET /ler?c=a%00b", "Authorization: Bearer " + chave + "\r\n"), 403},
