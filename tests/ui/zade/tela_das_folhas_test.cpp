@@ -70,7 +70,13 @@ protected:
     tela::assentar(janela.get());
   }
   QQuickItem *item(const QString &nome) { return tela::itemVisivel(janela.get(), nome); }
-  void clicar(const QString &nome) { ASSERT_TRUE(tela::clicar(janela.get(), item(nome))) << nome.toStdString(); }
+  // The sheets' own refresh of the lists (refused here) can rebuild their
+  // rows on a busy machine: a row replaced before the click is found again.
+  void clicar(const QString &nome) {
+    bool clicou = false;
+    (void)QTest::qWaitFor([&] { return clicou = tela::clicar(janela.get(), item(nome)); }, 5000);
+    ASSERT_TRUE(clicou) << nome.toStdString();
+  }
   void foto(const QString &nome, bool escuro) {
     tela::assentar(janela.get());
     tela::foto(janela.get(), nome + (escuro ? QStringLiteral("_escuro") : QStringLiteral("_claro")));
@@ -175,11 +181,7 @@ TEST_F(TelaDasFolhas, AFolhaDeModelosFiltraEscolheEOCartaoAplicaSoOSolto) {
   // A model switched off refuses with its hint; another is stored on the conversation.
   clicar(QStringLiteral("model-a-gpt-a2"));
   EXPECT_EQ(estado->current->model, QStringLiteral("gpt-a1"));
-  // The sheet's own refresh of the lists (refused here) can rebuild the rows
-  // on a busy machine: each row is awaited before it is clicked.
-  ESPERAR(item(QStringLiteral("model-provider-b")));
   clicar(QStringLiteral("model-provider-b"));
-  ESPERAR(item(QStringLiteral("model-b-b-dois")));
   clicar(QStringLiteral("model-b-b-dois"));
   ESPERAR((estado->current->model) == (QStringLiteral("b-dois")));
   const auto lida = rodar(db->getConversation(QStringLiteral("c1")));
