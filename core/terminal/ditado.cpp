@@ -56,13 +56,17 @@ int Ditado::limiteDaTranscricaoS(qint64 bytes) {
 }
 
 QCoro::Task<bool> Ditado::comecar(std::function<void(QString)> destino) {
-  if (_gravando || _transcrevendo) co_return false;
+  // A second press while the recorder starts (seconds on a first run) is
+  // not a second recording over the same recorder.
+  if (_gravando || _transcrevendo || _comecando) co_return false;
+  _comecando = true;
   _ultimoErro.reset();
   _destino = std::move(destino);
   Guarda eu(this, false);
   try {
     GUARDADO(eu, const bool pode = co_await _gravador->permitido());
     if (!pode) {
+      _comecando = false;
       _ultimoErro = QStringLiteral("Preciso da permissão de microfone para ouvir você.");
       Q_EMIT mudou();
       co_return false;
@@ -73,6 +77,7 @@ QCoro::Task<bool> Ditado::comecar(std::function<void(QString)> destino) {
         QStringLiteral(".m4a"));
     _arquivoAtual = caminho;
     GUARDADO(eu, co_await _gravador->comecar(caminho, FormatoDeGravacao{}));
+    _comecando = false;
     _gravando = true;
     Q_EMIT mudou();
     co_return true;
@@ -80,6 +85,7 @@ QCoro::Task<bool> Ditado::comecar(std::function<void(QString)> destino) {
     if (!eu) co_return false;
     _ultimoErro = corpoDoErro(e);
   }
+  _comecando = false;
   _gravando = false;
   _arquivoAtual.reset();
   Q_EMIT mudou();

@@ -57,6 +57,7 @@ private:
   std::function<void(QString)> _destino;
   QString _textoAoVivo;
   bool _gravando = false;
+  bool _comecando = false;
   bool _transcrevendo = false;
   std::optional<QString> _ultimoErro;
   std::optional<bool> _servidorTranscreve;

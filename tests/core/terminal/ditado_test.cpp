@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QCoroTimer>
 #include <unistd.h>
 
 namespace {
@@ -21,11 +23,13 @@ public:
   QByteArray bytes;
   bool pode = true;
   int comecos = 0;
+  // While it runs, a start waits for it: a recorder slow to start.
+  QTimer portao;
   QCoro::Task<bool> permitido() override { co_return pode; }
   QCoro::Task<void> comecar(QString caminho, FormatoDeGravacao) override {
     ++comecos;
     _caminho = caminho;
-    co_return;
+    if (portao.isActive()) co_await qCoro(&portao).waitForTimeout();
   }
   QCoro::Task<std::optional<QString>> parar() override {
     QFile f(_caminho);
@@ -126,6 +130,18 @@ TEST(Ditado, EstadosCurtoDemaisSemProvedorEAsRespostasDoServidor) {
   rodar(d.comecar({}));
   EXPECT_FALSE(rodar(d.parar()));
   EXPECT_EQ(d.ultimoErro(), QStringLiteral("Não consegui transcrever agora."));
+}
+
+TEST(Ditado, SegundoToqueEnquantoOGravadorComeca) {
+  auto *g = new GravadorDeTeste;
+  Ditado d{std::unique_ptr<Gravador>(g)};
+  g->portao.start(60'000);
+  QCoro::Task<bool> primeiro = d.comecar({});
+  EXPECT_FALSE(rodar(d.comecar({}))) << "the second press starts nothing";
+  EXPECT_EQ(g->comecos, 1);
+  g->portao.start(0);
+  EXPECT_TRUE(rodar(std::move(primeiro)));
+  EXPECT_TRUE(d.gravando());
 }
 
 TEST(Ditado, SaudeDoServidor) {
