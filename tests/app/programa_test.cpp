@@ -810,7 +810,6 @@ TEST_F(ProgramaReal, MortoNoMeioDaRespostaVoltaInterrompidaEVaiNoContexto) {
     p.iniciar();
     id = p.esperarPalavra(QStringLiteral("[piloto] enviado 0 "));
     ASSERT_FALSE(id.isEmpty()) << p.saida.toStdString();
-    ASSERT_FALSE(id.isEmpty());
     // The text that arrived is on disk while the answer still streams.
     ASSERT_TRUE(QTest::qWaitFor([&] { return linhaDaResposta().second.find("um trem") != std::string::npos; }, 20000))
         << p.saida.toStdString();
