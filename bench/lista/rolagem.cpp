@@ -8,6 +8,7 @@
 //   a process of its own so neither counts the other's memory.
 // Run by hand: ./build/bench/lista/bench_lista_rolagem
 #include "bench/programa_real.h"
+#include "core/shell/memoria_do_processo.h"
 #include "ui/lista/lista_de_conversas.h"
 #include "ui/modulos_qml.h"
 
@@ -106,6 +107,8 @@ Rolagem rolar(const QByteArray &qml, const std::function<void()> &antesDeRolar =
 // profile in `pasta`; prints its figures on one line for the caller.
 int rolarUmLado(int argc, char **argv, const QString &lado, const QString &pasta) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The program's own allocator settings, made at its start.
+  if (lado != QLatin1String("limite")) ajustarMemoriaDoProcesso();
   QGuiApplication app(argc, argv);
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   Rolagem m;

@@ -15,6 +15,7 @@
 #include "bench/razoes.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
+#include "core/shell/memoria_do_processo.h"
 #include "data/base/pastas.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "tests/support/rodar.h"
@@ -455,6 +456,8 @@ void razao(const char *rotulo, const char *unidade, double projeto, double limit
 int main(int argc, char **argv) {
   // The plain dispatcher reports each wake-up right around its wait.
   qputenv("QT_NO_GLIB", "1");
+  // The program's own allocator settings, made at its start.
+  ajustarMemoriaDoProcesso();
   QCoreApplication app(argc, argv);
   benchmark::RegisterBenchmark("Turno/motor", BM_Motor)->Unit(benchmark::kMillisecond)->UseRealTime();
   benchmark::RegisterBenchmark("Turno/transporte", BM_Transporte)->Unit(benchmark::kMillisecond)->UseRealTime();

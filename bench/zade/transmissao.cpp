@@ -11,6 +11,7 @@
 // request to the end of the frame: polishing (where text is laid out) is
 // part of it.
 #include "bench/zade/fluxo_na_tela.h"
+#include "core/shell/memoria_do_processo.h"
 #include "ui/modulos_qml.h"
 #include "ui/zade/servicos_do_zade.h"
 
@@ -88,6 +89,12 @@ using fluxo::medir;
 
 int main(int argc, char **argv) {
   qputenv("QSG_RENDER_LOOP", "basic");
+  // The program's own allocator settings, made at its start; the limit's
+  // bare window keeps the library's.
+  bool limite = false;
+  for (int i = 1; i + 1 < argc; ++i)
+    limite = limite || (qstrcmp(argv[i], "--fase") == 0 && qstrcmp(argv[i + 1], "limite") == 0);
+  if (!limite) ajustarMemoriaDoProcesso();
   QGuiApplication app(argc, argv);
   const QStringList args = app.arguments();
   const int f = int(args.indexOf(QStringLiteral("--fase")));

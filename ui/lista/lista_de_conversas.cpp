@@ -1,6 +1,7 @@
 #include "ui/lista/lista_de_conversas.h"
 
 #include "core/shell/idioma.h"
+#include "core/shell/memoria_do_processo.h"
 #include "data/banco/db.h"
 #include "data/base/espera.h"
 #include "data/base/texto.h"
@@ -248,6 +249,10 @@ void ListaDeConversas::_refazerEntradas() {
       _pastasEmOrdem << chave.mid(2);
   }
   _mostrar(lista::linhasParaMostrar(_escolha(std::move(linhas))));
+  // Thousands of loaded conversations went through a read, a grouping and
+  // the entries, each a list of copies now dropped: megabytes that would
+  // otherwise stay resident.
+  if (_carregadas.size() >= 1000) devolverMemoriaLivre();
   Q_EMIT estadoMudou();
 }
 

@@ -1,4 +1,4 @@
-#include "app/memoria_do_processo.h"
+#include "core/shell/memoria_do_processo.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -11,5 +11,11 @@ void ajustarMemoriaDoProcesso() {
   // thread and the database worker do nearly all the allocating; two arenas
   // serve them without contention and leave a few megabytes less resident.
   mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
+void devolverMemoriaLivre() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
 #endif
 }

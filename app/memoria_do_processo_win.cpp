@@ -1,4 +1,0 @@
-#include "app/memoria_do_processo.h"
-
-// The Windows heap needs no setting here.
-void ajustarMemoriaDoProcesso() {}
