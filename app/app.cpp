@@ -2,8 +2,8 @@
 
 #include "app/aplicativo.h"
 #include "app/binding_do_vexora.h"
-#include "core/shell/memoria_do_processo.h"
 #include "core/shell/deep_links.h"
+#include "core/shell/memoria_do_processo.h"
 #include "core/terminal/controle_aparelho.h"
 #include "data/arquivos/log_local.h"
 #include "data/base/console.h"
