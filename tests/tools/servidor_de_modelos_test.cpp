@@ -256,6 +256,23 @@ TEST_F(Modelos, NonStreamedRequestGetsTheWholeAnswer) {
   EXPECT_EQ(Json::parse(falha.corpo().toStdString())["error"]["type"], "server_error");
 }
 
+// Only the top-level key asks for a stream, however the body spells it.
+TEST_F(Modelos, StreamIsReadFromTheTopLevelKeyOnly) {
+  const std::pair<const char *, bool> casos[] = {
+      {R"({"messages":[{"role":"user","content":"x","stream":true}],"stream":false})", false},
+      {R"({"messages":[{"content":"\"stream\":true"}]})", false},
+      {R"({"metadata":{"stream":true}})", false},
+      {"{ \"model\" : \"m\" ,\n \"stream\" :\ttrue }", true},
+      {R"({"messages":[{"content":"a \\"}],"stream":true})", true},
+      {R"(not json "stream":true)", false},
+  };
+  for (const auto &[corpo, stream] : casos) {
+    servidor.enfileirar(Roteiro::eventos({Json{{"choices", {{{"index", 0}, {"delta", {{"content", "ok"}}}}}}}}));
+    const RespostaCrua r = chat(corpo);
+    EXPECT_EQ(r.cabecalho("Content-Type").startsWith("text/event-stream"), stream) << corpo;
+  }
+}
+
 TEST_F(Modelos, ProbeRoutesAnswerLikeTheLocalServers) {
   servidor.definirModelos(Json::array({{{"id", "llama3:8b"}, {"object", "model"}}}));
   const RespostaCrua tags = pedirCru(servidor.porta(), "GET", "/api/tags");

@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <chrono>
+#include <cstring>
 
 namespace modelos {
 
@@ -63,6 +64,38 @@ bool PedidoGravado::temCabecalho(const QByteArray &nome) const {
 Json PedidoGravado::json() const {
   Json j = Json::parse(corpo.begin(), corpo.end(), nullptr, false);
   return j.is_discarded() ? Json() : j;
+}
+
+// Whether the body's top-level object says "stream": true. Read by
+// skipping over the body rather than decoding it: a request carries the
+// whole conversation, and decoding it here made the stand-in's own work
+// grow with the client's context on the machine that measures the client.
+static bool pedeStream(const QByteArray &corpo) {
+  const char *p = corpo.constData();
+  const char *const fim = p + corpo.size();
+  auto pularEspaco = [&](const char *q) {
+    while (q < fim && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r')) ++q;
+    return q;
+  };
+  p = pularEspaco(p);
+  if (p == fim || *p != '{') return false;
+  int nivel = 0;
+  for (; p < fim; ++p) {
+    const char c = *p;
+    if (c == '{' || c == '[') ++nivel;
+    else if (c == '}' || c == ']') --nivel;
+    else if (c == '"') {
+      const char *inicio = ++p;
+      while (p < fim && *p != '"') p += *p == '\\' ? 2 : 1;
+      if (p >= fim) return false;
+      if (nivel != 1 || p - inicio != 6 || std::memcmp(inicio, "stream", 6) != 0) continue;
+      const char *q = pularEspaco(p + 1);
+      if (q == fim || *q != ':') continue;
+      q = pularEspaco(q + 1);
+      return fim - q >= 4 && std::memcmp(q, "true", 4) == 0;
+    }
+  }
+  return false;
 }
 
 // One client connection: reads requests one after another (keep-alive) and
@@ -357,9 +390,7 @@ Roteiro ServidorDeModelos::roteiroPara(const PedidoGravado &pedido) {
   // A chat request that does not ask for a stream gets the whole answer, as
   // the vendor sends it; errors and non-event bodies go as they are.
   if (pedido.rota == u"chat" && r.sse && r.status < 400) {
-    const Json corpo = pedido.json();
-    const bool stream = corpo.is_object() && corpo.value("stream", false) == true;
-    if (!stream) {
+    if (!pedeStream(pedido.corpo)) {
       const Json resposta = r.respostaInteira();
       Roteiro inteiro = Roteiro::json(resposta.contains("error") ? 500 : 200, resposta);
       inteiro.atrasoCabecalhoMs = r.atrasoCabecalhoMs;
