@@ -1,8 +1,98 @@
 #include "data/registros/message.h"
 
+#include <QStringEncoder>
+
 #include <cmath>
+#include <string_view>
 
 namespace {
+
+// A text as a JSON string, from UTF-16 straight into escaped UTF-8, as the
+// JSON writer spells it. False, with nothing written, when the text holds
+// a lone surrogate, which the writer's own path replaces.
+bool escreverTextoJson(QStringView t, std::string &o) {
+  const size_t inicio = o.size();
+  o.reserve(inicio + size_t(t.size()) + size_t(t.size()) / 8 + 16);
+  o += '"';
+  QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  const char16_t *p = t.utf16();
+  const qsizetype n = t.size();
+  qsizetype corrida = 0;
+  // Runs go out in blocks, so the room asked for beyond the text stays small.
+  constexpr qsizetype kBloco = 16 * 1024;
+  auto despejar = [&](qsizetype ate) {
+    if (ate <= corrida) return;
+    const size_t antes = o.size();
+    o.resize(antes + size_t(utf8.requiredSpace(ate - corrida)));
+    char *fim = utf8.appendToBuffer(o.data() + antes, t.sliced(corrida, ate - corrida));
+    o.resize(size_t(fim - o.data()));
+    corrida = ate;
+  };
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = p[i];
+    if (QChar::isSurrogate(c)) {
+      if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+        ++i;
+        continue;
+      }
+      o.resize(inicio);
+      return false;
+    }
+    if (c >= 0x20 && c != u'"' && c != u'\\') {
+      if (i - corrida >= kBloco) despejar(i);
+      continue;
+    }
+    despejar(i);
+    switch (c) {
+    case u'"': o += "\\\""; break;
+    case u'\\': o += "\\\\"; break;
+    case u'\b': o += "\\b"; break;
+    case u'\t': o += "\\t"; break;
+    case u'\n': o += "\\n"; break;
+    case u'\f': o += "\\f"; break;
+    case u'\r': o += "\\r"; break;
+    default: {
+      static const char hex[] = "0123456789abcdef";
+      const char u[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+      o.append(u, sizeof u);
+    }
+    }
+    corrida = i + 1;
+  }
+  despejar(n);
+  o += '"';
+  return true;
+}
+
+// The parts as JSON. A long text goes straight into the written form:
+// converting it first and escaping the copy took four passes and as many
+// fresh buffers over a long answer on every save.
+std::string textoDasPartes(const QList<ContentPart> &parts) {
+  constexpr qsizetype kLongo = 4096;
+  constexpr std::string_view kVazio = "\"text\":\"\"";
+  std::string o = "[";
+  for (const ContentPart &p : parts) {
+    if (o.size() > 1) o += ',';
+    if (p.texto && p.texto->size() >= kLongo) {
+      ContentPart semTexto = p;
+      semTexto.texto = QString();
+      const std::string resto = json::texto(semTexto.toJson());
+      const size_t em = resto.find(kVazio);
+      if (em != std::string::npos) {
+        const size_t antes = o.size();
+        o.append(resto, 0, em + kVazio.size() - 2);
+        if (escreverTextoJson(*p.texto, o)) {
+          o.append(resto, em + kVazio.size());
+          continue;
+        }
+        o.resize(antes);
+      }
+    }
+    o += json::texto(p.toJson());
+  }
+  o += ']';
+  return o;
+}
 
 // Text form of a column; nullopt for NULL or absent.
 std::optional<QString> textoOpt(const Linha &l, QStringView coluna) {
@@ -129,8 +219,6 @@ Message Message::fromRow(const Linha &l) {
 }
 
 Linha Message::toRow() const {
-  Json conteudo = Json::array();
-  for (const ContentPart &p : parts) conteudo.push_back(p.toJson());
   // Appended rather than listed: an initializer list would copy the JSON
   // texts, megabytes for a long answer.
   Linha l;
@@ -139,7 +227,7 @@ Linha Message::toRow() const {
   l.acrescentar(QStringLiteral("conversation_id"), conversationId);
   l.acrescentar(QStringLiteral("parent_id"), valor(parentId));
   l.acrescentar(QStringLiteral("role"), role);
-  l.acrescentar(QStringLiteral("content_json"), json::texto(conteudo));
+  l.acrescentar(QStringLiteral("content_json"), textoDasPartes(parts));
   l.acrescentar(QStringLiteral("reasoning"), reasoning);
   l.acrescentar(QStringLiteral("status"), status);
   l.acrescentar(QStringLiteral("model"), model);

@@ -157,6 +157,35 @@ TEST(Message, IdaEVoltaPelaLinhaEPeloCanal) {
   EXPECT_EQ(Message::fromRow(Linha::deJson(Json::parse(json::texto(l.paraJson())))), m);
 }
 
+// A long text is written straight from UTF-16; the row must still read as
+// the JSON writer spells it, escapes, accents and split pairs included.
+TEST(Message, TextoLongoGravadoComoOEscritorDeJson) {
+  const QString base = QString(u"Parágrafo com código `f(x)` e 😀. "_s).repeated(600);
+  QString parNoCorte = QString(16 * 1024 - 1, u'a') + u"😀"_s + base;
+  QString sozinho = base;
+  sozinho.insert(5000, QChar(0xD83D));
+  const std::pair<const char *, QString> casos[] = {
+      {"prosa", base},
+      {"escapes", base + u"\"aspas\" \\ barra\n\t\r\b\f\x01\x1f\x7f fim"_s + base},
+      {"par no limite do bloco", parNoCorte},
+      {"surrogate sozinho", sozinho},
+  };
+  for (const auto &[nome, t] : casos) {
+    Message m{.id = u"m"_s, .conversationId = u"c"_s, .role = u"assistant"_s};
+    m.parts = {ContentPart::text(t), parteDe(R"({"type":"image","path":"/i.png"})")};
+    Json esperado = Json::array();
+    for (const ContentPart &p : m.parts) esperado.push_back(p.toJson());
+    const Linha l = m.toRow();
+    const auto *gravado = std::get_if<std::string>(l.valor(u"content_json"));
+    ASSERT_TRUE(gravado) << nome;
+    EXPECT_EQ(*gravado, json::texto(esperado)) << nome;
+    EXPECT_EQ(Message::fromRow(l).parts, Message::fromRow(Linha{{u"id"_s, u"m"_s}, {u"conversation_id"_s, u"c"_s},
+                                                               {u"content_json"_s, json::qs(json::texto(esperado))}})
+                                             .parts)
+        << nome;
+  }
+}
+
 TEST(Message, TextoImagensEDocumentos) {
   Message m{.parts = {ContentPart::text(u"  um"_s), parteDe(R"({"type":"image"})"), ContentPart{},
                       parteDe(R"({"type":"doc"})"), ContentPart::text(u"dois  "_s)}};
