@@ -229,7 +229,8 @@ void AppState::_enfileirarPersistencia(SessaoDeConversa &s, const Message &m) {
   Guarda eu(this);
   s.filaDePersistencia.encadear([eu, copia, vaga = s.gravacaoEsperando]() -> QCoro::Task<void> {
     if (*vaga == copia) vaga->reset();
-    if (!eu) co_return;
+    // Emptied by a save-now that covers it.
+    if (!eu || copia->id.isEmpty()) co_return;
     try {
       co_await eu->gravarMensagem(*copia);
     } catch (const std::exception &e) {
@@ -239,7 +240,14 @@ void AppState::_enfileirarPersistencia(SessaoDeConversa &s, const Message &m) {
 }
 
 QCoro::Task<void> AppState::_persistirMensagemAgora(SessaoDeConversa &s, std::shared_ptr<Message> m) {
+  // The write below covers the pending partial save and a queued save of
+  // this message that has not started (writing that one first only made the
+  // turn's end wait for one more write of the answer).
   s.persistenciaAgendada.reset();
+  if (std::shared_ptr<Message> &esperando = *s.gravacaoEsperando; esperando && esperando->id == m->id) {
+    *esperando = Message{};
+    esperando.reset();
+  }
   co_await s.filaDePersistencia.esperar();
   if (s.atualizarViva) s.atualizarViva();
   co_await gravarMensagem(*m);

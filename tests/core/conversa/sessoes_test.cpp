@@ -1,5 +1,7 @@
 #include "com_estado.h"
 
+#include "data/base/console.h"
+
 #include <QElapsedTimer>
 #include <algorithm>
 
@@ -85,6 +87,34 @@ TEST_F(Sessoes, InstantaneoNaoVeMudancasPosteriores) {
   m.parts = {ContentPart::text(QStringLiteral("depois"))};
   rodar(s.filaDePersistencia.esperar());
   EXPECT_EQ(rodar(db->listMessages(QStringLiteral("c1")))[0].text(), QStringLiteral("antes"));
+}
+
+// A save-now covers a queued save of the same message that has not started;
+// one of another message still goes.
+TEST_F(Sessoes, GravarAgoraCobreAGravacaoQueEsperaDaMesmaMensagem) {
+  AppState &a = criar();
+  rodar(db->upsertConversation(conversa(QStringLiteral("c1"))));
+  SessaoDeConversa &s = a._sessaoDe(QStringLiteral("c1"));
+  console::Captura captura;
+  a._enfileirarPersistencia(s, resposta(QStringLiteral("r1"), QStringLiteral("c1"), QStringLiteral("um")));
+  // Written, this one would fail: its conversation does not exist.
+  a._enfileirarPersistencia(s, resposta(QStringLiteral("r1"), QStringLiteral("nao-existe"), QStringLiteral("dois")));
+  ASSERT_TRUE(*s.gravacaoEsperando);
+  auto viva = std::make_shared<Message>(resposta(QStringLiteral("r1"), QStringLiteral("c1"), QStringLiteral("fim")));
+  rodar(a._persistirMensagemAgora(s, viva));
+  rodar(s.filaDePersistencia.esperar());
+  EXPECT_EQ(captura.contar(QStringLiteral("não foi possível gravar")), 0);
+  auto gravadas = rodar(db->listMessages(QStringLiteral("c1")));
+  ASSERT_EQ(gravadas.size(), 1);
+  EXPECT_EQ(gravadas[0].text(), QStringLiteral("fim"));
+
+  a._enfileirarPersistencia(s, resposta(QStringLiteral("r1"), QStringLiteral("c1"), QStringLiteral("fim 2")));
+  a._enfileirarPersistencia(s, resposta(QStringLiteral("r2"), QStringLiteral("c1"), QStringLiteral("outra")));
+  rodar(a._persistirMensagemAgora(s, viva));
+  rodar(s.filaDePersistencia.esperar());
+  gravadas = rodar(db->listMessages(QStringLiteral("c1")));
+  ASSERT_EQ(gravadas.size(), 2);
+  EXPECT_EQ(gravadas[1].text(), QStringLiteral("outra"));
 }
 
 TEST_F(Sessoes, GravacaoParcialCustaOMesmoNaInterfaceParaQualquerTamanho) {
