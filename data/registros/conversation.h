@@ -16,23 +16,25 @@ struct Conversation {
   QString systemPrompt{};
   std::optional<double> temperature{};
   qint64 revision = 0;
+  // The flags side by side: the list keeps thousands of these records, and
+  // each flag between two texts took a word of its own.
   bool pinned = false;
-  QString syncState = QStringLiteral("local");
   bool tituladaPorIa = false;
-  QString thinking = QStringLiteral("auto");
   bool web = false;
-  QString webMode = QStringLiteral("auto");
   bool vision = true;
   bool qb = false;
   bool codigo = false;
+  bool sincroniza = true;
+  bool segundoPlano = false;
+  QString syncState = QStringLiteral("local");
+  QString thinking = QStringLiteral("auto");
+  QString webMode = QStringLiteral("auto");
   // Name of the project the conversation belongs to; empty for none.
   QString projeto{};
   // Owner account; empty while it has none.
   QString conta{};
-  bool sincroniza = true;
   QString origem{};
   QString origemRemota{};
-  bool segundoPlano = false;
   QString conversaPaiId{};
   QString estadoSegundoPlano{};
   qint64 createdAt = 0;

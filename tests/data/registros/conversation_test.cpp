@@ -7,9 +7,9 @@ using namespace Qt::StringLiterals;
 TEST(Conversation, LinhaEmOrdemEIdaEVolta) {
   Conversation c{.id = u"c1"_s, .title = u"Título"_s, .providerId = u"p"_s, .model = u"m"_s,
                  .remoteId = u"r1"_s, .temperature = 0.7, .revision = 3, .pinned = true,
-                 .tituladaPorIa = true, .webMode = u"on"_s, .vision = false, .codigo = true,
-                 .projeto = u"proj"_s, .conta = u"a@b"_s, .sincroniza = false, .origem = u"o"_s,
-                 .segundoPlano = true, .conversaPaiId = u"pai"_s, .createdAt = 10, .updatedAt = 20};
+                 .tituladaPorIa = true, .vision = false, .codigo = true, .sincroniza = false,
+                 .segundoPlano = true, .webMode = u"on"_s, .projeto = u"proj"_s, .conta = u"a@b"_s,
+                 .origem = u"o"_s, .conversaPaiId = u"pai"_s, .createdAt = 10, .updatedAt = 20};
   const Linha l = c.toRow();
   EXPECT_EQ(l.nomes().join(u','),
             u"id,remote_id,title,provider_id,model,system_prompt,temperature,revision,pinned,sync_state,"
