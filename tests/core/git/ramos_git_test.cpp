@@ -278,8 +278,10 @@ TEST_F(RamosGit, PushParaRemotoDeRede) {
   EXPECT_TRUE(a.ok) << a.texto.toStdString();
   EXPECT_EQ(gitOk(origem, {QStringLiteral("rev-parse"), QStringLiteral("rede/ção")}),
             gitOk(pasta, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}));
-  daemon.kill();
-  daemon.waitForFinished(5000);
+  // Terminated, not killed: `git` runs `git-daemon` as its child and stops
+  // it only on a signal it can catch.
+  daemon.terminate();
+  if (!daemon.waitForFinished(5000)) daemon.kill();
 }
 
 } // namespace
