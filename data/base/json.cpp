@@ -1,5 +1,7 @@
 #include "data/base/json.h"
 
+#include "data/base/escape_json.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -57,20 +59,7 @@ void textoDe(const std::string &t, std::string &o) {
       continue;
     }
     o.append(t, corrida, i - corrida);
-    switch (c) {
-    case '"': o += "\\\""; break;
-    case '\\': o += "\\\\"; break;
-    case '\b': o += "\\b"; break;
-    case '\t': o += "\\t"; break;
-    case '\n': o += "\\n"; break;
-    case '\f': o += "\\f"; break;
-    case '\r': o += "\\r"; break;
-    default: {
-      static const char hex[] = "0123456789abcdef";
-      const char u[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-      o.append(u, sizeof u);
-    }
-    }
+    escapar(c, o);
     corrida = ++i;
   }
   o.append(t, corrida, n - corrida);

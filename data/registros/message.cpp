@@ -1,5 +1,7 @@
 #include "data/registros/message.h"
 
+#include "data/base/escape_json.h"
+
 #include <QStringEncoder>
 
 #include <cmath>
@@ -43,20 +45,7 @@ bool escreverTextoJson(QStringView t, std::string &o) {
       continue;
     }
     despejar(i);
-    switch (c) {
-    case u'"': o += "\\\""; break;
-    case u'\\': o += "\\\\"; break;
-    case u'\b': o += "\\b"; break;
-    case u'\t': o += "\\t"; break;
-    case u'\n': o += "\\n"; break;
-    case u'\f': o += "\\f"; break;
-    case u'\r': o += "\\r"; break;
-    default: {
-      static const char hex[] = "0123456789abcdef";
-      const char u[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-      o.append(u, sizeof u);
-    }
-    }
+    json::escapar(c, o);
     corrida = i + 1;
   }
   despejar(n);
