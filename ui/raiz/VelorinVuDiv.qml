@@ -277,11 +277,21 @@ Item {
         }
     }
 
-    // The code review of a turn, over whatever page is shown.
-    RevisaoDeCodigoDialog {
-        objectName: "dialogoDaRevisao"
-        revisao: Revisoes.atual
-        onRevisaoChanged: revisao ? open() : close()
+    // The code review of a turn, over whatever page is shown. Loaded with the
+    // first review: most runs never open one, and it is the heaviest of the
+    // screens over the page.
+    Loader {
+        id: revisaoDoTurno
+        anchors.fill: parent
+        active: false
+        source: "RevisaoNaRaiz.qml"
+    }
+    Binding {
+        target: revisaoDoTurno
+        property: "active"
+        value: true
+        when: !!Revisoes.atual
+        restoreMode: Binding.RestoreNone
     }
     // The gates' questions, over whatever page is shown.
     PerguntasAbertas { anchors.fill: parent }
