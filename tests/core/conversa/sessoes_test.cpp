@@ -96,11 +96,15 @@ TEST_F(Sessoes, GravarAgoraCobreAGravacaoQueEsperaDaMesmaMensagem) {
   rodar(db->upsertConversation(conversa(QStringLiteral("c1"))));
   SessaoDeConversa &s = a._sessaoDe(QStringLiteral("c1"));
   console::Captura captura;
+  // A write in flight holds the queue, however fast the database answers.
+  Conclusao emCurso;
+  s.filaDePersistencia.encadear([emCurso] { return emCurso.esperar(); });
   a._enfileirarPersistencia(s, resposta(QStringLiteral("r1"), QStringLiteral("c1"), QStringLiteral("um")));
   // Written, this one would fail: its conversation does not exist.
   a._enfileirarPersistencia(s, resposta(QStringLiteral("r1"), QStringLiteral("nao-existe"), QStringLiteral("dois")));
   ASSERT_TRUE(*s.gravacaoEsperando);
   auto viva = std::make_shared<Message>(resposta(QStringLiteral("r1"), QStringLiteral("c1"), QStringLiteral("fim")));
+  emCurso.completar();
   rodar(a._persistirMensagemAgora(s, viva));
   rodar(s.filaDePersistencia.esperar());
   EXPECT_EQ(captura.contar(QStringLiteral("não foi possível gravar")), 0);
