@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Vexora.Comum
 import Vexora.Mensagem
 import Vexora.Documentos
@@ -88,12 +87,12 @@ Item {
         objectName: "capa-sensivel-" + (capa.item.id || "")
         anchors.fill: parent
         visible: capa.item.imagem === true && capa.item.sensivel === true
-        GaussianBlur {
+        Desfoque {
             anchors.fill: parent
-            source: quadro
-            radius: capa.compacto ? 20 : 36
-            samples: capa.compacto ? 41 : 73
-            deviation: capa.compacto ? 10 : 18
+            fonte: quadro
+            raio: capa.compacto ? 20 : 36
+            amostras: capa.compacto ? 41 : 73
+            desvio: capa.compacto ? 10 : 18
         }
         Rectangle { anchors.fill: parent; color: Qt.rgba(0, 0, 0, 0.28) }
         Label {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Vexora.Comum
 import Vexora.Mensagem
 import Vexora.Documentos
@@ -199,13 +198,13 @@ Popup {
                         color: Qt.rgba(1, 1, 1, 0.54)
                         Accessible.ignored: true
                     }
-                    GaussianBlur {
+                    Desfoque {
                         anchors.fill: area
                         visible: pagina.protegida
-                        source: quadro
-                        radius: 48
-                        samples: 97
-                        deviation: 28
+                        fonte: quadro
+                        raio: 48
+                        amostras: 97
+                        desvio: 28
                     }
                     Rectangle { anchors.fill: parent; visible: pagina.protegida; color: Qt.rgba(0, 0, 0, 0.46) }
                     Botao {

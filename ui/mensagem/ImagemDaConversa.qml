@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Vexora.Comum
 import Vexora.Mensagem
 
@@ -67,13 +66,10 @@ AbstractButton {
             pastaPermitida: tile.pastaPermitida
             visible: !tile.oculta && estado === "pronta"
         }
-        GaussianBlur {
+        Desfoque {
             anchors.fill: quadro
             visible: tile.oculta && quadro.estado === "pronta"
-            source: quadro
-            radius: 40
-            samples: 81
-            deviation: 22
+            fonte: quadro
         }
         Rectangle { anchors.fill: parent; visible: tile.oculta; color: Qt.rgba(0, 0, 0, 0.38) }
         BusyIndicator {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
+import Vexora.Comum
 import Vexora.Mensagem
 
 // The full-window lightbox: one page per picture, swiped, zoomed 1 to 5
@@ -63,13 +63,13 @@ Popup {
                             onWheel: function(ev) { quadro.scale = Math.max(1, Math.min(5, quadro.scale * (ev.angleDelta.y > 0 ? 1.15 : 1 / 1.15))) }
                         }
                     }
-                    GaussianBlur {
+                    Desfoque {
                         anchors.fill: area
                         visible: pagina.protegida
-                        source: quadro
-                        radius: 48
-                        samples: 97
-                        deviation: 28
+                        fonte: quadro
+                        raio: 48
+                        amostras: 97
+                        desvio: 28
                     }
                     Rectangle { anchors.fill: parent; visible: pagina.protegida; color: Qt.rgba(0, 0, 0, 0.46) }
                     Text {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Vexora.Comum
 import Vexora.Mensagem
 
@@ -49,13 +48,11 @@ AbstractButton {
                 Text { anchors.centerIn: parent; anchors.horizontalCenterOffset: 2; text: "\u25B6"; color: "white"; font.pixelSize: 26; Accessible.ignored: true }
             }
         }
-        GaussianBlur {
+        Desfoque {
             anchors.fill: conteudo
             visible: !raiz.revelado
-            source: conteudo
-            radius: 40
-            samples: 81
-            deviation: 24
+            fonte: conteudo
+            desvio: 24
         }
         Button {
             objectName: "revelarVideo"
