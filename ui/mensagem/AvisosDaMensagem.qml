@@ -1,7 +1,5 @@
 import QtQuick
 import Vexora.Comum
-import QtQuick.Controls
-import QtQuick.Dialogs
 import Vexora.Mensagem
 
 // The screen's copy bar, transient bar and link dialog for the message
@@ -27,9 +25,10 @@ Item {
             tempoDaBarra.restart()
         }
         function onDialogoDoLink(endereco, titulo) {
-            dialogo.endereco = endereco
-            dialogo.titulo = titulo
-            dialogo.open()
+            const d = dialogoSob.popup()
+            d.endereco = endereco
+            d.titulo = titulo
+            d.open()
         }
         function onPedidoDeImagem(fontes, indice, mime, sensiveis, reveladas) {
             const l = lightboxSob.popup()
@@ -52,35 +51,27 @@ Item {
         }
     }
 
+    // Each of the screens below is built from its file the first time it is
+    // asked for, so that none of them is compiled with the page.
+
     // An attached document's page, over the whole window.
     Loader {
         id: documento
         property var parte: ({})
         anchors.fill: parent
         active: false
-        sourceComponent: Component {
-            VisualizadorDocPage {
-                parte: documento.parte
-                onFechar: documento.active = false
-                Component.onCompleted: focarInicio()
-            }
+        source: "VisualizadorDocPage.qml"
+        onLoaded: {
+            item.parte = Qt.binding(() => documento.parte)
+            item.fechar.connect(() => documento.active = false)
+            item.focarInicio()
         }
     }
-    SobDemanda { id: lightboxSob; sourceComponent: Component { LightboxDeImagens {} } }
+    SobDemanda { id: lightboxSob; source: "LightboxDeImagens.qml" }
+    SobDemanda { id: dialogoSob; anchors.fill: parent; source: "DialogoDoLink.qml" }
 
-    // The save dialog of every copy a message view saves: the suggested
-    // name, no type filter.
-    SobDemanda {
-        id: salvarSob
-        sourceComponent: Component {
-            FileDialog {
-                objectName: "dialogoDeSalvar"
-                fileMode: FileDialog.SaveFile
-                onAccepted: ServicosDaMensagem.responderOndeSalvar(selectedFile)
-                onRejected: ServicosDaMensagem.responderOndeSalvar("")
-            }
-        }
-    }
+    // The save dialog of every copy a message view saves.
+    SobDemanda { id: salvarSob; source: "DialogoDeSalvar.qml" }
 
     Rectangle {
         id: copia
@@ -122,76 +113,5 @@ Item {
         Accessible.role: Accessible.AlertMessage
         Accessible.name: texto
         Timer { id: tempoDaBarra; interval: 4000; onTriggered: barra.visible = false }
-    }
-
-    DialogoVexora {
-        id: dialogo
-        objectName: "link-acoes"
-        property string endereco
-        property string titulo
-        readonly property string host: ServicosDaMensagem.hostDoLink(endereco)
-        dim: true
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        focoInicial: abrir
-        anchors.centerIn: parent
-        width: Math.max(260, Math.min(440, raiz.width - 40)) + 48
-        title: titulo.trim().length > 0 && titulo.trim() !== endereco ? titulo.trim() : host
-        Column {
-            width: parent ? parent.width : 300
-            spacing: 8
-            Text { text: dialogo.host; font.pixelSize: 13; font.bold: true; color: Tema.sobreSuperficie }
-            Rectangle {
-                objectName: "link-acoes-url"
-                width: parent.width
-                height: url.implicitHeight + 16
-                radius: 8
-                color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.06)
-                border.color: Tema.contornoVariante
-                TextEdit {
-                    id: url
-                    x: 8; y: 8
-                    width: parent.width - 16
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.WrapAnywhere
-                    textFormat: TextEdit.PlainText
-                    text: dialogo.endereco
-                    font.family: Tema.mono
-                    font.pixelSize: 12
-                    color: Tema.sobreSuperficie
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
-                }
-            }
-            Text { text: ServicosDaMensagem.t("Confira o endereço antes de abrir."); font.pixelSize: 12; color: Tema.sobreSuperficieVariante }
-        }
-        footer: DialogButtonBox {
-            // The dialog's rounded frame shows through.
-            background: Item {}
-            Button {
-                text: ServicosDaMensagem.t("Fechar")
-                flat: true
-                Accessible.name: text
-                Accessible.onPressAction: clicked()
-                onClicked: dialogo.close()
-            }
-            Button {
-                objectName: "link-acoes-copiar"
-                text: "❐ " + ServicosDaMensagem.t("Copiar link")
-                Accessible.name: ServicosDaMensagem.t("Copiar link")
-                Accessible.onPressAction: clicked()
-                onClicked: { dialogo.close(); ServicosDaMensagem.escolherNoDialogoDoLink(dialogo.endereco, "copiar") }
-            }
-            Button {
-                id: abrir
-                objectName: "link-acoes-abrir"
-                text: "↗ " + ServicosDaMensagem.t("Abrir no navegador")
-                highlighted: true
-                focus: true
-                Accessible.name: ServicosDaMensagem.t("Abrir no navegador")
-                Accessible.onPressAction: clicked()
-                onClicked: { dialogo.close(); ServicosDaMensagem.escolherNoDialogoDoLink(dialogo.endereco, "abrir") }
-            }
-        }
     }
 }

@@ -7,6 +7,9 @@ import Vexora.Permissoes
 // the answers. It stays until a button is pressed.
 DialogoVexora {
     id: dialogo
+    // Over the whole window, whichever item builds it.
+    parent: Overlay.overlay
+    anchors.centerIn: parent
     objectName: "DialogoDeAutorizacao"
     property int idPergunta: 0
     property string porta: ""

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Permissoes
 
@@ -18,17 +17,19 @@ Item {
             required property string nota
             required property bool ofereceSempre
             required property bool incomum
-            DialogoDeAutorizacao {
-                parent: Overlay.overlay
-                anchors.centerIn: Overlay.overlay
-                idPergunta: vaga.idPergunta
-                title: Idioma.t(vaga.titulo)
-                porta: vaga.porta
-                texto: vaga.texto
-                nota: vaga.nota
-                ofereceSempre: vaga.ofereceSempre
-                incomum: vaga.incomum
-                Component.onCompleted: open()
+            // Built from its file, so that the dialog's type loads with the
+            // first question rather than at start; a question never changes.
+            Loader {
+                Component.onCompleted: setSource("DialogoDeAutorizacao.qml", {
+                    idPergunta: vaga.idPergunta,
+                    title: Idioma.t(vaga.titulo),
+                    porta: vaga.porta,
+                    texto: vaga.texto,
+                    nota: vaga.nota,
+                    ofereceSempre: vaga.ofereceSempre,
+                    incomum: vaga.incomum
+                })
+                onLoaded: (item as DialogoVexora).open()
             }
         }
     }

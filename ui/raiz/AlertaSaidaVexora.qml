@@ -6,6 +6,7 @@ import Vexora.Raiz
 // Asks before leaving while conversations are still working.
 DialogoVexora {
     id: alerta
+    anchors.centerIn: parent
     objectName: "AlertaSaidaVexora"
     property string texto: ""
     property bool respondido: false

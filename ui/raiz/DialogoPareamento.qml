@@ -6,6 +6,7 @@ import Vexora.Raiz
 // Asks the person before an external executor is paired from a link.
 DialogoVexora {
     id: dialogo
+    anchors.centerIn: parent
     objectName: "DialogoPareamento"
     property string texto: ""
     property bool respondido: false

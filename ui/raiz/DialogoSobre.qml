@@ -6,6 +6,7 @@ import Vexora.Raiz
 // The about dialog: icon, version and what the app is.
 DialogoVexora {
     id: sobre
+    anchors.centerIn: parent
     objectName: "sobreVexora"
     width: 420
     title: "Zade Vexora IA"

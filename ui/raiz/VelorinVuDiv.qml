@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Window
 import Vexora.Comum
 import Vexora.Lista
@@ -36,9 +35,7 @@ Item {
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: visible ? 42 : 0
         onSobre: {
-            sobre.active = true
-            const dialogo = sobre.item as DialogoSobre
-            dialogo.open()
+            sobre.popup().open()
         }
     }
 
@@ -179,14 +176,7 @@ Item {
                 _focoAnterior = null
             }
         }
-        sourceComponent: Component {
-            VisualizadorArquivoPage {
-                arquivo: VisualizadoresDeArquivo.pagina
-                conversaId: VisualizadoresDeArquivo.conversaDaPagina
-                onFechar: VisualizadoresDeArquivo.fecharPagina()
-                Component.onCompleted: focarInicio()
-            }
-        }
+        source: "VisualizadorNaRaiz.qml"
     }
 
     // A web preview's page, over the chat page, while one is open.
@@ -211,71 +201,21 @@ Item {
         larguraDaTela: raiz.width
     }
 
-    // The dialogs are built the first time they open.
-    Loader {
-        id: alerta
-        anchors.fill: parent
-        active: false
-        sourceComponent: Component { AlertaSaidaVexora { anchors.centerIn: parent } }
-    }
-    Loader {
-        id: pareamento
-        anchors.fill: parent
-        active: false
-        sourceComponent: Component { DialogoPareamento { anchors.centerIn: parent } }
-    }
-    Loader {
-        id: sobre
-        anchors.fill: parent
-        active: false
-        sourceComponent: Component { DialogoSobre { anchors.centerIn: parent } }
-    }
+    // The dialogs and pickers are built from their files the first time
+    // they open: most runs open none, and compiling them with the root
+    // would load their modules at every start.
+    SobDemanda { id: alerta; anchors.fill: parent; source: "AlertaSaidaVexora.qml" }
+    SobDemanda { id: pareamento; anchors.fill: parent; source: "DialogoPareamento.qml" }
+    SobDemanda { id: sobre; anchors.fill: parent; source: "DialogoSobre.qml" }
     // The link dialog and the copy, rating and notice bars of every message
     // view in this window.
     AvisosDaMensagem {}
 
-    // The folder picker, built the first time a folder is asked for.
-    Loader {
-        id: escolhaDePasta
-        active: false
-        sourceComponent: Component {
-            FolderDialog {
-                objectName: "escolhaDePasta"
-                acceptLabel: Idioma.t("Escolher pasta")
-                rejectLabel: Idioma.t("Cancelar")
-                onAccepted: ControleDaTela.responderPasta(selectedFolder)
-                onRejected: ControleDaTela.responderPasta("")
-            }
-        }
-    }
-
-    // The files picker of the composer's attachments.
-    Loader {
-        id: escolhaDeArquivos
-        active: false
-        sourceComponent: Component {
-            FileDialog {
-                objectName: "escolhaDeArquivos"
-                fileMode: FileDialog.OpenFiles
-                nameFilters: [Idioma.t("Arquivos") + " (*)"]
-                onAccepted: ControleDaTela.responderArquivos(selectedFiles)
-                onRejected: ControleDaTela.responderArquivos([])
-            }
-        }
-    }
-
-    // The save picker of exports: one file type, the suggested name.
-    SobDemanda {
-        id: ondeSalvar
-        sourceComponent: Component {
-            FileDialog {
-                objectName: "escolhaDeOndeSalvar"
-                fileMode: FileDialog.SaveFile
-                onAccepted: ControleDaTela.responderOndeSalvar(selectedFile)
-                onRejected: ControleDaTela.responderOndeSalvar("")
-            }
-        }
-    }
+    // The folder picker, the files picker of the composer's attachments and
+    // the save picker of exports.
+    SobDemanda { id: escolhaDePasta; source: "EscolhaDePasta.qml" }
+    SobDemanda { id: escolhaDeArquivos; source: "EscolhaDeArquivos.qml" }
+    SobDemanda { id: ondeSalvar; source: "EscolhaDeOndeSalvar.qml" }
 
     // The code review of a turn, over whatever page is shown. Loaded with the
     // first review: most runs never open one, and it is the heaviest of the
@@ -310,36 +250,30 @@ Item {
         target: ControleDaTela
         function onMostrarBarra(texto: string) { AvisosFlutuantes.esconderAtual(); barra.mostrar(texto) }
         function onPedirAlertaSaida(quantidade: int, texto: string) {
-            alerta.active = true
-            const dialogo = alerta.item as AlertaSaidaVexora
-            dialogo.abrir(texto)
+            alerta.popup().abrir(texto)
         }
         function onPedirPasta(titulo: string) {
-            escolhaDePasta.active = true
-            const dialogo = escolhaDePasta.item as FolderDialog
+            const dialogo = escolhaDePasta.popup()
             dialogo.title = titulo
             dialogo.currentFolder = ControleDaTela.pastaInicial()
             dialogo.acceptLabel = Idioma.t(ControleDaTela.rotuloDeEscolha())
             dialogo.open()
         }
         function onPedirArquivos(titulo: string) {
-            escolhaDeArquivos.active = true
-            const dialogo = escolhaDeArquivos.item as FileDialog
+            const dialogo = escolhaDeArquivos.popup()
             dialogo.title = titulo
             dialogo.currentFolder = ControleDaTela.pastaInicial()
             dialogo.open()
         }
         function onPedirOndeSalvar(titulo: string) {
-            const dialogo = ondeSalvar.popup() as FileDialog
+            const dialogo = ondeSalvar.popup()
             dialogo.title = titulo
             dialogo.nameFilters = ControleDaTela.tiposDeSalvar()
             dialogo.selectedFile = ControleDaTela.arquivoSugerido()
             dialogo.open()
         }
         function onPedirPareamento(texto: string) {
-            pareamento.active = true
-            const dialogo = pareamento.item as DialogoPareamento
-            dialogo.abrir(texto)
+            pareamento.popup().abrir(texto)
         }
     }
 

@@ -9,29 +9,29 @@ Item {
     objectName: "TelasDoSshNaRaiz"
     Component.onCompleted: TelasDoSsh.assumir(host)
 
-    readonly property var componentes: ({
-        "conectar": conectar,
-        "identidade": identidade,
-        "pastaRemota": pastaRemota,
-        "compartilhar": compartilhar,
-        "procurar": procurar,
-        "hostNaNuvem": hostNaNuvem,
-        "abrirNoServidor": abrirNoServidor
+    // Each screen's file, compiled with its first request rather than with
+    // the root.
+    readonly property var arquivos: ({
+        "conectar": "DialogoConectarSsh.qml",
+        "identidade": "DialogoDeIdentidade.qml",
+        "pastaRemota": "NavegadorRemotoPainel.qml",
+        "compartilhar": "PainelCompartilhando.qml",
+        "procurar": "PainelProcurando.qml",
+        "hostNaNuvem": "DialogoHostNaNuvem.qml",
+        "abrirNoServidor": "DialogoAbrirNoServidor.qml"
     })
     Connections {
         target: TelasDoSsh
         function onPedido(pedido, tipo) {
-            const c = host.componentes[tipo]
-            if (!c) { TelasDoSsh.responder(pedido, undefined); return }
+            const arquivo = host.arquivos[tipo]
+            const c = arquivo ? Qt.createComponent(arquivo) : null
+            if (!c || c.status !== Component.Ready) {
+                if (c) console.warn(c.errorString())
+                TelasDoSsh.responder(pedido, undefined)
+                return
+            }
             const painel = c.createObject(host, { pedido: pedido })
             painel.open()
         }
     }
-    Component { id: conectar; DialogoConectarSsh {} }
-    Component { id: identidade; DialogoDeIdentidade {} }
-    Component { id: pastaRemota; NavegadorRemotoPainel {} }
-    Component { id: compartilhar; PainelCompartilhando {} }
-    Component { id: procurar; PainelProcurando {} }
-    Component { id: hostNaNuvem; DialogoHostNaNuvem {} }
-    Component { id: abrirNoServidor; DialogoAbrirNoServidor {} }
 }

@@ -9,6 +9,9 @@ import Vexora.Zade
 // not close it; it closes by itself when its time runs out.
 DialogoVexora {
     id: dialogo
+    // Over the whole window, whichever item builds it.
+    parent: Overlay.overlay
+    anchors.centerIn: parent
     objectName: "DialogoPergunta"
     property int idPergunta: 0
     property string texto: ""

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import Vexora.Comum
 import Vexora.Zade
 
 // The agent's question over whatever page is shown; the next one waits for
@@ -14,14 +14,16 @@ Item {
             required property string texto
             required property var opcoes
             required property bool permiteOutra
-            DialogoPergunta {
-                parent: Overlay.overlay
-                anchors.centerIn: Overlay.overlay
-                idPergunta: vaga.idPergunta
-                texto: vaga.texto
-                opcoes: vaga.opcoes
-                permiteOutra: vaga.permiteOutra
-                Component.onCompleted: open()
+            // Built from its file, so that the dialog's type loads with the
+            // first question rather than at start; a question never changes.
+            Loader {
+                Component.onCompleted: setSource("DialogoPergunta.qml", {
+                    idPergunta: vaga.idPergunta,
+                    texto: vaga.texto,
+                    opcoes: vaga.opcoes,
+                    permiteOutra: vaga.permiteOutra
+                })
+                onLoaded: (item as DialogoVexora).open()
             }
         }
     }
