@@ -4,7 +4,6 @@ import QtQuick
 // is built only while shown: its effect library costs several megabytes as
 // soon as it loads, and most runs hide no image.
 Loader {
-    id: desfoque
     property Item fonte: null
     property real raio: 40
     property int amostras: 81
