@@ -184,7 +184,7 @@ protected:
     // own, before any other thread.
     qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toUtf8());
     prepararGravadorDoSistema();
-    ASSERT_TRUE(esperarAte([&] { return pactl({QStringLiteral("info")}); }, 15000));
+    ASSERT_TRUE(esperarAte([&] { return pactl({QStringLiteral("info")}); }, 60000));
     ASSERT_TRUE(pactl({QStringLiteral("set-default-source"), QStringLiteral("vexora_microfone")}));
     ASSERT_TRUE(pactl({QStringLiteral("set-default-sink"), QStringLiteral("vexora_nulo")}));
   }
@@ -193,10 +193,12 @@ protected:
     pulse.waitForFinished(5000);
     QDir(pasta).removeRecursively();
   }
+  // A machine busy with the rest of the suite can take seconds to start a
+  // client and answer it: the wait ends as soon as pactl does.
   static bool pactl(QStringList args) {
     QProcess p;
     p.start(QStringLiteral("pactl"), args);
-    return p.waitForFinished(5000) && p.exitCode() == 0;
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   }
   // Synthesised before the recording starts: on a busy machine that takes
   // seconds, which would otherwise be silence in the file.
