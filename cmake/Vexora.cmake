@@ -38,9 +38,13 @@ endfunction()
 # vexora_biblioteca(<target> DEPS <libs...>) for the folder of the calling
 # CMakeLists.txt.
 function(vexora_biblioteca alvo)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "EXCETO" "DEPS" ${ARGN})
   vexora_fontes(fontes ${CMAKE_CURRENT_SOURCE_DIR})
   list(FILTER fontes INCLUDE REGEX "\\.(cpp|h)$")
+  # EXCETO: a subfolder built on its own (a module loaded on demand).
+  if(A_EXCETO)
+    list(FILTER fontes EXCLUDE REGEX "/${A_EXCETO}/")
+  endif()
   set(cpps ${fontes})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
   if(NOT cpps)

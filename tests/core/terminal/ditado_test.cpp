@@ -144,6 +144,17 @@ TEST(Ditado, SegundoToqueEnquantoOGravadorComeca) {
   EXPECT_TRUE(d.gravando());
 }
 
+// The recorder's module is loaded by the first recording; without it the
+// press says so and nothing records.
+TEST(Ditado, SemOModuloDoGravador) {
+  QTemporaryDir vazia;
+  Ditado d(novoGravadorDoSistema(vazia.path()));
+  EXPECT_FALSE(rodar(d.comecar({})));
+  EXPECT_EQ(d.ultimoErro(), QStringLiteral("Não consegui gravar: o gravador deste computador não veio com o programa"));
+  EXPECT_FALSE(d.gravando());
+  EXPECT_FALSE(rodar(d.parar()));
+}
+
 TEST(Ditado, SaudeDoServidor) {
   Ditado d{std::make_unique<GravadorDeTeste>()};
   rodar(d.conferirServidor());
@@ -224,7 +235,7 @@ protected:
 TEST_F(DitadoReal, GravaAacEmMp4) {
   const QString arquivo = pasta + QStringLiteral("/gravacao.m4a");
   const QString wav = fala(QStringLiteral("hello world"));
-  std::unique_ptr<Gravador> g = novoGravadorDoSistema();
+  std::unique_ptr<Gravador> g = novoGravadorDoSistema(aoLadoDoTeste(VEXORA_PASTA_DO_GRAVADOR));
   rodar(g->comecar(arquivo, FormatoDeGravacao{}));
   falar(wav);
   const std::optional<QString> onde = rodar(g->parar());
@@ -256,7 +267,7 @@ TEST_F(DitadoReal, FalaViraTexto) {
   Transcricao t;
   // Said twice: a starved player's gap can swallow a word once.
   const QString wav = fala(QStringLiteral("hello world. hello world."));
-  Ditado d(novoGravadorDoSistema());
+  Ditado d(novoGravadorDoSistema(aoLadoDoTeste(VEXORA_PASTA_DO_GRAVADOR)));
   d.provedor = provedor(ProvedorDoDitado{t.base(), QStringLiteral("k")});
   ASSERT_TRUE(rodar(d.comecar({}))) << d.ultimoErro().value_or(QString()).toStdString();
   falar(wav);

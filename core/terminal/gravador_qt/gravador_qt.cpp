@@ -118,13 +118,5 @@ private:
 
 } // namespace
 
-std::unique_ptr<Gravador> novoGravadorDoSistema() { return std::make_unique<GravadorQt>(); }
-
-void prepararGravadorDoSistema() {
-#ifndef Q_OS_WIN
-  // GStreamer ranks VisualOn's AAC encoder first, which ignores the bit rate
-  // (twice the asked one) and blurs speech enough to cost a recogniser
-  // words; libav's keeps both. A ranking given in the environment stays.
-  if (!qEnvironmentVariableIsSet("GST_PLUGIN_FEATURE_RANK")) qputenv("GST_PLUGIN_FEATURE_RANK", "avenc_aac:MAX");
-#endif
-}
+// The module's one entry: the program loads it with the first recording.
+extern "C" Q_DECL_EXPORT Gravador *vexoraNovoGravador() { return new GravadorQt; }
