@@ -56,7 +56,7 @@ Rectangle {
                         color: "transparent"
                         Image {
                             anchors.fill: parent
-                            source: "qrc:/vexora/assets/icone.png"
+                            source: "image://vexora/icone"
                             sourceSize.width: 176
                             sourceSize.height: 176
                             Accessible.ignored: true

@@ -52,7 +52,7 @@ Rectangle {
             width: parent.width
             spacing: 8
             Image {
-                source: "qrc:/vexora/assets/icone.png"
+                source: "image://vexora/icone"
                 width: 32
                 height: 32
                 sourceSize.width: 64

@@ -15,7 +15,7 @@ DialogoVexora {
     contentItem: Row {
         spacing: 14
         Image {
-            source: "qrc:/vexora/assets/icone.png"
+            source: "image://vexora/icone"
             width: 42
             height: 42
             sourceSize.width: 84

@@ -12,7 +12,7 @@ Rectangle {
         spacing: 22
         Image {
             anchors.horizontalCenter: parent.horizontalCenter
-            source: "qrc:/vexora/assets/icone.png"
+            source: "image://vexora/icone"
             width: 72
             height: 72
             sourceSize.width: 144
