@@ -56,40 +56,42 @@ Column {
                     color: Tema.contornoVariante
                 }
             }
-            Row {
-                id: marcador
-                visible: linha.marcas.length > 0
+            // A list item's bullet or task box, made only for list items.
+            Loader {
+                active: linha.marcas.length > 0
                 x: linha.recuo - 22
                 y: linha.margem + (linha.tipo === "titulo" ? (raiz.compacta ? 7 : 10) : 2)
-                spacing: 2
-                Text {
-                    visible: linha.marcas.length > 0 && linha.marcas[linha.marcas.length - 1].tarefa < 0
-                    text: linha.marcas.length > 0 ? linha.marcas[linha.marcas.length - 1].texto : ""
-                    color: Tema.sobreSuperficieVariante
-                    font.pixelSize: raiz.corpo
-                }
-                Rectangle {
-                    objectName: "caixaDeTarefa"
-                    visible: linha.marcas.length > 0 && linha.marcas[linha.marcas.length - 1].tarefa >= 0
-                    readonly property bool feita: linha.marcas.length > 0 && linha.marcas[linha.marcas.length - 1].tarefa === 1
-                    width: 14
-                    height: 14
-                    y: 3
-                    radius: 3
-                    color: feita ? Tema.primaria : "transparent"
-                    border.color: feita ? Tema.primaria : Tema.sobreSuperficieVariante
-                    border.width: 1.5
+                sourceComponent: Row {
+                    spacing: 2
                     Text {
-                        anchors.centerIn: parent
-                        visible: parent.feita
-                        text: "✓"
-                        color: Tema.sobrePrimaria
-                        font.pixelSize: 11
-                        font.bold: true
+                        visible: linha.marcas.length > 0 && linha.marcas[linha.marcas.length - 1].tarefa < 0
+                        text: linha.marcas.length > 0 ? linha.marcas[linha.marcas.length - 1].texto : ""
+                        color: Tema.sobreSuperficieVariante
+                        font.pixelSize: raiz.corpo
                     }
-                    Accessible.role: Accessible.CheckBox
-                    Accessible.checked: feita
-                    Accessible.name: feita ? ServicosDaMensagem.t("Feito") : ServicosDaMensagem.t("A fazer")
+                    Rectangle {
+                        objectName: "caixaDeTarefa"
+                        visible: linha.marcas.length > 0 && linha.marcas[linha.marcas.length - 1].tarefa >= 0
+                        readonly property bool feita: linha.marcas.length > 0 && linha.marcas[linha.marcas.length - 1].tarefa === 1
+                        width: 14
+                        height: 14
+                        y: 3
+                        radius: 3
+                        color: feita ? Tema.primaria : "transparent"
+                        border.color: feita ? Tema.primaria : Tema.sobreSuperficieVariante
+                        border.width: 1.5
+                        Text {
+                            anchors.centerIn: parent
+                            visible: parent.feita
+                            text: "✓"
+                            color: Tema.sobrePrimaria
+                            font.pixelSize: 11
+                            font.bold: true
+                        }
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.checked: feita
+                        Accessible.name: feita ? ServicosDaMensagem.t("Feito") : ServicosDaMensagem.t("A fazer")
+                    }
                 }
             }
             Loader {
@@ -191,16 +193,21 @@ Column {
         }
     }
 
-    Button {
-        objectName: "mostrarMais"
-        topPadding: 6 + raiz.espaco
-        visible: raiz.blocos ? raiz.blocos.ocultos > 0 : false
-        flat: true
-        text: ServicosDaMensagem.t("Mostrar mais")
-        font.pixelSize: 13
-        palette.buttonText: Tema.primaria
-        Accessible.name: text
-        Accessible.onPressAction: clicked()
-        onClicked: raiz.blocos.mostrarMais()
+    // Made only for a text long enough to have a rest: every piece of a
+    // streamed answer is a Column of its own.
+    Loader {
+        active: raiz.blocos ? raiz.blocos.ocultos > 0 : false
+        visible: active
+        sourceComponent: Button {
+            objectName: "mostrarMais"
+            topPadding: 6 + raiz.espaco
+            flat: true
+            text: ServicosDaMensagem.t("Mostrar mais")
+            font.pixelSize: 13
+            palette.buttonText: Tema.primaria
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
+            onClicked: raiz.blocos.mostrarMais()
+        }
     }
 }
