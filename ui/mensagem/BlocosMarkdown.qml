@@ -45,15 +45,20 @@ Column {
             width: raiz.width
             height: conteudo.status === Loader.Ready ? margem + conteudo.implicitHeight + (tipo === "titulo" ? (raiz.compacta ? 10 : 15) : 0) : 0
 
-            Repeater {
-                model: linha.barras
-                delegate: Rectangle {
-                    required property int index
-                    x: index * 14
-                    width: 3
-                    height: linha.height
-                    radius: 1.5
-                    color: Tema.contornoVariante
+            // Quote bars, pictures and citation chips are rare: a Loader
+            // that stays inactive costs less than an empty Repeater.
+            Loader {
+                active: linha.barras > 0
+                sourceComponent: Repeater {
+                    model: linha.barras
+                    delegate: Rectangle {
+                        required property int index
+                        x: index * 14
+                        width: 3
+                        height: linha.height
+                        radius: 1.5
+                        color: Tema.contornoVariante
+                    }
                 }
             }
             // A list item's bullet or task box, made only for list items.
@@ -120,19 +125,27 @@ Column {
                         font.pixelSize: Math.round(linha.tipo === "titulo" ? [0, 24, 20, 18, 16, 15, 14][linha.nivel] * (raiz.compacta ? 0.93 : 1) : raiz.corpo)
                         font.weight: linha.tipo === "titulo" ? 600 : Font.Normal
                     }
-                    Repeater {
-                        model: linha.imagens
-                        delegate: ImagemDaConversa {
-                            required property var modelData
-                            fontes: [modelData.endereco]
-                            indice: 0
-                            sensivel: ServicosDaMensagem.marcadaComoSensivel(modelData.endereco)
-                            daResposta: true
-                            pastaPermitida: ServicosDaMensagem.pastaDoProjeto(raiz.conversaId)
-                            // A marked picture of a finished answer, for an
-                            // administrator, may be kept privately.
-                            salvarNaConversa: sensivel && raiz.conversaId.length > 0 && raiz.mensagem && !raiz.mensagem.transmitindo
-                                              && ServicosDaMensagem.souAdmin() ? raiz.conversaId : ""
+                    Loader {
+                        active: linha.imagens.length > 0
+                        visible: active
+                        width: parent.width
+                        sourceComponent: Column {
+                            spacing: 4
+                            Repeater {
+                                model: linha.imagens
+                                delegate: ImagemDaConversa {
+                                    required property var modelData
+                                    fontes: [modelData.endereco]
+                                    indice: 0
+                                    sensivel: ServicosDaMensagem.marcadaComoSensivel(modelData.endereco)
+                                    daResposta: true
+                                    pastaPermitida: ServicosDaMensagem.pastaDoProjeto(raiz.conversaId)
+                                    // A marked picture of a finished answer, for an
+                                    // administrator, may be kept privately.
+                                    salvarNaConversa: sensivel && raiz.conversaId.length > 0 && raiz.mensagem && !raiz.mensagem.transmitindo
+                                                      && ServicosDaMensagem.souAdmin() ? raiz.conversaId : ""
+                                }
+                            }
                         }
                     }
                 }

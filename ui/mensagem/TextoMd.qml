@@ -130,34 +130,40 @@ TextEdit {
         return r
     }
     SobDemanda { id: cartaoSob; sourceComponent: CartaoDeCitacao {} }
-    Repeater {
-        model: texto.citacoes
-        delegate: AbstractButton {
-            id: chip
-            required property var modelData
-            required property int index
-            readonly property var fonte: texto.fonteDe(modelData.citacao)
-            readonly property rect caixa: texto.length >= 0 && texto.width > 0 && texto.contentHeight > 0 ? texto.caixaDoChip(index) : Qt.rect(0, 0, 0, 0)
-            objectName: "citacao-" + modelData.citacao
-            x: caixa.x
-            y: caixa.y
-            width: caixa.width
-            height: caixa.height
-            hoverEnabled: true
-            background: null
-            onHoveredChanged: {
-                if (hovered) mostrar()
-                else if (cartaoSob.item) cartaoSob.item.agendarFechamento()
+    // Made only for a text with chips: most paragraphs have none.
+    Loader {
+        active: texto.citacoes.length > 0
+        sourceComponent: Item {
+            Repeater {
+                model: texto.citacoes
+                delegate: AbstractButton {
+                    id: chip
+                    required property var modelData
+                    required property int index
+                    readonly property var fonte: texto.fonteDe(modelData.citacao)
+                    readonly property rect caixa: texto.length >= 0 && texto.width > 0 && texto.contentHeight > 0 ? texto.caixaDoChip(index) : Qt.rect(0, 0, 0, 0)
+                    objectName: "citacao-" + modelData.citacao
+                    x: caixa.x
+                    y: caixa.y
+                    width: caixa.width
+                    height: caixa.height
+                    hoverEnabled: true
+                    background: null
+                    onHoveredChanged: {
+                        if (hovered) mostrar()
+                        else if (cartaoSob.item) cartaoSob.item.agendarFechamento()
+                    }
+                    onClicked: mostrar()
+                    function mostrar() {
+                        const c = cartaoSob.popup()
+                        c.mostrar(chip.fonte, chip, 0, chip.height + 5)
+                    }
+                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    Accessible.role: Accessible.Link
+                    Accessible.name: (fonte.rotulo || "") + ": " + (fonte.titulo || "")
+                    Accessible.onPressAction: mostrar()
+                }
             }
-            onClicked: mostrar()
-            function mostrar() {
-                const c = cartaoSob.popup()
-                c.mostrar(chip.fonte, chip, 0, chip.height + 5)
-            }
-            HoverHandler { cursorShape: Qt.PointingHandCursor }
-            Accessible.role: Accessible.Link
-            Accessible.name: (fonte.rotulo || "") + ": " + (fonte.titulo || "")
-            Accessible.onPressAction: mostrar()
         }
     }
 }
