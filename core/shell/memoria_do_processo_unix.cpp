@@ -14,8 +14,3 @@ void ajustarMemoriaDoProcesso() {
 #endif
 }
 
-void devolverMemoriaLivre() {
-#if defined(__GLIBC__)
-  malloc_trim(0);
-#endif
-}

@@ -4,4 +4,3 @@
 // its own.
 void ajustarMemoriaDoProcesso() {}
 
-void devolverMemoriaLivre() {}

@@ -1,9 +1,9 @@
 #include "ui/lista/lista_de_conversas.h"
 
 #include "core/shell/idioma.h"
-#include "core/shell/memoria_do_processo.h"
 #include "data/banco/db.h"
 #include "data/base/espera.h"
+#include "data/base/memoria_livre.h"
 #include "data/base/texto.h"
 #include "data/preferencias/store.h"
 #include "ui/comum/layout_da_tela.h"
