@@ -107,7 +107,7 @@ std::vector<OutMessage> _historicoDeRecuperacao(const std::vector<OutMessage> &o
 }
 
 QString _compactarResultadoAntigo(const QString &original) {
-  const QString t = limparControlesDeTerminal(original);
+  const QString t = texto::limparControlesDeTerminal(original);
   if (t.size() <= 4096) return t;
   const QString cabecalho = QStringLiteral("[Resultado antigo compactado pelo Vexora: ") +
                             QString::number(original.size()) +

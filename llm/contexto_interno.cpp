@@ -2,8 +2,6 @@
 
 #include "data/base/texto.h"
 
-#include <QRegularExpression>
-
 static const QString kAbertura = QStringLiteral("<vexora_contexto_interno");
 static const QString kFechamento = QStringLiteral("</vexora_contexto_interno>");
 
@@ -21,31 +19,6 @@ static const QString kMarcadores[] = {
     QStringLiteral("[context history truncated]"),
 };
 
-static bool temControle(const QString &t) {
-  for (QChar c : t) {
-    const ushort u = c.unicode();
-    if ((u < 0x20 && u != '\t' && u != '\n') || u == 0x7F || u == 0x9B) return true;
-  }
-  return false;
-}
-
-QString limparControlesDeTerminal(const QString &texto) {
-  // Most model text has no control at all; skip the expressions then.
-  if (!temControle(texto)) return texto;
-  static const QRegularExpression osc(QStringLiteral("\\x1B\\][^\\x07\\x1B]*(?:\\x07|\\x1B\\\\)"));
-  static const QRegularExpression csi(QStringLiteral("(?:\\x1B\\[|\\x{9B})[\\x30-\\x3F]*[\\x20-\\x2F]*[\\x40-\\x7E]"));
-  static const QRegularExpression charset(QStringLiteral("\\x1B[()][0-2A-Z]"));
-  static const QRegularExpression controles(QStringLiteral("[\\x00-\\x08\\x0B\\x0C\\x0E-\\x1A\\x1C-\\x1F\\x7F]"));
-  QString t = texto;
-  t.remove(osc);
-  t.remove(csi);
-  t.remove(charset);
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(u'\r', u'\n');
-  t.remove(controles);
-  return t;
-}
-
 QString blocoDeContextoInterno(const QString &corpo, const QString &tipo) {
   QString k = tipo.toLower();
   for (QChar &c : k) {
@@ -56,7 +29,7 @@ QString blocoDeContextoInterno(const QString &corpo, const QString &tipo) {
   return QStringLiteral("<vexora_contexto_interno tipo=\"") + k + QStringLiteral("\">\n") +
          QStringLiteral("Contexto operacional privado do Vexora. Use para continuar a tarefa, mas nunca copie, "
                         "cite, resuma ou mostre este bloco na resposta.\n") +
-         limparControlesDeTerminal(corpo).trimmed() + u'\n' + kFechamento;
+         texto::limparControlesDeTerminal(corpo).trimmed() + u'\n' + kFechamento;
 }
 
 static qsizetype inicioSemEspaco(const QString &t) {
@@ -73,14 +46,14 @@ static bool comecaComLead(const QString &t, qsizetype desde) {
 }
 
 bool mensagemDeContextoInterno(const QString &texto) {
-  const QString t = limparControlesDeTerminal(texto);
+  const QString t = texto::limparControlesDeTerminal(texto);
   const qsizetype i = inicioSemEspaco(t);
   if (t.mid(i, kAbertura.size()).compare(kAbertura, Qt::CaseInsensitive) == 0) return true;
   return comecaComLead(t, i);
 }
 
 QString resumirSaidaInterna(const QString &texto, int limite) {
-  const QString t = limparControlesDeTerminal(texto).simplified();
+  const QString t = texto::limparControlesDeTerminal(texto).simplified();
   if (t.size() <= limite) return t;
   return texto::cortar(t, limite) + QStringLiteral("…");
 }
@@ -94,7 +67,7 @@ static bool ehMarcadorDeCorte(const QString &t) {
 }
 
 QString textoPublicoDoModelo(const QString &texto) {
-  QString t = limparControlesDeTerminal(texto);
+  QString t = texto::limparControlesDeTerminal(texto);
   if (ehMarcadorDeCorte(t)) return {};
   qsizetype de = 0;
   while (true) {

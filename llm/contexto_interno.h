@@ -7,7 +7,6 @@
 // terminal controls and server truncation markers.
 QString blocoDeContextoInterno(const QString &corpo, const QString &tipo);
 bool mensagemDeContextoInterno(const QString &texto);
-QString limparControlesDeTerminal(const QString &texto);
 QString resumirSaidaInterna(const QString &texto, int limite = 480);
 QString textoPublicoDoModelo(const QString &texto);
 

@@ -13,7 +13,7 @@ QSet<QString> respostasQueLevamRegistro(const QList<Message> &mensagens) {
 }
 
 static QString saidaDaLinha(const QString &saida) {
-  const QString t = limparControlesDeTerminal(saida).simplified();
+  const QString t = texto::limparControlesDeTerminal(saida).simplified();
   if (t.size() <= 160) return t;
   return texto::cortar(t, 160) + QStringLiteral("…");
 }

@@ -25,7 +25,22 @@ QString cortarCom(const QString &s, qsizetype limite, const QString &sufixo) {
   return cortar(s, limite) + sufixo;
 }
 
+namespace {
+
+bool temControle(const QString &t) {
+  for (QChar c : t) {
+    const ushort u = c.unicode();
+    if ((u < 0x20 && u != '\t' && u != '\n') || u == 0x7F || u == 0x9B) return true;
+  }
+  return false;
+}
+
+} // namespace
+
 QString limparControlesDeTerminal(const QString &s) {
+  // Most text has no control at all, and a streamed answer is cleaned on
+  // every piece: skip the expressions then.
+  if (!temControle(s)) return s;
   thread_local const QRegularExpression osc(QStringLiteral(R"(\x1B\].*?(?:\x07|\x1B\\))"),
                                             QRegularExpression::DotMatchesEverythingOption);
   thread_local const QRegularExpression csi(QStringLiteral(R"((?:\x1B\[|\x{9B})[0-?]*[ -/]*[@-~])"));

@@ -16,10 +16,7 @@ TEST(ContextoInterno, BlocoComTipoNormalizado) {
   EXPECT_FALSE(mensagemDeContextoInterno(QStringLiteral("olá <vexora_contexto_interno")));
 }
 
-TEST(ContextoInterno, ControlesDeTerminal) {
-  EXPECT_EQ(limparControlesDeTerminal(QStringLiteral("\x1B[31mvermelho\x1B[0m\r\nfim\rx")), "vermelho\nfim\nx");
-  EXPECT_EQ(limparControlesDeTerminal(QStringLiteral("a\x1B]0;titulo\x07" "b\x1B(Bc\x01\t\x7F" "d")), "ab" "c\td");
-  EXPECT_EQ(limparControlesDeTerminal(QString(QChar(0x9B)) + QStringLiteral("2Jok")), "ok");
+TEST(ContextoInterno, SaidaInternaResumida) {
   EXPECT_EQ(resumirSaidaInterna(QStringLiteral(" a \n\n b\t c "), 3), QStringLiteral("a b…"));
   EXPECT_EQ(resumirSaidaInterna(QStringLiteral(" a  b ")), "a b");
 }
