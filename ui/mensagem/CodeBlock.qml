@@ -36,7 +36,7 @@ Rectangle {
         width: parent.width - 24
         height: 32
         Text {
-            width: parent.width - copiar.width - (previa.visible ? previa.width : 0)
+            width: parent.width - copiar.width - previa.width
             anchors.verticalCenter: parent.verticalCenter
             text: bloco.linguagem.length > 0 ? bloco.linguagem : "código"
             color: Tema.sobreSuperficieVariante
@@ -45,13 +45,17 @@ Rectangle {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        BotaoDeIcone {
+        // Made only for a page or a drawing: most code has no preview.
+        Loader {
             id: previa
-            objectName: "verNoNavegador"
-            visible: ServicosDaMensagem.previaEhVisivel(bloco.linguagem, bloco.codigo)
-            glifo: "▶"
-            rotulo: ServicosDaMensagem.t("Ver no navegador")
-            onClicked: if (bloco.mensagem) bloco.mensagem.abrirPrevia(bloco.linguagem, bloco.codigo)
+            active: ServicosDaMensagem.previaEhVisivel(bloco.linguagem, bloco.codigo)
+            visible: active
+            sourceComponent: BotaoDeIcone {
+                objectName: "verNoNavegador"
+                glifo: "▶"
+                rotulo: ServicosDaMensagem.t("Ver no navegador")
+                onClicked: if (bloco.mensagem) bloco.mensagem.abrirPrevia(bloco.linguagem, bloco.codigo)
+            }
         }
         BotaoDeIcone {
             id: copiar
