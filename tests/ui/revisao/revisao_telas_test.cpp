@@ -526,6 +526,14 @@ protected:
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   }
   QStringList chamadasDoGh() { return QString::fromUtf8(ler(registro)).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+  // The calls that act, without the panel's readings, which follow each
+  // action on their own and may still be running.
+  QStringList acoesNoGh() {
+    QStringList r;
+    for (const QString &c : chamadasDoGh())
+      if (!c.startsWith(u"auth\tstatus") && !c.startsWith(u"pr\tview\t")) r << c;
+    return r;
+  }
   FluxoGitGuiado *painel() { return revisao()->git(); }
   // Waits for the action to end and the panel's reading after it.
   void esperar() {
@@ -596,11 +604,11 @@ TEST_F(PainelDoGitReal, PublicaDoBranchAoMerge) {
   painel()->comentarPr(QStringLiteral("Parece bom"));
   esperar();
   EXPECT_TRUE(chamadasDoGh().contains(QStringLiteral("pr\tcomment\t--body\tParece bom")));
-  const int antes = int(chamadasDoGh().size());
+  const QStringList antes = acoesNoGh();
   const QString saidaAntes = painel()->saida();
   painel()->comentarLinha(QStringLiteral("src/a.txt"), QStringLiteral("12a"), QStringLiteral("Olhe"));
   tela::assentar(janela);
-  EXPECT_EQ(chamadasDoGh().size(), antes);
+  EXPECT_EQ(acoesNoGh(), antes);
   EXPECT_EQ(painel()->saida(), saidaAntes);
   painel()->comentarLinha(QStringLiteral("src\\a.txt"), QStringLiteral(" 1 "), QStringLiteral("Olhe aqui"));
   esperar();
