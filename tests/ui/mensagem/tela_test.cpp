@@ -154,22 +154,29 @@ TEST_F(TelaDaMensagem, BlocoDeCodigoOferecePreviaSoDePaginaOuDesenho) {
     pedidos << ext + u':' + codigo;
     co_return;
   };
-  ASSERT_TRUE(carregar(telaComMensagem, 720, 640));
-  ModeloDaMensagem modelo;
-  modelo.definir(resposta(QStringLiteral("```cpp\nint x;\n```\n\n```svg\n<svg/>\n```\n\n```\n<!DOCTYPE html><p>oi</p>\n```")));
-  raiz->setProperty("modelo", QVariant::fromValue(&modelo));
-  assentar();
-  ASSERT_EQ(todos(QStringLiteral("blocoDeCodigo")).size(), 3);
-  const QList<QQuickItem *> previas = todos(QStringLiteral("verNoNavegador"));
-  ASSERT_EQ(previas.size(), 2);
-  QTest::mouseClick(janela.get(), Qt::LeftButton, {}, previas[0]->mapToScene(QPointF(previas[0]->width() / 2, previas[0]->height() / 2)).toPoint());
-  QAccessibleInterface *a = QAccessible::queryAccessibleInterface(previas[1]);
-  ASSERT_TRUE(a && a->actionInterface());
-  EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Ver no navegador"));
-  a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-  assentar();
-  EXPECT_EQ(pedidos, (QStringList{QStringLiteral("svg:<svg/>"), QStringLiteral("html:<!DOCTYPE html><p>oi</p>")}));
-  capturar(QStringLiteral("codigo-com-previa"));
+  for (const bool escuro : {false, true}) {
+    SCOPED_TRACE(escuro);
+    pedidos.clear();
+    ASSERT_TRUE(carregar(telaComMensagem, 720, 640, escuro));
+    ModeloDaMensagem modelo;
+    modelo.definir(resposta(QStringLiteral("```cpp\nint x;\n```\n\n```svg\n<svg/>\n```\n\n```\n<!DOCTYPE html><p>oi</p>\n```")));
+    raiz->setProperty("modelo", QVariant::fromValue(&modelo));
+    assentar();
+    ASSERT_EQ(todos(QStringLiteral("blocoDeCodigo")).size(), 3);
+    const QList<QQuickItem *> previas = todos(QStringLiteral("verNoNavegador"));
+    ASSERT_EQ(previas.size(), 2);
+    QTest::mouseClick(janela.get(), Qt::LeftButton, {},
+                      previas[0]->mapToScene(QPointF(previas[0]->width() / 2, previas[0]->height() / 2)).toPoint());
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(previas[1]);
+    ASSERT_TRUE(a && a->actionInterface());
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Ver no navegador"));
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    assentar();
+    EXPECT_EQ(pedidos, (QStringList{QStringLiteral("svg:<svg/>"), QStringLiteral("html:<!DOCTYPE html><p>oi</p>")}));
+    capturar(QStringLiteral("codigo-com-previa-%1").arg(escuro ? QStringLiteral("escuro") : QStringLiteral("claro")));
+    raiz->setProperty("modelo", QVariant());
+    janela.reset();
+  }
 }
 
 TEST_F(TelaDaMensagem, RespostaTransmitidaRevelaNoRitmoEAssentaCadaPedacoUmaVez) {
