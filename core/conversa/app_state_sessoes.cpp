@@ -5,6 +5,7 @@
 
 #include "data/base/guarda.h"
 
+#include <QCoroTimer>
 #include <QDebug>
 
 SessaoDeConversa &AppState::_sessaoDe(const QString &conversaId) {
@@ -228,6 +229,9 @@ void AppState::_enfileirarPersistencia(SessaoDeConversa &s, const Message &m) {
   esperando = copia;
   Guarda eu(this);
   s.filaDePersistencia.encadear([eu, copia, vaga = s.gravacaoEsperando]() -> QCoro::Task<void> {
+    // A burst of changes (a round's tool results) lands in one write: the
+    // copy keeps taking the newest state until the loop has gone round once.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (*vaga == copia) vaga->reset();
     // Emptied by a save-now that covers it.
     if (!eu || copia->id.isEmpty()) co_return;
