@@ -94,6 +94,17 @@ double rssMb() {
   return campos.size() > 1 ? campos[1].toDouble() * 4096 / (1024 * 1024) : 0;
 }
 
+// One "Rss…" line of /proc/self/status, in MB: the resident set split into
+// the process's own memory (RssAnon) and the pages of mapped files, the
+// program's code among them (RssFile).
+double statusMb(const char *campo) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray &l : f.readAll().split('\n'))
+    if (l.startsWith(campo)) return l.mid(qstrlen(campo)).simplified().split(' ').value(0).toDouble() / 1024;
+  return 0;
+}
+
 double quantil(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -200,7 +211,7 @@ private:
 // What one run measured.
 struct Medida {
   double ocupadoMsPorEvento = 0, fatiaMediana = 0, fatiaP99 = 0, fatiaMaxima = 0, tratamentoMediana = 0, tratamentoP99 = 0;
-  double rssMb = 0, eventos = 0, repinturas = 0, escritas = 0;
+  double rssMb = 0, anonimaMb = 0, eventos = 0, repinturas = 0, escritas = 0;
   // The answer's text as UTF-8: what a turn must keep, the memory limit.
   double textoMb = 0;
 };
@@ -343,6 +354,7 @@ void guardar(benchmark::State &state, const std::string &nome, const Medida &m) 
   state.counters["repinturas"] = m.repinturas;
   state.counters["escritas"] = m.escritas;
   state.counters["rss_mb"] = m.rssMb;
+  state.counters["anon_mb"] = m.anonimaMb;
 }
 
 void BM_Motor(benchmark::State &state) {
@@ -354,7 +366,7 @@ void BM_Motor(benchmark::State &state) {
     int repinturas = 0;
     auto c = QObject::connect(b.estado.get(), &AppState::mudou, [&] { ++repinturas; });
     const int escritasAntes = b.db->escritas;
-    const double rssAntes = rssMb();
+    const double rssAntes = rssMb(), anonimaAntes = statusMb("RssAnon:");
     Fatias f;
     f.ligar();
     const qint64 cpuAntes = cpuDaLinhaNs();
@@ -381,6 +393,7 @@ void BM_Motor(benchmark::State &state) {
     while (b.motor->acompanhamentosAndando() > 0 && espera.elapsed() < 30000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     m.rssMb = rssMb() - rssAntes;
+    m.anonimaMb = statusMb("RssAnon:") - anonimaAntes;
     const Message resposta = rodar(b.db->listMessages(kConversa)).last();
     m.textoMb = double(resposta.text().toUtf8().size()) / (1024 * 1024);
     if (r != ResultadoEnvio::enviado || resposta.status != u"completed" || resposta.acoes.size() != kFerramentas) {
@@ -480,6 +493,10 @@ int main(int argc, char **argv) {
     // is the answer's own text.
     razao("turno, memória residente ganha, limite = texto da resposta", "MB", mediana(mp, &Medida::rssMb),
           mediana(mp, &Medida::textoMb));
+    // The first answer also pages in the code of the turn, the tools and the
+    // follow-ups, once per process: the process's own memory is the rest.
+    razao("turno, memória anônima ganha (sem as páginas do programa), limite = texto da resposta", "MB",
+          mediana(mp, &Medida::anonimaMb), mediana(mp, &Medida::textoMb));
     std::printf("[bench] turno, memória residente ganha pelo transporte sem motor: %.4f MB\n",
                 mediana(ml, &Medida::rssMb));
     std::printf("[bench] turno, motor: %.0f eventos, tratamento por evento mediana %.1f µs, p99 %.1f µs, "
