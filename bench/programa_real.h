@@ -42,15 +42,20 @@ struct Perfil {
 struct Medida {
   double segundos = 0;
   double rssMb = 0;
+  // The process's own part of it, without the pages of mapped files (the
+  // program's and the libraries' code among them).
+  double anonimaMb = 0;
 };
 
-inline double rssMb(qint64 pid) {
+// One line of /proc/<pid>/status in MB ("VmRSS:", "RssAnon:").
+inline double statusMb(qint64 pid, const char *campo = "VmRSS:") {
   QFile f(QStringLiteral("/proc/%1/status").arg(pid));
   if (!f.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray &l : f.readAll().split('\n'))
-    if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    if (l.startsWith(campo)) return l.mid(qstrlen(campo)).trimmed().split(' ').value(0).toDouble() / 1024.0;
   return 0;
 }
+inline double rssMb(qint64 pid) { return statusMb(pid); }
 
 // The limit: a window of the program's size showing a ListView of 10,000
 // plain text rows; prints its line at its first frame. Its own main().
@@ -195,7 +200,7 @@ public:
       p.waitForReadyRead(100);
       saida += p.readAllStandardError();
       if (saida.contains(linha.toUtf8())) {
-        m = Medida{relogio.nsecsElapsed() / 1e9, rssMb(p.processId())};
+        m = Medida{relogio.nsecsElapsed() / 1e9, rssMb(p.processId()), statusMb(p.processId(), "RssAnon:")};
         break;
       }
     }

@@ -16,7 +16,7 @@
 namespace {
 
 std::unique_ptr<programa_real::Bancada> bancada;
-std::map<std::string, std::vector<double>> memorias;
+std::map<std::string, std::vector<double>> memorias, anonimas;
 
 void rodar(benchmark::State &st, const char *lado, const QString &programa, const QStringList &args, const char *linha) {
   for (auto _ : st) {
@@ -27,6 +27,7 @@ void rodar(benchmark::State &st, const char *lado, const QString &programa, cons
     }
     st.SetIterationTime(m->segundos);
     memorias[lado].push_back(m->rssMb);
+    anonimas[lado].push_back(m->anonimaMb);
   }
 }
 
@@ -75,6 +76,12 @@ int main(int argc, char **argv) {
     std::printf("[bench] memória residente no primeiro quadro (mediana): projeto %.1f MB, limite %.1f MB, "
                 "diferença %.1f MB (meta até 30 MB) %s\n",
                 mediana(p->second), mediana(l->second), d, d <= 30 ? "ok" : "ACIMA DA META");
+    // The rest of the difference is code: the program's own and the libraries
+    // the bare window does not load (Quick Controls, network, SQLite, TLS).
+    std::printf("[bench] memória anônima no primeiro quadro (mediana, sem as páginas de arquivos mapeados): "
+                "projeto %.1f MB, limite %.1f MB, diferença %.1f MB\n",
+                mediana(anonimas["projeto"]), mediana(anonimas["limite"]),
+                mediana(anonimas["projeto"]) - mediana(anonimas["limite"]));
   }
   benchmark::Shutdown();
   bancada.reset();
