@@ -37,7 +37,9 @@ inline Message mensagem(int i, const QString &papel, const QString &texto, const
 }
 
 struct Medida {
-  double mediana = 0, p95 = 0, ocupado = 0, rssMb = 0;
+  // `anonimaMb`: the resident set without the pages of mapped files (the
+  // code the phase ran for the first time is among those).
+  double mediana = 0, p95 = 0, ocupado = 0, rssMb = 0, anonimaMb = 0;
   int quadros = 0;
 };
 
@@ -46,6 +48,14 @@ inline double rssMb() {
   if (!f.open(QIODevice::ReadOnly)) return 0;
   const QList<QByteArray> campos = f.readAll().split(' ');
   return campos.size() > 1 ? campos[1].toDouble() * 4096 / (1024 * 1024) : 0;
+}
+
+inline double anonimaMb() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray &l : f.readAll().split('\n'))
+    if (l.startsWith("RssAnon:")) return l.mid(8).trimmed().split(' ').value(0).toDouble() / 1024;
+  return 0;
 }
 
 // Milliseconds of processor time the calling (UI) thread has used.
@@ -125,12 +135,13 @@ inline Medida medir(QQuickWindow *janela, int vezes, const std::function<void(in
   }
   m.ocupado = (cpuDaThread() - cpuNoComeco) / total;
   m.rssMb = rssMb();
+  m.anonimaMb = anonimaMb();
   return m;
 }
 
 inline void imprimir(const char *nome, const Medida &m) {
-  std::printf("%-28s quadros %5d  mediana %7.2f ms  p95 %7.2f ms  UI ocupada %5.1f%%  RSS %7.1f MB\n", nome, m.quadros,
-              m.mediana, m.p95, m.ocupado * 100, m.rssMb);
+  std::printf("%-28s quadros %5d  mediana %7.2f ms  p95 %7.2f ms  UI ocupada %5.1f%%  RSS %7.1f MB (anônima %.1f)\n",
+              nome, m.quadros, m.mediana, m.p95, m.ocupado * 100, m.rssMb, m.anonimaMb);
 }
 
 inline void razoes(const char *nome, const Medida &a, const Medida &b) {
@@ -148,16 +159,17 @@ inline std::optional<Medida> rodarFase(const char *fase, std::vector<double> *ex
   if (!p.waitForFinished(300000) || p.exitCode() != 0) return std::nullopt;
   for (const QByteArray &l : p.readAllStandardOutput().split('\n')) {
     const QList<QByteArray> c = l.trimmed().split(' ');
-    if (c.size() >= 6 && c[0] == "medida") {
+    if (c.size() >= 7 && c[0] == "medida") {
       Medida m;
       m.quadros = c[1].toInt();
       m.mediana = c[2].toDouble();
       m.p95 = c[3].toDouble();
       m.ocupado = c[4].toDouble();
       m.rssMb = c[5].toDouble();
+      m.anonimaMb = c[6].toDouble();
       if (extras) {
         extras->clear();
-        for (qsizetype i = 6; i < c.size(); ++i) extras->push_back(c[i].toDouble());
+        for (qsizetype i = 7; i < c.size(); ++i) extras->push_back(c[i].toDouble());
       }
       return m;
     }
@@ -182,6 +194,7 @@ inline Medida medianaDe(const std::vector<Medida> &v) {
   m.p95 = de(&Medida::p95);
   m.ocupado = de(&Medida::ocupado);
   m.rssMb = de(&Medida::rssMb);
+  m.anonimaMb = de(&Medida::anonimaMb);
   std::vector<double> q;
   for (const Medida &x : v) q.push_back(x.quadros);
   m.quadros = int(mediana(q));
@@ -190,7 +203,7 @@ inline Medida medianaDe(const std::vector<Medida> &v) {
 
 // The line a phase prints for `rodarFase`, with figures of its own.
 inline void relatar(const Medida &m, const std::vector<double> &extras = {}) {
-  std::printf("medida %d %.3f %.3f %.4f %.1f", m.quadros, m.mediana, m.p95, m.ocupado, m.rssMb);
+  std::printf("medida %d %.3f %.3f %.4f %.1f %.1f", m.quadros, m.mediana, m.p95, m.ocupado, m.rssMb, m.anonimaMb);
   for (const double x : extras) std::printf(" %.4f", x);
   std::printf("\n");
   std::fflush(stdout);

@@ -77,6 +77,8 @@ int comparar(int repeticoes) {
   imprimir("transmitindo", *transmitindo);
   imprimir("limite (um Text simples)", *noLimite);
   std::printf("texto inteiro no Text simples: %.1f ms\n", msDoLimite);
+  std::printf("memória a mais transmitindo que parada: RSS %.1f MB, anônima %.1f MB\n",
+              transmitindo->rssMb - parada->rssMb, transmitindo->anonimaMb - parada->anonimaMb);
   razoes("transmitindo/parada", *transmitindo, *parada);
   razoes("transmitindo/limite", *transmitindo, *noLimite);
   return 0;
