@@ -1,6 +1,5 @@
 import QtQuick
 import Vexora.Comum
-import QtQuick.Controls
 import Vexora.Mensagem
 
 // A fenced code block of an answer (`_CodeBlock`): language, preview and
@@ -13,6 +12,7 @@ Rectangle {
     property var mensagem
     readonly property string linguagem: info.trim().toLowerCase().split(/\s+/)[0] || ""
     readonly property real alturaDaLinha: 17.5
+    readonly property real alturaMaxima: 560
     objectName: "blocoDeCodigo"
     radius: 12
     color: escuro ? "#11151C" : "#F6F8FA"
@@ -71,15 +71,13 @@ Rectangle {
         x: 12
         y: cabecalho.height
         width: parent.width - 24
-        height: Math.min(count * bloco.alturaDaLinha, 560)
+        height: Math.min(count * bloco.alturaDaLinha, bloco.alturaMaxima)
         clip: true
         model: linhas.linhas
         interactive: contentHeight > height || contentWidth > width
         boundsBehavior: Flickable.StopAtBounds
         flickableDirection: Flickable.HorizontalAndVerticalFlick
         contentWidth: Math.max(width, linhas.maiorLinha * medida.averageCharacterWidth + 8)
-        ScrollBar.vertical: ScrollBar { policy: lista.contentHeight > lista.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
-        ScrollBar.horizontal: ScrollBar { policy: lista.contentWidth > lista.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
         delegate: Text {
             required property string html
             height: bloco.alturaDaLinha
@@ -92,5 +90,10 @@ Rectangle {
         }
         Accessible.role: Accessible.StaticText
         Accessible.name: bloco.codigo.substring(0, 2000)
+    }
+    BarrasDeRolagem {
+        alvo: lista
+        vertical: lista.count * bloco.alturaDaLinha > bloco.alturaMaxima
+        horizontal: lista.width > 0 && lista.contentWidth > lista.width
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import Vexora.Comum
-import QtQuick.Controls
 
 // A table of an answer: fixed column widths, header, and only the rows in
 // sight built, so a very long table scrolls inside its box. The model is
@@ -12,6 +11,7 @@ Rectangle {
     property var modelo
     property string conversaId
     readonly property real alturaDaLinha: 30
+    readonly property real alturaMaxima: 480
     readonly property real larguraTotal: {
         let w = 0
         const ls = modelo ? modelo.larguras : []
@@ -36,7 +36,7 @@ Rectangle {
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentWidth > width
-        ScrollBar.horizontal: ScrollBar { policy: rolagem.contentWidth > rolagem.width ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+        BarrasDeRolagem { alvo: rolagem; horizontal: rolagem.width > 0 && tabela.larguraTotal > rolagem.width }
         Loader {
             id: cabecalho
             height: tabela.alturaDaLinha
@@ -78,12 +78,12 @@ Rectangle {
             objectName: "linhasDaTabela"
             y: cabecalho.height
             width: Math.max(rolagem.width, tabela.larguraTotal)
-            height: Math.min(count * tabela.alturaDaLinha, 480)
+            height: Math.min(count * tabela.alturaDaLinha, tabela.alturaMaxima)
             clip: true
             model: tabela.modelo
             interactive: contentHeight > height
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar { policy: linhas.contentHeight > linhas.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+            BarrasDeRolagem { alvo: linhas; vertical: linhas.count * tabela.alturaDaLinha > tabela.alturaMaxima }
             delegate: Loader {
                 id: linha
                 required property var celulas

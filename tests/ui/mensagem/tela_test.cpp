@@ -179,6 +179,53 @@ TEST_F(TelaDaMensagem, BlocoDeCodigoOferecePreviaSoDePaginaOuDesenho) {
   }
 }
 
+// Code and tables get their scroll bars only when their content overflows
+// the box, and a bar made then scrolls what it belongs to.
+TEST_F(TelaDaMensagem, BlocosGanhamBarrasDeRolagemSoQuandoTransbordam) {
+  auto barras = [](QQuickItem *f) {
+    QList<QQuickItem *> r;
+    for (QQuickItem *c : f->childItems())
+      if (c->inherits("QQuickScrollBar")) r << c;
+    return r;
+  };
+  QString alto = QStringLiteral("```cpp\n");
+  for (int i = 0; i < 80; ++i) alto += QStringLiteral("int v%1 = %1;\n").arg(i);
+  alto += QStringLiteral("```");
+  const QString largo = QStringLiteral("```cpp\nint x = 1; // ") + QStringLiteral("muito largo ").repeated(40) + QStringLiteral("\n```");
+  QString tabela = QStringLiteral("| a | b |\n|---|---|\n");
+  for (int i = 0; i < 40; ++i) tabela += QStringLiteral("| %1 | y |\n").arg(i);
+  for (const bool escuro : {false, true}) {
+    SCOPED_TRACE(escuro);
+    ASSERT_TRUE(carregar(telaComMensagem, 720, 900, escuro));
+    ModeloDaMensagem modelo;
+    modelo.definir(resposta(QStringLiteral("```cpp\nint x;\n```\n\n") + alto + u"\n\n" + largo + u"\n\n" + tabela));
+    raiz->setProperty("modelo", QVariant::fromValue(&modelo));
+    assentar();
+    const QList<QQuickItem *> codigos = todos(QStringLiteral("linhasDoCodigo"));
+    ASSERT_EQ(codigos.size(), 3);
+    EXPECT_TRUE(barras(codigos[0]).isEmpty());
+    ASSERT_EQ(barras(codigos[1]).size(), 1);
+    EXPECT_EQ(barras(codigos[1])[0]->property("orientation").toInt(), int(Qt::Vertical));
+    ASSERT_EQ(barras(codigos[2]).size(), 1);
+    EXPECT_EQ(barras(codigos[2])[0]->property("orientation").toInt(), int(Qt::Horizontal));
+    const QList<QQuickItem *> tabelas = todos(QStringLiteral("linhasDaTabela"));
+    ASSERT_EQ(tabelas.size(), 1);
+    ASSERT_EQ(barras(tabelas[0]).size(), 1);
+    // The bar moves the lines, as a person dragging it would.
+    QQuickItem *barra = barras(codigos[1])[0];
+    EXPECT_EQ(codigos[1]->property("contentY").toDouble(), 0);
+    barra->setProperty("position", 0.5);
+    EXPECT_GT(codigos[1]->property("contentY").toDouble(), 100);
+    EXPECT_GE(barra->x(), codigos[1]->width() - barra->width() - 1);
+    // Shown as while it is dragged, for the capture.
+    barra->setProperty("active", true);
+    assentar();
+    capturar(QStringLiteral("blocos-com-barras-%1").arg(escuro ? QStringLiteral("escuro") : QStringLiteral("claro")));
+    raiz->setProperty("modelo", QVariant());
+    janela.reset();
+  }
+}
+
 TEST_F(TelaDaMensagem, RespostaTransmitidaRevelaNoRitmoEAssentaCadaPedacoUmaVez) {
   ASSERT_TRUE(carregar(telaComMensagem));
   // Paragraphs long enough to settle, an emoji outside the basic plane at
