@@ -107,44 +107,49 @@ Column {
                 sourceComponent: linha.tipo === "codigo" ? (linha.editavel ? editavel : codigo)
                     : linha.tipo === "tabela" ? tabela
                     : linha.tipo === "regra" ? regra
+                    : linha.imagens.length > 0 ? textoComImagens
                     : texto
             }
             Component {
                 id: texto
+                TextoMd {
+                    blocos: raiz.blocos
+                    indice: linha.indice
+                    conversaId: raiz.conversaId
+                    htmlDoBloco: linha.html
+                    plano: linha.plano
+                    fontes: raiz.fontes
+                    font.pixelSize: Math.round(linha.tipo === "titulo" ? [0, 24, 20, 18, 16, 15, 14][linha.nivel] * (raiz.compacta ? 0.93 : 1) : raiz.corpo)
+                    font.weight: linha.tipo === "titulo" ? 600 : Font.Normal
+                }
+            }
+            // Pictures are rare: only a block that has some stacks them
+            // under its text.
+            Component {
+                id: textoComImagens
                 Column {
                     spacing: 4
-                    TextoMd {
-                        width: parent.width
-                        blocos: raiz.blocos
-                        indice: linha.indice
-                        conversaId: raiz.conversaId
-                        htmlDoBloco: linha.html
-                        plano: linha.plano
-                        fontes: raiz.fontes
-                        visible: linha.html.length > 0 || linha.imagens.length === 0
-                        font.pixelSize: Math.round(linha.tipo === "titulo" ? [0, 24, 20, 18, 16, 15, 14][linha.nivel] * (raiz.compacta ? 0.93 : 1) : raiz.corpo)
-                        font.weight: linha.tipo === "titulo" ? 600 : Font.Normal
-                    }
                     Loader {
-                        active: linha.imagens.length > 0
-                        visible: active
                         width: parent.width
-                        sourceComponent: Column {
-                            spacing: 4
-                            Repeater {
-                                model: linha.imagens
-                                delegate: ImagemDaConversa {
-                                    required property var modelData
-                                    fontes: [modelData.endereco]
-                                    indice: 0
-                                    sensivel: ServicosDaMensagem.marcadaComoSensivel(modelData.endereco)
-                                    daResposta: true
-                                    pastaPermitida: ServicosDaMensagem.pastaDoProjeto(raiz.conversaId)
-                                    // A marked picture of a finished answer, for an
-                                    // administrator, may be kept privately.
-                                    salvarNaConversa: sensivel && raiz.conversaId.length > 0 && raiz.mensagem && !raiz.mensagem.transmitindo
-                                                      && ServicosDaMensagem.souAdmin() ? raiz.conversaId : ""
-                                }
+                        visible: linha.html.length > 0
+                        sourceComponent: texto
+                    }
+                    Column {
+                        width: parent.width
+                        spacing: 4
+                        Repeater {
+                            model: linha.imagens
+                            delegate: ImagemDaConversa {
+                                required property var modelData
+                                fontes: [modelData.endereco]
+                                indice: 0
+                                sensivel: ServicosDaMensagem.marcadaComoSensivel(modelData.endereco)
+                                daResposta: true
+                                pastaPermitida: ServicosDaMensagem.pastaDoProjeto(raiz.conversaId)
+                                // A marked picture of a finished answer, for an
+                                // administrator, may be kept privately.
+                                salvarNaConversa: sensivel && raiz.conversaId.length > 0 && raiz.mensagem && !raiz.mensagem.transmitindo
+                                                  && ServicosDaMensagem.souAdmin() ? raiz.conversaId : ""
                             }
                         }
                     }
