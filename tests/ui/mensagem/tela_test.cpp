@@ -121,6 +121,7 @@ TEST_F(TelaDaMensagem, AmostrasDeMarkdownNosDoisTemas) {
       {"regra", "antes\n\n---\n\ndepois"},
       {"tex", "Energia $E = mc^2$ e $$\\int_0^1 x\\,dx$$"},
       {"imagem", "![um gato](https://example.com/gato.png)"},
+      {"imagem-com-texto", "Um gato dormindo: ![um gato](https://example.com/gato.png) no sofá."},
       {"html", "<b>não é negrito</b> <script>alert(1)</script>"},
       {"editavel", "```email\nOlá, tudo bem?\nAté logo.\n```"},
   };
@@ -138,7 +139,15 @@ TEST_F(TelaDaMensagem, AmostrasDeMarkdownNosDoisTemas) {
       if (QByteArray(nome) == "tabela") EXPECT_FALSE(todos(QStringLiteral("tabelaMd")).isEmpty());
       if (QByteArray(nome) == "listas") EXPECT_EQ(todos(QStringLiteral("caixaDeTarefa")).size(), 2);
       if (QByteArray(nome) == "editavel") EXPECT_FALSE(todos(QStringLiteral("bloco-texto-editavel")).isEmpty());
-      if (QByteArray(nome) == "imagem") EXPECT_FALSE(todos(QStringLiteral("imagemDaConversa")).isEmpty());
+      if (QByteArray(nome).startsWith("imagem")) EXPECT_FALSE(todos(QStringLiteral("imagemDaConversa")).isEmpty());
+      // The text stands above the picture it holds.
+      if (QByteArray(nome) == "imagem-com-texto") {
+        const QList<QQuickItem *> textos = todos(QStringLiteral("textoMd"));
+        ASSERT_EQ(textos.size(), 1);
+        EXPECT_TRUE(textos[0]->isVisible());
+        EXPECT_LT(textos[0]->mapToScene({0, textos[0]->height()}).y(),
+                  todos(QStringLiteral("imagemDaConversa"))[0]->mapToScene({0, 0}).y() + 1);
+      }
       capturar(QStringLiteral("md-%1-%2").arg(QString::fromUtf8(nome), escuro ? QStringLiteral("escuro") : QStringLiteral("claro")));
       raiz->setProperty("modelo", QVariant());
       janela.reset();
