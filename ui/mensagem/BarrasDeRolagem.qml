@@ -18,15 +18,11 @@ QtObject {
 
     function montar() {
         if (!alvo) return
-        if (vertical && !alvo.ScrollBar.vertical) {
+        for (const lado of ["vertical", "horizontal"]) {
+            if (!barras[lado] || alvo.ScrollBar[lado]) continue
             const b = barra.createObject(alvo)
-            b.policy = Qt.binding(() => barras.vertical ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff)
-            alvo.ScrollBar.vertical = b
-        }
-        if (horizontal && !alvo.ScrollBar.horizontal) {
-            const b = barra.createObject(alvo)
-            b.policy = Qt.binding(() => barras.horizontal ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff)
-            alvo.ScrollBar.horizontal = b
+            b.policy = Qt.binding(() => barras[lado] ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff)
+            alvo.ScrollBar[lado] = b
         }
     }
 
