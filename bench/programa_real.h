@@ -4,6 +4,7 @@
 // process on one virtual display: the profile they open, the display, and
 // the time from the process's start to a line it prints at its first frame,
 // with its resident memory at that moment.
+#include "bench/status_do_processo.h"
 #include "data/banco/db.h"
 #include "data/base/json.h"
 #include "data/preferencias/store.h"
@@ -47,15 +48,7 @@ struct Medida {
   double anonimaMb = 0;
 };
 
-// One line of /proc/<pid>/status in MB ("VmRSS:", "RssAnon:").
-inline double statusMb(qint64 pid, const char *campo = "VmRSS:") {
-  QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray &l : f.readAll().split('\n'))
-    if (l.startsWith(campo)) return l.mid(qstrlen(campo)).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return 0;
-}
-inline double rssMb(qint64 pid) { return statusMb(pid); }
+inline double rssMb(qint64 pid) { return statusMb("VmRSS:", pid); }
 
 // The limit: a window of the program's size showing a ListView of 10,000
 // plain text rows; prints its line at its first frame. Its own main().
@@ -200,7 +193,7 @@ public:
       p.waitForReadyRead(100);
       saida += p.readAllStandardError();
       if (saida.contains(linha.toUtf8())) {
-        m = Medida{relogio.nsecsElapsed() / 1e9, rssMb(p.processId()), statusMb(p.processId(), "RssAnon:")};
+        m = Medida{relogio.nsecsElapsed() / 1e9, rssMb(p.processId()), statusMb("RssAnon:", p.processId())};
         break;
       }
     }

@@ -13,6 +13,7 @@
 // the resident set's growth over the answer and its follow-ups, against the
 // answer's text.
 #include "bench/razoes.h"
+#include "bench/status_do_processo.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
 #include "core/shell/memoria_do_processo.h"
@@ -92,17 +93,6 @@ double rssMb() {
   if (!f.open(QIODevice::ReadOnly)) return 0;
   const QList<QByteArray> campos = f.readAll().split(' ');
   return campos.size() > 1 ? campos[1].toDouble() * 4096 / (1024 * 1024) : 0;
-}
-
-// One "Rss…" line of /proc/self/status, in MB: the resident set split into
-// the process's own memory (RssAnon) and the pages of mapped files, the
-// program's code among them (RssFile).
-double statusMb(const char *campo) {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray &l : f.readAll().split('\n'))
-    if (l.startsWith(campo)) return l.mid(qstrlen(campo)).simplified().split(' ').value(0).toDouble() / 1024;
-  return 0;
 }
 
 double quantil(std::vector<double> v, double q) {

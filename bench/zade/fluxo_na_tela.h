@@ -3,6 +3,7 @@
 // Frames, the UI thread's busy share and resident memory of a window while
 // something is fed to it on a 20 ms clock, measured in a process of its own
 // per phase, shared by the benchmarks of the chat page while it streams.
+#include "bench/status_do_processo.h"
 #include "data/registros/message.h"
 
 #include <QCoreApplication>
@@ -48,14 +49,6 @@ inline double rssMb() {
   if (!f.open(QIODevice::ReadOnly)) return 0;
   const QList<QByteArray> campos = f.readAll().split(' ');
   return campos.size() > 1 ? campos[1].toDouble() * 4096 / (1024 * 1024) : 0;
-}
-
-inline double anonimaMb() {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray &l : f.readAll().split('\n'))
-    if (l.startsWith("RssAnon:")) return l.mid(8).trimmed().split(' ').value(0).toDouble() / 1024;
-  return 0;
 }
 
 // Milliseconds of processor time the calling (UI) thread has used.
@@ -135,7 +128,7 @@ inline Medida medir(QQuickWindow *janela, int vezes, const std::function<void(in
   }
   m.ocupado = (cpuDaThread() - cpuNoComeco) / total;
   m.rssMb = rssMb();
-  m.anonimaMb = anonimaMb();
+  m.anonimaMb = statusMb("RssAnon:");
   return m;
 }
 
