@@ -134,23 +134,19 @@ Column {
                         visible: linha.html.length > 0
                         sourceComponent: texto
                     }
-                    Column {
-                        width: parent.width
-                        spacing: 4
-                        Repeater {
-                            model: linha.imagens
-                            delegate: ImagemDaConversa {
-                                required property var modelData
-                                fontes: [modelData.endereco]
-                                indice: 0
-                                sensivel: ServicosDaMensagem.marcadaComoSensivel(modelData.endereco)
-                                daResposta: true
-                                pastaPermitida: ServicosDaMensagem.pastaDoProjeto(raiz.conversaId)
-                                // A marked picture of a finished answer, for an
-                                // administrator, may be kept privately.
-                                salvarNaConversa: sensivel && raiz.conversaId.length > 0 && raiz.mensagem && !raiz.mensagem.transmitindo
-                                                  && ServicosDaMensagem.souAdmin() ? raiz.conversaId : ""
-                            }
+                    Repeater {
+                        model: linha.imagens
+                        delegate: ImagemDaConversa {
+                            required property var modelData
+                            fontes: [modelData.endereco]
+                            indice: 0
+                            sensivel: ServicosDaMensagem.marcadaComoSensivel(modelData.endereco)
+                            daResposta: true
+                            pastaPermitida: ServicosDaMensagem.pastaDoProjeto(raiz.conversaId)
+                            // A marked picture of a finished answer, for an
+                            // administrator, may be kept privately.
+                            salvarNaConversa: sensivel && raiz.conversaId.length > 0 && raiz.mensagem && !raiz.mensagem.transmitindo
+                                              && ServicosDaMensagem.souAdmin() ? raiz.conversaId : ""
                         }
                     }
                 }
