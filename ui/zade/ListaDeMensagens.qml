@@ -26,6 +26,10 @@ Item {
         header: Item { height: 8 }
         footer: Item { height: 16 }
         cacheBuffer: 600
+        // The list shows no current row; left to follow it, the unseen
+        // highlight would glide for minutes towards the first message's
+        // ever re-estimated place, and the window would draw all the while.
+        highlightFollowsCurrentItem: false
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { objectName: "rolagemDasMensagens" }
         Accessible.role: Accessible.List

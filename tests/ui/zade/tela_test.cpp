@@ -315,6 +315,13 @@ TEST_F(TelaDoZade, MilMensagensConstroemSoAsLinhasAVista) {
   EXPECT_LE(construidas, 200);
   EXPECT_LE(vivas(), 100);
   EXPECT_TRUE(item(QStringLiteral("viva-m1000")));
+
+  // Once settled at the end, nothing in the list moves on its own: the
+  // window draws no frame after frame while the person only reads.
+  int quadros = 0;
+  QObject::connect(janela.get(), &QQuickWindow::frameSwapped, &contagem, [&] { ++quadros; });
+  QTest::qWait(300);
+  EXPECT_LE(quadros, 3);
 }
 
 // A long streaming answer draws only the pieces near the band the list
