@@ -34,10 +34,16 @@ Item {
     property Item lista: null
     property real faixaTopo: -Infinity
     property real faixaFim: Infinity
+    // Of the pieces kept, only those in or next to the window are drawn:
+    // the renderer handles every drawn glyph on every frame, in sight or not.
+    property real vistaTopo: -Infinity
+    property real vistaFim: Infinity
     function medirFaixa() {
         if (!estado.transmitindo) {
             faixaTopo = -Infinity
             faixaFim = Infinity
+            vistaTopo = -Infinity
+            vistaFim = Infinity
             return
         }
         if (!lista)
@@ -54,6 +60,9 @@ Item {
         const topo = lista.mapToItem(coluna, 0, 0).y
         faixaTopo = Math.floor((topo - lista.height) / passo) * passo
         faixaFim = Math.ceil((topo + 2 * lista.height) / passo) * passo
+        const quarto = passo / 2
+        vistaTopo = Math.floor((topo - quarto) / quarto) * quarto
+        vistaFim = Math.ceil((topo + lista.height + quarto) / quarto) * quarto
     }
     Connections {
         target: raiz.lista
@@ -80,7 +89,8 @@ Item {
                 property real altura: 0
                 readonly property bool medido: altura > 0 && !model.blocos.ocupado
                 height: altura
-                opacity: naFaixa ? 1 : 0
+                readonly property bool aVista: naFaixa && y + height >= raiz.vistaTopo && y <= raiz.vistaFim
+                opacity: aVista ? 1 : 0
                 Loader {
                     id: blocosDoPedaco
                     width: parent.width
