@@ -107,6 +107,32 @@ Item {
         }
         onMovementEnded: area.estado.rolou(false, contentY, _maxima(), true)
         function _maxima(): real { return Math.max(0, contentHeight - height + originY) }
+        // Rows placed at the end take their heights only when a frame lays
+        // them out, and push the end down: the list lands on it again while
+        // frames change its height, and lets go after the first calm frame.
+        property bool _noFim: false
+        property bool _cresceu: false
+        property int _quadrosNoFim: 0
+        function grudarNoFim() {
+            positionViewAtEnd()
+            _noFim = true
+            _cresceu = true
+            _quadrosNoFim = 0
+            if (Window.window) Window.window.update()
+        }
+        onContentHeightChanged: if (_noFim) { _cresceu = true; reajusteAoFim.start() }
+        Timer {
+            id: reajusteAoFim
+            interval: 0
+            onTriggered: if (lista._noFim && !lista.moving && (!area.estado || area.estado.seguindoOFim)) lista.positionViewAtEnd()
+        }
+        Connections {
+            target: lista._noFim ? lista.Window.window : null
+            function onAfterAnimating() {
+                if (!lista._cresceu || lista.moving || ++lista._quadrosNoFim > 10) lista._noFim = false
+                lista._cresceu = false
+            }
+        }
         WheelHandler {
             onWheel: (e) => { if (e.angleDelta.y > 0) area.estado.rolou(true, lista.contentY, lista._maxima(), false) }
         }
@@ -120,11 +146,20 @@ Item {
                 rolagem.to = lista._maxima()
                 rolagem.restart()
             } else {
-                lista.positionViewAtEnd()
+                lista.grudarNoFim()
             }
         }
     }
-    NumberAnimation { id: rolagem; target: lista; property: "contentY"; duration: 220; easing.type: Easing.OutCubic }
+    // The end it glides to is the list's estimate, off by the rows not
+    // built yet; once there it lands on the real end.
+    NumberAnimation {
+        id: rolagem
+        target: lista
+        property: "contentY"
+        duration: 220
+        easing.type: Easing.OutCubic
+        onFinished: if (!area.estado || area.estado.seguindoOFim) lista.grudarNoFim()
+    }
 
     RoundButton {
         id: paraOFim

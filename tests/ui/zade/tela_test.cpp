@@ -322,6 +322,39 @@ TEST_F(TelaDoZade, MilMensagensConstroemSoAsLinhasAVista) {
   QObject::connect(janela.get(), &QQuickWindow::frameSwapped, &contagem, [&] { ++quadros; });
   QTest::qWait(300);
   EXPECT_LE(quadros, 3);
+
+  // Scrolled back a long way, "Ir para o fim" brings the newest message
+  // into sight, however far the list's estimate of the rows between was off.
+  lista->setProperty("contentY", lista->property("contentY").toReal() - 20000);
+  estado()->rolou(true, lista->property("contentY").toReal(), 1e9, false);
+  assentar();
+  clicar(QStringLiteral("irParaOFim"));
+  QTest::qWait(400);
+  assentar();
+  QQuickItem *ultima = item(QStringLiteral("viva-m1000"));
+  ASSERT_TRUE(ultima);
+  const QRectF r = ultima->mapRectToItem(lista, QRectF(0, 0, ultima->width(), ultima->height()));
+  EXPECT_GT(r.bottom(), 0);
+  EXPECT_LE(r.bottom(), lista->height() + 1);
+  EXPECT_GT(r.bottom(), lista->height() - 40);
+}
+
+// A conversation opens at its newest message, though its rows, placed at a
+// typical height, grow once laid out.
+TEST_F(TelaDoZade, ConversaAbreNaMensagemMaisNova) {
+  const QString longa = QStringLiteral("Uma linha da resposta que ocupa a largura.\n\n").repeated(8);
+  for (int i = 0; i < 12; ++i)
+    motor.mensagens << motor.nova(i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                                  i % 2 ? longa : QStringLiteral("Pergunta %1?").arg(i), QStringLiteral("completed"));
+  abrir(1280, 800);
+  for (int i = 0; i < 5; ++i) assentar();
+  QQuickItem *lista = item(QStringLiteral("listaDeMensagens"));
+  QQuickItem *ultima = item(QStringLiteral("viva-m12"));
+  ASSERT_TRUE(lista && ultima);
+  const QRectF r = ultima->mapRectToItem(lista, QRectF(0, 0, ultima->width(), ultima->height()));
+  EXPECT_LE(r.bottom(), lista->height() + 1);
+  EXPECT_GT(r.bottom(), lista->height() - 40);
+  tela::foto(janela.get(), QStringLiteral("zade-conversa-aberta-no-fim"));
 }
 
 // A long streaming answer draws only the pieces near the band the list
