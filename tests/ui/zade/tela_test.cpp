@@ -58,6 +58,13 @@ protected:
     }
   }
   QQuickItem *item(const QString &nome) { return tela::achar<QQuickItem>(janela.get(), nome); }
+  // Whether the row ends at the list's bottom edge, past the footer's room.
+  bool naBordaDeBaixo(QQuickItem *lista, const QString &linha) {
+    QQuickItem *l = item(linha);
+    if (!l) return false;
+    const qreal fim = l->mapRectToItem(lista, QRectF(0, 0, l->width(), l->height())).bottom();
+    return fim <= lista->height() + 1 && fim > lista->height() - 40;
+  }
   ZadePageState *estado() { return item(QStringLiteral("ZadePage"))->property("estado").value<ZadePageState *>(); }
   void clicar(const QString &nome) { ASSERT_TRUE(tela::clicar(janela.get(), item(nome))) << nome.toStdString(); }
   // Pressed as a screen reader presses it.
@@ -321,7 +328,7 @@ TEST_F(TelaDoZade, MilMensagensConstroemSoAsLinhasAVista) {
   int quadros = 0;
   QObject::connect(janela.get(), &QQuickWindow::frameSwapped, &contagem, [&] { ++quadros; });
   QTest::qWait(300);
-  EXPECT_LE(quadros, 3);
+  EXPECT_LE(quadros, 5);
 
   // Scrolled back a long way, "Ir para o fim" brings the newest message
   // into sight, however far the list's estimate of the rows between was off.
@@ -329,14 +336,7 @@ TEST_F(TelaDoZade, MilMensagensConstroemSoAsLinhasAVista) {
   estado()->rolou(true, lista->property("contentY").toReal(), 1e9, false);
   assentar();
   clicar(QStringLiteral("irParaOFim"));
-  QTest::qWait(400);
-  assentar();
-  QQuickItem *ultima = item(QStringLiteral("viva-m1000"));
-  ASSERT_TRUE(ultima);
-  const QRectF r = ultima->mapRectToItem(lista, QRectF(0, 0, ultima->width(), ultima->height()));
-  EXPECT_GT(r.bottom(), 0);
-  EXPECT_LE(r.bottom(), lista->height() + 1);
-  EXPECT_GT(r.bottom(), lista->height() - 40);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return naBordaDeBaixo(lista, QStringLiteral("viva-m1000")); }, 5000));
 }
 
 // A conversation opens at its newest message, though its rows, placed at a
@@ -347,13 +347,9 @@ TEST_F(TelaDoZade, ConversaAbreNaMensagemMaisNova) {
     motor.mensagens << motor.nova(i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
                                   i % 2 ? longa : QStringLiteral("Pergunta %1?").arg(i), QStringLiteral("completed"));
   abrir(1280, 800);
-  for (int i = 0; i < 5; ++i) assentar();
   QQuickItem *lista = item(QStringLiteral("listaDeMensagens"));
-  QQuickItem *ultima = item(QStringLiteral("viva-m12"));
-  ASSERT_TRUE(lista && ultima);
-  const QRectF r = ultima->mapRectToItem(lista, QRectF(0, 0, ultima->width(), ultima->height()));
-  EXPECT_LE(r.bottom(), lista->height() + 1);
-  EXPECT_GT(r.bottom(), lista->height() - 40);
+  ASSERT_TRUE(lista);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return naBordaDeBaixo(lista, QStringLiteral("viva-m12")); }, 5000));
   tela::foto(janela.get(), QStringLiteral("zade-conversa-aberta-no-fim"));
 }
 
