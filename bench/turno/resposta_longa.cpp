@@ -26,7 +26,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <benchmark/benchmark.h>
@@ -88,12 +87,7 @@ Roteiro rodada(int r) {
   return Roteiro::eventos(eventos);
 }
 
-double rssMb() {
-  QFile f(QStringLiteral("/proc/self/statm"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> campos = f.readAll().split(' ');
-  return campos.size() > 1 ? campos[1].toDouble() * 4096 / (1024 * 1024) : 0;
-}
+double rssMb() { return statusMb("VmRSS:"); }
 
 double quantil(std::vector<double> v, double q) {
   if (v.empty()) return 0;

@@ -11,11 +11,11 @@
 // Run by hand: ./build/bench/zade/bench_zade_cartoes (under xvfb-run for a
 // real display; offscreen otherwise).
 #include "bench/medidas_de_tela.h"
+#include "bench/status_do_processo.h"
 #include "ui/modulos_qml.h"
 #include "ui/zade/estado_das_sanfonas.h"
 #include "ui/zade/servicos_do_zade.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlContext>
@@ -89,12 +89,7 @@ Message mensagem(int i, bool comAcoes) {
   return m;
 }
 
-double rssMb() {
-  QFile f(QStringLiteral("/proc/self/statm"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> campos = f.readAll().split(' ');
-  return campos.size() > 1 ? campos[1].toDouble() * 4096 / (1024 * 1024) : 0;
-}
+double rssMb() { return statusMb("VmRSS:"); }
 
 double percentil(std::vector<double> v, double p) {
   if (v.empty()) return 0;

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QProcess>
 #include <QQuickWindow>
 #include <QTimer>
@@ -44,12 +43,7 @@ struct Medida {
   int quadros = 0;
 };
 
-inline double rssMb() {
-  QFile f(QStringLiteral("/proc/self/statm"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> campos = f.readAll().split(' ');
-  return campos.size() > 1 ? campos[1].toDouble() * 4096 / (1024 * 1024) : 0;
-}
+inline double rssMb() { return statusMb("VmRSS:"); }
 
 // Milliseconds of processor time the calling (UI) thread has used.
 inline double cpuDaThread() {
