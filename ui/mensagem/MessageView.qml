@@ -388,15 +388,21 @@ Item {
                 }
                 BusyIndicator { visible: raiz.modelo.transmitindo; running: visible; width: 13; height: 13 }
             }
-            EstadoDeEspera {
-                visible: raiz.modelo.transmitindo
+            // Built only while the answer streams: its clock ticks every
+            // second and would keep every row of the conversation busy.
+            Loader {
+                active: raiz.modelo.transmitindo
+                visible: active
                 width: coluna.largura
-                height: visible ? implicitHeight : 0
-                semTexto: raiz.modelo.semTexto
-                comRaciocinio: raiz.modelo.comRaciocinio
-                pesquisando: raiz.modelo.pesquisando
-                forja: raiz.modelo.forja
-                passo: raiz.modelo.passo
+                sourceComponent: Component {
+                    EstadoDeEspera {
+                        semTexto: raiz.modelo.semTexto
+                        comRaciocinio: raiz.modelo.comRaciocinio
+                        pesquisando: raiz.modelo.pesquisando
+                        forja: raiz.modelo.forja
+                        passo: raiz.modelo.passo
+                    }
+                }
             }
             Raciocinio {
                 visible: raiz.modelo.mostrarRaciocinio

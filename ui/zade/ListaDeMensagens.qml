@@ -31,7 +31,15 @@ Item {
         // ever re-estimated place, and the window would draw all the while.
         highlightFollowsCurrentItem: false
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { objectName: "rolagemDasMensagens" }
+        // The bar dragged by hand scrolls as a drag of the list does.
+        ScrollBar.vertical: ScrollBar {
+            id: barra
+            objectName: "rolagemDasMensagens"
+            onPressedChanged: {
+                if (pressed) lista._inicio = lista.contentY
+                else area.estado.rolou(false, lista.contentY, lista._maxima(), true)
+            }
+        }
         Accessible.role: Accessible.List
         Accessible.name: Idioma.t("Mensagens")
 
@@ -52,6 +60,8 @@ Item {
             readonly property bool vazia: !linha.divisor && linha.dia === ""
                                           && (!linha.modelo || linha.modelo.layout === "nada")
             height: medida || vazia ? coluna.implicitHeight : 48
+            // The live answer reveals its text between the pieces that come.
+            onHeightChanged: if (linha.modelo && linha.modelo.transmitindo) area.estado.acompanharAResposta()
 
             MioloDaConversa {
                 anchors.fill: parent
@@ -103,7 +113,7 @@ Item {
         onMovementStarted: _inicio = contentY
         property real _inicio: 0
         onContentYChanged: {
-            if (moving && contentY < _inicio - 1) area.estado.rolou(true, contentY, _maxima(), false)
+            if ((moving || barra.pressed) && contentY < _inicio - 1) area.estado.rolou(true, contentY, _maxima(), false)
         }
         onMovementEnded: area.estado.rolou(false, contentY, _maxima(), true)
         function _maxima(): real { return Math.max(0, contentHeight - height + originY) }
@@ -142,20 +152,26 @@ Item {
         target: area.estado
         function onRolarParaOFim(animar: bool) {
             if (animar) {
-                rolagem.from = lista.contentY
-                rolagem.to = lista._maxima()
+                area._deslizeDe = lista.contentY
                 rolagem.restart()
             } else {
                 lista.grudarNoFim()
             }
         }
     }
-    // The end it glides to is the list's estimate, off by the rows not
-    // built yet; once there it lands on the real end.
+    // The glide aims at the list's estimate of its end, which changes as the
+    // rows passed are built: each frame aims at the estimate as it stands,
+    // or the glide would end past the content or short of it. Once there,
+    // the list lands on the real end.
+    property real _deslizeDe: 0
+    property real _deslize: 0
+    on_DeslizeChanged: if (rolagem.running) lista.contentY = _deslizeDe + (lista._maxima() - _deslizeDe) * _deslize
     NumberAnimation {
         id: rolagem
-        target: lista
-        property: "contentY"
+        target: area
+        property: "_deslize"
+        from: 0
+        to: 1
         duration: 220
         easing.type: Easing.OutCubic
         onFinished: if (!area.estado || area.estado.seguindoOFim) lista.grudarNoFim()

@@ -111,7 +111,7 @@ void PainelDeZadeState::reconstruir() {
     _retrato = std::move(agora);
     Q_EMIT mudou();
   }
-  if (h.preferencias.acompanharResposta() && _seguindoOFim) agendarRolagem();
+  acompanharAResposta();
 }
 
 void PainelDeZadeState::montarFaixaDoPainel(const QList<Message> &naTela, const std::optional<QString> &emStreaming) {

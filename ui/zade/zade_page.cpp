@@ -179,7 +179,7 @@ void ZadePageState::reconstruir() {
       QTimer::singleShot(0, this, [this, texto] { Q_EMIT boasVindas(texto); });
     }
   }
-  if (h.preferencias.acompanharResposta() && _seguindoOFim) agendarRolagem();
+  acompanharAResposta();
 }
 
 bool ZadePageState::podeAbrirTarefas() const {
@@ -201,6 +201,10 @@ void ZadePageState::abrirArquivosDoProjeto(const QString &projeto) {
     if (eu && ServicosDoZade::instance().ganchos.faixa.mostrarPainelDoProjeto)
       ServicosDoZade::instance().ganchos.faixa.mostrarPainelDoProjeto();
   }(this, projeto));
+}
+
+void ZadePageState::acompanharAResposta() {
+  if (g().preferencias.acompanharResposta() && _seguindoOFim) agendarRolagem();
 }
 
 void ZadePageState::agendarRolagem() {

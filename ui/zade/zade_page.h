@@ -155,6 +155,10 @@ public:
   // The list's scroll: away from the end stops following; an end of scroll
   // within 120 px of the end follows again.
   Q_INVOKABLE void rolou(bool paraTras, double posicao, double maxima, bool terminou);
+  // The conversation grew (a rebuild, or the live answer revealing more):
+  // the list goes on to the end while it follows and the person keeps the
+  // answer followed.
+  Q_INVOKABLE void acompanharAResposta();
 
   // The queue panel.
   Q_INVOKABLE void retomarFila();

@@ -330,13 +330,30 @@ TEST_F(TelaDoZade, MilMensagensConstroemSoAsLinhasAVista) {
   QTest::qWait(300);
   EXPECT_LE(quadros, 5);
 
-  // Scrolled back a long way, "Ir para o fim" brings the newest message
-  // into sight, however far the list's estimate of the rows between was off.
+  // Scrolled back a long way, "Ir para o fim" glides to the newest message,
+  // however far the list's estimate of the rows between was off, and shows
+  // rows on every frame of the way; there, the rows it built stay still.
   lista->setProperty("contentY", lista->property("contentY").toReal() - 20000);
   estado()->rolou(true, lista->property("contentY").toReal(), 1e9, false);
   assentar();
+  int vazios = 0;
+  QObject::connect(janela.get(), &QQuickWindow::frameSwapped, &contagem, [&] {
+    bool algum = false;
+    tela::cadaObjeto(janela.get(), [&](QObject *o) {
+      auto *linha = qobject_cast<QQuickItem *>(o);
+      if (algum || !linha || !o->objectName().startsWith(QStringLiteral("viva-"))) return;
+      const qreal y = linha->mapToItem(lista, QPointF(0, 0)).y();
+      algum = y < lista->height() && y + linha->height() > 0;
+    });
+    if (!algum) ++vazios;
+  });
   clicar(QStringLiteral("irParaOFim"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return naBordaDeBaixo(lista, QStringLiteral("viva-m1000")); }, 5000));
+  EXPECT_EQ(vazios, 0);
+  // Over a second: a row's clock, if it ran, would tick in it.
+  quadros = 0;
+  QTest::qWait(1100);
+  EXPECT_LE(quadros, 5);
 }
 
 // A conversation opens at its newest message, though its rows, placed at a
@@ -351,6 +368,58 @@ TEST_F(TelaDoZade, ConversaAbreNaMensagemMaisNova) {
   ASSERT_TRUE(lista);
   EXPECT_TRUE(QTest::qWaitFor([&] { return naBordaDeBaixo(lista, QStringLiteral("viva-m12")); }, 5000));
   tela::foto(janela.get(), QStringLiteral("zade-conversa-aberta-no-fim"));
+}
+
+// While it follows, the list keeps the end of the live answer in sight as
+// the answer reveals its text. A drag of the scroll bar stops the following
+// as a drag of the list does: the answer's next pieces leave the view where
+// the person put it, and a drag back to the end follows again.
+TEST_F(TelaDoZade, BarraDeRolagemArrastadaParaDeSeguirAResposta) {
+  const QString longa = QStringLiteral("Uma linha da resposta que ocupa a largura.\n\n").repeated(8);
+  for (int i = 0; i < 6; ++i)
+    motor.mensagens << motor.nova(i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                                  i % 2 ? longa : QStringLiteral("Pergunta %1?").arg(i), QStringLiteral("completed"));
+  motor.comecarResposta(QStringLiteral("A resposta começa."));
+  abrir(1280, 800);
+  QQuickItem *lista = item(QStringLiteral("listaDeMensagens"));
+  auto *barra = item(QStringLiteral("rolagemDasMensagens"));
+  ASSERT_TRUE(lista && barra);
+  auto *puxador = barra->property("contentItem").value<QQuickItem *>();
+  ASSERT_TRUE(puxador);
+  auto noFim = [&] {
+    const qreal maxima = lista->property("contentHeight").toReal() - lista->height() + lista->property("originY").toReal();
+    return lista->property("contentY").toReal() >= maxima - 1;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(noFim, 5000));
+  ASSERT_TRUE(estado()->seguindoOFim());
+
+  // The handle dragged by the mouse to a height in the window.
+  auto arrastar = [&](int ate) {
+    const QPoint de = puxador->mapToScene(QPointF(puxador->width() / 2, puxador->height() / 2)).toPoint();
+    QTest::mousePress(janela.get(), Qt::LeftButton, {}, de);
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(janela.get(), QPoint(de.x(), de.y() + (ate - de.y()) * i / 4));
+    QTest::mouseRelease(janela.get(), Qt::LeftButton, {}, QPoint(de.x(), ate));
+    assentar();
+  };
+  arrastar(300);
+  EXPECT_FALSE(estado()->seguindoOFim());
+  EXPECT_TRUE(item(QStringLiteral("irParaOFim"))->isVisible());
+  const qreal onde = lista->property("contentY").toReal();
+  for (int i = 0; i < 5; ++i) {
+    motor.acrescentar(QStringLiteral("Mais um parágrafo %1.\n\n").arg(i));
+    assentar();
+  }
+  EXPECT_EQ(lista->property("contentY").toReal(), onde);
+  EXPECT_FALSE(noFim());
+
+  arrastar(janela->height() - 2);
+  EXPECT_TRUE(estado()->seguindoOFim());
+  // Only pressed, the bar leaves the following as it was.
+  arrastar(int(puxador->mapToScene(QPointF(0, puxador->height() / 2)).y()));
+  EXPECT_TRUE(estado()->seguindoOFim());
+  EXPECT_FALSE(item(QStringLiteral("irParaOFim"))->isVisible());
+  motor.acrescentar(QStringLiteral("O último parágrafo.\n\n"));
+  EXPECT_TRUE(QTest::qWaitFor(noFim, 5000));
 }
 
 // A long streaming answer draws only the pieces near the band the list
