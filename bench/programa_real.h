@@ -48,8 +48,6 @@ struct Medida {
   double anonimaMb = 0;
 };
 
-inline double rssMb(qint64 pid) { return statusMb("VmRSS:", pid); }
-
 // The limit: a window of the program's size showing a ListView of 10,000
 // plain text rows; prints its line at its first frame. Its own main().
 inline int janelaNua(int argc, char **argv) {
@@ -193,7 +191,7 @@ public:
       p.waitForReadyRead(100);
       saida += p.readAllStandardError();
       if (saida.contains(linha.toUtf8())) {
-        m = Medida{relogio.nsecsElapsed() / 1e9, rssMb(p.processId()), statusMb("RssAnon:", p.processId())};
+        m = Medida{relogio.nsecsElapsed() / 1e9, rssMb(p.processId()), anonimaMb(p.processId())};
         break;
       }
     }

@@ -13,3 +13,6 @@ inline double statusMb(const char *campo, qint64 pid = QCoreApplication::applica
     if (l.startsWith(campo)) return l.mid(qstrlen(campo)).trimmed().split(' ').value(0).toDouble() / 1024.0;
   return 0;
 }
+
+inline double rssMb(qint64 pid = QCoreApplication::applicationPid()) { return statusMb("VmRSS:", pid); }
+inline double anonimaMb(qint64 pid = QCoreApplication::applicationPid()) { return statusMb("RssAnon:", pid); }

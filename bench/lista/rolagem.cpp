@@ -8,6 +8,7 @@
 //   a process of its own so neither counts the other's memory.
 // Run by hand: ./build/bench/lista/bench_lista_rolagem
 #include "bench/programa_real.h"
+#include "bench/status_do_processo.h"
 #include "core/shell/memoria_do_processo.h"
 #include "ui/lista/lista_de_conversas.h"
 #include "ui/modulos_qml.h"
@@ -99,7 +100,7 @@ Rolagem rolar(const QByteArray &qml, const std::function<void()> &antesDeRolar =
   m.p95 = percentil(tempos, 0.95);
   m.pior = tempos.empty() ? 0 : *std::max_element(tempos.begin(), tempos.end());
   m.quadros = int(tempos.size());
-  m.mb = programa_real::rssMb(QCoreApplication::applicationPid());
+  m.mb = rssMb();
   return m;
 }
 

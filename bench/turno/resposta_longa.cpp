@@ -87,8 +87,6 @@ Roteiro rodada(int r) {
   return Roteiro::eventos(eventos);
 }
 
-double rssMb() { return statusMb("VmRSS:"); }
-
 double quantil(std::vector<double> v, double q) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -350,7 +348,7 @@ void BM_Motor(benchmark::State &state) {
     int repinturas = 0;
     auto c = QObject::connect(b.estado.get(), &AppState::mudou, [&] { ++repinturas; });
     const int escritasAntes = b.db->escritas;
-    const double rssAntes = rssMb(), anonimaAntes = statusMb("RssAnon:");
+    const double rssAntes = rssMb(), anonimaAntes = anonimaMb();
     Fatias f;
     f.ligar();
     const qint64 cpuAntes = cpuDaLinhaNs();
@@ -377,7 +375,7 @@ void BM_Motor(benchmark::State &state) {
     while (b.motor->acompanhamentosAndando() > 0 && espera.elapsed() < 30000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     m.rssMb = rssMb() - rssAntes;
-    m.anonimaMb = statusMb("RssAnon:") - anonimaAntes;
+    m.anonimaMb = anonimaMb() - anonimaAntes;
     const Message resposta = rodar(b.db->listMessages(kConversa)).last();
     m.textoMb = double(resposta.text().toUtf8().size()) / (1024 * 1024);
     if (r != ResultadoEnvio::enviado || resposta.status != u"completed" || resposta.acoes.size() != kFerramentas) {

@@ -89,8 +89,6 @@ Message mensagem(int i, bool comAcoes) {
   return m;
 }
 
-double rssMb() { return statusMb("VmRSS:"); }
-
 double percentil(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());

@@ -43,8 +43,6 @@ struct Medida {
   int quadros = 0;
 };
 
-inline double rssMb() { return statusMb("VmRSS:"); }
-
 // Milliseconds of processor time the calling (UI) thread has used.
 inline double cpuDaThread() {
 #if defined(Q_OS_UNIX)
@@ -122,7 +120,7 @@ inline Medida medir(QQuickWindow *janela, int vezes, const std::function<void(in
   }
   m.ocupado = (cpuDaThread() - cpuNoComeco) / total;
   m.rssMb = rssMb();
-  m.anonimaMb = statusMb("RssAnon:");
+  m.anonimaMb = anonimaMb();
   return m;
 }
 

@@ -14,6 +14,7 @@ Item {
     property string layoutDaConversa: "boxed"
     // In a side panel of the mosaic: its rows' keys carry "painel".
     property bool doPainel: false
+    readonly property bool seguindo: !estado || estado.seguindoOFim
 
     Component { id: sanfonaIntercalada; SanfonaIntercaladaDeAcoes {} }
 
@@ -134,7 +135,7 @@ Item {
         Timer {
             id: reajusteAoFim
             interval: 0
-            onTriggered: if (lista._noFim && !lista.moving && (!area.estado || area.estado.seguindoOFim)) lista.positionViewAtEnd()
+            onTriggered: if (lista._noFim && !lista.moving && area.seguindo) lista.positionViewAtEnd()
         }
         Connections {
             target: lista._noFim ? lista.Window.window : null
@@ -174,13 +175,13 @@ Item {
         to: 1
         duration: 220
         easing.type: Easing.OutCubic
-        onFinished: if (!area.estado || area.estado.seguindoOFim) lista.grudarNoFim()
+        onFinished: if (area.seguindo) lista.grudarNoFim()
     }
 
     RoundButton {
         id: paraOFim
         objectName: "irParaOFim"
-        visible: !(area.estado ? area.estado.seguindoOFim : true)
+        visible: !area.seguindo
         anchors { right: parent.right; bottom: parent.bottom; rightMargin: 12; bottomMargin: 60 }
         width: 36
         height: 36

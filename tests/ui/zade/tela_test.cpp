@@ -451,7 +451,9 @@ TEST_F(TelaDoZade, RespostaLongaDesenhaSoOsPedacosPertoDaJanela) {
     int ocultos = 0;
     for (QQuickItem *p : pedacos()) {
       const QRectF r = p->mapRectToScene(QRectF(0, 0, p->width(), p->height()));
-      if (r.bottom() >= 0 && r.top() <= janela->height()) EXPECT_EQ(p->opacity(), 1.0) << onde;
+      if (r.bottom() >= 0 && r.top() <= janela->height()) {
+        EXPECT_EQ(p->opacity(), 1.0) << onde;
+      }
       if (p->opacity() == 0) ++ocultos;
     }
     return ocultos;
