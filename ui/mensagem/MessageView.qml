@@ -265,17 +265,16 @@ Item {
             topPadding: 8
             bottomPadding: 8
             spacing: 4
+            // Built only when it shows, as in the answer's rows below.
             Item {
                 width: raiz.width
-                height: midias.visible ? midias.height : 0
-                Rectangle {
-                    id: midias
-                    visible: raiz.modelo.midiasExcluidas > 0
+                height: selo.height
+                Loader {
+                    id: selo
+                    active: raiz.modelo.midiasExcluidas > 0
                     anchors.right: parent.right
                     anchors.rightMargin: 12
-                    width: rotuloMidias.implicitWidth + 20; height: rotuloMidias.implicitHeight + 14; radius: 10
-                    color: Tema.superficie; border.color: Tema.contornoVariante
-                    Text { id: rotuloMidias; anchors.centerIn: parent; text: "⊘ " + raiz.modelo.textoDasMidiasExcluidas; font.pixelSize: 12; font.weight: Font.DemiBold; color: Tema.sobreSuperficieVariante }
+                    sourceComponent: Component { SeloDasMidiasExcluidas { texto: raiz.modelo.textoDasMidiasExcluidas } }
                 }
             }
             Flow {
@@ -291,13 +290,18 @@ Item {
                     delegate: FichaDoc { required property var modelData; parte: modelData }
                 }
             }
-            ImagensDaMensagem {
-                visible: raiz.modelo.imagens.length > 0
+            Loader {
+                active: raiz.modelo.imagens.length > 0
+                visible: active
                 anchors.right: parent.right
                 anchors.rightMargin: 40
                 width: raiz.width - 52
-                doUsuario: true
-                imagens: raiz.modelo.imagens
+                sourceComponent: Component {
+                    ImagensDaMensagem {
+                        doUsuario: true
+                        imagens: raiz.modelo.imagens
+                    }
+                }
             }
             Item {
                 width: raiz.width
@@ -361,6 +365,64 @@ Item {
     }
 
     Component {
+        id: caixaDeFalha
+        Item {
+            height: caixa.y + caixa.height
+            Rectangle {
+                id: caixa
+                objectName: "caixaDeFalha"
+                y: 8
+                width: parent.width
+                height: falha.implicitHeight + 24
+                radius: 12
+                color: Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.12)
+                Row {
+                    x: 12; y: 12
+                    spacing: 8
+                    Text { text: "⚠"; color: Tema.erro; font.pixelSize: 18 }
+                    Column {
+                        id: falha
+                        width: caixa.width - 50
+                        spacing: 4
+                        TextEdit { objectName: "textoDaFalha"; width: parent.width; readOnly: true; selectByMouse: true; wrapMode: TextEdit.Wrap; textFormat: TextEdit.PlainText; text: raiz.modelo.textoDaFalha; font.pixelSize: 13; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                        Text { objectName: "diagnostico"; visible: raiz.modelo.diagnostico.length > 0; text: raiz.modelo.diagnostico; textFormat: Text.PlainText; font.pixelSize: 11; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                        Text { objectName: "recusa"; visible: raiz.modelo.recusa.length > 0; width: parent.width; wrapMode: Text.Wrap; text: raiz.modelo.recusa; textFormat: Text.PlainText; font.pixelSize: 12; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                        Button {
+                            objectName: "adicionarCreditos"
+                            visible: raiz.modelo.faltaDeSaldo
+                            text: "▭ " + ServicosDaMensagem.t("Adicionar créditos")
+                            Accessible.name: ServicosDaMensagem.t("Adicionar créditos")
+                            Accessible.onPressAction: clicked()
+                            onClicked: raiz.modelo.abrirCreditos()
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: botaoParar
+        Item {
+            width: 40
+            height: 48
+            RoundButton {
+                objectName: "botaoParar"
+                y: 8
+                width: 40; height: 40
+                text: "■"
+                palette.button: Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.1)
+                palette.buttonText: Tema.erro
+                ToolTip.visible: hovered
+                ToolTip.text: ServicosDaMensagem.t("Interromper")
+                Accessible.name: ServicosDaMensagem.t("Interromper")
+                Accessible.onPressAction: clicked()
+                onClicked: raiz.parar()
+            }
+        }
+    }
+
+    Component {
         id: resposta
         Column {
             id: coluna
@@ -386,7 +448,12 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                BusyIndicator { visible: raiz.modelo.transmitindo; running: visible; width: 13; height: 13 }
+                Loader {
+                    active: raiz.modelo.transmitindo
+                    visible: active
+                    width: 13; height: 13
+                    sourceComponent: Component { BusyIndicator { running: true; width: 13; height: 13 } }
+                }
             }
             // Built only while the answer streams: its clock ticks every
             // second and would keep every row of the conversation busy.
@@ -404,24 +471,31 @@ Item {
                     }
                 }
             }
-            Raciocinio {
-                visible: raiz.modelo.mostrarRaciocinio
+            // What most answers lack is built only when it shows: every row
+            // of a long conversation would carry it hidden.
+            Loader {
+                // Not while the answer streams: the growing reasoning does
+                // not cross to the view (and lay out) on every piece.
+                active: raiz.modelo.mostrarRaciocinio
+                visible: active
                 width: coluna.largura
-                // Hidden while the answer streams: the growing reasoning
-                // does not cross to the view (and lay out) on every piece.
-                texto: raiz.modelo.mostrarRaciocinio ? raiz.modelo.raciocinio : ""
+                sourceComponent: Component { Raciocinio { texto: raiz.modelo.raciocinio } }
             }
-            Rectangle {
-                visible: raiz.modelo.midiasExcluidas > 0
-                width: rotuloMidiasR.implicitWidth + 20; height: visible ? rotuloMidiasR.implicitHeight + 14 : 0; radius: 10
-                color: Tema.superficie; border.color: Tema.contornoVariante
-                Text { id: rotuloMidiasR; anchors.centerIn: parent; text: "⊘ " + raiz.modelo.textoDasMidiasExcluidas; font.pixelSize: 12; font.weight: Font.DemiBold; color: Tema.sobreSuperficieVariante }
+            Loader {
+                active: raiz.modelo.midiasExcluidas > 0
+                visible: active
+                sourceComponent: Component { SeloDasMidiasExcluidas { texto: raiz.modelo.textoDasMidiasExcluidas } }
             }
-            ImagensDaMensagem {
-                visible: raiz.modelo.imagens.length > 0
+            Loader {
+                active: raiz.modelo.imagens.length > 0
+                visible: active
                 width: coluna.largura
-                imagens: raiz.modelo.imagens
-                mensagem: raiz.modelo
+                sourceComponent: Component {
+                    ImagensDaMensagem {
+                        imagens: raiz.modelo.imagens
+                        mensagem: raiz.modelo
+                    }
+                }
             }
             // One card per generated video, keyed by its job: a redraw of
             // the message keeps each card's state.
@@ -532,49 +606,16 @@ Item {
                 font.pixelSize: 12
                 color: Tema.sobreSuperficieVariante
             }
-            Item { visible: raiz.modelo.falhou; width: 1; height: 8 }
-            Rectangle {
-                objectName: "caixaDeFalha"
-                visible: raiz.modelo.falhou
+            Loader {
+                active: raiz.modelo.falhou
+                visible: active
                 width: coluna.largura
-                height: visible ? falha.implicitHeight + 24 : 0
-                radius: 12
-                color: Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.12)
-                Row {
-                    x: 12; y: 12
-                    spacing: 8
-                    Text { text: "⚠"; color: Tema.erro; font.pixelSize: 18 }
-                    Column {
-                        id: falha
-                        width: coluna.largura - 50
-                        spacing: 4
-                        TextEdit { objectName: "textoDaFalha"; width: parent.width; readOnly: true; selectByMouse: true; wrapMode: TextEdit.Wrap; textFormat: TextEdit.PlainText; text: raiz.modelo.textoDaFalha; font.pixelSize: 13; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                        Text { objectName: "diagnostico"; visible: raiz.modelo.diagnostico.length > 0; text: raiz.modelo.diagnostico; textFormat: Text.PlainText; font.pixelSize: 11; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                        Text { objectName: "recusa"; visible: raiz.modelo.recusa.length > 0; width: parent.width; wrapMode: Text.Wrap; text: raiz.modelo.recusa; textFormat: Text.PlainText; font.pixelSize: 12; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                        Button {
-                            objectName: "adicionarCreditos"
-                            visible: raiz.modelo.faltaDeSaldo
-                            text: "▭ " + ServicosDaMensagem.t("Adicionar créditos")
-                            Accessible.name: ServicosDaMensagem.t("Adicionar créditos")
-                            Accessible.onPressAction: clicked()
-                            onClicked: raiz.modelo.abrirCreditos()
-                        }
-                    }
-                }
+                sourceComponent: caixaDeFalha
             }
-            Item { visible: raiz.modelo.mostrarParar; width: 1; height: 8 }
-            RoundButton {
-                objectName: "botaoParar"
-                visible: raiz.modelo.mostrarParar
-                width: 40; height: 40
-                text: "■"
-                palette.button: Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.1)
-                palette.buttonText: Tema.erro
-                ToolTip.visible: hovered
-                ToolTip.text: ServicosDaMensagem.t("Interromper")
-                Accessible.name: ServicosDaMensagem.t("Interromper")
-                Accessible.onPressAction: clicked()
-                onClicked: raiz.parar()
+            Loader {
+                active: raiz.modelo.mostrarParar
+                visible: active
+                sourceComponent: botaoParar
             }
             Flow {
                 objectName: "linhaDeAcoes"

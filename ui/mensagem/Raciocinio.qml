@@ -25,6 +25,7 @@ Column {
         Rectangle { width: 2; height: corpo.height; color: Tema.contornoVariante }
         TextEdit {
             id: corpo
+            objectName: "corpoDoRaciocinio"
             width: raiz.width - 12
             readOnly: true
             selectByMouse: true

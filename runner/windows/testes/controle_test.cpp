@@ -73,13 +73,18 @@ protected:
     if (janelaProcesso) janelaProcesso->fechar();
   }
 
-  bool anotou(const std::string &linha) {
-    return apoio::esperarAte(
+  // On a miss, what the window did log, to tell a lost event from a moved one.
+  ::testing::AssertionResult anotou(const std::string &linha) {
+    const bool achou = apoio::esperarAte(
         [&] {
           const auto l = apoio::linhas(registro);
           return std::find(l.begin(), l.end(), linha) != l.end();
         },
         10s);
+    if (achou) return ::testing::AssertionSuccess();
+    std::string todas;
+    for (const std::string &l : apoio::linhas(registro)) todas += l + " | ";
+    return ::testing::AssertionFailure() << "the window logged: " << todas;
   }
   HWND controle(int id) const { return GetDlgItem(janela, id); }
   std::wstring textoDe(int id) const {

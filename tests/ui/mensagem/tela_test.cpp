@@ -209,6 +209,8 @@ TEST_F(TelaDaMensagem, BlocosGanhamBarrasDeRolagemSoQuandoTransbordam) {
     ModeloDaMensagem modelo;
     modelo.definir(resposta(QStringLiteral("```cpp\nint x;\n```\n\n") + alto + u"\n\n" + largo + u"\n\n" + tabela));
     raiz->setProperty("modelo", QVariant::fromValue(&modelo));
+    // A text this long is parsed on a worker.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return todos(QStringLiteral("linhasDoCodigo")).size() == 3; }, 5000));
     assentar();
     const QList<QQuickItem *> codigos = todos(QStringLiteral("linhasDoCodigo"));
     ASSERT_EQ(codigos.size(), 3);
@@ -534,6 +536,19 @@ TEST_F(TelaDaMensagem, EstadosDaMensagemEAcoes) {
   modelo.definir(concluida, vivo);
   EXPECT_TRUE(modelo.transmitindo());
 
+  // Once finished, the reasoning shows closed under its header, and opens.
+  Message pensada = resposta(QStringLiteral("ok"));
+  pensada.reasoning = QStringLiteral("olhando o pedido");
+  modelo.definir(pensada);
+  assentar();
+  ASSERT_EQ(todos(QStringLiteral("cabecalhoDoRaciocinio")).size(), 1);
+  EXPECT_TRUE(todos(QStringLiteral("corpoDoRaciocinio")).isEmpty());
+  QMetaObject::invokeMethod(todos(QStringLiteral("cabecalhoDoRaciocinio")).first(), "clicked");
+  assentar();
+  const QList<QQuickItem *> corpo = todos(QStringLiteral("corpoDoRaciocinio"));
+  ASSERT_EQ(corpo.size(), 1);
+  EXPECT_EQ(corpo.first()->property("text").toString(), QStringLiteral("olhando o pedido"));
+
   // Cancelled and the user's bubble.
   modelo.definir(resposta(QStringLiteral("Parcial"), QStringLiteral("cancelled")));
   assentar();
@@ -566,6 +581,22 @@ TEST_F(TelaDaMensagem, EstadosDaMensagemEAcoes) {
   vazia.parts[0].type = QStringLiteral("media_deleted");
   modelo.definir(vazia);
   EXPECT_EQ(modelo.layout(), QStringLiteral("usuario"));
+  // The pill for what was left out, on either side, built only then.
+  assentar();
+  auto textoDoSelo = [&] {
+    const QList<QQuickItem *> s = todos(QStringLiteral("midiasExcluidas"));
+    return s.size() == 1 ? s.first()->property("texto").toString() : QString();
+  };
+  EXPECT_EQ(textoDoSelo(), QStringLiteral("Mídia excluída"));
+  Message respostaSemMidias = resposta(QStringLiteral("Aqui está."));
+  respostaSemMidias.parts << vazia.parts[0] << vazia.parts[0];
+  modelo.definir(respostaSemMidias);
+  assentar();
+  EXPECT_EQ(textoDoSelo(), QStringLiteral("Mídias excluídas (2)"));
+  capturar(QStringLiteral("resposta-com-midias-excluidas"));
+  modelo.definir(resposta(QStringLiteral("Aqui está.")));
+  assentar();
+  EXPECT_TRUE(todos(QStringLiteral("midiasExcluidas")).isEmpty());
 
   // Web-access block and summary.
   Message bloqueada = resposta(QString(), QStringLiteral("blocked"));
