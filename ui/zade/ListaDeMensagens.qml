@@ -153,6 +153,11 @@ Item {
         target: area.estado
         function onRolarParaOFim(animar: bool) {
             if (animar) {
+                // From far away only the last window glides: each frame of a
+                // longer way builds the rows it passes, which no one sees,
+                // and a frame-paced glide waits for all of them.
+                const perto = lista._maxima() - lista.height
+                if (lista.contentY < perto - lista.height) lista.contentY = perto
                 area._deslizeDe = lista.contentY
                 rolagem.restart()
             } else {

@@ -347,9 +347,17 @@ TEST_F(TelaDoZade, MilMensagensConstroemSoAsLinhasAVista) {
     });
     if (!algum) ++vazios;
   });
+  // Only the last window of the way glides: every frame of the rest would
+  // build the rows it passes, and a glide paced by frames waits for them.
+  qreal maisLonge = 0;
+  QObject::connect(janela.get(), &QQuickWindow::frameSwapped, &contagem, [&] {
+    const qreal maxima = lista->property("contentHeight").toReal() - lista->height() + lista->property("originY").toReal();
+    maisLonge = std::max(maisLonge, maxima - lista->property("contentY").toReal());
+  });
   clicar(QStringLiteral("irParaOFim"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return naBordaDeBaixo(lista, QStringLiteral("viva-m1000")); }, 5000));
   EXPECT_EQ(vazios, 0);
+  EXPECT_LE(maisLonge, 2 * lista->height());
   // Over a second: a row's clock, if it ran, would tick in it.
   quadros = 0;
   QTest::qWait(1100);
