@@ -333,11 +333,19 @@ TEST_F(TelaDoZade, MilMensagensConstroemSoAsLinhasAVista) {
   // Scrolled back a long way, "Ir para o fim" glides to the newest message,
   // however far the list's estimate of the rows between was off, and shows
   // rows on every frame of the way; there, the rows it built stay still.
+  // Only the last window of the way glides: every frame of the rest would
+  // build the rows it passes, and a glide paced by frames waits for them.
   lista->setProperty("contentY", lista->property("contentY").toReal() - 20000);
   estado()->rolou(true, lista->property("contentY").toReal(), 1e9, false);
   assentar();
   int vazios = 0;
+  // Counted from the request on: a frame of the scroll back may still come.
+  qreal maisLonge = 0;
+  bool pedido = false;
+  QObject::connect(estado(), &ZadePageState::rolarParaOFim, &contagem, [&] { pedido = true; });
   QObject::connect(janela.get(), &QQuickWindow::frameSwapped, &contagem, [&] {
+    const qreal maxima = lista->property("contentHeight").toReal() - lista->height() + lista->property("originY").toReal();
+    if (pedido) maisLonge = std::max(maisLonge, maxima - lista->property("contentY").toReal());
     bool algum = false;
     tela::cadaObjeto(janela.get(), [&](QObject *o) {
       auto *linha = qobject_cast<QQuickItem *>(o);
@@ -346,13 +354,6 @@ TEST_F(TelaDoZade, MilMensagensConstroemSoAsLinhasAVista) {
       algum = y < lista->height() && y + linha->height() > 0;
     });
     if (!algum) ++vazios;
-  });
-  // Only the last window of the way glides: every frame of the rest would
-  // build the rows it passes, and a glide paced by frames waits for them.
-  qreal maisLonge = 0;
-  QObject::connect(janela.get(), &QQuickWindow::frameSwapped, &contagem, [&] {
-    const qreal maxima = lista->property("contentHeight").toReal() - lista->height() + lista->property("originY").toReal();
-    maisLonge = std::max(maisLonge, maxima - lista->property("contentY").toReal());
   });
   clicar(QStringLiteral("irParaOFim"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return naBordaDeBaixo(lista, QStringLiteral("viva-m1000")); }, 5000));
