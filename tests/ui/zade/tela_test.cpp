@@ -58,6 +58,10 @@ protected:
     }
   }
   QQuickItem *item(const QString &nome) { return tela::achar<QQuickItem>(janela.get(), nome); }
+  // The list's furthest scroll, as the list reckons it.
+  static qreal maximaDaLista(QQuickItem *lista) {
+    return lista->property("contentHeight").toReal() - lista->height() + lista->property("originY").toReal();
+  }
   // Whether the row ends at the list's bottom edge, past the footer's room.
   bool naBordaDeBaixo(QQuickItem *lista, const QString &linha) {
     QQuickItem *l = item(linha);
@@ -344,8 +348,7 @@ TEST_F(TelaDoZade, MilMensagensConstroemSoAsLinhasAVista) {
   bool pedido = false;
   QObject::connect(estado(), &ZadePageState::rolarParaOFim, &contagem, [&] { pedido = true; });
   QObject::connect(janela.get(), &QQuickWindow::frameSwapped, &contagem, [&] {
-    const qreal maxima = lista->property("contentHeight").toReal() - lista->height() + lista->property("originY").toReal();
-    if (pedido) maisLonge = std::max(maisLonge, maxima - lista->property("contentY").toReal());
+    if (pedido) maisLonge = std::max(maisLonge, maximaDaLista(lista) - lista->property("contentY").toReal());
     bool algum = false;
     tela::cadaObjeto(janela.get(), [&](QObject *o) {
       auto *linha = qobject_cast<QQuickItem *>(o);
@@ -395,10 +398,7 @@ TEST_F(TelaDoZade, BarraDeRolagemArrastadaParaDeSeguirAResposta) {
   ASSERT_TRUE(lista && barra);
   auto *puxador = barra->property("contentItem").value<QQuickItem *>();
   ASSERT_TRUE(puxador);
-  auto noFim = [&] {
-    const qreal maxima = lista->property("contentHeight").toReal() - lista->height() + lista->property("originY").toReal();
-    return lista->property("contentY").toReal() >= maxima - 1;
-  };
+  auto noFim = [&] { return lista->property("contentY").toReal() >= maximaDaLista(lista) - 1; };
   ASSERT_TRUE(QTest::qWaitFor(noFim, 5000));
   ASSERT_TRUE(estado()->seguindoOFim());
 
