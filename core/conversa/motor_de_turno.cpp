@@ -1079,9 +1079,7 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
       a.diff = res.diff;
       a.saida = AcaoDaIa::cortar(res.texto);
       a.aposTexto = pos;
-      QList<AcaoDaIa> acoes = r.acoes;
-      acoes << a;
-      r.acoes = acoes;
+      r.acoes << a;
       // An answer given from the journal proves nothing new.
       if (r.execucao && !t->chamada->reutilizadas->contains(res.id))
         vizinhos.fechamento.registrarAcao(*r.execucao, a, nowMs());
@@ -1378,11 +1376,14 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   }
   GUARDADO(eu, co_await estado.vizinhos.conta.refreshConversations());
   estado.notifyListeners();
-  if (status == u"completed" && !estado.apagada(c->id)) _depoisDaResposta(t, *c);
+  const bool comAcompanhamentos =
+      status == u"completed" && !estado.apagada(c->id) && _depoisDaResposta(t, *c);
   // A long answer left megabytes of freed buffers (its stream, the requests
   // that carried it, the saves of it) in the allocator's pools; they go back
-  // to the system instead of staying resident after every such answer.
-  if (t->buffer.size() >= kRespostaLonga) devolverMemoriaLivre();
+  // to the system instead of staying resident after every such answer. The
+  // services that read it back do that when the last of them ends, and a
+  // pass over the pools now would only hold the window up.
+  if (t->buffer.size() >= kRespostaLonga && !comAcompanhamentos) devolverMemoriaLivre();
   s.ocupada = false;
   if (continuacao) vizinhos.missao.continuar(*continuacao);
   // A worker's tokens count against its budget once its turn is idle, so
@@ -1434,9 +1435,10 @@ QCoro::Task<void> MotorDeTurno::_fecharTarefa(std::shared_ptr<Turno> t) {
 
 // The finishing services of a completed answer; none of them holds up the
 // turn, and a background worker's conversation gets none of the person's.
-void MotorDeTurno::_depoisDaResposta(std::shared_ptr<Turno> t, const Conversation &c) {
+// False when none started.
+bool MotorDeTurno::_depoisDaResposta(std::shared_ptr<Turno> t, const Conversation &c) {
   // Nothing new starts once the program is shutting down.
-  if (c.segundoPlano || estado.encerrando) return;
+  if (c.segundoPlano || estado.encerrando) return false;
   // They read the long answer back too: the last one to end hands the
   // memory back again.
   const bool longa = t->buffer.size() >= kRespostaLonga;
@@ -1460,6 +1462,7 @@ void MotorDeTurno::_depoisDaResposta(std::shared_ptr<Turno> t, const Conversatio
   if (estado.store.titulosAutomaticos()) soltar(estado._titular(perfil, modelo, c));
   soltar(estado._talvezLembrar(perfil, modelo, c));
   if (t->resposta) soltar(estado._arquivarNoServidorSsh(c, *t->resposta));
+  return true;
 }
 
 QCoro::Task<void> MotorDeTurno::_tratarFalhaDoTurno(std::shared_ptr<Turno> t, QString erro) {

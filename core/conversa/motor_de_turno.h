@@ -239,7 +239,7 @@ private:
   void _substituirNaLista(const Message &m);
   void _soltarFila(const QString &conversaId);
   QCoro::Task<void> _fecharTarefa(std::shared_ptr<Turno> t);
-  void _depoisDaResposta(std::shared_ptr<Turno> t, const Conversation &c);
+  bool _depoisDaResposta(std::shared_ptr<Turno> t, const Conversation &c);
 
   Temporizacao _temporizacao;
   TemposDoTurno _tempos;

@@ -352,14 +352,17 @@ QCoro::Task<void> Db::_abrir(QString arquivo) {
 constexpr const char *kCacheDaConexao = "PRAGMA cache_size = -512";
 
 void Db::_abrirUmaVez(const std::string &nome) {
+  // The connection and its statements live on the worker alone: SQLite's
+  // own lock around every call (three per column read) bought nothing.
+  const int soNoTrabalhador = SQLite::OPEN_NOMUTEX;
   _stmts.clear();
   _con.reset();
   if (leitora()) {
-    _con = std::make_unique<SQLite::Database>(nome, SQLite::OPEN_READONLY);
+    _con = std::make_unique<SQLite::Database>(nome, SQLite::OPEN_READONLY | soNoTrabalhador);
     _con->exec(kCacheDaConexao);
     return;
   }
-  auto con = std::make_unique<SQLite::Database>(nome, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  auto con = std::make_unique<SQLite::Database>(nome, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | soNoTrabalhador);
   con->exec("PRAGMA busy_timeout = " + std::to_string(_tempos.busyTimeoutMs));
   {
     SQLite::Statement q(*con, "PRAGMA journal_mode");
