@@ -178,7 +178,7 @@ Column {
                         anchors.right: parent.right
                         flat: true
                         padding: 4
-                        text: "⧉ " + ServicosDaMensagem.t("Visualizar")
+                        text: "▦ " + ServicosDaMensagem.t("Visualizar")
                         font.pixelSize: 12
                         palette.buttonText: Tema.primaria
                         Accessible.name: ServicosDaMensagem.t("Visualizar")

@@ -545,6 +545,7 @@ Item {
                     delegate: Loader {
                         id: peca
                         required property var model
+                        required property int index
                         width: coluna.largura
                         // Each block of actions names its card's memory.
                         EscopoDaSanfona.identidade: model.tipo === "texto" ? "" : model.escopo
@@ -557,7 +558,8 @@ Item {
                             id: pecaDeTexto
                             RespostaTransmitidaView {
                                 width: coluna.largura
-                                texto: peca.model.texto
+                                fonte: raiz.modelo.pecas
+                                linha: peca.index
                                 transmitindo: peca.model.transmitindo
                                 identidade: peca.model.identidade
                                 ocorrenciasAnteriores: peca.model.ocorrenciasAnteriores

@@ -7,6 +7,8 @@ import Vexora.Mensagem
 Item {
     id: raiz
     property alias texto: estado.texto
+    property alias fonte: estado.fonte
+    property alias linha: estado.linha
     property alias transmitindo: estado.transmitindo
     property alias identidade: estado.identidade
     property alias compacta: estado.compacta

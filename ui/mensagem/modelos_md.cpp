@@ -500,10 +500,43 @@ void RespostaTransmitida::setTexto(const QString &t) {
   if (_iniciado) sincronizar();
 }
 
+void RespostaTransmitida::setFonte(QAbstractItemModel *f) {
+  if (f == _fonte) return;
+  for (const QMetaObject::Connection &c : std::as_const(_escutasDaFonte)) disconnect(c);
+  _escutasDaFonte.clear();
+  _fonte = f;
+  _papelDoTexto = f ? f->roleNames().key(QByteArrayLiteral("texto"), -1) : -1;
+  if (f) {
+    _escutasDaFonte << connect(f, &QAbstractItemModel::dataChanged, this,
+                               [this](const QModelIndex &de, const QModelIndex &ate, const QList<int> &papeis) {
+                                 if (_linha >= de.row() && _linha <= ate.row() &&
+                                     (papeis.isEmpty() || papeis.contains(_papelDoTexto)))
+                                   lerDaFonte();
+                               });
+    _escutasDaFonte << connect(f, &QAbstractItemModel::modelReset, this, &RespostaTransmitida::lerDaFonte);
+  }
+  Q_EMIT fonteMudou();
+  lerDaFonte();
+}
+
+void RespostaTransmitida::setLinha(int l) {
+  if (l == _linha) return;
+  _linha = l;
+  Q_EMIT fonteMudou();
+  lerDaFonte();
+}
+
+void RespostaTransmitida::lerDaFonte() {
+  if (!_fonte || _papelDoTexto < 0 || _linha < 0 || _linha >= _fonte->rowCount()) return;
+  setTexto(_fonte->data(_fonte->index(_linha, 0), _papelDoTexto).toString());
+}
+
 void RespostaTransmitida::setTransmitindo(bool t) {
   if (t == _transmitindo) return;
   _transmitindo = t;
   Q_EMIT camposMudaram();
+  // A shorter text the stream left behind is adopted now.
+  if (!t) lerDaFonte();
   if (_iniciado) sincronizar();
 }
 

@@ -241,6 +241,11 @@ class RespostaTransmitida : public QObject, public QQmlParserStatus {
   Q_INTERFACES(QQmlParserStatus)
   QML_ELEMENT
   Q_PROPERTY(QString texto READ texto WRITE setTexto NOTIFY textoMudou)
+  // Or the text read straight from a row's "texto" role: a binding would
+  // hand the whole streamed text to the script engine on every piece, and
+  // each such copy counts towards its next collection.
+  Q_PROPERTY(QAbstractItemModel *fonte READ fonte WRITE setFonte NOTIFY fonteMudou)
+  Q_PROPERTY(int linha READ linha WRITE setLinha NOTIFY fonteMudou)
   Q_PROPERTY(bool transmitindo READ transmitindo WRITE setTransmitindo NOTIFY camposMudaram)
   Q_PROPERTY(QString identidade READ identidade WRITE setIdentidade NOTIFY camposMudaram)
   Q_PROPERTY(bool compacta READ compacta WRITE setCompacta NOTIFY aparenciaMudou)
@@ -263,6 +268,10 @@ public:
   ~RespostaTransmitida() override;
 
   QString texto() const { return _textoEstavel; }
+  QAbstractItemModel *fonte() const { return _fonte; }
+  int linha() const { return _linha; }
+  void setFonte(QAbstractItemModel *f);
+  void setLinha(int l);
   bool transmitindo() const { return _transmitindo; }
   QString identidade() const { return _identidade; }
   bool compacta() const { return _estilo.compacta; }
@@ -299,6 +308,7 @@ Q_SIGNALS:
   // Apart, so that a streamed piece does not re-evaluate what every shown
   // block binds to the look.
   void textoMudou();
+  void fonteMudou();
   void camposMudaram();
   void aparenciaMudou();
   void revelado();
@@ -309,8 +319,13 @@ private:
   void tique();
   void desenhar();
   void renumerar();
+  void lerDaFonte();
 
   QString _textoEstavel;
+  QPointer<QAbstractItemModel> _fonte;
+  int _linha = -1;
+  int _papelDoTexto = -1;
+  QList<QMetaObject::Connection> _escutasDaFonte;
   QString _identidade;
   bool _transmitindo = false;
   bool _semAnimacoes = false;

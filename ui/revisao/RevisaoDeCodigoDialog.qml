@@ -179,7 +179,7 @@ Popup {
                                     spacing: 8
                                     Label {
                                         objectName: "icone-" + linha.modelData.estado
-                                        text: linha.modelData.estado === "novo" ? "＋" : linha.modelData.estado === "apagado" ? "🗑" : "✎"
+                                        text: linha.modelData.estado === "novo" ? "+" : linha.modelData.estado === "apagado" ? "🗑" : "✎"
                                         color: Tema.sobreSuperficieVariante
                                         Accessible.ignored: true
                                     }

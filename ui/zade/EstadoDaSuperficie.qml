@@ -22,7 +22,7 @@ Rectangle {
                                     : tom === "erro" ? Tema.erro
                                     : Tema.sobreSuperficieVariante
     readonly property string marca: icone !== "" ? icone
-                                  : tom === "informativo" ? "ⓘ" : tom === "atencao" ? "⚠" : tom === "erro" ? "⊘" : "▢"
+                                  : tom === "informativo" ? "ℹ" : tom === "atencao" ? "⚠" : tom === "erro" ? "⊘" : "▢"
     readonly property bool temBotao: rotuloDaAcao !== ""
     readonly property bool emLinha: width >= 430
     readonly property real folga: compacto ? 10 : 13

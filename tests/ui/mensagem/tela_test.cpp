@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QQmlIncubationController>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QtQuickTest/quicktest.h>
 #include <ctime>
@@ -368,6 +369,38 @@ TEST_F(TelaDaMensagem, TextoMaisCurtoForaDaTransmissaoEAdotado) {
   r.setTexto(QStringLiteral("abc"));  // an edit made it shorter
   EXPECT_EQ(r.texto(), QStringLiteral("abc"));
   EXPECT_EQ(r.textoRevelado(), QStringLiteral("abc"));
+}
+
+// The message view hands the piece's row, not its text: the text is read
+// from the row on each change of it, and only of it.
+TEST_F(TelaDaMensagem, TextoVemDaLinhaDoModelo) {
+  constexpr int kTexto = Qt::UserRole + 1;
+  auto modelo = std::make_unique<QStandardItemModel>();
+  modelo->setItemRoleNames({{kTexto, "texto"}});
+  for (const char *t : {"primeira", "segunda parte"}) {
+    auto *item = new QStandardItem;
+    item->setData(QString::fromUtf8(t), kTexto);
+    modelo->appendRow(item);
+  }
+  RespostaTransmitida r;
+  r.setTransmitindo(true);
+  r.setFonte(modelo.get());
+  r.setLinha(1);
+  EXPECT_EQ(r.texto(), QStringLiteral("segunda parte"));
+  QSignalSpy texto(&r, &RespostaTransmitida::textoMudou);
+  modelo->item(0)->setData(QStringLiteral("outra"), kTexto);
+  EXPECT_EQ(texto.count(), 0);
+  modelo->item(1)->setData(QStringLiteral("segunda parte, maior"), kTexto);
+  EXPECT_EQ(r.texto(), QStringLiteral("segunda parte, maior"));
+  modelo->item(1)->setData(QStringLiteral("segunda"), kTexto);  // a stream never shrinks on screen
+  EXPECT_EQ(r.texto(), QStringLiteral("segunda parte, maior"));
+  r.setTransmitindo(false);  // the row's shorter text is adopted once it ends
+  EXPECT_EQ(r.texto(), QStringLiteral("segunda"));
+  r.setLinha(0);
+  EXPECT_EQ(r.texto(), QStringLiteral("outra"));
+  modelo.reset();
+  r.setLinha(1);  // its model gone, the text stays
+  EXPECT_EQ(r.texto(), QStringLiteral("outra"));
 }
 
 TEST_F(TelaDaMensagem, LinksInseguroEForaDoProjetoSoMostramABarra) {
