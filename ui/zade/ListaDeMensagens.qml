@@ -125,17 +125,28 @@ Item {
         property bool _cresceu: false
         property int _quadrosNoFim: 0
         function grudarNoFim() {
-            positionViewAtEnd()
+            irAoFim()
             _noFim = true
             _cresceu = true
             _quadrosNoFim = 0
             if (Window.window) Window.window.update()
         }
+        // Rows pushed just past the end by a row above them that grew are
+        // reached by scrolling: positioning at the last row when it is not
+        // built releases every row and builds them again from an estimate.
+        function irAoFim() {
+            const embaixo = indexAt(width / 2, contentY + height - 1)
+            const passo = Math.min(_maxima(), contentY + height)
+            if (!itemAtIndex(count - 1) && embaixo >= 0 && embaixo >= count - 4 && passo > contentY)
+                contentY = passo
+            else
+                positionViewAtEnd()
+        }
         onContentHeightChanged: if (_noFim) { _cresceu = true; reajusteAoFim.start() }
         Timer {
             id: reajusteAoFim
             interval: 0
-            onTriggered: if (lista._noFim && !lista.moving && area.seguindo) lista.positionViewAtEnd()
+            onTriggered: if (lista._noFim && !lista.moving && area.seguindo) lista.irAoFim()
         }
         Connections {
             target: lista._noFim ? lista.Window.window : null

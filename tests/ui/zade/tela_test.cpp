@@ -489,6 +489,44 @@ TEST_F(TelaDoZade, RespostaLongaDesenhaSoOsPedacosPertoDaJanela) {
   EXPECT_EQ(conferir("terminada"), 0);
 }
 
+// A new answer streaming under a very long finished one: the long row is
+// built once and stays, however the rows under it grow (it used to be
+// released and built again over and over, each time from a placeholder
+// height, while the list held on to its end).
+TEST_F(TelaDoZade, RespostaLongaAcimaDaQueChegaNaoEhRefeita) {
+  QString longa;
+  for (int secao = 0; secao < 60; ++secao) {
+    longa += QStringLiteral("## Seção %1\n\nUm parágrafo com **negrito** e `código`.\n\n").arg(secao);
+    longa += QStringLiteral("| coluna | valor |\n|---|---:|\n| a | %1 |\n| b | %2 |\n\n").arg(secao).arg(2 * secao);
+    longa += QStringLiteral("```cpp\nint v = f(%1);\nint w = g(v);\n```\n\n").arg(secao);
+  }
+  motor.mensagens << motor.nova(QStringLiteral("user"), QStringLiteral("O relatório."), QStringLiteral("completed"));
+  Message anterior = motor.nova(QStringLiteral("assistant"), longa, QStringLiteral("completed"));
+  motor.mensagens << anterior;
+  motor.mensagens << motor.nova(QStringLiteral("user"), QStringLiteral("E agora?"), QStringLiteral("completed"));
+  motor.comecarResposta();
+  abrir(1280, 800);
+  const QString nome = QStringLiteral("viva-") + anterior.id;
+  QPointer<QQuickItem> linha;
+  int construcoes = 0;
+  for (int i = 0; i < 60; ++i) {
+    motor.acrescentar(QStringLiteral("Linha %1 da nova resposta.\n\n").arg(i));
+    for (int k = 0; k < 3; ++k) {
+      QTest::qWait(5);
+      QQuickItem *agora = item(nome);
+      if (agora && agora != linha) {
+        ++construcoes;
+        linha = agora;
+      }
+    }
+  }
+  EXPECT_LE(construcoes, 2);
+  // And the list still ends at the new answer.
+  QQuickItem *lista = item(QStringLiteral("listaDeMensagens"));
+  const QString viva = QStringLiteral("viva-") + *motor.emStreaming;
+  EXPECT_TRUE(QTest::qWaitFor([&] { return naBordaDeBaixo(lista, viva); }, 3000));
+}
+
 // A long streamed answer of headings, lists, tables and code, in both
 // themes: the end while it streams, its start scrolled back to, and the
 // finished answer.
