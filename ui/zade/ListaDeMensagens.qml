@@ -137,7 +137,7 @@ Item {
         function irAoFim() {
             const embaixo = indexAt(width / 2, contentY + height - 1)
             const passo = Math.min(_maxima(), contentY + height)
-            if (!itemAtIndex(count - 1) && embaixo >= 0 && embaixo >= count - 4 && passo > contentY)
+            if (!itemAtIndex(count - 1) && embaixo >= Math.max(0, count - 4) && passo > contentY)
                 contentY = passo
             else
                 positionViewAtEnd()
