@@ -7,6 +7,7 @@
 #include "core/terminal/controle_aparelho.h"
 #include "data/arquivos/log_local.h"
 #include "data/base/console.h"
+#include "data/base/segredos.h"
 
 #include <QStringList>
 #include <QThreadPool>
@@ -27,6 +28,10 @@ extern "C" void vexoraCriarBinding(int &argc, char **argv) {
 
 extern "C" int vexoraMain(int argc, char **argv) {
   vexoraCriarBinding(argc, argv);
+  // Every console line is scrubbed, and compiling the scrubber's rules takes
+  // about 20 ms: the splash's line paid it on this thread, between the
+  // splash and the start's work. Compiled on a worker meanwhile instead.
+  QThreadPool::globalInstance()->start([] { (void)segredos::regras(); });
   console::tomarMensagensDoQt();
   QCoreApplication::setOrganizationName(QStringLiteral("Vexora"));
   QCoreApplication::setApplicationName(QStringLiteral("VexoraZade"));
