@@ -6,7 +6,6 @@ import Vexora.Mensagem
 // pieces, each parsed once, then the moving tail.
 Item {
     id: raiz
-    property alias texto: estado.texto
     property alias fonte: estado.fonte
     property alias linha: estado.linha
     property alias transmitindo: estado.transmitindo
