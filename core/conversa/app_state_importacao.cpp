@@ -57,21 +57,37 @@ QCoro::Task<bool> AppState::importarConversa(ConversaDeFora c) {
   QHash<int, Message> daImportacao;
   for (const Message &m : guardadas)
     if (ehDaImportacao(m, id)) daImportacao.insert(indiceDaImportacao(m, id), m);
-  bool igual = guardada.has_value() && daImportacao.size() == c.mensagens.size();
-  for (int i = 0; igual && i < c.mensagens.size(); ++i) {
-    const auto m = daImportacao.constFind(i);
-    igual = m != daImportacao.constEnd() && m->role == c.mensagens[i].first &&
-            m->text() == c.mensagens[i].second.trimmed();
-  }
-  if (igual) co_return false;
 
+  // Only the import's own rows are written, one by one: a message the person
+  // adds while this runs is never in a list that replaces the conversation's.
   const qint64 quando = c.modificadaEm.toMSecsSinceEpoch();
-  Conversation conversa;
+  QList<Message> novas;
+  for (int i = 0; i < c.mensagens.size(); ++i) {
+    const QString texto = c.mensagens[i].second.trimmed();
+    const auto antes = daImportacao.constFind(i);
+    if (antes != daImportacao.constEnd() && antes->role == c.mensagens[i].first && antes->text() == texto)
+      continue;
+    Message m;
+    m.id = id + u':' + QString::number(i);
+    m.conversationId = id;
+    m.role = c.mensagens[i].first;
+    m.parts = {ContentPart::text(texto)};
+    m.status = QStringLiteral("completed");
+    // A message already imported keeps its place among the person's own.
+    m.createdAt = antes != daImportacao.constEnd() ? antes->createdAt : quando + i;
+    m.updatedAt = m.createdAt;
+    novas << m;
+  }
+  QStringList sobras;
+  for (auto it = daImportacao.cbegin(); it != daImportacao.cend(); ++it)
+    if (it.key() >= c.mensagens.size()) sobras << it->id;
+  if (guardada && novas.isEmpty() && sobras.isEmpty()) co_return false;
+
   if (guardada) {
     // The person's title, pin, folder and options stay; only the time moves.
-    conversa = *guardada;
-    conversa.updatedAt = std::max(conversa.updatedAt, quando);
+    GUARDADO(eu, co_await db.touchConversation(id, std::max(guardada->updatedAt, quando)));
   } else {
+    Conversation conversa;
     const auto perfil = activeProvider();
     conversa.id = id;
     conversa.title = c.titulo;
@@ -82,27 +98,14 @@ QCoro::Task<bool> AppState::importarConversa(ConversaDeFora c) {
     conversa.sincroniza = false;
     conversa.createdAt = quando;
     conversa.updatedAt = quando;
+    GUARDADO(eu, co_await db.upsertConversation(conversa));
   }
-  QList<Message> todas;
-  for (const Message &m : guardadas)
-    if (!ehDaImportacao(m, id)) todas << m;
-  for (int i = 0; i < c.mensagens.size(); ++i) {
-    Message m;
-    m.id = id + u':' + QString::number(i);
-    m.conversationId = id;
-    m.role = c.mensagens[i].first;
-    m.parts = {ContentPart::text(c.mensagens[i].second.trimmed())};
-    m.status = QStringLiteral("completed");
-    // A message already imported keeps its place among the person's own.
-    const auto antes = daImportacao.constFind(i);
-    m.createdAt = antes != daImportacao.constEnd() ? antes->createdAt : quando + i;
-    m.updatedAt = m.createdAt;
-    todas << m;
+  for (const Message &m : novas) {
+    GUARDADO(eu, co_await db.upsertMessage(m));
   }
-  std::stable_sort(todas.begin(), todas.end(),
-                   [](const Message &a, const Message &b) { return a.createdAt < b.createdAt; });
-  GUARDADO(eu, co_await db.upsertConversation(conversa));
-  GUARDADO(eu, co_await db.replaceMessages(id, todas));
+  for (const QString &sobra : sobras) {
+    GUARDADO(eu, co_await db.deleteMessage(sobra));
+  }
   co_return true;
 }
 

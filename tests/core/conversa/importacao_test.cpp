@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 using Importacoes = ComEstado;
 
 namespace {
@@ -133,6 +135,34 @@ TEST_F(Importacoes, ReimportarGuardaOQueAPessoaMudouEAcrescentou) {
   ids.clear();
   for (const Message &m : rodar(db->listMessages(id))) ids << m.id;
   EXPECT_EQ(ids, (QStringList{id + QStringLiteral(":0"), QStringLiteral("minha-1")}));
+}
+
+// The person writes into the conversation at every point of a re-import's
+// run: the import's reads and writes never carry that message away.
+TEST_F(Importacoes, ReimportarNaoLevaOQueAPessoaEscreveDuranteAImportacao) {
+  AppState &e = criar();
+  ConversaDeFora c = deFora(QStringLiteral("/h/a.jsonl"), QStringLiteral("s1"), {{u, QStringLiteral("oi")}});
+  ASSERT_TRUE(rodar(e.importarConversa(c)));
+  const QString id = Importador::idLocal(c);
+  for (int passos = 0; passos < 16; ++passos) {
+    SCOPED_TRACE(passos);
+    Message minha;
+    minha.id = QStringLiteral("minha-") + QString::number(passos);
+    minha.conversationId = id;
+    minha.role = u;
+    minha.parts = {ContentPart::text(QStringLiteral("escrevi durante"))};
+    minha.createdAt = 1'800'000'000'000 + passos;
+    minha.updatedAt = minha.createdAt;
+    c.mensagens.append({a, QStringLiteral("resposta ") + QString::number(passos)});
+    auto importacao = e.importarConversa(c);
+    for (int i = 0; i < passos && !importacao.isReady(); ++i)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    rodar(db->upsertMessage(minha));
+    EXPECT_TRUE(QCoro::waitFor(std::move(importacao)));
+    const QList<Message> ms = rodar(db->listMessages(id));
+    EXPECT_TRUE(std::any_of(ms.begin(), ms.end(), [&](const Message &m) { return m.id == minha.id; }));
+    EXPECT_EQ(ms.size(), c.mensagens.size() + passos + 1);
+  }
 }
 
 TEST_F(Importacoes, PassagemDoArranqueRelêAsFontesRegistradas) {
