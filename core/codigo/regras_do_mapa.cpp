@@ -73,11 +73,70 @@ QString glob(QString padrao) {
   return r;
 }
 
+namespace {
+
+void guardarMaior(QHash<QString, int> &h, const QString &chave, int indice) {
+  int &v = h[chave];
+  v = std::max(v, indice + 1);
+}
+
+int procurar(const QHash<QString, int> &h, QStringView chave) {
+  if (h.isEmpty()) return -1;
+  return h.value(chave.toString(), 0) - 1;
+}
+
+bool temCoringa(QStringView s) {
+  return s.contains(u'*') || s.contains(u'?');
+}
+
+}  // namespace
+
+void Ignorador::indexar(QString padrao, int indice) {
+  // The same reading of a pattern as `glob`, which stays the one rule for
+  // the patterns no index takes.
+  padrao.replace(u'\\', u'/');
+  const bool pasta = padrao.endsWith(u'/');
+  if (pasta) padrao.chop(1);
+  const bool ancorado = padrao.startsWith(u'/');
+  if (ancorado) padrao.remove(0, 1);
+  const bool comBarra = ancorado || padrao.contains(u'/');
+  if (!padrao.isEmpty() && !temCoringa(padrao)) {
+    guardarMaior(comBarra ? (pasta ? _caminhos.pasta : _caminhos.arquivo)
+                          : (pasta ? _nomes.pasta : _nomes.arquivo),
+                 padrao, indice);
+    return;
+  }
+  if (!comBarra && padrao.size() > 1 && padrao[0] == u'*' && !temCoringa(QStringView(padrao).mid(1))) {
+    guardarMaior(pasta ? _sufixos.pasta : _sufixos.arquivo, padrao.mid(1), indice);
+    return;
+  }
+  _expressoes.append(indice);
+}
+
 bool Ignorador::ignora(const QString &relativo) const {
-  bool ignorado = false;
-  for (const RegraDeIgnorar &r : regras)
-    if (r.regex.match(relativo).hasMatch()) ignorado = !r.negar;
-  return ignorado;
+  int melhor = -1;
+  const auto ver = [&melhor](int i) { melhor = std::max(melhor, i); };
+  const auto sufixos = [&](const QHash<QString, int> &h, QStringView segmento) {
+    if (h.isEmpty()) return;
+    for (qsizetype i = 0; i < segmento.size(); ++i) ver(procurar(h, segmento.mid(i)));
+  };
+  const QList<QStringView> segmentos = QStringView(relativo).split(u'/');
+  for (qsizetype s = 0; s < segmentos.size(); ++s) {
+    const QStringView seg = segmentos[s];
+    const bool ultimo = s + 1 == segmentos.size();
+    ver(procurar(_nomes.pasta, seg));
+    sufixos(_sufixos.pasta, seg);
+    const QStringView ate = QStringView(relativo).left(seg.data() - relativo.data() + seg.size());
+    ver(procurar(_caminhos.pasta, ate));
+    if (ultimo) {
+      ver(procurar(_nomes.arquivo, seg));
+      sufixos(_sufixos.arquivo, seg);
+      ver(procurar(_caminhos.arquivo, ate));
+    }
+  }
+  for (qsizetype i = _expressoes.size() - 1; i >= 0 && _expressoes[i] > melhor; --i)
+    if (regras[_expressoes[i]].regex.match(relativo).hasMatch()) melhor = _expressoes[i];
+  return melhor >= 0 && !regras[melhor].negar;
 }
 
 void Ignorador::acrescentar(const QByteArray &conteudo, const QString &origem) {
@@ -105,7 +164,7 @@ void Ignorador::acrescentar(const QByteArray &conteudo, const QString &origem) {
       ++descartadas;
       continue;
     }
-    r.regex.optimize();
+    indexar(linha, int(regras.size()));
     regras.append(std::move(r));
   }
   if (descartadas > 0)

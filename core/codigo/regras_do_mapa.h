@@ -4,6 +4,7 @@
 // path, a text or a marker file's content. Only `Ignorador::criar` and
 // `lerMarcadores` touch the disk; both are called from the walk's worker.
 
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 #include <QString>
@@ -18,7 +19,10 @@ struct RegraDeIgnorar {
 };
 
 // The root's ".gitignore" and ".vexoraignore" rules, in order; the last
-// matching rule wins.
+// matching rule wins. Rules that are a plain name, a "*suffix" or a plain
+// path are looked up by hash instead of being matched one by one, so a file
+// costs a few lookups however many rules there are; only the other globs
+// are matched as expressions, from the last one back.
 struct Ignorador {
   QList<RegraDeIgnorar> regras;
   bool ignora(const QString &relativo) const;
@@ -27,6 +31,16 @@ struct Ignorador {
   // hostile file cannot make the walk unbounded.
   void acrescentar(const QByteArray &conteudo, const QString &origem);
   static Ignorador criar(const QString &raiz);
+
+ private:
+  // The highest rule index of each key; a folder rule also matches what is
+  // under a matching segment.
+  struct Indice {
+    QHash<QString, int> arquivo, pasta;
+  };
+  Indice _nomes, _sufixos, _caminhos;
+  QList<int> _expressoes;
+  void indexar(QString padrao, int indice);
 };
 
 inline constexpr int kMaxRegras = 2000;

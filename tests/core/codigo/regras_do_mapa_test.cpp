@@ -2,6 +2,7 @@
 #include "apoio.h"
 #include "data/base/console.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -119,6 +120,47 @@ TEST(RegrasDoMapa, RegrasHostisTemLimite) {
   for (int i = 0; i < 60; ++i) fundo += QStringLiteral("ab/");
   EXPECT_FALSE(ig.ignora(fundo + QString(300, u'a') + QStringLiteral("b.txt")));
   EXPECT_FALSE(captura.linhas().isEmpty());
+}
+
+// The looked-up rules decide as their expressions do, last match winning,
+// whatever mix of kinds the file holds.
+TEST(RegrasDoMapa, RegrasProcuradasDecidemComoAsExpressoes) {
+  const QByteArray regras = "target\n*.log\n/out/\ndocs/tmp\ncache/\n*.d/\n!keep.log\n"
+                            "src/**/gen\na?c\n*\n!*.rs\n!src/\n[Bb]in\nx\\y\n.log\n!docs/tmp\n";
+  const Ignorador ig = deLinhas(regras);
+  const char *caminhos[] = {
+      "target", "a/target", "target/x.rs", "a.log", "b/keep.log", "keep.log", "out", "out/a.rs", "a/out/b",
+      "docs/tmp", "x/docs/tmp", "cache/a", "a/cache/b", "cache", "x.d/y.rs", "a.d", "src/a/b/gen", "src/gen",
+      "abc", "a/axc.rs", "main.rs", "src/main.c", "[Bb]in", "Bin", "x/y", ".log", "z/.log", "", "a//b.rs",
+  };
+  for (const char *c : caminhos) {
+    const QString caminho = QString::fromUtf8(c);
+    bool esperado = false;
+    for (const RegraDeIgnorar &r : ig.regras)
+      if (r.regex.match(caminho).hasMatch()) esperado = !r.negar;
+    EXPECT_EQ(ig.ignora(caminho), esperado) << c;
+  }
+}
+
+// A long ignore file of plain names and suffixes, as generated projects
+// carry, no longer costs every rule for every file.
+TEST(RegrasDoMapa, MilharesDeRegrasSimplesNaoPesamNaCaminhada) {
+  QByteArray muitas;
+  for (int i = 0; i < kMaxRegras / 2; ++i) muitas += "pasta" + QByteArray::number(i) + "/\n*.ext" + QByteArray::number(i) + "\n";
+  const Ignorador ig = deLinhas(muitas);
+  ASSERT_EQ(ig.regras.size(), kMaxRegras);
+  QElapsedTimer relogio;
+  relogio.start();
+  int ignorados = 0;
+  for (int i = 0; i < 20000; ++i)
+    if (ig.ignora(QStringLiteral("src/modulo%1/arquivo%2.ext%3").arg(i % 50).arg(i).arg(i % 3000))) ++ignorados;
+  // The suffixes .ext0 … .ext999 are the ones listed.
+  EXPECT_EQ(ignorados, 7000);
+  EXPECT_TRUE(ig.ignora(QStringLiteral("a/pasta7/b.c")));
+  EXPECT_FALSE(ig.ignora(QStringLiteral("a/pasta7b/b.c")));
+  // Matching 2,000 expressions per file took seconds for these; a lookup
+  // per segment and suffix is far below this bound.
+  EXPECT_LT(relogio.elapsed(), 3000);
 }
 
 TEST(RegrasDoMapa, Linguagens) {
