@@ -89,7 +89,7 @@ void ligarMapa(Ferramentas::Ganchos &ferramentas, VizinhosDoTurno &turno) {
     const QString raiz = raizLocal(conhecido ? conhecido->nome : QString());
     if (raiz.isEmpty()) co_return QString();
     try {
-      const std::optional<MapaDoProjeto> mapa = co_await InteligenciaProjeto::instance().mapear(raiz);
+      const std::optional<MapaDoProjeto> mapa = co_await InteligenciaProjeto::instance().mapaDoTurno(raiz);
       if (mapa) co_return mapa->contextoPara(pedido);
     } catch (const std::exception &e) {
       console::escrever(QStringLiteral("inteligencia-projeto"),
@@ -105,7 +105,7 @@ void ligarMapa(Ferramentas::Ganchos &ferramentas, VizinhosDoTurno &turno) {
     QStringList relevantes;
     if (!raiz.isEmpty()) {
       try {
-        const std::optional<MapaDoProjeto> mapa = co_await InteligenciaProjeto::instance().mapear(raiz);
+        const std::optional<MapaDoProjeto> mapa = co_await InteligenciaProjeto::instance().mapaDoTurno(raiz);
         if (mapa) relevantes = mapa->diretoriosRelevantes(pedido);
       } catch (const std::exception &e) {
         console::escrever(QStringLiteral("inteligencia-projeto"),

@@ -2,6 +2,8 @@
 
 #include "core/codigo/regras_do_mapa.h"
 #include "data/arquivos/arquivo_atomico.h"
+#include "data/base/com_prazo.h"
+#include "data/base/console.h"
 #include "data/base/guarda.h"
 #include "data/base/pastas.h"
 
@@ -197,6 +199,7 @@ QCoro::Task<void> InteligenciaProjeto::atualizarAtividadeGit(QString raiz, MapaD
   const auto d = _cache.constFind(raiz);
   if (d == _cache.constEnd() || d->mapa.atualizadoEm != mapa.atualizadoEm) co_return;
   _cache.insert(raiz, EntradaDoCache{QDateTime::currentDateTime(), mapa});
+  _ultimos.insert(raiz, mapa);
   Q_EMIT atividadeAtualizada(raiz);
 }
 
@@ -232,8 +235,10 @@ QCoro::Task<std::optional<MapaDoProjeto>> InteligenciaProjeto::mapear(QString ra
   const QSet<QString> pendentes = _pendentes.take(raiz);
   const QString indice = arquivoDoIndice(raiz);
   ++_caminhadas;
+  _emCurso.insert(raiz);
   QFuture<Caminhada> futuro = QtConcurrent::run([raiz, indice, pendentes] { return caminhar(raiz, indice, pendentes); });
   GUARDADO(eu, const Caminhada feita = co_await futuro);
+  _emCurso.remove(raiz);
   _lidos += feita.lidos;
   if (!feita.erro.isEmpty()) throw std::runtime_error(feita.erro.toStdString());
   // A unique temporary name per write: two walks of one root never share
@@ -241,6 +246,7 @@ QCoro::Task<std::optional<MapaDoProjeto>> InteligenciaProjeto::mapear(QString ra
   const QByteArray bytes = QByteArray::fromStdString(feita.mapa.toJson().dump());
   GUARDADO(eu, co_await ArquivoAtomico::gravarBytes(indice, bytes));
   _cache.insert(raiz, EntradaDoCache{QDateTime::currentDateTime(), feita.mapa});
+  _ultimos.insert(raiz, feita.mapa);
   atualizarAtividadeGit(raiz, feita.mapa, indice);
   co_return MapaDoProjeto(feita.mapa);
 }
@@ -256,6 +262,22 @@ void InteligenciaProjeto::invalidar(const QString &raizDada, const QString &cami
   else return;
   _pendentes[raiz].insert(relativo);
   _cache.remove(raiz);
+}
+
+QCoro::Task<std::optional<MapaDoProjeto>> InteligenciaProjeto::mapaDoTurno(QString raizDada,
+                                                                           std::chrono::milliseconds prazo) {
+  Guarda eu(this, std::optional<MapaDoProjeto>{});
+  const QString raiz = normalizar(raizDada);
+  const auto c = _ultimos.constFind(raiz);
+  if (c == _ultimos.constEnd()) co_return co_await mapear(raizDada);
+  const MapaDoProjeto ultimo = *c;
+  if (!_emCurso.contains(raiz)) {
+    GUARDADO(eu, auto pronto = co_await comPrazo(mapear(raizDada), prazo));
+    if (pronto) co_return std::move(*pronto);
+  }
+  console::escrever(QStringLiteral("inteligencia-projeto"),
+                    QStringLiteral("mapa atrasado; o turno segue com o anterior"));
+  co_return ultimo;
 }
 
 QList<std::pair<QString, qint64>> InteligenciaProjeto::linguagensRecentes() const {

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <optional>
 
 // The incremental index of the projects on this computer. Callers name a
@@ -25,6 +26,11 @@ public:
   // Nothing when the root is empty or is not a folder. Fails when the root
   // cannot be listed or the stored index cannot be written.
   QCoro::Task<std::optional<MapaDoProjeto>> mapear(QString raiz);
+  // The map a turn starts with: when the root was mapped before and its new
+  // walk is late (or already running for someone else), the last map, while
+  // the walk goes on to serve the next turn.
+  QCoro::Task<std::optional<MapaDoProjeto>> mapaDoTurno(QString raiz,
+                                                        std::chrono::milliseconds prazo = std::chrono::seconds(2));
   // A file (absolute, or relative to the root) changed: the next walk reads it.
   void invalidar(const QString &raiz, const QString &caminho);
   QList<std::pair<QString, qint64>> linguagensRecentes() const;
@@ -50,6 +56,10 @@ private:
   QString _suporte;
   QHash<QString, EntradaDoCache> _cache;
   QHash<QString, QSet<QString>> _pendentes;
+  QSet<QString> _emCurso;
+  // The newest map of each root, kept past an invalidation for turns that
+  // cannot wait for the next walk.
+  QHash<QString, MapaDoProjeto> _ultimos;
   qint64 _lidos = 0;
   int _caminhadas = 0;
 };

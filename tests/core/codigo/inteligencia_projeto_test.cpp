@@ -82,6 +82,30 @@ TEST_F(IndiceDoProjeto, MapeiaLeSoOQueMudouERecomecaDoIndiceGuardado) {
   EXPECT_EQ(servico->linguagensRecentes().value(0), (std::pair<QString, qint64>{QStringLiteral("TypeScript"), 3}));
 }
 
+// A turn does not wait for a walk that is late or already running: it goes
+// with the root's last map, and the walk still brings the change for the
+// next one.
+TEST_F(IndiceDoProjeto, TurnoSegueComOMapaAnteriorQuandoACaminhadaAtrasa) {
+  gerarProjeto(projeto.path());
+  InteligenciaProjeto servico(suporte.path());
+  const auto tem = [](const std::optional<MapaDoProjeto> &m, const QString &c) { return m && caminhos(*m).contains(c); };
+  ASSERT_TRUE(rodar(servico.mapaDoTurno(projeto.path())));
+
+  escrever(projeto.path() + QStringLiteral("/src/novo.ts"), "export const n = 1\n");
+  servico.invalidar(projeto.path(), QStringLiteral("src/novo.ts"));
+  auto emCurso = servico.mapear(projeto.path());
+  EXPECT_FALSE(tem(rodar(servico.mapaDoTurno(projeto.path())), QStringLiteral("src/novo.ts")));
+  EXPECT_TRUE(tem(QCoro::waitFor(std::move(emCurso)), QStringLiteral("src/novo.ts")));
+
+  // A walk of thousands of files cannot end within a millisecond.
+  for (int i = 0; i < 3000; ++i)
+    escrever(projeto.path() + QStringLiteral("/gerado/m%1.ts").arg(i), "export class M {}\n");
+  servico.invalidar(projeto.path(), QStringLiteral("gerado"));
+  EXPECT_FALSE(tem(rodar(servico.mapaDoTurno(projeto.path(), std::chrono::milliseconds(1))),
+                   QStringLiteral("gerado/m0.ts")));
+  EXPECT_TRUE(tem(rodar(servico.mapear(projeto.path())), QStringLiteral("gerado/m0.ts")));
+}
+
 TEST_F(IndiceDoProjeto, SemMapaParaRaizVaziaOuInexistente) {
   InteligenciaProjeto servico(suporte.path());
   EXPECT_FALSE(rodar(servico.mapear(QString())));
