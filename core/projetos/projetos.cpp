@@ -15,6 +15,8 @@
 #include <QHostInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QtConcurrent>
+#include <QCoroFuture>
 #include <chrono>
 
 using json::qs;
@@ -571,7 +573,7 @@ bool remoto(const std::optional<Projeto> &p) { return p && p->onde != OndeMora::
 QList<ItemArquivo> ordenar(QList<ItemArquivo> l) {
   std::stable_sort(l.begin(), l.end(), [](const ItemArquivo &a, const ItemArquivo &b) {
     if (a.pasta != b.pasta) return a.pasta;
-    return a.nome.toLower() < b.nome.toLower();
+    return QString::compare(a.nome, b.nome, Qt::CaseInsensitive) < 0;
   });
   return l;
 }
@@ -707,18 +709,31 @@ QCoro::Task<QList<ItemArquivo>> Projetos::listar(QString caminho, Acesso a, bool
   const Alvo alvo =
       co_await _alvoDeLeitura(caminho, a, porIA, Uso::ler, QStringLiteral("Arquivos bloqueado. Libere em Ajustes → Permissões."));
   if (alvo.local) {
-    const AlvoLocal &l = *alvo.local;
+    const AlvoLocal l = *alvo.local;
     if (l.pasta->estado(l.relativo).tipo != PastaAberta::Tipo::pasta)
       throw Falha(QStringLiteral("Pasta não encontrada: ") + alvo.r);
-    QList<ItemArquivo> itens;
-    try {
-      for (const PastaAberta::Entrada &e : l.pasta->listar(l.relativo))
-        itens << ItemArquivo{e.nome, l.mostrado + QLatin1Char('/') + e.nome, e.tipo == PastaAberta::Tipo::pasta,
-                             e.tamanho};
-    } catch (const ErroDeArquivo &e) {
-      falhaDeArquivo(e);
+    // Listing, stating and sorting tens of thousands of entries takes
+    // longer than a frame: a worker does it, through the folder held open.
+    auto futuro = QtConcurrent::run([l]() -> std::pair<QList<ItemArquivo>, std::exception_ptr> {
+      QList<ItemArquivo> itens;
+      try {
+        for (const PastaAberta::Entrada &e : l.pasta->listar(l.relativo))
+          itens << ItemArquivo{e.nome, l.mostrado + QLatin1Char('/') + e.nome, e.tipo == PastaAberta::Tipo::pasta,
+                               e.tamanho};
+      } catch (...) {
+        return {{}, std::current_exception()};
+      }
+      return {ordenar(std::move(itens)), nullptr};
+    });
+    auto [itens, erro] = co_await futuro;
+    if (erro) {
+      try {
+        std::rethrow_exception(erro);
+      } catch (const ErroDeArquivo &e) {
+        falhaDeArquivo(e);
+      }
     }
-    co_return ordenar(itens);
+    co_return itens;
   }
   const QString r = alvo.r;
   const std::optional<Projeto> p = _projetoDe(a);
@@ -726,19 +741,24 @@ QCoro::Task<QList<ItemArquivo>> Projetos::listar(QString caminho, Acesso a, bool
     const QList<ItemArquivo> l = co_await clienteDe(p, a).listar(r);
     co_return ordenar(l);
   }
-  const QFileInfo fi(r);
-  if (!fi.isDir()) throw Falha(QStringLiteral("Pasta não encontrada: ") + r);
-  QList<ItemArquivo> l;
-  const QDir d(r);
-  for (const QFileInfo &e : d.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
-    ItemArquivo it;
-    it.nome = e.fileName();
-    it.caminho = e.filePath();
-    it.pasta = e.isDir() && !e.isSymLink();
-    it.tamanho = it.pasta ? 0 : e.size();
-    l << it;
-  }
-  co_return ordenar(l);
+  auto futuro = QtConcurrent::run([r]() -> std::optional<QList<ItemArquivo>> {
+    const QFileInfo fi(r);
+    if (!fi.isDir()) return std::nullopt;
+    QList<ItemArquivo> l;
+    const QDir d(r);
+    for (const QFileInfo &e : d.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+      ItemArquivo it;
+      it.nome = e.fileName();
+      it.caminho = e.filePath();
+      it.pasta = e.isDir() && !e.isSymLink();
+      it.tamanho = it.pasta ? 0 : e.size();
+      l << it;
+    }
+    return ordenar(std::move(l));
+  });
+  std::optional<QList<ItemArquivo>> l = co_await futuro;
+  if (!l) throw Falha(QStringLiteral("Pasta não encontrada: ") + r);
+  co_return std::move(*l);
 }
 
 // A program starts by name, not from an opened folder: the place is checked

@@ -4,6 +4,7 @@
 #include "core/projetos/falhas.h"
 #include "core/projetos/projetos.h"
 #include "support/rodar.h"
+#include "support/vigia_do_laco.h"
 
 #include "data/preferencias/cofre_seguro.h"
 #include "data/preferencias/store.h"
@@ -174,6 +175,24 @@ TEST_F(Gate, ListarOrdenaEEncontrarSegueOGlob) {
   EXPECT_TRUE(rodar(p.encontrar(QStringLiteral("*.c"), std::nullopt, acesso)).achados.isEmpty());
   EXPECT_EQ(rodar(p.encontrar(QStringLiteral("**/*.c"), std::nullopt, acesso)).achados,
             QStringList{raizDoProjeto + QStringLiteral("/src/x.c")});
+}
+
+// Expanding a folder of 50,000 entries lists and sorts them off the
+// window's thread: the loop keeps turning meanwhile.
+TEST_F(Gate, ListarPastaEnormeNaoParaAJanela) {
+  const QString pasta = raizDoProjeto + QStringLiteral("/muitos");
+  QDir().mkpath(pasta);
+  for (int i = 0; i < 50000; ++i) {
+    QFile f(pasta + QStringLiteral("/arquivo_%1.txt").arg(49999 - i));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  for (const bool pelaIa : {true, false}) {
+    VigiaDoLaco vigia;
+    const QList<ItemArquivo> itens = rodar(p.listar(pasta, acesso, pelaIa));
+    ASSERT_EQ(itens.size(), 50000);
+    EXPECT_EQ(itens.first().nome, QStringLiteral("arquivo_0.txt"));
+    EXPECT_LT(vigia.maiorPausaMs(), 100) << pelaIa;
+  }
 }
 
 TEST_F(Gate, PortaNegadaParaAPessoaEForaDaCerca) {

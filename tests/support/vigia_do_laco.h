@@ -1,0 +1,31 @@
+#pragma once
+
+// Measures the longest time the thread's event loop went without turning
+// while it is alive: a zero-interval timer notes the gap between its ticks.
+// What a person feels as a frozen window.
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+class VigiaDoLaco {
+public:
+  VigiaDoLaco() {
+    _relogio.start();
+    _timer.setInterval(0);
+    QObject::connect(&_timer, &QTimer::timeout, [this] {
+      const qint64 agora = _relogio.elapsed();
+      if (_ultima >= 0) _maior = std::max(_maior, agora - _ultima);
+      _ultima = agora;
+    });
+    _timer.start();
+  }
+  // The longest gap so far, counting the one still open.
+  qint64 maiorPausaMs() const {
+    return std::max(_maior, _ultima < 0 ? 0 : _relogio.elapsed() - _ultima);
+  }
+
+private:
+  QTimer _timer;
+  QElapsedTimer _relogio;
+  qint64 _ultima = -1, _maior = 0;
+};
