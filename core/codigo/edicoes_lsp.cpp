@@ -53,10 +53,14 @@ QList<EdicaoLsp> materializarEdicoes(const QString &raiz, const Json &resultado)
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
       throw ErroDeEstadoLsp(QStringLiteral("Não consegui ler ") + caminho + QStringLiteral(": ") + f.errorString());
+    const QByteArray bytes = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString texto = utf8.decode(f.readAll());
+    const QString texto = utf8.decode(bytes);
     if (utf8.hasError()) throw ErroDeEstadoLsp(QStringLiteral("O arquivo não é texto UTF-8: ") + caminho);
-    r.append(EdicaoLsp{caminho, aplicarEdicoes(texto, edicoes)});
+    // The decoder drops a byte-order mark, and the server's positions count
+    // without it; the file keeps it.
+    const bool comBom = bytes.startsWith("\xEF\xBB\xBF");
+    r.append(EdicaoLsp{caminho, (comBom ? QString(QChar(0xFEFF)) : QString()) + aplicarEdicoes(texto, edicoes)});
   }
   return r;
 }

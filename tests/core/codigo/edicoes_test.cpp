@@ -57,6 +57,22 @@ TEST(AplicarEdicoes, CasosDeIntervalo) {
     EXPECT_EQ(falha([&] { aplicarEdicoes(t, {ruins[i].edicao}); }), QString::fromUtf8(ruins[i].falha)) << ruins[i].nome;
 }
 
+// The server counts positions after the byte-order mark; the new text keeps
+// the mark, so the file written from it starts with the same three bytes.
+TEST(MaterializarEdicoes, ArquivoComMarcaDeOrdemAGuarda) {
+  QTemporaryDir d;
+  const QString raiz = caminhoCanonico(d.path());
+  escrever(raiz + QStringLiteral("/a.cpp"), "\xEF\xBB\xBFint x;\n");
+  escrever(raiz + QStringLiteral("/b.cpp"), "int x;\n");
+  Json r = Json::object();
+  for (const char *nome : {"/a.cpp", "/b.cpp"})
+    r["changes"][uriDeArquivo(raiz + QString::fromLatin1(nome)).toStdString()] = Json::array({edicao(0, 4, 0, 5, "z")});
+  const auto e = materializarEdicoes(raiz, r);
+  ASSERT_EQ(e.size(), 2);
+  EXPECT_EQ(e[0].texto.toUtf8(), QByteArray("\xEF\xBB\xBFint z;\n"));
+  EXPECT_EQ(e[1].texto.toUtf8(), QByteArray("int z;\n"));
+}
+
 TEST(MaterializarEdicoes, SoArquivoLocalDentroDoProjetoENadaEscrito) {
   QTemporaryDir d, fora;
   const QString raiz = caminhoCanonico(d.path());
