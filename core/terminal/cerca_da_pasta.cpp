@@ -82,4 +82,24 @@ bool dentroDaRaizReal(const QString &raizReal, const QString &caminho) {
   return real && dentro(canonico(raizReal), canonico(*real));
 }
 
+bool noGit(const QString &raiz, const QString &caminho, bool windows) {
+  if (!dentro(raiz, caminho)) return false;
+  static const QRegularExpression curto(QStringLiteral("^git~[0-9]+$"));
+  QString resto = caminho.mid(raiz.size());
+  resto.replace(u'\\', u'/');
+  for (QString s : resto.split(u'/', Qt::SkipEmptyParts)) {
+    while (s.endsWith(u'.') || s.endsWith(u' ')) s.chop(1);
+    s = minusculasAscii(s);
+    if (s == u".git" || (windows && curto.match(s).hasMatch())) return true;
+  }
+  return false;
+}
+
+bool tocaNoGit(const QString &raiz, const QString &raizReal, const QString &caminho) {
+  if (noGit(raiz, caminho)) return true;
+  const std::optional<QString> real = PastaAberta::caminhoReal(caminho);
+  // A path whose real one cannot be told is kept away as well.
+  return !real || noGit(canonico(raizReal), canonico(*real));
+}
+
 } // namespace cerca

@@ -35,6 +35,16 @@ std::optional<QString> permitido(const QString &raiz, const QString &valor, bool
 // path (`raizReal`, already resolved).
 bool dentroDaRaizReal(const QString &raizReal, const QString &caminho);
 
+// Whether a path below the root names a Git folder or lies inside one: any
+// segment, "\\" taken as a separator too, that is ".git" in any case, with
+// trailing dots or spaces (Windows drops them) or, on Windows, by its short
+// name ("GIT~1").
+bool noGit(const QString &raiz, const QString &caminho, bool windows = kWindows);
+
+// Whether an allowed path, or its real path (links followed), is in a Git
+// folder below the root: such paths are never written from another device.
+bool tocaNoGit(const QString &raiz, const QString &raizReal, const QString &caminho);
+
 } // namespace cerca
 
 // A failure of folder sharing, on either side, with the sentence for the

@@ -300,9 +300,11 @@ QByteArray ServidorDePasta::_ola() const {
   return texto(j);
 }
 
-std::optional<QString> ServidorDePasta::_cercar(const QString &valor) const {
+std::optional<QString> ServidorDePasta::_cercar(const QString &valor, bool escrita) const {
   const std::optional<QString> c = cerca::permitido(_raiz, valor);
   if (!c || !cerca::dentroDaRaizReal(_raizReal, *c)) return std::nullopt;
+  // The folder's Git data is read, never changed, from the other device.
+  if (escrita && cerca::tocaNoGit(_raiz, _raizReal, *c)) return std::nullopt;
   return c;
 }
 
@@ -320,6 +322,7 @@ AvaliacaoDoPedido ServidorDePasta::_avaliar(const PedidoHttpDaPasta &p) {
     return a;
   }
   a.tetoDoCorpo = p.caminho == u"/gravar" ? kTetoDoArquivo : 64 * 1024;
+  a.autentica = true;
   return a;
 }
 
@@ -391,7 +394,7 @@ QCoro::Task<void> ServidorDePasta::_servir(PedidoHttpDaPasta p, RespostaHttpDaPa
       co_return;
     }
     if (caminho == u"/mover") {
-      const std::optional<QString> de = _cercar(valor("de")), para = _cercar(valor("para"));
+      const std::optional<QString> de = _cercar(valor("de"), true), para = _cercar(valor("para"), true);
       if (!de || !para || *de == _raiz) {
         r.responder(403);
         co_return;
@@ -420,7 +423,9 @@ QCoro::Task<void> ServidorDePasta::_servir(PedidoHttpDaPasta p, RespostaHttpDaPa
       r.responderJson(ok());
       co_return;
     }
-    const std::optional<QString> c = _cercar(valor("c"));
+    static const QStringList escritas = {QStringLiteral("/gravar"), QStringLiteral("/criar-arquivo"),
+                                         QStringLiteral("/criar-pasta"), QStringLiteral("/remover")};
+    const std::optional<QString> c = _cercar(valor("c"), escritas.contains(caminho));
     if (!c) {
       r.responder(403);
       co_return;
@@ -498,13 +503,15 @@ QCoro::Task<void> ServidorDePasta::_servir(PedidoHttpDaPasta p, RespostaHttpDaPa
 void ServidorDePasta::_responderProcuras() {
   QUdpSocket *s = _procura.get();
   while (s && s->hasPendingDatagrams()) {
-    // A datagram longer than any probe is read only as far as a probe goes.
-    const QNetworkDatagram d = s->receiveDatagram(256);
-    if (!_http || !d.isValid()) continue;
+    // A datagram longer than a probe with some white space is no probe: it
+    // is dropped unread.
+    const bool grande = s->pendingDatagramSize() > kSondagem.size() + 64;
+    const QNetworkDatagram d = s->receiveDatagram(grande ? 0 : 256);
+    if (grande || !_http || !d.isValid() || d.senderPort() <= 0) continue;
     if (QString::fromUtf8(d.data()).trimmed().toUtf8() != kSondagem) continue;
+    // Anyone on the network may ask: the answer says where to pair, never
+    // whose computer or which folder.
     Json j = Json::object();
-    j["aparelho"] = json::u8(nomeDoAparelho());
-    j["pasta"] = json::u8(ultimoSegmento(_raiz));
     j["porta"] = porta();
     if (s->writeDatagram(texto(j), d.senderAddress(), quint16(d.senderPort())) < 0)
       linha(QStringLiteral("resposta da procura: ") + s->errorString());

@@ -69,7 +69,7 @@ private:
   void _atender(PedidoHttpDaPasta p, RespostaHttpDaPasta r);
   QCoro::Task<void> _servir(PedidoHttpDaPasta p, RespostaHttpDaPasta r);
   void _parear(const PedidoHttpDaPasta &p, RespostaHttpDaPasta &r);
-  std::optional<QString> _cercar(const QString &valor) const;
+  std::optional<QString> _cercar(const QString &valor, bool escrita = false) const;
   QByteArray _ola() const;
   void _responderProcuras();
 

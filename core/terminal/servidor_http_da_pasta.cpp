@@ -4,6 +4,9 @@
 #include <QUrl>
 
 int ServidorHttpDaPasta::esperaMaximaMs = 30000;
+int ServidorHttpDaPasta::prazoDaAutenticacaoMs = 5000;
+int ServidorHttpDaPasta::tetoPorEndereco = 16;
+int ServidorHttpDaPasta::tetoDeConexoes = 64;
 
 namespace {
 
@@ -50,8 +53,30 @@ void RespostaHttpDaPasta::responderArquivo(std::unique_ptr<QFile> arquivo) {
 ServidorHttpDaPasta::ServidorHttpDaPasta(Avaliar avaliar, Atender atender, QObject *parent)
     : QObject(parent), _avaliar(std::move(avaliar)), _atender(std::move(atender)) {
   connect(&_tcp, &QTcpServer::newConnection, this, [this] {
-    while (QTcpSocket *s = _tcp.nextPendingConnection()) new ConexaoHttpDaPasta(this, s);
+    while (QTcpSocket *s = _tcp.nextPendingConnection()) {
+      if (_cabe(s->peerAddress())) {
+        new ConexaoHttpDaPasta(this, s);
+        continue;
+      }
+      s->abort();
+      s->deleteLater();
+    }
   });
+  // Out of descriptors the listening socket stays readable and every accept
+  // fails at once: pause instead of spinning.
+  connect(&_tcp, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+    _tcp.pauseAccepting();
+    QTimer::singleShot(1000, this, [this] {
+      if (_tcp.isListening()) _tcp.resumeAccepting();
+    });
+  });
+}
+
+bool ServidorHttpDaPasta::_cabe(const QHostAddress &endereco) const {
+  const QList<ConexaoHttpDaPasta *> abertas = findChildren<ConexaoHttpDaPasta *>(Qt::FindDirectChildrenOnly);
+  if (abertas.size() >= tetoDeConexoes) return false;
+  const auto mesmo = [&endereco](const ConexaoHttpDaPasta *c) { return c->endereco().isEqual(endereco, QHostAddress::TolerantConversion); };
+  return std::count_if(abertas.begin(), abertas.end(), mesmo) < tetoPorEndereco;
 }
 
 ServidorHttpDaPasta::~ServidorHttpDaPasta() { fechar(); }
@@ -70,8 +95,14 @@ void ServidorHttpDaPasta::fechar() {
 // -------------------------------------------------------------- connection
 
 ConexaoHttpDaPasta::ConexaoHttpDaPasta(ServidorHttpDaPasta *servidor, QTcpSocket *socket)
-    : QObject(servidor), _servidor(servidor), _s(socket) {
+    : QObject(servidor), _servidor(servidor), _s(socket), _endereco(socket->peerAddress()) {
   _s->setParent(this);
+  // Whoever holds a connection without the key holds it briefly.
+  _prazo.setSingleShot(true);
+  connect(&_prazo, &QTimer::timeout, this, [this] {
+    if (!_autenticada) encerrar();
+  });
+  _prazo.start(ServidorHttpDaPasta::prazoDaAutenticacaoMs);
   // What a client sends ahead of our reading waits in the kernel, not here.
   _s->setReadBufferSize(64 * 1024);
   _silencio.setSingleShot(true);
@@ -96,6 +127,7 @@ ConexaoHttpDaPasta::~ConexaoHttpDaPasta() = default;
 void ConexaoHttpDaPasta::encerrar() {
   if (_fase == Fase::fim) return;
   _fase = Fase::fim;
+  _prazo.stop();
   _arquivo.reset();
   _s->disconnect(this);
   _s->abort();
@@ -106,7 +138,8 @@ void ConexaoHttpDaPasta::_ler() {
   while (_fase == Fase::cabeca || _fase == Fase::corpo) {
     if (_s->bytesAvailable() > 0) {
       _silencio.start(ServidorHttpDaPasta::esperaMaximaMs);
-      _bruto += _s->read(ServidorHttpDaPasta::kTetoDaCabeca + 1024 + std::max<qint64>(0, _faltaDoCorpo));
+      _bruto += _s->read(std::min<qint64>(_s->bytesAvailable(),
+                                          ServidorHttpDaPasta::kTetoDaCabeca + 1024 + std::max<qint64>(0, _faltaDoCorpo)));
     }
     if (_fase == Fase::cabeca) {
       if (_lerCabeca()) continue;
@@ -191,6 +224,7 @@ bool ConexaoHttpDaPasta::_lerCabeca() {
   }
   const AvaliacaoDoPedido a = _servidor->_avaliar(_pedido);
   const qint64 n = tamanho.value_or(0);
+  if (a.autentica) _autenticada = true;
   if (a.recusa || n > a.tetoDoCorpo) {
     // A body left unread cannot be skipped: the connection ends with it.
     if (n > 0) _manter = false;
@@ -198,7 +232,7 @@ bool ConexaoHttpDaPasta::_lerCabeca() {
     return false;
   }
   if (n > 0 && _pedido.cabecalho("expect").toLower() == "100-continue") _s->write("HTTP/1.1 100 Continue\r\n\r\n");
-  _pedido.corpo.reserve(n);
+  // The body grows as it arrives: an announced size costs nothing.
   _faltaDoCorpo = n;
   _fase = Fase::corpo;
   return true;

@@ -34,6 +34,9 @@ struct PedidoHttpDaPasta {
 struct AvaliacaoDoPedido {
   std::optional<int> recusa;
   qint64 tetoDoCorpo = 0;
+  // The request carries the key: its connection is past the deadline for
+  // authenticating.
+  bool autentica = false;
 };
 
 class ConexaoHttpDaPasta;
@@ -71,9 +74,17 @@ public:
   static constexpr qsizetype kTetoDaCabeca = 16 * 1024;
   // A connection silent this long in the middle of a request is dropped.
   static int esperaMaximaMs;
+  // A connection that has not authenticated this long after it came is
+  // dropped.
+  static int prazoDaAutenticacaoMs;
+  // Open connections from one address, and in all; past them a new one is
+  // closed as it comes, so the descriptors never run out.
+  static int tetoPorEndereco;
+  static int tetoDeConexoes;
 
 private:
   friend class ConexaoHttpDaPasta;
+  bool _cabe(const QHostAddress &endereco) const;
   QTcpServer _tcp;
   Avaliar _avaliar;
   Atender _atender;
@@ -85,6 +96,7 @@ public:
   ConexaoHttpDaPasta(ServidorHttpDaPasta *servidor, QTcpSocket *socket);
   ~ConexaoHttpDaPasta() override;
   void encerrar();
+  const QHostAddress &endereco() const { return _endereco; }
 
 private:
   friend class RespostaHttpDaPasta;
@@ -108,4 +120,7 @@ private:
   std::unique_ptr<QFile> _arquivo;
   qint64 _faltaDoArquivo = 0;
   QTimer _silencio;
+  QHostAddress _endereco;
+  bool _autenticada = false;
+  QTimer _prazo;
 };

@@ -205,6 +205,64 @@ TEST_F(PastaEmRede, CodigoErradoDepoisCertoEAsOperacoesDentroDaPasta) {
   EXPECT_EQ(ler(fora + QStringLiteral("/segredo.txt")), QByteArray("não saia daqui"));
 }
 
+// The shared folder's Git data is never changed from the other device: no
+// write, creation, move or removal reaches it, whatever the spelling, but
+// it still reads.
+TEST_F(PastaEmRede, OGitDaPastaNaoSeMudaDeOutroAparelho) {
+  escrever(raiz + QStringLiteral("/.git/config"), "[core]");
+  escrever(raiz + QStringLiteral("/.git/hooks/leia-me"), "x");
+  escrever(raiz + QStringLiteral("/sub/.Git/HEAD"), "ref");
+  ASSERT_TRUE(QFile::link(raiz + QStringLiteral("/.git"), raiz + QStringLiteral("/atalho")));
+  ASSERT_TRUE(QFile::link(QStringLiteral(".git/config"), raiz + QStringLiteral("/config-do-git")));
+  const std::shared_ptr<ClienteDePasta> cliente = parear(codigo);
+  ClienteDePasta &c = *cliente;
+  const QString caminhos[] = {
+      QStringLiteral(".git/config"),          QStringLiteral(".GIT/hooks/pre-commit"), QStringLiteral("sub/../.git/x"),
+      QStringLiteral("sub/.git/HEAD"),        QStringLiteral("atalho/hooks/pre-commit"), QStringLiteral("config-do-git"),
+      QStringLiteral("a\\.git\\config"),     QStringLiteral(".git./config"),           QStringLiteral(".git"),
+      raiz + QStringLiteral("/.git/novo"),
+  };
+  for (const QString &p : caminhos) {
+    EXPECT_EQ(falhaDe(c.gravarBytes(p, "trocado")), kFora) << p.toStdString();
+    EXPECT_EQ(falhaDe(c.criarArquivo(p + QStringLiteral("/novo"))), kFora) << p.toStdString();
+    EXPECT_EQ(falhaDe(c.criarPasta(p + QStringLiteral("/nova"))), kFora) << p.toStdString();
+    EXPECT_EQ(falhaDe(c.remover(p)), kFora) << p.toStdString();
+    EXPECT_EQ(falhaDe(c.mover(p, QStringLiteral("levado"))), kFora) << p.toStdString();
+    EXPECT_EQ(falhaDe(c.mover(QStringLiteral("leia.txt"), p + QStringLiteral("/trazido"))), kFora) << p.toStdString();
+  }
+  EXPECT_EQ(falhaDe(c.criarPasta(QStringLiteral("sub/.git/hooks"))), kFora);
+  EXPECT_EQ(ler(raiz + QStringLiteral("/.git/config")), QByteArray("[core]"));
+  EXPECT_EQ(ler(raiz + QStringLiteral("/sub/.Git/HEAD")), QByteArray("ref"));
+  EXPECT_EQ(QDir(raiz + QStringLiteral("/.git/hooks")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+            QStringList{QStringLiteral("leia-me")});
+  EXPECT_EQ(QDir(raiz).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System),
+            (QStringList{QStringLiteral(".git"), QStringLiteral("atalho"), QStringLiteral("config-do-git"),
+                         QStringLiteral("leia.txt"), QStringLiteral("sub")}));
+  // It reads, and names that only look alike are written.
+  EXPECT_EQ(rodar(c.lerBytes(QStringLiteral(".git/config"))), QByteArray("[core]"));
+  rodar(c.gravarBytes(QStringLiteral(".github/ci.yml"), "x"));
+  rodar(c.gravarBytes(QStringLiteral("x.git/y"), "x"));
+  rodar(c.gravarBytes(QStringLiteral("sub/git"), "x"));
+  EXPECT_TRUE(QFileInfo::exists(raiz + QStringLiteral("/.github/ci.yml")));
+}
+
+TEST(CercaDaPasta, SegmentoDoGitEmQualquerGrafia) {
+  struct Caso {
+    const char *caminho;
+    bool windows;
+    bool noGit;
+  };
+  const Caso casos[] = {
+      {"/r/p/.git", false, true},      {"/r/p/a/.GiT/b", false, true}, {"/r/p/a\\.git\\b", false, true},
+      {"/r/p/.git. /x", false, true},  {"/r/p/.gitignore", false, false}, {"/r/p/git", false, false},
+      {"/r/p/git~1/x", false, false},  {"c:/r/p/git~1/x", true, true},  {"/r/.git/p", false, false},
+  };
+  for (const Caso &c : casos) {
+    const QString raiz = c.windows ? QStringLiteral("c:/r/p") : QStringLiteral("/r/p");
+    EXPECT_EQ(cerca::noGit(raiz, QString::fromUtf8(c.caminho), c.windows), c.noGit) << c.caminho;
+  }
+}
+
 // A link inside the folder never opens the rest of this computer: not to
 // read, write, create, list, move or remove; links are not listed as
 // folders nor searched.
@@ -243,7 +301,9 @@ TEST_F(PastaEmRede, LinkQueApontaParaForaERecusado) {
   // A link that stays inside still reads.
   EXPECT_EQ(rodar(c.lerBytes(QStringLiteral("mesmo.txt"))), QByteArray("olá"));
   for (const ItemArquivo &i : rodar(c.listar(QString()))) {
-    if (i.nome == u"atalho") EXPECT_FALSE(i.pasta);
+    if (i.nome == u"atalho") {
+      EXPECT_FALSE(i.pasta);
+    }
   }
   EXPECT_TRUE(rodar(c.buscar(QString(), QStringLiteral("segredo"))).isEmpty());
 }
@@ -330,6 +390,89 @@ TEST_F(PastaEmRede, PedidosRuinsRecebemOStatusDaRegraSemLerOCorpo) {
   EXPECT_EQ(rodar(parear(servidor.codigo())->lerBytes(QStringLiteral("leia.txt"))), QByteArray("olá"));
 }
 
+// Connections are few per address and in all: past either cap a new one is
+// closed as it comes; one that does not authenticate in time is dropped,
+// one that did stays.
+TEST_F(PastaEmRede, ConexoesTemTetoEPrazoParaAutenticar) {
+  const int porEndereco = ServidorHttpDaPasta::tetoPorEndereco, total = ServidorHttpDaPasta::tetoDeConexoes,
+            prazo = ServidorHttpDaPasta::prazoDaAutenticacaoMs;
+  struct Caso {
+    int porEndereco, total;
+  };
+  for (const Caso caso : {Caso{3, 64}, Caso{64, 3}}) {
+    ServidorHttpDaPasta::tetoPorEndereco = caso.porEndereco;
+    ServidorHttpDaPasta::tetoDeConexoes = caso.total;
+    ServidorHttpDaPasta::prazoDaAutenticacaoMs = 600000;
+    codigo = rodar(servidor.ligar(raiz));
+    std::vector<std::unique_ptr<QTcpSocket>> abertas;
+    for (int i = 0; i < 4; ++i) {
+      abertas.push_back(std::make_unique<QTcpSocket>());
+      abertas.back()->connectToHost(QHostAddress::LocalHost, quint16(servidor.porta()));
+    }
+    EXPECT_TRUE(ate([&] { return abertas[3]->state() == QAbstractSocket::UnconnectedState; })) << caso.porEndereco;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(abertas[i]->state(), QAbstractSocket::ConnectedState) << i;
+  }
+  ServidorHttpDaPasta::tetoPorEndereco = porEndereco;
+  ServidorHttpDaPasta::tetoDeConexoes = total;
+
+  ServidorHttpDaPasta::prazoDaAutenticacaoMs = 300;
+  codigo = rodar(servidor.ligar(raiz));
+  const QByteArray chave = parear(codigo)->chave().toUtf8();
+  QTcpSocket calada, comChave;
+  calada.connectToHost(QHostAddress::LocalHost, quint16(servidor.porta()));
+  comChave.connectToHost(QHostAddress::LocalHost, quint16(servidor.porta()));
+  ASSERT_TRUE(ate([&] { return comChave.state() == QAbstractSocket::ConnectedState; }));
+  const QByteArray ola = "GET /ola HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + chave + "\r\n\r\n";
+  auto pedir = [&] {
+    comChave.write(ola);
+    QByteArray r;
+    ate([&] {
+      r += comChave.readAll();
+      return r.contains("}") || comChave.state() != QAbstractSocket::ConnectedState;
+    });
+    return status(r);
+  };
+  EXPECT_EQ(pedir(), 200);
+  // The silent one trickles a byte now and then: still dropped in time.
+  calada.write("G");
+  EXPECT_TRUE(ate([&] { return calada.state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_EQ(comChave.state(), QAbstractSocket::ConnectedState);
+  EXPECT_EQ(pedir(), 200);
+  ServidorHttpDaPasta::prazoDaAutenticacaoMs = prazo;
+}
+
+// A body's announced size reserves nothing: connections that announce the
+// largest file hold what has arrived, not what was announced.
+TEST_F(PastaEmRede, TamanhoAnunciadoNaoReservaMemoria) {
+#ifndef __linux__
+  GTEST_SKIP() << "mede a memória por /proc";
+#endif
+  const auto memoria = [] {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return qint64(-1);
+    for (const QByteArray &l : f.readAll().split('\n'))
+      if (l.startsWith("VmSize:")) return l.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return qint64(-1);
+  };
+  const QByteArray chave = parear(codigo)->chave().toUtf8();
+  const qint64 antes = memoria();
+  std::vector<std::unique_ptr<QTcpSocket>> abertas;
+  for (int i = 0; i < 3; ++i) {
+    auto s = std::make_unique<QTcpSocket>();
+    s->connectToHost(QHostAddress::LocalHost, quint16(servidor.porta()));
+    s->write("POST /gravar?c=x.bin HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + chave + "\r\nContent-Length: " +
+             QByteArray::number(ServidorDePasta::kTetoDoArquivo) + "\r\nExpect: 100-continue\r\n\r\nabc");
+    QByteArray r;
+    // "100 Continue" comes once the head has been taken in.
+    ASSERT_TRUE(ate([&] {
+      r += s->readAll();
+      return r.contains("100 Continue");
+    }));
+    abertas.push_back(std::move(s));
+  }
+  EXPECT_LT(memoria() - antes, ServidorDePasta::kTetoDoArquivo / 2);
+}
+
 // An expression that backtracks without end is given up, not run forever.
 TEST_F(PastaEmRede, ExpressaoCatastroficaTemOrcamento) {
   escrever(raiz + QStringLiteral("/") + QString(40, u'a') + QStringLiteral("!"), "x");
@@ -390,14 +533,17 @@ TEST_F(PastaEmRede, ProcuraRespondeSoASondagem) {
   s.writeDatagram(QByteArray(65000, 'x'), lo, portaDaProcura);
   s.writeDatagram("\xff\xfe\x00garbage", lo, portaDaProcura);
   s.writeDatagram("VEXORA-PASTA-PROCURA/2", lo, portaDaProcura);
+  // The probe and then a long run of padding is not a probe.
+  s.writeDatagram("VEXORA-PASTA-PROCURA/1" + QByteArray(1000, ' '), lo, portaDaProcura);
   s.writeDatagram("  VEXORA-PASTA-PROCURA/1\r\n", lo, portaDaProcura);
   ASSERT_TRUE(ate([&] { return s.hasPendingDatagrams(); }));
   const QNetworkDatagram d = s.receiveDatagram();
-  const Json j = json::ler(QString::fromUtf8(d.data())).value_or(Json());
-  EXPECT_EQ(json::str(j, "aparelho"), u"mesa");
-  EXPECT_EQ(json::str(j, "pasta"), u"compartilhada");
-  EXPECT_EQ(json::inteiro(j, "porta"), servidor.porta());
-  ate([] { return false; }, 200);
+  // Only where to pair: no computer's name, no folder.
+  EXPECT_EQ(json::ler(QString::fromUtf8(d.data())).value_or(Json()), Json({{"porta", servidor.porta()}}));
+  // A last probe marks the end: its answer is the next datagram.
+  s.writeDatagram(ServidorDePasta::kSondagem, lo, portaDaProcura);
+  ASSERT_TRUE(ate([&] { return s.hasPendingDatagrams(); }));
+  s.receiveDatagram();
   EXPECT_FALSE(s.hasPendingDatagrams());
 
   // The client's search finds it, by name.
@@ -407,7 +553,7 @@ TEST_F(PastaEmRede, ProcuraRespondeSoASondagem) {
   o.enderecos = QStringList{QStringLiteral("127.0.0.1")};
   const QList<AparelhoNaRede> achados = rodar(ClienteDePasta::procurar(o));
   ASSERT_EQ(achados.size(), 1);
-  EXPECT_EQ(achados[0].aparelho, u"mesa");
+  EXPECT_EQ(achados[0].aparelho, u"?");
   EXPECT_EQ(achados[0].porta, servidor.porta());
 
   rodar(servidor.desligar());
