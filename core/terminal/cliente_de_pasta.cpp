@@ -1,15 +1,20 @@
 #include "core/terminal/cliente_de_pasta.h"
 
+#include "core/terminal/canal_da_pasta.h"
 #include "core/terminal/servidor_de_pasta.h"
 #include "data/base/console.h"
+#include "data/base/espera.h"
+#include "data/base/espera_de_socket.h"
 #include "llm/http.h"
-#include "llm/llm_transport.h"
+#include "llm/llm_exception.h"
 
 #include <QCoroTimer>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
+#include <QPointer>
 #include <QSet>
 #include <QStringDecoder>
+#include <QTcpSocket>
 #include <QUdpSocket>
 #include <QUrl>
 #include <QUrlQuery>
@@ -19,6 +24,7 @@ using namespace std::chrono_literals;
 std::chrono::milliseconds ClienteDePasta::limiteDaCabeca = 20s;
 std::chrono::milliseconds ClienteDePasta::limiteDoPareamento = 12s;
 std::chrono::milliseconds ClienteDePasta::limiteDoSilencio = 20s;
+std::chrono::milliseconds ClienteDePasta::limiteDaConexao = 6s;
 
 namespace {
 
@@ -29,36 +35,174 @@ const QString kNaoAchei = QStringLiteral("Não achei esse arquivo no outro apare
 
 QString respondeu(int status) { return QStringLiteral("O outro aparelho respondeu ") + QString::number(status) + u'.'; }
 
-QUrl endereco(const QString &host, int porta, const QString &caminho, const QList<QPair<QString, QString>> &consulta = {}) {
+// The request's target: the path and the query, every reserved character
+// encoded, so a path is one value.
+QByteArray alvo(const QString &caminho, const QList<QPair<QString, QString>> &consulta) {
   QUrl u;
-  u.setScheme(QStringLiteral("http"));
-  u.setHost(host);
-  u.setPort(porta);
   u.setPath(caminho);
   if (!consulta.isEmpty()) {
     QUrlQuery q;
-    // Every reserved character travels encoded, so a path is one value.
-    for (const auto &[k, v] : consulta)
-      q.addQueryItem(k, QString::fromLatin1(QUrl::toPercentEncoding(v)));
+    for (const auto &[k, v] : consulta) q.addQueryItem(k, QString::fromLatin1(QUrl::toPercentEncoding(v)));
     u.setQuery(q.query(QUrl::FullyEncoded), QUrl::StrictMode);
   }
-  return u;
+  return u.toEncoded();
 }
+
+LlmException semRede(const QString &host, const QString &porque) {
+  return LlmException(QStringLiteral("Sem conexão com ") + host + QStringLiteral(": ") + porque, std::nullopt,
+                      QStringLiteral("rede"));
+}
+
+LlmException demorou() { return LlmException(QStringLiteral("A resposta demorou demais e foi encerrada. Tente de novo.")); }
 
 bool ehDemora(const LlmException &e) { return !e.tipo && e.mensagem.contains(QLatin1String("demorou demais")); }
 
+using Relogio = std::chrono::steady_clock;
+
+// Waits until `pronto` holds or the time is up; false when it is.
+QCoro::Task<bool> esperar(CanalDaPasta *c, Relogio::time_point fim, std::function<bool()> pronto) {
+  while (!pronto()) {
+    const auto resta = std::chrono::ceil<std::chrono::milliseconds>(fim - Relogio::now());
+    if (resta.count() <= 0) co_return false;
+    const std::function<void(QObject *, Espera::Chegou)> ligar = [c](QObject *ctx, Espera::Chegou chegou) {
+      QObject::connect(c, &CanalDaPasta::abriu, ctx, chegou);
+      QObject::connect(c, &CanalDaPasta::chegou, ctx, chegou);
+      QObject::connect(c, &CanalDaPasta::enviou, ctx, chegou);
+      QObject::connect(c, &CanalDaPasta::caiu, ctx, chegou);
+    };
+    Espera espera(c, int(std::min<qint64>(resta.count(), INT_MAX)), ligar, pronto);
+    co_await espera;
+  }
+  co_return true;
+}
+
+} // namespace
+
+// One request on a sealed channel of its own: the head as the status says,
+// then the body as it comes.
+class TrocaDaPasta {
+public:
+  std::unique_ptr<CanalDaPasta, ApagarDepois> canal;
+  QString host;
+  int status = 0;
+  QHash<QByteArray, QByteArray> cabecalhos;
+  qint64 falta = 0;
+  QByteArray sobra;
+
+  // The next piece of the body, nothing at its end.
+  QCoro::Task<std::optional<QByteArray>> proximoPedaco(std::chrono::milliseconds limite) {
+    if (falta <= 0) co_return std::nullopt;
+    if (sobra.isEmpty()) {
+      CanalDaPasta *c = canal.get();
+      const std::function<bool()> pronto = [c] { return c->disponivel() > 0 || c->acabou(); };
+      auto espera = esperar(c, Relogio::now() + limite, pronto);
+      const bool veio = co_await espera;
+      if (!veio) throw demorou();
+      if (c->disponivel() == 0) throw semRede(host, QStringLiteral("a ligação caiu no meio da resposta"));
+      sobra = c->ler(256 * 1024);
+    }
+    QByteArray pedaco = sobra.left(falta);
+    sobra.remove(0, pedaco.size());
+    falta -= pedaco.size();
+    co_return pedaco;
+  }
+};
+
+namespace {
+
+// Connects and opens the channel by `fim`; the channel may come back
+// refused, with the status the other side gave.
+QCoro::Task<std::unique_ptr<TrocaDaPasta>> abrirCanal(QString host, int porta, CanalDaPasta::Modo modo, QString segredo,
+                                                      Relogio::time_point fim, std::function<void(QObject *)> emCurso) {
+  auto socket = std::unique_ptr<QTcpSocket, ApagarDepois>(new QTcpSocket);
+  QTcpSocket *s = socket.get();
+  if (emCurso) emCurso(s);
+  s->connectToHost(host, quint16(porta));
+  const auto prazo = std::chrono::ceil<std::chrono::milliseconds>(
+      std::min(fim, Relogio::now() + ClienteDePasta::limiteDaConexao) - Relogio::now());
+  EsperaDeSocket conexao(s, EsperaDeSocket::conexao, int(std::max<qint64>(0, prazo.count())));
+  const bool ligou = co_await conexao;
+  if (!ligou || s->state() != QAbstractSocket::ConnectedState)
+    throw semRede(host, s->state() == QAbstractSocket::UnconnectedState ? s->errorString()
+                                                                        : QStringLiteral("a conexão demorou demais para abrir"));
+  auto t = std::make_unique<TrocaDaPasta>();
+  t->host = host;
+  t->canal.reset(new CanalDaPasta(socket.release(), modo, segredo));
+  CanalDaPasta *c = t->canal.get();
+  if (emCurso) emCurso(c);
+  const std::function<bool()> pronto = [c] { return c->aberto() || c->acabou(); };
+  auto espera = esperar(c, fim, pronto);
+  const bool veio = co_await espera;
+  if (!veio) throw demorou();
+  if (!c->aberto()) {
+    if (!c->recusa()) throw semRede(host, QStringLiteral("o outro aparelho fechou a ligação"));
+    t->status = *c->recusa();
+  }
+  co_return t;
+}
+
+// Sends the request and reads the answer's head by `fim`.
+QCoro::Task<void> trocar(TrocaDaPasta &t, QByteArray metodo, QByteArray alvo, QByteArray chave, QByteArray corpo,
+                         Relogio::time_point fim) {
+  CanalDaPasta *c = t.canal.get();
+  QByteArray cabeca = metodo + ' ' + alvo + " HTTP/1.1\r\nHost: pasta\r\n";
+  if (!chave.isEmpty()) cabeca += "authorization: Bearer " + chave + "\r\n";
+  cabeca += "Content-Length: " + QByteArray::number(corpo.size()) + "\r\nConnection: close\r\n\r\n";
+  c->escrever(cabeca);
+  // A long body goes as the socket drains, not sealed all at once.
+  constexpr qint64 kAdiante = 1024 * 1024;
+  for (qsizetype i = 0; i < corpo.size();) {
+    const std::function<bool()> cabe = [c] { return c->porEnviar() < kAdiante || c->acabou(); };
+    auto espera = esperar(c, fim, cabe);
+    const bool veio = co_await espera;
+    if (!veio) throw demorou();
+    if (c->acabou()) break;
+    const qsizetype n = std::min<qsizetype>(kAdiante, corpo.size() - i);
+    c->escrever(corpo.mid(i, n));
+    i += n;
+  }
+  QByteArray bruto;
+  qsizetype fimDaCabeca = -1;
+  while (fimDaCabeca < 0) {
+    const std::function<bool()> pronto = [c] { return c->disponivel() > 0 || c->acabou(); };
+    auto espera = esperar(c, fim, pronto);
+    const bool veio = co_await espera;
+    if (!veio) throw demorou();
+    if (c->disponivel() == 0) {
+      if (c->recusa()) {
+        t.status = *c->recusa();
+        co_return;
+      }
+      throw semRede(t.host, QStringLiteral("o outro aparelho fechou a ligação"));
+    }
+    bruto += c->ler(64 * 1024);
+    fimDaCabeca = bruto.indexOf("\r\n\r\n");
+    if (fimDaCabeca < 0 && bruto.size() > 64 * 1024) throw semRede(t.host, QStringLiteral("resposta fora do protocolo"));
+  }
+  const QList<QByteArray> linhas = bruto.left(fimDaCabeca).split('\n');
+  const QList<QByteArray> primeira = linhas.value(0).trimmed().split(' ');
+  bool ok = false;
+  t.status = primeira.value(1).toInt(&ok);
+  if (primeira.size() < 2 || !primeira[0].startsWith("HTTP/1.") || !ok)
+    throw semRede(t.host, QStringLiteral("resposta fora do protocolo"));
+  for (qsizetype i = 1; i < linhas.size(); ++i) {
+    const QByteArray l = linhas[i].trimmed();
+    const qsizetype dois = l.indexOf(':');
+    if (dois > 0) t.cabecalhos.insert(l.left(dois).trimmed().toLower(), l.mid(dois + 1).trimmed());
+  }
+  t.falta = std::max<qint64>(0, t.cabecalhos.value("content-length").toLongLong());
+  t.sobra = bruto.mid(fimDaCabeca + 4);
+}
+
 // The body, however long it is held up, piece by piece: one that stalls for
 // the silence limit or runs past `teto` is dropped.
-QCoro::Task<QByteArray> corpoInteiro(RespostaHttp &r, qint64 teto, QString grande) {
+QCoro::Task<QByteArray> corpoInteiro(TrocaDaPasta &t, qint64 teto, QString grande) {
+  if (t.falta > teto) throw ErroDePasta(grande);
   QByteArray tudo;
-  const qint64 anunciado = r.cabecalho("content-length").toLongLong();
-  if (anunciado > teto) throw ErroDePasta(grande);
-  if (anunciado > 0) tudo.reserve(anunciado);
   while (true) {
-    auto proximo = r.proximoPedaco(ClienteDePasta::limiteDoSilencio);
+    auto proximo = t.proximoPedaco(ClienteDePasta::limiteDoSilencio);
     const std::optional<QByteArray> pedaco = co_await proximo;
     if (!pedaco) break;
-    if (tudo.size() + pedaco->size() > teto) throw ErroDePasta(grande);
     tudo += *pedaco;
   }
   co_return tudo;
@@ -101,51 +245,52 @@ struct ClienteDePasta::Estado {
   int porta = 0;
   QString chave;
   bool fechado = false;
-  std::vector<std::weak_ptr<Cancelamento>> emCurso;
+  std::vector<QPointer<QObject>> emCurso;
 
   void fechar() {
     fechado = true;
-    for (const auto &c : emCurso)
-      if (auto x = c.lock()) x->cancelar();
+    for (const QPointer<QObject> &o : emCurso) {
+      if (auto *c = qobject_cast<CanalDaPasta *>(o.data())) c->abortar();
+      else if (auto *s = qobject_cast<QTcpSocket *>(o.data())) s->abort();
+    }
     emCurso.clear();
   }
 
   // Sends and reads the head; a refusal is the person's sentence.
-  static QCoro::Task<std::unique_ptr<RespostaHttp>> pedir(std::shared_ptr<Estado> e, QByteArray metodo, QString caminho,
+  static QCoro::Task<std::unique_ptr<TrocaDaPasta>> pedir(std::shared_ptr<Estado> e, QByteArray metodo, QString caminho,
                                                           QList<QPair<QString, QString>> consulta, QByteArray corpo = {},
                                                           std::optional<std::chrono::milliseconds> limite = std::nullopt) {
     if (e->fechado)
       throw LlmException(QStringLiteral("A ligação com o outro aparelho foi fechada."), std::nullopt, QStringLiteral("rede"));
-    PedidoHttp p;
-    p.metodo = metodo;
-    p.url = endereco(e->host, e->porta, caminho, consulta);
-    p.cabecalhos = {cabecalho("authorization", "Bearer " + e->chave.toUtf8())};
-    p.corpo = std::move(corpo);
-    p.seguirRedirecoes = false;
-    auto cancelamento = std::make_shared<Cancelamento>();
-    std::erase_if(e->emCurso, [](const std::weak_ptr<Cancelamento> &c) { return c.expired(); });
-    e->emCurso.push_back(cancelamento);
     // A big body spends its time on the wire before the head can come: allow
     // it at 2 MB/s on top.
-    const auto prazo = limite.value_or(limiteDaCabeca + std::chrono::milliseconds(p.corpo.size() / 2000));
-    auto envio = enviarEmFluxo(std::move(p), cancelamento, prazo);
-    std::unique_ptr<RespostaHttp> r = co_await envio;
-    const int s = r->status();
+    const auto fim = Relogio::now() + limite.value_or(limiteDaCabeca + std::chrono::milliseconds(corpo.size() / 2000));
+    std::erase_if(e->emCurso, [](const QPointer<QObject> &o) { return o.isNull(); });
+    const std::function<void(QObject *)> emCurso = [e](QObject *o) { e->emCurso.emplace_back(o); };
+    auto abertura = abrirCanal(e->host, e->porta, CanalDaPasta::Modo::chave, e->chave, fim, emCurso);
+    std::unique_ptr<TrocaDaPasta> t = co_await abertura;
+    if (t->status == 0) {
+      auto troca = trocar(*t, metodo, alvo(caminho, consulta), e->chave.toUtf8(), std::move(corpo), fim);
+      co_await troca;
+    }
+    if (e->fechado)
+      throw LlmException(QStringLiteral("A ligação com o outro aparelho foi fechada."), std::nullopt, QStringLiteral("rede"));
+    const int s = t->status;
     if (s == 401)
       throw ErroDePasta(
           QStringLiteral("O outro aparelho não reconheceu esta ligação. Ele pode ter parado de compartilhar — peça o código de novo."));
     if (s == 403) throw ErroDePasta(kFora);
     if (s == 404) throw ErroDePasta(kNaoAchei);
     if (s >= 400) throw ErroDePasta(respondeu(s));
-    co_return r;
+    co_return t;
   }
 
   static QCoro::Task<Json> pedirJson(std::shared_ptr<Estado> e, QByteArray metodo, QString caminho,
                                 QList<QPair<QString, QString>> consulta, QByteArray corpo = {},
                                 std::optional<std::chrono::milliseconds> limite = std::nullopt) {
     auto pedido = pedir(e, metodo, caminho, std::move(consulta), std::move(corpo), limite);
-    std::unique_ptr<RespostaHttp> r = co_await pedido;
-    auto leitura = corpoInteiro(*r, RespostaHttp::kMaximoDoCorpo, kRespostaGrande);
+    std::unique_ptr<TrocaDaPasta> t = co_await pedido;
+    auto leitura = corpoInteiro(*t, RespostaHttp::kMaximoDoCorpo, kRespostaGrande);
     const QByteArray b = co_await leitura;
     co_return comoJson(b);
   }
@@ -190,7 +335,7 @@ QCoro::Task<bool> ClienteDePasta::existe(QString caminho) {
 
 QCoro::Task<QByteArray> ClienteDePasta::lerBytes(QString arquivo) {
   auto pedido = Estado::pedir(_e, "GET", QStringLiteral("/ler"), {{QStringLiteral("c"), arquivo}});
-  std::unique_ptr<RespostaHttp> r = co_await pedido;
+  std::unique_ptr<TrocaDaPasta> r = co_await pedido;
   auto leitura = corpoInteiro(*r, ServidorDePasta::kTetoDoArquivo,
                               QStringLiteral("Esse arquivo do outro aparelho passa de %1 MB.")
                                   .arg(ServidorDePasta::kTetoDoArquivo / (1024 * 1024)));
@@ -213,7 +358,7 @@ namespace {
 QCoro::Task<void> semResultado(std::shared_ptr<ClienteDePasta::Estado> e, QByteArray metodo, QString caminho,
                                QList<QPair<QString, QString>> consulta, QByteArray corpo = {}) {
   auto pedido = ClienteDePasta::Estado::pedir(e, metodo, caminho, std::move(consulta), std::move(corpo));
-  std::unique_ptr<RespostaHttp> r = co_await pedido;
+  std::unique_ptr<TrocaDaPasta> r = co_await pedido;
   auto leitura = corpoInteiro(*r, RespostaHttp::kMaximoDoCorpo, kRespostaGrande);
   co_await leitura;
 }
@@ -251,32 +396,28 @@ QCoro::Task<MetricasProjeto> ClienteDePasta::metricas(QString pasta) {
 // ------------------------------------------------------------------ pairing
 
 QCoro::Task<ResultadoDoPareamento> ClienteDePasta::parear(QString codigo, QString host, int porta) {
-  Json corpo = Json::object();
-  corpo["codigo"] = json::u8(codigo.trimmed());
-  PedidoHttp p;
-  p.metodo = "POST";
-  p.url = endereco(host, porta, QStringLiteral("/parear"));
-  p.corpo = QByteArray::fromStdString(json::texto(corpo));
-  p.seguirRedirecoes = false;
-  auto cancelamento = std::make_shared<Cancelamento>();
+  const auto fim = Relogio::now() + limiteDoPareamento;
   Json j;
   try {
-    auto envio = enviarEmFluxo(std::move(p), cancelamento, limiteDoPareamento);
-    std::unique_ptr<RespostaHttp> r = co_await envio;
-    const int s = r->status();
+    // The code opens the channel and never travels itself.
+    auto abertura = abrirCanal(host, porta, CanalDaPasta::Modo::codigo, codigo.trimmed(), fim, {});
+    std::unique_ptr<TrocaDaPasta> t = co_await abertura;
+    if (t->status == 0) {
+      auto troca = trocar(*t, "POST", "/parear", {}, "{}", fim);
+      co_await troca;
+    }
+    const int s = t->status;
     if (s == 403) throw ErroDePasta(QStringLiteral("Código errado. Confira o que está na tela do outro aparelho."));
     if (s == 503) throw ErroDePasta(QStringLiteral("O outro aparelho parou de compartilhar."));
     if (s >= 400) throw ErroDePasta(respondeu(s));
-    auto leitura = corpoInteiro(*r, 64 * 1024, kRespostaGrande);
+    auto leitura = corpoInteiro(*t, 64 * 1024, kRespostaGrande);
     const QByteArray b = co_await leitura;
     j = comoJson(b);
   } catch (const LlmException &e) {
-    cancelamento->cancelar();
     if (ehDemora(e)) throw ErroDePasta(QStringLiteral("O outro aparelho não respondeu a tempo."));
     if (e.tipo == u"rede") throw ErroDePasta(QStringLiteral("Não alcancei esse aparelho. Os dois estão no mesmo wi-fi?"));
     throw;
   }
-  cancelamento->cancelar();
   ResultadoDoPareamento r;
   r.aparelho = textoDe(j, "aparelho");
   r.pasta = textoDe(j, "pasta");

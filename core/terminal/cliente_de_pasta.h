@@ -82,6 +82,7 @@ public:
   static std::chrono::milliseconds limiteDaCabeca;
   static std::chrono::milliseconds limiteDoPareamento;
   static std::chrono::milliseconds limiteDoSilencio;
+  static std::chrono::milliseconds limiteDaConexao;
 
   struct Estado;
 

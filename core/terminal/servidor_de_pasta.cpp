@@ -247,6 +247,9 @@ QCoro::Task<QString> ServidorDePasta::ligar(QString pasta) {
                                                     [this](PedidoHttpDaPasta p, RespostaHttpDaPasta r) {
                                                       _atender(std::move(p), std::move(r));
                                                     });
+  http->porteiro.chave = [this] { return _chave; };
+  http->porteiro.tentarCodigo = [this] { return _tentarCodigo(); };
+  http->porteiro.tentou = [this](bool certo) { _tentou(certo); };
   QString erro;
   if (!http->ouvir(endereco, 0, &erro))
     throw ErroDePasta(QStringLiteral("Não consegui abrir uma porta para compartilhar: ") + erro);
@@ -322,7 +325,6 @@ AvaliacaoDoPedido ServidorDePasta::_avaliar(const PedidoHttpDaPasta &p) {
     return a;
   }
   a.tetoDoCorpo = p.caminho == u"/gravar" ? kTetoDoArquivo : 64 * 1024;
-  a.autentica = true;
   return a;
 }
 
@@ -334,45 +336,49 @@ void ServidorDePasta::_atender(PedidoHttpDaPasta p, RespostaHttpDaPasta r) {
   _servir(std::move(p), std::move(r));
 }
 
+PorteiroDoCanal::Vez ServidorDePasta::_tentarCodigo() {
+  if (!_http) return {{}, 503, {}};
+  // One try at a time, so tries are counted one after the other.
+  if (!_tentativa.expired()) return {{}, 409, {}};
+  // Codes are not even looked at until the pause after a wrong one ends.
+  if (agoraMs() < _pausaAte) return {{}, 403, {}};
+  auto vez = std::make_shared<int>(0);
+  _tentativa = vez;
+  return {_codigo, 0, vez};
+}
+
+void ServidorDePasta::_tentou(bool certo) {
+  if (certo) {
+    _errados = 0;
+    _errosSeguidos = 0;
+    _pausaAte = 0;
+    return;
+  }
+  ++_errados;
+  ++_errosSeguidos;
+  _pausaAte = agoraMs() + pausaAposErros(_errosSeguidos);
+  if (_errados >= 3) {
+    _novoCodigo();
+    _notificar();
+  }
+}
+
 void ServidorDePasta::_parear(const PedidoHttpDaPasta &p, RespostaHttpDaPasta &r) {
   if (!_http) {
     r.responder(503);
     return;
   }
-  // Codes are not even looked at until the pause after a wrong one ends.
-  const qint64 agora = agoraMs();
-  if (agora < _pausaAte) {
+  // The code was proven as the channel opened.
+  if (!p.pareadoPorCodigo) {
     r.responder(403);
     return;
   }
-  QString oferecido;
-  const std::optional<Json> j = json::ler(QString::fromUtf8(p.corpo));
-  if (j && j->is_object() && j->contains("codigo")) {
-    const Json &c = (*j)["codigo"];
-    if (c.is_string()) oferecido = json::qs(c.get<std::string>());
-    else if (c.is_number_integer() || c.is_number_unsigned()) oferecido = json::qs(c.dump());
-    else if (!c.is_null()) oferecido = json::qtexto(c);
-  }
-  if (iguais(oferecido, _codigo)) {
-    _errados = 0;
-    _errosSeguidos = 0;
-    _pausaAte = 0;
-    Json a = Json::object();
-    a["chave"] = json::u8(_chave);
-    a["aparelho"] = json::u8(nomeDoAparelho());
-    a["raiz"] = json::u8(_raiz);
-    a["pasta"] = json::u8(ultimoSegmento(_raiz));
-    r.responderJson(texto(a));
-    return;
-  }
-  ++_errados;
-  ++_errosSeguidos;
-  _pausaAte = agora + pausaAposErros(_errosSeguidos);
-  if (_errados >= 3) {
-    _novoCodigo();
-    _notificar();
-  }
-  r.responder(403);
+  Json a = Json::object();
+  a["chave"] = json::u8(_chave);
+  a["aparelho"] = json::u8(nomeDoAparelho());
+  a["raiz"] = json::u8(_raiz);
+  a["pasta"] = json::u8(ultimoSegmento(_raiz));
+  r.responderJson(texto(a));
 }
 
 QCoro::Task<void> ServidorDePasta::_servir(PedidoHttpDaPasta p, RespostaHttpDaPasta r) {

@@ -1,9 +1,10 @@
 #pragma once
 
 // One folder of this computer shared with the person's other devices on the
-// LAN: an HTTP server on a port the system picks, on every IPv4 interface,
-// behind a six-digit pairing code that gives an access key, and a responder
-// to the devices' search on UDP port 47654.
+// LAN: an HTTP server inside a sealed channel (canal_da_pasta.h) on a port the
+// system picks, on every IPv4 interface, behind a six-digit pairing code that
+// gives an access key, and a responder to the devices' search on UDP port
+// 47654 that tells only where to pair.
 
 #include "core/terminal/cerca_da_pasta.h"
 #include "core/terminal/servidor_http_da_pasta.h"
@@ -69,6 +70,8 @@ private:
   void _atender(PedidoHttpDaPasta p, RespostaHttpDaPasta r);
   QCoro::Task<void> _servir(PedidoHttpDaPasta p, RespostaHttpDaPasta r);
   void _parear(const PedidoHttpDaPasta &p, RespostaHttpDaPasta &r);
+  PorteiroDoCanal::Vez _tentarCodigo();
+  void _tentou(bool certo);
   std::optional<QString> _cercar(const QString &valor, bool escrita = false) const;
   QByteArray _ola() const;
   void _responderProcuras();
@@ -84,5 +87,6 @@ private:
   // grows with them, new codes or not.
   int _errosSeguidos = 0;
   qint64 _pausaAte = 0;
+  std::weak_ptr<void> _tentativa;
   int _mudancas = 0;
 };

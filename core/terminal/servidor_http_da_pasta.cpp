@@ -95,26 +95,26 @@ void ServidorHttpDaPasta::fechar() {
 // -------------------------------------------------------------- connection
 
 ConexaoHttpDaPasta::ConexaoHttpDaPasta(ServidorHttpDaPasta *servidor, QTcpSocket *socket)
-    : QObject(servidor), _servidor(servidor), _s(socket), _endereco(socket->peerAddress()) {
-  _s->setParent(this);
-  // Whoever holds a connection without the key holds it briefly.
+    : QObject(servidor), _servidor(servidor), _s(new CanalDaPasta(socket, servidor->porteiro, this)),
+      _endereco(socket->peerAddress()) {
+  // Whoever holds a connection without the key or the code holds it
+  // briefly.
+  connect(_s, &CanalDaPasta::abriu, this, [this] { _autenticada = true; });
   _prazo.setSingleShot(true);
   connect(&_prazo, &QTimer::timeout, this, [this] {
     if (!_autenticada) encerrar();
   });
   _prazo.start(ServidorHttpDaPasta::prazoDaAutenticacaoMs);
-  // What a client sends ahead of our reading waits in the kernel, not here.
-  _s->setReadBufferSize(64 * 1024);
   _silencio.setSingleShot(true);
   connect(&_silencio, &QTimer::timeout, this, &ConexaoHttpDaPasta::encerrar);
-  connect(_s, &QTcpSocket::readyRead, this, &ConexaoHttpDaPasta::_ler);
-  connect(_s, &QTcpSocket::bytesWritten, this, [this] {
+  connect(_s, &CanalDaPasta::chegou, this, &ConexaoHttpDaPasta::_ler);
+  connect(_s, &CanalDaPasta::enviou, this, [this] {
     if (_arquivo) {
       _silencio.start(ServidorHttpDaPasta::esperaMaximaMs);
       _alimentarArquivo();
     }
   });
-  connect(_s, &QTcpSocket::disconnected, this, [this] {
+  connect(_s, &CanalDaPasta::caiu, this, [this] {
     _fase = Fase::fim;
     deleteLater();
   });
@@ -130,20 +130,19 @@ void ConexaoHttpDaPasta::encerrar() {
   _prazo.stop();
   _arquivo.reset();
   _s->disconnect(this);
-  _s->abort();
+  _s->abortar();
   deleteLater();
 }
 
 void ConexaoHttpDaPasta::_ler() {
   while (_fase == Fase::cabeca || _fase == Fase::corpo) {
-    if (_s->bytesAvailable() > 0) {
+    if (_s->disponivel() > 0) {
       _silencio.start(ServidorHttpDaPasta::esperaMaximaMs);
-      _bruto += _s->read(std::min<qint64>(_s->bytesAvailable(),
-                                          ServidorHttpDaPasta::kTetoDaCabeca + 1024 + std::max<qint64>(0, _faltaDoCorpo)));
+      _bruto += _s->ler(ServidorHttpDaPasta::kTetoDaCabeca + 1024 + std::max<qint64>(0, _faltaDoCorpo));
     }
     if (_fase == Fase::cabeca) {
       if (_lerCabeca()) continue;
-      if (_fase == Fase::cabeca && _s->bytesAvailable() > 0) continue;
+      if (_fase == Fase::cabeca && _s->disponivel() > 0) continue;
       return;
     }
     const qint64 n = std::min<qint64>(_faltaDoCorpo, _bruto.size());
@@ -156,7 +155,7 @@ void ConexaoHttpDaPasta::_ler() {
       _despachar();
       return;
     }
-    if (_s->bytesAvailable() == 0) return;
+    if (_s->disponivel() == 0) return;
   }
 }
 
@@ -183,6 +182,7 @@ bool ConexaoHttpDaPasta::_lerCabeca() {
   const QByteArray cabeca = _bruto.left(fim);
   _bruto.remove(0, fim + 4);
   _pedido = PedidoHttpDaPasta();
+  _pedido.pareadoPorCodigo = _s->pareadoPorCodigo();
   _fase = Fase::atendendo;
   const QList<QByteArray> linhas = cabeca.split('\n');
   const QList<QByteArray> primeira = linhas.value(0).trimmed().split(' ');
@@ -224,14 +224,13 @@ bool ConexaoHttpDaPasta::_lerCabeca() {
   }
   const AvaliacaoDoPedido a = _servidor->_avaliar(_pedido);
   const qint64 n = tamanho.value_or(0);
-  if (a.autentica) _autenticada = true;
   if (a.recusa || n > a.tetoDoCorpo) {
     // A body left unread cannot be skipped: the connection ends with it.
     if (n > 0) _manter = false;
     _responder(a.recusa.value_or(413), {}, {});
     return false;
   }
-  if (n > 0 && _pedido.cabecalho("expect").toLower() == "100-continue") _s->write("HTTP/1.1 100 Continue\r\n\r\n");
+  if (n > 0 && _pedido.cabecalho("expect").toLower() == "100-continue") _s->escrever("HTTP/1.1 100 Continue\r\n\r\n");
   // The body grows as it arrives: an announced size costs nothing.
   _faltaDoCorpo = n;
   _fase = Fase::corpo;
@@ -251,7 +250,7 @@ void ConexaoHttpDaPasta::_escrever(int status, const QByteArray &tipo, const QBy
   if (!tipo.isEmpty()) cabeca += "Content-Type: " + tipo + "\r\n";
   cabeca += "Content-Length: " + QByteArray::number(tamanho) + "\r\n";
   cabeca += _manter ? QByteArrayLiteral("Connection: keep-alive\r\n\r\n") : QByteArrayLiteral("Connection: close\r\n\r\n");
-  _s->write(cabeca + corpo);
+  _s->escrever(cabeca + corpo);
 }
 
 void ConexaoHttpDaPasta::_responder(int status, const QByteArray &tipo, const QByteArray &corpo) {
@@ -270,7 +269,7 @@ void ConexaoHttpDaPasta::_responderArquivo(std::unique_ptr<QFile> arquivo) {
 }
 
 void ConexaoHttpDaPasta::_alimentarArquivo() {
-  while (_arquivo && _faltaDoArquivo > 0 && _s->bytesToWrite() < kAdianteNoSocket) {
+  while (_arquivo && _faltaDoArquivo > 0 && _s->porEnviar() < kAdianteNoSocket) {
     const QByteArray pedaco = _arquivo->read(std::min(kPedacoDoArquivo, _faltaDoArquivo));
     if (pedaco.isEmpty()) {
       // The file shrank under us: the client sees a short body, never a
@@ -279,7 +278,7 @@ void ConexaoHttpDaPasta::_alimentarArquivo() {
       return;
     }
     _faltaDoArquivo -= pedaco.size();
-    _s->write(pedaco);
+    _s->escrever(pedaco);
   }
   if (_arquivo && _faltaDoArquivo == 0) {
     _arquivo.reset();
@@ -291,7 +290,7 @@ void ConexaoHttpDaPasta::_terminouResposta() {
   if (!_manter) {
     _fase = Fase::fim;
     _silencio.stop();
-    _s->disconnectFromHost();
+    _s->fecharDepoisDeEnviar();
     return;
   }
   _fase = Fase::cabeca;

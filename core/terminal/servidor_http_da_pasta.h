@@ -1,9 +1,12 @@
 #pragma once
 
-// The folder-sharing server's HTTP/1.1: requests are looked at once their
-// head has arrived, so a body that is refused (no key, over its ceiling) is
-// never read, and a file's answer streams from the disk as the socket
-// drains. One request at a time per connection, kept alive between them.
+// The folder-sharing server's HTTP/1.1, inside the sealed channel: requests
+// are looked at once their head has arrived, so a body that is refused (no
+// key, over its ceiling) is never read, and a file's answer streams from the
+// disk as the socket drains. One request at a time per connection, kept
+// alive between them.
+
+#include "core/terminal/canal_da_pasta.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -26,6 +29,8 @@ struct PedidoHttpDaPasta {
   QUrlQuery consulta;
   QHash<QByteArray, QByteArray> cabecalhos;  // names in lower case
   QByteArray corpo;
+  // Its connection was opened with the pairing code.
+  bool pareadoPorCodigo = false;
   QByteArray cabecalho(const QByteArray &nome) const { return cabecalhos.value(nome); }
 };
 
@@ -34,9 +39,6 @@ struct PedidoHttpDaPasta {
 struct AvaliacaoDoPedido {
   std::optional<int> recusa;
   qint64 tetoDoCorpo = 0;
-  // The request carries the key: its connection is past the deadline for
-  // authenticating.
-  bool autentica = false;
 };
 
 class ConexaoHttpDaPasta;
@@ -68,6 +70,8 @@ public:
   // Port 0 lets the system choose; false when it cannot listen.
   bool ouvir(const QHostAddress &endereco, quint16 porta, QString *erro = nullptr);
   quint16 porta() const { return _tcp.serverPort(); }
+  // Who may open a channel.
+  PorteiroDoCanal porteiro;
   // Stops listening and drops every open connection at once.
   void fechar();
 
@@ -111,7 +115,7 @@ private:
   void _terminouResposta();
 
   ServidorHttpDaPasta *_servidor;
-  QTcpSocket *_s;
+  CanalDaPasta *_s;
   Fase _fase = Fase::cabeca;
   QByteArray _bruto;
   PedidoHttpDaPasta _pedido;

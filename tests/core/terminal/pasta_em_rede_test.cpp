@@ -1,6 +1,6 @@
 // Folder sharing between own devices over the loopback: the server's fence,
 // pairing and its pause, the wire's statuses and caps, the client's
-// operations, and curl as an independent second client.
+// operations, and what a relay between the two devices sees and can do.
 
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
@@ -8,15 +8,16 @@
 #include "core/terminal/cerca_da_pasta.h"
 #include "core/terminal/cliente_de_pasta.h"
 #include "core/terminal/servidor_de_pasta.h"
-#include "data/base/espera_de_processo.h"
+#include "core/terminal/canal_da_pasta.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkDatagram>
-#include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QtEndian>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
@@ -99,6 +100,32 @@ TEST(CercaDaPasta, SoOQueFicaDentroDaRaiz) {
   EXPECT_EQ(cerca::permitido(QStringLiteral("/r/p"), QStringLiteral("a") + QChar(0) + QStringLiteral("b"), false), std::nullopt);
 }
 
+// Both sides agree on a key only with the same code; anything that is not a
+// point of the curve is refused; a seal opens each record once, in order.
+TEST(CanalDaPasta, Spake2ESelo) {
+  for (const auto &[codigoA, codigoB, iguais] : {std::tuple{"123456", "123456", true}, std::tuple{"123456", "123457", false}}) {
+    canal::Spake2 a(true, QString::fromLatin1(codigoA)), b(false, QString::fromLatin1(codigoB));
+    ASSERT_TRUE(a.receber(b.mensagem()));
+    ASSERT_TRUE(b.receber(a.mensagem()));
+    EXPECT_EQ(a.chave == b.chave, iguais) << codigoB;
+    EXPECT_EQ(a.minhaConfirmacao == b.confirmacaoDoOutro, iguais) << codigoB;
+    EXPECT_EQ(b.minhaConfirmacao == a.confirmacaoDoOutro, iguais) << codigoB;
+  }
+  canal::Spake2 a(true, QStringLiteral("123456"));
+  QByteArray torto = a.mensagem();
+  torto[40] = char(torto[40] ^ 1);
+  for (const QByteArray &ruim : {QByteArray(), QByteArray(65, '\0'), torto, a.mensagem().left(33)}) EXPECT_FALSE(a.receber(ruim));
+
+  const QByteArray chave(32, 'k');
+  canal::Selo envio(chave), recebimento(chave);
+  const QByteArray r1 = envio.selar("um", "h"), r2 = envio.selar("dois", "h");
+  EXPECT_NE(envio.selar("um", "h"), r1);
+  EXPECT_EQ(canal::Selo(chave).abrir(r2, "h"), std::nullopt);
+  EXPECT_EQ(canal::Selo(chave).abrir(r1, "outro"), std::nullopt);
+  EXPECT_EQ(recebimento.abrir(r1, "h"), std::optional<QByteArray>("um"));
+  EXPECT_EQ(recebimento.abrir(r1, "h"), std::nullopt);
+}
+
 class PastaEmRede : public ComPastas {
 protected:
   void SetUp() override {
@@ -123,34 +150,31 @@ protected:
   }
   QString errado() const { return codigo == u"123456" ? QStringLiteral("654321") : QStringLiteral("123456"); }
 
-  // A raw exchange: what the server answers (the status line and head) to
-  // bytes written as they are.
-  QByteArray trocar(const QByteArray &pedido, int ms = 5000) {
-    QTcpSocket s;
-    s.connectToHost(QHostAddress::LocalHost, quint16(servidor.porta()));
-    if (!ate([&] { return s.state() == QAbstractSocket::ConnectedState; }, ms)) return {};
-    s.write(pedido);
+  // A channel of our own: what the server answers (the status line and
+  // head) to bytes written as they are; a refused channel gives its status.
+  int trocar(const QByteArray &pedido, CanalDaPasta::Modo modo, const QString &segredo) {
+    QObject dono;
+    auto *s = new QTcpSocket(&dono);
+    s->connectToHost(QHostAddress::LocalHost, quint16(servidor.porta()));
+    if (!ate([&] { return s->state() == QAbstractSocket::ConnectedState; })) return 0;
+    auto *c = new CanalDaPasta(s, modo, segredo, &dono);
+    if (!ate([&] { return c->aberto() || c->acabou(); })) return 0;
+    c->escrever(pedido);
     QByteArray r;
     ate([&] {
-      r += s.readAll();
-      return r.contains("\r\n\r\n") || s.state() != QAbstractSocket::ConnectedState;
-    }, ms);
-    return r;
+      r += c->ler(1 << 20);
+      return r.contains("\r\n\r\n") || c->acabou();
+    });
+    if (r.isEmpty() && c->recusa()) return *c->recusa();
+    return status(r);
   }
+  int trocar(const QByteArray &pedido) { return trocar(pedido, CanalDaPasta::Modo::chave, chave); }
   static int status(const QByteArray &resposta) {
     const QList<QByteArray> partes = resposta.left(resposta.indexOf("\r\n")).split(' ');
     return partes.size() >= 2 ? partes[1].toInt() : 0;
   }
 
-  // curl, the wire's second client; the event loop serves meanwhile.
-  QByteArray curl(const QStringList &args, int *codigoDeSaida = nullptr) {
-    ProcessoFilho p(new QProcess);
-    p->start(QStringLiteral("curl"), QStringList{QStringLiteral("-s"), QStringLiteral("--max-time"), QStringLiteral("20")} + args);
-    rodar(processoTerminado(p.get(), 30000));
-    if (codigoDeSaida) *codigoDeSaida = p->exitCode();
-    return p->readAllStandardOutput();
-  }
-
+  QString chave;
   QString raiz, fora, codigo;
   qint64 agora = 1000;
   ServidorDePasta servidor;
@@ -342,7 +366,8 @@ TEST_F(PastaEmRede, PausaDepoisDeCodigoErradoETresErrosCortamOPareado) {
 }
 
 TEST_F(PastaEmRede, PedidosRuinsRecebemOStatusDaRegraSemLerOCorpo) {
-  const QByteArray chave = parear(codigo)->chave().toUtf8();
+  chave = parear(codigo)->chave();
+  const QByteArray k = chave.toUtf8();
   auto pedido = [](const QByteArray &linha, const QByteArray &cabecalhos, const QByteArray &corpo = {}) -> QByteArray {
     return linha + " HTTP/1.1\r\nHost: x\r\n" + cabecalhos + "\r\n" + corpo;
   };
@@ -354,38 +379,42 @@ TEST_F(PastaEmRede, PedidosRuinsRecebemOStatusDaRegraSemLerOCorpo) {
   const Caso casos[] = {
       {"sem chave", pedido("GET /ola", ""), 401},
       {"Bearer vazio", pedido("GET /ola", "Authorization: Bearer \r\n"), 401},
-      {"outro esquema", pedido("GET /ola", "Authorization: Basic " + chave + "\r\n"), 401},
+      {"outro esquema", pedido("GET /ola", "Authorization: Basic " + k + "\r\n"), 401},
       // Its last character changed (a key may end in "x" itself).
-      {"chave errada", pedido("GET /ola", "Authorization: Bearer " + chave.chopped(1) + (chave.endsWith('x') ? "y" : "x") + "\r\n"), 401},
-      {"caminho desconhecido", pedido("GET /etc", "Authorization: Bearer " + chave + "\r\n"), 404},
-      {"fora da pasta", pedido("GET /ler?c=%2Fetc%2Fpasswd", "Authorization: Bearer " + chave + "\r\n"), 403},
-      {"NUL no caminho", pedido("GET /ler?c=a%00b", "Authorization: Bearer " + chave + "\r\n"), 403},
-      {"UNC", pedido("GET /ler?c=%5C%5Cservidor%5Cx", "Authorization: Bearer " + chave + "\r\n"), 403},
+      {"chave errada", pedido("GET /ola", "Authorization: Bearer " + k.chopped(1) + (k.endsWith('x') ? "y" : "x") + "\r\n"), 401},
+      {"caminho desconhecido", pedido("GET /etc", "Authorization: Bearer " + k + "\r\n"), 404},
+      {"fora da pasta", pedido("GET /ler?c=%2Fetc%2Fpasswd", "Authorization: Bearer " + k + "\r\n"), 403},
+      {"NUL no caminho", pedido("GET /ler?c=a%00b", "Authorization: Bearer " + k + "\r\n"), 403},
+      {"UNC", pedido("GET /ler?c=%5C%5Cservidor%5Cx", "Authorization: Bearer " + k + "\r\n"), 403},
       // Caps: the head decides before any of the body is read.
       {"pareamento grande", pedido("POST /parear", "Content-Length: 10485760\r\n"), 400},
       {"gravação grande",
-       pedido("POST /gravar?c=x.bin", "Authorization: Bearer " + chave + "\r\nContent-Length: " +
+       pedido("POST /gravar?c=x.bin", "Authorization: Bearer " + k + "\r\nContent-Length: " +
                                           QByteArray::number(ServidorDePasta::kTetoDoArquivo + 1) + "\r\n"),
        413},
       {"gravação sem chave, grande", pedido("POST /gravar?c=x.bin", "Content-Length: 99999999999\r\n"), 401},
-      {"corpo em pedaços", pedido("POST /gravar?c=x.bin", "Authorization: Bearer " + chave + "\r\nTransfer-Encoding: chunked\r\n"),
+      {"corpo em pedaços", pedido("POST /gravar?c=x.bin", "Authorization: Bearer " + k + "\r\nTransfer-Encoding: chunked\r\n"),
        411},
       {"cabeça sem fim", "GET /ola HTTP/1.1\r\nX: " + QByteArray(20000, 'a') + "\r\n\r\n", 431},
       {"linha torta", "QUALQUER COISA\r\n\r\n", 400},
   };
-  for (const Caso &c : casos) EXPECT_EQ(status(trocar(c.bytes)), c.esperado) << c.nome;
+  for (const Caso &c : casos) EXPECT_EQ(trocar(c.bytes), c.esperado) << c.nome;
   EXPECT_FALSE(QFileInfo::exists(raiz + QStringLiteral("/x.bin")));
 
-  // Pairing bodies that are not a code count as wrong tries (403); the
-  // pause they start is waited out between them.
-  const QByteArray ruins[] = {"nada de json", "{\"codigo\": [1,2]}", "\xff\xfe{", "[]"};
-  for (const QByteArray &b : ruins) {
-    EXPECT_EQ(status(trocar(pedido("POST /parear", "Content-Length: " + QByteArray::number(b.size()) + "\r\n", b))), 403) << b.toStdString();
-    agora += 60000;
-  }
-  // A code sent as a JSON number pairs.
-  const QByteArray numero = "{\"codigo\": " + servidor.codigo().toUtf8() + "}";
-  EXPECT_EQ(status(trocar(pedido("POST /parear", "Content-Length: " + QByteArray::number(numero.size()) + "\r\n", numero))), 200);
+  // The channel itself: another key, or a code over a channel opened with
+  // the key, is refused; a wrong code is a wrong try.
+  const QString outra = chave.chopped(1) + (chave.endsWith(u'x') ? u'y' : u'x');
+  EXPECT_EQ(trocar(pedido("GET /ola", "Authorization: Bearer " + outra.toUtf8() + "\r\n"), CanalDaPasta::Modo::chave, outra), 401);
+  EXPECT_EQ(trocar(pedido("POST /parear", "Content-Length: 2\r\n", "{}")), 403);
+  EXPECT_EQ(trocar(pedido("POST /parear", "Content-Length: 2\r\n", "{}"), CanalDaPasta::Modo::codigo, errado()), 403);
+  agora += 60000;
+  EXPECT_EQ(trocar(pedido("POST /parear", "Content-Length: 2\r\n", "{}"), CanalDaPasta::Modo::codigo, codigo), 200);
+  // Bytes that are no channel get nothing back.
+  QTcpSocket cru;
+  cru.connectToHost(QHostAddress::LocalHost, quint16(servidor.porta()));
+  cru.write("GET /ola HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + k + "\r\n\r\n");
+  EXPECT_TRUE(ate([&] { return cru.state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_EQ(cru.readAll(), QByteArray());
   // The server goes on serving.
   EXPECT_EQ(rodar(parear(servidor.codigo())->lerBytes(QStringLiteral("leia.txt"))), QByteArray("olá"));
 }
@@ -417,18 +446,21 @@ TEST_F(PastaEmRede, ConexoesTemTetoEPrazoParaAutenticar) {
 
   ServidorHttpDaPasta::prazoDaAutenticacaoMs = 300;
   codigo = rodar(servidor.ligar(raiz));
-  const QByteArray chave = parear(codigo)->chave().toUtf8();
-  QTcpSocket calada, comChave;
+  chave = parear(codigo)->chave();
+  QTcpSocket calada;
   calada.connectToHost(QHostAddress::LocalHost, quint16(servidor.porta()));
-  comChave.connectToHost(QHostAddress::LocalHost, quint16(servidor.porta()));
-  ASSERT_TRUE(ate([&] { return comChave.state() == QAbstractSocket::ConnectedState; }));
-  const QByteArray ola = "GET /ola HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + chave + "\r\n\r\n";
+  auto *s = new QTcpSocket;
+  s->connectToHost(QHostAddress::LocalHost, quint16(servidor.porta()));
+  ASSERT_TRUE(ate([&] { return s->state() == QAbstractSocket::ConnectedState; }));
+  CanalDaPasta comChave(s, CanalDaPasta::Modo::chave, chave);
+  const QByteArray ola = "GET /ola HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + chave.toUtf8() + "\r\n\r\n";
   auto pedir = [&] {
-    comChave.write(ola);
+    ate([&] { return comChave.aberto() || comChave.acabou(); });
+    comChave.escrever(ola);
     QByteArray r;
     ate([&] {
-      r += comChave.readAll();
-      return r.contains("}") || comChave.state() != QAbstractSocket::ConnectedState;
+      r += comChave.ler(1 << 20);
+      return r.contains("}") || comChave.acabou();
     });
     return status(r);
   };
@@ -436,7 +468,7 @@ TEST_F(PastaEmRede, ConexoesTemTetoEPrazoParaAutenticar) {
   // The silent one trickles a byte now and then: still dropped in time.
   calada.write("G");
   EXPECT_TRUE(ate([&] { return calada.state() == QAbstractSocket::UnconnectedState; }));
-  EXPECT_EQ(comChave.state(), QAbstractSocket::ConnectedState);
+  EXPECT_FALSE(comChave.acabou());
   EXPECT_EQ(pedir(), 200);
   ServidorHttpDaPasta::prazoDaAutenticacaoMs = prazo;
 }
@@ -454,21 +486,24 @@ TEST_F(PastaEmRede, TamanhoAnunciadoNaoReservaMemoria) {
       if (l.startsWith("VmSize:")) return l.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
     return qint64(-1);
   };
-  const QByteArray chave = parear(codigo)->chave().toUtf8();
+  chave = parear(codigo)->chave();
   const qint64 antes = memoria();
-  std::vector<std::unique_ptr<QTcpSocket>> abertas;
+  std::vector<std::unique_ptr<CanalDaPasta>> abertas;
   for (int i = 0; i < 3; ++i) {
-    auto s = std::make_unique<QTcpSocket>();
+    auto *s = new QTcpSocket;
     s->connectToHost(QHostAddress::LocalHost, quint16(servidor.porta()));
-    s->write("POST /gravar?c=x.bin HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + chave + "\r\nContent-Length: " +
-             QByteArray::number(ServidorDePasta::kTetoDoArquivo) + "\r\nExpect: 100-continue\r\n\r\nabc");
+    ASSERT_TRUE(ate([&] { return s->state() == QAbstractSocket::ConnectedState; }));
+    auto c = std::make_unique<CanalDaPasta>(s, CanalDaPasta::Modo::chave, chave);
+    ASSERT_TRUE(ate([&] { return c->aberto(); }));
+    c->escrever("POST /gravar?c=x.bin HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + chave.toUtf8() + "\r\nContent-Length: " +
+                QByteArray::number(ServidorDePasta::kTetoDoArquivo) + "\r\nExpect: 100-continue\r\n\r\nabc");
     QByteArray r;
     // "100 Continue" comes once the head has been taken in.
     ASSERT_TRUE(ate([&] {
-      r += s->readAll();
+      r += c->ler(1 << 20);
       return r.contains("100 Continue");
     }));
-    abertas.push_back(std::move(s));
+    abertas.push_back(std::move(c));
   }
   EXPECT_LT(memoria() - antes, ServidorDePasta::kTetoDoArquivo / 2);
 }
@@ -498,23 +533,122 @@ TEST_F(PastaEmRede, DezMilEntradasListadas) {
   EXPECT_TRUE(std::none_of(l.begin(), l.end(), [](const ItemArquivo &i) { return i.pasta; }));
 }
 
-// curl speaks the same wire: GET "/ler" and POST "/gravar" with the key.
-TEST_F(PastaEmRede, CurlEOutroClienteDoMesmoProtocolo) {
-  const QString chave = parear(codigo)->chave();
-  const QString base = QStringLiteral("http://127.0.0.1:%1").arg(servidor.porta());
-  const QString autorizacao = QStringLiteral("Authorization: Bearer ") + chave;
-  EXPECT_EQ(curl({QStringLiteral("-H"), autorizacao, base + QStringLiteral("/ler?c=leia.txt")}), QByteArray("olá"));
-  const QString origem = temporaria(QStringLiteral("enviar.bin"));
-  QByteArray bytes(300000, '\0');
-  for (int i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 31);
-  escrever(origem, bytes);
-  const QByteArray r = curl({QStringLiteral("-H"), autorizacao, QStringLiteral("--data-binary"), u'@' + origem,
-                             base + QStringLiteral("/gravar?c=de-curl.bin")});
-  EXPECT_EQ(json::ler(QString::fromUtf8(r)).value_or(Json()), Json::parse(R"({"ok":true,"bytes":300000})"));
-  EXPECT_EQ(ler(raiz + QStringLiteral("/de-curl.bin")), bytes);
-  EXPECT_EQ(curl({QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-w"), QStringLiteral("%{http_code}"),
-                  base + QStringLiteral("/ler?c=leia.txt")}),
-            QByteArray("401"));
+// A relay between the two devices: records what crosses it and may hold,
+// repeat or change the frames the client sends.
+class Relevo : public QObject {
+public:
+  explicit Relevo(quint16 destino) : _destino(destino) {
+    _tcp.listen(QHostAddress::LocalHost, 0);
+    connect(&_tcp, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket *a = _tcp.nextPendingConnection()) _ligar(a);
+    });
+  }
+  quint16 porta() const { return _tcp.serverPort(); }
+  // From the client's frames in order, what goes on; none: as they came.
+  std::function<QList<QByteArray>(int indice, const QByteArray &quadro)> naIda;
+  QByteArray ida, volta;
+  // What each connection's client sent, as it sent it.
+  QList<QByteArray> idas;
+
+private:
+  void _ligar(QTcpSocket *a) {
+    a->setParent(this);
+    auto *b = new QTcpSocket(this);
+    b->connectToHost(QHostAddress::LocalHost, _destino);
+    const int n = int(idas.size());
+    idas << QByteArray();
+    auto pendente = std::make_shared<QByteArray>();
+    auto indice = std::make_shared<int>(0);
+    connect(a, &QTcpSocket::readyRead, this, [=, this] {
+      const QByteArray d = a->readAll();
+      ida += d;
+      idas[n] += d;
+      *pendente += d;
+      while (pendente->size() >= 4) {
+        const qsizetype t = 4 + qsizetype(qFromBigEndian<quint32>(pendente->constData()));
+        if (pendente->size() < t) break;
+        const QByteArray q = pendente->left(t);
+        pendente->remove(0, t);
+        for (const QByteArray &x : naIda ? naIda((*indice)++, q) : QList<QByteArray>{q}) b->write(x);
+      }
+    });
+    connect(b, &QTcpSocket::readyRead, this, [=, this] {
+      const QByteArray d = b->readAll();
+      volta += d;
+      a->write(d);
+    });
+    connect(a, &QTcpSocket::disconnected, b, &QTcpSocket::disconnectFromHost);
+    connect(b, &QTcpSocket::disconnected, a, &QTcpSocket::disconnectFromHost);
+  }
+  QTcpServer _tcp;
+  quint16 _destino;
+};
+
+// What crosses the network tells nothing: neither the code, the key, the
+// files, the names nor the requests; a record held back, repeated or
+// changed on the way ends its connection before anything is written, and
+// a whole connection played again changes nothing.
+TEST_F(PastaEmRede, NadaPassaEmClaroNemSeRepeteNoCaminho) {
+  const QByteArray conteudo = "so-os-dois-aparelhos-leem-isto-" + QByteArray(40000, 'z');
+  escrever(raiz + QStringLiteral("/segredo.txt"), conteudo);
+  Relevo relevo(quint16(servidor.porta()));
+  const ResultadoDoPareamento r = rodar(ClienteDePasta::parear(codigo, QStringLiteral("127.0.0.1"), relevo.porta()));
+  ClienteDePasta &c = *r.cliente;
+  EXPECT_EQ(r.aparelho, u"mesa");
+  EXPECT_EQ(rodar(c.lerBytes(QStringLiteral("segredo.txt"))), conteudo);
+  rodar(c.gravarBytes(QStringLiteral("copia.txt"), conteudo));
+  const QByteArray gravacao = relevo.idas.last();
+  EXPECT_EQ(ler(raiz + QStringLiteral("/copia.txt")), conteudo);
+  const QByteArray fio = relevo.ida + relevo.volta;
+  ASSERT_GT(fio.size(), 2 * conteudo.size());
+  for (const QByteArray &claro : {c.chave().toUtf8(), codigo.toUtf8(), conteudo.left(31), QByteArray("zzzzzzzz"),
+                                  QByteArray("HTTP/1.1"), QByteArray("segredo"), QByteArray("compartilhada"), QByteArray("mesa")})
+    EXPECT_FALSE(fio.contains(claro)) << claro.left(40).toStdString();
+
+  // The frames of a write: 0 opens, 1 is the head, 2 to 4 the body.
+  struct Caso {
+    const char *nome;
+    std::function<QList<QByteArray>(int, const QByteArray &)> mexer;
+  };
+  QByteArray guardado;
+  const Caso casos[] = {
+      {"fora de ordem",
+       [&](int i, const QByteArray &q) -> QList<QByteArray> {
+         if (i == 2) {
+           guardado = q;
+           return {};
+         }
+         return i == 3 ? QList<QByteArray>{q, guardado} : QList<QByteArray>{q};
+       }},
+      {"repetido", [](int i, const QByteArray &q) { return i == 2 ? QList<QByteArray>{q, q} : QList<QByteArray>{q}; }},
+      {"mudado",
+       [](int i, QByteArray q) {
+         if (i == 2) q[q.size() - 3] = char(q[q.size() - 3] ^ 1);
+         return QList<QByteArray>{q};
+       }},
+      {"cabeça mudada",
+       [](int i, QByteArray q) {
+         if (i == 1) q[8] = char(q[8] ^ 1);
+         return QList<QByteArray>{q};
+       }},
+  };
+  for (const Caso &caso : casos) {
+    relevo.naIda = caso.mexer;
+    EXPECT_NE(falhaDe(c.gravarBytes(QStringLiteral("mexido.txt"), conteudo)), QString()) << caso.nome;
+    EXPECT_FALSE(QFileInfo::exists(raiz + QStringLiteral("/mexido.txt"))) << caso.nome;
+  }
+  relevo.naIda = nullptr;
+
+  // The write played again on a connection of its own.
+  QFile::remove(raiz + QStringLiteral("/copia.txt"));
+  ASSERT_GT(gravacao.size(), conteudo.size());
+  QTcpSocket s;
+  s.connectToHost(QHostAddress::LocalHost, quint16(servidor.porta()));
+  s.write(gravacao);
+  EXPECT_TRUE(ate([&] { return s.state() == QAbstractSocket::UnconnectedState; }));
+  EXPECT_FALSE(QFileInfo::exists(raiz + QStringLiteral("/copia.txt")));
+  // The client goes on as before.
+  EXPECT_EQ(rodar(c.lerBytes(QStringLiteral("segredo.txt"))), conteudo);
 }
 
 // The search responder answers the probe alone, and only while sharing.

@@ -223,9 +223,11 @@ TEST(PastaEntreAparelhos, LadoQueProcura) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !procura->ocupado(); }, 10000));
   ASSERT_EQ(procura->achados().size(), 1);
   const AparelhoNaRede outro = procura->achados()[0];
-  EXPECT_EQ(outro.aparelho, u"mesa-da-sala");
+  // The search's answer names neither the computer nor the folder: they
+  // come with the pairing.
+  EXPECT_EQ(outro.aparelho, u"?");
   EXPECT_EQ(outro.endereco, RedeDeDoisAparelhos::kEnderecoA);
-  EXPECT_EQ(outro.pasta, u"compartilhada");
+  EXPECT_EQ(outro.pasta, QString());
 
   // A wrong code: said so, the list stays; the right one answers the
   // shared folder's project.
