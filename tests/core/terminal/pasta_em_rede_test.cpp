@@ -544,7 +544,8 @@ public:
     });
   }
   quint16 porta() const { return _tcp.serverPort(); }
-  // From the client's frames in order, what goes on; none: as they came.
+  // From the client's frames in order, what goes on; none: the bytes as
+  // they came.
   std::function<QList<QByteArray>(int indice, const QByteArray &quadro)> naIda;
   QByteArray ida, volta;
   // What each connection's client sent, as it sent it.
@@ -563,13 +564,17 @@ private:
       const QByteArray d = a->readAll();
       ida += d;
       idas[n] += d;
+      if (!naIda) {
+        b->write(d);
+        return;
+      }
       *pendente += d;
       while (pendente->size() >= 4) {
         const qsizetype t = 4 + qsizetype(qFromBigEndian<quint32>(pendente->constData()));
         if (pendente->size() < t) break;
         const QByteArray q = pendente->left(t);
         pendente->remove(0, t);
-        for (const QByteArray &x : naIda ? naIda((*indice)++, q) : QList<QByteArray>{q}) b->write(x);
+        for (const QByteArray &x : naIda((*indice)++, q)) b->write(x);
       }
     });
     connect(b, &QTcpSocket::readyRead, this, [=, this] {
