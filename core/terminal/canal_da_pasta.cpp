@@ -63,6 +63,14 @@ QByteArray comTamanho(const QByteArray &b) {
 
 QByteArray hex(const char *t) { return QByteArray::fromHex(t); }
 
+// A frame's head, which a sealed record also authenticates.
+QByteArray cabecaDoQuadro(char tipo, qsizetype carga) {
+  QByteArray c(5, Qt::Uninitialized);
+  qToBigEndian<quint32>(quint32(carga + 1), c.data());
+  c[4] = tipo;
+  return c;
+}
+
 } // namespace
 
 namespace canal {
@@ -97,6 +105,7 @@ QByteArray Selo::_nonce() {
 }
 
 QByteArray Selo::selar(const QByteArray &claro, const QByteArray &extra) {
+  if (_chave.size() != 32) falhou("sem chave");
   const QByteArray nonce = _nonce();
   std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> c(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
   QByteArray saida(claro.size() + kEtiqueta, Qt::Uninitialized);
@@ -344,21 +353,13 @@ bool CanalDaPasta::_decifrar() {
   return _fase != Fase::caido;
 }
 
-void CanalDaPasta::_enviarQuadro(char tipo, const QByteArray &carga) {
-  QByteArray cabeca(5, Qt::Uninitialized);
-  qToBigEndian<quint32>(quint32(carga.size() + 1), cabeca.data());
-  cabeca[4] = tipo;
-  if (tipo == 'd') _s->write(cabeca + _envio.selar(carga, cabeca));
-  else _s->write(cabeca + carga);
-}
+void CanalDaPasta::_enviarQuadro(char tipo, const QByteArray &carga) { _s->write(cabecaDoQuadro(tipo, carga.size()) + carga); }
 
 void CanalDaPasta::escrever(const QByteArray &claro) {
   if (_fase != Fase::aberto) return;
   for (qsizetype i = 0; i < claro.size(); i += kTetoDoRegistro) {
     const QByteArray pedaco = claro.mid(i, kTetoDoRegistro);
-    QByteArray cabeca(5, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(pedaco.size() + kEtiqueta + 1), cabeca.data());
-    cabeca[4] = 'd';
+    const QByteArray cabeca = cabecaDoQuadro('d', pedaco.size() + kEtiqueta);
     _s->write(cabeca + _envio.selar(pedaco, cabeca));
   }
 }
@@ -377,6 +378,15 @@ void CanalDaPasta::_abrir(const QByteArray &segredo, const QByteArray &sal, cons
   const QByteArray paraServidor = k.left(32), paraCliente = k.mid(32);
   _envio = canal::Selo(_servidor ? paraCliente : paraServidor);
   _recebimento = canal::Selo(_servidor ? paraServidor : paraCliente);
+}
+
+void CanalDaPasta::_abrirPorCodigo() {
+  _abrir(_spake->chave, {}, QByteArrayLiteral("vexora-pasta/1 codigo"));
+  _spake.reset();
+  _vez.reset();
+  _pareado = true;
+  _fase = Fase::aberto;
+  Q_EMIT abriu();
 }
 
 // One frame in the phase it came in; false for one that has no place there.
@@ -430,21 +440,13 @@ bool CanalDaPasta::_quadro(char tipo, const QByteArray &carga) {
         return true;
       }
       _enviarQuadro('c', _spake->minhaConfirmacao);
-      _abrir(_spake->chave, {}, QByteArrayLiteral("vexora-pasta/1 codigo"));
-      _spake.reset();
-      _vez.reset();
-      _pareado = true;
-      _fase = Fase::aberto;
-      Q_EMIT abriu();
+      _abrirPorCodigo();
       return true;
     }
     case Fase::primeiro:
     case Fase::aberto: {
       if (tipo != 'd') return false;
-      QByteArray cabeca(5, Qt::Uninitialized);
-      qToBigEndian<quint32>(quint32(carga.size() + 1), cabeca.data());
-      cabeca[4] = 'd';
-      const std::optional<QByteArray> claro = _recebimento.abrir(carga, cabeca);
+      const std::optional<QByteArray> claro = _recebimento.abrir(carga, cabecaDoQuadro('d', carga.size()));
       if (!claro) {
         // The first record is the proof of the key: without it, the other
         // side hears why.
@@ -485,19 +487,12 @@ bool CanalDaPasta::_quadro(char tipo, const QByteArray &carga) {
   case Fase::confirmacao: {
     // Only a side that knows the code can answer this.
     if (tipo != 'c' || !iguais(carga, _spake->confirmacaoDoOutro)) return false;
-    _abrir(_spake->chave, {}, QByteArrayLiteral("vexora-pasta/1 codigo"));
-    _spake.reset();
-    _pareado = true;
-    _fase = Fase::aberto;
-    Q_EMIT abriu();
+    _abrirPorCodigo();
     return true;
   }
   case Fase::aberto: {
     if (tipo != 'd') return false;
-    QByteArray cabeca(5, Qt::Uninitialized);
-    qToBigEndian<quint32>(quint32(carga.size() + 1), cabeca.data());
-    cabeca[4] = 'd';
-    const std::optional<QByteArray> claro = _recebimento.abrir(carga, cabeca);
+    const std::optional<QByteArray> claro = _recebimento.abrir(carga, cabecaDoQuadro('d', carga.size()));
     if (!claro) return false;
     _claro += *claro;
     return true;

@@ -126,6 +126,7 @@ private:
   void _enviarQuadro(char tipo, const QByteArray &carga);
   void _recusar(int status);
   void _abrir(const QByteArray &segredo, const QByteArray &sal, const QByteArray &info);
+  void _abrirPorCodigo();
   void _cair();
   void _avisar();
   void _largar();
