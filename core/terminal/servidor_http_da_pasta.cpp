@@ -75,7 +75,9 @@ ServidorHttpDaPasta::ServidorHttpDaPasta(Avaliar avaliar, Atender atender, QObje
 bool ServidorHttpDaPasta::_cabe(const QHostAddress &endereco) const {
   const QList<ConexaoHttpDaPasta *> abertas = findChildren<ConexaoHttpDaPasta *>(Qt::FindDirectChildrenOnly);
   if (abertas.size() >= tetoDeConexoes) return false;
-  const auto mesmo = [&endereco](const ConexaoHttpDaPasta *c) { return c->endereco().isEqual(endereco, QHostAddress::TolerantConversion); };
+  const auto mesmo = [&endereco](const ConexaoHttpDaPasta *c) {
+    return c->endereco().isEqual(endereco, QHostAddress::TolerantConversion);
+  };
   return std::count_if(abertas.begin(), abertas.end(), mesmo) < tetoPorEndereco;
 }
 
