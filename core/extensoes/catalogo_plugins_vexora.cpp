@@ -119,16 +119,42 @@ QCoro::Task<ManifestoPluginVexora> CatalogoPluginsVexora::instalar(ManifestoPlug
     if (existente->url.trimmed() != d.url.trimmed())
       throw ErroDeEstado(QStringLiteral("Não instalei %1: o servidor %2 já existe neste aparelho.").arg(m.nome, d.slug));
   }
-  for (const DefinicaoServidorMcp &d : novos) {
-    const ServidorMcp s = _servidorDe(d);
-    GUARDADO(eu, const std::optional<QString> recusa = co_await _mcp().adicionar(s, false));
-    if (recusa)
-      throw ErroDeEstado(
-          QStringLiteral("Não instalei %1: o servidor %2 foi recusado (%3).").arg(m.nome, d.slug, *recusa));
+  // One step: a refusal or a catalogue that cannot be written takes back
+  // the servers this installation added.
+  QList<ServidorMcp> adicionados;
+  std::exception_ptr falha;
+  try {
+    for (const DefinicaoServidorMcp &d : novos) {
+      const ServidorMcp s = _servidorDe(d);
+      GUARDADO(eu, const std::optional<QString> recusa = co_await _mcp().adicionar(s, false));
+      if (recusa)
+        throw ErroDeEstado(
+            QStringLiteral("Não instalei %1: o servidor %2 foi recusado (%3).").arg(m.nome, d.slug, *recusa));
+      adicionados << s;
+    }
+  } catch (...) {
+    falha = std::current_exception();
   }
   QList<ManifestoPluginVexora> depois = _plugins;
   depois << m;
-  GUARDADO(eu, co_await _persistir(depois));
+  if (!falha) {
+    try {
+      GUARDADO(eu, co_await _persistir(depois));
+    } catch (...) {
+      falha = std::current_exception();
+    }
+  }
+  if (falha) {
+    for (const ServidorMcp &s : adicionados) {
+      try {
+        GUARDADO(eu, co_await _mcp().remover(s));
+      } catch (const std::exception &e) {
+        console::escrever(QStringLiteral("plugins"), QStringLiteral("servidor %1 não foi desfeito: %2")
+                                                         .arg(s.slug(), QString::fromUtf8(e.what())));
+      }
+    }
+    std::rethrow_exception(falha);
+  }
   _plugins = depois;
   Q_EMIT mudou();
   co_return m;

@@ -117,12 +117,26 @@ TEST_F(CatalogoDePlugins, RecusasNaoDeixamMeioPlugin) {
   EXPECT_EQ(cat->itens().size(), 1);
 }
 
-TEST_F(CatalogoDePlugins, GravacaoQueFalhaNaoMudaAMemoria) {
+// An installation is one step: a catalogue that cannot be written leaves
+// neither the plugin nor the servers it brought, here or after a restart;
+// a server of the person's own that it shares stays.
+TEST_F(CatalogoDePlugins, GravacaoQueFalhaNaoDeixaNadaDoPlugin) {
+  ServidorMcp meu;
+  meu.nome = QStringLiteral("meu");
+  meu.slugGuardado = QStringLiteral("meu");
+  meu.url = QStringLiteral("https://meu.exemplo/mcp");
+  ASSERT_FALSE(rodar(mcp->adicionar(meu)));
   QFile bloqueio(suporte(QStringLiteral("plugins")));
   ASSERT_TRUE(bloqueio.open(QIODevice::WriteOnly));
   bloqueio.close();
-  EXPECT_FALSE(erroDoPlugin([&] { instalar(manifesto("kit-web")); }).isEmpty());
+  const Json j = manifesto("kit-web", Json::parse(R"([{"slug":"busca","url":"https://mcp.exemplo.com/b"},
+                                                      {"slug":"meu","url":"https://meu.exemplo/mcp"},
+                                                      {"slug":"mapa","url":"https://mcp.exemplo.com/m"}])"));
+  EXPECT_FALSE(erroDoPlugin([&] { instalar(j); }).isEmpty());
   EXPECT_TRUE(cat->itens().isEmpty());
+  EXPECT_EQ(slugs(), QStringList{QStringLiteral("meu")});
+  reiniciar();
+  EXPECT_EQ(slugs(), QStringList{QStringLiteral("meu")});
 }
 
 TEST_F(CatalogoDePlugins, CatalogoRuimVaiDeLado) {
