@@ -2,11 +2,9 @@
 
 #include "core/conversa/sinal.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QSslConfiguration>
+#include "llm/http.h"
+#include "llm/llm_transport.h"
+
 #include <QUrl>
 #include <memory>
 
@@ -33,29 +31,8 @@ EventosVexora::Executor executorDeComando(ServicosDosHooks s) {
   };
 }
 
-namespace {
-
-struct Envio {
-  Conclusao fim;
-  int status = 0;
-  bool esgotou = false;
-  QNetworkReply::NetworkError erro = QNetworkReply::NoError;
-};
-
-QString falhaDeRede(QNetworkReply::NetworkError erro, const QString &host) {
-  if (erro == QNetworkReply::SslHandshakeFailedError)
-    return QStringLiteral("Falha de TLS ao chamar %1: o certificado não é confiável.").arg(host);
-  if (erro == QNetworkReply::ConnectionRefusedError)
-    return QStringLiteral("%1 recusou a conexão do hook.").arg(host);
-  if (erro == QNetworkReply::HostNotFoundError) return QStringLiteral("Não encontrei o endereço %1.").arg(host);
-  return QStringLiteral("Falha de rede ao chamar %1 (código %2).").arg(host).arg(int(erro));
-}
-
-} // namespace
-
 EventosVexora::Executor executorHttp(ServicosDosHooks s) {
-  auto cliente = std::make_shared<QPointer<QNetworkAccessManager>>();
-  return [s, cliente](HookVexora h, EventoVexora e) -> QCoro::Task<void> {
+  return [s](HookVexora h, EventoVexora e) -> QCoro::Task<void> {
     const QUrl url(h.config("url").trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty()) throw ErroDeHook(QStringLiteral("Endereço do hook ilegível."));
     // Also for a catalogue edited by hand: events never travel in the clear.
@@ -63,48 +40,39 @@ EventosVexora::Executor executorHttp(ServicosDosHooks s) {
     const QString host = url.host();
     if (s.exigirRede) co_await s.exigirRede(QStringLiteral("hook ") + h.id + QStringLiteral(" -> ") + host);
 
-    if (!*cliente) *cliente = new QNetworkAccessManager;
-    QNetworkRequest pedido(url);
-    pedido.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    if (!s.autoridadesExtras.isEmpty()) tls.addCaCertificates(s.autoridadesExtras);
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    pedido.setSslConfiguration(tls);
-
-    auto envio = std::make_shared<Envio>();
-    QPointer<QNetworkReply> resposta = (*cliente)->post(pedido, json::qtexto(e.toJson()).toUtf8());
-    // The answer's head is all we need: a body is never read.
-    auto cabeca = [envio, resposta] {
-      if (!resposta || envio->fim.concluida()) return;
-      const QVariant st = resposta->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-      if (!st.isValid()) return;
-      envio->status = st.toInt();
-      envio->fim.completar();
-    };
-    QObject::connect(resposta, &QNetworkReply::metaDataChanged, resposta, cabeca);
-    QObject::connect(resposta, &QNetworkReply::finished, resposta, [envio, resposta, cabeca] {
-      cabeca();
-      if (envio->fim.concluida() || !resposta) return;
-      envio->erro = resposta->error();
-      envio->fim.completar();
-    });
+    // Our own connection, which never sends the event a second time when
+    // the server drops it; a redirect is an answer, not followed.
+    PedidoHttp pedido;
+    pedido.metodo = "POST";
+    pedido.url = url;
+    pedido.cabecalhos = {cabecalho("content-type", "application/json")};
+    pedido.corpo = json::qtexto(e.toJson()).toUtf8();
+    pedido.seguirRedirecoes = false;
+    pedido.autoridades = s.autoridadesExtras;
+    auto cancelamento = std::make_shared<Cancelamento>();
+    auto esgotou = std::make_shared<bool>(false);
     // The request is bounded by the bus's own limit, and aborted there.
-    auto limite = s.temporizacao(EventosVexora::limite, false, [envio] {
-      if (envio->fim.concluida()) return;
-      envio->esgotou = true;
-      envio->fim.completar();
+    auto limite = s.temporizacao(EventosVexora::limite, false, [cancelamento, esgotou] {
+      *esgotou = true;
+      cancelamento->cancelar();
     });
-    co_await envio->fim.esperar();
-    limite.reset();
-    if (resposta) {
-      resposta->disconnect();
-      resposta->abort();
-      resposta->deleteLater();
+    std::unique_ptr<RespostaHttp> resposta;
+    QString falha;
+    try {
+      // The answer's head is all we need: a body is never read.
+      resposta = co_await enviarEmFluxo(std::move(pedido), cancelamento, EventosVexora::limite * 2);
+    } catch (const LlmException &x) {
+      falha = x.mensagem;
     }
-    if (envio->esgotou) throw ErroDeHook(QStringLiteral("%1 não respondeu ao hook em 30 segundos.").arg(host));
-    if (envio->status == 0) throw ErroDeHook(falhaDeRede(envio->erro, host));
-    if (envio->status >= 400) throw ErroDeHook(QStringLiteral("HTTP %1").arg(envio->status));
+    limite.reset();
+    if (*esgotou) throw ErroDeHook(QStringLiteral("%1 não respondeu ao hook em 30 segundos.").arg(host));
+    if (!resposta) {
+      if (falha.startsWith(QLatin1String("Falha de TLS")))
+        throw ErroDeHook(QStringLiteral("Falha de TLS ao chamar %1: o certificado não é confiável.").arg(host));
+      throw ErroDeHook(QStringLiteral("Falha de rede ao chamar %1: %2").arg(host, falha));
+    }
+    const int status = resposta->status();
+    if (status < 200 || status > 299) throw ErroDeHook(QStringLiteral("HTTP %1").arg(status));
   };
 }
 

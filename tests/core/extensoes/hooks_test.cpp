@@ -420,20 +420,26 @@ TEST_F(ParHttps, PostaOEventoSanitizadoSoAQuemTemCertificadoConfiavel) {
   EXPECT_EQ(corpo["dados"]["ferramenta"], "escrever_arquivo");
   EXPECT_EQ(QString::fromStdString(corpo["dados"]["modo"].get<std::string>()).size(), 161);
 
+  // Only 2xx is delivery: a redirect is an answer, never followed into
+  // plain http; a connection dropped before the answer is a failure, and
+  // the event went out once (the next request the server sees is the next
+  // case's).
   const struct {
     const char *caminho;
     const char *erro;
   } casos[] = {
       {"/nao", "HTTP 404"},
+      {"/desvio", "HTTP 302"},
+      {"/cai", "Falha de rede ao chamar 127.0.0.1: "},
   };
-  for (const auto &c : casos)
-    EXPECT_EQ(erroDe([&] { rodar(executorHttp(s)(web(QString::fromUtf8(c.caminho)), e)); }),
-              QString::fromUtf8(c.erro));
-  // A redirect is an answer, never followed into plain http.
-  rodar(executorHttp(s)(web(QStringLiteral("/desvio")), e));
-  EXPECT_EQ(proximoPost()["caminho"], "/nao");
-  EXPECT_EQ(proximoPost()["caminho"], "/desvio");
-  EXPECT_FALSE(QTest::qWaitFor([&] { return par.canReadLine(); }, 300));
+  for (const auto &c : casos) {
+    EXPECT_TRUE(erroDe([&] { rodar(executorHttp(s)(web(QString::fromUtf8(c.caminho)), e)); })
+                    .startsWith(QString::fromUtf8(c.erro)))
+        << c.caminho;
+    EXPECT_EQ(proximoPost()["caminho"], c.caminho);
+  }
+  rodar(executorHttp(s)(web(QStringLiteral("/ok")), e));
+  EXPECT_EQ(proximoPost()["caminho"], "/ok");
 
   // Without the test's authority the same server is not trusted.
   s.autoridadesExtras.clear();

@@ -1,6 +1,6 @@
 # An HTTPS peer for the hook and plugin tests: prints its port, then one
 # JSON line per POST it received (path and body). POST /ok answers 204, /nao
-# 404, /mudo never. GET serves the files of the folder given third (at
+# 404, /mudo never, /cai closes the connection without an answer. GET serves the files of the folder given third (at
 # their path, or by their name alone), "/nao" as 404 and "/tamanho/<n>" as
 # a body of n bytes.
 import http.server, json, os, ssl, sys, time
@@ -17,6 +17,9 @@ class Pedido(http.server.BaseHTTPRequestHandler):
         print(json.dumps({"caminho": self.path, "tipo": self.headers.get("content-type"), "corpo": corpo}), flush=True)
         if self.path == "/mudo":
             time.sleep(3600)
+            return
+        if self.path == "/cai":
+            self.close_connection = True
             return
         if self.path == "/desvio":
             self.send_response(302)
