@@ -7,10 +7,10 @@
 #include "data/base/espera_de_processo.h"
 #include "data/base/texto.h"
 
+#include "llm/http.h"
+#include "llm/llm_transport.h"
+
 #include <QFutureWatcher>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
@@ -355,60 +355,43 @@ QCoro::Task<void> CanalProcesso::fechar() {
 
 namespace {
 
-// One POST: the body counted as it arrives; an event stream is read event
-// by event, and the matching answer ends the exchange at once (a server may
-// keep the stream open after answering).
-class Troca : public QObject {
-  Q_OBJECT
-public:
-  Troca(QNetworkReply *r, Json id, std::function<void(QString)> aviso)
-      : _r(r), _id(std::move(id)), _aviso(std::move(aviso)) {
-    connect(r, &QNetworkReply::readyRead, this, &Troca::_ler);
-    connect(r, &QNetworkReply::finished, this, &Troca::_fim);
-  }
-  bool feito = false;
+// One POST's answer body, counted as it arrives; an event stream is read
+// event by event, and the matching answer ends the exchange at once (a
+// server may keep the stream open after answering).
+struct LeituraMcp {
+  Json id;
+  bool fluxo = false;
+  std::function<void(QString)> aviso;
+  QByteArray corpo;
+  qint64 total = 0;
+  qsizetype varrido = 0;
   bool estourou = false;
   std::optional<Json> resposta;
-  QByteArray corpo;
-  bool fluxo = false;
-  int status = 0;
-  QNetworkReply::NetworkError erro = QNetworkReply::NoError;
-  QString erroTexto;
-  std::optional<QString> sessao;
 
-Q_SIGNALS:
-  void concluida();
-
-private:
-  void _cabecalho() {
-    if (status) return;
-    status = _r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray tipo = _r->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    fluxo = tipo.contains("event-stream");
-    if (_r->hasRawHeader("mcp-session-id")) sessao = QString::fromUtf8(_r->rawHeader("mcp-session-id"));
-  }
-  void _ler() {
-    if (feito) return;
-    _cabecalho();
-    const QByteArray pedaco = _r->readAll();
-    _total += pedaco.size();
-    if (_total > CanalHttp::tetoDoCorpo) {
+  bool acabou() const { return estourou || resposta.has_value(); }
+  void alimentar(const QByteArray &pedaco) {
+    total += pedaco.size();
+    if (total > CanalHttp::tetoDoCorpo) {
       estourou = true;
-      _encerrar();
       return;
     }
     corpo += pedaco;
-    if (!fluxo || status >= 300 || _id.is_null()) return;
+    if (!fluxo || id.is_null()) return;
     qsizetype inicio = 0;
-    for (qsizetype i = _varrido; i < corpo.size(); ++i) {
+    for (qsizetype i = varrido; i < corpo.size(); ++i) {
       if (corpo.at(i) != '\n') continue;
       _linha(QByteArray::fromRawData(corpo.constData() + inicio, i - inicio).trimmed());
       inicio = i + 1;
-      if (feito) return;
+      if (resposta) return;
     }
     corpo.remove(0, inicio);
-    _varrido = corpo.size();
+    varrido = corpo.size();
   }
+  void terminar() {
+    if (fluxo && !acabou()) alimentar(QByteArrayLiteral("\n"));
+  }
+
+private:
   void _linha(const QByteArray &linha) {
     if (!linha.startsWith("data:")) return;
     const auto m = json::ler(QString::fromUtf8(linha.mid(5).trimmed()));
@@ -416,53 +399,21 @@ private:
     const bool temMetodo = m->contains("method") && (*m)["method"].is_string();
     const bool semId = !m->contains("id") || (*m)["id"].is_null();
     if (temMetodo) {
-      if (semId && _aviso) _aviso(json::qs((*m)["method"].get<std::string>()));
+      if (semId && aviso) aviso(json::qs((*m)["method"].get<std::string>()));
       return;
     }
-    if (m->contains("id") && (*m)["id"] == _id) {
-      resposta = *m;
-      _encerrar();
-    }
+    if (m->contains("id") && (*m)["id"] == id) resposta = *m;
   }
-  void _fim() {
-    if (feito) return;
-    _cabecalho();
-    if (!estourou) {
-      const QByteArray resto = _r->readAll();
-      _total += resto.size();
-      if (_total > CanalHttp::tetoDoCorpo) estourou = true;
-      else corpo += resto;
-      if (!estourou && fluxo && status < 300 && !_id.is_null()) {
-        corpo += '\n';
-        _ler();
-        if (feito) return;
-      }
-    }
-    erro = _r->error();
-    erroTexto = _r->errorString();
-    feito = true;
-    Q_EMIT concluida();
-  }
-  void _encerrar() {
-    feito = true;
-    _r->disconnect(this);
-    _r->abort();
-    Q_EMIT concluida();
-  }
-  QNetworkReply *_r;
-  Json _id;
-  std::function<void(QString)> _aviso;
-  qint64 _total = 0;
-  qsizetype _varrido = 0;
 };
 
 } // namespace
 
-CanalHttp::CanalHttp(ServidorMcp servidor) : CanalMcp(std::move(servidor)), _rede(new QNetworkAccessManager(this)) {
-  _rede->setTransferTimeout(30000);
-}
+CanalHttp::CanalHttp(ServidorMcp servidor) : CanalMcp(std::move(servidor)) {}
 
-CanalHttp::~CanalHttp() = default;
+CanalHttp::~CanalHttp() {
+  for (const std::weak_ptr<Cancelamento> &c : _emCurso)
+    if (const auto vivo = c.lock()) vivo->cancelar();
+}
 
 QCoro::Task<void> CanalHttp::abrir() {
   const Json r = co_await _aperto();
@@ -490,57 +441,84 @@ QCoro::Task<Json> CanalHttp::chamar(QString metodo, Json params) {
 }
 
 QCoro::Task<Json> CanalHttp::_mandar(Json mensagem) {
+  using namespace std::chrono;
   if (_fechado) throw Falha(QStringLiteral("Canal MCP fechado."));
   const QUrl url(_servidor.url.trimmed(), QUrl::StrictMode);
   if (!url.isValid() || url.host().isEmpty()) throw Falha(QStringLiteral("Endereço MCP inválido: ") + _servidor.url);
   const QString metodo = json::str(mensagem, "method");
   const int limite = timeoutMcpPara(metodo, _servidor.timeoutFerramentaSegundos);
-  QNetworkRequest pedido(url);
-  // The token goes to its own origin only: no redirect is followed.
-  pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-  pedido.setRawHeader("content-type", "application/json");
-  pedido.setRawHeader("accept", "application/json, text/event-stream");
-  pedido.setRawHeader("user-agent", agente().toUtf8());
-  if (!_servidor.token.isEmpty()) pedido.setRawHeader("authorization", "Bearer " + _servidor.token.toUtf8());
-  const bool comSessao = idSessao.has_value();
-  if (comSessao) pedido.setRawHeader("mcp-session-id", idSessao->toUtf8());
-  if (versaoProtocolo >= kVersaoMcp) pedido.setRawHeader("mcp-protocol-version", versaoProtocolo.toUtf8());
-  const Json id = mensagem.contains("id") ? mensagem["id"] : Json();
-  QNetworkReply *reply = _rede->post(pedido, QByteArray::fromStdString(json::texto(mensagem)));
-  auto troca = std::make_shared<Troca>(reply, id, [this](QString m) {
-    if (aoAvisar) aoAvisar(m);
-  });
-  Troca *t = troca.get();
-  const std::function<void(QObject *, Espera::Chegou)> ligar = [t](QObject *ctx, Espera::Chegou chegou) {
-    QObject::connect(t, &Troca::concluida, ctx, chegou);
+  const auto fim = steady_clock::now() + milliseconds(qint64(limite) * unidadeDoLimite.count());
+  const auto excedeu = [limite] {
+    return Falha(QStringLiteral("A ferramenta MCP excedeu ") + QString::number(limite) + QStringLiteral(" segundos."));
   };
-  const std::function<bool()> pronto = [t] { return t->feito; };
+  const auto resta = [fim] { return ceil<milliseconds>(fim - steady_clock::now()); };
+
+  // Our own connection, which sends the request once: a server that drops
+  // it before answering may have acted, and the caller hears of it. The
+  // token goes to its own origin only: no redirect is followed.
+  PedidoHttp pedido;
+  pedido.metodo = "POST";
+  pedido.url = url;
+  pedido.cabecalhos = {cabecalho("content-type", "application/json"),
+                       cabecalho("accept", "application/json, text/event-stream"),
+                       cabecalho("user-agent", agente().toUtf8())};
+  if (!_servidor.token.isEmpty()) pedido.cabecalhos << cabecalho("authorization", "Bearer " + _servidor.token.toUtf8());
+  const bool comSessao = idSessao.has_value();
+  if (comSessao) pedido.cabecalhos << cabecalho("mcp-session-id", idSessao->toUtf8());
+  if (versaoProtocolo >= kVersaoMcp) pedido.cabecalhos << cabecalho("mcp-protocol-version", versaoProtocolo.toUtf8());
+  pedido.corpo = QByteArray::fromStdString(json::texto(mensagem));
+  pedido.seguirRedirecoes = false;
+  pedido.limiteDaConexao = std::min(milliseconds(10000), resta());
+  const auto cancelamento = std::make_shared<Cancelamento>();
+  std::erase_if(_emCurso, [](const std::weak_ptr<Cancelamento> &c) { return c.expired(); });
+  _emCurso.push_back(cancelamento);
+
+  LeituraMcp leitura;
+  leitura.id = mensagem.contains("id") ? mensagem["id"] : Json();
   QPointer<CanalHttp> eu(this);
-  QPointer<QNetworkReply> vivo(reply);
-  Espera espera(t, limite * 1000, ligar, pronto);
-  const bool veio = co_await espera;
-  if (vivo) {
-    if (!veio) vivo->abort();
-    vivo->deleteLater();
+  leitura.aviso = [eu](QString m) {
+    if (eu && eu->aoAvisar) eu->aoAvisar(m);
+  };
+  std::unique_ptr<RespostaHttp> r;
+  QString falha;
+  try {
+    r = co_await enviarEmFluxo(std::move(pedido), cancelamento, resta());
+    if (eu && !_fechado) {
+      const QByteArray sessao = r->cabecalho("mcp-session-id");
+      if (!sessao.isEmpty()) idSessao = QString::fromUtf8(sessao);
+    }
+    leitura.fluxo = r->cabecalho("content-type").contains("event-stream");
+    while (!leitura.acabou()) {
+      if (resta().count() <= 0) break;
+      const std::optional<QByteArray> pedaco = co_await r->proximoPedaco(resta());
+      if (!pedaco) {
+        leitura.terminar();
+        break;
+      }
+      leitura.alimentar(*pedaco);
+    }
+  } catch (const LlmException &e) {
+    falha = e.mensagem;
   }
-  if (!veio) throw Falha(QStringLiteral("A ferramenta MCP excedeu ") + QString::number(limite) + QStringLiteral(" segundos."));
-  if (!eu) throw Falha(QStringLiteral("Canal MCP fechado."));
-  if (t->sessao) idSessao = t->sessao;
-  if (t->estourou) throw Falha(QStringLiteral("resposta do servidor MCP passou de 4 MB"));
-  if (t->resposta) co_return *t->resposta;
-  if (t->status == 0) throw Falha(t->erroTexto.isEmpty() ? QStringLiteral("Sem resposta do servidor MCP.") : t->erroTexto);
-  const QString corpo = QString::fromUtf8(t->corpo);
-  if (t->status >= 300 && t->status < 400) throw Falha(QStringLiteral("HTTP ") + QString::number(t->status));
-  if (t->status >= 400) {
+  if (!eu || _fechado) throw Falha(QStringLiteral("Canal MCP fechado."));
+  if (!leitura.acabou() && resta().count() <= 0) throw excedeu();
+  if (leitura.estourou) throw Falha(QStringLiteral("resposta do servidor MCP passou de 4 MB"));
+  if (leitura.resposta) co_return *leitura.resposta;
+  if (!r) throw Falha(falha);
+  if (!falha.isEmpty()) throw Falha(falha);
+  const int status = r->status();
+  const QString corpo = QString::fromUtf8(leitura.corpo);
+  if (status >= 300 && status < 400) throw Falha(QStringLiteral("HTTP ") + QString::number(status));
+  if (status >= 400) {
     // The server forgot the session: this channel can serve no more.
-    if (t->status == 404 && comSessao && aoCair) {
+    if (status == 404 && comSessao && aoCair) {
       const auto cair = aoCair;
       cair(QStringLiteral("O servidor MCP encerrou a sessão."));
     }
-    throw Falha(QStringLiteral("HTTP ") + QString::number(t->status) + QStringLiteral(": ") + texto::cortar(corpo, 200));
+    throw Falha(QStringLiteral("HTTP ") + QString::number(status) + QStringLiteral(": ") + texto::cortar(corpo, 200));
   }
-  if (id.is_null()) co_return Json::object();
-  if (!t->fluxo) {
+  if (leitura.id.is_null()) co_return Json::object();
+  if (!leitura.fluxo) {
     if (corpo.trimmed().isEmpty()) co_return Json::object();
     const auto j = json::ler(corpo);
     if (!j || !j->is_object()) throw Falha(QStringLiteral("A resposta do servidor MCP não é um objeto JSON."));
@@ -551,9 +529,9 @@ QCoro::Task<Json> CanalHttp::_mandar(Json mensagem) {
 
 QCoro::Task<void> CanalHttp::fechar() {
   _fechado = true;
-  const auto filhos = _rede->findChildren<QNetworkReply *>();
-  for (QNetworkReply *r : filhos) r->abort();
+  for (const std::weak_ptr<Cancelamento> &c : _emCurso)
+    if (const auto vivo = c.lock()) vivo->cancelar();
+  _emCurso.clear();
   co_return;
 }
 
-#include "canal_mcp.moc"

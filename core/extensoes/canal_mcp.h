@@ -11,13 +11,14 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class Cancelamento;
 class QProcess;
 
 // One request's reply: the whole answer message, or the failure's sentence.
@@ -138,11 +139,13 @@ public:
   // "VexoraZade/<version> (+<service host>)".
   static inline std::function<QString()> agente = [] { return QStringLiteral("VexoraZade/1.0"); };
   static inline qsizetype tetoDoCorpo = 4194304;
+  // How long one second of a method's limit lasts (tests shorten it).
+  static inline std::chrono::milliseconds unidadeDoLimite{1000};
 
 protected:
   void _antesDaSegundaTentativa() override { idSessao.reset(); }
 
 private:
-  QNetworkAccessManager *_rede = nullptr;
+  std::vector<std::weak_ptr<Cancelamento>> _emCurso;
   bool _fechado = false;
 };

@@ -3,6 +3,11 @@
 #include "data/base/espera_de_processo.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QProcess>
 
 namespace {
@@ -122,4 +127,101 @@ TEST_F(HttpMcp, FluxoAbertoVersaoAntigaDesvioECorpoGrande) {
   EXPECT_EQ(rodar(mcp->adicionar(fora, true)).value_or(QString()),
             QStringLiteral("Com token, o endereço precisa ser https — em http o token atravessa a rede em texto puro e "
                            "qualquer um no caminho o lê."));
+}
+
+namespace {
+
+// A loopback MCP server of our own that counts the requests it read whole:
+// "tools/call" of "cai" closes the connection without an answer, of
+// "lento" answers after `atraso`, of "mudo" never; the rest at once.
+class ServidorContado : public QObject {
+public:
+  ServidorContado() {
+    _tcp.listen(QHostAddress::LocalHost, 0);
+    connect(&_tcp, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket *s = _tcp.nextPendingConnection()) _aceitar(s);
+    });
+  }
+  QString url() const { return QStringLiteral("http://127.0.0.1:%1/mcp").arg(_tcp.serverPort()); }
+  QStringList pedidos;
+  std::chrono::milliseconds atraso{0};
+
+private:
+  void _aceitar(QTcpSocket *s) {
+    auto bruto = std::make_shared<QByteArray>();
+    connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    connect(s, &QTcpSocket::readyRead, s, [this, s, bruto] {
+      *bruto += s->readAll();
+      const qsizetype fim = bruto->indexOf("\r\n\r\n");
+      if (fim < 0) return;
+      static const QRegularExpression tamanho(QStringLiteral("content-length:\\s*(\\d+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+      const auto achado = tamanho.match(QString::fromLatin1(bruto->left(fim)));
+      const qsizetype n = achado.hasMatch() ? achado.captured(1).toLongLong() : 0;
+      if (bruto->size() < fim + 4 + n) return;
+      s->disconnect(s, &QTcpSocket::readyRead, nullptr, nullptr);
+      const Json m = json::ler(bruto->mid(fim + 4, n).toStdString()).value_or(Json::object());
+      QString nome = json::str(m, "method");
+      if (nome == u"tools/call") nome += QLatin1Char(':') + json::str(m["params"], "name");
+      pedidos << nome;
+      if (nome == u"tools/call:cai") {
+        s->disconnectFromHost();
+        return;
+      }
+      if (nome == u"tools/call:mudo") return;
+      Json resultado = Json::object();
+      if (nome == u"initialize") resultado = Json{{"protocolVersion", "2025-06-18"}, {"capabilities", Json::object()}};
+      if (nome == u"tools/list")
+        resultado = Json{{"tools", Json::array({Json{{"name", "cai"}}, Json{{"name", "lento"}}, Json{{"name", "mudo"}}})}};
+      if (nome.startsWith(u"tools/call"))
+        resultado = Json{{"content", Json::array({Json{{"type", "text"}, {"text", "feito"}}})}};
+      const QByteArray corpo = m.contains("id") ? QByteArray::fromStdString(
+                                                      Json{{"jsonrpc", "2.0"}, {"id", m["id"]}, {"result", resultado}}.dump())
+                                                : QByteArray();
+      const QByteArray resposta = QByteArray(m.contains("id") ? "HTTP/1.1 200 OK" : "HTTP/1.1 202 Accepted") +
+                                  "\r\ncontent-type: application/json\r\ncontent-length: " +
+                                  QByteArray::number(corpo.size()) + "\r\nconnection: close\r\n\r\n" + corpo;
+      QPointer<QTcpSocket> vivo(s);
+      const auto responder = [vivo, resposta] {
+        if (!vivo) return;
+        vivo->write(resposta);
+        vivo->disconnectFromHost();
+      };
+      if (nome == u"tools/call:lento") QTimer::singleShot(atraso, s, responder);
+      else responder();
+    });
+  }
+  QTcpServer _tcp;
+};
+
+} // namespace
+
+// A tool call is sent once: a server that closes the connection after
+// reading it (it may have acted) is a failure the model hears of, and the
+// next request it reads is the next call, never the same one again.
+TEST_F(HttpMcp, ConexaoQueCaiAntesDaRespostaNaoReenviaAChamada) {
+  ServidorContado servidor;
+  ASSERT_FALSE(rodar(mcp->adicionar(remoto(QStringLiteral("Conta"), servidor.url(), QString()), true)));
+  const QStringList antes = servidor.pedidos;
+  EXPECT_NE(falhaDe(QStringLiteral("mcp__conta__cai")), QStringLiteral("(sem falha)"));
+  EXPECT_EQ(chamar(QStringLiteral("mcp__conta__lento")).texto, QStringLiteral("feito"));
+  EXPECT_EQ(servidor.pedidos.mid(antes.size()),
+            (QStringList{QStringLiteral("tools/call:cai"), QStringLiteral("tools/call:lento")}));
+}
+
+// A tool call's limit is the server's own, not the 30 s of the other
+// methods, and passing it fails with the channel's sentence.
+TEST_F(HttpMcp, ChamadaTemOLimiteConfiguradoDoServidor) {
+  struct Volta {
+    std::chrono::milliseconds unidade = CanalHttp::unidadeDoLimite;
+    ~Volta() { CanalHttp::unidadeDoLimite = unidade; }
+  } volta;
+  CanalHttp::unidadeDoLimite = std::chrono::milliseconds(10);
+  ServidorContado servidor;
+  servidor.atraso = std::chrono::milliseconds(450);  // past 30 units, within 60
+  ServidorMcp s = remoto(QStringLiteral("Lento"), servidor.url(), QString());
+  s.timeoutFerramentaSegundos = 60;
+  ASSERT_FALSE(rodar(mcp->adicionar(s, true)));
+  EXPECT_EQ(chamar(QStringLiteral("mcp__lento__lento")).texto, QStringLiteral("feito"));
+  EXPECT_EQ(falhaDe(QStringLiteral("mcp__lento__mudo")), QStringLiteral("A ferramenta MCP excedeu 60 segundos."));
 }
