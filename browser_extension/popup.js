@@ -18,7 +18,9 @@ async function atualizar() {
 $('parear').addEventListener('click', async () => {
   $('estado').textContent = 'Pareando…';
   const r = await pedir({ tipo: 'parear', codigo: $('codigo').value });
-  $('estado').textContent = r && r.ok ? 'Pareado.' : 'Código inválido ou vencido. Gere outro no Vexora.';
+  $('estado').textContent = r && r.ok ? 'Pareado.'
+    : r && r.erro === 'token_not_saved' ? 'O Vexora não conseguiu guardar o pareamento. Tente de novo.'
+    : 'Código inválido ou vencido. Gere outro no Vexora.';
   setTimeout(atualizar, 500);
 });
 $('autorizar').addEventListener('click', async () => {

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr qsizetype kMaiorCabeca = 16 * 1024;
-constexpr int kLimiteDaCabecaMs = 10000;
 
 QString comoTexto(const Json &m, const char *chave) {
   const auto it = m.find(chave);
@@ -133,11 +132,20 @@ QCoro::Task<void> IntegracaoNavegador::iniciar() {
 
 void IntegracaoNavegador::_novaConexao() {
   while (QTcpSocket *s = _servidor->nextPendingConnection()) {
+    _emCabeca.removeAll(nullptr);
+    _conexoes.removeAll(nullptr);
+    const qsizetype abertas = _emCabeca.size() + _conexoes.size();
+    if (abertas >= kMaximoDeConexoes || abertas - _clientes.size() >= kMaximoSemSaudacao) {
+      s->abort();
+      s->deleteLater();
+      continue;
+    }
+    _emCabeca << s;
     // A connection that never finishes its request head is dropped.
     auto *limite = new QTimer(s);
     limite->setSingleShot(true);
     connect(limite, &QTimer::timeout, s, [s] { s->abort(); });
-    limite->start(kLimiteDaCabecaMs);
+    limite->start(_opcoes.limiteDaSaudacao);
     connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
     connect(s, &QTcpSocket::readyRead, this, [this, s] { _lerCabeca(s); });
   }
@@ -169,6 +177,7 @@ void IntegracaoNavegador::_lerCabeca(QTcpSocket *s) {
   const bool upgrade = c->campos.value("upgrade").toLower() == "websocket" &&
                        c->campos.value("connection").toLower().contains("upgrade");
   if (caminho == "/ws" && upgrade && _ws) {
+    _emCabeca.removeAll(s);
     disconnect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
     _ws->handleConnection(s);
     return;
@@ -197,11 +206,22 @@ void IntegracaoNavegador::_novoWebSocket() {
       _enviar(ws, Json{{"type", "error"}, {"message", "invalid_json"}});
     });
     connect(ws, &QWebSocket::disconnected, this, [this, ws] { _caiu(ws); });
+    // One that does not greet in time is dropped; a pairing being saved
+    // holds it until the answer went out.
+    auto *limite = new QTimer(ws);
+    limite->setSingleShot(true);
+    connect(limite, &QTimer::timeout, this, [this, ws, limite] {
+      if (_indiceDe(ws) >= 0) return;
+      if (_pareando.contains(ws)) limite->start();
+      else ws->abort();
+    });
+    limite->start(_opcoes.limiteDaSaudacao);
   }
 }
 
 void IntegracaoNavegador::_caiu(QWebSocket *ws) {
   _conexoes.removeAll(ws);
+  _pareando.remove(ws);
   const int i = _indiceDe(ws);
   ws->deleteLater();
   if (i < 0) return;
@@ -302,10 +322,22 @@ QCoro::Task<void> IntegracaoNavegador::_parear(QPointer<QWebSocket> ws, Json m) 
       QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
   _tokens.insert(id, token);
   Guarda eu(this);
+  const QWebSocket *conexao = ws.data();
+  _pareando.insert(conexao);
+  bool gravou = true;
   try {
     GUARDADO(eu, co_await _store.salvarTokensNavegador(_tokens));
   } catch (const std::exception &e) {
     console::escrever(QStringLiteral("navegador"), QStringLiteral("pareamento não gravado: ") + QString::fromUtf8(e.what()));
+    gravou = false;
+  }
+  if (!eu) co_return;
+  _pareando.remove(conexao);
+  if (!gravou) {
+    // The extension never gets this token: it opens nothing, and the code
+    // stays for another try.
+    _tokens.remove(id);
+    _enviar(ws, Json{{"type", "pair_result"}, {"ok", false}, {"error", "token_not_saved"}});
     co_return;
   }
   _codigo.reset();

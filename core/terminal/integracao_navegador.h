@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QCoroTask>
 #include <chrono>
@@ -32,10 +33,12 @@ struct ClienteNavegador {
 };
 
 // What a test changes of the bridge: the port (0 for the system's
-// choice), the commands' time limit and the pairing code's clock.
+// choice), the commands' time limit, how long a connection may go without
+// its request head and then without greeting, and the pairing code's clock.
 struct OpcoesDaIntegracaoNavegador {
   quint16 porta = 43871;
   std::chrono::milliseconds limiteDoComando{12000};
+  std::chrono::milliseconds limiteDaSaudacao{5000};
   std::function<qint64()> agoraMs;  // the system's clock when unset
 };
 
@@ -60,6 +63,11 @@ public:
   // an image as a Base64 data URL with its message around it.
   static constexpr qsizetype kMaiorImagem = 9437184;
   static constexpr qsizetype kMaiorQuadro = (kMaiorImagem + 2) / 3 * 4 + 64 * 1024;
+
+  // Connections held at once, and of them those not yet greeted; more are
+  // closed as they arrive.
+  static constexpr int kMaximoDeConexoes = 64;
+  static constexpr int kMaximoSemSaudacao = 16;
 
   using Opcoes = OpcoesDaIntegracaoNavegador;
 
@@ -123,6 +131,10 @@ private:
   // Authenticated connections, in the order they greeted.
   QList<std::pair<QPointer<QWebSocket>, ClienteNavegador>> _clientes;
   QList<QPointer<QWebSocket>> _conexoes;
+  // Sockets still reading their request head.
+  QList<QPointer<QTcpSocket>> _emCabeca;
+  // Connections whose pairing is being saved: their greeting waits for it.
+  QSet<const QWebSocket *> _pareando;
   QHash<QString, std::shared_ptr<Pendente>> _pendentes;
   QMap<QString, QString> _tokens;
   std::optional<QString> _codigo;

@@ -39,10 +39,12 @@ protected:
     ComStore::SetUp();
     ponte = nova();
   }
-  std::unique_ptr<IntegracaoNavegador> nova(std::chrono::milliseconds limite = std::chrono::milliseconds(12000)) {
+  std::unique_ptr<IntegracaoNavegador> nova(std::chrono::milliseconds limite = std::chrono::milliseconds(12000),
+                                            std::chrono::milliseconds saudacao = std::chrono::milliseconds(5000)) {
     OpcoesDaIntegracaoNavegador o;
     o.porta = 0;
     o.limiteDoComando = limite;
+    o.limiteDaSaudacao = saudacao;
     o.agoraMs = [this] { return agora; };
     auto p = std::make_unique<IntegracaoNavegador>(*store, o);
     rodar(p->iniciar());
@@ -329,6 +331,62 @@ TEST_F(IntegracaoNavegadorTest, RevogarFechaCom1008MesmoQuandoOCofreRecusa) {
   parearESaudar(d);
   d.enviar(Json{{"type", "revoke"}});
   EXPECT_EQ(d.evento("fechado").value_or(Json())["codigo"], 1008);
+}
+
+// A pairing the vault cannot save is answered with the failure, leaves no
+// token behind, and the same code pairs once the vault takes it.
+TEST_F(IntegracaoNavegadorTest, PareamentoNaoGravadoRespondeAFalha) {
+  ParDoNavegador par(ponte->porta(), kExtensao);
+  ASSERT_TRUE(par.abriu());
+  const QString codigo = ponte->novoCodigoPareamento();
+  cofre->recusarGravacoes = true;
+  par.enviar(Json{{"type", "pair"}, {"code", codigo.toStdString()}});
+  const auto r = par.mensagem("pair_result");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->value("ok", true), false);
+  EXPECT_EQ(r->value("error", ""), "token_not_saved");
+  EXPECT_EQ(ponte->codigoPendente(), codigo);
+  EXPECT_TRUE(pedirHttp(ponte->porta(), cabecaHttp("/health", kExtensao.toUtf8())).second.endsWith(R"("paired":false})"));
+  cofre->recusarGravacoes = false;
+  par.enviar(Json{{"type", "pair"}, {"code", codigo.toStdString()}});
+  const auto depois = par.mensagem("pair_result");
+  EXPECT_TRUE(depois && depois->value("ok", false));
+  EXPECT_FALSE(ponte->codigoPendente());
+}
+
+// Connections that do not finish their head or do not greet in time are
+// dropped, a greeted one stays; past the cap of those not greeted, new ones
+// are closed as they arrive.
+TEST_F(IntegracaoNavegadorTest, ConexoesSemSaudacaoCaemNoPrazoEComTeto) {
+  {
+    const auto curta = nova(std::chrono::milliseconds(12000), std::chrono::milliseconds(300));
+    ParDoNavegador saudado(curta->porta(), kExtensao), mudo(curta->porta(), kExtensao);
+    ASSERT_TRUE(saudado.abriu());
+    const QString codigo = curta->novoCodigoPareamento();
+    saudado.enviar(Json{{"type", "pair"}, {"code", codigo.toStdString()}});
+    const auto r = saudado.mensagem("pair_result");
+    ASSERT_TRUE(r && r->value("ok", false));
+    saudado.enviar(Json{{"type", "hello"}, {"token", r->value("token", "")}});
+    ASSERT_TRUE(saudado.mensagem("hello_result"));
+    ASSERT_TRUE(mudo.abriu());
+    QTcpSocket cru;
+    cru.connectToHost(QHostAddress::LocalHost, curta->porta());
+    ASSERT_TRUE(esperarAte([&] { return cru.state() == QAbstractSocket::ConnectedState; }));
+    EXPECT_TRUE(mudo.evento("fechado"));
+    EXPECT_TRUE(esperarAte([&] { return cru.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(curta->conectado());
+    EXPECT_FALSE(saudado.evento("fechado", 0));
+  }
+
+  std::vector<std::unique_ptr<QTcpSocket>> calados;
+  for (int i = 0; i < IntegracaoNavegador::kMaximoSemSaudacao + 1; ++i) {
+    calados.push_back(std::make_unique<QTcpSocket>());
+    calados.back()->connectToHost(QHostAddress::LocalHost, ponte->porta());
+  }
+  QTcpSocket *demais = calados.back().get();
+  ASSERT_TRUE(esperarAte([&] { return demais->state() == QAbstractSocket::UnconnectedState; }));
+  for (int i = 0; i < IntegracaoNavegador::kMaximoSemSaudacao; ++i)
+    EXPECT_EQ(calados[size_t(i)]->state(), QAbstractSocket::ConnectedState) << i;
 }
 
 TEST_F(IntegracaoNavegadorTest, QuadroGrandeDemaisFechaAConexaoEPortaOcupadaFicaParada) {
