@@ -24,8 +24,14 @@ QString InstanciaUnica::nomePadrao() {
   QString usuario = qEnvironmentVariable("USER");
   if (usuario.isEmpty()) usuario = qEnvironmentVariable("USERNAME");
   const QByteArray chave = (usuario + QLatin1Char('|') + QDir::homePath()).toUtf8();
-  return QStringLiteral("Quimbo.Vexora.MainInstance.") +
-         QString::fromLatin1(QCryptographicHash::hash(chave, QCryptographicHash::Sha256).toHex().left(16));
+  const QString nome = QStringLiteral("Quimbo.Vexora.MainInstance.") +
+                       QString::fromLatin1(QCryptographicHash::hash(chave, QCryptographicHash::Sha256).toHex().left(16));
+#ifdef Q_OS_WIN
+  return nome;
+#else
+  const QString pasta = pastaDoSocket(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+  return pasta.isEmpty() ? QString() : QDir(pasta).filePath(nome);
+#endif
 }
 
 bool InstanciaUnica::ehProcessoFlutuante(const QStringList &args) {
@@ -44,14 +50,18 @@ std::optional<QString> InstanciaUnica::linkParaEncaminhar(const QStringList &arg
 }
 
 InstanciaUnica::Papel InstanciaUnica::tomar() {
+  if (_nome.isEmpty()) return Papel::semGuarda;
   auto tentarConectar = [this] {
     auto s = std::make_unique<QLocalSocket>();
     s->connectToServer(_nome);
-    if (s->waitForConnected(1000)) {
-      _conexao = std::move(s);
-      return true;
+    if (!s->waitForConnected(1000)) return false;
+    // Someone else's socket under our name gets nothing of this launch.
+    if (!mesmoUsuario(s->socketDescriptor())) {
+      s->abort();
+      return false;
     }
-    return false;
+    _conexao = std::move(s);
+    return true;
   };
   if (tentarConectar()) return Papel::segunda;
   _servidor = std::make_unique<QLocalServer>();
@@ -76,6 +86,11 @@ InstanciaUnica::Papel InstanciaUnica::tomar() {
 }
 
 void InstanciaUnica::atender(QLocalSocket *s) {
+  if (!mesmoUsuario(s->socketDescriptor())) {
+    s->abort();
+    s->deleteLater();
+    return;
+  }
   QPointer<QLocalSocket> guarda(s);
   auto *buf = new QByteArray;
   auto terminar = [guarda, buf] {

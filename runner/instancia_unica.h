@@ -8,8 +8,9 @@
 #include <optional>
 
 // One main instance per user session. The first launch listens on a local
-// socket only its user can reach; a later launch connects, hands over its
-// first link and ends. Floating-window processes take no part.
+// socket in a folder only its user can open; a later launch connects, hands
+// over its first link and ends. Each side trusts the other only when it runs
+// as the same user. Floating-window processes take no part.
 class InstanciaUnica : public QObject {
   Q_OBJECT
 public:
@@ -21,8 +22,14 @@ public:
   explicit InstanciaUnica(QString nome = nomePadrao(), QObject *parent = nullptr);
   ~InstanciaUnica() override;
 
-  // Per user and home folder, so two sessions (or tests) never meet.
+  // Per user and home folder, so two sessions (or tests) never meet; here a
+  // path in `pastaDoSocket`.
   static QString nomePadrao();
+  // The runtime folder when it is the user's alone, else a folder of our own
+  // in the temporary folder made so; empty when neither can be had.
+  static QString pastaDoSocket(const QString &pastaDeExecucao);
+  // Whether the peer of a connected local socket runs as this user.
+  static bool mesmoUsuario(qintptr descritor);
   static bool ehProcessoFlutuante(const QStringList &args);
   // The first argument that begins with "vexora://" or the service's web
   // conversation prefix (compared as written, case-sensitively).
