@@ -7,13 +7,10 @@
 #include "data/base/espera_de_socket.h"
 #include "data/base/pastas.h"
 
-#include <QAbstractHttpServer>
 #include <QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QPointer>
 #include <QProcess>
 #include <QPromise>
@@ -21,10 +18,9 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace {
-
-using Status = QHttpServerResponder::StatusCode;
 
 constexpr Qt::CaseSensitivity kCaixaDoDisco =
 #ifdef Q_OS_WIN
@@ -56,32 +52,6 @@ QUrl enderecoDe(quint16 porta, const QString &segredo, const QString &relativo) 
   return u;
 }
 
-QString valorDoCookie(const QHttpServerRequest &pedido, const QString &nome) {
-  for (const auto &[chave, valor] : pedido.headers()) {
-    if (chave.compare("cookie", Qt::CaseInsensitive) != 0) continue;
-    for (const QByteArray &par : valor.split(';')) {
-      const QByteArray p = par.trimmed();
-      const qsizetype igual = p.indexOf('=');
-      if (igual > 0 && p.left(igual).trimmed() == nome.toUtf8()) return QString::fromUtf8(p.mid(igual + 1).trimmed());
-    }
-  }
-  return {};
-}
-
-// The request's path as decoded segments; a "\" separates like "/" (it does
-// on Windows). None when a segment holds a NUL, which file APIs would cut.
-std::optional<QStringList> segmentosDe(const QHttpServerRequest &pedido) {
-  QStringList r;
-  for (const QString &s : pedido.url().path(QUrl::FullyEncoded).split(u'/', Qt::SkipEmptyParts)) {
-    const QString decodificado = QUrl::fromPercentEncoding(s.toUtf8());
-    if (decodificado.contains(QChar(0))) return std::nullopt;
-    static const QRegularExpression separadores(QStringLiteral("[/\\\\]"));
-    for (const QString &parte : decodificado.split(separadores, Qt::SkipEmptyParts))
-      r << parte;
-  }
-  return r;
-}
-
 }  // namespace
 
 QString mensagemFalhaServidorPrevia(const QString &codigo) {
@@ -102,10 +72,87 @@ QString mensagemFalhaServidorPrevia(const QString &codigo) {
 
 QString mensagemFalhaServidorPrevia(const FalhaServidorPrevia &falha) { return mensagemFalhaServidorPrevia(falha.codigo); }
 
-// One root's static server. Each connection is answered on its own: a file
+namespace {
+
+QByteArray razaoDe(int status) {
+  switch (status) {
+  case 200: return "OK";
+  case 400: return "Bad Request";
+  case 403: return "Forbidden";
+  case 404: return "Not Found";
+  case 405: return "Method Not Allowed";
+  case 411: return "Length Required";
+  case 413: return "Payload Too Large";
+  case 431: return "Request Header Fields Too Large";
+  default: return "Internal Server Error";
+  }
+}
+
+// A request's head: its line and fields (names in lower case, repeated ones
+// joined).
+struct CabecaDoPedido {
+  QByteArray metodo;
+  QByteArray alvo;
+  QByteArray versao;
+  QHash<QByteArray, QByteArray> campos;
+};
+
+std::optional<CabecaDoPedido> lerCabecaDoPedido(const QByteArray &bruto) {
+  QList<QByteArray> linhas = bruto.split('\n');
+  for (QByteArray &l : linhas)
+    if (l.endsWith('\r')) l.chop(1);
+  const QList<QByteArray> primeira = linhas.first().split(' ');
+  if (primeira.size() != 3 || primeira[0].isEmpty() || !primeira[1].startsWith('/') ||
+      !primeira[2].startsWith("HTTP/1."))
+    return std::nullopt;
+  CabecaDoPedido c{primeira[0], primeira[1], primeira[2], {}};
+  for (qsizetype i = 1; i < linhas.size(); ++i) {
+    const qsizetype dois = linhas[i].indexOf(':');
+    if (dois <= 0) return std::nullopt;
+    const QByteArray nome = linhas[i].left(dois).trimmed().toLower();
+    const QByteArray valor = linhas[i].mid(dois + 1).trimmed();
+    const auto ja = c.campos.find(nome);
+    if (ja == c.campos.end()) c.campos.insert(nome, valor);
+    else *ja += (nome == "cookie" ? "; " : ", ") + valor;
+  }
+  return c;
+}
+
+QString valorDoCookie(const CabecaDoPedido &pedido, const QString &nome) {
+  for (const QByteArray &par : pedido.campos.value("cookie").split(';')) {
+    const QByteArray p = par.trimmed();
+    const qsizetype igual = p.indexOf('=');
+    if (igual > 0 && p.left(igual).trimmed() == nome.toUtf8()) return QString::fromUtf8(p.mid(igual + 1).trimmed());
+  }
+  return {};
+}
+
+// The request's path as decoded segments; a "\" separates like "/" (it does
+// on Windows). None when a segment holds a NUL, which file APIs would cut.
+std::optional<QStringList> segmentosDe(const QByteArray &alvo) {
+  QByteArray caminho = alvo;
+  const qsizetype consulta = caminho.indexOf('?');
+  if (consulta >= 0) caminho.truncate(consulta);
+  QStringList r;
+  for (const QByteArray &s : caminho.split('/')) {
+    if (s.isEmpty()) continue;
+    const QString decodificado = QUrl::fromPercentEncoding(s);
+    if (decodificado.contains(QChar(0))) return std::nullopt;
+    static const QRegularExpression separadores(QStringLiteral("[/\\\\]"));
+    for (const QString &parte : decodificado.split(separadores, Qt::SkipEmptyParts)) r << parte;
+  }
+  return r;
+}
+
+} // namespace
+
+// One root's static server. A request is judged by its head: without the
+// secret it gets its 404 and the connection ends, its body never read; a
+// body goes no further than a small ceiling, since nothing here takes one.
+// Each connection is answered on its own, one request at a time: a file
 // goes out in chunks as the client reads it, so a client that stops reading
 // holds only its own connection.
-class ServidorPrevia::Estatico : public QAbstractHttpServer {
+class ServidorPrevia::Estatico : public QObject {
 public:
   QString raiz;
   QString segredo;
@@ -113,97 +160,214 @@ public:
   quint16 porta = 0;
   std::map<QString, QString> conteudos;
 
-protected:
-  bool handleRequest(const QHttpServerRequest &pedido, QTcpSocket *socket) override {
-    QHttpServerResponder r = makeResponder(pedido, socket);
-    try {
-      atender(pedido, r, socket);
-    } catch (const std::exception &e) {
-      console::escrever(QStringLiteral("previa"), QStringLiteral("falha ao responder: ") + QString::fromUtf8(e.what()));
-      if (!_respondido) r.write(Status::InternalServerError);
-    }
-    _respondido = false;
+  bool ouvir() {
+    connect(&_tcp, &QTcpServer::newConnection, this, &Estatico::_aceitar);
+    if (!_tcp.listen(QHostAddress::LocalHost, 0)) return false;
+    porta = _tcp.serverPort();
     return true;
   }
-  void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
+
+  class Conexao;
 
 private:
-  bool _respondido = false;
+  void _aceitar();
+  QTcpServer _tcp;
+};
 
-  void atender(const QHttpServerRequest &pedido, QHttpServerResponder &r, QTcpSocket *socket) {
-    const std::optional<QStringList> segmentos = segmentosDe(pedido);
-    const bool peloEndereco = segmentos && !segmentos->isEmpty() && _segredoIgual(segmentos->first(), segredo);
-    const bool peloCookie = _segredoIgual(valorDoCookie(pedido, nomeDoCookie), segredo);
-    // Without the secret nothing tells the page apart from no page at all.
-    if (!peloEndereco && !peloCookie) return responder(r, Status::NotFound, false);
-    if (!segmentos) return responder(r, Status::NotFound);
-    if (pedido.method() != QHttpServerRequest::Method::Get) return responder(r, Status::MethodNotAllowed);
+class ServidorPrevia::Estatico::Conexao : public QObject {
+public:
+  Conexao(Estatico *servidor, QTcpSocket *socket)
+      : QObject(servidor), endereco(socket->peerAddress()), _e(*servidor), _s(socket) {
+    _s->setParent(this);
+    // What a client sends ahead of our reading waits in the kernel.
+    _s->setReadBufferSize(64 * 1024);
+    _prazo.setSingleShot(true);
+    connect(&_prazo, &QTimer::timeout, this, &Conexao::encerrar);
+    _prazo.start(ServidorPrevia::limiteDaAutenticacao);
+    connect(_s, &QTcpSocket::readyRead, this, &Conexao::_ler);
+    connect(_s, &QTcpSocket::bytesWritten, this, &Conexao::_escreveu);
+    connect(_s, &QTcpSocket::disconnected, this, &Conexao::encerrar);
+    _ler();
+  }
+
+  ~Conexao() override { _s->disconnect(this); }
+
+  const QHostAddress endereco;
+  bool encerrada = false;
+
+  void encerrar() {
+    if (encerrada) return;
+    encerrada = true;
+    _arquivo.reset();
+    _s->disconnect(this);
+    _s->abort();
+    deleteLater();
+  }
+
+private:
+  void _ler() {
+    while (!encerrada && !_fechando && !_arquivo) {
+      if (_descartar > 0) {
+        const QByteArray fora = _s->read(std::min<qint64>(_descartar, 64 * 1024));
+        if (fora.isEmpty()) return;
+        _descartar -= fora.size();
+        continue;
+      }
+      if (_bruto.size() <= kTetoDaCabeca) {
+        const QByteArray lido = _s->read(kTetoDaCabeca + 1 - _bruto.size());
+        if (!lido.isEmpty() && _autorizada) _prazo.start(ServidorPrevia::limiteDoSilencio);
+        _bruto += lido;
+      }
+      // Blank lines between requests are tolerated.
+      while (_bruto.startsWith("\r\n")) _bruto.remove(0, 2);
+      const qsizetype fim = _bruto.indexOf("\r\n\r\n");
+      if (fim < 0) {
+        if (_bruto.size() > kTetoDaCabeca) return _responder(431, {}, {}, false, true);
+        if (_s->bytesAvailable() == 0) return;
+        continue;
+      }
+      const QByteArray cabeca = _bruto.left(fim);
+      _bruto.remove(0, fim + 4);
+      _pedido(cabeca);
+    }
+  }
+
+  void _pedido(const QByteArray &bruto) {
+    const std::optional<CabecaDoPedido> c = lerCabecaDoPedido(bruto);
+    if (!c) return _responder(400, {}, {}, false, true);
+    const std::optional<QStringList> segmentos = segmentosDe(c->alvo);
+    const bool peloEndereco = segmentos && !segmentos->isEmpty() && _segredoIgual(segmentos->first(), _e.segredo);
+    const bool peloCookie = _segredoIgual(valorDoCookie(*c, _e.nomeDoCookie), _e.segredo);
+    // Without the secret nothing tells the page apart from no page at all,
+    // and nothing more of this connection is read.
+    if (!peloEndereco && !peloCookie) return _responder(404, {}, {}, false, true);
+    _autorizada = true;
+    _prazo.start(ServidorPrevia::limiteDoSilencio);
+    const QByteArray conexao = c->campos.value("connection").toLower();
+    _fecharDepois = c->versao == "HTTP/1.0" ? !conexao.contains("keep-alive") : conexao.contains("close");
+    if (c->campos.contains("transfer-encoding")) return _responder(411, {}, {}, true, true);
+    qint64 corpo = 0;
+    if (c->campos.contains("content-length")) {
+      bool ok = false;
+      corpo = c->campos.value("content-length").toLongLong(&ok);
+      if (!ok || corpo < 0) return _responder(400, {}, {}, true, true);
+    }
+    if (corpo > kTetoDoCorpo) return _responder(413, {}, {}, true, true);
+    const qint64 aqui = std::min<qint64>(corpo, _bruto.size());
+    _bruto.remove(0, aqui);
+    _descartar = corpo - aqui;
+    try {
+      _atender(*c, segmentos, peloEndereco);
+    } catch (const std::exception &e) {
+      console::escrever(QStringLiteral("previa"), QStringLiteral("falha ao responder: ") + QString::fromUtf8(e.what()));
+      if (!_arquivo && !_fechando) _responder(500, {}, {}, true, true);
+    }
+  }
+
+  void _atender(const CabecaDoPedido &c, const std::optional<QStringList> &segmentos, bool peloEndereco) {
+    if (!segmentos) return _responder(404);
+    if (c.metodo != "GET") return _responder(405);
     QStringList partes = *segmentos;
     if (peloEndereco) partes.removeFirst();
+    const QString raiz = _e.raiz;
     const QString relativo = partes.isEmpty() ? QStringLiteral("index.html") : partes.join(u'/');
     QString candidato = QDir::cleanPath(raiz + QLatin1Char('/') + relativo);
-    if (!dentroDaRaiz(raiz, candidato)) return responder(r, Status::Forbidden);
-    if (regras_do_mapa::caminhoSecreto(relativo)) return responder(r, Status::NotFound);
+    if (!dentroDaRaiz(raiz, candidato)) return _responder(403);
+    if (regras_do_mapa::caminhoSecreto(relativo)) return _responder(404);
     if (QFileInfo(candidato).isDir()) candidato += QStringLiteral("/index.html");
     const QFileInfo arquivo(candidato);
     if (arquivo.exists()) {
       candidato = arquivo.canonicalFilePath();
-      if (!dentroDaRaiz(raiz, candidato)) return responder(r, Status::Forbidden);
-      if (regras_do_mapa::caminhoSecreto(relativoA(raiz, candidato))) return responder(r, Status::NotFound);
+      if (!dentroDaRaiz(raiz, candidato)) return _responder(403);
+      if (regras_do_mapa::caminhoSecreto(relativoA(raiz, candidato))) return _responder(404);
     }
-    const QByteArray cookie = cabecalhoDoCookie();
     const QByteArray tipo = _mime(candidato);
-    if (const auto c = conteudos.find(candidato); c != conteudos.end()) {
-      _respondido = true;
-      return r.write(c->second.toUtf8(), {{"content-type", tipo}, {"set-cookie", cookie}}, Status::Ok);
-    }
-    if (!arquivo.exists() || !QFileInfo(candidato).isFile()) return responder(r, Status::NotFound);
-    auto envio = std::make_unique<Envio>(candidato, socket);
-    if (!envio->arquivo.open(QIODevice::ReadOnly)) return responder(r, Status::NotFound);
-    _respondido = true;
-    socket->write("HTTP/1.1 200 OK\r\ncontent-type: " + tipo + "\r\ncontent-length: " +
-                  QByteArray::number(envio->arquivo.size()) + "\r\nset-cookie: " + cookie + "\r\n\r\n");
-    envio.release()->continuar();
+    if (const auto t = _e.conteudos.find(candidato); t != _e.conteudos.end())
+      return _responder(200, tipo, t->second.toUtf8());
+    if (!arquivo.exists() || !QFileInfo(candidato).isFile()) return _responder(404);
+    auto f = std::make_unique<QFile>(candidato);
+    if (!f->open(QIODevice::ReadOnly)) return _responder(404);
+    _s->write(_cabeca(200, tipo, f->size(), true));
+    _arquivo = std::move(f);
+    _continuar();
   }
 
-  // One file going out on one connection, a few chunks ahead of what the
-  // client has read. It belongs to the socket: a client that goes away
-  // takes it along.
-  class Envio : public QObject {
-  public:
-    Envio(const QString &caminho, QTcpSocket *socket) : QObject(socket), arquivo(caminho), _socket(socket) {
-      connect(socket, &QIODevice::bytesWritten, this, &Envio::continuar);
-    }
-    void continuar() {
-      constexpr qint64 kAdiante = 256 * 1024;
-      while (_socket->bytesToWrite() < kAdiante && !arquivo.atEnd()) {
-        const QByteArray pedaco = arquivo.read(64 * 1024);
-        if (pedaco.isEmpty()) {
-          // The file shrank or failed under us: the promised length cannot
-          // be kept, so the connection ends.
-          _socket->abort();
-          return;
-        }
-        _socket->write(pedaco);
+  QByteArray _cabeca(int status, const QByteArray &tipo, qint64 tamanho, bool comCookie) const {
+    QByteArray h = "HTTP/1.1 " + QByteArray::number(status) + ' ' + razaoDe(status) + "\r\n";
+    if (!tipo.isEmpty()) h += "content-type: " + tipo + "\r\n";
+    h += "content-length: " + QByteArray::number(tamanho) + "\r\n";
+    if (comCookie)
+      h += "set-cookie: " + _e.nomeDoCookie.toUtf8() + '=' + _e.segredo.toUtf8() + "; Path=/; HttpOnly; SameSite=Strict\r\n";
+    if (_fecharDepois) h += "connection: close\r\n";
+    return h + "\r\n";
+  }
+
+  void _responder(int status, const QByteArray &tipo = {}, const QByteArray &corpo = {}, bool comCookie = true,
+                  bool fechar = false) {
+    if (fechar) _fecharDepois = true;
+    _s->write(_cabeca(status, tipo, corpo.size(), comCookie) + corpo);
+    _depoisDaResposta();
+  }
+
+  void _depoisDaResposta() {
+    if (!_fecharDepois) return;
+    _fechando = true;
+    _s->disconnectFromHost();
+  }
+
+  void _escreveu() {
+    if (encerrada) return;
+    if (_autorizada) _prazo.start(ServidorPrevia::limiteDoSilencio);
+    if (_arquivo) _continuar();
+  }
+
+  // A few chunks ahead of what the client has read.
+  void _continuar() {
+    constexpr qint64 kAdiante = 256 * 1024;
+    while (_arquivo && _s->bytesToWrite() < kAdiante && !_arquivo->atEnd()) {
+      const QByteArray pedaco = _arquivo->read(64 * 1024);
+      if (pedaco.isEmpty()) {
+        // The file shrank or failed under us: the promised length cannot
+        // be kept, so the connection ends.
+        return encerrar();
       }
-      if (arquivo.atEnd()) deleteLater();
+      _s->write(pedaco);
     }
-    QFile arquivo;
-
-  private:
-    QTcpSocket *_socket;
-  };
-
-  QByteArray cabecalhoDoCookie() const {
-    return nomeDoCookie.toUtf8() + '=' + segredo.toUtf8() + "; Path=/; HttpOnly; SameSite=Strict";
+    if (!_arquivo || !_arquivo->atEnd()) return;
+    _arquivo.reset();
+    _depoisDaResposta();
+    // The next request may already be waiting.
+    if (!_fechando) QMetaObject::invokeMethod(this, &Conexao::_ler, Qt::QueuedConnection);
   }
 
-  void responder(QHttpServerResponder &r, Status s, bool comCookie = true) {
-    _respondido = true;
-    if (comCookie) r.write(QByteArray(), {{"set-cookie", cabecalhoDoCookie()}}, s);
-    else r.write(s);
-  }
+  Estatico &_e;
+  QTcpSocket *_s;
+  QTimer _prazo;
+  QByteArray _bruto;
+  qint64 _descartar = 0;
+  bool _autorizada = false;
+  bool _fecharDepois = false;
+  bool _fechando = false;
+  std::unique_ptr<QFile> _arquivo;
 };
+
+void ServidorPrevia::Estatico::_aceitar() {
+  while (QTcpSocket *s = _tcp.nextPendingConnection()) {
+    int noTotal = 0, doEndereco = 0;
+    const QHostAddress de = s->peerAddress();
+    for (const Conexao *c : findChildren<Conexao *>(Qt::FindDirectChildrenOnly)) {
+      if (c->encerrada) continue;
+      ++noTotal;
+      if (c->endereco == de) ++doEndereco;
+    }
+    if (noTotal >= kConexoesNoTotal || doEndereco >= kConexoesPorEndereco) {
+      s->abort();
+      s->deleteLater();
+      continue;
+    }
+    new Conexao(this, s);
+  }
+}
 
 struct ServidorPrevia::Php {
   quint16 porta = 0;
@@ -263,8 +427,7 @@ QByteArray ServidorPrevia::_mime(const QString &caminho) {
 ServidorPrevia::Estatico &ServidorPrevia::_servidorEstatico(const QString &raiz) {
   if (const auto s = _estaticos.find(raiz); s != _estaticos.end()) return *s->second;
   auto s = std::make_unique<Estatico>();
-  s->porta = s->listen(QHostAddress::LocalHost, 0);
-  if (s->porta == 0) throw std::runtime_error("não consegui abrir a porta local da prévia");
+  if (!s->ouvir()) throw std::runtime_error("não consegui abrir a porta local da prévia");
   s->raiz = raiz;
   s->segredo = _novoSegredo();
   s->nomeDoCookie = _nomeCookie(s->porta);

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,6 +54,17 @@ public:
   // PHP's program on this computer (platform layer); tests may point it
   // elsewhere.
   std::function<QCoro::Task<std::optional<QString>>()> localizarPhp;
+
+  // The static server's connections: one that shows no secret within
+  // `limiteDaAutenticacao` is dropped, as is one silent `limiteDoSilencio`
+  // after; at most so many at once from one address and in all. A request
+  // head and body have ceilings of their own. Tests shorten the waits.
+  static inline std::chrono::milliseconds limiteDaAutenticacao{3000};
+  static inline std::chrono::milliseconds limiteDoSilencio{30000};
+  static constexpr int kConexoesPorEndereco = 32;
+  static constexpr int kConexoesNoTotal = 128;
+  static constexpr qsizetype kTetoDaCabeca = 16 * 1024;
+  static constexpr qint64 kTetoDoCorpo = 64 * 1024;
 
   static QString _novoSegredo();
   static QString _nomeCookie(quint16 porta);

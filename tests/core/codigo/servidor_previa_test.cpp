@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTcpSocket>
+#include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 #ifndef _WIN32
@@ -332,6 +333,87 @@ TEST_F(ServidorPreviaTest, VariosPedidosNaMesmaConexao) {
     ASSERT_EQ(r.status, 200) << i;
     ASSERT_EQ(r.corpo, QByteArray("body{color:red}")) << i;
   }
+}
+
+// A request is judged by its head: without the secret it gets its 404 at
+// once whatever body it announces, which is never read; with it, a body
+// past the ceiling is refused at once too.
+TEST_F(ServidorPreviaTest, OCorpoNaoEhLidoAntesDoSegredo) {
+  const Acesso a = acessoDe(abrir(QStringLiteral("index.html")));
+  const QByteArray enorme = "Content-Length: 1500000000\r\n";
+  const struct {
+    QByteArray caminho, extras;
+    int status;
+  } casos[] = {
+      {"/index.html", enorme, 404},
+      {"/" + a.segredo + "/index.html", enorme, 413},
+      {"/index.html", a.cookie() + enorme, 413},
+      {"/" + a.segredo + "/index.html", "Transfer-Encoding: chunked\r\n", 411},
+  };
+  for (const auto &c : casos) {
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, a.porta);
+    EsperaDeSocket conectou(&s, EsperaDeSocket::conexao, 5000);
+    ASSERT_TRUE(rodar([&]() -> QCoro::Task<bool> { co_return co_await conectou; }()));
+    const Resposta r = rodar(pedirEm(s, "POST " + c.caminho + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.extras + "\r\nxyz", 5000));
+    EXPECT_EQ(r.status, c.status) << c.caminho.left(12).data() << " " << c.extras.data();
+    EXPECT_TRUE(r.corpo.isEmpty());
+  }
+  // A small body is read past and the connection serves on.
+  QTcpSocket s;
+  s.connectToHost(QHostAddress::LocalHost, a.porta);
+  EsperaDeSocket conectou(&s, EsperaDeSocket::conexao, 5000);
+  ASSERT_TRUE(rodar([&]() -> QCoro::Task<bool> { co_return co_await conectou; }()));
+  EXPECT_EQ(rodar(pedirEm(s, "GET /css/estilo.css HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\n" + a.cookie() +
+                                 "\r\nabcde")).corpo,
+            QByteArray("body{color:red}"));
+  EXPECT_EQ(rodar(pedirEm(s, "GET /css/estilo.css HTTP/1.1\r\nHost: x\r\n" + a.cookie() + "\r\n")).corpo,
+            QByteArray("body{color:red}"));
+}
+
+// A connection that shows no secret in time is dropped, one that did stays
+// while it is busy; past the ceiling of one address, new connections are
+// closed as they arrive.
+TEST_F(ServidorPreviaTest, ConexoesSemSegredoCaemNoPrazoEComTeto) {
+  const auto autenticacao = ServidorPrevia::limiteDaAutenticacao;
+  struct Volta {
+    std::chrono::milliseconds valor;
+    ~Volta() { ServidorPrevia::limiteDaAutenticacao = valor; }
+  } volta{autenticacao};
+  const Acesso a = acessoDe(abrir(QStringLiteral("index.html")));
+  const auto conectar = [&](QTcpSocket &s) {
+    s.connectToHost(QHostAddress::LocalHost, a.porta);
+    EsperaDeSocket conectou(&s, EsperaDeSocket::conexao, 5000);
+    return rodar([&]() -> QCoro::Task<bool> { co_return co_await conectou; }());
+  };
+  const auto caiu = [](QTcpSocket &s, int ms) {
+    return QTest::qWaitFor([&] { return s.state() == QAbstractSocket::UnconnectedState; }, ms);
+  };
+
+  ServidorPrevia::limiteDaAutenticacao = std::chrono::milliseconds(300);
+  QTcpSocket calado, pelaMetade, atendido;
+  ASSERT_TRUE(conectar(calado));
+  ASSERT_TRUE(conectar(pelaMetade));
+  ASSERT_TRUE(conectar(atendido));
+  pelaMetade.write("GET /" + a.segredo.left(20));
+  EXPECT_EQ(rodar(pedirEm(atendido, "GET /css/estilo.css HTTP/1.1\r\nHost: x\r\n" + a.cookie() + "\r\n")).status, 200);
+  EXPECT_TRUE(caiu(calado, 5000));
+  EXPECT_TRUE(caiu(pelaMetade, 5000));
+  EXPECT_EQ(atendido.state(), QAbstractSocket::ConnectedState);
+
+  ServidorPrevia::limiteDaAutenticacao = std::chrono::milliseconds(60000);
+  std::vector<std::unique_ptr<QTcpSocket>> abertos;
+  for (int i = 0; i < ServidorPrevia::kConexoesPorEndereco; ++i) {
+    abertos.push_back(std::make_unique<QTcpSocket>());
+    ASSERT_TRUE(conectar(*abertos.back()));
+  }
+  QTcpSocket demais;
+  ASSERT_TRUE(conectar(demais));
+  EXPECT_TRUE(caiu(demais, 5000));
+  // "atendido" holds one place: the last of the others was refused too.
+  EXPECT_TRUE(caiu(*abertos.back(), 5000));
+  for (int i = 0; i + 1 < ServidorPrevia::kConexoesPorEndereco; ++i)
+    EXPECT_EQ(abertos[size_t(i)]->state(), QAbstractSocket::ConnectedState) << i;
 }
 
 // PHP's own server behind the same rules.
