@@ -129,6 +129,18 @@ namespace {
 
 const QString kCortado = QStringLiteral("\n[... cortado ...]");
 
+// Where the UTF-8 sequence that `b` ends inside starts; its size when it
+// ends on a whole character. A malformed tail is left to the decoder.
+qsizetype inicioDoCaracterIncompleto(const QByteArray &b) {
+  for (qsizetype i = b.size() - 1; i >= 0 && i >= b.size() - 4; --i) {
+    const uchar c = uchar(b[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    const qsizetype precisa = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return b.size() - i < precisa ? i : b.size();
+  }
+  return b.size();
+}
+
 // The trimmed content as far as the cut can use it: leading blanks are
 // skipped as they stream by, and reading stops at the first non-blank past
 // the limit, so a huge file costs a few blocks, never its size. None when it
@@ -139,10 +151,15 @@ std::optional<QString> lerCortado(const QString &caminho) {
   QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString r;
   bool passou = false;
+  // A character cut by the block's end waits for the next block.
+  QByteArray pendente;
   while (!f.atEnd()) {
-    const QByteArray b = f.read(16384);
+    QByteArray b = f.read(16384);
     if (b.isEmpty()) return f.error() == QFileDevice::NoError ? std::optional<QString>(r) : std::nullopt;
     if (b.contains('\0')) return std::nullopt;
+    b.prepend(pendente);
+    pendente = b.mid(inicioDoCaracterIncompleto(b));
+    b.chop(pendente.size());
     QString t = d.decode(b);
     if (d.hasError()) return std::nullopt;
     if (r.isEmpty()) {
@@ -163,7 +180,7 @@ std::optional<QString> lerCortado(const QString &caminho) {
       break;
     }
   }
-  if (f.error() != QFileDevice::NoError) return std::nullopt;
+  if (f.error() != QFileDevice::NoError || (!passou && !pendente.isEmpty())) return std::nullopt;
   if (passou) return texto::cortar(r, CasaVexora::limiteDaInstrucao) + kCortado;
   return r.trimmed();
 }

@@ -108,6 +108,15 @@ TEST_F(Instrucoes, CorteVaziosBinariosLinksEArquivoEnorme) {
   EXPECT_LT(t.elapsed(), 2000);
 }
 
+// The file is read by blocks of 16 KiB: a character across a block's end
+// is text, one cut by the file's end is not.
+TEST_F(Instrucoes, AcentoNaDivisaDosBlocos) {
+  const QByteArray corpo = QByteArray(383, 'x') + "ç no meio";
+  escrever(casa + QStringLiteral("/VEXORA.md"), QByteArray(16000, '\n') + corpo);
+  noProjeto(QStringLiteral("VEXORA.md"), "quase \xc3");
+  EXPECT_EQ(juntar(), QStringLiteral("# Instruções desta máquina\n") + QString::fromUtf8(corpo));
+}
+
 TEST_F(Instrucoes, ArquivoDaConversaEmMarkdown) {
   Conversation c;
   c.id = QStringLiteral("a/b:c");
