@@ -13,8 +13,9 @@ struct ResultadoPdf {
 };
 
 // A tolerant extractor of a PDF's readable text for a language model: it
-// scans the raw bytes for objects, never lays out pages nor follows the
-// cross-reference table. Pure; safe on any thread.
+// scans the raw bytes for objects (never the cross-reference table) and
+// reads what the pages show, down the page tree, without laying them out.
+// Pure; safe on any thread.
 class PdfTexto {
 public:
   static ResultadoPdf extrair(const QByteArray &bytes);

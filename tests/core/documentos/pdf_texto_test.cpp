@@ -142,21 +142,89 @@ TEST(PdfTexto, MotivosDaFalha) {
 
 TEST(PdfTexto, FluxosFiltrosEObjetosEmFluxo) {
   // Flate streams inflate; another filter leaves its stream unread.
-  EXPECT_EQ(texto(pdfDe({{3, "<< /Filter /FlateDecode >>", deflate("BT (comprimido) Tj ET")},
+  EXPECT_EQ(texto(pdfDe({{1, "<< /Type /Page /Contents [3 0 R 4 0 R] >>"},
+                         {3, "<< /Filter /FlateDecode >>", deflate("BT (comprimido) Tj ET")},
                          {4, "<< /Filter /DCTDecode >>", QByteArray("BT (jpeg) Tj ET")}})),
             QStringLiteral("comprimido"));
   // A direct object wins over the same number inside an object stream: the
   // font of the stream (a Type0 with no map) would hide the text.
   const QByteArray objStm = "<< /Type /ObjStm /N 1 /First 4 >>";
-  const QByteArray direto = pdfDe({{1, "<< /Resources << /Font << /F1 5 0 R >> >> >>"},
+  const QByteArray direto = pdfDe({{1, "<< /Type /Page /Resources << /Font << /F1 5 0 R >> >> /Contents 3 0 R >>"},
                                    {6, objStm, QByteArray("5 0 ") + "<< /Type /Font /Subtype /Type0 >>"},
                                    {5, "<< /Type /Font /Subtype /Type1 >>"},
                                    {3, "<< >>", QByteArray("BT /F1 9 Tf (direto) Tj ET")}});
   EXPECT_EQ(texto(direto), QStringLiteral("direto"));
-  const QByteArray soNoFluxo = pdfDe({{1, "<< /Resources << /Font << /F1 5 0 R >> >> >>"},
+  const QByteArray soNoFluxo = pdfDe({{1, "<< /Type /Page /Resources << /Font << /F1 5 0 R >> >> /Contents 3 0 R >>"},
                                       {6, objStm, QByteArray("5 0 ") + "<< /Type /Font /Subtype /Type0 >>"},
                                       {3, "<< >>", QByteArray("BT /F1 9 Tf (escondido) Tj ET")}});
   EXPECT_EQ(texto(soNoFluxo), QStringLiteral("!as letras deste PDF não trazem mapa de caracteres"));
+}
+
+// Only the pages' content is read, in the page tree's order, with the forms
+// it invokes; a font program's bytes are never taken for text.
+TEST(PdfTexto, SoOConteudoDasPaginas) {
+  const QByteArray pdf = pdfDe({
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [4 0 R 2 0 R 3 0 R] /Count 2 /Resources << /Font << /F1 9 0 R >> "
+          "/XObject << /Fm10 11 0 R /Fm1 8 0 R >> >> >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>"},
+      {4, "<< /Type /Page /Parent 2 0 R /Contents 12 0 R >>"},
+      {5, "<< >>", QByteArray("BT /F1 9 Tf (segunda) Tj ET /Fm1 Do")},
+      {6, "<< >>", QByteArray("BT /F1 9 Tf (primeira) Tj")},
+      {7, "<< >>", QByteArray("ET")},
+      // A form that invokes itself shows its text once.
+      {8, "<< /Type /XObject /Subtype /Form /BBox [0 0 9 9] >>", QByteArray("BT /F1 9 Tf (da forma) Tj ET /Fm1 Do")},
+      {9, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+      {10, "<< /Length1 24 >>", QByteArray("BT /F1 9 Tf (lixo) Tj ET")},
+      {11, "<< /Type /XObject /Subtype /Form >>", QByteArray("BT /F1 9 Tf (outra forma) Tj ET")},
+      {12, "[6 0 R 7 0 R]"},
+  });
+  EXPECT_EQ(texto(pdf), QStringLiteral("primeira\n\nsegunda\nda forma"));
+  // Cut before its pages, a file gives its content, not its font program.
+  EXPECT_EQ(texto(pdfDe({{3, "<< >>", QByteArray("BT (sem pagina) Tj ET")},
+                         {4, "<< /Type /FontDescriptor /FontFile2 5 0 R >>"},
+                         {5, "<< /Length1 24 >>", QByteArray("BT (fonte) Tj ET")}})),
+            QStringLiteral("sem pagina"));
+}
+
+// A simple font without a character map reads its glyph names; names with
+// no known meaning give no letters.
+TEST(PdfTexto, NomesDosGlifos) {
+  const QByteArray fonte = "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Texto /Encoding 4 0 R >>";
+  const QByteArray codificacao = "<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [1 /C /a /ccedilla "
+                                 "/atilde /o 32 /space /uni00E9 /u1F600 /f_i /A.sc /quoteright /#41] >>";
+  EXPECT_EQ(texto(pagina("BT /F1 9 Tf (\\001\\002\\003\\004\\005 \\041\\042\\043\\044\\045x\\046) Tj ET", fonte,
+                         {{4, codificacao}})),
+            QString::fromUtf8("Cação é\U0001F600fiA\u2019xA"));
+  const QByteArray semSentido = "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Cod "
+                                "/Encoding << /Differences [65 /g17 /g18] >> >>";
+  EXPECT_EQ(texto(pagina("BT /F1 9 Tf (AB) Tj ET", semSentido)),
+            QStringLiteral("!as letras deste PDF não trazem mapa de caracteres"));
+}
+
+// A string's glyphs sit left to right; right-to-left words among them are
+// given in reading order, numbers and Latin words kept as they read.
+TEST(PdfTexto, DireitaParaEsquerdaEmOrdemDeLeitura) {
+  const QByteArray fonte = "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Arab /ToUnicode 4 0 R >>";
+  // م ر ح ب ا, space, 1 2, the lam-alef ligature, س, a b.
+  const QByteArray cmap = "begincodespacerange <00> <FF> endcodespacerange beginbfchar <01> <0645> <02> <0631> "
+                          "<03> <062D> <04> <0628> <05> <0627> <06> <0020> <07> <0031> <08> <0032> <09> <06440627> "
+                          "<0A> <0633> <0B> <0061> <0C> <0062> endbfchar";
+  struct Caso {
+    const char *conteudo;
+    const char *esperado;
+  };
+  const Caso casos[] = {
+      {"BT /F1 9 Tf <0504030201> Tj ET", "مرحبا"},
+      {"BT /F1 9 Tf [<0504030201> -300 <0708060504030201>] TJ ET", "مرحبا 12 مرحبا"},
+      {"BT /F1 9 Tf <01090A> Tj ET", "سلام"},
+      // The line reads in the direction most of its letters take.
+      {"BT /F1 9 Tf <0B0C060504030201> Tj ET", "مرحبا ab"},
+      {"BT /F1 9 Tf <0B0C0B0C0B0C060504030201> Tj ET", "ababab مرحبا"},
+  };
+  for (const Caso &c : casos)
+    EXPECT_EQ(texto(pagina(c.conteudo, fonte, {{4, "<< >>", QByteArray(cmap)}})), QString::fromUtf8(c.esperado))
+        << c.conteudo;
 }
 
 // Hostile files answer a reason or text within bounded memory and time.
@@ -182,7 +250,9 @@ TEST(PdfTexto, EntradasHostis) {
   EXPECT_EQ(r, QStringLiteral("!este PDF não tem texto — parece digitalizado (imagem)"));
   // A stream that would inflate past its bound is skipped as undecodable.
   const QByteArray bomba = deflate(QByteArray(300 << 20, ' '));
-  EXPECT_EQ(texto(pdfDe({{3, "<< /Filter /FlateDecode >>", bomba}, {4, "<< >>", QByteArray("BT (resto) Tj ET")}})),
+  EXPECT_EQ(texto(pdfDe({{1, "<< /Type /Page /Contents [3 0 R 4 0 R] >>"},
+                         {3, "<< /Filter /FlateDecode >>", bomba},
+                         {4, "<< >>", QByteArray("BT (resto) Tj ET")}})),
             QStringLiteral("resto"));
   // Cut files still give what they hold.
   const QByteArray inteiro = pagina("BT /F1 9 Tf (inteiro) Tj ET");
@@ -191,7 +261,9 @@ TEST(PdfTexto, EntradasHostis) {
 
 // ---------------------------------------------------------------- corpus
 
-QStringList palavras(const QString &t) {
+// pdftotext marks right-to-left lines with embedding controls.
+QStringList palavras(QString t) {
+  t.remove(QRegularExpression(QStringLiteral("[\u200E\u200F\u202A-\u202E]")));
   return t.split(QRegularExpression(QStringLiteral(R"(\s+)")), Qt::SkipEmptyParts);
 }
 
@@ -217,6 +289,27 @@ bool rodarPrograma(const QString &programa, const QStringList &args, const QStri
   return p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// A text document whose paragraphs are in `fonte`, right to left when `rtl`.
+QByteArray fodt(const char *fonte, bool rtl, const QStringList &paragrafos) {
+  const QByteArray f = fonte;
+  QByteArray r = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                 "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                 "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                 "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                 "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+                 "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\" "
+                 "office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+                 "<office:font-face-decls><style:font-face style:name=\"" + f + "\" svg:font-family=\"" + f +
+                 "\"/></office:font-face-decls><office:automatic-styles>"
+                 "<style:style style:name=\"P1\" style:family=\"paragraph\"><style:paragraph-properties " +
+                 (rtl ? "fo:text-align=\"end\" style:writing-mode=\"rl-tb\"" : "") +
+                 "/><style:text-properties style:font-name=\"" + f + "\" style:font-name-asian=\"" + f +
+                 "\" style:font-name-complex=\"" + f + "\"/></style:style></office:automatic-styles>"
+                 "<office:body><office:text>";
+  for (const QString &p : paragrafos) r += "<text:p text:style-name=\"P1\">" + p.toUtf8() + "</text:p>";
+  return r + "</office:text></office:body></office:document>";
+}
+
 class CorpusPdf : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -234,10 +327,19 @@ protected:
                       "duas linhas) show\n72 700 moveto (segunda linha: efficient final) show\nshowpage\n");
     escrever("imagem.ps", "%!PS\n72 500 translate 200 200 scale\n8 8 8 [8 0 0 8 0 0] {<" + QByteArray(128, 'f') +
                               ">} image\nshowpage\n");
+    // A font program of a few hundred glyphs holds the bytes "BT" somewhere.
+    escrever("ja.fodt", fodt("IPAGothic", false,
+                             {QStringLiteral("日本語の文書から文字を取り出す試験です。東京都の天気は晴れ、気温は二十度でした。"),
+                              QStringLiteral("会議の議事録、予算案、契約書、請求書、報告書を毎月作成して提出します。"),
+                              QStringLiteral("春夏秋冬、山川草木、鳥獣虫魚、風雨雷電、東西南北、上下左右、前後内外。"),
+                              QStringLiteral("図書館で歴史と経済と科学と芸術の本を借りて、週末に家で読みました。"),
+                              QStringLiteral("電車が駅に到着すると乗客は急いで階段を降り、改札口へ向かいました。")}));
+    escrever("ar.fodt", fodt("Arab", true, arabe));
     ASSERT_TRUE(rodarPrograma(QStringLiteral("soffice"),
                               {QStringLiteral("--headless"), QStringLiteral("-env:UserInstallation=file://") + d +
                                                                  QStringLiteral("/perfil"),
-                               QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("lo.html")},
+                               QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("lo.html"),
+                               QStringLiteral("ja.fodt"), QStringLiteral("ar.fodt")},
                               d));
     ASSERT_TRUE(rodarPrograma(QStringLiteral("ps2pdf"), {QStringLiteral("gs.ps"), QStringLiteral("gs.pdf")}, d));
     ASSERT_TRUE(rodarPrograma(QStringLiteral("ps2pdf"), {QStringLiteral("imagem.ps"), QStringLiteral("imagem.pdf")}, d));
@@ -245,7 +347,13 @@ protected:
              {"objstm.pdf", {"--object-streams=generate"}},
              {"cru.pdf", {"--stream-data=uncompress"}},
              {"linear.pdf", {"--linearize"}},
-             {"protegido.pdf", {"--encrypt", "u", "o", "256", "--"}}}) {
+             {"protegido.pdf", {"--encrypt", "u", "o", "256", "--"}},
+             {"protegido40.pdf", {"--allow-weak-crypto", "--encrypt", "u", "o", "40", "--"}},
+             {"aberto256.pdf", {"--encrypt", "", "dono", "256", "--"}},
+             {"aberto256r5.pdf", {"--encrypt", "", "dono", "256", "--force-R5", "--"}},
+             {"aberto128aes.pdf", {"--encrypt", "", "dono", "128", "--use-aes=y", "--", "--object-streams=generate"}},
+             {"aberto128.pdf", {"--allow-weak-crypto", "--encrypt", "", "dono", "128", "--use-aes=n", "--"}},
+             {"aberto40.pdf", {"--allow-weak-crypto", "--encrypt", "", "dono", "40", "--"}}}) {
       QStringList args = opcoes;
       args << QStringLiteral("lo.pdf") << saida;
       ASSERT_TRUE(rodarPrograma(QStringLiteral("qpdf"), args, d)) << saida.toStdString();
@@ -263,10 +371,14 @@ protected:
     return QString::fromUtf8(p.readAllStandardOutput());
   }
   static inline QTemporaryDir *pasta = nullptr;
+  static inline const QStringList arabe = {QStringLiteral("مرحبا بالعالم هذا نص عربي للاختبار"),
+                                           QStringLiteral("السطر الثاني فيه كلمات أخرى والرقم 2024 هنا"),
+                                           QStringLiteral("نكتب الكلمات من اليمين إلى اليسار في كل سطر")};
 };
 
 TEST_F(CorpusPdf, TextoComoOPdftotextEMotivosDosOutros) {
-  for (const QString nome : {"lo.pdf", "objstm.pdf", "cru.pdf", "linear.pdf", "gs.pdf"}) {
+  for (const QString nome : {"lo.pdf", "objstm.pdf", "cru.pdf", "linear.pdf", "gs.pdf", "ja.pdf",
+                             "aberto256.pdf", "aberto256r5.pdf", "aberto128aes.pdf", "aberto128.pdf", "aberto40.pdf"}) {
     const ResultadoPdf r = PdfTexto::extrair(ler(nome));
     ASSERT_TRUE(r.ok()) << nome.toStdString() << ": " << r.motivo.value_or(QString()).toStdString();
     const double s = semelhanca(r.texto, referencia(nome));
@@ -274,7 +386,14 @@ TEST_F(CorpusPdf, TextoComoOPdftotextEMotivosDosOutros) {
                       << referencia(nome).toStdString();
   }
   EXPECT_TRUE(PdfTexto::extrair(ler(QStringLiteral("lo.pdf"))).texto.contains(QStringLiteral("“texto” — travessão")));
-  EXPECT_EQ(PdfTexto::extrair(ler(QStringLiteral("protegido.pdf"))).motivo, QStringLiteral("protegido por senha"));
+  // Arabic reads word for word as written. pdftotext puts the two letters
+  // of the lam-alef ligature the wrong way round and joins a number to the
+  // word after it.
+  const ResultadoPdf ar = PdfTexto::extrair(ler(QStringLiteral("ar.pdf")));
+  EXPECT_EQ(palavras(ar.texto), palavras(arabe.join(u'\n'))) << ar.texto.toStdString();
+  EXPECT_GE(semelhanca(ar.texto, referencia(QStringLiteral("ar.pdf"))), 0.85);
+  for (const QString nome : {"protegido.pdf", "protegido40.pdf"})
+    EXPECT_EQ(PdfTexto::extrair(ler(nome)).motivo, QStringLiteral("protegido por senha")) << nome.toStdString();
   EXPECT_EQ(PdfTexto::extrair(ler(QStringLiteral("imagem.pdf"))).motivo,
             QStringLiteral("este PDF não tem texto — parece digitalizado (imagem)"));
 }
