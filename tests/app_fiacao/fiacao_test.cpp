@@ -2436,7 +2436,8 @@ TEST_F(ProgramaLigado, ProjetoAbertoEntraNaConversaVaziaEOModeloSabeOndeRoda) {
     f.write(bytes);
   };
   escrever(CasaVexora::raiz() + QStringLiteral("/VEXORA.md"), "Responda curto.");
-  escrever(pasta + QStringLiteral("/.vexora/VEXORA.md"), "Use tabs.");
+  // Its "ç" falls across the first 16 KiB block's end.
+  escrever(pasta + QStringLiteral("/.vexora/VEXORA.md"), QByteArray(16370, '\n') + "Use tabs com ç.");
   escrever(pasta + QStringLiteral("/src/pedido_service.ts"), "class PedidoService {}\n");
   escrever(pasta + QStringLiteral("/src/VEXORA.md"), "Serviços sem estado.");
   escrever(pasta + QStringLiteral("/.vexora/NOTAS.md"), "O build usa pnpm.");
@@ -2466,7 +2467,7 @@ TEST_F(ProgramaLigado, ProjetoAbertoEntraNaConversaVaziaEOModeloSabeOndeRoda) {
   EXPECT_TRUE(sistema.contains(QStringLiteral("Os comandos rodam nesta máquina"))) << sistema.toStdString();
   // The machine's, the project's, the touched folder's and the notes, in order.
   const QStringList secoes{QStringLiteral("# Instruções desta máquina\nResponda curto."),
-                           QStringLiteral("# Instruções deste projeto\nUse tabs."),
+                           QStringLiteral("# Instruções deste projeto\nUse tabs com ç."),
                            QStringLiteral("# Instruções de src\nServiços sem estado."),
                            QStringLiteral("# O que já foi aprendido neste projeto\nO build usa pnpm.")};
   qsizetype antes = -1;
