@@ -1088,14 +1088,17 @@ struct LeituraDaPagina {
   LeituraDaPagina(const Leitor &leitor, const Fontes &fontes, qint64 &o) : l(leitor), c(fontes), orcamento(o) {
     c.aoDo = [this](const QString &nome) { forma(nome); };
   }
+  // The streams are read one after the other, never joined: a page may
+  // name one stream many times over.
   void ler(const std::vector<qint64> &fluxos, const QString &proprios) {
-    QByteArray conteudo;
-    for (const qint64 n : fluxos)
-      if (const QByteArray *d = l.dados(n)) conteudo += *d + '\n';
-    if (conteudo.size() > orcamento) return;
-    orcamento -= conteudo.size();
     recursos.push_back(proprios);
-    c.ler(QString::fromLatin1(conteudo));
+    for (const qint64 n : fluxos) {
+      const QByteArray *d = l.dados(n);
+      if (!d) continue;
+      if (d->size() > orcamento) return;
+      orcamento -= d->size();
+      c.ler(QString::fromLatin1(*d));
+    }
   }
   // A form shows its own content; one already open (a form that invokes
   // itself) is not opened again.
