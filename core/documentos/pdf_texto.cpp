@@ -889,9 +889,21 @@ bool pareceTexto(const QString &t) {
   return ruins * 100 < todos * 8;
 }
 
+// The encryption dictionary, when the file is ciphered: named near its
+// end, or (a linearized file) by the first page's trailer at its start,
+// where a stray "/Encrypt" must name a real one.
+std::optional<QString> dicionarioDaCifra(const Leitor &l, const QString &t) {
+  const QString cauda = t.right(3000);
+  if (cauda.contains(QLatin1String("/Encrypt"))) return valorDe(l, cauda, QLatin1String("Encrypt"));
+  for (qsizetype p = t.indexOf(QLatin1String("/Encrypt")); p != -1; p = t.indexOf(QLatin1String("/Encrypt"), p + 1)) {
+    const QString dic = valorDe(l, t.mid(p, 200), QLatin1String("Encrypt"));
+    if (dic.contains(QLatin1String("/Filter")) && dic.contains(QLatin1String("/U"))) return dic;
+  }
+  return std::nullopt;
+}
+
 // The standard handler's key when the file opens with the empty password.
-std::optional<CifraPdf> abrirCifra(const Leitor &l, const QString &t) {
-  const QString dic = valorDe(l, t.right(3000), QLatin1String("Encrypt"));
+std::optional<CifraPdf> abrirCifra(const QString &dic, const QString &t) {
   if (!dic.contains(QLatin1String("/Standard"))) return std::nullopt;
   ParametrosDaCifra p;
   p.v = int(inteiroDe(dic, QStringLiteral("/V")).value_or(0));
@@ -1128,8 +1140,8 @@ ResultadoPdf PdfTexto::extrair(const QByteArray &bytes) {
   if (!t.startsWith(QLatin1String("%PDF"))) return falha("não parece um PDF");
   Leitor l(bytes);
   lerObjetos(l, t);
-  if (t.right(3000).contains(QLatin1String("/Encrypt"))) {
-    l.cifra = abrirCifra(l, t);
+  if (const auto cifra = dicionarioDaCifra(l, t)) {
+    l.cifra = abrirCifra(*cifra, t);
     if (!l.cifra) return falha("protegido por senha");
   }
   if (l.objetos.empty()) return falha("não consegui abrir o miolo do arquivo");

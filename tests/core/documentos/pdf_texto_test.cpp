@@ -349,8 +349,11 @@ protected:
              {"linear.pdf", {"--linearize"}},
              {"protegido.pdf", {"--encrypt", "u", "o", "256", "--"}},
              {"protegido40.pdf", {"--allow-weak-crypto", "--encrypt", "u", "o", "40", "--"}},
+             {"protegidolinear.pdf", {"--linearize", "--encrypt", "u", "o", "256", "--"}},
              {"aberto256.pdf", {"--encrypt", "", "dono", "256", "--"}},
              {"aberto256r5.pdf", {"--encrypt", "", "dono", "256", "--force-R5", "--"}},
+             // Its only /Encrypt is at the start, in the first page's trailer.
+             {"aberto256linear.pdf", {"--linearize", "--encrypt", "", "dono", "256", "--"}},
              {"aberto128aes.pdf", {"--encrypt", "", "dono", "128", "--use-aes=y", "--", "--object-streams=generate"}},
              {"aberto128.pdf", {"--allow-weak-crypto", "--encrypt", "", "dono", "128", "--use-aes=n", "--"}},
              {"aberto40.pdf", {"--allow-weak-crypto", "--encrypt", "", "dono", "40", "--"}}}) {
@@ -377,8 +380,9 @@ protected:
 };
 
 TEST_F(CorpusPdf, TextoComoOPdftotextEMotivosDosOutros) {
-  for (const QString nome : {"lo.pdf", "objstm.pdf", "cru.pdf", "linear.pdf", "gs.pdf", "ja.pdf",
-                             "aberto256.pdf", "aberto256r5.pdf", "aberto128aes.pdf", "aberto128.pdf", "aberto40.pdf"}) {
+  for (const QString nome : {"lo.pdf", "objstm.pdf", "cru.pdf", "linear.pdf", "gs.pdf", "ja.pdf", "aberto256.pdf",
+                             "aberto256r5.pdf", "aberto256linear.pdf", "aberto128aes.pdf", "aberto128.pdf",
+                             "aberto40.pdf"}) {
     const ResultadoPdf r = PdfTexto::extrair(ler(nome));
     ASSERT_TRUE(r.ok()) << nome.toStdString() << ": " << r.motivo.value_or(QString()).toStdString();
     const double s = semelhanca(r.texto, referencia(nome));
@@ -392,7 +396,7 @@ TEST_F(CorpusPdf, TextoComoOPdftotextEMotivosDosOutros) {
   const ResultadoPdf ar = PdfTexto::extrair(ler(QStringLiteral("ar.pdf")));
   EXPECT_EQ(palavras(ar.texto), palavras(arabe.join(u'\n'))) << ar.texto.toStdString();
   EXPECT_GE(semelhanca(ar.texto, referencia(QStringLiteral("ar.pdf"))), 0.85);
-  for (const QString nome : {"protegido.pdf", "protegido40.pdf"})
+  for (const QString nome : {"protegido.pdf", "protegido40.pdf", "protegidolinear.pdf"})
     EXPECT_EQ(PdfTexto::extrair(ler(nome)).motivo, QStringLiteral("protegido por senha")) << nome.toStdString();
   EXPECT_EQ(PdfTexto::extrair(ler(QStringLiteral("imagem.pdf"))).motivo,
             QStringLiteral("este PDF não tem texto — parece digitalizado (imagem)"));
