@@ -4365,9 +4365,10 @@ QString porCodigo(QStringView n) {
     const char32_t c = v;
     return QString::fromUcs4(&c, 1);
   };
+  // The list's rules ask for upper case; some producers write lower case.
   auto soHex = [](QStringView h) {
     return std::all_of(h.begin(), h.end(), [](QChar c) {
-      return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
+      return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
     });
   };
   if (n.startsWith(u"uni") && n.size() > 3 && (n.size() - 3) % 4 == 0 && soHex(n.mid(3))) {

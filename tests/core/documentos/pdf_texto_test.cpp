@@ -192,7 +192,7 @@ TEST(PdfTexto, SoOConteudoDasPaginas) {
 TEST(PdfTexto, NomesDosGlifos) {
   const QByteArray fonte = "<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+Texto /Encoding 4 0 R >>";
   const QByteArray codificacao = "<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [1 /C /a /ccedilla "
-                                 "/atilde /o 32 /space /uni00E9 /u1F600 /f_i /A.sc /quoteright /#41] >>";
+                                 "/atilde /o 32 /space /uni00e9 /u1F600 /f_i /A.sc /quoteright /#41] >>";
   EXPECT_EQ(texto(pagina("BT /F1 9 Tf (\\001\\002\\003\\004\\005 \\041\\042\\043\\044\\045x\\046) Tj ET", fonte,
                          {{4, codificacao}})),
             QString::fromUtf8("Cação é\U0001F600fiA\u2019xA"));
