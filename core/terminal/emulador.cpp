@@ -124,8 +124,9 @@ void Emulador::_saida(const char *s, size_t n) {
 }
 
 void Emulador::escrever(const QString &texto) {
-  if (texto.isEmpty()) return;
-  const QByteArray b = texto.toUtf8();
+  const QString filtrado = _filtro.filtrar(texto);
+  if (filtrado.isEmpty()) return;
+  const QByteArray b = filtrado.toUtf8();
   vterm_input_write(_vt, b.constData(), size_t(b.size()));
   vterm_screen_flush_damage(_tela);
   Q_EMIT mudou();
@@ -187,6 +188,7 @@ void Emulador::redimensionar(int colunas, int linhas) {
 
 void Emulador::limpar() {
   _rolagem.clear();
+  _filtro.reiniciar();
   vterm_screen_reset(_tela, 1);
   _cursorLinha = 0;
   _cursorColuna = 0;

@@ -4,6 +4,8 @@
 // (libvterm keeps none): the screen and the scroll-back together hold at most
 // `maximoDeLinhas` lines.
 
+#include "core/terminal/filtro_de_sequencias.h"
+
 #include <QObject>
 #include <QString>
 #include <deque>
@@ -71,6 +73,7 @@ private:
   static CelulaDoTerminal _converter(const void *celula);
   void _saida(const char *s, size_t n);
 
+  FiltroDeSequencias _filtro;
   VTerm *_vt = nullptr;
   VTermScreen *_tela = nullptr;
   int _colunas;

@@ -54,6 +54,31 @@ TEST_F(EntradasRuins, TituloEAreaDeTransferenciaSaoIgnorados) {
   EXPECT_EQ(p.linhasDoBuffer(), 4);
 }
 
+// Sequences that crashed or froze libvterm 0.1.4, printed by a real program
+// through the pseudo-terminal: a repeat as the terminal's very first bytes,
+// 17 parameters (split over two reads) and a colour with too many
+// sub-parameters. The terminal lives on and shows what follows.
+TEST_F(EntradasRuins, SequenciasQueDerrubavamOEmulador) {
+  const QString programa = temporaria(QStringLiteral("repete_primeiro"));
+  QFile f(programa);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("#!/bin/sh\nprintf '\\033[2b'\nexec /bin/bash\n");
+  f.close();
+  f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+  servicos.shell = programa;
+  Terminais terminais(servicos);
+  Terminal &t = terminais.de(QStringLiteral("c1"));
+  auto r = rodar(t.rodar(QStringLiteral("printf '\\033[1;1;1;1;1;1;1;1;1'; sleep 0.2; printf ';1;1;1;1;1;1;1;1m'; "
+                                        "printf '\\033[38:2:1:2:3:4:5:6:7:8:9:1:2:3:4;4:3m'; echo fim-$((40+2))")));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->codigo, 0);
+  EXPECT_TRUE(tela(t).contains(QStringLiteral("\nfim-42\n"))) << tela(t).toStdString();
+  r = rodar(t.rodar(QStringLiteral("echo depois-$((1+1))")));
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(tela(t).contains(QStringLiteral("\ndepois-2\n")));
+  rodar(terminais.fecharTodos());
+}
+
 TEST_F(EntradasRuins, PastaSshComFifoChaveEnormeEConfigImensa) {
   const QString ssh = home(QStringLiteral(".ssh"));
   QDir().mkpath(ssh);
