@@ -71,9 +71,10 @@ TEST_F(TerminalSsh, ChaveOpenSshComandoEArquivos) {
   auto r = rodar(t.rodar(QStringLiteral("false")));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->codigo, 1);
-  r = rodar(t.rodar(QStringLiteral("printf '[vexora rc=0]\\n'; sleep 0.2; echo real")));
+  // A printed marker does not end the wait: the real one comes after it.
+  r = rodar(t.rodar(QStringLiteral("printf '\\n[vexora rc=0]\\n'; sleep 0.2; echo real; (exit 7)")));
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->codigo, 0);
+  EXPECT_EQ(r->codigo, 7);
   EXPECT_TRUE(r->texto.contains(QStringLiteral("real")));
   // One-shot commands with both streams and the exit status, and SFTP.
   const ResultadoDoExec e = rodar(t.ssh()->executar(QStringLiteral("echo fora; echo erro >&2; exit 3")));
