@@ -62,6 +62,22 @@ QString FiltroDeSequencias::filtrar(QStringView texto) {
       c = QChar::surrogateToUcs4(texto[i], texto[i + 1]);
       ++i;
     }
+    // Inside an escape or a sequence, ESC begins another, CAN and SUB
+    // abandon it, and libvterm acts on any other control and goes on.
+    if (_estado != Estado::texto && controle(c)) {
+      _repeticaoValida = false;
+      if (c == kEsc) {
+        _sequencia.clear();
+        _estado = Estado::escape;
+        continue;
+      }
+      acrescentar(saida, c);
+      if (cancela(c)) {
+        _sequencia.clear();
+        _estado = Estado::texto;
+      }
+      continue;
+    }
     switch (_estado) {
     case Estado::texto:
       if (c == kEsc) {
@@ -75,18 +91,6 @@ QString FiltroDeSequencias::filtrar(QStringView texto) {
       _aposCaractere = temLargura(c);
       break;
     case Estado::escape:
-      if (c == kEsc) break;
-      if (cancela(c)) {
-        acrescentar(saida, c);
-        _estado = Estado::texto;
-        break;
-      }
-      // libvterm acts on a control inside an escape and goes on with it.
-      if (controle(c)) {
-        acrescentar(saida, c);
-        _repeticaoValida = false;
-        break;
-      }
       if (c == u'[') {
         _estado = Estado::sequencia;
         _fase = Fase::lider;
@@ -101,33 +105,10 @@ QString FiltroDeSequencias::filtrar(QStringView texto) {
       _estado = c <= 0x2f ? Estado::intermediarioDeEscape : Estado::texto;
       break;
     case Estado::intermediarioDeEscape:
-      if (c == kEsc) {
-        _estado = Estado::escape;
-        _repeticaoValida = false;
-        break;
-      }
       acrescentar(saida, c);
-      if (cancela(c) || (c >= 0x30 && c <= 0x7e)) _estado = Estado::texto;
+      if (c >= 0x30 && c <= 0x7e) _estado = Estado::texto;
       break;
     case Estado::sequencia:
-      // An escape or CAN/SUB abandons the sequence, which did nothing yet.
-      if (c == kEsc) {
-        _sequencia.clear();
-        _estado = Estado::escape;
-        _repeticaoValida = false;
-        break;
-      }
-      if (cancela(c)) {
-        _sequencia.clear();
-        acrescentar(saida, c);
-        _estado = Estado::texto;
-        break;
-      }
-      if (controle(c)) {
-        acrescentar(saida, c);
-        _repeticaoValida = false;
-        break;
-      }
       _naSequencia(c, saida);
       break;
     }
