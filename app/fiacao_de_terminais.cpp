@@ -21,44 +21,18 @@
 #include <QPointer>
 #include <stdexcept>
 
-#include "data/base/espera.h"
-
 namespace {
 
-struct ExecDoLugar : QObject {
-  Q_OBJECT
-public:
-  std::optional<ResultadoDoExec> r;
-  std::optional<QString> falha;
-Q_SIGNALS:
-  void terminou();
-};
-
-QCoro::Task<void> executarAte(QPointer<ClienteSsh> c, QString comando, std::shared_ptr<ExecDoLugar> fim) {
-  try {
-    if (!c) throw std::runtime_error("Sem conexão com o servidor.");
-    ResultadoDoExec r = co_await c->executar(comando);
-    fim->r = std::move(r);
-  } catch (const std::exception &e) {
-    fim->falha = QString::fromUtf8(e.what());
-  }
-  Q_EMIT fim->terminou();
-}
-
 // One command on the terminal's connection within a limit: a server that
-// never answers fails the call, never holds its caller.
+// never answers fails the call, never holds its caller, and the command
+// does not run on past it.
 QCoro::Task<QByteArray> executarNoLugar(QPointer<ClienteSsh> c, QString comando, std::chrono::milliseconds limite) {
-  auto fim = std::make_shared<ExecDoLugar>();
-  executarAte(c, comando, fim);
-  const std::function<void(QObject *, Espera::Chegou)> ligar = [fim](QObject *ctx, Espera::Chegou chegou) {
-    QObject::connect(fim.get(), &ExecDoLugar::terminou, ctx, chegou);
-  };
-  const std::function<bool()> pronto = [fim] { return fim->r || fim->falha; };
-  Espera e(fim.get(), int(limite.count()), ligar, pronto);
-  co_await e;
-  if (fim->falha) throw std::runtime_error(fim->falha->toStdString());
-  if (!fim->r) throw std::runtime_error("o servidor não respondeu a tempo");
-  co_return fim->r->saida;
+  if (!c) throw std::runtime_error("Sem conexão com o servidor.");
+  OpcoesDoExec opcoes;
+  opcoes.limite = limite;
+  const ResultadoDoExec r = co_await c->executar(comando, opcoes);
+  if (r.estourouOTempo) throw std::runtime_error("o servidor não respondeu a tempo");
+  co_return r.saida;
 }
 
 } // namespace
@@ -163,4 +137,3 @@ void ligarTerminais(Vizinhos &v, Ferramentas &f) {
   };
 }
 
-#include "fiacao_de_terminais.moc"

@@ -2,6 +2,7 @@
 
 #include "core/terminal/aguardo.h"
 #include "core/terminal/falhas_ssh.h"
+#include "core/terminal/protocolo.h"
 
 #include <QCryptographicHash>
 #include <QPointer>
@@ -210,6 +211,15 @@ public:
     ssh_channel_close(it->second);
     ssh_channel_free(it->second);
     _canais.erase(it);
+    _emVoo.erase(canal);
+  }
+  // The UI thread took in `n` bytes of the channel's output.
+  void consumido(int canal, qsizetype n) {
+    auto it = _emVoo.find(canal);
+    if (it == _emVoo.end()) return;
+    const bool parado = it->second >= kEmVooMaximo;
+    it->second -= n;
+    if (parado && it->second < kEmVooMaximo) drenar();
   }
 
   sftp_session sftp() {
@@ -286,13 +296,14 @@ public:
     if (!_s || _caiu) return;
     static thread_local char buf[65536];
     QList<int> terminados;
+    bool parado = false;
     for (auto &[id, c] : _canais) {
+      qsizetype &voo = _emVoo[id];
       for (int erro = 0; erro < 2; ++erro) {
-        qsizetype lido = 0;
-        while (lido < 4 * 1024 * 1024) {
+        while (voo < kEmVooMaximo) {
           const int n = ssh_channel_read_nonblocking(c, buf, sizeof buf, erro);
           if (n > 0) {
-            lido += n;
+            voo += n;
             Q_EMIT dados(id, QByteArray(buf, n), erro == 1);
             continue;
           }
@@ -302,6 +313,12 @@ public:
           }
           break;
         }
+      }
+      // Unread until the UI thread catches up: the server's window holds
+      // back the rest, as a pseudo-terminal read on the UI thread does.
+      if (voo >= kEmVooMaximo) {
+        parado = true;
+        continue;
       }
       if (ssh_channel_is_eof(c) || ssh_channel_is_closed(c)) {
         if (ssh_channel_poll(c, 0) <= 0 && ssh_channel_poll(c, 1) <= 0) terminados << id;
@@ -313,8 +330,12 @@ public:
       ssh_channel_close(it->second);
       ssh_channel_free(it->second);
       _canais.erase(it);
+      _emVoo.erase(id);
       Q_EMIT canalTerminou(id, codigo);
     }
+    // While a channel waits, what the socket holds for it would wake the
+    // watcher without end; the timer reads the other channels meanwhile.
+    if (_leitor) _leitor->setEnabled(!parado);
     if (!ssh_is_connected(_s)) _cair(QString::fromUtf8(ssh_get_error(_s)));
   }
 
@@ -412,6 +433,9 @@ private:
   sftp_session _sftp = nullptr;
   std::map<int, sftp_session> _sftps;
   std::map<int, ssh_channel> _canais;
+  // Output handed to the UI thread and not yet taken in, per channel.
+  static constexpr qsizetype kEmVooMaximo = 256 * 1024;
+  std::map<int, qsizetype> _emVoo;
   int _proximo = 1;
   QSocketNotifier *_leitor = nullptr;
   bool _caiu = false;
@@ -420,7 +444,7 @@ private:
 ClienteSsh::ClienteSsh(QObject *parent) : QObject(parent), _fio(std::make_shared<FioSsh>()) {
   _fio->trabalho = new TrabalhoSsh(_fio.get());
   _fio->trabalho->moveToThread(&_fio->thread);
-  connect(_fio->trabalho, &TrabalhoSsh::dados, this, &ClienteSsh::dados, Qt::QueuedConnection);
+  connect(_fio->trabalho, &TrabalhoSsh::dados, this, &ClienteSsh::_aoChegar, Qt::QueuedConnection);
   connect(_fio->trabalho, &TrabalhoSsh::canalTerminou, this, &ClienteSsh::canalTerminou, Qt::QueuedConnection);
   connect(_fio->trabalho, &TrabalhoSsh::caiu, this, &ClienteSsh::_aoCair, Qt::QueuedConnection);
   _fio->thread.start();
@@ -432,6 +456,15 @@ void ClienteSsh::_aoCair(const QString &motivo) {
   if (_fechado) return;
   _ativo = false;
   Q_EMIT caiu(motivo);
+}
+
+void ClienteSsh::_aoChegar(int canal, const QByteArray &bytes, bool erro) {
+  QPointer<ClienteSsh> eu(this);
+  Q_EMIT dados(canal, bytes, erro);
+  // Every listener has taken it in: the channel may be read on.
+  if (!eu || !_fio) return;
+  QMetaObject::invokeMethod(_fio->trabalho, [t = _fio->trabalho, canal, n = bytes.size()] { t->consumido(canal, n); },
+                            Qt::QueuedConnection);
 }
 
 void ClienteSsh::fechar() {
@@ -515,27 +548,73 @@ QCoro::Task<int> ClienteSsh::abrirExec(QString comando) {
   co_return id;
 }
 
-QCoro::Task<ResultadoDoExec> ClienteSsh::executar(QString comando) {
-  auto r = std::make_shared<ResultadoDoExec>();
-  auto canal = std::make_shared<int>(-1);
-  Aguardo<int> fim;
+namespace {
+// One command's run: what it printed, within its ceilings, and its end.
+struct Exec {
+  explicit Exec(int teto) : saida(teto), erro(teto) {}
+  CapturaDeComando saida;
+  CapturaDeComando erro;
+  QStringDecoder decodificadorDaSaida{QStringDecoder::Utf8};
+  QStringDecoder decodificadorDoErro{QStringDecoder::Utf8};
+  int canal = -1;
+  std::optional<FalhaSsh> falha;
+  // The exit status; none when the limit passed first.
+  Aguardo<std::optional<int>> fim;
+};
+
+// The channel opens apart from the wait, so that the limit also covers an
+// opening that never ends; one that opens after the limit goes at once.
+QCoro::Task<void> abrirParaExec(QPointer<ClienteSsh> c, QString comando, std::shared_ptr<Exec> x) {
+  try {
+    if (!c) throw FalhaSsh(FalhaSsh::Tipo::encerrada, QStringLiteral("a conexão caiu"));
+    const int id = co_await c->abrirExec(comando);
+    if (x->fim.pronto()) {
+      if (c) c->encerrarCanal(id);
+      co_return;
+    }
+    x->canal = id;
+  } catch (const FalhaSsh &f) {
+    x->falha = f;
+  } catch (const std::exception &e) {
+    x->falha = FalhaSsh(FalhaSsh::Tipo::outra, QString::fromUtf8(e.what()));
+  }
+  if (x->falha) x->fim.completar(-1);
+}
+} // namespace
+
+QCoro::Task<ResultadoDoExec> ClienteSsh::executar(QString comando, OpcoesDoExec opcoes) {
+  auto x = std::make_shared<Exec>(opcoes.teto);
+  Exec *e = x.get();
+  QPointer<ClienteSsh> eu(this);
   QObject ctx;
-  connect(this, &ClienteSsh::dados, &ctx, [r, canal](int c, QByteArray b, bool erro) {
-    if (c != *canal) return;
-    (erro ? r->erro : r->saida) += b;
+  connect(this, &ClienteSsh::dados, &ctx, [e](int c, QByteArray b, bool erro) {
+    if (c != e->canal) return;
+    if (erro) e->erro.acrescentar(e->decodificadorDoErro.decode(b));
+    else e->saida.acrescentar(e->decodificadorDaSaida.decode(b));
   });
-  connect(this, &ClienteSsh::canalTerminou, &ctx, [canal, fim](int c, int codigo) {
-    if (c == *canal) fim.completar(codigo);
+  connect(this, &ClienteSsh::canalTerminou, &ctx, [e](int c, int codigo) {
+    if (c == e->canal) e->fim.completar(codigo);
   });
-  connect(this, &ClienteSsh::caiu, &ctx, [fim](QString) { fim.completar(-1); });
-  connect(this, &QObject::destroyed, &ctx, [fim] { fim.completar(-1); });
+  connect(this, &ClienteSsh::caiu, &ctx, [e](QString) { e->fim.completar(-1); });
+  connect(this, &QObject::destroyed, &ctx, [e] { e->fim.completar(-1); });
+  if (opcoes.limite.count() > 0) QTimer::singleShot(opcoes.limite, &ctx, [e] { e->fim.completar(std::nullopt); });
   // Signals are queued: the channel's output arrives after its id is known.
-  const int id = co_await abrirExec(comando);
-  *canal = id;
-  const int codigo = co_await fim;
-  if (codigo == -1 && !_ativo) throw FalhaSsh(FalhaSsh::Tipo::encerrada, QStringLiteral("a conexão caiu"));
-  r->codigo = codigo;
-  co_return ResultadoDoExec(*r);
+  abrirParaExec(this, comando, x);
+  Aguardo<std::optional<int>> fim = x->fim;
+  const std::optional<int> codigo = co_await fim;
+  if (x->falha) throw FalhaSsh(*x->falha);
+  ResultadoDoExec r;
+  if (codigo) {
+    if (*codigo == -1 && (!eu || !_ativo)) throw FalhaSsh(FalhaSsh::Tipo::encerrada, QStringLiteral("a conexão caiu"));
+    r.codigo = *codigo;
+  } else {
+    r.estourouOTempo = true;
+    if (eu && x->canal >= 0) encerrarCanal(x->canal);
+  }
+  r.saida = x->saida.texto().toUtf8();
+  r.erro = x->erro.texto().toUtf8();
+  r.cortado = x->saida.cortado || x->erro.cortado;
+  co_return r;
 }
 
 QCoro::Task<int> ClienteSsh::abrirSftp() {
@@ -574,6 +653,10 @@ void ClienteSsh::sinal(int canal, const QString &nome) {
 void ClienteSsh::fecharCanal(int canal) {
   if (!_fio) return;
   QMetaObject::invokeMethod(_fio->trabalho, [t = _fio->trabalho, canal] { t->fecharCanal(canal); }, Qt::QueuedConnection);
+}
+void ClienteSsh::encerrarCanal(int canal) {
+  sinal(canal, QStringLiteral("KILL"));
+  fecharCanal(canal);
 }
 
 QString ClienteSsh::impressaoDigital(const QByteArray &blob) {

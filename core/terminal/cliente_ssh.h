@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,19 @@ struct ResultadoDoExec {
   int codigo = -1;
   QByteArray saida;
   QByteArray erro;
+  // The limit passed: the command was ended, and this is what it printed.
+  bool estourouOTempo = false;
+  // A stream passed its ceiling: its start and its end are kept.
+  bool cortado = false;
+};
+
+// How long a command may run and how much of what it prints is kept.
+struct OpcoesDoExec {
+  // 0 waits for as long as it runs.
+  std::chrono::milliseconds limite{0};
+  // Characters kept of each stream, as a command's capture in the terminal
+  // keeps them.
+  int teto = 400000;
 };
 
 class TrabalhoSsh;
@@ -46,12 +60,19 @@ public:
   QCoro::Task<int> abrirShell(QString termo, int colunas, int linhas);
   // A command channel whose output streams through `dados`.
   QCoro::Task<int> abrirExec(QString comando);
-  // Runs a command to its end: its exit status and both streams.
-  QCoro::Task<ResultadoDoExec> executar(QString comando);
+  // Runs a command to its end or its limit: its exit status and both
+  // streams, bounded. At the limit the command is killed (with its process
+  // group, where the server takes signals) and its channel closed.
+  QCoro::Task<ResultadoDoExec> executar(QString comando, OpcoesDoExec opcoes = {});
   void escrever(int canal, const QByteArray &bytes);
   void redimensionar(int canal, int colunas, int linhas);
   void sinal(int canal, const QString &nome);
   void fecharCanal(int canal);
+  // Ends what runs on the channel, then closes it: a KILL, which OpenSSH
+  // sends to the command's whole process group (not on a root login, and
+  // other servers may ignore it), and the closing, after which the
+  // command's writes fail.
+  void encerrarCanal(int canal);
 
   // A file client over SFTP on this connection (opened on first use).
   ClienteDeArquivos *arquivos();
@@ -84,6 +105,7 @@ private:
   friend class SftpDoCanal;
   template <class T> QCoro::Task<T> _noFio(std::function<T(TrabalhoSsh &)> f);
   void _aoCair(const QString &motivo);
+  void _aoChegar(int canal, const QByteArray &bytes, bool erro);
 
   std::shared_ptr<struct FioSsh> _fio;
   std::unique_ptr<ClienteDeArquivos> _arquivos;

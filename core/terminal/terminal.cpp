@@ -528,10 +528,7 @@ QCoro::Task<void> Terminal::fechar() {
     pty->matar();
     pty.release()->deleteLater();
   }
-  if (_ssh && _canalShell >= 0) {
-    _ssh->sinal(_canalShell, QStringLiteral("KILL"));
-    _ssh->fecharCanal(_canalShell);
-  }
+  if (_ssh && _canalShell >= 0) _ssh->encerrarCanal(_canalShell);
   const bool estava = aberto;
   _esquecerSessao();
   if (estava || true) _notificar();

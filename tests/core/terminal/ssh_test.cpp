@@ -1,4 +1,5 @@
 #include "apoio.h"
+#include "bench/status_do_processo.h"
 #include "support/sshd_de_teste.h"
 
 #include "../ferramentas/permissoes_abertas.h"
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <csignal>
 
@@ -111,6 +113,100 @@ TEST_F(TerminalSsh, ChaveOpenSshComandoEArquivos) {
   EXPECT_EQ(t.destino, Destino::local);
   QCoreApplication::processEvents();
   EXPECT_FALSE(tela(t).contains(QStringLiteral("[a conexão caiu]")));
+}
+
+// The most resident memory while `f` runs.
+template <class F> double picoDeMemoria(F f) {
+  double pico = rssMb();
+  QTimer amostra;
+  QObject::connect(&amostra, &QTimer::timeout, [&] { pico = std::max(pico, rssMb()); });
+  amostra.start(20);
+  f();
+  return std::max(pico, rssMb());
+}
+
+// 200 MB printed in an SSH terminal, or by a one-shot command, cost about
+// what they cost in the local terminal: the connection reads no faster
+// than the window takes in, and a command keeps its output as a capture
+// does.
+TEST_F(TerminalSsh, DuzentosMegasPeloSshCabemComoNoLocal) {
+  usarServicos();
+  const QString duzentos = QStringLiteral("head -c 200000000 /dev/zero | tr '\\0' a; echo");
+  Terminal &local = terminais.de(QStringLiteral("local"));
+  const double picoLocal = picoDeMemoria([&] {
+    const auto r = rodar(local.rodar(duzentos));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->codigo, 0);
+  });
+  rodar(local.fechar());
+  Terminal &t = terminais.de(QStringLiteral("c1"));
+  rodar(t.conectar(servidor(QStringLiteral("id_openssh"))));
+  ASSERT_TRUE(t.conectado());
+  const double picoNoTerminal = picoDeMemoria([&] {
+    const auto r = rodar(t.rodar(duzentos));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->codigo, 0);
+    EXPECT_TRUE(r->texto.contains(QStringLiteral(" caracteres no total; miolo cortado ...]")));
+  });
+  EXPECT_LT(picoNoTerminal, picoLocal + 30) << picoLocal;
+  const double picoDoComando = picoDeMemoria([&] {
+    const ResultadoDoExec r = rodar(t.ssh()->executar(duzentos));
+    EXPECT_EQ(r.codigo, 0);
+    EXPECT_TRUE(r.cortado);
+    EXPECT_LT(r.saida.size(), 700000);
+    EXPECT_TRUE(r.saida.endsWith("aaaa\n"));
+  });
+  EXPECT_LT(picoDoComando, picoLocal + 30) << picoLocal;
+}
+
+// At its limit a one-shot command is ended on the server with what it
+// started: its channel closes, so what it goes on printing kills it (the
+// test's user is root, to whom OpenSSH sends no signal), and the
+// connection serves on.
+TEST_F(TerminalSsh, ExecutarNoLimiteEncerraOComandoNoServidor) {
+  usarServicos();
+  Terminal &t = terminais.de(QStringLiteral("c1"));
+  rodar(t.conectar(servidor(QStringLiteral("id_openssh"))));
+  ASSERT_TRUE(t.conectado());
+  const QString arquivo = d + QStringLiteral("/pid");
+  OpcoesDoExec o;
+  o.limite = std::chrono::milliseconds(1500);
+  const ResultadoDoExec r = rodar(t.ssh()->executar(
+      QStringLiteral("while :; do echo sem-fim; sleep 0.05; done & echo $! > '") + arquivo + QStringLiteral("'; wait"), o));
+  EXPECT_TRUE(r.estourouOTempo);
+  EXPECT_TRUE(r.saida.startsWith("sem-fim\n"));
+  const QString pid = QString::fromLatin1(ler(QStringLiteral("pid")).trimmed());
+  ASSERT_FALSE(pid.isEmpty());
+  // Gone, or a zombie no one reaped yet; its command line says it is that loop.
+  const auto vivo = [&] {
+    QFile linha(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+    QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+    if (!linha.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) return false;
+    return linha.readAll().contains("echo sem-fim") && !stat.readAll().contains(") Z ");
+  };
+  EXPECT_TRUE(ate([&] { return !vivo(); })) << "o comando continua rodando no servidor";
+  const ResultadoDoExec depois = rodar(t.ssh()->executar(QStringLiteral("echo ainda")));
+  EXPECT_EQ(depois.saida, "ainda\n");
+}
+
+// A Git line on the server that prints without end fails, instead of
+// filling the memory or coming back with its middle cut; a small one passes.
+TEST_F(TerminalSsh, GitNoServidorTemTetoDeSaida) {
+  usarServicos();
+  programaNoServidor(QStringLiteral("git"), "#!/bin/sh\nhead -c 8000000 /dev/zero | tr '\\0' a\n");
+  Terminal &t = terminais.de(QStringLiteral("c1"));
+  rodar(t.conectar(servidor(QStringLiteral("id_openssh"))));
+  ASSERT_TRUE(t.conectado());
+  const ExecutorDeComando executor = executorNoTerminal([&t] { return &t; }, {});
+  const QString pasta = d + QStringLiteral("/home");
+  try {
+    rodar(executor(QStringLiteral("git"), {QStringLiteral("show")}, pasta));
+    ADD_FAILURE() << "a saída enorme voltou";
+  } catch (const FalhaDoProcesso &f) {
+    EXPECT_TRUE(f.texto.contains(QStringLiteral("caracteres no servidor"))) << f.texto.toStdString();
+  }
+  const ResultadoDoProcesso pequeno = rodar(executor(QStringLiteral("echo"), {QStringLiteral("pequeno")}, pasta));
+  EXPECT_EQ(pequeno.saida, QStringLiteral("pequeno\n"));
 }
 
 // The agent's tools on a project of the SSH server: the command runs in the
