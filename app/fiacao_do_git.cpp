@@ -7,7 +7,6 @@
 #include "core/git/areas_isoladas.h"
 #include "core/git/executores_remotos.h"
 #include "core/git/isolamento_git.h"
-#include "core/git/processo_git.h"
 #include "core/git/ramos_git.h"
 #include "core/git/snapshots_projeto.h"
 #include "core/terminal/terminal.h"
@@ -100,28 +99,5 @@ void ligarGit(AppState &estado, VizinhosDoTurno &turno, Ferramentas &ferramentas
   };
   ferramentas.ganchos.comandos.semDesfazerDeComando = [](QString pasta) {
     return SnapshotsProjeto::instance().semDesfazerDeComando(pasta);
-  };
-
-  // The review's short status runs through the Git runner: its limit ends
-  // the process tree and no credential prompt waits on a terminal.
-  Vizinhos::Projetos &p = estado.vizinhos.projetos;
-  p.contextoGitDaRevisao = [pastaDe = p.pastaGitDaRevisao](QString conversa) -> QCoro::Task<std::optional<QString>> {
-    if (!pastaDe) co_return std::nullopt;
-    const std::optional<QString> pasta = co_await pastaDe(conversa);
-    if (!pasta) co_return std::nullopt;
-    const QStringList a{QStringLiteral("-C"), *pasta, QStringLiteral("status"), QStringLiteral("--short"),
-                        QStringLiteral("--branch")};
-    OpcoesDoProcesso o;
-    o.limiteMs = 3000;
-    const QString git = QStringLiteral("git");
-    SaidaCrua r;
-    try {
-      r = co_await rodarProcesso(git, a, QString(), o);
-    } catch (const FalhaDoProcesso &) {
-      co_return std::nullopt;
-    }
-    const QString saida = QString::fromUtf8(r.saida).trimmed();
-    if (r.codigo != 0 || saida.isEmpty()) co_return std::nullopt;
-    co_return saida;
   };
 }

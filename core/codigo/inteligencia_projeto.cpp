@@ -1,6 +1,7 @@
 #include "core/codigo/inteligencia_projeto.h"
 
 #include "core/codigo/regras_do_mapa.h"
+#include "core/projetos/git_seguro.h"
 #include "data/arquivos/arquivo_atomico.h"
 #include "data/base/com_prazo.h"
 #include "data/base/console.h"
@@ -13,7 +14,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QtConcurrent>
@@ -141,29 +141,15 @@ Caminhada caminhar(const QString &raiz, const QString &arquivoDoIndice, const QS
   return c;
 }
 
-// How many of the last 120 commits touched each file of the map; none when
-// Git is missing, fails or takes over 2 s. Runs on a worker, so the wait
-// holds no event loop.
-std::optional<QList<std::pair<QString, qint64>>> contarAtividade(const QString &raiz, const MapaDoProjeto &mapa) {
-  if (!QFileInfo(QDir(raiz).filePath(QStringLiteral(".git"))).isDir()) return std::nullopt;
-  QProcess git;
-  git.setWorkingDirectory(raiz);
-  git.setStandardErrorFile(QProcess::nullDevice());
-  git.start(QStringLiteral("git"), {QStringLiteral("log"), QStringLiteral("-n"), QStringLiteral("120"),
-                                    QStringLiteral("--name-only"), QStringLiteral("--pretty=format:")});
-  if (!git.waitForStarted(2000)) return std::nullopt;
-  if (!git.waitForFinished(2000)) {
-    git.kill();
-    git.waitForFinished(1000);
-    return std::nullopt;
-  }
-  if (git.exitStatus() != QProcess::NormalExit || git.exitCode() != 0) return std::nullopt;
+// How many of the last 120 commits touched each file of the map, from
+// `git log`'s listing.
+QList<std::pair<QString, qint64>> contarAtividade(const QByteArray &listagem, const MapaDoProjeto &mapa) {
   QSet<QString> doMapa;
   for (const ArquivoIndexado &a : mapa.arquivos) doMapa.insert(a.caminho);
   QList<std::pair<QString, qint64>> contagem;
   QHash<QString, qsizetype> onde;
   static const QRegularExpression quebras(QStringLiteral("[\r\n]+"));
-  for (QString linha : QString::fromUtf8(git.readAllStandardOutput()).split(quebras)) {
+  for (QString linha : QString::fromUtf8(listagem).split(quebras)) {
     linha = linha.trimmed().replace(u'\\', u'/');
     if (!doMapa.contains(linha)) continue;
     const auto it = onde.constFind(linha);
@@ -181,8 +167,22 @@ std::optional<QList<std::pair<QString, qint64>>> contarAtividade(const QString &
 
 QCoro::Task<void> InteligenciaProjeto::atualizarAtividadeGit(QString raiz, MapaDoProjeto mapa, QString indice) {
   Guarda eu(this);
-  QFuture<std::optional<QList<std::pair<QString, qint64>>>> futuro =
-      QtConcurrent::run([raiz, mapa] { return contarAtividade(raiz, mapa); });
+  if (!QFileInfo(QDir(raiz).filePath(QStringLiteral(".git"))).isDir()) co_return;
+  // Git missing, failing or taking over 2 s counts nothing.
+  const QStringList a{QStringLiteral("log"), QStringLiteral("-n"), QStringLiteral("120"), QStringLiteral("--name-only"),
+                      QStringLiteral("--pretty=format:")};
+  OpcoesDoGit o;
+  o.processo.limiteMs = 2000;
+  std::optional<SaidaCrua> log;
+  try {
+    GUARDADO(eu, const SaidaCrua r = co_await rodarGit(raiz, a, o));
+    log = r;
+  } catch (const FalhaDoProcesso &) {
+  }
+  if (!log || log->codigo != 0) co_return;
+  const QByteArray listagem = log->saida;
+  QFuture<QList<std::pair<QString, qint64>>> futuro =
+      QtConcurrent::run([listagem, mapa] { return contarAtividade(listagem, mapa); });
   GUARDADO(eu, const std::optional<QList<std::pair<QString, qint64>>> contagem = co_await futuro);
   if (!contagem || contagem->isEmpty() || *contagem == mapa.atividadeGit) co_return;
   // Only over the same generation of the map, with nothing pending: never

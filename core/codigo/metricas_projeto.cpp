@@ -1,12 +1,12 @@
 #include "core/codigo/metricas_projeto.h"
 
+#include "core/projetos/git_seguro.h"
 #include "core/shell/ambiente.h"
 
 #include <QCoroFuture>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QtConcurrent>
@@ -17,23 +17,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-// Output of a short child process, or none when it did not end with 0 in
-// time. Runs on the walk's worker, where waiting is allowed.
-std::optional<QString> saidaDe(const QString &programa, const QStringList &args, int ms) {
-  QProcess p;
-  p.setStandardInputFile(QProcess::nullDevice());
-  p.setStandardErrorFile(QProcess::nullDevice());
-  p.start(programa, args);
-  if (!p.waitForStarted(ms)) return std::nullopt;
-  if (!p.waitForFinished(ms)) {
-    p.kill();
-    p.waitForFinished(1000);
-    return std::nullopt;
-  }
-  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 std::optional<qint64> naoNegativo(const QString &t) {
   bool ok = false;
@@ -113,20 +96,27 @@ std::optional<QString> _arquiteturaLocal() {
   return cpu;
 }
 
-std::optional<qint64> _mudancasGitLocal(const QString &caminho) {
-  const QString git = Ambiente::executavelLocal(QStringLiteral("git"));
-  const std::optional<QString> dentro =
-      saidaDe(git, {QStringLiteral("-C"), caminho, QStringLiteral("rev-parse"), QStringLiteral("--is-inside-work-tree")}, 3000);
-  if (!dentro || dentro->trimmed() != u"true") return std::nullopt;
-  const std::optional<QString> estado =
-      saidaDe(git, {QStringLiteral("-C"), caminho, QStringLiteral("status"), QStringLiteral("--porcelain=v1"),
-                    QStringLiteral("--untracked-files=normal")},
-              4000);
-  if (!estado) return std::nullopt;
+QCoro::Task<std::optional<qint64>> _mudancasGitLocal(QString caminho) {
+  OpcoesDoGit o;
+  o.programa = Ambiente::executavelLocal(QStringLiteral("git"));
+  o.processo.limiteMs = 3000;
+  const QStringList aDentro{QStringLiteral("-C"), caminho, QStringLiteral("rev-parse"), QStringLiteral("--is-inside-work-tree")};
+  const QStringList aEstado{QStringLiteral("-C"), caminho, QStringLiteral("status"), QStringLiteral("--porcelain=v1"),
+                            QStringLiteral("--untracked-files=normal")};
+  SaidaCrua dentro, estado;
+  try {
+    dentro = co_await rodarGit(QString(), aDentro, o);
+    if (dentro.codigo != 0 || dentro.saida.trimmed() != "true") co_return std::nullopt;
+    o.processo.limiteMs = 4000;
+    estado = co_await rodarGit(QString(), aEstado, o);
+  } catch (const FalhaDoProcesso &) {
+    co_return std::nullopt;
+  }
+  if (estado.codigo != 0) co_return std::nullopt;
   qint64 n = 0;
-  for (const QStringView l : QStringView(*estado).split(u'\n'))
+  for (const QByteArray &l : estado.saida.split('\n'))
     if (!l.trimmed().isEmpty()) ++n;
-  return n;
+  co_return n;
 }
 
 Json _coletarMapaLocal(const Json &argumentos) {
@@ -172,7 +162,6 @@ Json _coletarMapaLocal(const Json &argumentos) {
   if (arquivos > 0) r["ultima_edicao_ms"] = ultima;
   r["sistema"] = json::u8(_sistemaLocal());
   if (const auto a = _arquiteturaLocal()) r["arquitetura"] = json::u8(*a);
-  if (const auto m = _mudancasGitLocal(caminho)) r["mudancas"] = *m;
   r["parcial"] = parcial;
   return r;
 }
@@ -183,7 +172,16 @@ QCoro::Task<Json> coletarMapaMetricasProjetoLocal(QString pasta) {
   argumentos["itens"] = 100000;
   argumentos["milissegundos"] = 6000;
   const QFuture<Json> trabalho = QtConcurrent::run([argumentos] { return _coletarMapaLocal(argumentos); });
-  const Json r = co_await trabalho;
+  Json r = co_await trabalho;
+  if (r.empty()) co_return r;
+  const std::optional<qint64> mudancas = co_await _mudancasGitLocal(pasta);
+  if (mudancas) {
+    // "parcial" stays the last key.
+    const Json parcial = r["parcial"];
+    r.erase("parcial");
+    r["mudancas"] = *mudancas;
+    r["parcial"] = parcial;
+  }
   co_return r;
 }
 

@@ -61,7 +61,7 @@ QString formatarBytesProjeto(qint64 bytes);
 
 // Steps of the walk and the scripts, apart for their tests.
 Json _coletarMapaLocal(const Json &argumentos);
-std::optional<qint64> _mudancasGitLocal(const QString &caminho);
+QCoro::Task<std::optional<qint64>> _mudancasGitLocal(QString caminho);
 QString _sistemaLocal();
 std::optional<QString> _arquiteturaLocal();
 QString literalShell(const QString &texto);

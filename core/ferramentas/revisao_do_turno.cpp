@@ -2,12 +2,10 @@
 
 #include "core/conversa/app_state.h"
 #include "core/projetos/falhas.h"
+#include "core/projetos/git_seguro.h"
 #include "data/banco/db.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QProcess>
-#include "data/base/espera_de_processo.h"
 
 using json::qs;
 using json::u8;
@@ -164,21 +162,19 @@ QCoro::Task<std::optional<QString>> RevisaoDoTurno::pastaGitDaRevisao(QString co
 QCoro::Task<std::optional<QString>> RevisaoDoTurno::contextoGitDaRevisao(QString conversationId) {
   const std::optional<QString> pasta = co_await pastaGitDaRevisao(conversationId);
   if (!pasta) co_return std::nullopt;
-  constexpr int kLimiteMs = 3000;
-  QElapsedTimer relogio;
-  relogio.start();
-  ProcessoFilho git(new QProcess);
-  git->start(QStringLiteral("git"), {QStringLiteral("-C"), *pasta, QStringLiteral("status"), QStringLiteral("--short"),
-                                     QStringLiteral("--branch")});
-  const bool iniciou = co_await processoIniciado(git.get(), kLimiteMs);
-  if (!iniciou) co_return std::nullopt;
-  // One still running at the limit is killed as it is let go.
-  const int resto = int(std::max<qint64>(0, kLimiteMs - relogio.elapsed()));
-  const bool terminou = co_await processoTerminado(git.get(), resto);
-  if (!terminou) co_return std::nullopt;
-  if (git->exitStatus() != QProcess::NormalExit || git->exitCode() != 0) co_return std::nullopt;
-  const QString saida = QString::fromUtf8(git->readAllStandardOutput()).trimmed();
-  if (saida.isEmpty()) co_return std::nullopt;
+  const QStringList a{QStringLiteral("-C"), *pasta, QStringLiteral("status"), QStringLiteral("--short"),
+                      QStringLiteral("--branch")};
+  // Its limit ends the process tree, and no credential prompt waits.
+  OpcoesDoGit o;
+  o.processo.limiteMs = 3000;
+  SaidaCrua r;
+  try {
+    r = co_await rodarGit(QString(), a, o);
+  } catch (const FalhaDoProcesso &) {
+    co_return std::nullopt;
+  }
+  const QString saida = QString::fromUtf8(r.saida).trimmed();
+  if (r.codigo != 0 || saida.isEmpty()) co_return std::nullopt;
   co_return saida;
 }
 

@@ -7,7 +7,7 @@
 // output, and a branch name read from there would slip past the
 // protected-branch rule.
 
-#include "core/git/processo_git.h"
+#include "core/projetos/processo_git.h"
 #include "core/git/snapshots_projeto.h"
 
 #include <functional>

@@ -1,5 +1,7 @@
 #include "core/git/fluxo_git.h"
 
+#include "core/projetos/git_seguro.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -11,6 +13,30 @@ QStringList comGit(QStringList argumentos) {
   return QStringList{QStringLiteral("-c"), QStringLiteral("core.quotePath=false"),
                      QStringLiteral("--literal-pathspecs")} +
          argumentos;
+}
+
+ResultadoGit resultado(const ResultadoDoProcesso &p, int limiteCaracteres) {
+  const QString texto = QString(p.saida + p.erro).trimmed();
+  ResultadoGit r;
+  r.ok = p.codigo == 0;
+  r.url = FluxoGit::urlNoTexto(texto);
+  if (texto.size() > limiteCaracteres) {
+    int corte = limiteCaracteres;
+    if (corte > 0 && texto.at(corte - 1).isHighSurrogate()) --corte;
+    r.saida = texto.left(corte) + QStringLiteral("…");
+  } else {
+    r.saida = texto;
+  }
+  return r;
+}
+
+// One git run through the flow's runner, as the neutral runs take it. Its
+// own function: a coroutine must not read a lambda's captures.
+QCoro::Task<SaidaCrua> peloExecutor(ExecutorDeComando executor, QString pasta, QStringList argumentos) {
+  const QString git = QStringLiteral("git");
+  const ResultadoDoProcesso r = co_await executor(git, argumentos, pasta);
+  // A runner that keeps no bytes (a server's) gives its text.
+  co_return SaidaCrua{r.codigo, r.bytes.isEmpty() ? r.saida.toUtf8() : r.bytes, r.erro.toUtf8()};
 }
 
 bool temQuebra(const QString &t) { return t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r')); }
@@ -62,21 +88,29 @@ QCoro::Task<ResultadoGit> FluxoGit::_rodar(QString programa, QStringList argumen
   }
   // Any other failure (a refused command line on a server) reaches the
   // caller as it is.
-  const QString texto = QString(p.saida + p.erro).trimmed();
-  ResultadoGit r;
-  r.ok = p.codigo == 0;
-  r.url = urlNoTexto(texto);
-  if (texto.size() > limiteCaracteres) {
-    int corte = limiteCaracteres;
-    if (corte > 0 && texto.at(corte - 1).isHighSurrogate()) --corte;
-    r.saida = texto.left(corte) + QStringLiteral("…");
-  } else {
-    r.saida = texto;
-  }
-  co_return r;
+  co_return resultado(p, limiteCaracteres);
+}
+
+QCoro::Task<ResultadoDoProcesso> FluxoGit::_gitNeutro(QStringList argumentos) {
+  const ExecutorDeComando ex = executor;
+  const QString p = pasta;
+  const git_seguro::RodarArgumentos rodar = [ex, p](QStringList a) { return peloExecutor(ex, p, std::move(a)); };
+  const QStringList a = comGit(argumentos);
+  const SaidaCrua c = co_await git_seguro::rodarNeutro(rodar, a);
+  co_return ResultadoDoProcesso{c.codigo, QString::fromUtf8(c.saida), QString::fromUtf8(c.erro), c.saida};
 }
 
 QCoro::Task<ResultadoGit> FluxoGit::_git(QStringList argumentos, int limiteCaracteres) {
+  ResultadoDoProcesso p;
+  try {
+    p = co_await _gitNeutro(argumentos);
+  } catch (const FalhaDoProcesso &e) {
+    co_return recusa(e.texto);
+  }
+  co_return resultado(p, limiteCaracteres);
+}
+
+QCoro::Task<ResultadoGit> FluxoGit::_gitDaPessoa(QStringList argumentos, int limiteCaracteres) {
   const QString git = QStringLiteral("git");
   const QStringList a = comGit(argumentos);
   ResultadoGit r = co_await _rodar(git, a, limiteCaracteres);
@@ -84,13 +118,9 @@ QCoro::Task<ResultadoGit> FluxoGit::_git(QStringList argumentos, int limiteCarac
 }
 
 QCoro::Task<std::optional<ResultadoDoProcesso>> FluxoGit::_gitBruto(QStringList argumentos) {
-  const QString git = QStringLiteral("git");
-  const QStringList a = comGit(argumentos);
   std::optional<ResultadoDoProcesso> r;
   try {
-    ResultadoDoProcesso p = co_await executor(git, a, pasta);
-    // A runner that keeps no bytes (a server's) gives its text.
-    if (p.bytes.isEmpty()) p.bytes = p.saida.toUtf8();
+    ResultadoDoProcesso p = co_await _gitNeutro(argumentos);
     r = std::move(p);
   } catch (const FalhaDoProcesso &) {
   }
@@ -141,7 +171,7 @@ QCoro::Task<ResultadoGit> FluxoGit::criarBranch(QString nome) {
   nome = nome.trimmed();
   if (!nomeDeBranchOk(nome)) co_return recusa(QStringLiteral("Nome de branch inválido."));
   const QStringList a{QStringLiteral("switch"), QStringLiteral("-c"), nome};
-  ResultadoGit r = co_await _git(a);
+  ResultadoGit r = co_await _gitDaPessoa(a);
   co_return r;
 }
 
@@ -150,10 +180,10 @@ QCoro::Task<ResultadoGit> FluxoGit::commit(QString mensagem) {
   if (mensagem.size() < 3 || mensagem.size() > 240 || temQuebra(mensagem))
     co_return recusa(QStringLiteral("Use uma mensagem de commit entre 3 e 240 caracteres."));
   const QStringList aAdd{QStringLiteral("add"), QStringLiteral("--all")};
-  const ResultadoGit add = co_await _git(aAdd);
+  const ResultadoGit add = co_await _gitDaPessoa(aAdd);
   if (!add.ok) co_return add;
   const QStringList a{QStringLiteral("commit"), QStringLiteral("-m"), mensagem};
-  ResultadoGit r = co_await _git(a);
+  ResultadoGit r = co_await _gitDaPessoa(a);
   co_return r;
 }
 
@@ -163,7 +193,7 @@ QCoro::Task<ResultadoGit> FluxoGit::push() {
   const QString branch = b.saida.trimmed();
   if (!b.ok || branch.isEmpty()) co_return recusa(QStringLiteral("Crie ou selecione uma branch antes de enviar."));
   const QStringList a{QStringLiteral("push"), QStringLiteral("--set-upstream"), QStringLiteral("origin"), branch};
-  ResultadoGit r = co_await _git(a);
+  ResultadoGit r = co_await _gitDaPessoa(a);
   co_return r;
 }
 
@@ -172,7 +202,7 @@ QCoro::Task<ResultadoGit> FluxoGit::guardar(QString descricao) {
   if (descricao.size() > 120 || temQuebra(descricao)) co_return recusa(QStringLiteral("Descrição longa demais."));
   QStringList a{QStringLiteral("stash"), QStringLiteral("push"), QStringLiteral("--include-untracked")};
   if (!descricao.isEmpty()) a << QStringLiteral("-m") << descricao;
-  ResultadoGit r = co_await _git(a);
+  ResultadoGit r = co_await _gitDaPessoa(a);
   co_return r;
 }
 
@@ -184,7 +214,7 @@ QCoro::Task<ResultadoGit> FluxoGit::guardados() {
 
 QCoro::Task<ResultadoGit> FluxoGit::retomarGuardado() {
   const QStringList a{QStringLiteral("stash"), QStringLiteral("pop")};
-  ResultadoGit r = co_await _git(a);
+  ResultadoGit r = co_await _gitDaPessoa(a);
   co_return r;
 }
 
@@ -202,7 +232,7 @@ QCoro::Task<ResultadoGit> FluxoGit::restaurar(QStringList caminhos, QString orig
   QStringList a{QStringLiteral("restore")};
   if (!origem.isEmpty()) a << QStringLiteral("--source=") + origem;
   a << QStringLiteral("--worktree") << QStringLiteral("--") << limpos;
-  ResultadoGit r = co_await _git(a);
+  ResultadoGit r = co_await _gitDaPessoa(a);
   co_return r;
 }
 

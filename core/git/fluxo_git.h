@@ -4,7 +4,7 @@
 // operations the agent's Git tools run, each checked before anything runs,
 // with a time limit and an output cap. A new flow is made for each use.
 
-#include "core/git/processo_git.h"
+#include "core/projetos/processo_git.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -109,12 +109,18 @@ public:
   // is looked for in the whole text. Never throws.
   QCoro::Task<ResultadoGit> _rodar(QString programa, QStringList argumentos, int limiteCaracteres = 1200);
   // A Git run: paths outside ASCII come as they are, and pathspecs are
-  // literal (a path argument never turns into a pattern or magic).
+  // literal (a path argument never turns into a pattern or magic). It reads
+  // with the repository's commands neutralised (core/projetos/git_seguro.h).
   QCoro::Task<ResultadoGit> _git(QStringList argumentos, int limiteCaracteres = 1200);
+  // A write the person asked for, or allowed the agent: with the
+  // repository's hooks, filters and signing, as Git itself runs it.
+  QCoro::Task<ResultadoGit> _gitDaPessoa(QStringList argumentos, int limiteCaracteres = 1200);
 
-  // A Git run as it came (the exact output bytes where the runner keeps
-  // them); none when git could not start or passed its time limit.
+  // A neutral Git run as it came (the exact output bytes where the runner
+  // keeps them); none when git could not start or passed its time limit.
   QCoro::Task<std::optional<ResultadoDoProcesso>> _gitBruto(QStringList argumentos);
+  // Throws `FalhaDoProcesso` as the runner does.
+  QCoro::Task<ResultadoDoProcesso> _gitNeutro(QStringList argumentos);
   QCoro::Task<std::optional<QString>> _topo();
   // The conflicted paths, run in this flow's folder (the top one).
   QCoro::Task<QStringList> _conflitosAqui();

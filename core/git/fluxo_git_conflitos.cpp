@@ -153,7 +153,7 @@ QCoro::Task<ResultadoGit> FluxoGit::resolverConflito(QString caminho, QString te
     if (anterior) co_await ArquivoAtomico::gravarBytes(backup, *anterior);
     co_await ArquivoAtomico::gravarTexto(alvo, texto);
     const QStringList a{QStringLiteral("add"), QStringLiteral("--"), *c};
-    const ResultadoGit add = co_await noTopo._git(a);
+    const ResultadoGit add = co_await noTopo._gitDaPessoa(a);
     resultado = add;
   } catch (...) {
     falha = textoDaFalha(std::current_exception());

@@ -148,10 +148,10 @@ QCoro::Task<ResultadoGit> FluxoGit::atualizarComBase(QString base) {
   base = base.trimmed();
   if (!nomeDeBaseOk(base)) co_return recusa(QStringLiteral("Branch base inválida."));
   const QStringList buscar{QStringLiteral("fetch"), QStringLiteral("origin"), base};
-  const ResultadoGit f = co_await _git(buscar);
+  const ResultadoGit f = co_await _gitDaPessoa(buscar);
   if (!f.ok) co_return f;
   const QStringList rebase{QStringLiteral("rebase"), QStringLiteral("origin/") + base};
-  ResultadoGit r = co_await _git(rebase, 20000);
+  ResultadoGit r = co_await _gitDaPessoa(rebase, 20000);
   co_return r;
 }
 

@@ -1,6 +1,7 @@
 #include "core/git/isolamento_git.h"
 
 #include "core/projetos/falhas.h"
+#include "core/projetos/git_seguro.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "data/arquivos/arquivo_atomico.h"
 #include "data/base/pastas.h"
@@ -31,10 +32,12 @@ QCoro::Task<std::optional<SaidaCrua>> gitCru(QString pasta, QStringList argument
   OpcoesDoProcesso o;
   o.limiteMs = 0;
   o.entrada = entrada;
-  const QString git = IsolamentoGit::programaGit();
+  OpcoesDoGit g;
+  g.processo = o;
+  g.programa = IsolamentoGit::programaGit();
   const QStringList a = comGit(argumentos);
   try {
-    const SaidaCrua r = co_await rodarProcesso(git, a, pasta, o);
+    const SaidaCrua r = co_await rodarGit(pasta, a, g);
     co_return r;
   } catch (const FalhaDoProcesso &) {
     co_return std::nullopt;
@@ -662,12 +665,12 @@ QCoro::Task<std::shared_ptr<AreaIsoladaDeTarefa>> IsolamentoGit::preparar(Projet
     const QStringList aRemoto{QStringLiteral("remote")};
     const _GitResult remotos = co_await _git(pasta, aRemoto);
     if (remotos.ok && !soBrancos(remotos.saida)) {
-      OpcoesDoProcesso o;
-      o.limiteMs = 12000;
-      const QString git = programaGit();
+      OpcoesDoGit o;
+      o.processo.limiteMs = 12000;
+      o.programa = programaGit();
       const QStringList aFetch{QStringLiteral("fetch"), QStringLiteral("--all"), QStringLiteral("--prune")};
       try {
-        co_await rodarProcesso(git, aFetch, pasta, o);
+        co_await rodarGit(pasta, aFetch, o);
       } catch (...) {
       }
     }

@@ -6,7 +6,7 @@
 // verification passed.
 
 #include "core/conversa/fechamento_de_tarefa.h"
-#include "core/git/processo_git.h"
+#include "core/projetos/processo_git.h"
 #include "core/projetos/projeto.h"
 
 #include <QCoroTask>

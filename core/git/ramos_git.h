@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/git/processo_git.h"
+#include "core/projetos/processo_git.h"
 
 #include <QString>
 #include <functional>

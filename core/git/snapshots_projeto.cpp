@@ -1,6 +1,7 @@
 #include "core/git/snapshots_projeto.h"
 
 #include "core/projetos/falhas.h"
+#include "core/projetos/git_seguro.h"
 #include "data/arquivos/arquivo_atomico.h"
 #include "data/arquivos/log_local.h"
 #include "data/base/json.h"
@@ -25,7 +26,10 @@ QCoro::Task<void> registrar(Json dados) {
 
 // One step of the snapshot: its trimmed output, or its error as the failure.
 QCoro::Task<QString> passo(QString git, QStringList args, OpcoesDoProcesso o) {
-  const SaidaCrua r = co_await rodarProcesso(git, args, QString(), o);
+  OpcoesDoGit g;
+  g.processo = std::move(o);
+  g.programa = std::move(git);
+  const SaidaCrua r = co_await rodarGit(QString(), args, g);
   if (r.codigo != 0) throw Falha(QString::fromUtf8(r.erro).trimmed());
   co_return QString::fromUtf8(r.saida).trimmed();
 }
@@ -79,16 +83,18 @@ QCoro::Task<std::optional<SnapshotDoProjeto>> SnapshotsProjeto::antesDeComandoLo
   QString raizGit, commitHead;
   try {
     const QStringList a{QStringLiteral("-C"), pasta, QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")};
-    const OpcoesDoProcesso o;
-    topo = co_await rodarProcesso(git, a, QString(), o);
+    OpcoesDoGit o;
+    o.programa = git;
+    topo = co_await rodarGit(QString(), a, o);
   } catch (const FalhaDoProcesso &) {
     topo.codigo = -1;
   }
   if (topo.codigo == 0) {
     raizGit = QString::fromUtf8(topo.saida).trimmed();
     const QStringList aHead{QStringLiteral("-C"), raizGit, QStringLiteral("rev-parse"), QStringLiteral("HEAD")};
-    const OpcoesDoProcesso simples;
-    const SaidaCrua head = co_await rodarProcesso(git, aHead, QString(), simples);
+    OpcoesDoGit simples;
+    simples.programa = git;
+    const SaidaCrua head = co_await rodarGit(QString(), aHead, simples);
     achouGit = head.codigo == 0;
     commitHead = QString::fromUtf8(head.saida).trimmed();
   }

@@ -5,7 +5,7 @@
 // the person's branch, index and files stay as they were. A folder without
 // a usable Git is remembered as one whose command changes have no undo.
 
-#include "core/git/processo_git.h"
+#include "core/projetos/processo_git.h"
 
 #include <QCoroTask>
 #include <QSet>

@@ -166,17 +166,17 @@ TEST_F(MetricasLocais, CemMilArquivosEmPoucosSegundos) {
 TEST_F(MetricasLocais, MudancasDoGit) {
   if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty()) GTEST_SKIP() << "sem git";
   ASSERT_TRUE(git(raiz(), {QStringLiteral("init"), QStringLiteral("-q")}));
-  EXPECT_EQ(_mudancasGitLocal(raiz()), 0);
+  EXPECT_EQ(rodar(_mudancasGitLocal(raiz())), 0);
   escrever(raiz() + QStringLiteral("/a.txt"), "a");
   escrever(raiz() + QStringLiteral("/b.txt"), "b");
-  EXPECT_EQ(_mudancasGitLocal(raiz()), 2);
+  EXPECT_EQ(rodar(_mudancasGitLocal(raiz())), 2);
   ASSERT_TRUE(git(raiz(), {QStringLiteral("add"), QStringLiteral(".")}));
   ASSERT_TRUE(git(raiz(), {QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("x")}));
-  EXPECT_EQ(_mudancasGitLocal(raiz()), 0);
+  EXPECT_EQ(rodar(_mudancasGitLocal(raiz())), 0);
   escrever(raiz() + QStringLiteral("/a.txt"), "mudou");
   const MetricasProjeto m = rodar(coletarMetricasProjetoLocal(raiz()));
   EXPECT_EQ(m.mudancas, 1);
-  EXPECT_FALSE(_mudancasGitLocal(raiz() + QStringLiteral("/nao-existe")).has_value());
+  EXPECT_FALSE(rodar(_mudancasGitLocal(raiz() + QStringLiteral("/nao-existe"))).has_value());
 }
 
 #ifndef _WIN32

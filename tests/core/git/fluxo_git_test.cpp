@@ -2,6 +2,7 @@
 // and the state of real repositories.
 
 #include "core/git/fluxo_git.h"
+#include "core/projetos/git_seguro.h"
 #include "repositorio.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
@@ -14,10 +15,23 @@
 namespace {
 
 // Records what would run and answers success; a refusal leaves it empty.
+// The neutral runs' query of the configuration is answered as finding
+// nothing and left out, and their fixed options are taken off the record
+// (counted in `neutras`): what stays is the flow's own arguments.
 struct Gravador {
   QList<QStringList> chamadas;
+  int neutras = 0;
   ExecutorDeComando executor() {
     return [this](QString programa, QStringList args, QString) -> QCoro::Task<ResultadoDoProcesso> {
+      if (args.contains(QStringLiteral("--show-scope"))) co_return ResultadoDoProcesso{1, QString(), QString()};
+      const QStringList n = git_seguro::opcoesNeutras();
+      const qsizetype i = args.indexOf(n.at(1));
+      if (i > 0 && args.mid(i - 1, n.size()) == n) {
+        ++neutras;
+        args.remove(i - 1, n.size());
+        const qsizetype t = args.indexOf(QStringLiteral("--no-textconv"));
+        if (t > 0 && args.value(t + 1) == u"--no-ext-diff") args.remove(t, 2);
+      }
       chamadas << (QStringList{programa} + args);
       co_return ResultadoDoProcesso{0, QStringLiteral("feature/x"), QString()};
     };
@@ -91,6 +105,8 @@ TEST_F(Fluxo, AceitosPassamComoArgumentosInteiros) {
   const QStringList pre{QStringLiteral("git"), QStringLiteral("-c"), QStringLiteral("core.quotePath=false"),
                         QStringLiteral("--literal-pathspecs")};
   ASSERT_EQ(g.chamadas.size(), 9);
+  // The history and the commit view read neutrally; the writes run as Git would.
+  EXPECT_EQ(g.neutras, 3);
   EXPECT_EQ(g.chamadas[0], (pre + QStringList{QStringLiteral("switch"), QStringLiteral("-c"), branch80}));
   EXPECT_EQ(g.chamadas[2].mid(4, 5).join(QLatin1Char('|')),
             QStringLiteral("log|--date=short|--pretty=format:%h %ad %an — %s|-n|1"));

@@ -1,4 +1,4 @@
-#include "core/git/processo_git.h"
+#include "core/projetos/processo_git.h"
 
 #include <QProcess>
 
