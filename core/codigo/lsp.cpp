@@ -16,7 +16,16 @@ namespace {
 struct Candidato {
   QString executavel;
   QStringList argumentos;
+  QString secao{};
+  Json configuracao{};
 };
+
+// rust-analyzer builds the project to read it: build scripts and procedural
+// macros are the project's own code, and a check on save runs them too.
+Json semCodigoDoProjetoRust() {
+  return Json::parse(R"({"cargo":{"buildScripts":{"enable":false}},"procMacro":{"enable":false},)"
+                     R"("checkOnSave":false})");
+}
 
 const QList<std::pair<QString, QList<Candidato>>> &tabelaDeServidores() {
   static const QList<Candidato> ts = {{QStringLiteral("typescript-language-server"), {QStringLiteral("--stdio")}}};
@@ -32,7 +41,8 @@ const QList<std::pair<QString, QList<Candidato>>> &tabelaDeServidores() {
       {QStringLiteral(".py"),
        {{QStringLiteral("pyright-langserver"), {QStringLiteral("--stdio")}}, {QStringLiteral("pylsp"), {}}}},
       {QStringLiteral(".go"), {{QStringLiteral("gopls"), {}}}},
-      {QStringLiteral(".rs"), {{QStringLiteral("rust-analyzer"), {}}}},
+      {QStringLiteral(".rs"),
+       {{QStringLiteral("rust-analyzer"), {}, QStringLiteral("rust-analyzer"), semCodigoDoProjetoRust()}}},
       {QStringLiteral(".c"), c},
       {QStringLiteral(".cc"), c},
       {QStringLiteral(".cpp"), c},
@@ -156,7 +166,7 @@ std::optional<ServidorLsp> Lsp::descobrir(const QString &arquivo) {
   if (!l) return std::nullopt;
   for (const Candidato &c : *l) {
     const std::optional<QString> achado = acharExecutavel ? acharExecutavel(c.executavel) : std::nullopt;
-    if (achado) return ServidorLsp{nomeDeExibicao(c.executavel), *achado, c.argumentos};
+    if (achado) return ServidorLsp{nomeDeExibicao(c.executavel), *achado, c.argumentos, c.secao, c.configuracao};
   }
   return std::nullopt;
 }

@@ -34,6 +34,12 @@ struct ServidorLsp {
   QString nome;
   QString executavel;
   QStringList argumentos;
+  // The settings the server starts with (its initializationOptions), also
+  // the answer to its configuration requests for `secao`: a server that
+  // would run the project's own code (build scripts, macros) runs with that
+  // off, and a request answered empty must not turn it back on.
+  QString secao{};
+  Json configuracao{};
   Json paraJson() const;
 };
 

@@ -72,6 +72,7 @@ QCoro::Task<std::unique_ptr<_SessaoLsp>> _SessaoLsp::iniciar(ServidorLsp servido
       R"("workspace":{"workspaceEdit":{"documentChanges":true},"symbol":{},"configuration":true},)"
       R"("window":{"workDoneProgress":true}})");
   params["clientInfo"] = Json::parse(R"({"name":"Vexora","version":"vexora.lsp.v1"})");
+  if (!servidor.configuracao.is_null()) params["initializationOptions"] = servidor.configuracao;
   // A failure here drops `s`: the server is killed, not left running.
   const Json r = co_await s->pedir(QStringLiteral("initialize"), params);
   if (r.is_object() && r.contains("capabilities") && r["capabilities"].is_object())
@@ -238,7 +239,11 @@ void _SessaoLsp::_responderAoServidor(const PedidoDoServidor &p) {
   } else if (p.metodo == QLatin1String("workspace/configuration")) {
     r.resultado = Json::array();
     if (p.params.is_object() && p.params.contains("items") && p.params["items"].is_array())
-      for (size_t i = 0; i < p.params["items"].size(); ++i) r.resultado.push_back(nullptr);
+      for (const Json &item : p.params["items"]) {
+        const bool nossa = !_servidor.secao.isEmpty() && item.is_object() && item.contains("section") &&
+                           item["section"].is_string() && json::qs(item["section"].get<std::string>()) == _servidor.secao;
+        r.resultado.push_back(nossa ? _servidor.configuracao : Json(nullptr));
+      }
   } else {
     r.codigoDeErro = -32601;
     r.mensagemDeErro = QStringLiteral("Method not found");

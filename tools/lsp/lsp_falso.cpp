@@ -7,8 +7,11 @@
 //   minusculo  "content-length" in lower case, with a content-type line
 //   atrasar    the answer to "atrasar" comes only after the next request's
 //   cair       "cair" writes an explanation to stderr and exits
-//   pedidos    asks the client three things before answering initialize;
+//   pedidos    asks the client three things before answering initialize
+//              (the configuration of "rust-analyzer" among them);
 //              "respostas" answers what came back
+// initialize's capabilities carry back, as experimental.opcoesRecebidas,
+// the initializationOptions it was given.
 //   lixo       "lixo" gets a body that is not UTF-8; "grande" a length over
 //              any cap; "semfim" a header that never ends
 //   surdo      never answers "shutdown"
@@ -117,13 +120,17 @@ int main(int argc, char **argv) {
         enviar({{"jsonrpc", "2.0"}, {"id", 900}, {"method", "window/workDoneProgress/create"},
                 {"params", {{"token", "t"}}}});
         enviar({{"jsonrpc", "2.0"}, {"id", 901}, {"method", "workspace/configuration"},
-                {"params", {{"items", json::array({json::object(), json::object()})}}}});
+                {"params", {{"items", json::array({json::object({{"section", "rust-analyzer"}}), json::object()})}}}});
         // Same id as the client's first request: it must not be taken for
         // the answer to it.
         enviar({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "vexora/desconhecido"}, {"params", json::object()}});
         enviar({{"jsonrpc", "2.0"}, {"method", "$/progress"}, {"params", {{"token", "t"}, {"value", {{"kind", "begin"}}}}}});
       }
-      enviar(resposta(id, {{"capabilities", {{"callHierarchyProvider", true}, {"renameProvider", true}}}}));
+      // What the client started it with comes back, for the tests to see.
+      json capacidades = {{"callHierarchyProvider", true}, {"renameProvider", true}};
+      if (m["params"].contains("initializationOptions"))
+        capacidades["experimental"] = {{"opcoesRecebidas", m["params"]["initializationOptions"]}};
+      enviar(resposta(id, {{"capabilities", capacidades}}));
       continue;
     }
     if (metodo == "shutdown") {

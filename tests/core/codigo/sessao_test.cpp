@@ -1,3 +1,5 @@
+#include "core/codigo/lsp.h"
+#include "core/codigo/achar_executavel.h"
 #include "core/codigo/sessao_lsp.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
@@ -165,6 +167,26 @@ TEST_F(Sessao, PedidosDoServidorSaoRespondidos) {
   EXPECT_EQ(r[2]["error"]["code"], -32601);
   rodar(s->pedir(QStringLiteral("fimDoProgresso"), Json::object()));
   EXPECT_TRUE(rodar(s->esperarFimDoProgresso(1000)));
+}
+
+// rust-analyzer runs a project's build scripts and procedural macros to
+// read it: it starts with them off, and its configuration requests get the
+// same settings back rather than an empty answer that would mean defaults.
+TEST_F(Sessao, RustAnalyzerComecaSemRodarCodigoDoProjeto) {
+  Lsp::acharExecutavel = [](const QString &nome) -> std::optional<QString> {
+    if (nome == u"rust-analyzer") return aoLadoDoTeste(VEXORA_LSP_FALSO);
+    return std::nullopt;
+  };
+  std::optional<ServidorLsp> servidor = Lsp::descobrir(QStringLiteral("src/main.rs"));
+  Lsp::acharExecutavel = _acharNoPath;
+  ASSERT_TRUE(servidor);
+  servidor->argumentos = {QStringLiteral("pedidos")};
+  auto s = rodar(_SessaoLsp::iniciar(*servidor, pasta.path(), 5000));
+  const Json esperado = Json::parse(R"({"cargo":{"buildScripts":{"enable":false}},"procMacro":{"enable":false},"checkOnSave":false})");
+  EXPECT_EQ(s->capacidades()["experimental"]["opcoesRecebidas"], esperado);
+  const Json r = rodar(s->pedir(QStringLiteral("respostas"), Json::object()));
+  ASSERT_EQ(r.size(), 3u) << r.dump();
+  EXPECT_EQ(r[1]["result"], Json::array({esperado, nullptr}));
 }
 
 TEST_F(Sessao, DiagnosticosTardiosSubstituemALista) {
