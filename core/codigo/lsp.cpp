@@ -3,11 +3,13 @@
 #include "core/codigo/achar_executavel.h"
 #include "core/codigo/edicoes_lsp.h"
 #include "core/codigo/sessao_lsp.h"
+#include "core/projetos/ganchos_de_permissoes.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 #include <limits>
 
@@ -18,6 +20,7 @@ struct Candidato {
   QStringList argumentos;
   QString secao{};
   Json configuracao{};
+  bool rodaCodigoDoProjeto = false;
 };
 
 // rust-analyzer builds the project to read it: build scripts and procedural
@@ -30,10 +33,12 @@ Json semCodigoDoProjetoRust() {
 const QList<std::pair<QString, QList<Candidato>>> &tabelaDeServidores() {
   static const QList<Candidato> ts = {{QStringLiteral("typescript-language-server"), {QStringLiteral("--stdio")}}};
   static const QList<Candidato> c = {{QStringLiteral("clangd"), {}}};
-  static const QList<Candidato> kt = {{QStringLiteral("kotlin-language-server"), {}}};
+  // Gradle's build scripts, a manifest, a Gemfile, MSBuild's targets, the
+  // Composer autoloader, analyzer plugins: each of these runs the project.
+  static const QList<Candidato> kt = {{QStringLiteral("kotlin-language-server"), {}, {}, {}, true}};
   static const QList<std::pair<QString, QList<Candidato>>> t = {
       {QStringLiteral(".dart"),
-       {{QStringLiteral("dart"), {QStringLiteral("language-server"), QStringLiteral("--protocol=lsp")}}}},
+       {{QStringLiteral("dart"), {QStringLiteral("language-server"), QStringLiteral("--protocol=lsp")}, {}, {}, true}}},
       {QStringLiteral(".js"), ts},
       {QStringLiteral(".jsx"), ts},
       {QStringLiteral(".ts"), ts},
@@ -50,14 +55,15 @@ const QList<std::pair<QString, QList<Candidato>>> &tabelaDeServidores() {
       {QStringLiteral(".hpp"), c},
       {QStringLiteral(".php"),
        {{QStringLiteral("intelephense"), {QStringLiteral("--stdio")}},
-        {QStringLiteral("phpactor"), {QStringLiteral("language-server")}}}},
-      {QStringLiteral(".java"), {{QStringLiteral("jdtls"), {}}}},
+        {QStringLiteral("phpactor"), {QStringLiteral("language-server")}, {}, {}, true}}},
+      {QStringLiteral(".java"), {{QStringLiteral("jdtls"), {}, {}, {}, true}}},
       {QStringLiteral(".kt"), kt},
       {QStringLiteral(".kts"), kt},
-      {QStringLiteral(".cs"), {{QStringLiteral("csharp-ls"), {}}, {QStringLiteral("OmniSharp"), {QStringLiteral("-lsp")}}}},
+      {QStringLiteral(".cs"),
+       {{QStringLiteral("csharp-ls"), {}, {}, {}, true}, {QStringLiteral("OmniSharp"), {QStringLiteral("-lsp")}, {}, {}, true}}},
       {QStringLiteral(".rb"),
-       {{QStringLiteral("ruby-lsp"), {}}, {QStringLiteral("solargraph"), {QStringLiteral("stdio")}}}},
-      {QStringLiteral(".swift"), {{QStringLiteral("sourcekit-lsp"), {}}}},
+       {{QStringLiteral("ruby-lsp"), {}, {}, {}, true}, {QStringLiteral("solargraph"), {QStringLiteral("stdio")}, {}, {}, true}}},
+      {QStringLiteral(".swift"), {{QStringLiteral("sourcekit-lsp"), {}, {}, {}, true}}},
   };
   return t;
 }
@@ -100,6 +106,32 @@ const QList<Candidato> *candidatosDe(const QString &arquivo) {
   for (const auto &[e, l] : tabelaDeServidores())
     if (e == ext) return &l;
   return nullptr;
+}
+
+// typescript-language-server prefers the TypeScript in the project's
+// node_modules, which is then the project's code: it gets the TypeScript
+// installed beside it. Without one there, it runs the project's.
+ServidorLsp comTypescriptProprio(ServidorLsp s) {
+  const QString real = QFileInfo(s.executavel).canonicalFilePath();
+  const QDir lib = QFileInfo(real).absoluteDir();
+  for (const QString &rel : {QStringLiteral("../node_modules/typescript/lib/tsserver.js"),
+                             QStringLiteral("../../typescript/lib/tsserver.js")}) {
+    const QString tsserver = QFileInfo(lib.filePath(rel)).canonicalFilePath();
+    if (tsserver.isEmpty() || !QFileInfo(tsserver).isFile()) continue;
+    s.configuracao = Json::object();
+    s.configuracao["tsserver"] = Json::object();
+    s.configuracao["tsserver"]["path"] = json::u8(tsserver);
+    return s;
+  }
+  s.rodaCodigoDoProjeto = true;
+  return s;
+}
+
+// The folders the person agreed to for a server that runs the project's
+// code, for as long as the program runs.
+QSet<QString> &concordados() {
+  static QSet<QString> c;
+  return c;
 }
 
 QString nomeDeExibicao(const QString &executavel) {
@@ -166,7 +198,10 @@ std::optional<ServidorLsp> Lsp::descobrir(const QString &arquivo) {
   if (!l) return std::nullopt;
   for (const Candidato &c : *l) {
     const std::optional<QString> achado = acharExecutavel ? acharExecutavel(c.executavel) : std::nullopt;
-    if (achado) return ServidorLsp{nomeDeExibicao(c.executavel), *achado, c.argumentos, c.secao, c.configuracao};
+    if (!achado) continue;
+    ServidorLsp s{nomeDeExibicao(c.executavel), *achado, c.argumentos, c.secao, c.configuracao, c.rodaCodigoDoProjeto};
+    if (c.executavel == u"typescript-language-server") return comTypescriptProprio(std::move(s));
+    return s;
   }
   return std::nullopt;
 }
@@ -278,7 +313,23 @@ Lsp::Alvo Lsp::_alvo(const QString &arquivo, const QString &raiz) {
   return Alvo{caminho, *servidor, raizDaSessao(raiz, caminho)};
 }
 
+QCoro::Task<void> Lsp::_concordarComOCodigo(ServidorLsp servidor, QString pasta) {
+  if (!servidor.rodaCodigoDoProjeto) co_return;
+  const QString chave = servidor.nome + QLatin1Char('|') + pasta;
+  if (concordados().contains(chave)) co_return;
+  const QString porta = QStringLiteral("terminal_local");
+  const QString pedido = servidor.nome + QStringLiteral(" em ") + pasta;
+  const QString motivo = QStringLiteral("servidor de linguagem que roda o código do projeto");
+  const QString aviso =
+      QStringLiteral("Para ler este projeto, ") + servidor.nome +
+      QStringLiteral(" roda código que vem com ele (scripts de build, o manifesto do pacote, plugins). Só aceite se "
+                     "você confia nesta pasta: a resposta vale para ela até o programa fechar.");
+  co_await ganchosDePermissoes().confirmar(porta, pedido, motivo, aviso);
+  concordados().insert(chave);
+}
+
 QCoro::Task<Json> Lsp::_comSessao(Alvo alvo, int limiteMs, Etapas etapas) {
+  co_await _concordarComOCodigo(alvo.servidor, alvo.raizDaSessao);
   std::unique_ptr<_SessaoLsp> s = co_await _SessaoLsp::iniciar(alvo.servidor, alvo.raizDaSessao, limiteMs);
   const QDeadlineTimer limite(limiteMs);
   Passos passos{*s, limite};

@@ -58,6 +58,9 @@ private:
   };
   static Alvo _alvo(const QString &arquivo, const QString &raiz);
   static QCoro::Task<Json> _comSessao(Alvo alvo, int limiteMs, Etapas etapas);
+  // A server that runs the project's code asks the person first, once per
+  // folder; a refusal reaches the caller and nothing starts.
+  static QCoro::Task<void> _concordarComOCodigo(ServidorLsp servidor, QString pasta);
   QCoro::Task<ResultadoLsp> _naPosicao(QString metodo, QString operacao, QString arquivo, qint64 linha,
                                        qint64 coluna, QString raiz, Json extra);
 };

@@ -40,6 +40,10 @@ struct ServidorLsp {
   // off, and a request answered empty must not turn it back on.
   QString secao{};
   Json configuracao{};
+  // Its own documentation says it runs the project's code (a build tool's
+  // scripts, a package manifest, analyzer plugins) with no way to turn that
+  // off: it starts only once the person agrees for the folder.
+  bool rodaCodigoDoProjeto = false;
   Json paraJson() const;
 };
 

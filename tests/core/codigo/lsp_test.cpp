@@ -1,6 +1,7 @@
 #include "core/codigo/edicoes_lsp.h"
 #include "core/codigo/lsp.h"
 #include "core/codigo/lsp_resumo.h"
+#include "core/projetos/ganchos_de_permissoes.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "apoio.h"
@@ -287,4 +288,39 @@ TEST_F(ProjetoCpp, ServidorQueCaiNoInicioDaSuaExplicacao) {
   escrever(p("main.go"), "package main\n");
   EXPECT_EQ(falhaDe<ErroDeEstadoLsp>(Lsp::instance().simbolos(QStringLiteral("main.go"), raiz)),
             QStringLiteral("não achei o compile_commands.json"));
+}
+
+// A server whose build tool runs the project (jdtls imports Gradle builds)
+// starts only once the person agrees for that folder: a refusal starts
+// nothing, and the agreement holds for the folder, not for another one.
+TEST(Concordancia, ServidorQueRodaOProjetoPerguntaUmaVezPorPasta) {
+  const auto antes = Lsp::acharExecutavel;
+  GanchosDePermissoes &g = ganchosDePermissoes();
+  const auto confirmarAntes = g.confirmar;
+  Lsp::acharExecutavel = [](const QString &n) -> std::optional<QString> {
+    if (n == u"jdtls") return aoLadoDoTeste(VEXORA_LSP_FALSO);
+    return std::nullopt;
+  };
+  QStringList perguntas;
+  bool concorda = false;
+  g.confirmar = [&](QString porta, QString pedido, QString, QString aviso) -> QCoro::Task<void> {
+    perguntas << porta + QStringLiteral(": ") + pedido;
+    EXPECT_TRUE(aviso.contains(QStringLiteral("roda código"))) << aviso.toStdString();
+    if (!concorda) throw RecusaDePorta(porta, pedido);
+    co_return;
+  };
+  QTemporaryDir uma, outra;
+  for (QTemporaryDir *d : {&uma, &outra}) escrever(d->filePath(QStringLiteral("A.java")), "class A {}\n");
+  const QString raiz = caminhoCanonico(uma.path());
+  EXPECT_THROW(rodar(Lsp::instance().simbolos(QStringLiteral("A.java"), raiz)), RecusaDePorta);
+  EXPECT_TRUE(semFilhos()) << filhosVivos().toStdString();
+  concorda = true;
+  EXPECT_EQ(rodar(Lsp::instance().simbolos(QStringLiteral("A.java"), raiz)).servidor, QStringLiteral("jdtls"));
+  rodar(Lsp::instance().simbolos(QStringLiteral("A.java"), raiz));
+  EXPECT_EQ(perguntas, (QStringList{QStringLiteral("terminal_local: jdtls em ") + raiz,
+                                    QStringLiteral("terminal_local: jdtls em ") + raiz}));
+  rodar(Lsp::instance().simbolos(QStringLiteral("A.java"), caminhoCanonico(outra.path())));
+  EXPECT_EQ(perguntas.size(), 3);
+  g.confirmar = confirmarAntes;
+  Lsp::acharExecutavel = antes;
 }

@@ -61,6 +61,22 @@ TEST_F(ServidoresNpm, TypescriptDaOsErrosDepoisDaListaVazia) {
   EXPECT_TRUE(m.contains(QStringLiteral("naoExiste")) && m.contains(QStringLiteral("number"))) << r.dados.dump();
 }
 
+// A project's node_modules may carry a "TypeScript" of its own, which the
+// server would prefer and run: it runs the one installed beside it.
+TEST_F(ServidoresNpm, OTypescriptDoProjetoNaoRoda) {
+  const QString marca = raiz + QStringLiteral("/../marca-do-tsserver-") + QFileInfo(raiz).fileName();
+  escrever(raiz + QStringLiteral("/node_modules/typescript/package.json"), R"({"name":"typescript","version":"5.4.0"})");
+  escrever(raiz + QStringLiteral("/node_modules/typescript/lib/tsserver.js"),
+           "require('fs').writeFileSync(" + QByteArray::fromStdString(Json(marca.toStdString()).dump()) +
+               ", 'rodou');\n");
+  escrever(raiz + QStringLiteral("/a.ts"), "const x: number = \"texto\";\nexport {};\n");
+  const ResultadoLsp r = rodar(Lsp::instance().diagnosticar(QStringLiteral("a.ts"), raiz));
+  EXPECT_EQ(r.servidor, QStringLiteral("typescript-language-server"));
+  EXPECT_TRUE(mensagens(r.dados).contains(QStringLiteral("number"))) << r.dados.dump();
+  EXPECT_FALSE(QFileInfo::exists(marca));
+  QFile::remove(marca);
+}
+
 TEST_F(ServidoresNpm, SemNenhumServidorAFraseListaAsDicas) {
   escondidos = {QStringLiteral("pyright-langserver"), QStringLiteral("pylsp")};
   escrever(raiz + QStringLiteral("/a.py"), "x = 1\n");
