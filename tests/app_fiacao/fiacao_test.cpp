@@ -70,6 +70,8 @@
 #include "ui/terminal/painel_do_terminal.h"
 #include "core/codigo/atalhos_do_compositor.h"
 #include "core/codigo/inteligencia_projeto.h"
+#include "core/codigo/metricas_projeto.h"
+#include "support/repositorio_hostil.h"
 #include "core/codigo/lsp.h"
 #include "llm/fallback_de_motor.h"
 #include "llm/llm_exception.h"
@@ -2648,6 +2650,57 @@ TEST_F(ProgramaLigado, FerramentasGitNumTurnoDoModelo) {
   ganchosDoGit().executorLocal = executorAntes;
   rodar(perm.definir(Capacidade::terminalLocal, Permissao::negar));
   rodar(perm.definir(Capacidade::redeExterna, Permissao::perguntar));
+}
+
+// A folder that arrives with a hostile .git/config (fsmonitor through an
+// include, gpg with signatures shown, filters, textconv, an external diff,
+// hooks) runs none of its commands on the program's own reads: a turn's
+// project map and its Git read tools, the review's status, the metrics and
+// the snapshot before a terminal command.
+TEST_F(ProgramaLigado, RepositorioHostilNaoRodaNadaNasLeiturasDoPrograma) {
+  ASSERT_TRUE(pronto);
+  const QString base = raiz->filePath(QStringLiteral("hostil"));
+  QDir().mkpath(base);
+  const hostil::Repositorio repo = hostil::criar(base);
+  Projeto p;
+  p.nome = QStringLiteral("projeto hostil");
+  p.caminho = repo.pasta;
+  rodar(Projetos::instance().registrarSemAbrir(p));
+  Permissoes &perm = Permissoes::instance();
+  rodar(perm.definir(Capacidade::terminalLocal, Permissao::permitir));
+
+  InteligenciaProjeto &indice = InteligenciaProjeto::instance();
+  QSignalSpy atividade(&indice, &InteligenciaProjeto::atividadeAtualizada);
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  AppState &s = AppState::instance();
+  ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("repositório hostil"));
+  rodar(s.newConversation(p.nome, perfil, false));
+  rodadaDeChamadas(servidor, {{"git_estado", Json::object()},
+                              {"git_diff", Json::object()},
+                              {"git_diff", Json{{"preparado", true}}},
+                              {"git_historico", Json{{"limite", 5}}},
+                              {"git_mostrar", Json{{"ref", "HEAD"}}},
+                              {"git_guardar", Json{{"acao", "listar"}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("veja o estado do Git"))), ResultadoEnvio::enviado);
+  (void)QTest::qWaitFor([] { return MotorDeTurno::instance().turnosAndando() == 0; }, 60000);
+  ASSERT_FALSE(s.messages.isEmpty());
+  const QList<AcaoDaIa> acoes = s.messages.last().acoes;
+  ASSERT_EQ(acoes.size(), 6) << s.messages.last().error.value_or(QString()).toStdString();
+  for (const AcaoDaIa &a : acoes) EXPECT_TRUE(a.ok) << a.saida.toStdString();
+  EXPECT_TRUE(acoes[1].saida.contains(QStringLiteral("+convertido 3"))) << acoes[1].saida.toStdString();
+  // The map's Git activity is counted after the turn's map is given.
+  ASSERT_TRUE(atividade.count() > 0 || atividade.wait(20000));
+  EXPECT_EQ(repo.marcasDeixadas().join(QLatin1Char(' ')).toStdString(), "") << "turno";
+  repo.apagarMarcas();
+
+  const std::optional<QString> revisao = rodar(s.contextoGitDaRevisao(s.messages.last().conversationId));
+  ASSERT_TRUE(revisao);
+  EXPECT_TRUE(revisao->contains(QStringLiteral("a.f"))) << revisao->toStdString();
+  EXPECT_EQ(rodar(coletarMetricasProjetoLocal(repo.pasta)).mudancas, 3);
+  rodar(Terminais::instance().servicos.antesDeComandoLocal(repo.pasta));
+  EXPECT_EQ(repo.marcasDeixadas().join(QLatin1Char(' ')).toStdString(), "") << "revisão, métricas, snapshot";
+  rodar(perm.definir(Capacidade::terminalLocal, Permissao::negar));
 }
 
 // "Editar em área isolada segura" in the program: a scripted code turn works

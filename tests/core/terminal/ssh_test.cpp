@@ -689,10 +689,18 @@ TEST_F(TerminalSsh, SnapshotEGitDoProjetoNoServidor) {
   };
   FluxoGit fluxo(repo, executorNoTerminal([&t] { return &t; }, autorizar));
   const EstadoGit e = rodar(fluxo.estado());
-  ASSERT_EQ(pedidas.size(), 5);
+  // Each Git read asks the repository's configuration first and runs with
+  // its commands neutralised; gh is asked once.
+  ASSERT_EQ(pedidas.size(), 9);
   EXPECT_TRUE(pedidas[0].startsWith(QStringLiteral("cd -- '"))) << pedidas[0].toStdString();
-  EXPECT_TRUE(pedidas[1].endsWith(QStringLiteral("'git' '-c' 'core.quotePath=false' '--literal-pathspecs' 'branch' '--show-current'")))
-      << pedidas[1].toStdString();
+  EXPECT_TRUE(pedidas[0].contains(QStringLiteral("'config' '--show-scope'"))) << pedidas[0].toStdString();
+  const auto branch = std::find_if(pedidas.cbegin(), pedidas.cend(), [](const QString &l) {
+    return l.endsWith(QStringLiteral("'branch' '--show-current'"));
+  });
+  ASSERT_NE(branch, pedidas.cend());
+  EXPECT_TRUE(branch->contains(QStringLiteral(
+      "'git' '-c' 'core.quotePath=false' '--literal-pathspecs' '-c' 'core.fsmonitor=false' '-c' 'core.hooksPath=")))
+      << branch->toStdString();
   EXPECT_TRUE(e.repositorio);
   EXPECT_EQ(e.branch, QStringLiteral("main"));
   EXPECT_EQ(e.alteracoes, QStringList{QStringLiteral("?? novo.txt")});
