@@ -7,7 +7,9 @@
 #include "core/codigo/inteligencia_projeto.h"
 #include "core/codigo/metricas_projeto.h"
 #include "core/git/fluxo_git.h"
+#include "core/git/isolamento_git.h"
 #include "core/git/snapshots_projeto.h"
+#include "core/projetos/ganchos_de_permissoes.h"
 #include "core/projetos/git_seguro.h"
 #include "support/pastas_de_teste.h"
 #include "support/repositorio_hostil.h"
@@ -83,6 +85,33 @@ TEST_F(GitSeguro, SnapshotGuardaOsBytesDaPasta) {
         r.pasta, {QStringLiteral("cat-file"), QStringLiteral("blob"), QString::fromUtf8(ref) + QLatin1Char(':') + QLatin1String(f)});
     EXPECT_EQ(guardado, arquivo.readAll()) << f;
   }
+}
+
+// The isolated area of a clean repository is a worktree the program makes,
+// reads and applies back on its own: its checkout runs neither the
+// repository's hooks nor its filters, and the turn's change comes back.
+TEST_F(GitSeguro, AreaIsoladaNaoRodaOsComandosDoRepositorio) {
+  // Clean, through plain Git with the filters emptied for this one run.
+  hostil::gitCru(r.pasta, {QStringLiteral("-c"), QStringLiteral("filter.limpo.smudge="), QStringLiteral("-c"),
+                           QStringLiteral("filter.limpo.clean="), QStringLiteral("-c"),
+                           QStringLiteral("filter.processo.process="), QStringLiteral("-c"), QStringLiteral("core.fsmonitor=false"),
+                           QStringLiteral("checkout"), QStringLiteral("--"), QStringLiteral(".")});
+  r.apagarMarcas();
+  const GanchosDePermissoes antes = ganchosDePermissoes();
+  ganchosDePermissoes().dentroDaCerca = [](QString) { return true; };
+  Projeto projeto;
+  projeto.nome = QStringLiteral("hostil");
+  projeto.caminho = r.pasta;
+  OpcoesDaArea opcoes;
+  opcoes.buscarUpstream = false;
+  const std::shared_ptr<AreaIsoladaDeTarefa> area = rodar(IsolamentoGit::preparar(projeto, QStringLiteral("msg.1"), opcoes));
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->tipo(), QStringLiteral("worktree"));
+  hostil::gravar(area->caminho + QStringLiteral("/novo.txt"), "da tarefa\n");
+  EXPECT_TRUE(rodar(area->inspecionar(true)).podeAplicar);
+  EXPECT_EQ(rodar(area->aplicar()), QStringList{r.pasta + QStringLiteral("/novo.txt")});
+  EXPECT_EQ(r.marcasDeixadas().join(QLatin1Char(' ')).toStdString(), "");
+  ganchosDePermissoes() = antes;
 }
 
 TEST_F(GitSeguro, CommitDaPessoaRodaOsGanchosDoRepositorio) {
