@@ -1,12 +1,13 @@
 #pragma once
 
-// Every Git command the program runs goes through `rodarGit`. A project's own
-// configuration (its .git/config and what that includes) may name commands
-// that Git runs on a mere read: fsmonitor, hooks, filters, textconv, an
-// external diff, gpg, a pager, an ssh command, an upload-pack. A folder that
-// arrives with its .git is enough, so these runs neutralise all of them on
-// the command line. Only a write the person asks for (a commit, a push, a
-// merge) runs with the repository's configuration.
+// Every Git command the program runs on this computer goes through
+// `rodarGit`, and the Git flow's reads (on any runner) through `rodarNeutro`.
+// A project's own configuration (its .git/config and what that includes) may
+// name commands that Git runs on a mere read: fsmonitor, hooks, filters,
+// textconv, an external diff, gpg, a pager, an ssh command, an upload-pack. A
+// folder that arrives with its .git is enough, so these runs neutralise all
+// of them on the command line. Only a write the person asks for (a commit, a
+// push, a merge) runs with the repository's configuration.
 
 #include "core/projetos/processo_git.h"
 
