@@ -76,7 +76,10 @@ QString icone(const QString &plataforma) {
   return QStringLiteral("\u2302");
 }
 
-QString caminhoDeEsquecer(const QString &id) {
+std::optional<QString> caminhoDeEsquecer(const QString &id) {
+  // Percent-encoding leaves dots as they are: "." and ".." would climb out of
+  // the segment once the path is resolved.
+  if (id.isEmpty() || id == u"." || id == u".." || id.contains(u'/') || id.contains(u'\\')) return std::nullopt;
   return QStringLiteral("/qb/sessoes/") + QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
@@ -142,6 +145,8 @@ void SessoesState::esquecer(const QString &id) { _esquecer(id); }
 QCoro::Task<void> SessoesState::_esquecer(QString id) {
   QPointer<SessoesState> eu(this);
   if (!entrou()) co_return;
+  // An id that cannot be one path segment is never sent.
+  if (!aparelhos::caminhoDeEsquecer(id)) co_return;
   try {
     auto pedido = g().aparelhos.esquecer(id);
     co_await pedido;

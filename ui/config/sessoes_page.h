@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QVariantList>
+#include <optional>
 #include <QtQml/qqmlregistration.h>
 
 // The devices the account was opened on, as the service reports them.
@@ -24,8 +25,10 @@ QList<Aparelho> ler(const Json &resposta);
 QString quando(qint64 agoraS, double vistaEm, const std::function<QString(const QString &)> &t);
 // The glyph of a platform word; any other word gets the generic one.
 QString icone(const QString &plataforma);
-// The service's path that forgets one device: its id as one path segment.
-QString caminhoDeEsquecer(const QString &id);
+// The service's path that forgets one device: its id as one path segment;
+// none for an id that cannot be one (empty, "." or "..", or with a
+// separator).
+std::optional<QString> caminhoDeEsquecer(const QString &id);
 
 } // namespace aparelhos
 

@@ -254,8 +254,11 @@ TEST(RegrasDosAparelhos, IdadeIconeECaminho) {
   EXPECT_EQ(aparelhos::icone(QStringLiteral("ios")), aparelhos::icone(QStringLiteral("android")));
   EXPECT_EQ(aparelhos::icone(QStringLiteral("tv")), aparelhos::icone(QStringLiteral("qualquer")));
   EXPECT_NE(aparelhos::icone(QStringLiteral("tv")), aparelhos::icone(QStringLiteral("web")));
-  EXPECT_EQ(aparelhos::caminhoDeEsquecer(QStringLiteral("a/b c?x")), QStringLiteral("/qb/sessoes/a%2Fb%20c%3Fx"));
-  EXPECT_EQ(aparelhos::caminhoDeEsquecer(QStringLiteral("..")), QStringLiteral("/qb/sessoes/.."));
+  EXPECT_EQ(aparelhos::caminhoDeEsquecer(QStringLiteral("b c?x#%")), QStringLiteral("/qb/sessoes/b%20c%3Fx%23%25"));
+  EXPECT_EQ(aparelhos::caminhoDeEsquecer(QStringLiteral("a..b")), QStringLiteral("/qb/sessoes/a..b"));
+  // Forms that would leave the segment once the path is resolved.
+  for (const char *id : {"", ".", "..", "a/b", "../x", "a\\b", "/"})
+    EXPECT_EQ(aparelhos::caminhoDeEsquecer(QString::fromLatin1(id)), std::nullopt) << id;
 }
 
 TEST(ContextoDaPagina, NumerosCurtos) {

@@ -501,7 +501,7 @@ TEST_P(TelaDosAjustes, AparelhosDaConta) {
   QStringList esquecidos;
   Json resposta = Json::parse(R"j({"data":[
     {"aparelho_id":"eu","nome":"Notebook","plataforma":"linux","versao":"0.1","vista_em":0,"este":true},
-    {"aparelho_id":"a/b","nome":"","plataforma":"tv","versao":""}]})j");
+    {"aparelho_id":"a b","nome":"","plataforma":"tv","versao":""}]})j");
   GanchosDosAjustes::Aparelhos &a = ServicosDosAjustes::instance().ganchos.aparelhos;
   a.listar = [&](QString) -> QCoro::Task<Json> {
     ++listas;
@@ -532,21 +532,21 @@ TEST_P(TelaDosAjustes, AparelhosDaConta) {
   EXPECT_EQ(listas, 1);
   EXPECT_TRUE(item(QStringLiteral("sessoes-este")));
   EXPECT_FALSE(item(QStringLiteral("sessoes-tirar-eu")));
-  ASSERT_TRUE(item(QStringLiteral("sessoes-tirar-a/b")));
-  EXPECT_EQ(nomeAcessivel(QStringLiteral("sessoes-tirar-a/b")), QStringLiteral("Tirar da lista Aparelho sem nome"));
+  ASSERT_TRUE(item(QStringLiteral("sessoes-tirar-a b")));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("sessoes-tirar-a b")), QStringLiteral("Tirar da lista Aparelho sem nome"));
   EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("aparelhos"));
   // Cancelling sends nothing; "Tirar da lista" forgets and reads again.
-  ASSERT_TRUE(apertar(QStringLiteral("sessoes-tirar-a/b")));
+  ASSERT_TRUE(apertar(QStringLiteral("sessoes-tirar-a b")));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("sessoes-confirmar")));
   EXPECT_EQ(focado(), QStringLiteral("sessoes-cancelar"));
   ASSERT_TRUE(apertar(QStringLiteral("sessoes-cancelar")));
   EXPECT_TRUE(esquecidos.isEmpty());
-  ASSERT_TRUE(apertar(QStringLiteral("sessoes-tirar-a/b")));
+  ASSERT_TRUE(apertar(QStringLiteral("sessoes-tirar-a b")));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("sessoes-confirmar")));
   ASSERT_TRUE(apertar(QStringLiteral("sessoes-tirar")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return listas == 2; }, 3000));
-  EXPECT_EQ(esquecidos, QStringList{"a/b"});
+  EXPECT_EQ(esquecidos, QStringList{"a b"});
 }
 
 // An administrator gets the administration block; the search "admin"
