@@ -22,15 +22,16 @@ namespace {
 
 QTemporaryDir *pasta = nullptr;
 qint64 raizDaArvore = 0;
+IdentidadeDoProcesso identidadeDaRaiz;
 Tarefas *tarefas = nullptr;
 QString arquivo;
 
 void BM_MedirArvore(benchmark::State &s) {
   arvore_local::AmostraCpu amostra;
   for (auto _ : s) {
-    const auto n = rodar(arvore_local::contar(raizDaArvore));
-    const auto m = rodar(arvore_local::memoriaBytes(raizDaArvore));
-    const auto c = rodar(arvore_local::cpuPercentual(raizDaArvore, &amostra));
+    const auto n = rodar(arvore_local::contar(raizDaArvore, identidadeDaRaiz));
+    const auto m = rodar(arvore_local::memoriaBytes(raizDaArvore, identidadeDaRaiz));
+    const auto c = rodar(arvore_local::cpuPercentual(raizDaArvore, identidadeDaRaiz, &amostra));
     benchmark::DoNotOptimize(n);
     benchmark::DoNotOptimize(m);
     benchmark::DoNotOptimize(c);
@@ -93,7 +94,8 @@ int main(int argc, char **argv) {
                                                                           "i=$((i+1)); done; wait")});
   arvore.waitForStarted();
   raizDaArvore = arvore.processId();
-  while (rodar(arvore_local::contar(raizDaArvore)).value_or(0) < 200) QCoreApplication::processEvents();
+  identidadeDaRaiz = arvore_local::identidade(raizDaArvore).value_or(IdentidadeDoProcesso{});
+  while (rodar(arvore_local::contar(raizDaArvore, identidadeDaRaiz)).value_or(0) < 200) QCoreApplication::processEvents();
 
   Tarefas::Servicos sv;
   sv.raiz = pasta->filePath(QStringLiteral("tasks"));
@@ -129,7 +131,7 @@ int main(int argc, char **argv) {
   coletor.linha("carregar 10.000 tarefas", "BM_CarregarProprio/real_time", "BM_LerNlohmann/real_time", 0);
   coletor.linha("gravar 10.000 tarefas", "BM_GravarProprio/real_time", "BM_GravarNlohmann/real_time", 0);
   benchmark::Shutdown();
-  rodar(arvore_local::parar(raizDaArvore));
+  rodar(arvore_local::parar(raizDaArvore, identidadeDaRaiz));
   arvore.waitForFinished();
   delete tarefas;
   delete pasta;

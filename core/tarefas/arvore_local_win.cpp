@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <iterator>
+#include <windows.h>
 
 namespace {
 
@@ -68,19 +70,75 @@ Lancamento lancador(const QString &involucro, const QString &scriptIsolado) {
 
 void prepararProcesso(QProcess &) {}
 
-QCoro::Task<std::optional<qint64>> contar(qint64 pid) {
+// A crash's code is the process's own exit code (an exception's status).
+qint64 codigoDaQueda(int codigo) { return codigo != 0 ? codigo : 1; }
+
+namespace {
+
+// A handle of the process held while it is read or stopped: Windows gives
+// no new process an id that an open handle still names.
+class Processo {
+public:
+  explicit Processo(qint64 pid)
+      : _h(pid > 0 ? ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, DWORD(pid)) : nullptr) {}
+  ~Processo() {
+    if (_h) ::CloseHandle(_h);
+  }
+  Processo(const Processo &) = delete;
+  Processo &operator=(const Processo &) = delete;
+
+  std::optional<IdentidadeDoProcesso> identidade() const {
+    if (!_h) return std::nullopt;
+    FILETIME criacao{}, fim{}, nucleo{}, usuario{};
+    if (!::GetProcessTimes(_h, &criacao, &fim, &nucleo, &usuario)) return std::nullopt;
+    const quint64 quando = (quint64(criacao.dwHighDateTime) << 32) | criacao.dwLowDateTime;
+    wchar_t caminho[4096];
+    DWORD n = DWORD(std::size(caminho));
+    const QString exe = ::QueryFullProcessImageNameW(_h, 0, caminho, &n)
+                            ? QString::fromWCharArray(caminho, int(n))
+                            : QString();
+    return IdentidadeDoProcesso{QString::number(quando), exe};
+  }
+  // Still that process: same creation time, and the same program when both
+  // are known.
+  bool mesmo(const IdentidadeDoProcesso &id) const {
+    const std::optional<IdentidadeDoProcesso> agora = identidade();
+    if (!id.conhecida() || !agora || agora->inicio != id.inicio) return false;
+    return id.executavel.isEmpty() || agora->executavel.isEmpty() ||
+           QString::compare(agora->executavel, id.executavel, Qt::CaseInsensitive) == 0;
+  }
+  bool rodando() const { return _h && ::WaitForSingleObject(_h, 0) == WAIT_TIMEOUT; }
+
+private:
+  HANDLE _h;
+};
+
+} // namespace
+
+std::optional<IdentidadeDoProcesso> identidade(qint64 pid) {
+  const Processo p(pid);
+  return p.rodando() ? p.identidade() : std::nullopt;
+}
+
+QCoro::Task<std::optional<qint64>> contar(qint64 pid, IdentidadeDoProcesso id) {
+  const Processo p(pid);
+  if (!p.mesmo(id)) co_return std::nullopt;
   const auto s = co_await medir(comandoContagemWindows(), 5000);
   if (!s) co_return std::nullopt;
   co_return processosArvoreWindows(*s, pid);
 }
 
-QCoro::Task<std::optional<qint64>> memoriaBytes(qint64 pid) {
+QCoro::Task<std::optional<qint64>> memoriaBytes(qint64 pid, IdentidadeDoProcesso id) {
+  const Processo p(pid);
+  if (!p.mesmo(id)) co_return std::nullopt;
   const auto s = co_await medir(comandoMemoriaWindows(), 5000);
   if (!s) co_return std::nullopt;
   co_return memoriaArvoreWindowsBytes(*s, pid);
 }
 
-QCoro::Task<std::optional<double>> cpuPercentual(qint64 pid, AmostraCpu *) {
+QCoro::Task<std::optional<double>> cpuPercentual(qint64 pid, IdentidadeDoProcesso id, AmostraCpu *) {
+  const Processo p(pid);
+  if (!p.mesmo(id)) co_return std::nullopt;
   QStringList a = kPowerShell;
   a << QStringLiteral("-Command") << comandoCpuWindows();
   const auto r = co_await _executarProcessoComPrazo(QStringLiteral("powershell.exe"), a, 7000);
@@ -88,8 +146,12 @@ QCoro::Task<std::optional<double>> cpuPercentual(qint64 pid, AmostraCpu *) {
   co_return cpuArvorePercentual(r->saida, pid, QThread::idealThreadCount());
 }
 
-QCoro::Task<bool> vivo(qint64 pid, QString) {
+QCoro::Task<bool> vivo(qint64 pid, IdentidadeDoProcesso id, QString) {
   if (pid < 1) co_return false;
+  if (id.conhecida()) {
+    const Processo p(pid);
+    co_return p.rodando() && p.mesmo(id);
+  }
   const auto r = co_await _executarProcessoComPrazo(
       QStringLiteral("tasklist"), {QStringLiteral("/FI"), QStringLiteral("PID eq ") + QString::number(pid), QStringLiteral("/NH")},
       4000);
@@ -99,11 +161,16 @@ QCoro::Task<bool> vivo(qint64 pid, QString) {
   co_return palavra.match(r->saida).hasMatch();
 }
 
-QCoro::Task<void> parar(qint64 pid) {
-  if (pid < 1) co_return;
+QCoro::Task<bool> parar(qint64 pid, IdentidadeDoProcesso id) {
+  if (pid < 1 || !id.conhecida()) co_return false;
+  // The handle stays open until taskkill is done, so the id cannot pass to
+  // another process between the check and the kill.
+  const Processo p(pid);
+  if (!p.mesmo(id)) co_return false;
   (void)co_await _executarProcessoComPrazo(
       QStringLiteral("taskkill"), {QStringLiteral("/PID"), QString::number(pid), QStringLiteral("/T"), QStringLiteral("/F")},
       8000);
+  co_return true;
 }
 
 } // namespace arvore_local

@@ -69,8 +69,20 @@ struct ResultadoComPrazo {
 QCoro::Task<std::optional<ResultadoComPrazo>> _executarProcessoComPrazo(QString programa, QStringList argumentos,
                                                                           int limiteMs);
 
+// What tells a process apart from a later one that was given its id: when
+// it started (and, here, since which boot) and its program. Unknown for a
+// task stored before it was kept: such a pid is never acted on.
+struct IdentidadeDoProcesso {
+  QString inicio;
+  QString executavel;
+  bool conhecida() const { return !inicio.isEmpty(); }
+  bool operator==(const IdentidadeDoProcesso &) const = default;
+};
+
 // The platform layer: names of the task's files, the launcher, the tree's
-// measurements, its liveness and its stop.
+// measurements, its liveness and its stop. Every call that reads or acts on
+// a pid first checks that it is still the process of that identity, and
+// reads the system's tables on a worker thread.
 namespace arvore_local {
 
 struct Lancamento {
@@ -87,6 +99,12 @@ Lancamento lancador(const QString &involucro, const QString &scriptIsolado);
 // Whatever the child needs before it starts (its own session here, so the
 // program's terminal signals do not reach it).
 void prepararProcesso(QProcess &p);
+// The exit status a launcher that crashed (here: died from a signal) leaves,
+// from QProcess's code of that crash.
+qint64 codigoDaQueda(int codigo);
+
+// The identity of a live process now; none when it cannot be read.
+std::optional<IdentidadeDoProcesso> identidade(qint64 pid);
 
 // The processor time of a tree between two readings, kept by the caller.
 struct AmostraCpu {
@@ -94,13 +112,17 @@ struct AmostraCpu {
   qint64 quandoNs = 0;
 };
 
-QCoro::Task<std::optional<qint64>> contar(qint64 pid);
-QCoro::Task<std::optional<qint64>> memoriaBytes(qint64 pid);
-QCoro::Task<std::optional<double>> cpuPercentual(qint64 pid, AmostraCpu *anterior);
-// Whether the process lives and is still this task's: its command line
-// names the task's folder (a pid reused after a restart is not).
-QCoro::Task<bool> vivo(qint64 pid, QString pastaDaTarefa);
-// Stops the tree, children before their parent.
-QCoro::Task<void> parar(qint64 pid);
+// None when the pid is not that process any more.
+QCoro::Task<std::optional<qint64>> contar(qint64 pid, IdentidadeDoProcesso id);
+QCoro::Task<std::optional<qint64>> memoriaBytes(qint64 pid, IdentidadeDoProcesso id);
+QCoro::Task<std::optional<double>> cpuPercentual(qint64 pid, IdentidadeDoProcesso id, AmostraCpu *anterior);
+// Whether the process lives and is still this task's. Without a known
+// identity, the older test: its command line names the task's folder here,
+// the process list holds the pid on Windows.
+QCoro::Task<bool> vivo(qint64 pid, IdentidadeDoProcesso id, QString pastaDaTarefa);
+// Stops the tree, children before their parent, when the pid is still that
+// process; false, with nothing killed, when it is not (or the identity is
+// unknown).
+QCoro::Task<bool> parar(qint64 pid, IdentidadeDoProcesso id);
 
 } // namespace arvore_local

@@ -131,6 +131,12 @@ Json Tarefa::toJson() const {
   j["inicio"] = inicio;
   j["fim"] = fim ? Json(*fim) : Json(nullptr);
   j["pid"] = pid ? Json(*pid) : Json(nullptr);
+  if (identidadePid.conhecida()) {
+    Json i = Json::object();
+    i["inicio"] = json::u8(identidadePid.inicio);
+    i["executavel"] = json::u8(identidadePid.executavel);
+    j["identidade_pid"] = i;
+  }
   j["saida_arquivo"] = json::u8(saidaArquivo);
   j["estado_arquivo"] = json::u8(estadoArquivo);
   j["pasta_trabalho"] = json::u8(pastaTrabalho);
@@ -179,6 +185,10 @@ Tarefa Tarefa::fromJson(const Json &j) {
   t.inicio = dataDe(j, "inicio").value_or(0);
   t.fim = dataDe(j, "fim");
   t.pid = numeroDe(j, "pid");
+  if (j.contains("identidade_pid") && j["identidade_pid"].is_object()) {
+    t.identidadePid.inicio = textoDe(j["identidade_pid"], "inicio");
+    t.identidadePid.executavel = textoDe(j["identidade_pid"], "executavel");
+  }
   t.saidaArquivo = textoDe(j, "saida_arquivo");
   t.estadoArquivo = textoDe(j, "estado_arquivo");
   t.pastaTrabalho = textoDe(j, "pasta_trabalho");

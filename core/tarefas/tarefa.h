@@ -2,6 +2,7 @@
 
 // One background task of a conversation, its events and its stored form.
 
+#include "core/tarefas/isolamento_tarefa.h"
 #include "data/base/json.h"
 
 #include <QList>
@@ -44,6 +45,8 @@ public:
   qint64 inicio = 0;
   std::optional<qint64> fim;
   std::optional<qint64> pid;
+  // Of the local launcher behind "pid", taken as it started.
+  IdentidadeDoProcesso identidadePid;
   QString saidaArquivo;
   QString estadoArquivo;
   QString pastaTrabalho;

@@ -15,6 +15,8 @@
 #include "data/preferencias/store.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -63,6 +65,32 @@ std::optional<QString> finalDoArquivo(const QString &caminho, qsizetype limite, 
   *cortado = inicio > 0 || t.size() > limite;
   return t;
 }
+
+// What the monitor reads of a local task's files, on a worker: the output
+// as the task shows it (cut the same way) and the wrapper's exit status.
+struct ArquivosDaTarefa {
+  std::optional<QString> saida;
+  std::optional<qint64> codigo;
+};
+
+ArquivosDaTarefa lerArquivosDaTarefa(const QString &saida, const QString &estado) {
+  ArquivosDaTarefa r;
+  bool cortado = false;
+  if (!saida.isEmpty() && QFileInfo::exists(saida))
+    if (const std::optional<QString> texto = finalDoArquivo(saida, Tarefa::kLimiteDaSaida, &cortado))
+      r.saida = cortado ? QStringLiteral("[... início cortado ...]\n") + ::texto::finalDe(*texto, Tarefa::kLimiteDaSaida)
+                        : *texto;
+  if (!estado.isEmpty()) {
+    QFile f(estado);
+    if (f.open(QIODevice::ReadOnly)) r.codigo = lerCodigoDeSaida(f.read(64));
+  }
+  return r;
+}
+
+const QString kSemIdentidade = QStringLiteral("[o processo desta tarefa foi gravado sem a sua identidade; nada foi "
+                                              "encerrado pelo número do processo]");
+const QString kOutroPrograma = QStringLiteral("[o número do processo desta tarefa já é de outro programa; nada foi "
+                                              "encerrado]");
 
 QString erroDe(const std::exception_ptr &e) {
   try {
@@ -289,27 +317,49 @@ QCoro::Task<void> Tarefas::_recuperar(QString id) {
     _monitorarRemota(id);
     co_return;
   }
-  _lerSaida(*t);
-  if (const auto codigo = _codigoPersistido(*t)) {
+  QPointer<Tarefas> eu(this);
+  const std::optional<qint64> codigo = co_await _lerArquivos(id);
+  if (!eu) co_return;
+  if (codigo) {
     co_await _encerrou(id, *codigo);
     co_return;
   }
-  const QString pasta = QFileInfo(t->saidaArquivo).absolutePath();
-  bool vive = false;
-  if (t->pid && !t->saidaArquivo.isEmpty()) {
-    const qint64 pid = *t->pid;
-    vive = co_await arvore_local::vivo(pid, pasta);
-  }
-  t = _mut(id);
-  if (!t || t->estado != EstadoTarefa::rodando) co_return;
+  const bool vive = co_await _launcherVivo(id);
+  if (!eu) co_return;
   if (vive) {
     _monitorarLocal(id);
     co_return;
   }
+  co_await _semProcesso(id, false);
+}
+
+QCoro::Task<bool> Tarefas::_launcherVivo(QString id) {
+  const Tarefa *t = porId(id);
+  if (!t || !t->pid || t->saidaArquivo.isEmpty()) co_return false;
+  const qint64 pid = *t->pid;
+  const IdentidadeDoProcesso identidade = t->identidadePid;
+  const QString pasta = QFileInfo(t->saidaArquivo).absolutePath();
+  const bool vive = co_await arvore_local::vivo(pid, identidade, pasta);
+  co_return vive;
+}
+
+QCoro::Task<void> Tarefas::_semProcesso(QString id, bool anunciar) {
+  Tarefa *t = _mut(id);
+  if (!t || t->estado != EstadoTarefa::rodando) co_return;
   t->estado = EstadoTarefa::falhou;
   t->fim = _agora();
   t->_escrever(QStringLiteral("\n[processo interrompido antes de gravar a saída final]\n"));
-  co_await _persistir();
+  _processos.remove(id);
+  _limparMonitor(id);
+  QPointer<Tarefas> eu(this);
+  try {
+    co_await _persistir();
+  } catch (...) {
+    if (!anunciar) throw;
+  }
+  if (!eu || !anunciar) co_return;
+  _notificar();
+  _notificarConclusaoSeCanonica(id);
 }
 
 // ------------------------------------------------------------ start
@@ -361,6 +411,7 @@ QCoro::Task<Tarefa> Tarefas::iniciar(QString comando, QString conversaId, QStrin
 }
 
 void Tarefas::_falhouAoIniciar(const QString &id, const QString &erro) {
+  _processos.remove(id);
   Tarefa *t = _mut(id);
   if (!t) return;
   t->estado = EstadoTarefa::falhou;
@@ -427,17 +478,24 @@ QCoro::Task<void> Tarefas::_iniciarLocal(QString id) {
     p->setStandardErrorFile(QProcess::nullDevice());
     p->setStandardInputFile(QProcess::nullDevice());
     arvore_local::prepararProcesso(*p);
-    QObject::connect(p.get(), &QProcess::finished, this, [this, id](int codigo, QProcess::ExitStatus status) {
-      if (status == QProcess::NormalExit) _codigosVistos.insert(id, codigo);
+    // Whatever ends the launcher, a signal included, ends the task: its pid
+    // is then free for any other program. A stop or an interruption that
+    // took the handle out ends the task its own way.
+    QProcess *q = p.get();
+    QObject::connect(q, &QProcess::finished, this, [this, id, q](int codigo, QProcess::ExitStatus status) {
+      if (_processos.value(id).get() != q) return;
+      _codigosVistos.insert(id, status == QProcess::NormalExit ? qint64(codigo) : arvore_local::codigoDaQueda(codigo));
       (void)_verificarTarefaLocal(id);
     });
+    _processos.insert(id, p);
     p->start();
     const bool comecou = co_await processoIniciado(p.get(), 30000);
     if (!comecou)
       throw std::runtime_error(QString(QStringLiteral("não consegui iniciar ") + l.programa + QStringLiteral(": ") + p->errorString()).toStdString());
     if (!eu || !(t = _mut(id))) co_return;
-    _processos.insert(id, p);
     t->pid = p->processId();
+    // Taken while the handle keeps the launcher from being reaped unseen.
+    t->identidadePid = arvore_local::identidade(*t->pid).value_or(IdentidadeDoProcesso{});
     co_await _persistir();
     if (!eu) co_return;
     _monitorarLocal(id);
@@ -578,34 +636,33 @@ QCoro::Task<void> Tarefas::_validarRecursosAntesDeIniciar(std::optional<QString>
 
 // ------------------------------------------------------------ end and stop
 
-void Tarefas::_lerSaida(Tarefa &t) {
-  if (t.saidaArquivo.isEmpty() || !QFileInfo::exists(t.saidaArquivo)) return;
-  bool cortado = false;
-  const std::optional<QString> texto = finalDoArquivo(t.saidaArquivo, Tarefa::kLimiteDaSaida, &cortado);
-  if (!texto) return;
-  const QString novo = cortado ? QStringLiteral("[... início cortado ...]\n") + ::texto::finalDe(*texto, Tarefa::kLimiteDaSaida)
-                               : *texto;
-  if (novo != t.saida()) t._substituirSaida(novo);
-}
-
-std::optional<qint64> Tarefas::_codigoPersistido(const Tarefa &t) const {
-  if (t.estadoArquivo.isEmpty()) return std::nullopt;
-  QFile f(t.estadoArquivo);
-  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  return lerCodigoDeSaida(f.read(64));
+QCoro::Task<std::optional<qint64>> Tarefas::_lerArquivos(QString id) {
+  const Tarefa *t = porId(id);
+  if (!t) co_return std::nullopt;
+  const QString saida = t->saidaArquivo, estado = t->estadoArquivo;
+  QPointer<Tarefas> eu(this);
+  QFuture<ArquivosDaTarefa> leitura = QtConcurrent::run(lerArquivosDaTarefa, saida, estado);
+  const ArquivosDaTarefa lidos = co_await leitura;
+  Tarefa *x = eu ? _mut(id) : nullptr;
+  if (!x) co_return std::nullopt;
+  if (lidos.saida && *lidos.saida != x->saida()) x->_substituirSaida(*lidos.saida);
+  co_return lidos.codigo;
 }
 
 QCoro::Task<void> Tarefas::_encerrou(QString id, qint64 codigo) {
   Tarefa *t = _mut(id);
   if (!t || t->estado != EstadoTarefa::rodando) co_return;
-  if (!t->remota) _lerSaida(*t);
+  QPointer<Tarefas> eu(this);
+  if (!t->remota) {
+    (void)co_await _lerArquivos(id);
+    if (!eu || !(t = _mut(id)) || t->estado != EstadoTarefa::rodando) co_return;
+  }
   t->codigoSaida = codigo;
   t->estado = codigo == 0 ? EstadoTarefa::terminou : EstadoTarefa::falhou;
   t->fim = _agora();
   _processos.remove(id);
   _sessoes.remove(id);
   _limparMonitor(id);
-  QPointer<Tarefas> eu(this);
   try {
     co_await _persistir();
   } catch (...) {
@@ -629,15 +686,21 @@ QCoro::Task<bool> Tarefas::parar(QString id) {
     const bool parou = co_await _pararAgente(id);
     co_return parou;
   }
-  if (!t || t->tipo != TipoTarefa::comando || t->estado != EstadoTarefa::rodando) co_return false;
+  if (!t || t->tipo != TipoTarefa::comando || t->estado != EstadoTarefa::rodando || _parando.contains(id))
+    co_return false;
   QPointer<Tarefas> eu(this);
+  // While the tree goes down its launcher's end is the stop's, not a loss.
+  _parando.insert(id);
   std::shared_ptr<QProcess> p = _processos.take(id);
-  co_await _pararProcessos(*t);
+  const QString nota = co_await _pararProcessos(*t);
   if (!eu) co_return false;
   co_await _aguardarFimProcesso(p.get());
-  if (!eu || !(t = _mut(id)) || t->estado != EstadoTarefa::rodando) co_return false;
+  if (!eu) co_return false;
+  _parando.remove(id);
+  if (!(t = _mut(id)) || t->estado != EstadoTarefa::rodando) co_return false;
   t->estado = EstadoTarefa::parada;
   t->fim = _agora();
+  if (!nota.isEmpty()) t->_escrever(u'\n' + nota);
   t->_escrever(QStringLiteral("\n[parada por você]\n"));
   _limparMonitor(id);
   try {
@@ -661,7 +724,7 @@ QCoro::Task<void> Tarefas::pararTudo() {
   co_await aguardarGravacoes();
 }
 
-QCoro::Task<void> Tarefas::_pararProcessos(Tarefa t) {
+QCoro::Task<QString> Tarefas::_pararProcessos(Tarefa t) {
   QPointer<Tarefas> eu(this);
   QPointer<ClienteSsh> cliente = t.remota ? _clienteDe(t.conversaId) : nullptr;
   try {
@@ -672,8 +735,13 @@ QCoro::Task<void> Tarefas::_pararProcessos(Tarefa t) {
     }
   } catch (...) {
   }
+  QString nota;
   try {
-    if (!t.remota && t.pid && *t.pid >= 1) co_await arvore_local::parar(*t.pid);
+    if (!t.remota && t.pid && *t.pid >= 1) {
+      // A pid whose process is not known to be the task's is left alone.
+      const bool parou = co_await arvore_local::parar(*t.pid, t.identidadePid);
+      if (!parou) nota = tr_(t.identidadePid.conhecida() ? kOutroPrograma : kSemIdentidade);
+    }
     if (t.remota && t.pid && *t.pid >= 1 && cliente) {
       SessaoRemota s(cliente);
       const QString script = scriptPararArvoreRemota(*t.pid);
@@ -681,8 +749,9 @@ QCoro::Task<void> Tarefas::_pararProcessos(Tarefa t) {
     }
   } catch (...) {
   }
-  if (!eu) co_return;
+  if (!eu) co_return nota;
   if (std::shared_ptr<SessaoRemota> s = _sessoes.take(t.id)) s->matar();
+  co_return nota;
 }
 
 // ------------------------------------------------------------ monitor
@@ -710,23 +779,37 @@ QCoro::Task<void> Tarefas::_verificarTarefaLocal(QString id) {
   QPointer<Tarefas> eu(this);
   // The wrapper's "exit.code" is the command's status; the launcher's own
   // exit status is only a fallback for a wrapper that died before writing it.
-  auto codigo = [this, &id]() -> std::optional<qint64> {
-    const Tarefa *x = porId(id);
-    if (const auto c = x ? _codigoPersistido(*x) : std::nullopt) {
+  // The files are read on a worker; the in-flight mark keeps two readings
+  // of one task from overlapping.
+  auto codigo = [this, &id](std::optional<qint64> persistido) -> std::optional<qint64> {
+    if (persistido) {
       _codigosVistos.remove(id);
-      return c;
+      return persistido;
     }
     if (_codigosVistos.contains(id)) return _codigosVistos.take(id);
     return std::nullopt;
   };
   try {
-    _lerSaida(*t);
-    std::optional<qint64> c = codigo();
+    std::optional<qint64> lido = co_await _lerArquivos(id);
+    if (!eu) co_return;
+    std::optional<qint64> c = codigo(lido);
     bool feito = false;
     if (c) {
       _monitores.remove(id);
       co_await _encerrou(id, *c);
       feito = true;
+    } else if (!_processos.contains(id)) {
+      // A launcher that is not our child (found again after a restart)
+      // tells its end only by being gone.
+      const bool vive = co_await _launcherVivo(id);
+      if (!eu) co_return;
+      if (!vive && !_parando.contains(id)) {
+        lido = co_await _lerArquivos(id);
+        if (!eu) co_return;
+        if (lido) co_await _encerrou(id, *lido);
+        else co_await _semProcesso(id, true);
+        feito = true;
+      }
     }
     // Each limit in its order; the first one crossed ends the check.
     struct Teste {
@@ -756,7 +839,9 @@ QCoro::Task<void> Tarefas::_verificarTarefaLocal(QString id) {
       feito = true;
     }
     if (!feito && eu) {
-      c = codigo();
+      lido = co_await _lerArquivos(id);
+      if (!eu) co_return;
+      c = codigo(lido);
       if (c) {
         _monitores.remove(id);
         co_await _encerrou(id, *c);
@@ -869,7 +954,7 @@ QCoro::Task<bool> Tarefas::_memoriaAcimaDoTeto(QString id) {
   auto m = _monitores.value(id);
   if (!t || !m || t->remota || !t->pid || *t->pid <= 0 || !devido(m->memoria, _agora(), 30000)) co_return false;
   const qint64 teto = _store().memoriaMaximaPorTarefaLongaMb() * kMiB;
-  const std::optional<qint64> bytes = co_await arvore_local::memoriaBytes(*t->pid);
+  const std::optional<qint64> bytes = co_await arvore_local::memoriaBytes(*t->pid, t->identidadePid);
   co_return bytes && *bytes > teto;
 }
 
@@ -884,8 +969,9 @@ QCoro::Task<bool> Tarefas::_cpuAcimaDoTeto(QString id) {
   }
   if (!devido(m->cpu, _agora(), 10000)) co_return false;
   const qint64 pid = *t->pid;
+  const IdentidadeDoProcesso identidade = t->identidadePid;
   arvore_local::AmostraCpu *amostra = m->amostra.get();
-  const std::optional<double> uso = co_await arvore_local::cpuPercentual(pid, amostra);
+  const std::optional<double> uso = co_await arvore_local::cpuPercentual(pid, identidade, amostra);
   if (!uso || *uso <= double(teto)) {
     m->cpuAcima = 0;
     co_return false;
@@ -898,7 +984,7 @@ QCoro::Task<bool> Tarefas::_processosAcimaDoTeto(QString id) {
   auto m = _monitores.value(id);
   if (!t || !m || t->remota || !t->pid || *t->pid <= 0 || !devido(m->processos, _agora(), 10000)) co_return false;
   const qint64 teto = _store().maxProcessosPorTarefaLonga();
-  const std::optional<qint64> n = co_await arvore_local::contar(*t->pid);
+  const std::optional<qint64> n = co_await arvore_local::contar(*t->pid, t->identidadePid);
   co_return n && *n > teto;
 }
 
@@ -911,10 +997,12 @@ QCoro::Task<void> Tarefas::_interromperPorRecurso(QString id, QString evento, QS
   t->_escrever(u'\n' + frase + u'\n');
   const bool remota = t->remota;
   std::shared_ptr<QProcess> p = _processos.take(id);
-  co_await _pararProcessos(*t);
+  const QString nota = co_await _pararProcessos(*t);
   if (!eu) co_return;
   co_await _aguardarFimProcesso(p.get());
   if (!eu) co_return;
+  if (!nota.isEmpty())
+    if (Tarefa *x = _mut(id)) x->_escrever(nota + u'\n');
   _limparMonitor(id);
   Json d = Json::object();
   d["tarefa"] = json::u8(id);

@@ -152,8 +152,13 @@ private:
   QCoro::Task<void> _validarRecursosAntesDeIniciar(std::optional<QString> pasta, bool remota, ClienteSsh *cliente);
   QCoro::Task<void> _validarEspacoMedido(QString destino, std::optional<qint64> livre, qint64 reserva);
 
-  void _lerSaida(Tarefa &t);
-  std::optional<qint64> _codigoPersistido(const Tarefa &t) const;
+  // Refreshes the output from the output log and gives the wrapper's exit
+  // status, both read on a worker.
+  QCoro::Task<std::optional<qint64>> _lerArquivos(QString id);
+  // Whether the task's launcher still lives and is still the task's.
+  QCoro::Task<bool> _launcherVivo(QString id);
+  // A task whose launcher is gone without an exit status fails.
+  QCoro::Task<void> _semProcesso(QString id, bool anunciar);
   QCoro::Task<void> _encerrou(QString id, qint64 codigo);
 
   void _monitorarLocal(const QString &id);
@@ -169,8 +174,9 @@ private:
   QCoro::Task<std::optional<ResultadoDoExec>> _executarRemoto(QString id, QPointer<ClienteSsh> cliente, QString comando,
                                                              int abrirMs, int fimMs);
   // Stops whatever of a task still runs: its fence, its tree here or on the
-  // server, its SSH session. Every step is best effort.
-  QCoro::Task<void> _pararProcessos(Tarefa t);
+  // server, its SSH session. Every step is best effort. Gives the line the
+  // output gets when a local pid was left alone for not being the task's.
+  QCoro::Task<QString> _pararProcessos(Tarefa t);
   QCoro::Task<bool> _memoriaAcimaDoTeto(QString id);
   QCoro::Task<bool> _cpuAcimaDoTeto(QString id);
   QCoro::Task<bool> _processosAcimaDoTeto(QString id);
@@ -189,6 +195,7 @@ private:
   QHash<QString, std::shared_ptr<SessaoRemota>> _sessoes;
   QHash<QString, std::shared_ptr<Monitor>> _monitores;
   QSet<QString> _verificando;
+  QSet<QString> _parando;
   QHash<QString, qint64> _codigosVistos;
   CadeiaDeTarefas _filaDeGravacao;
   std::optional<QString> _estadoInvalido;

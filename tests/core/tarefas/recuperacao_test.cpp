@@ -7,8 +7,12 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QProcess>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -147,4 +151,40 @@ TEST_F(Recuperacao, ArquivoIlegivelFicaDeLadoEOProximoGravaTudo) {
   const std::optional<Json> d = json::ler(f.readAll().toStdString());
   ASSERT_TRUE(d);
   EXPECT_EQ((*d)["tarefas"][0]["id"], json::u8(t.id));
+}
+
+// The monitor reads a task's files on a worker: a read that hangs (here the
+// output log is a pipe whose writer comes late) leaves the service's thread
+// free, and the text lands on it once the read ends.
+TEST_F(Recuperacao, LeituraQuePrendeNaoPrendeOFioDoServico) {
+  const QString raiz = pastas.suporte + QStringLiteral("/tasks");
+  const QString pasta = raiz + QStringLiteral("/tL");
+  QDir().mkpath(pasta);
+  const QByteArray cano = QFile::encodeName(pasta + QStringLiteral("/output.log"));
+  ASSERT_EQ(::mkfifo(cano.constData(), 0600), 0);
+  escrever(raiz + QStringLiteral("/commands.json"),
+           QStringLiteral(R"({"versao":1,"tarefas":[{"id":"tL","titulo":"tL","comando":"x","conversa_id":"c1",)"
+                          R"("remota":false,"estado":"rodando","saida_arquivo":"%1/output.log",)"
+                          R"("estado_arquivo":"%1/exit.code"}]})")
+               .arg(pasta)
+               .toUtf8());
+  QObject aqui;
+  std::promise<void> respondeu;
+  std::future<void> resposta = respondeu.get_future();
+  bool livreDuranteALeitura = false;
+  std::thread escritor([&] {
+    // Open returns once the reader has its end open.
+    const int fd = ::open(cano.constData(), O_WRONLY);
+    QMetaObject::invokeMethod(&aqui, [&] { respondeu.set_value(); }, Qt::QueuedConnection);
+    // Bounded only for a held thread, which can never answer.
+    livreDuranteALeitura = resposta.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    (void)!::write(fd, "olá\n", 5);
+    ::close(fd);
+  });
+  rodar(tarefas->carregarComandos());
+  escritor.join();
+  EXPECT_TRUE(livreDuranteALeitura);
+  const Tarefa *t = tarefas->porId(QStringLiteral("tL"));
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(t->saida().startsWith(QStringLiteral("olá\n"))) << t->saida().toStdString();
 }
