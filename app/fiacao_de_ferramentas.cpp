@@ -123,9 +123,10 @@ void ligarTurno(VizinhosDoTurno &t) {
     return l;
   };
   t.instrucaoDeFerramentas = [](const std::vector<FerramentaSpec> &ferramentas,
-                                const std::optional<ProjetoConhecido> &conhecido) {
+                                const std::optional<ProjetoConhecido> &conhecido, const QString &pastaDaArea) {
     std::optional<Projeto> projeto;
     if (conhecido) projeto = Projetos::instance().porNome(conhecido->nome);
+    if (projeto && !pastaDaArea.isEmpty()) projeto->caminho = pastaDaArea;
     return instrucaoDeFerramentas(ferramentas, projeto);
   };
 }

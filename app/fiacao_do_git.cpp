@@ -78,6 +78,9 @@ void ligarGit(AppState &estado, VizinhosDoTurno &turno, Ferramentas &ferramentas
   turno.fechamento.rebasearArtefatos = [](Message &m, const AreaIsolada &area) {
     AreasIsoladas::rebasearArtefatosDaTarefa(m, area);
   };
+  // A live turn's area sits in the support folder: the fence lets it in
+  // while it exists, as far as its project is let in.
+  Permissoes::instance().areasIsoladas = [] { return AreasIsoladas::instance().pastasVivas(); };
   AreasIsoladas::instance().abrirPasta = [](QString pasta) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(pasta));
   };

@@ -760,7 +760,8 @@ QCoro::Task<QString> MotorDeTurno::_promptDaRota(std::shared_ptr<Turno> t, const
   p.qbAutenticado = c.qb && estado.podeQb();
   p.clienteOficialEmCodigo = rota.profile.usaContaOficial() && t->modoCodigo;
   p.temFerramentas = !ferramentas.empty();
-  p.instrucaoDeFerramentas = vizinhos.instrucaoDeFerramentas(ferramentas, t->projeto);
+  const QString pastaDaArea = t->area ? t->area->pasta() : QString();
+  p.instrucaoDeFerramentas = vizinhos.instrucaoDeFerramentas(ferramentas, t->projeto, pastaDaArea);
   for (const FerramentaSpec &f : ferramentas)
     if (f.nome == u"delegar_em_segundo_plano") p.ofereceDelegacao = true;
   p.segundoPlano = c.segundoPlano;
@@ -769,6 +770,7 @@ QCoro::Task<QString> MotorDeTurno::_promptDaRota(std::shared_ptr<Turno> t, const
     if (conta.isEmpty()) conta = estado.store.contaLocal().trimmed().toLower();
     p.perfisDeAgente = vizinhos.perfisDeAgente(conta, t->nomeDoProjeto);
   }
+  p.areaIsolada = bool(t->area);
   p.projetoIndisponivel = t->projetoIndisponivel;
   p.nomeDoProjeto = t->nomeDoProjeto;
   p.origem = c.origem;

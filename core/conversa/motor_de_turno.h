@@ -82,9 +82,12 @@ struct VizinhosDoTurno {
   std::function<bool(const QString &projeto)> linguagemPermitida = [](const QString &) {
     return false;
   };
-  std::function<QString(const std::vector<FerramentaSpec> &, const std::optional<ProjetoConhecido> &)>
-      instrucaoDeFerramentas = [](const std::vector<FerramentaSpec> &,
-                                  const std::optional<ProjetoConhecido> &) { return QString(); };
+  // The tools section of the prompt; with an isolated area its folder is the
+  // working folder the model is told.
+  std::function<QString(const std::vector<FerramentaSpec> &, const std::optional<ProjetoConhecido> &,
+                        const QString &pastaDaArea)>
+      instrucaoDeFerramentas = [](const std::vector<FerramentaSpec> &, const std::optional<ProjetoConhecido> &,
+                                  const QString &) { return QString(); };
   std::function<QString(const QString &conta, const QString &projeto)> perfisDeAgente =
       [](const QString &, const QString &) { return QString(); };
   std::function<QCoro::Task<QString>(QString chave, std::optional<ProjetoConhecido>)> ondeRoda =

@@ -523,11 +523,13 @@ QCoro::Task<void> Permissoes::_anotarPorChave(QString porta, QString pedido, QSt
 bool Permissoes::dentroDaCerca(const QString &caminho) const {
   if (!_cerca) return true;
   if (_pastas.isEmpty()) return false;
+  if (naPastaPermitida(caminho)) return true;
+  if (!areasIsoladas) return false;
   const auto real = cerca::caminhoReal(caminho);
   if (!real) return false;
-  for (const QString &p : _pastas) {
-    const auto pasta = cerca::caminhoReal(p);
-    if (pasta && cerca::contem(*pasta, *real)) return true;
+  for (const auto &[area, projeto] : areasIsoladas()) {
+    const auto pasta = cerca::caminhoReal(area);
+    if (pasta && cerca::contem(*pasta, *real) && naPastaPermitida(projeto)) return true;
   }
   return false;
 }

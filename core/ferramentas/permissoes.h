@@ -101,6 +101,10 @@ public:
   std::function<void(QString)> aoAvisar;
   // The clock of the history; a test passes its own.
   std::function<QDateTime()> relogio;
+  // The isolated work areas that live turns hold, each with its real
+  // project's folder. An area lies in the program's support folder: while
+  // it exists it is inside the fence when its project is.
+  std::function<QList<QPair<QString, QString>>()> areasIsoladas;
 
   void carregar();
   // The notice of the last load, empty when the document read cleanly.

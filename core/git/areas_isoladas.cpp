@@ -72,6 +72,13 @@ QSet<QString> AreasIsoladas::emUso() const {
   return r;
 }
 
+QList<QPair<QString, QString>> AreasIsoladas::pastasVivas() const {
+  QList<QPair<QString, QString>> r;
+  for (const auto &[id, fraca] : _ativas)
+    if (const auto a = fraca.lock(); a && !a->aplicada) r.append({a->caminho, a->raizReal});
+  return r;
+}
+
 bool AreasIsoladas::temAreaIsoladaLocal(const QString &mensagemId) const {
   const auto it = _areasIsoladas.constFind(mensagemId);
   return it != _areasIsoladas.constEnd() && QFileInfo(*it).isDir();

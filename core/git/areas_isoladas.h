@@ -27,6 +27,8 @@ public:
   std::shared_ptr<AreaIsoladaDeTarefa> ativa(const QString &mensagemId) const;
   // Folders (canonical) of every area a live turn holds.
   QSet<QString> emUso() const;
+  // The same areas not yet applied, each with its real project's folder.
+  QList<QPair<QString, QString>> pastasVivas() const;
 
   bool temAreaIsoladaLocal(const QString &mensagemId) const;
   // Opens a kept area's folder in the system's file manager.

@@ -4236,3 +4236,85 @@ TEST_F(ProgramaLigado, DocumentosDoOfficeENotebookNumTurnoDoModelo) {
   EXPECT_TRUE(desfeito.concluiu()) << desfeito.falhas.join(u';').toStdString();
   for (const QString &f : arquivos) EXPECT_EQ(digestoDe(pasta + u'/' + f), antes[f]) << f.toStdString();
 }
+
+// A code turn in an isolated area with the folder fence on: the model is
+// told it works in the area and where the area is; its write in the area
+// passes the fence, one outside both the area and the fence is refused.
+TEST_F(ProgramaLigado, AreaIsoladaEntraNaCercaEnquantoExiste) {
+  ASSERT_TRUE(pronto);
+  Store &st = Store::instance();
+  rodar(st.setIsolamentoGit(true));
+  rodar(st.setWorktreesBuscarUpstream(false));
+  Permissoes &perm = Permissoes::instance();
+  rodar(perm.definir(Capacidade::arquivos, Permissao::permitir));
+  const QString pasta = raiz->filePath(QStringLiteral("projeto cercado ção"));
+  const QString fora = raiz->filePath(QStringLiteral("fora da cerca"));
+  QDir().mkpath(pasta);
+  QDir().mkpath(fora);
+  QFile(pasta + QStringLiteral("/README.md")).open(QIODevice::WriteOnly);
+  for (const QStringList &args : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
+                                  QStringList{QStringLiteral("add"), QStringLiteral("-A")},
+                                  QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                                              QStringLiteral("user.email=t@t"), QStringLiteral("commit"),
+                                              QStringLiteral("-qm"), QStringLiteral("um")}}) {
+    QProcess git;
+    git.setWorkingDirectory(pasta);
+    git.start(QStringLiteral("git"), args);
+    ASSERT_TRUE(git.waitForFinished(20000));
+    ASSERT_EQ(git.exitCode(), 0);
+  }
+  rodar(perm.adicionarPasta(pasta));
+  rodar(perm.ligarCerca(true));
+  Projeto p;
+  p.nome = QStringLiteral("cercado");
+  p.caminho = pasta;
+  rodar(Projetos::instance().registrarSemAbrir(p));
+  const auto invalidarAntes = Ferramentas::instance().ganchos.invalidar;
+  QString area;
+  Ferramentas::instance().ganchos.invalidar = [&](std::optional<Projeto> projeto, QString caminho) {
+    if (projeto) area = projeto->caminho;
+    if (invalidarAntes) invalidarAntes(projeto, caminho);
+  };
+  // The person agrees to the write outside the project: the fence still
+  // holds it back.
+  const auto perguntar = perm.aoPedirAutorizacao;
+  QStringList perguntas;
+  perm.aoPedirAutorizacao = [&](Capacidade, QString pedido) -> QCoro::Task<std::optional<bool>> {
+    perguntas << pedido;
+    co_return true;
+  };
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  AppState &s = AppState::instance();
+  rodar(s.newConversation(p.nome, provedorLocal(servidor, QStringLiteral("cercado")), false));
+  rodadaDeChamadas(servidor, {{"escrever_arquivo", Json{{"caminho", "dentro.txt"}, {"conteudo", "na área\n"}}},
+                              {"escrever_arquivo", Json{{"caminho", json::u8(fora + QStringLiteral("/fora.txt"))},
+                                                        {"conteudo", "fora\n"}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("escreva os dois arquivos"))), ResultadoEnvio::enviado);
+  (void)QTest::qWaitFor([] { return MotorDeTurno::instance().turnosAndando() == 0; }, 30000);
+  Ferramentas::instance().ganchos.invalidar = invalidarAntes;
+  perm.aoPedirAutorizacao = perguntar;
+
+  EXPECT_EQ(perguntas.size(), 1);
+  EXPECT_TRUE(area.contains(QStringLiteral("areas_de_tarefa"))) << area.toStdString();
+  ASSERT_FALSE(s.messages.isEmpty());
+  ASSERT_TRUE(s.messages.last().execucao);
+  EXPECT_EQ(s.messages.last().execucao->mudancasNaArea, QStringList{QStringLiteral("A\tdentro.txt")});
+  EXPECT_FALSE(QFileInfo::exists(fora + QStringLiteral("/fora.txt")));
+  const QStringList lidos = textosLidosPeloModelo(servidor);
+  ASSERT_EQ(lidos.size(), 2);
+  EXPECT_FALSE(lidos[0].contains(QStringLiteral("Fora das pastas permitidas"))) << lidos[0].toStdString();
+  EXPECT_TRUE(lidos[1].contains(QStringLiteral("Fora das pastas permitidas: ") + fora)) << lidos[1].toStdString();
+  const Json corpo = servidor.pedidos().first().json();
+  ASSERT_TRUE(corpo.contains("messages"));
+  const QString sistema = json::str(corpo["messages"][0], "content");
+  EXPECT_TRUE(sistema.contains(QStringLiteral("Esta tarefa está numa área Git isolada. Trabalhe somente nela.")));
+  EXPECT_TRUE(sistema.contains(QStringLiteral("Pasta de trabalho: ") + area)) << sistema.toStdString();
+  // Once the turn let go of the area, the fence holds it out again.
+  EXPECT_FALSE(perm.dentroDaCerca(area + QStringLiteral("/dentro.txt")));
+
+  rodar(perm.ligarCerca(false));
+  rodar(perm.removerPasta(pasta));
+  rodar(st.setIsolamentoGit(false));
+  rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
+}

@@ -71,6 +71,33 @@ TEST_F(ComPermissoes, CercaNumaArvoreRealComLinks) {
   EXPECT_TRUE(p->dentroDaCerca(fora + QStringLiteral("/segredo.txt")));
 }
 
+// An isolated work area lives outside every listed folder: it is inside the
+// fence while a turn holds it and its project is in the fence, and the fence
+// does not open further through it.
+TEST_F(ComPermissoes, AreaIsoladaSoEnquantoExisteESoDeProjetoCercado) {
+  const QString base = QFileInfo(temporaria()).canonicalFilePath();
+  const QString obra = base + QStringLiteral("/obra"), outro = base + QStringLiteral("/outro");
+  const QString area = base + QStringLiteral("/suporte/areas/obra-t1"), alheia = base + QStringLiteral("/suporte/areas/outro-t2");
+  for (const QString &c : {obra + QStringLiteral("/a.txt"), area + QStringLiteral("/a.txt"),
+                           alheia + QStringLiteral("/a.txt"), base + QStringLiteral("/suporte/segredo.txt")})
+    criar(c);
+  ASSERT_TRUE(QFile::link(base + QStringLiteral("/suporte"), area + QStringLiteral("/acima")));
+  rodar(p->ligarCerca(true));
+  rodar(p->adicionarPasta(obra));
+  QList<QPair<QString, QString>> vivas = {{area, obra}, {alheia, outro}};
+  p->areasIsoladas = [&vivas] { return vivas; };
+  EXPECT_TRUE(p->dentroDaCerca(area + QStringLiteral("/a.txt")));
+  EXPECT_TRUE(p->dentroDaCerca(area + QStringLiteral("/novo/b.txt")));
+  EXPECT_FALSE(p->dentroDaCerca(area + QStringLiteral("/../segredo.txt")));
+  EXPECT_FALSE(p->dentroDaCerca(area + QStringLiteral("/acima/segredo.txt")));
+  EXPECT_FALSE(p->dentroDaCerca(alheia + QStringLiteral("/a.txt")));  // its project is not fenced in
+  EXPECT_FALSE(p->naPastaPermitida(area + QStringLiteral("/a.txt")));
+  vivas.clear();  // the turn let go of it
+  EXPECT_FALSE(p->dentroDaCerca(area + QStringLiteral("/a.txt")));
+  EXPECT_TRUE(p->dentroDaCerca(obra + QStringLiteral("/a.txt")));
+  p->areasIsoladas = {};
+}
+
 // The Windows forms, compared as text: case and both separators alike, and
 // the names no file can have refused.
 TEST(FormaCanonicaWindows, TruquesDeCaminho) {
