@@ -2176,17 +2176,7 @@ TEST_F(ProgramaLigado, MapaDoProjetoVaiAoModeloEMudancasSaoRelidas) {
   escrever("src/pedido_service.ts", "class PedidoService {}\n");
   escrever("src/banco.ts", "export class Banco {}\n");
   escrever("node_modules/x/index.js", "function x() {}\n");
-  for (const QStringList &args : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
-                                  QStringList{QStringLiteral("add"), QStringLiteral("-A")},
-                                  QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
-                                              QStringLiteral("user.email=t@t"), QStringLiteral("commit"),
-                                              QStringLiteral("-qm"), QStringLiteral("um")}}) {
-    QProcess git;
-    git.setWorkingDirectory(pasta);
-    git.start(QStringLiteral("git"), args);
-    ASSERT_TRUE(git.waitForFinished(20000));
-    ASSERT_EQ(git.exitCode(), 0);
-  }
+  ASSERT_TRUE(repositorioComUmCommit(pasta));
   Projeto p;
   p.nome = QStringLiteral("mapeado");
   p.caminho = pasta;
@@ -2772,17 +2762,7 @@ TEST_F(ProgramaLigado, TurnoDeCodigoTrabalhaNaAreaIsoladaEAplicaNoFim) {
     escrever(pasta + QStringLiteral("/README.md"), "# isolado\n");
     escrever(pasta + QStringLiteral("/src/a.txt"), "um\n");
     if (c.git) {
-      for (const QStringList &args : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
-                                      QStringList{QStringLiteral("add"), QStringLiteral("-A")},
-                                      QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
-                                                  QStringLiteral("user.email=t@t"), QStringLiteral("commit"),
-                                                  QStringLiteral("-qm"), QStringLiteral("um")}}) {
-        QProcess git;
-        git.setWorkingDirectory(pasta);
-        git.start(QStringLiteral("git"), args);
-        ASSERT_TRUE(git.waitForFinished(20000));
-        ASSERT_EQ(git.exitCode(), 0);
-      }
+      ASSERT_TRUE(repositorioComUmCommit(pasta));
     }
     if (c.pendente) escrever(pasta + QStringLiteral("/pendente.txt"), "não commitado\n");
     const QMap<QString, QByteArray> antes = digestos(pasta);
@@ -4252,17 +4232,7 @@ TEST_F(ProgramaLigado, AreaIsoladaEntraNaCercaEnquantoExiste) {
   QDir().mkpath(pasta);
   QDir().mkpath(fora);
   QFile(pasta + QStringLiteral("/README.md")).open(QIODevice::WriteOnly);
-  for (const QStringList &args : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
-                                  QStringList{QStringLiteral("add"), QStringLiteral("-A")},
-                                  QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
-                                              QStringLiteral("user.email=t@t"), QStringLiteral("commit"),
-                                              QStringLiteral("-qm"), QStringLiteral("um")}}) {
-    QProcess git;
-    git.setWorkingDirectory(pasta);
-    git.start(QStringLiteral("git"), args);
-    ASSERT_TRUE(git.waitForFinished(20000));
-    ASSERT_EQ(git.exitCode(), 0);
-  }
+  ASSERT_TRUE(repositorioComUmCommit(pasta));
   rodar(perm.adicionarPasta(pasta));
   rodar(perm.ligarCerca(true));
   Projeto p;

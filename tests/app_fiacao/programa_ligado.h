@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -102,6 +103,21 @@ protected:
 
 // A provider over the model stand-in, saved in the program; no vault here,
 // so its key is kept for the session.
+// Makes the folder a repository whose one commit holds what it has.
+inline bool repositorioComUmCommit(const QString &pasta) {
+  for (const QStringList &args : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
+                                  QStringList{QStringLiteral("add"), QStringLiteral("-A")},
+                                  QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                                              QStringLiteral("user.email=t@t"), QStringLiteral("commit"),
+                                              QStringLiteral("-qm"), QStringLiteral("um")}}) {
+    QProcess git;
+    git.setWorkingDirectory(pasta);
+    git.start(QStringLiteral("git"), args);
+    if (!git.waitForFinished(20000) || git.exitCode() != 0) return false;
+  }
+  return true;
+}
+
 inline ProviderProfile provedorLocal(const modelos::ServidorDeModelos &servidor, const QString &id) {
   ProviderProfile p;
   p.id = id;
