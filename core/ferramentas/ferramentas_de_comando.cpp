@@ -395,8 +395,11 @@ void registrarRamosDeComando(Ferramentas &f) {
                  QStringLiteral(" não está instalado nesta máquina. Não adianta repetir o comando: avise a pessoa e "
                                 "ofereça o link de instalação.]\n");
     }
+    // The output goes as printed: its leading blanks are part of it (a
+    // status column, an indented tree).
+    if (s->textoLimpo.isEmpty()) notas.chop(1);
     co_return acao(nome, s->deuCerto, (s->deuCerto ? QStringLiteral("Executou ") : QStringLiteral("Falhou ")) + curto,
-                   QString(notas + s->textoLimpo).trimmed(), comando);
+                   notas + s->textoLimpo, comando);
   });
 
   f.registrarRamo(QStringLiteral("responder_no_terminal"), [fp](Quadro &q) -> QCoro::Task<Acao> {

@@ -47,6 +47,11 @@ QString textoParaOModelo(const SaidaDoComando &s) {
     inicio = fim < 0 ? t.size() : fim + 1;
     break;
   }
+  // What the line editor writes as it hands the line over (its modes
+  // turned off, the cursor back to the start) is not output.
+  static const QRegularExpression entrega(QStringLiteral("(?:\\x1B\\[[0-?]*[ -/]*[@-~]|\\r(?!\\n))*"));
+  inicio += entrega.match(t, inicio, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+                .capturedLength();
   static const QRegularExpression marca(
       QStringLiteral("\\r?\\n?(vexora-[0-9a-f]{16}\\r*\\n)?\\[vexora rc=-?\\d+\\]"));
   qsizetype fim = t.size();
@@ -54,9 +59,11 @@ QString textoParaOModelo(const SaidaDoComando &s) {
     QRegularExpressionMatchIterator it = marca.globalMatch(t, inicio);
     while (it.hasNext()) fim = it.next().capturedStart();
   }
+  // Up to the marker the text is the command's own, blanks and all; a run
+  // cut short has the terminal's state at its end instead.
   QString r = texto::limparControlesDeTerminal(t.mid(inicio, fim - inicio));
-  while (!r.isEmpty() && r.back().isSpace()) r.chop(1);
-  while (r.startsWith(u'\n')) r.remove(0, 1);
+  if (!s.codigo)
+    while (!r.isEmpty() && r.back().isSpace()) r.chop(1);
   return r;
 }
 

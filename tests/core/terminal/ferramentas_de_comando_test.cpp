@@ -140,7 +140,7 @@ TEST_F(FerramentasDeComando, ComandoRodaNaPastaDoProjetoEDizComoTerminou) {
   EXPECT_TRUE(r.ok) << r.texto.toStdString();
   EXPECT_EQ(r.rotulo, QStringLiteral("Executou pwd; echo oi"));
   // Only the command's own output: no echo of the typed line, no prompt.
-  EXPECT_EQ(r.texto, pasta + QStringLiteral("\noi"));
+  EXPECT_EQ(r.texto, pasta + QStringLiteral("\noi\n"));
   EXPECT_FALSE(r.texto.contains(QStringLiteral("vexora rc="))) << r.texto.toStdString();
   EXPECT_EQ(r.detalhe, QStringLiteral("pwd; echo oi"));
   // The permission history names what the agent ran.
@@ -178,6 +178,42 @@ TEST_F(FerramentasDeComando, ComandoRodaNaPastaDoProjetoEDizComoTerminou) {
   // The terminal is still usable after the interrupted one.
   r = chamar(QStringLiteral("rodar_comando"), Json{{"comando", "echo depois"}});
   EXPECT_TRUE(r.ok) << r.texto.toStdString();
+}
+
+// The model reads the output as the command printed it: a status column's
+// leading blank, an empty first line, the last line break; the notes on
+// lines of their own ahead of it.
+TEST_F(FerramentasDeComando, SaidaVaiComoFoiImpressa) {
+  escrever(QStringLiteral("README.md"), "oi\n");
+  for (const QStringList &args :
+       {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
+        QStringList{QStringLiteral("add"), QStringLiteral("README.md")},
+        QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
+                    QStringLiteral("user.email=t@t"), QStringLiteral("commit"), QStringLiteral("-qm"), QStringLiteral("um")}}) {
+    QProcess git;
+    git.setWorkingDirectory(pasta);
+    git.start(QStringLiteral("git"), args);
+    ASSERT_TRUE(git.waitForFinished(20000) && git.exitCode() == 0);
+  }
+  escrever(QStringLiteral("README.md"), "oi de novo\n");
+  struct Caso {
+    const char *comando;
+    bool ok;
+    const char *texto;
+  };
+  const std::vector<Caso> casos{
+      {"git status --short", true, " M README.md\n"},
+      {"printf '\\n  recuado\\n'", true, "\n  recuado\n"},
+      {"printf '  sem fim de linha'", true, "  sem fim de linha"},
+      {"printf ' a\\n'; (exit 3)", false, "[saiu com código 3]\n a\n"},
+      {"(exit 4)", false, "[saiu com código 4]"},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.comando);
+    const RespostaFerramenta r = chamar(QStringLiteral("rodar_comando"), Json{{"comando", c.comando}});
+    EXPECT_EQ(r.ok, c.ok);
+    EXPECT_EQ(r.texto, QString::fromUtf8(c.texto));
+  }
 }
 
 TEST_F(FerramentasDeComando, ChamadasQueNaoRodamNada) {
@@ -458,14 +494,14 @@ TEST_F(FerramentasDeComando, ComandoLongoESaidaEnorme) {
   const std::string longo = "echo " + std::string(3990, 'a') + " fim";
   RespostaFerramenta r = chamar(QStringLiteral("rodar_comando"), Json{{"comando", longo}});
   EXPECT_TRUE(r.ok) << r.texto.left(300).toStdString();
-  EXPECT_TRUE(r.texto.endsWith(QString(3990, u'a') + QStringLiteral(" fim"))) << r.texto.right(300).toStdString();
+  EXPECT_TRUE(r.texto.endsWith(QString(3990, u'a') + QStringLiteral(" fim\n"))) << r.texto.right(300).toStdString();
   EXPECT_EQ(r.rotulo, QString(QStringLiteral("Executou echo ") + QString(52, u'a') + QStringLiteral("...")));
   r = chamar(QStringLiteral("rodar_comando"),
              Json{{"comando", "head -c 50000000 /dev/zero | tr '\\0' z; echo; echo acabou"}});
   EXPECT_TRUE(r.ok);
   EXPECT_LT(r.texto.size(), 620000);
   EXPECT_TRUE(r.texto.contains(QStringLiteral("miolo cortado"))) << r.texto.right(300).toStdString();
-  EXPECT_TRUE(r.texto.endsWith(QStringLiteral("acabou"))) << r.texto.right(300).toStdString();
+  EXPECT_TRUE(r.texto.endsWith(QStringLiteral("acabou\n"))) << r.texto.right(300).toStdString();
 }
 
 // The Laravel and WordPress routes answer rows from a real SQLite file: PHP

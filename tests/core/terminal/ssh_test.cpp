@@ -245,7 +245,7 @@ TEST_F(TerminalSsh, FerramentasDeComandoNoServidor) {
   };
   RespostaFerramenta r = chamar("rodar_comando", Json{{"comando", "pwd; whoami"}});
   EXPECT_TRUE(r.ok) << r.texto.toStdString();
-  EXPECT_EQ(r.texto, projeto + QStringLiteral("\nroot")) << r.texto.toStdString();
+  EXPECT_EQ(r.texto, projeto + QStringLiteral("\nroot\n")) << r.texto.toStdString();
   r = chamar("consultar_banco", Json{{"sql", "SELECT 1"}});
   EXPECT_EQ(r.rotulo, QStringLiteral("Não achei como falar com o banco"));
   escrever(QStringLiteral("home/site/wp-config.php"), "<?php\n");
