@@ -83,7 +83,7 @@ QList<Preset> montar() {
   p << api("llamacpp", "llama.cpp", K::openai, "http://127.0.0.1:8080/v1", "", std::nullopt,
            "Servidor local do llama.cpp em modo OpenAI.");
   p << api("custom", "Personalizado (compatível com OpenAI)", K::openai, "", "", std::nullopt,
-           "Qualquer endpoint /v1/zade/completions.");
+           "Qualquer endpoint /v1/chat/completions.");
   return p;
 }
 

@@ -1,6 +1,7 @@
 #include "llm/http.h"
 #include "llm/openai_compat.h"
 #include "llm/provedores_locais.h"
+#include "data/registros/presets.h"
 #include "support/rodar.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
@@ -80,6 +81,16 @@ TEST_F(ComServidor, ChamadasEmPedacosPartidosEmQualquerByte) {
     EXPECT_FALSE(e[1].cortada);
   }
   EXPECT_EQ(servidor.ultimo().caminho, "/v1/chat/completions");
+}
+
+// The custom preset tells the person the path its requests go to, under
+// the address they give ending in "/v1".
+TEST_F(ComServidor, PresetPersonalizadoDizOCaminhoDoPedido) {
+  roteiro(ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+  const Preset *p = presetById(QStringLiteral("custom"));
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->hint, QStringLiteral("Qualquer endpoint ") + QString::fromLatin1(servidor.ultimo().caminho) +
+                         QLatin1Char('.'));
 }
 
 TEST_F(ComServidor, UsoCedoSemDoneRaciocinioECrLf) {
