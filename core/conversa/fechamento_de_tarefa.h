@@ -50,6 +50,8 @@ struct AuditoriaDaTarefa {
   bool acaoMaterial = false;
   bool alterouProjeto = false;
   bool transferiuTrabalho = false;
+  // Some successful change needs a verification (exempt files need none).
+  bool alteracaoAVerificar = false;
   // Every item that passed as a verification, repeats included.
   qint64 comandosDeVerificacao = 0;
 };

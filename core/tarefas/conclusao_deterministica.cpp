@@ -251,7 +251,10 @@ AuditoriaDaTarefa auditar(const std::vector<Item> &itens, bool exigeAcao, bool e
     if (i.ok && ConclusaoDeterministica::_alteracao(i.ferramenta)) {
       a.alterouProjeto = true;
       a.alteracoes << rotuloDoItem(i);
-      if (alteracaoExigeVerificacao(i)) c = k;
+      if (alteracaoExigeVerificacao(i)) {
+        c = k;
+        a.alteracaoAVerificar = true;
+      }
     }
     if (verificacao(i)) {
       a.verificacoes << rotuloDoItem(i);
@@ -276,7 +279,9 @@ AuditoriaDaTarefa auditar(const std::vector<Item> &itens, bool exigeAcao, bool e
   if (exigeAlteracao && !a.alterouProjeto && h < 0)
     a.pendencias << QStringLiteral("O pedido exige alteração no projeto, mas nenhuma edição foi confirmada. Comandos de "
                                    "descoberta não contam como implementação.");
-  if (a.alterouProjeto && c >= b && c >= h)
+  // Only a change that needs verifying asks for one: a turn that edited
+  // nothing but exempt files is not left waiting for a test.
+  if (a.alterouProjeto && c >= 0 && c >= b && c >= h)
     a.pendencias << QStringLiteral("As alterações ainda não foram verificadas por teste, análise ou build executado "
                                    "depois da última edição.");
   unicos(a.pendencias);
@@ -421,9 +426,11 @@ AuditoriaDaTarefa ConclusaoDeterministica::finalizar(ExecucaoDaTarefa &e, const 
 
   ComprovanteDaTarefa c;
   c.estado = etapa;
-  c.tipo = a.alterouProjeto ? QStringLiteral("alteracao_codigo")
-           : transferida    ? QStringLiteral("delegacao")
-                            : QStringLiteral("acao");
+  // Changes to notes and documents only are no code change: the receipt
+  // asks no verification of them.
+  c.tipo = a.alteracaoAVerificar ? QStringLiteral("alteracao_codigo")
+           : transferida         ? QStringLiteral("delegacao")
+                                 : QStringLiteral("acao");
   c.persistenciaConfirmada = f.persistenciaConfirmada;
   if (terminadas(e).isEmpty()) {
     for (const AcaoDaIa &x : acoes) c.acoesConfirmadas += x.ok && _material(x.ferramenta) ? 1 : 0;

@@ -226,3 +226,37 @@ TEST_F(MissaoNoPrograma, RedeQueCaiAguardaEContinuaQuandoVolta) {
   ASSERT_TRUE(fim.execucao);
   EXPECT_EQ(fim.execucao->origemRetomadaId.value_or(QString()), falhou.id);
 }
+
+// A turn that only edits the README is done when its edit is: no test is
+// asked for, the answer is not sent back, and no resume is scheduled.
+TEST_F(MissaoNoPrograma, EdicaoSoDoLeiameConcluiSemPedirTeste) {
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirPadrao(QStringLiteral("chat"), modelos::ServidorDeModelos::fixture(QStringLiteral("texto_simples")));
+  AppState &s = AppState::instance();
+  const Conversation c = conversar(servidor);
+  rodadaDeChamadas(servidor, {{"escrever_arquivo", Json{{"caminho", "README.md"}, {"conteudo", "# Calc\n\nSoma dois números.\n"}}}});
+  EXPECT_EQ(rodar(s.send(QStringLiteral("atualize o README.md do projeto"))), ResultadoEnvio::enviado);
+  QList<Message> mensagens;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    if (MotorDeTurno::instance().turnosAndando() != 0) return false;
+    mensagens = rodar(Db::instance().listMessages(c.id));
+    return mensagens.size() >= 2 && mensagens.last().status != u"streaming";
+  }, 30000));
+  ASSERT_EQ(mensagens.size(), 2);
+  const Message &fim = mensagens.last();
+  EXPECT_EQ(fim.status, QStringLiteral("completed")) << fim.error.value_or(QString()).toStdString();
+  EXPECT_FALSE(fim.error);
+  ASSERT_TRUE(fim.execucao);
+  EXPECT_EQ(fim.execucao->etapaEfetiva(), QStringLiteral("concluida"));
+  EXPECT_TRUE(fim.execucao->pendencias.isEmpty()) << fim.execucao->pendencias.join(u'|').toStdString();
+  EXPECT_FALSE(fim.execucao->retomadaDisponivel);
+  ASSERT_TRUE(fim.execucao->comprovante);
+  EXPECT_TRUE(fim.execucao->comprovante->valido());
+  EXPECT_TRUE(esperas.isEmpty());
+  for (const modelos::PedidoGravado &p : servidor.pedidos())
+    EXPECT_FALSE(contextoDoPedido(p).contains(QStringLiteral("ainda não foram verificadas")));
+  QFile leiame(pasta + QStringLiteral("/README.md"));
+  ASSERT_TRUE(leiame.open(QIODevice::ReadOnly));
+  EXPECT_EQ(leiame.readAll(), QByteArray("# Calc\n\nSoma dois números.\n"));
+}

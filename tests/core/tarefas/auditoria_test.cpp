@@ -54,8 +54,9 @@ TEST(Auditoria, EdicaoPrecisaDeVerificacaoDepoisDaUltimaAlteracao) {
   EXPECT_TRUE(ConclusaoDeterministica::auditarRespostas({editar}, true, true).pendencias.contains(kSemVerificar));
   EXPECT_TRUE(ConclusaoDeterministica::auditarRespostas({editar, testar}, true, true).pendencias.isEmpty());
   EXPECT_TRUE(ConclusaoDeterministica::auditarRespostas({testar, editar}, true, true).pendencias.contains(kSemVerificar));
-  // Notes and documents need no test.
+  // Notes and documents need no test, alone too.
   EXPECT_TRUE(ConclusaoDeterministica::auditarRespostas({editar, testar, leia}, true, true).pendencias.isEmpty());
+  EXPECT_TRUE(ConclusaoDeterministica::auditarRespostas({leia}, true, true).pendencias.isEmpty());
   const AuditoriaDaTarefa a = ConclusaoDeterministica::auditarRespostas({editar, testar}, true, true);
   EXPECT_EQ(a.verificacoes, QStringList{QStringLiteral("python3 -m unittest discover -s tests")});
   EXPECT_EQ(a.alteracoes, QStringList{QStringLiteral("src/a.py")});
