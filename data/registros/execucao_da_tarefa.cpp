@@ -293,7 +293,7 @@ std::optional<ExecucaoDaTarefa> ExecucaoDaTarefa::fromJson(const QString &t) {
     return e;
   });
   if (e && e->comprovante && e->comprovante->valido()) {
-    e->etapa = QStringLiteral("concluida");
+    e->etapa = e->etapaEfetiva();
     e->retomadaDisponivel = false;
     e->pontoSeguro.clear();
   }
@@ -342,6 +342,9 @@ Json ExecucaoDaTarefa::toJson() const {
 }
 
 QString ExecucaoDaTarefa::etapaEfetiva() const {
+  // The person's undo comes after the receipt: its outcome, done or refused,
+  // is what the turn is now.
+  if (etapa == u"desfeita" || etapa == u"bloqueada") return etapa;
   if (comprovante && comprovante->valido()) return QStringLiteral("concluida");
   return etapa;
 }

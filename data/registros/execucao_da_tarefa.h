@@ -153,7 +153,8 @@ struct ExecucaoDaTarefa {
   static std::optional<ExecucaoDaTarefa> fromJson(const std::optional<QString> &texto);
   Json toJson() const;
 
-  // A valid proof wins over the stored stage.
+  // A valid proof wins over the stored stage, except over an undo's outcome
+  // ("desfeita", or "bloqueada" when it was refused).
   QString etapaEfetiva() const;
   bool emAndamento() const;
   bool terminou() const { return etapaEfetiva() == u"concluida"; }

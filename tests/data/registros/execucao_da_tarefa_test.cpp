@@ -90,6 +90,15 @@ TEST(ExecucaoDaTarefa, ProvaValidaEncerraORegistro) {
   EXPECT_EQ(e.etapaEfetiva(), u"concluida"_s);
   EXPECT_FALSE(e.emAndamento());
   EXPECT_EQ(e.toJson()["etapa"], "concluida");
+  // The person's undo after it, done or refused, holds in memory and on disk.
+  for (const QString &desfazer : {u"desfeita"_s, u"bloqueada"_s}) {
+    e.etapa = desfazer;
+    EXPECT_EQ(e.etapaEfetiva(), desfazer);
+    const std::optional<ExecucaoDaTarefa> lida = ExecucaoDaTarefa::fromJson(json::qtexto(e.toJson()));
+    ASSERT_TRUE(lida);
+    EXPECT_EQ(lida->etapaEfetiva(), desfazer);
+    EXPECT_FALSE(lida->terminou());
+  }
 }
 
 TEST(ExecucaoDaTarefa, EscritaMinimaEOrdemDasChaves) {
