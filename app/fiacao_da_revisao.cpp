@@ -19,11 +19,8 @@ std::optional<Message> daSessao(AppState &a, const QString &conversaId, const QS
 }
 
 QList<ArquivoDoCheckpoint> alterados(const Message &m) {
-  QList<ArquivoDoCheckpoint> r;
-  if (m.execucao && m.execucao->checkpoint)
-    for (const ArquivoDoCheckpoint &a : m.execucao->checkpoint->arquivos)
-      if (a.foiAlterado()) r << a;
-  return r;
+  if (m.execucao && m.execucao->checkpoint) return m.execucao->checkpoint->arquivosDaRevisao();
+  return {};
 }
 
 void exigirConcluida(const ResultadoDeRestauracao &r, const char *semProblemas) {
@@ -59,6 +56,8 @@ void ligarRevisoes(GanchosDaMensagem &mensagens, std::function<AppState &()> est
       const ResultadoDeRestauracao r = co_await estado().desfazerHunk(c, m, caminho, hunk);
       exigirConcluida(r, "O trecho mudou depois deste turno.");
     };
+    e.preverDesfazerTurno = [estado, c, m] { return estado().preverDesfazerTurno(c, m); };
+    e.desfazerTurno = [estado, c, m] { return estado().desfazerTurno(c, m); };
     e.contextoGit = [estado, c] { return estado().contextoGitDaRevisao(c); };
     e.pastaGit = [estado, c] { return estado().pastaGitDaRevisao(c); };
     e.arquivosAtuais = [estado, c, m]() -> std::optional<QList<ArquivoDoCheckpoint>> {

@@ -138,6 +138,9 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   g.trabalho.desfazerTurno = [estado](QString conversa, QString mensagem) {
     return estado().desfazerTurno(conversa, mensagem);
   };
+  g.trabalho.preverDesfazerTurno = [estado](QString conversa, QString mensagem) {
+    return estado().preverDesfazerTurno(conversa, mensagem);
+  };
   g.trabalho.souAdmin = [estado] { return estado().souAdmin(); };
   // The isolated area a turn kept, and the delivered project's folder, in
   // the desktop's file manager.

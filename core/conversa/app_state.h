@@ -499,6 +499,8 @@ public:
   // review's Git folder and status. Each change is written into the answer's
   // execution record, saved and notified.
   QCoro::Task<ResultadoDeRestauracao> desfazerTurno(QString conversationId, QString messageId);
+  // What `desfazerTurno` would restore now, asked before the person decides.
+  QCoro::Task<ResultadoDeRestauracao> preverDesfazerTurno(QString conversationId, QString messageId);
   QCoro::Task<ResultadoDeRestauracao> desfazerArquivo(QString conversationId, QString messageId, QString caminho);
   QCoro::Task<ResultadoDeRestauracao> desfazerHunk(QString conversationId, QString messageId, QString caminho,
                                                    int id);

@@ -14,6 +14,11 @@ QCoro::Task<ResultadoDeRestauracao> AppState::desfazerTurno(QString conversation
   co_return r;
 }
 
+QCoro::Task<ResultadoDeRestauracao> AppState::preverDesfazerTurno(QString conversationId, QString messageId) {
+  ResultadoDeRestauracao r = co_await vizinhos.projetos.preverDesfazerTurno(conversationId, messageId);
+  co_return r;
+}
+
 QCoro::Task<ResultadoDeRestauracao> AppState::desfazerArquivo(QString conversationId, QString messageId,
                                                               QString caminho) {
   ResultadoDeRestauracao r = co_await vizinhos.projetos.desfazerArquivo(conversationId, messageId, caminho);

@@ -188,6 +188,8 @@ struct Vizinhos {
     // answer message; until the undo store exists each one fails.
     std::function<QCoro::Task<ResultadoDeRestauracao>(QString conversationId, QString messageId)> desfazerTurno =
         [](QString, QString) -> QCoro::Task<ResultadoDeRestauracao> { throw semRevisao(); };
+    std::function<QCoro::Task<ResultadoDeRestauracao>(QString conversationId, QString messageId)>
+        preverDesfazerTurno = [](QString, QString) -> QCoro::Task<ResultadoDeRestauracao> { throw semRevisao(); };
     std::function<QCoro::Task<ResultadoDeRestauracao>(QString conversationId, QString messageId, QString caminho)>
         desfazerArquivo = [](QString, QString, QString) -> QCoro::Task<ResultadoDeRestauracao> {
       throw semRevisao();

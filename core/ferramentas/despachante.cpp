@@ -565,6 +565,15 @@ QCoro::Task<ResultadoDeRestauracao> Ferramentas::desfazerCheckpoint(CheckpointDo
   co_return r;
 }
 
+QCoro::Task<ResultadoDeRestauracao> Ferramentas::preverDesfazerCheckpoint(CheckpointDoTurno turno, QString conversaId,
+                                                                          std::optional<Projeto> projeto) {
+  QStringList caminhos;
+  for (const ArquivoDoCheckpoint &a : turno.arquivos) caminhos << a.caminho;
+  const Acesso acesso = co_await _acessoDaRevisao(conversaId, projeto, caminhos);
+  ResultadoDeRestauracao r = co_await checkpoints().preverRestauracao(turno, acesso);
+  co_return r;
+}
+
 QCoro::Task<ResultadoDeRestauracao> Ferramentas::desfazerHunkDoCheckpoint(CheckpointDoTurno &turno,
                                                                           ArquivoDoCheckpoint &arquivo, int hunk,
                                                                           QString conversaId,

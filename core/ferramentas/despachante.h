@@ -232,6 +232,9 @@ public:
   QCoro::Task<ResultadoDeRestauracao> desfazerCheckpoint(CheckpointDoTurno &turno, QString conversaId,
                                                          std::optional<Projeto> projeto,
                                                          std::optional<QSet<QString>> somente = std::nullopt);
+  // What `desfazerCheckpoint` of the whole turn would do now; writes nothing.
+  QCoro::Task<ResultadoDeRestauracao> preverDesfazerCheckpoint(CheckpointDoTurno turno, QString conversaId,
+                                                               std::optional<Projeto> projeto);
   QCoro::Task<ResultadoDeRestauracao> desfazerHunkDoCheckpoint(CheckpointDoTurno &turno, ArquivoDoCheckpoint &arquivo,
                                                                int hunk, QString conversaId,
                                                                std::optional<Projeto> projeto);

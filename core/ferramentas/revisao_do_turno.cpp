@@ -90,6 +90,13 @@ QCoro::Task<ResultadoDeRestauracao> RevisaoDoTurno::desfazerTurno(QString conver
   co_return r;
 }
 
+QCoro::Task<ResultadoDeRestauracao> RevisaoDoTurno::preverDesfazerTurno(QString conversationId, QString messageId) {
+  Alvo alvo = co_await _execucaoParaRevisao(conversationId, messageId);
+  ResultadoDeRestauracao r =
+      co_await _ferramentas.preverDesfazerCheckpoint(*alvo.mensagem.execucao->checkpoint, conversationId, alvo.projeto);
+  co_return r;
+}
+
 QCoro::Task<ResultadoDeRestauracao> RevisaoDoTurno::desfazerArquivo(QString conversationId, QString messageId,
                                                                     QString caminho) {
   Alvo alvo = co_await _execucaoParaRevisao(conversationId, messageId);
@@ -190,6 +197,7 @@ QCoro::Task<std::shared_ptr<ArquivoParaRevisao>> revisarCompartilhado(RevisaoDoT
 void ligarRevisao(Vizinhos::Projetos &v, RevisaoDoTurno &revisao) {
   RevisaoDoTurno *r = &revisao;
   v.desfazerTurno = [r](QString c, QString m) { return r->desfazerTurno(c, m); };
+  v.preverDesfazerTurno = [r](QString c, QString m) { return r->preverDesfazerTurno(c, m); };
   v.desfazerArquivo = [r](QString c, QString m, QString caminho) { return r->desfazerArquivo(c, m, caminho); };
   v.desfazerHunk = [r](QString c, QString m, QString caminho, int id) { return r->desfazerHunk(c, m, caminho, id); };
   v.aceitarArquivo = [r](QString c, QString m, QString caminho) { return r->aceitarArquivo(c, m, caminho); };

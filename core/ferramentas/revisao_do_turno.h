@@ -19,6 +19,8 @@ public:
   std::function<qint64()> agoraMs;
 
   QCoro::Task<ResultadoDeRestauracao> desfazerTurno(QString conversationId, QString messageId);
+  // What `desfazerTurno` would restore now; nothing is written or saved.
+  QCoro::Task<ResultadoDeRestauracao> preverDesfazerTurno(QString conversationId, QString messageId);
   QCoro::Task<ResultadoDeRestauracao> desfazerArquivo(QString conversationId, QString messageId, QString caminho);
   QCoro::Task<ResultadoDeRestauracao> desfazerHunk(QString conversationId, QString messageId, QString caminho, int id);
   QCoro::Task<void> aceitarArquivo(QString conversationId, QString messageId, QString caminho);

@@ -311,10 +311,7 @@ QCoro::Task<void> Checkpoints::_devolverLocal(const ArquivoDoCheckpoint &a) {
                     QString::fromStdString(ec.message()));
     }
   } else if (a.existia) {
-    QFile f(QDir(raiz()).filePath(a.referencia));
-    if (!f.open(QIODevice::ReadOnly)) throw Falha(QStringLiteral("O conteúdo anterior expirou neste aparelho."));
-    const QByteArray antes = f.readAll();
-    if (_hash(antes) != a.hashAntes) throw Falha(QStringLiteral("O conteúdo anterior não passou na conferência."));
+    const QByteArray antes = _anterior(a);
     if (agora.tipo == FormaLocal::Tipo::pasta || agora.tipo == FormaLocal::Tipo::link) tirarDoLugar(c);
     co_await ArquivoAtomico::gravarBytes(c, antes);
     porModo(c, a.modoAntes);
@@ -391,14 +388,58 @@ QCoro::Task<ArquivoParaRevisao> Checkpoints::revisar(ArquivoDoCheckpoint &arquiv
   co_return r;
 }
 
-QCoro::Task<ResultadoDeRestauracao> Checkpoints::restaurar(CheckpointDoTurno &turno, Acesso acesso,
-                                                           std::optional<QSet<QString>> somente) {
-  ResultadoDeRestauracao res;
+QByteArray Checkpoints::_anterior(const ArquivoDoCheckpoint &a) const {
+  QFile f(QDir(raiz()).filePath(a.referencia));
+  if (!f.open(QIODevice::ReadOnly)) throw Falha(QStringLiteral("O conteúdo anterior expirou neste aparelho."));
+  const QByteArray antes = f.readAll();
+  if (_hash(antes) != a.hashAntes) throw Falha(QStringLiteral("O conteúdo anterior não passou na conferência."));
+  return antes;
+}
+
+namespace {
+QList<qsizetype> alvosDaRestauracao(const CheckpointDoTurno &turno, const std::optional<QSet<QString>> &somente) {
   QList<qsizetype> alvos;
   for (qsizetype i = 0; i < turno.arquivos.size(); ++i) {
     const ArquivoDoCheckpoint &a = turno.arquivos[i];
     if (a.foiAlterado() && !a.restaurado && (!somente || somente->contains(a.caminho))) alvos << i;
   }
+  return alvos;
+}
+} // namespace
+
+QCoro::Task<ResultadoDeRestauracao> Checkpoints::preverRestauracao(CheckpointDoTurno turno, Acesso acesso) {
+  ResultadoDeRestauracao res;
+  const QList<qsizetype> alvos = alvosDaRestauracao(turno, std::nullopt);
+  for (qsizetype i : alvos) {
+    const ArquivoDoCheckpoint &a = turno.arquivos[i];
+    const QString digesto = co_await _digestoAtual(a.caminho, acesso);
+    if (digesto != a.hashDepois) res.conflitos << a.caminho;
+  }
+  if (!res.conflitos.isEmpty()) co_return res;
+  // The restore walks back from the last file and stops at its first
+  // failure: the files it would not reach stay as they are too.
+  bool parou = false;
+  for (auto it = alvos.crbegin(); it != alvos.crend(); ++it) {
+    const ArquivoDoCheckpoint &a = turno.arquivos[*it];
+    if (parou) {
+      res.falhas.prepend(a.caminho + QStringLiteral(": fica como está, porque a restauração para antes dele."));
+      continue;
+    }
+    try {
+      if (a.existia && a.tipoAntes == u"arquivo") (void)_anterior(a);
+      res.restaurados.prepend(a.caminho);
+    } catch (const std::exception &e) {
+      res.falhas.prepend(a.caminho + QStringLiteral(": ") + QString::fromStdString(e.what()));
+      parou = true;
+    }
+  }
+  co_return res;
+}
+
+QCoro::Task<ResultadoDeRestauracao> Checkpoints::restaurar(CheckpointDoTurno &turno, Acesso acesso,
+                                                           std::optional<QSet<QString>> somente) {
+  ResultadoDeRestauracao res;
+  const QList<qsizetype> alvos = alvosDaRestauracao(turno, somente);
   if (alvos.isEmpty()) co_return res;
   for (qsizetype i : alvos) {
     ArquivoDoCheckpoint &a = turno.arquivos[i];
@@ -425,10 +466,7 @@ QCoro::Task<ResultadoDeRestauracao> Checkpoints::restaurar(CheckpointDoTurno &tu
       if (local(acesso)) {
         co_await _devolverLocal(a);
       } else if (a.existia) {
-        QFile f(QDir(raiz()).filePath(a.referencia));
-        if (!f.open(QIODevice::ReadOnly)) throw Falha(QStringLiteral("O conteúdo anterior expirou neste aparelho."));
-        const QByteArray antes = f.readAll();
-        if (_hash(antes) != a.hashAntes) throw Falha(QStringLiteral("O conteúdo anterior não passou na conferência."));
+        const QByteArray antes = _anterior(a);
         co_await _gravarAtual(a.caminho, antes, acesso);
       } else if (digesto != u"-") {
         co_await _removerAtual(a.caminho, acesso);

@@ -56,6 +56,11 @@ public:
   QCoro::Task<ArquivoParaRevisao> revisar(ArquivoDoCheckpoint &arquivo, Acesso acesso);
   QCoro::Task<ResultadoDeRestauracao> restaurar(CheckpointDoTurno &turno, Acesso acesso,
                                                 std::optional<QSet<QString>> somente = std::nullopt);
+  // What `restaurar` of the whole turn would do now, writing nothing: the
+  // files it would put back, those changed after the turn (then none goes
+  // back) and those it could not (its stored content gone or altered, or
+  // left behind once the restore stopped there).
+  QCoro::Task<ResultadoDeRestauracao> preverRestauracao(CheckpointDoTurno turno, Acesso acesso);
   QCoro::Task<ResultadoDeRestauracao> restaurarHunk(CheckpointDoTurno &turno, ArquivoDoCheckpoint &arquivo, int id,
                                                     Acesso acesso);
   QCoro::Task<QString> aceitar(ArquivoDoCheckpoint &arquivo, Acesso acesso);
@@ -77,6 +82,9 @@ private:
   QCoro::Task<void> _removerAtual(QString caminho, const Acesso &a);
   QCoro::Task<QString> _digestoAtual(QString caminho, const Acesso &a);
   QCoro::Task<void> _devolverLocal(const ArquivoDoCheckpoint &a);
+  // The stored bytes from before the turn, checked; fails with the
+  // person's sentence.
+  QByteArray _anterior(const ArquivoDoCheckpoint &a) const;
   void _estadoDepois(CheckpointDoTurno &turno);
   QString _raiz;
 };

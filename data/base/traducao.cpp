@@ -12,4 +12,8 @@ QString codigo() {
 
 QString traduzir(const QString &fonte) { return texto ? texto(fonte) : fonte; }
 
+QString contagem(qint64 n, const QString &um, const QString &varios) {
+  return QString::number(n) + u' ' + traduzir(n == 1 ? um : varios);
+}
+
 } // namespace traducao

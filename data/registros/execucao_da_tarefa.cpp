@@ -143,6 +143,20 @@ bool CheckpointDoTurno::podeDesfazer() const {
   return false;
 }
 
+QList<ArquivoDoCheckpoint> CheckpointDoTurno::arquivosDaRevisao() const {
+  QList<ArquivoDoCheckpoint> r;
+  for (const ArquivoDoCheckpoint &a : arquivos)
+    if (a.foiAlterado() && !a.ehPasta()) r << a;
+  return r;
+}
+
+qsizetype CheckpointDoTurno::arquivosEntre(const QStringList &caminhos) const {
+  qsizetype n = 0;
+  for (const ArquivoDoCheckpoint &a : arquivos)
+    if (!a.ehPasta() && caminhos.contains(a.caminho)) ++n;
+  return n;
+}
+
 std::optional<TrocaDeMotor> TrocaDeMotor::fromJson(const Json &j) {
   return lendo(j, [&] {
     TrocaDeMotor t;

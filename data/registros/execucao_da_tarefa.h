@@ -32,6 +32,9 @@ struct ArquivoDoCheckpoint {
   static std::optional<ArquivoDoCheckpoint> fromJson(const Json &j);
   Json toJson() const;
   bool foiAlterado() const { return !hashDepois.isEmpty() && hashDepois != hashAntes; }
+  // A folder the turn made or took away: undo puts it back, but it has no
+  // content to review and is no file to count.
+  bool ehPasta() const { return tipoAntes == u"pasta" || hashDepois == u"pasta"; }
 
   bool operator==(const ArquivoDoCheckpoint &) const = default;
 };
@@ -48,6 +51,10 @@ struct CheckpointDoTurno {
   static std::optional<CheckpointDoTurno> fromJson(const Json &j);
   Json toJson() const;
   bool podeDesfazer() const;
+  // The changed files a person reviews and counts, in checkpoint order.
+  QList<ArquivoDoCheckpoint> arquivosDaRevisao() const;
+  // How many of `caminhos` are such files.
+  qsizetype arquivosEntre(const QStringList &caminhos) const;
 
   bool operator==(const CheckpointDoTurno &) const = default;
 };

@@ -146,7 +146,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 153 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 154 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF,
               "a hook of the links or the transports is missing from the list");
@@ -252,6 +252,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.projetos", v.projetos, p.projetos, irParaProjeto),
       GANCHO("estado.projetos", v.projetos, p.projetos, fecharProjeto),
       GANCHO("estado.projetos", v.projetos, p.projetos, desfazerTurno),
+      GANCHO("estado.projetos", v.projetos, p.projetos, preverDesfazerTurno),
       GANCHO("estado.projetos", v.projetos, p.projetos, desfazerArquivo),
       GANCHO("estado.projetos", v.projetos, p.projetos, desfazerHunk),
       GANCHO("estado.projetos", v.projetos, p.projetos, aceitarArquivo),
@@ -546,7 +547,7 @@ QList<Gancho> ganchosDasPermissoes() {
 }
 
 static_assert(sizeof(GanchosDoZade::Estado) == 30 * kF && sizeof(GanchosDoZade::Preferencias) == 5 * kF &&
-                  sizeof(GanchosDoZade::Trabalho) == 15 * kF && sizeof(GanchosDoZade::Missoes) == 9 * kF &&
+                  sizeof(GanchosDoZade::Trabalho) == 16 * kF && sizeof(GanchosDoZade::Missoes) == 9 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF &&
                   sizeof(GanchosDoZade::Atalhos) == 4 * kF &&
                   sizeof(GanchosDoZade::Politica) == 2 * kF && sizeof(GanchosDoZade::Raciocinio) == 4 * kF &&
@@ -597,6 +598,7 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.preferencias", g.preferencias, p.preferencias, estiloDosLinks),
       GANCHO("zade.preferencias", g.preferencias, p.preferencias, recolherFerramentasConcluidas),
       GANCHO("zade.trabalho", g.trabalho, p.trabalho, desfazerTurno),
+      GANCHO("zade.trabalho", g.trabalho, p.trabalho, preverDesfazerTurno),
       GANCHO("zade.trabalho", g.trabalho, p.trabalho, souAdmin),
       GANCHO("zade.trabalho", g.trabalho, p.trabalho, retomarTarefa),
       GANCHO("zade.trabalho", g.trabalho, p.trabalho, recusaDaRetomada),
@@ -2863,7 +2865,8 @@ TEST_F(ProgramaLigado, TurnoDeTresArquivosRevisadoNaTelaDoPrograma) {
   ASSERT_TRUE(servidor.iniciar());
   ProviderProfile perfil = provedorLocal(servidor, QStringLiteral("revisao"));
   const Conversation c = rodar(s.newConversation(projeto.nome, perfil, false));
-  rodadaDeChamadas(servidor, {{"escrever_arquivo", Json{{"caminho", "src/a.txt"}, {"conteudo", depoisA.toStdString()}}},
+  rodadaDeChamadas(servidor, {{"criar_pasta", Json{{"caminho", "docs"}}},
+                              {"escrever_arquivo", Json{{"caminho", "src/a.txt"}, {"conteudo", depoisA.toStdString()}}},
                               {"escrever_arquivo", Json{{"caminho", "b.txt"}, {"conteudo", "b depois\n"}}},
                               {"escrever_arquivo", Json{{"caminho", "src/c.txt"}, {"conteudo", "c depois\n"}}}});
   EXPECT_EQ(rodar(s.send(QStringLiteral("mude os três arquivos"))), ResultadoEnvio::enviado);
@@ -2891,7 +2894,11 @@ TEST_F(ProgramaLigado, TurnoDeTresArquivosRevisadoNaTelaDoPrograma) {
   ASSERT_TRUE(tela::aberto(w, QStringLiteral("dialogoDaRevisao"), 20000));
   ASSERT_TRUE(pronta());
   tela::assentar(w);
+  // The folder the turn made is no file to review or count.
   EXPECT_EQ(revisao()->total(), 3);
+  EXPECT_EQ(revisao()->selecionado(), pasta + QStringLiteral("/src/a.txt"));
+  EXPECT_EQ(tela::achar(w, QStringLiteral("subtituloDaRevisao"))->property("text").toString(),
+            QStringLiteral("3 arquivos protegidos pelo checkpoint"));
   EXPECT_TRUE(item("filtroDeArquivos"));
 
   // The first hunk of a.txt: only "linha 3" goes back.
@@ -2928,7 +2935,7 @@ TEST_F(ProgramaLigado, TurnoDeTresArquivosRevisadoNaTelaDoPrograma) {
   ASSERT_TRUE(guardadas.last().execucao && guardadas.last().execucao->checkpoint);
   QStringList decisoes;
   for (const ArquivoDoCheckpoint &a : guardadas.last().execucao->checkpoint->arquivos) decisoes << a.revisao;
-  EXPECT_EQ(decisoes, (QStringList{"parcial", "rejeitada", "aceita"}));
+  EXPECT_EQ(decisoes, (QStringList{"pendente", "parcial", "rejeitada", "aceita"}));
 
   // Changed by hand after the turn: a.txt cannot be decided here any more.
   gravar(pasta + QStringLiteral("/src/a.txt"), "escrito à mão\n");
@@ -2939,6 +2946,16 @@ TEST_F(ProgramaLigado, TurnoDeTresArquivosRevisadoNaTelaDoPrograma) {
   EXPECT_TRUE(item("mudouDepois"));
   EXPECT_FALSE(item("aceitarArquivo")->isEnabled());
   EXPECT_FALSE(item("rejeitarArquivo")->isEnabled());
+  // The turn's undo from here asks first what would happen: nothing, for
+  // a.txt changed by hand.
+  ASSERT_TRUE(clicar("desfazerTurnoNaRevisao"));
+  ASSERT_TRUE(tela::aberto(w, QStringLiteral("confirmarDesfazerTurno"), 10000));
+  EXPECT_EQ(tela::achar(w, QStringLiteral("textoDoDesfazer"))->property("text").toString(),
+            QStringLiteral("Nenhum arquivo vai voltar: 1 arquivo mudou depois deste turno, e o Vexora não sobrescreve o "
+                           "que mudou.\n• a.txt"));
+  EXPECT_FALSE(item("confirmarDesfazer"));
+  ASSERT_TRUE(clicar("cancelarDesfazer"));
+  tela::assentar(w);
 
   // 719 pixels: the compact form, a drop-down in place of the list.
   w->resize(719, 800);
@@ -3046,7 +3063,7 @@ TEST_F(ProgramaLigado, TurnoQueEditaTresArquivosMostraOsCartoesEDesfaz) {
     p.nome = nome;
     p.caminho = pasta;
     rodar(Projetos::instance().registrarSemAbrir(p));
-    rodar(s.newConversation(nome, perfil, false));
+    const Conversation conversa = rodar(s.newConversation(nome, perfil, false));
 
     // The first write's arguments arrive 20 lines a piece, with a pause at
     // half the file; then the two other writes, then the closing text.
@@ -3142,18 +3159,41 @@ TEST_F(ProgramaLigado, TurnoQueEditaTresArquivosMostraOsCartoesEDesfaz) {
     tela::assentar(w);
     ASSERT_TRUE(item("desfazerTurno"));
     EXPECT_EQ(nomeAcessivel(item("desfazerTurno")), QStringLiteral("Desfazer alterações deste turno"));
+    // The turn of notes only was done and verified as it ended.
+    const auto tituloDaTarefa = [&] { return item("cartao-tarefa-cabecalho")->property("titulo").toString(); };
+    EXPECT_EQ(tituloDaTarefa(), QStringLiteral("Tarefa concluída e verificada"));
     ASSERT_TRUE(tela::clicar(w, trazer(item("desfazerTurno"))));
     ASSERT_TRUE(tela::aberto(w, QStringLiteral("confirmarDesfazerTurno")));
-    ASSERT_TRUE(tela::clicar(w, item("confirmarDesfazer")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !barra().isEmpty(); }, 10000));
+    const QString pergunta = tela::achar(w, QStringLiteral("textoDoDesfazer"))->property("text").toString();
     if (c.pessoaMudaDepois) {
-      EXPECT_EQ(barra(), QStringLiteral("Não desfiz: há arquivo alterado depois deste turno."));
+      // Known before asking: nothing goes back, nothing to confirm.
+      EXPECT_EQ(pergunta, QStringLiteral("Nenhum arquivo vai voltar: 1 arquivo mudou depois deste turno, e o Vexora não "
+                                         "sobrescreve o que mudou.\n• b.txt"));
+      EXPECT_FALSE(item("confirmarDesfazer"));
+      ASSERT_TRUE(tela::clicar(w, item("cancelarDesfazer")));
+      tela::assentar(w);
       EXPECT_EQ(digesto(arquivos[1]), QCryptographicHash::hash("mudado pela pessoa\n", QCryptographicHash::Sha256).toHex());
       EXPECT_NE(digesto(arquivos[0]), antes[0]);
-    } else {
-      EXPECT_EQ(barra(), QStringLiteral("3 arquivo(s) restaurado(s)."));
-      for (int i = 0; i < arquivos.size(); ++i) EXPECT_EQ(digesto(arquivos[i]), antes[i]) << arquivos[i].toStdString();
+      EXPECT_EQ(tituloDaTarefa(), QStringLiteral("Tarefa concluída e verificada"));
+      continue;
     }
+    EXPECT_EQ(pergunta, QStringLiteral("3 arquivos voltarão ao estado anterior."));
+    ASSERT_TRUE(tela::clicar(w, item("confirmarDesfazer")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !barra().isEmpty(); }, 10000));
+    EXPECT_EQ(barra(), QStringLiteral("3 arquivos restaurados."));
+    for (int i = 0; i < arquivos.size(); ++i) EXPECT_EQ(digesto(arquivos[i]), antes[i]) << arquivos[i].toStdString();
+    // The undo is what the cards say now, and what is stored: read back
+    // from the database, on screen again.
+    tela::assentar(w);
+    EXPECT_EQ(tituloDaTarefa(), QStringLiteral("Alterações desfeitas"));
+    EXPECT_EQ(item("sanfona-arquivos-cabecalho")->property("resumo").toString(), QStringLiteral("Alterações desfeitas"));
+    const Message guardada = rodar(Db::instance().listMessages(conversa.id)).last();
+    ASSERT_TRUE(guardada.execucao);
+    EXPECT_EQ(guardada.execucao->etapaEfetiva(), QStringLiteral("desfeita"));
+    rodar(s.openConversation(conversa.id));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("cartao-tarefa-cabecalho") != nullptr; }, 10000));
+    tela::assentar(w);
+    EXPECT_EQ(tituloDaTarefa(), QStringLiteral("Alterações desfeitas"));
     if (c.git) {
       EXPECT_EQ(git(pasta, {QStringLiteral("rev-parse"), QStringLiteral("HEAD")}), head);
       EXPECT_EQ(digesto(pasta + QStringLiteral("/.git/index")), indice);

@@ -1,6 +1,7 @@
 #include "ui/comum/idioma_da_tela.h"
 
 #include "core/shell/idioma.h"
+#include "data/base/traducao.h"
 
 #include <QJSEngine>
 
@@ -18,6 +19,10 @@ IdiomaDaTela *IdiomaDaTela::create(QQmlEngine *, QJSEngine *) {
 }
 
 QString IdiomaDaTela::t(const QString &fonte) const { return Idioma::instance().texto(fonte); }
+
+QString IdiomaDaTela::contagem(qint64 n, const QString &um, const QString &varios) const {
+  return traducao::contagem(n, um, varios);
+}
 
 void IdiomaDaTela::atualizar() {
   const QString c = Idioma::instance().codigo();

@@ -19,6 +19,8 @@ public:
   static IdiomaDaTela *create(QQmlEngine *, QJSEngine *);
 
   Q_INVOKABLE QString t(const QString &fonte) const;
+  // A count with its noun in agreement: contagem(1, "arquivo", "arquivos").
+  Q_INVOKABLE QString contagem(qint64 n, const QString &um, const QString &varios) const;
   QString codigo() const { return _codigo; }
   // Called after the lookup's language may have changed.
   void atualizar();

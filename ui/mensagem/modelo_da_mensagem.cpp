@@ -346,9 +346,7 @@ QString ModeloDaMensagem::textoParaCopiar() const {
 
 bool ModeloDaMensagem::podeRevisar() const {
   if (_transmitindo || !ganchos().vizinhos.revisarAlteracoes || !_m.execucao || !_m.execucao->checkpoint) return false;
-  for (const ArquivoDoCheckpoint &a : _m.execucao->checkpoint->arquivos)
-    if (a.foiAlterado()) return true;
-  return false;
+  return !_m.execucao->checkpoint->arquivosDaRevisao().isEmpty();
 }
 
 void ModeloDaMensagem::revisar() {
@@ -368,6 +366,9 @@ QVariantList ModeloDaMensagem::itensDoMenu() const {
   if (!_c.editavel) return r;
   if (_m.role == u"user") r << item("editar", false, servicos().t(QStringLiteral("Editar e reenviar")), "edit");
   else r << item("regenerar", false, servicos().t(QStringLiteral("Regenerar resposta")), "regenerate");
+  if (_c.podeDesfazer && !_transmitindo && _m.execucao && _m.execucao->checkpoint &&
+      _m.execucao->checkpoint->podeDesfazer())
+    r << item("desfazer", false, servicos().t(QStringLiteral("Desfazer alterações deste turno")), "undo");
   r << item("apagar", true, servicos().t(QStringLiteral("Apagar mensagem")), "delete");
   return r;
 }

@@ -48,6 +48,8 @@ struct CamposDaMensagem {
   // Edit, regenerate and delete are offered (not in a side panel, which
   // has no way to carry them out).
   bool editavel = true;
+  // The undo of the answer's turn is offered in its menu.
+  bool podeDesfazer = false;
 };
 
 // The view model of one message in every role and status. QML draws what

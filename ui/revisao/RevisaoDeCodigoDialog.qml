@@ -53,6 +53,16 @@ Popup {
         target: dialogo.revisao
         function onBarra(texto) { barra.mostrar(texto) }
     }
+    Connections {
+        target: dialogo.revisao ? dialogo.revisao.perguntaDoDesfazer : null
+        function onAbrir() { (perguntaDoDesfazer.popup() as Dialog).open() }
+    }
+    SobDemanda {
+        id: perguntaDoDesfazer
+        sourceComponent: Component {
+            DialogoDoDesfazer { pergunta: dialogo.revisao ? dialogo.revisao.perguntaDoDesfazer : null }
+        }
+    }
 
     Item {
         id: miolo
@@ -80,12 +90,21 @@ Popup {
                     }
                     Label {
                         objectName: "subtituloDaRevisao"
-                        text: (dialogo.revisao ? dialogo.revisao.total : 0) + " " + Idioma.t("arquivos protegidos pelo checkpoint")
+                        text: Idioma.contagem(dialogo.revisao ? dialogo.revisao.total : 0, "arquivo protegido pelo checkpoint", "arquivos protegidos pelo checkpoint")
                         color: Tema.sobreSuperficieVariante
                         font.pixelSize: Tema.tamanho(12)
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
+                }
+                Botao {
+                    objectName: "desfazerTurnoNaRevisao"
+                    visible: dialogo.revisao !== null && dialogo.revisao.podeDesfazerTurno
+                    enabled: !(dialogo.revisao && dialogo.revisao.perguntaDoDesfazer.ocupada)
+                    text: "↶ " + Idioma.t("Desfazer alterações deste turno")
+                    flat: true
+                    Accessible.name: Idioma.t("Desfazer alterações deste turno")
+                    onClicked: dialogo.revisao.perguntarDesfazer()
                 }
                 Botao {
                     objectName: "fecharRevisao"

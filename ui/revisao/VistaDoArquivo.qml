@@ -84,8 +84,8 @@ Item {
             spacing: 8
             Repeater {
                 model: vista.revisao && vista.revisao.temDiff
-                       ? [{ t: "+" + vista.revisao.adicionadas, c: dialogo.corAdicionada, n: vista.revisao.adicionadas + " " + Idioma.t("linhas adicionadas") },
-                          { t: "-" + vista.revisao.removidas, c: dialogo.corRemovida, n: vista.revisao.removidas + " " + Idioma.t("linhas removidas") }] : []
+                       ? [{ t: "+" + vista.revisao.adicionadas, c: dialogo.corAdicionada, n: Idioma.contagem(vista.revisao.adicionadas, "linha adicionada", "linhas adicionadas") },
+                          { t: "-" + vista.revisao.removidas, c: dialogo.corRemovida, n: Idioma.contagem(vista.revisao.removidas, "linha removida", "linhas removidas") }] : []
                 delegate: Chip {
                     required property var modelData
                     nome: "contador"
@@ -101,7 +101,7 @@ Item {
                 nome: "chipDeMovimentos"
                 visible: vista.revisao && vista.revisao.movimentos > 0
                 altura: aceitar.height
-                texto: "⇅ " + (vista.revisao ? vista.revisao.movimentos : 0) + " " + Idioma.t("movimentos")
+                texto: "⇅ " + Idioma.contagem(vista.revisao ? vista.revisao.movimentos : 0, "movimento", "movimentos")
             }
             Chip {
                 nome: "mudouDepois"

@@ -2,6 +2,7 @@
 
 #include "core/ferramentas/redator_de_segredos.h"
 #include "data/base/texto.h"
+#include "data/base/traducao.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -17,6 +18,58 @@ QString base(const QString &caminho) {
 QString pasta(const QString &caminho) {
   const QString b = base(caminho);
   return b.size() < caminho.size() ? caminho.left(caminho.size() - b.size()) : caminho;
+}
+
+namespace {
+
+using traducao::contagem;
+using traducao::traduzir;
+
+// "• name" for a path, "• name — why" for a failure "path: why".
+QString itemDoDesfazer(const CheckpointDoTurno &turno, const QString &linha) {
+  for (const ArquivoDoCheckpoint &a : turno.arquivos)
+    if (linha == a.caminho) return QStringLiteral("• ") + base(a.caminho);
+    else if (linha.startsWith(a.caminho + QStringLiteral(": ")))
+      return QStringLiteral("• ") + base(a.caminho) + QStringLiteral(" — ") + linha.mid(a.caminho.size() + 2);
+  return QStringLiteral("• ") + linha;
+}
+
+} // namespace
+
+PerguntaDeDesfazer perguntaDeDesfazer(const CheckpointDoTurno &turno, const ResultadoDeRestauracao &previa) {
+  QStringList linhas;
+  if (!previa.conflitos.isEmpty()) {
+    // One file changed after the turn stops the whole restore.
+    linhas << traduzir(QStringLiteral("Nenhum arquivo vai voltar:")) + u' ' +
+                  contagem(previa.conflitos.size(), QStringLiteral("arquivo mudou"), QStringLiteral("arquivos mudaram")) +
+                  u' ' + traduzir(QStringLiteral("depois deste turno, e o Vexora não sobrescreve o que mudou."));
+    for (const QString &c : previa.conflitos) linhas << itemDoDesfazer(turno, c);
+    return {linhas.join(u'\n'), false};
+  }
+  const qsizetype voltam = turno.arquivosEntre(previa.restaurados);
+  if (previa.restaurados.isEmpty() && previa.falhas.isEmpty())
+    return {traduzir(QStringLiteral("Não há alteração deste turno para desfazer.")), false};
+  const qsizetype pastas = previa.restaurados.size() - voltam;
+  if (voltam > 0)
+    linhas << contagem(voltam, QStringLiteral("arquivo voltará"), QStringLiteral("arquivos voltarão")) + u' ' +
+                  traduzir(QStringLiteral("ao estado anterior."));
+  if (pastas > 0)
+    linhas << contagem(pastas, QStringLiteral("pasta voltará"), QStringLiteral("pastas voltarão")) + u' ' +
+                  traduzir(QStringLiteral("ao estado anterior."));
+  if (!previa.falhas.isEmpty()) {
+    linhas << contagem(previa.falhas.size(), QStringLiteral("arquivo não pode voltar:"),
+                       QStringLiteral("arquivos não podem voltar:"));
+    for (const QString &f : previa.falhas) linhas << itemDoDesfazer(turno, f);
+  }
+  return {linhas.join(u'\n'), !previa.restaurados.isEmpty()};
+}
+
+QString resultadoDoDesfazer(const CheckpointDoTurno &turno, const ResultadoDeRestauracao &r) {
+  if (!r.conflitos.isEmpty()) return traduzir(QStringLiteral("Não desfiz: há arquivo alterado depois deste turno."));
+  const QString feito = contagem(turno.arquivosEntre(r.restaurados), QStringLiteral("arquivo restaurado."),
+                                 QStringLiteral("arquivos restaurados."));
+  if (r.falhas.isEmpty()) return feito;
+  return feito + u' ' + traduzir(QStringLiteral("Os demais ficaram como estavam."));
 }
 
 QString bytes(qint64 n) {

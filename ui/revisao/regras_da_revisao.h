@@ -5,6 +5,7 @@
 // pull request may receive.
 #include "data/registros/acao_da_ia.h"
 #include "data/registros/execucao_da_tarefa.h"
+#include "core/projetos/checkpoints.h"
 
 #include <QList>
 #include <QString>
@@ -44,6 +45,17 @@ QList<ArquivoDoCheckpoint> filtrados(const QList<ArquivoDoCheckpoint> &arquivos,
 QList<MetricaDaRevisao> metricas(const QList<ArquivoDoCheckpoint> &arquivos, const QList<AcaoDaIa> &acoes);
 // The sections shown, empty ones left out, in the summary's order.
 QList<SecaoDaRevisao> secoes(const QList<AcaoDaIa> &acoes, const ExecucaoDaTarefa &execucao);
+
+// The undo question as the restore's dry run answers it: what will go
+// back, what will not and why, and whether there is anything to confirm.
+struct PerguntaDeDesfazer {
+  QString texto;
+  bool podeDesfazer = false;
+  bool operator==(const PerguntaDeDesfazer &) const = default;
+};
+PerguntaDeDesfazer perguntaDeDesfazer(const CheckpointDoTurno &turno, const ResultadoDeRestauracao &previa);
+// The bar after an undo: the files put back, or that nothing was.
+QString resultadoDoDesfazer(const CheckpointDoTurno &turno, const ResultadoDeRestauracao &r);
 
 // One line, trimmed, with secrets, e-mails, phones and user folders redacted.
 QString seguro(const QString &texto);

@@ -54,6 +54,13 @@ RevisaoDeCodigo::RevisaoDeCodigo(EntradaDaRevisao entrada, QObject *parent)
   if (!_entrada.arquivos.isEmpty()) _selecionado = _entrada.arquivos.first().caminho;
   if (_entrada.pastaGit)
     _git = new FluxoGitGuiado(_entrada.pastaGit, evidencias(), this);
+  _perguntaDoDesfazer = new PerguntaDoDesfazer(this);
+  if (_entrada.preverDesfazerTurno && _entrada.desfazerTurno) {
+    _perguntaDoDesfazer->prever = [f = _entrada.preverDesfazerTurno](QString, QString) { return f(); };
+    _perguntaDoDesfazer->desfazer = [f = _entrada.desfazerTurno](QString, QString) { return f(); };
+  }
+  connect(_perguntaDoDesfazer, &PerguntaDoDesfazer::aviso, this, [this](const QString &t, bool) { Q_EMIT barra(t); });
+  connect(_perguntaDoDesfazer, &PerguntaDoDesfazer::desfeito, this, &RevisaoDeCodigo::recarregar);
   _carregar();
   lerEstadoGit();
 }
@@ -295,3 +302,17 @@ void RevisaoDeCodigo::testar(bool noApp) {
 }
 
 void RevisaoDeCodigo::fechar() { Q_EMIT fechada(); }
+
+bool RevisaoDeCodigo::podeDesfazerTurno() const {
+  if (!_perguntaDoDesfazer->disponivel()) return false;
+  for (const ArquivoDoCheckpoint &a : _entrada.arquivos)
+    if (!a.restaurado) return true;
+  return false;
+}
+
+void RevisaoDeCodigo::perguntarDesfazer() {
+  if (!podeDesfazerTurno()) return;
+  const CheckpointDoTurno turno =
+      _entrada.execucao.checkpoint ? *_entrada.execucao.checkpoint : CheckpointDoTurno{};
+  _perguntaDoDesfazer->perguntar(QString(), QString(), turno);
+}

@@ -8,6 +8,7 @@
 #include "data/registros/acao_da_ia.h"
 #include "data/registros/execucao_da_tarefa.h"
 #include "ui/comum/tarefas_da_tela.h"
+#include "ui/revisao/pergunta_do_desfazer.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -30,6 +31,9 @@ struct EntradaDaRevisao {
   std::function<QCoro::Task<std::optional<QString>>()> pastaGit;
   // The records as the operations changed them; none keeps the ones given.
   std::function<std::optional<QList<ArquivoDoCheckpoint>>()> arquivosAtuais;
+  // The whole turn's undo and its dry run, as the task card has them.
+  std::function<QCoro::Task<ResultadoDeRestauracao>()> preverDesfazerTurno;
+  std::function<QCoro::Task<ResultadoDeRestauracao>()> desfazerTurno;
 };
 
 // The previews of a web file, in the app and in a browser: the preview
@@ -73,6 +77,8 @@ class RevisaoDeCodigo : public QObject {
   Q_PROPERTY(QString estadoGit READ estadoGit NOTIFY estadoGitMudou)
   Q_PROPERTY(QString evidencias READ evidencias NOTIFY arquivosMudaram)
   Q_PROPERTY(FluxoGitGuiado *git READ git CONSTANT)
+  Q_PROPERTY(PerguntaDoDesfazer *perguntaDoDesfazer READ perguntaDoDesfazer CONSTANT)
+  Q_PROPERTY(bool podeDesfazerTurno READ podeDesfazerTurno NOTIFY arquivosMudaram)
 public:
   explicit RevisaoDeCodigo(EntradaDaRevisao entrada, QObject *parent = nullptr);
   ~RevisaoDeCodigo() override;
@@ -104,6 +110,8 @@ public:
   QString estadoGit() const { return _estadoGit; }
   QString evidencias() const;
   FluxoGitGuiado *git() const { return _git; }
+  PerguntaDoDesfazer *perguntaDoDesfazer() const { return _perguntaDoDesfazer; }
+  bool podeDesfazerTurno() const;
 
   Q_INVOKABLE void selecionar(const QString &caminho);
   Q_INVOKABLE QString caminhoDe(int indice) const {
@@ -119,6 +127,8 @@ public:
   // "Testar no Vexora" (true) or "Testar no navegador".
   Q_INVOKABLE void testar(bool noApp);
   Q_INVOKABLE void fechar();
+  // "Desfazer alterações deste turno": the task card's question.
+  Q_INVOKABLE void perguntarDesfazer();
 
   // A file that is not on this computer never reaches them.
   PreviasDaRevisao previas;
@@ -153,5 +163,6 @@ private:
   bool _ocupado = false;
   QString _estadoGit;
   FluxoGitGuiado *_git = nullptr;
+  PerguntaDoDesfazer *_perguntaDoDesfazer = nullptr;
   TarefasDaTela _tarefas;
 };

@@ -30,6 +30,7 @@ Column {
         objectName: "sanfona-arquivos-cabecalho"
         larguraMaxima: cartao.width
         titulo: cartao.trabalho ? cartao.trabalho.tituloDasEdicoes : ""
+        resumo: cartao.trabalho ? cartao.trabalho.resumoDasEdicoes : ""
         aberto: cartao._aberto
         onTocado: cartao.alternar()
         icone: IconeDeAtividade { tamanho: 18; ferramenta: "editar_arquivo" }
@@ -87,9 +88,9 @@ Column {
                 font.pixelSize: Tema.tamanho(11)
                 text: IconesDosCartoes.de(cartao._todosVisiveis ? "expand_less" : "expand_more") + "  "
                       + (cartao._todosVisiveis ? Idioma.t("Recolher arquivos")
-                         : Idioma.t("Mostrar mais") + " " + (cartao._edicoes.length - 4) + " " + Idioma.t("arquivos"))
+                         : Idioma.t("Mostrar mais") + " " + Idioma.contagem(cartao._edicoes.length - 4, "arquivo", "arquivos"))
                 Accessible.name: cartao._todosVisiveis ? Idioma.t("Recolher arquivos")
-                    : Idioma.t("Mostrar mais") + " " + (cartao._edicoes.length - 4) + " " + Idioma.t("arquivos")
+                    : Idioma.t("Mostrar mais") + " " + Idioma.contagem(cartao._edicoes.length - 4, "arquivo", "arquivos")
                 Accessible.onPressAction: clicked()
                 onClicked: {
                     cartao._todos = !cartao._todosVisiveis

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Zade
+import Vexora.Revisao
 
 // How the agentic turn behind an answer went: stage, title and summary,
 // and, open, its record's sections with undo, resume and journal.
@@ -91,7 +92,8 @@ Column {
                 text: IconesDosCartoes.de("undo") + "  " + Idioma.t("Desfazer alterações deste turno")
                 Accessible.name: Idioma.t("Desfazer alterações deste turno")
                 Accessible.onPressAction: clicked()
-                onClicked: (confirmarDesfazer.popup() as Dialog).open()
+                enabled: !(cartao.trabalho && cartao.trabalho.perguntaDoDesfazer.ocupada)
+                onClicked: cartao.trabalho.perguntarDesfazer()
             }
             Flow {
                 visible: cartao.trabalho !== null && cartao.trabalho.retomadaDisponivel
@@ -134,48 +136,14 @@ Column {
     SobDemanda {
         id: confirmarDesfazer
         sourceComponent: Component {
-            DialogoVexora {
-                id: dialogo
-                objectName: "confirmarDesfazerTurno"
-                parent: Overlay.overlay
-                anchors.centerIn: parent
-                width: Math.min(440, parent ? parent.width - 40 : 440)
-                closePolicy: Popup.CloseOnEscape
-                title: Idioma.t("Desfazer alterações deste turno?")
-                focoInicial: naoDesfazer
-                contentItem: Label {
-                    objectName: "textoDoDesfazer"
-                    text: (cartao.trabalho ? cartao.trabalho.arquivosParaDesfazer : 0) + " "
-                          + Idioma.t("arquivo(s) voltarão ao estado anterior. ")
-                          + Idioma.t("Se algum deles mudou depois, o Vexora não vai sobrescrever.")
-                    wrapMode: Text.Wrap
-                    color: Tema.sobreSuperficie
-                    font.family: Tema.familia
-                    font.pixelSize: Tema.tamanho(13)
-                }
-                footer: DialogButtonBox {
-                    background: null
-                    Button {
-                        id: naoDesfazer
-                        objectName: "cancelarDesfazer"
-                        text: Idioma.t("Cancelar")
-                        flat: true
-                        Accessible.name: text
-                        Accessible.onPressAction: clicked()
-                        onClicked: dialogo.close()
-                    }
-                    Button {
-                        objectName: "confirmarDesfazer"
-                        text: IconesDosCartoes.de("undo") + "  " + Idioma.t("Desfazer")
-                        highlighted: true
-                        Accessible.name: Idioma.t("Desfazer")
-                        Accessible.onPressAction: clicked()
-                        onClicked: { dialogo.close(); cartao.trabalho.desfazerTurno() }
-                    }
-                }
-            }
+            DialogoDoDesfazer { pergunta: cartao.trabalho ? cartao.trabalho.perguntaDoDesfazer : null }
         }
     }
+    Connections {
+        target: cartao.trabalho ? cartao.trabalho.perguntaDoDesfazer : null
+        function onAbrir() { (confirmarDesfazer.popup() as Dialog).open() }
+    }
+
     SobDemanda {
         id: confirmarCancelamento
         sourceComponent: Component {

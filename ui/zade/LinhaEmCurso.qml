@@ -47,13 +47,13 @@ Item {
                 emChip: true
                 texto: "+" + linha.mostrado
                 Accessible.role: Accessible.StaticText
-                Accessible.name: linha.mostrado + " " + Idioma.t("linhas recebidas")
+                Accessible.name: Idioma.contagem(linha.mostrado, "linha recebida", "linhas recebidas")
             }
             // The live region a screen reader announces.
             Item {
                 objectName: "avisoDeLinhas"
                 Accessible.role: Accessible.Indicator
-                Accessible.name: linha.mostrado + " " + Idioma.t("linhas recebidas")
+                Accessible.name: Idioma.contagem(linha.mostrado, "linha recebida", "linhas recebidas")
             }
             // The new number slides up as it changes.
             Connections {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Zade
+import Vexora.Revisao
 
 // The home page of the main window and the only page of a floating chat
 // window: the header, the conversation column (banners, messages or the
@@ -40,6 +41,14 @@ Rectangle {
             p.open()
         }
         onFecharCompartilhamento: if (painelDeCompartilhamento.item) (painelDeCompartilhamento.item as PainelDeCompartilhamento).close()
+    }
+    Connections {
+        target: estado.perguntaDoDesfazer
+        function onAbrir() { (perguntaDoDesfazer.popup() as Dialog).open() }
+    }
+    SobDemanda {
+        id: perguntaDoDesfazer
+        sourceComponent: Component { DialogoDoDesfazer { pergunta: estado.perguntaDoDesfazer } }
     }
     SobDemanda {
         id: painelDeCompartilhamento

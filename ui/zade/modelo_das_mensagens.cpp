@@ -196,6 +196,7 @@ void ModeloDasMensagens::atualizar(const QString &conversaId, const QList<Messag
       c.mostrarFontes = e.mostrarFontes;
       c.tamanhoDasFontes = e.tamanhoDasFontes;
       c.editavel = !e.doPainel;
+      c.podeDesfazer = e.podeDesfazer && !e.doPainel;
       l.modelo->definir(m, c);
     }
     l.assinatura = sig;

@@ -21,11 +21,14 @@ struct EntradaDaLista {
   QDate hoje = QDate::currentDate();
   // A side panel's list: no day labels, and no edit, regenerate or delete.
   bool doPainel = false;
+  // The page offers the undo of a turn's files.
+  bool podeDesfazer = false;
 
   // What every row's look depends on besides the messages.
   bool mesmosAjustes(const EntradaDaLista &o) const {
     return densidade == o.densidade && estiloDosLinks == o.estiloDosLinks && mostrarFontes == o.mostrarFontes &&
-           tamanhoDasFontes == o.tamanhoDasFontes && hoje == o.hoje && doPainel == o.doPainel;
+           tamanhoDasFontes == o.tamanhoDasFontes && hoje == o.hoje && doPainel == o.doPainel &&
+           podeDesfazer == o.podeDesfazer;
   }
 };
 

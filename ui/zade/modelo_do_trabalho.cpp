@@ -87,7 +87,12 @@ QCoro::Task<bool> existeNoFundo(QString caminho, bool pasta) {
 
 // --- ModeloDoTrabalho ---
 
-ModeloDoTrabalho::ModeloDoTrabalho(QObject *parent) : QObject(parent) {}
+ModeloDoTrabalho::ModeloDoTrabalho(QObject *parent)
+    : QObject(parent), _perguntaDoDesfazer(new PerguntaDoDesfazer(this)) {
+  _perguntaDoDesfazer->prever = [](QString c, QString m) { return g().trabalho.preverDesfazerTurno(c, m); };
+  _perguntaDoDesfazer->desfazer = [](QString c, QString m) { return g().trabalho.desfazerTurno(c, m); };
+  connect(_perguntaDoDesfazer, &PerguntaDoDesfazer::aviso, this, &ModeloDoTrabalho::aviso);
+}
 
 void ModeloDoTrabalho::definirMensagem(ModeloDaMensagem *m) {
   if (m == _mensagem) return;
@@ -362,12 +367,14 @@ QVariantList ModeloDoTrabalho::secoesDaTarefa() const {
   return s;
 }
 
-bool ModeloDoTrabalho::podeDesfazer() const {
-  return _execucao && _execucao->checkpoint && _execucao->checkpoint->podeDesfazer() &&
-         bool(g().trabalho.desfazerTurno);
+QString ModeloDoTrabalho::resumoDasEdicoes() const {
+  return _execucao && _execucao->etapaEfetiva() == u"desfeita" ? traduzir("Alterações desfeitas") : QString();
 }
 
-int ModeloDoTrabalho::arquivosParaDesfazer() const { return int(arquivosAlterados(_execucao).size()); }
+bool ModeloDoTrabalho::podeDesfazer() const {
+  return _execucao && _execucao->checkpoint && _execucao->checkpoint->podeDesfazer() &&
+         bool(g().trabalho.desfazerTurno) && bool(g().trabalho.preverDesfazerTurno);
+}
 
 bool ModeloDoTrabalho::podeRetomar() const { return retomadaDisponivel() && bool(g().trabalho.retomarTarefa); }
 
@@ -397,20 +404,8 @@ void ModeloDoTrabalho::revisar() {
   if (_mensagem) _mensagem->revisar();
 }
 
-void ModeloDoTrabalho::desfazerTurno() { _tarefas.iniciar(_desfazerTurno()); }
-
-QCoro::Task<void> ModeloDoTrabalho::_desfazerTurno() {
-  if (!podeDesfazer()) co_return;
-  auto eu = Guarda(this);
-  const QString conversa = m()->conversationId, id = m()->id;
-  try {
-    GUARDADO(eu, const ResultadoDeRestauracao r = co_await g().trabalho.desfazerTurno(conversa, id));
-    if (r.concluiu())
-      Q_EMIT aviso(QString::number(r.restaurados.size()) + u' ' + traduzir("arquivo(s) restaurado(s)."), false);
-    else Q_EMIT aviso(traduzir("Não desfiz: há arquivo alterado depois deste turno."), true);
-  } catch (const std::exception &x) {
-    if (eu) Q_EMIT aviso(semExcecao(QString::fromUtf8(x.what())), true);
-  }
+void ModeloDoTrabalho::perguntarDesfazer() {
+  if (podeDesfazer()) _perguntaDoDesfazer->perguntar(m()->conversationId, m()->id, *_execucao->checkpoint);
 }
 
 void ModeloDoTrabalho::retomar() {

@@ -2,6 +2,7 @@
 
 #include "ui/comum/tarefas_da_tela.h"
 #include "ui/mensagem/modelo_da_mensagem.h"
+#include "ui/revisao/pergunta_do_desfazer.h"
 #include "ui/zade/cartoes_na_tela.h"
 #include "ui/zade/entrega_da_tarefa.h"
 #include "ui/zade/regras_dos_cartoes.h"
@@ -34,13 +35,15 @@ class ModeloDoTrabalho : public QObject {
   Q_PROPERTY(int planoFeitos READ planoFeitos NOTIFY mudou)
   Q_PROPERTY(QVariantList edicoes READ edicoes NOTIFY mudou)
   Q_PROPERTY(QString tituloDasEdicoes READ tituloDasEdicoes NOTIFY mudou)
+  // Beside the title once the person undid the turn.
+  Q_PROPERTY(QString resumoDasEdicoes READ resumoDasEdicoes NOTIFY mudou)
   Q_PROPERTY(QString totais READ totais NOTIFY mudou)
   Q_PROPERTY(bool temRevisaoProfissional READ temRevisaoProfissional NOTIFY mudou)
   Q_PROPERTY(bool temTarefa READ temTarefa NOTIFY mudou)
   Q_PROPERTY(QVariantMap cabecalhoDaTarefa READ cabecalhoDaTarefa NOTIFY mudou)
   Q_PROPERTY(QVariantList secoesDaTarefa READ secoesDaTarefa NOTIFY mudou)
   Q_PROPERTY(bool podeDesfazer READ podeDesfazer NOTIFY mudou)
-  Q_PROPERTY(int arquivosParaDesfazer READ arquivosParaDesfazer NOTIFY mudou)
+  Q_PROPERTY(PerguntaDoDesfazer *perguntaDoDesfazer READ perguntaDoDesfazer CONSTANT)
   Q_PROPERTY(bool retomadaDisponivel READ retomadaDisponivel NOTIFY mudou)
   Q_PROPERTY(bool podeRetomar READ podeRetomar NOTIFY mudou)
   Q_PROPERTY(bool podeCancelarRetomada READ podeCancelarRetomada NOTIFY mudou)
@@ -63,13 +66,14 @@ public:
   int planoFeitos() const;
   QVariantList edicoes() const;
   QString tituloDasEdicoes() const { return cartoes::tituloDasEdicoes(_edicoes.size()); }
+  QString resumoDasEdicoes() const;
   QString totais() const;
   bool temRevisaoProfissional() const;
   bool temTarefa() const { return _execucao.has_value(); }
   QVariantMap cabecalhoDaTarefa() const;
   QVariantList secoesDaTarefa() const;
   bool podeDesfazer() const;
-  int arquivosParaDesfazer() const;
+  PerguntaDoDesfazer *perguntaDoDesfazer() const { return _perguntaDoDesfazer; }
   bool retomadaDisponivel() const { return _execucao && _execucao->retomadaDisponivel; }
   bool podeRetomar() const;
   bool podeCancelarRetomada() const;
@@ -83,8 +87,9 @@ public:
   // The edits card's "Revisar" with a full review at hand: the code review
   // dialog of the turn.
   Q_INVOKABLE void revisar();
-  // The confirmed undo of the turn; the text to show arrives by `aviso`.
-  Q_INVOKABLE void desfazerTurno();
+  // "Desfazer alterações deste turno": the question, once the restore's
+  // dry run has answered; the undo's outcome arrives by `aviso`.
+  Q_INVOKABLE void perguntarDesfazer();
   Q_INVOKABLE void retomar();
   Q_INVOKABLE void cancelarRetomada();
   Q_INVOKABLE void abrirTarefas();
@@ -94,7 +99,6 @@ public:
   Q_INVOKABLE void abrirPasta() { _tarefas.iniciar(_abrirPasta()); }
   Q_INVOKABLE void abrirPrevia(bool noVexora) { _tarefas.iniciar(_abrirPrevia(noVexora)); }
 
-  QCoro::Task<void> _desfazerTurno();
   QCoro::Task<void> _abrirPasta();
   QCoro::Task<void> _abrirPrevia(bool noVexora);
 
@@ -107,6 +111,7 @@ private:
   void ler();
   void lerEntrega();
   const Message *m() const { return _mensagem ? &_mensagem->mensagem() : nullptr; }
+  PerguntaDoDesfazer *_perguntaDoDesfazer;
   QPointer<ModeloDaMensagem> _mensagem;
   QMetaObject::Connection _ligacao;
   QList<AcaoDaIa> _acoes;

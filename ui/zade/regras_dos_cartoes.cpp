@@ -2,6 +2,7 @@
 
 #include "core/conversa/traducao.h"
 #include "core/ferramentas/despachante.h"
+#include "data/base/traducao.h"
 #include "ui/zade/regras_do_zade.h"
 
 #include <QColor>
@@ -14,10 +15,7 @@ namespace {
 
 QString tr(const char *texto) { return traduzir(texto); }
 
-// "<n> singular" or "<n> plural": the number and its space stay as they are.
-QString contagem(qint64 n, const char *um, const char *varios) {
-  return QString::number(n) + u' ' + tr(n == 1 ? um : varios);
-}
+using traducao::contagem;
 
 bool algumContem(const QStringList &lista, const QString &trecho) {
   for (const QString &s : lista)
@@ -61,7 +59,6 @@ QRgb corDoIcone(QRgb base, bool falhou, bool escuro, QRgb corDeErro) {
   return qRgba(mistura(qRed(base)), mistura(qGreen(base)), mistura(qBlue(base)), qAlpha(base));
 }
 
-QString substantivo(qsizetype n) { return tr(n == 1 ? "ferramenta" : "ferramentas"); }
 
 CabecalhoDeFerramentas cabecalhoDeFerramentas(const QList<AcaoDaIa> &acoes, const QStringList &emCurso, bool aberto) {
   CabecalhoDeFerramentas c;
@@ -69,7 +66,7 @@ CabecalhoDeFerramentas cabecalhoDeFerramentas(const QList<AcaoDaIa> &acoes, cons
   const qsizetype total = acoes.size() + emCurso.size();
   qsizetype falhas = 0;
   for (const AcaoDaIa &a : acoes) falhas += a.ok ? 0 : 1;
-  c.titulo = QString::number(total) + u' ' + substantivo(total);
+  c.titulo = contagem(total, QStringLiteral("ferramenta"), QStringLiteral("ferramentas"));
   if (rodando) c.titulo = tr("Usando") + u' ' + c.titulo;
   if (rodando && !aberto) c.resumo = emCurso.last() + QStringLiteral("...");
   else if (!rodando && falhas >= 1) c.resumo = contagem(falhas, "falha", "falhas");
@@ -154,7 +151,7 @@ std::pair<qint64, qint64> totais(const QList<AcaoDaIa> &edicoes) {
 
 QString tituloDasEdicoes(qsizetype n) {
   if (n == 1) return tr("Editou 1 arquivo");
-  return tr("Editou") + u' ' + QString::number(n) + u' ' + tr("arquivos");
+  return tr("Editou") + u' ' + contagem(n, QStringLiteral("arquivo"), QStringLiteral("arquivos"));
 }
 
 bool temRevisaoProfissional(const std::optional<ExecucaoDaTarefa> &e, bool temAsQuatroChamadas) {
@@ -164,8 +161,7 @@ bool temRevisaoProfissional(const std::optional<ExecucaoDaTarefa> &e, bool temAs
 QStringList arquivosAlterados(const std::optional<ExecucaoDaTarefa> &e) {
   QStringList r;
   if (!e || !e->checkpoint) return r;
-  for (const ArquivoDoCheckpoint &a : e->checkpoint->arquivos)
-    if (a.foiAlterado()) r << a.caminho;
+  for (const ArquivoDoCheckpoint &a : e->checkpoint->arquivosDaRevisao()) r << a.caminho;
   return r;
 }
 

@@ -36,9 +36,6 @@ Icone estiloDaFerramenta(const QString &ferramenta);
 // failed, mixed 30% towards white in a dark theme.
 QRgb corDoIcone(QRgb base, bool falhou, bool escuro, QRgb corDeErro);
 
-// "ferramenta" for 1, else "ferramentas" (translated).
-QString substantivo(qsizetype n);
-
 struct CabecalhoDeFerramentas {
   QString titulo;
   QString resumo;

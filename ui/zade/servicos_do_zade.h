@@ -137,6 +137,9 @@ struct GanchosDoZade {
     // Restores the files the turn changed, unless they changed since.
     std::function<QCoro::Task<ResultadoDeRestauracao>(QString conversaId, QString mensagemId)> desfazerTurno =
         [](QString, QString) -> QCoro::Task<ResultadoDeRestauracao> { co_return ResultadoDeRestauracao{}; };
+    // What that undo would restore now, asked before the person decides;
+    // without it the undo is not offered.
+    std::function<QCoro::Task<ResultadoDeRestauracao>(QString conversaId, QString mensagemId)> preverDesfazerTurno;
     // Engine switches name the models only to administrators.
     std::function<bool()> souAdmin = [] { return false; };
     // The durable resume of a paused execution from its answer: true when

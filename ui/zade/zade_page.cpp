@@ -20,6 +20,7 @@ ZadePageState::ZadePageState(QObject *parent) : QObject(parent) {
   connect(&ServicosDoZade::instance(), &ServicosDoZade::mudou, this, &ZadePageState::reconstruir);
   connect(&SugestoesDeZade::instance(), &SugestoesDeZade::mudou, this, &ZadePageState::reconstruir);
   connect(&_mensagens, &ModeloDasMensagens::acao, this, &ZadePageState::acaoDaMensagem);
+  _ligarODesfazer();
   connect(&ServicosDoZade::instance(), &ServicosDoZade::compartilhamentoPedido, this, [this](const QString &id) {
     if (!id.isEmpty() && id == conversaId()) compartilhar();
   });
@@ -32,6 +33,17 @@ ZadePageState::ZadePageState(QObject *parent, DoPainel) : QObject(parent) {
 }
 
 GanchosDoZade &ZadePageState::g() { return ServicosDoZade::instance().ganchos; }
+
+void ZadePageState::_ligarODesfazer() {
+  _perguntaDoDesfazer.prever = [](QString c, QString m) {
+    return ServicosDoZade::instance().ganchos.trabalho.preverDesfazerTurno(c, m);
+  };
+  _perguntaDoDesfazer.desfazer = [](QString c, QString m) {
+    return ServicosDoZade::instance().ganchos.trabalho.desfazerTurno(c, m);
+  };
+  connect(&_perguntaDoDesfazer, &PerguntaDoDesfazer::aviso, this,
+          [this](const QString &texto, bool erro) { Q_EMIT aviso(texto, erro, false); });
+}
 
 void ZadePageState::definirJanelaFlutuante(bool f) {
   if (f == _flutuante) return;
@@ -111,6 +123,7 @@ void ZadePageState::reconstruir() {
   }
   e.densidade = h.preferencias.densidade();
   e.estiloDosLinks = h.preferencias.estiloDosLinks();
+  e.podeDesfazer = bool(h.trabalho.desfazerTurno) && bool(h.trabalho.preverDesfazerTurno);
   _mensagens.atualizar(conversaId(), todas, e);
 
   if (_conversa) {
@@ -595,6 +608,9 @@ void ZadePageState::acaoDaMensagem(const QString &id, const QString &acao) {
   } else if (acao == u"ativar_internet") {
     definirSeguindoOFim(true);
     g().motor.ativarInternetEContinuarEm(m->conversationId, id);
+  } else if (acao == u"undo") {
+    if (m->execucao && m->execucao->checkpoint && g().trabalho.preverDesfazerTurno)
+      _perguntaDoDesfazer.perguntar(m->conversationId, id, *m->execucao->checkpoint);
   } else if (acao == u"configurar_internet") {
     if (_conversa && !_conversa->providerId.isEmpty())
       g().telas.abrirTela(QStringLiteral("provedor-") + _conversa->providerId);

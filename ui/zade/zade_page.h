@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/comum/tarefas_da_tela.h"
+#include "ui/revisao/pergunta_do_desfazer.h"
 #include "ui/zade/modelo_da_fila.h"
 #include "ui/zade/modelo_das_mensagens.h"
 #include "ui/zade/servicos_do_zade.h"
@@ -20,6 +21,8 @@ class ZadePageState : public QObject {
   Q_PROPERTY(QVariantList anexos READ anexos NOTIFY anexosMudou)
   Q_PROPERTY(bool seguindoOFim READ seguindoOFim WRITE definirSeguindoOFim NOTIFY seguindoMudou)
   Q_PROPERTY(ModeloDasMensagens *mensagens READ mensagens CONSTANT)
+  // The undo asked from an answer's menu.
+  Q_PROPERTY(PerguntaDoDesfazer *perguntaDoDesfazer READ perguntaDoDesfazer CONSTANT)
   Q_PROPERTY(ModeloDaFila *fila READ fila CONSTANT)
   Q_PROPERTY(QString conversaId READ conversaId NOTIFY mudou)
   Q_PROPERTY(QString tituloDaConversa READ tituloDaConversa NOTIFY mudou)
@@ -59,6 +62,7 @@ public:
   bool seguindoOFim() const { return _seguindoOFim; }
   void definirSeguindoOFim(bool s);
   ModeloDasMensagens *mensagens() { return &_mensagens; }
+  PerguntaDoDesfazer *perguntaDoDesfazer() { return &_perguntaDoDesfazer; }
   ModeloDaFila *fila() { return &_fila; }
   QString conversaId() const { return _conversa ? _conversa->id : QString(); }
   QString tituloDaConversa() const;
@@ -215,6 +219,7 @@ protected:
   QVariantList retrato() const;
 
   GanchosDoZade &g();
+  void _ligarODesfazer();
   void acrescentarAnexos(const QList<ContentPart> &novos);
   TarefasDaTela _tarefas;
   bool _flutuante = false;
@@ -226,6 +231,7 @@ protected:
   bool _rolagemAgendada = false;
   bool _boasVindasMostradas = false;
   ModeloDasMensagens _mensagens;
+  PerguntaDoDesfazer _perguntaDoDesfazer;
   ModeloDaFila _fila;
   std::optional<Conversation> _conversa;
   bool _semNenhumaMensagem = true;

@@ -11,6 +11,7 @@
 #include "data/preferencias/store.h"
 #include "ui/tela.h"
 
+#include <QAccessible>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QQmlEngine>
@@ -166,8 +167,10 @@ protected:
         if (a.foiAlterado()) r << a;
       return r;
     };
+    if (ajustar) ajustar(e);
     return e;
   }
+  std::function<void(EntradaDaRevisao &)> ajustar;
 
   void abrir(int largura = 1100, bool escuro = false) {
     motor = std::make_unique<QQmlEngine>();
@@ -302,6 +305,50 @@ TEST_F(TelaDaRevisao, RejeitaTrechoERejeitaEAceitaArquivos) {
   const QVariantList m = revisao()->metricas();
   EXPECT_EQ(m[1].toMap()[QStringLiteral("valor")].toInt(), 1);  // Aceitos
   EXPECT_EQ(m[2].toMap()[QStringLiteral("valor")].toInt(), 1);  // Restaurados
+}
+
+// One file of one changed line says so in the singular everywhere, and the
+// whole turn is undone from the review by the task card's own question.
+TEST_F(TelaDaRevisao, UmArquivoNoSingularEDesfazerOTurnoPelaPergunta) {
+  mudar(QStringLiteral("src/a.txt"), QByteArray("um\n"), QByteArray("1\n"));
+  execucao.checkpoint = *turno;
+  int previas = 0, desfeitos = 0;
+  ajustar = [&](EntradaDaRevisao &e) {
+    e.preverDesfazerTurno = [this, &previas]() -> QCoro::Task<ResultadoDeRestauracao> {
+      ++previas;
+      ResultadoDeRestauracao r = co_await checkpoints->preverRestauracao(*turno, Acesso{});
+      co_return r;
+    };
+    e.desfazerTurno = [this, &desfeitos]() -> QCoro::Task<ResultadoDeRestauracao> {
+      ++desfeitos;
+      ResultadoDeRestauracao r = co_await checkpoints->restaurar(*turno, Acesso{});
+      co_return r;
+    };
+  };
+  abrir();
+  EXPECT_EQ(tela::achar(janela, QStringLiteral("subtituloDaRevisao"))->property("text").toString(),
+            QStringLiteral("1 arquivo protegido pelo checkpoint"));
+  QStringList contadores;
+  tela::cadaObjeto(janela, [&](QObject *o) {
+    auto *i = qobject_cast<QQuickItem *>(o);
+    if (o->objectName() == u"contador" && tela::visivel(i))
+      contadores << QAccessible::queryAccessibleInterface(i)->text(QAccessible::Name);
+  });
+  EXPECT_EQ(contadores, (QStringList{QStringLiteral("1 linha adicionada"), QStringLiteral("1 linha removida")}));
+
+  ASSERT_TRUE(clicar("desfazerTurnoNaRevisao"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("confirmarDesfazerTurno"), 5000));
+  EXPECT_EQ(tela::achar(janela, QStringLiteral("textoDoDesfazer"))->property("text").toString(),
+            QStringLiteral("1 arquivo voltará ao estado anterior."));
+  EXPECT_EQ(previas, 1);
+  fotos(QStringLiteral("revisao_pergunta_do_desfazer"));
+  ASSERT_TRUE(clicar("confirmarDesfazer"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return barra() == u"1 arquivo restaurado."; }, 20000)) << barra().toStdString();
+  esperarPronto();
+  EXPECT_EQ(desfeitos, 1);
+  EXPECT_EQ(ler(caminho("src/a.txt")), QByteArray("um\n"));
+  // Nothing is left to undo.
+  EXPECT_FALSE(visivel("desfazerTurnoNaRevisao"));
 }
 
 TEST_F(TelaDaRevisao, ArquivoMudadoDepoisDoTurnoFicaTravado) {

@@ -110,6 +110,10 @@ protected:
       ResultadoDeRestauracao r = co_await checkpoints->restaurar(*turno, Acesso{}, {});
       co_return r;
     };
+    ServicosDoZade::instance().ganchos.trabalho.preverDesfazerTurno = [this](QString, QString) -> QCoro::Task<ResultadoDeRestauracao> {
+      ResultadoDeRestauracao r = co_await checkpoints->preverRestauracao(*turno, Acesso{});
+      co_return r;
+    };
   }
   void TearDown() override {
     janela.reset();
@@ -268,8 +272,7 @@ TEST_F(TelaDosCartoes, EdicoesRevisadasEmLinhaEDesfeitasComGitPorDigesto) {
   ASSERT_TRUE(clicar("desfazerTurno"));
   ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("confirmarDesfazerTurno")));
   EXPECT_EQ(tela::achar(janela.get(), QStringLiteral("textoDoDesfazer"))->property("text").toString(),
-            QStringLiteral("3 arquivo(s) voltarão ao estado anterior. Se algum deles mudou depois, o Vexora não vai "
-                           "sobrescrever."));
+            QStringLiteral("3 arquivos voltarão ao estado anterior."));
   foto(QStringLiteral("dialogo-desfazer-claro"));
   ASSERT_TRUE(clicar("cancelarDesfazer"));
   tela::assentar(janela.get());
@@ -278,7 +281,7 @@ TEST_F(TelaDosCartoes, EdicoesRevisadasEmLinhaEDesfeitasComGitPorDigesto) {
   ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("confirmarDesfazerTurno")));
   ASSERT_TRUE(clicar("confirmarDesfazer"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !barra().isEmpty(); }, 10000));
-  EXPECT_EQ(barra(), QStringLiteral("3 arquivo(s) restaurado(s)."));
+  EXPECT_EQ(barra(), QStringLiteral("3 arquivos restaurados."));
   EXPECT_EQ(digesto(ler(projeto + QStringLiteral("/src/a.txt"))), digesto("um\ndois\n"));
   EXPECT_EQ(digesto(ler(projeto + QStringLiteral("/src/b.txt"))), digesto("b\n"));
   EXPECT_EQ(digesto(ler(projeto + QStringLiteral("/c.txt"))), digesto("c\n"));
@@ -456,7 +459,8 @@ TEST_F(TelaDosCartoes, EntradaRuimFicaNaCaixaESemTravar) {
   EXPECT_LT(pior, 3000);
 }
 
-// A file the person changed after the turn is left alone, and the bar says so.
+// A file the person changed after the turn stops the whole undo: the
+// question says so before anything runs, and offers nothing to confirm.
 TEST_F(TelaDosCartoes, ArquivoMudadoDepoisDoTurnoFicaSemPastaDeGit) {
   turnoDeTresArquivos();
   gravar(projeto + QStringLiteral("/src/b.txt"), "mudado pela pessoa\n");
@@ -464,11 +468,86 @@ TEST_F(TelaDosCartoes, ArquivoMudadoDepoisDoTurnoFicaSemPastaDeGit) {
   ASSERT_TRUE(clicar("cartao-tarefa-cabecalho"));
   ASSERT_TRUE(clicar("desfazerTurno"));
   ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("confirmarDesfazerTurno")));
-  ASSERT_TRUE(clicar("confirmarDesfazer"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !barra().isEmpty(); }, 10000));
-  EXPECT_EQ(barra(), QStringLiteral("Não desfiz: há arquivo alterado depois deste turno."));
+  EXPECT_EQ(tela::achar(janela.get(), QStringLiteral("textoDoDesfazer"))->property("text").toString(),
+            QStringLiteral("Nenhum arquivo vai voltar: 1 arquivo mudou depois deste turno, e o Vexora não sobrescreve "
+                           "o que mudou.\n• b.txt"));
+  EXPECT_FALSE(item("confirmarDesfazer"));
+  EXPECT_EQ(item("cancelarDesfazer")->property("text").toString(), QStringLiteral("Fechar"));
+  foto(QStringLiteral("dialogo-desfazer-nada-volta-claro"));
+  ASSERT_TRUE(clicar("cancelarDesfazer"));
+  tela::assentar(janela.get());
+  EXPECT_EQ(desfeitos, 0);
   EXPECT_EQ(ler(projeto + QStringLiteral("/src/b.txt")), QByteArray("mudado pela pessoa\n"));
   EXPECT_FALSE(QFileInfo::exists(projeto + QStringLiteral("/.git")));
+}
+
+// A folder the turn made is put back with its files but counted apart; a
+// file whose stored copy no longer checks out is named in the question,
+// which the restore then stops at.
+TEST_F(TelaDosCartoes, PerguntaDoDesfazerContaPastasAParteENomeiaOQueNaoVolta) {
+  const QString pasta = projeto + QStringLiteral("/docs");
+  turno = rodar(checkpoints->guardarAntes(turno, {}, pasta, false, QStringLiteral("t1"), true));
+  QDir().mkpath(pasta);
+  checkpoints->conferirDepois(*turno, {pasta});
+  turnoDeTresArquivos();
+  for (const bool escuro : {false, true}) {
+    EstadoDasSanfonas::esquecerTudo();
+    abrir(escuro);
+    ASSERT_TRUE(clicar("cartao-tarefa-cabecalho"));
+    ASSERT_TRUE(clicar("desfazerTurno"));
+    ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("confirmarDesfazerTurno")));
+    EXPECT_EQ(tela::achar(janela.get(), QStringLiteral("textoDoDesfazer"))->property("text").toString(),
+              QStringLiteral("3 arquivos voltarão ao estado anterior.\n1 pasta voltará ao estado anterior."));
+    foto(QStringLiteral("dialogo-desfazer-com-pasta-") + (escuro ? QStringLiteral("escuro") : QStringLiteral("claro")));
+    ASSERT_TRUE(clicar("cancelarDesfazer"));
+    janela.reset();
+  }
+  EstadoDasSanfonas::esquecerTudo();
+  // The first file's stored copy altered: the restore, walking back from
+  // the last file, stops there.
+  gravar(checkpoints->raiz() + u'/' + turno->arquivos[1].referencia, "outro\n");
+  abrir();
+  ASSERT_TRUE(clicar("cartao-tarefa-cabecalho"));
+  ASSERT_TRUE(clicar("desfazerTurno"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("confirmarDesfazerTurno")));
+  EXPECT_EQ(tela::achar(janela.get(), QStringLiteral("textoDoDesfazer"))->property("text").toString(),
+            QStringLiteral("2 arquivos voltarão ao estado anterior.\n2 arquivos não podem voltar:\n• docs — fica como "
+                           "está, porque a restauração para antes dele.\n• a.txt — O conteúdo anterior não passou na "
+                           "conferência."));
+  foto(QStringLiteral("dialogo-desfazer-parcial-claro"));
+  ASSERT_TRUE(clicar("confirmarDesfazer"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !barra().isEmpty(); }, 10000));
+  EXPECT_EQ(barra(), QStringLiteral("2 arquivos restaurados. Os demais ficaram como estavam."));
+  EXPECT_EQ(ler(projeto + QStringLiteral("/c.txt")), QByteArray("c\n"));
+  EXPECT_EQ(ler(projeto + QStringLiteral("/src/a.txt")), QByteArray("um\n2\ndois\ntres\nquatro\n"));
+  EXPECT_TRUE(QFileInfo(pasta).isDir());
+}
+
+// The answer's "⋯" menu undoes the turn too, through the same question.
+TEST_F(TelaDosCartoes, MenuDaRespostaDesfazPelaMesmaPergunta) {
+  turnoDeTresArquivos();
+  abrir();
+  QList<QQuickItem *> mais;
+  tela::cadaObjeto(janela.get(), [&](QObject *o) {
+    auto *i = qobject_cast<QQuickItem *>(o);
+    if (o->objectName() == u"acao-mais" && tela::visivel(i)) mais << i;
+  });
+  ASSERT_EQ(mais.size(), 2);
+  ASSERT_TRUE(tela::clicar(janela.get(), mais.last()));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("menuDaMensagem")));
+  ASSERT_TRUE(clicar("menu-undo"));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("confirmarDesfazerTurno")));
+  EXPECT_EQ(tela::achar(janela.get(), QStringLiteral("textoDoDesfazer"))->property("text").toString(),
+            QStringLiteral("3 arquivos voltarão ao estado anterior."));
+  ASSERT_TRUE(clicar("confirmarDesfazer"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !barra().isEmpty(); }, 10000));
+  EXPECT_EQ(barra(), QStringLiteral("3 arquivos restaurados."));
+  EXPECT_EQ(desfeitos, 1);
+  EXPECT_EQ(ler(projeto + QStringLiteral("/c.txt")), QByteArray("c\n"));
+  // The user's message has no undo in its menu.
+  ASSERT_TRUE(tela::clicar(janela.get(), mais.first()));
+  ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("menuDaMensagem")));
+  EXPECT_FALSE(item("menu-undo"));
 }
 
 // Cards opened come back open after a rebuild and after the conversation is
