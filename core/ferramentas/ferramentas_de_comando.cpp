@@ -17,6 +17,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <optional>
 
 // ---------------------------------------------------------------- rules
 
@@ -31,43 +32,110 @@ QString _conversaDeExecucao(const Ferramentas &f, const QString &conversaId) {
 
 namespace {
 
-// The text with its comments blanked, as the database reads it. A comment
-// marker counts only outside quotes; "--" only before white space, as MySQL
-// has it (elsewhere it may be two minus signs, and what follows still runs);
-// MySQL's "/*!" comments are run by the server, so they stay.
-QString semComentariosSql(const QString &s) {
+bool caractereDeNome(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80; }
+
+// The end (past the closer) of a quoted text or name opened at i, a doubled
+// closer standing for itself; -1 when it never closes or holds a backslash,
+// which escapes the next character or not depending on the server's settings
+// (MySQL's NO_BACKSLASH_ESCAPES, PostgreSQL's standard_conforming_strings,
+// E'' strings).
+qsizetype fimDasAspas(const QString &s, qsizetype i, QChar fecho) {
+  for (qsizetype j = i + 1; j < s.size(); ++j) {
+    if (s[j] == u'\\') return -1;
+    if (s[j] != fecho) continue;
+    if (fecho != u']' && j + 1 < s.size() && s[j + 1] == fecho) {
+      ++j;
+      continue;
+    }
+    return j + 1;
+  }
+  return -1;
+}
+
+// The end (past the closing tag) of a PostgreSQL dollar-quoted text opened
+// at i; 0 when no dollar quote opens there, -1 when one cannot be told apart
+// from a name or never closes.
+qsizetype fimDoDolar(const QString &s, qsizetype i) {
+  qsizetype j = i + 1;
+  if (j < s.size() && s[j].isDigit()) return 0;  // $1, a parameter
+  while (j < s.size() && s[j] != u'$' && caractereDeNome(s[j])) ++j;
+  if (j >= s.size() || s[j] != u'$') return 0;
+  // "a$b$" is one name: a dollar right after a name's letter is its part.
+  if (i > 0 && caractereDeNome(s[i - 1])) return -1;
+  const QStringView marca = QStringView(s).mid(i, j + 1 - i);
+  const qsizetype fim = s.indexOf(marca, j + 1);
+  return fim < 0 ? -1 : fim + marca.size();
+}
+
+// The text with its comments blanked, as the dialect's server and client
+// read it; none when it cannot be read with certainty: a quote or comment
+// left open, a MySQL comment the server runs ("/*!", "/*M!"), a comment
+// inside a comment where only PostgreSQL nests them, "--" ending the text in
+// MySQL (whose "--" is a comment only before a blank).
+std::optional<QString> semComentariosSql(const QString &s, DialetoSql d) {
+  const bool mysql = d == DialetoSql::mysql, pg = d == DialetoSql::postgresql, sqlite = d == DialetoSql::sqlite;
   QString r;
   r.reserve(s.size());
-  QChar aspa;
   qsizetype i = 0;
+  const auto ate = [&s](qsizetype de) {
+    const qsizetype f = s.indexOf(u'\n', de);
+    return f < 0 ? s.size() : f;
+  };
   while (i < s.size()) {
     const QChar c = s[i];
-    if (!aspa.isNull()) {
-      r += c;
-      if (c == aspa) aspa = QChar();
-      ++i;
-      continue;
-    }
-    if (c == u'\'' || c == u'"' || c == u'`') {
-      aspa = c;
-      r += c;
-      ++i;
-      continue;
-    }
-    if (c == u'-' && i + 1 < s.size() && s[i + 1] == u'-' && (i + 2 >= s.size() || s[i + 2].isSpace())) {
-      const qsizetype fim = s.indexOf(u'\n', i);
-      r += u' ';
-      if (fim < 0) break;
+    const QChar prox = i + 1 < s.size() ? s[i + 1] : QChar();
+    if (c == u'\'' || c == u'"' || ((mysql || sqlite) && c == u'`') || (sqlite && c == u'[')) {
+      const qsizetype fim = fimDasAspas(s, i, c == u'[' ? QChar(u']') : c);
+      if (fim < 0) return std::nullopt;
+      r += QStringView(s).mid(i, fim - i);
       i = fim;
       continue;
     }
-    if (c == u'/' && i + 1 < s.size() && s[i + 1] == u'*' && !(i + 2 < s.size() && s[i + 2] == u'!')) {
-      const qsizetype fim = s.indexOf(QLatin1String("*/"), i + 2);
-      if (fim >= 0) {
-        r += u' ';
-        i = fim + 2;
+    if (pg && c == u'$') {
+      const qsizetype fim = fimDoDolar(s, i);
+      if (fim < 0) return std::nullopt;
+      if (fim > 0) {
+        r += QStringView(s).mid(i, fim - i);
+        i = fim;
         continue;
       }
+    }
+    // SQLite's Tcl-style variables ("$a::(…)") take in everything up to
+    // their closing parenthesis, quotes too.
+    if (sqlite && (c == u'$' || c == u'@' || c == u':' || c == u'#') && caractereDeNome(prox)) {
+      qsizetype j = i + 1;
+      while (j < s.size() && (caractereDeNome(s[j]) || s[j] == u':')) ++j;
+      if (j < s.size() && s[j] == u'(') return std::nullopt;
+    }
+    const bool tracos = c == u'-' && prox == u'-';
+    if (mysql && tracos && i + 2 >= s.size()) return std::nullopt;
+    if ((tracos && (!mysql || s[i + 2].isSpace())) || (mysql && c == u'#')) {
+      r += u' ';
+      i = ate(i);
+      continue;
+    }
+    if (c == u'/' && prox == u'*') {
+      if (mysql && i + 2 < s.size() &&
+          (s[i + 2] == u'!' || (s[i + 2] == u'M' && i + 3 < s.size() && s[i + 3] == u'!')))
+        return std::nullopt;
+      int nivel = 1;
+      qsizetype j = i + 2;
+      while (nivel > 0) {
+        const qsizetype fecha = s.indexOf(QLatin1String("*/"), j);
+        const qsizetype abre = s.indexOf(QLatin1String("/*"), j);
+        if (fecha < 0) return std::nullopt;
+        if (abre >= 0 && abre < fecha) {
+          if (!pg) return std::nullopt;
+          ++nivel;
+          j = abre + 2;
+        } else {
+          --nivel;
+          j = fecha + 2;
+        }
+      }
+      r += u' ';
+      i = j;
+      continue;
     }
     r += c;
     ++i;
@@ -79,25 +147,27 @@ bool temPalavra(const QString &texto, const QRegularExpression &re) { return re.
 
 } // namespace
 
-bool consultaSomenteLeitura(const QString &sql) {
+bool consultaSomenteLeitura(const QString &sql, DialetoSql dialeto) {
   // What the database clients behind the frameworks take as their own
   // commands: a backslash command anywhere (psql's and mysql's "\!" run a
   // shell), a dot command of sqlite3 or a mysql client command at the head
-  // of a line, and dollar quotes, inside which a comment is not one.
-  for (const QChar c : sql) {
-    const char16_t u = c.unicode();
-    if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7f) return false;
+  // of a line.
+  // A lone carriage return ends a PostgreSQL comment and not a MySQL one.
+  for (qsizetype i = 0; i < sql.size(); ++i) {
+    const char16_t u = sql[i].unicode();
+    if (u == u'\r' && i + 1 < sql.size() && sql[i + 1] == u'\n') continue;
+    if ((u < 0x20 && u != u'\t' && u != u'\n') || u == 0x7f) return false;
   }
   if (sql.contains(u'\\')) return false;
-  static const QRegularExpression dolar(QStringLiteral("\\$[A-Za-z_0-9]*\\$"));
-  if (temPalavra(sql, dolar)) return false;
   static const QRegularExpression doCliente(
       QStringLiteral("^[ \\t]*(\\.|(system|pager|tee|source|edit|connect|delimiter|charset|use|nopager|notee|"
                      "prompt|rehash|resetconnection|query_attributes)\\b)"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
   if (temPalavra(sql, doCliente)) return false;
 
-  QString t = semComentariosSql(sql).trimmed();
+  const std::optional<QString> lido = semComentariosSql(sql, dialeto);
+  if (!lido) return false;
+  QString t = lido->trimmed();
   if (t.isEmpty()) return false;
   if (t.endsWith(u';')) t = t.chopped(1);
   if (t.contains(u';')) return false;
@@ -113,6 +183,12 @@ bool consultaSomenteLeitura(const QString &sql) {
                      "pg_file_write|dblink_exec|sys_exec|sys_eval)\\b"),
       QRegularExpression::CaseInsensitiveOption);
   return !temPalavra(t, escrita);
+}
+
+bool consultaSomenteLeitura(const QString &sql) {
+  for (const DialetoSql d : {DialetoSql::mysql, DialetoSql::postgresql, DialetoSql::sqlite})
+    if (!consultaSomenteLeitura(sql, d)) return false;
+  return true;
 }
 
 bool pareceSegredo(const QString &texto) {

@@ -13,8 +13,15 @@ class Ferramentas;
 // works for.
 QString _conversaDeExecucao(const Ferramentas &f, const QString &conversaId);
 
+enum class DialetoSql { mysql, postgresql, sqlite };
+
 // Whether a query may go to the project's database client: one statement
-// that only reads, and nothing the client itself would take as a command.
+// that only reads, and nothing the client itself would take as a command,
+// read with the dialect's own comments and quotes; refused when it cannot be
+// read with certainty.
+bool consultaSomenteLeitura(const QString &sql, DialetoSql dialeto);
+// The same for every dialect at once: the frameworks' database may be any of
+// them.
 bool consultaSomenteLeitura(const QString &sql);
 
 // A typed answer that looks like a password or a key.
