@@ -1239,6 +1239,9 @@ AnaliseDeComando ClassificadorDeComando::analisar(const QString &comando) {
   const QString t = comando.trimmed();
   Achados a;
   julgarLinha(t, a, 0);
+  // The text may be typed into a database shell, which reads a statement
+  // over as many lines as it takes: the shell's line breaks split nothing.
+  if (sqlDestrutivo(t)) a.familia[dados] = true;
   static const QRegularExpression url(QStringLiteral("https?://"), QRegularExpression::CaseInsensitiveOption);
   const bool rede = a.rede || url.match(t).hasMatch();
   AnaliseDeComando r;

@@ -308,6 +308,13 @@ TEST(ClassificadorDeComando, FamiliasPeloComandoLido) {
       {"cat <<-FIM | sqlite3 a.db\n\tUPDATE contas\n\tSET saldo = 0;\n\tFIM", R::destrutivo, dados},
       {"psql -c \"TRUNCATE\n  TABLE logs\"", R::destrutivo, dados},
       {"psql app <<SQL\nDELETE FROM t\nWHERE id = 7;\nSQL", R::leitura, nullptr},
+      // Typed into a database shell already open in the terminal.
+      {"DROP\nTABLE users", R::destrutivo, dados},
+      {"DROP\r\nTABLE users;", R::destrutivo, dados},
+      {"delete\n  from sessoes", R::destrutivo, dados},
+      {"TRUNCATE\n\tTABLE logs", R::destrutivo, dados},
+      {"UPDATE contas\nSET saldo = 0", R::destrutivo, dados},
+      {"DELETE\nFROM t\nWHERE id = 7", R::leitura, nullptr},
       {"sqlite3 a.db <<EOF\nSELECT *\nFROM t;\nEOF\nls", R::leitura, nullptr},
       {"bash <<'EOF'\nrm -rf build\nEOF", R::destrutivo, rem},
       {"cat <<EOF > notas.md\nDELETE FROM t WHERE id = 1;\nEOF", R::escrita, nullptr},
