@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 using json::qs;
 using json::u8;
@@ -59,14 +60,45 @@ QString pedidoDoDownload(const QString &caminho, const QUrl &url) {
 }
 
 // Files the system would run rather than show: one the agent may just have
-// downloaded is confirmed each time, never remembered.
+// downloaded is confirmed each time, never remembered. Windows' programs,
+// installers, scripts, shortcuts, control-panel and console snap-ins,
+// registry and setup files, compiled help and the Office and Windows Script
+// host types it runs on opening; those of macOS and the Linux desktops.
 bool rodaComoPrograma(const QString &caminho) {
-  static const QStringList fins = {QStringLiteral("exe"), QStringLiteral("bat"), QStringLiteral("cmd"),
-                                   QStringLiteral("ps1"), QStringLiteral("vbs"), QStringLiteral("js"),
-                                   QStringLiteral("msi"), QStringLiteral("lnk"), QStringLiteral("scr"),
-                                   QStringLiteral("jar"), QStringLiteral("sh"),  QStringLiteral("desktop"),
-                                   QStringLiteral("appimage")};
-  return fins.contains(QFileInfo(caminho).suffix().toLower());
+  static const QSet<QString> fins = [] {
+    QSet<QString> s;
+    for (const char *f :
+         {"exe",      "com",        "pif",        "scr",         "bat",        "cmd",       "msi",     "msp",
+          "mst",      "msu",        "msc",        "cpl",         "hta",        "htc",       "jar",     "jnlp",
+          "js",       "jse",        "vb",         "vbs",         "vbe",        "vbp",       "ws",      "wsf",
+          "wsh",      "wsc",        "wsb",        "sct",         "ps1",        "ps1xml",    "ps2",     "ps2xml",
+          "psc1",     "psc2",       "psd1",       "psm1",        "pssc",       "msh",       "msh1",    "msh2",
+          "mshxml",   "msh1xml",    "msh2xml",    "lnk",         "url",        "website",   "scf",     "shb",
+          "shs",      "xnk",        "inf",        "ins",         "isp",        "reg",       "chm",     "hlp",
+          "hpj",      "cnt",        "its",        "appx",       "appxbundle", "msix",      "msixbundle",
+          "application", "appref-ms", "xbap",      "gadget",      "diagcab",    "settingcontent-ms",
+          "library-ms", "searchconnector-ms", "theme", "themepack",  "desktopthemepackfile", "grp",
+          "ade",      "adp",        "mad",        "maf",         "mag",        "mam",       "maq",     "mar",
+          "mas",      "mat",        "mau",        "mav",         "maw",        "mda",       "mde",     "mdt",
+          "mdw",      "mdz",        "mcf",        "ops",         "pcd",        "plg",       "prf",     "prg",
+          "crt",      "cer",        "der",        "osd",         "vsmacros",   "vsw",       "xll",     "bas",
+          "fxp",      "csh",        "ksh",        "pl",          "py",         "pyc",       "pyo",     "pyw",
+          "pyz",      "pyzw",       "rb",         "tcl",         "printerexport", "webpnp",   "vhd",     "vhdx",
+          // macOS and the Linux desktops.
+          "app",      "command",    "tool",       "workflow",    "action",     "scpt",      "scptd",   "pkg",
+          "mpkg",     "dmg",        "sh",         "bash",        "zsh",        "run",
+          "desktop",  "appimage",   "deb",        "rpm",         "flatpakref", "snap",      "elf"})
+      s.insert(QString::fromLatin1(f));
+    return s;
+  }();
+  // The last part of the name, without what Windows drops from its end
+  // (dots, blanks) or reads as a stream of the file ("a.exe::$DATA").
+  QString nome = QFileInfo(caminho).fileName();
+  const qsizetype fluxo = nome.indexOf(u':');
+  if (fluxo >= 0) nome.truncate(fluxo);
+  while (!nome.isEmpty() && (nome.back() == u'.' || nome.back() == u' ')) nome.chop(1);
+  const qsizetype ponto = nome.lastIndexOf(u'.');
+  return ponto >= 0 && fins.contains(nome.mid(ponto + 1).toLower());
 }
 
 } // namespace

@@ -500,6 +500,46 @@ TEST_F(RamosDaWeb, AbrirNoAparelho) {
   EXPECT_EQ(abertos.size(), 3);
 }
 
+// Every type Windows (or a desktop here) runs on opening is confirmed each
+// time, whatever its letter case or the dots and blanks Windows drops from
+// the name's end; documents and pictures go through the gate's plain ask.
+TEST_F(RamosDaWeb, AbrirNoAparelhoConfirmaTodoTipoQueRoda) {
+  ferramentas.ganchos.abrirNoAparelho = [](QUrl) { return true; };
+  QStringList exigidos, confirmados;
+  ganchosDePermissoes().exigir = [&exigidos](QString, QString pedido) -> QCoro::Task<void> {
+    exigidos << pedido;
+    co_return;
+  };
+  ganchosDePermissoes().confirmar = [&confirmados](QString, QString pedido, QString, QString) -> QCoro::Task<void> {
+    confirmados << pedido;
+    co_return;
+  };
+  const char *programas[] = {
+      "a.exe",  "a.com",  "a.pif",   "a.hta",   "a.wsf",   "a.cpl",  "a.msc",         "a.reg",   "a.scr",
+      "a.msi",  "a.msp",  "a.jar",   "a.js",    "a.jse",   "a.vbs",  "a.vbe",         "a.ws",    "a.wsh",
+      "a.ps1",  "a.psm1", "a.bat",   "a.cmd",   "a.lnk",   "a.appx", "a.msix",        "a.application",
+      "a.gadget", "a.scf", "a.inf",  "a.chm",   "a.hlp",   "a.url",  "a.settingcontent-ms", "a.appref-ms",
+      "a.sh",   "a.desktop", "a.AppImage", "LEIA.COM", "b.exe.", "d.cmd. .",
+  };
+  const char *documentos[] = {"a.txt", "a.png", "a.pdf", "a.docx", "exe", "a.exe.txt"};
+  for (const char *nome : programas) escrever(QString::fromUtf8(nome), "x");
+  for (const char *nome : documentos) escrever(QString::fromUtf8(nome), "x");
+  for (const char *nome : programas) {
+    confirmados.clear();
+    const RespostaFerramenta r = chamar(QStringLiteral("abrir_no_aparelho"), {{"alvo", nome}});
+    EXPECT_TRUE(r.ok) << nome << ": " << r.texto.toStdString();
+    EXPECT_EQ(confirmados.size(), 1) << nome;
+  }
+  confirmados.clear();
+  for (const char *nome : documentos) {
+    exigidos.clear();
+    const RespostaFerramenta r = chamar(QStringLiteral("abrir_no_aparelho"), {{"alvo", nome}});
+    EXPECT_TRUE(r.ok) << nome << ": " << r.texto.toStdString();
+    EXPECT_EQ(exigidos.size(), 1) << nome;
+  }
+  EXPECT_TRUE(confirmados.isEmpty()) << confirmados.join(u',').toStdString();
+}
+
 // The browser and device branches are offered only while their hooks are
 // set, ask their gates with the Parts' sentences and turn the services'
 // answers into results; the device action is checked before the gate.
