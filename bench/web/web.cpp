@@ -4,7 +4,7 @@
 #include "tests/support/rodar.h"
 #include "../razoes.h"
 
-#include "core/ferramentas/cerca_de_pagina.h"
+#include "core/ferramentas/leitor_de_pagina.h"
 #include "core/ferramentas/despachante.h"
 #include "core/ferramentas/pesquisa_web.h"
 #include "core/projetos/ganchos_de_permissoes.h"

@@ -1,8 +1,8 @@
 // The branches that reach the web: search, page reading and downloads into
 // the project.
-#include "core/ferramentas/cerca_de_pagina.h"
 #include "core/ferramentas/corpo_comprimido.h"
 #include "core/ferramentas/despachante.h"
+#include "core/ferramentas/leitor_de_pagina.h"
 #include "core/ferramentas/pesquisa_web.h"
 
 #include "core/projetos/falhas.h"

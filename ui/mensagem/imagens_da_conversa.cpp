@@ -2,12 +2,16 @@
 
 #include "ui/mensagem/saida_de_arquivo.h"
 
+#include "data/base/guarda.h"
+#include "llm/cerca_de_pagina.h"
+#include "llm/http.h"
+#include "llm/llm_transport.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QHostAddress>
 #include <QImageReader>
 #include <QNetworkReply>
 #include <QPainter>
@@ -26,18 +30,6 @@ QString semMarcaSensivel(const QString &fonte) {
   u.setFragment(QString());
   // An empty fragment, as the mark's address had one.
   return u.toString() + u'#';
-}
-
-bool hostProibido(const QString &host) {
-  const QString h = host.toLower();
-  if (h.isEmpty() || h == u"localhost" || h.endsWith(u".localhost")) return true;
-  QHostAddress a;
-  if (!a.setAddress(h.startsWith(u'[') ? h.mid(1, h.size() - 2) : h)) return false;
-  if (a.isLoopback() || a.isLinkLocal() || a.isNull()) return true;
-  bool ok = false;
-  const quint32 v4 = a.toIPv4Address(&ok);
-  // 0.0.0.0/8 reaches this computer too.
-  return ok && (v4 >> 24) == 0;
 }
 
 QImage decodificar(const QByteArray &bytes, int lado) {
@@ -62,6 +54,7 @@ QuadroDeImagem::QuadroDeImagem(QQuickItem *parent) : QQuickPaintedItem(parent) {
 QuadroDeImagem::~QuadroDeImagem() { abortar(); }
 
 void QuadroDeImagem::abortar() {
+  if (_cancelamento) std::exchange(_cancelamento, {})->cancelar();
   if (_resposta) {
     _resposta->disconnect(this);
     _resposta->abort();
@@ -105,9 +98,13 @@ void QuadroDeImagem::carregar() {
     if (!bytes) return falhar();
     return decodificar(*bytes);
   }
+  if (saida::fonteRemota(f) && _daResposta) {
+    _cancelamento = std::make_shared<Cancelamento>();
+    _tarefas.iniciar(baixarDaResposta(QUrl(f), _cancelamento));
+    return;
+  }
   if (saida::fonteRemota(f)) {
     const QUrl url(f);
-    if (_daResposta && imagens::hostProibido(url.host())) return falhar();
     if (!_rede) _rede = new QNetworkAccessManager(this);
     QNetworkRequest pedido(url);
     pedido.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -115,9 +112,6 @@ void QuadroDeImagem::carregar() {
     pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     _resposta = _rede->get(pedido);
     QNetworkReply *r = _resposta;
-    connect(r, &QNetworkReply::redirected, this, [this, r](const QUrl &para) {
-      if (_daResposta && imagens::hostProibido(para.host())) r->abort();
-    });
     connect(r, &QNetworkReply::downloadProgress, this, [this, r](qint64 recebidos, qint64 total) {
       _recebido += r->readAll();
       if (_recebido.size() > imagens::tetoDeBytes || total > imagens::tetoDeBytes) {
@@ -152,6 +146,60 @@ void QuadroDeImagem::carregar() {
     if (!a.open(QIODevice::ReadOnly)) return QImage();
     return imagens::decodificar(a.readAll(), lado);
   }));
+}
+
+// An answer's picture: every hop through the page reader's fence, connected
+// to the address it checked, so neither a name nor a redirect leads to this
+// computer or the local network.
+QCoro::Task<void> QuadroDeImagem::baixarDaResposta(QUrl url, std::shared_ptr<Cancelamento> cancelamento) {
+  Guarda eu(this);
+  const int geracao = _geracao;
+  const auto valendo = [&] { return eu && _geracao == geracao && !cancelamento->cancelado(); };
+  constexpr auto limite = std::chrono::seconds(30);
+  QByteArray bytes;
+  bool inteira = false;
+  try {
+    for (int salto = 0; salto <= imagens::maisRedirecoes; ++salto) {
+      const std::variant<QHostAddress, QString> conferido = co_await CercaDePagina::conferir(url);
+      if (!valendo()) co_return;
+      if (std::holds_alternative<QString>(conferido)) break;
+      PedidoHttp pedido;
+      pedido.url = url;
+      pedido.seguirRedirecoes = false;
+      pedido.conectarEm = std::get<QHostAddress>(conferido);
+      const std::unique_ptr<RespostaHttp> r = co_await enviarEmFluxo(pedido, cancelamento, limite);
+      if (!valendo()) co_return;
+      const int status = r->status();
+      if (status >= 300 && status <= 399) {
+        const QByteArray local = r->cabecalho("location");
+        if (local.isEmpty()) break;
+        url = url.resolved(QUrl::fromEncoded(local));
+        continue;
+      }
+      if (status < 200 || status > 299) break;
+      const qint64 total = r->cabecalho("content-length").toLongLong();
+      if (total > imagens::tetoDeBytes) break;
+      while (true) {
+        const std::optional<QByteArray> pedaco = co_await r->proximoPedaco(limite);
+        if (!valendo()) co_return;
+        if (!pedaco) {
+          inteira = true;
+          break;
+        }
+        bytes += *pedaco;
+        if (bytes.size() > imagens::tetoDeBytes) break;
+        _progresso = total > 0 ? double(bytes.size()) / double(total) : -1;
+        Q_EMIT estadoMudou();
+      }
+      break;
+    }
+  } catch (...) {
+    // a refused or broken connection fails the picture below
+  }
+  if (!valendo()) co_return;
+  _cancelamento.reset();
+  if (inteira) decodificar(std::move(bytes));
+  else falhar();
 }
 
 void QuadroDeImagem::decodificar(QByteArray bytes) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/comum/tarefas_da_tela.h"
+
+#include <QCoroTask>
 #include <QFuture>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -7,7 +10,9 @@
 #include <QQmlEngine>
 #include <QQuickPaintedItem>
 #include <QUrl>
+#include <memory>
 
+class Cancelamento;
 class QNetworkReply;
 
 // The sensitive mark of a picture's address, and where an answer's picture
@@ -15,8 +20,8 @@ class QNetworkReply;
 namespace imagens {
 bool marcadaComoSensivel(const QString &fonte);
 QString semMarcaSensivel(const QString &fonte);
-// An answer's picture never loads from this computer's own servers.
-bool hostProibido(const QString &host);
+// The redirects an answer's picture may take after its own address.
+constexpr int maisRedirecoes = 5;
 // What one picture may bring, and the largest side it is decoded to.
 constexpr qint64 tetoDeBytes = qint64(64) << 20;
 constexpr int maiorLado = 4096;
@@ -35,7 +40,8 @@ class QuadroDeImagem : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QString fonte READ fonte WRITE setFonte NOTIFY fonteMudou)
-  // A picture an answer names: no local file outside `pastaPermitida`.
+  // A picture an answer names: no local file outside `pastaPermitida`, and
+  // from the network only what the page reader's fence lets through.
   Q_PROPERTY(bool daResposta MEMBER _daResposta NOTIFY fonteMudou)
   Q_PROPERTY(QString pastaPermitida MEMBER _pasta NOTIFY fonteMudou)
   Q_PROPERTY(bool cobrir MEMBER _cobrir NOTIFY fonteMudou)
@@ -62,6 +68,7 @@ Q_SIGNALS:
 
 private:
   void carregar();
+  QCoro::Task<void> baixarDaResposta(QUrl url, std::shared_ptr<Cancelamento> cancelamento);
   void decodificar(QByteArray bytes);
   void mostrarQuandoPronta(QFuture<QImage> decodificada);
   void falhar();
@@ -79,4 +86,6 @@ private:
   QNetworkAccessManager *_rede = nullptr;
   QPointer<QNetworkReply> _resposta;
   QByteArray _recebido;
+  std::shared_ptr<Cancelamento> _cancelamento;
+  TarefasDaTela _tarefas;
 };

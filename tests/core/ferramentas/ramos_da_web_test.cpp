@@ -3,8 +3,8 @@
 // the test's own, where a documentation-range address stands for a public
 // site.
 
-#include "core/ferramentas/cerca_de_pagina.h"
 #include "core/ferramentas/despachante.h"
+#include "core/ferramentas/leitor_de_pagina.h"
 #include "core/ferramentas/perguntas_a_pessoa.h"
 #include "core/ferramentas/pesquisa_web.h"
 #include "core/projetos/ganchos_de_permissoes.h"

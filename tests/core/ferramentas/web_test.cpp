@@ -1,8 +1,8 @@
 // The web search servers against the loopback stand-in of the four
 // services, the page fence and reader, and downloads into a real project.
 
-#include "core/ferramentas/cerca_de_pagina.h"
 #include "core/ferramentas/despachante.h"
+#include "core/ferramentas/leitor_de_pagina.h"
 #include "core/ferramentas/pesquisa_web.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "data/preferencias/store.h"

@@ -50,11 +50,12 @@ public:
     QByteArray corpo;
     bool comTamanho = true;
     qsizetype cortarEm = -1;
+    QByteArray local;  // a redirect's Location
   };
   QHash<QString, Resposta> rotas;
   QStringList pedidos;
-  ServidorHttp() {
-    _s.listen(QHostAddress::LocalHost, 0);
+  explicit ServidorHttp(const QHostAddress &onde = QHostAddress(QHostAddress::LocalHost)) {
+    _s.listen(onde, 0);
     QObject::connect(&_s, &QTcpServer::newConnection, this, [this] {
       while (QTcpSocket *c = _s.nextPendingConnection()) {
         QObject::connect(c, &QTcpSocket::readyRead, c, [this, c] {
@@ -68,6 +69,7 @@ public:
           const Resposta r = rotas.value(caminho, Resposta{404, "nada"});
           QByteArray cab = "HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nConnection: close\r\n";
           if (r.comTamanho) cab += "Content-Length: " + QByteArray::number(r.corpo.size()) + "\r\n";
+          if (!r.local.isEmpty()) cab += "Location: " + r.local + "\r\n";
           c->write(cab + "\r\n" + (r.cortarEm >= 0 ? r.corpo.left(r.cortarEm) : r.corpo));
           c->disconnectFromHost();
         });
@@ -75,8 +77,8 @@ public:
       }
     });
   }
-  QString url(const QString &caminho) const {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(_s.serverPort()).arg(caminho);
+  QString url(const QString &caminho, const QString &host = QStringLiteral("127.0.0.1")) const {
+    return QStringLiteral("http://%1:%2%3").arg(host).arg(_s.serverPort()).arg(caminho);
   }
 
 private:
@@ -360,14 +362,11 @@ TEST(VisualizadorArquivo, CarregaEscolheOCorpoEFalhaComMotivo) {
   }
 }
 
-TEST(ImagensDaConversa, MarcaSensivelEEnderecosProibidos) {
+TEST(ImagensDaConversa, MarcaSensivelEDecodificacao) {
   EXPECT_TRUE(imagens::marcadaComoSensivel(u("https://a.com/x.png#VEXORA-sensitive")));
   EXPECT_FALSE(imagens::marcadaComoSensivel(u("https://a.com/x.png#outro")));
   EXPECT_EQ(imagens::semMarcaSensivel(u("https://a.com/x.png?q=1#vexora-sensitive")), u("https://a.com/x.png?q=1#"));
   EXPECT_EQ(imagens::semMarcaSensivel(u("https://a.com/x.png")), u("https://a.com/x.png"));
-  for (const char *h : {"localhost", "127.0.0.1", "127.8.9.1", "[::1]", "169.254.1.1", "fe80::1", "0.0.0.0", "a.localhost"})
-    EXPECT_TRUE(imagens::hostProibido(u(h))) << h;
-  for (const char *h : {"example.com", "8.8.8.8", "[2001:db8::1]"}) EXPECT_FALSE(imagens::hostProibido(u(h))) << h;
   // 30,000 × 30,000 declared: decoded within the side limit or not at all.
   QImage img(64, 32, QImage::Format_RGB32);
   img.fill(Qt::red);
@@ -501,4 +500,88 @@ TEST(ImagensDaConversa, QuadroCarregaDaRedeEFalhaSemTravar) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return d.estado() == u"pronta"; }, 10000));
   d.setFonte(u("data:image/png;base64,%%%"));
   EXPECT_EQ(d.estado(), u("falhou"));
+}
+
+// An answer's picture goes through the page reader's fence at every hop. In
+// network and mount namespaces of their own, the stand-in site listens on
+// 192.0.2.10 and the system's own lookup answers its name and one that
+// leads to this computer: the loopback server is never asked, whether the
+// name resolves there or the site redirects there; the person's own picture
+// still loads from it.
+TEST(ImagensDaConversa, QuadroDaRespostaPelaCercaDaRede) {
+  if (qEnvironmentVariableIsEmpty("VEXORA_REDE_DO_TESTE")) {
+    QTemporaryDir d;
+    ASSERT_TRUE(d.isValid());
+    const QString hosts = d.filePath(u("hosts"));
+    QFile f(hosts);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("192.0.2.10 site.exemplo.com\n127.0.0.1 volta.exemplo.com\n");
+    f.close();
+    QProcess filho;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u("VEXORA_REDE_DO_TESTE"), u("1"));
+    env.insert(u("VEXORA_HOSTS"), hosts);
+    filho.setProcessEnvironment(env);
+    filho.setProcessChannelMode(QProcess::MergedChannels);
+    filho.start(u("unshare"),
+                {u("-rnm"), u("sh"), u("-c"),
+                 u("mount --bind \"$VEXORA_HOSTS\" /etc/hosts && ip link set lo up && ip addr add 192.0.2.10/32 dev lo "
+                   "&& exec \"$0\" --gtest_filter=ImagensDaConversa.QuadroDaRespostaPelaCercaDaRede"),
+                 QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(filho.waitForFinished(120000));
+    const QString saida = QString::fromUtf8(filho.readAll());
+    if (saida.contains(u("Operation not permitted")))
+      GTEST_SKIP() << "sem namespaces aqui: " << saida.toStdString();
+    EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(u("[  PASSED  ] 1 test"))) << saida.toStdString();
+    return;
+  }
+  QImage img(40, 30, QImage::Format_RGB32);
+  img.fill(Qt::green);
+  QByteArray png;
+  QBuffer b(&png);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, "PNG");
+  ServidorHttp site(QHostAddress(u("192.0.2.10"))), volta;
+  const QString nomeDoSite = u("site.exemplo.com");
+  const auto redireciona = [](const QString &para) {
+    ServidorHttp::Resposta r{302, QByteArray()};
+    r.local = para.toUtf8();
+    return r;
+  };
+  site.rotas[u("/a.png")] = {200, png};
+  site.rotas[u("/para-a")] = redireciona(u("/a.png"));
+  site.rotas[u("/para-volta")] = redireciona(volta.url(u("/a.png")));
+  site.rotas[u("/para-nome-da-volta")] = redireciona(volta.url(u("/a.png"), u("volta.exemplo.com")));
+  site.rotas[u("/para-v6")] = redireciona(volta.url(u("/a.png"), u("[::ffff:127.0.0.1]")));
+  site.rotas[u("/para-cima")] = redireciona(site.url(u("/para-volta"), nomeDoSite));
+  volta.rotas[u("/a.png")] = {200, png};
+  struct Caso {
+    QString fonte;
+    const char *estado;
+  };
+  const Caso casos[] = {
+      {site.url(u("/a.png"), nomeDoSite), "pronta"},
+      {site.url(u("/para-a"), nomeDoSite), "pronta"},
+      {volta.url(u("/a.png"), u("volta.exemplo.com")), "falhou"},
+      {site.url(u("/para-nome-da-volta"), nomeDoSite), "falhou"},
+      {site.url(u("/para-volta"), nomeDoSite), "falhou"},
+      {site.url(u("/para-v6"), nomeDoSite), "falhou"},
+      {site.url(u("/para-cima"), nomeDoSite), "falhou"},
+      {volta.url(u("/a.png"), u("localhost")), "falhou"},
+  };
+  for (const Caso &c : casos) {
+    QuadroDeImagem q;
+    q.setProperty("daResposta", true);
+    q.setFonte(c.fonte);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return q.estado() != u"carregando"; }, 20000)) << c.fonte.toStdString();
+    EXPECT_EQ(q.estado(), u(c.estado)) << c.fonte.toStdString();
+  }
+  EXPECT_TRUE(volta.pedidos.isEmpty()) << volta.pedidos.join(u',').toStdString();
+  EXPECT_TRUE(site.pedidos.contains(u("/para-volta "))) << site.pedidos.join(u',').toStdString();
+  QuadroDeImagem propria;
+  propria.setFonte(volta.url(u("/a.png"), u("volta.exemplo.com")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return propria.estado() != u"carregando"; }, 20000));
+  EXPECT_EQ(propria.estado(), u("pronta"));
+  EXPECT_EQ(volta.pedidos.size(), 1);
 }

@@ -1,35 +1,13 @@
 #pragma once
 
+#include "llm/cerca_de_pagina.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <QUrl>
 #include <QCoroTask>
 #include <chrono>
-#include <functional>
 #include <optional>
-#include <variant>
-
-// The fence of the pages the agent reads: only public web sites. The text of
-// the address is checked first; then the name is resolved and every address
-// it answers is checked, and the connection goes to the address that passed,
-// so a public name pointing at this computer or the local network (or one
-// that changes its answer in between) never reaches them.
-class CercaDePagina {
-public:
-  static std::optional<QString> recusa(const QString &endereco);
-  // Loopback, private, link-local, unique-local, shared (100.64/10),
-  // multicast, broadcast and unspecified, IPv4-mapped ones too.
-  static bool enderecoInterno(const QHostAddress &a);
-
-  // The name lookup; tests answer it themselves.
-  using Resolvedor = std::function<QCoro::Task<QList<QHostAddress>>(QString host)>;
-  static Resolvedor &resolvedor();
-
-  // The address to connect to for an accepted address, or the refusal.
-  static QCoro::Task<std::variant<QHostAddress, QString>> conferir(QUrl url);
-
-  static inline const QString kInterna = QStringLiteral("Não abro endereços da rede interna.");
-};
 
 // The page reader behind "ler_pagina".
 class LeitorDePagina {
