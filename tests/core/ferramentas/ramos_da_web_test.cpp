@@ -11,6 +11,7 @@
 #include "data/registros/sugestoes_de_zade.h"
 #include "permissoes_abertas.h"
 #include "support/pastas_de_teste.h"
+#include "support/rede_propria.h"
 #include "support/rodar.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
@@ -249,23 +250,11 @@ TEST_F(RamosDaWeb, PaginaRecusadaSemPerguntar) {
 // listens on 192.0.2.10, names are answered by the test, and the loopback
 // is never reached however the page redirects.
 TEST_F(RamosDaWeb, PaginaPublicaNaRedeDoTeste) {
-  if (qEnvironmentVariableIsEmpty("VEXORA_REDE_DO_TESTE")) {
-    QProcess filho;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VEXORA_REDE_DO_TESTE"), QStringLiteral("1"));
-    filho.setProcessEnvironment(env);
-    filho.setProcessChannelMode(QProcess::MergedChannels);
-    filho.start(QStringLiteral("unshare"),
-                {QStringLiteral("-rn"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("ip link set lo up && ip addr add 192.0.2.10/32 dev lo && exec \"$0\" "
-                                "--gtest_filter=RamosDaWeb.PaginaPublicaNaRedeDoTeste"),
-                 QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(filho.waitForFinished(120000));
-    const QString saida = QString::fromUtf8(filho.readAll());
-    if (saida.contains(QStringLiteral("Operation not permitted")))
-      GTEST_SKIP() << "sem namespaces de rede aqui: " << saida.toStdString();
-    EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
-    EXPECT_TRUE(saida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << saida.toStdString();
+  if (!naRedePropria()) {
+    const SaidaDaRedePropria r = rodarNaRedePropria(QStringLiteral("RamosDaWeb.PaginaPublicaNaRedeDoTeste"),
+                                                    QStringLiteral("ip link set lo up && ip addr add 192.0.2.10/32 dev lo"));
+    if (!r.permitido) GTEST_SKIP() << "sem namespaces de rede aqui: " << r.saida.toStdString();
+    EXPECT_TRUE(r.passou) << r.saida.toStdString();
     return;
   }
   modelos::ServidorDeModelos site;

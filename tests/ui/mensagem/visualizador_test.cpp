@@ -1,6 +1,7 @@
 // The file viewer's tabs, icons, paths and sheet, saving a source's copy,
 // and the viewer's loading, against real files and a loopback HTTP server.
 #include "impressao.h"
+#include "support/rede_propria.h"
 #include "support/rodar.h"
 #include "ui/mensagem/icones_de_arquivo.h"
 #include "ui/mensagem/imagens_da_conversa.h"
@@ -470,13 +471,23 @@ TEST(ImagensDaConversa, FormatosReaisEImagensHostis) {
   EXPECT_EQ(d.estado(), u("falhou"));
 }
 
-TEST(ImagensDaConversa, QuadroCarregaDaRedeEFalhaSemTravar) {
+namespace {
+
+// A 40 × 30 picture of one colour.
+QByteArray pngDe(const QColor &cor) {
   QImage img(40, 30, QImage::Format_RGB32);
-  img.fill(Qt::blue);
+  img.fill(cor);
   QByteArray png;
   QBuffer b(&png);
   b.open(QIODevice::WriteOnly);
   img.save(&b, "PNG");
+  return png;
+}
+
+} // namespace
+
+TEST(ImagensDaConversa, QuadroCarregaDaRedeEFalhaSemTravar) {
+  const QByteArray png = pngDe(Qt::blue);
   ServidorHttp http;
   http.rotas[u("/a.png")] = {200, png, true};
   http.rotas[u("/sem-tamanho.png")] = {200, png, false};
@@ -509,39 +520,23 @@ TEST(ImagensDaConversa, QuadroCarregaDaRedeEFalhaSemTravar) {
 // name resolves there or the site redirects there; the person's own picture
 // still loads from it.
 TEST(ImagensDaConversa, QuadroDaRespostaPelaCercaDaRede) {
-  if (qEnvironmentVariableIsEmpty("VEXORA_REDE_DO_TESTE")) {
+  if (!naRedePropria()) {
     QTemporaryDir d;
     ASSERT_TRUE(d.isValid());
-    const QString hosts = d.filePath(u("hosts"));
-    QFile f(hosts);
+    QFile f(d.filePath(u("hosts")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("192.0.2.10 site.exemplo.com\n127.0.0.1 volta.exemplo.com\n");
     f.close();
-    QProcess filho;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u("VEXORA_REDE_DO_TESTE"), u("1"));
-    env.insert(u("VEXORA_HOSTS"), hosts);
-    filho.setProcessEnvironment(env);
-    filho.setProcessChannelMode(QProcess::MergedChannels);
-    filho.start(u("unshare"),
-                {u("-rnm"), u("sh"), u("-c"),
-                 u("mount --bind \"$VEXORA_HOSTS\" /etc/hosts && ip link set lo up && ip addr add 192.0.2.10/32 dev lo "
-                   "&& exec \"$0\" --gtest_filter=ImagensDaConversa.QuadroDaRespostaPelaCercaDaRede"),
-                 QCoreApplication::applicationFilePath()});
-    ASSERT_TRUE(filho.waitForFinished(120000));
-    const QString saida = QString::fromUtf8(filho.readAll());
-    if (saida.contains(u("Operation not permitted")))
-      GTEST_SKIP() << "sem namespaces aqui: " << saida.toStdString();
-    EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
-    EXPECT_TRUE(saida.contains(u("[  PASSED  ] 1 test"))) << saida.toStdString();
+    QProcessEnvironment env;
+    env.insert(u("VEXORA_HOSTS"), f.fileName());
+    const SaidaDaRedePropria r = rodarNaRedePropria(
+        u("ImagensDaConversa.QuadroDaRespostaPelaCercaDaRede"),
+        u("mount --bind \"$VEXORA_HOSTS\" /etc/hosts && ip link set lo up && ip addr add 192.0.2.10/32 dev lo"), env);
+    if (!r.permitido) GTEST_SKIP() << "sem namespaces aqui: " << r.saida.toStdString();
+    EXPECT_TRUE(r.passou) << r.saida.toStdString();
     return;
   }
-  QImage img(40, 30, QImage::Format_RGB32);
-  img.fill(Qt::green);
-  QByteArray png;
-  QBuffer b(&png);
-  b.open(QIODevice::WriteOnly);
-  img.save(&b, "PNG");
+  const QByteArray png = pngDe(Qt::green);
   ServidorHttp site(QHostAddress(u("192.0.2.10"))), volta;
   const QString nomeDoSite = u("site.exemplo.com");
   const auto redireciona = [](const QString &para) {
