@@ -1,6 +1,7 @@
 // The file viewer's tabs, icons, paths and sheet, saving a source's copy,
 // and the viewer's loading, against real files and a loopback HTTP server.
 #include "impressao.h"
+#include "support/png_de_teste.h"
 #include "support/rede_propria.h"
 #include "support/rodar.h"
 #include "ui/mensagem/icones_de_arquivo.h"
@@ -470,21 +471,6 @@ TEST(ImagensDaConversa, FormatosReaisEImagensHostis) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return d.estado() != u"carregando"; }, 10000));
   EXPECT_EQ(d.estado(), u("falhou"));
 }
-
-namespace {
-
-// A 40 × 30 picture of one colour.
-QByteArray pngDe(const QColor &cor) {
-  QImage img(40, 30, QImage::Format_RGB32);
-  img.fill(cor);
-  QByteArray png;
-  QBuffer b(&png);
-  b.open(QIODevice::WriteOnly);
-  img.save(&b, "PNG");
-  return png;
-}
-
-} // namespace
 
 TEST(ImagensDaConversa, QuadroCarregaDaRedeEFalhaSemTravar) {
   const QByteArray png = pngDe(Qt::blue);
