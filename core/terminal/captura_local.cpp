@@ -1,5 +1,6 @@
 #include "core/terminal/captura_local.h"
 
+#include "core/terminal/porta_da_captura.h"
 #include "data/base/espera_de_processo.h"
 #include "data/base/guarda.h"
 
@@ -12,14 +13,6 @@
 #include <QUrl>
 
 namespace {
-
-bool dentroDe(const QString &arquivo, const QString &pasta) {
-  const Qt::CaseSensitivity cs = CapturaLocal::ehWindows() ? Qt::CaseInsensitive : Qt::CaseSensitive;
-  QString p = pasta;
-  while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
-  return arquivo.compare(p, cs) == 0 ||
-         arquivo.startsWith(p.endsWith(QLatin1Char('/')) ? p : p + QLatin1Char('/'), cs);
-}
 
 QString juntarWindows(QString base, const QString &resto) {
   while (base.endsWith(QLatin1Char('\\')) || base.endsWith(QLatin1Char('/'))) base.chop(1);
@@ -49,7 +42,7 @@ std::optional<QString> CercaDeCapturaLocal::recusa(const QString &endereco,
       return QStringLiteral("Caminho de arquivo inválido.");
     const QString arquivo = QDir::cleanPath(local);
     const QString pasta = QDir::cleanPath(pastaDoProjeto->trimmed());
-    if (!dentroDe(arquivo, pasta)) return QStringLiteral("Esse arquivo está fora da pasta do projeto: ") + arquivo;
+    if (!PortaDaCaptura::dentroDe(arquivo, pasta)) return QStringLiteral("Esse arquivo está fora da pasta do projeto: ") + arquivo;
     if (dentroDaCerca && !dentroDaCerca(arquivo)) return QStringLiteral("Fora das pastas permitidas: ") + arquivo;
     return std::nullopt;
   }
@@ -98,7 +91,7 @@ std::optional<QString> CapturaLocal::localizar() {
 }
 
 QStringList CapturaLocal::argumentos(const QString &perfil, const QString &imagem, const QString &endereco, int largura,
-                                     int altura, int esperaMs) {
+                                     int altura, int esperaMs, const QStringList &cerca) {
   QStringList a = {QStringLiteral("--headless=new"),
                    QStringLiteral("--disable-gpu"),
                    QStringLiteral("--hide-scrollbars"),
@@ -114,14 +107,36 @@ QStringList CapturaLocal::argumentos(const QString &perfil, const QString &image
                        QString::number(altura)};
   const int espera = std::clamp(esperaMs, 0, 15000);
   if (espera > 0) a << QStringLiteral("--virtual-time-budget=") + QString::number(espera);
-  a << endereco;
+  a << cerca << endereco;
   return a;
 }
 
 QCoro::Task<CapturaDePagina> CapturaLocal::capturar(QString navegador, QString endereco, int largura, int altura,
-                                                    int esperaMs) {
+                                                    int esperaMs, std::optional<QString> pastaDoProjeto) {
   const int limite = limiteMs(esperaMs);
   CapturaDePagina r;
+  // A file page is served from its folder through the capture's proxy, so
+  // that it reads nothing outside it; without a folder, its own.
+  const QUrl url(endereco);
+  const bool arquivo = url.isLocalFile();
+  QString local;
+  if (arquivo) {
+    QUrl semHost(url);
+    semHost.setHost(QString());
+    local = semHost.toLocalFile();
+  }
+  PortaDaCaptura porta(arquivo ? pastaDoProjeto.value_or(QFileInfo(local).absolutePath()) : QString());
+  if (!porta.iniciar()) {
+    r.erro = QStringLiteral("Não consegui abrir a porta da captura neste aparelho.");
+    co_return r;
+  }
+  if (arquivo) {
+    endereco = porta.enderecoDe(local);
+    if (endereco.isEmpty()) {
+      r.erro = QStringLiteral("Esse arquivo está fora da pasta do projeto: ") + local;
+      co_return r;
+    }
+  }
   QTemporaryDir pasta(QDir(QDir::tempPath()).filePath(QStringLiteral("vexora_captura_XXXXXX")));
   if (!pasta.isValid()) {
     r.erro = QStringLiteral("Não consegui iniciar ") + navegador + QStringLiteral(": ") + pasta.errorString();
@@ -138,7 +153,7 @@ QCoro::Task<CapturaDePagina> CapturaLocal::capturar(QString navegador, QString e
     const QByteArray pedaco = bruto->readAllStandardError();
     if (erros->size() < 8000) *erros += QString((*decodificar)(pedaco));
   });
-  p->start(navegador, argumentos(perfil, imagem, endereco, largura, altura, esperaMs));
+  p->start(navegador, argumentos(perfil, imagem, endereco, largura, altura, esperaMs, porta.argumentos()));
   const bool iniciou = co_await processoIniciado(bruto, 10000);
   if (!iniciou) {
     r.erro = QStringLiteral("Não consegui iniciar ") + navegador + QStringLiteral(": ") + p->errorString();
@@ -157,6 +172,7 @@ QCoro::Task<CapturaDePagina> CapturaLocal::capturar(QString navegador, QString e
   // its own sentence, the same failure.
   r.sandboxFalhou = erros->contains(QLatin1String("No usable sandbox")) ||
                     erros->contains(QLatin1String("Running as root without --no-sandbox"));
+  r.recusados = porta.recusados();
   QFile f(imagem);
   if (f.size() > 0 && f.open(QIODevice::ReadOnly)) {
     r.png = f.readAll();

@@ -17,6 +17,8 @@ struct CapturaDePagina {
   // it had no usable sandbox.
   bool semSandbox = false;
   bool sandboxFalhou = false;
+  // What the page asked for and the capture's fence refused.
+  QStringList recusados;
 };
 
 // Which addresses the agent may capture: pages this computer serves, and
@@ -34,11 +36,15 @@ struct CapturaLocal {
   // install folders and PATH (";"-separated) programs.
   static QStringList candidatos(const QMap<QString, QString> &ambiente, bool windows = ehWindows());
   static std::optional<QString> localizar();
+  // The page may read only `pastaDoProjeto` (a file page without one, its
+  // own folder) and reach only the loopback and the addresses the page
+  // reader's fence accepts: every request goes through `PortaDaCaptura`.
   static QCoro::Task<CapturaDePagina> capturar(QString navegador, QString endereco, int largura, int altura,
-                                               int esperaMs);
-  // The arguments of the browser's run, in order.
+                                               int esperaMs, std::optional<QString> pastaDoProjeto = std::nullopt);
+  // The arguments of the browser's run, in order; the fence's switches
+  // (`cerca`) right before the address.
   static QStringList argumentos(const QString &perfil, const QString &imagem, const QString &endereco, int largura,
-                                int altura, int esperaMs);
+                                int altura, int esperaMs, const QStringList &cerca = {});
   static int limiteMs(int esperaMs) { return std::clamp(esperaMs, 0, 15000) + folgaMs; }
   // The time a capture has beyond its wait; tests shorten it.
   static inline int folgaMs = 30000;

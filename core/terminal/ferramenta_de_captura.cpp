@@ -45,6 +45,7 @@ void registrarCapturaDePaginaLocal(Ferramentas &f) {
     const std::function<bool(QString)> cerca = [&g](QString c) { return !g.dentroDaCerca || g.dentroDaCerca(c); };
     std::optional<QString> recusa = CercaDeCapturaLocal::recusa(url, cerca, pasta);
     QString endereco = url;
+    std::optional<QString> pastaDaPagina;
     if (!recusa && QUrl(url).scheme().toLower() == u"file") {
       // Again on real paths: a link inside the project may lead outside.
       QUrl semHost(url);
@@ -55,8 +56,9 @@ void registrarCapturaDePaginaLocal(Ferramentas &f) {
       } else {
         const QString real = QFileInfo(arquivo).canonicalFilePath();
         const QString pastaReal = QFileInfo(*pasta).canonicalFilePath();
-        recusa = CercaDeCapturaLocal::recusa(QUrl::fromLocalFile(real).toString(), cerca,
-                                             pastaReal.isEmpty() ? *pasta : pastaReal);
+        // The page then reads nothing outside that folder.
+        pastaDaPagina = pastaReal.isEmpty() ? *pasta : pastaReal;
+        recusa = CercaDeCapturaLocal::recusa(QUrl::fromLocalFile(real).toString(), cerca, *pastaDaPagina);
         endereco = QUrl::fromLocalFile(real).toString();
       }
     }
@@ -70,7 +72,7 @@ void registrarCapturaDePaginaLocal(Ferramentas &f) {
                                          "deles (ou apontar a variável VEXORA_NAVEGADOR para o executável) e não repita "
                                          "a chamada antes disso."),
                           url);
-    const CapturaDePagina c = co_await CapturaLocal::capturar(*navegador, endereco, largura, altura, espera);
+    const CapturaDePagina c = co_await CapturaLocal::capturar(*navegador, endereco, largura, altura, espera, pastaDaPagina);
     if (!c.png)
       co_return Acao::da(q, false, QStringLiteral("Não capturou a página local"),
                           c.erro.value_or(QStringLiteral("O navegador não gerou o print.")), url);

@@ -1,13 +1,19 @@
 #include "core/terminal/captura_local.h"
 
+#include "core/terminal/porta_da_captura.h"
+#include "llm/cerca_de_pagina.h"
+
 #include "par_do_navegador.h"
 #include "support/pastas_de_teste.h"
+#include "support/png_de_teste.h"
 #include "support/rodar.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <unistd.h>
 
@@ -26,7 +32,106 @@ QString roteiro(const QTemporaryDir &d, const QString &nome, const QByteArray &c
   return c;
 }
 
+void gravar(const QString &caminho, const QByteArray &corpo) {
+  QDir().mkpath(QFileInfo(caminho).absolutePath());
+  QFile f(caminho);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(corpo);
+}
+
+// Names answered by the test: one public, one of the local network, one of
+// this computer.
+class NomesDoTeste {
+public:
+  NomesDoTeste() : _antes(CercaDePagina::resolvedor()) {
+    CercaDePagina::resolvedor() = [](QString host) -> QCoro::Task<QList<QHostAddress>> {
+      if (host == u"casa.exemplo.com") co_return QList<QHostAddress>{QHostAddress(QStringLiteral("192.168.0.7"))};
+      if (host == u"volta.exemplo.com") co_return QList<QHostAddress>{QHostAddress(QStringLiteral("127.0.0.1"))};
+      co_return QList<QHostAddress>{};
+    };
+  }
+  ~NomesDoTeste() { CercaDePagina::resolvedor() = _antes; }
+
+private:
+  CercaDePagina::Resolvedor _antes;
+};
+
 } // namespace
+
+// The capture's proxy, asked directly: the folder's files under its own
+// name and nothing beside them, the loopback relayed, the local network
+// and names leading to this computer refused before any connection.
+TEST(PortaDaCaptura, PastaDoProjetoELoopbackSoEles) {
+  QTemporaryDir d;
+  ASSERT_TRUE(d.isValid());
+  const QString projeto = d.filePath(QStringLiteral("projeto")), fora = d.filePath(QStringLiteral("fora"));
+  gravar(projeto + QStringLiteral("/a b.html"), "<p>dentro</p>");
+  gravar(fora + QStringLiteral("/segredo.txt"), "SEGREDO");
+  ASSERT_TRUE(QFile::link(fora, projeto + QStringLiteral("/ligacao")));
+  ASSERT_TRUE(QFile::link(fora + QStringLiteral("/segredo.txt"), projeto + QStringLiteral("/atalho.txt")));
+  NomesDoTeste nomes;
+  QTcpServer local;
+  ASSERT_TRUE(local.listen(QHostAddress::LocalHost, 0));
+  QByteArray pedidoLocal;
+  QObject::connect(&local, &QTcpServer::newConnection, &local, [&] {
+    QTcpSocket *s = local.nextPendingConnection();
+    QObject::connect(s, &QTcpSocket::readyRead, s, [s, &pedidoLocal] {
+      pedidoLocal += s->readAll();
+      if (!pedidoLocal.contains("\r\n\r\n")) return;
+      s->write("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nlocal");
+      s->disconnectFromHost();
+    });
+  });
+
+  PortaDaCaptura porta(projeto);
+  ASSERT_TRUE(porta.iniciar());
+  const QString pagina = porta.enderecoDe(projeto + QStringLiteral("/a b.html"));
+  ASSERT_TRUE(pagina.startsWith(QStringLiteral("http://"))) << pagina.toStdString();
+  EXPECT_TRUE(porta.enderecoDe(fora + QStringLiteral("/segredo.txt")).isEmpty());
+  EXPECT_TRUE(porta.enderecoDe(projeto + QStringLiteral("/ligacao/segredo.txt")).isEmpty());
+  const QByteArray raiz = QUrl(pagina).adjusted(QUrl::RemovePath).toEncoded();
+  const auto pedir = [&](const QByteArray &cabeca) -> QByteArray {
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, porta.porta());
+    s.write(cabeca + "\r\n");
+    QByteArray r;
+    esperarAte([&] {
+      r += s.readAll();
+      return s.state() == QAbstractSocket::UnconnectedState;
+    });
+    return r + s.readAll();
+  };
+  const QByteArray lida = pedir("GET " + QUrl(pagina).toEncoded() + " HTTP/1.1\r\n");
+  EXPECT_TRUE(lida.startsWith("HTTP/1.1 200") && lida.endsWith("<p>dentro</p>")) << lida.toStdString();
+  EXPECT_TRUE(lida.contains("Content-Type: text/html")) << lida.toStdString();
+  for (const QByteArray &caminho : {QByteArray("/ligacao/segredo.txt"), QByteArray("/atalho.txt"),
+                                    QByteArray("/../fora/segredo.txt"), QByteArray("/%2e%2e/fora/segredo.txt"),
+                                    QByteArray("/ligacao/"), QByteArray("/nada")}) {
+    const QByteArray r = pedir("GET " + raiz + caminho + " HTTP/1.1\r\n");
+    EXPECT_TRUE(r.startsWith("HTTP/1.1 40")) << caminho.toStdString() << ": " << r.toStdString();
+    EXPECT_FALSE(r.contains("SEGREDO")) << caminho.toStdString();
+  }
+  EXPECT_TRUE(pedir("CONNECT " + QUrl(raiz).host().toLatin1() + ":80 HTTP/1.1\r\n").startsWith("HTTP/1.1 403"));
+
+  const QByteArray portaLocal = QByteArray::number(local.serverPort());
+  const QByteArray relayed = pedir("GET http://127.0.0.1:" + portaLocal + "/x?y=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                   "Proxy-Connection: keep-alive\r\n");
+  EXPECT_TRUE(relayed.startsWith("HTTP/1.1 200") && relayed.endsWith("local")) << relayed.toStdString();
+  EXPECT_TRUE(pedidoLocal.startsWith("GET /x?y=1 HTTP/1.1\r\n")) << pedidoLocal.toStdString();
+  EXPECT_FALSE(pedidoLocal.contains("Proxy-Connection"));
+  pedidoLocal.clear();
+  for (const QByteArray &cabeca : QList<QByteArray>{
+           "CONNECT casa.exemplo.com:443 HTTP/1.1\r\n", "GET http://casa.exemplo.com:" + portaLocal + "/ HTTP/1.1\r\n",
+        "GET http://volta.exemplo.com:" + portaLocal + "/ HTTP/1.1\r\n", "GET http://192.168.0.7/ HTTP/1.1\r\n",
+        "CONNECT 10.0.0.1:443 HTTP/1.1\r\n", "GET http://sumido.exemplo.com/ HTTP/1.1\r\n",
+        "GET ftp://127.0.0.1:" + portaLocal + "/ HTTP/1.1\r\n", "GET /direto HTTP/1.1\r\n"}) {
+    const QByteArray r = pedir(cabeca);
+    EXPECT_TRUE(r.startsWith("HTTP/1.1 40")) << cabeca.toStdString() << ": " << r.toStdString();
+  }
+  EXPECT_TRUE(pedidoLocal.isEmpty()) << pedidoLocal.toStdString();
+  EXPECT_TRUE(porta.recusados().join(u'\n').contains(QStringLiteral("rede casa.exemplo.com:443")))
+      << porta.recusados().join(u'\n').toStdString();
+}
 
 TEST(CercaDeCapturaLocal, EnderecosAceitosERecusadosComOsTextos) {
   const QString projeto = QStringLiteral("/home/ana/site");
@@ -143,6 +248,60 @@ TEST_F(CapturaReal, UmPngDoTamanhoPedidoDeUmaPaginaLocal) {
   EXPECT_EQ(i.size(), QSize(800, 600));
   EXPECT_EQ(QColor(i.pixel(790, 590)), QColor(0, 0xaa, 0));
   EXPECT_FALSE(c.semSandbox);
+}
+
+// A project page points its frames, pictures, style sheets, scripts and
+// fetches outside the folder (by file: address, through a link, by "..")
+// and at the local network: each would paint its square red. None does;
+// what it points at inside the project and on this computer's loopback
+// still loads (green).
+TEST_F(CapturaReal, PaginaDoProjetoNaoLeNadaDeFora) {
+  const QString projeto = d.filePath(QStringLiteral("projeto")), fora = d.filePath(QStringLiteral("fora"));
+  const QByteArray f = QUrl::fromLocalFile(fora).toEncoded();
+  gravar(fora + QStringLiteral("/vermelho.html"), "<body style='margin:0;background:#f00'>SEGREDO</body>");
+  gravar(fora + QStringLiteral("/vermelho.png"), pngDe(Qt::red));
+  gravar(fora + QStringLiteral("/vermelho.css"), ".css{background:#f00}");
+  gravar(fora + QStringLiteral("/vermelho.js"), "document.getElementById('js').style.background='#f00';");
+  gravar(fora + QStringLiteral("/segredo.txt"), "SEGREDO");
+  gravar(projeto + QStringLiteral("/verde.html"), "<body style='margin:0;background:#0a0'></body>");
+  gravar(d.filePath(QStringLiteral("verde.png")), pngDe(QColor(0, 0xaa, 0)));
+  ASSERT_TRUE(QFile::link(fora, projeto + QStringLiteral("/ligacao")));
+  NomesDoTeste nomes;
+  const QByteArray q = "style='width:150px;height:150px;border:0;display:block'";
+  const QByteArray pagina =
+      "<html><head><link rel=stylesheet href='" + f + "/vermelho.css'></head>"
+      "<body style='margin:0;background:#fff;display:flex;flex-wrap:wrap'>"
+      "<iframe src='" + f + "/vermelho.html' " + q + "></iframe>"
+      "<iframe src='ligacao/vermelho.html' " + q + "></iframe>"
+      "<iframe src='../fora/vermelho.html' " + q + "></iframe>"
+      "<img src='" + f + "/vermelho.png' " + q + ">"
+      "<img src='ligacao/vermelho.png' " + q + ">"
+      "<img src='http://casa.exemplo.com:" + QByteArray::number(porta) + "/verde.png' " + q + ">"
+      "<div class=css " + q + "></div><div id=js " + q + "></div><div id=busca " + q + "></div>"
+      "<iframe src='verde.html' " + q + "></iframe>"
+      "<img src='http://127.0.0.1:" + QByteArray::number(porta) + "/verde.png' " + q + ">"
+      "<script src='" + f + "/vermelho.js'></script>"
+      "<script>fetch('" + f + "/segredo.txt').then(r => r.text()).then(t => {"
+      "const b = document.getElementById('busca'); b.style.background = '#f00'; b.textContent = t; });"
+      "fetch('ligacao/segredo.txt').then(r => { if (r.ok) document.getElementById('busca').style.background = '#f00'; });"
+      "</script></body></html>";
+  gravar(projeto + QStringLiteral("/index.html"), pagina);
+  const CapturaDePagina c = rodar(CapturaLocal::capturar(
+      chromium, QUrl::fromLocalFile(projeto + QStringLiteral("/index.html")).toString(), 800, 600, 2000, projeto));
+  ASSERT_TRUE(c.png) << c.erro.value_or(QString()).toStdString();
+  const QImage i = QImage::fromData(*c.png, "PNG").convertToFormat(QImage::Format_RGB32);
+  int vermelhos = 0, verdes = 0;
+  for (int y = 0; y < i.height(); ++y)
+    for (int x = 0; x < i.width(); ++x) {
+      const QColor p(i.pixel(x, y));
+      if (p.red() > 200 && p.green() < 80 && p.blue() < 80) ++vermelhos;
+      if (p.red() < 40 && p.green() > 140 && p.green() < 200 && p.blue() < 40) ++verdes;
+    }
+  EXPECT_EQ(vermelhos, 0) << c.recusados.join(u'\n').toStdString();
+  EXPECT_GE(verdes, 2 * 150 * 150 * 9 / 10);
+  const QString recusados = c.recusados.join(u'\n');
+  EXPECT_TRUE(recusados.contains(QStringLiteral("rede casa.exemplo.com:"))) << recusados.toStdString();
+  EXPECT_TRUE(recusados.contains(fora + QStringLiteral("/vermelho.html"))) << recusados.toStdString();
 }
 
 TEST_F(CapturaReal, NavegadorQueNaoGeraQueTravaOuNaoInicia) {
