@@ -109,7 +109,9 @@ std::optional<QString> semComentariosSql(const QString &s, DialetoSql d) {
     }
     const bool tracos = c == u'-' && prox == u'-';
     if (mysql && tracos && i + 2 >= s.size()) return std::nullopt;
-    if ((tracos && (!mysql || s[i + 2].isSpace())) || (mysql && c == u'#')) {
+    // MySQL's blank is an ASCII one: after "--" another space is no comment.
+    const auto branco = [](QChar x) { return x == u' ' || x == u'\t' || x == u'\n' || x == u'\r'; };
+    if ((tracos && (!mysql || branco(s[i + 2]))) || (mysql && c == u'#')) {
       r += u' ';
       i = ate(i);
       continue;

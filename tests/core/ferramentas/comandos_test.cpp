@@ -58,6 +58,7 @@ TEST(RegrasDeComando, ConsultaSomenteLeitura) {
            {"SELECT 'aberto", false},
            {"SELECT 1 -- x\r; DELETE FROM t", false},
            {"SELECT nome FROM t # o nome\r\nWHERE id = 2", true},
+           {"SELECT 1 --\u00a0; DELETE FROM t", false},
            {"SELECT writefile('x', 'y')", false},
            {"SELECT edit('x', 'sh')", false},
            {"SELECT load_extension('x')", false},
