@@ -179,8 +179,12 @@ QCoro::Task<void> QuadroDeImagem::baixarDaResposta(QUrl url, std::shared_ptr<Can
       if (status < 200 || status > 299) break;
       const qint64 total = r->cabecalho("content-length").toLongLong();
       if (total > imagens::tetoDeBytes) break;
+      // A server that trickles the picture is cut at the limit as a whole.
+      const auto prazo = std::chrono::steady_clock::now() + 2 * limite;
       while (true) {
-        const std::optional<QByteArray> pedaco = co_await r->proximoPedaco(limite);
+        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(prazo - std::chrono::steady_clock::now());
+        if (resta.count() <= 0) break;
+        const std::optional<QByteArray> pedaco = co_await r->proximoPedaco(resta);
         if (!valendo()) co_return;
         if (!pedaco) {
           inteira = true;
