@@ -419,6 +419,11 @@ bool condicaoSempreVerdadeira(QString condicao) {
 // UPDATE whose statement has no WHERE that narrows it. Comments are taken
 // out first: a WHERE in a comment narrows nothing.
 bool sqlDestrutivo(QString texto) {
+  // Line breaks and tabs written as escapes (printf, echo -e, $'…') are
+  // read as what they stand for: a comment ends at such a line break too.
+  static const QRegularExpression quebra(QStringLiteral("\\\\[nr]"));
+  texto.replace(quebra, QStringLiteral("\n"));
+  texto.replace(QLatin1String("\\t"), QLatin1String(" "));
   static const QRegularExpression comentario(QStringLiteral("--[^\\n]*|/\\*[\\s\\S]*?(\\*/|$)"));
   texto.replace(comentario, QStringLiteral(" "));
   static const QRegularExpression drop(
