@@ -106,6 +106,9 @@ std::optional<QString> semComentariosSql(const QString &s, DialetoSql d) {
       qsizetype j = i + 1;
       while (j < s.size() && (caractereDeNome(s[j]) || s[j] == u':')) ++j;
       if (j < s.size() && s[j] == u'(') return std::nullopt;
+      r += QStringView(s).mid(i, j - i);
+      i = j;
+      continue;
     }
     const bool tracos = c == u'-' && prox == u'-';
     if (mysql && tracos && i + 2 >= s.size()) return std::nullopt;
@@ -123,16 +126,16 @@ std::optional<QString> semComentariosSql(const QString &s, DialetoSql d) {
       int nivel = 1;
       qsizetype j = i + 2;
       while (nivel > 0) {
-        const qsizetype fecha = s.indexOf(QLatin1String("*/"), j);
-        const qsizetype abre = s.indexOf(QLatin1String("/*"), j);
-        if (fecha < 0) return std::nullopt;
-        if (abre >= 0 && abre < fecha) {
+        if (j + 1 >= s.size()) return std::nullopt;
+        if (s[j] == u'*' && s[j + 1] == u'/') {
+          --nivel;
+          j += 2;
+        } else if (s[j] == u'/' && s[j + 1] == u'*') {
           if (!pg) return std::nullopt;
           ++nivel;
-          j = abre + 2;
+          j += 2;
         } else {
-          --nivel;
-          j = fecha + 2;
+          ++j;
         }
       }
       r += u' ';

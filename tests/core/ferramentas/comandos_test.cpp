@@ -9,6 +9,7 @@
 #include "support/rodar.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -66,6 +67,18 @@ TEST(RegrasDeComando, ConsultaSomenteLeitura) {
            {"ＳＥＬＥＣＴ 1", false},
        }) {
     EXPECT_EQ(consultaSomenteLeitura(QString::fromUtf8(c.sql)), c.leitura) << c.sql;
+  }
+}
+
+// A long query is read in one pass, however its comments nest.
+TEST(RegrasDeComando, ConsultaLongaLidaNumaPassada) {
+  const QString aninhados = QStringLiteral("SELECT 1 ") + QString(QStringLiteral("/*")).repeated(200000);
+  const QString variaveis = QStringLiteral("SELECT ") + QString(QStringLiteral(":a")).repeated(200000);
+  for (const auto &[sql, leitura] : {std::pair{aninhados, false}, std::pair{variaveis, true}}) {
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(consultaSomenteLeitura(sql), leitura);
+    EXPECT_LT(t.elapsed(), 2000);
   }
 }
 
