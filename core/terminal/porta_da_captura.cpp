@@ -131,7 +131,9 @@ QString PortaDaCaptura::enderecoDe(const QString &arquivo) const {
   QUrl u;
   u.setScheme(QStringLiteral("http"));
   u.setHost(_host);
-  u.setPath(real.mid(_pasta.size()).isEmpty() ? QStringLiteral("/") : real.mid(_pasta.size()));
+  QString caminho = real.mid(_pasta.size());
+  if (!caminho.startsWith(u'/')) caminho.prepend(u'/');
+  u.setPath(caminho);
   return QString::fromLatin1(u.toEncoded());
 }
 
