@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -167,6 +168,13 @@ TEST(BancosReais, PostgreSql) {
                                QStringLiteral("listen_addresses=")};
   if (raiz) srv.start(lancador, comoDono(bin + QStringLiteral("postgres"), argsSrv));
   else srv.start(bin + QStringLiteral("postgres"), argsSrv);
+  // Stopped through its own data folder whatever the test's end: killing
+  // runuser would leave the server behind.
+  const std::shared_ptr<void> parar(nullptr, [&](void *) {
+    executar(bin + QStringLiteral("pg_ctl"), {QStringLiteral("-D"), dados, QStringLiteral("-m"), QStringLiteral("fast"),
+                                              QStringLiteral("-w"), QStringLiteral("stop")});
+    srv.waitForFinished(30000);
+  });
   ASSERT_TRUE(srv.waitForStarted(10000));
   const QStringList conexao = {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-h"), d.path(),
                                QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-d"),
@@ -198,8 +206,6 @@ TEST(BancosReais, PostgreSql) {
           {"SELECT nome -- o nome\nFROM contas", true},
       },
       DialetoSql::postgresql, sql, linhas);
-  srv.terminate();
-  srv.waitForFinished(30000);
 }
 
 // Django's dbshell pipes the text into the sqlite3 shell.
