@@ -30,8 +30,10 @@ Item {
             d.titulo = titulo
             d.open()
         }
-        function onPedidoDeImagem(fontes, indice, mime, sensiveis, reveladas) {
+        function onPedidoDeImagem(fontes, indice, mime, sensiveis, reveladas, daResposta, pastaPermitida) {
             const l = lightboxSob.popup()
+            l.daResposta = daResposta
+            l.pastaPermitida = pastaPermitida
             l.fontes = fontes
             l.inicio = indice
             l.mime = mime

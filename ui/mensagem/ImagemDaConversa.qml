@@ -44,7 +44,7 @@ AbstractButton {
     onClicked: {
         if (oculta) { revelada = true; return }
         ServicosDaMensagem.abrirImagem(tile.fontes.map(f => ServicosDaMensagem.semMarcaSensivel(f)), indice, mime, flags,
-                                revelada ? [indice] : [])
+                                revelada ? [indice] : [], tile.daResposta, tile.pastaPermitida)
     }
     Accessible.role: Accessible.Button
     Accessible.name: oculta ? ServicosDaMensagem.t("Revelar conteúdo sensível") : ServicosDaMensagem.t("Abrir imagem")

@@ -12,6 +12,9 @@ Popup {
     property string mime: "image/jpeg"
     property var sensiveis: []
     property var reveladas: []
+    // Pictures of an answer: loaded as their tiles load them.
+    property bool daResposta: false
+    property string pastaPermitida
     readonly property int atual: paginas.currentIndex
     function protegida(i) { return i < sensiveis.length && sensiveis[i] === true && reveladas.indexOf(i) < 0 }
     objectName: "lightboxDeImagens"
@@ -55,6 +58,8 @@ Popup {
                             width: area.width
                             height: area.height
                             lado: 4096
+                            daResposta: caixa.daResposta
+                            pastaPermitida: caixa.pastaPermitida
                             fonte: pagina.modelData
                             visible: !pagina.protegida
                         }

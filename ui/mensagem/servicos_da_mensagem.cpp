@@ -192,10 +192,11 @@ bool ServicosDaMensagem::marcadaComoSensivel(const QString &fonte) const { retur
 QString ServicosDaMensagem::semMarcaSensivel(const QString &fonte) const { return imagens::semMarcaSensivel(fonte); }
 
 void ServicosDaMensagem::abrirImagem(const QStringList &fontes, int indice, const QString &mime,
-                                     const QVariantList &sensiveis, const QVariantList &reveladas) {
+                                     const QVariantList &sensiveis, const QVariantList &reveladas, bool daResposta,
+                                     const QString &pastaPermitida) {
   if (fontes.isEmpty()) return;
   Q_EMIT pedidoDeImagem(fontes, std::clamp(indice, 0, int(fontes.size()) - 1), mime.isEmpty() ? QStringLiteral("image/jpeg") : mime,
-                        sensiveis, reveladas);
+                        sensiveis, reveladas, daResposta, pastaPermitida);
 }
 
 bool ServicosDaMensagem::fonteRemota(const QString &fonte) const { return saida::fonteRemota(fonte); }

@@ -133,8 +133,10 @@ public:
   Q_INVOKABLE QString pastaDoProjeto(const QString &conversaId) const;
   Q_INVOKABLE bool marcadaComoSensivel(const QString &fonte) const;
   Q_INVOKABLE QString semMarcaSensivel(const QString &fonte) const;
+  // An answer's pictures open behind the same fences as their tiles.
   Q_INVOKABLE void abrirImagem(const QStringList &fontes, int indice, const QString &mime, const QVariantList &sensiveis,
-                               const QVariantList &reveladas);
+                               const QVariantList &reveladas, bool daResposta = false,
+                               const QString &pastaPermitida = QString());
   // `_OndeMoraAImagem`'s tap: the picture at that part position of the
   // message to or from the cloud; the bar tells the result and
   // `nuvemAlternada` frees the label.
@@ -169,7 +171,7 @@ Q_SIGNALS:
   void pedidoDeOndeSalvar(const QString &sugestao);
   void pedidoDeDocumento(const QVariantMap &parte);
   void pedidoDeImagem(const QStringList &fontes, int indice, const QString &mime, const QVariantList &sensiveis,
-                      const QVariantList &reveladas);
+                      const QVariantList &reveladas, bool daResposta, const QString &pastaPermitida);
   void respostaDeOndeSalvar(const QString &caminho, bool escolhido);
   void nuvemAlternada(QQuickItem *vista);
   void imagemSalva(QQuickItem *vista);

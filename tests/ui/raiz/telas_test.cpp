@@ -6,6 +6,7 @@
 #include "core/conversa/midias_da_conversa.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "support/pastas_de_teste.h"
+#include "support/png_de_teste.h"
 #include "support/rodar.h"
 #include "tools/modelos/servidor_de_modelos.h"
 #include "ui/config/servicos_dos_ajustes.h"
@@ -728,6 +729,33 @@ TEST_P(TelasDaRaiz, ImagensComConteudoSensivelEOLightbox) {
   EXPECT_TRUE(QTest::qWaitFor([&] {
     return ServicosDaMensagem::instance().ultimoAviso == QStringLiteral("Não encontrei este arquivo na Biblioteca desta conversa.");
   }, 5000)) << ServicosDaMensagem::instance().ultimoAviso.toStdString();
+}
+
+// An answer's picture at this computer's own server fails in its tile and
+// in the lightbox it opens alike: neither asks the server.
+TEST_P(TelasDaRaiz, ImagemDaRespostaAbreNoLightboxPelaMesmaCerca) {
+  modelos::ServidorDeModelos local;
+  ASSERT_TRUE(local.iniciar(0));
+  local.definirPadrao(QStringLiteral("GET /a.png"), modelos::Roteiro::texto(200, pngDe(Qt::red), "image/png"));
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  conversa = c;
+  const QString endereco = QStringLiteral("http://127.0.0.1:%1/a.png").arg(local.porta());
+  mensagens = {mensagem(QStringLiteral("r1"), QStringLiteral("assistant"), QStringLiteral("Veja: ![foto](") + endereco + u')',
+                        QStringLiteral("completed"))};
+  notificar();
+  ASSERT_TRUE(esperarItem("imagemDaConversa"));
+  ASSERT_TRUE(clicar("imagemDaConversa"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("lightboxDeImagens")));
+  tela::assentar(janela);
+  auto *quadro = tela::achar<QObject>(janela, QStringLiteral("quadroDoLightbox"));
+  ASSERT_TRUE(quadro);
+  EXPECT_EQ(quadro->property("fonte").toString(), endereco);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return quadro->property("estado").toString() != u"carregando"; }, 10000));
+  EXPECT_EQ(quadro->property("estado").toString(), QStringLiteral("falhou"));
+  EXPECT_TRUE(local.pedidos().isEmpty());
+  QTest::keyClick(janela, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !tela::achar<QObject>(janela, QStringLiteral("lightboxDeImagens"))->property("opened").toBool(); }, 3000));
 }
 
 // An attached document opens on a page with exactly the text the model
