@@ -7,10 +7,12 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QXmlStreamReader>
 
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -48,11 +50,6 @@ QString utf8Estrito(const QByteArray &b) {
   return t;
 }
 
-const QRegularExpression &reCelula() {
-  static const QRegularExpression r(QString::fromUtf8(R"(<c\b([^>]*?)(?:/>|>([\s\S]*?)</c>))"));
-  return r;
-}
-
 QString nomeDaAba(const QString &aba) {
   const QString n = aba.trimmed().isEmpty() ? QStringLiteral("Planilha1") : aba.trimmed();
   static const QRegularExpression proibido(QString::fromUtf8(R"([\\/*?:\[\]])"));
@@ -60,19 +57,6 @@ QString nomeDaAba(const QString &aba) {
     throw FalhaDeFormato(QStringLiteral("O nome da aba deve ter até 31 caracteres e não pode conter \\ / * ? : [ ]."));
   return n;
 }
-
-struct Celula {
-  QString ref;  // upper case; empty for a cell written without one
-  QString xml;
-};
-
-struct Linha {
-  std::optional<int> numero;
-  QString atributos;
-  std::vector<Celula> celulas;
-  QString original;
-  bool mudou = false;
-};
 
 } // namespace
 
@@ -188,116 +172,170 @@ QByteArray PlanilhasExcel::criar(const Json &linhas, const QString &aba) {
   });
 }
 
-// Rows and cells written without their number or reference, and rows
-// written as empty elements, stay where they stood: only the rows a change
-// touches are written again.
-QString PlanilhasExcel::_editarFolha(const QString &xml, const Json &alteracoes) {
-  static const QRegularExpression grade(QString::fromUtf8(R"(<sheetData\b[^>]*>([\s\S]*?)</sheetData>)"));
-  const auto g = grade.match(xml);
-  if (!g.hasMatch()) throw FalhaDeFormato(QStringLiteral("A planilha não possui uma grade editável."));
-  const QString conteudo = g.captured(1);
-  std::vector<Linha> linhas;
-  std::map<int, size_t> porNumero;
-  qsizetype de = 0;
-  while (true) {
-    const qsizetype i = conteudo.indexOf(QLatin1String("<row"), de);
-    if (i == -1) break;
-    const qsizetype depois = i + 4;
-    if (depois < conteudo.size() && !(conteudo[depois].isSpace() || conteudo[depois] == u'>' || conteudo[depois] == u'/')) {
-      de = depois;
-      continue;
-    }
-    const qsizetype gt = conteudo.indexOf(u'>', depois);
-    if (gt == -1) break;
-    Linha l;
-    const bool fechada = conteudo[gt - 1] == u'/';
-    l.atributos = conteudo.mid(depois, gt - depois - (fechada ? 1 : 0));
-    qsizetype fim = gt + 1;
-    if (!fechada) {
-      const qsizetype f = conteudo.indexOf(QLatin1String("</row>"), gt + 1);
-      if (f == -1) break;
-      auto it = reCelula().globalMatch(conteudo.mid(gt + 1, f - gt - 1));
-      while (it.hasNext()) {
-        const auto m = it.next();
-        l.celulas.push_back({atributo(m.captured(1), "r").value_or(QString()).toUpper(), m.captured(0)});
-      }
-      fim = f + 6;
-    }
-    l.original = conteudo.mid(i, fim - i);
-    bool ok = false;
-    const int numero = atributo(l.atributos, "r").value_or(QString()).toInt(&ok);
-    if (ok && numero >= 1) {
-      l.numero = numero;
-      const auto antes = porNumero.find(numero);
-      if (antes != porNumero.end()) {
-        linhas[antes->second] = std::move(l);
-      } else {
-        porNumero[numero] = linhas.size();
-        linhas.push_back(std::move(l));
-      }
-    } else {
-      linhas.push_back(std::move(l));
-    }
-    de = fim;
-  }
+namespace {
 
+// A change of one cell ready to write: its new XML, or none to clear it.
+struct Mudanca {
+  QString ref;
+  int coluna = 0;
+  std::optional<QString> xml;
+};
+using MudancasPorLinha = std::map<int, std::vector<Mudanca>>;
+using Celulas = std::vector<std::pair<QString, QString>>;  // reference in upper case (may be empty), XML
+
+MudancasPorLinha prepararMudancas(const Json &alteracoes) {
   static const QRegularExpression referencia(QStringLiteral("^([A-Z]{1,3})([1-9][0-9]{0,6})$"));
+  MudancasPorLinha porLinha;
   for (const Json &a : alteracoes) {
     const QString ref = (a.is_object() && a.contains("celula") ? textoDe(a["celula"]) : QString()).trimmed().toUpper();
     const auto m = referencia.match(ref);
     if (!m.hasMatch())
       throw FalhaDeFormato(QStringLiteral("Célula inválida: \"") + ref + QStringLiteral("\". Use A1, B2, C3…"));
-    const int numero = m.captured(2).toInt();
-    auto it = porNumero.find(numero);
-    if (it == porNumero.end()) {
-      Linha nova;
-      nova.numero = numero;
-      nova.atributos = QStringLiteral(" r=\"") + QString::number(numero) + u'"';
-      size_t pos = linhas.size();
-      for (size_t k = 0; k < linhas.size(); ++k)
-        if (linhas[k].numero && *linhas[k].numero > numero) {
-          pos = k;
-          break;
-        }
-      linhas.insert(linhas.begin() + qsizetype(pos), std::move(nova));
-      porNumero.clear();
-      for (size_t k = 0; k < linhas.size(); ++k)
-        if (linhas[k].numero) porNumero[*linhas[k].numero] = k;
-      it = porNumero.find(numero);
-    }
-    Linha &l = linhas[it->second];
-    l.mudou = true;
-    std::optional<QString> nova;
-    if (a.contains("formula")) nova = _celula(ref, a["formula"], true);
-    else if (a.contains("valor") && !a["valor"].is_null()) nova = _celula(ref, a["valor"], false);
-    auto atual = std::find_if(l.celulas.begin(), l.celulas.end(), [&](const Celula &c) { return c.ref == ref; });
-    if (!nova) {
-      if (atual != l.celulas.end()) l.celulas.erase(atual);
-    } else if (atual != l.celulas.end()) {
-      atual->xml = *nova;
+    Mudanca mud{ref, PlanilhasExcel::_indiceDaColuna(ref), std::nullopt};
+    if (a.contains("formula")) mud.xml = PlanilhasExcel::_celula(ref, a["formula"], true);
+    else if (a.contains("valor") && !a["valor"].is_null()) mud.xml = PlanilhasExcel::_celula(ref, a["valor"], false);
+    porLinha[m.captured(2).toInt()].push_back(std::move(mud));
+  }
+  return porLinha;
+}
+
+// Changes in list order: a cell keeps its place, a new one goes before the
+// first cell further right.
+void aplicar(Celulas &celulas, const std::vector<Mudanca> &mudancas) {
+  for (const Mudanca &m : mudancas) {
+    auto atual = std::find_if(celulas.begin(), celulas.end(), [&](const auto &c) { return c.first == m.ref; });
+    if (!m.xml) {
+      if (atual != celulas.end()) celulas.erase(atual);
+    } else if (atual != celulas.end()) {
+      atual->second = *m.xml;
     } else {
-      const int coluna = _indiceDaColuna(ref);
-      auto pos = std::find_if(l.celulas.begin(), l.celulas.end(),
-                              [&](const Celula &c) { return !c.ref.isEmpty() && _indiceDaColuna(c.ref) > coluna; });
-      l.celulas.insert(pos, {ref, *nova});
+      auto pos = std::find_if(celulas.begin(), celulas.end(), [&](const auto &c) {
+        return !c.first.isEmpty() && PlanilhasExcel::_indiceDaColuna(c.first) > m.coluna;
+      });
+      celulas.insert(pos, {m.ref, *m.xml});
     }
   }
+}
 
-  QString novas;
-  for (const Linha &l : linhas) {
-    if (!l.mudou) {
-      novas += l.original;
+// A row left with nothing in it is not written.
+QString linhaEscrita(const QString &atributos, const Celulas &celulas, const QString &resto) {
+  if (celulas.empty() && resto.isEmpty()) return {};
+  QString r = QStringLiteral("<row") + atributos + u'>';
+  for (const auto &c : celulas) r += c.second;
+  return r + resto + QStringLiteral("</row>");
+}
+
+QString linhaNova(int numero, const std::vector<Mudanca> &mudancas) {
+  Celulas celulas;
+  aplicar(celulas, mudancas);
+  return linhaEscrita(QStringLiteral(" r=\"") + QString::number(numero) + u'"', celulas, QString());
+}
+
+[[noreturn]] void abaDanificada() {
+  throw FalhaDeFormato(QStringLiteral("O arquivo parece danificado: a aba não é um XML válido."));
+}
+
+// One pass of the reader over the sheet, copying its text as it is except
+// for the rows a change touches. The reader's offsets give where a tag
+// ends; it starts at the last "<" before that, as no attribute value may
+// hold one. Rows are in ascending order in a sound file; when a row turns
+// up after a new one of its number was already written (nothing), the
+// caller passes again knowing every row there is.
+std::optional<QString> reescreverFolha(const QString &xml, const std::function<MudancasPorLinha()> &preparar,
+                                       const std::set<int> *conhecidas, std::set<int> &vistas) {
+  QXmlStreamReader leitor(xml);
+  leitor.setNamespaceProcessing(false);
+  auto inicioDaTag = [&] { return xml.lastIndexOf(u'<', leitor.characterOffset() - 1); };
+  auto fechadaEmSi = [&] { return xml[leitor.characterOffset() - 2] == u'/'; };
+  while (!leitor.atEnd() && !(leitor.readNext() == QXmlStreamReader::StartElement && leitor.qualifiedName() == u"sheetData")) {
+  }
+  if (leitor.hasError()) abaDanificada();
+  if (leitor.tokenType() != QXmlStreamReader::StartElement || fechadaEmSi()) throw FalhaDeFormato(QStringLiteral("A planilha não possui uma grade editável."));
+  const MudancasPorLinha mudancas = preparar();
+
+  QString saida;
+  saida.reserve(xml.size() + 64 * qsizetype(mudancas.size()));
+  qsizetype copiado = 0;
+  auto trocar = [&](qsizetype de, qsizetype ate, const QString &por) {
+    saida += QStringView(xml).mid(copiado, de - copiado);
+    saida += por;
+    copiado = ate;
+  };
+  std::set<int> feitas;
+  auto proxima = mudancas.begin();
+  // New rows below `numero` go before `onde`; those the file holds further on wait for theirs.
+  auto novasAntes = [&](std::optional<int> numero, qsizetype onde) {
+    QString novas;
+    for (; proxima != mudancas.end() && (!numero || proxima->first < *numero); ++proxima)
+      if (!feitas.count(proxima->first) && !(conhecidas && conhecidas->count(proxima->first))) {
+        novas += linhaNova(proxima->first, proxima->second);
+        feitas.insert(proxima->first);
+      }
+    if (!novas.isEmpty()) trocar(onde, onde, novas);
+  };
+
+  while (!leitor.atEnd()) {
+    const auto token = leitor.readNext();
+    if (token == QXmlStreamReader::EndElement) {  // the grid's own end
+      novasAntes(std::nullopt, inicioDaTag());
+      saida += QStringView(xml).mid(copiado);
+      return saida;
+    }
+    if (token != QXmlStreamReader::StartElement) continue;
+    if (leitor.qualifiedName() != u"row") {
+      leitor.skipCurrentElement();
       continue;
     }
-    if (l.celulas.empty()) continue;
-    novas += QStringLiteral("<row") + l.atributos + u'>';
-    for (const Celula &c : l.celulas) novas += c.xml;
-    novas += QStringLiteral("</row>");
+    const qsizetype inicio = inicioDaTag(), fimDaAbertura = leitor.characterOffset();
+    const bool fechada = fechadaEmSi();
+    bool ok = false;
+    const int numero = leitor.attributes().value(QLatin1String("r")).toInt(&ok);
+    if (!ok || numero < 1) {
+      leitor.skipCurrentElement();
+      continue;
+    }
+    vistas.insert(numero);
+    novasAntes(numero, inicio);
+    const auto minhas = mudancas.find(numero);
+    if (minhas == mudancas.end() || feitas.count(numero)) {
+      if (minhas != mudancas.end() && !conhecidas) return std::nullopt;  // written as new before it
+      leitor.skipCurrentElement();
+      continue;
+    }
+    feitas.insert(numero);
+    Celulas celulas;
+    QString resto;  // what else the row holds, after its cells
+    if (!fechada)
+      while (leitor.readNext() != QXmlStreamReader::EndElement) {
+        if (leitor.hasError()) abaDanificada();
+        if (!leitor.isStartElement()) continue;
+        const qsizetype de = inicioDaTag();
+        const bool celula = leitor.qualifiedName() == u"c";
+        const QString ref = celula ? leitor.attributes().value(QLatin1String("r")).toString().toUpper() : QString();
+        leitor.skipCurrentElement();
+        const QString texto = xml.mid(de, leitor.characterOffset() - de);
+        if (celula) celulas.emplace_back(ref, texto);
+        else resto += texto;
+      }
+    if (leitor.hasError()) abaDanificada();
+    aplicar(celulas, minhas->second);
+    const QString atributos = xml.mid(inicio + 4, fimDaAbertura - (fechada ? 2 : 1) - inicio - 4);
+    trocar(inicio, leitor.characterOffset(), linhaEscrita(atributos, celulas, resto));
   }
-  const QString inicio = g.captured(0).left(g.captured(0).indexOf(u'>') + 1);
-  QString r = xml;
-  r.replace(g.capturedStart(0), g.capturedLength(0), inicio + novas + QStringLiteral("</sheetData>"));
-  return r;
+  abaDanificada();
+}
+
+} // namespace
+
+// Rows and cells written without their number or reference, and rows
+// written as empty elements, stay where they stood: only the rows a change
+// touches are written again, and every other byte of the part is kept.
+QString PlanilhasExcel::_editarFolha(const QString &xml, const Json &alteracoes) {
+  const std::function<MudancasPorLinha()> preparar = [&] { return prepararMudancas(alteracoes); };
+  std::set<int> vistas;
+  if (auto r = reescreverFolha(xml, preparar, nullptr, vistas)) return *r;
+  const std::set<int> todas = vistas;
+  return *reescreverFolha(xml, preparar, &todas, vistas);
 }
 
 QByteArray PlanilhasExcel::editar(const QByteArray &original, const Json &alteracoes, const QString &aba) {

@@ -8,8 +8,10 @@
 #include "core/documentos/planilhas_excel.h"
 #include "core/projetos/falhas.h"
 
+#include <QCoroFuture>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QtConcurrent>
 
 namespace {
 
@@ -21,6 +23,29 @@ template <class F> auto semFalhaDeFormato(F &&f) {
   } catch (const FalhaDeFormato &e) {
     throw Falha(e.texto());
   }
+}
+
+// A package built or edited on a worker: a large one holds a processor for
+// a second or more. The refusal comes back as the person's sentence.
+struct PacoteFeito {
+  QByteArray bytes;
+  std::optional<QString> falha;
+};
+
+QCoro::Task<QByteArray> pacoteNoFundo(std::function<QByteArray()> trabalho) {
+  using Feito = PacoteFeito;
+  const QFuture<Feito> f = QtConcurrent::run([trabalho]() -> Feito {
+    try {
+      return {trabalho(), std::nullopt};
+    } catch (const FalhaDeFormato &e) {
+      return {QByteArray(), e.texto()};
+    } catch (const std::exception &e) {
+      return {QByteArray(), QString::fromUtf8(e.what())};
+    }
+  });
+  Feito r = co_await f;
+  if (r.falha) throw Falha(*r.falha);
+  co_return std::move(r.bytes);
 }
 
 // The path in its text form; it must end in `extensao`, whatever its case.
@@ -66,8 +91,9 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
     const QString nomeBase = QFileInfo(r).completeBaseName();
     const QString conteudo = textoOuVazio(q.argumentos, "conteudo");
     const std::optional<QString> titulo = _textoOpcional(q.argumentos, "titulo");
-    const QByteArray bytes =
-        semFalhaDeFormato([&] { return DocumentosOffice::criarWord(conteudo, titulo.value_or(nomeBase)); });
+    const std::function<QByteArray()> trabalho = [conteudo, titulo, nomeBase] { return DocumentosOffice::criarWord(conteudo, titulo.value_or(nomeBase)); };
+    auto tarefa = pacoteNoFundo(trabalho);
+    const QByteArray bytes = co_await tarefa;
     const bool existia = co_await p.existe(caminho, q.acesso, true);
     co_await gravarDocumento(fp, q, caminho, r, bytes);
     co_return Acao::da(q, true,
@@ -89,7 +115,9 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
     const QString acrescentar = textoOuVazio(q.argumentos, "acrescentar");
     const QString r = p.resolver(caminho, q.contexto.projeto, true);
     const QByteArray original = co_await p.lerBytes(caminho, q.acesso, true);
-    const QByteArray bytes = semFalhaDeFormato([&] { return DocumentosOffice::editarWord(original, trocas, acrescentar); });
+    const std::function<QByteArray()> trabalho = [original, trocas, acrescentar] { return DocumentosOffice::editarWord(original, trocas, acrescentar); };
+    auto tarefa = pacoteNoFundo(trabalho);
+    const QByteArray bytes = co_await tarefa;
     co_await gravarDocumento(fp, q, caminho, r, bytes);
     co_return Acao::da(q, true,
                     QStringLiteral("Editou documento ") + _base(r),
@@ -111,8 +139,9 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
     const QString r = p.resolver(caminho, q.contexto.projeto, true);
     const std::optional<QString> titulo = _textoOpcional(q.argumentos, "titulo");
     const QString nomeBase = QFileInfo(r).completeBaseName();
-    const QByteArray bytes =
-        semFalhaDeFormato([&] { return DocumentosOffice::criarPowerPoint(slides, titulo.value_or(nomeBase)); });
+    const std::function<QByteArray()> trabalho = [slides, titulo, nomeBase] { return DocumentosOffice::criarPowerPoint(slides, titulo.value_or(nomeBase)); };
+    auto tarefa = pacoteNoFundo(trabalho);
+    const QByteArray bytes = co_await tarefa;
     const bool existia = co_await p.existe(caminho, q.acesso, true);
     co_await gravarDocumento(fp, q, caminho, r, bytes);
     co_return Acao::da(q, true,
@@ -132,7 +161,9 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
       if (!t.is_object()) throw Falha(QStringLiteral("Cada substituição precisa ser um objeto."));
     const QString r = p.resolver(caminho, q.contexto.projeto, true);
     const QByteArray original = co_await p.lerBytes(caminho, q.acesso, true);
-    const QByteArray bytes = semFalhaDeFormato([&] { return DocumentosOffice::editarPowerPoint(original, trocas); });
+    const std::function<QByteArray()> trabalho = [original, trocas] { return DocumentosOffice::editarPowerPoint(original, trocas); };
+    auto tarefa = pacoteNoFundo(trabalho);
+    const QByteArray bytes = co_await tarefa;
     co_await gravarDocumento(fp, q, caminho, r, bytes);
     co_return Acao::da(q, true,
                     QStringLiteral("Editou apresentação ") + _base(r),
@@ -155,7 +186,9 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
     const QString aba = q.argumentos.contains("aba") && !q.argumentos["aba"].is_null() ? _comoTexto(q.argumentos["aba"])
                                                                                       : QStringLiteral("Planilha1");
     const QString r = p.resolver(caminho, q.contexto.projeto, true);
-    const QByteArray bytes = semFalhaDeFormato([&] { return PlanilhasExcel::criar(dados, aba); });
+    const std::function<QByteArray()> trabalho = [dados, aba] { return PlanilhasExcel::criar(dados, aba); };
+    auto tarefa = pacoteNoFundo(trabalho);
+    const QByteArray bytes = co_await tarefa;
     const bool existia = co_await p.existe(caminho, q.acesso, true);
     co_await gravarDocumento(fp, q, caminho, r, bytes);
     co_return Acao::da(q, true,
@@ -176,7 +209,9 @@ void registrarRamosDeDocumentos(Ferramentas &f) {
     const QString aba = textoOuVazio(q.argumentos, "aba");
     const QString r = p.resolver(caminho, q.contexto.projeto, true);
     const QByteArray original = co_await p.lerBytes(caminho, q.acesso, true);
-    const QByteArray bytes = semFalhaDeFormato([&] { return PlanilhasExcel::editar(original, alteracoes, aba); });
+    const std::function<QByteArray()> trabalho = [original, alteracoes, aba] { return PlanilhasExcel::editar(original, alteracoes, aba); };
+    auto tarefa = pacoteNoFundo(trabalho);
+    const QByteArray bytes = co_await tarefa;
     co_await gravarDocumento(fp, q, caminho, r, bytes);
     co_return Acao::da(q, true,
                     QStringLiteral("Editou planilha ") + _base(r),

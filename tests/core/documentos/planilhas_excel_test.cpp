@@ -96,6 +96,28 @@ TEST(PlanilhasExcel, EdicaoPorReferencia) {
             QStringLiteral("A planilha não possui uma grade editável."));
 }
 
+// The sheet is read as XML: a ">" inside an attribute, comments, text
+// outside the basic plane and rows out of order are carried as written.
+TEST(PlanilhasExcel, FolhaLidaComoXml) {
+  const QString folha = QString::fromUtf8(
+      "<?xml version=\"1.0\"?>\r\n<worksheet xmlns=\"m\"><sheetData>\n"
+      "  <row r=\"3\" x:a='1>0'><c r=\"A3\"><is><t>\xF0\x9F\x98\x80 &amp;</t></is></c>\n  </row><!-- <row r=\"9\"> -->\n"
+      "  <row r=\"1\"><c r=\"A1\"><v>1</v></c></row>\n"
+      "</sheetData><sheetData><row r=\"2\"/></sheetData></worksheet>");
+  const QString antes = folha.left(folha.indexOf(QStringLiteral("  <row r=\"1\">")));
+  // Row 1 turns up after row 3: it is edited in place, not written twice.
+  EXPECT_EQ(PlanilhasExcel::_editarFolha(folha, Json::array({{{"celula", "B1"}, {"valor", 2}}})),
+            antes + QStringLiteral("  <row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row>\n") +
+                folha.mid(folha.indexOf(QStringLiteral("</sheetData>"))));
+  EXPECT_EQ(PlanilhasExcel::_editarFolha(folha, Json::array({{{"celula", "A3"}}, {{"celula", "B2"}, {"valor", 1}}})),
+            folha.left(folha.indexOf(QStringLiteral("<row r=\"3\""))) +
+                QStringLiteral("<row r=\"2\"><c r=\"B2\"><v>1</v></c></row><!-- <row r=\"9\"> -->\n") +
+                folha.mid(folha.indexOf(QStringLiteral("  <row r=\"1\">"))));
+  EXPECT_EQ(falha([] { PlanilhasExcel::_editarFolha(QStringLiteral("<worksheet><sheetData><row r=\"1\"><c r=\"A1\"></row></sheetData></worksheet>"),
+                                                    Json::array({{{"celula", "A1"}, {"valor", 1}}})); }),
+            QStringLiteral("O arquivo parece danificado: a aba não é um XML válido."));
+}
+
 TEST(PlanilhasExcel, EdicaoDoPacoteAchaAAbaEGuardaOResto) {
   const QByteArray base = zipDeTextos({
       {QStringLiteral("xl/workbook.xml"),

@@ -11,6 +11,7 @@
 #include "support/pastas_de_teste.h"
 #include "support/programa_externo.h"
 #include "support/rodar.h"
+#include "support/vigia_do_laco.h"
 
 #include <QFile>
 #include <QProcess>
@@ -326,6 +327,50 @@ TEST_F(RamosDeDocumentos, PlanilhaCriadaEditadaEDesfeita) {
   const ResultadoDeRestauracao r = rodar(checkpoints.restaurar(turno, acesso));
   EXPECT_TRUE(r.concluiu()) << r.falhas.join(u';').toStdString();
   EXPECT_FALSE(QFile::exists(arquivo));
+}
+
+// A workbook of 50,000 rows as openpyxl writes it (a sheet part of about
+// 11 MB): the edit finds its grid, openpyxl reads the new cells and the
+// untouched ones back, and the window's thread keeps turning meanwhile.
+// Outside a turn: the checkpoint's copy of the file is still written and
+// hashed on this thread.
+TEST_F(RamosDeDocumentos, PlanilhaGrandeEditadaSemPrenderAJanela) {
+  contexto.mensagemId.clear();
+  const QString arquivo = pasta + QStringLiteral("/grande.xlsx");
+  ASSERT_EQ(rodarPrograma(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("import sys, openpyxl\nwb = openpyxl.Workbook(write_only=True)\n"
+                                          "ws = wb.create_sheet('Dados')\nfor i in range(1, 50001):\n"
+                                          "    ws.append([i, 'item %d' % i, i * 1.5, '=A%d*2' % i, i % 2 == 0])\n"
+                                          "wb.save(sys.argv[1])"),
+                           arquivo}),
+            QString());
+  RespostaFerramenta editada;
+  qint64 pausa = 0;
+  {
+    const VigiaDoLaco vigia;
+    editada = chamar(QStringLiteral("editar_planilha"),
+                     {{"caminho", "grande.xlsx"},
+                      {"alteracoes", Json::array({{{"celula", "B25000"}, {"valor", "mudou"}},
+                                                  {{"celula", "E49999"}},
+                                                  {{"celula", "A50001"}, {"valor", 7}}})}});
+    pausa = vigia.maiorPausaMs();
+  }
+  ASSERT_TRUE(editada.ok) << editada.texto.toStdString();
+  EXPECT_LT(pausa, 50);
+  const QString lido = rodarPrograma(QStringLiteral("/usr/bin/python3"),
+                          {QStringLiteral("-c"),
+                           QStringLiteral("import sys, openpyxl\nws = openpyxl.load_workbook(sys.argv[1], read_only=True)['Dados']\n"
+                                          "for r in (1, 24999, 25000, 49999, 50000, 50001):\n"
+                                          "    print(r, [c.value for c in ws[r]])"),
+                           arquivo});
+  EXPECT_EQ(lido, QStringLiteral("1 [1, 'item 1', 1.5, '=A1*2', False]\n"
+                           "24999 [24999, 'item 24999', 37498.5, '=A24999*2', False]\n"
+                           "25000 [25000, 'mudou', 37500, '=A25000*2', True]\n"
+                           "49999 [49999, 'item 49999', 74998.5, '=A49999*2']\n"
+                           "50000 [50000, 'item 50000', 75000, '=A50000*2', True]\n"
+                           "50001 [7]\n"))
+      << lido.toStdString();
 }
 
 // A presentation written and edited in one scripted turn: LibreOffice opens
