@@ -50,10 +50,11 @@ void ligarCodigo(Ferramentas::Ganchos::Linguagem &g, VizinhosDoTurno &turno) {
     co_return r.toJson();
   };
   g.prepararRenomeacao = [](QString arquivo, qint64 linha, qint64 coluna, QString novoNome,
-                            QString raiz) -> QCoro::Task<QList<std::pair<QString, QString>>> {
-    const QList<EdicaoLsp> e = co_await Lsp::instance().prepararRenomeacao(arquivo, linha, coluna, novoNome, raiz);
-    QList<std::pair<QString, QString>> r;
-    for (const EdicaoLsp &x : e) r.append({x.caminho, x.texto});
+                            QString raiz) -> QCoro::Task<Ferramentas::Ganchos::Linguagem::Renomeacao> {
+    const RenomeacaoLsp e = co_await Lsp::instance().prepararRenomeacao(arquivo, linha, coluna, novoNome, raiz);
+    Ferramentas::Ganchos::Linguagem::Renomeacao r;
+    for (const EdicaoLsp &x : e.edicoes) r.edicoes.append({x.caminho, x.texto});
+    r.deFora = e.deFora;
     co_return r;
   };
   g.resumirDefinicao = [](Json dados, QString raiz, QString servidor) {

@@ -229,10 +229,11 @@ int main(int argc, char **argv) {
   ligarComandosAoTerminal(f.ganchos.comandos, terminais);
   // As the program binds it: the service's edits, written by the tool.
   f.ganchos.linguagem.prepararRenomeacao = [](QString arquivo, qint64 linha, qint64 coluna, QString novo,
-                                              QString r) -> QCoro::Task<QList<std::pair<QString, QString>>> {
-    const QList<EdicaoLsp> e = co_await Lsp::instance().prepararRenomeacao(arquivo, linha, coluna, novo, r);
-    QList<std::pair<QString, QString>> l;
-    for (const EdicaoLsp &x : e) l.append({x.caminho, x.texto});
+                                              QString r) -> QCoro::Task<Ferramentas::Ganchos::Linguagem::Renomeacao> {
+    const RenomeacaoLsp e = co_await Lsp::instance().prepararRenomeacao(arquivo, linha, coluna, novo, r);
+    Ferramentas::Ganchos::Linguagem::Renomeacao l;
+    for (const EdicaoLsp &x : e.edicoes) l.edicoes.append({x.caminho, x.texto});
+    l.deFora = e.deFora;
     co_return l;
   };
   ferramentas = &f;

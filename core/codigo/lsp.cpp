@@ -2,8 +2,12 @@
 
 #include "core/codigo/achar_executavel.h"
 #include "core/codigo/edicoes_lsp.h"
+#include "core/codigo/regras_do_mapa.h"
 #include "core/codigo/sessao_lsp.h"
 #include "core/projetos/ganchos_de_permissoes.h"
+
+#include <QCoroFuture>
+#include <QtConcurrent>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -485,7 +489,91 @@ bool antesOuIgual(const Json &a, const Json &b) {
 
 } // namespace
 
-QCoro::Task<QList<EdicaoLsp>> Lsp::prepararRenomeacao(QString arquivo, qint64 linha, qint64 coluna,
+// The other places of a rename: files the server does not know (outside
+// the compile database, say) may still call the symbol by its old name.
+namespace renomeacao {
+
+constexpr int kMaxArquivos = 20000;
+constexpr qint64 kMaxBytesDoArquivo = qint64(2) << 20;
+constexpr qint64 kMaxBytesLidos = qint64(256) << 20;
+constexpr int kMaxNomeados = 50;
+
+bool deIdentificador(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+
+// C and C++ share headers, JavaScript and TypeScript share modules.
+QString familia(const QString &caminho) {
+  const QString l = regras_do_mapa::linguagem(caminho);
+  if (l == u"C") return QStringLiteral("C++");
+  if (l == u"JavaScript") return QStringLiteral("TypeScript");
+  return l;
+}
+
+bool temAPalavra(const QString &texto, const QString &nome) {
+  for (qsizetype i = texto.indexOf(nome); i >= 0; i = texto.indexOf(nome, i + 1)) {
+    const qsizetype fim = i + nome.size();
+    if ((i == 0 || !deIdentificador(texto[i - 1])) && (fim >= texto.size() || !deIdentificador(texto[fim])))
+      return true;
+  }
+  return false;
+}
+
+// The identifier under the 1-based position, as the file holds it now.
+QString nomeNaPosicao(const QString &arquivo, qint64 linha, qint64 coluna) {
+  QFile f(arquivo);
+  if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxBytesDoArquivo) return {};
+  const QStringList linhas = QString::fromUtf8(f.readAll()).split(u'\n');
+  if (linha < 1 || linha > linhas.size()) return {};
+  const QString &l = linhas[linha - 1];
+  qsizetype i = std::min<qsizetype>(coluna - 1, l.size());
+  if ((i >= l.size() || !deIdentificador(l[i])) && i > 0) --i;
+  if (i < 0 || i >= l.size() || !deIdentificador(l[i])) return {};
+  qsizetype de = i, ate = i + 1;
+  while (de > 0 && deIdentificador(l[de - 1])) --de;
+  while (ate < l.size() && deIdentificador(l[ate])) ++ate;
+  return l.mid(de, ate - de);
+}
+
+// Walks the project as its map does (its ignore rules, no links followed),
+// bounded in files and bytes.
+QStringList arquivosComONome(QString raiz, QString alvo, qint64 linha, qint64 coluna, QStringList editados) {
+  const QString nome = nomeNaPosicao(alvo, linha, coluna);
+  const QString minha = familia(alvo);
+  if (nome.isEmpty() || minha.isEmpty()) return {};
+  const QSet<QString> jaEditados(editados.begin(), editados.end());
+  const regras_do_mapa::Ignorador ignorador = regras_do_mapa::Ignorador::criar(raiz);
+  const QDir base(raiz);
+  QStringList achados, pastas{raiz};
+  int vistos = 0;
+  qint64 lidos = 0;
+  while (!pastas.isEmpty() && vistos < kMaxArquivos && lidos < kMaxBytesLidos && achados.size() < kMaxNomeados) {
+    const QString pasta = pastas.takeLast();
+    const QFileInfoList itens = QDir(pasta).entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    for (const QFileInfo &i : itens) {
+      const QString rel = base.relativeFilePath(i.filePath());
+      if (regras_do_mapa::deveIgnorar(rel, ignorador)) continue;
+      if (i.isDir()) {
+        pastas << i.filePath();
+        continue;
+      }
+      if (familia(rel) != minha || i.size() > kMaxBytesDoArquivo || ++vistos > kMaxArquivos) continue;
+      const QString c = caminhoCanonico(i.filePath());
+      if (jaEditados.contains(c)) continue;
+      QFile f(c);
+      if (!f.open(QIODevice::ReadOnly)) continue;
+      const QByteArray b = f.read(kMaxBytesDoArquivo);
+      lidos += b.size();
+      if (temAPalavra(QString::fromUtf8(b), nome)) achados << c;
+      if (achados.size() >= kMaxNomeados) break;
+    }
+  }
+  achados.sort();
+  return achados;
+}
+
+} // namespace renomeacao
+
+QCoro::Task<RenomeacaoLsp> Lsp::prepararRenomeacao(QString arquivo, qint64 linha, qint64 coluna,
                                                       QString novoNome, QString raiz) {
   if (novoNome.trimmed().isEmpty()) throw ErroDeEntradaLsp(QStringLiteral("O novo nome não pode ficar vazio."));
   if (novoNome.contains(QLatin1Char('\n')) || novoNome.contains(QLatin1Char('\r')))
@@ -547,5 +635,14 @@ QCoro::Task<QList<EdicaoLsp>> Lsp::prepararRenomeacao(QString arquivo, qint64 li
     co_return edicao;
   };
   const Json edicao = co_await _comSessao(alvo, limiteLongo, etapas);
-  co_return materializarEdicoes(raiz, edicao);
+  RenomeacaoLsp r{materializarEdicoes(raiz, edicao), {}};
+  // Edits in one file are taken as a local symbol's: a same-named local of
+  // another file is no miss.
+  if (r.edicoes.size() < 2) co_return r;
+  QStringList editados;
+  for (const EdicaoLsp &e : r.edicoes) editados << e.caminho;
+  const QFuture<QStringList> busca =
+      QtConcurrent::run(renomeacao::arquivosComONome, caminhoCanonico(raiz), caminho, linha, coluna, editados);
+  r.deFora = co_await busca;
+  co_return r;
 }

@@ -35,8 +35,8 @@ public:
   QCoro::Task<ResultadoLsp> diagnosticar(QString arquivo, QString raiz);
   QCoro::Task<ResultadoLsp> chamadas(QString arquivo, qint64 linha, qint64 coluna, QString raiz, bool entrada,
                                      bool saida);
-  QCoro::Task<QList<EdicaoLsp>> prepararRenomeacao(QString arquivo, qint64 linha, qint64 coluna, QString novoNome,
-                                                   QString raiz);
+  QCoro::Task<RenomeacaoLsp> prepararRenomeacao(QString arquivo, qint64 linha, qint64 coluna, QString novoNome,
+                                                QString raiz);
 
   static constexpr int limiteCurto = 12000;
   static constexpr int limiteLongo = 15000;

@@ -62,6 +62,13 @@ struct EdicaoLsp {
   bool operator==(const EdicaoLsp &) const = default;
 };
 
+// A rename's edits, and the project's files of the same language that
+// still name the old symbol as a whole word and were left out of them.
+struct RenomeacaoLsp {
+  QList<EdicaoLsp> edicoes;
+  QStringList deFora;
+};
+
 // What goes to the server.
 struct PedidoLsp {
   qint64 id = 0;

@@ -133,8 +133,14 @@ public:
       std::function<QCoro::Task<Json>(QString arquivo, qint64 linha, qint64 coluna, QString raiz, bool entrada,
                                       bool saida)>
           chamadas;
-      std::function<QCoro::Task<QList<std::pair<QString, QString>>>(QString arquivo, qint64 linha, qint64 coluna,
-                                                                     QString novoNome, QString raiz)>
+      // The new text of each file (path, text), and the files that still
+      // name the old symbol and were left out of the edit.
+      struct Renomeacao {
+        QList<std::pair<QString, QString>> edicoes;
+        QStringList deFora;
+      };
+      std::function<QCoro::Task<Renomeacao>(QString arquivo, qint64 linha, qint64 coluna, QString novoNome,
+                                            QString raiz)>
           prepararRenomeacao;
       std::function<QString(Json dados, QString raiz, QString servidor)> resumirDefinicao;
       std::function<QString(Json dados, QString servidor)> resumirDescricao;

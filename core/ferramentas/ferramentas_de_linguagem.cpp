@@ -4,6 +4,9 @@
 
 #include "core/projetos/falhas.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 Acao acao(const QString &nome, QString resumo, QString texto, QString detalhe) {
@@ -110,8 +113,9 @@ void registrarRamosDeLinguagem(Ferramentas &f) {
     const int linha = _inteiroPositivo(q.argumentos.value("linha", Json()), QStringLiteral("linha"));
     const int coluna = _inteiroPositivo(q.argumentos.value("coluna", Json()), QStringLiteral("coluna"));
     const QString novo = _textoOpcional(q.argumentos, "novo_nome").value_or(QString()).trimmed();
-    const QList<std::pair<QString, QString>> edicoes =
+    const G::Renomeacao preparada =
         co_await gancho(fp->ganchos.linguagem.prepararRenomeacao)(caminho, linha, coluna, novo, raiz);
+    const QList<std::pair<QString, QString>> &edicoes = preparada.edicoes;
     if (edicoes.isEmpty()) throw Falha(QStringLiteral("O servidor da linguagem não encontrou referências para renomear."));
     Projetos &p = fp->projetos();
     // Every file passes the gate and the fence before the first write, and
@@ -170,10 +174,25 @@ void registrarRamosDeLinguagem(Ferramentas &f) {
                                           falhas.join(QStringLiteral("; "))));
     }
     const QString n = QString::number(gravados.size());
+    const QString feito = n + QStringLiteral(" arquivo(s) (+") + QString::number(somaA) + QStringLiteral(" -") +
+                          QString::number(somaR) + QStringLiteral(")");
     Acao r = acao(q.ferramenta.nome, QStringLiteral("Renomeou ") + novo + QStringLiteral(" em ") + n + QStringLiteral(" arquivo(s)"),
-                  QStringLiteral("Renomeação semântica aplicada em ") + n + QStringLiteral(" arquivo(s) (+") +
-                      QString::number(somaA) + QStringLiteral(" -") + QString::number(somaR) + QStringLiteral(")."),
-                  gravados.join(QLatin1Char('\n')));
+                  QStringLiteral("Renomeação semântica aplicada em ") + feito + u'.', gravados.join(QLatin1Char('\n')));
+    // The server's edits stay written: what it vouches for is right, and the
+    // files it did not read are named for the model to edit or clear.
+    if (!preparada.deFora.isEmpty()) {
+      const QString real = QFileInfo(raiz).canonicalFilePath();
+      const QDir base(real.isEmpty() ? raiz : real);
+      QStringList nomes;
+      for (const QString &c : preparada.deFora) nomes << base.relativeFilePath(c);
+      r.ok = false;
+      r.resumo = QStringLiteral("Renomeação parcial de ") + novo;
+      r.texto = QStringLiteral("Renomeação parcial: aplicada em ") + feito +
+                QStringLiteral(", mas o nome antigo ainda aparece em arquivo(s) que o servidor da linguagem não editou "
+                               "(talvez fora do banco de compilação): ") +
+                nomes.join(QStringLiteral(", ")) +
+                QStringLiteral(". Confira e edite esses arquivos antes de dar a renomeação por concluída.");
+    }
     r.adicionadas = somaA;
     r.removidas = somaR;
     co_return r;

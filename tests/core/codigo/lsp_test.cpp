@@ -129,7 +129,8 @@ TEST_F(ProjetoCpp, SemBancoDeCompilacaoRenomearFuncaoDoCabecalhoEhRecusadoEVaria
   EXPECT_EQ(falhaDe<ErroDeEstadoLsp>(lsp.prepararRenomeacao(QStringLiteral("a.cpp"), 3, 15, QStringLiteral("adicao"), raiz)),
             QStringLiteral("O servidor clangd ainda não leu o projeto inteiro, e a renomeação deixaria parte das "
                            "referências para trás; tente de novo em instantes."));
-  const QList<EdicaoLsp> e = rodar(lsp.prepararRenomeacao(QStringLiteral("a.cpp"), 3, 7, QStringLiteral("soma_total"), raiz));
+  const QList<EdicaoLsp> e =
+      rodar(lsp.prepararRenomeacao(QStringLiteral("a.cpp"), 3, 7, QStringLiteral("soma_total"), raiz)).edicoes;
   ASSERT_EQ(e.size(), 1);
   EXPECT_EQ(e[0].caminho, p("a.cpp"));
   EXPECT_EQ(e[0].texto,
@@ -139,8 +140,10 @@ TEST_F(ProjetoCpp, SemBancoDeCompilacaoRenomearFuncaoDoCabecalhoEhRecusadoEVaria
 
 TEST_F(ProjetoCpp, ComBancoDeCompilacaoEIndiceProntoARenomeacaoCompila) {
   comBancoDeCompilacao();
-  const QList<EdicaoLsp> e =
+  const RenomeacaoLsp r =
       rodar(Lsp::instance().prepararRenomeacao(QStringLiteral("a.cpp"), 3, 15, QStringLiteral("adicao"), raiz));
+  EXPECT_EQ(r.deFora, QStringList());
+  const QList<EdicaoLsp> &e = r.edicoes;
   QStringList caminhos;
   for (const EdicaoLsp &x : e) {
     caminhos << QFileInfo(x.caminho).fileName();
@@ -160,6 +163,21 @@ TEST_F(ProjetoCpp, ComBancoDeCompilacaoEIndiceProntoARenomeacaoCompila) {
   }
 }
 
+
+// A caller outside the compile database: clangd's edit leaves it out, and
+// the rename names it; a same word in another language's file, in an
+// ignored folder or as part of a longer name is no caller.
+TEST_F(ProjetoCpp, ChamadorForaDoBancoDeCompilacaoEhApontado) {
+  comBancoDeCompilacao();
+  escrever(p("c.cpp"), "#include \"soma.h\"\nint usaC() { return soma(5, 6); }\n");
+  escrever(p("d.cpp"), "int somar();\nint usaD() { return somar(); }\n");
+  escrever(p("notas.md"), "soma\n");
+  escrever(p("build/gerado.cpp"), "int x = soma(1, 1);\n");
+  const RenomeacaoLsp r =
+      rodar(Lsp::instance().prepararRenomeacao(QStringLiteral("a.cpp"), 3, 15, QStringLiteral("adicao"), raiz));
+  EXPECT_EQ(r.edicoes.size(), 4);
+  EXPECT_EQ(r.deFora, QStringList{p("c.cpp")});
+}
 TEST_F(ProjetoCpp, EntradasRuinsFalhamComFraseSemServidorNemArquivoEscrito) {
   soFlags();
   escrever(p("binario.cpp"), QByteArray("int x;\0\x01\x02", 9));

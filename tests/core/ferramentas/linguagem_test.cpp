@@ -53,9 +53,9 @@ protected:
       co_return resultado("chamadas");
     };
     l.prepararRenomeacao = [this](QString, qint64, qint64, QString novo,
-                                  QString) -> QCoro::Task<QList<std::pair<QString, QString>>> {
+                                  QString) -> QCoro::Task<Ferramentas::Ganchos::Linguagem::Renomeacao> {
       chamadas << QStringLiteral("renomear ") + novo;
-      co_return edicoes;
+      co_return Ferramentas::Ganchos::Linguagem::Renomeacao{edicoes, deFora};
     };
     l.resumirDefinicao = [](Json, QString, QString s) -> QString { return QStringLiteral("def de ") + s; };
     l.resumirDescricao = [](Json, QString s) -> QString { return QStringLiteral("desc de ") + s; };
@@ -75,6 +75,7 @@ protected:
   QString pasta;
   QStringList chamadas;
   QList<std::pair<QString, QString>> edicoes;
+  QStringList deFora;
   Projetos projetos{nullptr};
   Checkpoints checkpoints{QString()};
   Ferramentas ferramentas{&projetos, &checkpoints};
@@ -140,6 +141,16 @@ TEST_F(Linguagem, RenomearGravaCadaArquivoPeloPortaoOuFalhaSemNada) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("int soma;\n"));
   }
+  // Files the server left out still name the old symbol: the edit stays,
+  // and the answer says it is partial and where.
+  deFora = {pasta + QStringLiteral("/c.cpp"), pasta + QStringLiteral("/sub/d.h")};
+  a = rodarFerramenta("linguagem_renomear", args);
+  EXPECT_FALSE(a.ok);
+  EXPECT_EQ(a.resumo, QStringLiteral("Renomeação parcial de soma"));
+  EXPECT_EQ(a.texto, QStringLiteral("Renomeação parcial: aplicada em 2 arquivo(s) (+0 -0), mas o nome antigo ainda aparece "
+                                    "em arquivo(s) que o servidor da linguagem não editou (talvez fora do banco de "
+                                    "compilação): c.cpp, sub/d.h. Confira e edite esses arquivos antes de dar a "
+                                    "renomeação por concluída."));
 }
 
 // A rename is all or nothing: a file the gate refuses stops it before the
