@@ -3,6 +3,7 @@
 // original bytes back; a refused edit leaves the file as it was.
 
 #include "core/documentos/documentos.h"
+#include "core/documentos/documentos_office.h"
 #include "permissoes_abertas.h"
 #include "core/documentos/notebook_jupyter.h"
 #include "core/documentos/pacote_zip.h"
@@ -13,6 +14,7 @@
 #include "support/rodar.h"
 #include "support/vigia_do_laco.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -349,6 +351,7 @@ TEST_F(RamosDeDocumentos, PlanilhaGrandeEditadaSemPrenderAJanela) {
   qint64 pausa = 0;
   {
     const VigiaDoLaco vigia;
+    QCoreApplication::processEvents();  // its first tick: a call that never lets the loop turn counts too
     editada = chamar(QStringLiteral("editar_planilha"),
                      {{"caminho", "grande.xlsx"},
                       {"alteracoes", Json::array({{{"celula", "B25000"}, {"valor", "mudou"}},
@@ -371,6 +374,31 @@ TEST_F(RamosDeDocumentos, PlanilhaGrandeEditadaSemPrenderAJanela) {
                            "50000 [50000, 'item 50000', 75000, '=A50000*2', True]\n"
                            "50001 [7]\n"))
       << lido.toStdString();
+}
+
+// A Word document whose main part is about 30 MB: its edit runs on a
+// worker too, and the window's thread keeps turning (outside a turn, as above).
+TEST_F(RamosDeDocumentos, DocumentoGrandeEditadoSemPrenderAJanela) {
+  contexto.mensagemId.clear();
+  QString conteudo;
+  for (int i = 1; i <= 300000; ++i)
+    conteudo += QStringLiteral("Linha %1 do relatório, com o texto de enchimento de sempre\n").arg(i);
+  escrever(QStringLiteral("grande.docx"), DocumentosOffice::criarWord(conteudo, QStringLiteral("Grande")));
+  RespostaFerramenta editado;
+  qint64 pausa = 0;
+  {
+    const VigiaDoLaco vigia;
+    QCoreApplication::processEvents();  // its first tick: a call that never lets the loop turn counts too
+    editado = chamar(QStringLiteral("editar_documento"),
+                     {{"caminho", "grande.docx"},
+                      {"substituicoes", Json::array({{{"antigo", "Linha 150000 do"}, {"novo", "Linha do meio do"}}})}});
+    pausa = vigia.maiorPausaMs();
+  }
+  ASSERT_TRUE(editado.ok) << editado.texto.toStdString();
+  EXPECT_LT(pausa, 50);
+  const QString parte = *PacoteZip(ler(QStringLiteral("grande.docx")), 1 << 30, 1 << 30).parte(QStringLiteral("word/document.xml"));
+  EXPECT_TRUE(parte.contains(QStringLiteral("Linha do meio do relatório")));
+  EXPECT_FALSE(parte.contains(QStringLiteral("Linha 150000 ")));
 }
 
 // A presentation written and edited in one scripted turn: LibreOffice opens
