@@ -6,9 +6,6 @@
 #include "core/codigo/sessao_lsp.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 
-#include <QCoroFuture>
-#include <QtConcurrent>
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -16,6 +13,9 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <limits>
+
+#include <QCoroFuture>
+#include <QtConcurrent>
 
 namespace {
 
