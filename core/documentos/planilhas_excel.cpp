@@ -305,7 +305,8 @@ std::optional<QString> reescreverFolha(const QString &xml, const std::function<M
     feitas.insert(numero);
     Celulas celulas;
     QString resto;  // what else the row holds, after its cells
-    if (!fechada)
+    if (fechada) leitor.skipCurrentElement();  // the reader still gives its end
+    else
       while (leitor.readNext() != QXmlStreamReader::EndElement) {
         if (leitor.hasError()) abaDanificada();
         if (!leitor.isStartElement()) continue;

@@ -80,6 +80,9 @@ TEST(PlanilhasExcel, EdicaoPorReferencia) {
                       "<c r=\"C5\"><f>A1*2</f><v></v></c></row></sheetData><mergeCells count=\"0\"/>")},
       {Json::array({{{"celula", "B3"}, {"valor", 1}}}),
        QStringLiteral("<row r=\"3\" spans=\"1:2\"><c r=\"B3\"><v>1</v></c></row><row><c><v>sem r</v></c></row>")},
+      {Json::array({{{"celula", "B3"}, {"valor", 1}}, {{"celula", "A5"}, {"valor", 2}}}),
+       QStringLiteral("<row r=\"3\" spans=\"1:2\"><c r=\"B3\"><v>1</v></c></row><row><c><v>sem r</v></c></row>"
+                      "<row r=\"4\"><c r=\"A4\"><v>9</v></c></row><row r=\"5\"><c r=\"A5\"><v>2</v></c></row></sheetData>")},
   };
   for (const Caso &c : casos) {
     const QString r = PlanilhasExcel::_editarFolha(folha, c.alteracoes);
