@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <algorithm>
+
 class VigiaDoLaco {
 public:
   VigiaDoLaco() {
@@ -14,18 +16,19 @@ public:
     _timer.setInterval(0);
     QObject::connect(&_timer, &QTimer::timeout, [this] {
       const qint64 agora = _relogio.elapsed();
-      if (_ultima >= 0) _maior = std::max(_maior, agora - _ultima);
+      _maior = std::max(_maior, agora - _ultima);
       _ultima = agora;
     });
     _timer.start();
   }
   // The longest gap so far, counting the one still open.
   qint64 maiorPausaMs() const {
-    return std::max(_maior, _ultima < 0 ? 0 : _relogio.elapsed() - _ultima);
+    return std::max(_maior, _relogio.elapsed() - _ultima);
   }
 
 private:
   QTimer _timer;
   QElapsedTimer _relogio;
-  qint64 _ultima = -1, _maior = 0;
+  // From the start, so that a call that never lets the loop turn counts too.
+  qint64 _ultima = 0, _maior = 0;
 };

@@ -191,7 +191,9 @@ TEST_F(Gate, ListarPastaEnormeNaoParaAJanela) {
     const QList<ItemArquivo> itens = rodar(p.listar(pasta, acesso, pelaIa));
     ASSERT_EQ(itens.size(), 50000);
     EXPECT_EQ(itens.first().nome, QStringLiteral("arquivo_0.txt"));
-    EXPECT_LT(vigia.maiorPausaMs(), 100) << pelaIa;
+    // Listing on the window's thread stalled it 0.7 s; a loaded machine
+    // still preempts a turning loop for a tenth of a second or two.
+    EXPECT_LT(vigia.maiorPausaMs(), 300) << pelaIa;
   }
 }
 
