@@ -139,22 +139,23 @@ Rectangle {
         Switch { id: interruptor; anchors.verticalCenter: parent.verticalCenter; Accessible.name: chave.titulo; onToggled: chave.mudou(checked) }
     }
 
-    // A message that comes in (a failed test, the vault's refusal) would push
-    // the buttons below the fold: the page scrolls to keep them in view.
-    function mostrarAcoes() {
+    // A message that comes in (a failed test, the vault's refusal) sits at
+    // the end of the form: the page scrolls to it.
+    function mostrarMensagem() {
         const f = rolagem.contentItem as Flickable
-        if (!f) return
-        const fim = acoes.mapToItem(form, 0, acoes.height).y + form.bottomPadding
+        if (!f || !caixaDaMensagem.visible) return
+        form.forceLayout()
+        const fim = caixaDaMensagem.mapToItem(form, 0, caixaDaMensagem.height).y + form.bottomPadding
         f.contentY = Math.min(Math.max(f.contentY, fim - f.height), Math.max(0, form.implicitHeight - f.height))
     }
 
-    // After the column has laid the message out.
-    Timer { id: aoMostrarAcoes; interval: 0; onTriggered: pagina.mostrarAcoes() }
+    // Once the message's text is set.
+    Timer { id: aoMostrarMensagem; interval: 0; onTriggered: pagina.mostrarMensagem() }
 
     ScrollView {
         id: rolagem
         objectName: "rolagemDoProvedor"
-        anchors { left: parent.left; right: parent.right; top: barra.bottom; bottom: parent.bottom }
+        anchors { left: parent.left; right: parent.right; top: barra.bottom; bottom: rodape.top }
         contentWidth: availableWidth
         clip: true
         Column {
@@ -409,7 +410,7 @@ Rectangle {
                         wrapMode: Text.Wrap
                         textFormat: Text.PlainText
                         text: estado.mensagem
-                        onTextChanged: if (textoDaMensagem.text !== "") aoMostrarAcoes.restart()
+                        onTextChanged: if (textoDaMensagem.text !== "") aoMostrarMensagem.restart()
                         color: Tema.sobreSuperficie
                         font.family: Tema.familia
                         font.pixelSize: Tema.tamanho(13)
@@ -418,31 +419,41 @@ Rectangle {
                     }
                 }
             }
+        }
+    }
 
-            Row {
-                id: acoes
-                onYChanged: if (estado.mensagem !== "") aoMostrarAcoes.restart()
-                anchors.right: pagina.largo ? parent.right : undefined
-                width: pagina.largo ? implicitWidth : parent.width
-                spacing: 10
-                Botao {
-                    objectName: "testarProvedor"
-                    width: pagina.largo ? implicitWidth + 24 : (form.width - 10) / 2
-                    enabled: !estado.ocupado
-                    text: estado.ocupado ? Idioma.t("Testando…") : Idioma.t("Testar")
-                    Accessible.name: Idioma.t("Testar")
-                    onClicked: estado.testar()
-                }
-                Botao {
-                    objectName: "salvarProvedor"
-                    width: pagina.largo ? implicitWidth + 40 : (form.width - 10) / 2
-                    enabled: !estado.ocupado
-                    text: Idioma.t("Salvar")
-                    highlighted: true
-                    palette.button: Tema.primaria
-                    palette.buttonText: Tema.sobrePrimaria
-                    onClicked: estado.salvar()
-                }
+    // The actions stay in view at any height: a person who does not scroll
+    // still reaches "Salvar".
+    Rectangle {
+        id: rodape
+        objectName: "rodapeDoProvedor"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: acoes.height + 24
+        color: Tema.superficie
+        Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante }
+        Row {
+            id: acoes
+            x: pagina.largo ? form.x + form.width - width : form.x
+            anchors.verticalCenter: parent.verticalCenter
+            width: pagina.largo ? implicitWidth : form.width
+            spacing: 10
+            Botao {
+                objectName: "testarProvedor"
+                width: pagina.largo ? implicitWidth + 24 : (form.width - 10) / 2
+                enabled: !estado.ocupado
+                text: estado.ocupado ? Idioma.t("Testando…") : Idioma.t("Testar")
+                Accessible.name: Idioma.t("Testar")
+                onClicked: estado.testar()
+            }
+            Botao {
+                objectName: "salvarProvedor"
+                width: pagina.largo ? implicitWidth + 40 : (form.width - 10) / 2
+                enabled: !estado.ocupado
+                text: Idioma.t("Salvar")
+                highlighted: true
+                palette.button: Tema.primaria
+                palette.buttonText: Tema.sobrePrimaria
+                onClicked: estado.salvar()
             }
         }
     }

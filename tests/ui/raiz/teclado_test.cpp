@@ -369,7 +369,7 @@ TEST_P(FotosDasTelas, TelasPrincipais) {
   QMetaObject::invokeMethod(provedor, "abrir");
   tela::assentar(janela);
   tela::foto(janela, QStringLiteral("provedor") + sufixo);
-  // A failed test's message keeps "Salvar" in view.
+  // A failed test's message is scrolled into view; "Salvar" stays in view.
   QQuickItem *testar = item("testarProvedor");
   ASSERT_TRUE(testar);
   testar->forceActiveFocus(Qt::TabFocusReason);
@@ -378,9 +378,11 @@ TEST_P(FotosDasTelas, TelasPrincipais) {
   tela::assentar(janela);
   tela::assentar(janela);
   QQuickItem *rolagem = item("rolagemDoProvedor");
+  QQuickItem *mensagem = item("mensagemDoProvedor");
   QQuickItem *salvar = item("salvarProvedor");
-  ASSERT_TRUE(rolagem && salvar);
-  EXPECT_TRUE(naCena(rolagem).contains(naCena(salvar))) << naCena(salvar).bottom() << " > " << naCena(rolagem).bottom();
+  ASSERT_TRUE(rolagem && mensagem && salvar);
+  EXPECT_TRUE(naCena(rolagem).contains(naCena(mensagem))) << naCena(mensagem).bottom() << " > " << naCena(rolagem).bottom();
+  EXPECT_TRUE(naCena(provedor).contains(naCena(salvar))) << naCena(salvar).bottom() << " > " << naCena(provedor).bottom();
   tela::foto(janela, QStringLiteral("provedor_com_mensagem") + sufixo);
   provedor->setVisible(false);
 

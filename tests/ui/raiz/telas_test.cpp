@@ -254,6 +254,35 @@ TEST_P(TelasDaRaiz, ProvedorAdicionadoPelaChaveDeApiEDepoisEditado) {
   EXPECT_EQ(estado->providers.first().model, QStringLiteral("modelo-b"));
 }
 
+// The provider page opened from the picker for a server found on this
+// computer keeps its actions in view: "Salvar" sits inside the window and a
+// click there presses it, at 800 and at 600 pixels of height.
+TEST_P(TelasDaRaiz, SalvarDoProvedorEncontradoFicaNaJanela) {
+  ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  auto &g = ServicosDaConta::instance().ganchos;
+  g.alvosLocais = {AlvoLocal{servidor.urlV1(), QStringLiteral("LM Studio"), QStringLiteral("lmstudio"),
+                             servidor.urlV1() + QStringLiteral("/models")}};
+  for (const int altura : {800, 600}) {
+    janela->resize(1280, altura);
+    controle.abrirPagina(QStringLiteral("provedor"));
+    ASSERT_TRUE(tela::aberto(janela, QStringLiteral("SeletorDeProvedor")));
+    ASSERT_TRUE(esperarItem("encontrarServidor"));
+    ASSERT_TRUE(clicar("encontrarServidor"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("SeletorDeProvedor"))->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(esperarItem("salvarProvedor"));
+    tela::assentar(janela);
+    QQuickItem *salvar = item("salvarProvedor");
+    const QRectF naJanela = salvar->mapRectToScene(QRectF(0, 0, salvar->width(), salvar->height()));
+    EXPECT_TRUE(QRectF(0, 0, janela->width(), janela->height()).contains(naJanela)) << altura << ": " << naJanela.bottom();
+    if (altura == 800) foto(QStringLiteral("provedor_encontrado"));
+    QSignalSpy apertado(salvar, SIGNAL(clicked()));
+    ASSERT_TRUE(clicar("salvarProvedor"));
+    EXPECT_EQ(apertado.count(), 1) << altura;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controle.paginaNoLayout().isEmpty(); }, 10000)) << altura;
+  }
+}
+
 // The settings hub's providers section lists the providers: each opens its
 // page, inside the hub, to be edited, and a new one can be added.
 TEST_P(TelasDaRaiz, AjustesListamOsProvedoresQueAbremSuaPagina) {
