@@ -1027,6 +1027,11 @@ constexpr Linha linhas[] = {
      u"コードモードでは AI がファイルを操作するため、場所を知る必要があります。この端末、SSH 経由のサーバー、"
      u"またはあなたの別の端末のフォルダーを指定できます。"},
     {u"Escolher pasta", u"Choose folder", u"Elegir carpeta", u"フォルダーを選ぶ"},
+    {u"Pasta acima", u"Folder above", u"Carpeta superior", u"上のフォルダー"},
+    {u"Pasta atual", u"Current folder", u"Carpeta actual", u"現在のフォルダー"},
+    {u"Subpastas de {nome}", u"Subfolders of {nome}", u"Subcarpetas de {nome}", u"{nome} のサブフォルダー"},
+    {u"Pasta {nome}, modificada em {quando}", u"Folder {nome}, modified on {quando}", u"Carpeta {nome}, modificada el {quando}", u"フォルダー {nome}、{quando} に更新"},
+    {u"Esta pasta não tem subpastas.", u"This folder has no subfolders.", u"Esta carpeta no tiene subcarpetas.", u"このフォルダーにはサブフォルダーがありません。"},
     {u"Reconectando com", u"Reconnecting to", u"Reconectando con", u"再接続中："},
     {u"Abrindo uma nova sessão SSH. Isso pode levar até 15 segundos.",
      u"Opening a new SSH session. This can take up to 15 seconds.",

@@ -213,7 +213,7 @@ Item {
 
     // The folder picker, the files picker of the composer's attachments and
     // the save picker of exports.
-    SobDemanda { id: escolhaDePasta; source: "EscolhaDePasta.qml" }
+    SobDemanda { id: escolhaDePasta; anchors.fill: parent; source: "EscolhaDePasta.qml" }
     SobDemanda { id: escolhaDeArquivos; source: "EscolhaDeArquivos.qml" }
     SobDemanda { id: ondeSalvar; source: "EscolhaDeOndeSalvar.qml" }
 
@@ -253,11 +253,7 @@ Item {
             alerta.popup().abrir(texto)
         }
         function onPedirPasta(titulo: string) {
-            const dialogo = escolhaDePasta.popup()
-            dialogo.title = titulo
-            dialogo.currentFolder = ControleDaTela.pastaInicial()
-            dialogo.acceptLabel = Idioma.t(ControleDaTela.rotuloDeEscolha())
-            dialogo.open()
+            escolhaDePasta.popup().abrir(titulo, ControleDaTela.pastaInicial(), Idioma.t(ControleDaTela.rotuloDeEscolha()))
         }
         function onPedirArquivos(titulo: string) {
             const dialogo = escolhaDeArquivos.popup()

@@ -17,6 +17,7 @@
 #include "ui/mensagem/video_gerado.h"
 #include "ui/mensagem/visualizadores_de_arquivo.h"
 #include "core/conversa/qb_sync.h"
+#include "data/base/formatos.h"
 #include "tools/servico/servico_falso.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/raiz_na_tela.h"
@@ -280,6 +281,67 @@ TEST_P(TelasDaRaiz, SalvarDoProvedorEncontradoFicaNaJanela) {
     ASSERT_TRUE(clicar("salvarProvedor"));
     EXPECT_EQ(apertado.count(), 1) << altura;
     ASSERT_TRUE(QTest::qWaitFor([&] { return controle.paginaNoLayout().isEmpty(); }, 10000)) << altura;
+  }
+}
+
+// The root's folder picker chooses the folder one is in, also a leaf one
+// (no subfolders), by mouse and by the keyboard alone; its rows and its
+// button above have names, its dates are in the program's language.
+TEST_P(TelasDaRaiz, EscolhaDePastaEscolheAPastaEmQueSeEsta) {
+  const QDir base(home(QStringLiteral("obras")));
+  for (const char *p : {"alfa", "beta/gama"}) ASSERT_TRUE(base.mkpath(QString::fromLatin1(p)));
+  auto tecla = [&](Qt::Key k) {
+    QTest::keyClick(janela, k);
+    tela::assentar(janela);
+  };
+  auto focado = [&](const char *nome) {
+    QQuickItem *f = janela->activeFocusItem();
+    return f && f->objectName() == QLatin1String(nome);
+  };
+  for (const bool peloTeclado : {false, true}) {
+    auto escolha = controle.escolherPasta(QStringLiteral("Escolha a pasta do projeto"), base.path());
+    ASSERT_TRUE(tela::aberto(janela, QStringLiteral("escolhaDePasta")));
+    ASSERT_TRUE(esperarItem("pasta-beta"));
+    ASSERT_TRUE(esperarItem("pasta-alfa"));
+    const QString quando = formatarData(QFileInfo(base.filePath(QStringLiteral("alfa"))).lastModified(), true, true);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(item("pasta-alfa"))->text(QAccessible::Name),
+              QStringLiteral("Pasta alfa, modificada em ") + quando);
+    // Day before month, as Portuguese writes it.
+    const QDate hoje = QFileInfo(base.filePath(QStringLiteral("alfa"))).lastModified().date();
+    EXPECT_TRUE(quando.startsWith(QStringLiteral("%1/%2/").arg(hoje.day(), 2, 10, QLatin1Char('0')).arg(hoje.month(), 2, 10, QLatin1Char('0'))))
+        << quando.toStdString();
+    EXPECT_EQ(item("quando-alfa")->property("text").toString(), quando);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(item("pastaAcima"))->text(QAccessible::Name), QStringLiteral("Pasta acima"));
+    QString esperada;
+    if (!peloTeclado) {
+      foto(QStringLiteral("escolha_de_pasta"));
+      ASSERT_TRUE(clicar("pasta-alfa"));
+      ASSERT_TRUE(esperarItem("semSubpastas"));
+      // Up and back down by mouse.
+      ASSERT_TRUE(clicar("pastaAcima"));
+      ASSERT_TRUE(esperarItem("pasta-alfa"));
+      ASSERT_TRUE(clicar("pasta-alfa"));
+      ASSERT_TRUE(esperarItem("semSubpastas"));
+      foto(QStringLiteral("escolha_de_pasta_folha"));
+      ASSERT_TRUE(clicar("escolherPasta"));
+      esperada = base.filePath(QStringLiteral("alfa"));
+    } else {
+      for (int i = 0; i < 12 && !focado("pasta-beta"); ++i) tecla(Qt::Key_Tab);
+      ASSERT_TRUE(focado("pasta-beta"));
+      tecla(Qt::Key_Return);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return focado("pasta-gama"); }, 3000));
+      tecla(Qt::Key_Return);
+      ASSERT_TRUE(esperarItem("semSubpastas"));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return focado("escolherPasta"); }, 3000));
+      // Tab around the leaf folder's dialog reaches the button again.
+      tecla(Qt::Key_Tab);
+      for (int i = 0; i < 6 && !focado("escolherPasta"); ++i) tecla(Qt::Key_Tab);
+      ASSERT_TRUE(focado("escolherPasta"));
+      tecla(Qt::Key_Return);
+      esperada = base.filePath(QStringLiteral("beta/gama"));
+    }
+    EXPECT_EQ(rodar(std::move(escolha)), std::optional<QString>(esperada));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("escolhaDePasta"))->property("visible").toBool(); }, 3000));
   }
 }
 
