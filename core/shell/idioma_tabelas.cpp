@@ -897,7 +897,7 @@ constexpr Linha linhas[] = {
     {u"Guardar na nuvem", u"Keep in cloud", u"Guardar en la nube", u"クラウドに保存"},
     {u"Arquivo adicionado à nuvem", u"File added to the cloud", u"Archivo añadido a la nube", u"ファイルをクラウドに追加しました"},
     {u"Arquivo mantido somente neste aparelho", u"File kept only on this device", u"Archivo mantenido solo en este dispositivo", u"ファイルをこの端末だけに保存しました"},
-    {u"Tocar vídeos ainda não está disponível nesta versão.", u"Playing videos is not available in this version yet.", u"Reproducir videos aún no está disponible en esta versión.", u"動画の再生はこのバージョンではまだ利用できません。"},
+    {u"Baixar e tocar", u"Download and play", u"Descargar y reproducir", u"ダウンロードして再生"},
     {u"Não apaguei a mídia: conecte a conta para confirmar a exclusão em todos os aparelhos.", u"I didn't delete the media: connect your account to confirm the deletion on every device.", u"No eliminé el medio: conecta la cuenta para confirmar la eliminación en todos los dispositivos.", u"メディアは削除していません。すべての端末で削除を確定するにはアカウントに接続してください。"},
     {u"Não apaguei a mídia: a conta não confirmou. ", u"I didn't delete the media: the account did not confirm. ", u"No eliminé el medio: la cuenta no lo confirmó. ", u"メディアは削除していません。アカウントが確認しませんでした。"},
     {u"A conversa ainda está sincronizando. Tente novamente em instantes.", u"The chat is still syncing. Try again in a moment.", u"La conversación todavía se está sincronizando. Inténtalo de nuevo en unos instantes.", u"チャットはまだ同期中です。しばらくしてからもう一度お試しください。"},

@@ -1,20 +1,44 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
+import Vexora.Documentos
 
-// A generated video's cover: a tinted box with a play mark (the covers the
-// service keeps are not fetched in this version), veiled for a sensitive
-// item, with the duration on large covers.
+// A generated video's cover: the picture the service keeps for it, over a
+// tinted box that stands in while it comes or when there is none; blurred
+// and veiled for a sensitive item, with the duration on large covers.
 Item {
     id: capa
     property var item: ({})
     property bool compacto: false
     objectName: "capa-video-" + (item.id || "")
     clip: true
-    Rectangle {
-        id: caixa
+    CapaDoVideoState {
+        id: estado
+        videoId: capa.item.video === true ? (capa.item.videoId || "") : ""
+    }
+    Item {
+        id: quadro
         anchors.fill: parent
-        color: Qt.rgba(0.85, 0.28, 0.37, 0.22)
+        Rectangle {
+            id: caixa
+            anchors.fill: parent
+            color: Qt.rgba(0.85, 0.28, 0.37, 0.22)
+        }
+        Image {
+            objectName: "imagem-capa-video-" + (capa.item.id || "")
+            anchors.fill: parent
+            visible: status === Image.Ready
+            source: estado.capa !== "" ? "file:" + estado.capa : ""
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            sourceSize.width: 640
+        }
+    }
+    Desfoque {
+        anchors.fill: quadro
+        visible: capa.item.sensivel === true
+        fonte: quadro
+        desvio: capa.compacto ? 10 : 18
     }
     Rectangle {
         anchors.fill: parent

@@ -137,28 +137,65 @@ Popup {
                 width: paginas.width
                 height: paginas.height
 
-                // A generated video: its cover; playing is not in this version.
-                Column {
+                // A generated video: the player once its file is here,
+                // else its cover and the download that brings the file.
+                Loader {
                     objectName: "video-tela-cheia-" + pagina.modelData.id
-                    visible: pagina.modelData.video === true
                     anchors.centerIn: parent
-                    spacing: 14
-                    CapaDoVideoDaBiblioteca {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: 260
-                        height: 260 * 9 / 16
-                        item: pagina.modelData
-                    }
-                    Label {
-                        width: 300
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        text: Idioma.t("Tocar vídeos ainda não está disponível nesta versão.")
-                        color: Qt.rgba(1, 1, 1, 0.7)
-                        font.family: Tema.familia
-                        font.pixelSize: Tema.tamanho(12)
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
+                    // Built anew at each opening: the file is looked for again.
+                    active: pagina.modelData.video === true && tela.opened
+                    visible: active
+                    sourceComponent: Component {
+                        Item {
+                            id: video
+                            implicitWidth: Math.min(paginas.width - 48, (paginas.height - 48) * 16 / 9)
+                            implicitHeight: estadoDoVideo.caminho !== "" ? implicitWidth * 9 / 16 : baixa.implicitHeight
+                            VideoNaTelaCheiaState {
+                                id: estadoDoVideo
+                                item: pagina.modelData
+                            }
+                            ReprodutorDoVideo {
+                                anchors.fill: parent
+                                visible: estadoDoVideo.caminho !== ""
+                                caminho: estadoDoVideo.caminho
+                                proporcao: 16 / 9
+                                sensivel: pagina.modelData.sensivel === true
+                            }
+                            Column {
+                                id: baixa
+                                visible: estadoDoVideo.caminho === ""
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                spacing: 14
+                                CapaDoVideoDaBiblioteca {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    width: 260
+                                    height: 260 * 9 / 16
+                                    item: pagina.modelData
+                                }
+                                Botao {
+                                    objectName: "video-baixar-e-tocar"
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    enabled: !estadoDoVideo.baixando
+                                    text: estadoDoVideo.baixando ? "\u231B  " + Idioma.t("Baixando o vídeo") : "\u2B07  " + Idioma.t("Baixar e tocar")
+                                    Accessible.name: estadoDoVideo.baixando ? Idioma.t("Baixando o vídeo") : Idioma.t("Baixar e tocar")
+                                    onClicked: estadoDoVideo.baixar()
+                                }
+                                Label {
+                                    objectName: "video-falhou"
+                                    visible: estadoDoVideo.falhou
+                                    width: 300
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    horizontalAlignment: Text.AlignHCenter
+                                    wrapMode: Text.Wrap
+                                    text: Idioma.t("Não consegui baixar o vídeo agora.")
+                                    color: Qt.rgba(1, 1, 1, 0.7)
+                                    font.family: Tema.familia
+                                    font.pixelSize: Tema.tamanho(12)
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: text
+                                }
+                            }
+                        }
                     }
                 }
 

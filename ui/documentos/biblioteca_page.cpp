@@ -23,7 +23,7 @@ constexpr int kPaginasPorCarga = 8;
 
 const QStringList kPapeis = {"id",      "titulo",   "nome",      "meta",        "tipo",       "rotuloDoTipo",
                              "icone",   "cor",      "caminho",   "imagem",      "sensivel",   "naNuvem",
-                             "remoto",  "gerada",   "video",     "duracao",     "extensao",   "origem",
+                             "remoto",  "gerada",   "video",     "videoId",     "cloudId",    "duracao",     "extensao",   "origem",
                              "iconeDaOrigem", "quando", "tamanho", "armazenamento", "dicaDoArmazenamento",
                              "acessivel", "selecionado"};
 
@@ -162,6 +162,8 @@ QVariantMap BibliotecaState::linhaDe(const ItemDaBiblioteca &item, bool daConver
           {QStringLiteral("remoto"), item.remoto},
           {QStringLiteral("gerada"), item.origem == OrigemImagem::gerada},
           {QStringLiteral("video"), !item.videoId.isEmpty()},
+          {QStringLiteral("videoId"), item.videoId},
+          {QStringLiteral("cloudId"), item.cloudId.value_or(QString())},
           {QStringLiteral("duracao"), item.duracao > 0 ? duracaoCurta(item.duracao) : QString()},
           {QStringLiteral("extensao"), ext.isEmpty() ? t(QStringLiteral("Arquivo")) : ext},
           {QStringLiteral("origem"), origem},

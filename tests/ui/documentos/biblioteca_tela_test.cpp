@@ -16,14 +16,17 @@
 #include "ui/documentos/biblioteca_page.h"
 #include "ui/documentos/servicos_dos_documentos.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
+#include "ui/mensagem/video_gerado.h"
 #include "ui/mensagem/visualizadores_de_arquivo.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/raiz_na_tela.h"
 #include "ui/zade/servicos_do_zade.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QStyleHints>
 #include <gtest/gtest.h>
@@ -571,6 +574,104 @@ TEST_P(TelaDaBiblioteca, TelaCheiaAbrePaginaExcluiEFecha) {
   ASSERT_TRUE(clicar(QStringLiteral("tela-cheia-localizar")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return estado->current && estado->current->id == QStringLiteral("c1"); }, 5000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return controle.paginaNoLayout().isEmpty(); }, 3000));
+}
+
+// A generated video in the viewer: its cover comes from the service, "Baixar
+// e tocar" brings the real file into the videos folder (once: the second
+// time it is already there) and the player takes its place, by mouse and by
+// keyboard; the player opens the file.
+TEST_P(TelaDaBiblioteca, VideoGeradoMostraACapaBaixaETocaNaTelaCheia) {
+  const QString pastaDosVideos = QDir(pastas.suporte).filePath(QStringLiteral("videos/gerados"));
+  QDir().mkpath(pastaDosVideos);
+  const QString feito = home(QStringLiteral("feito.mp4"));
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                          QStringLiteral("-i"), QStringLiteral("testsrc=duration=1:size=160x90:rate=10"),
+                                          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-y"), feito});
+  ASSERT_TRUE(ffmpeg.waitForFinished(30000));
+  ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+  QFile f(feito);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray mp4 = f.readAll();
+  ASSERT_GT(mp4.size(), 0);
+  QImage quadro(320, 180, QImage::Format_RGB32);
+  quadro.fill(QColor("#1F6FEB"));
+  QByteArray webp;
+  {
+    QBuffer b(&webp);
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(quadro.save(&b, "WEBP"));
+  }
+  auto &job = servico.videos[QStringLiteral("v1")];
+  job.arquivo = {200, mp4};
+  job.capa = {200, webp};
+  ClienteDoVideo &cliente = ClienteDoVideo::instancia();
+  const auto acessoAntes = cliente.acesso;
+  const auto pastaAntes = cliente.pasta;
+  cliente.acesso = [&]() -> QCoro::Task<std::optional<AcessoAoVideo>> {
+    co_return AcessoAoVideo{servico.baseUrl() + QStringLiteral("/v1"), QStringLiteral("chave-da-casa")};
+  };
+  cliente.pasta = [&] { return pastaDosVideos; };
+  QStringList tocados;
+  ServicosDaMensagem::instance().ganchos.plataforma.abrirArquivoLocal = [&](const QString &c) {
+    tocados << c;
+    return true;
+  };
+  const QString baixado = QDir(pastaDosVideos).filePath(QStringLiteral("v1.mp4"));
+  const QString id = QStringLiteral("r1:vid:0");
+
+  abrirPagina();
+  for (const bool peloTeclado : {false, true}) {
+    ASSERT_TRUE(clicar(QStringLiteral("imagem-biblioteca-") + id));
+    ASSERT_TRUE(tela::aberto(janela, QStringLiteral("telaCheiaDaBiblioteca")));
+    ASSERT_TRUE(esperarPagina(5, 24));
+    QQuickItem *pagina = item(QStringLiteral("video-tela-cheia-") + id);
+    ASSERT_TRUE(pagina);
+    // The cover the service keeps, drawn in the viewer.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      auto *capa = tela::achar<QQuickItem>(pagina, QStringLiteral("imagem-capa-video-") + id);
+      return capa && capa->isVisible();
+    }, 5000));
+    EXPECT_TRUE(QFileInfo(QDir(pastaDosVideos).filePath(QStringLiteral("v1.webp"))).size() > 0);
+    QQuickItem *botao = item(QStringLiteral("video-baixar-e-tocar"));
+    ASSERT_TRUE(botao);
+    EXPECT_EQ(nomeAcessivel(QStringLiteral("video-baixar-e-tocar")), QStringLiteral("Baixar e tocar"));
+    if (!peloTeclado) {
+      foto(QStringLiteral("tela_cheia_video_capa"));
+      ASSERT_TRUE(clicar(QStringLiteral("video-baixar-e-tocar")));
+    } else {
+      for (int i = 0; i < 20 && !botao->hasActiveFocus(); ++i) tecla(Qt::Key_Tab);
+      ASSERT_TRUE(botao->hasActiveFocus());
+      tecla(Qt::Key_Return);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tela::achar<QQuickItem>(pagina, QStringLiteral("reprodutorDoVideo")) &&
+                                             tela::achar<QQuickItem>(pagina, QStringLiteral("reprodutorDoVideo"))->isVisible(); }, 10000));
+    QQuickItem *reprodutor = tela::achar<QQuickItem>(pagina, QStringLiteral("reprodutorDoVideo"));
+    EXPECT_EQ(reprodutor->property("caminho").toString(), baixado);
+    QFile v(baixado);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    EXPECT_EQ(v.readAll(), mp4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tela::achar<QQuickItem>(reprodutor, QStringLiteral("capaDoVideo"))->isVisible(); }, 5000));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(reprodutor)->text(QAccessible::Name), QStringLiteral("Abrir no reprodutor"));
+    if (!peloTeclado) {
+      foto(QStringLiteral("tela_cheia_video_pronto"));
+      ASSERT_TRUE(tela::clicar(janela, reprodutor));
+    } else {
+      for (int i = 0; i < 20 && !reprodutor->hasActiveFocus(); ++i) tecla(Qt::Key_Tab);
+      ASSERT_TRUE(reprodutor->hasActiveFocus());
+      tecla(Qt::Key_Return);
+    }
+    EXPECT_EQ(tocados.size(), peloTeclado ? 2 : 1);
+    EXPECT_EQ(tocados.value(tocados.size() - 1), baixado);
+    tecla(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("telaCheiaDaBiblioteca"))->property("opened").toBool(); }, 3000));
+  }
+  QStringList arquivos;
+  for (const auto &p : servico.pedidosDeVideo())
+    if (p.caminho.endsWith(QStringLiteral("/arquivo"))) arquivos << p.caminho;
+  EXPECT_EQ(arquivos.size(), 1);
+  cliente.acesso = acessoAntes;
+  cliente.pasta = pastaAntes;
 }
 
 // The work area's panel: one conversation's files, embedded without a bar;
