@@ -39,10 +39,12 @@ DialogoVexora {
         // the first row, or from the confirm button in a leaf folder.
         onPastaMudou: if (!carregando && dialogo._navegou) {
             dialogo._navegou = false
-            Qt.callLater(dialogo.focarDepoisDeMudar)
+            aposMudar.restart()
         }
     }
     property bool _navegou: false
+    // Once the list has its new rows.
+    Timer { id: aposMudar; interval: 0; onTriggered: dialogo.focarDepoisDeMudar() }
     function ir(acao) {
         dialogo._navegou = true
         acao()
@@ -54,7 +56,8 @@ DialogoVexora {
         else escolher.forceActiveFocus(Qt.TabFocusReason)
     }
 
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         Row {
             id: topo
             width: parent.width
