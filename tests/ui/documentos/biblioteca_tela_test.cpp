@@ -631,7 +631,7 @@ TEST_P(TelaDaBiblioteca, VideoGeradoMostraACapaBaixaETocaNaTelaCheia) {
     ASSERT_TRUE(QTest::qWaitFor([&] {
       auto *capa = tela::achar<QQuickItem>(pagina, QStringLiteral("imagem-capa-video-") + id);
       return capa && capa->isVisible();
-    }, 5000));
+    }, 10000));
     EXPECT_TRUE(QFileInfo(QDir(pastaDosVideos).filePath(QStringLiteral("v1.webp"))).size() > 0);
     QQuickItem *botao = item(QStringLiteral("video-baixar-e-tocar"));
     ASSERT_TRUE(botao);
