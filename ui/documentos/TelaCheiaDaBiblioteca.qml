@@ -147,7 +147,6 @@ Popup {
                     visible: active
                     sourceComponent: Component {
                         Item {
-                            id: video
                             implicitWidth: Math.min(paginas.width - 48, (paginas.height - 48) * 16 / 9)
                             implicitHeight: estadoDoVideo.caminho !== "" ? implicitWidth * 9 / 16 : baixa.implicitHeight
                             VideoNaTelaCheiaState {
