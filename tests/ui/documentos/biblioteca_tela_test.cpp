@@ -577,9 +577,9 @@ TEST_P(TelaDaBiblioteca, TelaCheiaAbrePaginaExcluiEFecha) {
 }
 
 // A generated video in the viewer: its cover comes from the service, "Baixar
-// e tocar" brings the real file into the videos folder (once: the second
-// time it is already there) and the player takes its place, by mouse and by
-// keyboard; the player opens the file.
+// e tocar" brings the real file into the videos folder (after a failed try;
+// the second time the file is already there) and the player takes its
+// place, by mouse and by keyboard; the player opens the file.
 TEST_P(TelaDaBiblioteca, VideoGeradoMostraACapaBaixaETocaNaTelaCheia) {
   const QString pastaDosVideos = QDir(pastas.suporte).filePath(QStringLiteral("videos/gerados"));
   QDir().mkpath(pastaDosVideos);
@@ -603,7 +603,6 @@ TEST_P(TelaDaBiblioteca, VideoGeradoMostraACapaBaixaETocaNaTelaCheia) {
     ASSERT_TRUE(quadro.save(&b, "WEBP"));
   }
   auto &job = servico.videos[QStringLiteral("v1")];
-  job.arquivo = {200, mp4};
   job.capa = {200, webp};
   ClienteDoVideo &cliente = ClienteDoVideo::instancia();
   const auto acessoAntes = cliente.acesso;
@@ -638,6 +637,14 @@ TEST_P(TelaDaBiblioteca, VideoGeradoMostraACapaBaixaETocaNaTelaCheia) {
     EXPECT_EQ(nomeAcessivel(QStringLiteral("video-baixar-e-tocar")), QStringLiteral("Baixar e tocar"));
     if (!peloTeclado) {
       foto(QStringLiteral("tela_cheia_video_capa"));
+      // The service does not have it yet: the cover stays, with the failure;
+      // the button can be pressed again.
+      ASSERT_TRUE(clicar(QStringLiteral("video-baixar-e-tocar")));
+      ASSERT_TRUE(esperarItem(QStringLiteral("video-falhou")));
+      EXPECT_EQ(nomeAcessivel(QStringLiteral("video-falhou")), QStringLiteral("Não consegui baixar o vídeo agora."));
+      EXPECT_FALSE(tela::achar<QQuickItem>(pagina, QStringLiteral("reprodutorDoVideo"))->isVisible());
+      ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("video-baixar-e-tocar"))->isEnabled(); }, 3000));
+      job.arquivo = {200, mp4};
       ASSERT_TRUE(clicar(QStringLiteral("video-baixar-e-tocar")));
     } else {
       for (int i = 0; i < 20 && !botao->hasActiveFocus(); ++i) tecla(Qt::Key_Tab);
@@ -669,7 +676,7 @@ TEST_P(TelaDaBiblioteca, VideoGeradoMostraACapaBaixaETocaNaTelaCheia) {
   QStringList arquivos;
   for (const auto &p : servico.pedidosDeVideo())
     if (p.caminho.endsWith(QStringLiteral("/arquivo"))) arquivos << p.caminho;
-  EXPECT_EQ(arquivos.size(), 1);
+  EXPECT_EQ(arquivos.size(), 2);
   cliente.acesso = acessoAntes;
   cliente.pasta = pastaAntes;
 }
