@@ -2791,6 +2791,38 @@ constexpr Linha linhas[] = {
     {u"Abra uma conversa Code vinculada a um projeto para executar.", u"Open a Code conversation linked to a project to run.", u"Abre una conversación Code vinculada a un proyecto para ejecutar.", u"実行するには、プロジェクトに関連付けられた Code の会話を開いてください。"},
     {u"Custo não informado pelo executor", u"Cost not reported by the executor", u"Costo no informado por el ejecutor", u"実行環境から費用が報告されていません"},
     {u"Estimativa", u"Estimate", u"Estimación", u"見積もり"},
+    // The gates' questions, by gate.
+    {u"Permitir uma vez", u"Allow once", u"Permitir una vez", u"今回だけ許可"},
+    {u"Sempre este pedido", u"Always this request", u"Siempre esta solicitud", u"この依頼は常に許可"},
+    {u"Sempre este caminho", u"Always this path", u"Siempre esta ruta", u"このパスは常に許可"},
+    {u"Sempre este destino", u"Always this destination", u"Siempre este destino", u"この宛先は常に許可"},
+    {u"Sempre esta ferramenta", u"Always this tool", u"Siempre esta herramienta", u"このツールは常に許可"},
+    {u"Abrir uma vez", u"Open once", u"Abrir una vez", u"今回だけ開く"},
+    {u"Liberar nesta tarefa", u"Allow in this task", u"Permitir en esta tarea", u"このタスクで許可"},
+    {u"A IA quer usar este arquivo", u"The AI wants to use this file", u"La IA quiere usar este archivo", u"AI がこのファイルを使おうとしています"},
+    {u"Um pedido quer acessar a rede", u"A request wants to reach the network", u"Una solicitud quiere acceder a la red", u"ネットワークへのアクセスが求められています"},
+    {u"A IA quer usar o navegador", u"The AI wants to use the browser", u"La IA quiere usar el navegador", u"AI がブラウザを使おうとしています"},
+    {u"A IA quer abrir isto em outro programa", u"The AI wants to open this in another program", u"La IA quiere abrir esto en otro programa", u"AI がこれを別のプログラムで開こうとしています"},
+    {u"A IA quer controlar o aparelho", u"The AI wants to control the device", u"La IA quiere controlar el dispositivo", u"AI が端末を操作しようとしています"},
+    {u"A IA quer usar uma ferramenta MCP", u"The AI wants to use an MCP tool", u"La IA quiere usar una herramienta MCP", u"AI が MCP ツールを使おうとしています"},
+    {u"A IA quer iniciar um agente", u"The AI wants to start an agent", u"La IA quiere iniciar un agente", u"AI がエージェントを開始しようとしています"},
+    {u"A IA quer usar suas notas", u"The AI wants to use your notes", u"La IA quiere usar tus notas", u"AI があなたのノートを使おうとしています"},
+    {u"A IA quer usar suas mensagens", u"The AI wants to use your messages", u"La IA quiere usar tus mensajes", u"AI があなたのメッセージを使おうとしています"},
+    {u"Confira o caminho antes de aceitar. Ler não muda nada; uma alteração pode ser desfeita com o turno.", u"Check the path before accepting. Reading changes nothing; a change can be undone with the turn.", u"Revisa la ruta antes de aceptar. Leer no cambia nada; un cambio se puede deshacer con el turno.", u"許可する前にパスを確認してください。読み取りは何も変えません。変更はターンごと元に戻せます。"},
+    {u"Confira o destino antes de aceitar.", u"Check the destination before accepting.", u"Revisa el destino antes de aceptar.", u"許可する前に宛先を確認してください。"},
+    {u"Confira o endereço ou a busca antes de aceitar.", u"Check the address or the search before accepting.", u"Revisa la dirección o la búsqueda antes de aceptar.", u"許可する前にアドレスか検索内容を確認してください。"},
+    {u"Leia antes de aceitar. O que o outro programa fizer não tem desfazer.", u"Read before accepting. What the other program does cannot be undone.", u"Lee antes de aceptar. Lo que haga el otro programa no se puede deshacer.", u"許可する前に読んでください。別のプログラムの操作は元に戻せません。"},
+    {u"O agente trabalha em segundo plano com as mesmas portas desta conversa.", u"The agent works in the background with this chat's same gates.", u"El agente trabaja en segundo plano con las mismas puertas de esta conversación.", u"エージェントはこのチャットと同じ許可でバックグラウンドで動きます。"},
+    {u"Leia antes de aceitar. Uma mensagem enviada não volta.", u"Read before accepting. A sent message does not come back.", u"Lee antes de aceptar. Un mensaje enviado no vuelve.", u"許可する前に読んでください。送ったメッセージは取り消せません。"},
+    // Names of sheets and viewers for screen readers.
+    {u"Abrir imagem sensível", u"Open sensitive image", u"Abrir imagen sensible", u"センシティブな画像を開く"},
+    {u"Imagens da conversa", u"The chat's images", u"Imágenes de la conversación", u"チャットの画像"},
+    {u"Mídia da Biblioteca", u"Library media", u"Medios de la Biblioteca", u"ライブラリのメディア"},
+    // The composer's notice of the closed terminal gate.
+    {u"Os comandos estão bloqueados: a IA não vai rodar nada no terminal nesta conversa.", u"Commands are blocked: the AI will run nothing in the terminal in this chat.", u"Los comandos están bloqueados: la IA no ejecutará nada en la terminal en esta conversación.", u"コマンドはブロックされています。このチャットでは AI はターミナルで何も実行しません。"},
+    {u"Permitir comandos", u"Allow commands", u"Permitir comandos", u"コマンドを許可"},
+    {u"Cada comando ainda pede a sua aprovação.", u"Each command still asks for your approval.", u"Cada comando sigue pidiendo tu aprobación.", u"各コマンドは引き続きあなたの承認を求めます。"},
+    {u"Agora não", u"Not now", u"Ahora no", u"今はしない"},
 };
 
 } // namespace

@@ -26,6 +26,12 @@ Item {
         id: folha
         objectName: "folha-" + qual
         property string qual
+        NomeDoPopup {
+            popup: folha
+            nome: folha.qual === "execucoes" ? Idioma.t("Executar e depurar") : folha.qual === "testes" ? Idioma.t("Testes do projeto")
+                : folha.qual === "problemas" ? Idioma.t("Problemas") : folha.qual === "diff" ? Idioma.t("Alterações não salvas")
+                : Idioma.t("Abrir projeto em")
+        }
         property var conteudo
         // The problems sheet's severity filter, none at first.
         property string filtro: ""

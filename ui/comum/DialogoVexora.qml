@@ -14,6 +14,8 @@ Dialog {
 
     modal: true
     closePolicy: Popup.NoAutoClose
+    // A screen reader announces the dialog by its title as it opens.
+    NomeDoPopup { popup: dialogo; nome: dialogo.title }
     padding: 20
     topPadding: 4
     background: Rectangle { color: Tema.superficie; radius: Tema.raioDoDialogo }

@@ -8,6 +8,7 @@ import Vexora.Conta
 Drawer {
     id: folha
     objectName: "SeletorDeProvedor"
+    NomeDoPopup { popup: folha; nome: Idioma.t("Escolha o provedor") }
     signal escolhido(string presetId)
     edge: Qt.BottomEdge
     width: parent ? parent.width : 800

@@ -20,6 +20,7 @@ Popup {
     readonly property var acoes: tela.biblioteca && tela.item && tela.biblioteca.carregados >= 0
         ? tela.biblioteca.acoesDe(tela.item.id).filter(a => a.valor !== "abrir" && a.divisor !== true) : []
     objectName: "telaCheiaDaBiblioteca"
+    NomeDoPopup { popup: tela; nome: Idioma.t("Mídia da Biblioteca") }
     parent: Overlay.overlay
     x: 0
     y: 0

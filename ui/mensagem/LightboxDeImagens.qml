@@ -18,6 +18,7 @@ Popup {
     readonly property int atual: paginas.currentIndex
     function protegida(i) { return i < sensiveis.length && sensiveis[i] === true && reveladas.indexOf(i) < 0 }
     objectName: "lightboxDeImagens"
+    NomeDoPopup { popup: caixa; nome: ServicosDaMensagem.t("Imagens da conversa") }
     parent: Overlay.overlay
     x: 0
     y: 0

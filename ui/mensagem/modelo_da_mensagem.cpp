@@ -9,6 +9,7 @@
 #include "ui/mensagem/regras_da_mensagem.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/mensagem/video_gerado.h"
+#include "ui/permissoes/pedidos_de_autorizacao.h"
 
 #include <QFutureWatcher>
 #include <QJsonDocument>
@@ -454,6 +455,7 @@ QCoro::Task<void> ModeloDaMensagem::_abrirPrevia(QString linguagem, QString codi
 ModeloDeEspera::ModeloDeEspera(QObject *parent) : QObject(parent) {
   _inicio = ganchos().agoraMs();
   _timer = ganchos().temporizacao(std::chrono::seconds(1), true, [this] { atualizar(); });
+  connect(&PedidosDeAutorizacao::instance(), &PedidosDeAutorizacao::quantidadeMudou, this, &ModeloDeEspera::mudou);
 }
 
 void ModeloDeEspera::atualizar() {
@@ -462,7 +464,8 @@ void ModeloDeEspera::atualizar() {
 }
 
 QString ModeloDeEspera::texto() const {
-  return mensagem::textoDeEspera(_passo, _pesquisando, _semTexto, _comRaciocinio, segundos());
+  return mensagem::textoDeEspera(_passo, _pesquisando, _semTexto, _comRaciocinio, segundos(),
+                                 PedidosDeAutorizacao::instance().quantidade() > 0);
 }
 
 QString ModeloDeEspera::relogio() const { return mensagem::relogio(segundos()); }

@@ -159,7 +159,9 @@ QString nomeDaMarca(MarcaProvedor m) {
   return QString::fromLatin1(nomes[int(m)]);
 }
 
-QString textoDeEspera(const QString &passo, bool pesquisando, bool semTexto, bool comRaciocinio, qint64 s) {
+QString textoDeEspera(const QString &passo, bool pesquisando, bool semTexto, bool comRaciocinio, qint64 s,
+                      bool aguardandoVoce) {
+  if (aguardandoVoce) return QStringLiteral("aguardando sua resposta...");
   if (!passo.isEmpty()) return passo;
   QString palavra;
   if (pesquisando) palavra = QStringLiteral("procurando na internet");

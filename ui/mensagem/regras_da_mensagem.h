@@ -46,8 +46,9 @@ QString nomeDaMarca(MarcaProvedor m);
 
 // Waiting placeholder.
 enum class ForjaNaResposta { nada, imagem, imagemEditada, modelo3d, documento, video };
+// While a question of a gate waits for the person, the turn waits on them.
 QString textoDeEspera(const QString &passo, bool pesquisando, bool semTexto, bool comRaciocinio,
-                      qint64 segundos);
+                      qint64 segundos, bool aguardandoVoce = false);
 QString relogio(qint64 segundos);
 int segundosTipicos(ForjaNaResposta f);
 double fracaoDaForja(ForjaNaResposta f, double segundos);

@@ -17,6 +17,8 @@ DialogoVexora {
     property string nota: ""
     property bool ofereceSempre: true
     property bool incomum: false
+    property string aceitar: "Executar uma vez"
+    property string rotuloDoSempre: "Sempre este comando"
     property bool _respondido: false
     width: Math.min(580, parent ? parent.width - 32 : 580)
     icone: "⚠"
@@ -47,7 +49,7 @@ DialogoVexora {
                 contentHeight: corpo.implicitHeight
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar { policy: rolagem.contentHeight > rolagem.height ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded }
+                ScrollBar.vertical: ScrollBar { policy: rolagem.contentHeight > rolagem.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
                 TextEdit {
                     id: corpo
                     objectName: "textoDaPergunta"
@@ -56,7 +58,8 @@ DialogoVexora {
                     textFormat: TextEdit.PlainText
                     readOnly: true
                     selectByMouse: true
-                    wrapMode: TextEdit.WrapAnywhere
+                    // A path breaks after its separators, a word only when it alone is too long.
+                    wrapMode: TextEdit.Wrap
                     color: Tema.sobreSuperficie
                     selectionColor: Tema.foco
                     font.family: Tema.mono
@@ -92,10 +95,10 @@ DialogoVexora {
         spacing: 8
         Botao {
             objectName: "executarUmaVez"
-            text: Idioma.t("Executar uma vez")
+            text: Idioma.t(dialogo.aceitar)
             highlighted: true
             contentItem: Label {
-                text: Idioma.t("Executar uma vez")
+                text: Idioma.t(dialogo.aceitar)
                 color: Tema.sobrePrimaria
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(13)
@@ -109,7 +112,7 @@ DialogoVexora {
             objectName: "sempreEsteComando"
             visible: dialogo.ofereceSempre
             flat: true
-            text: Idioma.t("Sempre este comando")
+            text: Idioma.t(dialogo.rotuloDoSempre)
             onClicked: dialogo.responder("sempre")
         }
         Botao {

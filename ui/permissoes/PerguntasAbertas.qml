@@ -17,6 +17,8 @@ Item {
             required property string nota
             required property bool ofereceSempre
             required property bool incomum
+            required property string aceitar
+            required property string rotuloDoSempre
             // Built from its file, so that the dialog's type loads with the
             // first question rather than at start; a question never changes.
             Loader {
@@ -27,7 +29,9 @@ Item {
                     texto: vaga.texto,
                     nota: vaga.nota,
                     ofereceSempre: vaga.ofereceSempre,
-                    incomum: vaga.incomum
+                    incomum: vaga.incomum,
+                    aceitar: vaga.aceitar,
+                    rotuloDoSempre: vaga.rotuloDoSempre
                 })
                 onLoaded: (item as DialogoVexora).open()
             }

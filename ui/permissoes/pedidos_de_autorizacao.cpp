@@ -25,6 +25,64 @@ TipoDePergunta PedidosDeAutorizacao::tipoDe(const QString &texto) {
   return TipoDePergunta::comum;
 }
 
+PalavrasDaPergunta PedidosDeAutorizacao::palavrasDe(Capacidade c, TipoDePergunta tipo) {
+  const QString semDesfazer = QStringLiteral("Leia antes de aceitar. Não há desfazer.");
+  const QString umaVez = QStringLiteral("Permitir uma vez"), sempre = QStringLiteral("Sempre este pedido");
+  PalavrasDaPergunta p;
+  switch (c) {
+  case Capacidade::terminalLocal:
+  case Capacidade::terminalSsh:
+    p = {QStringLiteral("A IA quer executar isto"), semDesfazer, QStringLiteral("Executar uma vez"),
+         QStringLiteral("Sempre este comando")};
+    break;
+  case Capacidade::arquivos:
+    p = {QStringLiteral("A IA quer usar este arquivo"),
+         QStringLiteral("Confira o caminho antes de aceitar. Ler não muda nada; uma alteração pode ser desfeita com o turno."),
+         umaVez, QStringLiteral("Sempre este caminho")};
+    break;
+  case Capacidade::redeExterna:
+    p = {QStringLiteral("Um pedido quer acessar a rede"), QStringLiteral("Confira o destino antes de aceitar."), umaVez,
+         QStringLiteral("Sempre este destino")};
+    break;
+  case Capacidade::navegador:
+    p = {QStringLiteral("A IA quer usar o navegador"), QStringLiteral("Confira o endereço ou a busca antes de aceitar."),
+         umaVez, sempre};
+    break;
+  case Capacidade::aplicativos:
+    p = {QStringLiteral("A IA quer abrir isto em outro programa"),
+         QStringLiteral("Leia antes de aceitar. O que o outro programa fizer não tem desfazer."), QStringLiteral("Abrir uma vez"),
+         sempre};
+    break;
+  case Capacidade::controleAparelho:
+  case Capacidade::controleRemoto:
+    p = {QStringLiteral("A IA quer controlar o aparelho"), semDesfazer, umaVez, sempre};
+    break;
+  case Capacidade::mcp:
+    p = {QStringLiteral("A IA quer usar uma ferramenta MCP"), semDesfazer, umaVez, QStringLiteral("Sempre esta ferramenta")};
+    break;
+  case Capacidade::agentes:
+    p = {QStringLiteral("A IA quer iniciar um agente"),
+         QStringLiteral("O agente trabalha em segundo plano com as mesmas portas desta conversa."), umaVez, sempre};
+    break;
+  case Capacidade::obsidian:
+    p = {QStringLiteral("A IA quer usar suas notas"), semDesfazer, umaVez, sempre};
+    break;
+  case Capacidade::mensagens:
+    p = {QStringLiteral("A IA quer usar suas mensagens"), QStringLiteral("Leia antes de aceitar. Uma mensagem enviada não volta."),
+         umaVez, sempre};
+    break;
+  }
+  if (tipo == TipoDePergunta::confirmacao) {
+    p.titulo = QStringLiteral("Confirme esta ação sensível");
+    p.nota = QStringLiteral("Esta confirmação vale uma única vez. Confira o alvo e o efeito antes de executar.");
+  } else if (tipo == TipoDePergunta::rede) {
+    p.titulo = QStringLiteral("Liberar rede nesta tarefa");
+    p.nota = QStringLiteral("A liberação vale somente para este destino durante esta tarefa.");
+    p.aceitar = QStringLiteral("Liberar nesta tarefa");
+  }
+  return p;
+}
+
 namespace {
 
 QString depoisDaMarca(const QString &texto) {
@@ -106,17 +164,12 @@ QVariant PedidosDeAutorizacao::data(const QModelIndex &i, int papel) const {
   const TipoDePergunta tipo = tipoDe(a.texto);
   switch (papel) {
   case IdRole: return a.id;
-  case TituloRole:
-    return tipo == TipoDePergunta::confirmacao ? QStringLiteral("Confirme esta ação sensível")
-           : tipo == TipoDePergunta::rede      ? QStringLiteral("Liberar rede nesta tarefa")
-                                               : QStringLiteral("A IA quer executar isto");
+  case TituloRole: return palavrasDe(a.porta, tipo).titulo;
   case PortaRole: return CapacidadeInfo::nome(a.porta);
   case TextoRole: return textoMostrado(a.texto);
-  case NotaRole:
-    return tipo == TipoDePergunta::confirmacao
-               ? QStringLiteral("Esta confirmação vale uma única vez. Confira o alvo e o efeito antes de executar.")
-           : tipo == TipoDePergunta::rede ? QStringLiteral("A liberação vale somente para este destino durante esta tarefa.")
-                                          : QStringLiteral("Leia antes de aceitar. Não há desfazer.");
+  case NotaRole: return palavrasDe(a.porta, tipo).nota;
+  case AceitarRole: return palavrasDe(a.porta, tipo).aceitar;
+  case RotuloDoSempreRole: return palavrasDe(a.porta, tipo).sempre;
   case SempreRole: return tipo == TipoDePergunta::comum;
   case IncomumRole: return temCaracteresIncomuns(a.texto);
   }
@@ -125,5 +178,6 @@ QVariant PedidosDeAutorizacao::data(const QModelIndex &i, int papel) const {
 
 QHash<int, QByteArray> PedidosDeAutorizacao::roleNames() const {
   return {{IdRole, "idPergunta"}, {TituloRole, "titulo"}, {PortaRole, "porta"}, {TextoRole, "texto"},
-          {NotaRole, "nota"},     {SempreRole, "ofereceSempre"}, {IncomumRole, "incomum"}};
+          {NotaRole, "nota"},     {SempreRole, "ofereceSempre"}, {IncomumRole, "incomum"},
+          {AceitarRole, "aceitar"}, {RotuloDoSempreRole, "rotuloDoSempre"}};
 }

@@ -15,6 +15,12 @@ class QJSEngine;
 
 enum class TipoDePergunta { confirmacao, rede, comum };
 
+// What a question says, after its gate: a file is read or changed, not
+// executed, and only what cannot be taken back says so.
+struct PalavrasDaPergunta {
+  QString titulo, nota, aceitar, sempre;
+};
+
 // The questions the gates ask the person, one modal dialog each, newest on
 // top. A check waits on its own question without blocking anything; a
 // question nobody answers within the time limit counts as refused.
@@ -24,7 +30,17 @@ class PedidosDeAutorizacao : public QAbstractListModel {
   QML_SINGLETON
   Q_PROPERTY(int quantidade READ quantidade NOTIFY quantidadeMudou)
 public:
-  enum Papel { IdRole = Qt::UserRole + 1, TituloRole, PortaRole, TextoRole, NotaRole, SempreRole, IncomumRole };
+  enum Papel {
+    IdRole = Qt::UserRole + 1,
+    TituloRole,
+    PortaRole,
+    TextoRole,
+    NotaRole,
+    SempreRole,
+    IncomumRole,
+    AceitarRole,
+    RotuloDoSempreRole
+  };
 
   static PedidosDeAutorizacao &instance();
   static PedidosDeAutorizacao *create(QQmlEngine *, QJSEngine *);
@@ -39,6 +55,7 @@ public:
   int quantidade() const { return int(_abertas.size()); }
 
   static TipoDePergunta tipoDe(const QString &texto);
+  static PalavrasDaPergunta palavrasDe(Capacidade c, TipoDePergunta tipo);
   // What the box shows: the request after the marker line, an address's
   // password hidden, and every invisible character written as its code.
   static QString textoMostrado(const QString &texto);

@@ -100,6 +100,7 @@ Item {
     Drawer {
         id: gaveta
         objectName: "gavetaDeConversas"
+        NomeDoPopup { popup: gaveta; nome: Idioma.t("Conversas") }
         edge: Qt.LeftEdge
         width: 300
         y: quadro.height

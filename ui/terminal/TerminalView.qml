@@ -211,6 +211,7 @@ Item {
     Popup {
         id: listaDeProblemas
         objectName: "listaDeProblemas"
+        NomeDoPopup { popup: listaDeProblemas; nome: Idioma.t("Problemas") }
         modal: true
         width: raiz.width
         height: Math.min(raiz.height * 0.6, altura + 24)

@@ -155,8 +155,10 @@ Item {
                 lista._cresceu = false
             }
         }
+        // Only watches: the list itself scrolls by the wheel and the touchpad.
         WheelHandler {
-            onWheel: (e) => { if (e.angleDelta.y > 0) area.estado.rolou(true, lista.contentY, lista._maxima(), false) }
+            blocking: false
+            onWheel: (e) => { if (e.angleDelta.y > 0 || e.pixelDelta.y > 0) area.estado.rolou(true, lista.contentY, lista._maxima(), false) }
         }
     }
 

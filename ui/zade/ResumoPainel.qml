@@ -101,16 +101,30 @@ Rectangle {
                 spacing: 7
                 Repeater {
                     model: vm.imagens
-                    delegate: Rectangle {
+                    delegate: AbstractButton {
                         id: miniatura
                         required property string modelData
-                        width: 62; height: 62; radius: 8
-                        color: "#9CA3AF"
-                        clip: true
-                        Accessible.role: Accessible.Graphic
-                        Accessible.name: Idioma.t("Imagem")
-                        Image { id: foto; anchors.fill: parent; source: "file://" + miniatura.modelData; fillMode: Image.PreserveAspectCrop; sourceSize.width: 124; sourceSize.height: 124; asynchronous: true }
-                        Label { anchors.centerIn: parent; visible: foto.status === Image.Error; text: "\u2716"; color: "white"; Accessible.ignored: true }
+                        required property int index
+                        // A sensitive picture is seen only in the lightbox, behind its own button.
+                        readonly property bool sensivel: vm.sensiveis[index] === true
+                        objectName: "resumo-imagem-" + index
+                        width: 62; height: 62
+                        padding: 0
+                        Accessible.role: Accessible.Button
+                        Accessible.name: sensivel ? Idioma.t("Abrir imagem sensível") : Idioma.t("Abrir imagem")
+                        Accessible.onPressAction: clicked()
+                        onClicked: vm.abrirImagem(index)
+                        background: Rectangle {
+                            radius: 8
+                            color: "#9CA3AF"
+                            border.width: miniatura.visualFocus || miniatura.hovered ? 2 : 0
+                            border.color: Tema.primaria
+                        }
+                        contentItem: Item {
+                            clip: true
+                            Image { id: foto; objectName: "resumo-foto-" + miniatura.index; anchors.fill: parent; anchors.margins: 2; visible: !miniatura.sensivel; source: miniatura.sensivel ? "" : "file://" + miniatura.modelData; fillMode: Image.PreserveAspectCrop; sourceSize.width: 124; sourceSize.height: 124; asynchronous: true }
+                            Label { anchors.centerIn: parent; visible: miniatura.sensivel || foto.status === Image.Error; text: miniatura.sensivel ? "\uD83D\uDC41" : "\u2716"; color: "white"; Accessible.ignored: true }
+                        }
                     }
                 }
             }

@@ -59,12 +59,23 @@ QList<WebSource> ResumoDaConversa::fontesDe(const QList<Message> &mensagens) {
   return r;
 }
 
-QStringList ResumoDaConversa::imagensDe(const QList<Message> &mensagens) {
-  QStringList r;
+QList<ContentPart> ResumoDaConversa::partesDeImagem(const QList<Message> &mensagens) {
+  QList<ContentPart> r;
   for (const Message &m : mensagens)
     for (const ContentPart &p : m.parts)
-      if (p.type == u"image" && p.path && !p.path->isEmpty()) r << *p.path;
+      if (p.type == u"image" && p.path && !p.path->isEmpty()) r << p;
   return r;
+}
+
+QStringList ResumoDaConversa::imagensDe(const QList<Message> &mensagens) {
+  QStringList r;
+  for (const ContentPart &p : partesDeImagem(mensagens)) r << *p.path;
+  return r;
+}
+
+void ResumoDaConversa::abrirImagem(int i) {
+  if (i < 0 || i >= _imagens.size()) return;
+  ServicosDaMensagem::instance().abrirImagem(_imagens, i, _mimes.at(i), _sensiveis, {});
 }
 
 void ResumoDaConversa::reconstruir() {
@@ -82,7 +93,14 @@ void ResumoDaConversa::reconstruir() {
                            {QStringLiteral("host"), folhas::hostDaFonte(link)},
                            {QStringLiteral("abre"), links::uriWebSeguraDaConversa(link).has_value()}};
   }
-  _imagens = imagensDe(lista);
+  _imagens.clear();
+  _sensiveis.clear();
+  _mimes.clear();
+  for (const ContentPart &p : partesDeImagem(lista)) {
+    _imagens << *p.path;
+    _sensiveis << p.sensitive;
+    _mimes << p.mime.value_or(QString());
+  }
   Q_EMIT mudou();
 }
 

@@ -22,6 +22,8 @@ class ResumoDaConversa : public QObject {
   Q_PROPERTY(QString resumo READ resumo NOTIFY mudou)
   Q_PROPERTY(QVariantList fontes READ fontes NOTIFY mudou)
   Q_PROPERTY(QStringList imagens READ imagens NOTIFY mudou)
+  // One flag per picture: a sensitive one is not shown in the panel.
+  Q_PROPERTY(QVariantList sensiveis READ sensiveis NOTIFY mudou)
 
 public:
   explicit ResumoDaConversa(QObject *parent = nullptr);
@@ -33,9 +35,12 @@ public:
   QString resumo() const { return _resumo; }
   QVariantList fontes() const { return _fontes; }
   QStringList imagens() const { return _imagens; }
+  QVariantList sensiveis() const { return _sensiveis; }
 
   // A source row: its link in the browser, only for http and https.
   Q_INVOKABLE bool abrirFonte(int i);
+  // A thumbnail: the lightbox over all the conversation's pictures, at it.
+  Q_INVOKABLE void abrirImagem(int i);
   void reconstruir();
   void _garantirResumo();
 
@@ -43,6 +48,7 @@ public:
   // empty links; and the image parts with a local path.
   static QList<WebSource> fontesDe(const QList<Message> &mensagens);
   static QStringList imagensDe(const QList<Message> &mensagens);
+  static QList<ContentPart> partesDeImagem(const QList<Message> &mensagens);
 
 Q_SIGNALS:
   void mudou();
@@ -57,4 +63,6 @@ private:
   QString _resumo;
   QVariantList _fontes;
   QStringList _imagens;
+  QVariantList _sensiveis;
+  QStringList _mimes;
 };

@@ -138,6 +138,7 @@ TEST(Cabecalho, MarcaDoProvedor) {
 
 TEST(Espera, PalavrasRelogioEProgresso) {
   EXPECT_EQ(textoDeEspera(QStringLiteral("🔧 compilando"), false, true, true, 99), QStringLiteral("🔧 compilando"));
+  EXPECT_EQ(textoDeEspera(QStringLiteral("🔧 compilando"), false, true, true, 99, true), QStringLiteral("aguardando sua resposta..."));
   EXPECT_EQ(textoDeEspera({}, false, true, false, 3), QStringLiteral("lendo sua mensagem..."));
   EXPECT_EQ(textoDeEspera({}, false, true, false, 4), QStringLiteral("pensando..."));
   EXPECT_EQ(textoDeEspera({}, false, true, true, 12), QStringLiteral("pensando com calma..."));

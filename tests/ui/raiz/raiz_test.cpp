@@ -72,7 +72,8 @@ QAccessibleInterface *acessivel(QObject *o) { return QAccessible::queryAccessibl
 } // namespace
 
 // Every QML file of the program sits in a module under ui/ and compiles and
-// builds without a warning; none lives anywhere else.
+// builds without a warning; none lives anywhere else. Every dialog and
+// sheet it builds has an accessible name.
 TEST(ArquivosQml, TodosEstaoEmModulosECarregamProntos) {
   tela::prepararGraficos();
   QStringList foraDeModulo, fontes;
@@ -97,6 +98,7 @@ TEST(ArquivosQml, TodosEstaoEmModulosECarregamProntos) {
   });
   QQuickWindow hospedeira;
   hospedeira.resize(800, 600);
+  QStringList semNome;
   for (const QString &rel : fontes) {
     // ui/raiz/Main.qml is the resource Vexora/Raiz/Main.qml.
     const QStringList partes = rel.split(QLatin1Char('/'));
@@ -110,8 +112,27 @@ TEST(ArquivosQml, TodosEstaoEmModulosECarregamProntos) {
     ASSERT_TRUE(o) << rel.toStdString() << ": " << c.errorString().toStdString();
     if (auto *i = qobject_cast<QQuickItem *>(o.get())) i->setParentItem(hospedeira.contentItem());
     QCoreApplication::processEvents();
+    // Every dialog and sheet names itself: a screen reader announces it as it opens.
+    tela::cadaObjeto(o.get(), [&](QObject *x) {
+      if (!x->inherits("QQuickPopup") || !x->property("modal").toBool()) return;
+      auto *conteudo = x->property("contentItem").value<QQuickItem *>();
+      QAccessibleInterface *a = QAccessible::queryAccessibleInterface(conteudo ? conteudo->parentItem() : nullptr);
+      // The app's dialog takes its name from its title, which its caller may give later.
+      bool doApp = false;
+      for (const QMetaObject *m = x->metaObject(); m && !doApp; m = m->superClass())
+        doApp = QByteArray(m->className()).startsWith("DialogoVexora_QMLTYPE");
+      // Or a named dialog inside it, which a screen reader enters at once.
+      bool dentro = false;
+      for (QQuickItem *c : conteudo ? QList<QQuickItem *>{conteudo} + conteudo->childItems() : QList<QQuickItem *>())
+        if (QAccessibleInterface *ic = QAccessible::queryAccessibleInterface(c))
+          dentro = dentro || (ic->role() == QAccessible::Dialog && !ic->text(QAccessible::Name).trimmed().isEmpty());
+      if (!a || (a->text(QAccessible::Name).trimmed().isEmpty() && !dentro &&
+                 !(doApp && x->property("title").toString().isEmpty())))
+        semNome << rel + QLatin1Char(' ') + x->objectName();
+    });
   }
   EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(semNome.isEmpty()) << semNome.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST(AparenciaDaRaiz, SoMudaQuandoUmDosTresValoresMudaEEscalaDoTextoFicaNaFaixa) {
@@ -429,6 +450,103 @@ TEST_F(JanelaDoVexora, PermissoesAbremPelaMolduraEPerguntasAparecemSobreARaiz) {
   assentar();
   EXPECT_EQ(focado(), QStringLiteral("fecharPagina"));  // focus back where it was
   controle.fecharPagina();
+}
+
+// A question's words follow its gate: a file is used, not executed, and its
+// change is undone with the turn; a command has no undo. A long path breaks
+// after its separators, never inside a name.
+TEST_F(JanelaDoVexora, PerguntaDaPortaFalaDoQueAPortaGuarda) {
+  struct Caso {
+    Capacidade porta;
+    QString pedido;
+    const char *titulo, *aceitar, *sempre, *foto;
+    bool semDesfazer;
+  };
+  const QString caminho = QStringLiteral(
+      "/home/pessoa/projetos/um-projeto-de-nome-comprido/documentacao/referencia-da-api/versao-dois/README.md");
+  const Caso casos[] = {
+      {Capacidade::arquivos, caminho, "A IA quer usar este arquivo", "Permitir uma vez", "Sempre este caminho",
+       "pergunta_de_arquivo", false},
+      {Capacidade::terminalLocal, QStringLiteral("npm run build"), "A IA quer executar isto", "Executar uma vez",
+       "Sempre este comando", "pergunta_de_comando", true},
+  };
+  for (const char *modo : {"claro", "escuro"}) {
+    entrarNaRaiz(QString::fromLatin1(modo));
+    for (const Caso &c : casos) {
+      SCOPED_TRACE(std::string(modo) + " " + c.titulo);
+      bool feito = false;
+      QCoro::connect(PedidosDeAutorizacao::instance().pedirAutorizacao(c.porta, c.pedido), &controle,
+                     [&](bool) { feito = true; });
+      QObject *dialogo = nullptr;
+      ASSERT_TRUE(QTest::qWaitFor([&] {
+        dialogo = objeto("DialogoDeAutorizacao");
+        return dialogo && dialogo->property("opened").toBool();
+      }, 3000));
+      (void)QTest::qWaitFor([&] { return !dialogo->property("enter").value<QObject *>() ||
+                                   !dialogo->property("enter").value<QObject *>()->property("running").toBool(); }, 1000);
+      assentar();
+      auto dentro = [&](const char *nome) -> QQuickItem * {
+        for (const char *parte : {"header", "contentItem", "footer"})
+          if (auto *i = tela::achar<QQuickItem>(dialogo->property(parte).value<QQuickItem *>(), QString::fromLatin1(nome)))
+            return i;
+        return nullptr;
+      };
+      ASSERT_TRUE(dentro("tituloDoDialogo") && dentro("executarUmaVez") && dentro("notaDaPergunta"));
+      EXPECT_EQ(dentro("tituloDoDialogo")->property("text").toString(), QString::fromUtf8(c.titulo));
+      EXPECT_EQ(dentro("executarUmaVez")->property("text").toString(), QString::fromUtf8(c.aceitar));
+      EXPECT_EQ(dentro("sempreEsteComando")->property("text").toString(), QString::fromUtf8(c.sempre));
+      const QString nota = dentro("notaDaPergunta")->property("text").toString();
+      EXPECT_EQ(nota.contains(QStringLiteral("Não há desfazer")), c.semDesfazer) << nota.toStdString();
+      // Every line of the box ends at a separator or at the end.
+      QQuickItem *corpo = dentro("textoDaPergunta");
+      const QString mostrado = corpo->property("text").toString();
+      qreal antes = -1;
+      int linhas = 0;
+      for (int i = 0; i < mostrado.size(); ++i) {
+        QRectF r;
+        QMetaObject::invokeMethod(corpo, "positionToRectangle", Q_RETURN_ARG(QRectF, r), Q_ARG(int, i));
+        if (i > 0 && r.y() > antes + 1) {
+          ++linhas;
+          EXPECT_TRUE(mostrado.at(i - 1) == u'/' || mostrado.at(i - 1) == u' ' || mostrado.at(i - 1) == u'-')
+              << "quebra em " << mostrado.left(i).toStdString();
+        }
+        antes = r.y();
+      }
+      if (c.porta == Capacidade::arquivos) EXPECT_GE(linhas, 1);
+      tela::foto(janela, QString::fromLatin1(c.foto) + QLatin1Char('_') + QString::fromLatin1(modo));
+      apertar(dentro("recusar"));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return feito; }, 3000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !objeto("DialogoDeAutorizacao"); }, 3000));
+    }
+  }
+}
+
+// Each gate has its own words, and only what cannot be taken back says so.
+TEST(PalavrasDaPergunta, SeguemAPortaEOTipo) {
+  struct Caso {
+    Capacidade porta;
+    TipoDePergunta tipo;
+    const char *titulo, *aceitar;
+    bool semDesfazer;
+  };
+  const Caso casos[] = {
+      {Capacidade::terminalLocal, TipoDePergunta::comum, "A IA quer executar isto", "Executar uma vez", true},
+      {Capacidade::terminalSsh, TipoDePergunta::comum, "A IA quer executar isto", "Executar uma vez", true},
+      {Capacidade::arquivos, TipoDePergunta::comum, "A IA quer usar este arquivo", "Permitir uma vez", false},
+      {Capacidade::navegador, TipoDePergunta::comum, "A IA quer usar o navegador", "Permitir uma vez", false},
+      {Capacidade::mensagens, TipoDePergunta::comum, "A IA quer usar suas mensagens", "Permitir uma vez", false},
+      {Capacidade::controleAparelho, TipoDePergunta::comum, "A IA quer controlar o aparelho", "Permitir uma vez", true},
+      {Capacidade::arquivos, TipoDePergunta::confirmacao, "Confirme esta ação sensível", "Permitir uma vez", false},
+      {Capacidade::terminalLocal, TipoDePergunta::rede, "Liberar rede nesta tarefa", "Liberar nesta tarefa", false},
+  };
+  for (const Caso &c : casos) {
+    const PalavrasDaPergunta p = PedidosDeAutorizacao::palavrasDe(c.porta, c.tipo);
+    SCOPED_TRACE(c.titulo);
+    EXPECT_EQ(p.titulo, QString::fromUtf8(c.titulo));
+    EXPECT_EQ(p.aceitar, QString::fromUtf8(c.aceitar));
+    EXPECT_EQ(p.nota.contains(QStringLiteral("Não há desfazer")), c.semDesfazer) << p.nota.toStdString();
+    EXPECT_FALSE(p.sempre.isEmpty());
+  }
 }
 
 namespace {

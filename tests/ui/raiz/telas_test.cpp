@@ -10,12 +10,14 @@
 #include "support/rodar.h"
 #include "tools/modelos/servidor_de_modelos.h"
 #include "ui/config/servicos_dos_ajustes.h"
+#include "ui/area/area_trabalho.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/mensagem/formulas.h"
 #include "ui/mensagem/previas_de_link.h"
 #include "ui/mensagem/video_gerado.h"
 #include "ui/mensagem/visualizadores_de_arquivo.h"
+#include "ui/permissoes/pedidos_de_autorizacao.h"
 #include "core/conversa/qb_sync.h"
 #include "data/base/formatos.h"
 #include "tools/servico/servico_falso.h"
@@ -1093,4 +1095,174 @@ TEST_P(TelasDaRaiz, FormulasDesenhadasNaResposta) {
   EXPECT_EQ(QAccessible::queryAccessibleInterface(item("textoMd"))->text(QAccessible::Name),
             QStringLiteral("A energia é E = mc^2, e a gaussiana integra a"));
   foto(QStringLiteral("formulas"));
+}
+
+namespace {
+
+// A turn of the mouse wheel (angle) or a touchpad's stroke (pixels, in
+// phases) over the item's centre. Events come 20 ms apart, as a device
+// sends them: the list reckons its speed from their times.
+void rodarARoda(QQuickWindow *janela, QQuickItem *sobre, int graus, bool touchpad) {
+  static quint64 quando = 1000;
+  const QPointF p = sobre->mapToScene(QPointF(sobre->width() / 2, sobre->height() / 2));
+  auto enviar = [&](QPoint pixels, QPoint angulo, Qt::ScrollPhase fase) {
+    QWheelEvent e(p, janela->mapToGlobal(p), pixels, angulo, Qt::NoButton, Qt::NoModifier, fase, false,
+                  touchpad ? Qt::MouseEventSynthesizedBySystem : Qt::MouseEventNotSynthesized);
+    e.setTimestamp(quando += 20);
+    QCoreApplication::sendEvent(janela, &e);
+  };
+  if (!touchpad) {
+    enviar({}, QPoint(0, graus), Qt::NoScrollPhase);
+    return;
+  }
+  enviar({}, {}, Qt::ScrollBegin);
+  for (int i = 0; i < 5; ++i) enviar(QPoint(0, graus / 5), QPoint(0, graus / 5), Qt::ScrollUpdate);
+  enviar({}, {}, Qt::ScrollEnd);
+}
+
+} // namespace
+
+// The conversation scrolls by the wheel and by the touchpad: towards older
+// messages it leaves the end and stops following, and back down it reaches
+// the bottom of the last card again.
+TEST_P(TelasDaRaiz, ListaDaConversaRolaPelaRodaEPeloTouchpad) {
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  conversa = c;
+  const QString longa = QStringLiteral("Uma linha da resposta que ocupa a largura.\n\n").repeated(8);
+  for (int i = 0; i < 10; ++i)
+    mensagens << mensagem(QStringLiteral("m%1").arg(i), i % 2 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                          i % 2 ? longa : QStringLiteral("Pergunta %1?").arg(i), QStringLiteral("completed"));
+  notificar();
+  ASSERT_TRUE(esperarItem("listaDeMensagens"));
+  QQuickItem *lista = item("listaDeMensagens");
+  auto y = [&] { return lista->property("contentY").toReal(); };
+  auto fim = [&] {
+    return lista->property("contentHeight").toReal() - lista->height() + lista->property("originY").toReal();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fim() > 400 && y() >= fim() - 1; }, 5000));
+  auto *pagina = tela::achar<QQuickItem>(janela, QStringLiteral("ZadePage"));
+  ASSERT_TRUE(pagina);
+  QObject *estadoDaPagina = pagina->property("estado").value<QObject *>();
+  ASSERT_TRUE(estadoDaPagina);
+
+  for (const bool touchpad : {false, true}) {
+    SCOPED_TRACE(touchpad ? "touchpad" : "roda");
+    const qreal antes = y();
+    rodarARoda(janela, lista, 240, touchpad);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return y() < antes - 20 && !lista->property("moving").toBool(); }, 3000))
+        << antes << " " << y();
+    EXPECT_FALSE(estadoDaPagina->property("seguindoOFim").toBool());
+    for (int i = 0; i < 20 && y() < fim() - 1; ++i) {
+      rodarARoda(janela, lista, -480, touchpad);
+      (void)QTest::qWaitFor([&] { return !lista->property("moving").toBool(); }, 2000);
+    }
+    EXPECT_GE(y(), fim() - 1);
+    tela::assentar(janela);
+  }
+}
+
+// While a gate's question waits for the person, the live answer says it
+// waits for them, not that it is thinking; answered, it goes back.
+TEST_P(TelasDaRaiz, RespostaAguardaAPessoaEnquantoAPortaPergunta) {
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  conversa = c;
+  mensagens = {mensagem(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("Rode os testes"), QStringLiteral("completed")),
+               mensagem(QStringLiteral("r1"), QStringLiteral("assistant"), QString(), QStringLiteral("streaming"))};
+  emStreaming = QStringLiteral("r1");
+  notificar();
+  ASSERT_TRUE(esperarItem("textoDeEspera"));
+  auto texto = [&] { return item("textoDeEspera") ? item("textoDeEspera")->property("text").toString() : QString(); };
+  EXPECT_FALSE(texto().startsWith(QStringLiteral("aguardando"))) << texto().toStdString();
+
+  bool feito = false;
+  QCoro::connect(PedidosDeAutorizacao::instance().pedirAutorizacao(Capacidade::terminalLocal, QStringLiteral("npm test")),
+                 &controle, [&](bool) { feito = true; });
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("DialogoDeAutorizacao")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return texto() == QStringLiteral("aguardando sua resposta..."); }, 3000))
+      << texto().toStdString();
+  QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item("textoDeEspera"));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("aguardando sua resposta..."));
+  foto(QStringLiteral("aguardando_a_pessoa"));
+  ASSERT_TRUE(apertar("recusar"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return feito; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !texto().startsWith(QStringLiteral("aguardando")); }, 3000)) << texto().toStdString();
+  emStreaming.reset();
+  mensagens.last().status = QStringLiteral("completed");
+  notificar();
+}
+
+// The summary panel's thumbnails open the lightbox over all the
+// conversation's pictures, at the one tapped; a sensitive one is not shown
+// in the panel and stays covered in the lightbox.
+TEST_P(TelasDaRaiz, MiniaturasDoResumoAbremOLightboxNaImagemTocada) {
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  conversa = c;
+  QList<Message> lista;
+  const QColor cores[] = {QColor("#2E9D55"), QColor("#D93025"), QColor("#2965F1")};
+  for (int i = 0; i < 3; ++i) {
+    QImage img(320, 200, QImage::Format_RGB32);
+    img.fill(cores[i]);
+    const QString caminho = QDir(pastas.suporte).filePath(QStringLiteral("resumo%1.png").arg(i));
+    ASSERT_TRUE(img.save(caminho));
+    Message m = mensagem(QStringLiteral("m%1").arg(i), i == 1 ? QStringLiteral("assistant") : QStringLiteral("user"),
+                         QStringLiteral("Foto %1").arg(i), QStringLiteral("completed"));
+    ContentPart p;
+    p.type = QStringLiteral("image");
+    p.path = caminho;
+    p.mime = QStringLiteral("image/png");
+    p.sensitive = i == 1;
+    m.parts << p;
+    lista << m;
+  }
+  mensagens = lista;
+  estado->current = c;
+  estado->messages = lista;
+  ServicosDoZade::instance().ganchos.folhas.estado = [this] { return estado.get(); };
+  AreaTrabalho &a = AreaTrabalho::instance();
+  const GanchosDaAreaTrabalho antes = a.ganchos;
+  a.ganchos = GanchosDaAreaTrabalho();
+  a.ganchos.estado.idDaConversaAtual = [] { return std::optional<QString>(QStringLiteral("c1")); };
+  a.ganchos.estado.codigoAtual = [] { return false; };
+  a.ganchos.estado.modoQbAtual = [] { return false; };
+  a.ganchos.paineis.resumo = [] { return QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Zade/ResumoPainel.qml")); };
+  a.conversaPodeTerMudado();
+  notificar();
+  a.abrirPainelEm(QStringLiteral("resumo"));
+  ASSERT_TRUE(esperarItem("resumo-imagem-2"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("resumo-imagem-0"))->text(QAccessible::Name), QStringLiteral("Abrir imagem"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("resumo-imagem-1"))->text(QAccessible::Name),
+            QStringLiteral("Abrir imagem sensível"));
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *f = item("resumo-foto-2");
+    return f && f->property("status").toInt() == 1;  // Image.Ready
+  }, 5000));
+  EXPECT_FALSE(item("resumo-foto-1"));  // the sensitive one is not drawn
+  tela::assentar(janela);
+  foto(QStringLiteral("resumo_com_imagens"));
+
+  ASSERT_TRUE(clicar("resumo-imagem-2"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("lightboxDeImagens")));
+  tela::assentar(janela);
+  EXPECT_EQ(item("contadorDoLightbox")->property("text").toString(), QStringLiteral("3/3"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar<QObject>(janela, QStringLiteral("lightboxDeImagens"))->property("opened").toBool(); }, 3000));
+  // Pressed as a screen reader does, the sensitive one opens covered.
+  ASSERT_TRUE(apertar("resumo-imagem-1"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("lightboxDeImagens")));
+  tela::assentar(janela);
+  EXPECT_EQ(item("contadorDoLightbox")->property("text").toString(), QStringLiteral("2/3"));
+  EXPECT_TRUE(item("revelarNoLightbox"));
+  foto(QStringLiteral("resumo_lightbox_sensivel"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+
+  a.abrirPainelEm(QStringLiteral("resumo"));
+  a.ganchos = antes;
+  a.conversaPodeTerMudado();
+  estado->current.reset();
+  estado->messages.clear();
+  tela::assentar(janela);
 }
