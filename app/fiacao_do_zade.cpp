@@ -224,6 +224,19 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
     else if (preset == u"aprovarPorMim") co_await Permissoes::instance().aplicar(Politica::aprovarPorMim);
     else if (preset == u"acessoCompleto") co_await Permissoes::instance().aplicar(Politica::acessoCompleto);
   };
+  g.politica.comandosFechados = [] { return Permissoes::instance().de(Capacidade::terminalLocal) == Permissao::negar; };
+  g.politica.abrirComandos = []() -> QCoro::Task<void> {
+    co_await Permissoes::instance().definir(Capacidade::terminalLocal, Permissao::perguntar);
+  };
+  g.politica.portas = [] {
+    QList<std::pair<QString, QString>> r;
+    for (const Capacidade c : CapacidadeInfo::todas()) {
+      // Stored but with nothing to guard on this computer.
+      if (c == Capacidade::controleRemoto) continue;
+      r.append({CapacidadeInfo::nome(c), nomeDe(Permissoes::instance().de(c))});
+    }
+    return r;
+  };
   QObject::connect(&Permissoes::instance(), &Permissoes::mudou, &ServicosDoZade::instance(), &ServicosDoZade::notificar,
                    Qt::UniqueConnection);
 

@@ -84,6 +84,17 @@ bool pedidoPedePesquisaInternet(const QString &texto) {
   return lugarAntes.match(t).hasMatch();
 }
 
+bool pedidoPedeComandos(const QString &texto) {
+  static const QRegularExpression comandos = re(
+      "\\b(rode|rodar|roda|execute|executar|executa|instale|instalar|compile|compilar|builde|buildar|"
+      "terminal|comando|comandos|script|npm|npx|pip|yarn|pnpm|cargo|make|cmake|pytest|git)\\b");
+  return comandos.match(texto.toLower()).hasMatch();
+}
+
+bool avisarComandosFechados(bool terminalFechado, bool modoCodigo, const QString &ultimoPedido) {
+  return terminalFechado && (modoCodigo || pedidoPedeComandos(ultimoPedido));
+}
+
 QString detalheDaFalhaRemota(const std::optional<QString> &falha, bool automatico) {
   const QString base =
       automatico ? traduzir("Esta conversa trabalha nesse servidor. Estou tentando reconectar "

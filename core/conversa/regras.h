@@ -25,6 +25,13 @@ std::optional<QString> mensagemDeRecusaDaConta(const QString &texto);
 // Whether a person's text asks for a web search now.
 bool pedidoPedePesquisaInternet(const QString &texto);
 
+// Whether a person's text asks to run something on the computer.
+bool pedidoPedeComandos(const QString &texto);
+// Whether the composer tells that the turn goes without commands: the
+// terminal's gate is closed, so the model gets no command tool, while the
+// conversation codes or the person's text asks to run something.
+bool avisarComandosFechados(bool terminalFechado, bool modoCodigo, const QString &ultimoPedido);
+
 // Detail of the banner of a remote project without a connection.
 QString detalheDaFalhaRemota(const std::optional<QString> &falha, bool automatico);
 

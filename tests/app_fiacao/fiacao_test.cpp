@@ -550,7 +550,7 @@ static_assert(sizeof(GanchosDoZade::Estado) == 30 * kF && sizeof(GanchosDoZade::
                   sizeof(GanchosDoZade::Trabalho) == 16 * kF && sizeof(GanchosDoZade::Missoes) == 9 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF &&
                   sizeof(GanchosDoZade::Atalhos) == 4 * kF &&
-                  sizeof(GanchosDoZade::Politica) == 2 * kF && sizeof(GanchosDoZade::Raciocinio) == 4 * kF &&
+                  sizeof(GanchosDoZade::Politica) == 5 * kF && sizeof(GanchosDoZade::Raciocinio) == 4 * kF &&
                   sizeof(GanchosDoZade::Folhas) == kF && sizeof(GanchosDoZade::Mcp) == kF &&
                   sizeof(GanchosDoZade::Faixa) == 6 * kF && sizeof(anexos::Vizinhos) == 9 * kF,
               "a hook of the chat page is missing from the list");
@@ -647,6 +647,9 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.raciocinio", g.raciocinio, p.raciocinio, escolher),
       GANCHO("zade.politica", g.politica, p.politica, atual),
       GANCHO("zade.politica", g.politica, p.politica, aplicar),
+      GANCHO("zade.politica", g.politica, p.politica, comandosFechados),
+      GANCHO("zade.politica", g.politica, p.politica, abrirComandos),
+      GANCHO("zade.politica", g.politica, p.politica, portas),
       GANCHO("zade.folhas", g.folhas, p.folhas, estado),
       GANCHO("zade.mcp", g.mcp, p.mcp, externos),
       GANCHO("zade.faixa", g.faixa, p.faixa, projetoAberto),

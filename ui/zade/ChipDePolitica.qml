@@ -177,6 +177,30 @@ AbstractButton {
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
+                    // The gates the note speaks of, each with where it stands.
+                    Column {
+                        objectName: "politica-portas"
+                        visible: chip.politica === ""
+                        width: parent.width
+                        spacing: 2
+                        Repeater {
+                            model: chip.estado ? chip.estado.portas : []
+                            delegate: Label {
+                                required property var modelData
+                                required property int index
+                                objectName: "politica-porta-" + index
+                                width: parent ? parent.width : 200
+                                text: Idioma.t(modelData.nome) + ": " + (modelData.valor === "permitir" ? Idioma.t("Liberado")
+                                      : modelData.valor === "negar" ? Idioma.t("Bloqueado") : Idioma.t("Perguntar sempre"))
+                                elide: Text.ElideRight
+                                color: Tema.sobreSuperficie
+                                font.family: Tema.familia
+                                font.pixelSize: Tema.tamanho(12)
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                            }
+                        }
+                    }
                     Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante }
                     ItemDelegate {
                         id: ajuste

@@ -27,6 +27,55 @@ Column {
         focar()
     }
 
+    // The turn goes without commands while the terminal's gate is closed.
+    Rectangle {
+        objectName: "avisoDeComandos"
+        visible: compositor.estado ? compositor.estado.avisoDeComandos : false
+        width: parent.width
+        height: linhaDoAviso.implicitHeight + 16
+        radius: 14
+        color: Tema.superficieAlta
+        border.color: Tema.contornoVariante
+        Row {
+            id: linhaDoAviso
+            x: 12
+            y: 8
+            width: parent.width - 24
+            spacing: 8
+            Label {
+                id: textoDoAviso
+                objectName: "textoDoAvisoDeComandos"
+                width: parent.width - permitir.width - agoraNao.width - 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: Idioma.t("Os comandos estão bloqueados: a IA não vai rodar nada no terminal nesta conversa.")
+                wrapMode: Text.Wrap
+                color: Tema.sobreSuperficie
+                font.family: Tema.familia
+                font.pixelSize: Tema.tamanho(12)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Botao {
+                id: permitir
+                objectName: "permitirComandos"
+                anchors.verticalCenter: parent.verticalCenter
+                text: Idioma.t("Permitir comandos")
+                Accessible.description: Idioma.t("Cada comando ainda pede a sua aprovação.")
+                ToolTip.visible: hovered
+                ToolTip.text: Idioma.t("Cada comando ainda pede a sua aprovação.")
+                onClicked: compositor.estado.permitirComandos()
+            }
+            Botao {
+                id: agoraNao
+                objectName: "dispensarAvisoDeComandos"
+                anchors.verticalCenter: parent.verticalCenter
+                flat: true
+                text: Idioma.t("Agora não")
+                onClicked: compositor.estado.dispensarAvisoDeComandos()
+            }
+        }
+    }
+
     Rectangle {
         id: cartao
         width: parent.width

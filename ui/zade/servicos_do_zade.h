@@ -246,6 +246,12 @@ struct GanchosDoZade {
   struct Politica {
     std::function<QString()> atual = [] { return QString(); };
     std::function<QCoro::Task<void>(QString preset)> aplicar = [](QString) -> QCoro::Task<void> { co_return; };
+    // The terminal's gate is closed: a turn gets no command tool.
+    std::function<bool()> comandosFechados = [] { return false; };
+    // Opens it to asking: every command still waits for the person.
+    std::function<QCoro::Task<void>()> abrirComandos = []() -> QCoro::Task<void> { co_return; };
+    // The gates the permissions page shows, in order: label and value name.
+    std::function<QList<std::pair<QString, QString>>()> portas = [] { return QList<std::pair<QString, QString>>(); };
   } politica;
 
   // The composer's sheets (models, usage, MCP, summary, share) read the

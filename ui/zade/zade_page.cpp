@@ -1,5 +1,6 @@
 #include "ui/zade/zade_page.h"
 
+#include "core/conversa/regras.h"
 #include "core/conversa/traducao.h"
 #include "data/base/guarda.h"
 #include "ui/zade/anexos.h"
@@ -100,6 +101,12 @@ QVariantList ZadePageState::retrato() const {
   return r;
 }
 
+void ZadePageState::dispensarAvisoDeComandos() {
+  _comandosDispensados.insert(conversaId());
+  _avisoDeComandos = false;
+  Q_EMIT mudou();
+}
+
 void ZadePageState::reconstruir() {
   GanchosDoZade &h = g();
   _conversa = h.estado.conversaAtual();
@@ -107,6 +114,15 @@ void ZadePageState::reconstruir() {
   _semNenhumaMensagem = todas.isEmpty();
   _gerando = h.estado.gerando();
   _politica = h.politica.atual();
+  _portas.clear();
+  for (const auto &[nome, valor] : h.politica.portas())
+    _portas << QVariantMap{{QStringLiteral("nome"), nome}, {QStringLiteral("valor"), valor}};
+  QString ultimoPedido;
+  for (auto it = todas.crbegin(); it != todas.crend() && ultimoPedido.isEmpty(); ++it)
+    if (it->role == u"user") ultimoPedido = it->text();
+  _avisoDeComandos = !_comandosDispensados.contains(conversaId()) &&
+                     regras::avisarComandosFechados(h.politica.comandosFechados(),
+                                                     _conversa ? _conversa->codigo : h.estado.modoCodigo(), ultimoPedido);
   _leNoServidor = anexos::vizinhos().temProvedorDaCasa();
   _niveis = h.raciocinio.niveis();
   _nivel = h.raciocinio.nivel();

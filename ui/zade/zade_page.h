@@ -40,6 +40,10 @@ class ZadePageState : public QObject {
   Q_PROPERTY(QString rotuloDoModelo READ rotuloDoModelo NOTIFY mudou)
   Q_PROPERTY(QString rotuloDaColagem READ rotuloDaColagem NOTIFY textoMudou)
   Q_PROPERTY(QString politica READ politica NOTIFY mudou)
+  // The gates as they stand ({nome, valor}), for the custom policy's note.
+  Q_PROPERTY(QVariantList portas READ portas NOTIFY mudou)
+  // The composer's notice that this conversation's turns go without commands.
+  Q_PROPERTY(bool avisoDeComandos READ avisoDeComandos NOTIFY mudou)
   Q_PROPERTY(bool leNoServidor READ leNoServidor NOTIFY mudou)
   Q_PROPERTY(QStringList niveisDeRaciocinio READ niveisDeRaciocinio NOTIFY mudou)
   Q_PROPERTY(QString nivelDeRaciocinio READ nivelDeRaciocinio NOTIFY mudou)
@@ -108,6 +112,11 @@ public:
   // The policy chip's choice (full access already confirmed) and its "Ajuste fino".
   Q_INVOKABLE void aplicarPolitica(const QString &preset) { _tarefas.iniciar(g().politica.aplicar(preset)); }
   Q_INVOKABLE void abrirPermissoes() { g().telas.abrirTela(QStringLiteral("permissoes")); }
+  QVariantList portas() const { return _portas; }
+  bool avisoDeComandos() const { return _avisoDeComandos; }
+  // The notice's way out: the terminal's gate opened to asking.
+  Q_INVOKABLE void permitirComandos() { _tarefas.iniciar(g().politica.abrirComandos()); }
+  Q_INVOKABLE void dispensarAvisoDeComandos();
 
   // Sending (the composer's send, and Enter); completes when the engine answered.
   QCoro::Task<void> _send();
@@ -248,6 +257,10 @@ protected:
   bool _enviarComEnter = true;
   QString _rotuloDoModelo;
   QString _politica;
+  QVariantList _portas;
+  bool _avisoDeComandos = false;
+  // Told once: the conversations whose notice the person put away.
+  QSet<QString> _comandosDispensados;
   bool _leNoServidor = false;
   QStringList _niveis;
   QString _nivel, _nivelPadrao;

@@ -81,6 +81,30 @@ TEST(PedidoDePesquisa, PedidosEPerguntas) {
     EXPECT_EQ(pedidoPedePesquisaInternet(QString::fromUtf8(c.texto)), c.pede) << c.texto;
 }
 
+// A turn tells that it goes without commands only while the terminal's gate
+// is closed and the conversation codes or the text asks to run something.
+TEST(ComandosFechados, SoQuandoAPortaFechaOQueOPedidoPrecisa) {
+  struct Caso {
+    bool fechado, codigo;
+    const char *pedido;
+    bool avisa;
+  };
+  const Caso casos[] = {
+      {true, true, "Olá", true},
+      {true, false, "Rode os testes do projeto", true},
+      {true, false, "execute npm install", true},
+      {true, false, "pode instalar as dependências?", true},
+      {true, false, "Qual é a capital da França?", false},
+      {true, false, "", false},
+      {false, true, "Rode os testes", false},
+      {false, false, "rode o build", false},
+      // Only whole words: "terminal" asks, "terminou" does not.
+      {true, false, "O filme terminou bem?", false},
+  };
+  for (const Caso &c : casos)
+    EXPECT_EQ(avisarComandosFechados(c.fechado, c.codigo, QString::fromUtf8(c.pedido)), c.avisa) << c.pedido;
+}
+
 TEST(MotorDaCasa, CorrecaoPeloModo) {
   EXPECT_EQ(motorDaCasaCorrigido(QStringLiteral("vexora"), true), QStringLiteral("Zelvi"));
   EXPECT_EQ(motorDaCasaCorrigido(QStringLiteral(" Zelvi "), false), QStringLiteral("Vexora"));

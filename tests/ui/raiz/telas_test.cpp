@@ -1266,3 +1266,57 @@ TEST_P(TelasDaRaiz, MiniaturasDoResumoAbremOLightboxNaImagemTocada) {
   estado->messages.clear();
   tela::assentar(janela);
 }
+
+// A coding conversation whose terminal gate is closed gets no command tool:
+// the composer says so, once, with the way to open the gate; the custom
+// policy's note lists the gates it speaks of.
+TEST_P(TelasDaRaiz, PortaDoTerminalFechadaEAvisadaNoCompositor) {
+  Conversation c;
+  c.id = QStringLiteral("c1");
+  c.codigo = true;
+  conversa = c;
+  mensagens = {mensagem(QStringLiteral("u1"), QStringLiteral("user"), QStringLiteral("Crie o projeto"), QStringLiteral("completed"))};
+  bool fechado = true;
+  int aberturas = 0;
+  GanchosDoZade::Politica &p = ServicosDoZade::instance().ganchos.politica;
+  p.comandosFechados = [&] { return fechado; };
+  p.abrirComandos = [&]() -> QCoro::Task<void> {
+    ++aberturas;
+    fechado = false;
+    ServicosDoZade::instance().notificar();
+    co_return;
+  };
+  p.atual = [] { return QString(); };
+  p.portas = [&] {
+    return QList<std::pair<QString, QString>>{{QStringLiteral("Terminal deste computador"), fechado ? QStringLiteral("negar") : QStringLiteral("perguntar")},
+                                              {QStringLiteral("Arquivos"), QStringLiteral("perguntar")}};
+  };
+  notificar();
+  ASSERT_TRUE(esperarItem("avisoDeComandos"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(item("textoDoAvisoDeComandos"))->text(QAccessible::Name),
+            QStringLiteral("Os comandos estão bloqueados: a IA não vai rodar nada no terminal nesta conversa."));
+  foto(QStringLiteral("aviso_de_comandos"));
+
+  // The custom policy lists its gates.
+  ASSERT_TRUE(apertar("chip-politica"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("escolhaDePolitica")));
+  ASSERT_TRUE(esperarItem("politica-porta-1"));
+  EXPECT_EQ(item("politica-porta-0")->property("text").toString(), QStringLiteral("Terminal deste computador: Bloqueado"));
+  EXPECT_EQ(item("politica-porta-1")->property("text").toString(), QStringLiteral("Arquivos: Perguntar sempre"));
+  foto(QStringLiteral("politica_personalizada"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar<QObject>(janela, QStringLiteral("escolhaDePolitica"))->property("opened").toBool(); }, 3000));
+
+  ASSERT_TRUE(clicar("permitirComandos"));
+  EXPECT_EQ(aberturas, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !item("avisoDeComandos"); }, 3000));
+
+  // Put away, it stays away in this conversation though the gate closes again.
+  fechado = true;
+  notificar();
+  ASSERT_TRUE(esperarItem("dispensarAvisoDeComandos"));
+  ASSERT_TRUE(clicar("dispensarAvisoDeComandos"));
+  notificar();
+  EXPECT_FALSE(item("avisoDeComandos"));
+  EXPECT_EQ(aberturas, 1);
+}
