@@ -116,6 +116,7 @@ const QStringList &vizinhosPorConstruir() {
       // The conversation header's menu: the team space's sharing, and the
       // account's share link and notices.
       QStringLiteral("cabecalho.equipe"),
+      QStringLiteral("cabecalho.conta.compartilhar"),
       QStringLiteral("cabecalho.conta.abrirAvisos"),
       QStringLiteral("cabecalho.conta.naoLidas"),
       // A notice's destinations: the unread count of the account, and the
@@ -147,6 +148,8 @@ const QStringList &vizinhosPorConstruir() {
       // messenger's reload.
       QStringLiteral("extensoes.conta"),
       QStringLiteral("extensoes.vizinhos"),
+      // The library's cloud actions and storage gauge: the account's cloud.
+      QStringLiteral("documentos.nuvemDaConta"),
   };
   return lista;
 }

@@ -81,8 +81,8 @@ void ligarCabecalho(GanchosDoMenuDaConversa &g, Estado estado) {
   g.janelas.abrir = [](QString id) { return JanelasFlutuantes::instance().abrir(id); };
   // A side chat opens beside the main one, in the work area's mosaic.
   g.area.abrirNoMosaico = [](QString id) { AreaTrabalho::instance().abrirNoMosaico(id); };
-  // The share link is the chat page's, over the account's service.
-  g.conta.compartilhar = [](QString id) { ServicosDoZade::instance().pedirCompartilhamento(id); };
+  // The share link needs the account's service: "Compartilhar" stays
+  // hidden until it is built (then: ServicosDoZade::pedirCompartilhamento).
 }
 
 void ligarDestinoDoAviso(GanchosDoDestinoDoAviso &g, Aplicativo &a, Estado estado) {

@@ -153,7 +153,7 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
 static_assert(sizeof(GanchosDaLista) == 16 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 3 * kF, "a device hook is missing from the list");
 static_assert(sizeof(GanchosDasExtensoes) == 35 * kF, "a hook of the skills page is missing from the list");
-static_assert(sizeof(GanchosDosDocumentos) == 5 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
+static_assert(sizeof(GanchosDosDocumentos) == 6 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
               "a language-server hook of the dispatcher is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Comandos) == 8 * kF,
@@ -935,6 +935,7 @@ QList<Gancho> ganchosDosDocumentos() {
       Gancho{QStringLiteral("documentos"), QStringLiteral("escolherPasta"), static_cast<bool>(g.escolherPasta)},
       Gancho{QStringLiteral("documentos"), QStringLiteral("abrirNoNavegador"), static_cast<bool>(g.abrirNoNavegador)},
       Gancho{QStringLiteral("documentos"), QStringLiteral("fecharTelas"), static_cast<bool>(g.fecharTelas)},
+      Gancho{QStringLiteral("documentos"), QStringLiteral("nuvemDaConta"), static_cast<bool>(g.nuvemDaConta)},
   };
 }
 

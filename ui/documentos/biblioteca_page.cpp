@@ -17,6 +17,7 @@ using namespace biblioteca;
 namespace {
 
 GanchosDosDocumentos &g() { return ServicosDosDocumentos::instance().ganchos; }
+bool temNuvem() { return g().nuvemDaConta && g().nuvemDaConta(); }
 
 constexpr int kPagina = 24;
 constexpr int kPaginasPorCarga = 8;
@@ -272,7 +273,7 @@ QString BibliotecaState::textoDoVazio() const {
 
 QVariantMap BibliotecaState::medidor() const {
   const Medidor m = medidorDoArmazenamento(_armazenamento, _soNesteAparelho);
-  return {{QStringLiteral("visivel"), m.visivel}, {QStringLiteral("nuvem"), m.nuvem},
+  return {{QStringLiteral("visivel"), m.visivel && temNuvem()}, {QStringLiteral("nuvem"), m.nuvem},
           {QStringLiteral("texto"), t(m.texto)},  {QStringLiteral("dica"), t(m.dica)},
           {QStringLiteral("barra"), m.barra},     {QStringLiteral("fracao"), m.fracao},
           {QStringLiteral("alerta"), m.alerta}};
@@ -514,7 +515,7 @@ QVariantList BibliotecaState::acoesDe(const QString &id) const {
   QVariantList r;
   const auto item = _item(id);
   if (!item) return r;
-  for (AcaoImagem a : biblioteca::acoesDe(*item)) {
+  for (AcaoImagem a : biblioteca::acoesDe(*item, temNuvem())) {
     if (a == AcaoImagem::excluir) r << QVariantMap{{QStringLiteral("divisor"), true}, {QStringLiteral("valor"), QStringLiteral("divisor")}};
     r << QVariantMap{{QStringLiteral("valor"), nomeDaAcao(a)},
                      {QStringLiteral("rotulo"), t(rotuloDaAcao(a))},
@@ -557,7 +558,7 @@ void BibliotecaState::executar(const QString &nome, const QString &id, QQuickIte
   case AcaoImagem::baixar: m.baixarArquivo(vista, item->caminho, item->mime, item->nome); return;
   case AcaoImagem::compartilhar: m.compartilharArquivo(vista, item->caminho, item->mime, item->nome); return;
   case AcaoImagem::adicionarNuvem:
-    if (item->soLeitura()) return;
+    if (item->soLeitura() || !temNuvem()) return;
     if (item->sensivel) {
       Q_EMIT pedirNuvemSensivel(id);
       return;
@@ -565,7 +566,7 @@ void BibliotecaState::executar(const QString &nome, const QString &id, QQuickIte
     _tarefas.iniciar(_alterarNuvem(*item));
     return;
   case AcaoImagem::removerNuvem:
-    if (!item->soLeitura()) _tarefas.iniciar(_alterarNuvem(*item));
+    if (!item->soLeitura() && temNuvem()) _tarefas.iniciar(_alterarNuvem(*item));
     return;
   case AcaoImagem::excluir:
     if (item->soLeitura()) return;
@@ -575,7 +576,7 @@ void BibliotecaState::executar(const QString &nome, const QString &id, QQuickIte
 }
 
 void BibliotecaState::alterarNuvem(const QString &id) {
-  if (const auto item = _item(id); item && !item->soLeitura()) _tarefas.iniciar(_alterarNuvem(*item));
+  if (const auto item = _item(id); item && !item->soLeitura() && temNuvem()) _tarefas.iniciar(_alterarNuvem(*item));
 }
 
 QCoro::Task<void> BibliotecaState::_alterarNuvem(ItemDaBiblioteca item) {

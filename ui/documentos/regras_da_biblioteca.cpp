@@ -23,12 +23,14 @@ std::optional<AcaoImagem> acaoDeNome(const QString &nome) {
   return std::nullopt;
 }
 
-QList<AcaoImagem> acoesDe(const ItemDaBiblioteca &item) {
+QList<AcaoImagem> acoesDe(const ItemDaBiblioteca &item, bool comNuvem) {
   QList<AcaoImagem> r{AcaoImagem::abrir, AcaoImagem::localizar};
   if (item.videoSemArquivo()) return r;
   if (!item.sensivel) r << AcaoImagem::baixar;
   r << AcaoImagem::compartilhar;
-  if (!item.soLeitura()) r << (item.naNuvem() ? AcaoImagem::removerNuvem : AcaoImagem::adicionarNuvem) << AcaoImagem::excluir;
+  if (item.soLeitura()) return r;
+  if (comNuvem) r << (item.naNuvem() ? AcaoImagem::removerNuvem : AcaoImagem::adicionarNuvem);
+  r << AcaoImagem::excluir;
   return r;
 }
 

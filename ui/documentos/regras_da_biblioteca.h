@@ -20,7 +20,8 @@ QString nomeDaAcao(AcaoImagem a);
 std::optional<AcaoImagem> acaoDeNome(const QString &nome);
 // "Abrir" first; a generated video without its file offers only
 // "Localizar na conversa" besides it.
-QList<AcaoImagem> acoesDe(const ItemDaBiblioteca &item);
+// Without the account's cloud, no cloud action.
+QList<AcaoImagem> acoesDe(const ItemDaBiblioteca &item, bool comNuvem = true);
 QString rotuloDaAcao(AcaoImagem a);
 // The icon's name among the app's glyphs (`Icones`).
 QString iconeDaAcao(AcaoImagem a);

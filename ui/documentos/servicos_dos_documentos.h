@@ -22,6 +22,9 @@ struct GanchosDosDocumentos {
   // Closes the screens over the chat page (the library's "Localizar na
   // conversa", once the conversation is open).
   std::function<void()> fecharTelas;
+  // Whether the account's cloud keeps library files; unassigned until the
+  // account's service exists, and its actions and storage gauge stay hidden.
+  std::function<bool()> nuvemDaConta;
 };
 
 class ServicosDosDocumentos : public QObject {

@@ -61,6 +61,8 @@ protected:
       return true;
     };
     d.fecharTelas = [this] { controle.fecharPagina(); };
+    // As the account's work will wire it.
+    d.nuvemDaConta = [this] { return comNuvem; };
     _plataforma = ServicosDaMensagem::instance().ganchos.plataforma;
     ServicosDaMensagem::instance().ganchos.plataforma.escolherOndeSalvar =
         [this](QString sugestao) -> QCoro::Task<std::optional<QString>> {
@@ -281,9 +283,32 @@ protected:
   GanchosDoZade _zade;
   PlataformaDaMensagem _plataforma;
   GanchosDaAreaTrabalho _area;
+
+public:
+  bool comNuvem = true;
 };
 
 } // namespace
+
+// Without the account's cloud nothing offers it: no storage gauge, no
+// "Adicionar à nuvem" nor "Manter só neste aparelho".
+TEST_P(TelaDaBiblioteca, SemANuvemDaContaNadaOfereceANuvem) {
+  comNuvem = false;
+  abrirPagina();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("imagem-biblioteca-r1:doc:0")) != nullptr; }, 5000));
+  EXPECT_FALSE(item(QStringLiteral("biblioteca-armazenamento")));
+  QStringList acoes;
+  for (const QVariant &a : vm()->acoesDe(QStringLiteral("r1:doc:0"))) acoes << a.toMap().value(QStringLiteral("valor")).toString();
+  EXPECT_FALSE(acoes.contains(QStringLiteral("adicionarNuvem"))) << acoes.join(u' ').toStdString();
+  EXPECT_FALSE(acoes.contains(QStringLiteral("removerNuvem")));
+  EXPECT_TRUE(acoes.contains(QStringLiteral("excluir")));
+  foto(QStringLiteral("sem_nuvem"));
+
+  comNuvem = true;
+  acoes.clear();
+  for (const QVariant &a : vm()->acoesDe(QStringLiteral("r1:doc:0"))) acoes << a.toMap().value(QStringLiteral("valor")).toString();
+  EXPECT_TRUE(acoes.contains(QStringLiteral("adicionarNuvem"))) << acoes.join(u' ').toStdString();
+}
 
 // 37 files over 37 messages: 24 of them, the subtitle's "+", one more page
 // and the end; the grid and the list with their names for screen readers.

@@ -26,6 +26,8 @@ TEST(RegrasDaBiblioteca, AcoesDependemDoItem) {
   ItemDaBiblioteca foto;
   foto.storage = QStringLiteral("local");
   EXPECT_EQ(acoesDe(foto), (QList<A>{A::abrir, A::localizar, A::baixar, A::compartilhar, A::adicionarNuvem, A::excluir}));
+  // Without the account's cloud, no cloud action.
+  EXPECT_EQ(acoesDe(foto, false), (QList<A>{A::abrir, A::localizar, A::baixar, A::compartilhar, A::excluir}));
   foto.storage = QStringLiteral("cloud");
   foto.cloudId = QStringLiteral("n1");
   foto.sensivel = true;
