@@ -88,6 +88,7 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("transportes.runtimeOficial"),
       // The message views: hosted screens.
       QStringLiteral("mensagem.vizinhos.abrirTela"),
+      QStringLiteral("mensagem.midia.alternarNuvemDaImagem"),
       // The conversation list's shared team rooms.
       QStringLiteral("lista.equipe"),
       // The rail and the account menus: the account service's counts,

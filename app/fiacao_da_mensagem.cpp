@@ -63,9 +63,8 @@ void ligarMensagens(GanchosDaMensagem &g, std::function<AppState &()> estado) {
   g.midia.atualizarVideoGerado = [](Message m, ContentPart parte, std::optional<ContentPart> copia) {
     return MidiasDaConversa::instance().atualizarVideoGerado(std::move(m), std::move(parte), std::move(copia));
   };
-  g.midia.alternarNuvemDaImagem = [](Message m, int indice) {
-    return MidiasDaConversa::instance().alternarNuvemDaImagem(std::move(m), indice);
-  };
+  // Moving a picture to the account's cloud waits for the account's
+  // service (then: MidiasDaConversa::alternarNuvemDaImagem).
   g.midia.salvarImagemSensivel = [](QString conversaId, QString endereco) {
     return MidiasDaConversa::instance().salvarImagemSensivel(std::move(conversaId), std::move(endereco));
   };

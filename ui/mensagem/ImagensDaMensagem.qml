@@ -30,6 +30,7 @@ Flow {
             AbstractButton {
                 id: onde
                 objectName: "ondeMoraAImagem"
+                visible: ServicosDaMensagem.temNuvem()
                 readonly property bool naNuvem: modelData.naNuvem === true
                 readonly property bool podeAgir: raiz.mensagem !== null && !raiz.doUsuario && modelData.posicao >= 0
                                                  && (modelData.caminho || "").length > 0

@@ -54,7 +54,6 @@ GanchosDaMensagem::GanchosDaMensagem() {
   midia.atualizarVideoGerado = [](Message m, ContentPart, std::optional<ContentPart>) -> QCoro::Task<Message> {
     co_return m;
   };
-  midia.alternarNuvemDaImagem = [](Message, int) -> QCoro::Task<bool> { co_return false; };
   midia.salvarImagemSensivel = [](QString, QString) -> QCoro::Task<bool> { co_return false; };
   midia.ultimoErroDoServico = [] { return std::optional<QString>(); };
   temporizacao = temporizacaoDoQt();
@@ -213,7 +212,7 @@ void ServicosDaMensagem::alternarNuvemDaImagem(QQuickItem *vista, QObject *mensa
 QCoro::Task<void> ServicosDaMensagem::_alternarNuvem(QPointer<QQuickItem> vista, Message m, int posicao, bool paraANuvem) {
   bool ok = false;
   try {
-    ok = co_await ganchos.midia.alternarNuvemDaImagem(m, posicao);
+    if (ganchos.midia.alternarNuvemDaImagem) ok = co_await ganchos.midia.alternarNuvemDaImagem(m, posicao);
   } catch (const std::exception &e) {
     qWarning().noquote() << "alternarNuvemDaImagem:" << e.what();
   }

@@ -53,7 +53,8 @@ struct GanchosDaMidia {
   // stored.
   std::function<QCoro::Task<Message>(Message m, ContentPart parte, std::optional<ContentPart> copia)>
       atualizarVideoGerado;
-  // Moves the message's picture (its part index) to or from the cloud.
+  // Moves the message's picture (its part index) to or from the cloud; none
+  // until the account's service is wired, and no picture offers it.
   std::function<QCoro::Task<bool>(Message m, int indice)> alternarNuvemDaImagem;
   // Keeps a sensitive remote picture of the conversation on this computer.
   std::function<QCoro::Task<bool>(QString conversaId, QString endereco)> salvarImagemSensivel;
@@ -132,6 +133,9 @@ public:
   // The folder of the conversation's project on this computer, or empty.
   Q_INVOKABLE QString pastaDoProjeto(const QString &conversaId) const;
   Q_INVOKABLE bool marcadaComoSensivel(const QString &fonte) const;
+  // Whether the account's cloud keeps pictures: until its service is
+  // wired, no picture offers "Salvar na nuvem".
+  Q_INVOKABLE bool temNuvem() const { return static_cast<bool>(ganchos.midia.alternarNuvemDaImagem); }
   Q_INVOKABLE QString semMarcaSensivel(const QString &fonte) const;
   // An answer's pictures open behind the same fences as their tiles.
   Q_INVOKABLE void abrirImagem(const QStringList &fontes, int indice, const QString &mime, const QVariantList &sensiveis,

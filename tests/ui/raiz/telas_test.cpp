@@ -771,6 +771,11 @@ TEST_P(TelasDaRaiz, ImagensComConteudoSensivelEOLightbox) {
     p.sensitive = i == 1;
     r.parts << p;
   }
+  // As the account's work will wire it: pictures then offer the cloud.
+  MidiasDaConversa midias(*estado);
+  GanchosDaMidia &g = ServicosDaMensagem::instance().ganchos.midia;
+  g.alternarNuvemDaImagem = [&](Message m, int i) { return midias.alternarNuvemDaImagem(std::move(m), i); };
+  g.ultimoErroDoServico = [&] { return midias.erro; };
   mensagens = {r};
   notificar();
   ASSERT_TRUE(esperarItem("imagensDaMensagem"));
@@ -811,10 +816,6 @@ TEST_P(TelasDaRaiz, ImagensComConteudoSensivelEOLightbox) {
 
   // "Salvar na nuvem" under an answer's picture asks the state's media
   // service, whose reason the bar shows.
-  MidiasDaConversa midias(*estado);
-  GanchosDaMidia &g = ServicosDaMensagem::instance().ganchos.midia;
-  g.alternarNuvemDaImagem = [&](Message m, int i) { return midias.alternarNuvemDaImagem(std::move(m), i); };
-  g.ultimoErroDoServico = [&] { return midias.erro; };
   ASSERT_TRUE(esperarItem("ondeMoraAImagem"));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(item("ondeMoraAImagem"))->text(QAccessible::Name), QStringLiteral("Salvar na nuvem"));
   ServicosDaMensagem::instance().ultimoAviso.clear();
@@ -1233,6 +1234,9 @@ TEST_P(TelasDaRaiz, MiniaturasDoResumoAbremOLightboxNaImagemTocada) {
   notificar();
   a.abrirPainelEm(QStringLiteral("resumo"));
   ASSERT_TRUE(esperarItem("resumo-imagem-2"));
+  // Without the account's cloud no picture offers it.
+  EXPECT_TRUE(item("imagensDaMensagem"));
+  EXPECT_FALSE(item("ondeMoraAImagem"));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(item("resumo-imagem-0"))->text(QAccessible::Name), QStringLiteral("Abrir imagem"));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(item("resumo-imagem-1"))->text(QAccessible::Name),
             QStringLiteral("Abrir imagem sensível"));
