@@ -127,6 +127,21 @@ protected:
     tela::assentar(janela);
   }
   void foto(const QString &nome) { tela::foto(janela, nome + QLatin1Char('_') + modo()); }
+  // Picture i of three (green, red, blue) saved under the support folder as
+  // an image part; the second one is sensitive. None when it cannot be saved.
+  std::optional<ContentPart> foto3(const QString &nome, int i) const {
+    const QColor cores[] = {QColor("#2E9D55"), QColor("#D93025"), QColor("#2965F1")};
+    QImage img(320, 200, QImage::Format_RGB32);
+    img.fill(cores[i]);
+    const QString caminho = QDir(pastas.suporte).filePath(nome + QString::number(i) + QStringLiteral(".png"));
+    if (!img.save(caminho)) return std::nullopt;
+    ContentPart p;
+    p.type = QStringLiteral("image");
+    p.path = caminho;
+    p.mime = QStringLiteral("image/png");
+    p.sensitive = i == 1;
+    return p;
+  }
   void notificar() {
     ServicosDoZade::instance().notificar();
     tela::assentar(janela);
@@ -758,18 +773,10 @@ TEST_P(TelasDaRaiz, ImagensComConteudoSensivelEOLightbox) {
   c.id = QStringLiteral("c1");
   conversa = c;
   Message r = mensagem(QStringLiteral("r1"), QStringLiteral("assistant"), QStringLiteral("Aqui estão."), QStringLiteral("completed"));
-  const QColor cores[] = {QColor("#2E9D55"), QColor("#D93025"), QColor("#2965F1")};
   for (int i = 0; i < 3; ++i) {
-    QImage img(320, 200, QImage::Format_RGB32);
-    img.fill(cores[i]);
-    const QString caminho = QDir(pastas.suporte).filePath(QStringLiteral("foto%1.png").arg(i));
-    ASSERT_TRUE(img.save(caminho));
-    ContentPart p;
-    p.type = QStringLiteral("image");
-    p.path = caminho;
-    p.mime = QStringLiteral("image/png");
-    p.sensitive = i == 1;
-    r.parts << p;
+    const std::optional<ContentPart> p = foto3(QStringLiteral("foto"), i);
+    ASSERT_TRUE(p);
+    r.parts << *p;
   }
   // As the account's work will wire it: pictures then offer the cloud.
   MidiasDaConversa midias(*estado);
@@ -1203,20 +1210,12 @@ TEST_P(TelasDaRaiz, MiniaturasDoResumoAbremOLightboxNaImagemTocada) {
   c.id = QStringLiteral("c1");
   conversa = c;
   QList<Message> lista;
-  const QColor cores[] = {QColor("#2E9D55"), QColor("#D93025"), QColor("#2965F1")};
   for (int i = 0; i < 3; ++i) {
-    QImage img(320, 200, QImage::Format_RGB32);
-    img.fill(cores[i]);
-    const QString caminho = QDir(pastas.suporte).filePath(QStringLiteral("resumo%1.png").arg(i));
-    ASSERT_TRUE(img.save(caminho));
     Message m = mensagem(QStringLiteral("m%1").arg(i), i == 1 ? QStringLiteral("assistant") : QStringLiteral("user"),
                          QStringLiteral("Foto %1").arg(i), QStringLiteral("completed"));
-    ContentPart p;
-    p.type = QStringLiteral("image");
-    p.path = caminho;
-    p.mime = QStringLiteral("image/png");
-    p.sensitive = i == 1;
-    m.parts << p;
+    const std::optional<ContentPart> p = foto3(QStringLiteral("resumo"), i);
+    ASSERT_TRUE(p);
+    m.parts << *p;
     lista << m;
   }
   mensagens = lista;
