@@ -118,12 +118,15 @@ if not doc:
 apertar(doc)
 if not esperar(lambda: no_chamado(app, "Fechar", "push button") and no_chamado(app, "Apagar", "push button")):
     sair("o visualizador não abriu: %r" % [(n.name, n.getRoleName()) for n in mostrados(app) if n.name][:80])
-for nome in ("Fechar", "Na conversa", "Salvar", "Compartilhar", "Nuvem", "Apagar", "Abrir"):
+for nome in ("Fechar", "Na conversa", "Salvar", "Compartilhar", "Apagar", "Abrir"):
     b = no_chamado(app, nome, "push button")
     if not b:
         falhas.append("falta o botão do visualizador %r" % nome)
     elif "Press" not in acoes(b)[1]:
         falhas.append("sem ação Press: %r" % nome)
+# The account's cloud is not in this program yet: nothing offers it.
+if no_chamado(app, "Nuvem", "push button"):
+    falhas.append("o visualizador oferece a nuvem sem o serviço da conta")
 if not no_chamado(app, "relatorio.pdf"):
     falhas.append("o título do visualizador não é lido")
 if not esperar(lambda: any(n.name.startswith("Enviado · ") for n in mostrados(app)), 5):

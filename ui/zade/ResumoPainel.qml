@@ -120,7 +120,10 @@ Rectangle {
                             border.width: miniatura.visualFocus || miniatura.hovered ? 2 : 0
                             border.color: Tema.primaria
                         }
-                        contentItem: Item {
+                        // A child rather than the content item: that one is deferred,
+                        // and the mark below reads the picture's state by its id.
+                        Item {
+                            anchors.fill: parent
                             clip: true
                             Image { id: foto; objectName: "resumo-foto-" + miniatura.index; anchors.fill: parent; anchors.margins: 2; visible: !miniatura.sensivel; source: miniatura.sensivel ? "" : "file://" + miniatura.modelData; fillMode: Image.PreserveAspectCrop; sourceSize.width: 124; sourceSize.height: 124; asynchronous: true }
                             Label { anchors.centerIn: parent; visible: miniatura.sensivel || foto.status === Image.Error; text: miniatura.sensivel ? "\uD83D\uDC41" : "\u2716"; color: "white"; Accessible.ignored: true }
