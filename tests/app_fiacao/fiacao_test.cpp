@@ -3154,7 +3154,21 @@ TEST_F(ProgramaLigado, TurnoQueEditaTresArquivosMostraOsCartoesEDesfaz) {
       if (i && o->objectName() == u"cabecaDaAcao" && tela::visivel(i)) cabecas << i;
     });
     ASSERT_EQ(cabecas.size(), 3);
-    for (QQuickItem *c : cabecas) ASSERT_TRUE(tela::clicar(w, trazer(c)));
+    // Each row opens its own diff; a row that the list moved under the
+    // pointer as the one above grew is pressed again where it now is.
+    for (QQuickItem *c : cabecas) {
+      const auto aberta = [&] {
+        bool sim = false;
+        tela::cadaObjeto(c->parentItem(), [&](QObject *o) {
+          sim = sim || (o->objectName() == u"linhasDoDiff" && tela::visivel(qobject_cast<QQuickItem *>(o)));
+        });
+        return sim;
+      };
+      for (int vez = 0; vez < 3 && !aberta(); ++vez) {
+        ASSERT_TRUE(tela::clicar(w, trazer(c)));
+        QTest::qWaitFor(aberta, 3000);
+      }
+    }
     tela::assentar(w);
     EXPECT_EQ(contar("linhasDoDiff"), 3);
 
