@@ -574,10 +574,14 @@ TEST_F(TelaDosCartoes, CartoesAbertosVoltamAbertos) {
   tela::assentar(janela.get());
   ASSERT_FALSE(tela::achar(janela.get(), QStringLiteral("viva-") + resposta));
   QMetaObject::invokeMethod(lista, "positionViewAtBeginning");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return item("sanfona-arquivos-cabecalho") != nullptr; }, 5000));
-  tela::assentar(janela.get());
-  EXPECT_TRUE(item("sanfona-arquivos-cabecalho")->property("aberto").toBool());
-  EXPECT_TRUE(item("sanfona-ferramentas-cabecalho")->property("aberto").toBool());
+  // The row's cards come back one after the other while the list settles,
+  // which may let the row go once more: both headers back, both open.
+  const auto aberto = [&](const char *nome) {
+    QQuickItem *i = item(nome);
+    return i && i->property("aberto").toBool();
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return aberto("sanfona-arquivos-cabecalho") && aberto("sanfona-ferramentas-cabecalho"); },
+                              5000));
   motor.mensagens = guardadas;
   reconstruir();
 
