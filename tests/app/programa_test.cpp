@@ -7,6 +7,7 @@
 #include "runner/instancia_unica.h"
 #include "core/shell/arranque.h"
 #include "core/shell/bandeja.h"
+#include "support/repositorio_de_teste.h"
 #include "support/rodar.h"
 #include "tools/modelos/servidor_de_modelos.h"
 
@@ -27,6 +28,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <map>
 
 namespace {
 
@@ -720,6 +722,156 @@ TEST_P(PessoaNoPrograma, DaAberturaAoReenvioPeloBarramentoDeAcessibilidade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, PessoaNoPrograma, ::testing::Values("teclado", "mouse"),
+                         [](const auto &info) { return std::string(info.param); });
+
+namespace {
+
+// One tool call of a streamed answer, the whole answer.
+modelos::Roteiro chamadaDeFerramenta(int n, const char *nome, const modelos::Json &argumentos) {
+  const modelos::Json c{{"index", 0}, {"id", "call_" + std::to_string(n)}, {"type", "function"},
+                        {"function", modelos::Json{{"name", nome}, {"arguments", argumentos.dump()}}}};
+  return modelos::Roteiro::eventos({modelos::pedacoDoChat(modelos::Json{{"role", "assistant"}, {"content", ""}}),
+                                    modelos::pedacoDoChat(modelos::Json{{"tool_calls", modelos::Json::array({c})}}),
+                                    modelos::pedacoDoChat(modelos::Json::object(), "tool_calls")});
+}
+
+// Every file under the folder, hidden ones and the repository's own
+// included, by path.
+std::map<QString, QByteArray> arvore(const QString &pasta) {
+  std::map<QString, QByteArray> r;
+  QDirIterator it(pasta, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile f(it.next());
+    r[QDir(pasta).relativeFilePath(f.fileName())] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(ilegível)");
+  }
+  return r;
+}
+
+QString texto(const modelos::Json &conteudo) {
+  return QString::fromStdString(conteudo.is_string() ? conteudo.get<std::string>() : conteudo.dump());
+}
+
+} // namespace
+
+// A person who comes to code, with a fresh profile (only the local terminal
+// set to ask), on its own display, session bus and accessibility bus: a
+// custom provider from the picker, "Vou codar" and a repository chosen from
+// inside it, a request the model answers by reading a file, writing one,
+// editing the committed one and running two commands, each question of a
+// gate answered once; the cards, the review, and the turn undone, the
+// folder and its repository as they were, and still undone after a restart.
+// Once with the keyboard alone, once with the pointer and the wheel.
+class PessoaCodando : public ProgramaReal, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(PessoaCodando, DoProvedorAoDesfazerPeloBarramentoDeAcessibilidade) {
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool ou gnome-keyring";
+  const QString modo = QString::fromLatin1(GetParam());
+  const QString projeto = raiz.filePath(QStringLiteral("home/obra"));
+  QDir().mkpath(projeto);
+  {
+    QFile f(projeto + QStringLiteral("/README.md"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# obra\n\nUm projeto pequeno.\n");
+  }
+  ASSERT_TRUE(repositorioComUmCommit(projeto));
+  {
+    // The index as git leaves it once it has looked at the tree.
+    QProcess git;
+    git.setWorkingDirectory(projeto);
+    git.start(QStringLiteral("git"), {QStringLiteral("status"), QStringLiteral("--short")});
+    ASSERT_TRUE(git.waitForFinished(20000));
+  }
+  const std::map<QString, QByteArray> antes = arvore(projeto);
+  {
+    Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
+    rodar(store.init());
+    rodar(store.setPermissoes(QStringLiteral(R"({"portas":{"terminal_local":"perguntar"}})")));
+    rodar(store.gravado());
+  }
+
+  modelos::ServidorDeModelos modelo;
+  ASSERT_TRUE(modelo.iniciar());
+  modelo.definirModelos(modelos::Json::array({modelos::Json{{"id", "m1"}}}));
+  // Titles, summaries and whatever else does not belong to the turn.
+  modelo.definirPadrao(QStringLiteral("chat"), respostaEmPedacos({QStringLiteral("Conversa de código")}, 0, false));
+  // The turn's steps, one answer each, chosen by how many tool results the
+  // request carries; what the model was told after each.
+  QStringList resultados;
+  int passos = 0;
+  QObject::connect(&modelo, &modelos::ServidorDeModelos::pedidoRecebido, &modelo, [&](const modelos::PedidoGravado &p) {
+    const modelos::Json corpo = p.json();
+    if (!corpo.is_object() || !corpo.contains("tools") || !ultimaFala(p).contains(QStringLiteral("Anote o projeto"))) return;
+    QStringList ditos;
+    for (const auto &m : corpo["messages"])
+      if (m.value("role", "") == "tool") ditos << texto(m.value("content", modelos::Json()));
+    // A turn the program takes up again after the answer is told it is done.
+    if (passos++ < 6) resultados = ditos;
+    switch (passos > 6 ? 5 : ditos.size()) {
+    case 0: modelo.enfileirar(chamadaDeFerramenta(0, "ler_arquivo", {{"caminho", "README.md"}})); break;
+    case 1: modelo.enfileirar(chamadaDeFerramenta(1, "escrever_arquivo", {{"caminho", "NOTAS.md"}, {"conteudo", "Notas da obra.\n"}})); break;
+    case 2:
+      modelo.enfileirar(chamadaDeFerramenta(2, "editar_arquivo",
+                                            {{"caminho", "README.md"}, {"trecho_antigo", "Um projeto pequeno."},
+                                             {"trecho_novo", "Um projeto pequeno, anotado."}}));
+      break;
+    case 3: modelo.enfileirar(chamadaDeFerramenta(3, "rodar_comando", {{"comando", "git status --short"}})); break;
+    case 4: modelo.enfileirar(chamadaDeFerramenta(4, "rodar_comando", {{"comando", "false"}})); break;
+    default: modelo.enfileirar(respostaEmPedacos({QStringLiteral("Pronto, "), QStringLiteral("terminei.")}, 20, false));
+    }
+  });
+
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+  // The walk, then the program's end; the person's output.
+  const auto sessao = [&](const QStringList &args) {
+    Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
+    a11y.ligar(p);
+    p.iniciar();
+    EXPECT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"), 60000)) << p.saida.toStdString();
+    const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_PESSOA_CODAR),
+                                           args + QStringList{QString::number(p.processo().processId())}, 280000);
+    if (!saida.contains(QStringLiteral("pessoa: ok"))) {
+      QProcess captura;
+      captura.setProcessEnvironment(a11y.env);
+      captura.start(aoLadoDoTeste(VEXORA_CAPTURA), {aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/pessoa_codar_") +
+                                                   modo + QString::number(args.size()) + QStringLiteral(".png")});
+      captura.waitForFinished(20000);
+      ADD_FAILURE() << saida.toStdString() << "\n--- programa:\n" << p.saida.right(4000).toStdString();
+    }
+    p.processo().terminate();
+    EXPECT_TRUE(p.processo().waitForFinished(30000));
+    return saida;
+  };
+  // Each expectation the person found unmet without being stopped by it.
+  const auto faltas = [](const QString &saida) {
+    for (const QString &l : saida.split(u'\n'))
+      if (l.startsWith(QStringLiteral("pessoa: falta: "))) ADD_FAILURE() << l.toStdString();
+  };
+  const QString primeira = sessao({modo, modelo.urlV1(), projeto});
+  faltas(primeira);
+  if (!primeira.contains(QStringLiteral("pessoa: ok"))) return;
+
+  // The folder and its repository byte for byte as before the turn.
+  const std::map<QString, QByteArray> depois = arvore(projeto);
+  QStringList diferentes;
+  for (const auto &[caminho, bytes] : antes)
+    if (!depois.count(caminho) || depois.at(caminho) != bytes) diferentes << caminho;
+  for (const auto &[caminho, bytes] : depois)
+    if (!antes.count(caminho)) diferentes << caminho + QStringLiteral(" (novo)");
+  EXPECT_TRUE(diferentes.isEmpty()) << diferentes.join(u' ').toStdString();
+  // The command's output reached the model as it was printed, its leading
+  // blank included.
+  ASSERT_EQ(resultados.size(), 5) << resultados.join(u'|').toStdString();
+  EXPECT_TRUE(resultados[3].contains(QRegularExpression(QStringLiteral("(^|\\n) M README\\.md")))) << resultados[3].toStdString();
+
+  const QString reaberta = sessao({QStringLiteral("reaberta"), modo});
+  faltas(reaberta);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PessoaCodando, ::testing::Values("teclado", "mouse"),
                          [](const auto &info) { return std::string(info.param); });
 
 TEST(InstanciaUnicaTeste, EncaminhaSoOPrimeiroLinkEscritoComoOEsquemaPede) {

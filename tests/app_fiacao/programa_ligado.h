@@ -11,6 +11,7 @@
 #include "data/base/json.h"
 #include "data/base/pastas.h"
 #include "support/pastas_de_teste.h"
+#include "support/repositorio_de_teste.h"
 #include "support/rodar.h"
 #include "tools/executor/executor_falso.h"
 #include "tools/modelos/servidor_de_modelos.h"
@@ -103,21 +104,6 @@ protected:
 
 // A provider over the model stand-in, saved in the program; no vault here,
 // so its key is kept for the session.
-// Makes the folder a repository whose one commit holds what it has.
-inline bool repositorioComUmCommit(const QString &pasta) {
-  for (const QStringList &args : {QStringList{QStringLiteral("init"), QStringLiteral("-q")},
-                                  QStringList{QStringLiteral("add"), QStringLiteral("-A")},
-                                  QStringList{QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
-                                              QStringLiteral("user.email=t@t"), QStringLiteral("commit"),
-                                              QStringLiteral("-qm"), QStringLiteral("um")}}) {
-    QProcess git;
-    git.setWorkingDirectory(pasta);
-    git.start(QStringLiteral("git"), args);
-    if (!git.waitForFinished(20000) || git.exitCode() != 0) return false;
-  }
-  return true;
-}
-
 inline ProviderProfile provedorLocal(const modelos::ServidorDeModelos &servidor, const QString &id) {
   ProviderProfile p;
   p.id = id;
