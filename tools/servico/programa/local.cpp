@@ -1,0 +1,115 @@
+// vexora-servico-local: the account service's stand-in as a program, for
+// running the client against this computer.
+//   vexora-servico-local [--porta N] [--pasta DIR] [--conta e-mail:senha[:nome]]...
+// Listens on 127.0.0.1 only. The state lives in DIR/estado.json, written
+// whole (to a temporary file, then renamed) after every change. Each request
+// gives one console line with its method, path and status: never a body,
+// a query or a key.
+#include "tools/servico/servico_da_conta.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void linha(const QString &t) {
+  std::printf("[servico] %s\n", qPrintable(t));
+  std::fflush(stdout);
+}
+
+// An unreadable state is kept aside and the service starts empty.
+void carregar(ServicoDaConta &servico, const QString &arquivo) {
+  QFile f(arquivo);
+  if (!f.exists()) return;
+  QJsonParseError erro{};
+  const QJsonDocument doc = f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll(), &erro) : QJsonDocument();
+  f.close();
+  if (doc.isObject() && servico.restaurar(doc.object())) return;
+  const QString aparte = arquivo + QStringLiteral(".ilegivel-") + QString::number(QDateTime::currentSecsSinceEpoch());
+  QFile::rename(arquivo, aparte);
+  linha(QStringLiteral("estado ilegível guardado em %1; começando vazio").arg(aparte));
+}
+
+bool gravar(const ServicoDaConta &servico, const QString &arquivo) {
+  QSaveFile f(arquivo);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.write(QJsonDocument(servico.estado()).toJson(QJsonDocument::Compact));
+  return f.commit();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  QCommandLineParser args;
+  args.setApplicationDescription(QStringLiteral("Stand-in of the account service on 127.0.0.1"));
+  args.addHelpOption();
+  args.addOption({QStringLiteral("porta"), QStringLiteral("Port on 127.0.0.1 (0: any free)."), QStringLiteral("porta"),
+                  QStringLiteral("8765")});
+  args.addOption({QStringLiteral("pasta"), QStringLiteral("Folder of the state."), QStringLiteral("pasta")});
+  args.addOption({QStringLiteral("conta"), QStringLiteral("An account to have: e-mail:senha[:nome]. Repeatable."),
+                  QStringLiteral("conta")});
+  args.process(app);
+
+  const QString pasta = args.isSet(QStringLiteral("pasta"))
+                            ? args.value(QStringLiteral("pasta"))
+                            : QDir::home().filePath(QStringLiteral(".cache/vexora/servico-local"));
+  if (!QDir().mkpath(pasta)) {
+    linha(QStringLiteral("não consegui criar a pasta %1").arg(pasta));
+    return 1;
+  }
+  const QString arquivo = QDir(pasta).filePath(QStringLiteral("estado.json"));
+
+  ServicoDaConta servico;
+  servico.guardarPedidos = false;
+  carregar(servico, arquivo);
+
+  QStringList chaves;
+  for (const QString &c : args.values(QStringLiteral("conta"))) {
+    const QStringList partes = c.split(u':');
+    if (partes.size() < 2 || !partes[0].contains(u'@') || partes[1].isEmpty()) {
+      linha(QStringLiteral("--conta precisa de e-mail:senha[:nome]: %1").arg(partes.value(0)));
+      return 2;
+    }
+    QString chave = servico.chaveDe(partes[0]);
+    const bool nova = chave.isEmpty();
+    if (nova) chave = servico.criarConta(partes[0], partes[1], partes.mid(2).join(u':'));
+    chaves << QStringLiteral("conta %1%2: chave %3")
+                  .arg(partes[0].trimmed().toLower(), nova ? QString() : QStringLiteral(" (já existia)"), chave);
+  }
+  if (!gravar(servico, arquivo)) {
+    linha(QStringLiteral("não consegui gravar %1").arg(arquivo));
+    return 1;
+  }
+
+  // One write per turn of the event loop, however many changes it made.
+  QTimer escrita;
+  escrita.setSingleShot(true);
+  escrita.setInterval(0);
+  QObject::connect(&escrita, &QTimer::timeout, &servico, [&] {
+    if (!gravar(servico, arquivo)) linha(QStringLiteral("não consegui gravar %1").arg(arquivo));
+  });
+  QObject::connect(&servico, &ServicoDaConta::estadoMudou, &escrita, qOverload<>(&QTimer::start));
+  QObject::connect(&servico, &ServicoDaConta::atendido, &servico,
+                   [](const QByteArray &metodo, const QByteArray &caminho, int status) {
+                     linha(QString::fromLatin1(metodo + ' ' + caminho + ' ') +
+                           (status ? QString::number(status) : QStringLiteral("(sem resposta)")));
+                   });
+
+  if (!servico.ouvir(quint16(args.value(QStringLiteral("porta")).toUInt()))) {
+    linha(QStringLiteral("não consegui ouvir na porta %1").arg(args.value(QStringLiteral("porta"))));
+    return 1;
+  }
+  linha(QStringLiteral("ouvindo em %1 (estado em %2)").arg(servico.baseUrl(), arquivo));
+  for (const QString &c : chaves) linha(c);
+  const int r = app.exec();
+  gravar(servico, arquivo);
+  return r;
+}

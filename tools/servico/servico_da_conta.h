@@ -1,0 +1,227 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QHttpServerRequest;
+class QHttpServerResponder;
+class QTimer;
+
+// The maker's account service as a stateful loopback stand-in, written from
+// its wire contract alone. One listener on 127.0.0.1; the base URL of the
+// service is "http://127.0.0.1:<port>/v1", the report desk's is the root.
+//
+// Routes (paths as sent; {x} one percent-encoded segment):
+//   account      POST /v1/qb/auth/signin|signup|dispositivo, POST /v1/qb/senha/esqueci,
+//                GET|POST /v1/qb/me, POST /v1/qb/conta/excluir,
+//                GET|POST|DELETE /v1/qb/recuperacao
+//   conversations GET /v1/qb/conversations?limit=&cursor=, GET /v1/qb/conversations/events?cursor=,
+//                GET|PATCH|DELETE /v1/qb/conversations/{id}, PUT|DELETE …/{id}/media,
+//                PUT …/{id}/files, POST|DELETE …/{id}/share, GET /v1/qb/link?client_id=,
+//                GET /v1/qb/library/files/{id}, GET /v1/qb/storage
+//   house model  GET /v1/models, POST /v1/chat/completions (files the exchange named by
+//                "X-Vexora-Conversation"; 429 "guest_limit" / "daily_limit_reached")
+//   synced data  GET|PUT /v1/qb/espaco, GET|POST /v1/qb/memories, PATCH|DELETE …/memories/{id},
+//                GET /v1/qb/mcps, PUT|DELETE /v1/qb/mcps/{slug}, POST /v1/qb/automacoes/sync,
+//                any /v1/qb/push/…
+//   devices      GET|POST /v1/qb/sessoes, DELETE /v1/qb/sessoes/{id}, GET /v1/qb/atividade,
+//                GET /v1/qb/usage, POST /v1/qb/usage/resets/{id}/redeem, GET /v1/qb/creditos,
+//                GET /v1/qb/payments, GET /v1/qb/payments/{id}/comprovante,
+//                GET /v1/qb/inbox, POST /v1/qb/inbox/lidas, POST /v1/qb/inbox/{id}
+//   connections  GET|POST /v1/qb/skills, GET|DELETE /v1/qb/google|github, POST …/iniciar,
+//                POST|DELETE /v1/qb/whatsapp|database|email, POST …/whatsapp/coexistencia/iniciar,
+//                GET …/whatsapp/coexistencia/status, GET /v1/qb/conectores,
+//                POST /v1/qb/conectores/{id}/iniciar, DELETE /v1/qb/conectores/{id}
+//   services     GET /v1/qb/nuvem, POST /v1/qb/search, GET /v1/qb/link-preview?url=,
+//                POST /v1/qb/uso, POST /v1/qb/uso-modo, POST /v1/qb/telemetry/coding
+//   prefixes     any /v1/qb/equipe…, /v1/qb/mensagens…, /v1/qb/admin/… (recorded; an
+//                answer of their own only when scripted; admin needs the "admin" role)
+//   report desk  POST /relato-intake, POST /relato-criar, POST /v1/qb/relato
+// Anything else answers 404 {"error": {"type": "not_found"}}.
+//
+// Control (for tests, in-process): scripted answers per route (`roteirizar`,
+// by "METHOD /path" or "METHOD /prefix/*"), with a status and body or the
+// route's own answer, a delay, silence, or a body that trickles one byte per
+// `intervaloDoGotejoMs`; an injected clock (`definirRelogio`); edits made by
+// "another device" that raise events; the log of every request (`pedidos`);
+// the keep-alive interval of the event stream; the house model's answers.
+class ServicoDaConta : public QObject {
+  Q_OBJECT
+public:
+  explicit ServicoDaConta(QObject *parent = nullptr);
+  ~ServicoDaConta() override;
+
+  // 127.0.0.1 only; 0 picks a free port. The port, or 0 when it failed.
+  quint16 ouvir(quint16 porta = 0);
+  quint16 porta() const { return _porta; }
+  QString raiz() const;     // "http://127.0.0.1:<port>" (the desk's base)
+  QString baseUrl() const;  // raiz() + "/v1"
+
+  // ---- accounts -------------------------------------------------------
+  // A new account; its key ("vx-" + 32 hex digits), or empty when the
+  // e-mail is taken.
+  QString criarConta(const QString &email, const QString &senha, const QString &nome = {});
+  QString chaveDe(const QString &email) const;
+  QStringList emails() const;  // accounts with an e-mail, in creation order
+  // Plan limit of answers a day (0: none) and the guest identities' limit.
+  void definirLimiteDiario(const QString &chave, int limite);
+  int limiteDoConvidado = 10;
+  void definirPapel(const QString &chave, const QString &role, const QString &plano = {});
+  // A notice in the account's inbox; its id.
+  QString avisar(const QString &chave, const QString &titulo, const QString &texto);
+  // A usage reset the account may redeem; its id.
+  QString darRedefinicao(const QString &chave);
+  // The code the recovery e-mail would carry.
+  QString codigoDeRecuperacao(const QString &chave) const;
+
+  // ---- "another device" (each raises its event on open streams) --------
+  QString outroAparelhoCriaConversa(const QString &chave, const QString &titulo,
+                                    const QJsonArray &mensagens = {}, const QString &clientId = {});
+  bool outroAparelhoRenomeia(const QString &chave, const QString &id, const QString &titulo);
+  bool outroAparelhoApaga(const QString &chave, const QString &id);
+  QString outroAparelhoCriaMemoria(const QString &chave, const QString &texto);
+  bool outroAparelhoMudaMemoria(const QString &chave, const QString &id, const QString &texto);
+  // An empty definition removes the server.
+  void outroAparelhoMudaMcp(const QString &chave, const QString &slug, const QJsonObject &definicao);
+  bool pedirExecucaoAgora(const QString &chave, const QString &automacaoId);
+
+  // ---- reading the account back -----------------------------------------
+  QJsonObject conversa(const QString &chave, const QString &id) const;  // with messages; empty when none
+  QStringList conversas(const QString &chave) const;                     // ids, newest change first
+  qint64 cursor(const QString &chave) const;                             // the change counter
+  QJsonArray memorias(const QString &chave) const;
+  QJsonObject mcps(const QString &chave) const;        // {"data", "revision"}
+  QJsonArray automacoes(const QString &chave) const;
+  QJsonArray sessoes(const QString &chave) const;
+  QJsonObject espaco(const QString &chave) const;
+  QJsonObject recursosUsados(const QString &chave) const;  // "/qb/uso" counts by resource
+  QJsonArray eventosDePush(const QString &chave) const;
+  QJsonArray relatosRecebidos() const;
+  QStringList senhasEsquecidas() const;  // e-mails asked for a reset
+
+  // ---- scripted answers ------------------------------------------------
+  struct Resposta {
+    int status = 200;  // 0: the route's own answer, given the delay or trickle below
+    QByteArray corpo;  // empty with a status of 400 or more: {"error": {"type": "scripted"}}
+    QList<QPair<QByteArray, QByteArray>> cabecalhos;  // "Content-Type" defaults to JSON
+    int atrasoMs = 0;
+    bool calada = false;   // holds the request and never answers
+    bool gotejar = false;  // the body one byte per intervaloDoGotejoMs
+    int vezes = 1;         // requests that take it; -1: every one
+
+    static Resposta de(int status, QByteArray corpo = {}) {
+      Resposta r;
+      r.status = status;
+      r.corpo = std::move(corpo);
+      return r;
+    }
+    static Resposta propria() { return de(0); }
+    Resposta com(const QByteArray &nome, const QByteArray &valor) const {
+      Resposta r = *this;
+      r.cabecalhos.append({nome, valor});
+      return r;
+    }
+    Resposta atrasada(int ms) const { Resposta r = *this; r.atrasoMs = ms; return r; }
+    Resposta silenciosa() const { Resposta r = *this; r.calada = true; return r; }
+    Resposta gotejando() const { Resposta r = *this; r.gotejar = true; return r; }
+    Resposta repetida(int n) const { Resposta r = *this; r.vezes = n; return r; }
+  };
+  // Answers taken before the route's own, front first, by "METHOD /path"
+  // (the path as sent, without the query) or "METHOD /prefix/*".
+  void roteirizar(const QString &rota, const Resposta &r);
+  void limparRoteiros();
+  int intervaloDoGotejoMs = 1000;
+  // Texts of the house model's next answers, front first; then a fixed one.
+  std::deque<QString> respostasDoModelo;
+  // Pieces the streamed answer is cut into, and the wait between them.
+  int pedacosDaResposta = 3;
+  int intervaloDosPedacosMs = 0;
+
+  // ---- the event stream -------------------------------------------------
+  void definirIntervaloDeKeepAlive(int ms);  // 25 s unless set
+  int ouvintesDeEventos() const;
+  void encerrarEventos();  // ends every open stream
+
+  // ---- clock -------------------------------------------------------------
+  // Epoch milliseconds; the system clock unless set.
+  void definirRelogio(std::function<qint64()> agoraMs);
+  qint64 agoraMs() const;
+
+  // ---- the request log ----------------------------------------------------
+  struct Pedido {
+    QByteArray metodo;
+    QByteArray caminho;  // as sent, without the query
+    QByteArray alvo;     // as sent, with the query
+    QList<QPair<QByteArray, QByteArray>> cabecalhos;
+    QByteArray corpo;
+    int status = 0;  // what it was answered (0: held, not answered yet)
+    QByteArray cabecalho(const QByteArray &nome) const;  // first of that name, any case
+    QJsonObject json() const;  // the body as an object; empty when it is not one
+  };
+  QList<Pedido> pedidos() const { return _pedidos; }
+  QList<Pedido> pedidosDe(const QString &rota) const;  // "METHOD /path" as in roteirizar
+  void limparPedidos() { _pedidos.clear(); }
+  bool guardarPedidos = true;  // off: requests are signalled but not kept
+
+  // ---- state ---------------------------------------------------------------
+  // The whole state as one JSON document, and back (an unreadable document
+  // leaves the state empty and answers false).
+  QJsonObject estado() const;
+  bool restaurar(const QJsonObject &doc);
+
+  struct Conta;
+  struct Saida;
+
+Q_SIGNALS:
+  // A request answered (or held): method, path and status only.
+  void atendido(const QByteArray &metodo, const QByteArray &caminho, int status);
+  void pedidoRecebido();
+  void estadoMudou();
+  void ouvinteConectado();
+
+private:
+  class Porta;
+  struct Ouvinte;
+  void _atender(const QHttpServerRequest &req, QHttpServerResponder &&resp);
+  Saida _rotear(const Pedido &p);
+  Saida _rotearQb(const Pedido &p, const QStringList &s);
+  Saida _conversas(Conta &c, const Pedido &p, const QStringList &s);
+  Saida _conectores(Conta &c, const Pedido &p, const QStringList &s);
+  Saida _modelo(const Pedido &p);
+  Saida _relato(const Pedido &p, const QStringList &s);
+  void _entregar(Saida saida, std::shared_ptr<QHttpServerResponder> resp);
+  void _escrever(const Saida &saida, const std::shared_ptr<QHttpServerResponder> &resp);
+  bool _roteiro(const QString &metodo, const QString &caminho, Resposta &r);
+  Conta *_contaDaChave(const QByteArray &autorizacao);
+  Conta *_porChave(const QString &chave);
+  const Conta *_porChave(const QString &chave) const;
+  Conta &_novaConta(const QString &email, const QString &senha, const QString &nome, bool convidado);
+  qint64 _mudarConversa(Conta &c, QJsonObject &conversa);
+  void _emitir(const Conta &c, const QByteArray &evento, const QJsonObject &dados, qint64 id = 0);
+  void _mudou();
+  void _contarDia(Conta &c);
+  QJsonObject _usoDaConta(const Conta &c) const;
+  QString _novoId(const char *prefixo);
+
+  std::unique_ptr<Porta> _http;
+  quint16 _porta = 0;
+  std::function<qint64()> _relogio;
+  QList<std::shared_ptr<Conta>> _contas;
+  QHash<QString, std::deque<Resposta>> _roteiros;
+  QList<Pedido> _pedidos;
+  QList<std::shared_ptr<Ouvinte>> _ouvintes;
+  QTimer *_vigiaDosOuvintes = nullptr;
+  QJsonArray _relatos;
+  QStringList _esquecidas;
+  qint64 _sequencia = 0;
+};
