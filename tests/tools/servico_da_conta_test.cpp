@@ -117,6 +117,53 @@ TEST_F(ComServico, ConversationRevisionsAndTheStreamCursorAreOneSequence) {
   EXPECT_EQ(lapides[0][QStringLiteral("client_id")].toString(), u"local-1");
 }
 
+TEST_F(ComServico, SyncedDataKeepTheirOwnRevisions) {
+  // The workspace: kept as written, its "revisao" raised by each write.
+  EXPECT_EQ(pedir(rede, "GET", qb(QStringLiteral("/espaco")), {}, comChave()).json()[QStringLiteral("revisao")].toInt(), 0);
+  const QJsonObject doc{{QStringLiteral("pastas"), QJsonArray{QStringLiteral("Casa")}}, {QStringLiteral("revisao"), 99}};
+  for (int esperada : {1, 2}) {
+    const QJsonObject e = pedir(rede, "PUT", qb(QStringLiteral("/espaco")), js(doc), comChave()).json();
+    EXPECT_EQ(e[QStringLiteral("revisao")].toInt(), esperada);
+    EXPECT_EQ(e[QStringLiteral("pastas")].toArray(), doc[QStringLiteral("pastas")].toArray());
+  }
+
+  // A memory has a revision of its own; the MCP collection one for the whole list.
+  const QJsonObject mem = pedir(rede, "POST", qb(QStringLiteral("/memories")),
+                                js({{QStringLiteral("texto"), QStringLiteral("Gosto de chá")}}), comChave()).json();
+  const QString url = qb(QStringLiteral("/memories/") + mem[QStringLiteral("id")].toString());
+  const QByteArray texto = js({{QStringLiteral("texto"), QStringLiteral("Gosto de café")}});
+  EXPECT_EQ(pedir(rede, "PATCH", url, texto, comChave({{"If-Match", "1"}})).json()[QStringLiteral("revisao")].toInt(), 2);
+  const Resposta memoriaVelha = pedir(rede, "PATCH", url, texto, comChave({{"If-Match", "1"}}));
+  EXPECT_EQ(memoriaVelha.status, 409);
+  EXPECT_EQ(memoriaVelha.json()[QStringLiteral("error")][QStringLiteral("message")].toString(), u"revisão atual (2)");
+
+  const QString mcp = qb(QStringLiteral("/mcps/") + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("meu/servidor"))));
+  const QByteArray servidor = js({{QStringLiteral("nome"), QStringLiteral("Meu")}, {QStringLiteral("url"), QStringLiteral("https://x/mcp")}});
+  const QJsonObject colecao = pedir(rede, "PUT", mcp, servidor, comChave({{"If-Match", "0"}})).json();
+  EXPECT_EQ(colecao[QStringLiteral("revision")].toInt(), 1);
+  EXPECT_EQ(colecao[QStringLiteral("data")][0][QStringLiteral("slug")].toString(), u"meu/servidor");
+  servico.outroAparelhoMudaMcp(chave, QStringLiteral("outro"), {{QStringLiteral("nome"), QStringLiteral("Outro")}});
+  const Resposta mcpVelho = pedir(rede, "DELETE", mcp, {}, comChave({{"If-Match", "1"}}));
+  EXPECT_EQ(mcpVelho.status, 409);
+  EXPECT_EQ(mcpVelho.json()[QStringLiteral("error")][QStringLiteral("message")].toString(), u"revisão atual (2)");
+  EXPECT_EQ(pedir(rede, "DELETE", mcp, {}, comChave({{"If-Match", "2"}})).json()[QStringLiteral("data")].toArray().size(), 1);
+
+  // Every device's automations are kept; a run asked for stays asked until
+  // the device's own list carries it back.
+  const auto sincronizar = [&](const char *aparelho, const QJsonArray &lista) {
+    return pedir(rede, "POST", qb(QStringLiteral("/automacoes/sync")),
+                 js({{QStringLiteral("aparelho_id"), QLatin1String(aparelho)}, {QStringLiteral("automacoes"), lista}}), comChave())
+        .json()[QStringLiteral("data")].toArray();
+  };
+  const QJsonObject a1{{QStringLiteral("id"), QStringLiteral("a1")}, {QStringLiteral("aparelho_id"), QStringLiteral("ap-a")}};
+  sincronizar("ap-a", {a1});
+  EXPECT_EQ(sincronizar("ap-b", {QJsonObject{{QStringLiteral("id"), QStringLiteral("b1")}}}).size(), 2);
+  ASSERT_TRUE(servico.pedirExecucaoAgora(chave, QStringLiteral("a1")));
+  const QJsonArray deA = sincronizar("ap-a", {a1});
+  EXPECT_GT(deA[0][QStringLiteral("executar_agora_em")].toInteger(), 0);
+  EXPECT_EQ(deA[1][QStringLiteral("aparelho_id")].toString(), u"ap-b");
+}
+
 TEST_F(ComServico, ListPagesFiftyWithAnOpaqueCursorNewestChangeFirst) {
   QStringList feitas;
   for (int i = 0; i < 120; ++i) feitas.prepend(servico.outroAparelhoCriaConversa(chave, QStringLiteral("c%1").arg(i)));

@@ -31,7 +31,7 @@ struct ServicoDaConta::Conta {
   QJsonArray memorias, mcps, automacoes, sessoes, avisos, atividade, push, pagamentos, atalhos;
   qint64 revisaoDosMcps = 0;
   QStringList redefinicoes;
-  QJsonObject recursos, usoModo, conexoes, recuperacao, compartilhados, porDia, habilidades, arquivos;
+  QJsonObject recursos, usoModo, conexoes, recuperacao, compartilhados, porDia, habilidades, arquivos, nuvem;
   qint64 creditos = 0;
   int telemetria = 0;
 };
@@ -327,6 +327,26 @@ QString ServicoDaConta::codigoDeRecuperacao(const QString &chave) const {
   return c ? c->recuperacao.value(QStringLiteral("codigo")).toString() : QString();
 }
 
+QString ServicoDaConta::registrarPagamento(const QString &chave, qint64 centavos, const QString &descricao) {
+  Conta *c = _porChave(chave);
+  if (!c) return {};
+  const QString id = _novoId("pg");
+  c->pagamentos.prepend(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("valor_centavos"), centavos},
+                                    {QStringLiteral("descricao"), descricao}, {QStringLiteral("em"), agoraMs() / 1000}});
+  _mudou();
+  return id;
+}
+
+void ServicoDaConta::definirCreditos(const QString &chave, qint64 centavos) {
+  if (Conta *c = _porChave(chave)) c->creditos = centavos;
+  _mudou();
+}
+
+void ServicoDaConta::definirNuvem(const QString &chave, const QString &baseUrl, const QString &token) {
+  if (Conta *c = _porChave(chave)) c->nuvem = {{QStringLiteral("base_url"), baseUrl}, {QStringLiteral("token"), token}};
+  _mudou();
+}
+
 void ServicoDaConta::_contarDia(Conta &c) {
   const QString hoje = QString::number(agoraMs() / kDiaMs);
   QJsonObject dias;
@@ -393,9 +413,10 @@ qint64 ServicoDaConta::_mudarConversa(Conta &c, QJsonObject &conversa) {
 }
 
 QString ServicoDaConta::outroAparelhoCriaConversa(const QString &chave, const QString &titulo,
-                                                  const QJsonArray &mensagens, const QString &clientId) {
+                                                  const QJsonArray &mensagens, const QString &clientId,
+                                                  const QString &id) {
   Conta *c = _porChave(chave);
-  if (!c) return {};
+  if (!c || (!id.isEmpty() && c->conversas.contains(id))) return {};
   const qint64 agora = agoraMs() / 1000;
   QJsonArray msgs;
   for (const QJsonValue &v : mensagens) {
@@ -404,7 +425,7 @@ QString ServicoDaConta::outroAparelhoCriaConversa(const QString &chave, const QS
     if (!m.contains(QStringLiteral("created_at"))) m[QStringLiteral("created_at")] = agora;
     msgs.append(m);
   }
-  QJsonObject conversa{{QStringLiteral("id"), _novoId("c")},
+  QJsonObject conversa{{QStringLiteral("id"), id.isEmpty() ? _novoId("c") : id},
                        {QStringLiteral("title"), titulo},
                        {QStringLiteral("model"), QStringLiteral("vexora-zade")},
                        {QStringLiteral("created_at"), agora},
@@ -447,10 +468,10 @@ bool ServicoDaConta::outroAparelhoApaga(const QString &chave, const QString &id)
   return true;
 }
 
-QString ServicoDaConta::outroAparelhoCriaMemoria(const QString &chave, const QString &texto) {
+QString ServicoDaConta::outroAparelhoCriaMemoria(const QString &chave, const QString &texto, const QString &id) {
   Conta *c = _porChave(chave);
   if (!c) return {};
-  const QJsonObject m{{QStringLiteral("id"), _novoId("mem")},   {QStringLiteral("texto"), texto},
+  const QJsonObject m{{QStringLiteral("id"), id.isEmpty() ? _novoId("mem") : id},   {QStringLiteral("texto"), texto},
                       {QStringLiteral("ativa"), true},          {QStringLiteral("automatica"), false},
                       {QStringLiteral("origem"), QStringLiteral("outro aparelho")},
                       {QStringLiteral("revisao"), 1},           {QStringLiteral("created_at"), agoraMs()},
@@ -601,8 +622,8 @@ bool ServicoDaConta::_roteiro(const QString &metodo, const QString &caminho, Res
   if (tomar(metodo + u' ' + caminho)) return true;
   // The longest "METHOD /prefix/*" that covers the path.
   QString prefixo = caminho;
-  while (!prefixo.isEmpty()) {
-    prefixo.truncate(prefixo.lastIndexOf(u'/'));
+  for (qsizetype barra = prefixo.lastIndexOf(u'/'); barra >= 0; barra = prefixo.lastIndexOf(u'/')) {
+    prefixo.truncate(barra);
     if (tomar(metodo + u' ' + prefixo + QStringLiteral("/*"))) return true;
   }
   return false;
@@ -723,8 +744,10 @@ void ServicoDaConta::_escrever(const Saida &saida, const std::shared_ptr<QHttpSe
     if (saida.eventos) {
       resp->writeBody(QByteArray());
       auto o = std::make_shared<Ouvinte>(Ouvinte{saida.contaId, resp, resp->socket()});
-      _ouvintes.removeIf([](const auto &x) { return x->socket.isNull(); });
       _ouvintes << o;
+      connect(resp->socket(), &QTcpSocket::disconnected, this, [this, o] {
+        if (_ouvintes.removeAll(o)) Q_EMIT ouvinteSaiu();
+      });
       Conta *c = nullptr;
       for (const auto &x : std::as_const(_contas))
         if (x->id == saida.contaId) c = x.get();
@@ -774,6 +797,13 @@ void ServicoDaConta::_escrever(const Saida &saida, const std::shared_ptr<QHttpSe
   QList<QByteArray> bytes;
   for (char b : saida.corpo) bytes << QByteArray(1, b);
   new Escoador(resp, bytes, {}, std::max(intervaloDoGotejoMs, 1), this);
+}
+
+void ServicoDaConta::escreverNoFluxo(const QString &chave, const QByteArray &bruto) {
+  const Conta *c = _porChave(chave);
+  if (!c) return;
+  for (const auto &o : std::as_const(_ouvintes))
+    if (o->socket && o->contaId == c->id) pedaco(*o->resp, bruto);
 }
 
 void ServicoDaConta::_emitir(const Conta &c, const QByteArray &evento, const QJsonObject &dados, qint64 id) {
@@ -843,6 +873,13 @@ ServicoDaConta::Saida ServicoDaConta::_rotear(const Pedido &p) {
 ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringList &s) {
   const QByteArray &m = p.metodo;
   const QJsonObject corpo = p.json();
+  // The reset answers the same whatever it is given: it never tells whether
+  // an account exists.
+  if (s == QStringList{QStringLiteral("senha"), QStringLiteral("esqueci")} && m == "POST") {
+    _esquecidas << normalizarEmail(corpo.value(QStringLiteral("email")).toString());
+    _mudou();
+    return okSimples();
+  }
   if (corpoRuim(p) && m != "GET") return pedidoRuim(QStringLiteral("O corpo precisa ser um objeto JSON."));
 
   // Without a key: sign-in, sign-up, the guest device and the password reset.
@@ -879,12 +916,6 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
     }
     return naoHa();
   }
-  if (s == QStringList{QStringLiteral("senha"), QStringLiteral("esqueci")} && m == "POST") {
-    _esquecidas << normalizarEmail(corpo.value(QStringLiteral("email")).toString());
-    _mudou();
-    return okSimples();
-  }
-
   Conta *conta = _contaDaChave(p.cabecalho("Authorization"));
   if (!conta) return semChave();
   Conta &c = *conta;
@@ -1167,7 +1198,8 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
     }
   }
   if (raizDaRota == u"nuvem" && s.size() == 1 && m == "GET")
-    return ok({{QStringLiteral("base_url"), QString()}, {QStringLiteral("token"), QString()}});
+    return ok({{QStringLiteral("base_url"), c.nuvem.value(QStringLiteral("base_url")).toString()},
+               {QStringLiteral("token"), c.nuvem.value(QStringLiteral("token")).toString()}});
   if (raizDaRota == u"search" && s.size() == 1 && m == "POST") {
     const QString q = corpo.value(QStringLiteral("query")).toString().trimmed();
     if (q.isEmpty()) return pedidoRuim(QStringLiteral("Informe a pesquisa."));
@@ -1738,7 +1770,7 @@ template <typename F> void camposDeJson(ServicoDaConta::Conta &c, F f) {
 template <typename F> void camposDeObjeto(ServicoDaConta::Conta &c, F f) {
   f("espaco", c.espaco); f("recursos", c.recursos); f("uso_modo", c.usoModo); f("conexoes", c.conexoes);
   f("recuperacao", c.recuperacao); f("compartilhados", c.compartilhados); f("por_dia", c.porDia);
-  f("habilidades", c.habilidades); f("arquivos", c.arquivos);
+  f("habilidades", c.habilidades); f("arquivos", c.arquivos); f("nuvem", c.nuvem);
 }
 template <typename F> void camposDeNumero(ServicoDaConta::Conta &c, F f) {
   f("contador", c.contador); f("revisao_do_espaco", c.revisaoDoEspaco); f("revisao_dos_mcps", c.revisaoDosMcps);

@@ -83,13 +83,20 @@ public:
   QString darRedefinicao(const QString &chave);
   // The code the recovery e-mail would carry.
   QString codigoDeRecuperacao(const QString &chave) const;
+  // A payment in the account's history (its id), the credit balance, and
+  // the machine the service hosts for the account ("/qb/nuvem").
+  QString registrarPagamento(const QString &chave, qint64 centavos, const QString &descricao);
+  void definirCreditos(const QString &chave, qint64 centavos);
+  void definirNuvem(const QString &chave, const QString &baseUrl, const QString &token);
 
   // ---- "another device" (each raises its event on open streams) --------
+  // `id` empty: one of the service's own making.
   QString outroAparelhoCriaConversa(const QString &chave, const QString &titulo,
-                                    const QJsonArray &mensagens = {}, const QString &clientId = {});
+                                    const QJsonArray &mensagens = {}, const QString &clientId = {},
+                                    const QString &id = {});
   bool outroAparelhoRenomeia(const QString &chave, const QString &id, const QString &titulo);
   bool outroAparelhoApaga(const QString &chave, const QString &id);
-  QString outroAparelhoCriaMemoria(const QString &chave, const QString &texto);
+  QString outroAparelhoCriaMemoria(const QString &chave, const QString &texto, const QString &id = {});
   bool outroAparelhoMudaMemoria(const QString &chave, const QString &id, const QString &texto);
   // An empty definition removes the server.
   void outroAparelhoMudaMcp(const QString &chave, const QString &slug, const QJsonObject &definicao);
@@ -151,6 +158,9 @@ public:
   void definirIntervaloDeKeepAlive(int ms);  // 25 s unless set
   int ouvintesDeEventos() const;
   void encerrarEventos();  // ends every open stream
+  // Bytes written as they are to the account's open streams (broken lines,
+  // huge ones, a burst).
+  void escreverNoFluxo(const QString &chave, const QByteArray &bruto);
 
   // ---- clock -------------------------------------------------------------
   // Epoch milliseconds; the system clock unless set.
@@ -188,6 +198,7 @@ Q_SIGNALS:
   void pedidoRecebido();
   void estadoMudou();
   void ouvinteConectado();
+  void ouvinteSaiu();  // a stream's connection closed
 
 private:
   class Porta;

@@ -107,8 +107,9 @@ int main(int argc, char **argv) {
     linha(QStringLiteral("não consegui ouvir na porta %1").arg(args.value(QStringLiteral("porta"))));
     return 1;
   }
-  linha(QStringLiteral("ouvindo em %1 (estado em %2)").arg(servico.baseUrl(), arquivo));
+  // The address last: whoever waits for it has the keys already.
   for (const QString &c : chaves) linha(c);
+  linha(QStringLiteral("ouvindo em %1 (estado em %2)").arg(servico.baseUrl(), arquivo));
   const int r = app.exec();
   gravar(servico, arquivo);
   return r;
