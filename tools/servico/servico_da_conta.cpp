@@ -55,6 +55,7 @@ struct ServicoDaConta::Saida {
   // The request it answers, for the log and the console.
   QByteArray metodo, caminho;
   int indice = -1;
+  int limpezas = 0;
 };
 
 struct ServicoDaConta::Ouvinte {
@@ -189,6 +190,8 @@ ServicoDaConta::ServicoDaConta(QObject *parent) : QObject(parent), _http(std::ma
 }
 
 ServicoDaConta::~ServicoDaConta() {
+  // The writers of pieces hold answers of the server's connections: gone first.
+  qDeleteAll(children());
   _ouvintes.clear();
   _http->calados.clear();
 }
@@ -629,6 +632,11 @@ bool ServicoDaConta::_roteiro(const QString &metodo, const QString &caminho, Res
   return false;
 }
 
+void ServicoDaConta::limparPedidos() {
+  _pedidos.clear();
+  ++_limpezas;
+}
+
 QList<ServicoDaConta::Pedido> ServicoDaConta::pedidosDe(const QString &rota) const {
   const qsizetype sp = rota.indexOf(u' ');
   const QByteArray metodo = rota.left(sp).toLatin1();
@@ -680,6 +688,7 @@ void ServicoDaConta::_atender(const QHttpServerRequest &req, QHttpServerResponde
   saida.metodo = p.metodo;
   saida.caminho = p.caminho;
   saida.indice = indice;
+  saida.limpezas = _limpezas;
   _entregar(std::move(saida), std::make_shared<QHttpServerResponder>(std::move(resp)));
 }
 
@@ -732,7 +741,7 @@ private:
 } // namespace
 
 void ServicoDaConta::_escrever(const Saida &saida, const std::shared_ptr<QHttpServerResponder> &resp) {
-  if (saida.indice >= 0 && saida.indice < _pedidos.size()) _pedidos[saida.indice].status = saida.status;
+  if (saida.indice >= 0 && saida.limpezas == _limpezas) _pedidos[saida.indice].status = saida.status;
   Q_EMIT atendido(saida.metodo, saida.caminho, saida.status);
   auto st = QHttpServerResponder::StatusCode(saida.status);
   if (saida.eventos || saida.emPedacos) {

@@ -170,8 +170,10 @@ public:
   // ---- the request log ----------------------------------------------------
   struct Pedido {
     QByteArray metodo;
-    QByteArray caminho;  // as sent, without the query
-    QByteArray alvo;     // as sent, with the query
+    // As sent, but for unreserved characters, which the URL parser decodes
+    // ("%2E" reads "."); "%2F", "%3F", "%23", "%20" and UTF-8 stay escaped.
+    QByteArray caminho;  // without the query
+    QByteArray alvo;     // with the query
     QList<QPair<QByteArray, QByteArray>> cabecalhos;
     QByteArray corpo;
     int status = 0;  // what it was answered (0: held, not answered yet)
@@ -180,7 +182,7 @@ public:
   };
   QList<Pedido> pedidos() const { return _pedidos; }
   QList<Pedido> pedidosDe(const QString &rota) const;  // "METHOD /path" as in roteirizar
-  void limparPedidos() { _pedidos.clear(); }
+  void limparPedidos();
   bool guardarPedidos = true;  // off: requests are signalled but not kept
 
   // ---- state ---------------------------------------------------------------
@@ -235,4 +237,5 @@ private:
   QJsonArray _relatos;
   QStringList _esquecidas;
   qint64 _sequencia = 0;
+  int _limpezas = 0;  // a held answer's log entry is its own only while no clearing came between
 };
