@@ -537,6 +537,34 @@ void ServicoDaConta::outroAparelhoMudaMcp(const QString &chave, const QString &s
   _mudou();
 }
 
+namespace {
+// The device's session, newest first, replacing its earlier one.
+void registrarSessao(ServicoDaConta::Conta &c, const QJsonObject &dados, qint64 agoraS) {
+  const QString aparelho = dados.value(QStringLiteral("aparelho_id")).toString().trimmed();
+  QJsonObject sessao{{QStringLiteral("aparelho_id"), aparelho},
+                     {QStringLiteral("nome"), dados.value(QStringLiteral("nome"))},
+                     {QStringLiteral("plataforma"), dados.value(QStringLiteral("plataforma"))},
+                     {QStringLiteral("versao"), dados.value(QStringLiteral("versao"))},
+                     {QStringLiteral("vista_em"), agoraS}};
+  if (dados.contains(QStringLiteral("linguagens"))) sessao[QStringLiteral("linguagens")] = dados.value(QStringLiteral("linguagens"));
+  QJsonArray restam{sessao};
+  for (const QJsonValue &v : std::as_const(c.sessoes))
+    if (v.toObject().value(QStringLiteral("aparelho_id")).toString() != aparelho) restam.append(v);
+  c.sessoes = restam;
+}
+} // namespace
+
+void ServicoDaConta::outroAparelhoRegistraSessao(const QString &chave, const QString &aparelhoId, const QString &nome,
+                                                 const QString &plataforma) {
+  Conta *c = _porChave(chave);
+  if (!c || aparelhoId.trimmed().isEmpty()) return;
+  registrarSessao(*c,
+                  {{QStringLiteral("aparelho_id"), aparelhoId}, {QStringLiteral("nome"), nome},
+                   {QStringLiteral("plataforma"), plataforma}, {QStringLiteral("versao"), QStringLiteral("1.0")}},
+                  agoraMs() / 1000);
+  _mudou();
+}
+
 bool ServicoDaConta::pedirExecucaoAgora(const QString &chave, const QString &automacaoId) {
   Conta *c = _porChave(chave);
   if (!c) return false;
@@ -1110,19 +1138,9 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
   }
   if (raizDaRota == u"sessoes") {
     if (s.size() == 1 && m == "POST") {
-      const QString aparelho = corpo.value(QStringLiteral("aparelho_id")).toString().trimmed();
-      if (aparelho.isEmpty()) return pedidoRuim(QStringLiteral("Informe o aparelho."));
-      QJsonObject sessao{{QStringLiteral("aparelho_id"), aparelho},
-                         {QStringLiteral("nome"), corpo.value(QStringLiteral("nome"))},
-                         {QStringLiteral("plataforma"), corpo.value(QStringLiteral("plataforma"))},
-                         {QStringLiteral("versao"), corpo.value(QStringLiteral("versao"))},
-                         {QStringLiteral("vista_em"), agoraS}};
-      if (corpo.contains(QStringLiteral("linguagens")))
-        sessao[QStringLiteral("linguagens")] = corpo.value(QStringLiteral("linguagens"));
-      QJsonArray restam{sessao};
-      for (const QJsonValue &v : std::as_const(c.sessoes))
-        if (v.toObject().value(QStringLiteral("aparelho_id")).toString() != aparelho) restam.append(v);
-      c.sessoes = restam;
+      if (corpo.value(QStringLiteral("aparelho_id")).toString().trimmed().isEmpty())
+        return pedidoRuim(QStringLiteral("Informe o aparelho."));
+      registrarSessao(c, corpo, agoraS);
       _mudou();
       return okSimples();
     }
@@ -1347,6 +1365,7 @@ ServicoDaConta::Saida ServicoDaConta::_conversas(Conta &c, const Pedido &p, cons
     return arq;
   };
   if (s.size() == 3 && s[2] == u"media" && m == "PUT") {
+    if (auto recusa = conflito(p, rev)) return *recusa;
     qsizetype alvo = -1;
     for (qsizetype i = 0; i < msgs.size(); ++i)
       if (msgs[i].toObject().value(QStringLiteral("role")).toString() == u"assistant") alvo = i;

@@ -101,6 +101,9 @@ public:
   // An empty definition removes the server.
   void outroAparelhoMudaMcp(const QString &chave, const QString &slug, const QJsonObject &definicao);
   bool pedirExecucaoAgora(const QString &chave, const QString &automacaoId);
+  // A session of another device in the account's list.
+  void outroAparelhoRegistraSessao(const QString &chave, const QString &aparelhoId, const QString &nome,
+                                   const QString &plataforma);
 
   // ---- reading the account back -----------------------------------------
   QJsonObject conversa(const QString &chave, const QString &id) const;  // with messages; empty when none

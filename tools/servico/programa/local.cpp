@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 
@@ -60,7 +61,8 @@ int main(int argc, char **argv) {
 
   const QString pasta = args.isSet(QStringLiteral("pasta"))
                             ? args.value(QStringLiteral("pasta"))
-                            : QDir::home().filePath(QStringLiteral(".cache/vexora/servico-local"));
+                            : QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+                                  .filePath(QStringLiteral("vexora/servico-local"));
   if (!QDir().mkpath(pasta)) {
     linha(QStringLiteral("não consegui criar a pasta %1").arg(pasta));
     return 1;
@@ -80,7 +82,12 @@ int main(int argc, char **argv) {
     }
     QString chave = servico.chaveDe(partes[0]);
     const bool nova = chave.isEmpty();
-    if (nova) chave = servico.criarConta(partes[0], partes[1], partes.mid(2).join(u':'));
+    if (nova) {
+      chave = servico.criarConta(partes[0], partes[1], partes.mid(2).join(u':'));
+      // A device of the account's own, so that its devices page has one to list.
+      servico.outroAparelhoRegistraSessao(chave, QStringLiteral("celular"), QStringLiteral("Celular"),
+                                          QStringLiteral("android"));
+    }
     chaves << QStringLiteral("conta %1%2: chave %3")
                   .arg(partes[0].trimmed().toLower(), nova ? QString() : QStringLiteral(" (já existia)"), chave);
   }
