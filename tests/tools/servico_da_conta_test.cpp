@@ -87,9 +87,11 @@ TEST_F(ComServico, ConversationRevisionsAndTheStreamCursorAreOneSequence) {
   const QString id = vinculo.json()[QStringLiteral("conversation_id")].toString();
   ASSERT_FALSE(id.isEmpty()) << vinculo.corpo.constData();
   ASSERT_EQ(conversar(id, QStringLiteral("E a do Chile?")).status, 200);
+  ASSERT_EQ(conversar(QStringLiteral("local-1"), QStringLiteral("E a da Bolívia?")).status, 200);
   QJsonObject conv = pedir(rede, "GET", qb(QStringLiteral("/conversations/") + id), {}, comChave()).json();
-  EXPECT_EQ(conv[QStringLiteral("revision")].toInteger(), 2);
-  EXPECT_EQ(conv[QStringLiteral("message_count")].toInt(), 4);
+  EXPECT_EQ(conv[QStringLiteral("revision")].toInteger(), 3);
+  EXPECT_EQ(conv[QStringLiteral("message_count")].toInt(), 6);
+  EXPECT_EQ(servico.conversas(chave), QStringList{id});
   EXPECT_EQ(conv[QStringLiteral("client_id")].toString(), u"local-1");
   EXPECT_EQ(conv[QStringLiteral("messages")][2][QStringLiteral("content")].toString(), u"E a do Chile?");
 
@@ -97,18 +99,18 @@ TEST_F(ComServico, ConversationRevisionsAndTheStreamCursorAreOneSequence) {
   // a stale one is refused with the current one named.
   const QString url = qb(QStringLiteral("/conversations/") + id);
   const QByteArray titulo = js({{QStringLiteral("title"), QStringLiteral("Capitais")}});
-  EXPECT_EQ(pedir(rede, "PATCH", url, titulo, comChave({{"If-Match", "2"}})).json()[QStringLiteral("revision")].toInteger(), 3);
-  const Resposta velha = pedir(rede, "PATCH", url, titulo, comChave({{"If-Match", "2"}}));
+  EXPECT_EQ(pedir(rede, "PATCH", url, titulo, comChave({{"If-Match", "3"}})).json()[QStringLiteral("revision")].toInteger(), 4);
+  const Resposta velha = pedir(rede, "PATCH", url, titulo, comChave({{"If-Match", "3"}}));
   EXPECT_EQ(velha.status, 409);
   EXPECT_EQ(velha.tipoDoErro(), u"conflict");
-  EXPECT_EQ(velha.json()[QStringLiteral("error")][QStringLiteral("message")].toString(), u"revisão atual (3)");
+  EXPECT_EQ(velha.json()[QStringLiteral("error")][QStringLiteral("message")].toString(), u"revisão atual (4)");
   EXPECT_EQ(pedir(rede, "DELETE", url, {}, comChave({{"If-Match", "1"}})).status, 409);
 
   // Another device's conversation and a deletion take the next values too.
   const QString outra = servico.outroAparelhoCriaConversa(chave, QStringLiteral("Do celular"));
-  EXPECT_EQ(servico.conversa(chave, outra)[QStringLiteral("revision")].toInteger(), 4);
-  EXPECT_EQ(pedir(rede, "DELETE", url, {}, comChave({{"If-Match", "3"}})).status, 200);
-  EXPECT_EQ(servico.cursor(chave), 5);
+  EXPECT_EQ(servico.conversa(chave, outra)[QStringLiteral("revision")].toInteger(), 5);
+  EXPECT_EQ(pedir(rede, "DELETE", url, {}, comChave({{"If-Match", "4"}})).status, 200);
+  EXPECT_EQ(servico.cursor(chave), 6);
   EXPECT_EQ(pedir(rede, "GET", url, {}, comChave()).status, 404);
   const QJsonArray lapides = pedir(rede, "GET", qb(QStringLiteral("/conversations")), {}, comChave())
                                  .json()[QStringLiteral("deleted")].toArray();
