@@ -5,7 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
-#include <QMap>
+#include <QStringList>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -44,17 +44,26 @@ class QTimer;
 //                POST /v1/qb/conectores/{id}/iniciar, DELETE /v1/qb/conectores/{id}
 //   services     GET /v1/qb/nuvem, POST /v1/qb/search, GET /v1/qb/link-preview?url=,
 //                POST /v1/qb/uso, POST /v1/qb/uso-modo, POST /v1/qb/telemetry/coding
-//   prefixes     any /v1/qb/equipe…, /v1/qb/mensagens…, /v1/qb/admin/… (recorded; an
-//                answer of their own only when scripted; admin needs the "admin" role)
+//   prefixes     any /v1/qb/equipe…, /v1/qb/mensagens…, /v1/qb/admin/… (recorded and
+//                answered {"ok": true, "data": []} unless scripted; admin needs the "admin" role)
 //   report desk  POST /relato-intake, POST /relato-criar, POST /v1/qb/relato
-// Anything else answers 404 {"error": {"type": "not_found"}}.
+// Anything else answers 404 {"error": {"type": "not_found"}}. A wrong or missing
+// key answers 401 {"error": {"type": "invalid_credentials"}}; a stale "If-Match"
+// 409 {"error": {"type": "conflict", "message": "revisão atual (N)"}}.
+//
+// The event stream (chunked "text/event-stream"): "event: ready" with the
+// account's cursor, then every change after the asked cursor (or
+// "Last-Event-ID") in order, then live ones: "conversation.updated" and
+// "conversation.deleted" with "id: <revision>"; "memory.updated",
+// "mcps.updated" and "automation.run" without one; ":" keep-alives.
 //
 // Control (for tests, in-process): scripted answers per route (`roteirizar`,
 // by "METHOD /path" or "METHOD /prefix/*"), with a status and body or the
 // route's own answer, a delay, silence, or a body that trickles one byte per
 // `intervaloDoGotejoMs`; an injected clock (`definirRelogio`); edits made by
 // "another device" that raise events; the log of every request (`pedidos`);
-// the keep-alive interval of the event stream; the house model's answers.
+// the keep-alive interval of the event stream and raw bytes written to it;
+// the house model's answers.
 class ServicoDaConta : public QObject {
   Q_OBJECT
 public:
