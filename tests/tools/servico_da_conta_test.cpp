@@ -278,6 +278,43 @@ TEST_F(ComServico, GuestAndPlanLimitsAnswer429WithTheirUsage) {
   EXPECT_EQ(conversar({}, QStringLiteral("oi")).status, 200);
 }
 
+TEST_F(ComServico, TheReportDeskAsksTwiceThenFilesWithOrWithoutTheAccount) {
+  QJsonArray conversa;
+  const QStringList falas{QStringLiteral("O app fecha sozinho"), QStringLiteral("Ao abrir um PDF"), QStringLiteral("Sempre")};
+  QJsonObject ultima;
+  for (const QString &fala : falas) {
+    conversa.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), fala}});
+    ultima = pedir(rede, "POST", servico.raiz() + QStringLiteral("/relato-intake"),
+                   js({{QStringLiteral("messages"), conversa}, {QStringLiteral("produto"), QStringLiteral("zade-vexora-ia")}}))
+                 .json();
+    EXPECT_EQ(ultima[QStringLiteral("ready")].toBool(), fala == falas.last()) << fala.toStdString();
+    EXPECT_FALSE(ultima[QStringLiteral("reply")].toString().isEmpty());
+    conversa.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), ultima[QStringLiteral("reply")]}});
+  }
+  ASSERT_TRUE(ultima[QStringLiteral("ticket")].isObject());
+  const QJsonObject relato{{QStringLiteral("produto"), QStringLiteral("zade-vexora-ia")}, {QStringLiteral("solicitante"), QStringLiteral("anônimo")},
+                           {QStringLiteral("ticket"), ultima[QStringLiteral("ticket")]}, {QStringLiteral("descricao"), falas.join(u'\n')},
+                           {QStringLiteral("imagem"), QString()}};
+  struct Caso {
+    const char *nome;
+    Resposta r;
+    int status;
+    bool ok;
+  };
+  const Caso casos[] = {
+      {"desk", pedir(rede, "POST", servico.raiz() + QStringLiteral("/relato-criar"), js(relato)), 200, true},
+      {"account", pedir(rede, "POST", qb(QStringLiteral("/relato")), js(relato), comChave()), 200, true},
+      {"account, wrong key", pedir(rede, "POST", qb(QStringLiteral("/relato")), js(relato), {{"Authorization", "Bearer vx-0"}}), 401, false},
+      {"no description", pedir(rede, "POST", servico.raiz() + QStringLiteral("/relato-criar"), js({{QStringLiteral("descricao"), QStringLiteral(" ")}})), 400, false},
+  };
+  for (const Caso &c : casos) {
+    EXPECT_EQ(c.r.status, c.status) << c.nome;
+    EXPECT_EQ(c.r.json()[QStringLiteral("ok")].toBool(), c.ok) << c.nome;
+  }
+  EXPECT_FALSE(casos[3].r.json()[QStringLiteral("erro")].toString().isEmpty());
+  EXPECT_EQ(servico.relatosRecebidos().size(), 2);
+}
+
 TEST_F(ComServico, TheWhatwgClientReadsTheStreamReplayAndLiveChanges) {
   if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty()) GTEST_SKIP() << "node missing";
   const QString npm = aoLadoDoTeste(VEXORA_SERVICO_NPM);

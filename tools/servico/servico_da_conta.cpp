@@ -350,14 +350,6 @@ void ServicoDaConta::definirNuvem(const QString &chave, const QString &baseUrl, 
   _mudou();
 }
 
-void ServicoDaConta::_contarDia(Conta &c) {
-  const QString hoje = QString::number(agoraMs() / kDiaMs);
-  QJsonObject dias;
-  for (auto it = c.porDia.begin(); it != c.porDia.end(); ++it)
-    if (it.key().toLongLong() > hoje.toLongLong() - 7) dias.insert(it.key(), it.value());
-  c.porDia = dias;
-}
-
 QJsonObject ServicoDaConta::_usoDaConta(const Conta &c) const {
   const qint64 dia = agoraMs() / kDiaMs;
   const int hoje = c.porDia.value(QString::number(dia)).toInt();
@@ -897,8 +889,7 @@ bool temConsulta(const ServicoDaConta::Pedido &p, const QString &chave) {
 ServicoDaConta::Saida ServicoDaConta::_rotear(const Pedido &p) {
   const QStringList s = segmentos(p.caminho);
   const bool post = p.metodo == "POST";
-  if (s == QStringList{QStringLiteral("relato-intake")} && post) return _relato(p, s);
-  if (s == QStringList{QStringLiteral("relato-criar")} && post) return _relato(p, s);
+  if (s.size() == 1 && (s[0] == u"relato-intake" || s[0] == u"relato-criar") && post) return _relato(p, s);
   if (s.size() >= 2 && s[0] == u"v1") {
     if (s.size() == 2 && s[1] == u"models" && p.metodo == "GET") return _modelo(p);
     if (s.size() == 3 && s[1] == u"chat" && s[2] == u"completions" && post) return _modelo(p);
@@ -968,8 +959,7 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
     return _conectores(c, p, s);
 
   if (raizDaRota == u"me" && s.size() == 1) {
-    _contarDia(c);
-    if (m == "GET") return ok(contaJson(c, _usoDaConta(c)));
+      if (m == "GET") return ok(contaJson(c, _usoDaConta(c)));
     if (m == "POST") {
       if (corpo.contains(QStringLiteral("nome"))) c.nome = corpo.value(QStringLiteral("nome")).toString().trimmed();
       if (corpo.contains(QStringLiteral("foto"))) c.avatar = corpo.value(QStringLiteral("foto")).toString();
@@ -1166,8 +1156,7 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
   }
   if (raizDaRota == u"atividade" && s.size() == 1 && m == "GET") return ok({{QStringLiteral("data"), c.atividade}});
   if (raizDaRota == u"usage") {
-    _contarDia(c);
-    const QJsonObject uso = _usoDaConta(c);
+      const QJsonObject uso = _usoDaConta(c);
     if (s.size() == 1 && m == "GET") {
       const int limite = uso.value(QStringLiteral("limite")).toInt();
       const qint64 resto = kDiaMs - agoraMs() % kDiaMs;
@@ -1636,7 +1625,6 @@ ServicoDaConta::Saida ServicoDaConta::_modelo(const Pedido &p) {
   }
   if (!QJsonDocument::fromJson(p.corpo).isObject()) return pedidoRuim(QStringLiteral("O corpo precisa ser um objeto JSON."));
   const QJsonObject corpo = p.json();
-  _contarDia(c);
   const QJsonObject uso = _usoDaConta(c);
   const int limite = uso.value(QStringLiteral("limite")).toInt();
   const int hoje = uso.value(QStringLiteral("hoje")).toInt();
@@ -1651,8 +1639,12 @@ ServicoDaConta::Saida ServicoDaConta::_modelo(const Pedido &p) {
                  QStringLiteral("Você chegou às %1 respostas do seu plano hoje. Elas voltam amanhã.").arg(limite),
                  {{QStringLiteral("code"), QStringLiteral("daily_limit_reached")}, {QStringLiteral("usage"), usage}});
   }
-  const QString diaChave = QString::number(agoraMs() / kDiaMs);
-  c.porDia[diaChave] = c.porDia.value(diaChave).toInt() + 1;
+  // One more answer today; days older than the week are forgotten.
+  const qint64 dia = agoraMs() / kDiaMs;
+  QJsonObject dias{{QString::number(dia), c.porDia.value(QString::number(dia)).toInt() + 1}};
+  for (auto it = c.porDia.begin(); it != c.porDia.end(); ++it)
+    if (it.key().toLongLong() > dia - 7 && it.key().toLongLong() != dia) dias.insert(it.key(), it.value());
+  c.porDia = dias;
 
   QString pergunta;
   for (const QJsonValue &v : corpo.value(QStringLiteral("messages")).toArray())

@@ -234,7 +234,6 @@ private:
   qint64 _mudarConversa(Conta &c, QJsonObject &conversa);
   void _emitir(const Conta &c, const QByteArray &evento, const QJsonObject &dados, qint64 id = 0);
   void _mudou();
-  void _contarDia(Conta &c);
   QJsonObject _usoDaConta(const Conta &c) const;
   QString _novoId(const char *prefixo);
 
