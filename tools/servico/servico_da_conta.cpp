@@ -910,7 +910,7 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
   }
   if (corpoRuim(p) && m != "GET") return pedidoRuim(QStringLiteral("O corpo precisa ser um objeto JSON."));
 
-  // Without a key: sign-in, sign-up, the guest device and the password reset.
+  // Without a key: sign-in, sign-up and the guest device.
   if (s.size() == 2 && s[0] == u"auth" && m == "POST") {
     const QString acao = s[1];
     if (acao == u"signin") {
@@ -959,7 +959,7 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
     return _conectores(c, p, s);
 
   if (raizDaRota == u"me" && s.size() == 1) {
-      if (m == "GET") return ok(contaJson(c, _usoDaConta(c)));
+    if (m == "GET") return ok(contaJson(c, _usoDaConta(c)));
     if (m == "POST") {
       if (corpo.contains(QStringLiteral("nome"))) c.nome = corpo.value(QStringLiteral("nome")).toString().trimmed();
       if (corpo.contains(QStringLiteral("foto"))) c.avatar = corpo.value(QStringLiteral("foto")).toString();
