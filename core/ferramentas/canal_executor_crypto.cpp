@@ -1,25 +1,17 @@
 #include "core/ferramentas/canal_executor_crypto.h"
 
+#include "data/base/cripto.h"
 #include "llm/imagens.h"  // ErroDeFormato
 
 #include <QStringDecoder>
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <openssl/rand.h>
 
 namespace {
 
 constexpr int kNonce = 12;
 constexpr int kEtiqueta = 16;
-
-using Contexto = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
-
-Contexto novoContexto() {
-  Contexto c(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-  if (!c) throw FalhaDaCifraDoCanal("sem contexto de cifra");
-  return c;
-}
 
 const unsigned char *u(const QByteArray &b) { return reinterpret_cast<const unsigned char *>(b.constData()); }
 
@@ -41,55 +33,41 @@ QString CanalExecutorCrypto::_b64(const QByteArray &bytes) {
   return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-QByteArray CanalExecutorCrypto::_unb64(const QString &texto) {
+std::optional<QByteArray> CanalExecutorCrypto::_deB64(const QString &texto) {
   // A character outside Latin-1 turns into "?", one inside it above ASCII
   // stays itself: neither is base64, and the decoding below refuses both.
   QByteArray t = texto.toLatin1();
   while (t.size() % 4 != 0) t.append('=');
-  const auto r = QByteArray::fromBase64Encoding(t, QByteArray::Base64UrlEncoding |
-                                                       QByteArray::AbortOnBase64DecodingErrors);
-  if (r.decodingStatus != QByteArray::Base64DecodingStatus::Ok) throw FalhaDaCifraDoCanal("base64 inválido");
-  return r.decoded;
+  auto r = QByteArray::fromBase64Encoding(t, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+  if (r.decodingStatus != QByteArray::Base64DecodingStatus::Ok) return std::nullopt;
+  return std::move(r.decoded);
+}
+
+QByteArray CanalExecutorCrypto::_unb64(const QString &texto) {
+  std::optional<QByteArray> r = _deB64(texto);
+  if (!r) throw FalhaDaCifraDoCanal("base64 inválido");
+  return std::move(*r);
 }
 
 EnvelopeDoCanal CanalExecutorCrypto::_selar(const QByteArray &claro, const QString &segredo) {
-  const QByteArray chave = _chaveCifra(segredo);
-  QByteArray nonce(kNonce, Qt::Uninitialized);
-  if (RAND_bytes(reinterpret_cast<unsigned char *>(nonce.data()), kNonce) != 1)
-    throw FalhaDaCifraDoCanal("sem gerador seguro de números");
-  Contexto c = novoContexto();
-  QByteArray saida(claro.size() + kEtiqueta, Qt::Uninitialized);
-  int n = 0, fim = 0;
-  auto *destino = reinterpret_cast<unsigned char *>(saida.data());
-  if (EVP_EncryptInit_ex(c.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-      EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_SET_IVLEN, kNonce, nullptr) != 1 ||
-      EVP_EncryptInit_ex(c.get(), nullptr, nullptr, u(chave), u(nonce)) != 1 ||
-      EVP_EncryptUpdate(c.get(), destino, &n, u(claro), int(claro.size())) != 1 ||
-      EVP_EncryptFinal_ex(c.get(), destino + n, &fim) != 1 ||
-      EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_GET_TAG, kEtiqueta, destino + n + fim) != 1)
-    throw FalhaDaCifraDoCanal("a cifra falhou");
-  saida.truncate(n + fim + kEtiqueta);
-  return EnvelopeDoCanal{_b64(saida), _b64(nonce)};
+  try {
+    const QByteArray nonce = cripto::aleatorio(kNonce);
+    return EnvelopeDoCanal{_b64(cripto::selarGcm(_chaveCifra(segredo), nonce, claro)), _b64(nonce)};
+  } catch (const cripto::FalhaDoPrimitivo &e) {
+    throw FalhaDaCifraDoCanal(e.what());
+  }
 }
 
 QByteArray CanalExecutorCrypto::_abrir(const QByteArray &nonce, const QByteArray &selado, const QString &segredo) {
   if (nonce.isEmpty()) throw FalhaDaCifraDoCanal("nonce inválido");
-  const QByteArray chave = _chaveCifra(segredo);
-  const qsizetype dados = selado.size() - kEtiqueta;
-  Contexto c = novoContexto();
-  QByteArray claro(dados, Qt::Uninitialized);
-  int n = 0, fim = 0;
-  auto *destino = reinterpret_cast<unsigned char *>(claro.data());
-  QByteArray etiqueta = selado.right(kEtiqueta);
-  if (EVP_DecryptInit_ex(c.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-      EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_SET_IVLEN, int(nonce.size()), nullptr) != 1 ||
-      EVP_DecryptInit_ex(c.get(), nullptr, nullptr, u(chave), u(nonce)) != 1 ||
-      EVP_DecryptUpdate(c.get(), destino, &n, u(selado), int(dados)) != 1 ||
-      EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_SET_TAG, kEtiqueta, etiqueta.data()) != 1 ||
-      EVP_DecryptFinal_ex(c.get(), destino + n, &fim) <= 0)
-    throw FalhaDaCifraDoCanal("o envelope não autenticou");
-  claro.truncate(n + fim);
-  return claro;
+  std::optional<QByteArray> claro;
+  try {
+    claro = cripto::abrirGcm(_chaveCifra(segredo), nonce, selado);
+  } catch (const cripto::FalhaDoPrimitivo &e) {
+    throw FalhaDaCifraDoCanal(e.what());
+  }
+  if (!claro) throw FalhaDaCifraDoCanal("o envelope não autenticou");
+  return std::move(*claro);
 }
 
 QCoro::Task<EnvelopeDoCanal> CanalExecutorCrypto::cifrar(Json objeto, QString segredo) {

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 // An envelope that could not be opened for a reason other than its format:
@@ -46,6 +47,9 @@ public:
   static QString _b64(const QByteArray &bytes);
   // FalhaDaCifraDoCanal on a text that is not base64url.
   static QByteArray _unb64(const QString &texto);
+  // The one reading of base64url: "=" added up to a multiple of four, then
+  // decoded strictly; none for a text that is still not base64.
+  static std::optional<QByteArray> _deB64(const QString &texto);
 
   // The synchronous halves, for callers that are not coroutines.
   static EnvelopeDoCanal _selar(const QByteArray &claro, const QString &segredo);

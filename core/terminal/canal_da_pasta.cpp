@@ -1,5 +1,7 @@
 #include "core/terminal/canal_da_pasta.h"
 
+#include "data/base/cripto.h"
+
 #include <QTcpSocket>
 #include <QtEndian>
 
@@ -9,9 +11,7 @@
 #include <openssl/ec.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <openssl/kdf.h>
 #include <openssl/obj_mac.h>
-#include <openssl/rand.h>
 
 #include <stdexcept>
 
@@ -31,11 +31,7 @@ unsigned char *u(QByteArray &b) { return reinterpret_cast<unsigned char *>(b.dat
 
 [[noreturn]] void falhou(const char *o) { throw std::runtime_error(std::string("cifra do canal: ") + o); }
 
-QByteArray sorteados(int n) {
-  QByteArray b(n, Qt::Uninitialized);
-  if (RAND_bytes(u(b), n) != 1) falhou("sem gerador seguro");
-  return b;
-}
+QByteArray sorteados(int n) { return cripto::aleatorio(n); }
 
 QByteArray sha256(const QByteArray &b) {
   QByteArray r(32, Qt::Uninitialized);
@@ -76,24 +72,7 @@ QByteArray cabecaDoQuadro(char tipo, qsizetype carga) {
 namespace canal {
 
 QByteArray hkdf(const QByteArray &segredo, const QByteArray &sal, const QByteArray &info, int tamanho) {
-  EVP_KDF *kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
-  if (!kdf) falhou("sem hkdf");
-  EVP_KDF_CTX *ctx = EVP_KDF_CTX_new(kdf);
-  EVP_KDF_free(kdf);
-  if (!ctx) falhou("sem hkdf");
-  QByteArray s = segredo, sl = sal, i = info;
-  OSSL_PARAM p[] = {
-      OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, const_cast<char *>("SHA256"), 0),
-      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, s.data(), size_t(s.size())),
-      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, sl.data(), size_t(sl.size())),
-      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, i.data(), size_t(i.size())),
-      OSSL_PARAM_construct_end(),
-  };
-  QByteArray r(tamanho, Qt::Uninitialized);
-  const int ok = EVP_KDF_derive(ctx, u(r), size_t(r.size()), p);
-  EVP_KDF_CTX_free(ctx);
-  if (ok != 1) falhou("hkdf");
-  return r;
+  return cripto::hkdfSha256(segredo, sal, info, tamanho);
 }
 
 QByteArray Selo::_nonce() {
@@ -106,34 +85,12 @@ QByteArray Selo::_nonce() {
 
 QByteArray Selo::selar(const QByteArray &claro, const QByteArray &extra) {
   if (_chave.size() != 32) falhou("sem chave");
-  const QByteArray nonce = _nonce();
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> c(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-  QByteArray saida(claro.size() + kEtiqueta, Qt::Uninitialized);
-  int n = 0, fim = 0;
-  if (!c || EVP_EncryptInit_ex(c.get(), EVP_aes_256_gcm(), nullptr, u(_chave), u(nonce)) != 1 ||
-      EVP_EncryptUpdate(c.get(), nullptr, &n, u(extra), int(extra.size())) != 1 ||
-      EVP_EncryptUpdate(c.get(), u(saida), &n, u(claro), int(claro.size())) != 1 ||
-      EVP_EncryptFinal_ex(c.get(), u(saida) + n, &fim) != 1 ||
-      EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_GET_TAG, kEtiqueta, u(saida) + n + fim) != 1)
-    falhou("aes-gcm");
-  return saida;
+  return cripto::selarGcm(_chave, _nonce(), claro, extra);
 }
 
 std::optional<QByteArray> Selo::abrir(const QByteArray &selado, const QByteArray &extra) {
   if (selado.size() < kEtiqueta || _chave.size() != 32) return std::nullopt;
-  const QByteArray nonce = _nonce();
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> c(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-  const qsizetype tamanho = selado.size() - kEtiqueta;
-  QByteArray etiqueta = selado.right(kEtiqueta);
-  QByteArray claro(tamanho, Qt::Uninitialized);
-  int n = 0, fim = 0;
-  if (!c || EVP_DecryptInit_ex(c.get(), EVP_aes_256_gcm(), nullptr, u(_chave), u(nonce)) != 1 ||
-      EVP_DecryptUpdate(c.get(), nullptr, &n, u(extra), int(extra.size())) != 1 ||
-      EVP_DecryptUpdate(c.get(), u(claro), &n, u(selado), int(tamanho)) != 1 ||
-      EVP_CIPHER_CTX_ctrl(c.get(), EVP_CTRL_GCM_SET_TAG, kEtiqueta, etiqueta.data()) != 1 ||
-      EVP_DecryptFinal_ex(c.get(), u(claro) + n, &fim) != 1)
-    return std::nullopt;
-  return claro;
+  return cripto::abrirGcm(_chave, _nonce(), selado, extra);
 }
 
 // ------------------------------------------------------------------ SPAKE2

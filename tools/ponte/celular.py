@@ -1,0 +1,124 @@
+#!/usr/bin/python3
+# A stand-in phone for the bridge, written from the bridge's wire rules
+# alone: it shares nothing with the computer's code. Commands arrive as JSON
+# lines on standard input, answers leave as JSON lines on standard output.
+#
+#   {"cmd": "par"}                                  -> {"privada", "publica"}
+#   {"cmd": "segredo", "privada", "publica_do_pc", "id_pc", "id_aparelho"}
+#                                                   -> {"segredo"}
+#   {"cmd": "chave_de_pareamento", "privada", "publica_do_pc", "segredo_do_convite", "id_pc", "id_aparelho"}
+#                                                   -> {"chave"}
+#   {"cmd": "selar", "chave", "objeto", "rotulo"}   -> {"selado"}
+#   {"cmd": "abrir", "chave", "selado", "rotulo"}   -> {"objeto"} | {"erro"}
+#   {"cmd": "sessao", "nc", "ns", "segredo"}        -> {"ok": true}   (the phone's side)
+#   {"cmd": "selar_sessao", "objeto"}               -> {"selado"}
+#   {"cmd": "abrir_sessao", "selado"}               -> {"objeto"} | {"erro"}
+# Bytes travel as base64url without padding.
+import base64
+import json
+import os
+import struct
+import sys
+
+from cryptography.exceptions import InvalidTag
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.hazmat.primitives.asymmetric.x25519 import X25519PrivateKey, X25519PublicKey
+from cryptography.hazmat.primitives.ciphers.aead import AESGCM
+from cryptography.hazmat.primitives.kdf.hkdf import HKDF
+
+PEDIDO = "parear"
+RESPOSTA = "pareado"
+APARELHO = "aparelho"
+SAL_DO_SEGREDO = b"vexora-ponte-segredo-v01"
+CELULAR_AO_PC = b"vexora-ponte-celular-pc-1"
+PC_AO_CELULAR = b"vexora-ponte-pc-celular-1"
+
+
+def b64(b):
+    return base64.urlsafe_b64encode(b).decode().rstrip("=")
+
+
+def deb64(t):
+    return base64.urlsafe_b64decode(t + "=" * (-len(t) % 4))
+
+
+def hkdf(chave, info, sal):
+    return HKDF(algorithm=hashes.SHA256(), length=32, salt=sal, info=info).derive(chave)
+
+
+def acordo(privada, publica):
+    comum = X25519PrivateKey.from_private_bytes(privada).exchange(X25519PublicKey.from_public_bytes(publica))
+    if comum == bytes(32):
+        raise ValueError("chave pública inválida")
+    return comum
+
+
+def compacto(objeto):
+    return json.dumps(objeto, separators=(",", ":"), ensure_ascii=False).encode()
+
+
+class Sessao:
+    def __init__(self, nc, ns, segredo):
+        sal = nc + ns
+        self.envio = AESGCM(hkdf(segredo, CELULAR_AO_PC, sal))
+        self.recebimento = AESGCM(hkdf(segredo, PC_AO_CELULAR, sal))
+        self.enviadas = 0
+        self.recebidas = 0
+
+    def selar(self, objeto):
+        self.enviadas += 1
+        return b64(self.envio.encrypt(struct.pack(">IQ", 1, self.enviadas), compacto(objeto), None))
+
+    def abrir(self, texto):
+        claro = self.recebimento.decrypt(struct.pack(">IQ", 2, self.recebidas + 1), deb64(texto), None)
+        objeto = json.loads(claro.decode("utf-8"))
+        if not isinstance(objeto, dict):
+            raise ValueError("não é objeto")
+        self.recebidas += 1
+        return objeto
+
+
+def main():
+    sessao = None
+    for linha in sys.stdin:
+        c = json.loads(linha)
+        cmd = c["cmd"]
+        try:
+            if cmd == "par":
+                k = X25519PrivateKey.generate()
+                r = {"privada": b64(k.private_bytes(serialization.Encoding.Raw, serialization.PrivateFormat.Raw,
+                                                    serialization.NoEncryption())),
+                     "publica": b64(k.public_key().public_bytes(serialization.Encoding.Raw,
+                                                                serialization.PublicFormat.Raw))}
+            elif cmd == "segredo":
+                info = ("%s|%s|%s" % (APARELHO, c["id_pc"], c["id_aparelho"])).encode()
+                r = {"segredo": b64(hkdf(acordo(deb64(c["privada"]), deb64(c["publica_do_pc"])), info,
+                                         SAL_DO_SEGREDO))}
+            elif cmd == "chave_de_pareamento":
+                info = ("%s|%s|%s" % (PEDIDO, c["id_pc"], c["id_aparelho"])).encode()
+                r = {"chave": b64(hkdf(acordo(deb64(c["privada"]), deb64(c["publica_do_pc"])), info,
+                                       deb64(c["segredo_do_convite"])))}
+            elif cmd == "selar":
+                nonce = os.urandom(12)
+                r = {"selado": b64(nonce + AESGCM(deb64(c["chave"])).encrypt(nonce, compacto(c["objeto"]),
+                                                                             c["rotulo"].encode()))}
+            elif cmd == "abrir":
+                b = deb64(c["selado"])
+                claro = AESGCM(deb64(c["chave"])).decrypt(b[:12], b[12:], c["rotulo"].encode())
+                r = {"objeto": json.loads(claro.decode("utf-8"))}
+            elif cmd == "sessao":
+                sessao = Sessao(deb64(c["nc"]), deb64(c["ns"]), deb64(c["segredo"]))
+                r = {"ok": True}
+            elif cmd == "selar_sessao":
+                r = {"selado": sessao.selar(c["objeto"])}
+            elif cmd == "abrir_sessao":
+                r = {"objeto": sessao.abrir(c["selado"])}
+            else:
+                r = {"erro": "comando desconhecido"}
+        except (InvalidTag, ValueError) as e:
+            r = {"erro": type(e).__name__}
+        print(json.dumps(r, ensure_ascii=False), flush=True)
+
+
+if __name__ == "__main__":
+    main()
