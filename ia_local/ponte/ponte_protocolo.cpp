@@ -128,18 +128,29 @@ void CanalTcp::enviar(const QString &linha) {
     _fecharJa();
 }
 
-void CanalTcp::_fecharJa() {
+void CanalTcp::_fecharJa() { _encerrar(false); }
+
+void CanalTcp::_encerrar(bool entregarOQueFalta) {
   if (!_marcarFechado()) return;
-  if (_socket) {
-    _socket->disconnect(this);
-    _socket->abort();
-    _socket->deleteLater();
+  if (QTcpSocket *s = _socket.data()) {
+    s->disconnect(this);
+    // A closing word ("recusa", "revogado") still reaches the phone; a
+    // fault or a phone that does not read loses what it has not taken.
+    if (entregarOQueFalta && s->state() == QAbstractSocket::ConnectedState && s->bytesToWrite() > 0) {
+      connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+      connect(s, &QTcpSocket::errorOccurred, s, &QObject::deleteLater);
+      s->setParent(nullptr);
+      s->disconnectFromHost();
+    } else {
+      s->abort();
+      s->deleteLater();
+    }
   }
   Q_EMIT fechado();
 }
 
 QCoro::Task<void> CanalTcp::fechar() {
-  _fecharJa();
+  _encerrar(true);
   co_return;
 }
 
@@ -187,8 +198,8 @@ QCoro::Task<Json> RepasseDaPonte::pedir(QByteArray metodo, QString caminho, std:
   p.cabecalhos = {cabecalho("Authorization", "Bearer " + _chave.toUtf8()),
                   cabecalho("Content-Type", "application/json")};
   if (corpo) p.corpo = QByteArray::fromStdString(json::texto(*corpo));
-  ClienteHttp cliente = newClient();
-  std::unique_ptr<RespostaHttp> resposta = co_await sendOrThrow(*cliente, p, {}, prazo);
+  // Over a connection of our own, which never sends a request twice.
+  std::unique_ptr<RespostaHttp> resposta = co_await enviarEmFluxo(std::move(p), nullptr, prazo);
   const QByteArray bruto = co_await resposta->lerTudo(prazo);
   QStringDecoder utf8(QStringDecoder::Utf8);
   const QString texto = utf8.decode(bruto);

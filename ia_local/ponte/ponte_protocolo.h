@@ -69,6 +69,7 @@ public:
 private:
   void _ler();
   void _fecharJa();
+  void _encerrar(bool entregarOQueFalta);
   QPointer<QTcpSocket> _socket;
   QStringDecoder _utf8{QStringDecoder::Utf8};
   QString _pendente;

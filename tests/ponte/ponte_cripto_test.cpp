@@ -4,6 +4,7 @@
 #include "ia_local/ponte/rotulos_da_ponte.h"
 #include "llm/imagens.h"
 #include "support/pastas_de_teste.h"
+#include "celular_de_teste.h"
 #include "support/rodar.h"
 
 #include <QProcess>
@@ -20,31 +21,6 @@ QByteArray deb64(const Json &j) { return PonteCripto::_deB64(txt(j)); }
 QString rotulo(const char *palavra, const QString &pc, const QString &aparelho) {
   return QLatin1String(palavra) + u'|' + pc + u'|' + aparelho;
 }
-
-// The stand-in phone, one command and one answer per line.
-class Celular {
-public:
-  Celular() {
-    _p.start(QStringLiteral("/usr/bin/python3"), {aoLadoDoTeste(VEXORA_CELULAR)});
-    _p.waitForStarted(10000);
-  }
-  ~Celular() {
-    _p.closeWriteChannel();
-    _p.waitForFinished(10000);
-  }
-  Json operator()(Json comando) {
-    _p.write(QByteArray::fromStdString(json::texto(comando)) + '\n');
-    while (!_p.canReadLine())
-      if (!_p.waitForReadyRead(20000)) {
-        ADD_FAILURE() << "o celular não respondeu: " << _p.readAllStandardError().toStdString();
-        return Json::object();
-      }
-    return json::ler(QString::fromUtf8(_p.readLine())).value_or(Json::object());
-  }
-
-private:
-  QProcess _p;
-};
 
 struct Par {
   ParDeChaves pc = rodar(PonteCripto::novoPar());

@@ -13,12 +13,24 @@
 #   {"cmd": "sessao", "nc", "ns", "segredo"}        -> {"ok": true}   (the phone's side)
 #   {"cmd": "selar_sessao", "objeto"}               -> {"selado"}
 #   {"cmd": "abrir_sessao", "selado"}               -> {"objeto"} | {"erro"}
+# And as a phone on the network:
+#   {"cmd": "descobrir", "endereco", "porta", "marca"} -> {"resposta": text or null}
+#   {"cmd": "conectar", "endereco", "porta"}        -> {"ok"}
+#   {"cmd": "parear", "qr", "id", "nome"}           -> the computer's answer ("pareado" opened) or {"fim"}
+#   {"cmd": "ola", "id"?, "pc"?}                    -> {"ola": {...}, "estado": {...}} | the refusal | {"fim"}
+#   {"cmd": "op", "objeto"}                         -> {"ok"}   (sealed as "q")
+#   {"cmd": "bruto", "linha"}                       -> {"ok"}   (a line as is)
+#   {"cmd": "ler", "ms"}                            -> {"quadro": opened or clear frame} | {"fim"} | {"nada"}
+#   {"cmd": "fechar"}                               -> {"ok"}
 # Bytes travel as base64url without padding.
 import base64
 import json
 import os
+import select
+import socket
 import struct
 import sys
+import time
 
 from cryptography.exceptions import InvalidTag
 from cryptography.hazmat.primitives import hashes, serialization
@@ -78,13 +90,120 @@ class Sessao:
         return objeto
 
 
+class Rede:
+    """The phone's side of one connection to the computer."""
+
+    def __init__(self):
+        self.sock = None
+        self.buffer = b""
+        self.privada = X25519PrivateKey.generate()
+        self.id = None
+        self.pc = None
+        self.pub_pc = None
+        self.sessao = None
+
+    def publica(self):
+        return self.privada.public_key().public_bytes(serialization.Encoding.Raw, serialization.PublicFormat.Raw)
+
+    def enviar(self, objeto):
+        self.sock.sendall(compacto(objeto) + b"\n")
+
+    def linha(self, ms):
+        fim = time.monotonic() + ms / 1000.0
+        while b"\n" not in self.buffer:
+            resta = fim - time.monotonic()
+            if resta <= 0:
+                return None
+            pronto, _, _ = select.select([self.sock], [], [], resta)
+            if not pronto:
+                return None
+            pedaco = self.sock.recv(65536)
+            if not pedaco:
+                return "fim"
+            self.buffer += pedaco
+        linha, self.buffer = self.buffer.split(b"\n", 1)
+        return json.loads(linha.decode("utf-8"))
+
+    def quadro(self, ms):
+        q = self.linha(ms)
+        if q is None:
+            return {"nada": True}
+        if q == "fim":
+            return {"fim": True}
+        if q.get("t") == "q" and self.sessao:
+            try:
+                return {"quadro": self.sessao.abrir(q["d"])}
+            except (InvalidTag, ValueError):
+                return {"erro": "InvalidTag"}
+        return {"quadro": q}
+
+
 def main():
     sessao = None
+    rede = Rede()
     for linha in sys.stdin:
         c = json.loads(linha)
         cmd = c["cmd"]
         try:
-            if cmd == "par":
+            if cmd == "descobrir":
+                u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+                u.settimeout(c.get("ms", 1500) / 1000.0)
+                u.sendto(("VXP?" + c["marca"]).encode(), (c["endereco"], c["porta"]))
+                try:
+                    r = {"resposta": u.recv(512).decode("utf-8", "replace")}
+                except socket.timeout:
+                    r = {"resposta": None}
+                u.close()
+            elif cmd == "conectar":
+                rede.sock = socket.create_connection((c["endereco"], c["porta"]), timeout=10)
+                r = {"ok": True}
+            elif cmd == "parear":
+                texto = c["qr"]
+                assert texto.startswith("vexoraponte:1:")
+                convite = json.loads(deb64(texto[len("vexoraponte:1:"):]).decode("utf-8"))
+                rede.id, rede.pc, rede.pub_pc = c["id"], convite["pc"], deb64(convite["k"])
+                info = ("%s|%s|%s" % (PEDIDO, rede.pc, rede.id)).encode()
+                chave = hkdf(acordo(rede.privada.private_bytes(serialization.Encoding.Raw,
+                                                               serialization.PrivateFormat.Raw,
+                                                               serialization.NoEncryption()), rede.pub_pc),
+                             info, deb64(convite["s"]))
+                nonce = os.urandom(12)
+                selo = b64(nonce + AESGCM(chave).encrypt(nonce, compacto({"nome": c["nome"]}), info))
+                rede.enviar({"t": "parear", "pc": c.get("pc", rede.pc), "ap": rede.id, "pub": b64(rede.publica()),
+                             "selo": selo})
+                r = rede.quadro(5000)
+                q = r.get("quadro", {})
+                if q.get("t") == "pareado":
+                    b = deb64(q["selo"])
+                    rotulo = ("%s|%s|%s" % (RESPOSTA, rede.pc, rede.id)).encode()
+                    r = {"pareado": json.loads(AESGCM(chave).decrypt(b[:12], b[12:], rotulo).decode("utf-8"))}
+            elif cmd == "ola":
+                nc = os.urandom(16)
+                rede.id = c.get("id", rede.id)
+                rede.enviar({"t": "ola", "pc": c.get("pc", rede.pc), "ap": rede.id, "nc": b64(nc)})
+                r = rede.quadro(5000)
+                q = r.get("quadro", {})
+                if q.get("t") == "ola":
+                    privada = rede.privada.private_bytes(serialization.Encoding.Raw, serialization.PrivateFormat.Raw,
+                                                         serialization.NoEncryption())
+                    info = ("%s|%s|%s" % (APARELHO, rede.pc, rede.id)).encode()
+                    segredo = hkdf(acordo(privada, rede.pub_pc), info, SAL_DO_SEGREDO)
+                    rede.sessao = Sessao(nc, deb64(q["ns"]), segredo)
+                    r = {"ola": q, "estado": rede.quadro(5000).get("quadro")}
+            elif cmd == "op":
+                rede.sock.sendall(compacto({"t": "q", "d": rede.sessao.selar(c["objeto"])}) + b"\n")
+                r = {"ok": True}
+            elif cmd == "bruto":
+                rede.sock.sendall(c["linha"].encode("utf-8") + b"\n")
+                r = {"ok": True}
+            elif cmd == "ler":
+                r = rede.quadro(c.get("ms", 5000))
+            elif cmd == "fechar":
+                rede.sock.close()
+                rede.buffer = b""
+                rede.sessao = None
+                r = {"ok": True}
+            elif cmd == "par":
                 k = X25519PrivateKey.generate()
                 r = {"privada": b64(k.private_bytes(serialization.Encoding.Raw, serialization.PrivateFormat.Raw,
                                                     serialization.NoEncryption())),
@@ -115,7 +234,7 @@ def main():
                 r = {"objeto": sessao.abrir(c["selado"])}
             else:
                 r = {"erro": "comando desconhecido"}
-        except (InvalidTag, ValueError) as e:
+        except (InvalidTag, ValueError, OSError) as e:
             r = {"erro": type(e).__name__}
         print(json.dumps(r, ensure_ascii=False), flush=True)
 

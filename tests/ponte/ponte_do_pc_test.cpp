@@ -1,0 +1,268 @@
+#include "celular_de_teste.h"
+#include "core/ferramentas/canal_executor_crypto.h"
+#include "data/preferencias/cofre_seguro.h"
+#include "data/preferencias/store.h"
+#include "ia_local/ponte/ponte_cripto.h"
+#include "ia_local/ponte/ponte_do_pc.h"
+#include "support/respostas_do_modelo.h"
+#include "support/rodar.h"
+#include "tools/modelos/servidor_de_modelos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString txt(const Json &j) { return j.is_string() ? QString::fromStdString(j.get<std::string>()) : QString(); }
+
+struct Bancada {
+  QTemporaryDir pasta;
+  std::shared_ptr<CofreEmMemoria> cofre = std::make_shared<CofreEmMemoria>();
+  std::unique_ptr<Store> store;
+  modelos::ServidorDeModelos motor;
+  MotorParaPonte visao;
+  qint64 relogio = 1'800'000'000'000;
+  std::unique_ptr<PonteDoPc> ponte;
+
+  Bancada() {
+    store = std::make_unique<Store>(pasta.filePath(QStringLiteral("dados")), cofre);
+    rodar(store->init());
+    motor.iniciar();
+    visao = MotorParaPonte{QStringLiteral("ligado"), QUrl(motor.urlV1()), QStringLiteral("chave-do-motor"),
+                           QStringLiteral("modelo-local")};
+  }
+  void criar() {
+    PonteDoPc::Ajustes a;
+    a.endereco = QHostAddress::LocalHost;
+    a.portaTcp = 0;
+    a.portaDescoberta = 0;
+    a.agora = [this] { return relogio; };
+    a.nome = [] { return QStringLiteral("PC da Ana"); };
+    a.tempos.depoisDaRecusa = 20ms;
+    a.tempos.depoisDoPareado = 20ms;
+    a.tempos.depoisDaEquipe = 20ms;
+    ponte = std::make_unique<PonteDoPc>([this] { return visao; }, [] { return std::nullopt; }, store.get(), a);
+    rodar(ponte->carregar(pasta.filePath(QStringLiteral("ia_local"))));
+  }
+  QString arquivo() const { return pasta.filePath(QStringLiteral("ia_local/ponte.json")); }
+  Json lerArquivo() const {
+    QFile f(arquivo());
+    if (!f.open(QIODevice::ReadOnly)) return Json();
+    return json::ler(QString::fromUtf8(f.readAll())).value_or(Json());
+  }
+};
+
+Json conectar(Celular &c, PonteDoPc &p) {
+  return c({{"cmd", "conectar"}, {"endereco", "127.0.0.1"}, {"porta", *p.portaEmUso()}});
+}
+
+} // namespace
+
+TEST(PonteDoPc, DoQrAoChatComOMotorEARevogacao) {
+  Bancada b;
+  b.criar();
+  // A first start makes the identity at once, its key in the vault only.
+  ASSERT_EQ(b.ponte->idDoPc().size(), 16);
+  EXPECT_TRUE(b.cofre->entradas.count(PonteDoPc::kEntradaNoCofre));
+  EXPECT_EQ(b.lerArquivo(), (Json{{"usarNoCelular", false}, {"pc", json::u8(b.ponte->idDoPc())},
+                                  {"aparelhos", Json::array()}, {"equipes", Json::array()}}));
+  rodar(b.ponte->definirUsarNoCelular(true, true));
+  ASSERT_TRUE(b.ponte->noAr());
+  ASSERT_TRUE(b.ponte->portaEmUso());
+
+  Celular celular;
+  const QString marca = PonteProtocolo::marcaDoPc(b.ponte->idDoPc());
+  EXPECT_EQ(celular({{"cmd", "descobrir"}, {"endereco", "127.0.0.1"}, {"porta", *b.ponte->portaDaDescoberta()},
+                     {"marca", json::u8(marca)}}),
+            (Json{{"resposta", json::u8(QStringLiteral("VXP!%1:%2").arg(marca).arg(*b.ponte->portaEmUso()))}}));
+  EXPECT_EQ(celular({{"cmd", "descobrir"}, {"endereco", "127.0.0.1"}, {"porta", *b.ponte->portaDaDescoberta()},
+                     {"marca", "outroPCxxx"}, {"ms", 300}}),
+            (Json{{"resposta", nullptr}}));
+
+  const ConviteDaPonte convite = rodar(b.ponte->novoConvite());
+  const QString qr = convite.paraQr();
+  ASSERT_TRUE(qr.startsWith(QStringLiteral("vexoraponte:1:")));
+  const Json doQr = *json::ler(QString::fromUtf8(PonteCripto::_deB64(qr.mid(14))));
+  std::vector<std::string> chaves;
+  for (auto it = doQr.begin(); it != doQr.end(); ++it) chaves.push_back(it.key());
+  EXPECT_EQ(chaves, (std::vector<std::string>{"pc", "n", "k", "s", "e", "x"}));
+  EXPECT_EQ(doQr["x"], b.relogio + 300000);
+
+  QSignalSpy pareou(b.ponte.get(), &PonteDoPc::pareou);
+  conectar(celular, *b.ponte);
+  const QString nomeLongo = QString(61, u'n');
+  const Json pareado = celular({{"cmd", "parear"}, {"qr", json::u8(qr)}, {"id", "cel-1"}, {"nome", json::u8(nomeLongo)}});
+  EXPECT_EQ(pareado, (Json{{"pareado", {{"ok", true}, {"nome", "PC da Ana"}}}}));
+  ASSERT_EQ(b.ponte->aparelhos().size(), 1u);
+  EXPECT_EQ(b.ponte->aparelhos()[0].nome, QString(60, u'n'));
+  EXPECT_EQ(pareou.count(), 1);
+  EXPECT_EQ(b.ponte->convites(), 0);
+  EXPECT_EQ(celular({{"cmd", "ler"}, {"ms", 3000}}), (Json{{"fim", true}}));
+  celular({{"cmd", "fechar"}});
+
+  // The used QR pairs nothing more.
+  conectar(celular, *b.ponte);
+  EXPECT_EQ(celular({{"cmd", "parear"}, {"qr", json::u8(qr)}, {"id", "cel-2"}, {"nome", "Outro"}}),
+            (Json{{"quadro", {{"t", "recusa"}, {"motivo", "convite"}}}}));
+  celular({{"cmd", "fechar"}});
+  // The paired phone says hello: the first sealed message is the status.
+  b.relogio += 5000;
+  conectar(celular, *b.ponte);
+  const Json ola = celular({{"cmd", "ola"}, {"id", "cel-1"}});
+  ASSERT_TRUE(ola.contains("estado")) << ola.dump();
+  EXPECT_EQ(ola["estado"], (Json{{"op", "estado"}, {"nome", "PC da Ana"}, {"motor", "ligado"}, {"modelo", "modelo-local"},
+                                 {"porta", *b.ponte->portaEmUso()}}));
+  EXPECT_EQ(b.ponte->aparelhos()[0].visto, b.relogio);
+  EXPECT_EQ(b.ponte->aparelhos()[0].via, QStringLiteral("casa"));
+
+  celular({{"cmd", "op"}, {"objeto", {{"op", "estado"}}}});
+  const Json estado = celular({{"cmd", "ler"}})["quadro"];
+  EXPECT_TRUE(estado.contains("enderecos")) << estado.dump();
+  celular({{"cmd", "op"}, {"objeto", {{"op", "ping"}}}});
+  EXPECT_EQ(celular({{"cmd", "ler"}}), (Json{{"quadro", {{"op", "pong"}}}}));
+
+  // A chat streams the engine's answer back as it produced it.
+  b.motor.enfileirar(respostas::texto(QStringLiteral("Olá do motor local")));
+  celular({{"cmd", "op"}, {"objeto", {{"op", "zade"}, {"id", "c1"},
+                                      {"corpo", {{"model", "x"}, {"stream", true},
+                                                 {"messages", Json::array({{{"role", "user"}, {"content", "oi"}}})}}}}}});
+  QString fluxo;
+  for (;;) {
+    const Json q = celular({{"cmd", "ler"}})["quadro"];
+    ASSERT_TRUE(q.is_object()) << q.dump();
+    if (q["op"] == "fim") break;
+    ASSERT_EQ(q["op"], "sse") << q.dump();
+    fluxo += txt(q["x"]);
+  }
+  // The engine's event stream as it produced it: its pieces join into the answer.
+  QString texto;
+  static const QRegularExpression conteudo(QStringLiteral(R"x("content":"([^"]*)")x"));
+  for (auto m = conteudo.globalMatch(fluxo); m.hasNext();) texto += m.next().captured(1);
+  EXPECT_EQ(texto, QStringLiteral("Olá do motor local")) << fluxo.toStdString();
+  EXPECT_TRUE(fluxo.contains(QStringLiteral("data: [DONE]")));
+  const modelos::PedidoGravado pedido = b.motor.ultimo();
+  EXPECT_EQ(pedido.caminho, QByteArray("/v1/chat/completions"));
+  EXPECT_EQ(pedido.cabecalho("authorization"), QByteArray("Bearer chave-do-motor"));
+  EXPECT_EQ(pedido.json()["model"], "modelo-local");
+
+  // Two chats held open; a third at once is refused; a cancelled one ends
+  // with neither "fim" nor "erro".
+  modelos::Roteiro preso = respostas::texto(QStringLiteral("devagar"));
+  preso.pendurar = true;
+  b.motor.enfileirar(preso);
+  b.motor.enfileirar(preso);
+  const Json corpo{{"stream", true}, {"messages", Json::array()}};
+  for (const char *id : {"a", "b", "c"}) celular({{"cmd", "op"}, {"objeto", {{"op", "zade"}, {"id", id}, {"corpo", corpo}}}});
+  bool limite = false;
+  for (int i = 0; i < 20 && !limite; ++i) {
+    const Json q = celular({{"cmd", "ler"}, {"ms", 2000}})["quadro"];
+    limite = q == Json{{"op", "erro"}, {"id", "c"}, {"st", 429}, {"tipo", "limite"}};
+  }
+  EXPECT_TRUE(limite);
+  celular({{"cmd", "op"}, {"objeto", {{"op", "cancelar"}, {"id", "a"}}}});
+  celular({{"cmd", "op"}, {"objeto", {{"op", "cancelar"}, {"id", "b"}}}});
+  for (Json q = celular({{"cmd", "ler"}, {"ms", 500}}); q.contains("quadro"); q = celular({{"cmd", "ler"}, {"ms", 500}}))
+    EXPECT_NE(q["quadro"]["op"], "fim") << q.dump();
+
+  // Revoked from the card: the live session hears it and ends; the next
+  // hello is refused.
+  rodar(b.ponte->revogar(QStringLiteral("cel-1")));
+  EXPECT_EQ(celular({{"cmd", "ler"}}), (Json{{"quadro", {{"op", "revogado"}}}}));
+  EXPECT_EQ(celular({{"cmd", "ler"}}), (Json{{"fim", true}}));
+  celular({{"cmd", "fechar"}});
+  conectar(celular, *b.ponte);
+  EXPECT_EQ(celular({{"cmd", "ola"}, {"id", "cel-1"}}), (Json{{"quadro", {{"t", "recusa"}, {"motivo", "revogado"}}}}));
+  EXPECT_TRUE(b.lerArquivo()["aparelhos"].empty());
+  rodar(b.ponte->encerrar());
+  EXPECT_FALSE(b.ponte->noAr());
+}
+
+TEST(PonteDoPc, ConviteVencidoSelosErradosEUmMinutoPorEndereco) {
+  Bancada b;
+  b.criar();
+  rodar(b.ponte->definirUsarNoCelular(true, true));
+  Celular celular;
+  const QString vencido = rodar(b.ponte->novoConvite()).paraQr();
+  b.relogio += 300001;
+  conectar(celular, *b.ponte);
+  EXPECT_EQ(celular({{"cmd", "parear"}, {"qr", json::u8(vencido)}, {"id", "cel"}, {"nome", "A"}}),
+            (Json{{"quadro", {{"t", "recusa"}, {"motivo", "convite"}}}}));
+  EXPECT_EQ(b.ponte->convites(), 0);
+  celular({{"cmd", "fechar"}});
+
+  // Another computer's id is refused as such.
+  const QString qr = rodar(b.ponte->novoConvite()).paraQr();
+  conectar(celular, *b.ponte);
+  EXPECT_EQ(celular({{"cmd", "parear"}, {"qr", json::u8(qr)}, {"id", "cel"}, {"nome", "A"}, {"pc", "outro"}}),
+            (Json{{"quadro", {{"t", "recusa"}, {"motivo", "outro_pc"}}}}));
+  celular({{"cmd", "fechar"}});
+  // Sealed for a secret of its own: each try is a wrong seal; past the
+  // minute's share the computer closes without answering.
+  ConviteDaPonte falso = rodar(b.ponte->novoConvite());
+  falso.segredo = QByteArray(16, 'z');
+  int recusas = 0, caladas = 0;
+  for (int i = 0; i < PonteDoPc::kTentativasPorMinuto + 3; ++i) {
+    conectar(celular, *b.ponte);
+    const Json r = celular({{"cmd", "parear"}, {"qr", json::u8(falso.paraQr())}, {"id", "cel"}, {"nome", "A"}});
+    if (r == Json{{"quadro", {{"t", "recusa"}, {"motivo", "convite"}}}}) ++recusas;
+    else if (r == Json{{"fim", true}}) ++caladas;
+    celular({{"cmd", "fechar"}});
+  }
+  EXPECT_EQ(recusas, PonteDoPc::kTentativasPorMinuto - 2);  // two went to the tries above
+  EXPECT_EQ(caladas, 5);
+  EXPECT_TRUE(b.ponte->aparelhos().empty());
+  EXPECT_EQ(b.ponte->convites(), 1);
+  // A minute later the true QR still pairs.
+  b.relogio += 61000;
+  const QString bom = rodar(b.ponte->novoConvite()).paraQr();
+  conectar(celular, *b.ponte);
+  EXPECT_TRUE(celular({{"cmd", "parear"}, {"qr", json::u8(bom)}, {"id", "cel"}, {"nome", "  "}}).contains("pareado"));
+  ASSERT_EQ(b.ponte->aparelhos().size(), 1u);
+  EXPECT_EQ(b.ponte->aparelhos()[0].nome, QStringLiteral("Celular"));
+}
+
+TEST(PonteDoPc, ArquivoComUmCelularRuimChaveNoArquivoECofreQueFalha) {
+  {
+    // One unreadable phone: the others stay, the text is kept aside.
+    Bancada b;
+    QDir().mkpath(b.pasta.filePath(QStringLiteral("ia_local")));
+    const QString chave = CanalExecutorCrypto::_b64(QByteArray(32, 'p'));
+    const Json arquivo{{"usarNoCelular", true}, {"pc", "PCPCPCPCPCPCPCPC"},
+                       {"aparelhos", Json::array({{{"id", "bom"}, {"pub", json::u8(chave)}, {"criado", 1.9}},
+                                                  {{"id", "ruim"}, {"pub", "@@@"}}})},
+                       {"equipes", Json::array({"b", "a"})},
+                       {"k", json::u8(CanalExecutorCrypto::_b64(QByteArray(32, 'k')))}};
+    QFile f(b.arquivo());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::fromStdString(arquivo.dump()));
+    f.close();
+    b.criar();
+    EXPECT_EQ(b.ponte->idDoPc(), QStringLiteral("PCPCPCPCPCPCPCPC"));
+    ASSERT_EQ(b.ponte->aparelhos().size(), 1u);
+    EXPECT_EQ(b.ponte->aparelhos()[0].criado, 1);
+    EXPECT_EQ(b.ponte->equipes(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    // The key moved into the vault; the file holds it no more.
+    EXPECT_EQ(b.cofre->entradas[PonteDoPc::kEntradaNoCofre], CanalExecutorCrypto::_b64(QByteArray(32, 'k')));
+    EXPECT_FALSE(b.lerArquivo().contains("k"));
+    EXPECT_TRUE(QFile::exists(b.arquivo() + QStringLiteral(".ilegivel")));
+  }
+  {
+    // A vault that cannot be read: no new identity, the bridge stays down.
+    Bancada b;
+    b.criar();
+    const QString id = b.ponte->idDoPc();
+    b.cofre->recusarLeituras = true;
+    b.criar();
+    EXPECT_FALSE(b.ponte->erroDoCofre().isEmpty());
+    EXPECT_EQ(b.ponte->idDoPc(), id);
+    rodar(b.ponte->definirUsarNoCelular(true, true));
+    EXPECT_FALSE(b.ponte->noAr());
+    EXPECT_EQ(txt(b.lerArquivo()["pc"]), id);
+  }
+}
