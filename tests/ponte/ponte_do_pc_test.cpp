@@ -7,6 +7,7 @@
 #include "support/respostas_do_modelo.h"
 #include "support/rodar.h"
 #include "tools/modelos/servidor_de_modelos.h"
+#include "tools/servico/servico_da_conta.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,7 @@ struct Bancada {
   MotorParaPonte visao;
   qint64 relogio = 1'800'000'000'000;
   std::unique_ptr<PonteDoPc> ponte;
+  std::optional<CredencialDaConta> credencial;
 
   Bancada() {
     store = std::make_unique<Store>(pasta.filePath(QStringLiteral("dados")), cofre);
@@ -47,7 +49,7 @@ struct Bancada {
     a.tempos.depoisDaRecusa = 20ms;
     a.tempos.depoisDoPareado = 20ms;
     a.tempos.depoisDaEquipe = 20ms;
-    ponte = std::make_unique<PonteDoPc>([this] { return visao; }, [] { return std::nullopt; }, store.get(), a);
+    ponte = std::make_unique<PonteDoPc>([this] { return visao; }, [this] { return credencial; }, store.get(), a);
     rodar(ponte->carregar(pasta.filePath(QStringLiteral("ia_local"))));
   }
   QString arquivo() const { return pasta.filePath(QStringLiteral("ia_local/ponte.json")); }
@@ -265,4 +267,73 @@ TEST(PonteDoPc, ArquivoComUmCelularRuimChaveNoArquivoECofreQueFalha) {
     EXPECT_FALSE(b.ponte->noAr());
     EXPECT_EQ(txt(b.lerArquivo()["pc"]), id);
   }
+}
+
+namespace {
+template <typename F> bool ate(F cond, int ms = 15000) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return cond();
+}
+} // namespace
+
+// Through the person's account: the computer long-polls the service, a
+// consented team's request streams from the engine in "parcial" answers at
+// least 400 ms apart and one "fim"; another team is refused; signing out
+// drops the relay and leaves the LAN up.
+TEST(PonteDoPc, PedidosDaEquipePeloRepasseDaConta) {
+  ServicoDaConta servico;
+  ASSERT_NE(servico.ouvir(0), 0);
+  const QString chave = servico.criarConta(QStringLiteral("ana@exemplo.com"), QStringLiteral("s"));
+  Bancada b;
+  b.credencial = CredencialDaConta{servico.baseUrl(), chave};
+  b.criar();
+  rodar(b.ponte->definirEquipe(QStringLiteral("eq1"), true));
+  rodar(b.ponte->definirUsarNoCelular(true, true));
+  ASSERT_TRUE(b.ponte->contaDisponivel());
+  ASSERT_TRUE(ate([&] { return b.ponte->nuvemConectada(); }));
+  ASSERT_TRUE(ate([&] { return servico.ponteUltimaEspera(chave).value(QStringLiteral("espera")).toDouble() == 20; }));
+  EXPECT_EQ(servico.ponteUltimaEspera(chave).value(QStringLiteral("nome")).toString(), QStringLiteral("PC da Ana"));
+  EXPECT_EQ(servico.ponteUltimaEspera(chave).value(QStringLiteral("equipes")).toArray(), QJsonArray{QStringLiteral("eq1")});
+
+  QList<modelos::Json> pedacos;
+  for (const char *p : {"Um ", "dois ", "três ", "quatro"})
+    pedacos << modelos::Json{{"choices", modelos::Json::array({{{"delta", {{"content", p}}}}})}};
+  b.motor.enfileirar(modelos::Roteiro::eventos(pedacos).comAtraso(300));
+  const QString pc = b.ponte->idDoPc();
+  servico.ponteParaOPc(chave, pc, QStringLiteral("eq:1"),
+                       QStringLiteral(R"({"op":"equipe","equipe":"eq1","mensagens":[{"role":"user","content":"oi"}]})"));
+  ASSERT_TRUE(ate([&] {
+    const QStringList l = servico.ponteDoPc(chave, QStringLiteral("eq:1"));
+    return !l.isEmpty() && l.last().contains(QStringLiteral("\"fim\""));
+  }));
+  const QStringList respostas = servico.ponteDoPc(chave, QStringLiteral("eq:1"));
+  EXPECT_EQ(*json::ler(respostas.last()), (Json{{"op", "fim"}, {"texto", "Um dois três quatro"}, {"tokens", 4}}));
+  ASSERT_GE(respostas.size(), 2) << respostas.join(u'\n').toStdString();
+  for (const QString &r : respostas.mid(0, respostas.size() - 1)) EXPECT_TRUE(r.contains(QStringLiteral("parcial")));
+  const modelos::Json enviado = b.motor.ultimo().json();
+  EXPECT_EQ(b.motor.ultimo().caminho, QByteArray("/v1/chat/completions"));
+  EXPECT_EQ(enviado["chat_template_kwargs"], (modelos::Json{{"enable_thinking", false}}));
+  EXPECT_EQ(enviado["max_tokens"], 1024);
+  EXPECT_EQ(enviado["model"], "modelo-local");
+  EXPECT_EQ(enviado["stream"], true);
+
+  servico.ponteParaOPc(chave, pc, QStringLiteral("eq:2"), QStringLiteral(R"({"op":"equipe","equipe":"eq9"})"));
+  servico.ponteParaOPc(chave, pc, QStringLiteral("eq:3"), QStringLiteral("não é json"));
+  ASSERT_TRUE(ate([&] {
+    return servico.ponteDoPc(chave, QStringLiteral("eq:2")).size() == 1 &&
+           servico.ponteDoPc(chave, QStringLiteral("eq:3")).size() == 1;
+  }));
+  for (const char *c : {"eq:2", "eq:3"})
+    EXPECT_EQ(*json::ler(servico.ponteDoPc(chave, QString::fromLatin1(c)).first()),
+              (Json{{"op", "erro"}, {"tipo", "sem_consentimento"}}));
+
+  // Signed out: no relay, the LAN stays.
+  b.credencial.reset();
+  rodar(b.ponte->sincronizar(true));
+  EXPECT_FALSE(b.ponte->contaDisponivel());
+  EXPECT_FALSE(b.ponte->escuta());
+  EXPECT_TRUE(b.ponte->portaEmUso());
+  rodar(b.ponte->encerrar());
 }

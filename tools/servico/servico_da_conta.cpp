@@ -64,6 +64,31 @@ struct ServicoDaConta::Ouvinte {
   QPointer<QTcpSocket> socket;
 };
 
+struct ServicoDaConta::Ponte {
+  struct Espera {
+    std::shared_ptr<QHttpServerResponder> resp;
+    ServicoDaConta::Saida base;
+    QPointer<QTimer> prazo;
+    QPointer<QTcpSocket> socket;  // a poll whose peer left is dropped, not answered
+    bool vivo() const { return socket && socket->state() == QAbstractSocket::ConnectedState; }
+  };
+  struct DoPc {
+    QJsonArray itens;  // {"c", "d"} or {"c", "fim": true} not yet taken
+    std::optional<Espera> espera;
+    QJsonObject ultima;
+  };
+  struct Canal {
+    QStringList doPc;        // everything the computer sent on it
+    qsizetype entregues = 0;  // of those, how many the phone took
+    bool fim = false;
+    std::optional<Espera> espera;
+  };
+  QHash<QString, DoPc> pcs;         // account id + "|" + pc id
+  QHash<QString, Canal> canais;     // account id + "|" + channel id
+  QHash<QString, QString> pcDoCanal;
+};
+
+
 class ServicoDaConta::Porta : public QAbstractHttpServer {
 public:
   std::function<void(const QHttpServerRequest &, QHttpServerResponder &&)> atender;
@@ -709,7 +734,9 @@ void ServicoDaConta::_atender(const QHttpServerRequest &req, QHttpServerResponde
   saida.caminho = p.caminho;
   saida.indice = indice;
   saida.limpezas = _limpezas;
-  _entregar(std::move(saida), std::make_shared<QHttpServerResponder>(std::move(resp)));
+  auto responder = std::make_shared<QHttpServerResponder>(std::move(resp));
+  if (!roteirizada && _ponteLocal(p, saida, responder)) return;
+  _entregar(std::move(saida), responder);
 }
 
 void ServicoDaConta::_entregar(Saida saida, std::shared_ptr<QHttpServerResponder> resp) {
@@ -1852,4 +1879,177 @@ bool ServicoDaConta::restaurar(const QJsonObject &doc) {
     _contas << x;
   }
   return true;
+}
+
+// ---- the phone bridge's relay ------------------------------------------------------
+
+namespace {
+QString chaveDaPonte(const QString &a, const QString &b) { return a + u'|' + b; }
+QString textoJson(const QJsonValue &v) {
+  return v.isString() ? v.toString() : v.isDouble() ? QString::number(v.toDouble(), 'g', 17) : QString();
+}
+} // namespace
+
+bool ServicoDaConta::_ponteLocal(const Pedido &p, Saida base, const std::shared_ptr<QHttpServerResponder> &resp) {
+  const QStringList s = segmentos(p.caminho);
+  if (s.size() != 5 || s[0] != u"v1" || s[1] != u"qb" || s[2] != u"ponte-local") return false;
+  if (!_ponte) _ponte = std::make_unique<Ponte>();
+  const auto responder = [&](const Saida &saida) {
+    Saida r = saida;
+    r.metodo = base.metodo;
+    r.caminho = base.caminho;
+    r.indice = base.indice;
+    r.limpezas = base.limpezas;
+    _entregar(std::move(r), resp);
+  };
+  Conta *c = _contaDaChave(p.cabecalho("Authorization"));
+  if (!c) {
+    responder(semChave());
+    return true;
+  }
+  if (p.metodo != "POST" || corpoRuim(p)) {
+    responder(pedidoRuim(QStringLiteral("O corpo precisa ser um objeto JSON.")));
+    return true;
+  }
+  const QJsonObject corpo = p.json();
+  const QString pc = textoJson(corpo.value(QStringLiteral("pc")));
+  const QString lado = s[3], acao = s[4];
+  Ponte::DoPc &doPc = _ponte->pcs[chaveDaPonte(c->id, pc)];
+  // How long a poll may be held: what it asked, at most 25 s.
+  const auto prazoDe = [&] {
+    return int(std::clamp(corpo.value(QStringLiteral("espera")).toDouble(0) * 1000.0, 0.0, 25000.0));
+  };
+  const auto segurar = [&](std::optional<Ponte::Espera> &lugar, std::function<void()> aoVencer) {
+    if (lugar && lugar->vivo()) {
+      // A newer poll replaces the held one, which answers empty.
+      Saida vazia = ok(QJsonObject{{QStringLiteral("itens"), QJsonArray()}});
+      vazia.metodo = lugar->base.metodo;
+      vazia.caminho = lugar->base.caminho;
+      vazia.indice = lugar->base.indice;
+      vazia.limpezas = lugar->base.limpezas;
+      if (lugar->prazo) lugar->prazo->deleteLater();
+      _entregar(vazia, lugar->resp);
+    }
+    auto *t = new QTimer(this);
+    t->setSingleShot(true);
+    connect(t, &QTimer::timeout, this, aoVencer);
+    connect(t, &QTimer::timeout, t, &QObject::deleteLater);
+    t->start(prazoDe());
+    lugar = Ponte::Espera{resp, base, t, resp->socket()};
+  };
+  if (lado == u"pc" && acao == u"esperar") {
+    doPc.ultima = corpo;
+    _mudou();
+    if (!doPc.itens.isEmpty() || prazoDe() == 0) {
+      responder(ok(QJsonObject{{QStringLiteral("itens"), std::exchange(doPc.itens, QJsonArray())}}));
+      return true;
+    }
+    const QString contaId = c->id;
+    segurar(doPc.espera, [this, contaId, pc] { _ponteResponder(contaId, pc); });
+    return true;
+  }
+  if (lado == u"pc" && (acao == u"enviar" || acao == u"sair")) {
+    for (const QJsonValue &v : corpo.value(QStringLiteral("itens")).toArray()) {
+      const QJsonObject item = v.toObject();
+      const QString canal = textoJson(item.value(QStringLiteral("c")));
+      Ponte::Canal &k = _ponte->canais[chaveDaPonte(c->id, canal)];
+      k.doPc << item.value(QStringLiteral("d")).toString();
+      _ponteResponderCelular(c->id, pc, canal);
+    }
+    if (acao == u"sair") _ponteResponder(c->id, pc);
+    responder(okSimples());
+    return true;
+  }
+  if (lado == u"celular" && (acao == u"enviar" || acao == u"esperar")) {
+    const QString canal = textoJson(corpo.value(QStringLiteral("c")));
+    if (canal.isEmpty()) {
+      responder(pedidoRuim(QStringLiteral("Informe o canal.")));
+      return true;
+    }
+    _ponte->pcDoCanal[chaveDaPonte(c->id, canal)] = pc;
+    if (acao == u"enviar") {
+      ponteParaOPc(c->chave, pc, canal, corpo.value(QStringLiteral("d")).toString());
+      responder(okSimples());
+      return true;
+    }
+    Ponte::Canal &k = _ponte->canais[chaveDaPonte(c->id, canal)];
+    if (k.entregues < k.doPc.size() || k.fim || prazoDe() == 0) {
+      _ponteResponderCelular(c->id, pc, canal);
+      const QStringList novas = k.doPc.mid(k.entregues);
+      k.entregues = k.doPc.size();
+      responder(ok(QJsonObject{{QStringLiteral("itens"), QJsonArray::fromStringList(novas)},
+                               {QStringLiteral("fim"), k.fim}}));
+      return true;
+    }
+    const QString contaId = c->id;
+    segurar(k.espera, [this, contaId, pc, canal] { _ponteResponderCelular(contaId, pc, canal); });
+    return true;
+  }
+  responder(naoHa());
+  return true;
+}
+
+void ServicoDaConta::_ponteResponder(const QString &contaId, const QString &pc) {
+  if (!_ponte) return;
+  Ponte::DoPc &d = _ponte->pcs[chaveDaPonte(contaId, pc)];
+  if (!d.espera) return;
+  Ponte::Espera e = *std::exchange(d.espera, std::nullopt);
+  if (e.prazo) e.prazo->deleteLater();
+  if (!e.vivo()) return;
+  Saida saida = ok(QJsonObject{{QStringLiteral("itens"), std::exchange(d.itens, QJsonArray())}});
+  saida.metodo = e.base.metodo;
+  saida.caminho = e.base.caminho;
+  saida.indice = e.base.indice;
+  saida.limpezas = e.base.limpezas;
+  _entregar(saida, e.resp);
+}
+
+void ServicoDaConta::_ponteResponderCelular(const QString &contaId, const QString &pc, const QString &canal) {
+  Q_UNUSED(pc);
+  if (!_ponte) return;
+  Ponte::Canal &k = _ponte->canais[chaveDaPonte(contaId, canal)];
+  if (!k.espera) return;
+  Ponte::Espera e = *std::exchange(k.espera, std::nullopt);
+  if (e.prazo) e.prazo->deleteLater();
+  if (!e.vivo()) return;
+  const QStringList novas = k.doPc.mid(k.entregues);
+  k.entregues = k.doPc.size();
+  Saida saida = ok(QJsonObject{{QStringLiteral("itens"), QJsonArray::fromStringList(novas)},
+                               {QStringLiteral("fim"), k.fim}});
+  saida.metodo = e.base.metodo;
+  saida.caminho = e.base.caminho;
+  saida.indice = e.base.indice;
+  saida.limpezas = e.base.limpezas;
+  _entregar(saida, e.resp);
+}
+
+void ServicoDaConta::ponteParaOPc(const QString &chave, const QString &pc, const QString &canal, const QString &linha) {
+  const Conta *c = _porChave(chave);
+  if (!c) return;
+  if (!_ponte) _ponte = std::make_unique<Ponte>();
+  _ponte->pcs[chaveDaPonte(c->id, pc)].itens.append(QJsonObject{{QStringLiteral("c"), canal}, {QStringLiteral("d"), linha}});
+  _ponteResponder(c->id, pc);
+}
+
+void ServicoDaConta::ponteFimDoCanal(const QString &chave, const QString &pc, const QString &canal) {
+  const Conta *c = _porChave(chave);
+  if (!c) return;
+  if (!_ponte) _ponte = std::make_unique<Ponte>();
+  _ponte->pcs[chaveDaPonte(c->id, pc)].itens.append(QJsonObject{{QStringLiteral("c"), canal}, {QStringLiteral("fim"), true}});
+  _ponte->canais[chaveDaPonte(c->id, canal)].fim = true;
+  _ponteResponder(c->id, pc);
+}
+
+QStringList ServicoDaConta::ponteDoPc(const QString &chave, const QString &canal) const {
+  const Conta *c = _porChave(chave);
+  if (!c || !_ponte) return {};
+  return _ponte->canais.value(chaveDaPonte(c->id, canal)).doPc;
+}
+
+QJsonObject ServicoDaConta::ponteUltimaEspera(const QString &chave) const {
+  const Conta *c = _porChave(chave);
+  if (!c || !_ponte) return {};
+  for (auto it = _ponte->pcs.cbegin(); it != _ponte->pcs.cend(); ++it)
+    if (it.key().startsWith(c->id + u'|') && !it->ultima.isEmpty()) return it->ultima;
+  return {};
 }

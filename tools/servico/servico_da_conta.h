@@ -174,6 +174,20 @@ public:
   // huge ones, a burst).
   void escreverNoFluxo(const QString &chave, const QByteArray &bruto);
 
+  // ---- the phone bridge's relay ("/v1/qb/ponte-local") ------------------
+  // The computer long-polls "/pc/esperar" (held up to its "espera"), sends on
+  // "/pc/enviar" and leaves on "/pc/sair"; a phone uses "/celular/enviar"
+  // {"pc", "c", "d"} and "/celular/esperar" {"pc", "c", "espera"} (answered
+  // {"itens": [lines], "fim": bool}). All under the account's key.
+  // A line the service puts on a channel to the computer ("eq:" channels
+  // carry the team request), and a channel's end.
+  void ponteParaOPc(const QString &chave, const QString &pc, const QString &canal, const QString &linha);
+  void ponteFimDoCanal(const QString &chave, const QString &pc, const QString &canal);
+  // What the computer sent on a channel, in order.
+  QStringList ponteDoPc(const QString &chave, const QString &canal) const;
+  // The body of the computer's last long poll ("nome", "equipes", "espera").
+  QJsonObject ponteUltimaEspera(const QString &chave) const;
+
   // ---- clock -------------------------------------------------------------
   // Epoch milliseconds; the system clock unless set.
   void definirRelogio(std::function<qint64()> agoraMs);
@@ -224,6 +238,10 @@ private:
   Saida _conectores(Conta &c, const Pedido &p, const QStringList &s);
   Saida _modelo(const Pedido &p);
   Saida _relato(const Pedido &p, const QStringList &s);
+  struct Ponte;
+  bool _ponteLocal(const Pedido &p, Saida base, const std::shared_ptr<QHttpServerResponder> &resp);
+  void _ponteResponder(const QString &contaId, const QString &pc);
+  void _ponteResponderCelular(const QString &contaId, const QString &pc, const QString &canal);
   void _entregar(Saida saida, std::shared_ptr<QHttpServerResponder> resp);
   void _escrever(const Saida &saida, const std::shared_ptr<QHttpServerResponder> &resp);
   bool _roteiro(const QString &metodo, const QString &caminho, Resposta &r);
@@ -237,6 +255,7 @@ private:
   QJsonObject _usoDaConta(const Conta &c) const;
   QString _novoId(const char *prefixo);
 
+  std::unique_ptr<Ponte> _ponte;
   std::unique_ptr<Porta> _http;
   quint16 _porta = 0;
   std::function<qint64()> _relogio;
