@@ -5,6 +5,7 @@
 #include "ia_local/ponte/ponte_cripto.h"
 #include "ia_local/ponte/ponte_do_pc.h"
 #include "support/respostas_do_modelo.h"
+#include "support/rede_propria.h"
 #include "support/rodar.h"
 #include "tools/modelos/servidor_de_modelos.h"
 #include "tools/servico/servico_da_conta.h"
@@ -13,10 +14,22 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
+
+namespace {
+template <typename F> bool ate(F cond, int ms = 15000) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return cond();
+}
+} // namespace
 
 namespace {
 
@@ -269,14 +282,6 @@ TEST(PonteDoPc, ArquivoComUmCelularRuimChaveNoArquivoECofreQueFalha) {
   }
 }
 
-namespace {
-template <typename F> bool ate(F cond, int ms = 15000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return cond();
-}
-} // namespace
 
 // Through the person's account: the computer long-polls the service, a
 // consented team's request streams from the engine in "parcial" answers at
@@ -335,5 +340,54 @@ TEST(PonteDoPc, PedidosDaEquipePeloRepasseDaConta) {
   EXPECT_FALSE(b.ponte->contaDisponivel());
   EXPECT_FALSE(b.ponte->escuta());
   EXPECT_TRUE(b.ponte->portaEmUso());
+  rodar(b.ponte->encerrar());
+}
+
+// On every interface of a network of the test's own: a peer on the home
+// network (10.77.0.0/24) is served; one with a public address (203.0.113.5)
+// is dropped at accept and gets no discovery answer.
+TEST(PonteDoPc, SoAtendeEnderecosDaRedeDeCasa) {
+  if (!naRedePropria()) {
+    const SaidaDaRedePropria r = rodarNaRedePropria(
+        QStringLiteral("PonteDoPc.SoAtendeEnderecosDaRedeDeCasa"),
+        QStringLiteral("ip link set lo up && ip addr add 10.77.0.1/24 dev lo && ip addr add 203.0.113.5/32 dev lo"));
+    if (!r.permitido) GTEST_SKIP() << "sem namespaces de rede aqui: " << r.saida.toStdString();
+    EXPECT_TRUE(r.passou) << r.saida.toStdString();
+    return;
+  }
+  Bancada b;
+  PonteDoPc::Ajustes a;
+  a.portaTcp = 0;
+  a.portaDescoberta = 0;
+  b.ponte = std::make_unique<PonteDoPc>([&] { return b.visao; }, [] { return std::nullopt; }, b.store.get(), a);
+  rodar(b.ponte->carregar(b.pasta.filePath(QStringLiteral("ia_local"))));
+  rodar(b.ponte->definirUsarNoCelular(true, true));
+  const quint16 tcp = *b.ponte->portaEmUso(), udp = *b.ponte->portaDaDescoberta();
+  const QHostAddress pc(QStringLiteral("10.77.0.1"));
+  const QString sonda = QStringLiteral("VXP?") + PonteProtocolo::marcaDoPc(b.ponte->idDoPc());
+
+  const auto sondar = [&](const char *de) {
+    QUdpSocket u;
+    u.bind(QHostAddress(QString::fromLatin1(de)), 0);
+    u.writeDatagram(sonda.toUtf8(), pc, udp);
+    ate([&] { return u.hasPendingDatagrams(); }, 700);
+    return u.hasPendingDatagrams() ? QString::fromUtf8(u.receiveDatagram().data()) : QString();
+  };
+  EXPECT_EQ(sondar("10.77.0.1"), QStringLiteral("VXP!%1:%2").arg(PonteProtocolo::marcaDoPc(b.ponte->idDoPc())).arg(tcp));
+  EXPECT_EQ(sondar("203.0.113.5"), QString());
+
+  const auto ligar = [&](const char *de) {
+    auto s = std::make_unique<QTcpSocket>();
+    s->bind(QHostAddress(QString::fromLatin1(de)), 0);
+    s->connectToHost(pc, tcp);
+    ate([&] { return s->state() == QAbstractSocket::ConnectedState; }, 3000);
+    return s;
+  };
+  auto publico = ligar("203.0.113.5");
+  EXPECT_TRUE(ate([&] { return publico->state() == QAbstractSocket::UnconnectedState; }, 3000));
+  auto deCasa = ligar("10.77.0.1");
+  ate([&] { return b.ponte->sessoes() == 1; }, 3000);
+  EXPECT_EQ(b.ponte->sessoes(), 1);
+  EXPECT_EQ(deCasa->state(), QAbstractSocket::ConnectedState);
   rodar(b.ponte->encerrar());
 }
