@@ -5,7 +5,6 @@
 #include "ia_local/ponte/rotulos_da_ponte.h"
 #include "llm/imagens.h"  // ErroDeFormato
 
-#include <QStringDecoder>
 #include <QtEndian>
 #include <memory>
 #include <openssl/evp.h>
@@ -33,12 +32,10 @@ QByteArray publicaDaChave(EVP_PKEY *k) {
   return r;
 }
 
-// Strict UTF-8, then one JSON object; anything else is not a frame of ours.
+// One JSON object in strict UTF-8 (the parser refuses malformed sequences);
+// anything else is not a frame of ours.
 std::optional<Json> objetoDe(const QByteArray &claro) {
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  const QString texto = utf8.decode(claro);
-  if (utf8.hasError()) return std::nullopt;
-  std::optional<Json> j = json::ler(texto);
+  std::optional<Json> j = json::ler(claro.toStdString());
   if (!j || !j->is_object()) return std::nullopt;
   return j;
 }
