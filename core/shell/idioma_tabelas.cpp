@@ -2823,6 +2823,12 @@ constexpr Linha linhas[] = {
     {u"Permitir comandos", u"Allow commands", u"Permitir comandos", u"コマンドを許可"},
     {u"Cada comando ainda pede a sua aprovação.", u"Each command still asks for your approval.", u"Cada comando sigue pidiendo tu aprobación.", u"各コマンドは引き続きあなたの承認を求めます。"},
     {u"Agora não", u"Not now", u"Ahora no", u"今はしない"},
+    // Updates: the refusals and the platform's limit.
+    {u"A atualização publicada não tem uma assinatura válida; nada foi baixado.", u"The published update has no valid signature; nothing was downloaded.", u"La actualización publicada no tiene una firma válida; no se descargó nada.", u"公開されたアップデートに有効な署名がないため、何もダウンロードしていません。"},
+    {u"A atualização publicada veio sem a soma de verificação do pacote; nada foi baixado.", u"The published update came without the package's checksum; nothing was downloaded.", u"La actualización publicada llegó sin la suma de verificación del paquete; no se descargó nada.", u"公開されたアップデートにパッケージのチェックサムがないため、何もダウンロードしていません。"},
+    {u"O arquivo baixado é maior do que o anunciado.", u"The downloaded file is larger than announced.", u"El archivo descargado es más grande de lo anunciado.", u"ダウンロードしたファイルが告知されたサイズより大きいです。"},
+    {u"A instalação automática só funciona no Windows.", u"Automatic installation only works on Windows.", u"La instalación automática solo funciona en Windows.", u"自動インストールは Windows でのみ動作します。"},
+    {u"As atualizações automáticas não estão disponíveis nesta versão.", u"Automatic updates are not available in this version.", u"Las actualizaciones automáticas no están disponibles en esta versión.", u"このバージョンでは自動アップデートを利用できません。"},
 };
 
 } // namespace
