@@ -35,7 +35,8 @@ Rectangle {
         "tarefas-longas": "qrc:/qt/qml/Vexora/Tarefas/TarefasLongasPage.qml",
         "automacoes": "qrc:/qt/qml/Vexora/Extensoes/AutomacoesPage.qml",
         "personalizar": "qrc:/qt/qml/Vexora/Config/PersonalizarPage.qml",
-        "diagnostico": "qrc:/qt/qml/Vexora/Codigo/DiagnosticoCodingPage.qml"
+        "diagnostico": "qrc:/qt/qml/Vexora/Codigo/DiagnosticoCodingPage.qml",
+        "atualizacao": "qrc:/qt/qml/Vexora/Novidades/AtualizacaoPage.qml"
     })
     // The settings hub, on its first destination: "ajustes" or "ajustes-"
     // and the destination's id.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Zade
 import Vexora.Revisao
+import Vexora.Novidades
 
 // The home page of the main window and the only page of a floating chat
 // window: the header, the conversation column (banners, messages or the
@@ -160,13 +161,20 @@ Rectangle {
             }
         }
 
+        // At the top of the conversation column while an update needs attention.
+        UpdateBanner {
+            id: bannerDaAtualizacao
+            height: visible ? implicitHeight : 0
+            anchors { top: cabecalho.bottom; left: parent.left; right: parent.right; leftMargin: 16; rightMargin: 16; topMargin: visible ? 8 : 0 }
+        }
+
         // The work strip, after the update banner and before the engine notice.
         FaixaDeTrabalho {
             id: faixaDeTrabalho
             readonly property var dados: estado.faixa
             visible: dados.mostrar === true
             height: visible ? implicitHeight : 0
-            anchors { top: cabecalho.bottom; left: parent.left; right: parent.right }
+            anchors { top: bannerDaAtualizacao.bottom; topMargin: bannerDaAtualizacao.visible ? 8 : 0; left: parent.left; right: parent.right }
             modo: dados.modo || "zadeAgent"
             lugar: dados.lugar || ""
             mcp: dados.mcp || ""
