@@ -226,6 +226,11 @@ QCoro::Task<void> Aplicativo::iniciar() {
     semEsperarPasso(mensagens.ligar);
     iniciarLinks();
     semEsperarPasso(conta.pushIniciar);
+    // Only the main window looks for updates.
+    if (atualizacoes.aoDesenharOZade) atualizacoes.aoDesenharOZade();
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {
+      if (atualizacoes.aoMudarDePlano) atualizacoes.aoMudarDePlano(estado == Qt::ApplicationActive);
+    });
   }
   if (aoFicarPronto) aoFicarPronto(*this);
 }

@@ -79,9 +79,13 @@ public:
     std::function<QCoro::Task<void>()> primeiraPagina;
   } lista;
 
-  // The updater holds an update whose version code is above the running one.
+  // The updater: it holds an update whose version code is above the running
+  // one; the main window's chat page has drawn its first frame; the program
+  // came to the front (true) or went to the background.
   struct Atualizacoes {
     std::function<bool()> haVersaoMaisNova;
+    std::function<void()> aoDesenharOZade;
+    std::function<void(bool naFrente)> aoMudarDePlano;
   } atualizacoes;
 
   // Team space and messenger of the main window.

@@ -1,5 +1,6 @@
 #include "app/fiacao.h"
 #include "app/fiacao_da_web.h"
+#include "app/fiacao_das_atualizacoes.h"
 #include "app/fiacao_da_area.h"
 #include "app/fiacao_da_lista.h"
 #include "app/fiacao_dos_ajustes.h"
@@ -66,13 +67,11 @@
 
 const QStringList &vizinhosPorConstruir() {
   static const QStringList lista = {
-      // Start-up: the updater, the local AI engine, the provider updater.
-      QStringLiteral("arranque.atualizacoes"),
+      // Start-up: the local AI engine, the provider updater.
       QStringLiteral("arranque.iaLocal"),
       QStringLiteral("arranque.provedores"),
-      // The window: account and sync, the updater, team space, messenger.
+      // The window: account and sync, team space, messenger.
       QStringLiteral("aplicativo.conta"),
-      QStringLiteral("aplicativo.atualizacoes"),
       QStringLiteral("aplicativo.equipe"),
       QStringLiteral("aplicativo.mensagens"),
       // The application state's neighbours, and the turn engine.
@@ -129,11 +128,10 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("destinoDoAviso.telas.abrirMensagens"),
       QStringLiteral("destinoDoAviso.telas.contasDoMensageiro"),
       // The settings hub: the account service's unread count, vault keys,
-      // administration shortcuts and devices, the updater, and the pages of
+      // administration shortcuts and devices, and the pages of
       // the subsystems not built yet.
       QStringLiteral("ajustes.conta"),
       QStringLiteral("ajustes.aparelhos"),
-      QStringLiteral("ajustes.atualizacao"),
       QStringLiteral("ajustes.paginas.perfil"),
       QStringLiteral("ajustes.paginas.uso"),
       QStringLiteral("ajustes.paginas.creditos"),
@@ -142,7 +140,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.iaLocal"),
       QStringLiteral("ajustes.paginas.novidades"),
       QStringLiteral("ajustes.paginas.relatar"),
-      QStringLiteral("ajustes.paginas.atualizacao"),
       QStringLiteral("ajustes.paginas.pareamento"),
       // The skills page: the account's skills, connections and MCP sync
       // (the account's client); the official connectors' list and the
@@ -485,4 +482,5 @@ void ligarServicos(Aplicativo &a) {
   ligarTelasDasMissoes();
   ligarPreviasEDiagnostico();
   ligarNavegador(a);
+  ligarAtualizacoes(a);
 }

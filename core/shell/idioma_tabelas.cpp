@@ -2862,6 +2862,9 @@ constexpr Linha linhas[] = {
     {u"lançamentos", u"releases", u"lanzamientos", u"件のリリース"},
     {u"por página", u"per page", u"por página", u"件/ページ"},
     {u"ver o que mudou", u"see what changed", u"ver qué cambió", u"変更点を見る"},
+    {u"Tem versão nova", u"New version available", u"Hay una versión nueva", u"新しいバージョンがあります"},
+    {u"conferido", u"checked", u"comprobado", u"確認"},
+    {u"Verificando", u"Checking", u"Verificando", u"確認中"},
 };
 
 } // namespace

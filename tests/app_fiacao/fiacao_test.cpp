@@ -36,6 +36,7 @@
 #include "ui/ssh/telas_do_ssh.h"
 #include "data/banco/db.h"
 #include "core/conversa/app_state.h"
+#include "novidades/updater.h"
 #include "core/ferramentas/permissoes.h"
 #include "core/projetos/ganchos_de_permissoes.h"
 #include "core/conversa/motor_de_turno.h"
@@ -143,7 +144,7 @@ static_assert(sizeof(GanchosDoArranque) == 22 * kF, "a start-up hook is missing 
 static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::Estado) == 2 * kF &&
                   sizeof(Aplicativo::Banco) == 3 * kF && sizeof(Aplicativo::Traducao) == kF &&
                   sizeof(Aplicativo::Conta) == 4 * kF && sizeof(Aplicativo::Executores) == kF &&
-                  sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == kF &&
+                  sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == 3 * kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
 static_assert(sizeof(Vizinhos) == 154 * kF, "a hook of the application state is missing from the list");
@@ -222,6 +223,8 @@ QList<Gancho> ganchosDaJanela(const Aplicativo &a) {
       GANCHO("aplicativo.lista", a.lista, pl, abrirDestinoDoAviso),
       GANCHO("aplicativo.lista", a.lista, pl, primeiraPagina),
       GANCHO("aplicativo.atualizacoes", a.atualizacoes, pa, haVersaoMaisNova),
+      GANCHO("aplicativo.atualizacoes", a.atualizacoes, pa, aoDesenharOZade),
+      GANCHO("aplicativo.atualizacoes", a.atualizacoes, pa, aoMudarDePlano),
       GANCHO("aplicativo.equipe", a.equipe, pq, ligar),
       GANCHO("aplicativo.mensagens", a.mensagens, pm, ligar),
   };
@@ -962,6 +965,8 @@ QList<Gancho> ganchosDosAjustes() {
       GANCHO("ajustes.aparelhos", g.aparelhos, p.aparelhos, esquecer),
       GANCHO("ajustes.atualizacao", g.atualizacao, p.atualizacao, haVersaoNova),
       Gancho{QStringLiteral("ajustes.atualizacao"), QStringLiteral("procurar"), static_cast<bool>(g.atualizacao.procurar)},
+      GANCHO("ajustes.atualizacao", g.atualizacao, p.atualizacao, ler),
+      Gancho{QStringLiteral("ajustes.atualizacao"), QStringLiteral("instalar"), static_cast<bool>(g.atualizacao.instalar)},
       GANCHO("ajustes.paginas", g.paginas, p.paginas, perfil),
       GANCHO("ajustes.paginas", g.paginas, p.paginas, uso),
       GANCHO("ajustes.paginas", g.paginas, p.paginas, importar),
@@ -1103,6 +1108,20 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
 
 // Start-up writes the scene graph's environment before the database's thread
 // starts, which reads the environment as it opens.
+// The updater of the program: start-up's two hooks installed, the build's
+// version, and the build number as built (the transports' is reduced).
+TEST_F(ProgramaLigado, AtualizadorComOsGanchosDoArranqueEONumeroDoBuildInteiro) {
+  ASSERT_TRUE(pronto);
+  const Updater &u = Updater::instance();
+  EXPECT_TRUE(static_cast<bool>(u.trabalhoEmAndamento));
+  EXPECT_TRUE(static_cast<bool>(u.antesDaTroca));
+  EXPECT_FALSE(u.trabalhoEmAndamento());
+  EXPECT_EQ(u.config().versaoAtual, QStringLiteral(VEXORA_VERSAO));
+  EXPECT_EQ(u.config().buildAtual, QStringLiteral(VEXORA_BUILD).toLongLong());
+  // A build without the maker's key looks for nothing.
+  EXPECT_EQ(u.disponivel(), !u.config().chaves.isEmpty());
+}
+
 TEST_F(ProgramaLigado, OAmbienteEEscritoAntesDeOBancoGanharSeuFio) {
   ASSERT_TRUE(pronto);
   EXPECT_EQ(ambienteAoAbrirOBanco, int(std::size(variaveisDoQuadro)));

@@ -238,6 +238,22 @@ TEST_F(Verificacao, MarcaDeTrocaDaExecucaoAnterior) {
   EXPECT_EQ(u->fase, UpdateFase::pronto);
 }
 
+// Codes are compared whole: a build from 1000 on is not "older" than its
+// own manifest.
+TEST_F(Verificacao, CodigosAcimaDeMilComparadosInteiros) {
+  publicarPacote(100, 1234);
+  Updater::Config c = config();
+  c.buildAtual = 1234;
+  Updater u(c, ganchos());
+  rodar(u.verificarEBaixar());
+  EXPECT_EQ(u.fase, UpdateFase::parado);
+  EXPECT_FALSE(u.haVersaoNova());
+  EXPECT_EQ(host.pedidosDe(kPacote), 0);
+  publicarPacote(100, 1235);
+  rodar(u.verificarEBaixar());
+  EXPECT_TRUE(u.haVersaoNova());
+}
+
 // The periodic tick checks once a period and leaves a ready package alone.
 TEST_F(Verificacao, VigiaPeriodica) {
   publicar(Json{{"version_code", 10}}, _chave);

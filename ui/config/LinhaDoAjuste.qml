@@ -311,10 +311,14 @@ Item {
     }
 
     // The update status: the check mark and "Você está em dia" while no
-    // newer version is offered.
+    // newer version is offered; with one, the alert mark and the button
+    // that follows the updater's phase.
     Component {
         id: atualizacao
         Rectangle {
+            readonly property var v: linha.valor || ({})
+            readonly property bool nova: v.nova === true
+            readonly property color cor: nova ? Tema.erro : "#16A34A"
             implicitHeight: 64
             radius: 12
             color: Tema.superficie
@@ -322,8 +326,8 @@ Item {
             Label {
                 id: certo
                 anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-                text: "\u2713"
-                color: "#16A34A"
+                text: parent.nova ? "!" : "\u2713"
+                color: parent.cor
                 font.pixelSize: Tema.tamanho(18)
                 font.weight: Font.Bold
                 Accessible.ignored: true
@@ -331,17 +335,19 @@ Item {
             Column {
                 anchors { left: certo.right; leftMargin: 14; right: procurar.left; rightMargin: 10; verticalCenter: parent.verticalCenter }
                 spacing: 2
-                RotuloDoAjuste { width: parent.width; text: linha.titulo; tamanho: 14; negrito: true; color: "#16A34A" }
+                RotuloDoAjuste { width: parent.width; text: linha.titulo; tamanho: 14; negrito: true; color: parent.parent.cor }
                 RotuloDoAjuste { width: parent.width; text: linha.subtitulo; tamanho: 12; fraco: true }
             }
             Botao {
                 id: procurar
                 objectName: "ajustes-procurar-atualizacao"
-                visible: linha.valor === true
+                visible: parent.v.procurar === true
                 width: visible ? implicitWidth : 0
-                flat: true
+                flat: !parent.nova
+                highlighted: parent.nova
+                enabled: !parent.nova || parent.v.ativo === true
                 anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
-                text: Idioma.t("Procurar")
+                text: parent.nova ? parent.v.botao : Idioma.t("Procurar")
                 onClicked: linha.estado.procurarAtualizacao()
             }
         }

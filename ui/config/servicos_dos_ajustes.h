@@ -3,6 +3,7 @@
 #include "data/base/json.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -77,11 +78,23 @@ struct GanchosDosAjustes {
     std::function<QCoro::Task<void>(QString aparelhoId)> esquecer = [](QString) -> QCoro::Task<void> { co_return; };
   } aparelhos;
 
-  // The updater: whether it offers a newer version, and its check. Unset,
-  // the update row says the program is up to date and offers no check.
+  // The updater: whether it offers a newer version, what the update row
+  // shows of it (the new version's name, the phase by its name, the
+  // progress, the wait for work to end, the last check), its forced check
+  // and the installation. Unset, the update row says the program is up to
+  // date and offers no check.
+  struct LeituraDaAtualizacao {
+    QString nomeDaVersao;
+    QString fase;
+    double progresso = 0;
+    bool aguardando = false;
+    std::optional<QDateTime> verificadoEm;
+  };
   struct Atualizacao {
     std::function<bool()> haVersaoNova = [] { return false; };
     std::function<void()> procurar;
+    std::function<LeituraDaAtualizacao()> ler = [] { return LeituraDaAtualizacao(); };
+    std::function<void()> instalar;
   } atualizacao;
 
   // The task-isolation page's platform layers: the folder picker (at a

@@ -517,16 +517,7 @@ QList<LinhaDeAjuste> SettingsPageState::conteudoCompleto() const {
             QStringLiteral("Qual versão você tem, o que muda na nova e o botão de instalar."),
             QStringLiteral("atualizacao"))
     << interruptor(store, QStringLiteral("auto_update"));
-  {
-    LinhaDeAjuste a;
-    a.tipo = QStringLiteral("atualizacao");
-    a.chave = QStringLiteral("ajustes-status-atualizacao");
-    a.titulo = tr_(QStringLiteral("Você está em dia"));
-    a.subtitulo = tr_(QStringLiteral("Versão")) + QLatin1Char(' ') + versaoDoApp();
-    // The check exists only with the updater.
-    a.valor = static_cast<bool>(g().atualizacao.procurar);
-    r << a;
-  }
+  r << linhaDaAtualizacao(g().atualizacao, versaoDoApp(), QDateTime::currentMSecsSinceEpoch(), tr_);
 
   r << marcador(QStringLiteral("Notificações"));
   r << interruptor(store, QStringLiteral("avisos_desktop"));
@@ -673,6 +664,39 @@ QCoro::Task<void> SettingsPageState::_apagarChaves() {
                          : tr_(QStringLiteral("Não havia chave guardada no servidor.")));
 }
 
+LinhaDeAjuste SettingsPageState::linhaDaAtualizacao(const GanchosDosAjustes::Atualizacao &a, const QString &versao,
+                                                    qint64 agoraMs, const std::function<QString(const QString &)> &tr) {
+  const auto leitura = a.ler();
+  const bool nova = a.haVersaoNova();
+  LinhaDeAjuste l;
+  l.tipo = QStringLiteral("atualizacao");
+  l.chave = QStringLiteral("ajustes-status-atualizacao");
+  l.titulo = nova ? tr(QStringLiteral("Tem versão nova")) + QStringLiteral(": ") + leitura.nomeDaVersao
+                  : tr(QStringLiteral("Você está em dia"));
+  l.subtitulo = tr(QStringLiteral("Versão")) + QLatin1Char(' ') + versao;
+  if (leitura.verificadoEm)
+    l.subtitulo += QStringLiteral(" · ") + tr(QStringLiteral("conferido")) + QLatin1Char(' ') +
+                   ajustes::quandoCurto(agoraMs, leitura.verificadoEm->toMSecsSinceEpoch(), tr);
+  const QString &f = leitura.fase;
+  QString botao;
+  if (leitura.aguardando) botao = tr(QStringLiteral("Aguardando"));
+  else if (f == QLatin1String("baixando")) botao = QString::number(qRound(leitura.progresso * 100)) + QLatin1Char('%');
+  else if (f == QLatin1String("verificando")) botao = tr(QStringLiteral("Verificando"));
+  else if (f == QLatin1String("instalando")) botao = tr(QStringLiteral("Instalando"));
+  else if (f == QLatin1String("pronto")) botao = tr(QStringLiteral("Instalar"));
+  else botao = tr(QStringLiteral("Atualizar"));
+  const bool ocupado = leitura.aguardando || f == QLatin1String("checando") || f == QLatin1String("baixando") ||
+                       f == QLatin1String("verificando") || f == QLatin1String("instalando");
+  // The check exists only with the updater.
+  l.valor = QVariantMap{{QStringLiteral("procurar"), static_cast<bool>(a.procurar)},
+                        {QStringLiteral("nova"), nova},
+                        {QStringLiteral("botao"), botao},
+                        {QStringLiteral("ativo"), !ocupado}};
+  return l;
+}
+
 void SettingsPageState::procurarAtualizacao() {
-  if (g().atualizacao.procurar) g().atualizacao.procurar();
+  const auto &a = g().atualizacao;
+  if (a.ler().fase == QLatin1String("pronto") && a.haVersaoNova() && a.instalar) a.instalar();
+  else if (a.procurar) a.procurar();
 }

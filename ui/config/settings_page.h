@@ -146,7 +146,12 @@ public:
   Q_INVOKABLE void escolherEscala(double escala);
   Q_INVOKABLE void escolherIdioma(const QString &codigo);
   Q_INVOKABLE bool abrirEndereco(const QString &endereco);
+  // The update row: in phase "pronto" with a newer version it installs,
+  // otherwise it runs a forced check.
   Q_INVOKABLE void procurarAtualizacao();
+  // The update status row from the updater's reading.
+  static LinhaDeAjuste linhaDaAtualizacao(const GanchosDosAjustes::Atualizacao &a, const QString &versao, qint64 agoraMs,
+                                          const std::function<QString(const QString &)> &tr);
   // "Apagar do servidor": the SSH keys already in the account vault go.
   Q_INVOKABLE void apagarChaves();
   Q_INVOKABLE void reconstruir();
