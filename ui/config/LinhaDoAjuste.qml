@@ -316,6 +316,7 @@ Item {
     Component {
         id: atualizacao
         Rectangle {
+            id: cartaoDaAtualizacao
             readonly property var v: linha.valor || ({})
             readonly property bool nova: v.nova === true
             readonly property color cor: nova ? Tema.erro : "#16A34A"
@@ -326,8 +327,8 @@ Item {
             Label {
                 id: certo
                 anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
-                text: parent.nova ? "!" : "\u2713"
-                color: parent.cor
+                text: cartaoDaAtualizacao.nova ? "!" : "\u2713"
+                color: cartaoDaAtualizacao.cor
                 font.pixelSize: Tema.tamanho(18)
                 font.weight: Font.Bold
                 Accessible.ignored: true
@@ -335,19 +336,19 @@ Item {
             Column {
                 anchors { left: certo.right; leftMargin: 14; right: procurar.left; rightMargin: 10; verticalCenter: parent.verticalCenter }
                 spacing: 2
-                RotuloDoAjuste { width: parent.width; text: linha.titulo; tamanho: 14; negrito: true; color: parent.parent.cor }
+                RotuloDoAjuste { width: parent.width; text: linha.titulo; tamanho: 14; negrito: true; color: cartaoDaAtualizacao.cor }
                 RotuloDoAjuste { width: parent.width; text: linha.subtitulo; tamanho: 12; fraco: true }
             }
             Botao {
                 id: procurar
                 objectName: "ajustes-procurar-atualizacao"
-                visible: parent.v.procurar === true
+                visible: cartaoDaAtualizacao.v.procurar === true
                 width: visible ? implicitWidth : 0
-                flat: !parent.nova
-                highlighted: parent.nova
-                enabled: !parent.nova || parent.v.ativo === true
+                flat: !cartaoDaAtualizacao.nova
+                highlighted: cartaoDaAtualizacao.nova
+                enabled: !cartaoDaAtualizacao.nova || cartaoDaAtualizacao.v.ativo === true
                 anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
-                text: parent.nova ? parent.v.botao : Idioma.t("Procurar")
+                text: cartaoDaAtualizacao.nova ? cartaoDaAtualizacao.v.botao : Idioma.t("Procurar")
                 onClicked: linha.estado.procurarAtualizacao()
             }
         }

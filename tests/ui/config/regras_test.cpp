@@ -3,6 +3,7 @@
 // splitting of the inline content, short ages and the page generations.
 #include "core/shell/idioma.h"
 #include "ui/config/regras_dos_ajustes.h"
+#include "ui/config/settings_page.h"
 #include "ui/config/contexto_page.h"
 #include "ui/config/sessoes_page.h"
 
@@ -265,4 +266,50 @@ TEST(ContextoDaPagina, NumerosCurtos) {
   const std::pair<qint64, const char *> casos[] = {
       {950, "950"}, {1000, "1k"}, {12000, "12k"}, {12500, "12.5k"}, {128000, "128k"}, {1048576, "1.0M"}, {2000000, "2M"}};
   for (const auto &[n, texto] : casos) EXPECT_EQ(numeroCurto(n), QString::fromLatin1(texto)) << n;
+}
+
+// The settings' update row by the updater's reading: the title's version,
+// the last check's time and the button by phase.
+TEST(RegrasDosAjustes, LinhaDaAtualizacaoSegueOAtualizador) {
+  const auto tr = [](const QString &s) { return s; };
+  const qint64 agora = 1741338300000;
+  GanchosDosAjustes::Atualizacao a;
+  GanchosDosAjustes::LeituraDaAtualizacao leitura;
+  a.ler = [&] { return leitura; };
+  bool nova = false;
+  a.haVersaoNova = [&] { return nova; };
+  a.procurar = [] {};
+
+  LinhaDeAjuste l = SettingsPageState::linhaDaAtualizacao(a, QStringLiteral("1.0.0"), agora, tr);
+  EXPECT_EQ(l.titulo, QStringLiteral("Você está em dia"));
+  EXPECT_EQ(l.subtitulo, QStringLiteral("Versão 1.0.0"));
+  EXPECT_EQ(l.valor.toMap().value(QStringLiteral("nova")).toBool(), false);
+  EXPECT_TRUE(l.valor.toMap().value(QStringLiteral("procurar")).toBool());
+
+  nova = true;
+  leitura.nomeDaVersao = QStringLiteral("1.1.0");
+  leitura.verificadoEm = QDateTime::fromMSecsSinceEpoch(agora - 5 * 60000);
+  struct Caso {
+    QString fase;
+    double progresso;
+    bool aguardando;
+    QString botao;
+    bool ativo;
+  };
+  for (const Caso &c : QList<Caso>{{QStringLiteral("baixando"), 0.426, false, QStringLiteral("43%"), false},
+                                   {QStringLiteral("verificando"), 0, false, QStringLiteral("Verificando"), false},
+                                   {QStringLiteral("instalando"), 0, false, QStringLiteral("Instalando"), false},
+                                   {QStringLiteral("pronto"), 1, false, QStringLiteral("Instalar"), true},
+                                   {QStringLiteral("pronto"), 1, true, QStringLiteral("Aguardando"), false},
+                                   {QStringLiteral("erro"), 0, false, QStringLiteral("Atualizar"), true},
+                                   {QStringLiteral("checando"), 0, false, QStringLiteral("Atualizar"), false}}) {
+    leitura.fase = c.fase;
+    leitura.progresso = c.progresso;
+    leitura.aguardando = c.aguardando;
+    l = SettingsPageState::linhaDaAtualizacao(a, QStringLiteral("1.0.0"), agora, tr);
+    EXPECT_EQ(l.titulo, QStringLiteral("Tem versão nova: 1.1.0"));
+    EXPECT_EQ(l.subtitulo, QStringLiteral("Versão 1.0.0 · conferido há 5 min"));
+    EXPECT_EQ(l.valor.toMap().value(QStringLiteral("botao")).toString(), c.botao) << c.fase.toStdString();
+    EXPECT_EQ(l.valor.toMap().value(QStringLiteral("ativo")).toBool(), c.ativo) << c.fase.toStdString();
+  }
 }
