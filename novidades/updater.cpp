@@ -497,14 +497,15 @@ QCoro::Task<void> Updater::_baixar(PacoteDeAtualizacao pacote, QString caminho) 
     resposta = std::move(inteira);
   }
   if (!continua) offset = 0;
+  // Only a body of the package is written: redirects and other answers fail.
   const int status = resposta->status();
-  if (status >= 300 || (status != 200 && status != 206))
+  if (status != 200 && status != 206)
     throw FalhaDeAtualizacao(QStringLiteral("download HTTP ") + QString::number(status));
+  // Without any announced length the progress stays at 0 until the end.
   bool okTamanho = false;
   const qint64 declarado = resposta->cabecalho("content-length").toLongLong(&okTamanho);
-  qint64 esperado = pacote.tamanho > 0 ? pacote.tamanho : (okTamanho && declarado > 0 ? declarado : 0) + offset;
-  if (pacote.tamanho < 1 && !(okTamanho && declarado > 0)) esperado = 0;
-  total = esperado;
+  total = pacote.tamanho;
+  if (total < 1) total = okTamanho && declarado > 0 ? declarado + offset : 0;
   baixados = offset;
   progresso = total < 1 ? 0 : std::clamp(double(offset) / double(total), 0.0, 1.0);
   _notificar();

@@ -31,15 +31,17 @@ Rectangle {
         Accessible.ignored: true
     }
     // The icon-less text column is one tap target.
-    MouseArea {
+    ItemDelegate {
         id: alvo
         objectName: "banner-abrir"
         anchors { left: icone.right; leftMargin: 12; right: botoes.left; rightMargin: 8; top: parent.top; bottom: parent.bottom }
-        cursorShape: Qt.PointingHandCursor
+        focusPolicy: Qt.StrongFocus
         onClicked: vm.abrirTela()
         Accessible.role: Accessible.Button
         Accessible.name: vm.tituloDoBanner
-        Accessible.onPressAction: vm.abrirTela()
+        Accessible.onPressAction: clicked()
+        background: Item {}
+        contentItem: Item {}
         Column {
             id: coluna
             width: parent.width
