@@ -110,6 +110,9 @@ TEST_P(TelaDaAtualizacao, VersaoNovaBaixadaETelaComHistorico) {
   EXPECT_EQ(texto(QStringLiteral("titulo-versao")), QStringLiteral("Versão nova disponível: 1.1.0"));
   EXPECT_EQ(texto(QStringLiteral("notas-versao")), QStringLiteral("Novidades"));
   EXPECT_EQ(texto(QStringLiteral("historico-pagina")), QStringLiteral("Página 1 de 3"));
+  QAccessibleInterface *pager = QAccessible::queryAccessibleInterface(item(QStringLiteral("historico-pagina")));
+  ASSERT_TRUE(pager);
+  EXPECT_EQ(pager->text(QAccessible::Name), QStringLiteral("Página 1 de 3"));
   EXPECT_FALSE(item(QStringLiteral("historico-anterior"))->isEnabled());
   EXPECT_TRUE(item(QStringLiteral("historico-proxima"))->isEnabled());
   EXPECT_EQ(item(QStringLiteral("etiqueta-instalada")), nullptr); // build 10 is on page 2
@@ -203,6 +206,10 @@ TEST_P(TelaDaAtualizacao, EstadosDoBanner) {
     Q_EMIT u.mudou();
     tela::assentar(janela);
     EXPECT_EQ(texto(QStringLiteral("banner-titulo")), e.titulo) << e.nome;
+    // A screen reader reads the title on the column's button.
+    QAccessibleInterface *coluna = QAccessible::queryAccessibleInterface(item(QStringLiteral("banner-abrir")));
+    ASSERT_TRUE(coluna);
+    EXPECT_EQ(coluna->text(QAccessible::Name), e.titulo) << e.nome;
     foto(QStringLiteral("banner-") + QString::fromLatin1(e.nome));
   }
   // A mandatory update's banner has no close button; installing has none.
