@@ -4,7 +4,6 @@
 #include "data/base/guarda.h"
 #include "data/base/traducao.h"
 
-#include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
 #include <cmath>
