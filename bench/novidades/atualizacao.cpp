@@ -1,14 +1,22 @@
 // The updater's download (streamed to the partial file, with its notices)
 // against curl -o of the same address, its SHA-256 against sha256sum of the
-// same file, and the resident growth of both; ratios printed last.
+// same file, the resident growth of both, and how long the UI thread is held
+// with the update screen open during them against the idle screen (the
+// longest gap of a 1 ms heartbeat); ratios printed last.
 #include "../status_do_processo.h"
 #include "data/arquivos/arquivo_atomico.h"
 #include "novidades/updater.h"
 #include "support/programa_externo.h"
 #include "support/rodar.h"
 #include "tools/site/servidor_de_arquivos.h"
+#include "ui/modulos_qml.h"
+#include "ui/novidades/estado_da_atualizacao.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,10 +45,32 @@ QByteArray lerArquivo(const QString &caminho) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The longest gap between two ticks of a 1 ms timer since `comecar`.
+struct Pulso {
+  QTimer timer;
+  QElapsedTimer relogio;
+  qint64 ultimo = 0, maior = 0;
+  Pulso() {
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      const qint64 agora = relogio.elapsed();
+      maior = std::max(maior, agora - ultimo);
+      ultimo = agora;
+    });
+  }
+  void comecar() {
+    relogio.start();
+    ultimo = 0;
+    maior = 0;
+    timer.start(1);
+  }
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QTemporaryDir pasta;
   const qint64 tamanho = qint64(512) << 20;
   QByteArray pacote(tamanho, Qt::Uninitialized);
@@ -94,8 +124,39 @@ int main(int argc, char **argv) {
     if (u.fase == UpdateFase::verificando && download == 0) download = relogio.elapsed() / 1000.0;
     if (u.fase == UpdateFase::pronto) verificacao = relogio.elapsed() / 1000.0 - download;
   });
+  // The update screen opens over this updater, and its forced check is the
+  // download measured (its history is not published).
+  usarAtualizadorNasTelas(&u);
+  QQmlEngine motor;
+  prepararMotorQml(motor);
+  QQmlComponent tela(&motor);
+  tela.setData("import QtQuick\nimport Vexora.Novidades\nWindow { width: 900; height: 900; visible: true; "
+               "AtualizacaoPage { anchors.fill: parent } }",
+               QUrl(QStringLiteral("qrc:/bancada/Atualizacao.qml")));
+  Pulso pulso;
   relogio.start();
-  rodar(u.verificarEBaixar());
+  std::unique_ptr<QObject> janela(tela.create());
+  if (!janela) {
+    std::printf("%s\n", qPrintable(tela.errorString()));
+    return 1;
+  }
+  pulso.comecar();
+  {
+    QEventLoop laco;
+    QObject::connect(&u, &Updater::mudou, &laco, [&] {
+      if (u.fase == UpdateFase::pronto || u.fase == UpdateFase::erro) laco.quit();
+    });
+    laco.exec();
+  }
+  const qint64 baixando = pulso.maior;
+  // The same screen idle.
+  pulso.comecar();
+  {
+    QEventLoop laco;
+    QTimer::singleShot(2000, &laco, &QEventLoop::quit);
+    laco.exec();
+  }
+  const qint64 parado = pulso.maior;
   if (u.fase != UpdateFase::pronto) {
     std::printf("falhou: %s\n", u.erro.value_or(QString()).toUtf8().constData());
     return 1;
@@ -105,5 +166,6 @@ int main(int argc, char **argv) {
   std::printf("vazão/curl: %.2f (mínimo 0.5)\n", curl / download);
   std::printf("hash/sha256sum: %.2f (mínimo 0.8)\n", sha256sum / verificacao);
   std::printf("crescimento residente: %.1f MiB (máximo 32)\n", pico - antes);
+  std::printf("fio da tela preso: %lld ms baixando, %lld ms parada (máximo 50)\n", (long long)baixando, (long long)parado);
   return 0;
 }
