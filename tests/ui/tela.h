@@ -7,6 +7,7 @@
 #include "ui/modulos_qml.h"
 
 #include <QAccessible>
+#include <QDebug>
 #include <QDir>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -104,6 +105,37 @@ inline bool clicar(QQuickWindow *janela, QQuickItem *item) {
   QTest::mouseClick(janela, Qt::LeftButton, {}, centro.toPoint());
   assentar();
   return true;
+}
+
+// Where an item stands in its window.
+inline QRectF naJanela(QQuickItem *i) { return i->mapRectToScene(QRectF(0, 0, i->width(), i->height())); }
+
+// Why the item does not sit inside the popup's frame, as far from its left
+// and right edges as the popup's padding, with the frame inside the window;
+// empty when it does.
+inline QString foraDoQuadro(QQuickWindow *janela, QObject *popup, QQuickItem *i) {
+  auto *conteudo = popup ? popup->property("contentItem").value<QQuickItem *>() : nullptr;
+  QQuickItem *quadro = conteudo ? conteudo->parentItem() : nullptr;
+  if (!quadro || !i) return QStringLiteral("sem quadro ou item");
+  const QRectF q = naJanela(quadro), r = naJanela(i);
+  const double folga = popup->property("leftPadding").toDouble();
+  QString erro;
+  QDebug(&erro) << "quadro" << q << "item" << r << "folga" << folga << "janela" << janela->size();
+  if (q.left() < -0.5 || q.top() < -0.5 || q.right() > janela->width() + 0.5 || q.bottom() > janela->height() + 0.5)
+    return QStringLiteral("quadro fora da janela: ") + erro;
+  if (r.left() < q.left() + folga - 0.5 || r.right() > q.right() - folga + 0.5 || r.top() < q.top() - 0.5 ||
+      r.bottom() > q.bottom() + 0.5)
+    return QStringLiteral("item fora do quadro: ") + erro;
+  return QString();
+}
+
+// How far the item's right edge stands from its popup frame's right edge
+// less the popup's padding: 0 for the right-most answer of a dialog whose
+// foot keeps the same inner room as its content.
+inline double folgaAMaisADireita(QObject *popup, QQuickItem *i) {
+  auto *conteudo = popup->property("contentItem").value<QQuickItem *>();
+  const QRectF q = naJanela(conteudo->parentItem()), r = naJanela(i);
+  return q.right() - r.right() - popup->property("rightPadding").toDouble();
 }
 
 inline QString pastaDeFotos() {

@@ -393,13 +393,12 @@ Rectangle {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                footer: Row {
-                    layoutDirection: Qt.RightToLeft
-                    padding: 16
+                footer: BotoesDoDialogo {
                     spacing: 8
                     Botao {
                         objectName: "diagnostico-usar-edicao-direta"
                         text: Idioma.t("Usar edição direta")
+                        highlighted: true
                         perigo: true
                         onClicked: {
                             confirmacao.close()

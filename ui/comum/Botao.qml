@@ -37,7 +37,8 @@ Button {
     background: Rectangle {
         implicitWidth: 88
         implicitHeight: 38
-        radius: Tema.raioDoBotao
+        // A destroying answer is a red pill, told apart from the others by shape too.
+        radius: botao.perigo && botao.highlighted ? height / 2 : Tema.raioDoBotao
         color: botao.highlighted ? (botao.down ? Qt.darker(botao._destaque, 1.15) : botao.hovered ? Qt.lighter(botao._destaque, 1.08) : botao._destaque)
              : botao.flat ? (botao.down ? Tema.foco : botao.hovered ? Tema.pairar : "transparent")
              : (botao.down ? Tema.foco : botao.hovered ? Qt.tint(Tema.superficieAlta, Tema.pairar) : Tema.superficieAlta)

@@ -12,13 +12,29 @@ Dialog {
     property color corDoIcone: Tema.erro
     property Item _focoAnterior: null
 
+    // Free room kept round the dialog in the window (a bottom sheet keeps none).
+    property real margemDaJanela: 16
+    readonly property Item _janela: Overlay.overlay
+    readonly property real larguraMaxima: _janela ? _janela.width - 2 * margemDaJanela : implicitWidth
+    readonly property real alturaMaxima: _janela ? _janela.height - 2 * margemDaJanela : implicitHeight
+    // A dialog never outgrows the window: a long content scrolls inside it.
+    height: Math.min(implicitHeight, alturaMaxima)
+    margins: margemDaJanela
+
     modal: true
     closePolicy: Popup.NoAutoClose
+    Overlay.modal: Rectangle { color: Tema.veu }
     // A screen reader announces the dialog by its title as it opens.
     NomeDoPopup { popup: dialogo; nome: dialogo.title }
     padding: 20
     topPadding: 4
-    background: Rectangle { color: Tema.superficie; radius: Tema.raioDoDialogo }
+    background: Rectangle {
+        color: Tema.superficie
+        radius: Tema.raioDoDialogo
+        // Dark surfaces need an edge to stand off the dimmed window.
+        border.width: Tema.escuro ? 1 : 0
+        border.color: Tema.contornoVariante
+    }
     // Popups do not take the window's palette in Qt 6.4.
     palette.window: Tema.superficie
     palette.windowText: Tema.sobreSuperficie

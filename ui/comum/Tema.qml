@@ -24,6 +24,8 @@ QtObject {
     readonly property color fundoQuebrado: "#0E1117"
     readonly property color vermelhoClaro: "#FF8A80"
     readonly property color paginaClara: "#F7F8FB"
+    // Dims the window under a modal dialog: dark enough to read in both themes.
+    readonly property color veu: escuro ? Qt.rgba(0, 0, 0, 0.62) : Qt.rgba(0.06, 0.09, 0.16, 0.42)
     readonly property color pairar: Qt.rgba(primaria.r, primaria.g, primaria.b, 0.06)
     readonly property color foco: Qt.rgba(primaria.r, primaria.g, primaria.b, 0.16)
     // Selected text keeps its own colour over this, in both themes.

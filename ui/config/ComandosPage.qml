@@ -209,9 +209,7 @@ Rectangle {
                     }
                     RotuloDoAjuste { width: parent.width; text: Idioma.t("Use {{argumento}} onde entra o que você digitar depois do comando."); fraco: true; tamanho: 11.5 }
                 }
-                footer: DialogButtonBox {
-                    background: Rectangle { color: "transparent" }
-                    Botao { objectName: "comando-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
+                footer: BotoesDoDialogo {
                     Botao {
                         objectName: "comando-salvar"
                         text: Idioma.t("Salvar")
@@ -222,6 +220,7 @@ Rectangle {
                             vm.salvar(n, ds, tx, nv)
                         }
                     }
+                    Botao { objectName: "comando-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
                 }
             }
         }

@@ -69,17 +69,20 @@ DialogoVexora {
         }
     }
 
-    footer: DialogButtonBox {
-        background: Rectangle { color: "transparent" }
+    footer: BotoesDoDialogo {
         Botao {
-            id: cancelar
-            objectName: "instalacao-cancelar"
-            visible: vm.trabalhando
-            text: Idioma.t("Cancelar")
-            onClicked: {
-                vm.cancelar()
-                dialogo.acabar(false)
-            }
+            id: concluir
+            objectName: "instalacao-concluir"
+            visible: !vm.trabalhando && vm.sucesso
+            highlighted: true
+            text: Idioma.t("Concluir")
+            onClicked: dialogo.acabar(true)
+        }
+        Botao {
+            objectName: "instalacao-tentar"
+            visible: !vm.trabalhando && !vm.sucesso
+            text: Idioma.t("Tentar novamente")
+            onClicked: vm.iniciar(vm.comando)
         }
         Botao {
             id: fechar
@@ -89,18 +92,14 @@ DialogoVexora {
             onClicked: dialogo.acabar(false)
         }
         Botao {
-            objectName: "instalacao-tentar"
-            visible: !vm.trabalhando && !vm.sucesso
-            text: Idioma.t("Tentar novamente")
-            onClicked: vm.iniciar(vm.comando)
-        }
-        Botao {
-            id: concluir
-            objectName: "instalacao-concluir"
-            visible: !vm.trabalhando && vm.sucesso
-            highlighted: true
-            text: Idioma.t("Concluir")
-            onClicked: dialogo.acabar(true)
+            id: cancelar
+            objectName: "instalacao-cancelar"
+            visible: vm.trabalhando
+            text: Idioma.t("Cancelar")
+            onClicked: {
+                vm.cancelar()
+                dialogo.acabar(false)
+            }
         }
     }
 }

@@ -261,9 +261,7 @@ Rectangle {
                         background: Rectangle { radius: 10; color: Tema.superficieAlta }
                     }
                 }
-                footer: DialogButtonBox {
-                    background: Rectangle { color: "transparent" }
-                    Botao { objectName: "memoria-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
+                footer: BotoesDoDialogo {
                     Botao {
                         objectName: "memoria-salvar"
                         text: Idioma.t("Salvar")
@@ -273,6 +271,7 @@ Rectangle {
                             vm.salvar(pagina._editando, campo.text)
                         }
                     }
+                    Botao { objectName: "memoria-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
                 }
             }
         }
@@ -301,9 +300,7 @@ Rectangle {
                           : vm.vinculada ? Idioma.t("Apaga as lembranças da sua conta e dos aparelhos sincronizados. As conversas continuam.")
                           : Idioma.t("Apaga todas as lembranças deste aparelho. As conversas continuam.")
                 }
-                footer: DialogButtonBox {
-                    background: Rectangle { color: "transparent" }
-                    Botao { id: naoEsquecer; objectName: "memoria-nao-esquecer"; text: Idioma.t("Cancelar"); onClicked: p.close() }
+                footer: BotoesDoDialogo {
                     Botao {
                         objectName: "memoria:confirmar-apagar"
                         text: Idioma.t("Esquecer")
@@ -315,6 +312,7 @@ Rectangle {
                             else vm.esquecer(pagina._aEsquecer)
                         }
                     }
+                    Botao { id: naoEsquecer; objectName: "memoria-nao-esquecer"; text: Idioma.t("Cancelar"); onClicked: p.close() }
                 }
             }
         }

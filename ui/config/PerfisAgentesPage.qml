@@ -225,14 +225,7 @@ Rectangle {
                     width: dialogo.availableWidth
                     text: Idioma.t("O perfil deixa de aparecer em novas delegações. Trabalhadores já iniciados mantêm a fotografia original.")
                 }
-                footer: DialogButtonBox {
-                    background: Rectangle { color: "transparent" }
-                    Botao {
-                        id: cancelar
-                        objectName: "perfil-cancelar-exclusao"
-                        text: Idioma.t("Cancelar")
-                        onClicked: dialogo.close()
-                    }
+                footer: BotoesDoDialogo {
                     Botao {
                         objectName: "perfil-excluir"
                         text: Idioma.t("Excluir")
@@ -242,6 +235,12 @@ Rectangle {
                             dialogo.close()
                             vm.remover(pagina._aExcluir)
                         }
+                    }
+                    Botao {
+                        id: cancelar
+                        objectName: "perfil-cancelar-exclusao"
+                        text: Idioma.t("Cancelar")
+                        onClicked: dialogo.close()
                     }
                 }
             }

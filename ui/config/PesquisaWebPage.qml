@@ -306,15 +306,7 @@ Rectangle {
                         }
                     }
                 }
-                footer: DialogButtonBox {
-                    background: Rectangle { color: "transparent" }
-                    Botao { objectName: "pesquisa-cancelar"; text: Idioma.t("Cancelar"); enabled: !vm.testando && !vm.salvando; onClicked: d.close() }
-                    Botao {
-                        objectName: "pesquisa-testar"
-                        text: vm.testando ? Idioma.t("Testando…") : Idioma.t("Testar")
-                        enabled: !vm.testando && !vm.salvando
-                        onClicked: vm.testar(campoNome.text, campoEndereco.text, campoChave.text)
-                    }
+                footer: BotoesDoDialogo {
                     Botao {
                         objectName: "pesquisa-salvar"
                         text: Idioma.t("Salvar")
@@ -322,6 +314,13 @@ Rectangle {
                         enabled: !vm.testando && !vm.salvando
                         onClicked: vm.salvar(campoNome.text, campoEndereco.text, campoChave.text)
                     }
+                    Botao {
+                        objectName: "pesquisa-testar"
+                        text: vm.testando ? Idioma.t("Testando…") : Idioma.t("Testar")
+                        enabled: !vm.testando && !vm.salvando
+                        onClicked: vm.testar(campoNome.text, campoEndereco.text, campoChave.text)
+                    }
+                    Botao { objectName: "pesquisa-cancelar"; text: Idioma.t("Cancelar"); enabled: !vm.testando && !vm.salvando; onClicked: d.close() }
                 }
             }
         }
@@ -344,9 +343,7 @@ Rectangle {
                     width: c.availableWidth
                     text: pagina._nomeARemover + "\n\n" + Idioma.t("A configuração e a chave guardada neste aparelho serão apagadas.")
                 }
-                footer: DialogButtonBox {
-                    background: Rectangle { color: "transparent" }
-                    Botao { id: naoRemover; objectName: "pesquisa-nao-remover"; text: Idioma.t("Cancelar"); onClicked: c.close() }
+                footer: BotoesDoDialogo {
                     Botao {
                         objectName: "pesquisa-remover"
                         text: Idioma.t("Remover")
@@ -354,6 +351,7 @@ Rectangle {
                         highlighted: true
                         onClicked: { c.close(); vm.remover(pagina._aRemover) }
                     }
+                    Botao { id: naoRemover; objectName: "pesquisa-nao-remover"; text: Idioma.t("Cancelar"); onClicked: c.close() }
                 }
             }
         }

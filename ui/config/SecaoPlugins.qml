@@ -84,12 +84,6 @@ Item {
             }
             footer: BotoesDoDialogo {
                 Botao {
-                    id: naoRemover
-                    objectName: "plugin-remover-nao"
-                    text: Idioma.t("Cancelar")
-                    onClicked: d.close()
-                }
-                Botao {
                     objectName: "plugin-remover-sim"
                     text: Idioma.t("Remover")
                     highlighted: true
@@ -98,6 +92,12 @@ Item {
                         d.close()
                         vm.acoes.remover(d.alvo)
                     }
+                }
+                Botao {
+                    id: naoRemover
+                    objectName: "plugin-remover-nao"
+                    text: Idioma.t("Cancelar")
+                    onClicked: d.close()
                 }
             }
         }

@@ -185,22 +185,22 @@ Rectangle {
                     text: Idioma.t("Isto só limpa a lista. NÃO desconecta o aparelho — se ele ainda estiver com a sua conta, volta a aparecer na próxima vez que for aberto. Para tirar o acesso de verdade, use ")
                           + "\"" + Idioma.t("Sair de todos os aparelhos") + "\"."
                 }
-                footer: DialogButtonBox {
-                    background: Rectangle { color: "transparent" }
-                    Botao {
-                        id: cancelar
-                        objectName: "sessoes-cancelar"
-                        text: Idioma.t("Cancelar")
-                        onClicked: dialogo.close()
-                    }
+                footer: BotoesDoDialogo {
                     Botao {
                         objectName: "sessoes-tirar"
                         text: Idioma.t("Tirar da lista")
+                        highlighted: true
                         perigo: true
                         onClicked: {
                             dialogo.close()
                             vm.esquecer(pagina._aEsquecer)
                         }
+                    }
+                    Botao {
+                        id: cancelar
+                        objectName: "sessoes-cancelar"
+                        text: Idioma.t("Cancelar")
+                        onClicked: dialogo.close()
                     }
                 }
             }

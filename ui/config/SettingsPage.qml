@@ -233,22 +233,22 @@ Rectangle {
                     width: dialogo.availableWidth
                     text: Idioma.t("Elas ficam guardadas cifradas no cofre da sua conta. Apagando, os outros aparelhos param de conectar sozinhos nesses servidores — e você digita a chave de novo quando precisar. As conexões que o Vexora segura na nuvem não são tocadas.")
                 }
-                footer: DialogButtonBox {
-                    background: Rectangle { color: "transparent" }
-                    Botao {
-                        id: deixar
-                        objectName: "ajustes-chaves-deixar"
-                        text: Idioma.t("Deixar como está")
-                        onClicked: dialogo.close()
-                    }
+                footer: BotoesDoDialogo {
                     Botao {
                         objectName: "ajustes-chaves-apagar"
                         text: Idioma.t("Apagar do servidor")
+                        highlighted: true
                         perigo: true
                         onClicked: {
                             dialogo.close()
                             vm.apagarChaves()
                         }
+                    }
+                    Botao {
+                        id: deixar
+                        objectName: "ajustes-chaves-deixar"
+                        text: Idioma.t("Deixar como está")
+                        onClicked: dialogo.close()
                     }
                 }
             }

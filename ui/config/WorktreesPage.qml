@@ -392,14 +392,7 @@ Rectangle {
                     width: dialogo.availableWidth
                     text: Idioma.t("Somente esta área descartável será removida. O projeto original não será alterado.")
                 }
-                footer: DialogButtonBox {
-                    background: Rectangle { color: "transparent" }
-                    Botao {
-                        id: cancelar
-                        objectName: "worktrees-cancelar"
-                        text: Idioma.t("Cancelar")
-                        onClicked: dialogo.close()
-                    }
+                footer: BotoesDoDialogo {
                     Botao {
                         objectName: "worktrees-remover"
                         text: Idioma.t("Remover")
@@ -409,6 +402,12 @@ Rectangle {
                             dialogo.close()
                             vm.remover(pagina._aRemover)
                         }
+                    }
+                    Botao {
+                        id: cancelar
+                        objectName: "worktrees-cancelar"
+                        text: Idioma.t("Cancelar")
+                        onClicked: dialogo.close()
                     }
                 }
             }

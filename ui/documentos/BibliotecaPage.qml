@@ -644,9 +644,7 @@ Rectangle {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                footer: Row {
-                    layoutDirection: Qt.RightToLeft
-                    padding: 16
+                footer: BotoesDoDialogo {
                     spacing: 8
                     Botao {
                         objectName: "confirmar-excluir-midia"
@@ -694,9 +692,7 @@ Rectangle {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                footer: Row {
-                    layoutDirection: Qt.RightToLeft
-                    padding: 16
+                footer: BotoesDoDialogo {
                     spacing: 8
                     Botao {
                         objectName: "confirmar-nuvem-sensivel"
@@ -780,9 +776,7 @@ Rectangle {
                         Accessible.role: Accessible.AlertMessage
                     }
                 }
-                footer: Row {
-                    layoutDirection: Qt.RightToLeft
-                    padding: 16
+                footer: BotoesDoDialogo {
                     spacing: 8
                     Botao {
                         objectName: "biblioteca-periodo-aplicar"

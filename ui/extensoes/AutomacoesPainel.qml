@@ -445,7 +445,6 @@ Item {
                     text: Idioma.t("Isto remove apenas o agendamento. Trabalhos já concluídos continuam no histórico.")
                 }
                 footer: BotoesDoDialogo {
-                    Botao { id: cancelarExclusao; objectName: "automacao-excluir-cancelar"; text: Idioma.t("Cancelar"); onClicked: excluir.close() }
                     Botao {
                         objectName: "automacao-excluir-confirmar"
                         text: Idioma.t("Excluir")
@@ -456,6 +455,7 @@ Item {
                             vm.excluir(menu.alvo)
                         }
                     }
+                    Botao { id: cancelarExclusao; objectName: "automacao-excluir-cancelar"; text: Idioma.t("Cancelar"); onClicked: excluir.close() }
                 }
             }
         }

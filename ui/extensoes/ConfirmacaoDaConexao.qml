@@ -18,17 +18,17 @@ PerguntaDaConexao {
     Texto { id: corpo; width: d.availableWidth }
     footer: BotoesDoDialogo {
         Botao {
-            id: botaoCancelar
-            objectName: "conexao-confirmar-nao"
-            text: Idioma.t("Cancelar")
-            onClicked: d.responder(false)
-        }
-        Botao {
             objectName: "conexao-confirmar-sim"
             text: Idioma.t("Desconectar")
             highlighted: true
             perigo: true
             onClicked: d.responder(true)
+        }
+        Botao {
+            id: botaoCancelar
+            objectName: "conexao-confirmar-nao"
+            text: Idioma.t("Cancelar")
+            onClicked: d.responder(false)
         }
     }
 }

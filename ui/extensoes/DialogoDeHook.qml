@@ -99,7 +99,6 @@ DialogoVexora {
         }
     }
     footer: BotoesDoDialogo {
-        Botao { objectName: "hook-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
         Botao {
             objectName: "hook-criar"
             text: Idioma.t("Criar")
@@ -111,5 +110,6 @@ DialogoVexora {
                 d.estado.criar(id, a, campo, ev)
             }
         }
+        Botao { objectName: "hook-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
     }
 }

@@ -43,12 +43,12 @@ DialogoVexora {
         }
     }
     footer: BotoesDoDialogo {
-        Botao { objectName: "plugin-link-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
         Botao {
             objectName: "plugin-link-continuar"
             text: Idioma.t("Continuar")
             highlighted: true
             onClicked: d.continuar()
         }
+        Botao { objectName: "plugin-link-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
     }
 }

@@ -79,9 +79,7 @@ DialogoVexora {
             tamanho: 12
         }
     }
-    footer: Row {
-        layoutDirection: Qt.RightToLeft
-        padding: 16
+    footer: BotoesDoDialogo {
         spacing: 8
         Botao {
             id: continuar

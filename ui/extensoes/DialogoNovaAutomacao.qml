@@ -254,7 +254,6 @@ DialogoVexora {
         }
     }
     footer: BotoesDoDialogo {
-        Botao { objectName: "automacao-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
         Botao {
             objectName: "salvar-automacao"
             text: d.editando ? Idioma.t("Salvar") : Idioma.t("Agendar")
@@ -262,5 +261,6 @@ DialogoVexora {
             enabled: campoInstrucao.text.trim() !== ""
             onClicked: d.salvar()
         }
+        Botao { objectName: "automacao-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
     }
 }

@@ -125,6 +125,12 @@ DialogoVexora {
     }
     footer: BotoesDoDialogo {
         Botao {
+            id: botaoFechar
+            objectName: "habilidade-ficha-fechar"
+            text: Idioma.t("Fechar")
+            onClicked: d.close()
+        }
+        Botao {
             objectName: "habilidade-ficha-acao"
             visible: (d.ficha.acao || "") !== ""
             enabled: d.estado && d.estado.alternando === ""
@@ -136,12 +142,6 @@ DialogoVexora {
                 d.close()
                 d.estado.alternar(id, ligar)
             }
-        }
-        Botao {
-            id: botaoFechar
-            objectName: "habilidade-ficha-fechar"
-            text: Idioma.t("Fechar")
-            onClicked: d.close()
         }
     }
 }

@@ -70,9 +70,7 @@ DialogoVexora {
             Texto { width: parent.width; text: ficha.dados.revisado || ""; fraco: true; tamanho: 11 }
         }
     }
-    footer: Row {
-        layoutDirection: Qt.RightToLeft
-        padding: 16
+    footer: BotoesDoDialogo {
         spacing: 8
         Botao {
             objectName: "mcp-loja-ficha-acao"

@@ -57,12 +57,6 @@ DialogoVexora {
     }
     footer: BotoesDoDialogo {
         Botao {
-            id: botaoFechar
-            objectName: d.paraInstalar ? "plugin-ficha-cancelar" : "plugin-ficha-fechar"
-            text: d.paraInstalar ? Idioma.t("Cancelar") : Idioma.t("Fechar")
-            onClicked: d.close()
-        }
-        Botao {
             id: botaoInstalar
             visible: d.paraInstalar
             objectName: "plugin-ficha-instalar"
@@ -72,6 +66,12 @@ DialogoVexora {
                 d.escolheu = true
                 d.close()
             }
+        }
+        Botao {
+            id: botaoFechar
+            objectName: d.paraInstalar ? "plugin-ficha-cancelar" : "plugin-ficha-fechar"
+            text: d.paraInstalar ? Idioma.t("Cancelar") : Idioma.t("Fechar")
+            onClicked: d.close()
         }
     }
 }

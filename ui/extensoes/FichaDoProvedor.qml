@@ -136,26 +136,10 @@ DialogoVexora {
     }
     footer: BotoesDoDialogo {
         Botao {
-            objectName: "provedor-ficha-conectar"
-            visible: (d.ficha.conectar || "") !== ""
-            enabled: d.estado && !d.estado.ocupado
-            text: "\u{1F517} " + (d.ficha.conectar || "")
-            Accessible.name: d.ficha.conectar || ""
-            onClicked: {
-                const n = d.nome
-                d.close()
-                d.estado.conectar(n)
-            }
-        }
-        Botao {
-            objectName: "conectar-outro-whatsapp"
-            visible: d.ficha.outroNumero === true
-            enabled: d.estado && !d.estado.ocupado
-            text: Idioma.t("Conectar outro número")
-            onClicked: {
-                d.close()
-                d.estado.conectarWhatsapp()
-            }
+            id: botaoFechar
+            objectName: "provedor-ficha-fechar"
+            text: Idioma.t("Fechar")
+            onClicked: d.close()
         }
         Botao {
             objectName: "provedor-ficha-desconectar"
@@ -172,10 +156,26 @@ DialogoVexora {
             }
         }
         Botao {
-            id: botaoFechar
-            objectName: "provedor-ficha-fechar"
-            text: Idioma.t("Fechar")
-            onClicked: d.close()
+            objectName: "conectar-outro-whatsapp"
+            visible: d.ficha.outroNumero === true
+            enabled: d.estado && !d.estado.ocupado
+            text: Idioma.t("Conectar outro número")
+            onClicked: {
+                d.close()
+                d.estado.conectarWhatsapp()
+            }
+        }
+        Botao {
+            objectName: "provedor-ficha-conectar"
+            visible: (d.ficha.conectar || "") !== ""
+            enabled: d.estado && !d.estado.ocupado
+            text: "\u{1F517} " + (d.ficha.conectar || "")
+            Accessible.name: d.ficha.conectar || ""
+            onClicked: {
+                const n = d.nome
+                d.close()
+                d.estado.conectar(n)
+            }
         }
     }
 }

@@ -162,9 +162,7 @@ DialogoVexora {
             }
         }
     }
-    footer: Row {
-        layoutDirection: Qt.RightToLeft
-        padding: 16
+    footer: BotoesDoDialogo {
         spacing: 8
         Botao {
             id: fecharFicha

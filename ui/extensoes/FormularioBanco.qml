@@ -149,11 +149,6 @@ PerguntaDaConexao {
     }
     footer: BotoesDoDialogo {
         Botao {
-            objectName: "form-banco-cancelar"
-            text: Idioma.t("Cancelar")
-            onClicked: d.close()
-        }
-        Botao {
             objectName: "form-banco-conectar"
             text: "\u{1F517} " + Idioma.t("Testar e conectar")
             Accessible.name: Idioma.t("Testar e conectar")
@@ -162,6 +157,11 @@ PerguntaDaConexao {
                 "engine": d.engine, "label": nome.texto, "host": host.texto, "porta": porta.texto,
                 "database": banco.texto, "username": usuario.texto, "password": senha.texto, "ssl": d.ssl
             })
+        }
+        Botao {
+            objectName: "form-banco-cancelar"
+            text: Idioma.t("Cancelar")
+            onClicked: d.close()
         }
     }
 }

@@ -119,11 +119,6 @@ PerguntaDaConexao {
     }
     footer: BotoesDoDialogo {
         Botao {
-            objectName: "form-email-cancelar"
-            text: Idioma.t("Cancelar")
-            onClicked: d.close()
-        }
-        Botao {
             objectName: "form-email-conectar"
             text: Idioma.t("Conectar")
             highlighted: true
@@ -132,6 +127,11 @@ PerguntaDaConexao {
                 "imap_host": imap.host.texto, "imap_port": imap.porta.texto, "imap_security": d.seguranca(imap.seguranca.currentIndex),
                 "smtp_host": smtp.host.texto, "smtp_port": smtp.porta.texto, "smtp_security": d.seguranca(smtp.seguranca.currentIndex)
             })
+        }
+        Botao {
+            objectName: "form-email-cancelar"
+            text: Idioma.t("Cancelar")
+            onClicked: d.close()
         }
     }
 }

@@ -221,9 +221,7 @@ DialogoVexora {
             }
         }
     }
-    footer: Row {
-        layoutDirection: Qt.RightToLeft
-        padding: 16
+    footer: BotoesDoDialogo {
         spacing: 8
         Botao {
             objectName: "mcp-form-salvar"

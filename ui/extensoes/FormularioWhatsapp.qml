@@ -57,15 +57,15 @@ PerguntaDaConexao {
     }
     footer: BotoesDoDialogo {
         Botao {
-            objectName: "form-whatsapp-cancelar"
-            text: Idioma.t("Cancelar")
-            onClicked: d.close()
-        }
-        Botao {
             objectName: "form-whatsapp-conectar"
             text: Idioma.t("Conectar")
             highlighted: true
             onClicked: d.responder({ "numero": numero.texto, "phone_number_id": idDoNumero.texto, "token": token.texto })
+        }
+        Botao {
+            objectName: "form-whatsapp-cancelar"
+            text: Idioma.t("Cancelar")
+            onClicked: d.close()
         }
     }
 }

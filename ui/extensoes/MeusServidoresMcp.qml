@@ -426,9 +426,7 @@ Item {
             open()
         }
         Texto { id: nomeARemover; width: parent.width }
-        footer: Row {
-            layoutDirection: Qt.RightToLeft
-            padding: 16
+        footer: BotoesDoDialogo {
             spacing: 8
             Botao {
                 objectName: "mcp-remover-sim"
@@ -490,9 +488,7 @@ Item {
                 tamanho: 11
             }
         }
-        footer: Row {
-            layoutDirection: Qt.RightToLeft
-            padding: 16
+        footer: BotoesDoDialogo {
             spacing: 8
             Botao {
                 objectName: "mcp-renomear-salvar"

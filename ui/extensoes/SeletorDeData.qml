@@ -156,7 +156,7 @@ DialogoVexora {
         }
     }
     footer: BotoesDoDialogo {
-        Botao { objectName: "seletor-de-data-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
         Botao { objectName: "seletor-de-data-escolher"; text: Idioma.t("Escolher"); highlighted: true; onClicked: d.confirmar() }
+        Botao { objectName: "seletor-de-data-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
     }
 }

@@ -66,7 +66,7 @@ DialogoVexora {
         }
     }
     footer: BotoesDoDialogo {
-        Botao { objectName: "seletor-de-hora-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
         Botao { objectName: "seletor-de-hora-escolher"; text: Idioma.t("Escolher"); highlighted: true; onClicked: d.confirmar() }
+        Botao { objectName: "seletor-de-hora-cancelar"; text: Idioma.t("Cancelar"); onClicked: d.close() }
     }
 }

@@ -55,9 +55,7 @@ DialogoVexora {
             }
         }
     }
-    footer: Flow {
-        layoutDirection: Qt.RightToLeft
-        padding: 16
+    footer: BotoesDoDialogo {
         spacing: 8
         Repeater {
             model: dialogo.botoes.slice().reverse()

@@ -46,23 +46,7 @@ DialogoVexora {
         }
         Text { text: ServicosDaMensagem.t("Confira o endereço antes de abrir."); font.pixelSize: 12; color: Tema.sobreSuperficieVariante }
     }
-    footer: DialogButtonBox {
-        // The dialog's rounded frame shows through.
-        background: Item {}
-        Button {
-            text: ServicosDaMensagem.t("Fechar")
-            flat: true
-            Accessible.name: text
-            Accessible.onPressAction: clicked()
-            onClicked: dialogo.close()
-        }
-        Button {
-            objectName: "link-acoes-copiar"
-            text: "❐ " + ServicosDaMensagem.t("Copiar link")
-            Accessible.name: ServicosDaMensagem.t("Copiar link")
-            Accessible.onPressAction: clicked()
-            onClicked: { dialogo.close(); ServicosDaMensagem.escolherNoDialogoDoLink(dialogo.endereco, "copiar") }
-        }
+    footer: BotoesDoDialogo {
         Button {
             id: abrir
             objectName: "link-acoes-abrir"
@@ -72,6 +56,20 @@ DialogoVexora {
             Accessible.name: ServicosDaMensagem.t("Abrir no navegador")
             Accessible.onPressAction: clicked()
             onClicked: { dialogo.close(); ServicosDaMensagem.escolherNoDialogoDoLink(dialogo.endereco, "abrir") }
+        }
+        Button {
+            objectName: "link-acoes-copiar"
+            text: "❐ " + ServicosDaMensagem.t("Copiar link")
+            Accessible.name: ServicosDaMensagem.t("Copiar link")
+            Accessible.onPressAction: clicked()
+            onClicked: { dialogo.close(); ServicosDaMensagem.escolherNoDialogoDoLink(dialogo.endereco, "copiar") }
+        }
+        Button {
+            text: ServicosDaMensagem.t("Fechar")
+            flat: true
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
+            onClicked: dialogo.close()
         }
     }
 }

@@ -94,51 +94,59 @@ Item {
 
     Component {
         id: componenteDoApagar
-        Dialog {
+        DialogoVexora {
             id: dialogoApagar
             objectName: "confirmarApagar"
-            parent: raiz
-            width: 360
-            modal: true
-            anchors.centerIn: Overlay.overlay
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            width: Math.min(400, larguraMaxima)
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
             title: ServicosDaMensagem.t("Apagar mensagem?")
-            contentItem: Text { objectName: "corpoDoApagar"; text: ServicosDaMensagem.t("Esta mensagem sai da conversa e não volta."); color: Tema.sobreSuperficie; wrapMode: Text.Wrap; Accessible.role: Accessible.StaticText; Accessible.name: text }
-            footer: DialogButtonBox {
-                Button { text: ServicosDaMensagem.t("Cancelar"); flat: true; Accessible.name: text; Accessible.onPressAction: clicked(); onClicked: dialogoApagar.close() }
-                Button {
+            focoInicial: naoApagar
+            Label {
+                objectName: "corpoDoApagar"
+                width: dialogoApagar.availableWidth
+                text: ServicosDaMensagem.t("Esta mensagem sai da conversa e não volta.")
+                color: Tema.sobreSuperficie
+                font.family: Tema.familia
+                font.pixelSize: Tema.tamanho(14)
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            footer: BotoesDoDialogo {
+                Botao {
                     objectName: "confirmarApagarSim"
                     text: ServicosDaMensagem.t("Apagar")
-                    palette.button: Tema.erro
-                    palette.buttonText: Tema.sobreErro
-                    Accessible.name: text
-                    Accessible.onPressAction: clicked()
+                    highlighted: true
+                    perigo: true
                     onClicked: { dialogoApagar.close(); raiz.modelo.agir("delete") }
                 }
+                Botao { id: naoApagar; text: ServicosDaMensagem.t("Cancelar"); flat: true; onClicked: dialogoApagar.close() }
             }
         }
     }
 
     Component {
         id: componenteDoMotivo
-        Dialog {
+        DialogoVexora {
             id: motivo
             objectName: "dialogoDeAvaliacao"
-            parent: raiz
-            width: 368
-            modal: true
-            anchors.centerIn: Overlay.overlay
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            width: Math.min(400, larguraMaxima)
             closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
             title: ServicosDaMensagem.t("Por que esta resposta não ajudou?")
-            contentItem: Column {
+            Column {
+                width: motivo.availableWidth
                 spacing: 4
-                Text { text: ServicosDaMensagem.t("Nenhum texto da conversa, código, arquivo ou caminho será enviado."); font.pixelSize: 12; color: Tema.sobreSuperficieVariante; wrapMode: Text.Wrap; width: 320 }
+                Label { text: ServicosDaMensagem.t("Nenhum texto da conversa, código, arquivo ou caminho será enviado."); font.family: Tema.familia; font.pixelSize: 12; color: Tema.sobreSuperficieVariante; wrapMode: Text.Wrap; width: parent.width; Accessible.role: Accessible.StaticText; Accessible.name: text }
                 Repeater {
                     model: raiz.modelo ? raiz.modelo.motivosDeAvaliacao() : []
                     delegate: ItemDelegate {
                         required property var modelData
                         objectName: "motivo-" + (modelData.valor || "nenhum")
-                        width: 320
+                        width: parent.width
                         text: (modelData.valor ? "○  " : "→  ") + modelData.rotulo
                         Accessible.name: modelData.rotulo
                         Accessible.onPressAction: clicked()

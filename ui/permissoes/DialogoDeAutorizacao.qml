@@ -89,9 +89,7 @@ DialogoVexora {
             font.pixelSize: Tema.tamanho(12)
         }
     }
-    footer: Row {
-        layoutDirection: Qt.RightToLeft
-        padding: 16
+    footer: BotoesDoDialogo {
         spacing: 8
         Botao {
             objectName: "executarUmaVez"

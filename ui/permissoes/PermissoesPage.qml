@@ -398,9 +398,7 @@ Rectangle {
             font.family: Tema.familia
             font.pixelSize: Tema.tamanho(13)
         }
-        footer: Row {
-            layoutDirection: Qt.RightToLeft
-            padding: 16
+        footer: BotoesDoDialogo {
             spacing: 8
             Botao {
                 objectName: "confirmarLiberar"
@@ -435,9 +433,7 @@ Rectangle {
             font.family: Tema.familia
             font.pixelSize: Tema.tamanho(13)
         }
-        footer: Row {
-            layoutDirection: Qt.RightToLeft
-            padding: 16
+        footer: BotoesDoDialogo {
             spacing: 8
             Botao {
                 objectName: "aplicarAcessoCompleto"
@@ -468,22 +464,13 @@ Rectangle {
             font.family: Tema.familia
             font.pixelSize: Tema.tamanho(13)
         }
-        footer: Row {
-            layoutDirection: Qt.RightToLeft
-            padding: 16
+        footer: BotoesDoDialogo {
             spacing: 8
             Botao {
                 objectName: "confirmarLiberarTudoSim"
                 text: Idioma.t("Liberar tudo")
-                contentItem: Label {
-                    text: Idioma.t("Liberar tudo")
-                    color: Tema.sobreErro
-                    font.family: Tema.familia
-                    font.pixelSize: Tema.tamanho(13)
-                    horizontalAlignment: Text.AlignHCenter
-                    Accessible.ignored: true
-                }
-                background: Rectangle { color: Tema.erro; radius: Tema.raioDoBotao }
+                highlighted: true
+                perigo: true
                 onClicked: { confirmarLiberarTudo.close(); vm.liberarTudo() }
             }
             Botao {

@@ -23,22 +23,13 @@ DialogoVexora {
         font.family: Tema.familia
         font.pixelSize: Tema.tamanho(14)
     }
-    footer: Row {
-        layoutDirection: Qt.RightToLeft
-        padding: 16
+    footer: BotoesDoDialogo {
         spacing: 8
         Botao {
             objectName: "sairDoVexora"
             text: Idioma.t("Sair do Vexora")
-            contentItem: Label {
-                text: Idioma.t("Sair do Vexora")
-                color: Tema.sobreErro
-                font.family: Tema.familia
-                font.pixelSize: Tema.tamanho(13)
-                horizontalAlignment: Text.AlignHCenter
-                Accessible.ignored: true
-            }
-            background: Rectangle { color: Tema.erro; radius: Tema.raioDoBotao }
+            highlighted: true
+            perigo: true
             onClicked: alerta.responder(true)
         }
         Botao {

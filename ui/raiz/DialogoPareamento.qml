@@ -22,9 +22,7 @@ DialogoVexora {
         font.family: Tema.familia
         font.pixelSize: Tema.tamanho(14)
     }
-    footer: Row {
-        layoutDirection: Qt.RightToLeft
-        padding: 16
+    footer: BotoesDoDialogo {
         spacing: 8
         Botao {
             objectName: "autorizarExecutor"

@@ -42,9 +42,7 @@ DialogoVexora {
             }
         }
     }
-    footer: Row {
-        layoutDirection: Qt.RightToLeft
-        padding: 16
+    footer: BotoesDoDialogo {
         Botao {
             id: fechar
             objectName: "fecharSobre"

@@ -47,9 +47,7 @@ DialogoVexora {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    footer: Row {
-        layoutDirection: Qt.RightToLeft
-        padding: 16
+    footer: BotoesDoDialogo {
         spacing: 8
         Botao { objectName: "confirmarSim"; text: confirmacao.rotuloDoSim; highlighted: true; onClicked: confirmacao._responder(true) }
         Botao { id: nao; objectName: "confirmarNao"; text: Idioma.t("Cancelar"); flat: true; onClicked: confirmacao._responder(false) }

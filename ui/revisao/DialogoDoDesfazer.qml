@@ -27,9 +27,7 @@ DialogoVexora {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    footer: Row {
-        layoutDirection: Qt.RightToLeft
-        padding: 16
+    footer: BotoesDoDialogo {
         spacing: 8
         Botao {
             objectName: "confirmarDesfazer"

@@ -65,9 +65,7 @@ DialogoVexora {
             }
         }
     }
-    footer: Row {
-        layoutDirection: Qt.RightToLeft
-        padding: 16
+    footer: BotoesDoDialogo {
         spacing: 8
         Botao { objectName: "continuarPergunta"; text: Idioma.t("Continuar"); highlighted: true; onClicked: pergunta._responder(pergunta.linhas > 1 ? area.text : campo.text) }
         Botao { objectName: "cancelarPergunta"; text: Idioma.t("Cancelar"); flat: true; onClicked: pergunta._responder(null) }

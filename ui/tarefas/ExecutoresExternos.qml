@@ -272,10 +272,7 @@ Column {
                 focoInicial: naoRemover
                 closePolicy: Popup.CloseOnEscape
                 Texto { width: parent.width; text: Idioma.t("Isto remove somente a conexão deste aparelho.") }
-                footer: DialogButtonBox {
-                    leftPadding: 20; rightPadding: 20; bottomPadding: 16
-                    background: Rectangle { color: "transparent" }
-                    Botao { id: naoRemover; objectName: "executores-remover-cancelar"; text: Idioma.t("Cancelar"); onClicked: dlgRemover.close() }
+                footer: BotoesDoDialogo {
                     Botao {
                         objectName: "executores-remover-confirmar"
                         text: Idioma.t("Remover")
@@ -286,6 +283,7 @@ Column {
                             secao.ex.remover(dlgRemover.alvo)
                         }
                     }
+                    Botao { id: naoRemover; objectName: "executores-remover-cancelar"; text: Idioma.t("Cancelar"); onClicked: dlgRemover.close() }
                 }
             }
         }
@@ -347,10 +345,7 @@ Column {
                         Accessible.name: text
                     }
                 }
-                footer: DialogButtonBox {
-                    leftPadding: 20; rightPadding: 20; bottomPadding: 16
-                    background: Rectangle { color: "transparent" }
-                    Botao { objectName: "executor-cancelar"; text: Idioma.t("Cancelar"); onClicked: dlgEditar.close() }
+                footer: BotoesDoDialogo {
                     Botao {
                         objectName: "executor-salvar"
                         text: Idioma.t("Salvar")
@@ -361,6 +356,7 @@ Column {
                             secao.ex.salvar(dlgEditar.alvo, campoNome.text.trim(), campoEndpoint.text.trim(), token, chaveRede.checked)
                         }
                     }
+                    Botao { objectName: "executor-cancelar"; text: Idioma.t("Cancelar"); onClicked: dlgEditar.close() }
                 }
             }
         }
@@ -477,10 +473,7 @@ Column {
                         }
                     }
                 }
-                footer: DialogButtonBox {
-                    leftPadding: 20; rightPadding: 20; bottomPadding: 16
-                    background: Rectangle { color: "transparent" }
-                    Botao { objectName: "execucao-cancelar"; text: Idioma.t("Cancelar"); onClicked: dlgNova.close() }
+                footer: BotoesDoDialogo {
                     Botao {
                         objectName: "execucao-revisar"
                         text: Idioma.t("Revisar e executar")
@@ -492,6 +485,7 @@ Column {
                             secao.ex.revisar(pedido[0], pedido[1], pedido[2], pedido[3], pedido[4], pedido[5], pedido[6], pedido[7])
                         }
                     }
+                    Botao { objectName: "execucao-cancelar"; text: Idioma.t("Cancelar"); onClicked: dlgNova.close() }
                 }
             }
         }
@@ -511,10 +505,7 @@ Column {
                 focoInicial: naoExecutar
                 closePolicy: Popup.CloseOnEscape
                 Texto { objectName: "execucao-resumo"; width: parent.width; text: dlgConfirmar.texto }
-                footer: DialogButtonBox {
-                    leftPadding: 20; rightPadding: 20; bottomPadding: 16
-                    background: Rectangle { color: "transparent" }
-                    Botao { id: naoExecutar; objectName: "execucao-naoExecutar"; text: Idioma.t("Cancelar"); onClicked: dlgConfirmar.close() }
+                footer: BotoesDoDialogo {
                     Botao {
                         objectName: "execucao-executar"
                         text: Idioma.t("Executar")
@@ -524,6 +515,7 @@ Column {
                             secao.ex.executar()
                         }
                     }
+                    Botao { id: naoExecutar; objectName: "execucao-naoExecutar"; text: Idioma.t("Cancelar"); onClicked: dlgConfirmar.close() }
                 }
             }
         }

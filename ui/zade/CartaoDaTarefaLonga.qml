@@ -211,16 +211,7 @@ Item {
                         Accessible.name: Idioma.t("Descreva o resultado que precisa ser concluído")
                     }
                 }
-                footer: DialogButtonBox {
-                    background: null
-                    Button {
-                        objectName: "cancelar-editar-objetivo"
-                        text: Idioma.t("Cancelar")
-                        flat: true
-                        Accessible.name: text
-                        Accessible.onPressAction: clicked()
-                        onClicked: dialogo.close()
-                    }
+                footer: BotoesDoDialogo {
                     Button {
                         objectName: "salvar-objetivo"
                         text: Idioma.t("Salvar")
@@ -228,6 +219,14 @@ Item {
                         Accessible.name: text
                         Accessible.onPressAction: clicked()
                         onClicked: { dialogo.close(); modelo.editar(campo.text) }
+                    }
+                    Button {
+                        objectName: "cancelar-editar-objetivo"
+                        text: Idioma.t("Cancelar")
+                        flat: true
+                        Accessible.name: text
+                        Accessible.onPressAction: clicked()
+                        onClicked: dialogo.close()
                     }
                 }
             }
@@ -252,8 +251,15 @@ Item {
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(13)
                 }
-                footer: DialogButtonBox {
-                    background: null
+                footer: BotoesDoDialogo {
+                    Button {
+                        objectName: "confirmar-descarte"
+                        text: Idioma.t("Descartar")
+                        highlighted: true
+                        Accessible.name: text
+                        Accessible.onPressAction: clicked()
+                        onClicked: { dialogo.close(); modelo.descartar() }
+                    }
                     Button {
                         id: naoDescartar
                         objectName: "cancelar-descarte"
@@ -262,14 +268,6 @@ Item {
                         Accessible.name: text
                         Accessible.onPressAction: clicked()
                         onClicked: dialogo.close()
-                    }
-                    Button {
-                        objectName: "confirmar-descarte"
-                        text: Idioma.t("Descartar")
-                        highlighted: true
-                        Accessible.name: text
-                        Accessible.onPressAction: clicked()
-                        onClicked: { dialogo.close(); modelo.descartar() }
                     }
                 }
             }

@@ -164,8 +164,15 @@ Column {
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(13)
                 }
-                footer: DialogButtonBox {
-                    background: null
+                footer: BotoesDoDialogo {
+                    Button {
+                        objectName: "confirmarCancelarRetomadaSim"
+                        text: Idioma.t("Cancelar retomada")
+                        highlighted: true
+                        Accessible.name: text
+                        Accessible.onPressAction: clicked()
+                        onClicked: { dialogo.close(); cartao.trabalho.cancelarRetomada() }
+                    }
                     Button {
                         id: voltar
                         objectName: "voltarDaRetomada"
@@ -174,14 +181,6 @@ Column {
                         Accessible.name: text
                         Accessible.onPressAction: clicked()
                         onClicked: dialogo.close()
-                    }
-                    Button {
-                        objectName: "confirmarCancelarRetomadaSim"
-                        text: Idioma.t("Cancelar retomada")
-                        highlighted: true
-                        Accessible.name: text
-                        Accessible.onPressAction: clicked()
-                        onClicked: { dialogo.close(); cartao.trabalho.cancelarRetomada() }
                     }
                 }
             }
@@ -253,8 +252,7 @@ Column {
                         }
                     }
                 }
-                footer: DialogButtonBox {
-                    background: null
+                footer: BotoesDoDialogo {
                     Button {
                         id: fechar
                         objectName: "fecharDiario"

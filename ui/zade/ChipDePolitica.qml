@@ -260,9 +260,7 @@ AbstractButton {
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(13)
                 }
-                footer: Row {
-                    layoutDirection: Qt.RightToLeft
-                    padding: 16
+                footer: BotoesDoDialogo {
                     spacing: 8
                     Botao {
                         objectName: "liberarTudo"

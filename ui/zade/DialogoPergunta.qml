@@ -20,8 +20,7 @@ DialogoVexora {
     title: Idioma.t("A IA quer sua opinião")
     icone: "?"
     corDoIcone: Tema.primaria
-    width: Math.min(580, parent ? parent.width - 32 : 580)
-    height: Math.min(implicitHeight, parent ? parent.height - 48 : implicitHeight)
+    width: Math.min(580, larguraMaxima)
     // The first option, else the free answer, else "Deixar a IA decidir"
     // (the options' buttons are built after the bindings run).
     onOpened: {
@@ -33,25 +32,29 @@ DialogoVexora {
 
     function responder(t: string) { PerguntasDaIA.responder(idPergunta, t) }
 
-    Flickable {
-        id: rolagem
-        objectName: "rolagemDaPergunta"
+    // The question scrolls in its own room; the answers stay in view under
+    // it (they scroll too when they alone outgrow half the dialog).
+    Item {
+        id: corpo
         anchors.fill: parent
-        implicitWidth: Math.min(540, dialogo.availableWidth)
-        implicitHeight: corpo.implicitHeight
-        contentWidth: width
-        contentHeight: corpo.implicitHeight
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: rolagem.contentHeight > rolagem.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+        implicitWidth: Math.min(540, dialogo.larguraMaxima - dialogo.leftPadding - dialogo.rightPadding)
+        implicitHeight: textoDaPergunta.implicitHeight + 12 + respostas.implicitHeight
+        readonly property real alturaDasRespostas: Math.min(respostas.implicitHeight, Math.max(140, height * 0.55))
 
-        Column {
-            id: corpo
-            width: Math.min(540, rolagem.width - 12)
-            spacing: 12
+        Flickable {
+            id: rolagem
+            objectName: "rolagemDaPergunta"
+            anchors { left: parent.left; right: parent.right; top: parent.top }
+            height: Math.max(0, corpo.height - 12 - corpo.alturaDasRespostas)
+            contentWidth: width
+            contentHeight: textoDaPergunta.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: rolagem.contentHeight > rolagem.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
             TextEdit {
+                id: textoDaPergunta
                 objectName: "textoDaPergunta"
-                width: parent.width
+                width: rolagem.width - 12
                 text: dialogo.texto
                 textFormat: TextEdit.PlainText
                 readOnly: true
@@ -65,97 +68,115 @@ DialogoVexora {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: dialogo.texto
             }
+        }
+
+        Flickable {
+            id: rolagemDasRespostas
+            objectName: "rolagemDasRespostas"
+            anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+            height: corpo.alturaDasRespostas
+            contentWidth: width
+            contentHeight: respostas.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: rolagemDasRespostas.contentHeight > rolagemDasRespostas.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
             Column {
-                width: parent.width
-                spacing: 6
-                Repeater {
-                    id: repetidor
-                    model: dialogo.opcoes
-                    delegate: Botao {
-                        id: opcao
-                        required property string modelData
-                        required property int index
-                        objectName: "opcao:" + modelData
-                        width: Math.min(implicitWidth, corpo.width)
-                        text: modelData
-                        contentItem: Text {
-                            text: opcao.text
-                            textFormat: Text.PlainText
-                            font: opcao.font
-                            color: Tema.sobreSuperficie
-                            wrapMode: Text.Wrap
-                            horizontalAlignment: Text.AlignLeft
-                            verticalAlignment: Text.AlignVCenter
-                            Accessible.ignored: true
+                id: respostas
+                width: rolagemDasRespostas.width - 12
+                spacing: 12
+                Column {
+                    width: parent.width
+                    spacing: 6
+                    Repeater {
+                        id: repetidor
+                        model: dialogo.opcoes
+                        delegate: Botao {
+                            id: opcao
+                            required property string modelData
+                            required property int index
+                            objectName: "opcao:" + modelData
+                            width: respostas.width
+                            text: modelData
+                            contentItem: Text {
+                                text: opcao.text
+                                textFormat: Text.PlainText
+                                font: opcao.font
+                                color: Tema.sobreSuperficie
+                                wrapMode: Text.Wrap
+                                // A long option keeps the others in view; it is read whole.
+                                maximumLineCount: 4
+                                elide: Text.ElideRight
+                                horizontalAlignment: Text.AlignLeft
+                                verticalAlignment: Text.AlignVCenter
+                                Accessible.ignored: true
+                            }
+                            onClicked: PerguntasDaIA.escolherOpcao(dialogo.idPergunta, index)
                         }
-                        onClicked: PerguntasDaIA.escolherOpcao(dialogo.idPergunta, index)
                     }
                 }
-            }
-            Column {
-                visible: dialogo.permiteOutra
-                width: parent.width
-                spacing: 4
+                Column {
+                    visible: dialogo.permiteOutra
+                    width: parent.width
+                    spacing: 4
+                    Label {
+                        text: Idioma.t("Outra")
+                        color: Tema.sobreSuperficieVariante
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(12)
+                        Accessible.ignored: true
+                    }
+                    Rectangle {
+                        id: cartaoDaOutra
+                        width: parent.width
+                        height: Math.min(outra.implicitHeight, outra.font.pixelSize * 1.4 * 4 + 16) + 4
+                        radius: Tema.raioDoCampo
+                        color: Tema.superficieAlta
+                        border.color: outra.activeFocus ? Tema.primaria : Tema.contornoVariante
+                        ScrollView {
+                            anchors { left: parent.left; right: enviarOutra.left; top: parent.top; bottom: parent.bottom; margins: 2 }
+                            TextArea {
+                                id: outra
+                                objectName: "pergunta:outra"
+                                wrapMode: TextEdit.Wrap
+                                textFormat: TextEdit.PlainText
+                                placeholderText: Idioma.t("Escreva sua resposta")
+                                color: Tema.sobreSuperficie
+                                selectionColor: Tema.selecao
+                                selectedTextColor: Tema.sobreSuperficie
+                                font.family: Tema.familia
+                                font.pixelSize: Tema.tamanho(14)
+                                background: null
+                                property Item anelDoFoco: cartaoDaOutra
+                                Accessible.name: Idioma.t("Outra")
+                                Accessible.description: Idioma.t("Escreva sua resposta")
+                                EnterEnvia.ativo: true
+                                EnterEnvia.onEnviar: dialogo.responder(outra.text)
+                            }
+                        }
+                        BotaoDeFerramenta {
+                            id: enviarOutra
+                            objectName: "pergunta:enviar"
+                            anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
+                            text: "\u27A4"
+                            dica: Idioma.t("Enviar resposta")
+                            Accessible.name: Idioma.t("Enviar resposta")
+                            onClicked: dialogo.responder(outra.text)
+                        }
+                    }
+                }
                 Label {
-                    text: Idioma.t("Outra")
+                    objectName: "notaDaPergunta"
+                    width: parent.width
+                    text: Idioma.t("Sem resposta, a IA segue pela opção mais segura e conta qual escolheu.")
+                    wrapMode: Text.Wrap
                     color: Tema.sobreSuperficieVariante
                     font.family: Tema.familia
-                    font.pixelSize: Tema.tamanho(12)
-                    Accessible.ignored: true
+                    font.pixelSize: Tema.tamanho(11)
                 }
-                Rectangle {
-                    id: cartaoDaOutra
-                    width: parent.width
-                    height: Math.min(outra.implicitHeight, outra.font.pixelSize * 1.4 * 4 + 16) + 4
-                    radius: Tema.raioDoCampo
-                    color: Tema.superficieAlta
-                    border.color: outra.activeFocus ? Tema.primaria : Tema.contornoVariante
-                    ScrollView {
-                        anchors { left: parent.left; right: enviarOutra.left; top: parent.top; bottom: parent.bottom; margins: 2 }
-                        TextArea {
-                            id: outra
-                            objectName: "pergunta:outra"
-                            wrapMode: TextEdit.Wrap
-                            textFormat: TextEdit.PlainText
-                            placeholderText: Idioma.t("Escreva sua resposta")
-                            color: Tema.sobreSuperficie
-                            selectionColor: Tema.selecao
-                            selectedTextColor: Tema.sobreSuperficie
-                            font.family: Tema.familia
-                            font.pixelSize: Tema.tamanho(14)
-                            background: null
-                            property Item anelDoFoco: cartaoDaOutra
-                            Accessible.name: Idioma.t("Outra")
-                            Accessible.description: Idioma.t("Escreva sua resposta")
-                            EnterEnvia.ativo: true
-                            EnterEnvia.onEnviar: dialogo.responder(outra.text)
-                        }
-                    }
-                    BotaoDeFerramenta {
-                        id: enviarOutra
-                        objectName: "pergunta:enviar"
-                        anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-                        text: "\u27A4"
-                        dica: Idioma.t("Enviar resposta")
-                        Accessible.name: Idioma.t("Enviar resposta")
-                        onClicked: dialogo.responder(outra.text)
-                    }
-                }
-            }
-            Label {
-                objectName: "notaDaPergunta"
-                width: parent.width
-                text: Idioma.t("Sem resposta, a IA segue pela opção mais segura e conta qual escolheu.")
-                wrapMode: Text.Wrap
-                color: Tema.sobreSuperficieVariante
-                font.family: Tema.familia
-                font.pixelSize: Tema.tamanho(11)
             }
         }
     }
-    footer: Row {
-        layoutDirection: Qt.RightToLeft
-        padding: 16
+    footer: BotoesDoDialogo {
         Botao {
             id: decidir
             objectName: "deixarAIADecidir"

@@ -179,15 +179,15 @@ Item {
             color: Tema.sobreSuperficie
             font.family: Tema.familia
         }
-        footer: DialogButtonBox {
-            Botao { objectName: "confirmarCancelarVoltar"; text: Idioma.t("Voltar"); flat: true; onClicked: confirmar.close() }
+        footer: BotoesDoDialogo {
             Botao {
                 objectName: "confirmarCancelarSim"
                 text: Idioma.t("Cancelar mensagem")
-                palette.button: Tema.erro
-                palette.buttonText: Tema.sobreErro
+                highlighted: true
+                perigo: true
                 onClicked: { confirmar.close(); painel.estado.cancelarNaFila(confirmar.alvo) }
             }
+            Botao { objectName: "confirmarCancelarVoltar"; text: Idioma.t("Voltar"); flat: true; onClicked: confirmar.close() }
         }
     }
 
@@ -208,14 +208,14 @@ Item {
                 Accessible.name: Idioma.t("Editar mensagem da fila")
             }
         }
-        footer: DialogButtonBox {
-            Botao { text: Idioma.t("Cancelar"); flat: true; onClicked: edicao.close() }
+        footer: BotoesDoDialogo {
             Botao {
                 objectName: "salvarEdicaoNaFila"
                 text: Idioma.t("Salvar")
                 highlighted: true
                 onClicked: { edicao.close(); painel.estado.editarNaFila(edicao.alvo, campoDaEdicao.text) }
             }
+            Botao { text: Idioma.t("Cancelar"); flat: true; onClicked: edicao.close() }
         }
     }
 }

@@ -21,6 +21,7 @@ DialogoVexora {
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (largo ? (parent.height - height) / 2 : parent.height - height) : 0
     focoInicial: copiar
+    margemDaJanela: largo ? 16 : 0
 
     Column {
         width: painel.availableWidth

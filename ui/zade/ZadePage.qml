@@ -339,19 +339,14 @@ Rectangle {
                         Accessible.name: Idioma.t("Editar e reenviar")
                     }
                 }
-                footer: DialogButtonBox {
-                    // On the dialog's own rounded surface.
-                    background: null
-                    leftPadding: 20
-                    rightPadding: 20
-                    bottomPadding: 16
-                    Botao { objectName: "cancelarEdicao"; text: Idioma.t("Cancelar"); flat: true; onClicked: dialogoDeEdicao.close() }
+                footer: BotoesDoDialogo {
                     Botao {
                         objectName: "reenviar"
                         text: Idioma.t("Reenviar")
                         highlighted: true
                         onClicked: { dialogoDeEdicao.close(); estado.editarEReenviar(edicao.alvo, campoDaEdicao.text) }
                     }
+                    Botao { objectName: "cancelarEdicao"; text: Idioma.t("Cancelar"); flat: true; onClicked: dialogoDeEdicao.close() }
                 }
             }
         }

@@ -643,6 +643,13 @@ TEST_F(JanelaDoVexora, PerguntaDaIASemRespostaELonga) {
   EXPECT_LE(dialogo->property("height").toDouble(), janela->height());
   EXPECT_LE(rolagem->width(), 540);
   EXPECT_GT(rolagem->property("contentHeight").toDouble(), rolagem->height());
+  // The answers stay in view under the scrolling question.
+  QQuickItem *primeira = tela::itemVisivel(janela, QStringLiteral("opcao:") + longas.first());
+  ASSERT_TRUE(primeira);
+  EXPECT_EQ(tela::foraDoQuadro(janela, dialogo, primeira), QString());
+  EXPECT_GE(primeira->mapToScene(QPointF()).y(), rolagem->mapToScene(QPointF(0, rolagem->height())).y());
+  EXPECT_EQ(tela::foraDoQuadro(janela, dialogo, item("deixarAIADecidir")), QString());
+  EXPECT_NEAR(tela::folgaAMaisADireita(dialogo, item("deixarAIADecidir")), 0, 0.5);
   tela::foto(janela, QStringLiteral("pergunta_longa_escuro"));
   apertar(objeto("deixarAIADecidir"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return a.feita; }, 3000));

@@ -597,6 +597,16 @@ TEST_P(TelasDaRaiz, TextosDaRespostaSaoLidosPeloLeitorDeTela) {
   QAccessibleInterface *corpo = QAccessible::queryAccessibleInterface(item("corpoDoApagar"));
   EXPECT_EQ(corpo->role(), QAccessible::StaticText);
   EXPECT_EQ(corpo->text(QAccessible::Name), QStringLiteral("Esta mensagem sai da conversa e não volta."));
+  // The program's dialog frame: a rounded card, "Apagar" a filled red pill
+  // at the same inner room as the text.
+  tela::assentar(janela);
+  QObject *dialogo = tela::achar(janela, QStringLiteral("confirmarApagar"));
+  EXPECT_GT(dialogo->property("background").value<QQuickItem *>()->property("radius").toDouble(), 0);
+  QQuickItem *apagar = item("confirmarApagarSim");
+  EXPECT_TRUE(apagar->property("highlighted").toBool());
+  EXPECT_TRUE(apagar->property("perigo").toBool());
+  EXPECT_NEAR(tela::folgaAMaisADireita(dialogo, apagar), 0, 0.5);
+  EXPECT_EQ(tela::foraDoQuadro(janela, dialogo, apagar), QString());
   foto(QStringLiteral("apagar_mensagem"));
 }
 

@@ -320,6 +320,12 @@ TEST_F(TelaDasFolhas, OPainelDeCompartilhamentoCopiaEDerruba) {
       ASSERT_TRUE(tela::aberto(janela.get(), QStringLiteral("painelDeCompartilhamento"), 20000));
       EXPECT_EQ(item(QStringLiteral("link-compartilhado"))->property("text").toString(),
                 QStringLiteral("https://vexora.app/c/abc123"));
+      tela::assentar(janela.get());
+      // Both answers whole inside the sheet or dialog, at its inner padding.
+      QObject *painel = tela::achar(janela.get(), QStringLiteral("painelDeCompartilhamento"));
+      for (const char *botao : {"copiar-link", "parar-de-compartilhar"})
+        EXPECT_EQ(tela::foraDoQuadro(janela.get(), painel, item(QString::fromLatin1(botao))), QString())
+            << botao << " " << largura;
       foto(largura > 900 ? QStringLiteral("compartilhar") : QStringLiteral("compartilhar_estreito"), escuro);
       fecharPopups();
     }

@@ -218,9 +218,7 @@ Item {
                     Accessible.name: Idioma.t("Renomear conversa")
                     onAccepted: renomear.salvar()
                 }
-                footer: Flow {
-                    layoutDirection: Qt.RightToLeft
-                    padding: 16
+                footer: BotoesDoDialogo {
                     spacing: 8
                     Botao {
                         objectName: "renomear-salvar"
