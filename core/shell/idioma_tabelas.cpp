@@ -2595,6 +2595,7 @@ constexpr Linha linhas[] = {
     {u"Entre na sua conta para escolher as habilidades.", u"Sign in to your account to choose the skills.", u"Inicia sesión en tu cuenta para elegir las habilidades.", u"スキルを選ぶにはアカウントにサインインしてください。"},
     {u"Disponível com a permissão de arquivos", u"Available with the file permission", u"Disponible con el permiso de archivos", u"ファイルの権限で利用できます"},
     {u"recursos", u"resources", u"recursos", u"件のリソース"},
+    {u"recurso", u"resource", u"recurso", u"件のリソース"},
     {u"Nenhuma conta conectada", u"No account connected", u"Ninguna cuenta conectada", u"接続されたアカウントはありません"},
     {u"Aguardando confirmação", u"Waiting for confirmation", u"Esperando confirmación", u"確認を待っています"},
     {u"Não conectou; tente novamente", u"Did not connect; try again", u"No se conectó; inténtalo de nuevo", u"接続できませんでした。もう一度お試しください"},

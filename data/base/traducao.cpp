@@ -1,5 +1,7 @@
 #include "data/base/traducao.h"
 
+#include "data/base/formatos.h"
+
 namespace traducao {
 
 std::function<QString()> codigoAtual;
@@ -13,7 +15,7 @@ QString codigo() {
 QString traduzir(const QString &fonte) { return texto ? texto(fonte) : fonte; }
 
 QString contagem(qint64 n, const QString &um, const QString &varios) {
-  return QString::number(n) + u' ' + traduzir(n == 1 ? um : varios);
+  return formatarNumero(double(n)) + u' ' + traduzir(n == 1 ? um : varios);
 }
 
 } // namespace traducao

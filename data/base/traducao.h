@@ -15,8 +15,8 @@ extern std::function<QString(const QString &)> texto;
 QString codigo();
 // The source text in the display language.
 QString traduzir(const QString &fonte);
-// A count and its noun in agreement: "1 arquivo", "0 arquivos", "3 arquivos"
-// (each noun translated).
+// A count and its noun in agreement: "1 arquivo", "0 arquivos", "3 arquivos",
+// "1.200 arquivos" (each noun translated, the number as the language writes it).
 QString contagem(qint64 n, const QString &um, const QString &varios);
 
 } // namespace traducao

@@ -1,6 +1,7 @@
 #include "ui/comum/idioma_da_tela.h"
 
 #include "core/shell/idioma.h"
+#include "data/base/formatos.h"
 #include "data/base/traducao.h"
 
 #include <QJSEngine>
@@ -22,6 +23,12 @@ QString IdiomaDaTela::t(const QString &fonte) const { return Idioma::instance().
 
 QString IdiomaDaTela::contagem(qint64 n, const QString &um, const QString &varios) const {
   return traducao::contagem(n, um, varios);
+}
+
+QString IdiomaDaTela::numero(double valor, int casas) const { return formatarNumero(valor, casas); }
+
+QString IdiomaDaTela::dinheiro(qint64 centavos, const QString &moeda) const {
+  return formatarDinheiro(centavos, moeda);
 }
 
 void IdiomaDaTela::atualizar() {

@@ -303,7 +303,7 @@ Rectangle {
                     }
                     Column {
                         spacing: 2
-                        Label { text: Idioma.t("Temperatura") + " · " + estado.temperatura.toFixed(1); color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(13); font.weight: Font.DemiBold }
+                        Label { objectName: "rotuloDaTemperatura"; text: Idioma.t("Temperatura") + " · " + Idioma.numero(estado.temperatura, 1); color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(13); font.weight: Font.DemiBold }
                         Slider {
                             objectName: "temperatura"
                             width: parent.width

@@ -11,6 +11,7 @@
 #include "data/base/console.h"
 #include "data/base/guarda.h"
 #include "data/base/proximo_sinal.h"
+#include "data/base/traducao.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "data/registros/presets.h"
 #include "ui/extensoes/regras_das_habilidades.h"
@@ -421,7 +422,7 @@ void HabilidadesPageState::_reconstruirAgora() {
     const bool conectado = g.algumConectado();
     QString status = _marcas.value(chave);
     if (!_marcas.contains(chave))
-      status = !g.conta.isEmpty() ? g.conta : QString::number(g.itens.size()) + u' ' + t(QStringLiteral("recursos"));
+      status = !g.conta.isEmpty() ? g.conta : traducao::contagem(g.itens.size(), QStringLiteral("recurso"), QStringLiteral("recursos"));
     const QString cor = _marcasDeErro.value(chave) ? QStringLiteral("erro")
                         : conectado                ? QStringLiteral("verde")
                                                    : QStringLiteral("fraco");

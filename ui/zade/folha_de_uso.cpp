@@ -2,6 +2,7 @@
 
 #include "core/conversa/app_state.h"
 #include "core/conversa/traducao.h"
+#include "data/base/formatos.h"
 #include "data/base/guarda.h"
 #include "llm/llm_exception.h"
 #include "ui/zade/regras_das_folhas.h"
@@ -23,7 +24,8 @@ QVariantMap faixa(const QString &rotulo, const QString &valor, double fracao, co
 
 QVariantMap barra(const QString &rotulo, qint64 conta, qint64 teto, const QString &cor, const QString &reinicia) {
   const double f = teto != 0 ? static_cast<double>(conta) / static_cast<double>(teto) : 0.0;
-  return faixa(rotulo, QString::number(conta) + QStringLiteral(" / ") + QString::number(teto), f, cor, false, reinicia);
+  return faixa(rotulo, formatarNumero(double(conta)) + QStringLiteral(" / ") + formatarNumero(double(teto)), f, cor, false,
+               reinicia);
 }
 
 QVariantMap linhaDoComponente(const QString &cor, const QString &rotulo, qint64 tokens, const QString &pct) {

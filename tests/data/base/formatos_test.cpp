@@ -57,6 +57,25 @@ TEST_F(Formatos, Dinheiro) {
   }
 }
 
+// A count agrees with its noun and writes its number as the language does.
+TEST_F(Formatos, ContagemConcordaEAgrupa) {
+  traducao::texto = [](const QString &f) -> QString {
+    if (traducao::codigo() != u"en") return f;
+    return f == u"arquivo" ? QStringLiteral("file") : f == u"arquivos" ? QStringLiteral("files") : f;
+  };
+  struct Caso { const char *codigo; qint64 n; const char *esperado; };
+  const std::vector<Caso> casos = {
+      {"pt", 0, "0 arquivos"}, {"pt", 1, "1 arquivo"}, {"pt", 2, "2 arquivos"},
+      {"pt", 310000, "310.000 arquivos"}, {"en", 1, "1 file"}, {"en", 1234567, "1,234,567 files"},
+      {"pt", -1, "-1 arquivos"},
+  };
+  for (const auto &c : casos) {
+    idioma(c.codigo);
+    EXPECT_EQ(traducao::contagem(c.n, QStringLiteral("arquivo"), QStringLiteral("arquivos")), QString::fromUtf8(c.esperado))
+        << c.codigo << " " << c.n;
+  }
+}
+
 TEST_F(Formatos, Datas) {
   const QDateTime quando(QDate(2024, 3, 5), QTime(9, 7));
   struct Caso { const char *codigo; bool ano; bool hora; const char *esperado; };

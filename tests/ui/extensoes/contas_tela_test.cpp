@@ -123,7 +123,7 @@ TEST_P(TelaDasContas, GoogleConectaNaSegundaChecagem) {
   abrir(1);
   servico.conexoes.checagensGoogle = 2;
   EXPECT_EQ(status(QStringLiteral("Google")), QStringLiteral("2 recursos"));
-  EXPECT_EQ(textoDe(QStringLiteral("conexao-status-Bancos de dados")), QStringLiteral("1 recursos"));
+  EXPECT_EQ(textoDe(QStringLiteral("conexao-status-Bancos de dados")), QStringLiteral("1 recurso"));
   EXPECT_EQ(dica(QStringLiteral("conexao-acao-Google")), QStringLiteral("Conectar conta Google"));
   EXPECT_EQ(dica(QStringLiteral("conexao-acao-GitHub")), QStringLiteral("Conectar GitHub"));
   foto(QStringLiteral("conexoes"));

@@ -91,7 +91,7 @@ TEST_F(EstadoDasContas, CargaGuardaPublicaEEscreveACopia) {
   for (const QVariantMap &l : s.linhasDasConexoes()->linhas()) provedores << l.value(QStringLiteral("nome")).toString();
   EXPECT_EQ(provedores, (QStringList{QStringLiteral("Google"), QStringLiteral("Bancos de dados"),
                                      QStringLiteral("GitHub"), QStringLiteral("Meta")}));
-  EXPECT_EQ(status(QStringLiteral("Google")), QStringLiteral("1 recursos"));
+  EXPECT_EQ(status(QStringLiteral("Google")), QStringLiteral("1 recurso"));
   ASSERT_EQ(servico.conexoes.pedidosDe(QStringLiteral("GET /skills")).size(), 1);
   EXPECT_EQ(servico.conexoes.pedidosDe(QStringLiteral("GET /skills"))[0].autorizacao, "Bearer k-1");
 

@@ -368,6 +368,10 @@ TEST_P(FotosDasTelas, TelasPrincipais) {
   provedor->setVisible(true);
   QMetaObject::invokeMethod(provedor, "abrir");
   tela::assentar(janela);
+  // The temperature as Portuguese writes a decimal.
+  QObject *temperatura = tela::achar(janela, QStringLiteral("rotuloDaTemperatura"));
+  ASSERT_TRUE(temperatura);
+  EXPECT_EQ(temperatura->property("text").toString(), QStringLiteral("Temperatura · 0,7"));
   tela::foto(janela, QStringLiteral("provedor") + sufixo);
   // A failed test's message is scrolled into view; "Salvar" stays in view.
   QQuickItem *testar = item("testarProvedor");

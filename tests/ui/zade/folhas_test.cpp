@@ -245,7 +245,7 @@ TEST_F(Folhas, VinteMilModelosFiltramSemTravar) {
 
 TEST_F(Folhas, OUsoDaCasaMostraCotasReinicioECredito) {
   casaComConta();
-  servico.usos = {QByteArrayLiteral(R"({"hoje":{"respostas":9,"limite":10,"tokens":100,"limite_tokens":1000},
+  servico.usos = {QByteArrayLiteral(R"({"hoje":{"respostas":9,"limite":10,"tokens":310000,"limite_tokens":1000000},
       "semana":{"respostas":30.7,"limite":"70"},"plano":{"label":"Pro"},"creditos":{"saldo_centavos":0},
       "reinicia":{"dia_em":3600}})")};
   EstadoDaFolhaDeUso f;
@@ -256,6 +256,8 @@ TEST_F(Folhas, OUsoDaCasaMostraCotasReinicioECredito) {
   ASSERT_EQ(faixas.size(), 3);
   EXPECT_EQ(faixas.at(0).toMap().value("valor").toString(), QStringLiteral("9 / 10"));
   EXPECT_EQ(faixas.at(0).toMap().value("reinicia").toString(), QStringLiteral("em 1h 0min"));
+  // Counts as the person's language writes them.
+  EXPECT_EQ(faixas.at(1).toMap().value("valor").toString(), QStringLiteral("310.000 / 1.000.000"));
   EXPECT_EQ(faixas.at(2).toMap().value("valor").toString(), QStringLiteral("30 / 0"));
   EXPECT_EQ(faixas.at(2).toMap().value("reinicia").toString(), QString());
   EXPECT_EQ(f.credito().value("valor").toString(), QStringLiteral("R$ 0,00"));
