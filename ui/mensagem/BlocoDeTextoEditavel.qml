@@ -27,31 +27,28 @@ Rectangle {
         Row {
             width: parent.width
             spacing: 4
-            Button {
+            Botao {
                 objectName: "salvar-bloco-texto"
                 visible: estado.editando
                 enabled: !estado.salvando
+                highlighted: true
                 text: estado.salvando ? "…" : ServicosDaMensagem.t("Salvar")
                 Accessible.name: ServicosDaMensagem.t("Salvar")
-                Accessible.onPressAction: clicked()
                 onClicked: estado.salvar(campo.text)
             }
-            Button {
+            Botao {
                 visible: estado.editando
                 enabled: !estado.salvando
                 flat: true
                 text: ServicosDaMensagem.t("Cancelar")
-                Accessible.name: text
-                Accessible.onPressAction: clicked()
                 onClicked: { campo.text = estado.texto; estado.cancelarEdicao() }
             }
-            Button {
+            Botao {
                 objectName: "editar-bloco-texto"
                 visible: !estado.editando && estado.podeEditar
                 flat: true
                 text: "✎ " + ServicosDaMensagem.t("Editar")
                 Accessible.name: ServicosDaMensagem.t("Editar")
-                Accessible.onPressAction: clicked()
                 onClicked: {
                     campo.text = estado.texto
                     estado.comecarEdicao()

@@ -20,7 +20,10 @@ Item {
     objectName: "respostaTransmitida"
     implicitHeight: estado.mostrado ? coluna.implicitHeight : 1
     opacity: estado.mostrado ? 1 : 0
-    Behavior on opacity { NumberAnimation { duration: 140; easing.type: Easing.OutCubic } }
+    // Only a streaming answer fades in as its first words come: a finished
+    // one (a reopened conversation, the final text taking over from the
+    // stream) shows at once instead of blinking.
+    Behavior on opacity { enabled: estado.transmitindo; NumberAnimation { duration: 140; easing.type: Easing.OutCubic } }
     RespostaTransmitida {
         id: estado
         escuro: Tema.escuro

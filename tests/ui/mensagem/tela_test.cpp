@@ -1,6 +1,8 @@
 #include "impressao.h"
 #include "tela.h"
 
+#include "support/contraste.h"
+#include "ui/mensagem/formulas.h"
 #include "ui/mensagem/markdown.h"
 #include "ui/mensagem/modelos_md.h"
 #include "ui/mensagem/regras_da_mensagem.h"
@@ -131,15 +133,30 @@ TEST_F(TelaDaMensagem, AmostrasDeMarkdownNosDoisTemas) {
       SCOPED_TRACE(nome);
       ASSERT_TRUE(carregar(telaComMensagem, 720, 520, escuro));
       ModeloDaMensagem modelo;
+      const int formulasAntes = ProvedorDeFormulas::desenhadas.load();
       modelo.definir(resposta(QString::fromUtf8(md)));
       raiz->setProperty("modelo", QVariant::fromValue(&modelo));
       assentar();
       QTest::qWait(250);
+      // Both formulas drawn before the picture: the first theme's wait
+      // also loads the formula engine.
+      if (QByteArray(nome) == "tex") {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ProvedorDeFormulas::desenhadas.load() >= formulasAntes + 2; }, 20000));
+        assentar();
+      }
       EXPECT_FALSE(todos(QStringLiteral("respostaTransmitida")).isEmpty());
       if (QByteArray(nome) == "codigo") EXPECT_FALSE(todos(QStringLiteral("blocoDeCodigo")).isEmpty());
       if (QByteArray(nome) == "tabela") EXPECT_FALSE(todos(QStringLiteral("tabelaMd")).isEmpty());
       if (QByteArray(nome) == "listas") EXPECT_EQ(todos(QStringLiteral("caixaDeTarefa")).size(), 2);
-      if (QByteArray(nome) == "editavel") EXPECT_FALSE(todos(QStringLiteral("bloco-texto-editavel")).isEmpty());
+      if (QByteArray(nome) == "editavel") {
+        EXPECT_FALSE(todos(QStringLiteral("bloco-texto-editavel")).isEmpty());
+        // Its actions read as text on the block in both themes.
+        const QList<QQuickItem *> editar = todos(QStringLiteral("editar-bloco-texto"));
+        ASSERT_EQ(editar.size(), 1);
+        const QColor fundo(escuro ? QStringLiteral("#171B23") : QStringLiteral("#FFFFFF"));
+        const QColor letra = editar[0]->property("contentItem").value<QQuickItem *>()->property("color").value<QColor>();
+        EXPECT_GE(contraste(letra, fundo), 4.5) << letra.name().toStdString();
+      }
       if (QByteArray(nome).startsWith("imagem")) EXPECT_FALSE(todos(QStringLiteral("imagemDaConversa")).isEmpty());
       // The text stands above the picture it holds.
       if (QByteArray(nome) == "imagem-com-texto") {
@@ -291,6 +308,8 @@ TEST_F(TelaDaMensagem, RespostaTransmitidaRevelaNoRitmoEAssentaCadaPedacoUmaVez)
   EXPECT_EQ(final_->textoRevelado(), final);
   EXPECT_TRUE(final_->pedacosAssentados().isEmpty());
   EXPECT_EQ(final_->pedacos()->rowCount(), 1);
+  // The finished text is on screen at once, not fading in again.
+  EXPECT_EQ(achar<QQuickItem>(QStringLiteral("respostaTransmitida"))->opacity(), 1.0);
   capturar(QStringLiteral("transmitida-final"));
 }
 
@@ -594,6 +613,7 @@ TEST_F(TelaDaMensagem, EstadosDaMensagemEAcoes) {
   assentar();
   EXPECT_FALSE(todos(QStringLiteral("interrompidaAoFechar")).isEmpty());
   EXPECT_TRUE(todos(QStringLiteral("interrompida")).isEmpty());
+  EXPECT_EQ(achar<QQuickItem>(QStringLiteral("respostaTransmitida"))->opacity(), 1.0);
   capturar(QStringLiteral("interrompida-ao-fechar"));
   Message usuario = resposta(QStringLiteral("Oi, tudo bem?"));
   usuario.role = QStringLiteral("user");
