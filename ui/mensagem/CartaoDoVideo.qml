@@ -110,12 +110,11 @@ Column {
                             onClicked: estado.cancelar()
                         }
                     }
-                    ProgressBar {
+                    BarraDeProgresso {
                         objectName: "progressoDoVideo"
                         width: parent.width
                         indeterminate: !estado.determinado
                         value: estado.determinado ? estado.progresso : 0
-                        Behavior on value { NumberAnimation { duration: 900; easing.type: Easing.OutCubic } }
                         Accessible.name: ServicosDaMensagem.t("Progresso do vídeo")
                     }
                     Item {

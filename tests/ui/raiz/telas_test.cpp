@@ -1045,6 +1045,9 @@ TEST_P(TelasDaRaiz, VideoGeradoDaFilaAoProntoEExpirado) {
   EXPECT_EQ(item("tituloDoVideo")->property("text").toString(), QStringLiteral("Gerando o vídeo"));
   EXPECT_TRUE(item("metaDoVideo")->property("text").toString().startsWith(QStringLiteral("8 s · 720p · ")));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(item("cancelarVideo"))->text(QAccessible::Name), QStringLiteral("Cancelar"));
+  // The bar stands where its label says, not empty and filling later.
+  EXPECT_EQ(item("subtituloDoVideo")->property("text").toString(), QStringLiteral("42%"));
+  EXPECT_NEAR(item("progressoDoVideo")->property("visualPosition").toDouble(), 0.42, 0.01);
   foto(QStringLiteral("video_sendo_criado"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return item("reprodutorDoVideo") != nullptr; }, 10000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return item("capaDoVideo") != nullptr; }, 5000));
