@@ -291,7 +291,13 @@ QCoro::Task<QString> titularConversa(Cerebro &cerebro, QString chave, QString mo
   } catch (...) {
     co_return QString();
   }
-  co_return _limparTitulo(resposta);
+  const QString titulo = _limparTitulo(resposta);
+  // A sentence, an exclamation or a question back is the model chatting,
+  // not naming: no title then (the person's question stays the title).
+  static const QRegularExpression conversa(QString::fromUtf8(R"([.!?…](\s|$))"));
+  const QString semCorte = titulo.endsWith(QStringLiteral("...")) ? titulo.chopped(3) : titulo;
+  if (conversa.match(semCorte).hasMatch()) co_return QString();
+  co_return titulo;
 }
 
 QCoro::Task<QString> emTopicos(Cerebro &cerebro, QString chave, QList<Message> mensagens,

@@ -237,6 +237,28 @@ TEST_F(ComCerebro, FalhaDoModeloNoTituloDaVazioENaExtracaoPassaAdiante) {
   EXPECT_TRUE(textosGuardados().isEmpty());
 }
 
+// A model that answers the title request as if it were the conversation
+// (a greeting, a sentence, a question back) gives no title: the
+// conversation keeps the one taken from the person's question.
+TEST_F(ComCerebro, UmaRespostaDeConversaNaoViraTitulo) {
+  struct Caso { const char *resposta; const char *titulo; };
+  const Caso casos[] = {
+      {"Olá! Aqui é o Vexora, em que posso ajudar?", ""},
+      {"Claro. Vou te ajudar com o pão", ""},
+      {"Quer que eu explique melhor?", ""},
+      {"Pão caseiro sem sova", "Pão caseiro sem sova"},
+      {"Receita de pão: fermentação longa", "Receita de pão: fermentação longa"},
+  };
+  for (const Caso &c : casos) {
+    servidor.enfileirar(respostas::texto(QString::fromUtf8(c.resposta)));
+    EXPECT_EQ(rodar(TituloAutomatico::titularConversa(*cerebro, QStringLiteral("k"), QStringLiteral("m1"),
+                                                      QStringLiteral("Como faço pão?"), perfil(),
+                                                      QStringLiteral("Misture farinha e água."))),
+              QString::fromUtf8(c.titulo))
+        << c.resposta;
+  }
+}
+
 TEST_F(ComCerebro, QuandoACompactacaoEDevida) {
   auto curtas = [](int n, bool compactadas = false) {
     QList<Message> r;
