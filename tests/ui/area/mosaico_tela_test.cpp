@@ -117,6 +117,8 @@ protected:
     qml.clearComponentCache();
     for (QObject *o : qml.rootObjects()) delete o;
     ServicosDoZade::instance().ganchos = GanchosDoZade();
+    // The workspace outlives this fixture: its hooks read this fixture's motor.
+    AreaTrabalho::instance().ganchos = GanchosDaAreaTrabalho();
     rodar(estado->encerrar());
     turnos.reset();
     estado.reset();
