@@ -1934,6 +1934,7 @@ constexpr Linha linhas[] = {
     {u"Tokens de hoje", u"Tokens today", u"Tokens de hoy", u"今日のトークン"},
     {u"Não utilizado", u"Not used", u"No utilizado", u"未使用"},
     {u"Aguardando projeto", u"Waiting for a project", u"Esperando un proyecto", u"プロジェクト待ち"},
+    {u"Sem modelo", u"No model", u"Sin modelo", u"モデルなし"},
     {u"Escolher MCPs desta conversa", u"Choose this conversation's MCPs", u"Elegir los MCP de esta conversación", u"この会話の MCP を選ぶ"},
     {u"MCP fixo nesta conversa", u"MCP fixed in this conversation", u"MCP fijo en esta conversación", u"この会話に固定された MCP"},
     {u"MCP fixo", u"Fixed MCP", u"MCP fijo", u"固定 MCP"},

@@ -16,6 +16,10 @@ Rectangle {
     property bool cravado: false
     property string etapa: ""
     property bool emCurso: false
+    // The step's kind: "pronto", "trabalhando", "atencao" or "falhou".
+    property string tom: "pronto"
+    readonly property color corDaEtapa: tom === "falhou" ? Tema.erro : tom === "atencao" ? Tema.aviso
+                                      : tom === "trabalhando" ? corDoModo : "#16A34A"
     property bool compacto: false
     property string falado: ""
     property bool acaoNoLugar: false
@@ -157,6 +161,7 @@ Rectangle {
             width: faixa.estreita && !faixa.emCurso ? Math.min(implicitWidth, Math.max(30, (conteudo.width - 90) / 3)) : implicitWidth
             icone: "\u25CF"
             texto: faixa.etapa
+            cor: faixa.corDaEtapa
             ocupada: faixa.emCurso
             estreita: faixa.estreita || faixa.compacto
             soIcone: faixa.estreita && faixa.emCurso

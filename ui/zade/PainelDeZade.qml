@@ -94,6 +94,7 @@ Rectangle {
         cravado: dados.cravado === true
         etapa: dados.etapa || ""
         emCurso: dados.emCurso === true
+        tom: dados.tom || "pronto"
         falado: dados.falado || ""
         acaoNoLugar: (dados.acaoLugar || "") !== ""
         acaoNaEtapa: dados.acaoEtapa === true

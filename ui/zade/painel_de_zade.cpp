@@ -121,7 +121,8 @@ void PainelDeZadeState::montarFaixaDoPainel(const QList<Message> &naTela, const 
   const auto registro = zade::execucaoDaFaixa(_gerando, emStreaming, naTela);
   const std::optional<QString> etapa = registro ? std::optional<QString>(registro->etapaEfetiva()) : std::nullopt;
   const bool respondendo = _gerando && !registro;
-  const QString rotuloEtapa = _aguardando ? traduzir("Aguardando projeto") : zade::rotuloDaEtapa(etapa, respondendo);
+  const zade::EtapaDaFaixa passo =
+      zade::etapaDaFaixa(_aguardando, !s || !s->provedorDaConversa(_conversa), etapa, respondendo);
   QString lugar;
   if (codigo && !_aguardando) {
     const auto servidor = h.faixa.servidorDoTerminalDe ? h.faixa.servidorDoTerminalDe(_id) : std::nullopt;
@@ -136,12 +137,13 @@ void PainelDeZadeState::montarFaixaDoPainel(const QList<Message> &naTela, const 
             {QStringLiteral("lugar"), textoLugar},
             {QStringLiteral("mcp"), mcp},
             {QStringLiteral("cravado"), s && _conversa && s->mcpCravadoNaConversa(_conversa)},
-            {QStringLiteral("etapa"), rotuloEtapa},
-            {QStringLiteral("emCurso"), !_aguardando && zade::etapaEmCurso(etapa, respondendo)},
+            {QStringLiteral("etapa"), passo.rotulo},
+            {QStringLiteral("emCurso"), passo.emCurso},
+            {QStringLiteral("tom"), passo.tom},
             {QStringLiteral("acaoLugar"),
              codigo && !_aguardando && !_projeto.isEmpty() ? QStringLiteral("abrir") : QString()},
             {QStringLiteral("acaoEtapa"), _aguardando && bool(h.faixa.escolherProjeto)},
-            {QStringLiteral("falado"), folhas::rotuloFaladoDaFaixa(_modo, textoLugar, mcp, rotuloEtapa)}};
+            {QStringLiteral("falado"), folhas::rotuloFaladoDaFaixa(_modo, textoLugar, mcp, passo.rotulo)}};
 }
 
 void PainelDeZadeState::montarMedidorDoPainel(AppState *s, const QList<Message> &naTela) {

@@ -118,6 +118,25 @@ bool etapaEmCurso(const std::optional<QString> &etapa, bool respondendo) {
   return etapa && emCurso.contains(*etapa);
 }
 
+QString tomDaEtapa(const std::optional<QString> &etapa, bool respondendo) {
+  if (etapaEmCurso(etapa, respondendo)) return QStringLiteral("trabalhando");
+  if (!etapa) return QStringLiteral("pronto");
+  if (*etapa == u"falhou") return QStringLiteral("falhou");
+  static const QStringList atencao{QStringLiteral("interrompida"), QStringLiteral("transferida"),
+                                   QStringLiteral("cancelada"), QStringLiteral("desfeita"),
+                                   QStringLiteral("bloqueada")};
+  return atencao.contains(*etapa) ? QStringLiteral("atencao") : QStringLiteral("pronto");
+}
+
+EtapaDaFaixa etapaDaFaixa(bool aguardandoProjeto, bool semModelo, const std::optional<QString> &etapa,
+                          bool respondendo) {
+  if (aguardandoProjeto) return {traduzir("Aguardando projeto"), false, QStringLiteral("atencao")};
+  const bool emCurso = etapaEmCurso(etapa, respondendo);
+  // "Pronto" beside a conversation nothing can answer would be a lie.
+  if (semModelo && !emCurso) return {traduzir("Sem modelo"), false, QStringLiteral("atencao")};
+  return {rotuloDaEtapa(etapa, respondendo), emCurso, tomDaEtapa(etapa, respondendo)};
+}
+
 QString rotuloDaEtapa(const std::optional<QString> &etapa, bool respondendo) {
   if ((!etapa || etapa->isEmpty()) && respondendo) return traduzir("Respondendo");
   static const QList<std::pair<QString, const char *>> rotulos{

@@ -42,6 +42,19 @@ QString primeiroNome(const QString &nome);
 bool aguardandoLugarDoCodigo(bool modoCodigo, bool qb, const QString &projeto, bool semMensagens);
 bool etapaEmCurso(const std::optional<QString> &etapa, bool respondendo = false);
 QString rotuloDaEtapa(const std::optional<QString> &etapa, bool respondendo = false);
+// The kind of the step, for its colour: "trabalhando" (in progress),
+// "atencao" (stopped, waiting on the person), "falhou", else "pronto".
+QString tomDaEtapa(const std::optional<QString> &etapa, bool respondendo = false);
+
+// The work strip's step pill: its label, whether it spins, and its kind.
+struct EtapaDaFaixa {
+  QString rotulo;
+  bool emCurso = false;
+  QString tom;
+};
+// Waiting for a project, no model to answer, or the step of the record.
+EtapaDaFaixa etapaDaFaixa(bool aguardandoProjeto, bool semModelo, const std::optional<QString> &etapa,
+                          bool respondendo);
 // The execution record the work strip shows: the streamed answer's while
 // generating, else the last answer's once its step has ended.
 std::optional<ExecucaoDaTarefa> execucaoDaFaixa(bool gerando, const std::optional<QString> &emStreaming,

@@ -405,8 +405,8 @@ void ZadePageState::montarFaixa(const QList<Message> &todas) {
       lugar = traduzir("Neste aparelho");
   }
   const QString mcp = s ? folhas::rotuloMcpDaConversa(*s, _conversa) : QString();
-  const QString rotuloEtapa = aguardando ? traduzir("Aguardando projeto") : zade::rotuloDaEtapa(etapa, respondendo);
-  const bool emCurso = !aguardando && zade::etapaEmCurso(etapa, respondendo);
+  const zade::EtapaDaFaixa passo =
+      zade::etapaDaFaixa(aguardando, !s || !s->provedorDaConversa(_conversa), etapa, respondendo);
   const bool travado = s && s->lugarTravado(_conversa);
   // A pill acts only where its neighbour is there: without the workspace's
   // picker there is nothing to choose from.
@@ -419,11 +419,12 @@ void ZadePageState::montarFaixa(const QList<Message> &todas) {
             {QStringLiteral("lugar"), textoLugar},
             {QStringLiteral("mcp"), mcp.trimmed()},
             {QStringLiteral("cravado"), s && s->mcpCravadoNaConversa(_conversa)},
-            {QStringLiteral("etapa"), rotuloEtapa},
-            {QStringLiteral("emCurso"), emCurso},
+            {QStringLiteral("etapa"), passo.rotulo},
+            {QStringLiteral("emCurso"), passo.emCurso},
+            {QStringLiteral("tom"), passo.tom},
             {QStringLiteral("acaoLugar"), acaoLugar},
             {QStringLiteral("acaoEtapa"), acaoEtapa},
-            {QStringLiteral("falado"), folhas::rotuloFaladoDaFaixa(modo, textoLugar, mcp, rotuloEtapa)}};
+            {QStringLiteral("falado"), folhas::rotuloFaladoDaFaixa(modo, textoLugar, mcp, passo.rotulo)}};
 }
 
 void ZadePageState::montarMedidorEMcp() {

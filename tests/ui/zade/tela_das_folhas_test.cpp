@@ -309,6 +309,41 @@ TEST_F(TelaDasFolhas, AFaixaLargaEstreitaEAguardandoProjeto) {
   EXPECT_FALSE(item(QStringLiteral("faixa-de-trabalho")));
 }
 
+// The strip's step says what the conversation can do, in one colour per
+// kind: ready, nothing to answer with, a failed task.
+TEST_F(TelaDasFolhas, AEtapaDaFaixaSegueOEstadoDeVerdade) {
+  provedoresComChave();
+  abrir(1280, false);
+  const auto etapa = [&] { return item(QStringLiteral("faixa-etapa")); };
+  const auto faixa = [&] { return item(QStringLiteral("faixa-de-trabalho")); };
+  ESPERAR(etapa());
+  EXPECT_EQ(faixa()->property("etapa").toString(), QStringLiteral("Pronto"));
+  EXPECT_EQ(faixa()->property("tom").toString(), QStringLiteral("pronto"));
+  const QColor pronto = etapa()->property("cor").value<QColor>();
+
+  const QList<ProviderProfile> antes = estado->providers;
+  estado->providers.clear();
+  ServicosDoZade::instance().notificar();
+  ESPERAR((faixa()->property("etapa").toString()) == (QStringLiteral("Sem modelo")));
+  EXPECT_EQ(faixa()->property("tom").toString(), QStringLiteral("atencao"));
+  foto(QStringLiteral("faixa_sem_modelo"), false);
+
+  estado->providers = antes;
+  Message r = motor.nova(QStringLiteral("assistant"), QStringLiteral("Não deu."), QStringLiteral("completed"));
+  ExecucaoDaTarefa e;
+  e.etapa = QStringLiteral("falhou");
+  r.execucao = e;
+  motor.mensagens << motor.nova(QStringLiteral("user"), QStringLiteral("Rode os testes"), QStringLiteral("completed")) << r;
+  ServicosDoZade::instance().notificar();
+  ESPERAR((faixa()->property("etapa").toString()) == (QStringLiteral("A tarefa falhou")));
+  EXPECT_EQ(faixa()->property("tom").toString(), QStringLiteral("falhou"));
+  EXPECT_NE(etapa()->property("cor").value<QColor>(), pronto);
+  foto(QStringLiteral("faixa_falhou"), false);
+  abrir(1280, true);
+  ESPERAR((faixa()->property("etapa").toString()) == (QStringLiteral("A tarefa falhou")));
+  foto(QStringLiteral("faixa_falhou"), true);
+}
+
 TEST_F(TelaDasFolhas, OPainelDeCompartilhamentoCopiaEDerruba) {
   casa("{}");
   estado->current->remoteId = QStringLiteral("r1");
