@@ -21,15 +21,14 @@ ProgressBar {
         implicitHeight: 6
         clip: true
         Rectangle {
-            id: cheio
-            width: barra.indeterminate ? parent.width * 0.3 : barra.visualPosition * parent.width
-            height: parent.height
+            width: barra.indeterminate ? barra.availableWidth * 0.3 : barra.visualPosition * barra.availableWidth
+            height: barra.availableHeight
             radius: 3
             color: barra.cor
             XAnimator on x {
                 running: barra.indeterminate && barra.visible
-                from: -cheio.width
-                to: barra.width
+                from: -barra.availableWidth * 0.3
+                to: barra.availableWidth
                 duration: 1300
                 loops: Animation.Infinite
             }

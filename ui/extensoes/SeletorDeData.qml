@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
-import Vexora.Extensoes
 
 // A day between today and ten years ahead, on a month grid: clicked, or
 // moved with the arrows (a week up and down, a month with Page Up and Page

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
-import Vexora.Extensoes
 
 // An hour and a minute, typed or stepped with the arrows.
 DialogoVexora {
