@@ -47,28 +47,24 @@ DialogoVexora {
         Text { text: ServicosDaMensagem.t("Confira o endereço antes de abrir."); font.pixelSize: 12; color: Tema.sobreSuperficieVariante }
     }
     footer: BotoesDoDialogo {
-        Button {
+        Botao {
             id: abrir
             objectName: "link-acoes-abrir"
             text: "↗ " + ServicosDaMensagem.t("Abrir no navegador")
             highlighted: true
             focus: true
             Accessible.name: ServicosDaMensagem.t("Abrir no navegador")
-            Accessible.onPressAction: clicked()
             onClicked: { dialogo.close(); ServicosDaMensagem.escolherNoDialogoDoLink(dialogo.endereco, "abrir") }
         }
-        Button {
+        Botao {
             objectName: "link-acoes-copiar"
             text: "❐ " + ServicosDaMensagem.t("Copiar link")
             Accessible.name: ServicosDaMensagem.t("Copiar link")
-            Accessible.onPressAction: clicked()
             onClicked: { dialogo.close(); ServicosDaMensagem.escolherNoDialogoDoLink(dialogo.endereco, "copiar") }
         }
-        Button {
+        Botao {
             text: ServicosDaMensagem.t("Fechar")
             flat: true
-            Accessible.name: text
-            Accessible.onPressAction: clicked()
             onClicked: dialogo.close()
         }
     }
