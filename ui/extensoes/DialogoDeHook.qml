@@ -77,7 +77,7 @@ DialogoVexora {
                         id: ficha
                         required property string modelData
                         objectName: "hook-evento-" + modelData
-                        text: modelData
+                        text: d.estado.rotuloDoEvento(modelData)
                         checkable: true
                         checked: d.escolhidos.indexOf(modelData) >= 0
                         highlighted: checked

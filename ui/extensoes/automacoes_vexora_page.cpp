@@ -20,6 +20,23 @@ QString rotuloDaAcao(TipoAcaoHookVexora a) {
   return {};
 }
 
+// The words a person reads for an event kind; hooks store the kind's name.
+QString rotuloDoTipo(TipoEventoVexora e) {
+  switch (e) {
+  case TipoEventoVexora::promptEnviado: return t(QStringLiteral("Mensagem enviada"));
+  case TipoEventoVexora::antesFerramenta: return t(QStringLiteral("Antes de uma ferramenta"));
+  case TipoEventoVexora::depoisFerramenta: return t(QStringLiteral("Depois de uma ferramenta"));
+  case TipoEventoVexora::falhaFerramenta: return t(QStringLiteral("Falha de ferramenta"));
+  case TipoEventoVexora::checkpoint: return t(QStringLiteral("Ponto de desfazer"));
+  case TipoEventoVexora::teste: return t(QStringLiteral("Teste rodado"));
+  case TipoEventoVexora::compactacao: return t(QStringLiteral("Conversa compactada"));
+  case TipoEventoVexora::tarefaConcluida: return t(QStringLiteral("Tarefa concluída"));
+  case TipoEventoVexora::tarefaFalhou: return t(QStringLiteral("Tarefa falhou"));
+  case TipoEventoVexora::cancelamento: return t(QStringLiteral("Cancelamento"));
+  }
+  return {};
+}
+
 QString semPrefixo(QString texto) {
   for (const QString &p : {QStringLiteral("FormatException: "), QStringLiteral("Bad state: ")})
     if (const qsizetype i = texto.indexOf(p); i >= 0) texto.remove(i, p.size());
@@ -38,7 +55,7 @@ QVariantList AutomacoesVexoraState::hooks() const {
   QVariantList r;
   for (const HookVexora &h : catalogo().itens()) {
     QStringList ev;
-    for (TipoEventoVexora e : h.eventos) ev << eventos::nome(e);
+    for (TipoEventoVexora e : h.eventos) ev << rotuloDoTipo(e);
     r << QVariantMap{{QStringLiteral("id"), h.id},
                      {QStringLiteral("acao"), rotuloDaAcao(h.acao)},
                      {QStringLiteral("eventos"), ev.join(QStringLiteral(", "))},
@@ -51,6 +68,11 @@ QStringList AutomacoesVexoraState::eventos() const {
   QStringList r;
   for (TipoEventoVexora e : eventos::todos()) r << eventos::nome(e);
   return r;
+}
+
+QString AutomacoesVexoraState::rotuloDoEvento(const QString &nome) {
+  const std::optional<TipoEventoVexora> e = eventos::deNome(nome);
+  return e ? rotuloDoTipo(*e) : nome;
 }
 
 QString AutomacoesVexoraState::rotuloDoCampo(int acao) {

@@ -32,6 +32,8 @@ public:
   Q_INVOKABLE void alternar(const QString &id, bool ligado);
   Q_INVOKABLE void remover(const QString &id);
   Q_INVOKABLE static QString rotuloDoCampo(int acao);
+  // The label of an event kind given by its stored name.
+  Q_INVOKABLE static QString rotuloDoEvento(const QString &nome);
   Q_INVOKABLE static bool podeCriar(const QString &id, const QStringList &eventos);
 
   AcoesDePluginsNaTela *acoes() { return &_acoes; }

@@ -159,6 +159,8 @@ TEST_P(TelaDosHooks, CriaLigaERemoveUmHook) {
   foto(QStringLiteral("vazia"));
   abrirDialogo();
   EXPECT_FALSE(criarHabilitado());
+  // The chips read as words, not as the stored names.
+  EXPECT_EQ(textoDe(QStringLiteral("hook-evento-tarefaConcluida")), QStringLiteral("Tarefa concluída"));
   ASSERT_TRUE(clicar(QStringLiteral("hook-evento-tarefaConcluida")));
   EXPECT_FALSE(criarHabilitado());
   digitar(QStringLiteral("hook-id"), QStringLiteral("  aviso-de-falha "));
@@ -172,7 +174,7 @@ TEST_P(TelaDosHooks, CriaLigaERemoveUmHook) {
   ASSERT_TRUE(clicar(QStringLiteral("hook-criar")));
   EXPECT_TRUE(esperarBarra(QStringLiteral("Hook criado (desligado): aviso-de-falha")));
   ASSERT_TRUE(esperarItem(QStringLiteral("hook-aviso-de-falha")));
-  EXPECT_EQ(textoDe(QStringLiteral("hook-resumo-aviso-de-falha")), QStringLiteral("Aviso · falhaFerramenta, tarefaFalhou"));
+  EXPECT_EQ(textoDe(QStringLiteral("hook-resumo-aviso-de-falha")), QStringLiteral("Aviso · Falha de ferramenta, Tarefa falhou"));
   ASSERT_EQ(catalogo->itens().size(), 1);
   EXPECT_EQ(catalogo->itens()[0].config("texto"), QStringLiteral("O agente parou"));
   EXPECT_FALSE(catalogo->itens()[0].habilitado);
@@ -236,8 +238,8 @@ TEST_P(TelaDosHooks, MudancasDeForaAparecem) {
   f.close();
   rodar(catalogo->carregar());
   ASSERT_TRUE(esperarItem(QStringLiteral("hook-do-agente")));
-  EXPECT_EQ(textoDe(QStringLiteral("hook-resumo-do-agente")), QStringLiteral("Agente · checkpoint, teste"));
-  EXPECT_EQ(textoDe(QStringLiteral("hook-resumo-de-mcp")), QStringLiteral("MCP · teste"));
+  EXPECT_EQ(textoDe(QStringLiteral("hook-resumo-do-agente")), QStringLiteral("Agente · Ponto de desfazer, Teste rodado"));
+  EXPECT_EQ(textoDe(QStringLiteral("hook-resumo-de-mcp")), QStringLiteral("MCP · Teste rodado"));
   EXPECT_FALSE(item(QStringLiteral("hook-de-outra-tela")));
 }
 
