@@ -3,7 +3,7 @@
 #include "core/conversa/app_state.h"
 #include "core/conversa/midias_da_conversa.h"
 #include "core/conversa/regras.h"
-#include "core/conversa/qb_sync.h"
+#include "sync/qb_sync.h"
 #include "core/projetos/projetos.h"
 #include "ui/mensagem/previas_de_link.h"
 #include "ui/mensagem/servicos_da_mensagem.h"

@@ -1,7 +1,7 @@
 #include "app/fiacao_do_ssh.h"
 
 #include "core/conversa/app_state.h"
-#include "core/conversa/qb_sync.h"
+#include "sync/qb_sync.h"
 #include "core/ferramentas/despachante.h"
 #include "core/projetos/conexoes_apagadas.h"
 #include "core/projetos/projetos.h"

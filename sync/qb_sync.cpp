@@ -401,8 +401,10 @@ Cabecalhos sobrepor(Cabecalhos base, const Cabecalhos &extras) {
   return base;
 }
 
-// The key, as the transport layer requires: one line.
+// A key of one line, and a key at all: without one the request would only
+// be refused.
 void conferirChave(const QString &chave) {
+  if (chave.trimmed().isEmpty()) throw LlmException(QbSync::kSemChave);
   if (chave.contains(u'\n') || chave.contains(u'\r'))
     throw LlmException(QStringLiteral("A chave da conta não é válida."));
 }
@@ -417,7 +419,7 @@ QCoro::Task<Json> QbSync::_send(QByteArray metodo, QUrl url, OpcoesDoEnvio opcoe
   p.cabecalhos = sobrepor(_headers(opcoes.ifMatch), opcoes.cabecalhos);
   if (opcoes.body) p.corpo = bytesDe(*opcoes.body);
   p.autoridades = _autoridades;
-  auto troca = trocarHttp(std::move(p), _prazo, kTetoDaResposta, kDemorou, _compartilhado);
+  auto troca = trocarHttp(std::move(p), _prazo, opcoes.teto, kDemorou, _compartilhado);
   const TrocaHttp r = co_await troca;
   if (r.status == 409) {
     const LlmException h = LlmException::http(409, corpoDoErro(r.corpo));
@@ -887,7 +889,9 @@ QCoro::Task<QList<Json>> QbSync::pesquisarInternet(QString consulta, int limite)
 }
 
 QCoro::Task<Json> QbSync::previaDeLink(QString endereco) {
-  return _send("GET", _url(QStringLiteral("/link-preview"), Consulta{{QStringLiteral("url"), endereco}}));
+  OpcoesDoEnvio o;
+  o.teto = kTetoDaPrevia;
+  return _send("GET", _url(QStringLiteral("/link-preview"), Consulta{{QStringLiteral("url"), endereco}}), std::move(o));
 }
 
 QCoro::Task<Json> QbSync::aceitarPareamentoExecutor(QString aparelhoId, QString pareamentoId, QString segredo) {

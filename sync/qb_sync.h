@@ -163,6 +163,8 @@ struct OpcoesDoEnvio {
   std::optional<Json> body;
   Cabecalhos cabecalhos;
   std::optional<QString> ifMatch;
+  // What the answer may weigh.
+  qint64 teto = qint64(64) << 20;
 };
 
 // The workspace as `salvarEspaco` writes it.
@@ -356,6 +358,9 @@ public:
   static inline const QString kPassouDoLimite = QStringLiteral("A resposta do servidor passou do limite.");
   static constexpr qint64 kTetoDaResposta = qint64(64) << 20;
   static constexpr qint64 kTetoDoArquivo = 20971520;
+  // A link's preview is a few fields: anything heavier is no preview.
+  static constexpr qint64 kTetoDaPrevia = qint64(4) << 20;
+  static inline const QString kSemChave = QStringLiteral("Entre na sua conta para usar o serviço.");
 
 private:
   QCoro::Task<Json> _pedir(QByteArray metodo, QString caminho, std::optional<Json> corpo = std::nullopt,

@@ -1,7 +1,7 @@
 // The library's files on the account: media deleted on every device, and a
 // file's copy in the account's cloud storage added or removed.
 #include "core/conversa/app_state.h"
-#include "core/conversa/qb_sync.h"
+#include "sync/qb_sync.h"
 #include "core/conversa/traducao.h"
 #include "core/documentos/documentos.h"
 #include "core/documentos/itens_da_biblioteca.h"
@@ -55,8 +55,8 @@ QCoro::Task<Json> comRevisao(QbSync *cliente, QString remoto, std::optional<qint
   }
   if (!conflito) co_return r;
   auto leitura = cliente->get(remoto);
-  const Json atual = co_await leitura;
-  auto segunda = escrever(condicao(json::inteiro(atual, "revision")));
+  const QbConversation atual = co_await leitura;
+  auto segunda = escrever(condicao(atual.revision));
   co_return co_await segunda;
 }
 

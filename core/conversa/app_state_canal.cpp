@@ -4,7 +4,7 @@
 // and posts the sealed result back. The channel never runs commands.
 
 #include "core/conversa/app_state.h"
-#include "core/conversa/qb_sync.h"
+#include "sync/qb_sync.h"
 #include "data/arquivos/log_local.h"
 #include "data/base/com_prazo.h"
 #include "data/base/console.h"
@@ -166,11 +166,12 @@ QCoro::Task<void> AppState::_consultarCanalExecutor() {
       for (const CanalExecutor &canal : canais) {
         const QString prova = vizinhos.canal.provar(
             QStringLiteral("poll|") + canal.id + QLatin1Char('|') + aparelho + QLatin1Char('|') + balde, canal.segredo);
-        const QString caminho = QStringLiteral("/executor-pairings/") + parametro(canal.id) +
-                                QStringLiteral("/tasks?device_id=") + parametro(aparelho) +
-                                QStringLiteral("&bucket=") + balde + QStringLiteral("&proof=") + parametro(prova);
-        const QByteArray get = QByteArrayLiteral("GET");
-        GUARDADO(eu, const Json resposta = co_await cliente.enviar(get, caminho));
+        const QUrl endereco = cliente._url(QStringLiteral("/executor-pairings/") + QbSync::segmento(canal.id) +
+                                           QStringLiteral("/tasks?device_id=") + parametro(aparelho) +
+                                           QStringLiteral("&bucket=") + balde + QStringLiteral("&proof=") +
+                                           parametro(prova));
+        auto pedido = cliente._send(QByteArrayLiteral("GET"), endereco);
+        GUARDADO(eu, const Json resposta = co_await pedido);
         const auto lista = resposta.find("data");
         if (lista == resposta.end() || !lista->is_array()) continue;
         for (const Json &tarefa : *lista) {

@@ -1,7 +1,7 @@
 // What the chat page reaches of the account's service: who is signed in,
 // whether the house manages usage, the plan's usage and the share link.
 #include "core/conversa/app_state.h"
-#include "core/conversa/qb_sync.h"
+#include "sync/qb_sync.h"
 #include "core/conversa/traducao.h"
 #include "llm/llm_exception.h"
 

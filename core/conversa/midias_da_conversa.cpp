@@ -3,7 +3,7 @@
 // a picture moved to or from the account's cloud.
 #include "core/conversa/midias_da_conversa.h"
 
-#include "core/conversa/qb_sync.h"
+#include "sync/qb_sync.h"
 #include "core/conversa/traducao.h"
 #include "data/base/guarda.h"
 #include "llm/llm_exception.h"

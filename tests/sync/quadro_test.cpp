@@ -207,6 +207,15 @@ TEST(QuadroDoServico, AChaveSoVaiPorHttpsOuParaEsteComputador) {
   }
 }
 
+TEST(QuadroDoServico, SemChaveNadaSai) {
+  ServidorCru s;
+  QbSync qb(s.base(), QStringLiteral("  "));
+  EXPECT_EQ(falha(qb._send("GET", qb._url(QStringLiteral("/me")))), QbSync::kSemChave);
+  QbSync duasLinhas(s.base(), QStringLiteral("a\r\nX-Outro: 1"));
+  EXPECT_THROW(rodar(duasLinhas.me()), LlmException);
+  EXPECT_TRUE(s.pedidos.isEmpty());
+}
+
 TEST(QuadroDoServico, ClienteCompartilhadoFicaAberto) {
   ServidorCru s;
   QPointer<QNetworkAccessManager> cliente = new QNetworkAccessManager;

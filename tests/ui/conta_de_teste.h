@@ -4,7 +4,7 @@
 // the account's client makes them: one request each, the key as a bearer,
 // the ids encoded, a refusal thrown with its sentence.
 
-#include "core/conversa/qb_sync.h"
+#include "sync/qb_sync.h"
 #include "ui/extensoes/servicos_das_extensoes.h"
 
 #include <QUrl>
@@ -13,8 +13,10 @@ namespace conta_de_teste {
 
 inline QCoro::Task<Json> pedir(QString base, QString chave, QByteArray metodo, QString caminho, Json corpo) {
   QbSync cliente(base, chave, std::chrono::seconds(5));
-  const QByteArray bytes = corpo.is_null() ? QByteArray() : QByteArray::fromStdString(json::texto(corpo));
-  QCoro::Task<Json> pedido = cliente.pedir(metodo, caminho, bytes);
+  OpcoesDoEnvio o;
+  if (!corpo.is_null()) o.body = std::move(corpo);
+  // The paths here carry the "/qb" the client adds itself.
+  QCoro::Task<Json> pedido = cliente._send(metodo, cliente._url(caminho.mid(3)), std::move(o));
   const Json r = co_await std::move(pedido);
   co_return r;
 }

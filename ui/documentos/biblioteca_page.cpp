@@ -1,7 +1,7 @@
 #include "ui/documentos/biblioteca_page.h"
 
 #include "core/conversa/app_state.h"
-#include "core/conversa/qb_sync.h"
+#include "sync/qb_sync.h"
 #include "core/documentos/documentos.h"
 #include "core/shell/idioma.h"
 #include "data/base/guarda.h"

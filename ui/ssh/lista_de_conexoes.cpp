@@ -1,7 +1,7 @@
 #include "ui/ssh/lista_de_conexoes.h"
 
 #include "core/conversa/app_state.h"
-#include "core/conversa/qb_sync.h"
+#include "sync/qb_sync.h"
 #include "core/conversa/traducao.h"
 #include "core/projetos/projetos.h"
 #include "core/terminal/falhas_ssh.h"
@@ -329,12 +329,13 @@ QCoro::Task<void> ListaDeConexoes::porNaNuvem(Projeto p) {
   GUARDADO(eu, const std::optional<DadosHostNaNuvem> dados = co_await dialogo);
   if (!dados) co_return;
   try {
-    Json c = {{"conexao_id", json::u8(p.referenciaCofreSsh())},
-              {"host", json::u8(p.host)},
-              {"porta", p.porta},
-              {"usuario", json::u8(p.usuario)},
-              {"chave_pem", json::u8(dados->chavePem)}};
-    if (!dados->senhaDaChave.isEmpty()) c["senha_chave"] = json::u8(dados->senhaDaChave);
+    ConexaoDaNuvem c;
+    c.conexaoId = p.referenciaCofreSsh();
+    c.host = p.host;
+    c.porta = p.porta;
+    c.usuario = p.usuario;
+    c.chavePem = dados->chavePem;
+    c.senhaChave = dados->senhaDaChave;
     auto ligar = qb->nuvemLigar(c);
     GUARDADO(eu, co_await ligar);
     auto troca = _trocarDono(p, QStringLiteral("vexora"));

@@ -4,7 +4,7 @@
 // cloud copy added and removed, the storage figures, and what may leave the
 // disk: only the library folder's own copies.
 #include "com_estado.h"
-#include "core/conversa/qb_sync.h"
+#include "sync/qb_sync.h"
 #include "data/base/console.h"
 #include "llm/imagens.h"
 #include "llm/llm_exception.h"

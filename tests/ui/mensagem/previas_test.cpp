@@ -1,7 +1,7 @@
 // The link-preview cache over the real service client and the service's
 // loopback stand-in.
 #include "impressao.h"
-#include "core/conversa/qb_sync.h"
+#include "sync/qb_sync.h"
 #include "support/rodar.h"
 #include "tools/servico/servico_falso.h"
 #include "ui/mensagem/previas_de_link.h"

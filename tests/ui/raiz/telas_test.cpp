@@ -18,7 +18,7 @@
 #include "ui/mensagem/video_gerado.h"
 #include "ui/mensagem/visualizadores_de_arquivo.h"
 #include "ui/permissoes/pedidos_de_autorizacao.h"
-#include "core/conversa/qb_sync.h"
+#include "sync/qb_sync.h"
 #include "data/base/formatos.h"
 #include "tools/servico/servico_falso.h"
 #include "ui/raiz/controle_da_tela.h"

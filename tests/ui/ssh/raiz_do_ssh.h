@@ -6,7 +6,7 @@
 // account's service is the loopback stand-in when a test gives one.
 
 #include "core/conversa/app_state.h"
-#include "core/conversa/qb_sync.h"
+#include "sync/qb_sync.h"
 #include "core/ferramentas/permissoes.h"
 #include "core/projetos/conexoes_apagadas.h"
 #include "core/projetos/projetos.h"
