@@ -43,6 +43,9 @@
 #include "app/fiacao_do_zade.h"
 #include "app/fiacao_de_terminais.h"
 #include "app/fiacao_do_ssh.h"
+#include "app/fiacao_do_servico.h"
+#include "ui/config/servicos_dos_ajustes.h"
+#include "ui/extensoes/servicos_das_extensoes.h"
 #include "app/fiacao_do_git.h"
 #include "app/fiacao_das_missoes.h"
 #include "app/fiacao_de_tarefas.h"
@@ -65,21 +68,77 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+// The account's hooks still waiting, by the service they need:
+//   account and device (Parts 8.122, 8.130, 8.131, 8.134, 8.136, 8.152):
+//     estado.conta garantirIdAparelho, contaDoRetratoLocal, lerAvatar,
+//     souAdmin, paginasParaSincronizarConta, carregarConta, podeQb,
+//     registrarAparelho, atualizarNaoLidas, ligarPush; aplicativo.conta
+//     destinoDoLink, atualizarBandeja, pushIniciar; trilho.conta naoLidas,
+//     resumoDoUso, sair, atualizarNaoLidas, carregarConta;
+//     zade.estado.contarUsoDeRecurso; conta.comecarComoConvidado,
+//     conta.abrirConta; cabecalho.conta.naoLidas,
+//     destinoDoAviso.estado.atualizarNaoLidas, ajustes.conta.naoLidas,
+//     ajustes.aparelhos.registrar; falhaOperacional.reconhecerRecusaDaConta
+//   workspace (Parts 8.120, 8.121): estado.conta sincronizarEspaco,
+//     refreshConversations
+//   conversation sync (Parts 8.110, 8.111, 8.115): estado.conta
+//     sincronizar, ligarEventos, cancelarEventos, sincronizarModeloDaConversa
+//   synced data (Parts 8.135, 8.140 to 8.144): estado.conta
+//     sincronizarMemorias, apagarMemoriaNaConta, sincronizarMcps,
+//     sincronizarAutomacoes, ligarServidorDaCasa, abrirConversaPorLink;
+//     aplicativo.conta.abrirConversaPorLink; extensoes.conta
+//     recarregarFerramentasDaCasa, sincronizandoMcps, erroDaSincronizacaoMcp,
+//     sincronizarMcps; tarefasLongas.pagina.conectarNuvemDaCasa;
+//     ajustes.conta.apagarChavesDoCofre
+//   social sign-in and pairing (Part 8.151): ajustes.paginas.pareamento
+//   administration, notices, profile, usage, credits, invoices, report chat,
+//     team, messenger, local AI, updates, vendor runtimes: their own
+//     subsystems (9, 16, 20-24)
 const QStringList &vizinhosPorConstruir() {
   static const QStringList lista = {
       // Start-up: the local AI engine, the provider updater.
       QStringLiteral("arranque.iaLocal"),
       QStringLiteral("arranque.provedores"),
       // The window: account and sync, team space, messenger.
-      QStringLiteral("aplicativo.conta"),
+      // The account's hooks wait for the service of the Parts named beside
+      // each group; the service client itself is built.
+      //   account and device (Parts 8.122, 8.130, 8.131, 8.134, 8.136, 8.152):
+      QStringLiteral("aplicativo.conta.destinoDoLink"),
+      QStringLiteral("aplicativo.conta.atualizarBandeja"),
+      QStringLiteral("aplicativo.conta.pushIniciar"),
+      //   synced data (Parts 8.135, 8.140 to 8.144):
+      QStringLiteral("aplicativo.conta.abrirConversaPorLink"),
       QStringLiteral("aplicativo.equipe"),
       QStringLiteral("aplicativo.mensagens"),
       // The application state's neighbours, and the turn engine.
       // The long-tasks page's house cloud waits for the account service.
       QStringLiteral("tarefasLongas.pagina.conectarNuvemDaCasa"),
-      // The account's search waits for the service client.
-      QStringLiteral("ferramentas.pesquisarNaCasa"),
-      QStringLiteral("estado.conta"),
+      //   account and device (Parts 8.122, 8.130, 8.131, 8.134, 8.136, 8.152):
+      QStringLiteral("estado.conta.garantirIdAparelho"),
+      QStringLiteral("estado.conta.contaDoRetratoLocal"),
+      QStringLiteral("estado.conta.lerAvatar"),
+      QStringLiteral("estado.conta.souAdmin"),
+      QStringLiteral("estado.conta.paginasParaSincronizarConta"),
+      QStringLiteral("estado.conta.carregarConta"),
+      QStringLiteral("estado.conta.podeQb"),
+      QStringLiteral("estado.conta.registrarAparelho"),
+      QStringLiteral("estado.conta.atualizarNaoLidas"),
+      QStringLiteral("estado.conta.ligarPush"),
+      //   workspace (Parts 8.120, 8.121):
+      QStringLiteral("estado.conta.sincronizarEspaco"),
+      QStringLiteral("estado.conta.refreshConversations"),
+      //   conversation sync (Parts 8.110, 8.111, 8.115):
+      QStringLiteral("estado.conta.sincronizar"),
+      QStringLiteral("estado.conta.ligarEventos"),
+      QStringLiteral("estado.conta.cancelarEventos"),
+      QStringLiteral("estado.conta.sincronizarModeloDaConversa"),
+      //   synced data (Parts 8.135, 8.140 to 8.144):
+      QStringLiteral("estado.conta.sincronizarMemorias"),
+      QStringLiteral("estado.conta.apagarMemoriaNaConta"),
+      QStringLiteral("estado.conta.sincronizarMcps"),
+      QStringLiteral("estado.conta.sincronizarAutomacoes"),
+      QStringLiteral("estado.conta.ligarServidorDaCasa"),
+      QStringLiteral("estado.conta.abrirConversaPorLink"),
       QStringLiteral("estado.provedores"),
       // Lower layers: the account's refusal check (the classification reads
       // the refusal codes itself meanwhile), the vendor runtimes.
@@ -130,8 +189,13 @@ const QStringList &vizinhosPorConstruir() {
       // The settings hub: the account service's unread count, vault keys,
       // administration shortcuts and devices, and the pages of
       // the subsystems not built yet.
-      QStringLiteral("ajustes.conta"),
-      QStringLiteral("ajustes.aparelhos"),
+      //   account and device (Parts 8.130, 8.131, 8.134):
+      QStringLiteral("ajustes.conta.naoLidas"),
+      QStringLiteral("ajustes.aparelhos.registrar"),
+      //   synced data (Part 8.144):
+      QStringLiteral("ajustes.conta.apagarChavesDoCofre"),
+      //   administration (subsystem 24):
+      QStringLiteral("ajustes.conta.atalhosAdministracao"),
       QStringLiteral("ajustes.paginas.perfil"),
       QStringLiteral("ajustes.paginas.uso"),
       QStringLiteral("ajustes.paginas.creditos"),
@@ -141,10 +205,12 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.novidades"),
       QStringLiteral("ajustes.paginas.relatar"),
       QStringLiteral("ajustes.paginas.pareamento"),
-      // The skills page: the account's skills, connections and MCP sync
-      // (the account's client); the official connectors' list and the
-      // messenger's reload.
-      QStringLiteral("extensoes.conta"),
+      // The skills page: the account's MCP sync (synced data, Parts 8.140
+      // to 8.144); the official connectors' list and the messenger's reload.
+      QStringLiteral("extensoes.conta.recarregarFerramentasDaCasa"),
+      QStringLiteral("extensoes.conta.sincronizandoMcps"),
+      QStringLiteral("extensoes.conta.erroDaSincronizacaoMcp"),
+      QStringLiteral("extensoes.conta.sincronizarMcps"),
       QStringLiteral("extensoes.vizinhos"),
       // The library's cloud actions and storage gauge: the account's cloud.
       QStringLiteral("documentos.nuvemDaConta"),
@@ -446,6 +512,7 @@ void ligarPermissoes(Aplicativo &a) {
 
 void ligarServicos(Aplicativo &a) {
   GanchosDoArranque &g = a.ganchos();
+  aplicarEnderecoDoServico();
   ligarTransportes();
   ligarVersao(g.transportes);
   ligarPreferencias(a.preferencias, g.preferencias);
@@ -470,6 +537,8 @@ void ligarServicos(Aplicativo &a) {
   ligarRevisoes(ServicosDaMensagem::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarLista(a);
   ligarAjustes();
+  ligarServicoDaConta(AppState::instance().vizinhos, Ferramentas::instance(), ServicosDasExtensoes::instance().ganchos,
+                      ServicosDosAjustes::instance().ganchos);
   ligarZade(
       ServicosDoZade::instance().ganchos, []() -> AppState & { return AppState::instance(); },
       []() -> ControleDaTela & { return ControleDaTela::atual(); });

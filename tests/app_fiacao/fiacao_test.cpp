@@ -153,7 +153,7 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 16 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 3 * kF, "a device hook is missing from the list");
-static_assert(sizeof(GanchosDasExtensoes) == 35 * kF, "a hook of the skills page is missing from the list");
+static_assert(sizeof(GanchosDasExtensoes) == 36 * kF, "a hook of the skills page is missing from the list");
 static_assert(sizeof(GanchosDosDocumentos) == 6 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Linguagem) == 10 * kF,
               "a language-server hook of the dispatcher is missing from the list");
@@ -917,6 +917,7 @@ QList<Gancho> ganchosDasExtensoes() {
       GANCHO("extensoes.conta", g.conta, p.conta, conectoresEstado),
       GANCHO("extensoes.conta", g.conta, p.conta, conectorIniciar),
       GANCHO("extensoes.conta", g.conta, p.conta, conectorDesconectar),
+      GANCHO("extensoes.conta", g.conta, p.conta, contar),
       GANCHO("extensoes.conta", g.conta, p.conta, recarregarFerramentasDaCasa),
       GANCHO("extensoes.conta", g.conta, p.conta, sincronizandoMcps),
       GANCHO("extensoes.conta", g.conta, p.conta, erroDaSincronizacaoMcp),
@@ -2280,7 +2281,8 @@ TEST_F(ProgramaLigado, PesquisaPeloServidorDaPessoa) {
     return r;
   };
   EXPECT_FALSE(v.ferramentas.temServidorDePesquisaAtivo());
-  EXPECT_FALSE(oferecidas().contains(QStringLiteral("pesquisar_internet")));
+  // Without a server of the person's, the account's search stands in.
+  EXPECT_TRUE(oferecidas().contains(QStringLiteral("pesquisar_internet")));
   EXPECT_TRUE(oferecidas().contains(QStringLiteral("memoria_do_projeto")));
   EXPECT_TRUE(oferecidas().contains(QStringLiteral("plano_de_trabalho")));
 

@@ -236,6 +236,8 @@ QCoro::Task<void> AcoesDePluginsNaTela::_instalarRevisado(ManifestoPluginVexora 
     const ComponentesDisponiveis c = componentes();
     const QSet<QString> p = AcoesDePlugins::permissoes();
     GUARDADO(eu, const ManifestoPluginVexora feito = co_await pluginsInstalados().instalar(m, c, p));
+    // Counted on its own, unwaited.
+    _tarefas.iniciar(ServicosDasExtensoes::instance().ganchos.conta.contar());
     Q_EMIT aviso(t(QStringLiteral("Instalado (desligado)")) + QStringLiteral(": ") + feito.nome);
   } catch (const std::exception &e) {
     erro = QString::fromUtf8(e.what());

@@ -86,6 +86,8 @@ struct GanchosDasExtensoes {
     // Makes sure the account's house tool server is on with the current key
     // and reads its tools again; signed out, nothing.
     std::function<QCoro::Task<void>()> recarregarFerramentasDaCasa = []() -> QCoro::Task<void> { co_return; };
+    // Reports one store installation to the account; signed out, nothing.
+    std::function<QCoro::Task<void>()> contar = []() -> QCoro::Task<void> { co_return; };
     std::function<bool()> sincronizandoMcps = [] { return false; };
     std::function<QString()> erroDaSincronizacaoMcp = [] { return QString(); };
     // Empty: the sync is not built.
