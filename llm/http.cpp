@@ -11,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QSslConfiguration>
 #include <QTimer>
 
 using namespace std::chrono_literals;
@@ -162,6 +163,11 @@ QCoro::Task<std::unique_ptr<RespostaHttp>> sendOrThrow(QNetworkAccessManager &cl
   // A key travels only to the origin it was given for.
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
   for (const auto &[nome, valor] : pedido.cabecalhos) req.setRawHeader(nome, valor);
+  if (!pedido.autoridades.isEmpty()) {
+    QSslConfiguration tls = req.sslConfiguration();
+    tls.addCaCertificates(pedido.autoridades);
+    req.setSslConfiguration(tls);
+  }
   QNetworkReply *r = pedido.metodo == "GET" ? cliente.get(req)
                                               : cliente.sendCustomRequest(req, pedido.metodo, pedido.corpo);
   // Without a cap the network layer reads as far ahead as the server sends,

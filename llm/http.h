@@ -51,8 +51,9 @@ struct PedidoHttp {
   // name up again.
   bool seguirRedirecoes = true;
   std::optional<QHostAddress> conectarEm;
-  // For `enviarEmFluxo`: authorities trusted besides the system's (a test's
-  // own CA), and how long the connection itself (TCP and TLS) may take.
+  // Authorities trusted besides the system's (a test's own CA); for
+  // `enviarEmFluxo`, also how long the connection itself (TCP and TLS) may
+  // take.
   QList<QSslCertificate> autoridades;
   std::optional<std::chrono::milliseconds> limiteDaConexao;
 };
