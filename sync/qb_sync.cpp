@@ -361,7 +361,6 @@ QUrl QbSync::_url(const QString &caminho, const std::optional<Consulta> &consult
            QString::fromLatin1(QUrl::toPercentEncoding(valor));
     }
     u.setQuery(q, QUrl::StrictMode);
-    if (consulta->isEmpty()) u.setQuery(QString());
   }
   return u;
 }
@@ -388,8 +387,11 @@ Cabecalhos QbSync::_headers(const std::optional<QString> &ifMatch) const {
 
 namespace {
 // A later header of the same name, in any case, replaces the earlier one.
+// A value of more than one line would add headers of its own.
 Cabecalhos sobrepor(Cabecalhos base, const Cabecalhos &extras) {
   for (const auto &[nome, valor] : extras) {
+    if (valor.contains('\r') || valor.contains('\n') || nome.contains('\r') || nome.contains('\n'))
+      throw LlmException(QStringLiteral("Cabeçalho inválido para o serviço."));
     bool trocado = false;
     for (auto &[n, v] : base)
       if (n.compare(nome, Qt::CaseInsensitive) == 0) {

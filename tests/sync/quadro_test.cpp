@@ -213,6 +213,8 @@ TEST(QuadroDoServico, SemChaveNadaSai) {
   EXPECT_EQ(falha(qb._send("GET", qb._url(QStringLiteral("/me")))), QbSync::kSemChave);
   QbSync duasLinhas(s.base(), QStringLiteral("a\r\nX-Outro: 1"));
   EXPECT_THROW(rodar(duasLinhas.me()), LlmException);
+  QbSync boa(s.base(), QStringLiteral("k"));
+  EXPECT_THROW(rodar(boa.sessoes(QStringLiteral("ap\r\nX-Outro: 1"))), LlmException);
   EXPECT_TRUE(s.pedidos.isEmpty());
 }
 
