@@ -91,6 +91,8 @@
 #include "core/documentos/cofre_obsidian.h"
 #include "ui/tela.h"
 #include "tools/modelos/servidor_de_modelos.h"
+#include "tools/servico/servico_da_conta.h"
+#include "core/conversa/regras.h"
 #include "core/extensoes/automacoes.h"
 #include "core/extensoes/catalogo_hooks_vexora.h"
 #include "core/ferramentas/catalogo_executores_externos.h"
@@ -4366,4 +4368,50 @@ TEST_F(ProgramaLigado, AreaIsoladaEntraNaCercaEnquantoExiste) {
   rodar(perm.removerPasta(pasta));
   rodar(st.setIsolamentoGit(false));
   rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
+}
+
+// The account hooks wired over the service client reach the account of the
+// provider linked to it: the probe, the skills, the devices and the store's
+// installation count, each as the account service receives it.
+TEST_F(ProgramaLigado, GanchosDaContaPeloClienteDoServico) {
+  ASSERT_TRUE(pronto);
+  ServicoDaConta servico;
+  ASSERT_NE(servico.ouvir(), 0);
+  const QString chave = servico.criarConta(QStringLiteral("ana@exemplo.test"), QStringLiteral("s"));
+  servico.outroAparelhoRegistraSessao(chave, QStringLiteral("ap-2"), QStringLiteral("Notebook"), QStringLiteral("linux"));
+  AppState &s = AppState::instance();
+  ProviderProfile p;
+  p.id = QStringLiteral("conta-do-servico");
+  p.name = QStringLiteral("Vexora");
+  p.baseUrl = servico.baseUrl();
+  p.model = QStringLiteral("vexora");
+  p.qbSync = true;
+  rodar(s.saveProvider(p));
+  AppState::chavesDaSessao.insert(p.id, chave);
+
+  EXPECT_EQ(rodar(s.vizinhos.conta.sondarConta(p, chave)), regras::Disponibilidade::disponivel);
+  EXPECT_EQ(rodar(s.vizinhos.conta.sondarConta(p, QStringLiteral("vx-errada"))), regras::Disponibilidade::recusada);
+  GanchosDasExtensoes::Conta &conta = ServicosDasExtensoes::instance().ganchos.conta;
+  EXPECT_NE(json::texto(rodar(conta.habilidades())).find("planilhas"), std::string::npos);
+  rodar(conta.ligarHabilidade(QStringLiteral("planilhas"), true));
+  const auto ligar = servico.pedidosDe(QStringLiteral("POST /v1/qb/skills"));
+  ASSERT_EQ(ligar.size(), 1);
+  EXPECT_EQ(ligar[0].corpo, QByteArray(R"({"id":"planilhas","ligar":true})"));
+  rodar(conta.contar());
+  EXPECT_EQ(servico.recursosUsados(chave).value(QStringLiteral("loja_instalou")).toInt(), 1);
+
+  GanchosDosAjustes::Aparelhos &aparelhos = ServicosDosAjustes::instance().ganchos.aparelhos;
+  const Json lista = rodar(aparelhos.listar(QStringLiteral("ap-1")));
+  EXPECT_NE(json::texto(lista).find("ap-2"), std::string::npos) << json::texto(lista);
+  const qsizetype antes = servico.sessoes(chave).size();
+  rodar(aparelhos.esquecer(QStringLiteral("ap-2")));
+  EXPECT_EQ(servico.sessoes(chave).size(), antes - 1);
+
+  // Without the account nothing is counted, and the skills say so.
+  rodar(s.removeProvider(p.id));
+  AppState::chavesDaSessao.remove(p.id);
+  servico.limparPedidos();
+  rodar(conta.contar());
+  EXPECT_THROW(rodar(conta.habilidades()), std::exception);
+  EXPECT_TRUE(servico.pedidos().isEmpty());
 }
