@@ -69,7 +69,7 @@
 #include <QPointer>
 
 // The account's hooks still waiting, by the service they need:
-//   account and device (Parts 8.122, 8.130, 8.131, 8.134, 8.136, 8.152):
+//   account and device:
 //     estado.conta garantirIdAparelho, contaDoRetratoLocal, lerAvatar,
 //     souAdmin, paginasParaSincronizarConta, carregarConta, podeQb,
 //     registrarAparelho, atualizarNaoLidas, ligarPush; aplicativo.conta
@@ -79,41 +79,41 @@
 //     conta.abrirConta; cabecalho.conta.naoLidas,
 //     destinoDoAviso.estado.atualizarNaoLidas, ajustes.conta.naoLidas,
 //     ajustes.aparelhos.registrar; falhaOperacional.reconhecerRecusaDaConta
-//   workspace (Parts 8.120, 8.121): estado.conta sincronizarEspaco,
+//   workspace: estado.conta sincronizarEspaco,
 //     refreshConversations
-//   conversation sync (Parts 8.110, 8.111, 8.115): estado.conta
+//   conversation sync: estado.conta
 //     sincronizar, ligarEventos, cancelarEventos, sincronizarModeloDaConversa
-//   synced data (Parts 8.135, 8.140 to 8.144): estado.conta
+//   synced data: estado.conta
 //     sincronizarMemorias, apagarMemoriaNaConta, sincronizarMcps,
 //     sincronizarAutomacoes, ligarServidorDaCasa, abrirConversaPorLink;
 //     aplicativo.conta.abrirConversaPorLink; extensoes.conta
 //     recarregarFerramentasDaCasa, sincronizandoMcps, erroDaSincronizacaoMcp,
 //     sincronizarMcps; tarefasLongas.pagina.conectarNuvemDaCasa;
 //     ajustes.conta.apagarChavesDoCofre
-//   social sign-in and pairing (Part 8.151): ajustes.paginas.pareamento
+//   social sign-in and pairing: ajustes.paginas.pareamento
 //   administration, notices, profile, usage, credits, invoices, report chat,
 //     team, messenger, local AI, updates, vendor runtimes: their own
-//     subsystems (9, 16, 20-24)
+//     services
 const QStringList &vizinhosPorConstruir() {
   static const QStringList lista = {
       // Start-up: the local AI engine, the provider updater.
       QStringLiteral("arranque.iaLocal"),
       QStringLiteral("arranque.provedores"),
       // The window: account and sync, team space, messenger.
-      // The account's hooks wait for the service of the Parts named beside
-      // each group; the service client itself is built.
-      //   account and device (Parts 8.122, 8.130, 8.131, 8.134, 8.136, 8.152):
+      // The account's hooks wait for the service named beside each group;
+      // the service client itself is built.
+      //   account and device:
       QStringLiteral("aplicativo.conta.destinoDoLink"),
       QStringLiteral("aplicativo.conta.atualizarBandeja"),
       QStringLiteral("aplicativo.conta.pushIniciar"),
-      //   synced data (Parts 8.135, 8.140 to 8.144):
+      //   synced data:
       QStringLiteral("aplicativo.conta.abrirConversaPorLink"),
       QStringLiteral("aplicativo.equipe"),
       QStringLiteral("aplicativo.mensagens"),
       // The application state's neighbours, and the turn engine.
       // The long-tasks page's house cloud waits for the account service.
       QStringLiteral("tarefasLongas.pagina.conectarNuvemDaCasa"),
-      //   account and device (Parts 8.122, 8.130, 8.131, 8.134, 8.136, 8.152):
+      //   account and device:
       QStringLiteral("estado.conta.garantirIdAparelho"),
       QStringLiteral("estado.conta.contaDoRetratoLocal"),
       QStringLiteral("estado.conta.lerAvatar"),
@@ -124,15 +124,15 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.conta.registrarAparelho"),
       QStringLiteral("estado.conta.atualizarNaoLidas"),
       QStringLiteral("estado.conta.ligarPush"),
-      //   workspace (Parts 8.120, 8.121):
+      //   workspace:
       QStringLiteral("estado.conta.sincronizarEspaco"),
       QStringLiteral("estado.conta.refreshConversations"),
-      //   conversation sync (Parts 8.110, 8.111, 8.115):
+      //   conversation sync:
       QStringLiteral("estado.conta.sincronizar"),
       QStringLiteral("estado.conta.ligarEventos"),
       QStringLiteral("estado.conta.cancelarEventos"),
       QStringLiteral("estado.conta.sincronizarModeloDaConversa"),
-      //   synced data (Parts 8.135, 8.140 to 8.144):
+      //   synced data:
       QStringLiteral("estado.conta.sincronizarMemorias"),
       QStringLiteral("estado.conta.apagarMemoriaNaConta"),
       QStringLiteral("estado.conta.sincronizarMcps"),
@@ -189,12 +189,12 @@ const QStringList &vizinhosPorConstruir() {
       // The settings hub: the account service's unread count, vault keys,
       // administration shortcuts and devices, and the pages of
       // the subsystems not built yet.
-      //   account and device (Parts 8.130, 8.131, 8.134):
+      //   account and device:
       QStringLiteral("ajustes.conta.naoLidas"),
       QStringLiteral("ajustes.aparelhos.registrar"),
-      //   synced data (Part 8.144):
+      //   synced data:
       QStringLiteral("ajustes.conta.apagarChavesDoCofre"),
-      //   administration (subsystem 24):
+      //   administration:
       QStringLiteral("ajustes.conta.atalhosAdministracao"),
       QStringLiteral("ajustes.paginas.perfil"),
       QStringLiteral("ajustes.paginas.uso"),
@@ -205,8 +205,8 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.novidades"),
       QStringLiteral("ajustes.paginas.relatar"),
       QStringLiteral("ajustes.paginas.pareamento"),
-      // The skills page: the account's MCP sync (synced data, Parts 8.140
-      // to 8.144); the official connectors' list and the messenger's reload.
+      // The skills page: the account's MCP sync (synced data); the official
+      // connectors' list and the messenger's reload.
       QStringLiteral("extensoes.conta.recarregarFerramentasDaCasa"),
       QStringLiteral("extensoes.conta.sincronizandoMcps"),
       QStringLiteral("extensoes.conta.erroDaSincronizacaoMcp"),
