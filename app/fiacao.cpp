@@ -39,6 +39,7 @@
 #include "app/fiacao_do_codigo.h"
 #include "app/fiacao_do_mcp.h"
 #include "app/fiacao_dos_hooks.h"
+#include "app/fiacao_da_ia_local.h"
 #include "app/fiacao_de_documentos.h"
 #include "app/fiacao_do_zade.h"
 #include "app/fiacao_de_terminais.h"
@@ -96,8 +97,7 @@
 //     services
 const QStringList &vizinhosPorConstruir() {
   static const QStringList lista = {
-      // Start-up: the local AI engine, the provider updater.
-      QStringLiteral("arranque.iaLocal"),
+      // Start-up: the provider updater.
       QStringLiteral("arranque.provedores"),
       // The window: account and sync, team space, messenger.
       // The account's hooks wait for the service named beside each group;
@@ -158,7 +158,8 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.conta.atualizarNaoLidas"),
       QStringLiteral("trilho.conta.carregarConta"),
       QStringLiteral("trilho.conta.atalhosAdministracao"),
-      QStringLiteral("trilho.vizinhos"),
+      QStringLiteral("trilho.vizinhos.equipe"),
+      QStringLiteral("trilho.vizinhos.mensagens"),
       QStringLiteral("trilho.destinos.iaLocal"),
       QStringLiteral("trilho.destinos.equipe"),
       QStringLiteral("trilho.destinos.mensagens"),
@@ -536,6 +537,7 @@ void ligarServicos(Aplicativo &a) {
   ligarVideos(ClienteDoVideo::instancia(), [] () -> AppState & { return AppState::instance(); });
   ligarRevisoes(ServicosDaMensagem::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarLista(a);
+  ligarIaLocal(a);
   ligarAjustes();
   ligarServicoDaConta(AppState::instance().vizinhos, Ferramentas::instance(), ServicosDasExtensoes::instance().ganchos,
                       ServicosDosAjustes::instance().ganchos);

@@ -1,4 +1,5 @@
 #include "core/conversa/motor_de_turno.h"
+#include "core/conversa/uso_da_ia_local.h"
 
 #include "core/config/cerebro.h"
 #include "core/conversa/traducao.h"
@@ -1215,6 +1216,8 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
       cancelarGuarda();
       r.tokensIn = primeiroNumero(ev.usage, {"prompt_tokens", "input_tokens", "promptTokenCount"});
       r.tokensOut = primeiroNumero(ev.usage, {"completion_tokens", "output_tokens", "candidatesTokenCount"});
+      if (t->perfil.id == u"vexora-local" || t->perfil.presetId == u"vexora-local")
+        contarUsoDaIaLocal(estado, r.tokensIn.value_or(0), r.tokensOut.value_or(0));
       if (const auto rodadas = primeiroNumero(ev.usage, {"vexora_rodadas"})) s.rodadas += int(*rodadas);
       if (const auto custo = primeiroNumero(ev.usage, {"custo_centavos", "cost_centavos"}))
         s.custoCentavos = s.custoCentavos.value_or(0) + *custo;

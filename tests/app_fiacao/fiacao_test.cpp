@@ -1005,6 +1005,7 @@ QList<Gancho> ganchosDoTurno() {
       GANCHO("turno", v, p, documentoParaOModelo),
       GANCHO("turno", v, p, lerDocumento),
       GANCHO("turno", v, p, contextoDoMapa),
+      GANCHO("turno", v, p, desvio),
       GANCHO("turno.fechamento", v.fechamento, p.fechamento, invalidarMapa),
       GANCHO("turno.fechamento", v.fechamento, p.fechamento, rebasearArtefatos),
       GANCHO("turno.fechamento", v.fechamento, p.fechamento, registrarMetricas),

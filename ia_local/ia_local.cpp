@@ -1,0 +1,504 @@
+#include "ia_local/ia_local.h"
+
+#include "core/conversa/app_state.h"
+#include "core/conversa/traducao.h"
+#include "data/arquivos/arquivo_atomico.h"
+#include "data/base/console.h"
+#include "data/base/espera.h"
+#include "data/base/guarda.h"
+#include "data/base/pastas.h"
+
+#include <QCoroTimer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+IaLocal *g_instancia = nullptr;
+
+QString textoDe(const Json &v) {
+  if (v.is_null()) return {};
+  if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+  return QString::fromStdString(v.dump());
+}
+
+bool soVerdadeiro(const Json &j, const char *chave) {
+  const auto it = j.find(chave);
+  return it != j.end() && it->is_boolean() && it->get<bool>();
+}
+
+// `filho` inside `pai`, both canonical (links resolved): a models folder
+// reached through a link compares as the folder it names.
+bool dentroDe(const QString &filho, const QString &pai) {
+  if (filho.isEmpty() || pai.isEmpty()) return false;
+  const QString p = pai.endsWith(u'/') ? pai : pai + u'/';
+  return filho.startsWith(p) && filho.size() > p.size();
+}
+
+void escreverNoConsole(const QString &texto) { console::escrever(QStringLiteral("ia-local"), texto); }
+
+} // namespace
+
+// ---------------------------------------------------------------- settings
+
+ConfigIaLocal ConfigIaLocal::deJson(const Json &j) {
+  if (!j.is_object()) throw std::runtime_error("config.json não é um objeto");
+  ConfigIaLocal c;
+  c.ativo = soVerdadeiro(j, "ativo");
+  c.pastaDeModelos = textoDe(j.value("pastaDeModelos", Json()));
+  c.modeloAtivo = textoDe(j.value("modeloAtivo", Json()));
+  const Json contexto = j.value("contexto", Json());
+  if (contexto.is_number()) c.contexto = int(contexto.get<double>());
+  else if (!contexto.is_null()) throw std::runtime_error("\"contexto\" não é um número");
+  c.nuvemQuandoNaoAguentar = soVerdadeiro(j, "nuvemQuandoNaoAguentar");
+  c.preferirCuda = soVerdadeiro(j, "preferirCuda");
+  const Json licencas = j.value("licencasAceitas", Json());
+  if (licencas.is_array()) {
+    for (const Json &l : licencas) c.licencasAceitas.insert(textoDe(l));
+  } else if (!licencas.is_null()) {
+    throw std::runtime_error("\"licencasAceitas\" não é uma lista");
+  }
+  return c;
+}
+
+Json ConfigIaLocal::paraJson() const {
+  QStringList licencas(licencasAceitas.begin(), licencasAceitas.end());
+  licencas.sort();
+  Json l = Json::array();
+  for (const QString &x : licencas) l.push_back(x.toStdString());
+  Json j = Json::object();
+  j["ativo"] = ativo;
+  j["pastaDeModelos"] = pastaDeModelos.toStdString();
+  j["modeloAtivo"] = modeloAtivo.toStdString();
+  j["contexto"] = contexto;
+  j["nuvemQuandoNaoAguentar"] = nuvemQuandoNaoAguentar;
+  j["preferirCuda"] = preferirCuda;
+  j["licencasAceitas"] = l;
+  return j;
+}
+
+int threadsDoMotor(int nucleos) {
+  int t = nucleos <= 2 ? 1 : nucleos <= 5 ? nucleos - 1 : nucleos - 2;
+  return std::min(t, 8);
+}
+
+QString velocidadeLegivel(double v) {
+  const QString n = v < 10 ? QString::number(v, 'f', 1) : QString::number(v, 'f', 0);
+  return traduzir("{n} tokens/s").replace(QStringLiteral("{n}"), n);
+}
+
+// ---------------------------------------------------------------- coordinator
+
+IaLocal::IaLocal(AppState &estado, QObject *parent)
+    : QObject(parent), estado(estado), pastaDeSuporte([] { return Pastas::atuais().suporte; }) {}
+
+IaLocal::~IaLocal() {
+  if (g_instancia == this) g_instancia = nullptr;
+}
+
+IaLocal *IaLocal::instance() { return g_instancia; }
+void IaLocal::instalar(IaLocal *i) { g_instancia = i; }
+
+QString IaLocal::_arquivoDeConfig() const {
+  return pasta.isEmpty() ? QString() : QDir(pasta).filePath(QStringLiteral("config.json"));
+}
+
+QString IaLocal::pastaPadraoDeModelos() const {
+  QString casa = ambiente.value(QStringLiteral("HOME"));
+  if (casa.isEmpty()) casa = ambiente.value(QStringLiteral("USERPROFILE"));
+  return casa.isEmpty() ? QStringLiteral("VexoraIA/modelos") : QDir(casa).filePath(QStringLiteral("VexoraIA/modelos"));
+}
+
+QString IaLocal::pastaDeModelos() const {
+  return config.pastaDeModelos.isEmpty() ? pastaPadraoDeModelos() : config.pastaDeModelos;
+}
+
+std::optional<ModeloNoPc> IaLocal::modeloAtivo() const {
+  for (const ModeloNoPc &m : modelosNoPc)
+    if (m.caminho == config.modeloAtivo) return m;
+  return std::nullopt;
+}
+
+EspecificacaoDoModelo IaLocal::especificacaoDe(const ModeloNoPc &m) const {
+  // The GGUF header and the catalogue entry add layers and sizes once their
+  // readers are here.
+  EspecificacaoDoModelo e;
+  e.bytes = m.bytes;
+  e.nome = m.nome;
+  return e;
+}
+
+std::optional<Veredito> IaLocal::veredito(const EspecificacaoDoModelo &) const {
+  // Without a hardware profile there is no verdict.
+  if (!perfil) return std::nullopt;
+  return std::nullopt;
+}
+
+std::optional<ModeloNoPc> IaLocal::_escolherAutomatico() const {
+  std::optional<ModeloNoPc> liso, menor;
+  for (const ModeloNoPc &m : modelosNoPc) {
+    const auto v = veredito(especificacaoDe(m));
+    if (v && v->selo == Selo::liso) {
+      if (!liso || m.bytes > liso->bytes) liso = m;
+    } else if (!v || v->selo != Selo::naoCabe) {
+      if (!menor || m.bytes < menor->bytes) menor = m;
+    }
+  }
+  return liso ? liso : menor;
+}
+
+std::optional<ProviderProfile> IaLocal::_provedorLocal() const {
+  for (const ProviderProfile &p : estado.providers)
+    if (p.id == QLatin1String(kProvedor)) return p;
+  return std::nullopt;
+}
+
+std::optional<ProviderProfile> IaLocal::_servicoComModelo() const {
+  for (const ProviderProfile &p : estado.providers)
+    if (p.presetId == u"vexora" && !p.model.trimmed().isEmpty()) return p;
+  return std::nullopt;
+}
+
+void IaLocal::_falhaNoInicio(const char *passo, const std::exception &e) {
+  escreverNoConsole(QStringLiteral("iniciar: ") + QString::fromUtf8(passo) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+}
+
+// Each step in its own guard: one that fails leaves a line and the next
+// steps still run, so the routing and the provider sweep never go missing.
+QCoro::Task<void> IaLocal::iniciar() {
+  if (_iniciado) co_return;
+  _iniciado = true;
+  Guarda eu(this);
+  try {
+    const QString suporte = pastaDeSuporte ? pastaDeSuporte() : QString();
+    if (suporte.isEmpty()) throw std::runtime_error("sem pasta de suporte do aplicativo");
+    pasta = QDir(suporte).filePath(QStringLiteral("ia_local"));
+    motor.pasta = pasta;
+  } catch (const std::exception &e) {
+    _falhaNoInicio("pasta", e);
+  }
+  try {
+    const QString arquivo = _arquivoDeConfig();
+    if (!arquivo.isEmpty() && QFileInfo::exists(arquivo)) {
+      QFile f(arquivo);
+      if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(f.errorString().toStdString());
+      const QByteArray texto = f.read(1 << 20);
+      try {
+        config = ConfigIaLocal::deJson(Json::parse(texto.toStdString()));
+      } catch (const std::exception &) {
+        // Kept aside before the first save replaces it: the licences and
+        // the folder in it are the person's.
+        const QString aparte = arquivo + QStringLiteral(".ilegivel");
+        QFile::remove(aparte);
+        QFile::copy(arquivo, aparte);
+        throw;
+      }
+    }
+  } catch (const std::exception &e) {
+    _falhaNoInicio("config.json", e);
+  }
+  if (!_ouvindo) {
+    _ouvindo = true;
+    connect(&motor, &MotorLocal::mudou, this, [this] {
+      _motorTalvezCaiu();
+      Q_EMIT mudou();
+    });
+    connect(&estado, &AppState::mudou, this, [this] { _contaTalvezMudou(); });
+  }
+  try {
+    GUARDADO(eu, co_await motor.matarOrfao());
+  } catch (const std::exception &e) {
+    _falhaNoInicio("motor.pid", e);
+  }
+  AppState::provedoresQueSaemDoAr.insert(QLatin1String(kProvedor));
+  _contaAtual.reset();
+  if (estado.account && estado.account->is_object() && estado.account->contains("id"))
+    _contaAtual = textoDe((*estado.account)["id"]);
+  try {
+    if (config.ativo) {
+      _ligarAoAbrir();
+    } else {
+      GUARDADO(eu, co_await _tirarProvedor());
+    }
+  } catch (const std::exception &e) {
+    _falhaNoInicio("provedor", e);
+  }
+  Q_EMIT mudou();
+}
+
+QCoro::Task<void> IaLocal::_ligarAoAbrir() {
+  Guarda eu(this);
+  try {
+    GUARDADO(eu, co_await atualizarModelosNoPc());
+    GUARDADO(eu, co_await analisar());
+    GUARDADO(eu, co_await ligarMotor());
+  } catch (...) {
+    // The engine's state and message tell what happened.
+  }
+}
+
+QCoro::Task<void> IaLocal::encerrar() {
+  Guarda eu(this);
+  GUARDADO(eu, co_await motor.desligar(true));
+}
+
+QCoro::Task<void> IaLocal::ligarMotor() {
+  Guarda eu(this);
+  std::optional<ModeloNoPc> m = modeloAtivo();
+  if (!m) {
+    m = _escolherAutomatico();
+    if (!m) {
+      motor.estado = EstadoDoMotor::erro;
+      motor.mensagem = traduzir("Baixe um modelo do catálogo para ligar a IA local.");
+      _ultimoEstado = motor.estado;
+      Q_EMIT mudou();
+      co_return;
+    }
+    config.modeloAtivo = m->caminho;
+    GUARDADO(eu, co_await salvar());
+  }
+  const auto v = veredito(especificacaoDe(*m));
+  PedidoDoMotor p;
+  p.caminho = m->caminho;
+  p.apelido = m->apelido();
+  p.camadasNaGpu = v ? v->camadasNaGpu : 0;
+  p.contexto = config.contexto;
+  if (perfil) p.threads = threadsDoMotor(perfil->nucleosFisicos);
+  GUARDADO(eu, co_await motor.ligar(p, config.preferirCuda));
+  if (motor.estado == EstadoDoMotor::ligado && motor.pedido && motor.pedido->caminho == m->caminho) {
+    GUARDADO(eu, co_await _registrarProvedor(m->apelido()));
+  }
+}
+
+QCoro::Task<void> IaLocal::_registrarProvedor(QString apelido) {
+  Guarda eu(this);
+  ProviderProfile p;
+  if (const auto r = _provedorLocal()) {
+    p = *r;
+  } else {
+    p.id = QLatin1String(kProvedor);
+    p.name = QStringLiteral("Vexora Local");
+    p.kind = ProviderKind::openai;
+    p.presetId = QLatin1String(kProvedor);
+    p.builtin = false;
+    p.guestAccess = false;
+    p.qbSync = false;
+    p.supportsWeb = false;
+    p.supportsImageGeneration = false;
+    p.fallbackCoding = false;
+    p.access = ProviderAccess::api;
+  }
+  p.baseUrl = motor.baseUrl();
+  p.model = apelido;
+  p.models = {apelido};
+  p.supportsVision = false;
+  AppState::chavesDaSessao.insert(QLatin1String(kProvedor), motor.chave);
+  GUARDADO(eu, co_await estado.saveProvider(p));
+}
+
+QCoro::Task<void> IaLocal::_tirarProvedor() {
+  Guarda eu(this);
+  AppState::chavesDaSessao.remove(QLatin1String(kProvedor));
+  if (_provedorLocal()) {
+    GUARDADO(eu, co_await estado.removeProvider(QLatin1String(kProvedor)));
+  }
+  if (estado.store.activeProviderId() == QLatin1String(kProvedor)) {
+    if (const auto reserva = estado.motorDeReserva()) {
+      GUARDADO(eu, co_await estado.setActiveProvider(reserva->id));
+    }
+  }
+  GUARDADO(eu, co_await estado.realocarConversasDoProvedor(
+                   traduzir("IA local desligada — continuando no Vexora."),
+                   traduzir("A IA local está desligada. Escolha outro modelo no topo da conversa.")));
+}
+
+QCoro::Task<std::optional<RotaDeMotor>> IaLocal::_desvioNaGeracao(ProviderProfile perfil, QString modelo) {
+  if (perfil.id != QLatin1String(kProvedor)) co_return std::nullopt;
+  Guarda eu(this, std::optional<RotaDeMotor>());
+  const qint64 prazo = QDateTime::currentMSecsSinceEpoch() + esperaDoDesvio.count();
+  while (motor.estado == EstadoDoMotor::ligando && QDateTime::currentMSecsSinceEpoch() < prazo) {
+    GUARDADO(eu, co_await QCoro::sleepFor(olharDoDesvio));
+  }
+  if (motor.estado == EstadoDoMotor::ligado) {
+    const auto registrado = _provedorLocal();
+    if (!registrado || registrado->baseUrl == perfil.baseUrl) co_return std::nullopt;
+    co_return RotaDeMotor{*registrado, registrado->model};
+  }
+  if (config.ativo && motor.estado != EstadoDoMotor::ligando) {
+    try {
+      GUARDADO(eu, co_await ligarMotor());
+      const auto registrado = _provedorLocal();
+      if (motor.estado == EstadoDoMotor::ligado && registrado) co_return RotaDeMotor{*registrado, registrado->model};
+    } catch (...) {
+      // A failed start becomes the fallback or a refusal below.
+    }
+  }
+  if (config.nuvemQuandoNaoAguentar) {
+    if (const auto servico = _servicoComModelo()) co_return RotaDeMotor{*servico, servico->model};
+  }
+  if (config.ativo)
+    co_return RotaDeMotor{perfil, modelo,
+                          traduzir("O motor da IA local parou. Religue a IA local ou escolha outro modelo no topo da conversa.")};
+  co_return RotaDeMotor{perfil, modelo, traduzir("A IA local está desligada. Escolha outro modelo no topo da conversa.")};
+}
+
+void IaLocal::_motorTalvezCaiu() {
+  const EstadoDoMotor antes = _ultimoEstado;
+  _ultimoEstado = motor.estado;
+  if (antes != EstadoDoMotor::ligado || motor.estado != EstadoDoMotor::erro || !config.ativo) return;
+  const QString aviso =
+      config.nuvemQuandoNaoAguentar && _servicoComModelo()
+          ? traduzir("O motor da IA local parou — continuando no Vexora enquanto ele não volta.")
+          : traduzir("O motor da IA local parou. Religue a IA local ou escolha outro modelo no topo da conversa.");
+  QSet<QString> alvos;
+  for (const Conversation &c : estado.conversations)
+    if (c.providerId == QLatin1String(kProvedor)) alvos.insert(c.id);
+  if (estado.current && estado.current->providerId == QLatin1String(kProvedor)) alvos.insert(estado.current->id);
+  for (const QString &id : alvos) estado._avisosDoMotor.insert(id, aviso);
+  estado.notifyListeners();
+}
+
+void IaLocal::_contaTalvezMudou() {
+  std::optional<QString> conta;
+  if (estado.account && estado.account->is_object() && estado.account->contains("id"))
+    conta = textoDe((*estado.account)["id"]);
+  if (conta == _contaAtual) return;
+  // The phone bridge follows the account once it is here.
+  _contaAtual = conta;
+}
+
+QCoro::Task<void> IaLocal::ativar() {
+  Guarda eu(this);
+  config.ativo = true;
+  Q_EMIT mudou();
+  std::exception_ptr falha;
+  try {
+    if (modelosNoPc.isEmpty()) {
+      GUARDADO(eu, co_await atualizarModelosNoPc());
+    }
+    if (!perfil) {
+      GUARDADO(eu, co_await analisar());
+    }
+    GUARDADO(eu, co_await ligarMotor());
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  if (motor.estado != EstadoDoMotor::ligado) {
+    config.ativo = false;
+    GUARDADO(eu, co_await _tirarProvedor());
+  }
+  GUARDADO(eu, co_await salvar());
+  if (falha) std::rethrow_exception(falha);
+}
+
+QCoro::Task<void> IaLocal::desativar() {
+  Guarda eu(this);
+  config.ativo = false;
+  GUARDADO(eu, co_await salvar());
+  GUARDADO(eu, co_await motor.desligar());
+  GUARDADO(eu, co_await _tirarProvedor());
+}
+
+QCoro::Task<void> IaLocal::usar(ModeloNoPc m) {
+  Guarda eu(this);
+  config.modeloAtivo = m.caminho;
+  GUARDADO(eu, co_await salvar());
+  if (config.ativo) {
+    GUARDADO(eu, co_await ligarMotor());
+  }
+}
+
+QCoro::Task<bool> IaLocal::remover(ModeloNoPc m) {
+  Guarda eu(this, false);
+  if (m.origem != OrigemDoModelo::vexora || m.caminho == config.modeloAtivo) co_return false;
+  const QString raiz = QFileInfo(pastaDeModelos()).canonicalFilePath();
+  const QString alvo = QFileInfo(m.caminho).canonicalFilePath();
+  if (!dentroDe(alvo, raiz)) co_return false;
+  bool ok = true;
+  try {
+    const QFileInfo arquivo(alvo);
+    static const QRegularExpression parte(QStringLiteral(R"(^(.*)-\d{5}-of-\d{5}\.gguf$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch mp = parte.match(arquivo.fileName());
+    const QDir pastaDoModelo = arquivo.absoluteDir();
+    if (mp.hasMatch() && pastaDoModelo.exists()) {
+      const QRegularExpression irmas(QStringLiteral("^") + QRegularExpression::escape(mp.captured(1)) +
+                                         QStringLiteral(R"(-\d{5}-of-\d{5}\.gguf$)"),
+                                     QRegularExpression::CaseInsensitiveOption);
+      for (const QFileInfo &f : pastaDoModelo.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+        if (irmas.match(f.fileName()).hasMatch() && !QFile::remove(f.absoluteFilePath()))
+          throw std::runtime_error("não consegui apagar " + f.absoluteFilePath().toStdString());
+    } else if (arquivo.exists() && !QFile::remove(alvo)) {
+      throw std::runtime_error("não consegui apagar " + alvo.toStdString());
+    }
+    QDir d = pastaDoModelo;
+    while (dentroDe(d.absolutePath(), raiz) && d.exists() && d.isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+      const QString nome = d.dirName();
+      if (!d.cdUp() || !d.rmdir(nome)) break;
+    }
+  } catch (const std::exception &e) {
+    escreverNoConsole(QStringLiteral("remover: ") + QString::fromUtf8(e.what()));
+    ok = false;
+  }
+  try {
+    GUARDADO(eu, co_await atualizarModelosNoPc());
+  } catch (const std::exception &e) {
+    escreverNoConsole(QStringLiteral("remover: ") + QString::fromUtf8(e.what()));
+  }
+  co_return ok;
+}
+
+QCoro::Task<void> IaLocal::atualizarModelosNoPc() {
+  Guarda eu(this);
+  GUARDADO(eu, const QList<ModeloNoPc> lista = co_await procurarModelosNoPc(pastaDeModelos(), PastasConhecidas(ambiente)));
+  modelosNoPc = lista;
+  Q_EMIT mudou();
+}
+
+QCoro::Task<void> IaLocal::analisar() {
+  // The hardware analysis is not in this version: the profile stays none,
+  // so verdicts are none and the engine gets no threads and no GPU layers.
+  co_return;
+}
+
+QCoro::Task<void> IaLocal::carregarCatalogo() {
+  // The model catalogue is not in this version.
+  co_return;
+}
+
+// Saves one after the other, each writing the settings as they are when it
+// starts: the last change always lands, and no two share a temporary file.
+QCoro::Task<void> IaLocal::salvar() {
+  if (pasta.isEmpty()) co_return;
+  Guarda eu(this);
+  const quint64 meu = ++_gravacaoPedida;
+  while (_gravacaoFeita < meu) {
+    if (_gravando) {
+      const std::function<void(QObject *, Espera::Chegou)> ligar = [this](QObject *ctx, Espera::Chegou chegou) {
+        connect(this, &IaLocal::gravou, ctx, chegou);
+      };
+      const std::function<bool()> pronto = [this] { return !_gravando; };
+      Espera espera(this, 60000, ligar, pronto);
+      GUARDADO(eu, co_await espera);
+      continue;
+    }
+    _gravando = true;
+    const quint64 ate = _gravacaoPedida;
+    const QString texto = QString::fromStdString(config.paraJson().dump());
+    const QString arquivo = _arquivoDeConfig();
+    try {
+      QDir().mkpath(pasta);
+      GUARDADO(eu, co_await ArquivoAtomico::gravarTexto(arquivo, texto));
+    } catch (const std::exception &e) {
+      escreverNoConsole(QStringLiteral("salvar: ") + QString::fromUtf8(e.what()));
+    }
+    _gravacaoFeita = ate;
+    _gravando = false;
+    Q_EMIT gravou();
+  }
+  Q_EMIT mudou();
+}
