@@ -4,21 +4,10 @@
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
 #include "ia_local/ia_local.h"
+#include "ui/config/servicos_dos_ajustes.h"
+#include "ui/ia_local/pagina_da_ia_local.h"
 #include "ui/lista/trilho_do_app.h"
-
-namespace {
-
-trilho::EstadoDoMotor paraOTrilho(EstadoDoMotor e) {
-  switch (e) {
-  case EstadoDoMotor::desligado: return trilho::EstadoDoMotor::desligado;
-  case EstadoDoMotor::ligando: return trilho::EstadoDoMotor::ligando;
-  case EstadoDoMotor::ligado: return trilho::EstadoDoMotor::ligado;
-  case EstadoDoMotor::erro: return trilho::EstadoDoMotor::erro;
-  }
-  return trilho::EstadoDoMotor::desligado;
-}
-
-} // namespace
+#include "ui/raiz/controle_da_tela.h"
 
 void ligarIaLocal(Aplicativo &a) {
   static IaLocal *ia = [] {
@@ -33,15 +22,15 @@ void ligarIaLocal(Aplicativo &a) {
     return ia->_desvioNaGeracao(std::move(perfil), std::move(modelo));
   };
   if (TrilhoDoApp *t = TrilhoDoApp::atual()) {
-    t->ganchos().vizinhos.iaLocal = [] {
-      trilho::EstadoDaIaLocal e;
-      e.motor = paraOTrilho(ia->motor.estado);
-      e.ligadaNaConfiguracao = ia->config.ativo;
-      if (ia->motor.pedido) e.modelo = ia->motor.pedido->apelido;
-      if (ia->motor.tokensPorSegundo) e.velocidade = velocidadeLegivel(*ia->motor.tokensPorSegundo);
-      e.erro = ia->motor.mensagem;
-      return e;
+    t->ganchos().vizinhos.iaLocal = [] { return estadoParaOTrilho(*ia); };
+    // The page inside the layout, on its overview, loading as it opens.
+    t->ganchos().destinos.iaLocal = [] {
+      ControleDaTela::atual().abrirPagina(QStringLiteral("ia-local"));
+      return true;
     };
     QObject::connect(ia, &IaLocal::mudou, t, &TrilhoDoApp::atualizar, Qt::UniqueConnection);
   }
+  ServicosDosAjustes::instance().ganchos.paginas.iaLocal = [] {
+    return QStringLiteral("qrc:/qt/qml/Vexora/IaLocal/IaLocalPage.qml");
+  };
 }

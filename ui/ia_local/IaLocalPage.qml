@@ -1,0 +1,627 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vexora.Comum
+import Vexora.IaLocal
+
+// "IA local": the header with the engine's state and the switch, the
+// overview and the models on this computer. The catalogue, the computer and
+// the settings tabs are not in this version, so neither they nor their
+// shortcuts are shown.
+Rectangle {
+    id: pagina
+    objectName: "IaLocalPage"
+    color: Tema.fundo
+    // 0 the overview, 1 the models.
+    property int abaInicial: 0
+    property bool carregarAoAbrir: true
+    PaginaDaIaLocal { id: vm }
+    readonly property PaginaDaIaLocal estado: vm
+    // The settings hub draws its own bar; inside the layout the page has one.
+    readonly property bool comBarra: !parent || parent.objectName === "telaDaPagina"
+    readonly property color verde: "#16A34A"
+    readonly property color corDoEstado: vm.estadoVisivel === "desligado" ? Tema.sobreSuperficieVariante
+                                         : vm.estadoVisivel === "erro" ? Tema.erro
+                                         : vm.estadoVisivel === "carregando" ? "#D97706" : verde
+
+    function tinta(c: color, a: real): color { return Qt.rgba(c.r, c.g, c.b, a) }
+    function irPara(aba: int) { abas.currentIndex = aba }
+
+    Component.onCompleted: {
+        abas.currentIndex = abaInicial
+        if (carregarAoAbrir) vm.carregar()
+    }
+    Connections {
+        target: vm
+        function onAviso(texto) { barra.mostrar(texto) }
+        function onPerguntarRemocao(apelido, texto) {
+            const d = dialogoDeRemocao.popup()
+            d.apelido = apelido
+            d.texto = texto
+            d.open()
+        }
+        function onRegistroPronto(texto, arquivo) {
+            const d = dialogoDoRegistro.popup()
+            d.texto = texto
+            d.arquivo = arquivo
+            d.open()
+        }
+    }
+
+    component Texto: Label {
+        property real tamanho: 13
+        property bool fraco: false
+        property bool negrito: false
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        color: fraco ? Tema.sobreSuperficieVariante : Tema.sobreSuperficie
+        font.family: Tema.familia
+        font.pixelSize: Tema.tamanho(tamanho)
+        font.weight: negrito ? Font.Bold : Font.Normal
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    // _Cartao: an icon in a tinted square, the title, a control at the end of
+    // the title row, the subtitle, then the children.
+    component Cartao: Rectangle {
+        id: cartao
+        property string icone: ""
+        property string titulo: ""
+        property string subtitulo: ""
+        property alias fim: fimDoCartao.data
+        default property alias conteudo: filhos.data
+        width: parent ? parent.width : 0
+        height: colunaDoCartao.implicitHeight + 32
+        radius: Tema.raioDoCartao
+        color: Tema.superficie
+        border.color: Tema.contornoVariante
+        Column {
+            id: colunaDoCartao
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: 12
+            Item {
+                width: parent.width
+                height: Math.max(36, tituloDoCartao.implicitHeight + (subtituloDoCartao.visible ? subtituloDoCartao.implicitHeight + 2 : 0))
+                Rectangle {
+                    id: quadrado
+                    width: 36
+                    height: 36
+                    radius: 10
+                    color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.12)
+                    Text { anchors.centerIn: parent; text: cartao.icone; color: Tema.primaria; font.pixelSize: Tema.tamanho(17); Accessible.ignored: true }
+                }
+                Column {
+                    anchors { left: quadrado.right; leftMargin: 12; right: fimDoCartao.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                    spacing: 2
+                    Texto { id: tituloDoCartao; width: parent.width; text: cartao.titulo; tamanho: 15; negrito: true; Accessible.role: Accessible.Heading }
+                    Texto { id: subtituloDoCartao; width: parent.width; visible: text !== ""; text: cartao.subtitulo; tamanho: 12; fraco: true }
+                }
+                Row { id: fimDoCartao; anchors { right: parent.right; verticalCenter: parent.verticalCenter } spacing: 6 }
+            }
+            Column { id: filhos; width: parent.width; spacing: 10; visible: children.length > 0 }
+        }
+    }
+    // _Pastilha: a small rounded pill with an icon and a text.
+    component Pastilha: Rectangle {
+        id: pastilha
+        property string icone: ""
+        property string texto: ""
+        width: filaDaPastilha.implicitWidth + 16
+        height: 26
+        radius: 13
+        color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.08)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: texto
+        Row {
+            id: filaDaPastilha
+            x: 8
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 6
+            Text { anchors.verticalCenter: parent.verticalCenter; text: pastilha.icone; color: Tema.primaria; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
+            Label { anchors.verticalCenter: parent.verticalCenter; text: pastilha.texto; textFormat: Text.PlainText; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
+        }
+    }
+    // _Faixa: a banner tinted with its colour.
+    component Faixa: Rectangle {
+        id: faixa
+        property string icone: ""
+        property color tom: Tema.erro
+        property alias texto: textoDaFaixa.text
+        property alias nomeDoTexto: textoDaFaixa.objectName
+        width: parent ? parent.width : 0
+        height: textoDaFaixa.implicitHeight + 20
+        radius: 10
+        color: Qt.rgba(tom.r, tom.g, tom.b, 0.10)
+        border.color: Qt.rgba(tom.r, tom.g, tom.b, 0.35)
+        Text { id: iconeDaFaixa; x: 12; y: 10; text: faixa.icone; color: faixa.tom; font.pixelSize: Tema.tamanho(14); Accessible.ignored: true }
+        Texto { id: textoDaFaixa; anchors { left: iconeDaFaixa.right; leftMargin: 8; right: parent.right; rightMargin: 12; top: parent.top; topMargin: 10 } color: faixa.tom }
+    }
+    // _Contador: a small pill with a number.
+    component Contador: Rectangle {
+        property int valor: 0
+        width: Math.max(20, numero.implicitWidth + 10)
+        height: 18
+        radius: 9
+        color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.16)
+        Label { id: numero; anchors.centerIn: parent; text: parent.valor; color: Tema.primaria; font.family: Tema.familia; font.pixelSize: Tema.tamanho(11); font.weight: Font.DemiBold; Accessible.ignored: true }
+    }
+    // _Vazio: a large icon, the text, then the action.
+    component Vazio: Column {
+        property alias texto: textoDoVazio.text
+        width: parent ? parent.width : 0
+        spacing: 8
+        topPadding: 8
+        bottomPadding: 8
+        Text { anchors.horizontalCenter: parent.horizontalCenter; text: Icones.de("baixar"); color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(32); Accessible.ignored: true }
+        Texto { id: textoDoVazio; width: parent.width; horizontalAlignment: Text.AlignHCenter; fraco: true }
+    }
+
+    Rectangle {
+        id: barraDoApp
+        visible: pagina.comBarra
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: visible ? 56 : 0
+        color: Tema.barraDoApp
+        Label {
+            objectName: "ia-local-titulo"
+            anchors { left: parent.left; leftMargin: 24; right: parent.right; rightMargin: 64; verticalCenter: parent.verticalCenter }
+            text: Idioma.t("IA local")
+            elide: Text.ElideRight
+            color: Tema.sobreSuperficie
+            font.family: Tema.familia
+            font.pixelSize: Tema.tamanho(17)
+            font.weight: Font.Bold
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Tema.contornoVariante }
+    }
+
+    Column {
+        id: lista
+        objectName: "ia-local-lista"
+        anchors { left: parent.left; right: parent.right; top: barraDoApp.bottom; bottom: parent.bottom }
+
+        Miolo {
+            width: parent.width
+            larguraMaxima: 1180
+            height: cabecalho.height + 4
+            Rectangle {
+                id: cabecalho
+                objectName: "ia-local-cabecalho"
+                x: 16
+                y: 4
+                width: parent.width - 32
+                height: Math.max(72, textosDoCabecalho.implicitHeight + 24)
+                radius: Tema.raioDoCartao
+                color: pagina.tinta(pagina.corDoEstado, 0.08)
+                border.color: pagina.tinta(pagina.corDoEstado, 0.35)
+                Rectangle {
+                    id: emblema
+                    x: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 44
+                    height: 44
+                    radius: 22
+                    color: pagina.tinta(pagina.corDoEstado, 0.14)
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        width: 30
+                        height: 30
+                        running: vm.estadoVisivel === "carregando"
+                        visible: running
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        anchors.centerIn: parent
+                        visible: vm.estadoVisivel !== "carregando"
+                        text: "\u25A3"
+                        color: pagina.corDoEstado
+                        font.pixelSize: Tema.tamanho(20)
+                        Accessible.ignored: true
+                    }
+                }
+                Column {
+                    id: textosDoCabecalho
+                    anchors { left: emblema.right; leftMargin: 12; right: controles.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                    spacing: 2
+                    Texto { width: parent.width; text: Idioma.t("Ativar IA local"); tamanho: 15; negrito: true; Accessible.role: Accessible.Heading }
+                    Texto {
+                        objectName: "ia-local-estado"
+                        width: parent.width
+                        text: vm.linhaDoEstado
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        color: pagina.corDoEstado
+                    }
+                }
+                Row {
+                    id: controles
+                    anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
+                    spacing: 8
+                    BusyIndicator {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 22
+                        height: 22
+                        running: vm.ocupado && vm.estadoVisivel !== "carregando"
+                        visible: running
+                        Accessible.ignored: true
+                    }
+                    Label {
+                        objectName: "ia-local-interruptor-texto"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: vm.ativo ? "ON" : "OFF"
+                        color: vm.ativo ? pagina.verde : Tema.sobreSuperficieVariante
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(12)
+                        font.weight: Font.Bold
+                        Accessible.ignored: true
+                    }
+                    Switch {
+                        id: interruptor
+                        objectName: "ia-local-ativar"
+                        anchors.verticalCenter: parent.verticalCenter
+                        checked: vm.ativo
+                        enabled: !vm.ocupado
+                        Accessible.name: Idioma.t("Ativar IA local")
+                        Accessible.description: vm.linhaDoEstado
+                        Accessible.onPressAction: {
+                            toggle()
+                            toggled()
+                        }
+                        onToggled: {
+                            vm.alternar(checked)
+                            checked = Qt.binding(() => vm.ativo)
+                        }
+                    }
+                }
+            }
+        }
+
+        Item { width: 1; height: 8 }
+
+        Miolo {
+            width: parent.width
+            larguraMaxima: 1180
+            height: abas.height
+            TabBar {
+                id: abas
+                objectName: "ia-local-abas"
+                x: 16
+                width: Math.min(parent.width - 32, 420)
+                background: Item {}
+                AbaVexora {
+                    objectName: "ia-local-aba-visao"
+                    text: Idioma.t("Visão geral")
+                    height: 44
+                }
+                AbaVexora {
+                    id: abaModelos
+                    objectName: "ia-local-aba-modelos"
+                    text: Idioma.t("Modelos")
+                    height: 44
+                    rightPadding: contador.visible ? contador.width + 14 : 8
+                    Contador {
+                        id: contador
+                        objectName: "ia-local-contador-modelos"
+                        visible: vm.modelos.length > 0
+                        valor: vm.modelos.length
+                        anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
+                    }
+                }
+            }
+        }
+        Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante }
+
+        StackLayout {
+            width: parent.width
+            height: lista.height - y
+            currentIndex: abas.currentIndex
+
+            // Overview.
+            Flickable {
+                id: roloVisao
+                objectName: "ia-local-conteudo-visao"
+                contentHeight: mioloVisao.implicitHeight + 48
+                clip: true
+                ScrollBar.vertical: ScrollBar {}
+                Miolo {
+                    id: mioloVisao
+                    width: roloVisao.width
+                    larguraMaxima: 1180
+                    Column {
+                        x: 16
+                        y: 16
+                        width: parent.width - 32
+                        spacing: 12
+
+                        Cartao {
+                            objectName: "ia-local-motor"
+                            icone: Icones.de("raio")
+                            titulo: Idioma.t("Motor")
+                            Faixa {
+                                visible: vm.erroDoMotor !== ""
+                                icone: "\u26A0"
+                                tom: Tema.erro
+                                texto: vm.erroDoMotor
+                                nomeDoTexto: "ia-local-erro-do-motor"
+                            }
+                            Texto {
+                                width: parent.width
+                                text: Idioma.t("Desligada, a IA local não abre nenhum programa nem porta. Ligada, aparece como \"Vexora Local\" no seletor de modelo do chat.")
+                                tamanho: 12
+                                fraco: true
+                            }
+                            Flow {
+                                width: parent.width
+                                spacing: 8
+                                visible: vm.motorLigado
+                                Pastilha { objectName: "ia-local-endereco"; icone: Icones.de("rede"); texto: vm.endereco }
+                                Pastilha { icone: "[ ]"; texto: vm.contexto }
+                                Pastilha { visible: vm.velocidade !== ""; icone: "\u23F1"; texto: vm.velocidade }
+                            }
+                            Flow {
+                                width: parent.width
+                                spacing: 8
+                                Botao {
+                                    objectName: "ia-local-usar-no-chat"
+                                    visible: vm.motorLigado
+                                    highlighted: true
+                                    text: Idioma.t("Usar no chat")
+                                    onClicked: vm.usarNoZade()
+                                }
+                                Botao {
+                                    objectName: "ia-local-religar"
+                                    visible: vm.podeReligar
+                                    enabled: !vm.ocupado
+                                    text: Idioma.t("Religar")
+                                    onClicked: vm.religar()
+                                }
+                                Botao {
+                                    objectName: "ia-local-registro"
+                                    text: Idioma.t("Registro do motor")
+                                    onClicked: vm.verRegistro()
+                                }
+                            }
+                        }
+
+                        Cartao {
+                            objectName: "ia-local-modelo-ativo"
+                            icone: "\u2699"
+                            titulo: Idioma.t("Modelo ativo")
+                            fim: Botao {
+                                objectName: "ia-local-trocar-modelo"
+                                flat: true
+                                text: vm.nomeDoModeloAtivo !== "" ? Idioma.t("Trocar") : Idioma.t("Escolher")
+                                onClicked: pagina.irPara(1)
+                            }
+                            Texto {
+                                objectName: "ia-local-sem-modelo-ativo"
+                                visible: vm.nomeDoModeloAtivo === ""
+                                width: parent.width
+                                text: vm.semModeloAtivo
+                                fraco: true
+                            }
+                            Column {
+                                visible: vm.nomeDoModeloAtivo !== ""
+                                width: parent.width
+                                spacing: 2
+                                Texto { objectName: "ia-local-nome-do-modelo-ativo"; width: parent.width; text: vm.nomeDoModeloAtivo; negrito: true }
+                                Texto { width: parent.width; text: vm.detalheDoModeloAtivo; tamanho: 12; fraco: true }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // Models on this computer.
+            Flickable {
+                id: roloModelos
+                objectName: "ia-local-conteudo-modelos"
+                contentHeight: mioloModelos.implicitHeight + 48
+                clip: true
+                ScrollBar.vertical: ScrollBar {}
+                Miolo {
+                    id: mioloModelos
+                    width: roloModelos.width
+                    larguraMaxima: 1180
+                    Column {
+                        x: 16
+                        y: 16
+                        width: parent.width - 32
+                        spacing: 12
+                        Cartao {
+                            objectName: "ia-local-modelos-no-pc"
+                            icone: "\u25A4"
+                            titulo: Idioma.t("Modelos no seu PC")
+                            subtitulo: Idioma.t("Inclui os que você já tem no LM Studio e no Ollama — usados no lugar, sem copiar.")
+                            fim: BotaoDeFerramenta {
+                                objectName: "ia-local-procurar-de-novo"
+                                text: Icones.de("atualizar")
+                                dica: Idioma.t("Procurar de novo")
+                                Accessible.name: Idioma.t("Procurar de novo")
+                                onClicked: vm.procurarDeNovo()
+                            }
+                            Vazio {
+                                objectName: "ia-local-sem-modelos"
+                                visible: vm.modelos.length === 0
+                                texto: Idioma.t("Nenhum modelo ainda. Escolha um no catálogo.")
+                            }
+                            Repeater {
+                                model: vm.modelos
+                                Item {
+                                    id: linha
+                                    required property var modelData
+                                    required property int index
+                                    objectName: "ia-local-modelo-" + modelData.apelido
+                                    width: parent ? parent.width : 0
+                                    height: Math.max(52, nomes.implicitHeight + 12)
+                                    readonly property color tom: modelData.origem === "vexora" ? Tema.primaria
+                                                                 : modelData.origem === "lmStudio" ? "#7C3AED" : "#0F766E"
+                                    Rectangle {
+                                        visible: linha.index > 0
+                                        anchors { left: parent.left; right: parent.right; top: parent.top }
+                                        height: 1
+                                        color: Tema.contornoVariante
+                                    }
+                                    Rectangle {
+                                        id: origem
+                                        width: 36
+                                        height: 36
+                                        radius: 10
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        color: pagina.tinta(linha.tom, 0.14)
+                                        Text {
+                                            anchors.centerIn: parent
+                                            text: linha.modelData.origem === "vexora" ? "\u25A3" : linha.modelData.origem === "lmStudio" ? "\u2697" : "\u2740"
+                                            color: linha.tom
+                                            font.pixelSize: Tema.tamanho(16)
+                                            Accessible.ignored: true
+                                        }
+                                    }
+                                    Column {
+                                        id: nomes
+                                        anchors { left: origem.right; leftMargin: 12; right: acoes.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                                        spacing: 2
+                                        Texto { width: parent.width; text: linha.modelData.nome; negrito: true; wrapMode: Text.NoWrap; elide: Text.ElideRight }
+                                        Texto { width: parent.width; text: linha.modelData.detalhe; tamanho: 12; fraco: true }
+                                    }
+                                    Row {
+                                        id: acoes
+                                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                                        spacing: 6
+                                        Rectangle {
+                                            visible: linha.modelData.emUso
+                                            objectName: "ia-local-em-uso-" + linha.modelData.apelido
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: emUso.implicitWidth + 20
+                                            height: 28
+                                            radius: 14
+                                            color: pagina.tinta(pagina.verde, 0.12)
+                                            Accessible.role: Accessible.StaticText
+                                            Accessible.name: Idioma.t("Em uso")
+                                            Label { id: emUso; anchors.centerIn: parent; text: "\u2714 " + Idioma.t("Em uso"); color: pagina.verde; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
+                                        }
+                                        Botao {
+                                            visible: !linha.modelData.emUso
+                                            objectName: "ia-local-usar-" + linha.modelData.apelido
+                                            enabled: linha.modelData.podeUsar
+                                            text: Idioma.t("Usar")
+                                            Accessible.name: Idioma.t("Usar") + " " + linha.modelData.nome
+                                            onClicked: vm.usar(linha.modelData.apelido)
+                                        }
+                                        BotaoDeFerramenta {
+                                            visible: linha.modelData.removivel
+                                            objectName: "ia-local-remover-" + linha.modelData.apelido
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            enabled: !linha.modelData.emUso
+                                            // A disabled button still tells why.
+                                            hoverEnabled: true
+                                            text: Icones.de("lixeira")
+                                            dica: linha.modelData.dicaDeRemover
+                                            Accessible.name: Idioma.t("Remover do PC") + " " + linha.modelData.nome
+                                            Accessible.description: linha.modelData.dicaDeRemover
+                                            onClicked: vm.pedirRemocao(linha.modelData.apelido)
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    SobDemanda {
+        id: dialogoDeRemocao
+        sourceComponent: Component {
+            DialogoVexora {
+                id: remocao
+                objectName: "ia-local-dialogo-remover"
+                property string apelido: ""
+                property string texto: ""
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                width: Math.min(460, pagina.width - 40)
+                icone: Icones.de("lixeira")
+                title: Idioma.t("Remover do PC?")
+                focoInicial: cancelarRemocao
+                contentItem: Texto { text: remocao.texto }
+                footer: Row {
+                    padding: 16
+                    spacing: 8
+                    layoutDirection: Qt.RightToLeft
+                    Botao {
+                        objectName: "ia-local-remover-confirmar"
+                        highlighted: true
+                        perigo: true
+                        text: Idioma.t("Remover")
+                        onClicked: {
+                            const a = remocao.apelido
+                            remocao.close()
+                            vm.remover(a)
+                        }
+                    }
+                    Botao { id: cancelarRemocao; objectName: "ia-local-remover-cancelar"; text: Idioma.t("Cancelar"); onClicked: remocao.close() }
+                }
+                closePolicy: Popup.CloseOnEscape
+            }
+        }
+    }
+
+    SobDemanda {
+        id: dialogoDoRegistro
+        sourceComponent: Component {
+            DialogoVexora {
+                id: registro
+                objectName: "ia-local-dialogo-registro"
+                property string texto: ""
+                property string arquivo: ""
+                parent: Overlay.overlay
+                anchors.centerIn: parent
+                icone: ""
+                title: Idioma.t("Registro do motor")
+                focoInicial: fecharRegistro
+                contentItem: ScrollView {
+                    implicitWidth: Math.min(720, pagina.width - 80)
+                    implicitHeight: Math.min(420, pagina.height - 200)
+                    TextArea {
+                        objectName: "ia-local-texto-do-registro"
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.NoWrap
+                        textFormat: TextEdit.PlainText
+                        font.family: Tema.mono
+                        font.pixelSize: Tema.tamanho(12)
+                        color: Tema.sobreSuperficie
+                        text: registro.texto !== "" ? registro.texto : Idioma.t("O motor ainda não foi ligado.")
+                        Accessible.name: Idioma.t("Registro do motor")
+                    }
+                }
+                footer: Row {
+                    padding: 16
+                    spacing: 8
+                    layoutDirection: Qt.RightToLeft
+                    Botao { id: fecharRegistro; objectName: "ia-local-fechar-registro"; highlighted: true; text: Idioma.t("Fechar"); onClicked: registro.close() }
+                    Botao {
+                        visible: registro.arquivo !== ""
+                        flat: true
+                        text: Idioma.t("Copiar caminho do arquivo")
+                        onClicked: vm.copiarCaminhoDoRegistro()
+                    }
+                }
+                closePolicy: Popup.CloseOnEscape
+            }
+        }
+    }
+
+    BarraPassageira {
+        id: barra
+        objectName: "ia-local-aviso"
+        z: 10
+        anchors { bottom: parent.bottom; bottomMargin: 20; horizontalCenter: parent.horizontalCenter }
+    }
+}
