@@ -94,6 +94,13 @@ TEST(ConfigIaLocalLeitura, RegrasDeCadaChave) {
     EXPECT_THROW(ConfigIaLocal::deJson(Json::parse(ruim)), std::runtime_error) << ruim;
 }
 
+TEST(VelocidadeLegivel, UmaCasaAbaixoDeDez) {
+  const std::pair<double, const char *> casos[] = {
+      {9.96, "10.0 tokens/s"}, {10, "10 tokens/s"}, {12.6, "13 tokens/s"}, {4.2, "4.2 tokens/s"}, {5266.08, "5266 tokens/s"}};
+  for (const auto &[v, t] : casos) EXPECT_EQ(velocidadeLegivel(v), QString::fromUtf8(t)) << v;
+  EXPECT_FALSE(velocidadeLegivel(std::nan("")).contains(u'.'));
+}
+
 TEST(ThreadsDoMotor, PorNucleos) {
   const std::pair<int, int> casos[] = {{1, 1}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 4}, {9, 7}, {10, 8}, {16, 8}, {64, 8}};
   for (const auto &[n, t] : casos) EXPECT_EQ(threadsDoMotor(n), t) << n;

@@ -2,6 +2,7 @@
 
 #include "core/conversa/app_state.h"
 #include "core/conversa/traducao.h"
+#include "data/preferencias/store.h"
 #include "data/base/guarda.h"
 #include "ia_local/ia_local.h"
 #include "ui/lista/regras_do_trilho.h"
@@ -306,4 +307,19 @@ QCoro::Task<void> PaginaDaIaLocal::_verRegistro() {
 void PaginaDaIaLocal::copiarCaminhoDoRegistro() {
   const IaLocal *ia = _ia();
   if (ia && !ia->motor.arquivoDeLog().isEmpty()) QGuiApplication::clipboard()->setText(ia->motor.arquivoDeLog());
+}
+
+bool PaginaDaIaLocal::contarUso() const {
+  const AppState *estado = _estado();
+  return estado && estado->store.contarUsoIaLocal();
+}
+
+void PaginaDaIaLocal::definirContarUso(bool ligado) { _tarefas.iniciar(_definirContarUso(ligado)); }
+
+QCoro::Task<void> PaginaDaIaLocal::_definirContarUso(bool ligado) {
+  QPointer<AppState> estado = _estado();
+  if (!estado) co_return;
+  Guarda eu(this);
+  GUARDADO(eu, co_await estado->store.setContarUsoIaLocal(ligado));
+  Q_EMIT mudou();
 }

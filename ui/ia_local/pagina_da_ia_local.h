@@ -47,6 +47,9 @@ class PaginaDaIaLocal : public QObject {
   // The models tab: {apelido, nome, origem, rotuloDaOrigem, detalhe,
   // emUso, podeUsar, removivel, dicaDeRemover}.
   Q_PROPERTY(QVariantList modelos READ modelos NOTIFY mudou)
+  // The consent to count local AI use in the account's statistics
+  // ("contar_uso_ia_local"), as stored.
+  Q_PROPERTY(bool contarUso READ contarUso NOTIFY mudou)
 public:
   explicit PaginaDaIaLocal(QObject *parent = nullptr);
   PaginaDaIaLocal(IaLocal &ia, AppState &estado, QObject *parent = nullptr);
@@ -80,6 +83,9 @@ public:
   // off the window's thread); `registroPronto` brings them.
   Q_INVOKABLE void verRegistro();
   Q_INVOKABLE void copiarCaminhoDoRegistro();
+  bool contarUso() const;
+  // Stores the switch; the page then shows the stored value.
+  Q_INVOKABLE void definirContarUso(bool ligado);
 
   // "{n} GB": one decimal below 10, none from 10 up (2^30 bytes).
   static QString gb(qint64 bytes);
@@ -101,6 +107,7 @@ private:
   QCoro::Task<void> _usar(QString apelido);
   QCoro::Task<void> _remover(QString apelido);
   QCoro::Task<void> _verRegistro();
+  QCoro::Task<void> _definirContarUso(bool ligado);
   void _ocupar(bool v);
 
   QPointer<IaLocal> _iaPropria;

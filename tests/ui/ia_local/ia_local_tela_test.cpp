@@ -20,6 +20,7 @@
 
 #include <QAccessible>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -276,6 +277,21 @@ TEST_P(TelaDaIaLocal, SemModeloOInterruptorVoltaEOMotorDizPorque) {
   EXPECT_EQ(texto(QStringLiteral("ia-local-texto-do-registro")), QStringLiteral("O motor ainda não foi ligado."));
   foto(QStringLiteral("erro"));
   QTest::keyClick(janela, Qt::Key_Escape);
+}
+
+// The usage switch shows the stored consent and writes the person's choice.
+TEST_P(TelaDaIaLocal, InterruptorDoUsoMostraEGravaAPreferencia) {
+  PaginaDaIaLocal vm(*ia, *estado);
+  QQmlComponent componente(&qml, QUrl(QStringLiteral("qrc:/qt/qml/Vexora/IaLocal/InterruptorContarUsoIaLocal.qml")));
+  std::unique_ptr<QObject> linha(componente.createWithInitialProperties({{QStringLiteral("estado"), QVariant::fromValue(&vm)}}));
+  ASSERT_TRUE(linha) << componente.errorString().toStdString();
+  QObject *chave = tela::achar<QObject>(linha.get(), QStringLiteral("ia-local-contar-uso"));
+  ASSERT_TRUE(chave);
+  EXPECT_FALSE(chave->property("checked").toBool());
+  EXPECT_FALSE(store->contarUsoIaLocal());
+  vm.definirContarUso(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chave->property("checked").toBool(); }, 5000));
+  EXPECT_TRUE(store->contarUsoIaLocal());
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDaIaLocal, ::testing::Values("claro", "escuro"));
