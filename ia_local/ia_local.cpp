@@ -132,11 +132,9 @@ EspecificacaoDoModelo IaLocal::especificacaoDe(const ModeloNoPc &m) const {
   return e;
 }
 
-std::optional<Veredito> IaLocal::veredito(const EspecificacaoDoModelo &) const {
-  // Without a hardware profile there is no verdict.
-  if (!perfil) return std::nullopt;
-  return std::nullopt;
-}
+// None without a hardware profile; the fit verdict comes with the
+// computer's analysis, which is not in this version.
+std::optional<Veredito> IaLocal::veredito(const EspecificacaoDoModelo &) const { return std::nullopt; }
 
 std::optional<ModeloNoPc> IaLocal::_escolherAutomatico() const {
   std::optional<ModeloNoPc> liso, menor;

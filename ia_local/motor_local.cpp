@@ -20,7 +20,8 @@ constexpr qint64 kTetoDaLinha = 64 * 1024; // a line longer than this is cut int
 
 QFileDevice::Permissions soDono() { return QFileDevice::ReadOwner | QFileDevice::WriteOwner; }
 
-// The part after the first "\n" of a buffer; each complete line goes to `linha`.
+// Each complete line of what arrived goes to `linha`; the rest waits for its
+// line end, a piece at a time once it passes the ceiling.
 void separarLinhas(QByteArray &pendente, const QByteArray &novo, const std::function<void(const QString &)> &linha) {
   pendente += novo;
   qsizetype inicio = 0;
