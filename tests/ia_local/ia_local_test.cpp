@@ -309,3 +309,23 @@ TEST_F(Coordenador, ReinicioComIaLigadaLigaSozinho) {
     return false;
   }));
 }
+
+// Two quick flips: off while the start still waits for its engine ends off,
+// with no process left and the first call returning without a failure.
+TEST_F(Coordenador, DesligarDuranteALigacaoNaoDeixaProcesso) {
+  copiarModelo(modelos(QStringLiteral("m.gguf")));
+  rodar(ia->iniciar());
+  bool ligou = false;
+  auto ligando = [&]() -> QCoro::Task<void> {
+    co_await ia->ativar();
+    ligou = true;
+  }();
+  ASSERT_TRUE(ate([&] { return ia->motor.estado == EstadoDoMotor::ligando && QFile::exists(pastaIa(QStringLiteral("motor.pid"))); }));
+  const qint64 pid = lerArquivo(pastaIa(QStringLiteral("motor.pid"))).split('\n').first().toLongLong();
+  rodar(ia->desativar());
+  ASSERT_TRUE(ate([&] { return ligou; }));
+  EXPECT_EQ(ia->motor.estado, EstadoDoMotor::desligado);
+  EXPECT_FALSE(ia->config.ativo);
+  EXPECT_FALSE(processoDoMotor::identidade(pid));
+  for (const ProviderProfile &p : estado->providers) EXPECT_NE(p.id, QStringLiteral("vexora-local"));
+}
