@@ -213,9 +213,7 @@ QCoro::Task<void> IaLocal::iniciar() {
     _falhaNoInicio("motor.pid", e);
   }
   AppState::provedoresQueSaemDoAr.insert(QLatin1String(kProvedor));
-  _contaAtual.reset();
-  if (estado.account && estado.account->is_object() && estado.account->contains("id"))
-    _contaAtual = textoDe((*estado.account)["id"]);
+  _contaAtual = _idDaConta();
   try {
     if (config.ativo) {
       _ligarAoAbrir();
@@ -360,10 +358,13 @@ void IaLocal::_motorTalvezCaiu() {
   estado.notifyListeners();
 }
 
+std::optional<QString> IaLocal::_idDaConta() const {
+  if (!estado.account || !estado.account->is_object() || !estado.account->contains("id")) return std::nullopt;
+  return textoDe((*estado.account)["id"]);
+}
+
 void IaLocal::_contaTalvezMudou() {
-  std::optional<QString> conta;
-  if (estado.account && estado.account->is_object() && estado.account->contains("id"))
-    conta = textoDe((*estado.account)["id"]);
+  const std::optional<QString> conta = _idDaConta();
   if (conta == _contaAtual) return;
   // The phone bridge follows the account once it is here.
   _contaAtual = conta;

@@ -127,6 +127,7 @@ Q_SIGNALS:
 private:
   QCoro::Task<void> _ligarAoAbrir();
   void _contaTalvezMudou();
+  std::optional<QString> _idDaConta() const;
   QString _arquivoDeConfig() const;
   std::optional<ProviderProfile> _provedorLocal() const;
   std::optional<ProviderProfile> _servicoComModelo() const;
