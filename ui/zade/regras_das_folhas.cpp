@@ -1,6 +1,7 @@
 #include "ui/zade/regras_das_folhas.h"
 
 #include "core/conversa/traducao.h"
+#include "data/base/numeros.h"
 
 #include <cmath>
 #include <limits>
@@ -73,14 +74,6 @@ QString percentual(qint64 parte, qint64 total) {
   return umaCasa(static_cast<double>(parte) / static_cast<double>(total) * 100.0) + QLatin1Char('%');
 }
 
-qint64 arredondar(double v) {
-  if (!std::isfinite(v)) return 0;
-  const double r = std::round(v);
-  if (r >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (r <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return static_cast<qint64>(r);
-}
-
 qint64 numeroDoUso(const Json &objeto, const char *chave) {
   if (!objeto.is_object() || !objeto.contains(chave)) return 0;
   const Json &v = objeto[chave];
@@ -140,12 +133,12 @@ QString rotuloDoMedidor(bool viaApi, bool automatico, qint64 janela, double frac
   if (viaApi) return QStringLiteral("API");
   if (automatico) return traduzir("automático");
   if (janela < 1) return QStringLiteral("—");
-  return QString::number(arredondar(fracao * 100.0)) + QLatin1Char('%');
+  return QString::number(numeros::arredondar(fracao * 100.0)) + QLatin1Char('%');
 }
 
 QString tomDoMedidor(bool automatico, double fracao) {
   if (automatico) return QStringLiteral("primaria");
-  return arredondar(fracao * 100.0) < 85 ? QStringLiteral("muted") : QStringLiteral("ambar");
+  return numeros::arredondar(fracao * 100.0) < 85 ? QStringLiteral("muted") : QStringLiteral("ambar");
 }
 
 QString cabecalhoDaJanela(bool viaApi, bool automatico, bool janelaConhecida, qint64 usados, qint64 janela,
@@ -154,7 +147,7 @@ QString cabecalhoDaJanela(bool viaApi, bool automatico, bool janelaConhecida, qi
   if (automatico) return traduzir("automático");
   if (janelaConhecida)
     return tokensCompactos(usados) + QStringLiteral(" / ") + tokensCompactos(janela) + QStringLiteral(" (") +
-           QString::number(arredondar(fracao * 100.0)) + QStringLiteral("%)");
+           QString::number(numeros::arredondar(fracao * 100.0)) + QStringLiteral("%)");
   return traduzir("Não informado");
 }
 

@@ -28,8 +28,6 @@ QString maiuscula(const QString &t);
 QString tokensCompactos(qint64 n);
 // parte ÷ total × 100 with one decimal and "%"; "0.0%" when total ≤ 0.
 QString percentual(qint64 parte, qint64 total);
-// Half away from zero, clamped to what an int holds.
-qint64 arredondar(double v);
 
 // A counter of the usage reply: a whole number from an integer or a real
 // (truncated), 0 for anything else or a missing key.
