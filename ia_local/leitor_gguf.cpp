@@ -210,9 +210,14 @@ qint64 LeitorGguf::_u64() {
   return v;
 }
 
-QString LeitorGguf::_texto() {
+qint64 LeitorGguf::_comprimentoDoTexto() {
   const qint64 n = _u64();
   if (n < 0 || n > textoNoMaximo) throw FalhaDoGguf("texto grande demais");
+  return n;
+}
+
+QString LeitorGguf::_texto() {
+  const qint64 n = _comprimentoDoTexto();
   _garantir(n);
   const QString r = QString::fromUtf8(_buffer.constData() + _posicao, n);
   _posicao += n;
@@ -260,6 +265,11 @@ ValorGguf LeitorGguf::_valor(quint32 tipo, int nivel) {
       return lista;
     }
     _pular(quantos * fixo);
+    return std::monostate{};
+  }
+  if (tipoDoElemento == tipoTexto) {
+    // Dropped unread: a tokenizer's list and merges are most of a header.
+    for (qint64 i = 0; i < quantos; ++i) _pular(_comprimentoDoTexto());
     return std::monostate{};
   }
   for (qint64 i = 0; i < quantos; ++i) _valor(tipoDoElemento, nivel + 1);

@@ -58,6 +58,7 @@ private:
   void _pular(qint64 n);
   quint32 _u32();
   qint64 _u64();
+  qint64 _comprimentoDoTexto();
   QString _texto();
   ValorGguf _valor(quint32 tipo, int nivel);
 

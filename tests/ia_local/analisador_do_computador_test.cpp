@@ -364,8 +364,11 @@ TEST(AnalisadorDoComputador, RamoDoLinuxDeVerdadeNestaMaquina) {
   EXPECT_FALSE(p.cpu.isEmpty());
   ASSERT_TRUE(p.discoLivre);
   EXPECT_NEAR(double(*p.discoLivre), double(QStorageInfo(pasta.path()).bytesAvailable()), 256.0 * mib);
-  if (!QFileInfo::exists(QStringLiteral("/sys/class/drm/card0")) && QStandardPaths::findExecutable(QStringLiteral("nvidia-smi")).isEmpty())
+  const bool semPlaca = !QFileInfo::exists(QStringLiteral("/sys/class/drm/card0")) &&
+                        QStandardPaths::findExecutable(QStringLiteral("nvidia-smi")).isEmpty();
+  if (semPlaca) {
     EXPECT_TRUE(p.gpus.isEmpty());
+  }
   QProcess uname;
   uname.start(QStringLiteral("uname"), {QStringLiteral("-m")});
   uname.waitForFinished();
@@ -410,4 +413,26 @@ TEST(AnalisadorDoComputador, LerDeVerdade) {
   f.close();
   EXPECT_EQ(rodar(AnalisadorDoComputador::_lerDeVerdade(f.fileName())), QStringLiteral("MemTotal: 1 kB\n"));
   EXPECT_TRUE(rodar(AnalisadorDoComputador::_lerDeVerdade(QStringLiteral("/proc/cpuinfo")))->contains(QLatin1String("processor")));
+}
+
+// Fake nvidia-smi and lspci run as real programs through the real runner,
+// the rest of the Linux branch from this machine.
+TEST(AnalisadorDoComputador, PlacaNvidiaDeProgramasFalsosNoLugarDosReais) {
+  QTemporaryDir pasta;
+  script(pasta, QStringLiteral("nvidia-smi"),
+         "[ \"$1\" = --query-gpu=name,memory.total,memory.free ] && [ \"$2\" = --format=csv,noheader,nounits ] || exit 2\n"
+         "echo 'NVIDIA RTX A4000, 16376, 15000'\n");
+  script(pasta, QStringLiteral("lspci"),
+         "echo '01:00.0 \"VGA compatible controller\" \"NVIDIA Corporation\" \"GA104GL [RTX A4000]\" -ra1 \"\" \"\"'\n");
+  AnalisadorDoComputador a = AnalisadorDoComputador::real();
+  a.executar = [&pasta](QString programa, QStringList argumentos) {
+    const QString falso = pasta.filePath(programa);
+    return AnalisadorDoComputador::_executarDeVerdade(QFileInfo::exists(falso) ? falso : programa, argumentos);
+  };
+  const PerfilDoComputador p = rodar(a.analisar(pasta.path()));
+  ASSERT_TRUE(p.melhorGpu());
+  EXPECT_EQ(*p.melhorGpu(), gpu("NVIDIA RTX A4000", FabricanteGpu::nvidia, 16376 * mib, 15000 * mib));
+  EXPECT_TRUE(p.temNvidia());
+  EXPECT_GT(p.ramTotal, 0);
+  EXPECT_TRUE(p.discoLivre);
 }

@@ -4,11 +4,13 @@ what its own GGUFReader reads back from each: the layer count and the
 KV-cache bytes per token worked out from the fields it read.
 
 usage: cabecalhos_gguf.py <folder>    (gguf-py on PYTHONPATH)
+       cabecalhos_gguf.py --tempo <file>: the seconds GGUFReader takes to read it
 """
 
 import json
 import os
 import sys
+import time
 
 import gguf
 
@@ -59,6 +61,11 @@ def kv_por_token(leitor):
 
 
 def main():
+    if sys.argv[1] == "--tempo":
+        inicio = time.perf_counter()
+        gguf.GGUFReader(sys.argv[2])
+        print(time.perf_counter() - inicio)
+        return
     pasta = sys.argv[1]
 
     def tokenizador(w):

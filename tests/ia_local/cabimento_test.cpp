@@ -52,8 +52,7 @@ TEST(Cabimento, QuantizacaoDoNome) {
   };
   for (const auto &[nome, tag] : casos) {
     const auto r = EspecificacaoDoModelo::quantizacaoDoNome(QString::fromUtf8(nome));
-    if (tag) EXPECT_EQ(r, QString::fromLatin1(tag)) << nome;
-    else EXPECT_EQ(r, std::nullopt) << nome;
+    EXPECT_EQ(r, tag ? std::optional<QString>(QString::fromLatin1(tag)) : std::nullopt) << nome;
   }
   EXPECT_DOUBLE_EQ(bitsPorPesoDoNome(QStringLiteral("a-q8_0")), 8.5);
   EXPECT_DOUBLE_EQ(bitsPorPesoDoNome(QStringLiteral("sem")), 4.85);
@@ -85,9 +84,10 @@ TEST(Cabimento, ReservaEOrcamentoMetal) {
 }
 
 TEST(Cabimento, RotulosDosSelos) {
-  EXPECT_EQ((Veredito{Selo::liso}).rotulo(), QStringLiteral("Roda liso"));
-  EXPECT_EQ((Veredito{Selo::lento}).rotulo(), QStringLiteral("Roda lento"));
-  EXPECT_EQ((Veredito{Selo::naoCabe}).rotulo(), QStringLiteral("Não cabe"));
+  const auto rotulo = [](Selo s) { return Veredito{s, 0, {}, {}}.rotulo(); };
+  EXPECT_EQ(rotulo(Selo::liso), QStringLiteral("Roda liso"));
+  EXPECT_EQ(rotulo(Selo::lento), QStringLiteral("Roda lento"));
+  EXPECT_EQ(rotulo(Selo::naoCabe), QStringLiteral("Não cabe"));
   EXPECT_LT(Selo::liso, Selo::lento);
   EXPECT_LT(Selo::lento, Selo::naoCabe);
 }
