@@ -34,13 +34,12 @@ std::optional<qint64> inteiroDoTexto(const QString &t) {
   return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-// A JSON value as an integer: a number within range truncated, anything else
-// read as text; 0 when missing or unreadable.
+// A JSON value as an integer: a number within range truncated, a text
+// parsed; 0 for anything else (no other value's text is a number).
 qint64 inteiroDoJson(const Json &v) {
   if (v.is_number()) return json::comoInteiro(v).value_or(0);
   if (v.is_string()) return inteiroDoTexto(json::qs(v.get<std::string>())).value_or(0);
-  if (v.is_null()) return 0;
-  return inteiroDoTexto(json::qtexto(v)).value_or(0);
+  return 0;
 }
 
 qint64 campo(const Json &o, const char *chave) {

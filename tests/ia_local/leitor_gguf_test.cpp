@@ -250,6 +250,28 @@ TEST(LeitorGguf, CabecalhosDanificadosFalhamSemTravarNemDeixarOArquivoAberto) {
   }
 }
 
+// Real headers, tokenizer arrays included, are a few MB: an array that the
+// file could hold but that would make the header pass 256 MiB is refused
+// before it is read (a sparse file of 400 MiB, nearly nothing on disk).
+TEST(LeitorGguf, CabecalhoAlemDe256MiBNaoELido) {
+  QTemporaryDir pasta;
+  for (const auto &[reais, lido] : {std::pair{quint64(1) << 20, true}, std::pair{quint64(300) << 17, false}}) {
+    Gguf g;
+    g.inicio(3, 2).texto("reais").u32(9).u32(12).u64(reais);
+    const QString arquivo = g.gravar(pasta, QStringLiteral("grande"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.resize(400 * 1048576LL));
+    f.close();
+    Gguf fim;
+    fim.u32("x.block_count", 1);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(g.b.size() + qint64(reais) * 8);
+    f.write(fim.b);
+    f.close();
+    EXPECT_EQ(bool(LeitorGguf::lerMetadados(arquivo)), lido) << reais;
+  }
+}
+
 TEST(LeitorGguf, ChavesQueNaoSaoUtf8SaoLidasComSubstituicao) {
   QTemporaryDir pasta;
   Gguf g;
