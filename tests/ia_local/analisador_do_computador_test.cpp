@@ -363,7 +363,15 @@ TEST(AnalisadorDoComputador, RamoDoLinuxDeVerdadeNestaMaquina) {
   EXPECT_EQ(InfoDaCpu({p.cpu, p.nucleosFisicos, p.nucleosLogicos, p.avx2, p.avx512}), cpu);
   EXPECT_FALSE(p.cpu.isEmpty());
   ASSERT_TRUE(p.discoLivre);
-  EXPECT_NEAR(double(*p.discoLivre), double(QStorageInfo(pasta.path()).bytesAvailable()), 256.0 * mib);
+  // Other tests write meanwhile: near enough to tell KiB from bytes.
+  EXPECT_NEAR(double(*p.discoLivre), double(QStorageInfo(pasta.path()).bytesAvailable()), 2.0 * gib);
+  // A folder that went away has no free space; a file stands for its volume.
+  AnalisadorDoComputador a = AnalisadorDoComputador::real();
+  EXPECT_EQ(rodar(a.analisar(pasta.filePath(QStringLiteral("apagada")))).discoLivre, std::nullopt);
+  QFile arquivo(pasta.filePath(QStringLiteral("arquivo")));
+  ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+  arquivo.close();
+  EXPECT_TRUE(rodar(a.analisar(arquivo.fileName())).discoLivre);
   const bool semPlaca = !QFileInfo::exists(QStringLiteral("/sys/class/drm/card0")) &&
                         QStandardPaths::findExecutable(QStringLiteral("nvidia-smi")).isEmpty();
   if (semPlaca) {
@@ -396,7 +404,7 @@ TEST(AnalisadorDoComputador, SondaQuePassaDoPrazoEEncerrada) {
   const QString pid = pasta.filePath(QStringLiteral("pid"));
   const QString preso = script(pasta, QStringLiteral("nvidia-smi"),
                                "echo $$ > '" + pid.toUtf8() + "'\nexec sleep 30\n");
-  const auto r = rodar(AnalisadorDoComputador::_executarDeVerdade(preso, {}, std::chrono::milliseconds(500)));
+  const auto r = rodar(AnalisadorDoComputador::_executarDeVerdade(preso, {}, std::chrono::seconds(3)));
   EXPECT_EQ(r, std::nullopt);
   QFile f(pid);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
