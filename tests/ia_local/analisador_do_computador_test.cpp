@@ -396,6 +396,8 @@ TEST(AnalisadorDoComputador, ExecutarDeVerdadeSaidaCodigoEUtf8) {
   EXPECT_EQ(executar(script(pasta, QStringLiteral("falha-com-texto"), "echo parcial; exit 3\n")), QStringLiteral("parcial\n"));
   EXPECT_EQ(executar(script(pasta, QStringLiteral("latin1"), "printf '\\351'\n")), std::nullopt);
   EXPECT_EQ(executar(script(pasta, QStringLiteral("erro"), "echo so-no-erro >&2\n")), QString());
+  // An endless output is cut off and ended, not kept.
+  EXPECT_EQ(executar(QStringLiteral("yes")), std::nullopt);
 }
 
 // A probe past its time is ended, not left running.
