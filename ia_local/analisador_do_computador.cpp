@@ -326,6 +326,10 @@ std::optional<PerfilDoComputador> lerPerfilWindows(const QString &json, const QS
   return p;
 }
 
+QString arquiteturaDoWindows(const QString &processorArchitecture) {
+  return processorArchitecture.contains(QLatin1String("ARM")) ? QStringLiteral("arm64") : QStringLiteral("x64");
+}
+
 QString _scriptWindows(const QString &pasta) {
   // PowerShell ends a single-quoted string at any of the five quotes, so
   // every one of them is doubled.
@@ -488,9 +492,7 @@ QCoro::Task<PerfilDoComputador> AnalisadorDoComputador::_windows(QString pasta) 
   const std::optional<QString> saida = co_await executar(QStringLiteral("powershell"), argumentos);
   const QList<GpuDetectada> nvidia = co_await _nvidiaSmi();
   const auto [avx2, avx512] = instrucoes ? instrucoes() : std::pair<bool, bool>(false, false);
-  const QString arquitetura =
-      qEnvironmentVariable("PROCESSOR_ARCHITECTURE").contains(QLatin1String("ARM")) ? QStringLiteral("arm64")
-                                                                                     : QStringLiteral("x64");
+  const QString arquitetura = arquiteturaDoWindows(qEnvironmentVariable("PROCESSOR_ARCHITECTURE"));
   QString texto = comoTextoOuVazio(saida).trimmed();
   if (texto.isEmpty()) texto = QStringLiteral("{}");
   std::optional<PerfilDoComputador> p = lerPerfilWindows(texto, arquitetura, avx2, avx512, nvidia);

@@ -104,6 +104,9 @@ private:
 // JSON object on its output.
 QString _scriptWindows(const QString &pasta);
 
+// "arm64" or "x64" from the value of PROCESSOR_ARCHITECTURE (empty when unset).
+QString arquiteturaDoWindows(const QString &processorArchitecture);
+
 // The parsers.
 struct InfoDaCpu {
   QString modelo;

@@ -250,6 +250,12 @@ TEST(AnalisadorDoComputador, ScriptDoWindowsComAPastaEntreAspasSimples) {
             comPasta(QString::fromUtf8("C:\\a\u2018\u2018b\u2019\u2019c\u201A\u201Ad\u201B\u201Be''); calc; (''")));
 }
 
+TEST(AnalisadorDoComputador, ArquiteturaDoWindows) {
+  EXPECT_EQ(arquiteturaDoWindows(QStringLiteral("ARM64")), QStringLiteral("arm64"));
+  EXPECT_EQ(arquiteturaDoWindows(QStringLiteral("AMD64")), QStringLiteral("x64"));
+  EXPECT_EQ(arquiteturaDoWindows(QString()), QStringLiteral("x64"));
+}
+
 TEST(AnalisadorDoComputador, RamoDoWindowsComSemESaidaEstragada) {
   Falso f;
   f.saidas[QStringLiteral("powershell")] =
