@@ -2,6 +2,8 @@
 
 #include "data/base/json.h"
 #include "data/registros/provider_profile.h"
+#include "ia_local/analisador_do_computador.h"
+#include "ia_local/cabimento.h"
 #include "ia_local/modelos_no_pc.h"
 #include "ia_local/motor_local.h"
 #include "llm/fallback_de_motor.h"
@@ -30,29 +32,6 @@ struct ConfigIaLocal {
   static ConfigIaLocal deJson(const Json &j);
   Json paraJson() const;
   bool operator==(const ConfigIaLocal &) const = default;
-};
-
-// What the computer's hardware analysis gives (filled by that analysis; none
-// until it runs).
-struct PerfilDoComputador {
-  int nucleosFisicos = 0;
-  qint64 ramTotal = 0;
-};
-
-// A model as the fit verdict reads it, and the verdict.
-struct EspecificacaoDoModelo {
-  qint64 bytes = 0;
-  std::optional<double> parametrosB;
-  std::optional<int> camadas;
-  std::optional<qint64> kvBytesPorToken;
-  QString nome;
-};
-enum class Selo { liso, lento, naoCabe };
-struct Veredito {
-  Selo selo = Selo::lento;
-  int camadasNaGpu = 0;
-  QString rotulo;
-  QString explicacao;
 };
 
 // CPU threads for the engine from the physical core count.
