@@ -98,7 +98,10 @@ void Terminal::_linha(const QString &cor, const QString &texto) {
 void Terminal::_saida(const QString &texto) {
   if (texto.isEmpty()) return;
   emulador.escrever(texto);
-  if (_captura) _captura->acrescentar(texto);
+  if (_captura) {
+    _captura->acrescentar(texto);
+    Q_EMIT _capturou(texto);
+  }
   if (!_houveSaida) {
     _houveSaida = true;
     Q_EMIT _saiu();
@@ -666,8 +669,19 @@ QCoro::Task<std::optional<SaidaDoComando>> Terminal::rodar(QString comando, std:
   qint64 atividade = 0;
   qint64 vistoTotal = 0;
   SaidaDoComando r;
+  // The marker is looked for as soon as a piece of output may have ended
+  // it (its last character came), the silence and the time limit at least
+  // every `consulta`.
+  const std::function<void(QObject *, Espera::Chegou)> ligar = [this](QObject *ctx, Espera::Chegou c) {
+    connect(this, &Terminal::_capturou, ctx, [c](const QString &pedaco) {
+      if (pedaco.contains(u']')) c();
+    });
+    connect(this, &Terminal::mudou, ctx, c);
+  };
+  const std::function<bool()> acabou = [this] { return !aberto || !_captura; };
   for (;;) {
-    GUARDADO(eu, co_await dormir(tempos.consulta));
+    Espera e(this, int(tempos.consulta.count()), ligar, acabou);
+    GUARDADO(eu, co_await e);
     if (!_captura) _captura.emplace();
     const QString janela = _captura->cauda.size() > 4000 ? _captura->cauda.right(4000) : _captura->cauda;
     const auto codigo = codigoDaMarca(janela, ficha);

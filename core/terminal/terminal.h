@@ -134,6 +134,8 @@ Q_SIGNALS:
   void mudou();
   // The session printed something (the shell is ready for input).
   void _saiu();
+  // A running command's capture received output.
+  void _capturou(const QString &pedaco);
 
 private:
   QCoro::Task<void> _esperarPrimeiraSaida();

@@ -99,6 +99,23 @@ TEST_F(TerminalLocal, FimDaSessaoEPortaFechada) {
   EXPECT_THROW(rodar(t.rodar(QStringLiteral("true"))), SemPermissao);
 }
 
+// The run ends as its marker or the shell's end arrives, not at the next
+// look at the silence.
+TEST_F(TerminalLocal, FimSemEsperarAConsulta) {
+  Terminal::tempos.consulta = std::chrono::seconds(30);
+  Terminal &t = terminais->de(QStringLiteral("c1"));
+  ASSERT_TRUE(rodar(t.abrir()));
+  QElapsedTimer desde;
+  desde.start();
+  auto r = rodar(t.rodar(QStringLiteral("true")));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->codigo, 0);
+  r = rodar(t.rodar(QStringLiteral("exit 3")));
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->terminalCaiu);
+  EXPECT_LT(desde.elapsed(), 15000);
+}
+
 TEST_F(TerminalLocal, Registro) {
   Terminal &a = terminais->de(std::nullopt);
   EXPECT_EQ(&a, &terminais->de(QString()));
