@@ -7,11 +7,14 @@
 
 _DocumentoEmLinhas _DocumentoEmLinhas::de(const QString &texto) {
   _DocumentoEmLinhas d;
-  d.separador = texto.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
   d.quebraFinal = texto.endsWith(QLatin1Char('\n')) || texto.endsWith(QLatin1Char('\r'));
   QString t = texto;
-  t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  // Most texts hold no carriage return: one look instead of three passes.
+  if (texto.contains(QLatin1Char('\r'))) {
+    if (texto.contains(QLatin1String("\r\n"))) d.separador = QStringLiteral("\r\n");
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  }
   if (t.isEmpty()) return d;
   if (t.endsWith(QLatin1Char('\n'))) t.chop(1);
   d.linhas = t.split(QLatin1Char('\n'));
@@ -94,26 +97,36 @@ std::vector<_Op> DiffProfissional::_calcularOperacoes(const QStringList &a, cons
 }
 
 void DiffProfissional::_marcarMovimentos(std::vector<_Op> &ops) {
-  QHash<QString, QList<size_t>> removidas, adicionadas;
-  QStringList ordem;
+  // Per text, how often it was removed and added and where first; the
+  // texts are the operations' own, which outlive the table.
+  struct Vezes {
+    int removida = 0;
+    int adicionada = 0;
+    size_t primeiraRemovida = 0;
+    size_t primeiraAdicionada = 0;
+  };
+  QHash<QStringView, Vezes> porTexto;
+  porTexto.reserve(qsizetype(ops.size()));
+  std::vector<size_t> ordem;
   for (size_t k = 0; k < ops.size(); ++k) {
     const _Op &o = ops[k];
-    if (o.tipo == _TipoOp::igual || o.texto.trimmed().size() < 3) continue;
+    if (o.tipo == _TipoOp::igual || QStringView(o.texto).trimmed().size() < 3) continue;
+    Vezes &v = porTexto[QStringView(o.texto)];
     if (o.tipo == _TipoOp::removida) {
-      auto &l = removidas[o.texto];
-      if (l.isEmpty()) ordem << o.texto;
-      l << k;
-    } else {
-      adicionadas[o.texto] << k;
+      if (v.removida++ == 0) {
+        v.primeiraRemovida = k;
+        ordem.push_back(k);
+      }
+    } else if (v.adicionada++ == 0) {
+      v.primeiraAdicionada = k;
     }
   }
   int grupo = 0;
-  for (const QString &t : ordem) {
-    const auto &r = removidas[t];
-    const auto it = adicionadas.constFind(t);
-    if (r.size() != 1 || it == adicionadas.cend() || it->size() != 1) continue;
-    ops[r.first()].grupo = grupo;
-    ops[it->first()].grupo = grupo;
+  for (const size_t k : ordem) {
+    const Vezes &v = porTexto[QStringView(ops[k].texto)];
+    if (v.removida != 1 || v.adicionada != 1) continue;
+    ops[v.primeiraRemovida].grupo = grupo;
+    ops[v.primeiraAdicionada].grupo = grupo;
     ++grupo;
   }
 }
@@ -123,16 +136,17 @@ DiffProfissional DiffProfissional::criar(const QString &antes, const QString &de
   std::vector<_Op> ops = _calcularOperacoes(da.linhas, dd.linhas);
   _marcarMovimentos(ops);
   DiffProfissional d;
-  QSet<int> grupos;
+  // Move groups are numbered from 0 without gaps.
+  int ultimoGrupo = -1;
   for (const _Op &o : ops) {
     if (o.grupo) {
-      grupos.insert(*o.grupo);
+      ultimoGrupo = std::max(ultimoGrupo, *o.grupo);
       continue;
     }
     if (o.tipo == _TipoOp::adicionada) ++d.adicionadas;
     if (o.tipo == _TipoOp::removida) ++d.removidas;
   }
-  d.movimentos = int(grupos.size());
+  d.movimentos = ultimoGrupo + 1;
 
   const qsizetype total = qsizetype(ops.size());
   const int linhasNovas = int(dd.linhas.size());
@@ -181,6 +195,7 @@ DiffProfissional DiffProfissional::criar(const QString &antes, const QString &de
       if (o.tipo != _TipoOp::removida) h.linhasDepois << o.texto;
       if (o.grupo) h.temMovimento = true;
     }
+    h.linhas.reserve(size_t(fim - inicio));
     for (qsizetype q = inicio; q < fim; ++q) {
       const _Op &o = ops[size_t(q)];
       LinhaDoDiff ld;

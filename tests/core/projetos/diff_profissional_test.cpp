@@ -134,3 +134,18 @@ TEST(DiffProfissional, ReverterRecusaMovidoEPosicaoMudadaEGuardaCrLf) {
     EXPECT_EQ(e.texto(), QStringLiteral("O trecho mudou depois da revisão. Nada foi gravado."));
   }
 }
+
+// Only a text removed once and added once, of three characters or more
+// once trimmed, is a move; groups follow the order of the removals.
+TEST(DiffProfissional, MovimentosSoDeTextosUnicosNosDoisLados) {
+  const auto r = [](const char *t) { return _Op{_TipoOp::removida, QString::fromUtf8(t), {}}; };
+  const auto a = [](const char *t) { return _Op{_TipoOp::adicionada, QString::fromUtf8(t), {}}; };
+  std::vector<_Op> ops = {r("segunda"), r("dupla"),  r("dupla"),  a("dupla"), r("primeira"), {_TipoOp::igual, QStringLiteral("igual"), {}},
+                          r(" x  "),    a(" x  "),   a("repete"), r("repete"), a("repete"),  a("primeira"),
+                          a("segunda"), r("sozinha")};
+  DiffProfissional::_marcarMovimentos(ops);
+  std::vector<std::optional<int>> grupos;
+  for (const _Op &o : ops) grupos.push_back(o.grupo);
+  const std::vector<std::optional<int>> esperados = {0, {}, {}, {}, 1, {}, {}, {}, {}, {}, {}, 1, 0, {}};
+  EXPECT_EQ(grupos, esperados);
+}
