@@ -40,10 +40,13 @@ void gravar(const QString &c, const QByteArray &b) {
 }
 
 // Runs a child to its end while the event loop keeps turning (the preview
-// server answers on it).
-int rodarProcesso(const QString &programa, const QStringList &args) {
+// server answers on it). With `pelaSaida` its output comes through a pipe
+// that is read and dropped: GNU grep writing to /dev/null stops at its first
+// match and never reads the rest.
+int rodarProcesso(const QString &programa, const QStringList &args, bool pelaSaida = false) {
   QProcess p;
-  p.setStandardOutputFile(QProcess::nullDevice());
+  if (pelaSaida) QObject::connect(&p, &QProcess::readyReadStandardOutput, &p, [&p] { p.readAllStandardOutput(); });
+  else p.setStandardOutputFile(QProcess::nullDevice());
   p.setStandardErrorFile(QProcess::nullDevice());
   QEventLoop laco;
   QObject::connect(&p, &QProcess::finished, &laco, &QEventLoop::quit);
@@ -138,7 +141,7 @@ void BM_Matcher(benchmark::State &s) {
 void BM_GrepProblemas(benchmark::State &s) {
   for (auto _ : s)
     rodarProcesso(QStringLiteral("grep"),
-                  {QStringLiteral("-E"), QStringLiteral("^.+:[0-9]+:[0-9]+: (error|warning|note):"), arqCompilador});
+                  {QStringLiteral("-E"), QStringLiteral("^.+:[0-9]+:[0-9]+: (error|warning|note):"), arqCompilador}, true);
 }
 
 void BM_LeitorLcov(benchmark::State &s) {
