@@ -18,7 +18,6 @@ namespace {
   }
 
 PADRAO(_ansi, "\x1B\\[[0-?]*[ -/]*[@-~]")
-PADRAO(_quebra, "\r\n|\r|\n")
 
 PADRAO(_resultadoCargo, R"(^test result: (?:ok|FAILED)\. (\d+) passed; (\d+) failed; (\d+) ignored;)")
 PADRAO(_falhaCargo, R"(^test (\S+) \.\.\. FAILED$)")
@@ -76,6 +75,19 @@ QRegularExpressionMatch casar(const QRegularExpression &r, const QString &linha)
 }
 
 bool casa(const QRegularExpression &r, const QString &linha) { return r.match(linha).hasMatch(); }
+
+// The line after its leading blanks: go test's patterns start there, and
+// looking at the head first spares most lines every pattern.
+QStringView semRecuo(const QString &linha) {
+  qsizetype i = 0;
+  while (i < linha.size() && linha.at(i).isSpace()) ++i;
+  return QStringView(linha).sliced(i);
+}
+
+// Where `_localGo` can match: an indented line naming a Go test file.
+bool localGoPossivel(const QString &linha) {
+  return !linha.isEmpty() && linha.front().isSpace() && linha.contains(u"_test.go:");
+}
 
 // The first "<digits> <word>" in the text (the word is pattern text).
 std::optional<qint64> _numero(const QString &texto, const QString &palavra) {
@@ -164,35 +176,45 @@ std::optional<ResumoDeTestes> _goTest(const QStringList &linhas) {
       pendente.reset();
       continue;
     }
-    if (const auto m = casar(_localGo(), l); m.hasMatch()) {
-      pendente = localDe(m);
-      continue;
-    }
-    if (const auto m = casar(_falhaGo(), l); m.hasMatch()) {
-      if (i + 1 < linhas.size()) {
-        const auto proxima = casar(_localGo(), linhas[i + 1]);
-        if (proxima.hasMatch()) {
-          pendente = localDe(proxima);
-          ++i;
-        }
+    if (localGoPossivel(l)) {
+      const auto m = casar(_localGo(), l);
+      if (m.hasMatch()) {
+        pendente = localDe(m);
+        continue;
       }
-      falhas << _comLocal(m.captured(1), pendente);
-      ++falharam;
-      pendente.reset();
-      reconhecida = true;
-      continue;
     }
-    if (casa(_passouGo(), l)) {
+    const QStringView corpo = semRecuo(l);
+    if (corpo.startsWith(u"--- FAIL: ")) {
+      const auto m = casar(_falhaGo(), l);
+      if (m.hasMatch()) {
+        if (i + 1 < linhas.size() && localGoPossivel(linhas[i + 1])) {
+          const auto proxima = casar(_localGo(), linhas[i + 1]);
+          if (proxima.hasMatch()) {
+            pendente = localDe(proxima);
+            ++i;
+          }
+        }
+        falhas << _comLocal(m.captured(1), pendente);
+        ++falharam;
+        pendente.reset();
+        reconhecida = true;
+        continue;
+      }
+    }
+    if (corpo.startsWith(u"--- PASS: ") && casa(_passouGo(), l)) {
       ++passaram;
       pendente.reset();
       reconhecida = true;
-    } else if (casa(_puladoGo(), l)) {
+    } else if (corpo.startsWith(u"--- SKIP: ") && casa(_puladoGo(), l)) {
       ++pulados;
       reconhecida = true;
     }
-    if (const auto m = casar(_pacoteGo(), l); m.hasMatch()) {
-      reconhecida = true;
-      if (m.capturedView(1) == u"FAIL") pacotes << m.captured(2);
+    if (l.startsWith(u"ok") || l.startsWith(u"FAIL")) {
+      const auto m = casar(_pacoteGo(), l);
+      if (m.hasMatch()) {
+        reconhecida = true;
+        if (m.capturedView(1) == u"FAIL") pacotes << m.captured(2);
+      }
     }
   }
   if (!reconhecida) return std::nullopt;
@@ -234,6 +256,7 @@ std::optional<ResumoDeTestes> _pytest(const QStringList &linhas) {
       }
     }
     if (!secao) continue;
+    if (!l.contains(u".py:")) continue;
     const auto m = casar(_localPytest(), l);
     if (m.hasMatch()) secoes[*secao].append({m.captured(1), m.captured(2)});
   }
@@ -409,13 +432,25 @@ std::optional<ResumoDeTestes> _dartTest(const QStringList &linhas) {
 QStringList _linhas(const QString &saida) {
   QString limpa = saida;
   if (limpa.contains(u'\x1B')) limpa.remove(_ansi());
-  QStringList linhas = limpa.split(_quebra());
-  for (QString &l : linhas) {
+  // Split at "\r\n", "\r" or "\n" by hand: each line is copied once, already
+  // cut and without its trailing blanks.
+  QStringList linhas;
+  const QStringView t(limpa);
+  const auto acrescentar = [&linhas](QStringView l) {
     if (l.size() > kLinhaMaxima) l.truncate(kLinhaMaxima);
     qsizetype fim = l.size();
     while (fim > 0 && l.at(fim - 1).isSpace()) --fim;
-    l.truncate(fim);
+    linhas << l.first(fim).toString();
+  };
+  qsizetype inicio = 0;
+  for (qsizetype i = 0; i < t.size(); ++i) {
+    const char16_t c = t[i].unicode();
+    if (c != u'\n' && c != u'\r') continue;
+    acrescentar(t.sliced(inicio, i - inicio));
+    if (c == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') ++i;
+    inicio = i + 1;
   }
+  acrescentar(t.sliced(inicio));
   return linhas;
 }
 
