@@ -187,6 +187,9 @@ public:
     if (!p.waitForStarted(10000)) return std::nullopt;
     QByteArray saida;
     std::optional<Medida> m;
+    // The line comes on the error output: the wait must be on that channel,
+    // or it sleeps out its whole time while the line is already there.
+    p.setReadChannel(QProcess::StandardError);
     while (relogio.elapsed() < 60000 && p.state() == QProcess::Running) {
       p.waitForReadyRead(100);
       saida += p.readAllStandardError();
