@@ -115,9 +115,17 @@ int main(int argc, char **argv) {
       ++contados;
     }
     doClangd.clear();
-    std::printf("%-28s %4d pedidos: pedir %.1f ms, clangd %lld ms (%d no log), razão %.2f, %.3f ms a mais por pedido\n",
-                metodo.toUtf8().constData(), pedidos, nosso, static_cast<long long>(deles), contados,
-                deles > 0 ? nosso / double(deles) : 0.0, (nosso - double(deles)) / pedidos);
+    // clangd logs whole milliseconds: a request it answers in less logs 0,
+    // and a ratio over those is no measure; the time added per request is.
+    const double aMais = (nosso - double(deles)) / pedidos;
+    if (deles >= contados && contados > 0)
+      std::printf("%-28s %4d pedidos: pedir %.1f ms, clangd %lld ms (%d no log), razão %.2f, %.3f ms a mais por pedido\n",
+                  metodo.toUtf8().constData(), pedidos, nosso, static_cast<long long>(deles), contados,
+                  nosso / double(deles), aMais);
+    else
+      std::printf("%-28s %4d pedidos: pedir %.1f ms, clangd %lld ms (%d no log, abaixo de 1 ms por pedido: sem razão), "
+                  "%.3f ms a mais por pedido\n",
+                  metodo.toUtf8().constData(), pedidos, nosso, static_cast<long long>(deles), contados, aMais);
   }
 
   // 2. One session per request beside the same request in the open one.
