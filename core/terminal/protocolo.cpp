@@ -68,7 +68,7 @@ QString novaFicha() {
 }
 
 std::optional<int> codigoDaMarca(const QString &janela, const QString &ficha) {
-  // Looked for at every piece of output: most pieces hold no marker at all.
+  // Looked for often while a command runs: most windows hold no marker at all.
   if (!janela.contains(QLatin1String("[vexora rc="))) return std::nullopt;
   if (ficha.isEmpty()) {
     const auto m = marcaDoCodigo().match(janela);
