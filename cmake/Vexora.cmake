@@ -93,11 +93,15 @@ function(vexora_otimizacao_de_teste alvo)
   endif()
 endfunction()
 
-# vexora_testes(<name> DEPS <libs...>): one GoogleTest program from every
+# vexora_testes(<name> [EXCETO <subfolder>] DEPS <libs...>): one GoogleTest program from every
 # .cpp in the calling folder, run with the shared test main.
 function(vexora_testes nome)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "EXCETO" "DEPS" ${ARGN})
   vexora_fontes(fontes ${CMAKE_CURRENT_SOURCE_DIR})
+  # EXCETO: a subfolder that is a test program of its own.
+  if(A_EXCETO)
+    list(FILTER fontes EXCLUDE REGEX "/${A_EXCETO}/")
+  endif()
   set(cpps ${fontes})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
   if(NOT cpps)

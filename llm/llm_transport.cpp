@@ -302,6 +302,10 @@ PerfilDoTransporte PerfilDoTransporte::deJson(const Json &p) {
   perfil.builtin = json::booleano(p, "builtin");
   perfil.presetId = texto("preset_id");
   perfil.runtimeId = texto("runtime_id");
+  perfil.model = texto("model");
+  if (const Json *ms = campoDe(p, "models"); ms && ms->is_array())
+    for (const Json &m : *ms)
+      if (m.is_string()) perfil.models << textoDe(m);
   if (const Json *mi = campoDe(p, "model_info"); mi && mi->is_object()) perfil.modelInfo = *mi;
   return perfil;
 }

@@ -16,6 +16,7 @@ QCoro::Task<QStringList> modelosPeloTransporte(ProviderProfile &perfil, QString 
   PerfilDoTransporte doTransporte = PerfilDoTransporte::deJson(perfil.toJson());
   auto transporte = transportFor(doTransporte);
   QStringList modelos = co_await transporte->models(chave, doTransporte);
+  perfil.model = doTransporte.model;
   perfil.modelInfo = doTransporte.modelInfo;
   co_return modelos;
 }
