@@ -115,7 +115,7 @@ CanalProcesso::~CanalProcesso() {
   auto pendentes = std::move(_pendentes);
   _pendentes.clear();
   for (auto &[id, r] : pendentes) r->falhar(QStringLiteral("O processo MCP terminou."));
-  arvore_mcp::soltar(_arvore);
+  arvore_de_processos::soltar(_arvore);
 }
 
 void CanalProcesso::_encerrarArvore() {
@@ -123,7 +123,7 @@ void CanalProcesso::_encerrarArvore() {
   QProcess *p = _processo;
   _processo = nullptr;
   p->disconnect(this);
-  arvore_mcp::encerrar(_pid, _arvore);
+  arvore_de_processos::encerrar(_pid, _arvore);
   // Reaped by the event loop: QProcess's destructor would wait for it here.
   p->setParent(nullptr);
   if (p->state() == QProcess::NotRunning) {
@@ -154,7 +154,7 @@ QCoro::Task<void> CanalProcesso::abrir() {
     throw Falha(QStringLiteral("Não consegui iniciar o servidor MCP: ") + motivo);
   }
   _pid = p->processId();
-  _arvore = arvore_mcp::adotar(*p);
+  _arvore = arvore_de_processos::adotar(*p);
   co_await _aperto();
   Json aviso = Json::object();
   aviso["jsonrpc"] = "2.0";
@@ -334,7 +334,7 @@ void CanalProcesso::_terminou() {
   for (auto &[id, r] : pendentes) r->falhar(QStringLiteral("O processo MCP terminou."));
   // What the shell left behind in its group goes with it, once: the number
   // may name another group later.
-  arvore_mcp::encerrar(_pid, _arvore);
+  arvore_de_processos::encerrar(_pid, _arvore);
   _pid = 0;
   if (aoCair) {
     const auto cair = aoCair;

@@ -134,15 +134,15 @@ QCoro::Task<void> InstaladorMcpLocal::_validarNode() {
   relogio.start();
   const bool iniciou = co_await processoIniciado(p.get(), limite);
   if (!iniciou) falhar(semNode);
-  void *arvore = arvore_mcp::adotar(*p);
+  void *arvore = arvore_de_processos::adotar(*p);
   const qint64 pid = p->processId();
   const bool terminou = co_await processoTerminado(p.get(), std::max<int>(1, limite - int(relogio.elapsed())));
   if (!terminou) {
-    arvore_mcp::encerrar(pid, arvore);
-    arvore_mcp::soltar(arvore);
+    arvore_de_processos::encerrar(pid, arvore);
+    arvore_de_processos::soltar(arvore);
     falhar(semNode);
   }
-  arvore_mcp::soltar(arvore);
+  arvore_de_processos::soltar(arvore);
   const int codigo = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
   if (plataforma_mcp::naoEncontrado(codigo)) falhar(semNode);
   const QString saida = QString::fromUtf8(p->readAll().left(4096)).trimmed();
@@ -264,20 +264,20 @@ QCoro::Task<void> InstaladorMcpLocal::_npmInstall(QString arquivo, QString pasta
   p->start();
   const bool iniciou = co_await processoIniciado(p.get(), 30000);
   if (!iniciou) falhar(QStringLiteral("Node.js/npm não foi encontrado neste computador."));
-  void *arvore = arvore_mcp::adotar(*p);
+  void *arvore = arvore_de_processos::adotar(*p);
   const qint64 pid = p->processId();
   const bool terminou = co_await processoTerminado(p.get(), int(opcoes().limiteDoNpm.count()));
   if (!terminou) {
     QObject::disconnect(p.get(), nullptr, nullptr, nullptr);
-    arvore_mcp::encerrar(pid, arvore);
-    arvore_mcp::soltar(arvore);
+    arvore_de_processos::encerrar(pid, arvore);
+    arvore_de_processos::soltar(arvore);
     const qint64 minutos = std::max<qint64>(1, opcoes().limiteDoNpm.count() / 60000);
     falhar(QStringLiteral("O npm não terminou em ") + QString::number(minutos) +
            QStringLiteral(" minutos e foi interrompido."));
   }
   // Children npm left behind go with the tree.
-  arvore_mcp::encerrar(pid, arvore);
-  arvore_mcp::soltar(arvore);
+  arvore_de_processos::encerrar(pid, arvore);
+  arvore_de_processos::soltar(arvore);
   chegou(p->readAll());
   QObject::disconnect(p.get(), nullptr, nullptr, nullptr);
   if (!cortando && !pendente.isEmpty()) linha(pendente);

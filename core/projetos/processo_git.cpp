@@ -1,5 +1,6 @@
 #include "core/projetos/processo_git.h"
 
+#include "data/base/arvore_de_processos.h"
 #include "data/base/espera_de_processo.h"
 
 #include <QDir>
@@ -9,11 +10,18 @@
 
 namespace {
 
-// Let go of at the end: a process still running is ended with its group.
-struct SoltarArvore {
-  void operator()(QProcess *p) const {
-    if (p->state() != QProcess::NotRunning) arvore_git::encerrar(*p);
-    SoltarProcesso{}(p);
+// The child leads a tree of its own, which the limit and the caller's leaving
+// end with everything it started (a credential helper, ssh).
+struct Arvore {
+  QProcess *p;
+  void *handle = nullptr;
+  void encerrar() {
+    if (p->state() != QProcess::NotRunning) arvore_de_processos::encerrar(p->processId(), handle);
+    p->kill();
+  }
+  ~Arvore() {
+    if (p->state() != QProcess::NotRunning) arvore_de_processos::encerrar(p->processId(), handle);
+    arvore_de_processos::soltar(handle);
   }
 };
 
@@ -21,13 +29,14 @@ struct SoltarArvore {
 
 QCoro::Task<SaidaCrua> rodarProcesso(QString programa, QStringList argumentos, QString pasta,
                                      OpcoesDoProcesso opcoes) {
-  std::unique_ptr<QProcess, SoltarArvore> p(new QProcess);
+  ProcessoFilho p(new QProcess);
+  Arvore arvore{p.get()};
   QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
   ambiente.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
   for (const QString &k : opcoes.extras.keys()) ambiente.insert(k, opcoes.extras.value(k));
   p->setProcessEnvironment(ambiente);
   if (!pasta.isEmpty()) p->setWorkingDirectory(pasta);
-  arvore_git::preparar(*p);
+  arvore_de_processos::preparar(*p);
   QElapsedTimer relogio;
   relogio.start();
   // The program is looked up on the child's own search path, which the
@@ -43,12 +52,13 @@ QCoro::Task<SaidaCrua> rodarProcesso(QString programa, QStringList argumentos, Q
   const bool iniciou = co_await processoIniciado(p.get(), limite);
   if (!iniciou || p->error() == QProcess::FailedToStart)
     throw FalhaDoProcesso(QStringLiteral("Não consegui iniciar ") + programa + QStringLiteral(": ") + p->errorString());
+  arvore.handle = arvore_de_processos::adotar(*p);
   if (!opcoes.entrada.isEmpty()) p->write(opcoes.entrada);
   p->closeWriteChannel();
   const int resto = int(std::max<qint64>(1, limite - relogio.elapsed()));
   const bool terminou = co_await processoTerminado(p.get(), resto);
   if (!terminou) {
-    arvore_git::encerrar(*p);
+    arvore.encerrar();
     throw FalhaDoProcesso(programa + QStringLiteral(" passou de ") + QString::number(limite / 1000) +
                           QStringLiteral(" segundos e foi encerrado."));
   }

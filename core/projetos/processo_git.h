@@ -55,10 +55,3 @@ QCoro::Task<SaidaCrua> rodarProcesso(QString programa, QStringList argumentos, Q
 
 // The executor of this computer, with the given limit and variables.
 ExecutorDeComando executorLocal(int limiteMs = 180000, QProcessEnvironment extras = {});
-
-// Platform layer: the child leads a process group of its own, which the
-// limit ends with everything it started (a credential helper, ssh).
-namespace arvore_git {
-void preparar(class QProcess &p);
-void encerrar(class QProcess &p);
-} // namespace arvore_git

@@ -8,6 +8,7 @@
 #include "llm/llm_transport.h"
 #include "llm/perfil_do_transporte.h"
 
+#include <QCoroTask>
 #include <QMap>
 #include <QProcessEnvironment>
 #include <QString>
@@ -75,11 +76,29 @@ struct EstadoRuntimeOficial {
   bool operator==(const EstadoRuntimeOficial &) const = default;
 };
 
-// Static operations on the vendor tools, keyed by runtime id; the lookups and
-// probes are in runtime_oficial.h.
+// Static operations on the vendor tools, keyed by runtime id. The lookups
+// and probes (runtime_oficial.cpp) keep nothing between calls.
 class RuntimeOficial {
 public:
   RuntimeOficial() = delete;
+
+  // The environment the lookups read and the runs inherit: the process's,
+  // or one a test sets.
+  static QProcessEnvironment ambienteDoProcesso();
+  static void definirAmbienteDoProcesso(std::optional<QProcessEnvironment> ambiente);
+  static QCoro::Task<std::optional<QString>> executavel(QString id);
+  static std::optional<QString> _noPath(const QString &comando);
+  static QCoro::Task<std::optional<QString>> _copilotDentroDoWinGet();
+  // Creates the Qwen folders; throws FalhaDoFilho when it cannot.
+  static QCoro::Task<QProcessEnvironment> _prepararAmbiente(QString id);
+  static QCoro::Task<EstadoRuntimeOficial> estado(QString id);
+  static QCoro::Task<EstadoRuntimeOficial> _estadoCodex(QString executavel);
+  // May change the profile's model and model information; the caller stores.
+  static QCoro::Task<QStringList> modelos(PerfilDoTransporte &perfil);
+  static QCoro::Task<QStringList> _modelosCopilot();
+  static QCoro::Task<QStringList> _modelosCodex(PerfilDoTransporte &perfil);
+  // Throws LlmException unless the account answers a short test message.
+  static QCoro::Task<void> validarConta(PerfilDoTransporte perfil);
 
   static QString comando(const QString &id);
   static QString nomeDoClienteOficial(const QString &id);

@@ -1,0 +1,245 @@
+// The lookups and probes of the vendor tools: where each is installed, its
+// account state and its model list. Every call probes again.
+#include "llm/fornecedores/app_server_codex.h"
+#include "llm/fornecedores/filho_oficial.h"
+#include "llm/fornecedores/regras_oficiais.h"
+
+#include "data/base/pastas.h"
+#include "data/base/texto.h"
+#include "llm/texto_json.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <mutex>
+
+namespace {
+
+std::optional<QProcessEnvironment> &ambienteDefinido() {
+  static std::optional<QProcessEnvironment> a;
+  return a;
+}
+
+bool ehArquivo(const QString &c) {
+  const QFileInfo f(c);
+  return f.exists() && f.isFile();
+}
+
+struct Sonda {
+  std::optional<int> codigo;
+  QString saida;
+  QString erro;
+};
+
+// One short run with a time limit; its output capped at 1 MiB.
+QCoro::Task<Sonda> sondar(QString programa, QStringList argumentos, QProcessEnvironment ambiente, int limiteMs) {
+  FilhoOficial filho;
+  FilhoOficial::Opcoes o;
+  o.programa = programa;
+  o.argumentos = argumentos;
+  o.ambiente = ambiente;
+  o.shell = RuntimeOficial::precisaShell(programa);
+  o.tetoDaLinha = 1024 * 1024;
+  co_await filho.iniciar(o);
+  filho.fecharEntrada();
+  QElapsedTimer relogio;
+  relogio.start();
+  QByteArray saida;
+  for (;;) {
+    const int resto = int(limiteMs - relogio.elapsed());
+    if (resto <= 0) throw FalhaDoFilho(QStringLiteral("%1 não respondeu em %2 s.").arg(QFileInfo(programa).fileName()).arg(limiteMs / 1000));
+    const auto l = co_await filho.proximaLinha(resto);
+    if (!l) {
+      if (filho.esgotou()) continue;
+      break;
+    }
+    if (saida.size() < 1024 * 1024) saida += *l + '\n';
+  }
+  const int resto = int(std::max<qint64>(1, limiteMs - relogio.elapsed()));
+  const bool fim = co_await filho.terminar(resto);
+  if (!fim) throw FalhaDoFilho(QStringLiteral("%1 não terminou em %2 s.").arg(QFileInfo(programa).fileName()).arg(limiteMs / 1000));
+  Sonda s;
+  s.codigo = filho.codigo();
+  s.saida = QString::fromUtf8(saida);
+  s.erro = QString::fromUtf8(filho.erro());
+  co_return s;
+}
+
+} // namespace
+
+QProcessEnvironment RuntimeOficial::ambienteDoProcesso() {
+  return ambienteDefinido().value_or(QProcessEnvironment::systemEnvironment());
+}
+
+void RuntimeOficial::definirAmbienteDoProcesso(std::optional<QProcessEnvironment> ambiente) {
+  ambienteDefinido() = std::move(ambiente);
+}
+
+std::optional<QString> RuntimeOficial::_noPath(const QString &comando) {
+  const QStringList caminhos =
+      ambienteDoProcesso().value(QStringLiteral("PATH")).split(QDir::listSeparator(), Qt::SkipEmptyParts);
+  if (caminhos.isEmpty()) return std::nullopt;
+  const QString achado = QStandardPaths::findExecutable(comando, caminhos);
+  if (achado.isEmpty()) return std::nullopt;
+  return achado;
+}
+
+QCoro::Task<std::optional<QString>> RuntimeOficial::_copilotDentroDoWinGet() {
+  const QString local = ambienteDoProcesso().value(QStringLiteral("LOCALAPPDATA"));
+  if (local.isEmpty()) co_return std::nullopt;
+  const QDir pacotes(QDir(local).filePath(QStringLiteral("Microsoft/WinGet/Packages")));
+  if (!pacotes.exists()) co_return std::nullopt;
+  for (const QFileInfo &p : pacotes.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+    if (!p.fileName().toLower().startsWith(QLatin1String("github.copilot_"))) continue;
+    QDirIterator it(p.absoluteFilePath(), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString c = it.next();
+      if (it.fileInfo().fileName().toLower() == QLatin1String("copilot.exe")) co_return c;
+    }
+  }
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> RuntimeOficial::executavel(QString id) {
+  // An id is a command name, never a path to start.
+  if (!suportadoNoDispositivo(id) || !idSeguro(id)) co_return std::nullopt;
+#if defined(Q_OS_WIN)
+  QMap<QString, QString> mapa;
+  const QProcessEnvironment amb = ambienteDoProcesso();
+  for (const QString &k : amb.keys()) mapa.insert(k.toUpper(), amb.value(k));
+  for (const QString &c : candidatosWindowsDoRuntime(id, mapa, QCoreApplication::applicationFilePath()))
+    if (ehArquivo(c)) co_return c;
+  if (id == QLatin1String("copilot")) {
+    const auto winget = co_await _copilotDentroDoWinGet();
+    if (winget) co_return winget;
+  }
+#else
+  // A Codex build placed beside the program.
+  if (id == QLatin1String("codex")) {
+    const QString ao = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/runtime/codex/bin/codex"));
+    if (ehArquivo(ao) && QFileInfo(ao).isExecutable()) co_return ao;
+  }
+#endif
+  co_return _noPath(comando(id));
+}
+
+QCoro::Task<QProcessEnvironment> RuntimeOficial::_prepararAmbiente(QString id) {
+  const QProcessEnvironment base = ambienteDoProcesso();
+  const QString pasta = pastaDoRuntime(id, base, Pastas::atuais().suporte);
+  if (!pasta.isEmpty()) {
+    for (const char *sub : {"home", "runtime"})
+      if (!QDir().mkpath(QDir(pasta).filePath(QString::fromLatin1(sub))))
+        throw FalhaDoFilho(QStringLiteral("não consegui criar a pasta ") + QDir(pasta).filePath(QString::fromLatin1(sub)));
+  }
+  co_return ambienteDoRuntime(id, base, Pastas::atuais().suporte);
+}
+
+QCoro::Task<EstadoRuntimeOficial> RuntimeOficial::estado(QString id) {
+  if (!suportadoNoDispositivo(id))
+    co_return EstadoRuntimeOficial{false, false,
+                                   QStringLiteral("Contas de provedores rodam no Vexora Desk/Linux/macOS. No celular, "
+                                                  "use um computador ou servidor vinculado."),
+                                   true};
+  const auto exe = co_await executavel(id);
+  if (!exe)
+    co_return EstadoRuntimeOficial{false, false,
+                                   QStringLiteral("Cliente oficial ") + texto::cortar(id, 80) +
+                                       QStringLiteral(" não encontrado neste computador."),
+                                   true};
+  if (id == QLatin1String("codex")) {
+    const EstadoRuntimeOficial e = co_await _estadoCodex(*exe);
+    co_return e;
+  }
+  std::optional<QString> falha;
+  Sonda s;
+  try {
+    const QProcessEnvironment amb = co_await _prepararAmbiente(id);
+    const QStringList args = id == QLatin1String("claude") ? QStringList{QStringLiteral("auth"), QStringLiteral("status")}
+                                                           : QStringList{QStringLiteral("--version")};
+    s = co_await sondar(*exe, args, amb, 8000);
+  } catch (const FalhaDoFilho &f) {
+    falha = f.texto;
+  }
+  if (falha) co_return EstadoRuntimeOficial{true, false, _curto(*falha), true};
+  const QString saida = QString(s.saida + s.erro).trimmed();
+  const int codigo = s.codigo.value_or(-1);
+  if (id == QLatin1String("claude")) {
+    const std::pair<bool, QString> lido = lerStatusClaude(saida, codigo);
+    co_return EstadoRuntimeOficial{true, lido.first, lido.second, true};
+  }
+  QString detalhe = !saida.isEmpty() ? _curto(saida)
+                    : codigo != 0    ? QStringLiteral("Conta não conectada.")
+                                     : QStringLiteral("Cliente pronto.");
+  co_return EstadoRuntimeOficial{true, false, detalhe, false};
+}
+
+QCoro::Task<EstadoRuntimeOficial> RuntimeOficial::_estadoCodex(QString exe) {
+  std::optional<QString> falha;
+  Json r;
+  try {
+    PedidoAoAppServer p{QStringLiteral("account/read"), Json{{"refreshToken", false}}, 8000};
+    r = co_await AppServerCodex::perguntar(exe, p, ambienteDoProcesso());
+  } catch (const FalhaDoFilho &f) {
+    falha = f.texto;
+  }
+  if (falha)
+    co_return EstadoRuntimeOficial{true, false, _curto(QStringLiteral("Não consegui consultar a conta Codex: ") + *falha), true};
+  co_return lerContaCodex(r);
+}
+
+QCoro::Task<QStringList> RuntimeOficial::_modelosCopilot() {
+  const auto exe = co_await executavel(QStringLiteral("copilot"));
+  if (!exe) co_return QStringList();
+  QStringList ids;
+  try {
+    const QStringList args{QStringLiteral("help"), QStringLiteral("config")};
+    const QProcessEnvironment amb = ambienteDoProcesso();
+    const Sonda s = co_await sondar(*exe, args, amb, 10000);
+    ids = modelosDoHelpDoCopilot(s.saida);
+  } catch (const FalhaDoFilho &) {
+  }
+  co_return ids;
+}
+
+QCoro::Task<QStringList> RuntimeOficial::_modelosCodex(PerfilDoTransporte &perfil) {
+  const auto exe = co_await executavel(QStringLiteral("codex"));
+  if (!exe) co_return QStringList();
+  std::optional<Json> r;
+  try {
+    PedidoAoAppServer p{QStringLiteral("model/list"), Json{{"limit", 100}, {"includeHidden", false}}, 10000};
+    r = co_await AppServerCodex::perguntar(*exe, p, ambienteDoProcesso());
+  } catch (const FalhaDoFilho &) {
+  }
+  if (!r) co_return QStringList();
+  co_return lerModelosCodex(perfil, *r).value_or(QStringList());
+}
+
+QCoro::Task<QStringList> RuntimeOficial::modelos(PerfilDoTransporte &perfil) {
+  const QString id = perfil.runtimeId;
+  QStringList lista;
+  if (id == QLatin1String("codex")) {
+    lista = co_await _modelosCodex(perfil);
+  } else if (id == QLatin1String("copilot")) {
+    const QStringList ids = co_await _modelosCopilot();
+    if (!ids.isEmpty()) {
+      lista = QStringList{QStringLiteral("auto")} + ids;
+      adotarPadraoDaConta(perfil, lista, QStringLiteral("auto"));
+    }
+  }
+  const QStringList ap = apelidos(id);
+  if (!ap.isEmpty()) {
+    if (!perfil.modelInfo.is_object()) perfil.modelInfo = Json::object();
+    for (const QString &a : ap) {
+      Json &e = perfil.modelInfo[json::u8(a)];
+      if (!e.is_object()) e = Json::object();
+      if (!campoDe(e, "rotulo")) e["rotulo"] = json::u8(rotuloDoApelido(a));
+    }
+    adotarPadraoDaConta(perfil, ap, ap.first());
+    co_return ap;
+  }
+  if (lista.isEmpty()) lista = !perfil.models.isEmpty() ? perfil.models : QStringList{perfil.model};
+  co_return lista;
+}
