@@ -42,6 +42,7 @@
 #include "app/fiacao_da_ia_local.h"
 #include "app/fiacao_de_documentos.h"
 #include "app/fiacao_do_zade.h"
+#include "app/fiacao_de_provedores.h"
 #include "app/fiacao_de_terminais.h"
 #include "app/fiacao_do_ssh.h"
 #include "app/fiacao_do_servico.h"
@@ -139,11 +140,9 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.conta.sincronizarAutomacoes"),
       QStringLiteral("estado.conta.ligarServidorDaCasa"),
       QStringLiteral("estado.conta.abrirConversaPorLink"),
-      QStringLiteral("estado.provedores"),
       // Lower layers: the account's refusal check (the classification reads
-      // the refusal codes itself meanwhile), the vendor runtimes.
+      // the refusal codes itself meanwhile).
       QStringLiteral("falhaOperacional.reconhecerRecusaDaConta"),
-      QStringLiteral("transportes.runtimeOficial"),
       // The message views: hosted screens.
       QStringLiteral("mensagem.vizinhos.abrirTela"),
       QStringLiteral("mensagem.midia.alternarNuvemDaImagem"),
@@ -337,6 +336,7 @@ void ligarEstado(Aplicativo &a) {
     Notificacoes::instance().avisar(texto, titulo);
   };
   ligarTerminais(AppState::instance().vizinhos, Ferramentas::instance());
+  ligarProvedores(AppState::instance().vizinhos);
   ligarSsh(AppState::instance().vizinhos, Ferramentas::instance());
   ligarMotor();
 }

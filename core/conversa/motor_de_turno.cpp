@@ -3,6 +3,7 @@
 
 #include "core/config/cerebro.h"
 #include "core/conversa/traducao.h"
+#include "core/shell/relato_automatico.h"
 #include "data/base/memoria_livre.h"
 
 #include "data/arquivos/log_local.h"
@@ -1034,9 +1035,16 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
     });
   };
 
+  // The profile as the model that ran meets it: a vendor tool's alias label
+  // is recorded on the stored profile of that id.
+  struct {
+    QString id;
+    QString runtimeId;
+    bool conta;
+  } const oficial{perfil.id, perfil.runtimeId, perfil.usaContaOficial()};
   std::function<void(const LlmEvent &)> aplicar = [this, t, e, &s, repintar, atualizarPartes,
                                                    armarGuarda, cancelarGuarda, armarSilencio,
-                                                   sincronizar](const LlmEvent &ev) {
+                                                   sincronizar, oficial](const LlmEvent &ev) {
     e->silencios = 0;
     armarSilencio();
     Message &r = *t->resposta;
@@ -1208,6 +1216,35 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
     } else if (tipo == u"modelo_real") {
       const QString m = ev.text.trimmed();
       if (!m.isEmpty()) {
+        Vizinhos::Provedores &prov = estado.vizinhos.provedores;
+        const QString pedido = r.model;
+        if (!prov.modeloRodouComoPedido(pedido, m)) {
+          AcaoDaIa a;
+          a.ferramenta = QStringLiteral("modelo_trocado");
+          a.rotulo = traduzir("Modelo trocado pelo cliente oficial");
+          a.ok = false;
+          a.detalhe = traduzir("pedido") + QStringLiteral(": ") + estado.rotuloDoModelo(pedido) + QStringLiteral(" · ") +
+                      traduzir("rodou") + QStringLiteral(": ") + estado.rotuloDoModelo(m);
+          a.aposTexto = 0;
+          r.acoes << a;
+          RelatoAutomatico::instance().contar(QStringLiteral("Cliente oficial trocou o modelo: pedido ") + pedido +
+                                                  QStringLiteral(", rodou ") + m,
+                                              QString(), oficial.runtimeId, QStringLiteral("modelo_trocado"));
+        }
+        if (oficial.conta) {
+          for (ProviderProfile &p : estado.providers)
+            if (p.id == oficial.id && prov.registrarModeloQueRodou(p, pedido, m)) {
+              [](QCoro::Task<void> salvar) -> QCoro::Task<void> {
+                try {
+                  co_await std::move(salvar);
+                } catch (const std::exception &x) {
+                  console::escrever(QStringLiteral("modelos"),
+                                    QStringLiteral("rótulo do modelo não gravado: ") + QString::fromUtf8(x.what()));
+                }
+              }(estado.salvarProvedores());
+              break;
+            }
+        }
         r.model = m;
         estado._enfileirarPersistencia(s, r);
         repintar();

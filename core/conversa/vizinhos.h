@@ -424,6 +424,14 @@ struct Vizinhos {
     std::function<QString(QString modelo)> nomeLegivelDeModeloOficial = [](QString) {
       return QString();
     };
+    // Whether a vendor tool ran the model asked (an alias and its dated id).
+    std::function<bool(QString pedido, QString rodou)> modeloRodouComoPedido = [](QString, QString) {
+      return true;
+    };
+    // Records, for an official runtime's alias, the readable name of the
+    // model that ran; true when the profile changed (the caller saves).
+    std::function<bool(ProviderProfile &, QString pedido, QString rodou)> registrarModeloQueRodou =
+        [](ProviderProfile &, QString, QString) { return false; };
     // Reasoning levels of an official runtime; none lets the generic rules apply.
     std::function<std::optional<QStringList>(QString runtimeId, QString modelo)>
         niveisDoRuntimeOficial = [](QString, QString) -> std::optional<QStringList> {

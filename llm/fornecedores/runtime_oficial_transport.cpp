@@ -117,8 +117,7 @@ Gerador noServidor(RuntimeOficialTransport::TerminalDaConversa terminal, std::ve
   }
   const QString prompt = _prompt(mensagens, system);
   QStringList args;
-  std::optional<QString> falha;
-  falha = recusaDoModelo(modelo);
+  std::optional<QString> falha = recusaDoModelo(modelo);
   if (falha) {
     co_yield LlmEvent::erro(*falha);
     co_return;
@@ -169,11 +168,10 @@ Gerador noServidor(RuntimeOficialTransport::TerminalDaConversa terminal, std::ve
   }
   Leitura l;
   std::vector<LlmEvent> deltas;
-  for (const QString &linha : saida->texto.split(QLatin1Char('\n'))) {
-    QString t = linha;
-    if (t.endsWith(QLatin1Char('\r'))) t.chop(1);
-    if (auto e = lerLinha(id, t, l)) deltas.push_back(std::move(*e));
-  }
+  // A terminal's capture: its control sequences and carriage returns go, so
+  // that each of the tool's lines stands alone.
+  for (const QString &linha : texto::limparControlesDeTerminal(saida->texto).split(QLatin1Char('\n')))
+    if (auto e = lerLinha(id, linha, l)) deltas.push_back(std::move(*e));
   if (l.visivel.isEmpty()) {
     co_yield LlmEvent::erro(QStringLiteral("Rodei o ") + id +
                             QStringLiteral(" no servidor, mas não consegui ler a resposta dele. Use o Vexora ou o Borvela Coder neste projeto."));
@@ -258,6 +256,8 @@ Gerador local(std::shared_ptr<Cancelamento> cancel, RuntimeOficialTransport::Ter
     co_yield LlmEvent::erro(*falha);
     co_return;
   }
+  // Stopped while the state was read or the folder photographed: nothing starts.
+  if (cancel->cancelado()) co_return;
   auto filho = std::make_shared<FilhoOficial>();
   FilhoOficial::Opcoes o;
   o.programa = inv.programa;

@@ -119,6 +119,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSslConfiguration>
+#include "llm/fornecedores/runtime_oficial_transport.h"
 #include <gtest/gtest.h>
 #include <system_error>
 
@@ -149,9 +150,10 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == 3 * kF &&
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 154 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 156 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
-                  sizeof(VizinhosDoMotor) == 2 * kF,
+                  sizeof(VizinhosDoMotor) == 2 * kF &&
+                  sizeof(RuntimeOficialTransport::TerminalDaConversa) == 3 * kF,
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 16 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 3 * kF, "a device hook is missing from the list");
@@ -367,6 +369,8 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.provedores", v.provedores, p.provedores, modelosDoProvedor),
       GANCHO("estado.provedores", v.provedores, p.provedores, nomeLegivelDeModeloOficial),
       GANCHO("estado.provedores", v.provedores, p.provedores, niveisDoRuntimeOficial),
+      GANCHO("estado.provedores", v.provedores, p.provedores, modeloRodouComoPedido),
+      GANCHO("estado.provedores", v.provedores, p.provedores, registrarModeloQueRodou),
       GANCHO("estado.documentos", v.documentos, p.documentos, carregarCofreObsidian),
       GANCHO("estado.documentos", v.documentos, p.documentos, sincronizarImportacoesExternas),
       GANCHO("estado.documentos", v.documentos, p.documentos, arquivarLocalmente),
@@ -809,6 +813,8 @@ QList<Gancho> ganchosDoCabecalho() {
 QList<Gancho> ganchosDosServicos() {
   const RelatoAutomatico &r = RelatoAutomatico::instance();
   const FabricasDeTransporte &t = fabricasDeTransporte();
+  const RuntimeOficialTransport::TerminalDaConversa &oficial = runtimeOficialTransport()->terminal;
+  const RuntimeOficialTransport::TerminalDaConversa padraoDoOficial;
   const Bandeja &b = Bandeja::instance();
   const JanelasFlutuantes &j = JanelasFlutuantes::instance();
   const DeepLinks::Acoes &l = DeepLinks::instance().acoes();
@@ -819,6 +825,9 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("falhas", "leitor", falhas::leitor),
       SERVICO("falhaOperacional", "reconhecerRecusaDaConta", reconhecerRecusaDaConta),
       SERVICO("transportes", "runtimeOficial", t.runtimeOficial),
+      GANCHO("transportes.terminal", oficial, padraoDoOficial, sshConectado),
+      GANCHO("transportes.terminal", oficial, padraoDoOficial, gravarPrivado),
+      GANCHO("transportes.terminal", oficial, padraoDoOficial, rodar),
       SERVICO("motor", "recusaDaConta", vizinhosDoMotor().recusaDaConta),
       SERVICO("motor", "classificar", vizinhosDoMotor().classificar),
       SERVICO("openAiCompat", "idDoAparelho", OpenAiCompat::idDoAparelho()),
@@ -4415,4 +4424,41 @@ TEST_F(ProgramaLigado, GanchosDaContaPeloClienteDoServico) {
   rodar(conta.contar());
   EXPECT_THROW(rodar(conta.habilidades()), std::exception);
   EXPECT_TRUE(servico.pedidos().isEmpty());
+
+// "Buscar modelos" on a profile of a vendor's account goes through the one
+// official transport the program hands out; the engine's hooks of the model
+// that ran are the vendor rules.
+TEST_F(ProgramaLigado, ContaOficialPeloTransporteDoPrograma) {
+  ASSERT_TRUE(pronto);
+  QTemporaryDir bin;
+  QFile claude(QDir(bin.path()).filePath(QStringLiteral("claude")));
+  ASSERT_TRUE(claude.open(QIODevice::WriteOnly));
+  claude.write("#!/bin/sh\n[ \"$1\" = auth ] && echo '{\"loggedIn\": true, \"authMethod\": \"api_key\"}'\nexit 0\n");
+  claude.close();
+  claude.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("PATH"), bin.path() + QStringLiteral(":/usr/bin:/bin"));
+  RuntimeOficial::definirAmbienteDoProcesso(env);
+  struct Volta {
+    ~Volta() { RuntimeOficial::definirAmbienteDoProcesso(std::nullopt); }
+  } volta;
+
+  ASSERT_TRUE(fabricasDeTransporte().runtimeOficial);
+  EXPECT_EQ(fabricasDeTransporte().runtimeOficial(), fabricasDeTransporte().runtimeOficial());
+  ProviderProfile p;
+  p.id = QStringLiteral("oficial-teste");
+  p.access = ProviderAccess::contaOficial;
+  p.runtimeId = QStringLiteral("claude");
+  p.baseUrl = QStringLiteral("runtime://claude");
+  Vizinhos::Provedores &v = AppState::instance().vizinhos.provedores;
+  const QStringList modelos = rodar(v.modelosDoProvedor(p, QString()));
+  EXPECT_EQ(modelos, (QStringList{QStringLiteral("sonnet"), QStringLiteral("opus"), QStringLiteral("fable"),
+                                  QStringLiteral("haiku")}));
+  EXPECT_EQ(p.model, QStringLiteral("sonnet"));
+  EXPECT_EQ(p.modelInfo["haiku"]["rotulo"], "Haiku");
+
+  EXPECT_FALSE(v.modeloRodouComoPedido(QStringLiteral("opus"), QStringLiteral("claude-sonnet-4-5")));
+  EXPECT_TRUE(v.registrarModeloQueRodou(p, QStringLiteral("sonnet"), QStringLiteral("claude-sonnet-4-5-20250929")));
+  EXPECT_EQ(p.modelInfo["sonnet"]["rotulo"], "Sonnet 4.5");
+  EXPECT_EQ(v.nomeLegivelDeModeloOficial(QStringLiteral("gpt-5.1-codex")), QStringLiteral("GPT-5.1 Codex"));
 }

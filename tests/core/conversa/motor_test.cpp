@@ -1372,3 +1372,78 @@ TEST_F(Motor, EventosDoTurnoNoInicioENoFim) {
   QCoreApplication::processEvents();
   EXPECT_TRUE(eventos.isEmpty());
 }
+
+// A vendor tool's run: some text, the model that really ran, the end.
+class TransporteDoCliente : public LlmTransport {
+public:
+  explicit TransporteDoCliente(QString rodou) : _rodou(std::move(rodou)) {}
+  FluxoLlm zade(QString, std::vector<OutMessage>, QString, ZadeOptions, PerfilDoTransporte, std::optional<QString>,
+                std::optional<double>, std::vector<FerramentaSpec>) override {
+    return FluxoLlm(
+        [](QString rodou) -> QCoro::AsyncGenerator<LlmEvent> {
+          co_yield LlmEvent::delta(QStringLiteral("Feito."));
+          co_yield LlmEvent::modeloReal(rodou);
+          co_yield LlmEvent::done(std::nullopt);
+        }(_rodou),
+        nullptr);
+  }
+  QCoro::Task<QStringList> models(QString, PerfilDoTransporte &) override { co_return QStringList(); }
+
+private:
+  QString _rodou;
+};
+
+TEST_F(Motor, ModeloQueOClienteOficialRodou) {
+  struct Caso {
+    const char *rodou;
+    bool trocado, conta;
+  } casos[] = {{"claude-sonnet-4-5-20250929", false, true}, {"claude-opus-4-1", true, true}, {"claude-opus-4-1", true, false}};
+  for (const Caso &caso : casos) {
+    const QString rodou = QString::fromLatin1(caso.rodou);
+    VizinhosDoTurno vt;
+    vt.transporte = [rodou](const ProviderProfile &) -> std::shared_ptr<LlmTransport> {
+      return std::make_shared<TransporteDoCliente>(rodou);
+    };
+    QStringList registros;
+    Vizinhos v;
+    v.provedores.modeloRodouComoPedido = [](QString pedido, QString r) { return r.contains(pedido); };
+    v.provedores.registrarModeloQueRodou = [&registros](ProviderProfile &p, QString pedido, QString r) {
+      registros << p.id + QLatin1Char(' ') + pedido + QLatin1Char(' ') + r;
+      p.modelInfo[json::u8(pedido)] = Json{{"rotulo", "Sonnet 4.5"}};
+      return true;
+    };
+    AppState &a = iniciar(vt, {}, v);
+    ProviderProfile oficial = a.providers.first();
+    oficial.access = caso.conta ? ProviderAccess::contaOficial : ProviderAccess::api;
+    oficial.modelInfo = Json::object();
+    oficial.runtimeId = QStringLiteral("claude");
+    oficial.model = QStringLiteral("sonnet");
+    rodar(a.saveProvider(oficial, std::nullopt));
+    abrir(a, conversa(QStringLiteral("c1"), QStringLiteral("p1"), QStringLiteral("sonnet")));
+    const QString pedido = a.rotuloDoModelo(QStringLiteral("sonnet"));
+    const QString rodouRotulo = a.rotuloDoModelo(rodou);
+    EXPECT_EQ(rodar(a.send(QStringLiteral("faça"))), ResultadoEnvio::enviado);
+    ASSERT_TRUE(esperar([&] { return turnosParados(); }));
+    const Message r = a.messages.last();
+    EXPECT_EQ(r.model, rodou);
+    QList<AcaoDaIa> trocas;
+    for (const AcaoDaIa &x : r.acoes)
+      if (x.ferramenta == u"modelo_trocado") trocas << x;
+    EXPECT_EQ(registros, caso.conta ? QStringList{QStringLiteral("p1 sonnet ") + rodou} : QStringList());
+    if (caso.trocado) {
+      ASSERT_EQ(trocas.size(), 1);
+      EXPECT_EQ(trocas[0].rotulo, QStringLiteral("Modelo trocado pelo cliente oficial"));
+      EXPECT_FALSE(trocas[0].ok);
+      EXPECT_EQ(trocas[0].detalhe, QStringLiteral("pedido: ") + pedido + QStringLiteral(" · rodou: ") + rodouRotulo);
+    } else {
+      EXPECT_TRUE(trocas.isEmpty());
+    }
+    // The label the tool's run gave is in the stored providers.
+    if (caso.conta)
+      EXPECT_TRUE(esperar([&] {
+        const auto guardados = store->loadProviders();
+        return !guardados.isEmpty() && guardados.first().modelInfo.contains("sonnet");
+      }));
+    rodar(a.encerrar());
+  }
+}

@@ -60,6 +60,8 @@ anotar({"args": args, "pasta": os.getcwd(), "entrada": entrada, "pid": os.getpid
 for e in roteiro.get("arquivos", []):
     with open(e["caminho"], "w") as f:
         f.write(e["conteudo"])
+for e in roteiro.get("links", []):
+    os.symlink(e["alvo"], e["nome"])
 for e in roteiro.get("remover", []):
     if os.path.exists(e):
         os.remove(e)

@@ -55,12 +55,19 @@ protected:
 };
 
 TEST_F(Transporte, ClaudeNumaConversaSemProjeto) {
-  roteiro(*json::ler(std::string(R"({"claude": {"linhas": [
+  // A link the tool leaves in its folder: the folder goes, what it points at stays.
+  const QString fora = projeto(QStringLiteral("fora"));
+  QFile guardado(QDir(fora).filePath(QStringLiteral("guardado.txt")));
+  ASSERT_TRUE(guardado.open(QIODevice::WriteOnly));
+  guardado.close();
+  Json r = *json::ler(std::string(R"({"claude": {"linhas": [
     {"type": "system", "subtype": "init", "model": "claude-sonnet-5-5"},
     {"type": "assistant", "message": {"model": "claude-sonnet-4-5-20250929", "content": [{"type": "thinking", "thinking": "x"}, {"type": "text", "text": "Olá"}]}},
     {"type": "user", "message": {"role": "user", "content": [{"type": "tool_result", "content": "r"}]}},
     {"type": "assistant", "message": {"model": "<synthetic>", "content": [{"type": "text", "text": "Olá, tudo bem"}]}},
-    {"type": "result", "subtype": "success", "is_error": false, "result": "Olá, tudo bem"}]}})")));
+    {"type": "result", "subtype": "success", "is_error": false, "result": "Olá, tudo bem"}]}})"));
+  r["claude"]["links"] = Json::array({{{"alvo", fora.toStdString()}, {"nome", "fora"}}});
+  roteiro(r);
   const auto evs = pedir(QStringLiteral("claude"));
   EXPECT_EQ(tipos(evs), (QStringList{QStringLiteral("delta"), QStringLiteral("delta"), QStringLiteral("modelo_real"),
                                      QStringLiteral("done")}));
@@ -74,6 +81,7 @@ TEST_F(Transporte, ClaudeNumaConversaSemProjeto) {
   EXPECT_EQ(regs[0]["args"][1], "");
   EXPECT_TRUE(QString::fromStdString(regs[0]["pasta"].get<std::string>()).contains(QLatin1String("vexora-runtime-chat-")));
   EXPECT_TRUE(pastasDeChat().isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(QDir(fora).filePath(QStringLiteral("guardado.txt"))));
 }
 
 TEST_F(Transporte, UmaConversaLongaComSinaisDoShellChegaInteira) {

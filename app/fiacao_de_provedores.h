@@ -1,0 +1,17 @@
+#pragma once
+
+#include "llm/fornecedores/runtime_oficial_transport.h"
+
+#include <functional>
+
+struct Vizinhos;
+class Terminal;
+
+// The vendor coding tools as providers: the one official transport with its
+// way to the conversation's SSH terminal, and the application state's
+// provider hooks (model lists, readable names, the model that ran).
+void ligarProvedores(Vizinhos &vizinhos);
+
+// The official transport's way to a conversation's terminal, given how to
+// find the connected SSH terminal of a conversation (none otherwise).
+RuntimeOficialTransport::TerminalDaConversa terminalDaConversa(std::function<Terminal *(QString conversaId)> terminalSsh);
