@@ -100,23 +100,14 @@ public:
   const modelos::ServidorDeModelos &modelos() const { return _modelos; }
   QString saida;
 
-private:
-  QString programa(const char *nome) const {
-    return QDir(_npm).filePath(QStringLiteral("node_modules/.bin/") + QString::fromLatin1(nome));
-  }
-  static void escrever(const QString &caminho, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
-  }
-
-  static modelos::Roteiro respostaAnthropic(const std::string &texto) {
+  // The stand-in's answer of one text on the Anthropic route.
+  static modelos::Roteiro respostaAnthropic(const std::string &texto, const std::string &modelo = "claude-teste") {
     const Json uso = {{"input_tokens", 5}, {"output_tokens", 4}};
     return modelos::Roteiro::eventos(
         {
             {{"type", "message_start"},
              {"message",
-              {{"id", "msg_teste"}, {"type", "message"}, {"role", "assistant"}, {"model", "claude-teste"},
+              {{"id", "msg_teste"}, {"type", "message"}, {"role", "assistant"}, {"model", modelo},
                {"content", Json::array()}, {"stop_reason", nullptr}, {"stop_sequence", nullptr}, {"usage", uso}}}},
             {{"type", "content_block_start"}, {"index", 0}, {"content_block", {{"type", "text"}, {"text", ""}}}},
             {{"type", "content_block_delta"}, {"index", 0}, {"delta", {{"type", "text_delta"}, {"text", texto}}}},
@@ -129,6 +120,7 @@ private:
         false, true);
   }
 
+  // The same on the OpenAI Responses route.
   static modelos::Roteiro respostaResponses(const std::string &texto) {
     const Json parte = {{"type", "output_text"}, {"text", texto}, {"annotations", Json::array()}};
     const Json item = {{"type", "message"}, {"id", "msg_teste"}, {"role", "assistant"},
@@ -150,6 +142,16 @@ private:
             {{"type", "response.completed"}, {"response", final}},
         },
         false, true);
+  }
+
+private:
+  QString programa(const char *nome) const {
+    return QDir(_npm).filePath(QStringLiteral("node_modules/.bin/") + QString::fromLatin1(nome));
+  }
+  static void escrever(const QString &caminho, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    QFile f(caminho);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
   }
 
   static Json pedacoGemini(const std::string &texto) {
