@@ -144,16 +144,7 @@ public:
         false, true);
   }
 
-private:
-  QString programa(const char *nome) const {
-    return QDir(_npm).filePath(QStringLiteral("node_modules/.bin/") + QString::fromLatin1(nome));
-  }
-  static void escrever(const QString &caminho, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(caminho).absolutePath());
-    QFile f(caminho);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
-  }
-
+  // And on the Gemini routes.
   static Json pedacoGemini(const std::string &texto) {
     return {{"candidates", Json::array({{{"content", {{"role", "model"}, {"parts", Json::array({{{"text", texto}}})}}},
                                          {"finishReason", "STOP"},
@@ -162,6 +153,16 @@ private:
   }
   static modelos::Roteiro respostaGemini(const std::string &texto) {
     return modelos::Roteiro::eventos({pedacoGemini(texto)}, false);
+  }
+
+private:
+  QString programa(const char *nome) const {
+    return QDir(_npm).filePath(QStringLiteral("node_modules/.bin/") + QString::fromLatin1(nome));
+  }
+  static void escrever(const QString &caminho, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
+    QFile f(caminho);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
   }
 
   QString _npm;

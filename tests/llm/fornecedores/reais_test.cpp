@@ -121,3 +121,94 @@ TEST_F(FerramentasDeVerdade, CodexPeloTransporteComSuaConta) {
 }
 
 } // namespace
+
+namespace {
+
+// The stand-in asks Claude Code to write a file by a relative path.
+modelos::Roteiro escreverArquivo(const std::string &caminho, const std::string &conteudo) {
+  const Json uso = {{"input_tokens", 5}, {"output_tokens", 4}};
+  const Json entrada = {{"file_path", caminho}, {"content", conteudo}};
+  return modelos::Roteiro::eventos(
+      {
+          {{"type", "message_start"},
+           {"message",
+            {{"id", "msg_escrita"}, {"type", "message"}, {"role", "assistant"}, {"model", "claude-sonnet-4-5"},
+             {"content", Json::array()}, {"stop_reason", nullptr}, {"stop_sequence", nullptr}, {"usage", uso}}}},
+          {{"type", "content_block_start"},
+           {"index", 0},
+           {"content_block", {{"type", "tool_use"}, {"id", "toolu_1"}, {"name", "Write"}, {"input", Json::object()}}}},
+          {{"type", "content_block_delta"},
+           {"index", 0},
+           {"delta", {{"type", "input_json_delta"}, {"partial_json", entrada.dump()}}}},
+          {{"type", "content_block_stop"}, {"index", 0}},
+          {{"type", "message_delta"}, {"delta", {{"stop_reason", "tool_use"}, {"stop_sequence", nullptr}}}, {"usage", uso}},
+          {{"type", "message_stop"}},
+      },
+      false, true);
+}
+
+TEST_F(FerramentasDeVerdade, ClaudeNoModoCodeCriaUmArquivoConferido) {
+  const QString projeto = QDir(raiz.path()).filePath(QStringLiteral("projeto"));
+  QDir().mkpath(projeto);
+  servidor.enfileirar(QStringLiteral("anthropic"), escreverArquivo("marca.txt", "feito"));
+  servidor.definirPadrao(QStringLiteral("anthropic"), HistoricosReais::respostaAnthropic("Pronto."));
+  PerfilDoTransporte p;
+  p.access = QStringLiteral("contaOficial");
+  p.runtimeId = QStringLiteral("claude");
+  ZadeOptions o;
+  o.modoCodigo = true;
+  o.pasta = projeto;
+  std::vector<OutMessage> ms;
+  ms.emplace_back(QStringLiteral("user"), QStringLiteral("crie marca.txt"));
+  RuntimeOficialTransport t;
+  const auto evs = rodar(t.zade(QString(), std::move(ms), QStringLiteral("sonnet"), o, p).todos());
+  ASSERT_FALSE(evs.empty());
+  EXPECT_EQ(evs.back().type, QStringLiteral("done")) << (evs.back().error ? evs.back().error->toStdString() : "");
+  QStringList cartoes;
+  for (const LlmEvent &ev : evs)
+    if (ev.type == u"acao") cartoes << ev.resposta->rotulo + QLatin1Char(' ') + ev.resposta->diferenca;
+  EXPECT_EQ(cartoes, QStringList{QStringLiteral("Criou marca.txt +1 -0")});
+  QFile f(QDir(projeto).filePath(QStringLiteral("marca.txt")));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("feito"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FerramentasDeVerdade, GeminiPeloTransporte) {
+  servidor.definirPadrao(QStringLiteral("gemini"), HistoricosReais::respostaGemini("Do Gemini."));
+  // The model router's classifier asks first, without streaming.
+  servidor.definirPadrao(QStringLiteral("gemini_inteira"),
+                         modelos::Roteiro::json(200, HistoricosReais::pedacoGemini(
+                                                         R"({"complexity_reasoning":"simples","complexity_score":1})")));
+  QDir().mkpath(home(QStringLiteral(".gemini")));
+  QFile s(home(QStringLiteral(".gemini/settings.json")));
+  ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+  s.write(R"({"security":{"auth":{"selectedType":"gemini-api-key"}}})");
+  s.close();
+  QProcessEnvironment env = RuntimeOficial::ambienteDoProcesso();
+  env.insert(QStringLiteral("GOOGLE_GEMINI_BASE_URL"), servidor.url());
+  env.insert(QStringLiteral("GEMINI_API_KEY"), QStringLiteral("chave-teste"));
+  env.insert(QStringLiteral("GEMINI_CLI_TRUST_WORKSPACE"), QStringLiteral("true"));
+  RuntimeOficial::definirAmbienteDoProcesso(env);
+  PerfilDoTransporte p;
+  p.access = QStringLiteral("contaOficial");
+  p.runtimeId = QStringLiteral("gemini");
+  std::vector<OutMessage> ms;
+  ms.emplace_back(QStringLiteral("user"), QStringLiteral("diga & | % ^ \""));
+  RuntimeOficialTransport t;
+  const auto evs = rodar(t.zade(QString(), std::move(ms), QStringLiteral("pro"), {}, p).todos());
+  ASSERT_FALSE(evs.empty());
+  EXPECT_EQ(evs.back().type, QStringLiteral("done")) << (evs.back().error ? evs.back().error->toStdString() : "");
+  QString texto, modelo;
+  for (const LlmEvent &ev : evs) {
+    if (ev.type == u"delta") texto += ev.text;
+    if (ev.type == u"modelo_real") modelo = ev.text;
+  }
+  EXPECT_EQ(texto, QStringLiteral("Do Gemini."));
+  EXPECT_EQ(modelo, QStringLiteral("pro"));
+}
+
+} // namespace
