@@ -6,6 +6,7 @@
 #include "support/rodar.h"
 
 #include <QFileInfo>
+#include <QTest>
 
 namespace {
 
@@ -32,6 +33,47 @@ protected:
     RuntimeOficial::definirAmbienteDoProcesso(std::nullopt);
     ComPastas::TearDown();
   }
+  // Codex with a provider of its own on the stand-in and an API key signed in.
+  void entrarNoCodex() {
+    const QString codexHome = home(QStringLiteral(".codex"));
+    QDir().mkpath(codexHome);
+    QFile cfg(QDir(codexHome).filePath(QStringLiteral("config.toml")));
+    ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+    cfg.write("model = \"modelo-teste\"\nmodel_provider = \"falso\"\n\n[model_providers.falso]\nname = \"Falso\"\n"
+              "base_url = \"" + servidor.urlV1().toUtf8() + "\"\nwire_api = \"responses\"\nrequires_openai_auth = true\n");
+    cfg.close();
+    QProcessEnvironment env = RuntimeOficial::ambienteDoProcesso();
+    env.insert(QStringLiteral("CODEX_HOME"), codexHome);
+    RuntimeOficial::definirAmbienteDoProcesso(env);
+    QProcess login;
+    login.setProcessEnvironment(env);
+    login.start(QDir(aoLadoDoTeste(VEXORA_CLIS)).filePath(QStringLiteral("node_modules/.bin/codex")),
+                {QStringLiteral("login"), QStringLiteral("--with-api-key")});
+    login.write("sk-teste\n");
+    login.closeWriteChannel();
+    ASSERT_TRUE(login.waitForFinished(30000));
+    ASSERT_EQ(login.exitCode(), 0) << login.readAll().toStdString();
+  }
+  // The processes whose environment holds this test's home.
+  QList<qint64> processosDoTeste() const {
+    QList<qint64> r;
+    const QByteArray marca = "HOME=" + home().toUtf8();
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      bool ok = false;
+      const qint64 n = pid.toLongLong(&ok);
+      if (!ok) continue;
+      QFile env(QStringLiteral("/proc/%1/environ").arg(n));
+      if (!env.open(QIODevice::ReadOnly)) continue;
+      if (env.readAll().split('\0').contains(marca)) {
+        QFile st(QStringLiteral("/proc/%1/stat").arg(n));
+        const QByteArray l = st.open(QIODevice::ReadOnly) ? st.readAll() : QByteArray();
+        const qsizetype fim = l.lastIndexOf(')');
+        if (fim > 0 && l.mid(fim + 2, 1) != "Z") r << n;
+      }
+    }
+    return r;
+  }
+
   modelos::ServidorDeModelos servidor;
 };
 
@@ -81,27 +123,8 @@ TEST_F(FerramentasDeVerdade, ResponderPeloTransporteComAConversaInteira) {
 
 namespace {
 
-// Codex with a provider of its own on the stand-in and an API key signed in.
 TEST_F(FerramentasDeVerdade, CodexPeloTransporteComSuaConta) {
-  const QString codexHome = home(QStringLiteral(".codex"));
-  QDir().mkpath(codexHome);
-  QFile cfg(QDir(codexHome).filePath(QStringLiteral("config.toml")));
-  ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
-  cfg.write("model = \"modelo-teste\"\nmodel_provider = \"falso\"\n\n[model_providers.falso]\nname = \"Falso\"\nbase_url = \"" +
-            servidor.urlV1().toUtf8() + "\"\nwire_api = \"responses\"\nrequires_openai_auth = true\n");
-  cfg.close();
-  QProcessEnvironment env = RuntimeOficial::ambienteDoProcesso();
-  env.insert(QStringLiteral("CODEX_HOME"), codexHome);
-  RuntimeOficial::definirAmbienteDoProcesso(env);
-  QProcess login;
-  login.setProcessEnvironment(env);
-  login.start(QDir(aoLadoDoTeste(VEXORA_CLIS)).filePath(QStringLiteral("node_modules/.bin/codex")),
-              {QStringLiteral("login"), QStringLiteral("--with-api-key")});
-  login.write("sk-teste\n");
-  login.closeWriteChannel();
-  ASSERT_TRUE(login.waitForFinished(30000));
-  ASSERT_EQ(login.exitCode(), 0) << login.readAll().toStdString();
-
+  entrarNoCodex();
   const EstadoRuntimeOficial e = rodar(RuntimeOficial::estado(QStringLiteral("codex")));
   EXPECT_EQ(e, (EstadoRuntimeOficial{true, true, QStringLiteral("Conectado"), true})) << e.detalhe.toStdString();
   servidor.definirPadrao(QStringLiteral("responses"), HistoricosReais::respostaResponses("Feito pelo Codex."));
@@ -209,6 +232,42 @@ TEST_F(FerramentasDeVerdade, GeminiPeloTransporte) {
   }
   EXPECT_EQ(texto, QStringLiteral("Do Gemini."));
   EXPECT_EQ(modelo, QStringLiteral("pro"));
+}
+
+} // namespace
+
+namespace {
+
+// npm's codex launcher runs the native binary as its child: stopping the
+// answer ends both, and nothing of the tool is left.
+TEST_F(FerramentasDeVerdade, PararUmCodexLentoEncerraSuaArvore) {
+  entrarNoCodex();
+  servidor.definirPadrao(QStringLiteral("responses"),
+                         HistoricosReais::respostaResponses("tarde demais").comAtraso(20000));
+  PerfilDoTransporte p;
+  p.access = QStringLiteral("contaOficial");
+  p.runtimeId = QStringLiteral("codex");
+  std::vector<OutMessage> ms;
+  ms.emplace_back(QStringLiteral("user"), QStringLiteral("demore"));
+  RuntimeOficialTransport t;
+  auto fluxo = std::make_unique<FluxoLlm>(t.zade(QString(), std::move(ms), QStringLiteral("modelo-teste"), {}, p));
+  bool acabou = false;
+  auto ler = [](FluxoLlm *f, bool *fim) -> QCoro::Task<void> {
+    while (co_await f->proximo()) {
+    }
+    *fim = true;
+  }(fluxo.get(), &acabou);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (const auto &pedido : servidor.pedidos())
+      if (pedido.rota == u"responses") return true;
+    return false;
+  }, 30000));
+  const QList<qint64> antes = processosDoTeste();
+  EXPECT_GE(antes.size(), 2) << "the launcher and its native binary";
+  fluxo->cancelar();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return acabou; }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 1000)) << processosDoTeste().size();
+  fluxo.reset();
 }
 
 } // namespace
