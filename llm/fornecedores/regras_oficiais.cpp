@@ -436,6 +436,18 @@ bool RuntimeOficial::idSeguro(const QString &id) {
 
 bool RuntimeOficial::_runtimeQwen(const QString &id) { return ehQwen(id); }
 
+QString RuntimeOficial::lerSaidaDoWhere(const QString &comando, const QString &saida,
+                                        const std::function<bool(const QString &)> &existe) {
+  static const QRegularExpression quebras(QStringLiteral("[\\r\\n]+"));
+  QStringList linhas;
+  for (const QString &l : saida.split(quebras))
+    if (!l.trimmed().isEmpty()) linhas << l.trimmed();
+  if (linhas.isEmpty()) return comando;
+  for (const QString &l : linhas)
+    if (l.toLower().endsWith(QLatin1String(".exe")) && existe(l)) return l;
+  return linhas.first();
+}
+
 QStringList RuntimeOficial::candidatosWindowsDoRuntime(const QString &id, const QMap<QString, QString> &ambiente,
                                                        const QString &programa) {
   const QString local = ambiente.value(QStringLiteral("LOCALAPPDATA"));

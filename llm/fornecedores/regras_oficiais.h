@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -111,6 +112,10 @@ public:
   static QStringList candidatosWindowsDoRuntime(const QString &id, const QMap<QString, QString> &ambiente,
                                                 const QString &programa);
   static bool _runtimeQwen(const QString &id);
+  // The answer of Windows' "where" for a command: the first listed ".exe"
+  // that exists, else the first line; the bare command when none is listed.
+  static QString lerSaidaDoWhere(const QString &comando, const QString &saida,
+                                 const std::function<bool(const QString &)> &existe);
   // The environment of a run: `base` plus the Qwen folders, which with
   // APPDATA unset live under `suporte`.
   static QProcessEnvironment ambienteDoRuntime(const QString &id, const QProcessEnvironment &base,

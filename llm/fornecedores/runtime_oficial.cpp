@@ -79,6 +79,7 @@ void RuntimeOficial::definirAmbienteDoProcesso(std::optional<QProcessEnvironment
 }
 
 std::optional<QString> RuntimeOficial::_noPath(const QString &comando) {
+  // The search path read here; on Windows `executavel` asks "where" instead.
   const QStringList caminhos =
       ambienteDoProcesso().value(QStringLiteral("PATH")).split(QDir::listSeparator(), Qt::SkipEmptyParts);
   if (caminhos.isEmpty()) return std::nullopt;
@@ -116,6 +117,14 @@ QCoro::Task<std::optional<QString>> RuntimeOficial::executavel(QString id) {
     const auto winget = co_await _copilotDentroDoWinGet();
     if (winget) co_return winget;
   }
+  std::optional<QString> achado;
+  try {
+    const QStringList args{comando(id)};
+    const Sonda s = co_await sondar(QStringLiteral("where"), args, amb, 3000);
+    if (s.codigo == 0) achado = lerSaidaDoWhere(comando(id), s.saida, ehArquivo);
+  } catch (const FalhaDoFilho &) {
+  }
+  co_return achado;
 #else
   // A Codex build placed beside the program.
   if (id == QLatin1String("codex")) {

@@ -288,6 +288,22 @@ TEST(RegrasOficiais, CandidatosDoWindows) {
   EXPECT_TRUE(RuntimeOficial::candidatosWindowsDoRuntime(QStringLiteral("xyz"), tudo, prog).isEmpty());
 }
 
+TEST(RegrasOficiais, SaidaDoWhere) {
+  const auto existe = [](const QString &c) { return c == QLatin1String("C:\\b\\codex.exe"); };
+  struct Caso {
+    const char *saida, *achado;
+  } casos[] = {
+      {"C:\\a\\codex\r\nC:\\b\\codex.exe\r\n", "C:\\b\\codex.exe"},
+      {"C:\\a\\codex.EXE\r\nC:\\a\\codex.cmd", "C:\\a\\codex.EXE"},
+      {"  C:\\npm\\codex.cmd  \r\n", "C:\\npm\\codex.cmd"},
+      {"\r\n\r\n", "codex"},
+  };
+  for (const Caso &c : casos)
+    EXPECT_EQ(RuntimeOficial::lerSaidaDoWhere(QStringLiteral("codex"), QString::fromUtf8(c.saida), existe),
+              QString::fromUtf8(c.achado))
+        << c.saida;
+}
+
 TEST(RegrasOficiais, PastasDoQwen) {
   QProcessEnvironment semApp;
   semApp.insert(QStringLiteral("QWEN_HOME"), QStringLiteral("/herdado"));
