@@ -402,7 +402,6 @@ QCoro::Task<QStringList> RuntimeOficialTransport::models(QString, PerfilDoTransp
 
 QCoro::Task<void> RuntimeOficial::validarConta(PerfilDoTransporte perfil) {
   ZadeOptions o;
-  o.thinking = QStringLiteral("off");
   o.interno = true;
   auto t = runtimeOficialTransport();
   std::vector<OutMessage> mensagens;

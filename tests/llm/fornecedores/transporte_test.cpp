@@ -320,3 +320,30 @@ TEST_F(Transporte, NoServidorPeloTerminal) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Transporte, ValidarConta) {
+  PerfilDoTransporte p;
+  p.access = QStringLiteral("contaOficial");
+  p.runtimeId = QStringLiteral("copilot");
+  roteiro({{"copilot", {{"linhas", {R"({"type":"assistant.message","data":{"content":" OK "}})"}}}}});
+  EXPECT_NO_THROW(rodar(RuntimeOficial::validarConta(p)));
+  EXPECT_EQ(registros().back()["entrada"], "[USER]\nResponda somente com a palavra OK. Esta é uma verificação de conexão.");
+  roteiro({{"copilot", {{"linhas", {R"({"type":"assistant.message","data":{"content":"   "}})"}}}}});
+  try {
+    rodar(RuntimeOficial::validarConta(p));
+    ADD_FAILURE() << "an account that answers nothing is not valid";
+  } catch (const LlmException &e) {
+    EXPECT_EQ(e.mensagem, QStringLiteral("O cliente abriu, mas a conta não devolveu uma resposta. Confira assinatura e limite."));
+  }
+  roteiro({{"copilot", {{"codigo", 1}, {"erro", "sem assinatura\n"}}}});
+  try {
+    rodar(RuntimeOficial::validarConta(p));
+    ADD_FAILURE() << "a failed run is not valid";
+  } catch (const LlmException &e) {
+    EXPECT_EQ(e.mensagem, QStringLiteral("sem assinatura"));
+  }
+}
+
+} // namespace
