@@ -1,8 +1,9 @@
 #pragma once
 
-// The pure rules of the vendor coding tools: their table, what their command
-// lines carry, how their output lines read and what a run changed. Nothing
-// here touches a process or the disk.
+// The vendor coding tools: their table, what their command lines carry, how
+// their output lines read and what a run changed, as pure rules (this
+// header's functions, regras_oficiais.cpp); the lookups and probes of
+// `RuntimeOficial` are in runtime_oficial.cpp.
 
 #include "llm/llm_event.h"
 #include "llm/llm_transport.h"
