@@ -54,6 +54,8 @@ protected:
     ASSERT_TRUE(login.waitForFinished(30000));
     ASSERT_EQ(login.exitCode(), 0) << login.readAll().toStdString();
   }
+  // Gemini CLI with a key of its own on the stand-in.
+  void prepararGemini();
   // The processes whose environment holds this test's home.
   QList<qint64> processosDoTeste() const {
     QList<qint64> r;
@@ -200,8 +202,7 @@ TEST_F(FerramentasDeVerdade, ClaudeNoModoCodeCriaUmArquivoConferido) {
 
 namespace {
 
-TEST_F(FerramentasDeVerdade, GeminiPeloTransporte) {
-  servidor.definirPadrao(QStringLiteral("gemini"), HistoricosReais::respostaGemini("Do Gemini."));
+void FerramentasDeVerdade::prepararGemini() {
   // The model router's classifier asks first, without streaming.
   servidor.definirPadrao(QStringLiteral("gemini_inteira"),
                          modelos::Roteiro::json(200, HistoricosReais::pedacoGemini(
@@ -216,6 +217,11 @@ TEST_F(FerramentasDeVerdade, GeminiPeloTransporte) {
   env.insert(QStringLiteral("GEMINI_API_KEY"), QStringLiteral("chave-teste"));
   env.insert(QStringLiteral("GEMINI_CLI_TRUST_WORKSPACE"), QStringLiteral("true"));
   RuntimeOficial::definirAmbienteDoProcesso(env);
+}
+
+TEST_F(FerramentasDeVerdade, GeminiPeloTransporte) {
+  prepararGemini();
+  servidor.definirPadrao(QStringLiteral("gemini"), HistoricosReais::respostaGemini("Do Gemini."));
   PerfilDoTransporte p;
   p.access = QStringLiteral("contaOficial");
   p.runtimeId = QStringLiteral("gemini");
@@ -268,6 +274,46 @@ TEST_F(FerramentasDeVerdade, PararUmCodexLentoEncerraSuaArvore) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return acabou; }, 1000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 1000)) << processosDoTeste().size();
   fluxo.reset();
+}
+
+} // namespace
+
+namespace {
+
+// In code mode without full access Gemini CLI approves its edit tools
+// itself and needs no container.
+TEST_F(FerramentasDeVerdade, GeminiNoModoCodeEscreveSemContainer) {
+  prepararGemini();
+  const Json chamada = {
+      {"candidates",
+       Json::array({{{"content",
+                      {{"role", "model"},
+                       {"parts", Json::array({{{"functionCall",
+                                                {{"name", "write_file"},
+                                                 {"args", {{"file_path", "marca.txt"}, {"content", "feito"}}}}}}})}}},
+                     {"finishReason", "STOP"},
+                     {"index", 0}}})},
+      {"usageMetadata", {{"promptTokenCount", 5}, {"candidatesTokenCount", 4}, {"totalTokenCount", 9}}}};
+  servidor.enfileirar(QStringLiteral("gemini"), modelos::Roteiro::eventos({chamada}, false));
+  servidor.definirPadrao(QStringLiteral("gemini"), HistoricosReais::respostaGemini("Pronto."));
+  const QString projeto = QDir(raiz.path()).filePath(QStringLiteral("projeto"));
+  QDir().mkpath(projeto);
+  PerfilDoTransporte p;
+  p.access = QStringLiteral("contaOficial");
+  p.runtimeId = QStringLiteral("gemini");
+  ZadeOptions o;
+  o.modoCodigo = true;
+  o.pasta = projeto;
+  std::vector<OutMessage> ms;
+  ms.emplace_back(QStringLiteral("user"), QStringLiteral("crie marca.txt"));
+  RuntimeOficialTransport t;
+  const auto evs = rodar(t.zade(QString(), std::move(ms), QStringLiteral("auto"), o, p).todos());
+  ASSERT_FALSE(evs.empty());
+  EXPECT_EQ(evs.back().type, QStringLiteral("done")) << (evs.back().error ? evs.back().error->toStdString() : "");
+  QStringList cartoes;
+  for (const LlmEvent &ev : evs)
+    if (ev.type == u"acao") cartoes << ev.resposta->rotulo + QLatin1Char(' ') + ev.resposta->diferenca;
+  EXPECT_EQ(cartoes, QStringList{QStringLiteral("Criou marca.txt +1 -0")});
 }
 
 } // namespace
