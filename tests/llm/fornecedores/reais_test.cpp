@@ -56,6 +56,38 @@ protected:
   }
   // Gemini CLI with a key of its own on the stand-in.
   void prepararGemini();
+
+  // One request of a profile of the tool, read to its end.
+  struct Resposta {
+    QString fim, erro, texto, modelo;
+    QStringList cartoes;
+  };
+  static FluxoLlm fluxo(const QString &runtime, const QString &texto, const QString &modelo, ZadeOptions o = {}) {
+    PerfilDoTransporte p;
+    p.access = QStringLiteral("contaOficial");
+    p.runtimeId = runtime;
+    std::vector<OutMessage> ms;
+    ms.emplace_back(QStringLiteral("user"), texto);
+    static RuntimeOficialTransport t;
+    return t.zade(QString(), std::move(ms), modelo, o, p);
+  }
+  static Resposta pedir(const QString &runtime, const QString &texto, const QString &modelo, ZadeOptions o = {}) {
+    Resposta r;
+    for (const LlmEvent &ev : rodar(fluxo(runtime, texto, modelo, o).todos())) {
+      r.fim = ev.type;
+      if (ev.type == u"delta") r.texto += ev.text;
+      if (ev.type == u"modelo_real") r.modelo = ev.text;
+      if (ev.type == u"acao") r.cartoes << ev.resposta->rotulo + QLatin1Char(' ') + ev.resposta->diferenca;
+      if (ev.error) r.erro = *ev.error;
+    }
+    return r;
+  }
+  static ZadeOptions code(const QString &pasta) {
+    ZadeOptions o;
+    o.modoCodigo = true;
+    o.pasta = pasta;
+    return o;
+  }
   // The processes whose environment holds this test's home.
   QList<qint64> processosDoTeste() const {
     QList<qint64> r;
@@ -88,22 +120,10 @@ TEST_F(FerramentasDeVerdade, ResponderPeloTransporteComAConversaInteira) {
                          HistoricosReais::respostaAnthropic("Resposta do modelo.", "claude-sonnet-4-5-20250929"));
   QString conversa;
   while (conversa.size() < 20000) conversa += QStringLiteral("& | %PATH% ^ \" ' $(id) ");
-  PerfilDoTransporte p;
-  p.access = QStringLiteral("contaOficial");
-  p.runtimeId = QStringLiteral("claude");
-  std::vector<OutMessage> ms;
-  ms.emplace_back(QStringLiteral("user"), conversa);
-  RuntimeOficialTransport t;
-  const auto evs = rodar(t.zade(QString(), std::move(ms), QStringLiteral("sonnet"), {}, p).todos());
-  QString texto, modelo;
-  for (const LlmEvent &ev : evs) {
-    if (ev.type == u"delta") texto += ev.text;
-    if (ev.type == u"modelo_real") modelo = ev.text;
-  }
-  ASSERT_FALSE(evs.empty());
-  EXPECT_EQ(evs.back().type, QStringLiteral("done")) << (evs.back().error ? evs.back().error->toStdString() : "");
-  EXPECT_EQ(texto, QStringLiteral("Resposta do modelo."));
-  EXPECT_EQ(modelo, QStringLiteral("claude-sonnet-4-5-20250929"));
+  const Resposta r = pedir(QStringLiteral("claude"), conversa, QStringLiteral("sonnet"));
+  EXPECT_EQ(r.fim, QStringLiteral("done")) << r.erro.toStdString();
+  EXPECT_EQ(r.texto, QStringLiteral("Resposta do modelo."));
+  EXPECT_EQ(r.modelo, QStringLiteral("claude-sonnet-4-5-20250929"));
   // The conversation reached the endpoint unchanged, through standard input.
   bool achou = false;
   for (const auto &pedido : servidor.pedidos()) {
@@ -121,33 +141,15 @@ TEST_F(FerramentasDeVerdade, ResponderPeloTransporteComAConversaInteira) {
   EXPECT_TRUE(achou);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(FerramentasDeVerdade, CodexPeloTransporteComSuaConta) {
   entrarNoCodex();
   const EstadoRuntimeOficial e = rodar(RuntimeOficial::estado(QStringLiteral("codex")));
   EXPECT_EQ(e, (EstadoRuntimeOficial{true, true, QStringLiteral("Conectado"), true})) << e.detalhe.toStdString();
   servidor.definirPadrao(QStringLiteral("responses"), HistoricosReais::respostaResponses("Feito pelo Codex."));
-  PerfilDoTransporte p;
-  p.access = QStringLiteral("contaOficial");
-  p.runtimeId = QStringLiteral("codex");
-  std::vector<OutMessage> ms;
-  ms.emplace_back(QStringLiteral("user"), QStringLiteral("diga & | % ^ \""));
-  RuntimeOficialTransport t;
-  const auto evs = rodar(t.zade(QString(), std::move(ms), QStringLiteral("modelo-teste"), {}, p).todos());
-  ASSERT_FALSE(evs.empty());
-  EXPECT_EQ(evs.back().type, QStringLiteral("done")) << (evs.back().error ? evs.back().error->toStdString() : "");
-  QString texto;
-  for (const LlmEvent &ev : evs)
-    if (ev.type == u"delta") texto += ev.text;
-  EXPECT_EQ(texto, QStringLiteral("Feito pelo Codex."));
+  const Resposta r = pedir(QStringLiteral("codex"), QStringLiteral("diga & | % ^ \""), QStringLiteral("modelo-teste"));
+  EXPECT_EQ(r.fim, QStringLiteral("done")) << r.erro.toStdString();
+  EXPECT_EQ(r.texto, QStringLiteral("Feito pelo Codex."));
 }
-
-} // namespace
-
-namespace {
 
 // The stand-in asks Claude Code to write a file by a relative path.
 modelos::Roteiro escreverArquivo(const std::string &caminho, const std::string &conteudo) {
@@ -177,30 +179,13 @@ TEST_F(FerramentasDeVerdade, ClaudeNoModoCodeCriaUmArquivoConferido) {
   QDir().mkpath(projeto);
   servidor.enfileirar(QStringLiteral("anthropic"), escreverArquivo("marca.txt", "feito"));
   servidor.definirPadrao(QStringLiteral("anthropic"), HistoricosReais::respostaAnthropic("Pronto."));
-  PerfilDoTransporte p;
-  p.access = QStringLiteral("contaOficial");
-  p.runtimeId = QStringLiteral("claude");
-  ZadeOptions o;
-  o.modoCodigo = true;
-  o.pasta = projeto;
-  std::vector<OutMessage> ms;
-  ms.emplace_back(QStringLiteral("user"), QStringLiteral("crie marca.txt"));
-  RuntimeOficialTransport t;
-  const auto evs = rodar(t.zade(QString(), std::move(ms), QStringLiteral("sonnet"), o, p).todos());
-  ASSERT_FALSE(evs.empty());
-  EXPECT_EQ(evs.back().type, QStringLiteral("done")) << (evs.back().error ? evs.back().error->toStdString() : "");
-  QStringList cartoes;
-  for (const LlmEvent &ev : evs)
-    if (ev.type == u"acao") cartoes << ev.resposta->rotulo + QLatin1Char(' ') + ev.resposta->diferenca;
-  EXPECT_EQ(cartoes, QStringList{QStringLiteral("Criou marca.txt +1 -0")});
+  const Resposta r = pedir(QStringLiteral("claude"), QStringLiteral("crie marca.txt"), QStringLiteral("sonnet"), code(projeto));
+  EXPECT_EQ(r.fim, QStringLiteral("done")) << r.erro.toStdString();
+  EXPECT_EQ(r.cartoes, QStringList{QStringLiteral("Criou marca.txt +1 -0")});
   QFile f(QDir(projeto).filePath(QStringLiteral("marca.txt")));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("feito"));
 }
-
-} // namespace
-
-namespace {
 
 void FerramentasDeVerdade::prepararGemini() {
   // The model router's classifier asks first, without streaming.
@@ -222,27 +207,11 @@ void FerramentasDeVerdade::prepararGemini() {
 TEST_F(FerramentasDeVerdade, GeminiPeloTransporte) {
   prepararGemini();
   servidor.definirPadrao(QStringLiteral("gemini"), HistoricosReais::respostaGemini("Do Gemini."));
-  PerfilDoTransporte p;
-  p.access = QStringLiteral("contaOficial");
-  p.runtimeId = QStringLiteral("gemini");
-  std::vector<OutMessage> ms;
-  ms.emplace_back(QStringLiteral("user"), QStringLiteral("diga & | % ^ \""));
-  RuntimeOficialTransport t;
-  const auto evs = rodar(t.zade(QString(), std::move(ms), QStringLiteral("pro"), {}, p).todos());
-  ASSERT_FALSE(evs.empty());
-  EXPECT_EQ(evs.back().type, QStringLiteral("done")) << (evs.back().error ? evs.back().error->toStdString() : "");
-  QString texto, modelo;
-  for (const LlmEvent &ev : evs) {
-    if (ev.type == u"delta") texto += ev.text;
-    if (ev.type == u"modelo_real") modelo = ev.text;
-  }
-  EXPECT_EQ(texto, QStringLiteral("Do Gemini."));
-  EXPECT_EQ(modelo, QStringLiteral("pro"));
+  const Resposta r = pedir(QStringLiteral("gemini"), QStringLiteral("diga & | % ^ \""), QStringLiteral("pro"));
+  EXPECT_EQ(r.fim, QStringLiteral("done")) << r.erro.toStdString();
+  EXPECT_EQ(r.texto, QStringLiteral("Do Gemini."));
+  EXPECT_EQ(r.modelo, QStringLiteral("pro"));
 }
-
-} // namespace
-
-namespace {
 
 // npm's codex launcher runs the native binary as its child: stopping the
 // answer ends both, and nothing of the tool is left.
@@ -250,19 +219,13 @@ TEST_F(FerramentasDeVerdade, PararUmCodexLentoEncerraSuaArvore) {
   entrarNoCodex();
   servidor.definirPadrao(QStringLiteral("responses"),
                          HistoricosReais::respostaResponses("tarde demais").comAtraso(20000));
-  PerfilDoTransporte p;
-  p.access = QStringLiteral("contaOficial");
-  p.runtimeId = QStringLiteral("codex");
-  std::vector<OutMessage> ms;
-  ms.emplace_back(QStringLiteral("user"), QStringLiteral("demore"));
-  RuntimeOficialTransport t;
-  auto fluxo = std::make_unique<FluxoLlm>(t.zade(QString(), std::move(ms), QStringLiteral("modelo-teste"), {}, p));
+  auto lento = std::make_unique<FluxoLlm>(fluxo(QStringLiteral("codex"), QStringLiteral("demore"), QStringLiteral("modelo-teste")));
   bool acabou = false;
   auto ler = [](FluxoLlm *f, bool *fim) -> QCoro::Task<void> {
     while (co_await f->proximo()) {
     }
     *fim = true;
-  }(fluxo.get(), &acabou);
+  }(lento.get(), &acabou);
   ASSERT_TRUE(QTest::qWaitFor([&] {
     for (const auto &pedido : servidor.pedidos())
       if (pedido.rota == u"responses") return true;
@@ -270,15 +233,11 @@ TEST_F(FerramentasDeVerdade, PararUmCodexLentoEncerraSuaArvore) {
   }, 30000));
   const QList<qint64> antes = processosDoTeste();
   EXPECT_GE(antes.size(), 2) << "the launcher and its native binary";
-  fluxo->cancelar();
+  lento->cancelar();
   EXPECT_TRUE(QTest::qWaitFor([&] { return acabou; }, 1000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 1000)) << processosDoTeste().size();
-  fluxo.reset();
+  lento.reset();
 }
-
-} // namespace
-
-namespace {
 
 // In code mode without full access Gemini CLI approves its edit tools
 // itself and needs no container.
@@ -298,22 +257,9 @@ TEST_F(FerramentasDeVerdade, GeminiNoModoCodeEscreveSemContainer) {
   servidor.definirPadrao(QStringLiteral("gemini"), HistoricosReais::respostaGemini("Pronto."));
   const QString projeto = QDir(raiz.path()).filePath(QStringLiteral("projeto"));
   QDir().mkpath(projeto);
-  PerfilDoTransporte p;
-  p.access = QStringLiteral("contaOficial");
-  p.runtimeId = QStringLiteral("gemini");
-  ZadeOptions o;
-  o.modoCodigo = true;
-  o.pasta = projeto;
-  std::vector<OutMessage> ms;
-  ms.emplace_back(QStringLiteral("user"), QStringLiteral("crie marca.txt"));
-  RuntimeOficialTransport t;
-  const auto evs = rodar(t.zade(QString(), std::move(ms), QStringLiteral("auto"), o, p).todos());
-  ASSERT_FALSE(evs.empty());
-  EXPECT_EQ(evs.back().type, QStringLiteral("done")) << (evs.back().error ? evs.back().error->toStdString() : "");
-  QStringList cartoes;
-  for (const LlmEvent &ev : evs)
-    if (ev.type == u"acao") cartoes << ev.resposta->rotulo + QLatin1Char(' ') + ev.resposta->diferenca;
-  EXPECT_EQ(cartoes, QStringList{QStringLiteral("Criou marca.txt +1 -0")});
+  const Resposta r = pedir(QStringLiteral("gemini"), QStringLiteral("crie marca.txt"), QStringLiteral("auto"), code(projeto));
+  EXPECT_EQ(r.fim, QStringLiteral("done")) << r.erro.toStdString();
+  EXPECT_EQ(r.cartoes, QStringList{QStringLiteral("Criou marca.txt +1 -0")});
 }
 
 } // namespace
