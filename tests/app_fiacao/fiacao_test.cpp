@@ -4424,6 +4424,7 @@ TEST_F(ProgramaLigado, GanchosDaContaPeloClienteDoServico) {
   rodar(conta.contar());
   EXPECT_THROW(rodar(conta.habilidades()), std::exception);
   EXPECT_TRUE(servico.pedidos().isEmpty());
+}
 
 // "Buscar modelos" on a profile of a vendor's account goes through the one
 // official transport the program hands out; the engine's hooks of the model
