@@ -203,10 +203,20 @@ def janela_na_tela():
     return (0, 0, 1280, 800)
 
 
-def na_janela(no):
+def dentro_de(no, caixa):
     x, y, w, h = no.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    xj, yj, wj, hj = janela_na_tela()
-    return w > 0 and h > 0 and x >= xj and y >= yj and x + w <= xj + wj and y + h <= yj + hj
+    xc, yc, wc, hc = caixa
+    return w > 0 and h > 0 and x >= xc and y >= yc and x + w <= xc + wc and y + h <= yc + hc
+
+
+def na_janela(no):
+    return dentro_de(no, janela_na_tela())
+
+
+def a_vista(no, onde=None):
+    """Whole in the window, and inside `onde`'s viewport when given."""
+    return no is not None and na_janela(no) and (
+        onde is None or dentro_de(no, onde.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)))
 
 
 def rolar_com_a_roda(achar_no, onde=None, maximo=60):
@@ -214,13 +224,13 @@ def rolar_com_a_roda(achar_no, onde=None, maximo=60):
     `achar_no` finds a node in sight."""
     for _ in range(maximo):
         no = achar_no()
-        if no is not None and na_janela(no):
+        if a_vista(no, onde):
             return no
         x, y, w, h = onde.queryComponent().getExtents(pyatspi.DESKTOP_COORDS) if onde else janela_na_tela()
         xdo("mousemove", str(x + w // 2 + (0 if onde else 100)), str(y + h // 2), "click", "5")
         esperar(lambda: False, 0.1)
     no = achar_no()
-    return no if no is not None and na_janela(no) else None
+    return no if a_vista(no, onde) else None
 
 
 def ao_alcance(nome, papel="push button"):
@@ -484,10 +494,44 @@ while True:
     passo("pergunta %d respondida" % perguntas)
 passo("resposta final chegou")
 
-# The cards name both files the turn touched.
-for arquivo in ("NOTAS.md", "README.md"):
-    if not esperar(lambda: algum_texto_com(arquivo), 10):
-        falta("os cartões não mostram %s" % arquivo)
+# The answer's edit card names both files the turn touched, once opened.
+lista = lista_de_mensagens()
+edicoes = esperar(lambda: achar("Editou 2 arquivos", "push button", raiz=lista), 10)
+if not edicoes:
+    falta("os cartões não dizem 'Editou 2 arquivos': %r" % [t for t in textos(lista) if "Editou" in t])
+else:
+    if teclado:
+        tab_ate("Editou 2 arquivos", "push button", para_tras=True)
+        tecla("Return")
+    else:
+        clicar(edicoes)
+    for arquivo in ("NOTAS.md", "README.md"):
+        if not esperar(lambda: algum_texto_com(arquivo, lista), 10):
+            falta("o cartão das edições aberto não mostra %s" % arquivo)
+passo("cartão das edições")
+
+# The review lists the two files, then closes by Escape.
+revisar = "Revisar alterações"
+if teclado:
+    tab_ate(revisar, "push button", para_tras=True)
+    tecla("Return")
+else:
+    botao = achar(revisar, "push button", raiz=lista)
+    if not a_vista(botao, lista):
+        falhar("%r da resposta fora da vista da lista" % revisar)
+    clicar(botao)
+if not esperar(lambda: achar("Revisão das alterações"), 20):
+    falhar("'Revisar alterações' não abriu a revisão")
+arquivos = esperar(lambda: achar("Arquivos alterados", "list"), 10)
+nomes = sorted(n.name.split(",")[0] for n in (visiveis(arquivos) if arquivos else []) if n.getRoleName() == "list item")
+if nomes != ["NOTAS.md", "README.md"]:
+    falta("a revisão lista %r em vez dos dois arquivos" % nomes)
+if not algum_texto_com("2 arquivos"):
+    falta("a revisão não conta dois arquivos: %r" % [t for t in textos() if "arquivo" in t])
+passo("revisão: %r" % nomes)
+tecla("Escape")
+if not esperar(lambda: achar("Revisão das alterações") is None, 10):
+    falhar("Escape não fechou a revisão")
 
 # The task card, opened, holds the undo: the wheel over the list goes down
 # to it, or the keys walk back to it from the composer.
@@ -513,32 +557,11 @@ else:
             falhar("o cartão da tarefa não mostra %r" % desfazer)
 passo("desfazer à vista")
 
-# The review lists the two files, then closes by Escape.
-revisar = "Revisar alterações"
-if not teclado and not achar(revisar, "push button"):
-    # The answer's actions show under the pointer.
-    resposta = next((n for n in mostrados(app) if n.name and "Pronto, terminei." in n.name), None)
-    if resposta:
-        x, y, w, h = resposta.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        xdo("mousemove", str(x + w // 2), str(y + h // 2))
-apertar(revisar)
-if not esperar(lambda: achar("Revisão das alterações"), 20):
-    falhar("'Revisar alterações' não abriu a revisão")
-arquivos = esperar(lambda: achar("Arquivos alterados", "list"), 10)
-nomes = sorted(n.name.split(",")[0] for n in (visiveis(arquivos) if arquivos else []) if n.getRoleName() == "list item")
-if nomes != ["NOTAS.md", "README.md"]:
-    falta("a revisão lista %r em vez dos dois arquivos" % nomes)
-if not algum_texto_com("2 arquivos"):
-    falta("a revisão não conta dois arquivos: %r" % [t for t in textos() if "arquivo" in t])
-passo("revisão: %r" % nomes)
-tecla("Escape")
-if not esperar(lambda: achar("Revisão das alterações") is None, 10):
-    falhar("Escape não fechou a revisão")
-
 # Undo, asked first.
-if not teclado:
-    rolar_com_a_roda(desfazer_botao, lista)
-apertar(desfazer)
+if teclado:
+    tecla("Return")
+else:
+    clicar(desfazer_botao())
 confirmar = esperar(lambda: achar("Desfazer", "push button"), 20)
 if not confirmar:
     falhar("o desfazer não perguntou")

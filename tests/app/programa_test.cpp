@@ -802,7 +802,9 @@ TEST_P(PessoaCodando, DoProvedorAoDesfazerPeloBarramentoDeAcessibilidade) {
   int passos = 0;
   QObject::connect(&modelo, &modelos::ServidorDeModelos::pedidoRecebido, &modelo, [&](const modelos::PedidoGravado &p) {
     const modelos::Json corpo = p.json();
-    if (!corpo.is_object() || !corpo.contains("tools") || !ultimaFala(p).contains(QStringLiteral("Anote o projeto"))) return;
+    // The turn's own requests, and the ones that take it up again.
+    if (!corpo.is_object() || !corpo.contains("tools") || !QString::fromStdString(corpo.dump()).contains(QStringLiteral("Anote o projeto")))
+      return;
     QStringList ditos;
     for (const auto &m : corpo["messages"])
       if (m.value("role", "") == "tool") ditos << texto(m.value("content", modelos::Json()));
@@ -816,8 +818,9 @@ TEST_P(PessoaCodando, DoProvedorAoDesfazerPeloBarramentoDeAcessibilidade) {
                                             {{"caminho", "README.md"}, {"trecho_antigo", "Um projeto pequeno."},
                                              {"trecho_novo", "Um projeto pequeno, anotado."}}));
       break;
-    case 3: modelo.enfileirar(chamadaDeFerramenta(3, "rodar_comando", {{"comando", "git status --short"}})); break;
-    case 4: modelo.enfileirar(chamadaDeFerramenta(4, "rodar_comando", {{"comando", "false"}})); break;
+    // A command that fails, then one that does: the turn recovered.
+    case 3: modelo.enfileirar(chamadaDeFerramenta(3, "rodar_comando", {{"comando", "false"}})); break;
+    case 4: modelo.enfileirar(chamadaDeFerramenta(4, "rodar_comando", {{"comando", "git status --short"}})); break;
     default: modelo.enfileirar(respostaEmPedacos({QStringLiteral("Pronto, "), QStringLiteral("terminei.")}, 20, false));
     }
   });
@@ -859,13 +862,16 @@ TEST_P(PessoaCodando, DoProvedorAoDesfazerPeloBarramentoDeAcessibilidade) {
   QStringList diferentes;
   for (const auto &[caminho, bytes] : antes)
     if (!depois.count(caminho) || depois.at(caminho) != bytes) diferentes << caminho;
+  // Before each command the tree is kept under a reference of its own, a
+  // safety net that stays; the person's branch, index and files do not move.
+  static const QRegularExpression rede(QStringLiteral("^\\.git/(objects/[0-9a-f]{2}/|refs/vexora/checkpoints/)"));
   for (const auto &[caminho, bytes] : depois)
-    if (!antes.count(caminho)) diferentes << caminho + QStringLiteral(" (novo)");
+    if (!antes.count(caminho) && !rede.match(caminho).hasMatch()) diferentes << caminho + QStringLiteral(" (novo)");
   EXPECT_TRUE(diferentes.isEmpty()) << diferentes.join(u' ').toStdString();
   // The command's output reached the model as it was printed, its leading
   // blank included.
   ASSERT_EQ(resultados.size(), 5) << resultados.join(u'|').toStdString();
-  EXPECT_TRUE(resultados[3].contains(QRegularExpression(QStringLiteral("(^|\\n) M README\\.md")))) << resultados[3].toStdString();
+  EXPECT_TRUE(resultados[4].contains(QRegularExpression(QStringLiteral("(^|\\n) M README\\.md")))) << resultados[4].toStdString();
 
   const QString reaberta = sessao({QStringLiteral("reaberta"), modo});
   faltas(reaberta);
