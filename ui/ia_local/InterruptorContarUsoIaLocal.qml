@@ -9,7 +9,8 @@ import Vexora.IaLocal
 Item {
     id: linha
     objectName: "ia-local-contar-uso-linha"
-    required property PaginaDaIaLocal estado
+    // Given by the settings tab that places it; without one the switch reads off.
+    property PaginaDaIaLocal estado: null
     implicitWidth: 480
     implicitHeight: Math.max(52, textos.implicitHeight + 12)
     readonly property string titulo: Idioma.t("Contar o uso da IA local nas estatísticas do Vexora")
@@ -25,7 +26,8 @@ Item {
         id: chave
         objectName: "ia-local-contar-uso"
         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-        checked: linha.estado.contarUso
+        checked: linha.estado ? linha.estado.contarUso : false
+        enabled: linha.estado !== null
         Accessible.name: linha.titulo
         Accessible.description: linha.subtitulo
         Accessible.onPressAction: {
@@ -33,8 +35,9 @@ Item {
             toggled()
         }
         onToggled: {
+            if (!linha.estado) return
             linha.estado.definirContarUso(checked)
-            checked = Qt.binding(() => linha.estado.contarUso)
+            checked = Qt.binding(() => linha.estado ? linha.estado.contarUso : false)
         }
     }
 }

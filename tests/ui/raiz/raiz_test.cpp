@@ -100,10 +100,14 @@ TEST(ArquivosQml, TodosEstaoEmModulosECarregamProntos) {
   hospedeira.resize(800, 600);
   QStringList semNome;
   for (const QString &rel : fontes) {
-    // ui/raiz/Main.qml is the resource Vexora/Raiz/Main.qml.
+    // ui/raiz/Main.qml is the resource Vexora/Raiz/Main.qml; ui/ia_local/ is
+    // the module Vexora.IaLocal.
     const QStringList partes = rel.split(QLatin1Char('/'));
-    QString modulo = partes[1];
-    modulo[0] = modulo[0].toUpper();
+    QString modulo;
+    for (QString palavra : partes[1].split(QLatin1Char('_'))) {
+      palavra[0] = palavra[0].toUpper();
+      modulo += palavra;
+    }
     const QUrl url(QStringLiteral("qrc:/qt/qml/Vexora/") + modulo + QLatin1Char('/') +
                    partes.mid(2).join(QLatin1Char('/')));
     QQmlComponent c(&motor, url);
