@@ -2923,6 +2923,12 @@ constexpr Linha linhas[] = {
     {u"Copiar caminho do arquivo", u"Copy file path", u"Copiar ruta del archivo", u"ファイルのパスをコピー"},
     {u"Contar o uso da IA local nas estatísticas do Vexora", u"Count the local AI's use in Vexora's statistics", u"Contar el uso de la IA local en las estadísticas de Vexora", u"ローカル AI の利用を Vexora の統計に含める"},
     {u"Envia só quantidades (respostas e tokens) e o tipo de aparelho. Nunca o que você escreve nem o que a IA responde.", u"Sends only counts (answers and tokens) and the kind of device. Never what you write nor what the AI answers.", u"Envía solo cantidades (respuestas y tokens) y el tipo de dispositivo. Nunca lo que escribes ni lo que responde la IA.", u"送信するのは数(回答とトークン)と端末の種類だけです。あなたが書いた内容や AI の回答は送りません。"},
+
+    // The team space.
+    {u"Não consegui falar com o servidor agora. Tente de novo.",
+     u"I couldn't reach the server right now. Try again.",
+     u"No pude hablar con el servidor ahora. Inténtalo de nuevo.",
+     u"今はサーバーに接続できませんでした。もう一度お試しください。"},
 };
 
 } // namespace

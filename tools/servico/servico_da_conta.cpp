@@ -1,4 +1,5 @@
 #include "tools/servico/servico_da_conta.h"
+#include "tools/servico/equipe_falsa.h"
 
 #include <QAbstractHttpServer>
 #include <QDateTime>
@@ -201,7 +202,14 @@ QByteArray ServicoDaConta::Pedido::cabecalho(const QByteArray &nome) const {
 
 QJsonObject ServicoDaConta::Pedido::json() const { return QJsonDocument::fromJson(corpo).object(); }
 
-ServicoDaConta::ServicoDaConta(QObject *parent) : QObject(parent), _http(std::make_unique<Porta>()) {
+ServicoDaConta::ServicoDaConta(QObject *parent)
+    : QObject(parent), _equipeFalsa(std::make_unique<EquipeFalsa>()), _http(std::make_unique<Porta>()) {
+  _equipeFalsa->pessoa = [this](const QString &id) -> std::optional<EquipeFalsa::Pessoa> {
+    for (const auto &c : std::as_const(_contas))
+      if (c->id == id) return EquipeFalsa::Pessoa{c->id, c->nome, c->email};
+    return std::nullopt;
+  };
+  _equipeFalsa->agoraS = [this] { return agoraMs() / 1000; };
   _http->atender = [this](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
     _atender(req, std::move(resp));
   };
@@ -300,6 +308,11 @@ QStringList ServicoDaConta::emails() const {
   for (const auto &c : _contas)
     if (!c->convidado) r << c->email;
   return r;
+}
+
+QString ServicoDaConta::idDe(const QString &chave) const {
+  const Conta *c = _porChave(chave);
+  return c ? c->id : QString();
 }
 
 ServicoDaConta::Conta *ServicoDaConta::_porChave(const QString &chave) {
@@ -1286,7 +1299,18 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
   }
   // The team space and the messenger own their payloads: recorded, and
   // answered by scripts; the administration asks for the role.
-  if (raizDaRota == u"equipe" || raizDaRota == u"mensagens") return ok({{QStringLiteral("ok"), true}, {QStringLiteral("data"), QJsonArray()}});
+  if (raizDaRota == u"equipe") {
+    const qsizetype q = p.alvo.indexOf('?');
+    const EquipeFalsa::Saida r = _equipeFalsa->atender(m, s.mid(1), q < 0 ? QByteArray() : p.alvo.mid(q + 1), p.corpo,
+                                                       {c.id, c.nome, c.email});
+    if (m != "GET") _mudou();
+    Saida saida;
+    saida.status = r.status;
+    saida.corpo = r.corpo;
+    saida.tipo = r.tipo;
+    return saida;
+  }
+  if (raizDaRota == u"mensagens") return ok({{QStringLiteral("ok"), true}, {QStringLiteral("data"), QJsonArray()}});
   if (raizDaRota == u"admin") {
     if (c.role.compare(QStringLiteral("admin"), Qt::CaseInsensitive) != 0)
       return falha(403, QStringLiteral("forbidden"), QStringLiteral("Só administradores."));

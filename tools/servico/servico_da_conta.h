@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class EquipeFalsa;
 class QHttpServerRequest;
 class QHttpServerResponder;
 class QTimer;
@@ -44,8 +45,9 @@ class QTimer;
 //                POST /v1/qb/conectores/{id}/iniciar, DELETE /v1/qb/conectores/{id}
 //   services     GET /v1/qb/nuvem, POST /v1/qb/search, GET /v1/qb/link-preview?url=,
 //                POST /v1/qb/uso, POST /v1/qb/uso-modo, POST /v1/qb/telemetry/coding
-//   prefixes     any /v1/qb/equipe…, /v1/qb/mensagens…, /v1/qb/admin/… (recorded and
-//                answered {"ok": true, "data": []} unless scripted; admin needs the "admin" role)
+//   team service /v1/qb/equipe… (tools/servico/equipe_falsa.h)
+//   prefixes     any /v1/qb/mensagens…, /v1/qb/admin/… (recorded and answered
+//                {"ok": true, "data": []} unless scripted; admin needs the "admin" role)
 //   report desk  POST /relato-intake, POST /relato-criar, POST /v1/qb/relato
 // Anything else answers 404 {"error": {"type": "not_found"}}. A wrong or missing
 // key answers 401 {"error": {"type": "invalid_credentials"}}; a stale "If-Match"
@@ -81,6 +83,7 @@ public:
   // e-mail is taken.
   QString criarConta(const QString &email, const QString &senha, const QString &nome = {});
   QString chaveDe(const QString &email) const;
+  QString idDe(const QString &chave) const;  // the account's user id; empty when none
   QStringList emails() const;  // accounts with an e-mail, in creation order
   // Plan limit of answers a day (0: none) and the guest identities' limit.
   void definirLimiteDiario(const QString &chave, int limite);
@@ -97,6 +100,9 @@ public:
   QString registrarPagamento(const QString &chave, qint64 centavos, const QString &descricao);
   void definirCreditos(const QString &chave, qint64 centavos);
   void definirNuvem(const QString &chave, const QString &baseUrl, const QString &token);
+
+  // The team service, its people the accounts above.
+  EquipeFalsa &equipe() { return *_equipeFalsa; }
 
   // ---- "another device" (each raises its event on open streams) --------
   // `id` empty: one of the service's own making.
@@ -256,6 +262,7 @@ private:
   QString _novoId(const char *prefixo);
 
   std::unique_ptr<Ponte> _ponte;
+  std::unique_ptr<EquipeFalsa> _equipeFalsa;
   std::unique_ptr<Porta> _http;
   quint16 _porta = 0;
   std::function<qint64()> _relogio;

@@ -5,6 +5,7 @@
 // whole (to a temporary file, then renamed) after every change. Each request
 // gives one console line with its method, path and status: never a body,
 // a query or a key.
+#include "tools/servico/equipe_falsa.h"
 #include "tools/servico/servico_da_conta.h"
 
 #include <QCommandLineParser>
@@ -57,6 +58,9 @@ int main(int argc, char **argv) {
   args.addOption({QStringLiteral("pasta"), QStringLiteral("Folder of the state."), QStringLiteral("pasta")});
   args.addOption({QStringLiteral("conta"), QStringLiteral("An account to have: e-mail:senha[:nome]. Repeatable."),
                   QStringLiteral("conta")});
+  args.addOption({QStringLiteral("equipe"),
+                  QStringLiteral("A team of the --conta accounts, the first its owner (kept while the program runs)."),
+                  QStringLiteral("nome")});
   args.process(app);
 
   const QString pasta = args.isSet(QStringLiteral("pasta"))
@@ -73,7 +77,7 @@ int main(int argc, char **argv) {
   servico.guardarPedidos = false;
   carregar(servico, arquivo);
 
-  QStringList chaves;
+  QStringList chaves, daEquipe;
   for (const QString &c : args.values(QStringLiteral("conta"))) {
     const QStringList partes = c.split(u':');
     if (partes.size() < 2 || !partes[0].contains(u'@') || partes[1].isEmpty()) {
@@ -88,12 +92,18 @@ int main(int argc, char **argv) {
       servico.outroAparelhoRegistraSessao(chave, QStringLiteral("celular"), QStringLiteral("Celular"),
                                           QStringLiteral("android"));
     }
+    daEquipe << servico.idDe(chave);
     chaves << QStringLiteral("conta %1%2: chave %3")
                   .arg(partes[0].trimmed().toLower(), nova ? QString() : QStringLiteral(" (já existia)"), chave);
   }
   if (!gravar(servico, arquivo)) {
     linha(QStringLiteral("não consegui gravar %1").arg(arquivo));
     return 1;
+  }
+  if (args.isSet(QStringLiteral("equipe")) && !daEquipe.isEmpty()) {
+    const QString equipe = servico.equipe().criarEquipe(daEquipe.first(), args.value(QStringLiteral("equipe")));
+    for (const QString &id : daEquipe.mid(1)) servico.equipe().adicionarMembro(equipe, id);
+    chaves << QStringLiteral("equipe %1: %2").arg(args.value(QStringLiteral("equipe")), equipe);
   }
 
   // One write per turn of the event loop, however many changes it made.
