@@ -74,6 +74,8 @@ public:
   bool podeSair() const;
   // Against the access state's teams.
   bool podeLevarParaEquipe(const QList<ResumoEquipe> &equipes) const;
+  // Against the process's access state.
+  bool podeLevarParaEquipe() const;
   bool podeTirarDaEquipe() const { return tipo() == u"ia" && !pessoal() && podeGerenciar(); }
 
 private:
