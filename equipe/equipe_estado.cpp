@@ -9,10 +9,19 @@ EquipeEstado::EquipeEstado(AppState &estado, Temporizacao temporizacao, QObject 
 
 EquipeEstado::~EquipeEstado() { dispose(); }
 
-EquipeEstado &EquipeEstado::instance() {
-  static EquipeEstado *e = new EquipeEstado(AppState::instance());
-  return *e;
+namespace {
+EquipeEstado *&instalado() {
+  static EquipeEstado *e = nullptr;
+  return e;
 }
+} // namespace
+
+EquipeEstado &EquipeEstado::instance() {
+  if (!instalado()) instalado() = new EquipeEstado(AppState::instance());
+  return *instalado();
+}
+
+void EquipeEstado::instalar(EquipeEstado *e) { instalado() = e; }
 
 void EquipeEstado::ligar() {
   if (ligado) return;

@@ -22,7 +22,9 @@ class EquipeEstado : public QObject {
 public:
   explicit EquipeEstado(AppState &estado, Temporizacao temporizacao = temporizacaoDoQt(), QObject *parent = nullptr);
   ~EquipeEstado() override;
+  // The process's, made over the application state on first use unless one is installed.
   static EquipeEstado &instance();
+  static void instalar(EquipeEstado *e);
 
   bool visivel = false;
   QList<ResumoEquipe> equipes;

@@ -34,6 +34,7 @@ Rectangle {
         "tarefas": "qrc:/qt/qml/Vexora/Tarefas/TarefasPage.qml",
         "tarefas-longas": "qrc:/qt/qml/Vexora/Tarefas/TarefasLongasPage.qml",
         "ia-local": "qrc:/qt/qml/Vexora/IaLocal/IaLocalPage.qml",
+        "equipe": "qrc:/qt/qml/Vexora/Equipe/EquipePage.qml",
         "automacoes": "qrc:/qt/qml/Vexora/Extensoes/AutomacoesPage.qml",
         "personalizar": "qrc:/qt/qml/Vexora/Config/PersonalizarPage.qml",
         "diagnostico": "qrc:/qt/qml/Vexora/Codigo/DiagnosticoCodingPage.qml",

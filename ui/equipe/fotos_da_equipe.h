@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QQuickAsyncImageProvider>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+// What `FotoDaPessoa` asks: a seed's colour, an initial, and the address of
+// a photo in the image provider "equipe-foto" (empty while no key is cached,
+// so the disc shows). `versao` changes when the access state does, so the
+// pictures are asked again once the key is known.
+class FotosDaEquipe : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_PROPERTY(int versao READ versao NOTIFY mudou)
+
+public:
+  explicit FotosDaEquipe(QObject *parent = nullptr);
+  static FotosDaEquipe *create(QQmlEngine *, QJSEngine *);
+
+  int versao() const { return _versao; }
+  Q_INVOKABLE QString corDe(const QString &semente) const;
+  Q_INVOKABLE QString inicial(const QString &nome) const;
+  Q_INVOKABLE QString endereco(const QString &foto) const;
+
+  static constexpr qint64 kTetoDaFoto = 4 << 20;
+  static constexpr int kLadoMaximo = 8192;
+
+Q_SIGNALS:
+  void mudou();
+
+private:
+  int _versao = 0;
+};
+
+// Photos fetched with the account's key on the UI thread's client (only on
+// the service's origin) and decoded on a worker at the asked size.
+class ProvedorDeFotosDaEquipe : public QQuickAsyncImageProvider {
+public:
+  QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
+
+  // Reads at most `pedido` (keeping the shape), refusing a picture larger
+  // than kLadoMaximo on a side; a null image when it cannot.
+  static QImage decodificar(const QByteArray &bytes, const QSize &pedido);
+};
