@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Vexora.Comum
 import Vexora.Equipe
 
@@ -30,7 +29,7 @@ Item {
         anchors.fill: parent
         radius: width / 2
         color: Qt.rgba(foto._cor.r, foto._cor.g, foto._cor.b, 0.18)
-        visible: !recorte.visible
+        visible: !atual.visible
         Label {
             anchors.centerIn: parent
             text: foto.icone !== "" ? foto.icone : FotosDaEquipe.inicial(foto.nome)
@@ -42,29 +41,16 @@ Item {
             Accessible.ignored: true
         }
     }
+    // The provider hands the photo already cut round.
     Image {
         id: atual
+        objectName: "foto-imagem"
         anchors.fill: parent
         source: foto._mostrada
-        fillMode: Image.PreserveAspectCrop
         sourceSize.width: foto._lido
         sourceSize.height: foto._lido
         asynchronous: true
-        visible: false
-    }
-    Rectangle {
-        id: mascara
-        anchors.fill: parent
-        radius: width / 2
-        visible: false
-    }
-    OpacityMask {
-        id: recorte
-        objectName: "foto-imagem"
-        anchors.fill: parent
-        source: atual
-        maskSource: mascara
-        visible: foto._mostrada !== "" && atual.status === Image.Ready
+        visible: foto._mostrada !== "" && status === Image.Ready
     }
     // The next photo loads out of sight; the shown one changes once it is in.
     Image {

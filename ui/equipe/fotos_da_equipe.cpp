@@ -8,6 +8,8 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QtConcurrent>
@@ -60,7 +62,11 @@ QCoro::Task<void> buscar(QString foto, QSize pedido, QPointer<RespostaDaFoto> re
     if (c && !url.isEmpty()) {
       auto busca = EquipeApi::buscarComChave(*c, url, FotosDaEquipe::kTetoDaFoto);
       const QByteArray bytes = co_await busca;
-      auto decodificacao = QtConcurrent::run(&ProvedorDeFotosDaEquipe::decodificar, bytes, pedido);
+      auto decodificacao = QtConcurrent::run([bytes, pedido] {
+        const QImage lida = ProvedorDeFotosDaEquipe::decodificar(bytes, pedido);
+        const int lado = pedido.isValid() ? std::min(pedido.width(), pedido.height()) : std::min(lida.width(), lida.height());
+        return lida.isNull() ? lida : ProvedorDeFotosDaEquipe::emCirculo(lida, lado);
+      });
       imagem = co_await decodificacao;
     }
   } catch (...) {
@@ -82,6 +88,20 @@ QQuickImageResponse *ProvedorDeFotosDaEquipe::requestImageResponse(const QString
   QMetaObject::invokeMethod(QCoreApplication::instance(), [foto, requestedSize, p] { buscar(foto, requestedSize, p); },
                             Qt::QueuedConnection);
   return resposta;
+}
+
+QImage ProvedorDeFotosDaEquipe::emCirculo(const QImage &imagem, int lado) {
+  if (imagem.isNull() || lado <= 0) return {};
+  const QImage coberta = imagem.scaled(lado, lado, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+  QImage r(lado, lado, QImage::Format_ARGB32_Premultiplied);
+  r.fill(Qt::transparent);
+  QPainter p(&r);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath circulo;
+  circulo.addEllipse(QRectF(0, 0, lado, lado));
+  p.setClipPath(circulo);
+  p.drawImage(QPointF((lado - coberta.width()) / 2.0, (lado - coberta.height()) / 2.0), coberta);
+  return r;
 }
 
 QImage ProvedorDeFotosDaEquipe::decodificar(const QByteArray &bytes, const QSize &pedido) {

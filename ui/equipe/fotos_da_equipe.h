@@ -47,4 +47,6 @@ public:
   // Reads at most `pedido` (keeping the shape), refusing a picture larger
   // than kLadoMaximo on a side; a null image when it cannot.
   static QImage decodificar(const QByteArray &bytes, const QSize &pedido);
+  // The picture covering a square of `lado`, cut round (transparent outside).
+  static QImage emCirculo(const QImage &imagem, int lado);
 };

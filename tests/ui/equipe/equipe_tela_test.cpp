@@ -8,6 +8,7 @@
 #include "ui/raiz_na_tela.h"
 
 #include <QAccessible>
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -22,6 +23,17 @@ protected:
     EquipeEstado::instalar(acesso.get());
     ana = conta(QStringLiteral("ana@exemplo.com"), QStringLiteral("Ana"));
     bia = conta(QStringLiteral("bia@exemplo.com"), QStringLiteral("Bia"));
+    // Ana has a photo on the service; Bia's path names another host.
+    QImage img(64, 64, QImage::Format_RGB32);
+    img.fill(QColor(0xF5, 0x9E, 0x0B));
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    equipes().definirFoto(servico.idDe(ana), png);
+    outro.ouvir();
+    equipes().definirCaminhoDaFoto(servico.idDe(bia), QStringLiteral("@127.0.0.1:") + QString::number(outro.porta()) +
+                                                          QStringLiteral("/x"));
     janela = tela::abrirRaiz(motor, controle, avisos, QSize(1100, 800), modo());
     ASSERT_TRUE(janela);
   }
@@ -74,6 +86,7 @@ protected:
   }
 
   std::unique_ptr<EquipeEstado> acesso;
+  ServicoDaConta outro;
   QString ana, bia;
   QQmlApplicationEngine motor;
   ControleDaTela controle{false};
@@ -108,6 +121,12 @@ TEST_P(TelaDaEquipe, CriarConvidarEVerComoDonoEMembro) {
   EXPECT_TRUE(item(QStringLiteral("equipe-abas-") + equipe));
   EXPECT_EQ(nomeAcessivel(QStringLiteral("equipe-membro-") + idAna), QStringLiteral("Ana (você), Dono, ana@exemplo.com"));
   EXPECT_FALSE(item(QStringLiteral("equipe-menu-") + idAna));
+  // The photo the stand-in serves shows in the row, fetched with the key.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *linha = item(QStringLiteral("equipe-membro-") + idAna);
+    return linha && tela::itemVisivel(linha, QStringLiteral("foto-imagem"));
+  }, 5000));
+  EXPECT_FALSE(servico.pedidosDe(QStringLiteral("GET /v1/qb/equipe/foto/") + idAna).isEmpty());
   EXPECT_EQ(item(QStringLiteral("equipe-resumo"))->property("text").toString(), QStringLiteral("1 membros · Dono"));
   EXPECT_EQ(acesso->ativa()->id, equipe);
 
@@ -173,6 +192,11 @@ TEST_P(TelaDaEquipe, CriarConvidarEVerComoDonoEMembro) {
   EXPECT_EQ(valores, QStringList{QStringLiteral("bloquear")});
   foto(QStringLiteral("membro"));
   QTest::keyClick(janela, Qt::Key_Escape);
+  // A photo path that names another host is never fetched: the disc shows.
+  QQuickItem *minha = item(QStringLiteral("equipe-membro-") + servico.idDe(bia));
+  ASSERT_TRUE(minha);
+  EXPECT_TRUE(tela::itemVisivel(minha, QStringLiteral("foto-disco")));
+  EXPECT_TRUE(outro.pedidos().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDaEquipe, ::testing::Values("claro", "escuro"));
