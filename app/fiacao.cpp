@@ -2,6 +2,7 @@
 #include "app/fiacao_da_web.h"
 #include "app/fiacao_das_atualizacoes.h"
 #include "app/fiacao_da_area.h"
+#include "app/fiacao_da_equipe.h"
 #include "app/fiacao_da_lista.h"
 #include "app/fiacao_dos_ajustes.h"
 #include "app/fiacao_da_configuracao.h"
@@ -109,7 +110,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("aplicativo.conta.pushIniciar"),
       //   synced data:
       QStringLiteral("aplicativo.conta.abrirConversaPorLink"),
-      QStringLiteral("aplicativo.equipe"),
       QStringLiteral("aplicativo.mensagens"),
       // The application state's neighbours, and the turn engine.
       // The long-tasks page's house cloud waits for the account service.
@@ -157,9 +157,7 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.conta.atualizarNaoLidas"),
       QStringLiteral("trilho.conta.carregarConta"),
       QStringLiteral("trilho.conta.atalhosAdministracao"),
-      QStringLiteral("trilho.vizinhos.equipe"),
       QStringLiteral("trilho.vizinhos.mensagens"),
-      QStringLiteral("trilho.destinos.equipe"),
       QStringLiteral("trilho.destinos.mensagens"),
       QStringLiteral("trilho.destinos.abrirTela"),
       QStringLiteral("trilho.menuDaLista.perfil"),
@@ -182,7 +180,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("destinoDoAviso.estado.atualizarNaoLidas"),
       QStringLiteral("destinoDoAviso.telas.abrirAvisos"),
       QStringLiteral("destinoDoAviso.telas.abrirCreditos"),
-      QStringLiteral("destinoDoAviso.telas.abrirEquipe"),
       QStringLiteral("destinoDoAviso.telas.abrirMensagens"),
       QStringLiteral("destinoDoAviso.telas.contasDoMensageiro"),
       // The settings hub: the account service's unread count, vault keys,
@@ -546,6 +543,8 @@ void ligarServicos(Aplicativo &a) {
   ligarConta(ServicosDaConta::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarCabecalho(ServicosDoCabecalho::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarDestinoDoAviso(ganchosDoDestinoDoAviso(), a, []() -> AppState & { return AppState::instance(); });
+  ligarEquipe(a);
+  ligarEquipeNoDestinoDoAviso(ganchosDoDestinoDoAviso());
   ligarArea(a);
   ligarPainelDeTarefas(a);
   ligarTelasDasMissoes();

@@ -1,4 +1,5 @@
 #include "app/fiacao_da_lista.h"
+#include "app/fiacao_da_equipe.h"
 
 #include "app/fiacao_do_ssh.h"
 #include "ui/area/area_trabalho.h"
@@ -163,6 +164,7 @@ void ligarLista(Aplicativo &a) {
         t->ganchos(), []() -> AppState & { return AppState::instance(); },
         []() -> ControleDaTela & { return ControleDaTela::atual(); });
     QObject::connect(&AppState::instance(), &AppState::mudou, t, &TrilhoDoApp::atualizar);
+    ligarEquipeNoTrilho(t->ganchos(), t);
     QObject::connect(t, &TrilhoDoApp::barra, t, [](const QString &texto) {
       Q_EMIT ControleDaTela::atual().mostrarBarra(texto);
     });

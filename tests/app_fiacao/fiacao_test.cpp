@@ -1,6 +1,7 @@
 #include "support/silencio_de_teste.h"
 #include "app/aplicativo.h"
 #include "app/fiacao.h"
+#include "equipe/equipe_estado.h"
 #include "app/fiacao_da_web.h"
 #include "app/fiacao_do_zade.h"
 #include "ui/zade/anexos.h"
@@ -1529,10 +1530,39 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
   EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("personalizar"));
   tela.fecharPagina();
   EXPECT_EQ(barras.count(), 0);
-  // The team space is not in this version.
+  // The team hub: on the rail only while the service offers it, marked by
+  // what waits, read again whenever the access state notifies; it opens in
+  // the layout, also from a notice with its team.
+  EquipeEstado &equipe = EquipeEstado::instance();
+  auto pontoDaEquipe = [t]() -> std::optional<bool> {
+    for (const QVariant &d : t->destinos())
+      if (d.toMap().value(QStringLiteral("destino")).toString() == u"equipe") return d.toMap().value(QStringLiteral("ponto")).toBool();
+    return std::nullopt;
+  };
+  EXPECT_FALSE(pontoDaEquipe());
+  const int antes = int(mudou.count());
+  equipe.visivel = true;
+  equipe.convites = {ConviteEquipe{QStringLiteral("c1"), QStringLiteral("Time"), QStringLiteral("Ana"), QStringLiteral("k")}};
+  Q_EMIT equipe.mudou();
+  EXPECT_GT(mudou.count(), antes);
+  EXPECT_EQ(pontoDaEquipe(), true);
+  equipe.convites.clear();
+  Q_EMIT equipe.mudou();
+  EXPECT_EQ(pontoDaEquipe(), false);
   t->acionar(QStringLiteral("equipe"));
-  ASSERT_EQ(barras.count(), 1);
-  EXPECT_EQ(barras.takeFirst()[0].toString(), QStringLiteral("Esta tela ainda não está disponível nesta versão."));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("equipe"));
+  EXPECT_EQ(barras.count(), 0);
+  tela.fecharPagina();
+  DestinoDoAviso paraEquipe;
+  paraEquipe.tipo = TipoDeDestino::equipe;
+  paraEquipe.equipeId = QStringLiteral("e1");
+  rodar(abrirDestinoDoAviso(paraEquipe));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("equipe"));
+  tela.fecharPagina();
+  // Signing out empties it and the destination goes.
+  equipe.limpar();
+  EXPECT_FALSE(pontoDaEquipe());
+  EXPECT_EQ(barras.count(), 0);
   for (const char *e : {"file:///etc/passwd", "javascript:alert(1)"}) {
     EXPECT_FALSE(t->abrirEndereco(QString::fromLatin1(e))) << e;
     ASSERT_EQ(barras.count(), 1) << e;
