@@ -362,8 +362,11 @@ void PonteDoPc::_aceitar() {
 
 bool PonteDoPc::_tentativaPermitida(const QHostAddress &origem) {
   if (origem.isNull()) return true;  // a relay channel: the service answers for it
-  auto &vezes = _tentativas[origem.toString()];
   const qint64 t = agora();
+  // Addresses are many on a LAN with IPv6: forget the ones a minute quiet.
+  if (_tentativas.size() > 1024)
+    std::erase_if(_tentativas, [t](const auto &e) { return e.second.empty() || t - e.second.back() > 60000; });
+  auto &vezes = _tentativas[origem.toString()];
   while (!vezes.empty() && t - vezes.front() > 60000) vezes.pop_front();
   if (vezes.size() >= size_t(kTentativasPorMinuto)) return false;
   vezes.push_back(t);
