@@ -7,6 +7,7 @@
 #include <QCoroTimer>
 #include <QNetworkInterface>
 #include <QTcpSocket>
+#include <QTimer>
 
 using namespace std::chrono_literals;
 
@@ -141,6 +142,11 @@ void CanalTcp::_encerrar(bool entregarOQueFalta) {
       connect(s, &QTcpSocket::errorOccurred, s, &QObject::deleteLater);
       s->setParent(nullptr);
       s->disconnectFromHost();
+      // A phone that never reads would keep it for ever.
+      QTimer::singleShot(5000, s, [s] {
+        s->abort();
+        s->deleteLater();
+      });
     } else {
       s->abort();
       s->deleteLater();
