@@ -124,15 +124,15 @@ QString gb(qint64 bytes) {
   return QString::number(numeros::arredondar(x));
 }
 
-Veredito avaliarCabimento(const EspecificacaoDoModelo &especificacao, const PerfilDoComputador &perfil, int contexto,
+Veredito avaliarCabimento(const EspecificacaoDoModelo &modelo, const PerfilDoComputador &perfil, int contexto,
                           bool sugerir) {
   // Saturating sums: an absurd header makes a need no computer meets.
-  const qint64 w = especificacao.bytes;
-  const qint64 kv = numeros::multiplicar(especificacao.kvPorTokenEstimado(), contexto);
+  const qint64 w = modelo.bytes;
+  const qint64 kv = numeros::multiplicar(modelo.kvPorTokenEstimado(), contexto);
   const qint64 extra = numeros::arredondar(0.05 * double(w) + 419430400.0);
   const qint64 kvMaisExtra = numeros::somar(kv, extra);
   const qint64 precisa = numeros::somar(w, kvMaisExtra);
-  const int l = especificacao.camadasEstimadas();
+  const int l = modelo.camadasEstimadas();
   Veredito v;
 
   if (perfil.appleSilicon) {
@@ -170,7 +170,7 @@ Veredito avaliarCabimento(const EspecificacaoDoModelo &especificacao, const Perf
                    {{"{n}", gb(precisa)}, {"{m}", gb(t)}}),
              {}};
       } else if (!g || vUtil <= kvMaisExtra) {
-        if (especificacao.parametrosEstimados() <= 4.5 && perfil.avx2)
+        if (modelo.parametrosEstimados() <= 4.5 && perfil.avx2)
           v = {Selo::liso, 0,
                frase("Modelo pequeno: roda bem só no processador ({n} GB de memória).", {{"{n}", gb(precisa)}}), {}};
         else
@@ -193,22 +193,22 @@ Veredito avaliarCabimento(const EspecificacaoDoModelo &especificacao, const Perf
                                                  {{"{n}", gb(perfil.ramLivre)}});
     }
   }
-  if (sugerir) v.sugestao = _sugestao(especificacao, perfil, contexto, v.selo);
+  if (sugerir) v.sugestao = _sugestao(modelo, perfil, contexto, v.selo);
   return v;
 }
 
-QString _sugestao(const EspecificacaoDoModelo &especificacao, const PerfilDoComputador &perfil, int contexto, Selo selo) {
+QString _sugestao(const EspecificacaoDoModelo &modelo, const PerfilDoComputador &perfil, int contexto, Selo selo) {
   if (selo == Selo::liso) return {};
   if (contexto > 4096) {
-    const Veredito menor = avaliarCabimento(especificacao, perfil, 4096, false);
+    const Veredito menor = avaliarCabimento(modelo, perfil, 4096, false);
     if (menor.selo < selo)
       return frase("Com contexto de 4096 tokens ele fica \"{selo}\".", {{"{selo}", menor.rotulo()}});
   }
-  const double bits = bitsPorPesoDoNome(especificacao.nome);
+  const double bits = bitsPorPesoDoNome(modelo.nome);
   if (bits > 3.9) {
-    EspecificacaoDoModelo compacta = especificacao;
-    compacta.bytes = numeros::arredondar(double(especificacao.bytes) * 3.9 / bits);
-    compacta.parametrosB = especificacao.parametrosEstimados();
+    EspecificacaoDoModelo compacta = modelo;
+    compacta.bytes = numeros::arredondar(double(modelo.bytes) * 3.9 / bits);
+    compacta.parametrosB = modelo.parametrosEstimados();
     compacta.nome = QStringLiteral("Q3_K_M");
     const Veredito q3 = avaliarCabimento(compacta, perfil, contexto, false);
     if (q3.selo < selo)

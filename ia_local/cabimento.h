@@ -61,7 +61,7 @@ qint64 orcamentoMetal(qint64 ramTotal);
 // 536870912 "0.5", 10 GiB "10".
 QString gb(qint64 bytes);
 
-Veredito avaliarCabimento(const EspecificacaoDoModelo &especificacao, const PerfilDoComputador &perfil, int contexto,
+Veredito avaliarCabimento(const EspecificacaoDoModelo &modelo, const PerfilDoComputador &perfil, int contexto,
                           bool sugerir = true);
 // What would make it fit better, given the badge just reached; empty for none.
-QString _sugestao(const EspecificacaoDoModelo &especificacao, const PerfilDoComputador &perfil, int contexto, Selo selo);
+QString _sugestao(const EspecificacaoDoModelo &modelo, const PerfilDoComputador &perfil, int contexto, Selo selo);
