@@ -646,12 +646,16 @@ void Updater::_adiarAteFicarOcioso() {
 }
 
 QCoro::Task<void> Updater::_instalarWindows(QString pacote) {
-  if (QFileInfo(pacote).suffix().toLower() == QLatin1String("zip")) {
-    co_await _instalarWindowsZip(pacote);
-    co_return;
-  }
+  co_await _trocarPorScript(pacote, QFileInfo(pacote).suffix().toLower() == QLatin1String("zip"));
+}
+
+QCoro::Task<void> Updater::_instalarWindowsZip(QString zip) { co_await _trocarPorScript(zip, true); }
+
+// The installer and the archive differ only in the script that swaps them in.
+QCoro::Task<void> Updater::_trocarPorScript(QString pacote, bool arquivoZip) {
   Guarda eu(this);
-  const QString prefixo = QStringLiteral("não consegui abrir o instalador: ");
+  const QString prefixo = arquivoZip ? QStringLiteral("não consegui trocar os arquivos: ")
+                                     : QStringLiteral("não consegui abrir o instalador: ");
   std::optional<QString> falha;
   bool adulterado = false;
   try {
@@ -663,18 +667,32 @@ QCoro::Task<void> Updater::_instalarWindows(QString pacote) {
       adulterado = true;
     } else {
       const QDir pasta = QFileInfo(pacote).absoluteDir();
+      const QString novaPasta = pasta.filePath(QStringLiteral("nova-") + QString::number(info ? info->versionCode : 0));
       CaminhosDaTroca c;
       c.programa = nativo(_config.programa);
       c.pastaDoPrograma = nativo(QFileInfo(_config.programa).absolutePath());
       c.pacote = nativo(pacote);
+      if (arquivoZip) {
+        c.novaPasta = nativo(novaPasta);
+        c.anterior = nativo(pasta.filePath(QStringLiteral("anterior-") + QString::number(_config.buildAtual)));
+        c.pid = _g.pid();
+      }
       c.log = nativo(pasta.filePath(QStringLiteral("atualizacao-ultima.log")));
       c.vbs = nativo(pasta.filePath(QStringLiteral("atualizar.vbs")));
       c.bat = nativo(pasta.filePath(QStringLiteral("atualizar.bat")));
       const QString recusado = scripts_de_troca::caminhoRecusado(c);
       if (!recusado.isEmpty())
         throw FalhaDeAtualizacao(QStringLiteral("caminho que um script não pode levar: ") + recusado);
-      GUARDADO(eu, co_await ArquivoAtomico::gravarBytes(pasta.filePath(QStringLiteral("atualizar.bat")),
-                                                        scripts_de_troca::scriptInstalador(c)));
+      if (arquivoZip) {
+        const std::function<QString()> recriar = [novaPasta]() -> QString {
+          QDir(novaPasta).removeRecursively();
+          if (!QDir().mkpath(novaPasta)) return QStringLiteral("não consegui criar ") + novaPasta;
+          return {};
+        };
+        GUARDADO(eu, co_await noFio(recriar));
+      }
+      const QByteArray script = arquivoZip ? scripts_de_troca::scriptTroca(c) : scripts_de_troca::scriptInstalador(c);
+      GUARDADO(eu, co_await ArquivoAtomico::gravarBytes(pasta.filePath(QStringLiteral("atualizar.bat")), script));
       GUARDADO(eu, co_await ArquivoAtomico::gravarBytes(pasta.filePath(QStringLiteral("atualizar.vbs")),
                                                         scripts_de_troca::lancador(c.bat)));
       GUARDADO(eu, co_await _dispararTroca(pasta.filePath(QStringLiteral("atualizar.vbs"))));
@@ -685,59 +703,6 @@ QCoro::Task<void> Updater::_instalarWindows(QString pacote) {
   if (!eu) co_return;
   if (adulterado) {
     QFile::remove(pacote);
-    arquivoPronto.reset();
-    _falhar(semConferir());
-    co_await verificarEBaixar(true);
-    co_return;
-  }
-  if (falha) _falhar(prefixo + *falha);
-}
-
-QCoro::Task<void> Updater::_instalarWindowsZip(QString zip) {
-  Guarda eu(this);
-  const QString prefixo = QStringLiteral("não consegui trocar os arquivos: ");
-  std::optional<QString> falha;
-  bool adulterado = false;
-  try {
-    const QString soma = info ? info->pacoteWindows().sha256 : QString();
-    GUARDADO(eu, const bool confere = co_await _confere(zip, soma));
-    if (!confere) {
-      adulterado = true;
-    } else {
-      const QDir pasta = QFileInfo(zip).absoluteDir();
-      const QString codigo = QString::number(info ? info->versionCode : 0);
-      const QString novaPasta = pasta.filePath(QStringLiteral("nova-") + codigo);
-      CaminhosDaTroca c;
-      c.programa = nativo(_config.programa);
-      c.pastaDoPrograma = nativo(QFileInfo(_config.programa).absolutePath());
-      c.pacote = nativo(zip);
-      c.novaPasta = nativo(novaPasta);
-      c.anterior = nativo(pasta.filePath(QStringLiteral("anterior-") + QString::number(_config.buildAtual)));
-      c.log = nativo(pasta.filePath(QStringLiteral("atualizacao-ultima.log")));
-      c.vbs = nativo(pasta.filePath(QStringLiteral("atualizar.vbs")));
-      c.bat = nativo(pasta.filePath(QStringLiteral("atualizar.bat")));
-      c.pid = _g.pid();
-      const QString recusado = scripts_de_troca::caminhoRecusado(c);
-      if (!recusado.isEmpty())
-        throw FalhaDeAtualizacao(QStringLiteral("caminho que um script não pode levar: ") + recusado);
-      const std::function<QString()> recriar = [novaPasta]() -> QString {
-        QDir(novaPasta).removeRecursively();
-        if (!QDir().mkpath(novaPasta)) return QStringLiteral("não consegui criar ") + novaPasta;
-        return {};
-      };
-      GUARDADO(eu, co_await noFio(recriar));
-      GUARDADO(eu, co_await ArquivoAtomico::gravarBytes(pasta.filePath(QStringLiteral("atualizar.bat")),
-                                                        scripts_de_troca::scriptTroca(c)));
-      GUARDADO(eu, co_await ArquivoAtomico::gravarBytes(pasta.filePath(QStringLiteral("atualizar.vbs")),
-                                                        scripts_de_troca::lancador(c.bat)));
-      GUARDADO(eu, co_await _dispararTroca(pasta.filePath(QStringLiteral("atualizar.vbs"))));
-    }
-  } catch (const std::exception &e) {
-    falha = textoDaFalha(e);
-  }
-  if (!eu) co_return;
-  if (adulterado) {
-    QFile::remove(zip);
     arquivoPronto.reset();
     _falhar(semConferir());
     co_await verificarEBaixar(true);

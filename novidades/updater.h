@@ -148,6 +148,7 @@ private:
   void _adiarAteFicarOcioso();
   QCoro::Task<void> _instalarWindows(QString pacote);
   QCoro::Task<void> _instalarWindowsZip(QString zip);
+  QCoro::Task<void> _trocarPorScript(QString pacote, bool arquivoZip);
   QCoro::Task<void> _dispararTroca(QString vbs);
   QCoro::Task<void> _encerrarAntesDaTroca();
   void _notificar();
