@@ -107,6 +107,7 @@ void ServidorDeArquivos::_responder(QTcpSocket *s, const PedidoRecebido &p) {
     if (falha.vezes > 0 && --fila.first().vezes == 0) fila.removeFirst();
   }
   using T = Falha::Tipo;
+  if (falha.tipo == T::silencio) return;
   if (falha.tipo == T::status) {
     const QByteArray corpo = "falha " + QByteArray::number(falha.status);
     escreverCabeca(s, falha.status, {{"Content-Length", QByteArray::number(corpo.size())}});

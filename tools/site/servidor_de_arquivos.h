@@ -22,6 +22,7 @@ struct Falha {
     status,           // answers `status` with a short body
     excesso,          // sends `bytes` bytes beyond the declared length
     redirecionar,     // answers 302 to `destino`
+    silencio,         // reads the request and never answers
   };
   Tipo tipo = Tipo::nenhuma;
   qint64 bytes = 0;
