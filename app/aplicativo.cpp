@@ -187,6 +187,11 @@ QCoro::Task<void> Aplicativo::iniciar() {
     co_return;
   }
   _controle->definirVersao(_arranque.versaoNome());
+  {
+    const GanchosDoArranque &g = ganchos();
+    _jaEmUso = (g.estado.configurado && g.estado.configurado()) ||
+               (g.preferencias.pulaBoasVindas && g.preferencias.pulaBoasVindas());
+  }
   try {
     if (flutuante())
       w->setTitle(Arranque::tituloDaJanelaFlutuante(
@@ -228,6 +233,10 @@ QCoro::Task<void> Aplicativo::iniciar() {
     semEsperarPasso(conta.pushIniciar);
     // Only the main window looks for updates.
     if (atualizacoes.aoDesenharOZade) atualizacoes.aoDesenharOZade();
+    if (novidades.conferirNaAbertura) {
+      QPointer<QObject> pagina = _janela && _janela->janela() ? _janela->janela()->contentItem() : nullptr;
+      semEsperarPasso([this, pagina] { return novidades.conferirNaAbertura(pagina); });
+    }
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState estado) {
       if (atualizacoes.aoMudarDePlano) atualizacoes.aoMudarDePlano(estado == Qt::ApplicationActive);
     });

@@ -7,6 +7,7 @@
 #include "ui/raiz/controle_da_tela.h"
 
 #include <atomic>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QTimer>
 #include <memory>
@@ -88,6 +89,12 @@ public:
     std::function<void(bool naFrente)> aoMudarDePlano;
   } atualizacoes;
 
+  // What's new: the check once the main window's chat page has drawn its
+  // first frame (the page's root item, gone when it closes).
+  struct Novidades {
+    std::function<QCoro::Task<void>(QPointer<QObject>)> conferirNaAbertura;
+  } novidades;
+
   // Team space and messenger of the main window.
   struct Equipe {
     GanchosDoArranque::Passo ligar;
@@ -108,6 +115,9 @@ public:
   std::function<void(Aplicativo &)> aoFicarPronto;
 
   bool flutuante() const { return _config.has_value(); }
+  // The program was in use before this start: a provider is configured, or
+  // the person skipped the welcome screen. Read right after the boot.
+  bool jaEmUso() const { return _jaEmUso; }
   const std::optional<ConfigJanelaFlutuante> &config() const { return _config; }
   ControleDaTela &controle() { return *_controle; }
   JanelaQuick *janela() const { return _janela.get(); }
@@ -123,6 +133,7 @@ public:
   QCoro::Task<void> encerrarAPedidoDoSistema();
 
 private:
+  bool _jaEmUso = false;
   QCoro::Task<void> esperarQuadro();
   void restaurarJanela();
   void ligarBandeja();

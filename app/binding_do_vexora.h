@@ -10,3 +10,6 @@ public:
   BindingDoVexora(int &argc, char **argv);
   bool notify(QObject *receptor, QEvent *evento) override;
 };
+
+// The program runs on its own binding; a test program on the toolkit's.
+inline bool rodandoSobTeste() { return !qobject_cast<BindingDoVexora *>(QCoreApplication::instance()); }

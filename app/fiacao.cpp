@@ -197,7 +197,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.creditos"),
       QStringLiteral("ajustes.paginas.faturas"),
       QStringLiteral("ajustes.paginas.avisos"),
-      QStringLiteral("ajustes.paginas.novidades"),
       QStringLiteral("ajustes.paginas.relatar"),
       QStringLiteral("ajustes.paginas.pareamento"),
       // The skills page: the account's MCP sync (synced data); the official
@@ -429,7 +428,7 @@ void ligarRelatos() {
   };
   r.versao = []() -> QString { return versaoDoApp() + QLatin1Char('+') + QString::number(buildDoApp()); };
   // The program runs on its own binding; a test program on the toolkit's.
-  r.rodandoSobTeste = [] { return !qobject_cast<BindingDoVexora *>(QCoreApplication::instance()); };
+  r.rodandoSobTeste = [] { return rodandoSobTeste(); };
 }
 
 // A history entry reported by a caller that does not wait for it; a failed

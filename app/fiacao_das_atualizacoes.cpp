@@ -1,15 +1,37 @@
 #include "app/fiacao_das_atualizacoes.h"
 
 #include "app/aplicativo.h"
+#include "app/binding_do_vexora.h"
 #include "core/codigo/metricas_projeto.h"
 #include "data/preferencias/store.h"
 #include "novidades/updater.h"
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/novidades/estado_da_atualizacao.h"
+#include "ui/novidades/novidades_do_vexora.h"
+#include "ui/comum/idioma_da_tela.h"
 
 namespace {
 
 const QString kTela = QStringLiteral("qrc:/qt/qml/Vexora/Novidades/AtualizacaoPage.qml");
+const QString kNovidades = QStringLiteral("qrc:/qt/qml/Vexora/Novidades/NovidadesPage.qml");
+
+void ligarNovidades(Aplicativo &a) {
+  NovidadesDoVexora::Ganchos n;
+  n.store = [] { return &Store::instance(); };
+  n.siteDaCasa = [] {
+    return Store::instance().lerTexto(QStringLiteral("site_da_casa")).value_or(QStringLiteral("https://vexora.ia"));
+  };
+  n.idioma = [] { return IdiomaDaTela::instance().codigo(); };
+  n.emTeste = [] { return rodandoSobTeste(); };
+  n.versaoAtual = [] { return ControleDaTela::atual().versao(); };
+  n.jaEmUso = [] { return Aplicativo::atual() && Aplicativo::atual()->jaEmUso(); };
+  n.abrirPagina = [] { ControleDaTela::atual().abrirPagina(QStringLiteral("novidades")); };
+  n.mostrarPopup = [] { ControleDaTela::atual().mostrarNovidades(); };
+  NovidadesDoVexora::instance().usar(std::move(n));
+  a.novidades.conferirNaAbertura = [](QPointer<QObject> pagina) {
+    return NovidadesDoVexora::instance().conferirNaAbertura(pagina);
+  };
+}
 
 } // namespace
 
@@ -72,4 +94,6 @@ void ligarAtualizacoes(Aplicativo &a) {
   };
   g.atualizacao.instalar = [] { Updater::instance().instalar(); };
   g.paginas.atualizacao = [] { return kTela; };
+  g.paginas.novidades = [] { return kNovidades; };
+  ligarNovidades(a);
 }

@@ -4,6 +4,7 @@
 #include "equipe/equipe_estado.h"
 #include "app/fiacao_da_web.h"
 #include "app/fiacao_do_zade.h"
+#include "ui/novidades/novidades_do_vexora.h"
 #include "ui/zade/anexos.h"
 #include "ui/zade/perguntas_da_ia.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
@@ -149,13 +150,15 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Banco) == 3 * kF && sizeof(Aplicativo::Traducao) == kF &&
                   sizeof(Aplicativo::Conta) == 4 * kF && sizeof(Aplicativo::Executores) == kF &&
                   sizeof(Aplicativo::Lista) == 2 * kF && sizeof(Aplicativo::Atualizacoes) == 3 * kF &&
-                  sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF,
+                  sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF &&
+                  sizeof(Aplicativo::Novidades) == kF,
               "a hook of the window is missing from the list");
 static_assert(sizeof(Vizinhos) == 156 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF &&
                   sizeof(RuntimeOficialTransport::TerminalDaConversa) == 3 * kF,
               "a hook of the links or the transports is missing from the list");
+static_assert(sizeof(NovidadesDoVexora::Ganchos) == 8 * kF, "a what's-new hook is missing from the list");
 static_assert(sizeof(GanchosDaLista) == 16 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 3 * kF, "a device hook is missing from the list");
 static_assert(sizeof(GanchosDasExtensoes) == 36 * kF, "a hook of the skills page is missing from the list");
@@ -206,6 +209,7 @@ QList<Gancho> ganchosDaJanela(const Aplicativo &a) {
   const Aplicativo::Atualizacoes pa;
   const Aplicativo::Equipe pq;
   const Aplicativo::Mensagens pm;
+  const Aplicativo::Novidades pn;
   return {
       GANCHO("aplicativo.preferencias", a.preferencias, pp, janela),
       GANCHO("aplicativo.preferencias", a.preferencias, pp, gravarJanela),
@@ -232,6 +236,19 @@ QList<Gancho> ganchosDaJanela(const Aplicativo &a) {
       GANCHO("aplicativo.atualizacoes", a.atualizacoes, pa, aoMudarDePlano),
       GANCHO("aplicativo.equipe", a.equipe, pq, ligar),
       GANCHO("aplicativo.mensagens", a.mensagens, pm, ligar),
+      GANCHO("aplicativo.novidades", a.novidades, pn, conferirNaAbertura),
+  };
+}
+
+// The what's-new check and pop-up.
+QList<Gancho> ganchosDasNovidades() {
+  const NovidadesDoVexora::Ganchos &g = NovidadesDoVexora::instance().ganchos();
+  const NovidadesDoVexora::Ganchos p;
+  return {
+      GANCHO("novidades", g, p, store),       GANCHO("novidades", g, p, siteDaCasa),
+      GANCHO("novidades", g, p, idioma),      GANCHO("novidades", g, p, emTeste),
+      GANCHO("novidades", g, p, versaoAtual), GANCHO("novidades", g, p, jaEmUso),
+      GANCHO("novidades", g, p, abrirPagina), GANCHO("novidades", g, p, mostrarPopup),
   };
 }
 
@@ -1105,7 +1122,8 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
         << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDoSsh() << ganchosDasPermissoes()
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
         << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes()
-        << ganchosDaArea() << ganchosDoSeletor() << ganchosDoProjetoPainel() << ganchosDosDocumentos() << ganchosDoPainelDeTarefas() << ganchosDasPrevias();
+        << ganchosDaArea() << ganchosDoSeletor() << ganchosDoProjetoPainel() << ganchosDosDocumentos() << ganchosDoPainelDeTarefas() << ganchosDasPrevias()
+        << ganchosDasNovidades();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;

@@ -38,7 +38,8 @@ Rectangle {
         "automacoes": "qrc:/qt/qml/Vexora/Extensoes/AutomacoesPage.qml",
         "personalizar": "qrc:/qt/qml/Vexora/Config/PersonalizarPage.qml",
         "diagnostico": "qrc:/qt/qml/Vexora/Codigo/DiagnosticoCodingPage.qml",
-        "atualizacao": "qrc:/qt/qml/Vexora/Novidades/AtualizacaoPage.qml"
+        "atualizacao": "qrc:/qt/qml/Vexora/Novidades/AtualizacaoPage.qml",
+        "novidades": "qrc:/qt/qml/Vexora/Novidades/NovidadesPage.qml"
     })
     // The settings hub, on its first destination: "ajustes" or "ajustes-"
     // and the destination's id.

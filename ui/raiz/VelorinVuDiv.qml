@@ -208,6 +208,8 @@ Item {
     SobDemanda { id: alerta; anchors.fill: parent; source: "AlertaSaidaVexora.qml" }
     SobDemanda { id: pareamento; anchors.fill: parent; source: "DialogoPareamento.qml" }
     SobDemanda { id: sobre; anchors.fill: parent; source: "DialogoSobre.qml" }
+    // The what's-new pop-up's layer, built when it first has something to show.
+    SobDemanda { id: novidades; objectName: "camadaDasNovidades"; anchors.fill: parent; source: "qrc:/qt/qml/Vexora/Novidades/CamadaDasNovidades.qml" }
     // The link dialog and the copy, rating and notice bars of every message
     // view in this window.
     AvisosDaMensagem {}
@@ -249,6 +251,7 @@ Item {
 
     Connections {
         target: ControleDaTela
+        function onPedirNovidades() { novidades.popup() }
         function onMostrarBarra(texto: string) { AvisosFlutuantes.esconderAtual(); barra.mostrar(texto) }
         function onPedirAlertaSaida(quantidade: int, texto: string) {
             alerta.popup().abrir(texto)

@@ -103,6 +103,8 @@ public:
   Q_INVOKABLE void responderPareamento(bool sim) { Q_EMIT pareamentoRespondido(sim); }
   Q_INVOKABLE void acaoDaMoldura(const QString &acao) { Q_EMIT acaoPedida(acao); }
   Q_INVOKABLE void fecharPagina() { abrirPagina({}); }
+  // The what's-new pop-up has items: the root builds its layer.
+  void mostrarNovidades() { Q_EMIT pedirNovidades(); }
   // The person's choice of theme ("claro", "escuro" or "sistema") from the
   // window's menu: shown at once, kept by the application.
   Q_INVOKABLE void escolherTema(const QString &modo);
@@ -127,6 +129,7 @@ Q_SIGNALS:
   void redimensionamentoPedido(int bordas);
   void acaoPedida(const QString &acao);
   void temaEscolhido(const QString &modo);
+  void pedirNovidades();
 
 private:
   bool _flutuante;

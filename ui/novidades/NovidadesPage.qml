@@ -1,0 +1,8 @@
+import QtQuick
+import Vexora.Comum
+import Vexora.Novidades
+
+// The full what's-new list, as the page the app opens.
+TelaNovidades {
+    objectName: "NovidadesPage"
+}
