@@ -219,3 +219,16 @@ TEST_P(TelaDasNovidades, InglesParaEspanholEItensIncompletosDeFora) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDasNovidades, ::testing::Values("claro", "escuro"));
+
+// The program's own list holds the running version's item, complete in the
+// three languages, as the program reads it from its resources.
+TEST(ListaDoPrograma, TemAVersaoQueRodaCompleta) {
+  const FonteNovidades fonte(QString::fromLatin1(NovidadesDoVexora::kAsset), QUrl());
+  const QList<Novidade> locais = fonte._doAsset();
+  const auto atual = std::find_if(locais.begin(), locais.end(), [](const Novidade &n) {
+    return compararVersoes(n.versao, QStringLiteral(VEXORA_VERSAO)) == 0;
+  });
+  ASSERT_NE(atual, locais.end());
+  EXPECT_TRUE(atual->completa());
+  EXPECT_TRUE(atual->valeEm(QStringLiteral("windows")));
+}
