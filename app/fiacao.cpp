@@ -9,6 +9,7 @@
 
 #include "app/aplicativo.h"
 #include "app/binding_do_vexora.h"
+#include "ui/conta/estado_do_relato.h"
 #include "core/config/cerebro.h"
 #include "core/codigo/servidor_previa.h"
 #include "core/conversa/app_state.h"
@@ -197,7 +198,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.creditos"),
       QStringLiteral("ajustes.paginas.faturas"),
       QStringLiteral("ajustes.paginas.avisos"),
-      QStringLiteral("ajustes.paginas.relatar"),
       QStringLiteral("ajustes.paginas.pareamento"),
       // The skills page: the account's MCP sync (synced data); the official
       // connectors' list and the messenger's reload.
@@ -429,6 +429,29 @@ void ligarRelatos() {
   r.versao = []() -> QString { return versaoDoApp() + QLatin1Char('+') + QString::number(buildDoApp()); };
   // The program runs on its own binding; a test program on the toolkit's.
   r.rodandoSobTeste = [] { return rodandoSobTeste(); };
+
+  // The report chat the person writes.
+  GanchosDoRelato &g = ganchosDoRelato();
+  g.escolherImagem = []() -> QCoro::Task<std::optional<QString>> {
+    auto escolha = ControleDaTela::atual().escolherArquivos(traduzir("Anexar print"));
+    const QStringList escolhidos = co_await std::move(escolha);
+    if (escolhidos.isEmpty()) co_return std::nullopt;
+    co_return escolhidos.first();
+  };
+  g.conta = []() -> QCoro::Task<std::optional<ContaDoRelato>> {
+    AppState &s = AppState::instance();  // never freed
+    const auto p = s.syncProvider();
+    ContaDoRelato c;
+    if (s.account) c.email = json::str(*s.account, "email").trimmed();
+    if (!p) co_return c.email.isEmpty() ? std::nullopt : std::optional(c);
+    const QUrl base(p->baseUrl.trimmed());
+    if (base.isValid() && !base.host().isEmpty()) c.base = base;
+    const QString id = p->id;
+    c.chave = co_await s.keyOf(id);
+    co_return c;
+  };
+  g.versao = [] { return versaoDoApp() + QLatin1Char('+') + QString::number(buildDoApp()); };
+  g.mostrarBarra = [](QString texto) { Q_EMIT ControleDaTela::atual().mostrarBarra(texto); };
 }
 
 // A history entry reported by a caller that does not wait for it; a failed

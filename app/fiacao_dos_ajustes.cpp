@@ -51,6 +51,7 @@ void ligarGanchosDosAjustes(GanchosDosAjustes &g) {
   g.worktrees.abrirPasta = [](QString pasta) { return QDesktopServices::openUrl(QUrl::fromLocalFile(pasta)); };
   g.paginas.habilidades = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Extensoes/HabilidadesPage.qml"); };
   g.paginas.automacoes = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Extensoes/AutomacoesVexoraPage.qml"); };
+  g.paginas.relatar = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Conta/RelatarPage.qml"); };
   g.paginas.tarefasLongas = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Tarefas/TarefasLongasPage.qml"); };
 }
 

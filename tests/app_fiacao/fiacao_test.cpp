@@ -4,6 +4,7 @@
 #include "equipe/equipe_estado.h"
 #include "app/fiacao_da_web.h"
 #include "app/fiacao_do_zade.h"
+#include "ui/conta/estado_do_relato.h"
 #include "ui/novidades/novidades_do_vexora.h"
 #include "ui/zade/anexos.h"
 #include "ui/zade/perguntas_da_ia.h"
@@ -238,6 +239,14 @@ QList<Gancho> ganchosDaJanela(const Aplicativo &a) {
       GANCHO("aplicativo.mensagens", a.mensagens, pm, ligar),
       GANCHO("aplicativo.novidades", a.novidades, pn, conferirNaAbertura),
   };
+}
+
+// The report chat's outside things (the desk's client is its default).
+QList<Gancho> ganchosDoRelatoNaTela() {
+  const GanchosDoRelato &g = ::ganchosDoRelato();
+  const GanchosDoRelato p;
+  return {GANCHO("relato", g, p, escolherImagem), GANCHO("relato", g, p, conta), GANCHO("relato", g, p, versao),
+          GANCHO("relato", g, p, mostrarBarra)};
 }
 
 // The what's-new check and pop-up.
@@ -1123,7 +1132,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
         << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes()
         << ganchosDaArea() << ganchosDoSeletor() << ganchosDoProjetoPainel() << ganchosDosDocumentos() << ganchosDoPainelDeTarefas() << ganchosDasPrevias()
-        << ganchosDasNovidades();
+        << ganchosDasNovidades() << ganchosDoRelatoNaTela();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;

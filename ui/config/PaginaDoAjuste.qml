@@ -67,7 +67,8 @@ Rectangle {
         }
     }
     Connections {
-        target: carga.item && carga.item.objectName === "PaginaDoProvedor" ? carga.item : null
+        target: carga.item && (carga.item.objectName === "PaginaDoProvedor" || carga.item.objectName === "RelatarPage")
+                ? carga.item : null
         ignoreUnknownSignals: true
         function onFechar() { moldura.voltar() }
     }

@@ -39,7 +39,8 @@ Rectangle {
         "personalizar": "qrc:/qt/qml/Vexora/Config/PersonalizarPage.qml",
         "diagnostico": "qrc:/qt/qml/Vexora/Codigo/DiagnosticoCodingPage.qml",
         "atualizacao": "qrc:/qt/qml/Vexora/Novidades/AtualizacaoPage.qml",
-        "novidades": "qrc:/qt/qml/Vexora/Novidades/NovidadesPage.qml"
+        "novidades": "qrc:/qt/qml/Vexora/Novidades/NovidadesPage.qml",
+        "relatar": "qrc:/qt/qml/Vexora/Conta/RelatarPage.qml"
     })
     // The settings hub, on its first destination: "ajustes" or "ajustes-"
     // and the destination's id.
@@ -83,7 +84,8 @@ Rectangle {
         tela.abrir()
     }
     Connections {
-        target: telaDaPagina.item && telaDaPagina.item.objectName === "PaginaDoProvedor" ? telaDaPagina.item : null
+        target: telaDaPagina.item && (telaDaPagina.item.objectName === "PaginaDoProvedor" ||
+                                      telaDaPagina.item.objectName === "RelatarPage") ? telaDaPagina.item : null
         ignoreUnknownSignals: true
         function onFechar() { ControleDaTela.fecharPagina() }
     }

@@ -218,6 +218,12 @@ Rectangle {
             }
             Binding { target: mensagens.item; property: "estado"; value: pagina.estado; when: mensagens.item !== null }
             Binding { target: mensagens.item; property: "layoutDaConversa"; value: pagina.layoutDaConversa; when: mensagens.item !== null }
+            // The way to tell the maker about a problem, at the message
+            // area's bottom right.
+            BotaoDeRelato {
+                anchors { right: parent.right; bottom: parent.bottom; rightMargin: 12; bottomMargin: 8 }
+                estado: pagina.estado
+            }
             ConvitesDeZade {
                 id: convites
                 anchors { top: parent.top; right: parent.right; topMargin: 12; rightMargin: 12 }

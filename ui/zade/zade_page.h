@@ -112,6 +112,7 @@ public:
   // The policy chip's choice (full access already confirmed) and its "Ajuste fino".
   Q_INVOKABLE void aplicarPolitica(const QString &preset) { _tarefas.iniciar(g().politica.aplicar(preset)); }
   Q_INVOKABLE void abrirPermissoes() { g().telas.abrirTela(QStringLiteral("permissoes")); }
+  Q_INVOKABLE void abrirRelato() { g().telas.abrirTela(QStringLiteral("relatar")); }
   QVariantList portas() const { return _portas; }
   bool avisoDeComandos() const { return _avisoDeComandos; }
   // The notice's way out: the terminal's gate opened to asking.
