@@ -3,6 +3,7 @@
 // same file, the resident growth of both, and how long the UI thread is held
 // with the update screen open during them against the idle screen (the
 // longest gap of a 1 ms heartbeat); ratios printed last.
+#include "../pulso.h"
 #include "../status_do_processo.h"
 #include "data/arquivos/arquivo_atomico.h"
 #include "novidades/updater.h"
@@ -44,27 +45,6 @@ QByteArray lerArquivo(const QString &caminho) {
   QFile f(caminho);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-// The longest gap between two ticks of a 1 ms timer since `comecar`.
-struct Pulso {
-  QTimer timer;
-  QElapsedTimer relogio;
-  qint64 ultimo = 0, maior = 0;
-  Pulso() {
-    timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer, &QTimer::timeout, [this] {
-      const qint64 agora = relogio.elapsed();
-      maior = std::max(maior, agora - ultimo);
-      ultimo = agora;
-    });
-  }
-  void comecar() {
-    relogio.start();
-    ultimo = 0;
-    maior = 0;
-    timer.start(1);
-  }
-};
 
 } // namespace
 
