@@ -45,6 +45,7 @@
 #include "app/fiacao_de_documentos.h"
 #include "app/fiacao_do_zade.h"
 #include "app/fiacao_de_provedores.h"
+#include "ui/provedores/servicos_dos_provedores.h"
 #include "app/fiacao_de_terminais.h"
 #include "app/fiacao_do_ssh.h"
 #include "app/fiacao_do_servico.h"
@@ -563,6 +564,7 @@ void ligarServicos(Aplicativo &a) {
       []() -> ControleDaTela & { return ControleDaTela::atual(); });
   ligarPerguntas(a);
   ligarConta(ServicosDaConta::instance().ganchos, []() -> AppState & { return AppState::instance(); });
+  ligarTelasDosProvedores(ServicosDosProvedores::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarCabecalho(ServicosDoCabecalho::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarDestinoDoAviso(ganchosDoDestinoDoAviso(), a, []() -> AppState & { return AppState::instance(); });
   ligarEquipe(a);

@@ -5,6 +5,9 @@
 #include "core/terminal/terminal.h"
 #include "llm/fornecedores/runtime_oficial_transport.h"
 #include "llm/raciocinio.h"
+#include "ui/provedores/servicos_dos_provedores.h"
+
+#include <QDesktopServices>
 
 #include <QPointer>
 #include <stdexcept>
@@ -86,4 +89,9 @@ void ligarProvedores(Vizinhos &v) {
     perfil.modelInfo = t.modelInfo;
     return true;
   };
+}
+
+void ligarTelasDosProvedores(GanchosDosProvedores &g, std::function<AppState &()> estado) {
+  g.estado = std::move(estado);
+  g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
 }

@@ -5,6 +5,8 @@
 #include <functional>
 
 struct Vizinhos;
+struct GanchosDosProvedores;
+class AppState;
 class Terminal;
 
 // The vendor coding tools as providers: the one official transport with its
@@ -15,3 +17,6 @@ void ligarProvedores(Vizinhos &vizinhos);
 // The official transport's way to a conversation's terminal, given how to
 // find the connected SSH terminal of a conversation (none otherwise).
 RuntimeOficialTransport::TerminalDaConversa terminalDaConversa(std::function<Terminal *(QString conversaId)> terminalSsh);
+
+// The provider screens: the application state and the system's URL opener.
+void ligarTelasDosProvedores(GanchosDosProvedores &g, std::function<AppState &()> estado);

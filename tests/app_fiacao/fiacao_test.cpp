@@ -15,6 +15,7 @@
 #include "ui/revisao/revisao_de_codigo.h"
 #include "ui/revisao/revisoes.h"
 #include "ui/conta/servicos_da_conta.h"
+#include "ui/provedores/servicos_dos_provedores.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/zade/servicos_do_zade.h"
 #include "ui/zade/cabecalho/menu_da_conversa.h"
@@ -701,6 +702,8 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("conta", c, pc, estado),
       GANCHO("conta", c, pc, comecarComoConvidado),
       GANCHO("conta", c, pc, abrirConta),
+      GANCHO("provedores", ServicosDosProvedores::instance().ganchos, GanchosDosProvedores(), estado),
+      GANCHO("provedores", ServicosDosProvedores::instance().ganchos, GanchosDosProvedores(), abrirEndereco),
   };
 }
 

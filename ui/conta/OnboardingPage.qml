@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Conta
+import Vexora.Provedores
 
 // The first screen of a new installation: start as a guest, create an
 // account or sign in, or bring another provider's key. The provider page

@@ -1,5 +1,6 @@
 import QtQuick
 import Vexora.Conta
+import Vexora.Provedores
 
 // The provider page as a page of the layout: a profile's page to edit it,
 // or, for a new one, the picker over the custom server's form.
@@ -21,6 +22,7 @@ Item {
         anchors.fill: parent
         onFechar: raiz.fechar()
         onSalvo: raiz.fechar()
+        onRemovido: raiz.fechar()
     }
     SeletorDeProvedor {
         id: seletor

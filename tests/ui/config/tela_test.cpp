@@ -21,6 +21,7 @@
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/config/settings_page.h"
 #include "ui/conta/servicos_da_conta.h"
+#include "ui/provedores/servicos_dos_provedores.h"
 #include "ui/navegador/estado_da_integracao_navegador.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
@@ -99,7 +100,9 @@ protected:
     db = std::make_unique<Db>(pastas.suporte);
     estado = std::make_unique<AppState>(*store, *db);
     ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDosProvedores::instance().ganchos = GanchosDosProvedores();
     ServicosDaConta::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
+    ServicosDosProvedores::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
     _zade = ServicosDoZade::instance().ganchos;
     ServicosDoZade::instance().ganchos = GanchosDoZade();
     ServicosDoZade::instance().ganchos.estado.configurado = [] { return true; };
@@ -146,6 +149,7 @@ protected:
     ControleDaTela::instalar(nullptr);
     ServicosDoZade::instance().ganchos = _zade;
     ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDosProvedores::instance().ganchos = GanchosDosProvedores();
     ServicosDosAjustes::instance().ganchos = GanchosDosAjustes();
     ComPastas::TearDown();
   }

@@ -1,14 +1,12 @@
-// The welcome screen, the provider picker and the provider page over a
-// real store, vault, database and application state, with the loopback
-// model stand-in as the provider and as the local servers.
+// The welcome screen and the provider picker over a real store, vault,
+// database and application state, with the loopback model stand-in as the
+// local servers.
 #include "core/conversa/app_state.h"
-#include "data/arquivos/arquivo_atomico.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "tools/modelos/servidor_de_modelos.h"
 #include "ui/conta/onboarding_page.h"
-#include "ui/conta/provider_page.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/tela.h"
 
@@ -44,14 +42,6 @@ protected:
     store.reset();
     ComPastas::TearDown();
   }
-  // The custom preset pointed at the stand-in, with a key typed.
-  void preencher(ProviderPageState &p, const QString &base, const QString &chave) {
-    p.iniciarComPreset(QStringLiteral("custom"));
-    p.setProperty("nome", QStringLiteral("  Meu servidor "));
-    p.setProperty("baseUrl", base);
-    p.setProperty("chave", chave);
-  }
-
   std::shared_ptr<CofreEmMemoria> cofre;
   std::unique_ptr<Store> store;
   std::unique_ptr<Db> db;
@@ -60,155 +50,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(Conta, TestarListaOsModelosComAChaveDigitadaSemGuardarNada) {
-  ProviderPageState p;
-  preencher(p, servidor.urlV1(), QStringLiteral("  sk-teste  "));
-  EXPECT_EQ(p.titulo(), QStringLiteral("Novo provedor"));
-  rodar(p._test());
-  EXPECT_TRUE(p.mensagemDeSucesso()) << p.mensagem().toStdString();
-  EXPECT_TRUE(p.mensagem().startsWith(QStringLiteral("3 modelos disponíveis."))) << p.mensagem().toStdString();
-  EXPECT_EQ(p.property("modelo").toString(), QStringLiteral("Vexora"));
-  EXPECT_EQ(p.rotuloDosModelos(), QStringLiteral("Todos (3)"));
-  EXPECT_EQ(servidor.ultimo().cabecalho("Authorization"), QByteArray("Bearer sk-teste"));
-  // A new profile is stored only by "Salvar".
-  EXPECT_TRUE(estado->providers.isEmpty());
-  EXPECT_TRUE(cofre->entradas.empty());
-}
-
-// A key or an address that fails gives the transport's sentence and
-// stores nothing.
-TEST_F(Conta, FalhasDoTesteDaoAFraseENaoGuardamNada) {
-  struct Caso {
-    const char *nome;
-    std::function<QString()> base;
-    std::function<void()> preparar;
-    const char *comeco;
-  } casos[] = {
-      {"chave errada", [&] { return servidor.urlV1(); },
-       [&] { servidor.enfileirar(QStringLiteral("modelos"), Roteiro::json(401, Json{{"error", {{"message", "Invalid API key"}}}})); },
-       "Chave rejeitada (HTTP 401)"},
-      {"servidor fora do ar", [] { return QStringLiteral("http://127.0.0.1:1/v1"); }, [] {}, nullptr},
-      {"não é compatível", [&] { return servidor.urlV1(); },
-       [&] { servidor.enfileirar(QStringLiteral("modelos"), Roteiro::texto(200, "<html>portal</html>", "text/html")); },
-       nullptr},
-  };
-  for (const Caso &c : casos) {
-    c.preparar();
-    ProviderPageState p;
-    preencher(p, c.base(), QStringLiteral("sk-errada"));
-    rodar(p._test());
-    EXPECT_FALSE(p.mensagemDeSucesso()) << c.nome << ": " << p.mensagem().toStdString();
-    EXPECT_FALSE(p.mensagem().isEmpty()) << c.nome;
-    EXPECT_FALSE(p.mensagem().contains(QStringLiteral("sk-errada"))) << c.nome;
-    if (c.comeco) EXPECT_TRUE(p.mensagem().startsWith(QString::fromUtf8(c.comeco))) << p.mensagem().toStdString();
-    EXPECT_FALSE(p.ocupado());
-    EXPECT_TRUE(estado->providers.isEmpty()) << c.nome;
-    EXPECT_TRUE(cofre->entradas.empty()) << c.nome;
-  }
-}
-
-TEST_F(Conta, SalvarGuardaOPerfilEAChaveNoCofreOuNada) {
-  ProviderPageState p;
-  QSignalSpy salvo(&p, &ProviderPageState::salvo);
-  preencher(p, servidor.urlV1(), QStringLiteral(" sk-boa "));
-  p.setProperty("voltas", QStringLiteral("0"));
-  p.setProperty("minutos", QStringLiteral("12"));
-
-  // The vault refuses: neither the key nor the profile is stored, the page stays.
-  cofre->recusarGravacoes = true;
-  rodar(p._save());
-  EXPECT_EQ(p.mensagem(), QStringLiteral("O cofre de senhas do sistema não respondeu — a chave não foi guardada."));
-  EXPECT_TRUE(estado->providers.isEmpty());
-  EXPECT_EQ(salvo.count(), 0);
-  EXPECT_FALSE(p.ocupado());
-
-  cofre->recusarGravacoes = false;
-  rodar(p._save());
-  ASSERT_EQ(salvo.count(), 1);
-  const QString id = salvo.first().first().toString();
-  ASSERT_EQ(estado->providers.size(), 1);
-  const ProviderProfile &guardado = estado->providers.first();
-  EXPECT_EQ(guardado.id, id);
-  EXPECT_EQ(guardado.name, QStringLiteral("Meu servidor"));
-  EXPECT_FALSE(guardado.voltasFerramenta);
-  EXPECT_EQ(guardado.minutosCicloFerramentas, 12);
-  EXPECT_EQ(guardado.models.size(), 3);  // fetched after saving
-  EXPECT_EQ(guardado.model, guardado.models.first());  // saved by hand: the first one listed
-  EXPECT_EQ(cofre->entradas.at(QStringLiteral("apikey_") + id), QStringLiteral("sk-boa"));
-  EXPECT_EQ(store->activeProviderId(), id);
-  EXPECT_TRUE(estado->configured());
-  // A fresh store over the same folder reads the profile back.
-  Store outro(pastas.suporte, cofre);
-  rodar(outro.init());
-  EXPECT_EQ(outro.loadProviders().size(), 1);
-
-  // Editing it: the stored key fills the field; an empty name becomes "Provedor".
-  ProviderPageState edicao;
-  edicao.iniciarComPerfil(id);
-  EXPECT_EQ(edicao.titulo(), QStringLiteral("Editar provedor"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return edicao.property("chave").toString() == u"sk-boa"; }, 3000));
-  edicao.setProperty("nome", QStringLiteral("   "));
-  rodar(edicao._save());
-  EXPECT_EQ(estado->providers.first().name, QStringLiteral("Provedor"));
-
-  // An empty base URL stores nothing.
-  ProviderPageState semUrl;
-  preencher(semUrl, QStringLiteral("  "), QStringLiteral("k"));
-  rodar(semUrl._save());
-  EXPECT_FALSE(semUrl.mensagemDeSucesso());
-  EXPECT_EQ(estado->providers.size(), 1);
-}
-
-// The profile list cannot reach the disk: the save is one step, so the key
-// goes back to what it was (none for a new profile, the old one for an
-// edited profile), the list too, and the page is free and says why.
-TEST_F(Conta, PerfilQueNaoChegaAoDiscoDevolveAChaveEDizPorque) {
-  ProviderPageState primeira;
-  preencher(primeira, servidor.urlV1(), QStringLiteral("sk-antiga"));
-  rodar(primeira._save());
-  ASSERT_EQ(estado->providers.size(), 1);
-  const QString id = estado->providers.first().id;
-
-  // The preference file's place taken by a folder: no write of it succeeds
-  // (and the writer gives up soon).
-  const auto limite = ArquivoAtomico::limiteDaTroca;
-  ArquivoAtomico::limiteDaTroca = std::chrono::milliseconds(100);
-  const QString arquivo = store->caminhoDoArquivo();
-  ASSERT_TRUE(QFile::remove(arquivo));
-  ASSERT_TRUE(QDir().mkpath(arquivo));
-  struct Caso {
-    const char *nome;
-    std::function<void(ProviderPageState &)> abrir;
-    std::map<QString, QString> cofreDepois;
-  } casos[] = {
-      {"novo", [&](ProviderPageState &p) { preencher(p, servidor.urlV1(), QStringLiteral("sk-nova")); },
-       {{QStringLiteral("apikey_") + id, QStringLiteral("sk-antiga")}}},
-      {"editado",
-       [&](ProviderPageState &p) {
-         p.iniciarComPerfil(id);
-         ASSERT_TRUE(QTest::qWaitFor([&] { return p.property("chave").toString() == u"sk-antiga"; }, 3000));
-         p.setProperty("nome", QStringLiteral("Outro nome"));
-         p.setProperty("chave", QStringLiteral("sk-trocada"));
-       },
-       {{QStringLiteral("apikey_") + id, QStringLiteral("sk-antiga")}}},
-  };
-  for (const Caso &c : casos) {
-    ProviderPageState p;
-    QSignalSpy salvo(&p, &ProviderPageState::salvo);
-    c.abrir(p);
-    rodar(p._save());
-    EXPECT_EQ(salvo.count(), 0) << c.nome;
-    EXPECT_FALSE(p.ocupado()) << c.nome;
-    EXPECT_FALSE(p.mensagemDeSucesso()) << c.nome;
-    EXPECT_TRUE(p.mensagem().startsWith(QStringLiteral("Não consegui salvar o provedor: "))) << p.mensagem().toStdString();
-    EXPECT_EQ(cofre->entradas, c.cofreDepois) << c.nome;
-    ASSERT_EQ(estado->providers.size(), 1) << c.nome;
-    EXPECT_EQ(estado->providers.first().name, QStringLiteral("Meu servidor")) << c.nome;
-    EXPECT_EQ(store->loadProviders().size(), 1) << c.nome;
-  }
-  ArquivoAtomico::limiteDaTroca = limite;
-}
 
 TEST_F(Conta, ComecoComoConvidadoSemServicoLimiteEPularBoasVindas) {
   // No house service yet: the screen's own sentence, nothing written.

@@ -13,6 +13,7 @@
 #include "ui/area/area_trabalho.h"
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/conta/servicos_da_conta.h"
+#include "ui/provedores/servicos_dos_provedores.h"
 #include "ui/documentos/biblioteca_page.h"
 #include "ui/documentos/servicos_dos_documentos.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
@@ -49,7 +50,10 @@ protected:
     semear();
 
     ServicosDaConta::instance().ganchos = GanchosDaConta();
+
+    ServicosDosProvedores::instance().ganchos = GanchosDosProvedores();
     ServicosDaConta::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
+    ServicosDosProvedores::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
     _zade = ServicosDoZade::instance().ganchos;
     ServicosDoZade::instance().ganchos = GanchosDoZade();
     ServicosDoZade::instance().ganchos.estado.configurado = [] { return true; };
@@ -87,6 +91,7 @@ protected:
     AreaTrabalho::instance().ganchos = _area;
     ServicosDoZade::instance().ganchos = _zade;
     ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDosProvedores::instance().ganchos = GanchosDosProvedores();
     ServicosDosDocumentos::instance().ganchos = GanchosDosDocumentos();
     ServicosDaMensagem::instance().ganchos.plataforma = _plataforma;
     if (store) rodar(store->gravado());

@@ -15,6 +15,7 @@
 #include "support/rodar.h"
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/conta/servicos_da_conta.h"
+#include "ui/provedores/servicos_dos_provedores.h"
 #include "ui/documentos/cartao_obsidian.h"
 #include "ui/documentos/importar_page.h"
 #include "ui/extensoes/servicos_das_extensoes.h"
@@ -59,7 +60,10 @@ protected:
     };
 
     ServicosDaConta::instance().ganchos = GanchosDaConta();
+
+    ServicosDosProvedores::instance().ganchos = GanchosDosProvedores();
     ServicosDaConta::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
+    ServicosDosProvedores::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
     _zade = ServicosDoZade::instance().ganchos;
     ServicosDoZade::instance().ganchos = GanchosDoZade();
     ServicosDoZade::instance().ganchos.estado.configurado = [] { return true; };
@@ -87,6 +91,7 @@ protected:
     ControleDaTela::instalar(nullptr);
     ServicosDoZade::instance().ganchos = _zade;
     ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDosProvedores::instance().ganchos = GanchosDosProvedores();
     ServicosDosAjustes::instance().ganchos = GanchosDosAjustes();
     ServicosDosDocumentos::instance().ganchos = GanchosDosDocumentos();
     ServicosDasExtensoes::instance().ganchos = GanchosDasExtensoes();

@@ -8,6 +8,7 @@
 #include "ui/extensoes/com_conta.h"
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/conta/servicos_da_conta.h"
+#include "ui/provedores/servicos_dos_provedores.h"
 #include "ui/lista/trilho_do_app.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/raiz_na_tela.h"
@@ -25,7 +26,10 @@ protected:
     plugins = std::make_unique<CatalogoPluginsVexora>(suporte(QStringLiteral("plugins/catalogo.json")), mcp.get());
 
     ServicosDaConta::instance().ganchos = GanchosDaConta();
+
+    ServicosDosProvedores::instance().ganchos = GanchosDosProvedores();
     ServicosDaConta::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
+    ServicosDosProvedores::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
     _zade = ServicosDoZade::instance().ganchos;
     ServicosDoZade::instance().ganchos = GanchosDoZade();
     ServicosDoZade::instance().ganchos.estado.configurado = [] { return true; };
@@ -67,6 +71,7 @@ protected:
     TrilhoDoApp::instalar(nullptr);
     ServicosDoZade::instance().ganchos = _zade;
     ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDosProvedores::instance().ganchos = GanchosDosProvedores();
     ServicosDosAjustes::instance().ganchos = GanchosDosAjustes();
     ComConta::TearDown();
   }

@@ -15,6 +15,7 @@
 #include "tools/servico/servico_falso.h"
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/conta/servicos_da_conta.h"
+#include "ui/provedores/servicos_dos_provedores.h"
 #include "ui/extensoes/habilidades_page.h"
 #include "ui/extensoes/regras_mcp.h"
 #include "ui/extensoes/servicos_das_extensoes.h"
@@ -104,7 +105,10 @@ protected:
     rodar(estado->saveProvider(casa));
 
     ServicosDaConta::instance().ganchos = GanchosDaConta();
+
+    ServicosDosProvedores::instance().ganchos = GanchosDosProvedores();
     ServicosDaConta::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
+    ServicosDosProvedores::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
     _zade = ServicosDoZade::instance().ganchos;
     ServicosDoZade::instance().ganchos = GanchosDoZade();
     ServicosDoZade::instance().ganchos.estado.configurado = [] { return true; };
@@ -131,6 +135,7 @@ protected:
     if (mcp) rodar(mcp->fecharTodos());
     ServicosDoZade::instance().ganchos = _zade;
     ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDosProvedores::instance().ganchos = GanchosDosProvedores();
     ServicosDosAjustes::instance().ganchos = GanchosDosAjustes();
     ServicosDasExtensoes::instance().ganchos = GanchosDasExtensoes();
     InstaladorMcpLocal::opcoes() = InstaladorMcpLocal::Opcoes();

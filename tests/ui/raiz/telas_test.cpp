@@ -12,6 +12,7 @@
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/area/area_trabalho.h"
 #include "ui/conta/servicos_da_conta.h"
+#include "ui/provedores/servicos_dos_provedores.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
 #include "ui/mensagem/formulas.h"
 #include "ui/mensagem/previas_de_link.h"
@@ -61,7 +62,9 @@ protected:
     db = std::make_unique<Db>(pastas.suporte);
     estado = std::make_unique<AppState>(*store, *db);
     ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDosProvedores::instance().ganchos = GanchosDosProvedores();
     ServicosDaConta::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
+    ServicosDosProvedores::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
     ServicosDosAjustes::instance().ganchos = GanchosDosAjustes();
     ServicosDosAjustes::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
 
@@ -96,6 +99,7 @@ protected:
     ServicosDoZade::instance().ganchos = _zade;
     ServicosDaMensagem::instance().ganchos = _mensagem;
     ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDosProvedores::instance().ganchos = GanchosDosProvedores();
     ServicosDosAjustes::instance().ganchos = GanchosDosAjustes();
     ComPastas::TearDown();
   }
@@ -147,6 +151,19 @@ protected:
     tela::assentar(janela);
   }
   // Types into a text field as a person would, through its focus.
+  // "Buscar modelos" opens the default-model sheet; its row of that id,
+  // pressed, closes it with the id in "Modelo padrão".
+  void escolherNaFolha(const QString &id) {
+    rolarAte(item("buscarModelos"));
+    ASSERT_TRUE(clicar("buscarModelos"));
+    ASSERT_TRUE(tela::aberto(janela, QStringLiteral("folhaDeModelos"), 10000));
+    const QByteArray nome = (QStringLiteral("modelo-") + id).toUtf8();
+    ASSERT_TRUE(esperarItem(nome.constData()));
+    tela::assentar(janela);
+    ASSERT_TRUE(clicar(nome.constData()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("folhaDeModelos"))->property("visible").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("campoModelo")->property("texto").toString() == id; }, 3000));
+  }
   void digitar(const char *nome, const QString &texto) {
     QQuickItem *campo = item(nome);
     ASSERT_TRUE(campo) << nome;
@@ -253,15 +270,14 @@ TEST_P(TelasDaRaiz, ProvedorAdicionadoPelaChaveDeApiEDepoisEditado) {
   controle.abrirPagina(QStringLiteral("provedor-") + salvo.id);
   ASSERT_TRUE(QTest::qWaitFor([&] { return item("tituloDoProvedor") &&
                                        item("tituloDoProvedor")->property("text").toString() == u"Editar provedor"; }, 3000));
-  ASSERT_TRUE(esperarItem("escolherModelo"));
+  ASSERT_TRUE(esperarItem("campoNome"));
   auto *campoNome = item("campoNome");
   ASSERT_TRUE(campoNome);
   EXPECT_EQ(campoNome->property("texto").toString(), QStringLiteral("Meu servidor"));
   EXPECT_EQ(item("campoUrlBase")->property("texto").toString(), servidor.urlV1());
   ASSERT_TRUE(QTest::qWaitFor([&] { return item("campoChave")->property("texto").toString() == u"sk-local"; }, 3000));
-  auto *lista = item("escolherModelo");
-  EXPECT_EQ(lista->property("count").toInt(), 2);
-  QMetaObject::invokeMethod(lista, "activated", Q_ARG(int, 1));
+  EXPECT_EQ(item("modelosQueAparecem")->property("text").toString(), QStringLiteral("⚙  Todos (2)"));
+  escolherNaFolha(QStringLiteral("modelo-b"));
   tela::assentar(janela);
   foto(QStringLiteral("editar_provedor"));
   digitar("campoNome", QStringLiteral("Servidor da sala"));
@@ -506,45 +522,24 @@ TEST_P(TelasDaRaiz, ProvedorDasBoasVindasComOModeloEscolhidoNaListaAberta) {
   digitar("campoUrlBase", servidor.urlV1());
   digitar("campoChave", QStringLiteral("sk-local"));
   ASSERT_TRUE(apertar("testarProvedor"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return item("escolherModelo") != nullptr; }, 10000));
-  QQuickItem *lista = item("escolherModelo");
-  EXPECT_EQ(lista->property("count").toInt(), 2);
-
-  // The page scrolls down to the test's message: back up to the list.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("textoDaMensagemDoProvedor") != nullptr; }, 10000));
   tela::assentar(janela);
-  tela::assentar(janela);
-  rolarAte(lista);
-  ASSERT_TRUE(clicar("escolherModelo"));
-  auto *popup = lista->property("popup").value<QObject *>();
-  ASSERT_TRUE(popup);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000));
-  auto *linhas = popup->property("contentItem").value<QQuickItem *>();
-  ASSERT_TRUE(linhas);
-  QList<QQuickItem *> linhasDaLista;
-  for (int i = 0; i < 2; ++i) {
-    QQuickItem *linha = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-      QMetaObject::invokeMethod(linhas, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, linha), Q_ARG(int, i));
-      return linha != nullptr;
-    }, 3000));
-    linhasDaLista << linha;
-    // With a screen reader on, every row is in the accessibility tree (here
-    // no reader is listening: its attached object puts it there), and the
-    // reader asks the role of a row that shows or hides, up to the moment
-    // the row is destroyed.
-    QQmlExpression acessivel(qmlContext(linha), linha, QStringLiteral("Accessible.role"));
-    acessivel.evaluate();
-    ASSERT_FALSE(acessivel.hasError()) << acessivel.error().toString().toStdString();
-    ASSERT_TRUE(QAccessible::queryAccessibleInterface(linha));
-    QObject::connect(linha, &QQuickItem::visibleChanged, linha, [linha] {
-      if (QAccessibleInterface *a = QAccessible::queryAccessibleInterface(linha)) (void)a->role();
-    });
+  // The sheet's rows are read by a screen reader by their model id.
+  rolarAte(item("buscarModelos"));
+  ASSERT_TRUE(clicar("buscarModelos"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("folhaDeModelos"), 10000));
+  ASSERT_TRUE(esperarItem("modelo-modelo-b"));
+  for (const char *nome : {"modelo-modelo-a", "modelo-modelo-b"}) {
+    QQuickItem *linha = item(nome);
+    ASSERT_TRUE(linha) << nome;
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(linha);
+    ASSERT_TRUE(a) << nome;
+    EXPECT_EQ(a->text(QAccessible::Name), QString::fromLatin1(nome).mid(7)) << nome;
   }
-  QQuickItem *segunda = linhasDaLista[1];
   foto(QStringLiteral("boas_vindas_lista_de_modelos"));
-  ASSERT_TRUE(tela::clicar(janela, segunda));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 3000));
-  EXPECT_EQ(lista->property("currentText").toString(), QStringLiteral("modelo-b"));
+  ASSERT_TRUE(clicar("modelo-modelo-b"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("folhaDeModelos"))->property("visible").toBool(); }, 3000));
+  EXPECT_EQ(item("campoModelo")->property("texto").toString(), QStringLiteral("modelo-b"));
   foto(QStringLiteral("boas_vindas_modelo_escolhido"));
 
   rolarAte(item("salvarProvedor"));

@@ -20,6 +20,7 @@
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "ui/conta/servicos_da_conta.h"
+#include "ui/provedores/servicos_dos_provedores.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/ssh/telas_do_ssh.h"
 #include "ui/raiz_na_tela.h"
@@ -73,7 +74,10 @@ protected:
     ligarGanchos(TelasDoSsh::instance().ganchos);
 
     ServicosDaConta::instance().ganchos = GanchosDaConta();
+
+    ServicosDosProvedores::instance().ganchos = GanchosDosProvedores();
     ServicosDaConta::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
+    ServicosDosProvedores::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
     _zade = ServicosDoZade::instance().ganchos;
     ServicosDoZade::instance().ganchos = GanchosDoZade();
     ServicosDoZade::instance().ganchos.estado.configurado = [] { return true; };
@@ -94,6 +98,7 @@ protected:
     Terminais::instance().servicos = _servicosAntes;
     ServicosDoZade::instance().ganchos = _zade;
     ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDosProvedores::instance().ganchos = GanchosDosProvedores();
     Projetos::instalar(nullptr);
     if (store) rodar(store->gravado());
     ComPastas::TearDown();

@@ -1,4 +1,4 @@
-#include "ui/conta/provider_page.h"
+#include "ui/provedores/provider_page.h"
 
 #include "core/conversa/app_state.h"
 #include "core/conversa/traducao.h"
@@ -6,14 +6,16 @@
 #include "data/preferencias/cofre_seguro.h"
 #include "data/registros/presets.h"
 #include "llm/llm_exception.h"
-#include "ui/conta/servicos_da_conta.h"
+#include "llm/provedores_locais.h"
+#include "ui/provedores/servicos_dos_provedores.h"
 
 #include <QUrl>
 #include <cmath>
 
 namespace {
 
-AppState &estado() { return ServicosDaConta::instance().ganchos.estado(); }
+GanchosDosProvedores &ganchos() { return ServicosDosProvedores::instance().ganchos; }
+AppState &estado() { return ganchos().estado(); }
 
 // Empty, unreadable or below 1: the automatic limit.
 std::optional<qint64> limite(const QString &campo) {
@@ -47,23 +49,47 @@ void ProviderPageState::iniciarComPerfil(const QString &id) {
     _p = p.copy();
     _novo = false;
     preencher();
-    if (!_p.usaContaOficial()) _lerChave(id);
+    if (!_p.usaContaOficial()) {
+      _lendoChave = true;
+      Q_EMIT mudou();
+      _tarefas.iniciar(_lerChave(id));
+    }
     return;
   }
 }
 
 QCoro::Task<void> ProviderPageState::_lerChave(QString id) {
   Guarda eu(this);
-  GUARDADO(eu, const QString chave = co_await estado().keyOf(id));
-  if (_p.id != id) co_return;
-  _chave = chave;
+  QString chave;
+  try {
+    GUARDADO(eu, chave = co_await estado().keyOf(id));
+  } catch (const std::exception &) {
+    // Unread: the field stays empty and saving leaves the stored key alone.
+  }
+  if (!eu || _p.id != id) co_return;
+  _lendoChave = false;
+  if (!_chaveEditada) _chave = chave;
   Q_EMIT mudou();
+}
+
+void ProviderPageState::definirChave(const QString &c) {
+  if (c == _chave) return;
+  _chave = c;
+  _chaveEditada = true;
+  Q_EMIT mudou();
+}
+
+QString ProviderPageState::exemploDaUrl() {
+  const Preset *casa = presetById(QStringLiteral("vexora"));
+  return casa && !casa->baseUrl.isEmpty() ? casa->baseUrl : QStringLiteral("https://api.vexora.ia/v1");
 }
 
 void ProviderPageState::preencher() {
   _nome = _p.name;
   _baseUrl = _p.baseUrl;
   _chave.clear();
+  _chaveEditada = false;
+  _lendoChave = false;
   _modelo = _p.model;
   _instrucao = _p.systemPrompt;
   _voltas = _p.voltasFerramenta ? QString::number(*_p.voltasFerramenta) : QString();
@@ -131,7 +157,7 @@ ProviderProfile &ProviderPageState::_collect() {
 }
 
 QCoro::Task<void> ProviderPageState::_test() {
-  if (_ocupado) co_return;
+  if (!podeAgir()) co_return;
   Guarda eu(this);
   _ocupado = true;
   _mensagem.clear();
@@ -175,11 +201,11 @@ QCoro::Task<void> ProviderPageState::_test() {
 }
 
 QCoro::Task<void> ProviderPageState::_save() {
-  if (_ocupado) co_return;
+  if (!podeAgir()) co_return;
   Guarda eu(this);
   ProviderProfile p = _collect();
   if (p.baseUrl.isEmpty()) {
-    _mensagem = traduzir("Informe a URL base do provedor.");
+    _mensagem = QStringLiteral("Informe a URL base (ex.: ") + exemploDaUrl() + QStringLiteral(").");
     _sucesso = false;
     Q_EMIT mudou();
     co_return;
@@ -192,8 +218,10 @@ QCoro::Task<void> ProviderPageState::_save() {
   // stays, the page is free again and says why.
   std::optional<QString> recusa;
   try {
+    // A field left as read passes nothing when the read gave nothing: a
+    // failed read must not turn into a deleted key.
     std::optional<QString> chave;
-    if (!p.usaContaOficial()) chave = _chave.trimmed();
+    if (!p.usaContaOficial() && (_novo || _chaveEditada || !_chave.isEmpty())) chave = _chave.trimmed();
     GUARDADO(eu, co_await s.saveProvider(p, chave));
   } catch (const CofreIndisponivel &) {
     recusa = traduzir("O cofre de senhas do sistema não respondeu — a chave não foi guardada.");
@@ -215,19 +243,125 @@ QCoro::Task<void> ProviderPageState::_save() {
     // A provider that does not list its models yet is still saved.
   }
   if (!eu) co_return;
+  try {
+    GUARDADO(eu, co_await s.vizinhos.conta.carregarConta(true));
+  } catch (const std::exception &) {
+    // The account reloads itself on its own schedule too.
+  }
   _ocupado = false;
   Q_EMIT mudou();
   Q_EMIT salvo(p.id);
 }
 
+QCoro::Task<void> ProviderPageState::_pickModel() {
+  if (!podeAgir()) co_return;
+  Guarda eu(this);
+  if (_p.models.isEmpty()) {
+    GUARDADO(eu, co_await _test());
+  }
+  if (_p.models.isEmpty()) co_return;
+  _folhaDeModelos.definir(_p.models, {}, _modelo.trimmed(), std::nullopt);
+  Q_EMIT abrirModelosDaFolha();
+}
+
+QCoro::Task<void> ProviderPageState::_escolherVisiveis() {
+  if (!podeAgir()) co_return;
+  Guarda eu(this);
+  if (_p.models.isEmpty()) {
+    GUARDADO(eu, co_await _test());
+  }
+  if (_p.models.isEmpty()) co_return;
+  AppState &s = estado();
+  QStringList rotulos;
+  rotulos.reserve(_p.models.size());
+  for (const QString &m : _p.models) rotulos << s.rotuloDoModelo(m, _p.presetId);
+  _folhaDeVisiveis.definir(_p.models, rotulos, QString(), _p.modelosVisiveis);
+  Q_EMIT abrirFolhaDeVisiveis();
+}
+
+void ProviderPageState::escolherModelo(const QString &id) {
+  _modelo = id;
+  Q_EMIT mudou();
+}
+
+void ProviderPageState::aplicarVisiveis(const QStringList &visiveis) {
+  if (visiveis.isEmpty()) _p.modelosVisiveis.reset();
+  else _p.modelosVisiveis = visiveis;
+  Q_EMIT mudou();
+}
+
+QCoro::Task<void> ProviderPageState::_detectarServidorLocal() {
+  if (!podeAgir()) co_return;
+  Guarda eu(this);
+  _ocupado = true;
+  _mensagem = traduzir("Procurando servidores neste computador…");
+  _sucesso = true;
+  Q_EMIT mudou();
+  const GanchosDosProvedores &g = ganchos();
+  ProvedoresLocais sonda(g.alvosLocais, g.limiteDaSondagem);
+  GUARDADO(eu, const auto achados = co_await sonda.detectar(_p.presetId));
+  _ocupado = false;
+  if (achados.empty()) {
+    _mensagem = traduzir("Não encontrei esse servidor no computador. Abra o programa, inicie o servidor local e tente novamente.");
+    _sucesso = false;
+    Q_EMIT mudou();
+    co_return;
+  }
+  const ProvedorLocalEncontrado &a = achados.front();
+  _baseUrl = a.baseUrl;
+  _p.baseUrl = a.baseUrl;
+  _p.models = a.modelos;
+  if (!a.modelos.isEmpty()) {
+    _modelo = a.modelos.first();
+    _p.model = _modelo;
+  }
+  if (a.modelos.isEmpty()) _mensagem = a.nome + QStringLiteral(" encontrado.");
+  else _mensagem = a.nome + QStringLiteral(" encontrado · ") + QString::number(a.modelos.size()) + QStringLiteral(" modelo(s).");
+  _sucesso = true;
+  Q_EMIT mudou();
+}
+
+QCoro::Task<void> ProviderPageState::_remover() {
+  if (!removivel() || _ocupado) co_return;
+  Guarda eu(this);
+  _ocupado = true;
+  Q_EMIT mudou();
+  std::optional<QString> falha;
+  try {
+    GUARDADO(eu, co_await estado().removeProvider(_p.id));
+  } catch (const std::exception &e) {
+    falha = traduzir("Não consegui remover o provedor") + QStringLiteral(": ") + textoDaFalha(e);
+  }
+  if (!eu) co_return;
+  _ocupado = false;
+  if (falha) {
+    _mensagem = *falha;
+    _sucesso = false;
+    Q_EMIT mudou();
+    co_return;
+  }
+  Q_EMIT mudou();
+  Q_EMIT removido();
+}
+
+void ProviderPageState::abrirLoginConta() {
+  const QString endereco = _p.keyUrl.value_or(QString()).trimmed();
+  if (endereco.isEmpty()) return;
+  const QUrl u(endereco, QUrl::StrictMode);
+  const QString esquema = u.scheme().toLower();
+  const bool web = u.isValid() && !u.host().isEmpty() && (esquema == u"http" || esquema == u"https");
+  if (web && ganchos().abrirEndereco(u)) return;
+  Q_EMIT avisoPassageiro(endereco);
+}
+
 ListaDeProvedoresState::ListaDeProvedoresState(QObject *parent) : QObject(parent) {
-  if (ServicosDaConta::instance().ganchos.estado)
+  if (ganchos().estado)
     connect(&estado(), &AppState::mudou, this, &ListaDeProvedoresState::mudou);
 }
 
 QVariantList ListaDeProvedoresState::provedores() const {
   QVariantList l;
-  if (!ServicosDaConta::instance().ganchos.estado) return l;
+  if (!ganchos().estado) return l;
   AppState &s = estado();
   const QString ativo = s.store.activeProviderId().value_or(QString());
   for (const ProviderProfile &p : s.providers)

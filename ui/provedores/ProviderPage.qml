@@ -1,11 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
-import Vexora.Conta
+import Vexora.Provedores
 
-// A provider profile's form: name, address and key, the default model, the
-// behaviour switches and the limits; "Testar" lists the models with the key
-// typed, "Salvar" stores the profile with its key and closes the page.
+// A provider profile's form: name, address and key, the default model with
+// its sheet, the models that show in pickers, the behaviour switches and the
+// limits; "Testar" lists the models with the key typed, "Salvar" stores the
+// profile with its key and closes the page. Both wait for the stored key's
+// read: an early save would store the empty field in its place.
 Rectangle {
     id: pagina
     objectName: "ProviderPage"
@@ -13,13 +15,19 @@ Rectangle {
     property string perfilId: ""
     signal fechar()
     signal salvo(string id)
+    signal removido()
     color: Tema.fundo
     readonly property bool largo: Tela.ehLargo(width)
 
     ProviderPageState {
         id: estado
         onSalvo: (id) => pagina.salvo(id)
+        onRemovido: pagina.removido()
+        onAvisoPassageiro: (t) => barraPassageira.mostrar(t)
+        onAbrirModelosDaFolha: folhaDeModelos.open()
+        onAbrirFolhaDeVisiveis: folhaDeVisiveis.open()
     }
+    readonly property ProviderPageState estado: estado
     // Fills the form for `perfilId`, or for `presetId` when there is no profile.
     function abrir() {
         if (perfilId !== "") estado.iniciarComPerfil(perfilId)
@@ -52,22 +60,41 @@ Rectangle {
             font.weight: Font.Bold
             Accessible.role: Accessible.Heading
         }
+        BotaoDeFerramenta {
+            objectName: "removerProvedor"
+            visible: estado.removivel
+            enabled: estado.podeAgir
+            anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            text: "🗑"
+            dica: Idioma.t("Remover")
+            Accessible.name: Idioma.t("Remover")
+            onClicked: confirmarRemocao.open()
+        }
     }
 
     component Secao: Column {
         id: secao
         property string titulo: ""
         property bool emCartao: false
+        // A control beside the title (a chip).
+        property alias acao: lugarDaAcao.data
         default property alias conteudo: caixa.data
         width: parent ? parent.width : 0
         spacing: 8
-        Label {
-            text: secao.titulo.toUpperCase()
-            color: Tema.sobreSuperficieVariante
-            font.family: Tema.familia
-            font.pixelSize: Tema.tamanho(11)
-            font.weight: Font.Bold
-            font.letterSpacing: 1.2
+        Row {
+            spacing: 10
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: secao.titulo.toUpperCase()
+                color: Tema.sobreSuperficieVariante
+                font.family: Tema.familia
+                font.pixelSize: Tema.tamanho(11)
+                font.weight: Font.Bold
+                font.letterSpacing: 1.2
+                Accessible.role: Accessible.Heading
+                Accessible.name: secao.titulo
+            }
+            Item { id: lugarDaAcao; width: childrenRect.width; height: childrenRect.height }
         }
         Rectangle {
             width: parent.width
@@ -139,6 +166,16 @@ Rectangle {
         Switch { id: interruptor; anchors.verticalCenter: parent.verticalCenter; Accessible.name: chave.titulo; onToggled: chave.mudou(checked) }
     }
 
+    component Ficha: Botao {
+        flat: true
+        topPadding: 4
+        bottomPadding: 4
+        leftPadding: 10
+        rightPadding: 10
+        font.pixelSize: Tema.tamanho(12)
+        background: Rectangle { radius: 14; color: parent.enabled ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.12) : Tema.superficieAlta; border.width: parent.visualFocus ? 2 : 0; border.color: Tema.primaria }
+    }
+
     // A message that comes in (a failed test, the vault's refusal) sits at
     // the end of the form: the page scrolls to it.
     function mostrarMensagem() {
@@ -184,9 +221,27 @@ Rectangle {
                 }
             }
 
+            Label {
+                objectName: "linhaDaCasa"
+                visible: estado.daCasa
+                width: parent.width
+                wrapMode: Text.Wrap
+                text: "✔ " + Idioma.t("Este é o Vexora que vem no app. Endereço e chave são nossos: ao entrar na sua conta, a chave troca sozinha e suas conversas passam a sincronizar. Para apontar para outro lugar, adicione um provedor seu.")
+                color: Tema.sobreSuperficie
+                font.family: Tema.familia
+                font.pixelSize: Tema.tamanho(13)
+            }
+
             Secao {
                 emCartao: pagina.largo
                 titulo: Idioma.t("Identidade")
+                acao: Ficha {
+                    objectName: "encontrarAutomaticamente"
+                    visible: estado.servidorLocal
+                    enabled: estado.podeAgir
+                    text: Idioma.t("Encontrar automaticamente")
+                    onClicked: estado.detectarServidorLocal()
+                }
                 Par {
                     width: parent.width
                     Campo {
@@ -200,7 +255,7 @@ Rectangle {
                         objectName: "campoUrlBase"
                         visible: !estado.daCasa
                         rotulo: Idioma.t("URL base")
-                        dica: "https://api.vexora.ia/v1"
+                        dica: estado.exemploDaUrl
                         texto: estado.baseUrl
                         onEditado: (t) => estado.baseUrl = t
                     }
@@ -223,18 +278,19 @@ Rectangle {
                         id: olho
                         objectName: "mostrarChave"
                         y: 22
-                        text: estado.chaveOculta ? "👁" : "⊘"
+                        text: estado.chaveOculta ? "👁" : "🙈"
                         dica: estado.chaveOculta ? Idioma.t("Mostrar chave") : Idioma.t("Ocultar chave")
                         Accessible.name: dica
                         onClicked: estado.chaveOculta = !estado.chaveOculta
                     }
                 }
-                Label {
-                    visible: estado.rotuloDaChaveUrl !== ""
+                Botao {
+                    objectName: "pegarChave"
+                    visible: estado.rotuloDaChaveUrl !== "" && !estado.daCasa
+                    flat: true
+                    leftPadding: 0
                     text: estado.rotuloDaChaveUrl
-                    color: Tema.primaria
-                    font.family: Tema.familia
-                    font.pixelSize: Tema.tamanho(12.5)
+                    onClicked: estado.abrirLoginConta()
                 }
             }
 
@@ -243,37 +299,38 @@ Rectangle {
                 titulo: Idioma.t("Comportamento")
                 Par {
                     width: parent.width
-                    Campo {
-                        objectName: "campoModelo"
-                        rotulo: Idioma.t("Modelo padrão")
-                        texto: estado.modelo
-                        onEditado: (t) => estado.modelo = t
+                    Row {
+                        spacing: 6
+                        Campo {
+                            objectName: "campoModelo"
+                            width: parent.width - buscarModelos.width - 6
+                            rotulo: Idioma.t("Modelo padrão")
+                            texto: estado.modelo
+                            onEditado: (t) => estado.modelo = t
+                        }
+                        BotaoDeFerramenta {
+                            id: buscarModelos
+                            objectName: "buscarModelos"
+                            y: 22
+                            enabled: estado.podeAgir
+                            text: "🔍"
+                            dica: Idioma.t("Buscar modelos")
+                            Accessible.name: Idioma.t("Buscar modelos")
+                            onClicked: estado.buscarModelos()
+                        }
                     }
-                    Campo {
-                        objectName: "modelosQueAparecem"
-                        rotulo: Idioma.t("Modelos que aparecem")
-                        soLeitura: true
-                        texto: estado.rotuloDosModelos
+                    Column {
+                        spacing: 4
+                        Label { text: Idioma.t("Modelos que aparecem"); color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12.5); font.weight: Font.DemiBold }
+                        Botao {
+                            objectName: "modelosQueAparecem"
+                            width: parent.width
+                            enabled: estado.podeAgir
+                            text: "⚙  " + estado.rotuloDosModelos
+                            Accessible.name: Idioma.t("Modelos que aparecem") + ": " + estado.rotuloDosModelos
+                            onClicked: estado.escolherVisiveis()
+                        }
                     }
-                }
-                // The server's list, once "Testar" or a save brought it.
-                ListaSuspensa {
-                    id: listaDeModelos
-                    objectName: "escolherModelo"
-                    visible: estado.modelos.length > 0
-                    width: parent.width
-                    model: estado.modelos
-                    currentIndex: estado.indiceDoModelo
-                    displayText: currentIndex < 0 ? Idioma.t("Escolha um modelo da lista") : currentText
-                    font.family: Tema.familia
-                    font.pixelSize: Tema.tamanho(13)
-                    Accessible.name: Idioma.t("Modelo padrão")
-                    palette.button: Tema.superficieAlta
-                    palette.buttonText: Tema.sobreSuperficie
-                    palette.base: Tema.superficie
-                    palette.text: Tema.sobreSuperficie
-                    background: Rectangle { implicitHeight: 36; radius: 10; color: Tema.superficieAlta; border.color: listaDeModelos.visualFocus ? Tema.primaria : "transparent" }
-                    onActivated: (i) => estado.modelo = estado.modelos[i]
                 }
                 Column {
                     width: parent.width
@@ -340,6 +397,12 @@ Rectangle {
             Secao {
                 emCartao: pagina.largo
                 titulo: Idioma.t("Avançado")
+                acao: Ficha {
+                    objectName: "resumoRecomendado"
+                    visible: estado.mostrarResumo
+                    text: Idioma.t("recomendado")
+                    onClicked: estado.usarResumoRecomendado()
+                }
                 Par {
                     width: parent.width
                     visible: estado.mostrarResumo
@@ -440,7 +503,7 @@ Rectangle {
             Botao {
                 objectName: "testarProvedor"
                 width: pagina.largo ? implicitWidth + 24 : (form.width - 10) / 2
-                enabled: !estado.ocupado
+                enabled: estado.podeAgir
                 text: estado.ocupado ? Idioma.t("Testando…") : Idioma.t("Testar")
                 Accessible.name: Idioma.t("Testar")
                 onClicked: estado.testar()
@@ -448,7 +511,7 @@ Rectangle {
             Botao {
                 objectName: "salvarProvedor"
                 width: pagina.largo ? implicitWidth + 40 : (form.width - 10) / 2
-                enabled: !estado.ocupado
+                enabled: estado.podeAgir
                 text: Idioma.t("Salvar")
                 highlighted: true
                 palette.button: Tema.primaria
@@ -456,5 +519,62 @@ Rectangle {
                 onClicked: estado.salvar()
             }
         }
+    }
+
+    DialogoVexora {
+        id: confirmarRemocao
+        objectName: "confirmarRemocao"
+        anchors.centerIn: parent
+        width: Math.min(440, pagina.width - 32)
+        closePolicy: Popup.CloseOnEscape
+        title: Idioma.t("Remover provedor?")
+        focoInicial: cancelarRemocao
+        Label {
+            width: confirmarRemocao.availableWidth
+            wrapMode: Text.Wrap
+            text: Idioma.t("A chave salva neste aparelho também será apagada.")
+            color: Tema.sobreSuperficie
+            font.family: Tema.familia
+            font.pixelSize: Tema.tamanho(13.5)
+        }
+        footer: BotoesDoDialogo {
+            Botao {
+                objectName: "confirmarRemover"
+                highlighted: true
+                perigo: true
+                text: Idioma.t("Remover")
+                onClicked: { confirmarRemocao.close(); estado.remover() }
+            }
+            Botao {
+                id: cancelarRemocao
+                objectName: "cancelarRemover"
+                text: Idioma.t("Cancelar")
+                onClicked: confirmarRemocao.close()
+            }
+        }
+    }
+
+    FolhaDeModelosDoProvedor {
+        id: folhaDeModelos
+        objectName: "folhaDeModelos"
+        folha: estado.folhaDeModelos
+        largo: pagina.largo
+        alturaDoPainel: 560
+        onEscolhido: (id) => estado.escolherModelo(id)
+    }
+    FolhaDeModelosDoProvedor {
+        id: folhaDeVisiveis
+        objectName: "folhaDeVisiveis"
+        folha: estado.folhaDeVisiveis
+        largo: pagina.largo
+        alturaDoPainel: 600
+        comSelecao: true
+        onAplicado: (lista) => estado.aplicarVisiveis(lista)
+    }
+
+    BarraPassageira {
+        id: barraPassageira
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: rodape.top; bottomMargin: 12 }
+        z: 10
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/registros/provider_profile.h"
+#include "ui/comum/tarefas_da_tela.h"
+#include "ui/provedores/modelos_da_folha.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -8,7 +10,8 @@
 #include <QtQml/qqmlregistration.h>
 
 // The provider page: a new profile from a preset or an existing one, its
-// form, the test that lists its models, and saving it with its key.
+// form, the test that lists its models, its model sheets, the local-server
+// search, removal, and saving it with its key.
 class ProviderPageState : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -19,7 +22,15 @@ class ProviderPageState : public QObject {
   Q_PROPERTY(bool servidorLocal READ servidorLocal NOTIFY mudou)
   Q_PROPERTY(QString nome MEMBER _nome NOTIFY mudou)
   Q_PROPERTY(QString baseUrl MEMBER _baseUrl NOTIFY mudou)
-  Q_PROPERTY(QString chave MEMBER _chave NOTIFY mudou)
+  Q_PROPERTY(QString chave READ chave WRITE definirChave NOTIFY mudou)
+  // The stored key is still being read: saving or testing now would act on
+  // an empty field that is not the person's.
+  Q_PROPERTY(bool lendoChave READ lendoChave NOTIFY mudou)
+  Q_PROPERTY(bool podeAgir READ podeAgir NOTIFY mudou)
+  Q_PROPERTY(bool removivel READ removivel NOTIFY mudou)
+  Q_PROPERTY(QString exemploDaUrl READ exemploDaUrl CONSTANT)
+  Q_PROPERTY(ModelosDaFolha *folhaDeModelos READ folhaDeModelos CONSTANT)
+  Q_PROPERTY(ModelosDaFolha *folhaDeVisiveis READ folhaDeVisiveis CONSTANT)
   Q_PROPERTY(QString modelo MEMBER _modelo NOTIFY mudou)
   Q_PROPERTY(QString instrucao MEMBER _instrucao NOTIFY mudou)
   Q_PROPERTY(QString voltas MEMBER _voltas NOTIFY mudou)
@@ -54,6 +65,15 @@ public:
   bool presetDaCasa() const;
   bool servidorLocal() const;
   bool ocupado() const { return _ocupado; }
+  QString chave() const { return _chave; }
+  // What the person typed: from now on the field is theirs.
+  void definirChave(const QString &c);
+  bool lendoChave() const { return _lendoChave; }
+  bool podeAgir() const { return !_ocupado && !_lendoChave; }
+  bool removivel() const { return !_novo && !daCasa(); }
+  static QString exemploDaUrl();
+  ModelosDaFolha *folhaDeModelos() { return &_folhaDeModelos; }
+  ModelosDaFolha *folhaDeVisiveis() { return &_folhaDeVisiveis; }
   QString mensagem() const { return _mensagem; }
   bool mensagemDeSucesso() const { return _sucesso; }
   QString rotuloDaChaveUrl() const;
@@ -83,15 +103,35 @@ public:
   ProviderProfile &_collect();
   const ProviderProfile &perfil() const { return _p; }
 
-  Q_INVOKABLE void testar() { _test(); }
-  Q_INVOKABLE void salvar() { _save(); }
+  Q_INVOKABLE void testar() { _tarefas.iniciar(_test()); }
+  Q_INVOKABLE void salvar() { _tarefas.iniciar(_save()); }
+  Q_INVOKABLE void buscarModelos() { _tarefas.iniciar(_pickModel()); }
+  Q_INVOKABLE void escolherVisiveis() { _tarefas.iniciar(_escolherVisiveis()); }
+  Q_INVOKABLE void detectarServidorLocal() { _tarefas.iniciar(_detectarServidorLocal()); }
+  Q_INVOKABLE void remover() { _tarefas.iniciar(_remover()); }
+  // Opens the key page ("key_url") when it is an http or https address;
+  // otherwise the address goes to the transient bar.
+  Q_INVOKABLE void abrirLoginConta();
+  Q_INVOKABLE void escolherModelo(const QString &id);
+  // The visible-models sheet's answer: empty clears the filter.
+  Q_INVOKABLE void aplicarVisiveis(const QStringList &visiveis);
+
   QCoro::Task<void> _test();
   QCoro::Task<void> _save();
+  QCoro::Task<void> _pickModel();
+  QCoro::Task<void> _escolherVisiveis();
+  QCoro::Task<void> _detectarServidorLocal();
+  QCoro::Task<void> _remover();
 
 Q_SIGNALS:
   void mudou();
   // Saved: the page closes and hands back the profile's id.
   void salvo(const QString &id);
+  // Removed with its key: the page closes without a result.
+  void removido();
+  void abrirModelosDaFolha();
+  void abrirFolhaDeVisiveis();
+  void avisoPassageiro(const QString &texto);
 
 private:
   QCoro::Task<void> _lerChave(QString id);
@@ -101,9 +141,14 @@ private:
   bool _novo = true;
   QString _nome, _baseUrl, _chave, _modelo, _instrucao, _voltas, _minutos;
   bool _chaveOculta = true;
+  bool _lendoChave = false;
+  // The key field holds what the person typed, not what was read.
+  bool _chaveEditada = false;
   bool _ocupado = false;
   QString _mensagem;
   bool _sucesso = false;
+  ModelosDaFolha _folhaDeModelos, _folhaDeVisiveis;
+  TarefasDaTela _tarefas;
 };
 
 // The configured providers as the settings page lists them: name, model and
