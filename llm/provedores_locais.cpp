@@ -1,5 +1,6 @@
 #include "llm/provedores_locais.h"
 
+#include "llm/espera_do_envio.h"
 #include "llm/http.h"
 #include "llm/texto_json.h"
 
@@ -26,9 +27,7 @@ std::vector<AlvoLocal> ProvedoresLocais::alvosPadrao() {
 ProvedoresLocais::ProvedoresLocais(std::vector<AlvoLocal> alvos, std::chrono::milliseconds limite)
     : _alvos(std::move(alvos)), _limite(limite) {}
 
-// Resumes when the reply has sent its request (connected), or finished, or
-// the time is up.
-static QCoro::Task<bool> esperarEnvio(QNetworkReply *r, std::chrono::milliseconds limite) {
+QCoro::Task<bool> esperarEnvio(QNetworkReply *r, std::chrono::milliseconds limite) {
   if (r->isFinished()) co_return true;
   QTimer gatilho;
   gatilho.setSingleShot(true);

@@ -1,10 +1,12 @@
 #include "llm/fornecedores/filho_oficial.h"
+#include "llm/fornecedores/regras_oficiais.h"
 
 #include "data/base/arvore_de_processos.h"
 #include "data/base/console.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 namespace {
 constexpr qsizetype tetoDoErro = 64 * 1024;
@@ -75,6 +77,7 @@ QCoro::Task<void> FilhoOficial::iniciar(Opcoes o) {
     _p->setProgram(o.programa);
     _p->setArguments(o.argumentos);
   }
+  if (o.juntarErro) _p->setProcessChannelMode(QProcess::MergedChannels);
   arvore_de_processos::preparar(*_p);
   _p->start();
   const bool iniciou = co_await processoIniciado(_p.get(), 30000);
@@ -121,6 +124,7 @@ void FilhoOficial::lerSaida() {
 }
 
 void FilhoOficial::lerErro() {
+  if (_p->processChannelMode() == QProcess::MergedChannels) return;
   _erro += _p->readAllStandardError();
   if (_erro.size() > tetoDoErro) _erro = _erro.right(tetoDoErro);
 }
@@ -171,3 +175,37 @@ std::optional<int> FilhoOficial::codigo() const {
   if (_p->state() != QProcess::NotRunning || _p->exitStatus() != QProcess::NormalExit) return std::nullopt;
   return _p->exitCode();
 }
+
+QCoro::Task<SondaDoFilho> sondarFilho(QString programa, QStringList argumentos, QProcessEnvironment ambiente, int limiteMs) {
+  FilhoOficial filho;
+  FilhoOficial::Opcoes o;
+  o.programa = programa;
+  o.argumentos = argumentos;
+  o.ambiente = ambiente;
+  o.shell = RuntimeOficial::precisaShell(programa);
+  o.tetoDaLinha = 1024 * 1024;
+  co_await filho.iniciar(o);
+  filho.fecharEntrada();
+  QElapsedTimer relogio;
+  relogio.start();
+  QByteArray saida;
+  for (;;) {
+    const int resto = int(limiteMs - relogio.elapsed());
+    if (resto <= 0) throw FalhaDoFilho(QStringLiteral("%1 não respondeu em %2 s.").arg(QFileInfo(programa).fileName()).arg(limiteMs / 1000));
+    const auto l = co_await filho.proximaLinha(resto);
+    if (!l) {
+      if (filho.esgotou()) continue;
+      break;
+    }
+    if (saida.size() < 1024 * 1024) saida += *l + '\n';
+  }
+  const int resto = int(std::max<qint64>(1, limiteMs - relogio.elapsed()));
+  const bool fim = co_await filho.terminar(resto);
+  if (!fim) throw FalhaDoFilho(QStringLiteral("%1 não terminou em %2 s.").arg(QFileInfo(programa).fileName()).arg(limiteMs / 1000));
+  SondaDoFilho s;
+  s.codigo = filho.codigo();
+  s.saida = QString::fromUtf8(saida);
+  s.erro = QString::fromUtf8(filho.erro());
+  co_return s;
+}
+

@@ -35,6 +35,8 @@ public:
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     // A ".cmd" or ".bat" runs through cmd.exe.
     bool shell = false;
+    // Standard error read as lines of standard output, in arrival order.
+    bool juntarErro = false;
     // A longer line is skipped whole, with a console line.
     qsizetype tetoDaLinha = 16 * 1024 * 1024;
   };
@@ -93,3 +95,13 @@ private:
   bool _fimDaSaida = false;
   bool _esgotou = false;
 };
+
+struct SondaDoFilho {
+  std::optional<int> codigo;
+  QString saida;
+  QString erro;
+};
+
+// One short run with a time limit, its standard input closed and its output
+// capped at 1 MiB. Throws FalhaDoFilho when it does not start or end in time.
+QCoro::Task<SondaDoFilho> sondarFilho(QString programa, QStringList argumentos, QProcessEnvironment ambiente, int limiteMs);

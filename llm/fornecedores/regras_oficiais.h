@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -78,6 +79,70 @@ struct EstadoRuntimeOficial {
   bool operator==(const EstadoRuntimeOficial &) const = default;
 };
 
+// An install or update plan: the program, its arguments (never a shell line
+// of ours but the plan's own), and the runtime's install page.
+struct PlanoInstalacaoRuntime {
+  QString programa;
+  QStringList argumentos;
+  QUrl pagina;
+  bool operator==(const PlanoInstalacaoRuntime &) const = default;
+};
+
+struct ResultadoAtualizacaoRuntime {
+  bool ok = false;
+  QString versaoAnterior;
+  QString versaoAtual;
+  QString mensagem;
+  QString passoManual;
+};
+
+// How an installed tool came onto the computer, told from its path.
+enum class OrigemDoCliente { embutidoNoVexora, winget, npm, instaladorOficial };
+
+struct ConferenciaDeVersao {
+  bool atualizacaoDisponivel = false;
+  QString instalada;
+  QString ultima;
+};
+
+struct ProgressoInstalacaoRuntime {
+  QString etapa;
+  QString detalhe;
+  std::optional<double> fracao;
+};
+
+struct ResultadoInstalacaoRuntime {
+  bool pronto = false;
+  QString mensagem;
+};
+
+// A sign-in start: already connected (nothing started), what to tell the
+// person, and for Codex the https address to open.
+struct InicioLoginOficial {
+  bool jaConectado = false;
+  QString mensagem;
+  std::optional<QUrl> endereco;
+};
+
+struct ResultadoLogoutRuntime {
+  bool desconectado = false;
+  QString mensagem;
+};
+
+// The addresses the plans and the registry query reach: settings whose
+// values are the vendors' own; tests point them at loopback stand-ins.
+struct EnderecosOficiais {
+  QString registroNpm = QStringLiteral("https://registry.npmjs.org");
+  QString codexPs1 = QStringLiteral("https://chatgpt.com/codex/install.ps1");
+  QString codexSh = QStringLiteral("https://chatgpt.com/codex/install.sh");
+  QString claudePs1 = QStringLiteral("https://claude.ai/install.ps1");
+  QString claudeSh = QStringLiteral("https://claude.ai/install.sh");
+  QString copilotSh = QStringLiteral("https://gh.io/copilot-install");
+  QString qwenPs1 = QStringLiteral("https://qwen-code-assets.oss-cn-hangzhou.aliyuncs.com/installation/install-qwen-standalone.ps1");
+  QString qwenSh = QStringLiteral("https://qwen-code-assets.oss-cn-hangzhou.aliyuncs.com/installation/install-qwen-standalone.sh");
+  QString museSh = QStringLiteral("https://muse-code.dev/install.sh");
+};
+
 // Static operations on the vendor tools, keyed by runtime id. The lookups
 // and probes (runtime_oficial.cpp) keep nothing between calls.
 class RuntimeOficial {
@@ -137,4 +202,77 @@ public:
   // "account/read" of the Codex app server.
   static EstadoRuntimeOficial lerContaCodex(const Json &resultado);
   static bool registrarModeloQueRodou(PerfilDoTransporte &perfil, const QString &pedido, const QString &rodou);
+
+  // ---- versions, plans and updates (versoes_oficiais.cpp; the pure rules
+  // in instalacao_oficial.cpp) ----
+  static EnderecosOficiais &enderecos();
+  // "windows" or this system's name; only "windows" selects the Windows plans.
+  static QString plataformaAtual();
+  // The tool's own "--version" text, cut; empty when missing, failed or silent.
+  static QCoro::Task<QString> versaoInstalada(QString id);
+  // The first "d.d.d" in the text, or empty.
+  static QString versaoNumerica(const QString &texto);
+  // -1, 0 or 1; 0 when either side is not a three-part version.
+  static int compararVersoes(const QString &a, const QString &b);
+  static QCoro::Task<QString> ultimaVersaoPublicada(QString id);
+  static QCoro::Task<ConferenciaDeVersao> conferirVersao(QString id);
+  static OrigemDoCliente origemDoCliente(const QString &caminho);
+  // Throw LlmException with the person's sentence for an id without a plan.
+  static PlanoInstalacaoRuntime planoDeInstalacao(const QString &id, const QString &plataforma = plataformaAtual());
+  static PlanoInstalacaoRuntime planoDeAtualizacao(const QString &id, const QString &executavel,
+                                                   const QString &plataforma = plataformaAtual());
+  static QString passoManualDeAtualizacao(const QString &id, const QString &executavel,
+                                          const QString &plataforma = plataformaAtual());
+  // Never throws; each cleaned output line goes to `linha` as it arrives.
+  static QCoro::Task<ResultadoAtualizacaoRuntime> atualizar(QString id, std::function<void(QString)> linha = {});
+  // Line breaks joined, the home folder hidden, at most 240 characters.
+  // Never throws but for an id without a plan; one at a time in the program.
+  static QCoro::Task<ResultadoInstalacaoRuntime> instalar(QString id,
+                                                          std::function<void(ProgressoInstalacaoRuntime)> progresso = {});
+  static void cancelarInstalacao();
+  static bool instalando();
+  // The limits of one installer and one updater run (900 and 600 s); tests shorten them.
+  static std::chrono::milliseconds &limiteDaInstalacao();
+  static std::chrono::milliseconds &limiteDaAtualizacao();
+  static QString _linhaSeguraDaInstalacao(const QString &texto);
+  static QString _linhaSeguraDaInstalacao(const QString &texto, const QString &home);
+  // The shell text that downloads a script to a private file and runs it
+  // only when the download succeeded.
+  static QString _baixarERodar(const QString &endereco, const QString &interpretador);
+
+  // ---- sign-in and sign-out (login_oficial.cpp) ----
+  // Throw LlmException with the person's sentence.
+  static QCoro::Task<InicioLoginOficial> iniciarLogin(QString id);
+  static QCoro::Task<ResultadoLogoutRuntime> desconectar(QString id);
+  // A new terminal window running the program, its environment carrying
+  // only QWEN_HOME and QWEN_RUNTIME_DIR of `ambiente`.
+  static QCoro::Task<void> _abrirClienteInterativo(QString programa, QStringList argumentos,
+                                                   QProcessEnvironment ambiente = QProcessEnvironment());
+  // The one pending Codex sign-in: its app server runs until the sign-in
+  // completes, expires (900 s), or another start or a sign-out ends it.
+  static QCoro::Task<InicioLoginOficial> _iniciarLoginCodex(QString executavel);
+  static void _encerrarLoginCodex();
+  // The pending sign-in's app server, 0 when none.
+  static qint64 pidDoLoginCodex();
+  // The login command's arguments and its command name; throws LlmException
+  // for an id without one ("codex" signs in over its app server).
+  static std::pair<QStringList, QString> invocacaoDeLogin(const QString &id);
+  static QStringList invocacaoDeLogout(const QString &id);
+  // The arguments of "cmd.exe" that open a console window running the
+  // program; the PowerShell command goes encoded, so cmd.exe reads none of it.
+  static QStringList argumentosParaTerminalWindows(const QString &programa, const QStringList &argumentos,
+                                                   const QProcessEnvironment &ambiente);
+  // The PowerShell command itself (what the encoded argument decodes to).
+  static QString comandoPowerShellDoTerminal(const QString &programa, const QStringList &argumentos,
+                                             const QProcessEnvironment &ambiente);
 };
+
+// ---- the installation dialog's estimates (instalacao_oficial.cpp) ----
+qint64 duracaoEsperadaDaInstalacaoMs(const QString &id);
+// The fraction shown: the reported one, else 12 % climbing to 88 % over the
+// expected duration.
+double progressoVisualDaInstalacao(qint64 decorridoMs, std::optional<double> fracao, const QString &id);
+// Nothing once the expected duration has passed.
+std::optional<qint64> tempoRestanteVisualDaInstalacao(qint64 decorridoMs, const QString &id);
+// "mm:ss".
+QString _tempo(qint64 ms);

@@ -28,44 +28,10 @@ bool ehArquivo(const QString &c) {
   return f.exists() && f.isFile();
 }
 
-struct Sonda {
-  std::optional<int> codigo;
-  QString saida;
-  QString erro;
-};
+using Sonda = SondaDoFilho;
 
-// One short run with a time limit; its output capped at 1 MiB.
 QCoro::Task<Sonda> sondar(QString programa, QStringList argumentos, QProcessEnvironment ambiente, int limiteMs) {
-  FilhoOficial filho;
-  FilhoOficial::Opcoes o;
-  o.programa = programa;
-  o.argumentos = argumentos;
-  o.ambiente = ambiente;
-  o.shell = RuntimeOficial::precisaShell(programa);
-  o.tetoDaLinha = 1024 * 1024;
-  co_await filho.iniciar(o);
-  filho.fecharEntrada();
-  QElapsedTimer relogio;
-  relogio.start();
-  QByteArray saida;
-  for (;;) {
-    const int resto = int(limiteMs - relogio.elapsed());
-    if (resto <= 0) throw FalhaDoFilho(QStringLiteral("%1 não respondeu em %2 s.").arg(QFileInfo(programa).fileName()).arg(limiteMs / 1000));
-    const auto l = co_await filho.proximaLinha(resto);
-    if (!l) {
-      if (filho.esgotou()) continue;
-      break;
-    }
-    if (saida.size() < 1024 * 1024) saida += *l + '\n';
-  }
-  const int resto = int(std::max<qint64>(1, limiteMs - relogio.elapsed()));
-  const bool fim = co_await filho.terminar(resto);
-  if (!fim) throw FalhaDoFilho(QStringLiteral("%1 não terminou em %2 s.").arg(QFileInfo(programa).fileName()).arg(limiteMs / 1000));
-  Sonda s;
-  s.codigo = filho.codigo();
-  s.saida = QString::fromUtf8(saida);
-  s.erro = QString::fromUtf8(filho.erro());
-  co_return s;
+  return sondarFilho(std::move(programa), std::move(argumentos), std::move(ambiente), limiteMs);
 }
 
 } // namespace

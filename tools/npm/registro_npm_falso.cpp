@@ -45,8 +45,30 @@ QString RegistroNpmFalso::integridade(const QByteArray &tarball) {
          QString::fromLatin1(QCryptographicHash::hash(tarball, QCryptographicHash::Sha512).toBase64());
 }
 
-void RegistroNpmFalso::publicar(const QString &pacote, const QString &versao, const QByteArray &tarball) {
+void RegistroNpmFalso::publicar(const QString &pacote, const QString &versao, const QByteArray &tarball,
+                                const QMap<QString, QString> &bin) {
   _tarballs[pacote + u'/' + versao] = tarball;
+  _bins[pacote + u'/' + versao] = bin;
+  _ultimas[pacote] = versao;
+}
+
+QByteArray RegistroNpmFalso::_metadata(const QString &pacote, const QString &versao) const {
+  const QString chave = pacote + u'/' + versao;
+  const QString host = modo == Modo::outroHost ? QStringLiteral("http://localhost:") + QString::number(_servidor->serverPort())
+                                               : baseUrl();
+  const QString tarball = host + QStringLiteral("/-/tarball/") + QString::fromLatin1(QUrl::toPercentEncoding(pacote)) +
+                          u'/' + QString::fromLatin1(QUrl::toPercentEncoding(versao)) + QStringLiteral(".tgz");
+  const QString integ = modo == Modo::sha1 ? QStringLiteral("sha1-") + QString::fromLatin1(QCryptographicHash::hash(
+                                                                           _tarballs.value(chave), QCryptographicHash::Sha1)
+                                                                           .toBase64())
+                                           : integridade(_tarballs.value(chave));
+  QString bin;
+  const QMap<QString, QString> comandos = _bins.value(chave);
+  for (auto it = comandos.cbegin(); it != comandos.cend(); ++it)
+    bin += (bin.isEmpty() ? QString() : QStringLiteral(",")) + QLatin1Char('"') + it.key() + QStringLiteral("\":\"") + it.value() + QLatin1Char('"');
+  return QStringLiteral(R"({"name":"%1","version":"%2","dist":{"tarball":"%3","integrity":"%4"}%5})")
+      .arg(pacote, versao, tarball, integ, bin.isEmpty() ? QString() : QString(QStringLiteral(",\"bin\":{") + bin + QLatin1Char('}')))
+      .toUtf8();
 }
 
 void RegistroNpmFalso::_responder(QTcpSocket *s, const QByteArray &caminho) {
@@ -69,23 +91,35 @@ void RegistroNpmFalso::_responder(QTcpSocket *s, const QByteArray &caminho) {
     if (modo == Modo::corrompido && !corpo.isEmpty()) corpo[corpo.size() / 2] = char(corpo[corpo.size() / 2] ^ 0x5a);
     return enviar(200, "application/octet-stream", corpo, modo != Modo::semTamanho);
   }
+  caminhos << caminho;
+  if (respostasCruas.contains(caminho)) {
+    const QByteArray cru = respostasCruas.value(caminho);
+    if (cru.isEmpty()) return;  // the head never comes
+    s->write(cru);
+    s->disconnectFromHost();
+    return;
+  }
   const QList<QByteArray> partes = caminho.mid(1).split('/');
   const QString pacote = QUrl::fromPercentEncoding(partes.value(0));
-  const QString versao = QUrl::fromPercentEncoding(partes.value(1));
   ++pedidosDeMetadata;
-  const QString chave = pacote + u'/' + versao;
-  if (partes.size() != 2 || !_tarballs.contains(chave) || modo == Modo::semMetadata)
+  if (modo == Modo::semMetadata || !_ultimas.contains(pacote) || partes.size() > 2)
     return enviar(404, "application/json", R"({"error":"Not found"})");
-  const QString host = modo == Modo::outroHost ? QStringLiteral("http://localhost:") + QString::number(_servidor->serverPort())
-                                               : baseUrl();
-  const QString tarball = host + QStringLiteral("/-/tarball/") + QString::fromLatin1(QUrl::toPercentEncoding(pacote)) +
-                          u'/' + QString::fromLatin1(QUrl::toPercentEncoding(versao)) + QStringLiteral(".tgz");
-  const QString integ = modo == Modo::sha1 ? QStringLiteral("sha1-") + QString::fromLatin1(QCryptographicHash::hash(
-                                                                           _tarballs.value(chave), QCryptographicHash::Sha1)
-                                                                           .toBase64())
-                                           : integridade(_tarballs.value(chave));
-  const QByteArray corpo = QStringLiteral(R"({"name":"%1","version":"%2","dist":{"tarball":"%3","integrity":"%4"}})")
-                               .arg(pacote, versao, tarball, integ)
-                               .toUtf8();
-  enviar(200, "application/json", corpo);
+  // The package document: its tags and every version.
+  if (partes.size() == 1) {
+    QByteArray versoes;
+    const QString prefixo = pacote + u'/';
+    for (auto it = _tarballs.cbegin(); it != _tarballs.cend(); ++it) {
+      if (!it.key().startsWith(prefixo)) continue;
+      const QString v = it.key().mid(prefixo.size());
+      if (!versoes.isEmpty()) versoes += ',';
+      versoes += '"' + v.toUtf8() + "\":" + _metadata(pacote, v);
+    }
+    const QByteArray corpo = "{\"name\":\"" + pacote.toUtf8() + "\",\"dist-tags\":{\"latest\":\"" +
+                             _ultimas.value(pacote).toUtf8() + "\"},\"versions\":{" + versoes + "}}";
+    return enviar(200, "application/json", corpo);
+  }
+  QString versao = QUrl::fromPercentEncoding(partes.value(1));
+  if (versao == u"latest") versao = _ultimas.value(pacote);
+  if (!_tarballs.contains(pacote + u'/' + versao)) return enviar(404, "application/json", R"({"error":"Not found"})");
+  enviar(200, "application/json", _metadata(pacote, versao));
 }
