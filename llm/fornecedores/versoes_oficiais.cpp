@@ -41,7 +41,8 @@ struct Execucao {
 // Runs the plan to its end or to the limit, every cleaned non-empty output
 // line (both streams) handed on. Throws FalhaDoFilho when it cannot start.
 QCoro::Task<Execucao> rodarPlano(PlanoInstalacaoRuntime plano, QProcessEnvironment ambiente, std::chrono::milliseconds limite,
-                                 std::function<void(const QString &)> aoLer, FilhoOficial **registro) {
+                                 std::function<void(const QString &)> aoLer, FilhoOficial **registro,
+                                 const bool *parar = nullptr) {
   FilhoOficial filho;
   FilhoOficial::Opcoes o;
   o.programa = plano.programa;
@@ -59,6 +60,8 @@ QCoro::Task<Execucao> rodarPlano(PlanoInstalacaoRuntime plano, QProcessEnvironme
       if (r) *r = nullptr;
     }
   } soltar{registro};
+  // A cancel that came while it was starting.
+  if (parar && *parar) filho.encerrar();
   QElapsedTimer relogio;
   relogio.start();
   const qint64 ms = limite.count();
@@ -264,7 +267,7 @@ QCoro::Task<ResultadoInstalacaoRuntime> RuntimeOficial::instalar(QString id,
       manter(linhas, l, 8);
       relatar(QStringLiteral("Instalando"), l, std::nullopt);
     };
-    const Execucao e = co_await rodarPlano(plano, ambienteDoProcesso(), limiteDaInstalacao(), aoLer, &instalador);
+    const Execucao e = co_await rodarPlano(plano, ambienteDoProcesso(), limiteDaInstalacao(), aoLer, &instalador, &cancelada);
     codigo = e.codigo.value_or(-1);
   } catch (const FalhaDoFilho &f) {
     falha = f.texto;

@@ -24,15 +24,16 @@ Rectangle {
         onSalvo: (id) => pagina.salvo(id)
         onRemovido: pagina.removido()
         onAvisoPassageiro: (t) => barraPassageira.mostrar(t)
-        onAbrirModelosDaFolha: folhaDeModelos.open()
+        onAbrirFolhaDeModelos: folhaDeModelos.open()
         onAbrirFolhaDeVisiveis: folhaDeVisiveis.open()
+        onAbrirInstalacao: (id, nome) => dialogoDeInstalacao.abrir(id, nome)
     }
     readonly property ProviderPageState estado: estado
     // Fills the form for `perfilId`, or for `presetId` when there is no profile.
     function abrir() {
         if (perfilId !== "") estado.iniciarComPerfil(perfilId)
         else estado.iniciarComPreset(presetId)
-        campoChave.entrada.forceActiveFocus()
+        if (!estado.contaOficial) campoChave.entrada.forceActiveFocus()
     }
     Component.onCompleted: if (visible) abrir()
 
@@ -189,9 +190,17 @@ Rectangle {
     // Once the message's text is set.
     Timer { id: aoMostrarMensagem; interval: 0; onTriggered: pagina.mostrarMensagem() }
 
+    ContaOficialPage {
+        id: contaOficial
+        visible: estado.contaOficial
+        anchors { left: parent.left; right: parent.right; top: barra.bottom; bottom: parent.bottom }
+        estado: estado
+    }
+
     ScrollView {
         id: rolagem
         objectName: "rolagemDoProvedor"
+        visible: !estado.contaOficial
         anchors { left: parent.left; right: parent.right; top: barra.bottom; bottom: rodape.top }
         contentWidth: availableWidth
         clip: true
@@ -490,6 +499,7 @@ Rectangle {
     Rectangle {
         id: rodape
         objectName: "rodapeDoProvedor"
+        visible: !estado.contaOficial
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: acoes.height + 24
         color: Tema.superficie
@@ -570,6 +580,11 @@ Rectangle {
         alturaDoPainel: 600
         comSelecao: true
         onAplicado: (lista) => estado.aplicarVisiveis(lista)
+    }
+
+    DialogoInstalacaoOficial {
+        id: dialogoDeInstalacao
+        onRespondido: (instalado) => estado.responderInstalacao(instalado)
     }
 
     BarraPassageira {

@@ -9,6 +9,9 @@
 #include "llm/provedores_locais.h"
 #include "ui/provedores/servicos_dos_provedores.h"
 
+#include "data/base/proximo_sinal.h"
+
+#include <QGuiApplication>
 #include <QUrl>
 #include <cmath>
 
@@ -32,7 +35,30 @@ QString textoDaFalha(const std::exception &e) {
 } // namespace
 
 ProviderPageState::ProviderPageState(QObject *parent) : QObject(parent) {
+  _vigia.setInterval(intervaloDaVigia());
+  connect(&_vigia, &QTimer::timeout, this, [this] {
+    if (_inicioDaVigia.elapsed() > limiteDaVigia().count()) {
+      _vigia.stop();
+      return;
+    }
+    _tarefas.iniciar(_carregarEstadoConta());
+  });
+  // Back in the foreground: the person may have signed in meanwhile.
+  if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState e) {
+      if (e == Qt::ApplicationActive && contaOficial() && !_ocupado) _tarefas.iniciar(_carregarEstadoConta());
+    });
   iniciarComPreset(QString());
+}
+
+std::chrono::milliseconds &ProviderPageState::intervaloDaVigia() {
+  static std::chrono::milliseconds m{3000};
+  return m;
+}
+
+std::chrono::milliseconds &ProviderPageState::limiteDaVigia() {
+  static std::chrono::milliseconds m{600000};
+  return m;
 }
 
 void ProviderPageState::iniciarComPreset(const QString &presetId) {
@@ -41,6 +67,7 @@ void ProviderPageState::iniciarComPreset(const QString &presetId) {
   _p = pr->toProfile(newId());
   _novo = true;
   preencher();
+  if (contaOficial()) _tarefas.iniciar(_carregarEstadoConta());
 }
 
 void ProviderPageState::iniciarComPerfil(const QString &id) {
@@ -53,6 +80,8 @@ void ProviderPageState::iniciarComPerfil(const QString &id) {
       _lendoChave = true;
       Q_EMIT mudou();
       _tarefas.iniciar(_lerChave(id));
+    } else {
+      _tarefas.iniciar(_carregarEstadoConta());
     }
     return;
   }
@@ -90,6 +119,10 @@ void ProviderPageState::preencher() {
   _chave.clear();
   _chaveEditada = false;
   _lendoChave = false;
+  _estadoConta.reset();
+  _versao.clear();
+  _loginPendente = false;
+  _vigia.stop();
   _modelo = _p.model;
   _instrucao = _p.systemPrompt;
   _voltas = _p.voltasFerramenta ? QString::number(*_p.voltasFerramenta) : QString();
@@ -98,7 +131,10 @@ void ProviderPageState::preencher() {
   Q_EMIT mudou();
 }
 
-QString ProviderPageState::titulo() const { return _novo ? traduzir("Novo provedor") : traduzir("Editar provedor"); }
+QString ProviderPageState::titulo() const {
+  if (contaOficial()) return traduzir("Assinaturas oficiais");
+  return _novo ? traduzir("Novo provedor") : traduzir("Editar provedor");
+}
 
 bool ProviderPageState::daCasa() const { return !_novo && estado().ehDaCasa(_p); }
 
@@ -261,7 +297,7 @@ QCoro::Task<void> ProviderPageState::_pickModel() {
   }
   if (_p.models.isEmpty()) co_return;
   _folhaDeModelos.definir(_p.models, {}, _modelo.trimmed(), std::nullopt);
-  Q_EMIT abrirModelosDaFolha();
+  Q_EMIT abrirFolhaDeModelos();
 }
 
 QCoro::Task<void> ProviderPageState::_escolherVisiveis() {
@@ -370,4 +406,186 @@ QVariantList ListaDeProvedoresState::provedores() const {
                      {QStringLiteral("modelo"), p.model},
                      {QStringLiteral("ativo"), p.id == ativo}};
   return l;
+}
+
+QString ProviderPageState::descricaoDoPreset() const {
+  const Preset *pr = presetById(_p.presetId);
+  return pr ? traduzir(pr->hint) : QString();
+}
+
+QString ProviderPageState::faceDoEstado() const {
+  if (_estadoConta && _estadoConta->conectado) return QStringLiteral("conectado");
+  if (!suportado()) return QStringLiteral("desk");
+  if (!_estadoConta || _estadoConta->instalado) return QStringLiteral("conectar");
+  return QStringLiteral("instalar");
+}
+
+QString ProviderPageState::tituloDoEstado() const {
+  const QString f = faceDoEstado();
+  if (f == u"conectado") return traduzir("Conectado");
+  if (f == u"desk") return traduzir("Desk necessário");
+  if (f == u"instalar") return traduzir("Cliente oficial não instalado");
+  return traduzir("Conta não conectada");
+}
+
+QString ProviderPageState::detalheDoEstado() const {
+  if (!_estadoConta) return traduzir("A assinatura e o token permanecem no cliente oficial deste computador.");
+  return _estadoConta->detalhe;
+}
+
+QVariantList ProviderPageState::modelosDaConta() const {
+  QVariantList l;
+  if (!_estadoConta || !_estadoConta->conectado || !ganchos().estado) return l;
+  AppState &s = estado();
+  for (const QString &m : _p.models)
+    l << QVariantMap{{QStringLiteral("id"), m},
+                     {QStringLiteral("rotulo"), s.rotuloDoModelo(m, _p.presetId)},
+                     {QStringLiteral("padrao"), m == _p.model}};
+  return l;
+}
+
+QCoro::Task<void> ProviderPageState::_carregarEstadoConta() {
+  if (!contaOficial()) co_return;
+  Guarda eu(this);
+  const QString id = _p.runtimeId;
+  // Both probes at once: the state and the version.
+  auto tarefaDoEstado = RuntimeOficial::estado(id);
+  auto tarefaDaVersao = RuntimeOficial::versaoInstalada(id);
+  GUARDADO(eu, const EstadoRuntimeOficial e = co_await std::move(tarefaDoEstado));
+  GUARDADO(eu, const QString v = co_await std::move(tarefaDaVersao));
+  if (_p.runtimeId != id) co_return;
+  const bool novaConexao = e.conectado && !(_estadoConta && _estadoConta->conectado);
+  _estadoConta = e;
+  _versao = v;
+  if (e.conectado && _loginPendente) {
+    _loginPendente = false;
+    _mensagem.clear();
+  }
+  if (e.conectado) _vigia.stop();
+  Q_EMIT mudou();
+  if (novaConexao) _tarefas.iniciar(_recarregarModelosDaConta());
+}
+
+QCoro::Task<void> ProviderPageState::_recarregarModelosDaConta() {
+  Guarda eu(this);
+  AppState &s = estado();
+  std::optional<ProviderProfile> guardado;
+  for (const ProviderProfile &p : s.providers)
+    if (p.id == _p.id) guardado = p;
+  try {
+    if (guardado) {
+      GUARDADO(eu, co_await s.fetchModels(*guardado));
+      for (const ProviderProfile &p : s.providers) {
+        if (p.id != _p.id) continue;
+        _p.models = p.models;
+        _p.model = p.model;
+        _p.modelInfo = p.modelInfo;
+        _modelo = p.model;
+      }
+    } else {
+      ProviderProfile p = _p;
+      GUARDADO(eu, const QStringList modelos = co_await s.vizinhos.provedores.modelosDoProvedor(p, QString()));
+      _p.models = modelos;
+    }
+  } catch (const std::exception &) {
+    // The page stays as it was.
+  }
+  if (!eu) co_return;
+  Q_EMIT mudou();
+}
+
+QCoro::Task<void> ProviderPageState::_salvarPerfilOficial() {
+  AppState &s = estado();
+  Guarda eu(this);
+  const ProviderProfile p = _collect();
+  GUARDADO(eu, co_await s.saveProvider(p));
+  GUARDADO(eu, co_await s.setActiveProvider(p.id));
+  _novo = false;
+}
+
+void ProviderPageState::_vigiarLogin() {
+  _vigia.stop();
+  _vigia.setInterval(intervaloDaVigia());
+  _inicioDaVigia.start();
+  _vigia.start();
+}
+
+QCoro::Task<void> ProviderPageState::_conectarContaOficial() {
+  if (_ocupado) co_return;
+  Guarda eu(this);
+  _ocupado = true;
+  Q_EMIT mudou();
+  const QString id = _p.runtimeId;
+  std::optional<QString> falha;
+  try {
+    if (!suportado()) {
+      falha = traduzir("Este provedor precisa de um computador vinculado e online.");
+    } else {
+      GUARDADO(eu, EstadoRuntimeOficial e = co_await RuntimeOficial::estado(id));
+      _estadoConta = e;
+      Q_EMIT mudou();
+      bool seguir = true;
+      if (!e.instalado) {
+        // The dialog runs the vendor's installer only now, after "Instalar".
+        ProximoSinal resposta(this, &ProviderPageState::instalacaoRespondida);
+        Q_EMIT abrirInstalacao(id, _p.name);
+        GUARDADO(eu, const auto instalado = co_await resposta);
+        seguir = instalado && *instalado;
+        if (seguir) {
+          GUARDADO(eu, const EstadoRuntimeOficial depois = co_await RuntimeOficial::estado(id));
+          e = depois;
+          _estadoConta = e;
+          Q_EMIT mudou();
+          if (!e.instalado) throw LlmException(e.detalhe);
+        }
+      }
+      if (seguir && e.conectado) {
+        GUARDADO(eu, co_await _salvarPerfilOficial());
+        _mensagem = traduzir("Conta já conectada no cliente oficial. ") + e.detalhe;
+        _sucesso = true;
+      } else if (seguir) {
+        GUARDADO(eu, co_await _salvarPerfilOficial());
+        GUARDADO(eu, const InicioLoginOficial inicio = co_await RuntimeOficial::iniciarLogin(id));
+        if (inicio.endereco && !ganchos().abrirEndereco(*inicio.endereco))
+          throw LlmException(traduzir("Não consegui abrir a página oficial de login."));
+        _mensagem = traduzir(inicio.mensagem);
+        _sucesso = true;
+        if (!inicio.jaConectado) {
+          _loginPendente = true;
+          _vigiarLogin();
+        }
+      }
+    }
+  } catch (const std::exception &ex) {
+    falha = textoDaFalha(ex);
+  }
+  if (!eu) co_return;
+  if (falha) {
+    _mensagem = *falha;
+    _sucesso = false;
+  }
+  _ocupado = false;
+  Q_EMIT mudou();
+}
+
+QCoro::Task<void> ProviderPageState::_desconectarContaOficial() {
+  if (_ocupado) co_return;
+  Guarda eu(this);
+  _ocupado = true;
+  _mensagem.clear();
+  Q_EMIT mudou();
+  const QString id = _p.runtimeId;
+  try {
+    GUARDADO(eu, const ResultadoLogoutRuntime r = co_await RuntimeOficial::desconectar(id));
+    if (r.desconectado)
+      _estadoConta = EstadoRuntimeOficial{true, false, traduzir(r.mensagem), id == u"codex" || id == u"claude"};
+    _mensagem = traduzir(r.mensagem);
+    _sucesso = true;
+  } catch (const std::exception &ex) {
+    _mensagem = textoDaFalha(ex);
+    _sucesso = false;
+  }
+  if (!eu) co_return;
+  _ocupado = false;
+  Q_EMIT mudou();
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "data/registros/provider_profile.h"
+#include "llm/fornecedores/regras_oficiais.h"
 #include "ui/comum/tarefas_da_tela.h"
 #include "ui/provedores/modelos_da_folha.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <chrono>
 #include <QObject>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -51,6 +55,19 @@ class ProviderPageState : public QObject {
   Q_PROPERTY(bool autoResumo READ autoResumo WRITE definirAutoResumo NOTIFY mudou)
   Q_PROPERTY(int resumoLimite READ resumoLimite WRITE definirResumoLimite NOTIFY mudou)
   Q_PROPERTY(bool mostrarResumo READ mostrarResumo NOTIFY mudou)
+  // The official-account page, for a vendor tool signed in with the
+  // person's own account.
+  Q_PROPERTY(bool contaOficial READ contaOficial NOTIFY mudou)
+  Q_PROPERTY(bool suportado READ suportado NOTIFY mudou)
+  Q_PROPERTY(QString descricaoDoPreset READ descricaoDoPreset NOTIFY mudou)
+  Q_PROPERTY(QString tituloDoEstado READ tituloDoEstado NOTIFY mudou)
+  Q_PROPERTY(QString detalheDoEstado READ detalheDoEstado NOTIFY mudou)
+  // "conectado", "desk", "conectar" or "instalar": the status box's face.
+  Q_PROPERTY(QString faceDoEstado READ faceDoEstado NOTIFY mudou)
+  Q_PROPERTY(bool clienteInstalado READ clienteInstalado NOTIFY mudou)
+  Q_PROPERTY(QString versaoInstalada READ versaoInstalada NOTIFY mudou)
+  Q_PROPERTY(QVariantList modelosDaConta READ modelosDaConta NOTIFY mudou)
+  Q_PROPERTY(bool aguardandoLogin READ aguardandoLogin NOTIFY mudou)
 public:
   explicit ProviderPageState(QObject *parent = nullptr);
 
@@ -116,8 +133,37 @@ public:
   // The visible-models sheet's answer: empty clears the filter.
   Q_INVOKABLE void aplicarVisiveis(const QStringList &visiveis);
 
+  bool contaOficial() const { return _p.usaContaOficial(); }
+  bool suportado() const { return RuntimeOficial::suportadoNoDispositivo(_p.runtimeId); }
+  QString descricaoDoPreset() const;
+  QString tituloDoEstado() const;
+  QString detalheDoEstado() const;
+  QString faceDoEstado() const;
+  bool clienteInstalado() const { return _estadoConta && _estadoConta->instalado; }
+  QString versaoInstalada() const { return _versao; }
+  QVariantList modelosDaConta() const;
+  bool aguardandoLogin() const { return _loginPendente; }
+  const std::optional<EstadoRuntimeOficial> &estadoDaConta() const { return _estadoConta; }
+  // The sign-in watch's period and limit (3 and 600 s); tests shorten them.
+  static std::chrono::milliseconds &intervaloDaVigia();
+  static std::chrono::milliseconds &limiteDaVigia();
+  bool vigiando() const { return _vigia.isActive(); }
+
+  Q_INVOKABLE void atualizarStatus() { _tarefas.iniciar(_carregarEstadoConta()); }
+  Q_INVOKABLE void conectarContaOficial() { _tarefas.iniciar(_conectarContaOficial()); }
+  // After the person answered "Desconectar" to the page's question.
+  Q_INVOKABLE void desconectarContaOficial() { _tarefas.iniciar(_desconectarContaOficial()); }
+  // The installation dialog's answer: whether the client is now installed.
+  Q_INVOKABLE void responderInstalacao(bool instalado) { Q_EMIT instalacaoRespondida(instalado); }
+
   QCoro::Task<void> _test();
   QCoro::Task<void> _save();
+  QCoro::Task<void> _carregarEstadoConta();
+  QCoro::Task<void> _recarregarModelosDaConta();
+  QCoro::Task<void> _conectarContaOficial();
+  QCoro::Task<void> _desconectarContaOficial();
+  QCoro::Task<void> _salvarPerfilOficial();
+  void _vigiarLogin();
   QCoro::Task<void> _pickModel();
   QCoro::Task<void> _escolherVisiveis();
   QCoro::Task<void> _detectarServidorLocal();
@@ -129,8 +175,11 @@ Q_SIGNALS:
   void salvo(const QString &id);
   // Removed with its key: the page closes without a result.
   void removido();
-  void abrirModelosDaFolha();
+  void abrirFolhaDeModelos();
   void abrirFolhaDeVisiveis();
+  // The page opens the installation dialog and answers with responderInstalacao.
+  void abrirInstalacao(const QString &runtimeId, const QString &nome);
+  void instalacaoRespondida(bool instalado);
   void avisoPassageiro(const QString &texto);
 
 private:
@@ -148,6 +197,11 @@ private:
   QString _mensagem;
   bool _sucesso = false;
   ModelosDaFolha _folhaDeModelos, _folhaDeVisiveis;
+  std::optional<EstadoRuntimeOficial> _estadoConta;
+  QString _versao;
+  bool _loginPendente = false;
+  QTimer _vigia;
+  QElapsedTimer _inicioDaVigia;
   TarefasDaTela _tarefas;
 };
 

@@ -360,7 +360,7 @@ TEST_F(PaginaDoProvedor, ModelosQueAparecemFicamNoPerfilSalvo) {
   EXPECT_EQ(p.rotuloDosModelos(), QStringLiteral("Todos (30)"));
 
   // The default-model sheet marks the field's model; a choice fills it.
-  QSignalSpy folha(&p, &ProviderPageState::abrirModelosDaFolha);
+  QSignalSpy folha(&p, &ProviderPageState::abrirFolhaDeModelos);
   p.setProperty("modelo", QStringLiteral("m7"));
   rodar(p._pickModel());
   ASSERT_EQ(folha.count(), 1);
@@ -370,7 +370,7 @@ TEST_F(PaginaDoProvedor, ModelosQueAparecemFicamNoPerfilSalvo) {
 
   // A provider whose test fails opens no sheet.
   ProviderPageState semModelos;
-  QSignalSpy nada(&semModelos, &ProviderPageState::abrirModelosDaFolha);
+  QSignalSpy nada(&semModelos, &ProviderPageState::abrirFolhaDeModelos);
   preencher(semModelos, QStringLiteral("http://127.0.0.1:1/v1"), QStringLiteral("sk"));
   rodar(semModelos._pickModel());
   EXPECT_EQ(nada.count(), 0);

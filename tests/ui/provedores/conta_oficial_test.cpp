@@ -1,0 +1,197 @@
+// The official-account page over the vendor tool stand-in: its status box,
+// signing in (the Codex app server kept for the browser sign-in, watched
+// until connected), signing out, and the installation dialog's figures.
+#include "core/conversa/app_state.h"
+#include "data/preferencias/cofre_seguro.h"
+#include "ferramentas.h"
+#include "support/rodar.h"
+#include "ui/provedores/instalacao_oficial_page.h"
+#include "ui/provedores/provider_page.h"
+#include "ui/provedores/servicos_dos_provedores.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <csignal>
+
+namespace {
+
+class ContaOficial : public ComFerramentas {
+protected:
+  void SetUp() override {
+    ComFerramentas::SetUp();
+    cofre = std::make_shared<CofreEmMemoria>();
+    store = std::make_unique<Store>(pastas.suporte, cofre);
+    rodar(store->init());
+    db = std::make_unique<Db>(pastas.suporte);
+    estado = std::make_unique<AppState>(*store, *db);
+    auto &g = ServicosDosProvedores::instance().ganchos;
+    g = GanchosDosProvedores();
+    g.estado = [this]() -> AppState & { return *estado; };
+    g.abrirEndereco = [this](const QUrl &u) {
+      abertos << u.toString();
+      return true;
+    };
+    ProviderPageState::intervaloDaVigia() = std::chrono::milliseconds(50);
+  }
+  void TearDown() override {
+    RuntimeOficial::_encerrarLoginCodex();
+    ProviderPageState::intervaloDaVigia() = std::chrono::milliseconds(3000);
+    ServicosDosProvedores::instance().ganchos = GanchosDosProvedores();
+    estado.reset();
+    db.reset();
+    store.reset();
+    ComFerramentas::TearDown();
+  }
+  // The page of a new profile of that preset, its state loaded.
+  std::unique_ptr<ProviderPageState> pagina(const char *preset) {
+    auto p = std::make_unique<ProviderPageState>();
+    p->iniciarComPreset(QString::fromLatin1(preset));
+    EXPECT_TRUE(p->contaOficial());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p->estadoDaConta().has_value(); }, 10000)) << preset;
+    return p;
+  }
+
+  std::shared_ptr<CofreEmMemoria> cofre;
+  std::unique_ptr<Store> store;
+  std::unique_ptr<Db> db;
+  std::unique_ptr<AppState> estado;
+  QStringList abertos;
+};
+
+bool vivo(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
+
+} // namespace
+
+TEST_F(ContaOficial, CaixaDeEstadoDeCadaCliente) {
+  // Claude Code with a key: connected, and "Conectar" starts nothing.
+  auto claude = pagina("conta-claude");
+  EXPECT_EQ(claude->titulo(), QStringLiteral("Assinaturas oficiais"));
+  EXPECT_EQ(claude->faceDoEstado(), QStringLiteral("conectado"));
+  EXPECT_EQ(claude->tituloDoEstado(), QStringLiteral("Conectado"));
+  EXPECT_EQ(claude->detalheDoEstado(), QStringLiteral("Conectado · chave de API"));
+  EXPECT_EQ(claude->versaoInstalada(), QStringLiteral("1.0.0 (falso)"));
+  const size_t antes = registros().size();
+  rodar(claude->_conectarContaOficial());
+  EXPECT_EQ(claude->mensagem(), QStringLiteral("Conta já conectada no cliente oficial. Conectado · chave de API"));
+  EXPECT_FALSE(claude->vigiando());
+  EXPECT_EQ(registros().size(), antes);
+  ASSERT_EQ(estado->providers.size(), 1);
+  EXPECT_EQ(store->activeProviderId(), estado->providers.first().id);
+  EXPECT_FALSE(claude->modelosDaConta().isEmpty());
+
+  // Muse Code: a Desk is needed, nothing to press.
+  auto muse = std::make_unique<ProviderPageState>();
+  muse->iniciarComPreset(QStringLiteral("conta-muse"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return muse->estadoDaConta().has_value(); }, 5000));
+  EXPECT_EQ(muse->faceDoEstado(), QStringLiteral("desk"));
+  EXPECT_EQ(muse->tituloDoEstado(), QStringLiteral("Desk necessário"));
+  EXPECT_FALSE(muse->suportado());
+  rodar(muse->_conectarContaOficial());
+  EXPECT_EQ(muse->mensagem(), QStringLiteral("Este provedor precisa de um computador vinculado e online."));
+
+  // Gemini CLI absent: "Instalar" asks the dialog, and a dialog closed
+  // without installing leaves the state as read.
+  ASSERT_TRUE(QFile::remove(QDir(bin()).filePath(QStringLiteral("gemini"))));
+  auto gemini = pagina("conta-gemini");
+  EXPECT_EQ(gemini->faceDoEstado(), QStringLiteral("instalar"));
+  EXPECT_EQ(gemini->tituloDoEstado(), QStringLiteral("Cliente oficial não instalado"));
+  QSignalSpy dialogo(gemini.get(), &ProviderPageState::abrirInstalacao);
+  QObject::connect(gemini.get(), &ProviderPageState::abrirInstalacao, gemini.get(), [&] {
+    QMetaObject::invokeMethod(gemini.get(), [&] { gemini->responderInstalacao(false); }, Qt::QueuedConnection);
+  });
+  rodar(gemini->_conectarContaOficial());
+  ASSERT_EQ(dialogo.count(), 1);
+  EXPECT_EQ(dialogo.first().first().toString(), QStringLiteral("gemini"));
+  EXPECT_TRUE(gemini->mensagem().isEmpty());
+  EXPECT_FALSE(gemini->ocupado());
+}
+
+// Codex: the sign-in address goes to the browser opener, the watch polls
+// until the account connects, a second start ends the first app server,
+// and signing out ends the pending one and runs "codex logout".
+TEST_F(ContaOficial, CodexEntraPeloNavegadorESai) {
+  roteiro({{"codex", {{"app_server", {{"resultado", {{"authUrl", "https://auth.exemplo/entrar?x=1"}}}}}}}});
+  auto p = pagina("conta-codex");
+  EXPECT_EQ(p->faceDoEstado(), QStringLiteral("conectar"));
+  rodar(p->_conectarContaOficial());
+  EXPECT_TRUE(p->mensagemDeSucesso()) << p->mensagem().toStdString();
+  EXPECT_EQ(p->mensagem(), QStringLiteral("Autenticação oficial aberta no navegador. Ao concluir, volte e toque em Testar."));
+  EXPECT_EQ(abertos, QStringList{QStringLiteral("https://auth.exemplo/entrar?x=1")});
+  EXPECT_TRUE(p->aguardandoLogin());
+  EXPECT_TRUE(p->vigiando());
+  const qint64 primeiro = RuntimeOficial::pidDoLoginCodex();
+  ASSERT_TRUE(vivo(primeiro));
+
+  // A second start: one app server only.
+  rodar(p->_conectarContaOficial());
+  const qint64 segundo = RuntimeOficial::pidDoLoginCodex();
+  EXPECT_NE(segundo, primeiro);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !vivo(primeiro); }, 5000));
+
+  // Signed in (as the browser would finish): the next poll shows it.
+  roteiro(Json::object());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p->faceDoEstado() == u"conectado"; }, 5000));
+  EXPECT_FALSE(p->vigiando());
+  EXPECT_FALSE(p->aguardandoLogin());
+  EXPECT_TRUE(p->mensagem().isEmpty());
+
+  rodar(p->_desconectarContaOficial());
+  EXPECT_EQ(p->mensagem(), QStringLiteral("Conta desconectada do cliente oficial neste computador."));
+  EXPECT_EQ(p->faceDoEstado(), QStringLiteral("conectar"));
+  EXPECT_EQ(RuntimeOficial::pidDoLoginCodex(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !vivo(segundo); }, 5000));
+  EXPECT_EQ(registros().back()["args"], Json::array({"logout"}));
+}
+
+TEST_F(ContaOficial, CodexComEnderecoRuimNaoAbreNada) {
+  for (const char *ruim : {"http://auth.exemplo/entrar", "javascript:alert(1)", "não é endereço"}) {
+    roteiro({{"codex", {{"app_server", {{"resultado", {{"authUrl", ruim}}}}}}}});
+    try {
+      rodar(RuntimeOficial::iniciarLogin(QStringLiteral("codex")));
+      ADD_FAILURE() << ruim;
+    } catch (const LlmException &e) {
+      EXPECT_EQ(e.mensagem, QStringLiteral("O Codex devolveu uma URL OAuth inválida.")) << ruim;
+    }
+    EXPECT_EQ(RuntimeOficial::pidDoLoginCodex(), 0) << ruim;
+  }
+  EXPECT_TRUE(abertos.isEmpty());
+}
+
+// The dialog's figures while the installer runs (a download that never
+// answers) and after it was cancelled.
+TEST_F(ContaOficial, DialogoDeInstalacao) {
+  QTcpServer mudo;
+  ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost, 0));
+  const EnderecosOficiais anteriores = RuntimeOficial::enderecos();
+  RuntimeOficial::enderecos().codexSh = QStringLiteral("http://127.0.0.1:%1/install.sh").arg(mudo.serverPort());
+  ASSERT_TRUE(QFile::remove(QDir(bin()).filePath(QStringLiteral("codex"))));
+  InstalacaoOficialState d;
+  qint64 agora = 45000;
+  d.decorrido = [&] { return agora; };
+  d.iniciar(QStringLiteral("codex"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return d.etapa() == u"Instalando"; }, 5000));
+  EXPECT_TRUE(d.instalando());
+  EXPECT_EQ(d.percentual(), QStringLiteral("50% · estimado"));
+  EXPECT_EQ(d.etapaDeTres(), QStringLiteral("Etapa 2 de 3"));
+  EXPECT_EQ(d.linhaDoTempo(), QStringLiteral("00:45 decorrido · ~00:45 restante"));
+  agora = 95000;
+  EXPECT_EQ(d.percentual(), QStringLiteral("88% · estimado"));
+  EXPECT_EQ(d.linhaDoTempo(), QStringLiteral("01:35 decorrido · Finalizando…"));
+  EXPECT_FALSE(d.fechar());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return d.terminou(); }, 10000));
+  EXPECT_EQ(d.percentual(), QStringLiteral("Interrompido"));
+  EXPECT_EQ(d.etapa(), QStringLiteral("A instalação falhou"));
+  EXPECT_EQ(d.detalhe(), QStringLiteral("Instalação cancelada."));
+  EXPECT_FALSE(RuntimeOficial::instalando());
+
+  // Already installed: 100 % and ready at once.
+  InstalacaoOficialState pronto;
+  pronto.iniciar(QStringLiteral("claude"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pronto.terminou(); }, 5000));
+  EXPECT_TRUE(pronto.pronto());
+  EXPECT_EQ(pronto.percentual(), QStringLiteral("100%"));
+  EXPECT_EQ(pronto.etapa(), QStringLiteral("Instalação concluída"));
+  EXPECT_EQ(pronto.detalhe(), QStringLiteral("Cliente oficial claude já está instalado."));
+  RuntimeOficial::enderecos() = anteriores;
+}
