@@ -28,11 +28,14 @@ DialogoVexora {
     focoInicial: filtro
 
     onAboutToShow: filtro.text = ""
+    // The room between the title and the answers.
+    readonly property real alturaUtil: height - topPadding - bottomPadding - (header ? header.height : 0)
+                                       - (footer && footer.visible ? footer.height : 0)
 
     Column {
         id: corpo
         width: folhaDialogo.availableWidth
-        height: folhaDialogo.availableHeight
+        height: folhaDialogo.alturaUtil
         spacing: 10
         Label {
             visible: folhaDialogo.comSelecao

@@ -1,0 +1,213 @@
+// The provider screens in the program's own window and root composition,
+// light and dark, over a real store, vault and database, with the vendor
+// tool stand-in on the lookups' search path: the official-account page as
+// the picker opens it, its installation dialog, and the form's sheets.
+#include "core/conversa/app_state.h"
+#include "data/preferencias/cofre_seguro.h"
+#include "ferramentas.h"
+#include "support/rodar.h"
+#include "tools/modelos/servidor_de_modelos.h"
+#include "ui/conta/servicos_da_conta.h"
+#include "ui/provedores/servicos_dos_provedores.h"
+#include "ui/raiz/controle_da_tela.h"
+#include "ui/raiz_na_tela.h"
+#include "ui/zade/servicos_do_zade.h"
+
+#include <QAccessible>
+#include <QQmlApplicationEngine>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProvedoresNaTela : public ComFerramentas, public ::testing::WithParamInterface<const char *> {
+protected:
+  void SetUp() override {
+    ComFerramentas::SetUp();
+    tela::prepararGraficos();
+    cofre = std::make_shared<CofreEmMemoria>();
+    store = std::make_unique<Store>(pastas.suporte, cofre);
+    rodar(store->init());
+    db = std::make_unique<Db>(pastas.suporte);
+    estado = std::make_unique<AppState>(*store, *db);
+    ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDaConta::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
+    auto &g = ServicosDosProvedores::instance().ganchos;
+    g = GanchosDosProvedores();
+    g.estado = [this]() -> AppState & { return *estado; };
+    g.abrirEndereco = [this](const QUrl &u) {
+      abertos << u.toString();
+      return true;
+    };
+    _zade = ServicosDoZade::instance().ganchos;
+    GanchosDoZade &z = ServicosDoZade::instance().ganchos;
+    z = GanchosDoZade();
+    z.estado.configurado = [] { return true; };
+    z.telas.abrirTela = [this](const QString &chave) { controle.abrirPagina(chave); };
+    janela = tela::abrirRaiz(motor, controle, avisos, QSize(1100, 760), modo());
+    ASSERT_TRUE(janela);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
+    motor.deleteLater();
+    ControleDaTela::instalar(nullptr);
+    ServicosDoZade::instance().ganchos = _zade;
+    ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDosProvedores::instance().ganchos = GanchosDosProvedores();
+    RuntimeOficial::_encerrarLoginCodex();
+    ComFerramentas::TearDown();
+  }
+  QString modo() const { return QString::fromLatin1(GetParam()); }
+  QQuickItem *item(const char *nome) const { return tela::itemVisivel(janela, QString::fromLatin1(nome)); }
+  bool esperarItem(const char *nome, int ms = 5000) { return QTest::qWaitFor([&] { return item(nome) != nullptr; }, ms); }
+  bool clicar(const char *nome) { return tela::clicar(janela, item(nome)); }
+  void foto(const QString &nome) {
+    tela::assentar(janela);
+    tela::foto(janela, nome + QLatin1Char('_') + modo());
+  }
+  QString texto(const char *nome) const {
+    QQuickItem *i = item(nome);
+    return i ? i->property("text").toString() : QString();
+  }
+  // What a screen reader reads of the item.
+  QString lido(const char *nome) const {
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(nome));
+    return a ? a->text(QAccessible::Name) : QString();
+  }
+  // The picker's row of that preset pressed as a screen reader would.
+  void abrirPreset(const QString &preset) {
+    controle.abrirPagina(QStringLiteral("provedor"));
+    ASSERT_TRUE(tela::aberto(janela, QStringLiteral("SeletorDeProvedor")));
+    const QByteArray nome = (QStringLiteral("preset-") + preset).toUtf8();
+    ASSERT_TRUE(esperarItem(nome.constData()));
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(nome.constData()));
+    ASSERT_TRUE(a && a->actionInterface());
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("SeletorDeProvedor"))->property("visible").toBool(); }, 3000));
+  }
+
+  std::shared_ptr<CofreEmMemoria> cofre;
+  std::unique_ptr<Store> store;
+  std::unique_ptr<Db> db;
+  std::unique_ptr<AppState> estado;
+  QQmlApplicationEngine motor;
+  ControleDaTela controle{false};
+  QStringList avisos;
+  QQuickWindow *janela = nullptr;
+  GanchosDoZade _zade;
+  QStringList abertos;
+};
+
+} // namespace
+
+TEST_P(ProvedoresNaTela, PaginaOficialDeCadaEstado) {
+  // Claude Code signed in with a key: "Conectado" and the account's models.
+  abrirPreset(QStringLiteral("conta-claude"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto("tituloDoEstado") == u"Conectado"; }, 10000)) << texto("tituloDoEstado").toStdString();
+  EXPECT_EQ(texto("tituloDoProvedor"), QStringLiteral("Assinaturas oficiais"));
+  EXPECT_EQ(lido("estadoDaContaOficial"), QStringLiteral("Conectado. Conectado · chave de API"));
+  EXPECT_EQ(texto("acaoDaContaOficial"), QStringLiteral("Desconectar"));
+  EXPECT_TRUE(item("ficha-sonnet"));
+  EXPECT_EQ(lido("atualizarStatus"), QStringLiteral("Atualizar status"));
+  EXPECT_TRUE(item("testarCode")->isEnabled());
+  foto(QStringLiteral("conta_oficial_conectada"));
+  ASSERT_TRUE(clicar("acaoDaContaOficial"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("confirmarDesconexao")));
+  foto(QStringLiteral("conta_oficial_desconectar"));
+  ASSERT_TRUE(clicar("confirmarDesconectar"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto("textoDaMensagemDaContaOficial") == u"Conta desconectada do cliente oficial neste computador."; }, 10000));
+  EXPECT_EQ(texto("tituloDoEstado"), QStringLiteral("Conta não conectada"));
+  EXPECT_EQ(texto("acaoDaContaOficial"), QStringLiteral("Conectar"));
+  foto(QStringLiteral("conta_oficial_nao_conectada"));
+  controle.abrirPagina(QString());
+
+  // Muse Code: a Desk is needed, no button, "Testar Code" off.
+  abrirPreset(QStringLiteral("conta-muse"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto("tituloDoEstado") == u"Desk necessário"; }, 10000));
+  EXPECT_FALSE(item("acaoDaContaOficial"));
+  EXPECT_FALSE(item("testarCode")->isEnabled());
+  foto(QStringLiteral("conta_oficial_desk"));
+  controle.abrirPagina(QString());
+
+  // Gemini CLI absent: "Instalar" opens the dialog; its installer fails.
+  ASSERT_TRUE(QFile::remove(QDir(bin()).filePath(QStringLiteral("gemini"))));
+  QProcessEnvironment env = RuntimeOficial::ambienteDoProcesso();
+  env.insert(QStringLiteral("PATH"), bin());  // no npm: the plan says so and exits 127
+  RuntimeOficial::definirAmbienteDoProcesso(env);
+  abrirPreset(QStringLiteral("conta-gemini"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto("tituloDoEstado") == u"Cliente oficial não instalado"; }, 10000));
+  EXPECT_EQ(texto("acaoDaContaOficial"), QStringLiteral("Instalar"));
+  foto(QStringLiteral("conta_oficial_nao_instalada"));
+  ASSERT_TRUE(clicar("acaoDaContaOficial"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("DialogoInstalacaoOficial")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto("etapaDaInstalacao") == u"A instalação falhou"; }, 20000)) << texto("etapaDaInstalacao").toStdString();
+  EXPECT_EQ(lido("percentualDaInstalacao"), QStringLiteral("Interrompido"));
+  EXPECT_TRUE(item("tentarInstalacaoDeNovo"));
+  EXPECT_FALSE(item("continuarInstalacao"));
+  foto(QStringLiteral("instalacao_falhou"));
+  ASSERT_TRUE(clicar("fecharInstalacao"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("DialogoInstalacaoOficial"))->property("visible").toBool(); }, 3000));
+  EXPECT_EQ(texto("tituloDoEstado"), QStringLiteral("Cliente oficial não instalado"));
+}
+
+// The dialog while the installer runs (a download that never answers):
+// the percentage, the stage, the time line, read by a screen reader; then
+// "Cancelar" ends it.
+TEST_P(ProvedoresNaTela, DialogoDeInstalacaoEstimando) {
+  QTcpServer mudo;
+  ASSERT_TRUE(mudo.listen(QHostAddress::LocalHost, 0));
+  const EnderecosOficiais anteriores = RuntimeOficial::enderecos();
+  RuntimeOficial::enderecos().codexSh = QStringLiteral("http://127.0.0.1:%1/install.sh").arg(mudo.serverPort());
+  ASSERT_TRUE(QFile::remove(QDir(bin()).filePath(QStringLiteral("codex"))));
+  abrirPreset(QStringLiteral("conta-codex"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto("acaoDaContaOficial") == u"Instalar"; }, 10000));
+  ASSERT_TRUE(clicar("acaoDaContaOficial"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("DialogoInstalacaoOficial")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto("etapaDaInstalacao") == u"Instalando"; }, 10000));
+  EXPECT_TRUE(lido("percentualDaInstalacao").endsWith(QStringLiteral("% · estimado"))) << lido("percentualDaInstalacao").toStdString();
+  EXPECT_EQ(lido("etapaDeTres"), QStringLiteral("Etapa 2 de 3"));
+  EXPECT_TRUE(lido("linhaDoTempo").contains(QStringLiteral("decorrido · ~"))) << lido("linhaDoTempo").toStdString();
+  EXPECT_EQ(lido("cancelarInstalacao"), QStringLiteral("Cancelar"));
+  foto(QStringLiteral("instalacao_estimando"));
+  ASSERT_TRUE(clicar("cancelarInstalacao"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !RuntimeOficial::instalando(); }, 10000));
+  EXPECT_EQ(texto("tituloDoEstado"), QStringLiteral("Cliente oficial não instalado"));
+  RuntimeOficial::enderecos() = anteriores;
+}
+
+// The form's two sheets over 30 models, wide and narrow.
+TEST_P(ProvedoresNaTela, FolhasDoFormulario) {
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  modelos::Json lista = modelos::Json::array();
+  for (int i = 0; i < 30; ++i) lista.push_back(modelos::Json{{"id", "modelo-" + std::to_string(i)}});
+  servidor.definirModelos(lista);
+  for (const QSize tamanho : {QSize(1100, 760), QSize(600, 760)}) {
+    janela->resize(tamanho);
+    const QString largura = tamanho.width() > 900 ? QStringLiteral("largo") : QStringLiteral("estreito");
+    abrirPreset(QStringLiteral("lmstudio"));
+    ASSERT_TRUE(esperarItem("campoUrlBase"));
+    auto *campo = item("campoUrlBase")->property("entrada").value<QQuickItem *>();
+    ASSERT_TRUE(campo);
+    campo->setProperty("text", servidor.urlV1());
+    QMetaObject::invokeMethod(campo, "textEdited");
+    foto(QStringLiteral("formulario_novo_") + largura);
+    ASSERT_TRUE(clicar("buscarModelos"));
+    ASSERT_TRUE(tela::aberto(janela, QStringLiteral("folhaDeModelos"), 10000));
+    ASSERT_TRUE(esperarItem("modelo-modelo-0"));
+    foto(QStringLiteral("folha_de_modelos_") + largura);
+    QTest::keyClick(janela, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("folhaDeModelos"))->property("visible").toBool(); }, 3000));
+    ASSERT_TRUE(clicar("modelosQueAparecem"));
+    ASSERT_TRUE(tela::aberto(janela, QStringLiteral("folhaDeVisiveis"), 10000));
+    EXPECT_EQ(lido("contadorDeVisiveis"), QStringLiteral("30/30"));
+    ASSERT_TRUE(clicar("desmarcarTodos"));
+    EXPECT_TRUE(item("nenhumModeloMarcado"));
+    EXPECT_FALSE(item("aplicarVisiveis")->isEnabled());
+    foto(QStringLiteral("folha_de_visiveis_") + largura);
+    ASSERT_TRUE(clicar("cancelarVisiveis"));
+    controle.abrirPagina(QString());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Temas, ProvedoresNaTela, ::testing::Values("claro", "escuro"));
