@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <utility>
 #include <optional>
 #include <stdexcept>
 
@@ -55,6 +56,8 @@ public:
   // output ended, or when `ms` (-1: no limit) passed first (`esgotou`).
   QCoro::Task<std::optional<QByteArray>> proximaLinha(int ms = -1);
   bool esgotou() const { return _esgotou; }
+  // The lines already read and not taken yet, all at once.
+  std::deque<QByteArray> tomarLinhasProntas() { return std::exchange(_linhas, {}); }
   // Waits for the exit; false when `ms` passed first.
   QCoro::Task<bool> terminar(int ms = -1);
   // The exit code of a normal exit, else nothing.

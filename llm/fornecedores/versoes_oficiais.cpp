@@ -38,10 +38,13 @@ struct Execucao {
   std::optional<int> codigo;  // none: killed at the limit
 };
 
-// Runs the plan to its end or to the limit, every cleaned non-empty output
-// line (both streams) handed on. Throws FalhaDoFilho when it cannot start.
+// Runs the plan to its end or to the limit, handing on the cleaned
+// non-empty output lines (both streams). Of the lines that arrived together
+// only the last `guardar` are cleaned and handed on: a person sees the latest
+// and a failure keeps the last few, and an installer that prints fast must
+// not hold the UI thread. Throws FalhaDoFilho when it cannot start.
 QCoro::Task<Execucao> rodarPlano(PlanoInstalacaoRuntime plano, QProcessEnvironment ambiente, std::chrono::milliseconds limite,
-                                 std::function<void(const QString &)> aoLer, FilhoOficial **registro,
+                                 size_t guardar, std::function<void(const QString &)> aoLer, FilhoOficial **registro,
                                  const bool *parar = nullptr) {
   FilhoOficial filho;
   FilhoOficial::Opcoes o;
@@ -73,8 +76,15 @@ QCoro::Task<Execucao> rodarPlano(PlanoInstalacaoRuntime plano, QProcessEnvironme
       if (filho.esgotou()) continue;
       break;
     }
-    const QString limpa = RuntimeOficial::_linhaSeguraDaInstalacao(QString::fromUtf8(*l));
-    if (!limpa.isEmpty() && aoLer) aoLer(limpa);
+    std::deque<QByteArray> lote = filho.tomarLinhasProntas();
+    lote.push_front(*l);
+    std::deque<QString> ultimas;
+    for (auto it = lote.rbegin(); it != lote.rend() && ultimas.size() < guardar; ++it) {
+      const QString limpa = RuntimeOficial::_linhaSeguraDaInstalacao(QString::fromUtf8(*it));
+      if (!limpa.isEmpty()) ultimas.push_front(limpa);
+    }
+    if (aoLer)
+      for (const QString &u : ultimas) aoLer(u);
   }
   const qint64 resto = std::max<qint64>(0, ms - relogio.elapsed());
   Execucao e;
@@ -202,7 +212,7 @@ QCoro::Task<ResultadoAtualizacaoRuntime> RuntimeOficial::atualizar(QString id, s
       manter(linhas, l, 6);
       if (linha) linha(l);
     };
-    const Execucao e = co_await rodarPlano(plano, amb, limiteDaAtualizacao(), aoLer, nullptr);
+    const Execucao e = co_await rodarPlano(plano, amb, limiteDaAtualizacao(), 6, aoLer, nullptr);
     codigo = e.codigo.value_or(-1);
   } catch (const FalhaDoFilho &f) {
     falha = f.texto;
@@ -267,7 +277,7 @@ QCoro::Task<ResultadoInstalacaoRuntime> RuntimeOficial::instalar(QString id,
       manter(linhas, l, 8);
       relatar(QStringLiteral("Instalando"), l, std::nullopt);
     };
-    const Execucao e = co_await rodarPlano(plano, ambienteDoProcesso(), limiteDaInstalacao(), aoLer, &instalador, &cancelada);
+    const Execucao e = co_await rodarPlano(plano, ambienteDoProcesso(), limiteDaInstalacao(), 8, aoLer, &instalador, &cancelada);
     codigo = e.codigo.value_or(-1);
   } catch (const FalhaDoFilho &f) {
     falha = f.texto;

@@ -458,3 +458,21 @@ TEST_F(Instalacao, DesconectarELoginJaConectado) {
   EXPECT_FALSE(ja.endereco);
   EXPECT_THROW(rodar(RuntimeOficial::iniciarLogin(QStringLiteral("muse"))), LlmException);
 }
+
+// An installer that fails after 20 lines (or 100,000, as fast as it can):
+// the failure is its last eight lines.
+TEST_F(Instalacao, FalhaGuardaAsOitoUltimasLinhas) {
+  ASSERT_TRUE(QFile::remove(QDir(bin()).filePath(QStringLiteral("claude"))));
+  for (const int n : {20, 100000}) {
+    ServidorDeScript s("i=0; while [ $i -lt " + QByteArray::number(n) + " ]; do i=$((i+1)); echo linha $i; done; exit 4\n");
+    RuntimeOficial::enderecos().claudeSh = s.url();
+    int relatos = 0;
+    const std::function<void(ProgressoInstalacaoRuntime)> contar = [&](ProgressoInstalacaoRuntime) { ++relatos; };
+    const ResultadoInstalacaoRuntime r = rodar(RuntimeOficial::instalar(QStringLiteral("claude"), contar));
+    EXPECT_FALSE(r.pronto);
+    QStringList esperado;
+    for (int i = n - 7; i <= n; ++i) esperado << QStringLiteral("linha %1").arg(i);
+    EXPECT_EQ(r.mensagem, esperado.join(u'\n')) << n;
+    EXPECT_GE(relatos, 3);
+  }
+}
