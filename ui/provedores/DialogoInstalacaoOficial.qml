@@ -19,6 +19,12 @@ DialogoVexora {
     corDoIcone: !vm.terminou ? Tema.primaria : vm.pronto ? "#15803D" : Tema.erro
     focoInicial: vm.instalando ? cancelar : vm.pronto ? continuar : fechar
     InstalacaoOficialState { id: vm }
+    // Escape answers as "Cancelar" or "Fechar" do; a click outside does nothing.
+    Shortcut {
+        sequence: "Escape"
+        enabled: dialogo.opened
+        onActivated: dialogo.acabar()
+    }
     readonly property InstalacaoOficialState estado: vm
 
     function abrir(runtimeId: string, nomeDoPerfil: string) {

@@ -65,7 +65,8 @@ Rectangle {
             objectName: "removerProvedor"
             visible: estado.removivel
             enabled: estado.podeAgir
-            anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
+            // Clear of the layout page's own close button at the corner.
+            anchors { right: parent.right; rightMargin: 56; verticalCenter: parent.verticalCenter }
             text: "🗑"
             dica: Idioma.t("Remover")
             Accessible.name: Idioma.t("Remover")

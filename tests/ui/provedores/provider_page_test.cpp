@@ -295,6 +295,33 @@ TEST_F(PaginaDoProvedor, ChaveGuardadaNaoSePerdeAoSalvarCedo) {
   EXPECT_EQ(entradas().count(nome), 0u);
 }
 
+// Tool rounds and cycle minutes: whole numbers of 1 or more, else automatic.
+TEST_F(PaginaDoProvedor, LimitesDasVoltas) {
+  struct {
+    const char *texto;
+    std::optional<qint64> limite;
+  } casos[] = {{"12", 12}, {" 3 ", 3}, {"0", std::nullopt}, {"-1", std::nullopt}, {"1e9", std::nullopt},
+               {"١٢", std::nullopt}, {"abc", std::nullopt}, {"", std::nullopt}};
+  for (const auto &c : casos) {
+    ProviderPageState p;
+    p.iniciarComPreset(QStringLiteral("custom"));
+    p.setProperty("voltas", QString::fromUtf8(c.texto));
+    p.setProperty("minutos", QString::fromUtf8(c.texto));
+    const ProviderProfile &perfil = p._collect();
+    EXPECT_EQ(perfil.voltasFerramenta, c.limite) << c.texto;
+    EXPECT_EQ(perfil.minutosCicloFerramentas, c.limite) << c.texto;
+  }
+  // A 300-character right-to-left name with emoji is kept as typed.
+  ProviderPageState p;
+  p.iniciarComPreset(QStringLiteral("custom"));
+  const QString nome = QString(150, QChar(0x05D0)) + QString::fromUtf8("🙂").repeated(75);
+  p.setProperty("nome", nome);
+  p.setProperty("baseUrl", QStringLiteral("javascript:alert(1)"));
+  EXPECT_EQ(p._collect().name, nome);
+  EXPECT_EQ(p._collect().baseUrl, QStringLiteral("javascript:alert(1)"));
+  EXPECT_TRUE(abertos.isEmpty());
+}
+
 TEST_F(PaginaDoProvedor, UrlBaseVaziaDizOExemplo) {
   ProviderPageState p;
   preencher(p, QStringLiteral("  "), QStringLiteral("k"));

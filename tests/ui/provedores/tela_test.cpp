@@ -3,6 +3,7 @@
 // tool stand-in on the lookups' search path: the official-account page as
 // the picker opens it, its installation dialog, and the form's sheets.
 #include "core/conversa/app_state.h"
+#include "data/registros/presets.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "ferramentas.h"
 #include "support/rodar.h"
@@ -208,6 +209,36 @@ TEST_P(ProvedoresNaTela, FolhasDoFormulario) {
     ASSERT_TRUE(clicar("cancelarVisiveis"));
     controle.abrirPagina(QString());
   }
+}
+
+// The form editing a saved provider, and the house provider's own page.
+TEST_P(ProvedoresNaTela, FormularioEditandoEDaCasa) {
+  ProviderProfile meu = presetById(QStringLiteral("openai"))->toProfile(QStringLiteral("meu"));
+  meu.models = {QStringLiteral("gpt-a"), QStringLiteral("gpt-b")};
+  rodar(estado->saveProvider(meu, QStringLiteral("sk-guardada")));
+  controle.abrirPagina(QStringLiteral("provedor-meu"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto("tituloDoProvedor") == u"Editar provedor"; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("salvarProvedor") && item("salvarProvedor")->isEnabled(); }, 5000));
+  EXPECT_TRUE(item("removerProvedor"));
+  EXPECT_EQ(lido("removerProvedor"), QStringLiteral("Remover"));
+  EXPECT_EQ(texto("pegarChave"), QStringLiteral("Pegar uma chave em platform.openai.com"));
+  foto(QStringLiteral("formulario_editando"));
+  ASSERT_TRUE(clicar("removerProvedor"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("confirmarRemocao")));
+  foto(QStringLiteral("formulario_remover"));
+  ASSERT_TRUE(clicar("cancelarRemover"));
+  controle.abrirPagina(QString());
+
+  ProviderProfile casa = presetById(QStringLiteral("vexora"))->toProfile(QStringLiteral("casa"));
+  casa.builtin = true;
+  rodar(estado->saveProvider(casa));
+  controle.abrirPagina(QStringLiteral("provedor-casa"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto("tituloDoProvedor") == u"Editar provedor"; }, 5000));
+  EXPECT_TRUE(item("linhaDaCasa"));
+  EXPECT_FALSE(item("removerProvedor"));
+  EXPECT_FALSE(item("campoUrlBase"));
+  EXPECT_FALSE(item("campoChave"));
+  foto(QStringLiteral("formulario_da_casa"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, ProvedoresNaTela, ::testing::Values("claro", "escuro"));
