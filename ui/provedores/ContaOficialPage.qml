@@ -10,7 +10,8 @@ import Vexora.Provedores
 Item {
     id: pagina
     objectName: "ContaOficialPage"
-    property ProviderPageState estado: null
+    // The provider page's state; a page loaded alone has one of its own.
+    property ProviderPageState estado: ProviderPageState {}
 
     ScrollView {
         id: rolagem
