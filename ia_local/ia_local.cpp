@@ -124,17 +124,20 @@ std::optional<ModeloNoPc> IaLocal::modeloAtivo() const {
 }
 
 EspecificacaoDoModelo IaLocal::especificacaoDe(const ModeloNoPc &m) const {
-  // The GGUF header and the catalogue entry add layers and sizes once their
-  // readers are here.
   EspecificacaoDoModelo e;
   e.bytes = m.bytes;
   e.nome = m.nome;
+  if (const std::optional<CabecalhoGguf> c = cabecalhos.value(m.caminho)) {
+    e.camadas = c->camadas;
+    e.kvBytesPorToken = c->kvBytesPorToken;
+  }
   return e;
 }
 
-// None without a hardware profile; the fit verdict comes with the
-// computer's analysis, which is not in this version.
-std::optional<Veredito> IaLocal::veredito(const EspecificacaoDoModelo &) const { return std::nullopt; }
+std::optional<Veredito> IaLocal::veredito(const EspecificacaoDoModelo &e) const {
+  if (!perfil) return std::nullopt;
+  return avaliarCabimento(e, *perfil, config.contexto);
+}
 
 std::optional<ModeloNoPc> IaLocal::_escolherAutomatico() const {
   std::optional<ModeloNoPc> liso, menor;
@@ -439,6 +442,7 @@ QCoro::Task<bool> IaLocal::remover(ModeloNoPc m) {
       const QString nome = d.dirName();
       if (!d.cdUp() || !d.rmdir(nome)) break;
     }
+    cabecalhos.remove(m.caminho);
   } catch (const std::exception &e) {
     escreverNoConsole(QStringLiteral("remover: ") + QString::fromUtf8(e.what()));
     ok = false;
@@ -455,13 +459,38 @@ QCoro::Task<void> IaLocal::atualizarModelosNoPc() {
   Guarda eu(this);
   GUARDADO(eu, const QList<ModeloNoPc> lista = co_await procurarModelosNoPc(pastaDeModelos(), PastasConhecidas(ambiente)));
   modelosNoPc = lista;
+  for (const ModeloNoPc &m : lista) {
+    if (cabecalhos.contains(m.caminho)) continue;
+    GUARDADO(eu, const std::optional<CabecalhoGguf> c = co_await LeitorGguf::ler(m.caminho));
+    cabecalhos.insert(m.caminho, c);
+  }
   Q_EMIT mudou();
 }
 
+// A second call while one runs returns at once: the page's button and the
+// start-up may ask together, and each probe run costs seconds.
 QCoro::Task<void> IaLocal::analisar() {
-  // The hardware analysis is not in this version: the profile stays none,
-  // so verdicts are none and the engine gets no threads and no GPU layers.
-  co_return;
+  if (analisando) co_return;
+  Guarda eu(this);
+  analisando = true;
+  Q_EMIT mudou();
+  QString inicio = pastaDeModelos();
+  while (!QFileInfo(inicio).isDir()) {
+    const QString pai = QFileInfo(inicio).absolutePath();
+    if (pai == inicio || pai.isEmpty()) break;
+    inicio = pai;
+  }
+  const AnalisadorDoComputador analisador = AnalisadorDoComputador::real();
+  try {
+    GUARDADO(eu, PerfilDoComputador p = co_await analisador.analisar(inicio));
+    perfil = std::move(p);
+  } catch (...) {
+    analisando = false;
+    Q_EMIT mudou();
+    throw;
+  }
+  analisando = false;
+  Q_EMIT mudou();
 }
 
 QCoro::Task<void> IaLocal::carregarCatalogo() {

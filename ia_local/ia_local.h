@@ -4,6 +4,7 @@
 #include "data/registros/provider_profile.h"
 #include "ia_local/analisador_do_computador.h"
 #include "ia_local/cabimento.h"
+#include "ia_local/leitor_gguf.h"
 #include "ia_local/modelos_no_pc.h"
 #include "ia_local/motor_local.h"
 #include "llm/fallback_de_motor.h"
@@ -61,6 +62,9 @@ public:
   bool analisando = false;
   bool carregandoCatalogo = false;
   QList<ModeloNoPc> modelosNoPc;
+  // The GGUF headers already read, by model path; none for a file whose
+  // header could not be read, so it is not read again.
+  QHash<QString, std::optional<CabecalhoGguf>> cabecalhos;
 
   // Where the application-support folder is (the start-up's own).
   std::function<QString()> pastaDeSuporte;

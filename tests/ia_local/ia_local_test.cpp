@@ -29,6 +29,36 @@ void escrever(const QString &caminho, const QByteArray &conteudo) {
   f.write(conteudo);
 }
 
+// A GGUF header of a large llama model: 80 layers, 8 KV heads of 128, in a
+// sparse file of `bytes`, so it is as big on the disk as the model it names.
+void modeloEnorme(const QString &caminho, qint64 bytes) {
+  QByteArray b("GGUF");
+  const auto u32 = [&b](quint32 v) { b.append(reinterpret_cast<const char *>(&v), 4); };
+  const auto u64 = [&b](quint64 v) { b.append(reinterpret_cast<const char *>(&v), 8); };
+  const auto texto = [&](const QByteArray &t) {
+    u64(quint64(t.size()));
+    b.append(t);
+  };
+  const auto numero = [&](const QByteArray &chave, quint32 v) {
+    texto(chave);
+    u32(4);
+    u32(v);
+  };
+  u32(3);
+  u64(0);
+  u64(5);
+  texto("general.architecture");
+  u32(8);
+  texto("llama");
+  numero("llama.block_count", 80);
+  numero("llama.embedding_length", 8192);
+  numero("llama.attention.head_count", 64);
+  numero("llama.attention.head_count_kv", 8);
+  escrever(caminho, b);
+  QFile f(caminho);
+  ASSERT_TRUE(f.resize(bytes));
+}
+
 const QString kDesligada = QStringLiteral("A IA local está desligada. Escolha outro modelo no topo da conversa.");
 const QString kParou =
     QStringLiteral("O motor da IA local parou. Religue a IA local ou escolha outro modelo no topo da conversa.");
@@ -233,15 +263,17 @@ TEST_F(Coordenador, RemoverSoDaPastaPropriaComTodasAsPartes) {
 // turn's routing, and off with nothing left running.
 TEST_F(Coordenador, LigaRegistraCaiReligaEDesliga) {
   copiarModelo(modelos(QStringLiteral("Teste Mínimo.gguf")));
-  escrever(modelos(QStringLiteral("grande.gguf")), "GGUF" + QByteArray(1 << 20, '\0'));
+  modeloEnorme(modelos(QStringLiteral("Enorme-70B-Q4_K_M.gguf")), 40 * (qint64(1) << 30));
   rodar(ia->iniciar());
   rodar(ia->ativar());
   ASSERT_EQ(ia->motor.estado, EstadoDoMotor::ligado) << ia->motor.mensagem.toStdString();
   EXPECT_TRUE(ia->config.ativo);
-  // No hardware profile: the smallest model, no threads, no GPU layers.
+  // Turning on measured this computer: the model that fits, threads for its
+  // cores, no GPU layers without a card.
+  ASSERT_TRUE(ia->perfil);
   EXPECT_EQ(ia->config.modeloAtivo, modelos(QStringLiteral("Teste Mínimo.gguf")));
-  EXPECT_FALSE(ia->motor.pedido->threads);
-  EXPECT_EQ(ia->motor.pedido->camadasNaGpu, 0);
+  EXPECT_EQ(ia->motor.pedido->threads, threadsDoMotor(ia->perfil->nucleosFisicos));
+  EXPECT_EQ(ia->motor.pedido->camadasNaGpu, ia->perfil->melhorGpu() ? 999 : 0);
   EXPECT_EQ(ia->motor.pedido->apelido, QStringLiteral("teste-m-nimo"));
   const auto registrado = [&]() -> std::optional<ProviderProfile> {
     for (const ProviderProfile &p : estado->providers)
@@ -328,4 +360,67 @@ TEST_F(Coordenador, DesligarDuranteALigacaoNaoDeixaProcesso) {
   EXPECT_FALSE(ia->config.ativo);
   EXPECT_FALSE(processoDoMotor::identidade(pid));
   for (const ProviderProfile &p : estado->providers) EXPECT_NE(p.id, QStringLiteral("vexora-local"));
+}
+
+// Each header is read once per path, an unreadable one kept as none; the
+// specification takes the header's figures and the verdict needs a profile.
+TEST_F(Coordenador, CabecalhosUmaVezPorCaminhoEVereditos) {
+  copiarModelo(modelos(QStringLiteral("pequeno.gguf")));
+  escrever(modelos(QStringLiteral("quebrado.gguf")), "GGUF" + QByteArray(100, '\0'));
+  modeloEnorme(modelos(QStringLiteral("Enorme-70B-Q4_K_M.gguf")), 40 * (qint64(1) << 30));
+  rodar(ia->iniciar());
+  rodar(ia->atualizarModelosNoPc());
+  ASSERT_EQ(ia->cabecalhos.size(), 3);
+  const auto cabecalho = [&](const char *nome) { return ia->cabecalhos.value(modelos(QString::fromLatin1(nome))); };
+  EXPECT_EQ(cabecalho("pequeno.gguf"), LeitorGguf::lerAgora(modelos(QStringLiteral("pequeno.gguf"))));
+  ASSERT_TRUE(cabecalho("pequeno.gguf"));
+  EXPECT_FALSE(cabecalho("quebrado.gguf"));
+  EXPECT_EQ(cabecalho("Enorme-70B-Q4_K_M.gguf"), (CabecalhoGguf{80, 80 * 8 * 256 * 2}));
+  // The broken file mended in place is not read again.
+  QFile::remove(modelos(QStringLiteral("quebrado.gguf")));
+  copiarModelo(modelos(QStringLiteral("quebrado.gguf")));
+  rodar(ia->atualizarModelosNoPc());
+  EXPECT_FALSE(cabecalho("quebrado.gguf"));
+
+  const auto modelo = [&](const char *nome) {
+    for (const ModeloNoPc &m : ia->modelosNoPc)
+      if (m.caminho == modelos(QString::fromLatin1(nome))) return m;
+    ADD_FAILURE() << nome;
+    return ModeloNoPc();
+  };
+  const EspecificacaoDoModelo e = ia->especificacaoDe(modelo("Enorme-70B-Q4_K_M.gguf"));
+  EXPECT_EQ(e.bytes, 40 * (qint64(1) << 30));
+  EXPECT_EQ(e.camadas, 80);
+  EXPECT_EQ(e.kvBytesPorToken, 80 * 8 * 256 * 2);
+  EXPECT_EQ(e.nome, QStringLiteral("Enorme-70B-Q4_K_M.gguf"));
+  EXPECT_EQ(ia->especificacaoDe(modelo("quebrado.gguf")).camadas, std::nullopt);
+  EXPECT_FALSE(ia->veredito(e));
+
+  rodar(ia->analisar());
+  ASSERT_TRUE(ia->perfil);
+  ia->config.contexto = 4096;
+  EXPECT_EQ(ia->veredito(e), avaliarCabimento(e, *ia->perfil, 4096));
+  EXPECT_EQ(ia->veredito(e)->selo, Selo::naoCabe);
+  EXPECT_EQ(ia->_escolherAutomatico()->caminho, modelos(QStringLiteral("pequeno.gguf")));
+}
+
+// One analysis at a time; a models folder not made yet is measured at its
+// nearest existing parent.
+TEST_F(Coordenador, AnalisarUmaDeCadaVezNaPastaQueExiste) {
+  rodar(ia->iniciar());
+  ia->config.pastaDeModelos = home(QStringLiteral("ainda/nao/existe"));
+  int avisosDaIa = 0;
+  QObject::connect(ia.get(), &IaLocal::mudou, [&] { ++avisosDaIa; });
+  QCoro::Task<void> primeira = ia->analisar();
+  EXPECT_TRUE(ia->analisando);
+  EXPECT_EQ(avisosDaIa, 1);
+  QCoro::Task<void> segunda = ia->analisar();
+  EXPECT_TRUE(segunda.isReady());
+  EXPECT_EQ(avisosDaIa, 1);
+  rodar(std::move(primeira));
+  EXPECT_FALSE(ia->analisando);
+  EXPECT_EQ(avisosDaIa, 2);
+  ASSERT_TRUE(ia->perfil);
+  EXPECT_TRUE(ia->perfil->discoLivre);
+  EXPECT_GT(ia->perfil->ramTotal, 0);
 }

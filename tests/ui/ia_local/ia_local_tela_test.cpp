@@ -225,7 +225,9 @@ TEST_P(TelaDaIaLocal, LigaComOMotorDeVerdadeEOTrilhoAcompanha) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return ia->modelosNoPc.size() == 4; }, 10000));
   ia->config.modeloAtivo = modelos(QStringLiteral("teste-minimo.gguf"));
   QStringList estados;
-  QObject::connect(ia.get(), &IaLocal::mudou, [&] { estados << texto(QStringLiteral("ia-local-estado")); });
+  // Held by the test's own object: the engine notifies again at tear-down.
+  QObject ouvinte;
+  QObject::connect(ia.get(), &IaLocal::mudou, &ouvinte, [&] { estados << texto(QStringLiteral("ia-local-estado")); });
   ASSERT_TRUE(clicar(QStringLiteral("ia-local-ativar")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ia-local-aviso")); }, 60000)) << ia->motor.mensagem.toStdString();
   EXPECT_EQ(item(QStringLiteral("ia-local-aviso"))->property("texto").toString(),
