@@ -3,8 +3,10 @@
 #include "app/aplicativo.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
+#include "core/conversa/traducao.h"
 #include "ia_local/ia_local.h"
 #include "ui/config/servicos_dos_ajustes.h"
+#include "ui/ia_local/computador_da_ia_local.h"
 #include "ui/ia_local/pagina_da_ia_local.h"
 #include "ui/lista/trilho_do_app.h"
 #include "ui/raiz/controle_da_tela.h"
@@ -30,6 +32,11 @@ void ligarIaLocal(Aplicativo &a) {
     };
     QObject::connect(ia, &IaLocal::mudou, t, &TrilhoDoApp::atualizar, Qt::UniqueConnection);
   }
+  // The settings tab's models folder, through the root view's folder dialog.
+  GanchosDaTelaDaIaLocal::instance().escolherPasta = [](QString inicial,
+                                                        QString confirmar) -> QCoro::Task<std::optional<QString>> {
+    co_return co_await ControleDaTela::atual().escolherPasta(traduzir("Pasta de modelos"), inicial, confirmar);
+  };
   ServicosDosAjustes::instance().ganchos.paginas.iaLocal = [] {
     return QStringLiteral("qrc:/qt/qml/Vexora/IaLocal/IaLocalPage.qml");
   };

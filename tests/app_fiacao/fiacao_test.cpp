@@ -5,6 +5,7 @@
 #include "app/fiacao_da_web.h"
 #include "app/fiacao_do_zade.h"
 #include "ui/conta/estado_do_relato.h"
+#include "ui/ia_local/computador_da_ia_local.h"
 #include "ui/novidades/novidades_do_vexora.h"
 #include "ui/zade/anexos.h"
 #include "ui/zade/perguntas_da_ia.h"
@@ -984,6 +985,13 @@ QList<Gancho> ganchosDosDocumentos() {
   };
 }
 
+// The local AI page's platform layers.
+QList<Gancho> ganchosDaTelaDaIaLocal() {
+  const GanchosDaTelaDaIaLocal &g = GanchosDaTelaDaIaLocal::instance();
+  static_assert(sizeof(GanchosDaTelaDaIaLocal) == kF, "a hook of the local AI page is missing from the list");
+  return {Gancho{QStringLiteral("iaLocal.tela"), QStringLiteral("escolherPasta"), static_cast<bool>(g.escolherPasta)}};
+}
+
 // The settings hub's hooks.
 QList<Gancho> ganchosDosAjustes() {
   const GanchosDosAjustes &g = ServicosDosAjustes::instance().ganchos;
@@ -1134,7 +1142,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
         << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDoSsh() << ganchosDasPermissoes()
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
         << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes()
-        << ganchosDaArea() << ganchosDoSeletor() << ganchosDoProjetoPainel() << ganchosDosDocumentos() << ganchosDoPainelDeTarefas() << ganchosDasPrevias()
+        << ganchosDaArea() << ganchosDoSeletor() << ganchosDoProjetoPainel() << ganchosDosDocumentos() << ganchosDaTelaDaIaLocal() << ganchosDoPainelDeTarefas() << ganchosDasPrevias()
         << ganchosDasNovidades() << ganchosDoRelatoNaTela();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {

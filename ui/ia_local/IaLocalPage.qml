@@ -5,9 +5,9 @@ import Vexora.Comum
 import Vexora.IaLocal
 
 // "IA local": the header with the engine's state and the switch, the
-// overview and the models on this computer. The catalogue, the computer and
-// the settings tabs are not in this version, so neither they nor their
-// shortcuts are shown.
+// overview, the models on this computer, the computer and the settings. The
+// catalogue tab is not in this version, so neither it nor its shortcut is
+// shown.
 Rectangle {
     id: pagina
     objectName: "IaLocalPage"
@@ -26,6 +26,11 @@ Rectangle {
 
     function tinta(c: color, a: real): color { return Qt.rgba(c.r, c.g, c.b, a) }
     function irPara(aba: int) { abas.currentIndex = aba }
+    // By the tab's enumeration name ("computador", "ajustes"…).
+    function irParaAba(nome: string) {
+        for (let i = 0; i < abas.count; ++i)
+            if (abas.itemAt(i).objectName === "ia-local-aba-" + nome) abas.currentIndex = i
+    }
 
     Component.onCompleted: {
         abas.currentIndex = abaInicial
@@ -290,7 +295,7 @@ Rectangle {
                 id: abas
                 objectName: "ia-local-abas"
                 x: 16
-                width: Math.min(parent.width - 32, 420)
+                width: Math.min(parent.width - 32, 170 * count)
                 background: Item {}
                 AbaVexora {
                     objectName: "ia-local-aba-visao"
@@ -311,6 +316,8 @@ Rectangle {
                         anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
                     }
                 }
+                AbaVexora { objectName: "ia-local-aba-computador"; text: Idioma.t("Meu computador"); height: 44 }
+                AbaVexora { objectName: "ia-local-aba-ajustes"; text: Idioma.t("Ajustes"); height: 44 }
             }
         }
         Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante }
@@ -404,14 +411,27 @@ Rectangle {
                                 text: vm.semModeloAtivo
                                 fraco: true
                             }
-                            Column {
+                            Item {
                                 visible: vm.nomeDoModeloAtivo !== ""
                                 width: parent.width
-                                spacing: 2
-                                Texto { objectName: "ia-local-nome-do-modelo-ativo"; width: parent.width; text: vm.nomeDoModeloAtivo; negrito: true }
-                                Texto { width: parent.width; text: vm.detalheDoModeloAtivo; tamanho: 12; fraco: true }
+                                height: Math.max(nomeAtivo.implicitHeight, seloAtivo.height)
+                                Column {
+                                    id: nomeAtivo
+                                    anchors { left: parent.left; right: seloAtivo.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                                    spacing: 2
+                                    Texto { objectName: "ia-local-nome-do-modelo-ativo"; width: parent.width; text: vm.nomeDoModeloAtivo; negrito: true }
+                                    Texto { width: parent.width; text: vm.detalheDoModeloAtivo; tamanho: 12; fraco: true }
+                                }
+                                SeloCabimento {
+                                    id: seloAtivo
+                                    objectName: "ia-local-selo-do-modelo-ativo"
+                                    anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                                    veredito: vm.vereditoDoModeloAtivo
+                                }
                             }
                         }
+
+                        AtalhosDaIaLocal { width: parent.width; paginaDaIa: pagina }
                     }
                 }
             }
@@ -486,7 +506,16 @@ Rectangle {
                                         anchors { left: origem.right; leftMargin: 12; right: acoes.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
                                         spacing: 2
                                         Texto { width: parent.width; text: linha.modelData.nome; negrito: true; wrapMode: Text.NoWrap; elide: Text.ElideRight }
-                                        Texto { width: parent.width; text: linha.modelData.detalhe; tamanho: 12; fraco: true }
+                                        Flow {
+                                            width: parent.width
+                                            spacing: 8
+                                            Texto { text: linha.modelData.detalhe; tamanho: 12; fraco: true; wrapMode: Text.NoWrap }
+                                            SeloCabimento {
+                                                objectName: "ia-local-selo-" + linha.modelData.apelido
+                                                compacto: true
+                                                veredito: linha.modelData.veredito
+                                            }
+                                        }
                                     }
                                     Row {
                                         id: acoes
@@ -531,6 +560,14 @@ Rectangle {
                         }
                     }
                 }
+            }
+
+            // The computer and the settings, each in a file of its own (they
+            // use this page's building blocks, so they load after it).
+            Loader { objectName: "ia-local-carga-computador"; source: "AbaComputador.qml" }
+            Loader {
+                objectName: "ia-local-carga-ajustes"
+                Component.onCompleted: setSource("AbaAjustes.qml", { pagina: vm })
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "data/preferencias/store.h"
 #include "data/base/guarda.h"
 #include "ia_local/ia_local.h"
+#include "ui/ia_local/computador_da_ia_local.h"
 #include "ui/lista/regras_do_trilho.h"
 
 #include <QClipboard>
@@ -61,10 +62,7 @@ PaginaDaIaLocal::PaginaDaIaLocal(IaLocal &ia, AppState &estado, QObject *parent)
 IaLocal *PaginaDaIaLocal::_ia() const { return _iaPropria ? _iaPropria.data() : IaLocal::instance(); }
 AppState *PaginaDaIaLocal::_estado() const { return _estadoProprio ? _estadoProprio.data() : (_ia() ? &_ia()->estado : nullptr); }
 
-QString PaginaDaIaLocal::gb(qint64 bytes) {
-  const double g = double(bytes) / double(qint64(1) << 30);
-  return g < 10 ? QString::number(g, 'f', 1) : QString::number(g, 'f', 0);
-}
+QString PaginaDaIaLocal::gb(qint64 bytes) { return ::gb(bytes); }
 
 QString PaginaDaIaLocal::estadoVisivel() const {
   const IaLocal *ia = _ia();
@@ -123,6 +121,12 @@ QString PaginaDaIaLocal::detalheDoModeloAtivo() const {
   return m ? detalheDe(*m) : QString();
 }
 
+QVariantMap PaginaDaIaLocal::vereditoDoModeloAtivo() const {
+  const IaLocal *ia = _ia();
+  const auto m = ia ? ia->modeloAtivo() : std::nullopt;
+  return seloParaATela(m ? ia->veredito(ia->especificacaoDe(*m)) : std::nullopt);
+}
+
 QString PaginaDaIaLocal::semModeloAtivo() const {
   const IaLocal *ia = _ia();
   if (!ia || ia->modelosNoPc.isEmpty()) return traduzir("Nenhum modelo ainda. Escolha um no catálogo.");
@@ -145,7 +149,8 @@ QVariantList PaginaDaIaLocal::modelos() const {
                      {QStringLiteral("podeUsar"), !v || v->selo != Selo::naoCabe},
                      {QStringLiteral("removivel"), m.origem == OrigemDoModelo::vexora},
                      {QStringLiteral("dicaDeRemover"),
-                      emUso ? traduzir("Em uso — escolha outro modelo antes de remover") : traduzir("Remover do PC")}};
+                      emUso ? traduzir("Em uso — escolha outro modelo antes de remover") : traduzir("Remover do PC")},
+                     {QStringLiteral("veredito"), seloParaATela(v)}};
   }
   return r;
 }
@@ -171,7 +176,19 @@ QCoro::Task<void> PaginaDaIaLocal::_carregar() {
   try {
     GUARDADO(eu, co_await ia->iniciar());
     if (!ia) co_return;
-    GUARDADO(eu, co_await ia->atualizarModelosNoPc());
+    // The analysis runs while the models are searched.
+    std::optional<QCoro::Task<void>> analise;
+    if (!ia->perfil) analise = ia->analisar();
+    std::exception_ptr falha;
+    try {
+      GUARDADO(eu, co_await ia->atualizarModelosNoPc());
+    } catch (...) {
+      falha = std::current_exception();
+    }
+    if (analise) {
+      GUARDADO(eu, co_await std::move(*analise));
+    }
+    if (falha) std::rethrow_exception(falha);
   } catch (...) {
     // What the coordinator produced shows through its notifications.
   }

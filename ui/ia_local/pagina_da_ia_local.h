@@ -44,8 +44,10 @@ class PaginaDaIaLocal : public QObject {
   Q_PROPERTY(QString nomeDoModeloAtivo READ nomeDoModeloAtivo NOTIFY mudou)
   Q_PROPERTY(QString detalheDoModeloAtivo READ detalheDoModeloAtivo NOTIFY mudou)
   Q_PROPERTY(QString semModeloAtivo READ semModeloAtivo NOTIFY mudou)
+  // Its fit badge (`seloParaATela`).
+  Q_PROPERTY(QVariantMap vereditoDoModeloAtivo READ vereditoDoModeloAtivo NOTIFY mudou)
   // The models tab: {apelido, nome, origem, rotuloDaOrigem, detalhe,
-  // emUso, podeUsar, removivel, dicaDeRemover}.
+  // emUso, podeUsar, removivel, dicaDeRemover, veredito}.
   Q_PROPERTY(QVariantList modelos READ modelos NOTIFY mudou)
   // The consent to count local AI use in the account's statistics
   // ("contar_uso_ia_local"), as stored.
@@ -67,6 +69,7 @@ public:
   QString nomeDoModeloAtivo() const;
   QString detalheDoModeloAtivo() const;
   QString semModeloAtivo() const;
+  QVariantMap vereditoDoModeloAtivo() const;
   QVariantList modelos() const;
 
   // On open: the coordinator starts (once) and the models are searched.

@@ -12,6 +12,7 @@
 #include "ia_local/processo_do_motor.h"
 #include "support/motor_de_teste.h"
 #include "support/rodar.h"
+#include "ui/ia_local/computador_da_ia_local.h"
 #include "ui/ia_local/pagina_da_ia_local.h"
 #include "ui/lista/trilho_do_app.h"
 #include "ui/raiz/controle_da_tela.h"
@@ -31,6 +32,20 @@ int portaLivre() {
   QTcpServer s;
   s.listen(QHostAddress::LocalHost, 0);
   return s.serverPort();
+}
+
+// A /proc/meminfo figure in bytes.
+qint64 daMemoria(const char *chave) {
+  QFile f(QStringLiteral("/proc/meminfo"));
+  f.open(QIODevice::ReadOnly);
+  for (const QByteArray &l : f.readAll().split('\n'))
+    if (l.startsWith(chave)) return l.mid(qstrlen(chave)).trimmed().split(' ').first().toLongLong() * 1024;
+  return -1;
+}
+
+QString linhaDeComando(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
+  return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).replace(QChar(0), u' ') : QString();
 }
 
 void escrever(const QString &caminho, const QByteArray &conteudo) {
@@ -163,16 +178,20 @@ protected:
 TEST_P(TelaDaIaLocal, ModelosDasTresOrigensSoOPropriosSeRemovem) {
   tresModelos();
   ASSERT_TRUE(abrirPeloTrilho());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ia->modelosNoPc.size() == 4; }, 10000));
+  // The rows are made again at each notification: the search and the
+  // analysis of the opening are done first.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ia->cabecalhos.size() == 4 && ia->perfil && !ia->analisando; }, 60000));
   tela::assentar(janela);
   EXPECT_EQ(texto(QStringLiteral("ia-local-estado")), QStringLiteral("Desligada"));
   EXPECT_EQ(texto(QStringLiteral("ia-local-interruptor-texto")), QStringLiteral("OFF"));
   EXPECT_EQ(texto(QStringLiteral("ia-local-sem-modelo-ativo")),
             QStringLiteral("O Vexora escolhe o melhor modelo do PC quando você liga."));
-  // Only the built tabs: nothing of the catalogue, the computer or the settings.
-  for (const char *oculto : {"ia-local-aba-catalogo", "ia-local-aba-computador", "ia-local-aba-ajustes",
-                             "ia-local-atalho-catalogo", "ia-local-atalho-computador", "ia-local-atalho-ajustes"})
+  // Only the built tabs: nothing of the catalogue.
+  for (const char *oculto : {"ia-local-aba-catalogo", "ia-local-atalho-catalogo"})
     EXPECT_FALSE(item(QString::fromLatin1(oculto))) << oculto;
+  for (const char *visto : {"ia-local-aba-computador", "ia-local-aba-ajustes", "ia-local-atalho-computador",
+                            "ia-local-atalho-ajustes"})
+    EXPECT_TRUE(item(QString::fromLatin1(visto))) << visto;
   EXPECT_EQ(item(QStringLiteral("ia-local-contador-modelos"))->property("valor").toInt(), 4);
   foto(QStringLiteral("visao"));
 
@@ -222,7 +241,7 @@ TEST_P(TelaDaIaLocal, ModelosDasTresOrigensSoOPropriosSeRemovem) {
 TEST_P(TelaDaIaLocal, LigaComOMotorDeVerdadeEOTrilhoAcompanha) {
   tresModelos();
   ASSERT_TRUE(abrirPeloTrilho());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ia->modelosNoPc.size() == 4; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ia->modelosNoPc.size() == 4 && ia->cabecalhos.size() == 4; }, 10000));
   ia->config.modeloAtivo = modelos(QStringLiteral("teste-minimo.gguf"));
   QStringList estados;
   // Held by the test's own object: the engine notifies again at tear-down.
@@ -294,6 +313,198 @@ TEST_P(TelaDaIaLocal, InterruptorDoUsoMostraEGravaAPreferencia) {
   vm.definirContarUso(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return chave->property("checked").toBool(); }, 5000));
   EXPECT_TRUE(store->contarUsoIaLocal());
+}
+
+// "Meu computador" from the shortcut: this machine as its probes read it,
+// "Analisar de novo" disabled while it runs, read aloud meter by meter.
+TEST_P(TelaDaIaLocal, MeuComputadorMostraEstaMaquina) {
+  tresModelos();
+  ASSERT_TRUE(abrirPeloTrilho());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ia->perfil && !ia->analisando; }, 60000));
+  tela::assentar(janela);
+  EXPECT_EQ(item(QStringLiteral("ia-local-atalho-computador"))->property("subtitulo").toString(),
+            gb(daMemoria("MemTotal:")) + QStringLiteral(" GB de memória"));
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-atalho-computador")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ia-local-medidor-ram")); }, 5000));
+  tela::assentar(janela);
+  const PerfilDoComputador &p = *ia->perfil;
+  EXPECT_EQ(p.ramTotal, daMemoria("MemTotal:"));
+  EXPECT_NEAR(double(p.ramLivre), double(daMemoria("MemAvailable:")), 512.0 * 1048576);
+  EXPECT_EQ(texto(QStringLiteral("ia-local-medidor-ram-valor")),
+            gb(p.ramTotal) + QStringLiteral(" GB no total · ") + gb(p.ramLivre) + QStringLiteral(" GB livres agora"));
+  EXPECT_EQ(texto(QStringLiteral("ia-local-medidor-placa-valor")), QStringLiteral("nenhuma placa encontrada (roda no processador)"));
+  const QString processador = texto(QStringLiteral("ia-local-medidor-processador-valor"));
+  EXPECT_TRUE(processador.startsWith(p.cpu + QStringLiteral(" · ") + QString::number(p.nucleosFisicos) + QStringLiteral(" núcleos")))
+      << processador.toStdString();
+  QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
+  cpuinfo.open(QIODevice::ReadOnly);
+  const QByteArray flags = cpuinfo.readAll();
+  EXPECT_EQ(processador.endsWith(QStringLiteral(" · AVX-512")), flags.contains(" avx512f"));
+  EXPECT_EQ(processador.endsWith(QStringLiteral(" · AVX2")), flags.contains(" avx2") && !flags.contains(" avx512f"));
+  ASSERT_TRUE(p.discoLivre);
+  EXPECT_EQ(texto(QStringLiteral("ia-local-medidor-disco-valor")), gb(*p.discoLivre) + QStringLiteral(" GB livres na pasta de modelos"));
+  EXPECT_EQ(texto(QStringLiteral("ia-local-resumo-pc")),
+            QStringLiteral("Sem placa de vídeo dedicada: prefira modelos leves (até 4B), que rodam bem no processador."));
+  // Two meters a row at this width.
+  EXPECT_EQ(item(QStringLiteral("ia-local-medidor-ram"))->y(), item(QStringLiteral("ia-local-medidor-placa"))->y());
+  EXPECT_LT(item(QStringLiteral("ia-local-medidor-placa"))->y(), item(QStringLiteral("ia-local-medidor-processador"))->y());
+  EXPECT_TRUE(item(QStringLiteral("ia-local-medidor-ram-barra")));
+  EXPECT_FALSE(item(QStringLiteral("ia-local-medidor-placa-barra")));
+  const QStringList l = lidos();
+  for (const QString &n : {QStringLiteral("Memória (RAM)"), texto(QStringLiteral("ia-local-medidor-ram-valor")),
+                           texto(QStringLiteral("ia-local-medidor-ram-nota")), QStringLiteral("Placa de vídeo"),
+                           QStringLiteral("Processador"), processador, QStringLiteral("Disco livre"),
+                           QStringLiteral("Analisar de novo"), texto(QStringLiteral("ia-local-resumo-pc"))})
+    EXPECT_TRUE(l.contains(n)) << n.toStdString();
+  foto(QStringLiteral("computador"));
+
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-analisar-de-novo")));
+  EXPECT_TRUE(ia->analisando);
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("ia-local-analisar-de-novo"))->isEnabled());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ia->analisando; }, 60000));
+  tela::assentar(janela);
+  EXPECT_TRUE(item(QStringLiteral("ia-local-analisar-de-novo"))->isEnabled());
+
+  // On the models tab: the small model runs smoothly here with AVX2.
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-aba-modelos")));
+  tela::assentar(janela);
+  QQuickItem *selo = item(QStringLiteral("ia-local-selo-teste-minimo"));
+  ASSERT_TRUE(selo);
+  const QVariantMap v = selo->property("veredito").toMap();
+  EXPECT_EQ(v.value(QStringLiteral("rotulo")).toString(), p.avx2 ? QStringLiteral("Roda liso") : QStringLiteral("Roda lento"));
+  if (p.avx2) EXPECT_TRUE(v.value(QStringLiteral("dica")).toString().startsWith(QStringLiteral("Modelo pequeno: roda bem só no processador")));
+}
+
+// A fake NVIDIA card first on the search path: its meter, its advice, the
+// CUDA card, and a model that fits starts whole on the card.
+TEST_P(TelaDaIaLocal, PlacaNvidiaFalsaNoCaminho) {
+  QTemporaryDir falsos;
+  const auto script = [&](const char *nome, const QByteArray &corpo) {
+    const QString c = falsos.filePath(QString::fromLatin1(nome));
+    escrever(c, "#!/bin/sh\n" + corpo);
+    QFile::setPermissions(c, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  };
+  script("nvidia-smi", "echo 'NVIDIA RTX A4000, 16376, 15000'\n");
+  script("lspci", "echo '01:00.0 \"VGA compatible controller\" \"NVIDIA Corporation\" \"GA104GL [RTX A4000]\" -ra1 \"\" \"\"'\n");
+  const QByteArray caminho = qgetenv("PATH");
+  qputenv("PATH", falsos.path().toUtf8() + ':' + caminho);
+  struct Volta {
+    QByteArray c;
+    ~Volta() { qputenv("PATH", c); }
+  } volta{caminho};
+  QDir().mkpath(modelos());
+  ASSERT_TRUE(QFile::copy(motorDeTeste::modelo(VEXORA_CACHE_DO_MOTOR, "teste-minimo"), modelos("teste-minimo.gguf")));
+  ASSERT_TRUE(abrirPeloTrilho());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ia->perfil && !ia->analisando; }, 60000));
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-aba-computador")));
+  tela::assentar(janela);
+  EXPECT_EQ(texto(QStringLiteral("ia-local-medidor-placa-valor")), QStringLiteral("NVIDIA RTX A4000 · 16 GB"));
+  EXPECT_EQ(texto(QStringLiteral("ia-local-medidor-placa-nota")), QStringLiteral("15 GB livres"));
+  EXPECT_TRUE(item(QStringLiteral("ia-local-medidor-placa-barra")));
+  EXPECT_EQ(texto(QStringLiteral("ia-local-resumo-pc")),
+            QStringLiteral("Os modelos que cabem nos 16 GB da placa respondem rápido; os maiores dividem o trabalho com o processador."));
+  foto(QStringLiteral("computador-nvidia"));
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-aba-ajustes")));
+  tela::assentar(janela);
+  EXPECT_EQ(texto(QStringLiteral("ia-local-cuda")), QStringLiteral("A aceleração CUDA ainda não está nesta versão."));
+
+  rodar(ia->ativar());
+  ASSERT_EQ(ia->motor.estado, EstadoDoMotor::ligado) << ia->motor.mensagem.toStdString();
+  QFile arquivoPid(ia->pasta + QStringLiteral("/motor.pid"));
+  ASSERT_TRUE(arquivoPid.open(QIODevice::ReadOnly));
+  const QString linha = linhaDeComando(arquivoPid.readLine().trimmed().toLongLong());
+  EXPECT_TRUE(linha.contains(QStringLiteral("--n-gpu-layers 999"))) << linha.toStdString();
+  EXPECT_TRUE(linha.contains(QStringLiteral("--threads ") + QString::number(threadsDoMotor(ia->perfil->nucleosFisicos))))
+      << linha.toStdString();
+}
+
+// "Ajustes": the cloud switch and the context saved, a new context restarts
+// a running engine with the header's switch held; another models folder
+// through the folder dialog; the engine's log.
+TEST_P(TelaDaIaLocal, AjustesGravamReligamETrocamAPasta) {
+  GanchosDaTelaDaIaLocal::instance().escolherPasta = [this](QString inicial, QString confirmar) {
+    return controle.escolherPasta(QStringLiteral("Pasta de modelos"), inicial, confirmar);
+  };
+  QDir().mkpath(modelos());
+  ASSERT_TRUE(QFile::copy(motorDeTeste::modelo(VEXORA_CACHE_DO_MOTOR, "teste-minimo"), modelos("teste-minimo.gguf")));
+  ASSERT_TRUE(abrirPeloTrilho());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ia->perfil && !ia->analisando; }, 60000));
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-atalho-ajustes")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ia-local-nuvem")); }, 5000));
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("ia-local-cartao-cuda")));
+  EXPECT_EQ(texto(QStringLiteral("ia-local-pasta-de-modelos")), ia->pastaDeModelos());
+  EXPECT_EQ(item(QStringLiteral("ia-local-contexto"))->property("currentText").toString(), QStringLiteral("8k tokens"));
+  const QStringList l = lidos();
+  for (const QString &n : {QStringLiteral("Usar a nuvem quando o PC não aguentar"), QStringLiteral("Contexto"),
+                           QStringLiteral("Trocar pasta"), QStringLiteral("Abrir o registro"),
+                           QStringLiteral("Contar o uso da IA local nas estatísticas do Vexora"),
+                           QStringLiteral("Quanto da conversa o modelo enxerga de uma vez. Mais contexto usa mais memória.")})
+    EXPECT_TRUE(l.contains(n)) << n.toStdString();
+  foto(QStringLiteral("ajustes"));
+
+  const auto gravado = [&] {
+    QFile f(ia->pasta + QStringLiteral("/config.json"));
+    return f.open(QIODevice::ReadOnly) ? ConfigIaLocal::deJson(Json::parse(f.readAll().toStdString())) : ConfigIaLocal();
+  };
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-nuvem")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gravado().nuvemQuandoNaoAguentar; }, 5000));
+  EXPECT_TRUE(item(QStringLiteral("ia-local-nuvem"))->property("checked").toBool());
+
+  // Off: the new context is saved, no engine starts.
+  QQuickItem *contexto = item(QStringLiteral("ia-local-contexto"));
+  contexto->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Down);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gravado().contexto == 16384; }, 5000));
+  QTest::keyClick(janela, Qt::Key_Up);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return gravado().contexto == 8192; }, 5000));
+  EXPECT_EQ(ia->motor.estado, EstadoDoMotor::desligado);
+
+  // On: "4k tokens" restarts it with that context, the switch held meanwhile.
+  rodar(ia->ativar());
+  ASSERT_EQ(ia->motor.estado, EstadoDoMotor::ligado) << ia->motor.mensagem.toStdString();
+  EXPECT_EQ(ia->motor.pedido->contexto, 8192);
+  contexto->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Up);
+  EXPECT_EQ(contexto->property("currentText").toString(), QStringLiteral("4k tokens"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("ia-local-ativar"))->isEnabled(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return ia->motor.estado == EstadoDoMotor::ligado && ia->motor.pedido->contexto == 4096 &&
+           item(QStringLiteral("ia-local-ativar"))->isEnabled();
+  }, 60000));
+  EXPECT_EQ(gravado().contexto, 4096);
+  QFile arquivoPid(ia->pasta + QStringLiteral("/motor.pid"));
+  ASSERT_TRUE(arquivoPid.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(linhaDeComando(arquivoPid.readLine().trimmed().toLongLong()).contains(QStringLiteral("--ctx-size 4096")));
+
+  // Another folder: the list and the disk meter follow it.
+  const QString nova = casa(QStringLiteral("outros modelos"));
+  QDir().mkpath(nova);
+  ASSERT_TRUE(QFile::copy(motorDeTeste::modelo(VEXORA_CACHE_DO_MOTOR, "teste-minimo"), nova + QStringLiteral("/Outro.gguf")));
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-trocar-pasta")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("escolhaDePasta")));
+  EXPECT_EQ(controle.rotuloDeEscolha(), QStringLiteral("Usar esta pasta"));
+  EXPECT_EQ(controle.pastaInicial(), QUrl::fromLocalFile(modelos().chopped(1)));
+  ia->perfil.reset();
+  // Answered as its confirm button does.
+  QObject *escolha = tela::achar<QObject>(janela, QStringLiteral("escolhaDePasta"));
+  ASSERT_TRUE(QMetaObject::invokeMethod(escolha, "responder", Q_ARG(QVariant, QVariant(QUrl::fromLocalFile(nova)))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ia->perfil && !ia->analisando; }, 60000));
+  EXPECT_EQ(gravado().pastaDeModelos, nova);
+  EXPECT_EQ(texto(QStringLiteral("ia-local-pasta-de-modelos")), nova);
+  bool achou = false;
+  for (const ModeloNoPc &m : ia->modelosNoPc) achou = achou || m.caminho == nova + QStringLiteral("/Outro.gguf");
+  EXPECT_TRUE(achou);
+  EXPECT_TRUE(ia->perfil->discoLivre);
+
+  // The log: the running engine's last lines.
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-abrir-registro")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ia-local-dialogo-registro")));
+  tela::assentar(janela);
+  EXPECT_EQ(texto(QStringLiteral("ia-local-texto-do-registro")), ia->motor.ultimasLinhasDoLog().join(u'\n'));
+  EXPECT_FALSE(ia->motor.ultimasLinhasDoLog().isEmpty());
+  QTest::keyClick(janela, Qt::Key_Escape);
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDaIaLocal, ::testing::Values("claro", "escuro"));
