@@ -571,6 +571,21 @@ TEST_F(ProgramaReal, LeitorDeTelaLeOHubDePersonalizar) {
   EXPECT_TRUE(saida.contains(QStringLiteral("personalizar: ok"))) << saida.toStdString();
 }
 
+// The local AI page's computer and settings tabs in the shipped program,
+// reached from the rail and read over the accessibility bus against this
+// machine's own figures.
+TEST_F(ProgramaReal, LeitorDeTelaLeOComputadorEOsAjustesDaIaLocal) {
+  if (!BarramentoAcessivel::existe()) GTEST_SKIP() << "sem at-spi2-core ou python3-pyatspi";
+  {
+    Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
+    rodar(store.init());
+    rodar(store.setPulaBoasVindas());
+    rodar(store.gravado());
+  }
+  const QString saida = leitorNoPrograma(raiz.path(), aoLadoDoTeste(VEXORA_LEITOR_IA_LOCAL), 120000);
+  EXPECT_TRUE(saida.contains(QStringLiteral("ia-local: ok"))) << saida.toStdString();
+}
+
 // The library in the shipped program, over a database holding a picture
 // and a document, as a screen reader reaches it from the settings and reads
 // its chips, rows and viewer buttons over the accessibility bus.

@@ -10,7 +10,11 @@ TabButton {
     font.pixelSize: Tema.tamanho(13)
     font.weight: checked ? Font.DemiBold : Font.Normal
     Accessible.name: text
-    Accessible.onPressAction: aba.clicked()
+    // A press through the screen reader selects the tab as a click does.
+    Accessible.onPressAction: {
+        aba.checked = true
+        aba.clicked()
+    }
     contentItem: Text {
         text: aba.text
         font: aba.font
