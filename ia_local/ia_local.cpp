@@ -100,6 +100,27 @@ IaLocal::~IaLocal() {
   if (g_instancia == this) g_instancia = nullptr;
 }
 
+PonteDoPc &IaLocal::ponte() {
+  if (!_ponte)
+    _ponte = std::make_unique<PonteDoPc>([this] { return _motorParaPonte(); },
+                                         [this] { return credencialDaConta(estado); }, &estado.store, ajustesDaPonte);
+  return *_ponte;
+}
+
+MotorParaPonte IaLocal::_motorParaPonte() const {
+  MotorParaPonte m;
+  switch (motor.estado) {
+  case EstadoDoMotor::desligado: m.motor = QStringLiteral("desligado"); break;
+  case EstadoDoMotor::ligando: m.motor = QStringLiteral("ligando"); break;
+  case EstadoDoMotor::ligado: m.motor = QStringLiteral("ligado"); break;
+  case EstadoDoMotor::erro: m.motor = QStringLiteral("erro"); break;
+  }
+  if (motor.estado == EstadoDoMotor::ligado) m.baseUrl = QUrl(motor.baseUrl());
+  if (motor.estado != EstadoDoMotor::desligado) m.chave = motor.chave;
+  if (motor.pedido) m.modelo = motor.pedido->apelido;
+  return m;
+}
+
 IaLocal *IaLocal::instance() { return g_instancia; }
 void IaLocal::instalar(IaLocal *i) { g_instancia = i; }
 
@@ -209,6 +230,7 @@ QCoro::Task<void> IaLocal::iniciar() {
       Q_EMIT mudou();
     });
     connect(&estado, &AppState::mudou, this, [this] { _contaTalvezMudou(); });
+    connect(&ponte(), &PonteDoPc::mudou, this, &IaLocal::mudou);
   }
   try {
     GUARDADO(eu, co_await motor.matarOrfao());
@@ -216,6 +238,13 @@ QCoro::Task<void> IaLocal::iniciar() {
     _falhaNoInicio("motor.pid", e);
   }
   AppState::provedoresQueSaemDoAr.insert(QLatin1String(kProvedor));
+  if (!pasta.isEmpty()) {
+    try {
+      GUARDADO(eu, co_await ponte().carregar(pasta));
+    } catch (const std::exception &e) {
+      _falhaNoInicio("ponte", e);
+    }
+  }
   _contaAtual = _idDaConta();
   try {
     if (config.ativo) {
@@ -225,6 +254,11 @@ QCoro::Task<void> IaLocal::iniciar() {
     }
   } catch (const std::exception &e) {
     _falhaNoInicio("provedor", e);
+  }
+  try {
+    GUARDADO(eu, co_await ponte().sincronizar(config.ativo));
+  } catch (const std::exception &e) {
+    _falhaNoInicio("ponte", e);
   }
   Q_EMIT mudou();
 }
@@ -242,6 +276,9 @@ QCoro::Task<void> IaLocal::_ligarAoAbrir() {
 
 QCoro::Task<void> IaLocal::encerrar() {
   Guarda eu(this);
+  if (_ponte) {
+    GUARDADO(eu, co_await _ponte->encerrar());
+  }
   GUARDADO(eu, co_await motor.desligar(true));
 }
 
@@ -369,8 +406,9 @@ std::optional<QString> IaLocal::_idDaConta() const {
 void IaLocal::_contaTalvezMudou() {
   const std::optional<QString> conta = _idDaConta();
   if (conta == _contaAtual) return;
-  // The phone bridge follows the account once it is here.
   _contaAtual = conta;
+  // The relay follows the account: a new key, or none after signing out.
+  if (_ponte && (_ponte->noAr() || (_ponte->usarNoCelular() && config.ativo))) _ponte->sincronizar(config.ativo);
 }
 
 QCoro::Task<void> IaLocal::ativar() {
@@ -394,6 +432,7 @@ QCoro::Task<void> IaLocal::ativar() {
     GUARDADO(eu, co_await _tirarProvedor());
   }
   GUARDADO(eu, co_await salvar());
+  GUARDADO(eu, co_await ponte().sincronizar(config.ativo));
   if (falha) std::rethrow_exception(falha);
 }
 
@@ -403,6 +442,7 @@ QCoro::Task<void> IaLocal::desativar() {
   GUARDADO(eu, co_await salvar());
   GUARDADO(eu, co_await motor.desligar());
   GUARDADO(eu, co_await _tirarProvedor());
+  GUARDADO(eu, co_await ponte().sincronizar(false));
 }
 
 QCoro::Task<void> IaLocal::usar(ModeloNoPc m) {

@@ -7,6 +7,7 @@
 #include "ia_local/leitor_gguf.h"
 #include "ia_local/modelos_no_pc.h"
 #include "ia_local/motor_local.h"
+#include "ia_local/ponte/ponte_do_pc.h"
 #include "llm/fallback_de_motor.h"
 
 #include <QCoroTask>
@@ -66,6 +67,12 @@ public:
   // header could not be read, so it is not read again.
   QHash<QString, std::optional<CabecalhoGguf>> cabecalhos;
 
+  // The phone bridge, made on first use with `ajustesDaPonte`.
+  PonteDoPc &ponte();
+  AjustesDaPonte ajustesDaPonte;
+  // What the bridge sees of the engine, made afresh at each call.
+  MotorParaPonte _motorParaPonte() const;
+
   // Where the application-support folder is (the start-up's own).
   std::function<QString()> pastaDeSuporte;
   // The environment the default models folder and the other tools' folders
@@ -123,4 +130,5 @@ private:
   quint64 _gravacaoPedida = 0;
   quint64 _gravacaoFeita = 0;
   bool _gravando = false;
+  std::unique_ptr<PonteDoPc> _ponte;
 };

@@ -1,5 +1,6 @@
 #include "ia_local/ponte/ponte_do_pc.h"
 
+#include "core/conversa/app_state.h"
 #include "core/ferramentas/canal_executor_crypto.h"
 #include "data/arquivos/arquivo_atomico.h"
 #include "data/base/console.h"
@@ -75,9 +76,16 @@ QString ConviteDaPonte::paraQr() const {
 
 // ------------------------------------------------------------------ service
 
-PonteDoPc::PonteDoPc(std::function<MotorParaPonte()> motor,
-                     std::function<std::optional<CredencialDaConta>()> credencial, Store *store, Ajustes ajustes,
-                     QObject *pai)
+QCoro::Task<std::optional<CredencialDaConta>> credencialDaConta(AppState &estado) {
+  const std::optional<ProviderProfile> p = estado.syncProvider();
+  if (!p) co_return std::nullopt;
+  const QString chave = co_await estado.keyOf(p->id);
+  if (chave.isEmpty()) co_return std::nullopt;
+  co_return CredencialDaConta{p->baseUrl, chave};
+}
+
+PonteDoPc::PonteDoPc(std::function<MotorParaPonte()> motor, FonteDaCredencial credencial, Store *store,
+                     Ajustes ajustes, QObject *pai)
     : QObject(pai), _motorAgora(std::move(motor)), _credencial(std::move(credencial)), _store(store),
       _ajustes(std::move(ajustes)) {}
 
@@ -303,7 +311,15 @@ QCoro::Task<void> PonteDoPc::_descer() {
 
 QCoro::Task<void> PonteDoPc::_ajustarNuvem() {
   QPointer<PonteDoPc> eu(this);
-  std::optional<CredencialDaConta> c = _credencial ? _credencial() : std::nullopt;
+  std::optional<CredencialDaConta> c;
+  if (_credencial) {
+    try {
+      c = co_await _credencial();
+    } catch (const std::exception &e) {
+      escrever(QStringLiteral("conta: ") + QString::fromUtf8(e.what()));
+    }
+    if (!eu) co_return;
+  }
   if (c) {
     if (const auto recusa = RepasseDaPonte::recusa(c->baseUrl)) {
       escrever(QStringLiteral("repasse recusado: ") + *recusa);

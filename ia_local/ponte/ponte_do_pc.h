@@ -39,6 +39,13 @@ struct CredencialDaConta {
   QString baseUrl;
   QString chave;
 };
+// Read when the relay is set up: the key is in the vault.
+using FonteDaCredencial = std::function<QCoro::Task<std::optional<CredencialDaConta>>()>;
+
+class AppState;
+// The provider linked to the account and its key; none without one or
+// with an empty key.
+QCoro::Task<std::optional<CredencialDaConta>> credencialDaConta(AppState &estado);
 
 struct AparelhoPareado {
   QString id, nome, pub;
@@ -86,8 +93,8 @@ public:
 
   using Ajustes = AjustesDaPonte;
 
-  PonteDoPc(std::function<MotorParaPonte()> motor, std::function<std::optional<CredencialDaConta>()> credencial,
-            Store *store, Ajustes ajustes = {}, QObject *pai = nullptr);
+  PonteDoPc(std::function<MotorParaPonte()> motor, FonteDaCredencial credencial, Store *store, Ajustes ajustes = {},
+            QObject *pai = nullptr);
   ~PonteDoPc() override;
 
   QCoro::Task<void> carregar(QString pasta);
@@ -148,7 +155,7 @@ private:
   void _rotear(CanalNuvemPc *canal);
 
   std::function<MotorParaPonte()> _motorAgora;
-  std::function<std::optional<CredencialDaConta>()> _credencial;
+  FonteDaCredencial _credencial;
   Store *_store = nullptr;
   Ajustes _ajustes;
 

@@ -424,3 +424,62 @@ TEST_F(Coordenador, AnalisarUmaDeCadaVezNaPastaQueExiste) {
   EXPECT_TRUE(ia->perfil->discoLivre);
   EXPECT_GT(ia->perfil->ramTotal, 0);
 }
+
+// The bridge follows the local AI: loaded at start-up, up only while both
+// the phone switch and the local AI are on, sees the running engine, and
+// is ended first at exit; a new start keeps its identity.
+TEST_F(Coordenador, PonteSegueAIaLocal) {
+  ia->ajustesDaPonte.endereco = QHostAddress::LocalHost;
+  ia->ajustesDaPonte.portaTcp = 0;
+  ia->ajustesDaPonte.portaDescoberta = 0;
+  copiarModelo(modelos(QStringLiteral("m.gguf")));
+  rodar(ia->iniciar());
+  PonteDoPc &ponte = ia->ponte();
+  const QString id = ponte.idDoPc();
+  EXPECT_FALSE(id.isEmpty());
+  EXPECT_TRUE(QFile::exists(pastaIa(QStringLiteral("ponte.json"))));
+  rodar(ponte.definirUsarNoCelular(true, ia->config.ativo));
+  EXPECT_FALSE(ponte.noAr());
+  EXPECT_EQ(ia->_motorParaPonte().motor, QStringLiteral("desligado"));
+  EXPECT_TRUE(ia->_motorParaPonte().chave.isEmpty());
+
+  int avisosDaIa = 0;
+  QObject::connect(ia.get(), &IaLocal::mudou, [&] { ++avisosDaIa; });
+  rodar(ia->ativar());
+  ASSERT_EQ(ia->motor.estado, EstadoDoMotor::ligado) << ia->motor.mensagem.toStdString();
+  EXPECT_TRUE(ponte.noAr());
+  EXPECT_TRUE(ponte.portaEmUso());
+  const MotorParaPonte visto = ia->_motorParaPonte();
+  EXPECT_EQ(visto.motor, QStringLiteral("ligado"));
+  EXPECT_EQ(visto.baseUrl, QUrl(ia->motor.baseUrl()));
+  EXPECT_EQ(visto.chave, ia->motor.chave);
+  EXPECT_EQ(visto.modelo, ia->motor.pedido->apelido);
+  // The bridge's own changes reach the coordinator's listeners.
+  const int antes = avisosDaIa;
+  Q_EMIT ponte.mudou();
+  EXPECT_EQ(avisosDaIa, antes + 1);
+
+  rodar(ia->desativar());
+  EXPECT_FALSE(ponte.noAr());
+  EXPECT_TRUE(ponte.usarNoCelular());
+  rodar(ia->ativar());
+  EXPECT_TRUE(ponte.noAr());
+  rodar(ia->encerrar());
+  EXPECT_FALSE(ponte.noAr());
+  EXPECT_EQ(ia->motor.estado, EstadoDoMotor::desligado);
+
+  // A new run: the same identity, the switch kept, up since the local AI
+  // was left on.
+  ia = std::make_unique<IaLocal>(*estado);
+  ia->ambiente = QProcessEnvironment::systemEnvironment();
+  ia->ambiente.insert(QStringLiteral("HOME"), home());
+  ia->ajustesDaPonte.endereco = QHostAddress::LocalHost;
+  ia->ajustesDaPonte.portaTcp = 0;
+  ia->ajustesDaPonte.portaDescoberta = 0;
+  rodar(ia->iniciar());
+  EXPECT_EQ(ia->ponte().idDoPc(), id);
+  EXPECT_TRUE(ia->ponte().usarNoCelular());
+  EXPECT_TRUE(ia->config.ativo);
+  EXPECT_TRUE(ia->ponte().noAr());
+  rodar(ia->encerrar());
+}

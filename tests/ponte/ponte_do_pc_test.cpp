@@ -62,7 +62,9 @@ struct Bancada {
     a.tempos.depoisDaRecusa = 20ms;
     a.tempos.depoisDoPareado = 20ms;
     a.tempos.depoisDaEquipe = 20ms;
-    ponte = std::make_unique<PonteDoPc>([this] { return visao; }, [this] { return credencial; }, store.get(), a);
+    ponte = std::make_unique<PonteDoPc>(
+        [this] { return visao; },
+        [this]() -> QCoro::Task<std::optional<CredencialDaConta>> { co_return credencial; }, store.get(), a);
     rodar(ponte->carregar(pasta.filePath(QStringLiteral("ia_local"))));
   }
   QString arquivo() const { return pasta.filePath(QStringLiteral("ia_local/ponte.json")); }
@@ -359,7 +361,9 @@ TEST(PonteDoPc, SoAtendeEnderecosDaRedeDeCasa) {
   PonteDoPc::Ajustes a;
   a.portaTcp = 0;
   a.portaDescoberta = 0;
-  b.ponte = std::make_unique<PonteDoPc>([&] { return b.visao; }, [] { return std::nullopt; }, b.store.get(), a);
+  b.ponte = std::make_unique<PonteDoPc>(
+      [&] { return b.visao; }, []() -> QCoro::Task<std::optional<CredencialDaConta>> { co_return std::nullopt; },
+      b.store.get(), a);
   rodar(b.ponte->carregar(b.pasta.filePath(QStringLiteral("ia_local"))));
   rodar(b.ponte->definirUsarNoCelular(true, true));
   const quint16 tcp = *b.ponte->portaEmUso(), udp = *b.ponte->portaDaDescoberta();
