@@ -431,6 +431,8 @@ Rectangle {
                             }
                         }
 
+                        CartaoUsarNoCelular { onAviso: (texto) => barra.mostrar(texto) }
+
                         AtalhosDaIaLocal { width: parent.width; paginaDaIa: pagina }
                     }
                 }

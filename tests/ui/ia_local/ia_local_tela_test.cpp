@@ -12,6 +12,8 @@
 #include "ia_local/processo_do_motor.h"
 #include "support/motor_de_teste.h"
 #include "support/rodar.h"
+#include "ponte/celular_de_teste.h"
+#include "ui/ia_local/cartao_usar_no_celular.h"
 #include "ui/ia_local/computador_da_ia_local.h"
 #include "ui/ia_local/pagina_da_ia_local.h"
 #include "ui/lista/trilho_do_app.h"
@@ -76,6 +78,10 @@ protected:
     ia->motor.ambiente = ia->ambiente;
     ia->motor.acharPorta = [] { return portaLivre(); };
     ia->motor.intervaloDeCarga = std::chrono::milliseconds(50);
+    // The phone bridge on this computer's loopback only.
+    ia->ajustesDaPonte.endereco = QHostAddress::LocalHost;
+    ia->ajustesDaPonte.portaTcp = 0;
+    ia->ajustesDaPonte.portaDescoberta = 0;
     // The rail as the program wires it: the coordinator's state and the page.
     GanchosDoTrilho g;
     g.vizinhos.iaLocal = [this] { return estadoParaOTrilho(*ia); };
@@ -505,6 +511,115 @@ TEST_P(TelaDaIaLocal, AjustesGravamReligamETrocamAPasta) {
   EXPECT_EQ(texto(QStringLiteral("ia-local-texto-do-registro")), ia->motor.ultimasLinhasDoLog().join(u'\n'));
   EXPECT_FALSE(ia->motor.ultimasLinhasDoLog().isEmpty());
   QTest::keyClick(janela, Qt::Key_Escape);
+}
+
+TEST(CartaoUsarNoCelular, QuandoVistoEContagem) {
+  const qint64 agora = 1'000'000'000'000;
+  const std::pair<qint64, const char *> casos[] = {
+      {0, "visto nunca"},           {agora - 59'000, "visto agora"},   {agora + 5'000, "visto agora"},
+      {agora - 61 * 60'000, "visto há 1 h"}, {agora - 25 * 3'600'000LL, "visto há 1 dias"},
+      {agora - 5 * 60'000, "visto há 5 min"}};
+  for (const auto &[t, texto] : casos) EXPECT_EQ(quandoVisto(t, agora), QString::fromUtf8(texto)) << t;
+  EXPECT_EQ(tempoDoConvite(299'999), QStringLiteral("4:59"));
+  EXPECT_EQ(tempoDoConvite(61'000), QStringLiteral("1:01"));
+  EXPECT_EQ(tempoDoConvite(999), std::nullopt);
+  EXPECT_EQ(tempoDoConvite(-5'000), std::nullopt);
+  EXPECT_EQ(tempoDoConvite(200LL * 60'000 + 20'000), QStringLiteral("99:20"));
+  // The status lines by state.
+  EstadoDaPonteNaTela e;
+  e.usarNoCelular = true;
+  EXPECT_EQ(linhasDaPonte(e), QStringList{QStringLiteral("Ligue a IA local acima para os aparelhos usarem.")});
+  e.iaLigada = e.noAr = e.temPorta = true;
+  EXPECT_EQ(linhasDaPonte(e), (QStringList{QStringLiteral("Na rede de casa: pronto"),
+                                           QStringLiteral("Se o Windows perguntar, permita o Vexora em redes privadas (é a rede de casa)."),
+                                           QStringLiteral("Para usar fora de casa, entre na sua conta Vexora neste PC.")}));
+  e.contaDisponivel = true;
+  EXPECT_EQ(linhasDaPonte(e).last(), QStringLiteral("Fora de casa: conectando…"));
+  e.comEscuta = e.nuvemConectada = true;
+  EXPECT_EQ(linhasDaPonte(e).last(), QStringLiteral("Fora de casa: pronto, pela sua conta (cifrado ponta a ponta)"));
+  EstadoDaPonteNaTela semCofre;
+  semCofre.cofreFalhou = true;
+  EXPECT_EQ(linhasDaPonte(semCofre), QStringList{QStringLiteral("Não consegui ler a chave da ponte no cofre deste aparelho.")});
+}
+
+// "Usar no celular" with the local AI on: the bridge comes up on the
+// loopback, the QR counts down and zbarimg reads it from the screen, the
+// stand-in phone pairs with what it read, the dialog closes and the phone's
+// row shows; revoking it, confirmed, removes it.
+TEST_P(TelaDaIaLocal, CelularPareiaPeloQrDaTelaERevoga) {
+  QDir().mkpath(modelos());
+  ASSERT_TRUE(QFile::copy(motorDeTeste::modelo(VEXORA_CACHE_DO_MOTOR, "teste-minimo"), modelos("teste-minimo.gguf")));
+  ASSERT_TRUE(abrirPeloTrilho());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ia->perfil && !ia->analisando; }, 60000));
+  rodar(ia->ativar());
+  ASSERT_EQ(ia->motor.estado, EstadoDoMotor::ligado) << ia->motor.mensagem.toStdString();
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("ponte-parear")));
+  ASSERT_TRUE(clicar(QStringLiteral("ponte-usar-no-celular")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ponte-linha-Na rede de casa: pronto")); }, 10000));
+  EXPECT_TRUE(item(QStringLiteral("ponte-linha-Para usar fora de casa, entre na sua conta Vexora neste PC.")));
+  EXPECT_TRUE(item(QStringLiteral("ponte-sem-aparelhos")));
+  // Scrolled to the card for its picture.
+  QQuickItem *rolo = item(QStringLiteral("ia-local-conteudo-visao"));
+  QQuickItem *conteudo = rolo->property("contentItem").value<QQuickItem *>();
+  rolo->setProperty("contentY", item(QStringLiteral("ia-local-usar-no-celular"))->mapToItem(conteudo, QPointF(0, 0)).y() - 16);
+  foto(QStringLiteral("celular"));
+
+  ASSERT_TRUE(clicar(QStringLiteral("ponte-parear")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ponte-dialogo-qr")));
+  tela::assentar(janela);
+  EXPECT_EQ(texto(QStringLiteral("ponte-tempo-do-qr")), QStringLiteral("Vale por 4:59 e uma vez só."));
+  EXPECT_EQ(ia->ponte().convites(), 1);
+  const QStringList l = lidos();
+  for (const QString &n : {QStringLiteral("Usar no celular"), QStringLiteral("Parear celular"),
+                           QStringLiteral("Na rede de casa: pronto"), QStringLiteral("Vale por 4:59 e uma vez só."),
+                           QStringLiteral("QR para parear o celular"), QStringLiteral("Fechar")})
+    EXPECT_TRUE(l.contains(n)) << n.toStdString();
+  // The QR read back from the screen, its box white in both themes.
+  tela::assentar(janela);
+  const QImage imagem = tela::foto(janela, QStringLiteral("ia-local-qr-") + QString::fromLatin1(GetParam()));
+  QQuickItem *desenho = item(QStringLiteral("ponte-qr"));
+  const QPointF canto = desenho->mapToScene(QPointF(-6, -6));
+  EXPECT_EQ(imagem.pixelColor(canto.toPoint()), QColor(Qt::white));
+  QTemporaryDir temp;
+  const QString arquivo = temp.filePath(QStringLiteral("qr.png"));
+  imagem.copy(QRectF(desenho->mapToScene(QPointF(-12, -12)), QSizeF(284, 284)).toRect()).save(arquivo);
+  QProcess zbar;
+  zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), arquivo});
+  ASSERT_TRUE(zbar.waitForFinished(20000));
+  const QString lido = QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+  ASSERT_TRUE(lido.startsWith(QStringLiteral("vexoraponte:1:"))) << lido.toStdString();
+
+  Celular celular;
+  EXPECT_EQ(celular({{"cmd", "conectar"}, {"endereco", "127.0.0.1"}, {"porta", *ia->ponte().portaEmUso()}}).value("ok", false), true);
+  const Json pareado = celular({{"cmd", "parear"}, {"qr", json::u8(lido)}, {"id", "cel-1"}, {"nome", "Celular da Ana"}});
+  EXPECT_FALSE(pareado.contains("fim")) << json::texto(pareado);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return !tela::achar<QObject>(janela, QStringLiteral("ponte-dialogo-qr"))->property("opened").toBool();
+  }, 5000));
+  EXPECT_EQ(ia->ponte().convites(), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ia-local-aviso")); }, 5000));
+  EXPECT_EQ(item(QStringLiteral("ia-local-aviso"))->property("texto").toString(), QStringLiteral("Novo aparelho com acesso: Celular da Ana"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ponte-aparelho-cel-1")); }, 5000));
+  EXPECT_EQ(texto(QStringLiteral("ponte-visto-cel-1")), QStringLiteral("visto agora · na rede de casa"));
+  EXPECT_TRUE(lidos().contains(QStringLiteral("Revogar Celular da Ana")));
+  foto(QStringLiteral("celular-pareado"));
+
+  // Revoking asks first; cancelled, the phone stays.
+  ASSERT_TRUE(clicar(QStringLiteral("ponte-revogar-cel-1")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ponte-dialogo-revogar")));
+  EXPECT_TRUE(lidos().contains(QStringLiteral("\"Celular da Ana\" deixa de usar a IA deste PC na hora. Para voltar, será preciso parear de novo.")));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return !tela::achar<QObject>(janela, QStringLiteral("ponte-dialogo-revogar"))->property("opened").toBool();
+  }, 3000));
+  EXPECT_EQ(ia->ponte().aparelhos().size(), 1u);
+  ASSERT_TRUE(clicar(QStringLiteral("ponte-revogar-cel-1")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ponte-revogar-confirmar")); }, 3000));
+  ASSERT_TRUE(clicar(QStringLiteral("ponte-revogar-confirmar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ia->ponte().aparelhos().empty(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("ponte-aparelho-cel-1")); }, 5000));
+  rodar(ia->encerrar());
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDaIaLocal, ::testing::Values("claro", "escuro"));
