@@ -4,6 +4,7 @@
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
 #include "core/conversa/traducao.h"
+#include "equipe/equipe_estado.h"
 #include "ia_local/ia_local.h"
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/ia_local/computador_da_ia_local.h"
@@ -36,6 +37,12 @@ void ligarIaLocal(Aplicativo &a) {
   GanchosDaTelaDaIaLocal::instance().escolherPasta = [](QString inicial,
                                                         QString confirmar) -> QCoro::Task<std::optional<QString>> {
     co_return co_await ControleDaTela::atual().escolherPasta(traduzir("Pasta de modelos"), inicial, confirmar);
+  };
+  // The phone card's teams, from the team space.
+  GanchosDaTelaDaIaLocal::instance().equipes = [] {
+    QList<std::pair<QString, QString>> r;
+    for (const ResumoEquipe &e : EquipeEstado::instance().equipes) r << std::pair{e.id, e.nome};
+    return r;
   };
   ServicosDosAjustes::instance().ganchos.paginas.iaLocal = [] {
     return QStringLiteral("qrc:/qt/qml/Vexora/IaLocal/IaLocalPage.qml");

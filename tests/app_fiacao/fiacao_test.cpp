@@ -988,8 +988,10 @@ QList<Gancho> ganchosDosDocumentos() {
 // The local AI page's platform layers.
 QList<Gancho> ganchosDaTelaDaIaLocal() {
   const GanchosDaTelaDaIaLocal &g = GanchosDaTelaDaIaLocal::instance();
-  static_assert(sizeof(GanchosDaTelaDaIaLocal) == kF, "a hook of the local AI page is missing from the list");
-  return {Gancho{QStringLiteral("iaLocal.tela"), QStringLiteral("escolherPasta"), static_cast<bool>(g.escolherPasta)}};
+  const GanchosDaTelaDaIaLocal p;
+  static_assert(sizeof(GanchosDaTelaDaIaLocal) == 2 * kF, "a hook of the local AI page is missing from the list");
+  return {Gancho{QStringLiteral("iaLocal.tela"), QStringLiteral("escolherPasta"), static_cast<bool>(g.escolherPasta)},
+          GANCHO("iaLocal.tela", g, p, equipes)};
 }
 
 // The settings hub's hooks.

@@ -182,6 +182,63 @@ Rectangle {
                     }
                 }
             }
+
+            // Only with teams: which of them may run their queue here.
+            Column {
+                visible: ponte.equipes.length > 0
+                width: parent.width
+                spacing: 2
+                Item {
+                    width: parent.width
+                    height: 24
+                    Rectangle { anchors.verticalCenter: parent.verticalCenter; width: parent.width; height: 1; color: Tema.contornoVariante }
+                }
+                Label {
+                    text: Idioma.t("Equipes")
+                    textFormat: Text.PlainText
+                    color: Tema.sobreSuperficie
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(14)
+                    font.weight: Font.DemiBold
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Texto {
+                    fraco: true
+                    // Team requests reach this computer through the relay in clear: the
+                    // card says so beside the phones' end-to-end promise.
+                    text: Idioma.t("Quando você é o host de uma conversa da equipe e escolhe \"PC do host\", a fila dos membros roda neste PC — só para as equipes marcadas aqui. PC desligado: a fila pausa e oferece a nuvem.") + " " +
+                          Idioma.t("Os pedidos da equipe passam pelo servidor do Vexora sem a cifra dos celulares.")
+                }
+                Repeater {
+                    model: ponte.equipes
+                    Item {
+                        id: linhaDaEquipe
+                        required property var modelData
+                        width: parent ? parent.width : 0
+                        height: 40
+                        Texto {
+                            anchors { left: parent.left; right: chaveDaEquipe.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                            width: undefined
+                            text: linhaDaEquipe.modelData.nome
+                            tamanho: 14
+                            Accessible.ignored: true
+                        }
+                        Switch {
+                            id: chaveDaEquipe
+                            objectName: "ponte-equipe-" + linhaDaEquipe.modelData.id
+                            anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                            checked: linhaDaEquipe.modelData.consentida
+                            Accessible.name: linhaDaEquipe.modelData.nome
+                            Accessible.onPressAction: {
+                                toggle()
+                                toggled()
+                            }
+                            onToggled: ponte.definirEquipe(linhaDaEquipe.modelData.id, checked)
+                        }
+                    }
+                }
+            }
         }
     }
 

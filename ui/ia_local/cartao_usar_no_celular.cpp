@@ -5,6 +5,7 @@
 #include "data/base/guarda.h"
 #include "ia_local/ia_local.h"
 #include "ia_local/ponte/ponte_do_pc.h"
+#include "ui/ia_local/computador_da_ia_local.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -92,6 +93,21 @@ QVariantList CelularDaIaLocal::aparelhos() const {
                      {QStringLiteral("detalhe"), partes.join(QStringLiteral(" · "))}};
   }
   return r;
+}
+
+QVariantList CelularDaIaLocal::equipes() const {
+  QVariantList r;
+  const PonteDoPc *p = _ponte();
+  if (!p) return r;
+  const QStringList consentidas = p->equipes();
+  for (const auto &[id, nome] : GanchosDaTelaDaIaLocal::instance().equipes())
+    r << QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("nome"), nome}, {QStringLiteral("consentida"), consentidas.contains(id)}};
+  return r;
+}
+
+void CelularDaIaLocal::definirEquipe(const QString &id, bool consentida) {
+  if (!_ia) return;
+  _tarefas.iniciar(_ia->ponte().definirEquipe(id, consentida));
 }
 
 QString CelularDaIaLocal::textoDoQr() const { return _qr; }

@@ -42,6 +42,8 @@ class CelularDaIaLocal : public QObject {
   Q_PROPERTY(QStringList linhas READ linhas NOTIFY mudou)
   // {id, nome, detalhe}.
   Q_PROPERTY(QVariantList aparelhos READ aparelhos NOTIFY mudou)
+  // The person's teams {id, nome, consentida}, read again at each change.
+  Q_PROPERTY(QVariantList equipes READ equipes NOTIFY mudou)
   // The open invitation: its QR text and its countdown (empty once expired).
   Q_PROPERTY(QString textoDoQr READ textoDoQr NOTIFY conviteMudou)
   Q_PROPERTY(QString tempoDoQr READ tempoDoQr NOTIFY conviteMudou)
@@ -53,6 +55,7 @@ public:
   bool ocupado() const { return _ocupado; }
   QStringList linhas() const;
   QVariantList aparelhos() const;
+  QVariantList equipes() const;
   QString textoDoQr() const;
   QString tempoDoQr() const;
 
@@ -64,6 +67,8 @@ public:
   // Asks "Revogar acesso?" (`perguntarRevogacao`); the answer comes to `revogar`.
   Q_INVOKABLE void pedirRevogacao(const QString &id);
   Q_INVOKABLE void revogar(const QString &id);
+  // Lets the team's members run their queue on this computer, or not.
+  Q_INVOKABLE void definirEquipe(const QString &id, bool consentida);
 
   // The clock of the relative times and of the countdown (tests).
   std::function<qint64()> agora;

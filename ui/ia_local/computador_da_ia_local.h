@@ -43,6 +43,9 @@ struct GanchosDaTelaDaIaLocal {
   // The folder picker at a starting folder with its confirm button; none
   // when dismissed.
   std::function<QCoro::Task<std::optional<QString>>(QString inicial, QString confirmar)> escolherPasta;
+  // The person's teams (id, name), in the team space's order; none without
+  // the team space.
+  std::function<QList<std::pair<QString, QString>>()> equipes = [] { return QList<std::pair<QString, QString>>(); };
   static GanchosDaTelaDaIaLocal &instance();
 };
 

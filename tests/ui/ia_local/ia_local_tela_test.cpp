@@ -117,6 +117,7 @@ protected:
     ControleDaTela::instalar(nullptr);
     TrilhoDoApp::instalar(nullptr);
     IaLocal::instalar(nullptr);
+    GanchosDaTelaDaIaLocal::instance() = GanchosDaTelaDaIaLocal();
   }
 
   QString casa(const QString &rel = {}) const { return pastas.path() + QStringLiteral("/casa/") + rel; }
@@ -547,6 +548,9 @@ TEST(CartaoUsarNoCelular, QuandoVistoEContagem) {
 // stand-in phone pairs with what it read, the dialog closes and the phone's
 // row shows; revoking it, confirmed, removes it.
 TEST_P(TelaDaIaLocal, CelularPareiaPeloQrDaTelaERevoga) {
+  GanchosDaTelaDaIaLocal::instance().equipes = [] {
+    return QList<std::pair<QString, QString>>{{QStringLiteral("eq1"), QStringLiteral("Time Azul")}};
+  };
   QDir().mkpath(modelos());
   ASSERT_TRUE(QFile::copy(motorDeTeste::modelo(VEXORA_CACHE_DO_MOTOR, "teste-minimo"), modelos("teste-minimo.gguf")));
   ASSERT_TRUE(abrirPeloTrilho());
@@ -563,6 +567,15 @@ TEST_P(TelaDaIaLocal, CelularPareiaPeloQrDaTelaERevoga) {
   QQuickItem *rolo = item(QStringLiteral("ia-local-conteudo-visao"));
   QQuickItem *conteudo = rolo->property("contentItem").value<QQuickItem *>();
   rolo->setProperty("contentY", item(QStringLiteral("ia-local-usar-no-celular"))->mapToItem(conteudo, QPointF(0, 0)).y() - 16);
+  tela::assentar(janela);
+  // A team consented from its switch; the card says its requests are not sealed.
+  ASSERT_TRUE(clicar(QStringLiteral("ponte-equipe-eq1")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ia->ponte().equipes() == QStringList{QStringLiteral("eq1")}; }, 5000));
+  EXPECT_TRUE(item(QStringLiteral("ponte-equipe-eq1"))->property("checked").toBool());
+  bool avisaDaCifra = false;
+  for (const QString &t : lidos()) avisaDaCifra = avisaDaCifra || t.endsWith(QStringLiteral("Os pedidos da equipe passam pelo servidor do Vexora sem a cifra dos celulares."));
+  EXPECT_TRUE(avisaDaCifra);
+  EXPECT_TRUE(lidos().contains(QStringLiteral("Time Azul")));
   foto(QStringLiteral("celular"));
 
   ASSERT_TRUE(clicar(QStringLiteral("ponte-parear")));
