@@ -483,3 +483,35 @@ TEST_F(Coordenador, PonteSegueAIaLocal) {
   EXPECT_TRUE(ia->ponte().noAr());
   rodar(ia->encerrar());
 }
+
+// A change of account brings the bridge in step: signed in with a linked
+// provider and its key the relay is set up, signed out it is dropped.
+TEST_F(Coordenador, TrocaDeContaLevaAPonteAoRepasse) {
+  ia->ajustesDaPonte.endereco = QHostAddress::LocalHost;
+  ia->ajustesDaPonte.portaTcp = 0;
+  ia->ajustesDaPonte.portaDescoberta = 0;
+  copiarModelo(modelos(QStringLiteral("m.gguf")));
+  rodar(ia->iniciar());
+  PonteDoPc &ponte = ia->ponte();
+  rodar(ponte.definirUsarNoCelular(true, false));
+  rodar(ia->ativar());
+  ASSERT_TRUE(ponte.noAr());
+  EXPECT_FALSE(ponte.contaDisponivel());
+  ProviderProfile conta = perfil(QStringLiteral("conta"), QStringLiteral("m"));
+  conta.qbSync = true;
+  conta.baseUrl = QStringLiteral("http://127.0.0.1:1");
+  rodar(estado->saveProvider(conta));
+  AppState::chavesDaSessao.insert(QStringLiteral("conta"), QStringLiteral("chave-da-conta"));
+  // The same account (none): nothing to follow yet.
+  EXPECT_FALSE(ponte.contaDisponivel());
+  estado->account = Json{{"id", "a1"}};
+  estado->notifyListeners();
+  ASSERT_TRUE(ate([&] { return ponte.contaDisponivel() && ponte.escuta(); }));
+  AppState::chavesDaSessao.remove(QStringLiteral("conta"));
+  rodar(estado->removeProvider(QStringLiteral("conta")));
+  estado->account.reset();
+  estado->notifyListeners();
+  ASSERT_TRUE(ate([&] { return !ponte.contaDisponivel() && !ponte.escuta(); }));
+  EXPECT_TRUE(ponte.noAr());
+  rodar(ia->encerrar());
+}
