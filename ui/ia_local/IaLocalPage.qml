@@ -5,9 +5,9 @@ import Vexora.Comum
 import Vexora.IaLocal
 
 // "IA local": the header with the engine's state and the switch, the
-// overview, the models on this computer, the computer and the settings. The
-// catalogue tab is not in this version, so neither it nor its shortcut is
-// shown.
+// overview with the phone card, the models on this computer, the computer
+// and the settings. The catalogue tab is not in this version, so neither it
+// nor its shortcut is shown.
 Rectangle {
     id: pagina
     objectName: "IaLocalPage"
