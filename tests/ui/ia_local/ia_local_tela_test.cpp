@@ -546,7 +546,8 @@ TEST(CartaoUsarNoCelular, QuandoVistoEContagem) {
 // "Usar no celular" with the local AI on: the bridge comes up on the
 // loopback, the QR counts down and zbarimg reads it from the screen, the
 // stand-in phone pairs with what it read, the dialog closes and the phone's
-// row shows; revoking it, confirmed, removes it.
+// row shows; the phone says hello and chats with the real engine; revoking
+// it, confirmed, ends its session and refuses its next hello.
 TEST_P(TelaDaIaLocal, CelularPareiaPeloQrDaTelaERevoga) {
   GanchosDaTelaDaIaLocal::instance().equipes = [] {
     return QList<std::pair<QString, QString>>{{QStringLiteral("eq1"), QStringLiteral("Time Azul")}};
@@ -618,6 +619,27 @@ TEST_P(TelaDaIaLocal, CelularPareiaPeloQrDaTelaERevoga) {
   EXPECT_TRUE(lidos().contains(QStringLiteral("Revogar Celular da Ana")));
   foto(QStringLiteral("celular-pareado"));
 
+  // Its hello and a chat answered by the real engine, streamed in sealed pieces.
+  celular({{"cmd", "fechar"}});
+  celular({{"cmd", "conectar"}, {"endereco", "127.0.0.1"}, {"porta", *ia->ponte().portaEmUso()}});
+  const Json ola = celular({{"cmd", "ola"}, {"id", "cel-1"}});
+  ASSERT_TRUE(ola.contains("estado")) << json::texto(ola);
+  EXPECT_EQ(ola["estado"]["motor"], "ligado");
+  EXPECT_EQ(ola["estado"]["modelo"], "teste-minimo");
+  celular({{"cmd", "op"}, {"objeto", {{"op", "zade"}, {"id", "c1"},
+                                      {"corpo", {{"stream", true}, {"max_tokens", 8},
+                                                 {"messages", Json::array({{{"role", "user"}, {"content", "oi"}}})}}}}}});
+  QString fluxo;
+  for (int i = 0; i < 200; ++i) {
+    const Json q = celular({{"cmd", "ler"}, {"ms", 20000}})["quadro"];
+    ASSERT_TRUE(q.is_object()) << fluxo.toStdString();
+    if (q["op"] == "fim") break;
+    ASSERT_EQ(q["op"], "sse") << json::texto(q);
+    fluxo += QString::fromStdString(q["x"].get<std::string>());
+  }
+  EXPECT_TRUE(fluxo.contains(QStringLiteral("\"content\""))) << fluxo.toStdString();
+  EXPECT_TRUE(fluxo.contains(QStringLiteral("data: [DONE]"))) << fluxo.toStdString();
+
   // Revoking asks first; cancelled, the phone stays.
   ASSERT_TRUE(clicar(QStringLiteral("ponte-revogar-cel-1")));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ponte-dialogo-revogar")));
@@ -632,6 +654,11 @@ TEST_P(TelaDaIaLocal, CelularPareiaPeloQrDaTelaERevoga) {
   ASSERT_TRUE(clicar(QStringLiteral("ponte-revogar-confirmar")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return ia->ponte().aparelhos().empty(); }, 5000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("ponte-aparelho-cel-1")); }, 5000));
+  // The phone's live session hears it; its next hello is refused.
+  EXPECT_EQ(celular({{"cmd", "ler"}}), (Json{{"quadro", {{"op", "revogado"}}}}));
+  celular({{"cmd", "fechar"}});
+  celular({{"cmd", "conectar"}, {"endereco", "127.0.0.1"}, {"porta", *ia->ponte().portaEmUso()}});
+  EXPECT_EQ(celular({{"cmd", "ola"}, {"id", "cel-1"}}), (Json{{"quadro", {{"t", "recusa"}, {"motivo", "revogado"}}}}));
   rodar(ia->encerrar());
 }
 
