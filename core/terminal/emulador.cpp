@@ -3,9 +3,66 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+static_assert(std::is_trivially_copyable_v<CelulaDoTerminal>);
+
+namespace {
+// The marker of a wide character's second cell.
+constexpr char32_t kMetadeDireita = 0xFFFFFFFFu;
+
+// A colour of the pen as the view draws it; a default colour leaves the
+// palette's default (-1).
+void converterCor(const VTermColor &v, bool padrao, qint32 &destino, bool &rgb) {
+  destino = -1;
+  rgb = false;
+  if (padrao) return;
+  if (VTERM_COLOR_IS_INDEXED(&v)) {
+    const int i = v.indexed.idx;
+    if (i < 16) {
+      destino = i;
+      return;
+    }
+    // The 256-colour cube and greys, as xterm defines them.
+    int rr, gg, bb;
+    if (i >= 232) {
+      rr = gg = bb = 8 + (i - 232) * 10;
+    } else {
+      const int k = i - 16;
+      auto nivel = [](int n) { return n == 0 ? 0 : 55 + n * 40; };
+      rr = nivel(k / 36);
+      gg = nivel((k / 6) % 6);
+      bb = nivel(k % 6);
+    }
+    destino = qint32(0xFF000000u | (uint32_t(rr) << 16) | (uint32_t(gg) << 8) | uint32_t(bb));
+    rgb = true;
+    return;
+  }
+  destino = qint32(0xFF000000u | (uint32_t(v.rgb.red) << 16) | (uint32_t(v.rgb.green) << 8) | v.rgb.blue);
+  rgb = true;
+}
+
+bool linhaInteira(const VTermRect &r, int colunas) { return r.start_col == 0 && r.end_col == colunas; }
+} // namespace
 
 struct ChamadasDoVterm {
-  static int dano(VTermRect, void *) { return 1; }
+  using Linha = Emulador::Linha;
+  static int glifo(VTermGlyphInfo *info, VTermPos pos, void *u) {
+    auto *e = static_cast<Emulador *>(u);
+    auto &tela = e->_tela();
+    if (pos.row < 0 || pos.row >= int(tela.size()) || pos.col < 0 || pos.col >= int(tela[size_t(pos.row)].size())) return 0;
+    auto &linha = tela[size_t(pos.row)];
+    CelulaDoTerminal &c = linha[size_t(pos.col)];
+    c = e->_caneta;
+    c.ch = info->chars[0];
+    c.protegida = info->protected_cell;
+    for (int i = 1; i < info->width && pos.col + i < int(linha.size()); ++i) {
+      linha[size_t(pos.col + i)].ch = kMetadeDireita;
+      linha[size_t(pos.col + i)].largura = 0;
+    }
+    return 1;
+  }
   static int cursor(VTermPos pos, VTermPos, int visivel, void *u) {
     auto *e = static_cast<Emulador *>(u);
     e->_cursorLinha = pos.row;
@@ -13,38 +70,124 @@ struct ChamadasDoVterm {
     e->_cursorVisivel = visivel;
     return 1;
   }
+  // Rows that scroll over the whole width rotate; the rest is moved and
+  // erased by libvterm through `mover` and `apagar`.
+  static int rolar(VTermRect r, int paraBaixo, int paraDireita, void *u) {
+    auto *e = static_cast<Emulador *>(u);
+    auto &tela = e->_tela();
+    if (paraDireita != 0 || tela.empty() || !linhaInteira(r, int(tela[0].size()))) return 0;
+    const int altura = r.end_row - r.start_row;
+    const auto inicio = tela.begin() + r.start_row;
+    const auto fim = tela.begin() + r.end_row;
+    if (std::abs(paraBaixo) >= altura) {
+      for (auto l = inicio; l != fim; ++l) e->_apagar(*l, 0, int(l->size()), false);
+      return 1;
+    }
+    if (paraBaixo > 0) {
+      if (r.start_row == 0 && !e->_alternativa)
+        for (int i = 0; i < paraBaixo; ++i) e->_empurrar(tela[size_t(i)]);
+      std::rotate(inicio, inicio + paraBaixo, fim);
+      for (auto l = fim - paraBaixo; l != fim; ++l) e->_apagar(*l, 0, int(l->size()), false);
+    } else {
+      std::rotate(inicio, fim + paraBaixo, fim);
+      for (auto l = inicio; l != inicio - paraBaixo; ++l) e->_apagar(*l, 0, int(l->size()), false);
+    }
+    return 1;
+  }
+  static int mover(VTermRect destino, VTermRect origem, void *u) {
+    auto *e = static_cast<Emulador *>(u);
+    auto &tela = e->_tela();
+    if (destino.start_row == 0 && !e->_alternativa && !tela.empty() && linhaInteira(destino, int(tela[0].size())))
+      for (int i = 0; i < origem.start_row; ++i) e->_empurrar(tela[size_t(i)]);
+    const int largura = origem.end_col - origem.start_col;
+    const int paraCima = origem.start_row - destino.start_row;
+    const int passo = paraCima < 0 ? -1 : 1;
+    const int primeira = paraCima < 0 ? destino.end_row - 1 : destino.start_row;
+    for (int l = primeira; l >= destino.start_row && l < destino.end_row; l += passo)
+      std::memmove(&tela[size_t(l)][size_t(destino.start_col)], &tela[size_t(l + paraCima)][size_t(origem.start_col)],
+                   size_t(largura) * sizeof(CelulaDoTerminal));
+    return 1;
+  }
+  static int apagar(VTermRect r, int seletivo, void *u) {
+    auto *e = static_cast<Emulador *>(u);
+    auto &tela = e->_tela();
+    for (int l = std::max(0, r.start_row); l < r.end_row && l < int(tela.size()); ++l)
+      e->_apagar(tela[size_t(l)], r.start_col, r.end_col, seletivo);
+    return 1;
+  }
+  static int caneta(void *u) {
+    static_cast<Emulador *>(u)->_caneta = CelulaDoTerminal{};
+    return 1;
+  }
+  static int atributo(VTermAttr a, VTermValue *v, void *u) {
+    CelulaDoTerminal &c = static_cast<Emulador *>(u)->_caneta;
+    switch (a) {
+    case VTERM_ATTR_BOLD: c.negrito = v->boolean; break;
+    case VTERM_ATTR_UNDERLINE: c.sublinhado = v->number != 0; break;
+    case VTERM_ATTR_ITALIC: c.italico = v->boolean; break;
+    case VTERM_ATTR_REVERSE: c.inverso = v->boolean; break;
+    case VTERM_ATTR_FOREGROUND: converterCor(v->color, VTERM_COLOR_IS_DEFAULT_FG(&v->color), c.fg, c.fgRgb); break;
+    case VTERM_ATTR_BACKGROUND: converterCor(v->color, VTERM_COLOR_IS_DEFAULT_BG(&v->color), c.bg, c.bgRgb); break;
+    default: break;
+    }
+    return 1;
+  }
   // The title and the other properties a program sets are not ours to
-  // show; only the cursor's visibility is kept.
+  // show.
   static int propriedade(VTermProp p, VTermValue *v, void *u) {
-    if (p == VTERM_PROP_CURSORVISIBLE) static_cast<Emulador *>(u)->_cursorVisivel = v->boolean;
+    auto *e = static_cast<Emulador *>(u);
+    switch (p) {
+    case VTERM_PROP_CURSORVISIBLE: e->_cursorVisivel = v->boolean; break;
+    case VTERM_PROP_ALTSCREEN: e->_alternativa = v->boolean; break;
+    case VTERM_PROP_REVERSE: e->_inversoDaTela = v->boolean; break;
+    default: break;
+    }
     return 1;
   }
-  static int empurrar(int cols, const VTermScreenCell *cells, void *u) {
+  // As libvterm's screen did: fewer rows push the top rows into the
+  // scroll-back as far as the bottom ones hold text or the cursor; more
+  // rows bring scroll-back rows down from the top.
+  static int tamanho(int linhas, int colunas, VTermPos *delta, void *u) {
     auto *e = static_cast<Emulador *>(u);
-    int n = cols;
-    while (n > 0 && cells[n - 1].chars[0] == 0 && VTERM_COLOR_IS_DEFAULT_BG(&cells[n - 1].bg)) --n;
-    std::vector<CelulaDoTerminal> linha;
-    linha.reserve(size_t(n));
-    for (int i = 0; i < n; ++i) linha.push_back(Emulador::_converter(&cells[i]));
-    e->_rolagem.push_back(std::move(linha));
-    const size_t maxRolagem = size_t(std::max(0, e->_maximo - e->_linhas));
-    while (e->_rolagem.size() > maxRolagem) e->_rolagem.pop_front();
+    auto &principal = e->_telas[0];
+    const int antes = int(principal.size());
+    if (!e->_alternativa && linhas < antes) {
+      int l = antes - 1;
+      for (; l >= linhas; --l) {
+        const auto &linha = principal[size_t(l)];
+        const bool vazia = std::all_of(linha.begin(), linha.end(), [](const CelulaDoTerminal &c) { return c.ch == 0; });
+        if (!vazia || l == e->_cursorLinha) break;
+      }
+      const int sobem = l + 1 - linhas;
+      if (sobem > 0) {
+        VTermRect r{0, antes, 0, int(principal[0].size())};
+        rolar(r, sobem, 0, u);
+        delta->row -= sobem;
+      }
+    }
+    const CelulaDoTerminal vazia = e->_apagada();
+    for (auto &tela : e->_telas) {
+      tela.resize(size_t(linhas), Linha(size_t(colunas), vazia));
+      for (auto &linha : tela) linha.resize(size_t(colunas), vazia);
+    }
+    if (!e->_alternativa) {
+      for (int n = linhas - antes; n > 0; --n) {
+        Linha volta(size_t(colunas), vazia);
+        if (!e->_puxar(volta)) break;
+        std::rotate(principal.begin(), principal.end() - 1, principal.end());
+        principal[0] = std::move(volta);
+        ++delta->row;
+      }
+    }
     return 1;
   }
-  static int puxar(int cols, VTermScreenCell *cells, void *u) {
+  // A line made double-width keeps only its left half.
+  static int linhaDupla(int linha, const VTermLineInfo *nova, const VTermLineInfo *velha, void *u) {
     auto *e = static_cast<Emulador *>(u);
-    if (e->_rolagem.empty()) return 0;
-    const auto linha = std::move(e->_rolagem.back());
-    e->_rolagem.pop_back();
-    for (int i = 0; i < cols; ++i) {
-      VTermScreenCell &c = cells[i];
-      c = VTermScreenCell{};
-      c.width = 1;
-      vterm_color_indexed(&c.fg, 7);
-      c.fg.type = VTermColorType(c.fg.type | VTERM_COLOR_DEFAULT_FG);
-      vterm_color_indexed(&c.bg, 0);
-      c.bg.type = VTermColorType(c.bg.type | VTERM_COLOR_DEFAULT_BG);
-      if (size_t(i) < linha.size()) c.chars[0] = linha[size_t(i)].ch;
+    auto &tela = e->_tela();
+    if (nova->doublewidth && !velha->doublewidth && linha >= 0 && linha < int(tela.size())) {
+      auto &l = tela[size_t(linha)];
+      e->_apagar(l, int(l.size()) / 2, int(l.size()), false);
     }
     return 1;
   }
@@ -52,71 +195,85 @@ struct ChamadasDoVterm {
 };
 
 namespace {
-const VTermScreenCallbacks kChamadas = {
-    ChamadasDoVterm::dano, nullptr, ChamadasDoVterm::cursor, ChamadasDoVterm::propriedade, nullptr, nullptr,
-    ChamadasDoVterm::empurrar, ChamadasDoVterm::puxar,
+const VTermStateCallbacks kChamadas = {
+    ChamadasDoVterm::glifo,  ChamadasDoVterm::cursor,   ChamadasDoVterm::rolar,       ChamadasDoVterm::mover,
+    ChamadasDoVterm::apagar, ChamadasDoVterm::caneta,   ChamadasDoVterm::atributo,    ChamadasDoVterm::propriedade,
+    nullptr,                 ChamadasDoVterm::tamanho,  ChamadasDoVterm::linhaDupla,
 };
 } // namespace
 
 Emulador::Emulador(int colunas, int linhas, int maximoDeLinhas, QObject *parent)
     : QObject(parent), _colunas(colunas), _linhas(linhas), _maximo(maximoDeLinhas) {
+  for (auto &tela : _telas) tela.assign(size_t(linhas), Linha(size_t(colunas)));
   _vt = vterm_new(linhas, colunas);
   vterm_set_utf8(_vt, 1);
   vterm_output_set_callback(_vt, ChamadasDoVterm::saida, this);
-  _tela = vterm_obtain_screen(_vt);
-  vterm_screen_set_callbacks(_tela, &kChamadas, this);
-  vterm_screen_enable_altscreen(_tela, 1);
-  vterm_screen_set_damage_merge(_tela, VTERM_DAMAGE_SCROLL);
-  vterm_screen_reset(_tela, 1);
+  _estado = vterm_obtain_state(_vt);
+  vterm_state_set_callbacks(_estado, &kChamadas, this);
+  vterm_state_reset(_estado, 1);
 }
 
 Emulador::~Emulador() { vterm_free(_vt); }
 
-CelulaDoTerminal Emulador::_converter(const void *p) {
-  const auto &c = *static_cast<const VTermScreenCell *>(p);
-  CelulaDoTerminal r;
-  r.ch = c.chars[0];
-  r.largura = quint8(c.width < 1 ? 1 : c.width);
-  // The second cell of a wide character.
-  if (c.chars[0] == 0xFFFFFFFFu) {
+CelulaDoTerminal Emulador::_apagada() const {
+  CelulaDoTerminal c = _caneta;
+  c.ch = 0;
+  c.protegida = false;
+  c.largura = 1;
+  return c;
+}
+
+void Emulador::_apagar(Linha &linha, int de, int ate, bool seletivo) {
+  const CelulaDoTerminal vazia = _apagada();
+  ate = std::min(ate, int(linha.size()));
+  for (int c = std::max(0, de); c < ate; ++c)
+    if (!seletivo || !linha[size_t(c)].protegida) linha[size_t(c)] = vazia;
+}
+
+CelulaDoTerminal Emulador::_lida(const Linha &linha, int coluna) const {
+  CelulaDoTerminal r = linha[size_t(coluna)];
+  r.protegida = false;
+  if (r.ch == kMetadeDireita) {
     r.ch = 0;
     r.largura = 0;
+  } else {
+    r.largura = size_t(coluna + 1) < linha.size() && linha[size_t(coluna + 1)].ch == kMetadeDireita ? 2 : 1;
   }
-  r.negrito = c.attrs.bold;
-  r.sublinhado = c.attrs.underline != 0;
-  r.italico = c.attrs.italic;
-  r.inverso = c.attrs.reverse;
-  auto cor = [](const VTermColor &v, qint32 &destino, bool &rgb, bool padrao) {
-    if (padrao) return;
-    if (VTERM_COLOR_IS_INDEXED(&v)) {
-      if (v.indexed.idx < 16) {
-        destino = v.indexed.idx;
-        return;
-      }
-      VTermColor x = v;
-      // The 256-colour cube and greys, as xterm defines them.
-      const int i = v.indexed.idx;
-      int rr, gg, bb;
-      if (i >= 232) {
-        rr = gg = bb = 8 + (i - 232) * 10;
-      } else {
-        const int k = i - 16;
-        auto nivel = [](int n) { return n == 0 ? 0 : 55 + n * 40; };
-        rr = nivel(k / 36);
-        gg = nivel((k / 6) % 6);
-        bb = nivel(k % 6);
-      }
-      (void)x;
-      destino = qint32(0xFF000000u | (uint32_t(rr) << 16) | (uint32_t(gg) << 8) | uint32_t(bb));
-      rgb = true;
-      return;
-    }
-    destino = qint32(0xFF000000u | (uint32_t(v.rgb.red) << 16) | (uint32_t(v.rgb.green) << 8) | v.rgb.blue);
-    rgb = true;
-  };
-  cor(c.fg, r.fg, r.fgRgb, VTERM_COLOR_IS_DEFAULT_FG(&c.fg));
-  cor(c.bg, r.bg, r.bgRgb, VTERM_COLOR_IS_DEFAULT_BG(&c.bg));
+  r.inverso = r.inverso != _inversoDaTela;
   return r;
+}
+
+void Emulador::_empurrar(Linha &linha) {
+  const size_t maxRolagem = size_t(std::max(0, _maximo - _linhas));
+  const size_t colunas = linha.size();
+  Linha livre;
+  if (maxRolagem == 0) {
+    livre = std::move(linha);
+  } else {
+    if (_rolagem.size() >= maxRolagem) {
+      livre = std::move(_rolagem.front());
+      _rolagem.pop_front();
+    }
+    Linha &guardada = _rolagem.emplace_back(std::move(linha));
+    size_t n = guardada.size();
+    while (n > 0 && guardada[n - 1].ch == 0 && guardada[n - 1].bg == -1) --n;
+    for (size_t i = 0; i < n; ++i) guardada[i] = _lida(guardada, int(i));
+    guardada.resize(n);
+  }
+  livre.assign(colunas, _apagada());
+  linha = std::move(livre);
+}
+
+bool Emulador::_puxar(Linha &linha) {
+  if (_rolagem.empty()) return false;
+  Linha volta = std::move(_rolagem.back());
+  _rolagem.pop_back();
+  for (size_t i = 0; i < linha.size() && i < volta.size(); ++i) {
+    linha[i] = volta[i];
+    if (linha[i].largura == 0) linha[i].ch = kMetadeDireita;
+    linha[i].inverso = linha[i].inverso != _inversoDaTela;
+  }
+  return true;
 }
 
 void Emulador::_saida(const char *s, size_t n) {
@@ -128,7 +285,6 @@ void Emulador::escrever(const QString &texto) {
   if (filtrado.isEmpty()) return;
   const QByteArray b = filtrado.toUtf8();
   vterm_input_write(_vt, b.constData(), size_t(b.size()));
-  vterm_screen_flush_damage(_tela);
   Q_EMIT mudou();
 }
 
@@ -181,7 +337,6 @@ void Emulador::redimensionar(int colunas, int linhas) {
   _colunas = colunas;
   _linhas = linhas;
   vterm_set_size(_vt, linhas, colunas);
-  vterm_screen_flush_damage(_tela);
   if (aoRedimensionar) aoRedimensionar(colunas, linhas);
   Q_EMIT mudou();
 }
@@ -189,7 +344,7 @@ void Emulador::redimensionar(int colunas, int linhas) {
 void Emulador::limpar() {
   _rolagem.clear();
   _filtro.reiniciar();
-  vterm_screen_reset(_tela, 1);
+  vterm_state_reset(_estado, 1);
   _cursorLinha = 0;
   _cursorColuna = 0;
   Q_EMIT mudou();
@@ -203,10 +358,9 @@ CelulaDoTerminal Emulador::celula(int linha, int coluna) const {
     return size_t(coluna) < l.size() ? l[size_t(coluna)] : CelulaDoTerminal{};
   }
   const int r = linha - nr;
-  if (r >= _linhas) return {};
-  VTermScreenCell c;
-  vterm_screen_get_cell(_tela, VTermPos{r, coluna}, &c);
-  return _converter(&c);
+  const auto &tela = _tela();
+  if (r >= int(tela.size()) || size_t(coluna) >= tela[size_t(r)].size()) return {};
+  return _lida(tela[size_t(r)], coluna);
 }
 
 QString Emulador::textoDaLinha(int linha) const {

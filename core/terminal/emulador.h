@@ -1,8 +1,11 @@
 #pragma once
 
-// The terminal's screen model over libvterm, with a scroll-back of our own
-// (libvterm keeps none): the screen and the scroll-back together hold at most
-// `maximoDeLinhas` lines.
+// The terminal's screen model: libvterm's parser and state layer (cursor,
+// modes, margins, pen) drive a screen of our own, with its scroll-back: the
+// screen and the scroll-back together hold at most `maximoDeLinhas` lines.
+// libvterm's own screen layer moved every row and read back every cell of a
+// row on each line that scrolled; here a scroll rotates the rows and a row
+// that leaves the screen moves whole into the scroll-back.
 
 #include "core/terminal/filtro_de_sequencias.h"
 
@@ -13,7 +16,7 @@
 #include <vector>
 
 struct VTerm;
-struct VTermScreen;
+struct VTermState;
 
 // One cell as the view draws it. A colour is an ARGB value, or one of the
 // sixteen palette entries (0..15) when `fgIndice`/`bgIndice` is set; -1 is
@@ -28,6 +31,8 @@ struct CelulaDoTerminal {
   bool sublinhado = false;
   bool italico = false;
   bool inverso = false;
+  // Kept by a selective erase (DECSCA).
+  bool protegida = false;
   quint8 largura = 1;
 };
 
@@ -70,16 +75,32 @@ Q_SIGNALS:
 
 private:
   friend struct ChamadasDoVterm;
-  static CelulaDoTerminal _converter(const void *celula);
+  using Linha = std::vector<CelulaDoTerminal>;
   void _saida(const char *s, size_t n);
+  std::vector<Linha> &_tela() { return _telas[_alternativa ? 1 : 0]; }
+  const std::vector<Linha> &_tela() const { return _telas[_alternativa ? 1 : 0]; }
+  // A cell as it reads: a wide character's width, the screen's reverse.
+  CelulaDoTerminal _lida(const Linha &linha, int coluna) const;
+  CelulaDoTerminal _apagada() const;
+  void _apagar(Linha &linha, int de, int ate, bool seletivo);
+  // The screen's top row leaves for the scroll-back; its place takes a
+  // blank row (the row the scroll-back drops, when full).
+  void _empurrar(Linha &linha);
+  // The scroll-back's last row comes back into `linha`; false when empty.
+  bool _puxar(Linha &linha);
 
   FiltroDeSequencias _filtro;
   VTerm *_vt = nullptr;
-  VTermScreen *_tela = nullptr;
+  VTermState *_estado = nullptr;
   int _colunas;
   int _linhas;
   int _maximo;
-  std::deque<std::vector<CelulaDoTerminal>> _rolagem;
+  std::vector<Linha> _telas[2];
+  bool _alternativa = false;
+  bool _inversoDaTela = false;
+  // What new text is written with; an erase leaves its colours.
+  CelulaDoTerminal _caneta;
+  std::deque<Linha> _rolagem;
   int _cursorLinha = 0;
   int _cursorColuna = 0;
   bool _cursorVisivel = true;
