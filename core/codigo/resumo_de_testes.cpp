@@ -70,24 +70,36 @@ qint64 somar(qint64 a, qint64 b) {
   return a + b;
 }
 
-QRegularExpressionMatch casar(const QRegularExpression &r, const QString &linha) {
-  return r.match(linha);
+QRegularExpressionMatch casar(const QRegularExpression &r, QStringView linha) { return r.match(linha); }
+
+bool casa(const QRegularExpression &r, QStringView linha) { return r.match(linha).hasMatch(); }
+
+template <size_t N> bool comeca(QStringView l, const char16_t (&prefixo)[N]) {
+  constexpr size_t n = N - 1;
+  return size_t(l.size()) >= n && std::char_traits<char16_t>::compare(l.utf16(), prefixo, n) == 0;
 }
 
-bool casa(const QRegularExpression &r, const QString &linha) { return r.match(linha).hasMatch(); }
+// Every parser asks this of every line: the line's head is compared first,
+// and its text read only past it.
+template <size_t N> bool comeca(const Linha &l, const char16_t (&prefixo)[N]) {
+  constexpr size_t n = N - 1;
+  constexpr size_t naCabeca = std::min(n, std::extent_v<decltype(Linha::cabeca)>);
+  if (std::char_traits<char16_t>::compare(l.cabeca, prefixo, naCabeca) != 0) return false;
+  return n == naCabeca || comeca(l.texto, prefixo);
+}
+
+bool recuada(const Linha &l) { return QChar(l.cabeca[0]).isSpace(); }
 
 // The line after its leading blanks: go test's patterns start there, and
 // looking at the head first spares most lines every pattern.
-QStringView semRecuo(const QString &linha) {
+QStringView semRecuo(QStringView linha) {
   qsizetype i = 0;
   while (i < linha.size() && linha.at(i).isSpace()) ++i;
-  return QStringView(linha).sliced(i);
+  return linha.sliced(i);
 }
 
 // Where `_localGo` can match: an indented line naming a Go test file.
-bool localGoPossivel(const QString &linha) {
-  return !linha.isEmpty() && linha.front().isSpace() && linha.contains(u"_test.go:");
-}
+bool localGoPossivel(const Linha &linha) { return recuada(linha) && linha.texto.contains(u"_test.go:"); }
 
 // The first "<digits> <word>" in the text (the word is pattern text).
 std::optional<qint64> _numero(const QString &texto, const QString &palavra) {
@@ -112,14 +124,14 @@ QString _comLocal(const QString &nome, const std::optional<QString> &local) {
   return local && !local->isEmpty() ? nome + QStringLiteral(" (") + *local + QLatin1Char(')') : nome;
 }
 
-std::optional<ResumoDeTestes> _cargo(const QStringList &linhas) {
+std::optional<ResumoDeTestes> _cargo(const QList<Linha> &linhas) {
   bool reconhecida = false;
   qint64 passaram = 0, falharam = 0, ignorados = 0;
   QStringList falhas;
   QHash<QString, QString> panicos;
   for (qsizetype i = 0; i < linhas.size(); ++i) {
-    const QString &l = linhas[i];
-    if (l.startsWith(u"test result: ")) {
+    const Linha &l = linhas[i];
+    if (comeca(l, u"test result: ")) {
       const auto m = casar(_resultadoCargo(), l);
       if (m.hasMatch()) {
         passaram = somar(passaram, inteiro(m.capturedView(1)).value_or(0));
@@ -127,13 +139,13 @@ std::optional<ResumoDeTestes> _cargo(const QStringList &linhas) {
         ignorados = somar(ignorados, inteiro(m.capturedView(3)).value_or(0));
         reconhecida = true;
       }
-    } else if (l.startsWith(u"test ")) {
+    } else if (comeca(l, u"test ")) {
       const auto m = casar(_falhaCargo(), l);
       if (m.hasMatch()) {
         falhas << m.captured(1);
         reconhecida = true;
       }
-    } else if (l.startsWith(u"thread '")) {
+    } else if (comeca(l, u"thread '")) {
       const auto m = casar(_panicoCargo(), l);
       if (m.hasMatch()) {
         panicos[m.captured(1)] = m.captured(2) + QLatin1Char(':') + m.captured(3);
@@ -141,7 +153,7 @@ std::optional<ResumoDeTestes> _cargo(const QStringList &linhas) {
       }
       const auto cabeca = casar(_cabecaDoPanicoCargo(), l);
       if (!cabeca.hasMatch()) continue;
-      for (qsizetype j = i + 1; j < linhas.size() && !linhas[j].trimmed().isEmpty(); ++j) {
+      for (qsizetype j = i + 1; j < linhas.size() && !linhas[j].texto.trimmed().isEmpty(); ++j) {
         const auto fim = casar(_fimDoPanicoCargo(), linhas[j]);
         if (fim.hasMatch()) {
           panicos[cabeca.captured(1)] = fim.captured(1) + QLatin1Char(':') + fim.captured(2);
@@ -164,15 +176,15 @@ std::optional<ResumoDeTestes> _cargo(const QStringList &linhas) {
   return r;
 }
 
-std::optional<ResumoDeTestes> _goTest(const QStringList &linhas) {
+std::optional<ResumoDeTestes> _goTest(const QList<Linha> &linhas) {
   bool reconhecida = false;
   std::optional<QString> pendente;
   QStringList falhas, pacotes;
   qint64 passaram = 0, pulados = 0, falharam = 0;
   const auto localDe = [](const QRegularExpressionMatch &m) -> QString { return m.captured(1) + QLatin1Char(':') + m.captured(2); };
   for (qsizetype i = 0; i < linhas.size(); ++i) {
-    const QString &l = linhas[i];
-    if (l.startsWith(u"=== RUN")) {
+    const Linha &l = linhas[i];
+    if (comeca(l, u"=== RUN")) {
       pendente.reset();
       continue;
     }
@@ -183,8 +195,11 @@ std::optional<ResumoDeTestes> _goTest(const QStringList &linhas) {
         continue;
       }
     }
-    const QStringView corpo = semRecuo(l);
-    if (corpo.startsWith(u"--- FAIL: ")) {
+    // Only an indented line is read past its head for the rest.
+    const auto corpoComeca = [&l](const auto &prefixo) {
+      return recuada(l) ? comeca(semRecuo(l.texto), prefixo) : comeca(l, prefixo);
+    };
+    if (corpoComeca(u"--- FAIL: ")) {
       const auto m = casar(_falhaGo(), l);
       if (m.hasMatch()) {
         if (i + 1 < linhas.size() && localGoPossivel(linhas[i + 1])) {
@@ -201,15 +216,15 @@ std::optional<ResumoDeTestes> _goTest(const QStringList &linhas) {
         continue;
       }
     }
-    if (corpo.startsWith(u"--- PASS: ") && casa(_passouGo(), l)) {
+    if (corpoComeca(u"--- PASS: ") && casa(_passouGo(), l)) {
       ++passaram;
       pendente.reset();
       reconhecida = true;
-    } else if (corpo.startsWith(u"--- SKIP: ") && casa(_puladoGo(), l)) {
+    } else if (corpoComeca(u"--- SKIP: ") && casa(_puladoGo(), l)) {
       ++pulados;
       reconhecida = true;
     }
-    if (l.startsWith(u"ok") || l.startsWith(u"FAIL")) {
+    if (comeca(l, u"ok") || comeca(l, u"FAIL")) {
       const auto m = casar(_pacoteGo(), l);
       if (m.hasMatch()) {
         reconhecida = true;
@@ -230,14 +245,14 @@ std::optional<ResumoDeTestes> _goTest(const QStringList &linhas) {
   return r;
 }
 
-std::optional<ResumoDeTestes> _pytest(const QStringList &linhas) {
+std::optional<ResumoDeTestes> _pytest(const QList<Linha> &linhas) {
   std::optional<QString> totais;
   QStringList falhas;
-  for (const QString &l : linhas) {
-    if (l.startsWith(u'=')) {
+  for (const Linha &l : linhas) {
+    if (l.cabeca[0] == u'=') {
       const auto m = casar(_resumoPytest(), l);
       if (m.hasMatch()) totais = m.captured(1);
-    } else if (l.startsWith(u"FAILED ") || l.startsWith(u"ERROR ")) {
+    } else if (comeca(l, u"FAILED ") || comeca(l, u"ERROR ")) {
       const auto m = casar(_falhaPytest(), l);
       if (m.hasMatch()) falhas << m.captured(2);
     }
@@ -247,8 +262,8 @@ std::optional<ResumoDeTestes> _pytest(const QStringList &linhas) {
   // The locations each section of the long report names, in order.
   QHash<QString, QList<std::pair<QString, QString>>> secoes;
   std::optional<QString> secao;
-  for (const QString &l : linhas) {
-    if (l.startsWith(u"___")) {
+  for (const Linha &l : linhas) {
+    if (comeca(l, u"___")) {
       const auto m = casar(_secaoPytest(), l);
       if (m.hasMatch()) {
         secao = m.captured(1);
@@ -256,7 +271,7 @@ std::optional<ResumoDeTestes> _pytest(const QStringList &linhas) {
       }
     }
     if (!secao) continue;
-    if (!l.contains(u".py:")) continue;
+    if (!l.texto.contains(u".py:")) continue;
     const auto m = casar(_localPytest(), l);
     if (m.hasMatch()) secoes[*secao].append({m.captured(1), m.captured(2)});
   }
@@ -285,7 +300,7 @@ std::optional<ResumoDeTestes> _pytest(const QStringList &linhas) {
   return r;
 }
 
-std::optional<ResumoDeTestes> _phpunit(const QStringList &linhas) {
+std::optional<ResumoDeTestes> _phpunit(const QList<Linha> &linhas) {
   std::optional<qint64> total;
   qint64 falharam = 0, pulados = 0;
   const auto campo = [](const QString &resto, const char *nome) -> qint64 {
@@ -293,14 +308,14 @@ std::optional<ResumoDeTestes> _phpunit(const QStringList &linhas) {
     const auto m = r.match(resto);
     return m.hasMatch() ? inteiro(m.capturedView(1)).value_or(0) : 0;
   };
-  for (const QString &l : linhas) {
-    if (l.startsWith(u"OK (")) {
+  for (const Linha &l : linhas) {
+    if (comeca(l, u"OK (")) {
       const auto m = casar(_okPhpunit(), l);
       if (m.hasMatch()) {
         total = inteiro(m.capturedView(1)).value_or(0);
         falharam = pulados = 0;
       }
-    } else if (l.startsWith(u"Tests: ")) {
+    } else if (comeca(l, u"Tests: ")) {
       const auto m = casar(_totaisPhpunit(), l);
       if (m.hasMatch()) {
         total = inteiro(m.capturedView(1)).value_or(0);
@@ -335,12 +350,12 @@ std::optional<ResumoDeTestes> _phpunit(const QStringList &linhas) {
   return r;
 }
 
-std::optional<ResumoDeTestes> _jestOuVitest(const QStringList &linhas) {
+std::optional<ResumoDeTestes> _jestOuVitest(const QList<Linha> &linhas) {
   std::optional<QString> totais;
   bool vitest = false;
   QStringList cruzados;
-  for (const QString &l : linhas) {
-    if (l.contains(u"Tests")) {
+  for (const Linha &l : linhas) {
+    if (l.texto.contains(u"Tests")) {
       if (const auto m = casar(_totaisJest(), l); m.hasMatch()) {
         totais = m.captured(1);
         vitest = false;
@@ -349,14 +364,14 @@ std::optional<ResumoDeTestes> _jestOuVitest(const QStringList &linhas) {
         vitest = true;
       }
     }
-    if (l.contains(u'✕') || l.contains(u'×')) {
+    if (l.texto.contains(u'✕') || l.texto.contains(u'×')) {
       const auto m = casar(_xisJest(), l);
       if (m.hasMatch()) cruzados << m.captured(1);
     }
   }
   if (!totais && cruzados.isEmpty()) return std::nullopt;
 
-  const auto cabecalho = [](const QString &l) -> std::optional<QString> {
+  const auto cabecalho = [](QStringView l) -> std::optional<QString> {
     if (l.contains(u'●'))
       if (const auto m = casar(_cabecalhoJest(), l); m.hasMatch()) return m.captured(1).trimmed();
     if (l.contains(u"FAIL"))
@@ -395,7 +410,7 @@ std::optional<ResumoDeTestes> _jestOuVitest(const QStringList &linhas) {
   return r;
 }
 
-std::optional<ResumoDeTestes> _dartTest(const QStringList &linhas) {
+std::optional<ResumoDeTestes> _dartTest(const QList<Linha> &linhas) {
   std::optional<QRegularExpressionMatch> ultima;
   QStringList falhas;
   for (qsizetype i = 0; i < linhas.size(); ++i) {
@@ -408,7 +423,9 @@ std::optional<ResumoDeTestes> _dartTest(const QStringList &linhas) {
     std::optional<QString> local;
     for (qsizetype j = i + 1; j < linhas.size(); ++j) {
       if (casa(_progressoDart(), linhas[j])) break;
-      const auto l = casar(_localDart(), linhas[j] + QLatin1Char(' '));
+      // The match reads its text in place: the text outlives it.
+      const QString comEspaco = linhas[j].texto.toString() + QLatin1Char(' ');
+      const auto l = casar(_localDart(), comEspaco);
       if (l.hasMatch()) {
         const bool primeira = l.hasCaptured(1);
         local = l.captured(primeira ? 1 : 3) + QLatin1Char(':') + l.captured(primeira ? 2 : 4);
@@ -429,29 +446,32 @@ std::optional<ResumoDeTestes> _dartTest(const QStringList &linhas) {
 
 }  // namespace
 
-QStringList _linhas(const QString &saida) {
-  QString limpa = saida;
-  if (limpa.contains(u'\x1B')) limpa.remove(_ansi());
-  // Split at "\r\n", "\r" or "\n" by hand: each line is copied once, already
-  // cut and without its trailing blanks.
-  QStringList linhas;
-  const QStringView t(limpa);
-  const auto acrescentar = [&linhas](QStringView l) {
+Linhas _linhas(const QString &saida) {
+  Linhas r{saida, {}};
+  if (r.texto.contains(u'\x1B')) r.texto.remove(_ansi());
+  // Split at "\r\n", "\r" or "\n": each line is a view of the text,
+  // already cut and without its trailing blanks.
+  const QStringView t(r.texto);
+  const auto acrescentar = [&r](QStringView l) {
     if (l.size() > kLinhaMaxima) l.truncate(kLinhaMaxima);
     qsizetype fim = l.size();
     while (fim > 0 && l.at(fim - 1).isSpace()) --fim;
-    linhas << l.first(fim).toString();
+    Linha linha{l.first(fim), {}};
+    std::copy_n(linha.texto.utf16(), std::min<qsizetype>(fim, std::extent_v<decltype(Linha::cabeca)>), linha.cabeca);
+    r.linhas << linha;
   };
+  // Line feeds are found by Qt's vectorised search, and carriage returns
+  // then inside each line: a "\r" before a "\n" is one break with it.
   qsizetype inicio = 0;
-  for (qsizetype i = 0; i < t.size(); ++i) {
-    const char16_t c = t[i].unicode();
-    if (c != u'\n' && c != u'\r') continue;
-    acrescentar(t.sliced(inicio, i - inicio));
-    if (c == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') ++i;
-    inicio = i + 1;
+  for (qsizetype fim; (fim = t.indexOf(u'\n', inicio)) >= 0; inicio = fim + 1) {
+    for (qsizetype cr; (cr = t.sliced(inicio, fim - inicio).indexOf(u'\r')) >= 0 && inicio + cr + 1 < fim;
+         inicio += cr + 1)
+      acrescentar(t.sliced(inicio, cr));
+    acrescentar(t.sliced(inicio, (fim > inicio && t[fim - 1] == u'\r' ? fim - 1 : fim) - inicio));
   }
+  for (qsizetype cr; (cr = t.sliced(inicio).indexOf(u'\r')) >= 0; inicio += cr + 1) acrescentar(t.sliced(inicio, cr));
   acrescentar(t.sliced(inicio));
-  return linhas;
+  return r;
 }
 
 }  // namespace resumo_de_testes
@@ -475,14 +495,14 @@ QString ResumoDeTestes::bloco(const std::optional<QString> &rotulo) const {
 }
 
 std::optional<ResumoDeTestes> resumirSaidaDeTestes(const QString &saida) {
-  const QStringList linhas = _linhas(saida);
+  const Linhas linhas = _linhas(saida);
   for (auto parser : {_cargo, _goTest, _pytest, _phpunit, _jestOuVitest, _dartTest})
-    if (std::optional<ResumoDeTestes> r = parser(linhas)) return r;
+    if (std::optional<ResumoDeTestes> r = parser(linhas.linhas)) return r;
   return std::nullopt;
 }
 
 QString saidaComResumoDeTestes(const QStringList &saidas, const QString &raiz) {
-  const QString completa = saidas.join(QStringLiteral("\n\n"));
+  const QString completa = saidas.size() == 1 ? saidas.first() : saidas.join(QStringLiteral("\n\n"));
   QStringList blocos;
   for (const QString &saida : saidas) {
     const std::optional<ResumoDeTestes> r = resumirSaidaDeTestes(saida);

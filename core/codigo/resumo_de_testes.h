@@ -36,7 +36,18 @@ namespace resumo_de_testes {
 // line (a minified bundle, a megabyte of progress dots) costs no more than
 // an ordinary one.
 inline constexpr qsizetype kLinhaMaxima = 4096;
-// The output without terminal colour codes, split into lines without
-// trailing white space.
-QStringList _linhas(const QString &saida);
+// One line without its trailing white space, and its first characters
+// (zero past its end) held apart: the parsers read every line's start, and
+// reading it from here spares them the text's memory.
+struct Linha {
+  QStringView texto;
+  char16_t cabeca[8];
+  operator QStringView() const { return texto; }
+};
+// The output without terminal colour codes, and its lines.
+struct Linhas {
+  QString texto;
+  QList<Linha> linhas;
+};
+Linhas _linhas(const QString &saida);
 }  // namespace resumo_de_testes

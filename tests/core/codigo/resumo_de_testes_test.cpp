@@ -4,6 +4,7 @@
 #include "core/codigo/resumo_de_testes.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -162,5 +163,36 @@ TEST(ResumoDeTestes, SaidaHostilEmTempoLimitado) {
     t.start();
     EXPECT_TRUE(bloco(saida).contains(espera)) << bloco(saida).left(200).toStdString();
     EXPECT_LT(t.elapsed(), 20000);
+  }
+}
+
+// The lines the parsers read, beside a plain split at "\r\n", "\r" and
+// "\n", and each line's head as its first characters.
+TEST(ResumoDeTestes, LinhasComoUmaDivisaoSimples) {
+  const QString longa = QString(5000, QLatin1Char('x'));
+  const QStringList saidas = {
+      QStringLiteral("a\nb\n"),         QStringLiteral("a\r\nb\r\n"),       QStringLiteral("a\rb\rc"),
+      QStringLiteral("a\r\r\nb"),       QStringLiteral("\r"),               QStringLiteral("\n\r"),
+      QStringLiteral("x\r"),            QStringLiteral("fim  \t\n  recuo  "), QStringLiteral("\x1B[31mvermelho\x1B[0m\r\nok"),
+      QStringLiteral("\n\n\r\n\r\r"),   longa + QStringLiteral("\r\n") + longa, QString(),
+      QStringLiteral("test result: ok\r\nthread 'x'"),
+  };
+  for (const QString &saida : saidas) {
+    SCOPED_TRACE(saida.left(40).toStdString());
+    QString limpa = saida;
+    limpa.remove(QRegularExpression(QStringLiteral("\x1B\\[[0-?]*[ -/]*[@-~]")));
+    QStringList esperadas = limpa.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    for (QString &l : esperadas) {
+      l.truncate(resumo_de_testes::kLinhaMaxima);
+      while (!l.isEmpty() && l.back().isSpace()) l.chop(1);
+    }
+    const resumo_de_testes::Linhas lidas = resumo_de_testes::_linhas(saida);
+    QStringList textos;
+    for (const resumo_de_testes::Linha &l : lidas.linhas) {
+      textos << l.texto.toString();
+      const QString cabeca = QString::fromUtf16(l.cabeca, 8);
+      EXPECT_EQ(cabeca, QString(l.texto.left(8).toString() + QString(8, QChar(0))).left(8)) << l.texto.toString().toStdString();
+    }
+    EXPECT_EQ(textos, esperadas);
   }
 }
