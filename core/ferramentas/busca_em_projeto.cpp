@@ -5,13 +5,15 @@
 
 #include "core/ferramentas/despachante.h"
 #include "core/projetos/falhas.h"
+#include "data/arquivos/pasta_aberta.h"
 #include "data/base/espera_de_processo.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QCoroFuture>
+#include <QtConcurrent>
 
 using json::qs;
 using json::u8;
@@ -101,6 +103,141 @@ QString cortarLinha(QString l) {
 
 // ripgrep names the files below "." as "./path"; both searches answer "path".
 QString semPontoBarra(const QString &linha) { return linha.startsWith(QLatin1String("./")) ? linha.mid(2) : linha; }
+
+// One text search: what it looks for, in which files, and how many lines.
+struct BuscaDeTexto {
+  QString texto;
+  QString minusculo;
+  bool regex = false;
+  bool diferenciar = true;
+  QRegularExpression re;
+  std::optional<QRegularExpression> filtro;
+  bool soONome = true;
+  int limite = 100;
+};
+
+constexpr qint64 maiorArquivoDaBusca = 2097152;
+constexpr int arquivosDaBusca = 20000;
+
+bool foraDaBusca(const BuscaDeTexto &b, const QString &nome, const QString &rel, qint64 tamanho) {
+  return tamanho > maiorArquivoDaBusca || (b.filtro && !b.filtro->match(b.soONome ? nome : rel).hasMatch());
+}
+
+// The lines of one file that match, in ripgrep's form, up to the limit.
+void procurarNoTexto(const BuscaDeTexto &b, QString conteudo, const QString &rel, QStringList &linhas) {
+  // Binary files are not searched, as ripgrep leaves them.
+  if (conteudo.contains(QChar(0))) return;
+  conteudo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  conteudo.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  const QStringList ls = conteudo.split(QLatin1Char('\n'));
+  for (qsizetype n = 0; n < ls.size() && linhas.size() < b.limite; ++n) {
+    const QString &l = ls[n];
+    qsizetype col = -1;
+    if (b.regex) {
+      const auto m = b.re.match(l);
+      if (m.hasMatch()) col = m.capturedStart();
+    } else {
+      col = b.diferenciar ? l.indexOf(b.texto) : l.toLower().indexOf(b.minusculo);
+    }
+    if (col < 0) continue;
+    // ripgrep's line form: the column counts UTF-8 bytes.
+    const qsizetype coluna = l.left(col).toUtf8().size() + 1;
+    linhas << rel + QLatin1Char(':') + QString::number(n + 1) + QLatin1Char(':') + QString::number(coluna) +
+                  QLatin1Char(':') + cortarLinha(l);
+  }
+}
+
+bool pastaExcluida(const QString &nome) {
+  for (const QString &n : pastasExcluidasDaBusca())
+    if (n.compare(nome, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// The walk where ripgrep cannot run, on this computer: on a worker, from
+// the folder the gate checked and holds open, listing and reading every
+// name beneath it from that handle, never through a link (links are left as
+// ripgrep leaves them). The gate asked once for the folder is what ripgrep
+// would have been let read.
+std::pair<QStringList, std::exception_ptr> caminharAqui(std::shared_ptr<PastaAberta> pasta, QString inicio,
+                                                        BuscaDeTexto b) {
+  const auto abaixo = [](const QString &a, const QString &c) {
+    return a.isEmpty() ? c : c.isEmpty() ? a : QString(a + QLatin1Char('/') + c);
+  };
+  QStringList linhas;
+  int arquivos = 0;
+  struct Pasta {
+    QString rel;
+    int profundidade;
+  };
+  QList<Pasta> pilha{{QString(), 0}};
+  bool primeira = true;
+  const int profundidadeMaxima = Caminhada{}.profundidadeMaxima;
+  try {
+    while (!pilha.isEmpty() && linhas.size() < b.limite && arquivos < arquivosDaBusca) {
+      const Pasta daVez = pilha.takeLast();
+      QList<ItemArquivo> itens;
+      try {
+        for (const PastaAberta::Entrada &e : pasta->listar(abaixo(inicio, daVez.rel)))
+          itens << ItemArquivo{e.nome, abaixo(daVez.rel, e.nome), e.tipo == PastaAberta::Tipo::pasta,
+                               e.tipo == PastaAberta::Tipo::arquivo ? e.tamanho : -1};
+      } catch (const ErroDeArquivo &) {
+        if (primeira) throw;
+        continue;
+      }
+      primeira = false;
+      QList<Pasta> filhas;
+      for (const ItemArquivo &it : ordenarListagem(std::move(itens))) {
+        if (it.pasta) {
+          if (daVez.profundidade + 1 <= profundidadeMaxima && !pastaExcluida(it.nome))
+            filhas.prepend({it.caminho, daVez.profundidade + 1});
+          continue;
+        }
+        ++arquivos;
+        // Anything but a plain file (a link, a pipe) is not read.
+        if (it.tamanho >= 0 && !foraDaBusca(b, it.nome, it.caminho, it.tamanho)) {
+          std::optional<QByteArray> bytes;
+          try {
+            bytes = pasta->ler(abaixo(inicio, it.caminho), maiorArquivoDaBusca);
+          } catch (const ErroDeArquivo &) {
+          }
+          if (bytes) procurarNoTexto(b, QString::fromUtf8(*bytes), it.caminho, linhas);
+        }
+        if (linhas.size() >= b.limite || arquivos >= arquivosDaBusca) break;
+      }
+      pilha << filhas;
+    }
+  } catch (...) {
+    return {{}, std::current_exception()};
+  }
+  return {linhas, nullptr};
+}
+
+// The walk of a project on another computer, each folder and file through
+// the gate.
+QCoro::Task<QStringList> caminharPeloPortao(Projetos &p, const Acesso &acesso, QString raiz, BuscaDeTexto b) {
+  QStringList linhas;
+  int arquivos = 0;
+  Caminhada c;
+  c.listar = [&p, &acesso](QString pasta) { return p.listar(pasta, acesso, true); };
+  c.pularPasta = [](const ItemArquivo &i) { return pastaExcluida(i.nome); };
+  c.continuar = [&] { return linhas.size() < b.limite && arquivos < arquivosDaBusca; };
+  c.arquivo = [&](ItemArquivo it) -> QCoro::Task<bool> {
+    ++arquivos;
+    const QString rel = _relativo(it.caminho, raiz);
+    if (foraDaBusca(b, it.nome, rel, it.tamanho)) co_return arquivos < arquivosDaBusca;
+    QString conteudo;
+    bool legivel = true;
+    try {
+      conteudo = co_await p.ler(it.caminho, acesso, true);
+    } catch (...) {
+      legivel = false;
+    }
+    if (legivel) procurarNoTexto(b, conteudo, rel, linhas);
+    co_return linhas.size() < b.limite && arquivos < arquivosDaBusca;
+  };
+  co_await caminhar(std::move(c), raiz);
+  co_return linhas;
+}
 
 // ripgrep over a local folder; none when the program cannot be started.
 QCoro::Task<std::optional<QStringList>> comRg(QString programa, QString pasta, QStringList args, int limite) {
@@ -221,75 +358,37 @@ void registrarRamosDeBusca(Ferramentas &f) {
     QString pasta = dado ? *dado : (projeto ? projeto->caminho : Projetos::pastaDeTrabalhoDe(std::nullopt));
     const QString resolvida = p.resolver(pasta, q.contexto.projeto, true);
     std::optional<QStringList> achados;
+    std::optional<Projetos::PastaParaPrograma> lugar;
     if (!projeto || projeto->onde == OndeMora::local) {
       // The gate and the fence as a listing asks them, failing for a missing
       // folder; ripgrep then runs in the folder checked and held open, never
       // through the path as given, whose links could lead it out of the
       // project.
-      const std::optional<Projetos::PastaParaPrograma> lugar = co_await p.pastaParaRodarDaIa(pasta, q.acesso);
+      lugar = co_await p.pastaParaRodarDaIa(pasta, q.acesso);
       if (lugar)
         achados = co_await comRg(fp->ganchos.programaRg, lugar->nome, argumentosDoRg(texto, diferenciar, glob, regex), limite);
     }
     if (!achados) {
-      // The walk through the gate.
       // ripgrep's glob rules: case-sensitive, and a glob without a slash
       // names files at any depth.
-      const std::optional<QRegularExpression> filtro =
-          glob.isEmpty() ? std::nullopt
-                          : std::optional(QRegularExpression(
-                                _globParaRegex(QString(glob).replace(QLatin1Char('\\'), QLatin1Char('/')))));
-      const bool soONome = !glob.contains(QLatin1Char('/')) && !glob.contains(QLatin1Char('\\'));
-      QStringList linhas;
-      int arquivos = 0;
-      const QString minusculo = texto.toLower();
-      Caminhada c;
-      c.listar = [&p, &q](QString pasta) { return p.listar(pasta, q.acesso, true); };
-      c.pularPasta = [](const ItemArquivo &i) {
-        for (const QString &n : pastasExcluidasDaBusca())
-          if (n.compare(i.nome, Qt::CaseInsensitive) == 0) return true;
-        return false;
-      };
-      c.continuar = [&] { return linhas.size() < limite && arquivos < 20000; };
-      const bool aqui = !projeto || projeto->onde == OndeMora::local;
-      c.arquivo = [&](ItemArquivo it) -> QCoro::Task<bool> {
-        ++arquivos;
-        // Links are left as ripgrep leaves them: read through, they lead to
-        // a place the search was not asked to look at.
-        if (aqui && QFileInfo(it.caminho).isSymLink()) co_return arquivos < 20000;
-        const QString rel = _relativo(it.caminho, resolvida);
-        if (it.tamanho > 2097152 || (filtro && !filtro->match(soONome ? it.nome : rel).hasMatch()))
-          co_return arquivos < 20000;
-        QString conteudo;
-        bool legivel = true;
-        try {
-          conteudo = co_await p.ler(it.caminho, q.acesso, true);
-        } catch (...) {
-          legivel = false;
-        }
-        // Binary files are not searched, as ripgrep leaves them.
-        if (!legivel || conteudo.contains(QChar(0))) co_return arquivos < 20000;
-        conteudo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        conteudo.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        const QStringList ls = conteudo.split(QLatin1Char('\n'));
-        for (qsizetype n = 0; n < ls.size() && linhas.size() < limite; ++n) {
-          const QString &l = ls[n];
-          qsizetype col = -1;
-          if (regex) {
-            const auto m = re.match(l);
-            if (m.hasMatch()) col = m.capturedStart();
-          } else {
-            col = diferenciar ? l.indexOf(texto) : l.toLower().indexOf(minusculo);
+      BuscaDeTexto b{texto, texto.toLower(), regex, diferenciar, re, std::nullopt,
+                     !glob.contains(QLatin1Char('/')) && !glob.contains(QLatin1Char('\\')), limite};
+      if (!glob.isEmpty())
+        b.filtro = QRegularExpression(_globParaRegex(QString(glob).replace(QLatin1Char('\\'), QLatin1Char('/'))));
+      if (lugar) {
+        auto futuro = QtConcurrent::run(caminharAqui, lugar->retida, lugar->relativo, b);
+        auto [linhas, erro] = co_await futuro;
+        if (erro) {
+          try {
+            std::rethrow_exception(erro);
+          } catch (const ErroDeArquivo &e) {
+            throw Falha(QString::fromStdString(e.what()));
           }
-          if (col < 0) continue;
-          // ripgrep's line form: the column counts UTF-8 bytes.
-          const qsizetype coluna = l.left(col).toUtf8().size() + 1;
-          linhas << rel + QLatin1Char(':') + QString::number(n + 1) + QLatin1Char(':') + QString::number(coluna) +
-                        QLatin1Char(':') + cortarLinha(l);
         }
-        co_return linhas.size() < limite && arquivos < 20000;
-      };
-      co_await caminhar(std::move(c), resolvida);
-      achados = linhas;
+        achados = linhas;
+      } else {
+        achados = co_await caminharPeloPortao(p, q.acesso, resolvida, b);
+      }
     }
     Acao a;
     a.nome = q.ferramenta.nome;

@@ -570,15 +570,15 @@ ClienteDeArquivos &clienteDe(const std::optional<Projeto> &p, const Acesso &a) {
 
 bool remoto(const std::optional<Projeto> &p) { return p && p->onde != OndeMora::local; }
 
-QList<ItemArquivo> ordenar(QList<ItemArquivo> l) {
+} // namespace
+
+QList<ItemArquivo> ordenarListagem(QList<ItemArquivo> l) {
   std::stable_sort(l.begin(), l.end(), [](const ItemArquivo &a, const ItemArquivo &b) {
     if (a.pasta != b.pasta) return a.pasta;
     return QString::compare(a.nome, b.nome, Qt::CaseInsensitive) < 0;
   });
   return l;
 }
-
-} // namespace
 
 // Checked and acted on are one and the same place: the path is resolved
 // through every link here, and the act goes from a folder opened now, never
@@ -723,7 +723,7 @@ QCoro::Task<QList<ItemArquivo>> Projetos::listar(QString caminho, Acesso a, bool
       } catch (...) {
         return {{}, std::current_exception()};
       }
-      return {ordenar(std::move(itens)), nullptr};
+      return {ordenarListagem(std::move(itens)), nullptr};
     });
     auto [itens, erro] = co_await futuro;
     if (erro) {
@@ -739,7 +739,7 @@ QCoro::Task<QList<ItemArquivo>> Projetos::listar(QString caminho, Acesso a, bool
   const std::optional<Projeto> p = _projetoDe(a);
   if (remoto(p)) {
     const QList<ItemArquivo> l = co_await clienteDe(p, a).listar(r);
-    co_return ordenar(l);
+    co_return ordenarListagem(l);
   }
   auto futuro = QtConcurrent::run([r]() -> std::optional<QList<ItemArquivo>> {
     const QFileInfo fi(r);
@@ -754,7 +754,7 @@ QCoro::Task<QList<ItemArquivo>> Projetos::listar(QString caminho, Acesso a, bool
       it.tamanho = it.pasta ? 0 : e.size();
       l << it;
     }
-    return ordenar(std::move(l));
+    return ordenarListagem(std::move(l));
   });
   std::optional<QList<ItemArquivo>> l = co_await futuro;
   if (!l) throw Falha(QStringLiteral("Pasta não encontrada: ") + r);
@@ -786,7 +786,7 @@ QCoro::Task<std::optional<Projetos::PastaParaPrograma>> Projetos::pastaParaRodar
     falhaDeArquivo(e);
   }
   if (!nome) throw Falha(QStringLiteral("Pasta não encontrada: ") + alvo.r);
-  co_return PastaParaPrograma{l.real, *nome, l.pasta};
+  co_return PastaParaPrograma{l.real, *nome, l.pasta, l.relativo};
 }
 
 QCoro::Task<std::optional<Projetos::PastaParaLer>> Projetos::pastaParaLerDaIa(QString caminho, Acesso a) {

@@ -124,6 +124,8 @@ public:
     QString real;
     QString nome;
     std::shared_ptr<PastaAberta> retida;
+    // The folder's path beneath `retida`.
+    QString relativo;
   };
   QCoro::Task<std::optional<PastaParaPrograma>> pastaParaRodarDaIa(QString caminho, Acesso a);
   // A folder of the agent's, through the same gate as a listing: the handle
@@ -213,6 +215,8 @@ struct Caminhada {
   int profundidadeMaxima = 40;
 };
 QCoro::Task<void> caminhar(Caminhada c, QString raiz);
+// A listing's order: folders first, then by name, case aside.
+QList<ItemArquivo> ordenarListagem(QList<ItemArquivo> l);
 
 // Read numbering: each line its number right-aligned to 6 (or more digits), a
 // TAB and the line.

@@ -32,6 +32,8 @@ protected:
              {"src/vendor/z.c", "soma\n"},
              {"bin.dat", QByteArray("\0soma\0", 6)},
              {"profundo/a/b/c/d.txt", "fim da soma\n"},
+             // Past the 400 KB a read of the agent's keeps.
+             {"grande.txt", QByteArray("x\n").repeated(225000) + "soma no fim\n"},
          }) {
       const QString c = arvore + QLatin1Char('/') + QString::fromLatin1(nome);
       QDir().mkpath(QFileInfo(c).absolutePath());
@@ -100,6 +102,7 @@ TEST_F(Busca, APropriaBuscaEORipgrepDaoAsLinhasDoRipgrep) {
       Json{{"texto", "soma"}, {"padrao_arquivo", "*.md"}},
       Json{{"texto", "soma"}, {"padrao_arquivo", "src/**"}},
       Json{{"texto", "nada disso existe"}},
+      Json{{"texto", "arquivo cortado"}},
   };
   for (const Json &caso : casos) {
     SCOPED_TRACE(caso.dump());
@@ -114,6 +117,7 @@ TEST_F(Busca, APropriaBuscaEORipgrepDaoAsLinhasDoRipgrep) {
       EXPECT_FALSE(l.contains(QString::fromLatin1(fora))) << l.toStdString();
   EXPECT_TRUE(todas.contains(QStringLiteral(".oculta/h.txt:1:1:soma escondida")));
   EXPECT_TRUE(todas.contains(QStringLiteral("docs/c.md:2:8:çãé soma acentuada")));
+  EXPECT_TRUE(todas.contains(QStringLiteral("grande.txt:225001:1:soma no fim")));
 }
 
 
