@@ -17,6 +17,7 @@
 #include "core/conversa/app_state.h"
 #include "core/conversa/motor_de_turno.h"
 #include "core/shell/memoria_do_processo.h"
+#include "data/base/memoria_livre.h"
 #include "data/base/pastas.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "tests/support/rodar.h"
@@ -321,6 +322,16 @@ Bancada &bancada() {
   return *g_bancada;
 }
 
+// Before each memory reading: the objects already let go are deleted and the
+// allocator hands back its free pages, so that a reading counts what is held
+// and not what the run before freed (which a run may reuse: the gain came out
+// below zero).
+void soOQueFicou() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  devolverMemoriaLivre();
+}
+
 // CPU time of the calling thread: the UI thread's busy time.
 qint64 cpuDaLinhaNs() {
   timespec t{};
@@ -343,12 +354,15 @@ void BM_Motor(benchmark::State &state) {
   Bancada &b = bancada();
   for (auto _ : state) {
     state.PauseTiming();
+    // Read before the stand-in holds the answer's script, which it frees as
+    // it sends it.
+    soOQueFicou();
+    const double rssAntes = rssMb(), anonimaAntes = anonimaMb();
     b.enfileirarRodadas();
     b.amostras = {};
     int repinturas = 0;
     auto c = QObject::connect(b.estado.get(), &AppState::mudou, [&] { ++repinturas; });
     const int escritasAntes = b.db->escritas;
-    const double rssAntes = rssMb(), anonimaAntes = anonimaMb();
     Fatias f;
     f.ligar();
     const qint64 cpuAntes = cpuDaLinhaNs();
@@ -374,6 +388,7 @@ void BM_Motor(benchmark::State &state) {
     espera.start();
     while (b.motor->acompanhamentosAndando() > 0 && espera.elapsed() < 30000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    soOQueFicou();
     m.rssMb = rssMb() - rssAntes;
     m.anonimaMb = anonimaMb() - anonimaAntes;
     const Message resposta = rodar(b.db->listMessages(kConversa)).last();
@@ -394,8 +409,9 @@ void BM_Transporte(benchmark::State &state) {
   Bancada &b = bancada();
   for (auto _ : state) {
     state.PauseTiming();
-    b.enfileirarRodadas();
+    soOQueFicou();
     const double rssAntes = rssMb();
+    b.enfileirarRodadas();
     const int escritasAntes = b.db->escritas;
     Fatias f;
     f.ligar();
@@ -428,6 +444,7 @@ void BM_Transporte(benchmark::State &state) {
     m.fatiaP99 = quantil(f.ms, 0.99);
     m.fatiaMaxima = quantil(f.ms, 1.0);
     m.escritas = b.db->escritas - escritasAntes;
+    soOQueFicou();
     m.rssMb = rssMb() - rssAntes;
     guardar(state, "transporte", m);
     state.ResumeTiming();
