@@ -70,6 +70,9 @@
 #include "ui/permissoes/pedidos_de_autorizacao.h"
 #include "ui/raiz/controle_da_tela.h"
 
+#include "app/fiacao_do_push.h"
+#include "sync/recusa_da_conta.h"
+
 #include <QGuiApplication>
 #include <QPointer>
 
@@ -77,13 +80,13 @@
 //   account and device:
 //     estado.conta garantirIdAparelho, contaDoRetratoLocal, lerAvatar,
 //     souAdmin, paginasParaSincronizarConta, carregarConta, podeQb,
-//     registrarAparelho, atualizarNaoLidas, ligarPush; aplicativo.conta
-//     destinoDoLink, atualizarBandeja, pushIniciar; trilho.conta naoLidas,
+//     registrarAparelho, atualizarNaoLidas; aplicativo.conta
+//     atualizarBandeja; trilho.conta naoLidas,
 //     resumoDoUso, sair, atualizarNaoLidas, carregarConta;
 //     zade.estado.contarUsoDeRecurso; conta.comecarComoConvidado,
 //     conta.abrirConta; cabecalho.conta.naoLidas,
 //     destinoDoAviso.estado.atualizarNaoLidas, ajustes.conta.naoLidas,
-//     ajustes.aparelhos.registrar; falhaOperacional.reconhecerRecusaDaConta
+//     ajustes.aparelhos.registrar
 //   workspace: estado.conta sincronizarEspaco,
 //     refreshConversations
 //   conversation sync: estado.conta
@@ -107,9 +110,7 @@ const QStringList &vizinhosPorConstruir() {
       // The account's hooks wait for the service named beside each group;
       // the service client itself is built.
       //   account and device:
-      QStringLiteral("aplicativo.conta.destinoDoLink"),
       QStringLiteral("aplicativo.conta.atualizarBandeja"),
-      QStringLiteral("aplicativo.conta.pushIniciar"),
       //   synced data:
       QStringLiteral("aplicativo.conta.abrirConversaPorLink"),
       QStringLiteral("aplicativo.mensagens"),
@@ -126,7 +127,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.conta.podeQb"),
       QStringLiteral("estado.conta.registrarAparelho"),
       QStringLiteral("estado.conta.atualizarNaoLidas"),
-      QStringLiteral("estado.conta.ligarPush"),
       //   workspace:
       QStringLiteral("estado.conta.sincronizarEspaco"),
       QStringLiteral("estado.conta.refreshConversations"),
@@ -142,9 +142,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("estado.conta.sincronizarAutomacoes"),
       QStringLiteral("estado.conta.ligarServidorDaCasa"),
       QStringLiteral("estado.conta.abrirConversaPorLink"),
-      // Lower layers: the account's refusal check (the classification reads
-      // the refusal codes itself meanwhile).
-      QStringLiteral("falhaOperacional.reconhecerRecusaDaConta"),
       // The message views: hosted screens.
       QStringLiteral("mensagem.vizinhos.abrirTela"),
       QStringLiteral("mensagem.midia.alternarNuvemDaImagem"),
@@ -215,13 +212,11 @@ const QStringList &vizinhosPorConstruir() {
 
 void ligarTransportes() {
   falhas::leitor = [](const std::exception_ptr &e) { return lerFalhaDeModelo(e); };
-  // The engine fallback asks the shell's classification.
+  // The engine's fallback and the shell's classification know the
+  // account's refusals as the message view does.
   VizinhosDoMotor &v = vizinhosDoMotor();
-  v.recusaDaConta = [](const LlmException &e) {
-    const std::exception_ptr erro = std::make_exception_ptr(e);
-    if (reconhecerRecusaDaConta) return reconhecerRecusaDaConta(erro);
-    return classificarFalhaOperacional(lerFalhaDeModelo(e)).tipo == TipoFalhaOperacional::conta;
-  };
+  v.recusaDaConta = [](const LlmException &e) { return RecusaDaConta::de(e).has_value(); };
+  reconhecerRecusaDaConta = [](const std::exception_ptr &e) { return RecusaDaConta::de(e).has_value(); };
   v.classificar = [](const FalhaLida &f) {
     OpcoesDeClassificacao o;
     o.podeTrocarMotor = true;
@@ -400,15 +395,6 @@ void ligarEntregaEntreZades(AppState &a) {
       });
 }
 
-// Notices for the person: shown on this computer unless they are looking at
-// it. The copy for their other devices goes with the account service.
-void ligarAvisos(GanchosDoArranque::Avisos &a) {
-  a.avisarDoAparelho = [](QString chave, QString, QString corpo, QString titulo) {
-    if (AppState::instance().emPrimeiroPlano) return;
-    Notificacoes::instance().avisar(corpo, titulo, 4400 + int(texto::fnv1a(chave) % 500));
-  };
-}
-
 void ligarBanco(Aplicativo::Banco &b) {
   b.usarEscritorRemoto = [](EndpointBancoIpc e) {
     Db::instance().usarEscritorRemoto(escritorRemotoPara(std::move(e)));
@@ -537,7 +523,7 @@ void ligarServicos(Aplicativo &a) {
   ligarPreferencias(a.preferencias, g.preferencias);
   ligarEstado(a);
   ligarExecutores(AppState::instance(), a.executores);
-  ligarAvisos(g.avisos);
+  ligarPush(a);
   g.recebidos.iniciar = []() -> QCoro::Task<void> {
     Compartilhado::instance().iniciar();
     co_return;

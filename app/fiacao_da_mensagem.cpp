@@ -4,6 +4,7 @@
 #include "core/conversa/midias_da_conversa.h"
 #include "core/conversa/regras.h"
 #include "sync/qb_sync.h"
+#include "sync/recusa_da_conta.h"
 #include "core/projetos/projetos.h"
 #include "ui/mensagem/previas_de_link.h"
 #include "ui/mensagem/servicos_da_mensagem.h"
@@ -16,7 +17,7 @@ void ligarMensagens(GanchosDaMensagem &g, std::function<AppState &()> estado) {
   g.estado.erroParaTela = [estado](const std::optional<QString> &e) { return estado().erroParaTela(e); };
   g.estado.souAdmin = [estado] { return estado().vizinhos.conta.souAdmin(); };
   g.estado.mostrarRaciocinio = [estado] { return estado().store.showReasoning(); };
-  g.estado.recusaDaConta = [](const QString &e) { return regras::mensagemDeRecusaDaConta(e); };
+  g.estado.recusaDaConta = [](const QString &e) { return RecusaDaConta::de(e); };
   g.estado.provedorDaMensagem = [estado](const Message &m) -> std::optional<ProviderProfile> {
     AppState &e = estado();
     QString id;

@@ -103,6 +103,9 @@ struct LimitesDaImagemGerada {
 QCoro::Task<std::optional<ImagemSalva>> baixarImagemDoServico(QUrl endereco, LimitesDaImagemGerada limites = {});
 
 class Cerebro;
+class PushVexora;
+class VigiaDeTarefasLongas;
+struct EventoDeTarefaLonga;
 class Ambiente;
 class QbSync;
 
@@ -532,6 +535,15 @@ public:
 
   // Task-finished hook of the task layer.
   QCoro::Task<void> _aoTerminarTarefa(TarefaTerminada t);
+
+  // Push: the push service's callbacks on the account, and the watcher of
+  // long missions whose notices go to the desktop and the other devices.
+  // Unassigned, `push` is the process's.
+  void _ligarPush();
+  // A mission's notice, its link naming the conversation by its remote id.
+  void _avisarDaMissao(const EventoDeTarefaLonga &e);
+  PushVexora *push = nullptr;
+  std::shared_ptr<VigiaDeTarefasLongas> vigiaDeTarefasLongas;
 
   // Delegated workers. The task store calls the six callbacks (the executor
   // makes the child conversation, runs its first turn and follows it until

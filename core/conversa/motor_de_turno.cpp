@@ -16,11 +16,19 @@
 #include "llm/memoria_de_acoes.h"
 #include "llm/openai_compat.h"
 #include "llm/tetos_ferramenta.h"
+#include "sync/recusa_da_conta.h"
 
 #include <QCoroTimer>
 #include <QFile>
 
 namespace {
+
+// A failed answer's stored error: an account refusal in the form the message
+// view reads back, any other failure as its text. Called while handling `e`.
+QString textoDaFalhaGravada(const std::exception &e) {
+  if (const auto r = RecusaDaConta::de(std::current_exception())) return r->paraGravar();
+  return QString::fromUtf8(e.what());
+}
 
 const char *kSemArea =
     "O modo seguro não conseguiu criar uma área isolada. A tarefa foi interrompida antes de tocar o projeto real.";
@@ -517,7 +525,7 @@ QCoro::Task<void> MotorDeTurno::_generate(std::optional<Conversation> conversa,
     } catch (const std::exception &e) {
       if (!eu) co_return;
       if (!t->resposta) throw;
-      falhaDaRota = QString::fromUtf8(e.what());
+      falhaDaRota = textoDaFalhaGravada(e);
       seguir = true;
     }
     if (!eu) co_return;
@@ -526,7 +534,7 @@ QCoro::Task<void> MotorDeTurno::_generate(std::optional<Conversation> conversa,
         try {
           co_await _rotas(t);
         } catch (const std::exception &e) {
-          falhaDaRota = QString::fromUtf8(e.what());
+          falhaDaRota = textoDaFalhaGravada(e);
         }
       }
       if (!eu) co_return;

@@ -1,29 +1,12 @@
 #include "core/conversa/regras.h"
 
 #include "core/conversa/traducao.h"
+#include "sync/recusa_da_conta.h"
 
 #include <QRegularExpression>
 #include <algorithm>
 
 namespace regras {
-
-namespace {
-const QStringList &codigosDeRecusa() {
-  static const QStringList c{QStringLiteral("insufficient_credits"), QStringLiteral("plan_required"),
-                             QStringLiteral("daily_limit_reached"),
-                             QStringLiteral("external_usage_limit"), QStringLiteral("guest_limit")};
-  return c;
-}
-} // namespace
-
-std::optional<QString> mensagemDeRecusaDaConta(const QString &texto) {
-  const QString t = texto.trimmed();
-  for (const QString &c : codigosDeRecusa()) {
-    const QString prefixo = c + QStringLiteral(": ");
-    if (t.startsWith(prefixo)) return t.mid(prefixo.size());
-  }
-  return std::nullopt;
-}
 
 QString erroParaTela(const std::optional<QString> &erro, bool souAdmin,
                      const QStringList &jaLegiveis) {
@@ -31,7 +14,7 @@ QString erroParaTela(const std::optional<QString> &erro, bool souAdmin,
   const QString l = t.toLower();
   if (t.isEmpty()) return traduzir("A resposta falhou. Toque em tentar de novo.");
   if (souAdmin) return t;
-  if (auto m = mensagemDeRecusaDaConta(t)) return *m;
+  if (const auto r = RecusaDaConta::de(t)) return r->mensagem();
   if (l.contains(QStringLiteral("credito")) || l.contains(QStringLiteral("crédito")) ||
       l.contains(QStringLiteral("saldo")))
     return t;

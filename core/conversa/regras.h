@@ -19,9 +19,6 @@ namespace regras {
 QString erroParaTela(const std::optional<QString> &erro, bool souAdmin,
                      const QStringList &jaLegiveis);
 
-// The message of a service refusal written as "<code>: <message>", or none.
-std::optional<QString> mensagemDeRecusaDaConta(const QString &texto);
-
 // Whether a person's text asks for a web search now.
 bool pedidoPedePesquisaInternet(const QString &texto);
 

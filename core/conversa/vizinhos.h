@@ -14,6 +14,7 @@
 #include "data/registros/content_part.h"
 #include "data/registros/execucao_da_tarefa.h"
 #include "llm/llm_event.h"
+#include "sync/push.h"
 
 #include <QCoroTask>
 #include <chrono>
@@ -255,6 +256,8 @@ struct Vizinhos {
     std::function<void(AppState &)> ligarTrabalhadores = [](AppState &) {};
     Passo carregarMissoesLongas = nada();
     std::function<void(std::function<void()>)> observarMissoesLongas = [](std::function<void()>) {};
+    // Every long mission, in the fields its notice reads.
+    std::function<QList<MissaoDoAviso>()> missoesLongas = [] { return QList<MissaoDoAviso>(); };
     std::function<void()> esquecerMissoesLongas = [] {};
     // The command tasks, recovered from their files after a restart.
     Passo carregarComandos = nada();

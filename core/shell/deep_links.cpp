@@ -50,11 +50,7 @@ QStringList segmentos(const QUrl &u) {
 
 } // namespace
 
-bool DeepLinks::ehUuid(const QString &s) {
-  static const QRegularExpression re(QStringLiteral(
-      "^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[1-8][0-9a-fA-F]{3}-[89abAB][0-9a-fA-F]{3}-[0-9a-fA-F]{12}$"));
-  return re.match(s).hasMatch();
-}
+bool DeepLinks::ehUuid(const QString &s) { return ehUuidDeConversa(s); }
 
 std::optional<QString> DeepLinks::conversaIdDoLink(const QString &link) {
   const auto u = urlDe(link);

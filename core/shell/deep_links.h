@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sync/push.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,23 +15,6 @@ struct PareamentoExecutorDoLink {
   QString pareamentoId;
   QString segredo;
   QString conversationId;
-};
-
-// The screens a notification link leads to.
-enum class TipoDeDestino { conversa, avisos, tarefas, creditos, atualizar, equipe, mensagens };
-
-// What the notice-link reader answers for a "vexora" link; every field but
-// the kind may be absent.
-struct DestinoDoAviso {
-  TipoDeDestino tipo = TipoDeDestino::avisos;
-  std::optional<QString> conversaId;
-  std::optional<QString> aba;  // the tasks tab to open
-  std::optional<QString> equipeId;
-  std::optional<QString> salaId;
-  std::optional<QString> convite;
-  std::optional<QString> contaMensageiro;  // channel and id joined by ":"
-  std::optional<QString> contato;
-  bool operator==(const DestinoDoAviso &) const = default;
 };
 
 // The native link channel "velorin.qb/deep_links": the runner hands over the

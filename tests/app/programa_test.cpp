@@ -10,6 +10,7 @@
 #include "support/repositorio_de_teste.h"
 #include "support/rodar.h"
 #include "tools/modelos/servidor_de_modelos.h"
+#include "tools/servico/servico_da_conta.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -18,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -89,6 +92,10 @@ public:
   }
   bool esperar(const QString &texto, int ms = 20000) {
     return QTest::qWaitFor([&] { return saida.contains(texto); }, ms);
+  }
+  // The same, written after the first `desde` characters of the output.
+  bool esperarDepois(qsizetype desde, const QString &texto, int ms = 20000) {
+    return QTest::qWaitFor([&] { return saida.indexOf(texto, desde) >= 0; }, ms);
   }
   // The word after `prefixo` once its line is whole: the program's error
   // output arrives in pieces, the prefix before the rest.
@@ -1179,6 +1186,178 @@ TEST_F(ProgramaReal, SigtermComOTituloEmCursoEsperaPorEleESaiLimpo) {
   ASSERT_TRUE(q.executeStep());
   EXPECT_EQ(q.getColumn(0).getString(), "Viagem de trem");
   EXPECT_EQ(q.getColumn(1).getInt(), 1);
+}
+
+namespace {
+
+// The desktop's notification service on a private bus: records each notice.
+class ServicoDeAvisosDoDesktop : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+  QStringList mostrados;  // "title|body"
+public Q_SLOTS:
+  uint Notify(const QString &, uint, const QString &, const QString &titulo, const QString &corpo, const QStringList &,
+              const QVariantMap &, int) {
+    mostrados << titulo + QLatin1Char('|') + corpo;
+    return uint(mostrados.size());
+  }
+  void CloseNotification(uint) {}
+Q_SIGNALS:
+  void ActionInvoked(uint id, const QString &acao);
+};
+
+// What xdotool or xwininfo prints on the virtual display.
+QString noX(const QString &programa, const QStringList &args) {
+  QProcess x;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
+  x.setProcessEnvironment(env);
+  x.start(programa, args);
+  if (!x.waitForFinished(20000) || x.exitCode() != 0) return {};
+  return QString::fromUtf8(x.readAllStandardOutput()).trimmed();
+}
+
+QString janelaDe(const QProcess &p) {
+  return noX(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--pid"), QString::number(p.processId())})
+      .split(QLatin1Char('\n'))
+      .last();
+}
+
+QString janelaRaiz() {
+  static const QRegularExpression id(QStringLiteral("Window id: (0x[0-9a-f]+)"));
+  return id.match(noX(QStringLiteral("xwininfo"), {QStringLiteral("-root")})).captured(1);
+}
+
+} // namespace
+
+// A long mission paused while the person is in another window: a desktop
+// notice, and the event for their other devices on the account service's
+// "/qb/push/evento". The one paused while the window was in front told
+// nobody. The account is in memory as a signed-in start leaves it (the
+// pilot's stand-in key and profile), the service the account stand-in.
+TEST_F(ProgramaReal, MissaoPausadaLongeDaJanelaAvisaNoDesktopEPeloServico) {
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "sem xdotool";
+  Barramento bus;
+  ASSERT_FALSE(bus.endereco.isEmpty());
+  ServicoDeAvisosDoDesktop avisos;
+  struct Desligar {
+    ~Desligar() { QDBusConnection::disconnectFromBus(QStringLiteral("avisos-do-desktop")); }
+  } desligar;
+  {
+    QDBusConnection lado = QDBusConnection::connectToBus(bus.endereco, QStringLiteral("avisos-do-desktop"));
+    ASSERT_TRUE(lado.isConnected());
+    ASSERT_TRUE(lado.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &avisos,
+                                    QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    ASSERT_TRUE(lado.registerService(QStringLiteral("org.freedesktop.Notifications")));
+  }
+  ServicoDaConta servico;
+  ASSERT_NE(servico.ouvir(), 0);
+  const QString chave = servico.criarConta(QStringLiteral("ana@ex.com"), QStringLiteral("segredo123"), QStringLiteral("Ana"));
+  const QString naFrente = QStringLiteral("1a2b3c4d-1111-4e7b-8c2d-1a2b3c4d5e6f");
+  const QString longe = QStringLiteral("5e6f7a8b-2222-4e7b-9c2d-1a2b3c4d5e6f");
+
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
+  QProcessEnvironment env = p.processo().processEnvironment();
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.endereco);
+  env.insert(QStringLiteral("VEXORA_PILOTO_CONTA"), servico.baseUrl() + QLatin1Char('|') + chave + QLatin1Char('|') +
+                                                         servico.idDe(chave));
+  env.insert(QStringLiteral("VEXORA_PILOTO_MISSOES"), naFrente + QLatin1Char(',') + longe);
+  p.processo().setProcessEnvironment(env);
+  p.iniciar();
+  const QString pasta = p.esperarPalavra(QStringLiteral("[piloto] missões ativas em "));
+  ASSERT_FALSE(pasta.isEmpty()) << p.saida.toStdString();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] conta "))) << p.saida.toStdString();
+  const auto pausar = [&](const QString &conversa) {
+    QFile f(QDir(pasta).filePath(QStringLiteral("pausar-") + conversa));
+    return f.open(QIODevice::WriteOnly) && p.esperar(QStringLiteral("[piloto] pausada ") + conversa);
+  };
+
+  // In front: paused, nobody told.
+  const QString janela = janelaDe(p.processo());
+  ASSERT_FALSE(janela.isEmpty());
+  noX(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), janela});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return p.saida.lastIndexOf(QStringLiteral("[piloto] plano ")) ==
+                                            p.saida.lastIndexOf(QStringLiteral("[piloto] plano ativo")); }, 20000))
+      << p.saida.toStdString();
+  ASSERT_TRUE(pausar(naFrente)) << p.saida.toStdString();
+
+  // The person goes to another window.
+  const qsizetype naJanela = p.saida.size();
+  noX(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), janelaRaiz()});
+  ASSERT_TRUE(p.esperarDepois(naJanela, QStringLiteral("[piloto] plano inativo"))) << p.saida.toStdString();
+  ASSERT_TRUE(pausar(longe)) << p.saida.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.eventosDePush(chave).size() == 1; }, 20000)) << p.saida.toStdString();
+  ASSERT_EQ(avisos.mostrados.size(), 1) << avisos.mostrados.join(u'\n').toStdString();
+  EXPECT_TRUE(avisos.mostrados[0].startsWith(QStringLiteral("Tarefa longa pausada|"))) << avisos.mostrados[0].toStdString();
+  const QJsonObject evento = servico.eventosDePush(chave)[0].toObject();
+  EXPECT_EQ(evento.value(QStringLiteral("metodo")).toString(), QStringLiteral("POST"));
+  EXPECT_EQ(evento.value(QStringLiteral("caminho")).toString(), QStringLiteral("evento"));
+  const QJsonObject corpo = evento.value(QStringLiteral("corpo")).toObject();
+  EXPECT_EQ(corpo.value(QStringLiteral("tipo")).toString(), QStringLiteral("tarefa"));
+  EXPECT_EQ(corpo.value(QStringLiteral("titulo")).toString(), QStringLiteral("Tarefa longa pausada"));
+  EXPECT_EQ(corpo.value(QStringLiteral("link")).toString(),
+            QStringLiteral("vexora://conversa/") + longe + QStringLiteral("?aba=longa"));
+  EXPECT_TRUE(corpo.value(QStringLiteral("chave")).toString().contains(longe));
+  EXPECT_TRUE(corpo.value(QStringLiteral("chave")).toString().endsWith(QStringLiteral("#pausada")));
+  EXPECT_TRUE(corpo.contains(QStringLiteral("aparelho_id")));
+}
+
+// A second launch with a notice link hands it to the first: the tasks'
+// long-task tab opens; a link of an unknown host does nothing.
+TEST_F(ProgramaReal, SegundaExecucaoComLinkDeAvisoAbreATarefaLonga) {
+  Programa primeira(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
+  primeira.iniciar();
+  ASSERT_TRUE(primeira.esperar(QStringLiteral("[arranque] raiz desenhada"))) << primeira.saida.toStdString();
+  for (const QString &link : {QStringLiteral("vexora://foo"), QStringLiteral("vexora://tarefas?aba=longa")}) {
+    Programa outra(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
+    outra.iniciar({link});
+    ASSERT_TRUE(outra.processo().waitForFinished(15000));
+    EXPECT_EQ(outra.processo().exitCode(), 0);
+  }
+  ASSERT_TRUE(primeira.esperar(QStringLiteral("[piloto] página tarefas"), 10000)) << primeira.saida.toStdString();
+  EXPECT_TRUE(primeira.saida.contains(QStringLiteral("[piloto] aba longa"))) << primeira.saida.toStdString();
+  EXPECT_EQ(primeira.saida.count(QStringLiteral("[piloto] página ")), 1) << primeira.saida.toStdString();
+}
+
+// An answer the house refuses for the plan's spent month: the answer shows
+// the service's sentence and when the quota comes back, read as a screen
+// reader does.
+TEST_F(ProgramaReal, RespostaRecusadaPelaCotaDoMesDizQuandoVolta) {
+  if (!BarramentoAcessivel::existe()) GTEST_SKIP() << "sem at-spi2-core ou python3-pyatspi";
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  ServicoDaConta servico;
+  ASSERT_NE(servico.ouvir(), 0);
+  const QString chave = servico.criarConta(QStringLiteral("ana@ex.com"), QStringLiteral("segredo123"));
+  servico.definirCotaDoMes(chave, 500000, 500000);
+
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PILOTO));
+  a11y.ligar(p);
+  QProcessEnvironment env = p.processo().processEnvironment();
+  env.insert(QStringLiteral("VEXORA_PILOTO_MODELO"), servico.baseUrl());
+  env.insert(QStringLiteral("VEXORA_PILOTO_CHAVE"), chave);
+  p.processo().setProcessEnvironment(env);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[piloto] enviado 0 "))) << p.saida.toStdString();
+  const QString frase = QStringLiteral("Você usou toda a cota de tokens do seu plano neste mês; ela volta no dia 1.");
+  const QString banco = raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade/velorin_qb.db"));
+  std::string erro;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    try {
+      SQLite::Database db(banco.toStdString(), SQLite::OPEN_READONLY);
+      SQLite::Statement q(db, "SELECT error FROM messages WHERE role = 'assistant' AND status = 'failed'");
+      if (q.executeStep()) erro = q.getColumn(0).getString();
+    } catch (const std::exception &) {
+    }
+    return !erro.empty();
+  }, 20000)) << p.saida.toStdString();
+  EXPECT_EQ(QString::fromStdString(erro), QStringLiteral("daily_limit_reached: ") + frase);
+  const QString leitura = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_RECUSA),
+                                           {frase, QStringLiteral("A cota do plano volta no dia 1º do próximo mês.")});
+  EXPECT_TRUE(leitura.contains(QStringLiteral("recusa: ok"))) << leitura.toStdString() << p.saida.toStdString();
+  EXPECT_FALSE(capturarTela(QStringLiteral("resposta_recusada.png")).isNull());
 }
 
 #include "programa_test.moc"

@@ -13,12 +13,25 @@
 // allowed and the mission's automatic continuation off, and says
 // VEXORA_PILOTO_PEDIDO; with VEXORA_PILOTO_RETOMAR (a
 // conversation id) it resumes that conversation's last answer instead and
-// says how it found it.
+// says how it found it. VEXORA_PILOTO_CHAVE is the key of that endpoint
+// ("chave-do-piloto" unless set).
+//
+// Push and links: with VEXORA_PILOTO_CONTA ("<base>|<key>|<account id>") the
+// state is left as a signed-in start leaves it (a profile linked to the
+// account, its key for the session, the account in memory) without the
+// sign-in itself; with VEXORA_PILOTO_MISSOES (conversation ids joined by
+// ",") a long mission starts for each, and each is paused once a file
+// "pausar-<id>" appears in the temporary folder (which it names). It says
+// when the window comes to the front or leaves it, which in-layout page
+// opens and which tab the tasks panel is asked for.
 #include "app/aplicativo.h"
 #include "core/conversa/app_state.h"
 #include "core/ferramentas/permissoes.h"
 #include "core/projetos/projetos.h"
 #include "core/shell/janelas_flutuantes.h"
+#include "core/tarefas/missao_longa.h"
+#include "ui/raiz/controle_da_tela.h"
+#include "ui/tarefas/servicos_do_painel_de_tarefas.h"
 #include "data/registros/conversation.h"
 #include "data/banco/db.h"
 #include "data/registros/message.h"
@@ -28,10 +41,71 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileSystemWatcher>
+#include <QGuiApplication>
+#include <QSet>
 #include <QFile>
 #include <iostream>
 
 namespace {
+
+QString chaveDoPiloto() { return qEnvironmentVariable("VEXORA_PILOTO_CHAVE", QStringLiteral("chave-do-piloto")); }
+
+QCoro::Task<void> entrarNaConta(QString valor) {
+  const QStringList partes = valor.split(QLatin1Char('|'));
+  if (partes.size() != 3) co_return;
+  AppState &s = AppState::instance();
+  ProviderProfile p;
+  p.id = QStringLiteral("conta-do-piloto");
+  p.name = QStringLiteral("Conta do piloto");
+  p.baseUrl = partes[0];
+  p.model = QStringLiteral("vexora-zade");
+  p.qbSync = true;
+  AppState::chavesDaSessao.insert(p.id, partes[1]);
+  co_await s.saveProvider(p);
+  s.account = Json{{"id", partes[2].toStdString()}};
+  std::cerr << "[piloto] conta " << partes[2].toStdString() << std::endl;
+}
+
+QCoro::Task<void> iniciarMissoes(QStringList conversas) {
+  for (const QString &c : conversas) {
+    InicioDeCiclo i;
+    i.agora = QDateTime::currentMSecsSinceEpoch();
+    i.conversaId = c;
+    i.pedido = QStringLiteral("Missão do piloto ") + c.left(4);
+    co_await MissoesLongas::instance().iniciarCiclo(i);
+  }
+  const QString pasta = Pastas::atuais().temporaria;
+  auto *vigia = new QFileSystemWatcher({pasta}, qApp);
+  auto pausadas = std::make_shared<QSet<QString>>();
+  QObject::connect(vigia, &QFileSystemWatcher::directoryChanged, [conversas, pasta, pausadas](const QString &) {
+    for (const QString &c : conversas) {
+      if (pausadas->contains(c) || !QFile::exists(QDir(pasta).filePath(QStringLiteral("pausar-") + c))) continue;
+      pausadas->insert(c);
+      [](QString c) -> QCoro::Task<void> {
+        co_await MissoesLongas::instance().pausar(c, QStringLiteral("O piloto pausou"));
+        std::cerr << "[piloto] pausada " << c.toStdString() << std::endl;
+      }(c);
+    }
+  });
+  std::cerr << "[piloto] missões ativas em " << pasta.toStdString() << std::endl;
+}
+
+void contarOQueAbre(Aplicativo &a) {
+  const auto plano = [](Qt::ApplicationState e) {
+    std::cerr << "[piloto] plano " << (e == Qt::ApplicationActive ? "ativo" : "inativo") << std::endl;
+  };
+  plano(qGuiApp->applicationState());
+  QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, plano);
+  ControleDaTela *controle = &a.controle();
+  QObject::connect(controle, &ControleDaTela::paginaNoLayoutMudou, [controle] {
+    std::cerr << "[piloto] página " << controle->paginaNoLayout().toStdString() << std::endl;
+  });
+  ServicosDoPainelDeTarefas &painel = ServicosDoPainelDeTarefas::instance();
+  QObject::connect(&painel, &ServicosDoPainelDeTarefas::pedidoDeAbaMudou, [&painel] {
+    if (const auto aba = painel.pedidoDeAba()) std::cerr << "[piloto] aba " << aba->toStdString() << std::endl;
+  });
+}
 
 QCoro::Task<void> abrirJanela(QString id) {
   Conversation c;
@@ -64,7 +138,7 @@ QCoro::Task<void> enviarAoModelo(QString baseUrl) {
   p.baseUrl = baseUrl;
   p.model = QStringLiteral("m1");
   co_await s.saveProvider(p);
-  AppState::chavesDaSessao.insert(p.id, QStringLiteral("chave-do-piloto"));
+  AppState::chavesDaSessao.insert(p.id, chaveDoPiloto());
   std::optional<QString> projeto;
   if (const QString pasta = qEnvironmentVariable("VEXORA_PILOTO_PROJETO"); !pasta.isEmpty()) {
     Projeto pr;
@@ -85,7 +159,7 @@ QCoro::Task<void> enviarAoModelo(QString baseUrl) {
 
 QCoro::Task<void> continuarConversa(QString id) {
   AppState &s = AppState::instance();
-  AppState::chavesDaSessao.insert(QStringLiteral("piloto"), QStringLiteral("chave-do-piloto"));
+  AppState::chavesDaSessao.insert(QStringLiteral("piloto"), chaveDoPiloto());
   co_await s.openConversation(id);
   const ResultadoEnvio r = co_await s.send(QStringLiteral("E depois?"), {}, false);
   std::cerr << "[piloto] continuado " << int(r) << ' ' << id.toStdString() << std::endl;
@@ -93,7 +167,7 @@ QCoro::Task<void> continuarConversa(QString id) {
 
 QCoro::Task<void> retomar(QString id) {
   AppState &s = AppState::instance();
-  AppState::chavesDaSessao.insert(QStringLiteral("piloto"), QStringLiteral("chave-do-piloto"));
+  AppState::chavesDaSessao.insert(QStringLiteral("piloto"), chaveDoPiloto());
   co_await s.openConversation(id);
   QString ultima;
   for (const Message &m : s.messages)
@@ -116,6 +190,10 @@ int main(int argc, char **argv) {
         co_return;
       };
     a.aoFicarPronto = [](Aplicativo &a) {
+      if (!a.flutuante()) contarOQueAbre(a);
+      if (const QString conta = qEnvironmentVariable("VEXORA_PILOTO_CONTA"); !conta.isEmpty()) entrarNaConta(conta);
+      if (const QString missoes = qEnvironmentVariable("VEXORA_PILOTO_MISSOES"); !missoes.isEmpty())
+        iniciarMissoes(missoes.split(QLatin1Char(','), Qt::SkipEmptyParts));
       if (qEnvironmentVariableIsSet("VEXORA_PILOTO_TEMA")) {
         AppState::instance().themeMode = ThemeMode::dark;
         AppState::instance().notifyListeners();

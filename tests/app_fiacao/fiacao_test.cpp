@@ -52,6 +52,8 @@
 #include "core/projetos/projetos.h"
 #include "core/shell/bandeja.h"
 #include "core/shell/deep_links.h"
+#include "sync/push.h"
+#include "core/tarefas/missao_longa.h"
 #include "core/shell/falha_operacional.h"
 #include "core/shell/janelas_flutuantes.h"
 #include "core/shell/notificacoes.h"
@@ -156,7 +158,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF &&
                   sizeof(Aplicativo::Novidades) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 156 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 157 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF &&
                   sizeof(RuntimeOficialTransport::TerminalDaConversa) == 3 * kF,
@@ -324,6 +326,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, ligarTrabalhadores),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, carregarMissoesLongas),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, observarMissoesLongas),
+      GANCHO("estado.tarefas", v.tarefas, p.tarefas, missoesLongas),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, esquecerMissoesLongas),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, carregarComandos),
       GANCHO("estado.tarefas", v.tarefas, p.tarefas, carregarAgentes),
@@ -855,6 +858,11 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("relato", "rodandoSobTeste", r.rodandoSobTeste),
       SERVICO("falhas", "leitor", falhas::leitor),
       SERVICO("falhaOperacional", "reconhecerRecusaDaConta", reconhecerRecusaDaConta),
+      SERVICO("push", "enviar", PushVexora::instance().enviar),
+      SERVICO("push", "contaAtual", PushVexora::instance().contaAtual),
+      SERVICO("push", "idDoAparelho", PushVexora::instance().idDoAparelho),
+      SERVICO("push", "emFrente", PushVexora::instance().emFrente),
+      SERVICO("push", "mostrarAviso", PushVexora::instance().mostrarAviso),
       SERVICO("transportes", "runtimeOficial", t.runtimeOficial),
       GANCHO("transportes.terminal", oficial, padraoDoOficial, sshConectado),
       GANCHO("transportes.terminal", oficial, padraoDoOficial, gravarPrivado),
@@ -4532,4 +4540,64 @@ TEST_F(ProgramaLigado, ContaOficialPeloTransporteDoPrograma) {
   EXPECT_TRUE(v.registrarModeloQueRodou(p, QStringLiteral("sonnet"), QStringLiteral("claude-sonnet-4-5-20250929")));
   EXPECT_EQ(p.modelInfo["sonnet"]["rotulo"], "Sonnet 4.5");
   EXPECT_EQ(v.nomeLegivelDeModeloOficial(QStringLiteral("gpt-5.1-codex")), QStringLiteral("GPT-5.1 Codex"));
+}
+
+// Push and links in the program: a "vexora" link is read by the table only,
+// the account's refusals are one check for the shell, the engine and the
+// message view, and a long mission paused away from the window reaches the
+// desktop through the push service, as the shell's waiting notice does.
+TEST_F(ProgramaLigado, PushLinksERecusasDaContaNoPrograma) {
+  ASSERT_TRUE(pronto);
+  const auto tarefas = aplicativo->conta.destinoDoLink(QStringLiteral("vexora://tarefas?aba=longa"));
+  ASSERT_TRUE(tarefas);
+  EXPECT_EQ(tarefas->tipo, TipoDeDestino::tarefas);
+  EXPECT_EQ(tarefas->aba, QStringLiteral("longa"));
+  EXPECT_FALSE(aplicativo->conta.destinoDoLink(QStringLiteral("vexora://foo")));
+  EXPECT_FALSE(DeepLinks::instance().acoes().destinoDoLink(QStringLiteral("vexora://equipe/convite/curto")));
+
+  const LlmException recusa(QStringLiteral("Crie uma conta para continuar."), 429, QStringLiteral("guest_limit"));
+  const LlmException outra(QStringLiteral("Erro do provedor."), 500, QStringLiteral("guest_limit"));
+  EXPECT_TRUE(reconhecerRecusaDaConta(std::make_exception_ptr(recusa)));
+  EXPECT_FALSE(reconhecerRecusaDaConta(std::make_exception_ptr(outra)));
+  EXPECT_EQ(classificarFalhaOperacional(std::make_exception_ptr(recusa)).tipo, TipoFalhaOperacional::conta);
+  EXPECT_TRUE(vizinhosDoMotor().recusaDaConta(recusa));
+  EXPECT_FALSE(vizinhosDoMotor().recusaDaConta(outra));
+  const auto lida = ServicosDaMensagem::instance().ganchos.estado.recusaDaConta(
+      QStringLiteral("daily_limit_reached: A cota do mês acabou; volta no dia 1."));
+  ASSERT_TRUE(lida);
+  EXPECT_EQ(lida->retorno(), RetornoDaCota::proximoMes);
+
+  AvisosGravadosDoPrograma avisos;
+  Notificacoes::instance().usarCamada(&avisos);
+  AppState &s = AppState::instance();
+  // In front: nothing.
+  s.emPrimeiroPlano = true;
+  aplicativo->ganchos().avisos.avisarDoAparelho(QStringLiteral("na-frente"), {}, QStringLiteral("x"),
+                                                 QStringLiteral("t"));
+  s.emPrimeiroPlano = false;
+  aplicativo->ganchos().avisos.avisarDoAparelho(QStringLiteral("aprovacao#c#1"), QStringLiteral("vexora://avisos"),
+                                                 QStringLiteral("Responda"), QStringLiteral("O Vexora está esperando você"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return avisos.mostrados.size() == 1; }, 5000));
+  EXPECT_EQ(avisos.mostrados[0], QStringLiteral("O Vexora está esperando você|Responda"));
+  EXPECT_TRUE(Notificacoes::instance().naTela().contains(PushVexora::idDoAviso(QStringLiteral("aprovacao#c#1"))));
+
+  const QString conversa = QStringLiteral("7d1c2e3f-4a5b-4c6d-9e8f-0a1b2c3d4e5f");
+  InicioDeCiclo inicio;
+  inicio.agora = QDateTime::currentMSecsSinceEpoch();
+  inicio.conversaId = conversa;
+  inicio.pedido = QStringLiteral("Refatorar o módulo de contas");
+  ASSERT_TRUE(rodar(MissoesLongas::instance().iniciarCiclo(inicio)));
+  EXPECT_EQ(avisos.mostrados.size(), 1);  // a new active mission is no notice
+  rodar(MissoesLongas::instance().pausar(conversa, QStringLiteral("Falta a revisão da pessoa")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return avisos.mostrados.size() == 2; }, 5000));
+  EXPECT_TRUE(avisos.mostrados[1].startsWith(QStringLiteral("Tarefa longa pausada|"))) << avisos.mostrados[1].toStdString();
+  const std::optional<MissaoLonga> pausada = MissoesLongas::instance().daConversa(conversa);
+  ASSERT_TRUE(pausada);
+  const QString chave = pausada->id + QLatin1Char('#') + QString::number(pausada->ciclo) + QStringLiteral("#pausada");
+  EXPECT_TRUE(Notificacoes::instance().naTela().contains(PushVexora::idDoAviso(chave)));
+
+  s.emPrimeiroPlano = true;
+  rodar(MissoesLongas::instance().parar(conversa, QStringLiteral("fim do teste")));
+  EXPECT_EQ(avisos.mostrados.size(), 2);
+  Notificacoes::instance().usarCamada(nullptr);
 }

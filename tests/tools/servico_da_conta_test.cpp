@@ -276,6 +276,18 @@ TEST_F(ComServico, GuestAndPlanLimitsAnswer429WithTheirUsage) {
   agora += 86'400'000;
   EXPECT_EQ(conversar({}, QStringLiteral("oi"), convidado).status, 200);
   EXPECT_EQ(conversar({}, QStringLiteral("oi")).status, 200);
+
+  // The plan's month spent: refused whatever the day, with the month's usage.
+  servico.definirLimiteDiario(chave, 0);
+  servico.definirCotaDoMes(chave, 900, 900);
+  const Resposta mes = conversar({}, QStringLiteral("oi"));
+  EXPECT_EQ(mes.status, 429);
+  const QJsonObject erro = mes.json()[QStringLiteral("error")].toObject();
+  EXPECT_EQ(erro[QStringLiteral("type")].toString(), u"daily_limit_reached");
+  EXPECT_EQ(erro[QStringLiteral("usage")][QStringLiteral("tokens_month")].toInt(), 900) << mes.corpo.constData();
+  EXPECT_EQ(erro[QStringLiteral("usage")][QStringLiteral("token_limit_month")].toInt(), 900);
+  servico.definirCotaDoMes(chave, 899, 900);
+  EXPECT_EQ(conversar({}, QStringLiteral("oi")).status, 200);
 }
 
 TEST_F(ComServico, TheReportDeskAsksTwiceThenFilesWithOrWithoutTheAccount) {

@@ -35,6 +35,7 @@ struct ServicoDaConta::Conta {
   QJsonObject recursos, usoModo, conexoes, recuperacao, compartilhados, porDia, habilidades, arquivos, nuvem;
   qint64 creditos = 0;
   int telemetria = 0;
+  qint64 tokensDoMes = 0, limiteDoMes = 0;  // the plan's month of tokens (0: no limit)
 };
 
 // What a route answers: a whole body, a body written in chunks (a streamed
@@ -1662,6 +1663,25 @@ ServicoDaConta::Saida ServicoDaConta::_conectores(Conta &c, const Pedido &p, con
   return naoHa();
 }
 
+void ServicoDaConta::definirCotaDoMes(const QString &chave, qint64 usados, qint64 limite) {
+  if (Conta *c = _porChave(chave)) {
+    c->tokensDoMes = std::max<qint64>(usados, 0);
+    c->limiteDoMes = std::max<qint64>(limite, 0);
+  }
+  _mudou();
+}
+
+std::optional<ServicoDaConta::Saida> ServicoDaConta::_recusaDoMes(const Conta &c) const {
+  if (c.convidado || c.limiteDoMes <= 0 || c.tokensDoMes < c.limiteDoMes) return std::nullopt;
+  const QJsonObject usage{{QStringLiteral("tokens_month"), c.tokensDoMes},
+                          {QStringLiteral("token_limit_month"), c.limiteDoMes},
+                          {QStringLiteral("tokens"), 0},
+                          {QStringLiteral("token_limit"), 0}};
+  return falha(429, QStringLiteral("daily_limit_reached"),
+               QStringLiteral("Você usou toda a cota de tokens do seu plano neste mês; ela volta no dia 1."),
+               {{QStringLiteral("code"), QStringLiteral("daily_limit_reached")}, {QStringLiteral("usage"), usage}});
+}
+
 ServicoDaConta::Saida ServicoDaConta::_modelo(const Pedido &p) {
   Conta *conta = _contaDaChave(p.cabecalho("Authorization"));
   if (!conta) return semChave();
@@ -1676,6 +1696,7 @@ ServicoDaConta::Saida ServicoDaConta::_modelo(const Pedido &p) {
   }
   if (!QJsonDocument::fromJson(p.corpo).isObject()) return pedidoRuim(QStringLiteral("O corpo precisa ser um objeto JSON."));
   const QJsonObject corpo = p.json();
+  if (std::optional<Saida> recusa = _recusaDoMes(c)) return *recusa;
   const QJsonObject uso = _usoDaConta(c);
   const int limite = uso.value(QStringLiteral("limite")).toInt();
   const int hoje = uso.value(QStringLiteral("hoje")).toInt();
@@ -1845,7 +1866,7 @@ template <typename F> void camposDeObjeto(ServicoDaConta::Conta &c, F f) {
 }
 template <typename F> void camposDeNumero(ServicoDaConta::Conta &c, F f) {
   f("contador", c.contador); f("revisao_do_espaco", c.revisaoDoEspaco); f("revisao_dos_mcps", c.revisaoDosMcps);
-  f("creditos", c.creditos);
+  f("creditos", c.creditos); f("tokens_do_mes", c.tokensDoMes); f("limite_do_mes", c.limiteDoMes);
 }
 } // namespace
 

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class EquipeFalsa;
 class QHttpServerRequest;
@@ -87,6 +88,9 @@ public:
   QStringList emails() const;  // accounts with an e-mail, in creation order
   // Plan limit of answers a day (0: none) and the guest identities' limit.
   void definirLimiteDiario(const QString &chave, int limite);
+  // Tokens of the plan's month used and its limit (0: none); at the limit
+  // an answer is refused with "daily_limit_reached" and the month's usage.
+  void definirCotaDoMes(const QString &chave, qint64 usados, qint64 limite);
   int limiteDoConvidado = 10;
   void definirPapel(const QString &chave, const QString &role, const QString &plano = {});
   // A notice in the account's inbox; its id.
@@ -259,6 +263,7 @@ private:
   void _emitir(const Conta &c, const QByteArray &evento, const QJsonObject &dados, qint64 id = 0);
   void _mudou();
   QJsonObject _usoDaConta(const Conta &c) const;
+  std::optional<Saida> _recusaDoMes(const Conta &c) const;
   QString _novoId(const char *prefixo);
 
   std::unique_ptr<Ponte> _ponte;

@@ -1,5 +1,7 @@
 #include "ui/config/settings_page.h"
 
+#include "sync/privacidade.h"
+
 #include "core/conversa/app_state.h"
 #include "core/shell/idioma.h"
 #include "data/base/json.h"
@@ -449,6 +451,10 @@ QList<LinhaDeAjuste> SettingsPageState::conteudoCompleto() const {
     conta.icone = nome.isEmpty() ? QStringLiteral("\u263A") : nome.left(nome[0].isHighSurrogate() ? 2 : 1).toUpper();
     r << conta;
   }
+  // Where the data lives, until the profile screen tells it.
+  if (g().paginas.perfil().isEmpty())
+    r << info(QStringLiteral("ajustes-onde-ficam-os-dados"), QStringLiteral("Onde ficam seus dados"),
+              Privacidade::curta(s.account.has_value()));
   {
     LinhaDeAjuste idioma;
     idioma.tipo = QStringLiteral("idioma");
@@ -551,7 +557,8 @@ QList<LinhaDeAjuste> SettingsPageState::conteudoCompleto() const {
   r << marcador(QStringLiteral("Sobre"));
   r << info(QStringLiteral("ajustes-versao"), QStringLiteral("Versão"), versaoDoApp())
     << acao(QStringLiteral("ajustes-como-vexora-funciona"), QStringLiteral("Como o Vexora funciona"),
-            QStringLiteral("Tecnologia, dados locais, nuvem e integrações desta versão."), QStringLiteral("tecnologia"));
+            QStringLiteral("Tecnologia, dados locais, nuvem e integrações desta versão."), QStringLiteral("tecnologia"))
+    << info(QStringLiteral("ajustes-privacidade"), QStringLiteral("Privacidade"), Privacidade::completa());
   const QString site = store.lerTexto(QStringLiteral("site_da_casa")).value_or(QStringLiteral("https://vexora.ia"));
   const std::pair<const char *, const char *> legais[] = {{"Termos de Uso", "/termos/"},
                                                           {"Política de Privacidade", "/privacidade/"},

@@ -394,7 +394,7 @@ Item {
                         spacing: 4
                         TextEdit { objectName: "textoDaFalha"; width: parent.width; readOnly: true; selectByMouse: true; wrapMode: TextEdit.Wrap; textFormat: TextEdit.PlainText; text: raiz.modelo.textoDaFalha; font.pixelSize: 13; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
                         Text { objectName: "diagnostico"; visible: raiz.modelo.diagnostico.length > 0; text: raiz.modelo.diagnostico; textFormat: Text.PlainText; font.pixelSize: 11; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                        Text { objectName: "recusa"; visible: raiz.modelo.recusa.length > 0; width: parent.width; wrapMode: Text.Wrap; text: raiz.modelo.recusa; textFormat: Text.PlainText; font.pixelSize: 12; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                        CaminhoDaRecusa { objectName: "caminhoDaRecusa"; visible: raiz.modelo.recusada; width: parent.width; texto: raiz.modelo.retornoDaRecusa }
                         Button {
                             objectName: "adicionarCreditos"
                             visible: raiz.modelo.faltaDeSaldo

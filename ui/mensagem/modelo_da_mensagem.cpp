@@ -1,5 +1,7 @@
 #include "ui/mensagem/modelo_da_mensagem.h"
 
+#include "sync/recusa_da_conta.h"
+
 #include "data/banco/linha.h"
 #include "llm/contexto_interno.h"
 #include "ui/mensagem/citacoes.h"
@@ -153,12 +155,15 @@ QString ModeloDaMensagem::diagnostico() const {
   return s;
 }
 
-QString ModeloDaMensagem::recusa() const {
+bool ModeloDaMensagem::recusada() const { return _m.error && ganchos().estado.recusaDaConta(*_m.error); }
+
+QString ModeloDaMensagem::retornoDaRecusa() const {
   if (!_m.error) return {};
-  return ganchos().estado.recusaDaConta(*_m.error).value_or(QString());
+  const std::optional<RecusaDaConta> r = ganchos().estado.recusaDaConta(*_m.error);
+  return r ? textoDoRetorno(*r).value_or(QString()) : QString();
 }
 
-bool ModeloDaMensagem::faltaDeSaldo() const { return recusa().isEmpty() && mensagem::ehFaltaDeSaldo(_m.error); }
+bool ModeloDaMensagem::faltaDeSaldo() const { return !recusada() && mensagem::ehFaltaDeSaldo(_m.error); }
 
 int ModeloDaMensagem::midiasExcluidas() const {
   int n = 0;

@@ -77,7 +77,9 @@ class ModeloDaMensagem : public QObject {
   Q_PROPERTY(bool falhou READ falhou NOTIFY mudou)
   Q_PROPERTY(QString textoDaFalha READ textoDaFalha NOTIFY mudou)
   Q_PROPERTY(QString diagnostico READ diagnostico NOTIFY mudou)
-  Q_PROPERTY(QString recusa READ recusa NOTIFY mudou)
+  // A quota refusal of the account, and when its quota comes back.
+  Q_PROPERTY(bool recusada READ recusada NOTIFY mudou)
+  Q_PROPERTY(QString retornoDaRecusa READ retornoDaRecusa NOTIFY mudou)
   Q_PROPERTY(bool faltaDeSaldo READ faltaDeSaldo NOTIFY mudou)
   Q_PROPERTY(bool cancelada READ cancelada NOTIFY mudou)
   Q_PROPERTY(bool interrompidaAoFechar READ interrompidaAoFechar NOTIFY mudou)
@@ -144,7 +146,8 @@ public:
   bool falhou() const { return _m.status == u"failed"; }
   QString textoDaFalha() const;
   QString diagnostico() const;
-  QString recusa() const;
+  bool recusada() const;
+  QString retornoDaRecusa() const;
   bool faltaDeSaldo() const;
   bool cancelada() const { return _m.status == u"cancelled"; }
   // Left half-way when the program ended (a crash, a kill): start-up marks it.

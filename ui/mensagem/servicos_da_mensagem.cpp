@@ -31,7 +31,7 @@ GanchosDaMensagem::GanchosDaMensagem() {
   estado.souAdmin = [] { return false; };
   estado.mostrarRaciocinio = [] { return true; };
   estado.provedorDaMensagem = [](const Message &) { return std::optional<ProviderProfile>(); };
-  estado.recusaDaConta = [](const QString &e) { return regras::mensagemDeRecusaDaConta(e); };
+  estado.recusaDaConta = [](const QString &e) { return RecusaDaConta::de(e); };
   estado.avaliarResposta = [](Message, QString, QString) -> QCoro::Task<bool> { co_return false; };
   estado.editarBlocoDeTexto = [](QString, QString, QString, QString, int) -> QCoro::Task<bool> { co_return false; };
   vizinhos.projetoDaConversa = [](const QString &) { return std::optional<links::ProjetoDoLink>(); };

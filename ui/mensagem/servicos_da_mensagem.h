@@ -3,6 +3,7 @@
 #include "core/conversa/temporizador.h"
 #include "data/registros/message.h"
 #include "data/registros/provider_profile.h"
+#include "sync/recusa_da_conta.h"
 #include "ui/comum/tarefas_da_tela.h"
 #include "ui/mensagem/links_da_conversa.h"
 
@@ -25,8 +26,8 @@ struct GanchosDoEstado {
   std::function<bool()> souAdmin;
   std::function<bool()> mostrarRaciocinio;
   std::function<std::optional<ProviderProfile>(const Message &)> provedorDaMensagem;
-  // The quota refusal a stored error carries (its message), or none.
-  std::function<std::optional<QString>(const QString &erro)> recusaDaConta;
+  // The quota refusal a stored error carries, or none.
+  std::function<std::optional<RecusaDaConta>(const QString &erro)> recusaDaConta;
   std::function<QCoro::Task<bool>(Message m, QString avaliacao, QString motivo)> avaliarResposta;
   // (block as rendered, conversation id, message id, new text, occurrence)
   std::function<QCoro::Task<bool>(QString, QString, QString, QString, int)> editarBlocoDeTexto;

@@ -363,6 +363,22 @@ TEST_F(Motor, SemCreditoNoModoCodigoTrocaDeMotorEGuardaATroca) {
   }
 }
 
+// The service's refusal is stored in the form the message view reads back:
+// its code and the failure's sentence (the service's own, as the transport
+// gives a sentence of its length).
+TEST_F(Motor, RecusaDaContaGuardaCodigoEFraseDoServico) {
+  servidor.enfileirar(Roteiro::json(
+      429, Json::parse(R"({"error":{"type":"daily_limit_reached","message":"Você chegou ao limite de respostas do seu plano hoje.",)"
+                       R"("usage":{"messages":5,"message_limit":5}}})")));
+  AppState &a = iniciar();
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  rodar(a.send(QStringLiteral("oi")));
+  const Message r = rodar(db->listMessages(c.id)).last();
+  EXPECT_EQ(r.status, QStringLiteral("failed"));
+  EXPECT_EQ(r.error, QStringLiteral("daily_limit_reached: Você chegou ao limite de respostas do seu plano hoje."));
+  EXPECT_EQ(servidor.pedidos().size(), 1);
+}
+
 TEST_F(Motor, RespostaCortadaNoTetoGanhaQuatroContinuacoes) {
   for (int i = 0; i < 6; ++i) servidor.enfileirar(ServidorDeModelos::fixture(QStringLiteral("cortado_length")));
   AppState &a = iniciar();

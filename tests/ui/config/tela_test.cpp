@@ -39,6 +39,8 @@
 #include <QQmlApplicationEngine>
 #include <QSignalSpy>
 #include <QWebSocket>
+#include "sync/privacidade.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -327,6 +329,24 @@ TEST_P(TelaDosAjustes, PaginasDoConteudoEODestinoAtual) {
 
 // Opened with a first destination: the rail's "Uso" opens its page; an id
 // that names no present destination opens nothing.
+// Where the data lives: the account group says it for the state of the
+// account (no account here), and "Sobre" holds the whole privacy text.
+TEST_P(TelaDosAjustes, PrivacidadeNaContaENoSobre) {
+  abrir(QStringLiteral("ajustes"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-onde-ficam-os-dados")));
+  const auto subtitulo = [&](const QString &linha) {
+    QStringList textos;
+    for (QObject *o : item(linha)->findChildren<QObject *>())
+      if (o->property("text").isValid()) textos << o->property("text").toString();
+    return textos;
+  };
+  EXPECT_TRUE(subtitulo(QStringLiteral("ajustes-onde-ficam-os-dados")).contains(Privacidade::semConta()));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-desktop-Sobre")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-privacidade")));
+  EXPECT_TRUE(subtitulo(QStringLiteral("ajustes-privacidade")).contains(Privacidade::completa()));
+  foto(QStringLiteral("sobre_privacidade"));
+}
+
 TEST_P(TelaDosAjustes, DestinoInicial) {
   abrir(QStringLiteral("ajustes-uso"));
   ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-pagina-titulo")));

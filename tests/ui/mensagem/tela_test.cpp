@@ -475,6 +475,36 @@ TEST_F(TelaDaMensagem, LinksInseguroEForaDoProjetoSoMostramABarra) {
   EXPECT_EQ(navegados.size(), 1);
 }
 
+// A refused answer: the service's sentence in the failure box and, under it,
+// when the quota returns; no credits button. A refusal whose return cannot
+// be told shows no return line. Both themes.
+TEST_F(TelaDaMensagem, RecusaDaContaDizQuandoACotaVolta) {
+  for (const bool escuro : {false, true}) {
+    ASSERT_TRUE(carregar(telaComMensagem, 720, 320, escuro));
+    ModeloDaMensagem modelo;
+    raiz->setProperty("modelo", QVariant::fromValue(&modelo));
+    Message m = resposta(QString(), QStringLiteral("failed"));
+    m.error = QStringLiteral("daily_limit_reached: Você usou toda a cota do plano; ela volta no dia 1.");
+    modelo.definir(m);
+    assentar();
+    EXPECT_EQ(modelo.textoDaFalha(), QStringLiteral("Você usou toda a cota do plano; ela volta no dia 1."));
+    ASSERT_EQ(todos(QStringLiteral("retornoDaCota")).size(), 1);
+    QQuickItem *retorno = todos(QStringLiteral("retornoDaCota"))[0];
+    EXPECT_TRUE(retorno->isVisible());
+    EXPECT_EQ(retorno->property("text").toString(), QStringLiteral("A cota do plano volta no dia 1º do próximo mês."));
+    EXPECT_TRUE(todos(QStringLiteral("adicionarCreditos")).isEmpty());
+    capturar(QStringLiteral("resposta-recusada-%1").arg(escuro ? QStringLiteral("escuro") : QStringLiteral("claro")));
+
+    m.error = QStringLiteral("guest_limit: Crie uma conta para continuar.");
+    modelo.definir(m);
+    assentar();
+    EXPECT_TRUE(todos(QStringLiteral("retornoDaCota")).isEmpty());
+    EXPECT_TRUE(todos(QStringLiteral("adicionarCreditos")).isEmpty());
+    raiz->setProperty("modelo", QVariant());
+    janela.reset();
+  }
+}
+
 TEST_F(TelaDaMensagem, EstadosDaMensagemEAcoes) {
   auto &g = ServicosDaMensagem::instance().ganchos;
   QStringList avaliacoes;
