@@ -268,6 +268,8 @@ Saida EquipeFalsa::atender(const QByteArray &m, const QStringList &s, const QByt
     const auto &[bytes, tipo] = _fotos.value(s[1]);
     return {200, bytes, tipo};
   }
+  if (raiz == u"caixa" || raiz == u"sala" || raiz == u"mensagem" || raiz == u"fila")
+    return _daSala(m, s, q, corpo, eu);
   Equipe *e = _equipe(raiz);
   if (!e || papelDe(raiz, eu.id).isEmpty()) return naoHa();
   return _daEquipe(*e, m, s.mid(1), corpo, eu);
@@ -358,6 +360,7 @@ Saida EquipeFalsa::_daEquipe(Equipe &e, const QByteArray &m, const QStringList &
     }
     return naoHa();
   }
+  if (acao == u"salas" && s.size() == 1) return _salas(e, m, corpo, eu);
   if (acao == u"registro" && s.size() == 1 && m == "GET") return lista(e.registro);
   if (acao == u"denuncias" && s.size() == 1 && m == "GET") {
     if (!admin) return proibido(QStringLiteral("Só administradores veem as denúncias."));

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrlQuery>
 #include <functional>
 #include <optional>
 
@@ -27,6 +28,17 @@
 //   GET /convite?token=; POST /convite/aceitar|recusar {"token"} (a token or a whole link)
 //   POST /bloqueio {"user_id", "bloquear"}
 //   GET /foto/{user} (the member's "foto" path; the bytes as stored)
+//   GET|POST /{team}/salas ({"tipo": "canal", "nome"} | {"tipo": "ia", "titulo"} |
+//     {"tipo": "grupo", "nome", "membros"} | {"tipo": "direta", "com"} -> {"id"})
+//   GET /caixa?desde=&espera= and GET /sala/{room}?desde=&espera=: long polls,
+//     held until something changes after "desde" or "espera" seconds pass
+//   POST /sala/{room}/mensagens {"texto", "mencoes", "anexos", "responde_a", "cid"}
+//     (a cid already stored answers the stored message); POST /sala/{room}/vista
+//     {"ordem"}; POST /sala/{room}/presenca {"digitando"}; GET /sala/{room}/anexo?id=
+//   POST /mensagem/{message}/reacao {"emoji"}; DELETE /fila/{item}
+// A room the caller is not in answers 404. Every change moves one counter,
+// the "seq" of both polls; delivery marks follow a member's polls, and a
+// member is "vendo" while a poll of the room is held for them.
 // Roles are enforced: a member's invitation, an administrator's role change
 // and the owner leaving a team of two or more answer 403
 // {"error": {"message", "type": "forbidden"}}; a team the caller is not in
@@ -37,10 +49,20 @@ public:
     QString id, nome, email;
   };
   struct Saida {
+    Saida() = default;
+    Saida(int s, QByteArray c, QByteArray t = QByteArrayLiteral("application/json"))
+        : status(s), corpo(std::move(c)), tipo(std::move(t)) {}
     int status = 200;
     QByteArray corpo;
     QByteArray tipo = QByteArrayLiteral("application/json");
+    // A long poll: asked again after every change (`aoMudar`) until it
+    // answers, and with `fim` true once `esperaMs` have passed.
+    std::function<std::optional<Saida>(bool fim)> quandoPronta;
+    int esperaMs = 0;
+    std::function<void()> aoSoltar;  // answered or its peer left
   };
+  // Told after every change that a held poll may be waiting for.
+  std::function<void()> aoMudar;
 
   // The stand-in's accounts, by id, as they are now; and its clock.
   std::function<std::optional<Pessoa>(const QString &id)> pessoa;
@@ -62,6 +84,37 @@ public:
   void definirNaoLidas(const QString &equipe, const QString &userId, qint64 n);
   void denunciar(const QString &equipe, const QString &autorNome, const QString &trecho, const QString &denunciante,
                  const QString &motivo);
+
+  // ---- rooms ----------------------------------------------------------------
+  // A room made as its creator would; its id. `membros`: a group's chosen
+  // people, a direct room's other person ("ia" for the AI).
+  QString criarSala(const QString &equipe, const QString &criador, const QString &tipo, const QString &nome,
+                    const QStringList &membros = {});
+  // A message as `autorId` would post it ({"texto", "cid", …}); its stored form.
+  QJsonObject postar(const QString &sala, const QString &autorId, const QJsonObject &corpo);
+  // Stored as it is, without "ordem", "cid" or "id" unless given.
+  void inserirBruta(const QString &sala, const QJsonObject &mensagem);
+  void encherSala(const QString &sala, const QString &autorId, int quantas);
+  void tirarDaSala(const QString &sala, const QString &userId);
+  void marcarVista(const QString &sala, const QString &userId, qint64 ordem);
+  // What a poll of the member's client does: every room's messages reach them.
+  void entregarA(const QString &userId) { _entregarA(userId); }
+  void digitar(const QString &sala, const QString &userId, bool digitando, qint64 porS = 6);
+  void definirPausada(const QString &sala, const QString &texto);
+  void definirOnde(const QString &sala, const QString &onde, const QString &hostId);
+  // The scripted AI of a shared AI room: the first waiting prompt starts
+  // ("rodando") with an empty answer "escrevendo"; then it ends with the
+  // markdown, or "recusado" / "erro" (the room gets `pausada`).
+  void iaComecar(const QString &sala);
+  void iaTerminar(const QString &sala, const QString &markdown, const QString &estado = QStringLiteral("pronta"),
+                  const QString &pausada = {});
+  // The next room reply is taken now and held until `soltarRetida`.
+  void reterProxima(bool reter = true) { _reter = reter; }
+  void soltarRetida();
+  QList<QJsonObject> mensagensDe(const QString &sala) const;
+  QJsonArray filaDe(const QString &sala) const;
+  QJsonObject leituraDe(const QString &sala, const QString &userId) const;
+  qint64 seq() const { return _seq; }
 
   // ---- reading back ----------------------------------------------------------
   QStringList equipesDe(const QString &userId) const;
@@ -90,7 +143,38 @@ public:
     QHash<QString, qint64> naoLidas;
   };
 
+  struct Leitura {
+    qint64 vista = 0, vistaEm = 0, entregue = 0, entregueEm = 0;
+  };
+  struct Sala {
+    QString id, equipeId, tipo, nome, descricao, criador;
+    QStringList membros;  // a channel's and a team AI room's: the team's
+    QList<QJsonObject> mensagens;
+    qint64 ordem = 0;
+    qint64 seq = 0;
+    QHash<QString, Leitura> leituras;
+    QHash<QString, qint64> digitandoAte;
+    QHash<QString, int> vendo;
+    QList<QJsonObject> fila;
+    QString pausada, onde = QStringLiteral("nuvem"), host, modelo = QStringLiteral("vexora-1");
+    QSet<QString> fora;
+  };
+
 private:
+  Sala *_sala(const QString &id);
+  const Sala *_sala(const QString &id) const;
+  QStringList _membrosDaSala(const Sala &s) const;
+  bool _naSala(const Sala &s, const QString &userId) const;
+  QJsonObject _salaJson(const Sala &s, const QString &eu) const;
+  QJsonObject _respostaDaSala(Sala &s, const QString &eu, qint64 desde);
+  QJsonObject _caixa(const QString &eu);
+  void _entregarA(const QString &userId, Sala *so = nullptr);
+  void _mudar(Sala &s);
+  Saida _salas(Equipe &e, const QByteArray &m, const QJsonObject &corpo, const Pessoa &eu);
+  Saida _daSala(const QByteArray &m, const QStringList &s, const QUrlQuery &q, const QJsonObject &corpo,
+                const Pessoa &eu);
+  Saida _longa(std::function<QJsonObject()> resposta, std::function<bool()> mudou, qint64 esperaS,
+               std::function<void()> aoSoltar = {});
   Equipe *_equipe(const QString &id);
   const Equipe *_equipe(const QString &id) const;
   Convite *_conviteDoToken(const QString &textoOuLink, Equipe **dona);
@@ -107,4 +191,10 @@ private:
   QHash<QString, QPair<QByteArray, QByteArray>> _fotos;
   QHash<QString, QString> _caminhosDasFotos;
   QHash<QString, bool> _visivel;
+  QList<Sala> _salasGuardadas;
+  QHash<QString, QPair<QByteArray, QByteArray>> _anexos;  // id -> bytes, type
+  qint64 _seq = 0;
+  bool _reter = false;
+  std::optional<QJsonObject> _retida;
+  bool _retidaSolta = false;
 };

@@ -58,6 +58,17 @@ struct ServicoDaConta::Saida {
   QByteArray metodo, caminho;
   int indice = -1;
   int limpezas = 0;
+  // A team long poll (tools/servico/equipe_falsa.h): held until it answers.
+  std::function<std::optional<EquipeFalsa::Saida>(bool fim)> quandoPronta;
+  int esperaMs = 0;
+  std::function<void()> aoSoltar;
+};
+
+struct ServicoDaConta::Longa {
+  Saida saida;
+  std::shared_ptr<QHttpServerResponder> resp;
+  QPointer<QTcpSocket> socket;
+  QPointer<QTimer> prazo;
 };
 
 struct ServicoDaConta::Ouvinte {
@@ -211,6 +222,7 @@ ServicoDaConta::ServicoDaConta(QObject *parent)
     return std::nullopt;
   };
   _equipeFalsa->agoraS = [this] { return agoraMs() / 1000; };
+  _equipeFalsa->aoMudar = [this] { _acordarLongas(); };
   _http->atender = [this](const QHttpServerRequest &req, QHttpServerResponder &&resp) {
     _atender(req, std::move(resp));
   };
@@ -225,6 +237,9 @@ ServicoDaConta::ServicoDaConta(QObject *parent)
 
 ServicoDaConta::~ServicoDaConta() {
   // The writers of pieces hold answers of the server's connections: gone first.
+  _equipeFalsa->aoMudar = nullptr;
+  for (const auto &l : std::as_const(_longas)) l->saida.aoSoltar = nullptr;
+  _longas.clear();
   qDeleteAll(children());
   _ouvintes.clear();
   _http->calados.clear();
@@ -753,7 +768,21 @@ void ServicoDaConta::_atender(const QHttpServerRequest &req, QHttpServerResponde
   _entregar(std::move(saida), responder);
 }
 
+namespace {
+void tomarDaEquipe(ServicoDaConta::Saida &saida, const EquipeFalsa::Saida &r);
+} // namespace
+
 void ServicoDaConta::_entregar(Saida saida, std::shared_ptr<QHttpServerResponder> resp) {
+  if (saida.quandoPronta) {
+    const bool roteirizada = saida.atrasoMs > 0 || saida.calada || saida.gotejar;
+    // A scripted delay or trickle takes the answer as it stands now.
+    const std::optional<EquipeFalsa::Saida> ja = saida.quandoPronta(roteirizada || saida.esperaMs == 0);
+    if (!ja) {
+      _segurar(std::move(saida), std::move(resp));
+      return;
+    }
+    tomarDaEquipe(saida, *ja);
+  }
   if (saida.calada) {
     _http->calados.push_back(resp);
     Q_EMIT atendido(saida.metodo, saida.caminho, 0);
@@ -767,6 +796,61 @@ void ServicoDaConta::_entregar(Saida saida, std::shared_ptr<QHttpServerResponder
     return;
   }
   _escrever(saida, resp);
+}
+
+namespace {
+void tomarDaEquipe(ServicoDaConta::Saida &saida, const EquipeFalsa::Saida &r) {
+  saida.status = r.status;
+  saida.corpo = r.corpo;
+  saida.tipo = r.tipo;
+  saida.quandoPronta = nullptr;
+  if (auto soltar = std::exchange(saida.aoSoltar, nullptr)) soltar();
+}
+} // namespace
+
+void ServicoDaConta::_segurar(Saida saida, std::shared_ptr<QHttpServerResponder> resp) {
+  auto l = std::make_shared<Longa>();
+  l->socket = resp->socket();
+  l->resp = std::move(resp);
+  l->saida = std::move(saida);
+  auto *t = new QTimer(this);
+  t->setSingleShot(true);
+  l->prazo = t;
+  std::weak_ptr<Longa> fraca = l;
+  connect(t, &QTimer::timeout, this, [this, fraca] {
+    if (auto x = fraca.lock()) _soltarLonga(x, true);
+  });
+  if (l->socket)
+    connect(l->socket, &QTcpSocket::disconnected, this, [this, fraca] {
+      if (auto x = fraca.lock()) _soltarLonga(x, false, true);
+    });
+  t->start(l->saida.esperaMs);
+  _longas << l;
+  Q_EMIT atendido(l->saida.metodo, l->saida.caminho, 0);
+}
+
+void ServicoDaConta::_soltarLonga(const std::shared_ptr<Longa> &l, bool fim, bool caiu) {
+  if (!_longas.contains(l)) return;
+  std::optional<EquipeFalsa::Saida> r;
+  if (!caiu) {
+    r = l->saida.quandoPronta(fim);
+    if (!r) return;
+  }
+  _longas.removeAll(l);
+  if (l->prazo) l->prazo->deleteLater();
+  if (caiu || !l->socket || l->socket->state() != QAbstractSocket::ConnectedState) {
+    if (auto soltar = std::exchange(l->saida.aoSoltar, nullptr)) soltar();
+    return;
+  }
+  Saida saida = l->saida;
+  tomarDaEquipe(saida, *r);
+  l->saida.aoSoltar = nullptr;
+  _escrever(saida, l->resp);
+}
+
+void ServicoDaConta::_acordarLongas() {
+  const auto longas = _longas;
+  for (const auto &l : longas) _soltarLonga(l, false);
 }
 
 namespace {
@@ -1309,6 +1393,9 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
     saida.status = r.status;
     saida.corpo = r.corpo;
     saida.tipo = r.tipo;
+    saida.quandoPronta = r.quandoPronta;
+    saida.esperaMs = r.esperaMs;
+    saida.aoSoltar = r.aoSoltar;
     return saida;
   }
   if (raizDaRota == u"mensagens") return ok({{QStringLiteral("ok"), true}, {QStringLiteral("data"), QJsonArray()}});

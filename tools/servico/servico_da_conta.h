@@ -241,6 +241,11 @@ Q_SIGNALS:
 private:
   class Porta;
   struct Ouvinte;
+  struct Longa;
+  void _segurar(Saida saida, std::shared_ptr<QHttpServerResponder> resp);
+  void _soltarLonga(const std::shared_ptr<Longa> &l, bool fim, bool caiu = false);
+  void _acordarLongas();
+  QList<std::shared_ptr<Longa>> _longas;
   void _atender(const QHttpServerRequest &req, QHttpServerResponder &&resp);
   Saida _rotear(const Pedido &p);
   Saida _rotearQb(const Pedido &p, const QStringList &s);

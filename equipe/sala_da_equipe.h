@@ -1,0 +1,249 @@
+#pragma once
+
+#include "core/conversa/temporizador.h"
+#include "equipe/mensagem_da_sala.h"
+
+#include <QAbstractListModel>
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CaixaDaEquipe;
+
+// How far one of the person's own messages got.
+enum class EstadoDoTique { enviando, falhou, enviado, entregue, lida };
+
+// From a room's read marks ("leituras"), for a message of `ordem`, against
+// the other members: all of them saw it, all received (or saw) it, or not.
+EstadoDoTique tiqueDaMensagem(const Json &leituras, qint64 ordem, const QStringList &outros);
+// "HH:mm" in local time; empty for 0 or less.
+QString horaCurta(qint64 segundos);
+// "visto por último hoje às HH:mm", "… ontem às …", "… em dd/MM às …".
+QString textoDoVistoPorUltimo(qint64 segundos, const QDateTime &agora = QDateTime::currentDateTime());
+
+class SalaPageState;
+
+// The messages a room shows, in order: the confirmed ones by "ordem" (a
+// prompt waiting in the queue left out), then the pending copies in send
+// order. Kept in step row by row: a reply signals only what it changed.
+class ListaDaSala : public QAbstractListModel {
+  Q_OBJECT
+public:
+  enum Papel {
+    IdRole = Qt::UserRole + 1,
+    TextoRole,
+    TipoRole,
+    AutorIdRole,
+    AutorNomeRole,
+    AutorFotoRole,
+    HoraRole,
+    MinhaRole,
+    TiqueRole,  // the EstadoDoTique of an own message, -1 for others'
+    EstadoRole,
+    LocalRole,
+    ApagadaRole,
+    AnexosRole,
+    ReacoesRole,
+    RespondeARole,
+    PrimeiraDoBlocoRole,
+    VistoPorRole,  // under the latest own message of a group-like room
+    OrdemRole,
+  };
+  explicit ListaDaSala(SalaPageState &sala);
+  int rowCount(const QModelIndex &parent = {}) const override;
+  QVariant data(const QModelIndex &index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  // The message at a row; null past the end.
+  const MensagemDaSala *mensagem(int linha) const;
+
+private:
+  friend class SalaPageState;
+  struct Linha {
+    QString chave;  // the id of a confirmed message, the cid of a pending one
+    qint64 ordem = 0;
+    bool pendente = false;
+    bool operator==(const Linha &o) const { return chave == o.chave && pendente == o.pendente; }
+  };
+  // Where a confirmed message of `ordem` goes: after those of equal order.
+  int _posicao(qint64 ordem) const;
+  int _linhaDe(const QString &id, qint64 ordem) const;
+  void _inserir(int linha, Linha l);
+  void _remover(int linha);
+  void _mudouLinha(int linha, const QList<int> &papeis = {});
+  void _refazer(QList<Linha> linhas);
+  SalaPageState &_sala;
+  QList<Linha> _linhas;
+  int _confirmadas = 0;  // rows of confirmed messages, the first ones
+};
+
+// Where the room screen reaches what it does not own; a test gives its own.
+struct ServicosDaSala {
+  Temporizacao temporizacao = temporizacaoDoQt();
+  std::function<qint64()> agoraMs;  // the system clock unless set
+  CaixaDaEquipe *caixa = nullptr;   // the process's unless set
+  // The file picker: a path, or nothing when the person chose none.
+  std::function<QCoro::Task<std::optional<QString>>()> escolherArquivo;
+};
+
+// The state of one room screen: the room's messages, marks, presence, queue
+// and record kept current by a long poll, the read and typing notices, and
+// the composer with its pending sends, attachments and mentions.
+class SalaPageState : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString idDaSala READ idDaSala CONSTANT)
+  Q_PROPERTY(QString idDaEquipe READ idDaEquipe CONSTANT)
+  Q_PROPERTY(bool embutida READ embutida CONSTANT)
+  Q_PROPERTY(ListaDaSala *mensagens READ mensagens CONSTANT)
+  Q_PROPERTY(bool carregou READ carregou NOTIFY mudou)
+  Q_PROPERTY(QString erroDoLaco READ erroDoLaco NOTIFY mudou)
+  Q_PROPERTY(bool semAcesso READ semAcesso NOTIFY mudou)
+  Q_PROPERTY(QString tipo READ tipo NOTIFY mudou)
+  Q_PROPERTY(QString titulo READ titulo NOTIFY mudou)
+  Q_PROPERTY(QString subtitulo READ subtitulo NOTIFY presencaMudou)
+  Q_PROPERTY(bool ehIa READ _ehIa NOTIFY mudou)
+  Q_PROPERTY(QString pausada READ pausada NOTIFY mudou)
+  Q_PROPERTY(QVariantList fila READ fila NOTIFY mudou)
+  Q_PROPERTY(QVariantList anexosPendentes READ anexosPendentes NOTIFY composerMudou)
+  Q_PROPERTY(QString texto READ texto WRITE definirTexto NOTIFY composerMudou)
+  Q_PROPERTY(QVariantList candidatosAMencao READ candidatosAMencao NOTIFY mudou)
+  Q_PROPERTY(bool mostrada MEMBER mostrada WRITE definirMostrada NOTIFY mudou)
+public:
+  SalaPageState(QString idDaSala, QString idDaEquipe, bool embutida, ServicosDaSala servicos = {},
+                QObject *parent = nullptr);
+  ~SalaPageState() override;
+
+  QString idDaSala() const { return _idDaSala; }
+  QString idDaEquipe() const { return _idDaEquipe; }
+  bool embutida() const { return _embutida; }
+  ListaDaSala *mensagens() { return &_lista; }
+  bool carregou() const { return _carregou; }
+  QString erroDoLaco() const { return _erroDoLaco.value_or(QString()); }
+  bool semAcesso() const { return _semAcessoNaSala; }
+  QString tipo() const;
+  QString titulo() const;
+  QString subtitulo() const;
+  QString pausada() const;
+  QVariantList fila() const;
+  QVariantList anexosPendentes() const;
+  QString texto() const { return _campoDeTexto; }
+  void definirTexto(const QString &t);
+  QVariantList candidatosAMencao() const;
+  void definirMostrada(bool m);
+
+  // The room is on screen: hosted, pushed or beside the list. Read marks go
+  // only while it is and the window is in front.
+  bool mostrada = true;
+
+  Q_INVOKABLE void initState();
+  Q_INVOKABLE void dispose();
+  Q_INVOKABLE void enviar() { _enviar(); }
+  Q_INVOKABLE void reenviar(const QString &cid);
+  Q_INVOKABLE void anexar() { _anexar(); }
+  Q_INVOKABLE void tirarAnexo(int i);
+  Q_INVOKABLE void mencionar(const QString &userId);
+  Q_INVOKABLE void cancelarNaFila(const QString &itemId);
+  Q_INVOKABLE void reagir(const QString &mensagemId, const QString &emoji);
+  Q_INVOKABLE void fechar();
+
+  // ---- the room state ----
+  QHash<QString, MensagemDaSala> _confirmadasPorId;
+  QHash<QString, MensagemDaSala> _pendentesPorCid;
+  QStringList _ordemDosPendentes;  // the cids, in send order
+  Json _leiturasDaSala = Json::object();
+  QHash<QString, qint64> _vistasDaSala;
+  QList<Json> _filaDaSala;
+  QList<Json> _presencaDaSala;
+  Json _registroDaSala = Json::object();
+  QList<Json> _membrosCarregados;
+  qint64 _seqDaSala = 0;
+  bool _lacoAtivo = true;
+  bool _carregou = false;
+  std::optional<QString> _erroDoLaco;
+  std::optional<QString> _respondendoA;
+  QStringList _mencoesEscolhidas;
+  QList<Json> _anexosPendentes;
+  bool _digitacaoAvisada = false;
+  qint64 _ultimoAvisoDigitando = 0;  // epoch ms
+  qint64 _ordemVistaEnviada = 0;
+  bool _avisoDePcMostrado = false;
+  bool _semAcessoNaSala = false;
+  QString _campoDeTexto;
+
+  QCoro::Task<void> _laco();
+  void _aplicar(const Json &resposta);
+  void _aplicarSeNovo(quint64 pedido, const Json &resposta);
+  QCoro::Task<std::optional<Json>> _recarregarSala();
+  QCoro::Task<void> _carregarMembros();
+  void _marcarVista();
+  void _avisoDePc();
+  bool _ehIa() const;
+  void _digitando(const QString &texto);
+  void _avisarDigitando(bool v);
+  QCoro::Task<void> _enviar();
+  QCoro::Task<void> _mandar(QString cid, Json corpo);
+  void _reenviar(const MensagemDaSala &m);
+  QCoro::Task<void> _anexar();
+  // The picked file: refused before it is read when it is not a regular
+  // file or passes 4 MiB; read and encoded on a worker.
+  QCoro::Task<void> _anexarArquivo(QString caminho);
+  void _mencionar(const Json &candidato);
+  static QString _novoCid(qint64 agoraUs);
+  QString _novoCid() const;
+  EstadoDoTique _tiqueDe(const MensagemDaSala &m) const;
+  // The other members: the record's "membros" without the person and "ia".
+  QStringList _outros() const;
+  // Who of `_outros` saw the latest own message (their names), or nobody.
+  QStringList _vistoPor() const;
+
+  static constexpr qint64 kMaiorAnexo = 4'194'304;
+  static constexpr std::chrono::seconds kSegurar{20};
+  static constexpr std::chrono::seconds kPrazo{40};
+  static std::chrono::milliseconds espera(int falhas);
+  static inline const QString kAnexoGrande = QStringLiteral("Anexo grande demais (até 4 MB).");
+  static inline const QString kSemAcesso = QStringLiteral("Você não está mais nesta conversa.");
+
+Q_SIGNALS:
+  void mudou();
+  void presencaMudou();
+  void composerMudou();
+  // A transient notice for the person.
+  void aviso(const QString &texto);
+  // The other-computer notice, once.
+  void avisoDoPc(const QString &titulo, const QString &texto);
+  void fecharPedido();
+
+private:
+  friend class ListaDaSala;
+  qint64 _agoraMs() const;
+  QString _eu() const;
+  CaixaDaEquipe &_caixa() const;
+  void _sincronizarPendentes(const QSet<QString> &mudados = {});
+  void _atualizarTiques();
+  bool _emFrente() const;
+
+  QString _idDaSala, _idDaEquipe;
+  bool _embutida = false;
+  ServicosDaSala _servicos;
+  ListaDaSala _lista;
+  std::unique_ptr<Temporizador> _timerDigitacao, _timerPresenca;
+  quint64 _pedidos = 0;       // requests of the room, numbered as sent
+  quint64 _aplicado = 0;      // the newest of them whose reply was applied
+  // What the ticks were drawn against: the highest order every other member
+  // saw, and received; and who the others were.
+  qint64 _limiteLida = 0, _limiteEntregue = 0;
+  QStringList _outrosDosTiques;
+  QStringList _vistoPorAntes;
+  int _linhaDoVistoPor = -1;
+  QHash<QString, QString> _palavrasDasMencoes;  // id -> the name's first word
+  bool _encerrada = false;
+  QMetaObject::Connection _frente;
+};
