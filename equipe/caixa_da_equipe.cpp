@@ -87,8 +87,9 @@ QCoro::Task<void> CaixaDaEquipe::_laco(quint64 g) {
       OpcoesDaEquipe o;
       o.query = Consulta{{QStringLiteral("desde"), QString::number(seq)},
                          {QStringLiteral("espera"), carregada ? QString::number(kSegurar.count()) : QStringLiteral("0")}};
-      o.prazo = kPrazo;
-      auto pedido = EquipeApi::pedir("GET", QStringLiteral("/caixa"), std::move(o));
+      // The injected limit decides; the client's own is a backstop behind it.
+      o.prazo = kPrazo + std::chrono::seconds(15);
+      auto pedido = equipe::comPrazo(EquipeApi::pedir("GET", QStringLiteral("/caixa"), std::move(o)), _temporizacao, kPrazo);
       Json r;
       GUARDADO(eu, r = co_await pedido);
       if (geracao != g) co_return;

@@ -254,8 +254,9 @@ QCoro::Task<void> SalaPageState::_laco() {
       OpcoesDaEquipe o;
       o.query = Consulta{{QStringLiteral("desde"), QString::number(_seqDaSala)},
                          {QStringLiteral("espera"), _carregou ? QString::number(kSegurar.count()) : QStringLiteral("0")}};
-      o.prazo = kPrazo;
-      auto pedido = EquipeApi::pedir("GET", QStringLiteral("/sala/") + QbSync::segmento(_idDaSala), std::move(o));
+      // The injected limit decides; the client's own is a backstop behind it.
+      o.prazo = kPrazo + std::chrono::seconds(15);
+      auto pedido = equipe::comPrazo(EquipeApi::pedir("GET", QStringLiteral("/sala/") + QbSync::segmento(_idDaSala), std::move(o)), _servicos.temporizacao, kPrazo);
       Json r;
       GUARDADO(eu, r = co_await pedido);
       if (!_lacoAtivo) co_return;

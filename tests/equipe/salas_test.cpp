@@ -401,3 +401,29 @@ TEST_F(Salas, DigitacaoAvisaComIntervalos) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return pedidos(rota) == 5; }, kPrazo));
   EXPECT_EQ(valores(), (QList<bool>{true, false, true, true, true}));
 }
+
+TEST_F(Salas, LimitesDasLongasNoRelogioDoTeste) {
+  // A poll the service never answers fails at 45 s (the inbox) and 40 s
+  // (a room) on the test's clock, then backs off.
+  servico.roteirizar(QStringLiteral("GET /v1/qb/equipe/caixa"), Resposta::propria().silenciosa());
+  caixa->ligar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pedidos(QStringLiteral("GET /v1/qb/equipe/caixa")) == 1; }, kPrazo));
+  relogio.avancar(44'999);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(esperaAtual(), -1);
+  relogio.avancar(1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return esperaAtual() == 2000; }, kPrazo));
+  relogio.avancar(2000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return caixa->carregada; }, kPrazo));
+
+  const QString canal = equipes().criarSala(time, idAna, QStringLiteral("canal"), QStringLiteral("geral"));
+  servico.roteirizar(QStringLiteral("GET ") + sala(canal), Resposta::propria().silenciosa());
+  auto s = abrir(canal);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pedidos(QStringLiteral("GET ") + sala(canal)) == 1; }, kPrazo));
+  relogio.avancar(40'000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !s->erroDoLaco().isEmpty(); }, kPrazo));
+  EXPECT_EQ(s->erroDoLaco(), QbSync::kDemorou);
+  relogio.avancar(2000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s->carregou(); }, kPrazo));
+  EXPECT_TRUE(s->erroDoLaco().isEmpty());
+}
