@@ -1,9 +1,11 @@
 #include "app/fiacao_da_equipe.h"
 
 #include "app/aplicativo.h"
+#include "equipe/caixa_da_equipe.h"
 #include "equipe/equipe_estado.h"
 #include "ui/comum/destino_do_aviso.h"
 #include "ui/equipe/pagina_da_equipe.h"
+#include "ui/equipe/sala_na_tela.h"
 #include "ui/lista/trilho_do_app.h"
 #include "ui/raiz/controle_da_tela.h"
 
@@ -11,7 +13,16 @@ void ligarEquipe(Aplicativo &a) {
   // Sign-out and a change of account reach it through its own listener.
   a.equipe.ligar = []() -> QCoro::Task<void> {
     EquipeEstado::instance().ligar();
+    // Its announcements have no receiver until the window's notices take them.
+    CaixaDaEquipe::instance().ligar();
     co_return;
+  };
+  SalaNaTela::ganchos().abrirPagina = [](const QString &chave) { ControleDaTela::atual().abrirPagina(chave); };
+  SalaNaTela::ganchos().escolherArquivo = []() -> QCoro::Task<std::optional<QString>> {
+    auto escolha = ControleDaTela::atual().escolherArquivos(QStringLiteral("Anexar"));
+    const QStringList arquivos = co_await escolha;
+    if (arquivos.isEmpty()) co_return std::nullopt;
+    co_return arquivos.first();
   };
 }
 

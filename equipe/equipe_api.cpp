@@ -91,7 +91,8 @@ QCoro::Task<Json> EquipeApi::pedir(QByteArray metodo, QString caminho, OpcoesDaE
   if (!c) throw ErroDeEstado(kSemConta);
   // A change goes on a connection of its own, which never sends it twice
   // (the shared client resends a request whose connection dropped unanswered).
-  const std::shared_ptr<QNetworkAccessManager> compartilhado = metodo == "GET" ? clienteCompartilhado() : nullptr;
+  const std::shared_ptr<QNetworkAccessManager> compartilhado =
+      opcoes.cliente ? opcoes.cliente : metodo == "GET" ? clienteCompartilhado() : nullptr;
   QbSync sync(c->baseUrl, c->chave, opcoes.prazo.value_or(kPrazo), compartilhado.get());
   auto pedido = sync.equipe(std::move(metodo), std::move(caminho), std::move(opcoes.corpo), std::move(opcoes.query));
   Json resposta = co_await pedido;

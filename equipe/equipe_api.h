@@ -4,10 +4,12 @@
 #include "sync/qb_sync.h"
 
 #include <QByteArray>
+#include <QNetworkAccessManager>
 #include <QCoroTask>
 #include <QString>
 #include <QUrl>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class AppState;
@@ -25,6 +27,9 @@ struct OpcoesDaEquipe {
   std::optional<Json> corpo;
   std::optional<std::chrono::milliseconds> prazo;  // the whole exchange; 20 s
   std::optional<Consulta> query;
+  // A connection of the caller's own, which it may cut (a long poll of a
+  // screen that closes); held until the request is over. The shared one when none.
+  std::shared_ptr<QNetworkAccessManager> cliente;
 };
 
 // Every request of the team space, through the service client under

@@ -8,11 +8,13 @@
 #include "equipe/esperas.h"
 #include "equipe/operacoes_da_equipe.h"
 #include "equipe/registros_da_equipe.h"
+#include "llm/http.h"
 #include "llm/llm_exception.h"
 
 #include <QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkReply>
 #include <QSet>
 #include <QtConcurrent>
 #include <algorithm>
@@ -201,7 +203,8 @@ OpcoesDaEquipe comCorpo(Json corpo) {
 SalaPageState::SalaPageState(QString idDaSala, QString idDaEquipe, bool embutida, ServicosDaSala servicos,
                              QObject *parent)
     : QObject(parent), _idDaSala(std::move(idDaSala)), _idDaEquipe(std::move(idDaEquipe)), _embutida(embutida),
-      _servicos(std::move(servicos)), _lista(*this) {}
+      _servicos(std::move(servicos)), _lista(*this),
+      _conexaoDoLaco(newClient().release(), ApagarDepois{}) {}
 
 SalaPageState::~SalaPageState() { dispose(); }
 
@@ -226,6 +229,7 @@ void SalaPageState::dispose() {
   _encerrada = true;
   _lacoAtivo = false;
   disconnect(_frente);
+  for (QNetworkReply *r : _conexaoDoLaco->findChildren<QNetworkReply *>()) r->abort();
   if (_caixa().salaAberta == _idDaSala) _caixa().salaAberta.reset();
   _timerDigitacao.reset();
   _timerPresenca.reset();
@@ -256,6 +260,7 @@ QCoro::Task<void> SalaPageState::_laco() {
                          {QStringLiteral("espera"), _carregou ? QString::number(kSegurar.count()) : QStringLiteral("0")}};
       // The injected limit decides; the client's own is a backstop behind it.
       o.prazo = kPrazo + std::chrono::seconds(15);
+      o.cliente = _conexaoDoLaco;
       auto pedido = equipe::comPrazo(EquipeApi::pedir("GET", QStringLiteral("/sala/") + QbSync::segmento(_idDaSala), std::move(o)), _servicos.temporizacao, kPrazo);
       Json r;
       GUARDADO(eu, r = co_await pedido);

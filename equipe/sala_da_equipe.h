@@ -4,6 +4,7 @@
 #include "equipe/mensagem_da_sala.h"
 
 #include <QAbstractListModel>
+#include <QNetworkAccessManager>
 #include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
@@ -235,6 +236,9 @@ private:
   ServicosDaSala _servicos;
   ListaDaSala _lista;
   std::unique_ptr<Temporizador> _timerDigitacao, _timerPresenca;
+  // The long poll's own connection: a closed room cuts its held request
+  // instead of keeping one of the host's few connections for 20 s.
+  std::shared_ptr<QNetworkAccessManager> _conexaoDoLaco;
   quint64 _pedidos = 0;       // requests of the room, numbered as sent
   quint64 _aplicado = 0;      // the newest of them whose reply was applied
   // What the ticks were drawn against: the highest order every other member

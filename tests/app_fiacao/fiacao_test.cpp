@@ -1,6 +1,8 @@
 #include "support/silencio_de_teste.h"
 #include "app/aplicativo.h"
 #include "app/fiacao.h"
+#include "equipe/caixa_da_equipe.h"
+#include "ui/equipe/sala_na_tela.h"
 #include "equipe/equipe_estado.h"
 #include "app/fiacao_da_web.h"
 #include "app/fiacao_do_zade.h"
@@ -1382,6 +1384,11 @@ TEST_F(ProgramaLigado, GanchosLigadosAgem) {
   EXPECT_EQ(RelatoAutomatico::instance().versao(),
             QStringLiteral(VEXORA_VERSAO "+") + QString::number(buildDoApp()));
   EXPECT_FALSE(RelatoAutomatico::instance().rodandoSobTeste());  // the program's own binding
+  // The main window starts the team's access state and then its inbox.
+  EXPECT_TRUE(EquipeEstado::instance().ligado);
+  EXPECT_TRUE(CaixaDaEquipe::instance().ligada);
+  EXPECT_TRUE(SalaNaTela::ganchos().abrirPagina);
+  EXPECT_TRUE(SalaNaTela::ganchos().escolherArquivo);
 
   // A model call's status reaches the classification and the sync texts.
   struct Caso {

@@ -112,6 +112,7 @@ public:
   void reterProxima(bool reter = true) { _reter = reter; }
   void soltarRetida();
   QList<QJsonObject> mensagensDe(const QString &sala) const;
+  QStringList salasDe(const QString &equipe) const;  // ids, in creation order
   QJsonArray filaDe(const QString &sala) const;
   QJsonObject leituraDe(const QString &sala, const QString &userId) const;
   qint64 seq() const { return _seq; }

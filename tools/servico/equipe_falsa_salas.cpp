@@ -469,6 +469,13 @@ QList<QJsonObject> EquipeFalsa::mensagensDe(const QString &salaId) const {
   return r;
 }
 
+QStringList EquipeFalsa::salasDe(const QString &equipe) const {
+  QStringList r;
+  for (const Sala &s : _salasGuardadas)
+    if (s.equipeId == equipe) r << s.id;
+  return r;
+}
+
 QJsonArray EquipeFalsa::filaDe(const QString &salaId) const {
   QJsonArray r;
   if (const Sala *s = _sala(salaId))

@@ -6,7 +6,7 @@ import Vexora.Equipe
 
 // The team space's hub: the invitations that wait, creating and joining a
 // team, the switcher between the person's teams, and the active team's
-// header and tabs (the ones built: "Membros").
+// header and tabs (the ones built: "Conversas" and "Membros").
 Rectangle {
     id: pagina
     objectName: "EquipePage"
@@ -222,6 +222,12 @@ Rectangle {
             Layout.fillWidth: true
             background: Rectangle { color: Tema.barraDoApp }
             AbaVexora {
+                objectName: "equipe-aba-conversas"
+                text: "\u{1F4AC}  " + Idioma.t("Conversas")
+                Accessible.name: Idioma.t("Conversas")
+                width: implicitWidth + 24
+            }
+            AbaVexora {
                 objectName: "equipe-aba-membros"
                 text: "\u263A  " + Idioma.t("Membros")
                 Accessible.name: Idioma.t("Membros")
@@ -231,14 +237,22 @@ Rectangle {
         Repeater {
             objectName: "equipe-abas"
             model: pagina._abas
-            delegate: AbaMembros {
+            delegate: StackLayout {
                 required property string modelData
                 objectName: "equipe-abas-" + modelData
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                equipeId: modelData
-                papelDoResumo: vm.papel
-                onAviso: (texto) => pagina.avisarEquipe(texto)
+                currentIndex: abas.currentIndex
+                AbaConversas {
+                    equipeId: parent.modelData
+                    souAdmin: vm.papel === "dono" || vm.papel === "admin"
+                    onAviso: (texto) => pagina.avisarEquipe(texto)
+                }
+                AbaMembros {
+                    equipeId: parent.modelData
+                    papelDoResumo: vm.papel
+                    onAviso: (texto) => pagina.avisarEquipe(texto)
+                }
             }
         }
     }

@@ -61,12 +61,15 @@ Rectangle {
 
     // "provedor" for a new provider, "provedor-" and its id for a profile.
     readonly property bool ehProvedor: chave === "provedor" || chave.startsWith("provedor-")
+    // "sala-" and a team room's id.
+    readonly property bool ehSala: chave.startsWith("sala-")
     Loader {
         id: telaDaPagina
         objectName: "telaDaPagina"
         anchors.fill: parent
-        active: pagina.ehProvedor || pagina.ehAjustes || pagina.telas[pagina.chave] !== undefined
-        source: !active ? "" : pagina.ehProvedor ? "qrc:/qt/qml/Vexora/Conta/PaginaDoProvedor.qml"
+        active: pagina.ehProvedor || pagina.ehAjustes || pagina.ehSala || pagina.telas[pagina.chave] !== undefined
+        source: !active ? "" : pagina.ehSala ? "qrc:/qt/qml/Vexora/Equipe/PaginaDaSala.qml"
+                             : pagina.ehProvedor ? "qrc:/qt/qml/Vexora/Conta/PaginaDoProvedor.qml"
                              : pagina.ehAjustes ? "qrc:/qt/qml/Vexora/Config/SettingsPage.qml"
                                                 : pagina.telas[pagina.chave]
         onLoaded: pagina.prepararTela()
@@ -75,6 +78,10 @@ Rectangle {
     onChaveChanged: if (telaDaPagina.status === Loader.Ready) prepararTela()
     function prepararTela() {
         const tela = telaDaPagina.item
+        if (tela && tela.objectName === "PaginaDaSala") {
+            tela.chave = pagina.chave
+            return
+        }
         if (tela && tela.objectName === "SettingsPage" && pagina.ehAjustes) {
             (tela as SettingsPage).abrirEm(pagina.chave === "ajustes" ? "conta" : pagina.chave.substring(8))
             return

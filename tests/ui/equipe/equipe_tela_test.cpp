@@ -115,6 +115,9 @@ TEST_P(TelaDaEquipe, CriarConvidarEVerComoDonoEMembro) {
   digitar(QStringLiteral("equipe-campo-nome"), QStringLiteral("Time Azul"));
   QTest::keyClick(janela, Qt::Key_Return);
   const QString idAna = servico.idDe(ana);
+  // The rooms come first; the members are the second tab.
+  ASSERT_TRUE(esperarItem(QStringLiteral("equipe-aba-membros")));
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-aba-membros")));
   ASSERT_TRUE(esperarItem(QStringLiteral("equipe-membro-") + idAna));
   const QString equipe = equipes().equipesDe(idAna).value(0);
   ASSERT_FALSE(equipe.isEmpty());
@@ -177,6 +180,8 @@ TEST_P(TelaDaEquipe, CriarConvidarEVerComoDonoEMembro) {
   EXPECT_TRUE(item(QStringLiteral("equipe-recusar-") + convite));
   foto(QStringLiteral("convite"));
   ASSERT_TRUE(clicar(QStringLiteral("equipe-aceitar-") + convite));
+  ASSERT_TRUE(esperarItem(QStringLiteral("equipe-aba-membros")));
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-aba-membros")));
   ASSERT_TRUE(esperarItem(QStringLiteral("equipe-menu-") + idAna));
   EXPECT_FALSE(item(QStringLiteral("equipe-convidar-email")));
   EXPECT_FALSE(item(QStringLiteral("equipe-paga")));

@@ -1,0 +1,192 @@
+// The team rooms in the program's own window over a real state and the
+// account stand-in: the hub's "Conversas" tab wide and narrow, a channel
+// made by keyboard and opened beside the list, a group room with a message
+// sent by Enter, a direct room, a shared AI room as a page of its own with
+// its queue, and the no-access view; in both themes.
+#include "equipe/caixa_da_equipe.h"
+#include "equipe/com_servico.h"
+#include "equipe/equipe_estado.h"
+#include "ui/equipe/sala_na_tela.h"
+#include "ui/raiz_na_tela.h"
+
+#include <QAccessible>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+
+class TelaDasSalas : public ComServico, public ::testing::WithParamInterface<const char *> {
+protected:
+  void SetUp() override {
+    ComServico::SetUp();
+    tela::prepararGraficos();
+    acesso = std::make_unique<EquipeEstado>(*estado);
+    EquipeEstado::instalar(acesso.get());
+    caixa = std::make_unique<CaixaDaEquipe>(*estado);
+    CaixaDaEquipe::instalar(caixa.get());
+    // The window's hooks, as the program's wiring assigns them.
+    SalaNaTela::ganchos().abrirPagina = [this](const QString &chave) { controle.abrirPagina(chave); };
+    ana = conta(QStringLiteral("ana@exemplo.com"), QStringLiteral("Ana Souza"));
+    bia = conta(QStringLiteral("bia@exemplo.com"), QStringLiteral("Bia Lima"));
+    idAna = servico.idDe(ana);
+    idBia = servico.idDe(bia);
+    time = equipes().criarEquipe(idAna, QStringLiteral("Casa"));
+    equipes().adicionarMembro(time, idBia);
+    janela = tela::abrirRaiz(motor, controle, avisos, QSize(1280, 800), modo());
+    ASSERT_TRUE(janela);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
+    controle.fecharPagina();
+    tela::assentar(janela);
+    ControleDaTela::instalar(nullptr);
+    SalaNaTela::ganchos() = {};
+    CaixaDaEquipe::instalar(nullptr);
+    caixa.reset();
+    EquipeEstado::instalar(nullptr);
+    acesso.reset();
+    ComServico::TearDown();
+  }
+
+  QString modo() const { return QString::fromLatin1(GetParam()); }
+  QQuickItem *item(const QString &nome) const { return tela::itemVisivel(janela, nome); }
+  bool esperarItem(const QString &nome, int ms = 5000) {
+    return QTest::qWaitFor([&] { return item(nome) != nullptr; }, ms);
+  }
+  bool clicar(const QString &nome) { return tela::clicar(janela, item(nome)); }
+  QString nomeAcessivel(QQuickItem *i) const {
+    QAccessibleInterface *a = i ? QAccessible::queryAccessibleInterface(i) : nullptr;
+    return a ? a->text(QAccessible::Name) : QString();
+  }
+  void foto(const QString &nome) {
+    tela::assentar(janela);
+    tela::foto(janela, QStringLiteral("salas_") + nome + u'_' + modo());
+  }
+  void escrever(QQuickItem *campo, const QString &texto) {
+    ASSERT_TRUE(campo);
+    campo->forceActiveFocus();
+    QInputMethodEvent escrita;
+    escrita.setCommitString(texto);
+    QCoreApplication::sendEvent(campo, &escrita);
+    tela::assentar(janela);
+  }
+  void abrirHub() {
+    controle.abrirPagina(QStringLiteral("equipe"));
+    ASSERT_TRUE(esperarItem(QStringLiteral("EquipePage")));
+    tela::assentar(janela);
+  }
+  QQuickItem *dentro(QQuickItem *raiz, const QString &nome) const { return tela::itemVisivel(raiz, nome); }
+
+  std::unique_ptr<EquipeEstado> acesso;
+  std::unique_ptr<CaixaDaEquipe> caixa;
+  QString ana, bia, idAna, idBia, time;
+  QQmlApplicationEngine motor;
+  ControleDaTela controle{false};
+  QStringList avisos;
+  QQuickWindow *janela = nullptr;
+};
+
+TEST_P(TelaDasSalas, ConversasSalasFilaESemAcesso) {
+  const QString grupo = equipes().criarSala(time, idAna, QStringLiteral("grupo"), QStringLiteral("Dupla"), {idBia});
+  const QString direta = equipes().criarSala(time, idAna, QStringLiteral("direta"), QString(), {idBia});
+  const QString ia = equipes().criarSala(time, idAna, QStringLiteral("ia"), QStringLiteral("Planejamento"));
+  equipes().postar(grupo, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("Bom dia, **time**!")}});
+  entrar(ana);
+  caixa->ligar();
+  abrirHub();
+  ASSERT_TRUE(esperarItem(QStringLiteral("equipe-sala-") + grupo));
+  EXPECT_TRUE(item(QStringLiteral("equipe-sem-conversa")));
+  EXPECT_TRUE(item(QStringLiteral("equipe-secao-canais")));
+  EXPECT_TRUE(item(QStringLiteral("equipe-novo-canal")));  // Ana owns the team
+  foto(QStringLiteral("conversas_largo"));
+
+  // "# geral" by keyboard: it opens beside the list.
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-novo-canal")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("equipe-dialogo-sala")));
+  escrever(item(QStringLiteral("equipe-campo-sala")), QStringLiteral("geral"));
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return equipes().salasDe(time).size() == 4; }, 5000));
+  const QString canal = equipes().salasDe(time).last();
+  ASSERT_TRUE(esperarItem(QStringLiteral("equipe-sala-aberta-") + canal));
+  EXPECT_NE(canal, grupo);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *t = item(QStringLiteral("equipe-sala-titulo"));
+    return t && t->property("text").toString() == u"# geral";
+  }, 5000));
+
+  // The group: "Oi" by Enter shows at once and then its tick.
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-") + grupo));
+  QQuickItem *aberta = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (aberta = item(QStringLiteral("equipe-sala-aberta-") + grupo)) != nullptr; }, 5000));
+  QQuickItem *compositor = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (compositor = dentro(aberta, QStringLiteral("equipe-compositor"))) != nullptr; }, 5000));
+  EXPECT_EQ(nomeAcessivel(compositor), QStringLiteral("Mensagem (@ para mencionar)"));
+  EXPECT_EQ(nomeAcessivel(dentro(aberta, QStringLiteral("equipe-anexar"))), QStringLiteral("Anexar"));
+  EXPECT_EQ(nomeAcessivel(dentro(aberta, QStringLiteral("equipe-mencionar"))), QStringLiteral("Mencionar"));
+  EXPECT_EQ(nomeAcessivel(dentro(aberta, QStringLiteral("equipe-enviar"))), QStringLiteral("Enviar"));
+  escrever(compositor, QStringLiteral("Oi"));
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return equipes().mensagensDe(grupo).size() == 2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dentro(aberta, QStringLiteral("tique-enviado")) != nullptr; }, 5000));
+  EXPECT_EQ(nomeAcessivel(dentro(aberta, QStringLiteral("tique-enviado"))), QStringLiteral("Enviada"));
+  EXPECT_EQ(equipes().mensagensDe(grupo).last().value(QStringLiteral("texto")).toString(), QStringLiteral("Oi"));
+  EXPECT_TRUE(compositor->property("text").toString().isEmpty());
+  equipes().marcarVista(grupo, idBia, 2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dentro(aberta, QStringLiteral("tique-lida")) != nullptr; }, 5000));
+  equipes().digitar(grupo, idBia, true);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *s = dentro(aberta, QStringLiteral("equipe-sala-subtitulo"));
+    return s && s->property("text").toString() == u"Bia digitando…";
+  }, 5000));
+  foto(QStringLiteral("sala_grupo"));
+
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-") + direta));
+  ASSERT_TRUE(esperarItem(QStringLiteral("equipe-sala-aberta-") + direta));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *t = item(QStringLiteral("equipe-sala-titulo"));
+    return t && t->property("text").toString() == u"Bia Lima";
+  }, 5000));
+  foto(QStringLiteral("sala_direta"));
+
+  // The AI room opens as a page of its own, with its queue.
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-") + ia));
+  ASSERT_TRUE(esperarItem(QStringLiteral("sala-") + ia));
+  QQuickItem *pagina = item(QStringLiteral("sala-") + ia);
+  equipes().postar(ia, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("Resuma a reunião")}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (compositor = dentro(pagina, QStringLiteral("equipe-compositor"))) != nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return nomeAcessivel(compositor) == u"Pedido para a IA (entra na fila)"; }, 5000));
+  escrever(compositor, QStringLiteral("Liste as tarefas"));
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return equipes().filaDe(ia).size() == 2; }, 5000));
+  equipes().iaComecar(ia);
+  const QString minha = equipes().filaDe(ia)[1].toObject().value(QStringLiteral("id")).toString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dentro(pagina, QStringLiteral("equipe-cancelar-") + minha) != nullptr; }, 5000));
+  EXPECT_TRUE(dentro(pagina, QStringLiteral("equipe-fila")));
+  foto(QStringLiteral("sala_ia"));
+  // The queue's rows are made again by each reply: found again until the click lands.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tela::clicar(janela, dentro(pagina, QStringLiteral("equipe-cancelar-") + minha)); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return equipes().filaDe(ia).size() == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dentro(pagina, QStringLiteral("equipe-cancelar-") + minha) == nullptr; }, 5000));
+  equipes().iaTerminar(ia, QStringLiteral("## Resumo\n\n- **três** pontos"));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *l = dentro(pagina, QStringLiteral("equipe-fila"));
+    return l == nullptr;
+  }, 5000));
+  foto(QStringLiteral("sala_ia_resposta"));
+
+  // Taken out: the no-access view.
+  equipes().tirarDaSala(ia, idAna);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dentro(pagina, QStringLiteral("equipe-sala-sem-acesso")) != nullptr; }, 5000));
+  foto(QStringLiteral("sem_acesso"));
+  ASSERT_TRUE(tela::clicar(janela, dentro(pagina, QStringLiteral("equipe-sala-fechar"))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controle.paginaNoLayout().isEmpty(); }, 5000));
+
+  // Narrow: the list alone, and a channel opens as a page.
+  janela->resize(800, 800);
+  abrirHub();
+  ASSERT_TRUE(esperarItem(QStringLiteral("equipe-sala-") + grupo)) << [&] { foto(QStringLiteral("depurar")); return ""; }();
+  EXPECT_FALSE(item(QStringLiteral("equipe-sem-conversa")));
+  foto(QStringLiteral("conversas_estreito"));
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-") + grupo));
+  ASSERT_TRUE(esperarItem(QStringLiteral("sala-") + grupo));
+}
+
+INSTANTIATE_TEST_SUITE_P(Temas, TelaDasSalas, ::testing::Values("claro", "escuro"));

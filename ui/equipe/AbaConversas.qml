@@ -1,0 +1,392 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vexora.Comum
+import Vexora.Equipe
+
+// The hub's "Conversas" tab: the active team's rooms in four sections and
+// the archived group, searched by name; from 900 px the chosen room opens
+// beside the list, narrower (and an AI room always) as a page of its own.
+Item {
+    id: aba
+    objectName: "equipe-aba-conversas-conteudo"
+    property string equipeId: ""
+    property bool souAdmin: false
+    signal aviso(string texto)
+    readonly property bool largo: width >= 900
+    readonly property AbaDasConversas modeloDaAba: modelo
+
+    AbaDasConversas {
+        id: modelo
+        souAdmin: aba.souAdmin
+        equipeId: aba.equipeId
+        onAviso: (texto) => aba.aviso(texto)
+    }
+
+    component Texto: Label {
+        property real tamanho: 13
+        property bool fraco: false
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        color: fraco ? Tema.sobreSuperficieVariante : Tema.sobreSuperficie
+        font.family: Tema.familia
+        font.pixelSize: Tema.tamanho(tamanho)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+        // The list.
+        ColumnLayout {
+            Layout.preferredWidth: aba.largo ? 340 : aba.width
+            Layout.maximumWidth: aba.largo ? 340 : aba.width
+            Layout.fillHeight: true
+            spacing: 0
+            TextField {
+                id: busca
+                objectName: "equipe-busca"
+                Layout.fillWidth: true
+                Layout.margins: 10
+                placeholderText: Idioma.t("Buscar conversa, canal ou pessoa")
+                Accessible.name: placeholderText
+                onTextChanged: modelo.busca = text
+                Keys.onEscapePressed: text = ""
+            }
+            Texto {
+                visible: modelo.erro !== ""
+                Layout.fillWidth: true
+                Layout.leftMargin: 12
+                text: modelo.erro
+                color: Tema.erro
+            }
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                contentWidth: availableWidth
+                Column {
+                    objectName: "equipe-lista-conversas"
+                    width: parent.width
+                    spacing: 2
+                    Repeater {
+                        model: modelo.secoes
+                        delegate: Column {
+                            id: secao
+                            required property var modelData
+                            objectName: "equipe-secao-" + ({ "ia": "ia", "canal": "canais", "grupo": "grupos", "direta": "diretas" })[modelData.tipo]
+                            width: parent.width
+                            spacing: 2
+                            RowLayout {
+                                width: parent.width
+                                height: 36
+                                Rectangle { Layout.leftMargin: 12; width: 10; height: 10; radius: 5; color: secao.modelData.cor }
+                                Texto {
+                                    text: secao.modelData.titulo
+                                    font.weight: Font.Bold
+                                    Accessible.role: Accessible.Heading
+                                }
+                                Rectangle {
+                                    radius: 9
+                                    implicitHeight: 18
+                                    implicitWidth: contagem.implicitWidth + 12
+                                    color: secao.modelData.naoLidas > 0 ? Qt.rgba(0x16 / 255, 0xA3 / 255, 0x4A / 255, 0.16) : Tema.superficieAlta
+                                    Label {
+                                        id: contagem
+                                        anchors.centerIn: parent
+                                        text: secao.modelData.salas.length
+                                        color: secao.modelData.naoLidas > 0 ? "#15803D" : Tema.sobreSuperficieVariante
+                                        font.pixelSize: Tema.tamanho(11)
+                                        Accessible.role: Accessible.StaticText
+                                        Accessible.name: text
+                                    }
+                                }
+                                Item { Layout.fillWidth: true }
+                                ToolButton {
+                                    objectName: ({ "ia": "equipe-nova-ia", "canal": "equipe-novo-canal", "grupo": "equipe-novo-grupo", "direta": "equipe-nova-direta" })[secao.modelData.tipo]
+                                    visible: secao.modelData.botao !== ""
+                                    Layout.rightMargin: 6
+                                    text: "+"
+                                    ToolTip.visible: hovered
+                                    ToolTip.text: secao.modelData.botao
+                                    Accessible.name: secao.modelData.botao
+                                    Accessible.onPressAction: clicked()
+                                    Keys.onReturnPressed: clicked()
+                                    onClicked: aba.criar(secao.modelData.tipo)
+                                }
+                            }
+                            Rectangle {
+                                visible: secao.modelData.salas.length === 0
+                                x: 12
+                                width: parent.width - 24
+                                height: colunaVazia.implicitHeight + 16
+                                radius: 10
+                                color: Qt.rgba(Qt.color(secao.modelData.cor).r, Qt.color(secao.modelData.cor).g, Qt.color(secao.modelData.cor).b, 0.08)
+                                Column {
+                                    id: colunaVazia
+                                    x: 10; y: 8
+                                    width: parent.width - 20
+                                    spacing: 6
+                                    Texto { width: parent.width; text: secao.modelData.vazio; fraco: true; tamanho: 12 }
+                                    Botao {
+                                        visible: secao.modelData.botaoVazio !== ""
+                                        flat: true
+                                        text: secao.modelData.botaoVazio
+                                        onClicked: aba.criar(secao.modelData.tipo)
+                                    }
+                                }
+                            }
+                            Repeater {
+                                model: secao.modelData.salas
+                                delegate: LinhaDaSala { width: secao.width }
+                            }
+                        }
+                    }
+                    ItemDelegate {
+                        objectName: "equipe-arquivadas"
+                        visible: modelo.arquivadas.length > 0
+                        width: parent.width
+                        text: "\u{1F4E6}  " + Idioma.t("Arquivadas") + " (" + modelo.arquivadas.length + ")  " + (modelo.arquivadasAbertas ? "\u25B4" : "\u25BE")
+                        Accessible.name: Idioma.t("Arquivadas") + " (" + modelo.arquivadas.length + ")"
+                        Accessible.onPressAction: clicked()
+                        Keys.onReturnPressed: clicked()
+                        onClicked: modelo.arquivadasAbertas = !modelo.arquivadasAbertas
+                    }
+                    Repeater {
+                        model: modelo.arquivadasAbertas ? modelo.arquivadas : []
+                        delegate: LinhaDaSala { width: parent ? parent.width : 0 }
+                    }
+                }
+            }
+        }
+        Rectangle { visible: aba.largo; Layout.fillHeight: true; width: 1; color: Tema.contornoVariante }
+        // The room beside the list.
+        Item {
+            visible: aba.largo
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            ColumnLayout {
+                objectName: "equipe-sem-conversa"
+                visible: modelo.salaSelecionada === ""
+                anchors.centerIn: parent
+                width: Math.min(420, parent.width - 48)
+                spacing: 8
+                Texto { Layout.alignment: Qt.AlignHCenter; text: "\u{1F4AC}"; tamanho: 34; Accessible.ignored: true }
+                Texto { Layout.alignment: Qt.AlignHCenter; text: Idioma.t("Escolha uma conversa"); tamanho: 16; font.weight: Font.Bold }
+                Texto {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: Idioma.t("Canais, grupos e conversas diretas abrem aqui. As conversas de IA abrem no lugar delas, junto dos seus chats.")
+                    fraco: true
+                }
+            }
+            Repeater {
+                // Keyed by the room: another room starts a fresh screen.
+                model: aba.largo && modelo.salaSelecionada !== "" ? [modelo.salaSelecionada] : []
+                delegate: SalaPage {
+                    required property string modelData
+                    objectName: "equipe-sala-aberta-" + modelData
+                    anchors.fill: parent
+                    idDaSala: modelData
+                    idDaEquipe: aba.equipeId
+                    embutida: true
+                    onFechado: { modelo.salaSelecionada = ""; modelo.carregar() }
+                }
+            }
+        }
+    }
+
+    component LinhaDaSala: ItemDelegate {
+        id: linha
+        required property var modelData
+        objectName: "equipe-sala-" + modelData.id
+        height: 60
+        highlighted: modelData.selecionada
+        Accessible.name: modelData.titulo + (modelData.naoLidas > 0 ? ", " + modelData.naoLidas + " " + Idioma.t("não lidas") : "") + ", " + modelData.previa
+        Accessible.onPressAction: clicked()
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        onClicked: modelo.abrir(modelData.id, aba.largo)
+        background: Rectangle {
+            color: linha.modelData.selecionada ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.18)
+                   : linha.hovered || linha.activeFocus ? Tema.pairar : "transparent"
+        }
+        contentItem: RowLayout {
+            spacing: 10
+            Rectangle {
+                Layout.preferredWidth: 40
+                Layout.preferredHeight: 40
+                radius: linha.modelData.tipo === "canal" ? 11 : 20
+                readonly property color _cor: linha.modelData.tipo === "ia" ? "#7C3AED" : linha.modelData.tipo === "canal" ? "#2563EB"
+                                              : linha.modelData.tipo === "direta" ? "#EA580C" : "#0D9488"
+                color: Qt.rgba(_cor.r, _cor.g, _cor.b, 0.14)
+                Label {
+                    anchors.centerIn: parent
+                    text: linha.modelData.tipo === "ia" ? "\u2728" : linha.modelData.tipo === "canal" ? "#"
+                          : linha.modelData.tipo === "direta" ? (linha.modelData.nome.charAt(0) || "?").toUpperCase() : "\u{1F465}"
+                    color: parent._cor
+                    font.pixelSize: Tema.tamanho(18)
+                    font.bold: true
+                    Accessible.ignored: true
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                RowLayout {
+                    Layout.fillWidth: true
+                    Texto {
+                        Layout.fillWidth: true
+                        text: linha.modelData.titulo
+                        font.weight: linha.modelData.naoLidas > 0 ? Font.Bold : Font.Medium
+                        elide: Text.ElideRight
+                        wrapMode: Text.NoWrap
+                    }
+                    Texto { visible: linha.modelData.fixada; text: "\u{1F4CC}"; tamanho: 11 }
+                    Texto {
+                        text: linha.modelData.hora
+                        tamanho: 11
+                        color: linha.modelData.naoLidas > 0 && !linha.modelData.silenciada ? "#16A34A" : Tema.sobreSuperficieVariante
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Texto {
+                        Layout.fillWidth: true
+                        text: linha.modelData.previa
+                        fraco: true
+                        tamanho: 12
+                        elide: Text.ElideRight
+                        wrapMode: Text.NoWrap
+                        maximumLineCount: 1
+                    }
+                    Texto { visible: linha.modelData.silenciada; text: "\u{1F515}"; tamanho: 11 }
+                    Rectangle {
+                        visible: linha.modelData.naoLidas > 0
+                        radius: 9
+                        implicitHeight: 18
+                        implicitWidth: Math.max(18, numero.implicitWidth + 10)
+                        color: linha.modelData.silenciada ? Tema.contornoVariante : "#16A34A"
+                        Label { id: numero; anchors.centerIn: parent; text: linha.modelData.naoLidas; color: "white"; font.pixelSize: Tema.tamanho(10) }
+                    }
+                }
+            }
+        }
+    }
+
+    function criar(tipo) {
+        if (tipo === "canal" || tipo === "ia") {
+            dialogoDoNome.tipo = tipo
+            dialogoDoNome.abrir()
+        } else if (tipo === "grupo") {
+            modelo.carregarMembros()
+            dialogoDoGrupo.abrir()
+        } else if (tipo === "direta") {
+            modelo.carregarMembros()
+            folhaDireta.open()
+        }
+    }
+
+    DialogoVexora {
+        id: dialogoDoNome
+        property string tipo: "canal"
+        objectName: "equipe-dialogo-sala"
+        title: tipo === "canal" ? Idioma.t("Novo canal") : Idioma.t("Nova conversa de IA")
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(420, aba.width - 32)
+        focoInicial: campoSala
+        function abrir() { campoSala.text = ""; open() }
+        function criar() { close(); modelo.criar(tipo, campoSala.text, [], aba.largo) }
+        TextField {
+            id: campoSala
+            objectName: "equipe-campo-sala"
+            width: parent ? parent.width : 0
+            placeholderText: dialogoDoNome.tipo === "canal" ? Idioma.t("Nome do canal") : Idioma.t("Assunto da conversa")
+            Accessible.name: placeholderText
+            Keys.onReturnPressed: dialogoDoNome.criar()
+            Keys.onEnterPressed: dialogoDoNome.criar()
+            Keys.onEscapePressed: dialogoDoNome.close()
+        }
+        footer: DialogButtonBox {
+            Botao { text: Idioma.t("Cancelar"); onClicked: dialogoDoNome.close() }
+            Botao { text: Idioma.t("Criar"); objectName: "equipe-criar-sala"; highlighted: true; onClicked: dialogoDoNome.criar() }
+        }
+    }
+
+    DialogoVexora {
+        id: dialogoDoGrupo
+        objectName: "equipe-dialogo-grupo"
+        title: Idioma.t("Novo grupo")
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(440, aba.width - 32)
+        focoInicial: campoGrupo
+        closePolicy: Popup.CloseOnEscape
+        property var escolhidos: []
+        function abrir() { campoGrupo.text = ""; escolhidos = []; open() }
+        function criar() { close(); modelo.criar("grupo", campoGrupo.text, escolhidos, aba.largo) }
+        Column {
+            width: parent ? parent.width : 0
+            spacing: 6
+            TextField {
+                id: campoGrupo
+                objectName: "equipe-campo-grupo"
+                width: parent.width
+                placeholderText: Idioma.t("Nome do grupo")
+                Accessible.name: placeholderText
+                Keys.onEscapePressed: dialogoDoGrupo.close()
+            }
+            Repeater {
+                model: modelo.membros
+                delegate: CheckBox {
+                    required property var modelData
+                    visible: !modelData.eu
+                    objectName: "equipe-grupo-membro-" + modelData.user_id
+                    text: modelData.nome
+                    Accessible.name: modelData.nome
+                    checked: dialogoDoGrupo.escolhidos.indexOf(modelData.user_id) >= 0
+                    onToggled: {
+                        const l = dialogoDoGrupo.escolhidos.filter(x => x !== modelData.user_id)
+                        if (checked) l.push(modelData.user_id)
+                        dialogoDoGrupo.escolhidos = l
+                    }
+                }
+            }
+        }
+        footer: DialogButtonBox {
+            Botao { text: Idioma.t("Cancelar"); onClicked: dialogoDoGrupo.close() }
+            Botao { text: Idioma.t("Criar"); objectName: "equipe-criar-grupo"; highlighted: true; onClicked: dialogoDoGrupo.criar() }
+        }
+    }
+
+    Popup {
+        id: folhaDireta
+        objectName: "equipe-folha-direta"
+        parent: Overlay.overlay
+        modal: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        width: Math.min(420, aba.width - 32)
+        x: parent ? (parent.width - width) / 2 : 0
+        y: parent ? parent.height - height - 16 : 0
+        padding: 8
+        onOpened: listaDireta.forceActiveFocus()
+        background: Rectangle { color: Tema.superficie; radius: Tema.raioDoDialogo; border.color: Tema.contornoVariante }
+        contentItem: ListView {
+            id: listaDireta
+            implicitHeight: Math.min(contentHeight, 360)
+            clip: true
+            keyNavigationEnabled: true
+            model: [{ user_id: "ia", nome: Idioma.t("IA da equipe"), inicial: "\u2728" }].concat(modelo.membros)
+            delegate: ItemDelegate {
+                required property var modelData
+                objectName: "equipe-direta-" + modelData.user_id
+                width: ListView.view.width
+                text: modelData.inicial + "   " + modelData.nome
+                Accessible.name: modelData.nome
+                Accessible.onPressAction: clicked()
+                Keys.onReturnPressed: clicked()
+                onClicked: { folhaDireta.close(); modelo.criar("direta", modelData.user_id, [], aba.largo) }
+            }
+        }
+    }
+}

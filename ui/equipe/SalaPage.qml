@@ -1,0 +1,574 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vexora.Comum
+import Vexora.Equipe
+import Vexora.Mensagem
+
+// One team room: its top bar, the messages with their ticks, the prompt
+// queue of a shared AI room and the composer. A room shown beside the list
+// (`embutida`) closes through `fechado`; a page of its own leaves the layout.
+Rectangle {
+    id: sala
+    objectName: "SalaPage"
+    property string idDaSala: ""
+    property string idDaEquipe: ""
+    property bool embutida: false
+    signal fechado()
+    color: Tema.fundo
+    readonly property var estado: tela.estado
+    readonly property bool _pronta: estado !== null
+    readonly property bool _temRegistro: _pronta && estado.carregou
+
+    SalaNaTela {
+        id: tela
+        idDaSala: sala.idDaSala
+        idDaEquipe: sala.idDaEquipe
+        embutida: sala.embutida
+    }
+    Connections {
+        target: sala.estado
+        function onAviso(texto) { barra.mostrar(texto) }
+        function onFecharPedido() {
+            if (sala.embutida) sala.fechado()
+            else tela.fecharPagina()
+        }
+        function onAvisoDoPc(titulo, texto) {
+            dialogoDoPc.titulo = titulo
+            dialogoDoPc.texto = texto
+            dialogoDoPc.open()
+        }
+    }
+    // Read marks go only while the room is on screen.
+    Binding { target: sala.estado; property: "mostrada"; value: sala.visible; when: sala._pronta }
+
+    component Texto: Label {
+        property real tamanho: 13
+        property bool fraco: false
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        color: fraco ? Tema.sobreSuperficieVariante : Tema.sobreSuperficie
+        font.family: Tema.familia
+        font.pixelSize: Tema.tamanho(tamanho)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    component BotaoIcone: ToolButton {
+        property string dica: ""
+        font.family: Tema.familia
+        font.pixelSize: Tema.tamanho(16)
+        ToolTip.visible: hovered && dica !== ""
+        ToolTip.text: dica
+        Accessible.name: dica
+        Accessible.role: Accessible.Button
+        Accessible.onPressAction: clicked()
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        // The top bar.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 60
+            color: Tema.barraDoApp
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                // A page of its own leaves room for the layout's close button.
+                anchors.rightMargin: sala.embutida ? 12 : 56
+                spacing: 10
+                BotaoIcone {
+                    objectName: "equipe-sala-voltar"
+                    visible: !sala.embutida
+                    text: "\u2190"
+                    dica: Idioma.t("Voltar")
+                    onClicked: sala.estado ? sala.estado.fechar() : tela.fecharPagina()
+                }
+                FotoDaPessoa {
+                    tamanho: 36
+                    nome: sala._temRegistro ? sala.estado.titulo : ""
+                    semente: sala.idDaSala
+                    icone: !sala._temRegistro ? "\u{1F465}" : sala.estado.tipo === "canal" ? "#"
+                           : sala.estado.tipo === "ia" ? "\u2728" : sala.estado.tipo === "direta" ? "" : "\u{1F465}"
+                }
+                ColumnLayout {
+                    objectName: "equipe-sala-perfil"
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Texto {
+                        objectName: "equipe-sala-titulo"
+                        Layout.fillWidth: true
+                        text: sala._temRegistro ? sala.estado.titulo : ""
+                        tamanho: 15
+                        font.weight: Font.Bold
+                        elide: Text.ElideRight
+                        wrapMode: Text.NoWrap
+                        Accessible.role: Accessible.Heading
+                    }
+                    Texto {
+                        objectName: "equipe-sala-subtitulo"
+                        Layout.fillWidth: true
+                        visible: text !== ""
+                        text: sala._temRegistro ? sala.estado.subtitulo : ""
+                        tamanho: 12
+                        fraco: !text.includes(Idioma.t("digitando…"))
+                        color: fraco ? Tema.sobreSuperficieVariante : Tema.primaria
+                        elide: Text.ElideRight
+                        wrapMode: Text.NoWrap
+                    }
+                }
+                Rectangle {
+                    objectName: "pastilha-tipo-" + (sala._temRegistro && sala.estado.tipo === "grupo" ? "grupo" : "equipe")
+                    visible: sala._temRegistro
+                    radius: height / 2
+                    implicitHeight: 22
+                    implicitWidth: rotulo.implicitWidth + 16
+                    color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.14)
+                    readonly property bool _grupo: sala._temRegistro && sala.estado.tipo === "grupo"
+                    ToolTip.visible: pastilha.hovered
+                    ToolTip.text: _grupo ? Idioma.t("Conversa com outras pessoas: todos veem e a IA responde para todos.")
+                                         : Idioma.t("Conversa da sua equipe: todos da equipe veem e a IA responde na fila.")
+                    HoverHandler { id: pastilha }
+                    Label {
+                        id: rotulo
+                        anchors.centerIn: parent
+                        text: parent._grupo ? Idioma.t("Grupo") : Idioma.t("Equipe")
+                        color: Tema.primaria
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(11)
+                        font.weight: Font.DemiBold
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                }
+            }
+        }
+
+        // Lost access: the whole body says so.
+        ColumnLayout {
+            objectName: "equipe-sala-sem-acesso-vista"
+            visible: sala._pronta && sala.estado.semAcesso
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 12
+            Item { Layout.fillHeight: true }
+            Texto { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: "\u{1F512}"; tamanho: 36; Accessible.ignored: true }
+            Texto {
+                objectName: "equipe-sala-sem-acesso"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: Idioma.t("Você não está mais nesta conversa.")
+                tamanho: 16
+                font.weight: Font.Bold
+            }
+            Texto {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: Idioma.t("Ela foi excluída, saiu da equipe ou você foi tirado dela.")
+                fraco: true
+            }
+            Botao {
+                objectName: "equipe-sala-fechar"
+                Layout.alignment: Qt.AlignHCenter
+                highlighted: true
+                text: Idioma.t("Fechar")
+                onClicked: sala.estado.fechar()
+            }
+            Item { Layout.fillHeight: true }
+        }
+
+        // The column.
+        ColumnLayout {
+            visible: !(sala._pronta && sala.estado.semAcesso)
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+            Texto {
+                objectName: "equipe-sala-erro"
+                visible: sala._pronta && !sala.estado.carregou && sala.estado.erroDoLaco !== ""
+                Layout.fillWidth: true
+                Layout.margins: 12
+                horizontalAlignment: Text.AlignHCenter
+                text: sala._pronta ? sala.estado.erroDoLaco : ""
+                color: Tema.erro
+            }
+            Rectangle {
+                objectName: "equipe-fila-pausada"
+                visible: sala._temRegistro && sala.estado.pausada !== ""
+                Layout.fillWidth: true
+                implicitHeight: textoPausada.implicitHeight + 16
+                color: Qt.rgba(Tema.aviso.r, Tema.aviso.g, Tema.aviso.b, 0.16)
+                Texto {
+                    id: textoPausada
+                    anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
+                    text: sala._temRegistro ? sala.estado.pausada : ""
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    visible: !sala._temRegistro
+                    running: visible
+                    Accessible.name: Idioma.t("Carregando")
+                }
+                ListView {
+                    id: lista
+                    objectName: "equipe-sala-mensagens"
+                    anchors.fill: parent
+                    visible: sala._temRegistro
+                    clip: true
+                    spacing: 4
+                    model: sala._pronta ? sala.estado.mensagens : null
+                    // Opens at the newest and stays there while it is in view.
+                    property bool _noFim: true
+                    onMovementEnded: _noFim = atYEnd
+                    onCountChanged: if (_noFim) Qt.callLater(positionViewAtEnd)
+                    onVisibleChanged: if (visible) Qt.callLater(positionViewAtEnd)
+                    activeFocusOnTab: true
+                    Keys.onUpPressed: flick(0, 800)
+                    Keys.onDownPressed: flick(0, -800)
+                    ScrollBar.vertical: ScrollBar {}
+                    delegate: Balao {
+                        width: lista.width
+                    }
+                }
+            }
+            // The prompt queue of a shared AI room.
+            Rectangle {
+                objectName: "equipe-fila"
+                visible: sala._temRegistro && sala.estado.fila.length > 0
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(170, colunaFila.implicitHeight + 12)
+                color: Tema.superficieAlta
+                Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante }
+                Flickable {
+                    anchors.fill: parent
+                    anchors.margins: 6
+                    contentHeight: colunaFila.implicitHeight
+                    clip: true
+                    Column {
+                        id: colunaFila
+                        width: parent.width
+                        spacing: 2
+                        Texto {
+                            text: Idioma.t("Fila de pedidos") + " · " + Idioma.t("a IA responde um de cada vez")
+                            color: Tema.primaria
+                            tamanho: 12
+                            font.weight: Font.DemiBold
+                        }
+                        Repeater {
+                            model: sala._temRegistro ? sala.estado.fila : []
+                            delegate: RowLayout {
+                                required property var modelData
+                                objectName: "equipe-fila-" + modelData.id
+                                width: colunaFila.width
+                                spacing: 8
+                                Accessible.role: Accessible.ListItem
+                                Accessible.name: modelData.titulo + ", " + modelData.subtitulo
+                                BusyIndicator {
+                                    visible: modelData.rodando
+                                    running: visible
+                                    implicitWidth: 18
+                                    implicitHeight: 18
+                                }
+                                Rectangle {
+                                    visible: !modelData.rodando
+                                    width: 18; height: 18; radius: 9
+                                    color: Tema.contornoVariante
+                                    Label { anchors.centerIn: parent; text: modelData.posicao; font.pixelSize: Tema.tamanho(10); color: Tema.sobreSuperficie }
+                                }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 0
+                                    Texto { Layout.fillWidth: true; text: modelData.titulo; elide: Text.ElideRight; wrapMode: Text.NoWrap }
+                                    Texto { text: Idioma.t(modelData.subtitulo); fraco: true; tamanho: 11 }
+                                }
+                                Botao {
+                                    objectName: "equipe-cancelar-" + modelData.id
+                                    visible: modelData.podeCancelar
+                                    flat: true
+                                    text: Idioma.t("Cancelar")
+                                    onClicked: sala.estado.cancelarNaFila(modelData.id)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            // The attachment chips.
+            Flow {
+                objectName: "equipe-anexos"
+                visible: sala._pronta && sala.estado.anexosPendentes.length > 0
+                Layout.fillWidth: true
+                Layout.margins: 8
+                spacing: 6
+                Repeater {
+                    model: sala._pronta ? sala.estado.anexosPendentes : []
+                    delegate: Rectangle {
+                        required property string modelData
+                        required property int index
+                        radius: 12
+                        height: 26
+                        width: linhaChip.implicitWidth + 16
+                        color: Tema.superficieAlta
+                        border.color: Tema.contornoVariante
+                        Row {
+                            id: linhaChip
+                            anchors.centerIn: parent
+                            spacing: 4
+                            Label { text: modelData; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); anchors.verticalCenter: parent.verticalCenter; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                            ToolButton {
+                                text: "\u00D7"
+                                implicitHeight: 22
+                                implicitWidth: 22
+                                Accessible.name: Idioma.t("Tirar anexo")
+                                Accessible.onPressAction: clicked()
+                                onClicked: sala.estado.tirarAnexo(index)
+                            }
+                        }
+                    }
+                }
+            }
+            // The composer.
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: linhaDoCompositor.implicitHeight + 16
+                color: Tema.barraDoApp
+                RowLayout {
+                    id: linhaDoCompositor
+                    anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 8 }
+                    spacing: 6
+                    BotaoIcone {
+                        objectName: "equipe-anexar"
+                        text: "\u{1F4CE}"
+                        dica: Idioma.t("Anexar")
+                        onClicked: sala.estado.anexar()
+                    }
+                    BotaoIcone {
+                        objectName: "equipe-mencionar"
+                        text: "@"
+                        dica: Idioma.t("Mencionar")
+                        onClicked: mencoes.open()
+                    }
+                    ScrollView {
+                        Layout.fillWidth: true
+                        Layout.maximumHeight: 6 * 20 + 16
+                        TextArea {
+                            id: compositor
+                            objectName: "equipe-compositor"
+                            placeholderText: sala._temRegistro && sala.estado.ehIa ? Idioma.t("Pedido para a IA (entra na fila)")
+                                                                                : Idioma.t("Mensagem (@ para mencionar)")
+                            wrapMode: TextEdit.Wrap
+                            font.family: Tema.familia
+                            font.pixelSize: Tema.tamanho(14)
+                            color: Tema.sobreSuperficie
+                            Accessible.name: placeholderText
+                            text: sala._pronta ? sala.estado.texto : ""
+                            onTextChanged: if (sala._pronta && text !== sala.estado.texto) sala.estado.texto = text
+                            Keys.onReturnPressed: (e) => {
+                                if (e.modifiers === Qt.NoModifier) sala.estado.enviar()
+                                else e.accepted = false
+                            }
+                            Keys.onEnterPressed: (e) => {
+                                if (e.modifiers === Qt.KeypadModifier || e.modifiers === Qt.NoModifier) sala.estado.enviar()
+                                else e.accepted = false
+                            }
+                        }
+                    }
+                    Botao {
+                        objectName: "equipe-enviar"
+                        highlighted: true
+                        text: "\u2191"
+                        Accessible.name: Idioma.t("Enviar")
+                        ToolTip.visible: hovered
+                        ToolTip.text: Idioma.t("Enviar")
+                        onClicked: sala.estado.enviar()
+                    }
+                }
+            }
+        }
+    }
+
+    // One message.
+    component Balao: Item {
+        id: balao
+        required property int index
+        required property string id
+        required property string texto
+        required property string tipo
+        required property string autorNome
+        required property string autorId
+        required property string hora
+        required property bool minha
+        required property int tique
+        required property string estado
+        required property bool local
+        required property bool apagada
+        required property var anexos
+        required property var reacoes
+        required property bool primeiraDoBloco
+        required property var vistoPor
+        readonly property bool _ia: tipo === "ia"
+        implicitHeight: caixa.height + (primeiraDoBloco ? 8 : 0)
+        height: implicitHeight
+        Rectangle {
+            id: caixa
+            objectName: "equipe-balao-" + balao.id
+            anchors.right: balao.minha ? parent.right : undefined
+            anchors.left: balao.minha ? undefined : parent.left
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            width: Math.min(parent.width * 0.78, Math.max(120, conteudo.implicitWidth + 20))
+            height: conteudo.implicitHeight + 14
+            radius: 12
+            color: balao.minha ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.16) : Tema.superficieAlta
+            Accessible.role: Accessible.ListItem
+            Accessible.name: balao.autorNome + ": " + (balao.apagada ? Idioma.t("Mensagem apagada") : balao.texto) + ", " + balao.hora
+            Column {
+                id: conteudo
+                x: 10
+                y: 7
+                width: caixa.width - 20
+                spacing: 3
+                Texto {
+                    visible: balao.primeiraDoBloco && !balao.minha
+                    text: balao._ia ? Idioma.t("IA da equipe") + " · " + Idioma.t("para você") : balao.autorNome
+                    color: Tema.primaria
+                    tamanho: 12
+                    font.weight: Font.DemiBold
+                }
+                Texto {
+                    visible: balao._ia && balao.estado === "escrevendo"
+                    text: Idioma.t("pensando…")
+                    fraco: true
+                    font.italic: true
+                }
+                Texto {
+                    visible: !balao._ia || balao.apagada
+                    width: Math.min(implicitWidth, conteudo.width)
+                    text: balao.apagada ? Idioma.t("Mensagem apagada") : balao.texto
+                    font.italic: balao.apagada
+                }
+                BlocosMarkdown {
+                    visible: balao._ia && !balao.apagada && balao.texto !== ""
+                    width: conteudo.width
+                    compacta: true
+                    blocos: visible ? tela.blocosDe(balao.id, balao.texto, Tema.escuro) : null
+                }
+                Repeater {
+                    model: balao.anexos
+                    delegate: Texto {
+                        required property var modelData
+                        text: "\u{1F4CE} " + modelData.nome
+                        fraco: true
+                    }
+                }
+                Flow {
+                    visible: balao.reacoes.length > 0
+                    width: conteudo.width
+                    spacing: 4
+                    Repeater {
+                        model: balao.reacoes
+                        delegate: Button {
+                            required property var modelData
+                            flat: true
+                            text: modelData.emoji + " " + modelData.quantos
+                            Accessible.name: modelData.emoji + " " + modelData.quantos
+                            Accessible.onPressAction: clicked()
+                            onClicked: sala.estado.reagir(balao.id, modelData.emoji)
+                        }
+                    }
+                }
+                Row {
+                    anchors.right: parent.right
+                    spacing: 4
+                    Texto { text: balao.hora; tamanho: 10; fraco: true; wrapMode: Text.NoWrap }
+                    Tique {
+                        visible: balao.minha
+                        estado: balao.tique
+                        tamanho: 15
+                        podeTocar: balao.local && balao.estado === "falhou"
+                        onTocado: sala.estado.reenviar(balao.cidDoLocal)
+                    }
+                }
+                Texto {
+                    objectName: "equipe-visto-por"
+                    visible: balao.vistoPor.length > 0 && sala.estado.tipo !== "direta"
+                    anchors.right: parent.right
+                    text: Idioma.t("Visto por") + " " + balao.vistoPor.join(", ")
+                    fraco: true
+                    tamanho: 10
+                }
+            }
+        }
+        readonly property string cidDoLocal: local && id.startsWith("local-") ? id.substring(6) : ""
+    }
+
+    // The mention sheet.
+    Popup {
+        id: mencoes
+        objectName: "equipe-mencoes"
+        parent: Overlay.overlay
+        modal: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        width: Math.min(420, sala.width - 32)
+        x: (parent ? parent.width - width : 0) / 2
+        y: parent ? parent.height - height - 16 : 0
+        padding: 8
+        onOpened: listaDeMencoes.forceActiveFocus()
+        background: Rectangle { color: Tema.superficie; radius: Tema.raioDoDialogo; border.color: Tema.contornoVariante }
+        contentItem: ListView {
+            id: listaDeMencoes
+            implicitHeight: Math.min(contentHeight, 360)
+            clip: true
+            model: sala._pronta ? sala.estado.candidatosAMencao : []
+            keyNavigationEnabled: true
+            delegate: ItemDelegate {
+                required property var modelData
+                objectName: "equipe-mencao-" + modelData.user_id
+                width: ListView.view.width
+                text: modelData.nome
+                Accessible.name: modelData.nome
+                Accessible.onPressAction: clicked()
+                onClicked: {
+                    sala.estado.mencionar(modelData.user_id)
+                    mencoes.close()
+                    compositor.forceActiveFocus()
+                    compositor.cursorPosition = compositor.length
+                }
+                Keys.onReturnPressed: clicked()
+            }
+        }
+    }
+
+    DialogoVexora {
+        id: dialogoDoPc
+        property string titulo: ""
+        property string texto: ""
+        objectName: "equipe-dialogo-pc"
+        title: titulo
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(460, sala.width - 32)
+        focoInicial: botaoEntendi
+        closePolicy: Popup.CloseOnEscape
+        contentItem: Texto { text: dialogoDoPc.texto }
+        footer: DialogButtonBox {
+            Botao { id: botaoEntendi; text: Idioma.t("Entendi"); highlighted: true; onClicked: dialogoDoPc.close() }
+        }
+    }
+
+    BarraPassageira {
+        id: barra
+        objectName: "equipe-sala-aviso"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 80
+        z: 10
+    }
+}
