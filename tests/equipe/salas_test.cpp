@@ -2,11 +2,14 @@
 #include "core/conversa/falsos.h"
 #include "equipe/caixa_da_equipe.h"
 #include "equipe/sala_da_equipe.h"
+#include "tools/servico/equipe_falsa_rele.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
+#include <iostream>
 
 #include <sys/stat.h>
 
@@ -426,4 +429,64 @@ TEST_F(Salas, LimitesDasLongasNoRelogioDoTeste) {
   relogio.avancar(2000);
   ASSERT_TRUE(QTest::qWaitFor([&] { return s->carregou(); }, kPrazo));
   EXPECT_TRUE(s->erroDoLaco().isEmpty());
+}
+
+TEST_F(Salas, SalaDeCemMilMensagensEEntradasRuins) {
+  const QString canal = equipes().criarSala(time, idAna, QStringLiteral("canal"), QStringLiteral("cheio"));
+  equipes().encherSala(canal, idBia, 100'000);
+  // Bad entries: no id (they share "null"), fractional, negative and huge order, text time.
+  equipes().inserirBruta(canal, QJsonObject{{QStringLiteral("texto"), QStringLiteral("sem id")}});
+  equipes().inserirBruta(canal, QJsonObject{{QStringLiteral("texto"), QStringLiteral("sem id 2")}, {QStringLiteral("ordem"), -4.5}});
+  equipes().inserirBruta(canal, QJsonObject{{QStringLiteral("id"), QStringLiteral("x")}, {QStringLiteral("ordem"), 1e300},
+                                            {QStringLiteral("criada_em"), QStringLiteral("ontem")}});
+  QElapsedTimer t;
+  t.start();
+  auto s = abrir(canal);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s->carregou(); }, 60'000));
+  const qint64 ms = t.elapsed();
+  // The two without id are one entry under "null", as the record reads them.
+  EXPECT_EQ(s->mensagens()->rowCount(), 100'002);
+  EXPECT_EQ(s->mensagens()->index(0).data(ListaDaSala::OrdemRole).toLongLong(), -4);
+  EXPECT_EQ(s->mensagens()->index(100'001).data(ListaDaSala::TextoRole).toString(),
+            QStringLiteral("Mensagem número 100000 da sala cheia."));
+  std::cout << "[ medida ] sala de 100000 mensagens aberta em " << ms << " ms" << std::endl;
+  // The room stays live: a new message is one more row.
+  equipes().postar(canal, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("depois")}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s->mensagens()->rowCount() == 100'003; }, 10'000));
+}
+
+TEST_F(Salas, CortesPeloReleRecuamEAlcancamSemDuplicar) {
+  ReleDaEquipe rele(servico.porta());
+  ASSERT_NE(rele.ouvir(), 0);
+  entrar(ana, QStringLiteral("http://127.0.0.1:%1/v1").arg(rele.porta()));
+  const QString canal = equipes().criarSala(time, idAna, QStringLiteral("canal"), QStringLiteral("geral"));
+  equipes().postar(canal, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("um")}});
+  auto s = abrir(canal);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s->carregou(); }, kPrazo));
+  const auto held = [&] {
+    const auto p = servico.pedidosDe(QStringLiteral("GET ") + sala(canal));
+    return !p.isEmpty() && p.last().status == 0;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(held, kPrazo));
+  // Qt may send a GET whose connection dropped unanswered once more by
+  // itself: cut until the loop sees the failure and backs off.
+  int cortes = 0;
+  while (!(esperaAtual() == 2000 && !s->erroDoLaco().isEmpty()) && cortes < 4) {
+    const int antes = pedidos(QStringLiteral("GET ") + sala(canal));
+    rele.cortarTudo();
+    ++cortes;
+    QTest::qWaitFor([&] {
+      return (esperaAtual() == 2000 && !s->erroDoLaco().isEmpty()) ||
+             (pedidos(QStringLiteral("GET ") + sala(canal)) > antes && held());
+    }, kPrazo);
+  }
+  ASSERT_EQ(esperaAtual(), 2000);
+  std::cout << "[ medida ] cortes até o recuo: " << cortes << std::endl;
+  equipes().postar(canal, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("dois")}});
+  equipes().postar(canal, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("três")}});
+  relogio.avancar(2000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return s->mensagens()->rowCount() >= 3; }, kPrazo));
+  QStringList textos;
+  for (int i = 0; i < s->mensagens()->rowCount(); ++i) textos << s->mensagens()->index(i).data(ListaDaSala::TextoRole).toString();
+  EXPECT_EQ(textos, (QStringList{QStringLiteral("um"), QStringLiteral("dois"), QStringLiteral("três")}));
 }
