@@ -52,6 +52,7 @@ QCoro::Task<void> AbaDasConversas::_carregar() {
     auto pedido = EquipeApi::pedir("GET", QStringLiteral("/") + QbSync::segmento(equipe) + QStringLiteral("/salas"));
     Json r;
     GUARDADO(eu, r = co_await pedido);
+    ++cargasTerminadas;
     if (g != _geracao || equipe != _equipeId) co_return;
     salas = equipe::mapas(r, "data");
     _erro.clear();
@@ -59,7 +60,9 @@ QCoro::Task<void> AbaDasConversas::_carregar() {
     for (const Json &s : std::as_const(salas)) ha = ha || equipe::texto(s, "id") == _salaSelecionada;
     if (!ha) _salaSelecionada.clear();
   } catch (const std::exception &e) {
-    if (!eu || g != _geracao) co_return;
+    if (!eu) co_return;
+    ++cargasTerminadas;
+    if (g != _geracao) co_return;
     _erro = textoDoErroDaEquipe(e);
   }
   Q_EMIT mudou();

@@ -47,8 +47,9 @@ public:
   // `alvo`: the name or subject; a group's members; a direct room's "com".
   Q_INVOKABLE void criar(const QString &tipo, const QString &alvo, const QStringList &membros, bool largo);
 
-  // The room list as the last load left it.
+  // The room list as the last load left it; loads answered so far.
   QList<Json> salas;
+  int cargasTerminadas = 0;
   static constexpr std::chrono::seconds kIntervalo{15};
   // Timers for a test; Qt's unless set before the id.
   Temporizacao temporizacao = temporizacaoDoQt();

@@ -6,6 +6,8 @@
 #include "equipe/caixa_da_equipe.h"
 #include "equipe/com_servico.h"
 #include "equipe/equipe_estado.h"
+#include "core/conversa/falsos.h"
+#include "ui/equipe/aba_das_conversas.h"
 #include "ui/equipe/sala_na_tela.h"
 #include "ui/raiz_na_tela.h"
 
@@ -190,3 +192,31 @@ TEST_P(TelaDasSalas, ConversasSalasFilaESemAcesso) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDasSalas, ::testing::Values("claro", "escuro"));
+
+class AbaDasConversasSemTela : public ComServico {};
+
+TEST_F(AbaDasConversasSemTela, ACargaComecadaPorUltimoVence) {
+  const QString ana = conta(QStringLiteral("ana@exemplo.com"), QStringLiteral("Ana"));
+  const QString time = equipes().criarEquipe(servico.idDe(ana), QStringLiteral("Casa"));
+  entrar(ana);
+  CaixaDaEquipe caixa(*estado);
+  CaixaDaEquipe::instalar(&caixa);
+  RelogioFalso relogio;
+  {
+    AbaDasConversas aba;
+    aba.temporizacao = relogio.temporizacao();
+    const QString rota = QStringLiteral("GET /v1/qb/equipe/") + time + QStringLiteral("/salas");
+    // The first load is answered late, with the list as it was before the room.
+    servico.roteirizar(rota, ServicoDaConta::Resposta::propria().atrasada(300));
+    aba.definirEquipeId(time);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return servico.pedidosDe(rota).size() == 1; }, 5000));
+    const QString sala = equipes().criarSala(time, servico.idDe(ana), QStringLiteral("canal"), QStringLiteral("geral"));
+    aba.carregar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aba.salas.size() == 1; }, 5000));
+    aba.definirSalaSelecionada(sala);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return aba.cargasTerminadas == 2; }, 5000));
+    EXPECT_EQ(aba.salas.size(), 1);
+    EXPECT_EQ(aba.salaSelecionada(), sala);
+  }
+  CaixaDaEquipe::instalar(nullptr);
+}
