@@ -41,7 +41,8 @@ void ligarEquipeNoTrilho(GanchosDoTrilho &g, TrilhoDoApp *trilho) {
 void ligarEquipeNoDestinoDoAviso(GanchosDoDestinoDoAviso &g) {
   g.telas.abrirEquipe = [](TelaDoAviso t) {
     PaginaDaEquipe::pedirAbertura(t.dados.value(QStringLiteral("equipeId")).toString(),
-                                  t.dados.value(QStringLiteral("convite")).toString());
+                                  t.dados.value(QStringLiteral("convite")).toString(),
+                                  t.dados.value(QStringLiteral("salaId")).toString());
     ControleDaTela::atual().abrirPagina(QStringLiteral("equipe"));
   };
 }

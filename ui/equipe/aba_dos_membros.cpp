@@ -1,4 +1,5 @@
 #include "ui/equipe/aba_dos_membros.h"
+#include "ui/equipe/sala_na_tela.h"
 
 #include "data/base/guarda.h"
 #include "data/base/traducao.h"
@@ -73,6 +74,7 @@ QVariantList AbaDosMembros::membros() const {
     if (!souEu)
       for (const QString &v : regras_equipe::menuDoMembro(meu, papelDele, bloqueados.contains(id))) {
         static const QHash<QString, QString> rotulos = {
+            {QStringLiteral("direta"), QStringLiteral("Conversa direta")},
             {QStringLiteral("admin"), QStringLiteral("Tornar admin")},
             {QStringLiteral("membro"), QStringLiteral("Tirar admin")},
             {QStringLiteral("transferir"), QStringLiteral("Passar a posse")},
@@ -208,6 +210,23 @@ QCoro::Task<void> AbaDosMembros::_fazer(QByteArray metodo, QString caminho, std:
   co_await EquipeEstado::instance().carregar();
 }
 
+QCoro::Task<void> AbaDosMembros::_conversaDireta(QString userId) {
+  Guarda eu(this);
+  QString sala;
+  try {
+    OpcoesDaEquipe o;
+    o.corpo = Json{{"tipo", "direta"}, {"com", json::u8(userId)}};
+    auto pedido = EquipeApi::pedir("POST", _caminho(QStringLiteral("/salas")), std::move(o));
+    Json r;
+    GUARDADO(eu, r = co_await pedido);
+    sala = json::comoTexto(r, "id", QString());
+  } catch (const std::exception &e) {
+    if (eu) Q_EMIT aviso(textoDoErroDaEquipe(e));
+    co_return;
+  }
+  if (!sala.isEmpty()) SalaNaTela::abrirSalaDaEquipe(sala, _equipeId);
+}
+
 QString AbaDosMembros::perguntaDe(const QString &valor, const QString &nome) const {
   if (valor == u"remover")
     return traduzir(QStringLiteral("Remover")) + u' ' + nome + u' ' + traduzir(QStringLiteral("da equipe?")) + u' ' +
@@ -219,7 +238,8 @@ QString AbaDosMembros::perguntaDe(const QString &valor, const QString &nome) con
 
 void AbaDosMembros::acaoMembro(const QString &userId, const QString &valor) {
   const QString membro = _caminho(QStringLiteral("/membros/") + QString::fromLatin1(QUrl::toPercentEncoding(userId)));
-  if (valor == u"admin" || valor == u"membro")
+  if (valor == u"direta") _tarefas.iniciar(_conversaDireta(userId));
+  else if (valor == u"admin" || valor == u"membro")
     _tarefas.iniciar(_fazer("PATCH", membro, Json{{"papel", json::u8(valor)}}, {}));
   else if (valor == u"remover")
     _tarefas.iniciar(_fazer("DELETE", membro, std::nullopt, {}));

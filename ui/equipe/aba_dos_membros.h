@@ -76,6 +76,7 @@ Q_SIGNALS:
 private:
   QCoro::Task<void> _carregar();
   QCoro::Task<void> _fazer(QByteArray metodo, QString caminho, std::optional<Json> corpo, QString aviso);
+  QCoro::Task<void> _conversaDireta(QString userId);
   QCoro::Task<void> _criarLink(int horas);
   QString _caminho(const QString &resto = {}) const;
   QList<Json> _membros() const;

@@ -1,4 +1,5 @@
 #include "ui/equipe/pagina_da_equipe.h"
+#include "ui/equipe/sala_na_tela.h"
 
 #include "data/base/guarda.h"
 #include "data/base/traducao.h"
@@ -16,7 +17,7 @@ using traducao::traduzir;
 namespace {
 struct Abertura {
   QPointer<PaginaDaEquipe> mostrada;
-  QString equipe, convite;
+  QString equipe, convite, sala;
 };
 Abertura &abertura() {
   static Abertura a;
@@ -24,21 +25,23 @@ Abertura &abertura() {
 }
 } // namespace
 
-void PaginaDaEquipe::pedirAbertura(const QString &equipeId, const QString &convite) {
+void PaginaDaEquipe::pedirAbertura(const QString &equipeId, const QString &convite, const QString &sala) {
   Abertura &a = abertura();
   if (a.mostrada && !a.mostrada->_carregando) {
-    a.mostrada->_tarefas.iniciar(a.mostrada->_aplicar(equipeId, convite));
+    a.mostrada->_tarefas.iniciar(a.mostrada->_aplicar(equipeId, convite, sala));
     return;
   }
   a.equipe = equipeId;
   a.convite = convite;
+  a.sala = sala;
 }
 
-QCoro::Task<void> PaginaDaEquipe::_aplicar(QString equipeId, QString convite) {
+QCoro::Task<void> PaginaDaEquipe::_aplicar(QString equipeId, QString convite, QString sala) {
   Guarda eu(this);
   if (!equipeId.isEmpty()) {
     GUARDADO(eu, co_await _estado.escolher(equipeId));
   }
+  if (!sala.isEmpty()) SalaNaTela::abrirSalaDaEquipe(sala, equipeId.isEmpty() ? this->equipeId() : equipeId);
   if (!convite.isEmpty()) co_await _abrirConvite(convite);
 }
 
@@ -88,6 +91,7 @@ void PaginaDaEquipe::iniciar() {
   a.mostrada = this;
   if (_equipeInicial.isEmpty()) _equipeInicial = std::exchange(a.equipe, {});
   if (_conviteInicial.isEmpty()) _conviteInicial = std::exchange(a.convite, {});
+  if (_salaInicial.isEmpty()) _salaInicial = std::exchange(a.sala, {});
   _estado.ligar();
   _tarefas.iniciar(_iniciar());
 }
@@ -100,6 +104,7 @@ QCoro::Task<void> PaginaDaEquipe::_iniciar() {
   }
   _carregando = false;
   Q_EMIT mudou();
+  if (!_salaInicial.isEmpty()) SalaNaTela::abrirSalaDaEquipe(_salaInicial, equipeId());
   if (!_conviteInicial.isEmpty()) co_await _abrirConvite(_conviteInicial);
 }
 

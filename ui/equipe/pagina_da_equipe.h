@@ -18,6 +18,7 @@ class PaginaDaEquipe : public QObject {
   QML_ELEMENT
   Q_PROPERTY(QString equipeInicial MEMBER _equipeInicial)
   Q_PROPERTY(QString conviteInicial MEMBER _conviteInicial)
+  Q_PROPERTY(QString salaInicial MEMBER _salaInicial)
   Q_PROPERTY(bool carregando READ carregando NOTIFY mudou)
   Q_PROPERTY(bool temEquipe READ temEquipe NOTIFY mudou)
   Q_PROPERTY(QString equipeId READ equipeId NOTIFY mudou)
@@ -54,7 +55,8 @@ public:
 
   // A team link or notice: the shown page makes the team active and opens
   // the invitation; a page not shown yet takes them as its inputs.
-  static void pedirAbertura(const QString &equipeId, const QString &convite);
+  // `sala`: a room of that team to open once the team is chosen.
+  static void pedirAbertura(const QString &equipeId, const QString &convite, const QString &sala = {});
 
 Q_SIGNALS:
   void mudou();
@@ -63,13 +65,13 @@ Q_SIGNALS:
 
 private:
   QCoro::Task<void> _iniciar();
-  QCoro::Task<void> _aplicar(QString equipeId, QString convite);
+  QCoro::Task<void> _aplicar(QString equipeId, QString convite, QString sala);
   QCoro::Task<void> _criar(QString nome);
   QCoro::Task<void> _abrirConvite(QString texto);
   QCoro::Task<void> _entrar(QString texto);
   QCoro::Task<void> _responder(QString token, bool sim);
   EquipeEstado &_estado;
-  QString _equipeInicial, _conviteInicial;
+  QString _equipeInicial, _conviteInicial, _salaInicial;
   bool _carregando = true;
   bool _iniciada = false;
   TarefasDaTela _tarefas;

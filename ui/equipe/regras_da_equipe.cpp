@@ -54,8 +54,7 @@ QString rotuloDaAcao(const QString &acao) {
 }
 
 QStringList menuDoMembro(const QString &meuPapel, const QString &papelDoAlvo, bool bloqueado) {
-  // "Conversa direta" comes with the team rooms.
-  QStringList r;
+  QStringList r{QStringLiteral("direta")};
   const bool dono = meuPapel == u"dono";
   const bool admin = dono || meuPapel == u"admin";
   const bool alvoDono = papelDoAlvo == u"dono";

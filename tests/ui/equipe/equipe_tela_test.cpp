@@ -194,7 +194,7 @@ TEST_P(TelaDaEquipe, CriarConvidarEVerComoDonoEMembro) {
   }, 3000));
   QStringList valores;
   for (const QVariant &v : menu->property("itens").toList()) valores << v.toMap().value(QStringLiteral("valor")).toString();
-  EXPECT_EQ(valores, QStringList{QStringLiteral("bloquear")});
+  EXPECT_EQ(valores, (QStringList{QStringLiteral("direta"), QStringLiteral("bloquear")}));
   foto(QStringLiteral("membro"));
   QTest::keyClick(janela, Qt::Key_Escape);
   // A photo path that names another host is never fetched: the disc shows.

@@ -24,13 +24,13 @@ TEST(RegrasDaEquipe, MenuDoMembro) {
     bool bloqueado;
     QStringList menu;
   } casos[] = {
-      {"dono", "membro", false, {"admin", "transferir", "remover", "bloquear"}},
-      {"dono", "admin", true, {"membro", "transferir", "remover", "desbloquear"}},
-      {"admin", "dono", false, {"bloquear"}},
-      {"admin", "admin", false, {"bloquear"}},
-      {"admin", "membro", false, {"remover", "bloquear"}},
-      {"membro", "dono", false, {"bloquear"}},
-      {"membro", "membro", true, {"desbloquear"}},
+      {"dono", "membro", false, {"direta", "admin", "transferir", "remover", "bloquear"}},
+      {"dono", "admin", true, {"direta", "membro", "transferir", "remover", "desbloquear"}},
+      {"admin", "dono", false, {"direta", "bloquear"}},
+      {"admin", "admin", false, {"direta", "bloquear"}},
+      {"admin", "membro", false, {"direta", "remover", "bloquear"}},
+      {"membro", "dono", false, {"direta", "bloquear"}},
+      {"membro", "membro", true, {"direta", "desbloquear"}},
   };
   for (const Caso &c : casos)
     EXPECT_EQ(menuDoMembro(QString::fromLatin1(c.eu), QString::fromLatin1(c.alvo), c.bloqueado), c.menu)

@@ -8,6 +8,7 @@
 #include "equipe/equipe_estado.h"
 #include "core/conversa/falsos.h"
 #include "ui/equipe/aba_das_conversas.h"
+#include "ui/equipe/pagina_da_equipe.h"
 #include "ui/equipe/sala_na_tela.h"
 #include "ui/raiz_na_tela.h"
 
@@ -189,6 +190,23 @@ TEST_P(TelaDasSalas, ConversasSalasFilaESemAcesso) {
   foto(QStringLiteral("conversas_estreito"));
   ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-") + grupo));
   ASSERT_TRUE(esperarItem(QStringLiteral("sala-") + grupo));
+
+  // The members tab's "Conversa direta" opens the direct room with Bia.
+  abrirHub();
+  ASSERT_TRUE(esperarItem(QStringLiteral("equipe-aba-membros")));
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-aba-membros")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("equipe-menu-") + idBia));
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-menu-") + idBia));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("menu-direta")) != nullptr; }, 3000));
+  ASSERT_TRUE(clicar(QStringLiteral("menu-direta")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("sala-") + direta));
+  EXPECT_EQ(equipes().salasDe(time).size(), 4);  // the one there is, no new one
+
+  // A notice's room opens through the hub once the team is chosen.
+  controle.fecharPagina();
+  PaginaDaEquipe::pedirAbertura(time, {}, direta);
+  abrirHub();
+  ASSERT_TRUE(esperarItem(QStringLiteral("sala-") + direta));
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDasSalas, ::testing::Values("claro", "escuro"));
