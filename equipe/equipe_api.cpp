@@ -99,6 +99,26 @@ QCoro::Task<Json> EquipeApi::pedir(QByteArray metodo, QString caminho, OpcoesDaE
   co_return resposta;
 }
 
+QCoro::Task<QByteArray> EquipeApi::pedirBytes(QString caminho, OpcoesDaEquipe opcoes, qint64 teto) {
+  auto busca = credencial();
+  const std::optional<CredencialDaEquipe> c = co_await busca;
+  if (!c) throw ErroDeEstado(kSemConta);
+  const std::shared_ptr<QNetworkAccessManager> cliente = opcoes.cliente ? opcoes.cliente : clienteCompartilhado();
+  const milliseconds prazo = opcoes.prazo.value_or(kPrazo);
+  QbSync sync(c->baseUrl, c->chave, prazo, cliente.get());
+  PedidoHttp p;
+  p.url = sync._url(QStringLiteral("/equipe") + caminho, opcoes.query);
+  conferirDestino(p.url);
+  p.cabecalhos = sync._headers();
+  auto troca = trocarHttp(std::move(p), prazo, teto, QbSync::kDemorou, cliente.get());
+  const TrocaHttp r = co_await troca;
+  if (r.status >= 400) {
+    const QByteArray corpo = r.corpo.trimmed().startsWith('<') ? QByteArray() : r.corpo;
+    throw LlmException::http(r.status, QString::fromUtf8(corpo));
+  }
+  co_return r.corpo;
+}
+
 QUrl EquipeApi::enderecoDoAnexo(const QString &baseUrl, const QString &salaId, const QString &anexoId) {
   QString sala;
   try {

@@ -45,6 +45,9 @@ public:
   static std::optional<QString> contaId();
 
   static QCoro::Task<Json> pedir(QByteArray metodo, QString caminho, OpcoesDaEquipe opcoes = {});
+  // A GET whose answer is read whole, up to `teto` bytes, and left unparsed
+  // for the caller to read on a worker; failures as `pedir`'s.
+  static QCoro::Task<QByteArray> pedirBytes(QString caminho, OpcoesDaEquipe opcoes, qint64 teto);
   static QCoro::Task<std::optional<CredencialDaEquipe>> credencial();
   // The cached credential while it is the signed-in account's; never waits.
   static std::optional<CredencialDaEquipe> credencialEmCache();

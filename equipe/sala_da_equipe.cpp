@@ -261,11 +261,19 @@ QCoro::Task<void> SalaPageState::_laco() {
       // The injected limit decides; the client's own is a backstop behind it.
       o.prazo = kPrazo + std::chrono::seconds(15);
       o.cliente = _conexaoDoLaco;
-      auto pedido = equipe::comPrazo(EquipeApi::pedir("GET", QStringLiteral("/sala/") + QbSync::segmento(_idDaSala), std::move(o)), _servicos.temporizacao, kPrazo);
-      Json r;
-      GUARDADO(eu, r = co_await pedido);
+      auto pedido = equipe::comPrazo(
+          EquipeApi::pedirBytes(QStringLiteral("/sala/") + QbSync::segmento(_idDaSala), std::move(o), kTetoDaResposta),
+          _servicos.temporizacao, kPrazo);
+      QByteArray bytes;
+      GUARDADO(eu, bytes = co_await pedido);
       if (!_lacoAtivo) co_return;
-      _aplicarSeNovo(n, r);
+      // Read on a worker: a whole large room takes the better part of a second.
+      auto leitura = QtConcurrent::run([bytes = std::move(bytes)] { return RespostaDaSala::deBytes(bytes); });
+      std::optional<RespostaDaSala> r;
+      GUARDADO(eu, r = co_await leitura);
+      if (!_lacoAtivo) co_return;
+      if (!r) throw LlmException(QStringLiteral("Resposta inválida do servidor."));
+      _aplicarSeNovo(n, std::move(*r));
       falhas = 0;
       if (segurou && _seqDaSala == antes) {
         auto pausa = equipe::esperar(_servicos.temporizacao, seconds(1));
@@ -301,39 +309,58 @@ QCoro::Task<std::optional<Json>> SalaPageState::_recarregarSala() {
     auto pedido = EquipeApi::pedir("GET", QStringLiteral("/sala/") + QbSync::segmento(_idDaSala), std::move(o));
     Json r;
     GUARDADO(eu, r = co_await pedido);
-    _aplicarSeNovo(n, r);
+    _aplicarSeNovo(n, RespostaDaSala::de(r));
     co_return _registroDaSala;
   } catch (...) {
     co_return std::nullopt;
   }
 }
 
-void SalaPageState::_aplicarSeNovo(quint64 n, const Json &r) {
+RespostaDaSala RespostaDaSala::de(const Json &r) {
+  RespostaDaSala x;
+  if (!r.is_object()) return x;
+  x.completo = equipe::verdade(r, "completo");
+  if (const auto m = r.find("mensagens"); m != r.end() && m->is_array()) {
+    x.mensagens.reserve(qsizetype(m->size()));
+    for (const Json &j : *m)
+      if (j.is_object()) x.mensagens << MensagemDaSala::deJson(j);
+  }
+  if (const auto l = r.find("leituras"); l != r.end() && l->is_object())
+    for (auto it = l->begin(); it != l->end(); ++it) x.leituras[it.key()] = it->is_object() ? *it : Json::object();
+  x.fila = equipe::mapas(r, "fila");
+  x.presenca = equipe::mapas(r, "presenca");
+  if (const auto v = r.find("vistas"); v != r.end() && v->is_object())
+    for (auto it = v->begin(); it != v->end(); ++it) x.vistas.insert(json::qs(it.key()), json::comoInteiro(*it).value_or(0));
+  if (const auto sala = r.find("sala"); sala != r.end() && sala->is_object()) x.sala = *sala;
+  x.seq = json::inteiroOpt(r, "seq");
+  return x;
+}
+
+std::optional<RespostaDaSala> RespostaDaSala::deBytes(const QByteArray &bytes) {
+  const std::optional<Json> j = json::ler(bytes.toStdString());
+  if (!j || !j->is_object()) return std::nullopt;
+  return de(*j);
+}
+
+void SalaPageState::_aplicarSeNovo(quint64 n, RespostaDaSala r) {
   // A reply to an older request, or one the service made before a reply
   // already applied (its cursor behind ours), would bring back stale whole states.
   if (n <= _aplicado) return;
-  if (const auto seq = json::inteiroOpt(r, "seq"); seq && *seq < _seqDaSala) return;
+  if (r.seq && *r.seq < _seqDaSala) return;
   _aplicado = n;
-  _aplicar(r);
+  _aplicar(std::move(r));
 }
 
-void SalaPageState::_aplicar(const Json &r) {
-  if (!r.is_object()) return;
-  const QString eu = _eu();
-  const auto mensagens = r.find("mensagens");
-  const bool completo = equipe::verdade(r, "completo");
+void SalaPageState::_aplicar(RespostaDaSala r) {
   QSet<QString> pendentesMudados;
-  if (completo) {
+  if (r.completo) {
     // The whole room: one reset, the list built at once.
     _confirmadasPorId.clear();
-    if (mensagens != r.end() && mensagens->is_array()) {
-      _confirmadasPorId.reserve(qsizetype(mensagens->size()));
-      for (const Json &j : *mensagens) {
-        if (!j.is_object()) continue;
-        MensagemDaSala m = MensagemDaSala::deJson(j);
-        if (!m.cid().isEmpty() && _pendentesPorCid.remove(m.cid())) _ordemDosPendentes.removeOne(m.cid());
-        _confirmadasPorId.insert(m.id(), std::move(m));
-      }
+    _confirmadasPorId.reserve(r.mensagens.size());
+    for (MensagemDaSala &m : r.mensagens) {
+      if (!m.cid().isEmpty() && _pendentesPorCid.remove(m.cid())) _ordemDosPendentes.removeOne(m.cid());
+      const QString id = m.id();
+      _confirmadasPorId.insert(id, std::move(m));
     }
     QList<ListaDaSala::Linha> linhas;
     linhas.reserve(_confirmadasPorId.size() + _ordemDosPendentes.size());
@@ -341,10 +368,8 @@ void SalaPageState::_aplicar(const Json &r) {
       if (!naFila(*it)) linhas.append({it.key(), it->ordem(), false});
     std::stable_sort(linhas.begin(), linhas.end(), [](const auto &a, const auto &b) { return a.ordem < b.ordem; });
     _lista._refazer(std::move(linhas));
-  } else if (mensagens != r.end() && mensagens->is_array()) {
-    for (const Json &j : *mensagens) {
-      if (!j.is_object()) continue;
-      MensagemDaSala m = MensagemDaSala::deJson(j);
+  } else {
+    for (MensagemDaSala &m : r.mensagens) {
       const QString id = m.id();
       const auto velha = _confirmadasPorId.constFind(id);
       int linha = -1;
@@ -365,19 +390,12 @@ void SalaPageState::_aplicar(const Json &r) {
   }
   _sincronizarPendentes(pendentesMudados);
 
-  Json leituras = Json::object();
-  if (const auto l = r.find("leituras"); l != r.end() && l->is_object())
-    for (auto it = l->begin(); it != l->end(); ++it) leituras[it.key()] = it->is_object() ? *it : Json::object();
-  _leiturasDaSala = std::move(leituras);
-  _filaDaSala = equipe::mapas(r, "fila");
-  _presencaDaSala = equipe::mapas(r, "presenca");
-  _vistasDaSala.clear();
-  if (const auto v = r.find("vistas"); v != r.end() && v->is_object())
-    for (auto it = v->begin(); it != v->end(); ++it)
-      _vistasDaSala.insert(json::qs(it.key()), json::comoInteiro(*it).value_or(0));
-  const auto sala = r.find("sala");
-  _registroDaSala = sala != r.end() && sala->is_object() ? *sala : Json::object();
-  if (const auto s = json::inteiroOpt(r, "seq")) _seqDaSala = *s;
+  _leiturasDaSala = std::move(r.leituras);
+  _filaDaSala = std::move(r.fila);
+  _presencaDaSala = std::move(r.presenca);
+  _vistasDaSala = std::move(r.vistas);
+  _registroDaSala = std::move(r.sala);
+  if (r.seq) _seqDaSala = *r.seq;
   _carregou = true;
   _erroDoLaco.reset();
   _atualizarTiques();

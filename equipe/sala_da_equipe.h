@@ -32,6 +32,21 @@ QString textoDoVistoPorUltimo(qint64 segundos, const QDateTime &agora = QDateTim
 
 class SalaPageState;
 
+// One room reply, read into its parts (off the UI thread for a big one).
+struct RespostaDaSala {
+  bool completo = false;
+  QList<MensagemDaSala> mensagens;
+  Json leituras = Json::object();
+  QHash<QString, qint64> vistas;
+  QList<Json> fila, presenca;
+  Json sala = Json::object();
+  std::optional<qint64> seq;
+
+  static RespostaDaSala de(const Json &r);
+  // Nothing when the bytes are not a JSON object.
+  static std::optional<RespostaDaSala> deBytes(const QByteArray &bytes);
+};
+
 // The messages a room shows, in order: the confirmed ones by "ordem" (a
 // prompt waiting in the queue left out), then the pending copies in send
 // order. Kept in step row by row: a reply signals only what it changed.
@@ -180,8 +195,9 @@ public:
   QString _campoDeTexto;
 
   QCoro::Task<void> _laco();
-  void _aplicar(const Json &resposta);
-  void _aplicarSeNovo(quint64 pedido, const Json &resposta);
+  void _aplicar(const Json &resposta) { _aplicar(RespostaDaSala::de(resposta)); }
+  void _aplicar(RespostaDaSala r);
+  void _aplicarSeNovo(quint64 pedido, RespostaDaSala resposta);
   QCoro::Task<std::optional<Json>> _recarregarSala();
   QCoro::Task<void> _carregarMembros();
   void _marcarVista();
@@ -206,6 +222,8 @@ public:
   QStringList _vistoPor() const;
 
   static constexpr qint64 kMaiorAnexo = 4'194'304;
+  // A whole room may come in one reply: 100,000 messages are some 33 MB.
+  static constexpr qint64 kTetoDaResposta = qint64(256) << 20;
   static constexpr std::chrono::seconds kSegurar{20};
   static constexpr std::chrono::seconds kPrazo{40};
   static std::chrono::milliseconds espera(int falhas);

@@ -46,7 +46,7 @@ TEST_F(EstadoDaEquipe, SegueAContaRecarregaEGuardaAEscolhida) {
     entrar(bia);
     ASSERT_TRUE(QTest::qWaitFor([&] { return e->equipes.size() == 1; }, 5000));
     rodar(EquipeApi::pedir("POST", QStringLiteral("/") + t3 + QStringLiteral("/convites"),
-                           OpcoesDaEquipe{Json{{"email", "ana@exemplo.com"}}, {}, {}}));
+                           OpcoesDaEquipe{Json{{"email", "ana@exemplo.com"}}, {}, {}, {}}));
     entrar(ana);
     ASSERT_TRUE(QTest::qWaitFor([&] { return e->equipes.size() == 2 && e->convites.size() == 1; }, 5000));
     EXPECT_EQ(e->naoLidas(), 6);

@@ -475,7 +475,7 @@ TEST_F(Salas, CortesPeloReleRecuamEAlcancamSemDuplicar) {
     const int antes = pedidos(QStringLiteral("GET ") + sala(canal));
     rele.cortarTudo();
     ++cortes;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
       return (esperaAtual() == 2000 && !s->erroDoLaco().isEmpty()) ||
              (pedidos(QStringLiteral("GET ") + sala(canal)) > antes && held());
     }, kPrazo);
