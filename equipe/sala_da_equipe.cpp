@@ -352,7 +352,6 @@ void SalaPageState::_aplicarSeNovo(quint64 n, RespostaDaSala r) {
 }
 
 void SalaPageState::_aplicar(RespostaDaSala r) {
-  QSet<QString> pendentesMudados;
   if (r.completo) {
     // The whole room: one reset, the list built at once.
     _confirmadasPorId.clear();
@@ -375,7 +374,6 @@ void SalaPageState::_aplicar(RespostaDaSala r) {
       int linha = -1;
       if (velha != _confirmadasPorId.cend() && !naFila(*velha)) linha = _lista._linhaDe(id, velha->ordem());
       const bool mostra = !naFila(m);
-      if (!m.cid().isEmpty() && _pendentesPorCid.contains(m.cid())) pendentesMudados.insert(m.cid());
       const QString cid = m.cid();
       const qint64 ordem = m.ordem();
       _confirmadasPorId.insert(id, std::move(m));
@@ -388,7 +386,7 @@ void SalaPageState::_aplicar(RespostaDaSala r) {
       if (!cid.isEmpty() && _pendentesPorCid.remove(cid)) _ordemDosPendentes.removeOne(cid);
     }
   }
-  _sincronizarPendentes(pendentesMudados);
+  _sincronizarPendentes();
 
   _leiturasDaSala = std::move(r.leituras);
   _filaDaSala = std::move(r.fila);
@@ -420,8 +418,7 @@ void SalaPageState::_aplicar(RespostaDaSala r) {
   _avisoDePc();
 }
 
-void SalaPageState::_sincronizarPendentes(const QSet<QString> &mudados) {
-  Q_UNUSED(mudados);
+void SalaPageState::_sincronizarPendentes() {
   QSet<QString> escondidos;
   for (const auto &m : std::as_const(_confirmadasPorId))
     if (naFila(m)) escondidos.insert(m.id());

@@ -245,7 +245,8 @@ private:
   qint64 _agoraMs() const;
   QString _eu() const;
   CaixaDaEquipe &_caixa() const;
-  void _sincronizarPendentes(const QSet<QString> &mudados = {});
+  // The pending rows after the confirmed ones, in send order, the waiting prompts left out.
+  void _sincronizarPendentes();
   void _atualizarTiques();
   bool _emFrente() const;
 
