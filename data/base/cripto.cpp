@@ -82,4 +82,42 @@ std::optional<QByteArray> abrirGcm(const QByteArray &chave, const QByteArray &no
   return claro;
 }
 
+namespace {
+using ChaveX = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+ChaveX privadaX25519(const QByteArray &privada) {
+  if (privada.size() != kChaveX25519) throw FalhaDoPrimitivo("x25519: chave privada de tamanho errado");
+  ChaveX k(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, u(privada), size_t(kChaveX25519)), &EVP_PKEY_free);
+  if (!k) throw FalhaDoPrimitivo("x25519 indisponível");
+  return k;
+}
+} // namespace
+
+QByteArray x25519Publica(const QByteArray &privada) {
+  ChaveX k = privadaX25519(privada);
+  QByteArray r(kChaveX25519, Qt::Uninitialized);
+  size_t n = size_t(kChaveX25519);
+  if (EVP_PKEY_get_raw_public_key(k.get(), u(r), &n) != 1 || n != size_t(kChaveX25519))
+    throw FalhaDoPrimitivo("x25519 indisponível");
+  return r;
+}
+
+std::optional<QByteArray> x25519Acordo(const QByteArray &privada, const QByteArray &publicaDoPar) {
+  if (publicaDoPar.size() != kChaveX25519) return std::nullopt;
+  ChaveX minha = privadaX25519(privada);
+  ChaveX par(EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, u(publicaDoPar), size_t(kChaveX25519)),
+             &EVP_PKEY_free);
+  if (!par) return std::nullopt;
+  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(minha.get(), nullptr),
+                                                                   &EVP_PKEY_CTX_free);
+  QByteArray comum(kChaveX25519, '\0');
+  size_t n = size_t(kChaveX25519);
+  // OpenSSL itself refuses a low-order point; the zero check stays for any other build.
+  if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), par.get()) != 1 ||
+      EVP_PKEY_derive(ctx.get(), u(comum), &n) != 1 || n != size_t(kChaveX25519))
+    return std::nullopt;
+  if (comum.count('\0') == kChaveX25519) return std::nullopt;
+  return comum;
+}
+
 } // namespace cripto

@@ -27,4 +27,12 @@ QByteArray selarGcm(const QByteArray &chave, const QByteArray &nonce, const QByt
 std::optional<QByteArray> abrirGcm(const QByteArray &chave, const QByteArray &nonce, const QByteArray &selado,
                                    const QByteArray &extra = {});
 
+inline constexpr int kChaveX25519 = 32;
+// The public key of a 32-byte X25519 private key (clamped as RFC 7748 says);
+// FalhaDoPrimitivo for a key of another size.
+QByteArray x25519Publica(const QByteArray &privada);
+// The shared secret with a peer's public key; none for a key not of 32
+// bytes or a low-order point (an all-zero agreement).
+std::optional<QByteArray> x25519Acordo(const QByteArray &privada, const QByteArray &publicaDoPar);
+
 } // namespace cripto

@@ -7,30 +7,10 @@
 
 #include <QtEndian>
 #include <memory>
-#include <openssl/evp.h>
 
 namespace {
 
-constexpr int kChave = 32;
-
-using Chave = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
-
-const unsigned char *u(const QByteArray &b) { return reinterpret_cast<const unsigned char *>(b.constData()); }
-
-Chave privadaX25519(const QByteArray &semente) {
-  if (semente.size() != kChave) throw ErroDeFormato(QStringLiteral("chave privada inválida"));
-  Chave k(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, u(semente), size_t(kChave)), &EVP_PKEY_free);
-  if (!k) throw cripto::FalhaDoPrimitivo("x25519 indisponível");
-  return k;
-}
-
-QByteArray publicaDaChave(EVP_PKEY *k) {
-  QByteArray r(kChave, Qt::Uninitialized);
-  size_t n = size_t(kChave);
-  if (EVP_PKEY_get_raw_public_key(k, reinterpret_cast<unsigned char *>(r.data()), &n) != 1 || n != size_t(kChave))
-    throw cripto::FalhaDoPrimitivo("x25519 indisponível");
-  return r;
-}
+constexpr int kChave = cripto::kChaveX25519;
 
 // One JSON object in strict UTF-8 (the parser refuses malformed sequences);
 // anything else is not a frame of ours.
@@ -52,7 +32,10 @@ QByteArray PonteCripto::_deB64(const QString &texto) {
   return *r;
 }
 
-QByteArray PonteCripto::_publicaDe(const QByteArray &privada) { return publicaDaChave(privadaX25519(privada).get()); }
+QByteArray PonteCripto::_publicaDe(const QByteArray &privada) {
+  if (privada.size() != kChave) throw ErroDeFormato(QStringLiteral("chave privada inválida"));
+  return cripto::x25519Publica(privada);
+}
 
 QCoro::Task<ParDeChaves> PonteCripto::novoPar() {
   const QByteArray privada = aleatorio(kChave);
@@ -71,21 +54,10 @@ QCoro::Task<QByteArray> PonteCripto::hkdf(QByteArray chave, QString info, QByteA
 
 QByteArray PonteCripto::_derivar(const QByteArray &info, const QByteArray &privada, const QByteArray &publicaDoPar,
                                  const QByteArray &sal) {
-  const ErroDeFormato invalida(QStringLiteral("chave pública inválida"));
-  if (publicaDoPar.size() != kChave) throw invalida;
-  Chave minha = privadaX25519(privada);
-  Chave par(EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr, u(publicaDoPar), size_t(kChave)), &EVP_PKEY_free);
-  if (!par) throw invalida;
-  std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(minha.get(), nullptr),
-                                                                   &EVP_PKEY_CTX_free);
-  QByteArray comum(kChave, '\0');
-  size_t n = size_t(kChave);
-  // OpenSSL itself refuses a low-order point (an all-zero agreement).
-  if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), par.get()) != 1 ||
-      EVP_PKEY_derive(ctx.get(), reinterpret_cast<unsigned char *>(comum.data()), &n) != 1 || n != size_t(kChave))
-    throw invalida;
-  if (comum.count('\0') == kChave) throw invalida;
-  return _hkdf(comum, info, sal);
+  if (privada.size() != kChave) throw ErroDeFormato(QStringLiteral("chave privada inválida"));
+  const std::optional<QByteArray> comum = cripto::x25519Acordo(privada, publicaDoPar);
+  if (!comum) throw ErroDeFormato(QStringLiteral("chave pública inválida"));
+  return _hkdf(*comum, info, sal);
 }
 
 QCoro::Task<QByteArray> PonteCripto::derivar(QString info, QByteArray privada, QByteArray publicaDoPar,

@@ -1,5 +1,6 @@
 #include "tools/servico/servico_da_conta.h"
 #include "tools/servico/equipe_falsa.h"
+#include "tools/servico/mensageiro_falso.h"
 
 #include <QAbstractHttpServer>
 #include <QDateTime>
@@ -215,7 +216,9 @@ QByteArray ServicoDaConta::Pedido::cabecalho(const QByteArray &nome) const {
 QJsonObject ServicoDaConta::Pedido::json() const { return QJsonDocument::fromJson(corpo).object(); }
 
 ServicoDaConta::ServicoDaConta(QObject *parent)
-    : QObject(parent), _equipeFalsa(std::make_unique<EquipeFalsa>()), _http(std::make_unique<Porta>()) {
+    : QObject(parent), _equipeFalsa(std::make_unique<EquipeFalsa>()),
+      _mensageiroFalso(std::make_unique<MensageiroFalso>()), _http(std::make_unique<Porta>()) {
+  _mensageiroFalso->agoraS = [this] { return agoraMs() / 1000; };
   _equipeFalsa->pessoa = [this](const QString &id) -> std::optional<EquipeFalsa::Pessoa> {
     for (const auto &c : std::as_const(_contas))
       if (c->id == id) return EquipeFalsa::Pessoa{c->id, c->nome, c->email};
@@ -765,6 +768,7 @@ void ServicoDaConta::_atender(const QHttpServerRequest &req, QHttpServerResponde
   saida.limpezas = _limpezas;
   auto responder = std::make_shared<QHttpServerResponder>(std::move(resp));
   if (!roteirizada && _ponteLocal(p, saida, responder)) return;
+  if (!roteirizada && _mensageiro(p, saida, responder)) return;
   _entregar(std::move(saida), responder);
 }
 
@@ -1398,7 +1402,6 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
     saida.aoSoltar = r.aoSoltar;
     return saida;
   }
-  if (raizDaRota == u"mensagens") return ok({{QStringLiteral("ok"), true}, {QStringLiteral("data"), QJsonArray()}});
   if (raizDaRota == u"admin") {
     if (c.role.compare(QStringLiteral("admin"), Qt::CaseInsensitive) != 0)
       return falha(403, QStringLiteral("forbidden"), QStringLiteral("Só administradores."));
@@ -2118,6 +2121,30 @@ bool ServicoDaConta::_ponteLocal(const Pedido &p, Saida base, const std::shared_
     return true;
   }
   responder(naoHa());
+  return true;
+}
+
+bool ServicoDaConta::_mensageiro(const Pedido &p, Saida base, const std::shared_ptr<QHttpServerResponder> &resp) {
+  const QStringList s = segmentos(p.caminho);
+  if (s.size() < 3 || s[0] != u"v1" || s[1] != u"qb" || s[2] != u"mensagens") return false;
+  const MensageiroFalso::Responder responder = [this, base, resp](const MensageiroFalso::Saida &saida) {
+    Saida r = base;
+    r.status = saida.status;
+    r.corpo = saida.corpo;
+    r.tipo = saida.tipo;
+    _entregar(std::move(r), resp);
+  };
+  const Conta *c = _contaDaChave(p.cabecalho("Authorization"));
+  if (!c) {
+    const Saida recusa = semChave();
+    responder({recusa.status, recusa.corpo});
+    return true;
+  }
+  const qsizetype q = p.alvo.indexOf('?');
+  const QUrlQuery consulta(q < 0 ? QString() : QString::fromLatin1(p.alvo.mid(q + 1)));
+  QPointer<QTcpSocket> socket = resp->socket();
+  _mensageiroFalso->atender(p.metodo, s.mid(3), consulta, p.corpo, c->id, c->nome, responder,
+                            [socket] { return socket && socket->state() == QAbstractSocket::ConnectedState; });
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 
 class EquipeFalsa;
+class MensageiroFalso;
 class QHttpServerRequest;
 class QHttpServerResponder;
 class QTimer;
@@ -47,7 +48,8 @@ class QTimer;
 //   services     GET /v1/qb/nuvem, POST /v1/qb/search, GET /v1/qb/link-preview?url=,
 //                POST /v1/qb/uso, POST /v1/qb/uso-modo, POST /v1/qb/telemetry/coding
 //   team service /v1/qb/equipe… (tools/servico/equipe_falsa.h)
-//   prefixes     any /v1/qb/mensagens…, /v1/qb/admin/… (recorded and answered
+//   messenger    /v1/qb/mensagens… (tools/servico/mensageiro_falso.h)
+//   prefixes     any /v1/qb/admin/… (recorded and answered
 //                {"ok": true, "data": []} unless scripted; admin needs the "admin" role)
 //   report desk  POST /relato-intake, POST /relato-criar, POST /v1/qb/relato
 // Anything else answers 404 {"error": {"type": "not_found"}}. A wrong or missing
@@ -107,6 +109,8 @@ public:
 
   // The team service, its people the accounts above.
   EquipeFalsa &equipe() { return *_equipeFalsa; }
+  // The messenger service, its people the accounts above (by user id).
+  MensageiroFalso &mensageiro() { return *_mensageiroFalso; }
 
   // ---- "another device" (each raises its event on open streams) --------
   // `id` empty: one of the service's own making.
@@ -255,6 +259,7 @@ private:
   Saida _relato(const Pedido &p, const QStringList &s);
   struct Ponte;
   bool _ponteLocal(const Pedido &p, Saida base, const std::shared_ptr<QHttpServerResponder> &resp);
+  bool _mensageiro(const Pedido &p, Saida base, const std::shared_ptr<QHttpServerResponder> &resp);
   void _ponteResponder(const QString &contaId, const QString &pc);
   void _ponteResponderCelular(const QString &contaId, const QString &pc, const QString &canal);
   void _entregar(Saida saida, std::shared_ptr<QHttpServerResponder> resp);
@@ -273,6 +278,7 @@ private:
 
   std::unique_ptr<Ponte> _ponte;
   std::unique_ptr<EquipeFalsa> _equipeFalsa;
+  std::unique_ptr<MensageiroFalso> _mensageiroFalso;
   std::unique_ptr<Porta> _http;
   quint16 _porta = 0;
   std::function<qint64()> _relogio;
