@@ -1,0 +1,195 @@
+#include "com_mensageiro.h"
+#include "data/base/console.h"
+
+namespace {
+using Resposta = ServicoDaConta::Resposta;
+const QString kZap = QStringLiteral("whatsapp:100");
+const QString kTele = QStringLiteral("telegram:9");
+const QString kCliente = QStringLiteral("5511988887777");
+} // namespace
+
+class EstadoDasMensagens : public ComMensageiro {
+protected:
+  MensageiroFalso &falso() { return servico.mensageiro(); }
+  int fila(const QString &id) { return falso().filaDe(id, aparelho); }
+  int getsDasContas() { return int(servico.pedidosDe(QStringLiteral("GET /v1/qb/mensagens/")).size()); }
+};
+
+TEST_F(EstadoDasMensagens, RegistraRecebeAplicaEConfirma) {
+  const QString ana = pessoa(QStringLiteral("ana@exemplo.com"), {contaJson(kZap, QStringLiteral("whatsapp")),
+                                                                   contaJson(kTele, QStringLiteral("telegram"))});
+  estado = criar();
+  estado->ligar();
+  EXPECT_EQ(getsDasContas(), 0);
+  entrar(ana);
+  ASSERT_TRUE(registradoEEsperando(ana));
+  EXPECT_EQ(estado->contas.size(), 2);
+  EXPECT_TRUE(estado->visivel());
+  EXPECT_EQ(falso().chaveDe(ana, aparelho).size(), 32);
+  const QString chaveRegistrada = QString::fromLatin1(falso().chaveDe(ana, aparelho).toHex());
+  EXPECT_EQ(estado->canaisConectados(), (QStringList{QStringLiteral("whatsapp"), QStringLiteral("telegram")}));
+
+  // A message in, within one poll; sealed in the file.
+  falso().definirPresenca(ana, QJsonObject{{kZap, QJsonObject{{kCliente, QJsonObject{{QStringLiteral("nome"), QStringLiteral("Caio")}}}}}});
+  falso().injetar(ana, msgJson(kZap, kCliente, QStringLiteral("wamid.1"), QStringLiteral("Quero o orçamento")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado->naoLidas == 1 && fila(ana) == 0; }, 10000));
+  EXPECT_EQ(estado->quemResponde(kZap, kCliente).value()["nome"], "Caio");
+  const std::optional<ConversaMsg> c = rodar(banco()->conversa(kZap, kCliente));
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->nomePerfil, QStringLiteral("Bia Cliente"));
+  EXPECT_EQ(c->previa, QStringLiteral("Quero o orçamento"));
+
+  // Read elsewhere.
+  falso().injetar(ana, QJsonObject{{QStringLiteral("t"), QStringLiteral("lida")}, {QStringLiteral("conta"), kZap},
+                                   {QStringLiteral("conversa"), kCliente}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado->naoLidas == 0 && fila(ana) == 0; }, 10000));
+
+  // Assignment and its removal; status; reaction; address-book name.
+  falso().injetar(ana, QJsonObject{{QStringLiteral("t"), QStringLiteral("atribuicao")}, {QStringLiteral("conta"), kZap},
+                                   {QStringLiteral("conversa"), kCliente},
+                                   {QStringLiteral("para"), QJsonObject{{QStringLiteral("id"), ana}, {QStringLiteral("nome"), QStringLiteral("Ana")}}}});
+  falso().injetar(ana, QJsonObject{{QStringLiteral("t"), QStringLiteral("status")}, {QStringLiteral("conta"), kZap},
+                                   {QStringLiteral("id"), QStringLiteral("wamid.1")}, {QStringLiteral("status"), QStringLiteral("read")}});
+  falso().injetar(ana, QJsonObject{{QStringLiteral("t"), QStringLiteral("contato")}, {QStringLiteral("conta"), kZap},
+                                   {QStringLiteral("conversa"), kCliente}, {QStringLiteral("nome_agenda"), QStringLiteral("Bia (loja)")}});
+  falso().injetar(ana, QJsonObject{{QStringLiteral("t"), QStringLiteral("desconhecido")}, {QStringLiteral("conta"), kZap}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fila(ana) == 0 && estado->atribuidaA(kZap, kCliente); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rodar(banco()->conversa(kZap, kCliente))->nomeAgenda == u"Bia (loja)"; }, 10000));
+  EXPECT_EQ(rodar(banco()->mensagem(kZap, QStringLiteral("wamid.1")))->status, QStringLiteral("read"));
+  falso().injetar(ana, QJsonObject{{QStringLiteral("t"), QStringLiteral("atribuicao")}, {QStringLiteral("conta"), kZap},
+                                   {QStringLiteral("conversa"), kCliente}, {QStringLiteral("para"), QJsonValue::Null}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !estado->atribuidaA(kZap, kCliente); }, 10000));
+
+  // Envelopes that never open are confirmed and dropped.
+  for (const auto ruim : {MensageiroFalso::Ruim::outroAparelho, MensageiroFalso::Ruim::chaveZero,
+                          MensageiroFalso::Ruim::lista, MensageiroFalso::Ruim::curto59})
+    falso().injetarRuim(ana, aparelho, ruim);
+  falso().injetarEnvelope(ana, aparelho, QStringLiteral("não é base64url!"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fila(ana) == 0; }, 10000));
+
+  // An event whose application fails is tried three times, then confirmed.
+  {
+    console::Captura linhas;
+    QJsonObject ruim = msgJson(kZap, kCliente, QStringLiteral("wamid.ruim"), QStringLiteral("x"));
+    ruim.insert(QStringLiteral("ts"), QStringLiteral("-5"));
+    falso().injetar(ana, ruim);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fila(ana) == 0; }, 10000));
+    EXPECT_EQ(linhas.contar(QStringLiteral("evento não aplicado")), 3);
+    EXPECT_EQ(linhas.contar(QStringLiteral("(3)")), 1);
+    EXPECT_TRUE(estado->falhasPorEvento.isEmpty());
+  }
+
+  // A lost confirmation brings the events again; the message stays once.
+  falso().perderConfirmacoes = 1;
+  const int confirmacoes = int(falso().confirmacoes.size());
+  falso().injetar(ana, msgJson(kZap, kCliente, QStringLiteral("wamid.2"), QStringLiteral("Alô?")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fila(ana) == 0 && falso().confirmacoes.size() == confirmacoes + 2; }, 10000));
+  EXPECT_EQ(rodar(banco()->mensagens(kZap, kCliente, 50)).size(), 2);
+  EXPECT_EQ(estado->naoLidas, 1);
+
+  // An account removed: its rows go, and it leaves the list.
+  falso().injetar(ana, msgJson(kTele, QStringLiteral("tg-7"), QStringLiteral("t1"), QStringLiteral("oi do telegram")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado->naoLidas == 2; }, 10000));
+  falso().definirContas(ana, {contaJson(kZap, QStringLiteral("whatsapp"))});
+  falso().injetar(ana, QJsonObject{{QStringLiteral("t"), QStringLiteral("conta_removida")}, {QStringLiteral("conta"), kTele}});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado->contas.size() == 1 && estado->naoLidas == 1; }, 10000));
+  EXPECT_EQ(rodar(banco()->contasGuardadas()), QSet<QString>{kZap});
+
+  // After a restart the same key is registered and nothing is applied twice.
+  const QString arquivo = banco()->caminho();
+  estado.reset();
+  rodar(BancoMensagens::fechar());
+  MensagensApi::esquecer();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return falso().pollsEmEspera() == 0; }, 10000));
+  estado = criar();
+  estado->ligar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return falso().pollsEmEspera() == 1 && estado->naoLidas == 1; }, 10000));
+  EXPECT_EQ(QString::fromLatin1(falso().chaveDe(ana, aparelho).toHex()), chaveRegistrada);
+  EXPECT_EQ(rodar(banco()->mensagens(kZap, kCliente, 50)).size(), 2);
+
+  // Signing out ends the polling: the held answer is dropped, no poll follows.
+  const int polls = falso().pollsDe(aparelho);
+  sair();
+  EXPECT_TRUE(estado->contas.isEmpty());
+  EXPECT_EQ(estado->naoLidas, 0);
+  falso().injetar(ana, msgJson(kZap, kCliente, QStringLiteral("wamid.3"), QStringLiteral("Depois de sair")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !estado->receptorRodando(); }, 10000));
+  EXPECT_EQ(falso().pollsDe(aparelho), polls);
+  EXPECT_EQ(fila(ana), 1);
+
+  // Another account: its own file.
+  const QString bia = pessoa(QStringLiteral("bia@exemplo.com"), {contaJson(QStringLiteral("whatsapp:300"), QStringLiteral("whatsapp"))});
+  entrar(bia);
+  ASSERT_TRUE(registradoEEsperando(bia));
+  EXPECT_NE(banco()->caminho(), arquivo);
+  EXPECT_TRUE(rodar(banco()->conversas({kZap})).isEmpty());
+}
+
+TEST_F(EstadoDasMensagens, ListaMalFormadaNaoApagaNadaEAListaVaziaApaga) {
+  const QString ana = pessoa(QStringLiteral("ana@exemplo.com"), {contaJson(kZap, QStringLiteral("whatsapp"))});
+  estado = criar();
+  estado->ligar();
+  entrar(ana);
+  ASSERT_TRUE(registradoEEsperando(ana));
+  falso().injetar(ana, msgJson(kZap, kCliente, QStringLiteral("wamid.1"), QStringLiteral("Oi")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado->naoLidas == 1; }, 10000));
+  for (const QByteArray &corpo : {QByteArray("{}"), QByteArray(R"({"contas": "x"})"), QByteArray(R"({"contas": {"a": 1}})")}) {
+    falso().definirRespostaDasContas(ana, corpo);
+    rodar(estado->carregar());
+    EXPECT_EQ(estado->contas.size(), 1) << corpo.toStdString();
+    EXPECT_EQ(rodar(banco()->contasGuardadas()), QSet<QString>{kZap}) << corpo.toStdString();
+  }
+  servico.roteirizar(QStringLiteral("GET /v1/qb/mensagens/"), Resposta::de(500));
+  rodar(estado->carregar());
+  EXPECT_EQ(estado->contas.size(), 1);
+  // The 120 s reload.
+  const int antes = getsDasContas();
+  relogio.avancar(120'000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return getsDasContas() == antes + 1; }, 10000));
+  // An empty list deletes the stored accounts, and the loop ends.
+  falso().definirContas(ana, {}, 5);
+  rodar(estado->carregar());
+  EXPECT_FALSE(estado->visivel());
+  EXPECT_TRUE(rodar(banco()->contasGuardadas()).isEmpty());
+  falso().injetar(ana, msgJson(kZap, kCliente, QStringLiteral("wamid.2"), QStringLiteral("Acordar o laço")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !estado->receptorRodando(); }, 10000));
+  EXPECT_EQ(estado->limitePorCanal, 5);
+}
+
+TEST_F(EstadoDasMensagens, FalhasRecuamEAparelhoDesconhecidoRegistraDeNovo) {
+  const QString ana = pessoa(QStringLiteral("ana@exemplo.com"), {contaJson(kZap, QStringLiteral("whatsapp"))});
+  // The service forgot this device once, then fails seven times.
+  servico.roteirizar(QStringLiteral("GET /v1/qb/mensagens/fila"),
+                     Resposta::de(400, R"({"error":{"type":"mensagens_aparelho","message":"?"}})"));
+  servico.roteirizar(QStringLiteral("GET /v1/qb/mensagens/fila"), Resposta::de(503).repetida(7));
+  estado = criar();
+  estado->ligar();
+  entrar(ana);
+  ASSERT_TRUE(registradoEEsperando(ana));
+  EXPECT_EQ(servico.pedidosDe(QStringLiteral("POST /v1/qb/mensagens/aparelho")).size(), 2);
+  const QList<qint64> recuos(pausas.begin(), pausas.begin() + 8);
+  EXPECT_EQ(recuos, (QList<qint64>{2000, 2000, 2000, 2000, 2000, 15000, 15000, 15000}));
+}
+
+TEST_F(EstadoDasMensagens, CofreIndisponivelTentaDeNovoComRecuo) {
+  const QString ana = pessoa(QStringLiteral("ana@exemplo.com"), {contaJson(kZap, QStringLiteral("whatsapp"))});
+  cofre->recusarLeituras = true;
+  estado = criar();
+  estado->ligar();
+  entrar(ana);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pausas.size() >= 7; }, 10000));
+  EXPECT_EQ(pausas[6], 15000);
+  EXPECT_TRUE(falso().aparelhosDe(ana).isEmpty());
+  // The vault back, but refusing writes: the keys go to owner-only files.
+  cofre->recusarLeituras = false;
+  cofre->recusarGravacoes = true;
+  ASSERT_TRUE(registradoEEsperando(ana));
+  const QStringList arquivos = QDir(suporte(QStringLiteral("mensagens"))).entryList({QStringLiteral("*.par"), QStringLiteral("*.chave")});
+  EXPECT_EQ(arquivos.size(), 1);  // the device key; the store opens on the first event
+  falso().injetar(ana, msgJson(kZap, kCliente, QStringLiteral("wamid.1"), QStringLiteral("Oi")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado->naoLidas == 1; }, 10000));
+  for (const QFileInfo &f : QDir(suporte(QStringLiteral("mensagens"))).entryInfoList({QStringLiteral("*.par"), QStringLiteral("*.chave")}))
+    EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                 QFileDevice::WriteOther), QFileDevice::Permissions()) << f.fileName().toStdString();
+  EXPECT_EQ(QDir(suporte(QStringLiteral("mensagens"))).entryList({QStringLiteral("*.chave")}).size(), 1);
+}
