@@ -99,7 +99,7 @@ QCoro::Task<QByteArray> MensagensApi::baixarMidia(QString contaId, QString midia
   if (r->status() != 200) throw ErroDeEstado(naoEntregou);
   QByteArray corpo;
   try {
-    auto leitura = r->lerTudo(kPrazoDaMidia, kTetoDaMidia);
+    auto leitura = r->lerTudo(kPrazoDaMidia, tetoDaMidia);
     corpo = co_await leitura;
   } catch (const LlmException &e) {
     if (e.mensagem.startsWith(QStringLiteral("A resposta do servidor passou"))) throw ErroDeEstado(naoEntregou);

@@ -62,7 +62,7 @@ public:
   static constexpr std::chrono::milliseconds kPrazo = std::chrono::seconds(25);
   static constexpr std::chrono::milliseconds kPrazoDaMidia = std::chrono::seconds(60);
   // The platform's largest document.
-  static constexpr qint64 kTetoDaMidia = qint64(100) << 20;
+  static inline qint64 tetoDaMidia = qint64(100) << 20;  // tests shrink it
 };
 
 // The sentence a screen or a tool shows for a failure of the messenger.
