@@ -3,6 +3,7 @@
 #include "app/fiacao_das_atualizacoes.h"
 #include "app/fiacao_da_area.h"
 #include "app/fiacao_da_equipe.h"
+#include "app/fiacao_das_mensagens.h"
 #include "app/fiacao_da_lista.h"
 #include "app/fiacao_dos_ajustes.h"
 #include "app/fiacao_da_configuracao.h"
@@ -106,14 +107,13 @@ const QStringList &vizinhosPorConstruir() {
   static const QStringList lista = {
       // Start-up: the provider updater.
       QStringLiteral("arranque.provedores"),
-      // The window: account and sync, team space, messenger.
+      // The window: account and sync.
       // The account's hooks wait for the service named beside each group;
       // the service client itself is built.
       //   account and device:
       QStringLiteral("aplicativo.conta.atualizarBandeja"),
       //   synced data:
       QStringLiteral("aplicativo.conta.abrirConversaPorLink"),
-      QStringLiteral("aplicativo.mensagens"),
       // The application state's neighbours, and the turn engine.
       // The long-tasks page's house cloud waits for the account service.
       QStringLiteral("tarefasLongas.pagina.conectarNuvemDaCasa"),
@@ -156,7 +156,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.conta.atualizarNaoLidas"),
       QStringLiteral("trilho.conta.carregarConta"),
       QStringLiteral("trilho.conta.atalhosAdministracao"),
-      QStringLiteral("trilho.vizinhos.mensagens"),
       QStringLiteral("trilho.destinos.mensagens"),
       QStringLiteral("trilho.destinos.abrirTela"),
       QStringLiteral("trilho.menuDaLista.perfil"),
@@ -180,7 +179,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("destinoDoAviso.telas.abrirAvisos"),
       QStringLiteral("destinoDoAviso.telas.abrirCreditos"),
       QStringLiteral("destinoDoAviso.telas.abrirMensagens"),
-      QStringLiteral("destinoDoAviso.telas.contasDoMensageiro"),
       // The settings hub: the account service's unread count, vault keys,
       // administration shortcuts and devices, and the pages of
       // the subsystems not built yet.
@@ -198,12 +196,12 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.avisos"),
       QStringLiteral("ajustes.paginas.pareamento"),
       // The skills page: the account's MCP sync (synced data); the official
-      // connectors' list and the messenger's reload.
+      // connectors' list.
       QStringLiteral("extensoes.conta.recarregarFerramentasDaCasa"),
       QStringLiteral("extensoes.conta.sincronizandoMcps"),
       QStringLiteral("extensoes.conta.erroDaSincronizacaoMcp"),
       QStringLiteral("extensoes.conta.sincronizarMcps"),
-      QStringLiteral("extensoes.vizinhos"),
+      QStringLiteral("extensoes.vizinhos.conectoresOficiais"),
       // The library's cloud actions and storage gauge: the account's cloud.
       QStringLiteral("documentos.nuvemDaConta"),
   };
@@ -358,6 +356,7 @@ void ligarMotor() {
   ligarArquivoLocal(AppState::instance().vizinhos.documentos);
   ligarImportacoes(AppState::instance(), ServicosDosDocumentos::instance().ganchos);
   ligarCofreObsidian(AppState::instance(), m.vizinhos, Ferramentas::instance());
+  ligarFerramentasDasMensagens(m.vizinhos, Ferramentas::instance());
   m.ligar();
   AppState::instance().vizinhos.motor.ligarEntregaEntreZades = ligarEntregaEntreZades;
 }
@@ -555,6 +554,7 @@ void ligarServicos(Aplicativo &a) {
   ligarDestinoDoAviso(ganchosDoDestinoDoAviso(), a, []() -> AppState & { return AppState::instance(); });
   ligarEquipe(a);
   ligarEquipeNoDestinoDoAviso(ganchosDoDestinoDoAviso());
+  ligarMensageiro(a, ganchosDoDestinoDoAviso(), ServicosDasExtensoes::instance().ganchos);
   ligarArea(a);
   ligarPainelDeTarefas(a);
   ligarTelasDasMissoes();

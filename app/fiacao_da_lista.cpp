@@ -1,5 +1,6 @@
 #include "app/fiacao_da_lista.h"
 #include "app/fiacao_da_equipe.h"
+#include "app/fiacao_das_mensagens.h"
 
 #include "app/fiacao_do_ssh.h"
 #include "ui/area/area_trabalho.h"
@@ -165,6 +166,7 @@ void ligarLista(Aplicativo &a) {
         []() -> ControleDaTela & { return ControleDaTela::atual(); });
     QObject::connect(&AppState::instance(), &AppState::mudou, t, &TrilhoDoApp::atualizar);
     ligarEquipeNoTrilho(t->ganchos(), t);
+    ligarMensageiroNoTrilho(t->ganchos(), t);
     QObject::connect(t, &TrilhoDoApp::barra, t, [](const QString &texto) {
       Q_EMIT ControleDaTela::atual().mostrarBarra(texto);
     });

@@ -101,6 +101,8 @@ QCoro::Task<std::shared_ptr<BancoMensagens>> BancoMensagens::_abrir(LugarDoBanco
     bp->_con = std::make_unique<SQLite::Database>(s8(bp->_caminho), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE |
                                                                          SQLite::OPEN_NOMUTEX);
     bp->_con->exec("PRAGMA journal_mode=WAL");
+    // A commit waits for no disk flush; WAL keeps the file whole through a crash.
+    bp->_con->exec("PRAGMA synchronous=NORMAL");
     bp->_criarEsquema();
   });
   co_await abertura;

@@ -282,6 +282,8 @@ QCoro::Task<void> MensagensEstado::_registrarAparelho() {
   if (!g.idDoAparelho) throw ErroDeEstado(QStringLiteral("sem id do aparelho"));
   auto id = g.idDoAparelho();
   GUARDADO(eu, const QString a = co_await id);
+  // Registered under no id, every device of the account would share a queue.
+  if (a.trimmed().isEmpty()) throw ErroDeEstado(QStringLiteral("sem id do aparelho"));
   aparelho = a;
   GUARDADO(eu, const QByteArray privada = co_await _chavePrivada());
   auto pub = CriptoMensagens::publicaDe(privada);

@@ -4,6 +4,7 @@
 #include "equipe/caixa_da_equipe.h"
 #include "ui/equipe/sala_na_tela.h"
 #include "equipe/equipe_estado.h"
+#include "mensagens/mensagens_api.h"
 #include "app/fiacao_da_web.h"
 #include "app/fiacao_do_zade.h"
 #include "ui/conta/estado_do_relato.h"
@@ -919,6 +920,13 @@ QList<Gancho> ganchosDosServicos() {
       SERVICO("ferramentas", "invalidar", Ferramentas::instance().ganchos.invalidar),
       SERVICO("ferramentas", "obsidianExecutar", Ferramentas::instance().ganchos.obsidianExecutar),
       SERVICO("ferramentas", "efeitoObsidian", efeitosDeFora().obsidian),
+      SERVICO("ferramentas", "mensagensExecutar", Ferramentas::instance().ganchos.mensagensExecutar),
+      SERVICO("ferramentas", "efeitoMensagens", efeitosDeFora().mensagens),
+      SERVICO("mensageiro", "minhaConta", MensagensApi::ganchos().minhaConta),
+      SERVICO("mensageiro", "provedor", MensagensApi::ganchos().provedor),
+      SERVICO("mensageiro", "chaveDe", MensagensApi::ganchos().chaveDe),
+      SERVICO("mensageiro", "idDoAparelho", MensagensApi::ganchos().idDoAparelho),
+      SERVICO("mensageiro", "ouvir", MensagensApi::ganchos().ouvir),
       SERVICO("cofreObsidian", "gravarPreferencia", CofreObsidian::instance().ganchos.gravarPreferencia),
       SERVICO("cofreObsidian", "portaNegada", CofreObsidian::instance().ganchos.portaNegada),
       SERVICO("cofreObsidian", "autorizar", CofreObsidian::instance().ganchos.autorizar),

@@ -1,0 +1,96 @@
+#include "app/fiacao_das_mensagens.h"
+
+#include "app/aplicativo.h"
+#include "core/conversa/app_state.h"
+#include "core/conversa/motor_de_turno.h"
+#include "core/ferramentas/catalogo_de_ferramentas.h"
+#include "core/ferramentas/despachante.h"
+#include "core/ferramentas/permissoes.h"
+#include "data/base/pastas.h"
+#include "data/preferencias/store.h"
+#include "mensagens/ferramentas_mensagens.h"
+#include "mensagens/mensagens_api.h"
+#include "mensagens/mensagens_estado.h"
+#include "ui/comum/destino_do_aviso.h"
+#include "ui/extensoes/servicos_das_extensoes.h"
+#include "ui/lista/trilho_do_app.h"
+
+#include <QDir>
+
+namespace {
+
+void ligarGanchosDoMensageiro(GanchosDoMensageiro &g) {
+  g.minhaConta = []() -> std::optional<QString> {
+    const AppState &e = AppState::instance();
+    if (!e.account) return std::nullopt;
+    const QString id = json::comoTexto(*e.account, "id", QString());
+    if (id.isEmpty()) return std::nullopt;
+    return id;
+  };
+  g.provedor = []() -> std::optional<GanchosDoMensageiro::Provedor> {
+    const std::optional<ProviderProfile> p = AppState::instance().syncProvider();
+    if (!p) return std::nullopt;
+    return GanchosDoMensageiro::Provedor{p->id, p->baseUrl};
+  };
+  g.chaveDe = [](QString perfilId) { return AppState::instance().keyOf(std::move(perfilId)); };
+  g.idDoAparelho = [] { return AppState::instance().vizinhos.conta.garantirIdAparelho(); };
+  g.ouvir = [](QObject *contexto, std::function<void()> aoMudar) {
+    return QObject::connect(&AppState::instance(), &AppState::mudou, contexto, std::move(aoMudar));
+  };
+}
+
+FerramentasDeMensagens &ferramentas() {
+  static FerramentasDeMensagens *f = new FerramentasDeMensagens(estadoDasMensagens(), Permissoes::instance());
+  return *f;
+}
+
+} // namespace
+
+MensagensEstado &estadoDasMensagens() {
+  static MensagensEstado *e = [] {
+    MensagensEstado::Opcoes o;
+    o.lugar = LugarDoBanco{QDir(Pastas::atuais().suporte).filePath(QStringLiteral("mensagens")), {&Store::instance()}};
+    auto *novo = new MensagensEstado(std::move(o));
+    MensagensEstado::instance() = novo;
+    return novo;
+  }();
+  return *e;
+}
+
+void ligarMensageiro(Aplicativo &a, GanchosDoDestinoDoAviso &aviso, GanchosDasExtensoes &extensoes) {
+  ligarGanchosDoMensageiro(MensagensApi::ganchos());
+  // Sign-out and a change of account reach it through its own listener.
+  a.mensagens.ligar = []() -> QCoro::Task<void> {
+    estadoDasMensagens().ligar();
+    co_return;
+  };
+  extensoes.vizinhos.recarregarMensagens = [] { estadoDasMensagens().carregar(); };
+  aviso.telas.contasDoMensageiro = [] {
+    QList<std::pair<QString, QString>> r;
+    for (const ContaMensageiro &c : estadoDasMensagens().contas) r.append({c.id(), c.canal()});
+    return r;
+  };
+}
+
+void ligarMensageiroNoTrilho(GanchosDoTrilho &g, TrilhoDoApp *trilho) {
+  g.vizinhos.mensagens = [] {
+    const MensagensEstado &e = estadoDasMensagens();
+    return trilho::Presenca{e.visivel(), int(std::min<qint64>(e.naoLidas, 1'000'000))};
+  };
+  if (trilho) QObject::connect(&estadoDasMensagens(), &MensagensEstado::mudou, trilho, &TrilhoDoApp::atualizar);
+}
+
+void ligarFerramentasDasMensagens(VizinhosDoTurno &turno, Ferramentas &f) {
+  f.ganchos.mensagensExecutar = [](QString nome, Json argumentos) -> QCoro::Task<Json> {
+    const ResultadoDeMensagens r = co_await ferramentas().executar(std::move(nome), std::move(argumentos));
+    co_return r.paraDespachante();
+  };
+  efeitosDeFora().mensagens = [](QString nome) -> std::optional<bool> { return FerramentasDeMensagens::escreve(nome); };
+  // After what is there; none while no account is listed or the gate denies.
+  auto anteriores = turno.ferramentasExtras;
+  turno.ferramentasExtras = [anteriores](const Conversation &conversa) {
+    std::vector<FerramentaSpec> r = anteriores ? anteriores(conversa) : std::vector<FerramentaSpec>();
+    for (FerramentaSpec &s : ferramentas().especs()) r.push_back(std::move(s));
+    return r;
+  };
+}
