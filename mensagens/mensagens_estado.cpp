@@ -177,7 +177,7 @@ QCoro::Task<void> MensagensEstado::carregar() {
       console::escrever(QStringLiteral("mensagens"), QStringLiteral("limpeza não concluída: ") + QString::fromUtf8(e.what()));
     }
   }
-  if (gen != geracao) co_return;
+  if (!eu || gen != geracao) co_return;
   GUARDADO(eu, co_await _recontar());
   Q_EMIT mudou();
   if (!contas.isEmpty()) {
@@ -213,6 +213,7 @@ QCoro::Task<void> MensagensEstado::_metaDasContas() {
         }
       }
     } catch (...) {
+      if (!eu) co_return;
     }
   }
   ++revisao;
@@ -255,6 +256,8 @@ QCoro::Task<void> MensagensEstado::_receber(quint64 gen) {
     } catch (...) {
       falhou = true;
     }
+    // A failed wait resumes here even when the object went meanwhile.
+    if (!eu) co_return;
     if (!falhou) continue;
     if (geracao != gen) break;
     ++falhas;
@@ -330,6 +333,7 @@ QCoro::Task<void> MensagensEstado::processarLote(Json r) {
       } catch (...) {
         falha = QStringLiteral("falha desconhecida");
       }
+      if (!eu) co_return;
       const int n = falhasPorEvento.value(*id, 0) + 1;
       falhasPorEvento[*id] = n;
       console::escrever(QStringLiteral("mensagens"),

@@ -193,3 +193,21 @@ TEST_F(EstadoDasMensagens, CofreIndisponivelTentaDeNovoComRecuo) {
                                  QFileDevice::WriteOther), QFileDevice::Permissions()) << f.fileName().toStdString();
   EXPECT_EQ(QDir(suporte(QStringLiteral("mensagens"))).entryList({QStringLiteral("*.chave")}).size(), 1);
 }
+
+TEST_F(EstadoDasMensagens, UmaFalhaQueChegaDepoisDoFimNaoTocaNoEstado) {
+  const QString ana = pessoa(QStringLiteral("ana@exemplo.com"), {contaJson(kZap, QStringLiteral("whatsapp"))});
+  servico.roteirizar(QStringLiteral("GET /v1/qb/mensagens/fila"), Resposta::de(503).atrasada(200));
+  estado = criar();
+  estado->ligar();
+  entrar(ana);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.pedidosDe(QStringLiteral("GET /v1/qb/mensagens/fila")).size() == 1; }, 10000));
+  int falhas = 0;
+  QObject::connect(&servico, &ServicoDaConta::atendido, [&](const QByteArray &, const QByteArray &, int status) {
+    falhas += status == 503;
+  });
+  estado.reset();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return falhas == 1; }, 10000));
+  // The loop's failure path ran after its object was gone; the event loop goes on.
+  QCoreApplication::processEvents();
+  SUCCEED();
+}
