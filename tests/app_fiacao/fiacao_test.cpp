@@ -102,6 +102,9 @@
 #include "ui/tela.h"
 #include "tools/modelos/servidor_de_modelos.h"
 #include "tools/servico/servico_da_conta.h"
+#include "tools/servico/mensageiro_falso.h"
+#include "app/fiacao_das_mensagens.h"
+#include "mensagens/mensagens_estado.h"
 #include "core/conversa/regras.h"
 #include "core/extensoes/automacoes.h"
 #include "core/extensoes/catalogo_hooks_vexora.h"
@@ -4517,6 +4520,113 @@ TEST_F(ProgramaLigado, GanchosDaContaPeloClienteDoServico) {
   rodar(conta.contar());
   EXPECT_THROW(rodar(conta.habilidades()), std::exception);
   EXPECT_TRUE(servico.pedidos().isEmpty());
+}
+
+namespace {
+QCoro::Task<bool> gravarNoBanco(std::shared_ptr<BancoMensagens> b, MensagemMsg m) {
+  const bool r = co_await b->gravarMensagem(m, {}, QStringLiteral("Bia"));
+  co_return r;
+}
+} // namespace
+
+// The messenger over the program's state: the account and key of the
+// provider linked to the service, the rail's presence with its count, the
+// inbox tools offered to the turn and run by the dispatcher, the send asked
+// whatever the gate says.
+TEST_F(ProgramaLigado, MensageiroPeloEstadoTrilhoEDespachante) {
+  ASSERT_TRUE(pronto);
+  ServicoDaConta servico;
+  ASSERT_NE(servico.ouvir(), 0);
+  const QString chave = servico.criarConta(QStringLiteral("mensagens@exemplo.test"), QStringLiteral("s"), QStringLiteral("Ana"));
+  const QString id = servico.idDe(chave);
+  const QString zap = QStringLiteral("whatsapp:100");
+  servico.mensageiro().definirContas(id, QJsonArray{QJsonObject{{QStringLiteral("id"), zap},
+                                                                {QStringLiteral("canal"), QStringLiteral("whatsapp")},
+                                                                {QStringLiteral("apelido"), QStringLiteral("Loja")},
+                                                                {QStringLiteral("papel"), QStringLiteral("dono")}}});
+  AppState &s = AppState::instance();
+  const auto nomes = [] {
+    QStringList r;
+    for (const FerramentaSpec &f : MotorDeTurno::instance().vizinhos.ferramentasExtras(Conversation())) r << f.nome;
+    return r;
+  };
+  EXPECT_FALSE(nomes().contains(QStringLiteral("mensagens_listar_conversas")));
+  ProviderProfile p;
+  p.id = QStringLiteral("conta-das-mensagens");
+  p.name = QStringLiteral("Vexora");
+  p.baseUrl = servico.baseUrl();
+  p.qbSync = true;
+  rodar(s.saveProvider(p));
+  AppState::chavesDaSessao.insert(p.id, chave);
+  s.account = Json{{"id", json::u8(id)}};
+  s.notifyListeners();
+  MensagensEstado &m = estadoDasMensagens();
+  rodar(m.carregar());
+  ASSERT_TRUE(m.visivel());
+  const QDateTime agora = QDateTime::currentDateTime();
+  MensagemMsg msg;
+  msg.contaId = zap;
+  msg.conversaId = QStringLiteral("5511988887777");
+  msg.id = QStringLiteral("wamid.entrada");
+  msg.ts = agora.toSecsSinceEpoch() - 60;
+  msg.texto = QStringLiteral("Tem o modelo azul?");
+  msg.origem = QStringLiteral("webhook");
+  // No Secret Service here: the store key comes from its owner-only fallback file.
+  const QString pastaDasMensagens = QDir(Pastas::atuais().suporte).filePath(QStringLiteral("mensagens"));
+  QDir().mkpath(pastaDasMensagens);
+  QFile chaveDoBanco(QDir(pastaDasMensagens).filePath(BancoMensagens::radical(id) + QStringLiteral(".chave")));
+  ASSERT_TRUE(chaveDoBanco.open(QIODevice::WriteOnly));
+  chaveDoBanco.write(QByteArray(32, 'k').toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+  chaveDoBanco.close();
+  const std::shared_ptr<BancoMensagens> b = rodar(m.banco());
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(rodar(gravarNoBanco(b, msg)));
+  servico.mensageiro().definirUltimaEntrada(zap, msg.conversaId, msg.ts);
+  rodar(m.carregar());
+  const trilho::Presenca presenca = TrilhoDoApp::atual()->ganchos().vizinhos.mensagens();
+  EXPECT_TRUE(presenca.visivel);
+  EXPECT_EQ(presenca.naoLidas, 1);
+
+  EXPECT_TRUE(nomes().contains(QStringLiteral("mensagens_enviar")));
+  EXPECT_TRUE(ferramentaTemEfeito(QStringLiteral("mensagens_enviar")));
+  EXPECT_FALSE(ferramentaTemEfeito(QStringLiteral("mensagens_buscar")));
+  ContextoDaChamada contexto;
+  Permissoes &perm = Permissoes::instance();
+  const Permissao antes = perm.de(Capacidade::mensagens);
+  rodar(perm.definir(Capacidade::mensagens, Permissao::permitir));
+  Acao a = rodar(Ferramentas::instance().executar(QStringLiteral("mensagens_ler_conversa"), Json{{"conversa", "Bia"}}, contexto));
+  EXPECT_TRUE(a.ok);
+  EXPECT_TRUE(a.texto.contains(QStringLiteral("Bia: Tem o modelo azul?"))) << a.texto.toStdString();
+  const auto perguntar = perm.aoPedirAutorizacao;
+  std::optional<bool> resposta = false;
+  QStringList pedidos;
+  perm.aoPedirAutorizacao = [&](Capacidade c, QString pedido) -> QCoro::Task<std::optional<bool>> {
+    if (c == Capacidade::mensagens) pedidos << pedido;
+    co_return resposta;
+  };
+  // The device id waits for the account's own service: sent as it is.
+  const Json enviar{{"conversa", "5511988887777"}, {"texto", "Temos sim!"}};
+  a = rodar(Ferramentas::instance().executar(QStringLiteral("mensagens_enviar"), enviar, contexto));
+  EXPECT_EQ(a.resumo, QStringLiteral("Envio cancelado"));
+  EXPECT_TRUE(servico.mensageiro().enviados.isEmpty());
+  EXPECT_EQ(perm.historico().first().decisao, QStringLiteral("envio negado"));
+  resposta = true;
+  a = rodar(Ferramentas::instance().executar(QStringLiteral("mensagens_enviar"), enviar, contexto));
+  EXPECT_TRUE(a.ok) << a.texto.toStdString();
+  ASSERT_EQ(servico.mensageiro().enviados.size(), 1);
+  EXPECT_TRUE(servico.mensageiro().enviados[0].value(QStringLiteral("pela_ia")).toBool());
+  ASSERT_EQ(pedidos.size(), 2);
+  EXPECT_TRUE(pedidos[1].endsWith(QStringLiteral("para Bia (+5511988887777):\n\nTemos sim!")));
+  perm.aoPedirAutorizacao = perguntar;
+  rodar(perm.definir(Capacidade::mensagens, antes));
+
+  // Signed out: nothing listed, nothing offered.
+  s.account.reset();
+  rodar(s.removeProvider(p.id));
+  AppState::chavesDaSessao.remove(p.id);
+  s.notifyListeners();
+  EXPECT_FALSE(m.visivel());
+  EXPECT_FALSE(nomes().contains(QStringLiteral("mensagens_listar_conversas")));
 }
 
 // "Buscar modelos" on a profile of a vendor's account goes through the one
