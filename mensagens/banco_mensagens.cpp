@@ -45,7 +45,10 @@ BancoMensagens::BancoMensagens(QString conta, QString caminho, QByteArray chave)
       _trabalhador(QStringLiteral("mensagens")) {}
 
 BancoMensagens::~BancoMensagens() {
-  _trabalhador.rodarAgora([this] { _con.reset(); });
+  _trabalhador.rodarAgora([this] {
+    _preparadas.clear();
+    _con.reset();
+  });
 }
 
 QString BancoMensagens::radical(const QString &contaServico) {
@@ -127,6 +130,14 @@ void BancoMensagens::_criarEsquema() {
   t.commit();
 }
 
+SQLite::Statement &BancoMensagens::_stmt(const std::string &sql) {
+  std::unique_ptr<SQLite::Statement> &s = _preparadas[sql];
+  if (!s) s = std::make_unique<SQLite::Statement>(*_con, sql);
+  s->reset();
+  s->clearBindings();
+  return *s;
+}
+
 // ---- sealed columns ----------------------------------------------------------------------
 
 Json BancoMensagens::_abrirJson(const std::string &selado) const {
@@ -170,9 +181,9 @@ MensagemMsg mensagemDaLinha(const SQLite::Statement &q, const Json &dados) {
 
 } // namespace
 
-std::optional<ConversaMsg> BancoMensagens::_conversa(SQLite::Database &con, const QString &conta,
+std::optional<ConversaMsg> BancoMensagens::_conversa(SQLite::Database &, const QString &conta,
                                                      const QString &conversa) {
-  SQLite::Statement q(con, std::string("SELECT ") + kColunasConversa +
+  SQLite::Statement &q = _stmt(std::string("SELECT ") + kColunasConversa +
                                " FROM conversas WHERE conta_id = ? AND conversa_id = ?");
   q.bind(1, s8(conta));
   q.bind(2, s8(conversa));
@@ -188,8 +199,8 @@ ConversaMsg BancoMensagens::_conversaOuNova(SQLite::Database &con, const QString
   return c;
 }
 
-void BancoMensagens::_gravarConversa(SQLite::Database &con, const ConversaMsg &c) {
-  SQLite::Statement q(con, std::string("INSERT OR REPLACE INTO conversas (") + kColunasConversa +
+void BancoMensagens::_gravarConversa(SQLite::Database &, const ConversaMsg &c) {
+  SQLite::Statement &q = _stmt(std::string("INSERT OR REPLACE INTO conversas (") + kColunasConversa +
                                ") VALUES (?, ?, ?, ?, ?, ?, ?)");
   q.bind(1, s8(c.contaId));
   q.bind(2, s8(c.conversaId));
@@ -201,17 +212,17 @@ void BancoMensagens::_gravarConversa(SQLite::Database &con, const ConversaMsg &c
   q.exec();
 }
 
-std::optional<MensagemMsg> BancoMensagens::_mensagem(SQLite::Database &con, const QString &conta,
+std::optional<MensagemMsg> BancoMensagens::_mensagem(SQLite::Database &, const QString &conta,
                                                      const QString &id) {
-  SQLite::Statement q(con, std::string("SELECT ") + kColunasMensagem + " FROM mensagens WHERE conta_id = ? AND id = ?");
+  SQLite::Statement &q = _stmt(std::string("SELECT ") + kColunasMensagem + " FROM mensagens WHERE conta_id = ? AND id = ?");
   q.bind(1, s8(conta));
   q.bind(2, s8(id));
   if (!q.executeStep()) return std::nullopt;
   return mensagemDaLinha(q, _abrirJson(q.getColumn(7).getString()));
 }
 
-void BancoMensagens::_gravarDados(SQLite::Database &con, const MensagemMsg &m) {
-  SQLite::Statement q(con, "UPDATE mensagens SET status = ?, dados_c = ? WHERE conta_id = ? AND id = ?");
+void BancoMensagens::_gravarDados(SQLite::Database &, const MensagemMsg &m) {
+  SQLite::Statement &q = _stmt("UPDATE mensagens SET status = ?, dados_c = ? WHERE conta_id = ? AND id = ?");
   q.bind(1, s8(m.status));
   q.bind(2, _selarJson(m.dadosJson()));
   q.bind(3, s8(m.contaId));
@@ -377,7 +388,7 @@ Pendente<bool> BancoMensagens::gravarMensagem(MensagemMsg m, QString meuId, QStr
       return false;
     }
     {
-      SQLite::Statement q(con, std::string("INSERT OR IGNORE INTO mensagens (") + kColunasMensagem +
+      SQLite::Statement &q = _stmt(std::string("INSERT OR IGNORE INTO mensagens (") + kColunasMensagem +
                                    ") VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
       q.bind(1, s8(m.contaId));
       q.bind(2, s8(m.conversaId));

@@ -9,12 +9,15 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <map>
 #include <memory>
+#include <string>
 #include <optional>
 #include <utility>
 
 namespace SQLite {
 class Database;
+class Statement;
 }
 
 // Where the stores live: the "mensagens" folder and the vault of their keys.
@@ -101,12 +104,15 @@ private:
   void _atualizarStatus(SQLite::Database &con, const QString &conta, const QString &id, const QString &status,
                         const QString &erro);
   void _gravarDados(SQLite::Database &con, const MensagemMsg &m);
+  // A statement prepared once for the connection's life, reset and unbound.
+  SQLite::Statement &_stmt(const std::string &sql);
   Json _abrirJson(const std::string &selado) const;
   std::string _selarJson(const Json &j) const;
 
   QString _conta, _caminho;
   QByteArray _chave;
   std::unique_ptr<SQLite::Database> _con;
+  std::map<std::string, std::unique_ptr<SQLite::Statement>> _preparadas;
   // Last: it finishes its queued jobs while the connection is still here.
   TrabalhadorSql _trabalhador;
 };
