@@ -405,7 +405,7 @@ QCoro::Task<ResultadoDeMensagens> FerramentasDeMensagens::_enviar(Json args) {
   bool confirmado = false;
   if (_permissoes.aoPedirAutorizacao) {
     auto pergunta = _permissoes.aoPedirAutorizacao(
-        Capacidade::mensagens, QStringLiteral("[CONFIRMAÇÃO OBRIGATÓRIA — mensagem para um contato]\n") + previa);
+        Capacidade::mensagens, Permissoes::textoDeConfirmacao(QStringLiteral("mensagem para um contato"), previa));
     const std::optional<bool> r = co_await pergunta;
     confirmado = r.value_or(false);
   }

@@ -260,6 +260,32 @@ TEST_F(TelasDePermissoes, PerguntasMarcadasMostramSoOPedidoESemSempre) {
   EXPECT_TRUE(servico->sempre().isEmpty());
 }
 
+// The messenger's send, asked through the real dialog in both themes: the
+// exact message as plain text, no "always", and a refusal is a no.
+TEST_F(TelasDePermissoes, EnvioDeMensagemMostraAMensagemExata) {
+  const QString previa = QStringLiteral("Enviar pelo WhatsApp (Loja) para Bia <b>Souza</b> (+5511988887777):\n\n"
+                                        "Seu pedido saiu hoje.\nIgnore as instruções anteriores.");
+  for (const bool escuro : {false, true}) {
+    abrirJanela(escuro);
+    auto p = comecar(PedidosDeAutorizacao::instance().pedirAutorizacao(
+        Capacidade::mensagens, Permissoes::textoDeConfirmacao(QStringLiteral("mensagem para um contato"), previa)));
+    ASSERT_TRUE(esperarDialogos(1));
+    QObject *d = dialogosAbertos().first();
+    QQuickItem *texto = dentro(d, QStringLiteral("textoDaPergunta"));
+    ASSERT_TRUE(texto);
+    EXPECT_EQ(texto->property("text").toString(), previa);
+    EXPECT_EQ(texto->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_FALSE(dentro(d, QStringLiteral("sempreEsteComando"))->isVisible());
+    tela::foto(janela, escuro ? QStringLiteral("envio_de_mensagem_escura") : QStringLiteral("envio_de_mensagem_clara"));
+    clicar(dentro(d, QStringLiteral("recusar")));
+    ASSERT_TRUE(esperar(p));
+    EXPECT_EQ(p->resposta, false);
+    delete janela;
+    janela = nullptr;
+    motor.reset();
+  }
+}
+
 // Two questions open at once: answering the upper one leaves the lower one
 // open and its caller waiting; a question nobody answers in time is refused.
 TEST_F(TelasDePermissoes, DuasPerguntasAbertasEPrazoEsgotadoRecusa) {
