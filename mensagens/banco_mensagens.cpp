@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 #include <algorithm>
 
 namespace {
@@ -27,6 +28,29 @@ bool verdadeJ(const Json &j, const char *k) {
   const auto it = j.find(k);
   return it != j.end() && it->is_boolean() && it->get<bool>();
 }
+
+// One statement's unit of work: a savepoint, which is its own transaction
+// outside a batch and joins the batch's inside one; undone unless released.
+class Ponto {
+public:
+  explicit Ponto(SQLite::Database &con) : _con(con) { _con.exec("SAVEPOINT ponto"); }
+  ~Ponto() {
+    if (_feito) return;
+    try {
+      _con.exec("ROLLBACK TO ponto");
+      _con.exec("RELEASE ponto");
+    } catch (...) {
+    }
+  }
+  void liberar() {
+    _con.exec("RELEASE ponto");
+    _feito = true;
+  }
+
+private:
+  SQLite::Database &_con;
+  bool _feito = false;
+};
 
 // The one open store of the process and the open under way.
 struct Aberto {
@@ -243,6 +267,18 @@ void BancoMensagens::_atualizarStatus(SQLite::Database &con, const QString &cont
 
 // ---- operations --------------------------------------------------------------------------
 
+Pendente<void> BancoMensagens::comecarLote() {
+  return naConexao([](SQLite::Database &con) {
+    if (con.getHandle() && sqlite3_get_autocommit(con.getHandle())) con.exec("BEGIN");
+  });
+}
+
+Pendente<void> BancoMensagens::concluirLote() {
+  return naConexao([](SQLite::Database &con) {
+    if (!sqlite3_get_autocommit(con.getHandle())) con.exec("COMMIT");
+  });
+}
+
 Pendente<std::optional<ConversaMsg>> BancoMensagens::conversa(QString conta, QString conversa) {
   return naConexao([this, conta, conversa](SQLite::Database &con) { return _conversa(con, conta, conversa); });
 }
@@ -365,13 +401,13 @@ Pendente<QSet<QString>> BancoMensagens::contasGuardadas() {
 
 Pendente<void> BancoMensagens::apagarConta(QString conta) {
   return naConexao([conta](SQLite::Database &con) {
-    SQLite::Transaction t(con);
+    Ponto t(con);
     for (const char *sql : {"DELETE FROM mensagens WHERE conta_id = ?", "DELETE FROM conversas WHERE conta_id = ?"}) {
       SQLite::Statement q(con, sql);
       q.bind(1, s8(conta));
       q.exec();
     }
-    t.commit();
+    t.liberar();
   });
 }
 
@@ -380,11 +416,11 @@ Pendente<bool> BancoMensagens::gravarMensagem(MensagemMsg m, QString meuId, QStr
     if (m.id.isEmpty() || m.conversaId.isEmpty()) return false;
     // The message and its conversation together: a crash between them would
     // leave a stale conversation that the redelivered event never mends.
-    SQLite::Transaction t(con);
+    Ponto t(con);
     if (std::optional<MensagemMsg> guardada = _mensagem(con, m.contaId, m.id)) {
       if (!m.status.isEmpty() && guardada->status != u"read")
         _atualizarStatus(con, m.contaId, m.id, m.status, m.erro);
-      t.commit();
+      t.liberar();
       return false;
     }
     {
@@ -420,7 +456,7 @@ Pendente<bool> BancoMensagens::gravarMensagem(MensagemMsg m, QString meuId, QStr
       else if (!meuId.isEmpty() && m.porId == meuId) c.naoLidas = 0;
     }
     _gravarConversa(con, c);
-    t.commit();
+    t.liberar();
     return true;
   });
 }
@@ -451,45 +487,45 @@ Pendente<void> BancoMensagens::zerarNaoLidas(QString conta, QString conversa) {
 
 Pendente<void> BancoMensagens::guardarRascunho(QString conta, QString conversa, QString texto) {
   return naConexao([this, conta, conversa, texto](SQLite::Database &con) {
-    SQLite::Transaction t(con);
+    Ponto t(con);
     ConversaMsg c = _conversaOuNova(con, conta, conversa);
     c.rascunho = texto;
     _gravarConversa(con, c);
-    t.commit();
+    t.liberar();
   });
 }
 
 Pendente<void> BancoMensagens::nomeDaAgenda(QString conta, QString conversa, QString nome) {
   return naConexao([this, conta, conversa, nome](SQLite::Database &con) {
-    SQLite::Transaction t(con);
+    Ponto t(con);
     ConversaMsg c = _conversaOuNova(con, conta, conversa);
     c.nomeAgenda = nome;
     _gravarConversa(con, c);
-    t.commit();
+    t.liberar();
   });
 }
 
 Pendente<void> BancoMensagens::janelaDoServidor(QString conta, QString conversa, qint64 ts) {
   return naConexao([this, conta, conversa, ts](SQLite::Database &con) {
-    SQLite::Transaction t(con);
+    Ponto t(con);
     std::optional<ConversaMsg> c = _conversa(con, conta, conversa);
     if (c && c->ultimaEntradaEm < ts) {
       c->ultimaEntradaEm = ts;
       _gravarConversa(con, *c);
     }
-    t.commit();
+    t.liberar();
   });
 }
 
 Pendente<ConversaMsg> BancoMensagens::abrirConversa(QString conta, QString conversa) {
   return naConexao([this, conta, conversa](SQLite::Database &con) {
-    SQLite::Transaction t(con);
+    Ponto t(con);
     ConversaMsg c = _conversaOuNova(con, conta, conversa);
     if (c.ultimoEm == 0) {
       c.ultimoEm = QDateTime::currentSecsSinceEpoch();
       _gravarConversa(con, c);
     }
-    t.commit();
+    t.liberar();
     return c;
   });
 }

@@ -59,6 +59,11 @@ public:
   const QString &contaServico() const { return _conta; }
   const QString &caminho() const { return _caminho; }
 
+  // A queue batch's writes in one transaction: each event's own work stays
+  // a unit inside it, and the batch is on disk before it is confirmed.
+  Pendente<void> comecarLote();
+  Pendente<void> concluirLote();
+
   Pendente<std::optional<ConversaMsg>> conversa(QString conta, QString conversa);
   Pendente<QList<ConversaMsg>> conversas(QSet<QString> contas);
   Pendente<std::optional<MensagemMsg>> mensagem(QString conta, QString id);

@@ -309,6 +309,14 @@ QCoro::Task<void> MensagensEstado::processarLote(Json r) {
     GUARDADO(eu, const std::shared_ptr<BancoMensagens> b = co_await banco());
     if (!b) throw ErroDeEstado(QStringLiteral("banco local indisponível"));
     GUARDADO(eu, const QByteArray privada = co_await _chavePrivada());
+    GUARDADO(eu, co_await b->comecarLote());
+    // However the batch ends, its transaction does (queued, not awaited, on an early end).
+    struct FimDoLote {
+      std::shared_ptr<BancoMensagens> b;
+      ~FimDoLote() {
+        if (b) b->concluirLote();
+      }
+    } fim{b};
     std::vector<qint64> confirmados;
     confirmados.reserve(size_t(eventos.size()));
     for (const Json &e : std::as_const(eventos)) {
@@ -343,6 +351,8 @@ QCoro::Task<void> MensagensEstado::processarLote(Json r) {
         confirmados.push_back(*id);
       }
     }
+    fim.b.reset();
+    GUARDADO(eu, co_await b->concluirLote());
     if (!confirmados.empty()) {
       Json ids = Json::array();
       for (const qint64 i : confirmados) ids.push_back(i);

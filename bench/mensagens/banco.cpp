@@ -81,12 +81,13 @@ void buscarPlano(benchmark::State &s) {
     benchmark::DoNotOptimize(n);
   }
 }
-// The rows each read returns, opened: the part of the price that sealing adds.
+// The rows each read returns, opened and read as their JSON objects: the
+// part of the price that sealing adds.
 void abrirLinhas(benchmark::State &s) {
   const int n = int(s.range(0));
   const QString &selado = s.range(1) ? seladoDaMensagem : seladoDaConversa;
   for (auto _ : s)
-    for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(CriptoMensagens::_abrirLocal(chave, selado));
+    for (int i = 0; i < n; ++i) benchmark::DoNotOptimize(json::ler(CriptoMensagens::_abrirLocal(chave, selado)));
 }
 
 } // namespace
@@ -174,7 +175,7 @@ int main(int argc, char **argv) {
     const auto p = abrir ? mais(planoNome, abrir) : coletor.segundos(planoNome);
     if (!n || !p) return;
     std::printf("[bench] %s: projeto %.3f ms, SQL plano%s %.3f ms, razão %.2fx (meta até 2.00x) %s\n", rotulo, *n * 1e3,
-                abrir ? " + abrir as linhas" : "", *p * 1e3, *n / *p, *n / *p <= 2 ? "ok" : "ACIMA DA META");
+                abrir ? " + abrir e ler as linhas" : "", *p * 1e3, *n / *p, *n / *p <= 2 ? "ok" : "ACIMA DA META");
   };
   linha("conversas (50.000)", "conversas/iterations:5", "conversasPlanas/iterations:5",
         "abrirLinhas/50000/0/iterations:5");
