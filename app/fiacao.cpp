@@ -148,8 +148,8 @@ const QStringList &vizinhosPorConstruir() {
       // The conversation list's shared team rooms.
       QStringLiteral("lista.equipe"),
       // The rail and the account menus: the account service's counts,
-      // usage, sign-out and reload, the administration shortcuts, the local
-      // AI, team and messenger states, and every screen not built yet.
+      // usage, sign-out and reload, the administration shortcuts, and every
+      // screen not built yet (the messenger's page among them).
       QStringLiteral("trilho.conta.naoLidas"),
       QStringLiteral("trilho.conta.resumoDoUso"),
       QStringLiteral("trilho.conta.sair"),

@@ -211,3 +211,21 @@ TEST_F(EstadoDasMensagens, UmaFalhaQueChegaDepoisDoFimNaoTocaNoEstado) {
   QCoreApplication::processEvents();
   SUCCEED();
 }
+
+TEST_F(EstadoDasMensagens, UmaFilaQueNuncaRespondeVenceNoPrazoEOLacoSegue) {
+  const QString ana = pessoa(QStringLiteral("ana@exemplo.com"), {contaJson(kZap, QStringLiteral("whatsapp"))});
+  servico.roteirizar(QStringLiteral("GET /v1/qb/mensagens/fila"), Resposta::propria().silenciosa());
+  MensagensEstado::Opcoes o;
+  o.lugar = LugarDoBanco{suporte(QStringLiteral("mensagens")), {store.get()}};
+  o.temporizacao = relogio.temporizacao();
+  o.pausa = [this](std::chrono::milliseconds ms) -> QCoro::Task<void> { return pausar(this, ms); };
+  // The 40 s of the queue's deadline, shortened.
+  o.tempos.prazoDaFila = std::chrono::milliseconds(300);
+  estado = std::make_unique<MensagensEstado>(o);
+  estado->ligar();
+  entrar(ana);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.pedidosDe(QStringLiteral("GET /v1/qb/mensagens/fila")).size() == 2; }, 10000));
+  EXPECT_EQ(pausas, QList<qint64>{2000});
+  falso().injetar(ana, msgJson(kZap, kCliente, QStringLiteral("wamid.1"), QStringLiteral("Oi")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado->naoLidas == 1; }, 10000));
+}
