@@ -150,6 +150,8 @@ void BancoMensagens::_criarEsquema() {
            "minha INTEGER NOT NULL DEFAULT 0, interna INTEGER NOT NULL DEFAULT 0, status TEXT NOT NULL DEFAULT '', "
            "dados_c TEXT NOT NULL DEFAULT '', PRIMARY KEY (conta_id, id))");
   con.exec("CREATE INDEX IF NOT EXISTS mensagens_conversa ON mensagens(conta_id, conversa_id, ts)");
+  // The unread total reads this index alone, never the sealed rows.
+  con.exec("CREATE INDEX IF NOT EXISTS conversas_nao_lidas ON conversas(conta_id, nao_lidas)");
   con.exec("PRAGMA user_version = 1");
   t.commit();
 }
@@ -356,24 +358,30 @@ Pendente<QList<AchadoMsg>> BancoMensagens::buscar(QString consulta, QSet<QString
     QList<AchadoMsg> r;
     const QString q = consulta.trimmed().toLower();
     if (q.isEmpty() || limite < 1) return r;
-    QHash<QPair<QString, QString>, ConversaMsg> indice;
+    // The listed conversations, each once; the index points into them.
+    QList<ConversaMsg> listadas;
+    QHash<QString, qsizetype> indice;
+    const auto chave = [](const QString &conta, const QString &conversa) -> QString {
+      return conta + QChar(0x1f) + conversa;
+    };
     {
       SQLite::Statement s(con, std::string("SELECT ") + kColunasConversa +
                                    " FROM conversas WHERE ultimo_em > 0 ORDER BY ultimo_em DESC");
       while (s.executeStep()) {
         if (!contas.contains(qs(s.getColumn(0)))) continue;
-        const ConversaMsg c = conversaDaLinha(s, _abrirJson(s.getColumn(6).getString()));
-        indice.insert({c.contaId, c.conversaId}, c);
+        listadas << conversaDaLinha(s, _abrirJson(s.getColumn(6).getString()));
+        const ConversaMsg &c = listadas.last();
+        indice.insert(chave(c.contaId, c.conversaId), listadas.size() - 1);
         if (c.nome().toLower().contains(q) || c.conversaId.contains(q)) r << AchadoMsg{c, std::nullopt};
       }
     }
     SQLite::Statement s(con, std::string("SELECT ") + kColunasMensagem + " FROM mensagens ORDER BY ts DESC LIMIT ?");
     s.bind(1, kLinhasDaBusca);
     while (r.size() < limite && s.executeStep()) {
-      const auto it = indice.constFind({qs(s.getColumn(0)), qs(s.getColumn(1))});
+      const auto it = indice.constFind(chave(qs(s.getColumn(0)), qs(s.getColumn(1))));
       if (it == indice.cend()) continue;
       MensagemMsg m = mensagemDaLinha(s, _abrirJson(s.getColumn(7).getString()));
-      if (m.texto.toLower().contains(q)) r << AchadoMsg{*it, std::move(m)};
+      if (m.texto.toLower().contains(q)) r << AchadoMsg{listadas[*it], std::move(m)};
     }
     if (r.size() > limite) r = r.mid(0, limite);
     return r;

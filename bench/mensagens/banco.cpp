@@ -124,6 +124,8 @@ int main(int argc, char **argv) {
   {
     SQLite::Transaction t(*plano);
     for (int c = 0; c < kConversas; ++c) {
+      // Filled in batches, as the queue writes.
+      if (c % 1000 == 0) esperar(banco->comecarLote());
       for (int m = 0; m < kPorConversa; ++m) {
         MensagemMsg msg;
         msg.contaId = kConta;
@@ -149,6 +151,7 @@ int main(int argc, char **argv) {
       q.bind(5, QStringLiteral("Cliente %1").arg(c).toStdString());
       q.bind(6, "Olá, queria saber do pedido");
       q.exec();
+      if (c % 1000 == 999) esperar(banco->concluirLote());
     }
     t.commit();
   }
