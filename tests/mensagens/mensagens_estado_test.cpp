@@ -229,3 +229,34 @@ TEST_F(EstadoDasMensagens, UmaFilaQueNuncaRespondeVenceNoPrazoEOLacoSegue) {
   falso().injetar(ana, msgJson(kZap, kCliente, QStringLiteral("wamid.1"), QStringLiteral("Oi")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return estado->naoLidas == 1; }, 10000));
 }
+
+TEST_F(EstadoDasMensagens, RespostasMalFormadasDaFilaEAvisosSemMudancaDeConta) {
+  const QString ana = pessoa(QStringLiteral("ana@exemplo.com"), {contaJson(kZap, QStringLiteral("whatsapp"))});
+  estado = criar();
+  estado->ligar();
+  entrar(ana);
+  ASSERT_TRUE(registradoEEsperando(ana));
+  // A notice of the state that leaves the account as it was changes nothing.
+  const quint64 geracao = estado->geracao;
+  const int gets = getsDasContas();
+  Q_EMIT sinal.mudou();
+  Q_EMIT sinal.mudou();
+  EXPECT_EQ(estado->geracao, geracao);
+  EXPECT_EQ(getsDasContas(), gets);
+
+  estado->versao = 7;
+  estado->presenca[kZap][kCliente] = Json{{"nome", "Caio"}};
+  const int revisao = estado->revisao;
+  const int antes = avisos;
+  rodar(estado->processarLote(Json{{"versao", "8"}, {"presenca", Json::array({1})}, {"eventos", {{"id", 1}}}}));
+  EXPECT_EQ(estado->versao, 7);
+  EXPECT_TRUE(estado->presenca.isEmpty());
+  EXPECT_EQ(estado->revisao, revisao);
+  EXPECT_EQ(avisos, antes + 1);
+  // An event without an id is neither applied nor confirmed.
+  const int confirmacoes = int(falso().confirmacoes.size());
+  rodar(estado->processarLote(Json{{"versao", 9}, {"eventos", Json::array({Json{{"envelope", "x"}}})}}));
+  EXPECT_EQ(estado->versao, 9);
+  EXPECT_EQ(falso().confirmacoes.size(), confirmacoes);
+  EXPECT_EQ(estado->revisao, revisao + 1);
+}
