@@ -13,13 +13,6 @@ MensagemMsg mensagemDaResposta(const Json &r) {
   return MensagemMsg::deEvento(*it);
 }
 
-bool soDigitos(const QString &s) {
-  if (s.isEmpty()) return false;
-  for (const QChar c : s)
-    if (c < u'0' || c > u'9') return false;
-  return true;
-}
-
 } // namespace
 
 QString Mensageiro::idMostrado(const QString &conversaId) const {

@@ -9,13 +9,6 @@
 
 namespace {
 
-bool soDigitos(const QString &s) {
-  if (s.isEmpty()) return false;
-  for (const QChar c : s)
-    if (c < u'0' || c > u'9') return false;
-  return true;
-}
-
 bool verdade(const Json &j, const char *chave) {
   const auto it = j.find(chave);
   return it != j.end() && it->is_boolean() && it->get<bool>();
@@ -34,6 +27,13 @@ QString doisDigitos(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Ch
 QDateTime local(qint64 s) { return QDateTime::fromSecsSinceEpoch(s).toLocalTime(); }
 
 } // namespace
+
+bool soDigitos(const QString &s) {
+  if (s.isEmpty()) return false;
+  for (const QChar c : s)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
 
 QString textoDoCampo(const Json &j, const char *chave) {
   if (!j.is_object()) return {};

@@ -63,6 +63,9 @@ struct ContaMensageiro {
 // JSON text; an object or a list fails (ErroDeEstado).
 QString textoDoCampo(const Json &j, const char *chave);
 
+// A conversation id that is a phone number: digits only, not empty.
+bool soDigitos(const QString &s);
+
 QString horaDaLista(qint64 segundos, qint64 agoraS);
 QString horaDaLista(qint64 segundos);
 QString horaCurtaDe(qint64 segundos);
