@@ -7,6 +7,7 @@
 #include "app/fiacao_da_lista.h"
 #include "app/fiacao_dos_ajustes.h"
 #include "app/fiacao_da_configuracao.h"
+#include "app/fiacao_da_conta.h"
 
 #include "app/aplicativo.h"
 #include "app/binding_do_vexora.h"
@@ -78,16 +79,6 @@
 #include <QPointer>
 
 // The account's hooks still waiting, by the service they need:
-//   account and device:
-//     estado.conta garantirIdAparelho, contaDoRetratoLocal, lerAvatar,
-//     souAdmin, paginasParaSincronizarConta, carregarConta, podeQb,
-//     registrarAparelho, atualizarNaoLidas; aplicativo.conta
-//     atualizarBandeja; trilho.conta naoLidas,
-//     resumoDoUso, sair, atualizarNaoLidas, carregarConta;
-//     zade.estado.contarUsoDeRecurso; conta.comecarComoConvidado,
-//     conta.abrirConta; cabecalho.conta.naoLidas,
-//     destinoDoAviso.estado.atualizarNaoLidas, ajustes.conta.naoLidas,
-//     ajustes.aparelhos.registrar
 //   workspace: estado.conta sincronizarEspaco,
 //     refreshConversations
 //   conversation sync: estado.conta
@@ -110,23 +101,11 @@ const QStringList &vizinhosPorConstruir() {
       // The window: account and sync.
       // The account's hooks wait for the service named beside each group;
       // the service client itself is built.
-      //   account and device:
-      QStringLiteral("aplicativo.conta.atualizarBandeja"),
       //   synced data:
       QStringLiteral("aplicativo.conta.abrirConversaPorLink"),
       // The application state's neighbours, and the turn engine.
       // The long-tasks page's house cloud waits for the account service.
       QStringLiteral("tarefasLongas.pagina.conectarNuvemDaCasa"),
-      //   account and device:
-      QStringLiteral("estado.conta.garantirIdAparelho"),
-      QStringLiteral("estado.conta.contaDoRetratoLocal"),
-      QStringLiteral("estado.conta.lerAvatar"),
-      QStringLiteral("estado.conta.souAdmin"),
-      QStringLiteral("estado.conta.paginasParaSincronizarConta"),
-      QStringLiteral("estado.conta.carregarConta"),
-      QStringLiteral("estado.conta.podeQb"),
-      QStringLiteral("estado.conta.registrarAparelho"),
-      QStringLiteral("estado.conta.atualizarNaoLidas"),
       //   workspace:
       QStringLiteral("estado.conta.sincronizarEspaco"),
       QStringLiteral("estado.conta.refreshConversations"),
@@ -150,11 +129,6 @@ const QStringList &vizinhosPorConstruir() {
       // The rail and the account menus: the account service's counts,
       // usage, sign-out and reload, the administration shortcuts, and every
       // screen not built yet (the messenger's page among them).
-      QStringLiteral("trilho.conta.naoLidas"),
-      QStringLiteral("trilho.conta.resumoDoUso"),
-      QStringLiteral("trilho.conta.sair"),
-      QStringLiteral("trilho.conta.atualizarNaoLidas"),
-      QStringLiteral("trilho.conta.carregarConta"),
       QStringLiteral("trilho.conta.atalhosAdministracao"),
       QStringLiteral("trilho.destinos.mensagens"),
       QStringLiteral("trilho.destinos.abrirTela"),
@@ -162,29 +136,20 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.menuDaLista.uso"),
       QStringLiteral("trilho.menuDaLista.avisos"),
       // The chat page: the use count of saved commands.
-      QStringLiteral("zade.estado.contarUsoDeRecurso"),
       // The welcome screen: the guest start and the account screens of the
       // account service.
-      QStringLiteral("conta.comecarComoConvidado"),
-      QStringLiteral("conta.abrirConta"),
       // The conversation header's menu: the team space's sharing, and the
       // account's share link and notices.
       QStringLiteral("cabecalho.equipe"),
       QStringLiteral("cabecalho.conta.compartilhar"),
       QStringLiteral("cabecalho.conta.abrirAvisos"),
-      QStringLiteral("cabecalho.conta.naoLidas"),
       // A notice's destinations: the unread count of the account, and the
       // screens of the notices, credits, team space and messenger.
-      QStringLiteral("destinoDoAviso.estado.atualizarNaoLidas"),
       QStringLiteral("destinoDoAviso.telas.abrirAvisos"),
       QStringLiteral("destinoDoAviso.telas.abrirCreditos"),
       QStringLiteral("destinoDoAviso.telas.abrirMensagens"),
-      // The settings hub: the account service's unread count, vault keys,
-      // administration shortcuts and devices, and the pages of
-      // the subsystems not built yet.
-      //   account and device:
-      QStringLiteral("ajustes.conta.naoLidas"),
-      QStringLiteral("ajustes.aparelhos.registrar"),
+      // The settings hub: the account service's vault keys, administration
+      // shortcuts, and the pages of the subsystems not built yet.
       //   synced data:
       QStringLiteral("ajustes.conta.apagarChavesDoCofre"),
       //   administration:
@@ -550,6 +515,8 @@ void ligarServicos(Aplicativo &a) {
   ligarPerguntas(a);
   ligarConta(ServicosDaConta::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarTelasDosProvedores(ServicosDosProvedores::instance().ganchos, []() -> AppState & { return AppState::instance(); });
+  ligarContaNoAparelho(
+      a, []() -> AppState & { return AppState::instance(); }, []() -> ControleDaTela & { return ControleDaTela::atual(); });
   ligarCabecalho(ServicosDoCabecalho::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarDestinoDoAviso(ganchosDoDestinoDoAviso(), a, []() -> AppState & { return AppState::instance(); });
   ligarEquipe(a);

@@ -1,4 +1,5 @@
 #include "app/fiacao_da_lista.h"
+#include "app/fiacao_da_conta.h"
 #include "app/fiacao_da_equipe.h"
 #include "app/fiacao_das_mensagens.h"
 
@@ -87,7 +88,7 @@ QCoro::Task<void> primeiraPagina(ListaDeConversas *l) {
 void ligarGanchosDaLista(GanchosDaLista &g, std::function<AppState &()> estado) {
   ligarPastasDaLista(g);
   g.conta = [estado] { return estado().contaDasConversas(); };
-  g.temConta = [estado] { return estado().account.has_value(); };
+  g.temConta = [estado] { return estado().conta.has_value(); };
   g.conversaAtual = [estado]() -> std::optional<QString> {
     const auto &c = estado().current;
     return c ? std::optional<QString>(c->id) : std::nullopt;
@@ -115,8 +116,12 @@ void ligarGanchosDaLista(GanchosDaLista &g, std::function<AppState &()> estado) 
 
 void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado,
                           std::function<ControleDaTela &()> tela) {
-  g.conta.conta = [estado] { return estado().account; };
+  g.conta.conta = [estado]() -> std::optional<Json> {
+    const auto &c = estado().conta;
+    return c ? std::optional<Json>(c->toLocalSnapshot()) : std::nullopt;
+  };
   g.conta.ligada = [estado] { return estado().syncProvider().has_value(); };
+  ligarContaNoTrilho(g, estado);
   g.conta.provedorDaCasa = [estado] { return estado().provedorDaCasa().has_value(); };
   g.conta.painelAdmin = [] {
     return Store::instance().lerTexto(QStringLiteral("painel_admin_url")).value_or(QString());

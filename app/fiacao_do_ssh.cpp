@@ -53,9 +53,9 @@ void ligarTelas(GanchosDoSsh &g) {
   g.servidorDePasta = []() -> ServidorDePasta & { return ServidorDePasta::instance(); };
   g.esteComputador = [] { return QHostInfo::localHostName(); };
   g.conta = []() -> std::optional<QString> {
-    const std::optional<Json> &conta = AppState::instance().account;
+    const std::optional<QbAccount> &conta = AppState::instance().conta;
     if (!conta) return std::nullopt;
-    return json::str(*conta, "id");
+    return conta->id;
   };
   g.servico = servicoDaConta;
   g.conectarProjetoRemoto = [](QString conversaId, QString conexao, bool forcar) {

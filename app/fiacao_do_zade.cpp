@@ -80,7 +80,7 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   e.conectarProjetoRemoto = [](QString id, QString projeto, bool forcar) {
     return conexaoDeProjetos().conectarProjetoRemoto(id, projeto, forcar);
   };
-  e.restaurandoConta = [estado] { return estado().restaurandoConta; };
+  e.restaurandoConta = [estado] { return estado().carregandoConta; };
   e.avisoDoMotor = [estado](const std::optional<QString> &id) { return estado().avisoDoMotor(id); };
   e.dispensarAvisoDoMotor = [estado](const std::optional<QString> &id) { estado().dispensarAvisoDoMotor(id); };
   e.abrirSugestaoDeZade = [estado](SugestaoDeZade s) -> QCoro::Task<bool> {
@@ -95,8 +95,8 @@ void ligarZade(GanchosDoZade &g, std::function<AppState &()> estado, std::functi
   e.podeQb = [estado] { return estado().podeQb(); };
   e.temMcpExterno = [estado] { return estado().temMcpParaEscolher(); };
   e.nomeDaConta = [estado] {
-    const auto &conta = estado().account;
-    return conta ? json::str(*conta, "nome") : QString();
+    const auto &conta = estado().conta;
+    return conta ? (conta->name.isNull() ? QStringLiteral("") : conta->name) : QString();
   };
   e.rotuloDoModelo = [estado](const QString &m) { return estado().rotuloDoModelo(m); };
   e.modeloDaConversa = [estado] {

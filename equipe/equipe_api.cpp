@@ -56,8 +56,8 @@ AppState *&EquipeApi::estado() {
 
 std::optional<QString> EquipeApi::contaId() {
   const AppState &e = oEstado();
-  if (!e.account) return std::nullopt;
-  return json::comoTexto(*e.account, "id", QString());
+  if (!e.conta) return std::nullopt;
+  return e.conta->id;
 }
 
 QCoro::Task<std::optional<CredencialDaEquipe>> EquipeApi::credencial() {

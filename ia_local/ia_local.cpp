@@ -399,8 +399,8 @@ void IaLocal::_motorTalvezCaiu() {
 }
 
 std::optional<QString> IaLocal::_idDaConta() const {
-  if (!estado.account || !estado.account->is_object() || !estado.account->contains("id")) return std::nullopt;
-  return textoDe((*estado.account)["id"]);
+  if (!estado.conta) return std::nullopt;
+  return estado.conta->id;
 }
 
 void IaLocal::_contaTalvezMudou() {

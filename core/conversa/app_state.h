@@ -19,6 +19,7 @@
 #include "llm/fallback_de_motor.h"
 #include "llm/freio_de_recusa.h"
 #include "llm/imagens.h"
+#include "sync/qb_sync.h"
 
 #include <QHash>
 #include <QList>
@@ -174,9 +175,23 @@ public:
 
   int limiteDaFila = 5;
   ThemeMode themeMode = ThemeMode::system;
-  std::optional<Json> account;
-  QByteArray avatar;
-  bool restaurandoConta = false;
+  // The account on this device (app_state_conta.cpp): the account in
+  // memory, its picture (empty: none), whether a load runs or is expected,
+  // the generation that lets only the latest load apply, and a sign-out
+  // under way.
+  std::optional<QbAccount> conta;
+  QByteArray avatarDaConta;
+  bool carregandoConta = false;
+  qint64 geracaoDaConta = 0;
+  bool saindoDaConta = false;
+  // The tray's last usage refresh (epoch ms), the menu's usage label, the
+  // unread notices and the last network failure towards the service.
+  std::optional<qint64> ultimaBandeja;
+  std::optional<QString> rotuloDeUso;
+  int naoLidas = 0;
+  std::optional<qint64> ultimaFalhaDeRede;
+  // The live event stream delivered an event since it last connected.
+  bool tempoRealConectado = false;
   bool sincronizando = false;
   bool emPrimeiroPlano = true;
   int tamanhoDaPagina = 50;
@@ -294,6 +309,48 @@ public:
   bool souAdmin();
   bool usoGerenciadoPeloVexora();
   FreioDeRecusa freioDoUso;
+  FreioDeRecusa freioDosEventos;
+
+  // Who the person is towards the service: the device id, the account
+  // loaded and restored, signing in, up and out, the guest start, and the
+  // owner of the local conversations.
+  static inline const QString &kSufixoDoConvidado = Store::kSufixoDoConvidado;
+  static bool ehConvidado(const QString &dono) { return Store::ehConvidado(dono); }
+  QCoro::Task<QString> garantirIdAparelho();
+  QCoro::Task<std::optional<QbAccount>> carregarConta(bool forcar = false);
+  QCoro::Task<void> entrarNaConta(QString email, QString indicacao, QString nome, QString modo, QString senha);
+  QCoro::Task<void> entrarComSessao(QbSessao sessao);
+  QCoro::Task<void> comecarComoConvidado();
+  QCoro::Task<void> sairDaConta();
+  QCoro::Task<void> _sairDaConta();
+  QCoro::Task<void> _trocarDonoLocal(QString dono);
+  void limparFilasDaMemoria();
+  QCoro::Task<void> _esquecerDadosDaConta();
+  static std::optional<QbAccount> contaDoRetratoLocal(const QString &contaLocal, const std::optional<Json> &retrato,
+                                                      bool temSyncProvider);
+  // A "data:image" URL's picture: at most kMaiorAvatarBase64 characters of
+  // Base64 that decode to an image the reader accepts within its limit.
+  static QByteArray _lerAvatar(const QString &url);
+  static constexpr qsizetype kMaiorAvatarBase64 = qsizetype(2) << 20;
+  QString idDaContaAtual() const { return conta ? conta->id : QString(); }
+  static int paginasParaSincronizarConta(qint64 conversas);
+  // The house profile made or taken for an identity: the first "vexora"
+  // profile, or a new one from the preset.
+  ProviderProfile _perfilDaCasa(bool conta);
+
+  // The device's session on the account, every 45 s while signed in.
+  QCoro::Task<void> registrarAparelho(bool sincronizarAutomacoes = true);
+  bool registroPeriodicoLigado() const { return static_cast<bool>(_timerAparelho); }
+
+  // Usage, notices and contact with the service.
+  QCoro::Task<void> atualizarBandeja(bool forcar);
+  QCoro::Task<void> atualizarNaoLidas();
+  bool semContato();
+  void marcarFalhaDeRede();
+  void marcarRedeOk();
+  QCoro::Task<void> contarUsoDeRecurso();
+  // The service profile for usage: the account's, else the house one.
+  std::optional<ProviderProfile> _perfilDoUso();
   QCoro::Task<Json> usoDaConta();
   QCoro::Task<Json> compartilharConversa();
   QCoro::Task<void> descompartilharConversa();

@@ -113,9 +113,9 @@ QCoro::Task<void> AppState::boot() {
   providers = store.loadProviders();
   const bool temSync = syncProvider().has_value();
   const auto retrato = store.retratoConta();
-  account = vizinhos.conta.contaDoRetratoLocal(store.contaLocal(), retrato, temSync);
-  avatar = account ? vizinhos.conta.lerAvatar(json::str(*account, "avatar_url")) : QByteArray();
-  restaurandoConta = temSync && !retrato;
+  conta = vizinhos.conta.contaDoRetratoLocal(store.contaLocal(), retrato, temSync);
+  avatarDaConta = conta ? vizinhos.conta.lerAvatar(conta->avatarUrl) : QByteArray();
+  carregandoConta = temSync && !conta;
   if (auto casa = provedorDaCasa()) {
     const Preset *preset = presetById(QStringLiteral("vexora"));
     const QString nome =
@@ -152,8 +152,8 @@ QCoro::Task<void> AppState::boot() {
       GUARDADO(eu, co_await eu->_contaNoBoot());
     } catch (const std::exception &e) {
       if (!eu) co_return;
-      if (eu->restaurandoConta) {
-        eu->restaurandoConta = false;
+      if (eu->carregandoConta) {
+        eu->carregandoConta = false;
         eu->notifyListeners();
       }
       console::escrever(QStringLiteral("conta"), QStringLiteral("não concluí a restauração no boot: ") + QString::fromUtf8(e.what()));
@@ -173,8 +173,8 @@ QCoro::Task<void> AppState::_contaNoBoot() {
     }
   }
   if (!syncProvider()) {
-    if (restaurandoConta) {
-      restaurandoConta = false;
+    if (carregandoConta) {
+      carregandoConta = false;
       notifyListeners();
     }
     co_return;
@@ -186,7 +186,7 @@ QCoro::Task<void> AppState::_contaNoBoot() {
   soltar(vizinhos.conta.ligarServidorDaCasa, "servidor da casa");
   if (store.autoSync()) {
     const int paginas = vizinhos.conta.paginasParaSincronizarConta(
-        account ? json::inteiro(*account, "conversas", 0) : 0);
+        conta ? conta->conversations : 0);
     GUARDADO(eu, co_await vizinhos.conta.sincronizar(paginas));
   } else {
     GUARDADO(eu, co_await vizinhos.conta.sincronizarEspaco());

@@ -88,7 +88,7 @@ QCoro::Task<bool> AppState::aceitarPareamentoExecutor(QString conversaIdDoLink, 
   Guarda eu(this, false);
   const std::optional<ProviderProfile> servico = syncProvider();
   const QString aparelho = store.idAparelho().trimmed();
-  if (!servico || !account || aparelho.isEmpty()) co_return false;
+  if (!servico || !conta || aparelho.isEmpty()) co_return false;
   std::exception_ptr falha;
   try {
     GUARDADO(eu, const QString chave = co_await keyOf(servico->id));
@@ -153,7 +153,7 @@ void AppState::_iniciarCanalExecutor() {
 QCoro::Task<void> AppState::_consultarCanalExecutor() {
   if (_consultandoCanal || encerrando) co_return;
   const std::optional<ProviderProfile> servico = syncProvider();
-  if (!servico || !account) co_return;
+  if (!servico || !conta) co_return;
   Guarda eu(this);
   _consultandoCanal = true;
   try {

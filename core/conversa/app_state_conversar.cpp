@@ -16,8 +16,8 @@ std::optional<MotivoSemConversa> AppState::porQueNaoDaParaConversar() {
     return MotivoSemConversa{traduzir("Nenhum modelo configurado."),
                              traduzir("Escolha um provedor de IA para começar."),
                              traduzir("Configurar")};
-  if (ativo->presetId == QStringLiteral("vexora") && ativo->qbSync && !account) {
-    if (restaurandoConta)
+  if (ativo->presetId == QStringLiteral("vexora") && ativo->qbSync && !conta) {
+    if (carregandoConta)
       return MotivoSemConversa{traduzir("Reconectando sua conta…"),
                                traduzir("Restaurando o login da última sessão. Aguarde um instante."),
                                std::nullopt};
@@ -90,7 +90,7 @@ bool AppState::pesquisaDisponivelEm(const std::optional<Conversation> &c) {
   const auto p = provedorDaConversa(c);
   if (p && p->supportsWeb) return true;
   if (vizinhos.ferramentas.temServidorDePesquisaAtivo()) return true;
-  return syncProvider() && account;
+  return syncProvider() && conta;
 }
 
 std::optional<ResultadoEnvio> AppState::_bloqueioDePesquisa(const Conversation &c,
@@ -208,7 +208,7 @@ QCoro::Task<bool> AppState::ativarInternetEContinuarEm(QString conversaId, QStri
 QCoro::Task<QList<ResultadoPesquisa>> AppState::_pesquisarInternetNaCasa(QString consulta,
                                                                         int limite) {
   const auto sync = syncProvider();
-  if (!sync || !account)
+  if (!sync || !conta)
     throw FalhaPesquisa(traduzir("Entre na conta Vexora para usar a pesquisa automática da casa."));
   const QString chave = co_await keyOf(sync->id);
   if (chave.isEmpty()) throw FalhaPesquisa(traduzir("A conta Vexora precisa ser reconectada."));

@@ -20,7 +20,7 @@ QCoro::Task<void> AppState::_sincronizarEvidenciaCoding(Message m, QString model
                                                         AuditoriaDaTarefa auditoria) {
   Guarda eu(this);
   try {
-    if (!store.metricasCodingSincronizadas() || !account) co_return;
+    if (!store.metricasCodingSincronizadas() || !conta) co_return;
     const std::optional<ProviderProfile> sync = syncProvider();
     if (!sync) co_return;
     const QString id = sync->id;

@@ -267,6 +267,9 @@ void MotorDeTurno::ligar() {
   m.esquecerFila = [eu](QString id) {
     if (eu) eu->esquecerFilaDe(id);
   };
+  m.esquecerFilas = [eu] {
+    if (eu) eu->esquecerFilas();
+  };
   m.agendarFila = [eu] {
     if (eu) eu->_agendarFila();
   };
@@ -355,7 +358,7 @@ std::vector<FerramentaSpec> MotorDeTurno::_ferramentasSemLimite(const ProviderPr
   }
   const bool web = estado.pesquisaLigadaEm(c) && estado.webPermitidaEm(c);
   const bool pesquisa = estado.vizinhos.ferramentas.temServidorDePesquisaAtivo() ||
-                        (estado.syncProvider() && estado.account);
+                        (estado.syncProvider() && estado.conta);
   for (const FerramentaSpec &f : base) {
     if (f.nome == u"ler_pagina" && (!web || comMcp)) continue;
     if (f.nome == u"pesquisar_internet" && (!web || !pesquisa || comMcp)) continue;

@@ -247,7 +247,7 @@ QCoro::Task<void> AppState::_sincronizarAvaliacaoResposta(Message m, QString ava
                                                           QString motivoAnterior) {
   Guarda eu(this);
   try {
-    if (!account) co_return;
+    if (!conta) co_return;
     const auto sync = syncProvider();
     if (!sync) co_return;
     GUARDADO(eu, const QString chave = co_await keyOf(sync->id));

@@ -2,6 +2,7 @@
 
 #include "core/conversa/traducao.h"
 #include "sync/recusa_da_conta.h"
+#include "data/preferencias/store.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -226,18 +227,16 @@ std::pair<bool, bool> estadoDaContaAposSondagem(const QString &contaLocal, bool 
   switch (d) {
   case Disponibilidade::disponivel:
     return {true, false};
-  case Disponibilidade::recusada:
-    return {qbSync, guest};
   case Disponibilidade::indisponivel:
+    // Out of reach says nothing about the key.
+    return {qbSync, guest};
+  case Disponibilidade::recusada:
     break;
   }
   bool convidado;
   if (guest) convidado = true;
   else if (!daCasa) convidado = false;
-  else {
-    const QString c = contaLocal.trimmed();
-    convidado = c.isEmpty() || c.endsWith(QStringLiteral("@aparelho.local"));
-  }
+  else convidado = contaLocal.trimmed().isEmpty() || Store::ehConvidado(contaLocal);
   return {false, convidado};
 }
 

@@ -89,8 +89,9 @@ struct EntradaMcp {
 QString instrucaoDosMcpsDaConversa(const QList<EntradaMcp> &entradas,
                                    const std::function<QString(const QString &)> &traduzir);
 
-// Account probe results and the (qbSync, guestAccess) pair they lead to.
-enum class Disponibilidade { disponivel, indisponivel, recusada };
+// Account probe results (the service took the key, refused it, or could not
+// be asked) and the (qbSync, guestAccess) pair they lead to.
+enum class Disponibilidade { disponivel, recusada, indisponivel };
 std::pair<bool, bool> estadoDaContaAposSondagem(const QString &contaLocal, bool qbSync,
                                                 bool guest, bool daCasa,
                                                 Disponibilidade d);

@@ -5,6 +5,7 @@
 #include "core/conversa/regras.h"
 #include "core/conversa/trabalhadores.h"
 #include "core/conversa/vizinhos_do_canal.h"
+#include "core/shell/bandeja.h"
 
 #include "data/base/json.h"
 #include "data/registros/conversation.h"
@@ -15,6 +16,7 @@
 #include "data/registros/execucao_da_tarefa.h"
 #include "llm/llm_event.h"
 #include "sync/push.h"
+#include "sync/qb_sync.h"
 
 #include <QCoroTask>
 #include <chrono>
@@ -358,9 +360,9 @@ struct Vizinhos {
     std::function<QCoro::Task<QString>()> garantirIdAparelho = []() -> QCoro::Task<QString> {
       co_return QString();
     };
-    std::function<std::optional<Json>(QString contaLocal, std::optional<Json> retrato,
-                                      bool temSyncProvider)>
-        contaDoRetratoLocal = [](QString, std::optional<Json>, bool) -> std::optional<Json> {
+    std::function<std::optional<QbAccount>(QString contaLocal, std::optional<Json> retrato,
+                                           bool temSyncProvider)>
+        contaDoRetratoLocal = [](QString, std::optional<Json>, bool) -> std::optional<QbAccount> {
       return std::nullopt;
     };
     std::function<QByteArray(QString avatarUrl)> lerAvatar = [](QString) { return QByteArray(); };
@@ -466,6 +468,8 @@ struct Vizinhos {
     std::function<void(QString conversaId)> restaurarFila = [](QString) {};
     // Drops a deleted conversation's queue and its pause.
     std::function<void(QString conversaId)> esquecerFila = [](QString) {};
+    // Every queue and its pause, as an owner switch leaves them.
+    std::function<void()> esquecerFilas = [] {};
     std::function<void()> agendarFila = [] {};
     std::function<void(AppState &)> ligarEntregaEntreZades = [](AppState &) {};
     // `send` into the current conversation, waiting for its turn when asked.
@@ -505,5 +509,7 @@ struct Vizinhos {
   // Desktop notices.
   struct Shell {
     std::function<void(QString titulo, QString texto)> avisar = [](QString, QString) {};
+    // The account's lines in the tray, where there is one.
+    std::function<void(InformacoesDaBandeja)> mostrarNaBandeja = [](InformacoesDaBandeja) {};
   } shell;
 };

@@ -349,6 +349,13 @@ public:
   // Lower-case hex SHA-256 of the UTF-8 bytes: the tail of hashed entry names.
   static QString digest(const QString &texto);
 
+  // The local owner of a guest: the device id followed by this suffix.
+  static inline const QString kSufixoDoConvidado = QStringLiteral("@convidado.vexora.local");
+  static bool ehConvidado(const QString &dono) {
+    const QString d = dono.trimmed().toLower();
+    return !d.isEmpty() && d.endsWith(kSufixoDoConvidado);
+  }
+
 Q_SIGNALS:
   void mudou(const QString &chave);
 

@@ -197,7 +197,7 @@ QCoro::Task<void> Store::_migrarECarregarTokensMcp() {
 
 QString Store::_donoDasCredenciaisSsh() const {
   const QString c = contaLocal().trimmed().toLower();
-  if (c.isEmpty() || c.endsWith(QLatin1String("@aparelho.local"))) return {};
+  if (c.isEmpty() || ehConvidado(c)) return {};
   return c;
 }
 

@@ -593,6 +593,44 @@ TEST_F(ProgramaReal, LeitorDeTelaLeOComputadorEOsAjustesDaIaLocal) {
   EXPECT_TRUE(saida.contains(QStringLiteral("ia-local: ok"))) << saida.toStdString();
 }
 
+// A new person creates an account in the shipped program against the
+// account service's stand-in, as a screen reader user with real keys: the
+// form's three sentences, then the chat page signed in and the rail's menu
+// reading the name, the plan and the usage left; the device is on the
+// account's list and the password is nowhere on disk.
+TEST_F(ProgramaReal, CriarContaPeloLeitorDeTelaNoServicoLocal) {
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool ou gnome-keyring";
+  ServicoDaConta servico;
+  ASSERT_NE(servico.ouvir(), 0);
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
+  a11y.ligar(p);
+  QProcessEnvironment e = p.processo().processEnvironment();
+  e.insert(QStringLiteral("VEXORA_SERVICO"), servico.baseUrl());
+  p.processo().setProcessEnvironment(e);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
+  const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONTA),
+                                         {QString::number(p.processo().processId()), QStringLiteral("Nova Pessoa")},
+                                         120000);
+  EXPECT_TRUE(saida.contains(QStringLiteral("conta: ok"))) << saida.toStdString() << p.saida.toStdString();
+  ASSERT_TRUE(servico.emails().contains(QStringLiteral("nova@exemplo.test")));
+  const QString chave = servico.chaveDe(QStringLiteral("nova@exemplo.test"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return servico.sessoes(chave).size() == 1; }, 10000));
+  // Nothing of the password on disk or in the program's output.
+  QDirIterator it(raiz.path(), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile f(it.next());
+    if (f.size() > (qint64(8) << 20) || !f.open(QIODevice::ReadOnly)) continue;
+    EXPECT_FALSE(f.readAll().contains("segredo-bom-1")) << f.fileName().toStdString();
+  }
+  EXPECT_FALSE(p.saida.contains(QStringLiteral("segredo-bom-1")));
+}
+
 // The library in the shipped program, over a database holding a picture
 // and a document, as a screen reader reaches it from the settings and reads
 // its chips, rows and viewer buttons over the accessibility bus.

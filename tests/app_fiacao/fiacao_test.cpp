@@ -105,6 +105,7 @@
 #include "tools/servico/mensageiro_falso.h"
 #include "app/fiacao_das_mensagens.h"
 #include "mensagens/mensagens_estado.h"
+#include "data/registros/presets.h"
 #include "core/conversa/regras.h"
 #include "core/extensoes/automacoes.h"
 #include "core/extensoes/catalogo_hooks_vexora.h"
@@ -164,7 +165,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF &&
                   sizeof(Aplicativo::Novidades) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 157 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 159 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF &&
                   sizeof(RuntimeOficialTransport::TerminalDaConversa) == 3 * kF,
@@ -417,6 +418,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.motor", v.motor, p.motor, temFilaAndando),
       GANCHO("estado.motor", v.motor, p.motor, restaurarFila),
       GANCHO("estado.motor", v.motor, p.motor, esquecerFila),
+      GANCHO("estado.motor", v.motor, p.motor, esquecerFilas),
       GANCHO("estado.motor", v.motor, p.motor, agendarFila),
       GANCHO("estado.motor", v.motor, p.motor, ligarEntregaEntreZades),
       GANCHO("estado.motor", v.motor, p.motor, enviar),
@@ -431,6 +433,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.motor", v.motor, p.motor, ferramentasDe),
       GANCHO("estado.motor", v.motor, p.motor, acompanhamentosAndando),
       GANCHO("estado.shell", v.shell, p.shell, avisar),
+      GANCHO("estado.shell", v.shell, p.shell, mostrarNaBandeja),
   };
 }
 
@@ -593,7 +596,7 @@ QList<Gancho> ganchosDasPermissoes() {
   };
 }
 
-static_assert(sizeof(GanchosDoZade::Estado) == 30 * kF && sizeof(GanchosDoZade::Preferencias) == 5 * kF &&
+static_assert(sizeof(GanchosDoZade::Estado) == 31 * kF && sizeof(GanchosDoZade::Preferencias) == 5 * kF &&
                   sizeof(GanchosDoZade::Trabalho) == 16 * kF && sizeof(GanchosDoZade::Missoes) == 9 * kF &&
                   sizeof(GanchosDoZade::Motor) == 14 * kF && sizeof(GanchosDoZade::Telas) == kF &&
                   sizeof(GanchosDoZade::Atalhos) == 4 * kF &&
@@ -639,6 +642,7 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("zade.estado", g.estado, p.estado, escolherQb),
       GANCHO("zade.estado", g.estado, p.estado, expandirComando),
       GANCHO("zade.estado", g.estado, p.estado, contarUsoDeRecurso),
+      GANCHO("zade.estado", g.estado, p.estado, semContato),
       GANCHO("zade.preferencias", g.preferencias, p.preferencias, enviarComEnter),
       GANCHO("zade.preferencias", g.preferencias, p.preferencias, acompanharResposta),
       GANCHO("zade.preferencias", g.preferencias, p.preferencias, densidade),
@@ -714,6 +718,7 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("conta", c, pc, abrirConta),
       GANCHO("provedores", ServicosDosProvedores::instance().ganchos, GanchosDosProvedores(), estado),
       GANCHO("provedores", ServicosDosProvedores::instance().ganchos, GanchosDosProvedores(), abrirEndereco),
+      GANCHO("conta", c, pc, entrarNaConta),
   };
 }
 
@@ -1543,13 +1548,13 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
   QSignalSpy mudou(t, &TrilhoDoApp::mudou);
 
   AppState &s = AppState::instance();
-  s.account = json::ler(QStringLiteral(R"j({"name":"Ana","plan":"free"})j"));
+  s.conta = QbAccount::fromJson(*json::ler(QStringLiteral(R"j({"name":"Ana","plan":"free"})j")));
   s.notifyListeners();
   EXPECT_GE(mudou.count(), 1);
   EXPECT_EQ(t->nomeDaConta(), QStringLiteral("Ana"));
   EXPECT_EQ(t->selo(), QStringLiteral("grátis"));
   EXPECT_EQ(t->ligada(), s.syncProvider().has_value());
-  s.account.reset();
+  s.conta.reset();
   s.notifyListeners();
 
   t->acionar(QStringLiteral("ajustes"));
@@ -4627,6 +4632,67 @@ TEST_F(ProgramaLigado, MensageiroPeloEstadoTrilhoEDespachante) {
   s.notifyListeners();
   EXPECT_FALSE(m.visivel());
   EXPECT_FALSE(nomes().contains(QStringLiteral("mensagens_listar_conversas")));
+}
+
+// The account's hooks of the program against the stand-in, whose session
+// has no system vault: the sign-up the screen sends says the key was not
+// kept and changes no profile; with a key held for the session, the load,
+// the rail's name, usage and notices, the device on the account's list from
+// the devices page, and "Sair" from the rail, whose guest start cannot keep
+// its key either, ending with no account; the program's own state is put
+// back as it was.
+TEST_F(ProgramaLigado, ContaNoAparelhoPelosGanchosDoPrograma) {
+  ASSERT_TRUE(pronto);
+  ServicoDaConta servico;
+  ASSERT_NE(servico.ouvir(), 0);
+  const Preset casa = *presetById(QStringLiteral("vexora"));
+  Preset::definirCasa(servico.baseUrl(), servico.raiz() + QStringLiteral("/conta"));
+  AppState &s = AppState::instance();
+  const QList<ProviderProfile> perfisAntes = s.providers;
+  const QString donoAntes = s.store.contaLocal();
+  TrilhoDoApp *t = TrilhoDoApp::atual();
+  ASSERT_TRUE(t);
+
+  try {
+    rodar(ServicosDaConta::instance().ganchos.entrarNaConta(QStringLiteral("ana@exemplo.test"), {}, QStringLiteral("Ana"),
+                                                            QStringLiteral("signup"), QStringLiteral("senha-boa-1")));
+    ADD_FAILURE() << "entrou sem cofre";
+  } catch (const LlmException &e) {
+    EXPECT_EQ(e.mensagem, QStringLiteral("O cofre de senhas do sistema não respondeu — a chave não foi guardada."));
+  }
+  EXPECT_EQ(s.providers, perfisAntes);
+  const QString chave = servico.chaveDe(QStringLiteral("ana@exemplo.test"));
+  ASSERT_FALSE(chave.isEmpty());
+  ProviderProfile p = presetById(QStringLiteral("vexora"))->toProfile(QStringLiteral("conta-da-ana"));
+  p.qbSync = true;
+  rodar(s.saveProvider(p));
+  AppState::chavesDaSessao.insert(p.id, chave);
+  rodar(s.vizinhos.conta.carregarConta(true));
+  ASSERT_TRUE(s.conta);
+  EXPECT_TRUE(s.vizinhos.conta.podeQb());
+  EXPECT_EQ(t->nomeDaConta(), QStringLiteral("Ana"));
+  servico.definirTokensDeHoje(chave, 50, 200);
+  rodar(s.atualizarBandeja(true));
+  EXPECT_EQ(TrilhoDoApp::atual()->ganchos().conta.resumoDoUso(), QStringLiteral("75% restante"));
+  servico.avisar(chave, QStringLiteral("Oi"), QStringLiteral("Um aviso"));
+  rodar(t->ganchos().conta.atualizarNaoLidas());
+  EXPECT_EQ(t->naoLidas(), 1);
+  EXPECT_EQ(ServicosDosAjustes::instance().ganchos.conta.naoLidas(), 1);
+  rodar(ServicosDosAjustes::instance().ganchos.aparelhos.registrar());
+  ASSERT_EQ(servico.sessoes(chave).size(), 1);
+  EXPECT_EQ(servico.sessoes(chave)[0].toObject().value(QStringLiteral("aparelho_id")).toString(), s.store.idAparelho());
+
+  EXPECT_TRUE(rodar(t->ganchos().conta.sair()));
+  EXPECT_FALSE(s.conta);
+  EXPECT_FALSE(s.syncProvider());
+  EXPECT_EQ(t->naoLidas(), 0);
+  AppState::chavesDaSessao.remove(p.id);
+
+  for (const ProviderProfile &p : QList<ProviderProfile>(s.providers)) rodar(s.removeProvider(p.id));
+  for (const ProviderProfile &p : perfisAntes) rodar(s.saveProvider(p));
+  rodar(s._trocarDonoLocal(donoAntes));
+  rodar(s.store.setContaLocal(donoAntes));
+  Preset::definirCasa(casa.baseUrl, casa.keyUrl.value_or(QString()));
 }
 
 // "Buscar modelos" on a profile of a vendor's account goes through the one

@@ -52,11 +52,11 @@ protected:
     AppState::chavesDaSessao[p.id] = chave;
     Json a = Json::object();
     a["id"] = json::u8(servico.idDe(chave));
-    estado->account = a;
+    estado->conta = QbAccount::fromJson(a);
     estado->notifyListeners();
   }
   void sair() {
-    estado->account.reset();
+    estado->conta.reset();
     estado->providers.clear();
     AppState::chavesDaSessao.clear();
     estado->notifyListeners();

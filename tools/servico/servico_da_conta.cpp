@@ -37,6 +37,8 @@ struct ServicoDaConta::Conta {
   qint64 creditos = 0;
   int telemetria = 0;
   qint64 tokensDoMes = 0, limiteDoMes = 0;  // the plan's month of tokens (0: no limit)
+  // Today's tokens as the usage route tells them, when a test set them.
+  std::optional<std::pair<qint64, qint64>> tokensDeHoje;
 };
 
 // What a route answers: a whole body, a body written in chunks (a streamed
@@ -347,6 +349,19 @@ const ServicoDaConta::Conta *ServicoDaConta::_porChave(const QString &chave) con
 ServicoDaConta::Conta *ServicoDaConta::_contaDaChave(const QByteArray &autorizacao) {
   if (!autorizacao.startsWith("Bearer ")) return nullptr;
   return _porChave(QString::fromUtf8(autorizacao.mid(7).trimmed()));
+}
+
+void ServicoDaConta::definirTokensDeHoje(const QString &chave, qint64 usados, qint64 limite) {
+  if (Conta *c = _porChave(chave)) c->tokensDeHoje = std::pair(usados, limite);
+}
+
+// Each answer counts 1,000 tokens, and a daily limit of answers 1,000 for
+// each (none without a limit).
+std::pair<qint64, qint64> ServicoDaConta::_tokensDeHoje(const Conta &c, const QJsonObject &uso) const {
+  if (c.tokensDeHoje) return *c.tokensDeHoje;
+  const qint64 respostas = uso.value(QStringLiteral("hoje")).toInteger();
+  const qint64 limite = uso.value(QStringLiteral("limite")).toInteger();
+  return {respostas * 1000, limite * 1000};
 }
 
 void ServicoDaConta::definirLimiteDiario(const QString &chave, int limite) {
@@ -1289,11 +1304,11 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
     if (s.size() == 1 && m == "GET") {
       const int limite = uso.value(QStringLiteral("limite")).toInt();
       const qint64 resto = kDiaMs - agoraMs() % kDiaMs;
-      return ok({{QStringLiteral("ilimitado"), limite == 0},
+      return ok({{QStringLiteral("ilimitado"), limite == 0 && !c.tokensDeHoje},
                  {QStringLiteral("hoje"), QJsonObject{{QStringLiteral("respostas"), uso.value(QStringLiteral("hoje"))},
                                                       {QStringLiteral("limite"), limite},
-                                                      {QStringLiteral("tokens"), 0},
-                                                      {QStringLiteral("limite_tokens"), 0}}},
+                                                      {QStringLiteral("tokens"), _tokensDeHoje(c, uso).first},
+                                                      {QStringLiteral("limite_tokens"), _tokensDeHoje(c, uso).second}}},
                  {QStringLiteral("semana"), QJsonObject{{QStringLiteral("respostas"), uso.value(QStringLiteral("semana"))},
                                                         {QStringLiteral("limite"), limite * 7}}},
                  {QStringLiteral("plano"), QJsonObject{{QStringLiteral("nome"), c.rotulo}}},

@@ -93,6 +93,8 @@ public:
   // Tokens of the plan's month used and its limit (0: none); at the limit
   // an answer is refused with "daily_limit_reached" and the month's usage.
   void definirCotaDoMes(const QString &chave, qint64 usados, qint64 limite);
+  // Today's tokens and their limit in "/qb/usage" (by default 1,000 an answer).
+  void definirTokensDeHoje(const QString &chave, qint64 usados, qint64 limite);
   int limiteDoConvidado = 10;
   void definirPapel(const QString &chave, const QString &role, const QString &plano = {});
   // A notice in the account's inbox; its id.
@@ -274,6 +276,7 @@ private:
   void _mudou();
   QJsonObject _usoDaConta(const Conta &c) const;
   std::optional<Saida> _recusaDoMes(const Conta &c) const;
+  std::pair<qint64, qint64> _tokensDeHoje(const Conta &c, const QJsonObject &uso) const;
   QString _novoId(const char *prefixo);
 
   std::unique_ptr<Ponte> _ponte;

@@ -36,7 +36,7 @@ const ProviderProfile *provedorDe(const QString &id) {
 QString contaDosPerfis() {
   if (!g().estado) return {};
   AppState &estado = g().estado();
-  QString conta = estado.account ? json::str(*estado.account, "email") : QString();
+  QString conta = estado.conta ? estado.conta->email : QString();
   if (conta.trimmed().isEmpty()) conta = estado.store.contaLocal();
   return conta.trimmed().toLower();
 }

@@ -285,7 +285,7 @@ QList<LinhaDeAjuste> SettingsPageState::_linhasDoMenu() const {
 }
 
 QString SettingsPageState::inicial() const {
-  const QString nome = g().estado && g().estado().account ? json::str(*g().estado().account, "name").trimmed() : QString();
+  const QString nome = g().estado && g().estado().conta ? g().estado().conta->name.trimmed() : QString();
   if (nome.isEmpty()) return QStringLiteral("\u263A");
   return nome.left(nome[0].isHighSurrogate() ? 2 : 1).toUpper();
 }
@@ -293,7 +293,7 @@ QString SettingsPageState::inicial() const {
 QList<std::pair<int, AtalhoDosAjustes>> SettingsPageState::_atalhosVisiveis() const {
   QList<std::pair<int, AtalhoDosAjustes>> r;
   if (!g().estado) return r;
-  const bool admin = trilho::souAdmin(g().estado().account);
+  const bool admin = g().estado().souAdmin();
   const QList<AtalhoDosAjustes> todos = g().conta.atalhosAdministracao();
   QStringList titulos;
   for (const AtalhoDosAjustes &a : todos) titulos << a.titulo;
@@ -315,7 +315,7 @@ QVariantList SettingsPageState::atalhos() const {
 QStringList SettingsPageState::chips() const {
   QStringList r{ajustes::todos()};
   r << ajustes::grupos();
-  if (g().estado && trilho::souAdmin(g().estado().account)) r << ajustes::administracao();
+  if (g().estado && g().estado().souAdmin()) r << ajustes::administracao();
   return r;
 }
 
@@ -441,8 +441,8 @@ QList<LinhaDeAjuste> SettingsPageState::conteudoCompleto() const {
     conta.tipo = QStringLiteral("conta");
     conta.chave = QStringLiteral("ajustes-conta");
     conta.destino = QStringLiteral("perfil");
-    const QString nome = s.account ? json::str(*s.account, "name").trimmed() : QString();
-    const QString email = s.account ? json::str(*s.account, "email").trimmed() : QString();
+    const QString nome = s.conta ? s.conta->name.trimmed() : QString();
+    const QString email = s.conta ? s.conta->email.trimmed() : QString();
     conta.titulo = nome.isEmpty() ? tr_(QStringLiteral("Perfil e sincronização")) : nome;
     conta.subtitulo = !sync ? tr_(QStringLiteral("modo local — nada sai deste aparelho"))
                             : tr_(QStringLiteral("histórico ligado à conta")) + QLatin1Char(' ') +

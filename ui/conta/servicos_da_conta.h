@@ -25,6 +25,13 @@ struct GanchosDaConta {
   // account. Unset until the account service exists: the welcome screen
   // then says so.
   std::function<QCoro::Task<bool>(bool criando)> abrirConta;
+  // Signing in or up with e-mail and password (e-mail, invitation, name,
+  // "signin" or "signup", password); failures reach the screen.
+  std::function<QCoro::Task<void>(QString email, QString indicacao, QString nome, QString modo, QString senha)>
+      entrarNaConta = [](QString, QString, QString, QString, QString) -> QCoro::Task<void> {
+    throw std::runtime_error("sem serviço da conta");
+    co_return;
+  };
   std::vector<AlvoLocal> alvosLocais = ProvedoresLocais::alvosPadrao();
   std::chrono::milliseconds limiteDaSondagem{850};
   std::chrono::milliseconds limiteDoConvidado{40000};
@@ -41,4 +48,6 @@ public:
   static ServicosDaConta &instance();
   static ServicosDaConta *create(QQmlEngine *, QJSEngine *);
   GanchosDaConta ganchos;
+  // The sign-in screen ended with the person signed in.
+  bool entrou = false;
 };

@@ -63,13 +63,16 @@ Rectangle {
     readonly property bool ehProvedor: chave === "provedor" || chave.startsWith("provedor-")
     // "sala-" and a team room's id.
     readonly property bool ehSala: chave.startsWith("sala-")
+    // The sign-in screen: "conta-criar" or "conta-entrar".
+    readonly property bool ehConta: chave === "conta-criar" || chave === "conta-entrar"
     Loader {
         id: telaDaPagina
         objectName: "telaDaPagina"
         anchors.fill: parent
-        active: pagina.ehProvedor || pagina.ehAjustes || pagina.ehSala || pagina.telas[pagina.chave] !== undefined
+        active: pagina.ehProvedor || pagina.ehConta || pagina.ehAjustes || pagina.ehSala || pagina.telas[pagina.chave] !== undefined
         source: !active ? "" : pagina.ehSala ? "qrc:/qt/qml/Vexora/Equipe/PaginaDaSala.qml"
                              : pagina.ehProvedor ? "qrc:/qt/qml/Vexora/Conta/PaginaDoProvedor.qml"
+                             : pagina.ehConta ? "qrc:/qt/qml/Vexora/Conta/ContaPage.qml"
                              : pagina.ehAjustes ? "qrc:/qt/qml/Vexora/Config/SettingsPage.qml"
                                                 : pagina.telas[pagina.chave]
         onLoaded: pagina.prepararTela()
@@ -86,6 +89,11 @@ Rectangle {
             (tela as SettingsPage).abrirEm(pagina.chave === "ajustes" ? "conta" : pagina.chave.substring(8))
             return
         }
+        if (tela && tela.objectName === "ContaPage" && pagina.ehConta) {
+            tela.criando = pagina.chave === "conta-criar"
+            tela.focarInicio()
+            return
+        }
         if (!tela || tela.objectName !== "PaginaDoProvedor" || !pagina.ehProvedor) return
         tela.perfilId = pagina.chave === "provedor" ? "" : pagina.chave.substring(9)
         tela.abrir()
@@ -95,6 +103,11 @@ Rectangle {
                                       telaDaPagina.item.objectName === "RelatarPage") ? telaDaPagina.item : null
         ignoreUnknownSignals: true
         function onFechar() { ControleDaTela.fecharPagina() }
+    }
+    Connections {
+        target: telaDaPagina.item && telaDaPagina.item.objectName === "ContaPage" ? telaDaPagina.item : null
+        ignoreUnknownSignals: true
+        function onConcluida() { ControleDaTela.fecharPagina() }
     }
     Connections {
         target: telaDaPagina.item && telaDaPagina.item.objectName === "SettingsPage" ? telaDaPagina.item : null

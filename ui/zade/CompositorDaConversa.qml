@@ -618,7 +618,9 @@ Column {
                         width: Math.min(implicitWidth, compositor.compacto ? 190 : 260)
                         implicitWidth: linhaDoModelo.implicitWidth + 20
                         height: 32
+                        readonly property bool semContato: compositor.estado ? compositor.estado.semContato : false
                         Accessible.name: (compositor.estado ? compositor.estado.rotuloDoModelo : "")
+                                         + (semContato ? " · " + Idioma.t("sem contato com o servidor") : "")
                         Accessible.role: Accessible.Button
                         Accessible.onPressAction: clicked()
                         ToolTip.visible: hovered
@@ -646,7 +648,12 @@ Column {
                             anchors.verticalCenter: parent.verticalCenter
                             x: 10
                             spacing: 7
-                            Rectangle { width: 7; height: 7; radius: 3.5; color: "#16A34A"; anchors.verticalCenter: parent.verticalCenter }
+                            Rectangle {
+                                objectName: "compositor-ponto-do-modelo"
+                                width: 7; height: 7; radius: 3.5
+                                color: seletor.semContato ? "#D97706" : "#16A34A"
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
                             Label {
                                 objectName: "compositor-rotulo-modelo"
                                 // From the selector's cap, not its width: its width

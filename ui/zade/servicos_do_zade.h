@@ -119,6 +119,9 @@ struct GanchosDoZade {
     // unchanged. A use is reported to the service.
     std::function<QString(const QString &)> expandirComando = [](const QString &t) { return t; };
     std::function<void(const QString &recurso)> contarUsoDeRecurso = [](const QString &) {};
+    // The account's service is out of reach (no live event since it
+    // connected, or a network failure in the last 2 minutes).
+    std::function<bool()> semContato = [] { return false; };
   } estado;
 
   // Preferences the page reads.

@@ -191,6 +191,7 @@ void ZadePageState::reconstruir() {
   _mostrarCompositor = !h.estado.precisaEscolherModo() && !esperandoPasta;
   const QString modelo = h.estado.modeloDaConversa();
   _rotuloDoModelo = modelo.isEmpty() ? traduzir("Modelo") : h.estado.rotuloDoModelo(modelo);
+  _semContato = h.estado.semContato();
   montarVazio();
   montarFaixa(todas);
   montarMedidorEMcp();
@@ -652,8 +653,7 @@ void ZadePageState::resolverIndisponivel() {
     return;
   }
   if (acao == traduzir("Entrar")) {
-    // The account's screens come with the account service.
-    Q_EMIT aviso(traduzir("Entrar na conta ainda não está disponível nesta versão do Vexora."), false, false);
+    g().telas.abrirTela(QStringLiteral("conta-entrar"));
     return;
   }
   abrirAjustes();

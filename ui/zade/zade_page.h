@@ -38,6 +38,8 @@ class ZadePageState : public QObject {
   Q_PROPERTY(bool enviarComEnter READ enviarComEnter NOTIFY mudou)
   Q_PROPERTY(QString dicaDoEnviar READ dicaDoEnviar NOTIFY mudou)
   Q_PROPERTY(QString rotuloDoModelo READ rotuloDoModelo NOTIFY mudou)
+  // The service is out of reach: the model selector's dot says so.
+  Q_PROPERTY(bool semContato READ semContato NOTIFY mudou)
   Q_PROPERTY(QString rotuloDaColagem READ rotuloDaColagem NOTIFY textoMudou)
   Q_PROPERTY(QString politica READ politica NOTIFY mudou)
   // The gates as they stand ({nome, valor}), for the custom policy's note.
@@ -83,6 +85,7 @@ public:
   bool enviarComEnter() const { return _enviarComEnter; }
   QString dicaDoEnviar() const;
   QString rotuloDoModelo() const { return _rotuloDoModelo; }
+  bool semContato() const { return _semContato; }
   QString politica() const { return _politica; }
   // What the app cannot read of an attachment is read by the maker's service.
   bool leNoServidor() const { return _leNoServidor; }
@@ -257,6 +260,7 @@ protected:
   QVariantMap _vazio;
   bool _enviarComEnter = true;
   QString _rotuloDoModelo;
+  bool _semContato = false;
   QString _politica;
   QVariantList _portas;
   bool _avisoDeComandos = false;

@@ -85,7 +85,7 @@ TEST_F(Estado, BootLigaOsVizinhosNaOrdemEReconciliaACada10s) {
   EXPECT_EQ(reconciliacoes, 4);
   EXPECT_EQ(store->agrupamentoSalvo(), QStringLiteral("projeto"));
   EXPECT_EQ(store->mcpConversasLegadas(), QStringList());
-  EXPECT_FALSE(a.restaurandoConta);
+  EXPECT_FALSE(a.carregandoConta);
 }
 
 TEST_F(Estado, TarefaTerminadaAvisaSoComJanelaAoFundo) {
@@ -130,14 +130,14 @@ TEST_F(Estado, PorQueNaoDaParaConversar) {
   ProviderProfile casa = perfil(QStringLiteral("casa"), QStringLiteral("Vexora"), QStringLiteral("vexora"));
   casa.qbSync = true;
   a.providers = {casa};
-  a.restaurandoConta = true;
+  a.carregandoConta = true;
   EXPECT_EQ(titulo(), (MotivoSemConversa{QStringLiteral("Reconectando sua conta…"),
                                          QStringLiteral("Restaurando o login da última sessão. Aguarde um instante."),
                                          std::nullopt}));
-  a.restaurandoConta = false;
+  a.carregandoConta = false;
   EXPECT_EQ(titulo().acao, QStringLiteral("Entrar"));
   EXPECT_EQ(titulo().titulo, QStringLiteral("Não conectado à sua conta Vexora."));
-  a.account = Json::object();
+  a.conta = QbAccount();
   EXPECT_FALSE(a.porQueNaoDaParaConversar());
 
   Conversation c = conversa(QStringLiteral("c1"), QStringLiteral("casa"), QStringLiteral("Vexora"));
@@ -264,7 +264,7 @@ TEST_F(Estado, PesquisaDaCasaPedeContaEMapeiaResultados) {
   ProviderProfile casa = perfil(QStringLiteral("casa"), QStringLiteral("Vexora"), QStringLiteral("vexora"));
   casa.qbSync = true;
   rodar(a.saveProvider(casa));
-  a.account = Json::object();
+  a.conta = QbAccount();
   try {
     rodar(a._pesquisarInternetNaCasa(QStringLiteral("q")));
     ADD_FAILURE();

@@ -301,7 +301,12 @@ TEST_F(Opcoes, ModelosDoProvedorPeloTransporteEmLoopback) {
   modelos::ServidorDeModelos servidor;
   ASSERT_TRUE(servidor.iniciar());
   servidor.definirModelos(Json::array({Json{{"id", "m-a"}}, Json{{"id", "m-b"}}}));
-  AppState &a = criar();
+  // A model server is no account service: its probe is refused.
+  Vizinhos v;
+  v.conta.sondarConta = [](ProviderProfile, QString) -> QCoro::Task<regras::Disponibilidade> {
+    co_return regras::Disponibilidade::recusada;
+  };
+  AppState &a = criar(std::move(v));
   ProviderProfile p = perfil(QStringLiteral("p1"), QStringLiteral("m-a"));
   p.baseUrl = servidor.urlV1();
   p.qbSync = true;

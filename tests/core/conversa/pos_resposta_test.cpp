@@ -228,7 +228,7 @@ TEST_F(PosResposta, AvaliacoesGuardamUmaSoParteEReportamAAnterior) {
   casa.qbSync = true;
   casa.baseUrl = QStringLiteral("https://casa.exemplo");
   a.providers << casa;
-  a.account = Json::object();
+  a.conta = QbAccount();
   rodar(store->writeKey(QStringLiteral("casa"), QStringLiteral("chave-da-casa")));
   a.current = rodar(db->getConversation(QStringLiteral("c1")));
   Message r = fala(QStringLiteral("a0"), QStringLiteral("assistant"), QStringLiteral("Pronto."), 100);

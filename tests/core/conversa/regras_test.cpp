@@ -171,14 +171,16 @@ TEST(InstrucaoMcp, ParagrafoComEntradas) {
 TEST(SondagemDaConta, ParesResultantes) {
   using D = Disponibilidade;
   EXPECT_EQ(estadoDaContaAposSondagem({}, false, true, true, D::disponivel), std::pair(true, false));
-  EXPECT_EQ(estadoDaContaAposSondagem({}, true, false, true, D::recusada), std::pair(true, false));
-  EXPECT_EQ(estadoDaContaAposSondagem({}, true, true, false, D::indisponivel), std::pair(false, true));
-  EXPECT_EQ(estadoDaContaAposSondagem({}, true, false, false, D::indisponivel), std::pair(false, false));
-  EXPECT_EQ(estadoDaContaAposSondagem(QStringLiteral(""), true, false, true, D::indisponivel),
+  // Out of reach never changes the flags.
+  EXPECT_EQ(estadoDaContaAposSondagem({}, true, false, true, D::indisponivel), std::pair(true, false));
+  EXPECT_EQ(estadoDaContaAposSondagem({}, false, true, false, D::indisponivel), std::pair(false, true));
+  EXPECT_EQ(estadoDaContaAposSondagem({}, true, true, false, D::recusada), std::pair(false, true));
+  EXPECT_EQ(estadoDaContaAposSondagem({}, true, false, false, D::recusada), std::pair(false, false));
+  EXPECT_EQ(estadoDaContaAposSondagem(QStringLiteral(""), true, false, true, D::recusada),
             std::pair(false, true));
-  EXPECT_EQ(estadoDaContaAposSondagem(QStringLiteral("id@aparelho.local "), true, false, true,
-                                      D::indisponivel),
+  EXPECT_EQ(estadoDaContaAposSondagem(QStringLiteral("ID@convidado.vexora.local "), true, false, true,
+                                      D::recusada),
             std::pair(false, true));
-  EXPECT_EQ(estadoDaContaAposSondagem(QStringLiteral("ana@x.com"), true, false, true, D::indisponivel),
+  EXPECT_EQ(estadoDaContaAposSondagem(QStringLiteral("ana@x.com"), true, false, true, D::recusada),
             std::pair(false, false));
 }

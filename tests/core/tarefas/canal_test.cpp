@@ -93,7 +93,7 @@ protected:
     perfilDaCasa.baseUrl = servico.baseUrl() + QStringLiteral("/v1");
     perfilDaCasa.qbSync = true;
     estado->providers = {perfilDaCasa};
-    estado->account = Json::object();
+    estado->conta = QbAccount();
     rodar(store->writeKey(perfilDaCasa.id, QStringLiteral("chave-da-casa")));
     rodar(store->setIdAparelho(QStringLiteral("aparelho-1")));
 
@@ -236,7 +236,7 @@ TEST_F(Canal, AceiteQueNaoSeGuardaERevogado) {
 
   // Nobody signed in: nothing reaches the service.
   caixa().estadoForcadoDoAceite.clear();
-  estado->account = std::nullopt;
+  estado->conta = std::nullopt;
   const auto antes = caixa().aceites().size();
   EXPECT_FALSE(rodar(estado->aceitarPareamentoExecutor(QString(), kPareamento, kSegredo)));
   EXPECT_EQ(caixa().aceites().size(), antes);

@@ -72,7 +72,7 @@ TEST_F(SegredosTest, NomesDasEntradasConferemComSha256sum) {
   const QString host = QStringLiteral(" Host.Example ");
   rodar(store->writeSshPassword(host, 22, QStringLiteral("Root"), QStringLiteral("pw1")));
   EXPECT_EQ(doCofre(QStringLiteral("ssh_password_") + sha256sum("Root@host.example:22")), QStringLiteral("pw1"));
-  rodar(store->setContaLocal(QStringLiteral("abc@aparelho.local")));
+  rodar(store->setContaLocal(QStringLiteral("abc@convidado.vexora.local")));
   rodar(store->writeSshPassword(host, 2222, QStringLiteral("Root"), QStringLiteral("pw2")));
   EXPECT_EQ(doCofre(QStringLiteral("ssh_password_") + sha256sum("Root@host.example:2222")), QStringLiteral("pw2"));
   rodar(store->setContaLocal(QStringLiteral(" Ana@X.com ")));
@@ -266,7 +266,7 @@ TEST_F(SegredosTest, FilaMcpGuardaCemEPreservaOQueNaoLeu) {
 }
 
 TEST_F(SegredosTest, SshDeConvidadoPassaParaAContaAoEntrar) {
-  rodar(store->setContaLocal(QStringLiteral("x1@aparelho.local")));
+  rodar(store->setContaLocal(QStringLiteral("x1@convidado.vexora.local")));
   rodar(store->writeSshPassword(QStringLiteral("srv"), 22, QStringLiteral("dev"), QStringLiteral("pw")));
   rodar(store->writeSshKeyPath(QStringLiteral("srv"), 22, QStringLiteral("dev"), QStringLiteral("/id")));
   const QString semDono = QStringLiteral("ssh_password_") + sha256sum("dev@srv:22");

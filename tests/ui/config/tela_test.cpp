@@ -264,7 +264,7 @@ TEST_P(TelaDosAjustes, HubAbreNaContaEBuscaAchaOsDestinos) {
   EXPECT_EQ(focado(), QStringLiteral("pesquisa-ajustes"));
 
   // Signing in adds the account's pages at once.
-  estado->account = json::ler(QStringLiteral(R"j({"name":"Ana","email":"ana@exemplo.com"})j"));
+  estado->conta = QbAccount::fromJson(*json::ler(QStringLiteral(R"j({"name":"Ana","email":"ana@exemplo.com"})j")));
   estado->notifyListeners();
   tela::assentar(janela);
   EXPECT_EQ(menuLateral().size(), estado->syncProvider() ? 35 : 32);
@@ -586,7 +586,7 @@ TEST_P(TelaDosAjustes, BlocoDeAdministracao) {
   EXPECT_TRUE(item(QStringLiteral("ajustes-nada-encontrado")));
   EXPECT_FALSE(item(QStringLiteral("ajustes-admin-bloco-desktop")));
 
-  estado->account = json::ler(QStringLiteral(R"j({"name":"Ana","role":"admin"})j"));
+  estado->conta = QbAccount::fromJson(*json::ler(QStringLiteral(R"j({"name":"Ana","role":"admin"})j")));
   estado->notifyListeners();
   tela::assentar(janela);
   ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-admin-bloco-desktop")));
@@ -606,7 +606,7 @@ TEST_P(TelaDosAjustes, BlocoDeAdministracao) {
   EXPECT_FALSE(item(QStringLiteral("ajustes-admin-Planos")));
   ASSERT_TRUE(apertar(QStringLiteral("ajustes-admin-sanfona-desktop")));
   EXPECT_TRUE(item(QStringLiteral("ajustes-admin-Planos")));
-  estado->account.reset();
+  estado->conta.reset();
   estado->notifyListeners();
 }
 

@@ -5,7 +5,11 @@
 #include "data/preferencias/cofre_seguro.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
+#include "data/registros/presets.h"
 #include "tools/modelos/servidor_de_modelos.h"
+#include "tools/servico/servico_da_conta.h"
+#include "llm/llm_exception.h"
+#include "ui/conta/conta_page.h"
 #include "ui/conta/onboarding_page.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/tela.h"
@@ -175,4 +179,93 @@ TEST_F(Conta, ComecoSemRedeRepetido) {
   }
   ASSERT_TRUE(QTest::qWaitFor([&] { return falharam == iniciados; }, 5000));
   EXPECT_EQ(iniciados, 200);
+}
+
+TEST(TelaDaConta, EmailLimpoEFraseDeCadaFalha) {
+  EXPECT_EQ(ContaPageState::emailLimpo(QStringLiteral("  Ana Lima@Exem\tPlo.test \n")), QStringLiteral("analima@exemplo.test"));
+  struct Caso {
+    const char *nome;
+    std::exception_ptr falha;
+    QString frase;
+  };
+  const QString credenciais =
+      QStringLiteral("E-mail ou senha não conferem. A senha diferencia letras maiúsculas e minúsculas.");
+  const QList<Caso> casos{
+      {"401", std::make_exception_ptr(LlmException(QStringLiteral("x"), 401)), credenciais},
+      {"tipo", std::make_exception_ptr(LlmException(QStringLiteral("x"), 400, QStringLiteral("invalid_credentials"))),
+       credenciais},
+      {"429", std::make_exception_ptr(LlmException(QStringLiteral("x"), 429)),
+       QStringLiteral("Muitas tentativas seguidas. Espere alguns minutos e tente de novo.")},
+      {"409", std::make_exception_ptr(LlmException(QStringLiteral("Este e-mail já tem uma conta."), 409)),
+       QStringLiteral("Este e-mail já tem uma conta.")},
+      {"403", std::make_exception_ptr(LlmException(QStringLiteral("Proibido."), 403)), QStringLiteral("Proibido.")},
+      {"502", std::make_exception_ptr(LlmException(QStringLiteral("x"), 502)),
+       QStringLiteral("O servidor de contas não respondeu agora. Tente de novo em instantes.")},
+      {"sem status",
+       std::make_exception_ptr(LlmException(QStringLiteral("O servidor demorou demais para responder. Tente novamente."))),
+       QStringLiteral("Não consegui falar com o servidor. Confira a internet e tente de novo.\n(O servidor demorou demais "
+                      "para responder. Tente novamente.)")},
+      {"outra", std::make_exception_ptr(std::runtime_error("rede caiu")),
+       QStringLiteral("Não consegui falar com o servidor. Confira a internet e tente de novo.\n(rede caiu)")},
+  };
+  for (const Caso &c : casos) EXPECT_EQ(ContaPageState::mensagemDeFalha(c.falha), c.frase) << c.nome;
+}
+
+// The screen's checks come before any call; one press while busy sends once.
+TEST_F(Conta, TelaDaContaConfereAntesDeChamarEUmEnvioPorVez) {
+  int chamadas = 0;
+  ServicosDaConta::instance().ganchos.entrarNaConta = [&](QString, QString, QString, QString,
+                                                          QString) -> QCoro::Task<void> {
+    ++chamadas;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+  };
+  ContaPageState t;
+  t.definirCriando(true);
+  struct Caso {
+    const char *email, *senha;
+    bool termos;
+    const char *erro;
+  };
+  const Caso casos[] = {
+      {"a@b.c", "12345678", true, "Informe um e-mail válido."},
+      {"semarroba", "12345678", true, "Informe um e-mail válido."},
+      {"a@b.co", "", true, "A senha precisa de pelo menos 8 caracteres."},
+      {"a@b.co", "1234567", true, "A senha precisa de pelo menos 8 caracteres."},
+      {"a@b.co", "12345678", false, "Para criar a conta, aceite os Termos de Uso e a Política de Privacidade."},
+  };
+  for (const Caso &c : casos) {
+    t.setProperty("termosAceitos", c.termos);
+    rodar(t._enviar({}, QString::fromUtf8(c.email), QString::fromUtf8(c.senha), {}));
+    EXPECT_EQ(t.erro(), QString::fromUtf8(c.erro)) << c.email << " " << c.senha;
+  }
+  EXPECT_EQ(chamadas, 0);
+  QSignalSpy concluida(&t, &ContaPageState::concluida);
+  t.setProperty("termosAceitos", true);
+  t.enviar({}, QStringLiteral("a@b.co"), QStringLiteral("12345678"), {});
+  t.enviar({}, QStringLiteral("a@b.co"), QStringLiteral("12345678"), {});
+  EXPECT_TRUE(t.ocupado());
+  ASSERT_TRUE(concluida.wait(3000));
+  EXPECT_EQ(chamadas, 1);
+  EXPECT_FALSE(t.ocupado());
+  EXPECT_TRUE(t.erro().isEmpty());
+}
+
+// The forgotten-password link: the same confirmation whether the service
+// took the address or could not be reached; an empty address sends nothing.
+TEST_F(Conta, EsqueciASenhaConfirmaSempreSemDizerSeAContaExiste) {
+  ServicoDaConta servico;
+  ASSERT_NE(servico.ouvir(), 0);
+  const Preset antes = *presetById(QStringLiteral("vexora"));
+  Preset::definirCasa(servico.baseUrl(), servico.raiz() + QStringLiteral("/conta"));
+  ContaPageState t;
+  QSignalSpy mandado(&t, &ContaPageState::linkMandado);
+  rodar(t._esqueci(QStringLiteral("  ")));
+  EXPECT_EQ(mandado.count(), 0);
+  rodar(t._esqueci(QStringLiteral("  Ana@Exemplo.test ")));
+  EXPECT_EQ(mandado.count(), 1);
+  EXPECT_EQ(servico.senhasEsquecidas(), QStringList{QStringLiteral("ana@exemplo.test")});
+  Preset::definirCasa(QStringLiteral("http://127.0.0.1:1/v1"), servico.raiz() + QStringLiteral("/conta"));
+  rodar(t._esqueci(QStringLiteral("ana@exemplo.test")));
+  EXPECT_EQ(mandado.count(), 2);
+  Preset::definirCasa(antes.baseUrl, antes.keyUrl.value_or(QString()));
 }

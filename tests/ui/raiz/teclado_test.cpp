@@ -1,5 +1,7 @@
 // The program's window from the keyboard and a screen reader: the real root
 // composition over a conversation engine in memory, acted on with keys only.
+#include "llm/llm_exception.h"
+#include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
 #include "ui/zade/motor_falso.h"
@@ -464,3 +466,111 @@ TEST_P(FotosDasTelas, TelasPrincipais) {
 
 INSTANTIATE_TEST_SUITE_P(TamanhosETemas, FotosDasTelas,
                          ::testing::Combine(::testing::Values(1280, 860), ::testing::Values("claro", "escuro")));
+
+// The sign-in screen inside the root, by keyboard: sign-up's three checks
+// in order, the password field read as a password, the sentence of a
+// refused sign-in in its box, the mode switch keeping what was typed, and a
+// sign-in that closes the page; light and dark pictures of both modes.
+TEST_F(Teclado, TelaDaContaConfereOFormularioEEntraPeloTeclado) {
+  struct Chamada {
+    QString email, indicacao, nome, modo, senha;
+  };
+  QList<Chamada> chamadas;
+  bool recusar = true;
+  GanchosDaConta &g = ServicosDaConta::instance().ganchos;
+  g.entrarNaConta = [&](QString email, QString indicacao, QString nome, QString modo,
+                        QString senha) -> QCoro::Task<void> {
+    chamadas << Chamada{email, indicacao, nome, modo, senha};
+    if (recusar) throw LlmException(QStringLiteral("recusada"), 401, QStringLiteral("invalid_credentials"));
+    co_return;
+  };
+  for (const QString modo : {QStringLiteral("claro"), QStringLiteral("escuro")}) {
+    chamadas.clear();
+    recusar = true;
+    abrir(false, {1280, 800}, modo);
+    controle.abrirPagina(QStringLiteral("conta-criar"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("ContaPage") != nullptr; }, 3000));
+    tela::assentar(janela);
+    EXPECT_EQ(focado(), QStringLiteral("conta-nome"));
+    EXPECT_EQ(item("conta-titulo")->property("text").toString(), QStringLiteral("Criar conta"));
+    teclar(QStringLiteral("Ana"));
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(focado(), QStringLiteral("conta-email"));
+    teclar(QStringLiteral("a@b"));
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(focado(), QStringLiteral("conta-senha"));
+    QQuickItem *senha = focoAtual();
+    teclar(QStringLiteral("curta7!"));
+    tecla(Qt::Key_Return);
+    auto erro = [&] {
+      QQuickItem *e = item("conta-erro-texto");
+      return e ? e->property("text").toString() : QString();
+    };
+    EXPECT_EQ(erro(), QStringLiteral("Informe um e-mail válido."));
+    QQuickItem *email = item("conta-email");
+    email->forceActiveFocus(Qt::TabFocusReason);
+    teclar(QStringLiteral(".co"));
+    senha->forceActiveFocus(Qt::TabFocusReason);
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(erro(), QStringLiteral("A senha precisa de pelo menos 8 caracteres."));
+    // A press takes the focus from the field: the person goes back to it.
+    senha->forceActiveFocus(Qt::TabFocusReason);
+    teclar(QStringLiteral("x"));
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(erro(), QStringLiteral("Para criar a conta, aceite os Termos de Uso e a Política de Privacidade."));
+    EXPECT_TRUE(chamadas.isEmpty());
+    // The error box and the password field as a screen reader meets them.
+    QAccessibleInterface *caixa = QAccessible::queryAccessibleInterface(item("conta-erro"));
+    ASSERT_TRUE(caixa);
+    EXPECT_EQ(caixa->text(QAccessible::Name), erro());
+    QAccessibleInterface *campo = QAccessible::queryAccessibleInterface(senha);
+    ASSERT_TRUE(campo);
+    EXPECT_EQ(campo->text(QAccessible::Name), QStringLiteral("Senha"));
+    EXPECT_TRUE(campo->state().passwordEdit);
+    EXPECT_FALSE(campo->text(QAccessible::Value).contains(QStringLiteral("curta")));
+    tela::foto(janela, QStringLiteral("conta_criar_com_erro_") + modo);
+
+    // The terms box pressed as a screen reader does.
+    QQuickItem *termos = item("conta-termos");
+    QAccessibleInterface *caixaDosTermos = QAccessible::queryAccessibleInterface(termos);
+    ASSERT_TRUE(caixaDosTermos && caixaDosTermos->actionInterface());
+    caixaDosTermos->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    tela::assentar(janela);
+    EXPECT_TRUE(termos->property("checked").toBool());
+    senha->forceActiveFocus(Qt::TabFocusReason);
+    tecla(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chamadas.isEmpty() && !erro().isEmpty(); }, 3000));
+    EXPECT_EQ(chamadas[0].email, QStringLiteral("a@b.co"));
+    EXPECT_EQ(chamadas[0].nome, QStringLiteral("Ana"));
+    EXPECT_EQ(chamadas[0].modo, QStringLiteral("signup"));
+    EXPECT_EQ(chamadas[0].senha, QStringLiteral("curta7!x"));
+    EXPECT_EQ(erro(), QStringLiteral("E-mail ou senha não conferem. A senha diferencia letras maiúsculas e minúsculas."));
+
+    // Sign-in mode keeps the typed fields; a 1-character password goes.
+    QQuickItem *alternar = item("conta-alternar-modo");
+    alternar->forceActiveFocus(Qt::TabFocusReason);
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(item("conta-titulo")->property("text").toString(), QStringLiteral("Entrar"));
+    EXPECT_TRUE(erro().isEmpty());
+    EXPECT_FALSE(item("conta-nome"));
+    EXPECT_EQ(item("conta-email")->property("text").toString(), QStringLiteral("a@b.co"));
+    tela::foto(janela, QStringLiteral("conta_entrar_") + modo);
+    recusar = false;
+    senha = item("conta-senha");
+    QMetaObject::invokeMethod(senha, "selectAll");
+    senha->forceActiveFocus(Qt::TabFocusReason);
+    teclar(QStringLiteral("z"));
+    tecla(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controle.paginaNoLayout().isEmpty(); }, 3000));
+    ASSERT_EQ(chamadas.size(), 2);
+    EXPECT_EQ(chamadas[1].modo, QStringLiteral("signin"));
+    EXPECT_EQ(chamadas[1].senha, QStringLiteral("z"));
+    EXPECT_EQ(chamadas[1].nome, QStringLiteral("Ana"));
+    EXPECT_TRUE(ServicosDaConta::instance().entrou);
+    tela::assentar(janela);
+    EXPECT_FALSE(tela::achar(janela, QStringLiteral("conta-senha")));
+    qml.reset();
+    janela = nullptr;
+  }
+  g = GanchosDaConta();
+}

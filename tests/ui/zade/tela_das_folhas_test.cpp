@@ -246,7 +246,7 @@ TEST_F(TelaDasFolhas, AFolhaDeUsoViaApiDaCasaDoAdministradorESemTeto) {
     foto(QStringLiteral("uso_casa"), escuro);
     fecharPopups();
   }
-  estado->account = *json::ler(std::string(R"({"role":"Admin"})"));
+  estado->conta = QbAccount::fromJson(*json::ler(std::string(R"({"role":"Admin"})")));
   for (const bool escuro : {false, true}) {
     abrir(1280, escuro);
     clicar(QStringLiteral("medidor-da-conversa"));
@@ -255,7 +255,7 @@ TEST_F(TelaDasFolhas, AFolhaDeUsoViaApiDaCasaDoAdministradorESemTeto) {
     foto(QStringLiteral("uso_admin"), escuro);
     fecharPopups();
   }
-  estado->account.reset();
+  estado->conta.reset();
   servico.usos = {QByteArrayLiteral(R"({"ilimitado":true,"plano":{"label":"Livre"},"creditos":{"saldo_centavos":500}})")};
   for (const bool escuro : {false, true}) {
     abrir(1280, escuro);

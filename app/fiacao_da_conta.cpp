@@ -1,0 +1,116 @@
+#include "app/fiacao_da_conta.h"
+
+#include "app/aplicativo.h"
+#include "core/conversa/app_state.h"
+#include "core/shell/bandeja.h"
+#include "data/base/console.h"
+#include "data/base/espera.h"
+#include "ui/comum/destino_do_aviso.h"
+#include "ui/config/servicos_dos_ajustes.h"
+#include "ui/conta/servicos_da_conta.h"
+#include "ui/lista/trilho_do_app.h"
+#include "ui/raiz/controle_da_tela.h"
+#include "ui/zade/cabecalho/menu_da_conversa.h"
+#include "ui/zade/servicos_do_zade.h"
+
+#include <climits>
+
+namespace {
+
+using Estado = std::function<AppState &()>;
+
+// Work nobody waits for: a failure is one console line.
+void semEsperar(std::function<QCoro::Task<void>()> passo, const char *area) {
+  [](std::function<QCoro::Task<void>()> passo, QString area) -> QCoro::Task<void> {
+    try {
+      co_await passo();
+    } catch (const std::exception &e) {
+      console::escrever(area, QString::fromUtf8(e.what()));
+    }
+  }(std::move(passo), QString::fromLatin1(area));
+}
+
+bool paginaDaConta(const QString &chave) { return chave.startsWith(QLatin1String("conta-")); }
+
+// The account's own side of the application state, behind the hooks its
+// engine calls.
+void ligarEstado(Vizinhos::Conta &c, Estado estado) {
+  c.garantirIdAparelho = [estado] { return estado().garantirIdAparelho(); };
+  c.contaDoRetratoLocal = &AppState::contaDoRetratoLocal;
+  c.lerAvatar = &AppState::_lerAvatar;
+  c.souAdmin = [estado] { return estado().souAdmin(); };
+  c.paginasParaSincronizarConta = &AppState::paginasParaSincronizarConta;
+  c.carregarConta = [estado](bool forcar) -> QCoro::Task<void> {
+    auto carga = estado().carregarConta(forcar);
+    co_await carga;
+  };
+  c.podeQb = [estado] {
+    const AppState &s = estado();
+    return s.conta && s.conta->qbMode;
+  };
+  c.registrarAparelho = [estado] { return estado().registrarAparelho(); };
+  c.atualizarNaoLidas = [estado] { return estado().atualizarNaoLidas(); };
+}
+
+} // namespace
+
+QCoro::Task<bool> abrirTelaDaConta(std::function<ControleDaTela &()> tela, bool criando) {
+  ControleDaTela *t = &tela();
+  ServicosDaConta &servicos = ServicosDaConta::instance();
+  servicos.entrou = false;
+  t->abrirPagina(criando ? QStringLiteral("conta-criar") : QStringLiteral("conta-entrar"));
+  const std::function<bool()> fechada = [t] { return !paginaDaConta(t->paginaNoLayout()); };
+  const std::function<void(QObject *, Espera::Chegou)> ligar = [t, fechada](QObject *ctx, Espera::Chegou chegou) {
+    QObject::connect(t, &ControleDaTela::paginaNoLayoutMudou, ctx, [fechada, chegou] {
+      if (fechada()) chegou();
+    });
+  };
+  // The person may stay on the screen for as long as they like.
+  Espera espera(t, INT_MAX, ligar, fechada);
+  co_await espera;
+  co_return ServicosDaConta::instance().entrou;
+}
+
+void ligarContaNoTrilho(GanchosDoTrilho &g, Estado estado) {
+  g.conta.naoLidas = [estado] { return estado().naoLidas; };
+  g.conta.resumoDoUso = [estado] { return estado().rotuloDeUso.value_or(QString()); };
+  g.conta.sair = [estado]() -> QCoro::Task<bool> {
+    auto saida = estado().sairDaConta();
+    co_await saida;
+    co_return true;
+  };
+  g.conta.atualizarNaoLidas = [estado] { return estado().atualizarNaoLidas(); };
+  g.conta.carregarConta = [estado](bool forcar) -> QCoro::Task<void> {
+    auto carga = estado().carregarConta(forcar);
+    co_await carga;
+  };
+}
+
+void ligarContaNoAparelho(Aplicativo &a, Estado estado, std::function<ControleDaTela &()> tela) {
+  AppState &s = estado();
+  ligarEstado(s.vizinhos.conta, estado);
+  s.vizinhos.shell.mostrarNaBandeja = [](InformacoesDaBandeja i) { Bandeja::instance().atualizar(i); };
+  a.conta.atualizarBandeja = [estado] {
+    semEsperar([estado] { return estado().atualizarBandeja(true); }, "uso");
+  };
+
+  GanchosDaConta &conta = ServicosDaConta::instance().ganchos;
+  conta.comecarComoConvidado = [estado] { return estado().comecarComoConvidado(); };
+  conta.abrirConta = [tela](bool criando) { return abrirTelaDaConta(tela, criando); };
+  conta.entrarNaConta = [estado](QString email, QString indicacao, QString nome, QString modo, QString senha) {
+    return estado().entrarNaConta(std::move(email), std::move(indicacao), std::move(nome), std::move(modo),
+                                  std::move(senha));
+  };
+
+  ServicosDoZade::instance().ganchos.estado.contarUsoDeRecurso = [estado](const QString &) {
+    semEsperar([estado] { return estado().contarUsoDeRecurso(); }, "uso");
+  };
+  ServicosDoZade::instance().ganchos.estado.semContato = [estado] { return estado().semContato(); };
+  ServicosDoCabecalho::instance().ganchos.conta.naoLidas = [estado] { return estado().naoLidas; };
+  ganchosDoDestinoDoAviso().estado.atualizarNaoLidas = [estado] {
+    semEsperar([estado] { return estado().atualizarNaoLidas(); }, "conta");
+  };
+  GanchosDosAjustes &ajustes = ServicosDosAjustes::instance().ganchos;
+  ajustes.conta.naoLidas = [estado] { return estado().naoLidas; };
+  ajustes.aparelhos.registrar = [estado] { return estado().registrarAparelho(false); };
+}
