@@ -393,7 +393,7 @@ void ligarRelatos() {
     AppState &s = AppState::instance();  // never freed
     const auto p = s.syncProvider();
     ContaDoRelato c;
-    if (s.account) c.email = json::str(*s.account, "email").trimmed();
+    if (s.conta) c.email = s.conta->email.trimmed();
     if (!p) co_return c.email.isEmpty() ? std::nullopt : std::optional(c);
     const QUrl base(p->baseUrl.trimmed());
     if (base.isValid() && !base.host().isEmpty()) c.base = base;

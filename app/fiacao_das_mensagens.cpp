@@ -22,8 +22,8 @@ namespace {
 void ligarGanchosDoMensageiro(GanchosDoMensageiro &g) {
   g.minhaConta = []() -> std::optional<QString> {
     const AppState &e = AppState::instance();
-    if (!e.account) return std::nullopt;
-    const QString id = json::comoTexto(*e.account, "id", QString());
+    if (!e.conta) return std::nullopt;
+    const QString id = e.conta->id;
     if (id.isEmpty()) return std::nullopt;
     return id;
   };

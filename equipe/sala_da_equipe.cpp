@@ -645,7 +645,7 @@ QCoro::Task<void> SalaPageState::_enviar() {
   pendente["autor_id"] = json::u8(_eu());
   const AppState *estado = EquipeApi::estado() ? EquipeApi::estado() : &AppState::instance();
   pendente["autor_nome"] =
-      json::u8(estado->account ? json::comoTexto(*estado->account, "name", QString()) : QString());
+      json::u8(estado->conta ? estado->conta->name : QString());
   pendente["tipo"] = _ehIa() ? "prompt" : "texto";
   pendente["texto"] = json::u8(texto);
   pendente["anexos"] = std::move(anexosSemConteudo);

@@ -107,7 +107,7 @@ int main(int argc, char **argv) {
   AppState::chavesDaSessao[p.id] = chave;
   Json conta = Json::object();
   conta["id"] = json::u8(s.idDe(chave));
-  estado.account = conta;
+  estado.conta = QbAccount::fromJson(conta);
   EquipeApi::estado() = &estado;
   esperar(EquipeApi::pedir("GET", QStringLiteral("/acesso")));
 

@@ -99,7 +99,7 @@ void BM_Sqlite3Direto(benchmark::State &s) {
 // clangd renames across at most 50 files by default: the header, its source
 // and 48 users.
 constexpr int kUsuarios = 48;
-QString cabecalho;
+QString cabecalhoComum;
 std::optional<ServidorLsp> clangd;
 std::unique_ptr<_SessaoLsp> aberta;
 int rodada = 0;
@@ -122,7 +122,7 @@ void gerarProjetoCpp() {
 
 Json pedidoDeRenomear(const QString &novo) {
   Json p = Json::object();
-  p["textDocument"]["uri"] = json::u8(uriDeArquivo(cabecalho));
+  p["textDocument"]["uri"] = json::u8(uriDeArquivo(cabecalhoComum));
   p["position"]["line"] = 1;
   p["position"]["character"] = 4;
   p["newName"] = json::u8(novo);
@@ -148,7 +148,7 @@ void BM_RenomearNoClangdNovo(benchmark::State &s) {
   for (auto _ : s) {
     const bool ok = QCoro::waitFor([]() -> QCoro::Task<bool> {
       std::unique_ptr<_SessaoLsp> sessao = co_await _SessaoLsp::iniciar(*clangd, renomeada, 60000);
-      co_await sessao->abrirDocumento(cabecalho);
+      co_await sessao->abrirDocumento(cabecalhoComum);
       const bool indexado = co_await sessao->esperarFimDoProgresso(600000);
       const Json r =
           co_await sessao->pedir(QStringLiteral("textDocument/rename"), pedidoDeRenomear(QStringLiteral("somar")));
@@ -184,7 +184,7 @@ int main(int argc, char **argv) {
   QTemporaryDir raiz;
   pasta = raiz.filePath(QStringLiteral("proj"));
   renomeada = caminhoCanonico(raiz.path()) + QStringLiteral("/cpp");
-  cabecalho = renomeada + QStringLiteral("/comum.h");
+  cabecalhoComum = renomeada + QStringLiteral("/comum.h");
   const QString bin = raiz.filePath(QStringLiteral("bin"));
   for (const QString &p : {pasta, renomeada, bin}) QDir().mkpath(p);
   // The system Python (pytest, Django) first on the shell's path.
@@ -208,7 +208,7 @@ int main(int argc, char **argv) {
                                        QStringLiteral("CREATE TABLE pedidos(id INTEGER PRIMARY KEY, nome TEXT);"
                                                       "INSERT INTO pedidos(nome) VALUES ('bolo'), ('torta');")});
   gerarProjetoCpp();
-  clangd = Lsp::descobrir(cabecalho);
+  clangd = Lsp::descobrir(cabecalhoComum);
   if (!clangd) {
     std::fprintf(stderr, "clangd ausente\n");
     return 1;
@@ -241,7 +241,7 @@ int main(int argc, char **argv) {
   // The open session reads the project once before its requests are timed.
   aberta = QCoro::waitFor(_SessaoLsp::iniciar(*clangd, renomeada, 60000));
   QCoro::waitFor([]() -> QCoro::Task<bool> {
-    co_await aberta->abrirDocumento(cabecalho);
+    co_await aberta->abrirDocumento(cabecalhoComum);
     co_return co_await aberta->esperarFimDoProgresso(600000);
   }());
 

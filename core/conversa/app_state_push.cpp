@@ -33,7 +33,7 @@ namespace {
 // callback that started it.
 QCoro::Task<Json> enviarPelaConta(QPointer<AppState> estado, QByteArray metodo, QString caminho, Json corpo) {
   const std::optional<ProviderProfile> perfil = estado ? estado->syncProvider() : std::nullopt;
-  if (!perfil || !estado->account) throw ErroDeEstado(QStringLiteral("sem conta"));
+  if (!perfil || !estado->conta) throw ErroDeEstado(QStringLiteral("sem conta"));
   const QString chave = co_await estado->keyOf(perfil->id);
   QbSync cliente(perfil->baseUrl, chave, 20s);
   co_return co_await cliente.push(std::move(metodo), std::move(caminho), std::move(corpo));
@@ -48,8 +48,8 @@ void AppState::_ligarPush() {
     return enviarPelaConta(eu, std::move(metodo), std::move(caminho), std::move(corpo));
   };
   p.contaAtual = [eu]() -> QString {
-    if (!eu || !eu->account) return {};
-    return json::str(*eu->account, "id");
+    if (!eu || !eu->conta) return {};
+    return eu->conta->id;
   };
   p.idDoAparelho = [eu]() -> QCoro::Task<QString> {
     if (!eu) return []() -> QCoro::Task<QString> { co_return QString(); }();

@@ -63,7 +63,7 @@ QCoro::Task<void> entrarNaConta(QString valor) {
   p.qbSync = true;
   AppState::chavesDaSessao.insert(p.id, partes[1]);
   co_await s.saveProvider(p);
-  s.account = Json{{"id", partes[2].toStdString()}};
+  s.conta = QbAccount::fromJson(Json{{"id", partes[2].toStdString()}});
   std::cerr << "[piloto] conta " << partes[2].toStdString() << std::endl;
 }
 

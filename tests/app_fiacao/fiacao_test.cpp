@@ -4563,7 +4563,7 @@ TEST_F(ProgramaLigado, MensageiroPeloEstadoTrilhoEDespachante) {
   p.qbSync = true;
   rodar(s.saveProvider(p));
   AppState::chavesDaSessao.insert(p.id, chave);
-  s.account = Json{{"id", json::u8(id)}};
+  s.conta = QbAccount::fromJson(Json{{"id", json::u8(id)}});
   s.notifyListeners();
   MensagensEstado &m = estadoDasMensagens();
   rodar(m.carregar());
@@ -4626,7 +4626,7 @@ TEST_F(ProgramaLigado, MensageiroPeloEstadoTrilhoEDespachante) {
   rodar(perm.definir(Capacidade::mensagens, antes));
 
   // Signed out: nothing listed, nothing offered.
-  s.account.reset();
+  s.conta.reset();
   rodar(s.removeProvider(p.id));
   AppState::chavesDaSessao.remove(p.id);
   s.notifyListeners();

@@ -504,12 +504,12 @@ TEST_F(Coordenador, TrocaDeContaLevaAPonteAoRepasse) {
   AppState::chavesDaSessao.insert(QStringLiteral("conta"), QStringLiteral("chave-da-conta"));
   // The same account (none): nothing to follow yet.
   EXPECT_FALSE(ponte.contaDisponivel());
-  estado->account = Json{{"id", "a1"}};
+  estado->conta = QbAccount::fromJson(Json{{"id", "a1"}});
   estado->notifyListeners();
   ASSERT_TRUE(ate([&] { return ponte.contaDisponivel() && ponte.escuta(); }));
   AppState::chavesDaSessao.remove(QStringLiteral("conta"));
   rodar(estado->removeProvider(QStringLiteral("conta")));
-  estado->account.reset();
+  estado->conta.reset();
   estado->notifyListeners();
   ASSERT_TRUE(ate([&] { return !ponte.contaDisponivel() && !ponte.escuta(); }));
   EXPECT_TRUE(ponte.noAr());

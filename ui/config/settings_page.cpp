@@ -454,7 +454,7 @@ QList<LinhaDeAjuste> SettingsPageState::conteudoCompleto() const {
   // Where the data lives, until the profile screen tells it.
   if (g().paginas.perfil().isEmpty())
     r << info(QStringLiteral("ajustes-onde-ficam-os-dados"), QStringLiteral("Onde ficam seus dados"),
-              Privacidade::curta(s.account.has_value()));
+              Privacidade::curta(s.conta.has_value()));
   {
     LinhaDeAjuste idioma;
     idioma.tipo = QStringLiteral("idioma");

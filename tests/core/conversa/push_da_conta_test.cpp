@@ -67,7 +67,7 @@ protected:
     p.baseUrl = servico.baseUrl();
     p.qbSync = true;
     rodar(a.saveProvider(p, chave));
-    a.account = Json{{"id", servico.idDe(chave).toStdString()}};
+    a.conta = QbAccount::fromJson(Json{{"id", servico.idDe(chave).toStdString()}});
     a.emPrimeiroPlano = false;
   }
 
@@ -131,7 +131,7 @@ TEST_F(PushNoEstado, NaFrenteNadaESemContaSoODesktop) {
   EXPECT_TRUE(mostrados.isEmpty());
 
   a.emPrimeiroPlano = false;
-  a.account.reset();
+  a.conta.reset();
   EXPECT_EQ(push().contaAtual(), QString());
   rodar(push().avisarDoAparelho(QStringLiteral("k"), {}, QStringLiteral("x"), QStringLiteral("t")));
   EXPECT_EQ(mostrados.size(), 1);
