@@ -355,22 +355,21 @@ if chave in "".join(textos()):
     falhar("a chave aparece em claro no barramento")
 if not teclado:
     clicar_em("Testar", "push button")
-lista = esperar(lambda: achar("Modelo padrão", "combo box"), 20)
-if not lista:
+if not esperar(lambda: "modelo-longo" in textos(), 20):
     falhar("'Testar' não trouxe a lista de modelos (%s)" % "; ".join(t for t in textos() if t)[:600])
 passo("modelos do servidor listados")
 
-# Choose the second model of the list.
+# Choose a model in the sheet of the server's models.
 if teclado:
-    tab_ate("Modelo padrão", "combo box")
-    # Closed, the arrows walk the list as a person reads it.
-    for _ in range(3):
-        if esperar(lambda: "modelo-longo" in textos(), 1):
-            break
-        tecla("Down")
+    tab_ate("Buscar modelos", "push button")
+    tecla("Return")
+    if not esperar(lambda: achar("modelo-longo", "radio button"), 10):
+        falhar("a folha de modelos não abriu")
+    tab_ate("modelo-longo", "radio button")
+    tecla("Return")
 else:
-    clicar(lista)
-    clicar_em("modelo-longo", segundos=5)
+    clicar_em("Buscar modelos", "push button")
+    clicar_em("modelo-longo", "radio button", segundos=10)
 if not esperar(lambda: "modelo-longo" in textos(), 5):
     falhar("o modelo escolhido não aparece: %r" % [t for t in textos() if "modelo" in t])
 passo("modelo escolhido")

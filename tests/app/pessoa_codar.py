@@ -373,7 +373,8 @@ if not esperar(lambda: texto_de(campo_url) == url, 5):
     falhar("a URL digitada não chegou ao campo: %r" % texto_de(campo_url))
 if not teclado:
     clicar(ao_alcance("Testar"))
-if not esperar(lambda: achar("Modelo padrão", "combo box"), 30):
+# The server's one model becomes the default.
+if not esperar(lambda: "m1" in textos(), 30):
     falhar("'Testar' não trouxe a lista de modelos")
 passo("modelos do servidor listados")
 

@@ -44,6 +44,7 @@ protected:
     }
     pessoa::Sessao::SetUp();
   }
+  bool comNovidades() const override { return true; }
   QString titulo() {
     QQuickItem *i = visivel(QStringLiteral("tituloDaNovidade"));
     return i ? i->property("text").toString() : QString();

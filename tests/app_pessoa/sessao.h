@@ -42,8 +42,14 @@ protected:
     perfil = qEnvironmentVariable(variavelDoPerfil);
     if (perfil.isEmpty()) GTEST_SKIP() << "a session of PessoaNoPrograma, run by it";
     Pastas::definir(pastasSob(perfil));
+    // The what's-new pop-up would cover the screens a session acts on; only
+    // the sessions about it keep its check.
+    Aplicativo::configurar = [this](Aplicativo &a) {
+      if (!comNovidades()) a.novidades.conferirNaAbertura = {};
+    };
     // The services are the process's: the window stays until the process ends.
     aplicativo = new Aplicativo(QStringList{});
+    Aplicativo::configurar = nullptr;
     aplicativo->aoFicarPronto = [this](Aplicativo &) { pronto = true; };
     aplicativo->iniciar();
     ASSERT_TRUE(QTest::qWaitFor([this] { return pronto && aplicativo->janela(); }, 60000));
@@ -51,6 +57,7 @@ protected:
     ASSERT_TRUE(janela);
     tamanho(1280, 800);
   }
+  virtual bool comNovidades() const { return false; }
   void TearDown() override {
     // Titles and summaries of the answers end before the process does.
     (void)QTest::qWaitFor([] { return MotorDeTurno::instance().acompanhamentosAndando() == 0; }, 20000);

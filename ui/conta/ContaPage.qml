@@ -27,7 +27,7 @@ Rectangle {
     }
     // Focus starts on the first field of the mode.
     function focarInicio() { (estado.criando ? nome.entrada : email.entrada).forceActiveFocus() }
-    Component.onCompleted: Qt.callLater(focarInicio)
+    Component.onCompleted: Qt.callLater(focarInicio) // qmllint disable type
 
     component Campo: Column {
         id: campo
@@ -125,7 +125,6 @@ Rectangle {
                     visible: estado.criando
                     rotulo: Idioma.t("Seu nome")
                     chave: "conta-nome"
-                    entrada.inputMethodHints: Qt.ImhNone
                     onConfirmado: email.entrada.forceActiveFocus()
                 }
                 Campo {

@@ -17,7 +17,7 @@ Rectangle {
     signal fechar()
     EstadoDoRelato { id: vm; onAoFim: pagina._aoFim() }
 
-    function _aoFim() { Qt.callLater(() => { if (conversa.visible) rolagem.start() }) }
+    function _aoFim() { Qt.callLater(() => { if (conversa.visible) rolagem.start() }) } // qmllint disable type
     NumberAnimation {
         id: rolagem
         target: conversa

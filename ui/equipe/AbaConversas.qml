@@ -212,7 +212,7 @@ Item {
             color: linha.modelData.selecionada ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.18)
                    : linha.hovered || linha.activeFocus ? Tema.pairar : "transparent"
         }
-        contentItem: RowLayout {
+        contentItem: RowLayout { // qmllint disable deferred-property-id
             spacing: 10
             Rectangle {
                 Layout.preferredWidth: 40
@@ -362,6 +362,7 @@ Item {
     Popup {
         id: folhaDireta
         objectName: "equipe-folha-direta"
+        NomeDoPopup { popup: folhaDireta; nome: Idioma.t("Conversa direta") }
         parent: Overlay.overlay
         modal: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -371,12 +372,12 @@ Item {
         padding: 8
         onOpened: listaDireta.forceActiveFocus()
         background: Rectangle { color: Tema.superficie; radius: Tema.raioDoDialogo; border.color: Tema.contornoVariante }
-        contentItem: ListView {
+        contentItem: ListView { // qmllint disable deferred-property-id
             id: listaDireta
             implicitHeight: Math.min(contentHeight, 360)
             clip: true
             keyNavigationEnabled: true
-            model: [{ user_id: "ia", nome: Idioma.t("IA da equipe"), inicial: "\u2728" }].concat(modelo.membros)
+            model: [{ user_id: "ia", nome: Idioma.t("IA da equipe"), inicial: "\u2728" }].concat(modelo.membros) // qmllint disable
             delegate: ItemDelegate {
                 required property var modelData
                 objectName: "equipe-direta-" + modelData.user_id

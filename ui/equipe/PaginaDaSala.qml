@@ -1,5 +1,4 @@
 import QtQuick
-import Vexora.Comum
 import Vexora.Equipe
 
 // A team room as the layout's page "sala-" + its id: another room's key

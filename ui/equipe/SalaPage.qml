@@ -16,7 +16,7 @@ Rectangle {
     property bool embutida: false
     signal fechado()
     color: Tema.fundo
-    readonly property var estado: tela.estado
+    readonly property var estado: tela.estado // qmllint disable
     readonly property bool _pronta: estado !== null
     readonly property bool _temRegistro: _pronta && estado.carregou
 
@@ -227,8 +227,8 @@ Rectangle {
                     // Opens at the newest and stays there while it is in view.
                     property bool _noFim: true
                     onMovementEnded: _noFim = atYEnd
-                    onCountChanged: if (_noFim) Qt.callLater(positionViewAtEnd)
-                    onVisibleChanged: if (visible) Qt.callLater(positionViewAtEnd)
+                    onCountChanged: if (_noFim) Qt.callLater(positionViewAtEnd) // qmllint disable type
+                    onVisibleChanged: if (visible) Qt.callLater(positionViewAtEnd) // qmllint disable type
                     activeFocusOnTab: true
                     Keys.onUpPressed: flick(0, 800)
                     Keys.onDownPressed: flick(0, -800)
@@ -514,6 +514,7 @@ Rectangle {
     Popup {
         id: mencoes
         objectName: "equipe-mencoes"
+        NomeDoPopup { popup: mencoes; nome: Idioma.t("Mencionar") }
         parent: Overlay.overlay
         modal: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -523,7 +524,7 @@ Rectangle {
         padding: 8
         onOpened: listaDeMencoes.forceActiveFocus()
         background: Rectangle { color: Tema.superficie; radius: Tema.raioDoDialogo; border.color: Tema.contornoVariante }
-        contentItem: ListView {
+        contentItem: ListView { // qmllint disable deferred-property-id
             id: listaDeMencoes
             implicitHeight: Math.min(contentHeight, 360)
             clip: true

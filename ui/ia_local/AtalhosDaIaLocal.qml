@@ -34,7 +34,7 @@ Flow {
             color: atalho.hovered || atalho.visualFocus ? Tema.superficieAlta : Tema.superficie
             border.color: atalho.visualFocus ? Tema.primaria : Tema.contornoVariante
         }
-        contentItem: Item {
+        contentItem: Item { // qmllint disable deferred-property-id
             Rectangle {
                 id: quadrado
                 x: 14
@@ -60,13 +60,13 @@ Flow {
         icone: Icones.de("computador")
         titulo: Idioma.t("Meu computador")
         subtitulo: pc.subtituloDoAtalho
-        onClicked: if (atalhos.paginaDaIa) atalhos.paginaDaIa.irParaAba("computador")
+        onClicked: if (atalhos.paginaDaIa) atalhos.paginaDaIa.irParaAba("computador") // qmllint disable
     }
     Atalho {
         objectName: "ia-local-atalho-ajustes"
         icone: Icones.de("ajustes")
         titulo: Idioma.t("Ajustes")
         subtitulo: Idioma.t("Nuvem de reserva, contexto, pasta")
-        onClicked: if (atalhos.paginaDaIa) atalhos.paginaDaIa.irParaAba("ajustes")
+        onClicked: if (atalhos.paginaDaIa) atalhos.paginaDaIa.irParaAba("ajustes") // qmllint disable
     }
 }

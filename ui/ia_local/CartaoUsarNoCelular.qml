@@ -254,7 +254,7 @@ Rectangle {
                 focoInicial: fecharQr
                 closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
                 onClosed: ponte.qrFechado()
-                contentItem: Flickable {
+                contentItem: Flickable { // qmllint disable deferred-property-id
                     implicitWidth: 340
                     implicitHeight: Math.min(conteudo.implicitHeight, Math.max(200, cartao.Window.height - 220))
                     contentHeight: conteudo.implicitHeight

@@ -1,5 +1,4 @@
 import QtQuick
-import Vexora.Comum
 import Vexora.Novidades
 
 // Over the root: the what's-new pop-up whenever the check or the list opens it.

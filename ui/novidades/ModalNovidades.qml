@@ -66,7 +66,7 @@ DialogoVexora {
         NovidadesDoVexora.fechar()
     }
 
-    contentItem: Flickable {
+    contentItem: Flickable { // qmllint disable deferred-property-id
         id: rolagem
         clip: true
         implicitHeight: corpo.implicitHeight

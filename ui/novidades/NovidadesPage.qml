@@ -1,5 +1,4 @@
 import QtQuick
-import Vexora.Comum
 import Vexora.Novidades
 
 // The full what's-new list, as the page the app opens.

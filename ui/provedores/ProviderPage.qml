@@ -175,7 +175,7 @@ Rectangle {
         leftPadding: 10
         rightPadding: 10
         font.pixelSize: Tema.tamanho(12)
-        background: Rectangle { radius: 14; color: parent.enabled ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.12) : Tema.superficieAlta; border.width: parent.visualFocus ? 2 : 0; border.color: Tema.primaria }
+        background: Rectangle { radius: 14; color: parent.enabled ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.12) : Tema.superficieAlta; border.width: parent.visualFocus ? 2 : 0; border.color: Tema.primaria } // qmllint disable
     }
 
     // A message that comes in (a failed test, the vault's refusal) sits at

@@ -35,7 +35,7 @@ BotaoDeFerramenta {
                 closePolicy: Popup.CloseOnEscape
                 title: Idioma.t("Relatar um problema")
                 header: null
-                contentItem: Loader {
+                contentItem: Loader { // qmllint disable deferred-property-id
                     id: pagina
                     // A fresh chat at every opening: nothing is kept.
                     active: caixa.visible

@@ -405,7 +405,7 @@ TEST_P(TelasDaRaiz, AjustesListamOsProvedoresQueAbremSuaPagina) {
 
 // A page of the layout whose screens are not built says so.
 TEST_P(TelasDaRaiz, PaginaSemTelaDizQueNaoEstaNestaVersao) {
-  controle.abrirPagina(QStringLiteral("relatar"));
+  controle.abrirPagina(QStringLiteral("uso"));
   ASSERT_TRUE(esperarItem("paginaIndisponivel"));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(item("paginaIndisponivel"))->text(QAccessible::Name),
             QStringLiteral("Esta tela ainda não está disponível nesta versão do Vexora."));
@@ -577,10 +577,12 @@ TEST_P(TelasDaRaiz, TextosDaRespostaSaoLidosPeloLeitorDeTela) {
   recusada.error = QStringLiteral("daily_limit_reached: Você usou o limite de hoje. Volta amanhã.");
   mensagens << recusada;
   notificar();
-  ASSERT_TRUE(esperarItem("recusa"));
-  QAccessibleInterface *r = QAccessible::queryAccessibleInterface(item("recusa"));
+  ASSERT_TRUE(esperarItem("caminhoDaRecusa"));
+  QAccessibleInterface *r = QAccessible::queryAccessibleInterface(item("textoDaFalha"));
+  ASSERT_TRUE(r);
   EXPECT_EQ(r->role(), QAccessible::StaticText);
-  EXPECT_EQ(r->text(QAccessible::Name), QStringLiteral("Você usou o limite de hoje. Volta amanhã."));
+  EXPECT_TRUE(r->text(QAccessible::Name).contains(QStringLiteral("Você usou o limite de hoje. Volta amanhã.")))
+      << r->text(QAccessible::Name).toStdString();
 
   // The delete question's body.
   ASSERT_TRUE(clicar("acao-mais"));

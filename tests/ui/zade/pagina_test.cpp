@@ -191,16 +191,15 @@ TEST(PaginaDoZade, BannerAvisoDoMotorVazioEBoasVindas) {
   motor.motivo->acao = QStringLiteral("Entrar");
   pagina.reconstruir();
   EXPECT_EQ(pagina.motivo().value(QStringLiteral("tom")).toString(), QStringLiteral("erro"));
-  // No account screens in this version: "Entrar" says so and opens nothing.
+  // "Entrar" opens the sign-in screen.
   QSignalSpy avisos(&pagina, &ZadePageState::aviso);
   pagina.resolverIndisponivel();
-  EXPECT_TRUE(motor.telasAbertas.isEmpty());
-  ASSERT_EQ(avisos.count(), 1);
-  EXPECT_TRUE(avisos.first().first().toString().contains(QStringLiteral("não está disponível nesta versão")));
+  EXPECT_EQ(motor.telasAbertas, QStringList{QStringLiteral("conta-entrar")});
+  EXPECT_EQ(avisos.count(), 0);
   motor.motivo->acao = QStringLiteral("Configurar");
   pagina.reconstruir();
   pagina.resolverIndisponivel();
-  EXPECT_EQ(motor.telasAbertas, QStringList{QStringLiteral("provedor")});
+  EXPECT_EQ(motor.telasAbertas, (QStringList{QStringLiteral("conta-entrar"), QStringLiteral("provedor")}));
 
   EXPECT_EQ(pagina.avisoDoMotor(), QStringLiteral("O motor da IA local parou."));
   pagina.dispensarAvisoDoMotor();
