@@ -235,6 +235,12 @@ ServicoFalso::ServicoFalso(QObject *parent) : QObject(parent), _http(std::make_u
                  return QHttpServerResponse("application/json", catalogoMcp,
                                             QHttpServerResponder::StatusCode(statusDoCatalogo));
                });
+  _http->route(QStringLiteral("/ia-local/catalogo.json"), QHttpServerRequest::Method::Get,
+               [this](const QHttpServerRequest &) {
+                 ++pedidosDoCatalogoIaLocal;
+                 return QHttpServerResponse("application/json", catalogoIaLocal,
+                                            QHttpServerResponder::StatusCode(statusDoCatalogoIaLocal));
+               });
 }
 
 ServicoFalso::~ServicoFalso() = default;
@@ -267,6 +273,12 @@ quint16 ServicoFalso::ouvir(quint16 porta) {
   return _porta;
 }
 
+quint16 ServicoFalso::ouvirComTls(const QSslCertificate &certificado, const QSslKey &chave, quint16 porta) {
+  _http->sslSetup(certificado, chave);
+  _tls = true;
+  return ouvir(porta);
+}
+
 QString ServicoFalso::baseUrl() const {
-  return QStringLiteral("http://127.0.0.1:") + QString::number(_porta);
+  return (_tls ? QStringLiteral("https://127.0.0.1:") : QStringLiteral("http://127.0.0.1:")) + QString::number(_porta);
 }

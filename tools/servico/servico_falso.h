@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 #include <QHttpServerResponder>
+#include <QSslCertificate>
+#include <QSslKey>
 #include "tools/servico/conexoes_falsas.h"
 #include "tools/servico/caixa_do_executor.h"
 #include <deque>
@@ -43,7 +45,9 @@ public:
 
   // Listens on 127.0.0.1; 0 picks a free port. Answers the port (0 on failure).
   quint16 ouvir(quint16 porta = 0);
-  QString baseUrl() const;  // "http://127.0.0.1:<port>"
+  // The same over HTTPS with the given certificate.
+  quint16 ouvirComTls(const QSslCertificate &certificado, const QSslKey &chave, quint16 porta = 0);
+  QString baseUrl() const;  // "http://127.0.0.1:<port>" (https after ouvirComTls)
   // For the stand-ins that add routes of their own (nuvem_ssh_falsa.h).
   QHttpServer &http() { return *_http; }
 
@@ -58,6 +62,10 @@ public:
   QByteArray catalogoMcp = R"({"servidores":[]})";
   int statusDoCatalogo = 200;
   int pedidosDoCatalogo = 0;
+  // The local AI's catalogue ("/ia-local/catalogo.json") and its status.
+  QByteArray catalogoIaLocal = R"({"formato":"vexora.ia-local.catalogo.v1","modelos":[]})";
+  int statusDoCatalogoIaLocal = 200;
+  int pedidosDoCatalogoIaLocal = 0;
   // A catalogue with an item of every shape the client reads: a remote one
   // at `urlRemota`, local ones that run `comandoLocal`, a managed npm one of
   // `pacote`@`versao` (bin `bin`), one that needs configuration, one not yet
@@ -137,6 +145,7 @@ Q_SIGNALS:
 private:
   std::unique_ptr<QHttpServer> _http;
   quint16 _porta = 0;
+  bool _tls = false;
   QList<Relato> _relatos;
   QList<Relato> _extracoes;
   QList<Relato> _usos;
