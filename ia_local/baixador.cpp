@@ -696,8 +696,10 @@ QCoro::Task<void> Baixador::_baixarArquivo(std::shared_ptr<Download> d, ArquivoD
         parte = std::make_shared<Parte>(caminhoDaParte);
         c = 0;
       }
-      const QIODevice::OpenMode modo =
-          continuar ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
+      // Unbuffered: what was received is on disk even when the program is
+      // killed before the next chunk.
+      const QIODevice::OpenMode modo = QIODevice::Unbuffered |
+          (continuar ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate);
       auto fundo8 = QtConcurrent::run([parte, modo] { return parte->arquivo.open(modo); });
       GUARDADO(eu, const bool aberto = co_await fundo8);
       if (!aberto) throw std::runtime_error(parte->arquivo.errorString().toStdString());

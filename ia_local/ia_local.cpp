@@ -6,14 +6,20 @@
 #include "data/base/console.h"
 #include "data/base/espera.h"
 #include "data/base/guarda.h"
+#include "data/base/espera_de_processo.h"
 #include "data/base/pastas.h"
+#include "ia_local/catalogo_ia_local.h"
+#include "ia_local/processo_do_motor.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
+#include <QtConcurrent>
 #include <algorithm>
 
 namespace {
@@ -93,8 +99,22 @@ QString velocidadeLegivel(double v) {
 
 // ---------------------------------------------------------------- coordinator
 
+// The CUDA build of llama.cpp's release b11696 for this platform. Its
+// digests are to be taken from the release's published checksums; until
+// then the add-on is not offered.
+static QList<IaLocal::PacoteDoMotor> tabelaDePacotesCuda() {
+#ifdef Q_OS_WIN
+  return {{QStringLiteral("llama-b11696-bin-win-cuda-12.4-x64.zip"), 266794276, {}},
+          {QStringLiteral("cudart-llama-bin-win-cuda-12.4-x64.zip"), 391443627, {}}};
+#else
+  return {{QStringLiteral("llama-b11696-bin-ubuntu-cuda-12.8-x64.tar.gz"), 172702022, {}},
+          {QStringLiteral("cudart-llama-b11696-bin-ubuntu-cuda-12.8-x64.tar.gz"), 594375745, {}}};
+#endif
+}
+
 IaLocal::IaLocal(AppState &estado, QObject *parent)
-    : QObject(parent), estado(estado), pastaDeSuporte([] { return Pastas::atuais().suporte; }) {}
+    : QObject(parent), estado(estado), pastaDeSuporte([] { return Pastas::atuais().suporte; }),
+      pacotesCuda(tabelaDePacotesCuda()) {}
 
 IaLocal::~IaLocal() {
   if (g_instancia == this) g_instancia = nullptr;
@@ -222,6 +242,14 @@ QCoro::Task<void> IaLocal::iniciar() {
     }
   } catch (const std::exception &e) {
     _falhaNoInicio("config.json", e);
+  }
+  try {
+    if (!pasta.isEmpty()) {
+      baixador().arquivoDoRegistro = QDir(pasta).filePath(QStringLiteral("downloads.json"));
+      GUARDADO(eu, co_await baixador().carregarRegistro());
+    }
+  } catch (const std::exception &e) {
+    _falhaNoInicio("downloads.json", e);
   }
   if (!_ouvindo) {
     _ouvindo = true;
@@ -440,6 +468,16 @@ QCoro::Task<void> IaLocal::desativar() {
   Guarda eu(this);
   config.ativo = false;
   GUARDADO(eu, co_await salvar());
+  Baixador *const ambos[] = {&baixador(), &baixadorCuda()};
+  for (Baixador *b : ambos) {
+    QStringList ativos;
+    for (const auto &d : b->downloads)
+      if (d->estado == EstadoDoDownload::baixando || d->estado == EstadoDoDownload::naFila ||
+          d->estado == EstadoDoDownload::conferindo)
+        ativos << d->id();
+    for (const QString &id : ativos) b->pausar(id);
+    GUARDADO(eu, co_await b->ocioso());
+  }
   GUARDADO(eu, co_await motor.desligar());
   GUARDADO(eu, co_await _tirarProvedor());
   GUARDADO(eu, co_await ponte().sincronizar(false));
@@ -483,6 +521,13 @@ QCoro::Task<bool> IaLocal::remover(ModeloNoPc m) {
       if (!d.cdUp() || !d.rmdir(nome)) break;
     }
     cabecalhos.remove(m.caminho);
+    const QString base = arquivo.fileName();
+    const std::function<bool(const Download &)> doArquivo = [base](const Download &r) {
+      for (const ArquivoDoModelo &f : r.modelo.arquivos)
+        if (f.nome.section(u'/', -1) == base) return true;
+      return false;
+    };
+    GUARDADO(eu, co_await baixador().esquecerConcluidos(doArquivo));
   } catch (const std::exception &e) {
     escreverNoConsole(QStringLiteral("remover: ") + QString::fromUtf8(e.what()));
     ok = false;
@@ -534,8 +579,176 @@ QCoro::Task<void> IaLocal::analisar() {
 }
 
 QCoro::Task<void> IaLocal::carregarCatalogo() {
-  // The model catalogue is not in this version.
-  co_return;
+  if (carregandoCatalogo) co_return;
+  Guarda eu(this);
+  carregandoCatalogo = true;
+  Q_EMIT mudou();
+  CatalogoIaLocal fonte(pasta.isEmpty() ? QString() : QDir(pasta).filePath(QStringLiteral("catalogo.json")));
+  std::exception_ptr falha;
+  try {
+    GUARDADO(eu, const QList<ModeloParaBaixar> lista = co_await fonte.carregar());
+    catalogo = lista;
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  if (!eu) co_return;
+  carregandoCatalogo = false;
+  Q_EMIT mudou();
+  if (falha) std::rethrow_exception(falha);
+}
+
+// ---------------------------------------------------------------- downloads
+
+Baixador &IaLocal::baixador() {
+  if (!_baixador) {
+    const Baixador::DiscoLivre livre = [this](QString p) { return _discoLivre(std::move(p)); };
+    _baixador = std::make_unique<Baixador>(livre);
+    _baixador->raiz = [this] { return pastaDeModelos(); };
+    // What a repository publishes for a file without a known digest.
+    _baixador->publicado = [](QString repo, QString nome) {
+      return CatalogoIaLocal().publicado(std::move(repo), std::move(nome));
+    };
+    _baixador->aoConcluir = [this](std::shared_ptr<Download>) { atualizarModelosNoPc(); };
+    connect(_baixador.get(), &Baixador::mudou, this, &IaLocal::mudou);
+  }
+  return *_baixador;
+}
+
+Baixador &IaLocal::baixadorCuda() {
+  if (!_baixadorCuda) {
+    const Baixador::DiscoLivre livre = [this](QString p) { return _discoLivre(std::move(p)); };
+    const Baixador::Endereco endereco = [this](const QString &, const QString &nome) -> QUrl {
+      return origemDosPacotesCuda.resolved(QUrl(nome, QUrl::StrictMode));
+    };
+    _baixadorCuda = std::make_unique<Baixador>(livre, endereco);
+    _baixadorCuda->raiz = [this] { return pasta.isEmpty() ? QString() : QDir(pasta).filePath(QStringLiteral("cuda-pacotes")); };
+    connect(_baixadorCuda.get(), &Baixador::mudou, this, &IaLocal::mudou);
+  }
+  return *_baixadorCuda;
+}
+
+std::shared_ptr<Download> IaLocal::baixar(const ModeloParaBaixar &modelo) {
+  auto d = baixador().baixar(modelo, pastaDeModelos());
+  if (d && !modelo.licenca.isEmpty()) {
+    config.licencasAceitas.insert(modelo.repo + u'|' + modelo.licenca);
+    salvar();
+  }
+  return d;
+}
+
+bool IaLocal::licencaJaAceita(const ModeloParaBaixar &modelo) const {
+  return !modelo.licenca.isEmpty() && config.licencasAceitas.contains(modelo.repo + u'|' + modelo.licenca);
+}
+
+std::optional<ModeloNoPc> IaLocal::jaBaixado(const ModeloParaBaixar &modelo) const {
+  QSet<QString> nomes;
+  for (const ArquivoDoModelo &f : modelo.arquivos) nomes.insert(f.nome.section(u'/', -1));
+  for (const ModeloNoPc &m : modelosNoPc)
+    if (nomes.contains(QFileInfo(m.caminho).fileName())) return m;
+  return std::nullopt;
+}
+
+QCoro::Task<std::optional<qint64>> IaLocal::_discoLivre(QString caminho) {
+  auto medida = QtConcurrent::run([caminho]() -> std::optional<qint64> {
+    QString pasta = QDir::cleanPath(QDir(caminho).absolutePath());
+    while (!QFileInfo(pasta).isDir()) {
+      const QString acima = QFileInfo(pasta).absolutePath();
+      if (acima == pasta) break;
+      pasta = acima;
+    }
+    const QStorageInfo volume(pasta);
+    if (!volume.isValid() || volume.bytesAvailable() < 0) return std::nullopt;
+    return volume.bytesAvailable();
+  });
+  const std::optional<qint64> livre = co_await medida;
+  co_return livre;
+}
+
+// ---------------------------------------------------------------- CUDA add-on
+
+bool IaLocal::cudaDisponivel() const {
+  if (pacotesCuda.isEmpty()) return false;
+  for (const PacoteDoMotor &p : pacotesCuda)
+    if (!ArquivoDoModelo{p.nome, p.tamanho, p.sha256}.conferivel() || !nomeDeArquivoSeguro(p.nome)) return false;
+  return true;
+}
+
+QCoro::Task<bool> IaLocal::cudaInstalado() const {
+  const QString pastaCuda = motor.pastaCuda();
+  if (pastaCuda.isEmpty()) co_return false;
+  const QString programa = QDir(pastaCuda).filePath(processoDoMotor::nomeDoPrograma());
+  auto existe = QtConcurrent::run([programa] { return QFileInfo(programa).isFile(); });
+  const bool sim = co_await existe;
+  co_return sim;
+}
+
+QCoro::Task<void> IaLocal::baixarCuda() {
+  const QString destino = motor.pastaCuda();
+  if (destino.isEmpty() || !cudaDisponivel()) co_return;
+  ModeloParaBaixar m;
+  m.id = QStringLiteral("motor-cuda-b11696");
+  m.nome = QStringLiteral("CUDA");
+  m.repo = QStringLiteral("cuda");
+  m.camadas = 0;
+  m.kvBytesPorToken = 0;
+  for (const PacoteDoMotor &p : pacotesCuda) m.arquivos.append({p.nome, p.tamanho, p.sha256});
+  erroDoCuda.clear();
+  baixadorCuda().aoConcluir = [this, destino](std::shared_ptr<Download> d) { _extrairCuda(std::move(d), destino); };
+  baixadorCuda().baixar(m, QDir(pasta).filePath(QStringLiteral("cuda-pacotes")));
+  Q_EMIT mudou();
+}
+
+QCoro::Task<void> IaLocal::_extrairCuda(std::shared_ptr<Download> d, QString destino) {
+  Guarda eu(this);
+  try {
+    QStringList arquivos;
+    for (const ArquivoDoModelo &f : d->modelo.arquivos) arquivos << Baixador::_destino(*d, f);
+    auto limpar = QtConcurrent::run([destino] {
+      QDir(destino).removeRecursively();
+      return QDir().mkpath(destino);
+    });
+    GUARDADO(eu, const bool criada = co_await limpar);
+    if (!criada) throw std::runtime_error("não consegui criar " + destino.toStdString());
+    for (const QString &arquivo : arquivos) {
+      ProcessoFilho tar(new QProcess);
+      tar->setProgram(QStringLiteral("tar"));
+      tar->setArguments({QStringLiteral("-xf"), arquivo, QStringLiteral("-C"), destino});
+      tar->start();
+      GUARDADO(eu, const bool terminou = co_await processoTerminado(tar.get(), 600000));
+      if (!terminou) throw std::runtime_error("tar demorou demais");
+      if (tar->exitStatus() != QProcess::NormalExit || tar->exitCode() != 0) {
+        QString erro = QString::fromUtf8(tar->readAllStandardError().left(4000)).trimmed();
+        if (erro.isEmpty()) erro = tar->errorString();
+        throw std::runtime_error(erro.toStdString());
+      }
+    }
+    auto arrumar = QtConcurrent::run([destino, arquivos] {
+      QDir raiz(destino);
+      for (const QString &sub : raiz.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        if (!sub.startsWith(QStringLiteral("llama-"))) continue;
+        QDir dentro(raiz.filePath(sub));
+        for (const QString &e : dentro.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+          const QString alvo = raiz.filePath(e);
+          if (QFileInfo(alvo).isDir()) QDir(alvo).removeRecursively();
+          else QFile::remove(alvo);
+          QDir().rename(dentro.filePath(e), alvo);
+        }
+        dentro.removeRecursively();
+      }
+      for (const QString &a : arquivos) QFile::remove(a);
+      return true;
+    });
+    GUARDADO(eu, co_await arrumar);
+    config.preferirCuda = true;
+    GUARDADO(eu, co_await salvar());
+    if (config.ativo) {
+      GUARDADO(eu, co_await ligarMotor());
+    }
+  } catch (const std::exception &e) {
+    erroDoCuda = traduzir("Não consegui instalar a aceleração CUDA: ") + QString::fromUtf8(e.what());
+    escreverNoConsole(QStringLiteral("cuda: ") + QString::fromUtf8(e.what()));
+  }
+  Q_EMIT mudou();
 }
 
 // Saves one after the other, each writing the settings as they are when it

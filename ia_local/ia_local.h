@@ -3,6 +3,7 @@
 #include "data/base/json.h"
 #include "data/registros/provider_profile.h"
 #include "ia_local/analisador_do_computador.h"
+#include "ia_local/baixador.h"
 #include "ia_local/cabimento.h"
 #include "ia_local/leitor_gguf.h"
 #include "ia_local/modelos_no_pc.h"
@@ -72,6 +73,7 @@ public:
   AjustesDaPonte ajustesDaPonte;
   // What the bridge sees of the engine, made afresh at each call.
   MotorParaPonte _motorParaPonte() const;
+  QList<ModeloParaBaixar> catalogo;
 
   // Where the application-support folder is (the start-up's own).
   std::function<QString()> pastaDeSuporte;
@@ -91,6 +93,30 @@ public:
   QCoro::Task<void> carregarCatalogo();
   QCoro::Task<void> salvar();
 
+  // The models downloader ("downloads.json") and the CUDA add-on's, each
+  // made on first use.
+  Baixador &baixador();
+  Baixador &baixadorCuda();
+  // Records the licence and queues the download into the models folder.
+  std::shared_ptr<Download> baixar(const ModeloParaBaixar &modelo);
+  bool licencaJaAceita(const ModeloParaBaixar &modelo) const;
+  std::optional<ModeloNoPc> jaBaixado(const ModeloParaBaixar &modelo) const;
+  QCoro::Task<void> baixarCuda();
+  QCoro::Task<bool> cudaInstalado() const;
+  // The CUDA build's archives for this platform; digests must be known for
+  // the add-on to be offered.
+  struct PacoteDoMotor {
+    QString nome;
+    qint64 tamanho = 0;
+    QString sha256;
+  };
+  QList<PacoteDoMotor> pacotesCuda;
+  // Where the CUDA archives are downloaded from (the release's folder).
+  QUrl origemDosPacotesCuda{QStringLiteral("https://github.com/ggml-org/llama.cpp/releases/download/b11696/")};
+  bool cudaDisponivel() const;
+  // The failure of the last unpacking, for the settings tab; empty when none.
+  QString erroDoCuda;
+
   EspecificacaoDoModelo especificacaoDe(const ModeloNoPc &m) const;
   std::optional<Veredito> veredito(const EspecificacaoDoModelo &e) const;
   std::optional<ModeloNoPc> modeloAtivo() const;
@@ -103,6 +129,9 @@ public:
   QCoro::Task<void> _tirarProvedor();
   QCoro::Task<void> _registrarProvedor(QString apelido);
   void _motorTalvezCaiu();
+  // Free bytes on the volume of the nearest existing folder of `caminho`.
+  QCoro::Task<std::optional<qint64>> _discoLivre(QString caminho);
+  QCoro::Task<void> _extrairCuda(std::shared_ptr<Download> d, QString destino);
 
   // How often the routing hook looks at a starting engine, and how long.
   std::chrono::milliseconds olharDoDesvio{300};
@@ -123,6 +152,8 @@ private:
   std::optional<ProviderProfile> _servicoComModelo() const;
   void _falhaNoInicio(const char *passo, const std::exception &e);
 
+  std::unique_ptr<Baixador> _baixador;
+  std::unique_ptr<Baixador> _baixadorCuda;
   bool _iniciado = false;
   bool _ouvindo = false;
   std::optional<QString> _contaAtual;

@@ -1,5 +1,6 @@
 #include "ia_local/baixador.h"
 #include "ia_local/tls_ia_local.h"
+#include "hf_de_teste.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "tools/executor/executor_falso.h"
@@ -30,16 +31,6 @@ void escrever(const QString &caminho, const QByteArray &conteudo) {
 
 template <class F> bool ate(F pronto, int ms = 30000) { return QTest::qWaitFor(pronto, ms); }
 
-// One authority for the whole run, trusted as the local AI's extra root.
-const CertificadosDeTeste &certificados() {
-  static QTemporaryDir pasta;
-  static const CertificadosDeTeste c = [] {
-    CertificadosDeTeste c = CertificadosDeTeste::gerar(pasta.path(), {QStringLiteral("IP:127.0.0.1")});
-    if (c.erro.isEmpty()) contextoTlsIaLocal().acrescentar({c.autoridade});
-    return c;
-  }();
-  return c;
-}
 
 const QString kMib3 = QStringLiteral("modelo-Q4_K_M.gguf");
 constexpr qint64 kTamanho = 3 * (1 << 20) + 12345;
@@ -48,7 +39,7 @@ class Downloads : public ComPastas {
 protected:
   void SetUp() override {
     ComPastas::SetUp();
-    ASSERT_TRUE(certificados().erro.isEmpty()) << certificados().erro.toStdString();
+    ASSERT_TRUE(certificadosDoHf().erro.isEmpty()) << certificadosDoHf().erro.toStdString();
     HuggingFaceFalso::Repositorio r;
     r.id = QStringLiteral("dono/Modelo-GGUF");
     HuggingFaceFalso::Arquivo a;
@@ -57,7 +48,7 @@ protected:
     a.semente = 7;
     r.arquivos = {a};
     hf.repositorios = {r};
-    ASSERT_TRUE(hf.ouvir(certificados().servidor, certificados().chave));
+    ASSERT_TRUE(hf.ouvir(certificadosDoHf().servidor, certificadosDoHf().chave));
     siteAntes = Baixador::siteDoHuggingFace();
     Baixador::siteDoHuggingFace() = hf.site();
     modelos = home(QStringLiteral("VexoraIA/modelos"));

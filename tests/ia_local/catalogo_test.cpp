@@ -1,5 +1,6 @@
 #include "ia_local/catalogo_ia_local.h"
 #include "ia_local/tls_ia_local.h"
+#include "hf_de_teste.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "tools/executor/executor_falso.h"
@@ -18,15 +19,6 @@ QByteArray lerArquivo(const QString &caminho) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-const CertificadosDeTeste &certificadosDoCatalogo() {
-  static QTemporaryDir pasta;
-  static const CertificadosDeTeste c = [] {
-    CertificadosDeTeste c = CertificadosDeTeste::gerar(pasta.path(), {QStringLiteral("IP:127.0.0.1")});
-    if (c.erro.isEmpty()) contextoTlsIaLocal().acrescentar({c.autoridade});
-    return c;
-  }();
-  return c;
-}
 
 QString documento(const QString &modelos) {
   return QStringLiteral(R"({"formato":"vexora.ia-local.catalogo.v1","atualizado":"2026-01-01","modelos":[)") + modelos +
@@ -162,9 +154,9 @@ class CatalogoNaRede : public ComPastas {
 protected:
   void SetUp() override {
     ComPastas::SetUp();
-    ASSERT_TRUE(certificadosDoCatalogo().erro.isEmpty());
-    ASSERT_TRUE(hf.ouvir(certificadosDoCatalogo().servidor, certificadosDoCatalogo().chave));
-    ASSERT_NE(servico.ouvirComTls(certificadosDoCatalogo().servidor, certificadosDoCatalogo().chave), 0);
+    ASSERT_TRUE(certificadosDoHf().erro.isEmpty());
+    ASSERT_TRUE(hf.ouvir(certificadosDoHf().servidor, certificadosDoHf().chave));
+    ASSERT_NE(servico.ouvirComTls(certificadosDoHf().servidor, certificadosDoHf().chave), 0);
     siteAntes = Baixador::siteDoHuggingFace();
     catalogoAntes = CatalogoIaLocal::enderecoDoCatalogo();
     Baixador::siteDoHuggingFace() = hf.site();

@@ -262,6 +262,8 @@ void HuggingFaceFalso::_responderSite(std::shared_ptr<Conexao> c, const QUrl &ur
     m["sha"] = std::string(40, 'b');
     return _enviar(c, 200, json, QByteArray::fromStdString(m.dump()));
   }
+  for (const Arquivo &l : lancamentos)
+    if (l.caminho == caminho) return _servirBytes(c, &l, std::nullopt);
   const qsizetype marca = caminho.indexOf(QStringLiteral("/resolve/main/"));
   if (marca > 0) {
     const QString id = caminho.mid(1, marca - 1);
@@ -321,6 +323,10 @@ void HuggingFaceFalso::_responderArquivos(std::shared_ptr<Conexao> c, const QUrl
   const QUrlQuery q(url);
   std::optional<Falha> falha;
   if (q.hasQueryItem(QStringLiteral("f"))) falha = Falha(q.queryItemValue(QStringLiteral("f")).toInt());
+  _servirBytes(c, f, falha);
+}
+
+void HuggingFaceFalso::_servirBytes(std::shared_ptr<Conexao> c, const Arquivo *f, std::optional<Falha> falha) {
   const Pedido &p = pedidos.last();
   qint64 de = 0;
   const QByteArray faixa = p.cabecalhos.value("range");

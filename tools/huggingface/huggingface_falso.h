@@ -81,6 +81,9 @@ public:
   QUrl arquivos() const;
 
   QList<Repositorio> repositorios;
+  // Files served as they are on the site's origin, with ranges, under their
+  // full path ("/ggml-org/llama.cpp/releases/download/b11696/<file>").
+  QList<Arquivo> lancamentos;
   std::deque<Falha> falhas;
   qint64 bytesAteOCorte = 1 << 20;
   // Search answers: as built from the repositories, or this text as is.
@@ -101,6 +104,7 @@ private:
   void _tratar(std::shared_ptr<Conexao> c);
   void _responderSite(std::shared_ptr<Conexao> c, const QUrl &url);
   void _responderArquivos(std::shared_ptr<Conexao> c, const QUrl &url);
+  void _servirBytes(std::shared_ptr<Conexao> c, const Arquivo *f, std::optional<Falha> falha);
   void _enviar(std::shared_ptr<Conexao> c, int status, const QByteArray &tipo, const QByteArray &corpo,
                const QList<QPair<QByteArray, QByteArray>> &extras = {});
   void _continuar(std::shared_ptr<Conexao> c);
