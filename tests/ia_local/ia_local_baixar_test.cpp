@@ -200,3 +200,140 @@ TEST_F(BaixarNoCoordenador, DiscoLivreDaPastaExistenteMaisProxima) {
 }
 
 } // namespace
+
+namespace {
+
+// Archives of the CUDA add-on made from the cached engine: the server in a
+// "llama-b11696-bin-…" top folder, and a flat one.
+class CudaNoCoordenador : public BaixarNoCoordenador {
+protected:
+  void SetUp() override {
+    BaixarNoCoordenador::SetUp();
+    const QString servidor = motorDeTeste::servidor(VEXORA_CACHE_DO_MOTOR);
+    const QString fonte = temporaria(QStringLiteral("fonte"));
+    QDir().mkpath(fonte + QStringLiteral("/llama-b11696-bin-ubuntu-cuda-12.8-x64"));
+    ASSERT_TRUE(QFile::copy(servidor, fonte + QStringLiteral("/llama-b11696-bin-ubuntu-cuda-12.8-x64/llama-server")));
+    QDir().mkpath(fonte + QStringLiteral("/plano"));
+    QFile lib(fonte + QStringLiteral("/plano/libcudart-falsa.so"));
+    ASSERT_TRUE(lib.open(QIODevice::WriteOnly));
+    lib.write("cuda");
+    lib.close();
+    empacotar(QStringLiteral("llama-b11696-bin-ubuntu-cuda-12.8-x64.tar.gz"), fonte,
+              {QStringLiteral("llama-b11696-bin-ubuntu-cuda-12.8-x64")});
+    empacotar(QStringLiteral("cudart-llama-b11696-bin-ubuntu-cuda-12.8-x64.tar.gz"), fonte + QStringLiteral("/plano"),
+              {QStringLiteral("libcudart-falsa.so")});
+  }
+  void empacotar(const QString &nome, const QString &de, const QStringList &o) {
+    const QString arquivo = temporaria(nome);
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), QStringList{QStringLiteral("-czf"), arquivo, QStringLiteral("-C"), de} + o);
+    ASSERT_TRUE(tar.waitForFinished(60000));
+    ASSERT_EQ(tar.exitCode(), 0) << tar.readAllStandardError().toStdString();
+    servir(nome, arquivo);
+  }
+  void servir(const QString &nome, const QString &arquivo) {
+    HuggingFaceFalso::Arquivo a;
+    a.caminho = QStringLiteral("/ggml-org/llama.cpp/releases/download/b11696/") + nome;
+    a.noDisco = arquivo;
+    a.tamanho = QFileInfo(arquivo).size();
+    hf.lancamentos.append(a);
+  }
+  void prepararCoordenador() {
+    QUrl origem = hf.site();
+    origem.setPath(QStringLiteral("/ggml-org/llama.cpp/releases/download/b11696/"));
+    ia->origemDosPacotesCuda = origem;
+    ia->pacotesCuda.clear();
+    for (const auto &a : hf.lancamentos) ia->pacotesCuda.append({a.caminho.section(u'/', -1), a.tamanho, a.sha256()});
+  }
+  QString cuda(const QString &rel = {}) const { return suporte(QStringLiteral("ia_local/motor-cuda/") + rel); }
+  bool cudaParado() const {
+    const auto d = ia->baixadorCuda().registro(QStringLiteral("motor-cuda-b11696"));
+    return d && d->estado == EstadoDoDownload::erro;
+  }
+};
+
+TEST_F(CudaNoCoordenador, SemDigestsNaoHaOfertaNemDownload) {
+  EXPECT_FALSE(ia->cudaDisponivel());
+  EXPECT_EQ(ia->pacotesCuda.size(), 2);
+  rodar(ia->baixarCuda());
+  EXPECT_FALSE(rodar(ia->cudaInstalado()));
+  rodar(ia->iniciar());
+  rodar(ia->baixarCuda());
+  EXPECT_TRUE(ia->baixadorCuda().downloads.isEmpty());
+  EXPECT_TRUE(hf.pedidos.isEmpty());
+}
+
+TEST_F(CudaNoCoordenador, BaixaDesempacotaEReligaNoMotorCuda) {
+  novo(false);
+  prepararCoordenador();
+  // A model on the computer, so that the local AI can be on.
+  QDir().mkpath(modelos());
+  ASSERT_TRUE(QFile::copy(motorDeTeste::modelo(VEXORA_CACHE_DO_MOTOR, "teste-minimo"), modelos(QStringLiteral("m.gguf"))));
+  rodar(ia->iniciar());
+  EXPECT_FALSE(rodar(ia->cudaInstalado()));
+  rodar(ia->baixarCuda());
+  ASSERT_TRUE(ate([&] { return ia->config.preferirCuda || !ia->erroDoCuda.isEmpty() || cudaParado(); }));
+  EXPECT_EQ(ia->erroDoCuda, QString());
+  EXPECT_TRUE(QFileInfo(cuda(QStringLiteral("llama-server"))).isExecutable());
+  EXPECT_TRUE(QFileInfo::exists(cuda(QStringLiteral("libcudart-falsa.so"))));
+  EXPECT_FALSE(QFileInfo::exists(cuda(QStringLiteral("llama-b11696-bin-ubuntu-cuda-12.8-x64"))));
+  EXPECT_TRUE(QDir(suporte(QStringLiteral("ia_local/cuda-pacotes/cuda"))).isEmpty(QDir::Files));
+  EXPECT_TRUE(rodar(ia->cudaInstalado()));
+  // The local AI was off: nothing was started.
+  EXPECT_EQ(ia->motor.estado, EstadoDoMotor::desligado);
+
+  rodar(ia->ativar());
+  ASSERT_EQ(ia->motor.estado, EstadoDoMotor::ligado) << ia->motor.mensagem.toStdString();
+  const QByteArray pid = lerArquivo(suporte(QStringLiteral("ia_local/motor.pid"))).split('\n').value(0);
+  EXPECT_EQ(QFileInfo(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/exe")).symLinkTarget(),
+            QFileInfo(cuda(QStringLiteral("llama-server"))).canonicalFilePath());
+}
+
+TEST_F(CudaNoCoordenador, TarQueFalhaMostraAMensagemEMantemOsPacotes) {
+  novo(false);
+  // A "tar.gz" that is not one, with its true digest.
+  const QString falso = temporaria(QStringLiteral("quebrado.tar.gz"));
+  QFile f(falso);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("isto não é um tar");
+  f.close();
+  hf.lancamentos.clear();
+  servir(QStringLiteral("quebrado.tar.gz"), falso);
+  prepararCoordenador();
+  rodar(ia->iniciar());
+  rodar(ia->baixarCuda());
+  ASSERT_TRUE(ate([&] { return !ia->erroDoCuda.isEmpty() || cudaParado(); }));
+  EXPECT_TRUE(ia->erroDoCuda.startsWith(QStringLiteral("Não consegui instalar a aceleração CUDA: ")))
+      << ia->erroDoCuda.toStdString();
+  EXPECT_TRUE(ia->erroDoCuda.contains(QStringLiteral("tar"))) << ia->erroDoCuda.toStdString();
+  EXPECT_FALSE(ia->config.preferirCuda);
+  EXPECT_TRUE(QFileInfo::exists(suporte(QStringLiteral("ia_local/cuda-pacotes/cuda/quebrado.tar.gz"))));
+}
+
+TEST_F(CudaNoCoordenador, MembrosAbsolutosOuComPontosNaoSaemDaPasta) {
+  novo(false);
+  const QString hostil = temporaria(QStringLiteral("hostil.tar.gz"));
+  const QString fora = temporaria(QStringLiteral("fora.txt"));
+  QProcess py;
+  py.start(QStringLiteral("/usr/bin/python3"),
+           {QStringLiteral("-c"),
+            QStringLiteral("import io,sys,tarfile\n"
+                           "t=tarfile.open(sys.argv[1],'w:gz')\n"
+                           "for n in [sys.argv[2], '../../../fora.txt', 'dentro.txt']:\n"
+                           "  i=tarfile.TarInfo(n); d=b'x'; i.size=len(d); t.addfile(i, io.BytesIO(d))\n"
+                           "t.close()\n"),
+            hostil, fora});
+  ASSERT_TRUE(py.waitForFinished(60000));
+  ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+  hf.lancamentos.clear();
+  servir(QStringLiteral("hostil.tar.gz"), hostil);
+  prepararCoordenador();
+  rodar(ia->iniciar());
+  rodar(ia->baixarCuda());
+  ASSERT_TRUE(ate([&] { return ia->config.preferirCuda || !ia->erroDoCuda.isEmpty() || cudaParado(); }));
+  EXPECT_FALSE(QFileInfo::exists(fora));
+  EXPECT_FALSE(QFileInfo::exists(suporte(QStringLiteral("fora.txt"))));
+  EXPECT_FALSE(QFileInfo::exists(temporaria(QStringLiteral("../fora.txt"))));
+}
+
+} // namespace
