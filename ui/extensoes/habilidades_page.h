@@ -8,6 +8,7 @@
 #include "core/extensoes/instalador_mcp_local.h"
 #include "core/extensoes/loja_mcp.h"
 #include "core/extensoes/servidor_mcp.h"
+#include "ui/comum/linhas_da_lista.h"
 #include "ui/comum/tarefas_da_tela.h"
 
 #include <QAbstractListModel>
@@ -39,26 +40,6 @@ Q_SIGNALS:
 
 private:
   QList<Json> _lista;
-};
-
-// The rows of one of the page's lists, each a map whose "chave" names it;
-// while the keys stay the same the view is told only of the rows that
-// changed.
-class LinhasDaLista : public QAbstractListModel {
-  Q_OBJECT
-  QML_ANONYMOUS
-public:
-  explicit LinhasDaLista(QList<QByteArray> papeis, QObject *parent = nullptr)
-      : QAbstractListModel(parent), _papeis(std::move(papeis)) {}
-  int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(_linhas.size()); }
-  QVariant data(const QModelIndex &i, int papel) const override;
-  QHash<int, QByteArray> roleNames() const override;
-  void definir(QList<QVariantMap> linhas);
-  const QList<QVariantMap> &linhas() const { return _linhas; }
-
-private:
-  QList<QVariantMap> _linhas;
-  QList<QByteArray> _papeis;
 };
 
 // `HabilidadesPage`'s state: the tab, the search shared by the tabs, each

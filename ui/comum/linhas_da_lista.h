@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QByteArray>
+#include <QList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+// The rows of a screen's list, each a map whose "chave" names it;
+// while the keys stay the same the view is told only of the rows that
+// changed.
+class LinhasDaLista : public QAbstractListModel {
+  Q_OBJECT
+  QML_ANONYMOUS
+public:
+  explicit LinhasDaLista(QList<QByteArray> papeis, QObject *parent = nullptr)
+      : QAbstractListModel(parent), _papeis(std::move(papeis)) {}
+  int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(_linhas.size()); }
+  QVariant data(const QModelIndex &i, int papel) const override;
+  QHash<int, QByteArray> roleNames() const override;
+  void definir(QList<QVariantMap> linhas);
+  const QList<QVariantMap> &linhas() const { return _linhas; }
+
+private:
+  QList<QVariantMap> _linhas;
+  QList<QByteArray> _papeis;
+};
