@@ -5,6 +5,7 @@
 #include "core/conversa/motor_de_turno.h"
 #include "core/conversa/traducao.h"
 #include "equipe/equipe_estado.h"
+#include "ia_local/catalogo_ia_local.h"
 #include "ia_local/ia_local.h"
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/ia_local/computador_da_ia_local.h"
@@ -13,6 +14,7 @@
 #include "ui/raiz/controle_da_tela.h"
 
 void ligarIaLocal(Aplicativo &a) {
+  aplicarEnderecosDaIaLocal(QProcessEnvironment::systemEnvironment());
   static IaLocal *ia = [] {
     auto *i = new IaLocal(AppState::instance());
     IaLocal::instalar(i);

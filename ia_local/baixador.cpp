@@ -66,9 +66,7 @@ bool dentroDe(const QString &filho, const QString &pai) {
   return f.startsWith(p) && f.size() > p.size();
 }
 
-QString mensagemQueda() {
-  return traduzir("A conexão caiu. Toque em \"Continuar\" para retomar de onde parou.");
-}
+QString mensagemQueda() { return traduzir("A conexão caiu. Toque em \"Continuar\" para retomar de onde parou."); }
 QString mensagemNaoRespondeu() { return traduzir("O servidor do modelo não respondeu direito."); }
 QString mensagemSemDigest() {
   return traduzir("Não consegui conferir este arquivo: o Hugging Face não publica o SHA-256 dele.");
@@ -132,7 +130,8 @@ ModeloParaBaixar ModeloParaBaixar::fromJson(const Json &j, bool curado) {
     for (const Json &t : *it) m.tags.append(textoDe(t));
   }
   if (const auto it = j.find("descricao"); it != j.end() && it->is_object()) {
-    for (auto d = it->begin(); d != it->end(); ++d) m.descricao.insert(QString::fromStdString(d.key()), textoDe(d.value()));
+    for (auto d = it->begin(); d != it->end(); ++d)
+      m.descricao.insert(QString::fromStdString(d.key()), textoDe(d.value()));
   }
   m.curado = curado;
   return m;
@@ -296,8 +295,7 @@ QUrl &Baixador::siteDoHuggingFace() {
 
 QUrl Baixador::enderecoNoHuggingFace(const QString &repo, const QString &nome) {
   QString caminho;
-  for (const QString &s : repo.split(u'/'))
-    caminho += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(s));
+  for (const QString &s : repo.split(u'/')) caminho += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(s));
   caminho += QStringLiteral("/resolve/main");
   for (const QString &s : nome.split(u'/')) caminho += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(s));
   QUrl u = siteDoHuggingFace();
@@ -332,10 +330,10 @@ QCoro::Task<void> Baixador::carregarRegistro() {
   Guarda eu(this);
   const QString arquivo = arquivoDoRegistro;
   auto fundo1 = QtConcurrent::run([arquivo]() -> std::optional<QByteArray> {
-             QFile f(arquivo);
-             if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-             return f.read(64 << 20);
-           });
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return f.read(64 << 20);
+  });
   GUARDADO(eu, const std::optional<QByteArray> lido = co_await fundo1);
   _registroLido = true;
   if (!lido) co_return;
@@ -356,7 +354,8 @@ QCoro::Task<void> Baixador::carregarRegistro() {
     bool seguro = !d->modelo.arquivos.isEmpty() && dentroDe(d->pasta, dentro);
     for (const ArquivoDoModelo &f : d->modelo.arquivos) seguro = seguro && nomeDeArquivoSeguro(f.nome);
     if (!seguro) {
-      escreverNoConsole(QStringLiteral("downloads.json: registro ignorado (pasta ou arquivo fora do lugar): ") + d->id());
+      escreverNoConsole(QStringLiteral("downloads.json: registro ignorado (pasta ou arquivo fora do lugar): ") +
+                        d->id());
       continue;
     }
     downloads.append(std::make_shared<Download>(std::move(*d)));
@@ -385,7 +384,8 @@ std::shared_ptr<Download> Baixador::baixar(const ModeloParaBaixar &modelo, const
   d->modelo = modelo;
   QString pasta = pastaDeModelos;
   for (const QString &s : modelo.repo.split(u'/'))
-    if (!s.isEmpty() && s != u".." && s != u"." && !s.contains(u'\\') && !s.contains(u':')) pasta = QDir(pasta).filePath(s);
+    if (!s.isEmpty() && s != u".." && s != u"." && !s.contains(u'\\') && !s.contains(u':'))
+      pasta = QDir(pasta).filePath(s);
   d->pasta = pasta;
   downloads.append(d);
   _pedirGravacao();
@@ -431,9 +431,9 @@ QCoro::Task<void> Baixador::cancelar(QString id) {
   QStringList partes;
   for (const ArquivoDoModelo &f : d->modelo.arquivos) partes << _destino(*d, f) + QStringLiteral(".part");
   auto fundo2 = QtConcurrent::run([partes] {
-             for (const QString &p : partes) QFile::remove(p);
-             return true;
-           });
+    for (const QString &p : partes) QFile::remove(p);
+    return true;
+  });
   GUARDADO(eu, co_await fundo2);
   downloads.removeAll(d);
   GUARDADO(eu, co_await gravarRegistro());
@@ -442,7 +442,8 @@ QCoro::Task<void> Baixador::cancelar(QString id) {
 
 QCoro::Task<void> Baixador::esquecerConcluidos(std::function<bool(const Download &)> filtro) {
   const qsizetype antes = downloads.size();
-  downloads.removeIf([&](const std::shared_ptr<Download> &d) { return d->estado == EstadoDoDownload::concluido && filtro(*d); });
+  downloads.removeIf(
+      [&](const std::shared_ptr<Download> &d) { return d->estado == EstadoDoDownload::concluido && filtro(*d); });
   if (downloads.size() == antes) co_return;
   Guarda eu(this);
   GUARDADO(eu, co_await gravarRegistro());
@@ -569,15 +570,15 @@ QCoro::Task<void> Baixador::_baixarModelo(std::shared_ptr<Download> d) {
     QList<QPair<QString, qint64>> arquivos;
     for (const ArquivoDoModelo &f : d->modelo.arquivos) arquivos.append({_destino(*d, f), f.tamanho});
     auto fundo3 = QtConcurrent::run([arquivos] {
-               qint64 soma = 0;
-               for (const auto &[caminho, tamanho] : arquivos) {
-                 const QFileInfo final(caminho);
-                 if (final.exists() && final.size() == tamanho) continue;
-                 const QFileInfo parte(caminho + QStringLiteral(".part"));
-                 soma += tamanho - (parte.exists() ? std::min(parte.size(), tamanho) : 0);
-               }
-               return soma;
-             });
+      qint64 soma = 0;
+      for (const auto &[caminho, tamanho] : arquivos) {
+        const QFileInfo final(caminho);
+        if (final.exists() && final.size() == tamanho) continue;
+        const QFileInfo parte(caminho + QStringLiteral(".part"));
+        soma += tamanho - (parte.exists() ? std::min(parte.size(), tamanho) : 0);
+      }
+      return soma;
+    });
     GUARDADO(eu, const qint64 falta = co_await fundo3);
     std::optional<qint64> livre;
     if (discoLivre) {
@@ -608,8 +609,7 @@ QCoro::Task<void> Baixador::_baixarModelo(std::shared_ptr<Download> d) {
   }
   if (!eu) co_return;
   switch (fim) {
-  case Fim::ok:
-    break;
+  case Fim::ok: break;
   case Fim::falha:
     d->estado = EstadoDoDownload::erro;
     d->erro = mensagem;
@@ -637,17 +637,17 @@ QCoro::Task<void> Baixador::_baixarArquivo(std::shared_ptr<Download> d, ArquivoD
   const QString caminhoDaParte = final + QStringLiteral(".part");
   const qint64 tamanho = f.tamanho;
   auto fundo4 = QtConcurrent::run([final, caminhoDaParte, tamanho]() -> qint64 {
-             const QFileInfo fi(final);
-             if (fi.exists() && fi.size() == tamanho) return -1;
-             QDir().mkpath(fi.absolutePath());
-             const QFileInfo p(caminhoDaParte);
-             if (!p.exists()) return 0;
-             if (p.size() > tamanho) {
-               QFile::remove(caminhoDaParte);
-               return 0;
-             }
-             return p.size();
-           });
+    const QFileInfo fi(final);
+    if (fi.exists() && fi.size() == tamanho) return -1;
+    QDir().mkpath(fi.absolutePath());
+    const QFileInfo p(caminhoDaParte);
+    if (!p.exists()) return 0;
+    if (p.size() > tamanho) {
+      QFile::remove(caminhoDaParte);
+      return 0;
+    }
+    return p.size();
+  });
   GUARDADO(eu, const qint64 existente = co_await fundo4);
   if (existente < 0) {
     d->baixados = a + tamanho;
@@ -673,9 +673,9 @@ QCoro::Task<void> Baixador::_baixarArquivo(std::shared_ptr<Download> d, ArquivoD
       _avisarComCalma();
     }
     auto fundo7 = QtConcurrent::run([parte] {
-               parte->arquivo.close();
-               return true;
-             });
+      parte->arquivo.close();
+      return true;
+    });
     GUARDADO(eu, co_await fundo7);
     d->estado = EstadoDoDownload::baixando;
   }
@@ -698,8 +698,8 @@ QCoro::Task<void> Baixador::_baixarArquivo(std::shared_ptr<Download> d, ArquivoD
       }
       // Unbuffered: what was received is on disk even when the program is
       // killed before the next chunk.
-      const QIODevice::OpenMode modo = QIODevice::Unbuffered |
-          (continuar ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate);
+      const QIODevice::OpenMode modo = QIODevice::Unbuffered | (continuar ? QIODevice::WriteOnly | QIODevice::Append
+                                                                          : QIODevice::WriteOnly | QIODevice::Truncate);
       auto fundo8 = QtConcurrent::run([parte, modo] { return parte->arquivo.open(modo); });
       GUARDADO(eu, const bool aberto = co_await fundo8);
       if (!aberto) throw std::runtime_error(parte->arquivo.errorString().toStdString());
@@ -718,7 +718,8 @@ QCoro::Task<void> Baixador::_baixarArquivo(std::shared_ptr<Download> d, ArquivoD
 }
 
 QCoro::Task<std::unique_ptr<RespostaHttp>> Baixador::_abrir(QUrl url, qint64 desde) {
-  Guarda eu(this, [] () -> std::unique_ptr<RespostaHttp> { throw PausaPedida{}; });
+  Guarda eu(this, []() -> std::unique_ptr<RespostaHttp> { throw PausaPedida{}; });
+  if (_pausando) throw PausaPedida{};
   _fecharCliente();
   _cliente = criarCliente();
   _cliente->limiteDaConexao = 20s;
@@ -781,11 +782,11 @@ QCoro::Task<void> Baixador::_copiar(std::shared_ptr<Download> d, RespostaHttp &r
   // Any bytes the server still sends are left with the closed connection.
   if (escritos >= limite) _fecharCliente();
   auto fundo11 = QtConcurrent::run([p] {
-             p->arquivo.flush();
-             const bool ok = p->arquivo.error() == QFileDevice::NoError;
-             p->arquivo.close();
-             return ok;
-           });
+    p->arquivo.flush();
+    const bool ok = p->arquivo.error() == QFileDevice::NoError;
+    p->arquivo.close();
+    return ok;
+  });
   GUARDADO(eu, const bool fechado = co_await fundo11);
   if (falha) std::rethrow_exception(falha);
   if (_pausando) throw PausaPedida{};
@@ -801,14 +802,14 @@ QCoro::Task<void> Baixador::_conferirEFinalizar(std::shared_ptr<Download> d, con
   const QString esperado = f.sha256;
   enum class Veredito { ok, incompleto, diferente, semMover };
   auto fundo12 = QtConcurrent::run([parte, final, digest, tamanho, esperado] {
-             if (QFileInfo(parte).size() != tamanho) return Veredito::incompleto;
-             if (digest != esperado) {
-               QFile::remove(parte);
-               return Veredito::diferente;
-             }
-             if (QFileInfo::exists(final)) QFile::remove(final);
-             return QFile::rename(parte, final) ? Veredito::ok : Veredito::semMover;
-           });
+    if (QFileInfo(parte).size() != tamanho) return Veredito::incompleto;
+    if (digest != esperado) {
+      QFile::remove(parte);
+      return Veredito::diferente;
+    }
+    if (QFileInfo::exists(final)) QFile::remove(final);
+    return QFile::rename(parte, final) ? Veredito::ok : Veredito::semMover;
+  });
   GUARDADO(eu, const Veredito v = co_await fundo12);
   if (v == Veredito::incompleto)
     throw FalhaDoDownload(traduzir("O arquivo chegou incompleto. Toque em \"Continuar\" para completar."));

@@ -93,7 +93,8 @@ struct Download {
 // A failure told to the person as it is.
 class FalhaDoDownload : public std::runtime_error {
 public:
-  explicit FalhaDoDownload(QString mensagem) : std::runtime_error(mensagem.toStdString()), mensagem(std::move(mensagem)) {}
+  explicit FalhaDoDownload(QString mensagem)
+      : std::runtime_error(mensagem.toStdString()), mensagem(std::move(mensagem)) {}
   QString mensagem;
 };
 

@@ -100,7 +100,8 @@ QList<ModeloParaBaixar> lerCatalogo(const QString &texto) {
     ModeloParaBaixar m = ModeloParaBaixar::fromJson(e, true);
     bool ok = !m.id.isEmpty() && !m.arquivos.isEmpty();
     for (const ArquivoDoModelo &f : m.arquivos)
-      ok = ok && f.tamanho > 0 && f.nome.endsWith(QStringLiteral(".gguf"), Qt::CaseInsensitive) && nomeDeArquivoSeguro(f.nome);
+      ok = ok && f.tamanho > 0 && f.nome.endsWith(QStringLiteral(".gguf"), Qt::CaseInsensitive) &&
+           nomeDeArquivoSeguro(f.nome);
     if (ok && !repoValido(m.repo)) {
       escreverNoConsole(QStringLiteral("catálogo: repositório recusado: ") + m.repo.left(200));
       ok = false;
@@ -133,6 +134,23 @@ bool licencaPermissiva(const QString &licenca) {
 bool enderecoDeLicencaValido(const QString &endereco) {
   const QUrl u(endereco, QUrl::StrictMode);
   return u.isValid() && (u.scheme() == u"https" || u.scheme() == u"http") && !u.host().isEmpty();
+}
+
+void aplicarEnderecosDaIaLocal(const QProcessEnvironment &ambiente) {
+  const std::pair<const char *, QUrl *> ajustes[] = {
+      {"VEXORA_HUGGINGFACE", &Baixador::siteDoHuggingFace()},
+      {"VEXORA_CATALOGO_IA_LOCAL", &CatalogoIaLocal::enderecoDoCatalogo()}};
+  for (const auto &[nome, alvo] : ajustes) {
+    const QString valor = ambiente.value(QString::fromLatin1(nome));
+    if (valor.isEmpty()) continue;
+    const QUrl u(valor, QUrl::StrictMode);
+    if (!u.isValid() || u.scheme() != u"https" || u.host().isEmpty() || !u.userInfo().isEmpty()) {
+      escreverNoConsole(QString::fromLatin1(nome) + QStringLiteral(" recusado: use um endereço https://"));
+      continue;
+    }
+    *alvo = u;
+    escreverNoConsole(QString::fromLatin1(nome) + QStringLiteral(": ") + enderecoSemConsulta(u));
+  }
 }
 
 static std::optional<ArquivoDoModelo> arquivoDaEntrada(const Json &e) {
@@ -215,7 +233,8 @@ RepositorioHf lerRepositorioHf(const QString &id, const QString &metadados, cons
     o.arquivos = arquivos;
     r.opcoes.append(o);
   }
-  std::stable_sort(r.opcoes.begin(), r.opcoes.end(), [](const auto &x, const auto &y) { return x.tamanho() < y.tamanho(); });
+  std::stable_sort(r.opcoes.begin(), r.opcoes.end(),
+                   [](const auto &x, const auto &y) { return x.tamanho() < y.tamanho(); });
   return r;
 }
 
@@ -330,7 +349,8 @@ QCoro::Task<RepositorioHf> CatalogoIaLocal::abrirRepositorio(QString id) {
       buscarAqui(noHuggingFace(caminhoDoRepo(id), QStringLiteral("expand[]=gated&expand[]=cardData&expand[]=tags")));
   const std::optional<QString> metadados = co_await pedidoDosDados;
   if (!metadados) throw LlmException(semResposta(), std::nullopt, QStringLiteral("rede"));
-  auto pedidoDaArvore = buscarAqui(noHuggingFace(caminhoDoRepo(id) + QStringLiteral("/tree/main"), QStringLiteral("recursive=true")));
+  auto pedidoDaArvore =
+      buscarAqui(noHuggingFace(caminhoDoRepo(id) + QStringLiteral("/tree/main"), QStringLiteral("recursive=true")));
   const std::optional<QString> arvore = co_await pedidoDaArvore;
   if (!arvore) throw LlmException(semResposta(), std::nullopt, QStringLiteral("rede"));
   co_return lerRepositorioHf(id, *metadados, *arvore);
@@ -339,7 +359,8 @@ QCoro::Task<RepositorioHf> CatalogoIaLocal::abrirRepositorio(QString id) {
 QCoro::Task<std::optional<ArquivoDoModelo>> CatalogoIaLocal::publicado(QString repo, QString nome) {
   if (!repoValido(repo)) co_return std::nullopt;
   const Buscar buscarAqui = buscar;
-  auto pedido = buscarAqui(noHuggingFace(caminhoDoRepo(repo) + QStringLiteral("/tree/main"), QStringLiteral("recursive=true")));
+  auto pedido =
+      buscarAqui(noHuggingFace(caminhoDoRepo(repo) + QStringLiteral("/tree/main"), QStringLiteral("recursive=true")));
   const std::optional<QString> arvore = co_await pedido;
   if (!arvore) throw LlmException(semResposta(), std::nullopt, QStringLiteral("rede"));
   co_return arquivoNaArvore(*arvore, nome);

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QUrl>
 #include <functional>
@@ -49,6 +50,10 @@ bool licencaPermissiva(const QString &licenca);
 // An address a licence link may open: http or https with a host.
 bool enderecoDeLicencaValido(const QString &endereco);
 QList<ModeloParaBaixar> catalogoEmbutido();
+// Local runs point the Hugging Face site ("VEXORA_HUGGINGFACE") and the
+// catalogue document ("VEXORA_CATALOGO_IA_LOCAL") elsewhere; only https
+// addresses are taken, others are refused with a console line.
+void aplicarEnderecosDaIaLocal(const QProcessEnvironment &ambiente);
 
 class CatalogoIaLocal {
 public:

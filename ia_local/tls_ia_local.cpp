@@ -17,9 +17,9 @@ ContextoTlsIaLocal &contextoTlsIaLocal() {
     const QList<QSslCertificate> lidas = QSslCertificate::fromData(pem, QSsl::Pem);
     if (pem.isEmpty() || lidas.size() != pem.count("-----BEGIN CERTIFICATE-----")) {
       console::escrever(QStringLiteral("ia-local"),
-                        QStringLiteral("raízes extras: ") +
-                            (pem.isEmpty() ? QStringLiteral("o recurso não está no programa")
-                                           : QStringLiteral("certificado ilegível no recurso")));
+                        QStringLiteral("raízes extras: ") + (pem.isEmpty()
+                                                                 ? QStringLiteral("o recurso não está no programa")
+                                                                 : QStringLiteral("certificado ilegível no recurso")));
     } else {
       c.raizes = lidas;
     }

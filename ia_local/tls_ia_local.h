@@ -7,10 +7,10 @@
 
 #include "llm/http.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QSslCertificate>
 #include <QUrl>
-#include <QCoroTask>
 #include <chrono>
 #include <memory>
 

@@ -1,6 +1,6 @@
+#include "hf_de_teste.h"
 #include "ia_local/baixador.h"
 #include "ia_local/tls_ia_local.h"
-#include "hf_de_teste.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "tools/executor/executor_falso.h"
@@ -30,7 +30,6 @@ void escrever(const QString &caminho, const QByteArray &conteudo) {
 }
 
 template <class F> bool ate(F pronto, int ms = 30000) { return QTest::qWaitFor(pronto, ms); }
-
 
 const QString kMib3 = QStringLiteral("modelo-Q4_K_M.gguf");
 constexpr qint64 kTamanho = 3 * (1 << 20) + 12345;
@@ -113,7 +112,8 @@ TEST_F(Downloads, BaixaPeloRedirecionamentoConfereEDaONomeFinal) {
   EXPECT_EQ(concluidos, 1);
   EXPECT_EQ(d->baixados, kTamanho);
   EXPECT_DOUBLE_EQ(d->progresso(), 1.0);
-  EXPECT_EQ(QCryptographicHash::hash(lerArquivo(final()), QCryptographicHash::Sha256).toHex(), arquivo().sha256().toLatin1());
+  EXPECT_EQ(QCryptographicHash::hash(lerArquivo(final()), QCryptographicHash::Sha256).toHex(),
+            arquivo().sha256().toLatin1());
   EXPECT_FALSE(QFileInfo::exists(parte()));
   ASSERT_EQ(pedidosDe(QStringLiteral("site")), 1);
   EXPECT_EQ(hf.pedidos[0].alvo, QStringLiteral("/dono/Modelo-GGUF/resolve/main/") + kMib3);
@@ -142,7 +142,8 @@ TEST_F(Downloads, RetomaUmaParteRefazendoOHashEPedindoORestante) {
   EXPECT_EQ(ultimaFaixa(), "bytes=1048576-");
   EXPECT_EQ(estados.value(0), EstadoDoDownload::baixando);
   EXPECT_EQ(estados.value(1), EstadoDoDownload::conferindo);
-  EXPECT_EQ(QCryptographicHash::hash(lerArquivo(final()), QCryptographicHash::Sha256).toHex(), arquivo().sha256().toLatin1());
+  EXPECT_EQ(QCryptographicHash::hash(lerArquivo(final()), QCryptographicHash::Sha256).toHex(),
+            arquivo().sha256().toLatin1());
 }
 
 TEST_F(Downloads, ArquivoCompletoOuParteInteiraNaoPedemNada) {
@@ -168,9 +169,10 @@ TEST_F(Downloads, ParteMaiorQueOArquivoRecomecaDoZero) {
 
 TEST_F(Downloads, RespostasDoServidor) {
   const QString naoRespondeu = QStringLiteral("O servidor do modelo não respondeu direito.");
-  const QString login = QStringLiteral("Este modelo exige login e aceite de licença no site do Hugging Face. Escolha outro.");
-  const QString diferente = QStringLiteral(
-      "O arquivo chegou diferente do original (SHA-256 não confere) e foi apagado. Baixe de novo.");
+  const QString login =
+      QStringLiteral("Este modelo exige login e aceite de licença no site do Hugging Face. Escolha outro.");
+  const QString diferente =
+      QStringLiteral("O arquivo chegou diferente do original (SHA-256 não confere) e foi apagado. Baixe de novo.");
   struct Caso {
     const char *nome;
     Falha falha;
@@ -192,7 +194,8 @@ TEST_F(Downloads, RespostasDoServidor) {
       {"401", Falha::s401, 0, login, false},
       {"403", Falha::s403, 0, login, false},
       {"404", Falha::s404, 0, QStringLiteral("O arquivo não existe mais no Hugging Face."), false},
-      {"500", Falha::s500, 0, QStringLiteral("O Hugging Face respondeu com erro 500. Tente de novo em alguns minutos."), false},
+      {"500", Falha::s500, 0, QStringLiteral("O Hugging Face respondeu com erro 500. Tente de novo em alguns minutos."),
+       false},
   };
   for (const Caso &caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -281,7 +284,8 @@ TEST_F(Downloads, FaltaDeEspacoNaoPedeNada) {
 }
 
 TEST_F(Downloads, SemDigestPublicadoNadaETransferido) {
-  const QString recusa = QStringLiteral("Não consegui conferir este arquivo: o Hugging Face não publica o SHA-256 dele.");
+  const QString recusa =
+      QStringLiteral("Não consegui conferir este arquivo: o Hugging Face não publica o SHA-256 dele.");
   ModeloParaBaixar m = modelo();
   m.arquivos[0].sha256.clear();
   auto d = baixarAteParar(m);
@@ -355,10 +359,11 @@ TEST_F(Downloads, RegistroVoltaPausadoEIgnoraOQueNaoServe) {
     return e;
   };
   const QString dentro = QDir(modelos).filePath(QStringLiteral("dono/Modelo-GGUF"));
-  Json lista = Json::array({entrada(QStringLiteral("a"), "baixando", dentro), entrada(QStringLiteral("a"), "erro", dentro),
-                            entrada(QStringLiteral("b"), "inventado", dentro),
-                            entrada(QStringLiteral("c"), "erro", home(QStringLiteral("outra"))),
-                            entrada(QStringLiteral("d"), "concluido", dentro), Json("texto")});
+  Json lista =
+      Json::array({entrada(QStringLiteral("a"), "baixando", dentro), entrada(QStringLiteral("a"), "erro", dentro),
+                   entrada(QStringLiteral("b"), "inventado", dentro),
+                   entrada(QStringLiteral("c"), "erro", home(QStringLiteral("outra"))),
+                   entrada(QStringLiteral("d"), "concluido", dentro), Json("texto")});
   lista[3]["erro"] = "falhou";
   escrever(registro, QByteArray::fromStdString(lista.dump()));
   rodar(b->carregarRegistro());
@@ -422,7 +427,8 @@ TEST(Baixador, EntradaLidaEEscrita) {
 }
 
 TEST(Baixador, RepositoriosValidos) {
-  for (const char *bom : {"dono/nome", "Qwen/Qwen3-14B-GGUF", "a/b.c_d-e"}) EXPECT_TRUE(repoValido(QString::fromUtf8(bom))) << bom;
+  for (const char *bom : {"dono/nome", "Qwen/Qwen3-14B-GGUF", "a/b.c_d-e"})
+    EXPECT_TRUE(repoValido(QString::fromUtf8(bom))) << bom;
   for (const char *ruim : {"dono", "a/b/c", "./x", "../x", "a/..", "-a/b", "a/b c", "a/", "/b", "a/b%2f", "a:b/c"})
     EXPECT_FALSE(repoValido(QString::fromUtf8(ruim))) << ruim;
   EXPECT_FALSE(repoValido(QStringLiteral("a/") + QString(97, u'x')));
@@ -431,16 +437,23 @@ TEST(Baixador, RepositoriosValidos) {
 TEST(TlsIaLocal, RaizesSaoAsDoPacoteCaCertificates) {
   EXPECT_EQ(&contextoTlsIaLocal(), &contextoTlsIaLocal());
   EXPECT_NE(clienteHttpIaLocal().get(), clienteHttpIaLocal().get());
-  const char *arquivos[] = {"Amazon_Root_CA_1", "Amazon_Root_CA_2", "Amazon_Root_CA_3", "Amazon_Root_CA_4",
-                            "Starfield_Services_Root_Certificate_Authority_-_G2", "ISRG_Root_X1", "ISRG_Root_X2",
-                            "USERTrust_ECC_Certification_Authority", "USERTrust_RSA_Certification_Authority"};
+  const char *arquivos[] = {"Amazon_Root_CA_1",
+                            "Amazon_Root_CA_2",
+                            "Amazon_Root_CA_3",
+                            "Amazon_Root_CA_4",
+                            "Starfield_Services_Root_Certificate_Authority_-_G2",
+                            "ISRG_Root_X1",
+                            "ISRG_Root_X2",
+                            "USERTrust_ECC_Certification_Authority",
+                            "USERTrust_RSA_Certification_Authority"};
   const QList<QSslCertificate> embutidas = QSslCertificate::fromData(raizesExtrasEmPem(), QSsl::Pem);
   ASSERT_EQ(embutidas.size(), 9);
   for (int i = 0; i < 9; ++i) {
     const QString caminho = QStringLiteral("/usr/share/ca-certificates/mozilla/%1.crt").arg(QLatin1String(arquivos[i]));
     const QList<QSslCertificate> doPacote = QSslCertificate::fromPath(caminho);
     ASSERT_EQ(doPacote.size(), 1) << caminho.toStdString();
-    EXPECT_EQ(embutidas[i].digest(QCryptographicHash::Sha256), doPacote[0].digest(QCryptographicHash::Sha256)) << arquivos[i];
+    EXPECT_EQ(embutidas[i].digest(QCryptographicHash::Sha256), doPacote[0].digest(QCryptographicHash::Sha256))
+        << arquivos[i];
     EXPECT_EQ(contextoTlsIaLocal().raizes[i], embutidas[i]);
   }
 }

@@ -1,6 +1,6 @@
+#include "hf_de_teste.h"
 #include "ia_local/catalogo_ia_local.h"
 #include "ia_local/tls_ia_local.h"
-#include "hf_de_teste.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "tools/executor/executor_falso.h"
@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,7 +19,6 @@ QByteArray lerArquivo(const QString &caminho) {
   QFile f(caminho);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
 
 QString documento(const QString &modelos) {
   return QStringLiteral(R"({"formato":"vexora.ia-local.catalogo.v1","atualizado":"2026-01-01","modelos":[)") + modelos +
@@ -42,7 +42,8 @@ TEST(Catalogo, LerCatalogoGuardaSoAsEntradasValidas) {
       entrada("negativo", "dono/x", "x.gguf", "-1") + u',' + entrada("enorme", "dono/x", "x.gguf", "1e300") + u',' +
       entrada("naoGguf", "dono/x", "x.bin", "10") + u',' + entrada("subida", "dono/x", "../x.gguf", "10") + u',' +
       entrada("dois-pontos", "dono/x", "c:x.gguf", "10") + u',' +
-      QStringLiteral(R"({"id":"a","repo":"dono/a","arquivos":[{"nome":"pasta/A.GGUF","tamanho":5}],"descricao":["x"],"curado":false})")));
+      QStringLiteral(
+          R"({"id":"a","repo":"dono/a","arquivos":[{"nome":"pasta/A.GGUF","tamanho":5}],"descricao":["x"],"curado":false})")));
   ASSERT_EQ(lista.size(), 2);
   EXPECT_EQ(lista[0].id, QStringLiteral("b"));
   EXPECT_EQ(lista[1].id, QStringLiteral("a"));
@@ -50,7 +51,8 @@ TEST(Catalogo, LerCatalogoGuardaSoAsEntradasValidas) {
   EXPECT_TRUE(lista[1].descricao.isEmpty());
   // A field of the wrong kind makes the whole document unreadable.
   EXPECT_THROW(lerCatalogo(documento(entrada("b", "dono/b", "b.gguf", "\"10\""))), std::runtime_error);
-  EXPECT_THROW(lerCatalogo(QStringLiteral(R"({"formato":"vexora.ia-local.catalogo.v1","modelos":{}})")), std::runtime_error);
+  EXPECT_THROW(lerCatalogo(QStringLiteral(R"({"formato":"vexora.ia-local.catalogo.v1","modelos":{}})")),
+               std::runtime_error);
 }
 
 TEST(Catalogo, CopiaEmbutidaTemAs19Entradas) {
@@ -63,8 +65,10 @@ TEST(Catalogo, CopiaEmbutidaTemAs19Entradas) {
   EXPECT_EQ(phi.id, QStringLiteral("phi-4-mini"));
   EXPECT_EQ(phi.licenca, QStringLiteral("MIT"));
   EXPECT_EQ(phi.tags, QStringList{QStringLiteral("leve")});
-  EXPECT_EQ(phi.descricaoNoIdioma(QStringLiteral("pt")), QStringLiteral("Pequeno da Microsoft, bom em lógica e matemática."));
-  EXPECT_EQ(phi.descricaoNoIdioma(QStringLiteral("de")), QStringLiteral("Small model from Microsoft, good at logic and math."));
+  EXPECT_EQ(phi.descricaoNoIdioma(QStringLiteral("pt")),
+            QStringLiteral("Pequeno da Microsoft, bom em lógica e matemática."));
+  EXPECT_EQ(phi.descricaoNoIdioma(QStringLiteral("de")),
+            QStringLiteral("Small model from Microsoft, good at logic and math."));
   for (const ModeloParaBaixar &m : lista) {
     EXPECT_TRUE(m.curado);
     EXPECT_EQ(m.descricao.size(), 3) << m.id.toStdString();
@@ -78,11 +82,13 @@ TEST(Catalogo, CopiaEmbutidaTemAs19Entradas) {
 TEST(Catalogo, LicencasENomesSeguros) {
   for (const char *l : {"Apache-2.0", "MIT", "bsd-3-clause", "cc-by-4.0", "CC0-1.0", "unlicense", "Apache 2.0"})
     EXPECT_TRUE(licencaPermissiva(QString::fromUtf8(l))) << l;
-  for (const char *l : {"mit-0", "cc-by-nc-4.0", "llama3", ""}) EXPECT_FALSE(licencaPermissiva(QString::fromUtf8(l))) << l;
+  for (const char *l : {"mit-0", "cc-by-nc-4.0", "llama3", ""})
+    EXPECT_FALSE(licencaPermissiva(QString::fromUtf8(l))) << l;
   EXPECT_TRUE(nomeDeArquivoSeguro(QStringLiteral("Q4_K_M/model-Q4_K_M.gguf")));
   for (const char *n : {"a//b.gguf", "/a.gguf", "a\\b.gguf", "c:a.gguf", "", "a/./b.gguf", "a/../b.gguf"})
     EXPECT_FALSE(nomeDeArquivoSeguro(QString::fromUtf8(n))) << n;
-  for (const char *u : {"https://x.org/l", "http://x.org/l"}) EXPECT_TRUE(enderecoDeLicencaValido(QString::fromUtf8(u)));
+  for (const char *u : {"https://x.org/l", "http://x.org/l"})
+    EXPECT_TRUE(enderecoDeLicencaValido(QString::fromUtf8(u)));
   for (const char *u : {"httpx://x.org", "javascript:alert(1)", "file:///etc/passwd", "https://", ""})
     EXPECT_FALSE(enderecoDeLicencaValido(QString::fromUtf8(u))) << u;
 }
@@ -113,16 +119,17 @@ TEST(Catalogo, LerRepositorioHf) {
   r.arquivos[9].semLfs = true;
   r.arquivos[10].semTamanhoNaArvore = true;
   const QByteArray arvore = hf.arvore(r);
-  const QString metadados =
-      QStringLiteral(R"({"id":"dono/Modelo-GGUF","gated":"auto","cardData":{"license_link":"httpx://mau"},"tags":["gguf","license:apache-2.0"]})");
+  const QString metadados = QStringLiteral(
+      R"({"id":"dono/Modelo-GGUF","gated":"auto","cardData":{"license_link":"httpx://mau"},"tags":["gguf","license:apache-2.0"]})");
   const RepositorioHf lido = lerRepositorioHf(r.id, metadados, QString::fromUtf8(arvore));
   EXPECT_TRUE(lido.restrito);
   EXPECT_EQ(lido.licenca, QStringLiteral("apache-2.0"));
   EXPECT_EQ(lido.licencaUrl, QStringLiteral("https://huggingface.co/dono/Modelo-GGUF"));
   QStringList rotulos;
   for (const OpcaoDoRepositorio &o : lido.opcoes) rotulos << o.rotulo + u'=' + QString::number(o.tamanho());
-  EXPECT_EQ(rotulos, (QStringList{QStringLiteral("estranho=5"), QStringLiteral("Q3_K_M=60"), QStringLiteral("Q4_K_M=400"),
-                                  QStringLiteral("Q8_0=800"), QStringLiteral("F16=2010")}));
+  EXPECT_EQ(rotulos,
+            (QStringList{QStringLiteral("estranho=5"), QStringLiteral("Q3_K_M=60"), QStringLiteral("Q4_K_M=400"),
+                         QStringLiteral("Q8_0=800"), QStringLiteral("F16=2010")}));
   const OpcaoDoRepositorio &partes = lido.opcoes.last();
   ASSERT_EQ(partes.arquivos.size(), 3);
   EXPECT_EQ(partes.arquivos[0].nome, QStringLiteral("grande/Modelo-F16-00001-of-00003.gguf"));
@@ -138,16 +145,35 @@ TEST(Catalogo, LerRepositorioHf) {
   EXPECT_FALSE(m.parametrosB);
 
   for (const char *gated : {"false", "null"}) {
-    const QString semRestricao = QStringLiteral(R"({"gated":%1,"cardData":{"license":"mit","license_link":"https://l.org"}})")
-                                     .arg(QLatin1String(gated));
-    const RepositorioHf livre = lerRepositorioHf(r.id, gated == std::string("null") ? QStringLiteral("{}") : semRestricao,
-                                                 QStringLiteral("[]"));
+    const QString semRestricao =
+        QStringLiteral(R"({"gated":%1,"cardData":{"license":"mit","license_link":"https://l.org"}})")
+            .arg(QLatin1String(gated));
+    const RepositorioHf livre = lerRepositorioHf(
+        r.id, gated == std::string("null") ? QStringLiteral("{}") : semRestricao, QStringLiteral("[]"));
     EXPECT_FALSE(livre.restrito) << gated;
     EXPECT_TRUE(livre.opcoes.isEmpty());
   }
   EXPECT_EQ(lerRepositorioHf(r.id, QStringLiteral(R"({"gated":"manual"})"), QStringLiteral("[]")).restrito, true);
   EXPECT_THROW(lerRepositorioHf(r.id, QStringLiteral("[]"), QStringLiteral("[]")), std::runtime_error);
   EXPECT_THROW(lerRepositorioHf(r.id, QStringLiteral("{}"), QStringLiteral("{}")), std::runtime_error);
+}
+
+TEST(Catalogo, EnderecosLocaisSoHttps) {
+  const QUrl site = Baixador::siteDoHuggingFace();
+  const QUrl doc = CatalogoIaLocal::enderecoDoCatalogo();
+  QProcessEnvironment amb;
+  amb.insert(QStringLiteral("VEXORA_HUGGINGFACE"), QStringLiteral("http://127.0.0.1:9"));
+  amb.insert(QStringLiteral("VEXORA_CATALOGO_IA_LOCAL"), QStringLiteral("file:///etc/passwd"));
+  aplicarEnderecosDaIaLocal(amb);
+  EXPECT_EQ(Baixador::siteDoHuggingFace(), site);
+  EXPECT_EQ(CatalogoIaLocal::enderecoDoCatalogo(), doc);
+  amb.insert(QStringLiteral("VEXORA_HUGGINGFACE"), QStringLiteral("https://127.0.0.1:9"));
+  amb.insert(QStringLiteral("VEXORA_CATALOGO_IA_LOCAL"), QStringLiteral("https://127.0.0.1:8/ia-local/catalogo.json"));
+  aplicarEnderecosDaIaLocal(amb);
+  EXPECT_EQ(Baixador::siteDoHuggingFace(), QUrl(QStringLiteral("https://127.0.0.1:9")));
+  EXPECT_EQ(CatalogoIaLocal::enderecoDoCatalogo(), QUrl(QStringLiteral("https://127.0.0.1:8/ia-local/catalogo.json")));
+  Baixador::siteDoHuggingFace() = site;
+  CatalogoIaLocal::enderecoDoCatalogo() = doc;
 }
 
 class CatalogoNaRede : public ComPastas {
@@ -229,7 +255,8 @@ TEST_F(CatalogoNaRede, BuscaNoHuggingFace) {
   EXPECT_EQ(achados, (QList<ResultadoDaBusca>{{QStringLiteral("unsloth/Qwen3.5-2B-GGUF"), 900},
                                               {QStringLiteral("Qwen/Qwen3-14B-GGUF"), 500}}));
   ASSERT_EQ(hf.pedidos.size(), 1);
-  EXPECT_EQ(hf.pedidos[0].alvo, QStringLiteral("/api/models?search=qwen&filter=gguf&sort=downloads&direction=-1&limit=30"));
+  EXPECT_EQ(hf.pedidos[0].alvo,
+            QStringLiteral("/api/models?search=qwen&filter=gguf&sort=downloads&direction=-1&limit=30"));
   EXPECT_EQ(hf.pedidos[0].cabecalhos.value("user-agent"), "VexoraZade");
 
   hf.buscaCrua = R"([{"id":"semBarra","downloads":5},{"modelId":"a/b","downloads":2.9},{"id":"a/../b"},7,
@@ -274,9 +301,61 @@ TEST_F(CatalogoNaRede, RepositorioAbertoEBaixadoComODigestDaArvore) {
   Baixador b([](QString) -> QCoro::Task<std::optional<qint64>> { co_return std::nullopt; });
   b.publicado = [&catalogo](QString repo, QString nome) { return catalogo.publicado(repo, nome); };
   auto d = b.baixar(m, home(QStringLiteral("modelos")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return d->estado == EstadoDoDownload::concluido || d->estado == EstadoDoDownload::erro; }, 30000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return d->estado == EstadoDoDownload::concluido || d->estado == EstadoDoDownload::erro; }, 30000));
   EXPECT_EQ(d->estado, EstadoDoDownload::concluido) << d->erro.toStdString();
   EXPECT_EQ(d->modelo.arquivos[0].sha256, r.arquivos[0].sha256());
+}
+
+} // namespace
+
+namespace {
+
+// Hugging Face's own client (npm's @huggingface/hub) reads the stand-in's
+// search hit, tree entry with "lfs.oid" and gated metadata.
+TEST_F(CatalogoNaRede, ClienteOficialLeOSubstituto) {
+  HuggingFaceFalso::Repositorio r;
+  r.id = QStringLiteral("dono/Oficial-GGUF");
+  r.downloads = 77;
+  r.gated = "\"manual\"";
+  r.licenca = QStringLiteral("apache-2.0");
+  HuggingFaceFalso::Arquivo a;
+  a.caminho = QStringLiteral("Q4/Oficial-Q4_K_M.gguf");
+  a.tamanho = 4321;
+  r.arquivos = {a};
+  hf.repositorios = {r};
+  const QString ca = temporaria(QStringLiteral("ca.pem"));
+  QDir().mkpath(temporaria());
+  QFile f(ca);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(certificadosDoHf().autoridade.toPem());
+  f.close();
+  QProcess node;
+  QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
+  amb.insert(QStringLiteral("NODE_EXTRA_CA_CERTS"), ca);
+  node.setProcessEnvironment(amb);
+  node.start(QStringLiteral("node"),
+             {aoLadoDoTeste(VEXORA_SONDA_HF), hf.site().toString(), r.id, QStringLiteral("oficial")});
+  // The stand-in answers from this thread's event loop meanwhile.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return node.state() == QProcess::NotRunning; }, 60000));
+  ASSERT_EQ(node.exitCode(), 0) << node.readAllStandardError().toStdString();
+  const Json j = Json::parse(node.readAllStandardOutput().toStdString());
+  ASSERT_EQ(j["modelos"].size(), 1u) << j.dump();
+  EXPECT_EQ(j["modelos"][0]["id"], "dono/Oficial-GGUF");
+  EXPECT_EQ(j["modelos"][0]["downloads"], 77);
+  EXPECT_EQ(j["modelos"][0]["gated"], "manual");
+  bool achou = false;
+  for (const Json &e : j["arquivos"])
+    if (e["path"] == "Q4/Oficial-Q4_K_M.gguf") {
+      achou = true;
+      EXPECT_EQ(e["type"], "file");
+      EXPECT_EQ(e["size"], 4321);
+      EXPECT_EQ(e["lfs"]["oid"], a.sha256().toStdString());
+    }
+  EXPECT_TRUE(achou) << j.dump();
+  EXPECT_EQ(j["info"]["id"], "dono/Oficial-GGUF");
+  EXPECT_EQ(j["info"]["gated"], "manual");
+  EXPECT_EQ(j["info"]["cardData"]["license"], "apache-2.0");
 }
 
 } // namespace

@@ -73,8 +73,10 @@ protected:
     ia->ambiente = QProcessEnvironment::systemEnvironment();
     ia->ambiente.insert(QStringLiteral("HOME"), home());
     ia->ambiente.remove(QStringLiteral("OLLAMA_MODELS"));
-    if (comServidor) ia->ambiente.insert(QStringLiteral("VEXORA_LLAMA_SERVER"), motorDeTeste::servidor(VEXORA_CACHE_DO_MOTOR));
-    else ia->ambiente.remove(QStringLiteral("VEXORA_LLAMA_SERVER"));
+    if (comServidor)
+      ia->ambiente.insert(QStringLiteral("VEXORA_LLAMA_SERVER"), motorDeTeste::servidor(VEXORA_CACHE_DO_MOTOR));
+    else
+      ia->ambiente.remove(QStringLiteral("VEXORA_LLAMA_SERVER"));
     ia->motor.ambiente = ia->ambiente;
     ia->motor.acharPorta = [] { return portaLivre(); };
     ia->motor.intervaloDeCarga = std::chrono::milliseconds(50);
@@ -145,7 +147,8 @@ TEST_F(BaixarNoCoordenador, InterrompidoVoltaPausadoEContinuaDeOndeParou) {
   const ModeloParaBaixar m = modelo();
   ia->baixar(m);
   ASSERT_TRUE(parou.wait(30000));
-  ASSERT_TRUE(ate([&] { return QFileInfo(modelos(QStringLiteral("dono/Minimo-GGUF/minimo-Q8_0.gguf.part"))).size() == 4096; }));
+  ASSERT_TRUE(
+      ate([&] { return QFileInfo(modelos(QStringLiteral("dono/Minimo-GGUF/minimo-Q8_0.gguf.part"))).size() == 4096; }));
   // The program goes while transferring.
   novo();
   rodar(ia->iniciar());
@@ -268,7 +271,8 @@ TEST_F(CudaNoCoordenador, BaixaDesempacotaEReligaNoMotorCuda) {
   prepararCoordenador();
   // A model on the computer, so that the local AI can be on.
   QDir().mkpath(modelos());
-  ASSERT_TRUE(QFile::copy(motorDeTeste::modelo(VEXORA_CACHE_DO_MOTOR, "teste-minimo"), modelos(QStringLiteral("m.gguf"))));
+  ASSERT_TRUE(
+      QFile::copy(motorDeTeste::modelo(VEXORA_CACHE_DO_MOTOR, "teste-minimo"), modelos(QStringLiteral("m.gguf"))));
   rodar(ia->iniciar());
   EXPECT_FALSE(rodar(ia->cudaInstalado()));
   rodar(ia->baixarCuda());

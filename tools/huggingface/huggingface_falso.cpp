@@ -1,8 +1,8 @@
 #include "tools/huggingface/huggingface_falso.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QHostAddress>
+#include <QPointer>
 #include <QSslServer>
 #include <QSslSocket>
 #include <QUrlQuery>
@@ -45,9 +45,9 @@ struct HuggingFaceFalso::Conexao {
   // The body being streamed.
   const Arquivo *arquivo = nullptr;
   qint64 pos = 0, fim = 0;
-  QByteArray extra;       // sent after the file's bytes
-  qint64 trocarEm = -1;   // absolute offset of a flipped byte
-  qint64 pararApos = -1;  // body bytes sent before a cut or a pause
+  QByteArray extra;      // sent after the file's bytes
+  qint64 trocarEm = -1;  // absolute offset of a flipped byte
+  qint64 pararApos = -1; // body bytes sent before a cut or a pause
   bool cortar = false;
   bool parado = false;
   qint64 enviados = 0;
@@ -105,7 +105,8 @@ bool HuggingFaceFalso::ouvir(const QSslCertificate &certificado, const QSslKey &
   _arquivos = std::make_unique<QSslServer>();
   _site->setSslConfiguration(tls);
   _arquivos->setSslConfiguration(tls);
-  connect(_site.get(), &QTcpServer::pendingConnectionAvailable, this, [this] { _aceitar(_site.get(), QStringLiteral("site")); });
+  connect(_site.get(), &QTcpServer::pendingConnectionAvailable, this,
+          [this] { _aceitar(_site.get(), QStringLiteral("site")); });
   connect(_arquivos.get(), &QTcpServer::pendingConnectionAvailable, this,
           [this] { _aceitar(_arquivos.get(), QStringLiteral("arquivos")); });
   return _site->listen(QHostAddress::LocalHost, portaDoSite) &&
@@ -173,8 +174,10 @@ void HuggingFaceFalso::_tratar(std::shared_ptr<Conexao> c) {
   pedidos.append(p);
   Q_EMIT pedido(p.origem, p.alvo);
   const QUrl url = QUrl::fromEncoded(primeira.value(1));
-  if (c->origem == u"site") _responderSite(c, url);
-  else _responderArquivos(c, url);
+  if (c->origem == u"site")
+    _responderSite(c, url);
+  else
+    _responderArquivos(c, url);
 }
 
 void HuggingFaceFalso::_enviar(std::shared_ptr<Conexao> c, int status, const QByteArray &tipo, const QByteArray &corpo,
@@ -215,7 +218,8 @@ void HuggingFaceFalso::_responderSite(std::shared_ptr<Conexao> c, const QUrl &ur
   if (caminho == u"/api/models") {
     if (buscaCrua) return _enviar(c, 200, json, *buscaCrua);
     const QString busca = q.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded).toLower();
-    const int limite = q.hasQueryItem(QStringLiteral("limit")) ? q.queryItemValue(QStringLiteral("limit")).toInt() : 1000;
+    const int limite =
+        q.hasQueryItem(QStringLiteral("limit")) ? q.queryItemValue(QStringLiteral("limit")).toInt() : 1000;
     QList<const Repositorio *> achados;
     for (const Repositorio &r : repositorios)
       if (r.id.toLower().contains(busca)) achados << &r;
@@ -229,6 +233,8 @@ void HuggingFaceFalso::_responderSite(std::shared_ptr<Conexao> c, const QUrl &ur
                    {"likes", 0},
                    {"trendingScore", 0},
                    {"private", false},
+                   {"gated", JsonFalso::parse(r->gated.toStdString())},
+                   {"lastModified", "2025-01-02T00:00:00.000Z"},
                    {"downloads", r->downloads},
                    {"tags", tags},
                    {"pipeline_tag", "text-generation"},
@@ -242,6 +248,8 @@ void HuggingFaceFalso::_responderSite(std::shared_ptr<Conexao> c, const QUrl &ur
     QString resto = caminho.mid(12);
     const bool arvoreDe = resto.endsWith(u"/tree/main");
     if (arvoreDe) resto.chop(10);
+    // The metadata of a revision ("/revision/HEAD"), as Hugging Face's own client asks.
+    if (const qsizetype rev = resto.indexOf(QStringLiteral("/revision/")); rev > 0) resto.truncate(rev);
     const Repositorio *r = _repo(resto);
     if (!r) return _enviar(c, 404, json, R"({"error":"Repository not found"})");
     if (arvoreDe) return _enviar(c, 200, json, arvore(*r));
@@ -276,7 +284,8 @@ void HuggingFaceFalso::_responderSite(std::shared_ptr<Conexao> c, const QUrl &ur
     if (!f) return _enviar(c, 404, "text/plain", "Entry not found");
     const int salto = q.queryItemValue(QStringLiteral("salto")).toInt();
     std::optional<Falha> falha;
-    if (salto > 0) falha = Falha::noveRedirecoes;
+    if (salto > 0)
+      falha = Falha::noveRedirecoes;
     else if (!falhas.empty()) {
       falha = falhas.front();
       falhas.pop_front();
@@ -373,9 +382,12 @@ void HuggingFaceFalso::_continuar(std::shared_ptr<Conexao> c) {
         // out; not inside the socket's own signal.
         c->arquivo = nullptr;
         QPointer<QSslSocket> s = c->socket;
-        QMetaObject::invokeMethod(this, [s] {
-          if (s) s->disconnectFromHost();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [s] {
+              if (s) s->disconnectFromHost();
+            },
+            Qt::QueuedConnection);
       } else {
         c->parado = true;
         Q_EMIT parou();
@@ -394,7 +406,8 @@ void HuggingFaceFalso::_continuar(std::shared_ptr<Conexao> c) {
     qint64 n = std::min<qint64>(256 << 10, c->fim - c->pos);
     if (c->pararApos >= 0) n = std::min(n, c->pararApos - c->enviados);
     QByteArray b = c->arquivo->bytes(c->pos, c->pos + n);
-    if (c->trocarEm >= c->pos && c->trocarEm < c->pos + n) b[c->trocarEm - c->pos] = char(b[c->trocarEm - c->pos] ^ 0x01);
+    if (c->trocarEm >= c->pos && c->trocarEm < c->pos + n)
+      b[c->trocarEm - c->pos] = char(b[c->trocarEm - c->pos] ^ 0x01);
     c->socket->write(b);
     c->pos += n;
     c->enviados += n;

@@ -52,22 +52,25 @@ public:
     QList<Arquivo> arquivos;
   };
   enum class Falha {
-    ignorarFaixa,        // 200 with the whole file to a ranged request
+    ignorarFaixa, // 200 with the whole file to a ranged request
     r416,
-    cortar,              // the connection drops after `bytesAteOCorte` bytes of body
-    pausar,              // stops after `bytesAteOCorte` bytes until `soltar`
-    faixaErrada,         // 206 whose Content-Range starts elsewhere
-    s401, s403, s404, s500,
-    paraHttp,            // the redirect goes to http:
-    paraFile,            // the redirect goes to file:
-    semLocation,         // a 302 without "location"
-    noveRedirecoes,      // nine redirects in a row
-    bytesDemais,         // twice the file's bytes
-    byteTrocado,         // one byte of the body flipped
+    cortar,      // the connection drops after `bytesAteOCorte` bytes of body
+    pausar,      // stops after `bytesAteOCorte` bytes until `soltar`
+    faixaErrada, // 206 whose Content-Range starts elsewhere
+    s401,
+    s403,
+    s404,
+    s500,
+    paraHttp,       // the redirect goes to http:
+    paraFile,       // the redirect goes to file:
+    semLocation,    // a 302 without "location"
+    noveRedirecoes, // nine redirects in a row
+    bytesDemais,    // twice the file's bytes
+    byteTrocado,    // one byte of the body flipped
   };
   struct Pedido {
-    QString origem; // "site" or "arquivos"
-    QString alvo;   // path and query as sent
+    QString origem;                           // "site" or "arquivos"
+    QString alvo;                             // path and query as sent
     QHash<QByteArray, QByteArray> cabecalhos; // lower-case names
   };
 
