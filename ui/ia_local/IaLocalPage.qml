@@ -5,14 +5,13 @@ import Vexora.Comum
 import Vexora.IaLocal
 
 // "IA local": the header with the engine's state and the switch, the
-// overview with the phone card, the models on this computer, the computer
-// and the settings. The catalogue tab is not in this version, so neither it
-// nor its shortcut is shown.
+// overview with the downloads and the phone card, the models on this
+// computer, the catalogue, the computer and the settings.
 Rectangle {
     id: pagina
     objectName: "IaLocalPage"
     color: Tema.fundo
-    // 0 the overview, 1 the models.
+    // 0 the overview, 1 the models, 2 the catalogue, 3 the computer, 4 the settings.
     property int abaInicial: 0
     property bool carregarAoAbrir: true
     PaginaDaIaLocal { id: vm }
@@ -53,61 +52,8 @@ Rectangle {
         }
     }
 
-    component Texto: Label {
-        property real tamanho: 13
-        property bool fraco: false
-        property bool negrito: false
-        wrapMode: Text.Wrap
-        textFormat: Text.PlainText
-        color: fraco ? Tema.sobreSuperficieVariante : Tema.sobreSuperficie
-        font.family: Tema.familia
-        font.pixelSize: Tema.tamanho(tamanho)
-        font.weight: negrito ? Font.Bold : Font.Normal
-        Accessible.role: Accessible.StaticText
-        Accessible.name: text
-    }
-    // _Cartao: an icon in a tinted square, the title, a control at the end of
-    // the title row, the subtitle, then the children.
-    component Cartao: Rectangle {
-        id: cartao
-        property string icone: ""
-        property string titulo: ""
-        property string subtitulo: ""
-        property alias fim: fimDoCartao.data
-        default property alias conteudo: filhos.data
-        width: parent ? parent.width : 0
-        height: colunaDoCartao.implicitHeight + 32
-        radius: Tema.raioDoCartao
-        color: Tema.superficie
-        border.color: Tema.contornoVariante
-        Column {
-            id: colunaDoCartao
-            x: 16
-            y: 16
-            width: parent.width - 32
-            spacing: 12
-            Item {
-                width: parent.width
-                height: Math.max(36, tituloDoCartao.implicitHeight + (subtituloDoCartao.visible ? subtituloDoCartao.implicitHeight + 2 : 0))
-                Rectangle {
-                    id: quadrado
-                    width: 36
-                    height: 36
-                    radius: 10
-                    color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.12)
-                    Text { anchors.centerIn: parent; text: cartao.icone; color: Tema.primaria; font.pixelSize: Tema.tamanho(17); Accessible.ignored: true }
-                }
-                Column {
-                    anchors { left: quadrado.right; leftMargin: 12; right: fimDoCartao.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
-                    spacing: 2
-                    Texto { id: tituloDoCartao; width: parent.width; text: cartao.titulo; tamanho: 15; negrito: true; Accessible.role: Accessible.Heading }
-                    Texto { id: subtituloDoCartao; width: parent.width; visible: text !== ""; text: cartao.subtitulo; tamanho: 12; fraco: true }
-                }
-                Row { id: fimDoCartao; anchors { right: parent.right; verticalCenter: parent.verticalCenter } spacing: 6 }
-            }
-            Column { id: filhos; width: parent.width; spacing: 10; visible: children.length > 0 }
-        }
-    }
+    component Texto: TextoDaIaLocal {}
+    component Cartao: CartaoDaIaLocal {}
     // _Pastilha: a small rounded pill with an icon and a text.
     component Pastilha: Rectangle {
         id: pastilha
@@ -316,6 +262,11 @@ Rectangle {
                         anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
                     }
                 }
+                AbaVexora {
+                    objectName: "ia-local-aba-catalogo"
+                    text: Idioma.t("Catálogo")
+                    height: 44
+                }
                 AbaVexora { objectName: "ia-local-aba-computador"; text: Idioma.t("Meu computador"); height: 44 }
                 AbaVexora { objectName: "ia-local-aba-ajustes"; text: Idioma.t("Ajustes"); height: 44 }
             }
@@ -431,6 +382,15 @@ Rectangle {
                             }
                         }
 
+                        CartaoDeDownloadsIaLocal { objectName: "ia-local-downloads-visao" }
+
+                        Botao {
+                            objectName: "ia-local-atalho-catalogo"
+                            width: parent.width
+                            text: Idioma.t("Baixar modelos") + " · " + Idioma.t("{n} no catálogo").replace("{n}", abaCatalogo.estado.total)
+                            onClicked: pagina.irPara(2)
+                        }
+
                         CartaoUsarNoCelular { onAviso: (texto) => barra.mostrar(texto) }
 
                         AtalhosDaIaLocal { width: parent.width; paginaDaIa: pagina }
@@ -470,6 +430,13 @@ Rectangle {
                                 objectName: "ia-local-sem-modelos"
                                 visible: vm.modelos.length === 0
                                 texto: Idioma.t("Nenhum modelo ainda. Escolha um no catálogo.")
+                            }
+                            Botao {
+                                objectName: "ia-local-abrir-catalogo"
+                                visible: vm.modelos.length === 0
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                text: Idioma.t("Abrir o catálogo")
+                                onClicked: pagina.irPara(2)
                             }
                             Repeater {
                                 model: vm.modelos
@@ -560,8 +527,14 @@ Rectangle {
                                 }
                             }
                         }
+                        CartaoDeDownloadsIaLocal { objectName: "ia-local-downloads-modelos" }
                     }
                 }
+            }
+
+            AbaCatalogoIaLocal {
+                id: abaCatalogo
+                onAviso: (texto) => barra.mostrar(texto)
             }
 
             // The computer and the settings, each in a file of its own (they

@@ -10,6 +10,7 @@
 #include "data/preferencias/store.h"
 #include "ia_local/ia_local.h"
 #include "ia_local/processo_do_motor.h"
+#include "ia_local/catalogo_ia_local.h"
 #include "support/motor_de_teste.h"
 #include "support/rodar.h"
 #include "ponte/celular_de_teste.h"
@@ -20,6 +21,9 @@
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
 #include "ui/zade/motor_falso.h"
+#include "tests/ia_local/hf_de_teste.h"
+#include "tools/huggingface/huggingface_falso.h"
+#include "tools/servico/servico_falso.h"
 
 #include <QAccessible>
 #include <QQmlApplicationEngine>
@@ -193,11 +197,9 @@ TEST_P(TelaDaIaLocal, ModelosDasTresOrigensSoOPropriosSeRemovem) {
   EXPECT_EQ(texto(QStringLiteral("ia-local-interruptor-texto")), QStringLiteral("OFF"));
   EXPECT_EQ(texto(QStringLiteral("ia-local-sem-modelo-ativo")),
             QStringLiteral("O Vexora escolhe o melhor modelo do PC quando você liga."));
-  // Only the built tabs: nothing of the catalogue.
-  for (const char *oculto : {"ia-local-aba-catalogo", "ia-local-atalho-catalogo"})
-    EXPECT_FALSE(item(QString::fromLatin1(oculto))) << oculto;
-  for (const char *visto : {"ia-local-aba-computador", "ia-local-aba-ajustes", "ia-local-atalho-computador",
-                            "ia-local-atalho-ajustes"})
+  // Every tab and its shortcut.
+  for (const char *visto : {"ia-local-aba-catalogo", "ia-local-aba-computador", "ia-local-aba-ajustes",
+                            "ia-local-atalho-catalogo", "ia-local-atalho-computador", "ia-local-atalho-ajustes"})
     EXPECT_TRUE(item(QString::fromLatin1(visto))) << visto;
   EXPECT_EQ(item(QStringLiteral("ia-local-contador-modelos"))->property("valor").toInt(), 4);
   foto(QStringLiteral("visao"));
@@ -660,6 +662,161 @@ TEST_P(TelaDaIaLocal, CelularPareiaPeloQrDaTelaERevoga) {
   celular({{"cmd", "conectar"}, {"endereco", "127.0.0.1"}, {"porta", *ia->ponte().portaEmUso()}});
   EXPECT_EQ(celular({{"cmd", "ola"}, {"id", "cel-1"}}), (Json{{"quadro", {{"t", "recusa"}, {"motivo", "revogado"}}}}));
   rodar(ia->encerrar());
+}
+
+// The catalogue tab over the service's and Hugging Face's stand-ins: the
+// chips filter, "Baixar" passes the licence dialog, the downloads card
+// pauses and resumes, the model lands on the computer; the search opens a
+// repository's sheet.
+TEST_P(TelaDaIaLocal, CatalogoLicencaDownloadsEBusca) {
+  ASSERT_TRUE(certificadosDoHf().erro.isEmpty());
+  HuggingFaceFalso hf;
+  ServicoFalso servico;
+  ASSERT_TRUE(hf.ouvir(certificadosDoHf().servidor, certificadosDoHf().chave));
+  ASSERT_NE(servico.ouvirComTls(certificadosDoHf().servidor, certificadosDoHf().chave), 0);
+  const QUrl siteAntes = Baixador::siteDoHuggingFace(), catalogoAntes = CatalogoIaLocal::enderecoDoCatalogo();
+  Baixador::siteDoHuggingFace() = hf.site();
+  CatalogoIaLocal::enderecoDoCatalogo() = QUrl(servico.baseUrl() + QStringLiteral("/ia-local/catalogo.json"));
+  HuggingFaceFalso::Repositorio minimo;
+  minimo.id = QStringLiteral("dono/Minimo-GGUF");
+  HuggingFaceFalso::Arquivo a;
+  a.caminho = QStringLiteral("minimo-Q8_0.gguf");
+  a.noDisco = motorDeTeste::modelo(VEXORA_CACHE_DO_MOTOR, "teste-minimo");
+  a.tamanho = QFileInfo(a.noDisco).size();
+  minimo.arquivos = {a};
+  HuggingFaceFalso::Repositorio qwen;
+  qwen.id = QStringLiteral("Qwen/Qwen3-14B-GGUF");
+  qwen.downloads = 1234;
+  qwen.gated = "\"auto\"";
+  for (const char *n : {"Qwen3-14B-Q8_0.gguf", "Qwen3-14B-Q4_K_M.gguf", "F16/Qwen3-14B-F16-00001-of-00003.gguf",
+                        "F16/Qwen3-14B-F16-00002-of-00003.gguf", "F16/Qwen3-14B-F16-00003-of-00003.gguf"}) {
+    HuggingFaceFalso::Arquivo q;
+    q.caminho = QString::fromLatin1(n);
+    q.tamanho = 1000 + q.caminho.size();
+    qwen.arquivos << q;
+  }
+  hf.repositorios = {minimo, qwen};
+  servico.catalogoIaLocal = QStringLiteral(R"({"formato":"vexora.ia-local.catalogo.v1","modelos":[
+    {"id":"minimo","nome":"Mínimo","familia":"Teste","repo":"dono/Minimo-GGUF","licenca":"MIT","licencaUrl":"https://opensource.org/license/mit",
+     "tags":["leve"],"descricao":{"pt":"O menor modelo de teste.","en":"The smallest test model."},
+     "arquivos":[{"nome":"minimo-Q8_0.gguf","tamanho":%1,"sha256":"%2"}]},
+    {"id":"codigo-4g","nome":"Programador 4 GB","familia":"Teste","repo":"dono/Codigo-GGUF","licenca":"Apache 2.0",
+     "tags":["codigo"],"descricao":{"pt":"Escreve código."},"arquivos":[{"nome":"codigo-Q4_K_M.gguf","tamanho":4294967296}]},
+    {"id":"grande-9g","nome":"Grande 9 GB","familia":"Teste","repo":"dono/Grande-GGUF","licenca":"llama3",
+     "tags":["raciocinio"],"descricao":{"pt":"Pensa bastante."},"arquivos":[{"nome":"grande-Q4_K_M.gguf","tamanho":9663676416}]}]})")
+                                .arg(a.tamanho)
+                                .arg(a.sha256())
+                                .toUtf8();
+  struct Volta {
+    QUrl s, c;
+    ~Volta() {
+      Baixador::siteDoHuggingFace() = s;
+      CatalogoIaLocal::enderecoDoCatalogo() = c;
+    }
+  } volta{siteAntes, catalogoAntes};
+
+  ASSERT_TRUE(abrirPeloTrilho());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return texto(QStringLiteral("ia-local-atalho-catalogo")).contains(QStringLiteral("3 no catálogo")); }, 10000))
+      << texto(QStringLiteral("ia-local-atalho-catalogo")).toStdString();
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-atalho-catalogo")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ia-local-card-grande-9g")); }, 10000));
+  EXPECT_TRUE(item(QStringLiteral("ia-local-card-minimo")));
+  QQuickItem *grade = item(QStringLiteral("ia-local-grade"));
+  EXPECT_EQ(grade->property("columns").toInt(), grade->width() >= 1000 ? 3 : 2) << grade->width();
+  foto(QStringLiteral("catalogo"));
+
+  auto cartoes = [&] {
+    QStringList r;
+    for (const char *id : {"minimo", "codigo-4g", "grande-9g"})
+      if (item(QStringLiteral("ia-local-card-") + QString::fromLatin1(id))) r << QString::fromLatin1(id);
+    return r;
+  };
+  const std::pair<const char *, QStringList> filtros[] = {
+      {"ia-local-tamanho-pequeno", {QStringLiteral("minimo")}}, {"ia-local-tamanho-medio", {QStringLiteral("codigo-4g")}},
+      {"ia-local-tamanho-grande", {QStringLiteral("grande-9g")}}, {"ia-local-tamanho-qualquer", {"minimo", "codigo-4g", "grande-9g"}},
+      {"ia-local-uso-leves", {QStringLiteral("minimo")}}, {"ia-local-uso-codigo", {QStringLiteral("codigo-4g")}},
+      {"ia-local-uso-raciocinio", {QStringLiteral("grande-9g")}}, {"ia-local-uso-cabem", {}},
+      {"ia-local-uso-todos", {"minimo", "codigo-4g", "grande-9g"}}};
+  for (const auto &[chip, esperados] : filtros) {
+    ASSERT_TRUE(clicar(QString::fromLatin1(chip))) << chip;
+    tela::assentar(janela);
+    EXPECT_EQ(cartoes(), esperados) << chip;
+  }
+  // No hardware profile yet: nothing "runs smoothly" and no badge shows.
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-uso-cabem")));
+  tela::assentar(janela);
+  EXPECT_TRUE(item(QStringLiteral("ia-local-nenhum-modelo")));
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-uso-todos")));
+
+  // The licence, then the download, paused on the way.
+  hf.bytesAteOCorte = 4096;
+  hf.falhas = {HuggingFaceFalso::Falha::pausar};
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-baixar-minimo")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ia-local-licenca")));
+  tela::assentar(janela);
+  EXPECT_EQ(texto(QStringLiteral("ia-local-frase-da-licenca")), QStringLiteral("Mínimo é distribuído por dono/Minimo-GGUF sob a licença MIT."));
+  EXPECT_EQ(texto(QStringLiteral("ia-local-aviso-da-licenca")),
+            QStringLiteral("É uma licença livre: pode usar, inclusive no trabalho. O download vem direto do Hugging Face."));
+  EXPECT_TRUE(item(QStringLiteral("ia-local-ler-licenca")));
+  EXPECT_FALSE(item(QStringLiteral("ia-local-aceitar-e-baixar"))->isEnabled());
+  foto(QStringLiteral("licenca"));
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-aceito")));
+  EXPECT_TRUE(item(QStringLiteral("ia-local-aceitar-e-baixar"))->isEnabled());
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-aceitar-e-baixar")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ia-local-aviso"))->property("texto").toString() ==
+                                           QStringLiteral("Baixando Mínimo direto do Hugging Face."); }, 5000));
+  EXPECT_TRUE(ia->licencaJaAceita(ia->catalogo[0]));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const auto d = ia->baixador().registro(QStringLiteral("minimo"));
+    return d && d->baixados == 4096 && item(QStringLiteral("ia-local-pausar-minimo"));
+  }, 10000));
+  EXPECT_TRUE(item(QStringLiteral("ia-local-porcentagem-minimo")));
+  foto(QStringLiteral("downloads"));
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-pausar-minimo")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ia-local-continuar-minimo")); }, 10000));
+  EXPECT_EQ(texto(QStringLiteral("ia-local-status-minimo")), QStringLiteral("Pausado — continua de onde parou"));
+  EXPECT_TRUE(texto(QStringLiteral("ia-local-progresso-minimo")).endsWith(QStringLiteral(" GB")));
+  const QStringList l = lidos();
+  for (const QString &n : {QStringLiteral("Todos"), QStringLiteral("Rodam liso aqui"), QStringLiteral("Até 3 GB"),
+                           QStringLiteral("Continuar Mínimo"), QStringLiteral("Cancelar Mínimo"),
+                           QStringLiteral("Baixar Grande 9 GB"), QStringLiteral("Buscar no Hugging Face")})
+    EXPECT_TRUE(l.contains(n)) << n.toStdString();
+  bool linhaDoProgresso = false;
+  for (const QString &n : l) linhaDoProgresso = linhaDoProgresso || (n.startsWith(QStringLiteral("Mínimo: ")) && n.endsWith(QStringLiteral(" GB")));
+  EXPECT_TRUE(linhaDoProgresso);
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-continuar-minimo")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ia-local-no-pc-minimo")); }, 20000));
+  EXPECT_FALSE(item(QStringLiteral("ia-local-downloads")));
+  bool comFaixa = false;
+  for (const auto &p : hf.pedidos) comFaixa = comFaixa || p.cabecalhos.value("range") == "bytes=4096-";
+  EXPECT_TRUE(comFaixa);
+
+  // A second model of the same repository and licence would not ask again;
+  // one with a licence that is not free does, with the warning.
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-baixar-grande-9g")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ia-local-licenca")));
+  tela::assentar(janela);
+  EXPECT_EQ(texto(QStringLiteral("ia-local-aviso-da-licenca")), QStringLiteral("Esta licença pode ter restrições. Leia antes de usar."));
+  EXPECT_FALSE(item(QStringLiteral("ia-local-ler-licenca")));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  EXPECT_FALSE(ia->baixador().registro(QStringLiteral("grande-9g")));
+
+  // The search and a repository's sheet.
+  QQuickItem *campo = item(QStringLiteral("ia-local-campo-da-busca"));
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-campo-da-busca")));
+  for (const char ch : {'q', 'w', 'e', 'n'}) QTest::keyClick(janela, ch);
+  QTest::keyClick(janela, Qt::Key_Return);
+  EXPECT_EQ(campo->property("text").toString(), QStringLiteral("qwen"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ia-local-resultado-Qwen/Qwen3-14B-GGUF")); }, 10000));
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-resultado-Qwen/Qwen3-14B-GGUF")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ia-local-folha-do-repositorio")));
+  tela::assentar(janela);
+  EXPECT_TRUE(item(QStringLiteral("ia-local-restrito")));
+  EXPECT_EQ(texto(QStringLiteral("ia-local-subtitulo-2")), QStringLiteral("0.0 GB · 3 partes"));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(item(QStringLiteral("ia-local-baixar-opcao-") + QString::number(i))->isEnabled());
+  foto(QStringLiteral("folha"));
+  QTest::keyClick(janela, Qt::Key_Escape);
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDaIaLocal, ::testing::Values("claro", "escuro"));
