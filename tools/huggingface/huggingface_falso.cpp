@@ -134,7 +134,7 @@ void HuggingFaceFalso::_aceitar(QSslServer *servidor, const QString &origem) {
     connect(s, &QIODevice::readyRead, this, [this, fraca] {
       if (auto c = fraca.lock()) _tratar(c);
     });
-    connect(s, &QIODevice::bytesWritten, this, [this, fraca] {
+    connect(c->socket, &QSslSocket::encryptedBytesWritten, this, [this, fraca] {
       if (auto c = fraca.lock()) _continuar(c);
     });
     connect(s, &QAbstractSocket::disconnected, this, [this, fraca] {
@@ -375,7 +375,9 @@ void HuggingFaceFalso::_servirBytes(std::shared_ptr<Conexao> c, const Arquivo *f
 
 void HuggingFaceFalso::_continuar(std::shared_ptr<Conexao> c) {
   if (!c->arquivo || c->parado) return;
-  while (c->socket->bytesToWrite() < (1 << 20)) {
+  // What TLS already encrypted waits apart from the plain buffer: both count,
+  // or a slow reader makes this process hold the whole file.
+  while (c->socket->bytesToWrite() + c->socket->encryptedBytesToWrite() < (1 << 20)) {
     if (c->pararApos >= 0 && c->enviados >= c->pararApos) {
       if (c->cortar) {
         // Closed before the announced length, once what was written went
