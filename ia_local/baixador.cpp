@@ -33,17 +33,6 @@ constexpr qint64 kGiB = qint64(1) << 30;
 
 void escreverNoConsole(const QString &texto) { console::escrever(QStringLiteral("ia-local"), texto); }
 
-QString textoDe(const Json &v) {
-  if (v.is_null()) return {};
-  if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-  return QString::fromStdString(v.dump());
-}
-
-QString textoEm(const Json &j, const char *chave) {
-  const auto it = j.find(chave);
-  return it == j.end() ? QString() : textoDe(*it);
-}
-
 const Json *numeroEm(const Json &j, const char *chave) {
   const auto it = j.find(chave);
   if (it == j.end() || it->is_null()) return nullptr;
@@ -75,6 +64,17 @@ QString mensagemSemDigest() {
 } // namespace
 
 // ---------------------------------------------------------------- entries
+
+QString textoDe(const Json &v) {
+  if (v.is_null()) return {};
+  if (v.is_string()) return QString::fromStdString(v.get<std::string>());
+  return QString::fromStdString(v.dump());
+}
+
+QString textoEm(const Json &j, const char *chave) {
+  const auto it = j.find(chave);
+  return it == j.end() ? QString() : textoDe(*it);
+}
 
 ArquivoDoModelo ArquivoDoModelo::fromJson(const Json &j) {
   if (!j.is_object()) throw std::runtime_error("arquivo não é um objeto");

@@ -24,6 +24,11 @@
 class ClienteHttpIaLocal;
 class RespostaHttp;
 
+// A value of the local AI's documents as text: a text as it is, null as
+// empty, anything else in its JSON form; under a key, empty when absent.
+QString textoDe(const Json &v);
+QString textoEm(const Json &j, const char *chave);
+
 struct ArquivoDoModelo {
   // "/"-separated path inside the repository.
   QString nome;

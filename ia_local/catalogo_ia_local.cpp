@@ -23,17 +23,6 @@ namespace {
 
 void escreverNoConsole(const QString &texto) { console::escrever(QStringLiteral("ia-local"), texto); }
 
-QString textoDe(const Json &v) {
-  if (v.is_null()) return {};
-  if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-  return QString::fromStdString(v.dump());
-}
-
-QString textoEm(const Json &j, const char *chave) {
-  const auto it = j.find(chave);
-  return it == j.end() ? QString() : textoDe(*it);
-}
-
 qint64 numeroEm(const Json &j, const char *chave) {
   const auto it = j.find(chave);
   if (it == j.end() || !it->is_number()) return 0;

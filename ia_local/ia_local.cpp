@@ -26,12 +26,6 @@ namespace {
 
 IaLocal *g_instancia = nullptr;
 
-QString textoDe(const Json &v) {
-  if (v.is_null()) return {};
-  if (v.is_string()) return QString::fromStdString(v.get<std::string>());
-  return QString::fromStdString(v.dump());
-}
-
 bool soVerdadeiro(const Json &j, const char *chave) {
   const auto it = j.find(chave);
   return it != j.end() && it->is_boolean() && it->get<bool>();
