@@ -162,9 +162,21 @@ EspecificacaoDoModelo IaLocal::especificacaoDe(const ModeloNoPc &m) const {
   EspecificacaoDoModelo e;
   e.bytes = m.bytes;
   e.nome = m.nome;
+  const QString base = m.caminho.section(u'/', -1);
+  const ModeloParaBaixar *entrada = nullptr;
+  for (const ModeloParaBaixar &c : catalogo) {
+    for (const ArquivoDoModelo &f : c.arquivos)
+      if (f.nome.section(u'/', -1) == base) entrada = &c;
+    if (entrada) break;
+  }
+  if (entrada) {
+    e.parametrosB = entrada->parametrosB;
+    e.camadas = entrada->camadas;
+    e.kvBytesPorToken = entrada->kvBytesPorToken;
+  }
   if (const std::optional<CabecalhoGguf> c = cabecalhos.value(m.caminho)) {
-    e.camadas = c->camadas;
-    e.kvBytesPorToken = c->kvBytesPorToken;
+    if (c->camadas) e.camadas = c->camadas;
+    if (c->kvBytesPorToken) e.kvBytesPorToken = c->kvBytesPorToken;
   }
   return e;
 }

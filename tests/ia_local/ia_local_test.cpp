@@ -395,6 +395,23 @@ TEST_F(Coordenador, CabecalhosUmaVezPorCaminhoEVereditos) {
   EXPECT_EQ(e.nome, QStringLiteral("Enorme-70B-Q4_K_M.gguf"));
   EXPECT_EQ(ia->especificacaoDe(modelo("quebrado.gguf")).camadas, std::nullopt);
   EXPECT_FALSE(ia->veredito(e));
+  // A catalogue entry with the same file name fills what the header lacks;
+  // the header's own figures win.
+  ModeloParaBaixar entrada;
+  entrada.parametrosB = 7.5;
+  entrada.camadas = 32;
+  entrada.kvBytesPorToken = 4096;
+  entrada.arquivos = {ArquivoDoModelo{QStringLiteral("sub/quebrado.gguf")}, ArquivoDoModelo{QStringLiteral("Enorme-70B-Q4_K_M.gguf")}};
+  ia->catalogo = {entrada};
+  const EspecificacaoDoModelo doCatalogo = ia->especificacaoDe(modelo("quebrado.gguf"));
+  EXPECT_EQ(doCatalogo.parametrosB, 7.5);
+  EXPECT_EQ(doCatalogo.camadas, 32);
+  EXPECT_EQ(doCatalogo.kvBytesPorToken, 4096);
+  const EspecificacaoDoModelo ambos = ia->especificacaoDe(modelo("Enorme-70B-Q4_K_M.gguf"));
+  EXPECT_EQ(ambos.parametrosB, 7.5);
+  EXPECT_EQ(ambos.camadas, 80);
+  EXPECT_EQ(ambos.kvBytesPorToken, 80 * 8 * 256 * 2);
+  ia->catalogo.clear();
 
   rodar(ia->analisar());
   ASSERT_TRUE(ia->perfil);
