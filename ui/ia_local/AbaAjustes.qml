@@ -135,10 +135,85 @@ Flickable {
                 titulo: Idioma.t("Aceleração CUDA (NVIDIA)")
                 IaLocalPage.Texto {
                     objectName: "ia-local-cuda"
+                    visible: ajustes.formaDoCuda === "indisponivel"
                     width: parent.width
                     text: Idioma.t("A aceleração CUDA ainda não está nesta versão.")
                     tamanho: 12
                     fraco: true
+                }
+                Item {
+                    id: linhaCuda
+                    visible: ajustes.formaDoCuda === "instalado"
+                    width: parent.width
+                    height: Math.max(44, textosCuda.implicitHeight + 8)
+                    readonly property string titulo: Idioma.t("Aceleração CUDA (NVIDIA)")
+                    readonly property string subtitulo: Idioma.t("Instalada. Desligue para voltar ao motor padrão.")
+                    Column {
+                        id: textosCuda
+                        anchors { left: parent.left; right: chaveCuda.left; rightMargin: 10; verticalCenter: parent.verticalCenter }
+                        spacing: 2
+                        IaLocalPage.Texto { width: parent.width; text: linhaCuda.titulo; tamanho: 13; negrito: true; Accessible.ignored: true }
+                        IaLocalPage.Texto { width: parent.width; text: linhaCuda.subtitulo; tamanho: 12; fraco: true; Accessible.ignored: true }
+                    }
+                    Switch {
+                        id: chaveCuda
+                        objectName: "ia-local-cuda-chave"
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        checked: ajustes.preferirCuda
+                        Accessible.name: linhaCuda.titulo
+                        Accessible.description: linhaCuda.subtitulo
+                        Accessible.onPressAction: {
+                            toggle()
+                            toggled()
+                        }
+                        onToggled: {
+                            ajustes.definirCuda(checked)
+                            checked = Qt.binding(() => ajustes.preferirCuda)
+                        }
+                    }
+                }
+                Item {
+                    visible: ajustes.formaDoCuda === "oferta"
+                    width: parent.width
+                    height: Math.max(ofertaCuda.implicitHeight, baixarCuda.height)
+                    IaLocalPage.Texto {
+                        id: ofertaCuda
+                        objectName: "ia-local-cuda-oferta"
+                        anchors { left: parent.left; right: baixarCuda.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                        text: Idioma.t("Placa NVIDIA encontrada. A aceleração CUDA oficial do llama.cpp deixa as respostas mais rápidas (download opcional de ~0,7 GB).")
+                        tamanho: 12
+                    }
+                    Botao {
+                        id: baixarCuda
+                        objectName: "ia-local-baixar-cuda"
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        text: Idioma.t("Baixar CUDA")
+                        onClicked: ajustes.baixarCuda()
+                    }
+                }
+                IaLocalPage.Texto {
+                    objectName: "ia-local-cuda-baixando"
+                    visible: ajustes.formaDoCuda === "baixando"
+                    width: parent.width
+                    text: Idioma.t("Baixando a aceleração CUDA…")
+                    tamanho: 12
+                }
+                BarraDeProgresso {
+                    objectName: "ia-local-cuda-progresso"
+                    visible: ajustes.formaDoCuda === "baixando"
+                    width: parent.width
+                    from: 0
+                    to: 1
+                    value: ajustes.progressoDoCuda
+                    Accessible.name: Idioma.t("Baixando a aceleração CUDA…") + " " + Math.round(ajustes.progressoDoCuda * 100) + "%"
+                }
+                IaLocalPage.Texto {
+                    objectName: "ia-local-cuda-erro"
+                    visible: (ajustes.formaDoCuda === "baixando" || ajustes.formaDoCuda === "oferta") && ajustes.erroDoCuda !== ""
+                    width: parent.width
+                    text: ajustes.erroDoCuda
+                    tamanho: 12
+                    color: Tema.erro
                 }
             }
 

@@ -230,12 +230,10 @@ Flickable {
                                             tamanho: 15
                                             negrito: true
                                         }
-                                        SeloDeCabimentoIaLocal {
+                                        SeloCabimento {
                                             id: seloDaEntrada
                                             anchors.right: parent.right
-                                            tipo: entrada.modelData.selo
-                                            rotulo: entrada.modelData.rotuloDoSelo
-                                            explicacao: entrada.modelData.explicacao
+                                            veredito: entrada.modelData.veredito
                                         }
                                     }
                                     Item { width: 1; height: 4 }

@@ -4,7 +4,8 @@ import Vexora.Comum
 import Vexora.IaLocal
 
 // "Meu computador": what the analysis of this computer found, in four
-// meters two per row from 640 px, and the advice below them.
+// meters two per row from 640 px, the advice below them, and how the
+// catalogue's models run here.
 Flickable {
     id: rolo
     objectName: "ia-local-conteudo-computador"
@@ -13,6 +14,8 @@ Flickable {
     ScrollBar.vertical: ScrollBar {}
     ComputadorDaIaLocal { id: pc }
     readonly property ComputadorDaIaLocal estado: pc
+    // "Ver os que rodam liso": the page opens the catalogue on `cabem`.
+    signal verOsQueRodamLiso()
     readonly property var icones: ({ "ram": "\u25A6", "placa": "\u{1F3AE}", "processador": "\u23F2", "disco": "\u{1F4BE}" })
 
     Miolo {
@@ -75,6 +78,75 @@ Flickable {
                     tom: Tema.primaria
                     texto: pc.resumo
                     nomeDoTexto: "ia-local-resumo-pc"
+                }
+            }
+
+            IaLocalPage.Cartao {
+                objectName: "ia-local-o-que-cabe"
+                visible: pc.temPerfil
+                icone: "\u2611"
+                titulo: Idioma.t("O que cabe neste PC")
+                subtitulo: pc.oQueCabe.subtitulo || ""
+                Flow {
+                    width: parent.width
+                    spacing: 8
+                    Repeater {
+                        model: [["liso", "\u{1F7E2}", "Roda liso", "#16A34A"], ["lento", "\u{1F7E1}", "Roda lento", "#D97706"],
+                                ["naoCabe", "\u{1F534}", "Não cabe", Tema.erro]]
+                        Rectangle {
+                            id: quadro
+                            required property var modelData
+                            readonly property color cor: modelData[3]
+                            readonly property int conta: pc.oQueCabe[modelData[0]] || 0
+                            objectName: "ia-local-cabe-" + modelData[0]
+                            width: Math.max(120, colunaDoQuadro.implicitWidth + 24)
+                            height: colunaDoQuadro.implicitHeight + 20
+                            radius: Tema.raioDoCartao
+                            color: Qt.rgba(cor.r, cor.g, cor.b, 0.10)
+                            border.color: Qt.rgba(cor.r, cor.g, cor.b, 0.40)
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: conta + " " + Idioma.t(modelData[2])
+                            Column {
+                                id: colunaDoQuadro
+                                anchors.centerIn: parent
+                                spacing: 2
+                                Label {
+                                    objectName: "ia-local-cabe-" + quadro.modelData[0] + "-conta"
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: quadro.conta
+                                    color: quadro.cor
+                                    font.family: Tema.familia
+                                    font.pixelSize: Tema.tamanho(24)
+                                    font.weight: Font.Bold
+                                    Accessible.ignored: true
+                                }
+                                Label {
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    text: quadro.modelData[1] + " " + Idioma.t(quadro.modelData[2])
+                                    textFormat: Text.PlainText
+                                    color: quadro.cor
+                                    font.family: Tema.familia
+                                    font.pixelSize: Tema.tamanho(12)
+                                    Accessible.ignored: true
+                                }
+                            }
+                        }
+                    }
+                }
+                IaLocalPage.Texto {
+                    objectName: "ia-local-maior-liso"
+                    visible: (pc.oQueCabe.maior || "") !== ""
+                    width: parent.width
+                    text: pc.oQueCabe.maior || ""
+                    tamanho: 12
+                    fraco: true
+                }
+                Botao {
+                    objectName: "ia-local-ver-os-lisos"
+                    flat: true
+                    text: Idioma.t("Ver os que rodam liso") + " \u2192"
+                    Accessible.name: Idioma.t("Ver os que rodam liso")
+                    onClicked: rolo.verOsQueRodamLiso()
                 }
             }
         }

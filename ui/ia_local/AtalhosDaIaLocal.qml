@@ -4,12 +4,14 @@ import Vexora.Comum
 import Vexora.IaLocal
 
 // The overview's shortcuts (_Atalho) to the other tabs: three columns from
-// 720 px, else one per row. The catalogue's is not in this version.
+// 720 px, else one per row.
 Flow {
     id: atalhos
     objectName: "ia-local-atalhos"
     // The page: it switches the tab.
     property Item paginaDaIa: null
+    // The entries of the catalogue.
+    property int noCatalogo: 0
     readonly property int colunas: width >= 720 ? 3 : 1
     readonly property real larguraDoAtalho: (width - (colunas * 12 - 12)) / colunas
     spacing: 12
@@ -55,6 +57,13 @@ Flow {
         }
     }
 
+    Atalho {
+        objectName: "ia-local-atalho-catalogo"
+        icone: Icones.de("busca")
+        titulo: Idioma.t("Baixar modelos")
+        subtitulo: Idioma.t("{n} no catálogo").replace("{n}", atalhos.noCatalogo)
+        onClicked: if (atalhos.paginaDaIa) atalhos.paginaDaIa.irParaAba("catalogo")
+    }
     Atalho {
         objectName: "ia-local-atalho-computador"
         icone: Icones.de("computador")

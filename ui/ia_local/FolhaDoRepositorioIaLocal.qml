@@ -11,11 +11,11 @@ DialogoVexora {
     property CatalogoDaIaLocal catalogo
     property var dados: ({})
     parent: Overlay.overlay
-    x: (parent.width - width) / 2
-    y: parent.height - height
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
     margemDaJanela: 0
-    width: Math.min(720, parent.width)
-    height: Math.min(implicitHeight, parent.height * 0.8)
+    width: parent ? Math.min(720, parent.width) : 720
+    height: parent ? Math.min(implicitHeight, parent.height * 0.8) : implicitHeight
     title: dados.repo || ""
     focoInicial: lista
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

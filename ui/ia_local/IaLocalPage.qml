@@ -384,16 +384,9 @@ Rectangle {
 
                         CartaoDeDownloadsIaLocal { objectName: "ia-local-downloads-visao" }
 
-                        Botao {
-                            objectName: "ia-local-atalho-catalogo"
-                            width: parent.width
-                            text: Idioma.t("Baixar modelos") + " · " + Idioma.t("{n} no catálogo").replace("{n}", abaCatalogo.estado.total)
-                            onClicked: pagina.irPara(2)
-                        }
-
                         CartaoUsarNoCelular { onAviso: (texto) => barra.mostrar(texto) }
 
-                        AtalhosDaIaLocal { width: parent.width; paginaDaIa: pagina }
+                        AtalhosDaIaLocal { width: parent.width; paginaDaIa: pagina; noCatalogo: abaCatalogo.estado.total }
                     }
                 }
             }
@@ -539,7 +532,14 @@ Rectangle {
 
             // The computer and the settings, each in a file of its own (they
             // use this page's building blocks, so they load after it).
-            Loader { objectName: "ia-local-carga-computador"; source: "AbaComputador.qml" }
+            Loader { id: cargaDoComputador; objectName: "ia-local-carga-computador"; source: "AbaComputador.qml" }
+            Connections {
+                target: cargaDoComputador.item
+                function onVerOsQueRodamLiso() {
+                    abaCatalogo.estado.definirUso("cabem")
+                    pagina.irParaAba("catalogo")
+                }
+            }
             Loader {
                 objectName: "ia-local-carga-ajustes"
                 Component.onCompleted: setSource("AbaAjustes.qml", { pagina: vm })

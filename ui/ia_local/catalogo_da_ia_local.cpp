@@ -4,21 +4,13 @@
 #include "core/shell/idioma.h"
 #include "data/base/guarda.h"
 #include "ia_local/ia_local.h"
+#include "ui/ia_local/computador_da_ia_local.h"
 
 #include <QDesktopServices>
 
 namespace {
 
 constexpr qint64 kGiB = qint64(1) << 30;
-
-QString nomeDoSelo(Selo s) {
-  switch (s) {
-  case Selo::liso: return QStringLiteral("liso");
-  case Selo::lento: return QStringLiteral("lento");
-  case Selo::naoCabe: return QStringLiteral("naoCabe");
-  }
-  return {};
-}
 
 QString iconeDoSelo(const QString &selo) {
   if (selo == u"liso") return QStringLiteral("🟢");
@@ -115,7 +107,7 @@ QVariantList CatalogoDaIaLocal::entradas() const {
          QString(m.familia + QStringLiteral(" · ") + gb(m.tamanho()) + QStringLiteral(" GB · ") + m.licenca)},
         {QStringLiteral("descricao"), m.descricaoNoIdioma(idioma)},
         {QStringLiteral("selo"), selo},
-        {QStringLiteral("rotuloDoSelo"), v ? v->rotulo() : QString()},
+        {QStringLiteral("veredito"), seloParaATela(v)},
         {QStringLiteral("explicacao"), v ? v->explicacao : QString()},
         {QStringLiteral("sugestao"), v ? v->sugestao : QString()},
         {QStringLiteral("noPc"), ia->jaBaixado(m).has_value()},

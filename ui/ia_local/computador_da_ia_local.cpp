@@ -9,15 +9,6 @@ namespace {
 
 QString comN(const char *modelo, const QString &n) { return traduzir(modelo).replace(QStringLiteral("{n}"), n); }
 
-const char *nomeDoSelo(Selo s) {
-  switch (s) {
-  case Selo::liso: return "liso";
-  case Selo::lento: return "lento";
-  case Selo::naoCabe: return "naoCabe";
-  }
-  return "";
-}
-
 } // namespace
 
 QString textoDaPlaca(const PerfilDoComputador &p) {
@@ -75,11 +66,20 @@ QList<MedidorDoPc> medidoresDoPc(const PerfilDoComputador &p) {
   return r;
 }
 
+QString nomeDoSelo(Selo s) {
+  switch (s) {
+  case Selo::liso: return QStringLiteral("liso");
+  case Selo::lento: return QStringLiteral("lento");
+  case Selo::naoCabe: return QStringLiteral("naoCabe");
+  }
+  return {};
+}
+
 QVariantMap seloParaATela(const std::optional<Veredito> &v) {
   if (!v) return {{QStringLiteral("selo"), QString()}, {QStringLiteral("rotulo"), QString()}, {QStringLiteral("dica"), QString()}};
   QString dica = v->explicacao;
   if (!v->sugestao.isEmpty()) dica += u'\n' + v->sugestao;
-  return {{QStringLiteral("selo"), QString::fromLatin1(nomeDoSelo(v->selo))},
+  return {{QStringLiteral("selo"), nomeDoSelo(v->selo)},
           {QStringLiteral("rotulo"), v->rotulo()},
           {QStringLiteral("dica"), dica}};
 }
@@ -116,6 +116,33 @@ QString ComputadorDaIaLocal::subtituloDoAtalho() const {
   return temPerfil() ? comN("{n} GB de memória", gb(_ia->perfil->ramTotal)) : traduzir("Analisando…");
 }
 
+QVariantMap ComputadorDaIaLocal::oQueCabe() const {
+  if (!temPerfil()) return {};
+  int liso = 0, lento = 0, naoCabe = 0;
+  const ModeloParaBaixar *maior = nullptr;
+  for (const ModeloParaBaixar &m : _ia->catalogo) {
+    const std::optional<Veredito> v = _ia->veredito(m.especificacao());
+    if (!v) continue;
+    switch (v->selo) {
+    case Selo::liso:
+      ++liso;
+      if (!maior || m.tamanho() > maior->tamanho()) maior = &m;
+      break;
+    case Selo::lento: ++lento; break;
+    case Selo::naoCabe: ++naoCabe; break;
+    }
+  }
+  return {{QStringLiteral("subtitulo"), comN("Os modelos do catálogo, medidos com o contexto de {n}k tokens.",
+                                             QString::number(_ia->config.contexto / 1024))},
+          {QStringLiteral("liso"), liso},
+          {QStringLiteral("lento"), lento},
+          {QStringLiteral("naoCabe"), naoCabe},
+          {QStringLiteral("maior"), maior ? traduzir("O maior que roda liso aqui: {nome} ({n} GB).")
+                                                .replace(QStringLiteral("{nome}"), maior->nome)
+                                                .replace(QStringLiteral("{n}"), gb(maior->tamanho()))
+                                          : QString()}};
+}
+
 void ComputadorDaIaLocal::analisar() {
   if (!_ia) return;
   _tarefas.iniciar([](QPointer<IaLocal> ia) -> QCoro::Task<void> {
@@ -130,7 +157,67 @@ void ComputadorDaIaLocal::analisar() {
 // ---------------------------------------------------------------- settings
 
 AjustesDaIaLocal::AjustesDaIaLocal(QObject *parent) : QObject(parent), _ia(IaLocal::instance()) {
-  if (_ia) connect(_ia, &IaLocal::mudou, this, &AjustesDaIaLocal::mudou);
+  if (!_ia) return;
+  _preferirCudaVisto = _ia->config.preferirCuda;
+  connect(_ia, &IaLocal::mudou, this, [this] {
+    if (_ia && _ia->config.preferirCuda != _preferirCudaVisto) {
+      _preferirCudaVisto = _ia->config.preferirCuda;
+      if (_preferirCudaVisto && !_cudaInstalado) _tarefas.iniciar(_conferirCuda());
+    }
+    Q_EMIT mudou();
+  });
+  _tarefas.iniciar(_conferirCuda());
+}
+
+QCoro::Task<void> AjustesDaIaLocal::_conferirCuda() {
+  QPointer<IaLocal> ia = _ia;
+  if (!ia) co_return;
+  Guarda eu(this);
+  GUARDADO(eu, const bool instalado = co_await ia->cudaInstalado());
+  if (instalado == _cudaInstalado) co_return;
+  _cudaInstalado = instalado;
+  Q_EMIT mudou();
+}
+
+std::shared_ptr<Download> AjustesDaIaLocal::_registroDoCuda() const {
+  if (!_ia) return nullptr;
+  const auto &lista = _ia->baixadorCuda().downloads;
+  return lista.isEmpty() ? nullptr : lista.first();
+}
+
+QString AjustesDaIaLocal::formaDoCuda() const {
+  if (_cudaInstalado) return QStringLiteral("instalado");
+  if (!_ia || !_ia->cudaDisponivel()) return QStringLiteral("indisponivel");
+  const auto d = _registroDoCuda();
+  return !d || d->estado == EstadoDoDownload::concluido ? QStringLiteral("oferta") : QStringLiteral("baixando");
+}
+
+double AjustesDaIaLocal::progressoDoCuda() const {
+  const auto d = _registroDoCuda();
+  return d ? d->progresso() : 0;
+}
+
+QString AjustesDaIaLocal::erroDoCuda() const {
+  const auto d = _registroDoCuda();
+  if (d && d->estado != EstadoDoDownload::concluido && !d->erro.isEmpty()) return d->erro;
+  return _ia ? _ia->erroDoCuda : QString();
+}
+
+bool AjustesDaIaLocal::preferirCuda() const { return _ia && _ia->config.preferirCuda; }
+
+void AjustesDaIaLocal::baixarCuda() {
+  if (_ia) _tarefas.iniciar(_ia->baixarCuda());
+}
+
+void AjustesDaIaLocal::definirCuda(bool ligada) { _tarefas.iniciar(_definirCuda(ligada)); }
+
+QCoro::Task<void> AjustesDaIaLocal::_definirCuda(bool ligada) {
+  QPointer<IaLocal> ia = _ia;
+  if (!ia) co_return;
+  Guarda eu(this);
+  ia->config.preferirCuda = ligada;
+  GUARDADO(eu, co_await ia->salvar());
+  if (ia && ia->config.ativo && _pagina) _pagina->religar();
 }
 
 bool AjustesDaIaLocal::nuvem() const { return _ia && _ia->config.nuvemQuandoNaoAguentar; }

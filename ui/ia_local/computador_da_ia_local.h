@@ -16,9 +16,11 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class IaLocal;
+struct Download;
 
 // One meter of the computer tab; `fracao` fills its bar.
 struct MedidorDoPc {
@@ -37,6 +39,8 @@ QString resumoDoPc(const PerfilDoComputador &p);
 // {selo: "liso"|"lento"|"naoCabe"|"" , rotulo, dica}: "" and no label
 // without a verdict.
 QVariantMap seloParaATela(const std::optional<Veredito> &v);
+// "liso", "lento" or "naoCabe".
+QString nomeDoSelo(Selo s);
 
 // The platform layers the settings tab reaches; the program assigns them.
 struct GanchosDaTelaDaIaLocal {
@@ -60,8 +64,12 @@ class ComputadorDaIaLocal : public QObject {
   Q_PROPERTY(QString resumo READ resumo NOTIFY mudou)
   // The overview's shortcut: "Analisando…" or "{n} GB de memória".
   Q_PROPERTY(QString subtituloDoAtalho READ subtituloDoAtalho NOTIFY mudou)
+  // "O que cabe neste PC": {subtitulo, liso, lento, naoCabe, maior} (maior
+  // empty without a smooth entry).
+  Q_PROPERTY(QVariantMap oQueCabe READ oQueCabe NOTIFY mudou)
 public:
   explicit ComputadorDaIaLocal(QObject *parent = nullptr);
+  QVariantMap oQueCabe() const;
 
   bool temPerfil() const;
   bool analisando() const;
@@ -91,6 +99,13 @@ class AjustesDaIaLocal : public QObject {
   Q_PROPERTY(int indiceDoContexto READ indiceDoContexto NOTIFY mudou)
   Q_PROPERTY(QString pastaDeModelos READ pastaDeModelos NOTIFY mudou)
   Q_PROPERTY(bool mostrarCuda READ mostrarCuda NOTIFY mudou)
+  // The CUDA card's form: "indisponivel" (no checked archives in this
+  // version), "instalado", "oferta" or "baixando".
+  Q_PROPERTY(QString formaDoCuda READ formaDoCuda NOTIFY mudou)
+  Q_PROPERTY(double progressoDoCuda READ progressoDoCuda NOTIFY mudou)
+  // The download's failure, else the last unpacking's; empty when none.
+  Q_PROPERTY(QString erroDoCuda READ erroDoCuda NOTIFY mudou)
+  Q_PROPERTY(bool preferirCuda READ preferirCuda NOTIFY mudou)
 public:
   explicit AjustesDaIaLocal(QObject *parent = nullptr);
 
@@ -99,8 +114,14 @@ public:
   int indiceDoContexto() const;
   QString pastaDeModelos() const;
   bool mostrarCuda() const;
+  QString formaDoCuda() const;
+  double progressoDoCuda() const;
+  QString erroDoCuda() const;
+  bool preferirCuda() const;
 
   Q_INVOKABLE void definirNuvem(bool ligada);
+  Q_INVOKABLE void baixarCuda();
+  Q_INVOKABLE void definirCuda(bool ligada);
   Q_INVOKABLE void escolherContexto(int tokens);
   Q_INVOKABLE void trocarPasta();
 
@@ -112,8 +133,15 @@ Q_SIGNALS:
 private:
   QCoro::Task<void> _escolherContexto(int tokens);
   QCoro::Task<void> _trocarPasta();
+  QCoro::Task<void> _definirCuda(bool ligada);
+  // Whether the add-on is installed: asked when the tab is made and again
+  // once an unpacking has switched it on.
+  QCoro::Task<void> _conferirCuda();
+  std::shared_ptr<Download> _registroDoCuda() const;
 
   QPointer<IaLocal> _ia;
   QPointer<PaginaDaIaLocal> _pagina;
   TarefasDaTela _tarefas;
+  bool _cudaInstalado = false;
+  bool _preferirCudaVisto = false;
 };

@@ -30,6 +30,7 @@
 #include <QQmlComponent>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -417,6 +418,64 @@ TEST_P(TelaDaIaLocal, PlacaNvidiaFalsaNoCaminho) {
   ASSERT_TRUE(clicar(QStringLiteral("ia-local-aba-ajustes")));
   tela::assentar(janela);
   EXPECT_EQ(texto(QStringLiteral("ia-local-cuda")), QStringLiteral("A aceleração CUDA ainda não está nesta versão."));
+  EXPECT_FALSE(item(QStringLiteral("ia-local-baixar-cuda")));
+
+  // With a checked table the card offers the download; one that cannot
+  // reach its server shows the progress form and the failure.
+  ia->pacotesCuda = {{QStringLiteral("cuda.tar.gz"), 1000, QString(64, u'a')}};
+  ia->origemDosPacotesCuda = QUrl(QStringLiteral("https://127.0.0.1:1/"));
+  Q_EMIT ia->mudou();
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("ia-local-cuda")));
+  EXPECT_TRUE(lidos().contains(QStringLiteral("Baixar CUDA")));
+  ia->erroDoCuda = QStringLiteral("Não consegui instalar a aceleração CUDA: tar: falhou");
+  Q_EMIT ia->mudou();
+  tela::assentar(janela);
+  EXPECT_EQ(texto(QStringLiteral("ia-local-cuda-erro")), ia->erroDoCuda);
+  foto(QStringLiteral("ajustes-cuda"));
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-baixar-cuda")));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return !ia->baixadorCuda().downloads.isEmpty() && ia->baixadorCuda().downloads.first()->estado == EstadoDoDownload::erro;
+  }, 20000));
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("ia-local-baixar-cuda")));
+  EXPECT_TRUE(item(QStringLiteral("ia-local-cuda-progresso")));
+  EXPECT_EQ(texto(QStringLiteral("ia-local-cuda-erro")), ia->baixadorCuda().downloads.first()->erro);
+  EXPECT_FALSE(texto(QStringLiteral("ia-local-cuda-erro")).isEmpty());
+  // Installed (as an unpacking leaves it): the switch, which stores the choice.
+  QDir().mkpath(ia->motor.pastaCuda());
+  escrever(QDir(ia->motor.pastaCuda()).filePath(processoDoMotor::nomeDoPrograma()), "#!/bin/sh\n");
+  ia->config.preferirCuda = true;
+  Q_EMIT ia->mudou();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ia-local-cuda-chave")); }, 5000));
+  EXPECT_TRUE(item(QStringLiteral("ia-local-cuda-chave"))->property("checked").toBool());
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-cuda-chave")));
+  EXPECT_FALSE(ia->config.preferirCuda);
+  QFile::remove(QDir(ia->motor.pastaCuda()).filePath(processoDoMotor::nomeDoPrograma()));
+
+  // What of the catalogue fits here, and the way into the catalogue on it.
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-aba-computador")));
+  tela::assentar(janela);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ia->catalogo.isEmpty(); }, 20000));
+  int liso = 0, contados = 0;
+  for (const ModeloParaBaixar &m : ia->catalogo)
+    if (const auto v = ia->veredito(m.especificacao())) {
+      ++contados;
+      liso += v->selo == Selo::liso;
+    }
+  EXPECT_EQ(texto(QStringLiteral("ia-local-cabe-liso-conta")).toInt(), liso);
+  EXPECT_EQ(texto(QStringLiteral("ia-local-cabe-liso-conta")).toInt() + texto(QStringLiteral("ia-local-cabe-lento-conta")).toInt() +
+                texto(QStringLiteral("ia-local-cabe-naoCabe-conta")).toInt(),
+            contados);
+  EXPECT_EQ(item(QStringLiteral("ia-local-o-que-cabe"))->property("subtitulo").toString(),
+            QStringLiteral("Os modelos do catálogo, medidos com o contexto de 8k tokens."));
+  EXPECT_EQ(item(QStringLiteral("ia-local-maior-liso")) != nullptr, liso > 0);
+  foto(QStringLiteral("computador-o-que-cabe"));
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-ver-os-lisos")));
+  tela::assentar(janela);
+  EXPECT_EQ(item(QStringLiteral("ia-local-abas"))->property("currentIndex").toInt(), 2);
+  EXPECT_EQ(item(QStringLiteral("ia-local-conteudo-catalogo"))->property("estado").value<QObject *>()->property("filtroDeUso").toString(),
+            QStringLiteral("cabem"));
 
   rodar(ia->ativar());
   ASSERT_EQ(ia->motor.estado, EstadoDoMotor::ligado) << ia->motor.mensagem.toStdString();
@@ -716,8 +775,8 @@ TEST_P(TelaDaIaLocal, CatalogoLicencaDownloadsEBusca) {
   } volta{siteAntes, catalogoAntes};
 
   ASSERT_TRUE(abrirPeloTrilho());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return texto(QStringLiteral("ia-local-atalho-catalogo")).contains(QStringLiteral("3 no catálogo")); }, 10000))
-      << texto(QStringLiteral("ia-local-atalho-catalogo")).toStdString();
+  const auto noCatalogo = [&] { return item(QStringLiteral("ia-local-atalho-catalogo"))->property("subtitulo").toString(); };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return noCatalogo() == QStringLiteral("3 no catálogo"); }, 10000)) << noCatalogo().toStdString();
   ASSERT_TRUE(clicar(QStringLiteral("ia-local-atalho-catalogo")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ia-local-card-grande-9g")); }, 10000));
   EXPECT_TRUE(item(QStringLiteral("ia-local-card-minimo")));
@@ -725,6 +784,23 @@ TEST_P(TelaDaIaLocal, CatalogoLicencaDownloadsEBusca) {
   EXPECT_EQ(grade->property("columns").toInt(), grade->width() >= 1000 ? 3 : 2) << grade->width();
   foto(QStringLiteral("catalogo"));
 
+  // The computer is analysed as the page opens: "Rodam liso aqui" holds
+  // the entries whose verdict is smooth.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ia->perfil && !ia->analisando; }, 60000));
+  QStringList lisos;
+  for (const ModeloParaBaixar &m : ia->catalogo)
+    if (const auto v = ia->veredito(m.especificacao()); v && v->selo == Selo::liso) lisos << m.id;
+  // Scrolls the tab to a control before the mouse reaches it.
+  const auto clicarNoCatalogo = [&](const QString &nome) {
+    QQuickItem *i = item(nome);
+    auto *rolo = item(QStringLiteral("ia-local-conteudo-catalogo"));
+    if (!i || !rolo) return false;
+    QQuickItem *conteudo = rolo->property("contentItem").value<QQuickItem *>();
+    const double limite = std::max(0.0, rolo->property("contentHeight").toDouble() - rolo->height());
+    rolo->setProperty("contentY", std::clamp(i->mapToItem(conteudo, QPointF(0, 0)).y() - 40, 0.0, limite));
+    tela::assentar(janela);
+    return clicar(nome);
+  };
   auto cartoes = [&] {
     QStringList r;
     for (const char *id : {"minimo", "codigo-4g", "grande-9g"})
@@ -735,23 +811,18 @@ TEST_P(TelaDaIaLocal, CatalogoLicencaDownloadsEBusca) {
       {"ia-local-tamanho-pequeno", {QStringLiteral("minimo")}}, {"ia-local-tamanho-medio", {QStringLiteral("codigo-4g")}},
       {"ia-local-tamanho-grande", {QStringLiteral("grande-9g")}}, {"ia-local-tamanho-qualquer", {"minimo", "codigo-4g", "grande-9g"}},
       {"ia-local-uso-leves", {QStringLiteral("minimo")}}, {"ia-local-uso-codigo", {QStringLiteral("codigo-4g")}},
-      {"ia-local-uso-raciocinio", {QStringLiteral("grande-9g")}}, {"ia-local-uso-cabem", {}},
+      {"ia-local-uso-raciocinio", {QStringLiteral("grande-9g")}}, {"ia-local-uso-cabem", lisos},
       {"ia-local-uso-todos", {"minimo", "codigo-4g", "grande-9g"}}};
   for (const auto &[chip, esperados] : filtros) {
     ASSERT_TRUE(clicar(QString::fromLatin1(chip))) << chip;
     tela::assentar(janela);
     EXPECT_EQ(cartoes(), esperados) << chip;
   }
-  // No hardware profile yet: nothing "runs smoothly" and no badge shows.
-  ASSERT_TRUE(clicar(QStringLiteral("ia-local-uso-cabem")));
-  tela::assentar(janela);
-  EXPECT_TRUE(item(QStringLiteral("ia-local-nenhum-modelo")));
-  ASSERT_TRUE(clicar(QStringLiteral("ia-local-uso-todos")));
 
   // The licence, then the download, paused on the way.
   hf.bytesAteOCorte = 4096;
   hf.falhas = {HuggingFaceFalso::Falha::pausar};
-  ASSERT_TRUE(clicar(QStringLiteral("ia-local-baixar-minimo")));
+  ASSERT_TRUE(clicarNoCatalogo(QStringLiteral("ia-local-baixar-minimo")));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ia-local-licenca")));
   tela::assentar(janela);
   EXPECT_EQ(texto(QStringLiteral("ia-local-frase-da-licenca")), QStringLiteral("Mínimo é distribuído por dono/Minimo-GGUF sob a licença MIT."));
@@ -772,7 +843,7 @@ TEST_P(TelaDaIaLocal, CatalogoLicencaDownloadsEBusca) {
   }, 10000));
   EXPECT_TRUE(item(QStringLiteral("ia-local-porcentagem-minimo")));
   foto(QStringLiteral("downloads"));
-  ASSERT_TRUE(clicar(QStringLiteral("ia-local-pausar-minimo")));
+  ASSERT_TRUE(clicarNoCatalogo(QStringLiteral("ia-local-pausar-minimo")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ia-local-continuar-minimo")); }, 10000));
   EXPECT_EQ(texto(QStringLiteral("ia-local-status-minimo")), QStringLiteral("Pausado — continua de onde parou"));
   EXPECT_TRUE(texto(QStringLiteral("ia-local-progresso-minimo")).endsWith(QStringLiteral(" GB")));
@@ -784,7 +855,7 @@ TEST_P(TelaDaIaLocal, CatalogoLicencaDownloadsEBusca) {
   bool linhaDoProgresso = false;
   for (const QString &n : l) linhaDoProgresso = linhaDoProgresso || (n.startsWith(QStringLiteral("Mínimo: ")) && n.endsWith(QStringLiteral(" GB")));
   EXPECT_TRUE(linhaDoProgresso);
-  ASSERT_TRUE(clicar(QStringLiteral("ia-local-continuar-minimo")));
+  ASSERT_TRUE(clicarNoCatalogo(QStringLiteral("ia-local-continuar-minimo")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ia-local-no-pc-minimo")); }, 20000));
   EXPECT_FALSE(item(QStringLiteral("ia-local-downloads")));
   bool comFaixa = false;
@@ -793,7 +864,7 @@ TEST_P(TelaDaIaLocal, CatalogoLicencaDownloadsEBusca) {
 
   // A second model of the same repository and licence would not ask again;
   // one with a licence that is not free does, with the warning.
-  ASSERT_TRUE(clicar(QStringLiteral("ia-local-baixar-grande-9g")));
+  ASSERT_TRUE(clicarNoCatalogo(QStringLiteral("ia-local-baixar-grande-9g")));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ia-local-licenca")));
   tela::assentar(janela);
   EXPECT_EQ(texto(QStringLiteral("ia-local-aviso-da-licenca")), QStringLiteral("Esta licença pode ter restrições. Leia antes de usar."));
@@ -804,16 +875,18 @@ TEST_P(TelaDaIaLocal, CatalogoLicencaDownloadsEBusca) {
 
   // The search and a repository's sheet.
   QQuickItem *campo = item(QStringLiteral("ia-local-campo-da-busca"));
-  ASSERT_TRUE(clicar(QStringLiteral("ia-local-campo-da-busca")));
+  ASSERT_TRUE(clicarNoCatalogo(QStringLiteral("ia-local-campo-da-busca")));
   for (const char ch : {'q', 'w', 'e', 'n'}) QTest::keyClick(janela, ch);
   QTest::keyClick(janela, Qt::Key_Return);
   EXPECT_EQ(campo->property("text").toString(), QStringLiteral("qwen"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ia-local-resultado-Qwen/Qwen3-14B-GGUF")); }, 10000));
-  ASSERT_TRUE(clicar(QStringLiteral("ia-local-resultado-Qwen/Qwen3-14B-GGUF")));
+  ASSERT_TRUE(clicarNoCatalogo(QStringLiteral("ia-local-resultado-Qwen/Qwen3-14B-GGUF")));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ia-local-folha-do-repositorio")));
   tela::assentar(janela);
   EXPECT_TRUE(item(QStringLiteral("ia-local-restrito")));
-  EXPECT_EQ(texto(QStringLiteral("ia-local-subtitulo-2")), QStringLiteral("0.0 GB · 3 partes"));
+  // The size and parts, then the verdict for this computer.
+  EXPECT_TRUE(texto(QStringLiteral("ia-local-subtitulo-2")).startsWith(QStringLiteral("0.0 GB · 3 partes")))
+      << texto(QStringLiteral("ia-local-subtitulo-2")).toStdString();
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(item(QStringLiteral("ia-local-baixar-opcao-") + QString::number(i))->isEnabled());
   foto(QStringLiteral("folha"));
   QTest::keyClick(janela, Qt::Key_Escape);
