@@ -27,7 +27,7 @@ Flickable {
             width: parent.width - 32
             spacing: 12
 
-            IaLocalPage.Cartao {
+            CartaoDaIaLocal {
                 objectName: "ia-local-cartao-nuvem"
                 icone: Icones.de("nuvem")
                 titulo: Idioma.t("Nuvem de reserva")
@@ -41,8 +41,8 @@ Flickable {
                         id: textosNuvem
                         anchors { left: parent.left; right: chaveNuvem.left; rightMargin: 10; verticalCenter: parent.verticalCenter }
                         spacing: 2
-                        IaLocalPage.Texto { width: parent.width; text: linhaNuvem.titulo; tamanho: 14; negrito: true; Accessible.ignored: true }
-                        IaLocalPage.Texto { width: parent.width; text: linhaNuvem.subtitulo; tamanho: 12; fraco: true; Accessible.ignored: true }
+                        TextoDaIaLocal { width: parent.width; text: linhaNuvem.titulo; tamanho: 14; negrito: true; Accessible.ignored: true }
+                        TextoDaIaLocal { width: parent.width; text: linhaNuvem.subtitulo; tamanho: 12; fraco: true; Accessible.ignored: true }
                     }
                     Switch {
                         id: chaveNuvem
@@ -63,14 +63,14 @@ Flickable {
                 }
             }
 
-            IaLocalPage.Cartao {
+            CartaoDaIaLocal {
                 objectName: "ia-local-cartao-estatisticas"
                 icone: "\u{1F4C8}"
                 titulo: Idioma.t("Estatísticas")
                 InterruptorContarUsoIaLocal { width: parent.width; estado: rolo.pagina }
             }
 
-            IaLocalPage.Cartao {
+            CartaoDaIaLocal {
                 objectName: "ia-local-cartao-contexto"
                 icone: "[ ]"
                 titulo: Idioma.t("Contexto")
@@ -91,7 +91,7 @@ Flickable {
                 }
             }
 
-            IaLocalPage.Cartao {
+            CartaoDaIaLocal {
                 objectName: "ia-local-cartao-pasta"
                 icone: Icones.de("pasta")
                 titulo: Idioma.t("Pasta de modelos")
@@ -128,12 +128,12 @@ Flickable {
                 }
             }
 
-            IaLocalPage.Cartao {
+            CartaoDaIaLocal {
                 objectName: "ia-local-cartao-cuda"
                 visible: ajustes.mostrarCuda
                 icone: "\u{1F680}"
                 titulo: Idioma.t("Aceleração CUDA (NVIDIA)")
-                IaLocalPage.Texto {
+                TextoDaIaLocal {
                     objectName: "ia-local-cuda"
                     visible: ajustes.formaDoCuda === "indisponivel"
                     width: parent.width
@@ -152,8 +152,8 @@ Flickable {
                         id: textosCuda
                         anchors { left: parent.left; right: chaveCuda.left; rightMargin: 10; verticalCenter: parent.verticalCenter }
                         spacing: 2
-                        IaLocalPage.Texto { width: parent.width; text: linhaCuda.titulo; tamanho: 13; negrito: true; Accessible.ignored: true }
-                        IaLocalPage.Texto { width: parent.width; text: linhaCuda.subtitulo; tamanho: 12; fraco: true; Accessible.ignored: true }
+                        TextoDaIaLocal { width: parent.width; text: linhaCuda.titulo; tamanho: 13; negrito: true; Accessible.ignored: true }
+                        TextoDaIaLocal { width: parent.width; text: linhaCuda.subtitulo; tamanho: 12; fraco: true; Accessible.ignored: true }
                     }
                     Switch {
                         id: chaveCuda
@@ -176,7 +176,7 @@ Flickable {
                     visible: ajustes.formaDoCuda === "oferta"
                     width: parent.width
                     height: Math.max(ofertaCuda.implicitHeight, baixarCuda.height)
-                    IaLocalPage.Texto {
+                    TextoDaIaLocal {
                         id: ofertaCuda
                         objectName: "ia-local-cuda-oferta"
                         anchors { left: parent.left; right: baixarCuda.left; rightMargin: 12; verticalCenter: parent.verticalCenter }
@@ -191,7 +191,7 @@ Flickable {
                         onClicked: ajustes.baixarCuda()
                     }
                 }
-                IaLocalPage.Texto {
+                TextoDaIaLocal {
                     objectName: "ia-local-cuda-baixando"
                     visible: ajustes.formaDoCuda === "baixando"
                     width: parent.width
@@ -207,7 +207,7 @@ Flickable {
                     value: ajustes.progressoDoCuda
                     Accessible.name: Idioma.t("Baixando a aceleração CUDA…") + " " + Math.round(ajustes.progressoDoCuda * 100) + "%"
                 }
-                IaLocalPage.Texto {
+                TextoDaIaLocal {
                     objectName: "ia-local-cuda-erro"
                     visible: (ajustes.formaDoCuda === "baixando" || ajustes.formaDoCuda === "oferta") && ajustes.erroDoCuda !== ""
                     width: parent.width
@@ -217,7 +217,7 @@ Flickable {
                 }
             }
 
-            IaLocalPage.Cartao {
+            CartaoDaIaLocal {
                 objectName: "ia-local-cartao-registro"
                 icone: "\u{1F9FE}"
                 titulo: Idioma.t("Registro do motor")

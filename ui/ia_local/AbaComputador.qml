@@ -29,7 +29,7 @@ Flickable {
             width: parent.width - 32
             spacing: 12
 
-            IaLocalPage.Cartao {
+            CartaoDaIaLocal {
                 objectName: "ia-local-analise"
                 icone: Icones.de("computador")
                 titulo: Idioma.t("Seu computador")
@@ -45,7 +45,7 @@ Flickable {
                     visible: !pc.temPerfil
                     spacing: 10
                     BusyIndicator { width: 22; height: 22; running: parent.visible; Accessible.ignored: true }
-                    IaLocalPage.Texto {
+                    TextoDaIaLocal {
                         objectName: "ia-local-analisando"
                         anchors.verticalCenter: parent.verticalCenter
                         text: Idioma.t("Analisando memória, placa de vídeo e processador…")
@@ -72,7 +72,7 @@ Flickable {
                         }
                     }
                 }
-                IaLocalPage.Faixa {
+                FaixaDaIaLocal {
                     visible: pc.temPerfil
                     icone: "\u{1F4A1}"
                     tom: Tema.primaria
@@ -81,7 +81,7 @@ Flickable {
                 }
             }
 
-            IaLocalPage.Cartao {
+            CartaoDaIaLocal {
                 objectName: "ia-local-o-que-cabe"
                 visible: pc.temPerfil
                 icone: "\u2611"
@@ -133,7 +133,7 @@ Flickable {
                         }
                     }
                 }
-                IaLocalPage.Texto {
+                TextoDaIaLocal {
                     objectName: "ia-local-maior-liso"
                     visible: (pc.oQueCabe.maior || "") !== ""
                     width: parent.width

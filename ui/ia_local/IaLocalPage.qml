@@ -75,20 +75,7 @@ Rectangle {
         }
     }
     // _Faixa: a banner tinted with its colour.
-    component Faixa: Rectangle {
-        id: faixa
-        property string icone: ""
-        property color tom: Tema.erro
-        property alias texto: textoDaFaixa.text
-        property alias nomeDoTexto: textoDaFaixa.objectName
-        width: parent ? parent.width : 0
-        height: textoDaFaixa.implicitHeight + 20
-        radius: 10
-        color: Qt.rgba(tom.r, tom.g, tom.b, 0.10)
-        border.color: Qt.rgba(tom.r, tom.g, tom.b, 0.35)
-        Text { id: iconeDaFaixa; x: 12; y: 10; text: faixa.icone; color: faixa.tom; font.pixelSize: Tema.tamanho(14); Accessible.ignored: true }
-        Texto { id: textoDaFaixa; anchors { left: iconeDaFaixa.right; leftMargin: 8; right: parent.right; rightMargin: 12; top: parent.top; topMargin: 10 } color: faixa.tom }
-    }
+    component Faixa: FaixaDaIaLocal {}
     // _Contador: a small pill with a number.
     component Contador: Rectangle {
         property int valor: 0
@@ -530,8 +517,7 @@ Rectangle {
                 onAviso: (texto) => barra.mostrar(texto)
             }
 
-            // The computer and the settings, each in a file of its own (they
-            // use this page's building blocks, so they load after it).
+            // The computer and the settings, each in a file of its own.
             Loader { id: cargaDoComputador; objectName: "ia-local-carga-computador"; source: "AbaComputador.qml" }
             Connections {
                 target: cargaDoComputador.item
