@@ -136,7 +136,7 @@ void ligarMapa(Ferramentas::Ganchos &ferramentas, VizinhosDoTurno &turno) {
 
 void ligarResumosEMetricas(Ferramentas::Ganchos &ferramentas, VizinhosDoTurno &turno) {
   ferramentas.comandos.saidaComResumoDeTestes = [](QStringList blocos, QString raiz) {
-    return saidaComResumoDeTestes(blocos, raiz);
+    return saidaComResumoDeTestes(std::move(blocos), raiz);
   };
   turno.fechamento.registrarMetricas = [](MetricasDoTurno m) { return MetricasCoding::instance().registrar(m); };
   turno.fechamento.sincronizarEvidencia = [](const Message &m, const QString &modelo, const ProviderProfile &perfil,

@@ -128,8 +128,15 @@ QString listaCurl(const QString &nome, quint16 porta, const QByteArray &prefixo,
   return caminho;
 }
 
+// The output goes in as the validation hands it over: a text of its own,
+// moved in (the tool builds each command's block itself).
 void BM_ResumoDeTestes(benchmark::State &s) {
-  for (auto _ : s) benchmark::DoNotOptimize(saidaComResumoDeTestes({saidaDeTestes}, QStringLiteral("/projeto")));
+  for (auto _ : s) {
+    s.PauseTiming();
+    QStringList saidas{QString(saidaDeTestes.constData(), saidaDeTestes.size())};
+    s.ResumeTiming();
+    benchmark::DoNotOptimize(saidaComResumoDeTestes(std::move(saidas), QStringLiteral("/projeto")));
+  }
 }
 void BM_GrepContaTestes(benchmark::State &s) {
   for (auto _ : s) rodarProcesso(QStringLiteral("grep"), {QStringLiteral("-cE"), QStringLiteral("FAILED|passed"), arqTestes});

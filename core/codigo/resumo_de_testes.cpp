@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cstring>
 #include <QRegularExpression>
 #include <QSet>
 #include <limits>
@@ -501,10 +502,26 @@ std::optional<ResumoDeTestes> resumirSaidaDeTestes(const QString &saida) {
   return std::nullopt;
 }
 
-QString saidaComResumoDeTestes(const QStringList &saidas, const QString &raiz) {
-  const QString completa = saidas.size() == 1 ? saidas.first() : saidas.join(QStringLiteral("\n\n"));
+namespace {
+
+// The summary goes before an output the caller handed over in the output's
+// own buffer: grown where it lies, its pages already written stay, where a
+// fresh copy of a long output spent most of its time faulting new ones in.
+QString antepor(const QString &cabeca, QString texto) {
+  if (!texto.isDetached()) return cabeca + texto;
+  const qsizetype n = texto.size(), k = cabeca.size();
+  texto.resize(n + k);
+  char16_t *d = reinterpret_cast<char16_t *>(texto.data());
+  std::memmove(d + k, d, size_t(n) * sizeof(char16_t));
+  std::copy_n(cabeca.utf16(), k, d);
+  return texto;
+}
+
+}  // namespace
+
+QString saidaComResumoDeTestes(QStringList saidas, const QString &raiz) {
   QStringList blocos;
-  for (const QString &saida : saidas) {
+  for (const QString &saida : std::as_const(saidas)) {
     const std::optional<ResumoDeTestes> r = resumirSaidaDeTestes(saida);
     if (!r) continue;
     std::optional<QString> rotulo;
@@ -519,6 +536,8 @@ QString saidaComResumoDeTestes(const QStringList &saidas, const QString &raiz) {
     }
     blocos << b;
   }
+  const QString separador = QStringLiteral("\n\n");
+  QString completa = saidas.size() == 1 ? std::move(saidas.first()) : saidas.join(separador);
   if (blocos.isEmpty()) return completa;
-  return blocos.join(QStringLiteral("\n\n")) + QStringLiteral("\n\n--- Saída completa ---\n") + completa;
+  return antepor(blocos.join(separador) + QStringLiteral("\n\n--- Saída completa ---\n"), std::move(completa));
 }

@@ -25,8 +25,9 @@ struct ResumoDeTestes {
 // The outputs of the commands that ran, in order (each "$ command\n" and
 // its output), with one block per recognised output before the full text;
 // paths under `raiz` become relative. Output no runner recognises passes
-// unchanged. Never fails.
-QString saidaComResumoDeTestes(const QStringList &saidas, const QString &raiz);
+// unchanged. Never fails. An output handed over whole (moved in) takes the
+// summary in its own buffer, without a copy of itself.
+QString saidaComResumoDeTestes(QStringList saidas, const QString &raiz);
 
 // One output's summary, or none when no runner is recognised.
 std::optional<ResumoDeTestes> resumirSaidaDeTestes(const QString &saida);

@@ -575,8 +575,9 @@ void registrarRamosDeComando(Ferramentas &f) {
     const bool completo = _textoOpcional(q.argumentos, "nivel").value_or(QStringLiteral("rapido")) == u"completo";
     const QStringList rodados = completo ? validadores : validadores.mid(0, 1);
     const auto &resumir = fp->ganchos.comandos.saidaComResumoDeTestes;
-    const auto texto = [&resumir, &p](const QStringList &blocos) {
-      return resumir ? resumir(blocos, p->caminho) : blocosSemResumo(blocos);
+    // The outputs go over whole: the summary then joins them without a copy.
+    const auto texto = [&resumir, &p](QStringList blocos) {
+      return resumir ? resumir(std::move(blocos), p->caminho) : blocosSemResumo(blocos);
     };
     const QString conversa = _conversaDeExecucao(*fp, q.contexto.conversaId);
     const QString falhou = idioma.texto(QStringLiteral("Falhou validação")) + QStringLiteral(": ");
@@ -590,9 +591,9 @@ void registrarRamosDeComando(Ferramentas &f) {
       QString saida = s->textoLimpo;
       while (!saida.isEmpty() && saida.back().isSpace()) saida.chop(1);
       blocos << QStringLiteral("$ ") + comando + QLatin1Char('\n') + saida;
-      if (!s->deuCerto) co_return acao(nome, false, falhou + comando, texto(blocos), comando);
+      if (!s->deuCerto) co_return acao(nome, false, falhou + comando, texto(std::move(blocos)), comando);
     }
-    co_return acao(nome, true, idioma.texto(QStringLiteral("Projeto validado")), texto(blocos),
+    co_return acao(nome, true, idioma.texto(QStringLiteral("Projeto validado")), texto(std::move(blocos)),
                    rodados.join(QStringLiteral(" && ")));
   });
 }

@@ -124,6 +124,22 @@ TEST(ResumoDeTestes, RotulosSoComDuasSaidasERaizRelativaEOQueNaoEhTestePassaInte
       "[Resumo dos testes — go test] 1 falharam\nFalhas:\n- TestA (a_test.go:3)\n\n--- Saída completa ---\n")));
 }
 
+// An output moved in takes the summary in its own buffer; one still held
+// elsewhere is copied and stays as it was.
+TEST(ResumoDeTestes, SaidaEntregueOuCompartilhadaDaOMesmoTexto) {
+  QString go = QStringLiteral("--- FAIL: TestA (0.00s)\n    /p/a_test.go:3: x\n");
+  for (int i = 0; i < 20000; ++i) go += QStringLiteral("=== RUN   TestB%1\n").arg(i);
+  const QString esperado = QStringLiteral(
+                               "[Resumo dos testes — go test] 1 falharam\nFalhas:\n- TestA (a_test.go:3)\n\n"
+                               "--- Saída completa ---\n") +
+                           go;
+  const QString guardada = go;
+  EXPECT_EQ(saidaComResumoDeTestes({guardada}, QStringLiteral("/p")), esperado);
+  EXPECT_EQ(guardada, go);
+  QStringList entregue{QString(go.constData(), go.size())};
+  EXPECT_EQ(saidaComResumoDeTestes(std::move(entregue), QStringLiteral("/p")), esperado);
+}
+
 TEST(ResumoDeTestes, TrintaFalhasEUmaAMais) {
   const auto saida = [](int n) {
     QString s;
