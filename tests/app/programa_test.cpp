@@ -8,9 +8,11 @@
 #include "core/shell/arranque.h"
 #include "core/shell/bandeja.h"
 #include "support/repositorio_de_teste.h"
+#include "support/pacote_npm.h"
 #include "support/rodar.h"
 #include "tools/modelos/servidor_de_modelos.h"
 #include "tools/servico/servico_da_conta.h"
+#include "tools/npm/registro_npm_falso.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -18,6 +20,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -673,6 +676,74 @@ TEST_F(ProgramaReal, LeitorDeTelaPercorreABiblioteca) {
   }
   const QString saida = leitorNoPrograma(raiz.path(), aoLadoDoTeste(VEXORA_LEITOR_BIBLIOTECA), 120000);
   EXPECT_TRUE(saida.contains(QStringLiteral("biblioteca: ok"))) << saida.toStdString();
+}
+
+// The provider screens of the shipped program with the real vendor tools,
+// read and pressed by a screen reader: Codex's official account signed in
+// through the recorded browser and out again, Gemini CLI installed by the
+// real npm from the registry stand-in into the test's prefix, and a key
+// provider's form at 860 × 700.
+TEST_F(ProgramaReal, LeitorDeTelaNosProvedoresComOsClientesDeVerdade) {
+  const QString clis = QDir(aoLadoDoTeste(VEXORA_CLIS)).filePath(QStringLiteral("node_modules/.bin"));
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi ou xdotool";
+  if (!QFileInfo(clis + QStringLiteral("/codex")).isExecutable() || QStandardPaths::findExecutable(QStringLiteral("npm")).isEmpty())
+    GTEST_SKIP() << "sem o Codex de tools/clis/npm ou sem npm (scripts/setup)";
+  // Only Codex on the search path, and a browser that writes the address down.
+  const QString bin = raiz.filePath(QStringLiteral("bin"));
+  const QString navegador = raiz.filePath(QStringLiteral("navegador.txt"));
+  QDir().mkpath(bin);
+  ASSERT_TRUE(QFile::link(clis + QStringLiteral("/codex"), bin + QStringLiteral("/codex")));
+  {
+    QFile x(bin + QStringLiteral("/xdg-open"));
+    ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+    x.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(navegador).toUtf8());
+    x.close();
+    x.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  // Codex's sign-in with a key needs a provider that asks for it; nothing
+  // listens at its address.
+  QDir().mkpath(raiz.filePath(QStringLiteral("home/.codex")));
+  {
+    QFile cfg(raiz.filePath(QStringLiteral("home/.codex/config.toml")));
+    ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+    cfg.write("model_provider = \"falso\"\n\n[model_providers.falso]\nname = \"Falso\"\n"
+              "base_url = \"http://127.0.0.1:1/v1\"\nwire_api = \"responses\"\nrequires_openai_auth = true\n");
+  }
+  RegistroNpmFalso registro;
+  ASSERT_NE(registro.ouvir(), 0);
+  registro.publicar(QStringLiteral("@google/gemini-cli"), QStringLiteral("1.0.0"),
+                    pacoteNpmDeUmComando(raiz.filePath(QStringLiteral("pacote-gemini")), QStringLiteral("@google/gemini-cli"),
+                                      QStringLiteral("gemini"), QStringLiteral("1.0.0")),
+                    {{QStringLiteral("gemini"), QStringLiteral("cli.js")}});
+  const QString prefixo = raiz.filePath(QStringLiteral("npm-global"));
+
+  // Each run on its own profile folders, the welcome screen first.
+  auto rodada = [&](const QString &pasta, QStringList args) -> QString {
+    for (const char *d : {"home/.codex", "dados", "config", "run", "tmp"}) QDir(pasta).mkpath(QString::fromLatin1(d));
+    QFile::setPermissions(pasta + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::copy(raiz.filePath(QStringLiteral("home/.codex/config.toml")), pasta + QStringLiteral("/home/.codex/config.toml"));
+    BarramentoAcessivel a11y;
+    if (!a11y.pronto) return QStringLiteral("(sem barramento de acessibilidade)");
+    Programa p(pasta, aoLadoDoTeste(VEXORA_PROGRAMA));
+    a11y.ligar(p);
+    QProcessEnvironment e = p.processo().processEnvironment();
+    e.insert(QStringLiteral("PATH"), prefixo + QStringLiteral("/bin:") + bin + QStringLiteral(":/usr/local/bin:/usr/bin:/bin"));
+    npmNaPastaDoTeste(e, registro.baseUrl(), prefixo, raiz.filePath(QStringLiteral("npm-cache")));
+    p.processo().setProcessEnvironment(e);
+    p.iniciar();
+    if (!p.esperar(QStringLiteral("[arranque] raiz desenhada"))) return QStringLiteral("(programa não desenhou)\n") + p.saida;
+    a11y.env.insert(QStringLiteral("HOME"), pasta + QStringLiteral("/home"));
+    a11y.env.insert(QStringLiteral("PATH"), e.value(QStringLiteral("PATH")));
+    args << QString::number(p.processo().processId());
+    return a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_PROVEDORES), args, 240000) + p.saida;
+  };
+  const QString codex = rodada(raiz.filePath(QStringLiteral("codex")), {QStringLiteral("codex"), bin, navegador});
+  EXPECT_TRUE(codex.contains(QStringLiteral("provedores: ok"))) << codex.toStdString();
+  const QString gemini = rodada(raiz.filePath(QStringLiteral("gemini")), {QStringLiteral("gemini")});
+  EXPECT_TRUE(gemini.contains(QStringLiteral("provedores: ok"))) << gemini.toStdString();
+  EXPECT_TRUE(QFileInfo(prefixo + QStringLiteral("/bin/gemini")).isExecutable());
+  EXPECT_EQ(registro.downloads, 1);
 }
 
 namespace {

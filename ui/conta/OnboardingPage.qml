@@ -12,6 +12,8 @@ Rectangle {
     objectName: "OnboardingPage"
     color: Tema.fundo
     signal concluida()
+    // A provider page is open over the screen: the root keeps the screen.
+    readonly property bool segurando: provedor.visible
 
     OnboardingPageState {
         id: estado

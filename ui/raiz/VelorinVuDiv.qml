@@ -19,6 +19,8 @@ Item {
     // The welcome screen finished (a guest start, a sign-in or a saved
     // provider) before the application state said so.
     property bool boasVindasConcluidas: false
+    // The welcome screen holds a provider page open.
+    property bool boasVindasSegurando: false
 
     Binding { target: Tema; property: "escuro"; value: ControleDaTela.escuro }
     Binding { target: Tema; property: "escala"; value: ControleDaTela.escalaDoTexto }
@@ -139,7 +141,10 @@ Item {
         // The main window's chat page sits in its work area; a floating
         // window shows the page alone.
         source: raiz.flutuante ? "qrc:/qt/qml/Vexora/Zade/ZadePage.qml"
-              : ControleDaTela.entrou || raiz.boasVindasConcluidas ? "qrc:/qt/qml/Vexora/Area/Bancada.qml"
+              // The welcome screen stays while it holds a provider page open:
+              // an official account's page saves its profile before it signs in.
+              : (ControleDaTela.entrou && !raiz.boasVindasSegurando) || raiz.boasVindasConcluidas
+                ? "qrc:/qt/qml/Vexora/Area/Bancada.qml"
               : "qrc:/qt/qml/Vexora/Conta/OnboardingPage.qml"
         property bool veioDasBoasVindas: false
         onLoaded: {
@@ -152,6 +157,12 @@ Item {
                 item.concluida.connect(() => raiz.boasVindasConcluidas = true)
             }
         }
+    }
+
+    Connections {
+        target: inicio.item
+        ignoreUnknownSignals: true
+        function onSegurandoChanged() { raiz.boasVindasSegurando = inicio.item.segurando }
     }
 
     PaginaNoLayout {
