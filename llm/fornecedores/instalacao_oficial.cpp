@@ -157,6 +157,15 @@ PlanoInstalacaoRuntime RuntimeOficial::planoDeAtualizacao(const QString &id, con
   throw LlmException(QStringLiteral("Cliente sem atualização automática: ") + texto::cortar(id, 80));
 }
 
+bool RuntimeOficial::atualizaSemAssistencia(const QString &id, const QString &executavel, const QString &plataforma) {
+  try {
+    const PlanoInstalacaoRuntime p = planoDeAtualizacao(id, executavel, plataforma);
+    return p == planoNpm(id, plataforma) || !(p == planoDeInstalacao(id, plataforma));
+  } catch (const LlmException &) {
+    return false;
+  }
+}
+
 QString RuntimeOficial::passoManualDeAtualizacao(const QString &id, const QString &executavel, const QString &plataforma) {
   PlanoInstalacaoRuntime p;
   try {

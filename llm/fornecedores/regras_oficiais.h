@@ -223,6 +223,10 @@ public:
                                                    const QString &plataforma = plataformaAtual());
   static QString passoManualDeAtualizacao(const QString &id, const QString &executavel,
                                           const QString &plataforma = plataformaAtual());
+  // Whether the update may run with nobody asking: through npm, WinGet or
+  // the tool's own command, never by running the vendor's fetched script.
+  static bool atualizaSemAssistencia(const QString &id, const QString &executavel,
+                                     const QString &plataforma = plataformaAtual());
   // Never throws; each cleaned output line goes to `linha` as it arrives.
   static QCoro::Task<ResultadoAtualizacaoRuntime> atualizar(QString id, std::function<void(QString)> linha = {});
   // Line breaks joined, the home folder hidden, at most 240 characters.

@@ -151,6 +151,14 @@ TEST_F(Instalacao, PlanosDoWindowsComoTexto) {
     const QString esperado = c.passo ? QString::fromUtf8(c.passo) : codex.argumentos.last();
     EXPECT_EQ(RuntimeOficial::passoManualDeAtualizacao(QString::fromLatin1(c.id), c.exe, w), esperado) << c.id;
   }
+  // Nobody asking: npm, WinGet or the tool's own command, never the
+  // vendor's script again.
+  for (const auto &[c, sozinho] : {std::pair{passos[0], true}, std::pair{passos[1], false}, std::pair{passos[2], true},
+                                  std::pair{passos[3], true}, std::pair{passos[4], true}, std::pair{passos[5], false}})
+    EXPECT_EQ(RuntimeOficial::atualizaSemAssistencia(QString::fromLatin1(c.id), c.exe, w), sozinho) << c.id << " " << c.exe.toStdString();
+  EXPECT_FALSE(RuntimeOficial::atualizaSemAssistencia(QStringLiteral("codex"), QStringLiteral("/home/ana/.local/bin/codex"), QStringLiteral("linux")));
+  EXPECT_FALSE(RuntimeOficial::atualizaSemAssistencia(QStringLiteral("qwen"), QStringLiteral("/home/ana/.local/bin/qwen"), QStringLiteral("linux")));
+  EXPECT_TRUE(RuntimeOficial::atualizaSemAssistencia(QStringLiteral("claude"), QStringLiteral("/home/ana/.local/bin/claude"), QStringLiteral("linux")));
   const auto npm = RuntimeOficial::planoDeAtualizacao(QStringLiteral("gemini"), QStringLiteral("C:\\x\\gemini.exe"), w);
   EXPECT_EQ(npm.programa, QStringLiteral("cmd.exe"));
   EXPECT_EQ(npm.argumentos.join(u' '), QStringLiteral("/d /c npm install -g @google/gemini-cli@latest"));
