@@ -96,8 +96,6 @@
 //     services
 const QStringList &vizinhosPorConstruir() {
   static const QStringList lista = {
-      // Start-up: the provider updater.
-      QStringLiteral("arranque.provedores"),
       // The window: account and sync.
       // The account's hooks wait for the service named beside each group;
       // the service client itself is built.
@@ -506,6 +504,7 @@ void ligarServicos(Aplicativo &a) {
   ligarRevisoes(ServicosDaMensagem::instance().ganchos, []() -> AppState & { return AppState::instance(); });
   ligarLista(a);
   ligarIaLocal(a);
+  ligarAtualizadorDeProvedores(g.provedores);
   ligarAjustes();
   ligarServicoDaConta(AppState::instance().vizinhos, Ferramentas::instance(), ServicosDasExtensoes::instance().ganchos,
                       ServicosDosAjustes::instance().ganchos);

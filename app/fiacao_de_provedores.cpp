@@ -1,6 +1,8 @@
 #include "app/fiacao_de_provedores.h"
 
 #include "core/conversa/app_state.h"
+#include "core/provedores/atualizador_de_provedores.h"
+#include "ui/comum/aviso_flutuante.h"
 #include "core/ferramentas/busca_em_projeto.h"
 #include "core/terminal/terminal.h"
 #include "llm/fornecedores/runtime_oficial_transport.h"
@@ -94,4 +96,18 @@ void ligarProvedores(Vizinhos &v) {
 void ligarTelasDosProvedores(GanchosDosProvedores &g, std::function<AppState &()> estado) {
   g.estado = std::move(estado);
   g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
+}
+
+void ligarAtualizadorDeProvedores(GanchosDoArranque::Provedores &g) {
+  g.iniciar = []() -> QCoro::Task<void> {
+    static AtualizadorDeProvedores *atualizador = [] {
+      const QString registro = RuntimeOficial::ambienteDoProcesso().value(QStringLiteral("npm_config_registry")).trimmed();
+      if (!registro.isEmpty()) RuntimeOficial::enderecos().registroNpm = registro;
+      auto *a = new AtualizadorDeProvedores(AppState::instance());
+      a->aoAvisar = [](QString texto) { AvisosFlutuantes::instance().passar(texto, 6000); };
+      AtualizadorDeProvedores::definirInstancia(a);
+      return a;
+    }();
+    co_await atualizador->iniciar();
+  };
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shell/arranque.h"
+
 #include "llm/fornecedores/runtime_oficial_transport.h"
 
 #include <functional>
@@ -20,3 +22,8 @@ RuntimeOficialTransport::TerminalDaConversa terminalDaConversa(std::function<Ter
 
 // The provider screens: the application state and the system's URL opener.
 void ligarTelasDosProvedores(GanchosDosProvedores &g, std::function<AppState &()> estado);
+
+// The provider updater of the main window: the process's, its notices in a
+// passing toast of 6 s; npm's own registry setting, when the environment
+// gives one, is where it asks for the newest versions.
+void ligarAtualizadorDeProvedores(GanchosDoArranque::Provedores &g);

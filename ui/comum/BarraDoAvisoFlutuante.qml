@@ -4,7 +4,8 @@ import Vexora.Comum
 
 // The floating toast: a failure with the action that fixes it, and a bar
 // that runs out over 8 s. It stays after that, until its action is pressed,
-// it is swiped away or another bar takes its place.
+// it is swiped away or another bar takes its place; a passing notice goes
+// once its bar has run out.
 Rectangle {
     id: aviso
     objectName: "avisoFlutuante"
@@ -48,9 +49,9 @@ Rectangle {
             width: parent.width
             spacing: 9
             Label {
-                text: "\u26A0"
+                text: AvisosFlutuantes.passageiro ? "\u2139" : "\u26A0"
                 y: 1
-                color: Tema.erro
+                color: AvisosFlutuantes.passageiro ? Tema.primaria : Tema.erro
                 font.pixelSize: 16
                 Accessible.ignored: true
             }

@@ -1,6 +1,7 @@
 #include "ui/comum/aviso_flutuante.h"
 
 #include <QJSEngine>
+#include <QTimer>
 
 AvisosFlutuantes &AvisosFlutuantes::instance() {
   static auto *a = new AvisosFlutuantes(nullptr);
@@ -12,14 +13,22 @@ AvisosFlutuantes *AvisosFlutuantes::create(QQmlEngine *, QJSEngine *) {
   return &instance();
 }
 
-void AvisosFlutuantes::mostrar(AvisoFlutuante aviso) {
+void AvisosFlutuantes::mostrar(AvisoFlutuante aviso) { _entrar(std::move(aviso), std::nullopt); }
+
+void AvisosFlutuantes::passar(const QString &mensagem, int ms) {
+  AvisoFlutuante a;
+  a.mensagem = mensagem;
+  _entrar(std::move(a), ms);
+}
+
+void AvisosFlutuantes::_entrar(AvisoFlutuante aviso, std::optional<int> passageiroMs) {
   if (_atual) {
-    _fila.push_back(std::move(aviso));
+    _fila.emplace_back(std::move(aviso), passageiroMs);
     return;
   }
   _atual = std::move(aviso);
-  ++_chave;
-  Q_EMIT mudou();
+  _passageiroMs = passageiroMs;
+  _mostrado();
 }
 
 void AvisosFlutuantes::substituir(AvisoFlutuante aviso) {
@@ -29,11 +38,21 @@ void AvisosFlutuantes::substituir(AvisoFlutuante aviso) {
 
 void AvisosFlutuantes::_proximo() {
   _atual.reset();
+  _passageiroMs.reset();
   if (!_fila.empty()) {
-    _atual = std::move(_fila.front());
+    _atual = std::move(_fila.front().first);
+    _passageiroMs = _fila.front().second;
     _fila.pop_front();
   }
+  _mostrado();
+}
+
+void AvisosFlutuantes::_mostrado() {
   ++_chave;
+  if (_atual && _passageiroMs)
+    QTimer::singleShot(*_passageiroMs, this, [this, chave = _chave] {
+      if (_chave == chave) esconderAtual();
+    });
   Q_EMIT mudou();
 }
 
@@ -51,6 +70,7 @@ void AvisosFlutuantes::esconderAtual() {
 void AvisosFlutuantes::limpar() {
   _fila.clear();
   _atual.reset();
+  _passageiroMs.reset();
   ++_chave;
   Q_EMIT mudou();
 }

@@ -19,7 +19,8 @@ struct AvisoFlutuante {
 
 // The window's floating toast (`avisoFlutuante`): one shown at a time, the
 // next waiting behind it. It persists: its 8 s bar runs out and it stays
-// until its action is pressed, it is swiped away, or code hides it.
+// until its action is pressed, it is swiped away, or code hides it; a
+// passing one goes once its own bar has run out.
 class AvisosFlutuantes : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -28,7 +29,8 @@ class AvisosFlutuantes : public QObject {
   Q_PROPERTY(QString mensagem READ mensagem NOTIFY mudou)
   Q_PROPERTY(QString rotuloDaAcao READ rotuloDaAcao NOTIFY mudou)
   Q_PROPERTY(int chave READ chave NOTIFY mudou)
-  Q_PROPERTY(int duracao READ duracao CONSTANT)
+  Q_PROPERTY(int duracao READ duracao NOTIFY mudou)
+  Q_PROPERTY(bool passageiro READ passageiro NOTIFY mudou)
 
 public:
   // No default constructor: Qt 6.4 would prefer it to create().
@@ -38,6 +40,8 @@ public:
 
   // Shown at once when nothing is, else after the one shown.
   void mostrar(AvisoFlutuante aviso);
+  // A notice without action that goes by itself after `ms`.
+  void passar(const QString &mensagem, int ms);
   // Hides the current toast first, as most bars do before they show.
   void substituir(AvisoFlutuante aviso);
 
@@ -45,7 +49,8 @@ public:
   QString mensagem() const { return _atual ? _atual->mensagem : QString(); }
   QString rotuloDaAcao() const { return _atual ? _atual->rotuloDaAcao : QString(); }
   int chave() const { return _chave; }
-  int duracao() const { return 8000; }
+  int duracao() const { return _passageiroMs ? *_passageiroMs : 8000; }
+  bool passageiro() const { return _passageiroMs.has_value(); }
   int esperando() const { return int(_fila.size()); }
 
   // The action button: closes the toast, then runs its action.
@@ -59,7 +64,10 @@ Q_SIGNALS:
 
 private:
   void _proximo();
+  void _mostrado();
+  void _entrar(AvisoFlutuante aviso, std::optional<int> passageiroMs);
   std::optional<AvisoFlutuante> _atual;
-  std::deque<AvisoFlutuante> _fila;
+  std::optional<int> _passageiroMs;  // of the current one
+  std::deque<std::pair<AvisoFlutuante, std::optional<int>>> _fila;
   int _chave = 0;
 };

@@ -4,6 +4,7 @@
 #include "ui/comum/faixas_do_topo.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -177,6 +178,26 @@ TEST(AvisosFlutuantes, PersisteAteAAcaoEOSeguinteEsperaAtras) {
   EXPECT_EQ(avisos.mensagem(), QStringLiteral("terceiro"));
   avisos.esconderAtual();
   EXPECT_FALSE(avisos.temAviso());
+}
+
+// A passing notice goes by itself once its bar has run out, and the one
+// waiting behind it shows then; one hidden early leaves the next alone.
+TEST(AvisosFlutuantes, PassageiroSaiSozinho) {
+  AvisosFlutuantes avisos(nullptr);
+  avisos.passar(QStringLiteral("Codex atualizado para 0.170.0"), 60);
+  avisos.mostrar({QStringLiteral("depois"), {}, {}});
+  EXPECT_TRUE(avisos.passageiro());
+  EXPECT_EQ(avisos.duracao(), 60);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return avisos.mensagem() == u"depois"; }, 5000));
+  EXPECT_FALSE(avisos.passageiro());
+  EXPECT_EQ(avisos.duracao(), 8000);
+  avisos.esconderAtual();
+  avisos.passar(QStringLiteral("passa"), 60);
+  avisos.esconderAtual();
+  avisos.mostrar({QStringLiteral("fica"), {}, {}});
+  QSignalSpy mudou(&avisos, &AvisosFlutuantes::mudou);
+  EXPECT_FALSE(mudou.wait(300));
+  EXPECT_EQ(avisos.mensagem(), QStringLiteral("fica"));
 }
 
 // --- notice routing ---------------------------------------------------------
