@@ -16,6 +16,8 @@
 # And as a phone on the network:
 #   {"cmd": "descobrir", "endereco", "porta", "marca"} -> {"resposta": text or null}
 #   {"cmd": "conectar", "endereco", "porta"}        -> {"ok"}
+#   {"cmd": "nuvem", "base", "chave", "canal", "pc"?} -> {"ok"}   (the account's relay
+#                                                      in place of a socket, on a channel of its own)
 #   {"cmd": "parear", "qr", "id", "nome"}           -> the computer's answer ("pareado" opened) or {"fim"}
 #   {"cmd": "ola", "id"?, "pc"?}                    -> {"ola": {...}, "estado": {...}} | the refusal | {"fim"}
 #   {"cmd": "op", "objeto"}                         -> {"ok"}   (sealed as "q")
@@ -31,6 +33,7 @@ import socket
 import struct
 import sys
 import time
+import urllib.request
 
 from cryptography.exceptions import InvalidTag
 from cryptography.hazmat.primitives import hashes, serialization
@@ -90,6 +93,43 @@ class Sessao:
         return objeto
 
 
+class Nuvem:
+    """A channel through the account's relay: lines sent one a call, read by long polls."""
+
+    def __init__(self, base, chave, pc, canal):
+        self.base, self.chave, self.pc, self.canal = base.rstrip("/"), chave, pc, canal
+        self.fila = []
+        self.fim = False
+
+    def _pedir(self, caminho, corpo, espera):
+        pedido = urllib.request.Request(self.base + "/qb/ponte-local/celular/" + caminho, data=compacto(corpo),
+                                        method="POST", headers={"Authorization": "Bearer " + self.chave,
+                                                                "Content-Type": "application/json"})
+        with urllib.request.build_opener(urllib.request.ProxyHandler({})).open(pedido, timeout=espera + 10) as r:
+            return json.loads(r.read().decode("utf-8"))
+
+    def sendall(self, dados):
+        for linha in dados.decode("utf-8").split("\n"):
+            if linha:
+                self._pedir("enviar", {"pc": self.pc, "c": self.canal, "d": linha}, 0)
+
+    def linha(self, ms):
+        fim = time.monotonic() + ms / 1000.0
+        while not self.fila and not self.fim:
+            resta = fim - time.monotonic()
+            if resta <= 0:
+                return None
+            r = self._pedir("esperar", {"pc": self.pc, "c": self.canal, "espera": min(resta, 20.0)}, resta)
+            self.fila += r.get("itens", [])
+            self.fim = bool(r.get("fim"))
+        if self.fila:
+            return json.loads(self.fila.pop(0))
+        return "fim"
+
+    def close(self):
+        self.fila = []
+
+
 class Rede:
     """The phone's side of one connection to the computer."""
 
@@ -109,6 +149,8 @@ class Rede:
         self.sock.sendall(compacto(objeto) + b"\n")
 
     def linha(self, ms):
+        if isinstance(self.sock, Nuvem):
+            return self.sock.linha(ms)
         fim = time.monotonic() + ms / 1000.0
         while b"\n" not in self.buffer:
             resta = fim - time.monotonic()
@@ -147,6 +189,7 @@ def main():
         try:
             if cmd == "descobrir":
                 u = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+                u.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
                 u.settimeout(c.get("ms", 1500) / 1000.0)
                 u.sendto(("VXP?" + c["marca"]).encode(), (c["endereco"], c["porta"]))
                 try:
@@ -156,6 +199,9 @@ def main():
                 u.close()
             elif cmd == "conectar":
                 rede.sock = socket.create_connection((c["endereco"], c["porta"]), timeout=10)
+                r = {"ok": True}
+            elif cmd == "nuvem":
+                rede.sock = Nuvem(c["base"], c["chave"], c.get("pc", rede.pc), c["canal"])
                 r = {"ok": True}
             elif cmd == "parear":
                 texto = c["qr"]

@@ -95,6 +95,7 @@ struct ServicoDaConta::Ponte {
   };
   struct Canal {
     QStringList doPc;        // everything the computer sent on it
+    QStringList doCelular;   // and the phone
     qsizetype entregues = 0;  // of those, how many the phone took
     bool fim = false;
     std::optional<Espera> espera;
@@ -2118,6 +2119,7 @@ bool ServicoDaConta::_ponteLocal(const Pedido &p, Saida base, const std::shared_
     }
     _ponte->pcDoCanal[chaveDaPonte(c->id, canal)] = pc;
     if (acao == u"enviar") {
+      _ponte->canais[chaveDaPonte(c->id, canal)].doCelular << corpo.value(QStringLiteral("d")).toString();
       ponteParaOPc(c->chave, pc, canal, corpo.value(QStringLiteral("d")).toString());
       responder(okSimples());
       return true;
@@ -2218,6 +2220,12 @@ QStringList ServicoDaConta::ponteDoPc(const QString &chave, const QString &canal
   const Conta *c = _porChave(chave);
   if (!c || !_ponte) return {};
   return _ponte->canais.value(chaveDaPonte(c->id, canal)).doPc;
+}
+
+QStringList ServicoDaConta::ponteDoCelular(const QString &chave, const QString &canal) const {
+  const Conta *c = _porChave(chave);
+  if (!c || !_ponte) return {};
+  return _ponte->canais.value(chaveDaPonte(c->id, canal)).doCelular;
 }
 
 QJsonObject ServicoDaConta::ponteUltimaEspera(const QString &chave) const {

@@ -201,6 +201,8 @@ public:
   void ponteFimDoCanal(const QString &chave, const QString &pc, const QString &canal);
   // What the computer sent on a channel, in order.
   QStringList ponteDoPc(const QString &chave, const QString &canal) const;
+  // What a phone sent on a channel through "/celular/enviar", in order.
+  QStringList ponteDoCelular(const QString &chave, const QString &canal) const;
   // The body of the computer's last long poll ("nome", "equipes", "espera").
   QJsonObject ponteUltimaEspera(const QString &chave) const;
 

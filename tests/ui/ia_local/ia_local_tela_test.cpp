@@ -13,6 +13,7 @@
 #include "ia_local/catalogo_ia_local.h"
 #include "support/motor_de_teste.h"
 #include "support/rodar.h"
+#include "tools/servico/servico_da_conta.h"
 #include "ponte/celular_de_teste.h"
 #include "ui/ia_local/cartao_usar_no_celular.h"
 #include "ui/ia_local/computador_da_ia_local.h"
@@ -890,6 +891,100 @@ TEST_P(TelaDaIaLocal, CatalogoLicencaDownloadsEBusca) {
   for (int i = 0; i < 3; ++i) EXPECT_FALSE(item(QStringLiteral("ia-local-baixar-opcao-") + QString::number(i))->isEnabled());
   foto(QStringLiteral("folha"));
   QTest::keyClick(janela, Qt::Key_Escape);
+}
+
+// Away from home: with a provider linked to the account (set as the signed-in
+// state holds it) the card says the relay is up, the paired phone says hello
+// and chats with the real engine through the account stand-in, which carries
+// only the clear hellos and sealed frames; unlinked, the relay goes and the
+// card asks for the account while the LAN stays up.
+TEST_P(TelaDaIaLocal, CelularConversaPelaContaForaDeCasa) {
+  ServicoDaConta servico;
+  ASSERT_NE(servico.ouvir(0), 0);
+  const QString chave = servico.criarConta(QStringLiteral("ana@exemplo.com"), QStringLiteral("s"));
+  QDir().mkpath(modelos());
+  ASSERT_TRUE(QFile::copy(motorDeTeste::modelo(VEXORA_CACHE_DO_MOTOR, "teste-minimo"), modelos("teste-minimo.gguf")));
+  ASSERT_TRUE(abrirPeloTrilho());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ia->perfil && !ia->analisando; }, 60000));
+  rodar(ia->ativar());
+  ASSERT_EQ(ia->motor.estado, EstadoDoMotor::ligado) << ia->motor.mensagem.toStdString();
+  ASSERT_TRUE(clicar(QStringLiteral("ponte-usar-no-celular")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ponte-linha-Na rede de casa: pronto")); }, 10000));
+  const QString foraDeCasa = QStringLiteral("ponte-linha-Fora de casa: pronto, pela sua conta (cifrado ponta a ponta)");
+  const QString semConta = QStringLiteral("ponte-linha-Para usar fora de casa, entre na sua conta Vexora neste PC.");
+  EXPECT_TRUE(item(semConta));
+
+  ProviderProfile conta;
+  conta.id = QStringLiteral("conta");
+  conta.name = QStringLiteral("Vexora");
+  conta.baseUrl = servico.baseUrl();
+  conta.model = QStringLiteral("vexora");
+  conta.qbSync = true;
+  rodar(estado->saveProvider(conta));
+  AppState::chavesDaSessao.insert(conta.id, chave);
+  estado->account = Json{{"id", "a1"}};
+  estado->notifyListeners();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(foraDeCasa); }, 10000));
+  EXPECT_FALSE(item(semConta));
+  EXPECT_TRUE(lidos().contains(QStringLiteral("Fora de casa: pronto, pela sua conta (cifrado ponta a ponta)")));
+
+  // Paired at home, then away through the account's relay.
+  Celular celular;
+  celular({{"cmd", "conectar"}, {"endereco", "127.0.0.1"}, {"porta", *ia->ponte().portaEmUso()}});
+  const QString qr = rodar(ia->ponte().novoConvite()).paraQr();
+  ASSERT_TRUE(celular({{"cmd", "parear"}, {"qr", json::u8(qr)}, {"id", "cel-1"}, {"nome", "Celular da Ana"}}).contains("pareado"));
+  celular({{"cmd", "fechar"}});
+  const QString canal = QStringLiteral("k7");
+  celular({{"cmd", "nuvem"}, {"base", json::u8(servico.baseUrl())}, {"chave", json::u8(chave)}, {"canal", json::u8(canal)}});
+  const Json ola = celular({{"cmd", "ola"}, {"id", "cel-1"}});
+  ASSERT_TRUE(ola.contains("estado")) << json::texto(ola);
+  EXPECT_EQ(ola["estado"]["motor"], "ligado");
+  celular({{"cmd", "op"}, {"objeto", {{"op", "zade"}, {"id", "c1"},
+                                      {"corpo", {{"stream", true}, {"max_tokens", 8},
+                                                 {"messages", Json::array({{{"role", "user"}, {"content", "olá de longe"}}})}}}}}});
+  QString fluxo;
+  for (int i = 0; i < 200; ++i) {
+    const Json q = celular({{"cmd", "ler"}, {"ms", 20000}})["quadro"];
+    ASSERT_TRUE(q.is_object()) << fluxo.toStdString();
+    if (q["op"] == "fim") break;
+    ASSERT_EQ(q["op"], "sse") << json::texto(q);
+    fluxo += QString::fromStdString(q["x"].get<std::string>());
+  }
+  EXPECT_TRUE(fluxo.contains(QStringLiteral("\"content\""))) << fluxo.toStdString();
+  EXPECT_TRUE(fluxo.contains(QStringLiteral("data: [DONE]"))) << fluxo.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto(QStringLiteral("ponte-visto-cel-1")) == QStringLiteral("visto agora · pela internet"); }, 5000))
+      << texto(QStringLiteral("ponte-visto-cel-1")).toStdString();
+
+  // What the relay carried both ways: hellos in clear, the rest sealed.
+  const QStringList idas = servico.ponteDoCelular(chave, canal), voltas = servico.ponteDoPc(chave, canal);
+  ASSERT_GE(idas.size(), 2);
+  ASSERT_GE(voltas.size(), 3);
+  for (const QStringList *lado : {&idas, &voltas})
+    for (qsizetype i = 0; i < lado->size(); ++i) {
+      const Json l = json::ler(lado->at(i)).value_or(Json());
+      if (i == 0) {
+        EXPECT_EQ(l.value("t", ""), "ola") << lado->at(i).toStdString();
+        continue;
+      }
+      EXPECT_EQ(l.size(), 2u) << lado->at(i).toStdString();
+      EXPECT_EQ(l.value("t", ""), "q") << lado->at(i).toStdString();
+      EXPECT_TRUE(l.value("d", Json()).is_string()) << lado->at(i).toStdString();
+    }
+  for (const QString &l : idas + voltas) {
+    EXPECT_FALSE(l.contains(QStringLiteral("olá de longe"))) << l.toStdString();
+    EXPECT_FALSE(l.contains(QStringLiteral("content"))) << l.toStdString();
+  }
+
+  // The link removed: no relay, line 5 back, home still up.
+  AppState::chavesDaSessao.remove(conta.id);
+  rodar(estado->removeProvider(conta.id));
+  estado->account.reset();
+  estado->notifyListeners();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(semConta); }, 10000));
+  EXPECT_FALSE(item(foraDeCasa));
+  EXPECT_TRUE(item(QStringLiteral("ponte-linha-Na rede de casa: pronto")));
+  EXPECT_FALSE(ia->ponte().escuta());
+  rodar(ia->encerrar());
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDaIaLocal, ::testing::Values("claro", "escuro"));
