@@ -2,7 +2,7 @@
 
 // The stand-in phone (tools/ponte/celular.py), one command and one answer per
 // line; the window's event loop keeps running while it waits, so the
-// computer's side answers it.
+// computer's side answers it. Given a network namespace, it runs there.
 
 #include "data/base/json.h"
 #include "support/pastas_de_teste.h"
@@ -14,8 +14,11 @@
 
 class Celular {
 public:
-  Celular() {
-    _p.start(QStringLiteral("/usr/bin/python3"), {aoLadoDoTeste(VEXORA_CELULAR)});
+  explicit Celular(const QString &namespaceDeRede = {}) {
+    if (namespaceDeRede.isEmpty()) _p.start(QStringLiteral("/usr/bin/python3"), {aoLadoDoTeste(VEXORA_CELULAR)});
+    else
+      _p.start(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("exec"), namespaceDeRede,
+                                      QStringLiteral("/usr/bin/python3"), aoLadoDoTeste(VEXORA_CELULAR)});
     _p.waitForStarted(10000);
   }
   ~Celular() {

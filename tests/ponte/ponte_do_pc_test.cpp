@@ -5,6 +5,7 @@
 #include "ia_local/ponte/ponte_cripto.h"
 #include "ia_local/ponte/ponte_do_pc.h"
 #include "support/respostas_do_modelo.h"
+#include "support/rede_de_dois_aparelhos.h"
 #include "support/rede_propria.h"
 #include "support/rodar.h"
 #include "tools/modelos/servidor_de_modelos.h"
@@ -393,5 +394,75 @@ TEST(PonteDoPc, SoAtendeEnderecosDaRedeDeCasa) {
   ate([&] { return b.ponte->sessoes() == 1; }, 3000);
   EXPECT_EQ(b.ponte->sessoes(), 1);
   EXPECT_EQ(deCasa->state(), QAbstractSocket::ConnectedState);
+  rodar(b.ponte->encerrar());
+}
+
+// Across a veth: the test runs again in a namespace of its own at 10.77.0.1,
+// the phone in another at 10.77.0.2. The bridge on every IPv4 interface and
+// its own ports answers the phone's broadcast probe, the QR and the status
+// carry the home address, and the phone pairs and chats.
+TEST(PonteDoPc, CelularDoOutroLadoDaVethAchaPareiaEConversa) {
+  const QString doCelular = qEnvironmentVariable("VEXORA_NS_DO_CELULAR");
+  if (doCelular.isEmpty()) {
+    if (::geteuid() != 0) GTEST_SKIP() << "namespaces de rede precisam de root";
+    RedeDeDoisAparelhos rede;
+    QString porque;
+    if (!rede.montar(&porque)) GTEST_SKIP() << "sem namespaces de rede aqui: " << porque.toStdString();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VEXORA_NS_DO_CELULAR"), rede.b);
+    auto pc = rede.rodarEm(rede.a, {QStringLiteral("--gtest_filter=PonteDoPc.CelularDoOutroLadoDaVethAchaPareiaEConversa")}, env);
+    if (!pc->waitForFinished(120000)) pc->kill();
+    const QString saida = QString::fromUtf8(pc->readAllStandardOutput() + pc->readAllStandardError());
+    EXPECT_TRUE(pc->exitCode() == 0 && saida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << saida.toStdString();
+    return;
+  }
+  Bancada b;
+  PonteDoPc::Ajustes a;
+  a.nome = [] { return QStringLiteral("PC da Ana"); };
+  b.ponte = std::make_unique<PonteDoPc>(
+      [&] { return b.visao; }, []() -> QCoro::Task<std::optional<CredencialDaConta>> { co_return std::nullopt; },
+      b.store.get(), a);
+  rodar(b.ponte->carregar(b.pasta.filePath(QStringLiteral("ia_local"))));
+  rodar(b.ponte->definirUsarNoCelular(true, true));
+  ASSERT_EQ(b.ponte->portaEmUso(), PonteDoPc::kPortaTcp);
+  ASSERT_EQ(b.ponte->portaDaDescoberta(), PonteDoPc::kPortaDescoberta);
+  const QString casa = RedeDeDoisAparelhos::kEnderecoA + QStringLiteral(":47815");
+
+  Celular celular(doCelular);
+  const QString marca = PonteProtocolo::marcaDoPc(b.ponte->idDoPc());
+  EXPECT_EQ(celular({{"cmd", "descobrir"}, {"endereco", "10.77.0.255"}, {"porta", 47816}, {"marca", json::u8(marca)}}),
+            (Json{{"resposta", json::u8(QStringLiteral("VXP!") + marca + QStringLiteral(":47815"))}}));
+  const ConviteDaPonte convite = rodar(b.ponte->novoConvite());
+  EXPECT_EQ(convite.enderecos, QStringList{casa});
+  const Json endereco{{"cmd", "conectar"}, {"endereco", json::u8(RedeDeDoisAparelhos::kEnderecoA)}, {"porta", 47815}};
+  EXPECT_EQ(celular(endereco), (Json{{"ok", true}}));
+  EXPECT_EQ(celular({{"cmd", "parear"}, {"qr", json::u8(convite.paraQr())}, {"id", "cel-1"}, {"nome", "Celular da Ana"}}),
+            (Json{{"pareado", {{"ok", true}, {"nome", "PC da Ana"}}}}));
+  celular({{"cmd", "fechar"}});
+
+  celular(endereco);
+  const Json ola = celular({{"cmd", "ola"}, {"id", "cel-1"}});
+  ASSERT_TRUE(ola.contains("estado")) << ola.dump();
+  EXPECT_EQ(ola["estado"]["motor"], "ligado");
+  celular({{"cmd", "op"}, {"objeto", {{"op", "estado"}}}});
+  EXPECT_EQ(celular({{"cmd", "ler"}})["quadro"]["enderecos"], (Json::array({json::u8(casa)})));
+  EXPECT_EQ(b.ponte->aparelhos().at(0).via, QStringLiteral("casa"));
+
+  b.motor.enfileirar(respostas::texto(QStringLiteral("Olá pela veth")));
+  celular({{"cmd", "op"}, {"objeto", {{"op", "zade"}, {"id", "c1"},
+                                      {"corpo", {{"stream", true}, {"messages", Json::array({{{"role", "user"}, {"content", "oi"}}})}}}}}});
+  QString fluxo;
+  for (;;) {
+    const Json q = celular({{"cmd", "ler"}})["quadro"];
+    ASSERT_TRUE(q.is_object()) << fluxo.toStdString();
+    if (q["op"] == "fim") break;
+    ASSERT_EQ(q["op"], "sse") << q.dump();
+    fluxo += txt(q["x"]);
+  }
+  QString texto;
+  static const QRegularExpression conteudo(QStringLiteral(R"x("content":"([^"]*)")x"));
+  for (auto m = conteudo.globalMatch(fluxo); m.hasNext();) texto += m.next().captured(1);
+  EXPECT_EQ(texto, QStringLiteral("Olá pela veth")) << fluxo.toStdString();
+  EXPECT_TRUE(fluxo.contains(QStringLiteral("data: [DONE]")));
   rodar(b.ponte->encerrar());
 }
