@@ -605,6 +605,7 @@ Rectangle {
                     layoutDirection: Qt.RightToLeft
                     Botao { id: fecharRegistro; objectName: "ia-local-fechar-registro"; highlighted: true; text: Idioma.t("Fechar"); onClicked: registro.close() }
                     Botao {
+                        objectName: "ia-local-copiar-caminho-do-registro"
                         visible: registro.arquivo !== ""
                         flat: true
                         text: Idioma.t("Copiar caminho do arquivo")

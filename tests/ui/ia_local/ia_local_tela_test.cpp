@@ -29,6 +29,7 @@
 #include <QAccessible>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -987,4 +988,58 @@ TEST_P(TelaDaIaLocal, CelularConversaPelaContaForaDeCasa) {
   rodar(ia->encerrar());
 }
 
+// "Copiar caminho do arquivo" on a real X display: another program (xclip)
+// reads the log's path from the clipboard. Run by RegistroNoX.XclipLeOCaminho.
+TEST_P(TelaDaIaLocal, CopiaOCaminhoDoRegistroNoX) {
+  if (qEnvironmentVariableIsEmpty("VEXORA_REGISTRO_NO_X")) GTEST_SKIP() << "roda por RegistroNoX.XclipLeOCaminho";
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  ASSERT_TRUE(abrirPeloTrilho());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ia->perfil && !ia->analisando; }, 60000));
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-atalho-ajustes")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ia-local-abrir-registro")); }, 5000));
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-abrir-registro")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ia-local-dialogo-registro")));
+  tela::assentar(janela);
+  ASSERT_FALSE(ia->motor.arquivoDeLog().isEmpty());
+  ASSERT_TRUE(clicar(QStringLiteral("ia-local-copiar-caminho-do-registro")));
+  // xclip asks this window for the selection: the event loop answers it.
+  QProcess xclip;
+  xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 20000));
+  EXPECT_EQ(QString::fromUtf8(xclip.readAllStandardOutput()), ia->motor.arquivoDeLog())
+      << xclip.readAllStandardError().toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDaIaLocal, ::testing::Values("claro", "escuro"));
+
+// The parent of the test above: a private Xvfb and this program again on it.
+TEST(RegistroNoX, XclipLeOCaminho) {
+  if (!qEnvironmentVariableIsEmpty("VEXORA_REGISTRO_NO_X")) GTEST_SKIP();
+  if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+    GTEST_SKIP() << "sem xclip ou Xvfb";
+  QProcess x;
+  x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                   QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
+                                   QStringLiteral("tcp")});
+  ASSERT_TRUE(x.waitForStarted(10000));
+  ASSERT_TRUE(QTest::qWaitFor([&x] { return x.canReadLine(); }, 30000));
+  QProcess filho;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(x.readLine()).trimmed());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("VEXORA_REGISTRO_NO_X"), QStringLiteral("1"));
+  filho.setProcessEnvironment(env);
+  filho.setProcessChannelMode(QProcess::MergedChannels);
+  filho.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=Temas/TelaDaIaLocal.CopiaOCaminhoDoRegistroNoX/0")});
+  ASSERT_TRUE(filho.waitForStarted(10000));
+  const bool terminou = QTest::qWaitFor([&filho] { return filho.state() == QProcess::NotRunning; }, 240000);
+  const QByteArray saida = filho.readAll();
+  if (!terminou) filho.kill();
+  x.kill();
+  x.waitForFinished(10000);
+  ASSERT_TRUE(terminou) << saida.toStdString();
+  EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
+  EXPECT_TRUE(saida.contains("[  PASSED  ] 1 test")) << saida.toStdString();
+}
