@@ -12,6 +12,7 @@
 #include "ia_local/processo_do_motor.h"
 #include "ia_local/catalogo_ia_local.h"
 #include "support/motor_de_teste.h"
+#include "support/rede_de_dois_aparelhos.h"
 #include "support/rodar.h"
 #include "tools/servico/servico_da_conta.h"
 #include "ponte/celular_de_teste.h"
@@ -64,6 +65,9 @@ void escrever(const QString &caminho, const QByteArray &conteudo) {
   f.write(conteudo);
 }
 
+// Set where the screen runs in a network namespace and the phone in another.
+const char *const kNsDoCelular = "VEXORA_NS_DO_CELULAR";
+
 class TelaDaIaLocal : public ::testing::TestWithParam<const char *> {
 protected:
   void SetUp() override {
@@ -85,10 +89,14 @@ protected:
     ia->motor.ambiente = ia->ambiente;
     ia->motor.acharPorta = [] { return portaLivre(); };
     ia->motor.intervaloDeCarga = std::chrono::milliseconds(50);
-    // The phone bridge on this computer's loopback only.
-    ia->ajustesDaPonte.endereco = QHostAddress::LocalHost;
-    ia->ajustesDaPonte.portaTcp = 0;
-    ia->ajustesDaPonte.portaDescoberta = 0;
+    // The phone bridge on this computer's loopback only; in the namespaces
+    // of RedeDeCasa.ProgramaNumNamespaceECelularNoOutro, on every interface
+    // and its own ports.
+    if (qEnvironmentVariableIsEmpty(kNsDoCelular)) {
+      ia->ajustesDaPonte.endereco = QHostAddress::LocalHost;
+      ia->ajustesDaPonte.portaTcp = 0;
+      ia->ajustesDaPonte.portaDescoberta = 0;
+    }
     // The rail as the program wires it: the coordinator's state and the page.
     GanchosDoTrilho g;
     g.vizinhos.iaLocal = [this] { return estadoParaOTrilho(*ia); };
@@ -609,7 +617,8 @@ TEST(CartaoUsarNoCelular, QuandoVistoEContagem) {
 // "Usar no celular" with the local AI on: the bridge comes up on the
 // loopback, the QR counts down and zbarimg reads it from the screen, the
 // stand-in phone pairs with what it read, the dialog closes and the phone's
-// row shows; the phone says hello and chats with the real engine; revoking
+// row shows; the phone says hello and chats with the real engine, a third
+// chat at once is refused and cancelled ones end quietly; revoking
 // it, confirmed, ends its session and refuses its next hello.
 TEST_P(TelaDaIaLocal, CelularPareiaPeloQrDaTelaERevoga) {
   GanchosDaTelaDaIaLocal::instance().equipes = [] {
@@ -667,8 +676,19 @@ TEST_P(TelaDaIaLocal, CelularPareiaPeloQrDaTelaERevoga) {
   const QString lido = QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
   ASSERT_TRUE(lido.startsWith(QStringLiteral("vexoraponte:1:"))) << lido.toStdString();
 
-  Celular celular;
-  EXPECT_EQ(celular({{"cmd", "conectar"}, {"endereco", "127.0.0.1"}, {"porta", *ia->ponte().portaEmUso()}}).value("ok", false), true);
+  // The phone finds the computer by its probe: a broadcast across the veth,
+  // straight to the loopback otherwise.
+  const QString nsDoCelular = qEnvironmentVariable(kNsDoCelular);
+  const QString doPc = nsDoCelular.isEmpty() ? QStringLiteral("127.0.0.1") : RedeDeDoisAparelhos::kEnderecoA;
+  Celular celular(nsDoCelular);
+  const QString marca = PonteProtocolo::marcaDoPc(ia->ponte().idDoPc());
+  const Json achado = celular({{"cmd", "descobrir"}, {"endereco", nsDoCelular.isEmpty() ? "127.0.0.1" : "10.77.0.255"},
+                               {"porta", *ia->ponte().portaDaDescoberta()}, {"marca", json::u8(marca)}});
+  const QString resposta = QString::fromStdString(achado.value("resposta", ""));
+  ASSERT_TRUE(resposta.startsWith(QStringLiteral("VXP!") + marca + u':')) << json::texto(achado);
+  const Json conectar{{"cmd", "conectar"}, {"endereco", json::u8(doPc)}, {"porta", resposta.section(u':', -1).toInt()}};
+  EXPECT_EQ(resposta.section(u':', -1).toInt(), *ia->ponte().portaEmUso());
+  EXPECT_EQ(celular(conectar).value("ok", false), true);
   const Json pareado = celular({{"cmd", "parear"}, {"qr", json::u8(lido)}, {"id", "cel-1"}, {"nome", "Celular da Ana"}});
   EXPECT_FALSE(pareado.contains("fim")) << json::texto(pareado);
   ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -684,11 +704,15 @@ TEST_P(TelaDaIaLocal, CelularPareiaPeloQrDaTelaERevoga) {
 
   // Its hello and a chat answered by the real engine, streamed in sealed pieces.
   celular({{"cmd", "fechar"}});
-  celular({{"cmd", "conectar"}, {"endereco", "127.0.0.1"}, {"porta", *ia->ponte().portaEmUso()}});
+  celular(conectar);
   const Json ola = celular({{"cmd", "ola"}, {"id", "cel-1"}});
   ASSERT_TRUE(ola.contains("estado")) << json::texto(ola);
   EXPECT_EQ(ola["estado"]["motor"], "ligado");
   EXPECT_EQ(ola["estado"]["modelo"], "teste-minimo");
+  if (!nsDoCelular.isEmpty()) {
+    celular({{"cmd", "op"}, {"objeto", {{"op", "estado"}}}});
+    EXPECT_EQ(celular({{"cmd", "ler"}})["quadro"]["enderecos"], Json::array({json::u8(doPc + QStringLiteral(":47815"))}));
+  }
   celular({{"cmd", "op"}, {"objeto", {{"op", "zade"}, {"id", "c1"},
                                       {"corpo", {{"stream", true}, {"max_tokens", 8},
                                                  {"messages", Json::array({{{"role", "user"}, {"content", "oi"}}})}}}}}});
@@ -702,6 +726,29 @@ TEST_P(TelaDaIaLocal, CelularPareiaPeloQrDaTelaERevoga) {
   }
   EXPECT_TRUE(fluxo.contains(QStringLiteral("\"content\""))) << fluxo.toStdString();
   EXPECT_TRUE(fluxo.contains(QStringLiteral("data: [DONE]"))) << fluxo.toStdString();
+
+  // Two long chats at once and a third refused at once; cancelled, the two
+  // end with neither "fim" nor "erro".
+  const Json longo{{"stream", true}, {"max_tokens", 4000}, {"ignore_eos", true},
+                   {"messages", Json::array({{{"role", "user"}, {"content", "conte até mil"}}})}};
+  for (const char *id : {"a", "b", "c"}) celular({{"cmd", "op"}, {"objeto", {{"op", "zade"}, {"id", id}, {"corpo", longo}}}});
+  bool limite = false;
+  for (int i = 0; i < 400 && !limite; ++i) {
+    const Json q = celular({{"cmd", "ler"}, {"ms", 20000}})["quadro"];
+    ASSERT_TRUE(q.is_object());
+    ASSERT_NE(q["op"], "fim") << json::texto(q);
+    limite = q == Json{{"op", "erro"}, {"id", "c"}, {"st", 429}, {"tipo", "limite"}};
+  }
+  EXPECT_TRUE(limite);
+  celular({{"cmd", "op"}, {"objeto", {{"op", "cancelar"}, {"id", "a"}}}});
+  celular({{"cmd", "op"}, {"objeto", {{"op", "cancelar"}, {"id", "b"}}}});
+  int depois = 0;
+  for (Json q = celular({{"cmd", "ler"}, {"ms", 1000}}); q.contains("quadro") && depois < 2000;
+       q = celular({{"cmd", "ler"}, {"ms", 1000}}), ++depois) {
+    EXPECT_NE(q["quadro"]["op"], "fim") << json::texto(q);
+    EXPECT_NE(q["quadro"]["op"], "erro") << json::texto(q);
+  }
+  EXPECT_LT(depois, 2000);
 
   // Revoking asks first; cancelled, the phone stays.
   ASSERT_TRUE(clicar(QStringLiteral("ponte-revogar-cel-1")));
@@ -720,7 +767,7 @@ TEST_P(TelaDaIaLocal, CelularPareiaPeloQrDaTelaERevoga) {
   // The phone's live session hears it; its next hello is refused.
   EXPECT_EQ(celular({{"cmd", "ler"}}), (Json{{"quadro", {{"op", "revogado"}}}}));
   celular({{"cmd", "fechar"}});
-  celular({{"cmd", "conectar"}, {"endereco", "127.0.0.1"}, {"porta", *ia->ponte().portaEmUso()}});
+  celular(conectar);
   EXPECT_EQ(celular({{"cmd", "ola"}, {"id", "cel-1"}}), (Json{{"quadro", {{"t", "recusa"}, {"motivo", "revogado"}}}}));
   rodar(ia->encerrar());
 }
@@ -1042,4 +1089,22 @@ TEST(RegistroNoX, XclipLeOCaminho) {
   ASSERT_TRUE(terminou) << saida.toStdString();
   EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
   EXPECT_TRUE(saida.contains("[  PASSED  ] 1 test")) << saida.toStdString();
+}
+
+// The screen's pairing test again with the program in a network namespace at
+// 10.77.0.1 and the phone in another at 10.77.0.2, joined by a veth.
+TEST(RedeDeCasa, ProgramaNumNamespaceECelularNoOutro) {
+  if (!qEnvironmentVariableIsEmpty(kNsDoCelular)) GTEST_SKIP();
+  if (::geteuid() != 0) GTEST_SKIP() << "namespaces de rede precisam de root";
+  RedeDeDoisAparelhos rede;
+  QString porque;
+  if (!rede.montar(&porque)) GTEST_SKIP() << "sem namespaces de rede aqui: " << porque.toStdString();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kNsDoCelular), rede.b);
+  auto programa = rede.rodarEm(rede.a, {QStringLiteral("--gtest_filter=Temas/TelaDaIaLocal.CelularPareiaPeloQrDaTelaERevoga/0")}, env);
+  const bool terminou = QTest::qWaitFor([&] { return programa->state() == QProcess::NotRunning; }, 240000);
+  if (!terminou) programa->kill();
+  const QString saida = QString::fromUtf8(programa->readAllStandardOutput() + programa->readAllStandardError());
+  ASSERT_TRUE(terminou) << saida.toStdString();
+  EXPECT_TRUE(programa->exitCode() == 0 && saida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << saida.toStdString();
 }
