@@ -24,6 +24,10 @@
 #   {"cmd": "bruto", "linha"}                       -> {"ok"}   (a line as is)
 #   {"cmd": "ler", "ms"}                            -> {"quadro": opened or clear frame} | {"fim"} | {"nada"}
 #   {"cmd": "fechar"}                               -> {"ok"}
+# And for the benchmark, timing an event stream from the moment it is asked:
+#   {"cmd": "medir", "objeto"}                      -> a "zade" op through the bridge
+#   {"cmd": "direto", "url", "chave", "corpo"}      -> the same body straight to the engine
+#                                                   -> {"primeiro": ms, "porSegundo", "pedacos"}
 # Bytes travel as base64url without padding.
 import base64
 import json
@@ -33,7 +37,9 @@ import socket
 import struct
 import sys
 import time
+import urllib.parse
 import urllib.request
+import http.client
 
 from cryptography.exceptions import InvalidTag
 from cryptography.hazmat.primitives import hashes, serialization
@@ -180,6 +186,32 @@ class Rede:
         return {"quadro": q}
 
 
+class Cronometro:
+    """Content pieces of an event stream: when the first came and the pace after it."""
+
+    def __init__(self):
+        self.inicio = time.monotonic()
+        self.resto = b""
+        self.pedacos = 0
+        self.primeiro = None
+
+    def dados(self, pedaco):
+        self.resto += pedaco
+        *linhas, self.resto = self.resto.split(b"\n")
+        for linha in linhas:
+            if linha.startswith(b"data:") and b'"content":"' in linha:
+                self.pedacos += 1
+                if self.primeiro is None:
+                    self.primeiro = time.monotonic()
+
+    def resultado(self):
+        if self.primeiro is None:
+            return {"primeiro": None, "porSegundo": 0, "pedacos": 0}
+        depois = time.monotonic() - self.primeiro
+        return {"primeiro": (self.primeiro - self.inicio) * 1000.0, "pedacos": self.pedacos,
+                "porSegundo": (self.pedacos - 1) / depois if depois > 0 else 0}
+
+
 def main():
     sessao = None
     rede = Rede()
@@ -242,6 +274,29 @@ def main():
             elif cmd == "bruto":
                 rede.sock.sendall(c["linha"].encode("utf-8") + b"\n")
                 r = {"ok": True}
+            elif cmd == "medir":
+                cronometro = Cronometro()
+                rede.sock.sendall(compacto({"t": "q", "d": rede.sessao.selar(c["objeto"])}) + b"\n")
+                while True:
+                    q = rede.quadro(60000).get("quadro")
+                    if not q or q.get("op") != "sse":
+                        break
+                    cronometro.dados(q["x"].encode("utf-8"))
+                r = cronometro.resultado()
+            elif cmd == "direto":
+                url = urllib.parse.urlsplit(c["url"])
+                conexao = http.client.HTTPConnection(url.hostname, url.port, timeout=60)
+                cronometro = Cronometro()
+                conexao.request("POST", url.path, body=compacto(c["corpo"]),
+                                headers={"Authorization": "Bearer " + c["chave"], "Content-Type": "application/json"})
+                resposta = conexao.getresponse()
+                while True:
+                    pedaco = resposta.read1(65536)
+                    if not pedaco:
+                        break
+                    cronometro.dados(pedaco)
+                conexao.close()
+                r = cronometro.resultado()
             elif cmd == "ler":
                 r = rede.quadro(c.get("ms", 5000))
             elif cmd == "fechar":
