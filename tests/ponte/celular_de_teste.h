@@ -10,7 +10,16 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+
+// The text of an event stream's content pieces.
+inline QString conteudoDoFluxo(const QString &fluxo) {
+  static const QRegularExpression conteudo(QStringLiteral(R"x("content":"([^"]*)")x"));
+  QString texto;
+  for (auto m = conteudo.globalMatch(fluxo); m.hasNext();) texto += m.next().captured(1);
+  return texto;
+}
 
 class Celular {
 public:
@@ -38,6 +47,21 @@ public:
       _p.waitForReadyRead(5);
     }
     return json::ler(QString::fromUtf8(_p.readLine())).value_or(Json::object());
+  }
+
+  // The "sse" pieces of one chat joined back into the engine's event stream,
+  // up to its "fim"; anything else in their place is a failure.
+  QString fluxo() {
+    QString f;
+    for (;;) {
+      const Json q = (*this)({{"cmd", "ler"}, {"ms", 20000}}).value("quadro", Json());
+      if (q.is_object() && q.value("op", "") == "fim") return f;
+      if (!q.is_object() || q.value("op", "") != "sse" || !q.value("x", Json()).is_string()) {
+        ADD_FAILURE() << "no lugar de um pedaço: " << json::texto(q) << " depois de " << f.toStdString();
+        return f;
+      }
+      f += QString::fromStdString(q["x"].get<std::string>());
+    }
   }
 
 private:

@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -150,19 +149,9 @@ TEST(PonteDoPc, DoQrAoChatComOMotorEARevogacao) {
   celular({{"cmd", "op"}, {"objeto", {{"op", "zade"}, {"id", "c1"},
                                       {"corpo", {{"model", "x"}, {"stream", true},
                                                  {"messages", Json::array({{{"role", "user"}, {"content", "oi"}}})}}}}}});
-  QString fluxo;
-  for (;;) {
-    const Json q = celular({{"cmd", "ler"}})["quadro"];
-    ASSERT_TRUE(q.is_object()) << q.dump();
-    if (q["op"] == "fim") break;
-    ASSERT_EQ(q["op"], "sse") << q.dump();
-    fluxo += txt(q["x"]);
-  }
   // The engine's event stream as it produced it: its pieces join into the answer.
-  QString texto;
-  static const QRegularExpression conteudo(QStringLiteral(R"x("content":"([^"]*)")x"));
-  for (auto m = conteudo.globalMatch(fluxo); m.hasNext();) texto += m.next().captured(1);
-  EXPECT_EQ(texto, QStringLiteral("Olá do motor local")) << fluxo.toStdString();
+  const QString fluxo = celular.fluxo();
+  EXPECT_EQ(conteudoDoFluxo(fluxo), QStringLiteral("Olá do motor local")) << fluxo.toStdString();
   EXPECT_TRUE(fluxo.contains(QStringLiteral("data: [DONE]")));
   const modelos::PedidoGravado pedido = b.motor.ultimo();
   EXPECT_EQ(pedido.caminho, QByteArray("/v1/chat/completions"));
@@ -451,18 +440,8 @@ TEST(PonteDoPc, CelularDoOutroLadoDaVethAchaPareiaEConversa) {
   b.motor.enfileirar(respostas::texto(QStringLiteral("Olá pela veth")));
   celular({{"cmd", "op"}, {"objeto", {{"op", "zade"}, {"id", "c1"},
                                       {"corpo", {{"stream", true}, {"messages", Json::array({{{"role", "user"}, {"content", "oi"}}})}}}}}});
-  QString fluxo;
-  for (;;) {
-    const Json q = celular({{"cmd", "ler"}})["quadro"];
-    ASSERT_TRUE(q.is_object()) << fluxo.toStdString();
-    if (q["op"] == "fim") break;
-    ASSERT_EQ(q["op"], "sse") << q.dump();
-    fluxo += txt(q["x"]);
-  }
-  QString texto;
-  static const QRegularExpression conteudo(QStringLiteral(R"x("content":"([^"]*)")x"));
-  for (auto m = conteudo.globalMatch(fluxo); m.hasNext();) texto += m.next().captured(1);
-  EXPECT_EQ(texto, QStringLiteral("Olá pela veth")) << fluxo.toStdString();
+  const QString fluxo = celular.fluxo();
+  EXPECT_EQ(conteudoDoFluxo(fluxo), QStringLiteral("Olá pela veth")) << fluxo.toStdString();
   EXPECT_TRUE(fluxo.contains(QStringLiteral("data: [DONE]")));
   rodar(b.ponte->encerrar());
 }

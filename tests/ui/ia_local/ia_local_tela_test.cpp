@@ -716,14 +716,7 @@ TEST_P(TelaDaIaLocal, CelularPareiaPeloQrDaTelaERevoga) {
   celular({{"cmd", "op"}, {"objeto", {{"op", "zade"}, {"id", "c1"},
                                       {"corpo", {{"stream", true}, {"max_tokens", 8},
                                                  {"messages", Json::array({{{"role", "user"}, {"content", "oi"}}})}}}}}});
-  QString fluxo;
-  for (int i = 0; i < 200; ++i) {
-    const Json q = celular({{"cmd", "ler"}, {"ms", 20000}})["quadro"];
-    ASSERT_TRUE(q.is_object()) << fluxo.toStdString();
-    if (q["op"] == "fim") break;
-    ASSERT_EQ(q["op"], "sse") << json::texto(q);
-    fluxo += QString::fromStdString(q["x"].get<std::string>());
-  }
+  const QString fluxo = celular.fluxo();
   EXPECT_TRUE(fluxo.contains(QStringLiteral("\"content\""))) << fluxo.toStdString();
   EXPECT_TRUE(fluxo.contains(QStringLiteral("data: [DONE]"))) << fluxo.toStdString();
 
@@ -990,14 +983,7 @@ TEST_P(TelaDaIaLocal, CelularConversaPelaContaForaDeCasa) {
   celular({{"cmd", "op"}, {"objeto", {{"op", "zade"}, {"id", "c1"},
                                       {"corpo", {{"stream", true}, {"max_tokens", 8},
                                                  {"messages", Json::array({{{"role", "user"}, {"content", "olá de longe"}}})}}}}}});
-  QString fluxo;
-  for (int i = 0; i < 200; ++i) {
-    const Json q = celular({{"cmd", "ler"}, {"ms", 20000}})["quadro"];
-    ASSERT_TRUE(q.is_object()) << fluxo.toStdString();
-    if (q["op"] == "fim") break;
-    ASSERT_EQ(q["op"], "sse") << json::texto(q);
-    fluxo += QString::fromStdString(q["x"].get<std::string>());
-  }
+  const QString fluxo = celular.fluxo();
   EXPECT_TRUE(fluxo.contains(QStringLiteral("\"content\""))) << fluxo.toStdString();
   EXPECT_TRUE(fluxo.contains(QStringLiteral("data: [DONE]"))) << fluxo.toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return texto(QStringLiteral("ponte-visto-cel-1")) == QStringLiteral("visto agora · pela internet"); }, 5000))
