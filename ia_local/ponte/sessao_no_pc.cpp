@@ -297,7 +297,9 @@ QCoro::Task<void> SessaoNoPc::_zade(QString id, Json corpo) {
       co_await _enviar(fim);
     }
   } catch (const std::exception &e) {
-    console::escrever(QStringLiteral("ponte"), QStringLiteral("chat %1: %2").arg(id, QString::fromUtf8(e.what())));
+    // A chat cancelled or ended with its session was stopped, not failed.
+    if (vivo())
+      console::escrever(QStringLiteral("ponte"), QStringLiteral("chat %1: %2").arg(id, QString::fromUtf8(e.what())));
     falhou = true;
   }
   if (falhou && vivo()) {

@@ -1,5 +1,6 @@
 #include "celular_de_teste.h"
 #include "core/ferramentas/canal_executor_crypto.h"
+#include "data/base/console.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "data/preferencias/store.h"
 #include "ia_local/ponte/ponte_cripto.h"
@@ -172,10 +173,15 @@ TEST(PonteDoPc, DoQrAoChatComOMotorEARevogacao) {
     limite = q == Json{{"op", "erro"}, {"id", "c"}, {"st", 429}, {"tipo", "limite"}};
   }
   EXPECT_TRUE(limite);
-  celular({{"cmd", "op"}, {"objeto", {{"op", "cancelar"}, {"id", "a"}}}});
-  celular({{"cmd", "op"}, {"objeto", {{"op", "cancelar"}, {"id", "b"}}}});
-  for (Json q = celular({{"cmd", "ler"}, {"ms", 500}}); q.contains("quadro"); q = celular({{"cmd", "ler"}, {"ms", 500}}))
-    EXPECT_NE(q["quadro"]["op"], "fim") << q.dump();
+  {
+    // A chat the phone cancels is no engine failure to log.
+    console::Captura registro;
+    celular({{"cmd", "op"}, {"objeto", {{"op", "cancelar"}, {"id", "a"}}}});
+    celular({{"cmd", "op"}, {"objeto", {{"op", "cancelar"}, {"id", "b"}}}});
+    for (Json q = celular({{"cmd", "ler"}, {"ms", 500}}); q.contains("quadro"); q = celular({{"cmd", "ler"}, {"ms", 500}}))
+      EXPECT_NE(q["quadro"]["op"], "fim") << q.dump();
+    EXPECT_EQ(registro.contar(QStringLiteral("[ponte] chat")), 0) << registro.linhas().join(u'\n').toStdString();
+  }
 
   // Revoked from the card: the live session hears it and ends; the next
   // hello is refused.
