@@ -17,12 +17,10 @@
 #include "tools/servico/servico_da_conta.h"
 
 #include <QCoreApplication>
-#include <QCoroProcess>
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>

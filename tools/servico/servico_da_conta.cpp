@@ -95,7 +95,7 @@ struct ServicoDaConta::Ponte {
   };
   struct Canal {
     QStringList doPc;        // everything the computer sent on it
-    QStringList doCelular;   // and the phone
+    QStringList doCelular;   // and everything the phone sent
     qsizetype entregues = 0;  // of those, how many the phone took
     bool fim = false;
     std::optional<Espera> espera;
