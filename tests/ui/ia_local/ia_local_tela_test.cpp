@@ -968,6 +968,10 @@ TEST_P(TelaDaIaLocal, CelularConversaPelaContaForaDeCasa) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(foraDeCasa); }, 10000));
   EXPECT_FALSE(item(semConta));
   EXPECT_TRUE(lidos().contains(QStringLiteral("Fora de casa: pronto, pela sua conta (cifrado ponta a ponta)")));
+  QQuickItem *rolo = item(QStringLiteral("ia-local-conteudo-visao"));
+  QQuickItem *conteudo = rolo->property("contentItem").value<QQuickItem *>();
+  rolo->setProperty("contentY", item(QStringLiteral("ia-local-usar-no-celular"))->mapToItem(conteudo, QPointF(0, 0)).y() - 16);
+  foto(QStringLiteral("celular-pela-conta"));
 
   // Paired at home, then away through the account's relay.
   Celular celular;
