@@ -10,10 +10,12 @@
 #include <QDebug>
 #include <QDir>
 #include <QPointer>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 #include <functional>
@@ -155,6 +157,43 @@ inline void arvore(QAccessibleInterface *i, const std::function<void(QAccessible
   if (!i || !i->isValid()) return;
   f(i);
   for (int n = 0; n < i->childCount(); ++n) arvore(i->child(n), f);
+}
+
+// This program again on a private Xvfb with the xcb platform, running the
+// tests of `filtro` with `extra` in its environment. `existe` is false where
+// Xvfb or xclip is missing.
+struct SaidaNoX {
+  bool existe = true, terminou = false, passou = false;
+  QByteArray saida;
+};
+inline SaidaNoX rodarNoXvfb(const QString &filtro, const QProcessEnvironment &extra) {
+  SaidaNoX r;
+  if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+    r.existe = false;
+    return r;
+  }
+  QProcess x;
+  x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                   QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
+                                   QStringLiteral("tcp")});
+  if (!x.waitForStarted(10000) || !QTest::qWaitFor([&x] { return x.canReadLine(); }, 30000)) return r;
+  QProcess filho;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(extra);
+  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(x.readLine()).trimmed());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  filho.setProcessEnvironment(env);
+  filho.setProcessChannelMode(QProcess::MergedChannels);
+  filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filtro});
+  if (filho.waitForStarted(10000))
+    r.terminou = QTest::qWaitFor([&filho] { return filho.state() == QProcess::NotRunning; }, 240000);
+  r.saida = filho.readAll();
+  if (!r.terminou) filho.kill();
+  x.kill();
+  x.waitForFinished(10000);
+  r.passou = r.terminou && filho.exitCode() == 0 && r.saida.contains("[  PASSED  ] 1 test");
+  return r;
 }
 
 } // namespace tela

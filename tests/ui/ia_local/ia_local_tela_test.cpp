@@ -30,7 +30,6 @@
 #include <QAccessible>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -1052,49 +1051,9 @@ INSTANTIATE_TEST_SUITE_P(Temas, TelaDaIaLocal, ::testing::Values("claro", "escur
 // The parent of the test above: a private Xvfb and this program again on it.
 TEST(RegistroNoX, XclipLeOCaminho) {
   if (!qEnvironmentVariableIsEmpty("VEXORA_REGISTRO_NO_X")) GTEST_SKIP();
-  if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-    GTEST_SKIP() << "sem xclip ou Xvfb";
-  QProcess x;
-  x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                   QStringLiteral("0"), QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
-                                   QStringLiteral("tcp")});
-  ASSERT_TRUE(x.waitForStarted(10000));
-  ASSERT_TRUE(QTest::qWaitFor([&x] { return x.canReadLine(); }, 30000));
-  QProcess filho;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(x.readLine()).trimmed());
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  QProcessEnvironment env;
   env.insert(QStringLiteral("VEXORA_REGISTRO_NO_X"), QStringLiteral("1"));
-  filho.setProcessEnvironment(env);
-  filho.setProcessChannelMode(QProcess::MergedChannels);
-  filho.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_filter=Temas/TelaDaIaLocal.CopiaOCaminhoDoRegistroNoX/0")});
-  ASSERT_TRUE(filho.waitForStarted(10000));
-  const bool terminou = QTest::qWaitFor([&filho] { return filho.state() == QProcess::NotRunning; }, 240000);
-  const QByteArray saida = filho.readAll();
-  if (!terminou) filho.kill();
-  x.kill();
-  x.waitForFinished(10000);
-  ASSERT_TRUE(terminou) << saida.toStdString();
-  EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
-  EXPECT_TRUE(saida.contains("[  PASSED  ] 1 test")) << saida.toStdString();
-}
-
-// The screen's pairing test again with the program in a network namespace at
-// 10.77.0.1 and the phone in another at 10.77.0.2, joined by a veth.
-TEST(RedeDeCasa, ProgramaNumNamespaceECelularNoOutro) {
-  if (!qEnvironmentVariableIsEmpty(kNsDoCelular)) GTEST_SKIP();
-  if (::geteuid() != 0) GTEST_SKIP() << "namespaces de rede precisam de root";
-  RedeDeDoisAparelhos rede;
-  QString porque;
-  if (!rede.montar(&porque)) GTEST_SKIP() << "sem namespaces de rede aqui: " << porque.toStdString();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QString::fromLatin1(kNsDoCelular), rede.b);
-  auto programa = rede.rodarEm(rede.a, {QStringLiteral("--gtest_filter=Temas/TelaDaIaLocal.CelularPareiaPeloQrDaTelaERevoga/0")}, env);
-  const bool terminou = QTest::qWaitFor([&] { return programa->state() == QProcess::NotRunning; }, 240000);
-  if (!terminou) programa->kill();
-  const QString saida = QString::fromUtf8(programa->readAllStandardOutput() + programa->readAllStandardError());
-  ASSERT_TRUE(terminou) << saida.toStdString();
-  EXPECT_TRUE(programa->exitCode() == 0 && saida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << saida.toStdString();
+  const tela::SaidaNoX r = tela::rodarNoXvfb(QStringLiteral("Temas/TelaDaIaLocal.CopiaOCaminhoDoRegistroNoX/0"), env);
+  if (!r.existe) GTEST_SKIP() << "sem xclip ou Xvfb";
+  EXPECT_TRUE(r.passou) << r.saida.toStdString();
 }

@@ -18,7 +18,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -160,32 +159,11 @@ TEST(AreaDeTransferenciaX, Filho) {
 // The parent: a private Xvfb, and this program again on it.
 TEST(AreaDeTransferenciaX, OutroProgramaEODono) {
   if (!qEnvironmentVariableIsEmpty(kPasta)) GTEST_SKIP();
-  if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty() ||
-      QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-    GTEST_SKIP() << "sem xclip ou Xvfb";
-  QProcess x;
-  x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                   QStringLiteral("0"), QStringLiteral("800x600x24"), QStringLiteral("-nolisten"),
-                                   QStringLiteral("tcp")});
-  ASSERT_TRUE(x.waitForStarted(10000));
-  ASSERT_TRUE(QTest::qWaitFor([&x] { return x.canReadLine(); }, 30000));
-  const QString tela = QStringLiteral(":") + QString::fromLatin1(x.readLine()).trimmed();
   QTemporaryDir pasta;
-  QProcess filho;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DISPLAY"), tela);
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  QProcessEnvironment env;
   env.insert(QString::fromLatin1(kPasta), pasta.path());
-  filho.setProcessEnvironment(env);
-  filho.setProcessChannelMode(QProcess::MergedChannels);
-  filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AreaDeTransferenciaX.Filho")});
-  ASSERT_TRUE(filho.waitForStarted(10000));
-  const bool terminou = QTest::qWaitFor([&filho] { return filho.state() == QProcess::NotRunning; }, 240000);
-  const QByteArray saida = filho.readAll();
-  if (!terminou) filho.kill();
-  x.kill();
-  x.waitForFinished(10000);
-  ASSERT_TRUE(terminou) << saida.toStdString();
-  EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
-  EXPECT_TRUE(saida.contains("[  PASSED  ] 1 test")) << saida.toStdString();
+  const tela::SaidaNoX r = tela::rodarNoXvfb(QStringLiteral("AreaDeTransferenciaX.Filho"), env);
+  if (!r.existe) GTEST_SKIP() << "sem xclip ou Xvfb";
+  ASSERT_TRUE(r.terminou) << r.saida.toStdString();
+  EXPECT_TRUE(r.passou) << r.saida.toStdString();
 }
