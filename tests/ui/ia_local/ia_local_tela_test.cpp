@@ -1057,3 +1057,21 @@ TEST(RegistroNoX, XclipLeOCaminho) {
   if (!r.existe) GTEST_SKIP() << "sem xclip ou Xvfb";
   EXPECT_TRUE(r.passou) << r.saida.toStdString();
 }
+
+// The screen's pairing test again with the program in a network namespace at
+// 10.77.0.1 and the phone in another at 10.77.0.2, joined by a veth.
+TEST(RedeDeCasa, ProgramaNumNamespaceECelularNoOutro) {
+  if (!qEnvironmentVariableIsEmpty(kNsDoCelular)) GTEST_SKIP();
+  if (::geteuid() != 0) GTEST_SKIP() << "namespaces de rede precisam de root";
+  RedeDeDoisAparelhos rede;
+  QString porque;
+  if (!rede.montar(&porque)) GTEST_SKIP() << "sem namespaces de rede aqui: " << porque.toStdString();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(kNsDoCelular), rede.b);
+  auto programa = rede.rodarEm(rede.a, {QStringLiteral("--gtest_filter=Temas/TelaDaIaLocal.CelularPareiaPeloQrDaTelaERevoga/0")}, env);
+  const bool terminou = QTest::qWaitFor([&] { return programa->state() == QProcess::NotRunning; }, 240000);
+  if (!terminou) programa->kill();
+  const QString saida = QString::fromUtf8(programa->readAllStandardOutput() + programa->readAllStandardError());
+  ASSERT_TRUE(terminou) << saida.toStdString();
+  EXPECT_TRUE(programa->exitCode() == 0 && saida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << saida.toStdString();
+}
