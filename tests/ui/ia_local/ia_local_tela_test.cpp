@@ -962,7 +962,7 @@ TEST_P(TelaDaIaLocal, CelularConversaPelaContaForaDeCasa) {
   conta.qbSync = true;
   rodar(estado->saveProvider(conta));
   AppState::chavesDaSessao.insert(conta.id, chave);
-  estado->account = Json{{"id", "a1"}};
+  estado->conta = QbAccount::fromJson(Json{{"id", "a1"}});
   estado->notifyListeners();
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(foraDeCasa); }, 10000));
   EXPECT_FALSE(item(semConta));
@@ -1015,7 +1015,7 @@ TEST_P(TelaDaIaLocal, CelularConversaPelaContaForaDeCasa) {
   // The link removed: no relay, line 5 back, home still up.
   AppState::chavesDaSessao.remove(conta.id);
   rodar(estado->removeProvider(conta.id));
-  estado->account.reset();
+  estado->conta.reset();
   estado->notifyListeners();
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(semConta); }, 10000));
   EXPECT_FALSE(item(foraDeCasa));
