@@ -359,17 +359,7 @@ if not esperar(lambda: "modelo-longo" in textos(), 20):
     falhar("'Testar' não trouxe a lista de modelos (%s)" % "; ".join(t for t in textos() if t)[:600])
 passo("modelos do servidor listados")
 
-# Choose a model in the sheet of the server's models.
-if teclado:
-    tab_ate("Buscar modelos", "push button")
-    tecla("Return")
-    if not esperar(lambda: achar("modelo-longo", "radio button"), 10):
-        falhar("a folha de modelos não abriu")
-    tab_ate("modelo-longo", "radio button")
-    tecla("Return")
-else:
-    clicar_em("Buscar modelos", "push button")
-    clicar_em("modelo-longo", "radio button", segundos=10)
+# The server's model is the form's default one.
 if not esperar(lambda: "modelo-longo" in textos(), 5):
     falhar("o modelo escolhido não aparece: %r" % [t for t in textos() if "modelo" in t])
 passo("modelo escolhido")

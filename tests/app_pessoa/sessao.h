@@ -49,9 +49,9 @@ protected:
     };
     // The services are the process's: the window stays until the process ends.
     aplicativo = new Aplicativo(QStringList{});
-    Aplicativo::configurar = nullptr;
     aplicativo->aoFicarPronto = [this](Aplicativo &) { pronto = true; };
     aplicativo->iniciar();
+    Aplicativo::configurar = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([this] { return pronto && aplicativo->janela(); }, 60000));
     janela = aplicativo->janela()->janela();
     ASSERT_TRUE(janela);

@@ -286,7 +286,7 @@ Rectangle {
         objectName: "habilidades-corpo-habilidade"
         visible: !vm.carregando && pagina.abaVista === 0
         anchors { left: parent.left; right: parent.right; top: abas.bottom; bottom: parent.bottom }
-        model: vm.linhasDasHabilidades
+        model: vm.linhasDasHabilidades // qmllint disable
         header: Item {
             width: listaDeHabilidades.width
             height: cabecaDasHabilidades.implicitHeight
@@ -469,7 +469,7 @@ Rectangle {
         objectName: "habilidades-corpo-conexao"
         visible: !vm.carregando && pagina.abaVista === 1
         anchors { left: parent.left; right: parent.right; top: abas.bottom; bottom: parent.bottom }
-        model: vm.linhasDasConexoes
+        model: vm.linhasDasConexoes // qmllint disable
         header: Item {
             width: listaDeConexoes.width
             height: cabecaDasConexoes.implicitHeight

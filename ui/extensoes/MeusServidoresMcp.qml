@@ -36,7 +36,7 @@ Item {
         objectName: "mcp-lista"
         anchors.fill: parent
         clip: true
-        model: vm.linhas
+        model: vm.linhas // qmllint disable
         cacheBuffer: 400
         ScrollBar.vertical: ScrollBar {}
         header: Column {

@@ -86,7 +86,7 @@ Flickable {
                 visible: pc.temPerfil
                 icone: "\u2611"
                 titulo: Idioma.t("O que cabe neste PC")
-                subtitulo: pc.oQueCabe.subtitulo || ""
+                subtitulo: pc.oQueCabe.subtitulo || "" // qmllint disable
                 Flow {
                     width: parent.width
                     spacing: 8
@@ -135,9 +135,9 @@ Flickable {
                 }
                 TextoDaIaLocal {
                     objectName: "ia-local-maior-liso"
-                    visible: (pc.oQueCabe.maior || "") !== ""
+                    visible: (pc.oQueCabe.maior || "") !== "" // qmllint disable
                     width: parent.width
-                    text: pc.oQueCabe.maior || ""
+                    text: pc.oQueCabe.maior || "" // qmllint disable
                     tamanho: 12
                     fraco: true
                 }

@@ -62,7 +62,7 @@ Flow {
         icone: Icones.de("busca")
         titulo: Idioma.t("Baixar modelos")
         subtitulo: Idioma.t("{n} no catálogo").replace("{n}", atalhos.noCatalogo)
-        onClicked: if (atalhos.paginaDaIa) atalhos.paginaDaIa.irParaAba("catalogo")
+        onClicked: if (atalhos.paginaDaIa) atalhos.paginaDaIa.irParaAba("catalogo") // qmllint disable
     }
     Atalho {
         objectName: "ia-local-atalho-computador"

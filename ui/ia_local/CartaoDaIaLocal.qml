@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 
 // _Cartao: an icon in a tinted square, the title, a control at the end of

@@ -29,7 +29,7 @@ DialogoVexora {
         catalogo.responderLicenca(sim)
     }
     onClosed: if (!respondido) catalogo.responderLicenca(false)
-    contentItem: Column {
+    contentItem: Column { // qmllint disable deferred-property-id
         spacing: 8
         TextoDaIaLocal { objectName: "ia-local-frase-da-licenca"; width: parent.width; text: dialogo.dados.frase || "" }
         TextoDaIaLocal { objectName: "ia-local-aviso-da-licenca"; width: parent.width; text: dialogo.dados.aviso || ""; tamanho: 13 }

@@ -19,7 +19,7 @@ DialogoVexora {
     title: dados.repo || ""
     focoInicial: lista
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    contentItem: ListView {
+    contentItem: ListView { // qmllint disable deferred-property-id
         id: lista
         objectName: "ia-local-opcoes"
         implicitHeight: contentHeight

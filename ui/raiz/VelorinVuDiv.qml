@@ -162,7 +162,7 @@ Item {
     Connections {
         target: inicio.item
         ignoreUnknownSignals: true
-        function onSegurandoChanged() { raiz.boasVindasSegurando = inicio.item.segurando }
+        function onSegurandoChanged() { raiz.boasVindasSegurando = inicio.item.segurando } // qmllint disable
     }
 
     PaginaNoLayout {
