@@ -363,7 +363,7 @@ TEST_F(Coordenador, DesligarDuranteALigacaoNaoDeixaProcesso) {
 }
 
 // Each header is read once per path, an unreadable one kept as none; the
-// specification takes the header's figures and the verdict needs a profile.
+// model's figures come from its header and the verdict needs a profile.
 TEST_F(Coordenador, CabecalhosUmaVezPorCaminhoEVereditos) {
   copiarModelo(modelos(QStringLiteral("pequeno.gguf")));
   escrever(modelos(QStringLiteral("quebrado.gguf")), "GGUF" + QByteArray(100, '\0'));
