@@ -168,8 +168,8 @@ qint64 ModeloParaBaixar::tamanho() const {
   return soma;
 }
 
-EspecificacaoDoModelo ModeloParaBaixar::especificacao() const {
-  EspecificacaoDoModelo e;
+FichaDoModelo ModeloParaBaixar::ficha() const {
+  FichaDoModelo e;
   e.bytes = tamanho();
   e.parametrosB = parametrosB;
   e.camadas = camadas;

@@ -63,7 +63,7 @@ struct ModeloParaBaixar {
   static ModeloParaBaixar fromJson(const Json &j, bool curado);
   Json toJson() const;
   qint64 tamanho() const;
-  EspecificacaoDoModelo especificacao() const;
+  FichaDoModelo ficha() const;
   // For a language code: that one, else "en", else "pt", else empty.
   QString descricaoNoIdioma(const QString &idioma) const;
   bool operator==(const ModeloParaBaixar &) const = default;

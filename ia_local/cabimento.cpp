@@ -53,7 +53,7 @@ QString frase(const char *modelo, std::initializer_list<std::pair<const char *, 
 
 std::span<const Quantizacao> tabelaDeQuantizacao() { return tabela; }
 
-std::optional<QString> EspecificacaoDoModelo::quantizacaoDoNome(const QString &nome) {
+std::optional<QString> FichaDoModelo::quantizacaoDoNome(const QString &nome) {
   const QString maiusculo = nome.toUpper();
   const Quantizacao *melhor = nullptr;
   for (const Quantizacao &q : tabela)
@@ -64,19 +64,19 @@ std::optional<QString> EspecificacaoDoModelo::quantizacaoDoNome(const QString &n
 }
 
 double bitsPorPesoDoNome(const QString &nome) {
-  const std::optional<QString> tag = EspecificacaoDoModelo::quantizacaoDoNome(nome);
+  const std::optional<QString> tag = FichaDoModelo::quantizacaoDoNome(nome);
   if (!tag) return bitsSemTag;
   for (const Quantizacao &q : tabela)
     if (*tag == QLatin1String(q.tag)) return q.bitsPorPeso;
   return bitsSemTag;
 }
 
-double EspecificacaoDoModelo::parametrosEstimados() const {
+double FichaDoModelo::parametrosEstimados() const {
   if (parametrosB && *parametrosB > 0) return *parametrosB;
   return double(bytes) * 8.0 / bitsPorPesoDoNome(nome) / 1e9;
 }
 
-int EspecificacaoDoModelo::camadasEstimadas() const {
+int FichaDoModelo::camadasEstimadas() const {
   if (camadas && *camadas > 0) return *camadas;
   const double p = parametrosEstimados();
   if (p <= 1) return 24;
@@ -87,7 +87,7 @@ int EspecificacaoDoModelo::camadasEstimadas() const {
   return 80;
 }
 
-qint64 EspecificacaoDoModelo::kvPorTokenEstimado() const {
+qint64 FichaDoModelo::kvPorTokenEstimado() const {
   if (kvBytesPorToken && *kvBytesPorToken > 0) return *kvBytesPorToken;
   const qint64 d = parametrosEstimados() < 2.5 ? 512 : 1024;
   return qint64(camadasEstimadas()) * 2 * d * 2;
@@ -124,7 +124,7 @@ QString gb(qint64 bytes) {
   return QString::number(numeros::arredondar(x));
 }
 
-Veredito avaliarCabimento(const EspecificacaoDoModelo &modelo, const PerfilDoComputador &perfil, int contexto,
+Veredito avaliarCabimento(const FichaDoModelo &modelo, const PerfilDoComputador &perfil, int contexto,
                           bool sugerir) {
   // Saturating sums: an absurd header makes a need no computer meets.
   const qint64 w = modelo.bytes;
@@ -197,7 +197,7 @@ Veredito avaliarCabimento(const EspecificacaoDoModelo &modelo, const PerfilDoCom
   return v;
 }
 
-QString _sugestao(const EspecificacaoDoModelo &modelo, const PerfilDoComputador &perfil, int contexto, Selo selo) {
+QString _sugestao(const FichaDoModelo &modelo, const PerfilDoComputador &perfil, int contexto, Selo selo) {
   if (selo == Selo::liso) return {};
   if (contexto > 4096) {
     const Veredito menor = avaliarCabimento(modelo, perfil, 4096, false);
@@ -206,7 +206,7 @@ QString _sugestao(const EspecificacaoDoModelo &modelo, const PerfilDoComputador 
   }
   const double bits = bitsPorPesoDoNome(modelo.nome);
   if (bits > 3.9) {
-    EspecificacaoDoModelo compacta = modelo;
+    FichaDoModelo compacta = modelo;
     compacta.bytes = numeros::arredondar(double(modelo.bytes) * 3.9 / bits);
     compacta.parametrosB = modelo.parametrosEstimados();
     compacta.nome = QStringLiteral("Q3_K_M");

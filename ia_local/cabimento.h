@@ -1,7 +1,7 @@
 #pragma once
 
 // Whether a model fits on this computer, and how: the rules of the fit
-// verdict as pure functions of a model's specification and the hardware
+// verdict as pure functions of a model's figures and the hardware
 // profile. Sizes are bytes; "GB" in texts means 2^30 bytes, written by `gb`.
 
 #include "ia_local/analisador_do_computador.h"
@@ -22,7 +22,7 @@ std::span<const Quantizacao> tabelaDeQuantizacao();
 // Bits per weight of a name's tag; 4.85 for a name without one.
 double bitsPorPesoDoNome(const QString &nome);
 
-struct EspecificacaoDoModelo {
+struct FichaDoModelo {
   // The weights on disk, all parts of a split model.
   qint64 bytes = 0;
   std::optional<double> parametrosB;
@@ -61,7 +61,7 @@ qint64 orcamentoMetal(qint64 ramTotal);
 // 536870912 "0.5", 10 GiB "10".
 QString gb(qint64 bytes);
 
-Veredito avaliarCabimento(const EspecificacaoDoModelo &modelo, const PerfilDoComputador &perfil, int contexto,
+Veredito avaliarCabimento(const FichaDoModelo &modelo, const PerfilDoComputador &perfil, int contexto,
                           bool sugerir = true);
 // What would make it fit better, given the badge just reached; empty for none.
-QString _sugestao(const EspecificacaoDoModelo &modelo, const PerfilDoComputador &perfil, int contexto, Selo selo);
+QString _sugestao(const FichaDoModelo &modelo, const PerfilDoComputador &perfil, int contexto, Selo selo);

@@ -218,7 +218,7 @@ RepositorioHf lerRepositorioHf(const QString &id, const QString &metadados, cons
     QString tronco = chave.section(u'/', -1);
     if (tronco.endsWith(QStringLiteral(".gguf"), Qt::CaseInsensitive)) tronco.chop(5);
     OpcaoDoRepositorio o;
-    o.rotulo = EspecificacaoDoModelo::quantizacaoDoNome(tronco).value_or(tronco);
+    o.rotulo = FichaDoModelo::quantizacaoDoNome(tronco).value_or(tronco);
     o.arquivos = arquivos;
     r.opcoes.append(o);
   }

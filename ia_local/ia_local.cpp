@@ -158,8 +158,8 @@ std::optional<ModeloNoPc> IaLocal::modeloAtivo() const {
   return std::nullopt;
 }
 
-EspecificacaoDoModelo IaLocal::especificacaoDe(const ModeloNoPc &m) const {
-  EspecificacaoDoModelo e;
+FichaDoModelo IaLocal::fichaDe(const ModeloNoPc &m) const {
+  FichaDoModelo e;
   e.bytes = m.bytes;
   e.nome = m.nome;
   const QString base = m.caminho.section(u'/', -1);
@@ -181,7 +181,7 @@ EspecificacaoDoModelo IaLocal::especificacaoDe(const ModeloNoPc &m) const {
   return e;
 }
 
-std::optional<Veredito> IaLocal::veredito(const EspecificacaoDoModelo &e) const {
+std::optional<Veredito> IaLocal::veredito(const FichaDoModelo &e) const {
   if (!perfil) return std::nullopt;
   return avaliarCabimento(e, *perfil, config.contexto);
 }
@@ -189,7 +189,7 @@ std::optional<Veredito> IaLocal::veredito(const EspecificacaoDoModelo &e) const 
 std::optional<ModeloNoPc> IaLocal::_escolherAutomatico() const {
   std::optional<ModeloNoPc> liso, menor;
   for (const ModeloNoPc &m : modelosNoPc) {
-    const auto v = veredito(especificacaoDe(m));
+    const auto v = veredito(fichaDe(m));
     if (v && v->selo == Selo::liso) {
       if (!liso || m.bytes > liso->bytes) liso = m;
     } else if (!v || v->selo != Selo::naoCabe) {
@@ -331,7 +331,7 @@ QCoro::Task<void> IaLocal::ligarMotor() {
     config.modeloAtivo = m->caminho;
     GUARDADO(eu, co_await salvar());
   }
-  const auto v = veredito(especificacaoDe(*m));
+  const auto v = veredito(fichaDe(*m));
   PedidoDoMotor p;
   p.caminho = m->caminho;
   p.apelido = m->apelido();

@@ -117,8 +117,8 @@ public:
   // The failure of the last unpacking, for the settings tab; empty when none.
   QString erroDoCuda;
 
-  EspecificacaoDoModelo especificacaoDe(const ModeloNoPc &m) const;
-  std::optional<Veredito> veredito(const EspecificacaoDoModelo &e) const;
+  FichaDoModelo fichaDe(const ModeloNoPc &m) const;
+  std::optional<Veredito> veredito(const FichaDoModelo &e) const;
   std::optional<ModeloNoPc> modeloAtivo() const;
   QString pastaDeModelos() const;
   QString pastaPadraoDeModelos() const;

@@ -4,7 +4,7 @@
 //   and a plain read of the same bytes (the floor);
 // - the hardware analysis of this machine, beside a shell script that runs
 //   the same probes one after another (the floor);
-// - 19 model specifications judged 1,000 times, beside the same arithmetic
+// - 19 models' figures judged 1,000 times, beside the same arithmetic
 //   without the texts (the floor).
 // No figure is asserted. Needs the cache scripts/setup fills (gguf-py).
 #include "data/base/numeros.h"
@@ -90,20 +90,20 @@ int main(int argc, char **argv) {
   linha("  analisar", analise, script, "script de shell");
 
   const PerfilDoComputador perfil = esperar(real.analisar(pasta.path()));
-  QList<EspecificacaoDoModelo> modelos;
+  QList<FichaDoModelo> modelos;
   const char *tags[] = {"Q4_K_M", "Q8_0", "Q3_K_M", "Q5_K_M", "IQ4_XS", "BF16", "Q6_K"};
   for (int i = 0; i < 19; ++i)
-    modelos.append(EspecificacaoDoModelo{qint64(300 + i * i * 120) * 1048576, i % 3 ? std::optional<double>(0.5 + i * 1.7) : std::nullopt,
+    modelos.append(FichaDoModelo{qint64(300 + i * i * 120) * 1048576, i % 3 ? std::optional<double>(0.5 + i * 1.7) : std::nullopt,
                                           {}, {}, QStringLiteral("modelo-%1.gguf").arg(QLatin1String(tags[i % 7]))});
   int contagem = 0;
   const double vereditos = melhor(5, [&] {
     for (int r = 0; r < 1000; ++r)
-      for (const EspecificacaoDoModelo &m : modelos) contagem += int(avaliarCabimento(m, perfil, 8192).selo);
+      for (const FichaDoModelo &m : modelos) contagem += int(avaliarCabimento(m, perfil, 8192).selo);
   });
   const double aritmetica = melhor(5, [&] {
     const qint64 r = std::max<qint64>(0, perfil.ramTotal - reservaDoSistema(perfil.ramTotal));
     for (int i = 0; i < 1000; ++i)
-      for (const EspecificacaoDoModelo &m : modelos) {
+      for (const FichaDoModelo &m : modelos) {
         const qint64 kv = numeros::multiplicar(m.kvPorTokenEstimado(), 8192);
         const qint64 precisa = numeros::somar(numeros::somar(m.bytes, kv), numeros::arredondar(0.05 * double(m.bytes) + 419430400.0));
         contagem += precisa > r ? 2 : (m.parametrosEstimados() <= 4.5 && perfil.avx2 ? 0 : 1);

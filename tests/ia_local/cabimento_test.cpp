@@ -9,7 +9,7 @@ constexpr qint64 mib = 1048576;
 constexpr qint64 gib = 1073741824;
 
 // The model of about 4.36 GiB named with Q4_K_M and nothing else known.
-EspecificacaoDoModelo q4km() { return {4681514353, {}, {}, {}, QStringLiteral("modelo-q4_k_m.gguf")}; }
+FichaDoModelo q4km() { return {4681514353, {}, {}, {}, QStringLiteral("modelo-q4_k_m.gguf")}; }
 
 PerfilDoComputador pc(qint64 ram, std::optional<GpuDetectada> placa = {}, bool avx2 = true) {
   PerfilDoComputador p;
@@ -51,7 +51,7 @@ TEST(Cabimento, QuantizacaoDoNome) {
       {"", nullptr},
   };
   for (const auto &[nome, tag] : casos) {
-    const auto r = EspecificacaoDoModelo::quantizacaoDoNome(QString::fromUtf8(nome));
+    const auto r = FichaDoModelo::quantizacaoDoNome(QString::fromUtf8(nome));
     EXPECT_EQ(r, tag ? std::optional<QString>(QString::fromLatin1(tag)) : std::nullopt) << nome;
   }
   EXPECT_DOUBLE_EQ(bitsPorPesoDoNome(QStringLiteral("a-q8_0")), 8.5);
@@ -63,13 +63,13 @@ TEST(Cabimento, EstimativasDeParametrosCamadasEKv) {
   EXPECT_EQ(q4km().camadasEstimadas(), 36);
   EXPECT_EQ(q4km().kvPorTokenEstimado(), 147456);
   // The catalogue's or the header's values win when above 0.
-  EXPECT_EQ((EspecificacaoDoModelo{gib, 7.0, 32, 131072, {}}.kvPorTokenEstimado()), 131072);
-  EXPECT_EQ((EspecificacaoDoModelo{gib, 0.0, 0, 0, {}}.camadasEstimadas()), 28);
+  EXPECT_EQ((FichaDoModelo{gib, 7.0, 32, 131072, {}}.kvPorTokenEstimado()), 131072);
+  EXPECT_EQ((FichaDoModelo{gib, 0.0, 0, 0, {}}.camadasEstimadas()), 28);
   const std::pair<double, int> camadas[] = {{0.5, 24}, {1, 24}, {1.01, 28}, {2.5, 28}, {10, 36},
                                             {16, 48},  {40, 64}, {40.1, 80}, {400, 80}};
-  for (const auto &[p, l] : camadas) EXPECT_EQ((EspecificacaoDoModelo{gib, p, {}, {}, {}}.camadasEstimadas()), l) << p;
-  EXPECT_EQ((EspecificacaoDoModelo{gib, 2.4, {}, {}, {}}.kvPorTokenEstimado()), 28 * 2 * 512 * 2);
-  EXPECT_EQ((EspecificacaoDoModelo{gib, 2.5, {}, {}, {}}.kvPorTokenEstimado()), 28 * 2 * 1024 * 2);
+  for (const auto &[p, l] : camadas) EXPECT_EQ((FichaDoModelo{gib, p, {}, {}, {}}.camadasEstimadas()), l) << p;
+  EXPECT_EQ((FichaDoModelo{gib, 2.4, {}, {}, {}}.kvPorTokenEstimado()), 28 * 2 * 512 * 2);
+  EXPECT_EQ((FichaDoModelo{gib, 2.5, {}, {}, {}}.kvPorTokenEstimado()), 28 * 2 * 1024 * 2);
 }
 
 TEST(Cabimento, ReservaEOrcamentoMetal) {
@@ -126,7 +126,7 @@ TEST(Cabimento, OModeloQ4KMEmQuatroComputadores) {
 
 TEST(Cabimento, LimitesExatosDaPlacaEDaMemoria) {
   // W = 1 GiB, kv = 10^6, extra = round(0.05 W + 400 MiB): need = 1547859315.
-  const EspecificacaoDoModelo m{gib, {}, {}, 1000, QStringLiteral("m")};
+  const FichaDoModelo m{gib, {}, {}, 1000, QStringLiteral("m")};
   const qint64 precisa = 1547859315;
   const qint64 kvMaisExtra = precisa - gib;
   EXPECT_EQ(avaliarCabimento(m, pc(64 * gib, placa(8 * gib, precisa + 200 * mib)), 1000).camadasNaGpu, 999);
@@ -152,7 +152,7 @@ TEST(Cabimento, ModelosPequenosNoProcessador) {
   const std::tuple<double, bool, Selo> casos[] = {
       {1.5, true, Selo::liso}, {1.5, false, Selo::lento}, {4.5, true, Selo::liso}, {4.6, true, Selo::lento}};
   for (const auto &[p, avx2, selo] : casos)
-    EXPECT_EQ(avaliarCabimento(EspecificacaoDoModelo{gib, p, {}, {}, {}}, pc(16 * gib, {}, avx2), 4096).selo, selo) << p;
+    EXPECT_EQ(avaliarCabimento(FichaDoModelo{gib, p, {}, {}, {}}, pc(16 * gib, {}, avx2), 4096).selo, selo) << p;
 }
 
 TEST(Cabimento, MacComChipApple) {
@@ -184,7 +184,7 @@ TEST(Cabimento, Sugestoes) {
   EXPECT_EQ(avaliarCabimento(q4km(), cinco, 4096).sugestao,
             QStringLiteral("Uma versão Q3_K_M (mais compacta, um pouco menos precisa) ficaria \"Roda liso\"."));
   for (const char *nome : {"m-Q3_K_M", "m-Q3_K_S", "m-Q2_K"}) {
-    EspecificacaoDoModelo m = q4km();
+    FichaDoModelo m = q4km();
     m.nome = QString::fromLatin1(nome);
     m.bytes = 5 * gib;
     EXPECT_EQ(_sugestao(m, cinco, 4096, Selo::lento), QStringLiteral("Prefira um modelo menor da mesma família.")) << nome;
@@ -194,10 +194,10 @@ TEST(Cabimento, Sugestoes) {
 }
 
 TEST(Cabimento, NumerosAbsurdosSaturamEmNaoCabe) {
-  const EspecificacaoDoModelo absurdo{gib, {}, 2000000000, std::numeric_limits<qint64>::max() / 2, QStringLiteral("x")};
+  const FichaDoModelo absurdo{gib, {}, 2000000000, std::numeric_limits<qint64>::max() / 2, QStringLiteral("x")};
   const Veredito v = avaliarCabimento(absurdo, pc(std::numeric_limits<qint64>::max() / 4, placa(64 * gib, 60 * gib)), 32768);
   EXPECT_EQ(v.selo, Selo::naoCabe);
   EXPECT_EQ(v.camadasNaGpu, 0);
-  const EspecificacaoDoModelo enorme{std::numeric_limits<qint64>::max(), 1e300, {}, {}, QStringLiteral("x")};
+  const FichaDoModelo enorme{std::numeric_limits<qint64>::max(), 1e300, {}, {}, QStringLiteral("x")};
   EXPECT_EQ(avaliarCabimento(enorme, pc(64 * gib), 8192).selo, Selo::naoCabe);
 }

@@ -388,12 +388,12 @@ TEST_F(Coordenador, CabecalhosUmaVezPorCaminhoEVereditos) {
     ADD_FAILURE() << nome;
     return ModeloNoPc();
   };
-  const EspecificacaoDoModelo e = ia->especificacaoDe(modelo("Enorme-70B-Q4_K_M.gguf"));
+  const FichaDoModelo e = ia->fichaDe(modelo("Enorme-70B-Q4_K_M.gguf"));
   EXPECT_EQ(e.bytes, 40 * (qint64(1) << 30));
   EXPECT_EQ(e.camadas, 80);
   EXPECT_EQ(e.kvBytesPorToken, 80 * 8 * 256 * 2);
   EXPECT_EQ(e.nome, QStringLiteral("Enorme-70B-Q4_K_M.gguf"));
-  EXPECT_EQ(ia->especificacaoDe(modelo("quebrado.gguf")).camadas, std::nullopt);
+  EXPECT_EQ(ia->fichaDe(modelo("quebrado.gguf")).camadas, std::nullopt);
   EXPECT_FALSE(ia->veredito(e));
   // A catalogue entry with the same file name fills what the header lacks;
   // the header's own figures win.
@@ -403,11 +403,11 @@ TEST_F(Coordenador, CabecalhosUmaVezPorCaminhoEVereditos) {
   entrada.kvBytesPorToken = 4096;
   entrada.arquivos = {ArquivoDoModelo{QStringLiteral("sub/quebrado.gguf")}, ArquivoDoModelo{QStringLiteral("Enorme-70B-Q4_K_M.gguf")}};
   ia->catalogo = {entrada};
-  const EspecificacaoDoModelo doCatalogo = ia->especificacaoDe(modelo("quebrado.gguf"));
+  const FichaDoModelo doCatalogo = ia->fichaDe(modelo("quebrado.gguf"));
   EXPECT_EQ(doCatalogo.parametrosB, 7.5);
   EXPECT_EQ(doCatalogo.camadas, 32);
   EXPECT_EQ(doCatalogo.kvBytesPorToken, 4096);
-  const EspecificacaoDoModelo ambos = ia->especificacaoDe(modelo("Enorme-70B-Q4_K_M.gguf"));
+  const FichaDoModelo ambos = ia->fichaDe(modelo("Enorme-70B-Q4_K_M.gguf"));
   EXPECT_EQ(ambos.parametrosB, 7.5);
   EXPECT_EQ(ambos.camadas, 80);
   EXPECT_EQ(ambos.kvBytesPorToken, 80 * 8 * 256 * 2);

@@ -61,7 +61,7 @@ int CatalogoDaIaLocal::total() const { return _ia() ? int(_ia()->catalogo.size()
 
 QString CatalogoDaIaLocal::_selo(const ModeloParaBaixar &m) const {
   const IaLocal *ia = _ia();
-  const auto v = ia ? ia->veredito(m.especificacao()) : std::nullopt;
+  const auto v = ia ? ia->veredito(m.ficha()) : std::nullopt;
   return v ? nomeDoSelo(v->selo) : QString();
 }
 
@@ -91,7 +91,7 @@ QVariantList CatalogoDaIaLocal::entradas() const {
   if (!ia) return r;
   const QString idioma = Idioma::instance().codigo();
   for (const ModeloParaBaixar &m : ia->catalogo) {
-    const auto v = ia->veredito(m.especificacao());
+    const auto v = ia->veredito(m.ficha());
     const QString selo = v ? nomeDoSelo(v->selo) : QString();
     if (!passaNoFiltro(m, selo, _uso, _tamanho)) continue;
     QString porcentagem;
@@ -200,7 +200,7 @@ QCoro::Task<void> CatalogoDaIaLocal::_abrir(QString id) {
   for (const OpcaoDoRepositorio &o : repo->opcoes) {
     const ModeloParaBaixar m = repo->paraBaixar(o);
     const IaLocal *ia = _ia();
-    const auto v = ia ? ia->veredito(m.especificacao()) : std::nullopt;
+    const auto v = ia ? ia->veredito(m.ficha()) : std::nullopt;
     QString subtitulo = gb(o.tamanho()) + QStringLiteral(" GB");
     if (o.arquivos.size() >= 2)
       subtitulo += QStringLiteral(" · ") + QString::number(o.arquivos.size()) + u' ' + traduzir("partes");

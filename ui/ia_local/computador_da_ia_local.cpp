@@ -121,7 +121,7 @@ QVariantMap ComputadorDaIaLocal::oQueCabe() const {
   int liso = 0, lento = 0, naoCabe = 0;
   const ModeloParaBaixar *maior = nullptr;
   for (const ModeloParaBaixar &m : _ia->catalogo) {
-    const std::optional<Veredito> v = _ia->veredito(m.especificacao());
+    const std::optional<Veredito> v = _ia->veredito(m.ficha());
     if (!v) continue;
     switch (v->selo) {
     case Selo::liso:

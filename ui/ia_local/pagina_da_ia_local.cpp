@@ -124,7 +124,7 @@ QString PaginaDaIaLocal::detalheDoModeloAtivo() const {
 QVariantMap PaginaDaIaLocal::vereditoDoModeloAtivo() const {
   const IaLocal *ia = _ia();
   const auto m = ia ? ia->modeloAtivo() : std::nullopt;
-  return seloParaATela(m ? ia->veredito(ia->especificacaoDe(*m)) : std::nullopt);
+  return seloParaATela(m ? ia->veredito(ia->fichaDe(*m)) : std::nullopt);
 }
 
 QString PaginaDaIaLocal::semModeloAtivo() const {
@@ -139,7 +139,7 @@ QVariantList PaginaDaIaLocal::modelos() const {
   if (!ia) return r;
   for (const ModeloNoPc &m : ia->modelosNoPc) {
     const bool emUso = m.caminho == ia->config.modeloAtivo;
-    const auto v = ia->veredito(ia->especificacaoDe(m));
+    const auto v = ia->veredito(ia->fichaDe(m));
     const char *origem = m.origem == OrigemDoModelo::vexora ? "vexora" : m.origem == OrigemDoModelo::lmStudio ? "lmStudio" : "ollama";
     r << QVariantMap{{QStringLiteral("apelido"), m.apelido()},
                      {QStringLiteral("nome"), m.nome},

@@ -468,7 +468,7 @@ TEST_P(TelaDaIaLocal, PlacaNvidiaFalsaNoCaminho) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !ia->catalogo.isEmpty(); }, 20000));
   int liso = 0, contados = 0;
   for (const ModeloParaBaixar &m : ia->catalogo)
-    if (const auto v = ia->veredito(m.especificacao())) {
+    if (const auto v = ia->veredito(m.ficha())) {
       ++contados;
       liso += v->selo == Selo::liso;
     }
@@ -830,7 +830,7 @@ TEST_P(TelaDaIaLocal, CatalogoLicencaDownloadsEBusca) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return ia->perfil && !ia->analisando; }, 60000));
   QStringList lisos;
   for (const ModeloParaBaixar &m : ia->catalogo)
-    if (const auto v = ia->veredito(m.especificacao()); v && v->selo == Selo::liso) lisos << m.id;
+    if (const auto v = ia->veredito(m.ficha()); v && v->selo == Selo::liso) lisos << m.id;
   // Scrolls the tab to a control before the mouse reaches it.
   const auto clicarNoCatalogo = [&](const QString &nome) {
     QQuickItem *i = item(nome);
