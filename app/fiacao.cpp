@@ -158,13 +158,11 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.paginas.faturas"),
       QStringLiteral("ajustes.paginas.avisos"),
       QStringLiteral("ajustes.paginas.pareamento"),
-      // The skills page: the account's MCP sync (synced data); the official
-      // connectors' list.
+      // The skills page: the account's MCP sync (synced data).
       QStringLiteral("extensoes.conta.recarregarFerramentasDaCasa"),
       QStringLiteral("extensoes.conta.sincronizandoMcps"),
       QStringLiteral("extensoes.conta.erroDaSincronizacaoMcp"),
       QStringLiteral("extensoes.conta.sincronizarMcps"),
-      QStringLiteral("extensoes.vizinhos.conectoresOficiais"),
       // The library's cloud actions and storage gauge: the account's cloud.
       QStringLiteral("documentos.nuvemDaConta"),
   };

@@ -7,6 +7,7 @@
 #include "core/terminal/terminal.h"
 #include "llm/fornecedores/runtime_oficial_transport.h"
 #include "llm/raciocinio.h"
+#include "ui/provedores/atualizacao_dos_provedores.h"
 #include "ui/provedores/servicos_dos_provedores.h"
 
 #include <QDesktopServices>
@@ -106,6 +107,7 @@ void ligarAtualizadorDeProvedores(GanchosDoArranque::Provedores &g) {
       auto *a = new AtualizadorDeProvedores(AppState::instance());
       a->aoAvisar = [](QString texto) { AvisosFlutuantes::instance().passar(texto, 6000); };
       AtualizadorDeProvedores::definirInstancia(a);
+      AtualizacaoDosProvedores::instance().ligar(a);
       return a;
     }();
     co_await atualizador->iniciar();

@@ -74,6 +74,12 @@ void ligarGanchosDasExtensoes(GanchosDasExtensoes &g) {
     return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
   };
   g.pausa = pausaDoQt();
+  // The official connectors live on the account: shown only while one is
+  // signed in.
+  g.vizinhos.conectoresOficiais = [] {
+    return AppState::instance().syncProvider() ? QStringLiteral("qrc:/qt/qml/Vexora/Extensoes/ConectoresOficiais.qml")
+                                               : QString();
+  };
 }
 
 void ligarAjustes() {

@@ -196,6 +196,46 @@ inline SaidaNoX rodarNoXvfb(const QString &filtro, const QProcessEnvironment &ex
   return r;
 }
 
+inline bool temLetra(const QString &s) {
+  for (QChar c : s)
+    if (c.isLetter()) return true;
+  return false;
+}
+
+inline bool dentroDeBotao(QQuickItem *i) {
+  for (QQuickItem *p = i ? i->parentItem() : nullptr; p; p = p->parentItem())
+    if (p->inherits("QQuickAbstractButton")) return true;
+  return false;
+}
+
+// What a screen reader finds wrong on screen: a control without words, a
+// button without a press action, a text that is not exposed.
+inline QStringList faltasDeAcessibilidade(QQuickWindow *janela) {
+  QStringList faltas;
+  cadaObjeto(janela, [&](QObject *o) {
+    auto *i = qobject_cast<QQuickItem *>(o);
+    if (!visivel(i) || i->opacity() == 0) return;
+    const bool botao = i->inherits("QQuickAbstractButton");
+    const bool texto = i->inherits("QQuickText") && temLetra(i->property("text").toString()) && !dentroDeBotao(i);
+    if (!botao && !texto) return;
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(i);
+    const QString nome = a ? a->text(QAccessible::Name) : QString();
+    const QString quem = i->objectName().isEmpty() ? QString::fromLatin1(i->metaObject()->className()) + u' ' +
+                                                         i->property("text").toString()
+                                                   : i->objectName();
+    if (botao) {
+      if (!temLetra(nome)) faltas << quem + QStringLiteral(": nome \"") + nome + u'"';
+      if (!a || !a->actionInterface() ||
+          !a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        faltas << quem + QStringLiteral(": sem ação de apertar");
+    } else if (!a || nome.isEmpty() ||
+               (a->role() != QAccessible::StaticText && a->role() != QAccessible::Heading)) {
+      faltas << quem + QStringLiteral(": texto escondido do leitor de tela");
+    }
+  });
+  return faltas;
+}
+
 } // namespace tela
 
 // Readable values in test failures.

@@ -212,16 +212,43 @@ void ConexoesFalsas::rotear(QHttpServer &http) {
     return Resposta{200, r};
   });
   rota("/conectores", M::Get, [this](const QHttpServerRequest &) {
-    return ok({{QStringLiteral("conectores"), conectores}});
+    QJsonArray resposta;
+    for (qsizetype i = 0; i < conectores.size(); ++i) {
+      if (!conectores[i].isObject()) {
+        resposta.append(conectores[i]);
+        continue;
+      }
+      QJsonObject c = conectores[i].toObject();
+      const bool iniciado = c.take(QStringLiteral("_iniciado")).toBool();
+      resposta.append(c);
+      // What was started is authorised by the time the list is asked again.
+      if (iniciado && conectorAutoriza) c[QStringLiteral("conectado")] = true;
+      conectores[i] = c;
+    }
+    return ok({{QStringLiteral("conectores"), resposta}});
   });
+  const auto marcarConector = [this](const QString &slug, const std::function<void(QJsonObject &)> &mudar) {
+    for (qsizetype i = 0; i < conectores.size(); ++i) {
+      QJsonObject c = conectores[i].toObject();
+      if (!conectores[i].isObject() || c.value(QStringLiteral("slug")).toString() != slug) continue;
+      mudar(c);
+      conectores[i] = c;
+    }
+  };
   http.route(QLatin1String(kPrefixo) + QStringLiteral("/conectores/<arg>/iniciar"), M::Post,
-             [this](const QString &, const QHttpServerRequest &req, QHttpServerResponder &&resp) {
+             [this, marcarConector](const QString &slug, const QHttpServerRequest &req, QHttpServerResponder &&resp) {
                pedidos << Pedido{"POST", req.url().path(QUrl::FullyEncoded), {}, req.body(), {}};
-               _responder(ok({{QStringLiteral("url"), QStringLiteral("https://conector.example/entrar")}}), resp);
+               if (urlConector.isEmpty()) {
+                 _responder(ok({{QStringLiteral("erro"), erroDoConector}}), resp);
+                 return;
+               }
+               marcarConector(slug, [](QJsonObject &c) { c[QStringLiteral("_iniciado")] = true; });
+               _responder(ok({{QStringLiteral("url"), urlConector}}), resp);
              });
   http.route(QLatin1String(kPrefixo) + QStringLiteral("/conectores/<arg>"), M::Delete,
-             [this](const QString &, const QHttpServerRequest &req, QHttpServerResponder &&resp) {
+             [this, marcarConector](const QString &slug, const QHttpServerRequest &req, QHttpServerResponder &&resp) {
                pedidos << Pedido{"DELETE", req.url().path(QUrl::FullyEncoded), {}, req.body(), {}};
+               marcarConector(slug, [](QJsonObject &c) { c[QStringLiteral("conectado")] = false; });
                _responder(ok(), resp);
              });
 }

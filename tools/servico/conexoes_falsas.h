@@ -60,7 +60,14 @@ public:
   // The coexistence state's answers, front first, the last one kept;
   // empty: still running.
   std::deque<QByteArray> coexistencia;
+  // The official connectors' entries ("slug", "nome", "descricao",
+  // "conectado"); a started one turns "conectado" from the next list on
+  // while `conectorAutoriza` holds. `urlConector` empty: the start answers
+  // `erroDoConector` and no address.
   QJsonArray conectores;
+  bool conectorAutoriza = true;
+  QString urlConector = QStringLiteral("https://conector.example/entrar");
+  QString erroDoConector;
   // The bearer every request must carry; empty: any.
   QByteArray chave;
 

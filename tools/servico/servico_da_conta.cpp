@@ -1747,18 +1747,27 @@ ServicoDaConta::Saida ServicoDaConta::_conectores(Conta &c, const Pedido &p, con
   if (r == u"conectores") {
     if (s.size() == 1 && m == "GET") {
       QJsonArray lista;
-      for (const char *id : {"notion", "slack", "drive"}) {
-        const QString chave = QStringLiteral("conector:") + QLatin1String(id);
+      struct Conector { const char *slug, *nome, *descricao; };
+      static const Conector conectores[] = {{"notion", "Notion", "Páginas e bases do seu espaço."},
+                                            {"slack", "Slack", "Canais e mensagens do seu time."},
+                                            {"drive", "Google Drive", "Arquivos da sua conta Google."}};
+      for (const Conector &k : conectores) {
+        const QString chave = QStringLiteral("conector:") + QLatin1String(k.slug);
         QJsonObject info = c.conexoes.value(chave).toObject();
         if (info.value(QStringLiteral("pendente")).toBool()) marcar(chave, info = {{QStringLiteral("conectado"), true}});
-        lista.append(QJsonObject{{QStringLiteral("id"), QLatin1String(id)},
+        lista.append(QJsonObject{{QStringLiteral("slug"), QLatin1String(k.slug)},
+                                 {QStringLiteral("nome"), QString::fromUtf8(k.nome)},
+                                 {QStringLiteral("descricao"), QString::fromUtf8(k.descricao)},
                                  {QStringLiteral("conectado"), info.value(QStringLiteral("conectado")).toBool()}});
       }
       return ok({{QStringLiteral("conectores"), lista}});
     }
     if (s.size() == 3 && s[2] == u"iniciar" && m == "POST") {
       marcar(QStringLiteral("conector:") + s[1], {{QStringLiteral("conectado"), false}, {QStringLiteral("pendente"), true}});
-      return ok({{QStringLiteral("url"), QString(raiz() + QStringLiteral("/autorizar/") + QString::fromLatin1(QUrl::toPercentEncoding(s[1])))},
+      // The service's sign-in page is always https; nothing here serves it,
+      // the list turns "conectado" at its next reading.
+      return ok({{QStringLiteral("url"), QString(QStringLiteral("https://conectores.vexora.test/autorizar/") +
+                                                 QString::fromLatin1(QUrl::toPercentEncoding(s[1])))},
                  {QStringLiteral("conectado"), false}});
     }
     if (s.size() == 2 && m == "DELETE") {

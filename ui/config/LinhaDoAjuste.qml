@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Config
+import Vexora.Provedores
 
 // One row of an inline section, drawn by its kind: a page to open, a
 // switch, a row of choice chips, the theme, the text size, the language,
@@ -33,7 +34,24 @@ Item {
                        : linha.tipo === "idioma" ? idioma
                        : linha.tipo === "atualizacao" ? atualizacao
                        : linha.tipo === "info" ? leitura
+                       : linha.tipo === "provedor" ? cartaoDoProvedor
+                       : linha.tipo === "atualizar-provedores" ? atualizarProvedores
                        : abrir
+    }
+
+    // A provider profile as its card; the house provider opens nothing.
+    Component {
+        id: cartaoDoProvedor
+        CartaoDeProvedor {
+            perfilId: linha.valor
+            tocavel: linha.destino !== ""
+            onTocado: linha.abrirPagina(linha.destino)
+        }
+    }
+
+    Component {
+        id: atualizarProvedores
+        LinhaAtualizarProvedores {}
     }
 
     // A page, a provider or a web page: the whole row is the button.

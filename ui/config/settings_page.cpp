@@ -1,5 +1,7 @@
 #include "ui/config/settings_page.h"
 
+#include "ui/provedores/atualizacao_dos_provedores.h"
+
 #include "sync/privacidade.h"
 
 #include "core/conversa/app_state.h"
@@ -210,6 +212,14 @@ void ConteudoDosAjustes::definir(const QString &secao, const QList<LinhaDeAjuste
 SettingsPageState::SettingsPageState(QObject *parent) : QObject(parent) {
   if (g().estado) connect(&g().estado(), &AppState::mudou, this, &SettingsPageState::reconstruir);
   connect(&ServicosDosAjustes::instance(), &ServicosDosAjustes::mudou, this, &SettingsPageState::reconstruir);
+  // The update row comes and goes with the tools in use; an update's many
+  // notices redraw the row itself, not the list.
+  connect(&AtualizacaoDosProvedores::instance(), &AtualizacaoDosProvedores::mudou, this, [this] {
+    const bool comLinha = !AtualizacaoDosProvedores::instance().emUso().isEmpty();
+    const bool tinha = std::any_of(_linhas.cbegin(), _linhas.cend(),
+                                   [](const LinhaDeAjuste &l) { return l.tipo == u"atualizar-provedores"; });
+    if (comLinha != tinha) reconstruir();
+  });
   reconstruir();
 }
 
@@ -469,12 +479,22 @@ QList<LinhaDeAjuste> SettingsPageState::conteudoCompleto() const {
   r << interruptor(store, QStringLiteral("chave_na_nuvem"));
 
   r << marcador(QStringLiteral("Provedores"));
+  if (!AtualizacaoDosProvedores::instance().emUso().isEmpty()) {
+    LinhaDeAjuste l;
+    l.tipo = QStringLiteral("atualizar-provedores");
+    l.chave = QStringLiteral("provedores-atualizar-todos");
+    l.titulo = tr_(QStringLiteral("Atualizar automaticamente"));
+    r << l;
+  }
+  // Each profile is a card drawn from the stored profile; the row carries
+  // what the search reads and the id.
   for (const ProviderProfile &p : s.providers) {
     LinhaDeAjuste l;
     l.tipo = QStringLiteral("provedor");
     l.chave = QStringLiteral("cartao-provedor-") + p.id;
-    l.titulo = p.name;
+    l.titulo = s.ehDaCasa(p) ? QStringLiteral("Vexora") : p.name;
     l.subtitulo = p.model.isEmpty() ? tr_(QStringLiteral("sem modelo")) : p.model;
+    l.valor = p.id;
     if (!p.builtin && !s.ehDaCasa(p)) l.destino = QStringLiteral("provedor-") + p.id;
     r << l;
   }

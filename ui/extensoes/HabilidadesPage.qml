@@ -491,11 +491,17 @@ Rectangle {
                 topPadding: 16
                 spacing: 16
                 Loader {
+                    id: cargaDosConectores
                     objectName: "habilidades-conectores-oficiais"
                     width: parent.width
                     active: vm.conectoresOficiais !== "" && pagina.buscaVazia
                     visible: active
                     source: vm.conectoresOficiais
+                    Connections {
+                        target: cargaDosConectores.item
+                        ignoreUnknownSignals: true
+                        function onAvisar(texto) { aviso.mostrar(texto, "erro") }
+                    }
                 }
                 ObsidianCartao {
                     visible: pagina.buscaVazia

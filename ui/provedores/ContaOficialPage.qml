@@ -135,6 +135,11 @@ Item {
                 }
             }
 
+            BlocoDeVersaoDoProvedor {
+                width: parent.width
+                runtimeId: pagina.estado.suportado && pagina.estado.clienteInstalado ? pagina.estado.runtimeId : ""
+            }
+
             Column {
                 visible: pagina.estado.modelosDaConta.length > 0
                 width: parent.width

@@ -65,6 +65,7 @@ class ProviderPageState : public QObject {
   // "conectado", "desk", "conectar" or "instalar": the status box's face.
   Q_PROPERTY(QString faceDoEstado READ faceDoEstado NOTIFY mudou)
   Q_PROPERTY(bool clienteInstalado READ clienteInstalado NOTIFY mudou)
+  Q_PROPERTY(QString runtimeId READ runtimeId NOTIFY mudou)
   Q_PROPERTY(QString versaoInstalada READ versaoInstalada NOTIFY mudou)
   Q_PROPERTY(QVariantList modelosDaConta READ modelosDaConta NOTIFY mudou)
   Q_PROPERTY(bool aguardandoLogin READ aguardandoLogin NOTIFY mudou)
@@ -140,6 +141,7 @@ public:
   QString detalheDoEstado() const;
   QString faceDoEstado() const;
   bool clienteInstalado() const { return _estadoConta && _estadoConta->instalado; }
+  QString runtimeId() const { return _p.runtimeId; }
   QString versaoInstalada() const { return _versao; }
   QVariantList modelosDaConta() const;
   bool aguardandoLogin() const { return _loginPendente; }

@@ -21,7 +21,9 @@
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/config/settings_page.h"
 #include "ui/conta/servicos_da_conta.h"
+#include "ui/provedores/atualizacao_dos_provedores.h"
 #include "ui/provedores/servicos_dos_provedores.h"
+#include "core/provedores/atualizador_de_provedores.h"
 #include "ui/navegador/estado_da_integracao_navegador.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
@@ -35,6 +37,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QQmlApplicationEngine>
 #include <QSignalSpy>
@@ -44,46 +47,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool temLetra(const QString &s) {
-  for (QChar c : s)
-    if (c.isLetter()) return true;
-  return false;
-}
-
-bool dentroDeBotao(QQuickItem *i) {
-  for (QQuickItem *p = i ? i->parentItem() : nullptr; p; p = p->parentItem())
-    if (p->inherits("QQuickAbstractButton")) return true;
-  return false;
-}
-
-// What a screen reader finds wrong on screen: a control without words, a
-// button without a press action, a text that is not exposed.
-QStringList faltasDeAcessibilidade(QQuickWindow *janela) {
-  QStringList faltas;
-  tela::cadaObjeto(janela, [&](QObject *o) {
-    auto *i = qobject_cast<QQuickItem *>(o);
-    if (!tela::visivel(i) || i->opacity() == 0) return;
-    const bool botao = i->inherits("QQuickAbstractButton");
-    const bool texto = i->inherits("QQuickText") && temLetra(i->property("text").toString()) && !dentroDeBotao(i);
-    if (!botao && !texto) return;
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(i);
-    const QString nome = a ? a->text(QAccessible::Name) : QString();
-    const QString quem = i->objectName().isEmpty() ? QString::fromLatin1(i->metaObject()->className()) + u' ' +
-                                                         i->property("text").toString()
-                                                   : i->objectName();
-    if (botao) {
-      if (!temLetra(nome)) faltas << quem + QStringLiteral(": nome \"") + nome + u'"';
-      if (!a || !a->actionInterface() ||
-          !a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
-        faltas << quem + QStringLiteral(": sem ação de apertar");
-    } else if (!a || nome.isEmpty() ||
-               (a->role() != QAccessible::StaticText && a->role() != QAccessible::Heading)) {
-      faltas << quem + QStringLiteral(": texto escondido do leitor de tela");
-    }
-  });
-  return faltas;
-}
 
 // The pages reach a test's own services through the hub's hooks: they are
 // let go before those services end, however the test ends.
@@ -246,7 +209,7 @@ TEST_P(TelaDosAjustes, HubAbreNaContaEBuscaAchaOsDestinos) {
   EXPECT_TRUE(item(QStringLiteral("idioma-dropdown")));
   EXPECT_EQ(menuLateral().size(), 32);
   EXPECT_FALSE(menuLateral().contains(u"Créditos"_qs));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("largo"));
 
   for (const char *busca : {"memoria", "MEMÓRIA", " Memória "}) {
@@ -389,7 +352,7 @@ TEST_P(TelaDosAjustes, LayoutEstreitoComFichasESecao) {
   EXPECT_TRUE(item(QStringLiteral("ajustes-mobile-Memória")));
   EXPECT_FALSE(item(QStringLiteral("ajustes-mobile-Conta")));
   ASSERT_TRUE(clicar(QStringLiteral("ajustes-grupo-Todos")));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("estreito"));
 
   ASSERT_TRUE(apertar(QStringLiteral("ajustes-mobile-Aparência")));
@@ -499,7 +462,7 @@ TEST_P(TelaDosAjustes, ChaveSshDesligadaPerguntaSeApagaAsChaves) {
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("ajustes-apagar-chaves")));
   EXPECT_FALSE(store->chaveNaNuvem());
   EXPECT_EQ(focado(), QStringLiteral("ajustes-chaves-deixar"));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("apagar_chaves"));
   ASSERT_TRUE(apertar(QStringLiteral("ajustes-chaves-deixar")));
   EXPECT_EQ(pedidos, 0);
@@ -558,7 +521,7 @@ TEST_P(TelaDosAjustes, AparelhosDaConta) {
   EXPECT_FALSE(item(QStringLiteral("sessoes-tirar-eu")));
   ASSERT_TRUE(item(QStringLiteral("sessoes-tirar-a b")));
   EXPECT_EQ(nomeAcessivel(QStringLiteral("sessoes-tirar-a b")), QStringLiteral("Tirar da lista Aparelho sem nome"));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("aparelhos"));
   // Cancelling sends nothing; "Tirar da lista" forgets and reads again.
   ASSERT_TRUE(apertar(QStringLiteral("sessoes-tirar-a b")));
@@ -672,7 +635,7 @@ TEST_P(TelaDosAjustes, PaginasDeLeitura) {
   EXPECT_TRUE(item(QStringLiteral("aviso-atraso-apple")));
   for (const char *p : {"android", "windows", "linux", "macos", "ios", "web"})
     EXPECT_TRUE(tela::achar(janela, QStringLiteral("plataforma-") + QString::fromLatin1(p))) << p;
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("tecnologia"));
   QTest::keyClick(janela, Qt::Key_Escape);
   tela::assentar(janela);
@@ -729,7 +692,7 @@ TEST_P(TelaDosAjustes, FerramentasDoSistemaComOPathDoTeste) {
   EXPECT_TRUE(item(QStringLiteral("ferramenta-acao-gh")));
   EXPECT_EQ(textoDe(QStringLiteral("ferramenta-acao-gh")), QStringLiteral("Baixar"));
   EXPECT_FALSE(item(QStringLiteral("ferramenta-acao-git")));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("ferramentas"));
   ASSERT_TRUE(apertar(QStringLiteral("ferramenta-acao-gh")));
   EXPECT_EQ(navegados, QStringList{"https://cli.github.com/"});
@@ -865,7 +828,7 @@ TEST_P(TelaDosAjustes, WorktreesComAreasReais) {
   const QColor ambar = item(QStringLiteral("worktree-icone-") + nomeMexida)->property("color").value<QColor>();
   EXPECT_NE(ambar, item(QStringLiteral("worktree-icone-") + nomeLimpa)->property("color").value<QColor>());
   EXPECT_EQ(ambar, modo() == u"escuro" ? QColor(QStringLiteral("#FBBF24")) : QColor(QStringLiteral("#B45309")));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   EXPECT_EQ(nomeAcessivel(QStringLiteral("worktree-abrir-") + nomeLimpa), QStringLiteral("Abrir pasta ") + nomeLimpa);
   foto(QStringLiteral("worktrees"));
 
@@ -911,7 +874,7 @@ TEST_P(TelaDosAjustes, WorktreesComAreasReais) {
   ASSERT_TRUE(apertar(QStringLiteral("worktree-remover-") + nomeLimpa));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("worktrees-confirmar")));
   EXPECT_EQ(focado(), QStringLiteral("worktrees-cancelar"));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("worktrees_confirmar"));
   QTest::keyClick(janela, Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("worktrees-confirmar"))->property("opened").toBool(); }, 3000));
@@ -980,7 +943,7 @@ TEST_P(TelaDosAjustes, PersonalidadeEscolheMontaESalva) {
   EXPECT_FALSE(item(QStringLiteral("prompt-personalidade")));
   EXPECT_EQ(textoDe(QStringLiteral("personalidade-descricao")),
             QStringLiteral("Humana, atenta e conversacional, sem perder clareza."));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("personalidade"));
 
   // From the keyboard: the tone list down to "Personalizada".
@@ -1000,7 +963,7 @@ TEST_P(TelaDosAjustes, PersonalidadeEscolheMontaESalva) {
       "- Puxe assunto: reconheça algo relevante que eu disse antes de responder.");
   EXPECT_EQ(textoDe(QStringLiteral("prompt-personalidade")), montado);
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("personalidade-instrucoes"))->opacity() == 1; }, 3000));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("personalidade_personalizada"));
 
   ASSERT_TRUE(clicar(QStringLiteral("personalidade-salvar-topo")));
@@ -1059,7 +1022,7 @@ TEST_P(TelaDosAjustes, PerfisDeAgentesCriaRecusaEExclui) {
 
   abrir(QStringLiteral("ajustes-agentes"));
   ASSERT_TRUE(esperarItem(QStringLiteral("criar-perfil-agente")));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("perfis_vazio"));
   ASSERT_TRUE(clicar(QStringLiteral("criar-perfil-agente")));
   ASSERT_TRUE(esperarItem(QStringLiteral("perfil-agente-nome")));
@@ -1086,7 +1049,7 @@ TEST_P(TelaDosAjustes, PerfisDeAgentesCriaRecusaEExclui) {
   EXPECT_FALSE(item(QStringLiteral("perfil-ferramenta-delegar_em_segundo_plano")));
   EXPECT_TRUE(item(QStringLiteral("perfil-ferramenta-gerar_imagem")));
   digitar(QStringLiteral("perfil-agente-system-prompt"), QStringLiteral("Aponte riscos."));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("perfil_editor"));
   ASSERT_TRUE(clicar(QStringLiteral("salvar-perfil-agente")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("perfil-agente-nome")) == nullptr; }, 5000))
@@ -1175,7 +1138,7 @@ TEST_P(TelaDosAjustes, MemoriaLocalAcrescentaEditaDesligaEEsquece) {
   EXPECT_FALSE(nova.automatica);
   EXPECT_EQ(nova.syncState, QStringLiteral("local"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("memoria-") + nova.id) != nullptr; }, 5000));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("memoria"));
 
   // The synced one is edited, then switched off.
@@ -1263,7 +1226,7 @@ TEST_P(TelaDosAjustes, ContextoMostraOsValoresEResume) {
   EXPECT_EQ(textoDe(QStringLiteral("contexto-valor-resumo")), QStringLiteral("Desligado neste provedor"));
   EXPECT_TRUE(textoDe(QStringLiteral("contexto-valor-vivo")).endsWith(QStringLiteral(" tokens estimados")));
   EXPECT_TRUE(item(QStringLiteral("contexto-provedor")));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("contexto"));
 
   servidor.enfileirar(respostas::texto(QStringLiteral("- falaram de tudo")));
@@ -1324,7 +1287,7 @@ TEST_P(TelaDosAjustes, ComandosDaPessoaEDoProjeto) {
   EXPECT_TRUE(item(QStringLiteral("comando-editar-nota")));
   EXPECT_FALSE(item(QStringLiteral("comando-editar-rev")));
   EXPECT_FALSE(item(QStringLiteral("comando-excluir-rev")));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("comandos"));
 
   ASSERT_TRUE(clicar(QStringLiteral("comandos-novo")));
@@ -1365,7 +1328,7 @@ TEST_P(TelaDosAjustes, PesquisaComServidoresProprios) {
   abrir(QStringLiteral("ajustes-pesquisa"));
   ASSERT_TRUE(esperarItem(QStringLiteral("pesquisa-vazio")));
   EXPECT_TRUE(textoDe(QStringLiteral("pesquisa-info")).contains(QStringLiteral("No automático")));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("pesquisa_vazia"));
   ASSERT_TRUE(clicar(QStringLiteral("pesquisa-modo-off")));
   EXPECT_EQ(store->defaultWebMode(), QStringLiteral("off"));
@@ -1516,7 +1479,7 @@ TEST_P(TelaDosAjustes, NavegadoresConectados) {
   tela::assentar(janela);
   EXPECT_FALSE(item(QStringLiteral("codigoDePareamento")));
   EXPECT_EQ(nomeAcessivel(QStringLiteral("chip-Google Chrome")), QStringLiteral("Google Chrome, conectado"));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("navegadores_conectados"));
 
   // A blocked site, written any way, is kept by its host and pushed.
@@ -1538,6 +1501,129 @@ TEST_P(TelaDosAjustes, NavegadoresConectados) {
   EXPECT_EQ(par.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("cliente-0")); }, 5000));
   EXPECT_TRUE(rodar(store->tokensNavegador()).isEmpty());
+  controle.fecharPagina();
+  tela::assentar(janela);
+}
+
+// The provider list: the update row over one card per profile. Each card
+// says how its profile reaches its models, which is in use, its chips
+// (default first, "+" the rest) and, for an official account, its tool's
+// version; a failed refresh stays under its card in red.
+TEST_P(TelaDosAjustes, ProvedoresEmCartoesComALinhaDeAtualizacoes) {
+  const auto perfil = [](const char *id, const char *nome, const char *base, QStringList modelos, const char *padrao) {
+    ProviderProfile p;
+    p.id = QString::fromLatin1(id);
+    p.name = QString::fromUtf8(nome);
+    p.baseUrl = QString::fromLatin1(base);
+    p.models = std::move(modelos);
+    p.model = QString::fromLatin1(padrao);
+    return p;
+  };
+  const auto oficial = [&](const char *id, const char *runtime, QStringList modelos) {
+    ProviderProfile p = perfil(id, id, "", std::move(modelos), "");
+    p.access = ProviderAccess::contaOficial;
+    p.runtimeId = QString::fromLatin1(runtime);
+    p.presetId = QStringLiteral("conta-") + p.runtimeId;
+    return p;
+  };
+  QTcpServer fechado;
+  ASSERT_TRUE(fechado.listen(QHostAddress::LocalHost));
+  const QByteArray semServidor = "http://127.0.0.1:" + QByteArray::number(fechado.serverPort()) + "/v1";
+  fechado.close();
+  ProviderProfile casa = perfil("casa", "Conta", "https://api.vexora.ia/v1", {"vexora-1"}, "vexora-1");
+  casa.presetId = QStringLiteral("vexora");
+  ProviderProfile filtrado = perfil("propria", "Chave da empresa", "http://172.15.0.9/v1", {"a", "b", "c", "d", "e"}, "b");
+  filtrado.modelosVisiveis = QStringList{"b", "d"};
+  estado->providers = {casa,
+                       oficial("codex", "codex", {"gpt-5", "gpt-5-mini"}),
+                       oficial("claude", "claude", {}),
+                       perfil("lan", "Servidor de casa", "http://192.168.1.20:8080/v1", {"m1", "m2", "m3", "m4", "m5", "m6"}, "m4"),
+                       filtrado,
+                       perfil("parado", "Parado", semServidor.constData(), {"x"}, "x")};
+  rodar(estado->setActiveProvider(QStringLiteral("lan")));
+
+  AtualizadorDeProvedores atualizador(*estado);
+  atualizador._por(QStringLiteral("codex"), {.instalada = QStringLiteral("0.169.0"), .ultima = QStringLiteral("0.170.0"), .disponivel = true});
+  EstadoAtualizacaoProvedor claude{.instalada = QStringLiteral("2.1.328"), .ultima = QStringLiteral("2.1.358"), .disponivel = true,
+                                   .erro = QStringLiteral("A atualização terminou, mas a versão continua 2.1.328.")};
+  claude.passoManual = QStringLiteral("claude update");
+  claude.disponivel = false;
+  atualizador._por(QStringLiteral("claude"), claude);
+  AtualizacaoDosProvedores::instance().ligar(&atualizador);
+  struct Solta {
+    ~Solta() { AtualizacaoDosProvedores::instance().ligar(nullptr); }
+  } solta;
+
+  abrir(QStringLiteral("ajustes"));
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-desktop-Provedores")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("cartao-provedor-lan")));
+  EXPECT_EQ(textoDe(QStringLiteral("provedores-atualizar-titulo")), QStringLiteral("Atualizações disponíveis: 1"));
+  EXPECT_EQ(textoDe(QStringLiteral("provedores-botao-atualizar-todos")), QStringLiteral("Atualizar todos"));
+
+  struct Caso { const char *id, *titulo, *estado; bool tocavel; };
+  for (const Caso &c : {Caso{"casa", "Vexora", "Conectado", false}, Caso{"codex", "codex", "Conta oficial", true},
+                        Caso{"lan", "Servidor de casa", "Local", true}, Caso{"propria", "Chave da empresa", "Chave própria", true},
+                        Caso{"parado", "Parado", "Local", true}}) {
+    const QString id = QString::fromLatin1(c.id);
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(textoDe(QStringLiteral("provedor-titulo-") + id), QString::fromUtf8(c.titulo));
+    QQuickItem *estadoDoCartao = item(QStringLiteral("provedor-estado-") + id);
+    ASSERT_TRUE(estadoDoCartao);
+    EXPECT_EQ(estadoDoCartao->property("rotulo").toString(), QString::fromUtf8(c.estado));
+    EXPECT_EQ(item(QStringLiteral("provedor-configurar-") + id) != nullptr, c.tocavel);
+  }
+  EXPECT_TRUE(item(QStringLiteral("provedor-em-uso-lan")));
+  EXPECT_FALSE(item(QStringLiteral("provedor-em-uso-codex")));
+  // Six models, "m4" the default: its chip first, three more and "+2".
+  QStringList fichas;
+  tela::cadaObjeto(item(QStringLiteral("provedor-fichas-lan")), [&](QObject *o) {
+    if (o->objectName().startsWith(u"provedor-ficha-") && tela::visivel(qobject_cast<QQuickItem *>(o)))
+      fichas << o->objectName().mid(15);
+  });
+  EXPECT_EQ(fichas, (QStringList{"m4", "m1", "m2", "m3"}));
+  EXPECT_EQ(item(QStringLiteral("provedor-alem-lan"))->property("visible").toBool(), true);
+  EXPECT_EQ(textoDe(QStringLiteral("provedor-legenda-propria")), QStringLiteral("Modelos ativos · 2/5"));
+  EXPECT_EQ(textoDe(QStringLiteral("provedor-legenda-claude")), QStringLiteral("Nenhum modelo carregado ainda."));
+
+  // The compact version blocks: Codex has an update, Claude's failed and
+  // left its manual step, which is copied as it is.
+  EXPECT_EQ(textoDe(QStringLiteral("provedor-versao-codex")), QStringLiteral("Codex 0.169.0"));
+  EXPECT_EQ(item(QStringLiteral("provedor-selo-atualizacao-codex"))->property("rotulo").toString(),
+            QStringLiteral("Atualização disponível · 0.170.0"));
+  EXPECT_TRUE(item(QStringLiteral("provedor-atualizar-cli-codex")));
+  EXPECT_EQ(textoDe(QStringLiteral("provedor-erro-claude")), QStringLiteral("A atualização terminou, mas a versão continua 2.1.328."));
+  EXPECT_FALSE(item(QStringLiteral("provedor-atualizar-cli-claude")));
+  QGuiApplication::clipboard()->clear();
+  ASSERT_TRUE(apertar(QStringLiteral("passo-manual-copiar")));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("claude update"));
+  foto(QStringLiteral("provedores"));
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+
+  // An update's line while it runs replaces its button; the row is busy.
+  atualizador._por(QStringLiteral("codex"), atualizador.estadoDe(QStringLiteral("codex")).copiar(
+                                                {.atualizando = true, .linha = QStringLiteral("added 1 package in 2s")}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("provedor-linha-codex")) == u"added 1 package in 2s"; }, 3000));
+  EXPECT_FALSE(item(QStringLiteral("provedor-atualizar-cli-codex")));
+  EXPECT_FALSE(item(QStringLiteral("provedores-botao-atualizar-todos")));
+  foto(QStringLiteral("provedores_atualizando"));
+  atualizador._por(QStringLiteral("codex"), {.instalada = QStringLiteral("0.170.0"), .ultima = QStringLiteral("0.170.0")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return textoDe(QStringLiteral("provedores-atualizar-titulo")) == u"Provedores da sua conta em dia"; }, 3000));
+  EXPECT_EQ(textoDe(QStringLiteral("provedores-botao-atualizar-todos")), QStringLiteral("Conferir"));
+
+  // A refresh that cannot reach its server says so under its card.
+  ASSERT_TRUE(apertar(QStringLiteral("provedor-atualizar-parado")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !textoDe(QStringLiteral("provedor-erro-modelos-parado")).isEmpty(); }, 15000));
+  EXPECT_TRUE(item(QStringLiteral("provedor-atualizar-parado"))->isEnabled());
+
+  // The switch off is stored and starts nothing.
+  ASSERT_TRUE(apertar(QStringLiteral("provedores-atualizar-auto")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !store->lerBool(QStringLiteral("provedores_atualizar_auto"), true); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("provedores-atualizar-auto"))->property("checked").toBool(); }, 3000));
+  EXPECT_FALSE(atualizador.conferindo);
+
+  // A card opens its provider's page; the house provider's opens nothing.
+  ASSERT_TRUE(clicar(QStringLiteral("provedor-configurar-lan")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tela::achar(janela, QStringLiteral("ProviderPage")) != nullptr; }, 5000));
   controle.fecharPagina();
   tela::assentar(janela);
 }
