@@ -131,8 +131,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.destinos.mensagens"),
       QStringLiteral("trilho.destinos.abrirTela"),
       QStringLiteral("trilho.menuDaLista.perfil"),
-      QStringLiteral("trilho.menuDaLista.uso"),
-      QStringLiteral("trilho.menuDaLista.avisos"),
       // The chat page: the use count of saved commands.
       // The welcome screen: the guest start and the account screens of the
       // account service.
@@ -140,10 +138,8 @@ const QStringList &vizinhosPorConstruir() {
       // account's share link and notices.
       QStringLiteral("cabecalho.equipe"),
       QStringLiteral("cabecalho.conta.compartilhar"),
-      QStringLiteral("cabecalho.conta.abrirAvisos"),
       // A notice's destinations: the unread count of the account, and the
       // screens of the notices, credits, team space and messenger.
-      QStringLiteral("destinoDoAviso.telas.abrirAvisos"),
       QStringLiteral("destinoDoAviso.telas.abrirCreditos"),
       QStringLiteral("destinoDoAviso.telas.abrirMensagens"),
       // The settings hub: the account service's vault keys, administration
@@ -153,10 +149,7 @@ const QStringList &vizinhosPorConstruir() {
       //   administration:
       QStringLiteral("ajustes.conta.atalhosAdministracao"),
       QStringLiteral("ajustes.paginas.perfil"),
-      QStringLiteral("ajustes.paginas.uso"),
       QStringLiteral("ajustes.paginas.creditos"),
-      QStringLiteral("ajustes.paginas.faturas"),
-      QStringLiteral("ajustes.paginas.avisos"),
       QStringLiteral("ajustes.paginas.pareamento"),
       // The skills page: the account's MCP sync (synced data).
       QStringLiteral("extensoes.conta.recarregarFerramentasDaCasa"),

@@ -152,6 +152,8 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
   g.destinos.tarefas = hub("tarefas-longas");
   g.menuDaLista.biblioteca = hub("biblioteca");
   g.menuDaLista.automacoes = hub("automacoes");
+  g.menuDaLista.uso = hub("ajustes-uso");
+  g.menuDaLista.avisos = hub("ajustes-avisos");
   g.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
 }
 

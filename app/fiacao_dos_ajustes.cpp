@@ -52,6 +52,9 @@ void ligarGanchosDosAjustes(GanchosDosAjustes &g) {
   g.paginas.habilidades = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Extensoes/HabilidadesPage.qml"); };
   g.paginas.automacoes = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Extensoes/AutomacoesVexoraPage.qml"); };
   g.paginas.relatar = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Conta/RelatarPage.qml"); };
+  g.paginas.uso = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Conta/UsoPage.qml"); };
+  g.paginas.faturas = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Conta/FaturasPage.qml"); };
+  g.paginas.avisos = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Conta/InboxPage.qml"); };
   g.paginas.tarefasLongas = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Tarefas/TarefasLongasPage.qml"); };
 }
 

@@ -39,6 +39,8 @@ struct ServicoDaConta::Conta {
   qint64 tokensDoMes = 0, limiteDoMes = 0;  // the plan's month of tokens (0: no limit)
   // Today's tokens as the usage route tells them, when a test set them.
   std::optional<std::pair<qint64, qint64>> tokensDeHoje;
+  QJsonObject documentoDeUso, assinatura, comprovantes;
+  QStringList redefinicoesPedidas;
 };
 
 // What a route answers: a whole body, a body written in chunks (a streamed
@@ -384,7 +386,7 @@ QString ServicoDaConta::avisar(const QString &chave, const QString &titulo, cons
   const QString id = _novoId("aviso");
   c->avisos.prepend(QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("titulo"), titulo},
                                 {QStringLiteral("texto"), texto}, {QStringLiteral("lida"), false},
-                                {QStringLiteral("em"), agoraMs() / 1000}});
+                                {QStringLiteral("em"), agoraMs() / 1000}, {QStringLiteral("criado_em"), agoraMs() / 1000}});
   _mudou();
   return id;
 }
@@ -416,6 +418,35 @@ QString ServicoDaConta::registrarPagamento(const QString &chave, qint64 centavos
 void ServicoDaConta::definirCreditos(const QString &chave, qint64 centavos) {
   if (Conta *c = _porChave(chave)) c->creditos = centavos;
   _mudou();
+}
+
+void ServicoDaConta::definirUso(const QString &chave, const QJsonObject &documento) {
+  if (Conta *c = _porChave(chave)) c->documentoDeUso = documento;
+}
+
+QStringList ServicoDaConta::redefinicoesPedidas(const QString &chave) const {
+  const Conta *c = _porChave(chave);
+  return c ? c->redefinicoesPedidas : QStringList();
+}
+
+void ServicoDaConta::avisarCom(const QString &chave, const QJsonObject &aviso) {
+  if (Conta *c = _porChave(chave)) c->avisos.append(aviso);
+}
+
+QJsonArray ServicoDaConta::avisosDe(const QString &chave) const {
+  const Conta *c = _porChave(chave);
+  return c ? c->avisos : QJsonArray();
+}
+
+void ServicoDaConta::definirPagamentos(const QString &chave, const QJsonArray &cobrancas, const QJsonObject &assinatura) {
+  if (Conta *c = _porChave(chave)) {
+    c->pagamentos = cobrancas;
+    c->assinatura = assinatura;
+  }
+}
+
+void ServicoDaConta::definirComprovante(const QString &chave, const QString &pagamentoId, const QJsonObject &comprovante) {
+  if (Conta *c = _porChave(chave)) c->comprovantes[pagamentoId] = comprovante;
 }
 
 void ServicoDaConta::definirNuvem(const QString &chave, const QString &baseUrl, const QString &token) {
@@ -1302,6 +1333,24 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
   if (raizDaRota == u"atividade" && s.size() == 1 && m == "GET") return ok({{QStringLiteral("data"), c.atividade}});
   if (raizDaRota == u"usage") {
       const QJsonObject uso = _usoDaConta(c);
+    if (s.size() == 1 && m == "GET" && !c.documentoDeUso.isEmpty()) return ok(c.documentoDeUso);
+    if (s.size() == 4 && s[1] == u"resets" && s[3] == u"redeem" && m == "POST" && !c.documentoDeUso.isEmpty()) {
+      c.redefinicoesPedidas << s[2];
+      QJsonObject r = c.documentoDeUso.value(QStringLiteral("redefinicoes_uso")).toObject();
+      QJsonArray lista = r.value(QStringLiteral("data")).toArray();
+      for (qsizetype i = 0; i < lista.size(); ++i) {
+        QJsonObject e = lista[i].toObject();
+        if (e.value(QStringLiteral("id")).toVariant().toString() != s[2] ||
+            e.value(QStringLiteral("estado")).toString() != u"disponivel")
+          continue;
+        e[QStringLiteral("estado")] = QStringLiteral("usada");
+        lista[i] = e;
+        r[QStringLiteral("data")] = lista;
+        c.documentoDeUso[QStringLiteral("redefinicoes_uso")] = r;
+        return okSimples();
+      }
+      return naoHa();
+    }
     if (s.size() == 1 && m == "GET") {
       const int limite = uso.value(QStringLiteral("limite")).toInt();
       const qint64 resto = kDiaMs - agoraMs() % kDiaMs;
@@ -1327,7 +1376,9 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
   if (raizDaRota == u"creditos" && s.size() == 1 && m == "GET")
     return ok({{QStringLiteral("saldo_centavos"), c.creditos}, {QStringLiteral("movimentos"), QJsonArray()}});
   if (raizDaRota == u"payments" && m == "GET") {
-    if (s.size() == 1) return ok({{QStringLiteral("data"), c.pagamentos}});
+    if (s.size() == 1) return ok({{QStringLiteral("data"), c.pagamentos}, {QStringLiteral("assinatura"), c.assinatura}});
+    if (s.size() == 3 && s[2] == u"comprovante" && c.comprovantes.contains(s[1]))
+      return ok(c.comprovantes.value(s[1]).toObject());
     if (s.size() == 3 && s[2] == u"comprovante") {
       for (const QJsonValue &v : std::as_const(c.pagamentos))
         if (v.toObject().value(QStringLiteral("id")).toString() == s[1])

@@ -108,6 +108,17 @@ public:
   QString registrarPagamento(const QString &chave, qint64 centavos, const QString &descricao);
   void definirCreditos(const QString &chave, qint64 centavos);
   void definirNuvem(const QString &chave, const QString &baseUrl, const QString &token);
+  // The whole usage document "/qb/usage" answers from now on; its resets in
+  // "redefinicoes_uso"."data" turn "usada" once redeemed.
+  void definirUso(const QString &chave, const QJsonObject &documento);
+  // Every reset id a redemption named, as it arrived.
+  QStringList redefinicoesPedidas(const QString &chave) const;
+  // A notice as given (any members); the charges and subscription of
+  // "/qb/payments" as given; a charge's receipt.
+  void avisarCom(const QString &chave, const QJsonObject &aviso);
+  void definirPagamentos(const QString &chave, const QJsonArray &cobrancas, const QJsonObject &assinatura = {});
+  void definirComprovante(const QString &chave, const QString &pagamentoId, const QJsonObject &comprovante);
+  QJsonArray avisosDe(const QString &chave) const;
 
   // The team service, its people the accounts above.
   EquipeFalsa &equipe() { return *_equipeFalsa; }

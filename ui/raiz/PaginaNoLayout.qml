@@ -40,7 +40,8 @@ Rectangle {
         "diagnostico": "qrc:/qt/qml/Vexora/Codigo/DiagnosticoCodingPage.qml",
         "atualizacao": "qrc:/qt/qml/Vexora/Novidades/AtualizacaoPage.qml",
         "novidades": "qrc:/qt/qml/Vexora/Novidades/NovidadesPage.qml",
-        "relatar": "qrc:/qt/qml/Vexora/Conta/RelatarPage.qml"
+        "relatar": "qrc:/qt/qml/Vexora/Conta/RelatarPage.qml",
+        "uso": "qrc:/qt/qml/Vexora/Conta/UsoPage.qml"
     })
     // The settings hub, on its first destination: "ajustes" or "ajustes-"
     // and the destination's id.

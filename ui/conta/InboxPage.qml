@@ -1,0 +1,262 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vexora.Comum
+import Vexora.Conta
+
+// "Meus avisos": the service's notices under headings by age; each opens
+// in a sheet, and the unread ones are marked read on the service.
+Rectangle {
+    id: pagina
+    objectName: "InboxPage"
+    color: Tema.fundo
+    InboxPageState { id: vm }
+    Component.onCompleted: vm.carregar()
+
+    function corDe(tipo: string): color {
+        return tipo === "presente" ? "#16A34A" : tipo === "quimbo" ? "#2563EB" : Tema.sobreSuperficieVariante
+    }
+    function iconeDe(tipo: string): string {
+        return tipo === "presente" ? "\u{1F381}" : tipo === "quimbo" ? "\u{1F3A7}" : "\u{1F4E3}"
+    }
+    function abrir(aviso: var) {
+        const f = folha.popup() as DialogoVexora
+        f.aviso = aviso
+        f.open()
+    }
+
+    RowLayout {
+        id: cabecalho
+        anchors { left: parent.left; right: parent.right; top: parent.top; leftMargin: 24; rightMargin: 64; topMargin: 20 }
+        spacing: 8
+        Label {
+            Layout.fillWidth: true
+            objectName: "tituloDosAvisos"
+            text: Idioma.t("Meus avisos")
+            color: Tema.sobreSuperficie
+            font.family: Tema.familia
+            font.pixelSize: Tema.tamanho(17)
+            font.weight: Font.Bold
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        BotaoDeFerramenta {
+            objectName: "soNaoLidas"
+            visible: vm.algumaNaoLida
+            text: "\u2709"
+            checkable: true
+            checked: vm.soNaoLidas
+            dica: vm.soNaoLidas ? Idioma.t("Ver todas") : Idioma.t("Só as não lidas")
+            Accessible.name: dica
+            Accessible.checkable: true
+            Accessible.checked: checked
+            onClicked: vm.soNaoLidas = !vm.soNaoLidas
+        }
+        Botao {
+            objectName: "marcarTudo"
+            visible: vm.algumaNaoLida
+            flat: true
+            text: Idioma.t("Marcar tudo")
+            onClicked: vm.marcarTudo()
+        }
+    }
+
+    Miolo {
+        anchors { left: parent.left; right: parent.right; top: cabecalho.bottom; bottom: parent.bottom; topMargin: 12 }
+        larguraMaxima: 860
+        BusyIndicator {
+            objectName: "carregandoAvisos"
+            anchors.centerIn: parent
+            visible: vm.carregando
+            running: visible
+        }
+        Label {
+            objectName: "erroDosAvisos"
+            visible: !vm.carregando && vm.erro !== ""
+            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 24 }
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: vm.erro
+            textFormat: Text.PlainText
+            color: Tema.sobreSuperficieVariante
+            font.family: Tema.familia
+            font.pixelSize: Tema.tamanho(14)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        Column {
+            objectName: "semAvisos"
+            visible: !vm.carregando && vm.erro === "" && vm.vazio
+            anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 24 }
+            spacing: 8
+            Label { anchors.horizontalCenter: parent.horizontalCenter; text: "\u{1F4E5}"; font.pixelSize: 36; color: Tema.sobreSuperficieVariante; Accessible.ignored: true }
+            Label {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: Idioma.t("Nada por aqui ainda. É onde a Quimbo avisa o que você ganhou e o que mudou na sua conta.")
+                color: Tema.sobreSuperficieVariante
+                font.family: Tema.familia
+                font.pixelSize: Tema.tamanho(13)
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+        }
+        ListView {
+            id: lista
+            objectName: "listaDeAvisos"
+            visible: !vm.carregando && vm.erro === "" && !vm.vazio
+            anchors { fill: parent; leftMargin: 16; rightMargin: 16 }
+            clip: true
+            model: vm.visiveis
+            boundsBehavior: Flickable.DragOverBounds
+            keyNavigationEnabled: true
+            activeFocusOnTab: true
+            ScrollBar.vertical: ScrollBar {}
+            onDragEnded: if (contentY < originY - 70) vm.carregar()
+            Accessible.role: Accessible.List
+            Accessible.name: Idioma.t("Meus avisos")
+            delegate: ItemDelegate {
+                id: linha
+                required property var modelData
+                required property int index
+                width: lista.width
+                readonly property bool lida: modelData.lida
+                padding: 0
+                Accessible.role: Accessible.ListItem
+                Accessible.name: modelData.titulo + ", " + modelData.quando + ", " + (lida ? Idioma.t("lida") : Idioma.t("não lida"))
+                Accessible.onPressAction: pagina.abrir(modelData)
+                onClicked: { lista.currentIndex = index; pagina.abrir(modelData) }
+                Keys.onReturnPressed: pagina.abrir(modelData)
+                background: Rectangle { color: linha.ListView.isCurrentItem && lista.activeFocus ? Tema.foco : linha.hovered ? Tema.pairar : "transparent"; radius: 10 }
+                contentItem: Column {
+                    spacing: 0
+                    Label {
+                        visible: linha.modelData.cabecalho !== ""
+                        topPadding: 14
+                        bottomPadding: 4
+                        text: linha.modelData.cabecalho
+                        color: Tema.sobreSuperficieVariante
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(11)
+                        font.weight: Font.Bold
+                        font.letterSpacing: 0.6
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    RowLayout {
+                        width: parent.width
+                        height: 72
+                        spacing: 12
+                        Rectangle {
+                            Layout.leftMargin: 8
+                            width: 38; height: 38; radius: 19
+                            color: linha.lida ? Tema.superficieAlta : Qt.rgba(0.145, 0.388, 0.922, 0.18)
+                            Label {
+                                anchors.centerIn: parent
+                                text: pagina.iconeDe(linha.modelData.tipo)
+                                color: linha.lida ? Tema.sobreSuperficieVariante : pagina.corDe(linha.modelData.tipo)
+                                font.pixelSize: 16
+                                Accessible.ignored: true
+                            }
+                        }
+                        Column {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                width: parent.width
+                                text: linha.modelData.titulo
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: Tema.sobreSuperficie
+                                font.family: Tema.familia
+                                font.pixelSize: Tema.tamanho(13.5)
+                                font.weight: linha.lida ? Font.Medium : Font.Bold
+                            }
+                            Label {
+                                width: parent.width
+                                text: linha.modelData.texto
+                                textFormat: Text.PlainText
+                                maximumLineCount: 2
+                                wrapMode: Text.Wrap
+                                elide: Text.ElideRight
+                                color: Tema.sobreSuperficieVariante
+                                font.family: Tema.familia
+                                font.pixelSize: Tema.tamanho(12.5)
+                            }
+                        }
+                        Label {
+                            Layout.rightMargin: 8
+                            Layout.alignment: Qt.AlignTop
+                            Layout.topMargin: 14
+                            text: linha.modelData.quando
+                            color: Tema.sobreSuperficieVariante
+                            font.family: Tema.familia
+                            font.pixelSize: Tema.tamanho(11)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    SobDemanda {
+        id: folha
+        sourceComponent: Component {
+            DialogoVexora {
+                id: dialogo
+                objectName: "folhaDoAviso"
+                property var aviso: ({})
+                readonly property bool largo: Tela.ehLargo(pagina.width)
+                parent: Overlay.overlay
+                x: largo ? (parent.width - width) / 2 : 0
+                y: largo ? (parent.height - height) / 2 : parent.height - height
+                width: largo ? 560 : parent.width
+                margemDaJanela: largo ? 16 : 0
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+                title: aviso.titulo || ""
+                icone: pagina.iconeDe(aviso.tipo || "")
+                corDoIcone: pagina.corDe(aviso.tipo || "")
+                focoInicial: fecharFolha
+                onClosed: vm.fechouAviso(aviso.id || "", aviso.lida === true)
+                ColumnLayout {
+                    width: dialogo.availableWidth
+                    spacing: 8
+                    Label {
+                        text: dialogo.aviso.quando || ""
+                        color: Tema.sobreSuperficieVariante
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(11.5)
+                    }
+                    ScrollView {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Math.min(corpo.implicitHeight, pagina.height * 0.6)
+                        clip: true
+                        TextArea {
+                            id: corpo
+                            objectName: "corpoDoAviso"
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.Wrap
+                            textFormat: TextEdit.PlainText
+                            text: dialogo.aviso.texto || ""
+                            color: Tema.sobreSuperficie
+                            font.family: Tema.familia
+                            font.pixelSize: Tema.tamanho(13.5)
+                            background: null
+                            Accessible.name: dialogo.aviso.titulo || ""
+                        }
+                    }
+                }
+                footer: BotoesDoDialogo {
+                    Botao {
+                        id: fecharFolha
+                        objectName: "fecharAviso"
+                        text: Idioma.t("Fechar")
+                        onClicked: dialogo.close()
+                    }
+                }
+            }
+        }
+    }
+}
