@@ -107,9 +107,9 @@ void ligarContaNoAparelho(Aplicativo &a, Estado estado, std::function<ControleDa
   };
   ServicosDoZade::instance().ganchos.estado.semContato = [estado] { return estado().semContato(); };
   ServicosDoCabecalho::instance().ganchos.conta.naoLidas = [estado] { return estado().naoLidas; };
-  // The notices open in the settings hub, from the header and from a notice's link.
-  ServicosDoCabecalho::instance().ganchos.conta.abrirAvisos = [tela] { tela().abrirPagina(QStringLiteral("ajustes-avisos")); };
-  ganchosDoDestinoDoAviso().telas.abrirAvisos = [tela](TelaDoAviso) { tela().abrirPagina(QStringLiteral("ajustes-avisos")); };
+  // The notices open as a page of their own, from the header and from a notice's link.
+  ServicosDoCabecalho::instance().ganchos.conta.abrirAvisos = [tela] { tela().abrirPagina(QStringLiteral("avisos")); };
+  ganchosDoDestinoDoAviso().telas.abrirAvisos = [tela](TelaDoAviso) { tela().abrirPagina(QStringLiteral("avisos")); };
   ganchosDoDestinoDoAviso().estado.atualizarNaoLidas = [estado] {
     semEsperar([estado] { return estado().atualizarNaoLidas(); }, "conta");
   };

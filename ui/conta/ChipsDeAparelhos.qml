@@ -44,7 +44,7 @@ Flow {
                     width: Math.min(implicitWidth, chips.width - 40)
                     color: chip.modelData.online ? Tema.sobreSuperficie : Tema.sobreSuperficieVariante
                     font.family: Tema.familia
-                    font.pixelSize: 10.5
+                    font.pixelSize: Tema.tamanho(10.5)
                     font.weight: chip.modelData.online ? Font.Bold : Font.Medium
                     Accessible.ignored: true
                 }
@@ -57,7 +57,7 @@ Flow {
         visible: chips.feitos.resto > 0
         text: "+" + chips.feitos.resto
         color: Tema.sobreSuperficieVariante
-        font.pixelSize: 10.5
+        font.pixelSize: Tema.tamanho(10.5)
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -74,6 +74,7 @@ Rectangle {
 
         // The subscription card.
         Rectangle {
+            id: cartaoVisivel
             objectName: "cartaoDaAssinatura"
             Layout.fillWidth: true
             implicitHeight: colunaDoCartao.implicitHeight + 28
@@ -89,7 +90,7 @@ Rectangle {
                 spacing: 6
                 RowLayout {
                     spacing: 8
-                    Label { text: vm.cartao.icone || ""; color: parent.parent.parent.cor; font.pixelSize: Tema.tamanho(18); Accessible.ignored: true }
+                    Label { text: vm.cartao.icone || ""; color: cartaoVisivel.cor; font.pixelSize: Tema.tamanho(18); Accessible.ignored: true }
                     Label {
                         objectName: "tituloDoCartao"
                         text: vm.cartao.titulo || ""
@@ -125,7 +126,7 @@ Rectangle {
                 }
             }
         }
-        PecasDoUso.Secao { text: Idioma.t("HISTÓRICO") }
+        SecaoDoUso { text: Idioma.t("HISTÓRICO") }
         Label {
             objectName: "semCobrancas"
             visible: vm.semCobrancas
@@ -298,7 +299,7 @@ Rectangle {
                 id: dialogo
                 objectName: "comprovante"
                 property var campos: ({})
-                readonly property bool largo: Tela.ehLargo(pagina.width)
+                readonly property bool largo: Tela.ehLargo(parent ? parent.width : 0)
                 parent: Overlay.overlay
                 x: largo ? (parent.width - width) / 2 : 0
                 y: largo ? (parent.height - height) / 2 : parent.height - height

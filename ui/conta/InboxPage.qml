@@ -61,9 +61,11 @@ Rectangle {
         }
     }
 
-    Miolo {
-        anchors { left: parent.left; right: parent.right; top: cabecalho.bottom; bottom: parent.bottom; topMargin: 12 }
-        larguraMaxima: 860
+    // A centred column at most 860 wide.
+    Item {
+        anchors { top: cabecalho.bottom; bottom: parent.bottom; topMargin: 12 }
+        width: Math.min(pagina.width, 860)
+        x: (pagina.width - width) / 2
         BusyIndicator {
             objectName: "carregandoAvisos"
             anchors.centerIn: parent
@@ -207,7 +209,7 @@ Rectangle {
                 id: dialogo
                 objectName: "folhaDoAviso"
                 property var aviso: ({})
-                readonly property bool largo: Tela.ehLargo(pagina.width)
+                readonly property bool largo: Tela.ehLargo(parent ? parent.width : 0)
                 parent: Overlay.overlay
                 x: largo ? (parent.width - width) / 2 : 0
                 y: largo ? (parent.height - height) / 2 : parent.height - height

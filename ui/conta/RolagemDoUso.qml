@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Vexora.Comum
 
 // The scroll frame of an account screen's tab: a centred column at most
 // `larguraMaxima` wide, its side margins by the window's width, and a pull

@@ -98,7 +98,7 @@ DialogoVexora {
         }
         DayOfWeekRow {
             Layout.fillWidth: true
-            locale: d.local
+            locale: d.local // qmllint disable type
             delegate: Label {
                 required property string shortName
                 text: shortName
@@ -112,12 +112,13 @@ DialogoVexora {
             id: grade
             objectName: "gradeDaFaixa"
             Layout.fillWidth: true
+            Layout.preferredHeight: 6 * 36
             month: d.mes
             year: d.ano
-            locale: d.local
+            locale: d.local // qmllint disable type
             focus: true
             Accessible.role: Accessible.Table
-            Accessible.name: d.local.toString(d.cursor, Locale.LongFormat)
+            Accessible.name: d.cursor.toLocaleDateString(d.local, Locale.LongFormat)
             Keys.onLeftPressed: d.mover(-1)
             Keys.onRightPressed: d.mover(1)
             Keys.onUpPressed: d.mover(-7)
@@ -148,7 +149,7 @@ DialogoVexora {
         }
         Label {
             Layout.fillWidth: true
-            text: d.local.toString(d.de, Locale.ShortFormat) + " – " + d.local.toString(d.ate, Locale.ShortFormat)
+            text: d.de.toLocaleDateString(d.local, Locale.ShortFormat) + " – " + d.ate.toLocaleDateString(d.local, Locale.ShortFormat)
             horizontalAlignment: Text.AlignHCenter
             color: Tema.sobreSuperficieVariante
             font.family: Tema.familia

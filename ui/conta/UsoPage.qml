@@ -137,17 +137,17 @@ Rectangle {
                 objectName: "abaResumoConteudo"
                 largo: pagina.largo
                 onAtualizar: vm.carregar()
-                PecasDoUso.Faixa {
+                FaixaDoUso {
                     visible: (vm.resumo.aviso || "") !== ""
                     texto: vm.resumo.aviso || ""
                 }
-                PecasDoUso.Secao { text: Idioma.t("PLANO E DISPONIBILIDADE") }
-                PecasDoUso.Grade { objectName: "gradeDeDisponibilidade"; itens: vm.resumo.grade || [] }
+                SecaoDoUso { text: Idioma.t("PLANO E DISPONIBILIDADE") }
+                GradeDeDisponibilidade { objectName: "gradeDeDisponibilidade"; itens: vm.resumo.grade || [] }
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 10
-                    PecasDoUso.Caixa { objectName: "caixaTokens"; valor: vm.resumo.caixaTokens.valor; rotulo: vm.resumo.caixaTokens.rotulo }
-                    PecasDoUso.Caixa { objectName: "caixaRespostas"; valor: vm.resumo.caixaRespostas.valor; rotulo: vm.resumo.caixaRespostas.rotulo }
+                    CaixaDoUso { objectName: "caixaTokens"; valor: vm.resumo.caixaTokens.valor; rotulo: vm.resumo.caixaTokens.rotulo }
+                    CaixaDoUso { objectName: "caixaRespostas"; valor: vm.resumo.caixaRespostas.valor; rotulo: vm.resumo.caixaRespostas.rotulo }
                 }
                 Label {
                     objectName: "notaDaSerie"
@@ -161,17 +161,17 @@ Rectangle {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                PecasDoUso.Secao { text: Idioma.t("SEUS LIMITES") }
+                SecaoDoUso { text: Idioma.t("SEUS LIMITES") }
                 Repeater {
                     model: vm.resumo.medidores || []
-                    delegate: PecasDoUso.Medidor {
+                    delegate: MedidorDoUso {
                         required property var modelData
                         required property int index
                         objectName: "medidor" + index
                         dados: modelData
                     }
                 }
-                PecasDoUso.Secao {
+                SecaoDoUso {
                     visible: (vm.resumo.redefinicoes || []).length > 0
                     text: Idioma.t("REDEFINIÇÕES DO LIMITE DE USO")
                 }
@@ -230,8 +230,8 @@ Rectangle {
                         }
                     }
                 }
-                PecasDoUso.Secao { visible: vm.resumo.api.tem; text: Idioma.t("USO DA API") }
-                PecasDoUso.Faixa {
+                SecaoDoUso { visible: vm.resumo.api.tem; text: Idioma.t("USO DA API") }
+                FaixaDoUso {
                     visible: vm.resumo.api.tem && vm.resumo.api.isento
                     icone: "\u2617"
                     texto: Idioma.t("Uso administrativo sem limite para a API externa.")
@@ -258,19 +258,19 @@ Rectangle {
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
-                        PecasDoUso.Medidor { dados: vm.resumo.api.medidor }
+                        MedidorDoUso { dados: vm.resumo.api.medidor }
                     }
                 }
-                PecasDoUso.Secao { text: Idioma.t("TOKENS POR DIA") }
+                SecaoDoUso { text: Idioma.t("TOKENS POR DIA") }
                 BarrasDoUso { objectName: "barrasTokens"; Layout.fillWidth: true; barras: vm.resumo.barrasTokens; titulo: Idioma.t("TOKENS POR DIA") }
-                PecasDoUso.Secao { text: Idioma.t("RESPOSTAS POR DIA") }
+                SecaoDoUso { text: Idioma.t("RESPOSTAS POR DIA") }
                 BarrasDoUso { objectName: "barrasRespostas"; Layout.fillWidth: true; barras: vm.resumo.barrasRespostas; titulo: Idioma.t("RESPOSTAS POR DIA") }
-                PecasDoUso.Secao { text: Idioma.t("NO TOTAL") }
+                SecaoDoUso { text: Idioma.t("NO TOTAL") }
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 10
-                    PecasDoUso.Caixa { valor: vm.resumo.mes.valor; rotulo: vm.resumo.mes.rotulo }
-                    PecasDoUso.Caixa { valor: vm.resumo.total.valor; rotulo: vm.resumo.total.rotulo }
+                    CaixaDoUso { valor: vm.resumo.mes.valor; rotulo: vm.resumo.mes.rotulo }
+                    CaixaDoUso { valor: vm.resumo.total.valor; rotulo: vm.resumo.total.rotulo }
                 }
             }
 
@@ -279,17 +279,17 @@ Rectangle {
                 objectName: "abaModelosConteudo"
                 largo: pagina.largo
                 onAtualizar: vm.carregar()
-                PecasDoUso.Secao { text: Idioma.t("RANKING POR TOKEN (30 dias)") }
-                PecasDoUso.Nada { visible: (vm.modelos.porToken || []).length === 0 }
+                SecaoDoUso { text: Idioma.t("RANKING POR TOKEN (30 dias)") }
+                NadaAinda { visible: (vm.modelos.porToken || []).length === 0 }
                 Repeater {
                     model: vm.modelos.porToken || []
-                    delegate: PecasDoUso.LinhaDoRanking { required property var modelData; dados: modelData }
+                    delegate: LinhaDoRanking { required property var modelData; dados: modelData }
                 }
-                PecasDoUso.Secao { text: Idioma.t("RANKING POR RESPOSTA (30 dias)") }
-                PecasDoUso.Nada { visible: (vm.modelos.porResposta || []).length === 0 }
+                SecaoDoUso { text: Idioma.t("RANKING POR RESPOSTA (30 dias)") }
+                NadaAinda { visible: (vm.modelos.porResposta || []).length === 0 }
                 Repeater {
                     model: vm.modelos.porResposta || []
-                    delegate: PecasDoUso.LinhaDoRanking { required property var modelData; dados: modelData }
+                    delegate: LinhaDoRanking { required property var modelData; dados: modelData }
                 }
             }
 
@@ -299,7 +299,7 @@ Rectangle {
                 largo: pagina.largo
                 onAtualizar: vm.carregar()
                 readonly property color corCobrada: "#B3261E"
-                PecasDoUso.Faixa {
+                FaixaDoUso {
                     objectName: "faixaDaCobranca"
                     icone: vm.custos.icone === "escudo" ? "\u2617" : vm.custos.icone === "pagamento" ? "\u25A4" : "\u2605"
                     cor: vm.custos.cobradoDeVerdade ? "#B3261E" : Tema.sobreSuperficieVariante
@@ -308,14 +308,14 @@ Rectangle {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 10
-                    PecasDoUso.Caixa {
+                    CaixaDoUso {
                         centrado: true
                         valor: vm.custos.valor || ""
                         rotulo: Idioma.t("valor do consumo · 30 dias")
                         corDoValor: Tema.sobreSuperficieVariante
                         fundo: Qt.rgba(Tema.sobreSuperficieVariante.r, Tema.sobreSuperficieVariante.g, Tema.sobreSuperficieVariante.b, 0.10)
                     }
-                    PecasDoUso.Caixa {
+                    CaixaDoUso {
                         centrado: true
                         valor: vm.custos.cobrado || ""
                         rotulo: Idioma.t("cobrado de você · 30 dias")
@@ -337,14 +337,14 @@ Rectangle {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 10
-                    PecasDoUso.Caixa { valor: vm.custos.mediaPorDia || ""; rotulo: Idioma.t("média por dia") }
-                    PecasDoUso.Caixa { objectName: "mediaPorModelo"; valor: vm.custos.mediaPorModelo || ""; rotulo: Idioma.t("média por modelo") }
+                    CaixaDoUso { valor: vm.custos.mediaPorDia || ""; rotulo: Idioma.t("média por dia") }
+                    CaixaDoUso { objectName: "mediaPorModelo"; valor: vm.custos.mediaPorModelo || ""; rotulo: Idioma.t("média por modelo") }
                 }
-                PecasDoUso.Secao { text: Idioma.t("POR MODELO (30 dias)") }
-                PecasDoUso.Nada { visible: (vm.custos.linhas || []).length === 0 }
+                SecaoDoUso { text: Idioma.t("POR MODELO (30 dias)") }
+                NadaAinda { visible: (vm.custos.linhas || []).length === 0 }
                 Repeater {
                     model: vm.custos.linhas || []
-                    delegate: PecasDoUso.LinhaDeCusto { required property var modelData; dados: modelData }
+                    delegate: LinhaDeCusto { required property var modelData; dados: modelData }
                 }
             }
         }

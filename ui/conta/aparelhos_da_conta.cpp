@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QJsonDocument>
+#include <QJSValue>
 #include <QJsonValue>
 #include <algorithm>
 
@@ -117,7 +118,9 @@ ChipsDosAparelhos chipsDosAparelhos(const QList<AparelhoDaConta> &aparelhos, int
 }
 
 QVariantMap AparelhosDaConta::chips(const QVariant &aparelhos, int maximo) {
-  const QJsonValue v = QJsonValue::fromVariant(aparelhos);
+  QVariant valor = aparelhos;
+  if (valor.metaType() == QMetaType::fromType<QJSValue>()) valor = valor.value<QJSValue>().toVariant();
+  const QJsonValue v = QJsonValue::fromVariant(valor);
   Json j;
   if (v.isArray()) j = Json::parse(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact).toStdString(), nullptr, false);
   const ChipsDosAparelhos c = chipsDosAparelhos(AparelhoDaConta::daLista(j), maximo);

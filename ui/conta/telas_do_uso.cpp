@@ -63,7 +63,11 @@ QList<Json> objetos(const Json &doc) { return uso::lista(doc, "data"); }
 
 // ================================================================ usage
 
-UsoPageState::UsoPageState(QObject *parent) : QObject(parent) {}
+// Before any document the tabs read an empty one, so that every member
+// the screen binds to exists.
+UsoPageState::UsoPageState(QObject *parent)
+    : QObject(parent), _resumo(uso::resumo(Json::object(), uso::Janela::semana, std::nullopt)),
+      _modelos(uso::modelos(Json::object())), _custos(uso::custos(Json::object())) {}
 
 void UsoPageState::_reconstruir() {
   if (!_documento) return;
@@ -110,17 +114,17 @@ void UsoPageState::escolherJanela(int j) {
   Q_EMIT mudou();
 }
 
-QVariantMap UsoPageState::faixaParaEscolher() const {
-  if (!_documento) return {};
+QVariant UsoPageState::faixaParaEscolher() const {
+  if (!_documento) return QVariantMap();
   QList<Json> serie = uso::lista(*_documento, "serie_tokens");
   if (serie.isEmpty()) serie = uso::lista(*_documento, "serie");
   const auto limites = uso::limitesDaSerie(serie, QDate::currentDate());
-  if (!limites) return {};
+  if (!limites) return QVariantMap();
   const uso::Faixa inicial = _faixa.value_or(*limites);
-  return {{QStringLiteral("minimo"), limites->first},
-          {QStringLiteral("maximo"), limites->second},
-          {QStringLiteral("de"), inicial.first},
-          {QStringLiteral("ate"), inicial.second}};
+  return QVariantMap{{QStringLiteral("minimo"), limites->first.startOfDay()},
+                     {QStringLiteral("maximo"), limites->second.startOfDay()},
+                     {QStringLiteral("de"), inicial.first.startOfDay()},
+                     {QStringLiteral("ate"), inicial.second.startOfDay()}};
 }
 
 void UsoPageState::definirFaixa(const QDate &de, const QDate &ate) {

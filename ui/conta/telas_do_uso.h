@@ -41,9 +41,9 @@ class UsoPageState : public QObject {
   Q_PROPERTY(QString erro READ erro NOTIFY mudou)
   Q_PROPERTY(int janela READ janela NOTIFY mudou)
   Q_PROPERTY(QString rotuloPersonalizado READ rotuloPersonalizado NOTIFY mudou)
-  Q_PROPERTY(QVariantMap resumo READ resumo NOTIFY mudou)
-  Q_PROPERTY(QVariantMap modelos READ modelos NOTIFY mudou)
-  Q_PROPERTY(QVariantMap custos READ custos NOTIFY mudou)
+  Q_PROPERTY(QVariant resumo READ resumoQml NOTIFY mudou)
+  Q_PROPERTY(QVariant modelos READ modelosQml NOTIFY mudou)
+  Q_PROPERTY(QVariant custos READ custosQml NOTIFY mudou)
   Q_PROPERTY(QString redimindo READ redimindo NOTIFY mudou)
 public:
   explicit UsoPageState(QObject *parent = nullptr);
@@ -52,8 +52,11 @@ public:
   int janela() const { return int(_janela); }
   QString rotuloPersonalizado() const { return uso::rotuloDoPersonalizado(_janela, _faixa); }
   QVariantMap resumo() const { return _resumo; }
+  QVariant resumoQml() const { return _resumo; }
   QVariantMap modelos() const { return _modelos; }
+  QVariant modelosQml() const { return _modelos; }
   QVariantMap custos() const { return _custos; }
+  QVariant custosQml() const { return _custos; }
   QString redimindo() const { return _redimindo.value_or(QString()); }
 
   Q_INVOKABLE void carregar() { _tarefas.iniciar(_carregar()); }
@@ -61,14 +64,14 @@ public:
   Q_INVOKABLE void escolherJanela(int j);
   // What the range picker opens on: {"minimo", "maximo", "de", "ate"} as
   // dates; empty when both series are empty (the chip does nothing).
-  Q_INVOKABLE QVariantMap faixaParaEscolher() const;
+  Q_INVOKABLE QVariant faixaParaEscolher() const;
   Q_INVOKABLE void definirFaixa(const QDate &de, const QDate &ate);
   // Whether a reset's button may ask: an id and no redemption running.
   Q_INVOKABLE bool podeRedefinir(const QString &id) const { return !id.isEmpty() && !_redimindo; }
   // After the person confirmed.
   Q_INVOKABLE void usarRedefinicao(const QString &id) { _tarefas.iniciar(_usarRedefinicao(id)); }
   // A model's mark: {"cor", "brilho", "letras"}.
-  Q_INVOKABLE static QVariantMap marca(const QString &modelo);
+  static QVariantMap marca(const QString &modelo);
 
   QCoro::Task<void> _carregar();
   QCoro::Task<void> _usarRedefinicao(QString id);
@@ -88,6 +91,16 @@ private:
   QVariantMap _resumo, _modelos, _custos;
   quint64 _geracao = 0;
   TarefasDaTela _tarefas;
+};
+
+// The usage screen's pure rules that its drawing parts call.
+class RegrasDoUsoQml : public QObject {
+  Q_OBJECT
+  QML_NAMED_ELEMENT(RegrasDoUso)
+  QML_SINGLETON
+public:
+  using QObject::QObject;
+  Q_INVOKABLE static QVariantMap marca(const QString &modelo) { return UsoPageState::marca(modelo); }
 };
 
 // "Meus avisos": the service's notices under headings by age.
@@ -139,7 +152,7 @@ class FaturasPageState : public QObject {
   QML_ELEMENT
   Q_PROPERTY(bool carregando READ carregando NOTIFY mudou)
   Q_PROPERTY(QString erro READ erro NOTIFY mudou)
-  Q_PROPERTY(QVariantMap cartao READ cartao NOTIFY mudou)
+  Q_PROPERTY(QVariant cartao READ cartaoQml NOTIFY mudou)
   Q_PROPERTY(bool semCobrancas READ semCobrancas NOTIFY mudou)
   Q_PROPERTY(QVariantList abas READ abas NOTIFY mudou)
   Q_PROPERTY(int aba READ aba NOTIFY mudou)
@@ -151,6 +164,7 @@ public:
   bool carregando() const { return _carregando; }
   QString erro() const { return _erro; }
   QVariantMap cartao() const;
+  QVariant cartaoQml() const { return cartao(); }
   bool semCobrancas() const { return _faturas.isEmpty(); }
   QVariantList abas() const;
   int aba() const { return int(_aba); }

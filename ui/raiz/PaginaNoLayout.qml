@@ -41,7 +41,9 @@ Rectangle {
         "atualizacao": "qrc:/qt/qml/Vexora/Novidades/AtualizacaoPage.qml",
         "novidades": "qrc:/qt/qml/Vexora/Novidades/NovidadesPage.qml",
         "relatar": "qrc:/qt/qml/Vexora/Conta/RelatarPage.qml",
-        "uso": "qrc:/qt/qml/Vexora/Conta/UsoPage.qml"
+        "uso": "qrc:/qt/qml/Vexora/Conta/UsoPage.qml",
+        "avisos": "qrc:/qt/qml/Vexora/Conta/InboxPage.qml",
+        "faturas": "qrc:/qt/qml/Vexora/Conta/FaturasPage.qml"
     })
     // The settings hub, on its first destination: "ajustes" or "ajustes-"
     // and the destination's id.
