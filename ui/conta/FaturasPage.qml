@@ -10,7 +10,7 @@ Rectangle {
     id: pagina
     objectName: "FaturasPage"
     color: Tema.fundo
-    readonly property bool largo: Tela.ehLargo(width)
+    readonly property bool largo: Tela.ehLargo(pagina.Window.width)
     FaturasPageState {
         id: vm
         onBarra: (texto) => barra.mostrar(texto)

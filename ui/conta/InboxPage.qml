@@ -116,6 +116,9 @@ Rectangle {
             activeFocusOnTab: true
             ScrollBar.vertical: ScrollBar {}
             onDragEnded: if (contentY < originY - 70) vm.carregar()
+            // The arrows walk the notices; Enter opens the one on the ring.
+            Keys.onReturnPressed: if (currentIndex >= 0 && currentIndex < vm.visiveis.length) pagina.abrir(vm.visiveis[currentIndex])
+            Keys.onEnterPressed: if (currentIndex >= 0 && currentIndex < vm.visiveis.length) pagina.abrir(vm.visiveis[currentIndex])
             Accessible.role: Accessible.List
             Accessible.name: Idioma.t("Meus avisos")
             delegate: ItemDelegate {
@@ -123,18 +126,21 @@ Rectangle {
                 required property var modelData
                 required property int index
                 width: lista.width
+                // A height of its own: a row laid out later would read 0 and
+                // make the list build every row at once.
+                height: (modelData.cabecalho !== "" ? 34 : 0) + 72
                 readonly property bool lida: modelData.lida
                 padding: 0
                 Accessible.role: Accessible.ListItem
                 Accessible.name: modelData.titulo + ", " + modelData.quando + ", " + (lida ? Idioma.t("lida") : Idioma.t("não lida"))
                 Accessible.onPressAction: pagina.abrir(modelData)
                 onClicked: { lista.currentIndex = index; pagina.abrir(modelData) }
-                Keys.onReturnPressed: pagina.abrir(modelData)
                 background: Rectangle { color: linha.ListView.isCurrentItem && lista.activeFocus ? Tema.foco : linha.hovered ? Tema.pairar : "transparent"; radius: 10 }
                 contentItem: Column {
                     spacing: 0
                     Label {
                         visible: linha.modelData.cabecalho !== ""
+                        height: 34
                         topPadding: 14
                         bottomPadding: 4
                         text: linha.modelData.cabecalho

@@ -8,7 +8,7 @@ import Vexora.Conta
 RowLayout {
     id: custo
     // {modelo, tokens, custo, cobrado}
-    property var dados: ({})
+    property var dados: ({ "modelo": "", "tokens": "", "custo": "", "cobrado": 0 })
     readonly property bool cobrado: dados.cobrado > 0
     Layout.fillWidth: true
     spacing: 10

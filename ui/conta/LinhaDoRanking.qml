@@ -8,7 +8,7 @@ import Vexora.Conta
 RowLayout {
     id: ranking
     // {posicao, modelo, valor, detalhe, fatia}
-    property var dados: ({})
+    property var dados: ({ "posicao": 0, "modelo": "", "valor": "", "detalhe": "", "fatia": 0 })
     Layout.fillWidth: true
     spacing: 10
     Accessible.role: Accessible.ListItem

@@ -11,7 +11,7 @@ Rectangle {
     id: pagina
     objectName: "UsoPage"
     color: Tema.fundo
-    readonly property bool largo: Tela.ehLargo(width)
+    readonly property bool largo: Tela.ehLargo(pagina.Window.width)
     UsoPageState {
         id: vm
         onBarra: (texto) => barra.mostrar(texto)

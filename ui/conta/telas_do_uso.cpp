@@ -178,7 +178,7 @@ QVariantMap InboxPageState::linha(const Json &a, qint64 agora) {
           {QStringLiteral("quando"), uso::quando(criado, agora)}};
 }
 
-QVariantList InboxPageState::visiveis() const {
+void InboxPageState::_refazer() {
   const qint64 agora = telas_da_conta::agoraEmSegundos()();
   QVariantList r;
   QString anterior;
@@ -190,7 +190,8 @@ QVariantList InboxPageState::visiveis() const {
     anterior = g;
     r.append(l);
   }
-  return r;
+  _visiveis = r;
+  Q_EMIT visiveisMudaram();
 }
 
 bool InboxPageState::algumaNaoLida() const {
@@ -200,6 +201,7 @@ bool InboxPageState::algumaNaoLida() const {
 void InboxPageState::definirSoNaoLidas(bool v) {
   if (v == _soNaoLidas) return;
   _soNaoLidas = v;
+  _refazer();
   Q_EMIT mudou();
 }
 
@@ -218,6 +220,7 @@ QCoro::Task<void> InboxPageState::_carregar() {
     GUARDADO(eu, const Json doc = co_await leitura);
     if (minha != _geracao) co_return;
     _avisos = objetos(doc);
+    _refazer();
     if (algumaNaoLida()) {
       // A failed marking keeps the list just read and says nothing: the
       // count below still follows the service.

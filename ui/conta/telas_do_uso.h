@@ -109,7 +109,7 @@ class InboxPageState : public QObject {
   QML_ELEMENT
   Q_PROPERTY(bool carregando READ carregando NOTIFY mudou)
   Q_PROPERTY(QString erro READ erro NOTIFY mudou)
-  Q_PROPERTY(QVariantList visiveis READ visiveis NOTIFY mudou)
+  Q_PROPERTY(QVariantList visiveis READ visiveis NOTIFY visiveisMudaram)
   Q_PROPERTY(bool vazio READ vazio NOTIFY mudou)
   Q_PROPERTY(bool algumaNaoLida READ algumaNaoLida NOTIFY mudou)
   Q_PROPERTY(bool soNaoLidas READ soNaoLidas WRITE definirSoNaoLidas NOTIFY mudou)
@@ -117,7 +117,7 @@ public:
   explicit InboxPageState(QObject *parent = nullptr);
   bool carregando() const { return _carregando; }
   QString erro() const { return _erro; }
-  QVariantList visiveis() const;
+  QVariantList visiveis() const { return _visiveis; }
   bool vazio() const { return _avisos.isEmpty(); }
   bool algumaNaoLida() const;
   bool soNaoLidas() const { return _soNaoLidas; }
@@ -136,9 +136,14 @@ public:
 
 Q_SIGNALS:
   void mudou();
+  // Apart from `mudou`, so that the list is not rebuilt by every state change.
+  void visiveisMudaram();
 
 private:
+  // The visible rows, built once per change of the list or the filter.
+  void _refazer();
   QList<Json> _avisos;
+  QVariantList _visiveis;
   bool _carregando = true;
   bool _soNaoLidas = false;
   QString _erro;

@@ -405,7 +405,7 @@ TEST_P(TelasDaRaiz, AjustesListamOsProvedoresQueAbremSuaPagina) {
 
 // A page of the layout whose screens are not built says so.
 TEST_P(TelasDaRaiz, PaginaSemTelaDizQueNaoEstaNestaVersao) {
-  controle.abrirPagina(QStringLiteral("uso"));
+  controle.abrirPagina(QStringLiteral("pagina-de-outra-versao"));
   ASSERT_TRUE(esperarItem("paginaIndisponivel"));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(item("paginaIndisponivel"))->text(QAccessible::Name),
             QStringLiteral("Esta tela ainda não está disponível nesta versão do Vexora."));
