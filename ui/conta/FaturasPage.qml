@@ -153,7 +153,6 @@ Rectangle {
                     required property int index
                     objectName: "abaFatura" + index
                     text: modelData
-                    checkable: true
                     checked: vm.aba === index
                     highlighted: checked
                     Accessible.role: Accessible.PageTab

@@ -102,7 +102,6 @@ Rectangle {
                         required property int index
                         objectName: "janela" + index
                         text: modelData
-                        checkable: true
                         checked: vm.janela === index
                         highlighted: checked
                         Accessible.role: Accessible.RadioButton
@@ -114,14 +113,13 @@ Rectangle {
                 Botao {
                     objectName: "janelaPersonalizada"
                     text: "\u{1F4C5} " + vm.rotuloPersonalizado
-                    checkable: true
                     checked: vm.janela === 3
                     highlighted: checked
                     Accessible.name: vm.rotuloPersonalizado
                     Accessible.role: Accessible.RadioButton
                     Accessible.checkable: true
                     Accessible.checked: checked
-                    onClicked: { checked = Qt.binding(() => vm.janela === 3); pagina.escolherFaixa() }
+                    onClicked: pagina.escolherFaixa()
                 }
             }
         }

@@ -139,6 +139,9 @@ TEST_P(TelasDaContaNaRaiz, UsoComJanelasFaixaRedefinicaoEAsTresAbas) {
   foto(QStringLiteral("uso_seletor_de_faixa"));
   ASSERT_TRUE(clicar(QStringLiteral("faixaConfirmar")));
   EXPECT_EQ(uso->janela(), 3);
+  // Only the chosen chip reads as chosen, to the eye and to a screen reader.
+  EXPECT_FALSE(item(QStringLiteral("janela0"))->property("checked").toBool());
+  EXPECT_TRUE(item(QStringLiteral("janelaPersonalizada"))->property("checked").toBool());
   EXPECT_EQ(uso->resumo()[QStringLiteral("barrasTokens")].toMap()[QStringLiteral("itens")].toList().size(), 365);
 
   // Redeeming asks first; "Cancelar" sends nothing, "Usar redefinição" the id.
