@@ -12,6 +12,7 @@
 #include "ui/raiz_na_tela.h"
 #include "ui/tela.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -132,6 +133,24 @@ TEST_P(TelasDaContaNaRaiz, UsoComJanelasFaixaRedefinicaoEAsTresAbas) {
   EXPECT_EQ(uso->resumo()[QStringLiteral("medidores")].toList()[0].toMap()[QStringLiteral("rodape")].toString(),
             QStringLiteral("100% · 0 tokens restantes"));
 
+  // What a screen reader reads: each window chip with its state, each gauge
+  // as its title and values with what is left and when it restarts, the
+  // charts by their last day, the tabs by their names.
+  QStringList lidos;
+  tela::arvore(QAccessible::queryAccessibleInterface(janela), [&](QAccessibleInterface *a) {
+    const QString nome = a->text(QAccessible::Name);
+    if (a->role() == QAccessible::RadioButton || (a->role() == QAccessible::Button && a->state().checkable)) lidos << QStringLiteral("opção ") + nome + (a->state().checked ? QStringLiteral(" ✓") : QString());
+    if (a->role() == QAccessible::ProgressBar) lidos << QStringLiteral("medidor ") + nome + QStringLiteral(" | ") + a->text(QAccessible::Description);
+    if (a->role() == QAccessible::Chart) lidos << QStringLiteral("gráfico ") + nome + QStringLiteral(" | ") + a->text(QAccessible::Description);
+    if (a->role() == QAccessible::PageTab) lidos << QStringLiteral("aba ") + nome;
+  });
+  const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  for (const QString &esperado : QStringList{QStringLiteral("opção Hoje"), QStringLiteral("opção 7 dias ✓"), QStringLiteral("opção Personalizado"),
+                                  QStringLiteral("medidor Hoje: 150 / 100 | 100% · 0 tokens restantes. 90,0 mil entrada · 60,0 mil saída. Reinicia em 3h 5min"),
+                                  QString(QStringLiteral("gráfico TOKENS POR DIA | ") + hoje + QStringLiteral(": 0")),
+                                  QStringLiteral("aba Resumo"), QStringLiteral("aba Modelos"), QStringLiteral("aba Custos")})
+    EXPECT_TRUE(lidos.contains(esperado)) << esperado.toStdString() << "\n" << lidos.join(u'\n').toStdString();
+
   ASSERT_TRUE(clicar(QStringLiteral("janela0")));
   EXPECT_EQ(uso->resumo()[QStringLiteral("caixaTokens")].toMap()[QStringLiteral("rotulo")].toString(), QStringLiteral("tokens · hoje"));
   ASSERT_TRUE(clicar(QStringLiteral("janelaPersonalizada")));
@@ -200,6 +219,12 @@ TEST_P(TelasDaContaNaRaiz, AvisosMarcadosAbertosNaFolhaEFechadosComEscape) {
   EXPECT_EQ(servico.pedidosDe(QStringLiteral("POST /v1/qb/inbox/lidas")).size(), 1);
   EXPECT_TRUE(item(QStringLiteral("marcarTudo")));
   foto(QStringLiteral("avisos_lista"));
+  QStringList linhas;
+  tela::arvore(QAccessible::queryAccessibleInterface(janela), [&](QAccessibleInterface *a) {
+    if (a->role() == QAccessible::ListItem) linhas << a->text(QAccessible::Name);
+  });
+  EXPECT_TRUE(linhas.contains(QStringLiteral("Você ganhou 7 dias de Pro, há 0 min, não lida"))) << linhas.join(u'|').toStdString();
+  EXPECT_TRUE(linhas.contains(QStringLiteral("<b>Mudamos os limites</b>, há 1 d, lida"))) << linhas.join(u'|').toStdString();
 
   QQuickItem *lista = item(QStringLiteral("listaDeAvisos"));
   ASSERT_TRUE(lista);
