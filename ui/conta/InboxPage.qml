@@ -226,6 +226,33 @@ Rectangle {
                 icone: pagina.iconeDe(aviso.tipo || "")
                 corDoIcone: pagina.corDe(aviso.tipo || "")
                 focoInicial: fecharFolha
+                // The title is the service's text: drawn as plain text.
+                header: RowLayout {
+                    spacing: 10
+                    Label {
+                        Layout.leftMargin: 20
+                        Layout.topMargin: 20
+                        text: dialogo.icone
+                        color: dialogo.corDoIcone
+                        font.pixelSize: 22
+                        Accessible.ignored: true
+                    }
+                    Label {
+                        objectName: "tituloDaFolha"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 20
+                        Layout.rightMargin: 20
+                        text: dialogo.title
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(18)
+                        font.weight: Font.Bold
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                }
                 onClosed: vm.fechouAviso(aviso.id || "", aviso.lida === true)
                 ColumnLayout {
                     width: dialogo.availableWidth

@@ -232,6 +232,9 @@ TEST_P(TelasDaContaNaRaiz, AvisosMarcadosAbertosNaFolhaEFechadosComEscape) {
   QTest::mouseClick(janela, Qt::LeftButton, {}, lista->mapToScene(QPointF(lista->width() / 2, 40)).toPoint());
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("folhaDoAviso")));
   foto(QStringLiteral("avisos_folha"));
+  // The service's title is drawn as plain text.
+  ASSERT_TRUE(item(QStringLiteral("tituloDaFolha")));
+  EXPECT_EQ(item(QStringLiteral("tituloDaFolha"))->property("textFormat").toInt(), int(Qt::PlainText));
   QTest::keyClick(janela, Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !tela::itemVisivel(janela, QStringLiteral("folhaDoAviso")); }, 2000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return servico.pedidosDe(QStringLiteral("POST /v1/qb/inbox/p1")).size() == 1; }, 5000));
