@@ -634,6 +634,33 @@ TEST_F(ProgramaReal, CriarContaPeloLeitorDeTelaNoServicoLocal) {
   EXPECT_FALSE(p.saida.contains(QStringLiteral("segredo-bom-1")));
 }
 
+// A person signed in on the stand-in opens "Uso e limites" from the rail's
+// account menu and reads its tabs, window chips and gauges as a screen
+// reader does.
+TEST_F(ProgramaReal, UsoPeloMenuDaContaNoLeitorDeTela) {
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool ou gnome-keyring";
+  ServicoDaConta servico;
+  ASSERT_NE(servico.ouvir(), 0);
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
+  a11y.ligar(p);
+  QProcessEnvironment e = p.processo().processEnvironment();
+  e.insert(QStringLiteral("VEXORA_SERVICO"), servico.baseUrl());
+  p.processo().setProcessEnvironment(e);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
+  const QString conta = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONTA),
+                                         {QString::number(p.processo().processId()), QStringLiteral("Nova Pessoa")}, 120000);
+  ASSERT_TRUE(conta.contains(QStringLiteral("conta: ok"))) << conta.toStdString();
+  const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_USO), {}, 90000);
+  EXPECT_TRUE(saida.contains(QStringLiteral("uso: ok"))) << saida.toStdString() << p.saida.toStdString();
+  EXPECT_FALSE(servico.pedidosDe(QStringLiteral("GET /v1/qb/usage")).isEmpty());
+}
+
 // The library in the shipped program, over a database holding a picture
 // and a document, as a screen reader reaches it from the settings and reads
 // its chips, rows and viewer buttons over the accessibility bus.
