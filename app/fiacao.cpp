@@ -130,7 +130,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("trilho.conta.atalhosAdministracao"),
       QStringLiteral("trilho.destinos.mensagens"),
       QStringLiteral("trilho.destinos.abrirTela"),
-      QStringLiteral("trilho.menuDaLista.perfil"),
       // The chat page: the use count of saved commands.
       // The welcome screen: the guest start and the account screens of the
       // account service.
@@ -140,7 +139,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("cabecalho.conta.compartilhar"),
       // A notice's destinations: the unread count of the account, and the
       // screens of the notices, credits, team space and messenger.
-      QStringLiteral("destinoDoAviso.telas.abrirCreditos"),
       QStringLiteral("destinoDoAviso.telas.abrirMensagens"),
       // The settings hub: the account service's vault keys, administration
       // shortcuts, and the pages of the subsystems not built yet.
@@ -148,8 +146,6 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("ajustes.conta.apagarChavesDoCofre"),
       //   administration:
       QStringLiteral("ajustes.conta.atalhosAdministracao"),
-      QStringLiteral("ajustes.paginas.perfil"),
-      QStringLiteral("ajustes.paginas.creditos"),
       QStringLiteral("ajustes.paginas.pareamento"),
       // The skills page: the account's MCP sync (synced data).
       QStringLiteral("extensoes.conta.recarregarFerramentasDaCasa"),

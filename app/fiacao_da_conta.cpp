@@ -6,6 +6,7 @@
 #include "data/base/console.h"
 #include "data/base/espera.h"
 #include "ui/comum/destino_do_aviso.h"
+#include "ui/comum/layout_da_tela.h"
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/lista/trilho_do_app.h"
@@ -13,6 +14,9 @@
 #include "ui/zade/cabecalho/menu_da_conversa.h"
 #include "ui/zade/servicos_do_zade.h"
 
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <climits>
 
 namespace {
@@ -97,6 +101,23 @@ void ligarContaNoAparelho(Aplicativo &a, Estado estado, std::function<ControleDa
   GanchosDaConta &conta = ServicosDaConta::instance().ganchos;
   conta.comecarComoConvidado = [estado] { return estado().comecarComoConvidado(); };
   conta.abrirConta = [tela](bool criando) { return abrirTelaDaConta(tela, criando); };
+  conta.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
+  conta.copiar = [](QString texto) { QGuiApplication::clipboard()->setText(texto); };
+  conta.escolherFoto = [tela](QString titulo) { return tela().escolherArquivos(std::move(titulo)); };
+  conta.voltarAoInicio = [tela] {
+    TelasNoLayout::instance().fechar();
+    tela().fecharPagina();
+  };
+  // The profile and the credit statement, in the hub and on their own.
+  ServicosDosAjustes::instance().ganchos.paginas.perfil = [] {
+    return QStringLiteral("qrc:/qt/qml/Vexora/Conta/ProfilePage.qml");
+  };
+  ServicosDosAjustes::instance().ganchos.paginas.creditos = [] {
+    return QStringLiteral("qrc:/qt/qml/Vexora/Conta/CreditosPage.qml");
+  };
+  ganchosDoDestinoDoAviso().telas.abrirCreditos = [tela](TelaDoAviso) {
+    tela().abrirPagina(QStringLiteral("ajustes-creditos"));
+  };
   conta.entrarNaConta = [estado](QString email, QString indicacao, QString nome, QString modo, QString senha) {
     return estado().entrarNaConta(std::move(email), std::move(indicacao), std::move(nome), std::move(modo),
                                   std::move(senha));

@@ -144,6 +144,7 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
   g.destinos.personalizar = hub("personalizar");
   g.menuDaLista.ajustes = hub("ajustes");
   g.destinos.perfil = hub("ajustes-perfil");
+  g.menuDaLista.perfil = hub("perfil");
   g.destinos.uso = hub("ajustes-uso");
   g.destinos.ajuda = hub("ajustes-descobrir");
   g.menuDaLista.habilidades = hub("ajustes-habilidades");

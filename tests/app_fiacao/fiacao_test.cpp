@@ -719,6 +719,10 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("provedores", ServicosDosProvedores::instance().ganchos, GanchosDosProvedores(), estado),
       GANCHO("provedores", ServicosDosProvedores::instance().ganchos, GanchosDosProvedores(), abrirEndereco),
       GANCHO("conta", c, pc, entrarNaConta),
+      GANCHO("conta", c, pc, abrirEndereco),
+      GANCHO("conta", c, pc, copiar),
+      GANCHO("conta", c, pc, escolherFoto),
+      GANCHO("conta", c, pc, voltarAoInicio),
   };
 }
 

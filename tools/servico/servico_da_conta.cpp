@@ -35,6 +35,7 @@ struct ServicoDaConta::Conta {
   QStringList redefinicoes;
   QJsonObject recursos, usoModo, conexoes, recuperacao, compartilhados, porDia, habilidades, arquivos, nuvem;
   qint64 creditos = 0;
+  QJsonArray lancamentos;
   int telemetria = 0;
   qint64 tokensDoMes = 0, limiteDoMes = 0;  // the plan's month of tokens (0: no limit)
   // Today's tokens as the usage route tells them, when a test set them.
@@ -447,6 +448,16 @@ void ServicoDaConta::definirPagamentos(const QString &chave, const QJsonArray &c
 
 void ServicoDaConta::definirComprovante(const QString &chave, const QString &pagamentoId, const QJsonObject &comprovante) {
   if (Conta *c = _porChave(chave)) c->comprovantes[pagamentoId] = comprovante;
+}
+
+void ServicoDaConta::definirLancamentos(const QString &chave, const QJsonArray &lancamentos) {
+  if (Conta *c = _porChave(chave)) c->lancamentos = lancamentos;
+  _mudou();
+}
+
+QString ServicoDaConta::fotoDaConta(const QString &chave) const {
+  const Conta *c = _porChave(chave);
+  return c ? c->avatar : QString();
 }
 
 void ServicoDaConta::definirNuvem(const QString &chave, const QString &baseUrl, const QString &token) {
@@ -1374,7 +1385,7 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
     }
   }
   if (raizDaRota == u"creditos" && s.size() == 1 && m == "GET")
-    return ok({{QStringLiteral("saldo_centavos"), c.creditos}, {QStringLiteral("movimentos"), QJsonArray()}});
+    return ok({{QStringLiteral("saldo_centavos"), c.creditos}, {QStringLiteral("lancamentos"), c.lancamentos}});
   if (raizDaRota == u"payments" && m == "GET") {
     if (s.size() == 1) return ok({{QStringLiteral("data"), c.pagamentos}, {QStringLiteral("assinatura"), c.assinatura}});
     if (s.size() == 3 && s[2] == u"comprovante" && c.comprovantes.contains(s[1]))

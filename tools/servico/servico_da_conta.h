@@ -107,6 +107,10 @@ public:
   // the machine the service hosts for the account ("/qb/nuvem").
   QString registrarPagamento(const QString &chave, qint64 centavos, const QString &descricao);
   void definirCreditos(const QString &chave, qint64 centavos);
+  // The credit statement's movements, as the route answers them.
+  void definirLancamentos(const QString &chave, const QJsonArray &lancamentos);
+  // The picture the account last received (the "foto" of POST /qb/me).
+  QString fotoDaConta(const QString &chave) const;
   void definirNuvem(const QString &chave, const QString &baseUrl, const QString &token);
   // The whole usage document "/qb/usage" answers from now on; its resets in
   // "redefinicoes_uso"."data" turn "usada" once redeemed.

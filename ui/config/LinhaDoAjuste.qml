@@ -20,6 +20,18 @@ Item {
     property var opcoes: []
     property string selo: ""
     property string endereco: ""
+    // The site's documents open inside the program, on a page over the window.
+    function abrirLegal() {
+        const janela = linha.Window.window
+        const c = Qt.createComponent("qrc:/qt/qml/Vexora/Conta/PaginaLegal.qml")
+        const p = janela && c.status === Component.Ready ? c.createObject(janela.contentItem) : null
+        if (!p) {
+            linha.estado.abrirEndereco(linha.endereco)
+            return
+        }
+        p.closed.connect(() => p.destroy())
+        p.abrir(linha.titulo, linha.endereco)
+    }
     property SettingsPageState estado: null
     // A row that opens a page asks the hub.
     signal abrirPagina(string destino)
@@ -68,7 +80,7 @@ Item {
                              + (linha.selo !== "" ? ", " + linha.selo : "")
             Accessible.onPressAction: clicked()
             onClicked: {
-                if (linha.tipo === "link") linha.estado.abrirEndereco(linha.endereco)
+                if (linha.tipo === "link") linha.abrirLegal()
                 else if (linha.destino !== "") linha.abrirPagina(linha.destino)
             }
             background: Rectangle {

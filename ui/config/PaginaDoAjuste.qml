@@ -60,6 +60,7 @@ Rectangle {
         source: moldura.fonte
         onLoaded: {
             const p = carga.item
+            if (p.objectName === "ProfilePage") p.embutida = true
             if (p.objectName === "PaginaDoProvedor") {
                 p.perfilId = moldura.perfilId
                 p.abrir()

@@ -25,6 +25,15 @@ Rectangle {
         if (janela && janela.activeFocusItem) janela.activeFocusItem.focus = false
         estado.enviar(nome.texto, email.texto, senha.texto, convite.texto)
     }
+    // The terms and the privacy policy open inside the program.
+    function abrirPaginaLegal(titulo: string, endereco: string) {
+        const p = paginaLegal.popup() as PaginaLegal
+        p.abrir(titulo, endereco)
+    }
+    SobDemanda { id: paginaLegal; sourceComponent: Component { PaginaLegal {} } }
+    // The password goes with the screen.
+    Component.onDestruction: senha.texto = ""
+
     // Focus starts on the first field of the mode.
     function focarInicio() { (estado.criando ? nome.entrada : email.entrada).forceActiveFocus() }
     Component.onCompleted: Qt.callLater(focarInicio) // qmllint disable type
@@ -72,7 +81,7 @@ Rectangle {
         Accessible.role: Accessible.Link
         Accessible.name: text
         Accessible.onPressAction: abrir()
-        function abrir() { Qt.openUrlExternally(estado.enderecoLegal(link.caminho)) }
+        function abrir() { pagina.abrirPaginaLegal(link.text, estado.enderecoLegal(link.caminho)) }
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: link.abrir() }
     }
 

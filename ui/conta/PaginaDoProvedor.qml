@@ -8,13 +8,15 @@ Item {
     id: raiz
     objectName: "PaginaDoProvedor"
     property string perfilId: ""
+    // A new profile on this preset, without the picker ("Usar minha chave").
+    property string presetId: ""
     signal fechar()
 
     function abrir() {
         provedor.perfilId = raiz.perfilId
-        provedor.presetId = "custom"
+        provedor.presetId = raiz.presetId !== "" ? raiz.presetId : "custom"
         provedor.abrir()
-        if (raiz.perfilId === "") seletor.open()
+        if (raiz.perfilId === "" && raiz.presetId === "") seletor.open()
     }
 
     ProviderPage {

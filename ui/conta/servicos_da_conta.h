@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 
@@ -31,6 +32,16 @@ struct GanchosDaConta {
       entrarNaConta = [](QString, QString, QString, QString, QString) -> QCoro::Task<void> {
     throw std::runtime_error("sem serviço da conta");
     co_return;
+  };
+  // The system's URL launcher (whether it launched) and clipboard, for the
+  // profile's consent address, the legal pages' way out and the key.
+  std::function<bool(const QUrl &)> abrirEndereco = [](const QUrl &) { return false; };
+  std::function<void(QString)> copiar = [](QString) {};
+  // Back to the window's first page: every page above it closes.
+  std::function<void()> voltarAoInicio = [] {};
+  // The system's file picker for the account picture: the chosen files.
+  std::function<QCoro::Task<QStringList>(QString titulo)> escolherFoto = [](QString) -> QCoro::Task<QStringList> {
+    co_return QStringList();
   };
   std::vector<AlvoLocal> alvosLocais = ProvedoresLocais::alvosPadrao();
   std::chrono::milliseconds limiteDaSondagem{850};

@@ -43,7 +43,8 @@ Rectangle {
         "relatar": "qrc:/qt/qml/Vexora/Conta/RelatarPage.qml",
         "uso": "qrc:/qt/qml/Vexora/Conta/UsoPage.qml",
         "avisos": "qrc:/qt/qml/Vexora/Conta/InboxPage.qml",
-        "faturas": "qrc:/qt/qml/Vexora/Conta/FaturasPage.qml"
+        "faturas": "qrc:/qt/qml/Vexora/Conta/FaturasPage.qml",
+        "perfil": "qrc:/qt/qml/Vexora/Conta/ProfilePage.qml"
     })
     // The settings hub, on its first destination: "ajustes" or "ajustes-"
     // and the destination's id.
