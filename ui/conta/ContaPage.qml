@@ -217,9 +217,9 @@ Rectangle {
                         Accessible.ignored: true
                         MouseArea { anchors.fill: parent; enabled: !estado.ocupado; onClicked: termos.toggle() }
                     }
-                    LinkLegal { text: Idioma.t("Termos de Uso"); caminho: "/termos/"; height: termos.height; verticalAlignment: Text.AlignVCenter }
+                    LinkLegal { objectName: "conta-link-termos"; text: Idioma.t("Termos de Uso"); caminho: "/termos/"; height: termos.height; verticalAlignment: Text.AlignVCenter }
                     Label { text: Idioma.t("e a"); height: termos.height; verticalAlignment: Text.AlignVCenter; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(13); Accessible.ignored: true }
-                    LinkLegal { text: Idioma.t("Política de Privacidade"); caminho: "/privacidade/"; height: termos.height; verticalAlignment: Text.AlignVCenter }
+                    LinkLegal { objectName: "conta-link-privacidade"; text: Idioma.t("Política de Privacidade"); caminho: "/privacidade/"; height: termos.height; verticalAlignment: Text.AlignVCenter }
                     Label { text: "."; height: termos.height; verticalAlignment: Text.AlignVCenter; color: Tema.sobreSuperficie; Accessible.ignored: true }
                 }
                 Botao {
