@@ -126,10 +126,11 @@ Rectangle {
         }
         delegate: Item {
             id: linha
-            required property string titulo
-            required property string quando
-            required property string valor
-            required property bool credito
+            required property var modelData
+            readonly property string titulo: modelData.titulo
+            readonly property string quando: modelData.quando
+            readonly property string valor: modelData.valor
+            readonly property bool credito: modelData.credito
             width: lista.width
             height: 56
             Accessible.role: Accessible.ListItem

@@ -194,6 +194,12 @@ Rectangle {
     StackView {
         id: pilha
         anchors.fill: parent
+        clip: true
+        // Pages change at once: a half-slid page is neither here nor there.
+        pushEnter: null
+        pushExit: null
+        popEnter: null
+        popExit: null
         initialItem: Item {
             id: corpo
             enabled: pilha.depth === 1
@@ -218,7 +224,7 @@ Rectangle {
             Miolo {
                 id: miolo
                 larguraMaxima: 860
-                anchors { left: parent.left; right: parent.right; top: barraPropria.bottom; bottom: parent.bottom }
+                anchors { left: parent.left; right: parent.right; top: barraPropria.bottom; bottom: parent.bottom; leftMargin: 24; rightMargin: 24 }
                 ColumnLayout {
                     width: parent.width
                     height: miolo.height
@@ -274,6 +280,7 @@ Rectangle {
                         Botao {
                             id: editar
                             objectName: "perfil-editar-nome"
+                            width: pagina.largo ? implicitWidth : 44
                             anchors { right: parent.right; verticalCenter: avatar.verticalCenter }
                             text: pagina.largo ? "\u270E " + Idioma.t("Editar nome") : "\u270E"
                             Accessible.name: Idioma.t("Editar nome")

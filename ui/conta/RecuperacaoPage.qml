@@ -39,7 +39,8 @@ Rectangle {
         Miolo {
             id: miolo
             larguraMaxima: 620
-            width: rolagem.width
+            x: 24
+            width: rolagem.width - 48
             y: 24
             Column {
                 width: parent.width
