@@ -26,7 +26,7 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
-    NomeDoPopup { popup: pagina; nome: pagina.titulo }
+    NomeDoPopup { popup: pagina; nome: pagina.titulo !== "" ? pagina.titulo : Idioma.t("Documento") }
     background: Rectangle { color: Tema.fundo }
 
     PaginaLegalState { id: vm }
@@ -50,7 +50,8 @@ Popup {
         _focoAnterior = null
     }
 
-    contentItem: Item {
+    Item {
+        anchors.fill: parent
         Rectangle {
             id: barra
             anchors { left: parent.left; right: parent.right; top: parent.top }

@@ -19,23 +19,25 @@ Rectangle {
         id: vm
         onBarra: (texto) => barraDoPerfil.mostrar(texto)
         // The floating bar says it; the window goes back to its first page.
-        onExcluida: pilha.pop(null)
+        onExcluida: { pilha.pop(null); pagina._focos = [] }
     }
     Component.onCompleted: vm.iniciar()
     readonly property bool largo: pagina.width >= 900
 
-    function abrir(titulo: string, fonte: string) {
+    function abrir(titulo: string, fonte: string): SubPagina {
         const janela = pagina.Window.window
         const foco = janela ? janela.activeFocusItem : null
-        const p = pilha.push(subPagina, { titulo: titulo, fonte: fonte, focoDeVolta: foco })
+        _focos.push(foco)
+        const p = pilha.push(subPagina, { titulo: titulo, fonte: fonte }) as SubPagina
         if (p) p.focar()
         return p
     }
+    // The controls that opened each page above the profile, in order.
+    property var _focos: []
     function voltar() {
         if (pilha.depth <= 1) return
-        const p = pilha.currentItem
-        const foco = p.focoDeVolta
-        const recarrega = p.recarregar
+        const recarrega = pilha.currentItem.objectName === "perfil-sub-creditos"
+        const foco = _focos.pop()
         pilha.pop()
         if (recarrega) vm.carregar()
         if (foco) foco.forceActiveFocus()
@@ -43,21 +45,19 @@ Rectangle {
     function abrirConta(criando: bool) { vm.abrirConta(criando) }
     function abrirProvedor(presetId: string) {
         const p = abrir(Idioma.t("Provedores"), "qrc:/qt/qml/Vexora/Conta/PaginaDoProvedor.qml")
-        const tela = p.item
+        const tela = p ? p.item as PaginaDoProvedor : null
         if (!tela) return
         tela.presetId = presetId
         tela.abrir()
     }
 
-    Component {
-        id: subPagina
-        Rectangle {
+    Component { id: subPagina; SubPagina {} }
+    component SubPagina: Rectangle {
             id: sub
             property string titulo: ""
             property string fonte: ""
-            property Item focoDeVolta: null
-            property bool recarregar: fonte.indexOf("CreditosPage") >= 0
-            readonly property Item item: carga.item
+            objectName: fonte.indexOf("CreditosPage") >= 0 ? "perfil-sub-creditos" : "perfil-sub"
+            property alias item: carga.item
             color: Tema.fundo
             Keys.onEscapePressed: pagina.voltar()
             function focar() { voltarSub.forceActiveFocus() }
@@ -97,7 +97,6 @@ Rectangle {
                 ignoreUnknownSignals: true
                 function onFechar() { pagina.voltar() }
             }
-        }
     }
 
     // Parts of the cards.
@@ -328,11 +327,11 @@ Rectangle {
                             Cartao {
                                 objectName: "perfil-cartao-sync"
                                 visible: vm.entrou
-                                Titulo { width: parent.width; elide: Text.ElideRight; text: "\u21BB " + (vm.sync.titulo || "") }
+                                Titulo { width: parent.width; elide: Text.ElideRight; text: "\u21BB " + vm.syncTitulo }
                                 Texto { text: Idioma.t("Traz para cá as conversas que você tem no Vexora na web. O que você conversar aqui também aparece lá.") }
-                                Texto { objectName: "perfil-ultima-sinc"; text: vm.sync.ultima || "" }
+                                Texto { objectName: "perfil-ultima-sinc"; text: vm.syncUltima }
                                 Row {
-                                    visible: vm.sync.rodando === true
+                                    visible: vm.sincronizando
                                     spacing: 8
                                     BusyIndicator { width: 18; height: 18; running: parent.visible; Accessible.ignored: true }
                                     Texto { width: implicitWidth; text: Idioma.t("Baixando") + "..." }
@@ -355,7 +354,7 @@ Rectangle {
                             }
                             Cartao {
                                 objectName: "perfil-cartao-atividade"
-                                visible: vm.entrou && vm.atividade.tempo !== undefined
+                                visible: vm.entrou && vm.temAtividade
                                 Item {
                                     width: parent.width
                                     height: 24
@@ -364,18 +363,18 @@ Rectangle {
                                         anchors.right: parent.right
                                         spacing: 6
                                         Rectangle { width: 8; height: 8; radius: 4; color: "#16A34A"; anchors.verticalCenter: parent.verticalCenter }
-                                        Label { text: vm.atividade.online ? Idioma.t("online") : Idioma.t("offline"); color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.role: Accessible.StaticText; Accessible.name: text }
+                                        Label { text: vm.online ? Idioma.t("online") : Idioma.t("offline"); color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.role: Accessible.StaticText; Accessible.name: text }
                                     }
                                 }
                                 RowLayout {
                                     width: parent.width
                                     spacing: 8
-                                    Numero { rotulo: Idioma.t("tempo online"); valor: vm.atividade.tempo || "0min" }
-                                    Numero { rotulo: Idioma.t("tokens hoje"); valor: vm.atividade.tokens || "0" }
-                                    Numero { rotulo: Idioma.t("aparelhos online"); valor: vm.atividade.aparelhos || "0" }
+                                    Numero { rotulo: Idioma.t("tempo online"); valor: vm.tempoOnline }
+                                    Numero { rotulo: Idioma.t("tokens hoje"); valor: vm.tokensHoje }
+                                    Numero { rotulo: Idioma.t("aparelhos online"); valor: vm.aparelhosOnline }
                                 }
-                                Texto { visible: (vm.atividade.modelos || "") !== ""; color: Tema.sobreSuperficie; text: Idioma.t("Modelos mais usados") + ": " + (vm.atividade.modelos || "") }
-                                Texto { visible: (vm.atividade.linguagens || "") !== ""; text: Idioma.t("Linguagens") + ": " + (vm.atividade.linguagens || "") }
+                                Texto { visible: vm.modelos !== ""; color: Tema.sobreSuperficie; text: Idioma.t("Modelos mais usados") + ": " + vm.modelos }
+                                Texto { visible: vm.linguagens !== ""; text: Idioma.t("Linguagens") + ": " + vm.linguagens }
                             }
                             Entrada {
                                 objectName: "perfil-memoria"
@@ -398,11 +397,11 @@ Rectangle {
                                     width: parent.width
                                     height: 24
                                     Titulo { text: "\u23F1 " + Idioma.t("Seu uso") }
-                                    Label { anchors.right: parent.right; text: vm.uso.plano || ""; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.role: Accessible.StaticText; Accessible.name: text }
+                                    Label { anchors.right: parent.right; text: vm.planoDoUso; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.role: Accessible.StaticText; Accessible.name: text }
                                 }
-                                Texto { objectName: "perfil-ilimitado"; visible: (vm.uso.ilimitado || "") !== ""; color: "#2DD4BF"; text: "\u221E " + (vm.uso.ilimitado || "") }
+                                Texto { objectName: "perfil-ilimitado"; visible: vm.ilimitado !== ""; color: "#2DD4BF"; text: "\u221E " + vm.ilimitado }
                                 Repeater {
-                                    model: vm.uso.barras || []
+                                    model: vm.barras
                                     delegate: Column {
                                         id: barraDeUso
                                         required property var modelData

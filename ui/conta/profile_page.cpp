@@ -149,11 +149,11 @@ QVariantMap ProfilePageState::atividade() const {
   };
   QVariantMap m;
   m[QStringLiteral("online")] = json::booleano(_atividade, "online");
-  m[QStringLiteral("tempo")] = tempoOnline(_atividade.contains("segundos_online") ? _atividade["segundos_online"] : Json());
+  m[QStringLiteral("tempo")] = regras_da_conta::tempoOnline(_atividade.contains("segundos_online") ? _atividade["segundos_online"] : Json());
   m[QStringLiteral("tokens")] = texto("tokens_hoje");
   m[QStringLiteral("aparelhos")] = texto("aparelhos_online");
-  m[QStringLiteral("modelos")] = modelosUsados(_atividade).join(QStringLiteral(" · "));
-  m[QStringLiteral("linguagens")] = linguagensUsadas(_atividade).join(QStringLiteral(" · "));
+  m[QStringLiteral("modelos")] = regras_da_conta::modelosUsados(_atividade).join(QStringLiteral(" · "));
+  m[QStringLiteral("linguagens")] = regras_da_conta::linguagensUsadas(_atividade).join(QStringLiteral(" · "));
   return m;
 }
 

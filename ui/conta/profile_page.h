@@ -36,6 +36,19 @@ class ProfilePageState : public QObject {
   Q_PROPERTY(QString privacidade READ privacidade NOTIFY mudou)
   Q_PROPERTY(QVariantMap uso READ uso NOTIFY mudou)
   Q_PROPERTY(QVariantMap sync READ sync NOTIFY mudou)
+  Q_PROPERTY(QString syncTitulo READ syncTitulo NOTIFY mudou)
+  Q_PROPERTY(QString syncUltima READ syncUltima NOTIFY mudou)
+  Q_PROPERTY(bool sincronizando READ sincronizando NOTIFY mudou)
+  Q_PROPERTY(bool online READ online NOTIFY mudou)
+  Q_PROPERTY(QString tempoOnline READ tempoOnline NOTIFY mudou)
+  Q_PROPERTY(QString tokensHoje READ tokensHoje NOTIFY mudou)
+  Q_PROPERTY(QString aparelhosOnline READ aparelhosOnline NOTIFY mudou)
+  Q_PROPERTY(QString modelos READ modelos NOTIFY mudou)
+  Q_PROPERTY(QString linguagens READ linguagens NOTIFY mudou)
+  Q_PROPERTY(QString planoDoUso READ planoDoUso NOTIFY mudou)
+  Q_PROPERTY(QString ilimitado READ ilimitado NOTIFY mudou)
+  Q_PROPERTY(QVariantList barras READ barras NOTIFY mudou)
+  Q_PROPERTY(bool temAtividade READ temAtividade NOTIFY mudou)
   Q_PROPERTY(bool temChave READ temChave NOTIFY mudou)
   Q_PROPERTY(bool chaveMostrada READ chaveMostrada NOTIFY mudou)
   Q_PROPERTY(QString chaveVista READ chaveVista NOTIFY mudou)
@@ -62,6 +75,19 @@ public:
   QString privacidade() const;
   QVariantMap uso() const;
   QVariantMap sync() const;
+  QString syncTitulo() const { return sync().value(QStringLiteral("titulo")).toString(); }
+  QString syncUltima() const { return sync().value(QStringLiteral("ultima")).toString(); }
+  bool sincronizando() const { return sync().value(QStringLiteral("rodando")).toBool(); }
+  bool online() const { return atividade().value(QStringLiteral("online")).toBool(); }
+  QString tempoOnline() const { return atividade().value(QStringLiteral("tempo")).toString(); }
+  QString tokensHoje() const { return atividade().value(QStringLiteral("tokens")).toString(); }
+  QString aparelhosOnline() const { return atividade().value(QStringLiteral("aparelhos")).toString(); }
+  QString modelos() const { return atividade().value(QStringLiteral("modelos")).toString(); }
+  QString linguagens() const { return atividade().value(QStringLiteral("linguagens")).toString(); }
+  QString planoDoUso() const { return uso().value(QStringLiteral("plano")).toString(); }
+  QString ilimitado() const { return uso().value(QStringLiteral("ilimitado")).toString(); }
+  QVariantList barras() const { return uso().value(QStringLiteral("barras")).toList(); }
+  bool temAtividade() const { return !atividade().isEmpty(); }
   bool temChave() const { return !_chave.isEmpty(); }
   bool chaveMostrada() const { return _chaveMostrada; }
   QString chaveVista() const;
