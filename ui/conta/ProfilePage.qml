@@ -250,7 +250,7 @@ Rectangle {
                             Keys.onReturnPressed: vm.trocarFoto()
                             Keys.onEnterPressed: vm.trocarFoto()
                             Keys.onSpacePressed: vm.trocarFoto()
-                            Label { anchors.centerIn: parent; text: vm.nome.length > 0 ? vm.nome.charAt(0).toUpperCase() : "?"; color: "#1E3A8A"; font.family: Tema.familia; font.pixelSize: avatar.width * 0.42; font.weight: Font.Bold; Accessible.ignored: true }
+                            AvatarUsuario { anchors.fill: parent; tamanho: avatar.width; nome: vm.nome; foto: vm.foto }
                             Rectangle {
                                 width: 22; height: 22; radius: 11
                                 anchors { right: parent.right; bottom: parent.bottom }

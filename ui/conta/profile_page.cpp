@@ -142,6 +142,14 @@ QString ProfilePageState::nomeLocal() const {
   return s ? nomeLimpo(s->store.localName()) : QString();
 }
 
+QString ProfilePageState::foto() const {
+  AppState *s = estadoDaConta();
+  if (!s || !s->conta || s->avatarDaConta.isEmpty() || s->avatarDaConta.size() > QbAccount::kMaiorAvatar) return {};
+  const QByteArray &b = s->avatarDaConta;
+  const char *tipo = b.startsWith("\x89PNG") ? "image/png" : b.startsWith("GIF8") ? "image/gif" : "image/jpeg";
+  return QStringLiteral("data:") + QLatin1String(tipo) + QStringLiteral(";base64,") + QString::fromLatin1(b.toBase64());
+}
+
 QVariantMap ProfilePageState::atividade() const {
   if (!_atividade.is_object() || _atividade.empty()) return {};
   const auto texto = [this](const char *chave) -> QString {

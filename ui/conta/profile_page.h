@@ -26,6 +26,7 @@ class ProfilePageState : public QObject {
   Q_PROPERTY(QString plano READ plano NOTIFY mudou)
   Q_PROPERTY(bool aoVivo READ aoVivo NOTIFY mudou)
   Q_PROPERTY(QString nomeLocal READ nomeLocal NOTIFY mudou)
+  Q_PROPERTY(QString foto READ foto NOTIFY mudou)
   Q_PROPERTY(int conversas READ conversas NOTIFY mudou)
   Q_PROPERTY(int mensagens READ mensagens NOTIFY mudou)
   Q_PROPERTY(int sincronizadas READ sincronizadas NOTIFY mudou)
@@ -65,6 +66,8 @@ public:
   QString plano() const;
   bool aoVivo() const;
   QString nomeLocal() const;
+  // The account's picture as a data address; empty without one.
+  QString foto() const;
   int conversas() const { return _stats.value(QStringLiteral("conversas")); }
   int mensagens() const { return _stats.value(QStringLiteral("mensagens")); }
   int sincronizadas() const { return _stats.value(QStringLiteral("sincronizadas")); }

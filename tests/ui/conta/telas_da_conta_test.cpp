@@ -50,6 +50,7 @@ protected:
     ServicosDosAjustes::instance().ganchos.paginas.perfil = [] {
       return QStringLiteral("qrc:/qt/qml/Vexora/Conta/ProfilePage.qml");
     };
+    ServicosDosAjustes::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
     janela = tela::abrirRaiz(qml, controle, avisosQml, QSize(1100, 820), QString::fromLatin1(GetParam()));
     ASSERT_TRUE(janela);
   }
@@ -59,6 +60,7 @@ protected:
     EXPECT_TRUE(avisosQml.isEmpty()) << avisosQml.join(QLatin1Char('\n')).toStdString();
     ServicosDaConta::instance().ganchos = GanchosDaConta();
     ServicosDosAjustes::instance().ganchos.paginas.perfil = [] { return QString(); };
+    ServicosDosAjustes::instance().ganchos.estado = nullptr;
     ControleDaTela::instalar(nullptr);
     PaginaLegalState::fonteDaVisaoPadrao() = QStringLiteral("qrc:/qt/qml/Vexora/Conta/VisaoLegal.qml");
     if (estado && !estado->encerrando) rodar(estado->encerrar());
@@ -273,6 +275,27 @@ TEST_P(TelasDaConta, CadastroComErroEPaginaLegalNaReserva) {
   tela::assentar(janela);
   EXPECT_FALSE(item(QStringLiteral("legal-titulo")));
   // The view that does not exist is the one warning expected.
+  avisosQml.removeIf([](const QString &a) { return a.contains(QLatin1String("NaoHaVisao")); });
+}
+
+// The hub's legal rows open the same page instead of the browser.
+TEST_P(TelasDaConta, LinhasLegaisDoHubAbremAPaginaLegal) {
+  PaginaLegalState::fonteDaVisaoPadrao() = QStringLiteral("qrc:/qt/qml/Vexora/Conta/NaoHaVisao.qml");
+  controle.abrirPagina(QStringLiteral("ajustes-sobre"));
+  ASSERT_TRUE(aparece(QStringLiteral("ajustes-legal-privacidade")));
+  QQuickItem *linha = item(QStringLiteral("ajustes-legal-privacidade"));
+  linha->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("PaginaLegal")));
+  EXPECT_EQ(texto(QStringLiteral("legal-titulo")), QStringLiteral("Política de Privacidade"));
+  EXPECT_TRUE(abertos.isEmpty());
+  ASSERT_TRUE(clicar(QStringLiteral("legal-abrir-fora")));
+  ASSERT_EQ(abertos.size(), 1);
+  EXPECT_TRUE(abertos[0].endsWith(QStringLiteral("/privacidade/"))) << abertos[0].toStdString();
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  EXPECT_FALSE(item(QStringLiteral("legal-titulo")));
+  EXPECT_TRUE(linha->hasActiveFocus());
   avisosQml.removeIf([](const QString &a) { return a.contains(QLatin1String("NaoHaVisao")); });
 }
 
