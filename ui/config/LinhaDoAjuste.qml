@@ -24,7 +24,8 @@ Item {
     function abrirLegal() {
         const janela = linha.Window.window
         const c = Qt.createComponent("qrc:/qt/qml/Vexora/Conta/PaginaLegal.qml")
-        const p = janela && c.status === Component.Ready ? c.createObject(janela.contentItem) : null
+        const web = /^https?:\/\//i.test(linha.endereco)
+        const p = web && janela && c.status === Component.Ready ? c.createObject(janela.contentItem) : null
         if (!p) {
             linha.estado.abrirEndereco(linha.endereco)
             return

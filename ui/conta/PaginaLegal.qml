@@ -40,7 +40,14 @@ Popup {
         falhou = false
         carregando = true
         open()
-        visao.active = true
+        // Only the site's own web pages load here; without a view (or for
+        // any other address) the page says so and keeps the browser button.
+        if (vm.fonteDaVisao === "" || !vm.enderecoWeb()) {
+            falhou = true
+            carregando = false
+        } else {
+            visao.active = true
+        }
         voltar.forceActiveFocus()
     }
     // Closing drops the view and whatever its preparation still brings.

@@ -7,6 +7,11 @@ QString &PaginaLegalState::fonteDaVisaoPadrao() {
   return fonte;
 }
 
+bool PaginaLegalState::enderecoWeb() const {
+  const QUrl u(_endereco, QUrl::StrictMode);
+  return u.isValid() && !u.host().isEmpty() && (u.scheme() == u"https" || u.scheme() == u"http");
+}
+
 bool PaginaLegalState::mesmaOrigem(const QUrl &destino) const {
   const QUrl casa(_endereco);
   if (!casa.isValid() || !destino.isValid()) return false;

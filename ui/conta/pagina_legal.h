@@ -21,11 +21,13 @@ public:
     Q_EMIT mudou();
   }
 
-  // The view's QML: tests name one that does not load, as a computer
-  // without the web runtime would.
+  // The view's QML; empty, as on a computer without the web runtime, the
+  // page shows its fallback at once (tests).
   static QString &fonteDaVisaoPadrao();
   QString fonteDaVisao() const { return fonteDaVisaoPadrao(); }
 
+  // Whether the document is a web address (http or https) the view may load.
+  Q_INVOKABLE bool enderecoWeb() const;
   // Whether the view may go there: the same scheme, host and port as the
   // document.
   Q_INVOKABLE bool mesmaOrigem(const QUrl &destino) const;

@@ -20,6 +20,7 @@
 #include "ui/comum/idioma_da_tela.h"
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/config/settings_page.h"
+#include "ui/conta/pagina_legal.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/provedores/atualizacao_dos_provedores.h"
 #include "ui/provedores/servicos_dos_provedores.h"
@@ -434,10 +435,24 @@ TEST_P(TelaDosAjustes, ValoresGuardadosRuinsLeemComoOPadrao) {
 
 // The legal rows open only web addresses, at the site the setting names.
 TEST_P(TelaDosAjustes, LinhasDoSobreAbremASite) {
+  // The site's page opens inside the program (here without its web view);
+  // its browser button hands the address to the launcher.
+  PaginaLegalState::fonteDaVisaoPadrao() = QString();
+  ServicosDaConta::instance().ganchos.abrirEndereco = [this](const QUrl &u) {
+    navegados << u.toString();
+    return true;
+  };
   rodar(store->gravar(QStringLiteral("site_da_casa"), Json("https://exemplo.com/")));
   abrir(QStringLiteral("ajustes-sobre"));
   ASSERT_TRUE(apertar(QStringLiteral("ajustes-legal-termos")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("PaginaLegal")));
+  EXPECT_TRUE(navegados.isEmpty());
+  ASSERT_TRUE(apertar(QStringLiteral("legal-abrir-fora")));
   EXPECT_EQ(navegados, QStringList{"https://exemplo.com/termos/"});
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  PaginaLegalState::fonteDaVisaoPadrao() = QStringLiteral("qrc:/qt/qml/Vexora/Conta/VisaoLegal.qml");
+  // An address that is not the web never opens there.
   rodar(store->gravar(QStringLiteral("site_da_casa"), Json("file:///etc")));
   hub()->reconstruir();
   tela::assentar(janela);

@@ -234,8 +234,7 @@ TEST_P(TelasDaConta, DialogoDeExclusao) {
 // Sign-up with an error, and the terms on the legal page: the view that
 // cannot start falls back to its sentence and the browser button.
 TEST_P(TelasDaConta, CadastroComErroEPaginaLegalNaReserva) {
-  PaginaLegalState::fonteDaVisaoPadrao() = QStringLiteral("qrc:/qt/qml/Vexora/Conta/NaoHaVisao.qml");
-  qml.clearComponentCache();
+  PaginaLegalState::fonteDaVisaoPadrao() = QString();
   controle.abrirPagina(QStringLiteral("conta-criar"));
   ASSERT_TRUE(aparece(QStringLiteral("conta-email")));
   item(QStringLiteral("conta-email"))->setProperty("text", QStringLiteral("a@b.c"));
@@ -274,13 +273,11 @@ TEST_P(TelasDaConta, CadastroComErroEPaginaLegalNaReserva) {
   QTest::keyClick(janela, Qt::Key_Escape);
   tela::assentar(janela);
   EXPECT_FALSE(item(QStringLiteral("legal-titulo")));
-  // The view that does not exist is the one warning expected.
-  avisosQml.removeIf([](const QString &a) { return a.contains(QLatin1String("NaoHaVisao")); });
 }
 
 // The hub's legal rows open the same page instead of the browser.
 TEST_P(TelasDaConta, LinhasLegaisDoHubAbremAPaginaLegal) {
-  PaginaLegalState::fonteDaVisaoPadrao() = QStringLiteral("qrc:/qt/qml/Vexora/Conta/NaoHaVisao.qml");
+  PaginaLegalState::fonteDaVisaoPadrao() = QString();
   controle.abrirPagina(QStringLiteral("ajustes-sobre"));
   ASSERT_TRUE(aparece(QStringLiteral("ajustes-legal-privacidade")));
   QQuickItem *linha = item(QStringLiteral("ajustes-legal-privacidade"));
@@ -296,7 +293,6 @@ TEST_P(TelasDaConta, LinhasLegaisDoHubAbremAPaginaLegal) {
   tela::assentar(janela);
   EXPECT_FALSE(item(QStringLiteral("legal-titulo")));
   EXPECT_TRUE(linha->hasActiveFocus());
-  avisosQml.removeIf([](const QString &a) { return a.contains(QLatin1String("NaoHaVisao")); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelasDaConta, ::testing::Values("claro", "escuro"));
