@@ -2139,9 +2139,11 @@ TEST_F(ProgramaLigado, DestinoDoAvisoEMenuDoCabecalhoAgemNoPrograma) {
   EXPECT_EQ(barras.takeFirst(), QStringLiteral("Entre na conta que recebeu este aviso para abrir a conversa."));
   DestinoDoAviso creditos;
   creditos.tipo = TipoDeDestino::creditos;
+  // The credits notice opens the credit statement in the settings hub.
   aplicativo->lista.abrirDestinoDoAviso(creditos);
-  ASSERT_EQ(barras.size(), 1);
-  EXPECT_EQ(barras.first(), QStringLiteral("Esta tela ainda não está disponível nesta versão do Vexora."));
+  EXPECT_TRUE(barras.isEmpty());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return aplicativo->controle().paginaNoLayout() == u"ajustes-creditos"; }, 2000));
+  aplicativo->controle().fecharPagina();
 
   GanchosDoMenuDaConversa &m = ServicosDoCabecalho::instance().ganchos;
   EXPECT_EQ(rodar(m.banco.conversa(c.id))->title, QStringLiteral("Do aviso"));
