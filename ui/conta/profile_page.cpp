@@ -56,9 +56,15 @@ void ProfilePageState::_aoMudarOEstado() {
 void ProfilePageState::_acompanharConta() {
   AppState *s = estadoDaConta();
   if (!s) return;
-  const QString assinatura =
-      s->contaDasConversas() + u'|' + (s->conta ? QStringLiteral("true") : QStringLiteral("false")) + u'|' +
-      (s->syncProvider() ? s->syncProvider()->id : QString());
+  // Read on every change of the state: kept to what tells one account from
+  // another.
+  QString assinatura = s->store.contaLocal();
+  assinatura += s->conta ? QLatin1String("|true|") : QLatin1String("|false|");
+  for (const ProviderProfile &p : std::as_const(s->providers))
+    if (p.qbSync) {
+      assinatura += p.id;
+      break;
+    }
   if (_assinatura == assinatura) return;
   const bool primeira = !_assinatura.has_value();
   _assinatura = assinatura;
