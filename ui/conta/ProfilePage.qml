@@ -168,6 +168,7 @@ Rectangle {
         Accessible.role: Accessible.Button
         Accessible.name: titulo
         Accessible.description: subtitulo
+        Accessible.onPressAction: entrada.clicked()
         background: Rectangle { radius: 12; color: entrada.down ? Tema.foco : entrada.hovered ? Tema.pairar : Tema.superficie; border.color: Tema.contornoVariante }
         contentItem: Row {
             spacing: 12

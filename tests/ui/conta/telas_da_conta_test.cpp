@@ -23,6 +23,50 @@
 
 namespace {
 
+bool temLetra(const QString &s) {
+  for (QChar c : s)
+    if (c.isLetter()) return true;
+  return false;
+}
+
+bool dentroDeAlgoNomeado(QQuickItem *i) {
+  for (QQuickItem *p = i ? i->parentItem() : nullptr; p; p = p->parentItem()) {
+    if (p->inherits("QQuickAbstractButton")) return true;
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(p);
+    if (a && a->role() != QAccessible::Client && a->role() != QAccessible::Grouping && a->role() != QAccessible::Pane &&
+        temLetra(a->text(QAccessible::Name)))
+      return true;
+  }
+  return false;
+}
+
+// What a screen reader misses on screen: a button without words or a press
+// action, a text neither exposed nor inside a named control.
+QStringList faltasDeAcessibilidade(QQuickWindow *janela) {
+  QStringList faltas;
+  tela::cadaObjeto(janela, [&](QObject *o) {
+    auto *i = qobject_cast<QQuickItem *>(o);
+    if (!tela::visivel(i) || i->opacity() == 0) return;
+    const bool botao = i->inherits("QQuickAbstractButton");
+    const bool texto = i->inherits("QQuickText") && temLetra(i->property("text").toString()) && !dentroDeAlgoNomeado(i);
+    if (!botao && !texto) return;
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(i);
+    const QString nome = a ? a->text(QAccessible::Name) : QString();
+    const QString quem = i->objectName().isEmpty() ? QString::fromLatin1(i->metaObject()->className()) + u' ' +
+                                                         i->property("text").toString()
+                                                   : i->objectName();
+    if (botao) {
+      if (!temLetra(nome)) faltas << quem + QStringLiteral(": nome \"") + nome + u'"';
+      if (!a || !a->actionInterface() ||
+          !a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        faltas << quem + QStringLiteral(": sem ação de apertar");
+    } else if (!a || nome.isEmpty()) {
+      faltas << quem + QStringLiteral(": texto escondido do leitor de tela");
+    }
+  });
+  return faltas;
+}
+
 class TelasDaConta : public ComPastas, public ::testing::WithParamInterface<const char *> {
 protected:
   void SetUp() override {
@@ -144,16 +188,19 @@ TEST_P(TelasDaConta, PerfilComContaChaveRecuperacaoECreditos) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return texto(QStringLiteral("perfil-email")) == u"ana@exemplo.test"; }, 5000));
   EXPECT_EQ(texto(QStringLiteral("perfil-nome")), QStringLiteral("Ana Lima"));
   foto(QStringLiteral("perfil_conta"));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
 
   ASSERT_TRUE(clicar(QStringLiteral("perfil-aba-plano")));
   ASSERT_TRUE(aparece(QStringLiteral("perfil-cartao-uso")));
   foto(QStringLiteral("perfil_plano"));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
 
   // The security tab by keyboard: the key is masked until "Mostrar".
   ASSERT_TRUE(clicar(QStringLiteral("perfil-aba-seguranca")));
   ASSERT_TRUE(aparece(QStringLiteral("perfil-chave")));
   EXPECT_FALSE(texto(QStringLiteral("perfil-chave")).contains(chave));
   foto(QStringLiteral("perfil_seguranca"));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   item(QStringLiteral("perfil-chave-mostrar"))->forceActiveFocus();
   QTest::keyClick(janela, Qt::Key_Return);
   tela::assentar(janela);
@@ -173,6 +220,7 @@ TEST_P(TelasDaConta, PerfilComContaChaveRecuperacaoECreditos) {
   ASSERT_TRUE(clicar(QStringLiteral("recuperacao-mandar")));
   ASSERT_TRUE(aparece(QStringLiteral("recuperacao-codigo")));
   foto(QStringLiteral("recuperacao_codigo"));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   item(QStringLiteral("recuperacao-codigo"))->setProperty("text", servico.codigoDeRecuperacao(chave));
   ASSERT_TRUE(clicar(QStringLiteral("recuperacao-confirmar")));
   ASSERT_TRUE(aparece(QStringLiteral("recuperacao-confirmado")));
@@ -190,6 +238,7 @@ TEST_P(TelasDaConta, PerfilComContaChaveRecuperacaoECreditos) {
   EXPECT_TRUE(saldo.startsWith(u'-') && saldo.contains(QStringLiteral("2,50"))) << saldo.toStdString();
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("creditos-linha-titulo")) != nullptr; }, 3000));
   foto(QStringLiteral("creditos"));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   ASSERT_TRUE(clicar(QStringLiteral("perfil-sub-voltar")));
 
   // Sign-out asks first.
@@ -225,6 +274,7 @@ TEST_P(TelasDaConta, DialogoDeExclusao) {
   ASSERT_TRUE(aparece(QStringLiteral("excluir-erro")));
   EXPECT_EQ(texto(QStringLiteral("excluir-erro")), QStringLiteral("Senha incorreta."));
   foto(QStringLiteral("exclusao_recusada"));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   ASSERT_TRUE(clicar(QStringLiteral("excluir-ficar")));
   tela::assentar(janela);
   EXPECT_FALSE(item(QStringLiteral("excluir-senha")));
