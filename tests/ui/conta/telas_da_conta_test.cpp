@@ -323,6 +323,17 @@ TEST_P(TelasDaConta, CadastroComErroEPaginaLegalNaReserva) {
   QTest::keyClick(janela, Qt::Key_Escape);
   tela::assentar(janela);
   EXPECT_FALSE(item(QStringLiteral("legal-titulo")));
+
+  // Every field valid: the account is created with the e-mail cleaned and
+  // the screen closes.
+  item(QStringLiteral("conta-email"))->setProperty("text", QStringLiteral(" Bia@Exemplo .test "));
+  item(QStringLiteral("conta-senha"))->setProperty("text", QStringLiteral(" senha com espaços "));
+  ASSERT_TRUE(clicar(QStringLiteral("conta-termos")));
+  ASSERT_TRUE(clicar(QStringLiteral("conta-enviar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controle.paginaNoLayout().isEmpty(); }, 5000));
+  EXPECT_TRUE(estado->syncProvider().has_value());
+  EXPECT_TRUE(servico.criarConta(QStringLiteral("bia@exemplo.test"), QStringLiteral("x")).isEmpty())
+      << "the account was not created with the cleaned e-mail";
 }
 
 // The hub's legal rows open the same page instead of the browser.
