@@ -3,6 +3,9 @@
 #include "app/aplicativo.h"
 #include "core/conversa/app_state.h"
 #include "core/shell/bandeja.h"
+#include "data/base/pastas.h"
+#include "data/preferencias/store.h"
+#include "mensagens/banco_mensagens.h"
 #include "data/base/console.h"
 #include "data/base/espera.h"
 #include "ui/comum/destino_do_aviso.h"
@@ -15,6 +18,8 @@
 #include "ui/zade/servicos_do_zade.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <climits>
@@ -104,6 +109,21 @@ void ligarContaNoAparelho(Aplicativo &a, Estado estado, std::function<ControleDa
   conta.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
   conta.copiar = [](QString texto) { QGuiApplication::clipboard()->setText(texto); };
   conta.escolherFoto = [tela](QString titulo) { return tela().escolherArquivos(std::move(titulo)); };
+  conta.apagarMensageiroDaConta = [](QString contaId) -> QCoro::Task<void> {
+    auto fechamento = BancoMensagens::fechar();
+    co_await fechamento;
+    const QDir pasta(QDir(Pastas::atuais().suporte).filePath(QStringLiteral("mensagens")));
+    const QString radical = BancoMensagens::radical(contaId);
+    for (const char *fim : {".db", ".db-wal", ".db-shm", ".chave"})
+      QFile::remove(pasta.filePath(radical + QLatin1String(fim)));
+    // Without the system vault the key lived in the file above.
+    try {
+      auto apagar = Store::instance().cofre().apagar(BancoMensagens::_chaveDa(radical));
+      co_await apagar;
+    } catch (const std::exception &e) {
+      console::escrever(QStringLiteral("conta"), QStringLiteral("chave do mensageiro: ") + QString::fromUtf8(e.what()));
+    }
+  };
   conta.voltarAoInicio = [tela] {
     TelasNoLayout::instance().fechar();
     tela().fecharPagina();

@@ -4,6 +4,7 @@
 #include "equipe/caixa_da_equipe.h"
 #include "ui/equipe/sala_na_tela.h"
 #include "equipe/equipe_estado.h"
+#include "mensagens/banco_mensagens.h"
 #include "mensagens/mensagens_api.h"
 #include "app/fiacao_da_web.h"
 #include "app/fiacao_do_zade.h"
@@ -723,6 +724,7 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("conta", c, pc, copiar),
       GANCHO("conta", c, pc, escolherFoto),
       GANCHO("conta", c, pc, voltarAoInicio),
+      GANCHO("conta", c, pc, apagarMensageiroDaConta),
   };
 }
 
@@ -4485,6 +4487,28 @@ TEST_F(ProgramaLigado, AreaIsoladaEntraNaCercaEnquantoExiste) {
   rodar(perm.removerPasta(pasta));
   rodar(st.setIsolamentoGit(false));
   rodar(perm.definir(Capacidade::arquivos, Permissao::perguntar));
+}
+
+// A deleted account's messenger store goes from this computer: its database
+// files and its key file; another account's store stays.
+TEST_F(ProgramaLigado, ContaExcluidaLevaOMensageiroDelaSo) {
+  ASSERT_TRUE(pronto);
+  const QDir pasta(QDir(Pastas::atuais().suporte).filePath(QStringLiteral("mensagens")));
+  ASSERT_TRUE(QDir().mkpath(pasta.path()));
+  const auto criar = [&](const QString &nome) {
+    QFile f(pasta.filePath(nome));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+  };
+  const QString minha = BancoMensagens::radical(QStringLiteral("conta-que-sai"));
+  const QString outra = BancoMensagens::radical(QStringLiteral("conta-que-fica"));
+  for (const char *fim : {".db", ".db-wal", ".chave"}) criar(minha + QLatin1String(fim));
+  criar(outra + QStringLiteral(".db"));
+  rodar(ServicosDaConta::instance().ganchos.apagarMensageiroDaConta(QStringLiteral("conta-que-sai")));
+  for (const char *fim : {".db", ".db-wal", ".chave"})
+    EXPECT_FALSE(QFile::exists(pasta.filePath(minha + QLatin1String(fim)))) << fim;
+  EXPECT_TRUE(QFile::exists(pasta.filePath(outra + QStringLiteral(".db"))));
+  QFile::remove(pasta.filePath(outra + QStringLiteral(".db")));
 }
 
 // The account hooks wired over the service client reach the account of the

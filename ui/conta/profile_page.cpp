@@ -515,9 +515,14 @@ QCoro::Task<void> ProfilePageState::_aposExcluir() {
   // Whose conversations go is read before the sign-out changes it: other
   // accounts' and the guest's stay.
   const QString dona = s->contaDasConversas();
+  const QString contaId = s->conta ? s->conta->id : QString();
   try {
     auto saida = s->sairDaConta();
     GUARDADO(eu, co_await saida);
+    if (!contaId.isEmpty()) {
+      auto mensageiro = ServicosDaConta::instance().ganchos.apagarMensageiroDaConta(contaId);
+      GUARDADO(eu, co_await mensageiro);
+    }
     auto lista = s->db.listConversationsDaConta(dona);
     GUARDADO(eu, const QList<Conversation> conversas = co_await lista);
     for (const Conversation &c : conversas) {

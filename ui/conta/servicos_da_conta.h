@@ -37,6 +37,11 @@ struct GanchosDaConta {
   // profile's consent address, the legal pages' way out and the key.
   std::function<bool(const QUrl &)> abrirEndereco = [](const QUrl &) { return false; };
   std::function<void(QString)> copiar = [](QString) {};
+  // A deleted account's messenger store on this computer (its database
+  // file and its store key), by the account's id.
+  std::function<QCoro::Task<void>(QString contaId)> apagarMensageiroDaConta = [](QString) -> QCoro::Task<void> {
+    co_return;
+  };
   // Back to the window's first page: every page above it closes.
   std::function<void()> voltarAoInicio = [] {};
   // The system's file picker for the account picture: the chosen files.

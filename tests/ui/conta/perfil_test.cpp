@@ -463,6 +463,12 @@ TEST_F(Perfil, ExclusaoComSenhaErradaEDepoisSoAsConversasDaConta) {
 
   bool voltou = false;
   ServicosDaConta::instance().ganchos.voltarAoInicio = [&voltou] { voltou = true; };
+  QStringList mensageiros;
+  ServicosDaConta::instance().ganchos.apagarMensageiroDaConta = [&mensageiros](QString id) -> QCoro::Task<void> {
+    mensageiros << id;
+    co_return;
+  };
+  const QString contaId = estado->conta->id;
   ProfilePageState t;
   QSignalSpy excluida(&t, &ProfilePageState::excluida);
   rodar(t._aposExcluir());
@@ -472,5 +478,6 @@ TEST_F(Perfil, ExclusaoComSenhaErradaEDepoisSoAsConversasDaConta) {
   EXPECT_FALSE(rodar(db->conversationExists(QStringLiteral("da-ana-1"))));
   EXPECT_FALSE(rodar(db->conversationExists(QStringLiteral("da-ana-2"))));
   EXPECT_TRUE(rodar(db->conversationExists(QStringLiteral("de-outra"))));
+  EXPECT_EQ(mensageiros, QStringList{contaId});
   ASSERT_TRUE(QTest::qWaitFor([&] { return voltou; }, 1000));
 }
