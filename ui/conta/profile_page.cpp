@@ -534,7 +534,8 @@ QCoro::Task<void> ProfilePageState::_aposExcluir() {
   }
   s->notifyListeners();
   const QString frase = traduzir("Conta excluída. Não sobrou nada nosso.");
-  AvisosFlutuantes::instance().substituir({frase, {}, {}});
+  AvisosFlutuantes::instance().esconderAtual();
+  AvisosFlutuantes::instance().passar(frase, 6000);
   Q_EMIT excluida(frase);
   // After this coroutine: the page that holds this state goes with it.
   QTimer::singleShot(0, qApp, [] { ServicosDaConta::instance().ganchos.voltarAoInicio(); });

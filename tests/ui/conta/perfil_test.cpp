@@ -7,6 +7,7 @@
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "tools/servico/servico_da_conta.h"
+#include "ui/comum/aviso_flutuante.h"
 #include "ui/conta/creditos_page.h"
 #include "ui/conta/excluir_conta_dialogo.h"
 #include "ui/conta/pagina_legal.h"
@@ -54,6 +55,8 @@ protected:
     ServicosDaConta::instance().ganchos.copiar = [this](QString t) { copiado = t; };
   }
   void TearDown() override {
+    // The deletion's toast is the process's: it would cover the next screens.
+    AvisosFlutuantes::instance().limpar();
     ServicosDaConta::instance().ganchos = GanchosDaConta();
     if (estado && !estado->encerrando) rodar(estado->encerrar());
     estado.reset();
