@@ -176,7 +176,11 @@ TEST_P(TelasDaConta, PerfilEmModoLocal) {
 // Signed in: the header, the key masked, shown and copied, the recovery
 // page's states, the credits with a negative balance, sign-out asked first.
 TEST_P(TelasDaConta, PerfilComContaChaveRecuperacaoECreditos) {
-  const QString chave = entrar();
+  const QString chave = servico.criarConta(QStringLiteral("ana@exemplo.test"), QStringLiteral("senha-boa-1"),
+                                           QStringLiteral("Ana Lima"));
+  servico.definirLimiteDiario(chave, 50);
+  rodar(estado->entrarNaConta(QStringLiteral("ana@exemplo.test"), {}, {}, QStringLiteral("signin"),
+                              QStringLiteral("senha-boa-1")));
   servico.definirCreditos(chave, -250);
   QJsonArray l;
   l << QJsonObject{{"tipo", "credito"}, {"origem", "recarga_pix"}, {"centavos", 2000}, {"quando", 1741183620}}
@@ -192,6 +196,7 @@ TEST_P(TelasDaConta, PerfilComContaChaveRecuperacaoECreditos) {
 
   ASSERT_TRUE(clicar(QStringLiteral("perfil-aba-plano")));
   ASSERT_TRUE(aparece(QStringLiteral("perfil-cartao-uso")));
+  EXPECT_FALSE(item(QStringLiteral("perfil-ilimitado")));
   foto(QStringLiteral("perfil_plano"));
   EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
 
