@@ -406,6 +406,23 @@ TEST_F(Perfil, FotoViraJpegPequenoSemMetadadosEArquivosRuinsSaoRecusados) {
     QFile::remove(f.fileName());
   }
 
+  // Signed out: the picker first; nothing picked says nothing, a picture
+  // asks to sign in.
+  QStringList escolha;
+  ServicosDaConta::instance().ganchos.escolherFoto = [&escolha](QString) -> QCoro::Task<QStringList> {
+    co_return QStringList(escolha);
+  };
+  {
+    ProfilePageState fora;
+    QSignalSpy barrasFora(&fora, &ProfilePageState::barra);
+    rodar(fora._trocarFoto());
+    EXPECT_EQ(barrasFora.count(), 0);
+    escolha = {png};
+    rodar(fora._trocarFoto());
+    ASSERT_EQ(barrasFora.count(), 1);
+    EXPECT_EQ(barrasFora[0][0].toString(), QStringLiteral("Entre na sua conta para trocar a foto."));
+  }
+
   // Signed in, the account receives the JPEG behind its prefix.
   const QString chave = entrar();
   ProfilePageState t;
