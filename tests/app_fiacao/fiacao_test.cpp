@@ -1572,6 +1572,13 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
   EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("ajustes"));
   t->escolherNoMenuDaLista(QStringLiteral("automacoes"));
   EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("automacoes"));
+  // The list's "Meu perfil": the profile as a page of its own.
+  t->escolherNoMenuDaLista(QStringLiteral("perfil"));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("perfil"));
+  EXPECT_EQ(ServicosDosAjustes::instance().paginaDe(QStringLiteral("perfil")),
+            QStringLiteral("qrc:/qt/qml/Vexora/Conta/ProfilePage.qml"));
+  EXPECT_EQ(ServicosDosAjustes::instance().paginaDe(QStringLiteral("creditos")),
+            QStringLiteral("qrc:/qt/qml/Vexora/Conta/CreditosPage.qml"));
   // The rail account menu's profile, usage and help open the hub on them.
   for (const auto &[item, pagina] : {std::pair{"perfil", "ajustes-perfil"}, {"uso", "ajustes-uso"},
                                      {"ajuda", "ajustes-descobrir"}}) {
