@@ -79,8 +79,6 @@
 #include <QPointer>
 
 // The account's hooks still waiting, by the service they need:
-//   workspace: estado.conta sincronizarEspaco,
-//     refreshConversations
 //   conversation sync: estado.conta
 //     sincronizar, ligarEventos, cancelarEventos, sincronizarModeloDaConversa
 //   synced data: estado.conta
@@ -104,9 +102,6 @@ const QStringList &vizinhosPorConstruir() {
       // The application state's neighbours, and the turn engine.
       // The long-tasks page's house cloud waits for the account service.
       QStringLiteral("tarefasLongas.pagina.conectarNuvemDaCasa"),
-      //   workspace:
-      QStringLiteral("estado.conta.sincronizarEspaco"),
-      QStringLiteral("estado.conta.refreshConversations"),
       //   conversation sync:
       QStringLiteral("estado.conta.sincronizar"),
       QStringLiteral("estado.conta.ligarEventos"),

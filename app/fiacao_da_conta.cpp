@@ -59,6 +59,7 @@ void ligarEstado(Vizinhos::Conta &c, Estado estado) {
   };
   c.registrarAparelho = [estado] { return estado().registrarAparelho(); };
   c.atualizarNaoLidas = [estado] { return estado().atualizarNaoLidas(); };
+  c.sincronizarEspaco = [estado] { return estado().sincronizarEspaco(); };
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 
 #include <QDateTime>
 #include <QDesktopServices>
+#include <QPointer>
 
 namespace {
 
@@ -83,6 +84,61 @@ QCoro::Task<void> primeiraPagina(ListaDeConversas *l) {
   }, fim);
 }
 
+// The account deletes it first; the state's sentence when it did not.
+QCoro::Task<std::optional<QString>> apagarEmTodos(AppState *s, QString id) {
+  QPointer<AppState> eu(s);
+  auto t = s->deleteConversation(id, true);
+  const bool ok = co_await t;
+  if (ok) {
+    AreaTrabalho::instance().descartar(id);
+    co_return std::nullopt;
+  }
+  if (!eu) co_return std::nullopt;
+  co_return std::optional<QString>(eu->erroSync.value_or(QString()));
+}
+
+// The list's row and folder actions, through the state's.
+void ligarAcoesDaLista(GanchosDaLista &g, Estado estado) {
+  g.fixarConversa = [estado](QString id) -> QCoro::Task<bool> {
+    auto t = estado().togglePin(id);
+    co_await t;
+    co_return true;
+  };
+  g.renomearConversa = [estado](QString id, QString titulo) -> QCoro::Task<bool> {
+    auto t = estado().renameConversation(id, titulo);
+    co_await t;
+    co_return true;
+  };
+  g.moverConversa = [estado](QString id, QString pasta) -> QCoro::Task<bool> {
+    auto t = estado().moverParaProjeto(id, pasta);
+    co_await t;
+    co_return true;
+  };
+  g.criarPasta = [estado](QString nome) -> QCoro::Task<bool> {
+    auto t = estado().criarPasta(nome);
+    co_await t;
+    co_return true;
+  };
+  g.renomearPasta = [estado](QString de, QString para) -> QCoro::Task<bool> {
+    auto t = estado().renomearPasta(de, para);
+    co_await t;
+    co_return true;
+  };
+  g.excluirPasta = [estado](QString nome, bool levando) -> QCoro::Task<std::optional<QString>> {
+    auto t = estado().excluirPasta(nome, levando);
+    const std::optional<QString> r = co_await t;
+    co_return r;
+  };
+  g.reordenarPastas = [estado](QStringList ordem) -> QCoro::Task<bool> {
+    auto t = estado().reordenarPastas(ordem);
+    co_await t;
+    co_return true;
+  };
+  g.apagarEmTodosOsAparelhos = [estado](QString id) { return apagarEmTodos(&estado(), id); };
+  g.sincronizarEspaco = [estado] { return estado().sincronizarEspaco(); };
+  g.contaLigada = [estado] { return estado().syncProvider().has_value(); };
+}
+
 } // namespace
 
 void ligarGanchosDaLista(GanchosDaLista &g, std::function<AppState &()> estado) {
@@ -102,6 +158,7 @@ void ligarGanchosDaLista(GanchosDaLista &g, std::function<AppState &()> estado) 
   g.conversasMudaram = [estado] { return releitura(estado); };
   g.apagarConversa = [estado](QString id) { return apagarNoEstado(estado, id); };
   g.tirarDaPasta = [estado](QString pasta) { return tirarNoEstado(estado, pasta); };
+  ligarAcoesDaLista(g, estado);
   g.assinatura = [estado] {
     const AppState &s = estado();
     QString a = s.current ? s.current->id + u'|' + QString::number(s.current->updatedAt) + u'|' + s.current->title
@@ -167,6 +224,13 @@ void ligarLista(Aplicativo &a) {
     return l;
   }();
   a.lista.primeiraPagina = [] { return primeiraPagina(lista); };
+  // The state's list is the one the list view model loaded: the mission
+  // notices, the link rewrite and the titles read it.
+  AppState::instance().vizinhos.conta.refreshConversations = []() -> QCoro::Task<void> {
+    auto leitura = lista->recarregar();
+    co_await leitura;
+    AppState::instance().conversations = lista->carregadas();
+  };
   static TrilhoDoApp *trilho = [] {
     auto *t = new TrilhoDoApp(GanchosDoTrilho());
     ligarGanchosDoTrilho(

@@ -21,9 +21,63 @@
 #include "data/banco/db.h"
 #include "data/base/console.h"
 
+#include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
+
+// The workspace merge's side of the projects. A project that came from the
+// account is a name and a place only: nothing of this computer is read or
+// reached for it here.
+void ligarProjetosDoEspaco(Vizinhos::Projetos &v) {
+  v.projetosDoEspaco = []() -> QCoro::Task<QList<Json>> {
+    Projetos &ps = Projetos::instance();
+    QList<Projeto> recentes = ps.recentes;
+    bool carimbou = false;
+    for (Projeto &p : recentes)
+      if (p.onde == OndeMora::local && p.dono.trimmed().isEmpty() && !p.caminho.trimmed().isEmpty() &&
+          caminhoCompativelComPlataforma(p.caminho) && QFileInfo(p.caminho).isDir()) {
+        p.dono = ps.esteAparelho();
+        carimbou = true;
+      }
+    if (carimbou) co_await ps.substituirRecentes(recentes);
+    QList<Json> r;
+    for (const Projeto &p : recentes) r << p.toSyncJson();
+    co_return r;
+  };
+  v.substituirProjetosDoEspaco = [](QList<Json> lista) -> QCoro::Task<void> {
+    Projetos &ps = Projetos::instance();
+    QList<Projeto> novos;
+    for (const Json &j : lista) {
+      Projeto daConta;
+      try {
+        daConta = Projeto::fromSyncJson(j);
+      } catch (const std::exception &e) {
+        console::escrever(QStringLiteral("espaco"), QStringLiteral("projeto da conta ignorado: ") + QString::fromUtf8(e.what()));
+        continue;
+      }
+      const QString nome = daConta.nome.trimmed();
+      const auto proprio = std::find_if(ps.recentes.begin(), ps.recentes.end(),
+                                        [&nome](const Projeto &p) { return p.nome.trimmed() == nome; });
+      novos << (proprio != ps.recentes.end() ? *proprio : daConta);
+    }
+    co_await ps.substituirRecentes(novos);
+  };
+  v.esquecerProjeto = [](QString nome) -> QCoro::Task<void> {
+    Projetos &ps = Projetos::instance();
+    const QList<Projeto> recentes = ps.recentes;
+    for (const Projeto &p : recentes)
+      if (p.nome == nome) co_await ps.esquecer(p);
+  };
+  v.renomearProjeto = [](QString de, QString para) -> QCoro::Task<void> {
+    Projetos &ps = Projetos::instance();
+    QList<Projeto> recentes = ps.recentes;
+    for (Projeto &p : recentes)
+      if (p.nome == de) p.nome = para;
+    co_await ps.substituirRecentes(recentes);
+  };
+}
 
 void ligarProjetos(Vizinhos::Projetos &v) {
   // The workspace changes reach the account's sync, whenever it exists.
@@ -66,6 +120,7 @@ void ligarProjetos(Vizinhos::Projetos &v) {
     return p->conhecido();
   };
   v.irParaProjeto = [](QString nome) -> QCoro::Task<void> { co_await Projetos::instance().irPara(nome); };
+  ligarProjetosDoEspaco(v);
 }
 
 void ligarFerramentas(Vizinhos::Ferramentas &v) {

@@ -449,10 +449,55 @@ public:
   // Error texts for screens.
   QString erroParaTela(const std::optional<QString> &erro);
 
+  // The account's workspace (app_state_espaco.cpp): folders, projects and
+  // each conversation's folder and mode merged with the account's document.
+  // Bursts share one running merge and one rerun; a failure is one console
+  // line. What the last merge left: the folder and the qb mode of every
+  // conversation the account marks, by workspace key.
+  QCoro::Task<void> sincronizarEspaco();
+  QCoro::Task<void> _sincronizarEspacoUmaVez();
+  QCoro::Task<QList<Conversation>> conversasParaSincronizarEspaco();
+  QHash<QString, QString> pastasDaConta;
+  QSet<QString> qbDaConta;
+  // Folder and conversation actions (app_state_pastas.cpp). A folder's
+  // actions act on every stored conversation of it, not only the listed ones.
+  QCoro::Task<void> criarPasta(QString nome);
+  QCoro::Task<void> renomearPasta(QString de, QString para);
+  QCoro::Task<void> reordenarPastas(QStringList nomes);
+  QCoro::Task<std::optional<QString>> excluirPasta(QString nome, bool levandoAsConversas = false);
+  QCoro::Task<std::optional<QString>> porQueNaoExcluir(QString nome);
+  QCoro::Task<int> conversasNaPasta(QString nome);
+  QCoro::Task<void> moverParaProjeto(QString conversaId, QString pasta);
+  QCoro::Task<void> togglePin(QString id);
+  QCoro::Task<void> renameConversation(QString id, QString titulo);
+  QCoro::Task<void> alternarSincronia(QString id);
+  // Conditional writes of a conversation's fields to the account: a 404
+  // puts the remote id on the absent list, a 409 is tried once more with
+  // the account's revision; never throws.
+  using EscritaComRevisao = std::function<QCoro::Task<QbConversation>(std::optional<qint64> revisao)>;
+  QCoro::Task<std::optional<QbConversation>> _patchComRevisao(QString remoteId, EscritaComRevisao escrever,
+                                                              qint64 revisaoLocal,
+                                                              std::function<QCoro::Task<qint64>()> lerRevisao,
+                                                              QString rotulo,
+                                                              std::function<void()> aoDesistirDoConflito = {});
+  QCoro::Task<void> _guardarRevisao(QString conversaId, qint64 revisao);
+  QCoro::Task<void> _marcarRemotaAusente(QString remoteId);
+  QCoro::Task<void> _desmarcarRemotaAusente(QString remoteId);
+  bool remotaAusenteNoServidor(const QString &remoteId);
+  qint64 _agoraSeg() const;
+  // Deleted synced conversations' tombstones ("conversas_apagadas").
+  QCoro::Task<bool> aplicarExclusaoRemota(QbDeletedConversation apagada);
+  QCoro::Task<void> _marcarConversaApagada(Conversation c, QString remoteTombstone);
+  QCoro::Task<void> _guardarLapides(QString localId, QString remoteId, qint64 deletedAt = 0);
+  bool _conversaRemotaFoiApagada(const QbConversation &c);
+  bool _idRemotoFoiApagado(const QString &remoteId);
+
   // Deleting a conversation: its turn stops, its queue goes, its saves end,
   // then its rows go; nothing of the state writes it again. False when it
-  // was not stored.
-  QCoro::Task<bool> deleteConversation(QString id);
+  // was not stored, or when `noServidor` asked the account first and the
+  // account did not confirm (`erroSync` says why).
+  QCoro::Task<bool> deleteConversation(QString id, bool noServidor = false, QString remoteTombstone = {});
+  QCoro::Task<std::optional<QString>> _apagarNaConta(Conversation c);
   // Every stored conversation of the folder leaves it; each is written from
   // its newest form (the open one from memory), never from an older read.
   QCoro::Task<int> tirarConversasDaPasta(QString pasta);
@@ -679,4 +724,5 @@ private:
   std::function<void()> _aoMudarMissoesLongas;
   std::unique_ptr<Cerebro> _cerebroProprio;
   QSet<QString> _apagadas;
+  std::unique_ptr<ExecucaoCoalescida> _sincroniaDoEspaco;
 };

@@ -76,11 +76,18 @@ QCoro::Task<Json> AppState::compartilharConversa() {
   if (!current) throw LlmException(traduzir("Abra uma conversa primeiro."));
   const auto p = syncProvider();
   if (!p) throw LlmException(traduzir("Entre na sua conta para compartilhar uma conversa."));
-  // The remote id is looked up by the account's sync, which fills it in.
-  const QString remoto = current->remoteId.value_or(QString()).trimmed();
-  if (remoto.isEmpty()) throw LlmException(traduzir("Esta conversa ainda não subiu para a sua conta."));
+  const QString localId = current->id;
+  QString remoto = current->remoteId.value_or(QString()).trimmed();
   const QString chave = co_await keyOf(p->id);
-  QbSync cliente(p->baseUrl, chave);
+  QbSync cliente(p->baseUrl, chave, std::chrono::seconds(20));
+  // A conversation the house model answered is on the account under its
+  // local id before this device learnt its remote one.
+  if (remoto.isEmpty()) {
+    auto busca = cliente.vinculo(localId);
+    const std::optional<QString> achado = co_await busca;
+    remoto = achado.value_or(QString()).trimmed();
+  }
+  if (remoto.isEmpty()) throw LlmException(traduzir("Esta conversa ainda não subiu para a sua conta."));
   co_return co_await cliente.compartilhar(remoto);
 }
 

@@ -184,6 +184,8 @@ QCoro::Task<void> AppState::definirProjetoDaConversa(QString f) {
   if (current && current->id == id) current->model = copia.model;
   GUARDADO(eu, co_await vizinhos.conta.refreshConversations());
   notifyListeners();
+  // The folder reaches the other devices through the conversation's mark.
+  vizinhos.conta.sincronizarEspaco();
 }
 
 QCoro::Task<std::optional<QString>> AppState::escolherMcp(QString slug) {

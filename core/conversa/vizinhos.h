@@ -187,6 +187,19 @@ struct Vizinhos {
       co_return;
     };
     Passo fecharProjeto = nada();
+    // The workspace's side of the projects: the recent ones in their
+    // account-sync form and order (a legacy local one without owner first
+    // becomes this device's), the recent list replaced by such forms (one
+    // this device holds by name keeps its own), one forgotten and one
+    // renamed by name.
+    std::function<QCoro::Task<QList<Json>>()> projetosDoEspaco = []() -> QCoro::Task<QList<Json>> {
+      co_return QList<Json>();
+    };
+    std::function<QCoro::Task<void>(QList<Json> projetos)> substituirProjetosDoEspaco =
+        [](QList<Json>) -> QCoro::Task<void> { co_return; };
+    std::function<QCoro::Task<void>(QString nome)> esquecerProjeto = [](QString) -> QCoro::Task<void> { co_return; };
+    std::function<QCoro::Task<void>(QString de, QString para)> renomearProjeto =
+        [](QString, QString) -> QCoro::Task<void> { co_return; };
     // The person's review of an answer's turn checkpoint, by conversation and
     // answer message; until the undo store exists each one fails.
     std::function<QCoro::Task<ResultadoDeRestauracao>(QString conversationId, QString messageId)> desfazerTurno =

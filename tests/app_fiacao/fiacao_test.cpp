@@ -166,13 +166,13 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF &&
                   sizeof(Aplicativo::Novidades) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 159 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 163 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF &&
                   sizeof(RuntimeOficialTransport::TerminalDaConversa) == 3 * kF,
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(NovidadesDoVexora::Ganchos) == 8 * kF, "a what's-new hook is missing from the list");
-static_assert(sizeof(GanchosDaLista) == 16 * kF, "a hook of the conversation list is missing from the list");
+static_assert(sizeof(GanchosDaLista) == 26 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 3 * kF, "a device hook is missing from the list");
 static_assert(sizeof(GanchosDasExtensoes) == 36 * kF, "a hook of the skills page is missing from the list");
 static_assert(sizeof(GanchosDosDocumentos) == 6 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
@@ -297,6 +297,10 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.projetos", v.projetos, p.projetos, projetoPorNome),
       GANCHO("estado.projetos", v.projetos, p.projetos, irParaProjeto),
       GANCHO("estado.projetos", v.projetos, p.projetos, fecharProjeto),
+      GANCHO("estado.projetos", v.projetos, p.projetos, projetosDoEspaco),
+      GANCHO("estado.projetos", v.projetos, p.projetos, substituirProjetosDoEspaco),
+      GANCHO("estado.projetos", v.projetos, p.projetos, esquecerProjeto),
+      GANCHO("estado.projetos", v.projetos, p.projetos, renomearProjeto),
       GANCHO("estado.projetos", v.projetos, p.projetos, desfazerTurno),
       GANCHO("estado.projetos", v.projetos, p.projetos, preverDesfazerTurno),
       GANCHO("estado.projetos", v.projetos, p.projetos, desfazerArquivo),
@@ -494,6 +498,16 @@ QList<Gancho> ganchosDaLista() {
       GANCHO("lista", g, p, conversasMudaram),
       GANCHO("lista", g, p, apagarConversa),
       GANCHO("lista", g, p, tirarDaPasta),
+      GANCHO("lista", g, p, fixarConversa),
+      GANCHO("lista", g, p, renomearConversa),
+      GANCHO("lista", g, p, moverConversa),
+      GANCHO("lista", g, p, criarPasta),
+      GANCHO("lista", g, p, renomearPasta),
+      GANCHO("lista", g, p, excluirPasta),
+      GANCHO("lista", g, p, reordenarPastas),
+      GANCHO("lista", g, p, apagarEmTodosOsAparelhos),
+      GANCHO("lista", g, p, sincronizarEspaco),
+      GANCHO("lista", g, p, contaLigada),
       GANCHO("lista", g, p, assinatura),
       GANCHO("lista", g, p, abrirEmJanela),
       GANCHO("lista", g, p, agoraMs),

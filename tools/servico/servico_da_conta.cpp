@@ -578,6 +578,16 @@ bool ServicoDaConta::outroAparelhoApaga(const QString &chave, const QString &id)
   return true;
 }
 
+bool ServicoDaConta::outroAparelhoSalvaEspaco(const QString &chave, const QJsonObject &espaco) {
+  Conta *c = _porChave(chave);
+  if (!c) return false;
+  c->espaco = espaco;
+  c->espaco.remove(QStringLiteral("revisao"));
+  ++c->revisaoDoEspaco;
+  _mudou();
+  return true;
+}
+
 QString ServicoDaConta::outroAparelhoCriaMemoria(const QString &chave, const QString &texto, const QString &id) {
   Conta *c = _porChave(chave);
   if (!c) return {};

@@ -136,6 +136,9 @@ public:
                                     const QString &id = {});
   bool outroAparelhoRenomeia(const QString &chave, const QString &id, const QString &titulo);
   bool outroAparelhoApaga(const QString &chave, const QString &id);
+  // The whole workspace document as another device writes it ("revisao"
+  // is the service's and raised by one).
+  bool outroAparelhoSalvaEspaco(const QString &chave, const QJsonObject &espaco);
   QString outroAparelhoCriaMemoria(const QString &chave, const QString &texto, const QString &id = {});
   bool outroAparelhoMudaMemoria(const QString &chave, const QString &id, const QString &texto);
   // An empty definition removes the server.

@@ -19,7 +19,7 @@ QtObject {
         "nuvem": "\u2601", "chave": "\u26B7", "escudo": "\u2617", "escudoFora": "\u26D4",
         "rede": "\u21C4", "subir": "\u2191", "computador": "\u25A3",
         "elo": "\u{1F517}", "arquivo": "\u{1F4C4}", "hub": "\u2B21", "pessoaMais": "\u{1F464}",
-        "peca": "\u{1F9E9}", "brilho": "\u2728", "atualizar": "\u21BB"
+        "peca": "\u{1F9E9}", "brilho": "\u2728", "atualizar": "\u21BB", "sync": "\u21C5"
     })
     function de(nome) { return glifos[nome] || "" }
 }

@@ -72,11 +72,13 @@ Popup {
                 opacity: enabled || divisor ? 1 : 0.5
                 objectName: "menu-" + modelData.valor
                 width: coluna.width
-                implicitHeight: divisor ? 9 : 34
+                readonly property string subtitulo: modelData.subtitulo || ""
+                implicitHeight: divisor ? 9 : subtitulo !== "" ? 48 : 34
                 leftPadding: 10
                 rightPadding: 14
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: modelData.rotulo || ""
+                Accessible.description: entrada.subtitulo
                 Accessible.role: Accessible.MenuItem
                 Accessible.onPressAction: entrada.clicked()
                 background: Rectangle {
@@ -95,7 +97,7 @@ Popup {
                 contentItem: Item {
                     readonly property bool comAtalho: (entrada.modelData.atalho || "") !== ""
                     visible: !entrada.divisor
-                    implicitHeight: 20
+                    implicitHeight: entrada.subtitulo !== "" ? 34 : 20
                     Label {
                         width: 18
                         anchors.verticalCenter: parent.verticalCenter
@@ -109,12 +111,26 @@ Popup {
                         x: 28
                         width: parent.width - 28 - (parent.comAtalho ? 84 : 0)
                         anchors.verticalCenter: parent.verticalCenter
+                        anchors.verticalCenterOffset: entrada.subtitulo !== "" ? -8 : 0
                         text: entrada.modelData.rotulo || ""
                         elide: Text.ElideRight
                         color: entrada.modelData.perigo ? Tema.erro : Tema.sobreSuperficie
                         font.family: Tema.familia
                         font.pixelSize: Tema.tamanho(13)
                         font.weight: entrada.modelData.marcado ? Font.DemiBold : Font.Normal
+                    }
+                    Label {
+                        visible: entrada.subtitulo !== ""
+                        x: 28
+                        width: parent.width - 28
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.verticalCenterOffset: 9
+                        text: entrada.subtitulo
+                        elide: Text.ElideRight
+                        color: Tema.sobreSuperficieVariante
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(11)
+                        Accessible.ignored: true
                     }
                     Label {
                         objectName: "atalho-" + entrada.modelData.valor

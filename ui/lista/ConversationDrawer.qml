@@ -606,6 +606,7 @@ Rectangle {
                 { valor: "renomear", rotulo: Idioma.t("Renomear"), principal: true }
             ])
         } else if (valor === "aparelhos") ListaDeConversas.abrirNosMeusAparelhos(nome)
+        else if (valor === "sincronizar") ListaDeConversas.pedirRessincronizar()
         else if (valor === "excluir") ListaDeConversas.perguntarExclusaoDaPasta(nome)
     }
     function _perguntarExclusao(nome, quantidade) {

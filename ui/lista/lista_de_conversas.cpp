@@ -512,6 +512,11 @@ QVariantList ListaDeConversas::itensDoMenuDaPasta(const QString &nome) const {
   QVariantList r{item(QStringLiteral("info"), QStringLiteral("Detalhes"), QStringLiteral("detalhes"))};
   if (_ganchos.abrirNosMeusAparelhos && _ganchos.pastaLocalDoGrupo && _ganchos.pastaLocalDoGrupo(nome))
     r << item(QStringLiteral("aparelhos"), QStringLiteral("Abrir nos meus aparelhos"), QStringLiteral("aparelhos"));
+  if (_ganchos.sincronizarEspaco && _ganchos.contaLigada && _ganchos.contaLigada()) {
+    QVariantMap sync = item(QStringLiteral("sync"), QStringLiteral("Ressincronizar"), QStringLiteral("sincronizar"));
+    sync.insert(QStringLiteral("subtitulo"), t(QStringLiteral("Puxa pastas e projetos da sua conta de novo")));
+    r << sync;
+  }
   r << item(QStringLiteral("lapis"), QStringLiteral("Renomear pasta"), QStringLiteral("renomear"))
     << item(QStringLiteral("lixeira"), QStringLiteral("Excluir pasta"), QStringLiteral("excluir"), true);
   return r;
@@ -575,6 +580,17 @@ QCoro::Task<bool> ListaDeConversas::fixar(QString id, std::optional<bool> para) 
     if (c.id == id && !fixada) fixada = c.pinned;
   auto r = _aplicar("fixar", t(QStringLiteral("Não foi possível fixar a conversa.")),
                     [this, id, fixada](QString &) mutable -> QCoro::Task<bool> {
+                      if (_ganchos.fixarConversa) {
+                        // The state toggles; a pin already as asked stays.
+                        if (fixada) {
+                          auto leitura = _db.getConversation(id);
+                          const auto c = co_await leitura;
+                          if (c && c->pinned != *fixada) co_return true;
+                        }
+                        auto pelaConversa = _ganchos.fixarConversa(id);
+                        const bool ok = co_await pelaConversa;
+                        co_return ok;
+                      }
                       if (!fixada) {
                         auto leitura = _db.getConversation(id);
                         const auto c = co_await leitura;
@@ -594,6 +610,11 @@ QCoro::Task<bool> ListaDeConversas::fixar(QString id, std::optional<bool> para) 
 QCoro::Task<bool> ListaDeConversas::renomear(QString id, QString texto) {
   auto r = _aplicar("renomear", t(QStringLiteral("Não foi possível renomear a conversa.")),
                     [this, id, texto](QString &) -> QCoro::Task<bool> {
+                      if (_ganchos.renomearConversa) {
+                        auto pelaConversa = _ganchos.renomearConversa(id, texto);
+                        const bool ok = co_await pelaConversa;
+                        co_return ok;
+                      }
                       Mudanca m;
                       m.titulo = lista::tituloParaGravar(texto);
                       auto escrita = mudarConversa(_db, id, m);
@@ -606,7 +627,17 @@ QCoro::Task<bool> ListaDeConversas::renomear(QString id, QString texto) {
 
 QCoro::Task<bool> ListaDeConversas::apagar(QString id) {
   auto r = _aplicar("apagar", t(QStringLiteral("Não foi possível apagar a conversa.")),
-                    [this, id](QString &) -> QCoro::Task<bool> {
+                    [this, id](QString &recusa) -> QCoro::Task<bool> {
+                      if (_ganchos.apagarEmTodosOsAparelhos) {
+                        auto pergunta = sincronizada(id);
+                        const std::optional<bool> naConta = co_await pergunta;
+                        if (naConta.value_or(false)) {
+                          auto emTodos = _ganchos.apagarEmTodosOsAparelhos(id);
+                          const std::optional<QString> naoApagou = co_await emTodos;
+                          if (naoApagou) recusa = *naoApagou;
+                          co_return !naoApagou;
+                        }
+                      }
                       if (_ganchos.apagarConversa) {
                         auto pelaConversa = _ganchos.apagarConversa(id);
                         const bool ok = co_await pelaConversa;
@@ -625,6 +656,11 @@ QCoro::Task<bool> ListaDeConversas::moverParaPasta(QString id, QString pasta) {
     if (c.id == id && c.projeto == pasta) co_return true;
   auto r = _aplicar("mover", t(QStringLiteral("Não foi possível mover a conversa.")),
                     [this, id, pasta](QString &) -> QCoro::Task<bool> {
+                      if (_ganchos.moverConversa) {
+                        auto pelaConversa = _ganchos.moverConversa(id, pasta);
+                        const bool ok = co_await pelaConversa;
+                        co_return ok;
+                      }
                       Mudanca m;
                       m.pasta = pasta;
                       auto escrita = mudarConversa(_db, id, m);
@@ -640,7 +676,16 @@ QCoro::Task<bool> ListaDeConversas::criarPastaEMover(QString id, QString nome) {
   if (nome.isEmpty()) co_return false;
   QPointer<ListaDeConversas> self(this);
   QStringList pastas = _store.pastas();
-  if (!pastas.contains(nome)) {
+  if (_ganchos.criarPasta && !pastas.contains(nome)) {
+    try {
+      auto pelaConversa = _ganchos.criarPasta(nome);
+      co_await pelaConversa;
+    } catch (const std::exception &e) {
+      qWarning("[lista] nova pasta: %s", e.what());
+      if (self) _falhar(t(QStringLiteral("Não foi possível criar a pasta.")));
+      co_return false;
+    }
+  } else if (!pastas.contains(nome)) {
     pastas << nome;
     try {
       {
@@ -673,6 +718,11 @@ QCoro::Task<bool> ListaDeConversas::renomearPasta(QString de, QString para) {
   if (para.isEmpty() || para == de) co_return false;
   auto r = _aplicar("renomear pasta", t(QStringLiteral("Não foi possível renomear a pasta.")),
                     [this, de, para](QString &) -> QCoro::Task<bool> {
+                      if (_ganchos.renomearPasta) {
+                        auto pelaConversa = _ganchos.renomearPasta(de, para);
+                        const bool ok = co_await pelaConversa;
+                        co_return ok;
+                      }
                       auto leitura = daPasta(_db, de);
                       const QList<Conversation> dentro = co_await leitura;
                       for (Conversation c : dentro) {
@@ -698,6 +748,16 @@ QCoro::Task<bool> ListaDeConversas::excluirPasta(QString nome, QString modo) {
   auto r = _aplicar(
       "excluir pasta", t(QStringLiteral("Não foi possível excluir a pasta.")),
       [this, nome, modo](QString &recusa) -> QCoro::Task<bool> {
+        if (_ganchos.excluirPasta) {
+          if (modo == QLatin1String("tirar") && _ganchos.tirarDaPasta) {
+            auto tirar = _ganchos.tirarDaPasta(nome);
+            co_await tirar;
+          }
+          auto pelaConversa = _ganchos.excluirPasta(nome, modo == QLatin1String("levar"));
+          const std::optional<QString> porQueNao = co_await pelaConversa;
+          if (porQueNao) recusa = *porQueNao;
+          co_return !porQueNao;
+        }
         // Every conversation of the folder, in the whole database.
         auto leitura = daPasta(_db, nome);
         const QList<Conversation> dentro = co_await leitura;
@@ -753,7 +813,10 @@ QCoro::Task<bool> ListaDeConversas::reordenarPastas(QString arrastada, QString a
   if (!nova) co_return false;
   QPointer<ListaDeConversas> self(this);
   try {
-    {
+    if (_ganchos.reordenarPastas) {
+      auto pelaConversa = _ganchos.reordenarPastas(*nova);
+      co_await pelaConversa;
+    } else {
       auto espera22 = _store.setOrdemPastas(*nova);
       co_await espera22;
     }
@@ -805,4 +868,16 @@ QCoro::Task<void> ListaDeConversas::_perguntarApagar(QString id) {
   auto espera8 = sincronizada(id);
   const auto s = co_await espera8;
   if (self) Q_EMIT self->perguntaDoApagar(id, s.value_or(false));
+}
+
+QCoro::Task<void> ListaDeConversas::ressincronizar() {
+  if (!_ganchos.sincronizarEspaco) co_return;
+  QPointer<ListaDeConversas> self(this);
+  // The merge logs its own failures and never throws to its callers.
+  auto sync = _ganchos.sincronizarEspaco();
+  co_await sync;
+  if (!self) co_return;
+  auto leitura = recarregar();
+  co_await leitura;
+  if (self) Q_EMIT self->aviso(t(QStringLiteral("Sincronizado.")));
 }

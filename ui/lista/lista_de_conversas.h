@@ -47,6 +47,24 @@ struct GanchosDaLista {
   // changes the rows itself.
   std::function<QCoro::Task<bool>(QString id)> apagarConversa;
   std::function<QCoro::Task<bool>(QString pasta)> tirarDaPasta;
+  // The other row and folder actions through the state too, which stamps
+  // the folders and starts the account's merge of them. Absent, the list
+  // changes the rows and "pastas_zade" itself.
+  std::function<QCoro::Task<bool>(QString id)> fixarConversa;
+  std::function<QCoro::Task<bool>(QString id, QString titulo)> renomearConversa;
+  std::function<QCoro::Task<bool>(QString id, QString pasta)> moverConversa;
+  std::function<QCoro::Task<bool>(QString nome)> criarPasta;
+  std::function<QCoro::Task<bool>(QString de, QString para)> renomearPasta;
+  // The reason the folder was not deleted; none when it was.
+  std::function<QCoro::Task<std::optional<QString>>(QString nome, bool levandoAsConversas)> excluirPasta;
+  std::function<QCoro::Task<bool>(QStringList ordem)> reordenarPastas;
+  // A synced conversation goes from the account first; the sentence to
+  // show when the account did not confirm, none when it was deleted.
+  std::function<QCoro::Task<std::optional<QString>>(QString id)> apagarEmTodosOsAparelhos;
+  // The account's merge of folders and projects, offered while a provider
+  // is linked to the account (signed out it would do nothing).
+  std::function<QCoro::Task<void>()> sincronizarEspaco;
+  std::function<bool()> contaLigada;
   // Changes whenever the state's stored list may have: the list reads again.
   std::function<QString()> assinatura = [] { return QString(); };
   // A floating window for the conversation; absent where there are none.
@@ -135,6 +153,8 @@ public:
   int abaAtual() const { return _aba; }
   bool temConta() const { return _ganchos.temConta(); }
   const QList<lista::Entrada> &entradas() const { return _entradas; }
+  // The conversations the last read loaded, in the list's order.
+  const QList<Conversation> &carregadas() const { return _carregadas; }
   int tamanhoDaPagina() const { return _pagina; }
 
   // Reads the page again; resolves when this read (or a newer one) is shown.
@@ -185,6 +205,9 @@ public:
   Q_INVOKABLE void abrirNosMeusAparelhos(const QString &pasta);
   Q_INVOKABLE void pedirExcluirPasta(const QString &n, const QString &modo) { excluirPasta(n, modo); }
   Q_INVOKABLE void pedirReordenar(const QString &a, const QString &b) { reordenarPastas(a, b); }
+  // The folder menu's "Ressincronizar": the bar says when it is done.
+  Q_INVOKABLE void pedirRessincronizar() { ressincronizar(); }
+  QCoro::Task<void> ressincronizar();
   // Answers with `perguntaDaExclusao` (the folder's stored count) or
   // `perguntaDoApagar` (whether the conversation is synced).
   Q_INVOKABLE void perguntarExclusaoDaPasta(const QString &nome);

@@ -284,3 +284,82 @@ TEST_F(TelaDaLista, ListaAcopladaFicaForaAoLadoDosAjustesEDaEquipe) {
 }
 
 } // namespace
+
+// Signed into an account: the folder menu offers "Ressincronizar", which
+// waits for the workspace merge and says so in the bar; deleting a synced
+// conversation asks for every device and tells the account's refusal.
+class ContaNosTemas : public TelaDaLista, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ContaNosTemas, RessincronizarPastasEApagarEmTodosOsAparelhos) {
+  const bool escuro = GetParam();
+  int sincronias = 0;
+  QStringList emTodos;
+  GanchosDaLista &g = lista->ganchos();
+  g.temConta = [] { return true; };
+  g.contaLigada = [] { return true; };
+  g.sincronizarEspaco = [&sincronias]() -> QCoro::Task<void> {
+    ++sincronias;
+    co_return;
+  };
+  g.apagarEmTodosOsAparelhos = [&emTodos](QString id) -> QCoro::Task<std::optional<QString>> {
+    emTodos << id;
+    co_return QStringLiteral("Não apaguei: a conta não confirmou a exclusão. Sem conexão.");
+  };
+  rodar(lista->recarregar());
+  ControleDaTela controle(false);
+  ControleDaTela::instalar(&controle);
+  controle.definirVersao(QStringLiteral("0.1.0"));
+  controle.definirAparencia(escuro ? QStringLiteral("escuro") : QStringLiteral("claro"), 1.0, true);
+  controle.definirFase(QStringLiteral("raiz"));
+  carregar("VelorinVuDiv { anchors.fill: parent }", 1200, 760, escuro);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("grupo-p:Obra da casa")) != nullptr; }, 3000));
+
+  QQuickItem *grupo = item(QStringLiteral("grupo-p:Obra da casa"));
+  QTest::mouseMove(janela.get(), grupo->mapToScene(QPointF(grupo->width() / 2, 10)).toPoint());
+  QTest::qWaitFor([&] { return item(QStringLiteral("menu-p:Obra da casa"))->parentItem()->opacity() == 1; }, 2000);
+  clicar(QStringLiteral("menu-p:Obra da casa"));
+  ASSERT_TRUE(aberto(QStringLiteral("menuDaPasta")));
+  QQuickItem *sync = item(QStringLiteral("menu-sincronizar"));
+  ASSERT_TRUE(sync);
+  QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(sync);
+  ASSERT_TRUE(ai);
+  EXPECT_EQ(ai->text(QAccessible::Name), QStringLiteral("Ressincronizar"));
+  EXPECT_EQ(ai->text(QAccessible::Description), QStringLiteral("Puxa pastas e projetos da sua conta de novo"));
+  EXPECT_EQ(ai->role(), QAccessible::MenuItem);
+  foto(QStringLiteral("menu_da_pasta_com_ressincronizar"), escuro);
+  clicar(QStringLiteral("menu-sincronizar"));
+  EXPECT_EQ(sincronias, 1);
+  QQuickItem *barra = item(QStringLiteral("barraDaLista"));
+  ASSERT_TRUE(barra);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return barra->property("texto").toString() == QLatin1String("Sincronizado."); }, 3000));
+
+  // A synced conversation: the dialog names every device, and the
+  // account's refusal reaches the bar.
+  Conversation o1 = *guardada(QStringLiteral("o1"));
+  o1.sincroniza = true;
+  rodar(db->upsertConversation(o1));
+  clicar(QStringLiteral("menuDaLinha-o1"));
+  ASSERT_TRUE(aberto(QStringLiteral("menuDaConversa")));
+  clicar(QStringLiteral("menu-delete"));
+  ASSERT_TRUE(aberto(QStringLiteral("dialogoDaLista")));
+  EXPECT_TRUE(item(QStringLiteral("corpoDoDialogo"))->property("text").toString().startsWith(
+      QStringLiteral("Esta conversa está sincronizada.")));
+  foto(QStringLiteral("apagar_conversa_sincronizada"), escuro);
+  QTest::keyClick(janela.get(), Qt::Key_Escape);
+  assentar();
+  EXPECT_FALSE(aberto(QStringLiteral("dialogoDaLista")));
+  clicar(QStringLiteral("menuDaLinha-o1"));
+  ASSERT_TRUE(aberto(QStringLiteral("menuDaConversa")));
+  clicar(QStringLiteral("menu-delete"));
+  ASSERT_TRUE(aberto(QStringLiteral("dialogoDaLista")));
+  clicar(QStringLiteral("dialogo-apagar"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return emTodos == QStringList{QStringLiteral("o1")}; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return barra->property("texto").toString() == QStringLiteral("Não apaguei: a conta não confirmou a exclusão. Sem conexão.");
+      },
+      3000));
+  EXPECT_TRUE(guardada(QStringLiteral("o1")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Temas, ContaNosTemas, ::testing::Values(false, true));
