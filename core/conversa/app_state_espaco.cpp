@@ -180,22 +180,27 @@ QCoro::Task<void> AppState::_sincronizarEspacoUmaVez() {
         marcasMudaram = true;
       }
     }
-    for (Conversation c : conversas) {
-      const auto m = marcas.find(chaveDoEspaco(c));
+    for (const Conversation &lida : conversas) {
+      const auto m = marcas.find(chaveDoEspaco(lida));
       if (m == marcas.end()) continue;
+      // The open conversation is written from its copy in memory, which a
+      // turn may have changed since the list was read.
+      const bool aberta = current && current->id == lida.id;
+      Conversation c = aberta ? *current : lida;
       const MarcaAplicada r =
           aplicarMarcaDaConta(c.updatedAt / 1000, m->em, c.codigo, c.qb, m->qb, c.projeto, m->pasta);
       if (!r.mudou) continue;
       c.projeto = r.pasta;
       c.qb = r.qb;
       c.codigo = r.codigo;
+      GUARDADO(eu, co_await gravarConversa(c));
+      GUARDADO(eu, co_await _acertarMotorDe(c, r.codigo));
       if (current && current->id == c.id) {
         current->projeto = c.projeto;
         current->qb = c.qb;
         current->codigo = c.codigo;
+        current->model = c.model;
       }
-      GUARDADO(eu, co_await gravarConversa(c));
-      GUARDADO(eu, co_await _acertarMotorDe(c, r.codigo));
       marcasMudaram = true;
     }
     QHash<QString, QString> novasPastas;
