@@ -849,8 +849,10 @@ QCoro::Task<std::optional<bool>> ListaDeConversas::sincronizada(QString id) {
     qWarning("[lista] ler conversa: %s", e.what());
   }
   if (!c) co_return std::nullopt;
-  // Only a conversation that can reach an account is removed from it.
-  co_return c->sincroniza && _ganchos.temConta();
+  // Only a conversation that can reach an account is removed from it: one
+  // the account already holds asks for it even signed out, and is then
+  // refused rather than left on the other devices.
+  co_return c->sincroniza && (_ganchos.temConta() || !c->remoteId.value_or(QString()).trimmed().isEmpty());
 }
 
 void ListaDeConversas::perguntarExclusaoDaPasta(const QString &nome) { _perguntarExclusao(nome); }
