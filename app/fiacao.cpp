@@ -122,9 +122,7 @@ const QStringList &vizinhosPorConstruir() {
       // The rail and the account menus: the account service's counts,
       // usage, sign-out and reload, the administration shortcuts, and every
       // screen not built yet (the messenger's page among them).
-      QStringLiteral("trilho.conta.atalhosAdministracao"),
       QStringLiteral("trilho.destinos.mensagens"),
-      QStringLiteral("trilho.destinos.abrirTela"),
       // The chat page: the use count of saved commands.
       // The welcome screen: the guest start and the account screens of the
       // account service.
@@ -139,8 +137,6 @@ const QStringList &vizinhosPorConstruir() {
       // shortcuts, and the pages of the subsystems not built yet.
       //   synced data:
       QStringLiteral("ajustes.conta.apagarChavesDoCofre"),
-      //   administration:
-      QStringLiteral("ajustes.conta.atalhosAdministracao"),
       QStringLiteral("ajustes.paginas.pareamento"),
       // The skills page: the account's MCP sync (synced data).
       QStringLiteral("extensoes.conta.recarregarFerramentasDaCasa"),

@@ -1,4 +1,5 @@
 #include "app/fiacao_da_conta.h"
+#include "app/fiacao_da_administracao.h"
 
 #include "app/aplicativo.h"
 #include "core/conversa/app_state.h"
@@ -99,6 +100,7 @@ void ligarContaNoTrilho(GanchosDoTrilho &g, Estado estado) {
 void ligarContaNoAparelho(Aplicativo &a, Estado estado, std::function<ControleDaTela &()> tela) {
   AppState &s = estado();
   ligarEstado(s.vizinhos.conta, estado);
+  ligarAdministracao(estado);
   s.vizinhos.shell.mostrarNaBandeja = [](InformacoesDaBandeja i) { Bandeja::instance().atualizar(i); };
   a.conta.atualizarBandeja = [estado] {
     semEsperar([estado] { return estado().atualizarBandeja(true); }, "uso");

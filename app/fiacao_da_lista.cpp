@@ -1,4 +1,5 @@
 #include "app/fiacao_da_lista.h"
+#include "app/fiacao_da_administracao.h"
 #include "app/fiacao_da_conta.h"
 #include "app/fiacao_da_equipe.h"
 #include "app/fiacao_das_mensagens.h"
@@ -179,6 +180,7 @@ void ligarGanchosDoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado
   };
   g.conta.ligada = [estado] { return estado().syncProvider().has_value(); };
   ligarContaNoTrilho(g, estado);
+  ligarAdministracaoNoTrilho(g, estado, tela);
   g.conta.provedorDaCasa = [estado] { return estado().provedorDaCasa().has_value(); };
   g.conta.painelAdmin = [] {
     return Store::instance().lerTexto(QStringLiteral("painel_admin_url")).value_or(QString());

@@ -13,6 +13,7 @@
 #include "core/shell/bandeja.h"
 #include "core/shell/idioma.h"
 #include "ui/config/servicos_dos_ajustes.h"
+#include "app/fiacao_da_administracao.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/extensoes/servicos_das_extensoes.h"
 
@@ -23,6 +24,7 @@
 void ligarGanchosDosAjustes(GanchosDosAjustes &g) {
   g.estado = []() -> AppState & { return AppState::instance(); };
   g.ambiente = []() -> Ambiente & { return Ambiente::instance(); };
+  ligarAdministracaoNosAjustes(g, []() -> AppState & { return AppState::instance(); });
   // A floating chat window has no tray, and so no window section.
   g.janela.bandejaSuportada = [] { return Bandeja::suportado(); };
   g.janela.abrirEndereco = [](const QUrl &u) { return QDesktopServices::openUrl(u); };

@@ -3,7 +3,10 @@
 #include "llm/llm_exception.h"
 #include "llm/llm_transport.h"
 
+#include <QCoroFuture>
+#include <QFuture>
 #include <QHostAddress>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -412,6 +415,30 @@ void conferirChave(const QString &chave) {
 }
 } // namespace
 
+namespace {
+// Deeper than this is no answer of the service: the library's writer
+// recurses once per level and runs out of stack long before the parser does.
+constexpr int kProfundidadeDaAdmin = 100;
+
+bool profundidadeCabe(const QByteArray &corpo, int limite) {
+  int nivel = 0;
+  bool emTexto = false, escapado = false;
+  for (const char c : corpo) {
+    if (emTexto) {
+      if (escapado) escapado = false;
+      else if (c == '\\') escapado = true;
+      else if (c == '"') emTexto = false;
+      continue;
+    }
+    if (c == '"') emTexto = true;
+    else if (c == '[' || c == '{') {
+      if (++nivel > limite) return false;
+    } else if (c == ']' || c == '}') --nivel;
+  }
+  return true;
+}
+} // namespace
+
 QCoro::Task<Json> QbSync::_send(QByteArray metodo, QUrl url, OpcoesDoEnvio opcoes) {
   conferirDestino(url);
   conferirChave(_chave);
@@ -429,7 +456,17 @@ QCoro::Task<Json> QbSync::_send(QByteArray metodo, QUrl url, OpcoesDoEnvio opcoe
   }
   if (r.status >= 400) throw semChave(LlmException::http(r.status, corpoDoErro(r.corpo)), _chave);
   if (r.corpo.trimmed().isEmpty()) co_return Json::object();
-  const std::optional<Json> j = json::ler(r.corpo.toStdString());
+  std::optional<Json> j;
+  if (opcoes.noTrabalhador) {
+    const QByteArray corpo = r.corpo;
+    QFuture<std::optional<Json>> leitura = QtConcurrent::run([corpo]() -> std::optional<Json> {
+      if (!profundidadeCabe(corpo, kProfundidadeDaAdmin)) return std::nullopt;
+      return json::ler(std::string(corpo.constData(), size_t(corpo.size())));
+    });
+    j = co_await leitura;
+  } else {
+    j = json::ler(r.corpo.toStdString());
+  }
   if (!j) throw LlmException(kMaFormada, r.status);
   if (j->is_object()) co_return *j;
   Json embrulho = Json::object();
@@ -957,27 +994,42 @@ QCoro::Task<Json> QbSync::mensagens(QByteArray verbo, QString subcaminho, std::o
 
 // ---------------------------------------------------------------- administration
 
+
+// An administration answer may be tens of megabytes (100,000 accounts are
+// some 46 MB): decoded on a worker, so that the window never waits.
+QCoro::Task<Json> QbSync::_sendAdmin(QByteArray metodo, QUrl url, std::optional<Json> corpo) {
+  OpcoesDoEnvio o;
+  o.body = std::move(corpo);
+  o.noTrabalhador = true;
+  auto pedido = _send(std::move(metodo), std::move(url), std::move(o));
+  const Json r = co_await pedido;
+  co_return r;
+}
+QCoro::Task<Json> QbSync::_pedirAdmin(QByteArray metodo, QString caminho, std::optional<Json> corpo) {
+  return _sendAdmin(std::move(metodo), _url(caminho), std::move(corpo));
+}
+
 QCoro::Task<Json> QbSync::painel(QString secao) {
-  return _pedir("GET", QStringLiteral("/admin/painel/") + segmento(secao));
+  return _pedirAdmin("GET", QStringLiteral("/admin/painel/") + segmento(secao));
 }
 QCoro::Task<Json> QbSync::acaoPainel(QString secao, QString acao, Json dados) {
   if (!dados.is_object()) dados = Json::object();
-  return _pedir("POST", QStringLiteral("/admin/painel/") + segmento(secao) + QStringLiteral("/acao"),
+  return _pedirAdmin("POST", QStringLiteral("/admin/painel/") + segmento(secao) + QStringLiteral("/acao"),
                 Json{{"acao", json::u8(acao)}, {"dados", std::move(dados)}});
 }
 QCoro::Task<Json> QbSync::relatos(QString origens) {
-  return _send("GET", _url(QStringLiteral("/admin/relatos"),
+  return _sendAdmin("GET", _url(QStringLiteral("/admin/relatos"),
                            Consulta{{QStringLiteral("origem"), origens}, {QStringLiteral("limite"), QStringLiteral("60")}}));
 }
 QCoro::Task<Json> QbSync::decidirRelato(QString id, QString acao) {
-  return _pedir("POST", QStringLiteral("/admin/relatos"), Json{{"id", json::u8(id)}, {"acao", json::u8(acao)}});
+  return _pedirAdmin("POST", QStringLiteral("/admin/relatos"), Json{{"id", json::u8(id)}, {"acao", json::u8(acao)}});
 }
 QCoro::Task<Json> QbSync::adminFeedback(int dias) {
-  return _send("GET", _url(QStringLiteral("/admin/feedback"),
+  return _sendAdmin("GET", _url(QStringLiteral("/admin/feedback"),
                            Consulta{{QStringLiteral("days"), QString::number(std::clamp(dias, 1, 90))}}));
 }
 QCoro::Task<Json> QbSync::adminAtividade(int dias) {
-  return _send("GET", _url(QStringLiteral("/admin/atividade"), Consulta{{QStringLiteral("janela"), QStringLiteral("90")},
+  return _sendAdmin("GET", _url(QStringLiteral("/admin/atividade"), Consulta{{QStringLiteral("janela"), QStringLiteral("90")},
                                                                          {QStringLiteral("dias"), QString::number(dias)}}));
 }
 QCoro::Task<Json> QbSync::adminRelatorioUso(QString ate, QString de, int dias, QString plano) {
@@ -985,28 +1037,28 @@ QCoro::Task<Json> QbSync::adminRelatorioUso(QString ate, QString de, int dias, Q
   if (!de.isEmpty()) q << qMakePair(QStringLiteral("de"), de);
   if (!ate.isEmpty()) q << qMakePair(QStringLiteral("ate"), ate);
   if (!plano.isEmpty()) q << qMakePair(QStringLiteral("plano"), plano);
-  return _send("GET", _url(QStringLiteral("/admin/relatorio-uso"), q));
+  return _sendAdmin("GET", _url(QStringLiteral("/admin/relatorio-uso"), q));
 }
 QCoro::Task<Json> QbSync::adminFaturas() {
-  return _send("GET", _url(QStringLiteral("/admin/faturas"), Consulta{{QStringLiteral("limite"), QStringLiteral("200")}}));
+  return _sendAdmin("GET", _url(QStringLiteral("/admin/faturas"), Consulta{{QStringLiteral("limite"), QStringLiteral("200")}}));
 }
 QCoro::Task<Json> QbSync::adminContas(QString busca) {
   std::optional<Consulta> q;
   if (!busca.isEmpty()) q = Consulta{{QStringLiteral("q"), busca}};
-  return _send("GET", _url(QStringLiteral("/admin/users"), q));
+  return _sendAdmin("GET", _url(QStringLiteral("/admin/users"), q));
 }
-QCoro::Task<Json> QbSync::adminConta(QString id) { return _pedir("GET", QStringLiteral("/admin/users/") + segmento(id)); }
+QCoro::Task<Json> QbSync::adminConta(QString id) { return _pedirAdmin("GET", QStringLiteral("/admin/users/") + segmento(id)); }
 QCoro::Task<Json> QbSync::adminAjustar(QString id, QString acao, Json valor, Json extra) {
   Json corpo = {{"acao", json::u8(acao)}, {"valor", std::move(valor)}};
   if (extra.is_object())
     for (auto it = extra.begin(); it != extra.end(); ++it) corpo[it.key()] = it.value();
-  return _pedir("POST", QStringLiteral("/admin/users/") + segmento(id), corpo);
+  return _pedirAdmin("POST", QStringLiteral("/admin/users/") + segmento(id), corpo);
 }
 QCoro::Task<Json> QbSync::_admin3(QString conta, QString sub, QString busca, int limite, int pagina, QString status) {
   Consulta q = {{QStringLiteral("pagina"), QString::number(pagina)}, {QStringLiteral("limite"), QString::number(limite)}};
   if (!busca.isEmpty()) q << qMakePair(QStringLiteral("q"), busca);
   if (!status.isEmpty()) q << qMakePair(QStringLiteral("status"), status);
-  return _send("GET", _url(QStringLiteral("/admin/users/") + segmento(conta) + sub, q));
+  return _sendAdmin("GET", _url(QStringLiteral("/admin/users/") + segmento(conta) + sub, q));
 }
 QCoro::Task<Json> QbSync::adminHistoricoConta(QString id, QString busca, int limite, int pagina, QString status) {
   return _admin3(std::move(id), QStringLiteral("/historico"), std::move(busca), limite, pagina, std::move(status));
@@ -1018,20 +1070,20 @@ QCoro::Task<Json> QbSync::adminConversas(QString id, QString busca, int limite, 
   return _admin3(std::move(id), QStringLiteral("/conversas"), std::move(busca), limite, pagina, std::move(status));
 }
 QCoro::Task<Json> QbSync::adminComprovanteConta(QString id, QString faturaId) {
-  return _pedir("GET", QStringLiteral("/admin/users/") + segmento(id) + QStringLiteral("/faturas/") + segmento(faturaId) +
+  return _pedirAdmin("GET", QStringLiteral("/admin/users/") + segmento(id) + QStringLiteral("/faturas/") + segmento(faturaId) +
                            QStringLiteral("/comprovante"));
 }
 QCoro::Task<Json> QbSync::adminAviso(QString texto, QString titulo) {
-  return _pedir("POST", QStringLiteral("/admin/aviso"),
+  return _pedirAdmin("POST", QStringLiteral("/admin/aviso"),
                 Json{{"destino", "*"}, {"titulo", json::u8(titulo)}, {"texto", json::u8(texto)}});
 }
-QCoro::Task<Json> QbSync::adminAvisos() { return _pedir("GET", QStringLiteral("/admin/aviso")); }
+QCoro::Task<Json> QbSync::adminAvisos() { return _pedirAdmin("GET", QStringLiteral("/admin/aviso")); }
 QCoro::Task<Json> QbSync::adminApagarAviso(QString id) {
-  return _pedir("DELETE", QStringLiteral("/admin/aviso/") + segmento(id));
+  return _pedirAdmin("DELETE", QStringLiteral("/admin/aviso/") + segmento(id));
 }
 QCoro::Task<Json> QbSync::adminPresentearRedefinicoesUso(QString motivo, int quantidade, QString requestId,
                                                          int validadeDias) {
-  return _pedir("POST", QStringLiteral("/admin/usage-resets"),
+  return _pedirAdmin("POST", QStringLiteral("/admin/usage-resets"),
                 Json{{"destino", "todos"},
                      {"quantidade", quantidade},
                      {"validade_dias", validadeDias},

@@ -165,6 +165,8 @@ struct OpcoesDoEnvio {
   std::optional<QString> ifMatch;
   // What the answer may weigh.
   qint64 teto = qint64(64) << 20;
+  // Decoded on a worker, and refused past 100 levels of nesting.
+  bool noTrabalhador = false;
 };
 
 // The workspace as `salvarEspaco` writes it.
@@ -365,6 +367,8 @@ public:
 private:
   QCoro::Task<Json> _pedir(QByteArray metodo, QString caminho, std::optional<Json> corpo = std::nullopt,
                            std::optional<QString> ifMatch = std::nullopt);
+  QCoro::Task<Json> _sendAdmin(QByteArray metodo, QUrl url, std::optional<Json> corpo = std::nullopt);
+  QCoro::Task<Json> _pedirAdmin(QByteArray metodo, QString caminho, std::optional<Json> corpo = std::nullopt);
   QCoro::Task<Json> _admin3(QString conta, QString sub, QString busca, int limite, int pagina, QString status);
   QCoro::Task<std::optional<QString>> _vinculo(QString clientId, bool soO404);
   QString _base;

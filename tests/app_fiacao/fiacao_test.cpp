@@ -9,6 +9,7 @@
 #include "app/fiacao_da_web.h"
 #include "app/fiacao_do_zade.h"
 #include "ui/conta/estado_do_relato.h"
+#include "ui/admin/admin_ui.h"
 #include "ui/ia_local/computador_da_ia_local.h"
 #include "ui/novidades/novidades_do_vexora.h"
 #include "ui/zade/anexos.h"
@@ -259,6 +260,13 @@ QList<Gancho> ganchosDoRelatoNaTela() {
   const GanchosDoRelato p;
   return {GANCHO("relato", g, p, escolherImagem), GANCHO("relato", g, p, conta), GANCHO("relato", g, p, versao),
           GANCHO("relato", g, p, mostrarBarra)};
+}
+
+// The administration screens' application state and clock.
+QList<Gancho> ganchosDaAdministracao() {
+  const GanchosDaAdmin &g = ::ganchosDaAdmin();
+  const GanchosDaAdmin p;
+  return {GANCHO("admin", g, p, estado), GANCHO("admin", g, p, agora), GANCHO("admin", g, p, temporizacao)};
 }
 
 // The what's-new check and pop-up.
@@ -1191,7 +1199,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
         << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes()
         << ganchosDaArea() << ganchosDoSeletor() << ganchosDoProjetoPainel() << ganchosDosDocumentos() << ganchosDaTelaDaIaLocal() << ganchosDoPainelDeTarefas() << ganchosDasPrevias()
-        << ganchosDasNovidades() << ganchosDoRelatoNaTela();
+        << ganchosDasNovidades() << ganchosDoRelatoNaTela() << ganchosDaAdministracao();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;

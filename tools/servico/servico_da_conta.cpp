@@ -1,4 +1,5 @@
 #include "tools/servico/servico_da_conta.h"
+#include "tools/servico/administracao_falsa.h"
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/mensageiro_falso.h"
 
@@ -223,7 +224,19 @@ QJsonObject ServicoDaConta::Pedido::json() const { return QJsonDocument::fromJso
 
 ServicoDaConta::ServicoDaConta(QObject *parent)
     : QObject(parent), _equipeFalsa(std::make_unique<EquipeFalsa>()),
-      _mensageiroFalso(std::make_unique<MensageiroFalso>()), _http(std::make_unique<Porta>()) {
+      _mensageiroFalso(std::make_unique<MensageiroFalso>()), _administracao(std::make_unique<AdministracaoFalsa>()),
+      _http(std::make_unique<Porta>()) {
+  _administracao->agoraS = [this] { return agoraMs() / 1000; };
+  _administracao->aoMudar = [this] { _acordarLongas(); };
+  _administracao->pessoas = [this] {
+    QList<AdministracaoFalsa::Pessoa> r;
+    for (const auto &c : std::as_const(_contas))
+      if (!c->convidado)
+        r << AdministracaoFalsa::Pessoa{c->id, c->email, c->nome, c->role, c->plano,
+                                        c->role.compare(QStringLiteral("admin"), Qt::CaseInsensitive) == 0 ||
+                                            c->plano == u"admin"};
+    return r;
+  };
   _mensageiroFalso->agoraS = [this] { return agoraMs() / 1000; };
   _equipeFalsa->pessoa = [this](const QString &id) -> std::optional<EquipeFalsa::Pessoa> {
     for (const auto &c : std::as_const(_contas))
@@ -247,6 +260,7 @@ ServicoDaConta::ServicoDaConta(QObject *parent)
 ServicoDaConta::~ServicoDaConta() {
   // The writers of pieces hold answers of the server's connections: gone first.
   _equipeFalsa->aoMudar = nullptr;
+  _administracao->aoMudar = nullptr;
   for (const auto &l : std::as_const(_longas)) l->saida.aoSoltar = nullptr;
   _longas.clear();
   qDeleteAll(children());
@@ -1491,9 +1505,17 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
     return saida;
   }
   if (raizDaRota == u"admin") {
-    if (c.role.compare(QStringLiteral("admin"), Qt::CaseInsensitive) != 0)
+    if (c.role.compare(QStringLiteral("admin"), Qt::CaseInsensitive) != 0 && c.plano != u"admin")
       return falha(403, QStringLiteral("forbidden"), QStringLiteral("Só administradores."));
-    return ok({{QStringLiteral("ok"), true}, {QStringLiteral("data"), QJsonArray()}});
+    const qsizetype q = p.alvo.indexOf('?');
+    const EquipeFalsa::Saida r = _administracao->atender(m, s.mid(1), q < 0 ? QByteArray() : p.alvo.mid(q + 1));
+    Saida saida;
+    saida.status = r.status;
+    saida.corpo = r.corpo;
+    saida.quandoPronta = r.quandoPronta;
+    saida.esperaMs = r.esperaMs;
+    saida.aoSoltar = r.aoSoltar;
+    return saida;
   }
   return naoHa();
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class AdministracaoFalsa;
 class EquipeFalsa;
 class MensageiroFalso;
 class QHttpServerRequest;
@@ -128,6 +129,8 @@ public:
   EquipeFalsa &equipe() { return *_equipeFalsa; }
   // The messenger service, its people the accounts above (by user id).
   MensageiroFalso &mensageiro() { return *_mensageiroFalso; }
+  // The administration routes (tools/servico/administracao_falsa.h).
+  AdministracaoFalsa &administracao() { return *_administracao; }
 
   // ---- "another device" (each raises its event on open streams) --------
   // `id` empty: one of the service's own making.
@@ -302,6 +305,7 @@ private:
   std::unique_ptr<Ponte> _ponte;
   std::unique_ptr<EquipeFalsa> _equipeFalsa;
   std::unique_ptr<MensageiroFalso> _mensageiroFalso;
+  std::unique_ptr<AdministracaoFalsa> _administracao;
   std::unique_ptr<Porta> _http;
   quint16 _porta = 0;
   std::function<qint64()> _relogio;

@@ -19,6 +19,8 @@ Rectangle {
     signal voltar()
     // A page that opens another one of the hub (the context page's provider).
     signal abrirDaLinha(string destino)
+    // A page that opens a full page of its own (the administration home).
+    signal abrirFonte(string fonte, string titulo)
 
     Keys.onEscapePressed: voltar()
 
@@ -74,6 +76,12 @@ Rectangle {
         function onFechar() { moldura.voltar() }
     }
     Connections {
+        target: carga.item && (carga.item.objectName === "AdminHubPage" || carga.item.objectName === "AdminPage")
+                ? carga.item : null
+        ignoreUnknownSignals: true
+        function onAbrirPagina(fonte, titulo) { moldura.abrirFonte(fonte, titulo) }
+    }
+    Connections {
         target: carga.item && carga.item.objectName === "ContextoPage" ? carga.item : null
         ignoreUnknownSignals: true
         function onAbrirDaLinha(destino) { moldura.abrirDaLinha(destino) }
@@ -87,5 +95,9 @@ Rectangle {
         fraco: true
     }
 
-    function focar() { botaoVoltar.forceActiveFocus() }
+    function focar() {
+        const p = carga.item
+        if (p && (p.objectName === "AdminHubPage" || p.objectName === "AdminPage")) p.focar()
+        else botaoVoltar.forceActiveFocus()
+    }
 }

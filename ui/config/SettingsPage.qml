@@ -211,6 +211,7 @@ Rectangle {
         PaginaDoAjuste {
             onVoltar: hub.voltarDaPagina()
             onAbrirDaLinha: (destino) => hub.abrirDaLinha(destino)
+            onAbrirFonte: (fonte, titulo) => hub.abrirPagina(fonte, titulo, "", "")
         }
     }
 

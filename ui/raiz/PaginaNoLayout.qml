@@ -69,12 +69,16 @@ Rectangle {
     readonly property bool ehSala: chave.startsWith("sala-")
     // The sign-in screen: "conta-criar" or "conta-entrar".
     readonly property bool ehConta: chave === "conta-criar" || chave === "conta-entrar"
+    // An administration destination: "admin-" and its untranslated title.
+    readonly property bool ehAdmin: chave.startsWith("admin-")
     Loader {
         id: telaDaPagina
         objectName: "telaDaPagina"
         anchors.fill: parent
-        active: pagina.ehProvedor || pagina.ehConta || pagina.ehAjustes || pagina.ehSala || pagina.telas[pagina.chave] !== undefined
+        active: pagina.ehProvedor || pagina.ehConta || pagina.ehAjustes || pagina.ehSala || pagina.ehAdmin
+                || pagina.telas[pagina.chave] !== undefined
         source: !active ? "" : pagina.ehSala ? "qrc:/qt/qml/Vexora/Equipe/PaginaDaSala.qml"
+                             : pagina.ehAdmin ? "qrc:/qt/qml/Vexora/Admin/AdminNoLayout.qml"
                              : pagina.ehProvedor ? "qrc:/qt/qml/Vexora/Conta/PaginaDoProvedor.qml"
                              : pagina.ehConta ? "qrc:/qt/qml/Vexora/Conta/ContaPage.qml"
                              : pagina.ehAjustes ? "qrc:/qt/qml/Vexora/Config/SettingsPage.qml"
@@ -85,6 +89,10 @@ Rectangle {
     onChaveChanged: if (telaDaPagina.status === Loader.Ready) prepararTela()
     function prepararTela() {
         const tela = telaDaPagina.item
+        if (tela && tela.objectName === "AdminNoLayout") {
+            if (pagina.ehAdmin) tela.abrir(pagina.chave.substring(6))
+            return
+        }
         if (tela && tela.objectName === "PaginaDaSala") {
             tela.chave = pagina.chave
             return
@@ -117,6 +125,11 @@ Rectangle {
         target: telaDaPagina.item && telaDaPagina.item.objectName === "SettingsPage" ? telaDaPagina.item : null
         ignoreUnknownSignals: true
         function onSair() { ControleDaTela.fecharPagina() }
+    }
+    Connections {
+        target: telaDaPagina.item && telaDaPagina.item.objectName === "AdminNoLayout" ? telaDaPagina.item : null
+        ignoreUnknownSignals: true
+        function onFechar() { ControleDaTela.fecharPagina() }
     }
 
     Label {

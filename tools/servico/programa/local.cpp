@@ -7,6 +7,7 @@
 // a query or a key.
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/servico_da_conta.h"
+#include "tools/servico/administracao_falsa.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -58,6 +59,11 @@ int main(int argc, char **argv) {
   args.addOption({QStringLiteral("pasta"), QStringLiteral("Folder of the state."), QStringLiteral("pasta")});
   args.addOption({QStringLiteral("conta"), QStringLiteral("An account to have: e-mail:senha[:nome]. Repeatable."),
                   QStringLiteral("conta")});
+  args.addOption({QStringLiteral("admin"),
+                  QStringLiteral("An administrator account, e-mail:senha[:nome], with the administration's seed."),
+                  QStringLiteral("conta")});
+  args.addOption({QStringLiteral("contas"), QStringLiteral("Generated accounts the administration lists."),
+                  QStringLiteral("n"), QStringLiteral("60")});
   args.addOption({QStringLiteral("equipe"),
                   QStringLiteral("A team of the --conta accounts, the first its owner (kept while the program runs)."),
                   QStringLiteral("nome")});
@@ -78,7 +84,11 @@ int main(int argc, char **argv) {
   carregar(servico, arquivo);
 
   QStringList chaves, daEquipe;
-  for (const QString &c : args.values(QStringLiteral("conta"))) {
+  QStringList pedidas = args.values(QStringLiteral("conta"));
+  const QStringList admins = args.values(QStringLiteral("admin"));
+  pedidas << admins;
+  for (const QString &c : std::as_const(pedidas)) {
+    const bool admin = admins.contains(c);
     const QStringList partes = c.split(u':');
     if (partes.size() < 2 || !partes[0].contains(u'@') || partes[1].isEmpty()) {
       linha(QStringLiteral("--conta precisa de e-mail:senha[:nome]: %1").arg(partes.value(0)));
@@ -92,6 +102,7 @@ int main(int argc, char **argv) {
       servico.outroAparelhoRegistraSessao(chave, QStringLiteral("celular"), QStringLiteral("Celular"),
                                           QStringLiteral("android"));
     }
+    if (admin) servico.definirPapel(chave, QStringLiteral("admin"));
     daEquipe << servico.idDe(chave);
     chaves << QStringLiteral("conta %1%2: chave %3")
                   .arg(partes[0].trimmed().toLower(), nova ? QString() : QStringLiteral(" (já existia)"), chave);
@@ -99,6 +110,23 @@ int main(int argc, char **argv) {
   if (!gravar(servico, arquivo)) {
     linha(QStringLiteral("não consegui gravar %1").arg(arquivo));
     return 1;
+  }
+  // What an administrator finds: generated accounts, a charge of each kind
+  // and two reports, one awaiting.
+  if (!admins.isEmpty()) {
+    AdministracaoFalsa &adm = servico.administracao();
+    adm.gerarContas(args.value(QStringLiteral("contas")).toInt());
+    adm.faturas = QJsonArray{
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("f1")}, {QStringLiteral("status"), QStringLiteral("pending")},
+                    {QStringLiteral("valor_centavos"), 4990}},
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("f2")}, {QStringLiteral("status"), QStringLiteral("PENDING")},
+                    {QStringLiteral("valor_centavos"), 990}},
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("f3")}, {QStringLiteral("status"), QStringLiteral("paid")},
+                    {QStringLiteral("valor_centavos"), 2990}}};
+    adm.relatos = QJsonArray{
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("r1")}, {QStringLiteral("origem"), QStringLiteral("zade-vexora-ia")}},
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("r2")}, {QStringLiteral("origem"), QStringLiteral("zade-vexora-ia")},
+                    {QStringLiteral("aprovado"), true}}};
   }
   if (args.isSet(QStringLiteral("equipe")) && !daEquipe.isEmpty()) {
     const QString equipe = servico.equipe().criarEquipe(daEquipe.first(), args.value(QStringLiteral("equipe")));

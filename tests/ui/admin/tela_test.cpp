@@ -1,0 +1,432 @@
+// The administration screens in the program's root, against the account
+// stand-in's administration routes on the loopback: the home's counters,
+// its failure and a held load, the account list's search, filters, views
+// and masking, and the refusals of a demoted account.
+#include "core/conversa/app_state.h"
+#include "support/pastas_de_teste.h"
+#include "tools/servico/administracao_falsa.h"
+#include "tools/servico/servico_da_conta.h"
+#include "ui/admin/admin_hub_page.h"
+#include "ui/admin/admin_page.h"
+#include "ui/admin/admin_ui.h"
+#include "ui/modulos_qml.h"
+#include "ui/raiz/controle_da_tela.h"
+#include "ui/tela.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQmlApplicationEngine>
+#include <QUrlQuery>
+
+namespace {
+
+// Timers fired by the test; a dropped one is gone from the list.
+struct RelogioManual {
+  struct Pendente : Temporizador {
+    RelogioManual *dono = nullptr;
+    std::function<void()> f;
+    ~Pendente() override { dono->pendentes.removeAll(this); }
+    void cancelar() override { dono->pendentes.removeAll(this); }
+  };
+  QList<Pendente *> pendentes;
+  int disparar() {
+    int n = 0;
+    while (!pendentes.isEmpty()) {
+      Pendente *p = pendentes.takeFirst();
+      ++n;
+      const std::function<void()> f = p->f;
+      f();
+    }
+    return n;
+  }
+};
+
+class Administracao : public ComPastas, public ::testing::WithParamInterface<const char *> {
+protected:
+  void SetUp() override {
+    ComPastas::SetUp();
+    tela::prepararGraficos();
+    ASSERT_NE(servico.ouvir(), 0);
+    chave = servico.criarConta(QStringLiteral("chefe@vexora.example.org"), QStringLiteral("senha123"),
+                               QStringLiteral("Chefe"));
+    servico.definirPapel(chave, QStringLiteral("admin"));
+    AdministracaoFalsa &adm = servico.administracao();
+    adm.contas = QJsonArray{
+        conta("a1", "Ana Souza", "ana@correio.example.org", "user", true, 30, 500, "claude-sonnet"),
+        conta("a2", "Mariana Dias", "mari@correio.example.org", "admin", false, 30, 900, "gpt-4o"),
+        conta("a3", "Bruno", "bruno@correio.example.org", "pending", false, 99, 10, "gpt-4o"),
+        conta("a4", "QA robô", "qa@vexora.local", "user", false, 1, 1, ""),
+        conta("a5", "Caio", "caio@correio.example.org", "user", false, 12, 5, "ollama:llama3")};
+    adm.faturas = QJsonArray{QJsonObject{{"status", "pending"}}, QJsonObject{{"status", "PENDING"}},
+                             QJsonObject{{"status", "paid"}}};
+    adm.relatos = QJsonArray{QJsonObject{{"id", "r1"}}, QJsonObject{{"id", "r2"}, {"aprovado", true}}};
+
+    AppState &s = AppState::instance();
+    ProviderProfile p;
+    p.id = QStringLiteral("conta-vexora");
+    p.name = QStringLiteral("Vexora");
+    p.baseUrl = servico.baseUrl();
+    p.qbSync = true;
+    s.providers = {p};
+    AppState::chavesDaSessao[p.id] = chave;
+    entrar(QStringLiteral("admin"));
+
+    GanchosDaAdmin &g = ganchosDaAdmin();
+    g.estado = []() -> AppState & { return AppState::instance(); };
+    g.agora = [] { return QDateTime::fromSecsSinceEpoch(1'767'000'000); };
+    g.temporizacao = [this](std::chrono::milliseconds ms, bool, std::function<void()> f) {
+      EXPECT_EQ(ms.count(), 450);
+      auto t = std::make_unique<RelogioManual::Pendente>();
+      t->dono = &relogio;
+      t->f = std::move(f);
+      relogio.pendentes << t.get();
+      return std::unique_ptr<Temporizador>(std::move(t));
+    };
+
+    ControleDaTela::instalar(&controle);
+    prepararMotorQml(qml);
+    QObject::connect(&qml, &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
+      for (const QQmlError &e : erros) avisosQml << e.toString();
+    });
+    qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
+    ASSERT_FALSE(qml.rootObjects().isEmpty()) << avisosQml.join(QLatin1Char('\n')).toStdString();
+    janela = qobject_cast<QQuickWindow *>(qml.rootObjects().first());
+    janela->resize(1180, 860);
+    janela->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
+    controle.definirVersao(QStringLiteral("0.1.0"));
+    controle.definirAparencia(QString::fromLatin1(GetParam()), 1.0, true);
+    controle.definirFase(QStringLiteral("raiz"));
+    tela::assentar(janela);
+  }
+  void TearDown() override {
+    controle.fecharPagina();
+    tela::assentar(janela);
+    EXPECT_TRUE(avisosQml.isEmpty()) << avisosQml.join(QLatin1Char('\n')).toStdString();
+    ganchosDaAdmin() = GanchosDaAdmin();
+    AppState &s = AppState::instance();
+    s.providers.clear();
+    s.conta.reset();
+    AppState::chavesDaSessao.clear();
+    ControleDaTela::instalar(nullptr);
+    ComPastas::TearDown();
+  }
+
+  static QJsonObject conta(const char *id, const char *nome, const char *email, const char *papel, bool online,
+                           int chamadas, int tokens, const char *modelo) {
+    return {{"id", id},         {"nome", QString::fromUtf8(nome)}, {"email", email},
+            {"papel", papel},   {"online", online},                {"chamadas_30_dias", chamadas},
+            {"tokens_30_dias", tokens}, {"tokens_hoje", 6000},     {"modelo_principal", modelo},
+            {"ativo_em", 1'767'000'000 - 45 * 60}};
+  }
+  void entrar(const QString &papel) {
+    QbAccount c;
+    c.email = QStringLiteral("chefe@vexora.example.org");
+    c.name = QStringLiteral("Chefe");
+    c.role = papel;
+    AppState::instance().conta = c;
+  }
+
+  QQuickItem *item(const QString &nome) const { return tela::itemVisivel(janela, nome); }
+  bool clicar(const QString &nome) { return tela::clicar(janela, item(nome)); }
+  void foto(const QString &nome) {
+    tela::assentar(janela);
+    tela::foto(janela, nome + QLatin1Char('-') + QString::fromLatin1(GetParam()));
+  }
+  AdminHubPageState *painel() {
+    QQuickItem *p = item(QStringLiteral("AdminHubPage"));
+    return p ? p->findChild<AdminHubPageState *>() : nullptr;
+  }
+  AdminPageState *lista() {
+    QQuickItem *p = item(QStringLiteral("AdminPage"));
+    return p ? p->findChild<AdminPageState *>() : nullptr;
+  }
+  bool painelPronto() {
+    return QTest::qWaitFor([&] { return painel() && !painel()->carregando(); }, 10000);
+  }
+  bool listaPronta() {
+    return QTest::qWaitFor([&] { return lista() && !lista()->carregando() && !lista()->atualizando(); }, 10000);
+  }
+  int pedidosAdmin() {
+    int n = 0;
+    for (const auto &p : servico.pedidos()) n += p.caminho.startsWith("/v1/qb/admin/") ? 1 : 0;
+    return n;
+  }
+  QString texto(const QString &nome) { return item(nome) ? item(nome)->property("text").toString() : QString(); }
+  QStringList nomesDasLinhas() {
+    QStringList r;
+    ContasDaAdmin *m = lista()->linhas();
+    for (int i = 0; i < m->rowCount(); ++i) r << m->data(m->index(i), ContasDaAdmin::Nome).toString();
+    return r;
+  }
+
+  ServicoDaConta servico;
+  QString chave;
+  RelogioManual relogio;
+  ControleDaTela controle{false};
+  QQmlApplicationEngine qml;
+  QQuickWindow *janela = nullptr;
+  QStringList avisosQml;
+};
+
+// The home from the rail's page: four requests, the counters the stand-in's
+// answers make, the update pill, and a tile that opens the list on the same
+// stack, Escape coming back.
+TEST_P(Administracao, PainelContaOsQuatroContadoresEAbreALista) {
+  controle.abrirPagina(QStringLiteral("admin-Visão geral"));
+  ASSERT_TRUE(painelPronto());
+  EXPECT_EQ(painel()->erro(), QString());
+  const admin::Contadores c = painel()->contadores();
+  EXPECT_EQ(c.contas, 6);  // the administrator and five summaries
+  EXPECT_EQ(c.cobrancasPendentes, 1);
+  EXPECT_EQ(c.relatosAguardando, 1);
+  EXPECT_EQ(c.online, 2);
+  EXPECT_EQ(painel()->atualizado(), QDateTime::fromSecsSinceEpoch(1'767'000'000).toString("'atualizado 'HH:mm"));
+  for (const char *rota : {"GET /v1/qb/admin/users", "GET /v1/qb/admin/faturas", "GET /v1/qb/admin/relatos",
+                           "GET /v1/qb/admin/atividade"}) {
+    const auto p = servico.pedidosDe(QString::fromLatin1(rota));
+    ASSERT_EQ(p.size(), 1) << rota;
+    EXPECT_EQ(p[0].cabecalho("Authorization"), "Bearer " + chave.toUtf8());
+  }
+  EXPECT_TRUE(servico.pedidosDe(QStringLiteral("GET /v1/qb/admin/faturas"))[0].alvo.endsWith("?limite=200"));
+  EXPECT_TRUE(servico.pedidosDe(QStringLiteral("GET /v1/qb/admin/atividade"))[0].alvo.endsWith("?janela=90&dias=30"));
+  EXPECT_TRUE(servico.pedidosDe(QStringLiteral("GET /v1/qb/admin/relatos"))[0].alvo.contains(
+      "origem=zade-vexora-ia%2Capp-automatico&limite=60"));
+  QQuickItem *tile = item(QStringLiteral("admin-contador-1"));
+  ASSERT_TRUE(tile);
+  EXPECT_EQ(tile->property("Accessible.name").toString(), QString());  // attached, read below
+  QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(QStringLiteral("admin-contador-0")));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("contas recentes: 6"));
+  foto(QStringLiteral("admin_painel"));
+
+  ASSERT_TRUE(clicar(QStringLiteral("admin-contador-0")));
+  ASSERT_TRUE(listaPronta());
+  QQuickItem *pilha = item(QStringLiteral("admin-pilha"));
+  ASSERT_TRUE(pilha);
+  EXPECT_EQ(pilha->property("depth").toInt(), 2);
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return painel() && !lista(); }, 3000));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controle.paginaNoLayout().isEmpty(); }, 3000));
+}
+
+// One of the four answered 500: the error box with the readable message,
+// and the counters keep the values of the load before.
+TEST_P(Administracao, PainelComUmaFalhaMostraACaixaEGuardaOsContadores) {
+  controle.abrirPagina(QStringLiteral("admin-Visão geral"));
+  ASSERT_TRUE(painelPronto());
+  servico.administracao().roteirizar(
+      QStringLiteral("GET /faturas"),
+      {500, QByteArrayLiteral(R"({"error": {"message": "Base de cobranças fora do ar.", "type": "server"}})"), false});
+  ASSERT_TRUE(clicar(QStringLiteral("admin-painel-atualizar")));
+  ASSERT_TRUE(painelPronto());
+  EXPECT_FALSE(painel()->erro().isEmpty());
+  EXPECT_FALSE(painel()->erro().startsWith(QStringLiteral("Exception")));
+  EXPECT_TRUE(item(QStringLiteral("admin-painel-erro")));
+  EXPECT_FALSE(item(QStringLiteral("admin-painel-contadores")));
+  EXPECT_EQ(painel()->contadores().contas, 6);
+  EXPECT_FALSE(painel()->atualizado().isEmpty());
+  foto(QStringLiteral("admin_painel_falhou"));
+  ASSERT_TRUE(clicar(QStringLiteral("admin-erro-tentar")));
+  ASSERT_TRUE(painelPronto());
+  EXPECT_TRUE(painel()->erro().isEmpty());
+}
+
+// Two loads overlap, the first held: the second's counters stay when the
+// first answers after it.
+TEST_P(Administracao, PainelGuardaOsContadoresDaCargaMaisNova) {
+  AdministracaoFalsa &adm = servico.administracao();
+  adm.roteirizar(QStringLiteral("GET /users"), {200, {}, true});
+  controle.abrirPagina(QStringLiteral("admin-Visão geral"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return adm.seguradas(QStringLiteral("GET /users")) == 1; }, 5000));
+  adm.contas.append(conta("a6", "Nova", "nova@correio.example.org", "user", false, 0, 0, ""));
+  painel()->carregar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return painel()->contadores().contas == 7; }, 5000));
+  // The newest load ends the loading state; the first still runs.
+  EXPECT_FALSE(painel()->carregando());
+  ASSERT_TRUE(adm.soltar(QStringLiteral("GET /users")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !painel()->carregando(); }, 5000));
+  QTest::qWait(50);
+  EXPECT_EQ(painel()->contadores().contas, 7);
+  EXPECT_TRUE(painel()->erro().isEmpty());
+}
+
+// The list: the text narrows at once and one silent load goes 450 ms after
+// the last key with that text; technical accounts hidden and counted; the
+// filters and chips; the views; masking; the own row.
+TEST_P(Administracao, ListaBuscaFiltraOrdenaEMascara) {
+  controle.abrirPagina(QStringLiteral("admin-Gerenciamento de contas"));
+  ASSERT_TRUE(listaPronta());
+  AdminPageState *vm = lista();
+  EXPECT_EQ(vm->contas().size(), 6u);
+  EXPECT_EQ(vm->escondidas(), 1);
+  EXPECT_EQ(nomesDasLinhas(), (QStringList{"Chefe", "Ana Souza", "Mariana Dias", "Bruno", "Caio"}));
+  EXPECT_EQ(texto(QStringLiteral("admin-contas-tecnicas")).contains(QStringLiteral("1 contas técnicas ocultas")), true);
+  foto(QStringLiteral("admin_lista"));
+
+  const int antes = int(servico.pedidosDe(QStringLiteral("GET /v1/qb/admin/users")).size());
+  QQuickItem *campo = item(QStringLiteral("admin-contas-busca"));
+  ASSERT_TRUE(campo);
+  campo->forceActiveFocus();
+  for (const QChar c : QStringLiteral("ana")) {
+    QKeyEvent desce(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(janela, &desce);
+    QKeyEvent sobe(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(janela, &sobe);
+  }
+  EXPECT_EQ(nomesDasLinhas(), (QStringList{"Ana Souza", "Mariana Dias"}));
+  EXPECT_EQ(int(servico.pedidosDe(QStringLiteral("GET /v1/qb/admin/users")).size()), antes);
+  EXPECT_EQ(relogio.disparar(), 1);  // only the last key's pause is alive
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vm->atualizando() || !vm->carregando(); }, 2000));
+  ASSERT_TRUE(listaPronta());
+  const auto depois = servico.pedidosDe(QStringLiteral("GET /v1/qb/admin/users"));
+  ASSERT_EQ(int(depois.size()), antes + 1);
+  EXPECT_TRUE(depois.last().alvo.endsWith("?q=ana"));
+  EXPECT_EQ(nomesDasLinhas(), (QStringList{"Ana Souza", "Mariana Dias"}));
+
+  campo->setProperty("text", QString());
+  vm->setBusca(QString());
+  relogio.disparar();
+  ASSERT_TRUE(listaPronta());
+  vm->selecionarFiltro(QStringLiteral("papel:usuarios"));
+  EXPECT_EQ(nomesDasLinhas(), (QStringList{"Ana Souza", "Caio"}));
+  EXPECT_TRUE(item(QStringLiteral("admin-chip-papel")));
+  vm->selecionarFiltro(QStringLiteral("modelo:ollama:llama3"));
+  EXPECT_EQ(nomesDasLinhas(), (QStringList{"Caio"}));
+  EXPECT_EQ(vm->resultado(), QStringLiteral("1 de 6"));
+  foto(QStringLiteral("admin_lista_filtrada"));
+  ASSERT_TRUE(clicar(QStringLiteral("admin-chip-modelo")));
+  ASSERT_TRUE(clicar(QStringLiteral("admin-chip-papel")));
+  EXPECT_EQ(vm->filtroPapel(), QStringLiteral("todos"));
+
+  ASSERT_TRUE(clicar(QStringLiteral("admin-vista-ranking")));
+  EXPECT_EQ(nomesDasLinhas(), (QStringList{"Mariana Dias", "Ana Souza", "Caio", "Chefe"}));
+  ContasDaAdmin *m = vm->linhas();
+  EXPECT_EQ(m->data(m->index(0), ContasDaAdmin::Posicao).toString(), QStringLiteral("#1"));
+  EXPECT_FALSE(m->data(m->index(2), ContasDaAdmin::RankingMudo).toBool());
+  EXPECT_TRUE(m->data(m->index(3), ContasDaAdmin::RankingMudo).toBool());
+  EXPECT_TRUE(m->data(m->index(3), ContasDaAdmin::Minha).toBool());
+  foto(QStringLiteral("admin_lista_ranking"));
+  ASSERT_TRUE(clicar(QStringLiteral("admin-vista-online")));
+  EXPECT_EQ(nomesDasLinhas(), (QStringList{"Chefe", "Ana Souza"}));
+  ASSERT_TRUE(clicar(QStringLiteral("admin-vista-contas")));
+
+  ASSERT_TRUE(clicar(QStringLiteral("contas-privacidade")));
+  EXPECT_TRUE(vm->ocultarIdentidades());
+  EXPECT_EQ(m->data(m->index(2), ContasDaAdmin::Nome).toString(), QStringLiteral("Conta protegida 3"));
+  EXPECT_EQ(m->data(m->index(2), ContasDaAdmin::Email).toString(), QStringLiteral("Identidade protegida"));
+  EXPECT_EQ(m->data(m->index(2), ContasDaAdmin::Letra).toString(), QStringLiteral("C"));
+  // The accessibility tree carries the masked texts only.
+  tela::assentar(janela);
+  QStringList lidos;
+  tela::arvore(QAccessible::queryAccessibleInterface(janela), [&](QAccessibleInterface *i) {
+    lidos << i->text(QAccessible::Name) << i->text(QAccessible::Description);
+  });
+  EXPECT_FALSE(lidos.join(u'|').contains(QStringLiteral("Mariana")));
+  EXPECT_TRUE(lidos.join(u'|').contains(QStringLiteral("Conta protegida 3")));
+  foto(QStringLiteral("admin_lista_mascarada"));
+
+  janela->resize(760, 860);
+  tela::assentar(janela);
+  foto(QStringLiteral("admin_lista_estreita"));
+}
+
+// Two searches overlap, the first held: the second's rows stay.
+TEST_P(Administracao, ListaGuardaALinhaDaBuscaMaisNova) {
+  controle.abrirPagina(QStringLiteral("admin-Gerenciamento de contas"));
+  ASSERT_TRUE(listaPronta());
+  AdministracaoFalsa &adm = servico.administracao();
+  AdminPageState *vm = lista();
+  adm.roteirizar(QStringLiteral("GET /users"), {200, {}, true});
+  vm->setBusca(QStringLiteral("b"));
+  relogio.disparar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return adm.seguradas(QStringLiteral("GET /users")) == 1; }, 5000));
+  vm->setBusca(QStringLiteral("caio"));
+  relogio.disparar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vm->contas().size() == 1; }, 5000));
+  ASSERT_TRUE(adm.soltar(QStringLiteral("GET /users")));
+  QTest::qWait(200);
+  ASSERT_EQ(vm->contas().size(), 1u);
+  EXPECT_EQ(vm->contas()[0].nome, QStringLiteral("Caio"));
+  EXPECT_FALSE(vm->atualizando());
+}
+
+// Demoted on the service while the list is open: its 403 sentence, and
+// nothing loaded before stays. Once the program knows the new role, no
+// request leaves and the screen says why.
+TEST_P(Administracao, ContaRebaixadaNadaFicaNaTelaENadaSai) {
+  controle.abrirPagina(QStringLiteral("admin-Gerenciamento de contas"));
+  ASSERT_TRUE(listaPronta());
+  ASSERT_FALSE(lista()->contas().empty());
+  servico.definirPapel(chave, QStringLiteral("user"));
+  ASSERT_TRUE(clicar(QStringLiteral("admin-contas-atualizar")));
+  ASSERT_TRUE(listaPronta());
+  EXPECT_TRUE(lista()->erro().endsWith(QStringLiteral("Só administradores."))) << lista()->erro().toStdString();
+  EXPECT_TRUE(lista()->contas().empty());
+  EXPECT_EQ(lista()->linhas()->rowCount(), 0);
+  EXPECT_EQ(lista()->figurasDaTela()[0].toMap()[QStringLiteral("valor")].toString(), QStringLiteral("0"));
+  EXPECT_TRUE(lista()->modelos().isEmpty());
+  foto(QStringLiteral("admin_lista_recusada"));
+
+  entrar(QStringLiteral("user"));
+  const int antes = pedidosAdmin();
+  ASSERT_TRUE(clicar(QStringLiteral("admin-contas-atualizar")));
+  ASSERT_TRUE(listaPronta());
+  EXPECT_EQ(lista()->erro(), QStringLiteral("Esta conta não tem acesso à administração."));
+  EXPECT_EQ(pedidosAdmin(), antes);
+
+  controle.abrirPagina(QStringLiteral("admin-Visão geral"));
+  ASSERT_TRUE(painelPronto());
+  EXPECT_EQ(painel()->erro(), QStringLiteral("Esta conta não tem acesso à administração."));
+  EXPECT_EQ(pedidosAdmin(), antes);
+  EXPECT_TRUE(painel()->atualizado().isEmpty());
+  foto(QStringLiteral("admin_painel_recusado"));
+}
+
+// Signed out: the screens' own sentences, alone, and no request.
+TEST_P(Administracao, SemContaNenhumPedido) {
+  AppState::instance().providers.clear();
+  AppState::instance().conta.reset();
+  controle.abrirPagina(QStringLiteral("admin-Gerenciamento de contas"));
+  ASSERT_TRUE(listaPronta());
+  EXPECT_EQ(lista()->erro(), QStringLiteral("Entre na sua conta."));
+  controle.abrirPagina(QStringLiteral("admin-Visão geral"));
+  ASSERT_TRUE(painelPronto());
+  EXPECT_EQ(painel()->erro(), QStringLiteral("Entre na sua conta Vexora."));
+  EXPECT_EQ(pedidosAdmin(), 0);
+}
+
+// Bad answers end in the invalid-answer sentence; the window stays.
+TEST_P(Administracao, RespostasMalFormadasFalhamACarga) {
+  AdministracaoFalsa &adm = servico.administracao();
+  adm.roteirizar(QStringLiteral("GET /users"), {200, QByteArrayLiteral(R"({"data": "texto"})"), false});
+  adm.roteirizar(QStringLiteral("GET /atividade"), {200, QByteArrayLiteral(R"({"resumo": {"usuarios_online": "3"}})"), false});
+  controle.abrirPagina(QStringLiteral("admin-Visão geral"));
+  ASSERT_TRUE(painelPronto());
+  EXPECT_EQ(painel()->erro(), QStringLiteral("Resposta inválida do servidor."));
+  adm.roteirizar(QStringLiteral("GET /users"), {200, QByteArrayLiteral(R"({"data": [{"id": 1}, 2]})"), false});
+  controle.abrirPagina(QStringLiteral("admin-Gerenciamento de contas"));
+  ASSERT_TRUE(listaPronta());
+  EXPECT_EQ(lista()->erro(), QStringLiteral("Resposta inválida do servidor."));
+  EXPECT_TRUE(item(QStringLiteral("admin-contas-erro")));
+  // Nested deeper than any answer: refused before it is decoded. Brackets
+  // inside a text do not count.
+  const QByteArray fundo = QByteArray(150, '[') + QByteArray(150, ']');
+  adm.roteirizar(QStringLiteral("GET /users"), {200, "{\"data\": [], \"x\": " + fundo + "}", false});
+  lista()->carregar(false);
+  ASSERT_TRUE(listaPronta());
+  EXPECT_EQ(lista()->erro(), QStringLiteral("Resposta inválida do servidor."));
+  adm.roteirizar(QStringLiteral("GET /users"),
+                 {200, "{\"data\": [{\"nome\": \"" + QByteArray(300, '[') + "\"}]}", false});
+  lista()->carregar(false);
+  ASSERT_TRUE(listaPronta());
+  EXPECT_EQ(lista()->erro(), QString());
+  ASSERT_EQ(lista()->contas().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Temas, Administracao, ::testing::Values("claro", "escuro"));
+
+} // namespace

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "tools/servico/equipe_falsa.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The administration API of the account stand-in, under "/qb/admin/"
+// (the account service checks the key and the role first): the account
+// search ("/users", "q" matched against name, e-mail, plan and model), the
+// charges ("/faturas"), the problem reports ("/relatos") and the activity
+// summary ("/atividade"). The accounts listed are the service's own
+// accounts followed by the ones a test adds or generates. Each route can be
+// given scripted answers, front first: a status and body, or an answer held
+// until the test releases it.
+class AdministracaoFalsa {
+public:
+  using Saida = EquipeFalsa::Saida;
+
+  // One account of the service itself, as it is now.
+  struct Pessoa {
+    QString id, email, nome, role, plano;
+    bool admin = false;
+  };
+  std::function<QList<Pessoa>()> pessoas = [] { return QList<Pessoa>(); };
+  std::function<qint64()> agoraS;
+  // Told when a held answer is released.
+  std::function<void()> aoMudar;
+
+  // Account summaries beyond the service's own ones, in order.
+  QJsonArray contas;
+  // Adds `n` accounts whose names and e-mails run through a small set of
+  // people; every 7th is technical, every 11th suspended, every 5th online,
+  // every 13th an administrator.
+  void gerarContas(int n);
+  QJsonArray faturas;
+  QString moeda = QStringLiteral("BRL");
+  QJsonArray relatos;
+  // Extra figures of the activity summary; "usuarios_online" is the count of
+  // online accounts unless set here.
+  QJsonObject resumo;
+
+  struct Roteiro {
+    int status = 200;
+    QByteArray corpo;
+    bool segurada = false;  // held until `soltar`
+  };
+  // Scripts by "GET /users" and so on (the path under "/qb/admin").
+  void roteirizar(const QString &rota, Roteiro r) { _roteiros[rota].push_back(std::move(r)); }
+  // Releases the oldest held answer of that route; false when none waits.
+  bool soltar(const QString &rota);
+  int seguradas(const QString &rota) const;
+
+  Saida atender(const QByteArray &metodo, const QStringList &segmentos, const QByteArray &consulta);
+
+private:
+  QJsonArray _todas() const;
+  QByteArray _propria(const QByteArray &metodo, const QStringList &s, const QByteArray &consulta, int &status) const;
+  QHash<QString, std::deque<Roteiro>> _roteiros;
+  struct Segurada {
+    QString rota;
+    bool livre = false;
+  };
+  QList<std::shared_ptr<Segurada>> _seguradas;
+};

@@ -1,0 +1,267 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+import Vexora.Admin
+
+// The account list: finds accounts, narrows them at once by text, type and
+// model, three views, technical accounts hidden unless asked, identities
+// masked on demand, four figures over everything loaded.
+Rectangle {
+    id: pagina
+    objectName: "AdminPage"
+    color: Tema.fundo
+    signal abrirPagina(string fonte, string titulo)
+    readonly property AdminPageState estado: vm
+    function focar() {
+        const h = lista.headerItem
+        if (h) h.forceActiveFocus()
+    }
+
+    AdminPageState { id: vm }
+
+    ListView {
+        id: lista
+        objectName: "admin-contas-lista"
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollBar {}
+        onDragEnded: if (contentY < originY - 64) vm.carregar(false)
+        // Rows are not current items: a new list must not take the focus
+        // from the search field.
+        currentIndex: -1
+        keyNavigationEnabled: false
+        onCountChanged: currentIndex = -1
+        model: vm.carregando || vm.erro !== "" ? null : vm.linhas
+        readonly property real larguraDoMiolo: Math.min(width, 1180) - 40
+        header: FocusScope {
+            width: lista.width
+            // Focus given to the header goes to the search field.
+            onActiveFocusChanged: if (activeFocus) campo.forceActiveFocus()
+            implicitHeight: topo.implicitHeight + 16
+            Column {
+                id: topo
+                x: (lista.width - lista.larguraDoMiolo) / 2
+                y: 16
+                width: lista.larguraDoMiolo
+                spacing: 12
+                Item {
+                    width: parent.width
+                    implicitHeight: 40
+                    Label {
+                        anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+                        text: Idioma.t("Contas")
+                        color: Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(22)
+                        font.weight: Font.Black
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    BotaoDeFerramenta {
+                        objectName: "contas-privacidade"
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        text: vm.ocultarIdentidades ? "\u25CC" : "\u25C9"
+                        font.pixelSize: Tema.tamanho(17)
+                        dica: vm.ocultarIdentidades ? Idioma.t("Mostrar identidades") : Idioma.t("Ocultar identidades")
+                        Accessible.name: dica
+                        onClicked: vm.ocultarIdentidades = !vm.ocultarIdentidades
+                    }
+                }
+                AdminSectionTitle {
+                    width: parent.width
+                    titulo: Idioma.t("Gestão de contas")
+                    subtitulo: Idioma.t("Pessoas, atividade recente, modelos e acesso em uma visão compacta.")
+                    textoDaTag: vm.ocultarIdentidades ? Idioma.t("Identidades protegidas") : Idioma.t("Identidades visíveis")
+                    tomDaTag: vm.ocultarIdentidades ? "success" : "warning"
+                    iconeDaTag: vm.ocultarIdentidades ? "\u25CC" : "\u25C9"
+                }
+                Rectangle {
+                    width: parent.width
+                    implicitHeight: nota.implicitHeight + 20
+                    radius: 8
+                    color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.07)
+                    Label {
+                        id: nota
+                        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
+                        wrapMode: Text.Wrap
+                        text: Icones.de("escudo") + "  " + Idioma.t("Dados de conta ficam ocultos por padrão; os rankings usam somente métricas agregadas.")
+                        color: Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(12.5)
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: Idioma.t("Dados de conta ficam ocultos por padrão; os rankings usam somente métricas agregadas.")
+                    }
+                }
+                AdminMetricGrid {
+                    objectName: "admin-contas-figuras"
+                    width: parent.width
+                    maximo: 4
+                    prefixo: "admin-figura"
+                    metricas: vm.figuras
+                    onTocada: (i) => { if (vm.figuras[i].acao === "online") vm.vista = "online" }
+                }
+                Rectangle {
+                    width: parent.width
+                    implicitHeight: 44
+                    radius: Tema.raioDoCampo
+                    color: Tema.superficie
+                    border.color: campo.activeFocus ? Tema.primaria : Tema.contornoVariante
+                    Label {
+                        id: lupa
+                        anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                        text: Icones.de("busca")
+                        color: Tema.sobreSuperficieVariante
+                        font.pixelSize: Tema.tamanho(16)
+                        Accessible.ignored: true
+                    }
+                    TextField {
+                        id: campo
+                        objectName: "admin-contas-busca"
+                        anchors { left: lupa.right; right: filtros.left; verticalCenter: parent.verticalCenter; leftMargin: 6 }
+                        placeholderText: Idioma.t("Buscar por nome, e-mail, plano ou modelo")
+                        text: vm.busca
+                        onTextEdited: vm.busca = text
+                        onAccepted: vm.enviarBusca()
+                        background: null
+                        color: Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(13.5)
+                        Accessible.name: Idioma.t("Buscar por nome, e-mail, plano ou modelo")
+                    }
+                    BotaoDeFerramenta {
+                        id: filtros
+                        objectName: "admin-contas-filtros"
+                        anchors { right: recarregar.left; verticalCenter: parent.verticalCenter }
+                        text: "\u2637"
+                        font.pixelSize: Tema.tamanho(16)
+                        dica: Idioma.t("Filtros")
+                        Accessible.name: Idioma.t("Filtros")
+                        onClicked: {
+                            const m = menuSob.popup()
+                            m.itens = vm.itensFiltro.map(e => ({ rotulo: e.titulo, valor: e.valor || "",
+                                                                 desligado: e.tipo === "secao",
+                                                                 icone: e.tipo === "secao" ? "" : "" }))
+                            m.abrirEm(filtros, 0, filtros.height)
+                        }
+                    }
+                    BotaoDeFerramenta {
+                        id: recarregar
+                        objectName: "admin-contas-atualizar"
+                        anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
+                        text: Icones.de("atualizar")
+                        font.pixelSize: Tema.tamanho(16)
+                        dica: Idioma.t("Atualizar")
+                        Accessible.name: Idioma.t("Atualizar")
+                        onClicked: vm.carregar(false)
+                    }
+                }
+                BarraDeProgresso {
+                    objectName: "admin-contas-atualizando"
+                    visible: vm.atualizando
+                    width: parent.width
+                    height: 2
+                    indeterminate: true
+                }
+                Flickable {
+                    width: parent.width
+                    height: vistas.implicitHeight
+                    contentWidth: vistas.implicitWidth
+                    clip: true
+                    Row {
+                        id: vistas
+                        spacing: 8
+                        Repeater {
+                            model: [
+                                { valor: "contas", rotulo: Idioma.t("Contas"), icone: "\u263A" },
+                                { valor: "online", rotulo: Idioma.t("Online"), icone: "\u25C9" },
+                                { valor: "ranking", rotulo: Idioma.t("Ranking de acesso"), icone: "\u2605" }
+                            ]
+                            delegate: Botao {
+                                required property var modelData
+                                objectName: "admin-vista-" + modelData.valor
+                                checkable: true
+                                checked: vm.vista === modelData.valor
+                                highlighted: checked
+                                text: modelData.icone + "  " + modelData.rotulo
+                                Accessible.name: modelData.rotulo
+                                Accessible.role: Accessible.RadioButton
+                                onClicked: { vm.vista = modelData.valor; checked = Qt.binding(() => vm.vista === modelData.valor) }
+                            }
+                        }
+                    }
+                }
+                Flow {
+                    width: parent.width
+                    spacing: 8
+                    AdminStatusTag {
+                        objectName: "admin-contas-resultado"
+                        texto: vm.resultado
+                        tom: "neutral"
+                    }
+                    Botao {
+                        objectName: "admin-chip-papel"
+                        visible: vm.filtroPapel !== "todos"
+                        text: vm.rotuloDoPapel + "  \u2715"
+                        Accessible.name: vm.rotuloDoPapel + ", " + Idioma.t("Remover filtro")
+                        onClicked: vm.selecionarFiltro("papel:todos")
+                    }
+                    Botao {
+                        objectName: "admin-chip-modelo"
+                        visible: vm.filtroModelo !== ""
+                        text: vm.filtroModelo + "  \u2715"
+                        Accessible.name: vm.filtroModelo + ", " + Idioma.t("Remover filtro")
+                        onClicked: vm.selecionarFiltro("modelo:")
+                    }
+                    Botao {
+                        objectName: "admin-contas-tecnicas"
+                        visible: vm.escondidas > 0 || vm.mostrarTecnicas
+                        flat: true
+                        text: vm.mostrarTecnicas ? "\u25CC  " + Idioma.t("Esconder contas técnicas")
+                                                 : "\u25C9  " + vm.escondidas + " " + Idioma.t("contas técnicas ocultas")
+                        Accessible.name: vm.mostrarTecnicas ? Idioma.t("Esconder contas técnicas")
+                                                            : vm.escondidas + " " + Idioma.t("contas técnicas ocultas")
+                        onClicked: vm.mostrarTecnicas = !vm.mostrarTecnicas
+                    }
+                }
+                BusyIndicator {
+                    objectName: "admin-contas-carregando"
+                    visible: vm.carregando
+                    running: visible
+                    anchors.horizontalCenter: parent.horizontalCenter
+                }
+                AdminEmptyState {
+                    objectName: "admin-contas-erro"
+                    visible: !vm.carregando && vm.erro !== ""
+                    width: parent.width
+                    icone: "\u2601"
+                    titulo: Idioma.t("Não foi possível carregar as contas")
+                    mensagem: vm.erro
+                }
+                AdminEmptyState {
+                    objectName: "admin-contas-vazia"
+                    visible: !vm.carregando && vm.erro === "" && vm.visiveis === 0
+                    width: parent.width
+                    icone: Icones.de("busca")
+                    titulo: Idioma.t("Nenhuma conta corresponde aos filtros")
+                }
+            }
+        }
+        delegate: LinhaDaConta {
+            x: (lista.width - lista.larguraDoMiolo) / 2
+            width: lista.larguraDoMiolo
+            ranking: vm.vista === "ranking"
+        }
+    }
+
+    SobDemanda {
+        id: menuSob
+        sourceComponent: Component {
+            MenuNoPonteiro {
+                objectName: "admin-menu-filtros"
+                width: 280
+                onEscolhido: (valor) => vm.selecionarFiltro(valor)
+            }
+        }
+    }
+}
