@@ -1214,6 +1214,36 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
     EXPECT_TRUE(conhecidos.contains(v)) << "no such hook group: " << v.toStdString();
 }
 
+// The administration entries of the rail and the settings hub: the
+// screens of this version, to an administrator only; the rail opens one as
+// the layout's page "admin-" and its untranslated title.
+TEST_F(ProgramaLigado, AtalhosDaAdministracaoSoParaAdministradores) {
+  ASSERT_TRUE(pronto);
+  AppState &s = AppState::instance();
+  const std::optional<QbAccount> antes = s.conta;
+  QbAccount c;
+  c.email = QStringLiteral("chefe@vexora.example.org");
+  c.role = QStringLiteral("user");
+  s.conta = c;
+  const GanchosDoTrilho &trilho = TrilhoDoApp::atual()->ganchos();
+  const GanchosDosAjustes &ajustes = ServicosDosAjustes::instance().ganchos;
+  EXPECT_TRUE(trilho.conta.atalhosAdministracao().isEmpty());
+  EXPECT_TRUE(ajustes.conta.atalhosAdministracao().isEmpty());
+  c.role = QStringLiteral("Admin");
+  s.conta = c;
+  const auto noTrilho = trilho.conta.atalhosAdministracao();
+  ASSERT_EQ(noTrilho.size(), 2);
+  EXPECT_EQ(noTrilho[0].titulo, QStringLiteral("Visão geral"));
+  EXPECT_EQ(noTrilho[1].titulo, QStringLiteral("Gerenciamento de contas"));
+  const auto nosAjustes = ajustes.conta.atalhosAdministracao();
+  ASSERT_EQ(nosAjustes.size(), 2);
+  EXPECT_EQ(nosAjustes[0].pagina, QStringLiteral("qrc:/qt/qml/Vexora/Admin/AdminHubPage.qml"));
+  EXPECT_TRUE(trilho.destinos.abrirTela(QStringLiteral("admin-Visão geral")));
+  EXPECT_EQ(ControleDaTela::atual().paginaNoLayout(), QStringLiteral("admin-Visão geral"));
+  ControleDaTela::atual().fecharPagina();
+  s.conta = antes;
+}
+
 // Start-up writes the scene graph's environment before the database's thread
 // starts, which reads the environment as it opens.
 // The updater of the program: start-up's two hooks installed, the build's

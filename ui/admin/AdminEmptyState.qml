@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
-import Vexora.Admin
 
 // A centred placeholder: a large muted icon, the title and an optional
 // message.

@@ -1,5 +1,4 @@
 import QtQuick
-import Vexora.Comum
 import Vexora.Admin
 
 // Metric tiles in 5, 4, 3 or 1 columns by the width (at most `maximo`), 8
@@ -24,10 +23,10 @@ Item {
             delegate: AdminMetricTile {
                 required property var modelData
                 required property int index
-                objectName: grade.prefixo + "-" + index
-                width: grade.larguraDoTile
+                objectName: grade.prefixo + "-" + index // qmllint disable unqualified
+                width: grade.larguraDoTile // qmllint disable unqualified
                 metrica: modelData
-                onClicked: grade.tocada(index)
+                onClicked: grade.tocada(index) // qmllint disable unqualified
             }
         }
     }

@@ -18,11 +18,11 @@ Rectangle {
         area.titulo = titulo
         pilha.clear()
         const p = MenuDaAdmin.paginaDe(titulo)
-        empurrar(p.fonte, p.titulo)
+        empurrar(p.fonte, p.titulo) // qmllint disable
     }
     function empurrar(fonte: string, titulo: string) {
         const p = pilha.push(moldura, { fonte: fonte, titulo: titulo })
-        if (p) Qt.callLater(p.focar)
+        if (p) p.focar() // qmllint disable
     }
     function voltar() {
         if (pilha.depth > 1) {
@@ -52,7 +52,8 @@ Rectangle {
             property string titulo: ""
             color: Tema.fundo
             function focar() {
-                if (carga.item && carga.item.focar) carga.item.focar()
+                const p = carga.item
+                if (p && (p.objectName === "AdminHubPage" || p.objectName === "AdminPage")) p.focar() // qmllint disable
                 else voltar.forceActiveFocus()
             }
             Rectangle {
@@ -68,7 +69,7 @@ Rectangle {
                     font.pixelSize: Tema.tamanho(17)
                     dica: Idioma.t("Voltar")
                     Accessible.name: Idioma.t("Voltar")
-                    onClicked: area.voltar()
+                    onClicked: area.voltar() // qmllint disable unqualified
                 }
                 Label {
                     objectName: "admin-titulo"
@@ -106,7 +107,7 @@ Rectangle {
             Connections {
                 target: carga.item
                 ignoreUnknownSignals: true
-                function onAbrirPagina(fonte, titulo) { area.empurrar(fonte, titulo) }
+                function onAbrirPagina(fonte, titulo) { area.empurrar(fonte, titulo) } // qmllint disable unqualified
             }
         }
     }

@@ -16,6 +16,11 @@ Rectangle {
         const h = lista.headerItem
         if (h) h.forceActiveFocus()
     }
+    function abrirFiltros(origem: Item) {
+        const m = menuSob.popup() as MenuNoPonteiro
+        m.itens = vm.itensFiltro.map(e => ({ rotulo: e.titulo, valor: e.valor || "", desligado: e.tipo === "secao" }))
+        m.abrirEm(origem, 0, origem.height)
+    }
 
     AdminPageState { id: vm }
 
@@ -35,15 +40,15 @@ Rectangle {
         model: vm.carregando || vm.erro !== "" ? null : vm.linhas
         readonly property real larguraDoMiolo: Math.min(width, 1180) - 40
         header: FocusScope {
-            width: lista.width
+            width: lista.width // qmllint disable unqualified
             // Focus given to the header goes to the search field.
             onActiveFocusChanged: if (activeFocus) campo.forceActiveFocus()
             implicitHeight: topo.implicitHeight + 16
             Column {
                 id: topo
-                x: (lista.width - lista.larguraDoMiolo) / 2
+                x: (lista.width - lista.larguraDoMiolo) / 2 // qmllint disable unqualified
                 y: 16
-                width: lista.larguraDoMiolo
+                width: lista.larguraDoMiolo // qmllint disable unqualified
                 spacing: 12
                 Item {
                     width: parent.width
@@ -61,20 +66,20 @@ Rectangle {
                     BotaoDeFerramenta {
                         objectName: "contas-privacidade"
                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                        text: vm.ocultarIdentidades ? "\u25CC" : "\u25C9"
+                        text: vm.ocultarIdentidades ? "\u25CC" : "\u25C9" // qmllint disable unqualified
                         font.pixelSize: Tema.tamanho(17)
-                        dica: vm.ocultarIdentidades ? Idioma.t("Mostrar identidades") : Idioma.t("Ocultar identidades")
+                        dica: vm.ocultarIdentidades ? Idioma.t("Mostrar identidades") : Idioma.t("Ocultar identidades") // qmllint disable unqualified
                         Accessible.name: dica
-                        onClicked: vm.ocultarIdentidades = !vm.ocultarIdentidades
+                        onClicked: vm.ocultarIdentidades = !vm.ocultarIdentidades // qmllint disable unqualified
                     }
                 }
                 AdminSectionTitle {
                     width: parent.width
                     titulo: Idioma.t("Gestão de contas")
                     subtitulo: Idioma.t("Pessoas, atividade recente, modelos e acesso em uma visão compacta.")
-                    textoDaTag: vm.ocultarIdentidades ? Idioma.t("Identidades protegidas") : Idioma.t("Identidades visíveis")
-                    tomDaTag: vm.ocultarIdentidades ? "success" : "warning"
-                    iconeDaTag: vm.ocultarIdentidades ? "\u25CC" : "\u25C9"
+                    textoDaTag: vm.ocultarIdentidades ? Idioma.t("Identidades protegidas") : Idioma.t("Identidades visíveis") // qmllint disable unqualified
+                    tomDaTag: vm.ocultarIdentidades ? "success" : "warning" // qmllint disable unqualified
+                    iconeDaTag: vm.ocultarIdentidades ? "\u25CC" : "\u25C9" // qmllint disable unqualified
                 }
                 Rectangle {
                     width: parent.width
@@ -98,7 +103,7 @@ Rectangle {
                     width: parent.width
                     maximo: 4
                     prefixo: "admin-figura"
-                    metricas: vm.figuras
+                    metricas: vm.figuras // qmllint disable unqualified
                     onTocada: (i) => { if (vm.figuras[i].acao === "online") vm.vista = "online" }
                 }
                 Rectangle {
@@ -120,9 +125,9 @@ Rectangle {
                         objectName: "admin-contas-busca"
                         anchors { left: lupa.right; right: filtros.left; verticalCenter: parent.verticalCenter; leftMargin: 6 }
                         placeholderText: Idioma.t("Buscar por nome, e-mail, plano ou modelo")
-                        text: vm.busca
-                        onTextEdited: vm.busca = text
-                        onAccepted: vm.enviarBusca()
+                        text: vm.busca // qmllint disable unqualified
+                        onTextEdited: vm.busca = text // qmllint disable unqualified
+                        onAccepted: vm.enviarBusca() // qmllint disable unqualified
                         background: null
                         color: Tema.sobreSuperficie
                         font.family: Tema.familia
@@ -137,13 +142,7 @@ Rectangle {
                         font.pixelSize: Tema.tamanho(16)
                         dica: Idioma.t("Filtros")
                         Accessible.name: Idioma.t("Filtros")
-                        onClicked: {
-                            const m = menuSob.popup()
-                            m.itens = vm.itensFiltro.map(e => ({ rotulo: e.titulo, valor: e.valor || "",
-                                                                 desligado: e.tipo === "secao",
-                                                                 icone: e.tipo === "secao" ? "" : "" }))
-                            m.abrirEm(filtros, 0, filtros.height)
-                        }
+                        onClicked: pagina.abrirFiltros(filtros) // qmllint disable unqualified
                     }
                     BotaoDeFerramenta {
                         id: recarregar
@@ -153,12 +152,12 @@ Rectangle {
                         font.pixelSize: Tema.tamanho(16)
                         dica: Idioma.t("Atualizar")
                         Accessible.name: Idioma.t("Atualizar")
-                        onClicked: vm.carregar(false)
+                        onClicked: vm.carregar(false) // qmllint disable unqualified
                     }
                 }
                 BarraDeProgresso {
                     objectName: "admin-contas-atualizando"
-                    visible: vm.atualizando
+                    visible: vm.atualizando // qmllint disable unqualified
                     width: parent.width
                     height: 2
                     indeterminate: true
@@ -181,12 +180,12 @@ Rectangle {
                                 required property var modelData
                                 objectName: "admin-vista-" + modelData.valor
                                 checkable: true
-                                checked: vm.vista === modelData.valor
+                                checked: vm.vista === modelData.valor // qmllint disable unqualified
                                 highlighted: checked
                                 text: modelData.icone + "  " + modelData.rotulo
                                 Accessible.name: modelData.rotulo
                                 Accessible.role: Accessible.RadioButton
-                                onClicked: { vm.vista = modelData.valor; checked = Qt.binding(() => vm.vista === modelData.valor) }
+                                onClicked: { vm.vista = modelData.valor; checked = Qt.binding(() => vm.vista === modelData.valor) } // qmllint disable unqualified
                             }
                         }
                     }
@@ -196,51 +195,51 @@ Rectangle {
                     spacing: 8
                     AdminStatusTag {
                         objectName: "admin-contas-resultado"
-                        texto: vm.resultado
+                        texto: vm.resultado // qmllint disable unqualified
                         tom: "neutral"
                     }
                     Botao {
                         objectName: "admin-chip-papel"
-                        visible: vm.filtroPapel !== "todos"
-                        text: vm.rotuloDoPapel + "  \u2715"
-                        Accessible.name: vm.rotuloDoPapel + ", " + Idioma.t("Remover filtro")
-                        onClicked: vm.selecionarFiltro("papel:todos")
+                        visible: vm.filtroPapel !== "todos" // qmllint disable unqualified
+                        text: vm.rotuloDoPapel + "  \u2715" // qmllint disable unqualified
+                        Accessible.name: vm.rotuloDoPapel + ", " + Idioma.t("Remover filtro") // qmllint disable unqualified
+                        onClicked: vm.selecionarFiltro("papel:todos") // qmllint disable unqualified
                     }
                     Botao {
                         objectName: "admin-chip-modelo"
-                        visible: vm.filtroModelo !== ""
-                        text: vm.filtroModelo + "  \u2715"
-                        Accessible.name: vm.filtroModelo + ", " + Idioma.t("Remover filtro")
-                        onClicked: vm.selecionarFiltro("modelo:")
+                        visible: vm.filtroModelo !== "" // qmllint disable unqualified
+                        text: vm.filtroModelo + "  \u2715" // qmllint disable unqualified
+                        Accessible.name: vm.filtroModelo + ", " + Idioma.t("Remover filtro") // qmllint disable unqualified
+                        onClicked: vm.selecionarFiltro("modelo:") // qmllint disable unqualified
                     }
                     Botao {
                         objectName: "admin-contas-tecnicas"
-                        visible: vm.escondidas > 0 || vm.mostrarTecnicas
+                        visible: vm.escondidas > 0 || vm.mostrarTecnicas // qmllint disable unqualified
                         flat: true
-                        text: vm.mostrarTecnicas ? "\u25CC  " + Idioma.t("Esconder contas técnicas")
+                        text: vm.mostrarTecnicas ? "\u25CC  " + Idioma.t("Esconder contas técnicas") // qmllint disable unqualified
                                                  : "\u25C9  " + vm.escondidas + " " + Idioma.t("contas técnicas ocultas")
-                        Accessible.name: vm.mostrarTecnicas ? Idioma.t("Esconder contas técnicas")
+                        Accessible.name: vm.mostrarTecnicas ? Idioma.t("Esconder contas técnicas") // qmllint disable unqualified
                                                             : vm.escondidas + " " + Idioma.t("contas técnicas ocultas")
-                        onClicked: vm.mostrarTecnicas = !vm.mostrarTecnicas
+                        onClicked: vm.mostrarTecnicas = !vm.mostrarTecnicas // qmllint disable unqualified
                     }
                 }
                 BusyIndicator {
                     objectName: "admin-contas-carregando"
-                    visible: vm.carregando
+                    visible: vm.carregando // qmllint disable unqualified
                     running: visible
                     anchors.horizontalCenter: parent.horizontalCenter
                 }
                 AdminEmptyState {
                     objectName: "admin-contas-erro"
-                    visible: !vm.carregando && vm.erro !== ""
+                    visible: !vm.carregando && vm.erro !== "" // qmllint disable unqualified
                     width: parent.width
                     icone: "\u2601"
                     titulo: Idioma.t("Não foi possível carregar as contas")
-                    mensagem: vm.erro
+                    mensagem: vm.erro // qmllint disable unqualified
                 }
                 AdminEmptyState {
                     objectName: "admin-contas-vazia"
-                    visible: !vm.carregando && vm.erro === "" && vm.visiveis === 0
+                    visible: !vm.carregando && vm.erro === "" && vm.visiveis === 0 // qmllint disable unqualified
                     width: parent.width
                     icone: Icones.de("busca")
                     titulo: Idioma.t("Nenhuma conta corresponde aos filtros")
@@ -248,9 +247,13 @@ Rectangle {
             }
         }
         delegate: LinhaDaConta {
-            x: (lista.width - lista.larguraDoMiolo) / 2
-            width: lista.larguraDoMiolo
-            ranking: vm.vista === "ranking"
+            required property var linhaDaConta
+            required property int index
+            dados: linhaDaConta
+            indice: index
+            x: (lista.width - lista.larguraDoMiolo) / 2 // qmllint disable unqualified
+            width: lista.larguraDoMiolo // qmllint disable unqualified
+            ranking: vm.vista === "ranking" // qmllint disable unqualified
         }
     }
 

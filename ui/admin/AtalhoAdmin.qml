@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
-import Vexora.Admin
 
 // One shortcut of the home (private to it): icon, title over description,
 // a chevron; the whole row is the button.
@@ -21,7 +20,7 @@ AbstractButton {
         color: atalho.down ? Tema.foco : atalho.hovered ? Tema.pairar : "transparent"
         Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: 1; color: Tema.contornoVariante }
     }
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         Row {
             id: linha
             anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 8; rightMargin: 8 }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
-import Vexora.Admin
 
 // An error box (private to the home): a faint error fill with a bar on its
 // left edge, the icon, the message and "Tentar novamente".

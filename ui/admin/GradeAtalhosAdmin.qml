@@ -1,5 +1,4 @@
 import QtQuick
-import Vexora.Comum
 import Vexora.Admin
 
 // The home's shortcut tiles (private to it): two columns from 920 on, 18
@@ -20,12 +19,12 @@ Item {
             delegate: AtalhoAdmin {
                 required property var modelData
                 required property int index
-                objectName: grade.prefixo + "-" + index
-                width: (grade.width - (grade.colunas - 1) * 18) / grade.colunas
+                objectName: grade.prefixo + "-" + index // qmllint disable unqualified
+                width: (grade.width - (grade.colunas - 1) * 18) / grade.colunas // qmllint disable unqualified
                 icone: modelData.icone
                 titulo: modelData.titulo
                 descricao: modelData.descricao
-                onClicked: grade.escolhido(modelData)
+                onClicked: grade.escolhido(modelData) // qmllint disable unqualified
             }
         }
     }

@@ -7,34 +7,41 @@ import Vexora.Admin
 // is not in this version: the row takes no tap and shows no chevron.
 Item {
     id: linha
-    required property int index
-    required property string nome
-    required property string email
-    required property string letra
-    required property string modelo
-    required property string presenca
-    required property bool online
-    required property bool minha
-    required property bool admin
-    required property bool suspensa
-    required property string acessos
-    required property string tokens
-    required property string posicao
-    required property bool rankingMudo
-    required property string tom
-    required property var chips
-    required property int chipsAMais
+    property int indice: 0
+    readonly property string nome: linha.dados.nome || ""
+    readonly property string email: linha.dados.email || ""
+    readonly property string letra: linha.dados.letra || ""
+    readonly property string modelo: linha.dados.modelo || ""
+    readonly property string presenca: linha.dados.presenca || ""
+    readonly property bool online: linha.dados.online || false
+    readonly property bool minha: linha.dados.minha || false
+    readonly property bool admin: linha.dados.admin || false
+    readonly property bool suspensa: linha.dados.suspensa || false
+    readonly property string acessos: linha.dados.acessos || ""
+    readonly property string tokens: linha.dados.tokens || ""
+    readonly property string posicao: linha.dados.posicao || ""
+    readonly property bool rankingMudo: linha.dados.rankingMudo || false
+    readonly property string tom: linha.dados.tom || "brand"
+    readonly property var chips: linha.dados.chips || []
+    readonly property int chipsAMais: linha.dados.chipsAMais || 0
     property bool ranking: false
-    objectName: "admin-conta-" + index
+    // The row's values, from the list's one role.
+    property var dados: ({})
+    objectName: "admin-conta-" + indice
     readonly property bool largo: width >= 760
     readonly property color _acento: AdminTone.adminToneColor(tom)
     implicitHeight: (largo ? Math.max(identidade.implicitHeight, tags.implicitHeight) + 20
                            : identidade.implicitHeight + tags.implicitHeight + rodape.implicitHeight + 36) + 1
     Accessible.role: Accessible.ListItem
     Accessible.name: nome
-    Accessible.description: [presenca].concat(minha ? [Idioma.t("Você")] : [], admin ? [Idioma.t("Admin")] : [],
-                                                suspensa ? [Idioma.t("Suspensa")] : [],
-                                                [modelo !== "" ? modelo : Idioma.t("Sem uso recente"), acessos, tokens]).join(", ")
+    Accessible.description: {
+        const partes = [linha.presenca]
+        if (linha.minha) partes.push(Idioma.t("Você"))
+        if (linha.admin) partes.push(Idioma.t("Admin"))
+        if (linha.suspensa) partes.push(Idioma.t("Suspensa"))
+        partes.push(linha.modelo !== "" ? linha.modelo : Idioma.t("Sem uso recente"), linha.acessos, linha.tokens)
+        return partes.join(", ")
+    }
 
     readonly property real _numero: ranking ? 40 : 0
     readonly property real _livre: width - _numero - 175 - 135 - 24
@@ -195,6 +202,8 @@ Item {
                 width: parent.width
                 horizontalAlignment: linha.largo ? Text.AlignRight : Text.AlignLeft
                 text: linha.acessos
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 color: Tema.sobreSuperficie
                 font.family: Tema.familia

@@ -56,7 +56,7 @@ QVariantList AdminHubPageState::metricas() const {
             "Contas"),
           m("\u25C9", _c.online, "usuários online", "últimos 90 segundos", _c.online == 0 ? QStringLiteral("neutral") : s,
             QString(), "Atividade ao vivo"),
-          m("\u29D7", _c.cobrancasPendentes, "cobranças pendentes", "aguardando confirmação",
+          m("\u25F7", _c.cobrancasPendentes, "cobranças pendentes", "aguardando confirmação",
             _c.cobrancasPendentes == 0 ? s : w, QString(), "Cobranças"),
           m("\u2709", _c.relatosAguardando, "relatos aguardando", "esperando seu aval", _c.relatosAguardando == 0 ? s : w,
             QString(), "Relatos")};

@@ -16,7 +16,7 @@ QHash<int, QByteArray> ContasDaAdmin::roleNames() const {
           {Presenca, "presenca"}, {Online, "online"},     {Minha, "minha"},     {Admin, "admin"},
           {Suspensa, "suspensa"}, {Acessos, "acessos"},   {Tokens, "tokens"},   {Posicao, "posicao"},
           {RankingMudo, "rankingMudo"}, {Tom, "tom"},     {Chips, "chips"},     {ChipsAMais, "chipsAMais"},
-          {Id, "contaId"}};
+          {Id, "contaId"},        {Tudo, "linhaDaConta"}};
 }
 
 void ContasDaAdmin::trocar(std::vector<Linha> linhas, bool mascarar, bool ranking, QDateTime agora) {
@@ -67,6 +67,14 @@ QVariant ContasDaAdmin::data(const QModelIndex &i, int papel) const {
   }
   case ChipsAMais: return c.chipsAMais;
   case Id: return c.id;
+  case Tudo: {
+    // Every value of the row at once, for the row's one binding.
+    QVariantMap m;
+    const QHash<int, QByteArray> nomes = roleNames();
+    for (auto it = nomes.cbegin(); it != nomes.cend(); ++it)
+      if (it.key() != Tudo) m.insert(QString::fromLatin1(it.value()), data(i, it.key()));
+    return m;
+  }
   default: break;
   }
   return {};
@@ -145,7 +153,7 @@ QVariantList AdminPageState::figurasDaTela() const {
   };
   return {m("\u263A", _figuras.contas, "Contas", "pessoas cadastradas", "brand", ""),
           m("\u25C9", _figuras.online, "Online agora", "presença confirmada", "success", "online"),
-          m("\u29D7", _figuras.ativos7d, "Ativos em 7 dias", "último acesso registrado", "warning", ""),
+          m("\u25F7", _figuras.ativos7d, "Ativos em 7 dias", "último acesso registrado", "warning", ""),
           m("\u2605", _figuras.tokensHoje, "Tokens hoje", "consumo das contas", "brand", "")};
 }
 

@@ -25,7 +25,7 @@ class ContasDaAdmin : public QAbstractListModel {
 public:
   enum Papel {
     Nome = Qt::UserRole + 1, Email, Letra, Modelo, Presenca, Online, Minha, Admin, Suspensa, Acessos, Tokens,
-    Posicao, RankingMudo, Tom, Chips, ChipsAMais, Id
+    Posicao, RankingMudo, Tom, Chips, ChipsAMais, Id, Tudo
   };
   explicit ContasDaAdmin(QObject *parent = nullptr) : QAbstractListModel(parent) {}
   int rowCount(const QModelIndex &pai = {}) const override { return pai.isValid() ? 0 : int(_linhas.size()); }

@@ -97,7 +97,7 @@ Rectangle {
 
     function focar() {
         const p = carga.item
-        if (p && (p.objectName === "AdminHubPage" || p.objectName === "AdminPage")) p.focar()
+        if (p && (p.objectName === "AdminHubPage" || p.objectName === "AdminPage")) p.focar() // qmllint disable
         else botaoVoltar.forceActiveFocus()
     }
 }

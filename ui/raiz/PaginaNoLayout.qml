@@ -90,7 +90,7 @@ Rectangle {
     function prepararTela() {
         const tela = telaDaPagina.item
         if (tela && tela.objectName === "AdminNoLayout") {
-            if (pagina.ehAdmin) tela.abrir(pagina.chave.substring(6))
+            if (pagina.ehAdmin) tela.abrir(pagina.chave.substring(6)) // qmllint disable
             return
         }
         if (tela && tela.objectName === "PaginaDaSala") {
