@@ -468,9 +468,10 @@ QCoro::Task<Json> QbSync::_send(QByteArray metodo, QUrl url, OpcoesDoEnvio opcoe
     j = json::ler(r.corpo.toStdString());
   }
   if (!j) throw LlmException(kMaFormada, r.status);
-  if (j->is_object()) co_return *j;
+  // Moved, not copied: an answer may hold 100,000 objects.
+  if (j->is_object()) co_return std::move(*j);
   Json embrulho = Json::object();
-  embrulho["data"] = *j;
+  embrulho["data"] = std::move(*j);
   co_return embrulho;
 }
 
@@ -1002,8 +1003,8 @@ QCoro::Task<Json> QbSync::_sendAdmin(QByteArray metodo, QUrl url, std::optional<
   o.body = std::move(corpo);
   o.noTrabalhador = true;
   auto pedido = _send(std::move(metodo), std::move(url), std::move(o));
-  const Json r = co_await pedido;
-  co_return r;
+  Json r = co_await pedido;
+  co_return std::move(r);
 }
 QCoro::Task<Json> QbSync::_pedirAdmin(QByteArray metodo, QString caminho, std::optional<Json> corpo) {
   return _sendAdmin(std::move(metodo), _url(caminho), std::move(corpo));

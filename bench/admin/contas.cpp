@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -36,17 +37,31 @@ void esperar(const std::function<bool()> &pronto) {
 int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   const int n = argc > 1 ? atoi(argv[1]) : 100000;
-  ServicoDaConta servico;
-  servico.guardarPedidos = false;
-  servico.ouvir();
-  const QString chave = servico.criarConta(QStringLiteral("chefe@vexora.example.org"), QStringLiteral("senha"));
-  servico.definirPapel(chave, QStringLiteral("admin"));
-  servico.administracao().gerarContas(n);
+  // The stand-in answers from a thread of its own: its writing of 46 MB
+  // is not the window's.
+  QThread fio;
+  fio.start();
+  QObject noFio;
+  noFio.moveToThread(&fio);
+  ServicoDaConta *servico = nullptr;
+  QString chave, base;
+  QMetaObject::invokeMethod(
+      &noFio,
+      [&] {
+        servico = new ServicoDaConta;
+        servico->guardarPedidos = false;
+        servico->ouvir();
+        chave = servico->criarConta(QStringLiteral("chefe@vexora.example.org"), QStringLiteral("senha"));
+        servico->definirPapel(chave, QStringLiteral("admin"));
+        servico->administracao().gerarContas(n);
+        base = servico->baseUrl();
+      },
+      Qt::BlockingQueuedConnection);
 
   AppState &s = AppState::instance();
   ProviderProfile p;
   p.id = QStringLiteral("conta");
-  p.baseUrl = servico.baseUrl();
+  p.baseUrl = base;
   p.qbSync = true;
   s.providers = {p};
   AppState::chavesDaSessao[p.id] = chave;
@@ -123,5 +138,8 @@ int main(int argc, char **argv) {
   std::printf("pior atraso de um timer de 16 ms: %lld ms (alvo < 50)\n", static_cast<long long>(pior));
   std::printf("tecla: %.1f ms contra %.1f ms do laco nu (razao %.2f, alvo <= 2)\n", msBusca, msLaco, msBusca / msLaco);
   std::printf("ranking: %.1f ms contra %.1f ms do stable_sort (razao %.2f)\n", msRanking, msSort, msRanking / msSort);
+  QMetaObject::invokeMethod(&noFio, [&] { delete servico; }, Qt::BlockingQueuedConnection);
+  fio.quit();
+  fio.wait();
   return 0;
 }

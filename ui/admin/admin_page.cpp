@@ -4,6 +4,11 @@
 #include "data/base/guarda.h"
 #include "data/base/traducao.h"
 #include "ui/admin/admin_ui.h"
+#include "llm/llm_exception.h"
+
+#include <QCoroFuture>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 QString t(const char *s) { return traducao::traduzir(QString::fromUtf8(s)); }
@@ -121,12 +126,15 @@ void AdminPageState::selecionarFiltro(const QString &valor) {
   if (admin::selecionarFiltro(valor, _f.papel, _f.modelo)) _recalcular();
 }
 
-void AdminPageState::_recalcular() {
+void AdminPageState::_recalcular(bool listaMudou) {
   _f.busca = _busca;
   _visiveis = admin::visiveis(_contas, _f);
   const QDateTime agora = ganchosDaAdmin().agora();
-  _figuras = admin::figuras(_contas, _f.mostrarTecnicas, agora.toSecsSinceEpoch());
-  _modelos = admin::modelos(_contas);
+  if (listaMudou || _figurasComTecnicas != _f.mostrarTecnicas) {
+    _figuras = admin::figuras(_contas, _f.mostrarTecnicas, agora.toSecsSinceEpoch());
+    _figurasComTecnicas = _f.mostrarTecnicas;
+  }
+  if (listaMudou) _modelos = admin::modelos(_contas);
   std::optional<QString> eu;
   AppState &estado = ganchosDaAdmin().estado();
   if (estado.conta) eu = estado.conta->email;
@@ -209,8 +217,26 @@ QCoro::Task<void> AdminPageState::_carregar(bool silencioso) {
     auto contas = cliente->adminContas(_busca.trimmed());
     // The client lives in this frame: the request ends before the page is
     // looked at again.
-    const Json resposta = co_await contas;
-    novas = admin::lerContas(resposta);
+    Json resposta = co_await contas;
+    // 100,000 summaries take a few hundred milliseconds to read, and as
+    // long to free: both on a worker.
+    struct Lidas {
+      std::vector<admin::Conta> contas;
+      bool invalida = false;
+    };
+    QFuture<Lidas> leitura = QtConcurrent::run([r = std::move(resposta)]() mutable {
+      Lidas l;
+      try {
+        l.contas = admin::lerContas(r);
+      } catch (const std::exception &) {
+        l.invalida = true;
+      }
+      r = Json();
+      return l;
+    });
+    Lidas lidas = co_await leitura;
+    if (lidas.invalida) throw LlmException(QStringLiteral("Resposta inválida do servidor."));
+    novas = std::move(lidas.contas);
   } catch (...) {
     falha = std::current_exception();
   }
@@ -228,5 +254,5 @@ QCoro::Task<void> AdminPageState::_carregar(bool silencioso) {
   }
   _carregando = false;
   _atualizando = false;
-  _recalcular();
+  _recalcular(true);
 }

@@ -109,7 +109,7 @@ Q_SIGNALS:
 
 private:
   void _aoBuscar();
-  void _recalcular();
+  void _recalcular(bool listaMudou = false);
   QString _busca;
   std::vector<admin::Conta> _contas;
   bool _carregando = true;
@@ -121,6 +121,7 @@ private:
   admin::Filtros _f;
   std::vector<int> _visiveis;
   admin::Figuras _figuras;
+  bool _figurasComTecnicas = false;
   QStringList _modelos;
   ContasDaAdmin _modelo;
   TarefasDaTela _tarefas;
