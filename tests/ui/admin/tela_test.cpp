@@ -213,6 +213,24 @@ TEST_P(Administracao, PainelContaOsQuatroContadoresEAbreALista) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return controle.paginaNoLayout().isEmpty(); }, 3000));
 }
 
+// By keyboard alone: Tab from the refresh button reaches the first counter,
+// Enter opens the list, Escape comes back to the home.
+TEST_P(Administracao, PainelPeloTeclado) {
+  controle.abrirPagina(QStringLiteral("admin-Visão geral"));
+  ASSERT_TRUE(painelPronto());
+  tela::assentar(janela);
+  QQuickItem *atualizar = item(QStringLiteral("admin-painel-atualizar"));
+  ASSERT_TRUE(atualizar);
+  atualizar->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Tab);
+  ASSERT_TRUE(janela->activeFocusItem());
+  EXPECT_EQ(janela->activeFocusItem()->objectName(), QStringLiteral("admin-contador-0"));
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(listaPronta());
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return painel() && !lista(); }, 3000));
+}
+
 // One of the four answered 500: the error box with the readable message,
 // and the counters keep the values of the load before.
 TEST_P(Administracao, PainelComUmaFalhaMostraACaixaEGuardaOsContadores) {
