@@ -89,7 +89,7 @@ ItemDelegate {
                 id: chevron
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 visible: cartao.tocavel
-                width: visible ? implicitWidth : 0
+                width: cartao.tocavel ? implicitWidth : 0
                 text: "\u203A"
                 color: Tema.sobreSuperficieVariante
                 font.pixelSize: Tema.tamanho(20)

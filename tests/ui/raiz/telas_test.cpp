@@ -390,7 +390,7 @@ TEST_P(TelasDaRaiz, AjustesListamOsProvedoresQueAbremSuaPagina) {
   controle.abrirPagina(QStringLiteral("ajustes-provedores"));
   ASSERT_TRUE(esperarItem("cartao-provedor-p1"));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(item("cartao-provedor-p1"))->text(QAccessible::Name),
-            QStringLiteral("Servidor da sala, m1"));
+            QStringLiteral("Servidor da sala, Local, em uso, Nenhum modelo carregado ainda."));
   foto(QStringLiteral("ajustes"));
   ASSERT_TRUE(clicar("cartao-provedor-p1"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return item("campoNome") && item("campoNome")->property("texto").toString() == u"Servidor da sala"; }, 3000));
