@@ -675,6 +675,12 @@ QCoro::Task<QbMemory> QbSync::atualizarMemoria(bool ativa, bool automatica, QStr
 QCoro::Task<Json> QbSync::apagarMemoria(QString id) { return _pedir("DELETE", QStringLiteral("/memories/") + segmento(id)); }
 
 QCoro::Task<Json> QbSync::mcps() { return _pedir("GET", QStringLiteral("/mcps")); }
+QCoro::Task<Json> QbSync::salvarMcp(QString slug, Json definicao, qint64 revisao) {
+  return _pedir("PUT", QStringLiteral("/mcps/") + segmento(slug), std::move(definicao), QString::number(revisao));
+}
+QCoro::Task<Json> QbSync::apagarMcp(QString slug, qint64 revisao) {
+  return _pedir("DELETE", QStringLiteral("/mcps/") + segmento(slug), std::nullopt, QString::number(revisao));
+}
 
 QCoro::Task<Json> QbSync::sincronizarAutomacoes(QString aparelhoId, Json automacoes) {
   return _pedir("POST", QStringLiteral("/automacoes/sync"),

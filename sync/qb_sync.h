@@ -246,6 +246,8 @@ public:
                                          QString texto);
   QCoro::Task<Json> apagarMemoria(QString id);
   QCoro::Task<Json> mcps();
+  QCoro::Task<Json> salvarMcp(QString slug, Json definicao, qint64 revisao);
+  QCoro::Task<Json> apagarMcp(QString slug, qint64 revisao);
   QCoro::Task<Json> sincronizarAutomacoes(QString aparelhoId, Json automacoes);
   QCoro::Task<Json> push(QByteArray verbo, QString subcaminho, Json corpo);
 

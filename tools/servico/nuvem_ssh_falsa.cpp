@@ -71,10 +71,23 @@ NuvemSshFalsa::NuvemSshFalsa(QHttpServer &http, QObject *parent) : QObject(paren
                        o.value(QStringLiteral("senha_chave")).toString());
                 return json(QJsonObject{{"ok", true}});
               });
+  _http.route(QStringLiteral("/ssh-nuvem/guardar"), QHttpServerRequest::Method::Post,
+              [this, registrar](const QHttpServerRequest &req) {
+                if (!registrar(req)) return vazio(401);
+                const QJsonObject o = QJsonDocument::fromJson(req.body()).object();
+                const QString id = o.value(QStringLiteral("conexao_id")).toString();
+                if (id.isEmpty() || !o.value(QStringLiteral("chave_pem")).toString().startsWith(QLatin1String("-----BEGIN")))
+                  return vazio(400);
+                guardadas.insert(id, req.body());
+                Q_EMIT mudou();
+                return json(QJsonObject{{"ok", true}});
+              });
   _http.route(QStringLiteral("/ssh-nuvem/desligar"), QHttpServerRequest::Method::Post,
               [this, registrar](const QHttpServerRequest &req) {
                 if (!registrar(req)) return vazio(401);
-                _desligar(QJsonDocument::fromJson(req.body()).object().value(QStringLiteral("conexao_id")).toString());
+                const QString id = QJsonDocument::fromJson(req.body()).object().value(QStringLiteral("conexao_id")).toString();
+                guardadas.remove(id);
+                _desligar(id);
                 return json(QJsonObject{{"ok", true}});
               });
   _http.route(QStringLiteral("/ssh-nuvem/chave"), QHttpServerRequest::Method::Get,

@@ -34,6 +34,9 @@ public:
     QByteArray corpo;
   };
   QList<Pedido> pedidos;
+  // The keys the account's vault keeps ("/guardar"), by connection id, as
+  // sent; "/desligar" deletes them.
+  QHash<QString, QByteArray> guardadas;
   // Frames the stand-in received over the WebSocket, in order.
   QList<QByteArray> frames;
 

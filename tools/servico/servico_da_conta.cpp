@@ -34,6 +34,7 @@ struct ServicoDaConta::Conta {
   QJsonArray memorias, mcps, automacoes, sessoes, avisos, atividade, push, pagamentos, atalhos;
   qint64 revisaoDosMcps = 0;
   QStringList redefinicoes;
+  int chamadasDaCasa = 0;
   QJsonObject recursos, usoModo, conexoes, recuperacao, compartilhados, porDia, habilidades, arquivos, nuvem;
   qint64 creditos = 0;
   QJsonArray lancamentos;
@@ -1097,9 +1098,59 @@ bool temConsulta(const ServicoDaConta::Pedido &p, const QString &chave) {
 }
 } // namespace
 
+// The house tool server: streamable HTTP in JSON mode, two tools, the
+// account key as its bearer.
+ServicoDaConta::Saida ServicoDaConta::_casa(const Pedido &p) {
+  Conta *c = _contaDaChave(p.cabecalho("Authorization"));
+  if (!c) return semChave();
+  const QJsonObject pedido = p.json();
+  const QString metodo = pedido.value(QStringLiteral("method")).toString();
+  if (!pedido.contains(QStringLiteral("id"))) {
+    Saida vazia;
+    vazia.status = 202;
+    return vazia;
+  }
+  const auto resposta = [&](const QJsonObject &resultado) {
+    return ok({{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+               {QStringLiteral("id"), pedido.value(QStringLiteral("id"))},
+               {QStringLiteral("result"), resultado}});
+  };
+  if (metodo == u"initialize")
+    return resposta({{QStringLiteral("protocolVersion"),
+                      pedido.value(QStringLiteral("params")).toObject().value(QStringLiteral("protocolVersion"))},
+                     {QStringLiteral("capabilities"), QJsonObject{{QStringLiteral("tools"), QJsonObject()}}},
+                     {QStringLiteral("serverInfo"), QJsonObject{{QStringLiteral("name"), QStringLiteral("vexora-casa")},
+                                                               {QStringLiteral("version"), QStringLiteral("1.0")}}}});
+  const auto ferramenta = [](const QString &nome, const QString &descricao) {
+    return QJsonObject{{QStringLiteral("name"), nome},
+                       {QStringLiteral("description"), descricao},
+                       {QStringLiteral("inputSchema"),
+                        QJsonObject{{QStringLiteral("type"), QStringLiteral("object")},
+                                    {QStringLiteral("properties"),
+                                     QJsonObject{{QStringLiteral("texto"),
+                                                  QJsonObject{{QStringLiteral("type"), QStringLiteral("string")}}}}}}}};
+  };
+  if (metodo == u"tools/list")
+    return resposta({{QStringLiteral("tools"),
+                      QJsonArray{ferramenta(QStringLiteral("previsao_do_tempo"), QStringLiteral("A previsão do tempo de uma cidade.")),
+                                 ferramenta(QStringLiteral("cotacao"), QStringLiteral("A cotação de uma moeda."))}}});
+  if (metodo == u"tools/call") {
+    const QJsonObject params = pedido.value(QStringLiteral("params")).toObject();
+    ++c->chamadasDaCasa;
+    const QString texto = params.value(QStringLiteral("name")).toString() + QStringLiteral(": ") +
+                          params.value(QStringLiteral("arguments")).toObject().value(QStringLiteral("texto")).toString();
+    return resposta({{QStringLiteral("content"),
+                      QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), texto}}}}});
+  }
+  return ok({{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+             {QStringLiteral("id"), pedido.value(QStringLiteral("id"))},
+             {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -32601}, {QStringLiteral("message"), QStringLiteral("Method not found")}}}});
+}
+
 ServicoDaConta::Saida ServicoDaConta::_rotear(const Pedido &p) {
   const QStringList s = segmentos(p.caminho);
   const bool post = p.metodo == "POST";
+  if (s == QStringList{QStringLiteral("mcp"), QStringLiteral("casa")} && post) return _casa(p);
   if (s.size() == 1 && (s[0] == u"relato-intake" || s[0] == u"relato-criar") && post) return _relato(p, s);
   if (s.size() >= 2 && s[0] == u"v1") {
     if (s.size() == 2 && s[1] == u"models" && p.metodo == "GET") return _modelo(p);

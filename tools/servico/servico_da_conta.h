@@ -281,6 +281,7 @@ private:
   Saida _conversas(Conta &c, const Pedido &p, const QStringList &s);
   Saida _conectores(Conta &c, const Pedido &p, const QStringList &s);
   Saida _modelo(const Pedido &p);
+  Saida _casa(const Pedido &p);
   Saida _relato(const Pedido &p, const QStringList &s);
   struct Ponte;
   bool _ponteLocal(const Pedido &p, Saida base, const std::shared_ptr<QHttpServerResponder> &resp);
