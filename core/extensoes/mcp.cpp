@@ -166,6 +166,17 @@ QCoro::Task<void> Mcp::_gravar() {
   _notificar();
 }
 
+bool Mcp::_semLugarNaFila(const QString &slug) const {
+  if (slug == kSlugDaCasa) return false;
+  const QList<Json> fila = _store.filaSyncMcp();
+  if (fila.size() < Store::kTetoDaFilaMcp) return false;
+  // Its own entry is replaced, not added.
+  for (const Json &e : fila)
+    if (textoDe(e, "slug") == slug) return false;
+  if (filaCheia) filaCheia(kFilaCheia);
+  return true;
+}
+
 QCoro::Task<void> Mcp::_enfileirarConta(QString operacao, ServidorMcp s) {
   const QString slug = s.slug();
   if (slug == kSlugDaCasa) co_return;
@@ -199,6 +210,7 @@ QCoro::Task<std::optional<QString>> Mcp::adicionar(ServidorMcp s, bool aguardarC
     if (recusa) co_return recusa;
   }
   const QString slug = s.slug();
+  if (_semLugarNaFila(slug)) co_return kFilaCheia;
   const std::optional<ServidorMcp> anterior = porSlug(slug);
   if (!s.token.isEmpty()) {
     bool cofreFalhou = false;
@@ -254,6 +266,7 @@ QCoro::Task<std::optional<QString>> Mcp::adicionar(ServidorMcp s, bool aguardarC
 QCoro::Task<void> Mcp::remover(ServidorMcp s) {
   Guarda eu(this);
   const QString slug = s.slug();
+  if (_semLugarNaFila(slug)) co_return;
   GUARDADO(eu, co_await _desconectar(slug));
   std::optional<QString> cofre;
   if (!s.token.isEmpty() || s.tokenNoCofre) {
@@ -274,6 +287,7 @@ QCoro::Task<void> Mcp::alternar(ServidorMcp s, bool ligado) {
   if (s.referenciaLocal) co_return;
   Guarda eu(this);
   const QString slug = s.slug();
+  if (_semLugarNaFila(slug)) co_return;
   std::optional<ServidorMcp> atual;
   for (ServidorMcp &x : servidores)
     if (x.slug() == slug) {
@@ -296,6 +310,7 @@ QCoro::Task<std::optional<ServidorMcp>> Mcp::renomear(ServidorMcp s, QString nom
   const QString aparado = nome.trimmed();
   if (aparado.isEmpty()) co_return std::nullopt;
   const QString slug = s.slug();
+  if (_semLugarNaFila(slug)) co_return std::nullopt;
   std::optional<ServidorMcp> novo;
   for (ServidorMcp &x : servidores)
     if (x.slug() == slug && !novo) {

@@ -39,6 +39,13 @@ public:
   std::map<QString, QDateTime> lidasEm;
   QTimer *relogioReleitura = nullptr;
   std::function<void()> sincronizarConta;
+  // Told the sentence when a change is refused because the account's queue
+  // is full.
+  std::function<void(QString)> filaCheia;
+  static inline const QString kFilaCheia =
+      QStringLiteral("Há mudanças demais esperando a conta; sincronize antes de mudar mais servidores.");
+  // Whether a change of this server would not fit the account's queue.
+  bool _semLugarNaFila(const QString &slug) const;
   std::function<QCoro::Task<std::optional<QStringList>>(QString conversaId)> escopoDaConversa;
   // Writes the readable copy; the house folder's by default.
   std::function<void(QString texto)> gravarRetrato;

@@ -323,6 +323,9 @@ public:
   std::optional<QString> tokenMcp(const QString &slug) const;
   QCoro::Task<void> salvarTokenMcp(QString slug, QString token);
   QCoro::Task<void> apagarTokenMcp(QString slug);
+  // The queue holds one entry per server: this many wait at most, and a
+  // change beyond them is refused before it is made, never dropped.
+  static constexpr int kTetoDaFilaMcp = 1000;
   QList<Json> filaSyncMcp() const;
   QCoro::Task<void> setFilaSyncMcp(QList<Json> fila);
 

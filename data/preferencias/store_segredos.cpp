@@ -121,7 +121,7 @@ QCoro::Task<void> Store::apagarTokenMcp(QString slug) {
 QCoro::Task<void> Store::setFilaSyncMcp(QList<Json> fila) {
   QList<QPair<QString, QString>> tokens;
   Json separada = Json::array();
-  for (const auto &e : fila.mid(0, 100)) separada.push_back(_redigirFilaMcp(e, tokens));
+  for (const auto &e : fila.mid(0, kTetoDaFilaMcp)) separada.push_back(_redigirFilaMcp(e, tokens));
   co_await _guardarTokensOuFalhar(tokens);
   bool inteiro = true;
   _listaDeObjetos(QStringLiteral("mcp_fila_sync"), &inteiro);
