@@ -81,13 +81,6 @@
 // The account's hooks still waiting, by the service they need:
 //   conversation sync: estado.conta
 //     sincronizar, ligarEventos, cancelarEventos, sincronizarModeloDaConversa
-//   synced data: estado.conta
-//     sincronizarMemorias, apagarMemoriaNaConta, sincronizarMcps,
-//     sincronizarAutomacoes, ligarServidorDaCasa, abrirConversaPorLink;
-//     aplicativo.conta.abrirConversaPorLink; extensoes.conta
-//     recarregarFerramentasDaCasa, sincronizandoMcps, erroDaSincronizacaoMcp,
-//     sincronizarMcps; tarefasLongas.pagina.conectarNuvemDaCasa;
-//     ajustes.conta.apagarChavesDoCofre
 //   social sign-in and pairing: ajustes.paginas.pareamento
 //   administration, notices, profile, usage, credits, invoices, report chat,
 //     team, messenger, local AI, updates, vendor runtimes: their own
@@ -97,23 +90,12 @@ const QStringList &vizinhosPorConstruir() {
       // The window: account and sync.
       // The account's hooks wait for the service named beside each group;
       // the service client itself is built.
-      //   synced data:
-      QStringLiteral("aplicativo.conta.abrirConversaPorLink"),
       // The application state's neighbours, and the turn engine.
-      // The long-tasks page's house cloud waits for the account service.
-      QStringLiteral("tarefasLongas.pagina.conectarNuvemDaCasa"),
       //   conversation sync:
       QStringLiteral("estado.conta.sincronizar"),
       QStringLiteral("estado.conta.ligarEventos"),
       QStringLiteral("estado.conta.cancelarEventos"),
       QStringLiteral("estado.conta.sincronizarModeloDaConversa"),
-      //   synced data:
-      QStringLiteral("estado.conta.sincronizarMemorias"),
-      QStringLiteral("estado.conta.apagarMemoriaNaConta"),
-      QStringLiteral("estado.conta.sincronizarMcps"),
-      QStringLiteral("estado.conta.sincronizarAutomacoes"),
-      QStringLiteral("estado.conta.ligarServidorDaCasa"),
-      QStringLiteral("estado.conta.abrirConversaPorLink"),
       // The message views: hosted screens.
       QStringLiteral("mensagem.vizinhos.abrirTela"),
       QStringLiteral("mensagem.midia.alternarNuvemDaImagem"),
@@ -135,14 +117,7 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("destinoDoAviso.telas.abrirMensagens"),
       // The settings hub: the account service's vault keys, administration
       // shortcuts, and the pages of the subsystems not built yet.
-      //   synced data:
-      QStringLiteral("ajustes.conta.apagarChavesDoCofre"),
       QStringLiteral("ajustes.paginas.pareamento"),
-      // The skills page: the account's MCP sync (synced data).
-      QStringLiteral("extensoes.conta.recarregarFerramentasDaCasa"),
-      QStringLiteral("extensoes.conta.sincronizandoMcps"),
-      QStringLiteral("extensoes.conta.erroDaSincronizacaoMcp"),
-      QStringLiteral("extensoes.conta.sincronizarMcps"),
       // The library's cloud actions and storage gauge: the account's cloud.
       QStringLiteral("documentos.nuvemDaConta"),
   };

@@ -2,6 +2,7 @@
 #include "app/fiacao_da_administracao.h"
 
 #include "app/aplicativo.h"
+#include "app/fiacao_dos_dados_da_conta.h"
 #include "core/conversa/app_state.h"
 #include "core/shell/bandeja.h"
 #include "data/base/pastas.h"
@@ -160,4 +161,5 @@ void ligarContaNoAparelho(Aplicativo &a, Estado estado, std::function<ControleDa
   GanchosDosAjustes &ajustes = ServicosDosAjustes::instance().ganchos;
   ajustes.conta.naoLidas = [estado] { return estado().naoLidas; };
   ajustes.aparelhos.registrar = [estado] { return estado().registrarAparelho(false); };
+  ligarDadosDaConta(a, estado);
 }

@@ -25,7 +25,7 @@ void soltar(QCoro::Task<void> t, const char *o) {
 
 void ligarMcp(AppState &estado, VizinhosDoTurno &turno) {
   Vizinhos::Extensoes &x = estado.vizinhos.extensoes;
-  CanalHttp::agente = [] { return QStringLiteral("VexoraZade/") + versaoDoApp() + QStringLiteral(" (+vexora.app)"); };
+  CanalHttp::agente = []() -> QString { return QStringLiteral("VexoraZade/") + versaoDoApp() + QStringLiteral(" (+vexora.app)"); };
   // The account's MCP exchange and the conversation's scope are the state's.
   x.ligarMcp = [](AppState &s) {
     QPointer<AppState> e(&s);

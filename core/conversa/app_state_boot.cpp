@@ -191,7 +191,7 @@ QCoro::Task<void> AppState::_contaNoBoot() {
   } else {
     GUARDADO(eu, co_await vizinhos.conta.sincronizarEspaco());
   }
-  GUARDADO(eu, co_await vizinhos.conta.sincronizarMemorias());
+  GUARDADO(eu, co_await sincronizarMemorias());
   if (store.tempoReal()) {
     GUARDADO(eu, co_await vizinhos.conta.ligarEventos());
   }

@@ -360,6 +360,12 @@ QCoro::Task<void> AppState::_sairDaConta() {
   semEsperar([eu]() -> QCoro::Task<void> {
     if (eu) co_await eu->atualizarBandeja(true);
   }, QStringLiteral("uso"), QStringLiteral("bandeja: "));
+  try {
+    GUARDADO(eu, co_await vizinhos.conta.esquecerMcpsDaConta());
+  } catch (const std::exception &e) {
+    if (!eu) co_return;
+    console::escrever(QStringLiteral("mcp"), QStringLiteral("sair: ") + QString::fromUtf8(e.what()));
+  }
   GUARDADO(eu, co_await store.remover(QStringLiteral("mcp_conta_dona")));
   GUARDADO(eu, co_await store.gravar(QStringLiteral("mcp_fila_sync"), Json::array()));
   GUARDADO(eu, co_await store.setLastSync(0));

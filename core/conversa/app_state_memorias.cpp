@@ -2,6 +2,7 @@
 
 #include "data/base/console.h"
 #include "data/base/guarda.h"
+#include "sync/memorias_da_conta.h"
 
 QCoro::Task<void> AppState::contarMemorias() {
   Guarda eu(this);
@@ -51,13 +52,17 @@ QCoro::Task<int> AppState::sincronizarMemorias() {
   Guarda eu(this, 0);
   if (!syncProvider()) co_return 0;
   avisoDaMemoria.clear();
+  int mudancas = 0;
   try {
-    GUARDADO(eu, co_await vizinhos.conta.sincronizarMemorias());
+    GUARDADO(eu, const int n = co_await vizinhos.conta.sincronizarMemorias());
+    mudancas = n;
   } catch (const std::exception &e) {
+    const auto *parcial = dynamic_cast<const MesclaInterrompida *>(&e);
+    if (parcial) mudancas = parcial->mudancas;
     const QString erro = QString::fromUtf8(e.what());
     avisoDaMemoria = erroParaTela(erro);
     console::escrever(QStringLiteral("memoria"), QStringLiteral("sincronização de memória falhou: ") + erro);
   }
   GUARDADO(eu, co_await contarMemorias());
-  co_return 0;
+  co_return mudancas;
 }

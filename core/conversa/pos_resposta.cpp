@@ -199,7 +199,16 @@ QCoro::Task<void> AppState::_talvezLembrar(ProviderProfile perfil, QString model
       GUARDADO(eu, const int total = co_await db.countMemorias(contaDasConversas()));
       memorias = total;
       notifyListeners();
-      soltar(vizinhos.conta.sincronizarMemorias());
+      // The merge's failure is the memory page's to show; here it only must
+      // not escape a task nobody waits for.
+      soltar([](std::function<QCoro::Task<int>()> mesclar) -> QCoro::Task<void> {
+        try {
+          co_await mesclar();
+        } catch (const std::exception &e) {
+          console::escrever(QStringLiteral("memoria"),
+                            QStringLiteral("sincronização de memória falhou: ") + QString::fromUtf8(e.what()));
+        }
+      }(vizinhos.conta.sincronizarMemorias));
     }
   } catch (...) {
     console::escrever(QStringLiteral("memoria"),

@@ -388,7 +388,9 @@ struct Vizinhos {
       co_return false;
     };
     Passo ligarServidorDaCasa = nada();
-    Passo sincronizarMemorias = nada();
+    // One merge of the memories with the account's: the count of changes;
+    // a failure part-way is a MesclaInterrompida carrying the count so far.
+    std::function<QCoro::Task<int>()> sincronizarMemorias = []() -> QCoro::Task<int> { co_return 0; };
     // Deletes a memory the account knows by that id; fails when it could
     // not.
     std::function<QCoro::Task<void>(QString remoteId)> apagarMemoriaNaConta = [](QString) -> QCoro::Task<void> {
@@ -402,6 +404,9 @@ struct Vizinhos {
       co_return;
     };
     Passo sincronizarMcps = nada();
+    // At sign-out: the account's MCP servers and the house server leave
+    // this device (its local processes stay).
+    Passo esquecerMcpsDaConta = nada();
     // The automations' exchange with the account.
     Passo sincronizarAutomacoes = nada();
     std::function<QCoro::Task<void>(int paginas)> sincronizar = [](int) -> QCoro::Task<void> {

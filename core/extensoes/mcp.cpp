@@ -212,7 +212,10 @@ QCoro::Task<std::optional<QString>> Mcp::adicionar(ServidorMcp s, bool aguardarC
   const QString slug = s.slug();
   if (_semLugarNaFila(slug)) co_return kFilaCheia;
   const std::optional<ServidorMcp> anterior = porSlug(slug);
-  if (!s.token.isEmpty()) {
+  // The house server's token is the account key, which the account keeps:
+  // it lives in memory only and comes again at each start.
+  const bool daCasa = slug == kSlugDaCasa;
+  if (!s.token.isEmpty() && !daCasa) {
     bool cofreFalhou = false;
     try {
       co_await _store.salvarTokenMcp(slug, s.token);

@@ -4,6 +4,7 @@
 #include "core/extensoes/mcp.h"
 #include "core/ferramentas/catalogo_executores_externos.h"
 #include "data/base/console.h"
+#include "data/preferencias/cofre_seguro.h"
 #include "data/preferencias/store.h"
 #include "llm/llm_exception.h"
 #include "sync/enderecos.h"
@@ -244,8 +245,14 @@ QCoro::Task<void> SincroniaDaConta::ligarServidorDaCasa(bool forcarCatalogo) {
     co_return;
   }
   if (existente) {
-    auto remover = _mcp.remover(*existente);
-    co_await remover;
+    // A vault that cannot forget a token it never held does not keep the
+    // old key's server: it is gone from the list either way.
+    try {
+      auto remover = _mcp.remover(*existente);
+      co_await remover;
+    } catch (const CofreIndisponivel &e) {
+      console::escrever(QStringLiteral("mcp"), QStringLiteral("servidor da casa: ") + QString::fromUtf8(e.what()));
+    }
   }
   auto oferecida = _store.setCasaJaOferecida();
   co_await oferecida;

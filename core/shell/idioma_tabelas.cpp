@@ -3503,6 +3503,16 @@ constexpr Linha linhas[] = {
     {u"Nenhuma conta corresponde aos filtros", u"No account matches the filters", u"Ninguna cuenta coincide con los filtros", u"フィルターに一致するアカウントはありません"},
     {u"Suspensa", u"Suspended", u"Suspendida", u"停止中"},
     {u"Sem uso recente", u"No recent use", u"Sin uso reciente", u"最近の使用なし"},
+    // The question before an SSH key first goes to the account's vault.
+    {u"Guardar a chave SSH na sua conta?", u"Keep the SSH key in your account?", u"¿Guardar la clave SSH en tu cuenta?", u"SSH キーをアカウントに保管しますか？"},
+    {u"Conectando por SSH COM ARQUIVO DE CHAVE, no computador e dentro da sua conta, essa chave sobe CIFRADA para o cofre da sua conta — é o que faz o celular conectar no mesmo servidor sem pedir nada.",
+     u"Connecting over SSH WITH A KEY FILE, on the computer and signed into your account, that key goes up ENCRYPTED to your account's vault — that is what lets your phone connect to the same server without asking for anything.",
+     u"Al conectar por SSH CON ARCHIVO DE CLAVE, en la computadora y dentro de tu cuenta, esa clave sube CIFRADA al cofre de tu cuenta — es lo que hace que el celular se conecte al mismo servidor sin pedir nada.",
+     u"鍵ファイルを使って SSH で接続すると、コンピューター上でアカウントにサインインしている場合、その鍵は暗号化されてアカウントの保管庫にアップロードされます。これにより、スマートフォンが何も求めずに同じサーバーに接続できます。"},
+    {u"Você pode mudar isso depois em Ajustes, em “Chave SSH vai para a nuvem sozinha”.", u"You can change this later in Settings, under “Chave SSH vai para a nuvem sozinha”.", u"Puedes cambiarlo después en Ajustes, en “Chave SSH vai para a nuvem sozinha”.", u"後から設定の「Chave SSH vai para a nuvem sozinha」で変更できます。"},
+    {u"Guardar", u"Keep", u"Guardar", u"保管する"},
+    {u"A nuvem não respondeu com um endereço.", u"The cloud did not answer with an address.", u"La nube no respondió con una dirección.", u"クラウドからアドレスが返されませんでした。"},
+    {u"Há mudanças demais esperando a conta; sincronize antes de mudar mais servidores.", u"Too many changes are waiting for the account; sync before changing more servers.", u"Hay demasiados cambios esperando a la cuenta; sincroniza antes de cambiar más servidores.", u"アカウントへの反映を待つ変更が多すぎます。さらにサーバーを変更する前に同期してください。"},
 };
 
 } // namespace

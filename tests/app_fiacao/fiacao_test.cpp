@@ -77,6 +77,8 @@
 #include "core/git/areas_isoladas.h"
 #include "core/git/ramos_git.h"
 #include "app/fiacao_do_git.h"
+#include "app/fiacao_de_terminais.h"
+#include "core/terminal/conexao_de_projetos.h"
 #include "core/terminal/terminal.h"
 #include "core/tarefas/coordenador_equipes.h"
 #include "core/tarefas/tarefas.h"
@@ -167,7 +169,7 @@ static_assert(sizeof(Aplicativo::Preferencias) == 7 * kF && sizeof(Aplicativo::E
                   sizeof(Aplicativo::Equipe) == kF && sizeof(Aplicativo::Mensagens) == kF &&
                   sizeof(Aplicativo::Novidades) == kF,
               "a hook of the window is missing from the list");
-static_assert(sizeof(Vizinhos) == 163 * kF, "a hook of the application state is missing from the list");
+static_assert(sizeof(Vizinhos) == 164 * kF, "a hook of the application state is missing from the list");
 static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte) == kF &&
                   sizeof(VizinhosDoMotor) == 2 * kF &&
                   sizeof(RuntimeOficialTransport::TerminalDaConversa) == 3 * kF,
@@ -408,6 +410,7 @@ QList<Gancho> ganchosDoEstado(const Vizinhos &v) {
       GANCHO("estado.conta", v.conta, p.conta, refreshConversations),
       GANCHO("estado.conta", v.conta, p.conta, carregarConta),
       GANCHO("estado.conta", v.conta, p.conta, sincronizarMcps),
+      GANCHO("estado.conta", v.conta, p.conta, esquecerMcpsDaConta),
       GANCHO("estado.conta", v.conta, p.conta, sincronizarAutomacoes),
       GANCHO("estado.conta", v.conta, p.conta, sincronizar),
       GANCHO("estado.conta", v.conta, p.conta, ligarEventos),
@@ -527,6 +530,13 @@ QList<Gancho> ganchosDaLista() {
 
 // The SSH and folder-sharing screens reach the services of the program.
 static_assert(sizeof(GanchosDoSsh) == 18 * kF, "a hook of the SSH screens is missing from the list");
+// What a connection adopted as a project reaches of the account.
+QList<Gancho> ganchosDaConexao() {
+  const ServicosDaConexao &g = conexaoDeProjetos().servicos;
+  const ServicosDaConexao p;
+  return {GANCHO("conexao", g, p, guardarChaveNaNuvem)};
+}
+
 QList<Gancho> ganchosDoSsh() {
   const GanchosDoSsh &g = TelasDoSsh::instance().ganchos;
   const GanchosDoSsh p;
@@ -1168,13 +1178,14 @@ QList<Gancho> ganchosDasPrevias() {
   const GanchosDaPaginaDePermissoes &g = ganchosDaPaginaDePermissoes();
   const GanchosDaPaginaDePermissoes pg;
   // The isolation diagnostic keeps its default: it is this computer's own.
-  static_assert(sizeof(GanchosDaPaginaDeTarefasLongas) == 4 * kF);
+  static_assert(sizeof(GanchosDaPaginaDeTarefasLongas) == 5 * kF);
   const GanchosDaPaginaDeTarefasLongas &tl = ganchosDaPaginaDeTarefasLongas();
   const GanchosDaPaginaDeTarefasLongas ptl;
   return {
       GANCHO("tarefasLongas.pagina", tl, ptl, abrirDiagnostico),
       GANCHO("tarefasLongas.pagina", tl, ptl, conversaDeCodigo),
       GANCHO("tarefasLongas.pagina", tl, ptl, conectarNuvemDaCasa),
+      GANCHO("tarefasLongas.pagina", tl, ptl, comConta),
       GANCHO("diagnostico", d, pd, escolherOndeSalvar),
       GANCHO("diagnostico", d, pd, resumoDasMissoes),
       GANCHO("diagnostico", d, pd, auditarAcoes),
@@ -1195,7 +1206,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
   ASSERT_TRUE(pronto);
   QList<Gancho> todos = ganchosDeArranque(aplicativo->ganchos());
   todos << ganchosDaJanela(*aplicativo) << ganchosDoEstado(AppState::instance().vizinhos)
-        << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDoSsh() << ganchosDasPermissoes()
+        << ganchosDosServicos() << ganchosDaMensagem() << ganchosDaLista() << ganchosDoSsh() << ganchosDaConexao() << ganchosDasPermissoes()
         << ganchosDoZade() << ganchosDoTrilho() << ganchosDoCabecalho() << ganchosDoTurno()
         << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes()
         << ganchosDaArea() << ganchosDoSeletor() << ganchosDoProjetoPainel() << ganchosDosDocumentos() << ganchosDaTelaDaIaLocal() << ganchosDoPainelDeTarefas() << ganchosDasPrevias()

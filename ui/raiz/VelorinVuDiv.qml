@@ -218,6 +218,7 @@ Item {
     // would load their modules at every start.
     SobDemanda { id: alerta; anchors.fill: parent; source: "AlertaSaidaVexora.qml" }
     SobDemanda { id: pareamento; anchors.fill: parent; source: "DialogoPareamento.qml" }
+    SobDemanda { id: chaveNaNuvem; anchors.fill: parent; source: "DialogoChaveNaNuvem.qml" }
     SobDemanda { id: sobre; anchors.fill: parent; source: "DialogoSobre.qml" }
     // The what's-new pop-up's layer, built when it first has something to show.
     SobDemanda { id: novidades; objectName: "camadaDasNovidades"; anchors.fill: parent; source: "qrc:/qt/qml/Vexora/Novidades/CamadaDasNovidades.qml" }
@@ -285,6 +286,9 @@ Item {
         }
         function onPedirPareamento(texto: string) {
             pareamento.popup().abrir(texto)
+        }
+        function onPedirChaveNaNuvem() {
+            chaveNaNuvem.popup().abrir()
         }
     }
 

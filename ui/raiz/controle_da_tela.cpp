@@ -87,6 +87,12 @@ QCoro::Task<bool> ControleDaTela::perguntarPareamento(QString texto) {
   co_return sim.value_or(false);
 }
 
+QCoro::Task<bool> ControleDaTela::perguntarChaveNaNuvem() {
+  Q_EMIT pedirChaveNaNuvem();
+  const auto guardar = co_await ProximoSinal(this, &ControleDaTela::chaveNaNuvemRespondida);
+  co_return guardar.value_or(false);
+}
+
 QCoro::Task<std::optional<QString>> ControleDaTela::escolherPasta(QString titulo, QString inicial,
                                                                   QString confirmar) {
   _pastaPedida = inicial;

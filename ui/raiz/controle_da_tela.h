@@ -73,6 +73,8 @@ public:
   // click answers twice. Empty (no) if the view's model is gone first.
   QCoro::Task<std::optional<bool>> perguntarSaida(int quantidade, QString texto);
   QCoro::Task<bool> perguntarPareamento(QString texto);
+  // Whether an SSH key may go to the account's vault: true for "Guardar".
+  QCoro::Task<bool> perguntarChaveNaNuvem();
 
   // The folder picker: the root view shows the platform's folder dialog
   // and answers with the folder, or nothing when it was dismissed. It opens
@@ -101,6 +103,7 @@ public:
 
   Q_INVOKABLE void responderAlertaSaida(bool sair) { Q_EMIT alertaSaidaRespondido(sair); }
   Q_INVOKABLE void responderPareamento(bool sim) { Q_EMIT pareamentoRespondido(sim); }
+  Q_INVOKABLE void responderChaveNaNuvem(bool guardar) { Q_EMIT chaveNaNuvemRespondida(guardar); }
   Q_INVOKABLE void acaoDaMoldura(const QString &acao) { Q_EMIT acaoPedida(acao); }
   Q_INVOKABLE void fecharPagina() { abrirPagina({}); }
   // The what's-new pop-up has items: the root builds its layer.
@@ -119,6 +122,8 @@ Q_SIGNALS:
   void alertaSaidaRespondido(bool sair);
   void pedirPareamento(const QString &texto);
   void pareamentoRespondido(bool sim);
+  void pedirChaveNaNuvem();
+  void chaveNaNuvemRespondida(bool guardar);
   void mostrarBarra(const QString &texto);
   void pedirPasta(const QString &titulo);
   void pastaRespondida(const QString &caminho);

@@ -134,7 +134,8 @@ void ExecutoresDaPagina::_montar() {
   _nuvem = {{QStringLiteral("conectada"), casa.has_value()},
             {QStringLiteral("subtitulo"), sub},
             {QStringLiteral("conectando"), _conectandoNuvem},
-            {QStringLiteral("oferecida"), bool(ganchosDaPaginaDeTarefasLongas().conectarNuvemDaCasa)}};
+            {QStringLiteral("oferecida"),
+             bool(ganchosDaPaginaDeTarefasLongas().conectarNuvemDaCasa) && ganchosDaPaginaDeTarefasLongas().comConta()}};
   // The values first: a new row finds its own when it is made.
   _linhas = linhas;
   _execucoesNaTela = naTela;

@@ -34,6 +34,8 @@ struct GanchosDaPaginaDeTarefasLongas {
   // Connects the house cloud through the account: empty on success, else
   // the reason. Unset, the tile offers no connection.
   std::function<QCoro::Task<QString>()> conectarNuvemDaCasa;
+  // Whether a person is signed in: signed out the tile offers no connection.
+  std::function<bool()> comConta = [] { return true; };
 };
 GanchosDaPaginaDeTarefasLongas &ganchosDaPaginaDeTarefasLongas();
 

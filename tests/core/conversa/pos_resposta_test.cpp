@@ -171,9 +171,9 @@ TEST_F(PosResposta, DoisPedidosDeResumoSeguidosFazemNoMaximoUmaRodadaAMais) {
 TEST_F(PosResposta, NaOitavaRespostaExtraiMemoriasSemOSegredoDaConversa) {
   int sincronias = 0;
   Vizinhos v;
-  v.conta.sincronizarMemorias = [&]() -> QCoro::Task<void> {
+  v.conta.sincronizarMemorias = [&]() -> QCoro::Task<int> {
     ++sincronias;
-    co_return;
+    co_return 0;
   };
   AppState &a = preparar(v);
   dialogo(2);

@@ -1125,7 +1125,7 @@ TEST_P(TelaDosAjustes, MemoriaLocalAcrescentaEditaDesligaEEsquece) {
   rodar(store->gravar(QStringLiteral("conta_local"), Json("ana@x.com")));
   int naConta = 0;
   estado->vizinhos.conta.apagarMemoriaNaConta = [&](QString) -> QCoro::Task<void> { ++naConta; co_return; };
-  estado->vizinhos.conta.sincronizarMemorias = [&]() -> QCoro::Task<void> { ++naConta; co_return; };
+  estado->vizinhos.conta.sincronizarMemorias = [&]() -> QCoro::Task<int> { ++naConta; co_return 0; };
   Memoria antiga;
   antiga.id = QStringLiteral("m-auto");
   antiga.texto = QStringLiteral("Usa <i>Linux</i> \u202Eatrás");

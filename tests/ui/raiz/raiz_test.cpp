@@ -345,6 +345,28 @@ TEST_P(DialogosDaRaiz, AbremComFocoRespondemEDevolvemOFoco) {
   ASSERT_EQ(pareamento.count(), 1);
   EXPECT_TRUE(pareamento.first().first().toBool());
 
+  // The SSH key question: the privacy sentence is read, "Agora não" has the
+  // focus, Escape says no and a click on "Guardar" says yes.
+  QSignalSpy chave(&controle, &ControleDaTela::chaveNaNuvemRespondida);
+  Q_EMIT controle.pedirChaveNaNuvem();
+  QObject *pergunta = objeto("DialogoChaveNaNuvem");
+  ASSERT_TRUE(esperarAberto(pergunta, true));
+  EXPECT_EQ(focado(), QStringLiteral("naoGuardarChaveNaNuvem"));
+  EXPECT_TRUE(acessivel(item("textoDaChaveNaNuvem"))->text(QAccessible::Name).contains(QStringLiteral("cofre da sua conta")));
+  EXPECT_EQ(acessivel(item("guardarChaveNaNuvem"))->text(QAccessible::Name), QStringLiteral("Guardar"));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(QLatin1Char('\n')).toStdString();
+  tela::foto(janela, QStringLiteral("chave_na_nuvem_") + modo);
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(esperarAberto(pergunta, false));
+  ASSERT_EQ(chave.count(), 1);
+  EXPECT_FALSE(chave.takeFirst().first().toBool());
+  Q_EMIT controle.pedirChaveNaNuvem();
+  ASSERT_TRUE(esperarAberto(pergunta, true));
+  tela::clicar(janela, item("guardarChaveNaNuvem"));
+  ASSERT_TRUE(esperarAberto(pergunta, false));
+  ASSERT_EQ(chave.count(), 1);
+  EXPECT_TRUE(chave.takeFirst().first().toBool());
+
   // About: reached from the "Ajuda" menu, closed by "Fechar", focus back on
   // the menu's button.
   item("menu-barra-Ajuda")->forceActiveFocus();

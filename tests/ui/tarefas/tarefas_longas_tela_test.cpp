@@ -602,4 +602,57 @@ TEST_P(TelaDasTarefasLongas, ExecutoresExternosComOExecutorDeTeste) {
   execucoes.fabrica = nullptr;
 }
 
+// The house cloud's row: signed out it offers no connection; signed in
+// "Conectar" registers "Nuvem Quimbo" through the account's hook and tests
+// it against the executor stand-in.
+TEST_P(TelaDasTarefasLongas, NuvemDaCasaSoComContaEConectaOExecutor) {
+  CatalogoExecutoresExternos &catalogo = CatalogoExecutoresExternos::instance();
+  ExecucoesExternas &execucoes = ExecucoesExternas::instance();
+  for (const ConfiguracaoExecutorExterno &c : catalogo.itens()) rodar(catalogo.remover(c.id));
+  execucoes.fabrica = [](const ConfiguracaoExecutorExterno &c) {
+    c.validar();
+    return std::make_shared<ClienteExecutorExterno>(
+        c, transporteHttpExecutorExterno([](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }));
+  };
+  ExecutorFalso executor;
+  executor.token.clear();
+  ASSERT_NE(executor.ouvir(), 0);
+  bool comConta = false;
+  int conexoes = 0;
+  ganchosDaPaginaDeTarefasLongas().comConta = [&] { return comConta; };
+  ganchosDaPaginaDeTarefasLongas().conectarNuvemDaCasa = [&]() -> QCoro::Task<QString> {
+    ++conexoes;
+    co_await catalogo.registrarNuvemDaCasa(executor.endpoint());
+    co_return QString();
+  };
+  QStringList barras;
+  QQuickItem *pagina = abrir();
+  ASSERT_TRUE(pagina);
+  QObject ouvinte;
+  QObject::connect(vm()->executores(), &ExecutoresDaPagina::aviso, &ouvinte, [&](const QString &t) { barras << t; });
+  EXPECT_FALSE(item(QStringLiteral("executores-conectarNuvem")));
+  EXPECT_TRUE(item(QStringLiteral("executores-semConta")));
+  foto(QStringLiteral("tarefas-longas-nuvem-sem-conta"));
+
+  comConta = true;
+  controle.fecharPagina();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("TarefasLongasPage")); }, 5000));
+  pagina = abrir();
+  ASSERT_TRUE(pagina);
+  QObject::connect(vm()->executores(), &ExecutoresDaPagina::aviso, &ouvinte, [&](const QString &t) { barras << t; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("executores-conectarNuvem")); }, 3000));
+  QQuickItem *conectar = item(QStringLiteral("executores-conectarNuvem"));
+  foto(QStringLiteral("tarefas-longas-nuvem"));
+  ASSERT_TRUE(clicar(conectar));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return catalogo.porId(CatalogoExecutoresExternos::kNuvemDaCasa).has_value(); }, 3000));
+  EXPECT_EQ(conexoes, 1);
+  EXPECT_EQ(catalogo.porId(CatalogoExecutoresExternos::kNuvemDaCasa)->name, QStringLiteral("Nuvem Quimbo"));
+  // Its test reaches the executor stand-in.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !barras.isEmpty(); }, 5000));
+  EXPECT_EQ(barras.takeLast(), QStringLiteral("Conectado · linux, windows · Concorrência: 2"));
+  foto(QStringLiteral("tarefas-longas-nuvem-conectada"));
+  rodar(catalogo.remover(CatalogoExecutoresExternos::kNuvemDaCasa));
+  execucoes.fabrica = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(, TelaDasTarefasLongas, ::testing::Values("claro", "escuro"));
