@@ -3511,6 +3511,7 @@ constexpr Linha linhas[] = {
      u"鍵ファイルを使って SSH で接続すると、コンピューター上でアカウントにサインインしている場合、その鍵は暗号化されてアカウントの保管庫にアップロードされます。これにより、スマートフォンが何も求めずに同じサーバーに接続できます。"},
     {u"Você pode mudar isso depois em Ajustes, em “Chave SSH vai para a nuvem sozinha”.", u"You can change this later in Settings, under “Chave SSH vai para a nuvem sozinha”.", u"Puedes cambiarlo después en Ajustes, en “Chave SSH vai para a nuvem sozinha”.", u"後から設定の「Chave SSH vai para a nuvem sozinha」で変更できます。"},
     {u"Guardar", u"Keep", u"Guardar", u"保管する"},
+    {u"Entre na sua conta Vexora para conectar a nuvem da casa.", u"Sign in to your Vexora account to connect the house cloud.", u"Inicia sesión en tu cuenta Vexora para conectar la nube de la casa.", u"ハウスクラウドに接続するには Vexora アカウントにサインインしてください。"},
     {u"A nuvem não respondeu com um endereço.", u"The cloud did not answer with an address.", u"La nube no respondió con una dirección.", u"クラウドからアドレスが返されませんでした。"},
     {u"Há mudanças demais esperando a conta; sincronize antes de mudar mais servidores.", u"Too many changes are waiting for the account; sync before changing more servers.", u"Hay demasiados cambios esperando a la cuenta; sincroniza antes de cambiar más servidores.", u"アカウントへの反映を待つ変更が多すぎます。さらにサーバーを変更する前に同期してください。"},
 };

@@ -11,6 +11,8 @@ DialogoVexora {
     objectName: "DialogoChaveNaNuvem"
     property bool respondido: false
     width: 480
+    // Escape answers "Agora não".
+    closePolicy: Popup.CloseOnEscape
     title: Idioma.t("Guardar a chave SSH na sua conta?")
     focoInicial: agoraNao
     contentItem: Label {

@@ -9,7 +9,7 @@ Column {
     id: secao
     property ExecutoresDaPagina ex: null
     // What the rows show, empty until the page hands its state in.
-    readonly property var _nuvem: ex ? ex.nuvem : ({ conectada: false, conectando: false, oferecida: false, subtitulo: "" })
+    readonly property var _nuvem: ex ? ex.nuvem : ({ conectada: false, conectando: false, oferecida: false, entrarNaConta: false, subtitulo: "" })
     readonly property var _executores: ex ? ex.executores : []
     readonly property var _historico: ex ? ex.historico : []
     signal avisar(string texto)
@@ -141,7 +141,9 @@ Column {
         visible: !secao._nuvem.oferecida && !secao._nuvem.conectada
         width: parent.width
         leftPadding: 42
-        text: Idioma.t("A conexão da nuvem da casa pela conta ainda não está disponível nesta versão do Vexora.")
+        text: secao._nuvem.entrarNaConta
+              ? Idioma.t("Entre na sua conta Vexora para conectar a nuvem da casa.")
+              : Idioma.t("A conexão da nuvem da casa pela conta ainda não está disponível nesta versão do Vexora.")
         tamanho: 11
         fraco: true
     }

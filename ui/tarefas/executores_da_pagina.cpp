@@ -135,7 +135,9 @@ void ExecutoresDaPagina::_montar() {
             {QStringLiteral("subtitulo"), sub},
             {QStringLiteral("conectando"), _conectandoNuvem},
             {QStringLiteral("oferecida"),
-             bool(ganchosDaPaginaDeTarefasLongas().conectarNuvemDaCasa) && ganchosDaPaginaDeTarefasLongas().comConta()}};
+             bool(ganchosDaPaginaDeTarefasLongas().conectarNuvemDaCasa) && ganchosDaPaginaDeTarefasLongas().comConta()},
+            {QStringLiteral("entrarNaConta"),
+             bool(ganchosDaPaginaDeTarefasLongas().conectarNuvemDaCasa) && !ganchosDaPaginaDeTarefasLongas().comConta()}};
   // The values first: a new row finds its own when it is made.
   _linhas = linhas;
   _execucoesNaTela = naTela;

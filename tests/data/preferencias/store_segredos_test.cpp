@@ -244,13 +244,15 @@ TEST_F(SegredosTest, InicioTiraTokensAntigosDasPreferencias) {
   for (const char *t : {"tok-a", "tok-b", "tok-c", "solto"}) EXPECT_FALSE(disco.contains(t)) << t;
 }
 
-TEST_F(SegredosTest, FilaMcpGuardaCemEPreservaOQueNaoLeu) {
+// The queue holds one entry per server: a thousand of them, never fewer
+// (the MCP service refuses a change beyond them).
+TEST_F(SegredosTest, FilaMcpGuardaMilEPreservaOQueNaoLeu) {
   QList<Json> fila;
-  for (int n = 0; n < 150; ++n) fila << Json{{"id", n}, {"operacao", "apagar"}, {"slug", "s"}, {"token", "x"}};
+  for (int n = 0; n < 1050; ++n) fila << Json{{"id", n}, {"operacao", "apagar"}, {"slug", "s"}, {"token", "x"}};
   rodar(store->setFilaSyncMcp(fila));
   const auto lida = store->filaSyncMcp();
-  ASSERT_EQ(lida.size(), 100);
-  EXPECT_EQ(lida.back()["id"], 99);
+  ASSERT_EQ(lida.size(), Store::kTetoDaFilaMcp);
+  EXPECT_EQ(lida.back()["id"], 999);
   EXPECT_FALSE(lida.front().contains("token"));
 
   const std::string danificada = R"([{"id":1,"operacao":"apagar","slug":"a"},"quebrado",{"id":2,"operacao":"apagar","slug":"b"}])";

@@ -612,7 +612,10 @@ TEST_P(TelaDasTarefasLongas, NuvemDaCasaSoComContaEConectaOExecutor) {
   execucoes.fabrica = [](const ConfiguracaoExecutorExterno &c) {
     c.validar();
     return std::make_shared<ClienteExecutorExterno>(
-        c, transporteHttpExecutorExterno([](QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }));
+        c, transporteHttpExecutorExterno([](QString) -> QCoro::Task<std::optional<QString>> {
+          // The token the account gave, as the vault holds it.
+          co_return QStringLiteral("tok-da-nuvem");
+        }));
   };
   ExecutorFalso executor;
   executor.token.clear();
@@ -631,7 +634,9 @@ TEST_P(TelaDasTarefasLongas, NuvemDaCasaSoComContaEConectaOExecutor) {
   QObject ouvinte;
   QObject::connect(vm()->executores(), &ExecutoresDaPagina::aviso, &ouvinte, [&](const QString &t) { barras << t; });
   EXPECT_FALSE(item(QStringLiteral("executores-conectarNuvem")));
-  EXPECT_TRUE(item(QStringLiteral("executores-semConta")));
+  ASSERT_TRUE(item(QStringLiteral("executores-semConta")));
+  EXPECT_EQ(item(QStringLiteral("executores-semConta"))->property("text").toString(),
+            QStringLiteral("Entre na sua conta Vexora para conectar a nuvem da casa."));
   foto(QStringLiteral("tarefas-longas-nuvem-sem-conta"));
 
   comConta = true;
