@@ -45,6 +45,11 @@
 #include <QWebSocket>
 #include "sync/privacidade.h"
 
+#include "sync/memorias_da_conta.h"
+#include "tools/servico/servico_da_conta.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
@@ -1116,6 +1121,83 @@ TEST_P(TelaDosAjustes, PerfisDeAgentesCriaRecusaEExclui) {
   ASSERT_TRUE(clicar(QStringLiteral("perfil-excluir")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return perfis.todos().isEmpty(); }, 5000));
   ASSERT_TRUE(esperarItem(QStringLiteral("criar-perfil-agente")));
+}
+
+// "Memória" signed in, merging with the account stand-in on a real
+// database: the same fact typed here and on another device shows once, with
+// this device's text, and the account keeps one; with the account refusing,
+// forgetting keeps the memory and the page says so.
+TEST_P(TelaDosAjustes, MemoriaNaContaMesclaAoAbrirEEsquecerSemContaAvisa) {
+  rodar(store->gravar(QStringLiteral("conta_local"), Json("ana@x.com")));
+  ServicoDaConta servico;
+  ASSERT_NE(servico.ouvir(), 0);
+  const QString chave = servico.criarConta(QStringLiteral("ana@x.com"), QStringLiteral("senha-1"));
+  servico.outroAparelhoCriaMemoria(chave, QStringLiteral("gosto de   café"));
+  servico.outroAparelhoCriaMemoria(chave, QStringLiteral("Trabalho com dados"));
+  Memoria minha;
+  minha.id = QStringLiteral("m-cafe");
+  minha.texto = QStringLiteral("Gosto de café!");
+  minha.conta = QStringLiteral("ana@x.com");
+  minha.origem = QStringLiteral("você escreveu");
+  minha.automatica = false;
+  minha.syncState = QStringLiteral("local");
+  minha.createdAt = minha.updatedAt = 10;
+  rodar(db->upsertMemoria(minha));
+  ProviderProfile conta;
+  conta.id = QStringLiteral("casa-memoria");
+  conta.name = QStringLiteral("Vexora");
+  conta.baseUrl = servico.baseUrl();
+  conta.qbSync = true;
+  estado->providers << conta;
+  AppState::chavesDaSessao.insert(conta.id, chave);
+  const QString base = servico.baseUrl();
+  estado->vizinhos.conta.sincronizarMemorias = [&, base, chave]() -> QCoro::Task<int> {
+    QbSync qb(base, chave);
+    auto mescla = mesclarMemorias(*db, qb, QStringLiteral("ana@x.com"), relogioDaMesclaDoSistema());
+    const int n = co_await mescla;
+    co_return n;
+  };
+  estado->vizinhos.conta.apagarMemoriaNaConta = [base, chave](QString id) -> QCoro::Task<void> {
+    QbSync qb(base, chave);
+    auto pedido = qb.apagarMemoria(id);
+    co_await pedido;
+  };
+
+  abrir(QStringLiteral("ajustes-memoria"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.memorias(chave).size() == 2 && rodar(db->listMemorias(QStringLiteral("ana@x.com"))).size() == 2; }, 5000));
+  QStringList textos;
+  for (const QJsonValue &v : servico.memorias(chave)) textos << v.toObject().value(QStringLiteral("texto")).toString();
+  textos.sort();
+  EXPECT_EQ(textos, (QStringList{QStringLiteral("Gosto de café!"), QStringLiteral("Trabalho com dados")}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("memoria-m-cafe")) != nullptr; }, 5000));
+  EXPECT_TRUE(item(QStringLiteral("memoria-sincronizar")));
+  EXPECT_EQ(estado->memorias, 2);
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("memoria_conta"));
+
+  // The account refuses: the memory stays here and the page says why.
+  auto *vm = item(QStringLiteral("MemoriaPage"))->property("estado").value<QObject *>();
+  ASSERT_TRUE(vm);
+  QSignalSpy avisos(vm, SIGNAL(aviso(QString)));
+  servico.roteirizar(QStringLiteral("DELETE /v1/qb/memories/*"), ServicoDaConta::Resposta::de(503));
+  ASSERT_TRUE(clicar(QStringLiteral("memoria:apagar:m-cafe")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("memoria-pergunta")));
+  ASSERT_TRUE(clicar(QStringLiteral("memoria:confirmar-apagar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.pedidos().size() > 0 && servico.pedidos().last().metodo == "DELETE"; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !avisos.isEmpty(); }, 5000));
+  EXPECT_TRUE(avisos.last().first().toString().startsWith(QStringLiteral("Não foi possível apagar esta lembrança da conta.")))
+      << avisos.last().first().toString().toStdString();
+  EXPECT_EQ(rodar(db->listMemorias(QStringLiteral("ana@x.com"))).size(), 2);
+  EXPECT_EQ(servico.memorias(chave).size(), 2);
+  foto(QStringLiteral("memoria_conta_recusada"));
+  // Reachable again, forgetting reaches the account.
+  ASSERT_TRUE(clicar(QStringLiteral("memoria:apagar:m-cafe")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("memoria-pergunta")));
+  ASSERT_TRUE(clicar(QStringLiteral("memoria:confirmar-apagar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.memorias(chave).size() == 1; }, 5000));
+  EXPECT_EQ(rodar(db->listMemorias(QStringLiteral("ana@x.com"))).size(), 1);
+  AppState::chavesDaSessao.remove(conta.id);
+  estado->providers.removeLast();
 }
 
 // "Memória" on a real database, signed out: added, edited, switched off
