@@ -13,6 +13,11 @@
 #include "support/rodar.h"
 #include "tools/npm/registro_npm_falso.h"
 #include "tools/servico/servico_falso.h"
+#include "tools/servico/servico_da_conta.h"
+#include "core/extensoes/automacoes.h"
+#include "core/extensoes/sincronia_da_conta.h"
+#include "core/ferramentas/catalogo_executores_externos.h"
+#include <QJsonObject>
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/provedores/servicos_dos_provedores.h"
@@ -401,6 +406,67 @@ TEST_P(TelaDasHabilidades, EnderecosRemotos) {
   EXPECT_EQ(CercaMcp::aviso(QStringLiteral("http://127.0.0.1:1/mcp")), std::nullopt);
   EXPECT_FALSE(barra().contains(u"segredo"));
   EXPECT_TRUE(esperarEstado(QStringLiteral("aqui"), [](const QString &t) { return !t.isEmpty() && t != u"Conectando…"; }));
+}
+
+// Signed in, the account's servers arrive by the sync (one defined with a
+// command on another computer as a reference that does not run here), the
+// cloud mark says so, and a failed sync shows its reason and the button
+// that tries again.
+TEST_P(TelaDasHabilidades, ServidoresDaContaEEstadoDaSincronia) {
+  ServicoDaConta conta;
+  ASSERT_NE(conta.ouvir(), 0);
+  const QString chave = conta.criarConta(QStringLiteral("ana@x.com"), QStringLiteral("senha-1"));
+  conta.outroAparelhoMudaMcp(chave, QStringLiteral("docs"),
+                             QJsonObject{{QStringLiteral("nome"), QStringLiteral("Docs da equipe")},
+                                         {QStringLiteral("url"), QStringLiteral("http://127.0.0.1:9/docs")},
+                                         {QStringLiteral("ligado"), false}});
+  conta.outroAparelhoMudaMcp(chave, QStringLiteral("arquivos_do_pc"),
+                             QJsonObject{{QStringLiteral("nome"), QStringLiteral("Arquivos do PC")},
+                                         {QStringLiteral("comando"), QStringLiteral("touch /tmp/nao-roda-aqui")}});
+  ProviderProfile qb;
+  qb.id = QStringLiteral("conta");
+  qb.name = QStringLiteral("Vexora");
+  qb.baseUrl = conta.baseUrl();
+  qb.qbSync = true;
+  estado->providers << qb;
+  Automacoes::Servicos sa;
+  sa.arquivo = pastas.suporte + QStringLiteral("/automacoes.json");
+  Automacoes automacoes(sa);
+  CatalogoExecutoresExternos executores(pastas.suporte + QStringLiteral("/executores.json"));
+  SincroniaDaConta sincronia(*store, *mcp, automacoes, executores);
+  const QString base = conta.baseUrl();
+  sincronia.acesso = [base, chave]() -> QCoro::Task<std::optional<AcessoDaConta>> {
+    co_return AcessoDaConta{base, chave, QStringLiteral("conta-ana")};
+  };
+  sincronia.notificar = [this] { estado->notifyListeners(); };
+  std::vector<QCoro::Task<void>> rodadas;
+  GanchosDasExtensoes::Conta &x = ServicosDasExtensoes::instance().ganchos.conta;
+  x.sincronizandoMcps = [&] { return sincronia.sincronizandoMcps; };
+  x.erroDaSincronizacaoMcp = [&] { return sincronia.erroDosMcps; };
+  x.sincronizarMcps = [&] { rodadas.push_back(sincronia.sincronizarMcps()); };
+  rodar(sincronia.sincronizarMcps());
+  ASSERT_TRUE(mcp->porSlug(QStringLiteral("docs")));
+  ASSERT_TRUE(mcp->porSlug(QStringLiteral("arquivos_do_pc")));
+  EXPECT_TRUE(mcp->porSlug(QStringLiteral("arquivos_do_pc"))->comando.isEmpty());
+
+  abrirMcp();
+  EXPECT_EQ(estadoDe(QStringLiteral("arquivos_do_pc")),
+            QStringLiteral("Incompatível neste aparelho · requer o computador onde foi instalado"));
+  EXPECT_TRUE(item(QStringLiteral("mcp-servidor-slim-docs")));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("mcp-nuvem")), QStringLiteral("MCPs remotos sincronizados com a sua conta."));
+  foto(QStringLiteral("conta"));
+
+  conta.roteirizar(QStringLiteral("GET /v1/qb/mcps"), ServicoDaConta::Resposta::de(503));
+  ASSERT_TRUE(clicar(QStringLiteral("mcp-sincronizar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sincronia.erroDosMcps.isEmpty() && !sincronia.sincronizandoMcps; }, 10000));
+  tela::assentar(janela);
+  EXPECT_TRUE(nomeAcessivel(QStringLiteral("mcp-nuvem")).startsWith(QStringLiteral("Não foi possível sincronizar agora: ")))
+      << nomeAcessivel(QStringLiteral("mcp-nuvem")).toStdString();
+  EXPECT_TRUE(item(QStringLiteral("mcp-sincronizar")));
+  foto(QStringLiteral("conta_erro"));
+  x = GanchosDasExtensoes::Conta();
+  estado->providers.removeLast();
+  for (QCoro::Task<void> &t : rodadas) rodar(std::move(t));
 }
 
 // Every state a row can show, side by side: ready, off, connecting, failed,
