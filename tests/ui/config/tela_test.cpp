@@ -1171,7 +1171,8 @@ TEST_P(TelaDosAjustes, MemoriaNaContaMesclaAoAbrirEEsquecerSemContaAvisa) {
   EXPECT_EQ(textos, (QStringList{QStringLiteral("Gosto de café!"), QStringLiteral("Trabalho com dados")}));
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("memoria-m-cafe")) != nullptr; }, 5000));
   EXPECT_TRUE(item(QStringLiteral("memoria-sincronizar")));
-  EXPECT_EQ(estado->memorias, 2);
+  // The count follows the merge's last write.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return estado->memorias == 2; }, 5000)) << estado->memorias;
   EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("memoria_conta"));
 
