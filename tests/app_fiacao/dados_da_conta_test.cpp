@@ -5,6 +5,7 @@
 #include "programa_ligado.h"
 
 #include "core/extensoes/mcp.h"
+#include "data/preferencias/cofre_seguro.h"
 #include "data/registros/presets.h"
 #include "sync/enderecos.h"
 #include "tools/servico/servico_da_conta.h"
@@ -78,6 +79,16 @@ TEST_F(ProgramaLigado, DadosDaContaPelosGanchosDoPrograma) {
                             QStringLiteral("../../qb/me")})
     EXPECT_FALSE(rodar(s.vizinhos.conta.abrirConversaPorLink(id)));
   EXPECT_TRUE(servico.pedidos().isEmpty());
+
+  // Signing out takes the account's servers and the house server off this
+  // device.
+  // (This session's vault cannot forget what it never held; the list is
+  // replaced all the same.)
+  try {
+    rodar(s.vizinhos.conta.esquecerMcpsDaConta());
+  } catch (const CofreIndisponivel &) {
+  }
+  EXPECT_FALSE(Mcp::instance().porSlug(kSlugDaCasa));
 
   Mcp::instance().servidores.clear();
   rodar(Mcp::instance()._gravar());
