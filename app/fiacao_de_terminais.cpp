@@ -1,4 +1,5 @@
 #include "app/fiacao_de_terminais.h"
+#include "app/fiacao_dos_dados_da_conta.h"
 
 #include "app/fiacao_do_ssh.h"
 
@@ -45,6 +46,7 @@ ConexaoDeProjetos &conexaoDeProjetos() {
     // The account's vault, through the service client while signed in.
     s.cofre = [] { return cofreDaConta(); };
     s.retomarFila = [](QString id) { MotorDeTurno::instance()._retomarFilaDepoisDeReligar(id); };
+    s.guardarChaveNaNuvem = &guardarChaveNaContaSemEsperar;
     return new ConexaoDeProjetos(AppState::instance(), Terminais::instance(), std::move(s));
   }();
   return *c;

@@ -1,7 +1,6 @@
 #include "app/fiacao_dos_dados_da_conta.h"
 
 #include "app/aplicativo.h"
-#include "app/fiacao_de_terminais.h"
 #include "core/conversa/abertura_por_link.h"
 #include "core/conversa/app_state.h"
 #include "core/conversa/execucao_coalescida.h"
@@ -11,7 +10,6 @@
 #include "core/ferramentas/catalogo_executores_externos.h"
 #include "core/projetos/projetos.h"
 #include "core/terminal/cofre_ssh_da_conta.h"
-#include "core/terminal/conexao_de_projetos.h"
 #include "data/base/console.h"
 #include "data/base/traducao.h"
 #include "data/preferencias/store.h"
@@ -141,9 +139,6 @@ void ligarCofre(Estado estado) {
     const bool guardar = co_await pergunta;
     co_return guardar;
   };
-  conexaoDeProjetos().servicos.guardarChaveNaNuvem = [](Projeto p, Servidor s, std::optional<QString> senha) {
-    semEsperar(cofreSshDaConta().guardarChave(std::move(p), std::move(s), std::move(senha)), "ssh-nuvem");
-  };
   ServicosDosAjustes::instance().ganchos.conta.apagarChavesDoCofre = [] { return cofreSshDaConta().apagarChaves(); };
 }
 
@@ -172,6 +167,10 @@ SincroniaDaConta &sincroniaDaConta() {
 CofreSshDaConta &cofreSshDaConta() {
   static CofreSshDaConta *c = new CofreSshDaConta(Store::instance());
   return *c;
+}
+
+void guardarChaveNaContaSemEsperar(Projeto p, Servidor s, std::optional<QString> senha) {
+  semEsperar(cofreSshDaConta().guardarChave(std::move(p), std::move(s), std::move(senha)), "ssh-nuvem");
 }
 
 void ligarDadosDaConta(Aplicativo &a, Estado estado) {
