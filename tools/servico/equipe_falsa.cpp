@@ -115,6 +115,11 @@ void EquipeFalsa::denunciar(const QString &equipe, const QString &autorNome, con
                                     {QStringLiteral("motivo"), motivo}});
 }
 
+QJsonArray EquipeFalsa::tarefasDe(const QString &equipe) const {
+  const Equipe *e = _equipe(equipe);
+  return e ? e->tarefas : QJsonArray();
+}
+
 QJsonArray EquipeFalsa::registro(const QString &equipe) const {
   const Equipe *e = _equipe(equipe);
   return e ? e->registro : QJsonArray();
@@ -362,6 +367,18 @@ Saida EquipeFalsa::_daEquipe(Equipe &e, const QByteArray &m, const QStringList &
   }
   if (acao == u"salas" && s.size() == 1) return _salas(e, m, corpo, eu);
   if (acao == u"registro" && s.size() == 1 && m == "GET") return lista(e.registro);
+  if (acao == u"tarefas" && s.size() == 1) {
+    if (m == "GET") return lista(e.tarefas);
+    if (m != "POST") return naoHa();
+    const QString titulo = corpo.value(QStringLiteral("titulo")).toString();
+    QJsonObject t{{QStringLiteral("id"), idNovo()},
+                  {QStringLiteral("titulo"), titulo},
+                  {QStringLiteral("sala_id"), corpo.value(QStringLiteral("sala_id"))},
+                  {QStringLiteral("mensagem_id"), corpo.value(QStringLiteral("mensagem_id"))},
+                  {QStringLiteral("criada_por"), eu.id}};
+    e.tarefas.append(t);
+    return ok({{QStringLiteral("id"), t.value(QStringLiteral("id"))}});
+  }
   if (acao == u"denuncias" && s.size() == 1 && m == "GET") {
     if (!admin) return proibido(QStringLiteral("Só administradores veem as denúncias."));
     return lista(e.denuncias);

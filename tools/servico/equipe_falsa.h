@@ -36,6 +36,14 @@
 //     (a cid already stored answers the stored message); POST /sala/{room}/vista
 //     {"ordem"}; POST /sala/{room}/presenca {"digitando"}; GET /sala/{room}/anexo?id=
 //   POST /mensagem/{message}/reacao {"emoji"}; DELETE /fila/{item}
+//   POST /mensagem/{message}/denunciar {"motivo"} (listed in /{team}/denuncias);
+//   DELETE /mensagem/{message} (the author or a team administrator: "apagada")
+//   POST /{team}/tarefas {"titulo", "sala_id", "mensagem_id"}; GET /{team}/tarefas
+//   GET /sala/{room}/uso; GET /sala/{room}/foto (behind the key)
+//   PATCH /sala/{room} {"nome"|"descricao"|"foto": {"base64", "tipo"}|"modelo"|
+//     "onde"[, "retomar"]|"reserva_nuvem"}; DELETE /sala/{room}
+//   POST /sala/{room}/prefs {"fixada"|"arquivada"|"silenciar_horas"|"limpar"},
+//     /sala/{room}/sair, /sala/{room}/arquivar {"arquivar"}
 // A room the caller is not in answers 404. Every change moves one counter,
 // the "seq" of both polls; delivery marks follow a member's polls, and a
 // member is "vendo" while a poll of the room is held for them.
@@ -116,6 +124,9 @@ public:
   QJsonArray filaDe(const QString &sala) const;
   QJsonObject leituraDe(const QString &sala, const QString &userId) const;
   qint64 seq() const { return _seq; }
+  void definirUso(const QString &sala, const QList<QJsonObject> &linhas);
+  QJsonArray tarefasDe(const QString &equipe) const;
+  QJsonObject registroDaSala(const QString &sala, const QString &userId) const;
 
   // ---- reading back ----------------------------------------------------------
   QStringList equipesDe(const QString &userId) const;
@@ -142,6 +153,7 @@ public:
     qint64 teto = 0;
     QString ponte;
     QHash<QString, qint64> naoLidas;
+    QJsonArray tarefas;
   };
 
   struct Leitura {
@@ -159,6 +171,15 @@ public:
     QList<QJsonObject> fila;
     QString pausada, onde = QStringLiteral("nuvem"), host, modelo = QStringLiteral("vexora-1");
     QSet<QString> fora;
+    // Per person: pinned, archived, muted until (-1 always), cleared up to an order.
+    struct Prefs {
+      bool fixada = false, arquivada = false;
+      qint64 silenciadaAte = 0, limpaAte = 0;
+    };
+    QHash<QString, Prefs> prefs;
+    bool arquivadaSala = false, reservaNuvem = false;
+    QByteArray foto, tipoDaFoto;
+    QList<QJsonObject> uso;  // the usage rows GET /sala/{room}/uso answers
   };
 
 private:

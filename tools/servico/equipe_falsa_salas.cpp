@@ -106,6 +106,8 @@ QJsonObject EquipeFalsa::_salaJson(const Sala &s, const QString &eu) const {
   const QString papel = papelDe(s.equipeId, eu);
   const bool gerencia = papel == u"dono" || papel == u"admin" || s.criador == eu;
   const Equipe *e = _equipe(s.equipeId);
+  const Sala::Prefs prefs = s.prefs.value(eu);
+  const bool muda = prefs.silenciadaAte == -1 || prefs.silenciadaAte > _agora();
   QJsonObject o{{QStringLiteral("id"), s.id},
                 {QStringLiteral("tipo"), s.tipo},
                 {QStringLiteral("nome"), s.nome},
@@ -113,10 +115,18 @@ QJsonObject EquipeFalsa::_salaJson(const Sala &s, const QString &eu) const {
                 {QStringLiteral("equipe_id"), s.equipeId},
                 {QStringLiteral("equipe_nome"), e ? e->nome : QString()},
                 {QStringLiteral("nao_lidas"), naoLidas},
-                {QStringLiteral("silenciada"), false},
-                {QStringLiteral("fixada"), false},
-                {QStringLiteral("arquivada"), false},
-                {QStringLiteral("arquivada_sala"), false},
+                {QStringLiteral("silenciada"), muda},
+                {QStringLiteral("fixada"), prefs.fixada},
+                {QStringLiteral("arquivada"), prefs.arquivada},
+                {QStringLiteral("arquivada_sala"), s.arquivadaSala},
+                {QStringLiteral("meu_papel"), papel},
+                {QStringLiteral("meu_papel_equipe"), papel},
+                {QStringLiteral("dono_conversa"), s.criador},
+                {QStringLiteral("dono_conversa_nome"), _nome(s.criador)},
+                {QStringLiteral("sou_dono_conversa"), s.criador == eu},
+                {QStringLiteral("total_pessoas"), membros.size()},
+                {QStringLiteral("toda_equipe"), s.tipo == u"canal" || s.tipo == u"ia"},
+                {QStringLiteral("pode_excluir"), gerencia && s.tipo != u"direta"},
                 {QStringLiteral("pode_gerenciar"), gerencia},
                 {QStringLiteral("pode_configurar"), gerencia},
                 {QStringLiteral("membros"), ids},
@@ -131,6 +141,8 @@ QJsonObject EquipeFalsa::_salaJson(const Sala &s, const QString &eu) const {
                                               {QStringLiteral("autor_id"), ultima->value(QStringLiteral("autor_id"))},
                                               {QStringLiteral("minha"), ultima->value(QStringLiteral("autor_id")) == eu},
                                               {QStringLiteral("quando"), ultima->value(QStringLiteral("criada_em"))}};
+  if (!s.foto.isEmpty())
+    o[QStringLiteral("foto")] = QString(QStringLiteral("/v1/qb/equipe/sala/") + s.id + QStringLiteral("/foto?v=") + QString::number(s.seq));
   if (s.tipo == u"direta") {
     QString outro;
     for (const QString &u : membros)
@@ -149,7 +161,7 @@ QJsonObject EquipeFalsa::_salaJson(const Sala &s, const QString &eu) const {
     o[QStringLiteral("modelo")] = s.modelo;
     o[QStringLiteral("sou_host")] = !s.host.isEmpty() && s.host == eu;
     o[QStringLiteral("pc_disponivel")] = s.onde == u"pc";
-    o[QStringLiteral("reserva_nuvem")] = false;
+    o[QStringLiteral("reserva_nuvem")] = s.reservaNuvem;
     o[QStringLiteral("pausada")] = s.pausada;
   }
   return o;
@@ -456,6 +468,15 @@ void EquipeFalsa::iaTerminar(const QString &salaId, const QString &markdown, con
   _mudar(*s);
 }
 
+void EquipeFalsa::definirUso(const QString &salaId, const QList<QJsonObject> &linhas) {
+  if (Sala *s = _sala(salaId)) s->uso = linhas;
+}
+
+QJsonObject EquipeFalsa::registroDaSala(const QString &salaId, const QString &userId) const {
+  const Sala *s = _sala(salaId);
+  return s ? _salaJson(*s, userId) : QJsonObject();
+}
+
 void EquipeFalsa::soltarRetida() {
   _retidaSolta = true;
   if (aoMudar) aoMudar();
@@ -525,6 +546,31 @@ Saida EquipeFalsa::_daSala(const QByteArray &m, const QStringList &s, const QUrl
         }
     return naoHa();
   }
+  if (raiz == u"mensagem" && ((s.size() == 2 && m == "DELETE") || (s.size() == 3 && s[2] == u"denunciar" && m == "POST"))) {
+    for (Sala &sala : _salasGuardadas)
+      for (QJsonObject &msg : sala.mensagens)
+        if (msg.value(QStringLiteral("id")).toString() == s[1]) {
+          if (!_naSala(sala, eu.id)) return naoHa();
+          const QString autor = msg.value(QStringLiteral("autor_id")).toString();
+          if (s.size() == 3) {
+            const QString motivo = corpo.value(QStringLiteral("motivo")).toString().trimmed();
+            if (motivo.isEmpty()) return ruim(QStringLiteral("Diga o motivo."));
+            denunciar(sala.equipeId, _nome(autor), msg.value(QStringLiteral("texto")).toString().left(200), _nome(eu.id),
+                      motivo);
+            return ok();
+          }
+          const QString papel = papelDe(sala.equipeId, eu.id);
+          if (autor != eu.id && papel != u"dono" && papel != u"admin")
+            return proibido(QStringLiteral("Só quem escreveu apaga."));
+          msg[QStringLiteral("apagada")] = true;
+          msg[QStringLiteral("texto")] = QString();
+          msg[QStringLiteral("anexos")] = QJsonArray();
+          msg[kSeq] = _seq + 1;
+          _mudar(sala);
+          return ok();
+        }
+    return naoHa();
+  }
   if (raiz == u"fila" && s.size() == 2 && m == "DELETE") {
     for (Sala &sala : _salasGuardadas)
       for (qsizetype i = 0; i < sala.fila.size(); ++i) {
@@ -587,8 +633,93 @@ Saida EquipeFalsa::_daSala(const QByteArray &m, const QStringList &s, const QUrl
     };
     return r;
   }
+  const QString papelNaEquipe = papelDe(sala->equipeId, eu.id);
+  const bool gerencia = papelNaEquipe == u"dono" || papelNaEquipe == u"admin" || sala->criador == eu.id;
+  if (s.size() == 2 && m == "PATCH") {
+    if (corpo.contains(QStringLiteral("nome")) || corpo.contains(QStringLiteral("descricao")) ||
+        corpo.contains(QStringLiteral("foto"))) {
+      if (!gerencia) return proibido(QStringLiteral("Só quem gerencia a conversa muda isso."));
+      if (corpo.contains(QStringLiteral("nome"))) {
+        const QString nome = corpo.value(QStringLiteral("nome")).toString().trimmed();
+        if (nome.size() < 2) return ruim(QStringLiteral("Dê um nome à conversa."));
+        sala->nome = nome;
+      }
+      if (corpo.contains(QStringLiteral("descricao")))
+        sala->descricao = corpo.value(QStringLiteral("descricao")).toString().left(2000);
+      if (corpo.contains(QStringLiteral("foto"))) {
+        const QJsonObject f = corpo.value(QStringLiteral("foto")).toObject();
+        const QByteArray bytes = QByteArray::fromBase64(f.value(QStringLiteral("base64")).toString().toLatin1());
+        if (bytes.isEmpty() || bytes.size() > 4'194'304) return ruim(QStringLiteral("Foto inválida."));
+        sala->foto = bytes;
+        sala->tipoDaFoto = f.value(QStringLiteral("tipo")).toString().toLatin1();
+      }
+    }
+    if (corpo.contains(QStringLiteral("modelo")) || corpo.contains(QStringLiteral("onde")) ||
+        corpo.contains(QStringLiteral("reserva_nuvem"))) {
+      if (sala->tipo != u"ia") return ruim(QStringLiteral("Só conversas de IA têm modelo."));
+      if (!gerencia) return proibido(QStringLiteral("Só quem gerencia a conversa muda isso."));
+      if (corpo.contains(QStringLiteral("modelo"))) {
+        const QString modelo = corpo.value(QStringLiteral("modelo")).toString().trimmed();
+        if (modelo.isEmpty()) return ruim(QStringLiteral("Escolha um modelo."));
+        sala->modelo = modelo;
+      }
+      if (corpo.contains(QStringLiteral("onde"))) {
+        const QString onde = corpo.value(QStringLiteral("onde")).toString();
+        if (onde != u"nuvem" && onde != u"pc") return ruim(QStringLiteral("Lugar desconhecido."));
+        sala->onde = onde;
+        sala->host = onde == u"pc" ? eu.id : QString();
+        if (corpo.value(QStringLiteral("retomar")).toBool()) sala->pausada.clear();
+      }
+      if (corpo.contains(QStringLiteral("reserva_nuvem")))
+        sala->reservaNuvem = corpo.value(QStringLiteral("reserva_nuvem")).toBool();
+    }
+    _mudar(*sala);
+    return ok();
+  }
+  if (s.size() == 2 && m == "DELETE") {
+    if (!gerencia || sala->tipo == u"direta") return proibido(QStringLiteral("Você não pode excluir esta conversa."));
+    const QString id = sala->id;
+    _salasGuardadas.removeIf([&](const Sala &x) { return x.id == id; });
+    ++_seq;
+    if (aoMudar) aoMudar();
+    return ok();
+  }
   if (s.size() != 3) return naoHa();
   const QString acao = s[2];
+  if (acao == u"uso" && m == "GET") {
+    QJsonArray r;
+    for (const QJsonObject &l : std::as_const(sala->uso)) r.append(l);
+    return {200, QJsonDocument(QJsonObject{{QStringLiteral("data"), r}}).toJson(QJsonDocument::Compact)};
+  }
+  if (acao == u"foto" && m == "GET") {
+    if (sala->foto.isEmpty()) return naoHa();
+    return {200, sala->foto, sala->tipoDaFoto};
+  }
+  if (acao == u"prefs" && m == "POST") {
+    Sala::Prefs &p = sala->prefs[eu.id];
+    if (corpo.contains(QStringLiteral("fixada"))) p.fixada = corpo.value(QStringLiteral("fixada")).toBool();
+    if (corpo.contains(QStringLiteral("arquivada"))) p.arquivada = corpo.value(QStringLiteral("arquivada")).toBool();
+    if (corpo.contains(QStringLiteral("silenciar_horas"))) {
+      const qint64 h = corpo.value(QStringLiteral("silenciar_horas")).toInteger();
+      p.silenciadaAte = h < 0 ? -1 : h == 0 ? 0 : _agora() + h * 3600;
+    }
+    if (corpo.value(QStringLiteral("limpar")).toBool()) p.limpaAte = sala->ordem;
+    _mudar(*sala);
+    return ok();
+  }
+  if (acao == u"sair" && m == "POST") {
+    if (sala->tipo == u"direta") return ruim(QStringLiteral("Não dá para sair de uma conversa direta."));
+    sala->fora.insert(eu.id);
+    _mudar(*sala);
+    return ok();
+  }
+  if (acao == u"arquivar" && m == "POST") {
+    if (sala->tipo != u"canal" || (papelNaEquipe != u"dono" && papelNaEquipe != u"admin"))
+      return proibido(QStringLiteral("Só administradores arquivam canais."));
+    sala->arquivadaSala = corpo.value(QStringLiteral("arquivar")).toBool();
+    _mudar(*sala);
+    return ok();
+  }
   if (acao == u"mensagens" && m == "POST") {
     const QString texto = corpo.value(QStringLiteral("texto")).toString().trimmed();
     if (texto.isEmpty() && corpo.value(QStringLiteral("anexos")).toArray().isEmpty())
