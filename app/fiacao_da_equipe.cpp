@@ -1,6 +1,9 @@
 #include "app/fiacao_da_equipe.h"
 
 #include "app/aplicativo.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 #include "equipe/caixa_da_equipe.h"
 #include "equipe/equipe_estado.h"
 #include "ui/comum/destino_do_aviso.h"
@@ -23,6 +26,9 @@ void ligarEquipe(Aplicativo &a) {
     const QStringList arquivos = co_await escolha;
     if (arquivos.isEmpty()) co_return std::nullopt;
     co_return arquivos.first();
+  };
+  SalaNaTela::ganchos().copiar = [](const QString &texto) {
+    if (QClipboard *c = QGuiApplication::clipboard()) c->setText(texto);
   };
 }
 

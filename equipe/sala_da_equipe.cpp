@@ -252,6 +252,7 @@ QCoro::Task<void> SalaPageState::_laco() {
   int falhas = 0;
   while (eu && _lacoAtivo) {
     const quint64 n = ++_pedidos;
+    if (_seqDaSala == 0) _doInicio = false;
     const qint64 antes = _seqDaSala;
     const bool segurou = _carregou;
     try {
@@ -310,7 +311,7 @@ QCoro::Task<std::optional<Json>> SalaPageState::_recarregarSala() {
     Json r;
     GUARDADO(eu, r = co_await pedido);
     _aplicarSeNovo(n, RespostaDaSala::de(r));
-    co_return _registroDaSala;
+    co_return Json(_registroDaSala);  // a copy: QCoro moves a member it is given
   } catch (...) {
     co_return std::nullopt;
   }
@@ -393,7 +394,8 @@ void SalaPageState::_aplicar(RespostaDaSala r) {
   _presencaDaSala = std::move(r.presenca);
   _vistasDaSala = std::move(r.vistas);
   _registroDaSala = std::move(r.sala);
-  if (r.seq) _seqDaSala = *r.seq;
+  // Asked for from the start (a block): a reply to an older request keeps it so.
+  if (r.seq && !_doInicio) _seqDaSala = *r.seq;
   _carregou = true;
   _erroDoLaco.reset();
   _atualizarTiques();

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -108,6 +109,8 @@ struct ServicosDaSala {
   CaixaDaEquipe *caixa = nullptr;   // the process's unless set
   // The file picker: a path, or nothing when the person chose none.
   std::function<QCoro::Task<std::optional<QString>>()> escolherArquivo;
+  // The system clipboard.
+  std::function<void(const QString &)> copiar;
 };
 
 // The state of one room screen: the room's messages, marks, presence, queue
@@ -132,6 +135,9 @@ class SalaPageState : public QObject {
   Q_PROPERTY(QString texto READ texto WRITE definirTexto NOTIFY composerMudou)
   Q_PROPERTY(QVariantList candidatosAMencao READ candidatosAMencao NOTIFY mudou)
   Q_PROPERTY(bool mostrada MEMBER mostrada WRITE definirMostrada NOTIFY mudou)
+  Q_PROPERTY(QString respondendoA READ textoRespondido NOTIFY composerMudou)
+  Q_PROPERTY(QVariantMap registro READ registro NOTIFY mudou)
+  Q_PROPERTY(bool podeConfigurar READ podeConfigurar NOTIFY mudou)
 public:
   SalaPageState(QString idDaSala, QString idDaEquipe, bool embutida, ServicosDaSala servicos = {},
                 QObject *parent = nullptr);
@@ -170,6 +176,32 @@ public:
   Q_INVOKABLE void reagir(const QString &mensagemId, const QString &emoji);
   Q_INVOKABLE void fechar();
 
+  // ---- the message sheet and the room's settings ----
+  QString textoRespondido() const;
+  QVariantMap registro() const;
+  bool podeConfigurar() const;
+  // The sheet's rows under the reactions ({valor, rotulo, icone, chave, perigo}).
+  Q_INVOKABLE QVariantList linhasDaFolha(const QString &id) const;
+  Q_INVOKABLE QStringList reacoesDaFolha() const;
+  Q_INVOKABLE QStringList motivosDaDenuncia() const;
+  Q_INVOKABLE QStringList modelosDaCasa() const;
+  // The read-by sheet's people ({id, nome, foto, lidaEm, entregueEm, hora}).
+  Q_INVOKABLE QVariantList lidoPor(const QString &id) const;
+  // Carries out a sheet's value; "denunciar" with its chosen reason.
+  Q_INVOKABLE void agirNaMensagem(const QString &id, const QString &valor, const QString &motivo = {}) {
+    _agirNaMensagem(id, valor, motivo);
+  }
+  Q_INVOKABLE void limparResposta();
+  Q_INVOKABLE void configurar(const QVariantMap &corpo);
+  // The model dialog's answer: sent trimmed, nothing when blank.
+  Q_INVOKABLE void trocarModelo(const QString &modelo);
+  Q_INVOKABLE void carregarUso() { _mostrarUso(); }
+  // After a change from the room's menu: the room again, at once.
+  Q_INVOKABLE void recarregar() { _recarregarSala(); }
+  QCoro::Task<void> _agirNaMensagem(QString id, QString valor, QString motivo);
+  QCoro::Task<void> _configurar(Json corpo);
+  QCoro::Task<void> _mostrarUso();
+
   // ---- the room state ----
   QHash<QString, MensagemDaSala> _confirmadasPorId;
   QHash<QString, MensagemDaSala> _pendentesPorCid;
@@ -181,6 +213,7 @@ public:
   Json _registroDaSala = Json::object();
   QList<Json> _membrosCarregados;
   qint64 _seqDaSala = 0;
+  bool _doInicio = false;  // the next request asks from the start whatever replies come first
   bool _lacoAtivo = true;
   bool _carregou = false;
   std::optional<QString> _erroDoLaco;
@@ -239,6 +272,10 @@ Q_SIGNALS:
   // The other-computer notice, once.
   void avisoDoPc(const QString &titulo, const QString &texto);
   void fecharPedido();
+  // The usage sheet's rows ({nome, detalhe, tokens}), once loaded.
+  void usoCarregado(const QVariantList &linhas);
+  // A reply was chosen: the composer takes the focus.
+  void respondendo();
 
 private:
   friend class ListaDaSala;

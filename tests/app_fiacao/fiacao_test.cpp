@@ -1474,6 +1474,7 @@ TEST_F(ProgramaLigado, GanchosLigadosAgem) {
   EXPECT_TRUE(CaixaDaEquipe::instance().ligada);
   EXPECT_TRUE(SalaNaTela::ganchos().abrirPagina);
   EXPECT_TRUE(SalaNaTela::ganchos().escolherArquivo);
+  EXPECT_TRUE(SalaNaTela::ganchos().copiar);
 
   // A model call's status reaches the classification and the sync texts.
   struct Caso {

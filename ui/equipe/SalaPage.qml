@@ -33,6 +33,12 @@ Rectangle {
             if (sala.embutida) sala.fechado()
             else tela.fecharPagina()
         }
+        function onRespondendo() { compositor.forceActiveFocus() }
+        function onUsoCarregado(linhas) {
+            const f = folhaDoUso.popup()
+            f.linhas = linhas
+            f.carregando = false
+        }
         function onAvisoDoPc(titulo, texto) {
             dialogoDoPc.titulo = titulo
             dialogoDoPc.texto = texto
@@ -135,7 +141,7 @@ Rectangle {
                     Label {
                         id: rotulo
                         anchors.centerIn: parent
-                        text: parent._grupo ? Idioma.t("Grupo") : Idioma.t("Equipe")
+                                text: parent._grupo ? Idioma.t("Grupo") : Idioma.t("Equipe")
                         color: Tema.primaria
                         font.family: Tema.familia
                         font.pixelSize: Tema.tamanho(11)
@@ -143,6 +149,29 @@ Rectangle {
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
+                }
+                BotaoIcone {
+                    objectName: "equipe-sala-uso"
+                    visible: sala._temRegistro && sala.estado.ehIa && !sala._estreita
+                    text: "\u{1F4CA}"
+                    dica: Idioma.t("Uso por pessoa")
+                    onClicked: sala.mostrarUso()
+                }
+                BotaoIcone {
+                    id: botaoModelo
+                    objectName: "equipe-sala-menu"
+                    visible: sala._temRegistro && sala.estado.podeConfigurar && !sala.estado.semAcesso
+                    text: "\u2699"
+                    dica: Idioma.t("Modelo e onde roda")
+                    onClicked: sala.abrirMenuDoModelo()
+                }
+                BotaoIcone {
+                    id: botaoMais
+                    objectName: "equipe-sala-acoes"
+                    visible: sala._temRegistro && !sala.estado.semAcesso
+                    text: "\u22EE"
+                    dica: Idioma.t("Mais opções")
+                    onClicked: sala.abrirMenu()
                 }
             }
         }
@@ -199,12 +228,23 @@ Rectangle {
                 objectName: "equipe-fila-pausada"
                 visible: sala._temRegistro && sala.estado.pausada !== ""
                 Layout.fillWidth: true
-                implicitHeight: textoPausada.implicitHeight + 16
+                implicitHeight: linhaPausada.implicitHeight + 16
                 color: Qt.rgba(Tema.aviso.r, Tema.aviso.g, Tema.aviso.b, 0.16)
-                Texto {
-                    id: textoPausada
+                RowLayout {
+                    id: linhaPausada
                     anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
-                    text: sala._temRegistro ? sala.estado.pausada : ""
+                    Texto {
+                        id: textoPausada
+                        Layout.fillWidth: true
+                        text: sala._temRegistro ? sala.estado.pausada : ""
+                    }
+                    Botao {
+                        objectName: "equipe-usar-nuvem"
+                        visible: sala._temRegistro && sala.estado.podeConfigurar
+                        flat: true
+                        text: Idioma.t("Usar a nuvem")
+                        onClicked: sala.estado.configurar({ onde: "nuvem", retomar: true })
+                    }
                 }
             }
             Item {
@@ -232,6 +272,12 @@ Rectangle {
                     activeFocusOnTab: true
                     Keys.onUpPressed: flick(0, 800)
                     Keys.onDownPressed: flick(0, -800)
+                    // The menu key opens the sheet of the lowest message in view.
+                    Keys.onMenuPressed: {
+                        const i = indexAt(width / 2, contentY + height - 8)
+                        const b = i >= 0 ? itemAtIndex(i) : null
+                        if (b) b.abrirAcoes(width / 2, b.height / 2)
+                    }
                     ScrollBar.vertical: ScrollBar {}
                     delegate: Balao {
                         width: lista.width
@@ -334,6 +380,32 @@ Rectangle {
                     }
                 }
             }
+            // The answered message, above the composer.
+            Rectangle {
+                objectName: "equipe-respondendo"
+                visible: sala._pronta && sala.estado.respondendoA !== ""
+                Layout.fillWidth: true
+                implicitHeight: linhaDaResposta.implicitHeight + 12
+                color: Tema.superficieAlta
+                RowLayout {
+                    id: linhaDaResposta
+                    anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 12; rightMargin: 6 }
+                    Rectangle { width: 3; Layout.fillHeight: true; color: Tema.primaria }
+                    Texto {
+                        Layout.fillWidth: true
+                        text: Idioma.t("Respondendo") + ": " + (sala._pronta ? sala.estado.respondendoA : "")
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                        fraco: true
+                    }
+                    BotaoIcone {
+                        objectName: "equipe-respondendo-limpar"
+                        text: "\u00D7"
+                        dica: Idioma.t("Não responder")
+                        onClicked: sala.estado.limparResposta()
+                    }
+                }
+            }
             // The composer.
             Rectangle {
                 Layout.fillWidth: true
@@ -430,6 +502,23 @@ Rectangle {
             color: balao.minha ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.16) : Tema.superficieAlta
             Accessible.role: Accessible.ListItem
             Accessible.name: balao.autorNome + ": " + (balao.apagada ? Idioma.t("Mensagem apagada") : balao.texto) + ", " + balao.hora
+            Accessible.onPressAction: balao.abrirAcoes(caixa.width / 2, caixa.height / 2)
+            // The message's actions: a right click, or a long press. Above
+            // the content, whose text takes the presses it is given.
+            Item {
+                anchors.fill: parent
+                z: 10
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    // Taken from the text below, which would keep the press.
+                    gesturePolicy: TapHandler.WithinBounds
+                    grabPermissions: PointerHandler.CanTakeOverFromAnything
+                    onTapped: (ponto) => balao.abrirAcoes(ponto.position.x, ponto.position.y)
+                }
+                TapHandler {
+                    onLongPressed: balao.abrirAcoes(point.position.x, point.position.y)
+                }
+            }
             Column {
                 id: conteudo
                 x: 10
@@ -478,8 +567,9 @@ Rectangle {
                         delegate: Button {
                             required property var modelData
                             flat: true
+                            objectName: "equipe-reacao-" + modelData.emoji
                             text: modelData.emoji + " " + modelData.quantos
-                            Accessible.name: modelData.emoji + " " + modelData.quantos
+                            Accessible.name: acoesDaConversa.nomeDaReacao(modelData.emoji) + ", " + modelData.quantos
                             Accessible.onPressAction: clicked()
                             onClicked: sala.estado.reagir(balao.id, modelData.emoji)
                         }
@@ -508,6 +598,11 @@ Rectangle {
             }
         }
         readonly property string cidDoLocal: local && id.startsWith("local-") ? id.substring(6) : ""
+        // A message still being sent has no actions.
+        function abrirAcoes(px, py) {
+            if (local || !sala._pronta) return
+            sala.abrirAcoesDaMensagem(caixa, px, py, id, texto)
+        }
     }
 
     // The mention sheet.
@@ -561,6 +656,184 @@ Rectangle {
         contentItem: Texto { text: dialogoDoPc.texto }
         footer: DialogButtonBox {
             Botao { id: botaoEntendi; text: Idioma.t("Entendi"); highlighted: true; onClicked: dialogoDoPc.close() }
+        }
+    }
+
+    // ---- the message sheet, the room menu and their questions ----
+    readonly property bool _estreita: Window.window ? Window.window.width < 600 : false
+    property string _mensagemDaFolha: ""
+    property string _textoDaFolha: ""
+    function abrirAcoesDaMensagem(origem, px, py, id, texto) {
+        const linhas = estado.linhasDaFolha(id)
+        if (linhas.length === 0) return
+        _mensagemDaFolha = id
+        _textoDaFolha = texto
+        const f = folhaDaMensagem.popup()
+        f.largo = false
+        f.reacoes = acoesDaConversa.reacoesDaFolha()
+        f.secoes = [{ titulo: "", itens: linhas }]
+        f.abrirEm(origem, px, py)
+    }
+    function agirNaMensagem(valor) {
+        const id = _mensagemDaFolha
+        if (valor === "info") {
+            const f = folhaLidoPor.popup()
+            f.texto = _textoDaFolha
+            f.pessoas = estado.linhasDaFolha(id).length > 0 ? estado.lidoPor(id) : []
+            f.open()
+        } else if (valor === "denunciar") {
+            const motivos = estado.motivosDaDenuncia().map(function(m, i) { return { rotulo: m, valor: m, chave: "equipe-motivo-" + i } })
+            perguntasDaSala.escolher(Idioma.t("Por que você está denunciando?"), "", motivos, function(m) {
+                if (m !== null) sala.estado.agirNaMensagem(id, "denunciar", m)
+            })
+        } else if (valor === "apagar") {
+            perguntasDaSala.confirmar(Idioma.t("Apagar mensagem?"),
+                                Idioma.t("A mensagem some para todas as pessoas da conversa. Não dá para desfazer."),
+                                Idioma.t("Apagar"), true, function(sim) {
+                if (sim) sala.estado.agirNaMensagem(id, "apagar")
+            })
+        } else {
+            estado.agirNaMensagem(id, valor)
+        }
+    }
+    function abrirMenu() {
+        const extras = estado.ehIa && _estreita ? [{ rotulo: Idioma.t("Uso por pessoa"), icone: "\u{1F4CA}", valor: "uso", chave: "conversa-menu-uso" }] : []
+        menuDaConversa.abrir(botaoMais, 0, botaoMais.height, estado.registro, extras)
+    }
+    function mostrarUso() {
+        const f = folhaDoUso.popup()
+        f.linhas = []
+        f.carregando = true
+        f.open()
+        estado.carregarUso()
+    }
+    function trocarModelo() {
+        const opcoes = estado.modelosDaCasa().map(function(m) { return { rotulo: m, valor: m, chave: "equipe-modelo-" + m } })
+        perguntasDaSala.escolher(Idioma.t("Modelo desta conversa"), Idioma.t("O modelo é da conversa: todos os pedidos da fila rodam nele."),
+                           opcoes, function(m) { if (m !== null) sala.estado.trocarModelo(m) },
+                           Idioma.t("Outro modelo"), estado.registro.modelo || "")
+    }
+    function abrirMenuDoModelo() {
+        const r = estado.registro
+        const itens = [{ rotulo: Idioma.t("Trocar o modelo"), icone: "\u{1F9E0}", valor: "modelo", chave: "equipe-sala-menu-modelo" }]
+        if (r.onde === "pc")
+            itens.push({ rotulo: Idioma.t("Rodar na nuvem do Vexora"), icone: "\u2601", valor: "nuvem", chave: "equipe-sala-menu-nuvem" })
+        else if (r.sou_host === true)
+            itens.push({ rotulo: r.pc_disponivel === true ? Idioma.t("Rodar no meu PC (IA local)") : Idioma.t("Rodar no meu PC (ligue a IA local deste computador)"),
+                         icone: "\u{1F5A5}", valor: "pc", chave: "equipe-sala-menu-pc", desligado: r.pc_disponivel !== true })
+        itens.push({ rotulo: Idioma.t("Usar a nuvem quando meu PC não estiver disponível"), icone: "", valor: "reserva",
+                     chave: "equipe-sala-menu-reserva", marcado: r.reserva_nuvem === true })
+        const m = menuDoModelo.popup()
+        m.largo = Tela.ehLargo(Window.window ? Window.window.width : 0)
+        m.secoes = [{ titulo: "", itens: itens }]
+        m.abrirEm(botaoModelo, 0, botaoModelo.height)
+    }
+
+    AcoesDaConversaNaTela { id: acoesDaConversa }
+    PerguntasDaEquipe { id: perguntasDaSala }
+    MenuDaConversa {
+        id: menuDaConversa
+        perguntas: perguntasDaSala
+        onAviso: (texto) => barra.mostrar(texto)
+        onMudou: sala.estado.recarregar()
+        onSaiu: sala.estado.fechar()
+        onExtra: (valor) => { if (valor === "uso") sala.mostrarUso() }
+    }
+    SobDemanda {
+        id: folhaDaMensagem
+        sourceComponent: MenuComSecoes {
+            objectName: "equipe-folha-mensagem"
+            nome: Idioma.t("Ações da mensagem")
+            onEscolhido: (valor) => sala.agirNaMensagem(valor)
+        }
+    }
+    SobDemanda {
+        id: menuDoModelo
+        sourceComponent: MenuComSecoes {
+            objectName: "equipe-menu-modelo"
+            nome: Idioma.t("Modelo e onde roda")
+            onEscolhido: (valor) => {
+                if (valor === "modelo") sala.trocarModelo()
+                else if (valor === "nuvem") sala.estado.configurar({ onde: "nuvem" })
+                else if (valor === "pc") sala.estado.configurar({ onde: "pc" })
+                else if (valor === "reserva") sala.estado.configurar({ reserva_nuvem: sala.estado.registro.reserva_nuvem !== true })
+            }
+        }
+    }
+    SobDemanda {
+        id: folhaLidoPor
+        sourceComponent: FolhaDaSala {
+            id: fLido
+            objectName: "equipe-folha-lido-por"
+            nome: Idioma.t("Lida por")
+            property string texto: ""
+            property var pessoas: []
+            readonly property var _lidas: pessoas.filter(function(p) { return p.lidaEm > 0 })
+            readonly property var _entregues: pessoas.filter(function(p) { return p.lidaEm === 0 && p.entregueEm > 0 })
+            readonly property var _esperando: pessoas.filter(function(p) { return p.lidaEm === 0 && p.entregueEm === 0 })
+            conteudo: Column {
+                objectName: "equipe-lido-por"
+                width: parent ? parent.width : 0
+                spacing: 4
+                Texto { width: parent.width; text: fLido.texto; maximumLineCount: 3; elide: Text.ElideRight }
+                Texto { text: "\u2713\u2713 " + Idioma.t("Lida por"); color: "#34B7F1"; font.weight: Font.DemiBold }
+                Texto { visible: fLido._lidas.length === 0; leftPadding: 42; text: Idioma.t("Ninguém leu ainda."); fraco: true }
+                Repeater { model: fLido._lidas; delegate: LinhaDePessoa {} }
+                Texto { visible: fLido._entregues.length > 0; text: "\u2713\u2713 " + Idioma.t("Entregue a"); font.weight: Font.DemiBold }
+                Repeater { model: fLido._entregues; delegate: LinhaDePessoa {} }
+                Texto { visible: fLido._esperando.length > 0; text: "\u2713 " + Idioma.t("Ainda não recebeu"); font.weight: Font.DemiBold }
+                Repeater { model: fLido._esperando; delegate: LinhaDePessoa { semHora: true } }
+            }
+        }
+    }
+    component LinhaDePessoa: RowLayout {
+        id: linhaDePessoa
+        required property var modelData
+        property bool semHora: false
+        width: parent ? parent.width : 0
+        spacing: 8
+        Accessible.role: Accessible.ListItem
+        Accessible.name: modelData.nome + (semHora ? "" : ", " + modelData.hora)
+        FotoDaPessoa { tamanho: 34; nome: linhaDePessoa.modelData.nome; semente: linhaDePessoa.modelData.id }
+        Texto { Layout.fillWidth: true; text: linhaDePessoa.modelData.nome; Accessible.ignored: true }
+        Texto { visible: !linhaDePessoa.semHora; text: linhaDePessoa.modelData.hora; fraco: true; Accessible.ignored: true }
+    }
+    SobDemanda {
+        id: folhaDoUso
+        sourceComponent: FolhaDaSala {
+            id: fUso
+            objectName: "equipe-folha-uso"
+            nome: Idioma.t("Uso por pessoa")
+            property var linhas: []
+            property bool carregando: false
+            conteudo: Column {
+                width: parent ? parent.width : 0
+                spacing: 6
+                Texto { text: Idioma.t("Quem usou quanto nesta conversa"); font.weight: Font.DemiBold; Accessible.role: Accessible.Heading }
+                BusyIndicator { visible: fUso.carregando; running: visible; Accessible.name: Idioma.t("Carregando") }
+                Texto { objectName: "equipe-uso-vazio"; visible: !fUso.carregando && fUso.linhas.length === 0; text: Idioma.t("Nenhum uso ainda."); fraco: true }
+                ListView {
+                    objectName: "equipe-uso-lista"
+                    width: parent.width
+                    height: Math.min(contentHeight, 360)
+                    clip: true
+                    model: fUso.linhas
+                    activeFocusOnTab: true
+                    delegate: RowLayout {
+                        required property var modelData
+                        width: ListView.view.width
+                        Accessible.role: Accessible.ListItem
+                        Accessible.name: modelData.nome + ", " + modelData.detalhe + ", " + modelData.tokens
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 0
+                            Texto { Layout.fillWidth: true; text: modelData.nome; elide: Text.ElideRight; Accessible.ignored: true }
+                            Texto { text: modelData.detalhe; fraco: true; tamanho: 12; Accessible.ignored: true }
+                        }
+                        Texto { text: modelData.tokens; fraco: true; Accessible.ignored: true }
+                    }
+                }
+            }
         }
     }
 

@@ -25,6 +25,7 @@ void SalaNaTela::componentComplete() {
   if (_idDaEquipe.isEmpty()) _idDaEquipe = equipes().value(_idDaSala);
   ServicosDaSala s;
   s.escolherArquivo = ganchos().escolherArquivo;
+  s.copiar = ganchos().copiar;
   _estado = std::make_unique<SalaPageState>(_idDaSala, _idDaEquipe, _embutida, std::move(s));
   _estado->initState();
   Q_EMIT prontaMudou();

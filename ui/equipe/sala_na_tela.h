@@ -42,11 +42,13 @@ public:
   // Opens the room as the page "sala-" + its id of the window's layout.
   static void abrirSalaDaEquipe(const QString &idDaSala, const QString &idDaEquipe);
 
-  // Hooks of the window, assigned at boot: the file picker, and the page
-  // the layout hosts.
+  // Hooks of the window, assigned at boot: the file picker, the page the
+  // layout hosts and the clipboard.
   struct Ganchos {
     std::function<QCoro::Task<std::optional<QString>>()> escolherArquivo;
     std::function<void(const QString &chave)> abrirPagina;
+    // The system clipboard ("Copiar" of a message).
+    std::function<void(const QString &texto)> copiar;
   };
   static Ganchos &ganchos();
 
