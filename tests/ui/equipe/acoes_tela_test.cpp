@@ -72,18 +72,22 @@ protected:
   }
   // The bubble of a message; `direito`: a right click, else a long press.
   void abrirFolha(const QString &mensagem, bool direito) {
-    QQuickItem *b = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (b = item(QStringLiteral("equipe-balao-") + mensagem)) != nullptr; }, 5000));
-    tela::assentar(janela);
-    const QPoint p = b->mapToScene(QPointF(b->width() / 2, b->height() / 2)).toPoint();
-    if (direito) {
-      QTest::mouseClick(janela, Qt::RightButton, Qt::NoModifier, p);
-    } else {
-      QTest::mousePress(janela, Qt::LeftButton, Qt::NoModifier, p);
-      QTest::qWait(1000);
-      QTest::mouseRelease(janela, Qt::LeftButton, Qt::NoModifier, p);
-    }
-    ASSERT_TRUE(tela::aberto(janela, QStringLiteral("equipe-folha-mensagem")));
+    // A bubble drawn by the markdown renderer grows as its blocks come in:
+    // pressed again where it is now until the sheet opens.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      QQuickItem *b = item(QStringLiteral("equipe-balao-") + mensagem);
+      if (!b) return false;
+      tela::assentar(janela);
+      const QPoint p = b->mapToScene(QPointF(b->width() / 2, b->height() / 2)).toPoint();
+      if (direito) {
+        QTest::mouseClick(janela, Qt::RightButton, Qt::NoModifier, p);
+      } else {
+        QTest::mousePress(janela, Qt::LeftButton, Qt::NoModifier, p);
+        QTest::qWait(1000);
+        QTest::mouseRelease(janela, Qt::LeftButton, Qt::NoModifier, p);
+      }
+      return tela::aberto(janela, QStringLiteral("equipe-folha-mensagem"), 500);
+    }, 8000));
     tela::assentar(janela);
   }
   // The sheet's rows, by their keys, in order (the reactions first).
@@ -250,6 +254,9 @@ TEST_P(TelaDasAcoes, SalaDeIaModeloNuvemEUso) {
   entrar(ana);
   caixa->ligar();
   abrirSala(ia);
+  // The AI runs on Bia's computer: its notice comes first.
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("equipe-dialogo-pc")));
+  QTest::keyClick(janela, Qt::Key_Escape);
 
   // The AI's answer: reactions, "Copiar" and "Transformar em tarefa" only.
   abrirFolha(idDaMensagem(ia, 1), true);
