@@ -81,7 +81,7 @@ QList<ItemDoMenu> linhasDaMensagem(const MensagemDaSala &m, const Json &sala, co
   };
   if (!salaIa) linha("Responder", "\u21A9", "responder");
   if (minha && temOutros) linha("Lida por", "\u2713\u2713", "info", "equipe-info-mensagem");
-  linha("Copiar", "\u2398", "copiar");
+  linha("Copiar", "\U0001F4CB", "copiar");
   linha("Transformar em tarefa", "\u2611", "tarefa");
   if (!minha && !daIa) {
     linha("Denunciar mensagem", "\u2691", "denunciar", "equipe-denunciar");
@@ -289,6 +289,24 @@ QCoro::Task<std::optional<QString>> fazer(PedidoDaAcao pedido, CaixaDaEquipe *ca
   }
   (caixa ? *caixa : CaixaDaEquipe::instance()).reiniciar();
   co_return std::nullopt;
+}
+
+QVariant paraVariant(const Json &j) {
+  if (j.is_object()) {
+    QVariantMap m;
+    for (auto it = j.begin(); it != j.end(); ++it) m.insert(json::qs(it.key()), paraVariant(*it));
+    return m;
+  }
+  if (j.is_array()) {
+    QVariantList l;
+    for (const Json &e : j) l << paraVariant(e);
+    return l;
+  }
+  if (j.is_string()) return json::qs(j.get<std::string>());
+  if (j.is_boolean()) return j.get<bool>();
+  if (j.is_number_integer()) return QVariant::fromValue(j.get<qint64>());
+  if (j.is_number()) return j.get<double>();
+  return {};
 }
 
 // ---- people ----

@@ -9,6 +9,7 @@
 #include <QPair>
 #include <QRegularExpression>
 #include <QString>
+#include <QVariant>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -105,6 +106,9 @@ inline const QString kSemId = QStringLiteral("Não deu para fazer isso: a conver
 // The common step: sends the request once; on success restarts the inbox's
 // poll. The failure's sentence, or nothing on success.
 QCoro::Task<std::optional<QString>> fazer(PedidoDaAcao pedido, CaixaDaEquipe *caixa = nullptr);
+
+// A record as QML reads it.
+QVariant paraVariant(const Json &j);
 
 // ---- the people of a conversation ----
 // The people payload, read through fixed defaults.

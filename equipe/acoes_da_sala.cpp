@@ -27,27 +27,8 @@ QString SalaPageState::textoRespondido() const {
   return it == _confirmadasPorId.cend() ? QString() : it->texto();
 }
 
-namespace {
-QVariant paraVariant(const Json &j) {
-  if (j.is_object()) {
-    QVariantMap m;
-    for (auto it = j.begin(); it != j.end(); ++it) m.insert(json::qs(it.key()), paraVariant(*it));
-    return m;
-  }
-  if (j.is_array()) {
-    QVariantList l;
-    for (const Json &e : j) l << paraVariant(e);
-    return l;
-  }
-  if (j.is_string()) return json::qs(j.get<std::string>());
-  if (j.is_boolean()) return j.get<bool>();
-  if (j.is_number_integer()) return QVariant::fromValue(j.get<qint64>());
-  if (j.is_number()) return j.get<double>();
-  return {};
-}
-} // namespace
 
-QVariantMap SalaPageState::registro() const { return paraVariant(_registroDaSala).toMap(); }
+QVariantMap SalaPageState::registro() const { return acoes_equipe::paraVariant(_registroDaSala).toMap(); }
 
 bool SalaPageState::podeConfigurar() const { return _ehIa() && equipe::verdade(_registroDaSala, "pode_configurar"); }
 

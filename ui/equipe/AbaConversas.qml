@@ -197,6 +197,12 @@ Item {
         }
     }
 
+    MenuDaConversa {
+        id: menuDaConversa
+        onAviso: (texto) => aba.aviso(texto)
+        onMudou: modelo.carregar()
+    }
+
     component LinhaDaSala: ItemDelegate {
         id: linha
         required property var modelData
@@ -208,6 +214,12 @@ Item {
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         onClicked: modelo.abrir(modelData.id, aba.largo)
+        // The room's options: a right click, or the menu key.
+        Keys.onMenuPressed: menuDaConversa.abrir(linha, linha.width / 2, linha.height / 2, linha.modelData.registro, [])
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: (ponto) => menuDaConversa.abrir(linha, ponto.position.x, ponto.position.y, linha.modelData.registro, [])
+        }
         background: Rectangle {
             color: linha.modelData.selecionada ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.18)
                    : linha.hovered || linha.activeFocus ? Tema.pairar : "transparent"

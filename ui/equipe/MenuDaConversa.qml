@@ -15,7 +15,7 @@ Item {
     signal abrirDados()
     signal aviso(string texto)
     // Actions whose screens this version lacks are left out of the menu.
-    property var fora: ["pessoas", "levar"]
+    property var fora: ["dados", "pessoas", "levar"]
     property var _sala: ({})
     // The screen's own questions, when it has them; else the menu's.
     property PerguntasDaEquipe perguntas: proprias

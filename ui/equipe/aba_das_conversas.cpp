@@ -1,5 +1,7 @@
 #include "ui/equipe/aba_das_conversas.h"
 
+#include "equipe/acoes_da_conversa.h"
+
 #include "core/conversa/traducao.h"
 #include "data/base/guarda.h"
 #include "equipe/caixa_da_equipe.h"
@@ -93,6 +95,7 @@ QVariantMap AbaDasConversas::_linha(const Json &s) const {
   }
   const QString id = equipe::texto(s, "id");
   return {{QStringLiteral("id"), id},
+          {QStringLiteral("registro"), acoes_equipe::paraVariant(s)},
           {QStringLiteral("tipo"), tipo},
           {QStringLiteral("titulo"), tipo == u"canal" ? QStringLiteral("# ") + nome : nome},
           {QStringLiteral("nome"), nome},

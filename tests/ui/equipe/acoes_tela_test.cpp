@@ -310,4 +310,20 @@ TEST_P(TelaDasAcoes, SalaDeIaModeloNuvemEUso) {
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("equipe-folha-uso")));
 }
 
+TEST_P(TelaDasAcoes, MenuDaLinhaNaAbaDeConversas) {
+  const QString canal = equipes().criarSala(time, idBia, QStringLiteral("canal"), QStringLiteral("geral"));
+  entrar(ana);
+  caixa->ligar();
+  controle.abrirPagina(QStringLiteral("equipe"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("equipe-sala-") + canal));
+  tela::assentar(janela);
+  QQuickItem *linha = item(QStringLiteral("equipe-sala-") + canal);
+  QTest::mouseClick(janela, Qt::RightButton, Qt::NoModifier, linha->mapToScene(QPointF(40, 20)).toPoint());
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("conversa-menu")));
+  // A member sees no archive-for-the-team row in a channel.
+  EXPECT_FALSE(item(QStringLiteral("conversa-menu-arquivar-canal")));
+  ASSERT_TRUE(clicar(QStringLiteral("conversa-menu-fixar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return equipes().registroDaSala(canal, idAna).value(QStringLiteral("fixada")).toBool(); }, 5000));
+}
+
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDasAcoes, ::testing::Values("claro", "escuro"));
