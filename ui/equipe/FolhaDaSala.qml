@@ -7,7 +7,8 @@ import Vexora.Comum
 // press outside closes it.
 Popup {
     id: folha
-    property string nome: ""
+    // What a screen reader announces; each sheet names itself.
+    property string nome: Idioma.t("Detalhes")
     property Component conteudo: null
     property real fracao: 0.8
     parent: Overlay.overlay
