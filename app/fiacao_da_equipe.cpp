@@ -8,6 +8,7 @@
 #include "equipe/equipe_estado.h"
 #include "ui/comum/destino_do_aviso.h"
 #include "ui/equipe/pagina_da_equipe.h"
+#include "ui/equipe/pessoas_na_tela.h"
 #include "ui/equipe/sala_na_tela.h"
 #include "ui/lista/trilho_do_app.h"
 #include "ui/raiz/controle_da_tela.h"
@@ -30,6 +31,7 @@ void ligarEquipe(Aplicativo &a) {
   SalaNaTela::ganchos().copiar = [](const QString &texto) {
     if (QClipboard *c = QGuiApplication::clipboard()) c->setText(texto);
   };
+  PessoasNaTela::copiar() = SalaNaTela::ganchos().copiar;
 }
 
 void ligarEquipeNoTrilho(GanchosDoTrilho &g, TrilhoDoApp *trilho) {

@@ -3601,6 +3601,18 @@ constexpr Linha linhas[] = {
     {u"Excluir canal", u"Delete channel", u"Eliminar canal", u"チャンネルを削除"},
     {u"Excluir conversa", u"Delete conversation", u"Eliminar conversación", u"会話を削除"},
     {u"Uma conversa compartilhada tem até 4 pessoas.", u"A shared conversation holds up to 4 people.", u"Una conversación compartida tiene hasta 4 personas.", u"共有の会話は最大4人までです。"},
+    {u"Toda a equipe", u"The whole team", u"Todo el equipo", u"チーム全員"},
+    {u"Desligue para escolher quem vê, pessoa por pessoa.", u"Turn off to choose who sees it, person by person.", u"Desactívalo para elegir quién la ve, persona por persona.", u"オフにすると、見る人を一人ずつ選べます。"},
+    {u"Substituir por…", u"Replace with…", u"Sustituir por…", u"別の人に置き換え…"},
+    {u"Remover da conversa", u"Remove from the conversation", u"Quitar de la conversación", u"会話から外す"},
+    {u"A pessoa perde o acesso na hora. O que ela já escreveu continua na conversa.", u"The person loses access at once. What they already wrote stays in the conversation.", u"La persona pierde el acceso al instante. Lo que ya escribió sigue en la conversación.", u"この人はすぐにアクセスできなくなります。書いた内容は会話に残ります。"},
+    {u"Passar a conversa para", u"Hand the conversation over to", u"Pasar la conversación a", u"会話を渡す相手:"},
+    {u"A pessoa vira dona da conversa: escolhe o modelo e decide quem entra e quem sai. Você continua nela.", u"The person becomes the conversation's owner: they choose the model and decide who comes in and who leaves. You stay in it.", u"La persona pasa a ser dueña de la conversación: elige el modelo y decide quién entra y quién sale. Tú sigues en ella.", u"この人が会話のオーナーになり、モデルを選び、誰が参加・退出するかを決めます。あなたは会話に残ります。"},
+    {u"Substituir", u"Replace", u"Sustituir", u"置き換え"},
+    {u"por", u"with", u"por", u"→"},
+    {u"Ninguém conhecido para adicionar. Convide por e-mail ou link.", u"Nobody you know to add. Invite by e-mail or link.", u"No hay nadie conocido para agregar. Invita por correo o enlace.", u"追加できる知り合いがいません。メールかリンクで招待してください。"},
+    {u"Todo mundo da equipe já está nesta conversa.", u"Everyone in the team is already in this conversation.", u"Todo el equipo ya está en esta conversación.", u"チーム全員がすでにこの会話にいます。"},
+    {u"Link copiado. Vale por 3 dias.", u"Link copied. Valid for 3 days.", u"Enlace copiado. Vale por 3 días.", u"リンクをコピーしました。3日間有効です。"},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/fiacao.h"
 #include "equipe/caixa_da_equipe.h"
 #include "ui/equipe/sala_na_tela.h"
+#include "ui/equipe/pessoas_na_tela.h"
 #include "equipe/equipe_estado.h"
 #include "mensagens/banco_mensagens.h"
 #include "mensagens/mensagens_api.h"
@@ -1475,6 +1476,7 @@ TEST_F(ProgramaLigado, GanchosLigadosAgem) {
   EXPECT_TRUE(SalaNaTela::ganchos().abrirPagina);
   EXPECT_TRUE(SalaNaTela::ganchos().escolherArquivo);
   EXPECT_TRUE(SalaNaTela::ganchos().copiar);
+  EXPECT_TRUE(PessoasNaTela::copiar());
 
   // A model call's status reaches the classification and the sync texts.
   struct Caso {

@@ -44,6 +44,9 @@
 //     "onde"[, "retomar"]|"reserva_nuvem"}; DELETE /sala/{room}
 //   POST /sala/{room}/prefs {"fixada"|"arquivada"|"silenciar_horas"|"limpar"},
 //     /sala/{room}/sair, /sala/{room}/arquivar {"arquivar"}
+//   GET|POST /sala/{room}/pessoas (one of "entrar" [ids], "tirar" [ids], "trocar"
+//     {"de", "para"}, "dono" id, "todos" true; the payload again, "saiu" when
+//     the caller is no longer in)
 // A room the caller is not in answers 404. Every change moves one counter,
 // the "seq" of both polls; delivery marks follow a member's polls, and a
 // member is "vendo" while a poll of the room is held for them.
@@ -180,6 +183,8 @@ public:
     bool arquivadaSala = false, reservaNuvem = false;
     QByteArray foto, tipoDaFoto;
     QList<QJsonObject> uso;  // the usage rows GET /sala/{room}/uso answers
+    // A channel's or team AI room's: everyone in the team, or only `membros`.
+    bool todaEquipe = true;
   };
 
 private:
@@ -188,6 +193,7 @@ private:
   QStringList _membrosDaSala(const Sala &s) const;
   bool _naSala(const Sala &s, const QString &userId) const;
   QJsonObject _salaJson(const Sala &s, const QString &eu) const;
+  QJsonObject _pessoasJson(const Sala &s, const QString &eu) const;
   QJsonObject _respostaDaSala(Sala &s, const QString &eu, qint64 desde);
   QJsonObject _caixa(const QString &eu);
   void _entregarA(const QString &userId, Sala *so = nullptr);

@@ -51,7 +51,7 @@ const EquipeFalsa::Sala *EquipeFalsa::_sala(const QString &id) const {
 
 QStringList EquipeFalsa::_membrosDaSala(const Sala &s) const {
   QStringList r;
-  if (s.tipo == u"canal" || s.tipo == u"ia") {
+  if ((s.tipo == u"canal" || s.tipo == u"ia") && s.todaEquipe) {
     if (const Equipe *e = _equipe(s.equipeId))
       for (const Membro &m : e->membros) r << m.userId;
   } else {
@@ -125,7 +125,7 @@ QJsonObject EquipeFalsa::_salaJson(const Sala &s, const QString &eu) const {
                 {QStringLiteral("dono_conversa_nome"), _nome(s.criador)},
                 {QStringLiteral("sou_dono_conversa"), s.criador == eu},
                 {QStringLiteral("total_pessoas"), membros.size()},
-                {QStringLiteral("toda_equipe"), s.tipo == u"canal" || s.tipo == u"ia"},
+                {QStringLiteral("toda_equipe"), (s.tipo == u"canal" || s.tipo == u"ia") && s.todaEquipe},
                 {QStringLiteral("pode_excluir"), gerencia && s.tipo != u"direta"},
                 {QStringLiteral("pode_gerenciar"), gerencia},
                 {QStringLiteral("pode_configurar"), gerencia},
@@ -472,6 +472,34 @@ void EquipeFalsa::definirUso(const QString &salaId, const QList<QJsonObject> &li
   if (Sala *s = _sala(salaId)) s->uso = linhas;
 }
 
+QJsonObject EquipeFalsa::_pessoasJson(const Sala &s, const QString &eu) const {
+  const QStringList membros = _membrosDaSala(s);
+  QJsonArray pessoas, candidatos;
+  for (const QString &u : membros)
+    pessoas.append(QJsonObject{{QStringLiteral("id"), u},
+                               {QStringLiteral("nome"), _nome(u)},
+                               {QStringLiteral("online"), s.vendo.value(u) > 0},
+                               {QStringLiteral("visto_em"), s.leituras.value(u).vistaEm},
+                               {QStringLiteral("papel_conversa"), u == s.criador ? QStringLiteral("dono") : QString()},
+                               {QStringLiteral("papel_equipe"), papelDe(s.equipeId, u)}});
+  if (const Equipe *e = _equipe(s.equipeId))
+    for (const Membro &m : e->membros)
+      if (!membros.contains(m.userId))
+        candidatos.append(QJsonObject{{QStringLiteral("id"), m.userId}, {QStringLiteral("nome"), _nome(m.userId)},
+                                      {QStringLiteral("online"), false}});
+  const QString papel = papelDe(s.equipeId, eu);
+  return {{QStringLiteral("pessoas"), pessoas},
+          {QStringLiteral("convites"), QJsonArray()},
+          {QStringLiteral("candidatos"), candidatos},
+          {QStringLiteral("dono"), s.criador},
+          {QStringLiteral("pode_gerenciar"), papel == u"dono" || papel == u"admin" || s.criador == eu},
+          {QStringLiteral("toda_equipe"), (s.tipo == u"canal" || s.tipo == u"ia") && s.todaEquipe},
+          {QStringLiteral("pessoal"), false},
+          {QStringLiteral("limite"), 0},
+          {QStringLiteral("tipo"), s.tipo},
+          {QStringLiteral("equipe_id"), s.equipeId}};
+}
+
 QJsonObject EquipeFalsa::registroDaSala(const QString &salaId, const QString &userId) const {
   const Sala *s = _sala(salaId);
   return s ? _salaJson(*s, userId) : QJsonObject();
@@ -686,6 +714,58 @@ Saida EquipeFalsa::_daSala(const QByteArray &m, const QStringList &s, const QUrl
   }
   if (s.size() != 3) return naoHa();
   const QString acao = s[2];
+  if (acao == u"pessoas" && m == "GET") return ok(_pessoasJson(*sala, eu.id));
+  if (acao == u"pessoas" && m == "POST") {
+    if (!gerencia) return proibido(QStringLiteral("Só quem gerencia a conversa muda as pessoas."));
+    const QStringList antes = _membrosDaSala(*sala);
+    auto ids = [](const QJsonValue &v) {
+      QStringList r;
+      for (const QJsonValue &x : v.toArray()) r << x.toString();
+      return r;
+    };
+    if (corpo.contains(QStringLiteral("todos"))) {
+      sala->todaEquipe = corpo.value(QStringLiteral("todos")).toBool();
+      sala->fora.clear();
+    } else if (corpo.contains(QStringLiteral("entrar"))) {
+      if (sala->tipo == u"canal" || sala->tipo == u"ia") {
+        sala->membros = antes;
+        sala->todaEquipe = false;
+      }
+      for (const QString &u : ids(corpo.value(QStringLiteral("entrar"))))
+        if (!papelDe(sala->equipeId, u).isEmpty() && !sala->membros.contains(u)) sala->membros << u;
+    } else if (corpo.contains(QStringLiteral("tirar"))) {
+      if (sala->tipo == u"canal" || sala->tipo == u"ia") {
+        sala->membros = antes;
+        sala->todaEquipe = false;
+      }
+      for (const QString &u : ids(corpo.value(QStringLiteral("tirar")))) {
+        if (u == sala->criador) return ruim(QStringLiteral("O dono continua na conversa."));
+        sala->membros.removeAll(u);
+      }
+    } else if (corpo.contains(QStringLiteral("trocar"))) {
+      const QJsonObject t = corpo.value(QStringLiteral("trocar")).toObject();
+      const QString de = t.value(QStringLiteral("de")).toString(), para = t.value(QStringLiteral("para")).toString();
+      if (papelDe(sala->equipeId, para).isEmpty()) return ruim(QStringLiteral("Essa pessoa não é da equipe."));
+      if (sala->tipo == u"canal" || sala->tipo == u"ia") {
+        sala->membros = antes;
+        sala->todaEquipe = false;
+      }
+      const qsizetype i = sala->membros.indexOf(de);
+      if (i < 0) return ruim(QStringLiteral("Essa pessoa não está na conversa."));
+      sala->membros[i] = para;
+      if (de == sala->criador) sala->criador = para;
+    } else if (corpo.contains(QStringLiteral("dono"))) {
+      const QString novo = corpo.value(QStringLiteral("dono")).toString();
+      if (!_membrosDaSala(*sala).contains(novo)) return ruim(QStringLiteral("Essa pessoa não está na conversa."));
+      sala->criador = novo;
+    } else {
+      return ruim(QStringLiteral("Mudança desconhecida."));
+    }
+    _mudar(*sala);
+    QJsonObject r = _pessoasJson(*sala, eu.id);
+    if (!_naSala(*sala, eu.id)) r[QStringLiteral("saiu")] = true;
+    return ok(r);
+  }
   if (acao == u"uso" && m == "GET") {
     QJsonArray r;
     for (const QJsonObject &l : std::as_const(sala->uso)) r.append(l);

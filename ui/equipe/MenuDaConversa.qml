@@ -15,7 +15,7 @@ Item {
     signal abrirDados()
     signal aviso(string texto)
     // Actions whose screens this version lacks are left out of the menu.
-    property var fora: ["dados", "pessoas", "levar"]
+    property var fora: ["dados", "levar"]
     property var _sala: ({})
     // The screen's own questions, when it has them; else the menu's.
     property PerguntasDaEquipe perguntas: proprias
@@ -38,6 +38,7 @@ Item {
         if (acao.startsWith("extra:")) { extra(acao.substring(6)); return }
         const tipo = acoes.pergunta(acao, sala)
         if (tipo === "dados") { abrirDados(); return }
+        if (tipo === "pessoas") { abrirPessoas(sala); return }
         if (tipo === "confirmar") {
             const c = acoes.confirmacao(acao, sala)
             raiz.perguntas.confirmar(c.titulo, c.texto, c.rotulo, c.perigo, function(sim) {
@@ -53,6 +54,16 @@ Item {
             })
         } else if (tipo === "nenhuma") {
             acoes.executar(acao, sala, {})
+        }
+    }
+
+    // The people screen; once it closes the caller reloads what it shows.
+    function abrirPessoas(sala) { pessoas.popup().abrir(sala) }
+    SobDemanda {
+        id: pessoas
+        sourceComponent: PessoasDaConversa {
+            onFechado: { acoes.reiniciarCaixa(); raiz.mudou() }
+            onSaiu: raiz.saiu()
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "data/base/traducao.h"
 #include "equipe/acoes_da_conversa.h"
+#include "equipe/caixa_da_equipe.h"
 #include "equipe/equipe_estado.h"
 
 #include <QJsonDocument>
@@ -101,6 +102,8 @@ void AcoesDaConversaNaTela::executar(const QString &acao, const QVariantMap &sal
   };
   correr(this, acao, *pedido, caixa);
 }
+
+void AcoesDaConversaNaTela::reiniciarCaixa() { (caixa ? *caixa : CaixaDaEquipe::instance()).reiniciar(); }
 
 QString AcoesDaConversaNaTela::nomeDaReacao(const QString &emoji) {
   static const QHash<QString, const char *> nomes{

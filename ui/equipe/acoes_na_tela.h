@@ -30,6 +30,8 @@ public:
   // Runs the action's request with the answer ({texto}, {horas}, {equipeId,
   // equipeNome, membros}); `aviso`, `mudou` and `saiu` tell how it went.
   Q_INVOKABLE void executar(const QString &acao, const QVariantMap &sala, const QVariantMap &resposta = {});
+  // After the people screen closed: every list catches up.
+  Q_INVOKABLE void reiniciarCaixa();
   // A reaction's name in words, for screen readers.
   Q_INVOKABLE static QString nomeDaReacao(const QString &emoji);
   // The reactions of the message sheet ({emoji, nome, valor, chave}).

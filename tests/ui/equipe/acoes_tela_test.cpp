@@ -326,4 +326,51 @@ TEST_P(TelaDasAcoes, MenuDaLinhaNaAbaDeConversas) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return equipes().registroDaSala(canal, idAna).value(QStringLiteral("fixada")).toBool(); }, 5000));
 }
 
+TEST_P(TelaDasAcoes, PessoasDaConversa) {
+  const QString ia = equipes().criarSala(time, idAna, QStringLiteral("ia"), QStringLiteral("Planejamento"));
+  const QString grupo = equipes().criarSala(time, idAna, QStringLiteral("grupo"), QStringLiteral("Dupla"), {idBia});
+  entrar(ana);
+  caixa->ligar();
+  abrirSala(ia);
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-acoes")));
+  ASSERT_TRUE(clicar(QStringLiteral("conversa-menu-pessoas")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("pessoas-da-conversa-tela")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("pessoas-linha-") + idBia));
+  EXPECT_EQ(item(QStringLiteral("pessoas-resumo"))->property("text").toString(), QStringLiteral("A equipe toda vê esta conversa."));
+  EXPECT_TRUE(nomeAcessivel(item(QStringLiteral("pessoas-linha-") + idAna)).startsWith(u"Você, Dono da conversa"));
+  EXPECT_FALSE(item(QStringLiteral("pessoas-menu-") + idAna));  // the owner's row
+  foto(QStringLiteral("pessoas_dialogo"));
+
+  // The whole-team switch: off sends "tirar" with an empty list, on sends "todos".
+  servico.limparPedidos();
+  ASSERT_TRUE(clicar(QStringLiteral("pessoas-toda-equipe")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !equipes().registroDaSala(ia, idAna).value(QStringLiteral("toda_equipe")).toBool(); }, 5000));
+  const auto desligar = servico.pedidosDe(QStringLiteral("POST /v1/qb/equipe/sala/") + ia + QStringLiteral("/pessoas"));
+  ASSERT_EQ(desligar.size(), 1);
+  EXPECT_EQ(desligar[0].json(), (QJsonObject{{QStringLiteral("tirar"), QJsonArray()}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("pessoas-resumo"))->property("text").toString() == u"2 pessoas · só elas veem esta conversa"; }, 5000));
+  ASSERT_TRUE(clicar(QStringLiteral("pessoas-toda-equipe")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return equipes().registroDaSala(ia, idAna).value(QStringLiteral("toda_equipe")).toBool(); }, 5000));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("pessoas-da-conversa")); }, 3000));
+
+  // A group: no switch; removing Bia asks first.
+  controle.fecharPagina();
+  janela->resize(640, 800);
+  abrirSala(grupo);
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-acoes")));
+  ASSERT_TRUE(clicar(QStringLiteral("conversa-menu-pessoas")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("pessoas-da-conversa-tela")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("pessoas-menu-") + idBia));
+  EXPECT_FALSE(item(QStringLiteral("pessoas-toda-equipe")));
+  foto(QStringLiteral("pessoas_pagina"));
+  ASSERT_TRUE(clicar(QStringLiteral("pessoas-menu-") + idBia));
+  ASSERT_TRUE(clicar(QStringLiteral("pessoas-tirar")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("equipe-dialogo-confirmar")));
+  EXPECT_EQ(equipes().registroDaSala(grupo, idAna).value(QStringLiteral("membros")).toArray().size(), 2);
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-confirmar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return equipes().registroDaSala(grupo, idAna).value(QStringLiteral("membros")).toArray().size() == 1; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("pessoas-linha-") + idBia); }, 5000));
+}
+
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDasAcoes, ::testing::Values("claro", "escuro"));
