@@ -5,6 +5,7 @@
 #include "equipe/sala_da_equipe.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -272,4 +273,47 @@ TEST_F(AcoesNoServico, PreferenciasSairEFalhas) {
   EXPECT_EQ(agir(QStringLiteral("arquivar-canal")), QStringLiteral("Só administradores arquivam canais."));
   EXPECT_EQ(agir(QStringLiteral("sair")), std::nullopt);
   EXPECT_TRUE(equipes().registroDaSala(grupo, idBia)[QStringLiteral("membros")].toArray().size() == 1);
+}
+
+TEST_F(AcoesNoServico, RecarregarASalaGuardaORegistroEOBloqueioPedeDoInicio) {
+  ServicosDaSala s;
+  s.temporizacao = relogio.temporizacao();
+  s.agoraMs = relogio.agoraMs();
+  s.caixa = caixa.get();
+  QString copiado;
+  s.copiar = [&](const QString &t) { copiado = t; };
+  auto sala = std::make_unique<SalaPageState>(grupo, time, false, s);
+  sala->initState();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return sala->carregou(); }, 5000));
+  // The reload hands the record out and keeps it.
+  const auto r = rodar(sala->_recarregarSala());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(equipe::texto(*r, "nome"), QStringLiteral("Grupo"));
+  EXPECT_EQ(equipe::texto(sala->_registroDaSala, "nome"), QStringLiteral("Grupo"));
+  EXPECT_EQ(sala->registro().value(QStringLiteral("tipo")).toString(), QStringLiteral("grupo"));
+
+  equipes().postar(grupo, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("linha um\nlinha dois")}});
+  // The loop's pauses run on the test's clock.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    relogio.avancar(1000);
+    return sala->mensagens()->rowCount() == 1;
+  }, 5000));
+  const QString id = equipes().mensagensDe(grupo)[0].value(QStringLiteral("id")).toString();
+  rodar(sala->_agirNaMensagem(id, QStringLiteral("copiar"), {}));
+  EXPECT_EQ(copiado, QStringLiteral("linha um\nlinha dois"));
+  // A report with no reason sends nothing.
+  rodar(sala->_agirNaMensagem(id, QStringLiteral("denunciar"), {}));
+  EXPECT_TRUE(servico.pedidosDe(QStringLiteral("POST /v1/qb/equipe/mensagem/") + id + QStringLiteral("/denunciar")).isEmpty());
+  servico.limparPedidos();
+  rodar(sala->_agirNaMensagem(id, QStringLiteral("bloquear"), {}));
+  EXPECT_EQ(sala->_seqDaSala, 0);
+  // The poll held before the block answers; the next one still asks from the start.
+  equipes().postar(grupo, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("de novo")}});
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    relogio.avancar(1000);
+    for (const auto &p : servico.pedidosDe(QStringLiteral("GET /v1/qb/equipe/sala/") + grupo))
+      if (p.alvo.contains("desde=0")) return true;
+    return false;
+  }, 5000));
+  sala->dispose();
 }
