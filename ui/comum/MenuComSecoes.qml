@@ -67,7 +67,7 @@ Popup {
         else coluna.focarPrimeiro()
     }
 
-    contentItem: Flickable {
+    contentItem: Flickable { // qmllint disable deferred-property-id
         implicitHeight: coluna.implicitHeight
         contentHeight: coluna.implicitHeight
         clip: true

@@ -32,7 +32,7 @@ Popup {
         Rectangle { anchors { left: parent.left; right: parent.right; bottom: parent.bottom } height: parent.radius; color: parent.color }
     }
     onOpened: corpo.forceActiveFocus()
-    contentItem: Flickable {
+    contentItem: Flickable { // qmllint disable deferred-property-id
         id: corpo
         implicitHeight: coluna.implicitHeight
         contentHeight: coluna.implicitHeight

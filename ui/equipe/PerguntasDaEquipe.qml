@@ -111,7 +111,7 @@ Item {
                 if (f) f(_valor)
             }
             function salvar() { _valor = campoDoTexto.text; close() }
-            contentItem: ColumnLayout {
+            contentItem: ColumnLayout { // qmllint disable deferred-property-id
                 Texto { text: dTexto.rotulo; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(12) }
                 TextField {
                     id: campoDoTexto
@@ -152,7 +152,7 @@ Item {
                 resposta = null
                 if (f) f(_valor)
             }
-            contentItem: ColumnLayout {
+            contentItem: ColumnLayout { // qmllint disable deferred-property-id
                 spacing: 2
                 Texto {
                     visible: dEscolha.nota !== ""

@@ -57,7 +57,7 @@ Popup {
         Accessible.name: text
     }
 
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
       ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -129,7 +129,7 @@ Popup {
                 width: lista.width
                 Accessible.role: Accessible.ListItem
                 Accessible.name: modelData.titulo + ", " + modelData.subtitulo
-                contentItem: RowLayout {
+                contentItem: RowLayout { // qmllint disable deferred-property-id
                     spacing: 10
                     FotoDaPessoa { tamanho: 40; nome: linha.modelData.nome; caminho: linha.modelData.foto; semente: linha.modelData.id; online: linha.modelData.online }
                     ColumnLayout {
@@ -271,7 +271,7 @@ Popup {
                 else m.push(id)
                 marcados = m
             }
-            contentItem: ListView {
+            contentItem: ListView { // qmllint disable deferred-property-id
                 implicitHeight: Math.min(contentHeight, 360)
                 clip: true
                 model: modelo.candidatos
