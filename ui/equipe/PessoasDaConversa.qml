@@ -18,8 +18,8 @@ Popup {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | (_dialogo ? Popup.CloseOnPressOutside : Popup.NoAutoClose)
-    width: _dialogo ? Math.min(480, parent.width - 32) : parent.width
-    height: _dialogo ? Math.min(640, parent.height - 32) : parent.height
+    width: !parent ? 480 : _dialogo ? Math.min(480, parent.width - 32) : parent.width
+    height: !parent ? 640 : _dialogo ? Math.min(640, parent.height - 32) : parent.height
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
     padding: 0
