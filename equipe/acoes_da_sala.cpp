@@ -32,6 +32,18 @@ QVariantMap SalaPageState::registro() const { return acoes_equipe::paraVariant(_
 
 bool SalaPageState::podeConfigurar() const { return _ehIa() && equipe::verdade(_registroDaSala, "pode_configurar"); }
 
+QVariantList SalaPageState::outrasPessoas() const {
+  QVariantList r;
+  const QString eu = _eu();
+  for (const Json &p : equipe::mapas(_registroDaSala, "pessoas")) {
+    const QString id = equipe::texto(p, "id");
+    if (id == eu) continue;
+    r << QVariantMap{{QStringLiteral("id"), id}, {QStringLiteral("nome"), equipe::texto(p, "nome")},
+                     {QStringLiteral("foto"), equipe::texto(p, "foto")}};
+  }
+  return r;
+}
+
 QVariantList SalaPageState::linhasDaFolha(const QString &id) const {
   QVariantList r;
   const auto it = _confirmadasPorId.constFind(id);

@@ -138,6 +138,7 @@ class SalaPageState : public QObject {
   Q_PROPERTY(QString respondendoA READ textoRespondido NOTIFY composerMudou)
   Q_PROPERTY(QVariantMap registro READ registro NOTIFY mudou)
   Q_PROPERTY(bool podeConfigurar READ podeConfigurar NOTIFY mudou)
+  Q_PROPERTY(QVariantList outrasPessoas READ outrasPessoas NOTIFY mudou)
 public:
   SalaPageState(QString idDaSala, QString idDaEquipe, bool embutida, ServicosDaSala servicos = {},
                 QObject *parent = nullptr);
@@ -180,6 +181,8 @@ public:
   QString textoRespondido() const;
   QVariantMap registro() const;
   bool podeConfigurar() const;
+  // The record's "pessoas" but the signed-in person ({id, nome, foto}).
+  QVariantList outrasPessoas() const;
   // The sheet's rows under the reactions ({valor, rotulo, icone, chave, perigo}).
   Q_INVOKABLE QVariantList linhasDaFolha(const QString &id) const;
   Q_INVOKABLE QStringList reacoesDaFolha() const;

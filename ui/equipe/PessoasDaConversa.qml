@@ -33,7 +33,7 @@ Popup {
     function abrir(registro) {
         sala = registro
         modelo.sala = registro
-        modelo.carregar()
+        modelo.iniciar()
         open()
     }
     onOpened: botaoFechar.forceActiveFocus()

@@ -150,6 +150,26 @@ Rectangle {
                         Accessible.name: text
                     }
                 }
+                // The AI room's other people; a tap opens the people of the conversation.
+                AbstractButton {
+                    id: fotinhas
+                    objectName: "equipe-sala-fotinhas"
+                    readonly property var _outros: sala._temRegistro && sala.estado.ehIa ? sala.estado.outrasPessoas : []
+                    visible: _outros.length > 0 && !sala.estado.semAcesso
+                    implicitWidth: pilhaDaSala.width
+                    implicitHeight: pilhaDaSala.height
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: Idioma.t("Pessoas da conversa")
+                    Accessible.onPressAction: clicked()
+                    onClicked: menuDaConversa.executar("pessoas", sala.estado.registro)
+                    PilhaDeFotos {
+                        id: pilhaDaSala
+                        pessoas: fotinhas._outros
+                        tamanho: sala._estreita ? 20 : 24
+                        maximo: sala._estreita ? 2 : 3
+                    }
+                }
                 BotaoIcone {
                     objectName: "equipe-sala-uso"
                     visible: sala._temRegistro && sala.estado.ehIa && !sala._estreita

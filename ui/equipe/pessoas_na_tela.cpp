@@ -92,6 +92,15 @@ void PessoasNaTela::_aplicar(quint64 geracao, Json dados) {
   _erro.clear();
 }
 
+void PessoasNaTela::iniciar() {
+  _encerrada = false;
+  _dados = Json();
+  _erro.clear();
+  _ocupado = false;
+  Q_EMIT mudou();
+  carregar();
+}
+
 void PessoasNaTela::carregar() {
   const QString id = _idDaSala();
   if (id.isEmpty()) {

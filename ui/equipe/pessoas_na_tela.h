@@ -49,6 +49,8 @@ public:
   QVariantList candidatos() const;
 
   Q_INVOKABLE void carregar();
+  // The screen opens (again): what an earlier opening left is dropped.
+  Q_INVOKABLE void iniciar();
   // One change body ({"entrar": [...]}, {"tirar": [...]}, ...).
   Q_INVOKABLE void mudar(const QVariantMap &corpo);
   Q_INVOKABLE void todaAEquipe(bool ligada);

@@ -332,8 +332,18 @@ TEST_P(TelaDasAcoes, PessoasDaConversa) {
   entrar(ana);
   caixa->ligar();
   abrirSala(ia);
-  ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-acoes")));
-  ASSERT_TRUE(clicar(QStringLiteral("conversa-menu-pessoas")));
+  // The photo stack opens the people.
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-fotinhas")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("pessoas-da-conversa-tela")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("pessoas-linha-") + idBia));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("pessoas-da-conversa")); }, 3000));
+  // By keyboard: the button, Enter, the rows by the arrows, Enter.
+  item(QStringLiteral("equipe-sala-acoes"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("conversa-menu")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("conversa-menu-pessoas")) && item(QStringLiteral("conversa-menu-pessoas"))->hasActiveFocus(); }, 3000));
+  QTest::keyClick(janela, Qt::Key_Return);
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("pessoas-da-conversa-tela")));
   ASSERT_TRUE(esperarItem(QStringLiteral("pessoas-linha-") + idBia));
   EXPECT_EQ(item(QStringLiteral("pessoas-resumo"))->property("text").toString(), QStringLiteral("A equipe toda vê esta conversa."));
