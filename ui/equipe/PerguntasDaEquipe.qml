@@ -187,6 +187,13 @@ Item {
                         onClicked: { dEscolha._valor = modelData.valor; dEscolha.close() }
                     }
                 }
+                Texto {
+                    visible: dEscolha.campo !== ""
+                    Layout.topMargin: 6
+                    text: dEscolha.campo
+                    color: Tema.sobreSuperficieVariante
+                    font.pixelSize: Tema.tamanho(12)
+                }
                 TextField {
                     id: campoDaEscolha
                     objectName: "equipe-escolha-campo"
