@@ -101,22 +101,11 @@ const QStringList &vizinhosPorConstruir() {
       QStringLiteral("mensagem.midia.alternarNuvemDaImagem"),
       // The conversation list's shared team rooms.
       QStringLiteral("lista.equipe"),
-      // The rail and the account menus: the account service's counts,
-      // usage, sign-out and reload, the administration shortcuts, and every
-      // screen not built yet (the messenger's page among them).
-      QStringLiteral("trilho.destinos.mensagens"),
-      // The chat page: the use count of saved commands.
-      // The welcome screen: the guest start and the account screens of the
-      // account service.
       // The conversation header's menu: the team space's sharing, and the
-      // account's share link and notices.
+      // account's share link.
       QStringLiteral("cabecalho.equipe"),
       QStringLiteral("cabecalho.conta.compartilhar"),
-      // A notice's destinations: the unread count of the account, and the
-      // screens of the notices, credits, team space and messenger.
-      QStringLiteral("destinoDoAviso.telas.abrirMensagens"),
-      // The settings hub: the account service's vault keys, administration
-      // shortcuts, and the pages of the subsystems not built yet.
+      // The settings hub: the pairing page of social sign-in.
       QStringLiteral("ajustes.paginas.pareamento"),
       // The library's cloud actions and storage gauge: the account's cloud.
       QStringLiteral("documentos.nuvemDaConta"),

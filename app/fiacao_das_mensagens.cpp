@@ -14,6 +14,8 @@
 #include "ui/comum/destino_do_aviso.h"
 #include "ui/extensoes/servicos_das_extensoes.h"
 #include "ui/lista/trilho_do_app.h"
+#include "ui/mensageiro/pagina_de_mensagens.h"
+#include "ui/raiz/controle_da_tela.h"
 
 #include <QDir>
 
@@ -65,6 +67,12 @@ void ligarMensageiro(Aplicativo &a, GanchosDoDestinoDoAviso &aviso, GanchosDasEx
     co_return;
   };
   extensoes.vizinhos.recarregarMensagens = [] { estadoDasMensagens().carregar(); };
+  // A notice's link opens the inbox on its conversation.
+  aviso.telas.abrirMensagens = [](TelaDoAviso t) {
+    PaginaDeMensagens::pedirAbertura(t.dados.value(QStringLiteral("conta")).toString(),
+                                     t.dados.value(QStringLiteral("contato")).toString());
+    ControleDaTela::atual().abrirPagina(QStringLiteral("mensagens"));
+  };
   aviso.telas.contasDoMensageiro = [] {
     QList<std::pair<QString, QString>> r;
     for (const ContaMensageiro &c : estadoDasMensagens().contas) r.append({c.id(), c.canal()});
@@ -76,6 +84,10 @@ void ligarMensageiroNoTrilho(GanchosDoTrilho &g, TrilhoDoApp *trilho) {
   g.vizinhos.mensagens = [] {
     const MensagensEstado &e = estadoDasMensagens();
     return trilho::Presenca{e.visivel(), int(std::min<qint64>(e.naoLidas, 1'000'000))};
+  };
+  g.destinos.mensagens = [] {
+    ControleDaTela::atual().abrirPagina(QStringLiteral("mensagens"));
+    return true;
   };
   if (trilho) QObject::connect(&estadoDasMensagens(), &MensagensEstado::mudou, trilho, &TrilhoDoApp::atualizar);
 }

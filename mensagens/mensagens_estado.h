@@ -84,6 +84,8 @@ public:
 
   // The signed-in account's id; empty when nobody is.
   QString meuId() const;
+  // The "mensagens" folder of the stores (the media copies live under it).
+  const QString &pasta() const { return _op.lugar.pasta; }
   bool receptorRodando() const { return _receptor.has_value(); }
 
 Q_SIGNALS:

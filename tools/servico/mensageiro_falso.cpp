@@ -225,6 +225,24 @@ QString MensageiroFalso::_canalDe(const Pessoa &p, const QString &conta) const {
   return {};
 }
 
+void MensageiroFalso::definirModelos(const QString &conta, const QJsonObject &resposta) { _modelos.insert(conta, resposta); }
+
+QJsonObject MensageiroFalso::modelosPadrao() {
+  auto modelo = [](const char *nome, const char *texto, double variaveis, bool suportado) {
+    return QJsonObject{{QStringLiteral("nome"), QString::fromUtf8(nome)},
+                       {QStringLiteral("idioma"), QStringLiteral("pt_BR")},
+                       {QStringLiteral("texto"), QString::fromUtf8(texto)},
+                       {QStringLiteral("variaveis"), variaveis},
+                       {QStringLiteral("suportado"), suportado}};
+  };
+  return {{QStringLiteral("aviso"), QStringLiteral("Modelos sincronizados há pouco.")},
+          {QStringLiteral("modelos"),
+           QJsonArray{modelo("retomar_contato", "Olá {{1}}, aqui é da {{2}}. Podemos continuar?", 2.0, true),
+                      modelo("aviso_de_pedido", "Pedido {{ 1 }} pronto; código {{10}}.", 10, true),
+                      modelo("boas_vindas", "Obrigado pelo contato!", 0, true),
+                      modelo("promocao_com_imagem", "Veja a oferta {{1}}", 1, false)}}};
+}
+
 void MensageiroFalso::atender(const QByteArray &m, const QStringList &s, const QUrlQuery &q, const QByteArray &corpoBruto,
                               const QString &pessoa, const QString &nome, Responder responder,
                               std::function<bool()> vivo) {
@@ -279,9 +297,37 @@ void MensageiroFalso::atender(const QByteArray &m, const QStringList &s, const Q
     std::erase_if(a.fila, [&](const Evento &e) { return ids.contains(e.id); });
     return responder(ok({{QStringLiteral("ok"), true}}));
   }
+  if (s.size() == 2 && s[0] == u"ia" && m == "POST" && (s[1] == u"sugerir" || s[1] == u"resumir")) {
+    QJsonObject registro = corpo;
+    registro.insert(QStringLiteral("rota"), s[1]);
+    pedidosDaIa << registro;
+    const bool sugerir = s[1] == u"sugerir";
+    QTimer::singleShot(atrasoDaIaMs, this, [this, responder, vivo, sugerir] {
+      if (!vivo()) return;
+      if (falharIa) return responder(erro(502, QStringLiteral("ia_indisponivel"), QStringLiteral("A IA não respondeu agora.")));
+      if (sugerir) return responder(ok({{QStringLiteral("sugestoes"), sugestoes}}));
+      responder(ok({{QStringLiteral("resumo"), resumo}}));
+    });
+    return;
+  }
   if (s.size() >= 3 && s[0] == u"conta") {
     const QString conta = s[1];
     if (!_temConta(p, conta)) return responder(naoHa());
+    if (s.size() == 3 && m == "GET" && s[2] == u"modelos")
+      return responder(ok(_modelos.contains(conta) ? _modelos.value(conta) : modelosPadrao()));
+    if (s.size() == 3 && m == "POST" && s[2] == u"conversas") {
+      QJsonObject registro = corpo;
+      registro.insert(QStringLiteral("conta"), conta);
+      novas << registro;
+      QString numero = corpo.value(QStringLiteral("numero")).toString();
+      numero.remove(u' ');
+      for (const QChar c : numero)
+        if (!c.isDigit() && c != u'+')
+          return responder(erro(400, QStringLiteral("numero_invalido"), QStringLiteral("Número inválido.")));
+      numero.remove(u'+');
+      if (numero == u"000") numero.clear();
+      return responder(ok({{QStringLiteral("conversa"), numero}}));
+    }
     if (s.size() == 3 && m == "GET" && s[2] == u"atribuicoes")
       return responder(ok({{QStringLiteral("atribuicoes"), _atribuicoes.value(conta)}}));
     if (s.size() == 3 && m == "GET" && s[2] == u"janelas") {
@@ -307,6 +353,32 @@ void MensageiroFalso::atender(const QByteArray &m, const QStringList &s, const Q
       if (acao == u"lida") {
         lidas << registro;
         return responder(ok({{QStringLiteral("ok"), true}}));
+      }
+      if (acao == u"nota") {
+        notas << registro;
+        const QJsonObject nota{{QStringLiteral("id"), QStringLiteral("nota.%1").arg(_proximaMensagem++)},
+                               {QStringLiteral("conta"), conta},
+                               {QStringLiteral("conversa"), conversa},
+                               {QStringLiteral("ts"), _agora()},
+                               {QStringLiteral("t"), QStringLiteral("nota")},
+                               {QStringLiteral("tipo"), QStringLiteral("text")},
+                               {QStringLiteral("texto"), corpo.value(QStringLiteral("texto")).toString()},
+                               {QStringLiteral("por"), QJsonObject{{QStringLiteral("id"), pessoa}, {QStringLiteral("nome"), nome}}}};
+        return responder(ok({{QStringLiteral("nota"), nota}}));
+      }
+      if (acao == u"modelo") {
+        modelosEnviados << registro;
+        const QJsonObject msg{{QStringLiteral("id"), QStringLiteral("wamid.%1").arg(_proximaMensagem++)},
+                              {QStringLiteral("conta"), conta},
+                              {QStringLiteral("conversa"), conversa},
+                              {QStringLiteral("ts"), _agora()},
+                              {QStringLiteral("minha"), true},
+                              {QStringLiteral("origem"), QStringLiteral("app")},
+                              {QStringLiteral("tipo"), QStringLiteral("template")},
+                              {QStringLiteral("texto"), corpo.value(QStringLiteral("previa")).toString()},
+                              {QStringLiteral("status"), QStringLiteral("sent")},
+                              {QStringLiteral("por"), QJsonObject{{QStringLiteral("id"), pessoa}, {QStringLiteral("nome"), nome}}}};
+        return responder(ok({{QStringLiteral("mensagem"), msg}}));
       }
       if (acao == u"texto") {
         const QString texto = corpo.value(QStringLiteral("texto")).toString();

@@ -33,6 +33,12 @@ class QTimer;
 //                          {"mensagem"}, queues its "msg" echo for the person's
 //                          other devices, and outside the 24-hour window
 //                          answers 400 type "janela_fechada")
+//   GET /conta/{c}/modelos {"aviso", "modelos"}; POST .../conversa/{v}/modelo {"mensagem"}
+//   POST /conta/{c}/conversas {"numero"}: {"conversa"} (its digits; "" for
+//                          "000"), 400 when it holds a letter
+//   POST .../conversa/{v}/nota {"nota"}
+//   POST /ia/sugerir, /ia/resumir  scripted: `sugestoes`, `resumo`, after
+//                          `atrasoDaIaMs`, failing 502 while `falharIa`
 // An account id the person does not hold answers 404.
 class MensageiroFalso : public QObject {
   Q_OBJECT
@@ -70,6 +76,13 @@ public:
   void definirJanelas(const QString &conta, const QJsonObject &janelas, bool recebendo = true);
   void definirUltimaEntrada(const QString &conta, const QString &conversa, qint64 ts);
   void definirMidia(const QString &conta, const QString &id, const QByteArray &bytes);
+  // The answer of GET ".../modelos" of an account; the built-in list unless set.
+  void definirModelos(const QString &conta, const QJsonObject &resposta);
+  static QJsonObject modelosPadrao();
+  QJsonArray sugestoes;
+  QString resumo;
+  int atrasoDaIaMs = 0;
+  bool falharIa = false;
   // The next `n` confirmations are answered but not applied.
   int perderConfirmacoes = 0;
 
@@ -86,6 +99,10 @@ public:
   QList<QJsonObject> lidas;        // bodies of "lida", with "conta" and "conversa"
   QList<QJsonObject> respondendo;  // bodies of "respondendo", with "conta" and "conversa"
   QList<QJsonObject> confirmacoes;
+  QList<QJsonObject> modelosEnviados;  // bodies of "modelo", with "conta" and "conversa"
+  QList<QJsonObject> notas;            // bodies of "nota", with "conta" and "conversa"
+  QList<QJsonObject> novas;            // bodies of "conversas", with "conta"
+  QList<QJsonObject> pedidosDaIa;      // bodies of "ia/...", with "rota"
 
 Q_SIGNALS:
   void poll(const QString &aparelho);
@@ -123,7 +140,7 @@ private:
   qint64 _agora() const;
 
   QHash<QString, Pessoa> _pessoas;
-  QHash<QString, QJsonObject> _atribuicoes, _janelas;
+  QHash<QString, QJsonObject> _atribuicoes, _janelas, _modelos;
   QHash<QString, qint64> _entradas;  // "conta|conversa" -> last inbound
   QHash<QString, QByteArray> _midias;
   QHash<QString, int> _polls;

@@ -35,6 +35,7 @@ Rectangle {
         "tarefas-longas": "qrc:/qt/qml/Vexora/Tarefas/TarefasLongasPage.qml",
         "ia-local": "qrc:/qt/qml/Vexora/IaLocal/IaLocalPage.qml",
         "equipe": "qrc:/qt/qml/Vexora/Equipe/EquipePage.qml",
+        "mensagens": "qrc:/qt/qml/Vexora/Mensageiro/MensagensPage.qml",
         "automacoes": "qrc:/qt/qml/Vexora/Extensoes/AutomacoesPage.qml",
         "personalizar": "qrc:/qt/qml/Vexora/Config/PersonalizarPage.qml",
         "diagnostico": "qrc:/qt/qml/Vexora/Codigo/DiagnosticoCodingPage.qml",

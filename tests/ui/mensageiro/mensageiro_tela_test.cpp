@@ -1,0 +1,589 @@
+// The messenger's screens in the program's own window, opened as its layout
+// page, over a real messenger state, its sealed store and the account
+// stand-in's messenger: the inbox with its pills, picker, banners and
+// search; a conversation beside the list and as a page; sending, quoting,
+// notes, suggestions and the summary; the template sheet outside the
+// window; media inline and through the file layer; a new conversation; in
+// both themes.
+#include "mensagens/com_mensageiro.h"
+#include "mensagens/midia_mensagens.h"
+#include "ui/mensageiro/conversa_de_mensagens.h"
+#include "ui/mensageiro/pagina_de_mensagens.h"
+#include "ui/mensagem/servicos_da_mensagem.h"
+#include "ui/raiz_na_tela.h"
+
+#include <QAccessible>
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlApplicationEngine>
+
+namespace {
+
+const QString kZap = QStringLiteral("whatsapp:loja");
+const QString kTele = QStringLiteral("telegram:suporte");
+const QString kBia = QStringLiteral("5511911110000");
+const QString kCaio = QStringLiteral("5511922220000");
+
+QByteArray png(QColor cor) {
+  QImage img(80, 60, QImage::Format_RGB32);
+  img.fill(cor);
+  QByteArray b;
+  QBuffer buf(&b);
+  buf.open(QIODevice::WriteOnly);
+  img.save(&buf, "PNG");
+  return b;
+}
+
+} // namespace
+
+class TelaDeMensagens : public ComMensageiro, public ::testing::WithParamInterface<const char *> {
+protected:
+  void SetUp() override {
+    ComMensageiro::SetUp();
+    tela::prepararGraficos();
+    PaginaDeMensagens::pausaDaBuscaMs = 10;
+    abrirAntes = ServicosDaMensagem::instance().ganchos.plataforma.abrirArquivoLocal;
+    ServicosDaMensagem::instance().ganchos.plataforma.abrirArquivoLocal = [this](const QString &c) {
+      abertos << c;
+      return true;
+    };
+    estado = criar();
+    MensagensEstado::instance() = estado.get();
+    QJsonObject zap = contaJson(kZap, QStringLiteral("whatsapp"), QStringLiteral("dono"), true);
+    zap.insert(QStringLiteral("apelido"), QStringLiteral("Loja"));
+    QJsonObject tele = contaJson(kTele, QStringLiteral("telegram"), QStringLiteral("responder"));
+    tele.insert(QStringLiteral("apelido"), QStringLiteral("Suporte"));
+    ana = pessoa(QStringLiteral("ana@exemplo.com"), {zap, tele});
+    estado->ligar();
+    entrar(ana);
+    ASSERT_TRUE(registradoEEsperando(ana));
+  }
+  void TearDown() override {
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
+    controle.fecharPagina();
+    if (janela) tela::assentar(janela);
+    ControleDaTela::instalar(nullptr);
+    ServicosDaMensagem::instance().ganchos.plataforma.abrirArquivoLocal = abrirAntes;
+    ConversaDeMensagens::agoraS = nullptr;
+    MensagensEstado::instance() = nullptr;
+    ComMensageiro::TearDown();
+  }
+
+  MensageiroFalso &falso() { return servico.mensageiro(); }
+  QString modo() const { return QString::fromLatin1(GetParam()); }
+  QQuickItem *item(const QString &nome) const { return tela::itemVisivel(janela, nome); }
+  bool esperarItem(const QString &nome, int ms = 8000) {
+    return QTest::qWaitFor([&] { return item(nome) != nullptr; }, ms);
+  }
+  bool esperarSumir(const QString &nome, int ms = 8000) {
+    return QTest::qWaitFor([&] { return item(nome) == nullptr; }, ms);
+  }
+  bool clicar(const QString &nome) { return tela::clicar(janela, item(nome)); }
+  QString texto(const QString &nome) const {
+    QQuickItem *i = item(nome);
+    return i ? i->property("text").toString() : QString();
+  }
+  QString nomeAcessivel(QQuickItem *i) const {
+    QAccessibleInterface *a = i ? QAccessible::queryAccessibleInterface(i) : nullptr;
+    return a ? a->text(QAccessible::Name) : QString();
+  }
+  QString nomeAcessivel(const QString &nome) const { return nomeAcessivel(item(nome)); }
+  void foto(const QString &nome) {
+    tela::assentar(janela);
+    tela::foto(janela, QStringLiteral("mensageiro_") + nome + u'_' + modo());
+  }
+  void digitar(const QString &nome, const QString &t) {
+    QQuickItem *campo = item(nome);
+    ASSERT_TRUE(campo) << nome.toStdString();
+    campo->forceActiveFocus();
+    QMetaObject::invokeMethod(campo, "selectAll");
+    QInputMethodEvent escrita;
+    escrita.setCommitString(t);
+    QCoreApplication::sendEvent(campo, &escrita);
+    tela::assentar(janela);
+  }
+  QString barra() const {
+    QQuickItem *t = tela::itemVisivel(janela, QStringLiteral("textoDaBarra"));
+    return t ? t->property("text").toString() : QString();
+  }
+  // A message from the contact, applied once the queue is empty.
+  void chega(const QString &conta, const QString &conversa, const QString &id, const QString &t,
+             qint64 ts = QDateTime::currentSecsSinceEpoch(), QJsonObject extra = {}) {
+    QJsonObject m = msgJson(conta, conversa, id, t, ts);
+    for (auto it = extra.begin(); it != extra.end(); ++it) m.insert(it.key(), it.value());
+    falso().injetar(ana, m);
+  }
+  void esperarFila() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return falso().filaDe(ana, aparelho) == 0; }, 10000));
+    tela::assentar();
+  }
+  void abrirJanela(QSize tamanho = QSize(1100, 800)) {
+    janela = tela::abrirRaiz(motor, controle, avisos, tamanho, modo());
+    ASSERT_TRUE(janela);
+  }
+  void abrirPagina() {
+    controle.abrirPagina(QStringLiteral("mensagens"));
+    ASSERT_TRUE(esperarItem(QStringLiteral("MensagensPage")));
+    tela::assentar(janela);
+  }
+  QString linha(const QString &conta, const QString &conversa) const {
+    return QStringLiteral("mensagens-conversa-") + conta + u'-' + conversa;
+  }
+
+  QString ana;
+  QQmlApplicationEngine motor;
+  ControleDaTela controle{false};
+  QStringList avisos;
+  QQuickWindow *janela = nullptr;
+  QStringList abertos;
+  std::function<bool(const QString &)> abrirAntes;
+};
+
+TEST_P(TelaDeMensagens, CaixaComPilulasContasFaixasEBusca) {
+  // Bia wrote three times (one unread conversation, not three), Caio once on the other number.
+  const qint64 agora = QDateTime::currentSecsSinceEpoch();
+  chega(kZap, kBia, QStringLiteral("wamid.b1"), QStringLiteral("Bom dia"), agora - 300);
+  chega(kZap, kBia, QStringLiteral("wamid.b2"), QStringLiteral("Quero o orçamento da mesa"), agora - 200);
+  chega(kZap, kBia, QStringLiteral("wamid.b3"), QStringLiteral("Obrigada"), agora - 100);
+  QJsonObject caio = msgJson(kTele, QStringLiteral("caio"), QStringLiteral("t.1"), QStringLiteral("Meu pedido chegou?"), agora - 50);
+  caio.insert(QStringLiteral("nome"), QStringLiteral("Caio Souza"));
+  falso().injetar(ana, caio);
+  esperarFila();
+  // The owner's number stopped receiving, while the other imports its history.
+  falso().definirJanelas(kZap, {}, false);
+  estado->estadoDasContas.remove(kTele);
+  abrirJanela();
+  abrirPagina();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado->estadoDasContas.contains(kTele); }, 5000));
+  falso().injetar(ana, QJsonObject{{QStringLiteral("t"), QStringLiteral("conta_estado")}, {QStringLiteral("conta"), kTele},
+                                   {QStringLiteral("historico_progresso"), 40}});
+  esperarFila();
+  ASSERT_TRUE(esperarItem(linha(kZap, kBia)));
+  ASSERT_TRUE(esperarItem(linha(kTele, QStringLiteral("caio"))));
+  // Newest first.
+  QQuickItem *bia = item(linha(kZap, kBia)), *caioLinha = item(linha(kTele, QStringLiteral("caio")));
+  EXPECT_LT(tela::naJanela(caioLinha).top(), tela::naJanela(bia).top());
+  EXPECT_TRUE(item(QStringLiteral("mensagens-filtro-conta")));
+  EXPECT_TRUE(item(QStringLiteral("pilula-todas")));
+  EXPECT_TRUE(item(QStringLiteral("pilula-canal-whatsapp")));
+  EXPECT_TRUE(item(QStringLiteral("pilula-canal-telegram")));
+  EXPECT_TRUE(item(QStringLiteral("pilula-atribuidas")));
+  EXPECT_EQ(item(QStringLiteral("pilula-nao-lidas"))->property("contador").toInt(), 2);
+  EXPECT_EQ(item(QStringLiteral("mensagens-nao-lidas-") + kBia)->property("texto").toString(), QStringLiteral("3"));
+  // A screen reader reads the row's name, unread count and time.
+  const QString lido = nomeAcessivel(bia);
+  EXPECT_TRUE(lido.startsWith(QStringLiteral("Bia Cliente, 3 não lidas, "))) << lido.toStdString();
+  // The sync problem wins over the import.
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-faixa-estado")));
+  PaginaDeMensagens *vm = item(QStringLiteral("MensagensPage"))->property("estado").value<PaginaDeMensagens *>();
+  ASSERT_TRUE(vm);
+  EXPECT_EQ(vm->faixa().value(QStringLiteral("texto")).toString(),
+            QStringLiteral("Conectado, mas a Meta ainda não está mandando as mensagens para o Vexora. Desconecte e "
+                           "conecte de novo pelo WhatsApp Business do celular."));
+  foto(QStringLiteral("caixa_larga_faixa_recebendo"));
+  // Back to receiving: the import shows.
+  falso().definirJanelas(kZap, {}, true);
+  // The accounts' state comes again, the last account's last.
+  estado->estadoDasContas.remove(kTele);
+  rodar(estado->carregar());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado->estadoDasContas.contains(kTele); }, 5000));
+  falso().injetar(ana, QJsonObject{{QStringLiteral("t"), QStringLiteral("conta_estado")}, {QStringLiteral("conta"), kTele},
+                                   {QStringLiteral("historico_progresso"), 40}});
+  esperarFila();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->faixa().isEmpty(); }, 5000));
+  tela::assentar(janela);
+  EXPECT_EQ(vm->faixa().value(QStringLiteral("texto")).toString(), QStringLiteral("Importando o histórico do celular… 40%"));
+  foto(QStringLiteral("caixa_larga_faixa_importando"));
+
+  // The channel pill keeps Caio only; the account picker keeps Bia only.
+  ASSERT_TRUE(clicar(QStringLiteral("pilula-canal-telegram")));
+  tela::assentar(janela);
+  EXPECT_FALSE(item(linha(kZap, kBia)));
+  EXPECT_TRUE(item(linha(kTele, QStringLiteral("caio"))));
+  QMetaObject::invokeMethod(item(QStringLiteral("mensagens-pilulas")), "positionViewAtEnd");
+  tela::assentar(janela);
+  ASSERT_TRUE(clicar(QStringLiteral("pilula-atribuidas")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-vazio")));
+  EXPECT_EQ(vm->tituloDoVazio(), QStringLiteral("Nada encontrado."));
+  QMetaObject::invokeMethod(item(QStringLiteral("mensagens-pilulas")), "positionViewAtBeginning");
+  tela::assentar(janela);
+  ASSERT_TRUE(clicar(QStringLiteral("pilula-todas")));
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-filtro-conta")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-menu-de-contas")));
+  foto(QStringLiteral("caixa_menu_de_contas"));
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-conta-") + kZap));
+  tela::assentar(janela);
+  EXPECT_TRUE(item(linha(kZap, kBia)));
+  EXPECT_FALSE(item(linha(kTele, QStringLiteral("caio"))));
+  // "Não lidas" ignores the picker.
+  EXPECT_EQ(item(QStringLiteral("pilula-nao-lidas"))->property("contador").toInt(), 2);
+  vm->escolherConta(QString());
+
+  // Search finds a contact's name and a message's text.
+  digitar(QStringLiteral("mensagens-busca"), QStringLiteral("Caio"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-resultados")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vm->resultados()->rowCount() >= 1; }, 5000));
+  EXPECT_EQ(vm->resultados()->linhas().first().value(QStringLiteral("conversaId")).toString(), QStringLiteral("caio"));
+  digitar(QStringLiteral("mensagens-busca"), QStringLiteral("orçamento"));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return vm->resultados()->rowCount() == 1 &&
+           vm->resultados()->linhas().first().value(QStringLiteral("conversaId")).toString() == kBia;
+  }, 5000));
+  foto(QStringLiteral("caixa_busca"));
+  digitar(QStringLiteral("mensagens-busca"), QStringLiteral("zzzz-nada"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return vm->resultados()->rowCount() == 0; }, 5000));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-vazio")));
+  // Escape empties the search and the list comes back.
+  item(QStringLiteral("mensagens-busca"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(esperarItem(linha(kZap, kBia)));
+}
+
+TEST_P(TelaDeMensagens, ConversaAoLadoEnviaCitaEPerguntaQuemResponde) {
+  const qint64 agora = QDateTime::currentSecsSinceEpoch();
+  chega(kZap, kBia, QStringLiteral("wamid.b1"), QStringLiteral("Ontem falei da mesa"), agora - 86400 - 600);
+  chega(kZap, kBia, QStringLiteral("wamid.b2"), QStringLiteral("Tem a mesa azul?"), agora - 60);
+  esperarFila();
+  abrirJanela(QSize(860, 760));
+  abrirPagina();
+  ASSERT_TRUE(esperarItem(linha(kZap, kBia)));
+  ASSERT_TRUE(clicar(linha(kZap, kBia)));
+  // Beside the list at 860.
+  const QString aberta = QStringLiteral("mensagens-aberta-") + kZap + u'-' + kBia;
+  ASSERT_TRUE(esperarItem(aberta));
+  ASSERT_TRUE(esperarItem(QStringLiteral("msg-wamid.b2")));
+  EXPECT_TRUE(item(linha(kZap, kBia)));
+  EXPECT_FALSE(item(QStringLiteral("mensagens-voltar")));
+  // "lida" up to the last inbound message.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !falso().lidas.isEmpty(); }, 5000));
+  EXPECT_EQ(falso().lidas.last().value(QStringLiteral("ultima")).toString(), QStringLiteral("wamid.b2"));
+  EXPECT_EQ(texto(QStringLiteral("mensagens-conversa-nome")), QStringLiteral("Bia Cliente"));
+  EXPECT_EQ(texto(QStringLiteral("mensagens-conversa-subtitulo")),
+            QStringLiteral("+") + kBia + QStringLiteral("  ·  WhatsApp · Loja"));
+  // Two days, two separators; the bubble is read with its text and time.
+  EXPECT_TRUE(item(QStringLiteral("dia-") + QDateTime::fromSecsSinceEpoch(agora - 60).date().toString(Qt::ISODate)));
+  EXPECT_TRUE(item(QStringLiteral("dia-") + QDateTime::fromSecsSinceEpoch(agora - 87000).date().toString(Qt::ISODate)));
+  EXPECT_TRUE(nomeAcessivel(QStringLiteral("msg-wamid.b2")).startsWith(QStringLiteral("Contato: Tem a mesa azul?, ")));
+
+  // A text within the window: sent once, its echo stored once.
+  digitar(QStringLiteral("mensagens-campo"), QStringLiteral("Tem sim!"));
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return falso().enviados.size() == 1; }, 5000));
+  ASSERT_TRUE(esperarItem(QStringLiteral("msg-wamid.1")));
+  EXPECT_EQ(texto(QStringLiteral("mensagens-campo")), QString());
+  EXPECT_EQ(rodar(banco()->mensagens(kZap, kBia, 50)).size(), 3);
+  EXPECT_TRUE(nomeAcessivel(QStringLiteral("msg-wamid.1")).endsWith(QStringLiteral(", Enviada")));
+
+  // A quoted reply carries "responde_a" and draws the quote.
+  QQuickItem *b2 = item(QStringLiteral("msg-wamid.b2"));
+  QQuickItem *caixa = b2->childItems().value(1);
+  ASSERT_TRUE(caixa);
+  const QPointF p = caixa->mapToScene(QPointF(20, 10));
+  QTest::mouseClick(janela, Qt::RightButton, {}, p.toPoint());
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-menu-do-balao")));
+  foto(QStringLiteral("menu_do_balao"));
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-menu-responder")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-citando")));
+  digitar(QStringLiteral("mensagens-campo"), QStringLiteral("Quanto custa?"));
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-enviar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return falso().enviados.size() == 2; }, 5000));
+  EXPECT_EQ(falso().enviados.last().value(QStringLiteral("responde_a")).toString(), QStringLiteral("wamid.b2"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("citada-wamid.2")));
+  EXPECT_FALSE(item(QStringLiteral("mensagens-citando")));
+
+  // Someone answering: asked first; dismissing sends nothing and keeps the text.
+  falso().definirPresenca(ana, QJsonObject{{kZap, QJsonObject{{kBia, QJsonObject{{QStringLiteral("nome"), QStringLiteral("Caio")}}}}}});
+  chega(kZap, kBia, QStringLiteral("wamid.b3"), QStringLiteral("?"), agora);
+  esperarFila();
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-faixa-respondendo")));
+  digitar(QStringLiteral("mensagens-campo"), QStringLiteral("Já vou ver"));
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-alguem-respondendo")));
+  foto(QStringLiteral("conversa_alguem_respondendo"));
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-respondendo-cancelar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QObject *d = tela::achar(janela, QStringLiteral("mensagens-alguem-respondendo"));
+    return d && !d->property("opened").toBool();
+  }, 3000));
+  QTest::qWait(50);
+  EXPECT_EQ(falso().enviados.size(), 2);
+  EXPECT_EQ(texto(QStringLiteral("mensagens-campo")), QStringLiteral("Já vou ver"));
+  foto(QStringLiteral("larga_com_conversa"));
+
+  // 10,800 s left: the banner says 3 h.
+  ConversaDeMensagens::agoraS = [agora] { return agora + 86400 - 10800; };
+  estado->avisarMudanca();
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-faixa-janela")));
+  QQuickItem *faixa = item(QStringLiteral("mensagens-faixa-janela"));
+  EXPECT_EQ(faixa->property("texto").toString(),
+            QStringLiteral("A janela de 24 horas fecha em 3h. Depois disso, só modelos aprovados."));
+  foto(QStringLiteral("conversa_faixas"));
+  ConversaDeMensagens::agoraS = [agora] { return agora + 86400 - 10801; };
+  estado->avisarMudanca();
+  EXPECT_TRUE(esperarSumir(QStringLiteral("mensagens-faixa-janela")));
+}
+
+TEST_P(TelaDeMensagens, EstreitaEmpilhaAConversa) {
+  chega(kZap, kBia, QStringLiteral("wamid.b1"), QStringLiteral("Oi"));
+  esperarFila();
+  abrirJanela(QSize(859, 760));
+  abrirPagina();
+  ASSERT_TRUE(esperarItem(linha(kZap, kBia)));
+  foto(QStringLiteral("caixa_estreita"));
+  ASSERT_TRUE(clicar(linha(kZap, kBia)));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-voltar")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("msg-wamid.b1")));
+  EXPECT_TRUE(esperarSumir(linha(kZap, kBia)));
+  foto(QStringLiteral("conversa_como_pagina"));
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-voltar")));
+  ASSERT_TRUE(esperarItem(linha(kZap, kBia)));
+}
+
+TEST_P(TelaDeMensagens, ForaDaJanelaEnviaUmModeloAprovado) {
+  // Bia's last message is 2 days old: the window is closed.
+  chega(kZap, kBia, QStringLiteral("wamid.b1"), QStringLiteral("Oi"), QDateTime::currentSecsSinceEpoch() - 2 * 86400);
+  esperarFila();
+  abrirJanela();
+  abrirPagina();
+  ASSERT_TRUE(esperarItem(linha(kZap, kBia)));
+  ASSERT_TRUE(clicar(linha(kZap, kBia)));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-fora-da-janela")));
+  EXPECT_FALSE(item(QStringLiteral("mensagens-campo")));
+  foto(QStringLiteral("conversa_fora_da_janela"));
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-enviar-modelo")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-folha-modelos")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-modelo-retomar_contato")));
+  foto(QStringLiteral("folha_lista"));
+  // The unsupported one cannot be chosen.
+  EXPECT_FALSE(item(QStringLiteral("mensagens-modelo-promocao_com_imagem"))->isEnabled());
+  // "variaveis" 10 with "{{ 1 }}" and "{{10}}": ten fields.
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-modelo-aviso_de_pedido")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-modelo-var-9")));
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-modelo-voltar")));
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-modelo-retomar_contato")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-modelo-var-1")));
+  EXPECT_FALSE(item(QStringLiteral("mensagens-modelo-var-2")));
+  // An empty field blocks the send.
+  digitar(QStringLiteral("mensagens-modelo-var-0"), QStringLiteral("Bia"));
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-modelo-enviar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return barra() == u"Preencha todos os campos do modelo."; }, 3000));
+  EXPECT_TRUE(falso().modelosEnviados.isEmpty());
+  digitar(QStringLiteral("mensagens-modelo-var-1"), QStringLiteral("Loja $1 \\"));
+  EXPECT_EQ(texto(QStringLiteral("mensagens-modelo-previa")),
+            QStringLiteral("Olá Bia, aqui é da Loja $1 \\. Podemos continuar?"));
+  foto(QStringLiteral("folha_preenchendo"));
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-modelo-enviar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return falso().modelosEnviados.size() == 1; }, 5000));
+  const QJsonObject enviado = falso().modelosEnviados.first();
+  EXPECT_EQ(enviado.value(QStringLiteral("nome")).toString(), QStringLiteral("retomar_contato"));
+  EXPECT_EQ(enviado.value(QStringLiteral("variaveis")).toArray(),
+            (QJsonArray{QStringLiteral("Bia"), QStringLiteral("Loja $1 \\")}));
+  ASSERT_TRUE(esperarItem(QStringLiteral("modelo-wamid.1")));
+  foto(QStringLiteral("conversa_modelo_enviado"));
+
+  // A list with no templates shows the notice; none and no notice, the standard text.
+  falso().definirModelos(kZap, QJsonObject{{QStringLiteral("modelos"), QJsonArray()}});
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-enviar-modelo")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-folha-modelos")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-modelos-aviso")));
+  EXPECT_EQ(texto(QStringLiteral("mensagens-modelos-aviso")),
+            QStringLiteral("Nenhum modelo aprovado nesta conta. Crie e aprove modelos no Gerenciador do WhatsApp da Meta."));
+  foto(QStringLiteral("folha_vazia"));
+}
+
+TEST_P(TelaDeMensagens, NotaSugestoesEResumo) {
+  chega(kZap, kBia, QStringLiteral("wamid.b1"), QStringLiteral("Quero a mesa"));
+  esperarFila();
+  falso().sugestoes = QJsonArray{QStringLiteral("Claro! Qual cor?"), QStringLiteral("   "), QString(10000, u'x')};
+  falso().resumo = QStringLiteral("Bia quer a mesa <b>azul</b>.");
+  abrirJanela();
+  abrirPagina();
+  ASSERT_TRUE(clicar(linha(kZap, kBia)) || (esperarItem(linha(kZap, kBia)) && clicar(linha(kZap, kBia))));
+  ASSERT_TRUE(esperarItem(QStringLiteral("msg-wamid.b1")));
+
+  // Suggestions: the blank one dropped; a chip fills the field.
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-sugerir")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-sugestao-1")));
+  EXPECT_FALSE(item(QStringLiteral("mensagens-sugestao-2")));
+  EXPECT_EQ(falso().pedidosDaIa.last().value(QStringLiteral("trecho")).toArray().size(), 1);
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-sugestao-0")));
+  EXPECT_EQ(texto(QStringLiteral("mensagens-campo")), QStringLiteral("Claro! Qual cor?"));
+  foto(QStringLiteral("conversa_sugestoes"));
+
+  // The summary, shown as plain text.
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-conversa-menu")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-menu-da-conversa")));
+  EXPECT_TRUE(item(QStringLiteral("mensagens-menu-nota")));
+  EXPECT_FALSE(item(QStringLiteral("mensagens-menu-atribuir")));
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-menu-resumir")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-resumo")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto(QStringLiteral("mensagens-resumo-texto")) == falso().resumo; }, 5000));
+  foto(QStringLiteral("resumo"));
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-resumo-fechar")));
+
+  // A note: centred, sent as a note, note mode off after it.
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-conversa-menu")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-menu-da-conversa")));
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-menu-nota")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-modo-nota")));
+  digitar(QStringLiteral("mensagens-campo"), QStringLiteral("Cliente antiga, dar desconto"));
+  foto(QStringLiteral("conversa_modo_nota"));
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return falso().notas.size() == 1; }, 5000));
+  ASSERT_TRUE(esperarItem(QStringLiteral("nota-nota.1")));
+  EXPECT_FALSE(item(QStringLiteral("mensagens-modo-nota")));
+  EXPECT_TRUE(falso().enviados.isEmpty());
+  QQuickItem *nota = item(QStringLiteral("nota-nota.1"));
+  EXPECT_TRUE(nomeAcessivel(nota).startsWith(QStringLiteral("Nota interna · ")));
+  foto(QStringLiteral("conversa_nota"));
+
+  // A failing suggestion says so in the bar.
+  falso().falharIa = true;
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-sugerir")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return barra() == u"A IA não respondeu agora."; }, 5000));
+}
+
+TEST_P(TelaDeMensagens, MidiaEmLinhaEPelaCamadaDeArquivos) {
+  falso().definirMidia(kZap, QStringLiteral("m-foto"), png(QColor(0x25, 0x63, 0xEB)));
+  falso().definirMidia(kZap, QStringLiteral("m-pdf"), QByteArrayLiteral("%PDF-1.4\n%%EOF\n"));
+  falso().definirMidia(kZap, QStringLiteral("m-exe"), QByteArrayLiteral("MZ\x90"));
+  falso().definirMidia(kZap, QStringLiteral("m-ruim"), QByteArrayLiteral("nao e imagem"));
+  auto midia = [](const char *id, const char *mime, const char *nome) {
+    return QJsonObject{{QStringLiteral("midia"), QJsonObject{{QStringLiteral("id"), QString::fromLatin1(id)},
+                                                             {QStringLiteral("mime"), QString::fromLatin1(mime)},
+                                                             {QStringLiteral("nome"), QString::fromUtf8(nome)}}}};
+  };
+  QJsonObject foto1 = midia("m-foto", "image/png", "");
+  foto1.insert(QStringLiteral("tipo"), QStringLiteral("image"));
+  QJsonObject pdf = midia("m-pdf", "application/pdf; charset=binary", "");
+  pdf.insert(QStringLiteral("tipo"), QStringLiteral("document"));
+  QJsonObject exe = midia("m-exe", "application/x-msdownload", "nota.pdf.exe");
+  exe.insert(QStringLiteral("tipo"), QStringLiteral("document"));
+  QJsonObject ruim = midia("m-ruim", "image/jpeg", "");
+  ruim.insert(QStringLiteral("tipo"), QStringLiteral("image"));
+  QJsonObject local{{QStringLiteral("tipo"), QStringLiteral("location")}};
+  QJsonObject estranho{{QStringLiteral("tipo"), QStringLiteral("enquete_3d")}};
+  const qint64 agora = QDateTime::currentSecsSinceEpoch();
+  chega(kZap, kBia, QStringLiteral("w.foto"), QString(), agora - 50, foto1);
+  chega(kZap, kBia, QStringLiteral("w.ruim"), QString(), agora - 40, ruim);
+  chega(kZap, kBia, QStringLiteral("w.pdf"), QString(), agora - 30, pdf);
+  chega(kZap, kBia, QStringLiteral("w.exe"), QString(), agora - 20, exe);
+  chega(kZap, kBia, QStringLiteral("w.loc"), QStringLiteral("Rua A, 10"), agora - 10, local);
+  chega(kZap, kBia, QStringLiteral("w.x"), QString(), agora - 5, estranho);
+  QJsonObject cita{{QStringLiteral("responde_a"), QStringLiteral("sumiu")}};
+  chega(kZap, kBia, QStringLiteral("w.cita"), QStringLiteral("Sobre aquilo"), agora - 2, cita);
+  esperarFila();
+  abrirJanela(QSize(1100, 900));
+  abrirPagina();
+  ASSERT_TRUE(esperarItem(linha(kZap, kBia)));
+  ASSERT_TRUE(clicar(linha(kZap, kBia)));
+  ASSERT_TRUE(esperarItem(QStringLiteral("midia-m-pdf")));
+  // The oldest rows, at the top.
+  QMetaObject::invokeMethod(item(QStringLiteral("mensagens-mensagens")), "positionViewAtEnd");
+  ASSERT_TRUE(esperarItem(QStringLiteral("midia-imagem-m-foto")));
+  EXPECT_EQ(item(QStringLiteral("citada-w.cita"))->childItems().size() >= 1, true);
+  ASSERT_TRUE(esperarItem(QStringLiteral("midia-caixa-m-ruim")));
+  foto(QStringLiteral("baloes_midia"));
+  // The picture opens zoomed; the one that does not decode stays a box.
+  ASSERT_TRUE(clicar(QStringLiteral("midia-imagem-m-foto")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-imagem-zoom-m-foto")));
+  foto(QStringLiteral("imagem_ampliada"));
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-imagem-fechar-m-foto")));
+  tela::assentar(janela);
+  // The PDF goes to the file layer as a ".pdf" from a private folder.
+  ASSERT_TRUE(clicar(QStringLiteral("midia-m-pdf")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return abertos.size() == 1; }, 5000));
+  EXPECT_TRUE(abertos.first().endsWith(QStringLiteral("/mensagem-m-pdf.pdf"))) << abertos.first().toStdString();
+  EXPECT_FALSE(QFileInfo(QFileInfo(abertos.first()).absolutePath()).permissions() & QFileDevice::ReadOther);
+  // "nota.pdf.exe" never opens, and says why.
+  ASSERT_TRUE(clicar(QStringLiteral("midia-m-exe")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("midia-erro-m-exe")));
+  EXPECT_EQ(texto(QStringLiteral("midia-erro-m-exe")), QStringLiteral("Este arquivo pode executar programas e não abre por aqui."));
+  QTest::qWait(50);
+  EXPECT_EQ(abertos.size(), 1);
+  // The device copy stays: the picture was downloaded once.
+  EXPECT_TRUE(QFile::exists(arquivoDaMidia(estado->pasta(), kZap, QStringLiteral("m-foto"))));
+  foto(QStringLiteral("baloes_midia_bloqueada"));
+}
+
+TEST_P(TelaDeMensagens, MarcasOrigensEMenuVazio) {
+  const qint64 agora = QDateTime::currentSecsSinceEpoch();
+  chega(kZap, kBia, QStringLiteral("w.in"), QStringLiteral("Oi"), agora - 100);
+  auto minha = [&](const char *id, const char *status, QJsonObject extra) {
+    QJsonObject m = msgJson(kZap, kBia, QString::fromLatin1(id), QStringLiteral("Resposta ") + QString::fromLatin1(status), agora - 50);
+    m.insert(QStringLiteral("minha"), true);
+    m.insert(QStringLiteral("status"), QString::fromLatin1(status));
+    for (auto it = extra.begin(); it != extra.end(); ++it) m.insert(it.key(), it.value());
+    falso().injetar(ana, m);
+  };
+  minha("w.sent", "sent", {});
+  minha("w.del", "delivered", {{QStringLiteral("por"), QJsonObject{{QStringLiteral("id"), QStringLiteral("outra")}, {QStringLiteral("nome"), QStringLiteral("Carla Dias")}}}});
+  minha("w.read", "read", {{QStringLiteral("origem"), QStringLiteral("eco")}, {QStringLiteral("pela_ia"), true}});
+  minha("w.fail", "failed", {{QStringLiteral("erro"), QStringLiteral("Número sem WhatsApp.")}});
+  esperarFila();
+  abrirJanela(QSize(1100, 900));
+  abrirPagina();
+  ASSERT_TRUE(esperarItem(linha(kZap, kBia)));
+  ASSERT_TRUE(clicar(linha(kZap, kBia)));
+  ASSERT_TRUE(esperarItem(QStringLiteral("msg-w.fail")));
+  EXPECT_EQ(texto(QStringLiteral("tique-w.sent")), QStringLiteral("✓"));
+  EXPECT_EQ(texto(QStringLiteral("tique-w.del")), QStringLiteral("✓✓"));
+  EXPECT_EQ(item(QStringLiteral("tique-w.read"))->property("color").value<QColor>(), QColor(0x34, 0xB7, 0xF1));
+  EXPECT_EQ(texto(QStringLiteral("tique-w.fail")), QStringLiteral("⚠"));
+  EXPECT_TRUE(nomeAcessivel(QStringLiteral("msg-w.read")).endsWith(QStringLiteral(", Lida")));
+  QQuickItem *vista = item(QStringLiteral("mensagens-aberta-") + kZap + u'-' + kBia);
+  ASSERT_TRUE(vista);
+  ConversaDeMensagens *vm = vista->property("estado").value<ConversaDeMensagens *>();
+  ASSERT_TRUE(vm);
+  QString origemDel, origemRead;
+  for (const QVariantMap &l : vm->linhas()->linhas()) {
+    if (l.value(QStringLiteral("id")).toString() == u"w.del") origemDel = l.value(QStringLiteral("origem")).toString();
+    if (l.value(QStringLiteral("id")).toString() == u"w.read") origemRead = l.value(QStringLiteral("origem")).toString();
+  }
+  EXPECT_EQ(origemDel, QStringLiteral("Carla"));
+  EXPECT_EQ(origemRead, QStringLiteral("pela IA · pelo celular"));
+  // A text's menu copies it to the clipboard.
+  vm->copiar(QStringLiteral("Oi"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Oi"));
+  EXPECT_EQ(vm->menuDe(QStringLiteral("w.in")).value(QStringLiteral("copiar")).toBool(), true);
+  foto(QStringLiteral("baloes_marcas"));
+}
+
+TEST_P(TelaDeMensagens, NovaConversaAbreNoTopo) {
+  chega(kZap, kBia, QStringLiteral("wamid.b1"), QStringLiteral("Oi"));
+  esperarFila();
+  abrirJanela();
+  abrirPagina();
+  ASSERT_TRUE(esperarItem(linha(kZap, kBia)));
+  // Spaces only: nothing is asked.
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-nova-conversa")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-dialogo-nova")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-nova-conta")));
+  foto(QStringLiteral("dialogo_nova_conversa"));
+  digitar(QStringLiteral("mensagens-novo-numero"), QStringLiteral("   "));
+  QTest::keyClick(janela, Qt::Key_Return);
+  tela::assentar(janela);
+  EXPECT_TRUE(falso().novas.isEmpty());
+  // Letters: the service refuses, and the bar says so.
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-nova-conversa")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-dialogo-nova")));
+  digitar(QStringLiteral("mensagens-novo-numero"), QStringLiteral("abc"));
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return barra() == u"Número inválido."; }, 5000));
+  // A number: the new conversation opens, listed at the top.
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-nova-conversa")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-dialogo-nova")));
+  digitar(QStringLiteral("mensagens-novo-numero"), QStringLiteral("55 11 93333 0000"));
+  QTest::keyClick(janela, Qt::Key_Return);
+  const QString nova = QStringLiteral("5511933330000");
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-aberta-") + kZap + u'-' + nova));
+  ASSERT_TRUE(esperarItem(linha(kZap, nova)));
+  EXPECT_LT(tela::naJanela(item(linha(kZap, nova))).top(), tela::naJanela(item(linha(kZap, kBia))).top());
+  EXPECT_EQ(falso().novas.last().value(QStringLiteral("numero")).toString(), QStringLiteral("55 11 93333 0000"));
+  // No inbound message yet: the window is closed.
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-fora-da-janela")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Temas, TelaDeMensagens, ::testing::Values("claro", "escuro"));

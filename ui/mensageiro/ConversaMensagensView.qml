@@ -1,0 +1,499 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vexora.Comum
+import Vexora.Mensageiro
+
+// One messenger conversation: the header with the contact and its menu,
+// the banners (a colleague answering, the closing 24-hour window), the
+// messages bottom-up with day separators and older pages on demand, and
+// the composer in one of its three forms.
+Rectangle {
+    id: vista
+    objectName: "ConversaMensagensView"
+    property string contaId: ""
+    property string conversaId: ""
+    property bool aoLado: false
+    signal voltar()
+    signal avisar(string texto)
+    color: Tema.superficie
+    readonly property ConversaDeMensagens estado: vm
+
+    ConversaDeMensagens {
+        id: vm
+        contaId: vista.contaId
+        conversaId: vista.conversaId
+        onAviso: (texto) => vista.avisar(texto)
+        onDefinirCampo: (texto) => { campo.text = texto; campo.cursorPosition = texto.length }
+        onFocarCampo: campo.forceActiveFocus()
+    }
+    Component.onCompleted: vm.iniciar()
+    Component.onDestruction: vm.encerrar(campo.text)
+
+    function enviar() {
+        if (campo.text.trim() === "" || vm.enviando) return
+        if (!vm.modoNota && vm.quemResponde() !== "") { confirmar.abrir(vm.quemResponde().trim()); return }
+        vm.enviar(campo.text)
+    }
+
+    component Texto: Label {
+        property real tamanho: 13
+        textFormat: Text.PlainText
+        color: Tema.sobreSuperficie
+        font.family: Tema.familia
+        font.pixelSize: Tema.tamanho(tamanho)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    component Faixa: Rectangle {
+        id: faixa
+        property string texto: ""
+        property string icone: ""
+        Layout.fillWidth: true
+        implicitHeight: rotulo.implicitHeight + 12
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            spacing: 8
+            Label { text: faixa.icone; font.pixelSize: 14; Accessible.ignored: true }
+            Texto { id: rotulo; Layout.fillWidth: true; text: faixa.texto; tamanho: 12.5; wrapMode: Text.Wrap }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        // ---- header ----
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 62
+            color: Tema.barraDoApp
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: vista.aoLado ? 12 : 4
+                anchors.rightMargin: vista.aoLado ? 8 : 56
+                spacing: 10
+                BotaoDeFerramenta {
+                    objectName: "mensagens-voltar"
+                    visible: !vista.aoLado
+                    text: "←"
+                    dica: Idioma.t("Voltar")
+                    Accessible.name: Idioma.t("Voltar")
+                    onClicked: vista.voltar()
+                }
+                AvatarDaConversa {
+                    visible: vm.temRegistro
+                    raio: 20
+                    iniciais: vm.iniciais
+                    cor: vm.corAvatar
+                    canal: vm.canal
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Texto {
+                        objectName: "mensagens-conversa-nome"
+                        Layout.fillWidth: true
+                        text: vm.titulo
+                        font.bold: true
+                        tamanho: 15
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        Accessible.role: Accessible.Heading
+                    }
+                    Texto {
+                        objectName: "mensagens-conversa-subtitulo"
+                        Layout.fillWidth: true
+                        text: vm.subtitulo
+                        tamanho: 11.5
+                        color: Tema.sobreSuperficieVariante
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                    }
+                }
+                BotaoDeFerramenta {
+                    id: botaoMenu
+                    objectName: "mensagens-conversa-menu"
+                    text: "⋮"
+                    dica: Idioma.t("Mais")
+                    Accessible.name: Idioma.t("Mais")
+                    onClicked: {
+                        // The assignment picker comes with the inbox's team; until then notes only.
+                        const itens = [{ chave: "mensagens-menu-resumir", rotulo: Idioma.t("Resumir conversa"), valor: "resumir" }]
+                        if (vm.compartilhada && vm.possoResponder)
+                            itens.push({ chave: "mensagens-menu-nota", rotulo: Idioma.t("Nota interna"), valor: "nota" })
+                        menuDoCabecalho.itens = itens
+                        menuDoCabecalho.x = botaoMenu.width - menuDoCabecalho.width
+                        menuDoCabecalho.y = botaoMenu.height
+                        menuDoCabecalho.open()
+                    }
+                    MenuDoMensageiro {
+                        id: menuDoCabecalho
+                        objectName: "mensagens-menu-da-conversa"
+                        onEscolhido: (valor) => {
+                            if (valor === "resumir") { vm.resumir(); dialogoDoResumo.open() }
+                            else if (valor === "nota") { vm.modoNota = true; campo.forceActiveFocus() }
+                        }
+                    }
+                }
+            }
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Tema.contornoVariante }
+        }
+        // ---- banners ----
+        Faixa {
+            objectName: "mensagens-faixa-respondendo"
+            visible: vm.faixaRespondendo !== ""
+            texto: vm.faixaRespondendo
+            icone: "✎"
+            color: Qt.rgba(0x25 / 255, 0xD3 / 255, 0x66 / 255, 0.18)
+        }
+        Faixa {
+            objectName: "mensagens-faixa-janela"
+            visible: vm.faixaJanela !== ""
+            texto: vm.faixaJanela
+            icone: "⏱"
+            color: Tema.escuro ? "#4A3A55" : "#F3E8FF"
+        }
+        // ---- messages ----
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            color: Tema.escuro ? Qt.tint(Tema.superficie, Qt.rgba(0x0B / 255, 0x14 / 255, 0x1A / 255, 0.6)) : "#EFEAE2"
+            BusyIndicator { anchors.centerIn: parent; visible: !vm.carregou; running: visible }
+            Texto {
+                anchors.centerIn: parent
+                visible: vm.carregou && lista.count === 0
+                text: Idioma.t("Nenhuma mensagem neste aparelho ainda.")
+                color: Tema.sobreSuperficieVariante
+            }
+            ListView {
+                id: lista
+                objectName: "mensagens-mensagens"
+                anchors.fill: parent
+                visible: vm.carregou
+                clip: true
+                verticalLayoutDirection: ListView.BottomToTop
+                model: vm.linhas
+                spacing: 2
+                reuseItems: true
+                Accessible.role: Accessible.List
+                Accessible.name: Idioma.t("Mensagens")
+                ScrollBar.vertical: ScrollBar {}
+                footer: Item {
+                    width: lista.width
+                    height: vm.temMais ? 44 : 6
+                    Botao {
+                        objectName: "mensagens-anteriores"
+                        anchors.centerIn: parent
+                        visible: vm.temMais
+                        flat: true
+                        enabled: !vm.carregandoAntigas
+                        text: Idioma.t("Mensagens anteriores")
+                        onClicked: vm.carregarAntigas()
+                    }
+                }
+                delegate: Loader {
+                    id: fila
+                    required property var model
+                    width: lista.width
+                    sourceComponent: fila.model.tipo === "dia" ? separador : balao
+                    Component {
+                        id: separador
+                        Item {
+                            objectName: fila.model.chave
+                            width: lista.width
+                            implicitHeight: 34
+                            Rectangle {
+                                anchors.centerIn: parent
+                                width: textoDoDia.implicitWidth + 20
+                                height: textoDoDia.implicitHeight + 8
+                                radius: height / 2
+                                color: Tema.escuro ? "#1F2C34" : "#FFFFFF"
+                                Texto { id: textoDoDia; anchors.centerIn: parent; text: fila.model.diaTexto || ""; tamanho: 11.5; color: Tema.sobreSuperficieVariante }
+                            }
+                        }
+                    }
+                    Component {
+                        id: balao
+                        BalaoDeMensagem {
+                            linha: fila.model
+                            vista: vm
+                            menu: menuDoBalao
+                            contaId: vista.contaId
+                            larguraDaLista: lista.width
+                            larguraDaJanela: vista.Window.width
+                        }
+                    }
+                }
+            }
+        }
+        // ---- composer ----
+        Rectangle {
+            objectName: "mensagens-so-ver"
+            visible: vm.forma === "so-ver"
+            Layout.fillWidth: true
+            implicitHeight: 64
+            color: Tema.superficieAlta
+            Texto {
+                anchors.fill: parent
+                anchors.margins: 12
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.Wrap
+                text: Idioma.t("Você pode ver esta caixa, mas quem compartilhou não liberou responder.")
+            }
+        }
+        Rectangle {
+            objectName: "mensagens-fora-da-janela"
+            visible: vm.forma === "fora"
+            Layout.fillWidth: true
+            implicitHeight: colunaFora.implicitHeight + 24
+            color: Tema.superficieAlta
+            ColumnLayout {
+                id: colunaFora
+                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 12 }
+                spacing: 10
+                Texto {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: Idioma.t("Já passaram 24 horas desde a última mensagem deste contato. Pela regra da Meta, agora só dá para enviar um modelo aprovado.")
+                }
+                RowLayout {
+                    Layout.alignment: Qt.AlignHCenter
+                    spacing: 8
+                    Botao {
+                        objectName: "mensagens-enviar-modelo"
+                        highlighted: true
+                        text: Idioma.t("Enviar modelo aprovado")
+                        onClicked: folha.abrir()
+                    }
+                    Botao {
+                        objectName: "mensagens-fora-nota"
+                        visible: vm.compartilhada
+                        text: Idioma.t("Nota interna")
+                        onClicked: { vm.modoNota = true; campo.forceActiveFocus() }
+                    }
+                }
+            }
+        }
+        Rectangle {
+            objectName: "mensagens-compositor"
+            visible: vm.forma === "completo"
+            Layout.fillWidth: true
+            implicitHeight: colunaDoCompositor.implicitHeight + 12
+            color: Tema.barraDoApp
+            ColumnLayout {
+                id: colunaDoCompositor
+                anchors { left: parent.left; right: parent.right; top: parent.top; margins: 6 }
+                spacing: 6
+                Faixa {
+                    objectName: "mensagens-modo-nota"
+                    visible: vm.modoNota
+                    texto: Idioma.t("Nota interna: só a sua equipe vê. Não vai para o contato.")
+                    icone: "🔒"
+                    color: Tema.escuro ? "#4A3B12" : "#FFF3C4"
+                }
+                Rectangle {
+                    objectName: "mensagens-citando"
+                    visible: vm.citacao !== ""
+                    Layout.fillWidth: true
+                    implicitHeight: Math.max(36, textoCitado.implicitHeight + 12)
+                    radius: 8
+                    color: Tema.superficieAlta
+                    Rectangle { width: 3; height: parent.height; radius: 2; color: "#25D366" }
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 4
+                        Texto {
+                            id: textoCitado
+                            Layout.fillWidth: true
+                            text: vm.citacao
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            tamanho: 12
+                            color: Tema.sobreSuperficieVariante
+                        }
+                        BotaoDeFerramenta {
+                            objectName: "mensagens-citando-fechar"
+                            text: "✕"
+                            dica: Idioma.t("Não citar")
+                            Accessible.name: Idioma.t("Não citar")
+                            onClicked: vm.cancelarCitacao()
+                        }
+                    }
+                }
+                ListView {
+                    objectName: "mensagens-sugestoes"
+                    visible: vm.sugestoes.length > 0 && !vm.modoNota
+                    Layout.fillWidth: true
+                    implicitHeight: 34
+                    orientation: ListView.Horizontal
+                    spacing: 6
+                    clip: true
+                    model: vm.sugestoes
+                    Accessible.role: Accessible.List
+                    Accessible.name: Idioma.t("Sugestões de resposta")
+                    delegate: Botao {
+                        required property string modelData
+                        required property int index
+                        objectName: "mensagens-sugestao-" + index
+                        width: Math.min(260, implicitWidth)
+                        text: "✦ " + modelData.replace(/\s+/g, " ")
+                        Accessible.name: modelData
+                        onClicked: {
+                            campo.text = modelData
+                            campo.cursorPosition = campo.text.length
+                            vm.digitou("")
+                            campo.forceActiveFocus()
+                        }
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+                    BotaoDeFerramenta {
+                        objectName: "mensagens-cancelar-nota"
+                        visible: vm.modoNota
+                        text: "✕"
+                        dica: Idioma.t("Cancelar nota")
+                        Accessible.name: Idioma.t("Cancelar nota")
+                        onClicked: vm.modoNota = false
+                    }
+                    BotaoDeFerramenta {
+                        objectName: "mensagens-sugerir"
+                        visible: !vm.modoNota
+                        enabled: !vm.sugerindo
+                        text: vm.sugerindo ? "…" : "✦"
+                        dica: Idioma.t("Sugerir resposta")
+                        Accessible.name: Idioma.t("Sugerir resposta")
+                        onClicked: vm.sugerir()
+                    }
+                    ScrollView {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: Math.min(6 * 20 + 16, Math.max(40, campo.implicitHeight))
+                        TextArea {
+                            id: campo
+                            objectName: "mensagens-campo"
+                            property Item anelDoFoco: campo
+                            placeholderText: vm.modoNota ? Idioma.t("Nota para a equipe") : Idioma.t("Mensagem")
+                            Accessible.name: placeholderText
+                            wrapMode: TextEdit.Wrap
+                            textFormat: TextEdit.PlainText
+                            font.family: Tema.familia
+                            font.pixelSize: Tema.tamanho(14)
+                            color: Tema.sobreSuperficie
+                            placeholderTextColor: Tema.sobreSuperficieVariante
+                            background: Rectangle {
+                                radius: 18
+                                color: vm.modoNota ? (Tema.escuro ? "#4A3B12" : "#FFF3C4") : Tema.superficieAlta
+                            }
+                            onTextChanged: vm.digitou(text)
+                            Keys.onReturnPressed: (evento) => {
+                                if (evento.modifiers === Qt.NoModifier) { vista.enviar(); evento.accepted = true }
+                                else evento.accepted = false
+                            }
+                            Keys.onEnterPressed: (evento) => {
+                                if (evento.modifiers === Qt.KeypadModifier || evento.modifiers === Qt.NoModifier) { vista.enviar(); evento.accepted = true }
+                                else evento.accepted = false
+                            }
+                        }
+                    }
+                    RoundButton {
+                        objectName: "mensagens-enviar"
+                        enabled: !vm.enviando && campo.text.trim() !== ""
+                        text: "➤"
+                        Accessible.name: Idioma.t("Enviar")
+                        Accessible.onPressAction: vista.enviar()
+                        ToolTip.visible: hovered
+                        ToolTip.text: Idioma.t("Enviar")
+                        palette.button: vm.modoNota ? "#B45309" : "#25D366"
+                        palette.buttonText: "white"
+                        onClicked: vista.enviar()
+                    }
+                }
+            }
+        }
+    }
+
+    // One menu for every bubble: "Responder" and "Copiar" of the one asked.
+    MenuDoMensageiro {
+        id: menuDoBalao
+        objectName: "mensagens-menu-do-balao"
+        property string alvo: ""
+        property string texto: ""
+        onEscolhido: (valor) => {
+            if (valor === "responder") vm.responder(alvo)
+            else if (valor === "copiar") vm.copiar(texto)
+        }
+    }
+
+    DialogoVexora {
+        id: confirmar
+        objectName: "mensagens-alguem-respondendo"
+        title: Idioma.t("Alguém já está respondendo")
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(420, vista.width - 32)
+        focoInicial: cancelarEnvio
+        property string nome: ""
+        function abrir(n) { nome = n; open() }
+        Texto {
+            width: parent ? parent.width : 0
+            wrapMode: Text.Wrap
+            text: Idioma.t("{nome} está respondendo esta conversa agora. Enviar mesmo assim?").replace("{nome}", confirmar.nome)
+        }
+        footer: DialogButtonBox {
+            Botao { id: cancelarEnvio; objectName: "mensagens-respondendo-cancelar"; text: Idioma.t("Cancelar"); onClicked: confirmar.close() }
+            Botao {
+                objectName: "mensagens-respondendo-enviar"
+                text: Idioma.t("Enviar")
+                highlighted: true
+                onClicked: { confirmar.close(); vm.enviar(campo.text) }
+            }
+        }
+        onRejected: close()
+    }
+
+    DialogoVexora {
+        id: dialogoDoResumo
+        objectName: "mensagens-resumo"
+        title: Idioma.t("Resumo da conversa")
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(560, vista.Window.width - 32)
+        focoInicial: fecharResumo
+        closePolicy: Popup.CloseOnEscape
+        BusyIndicator { visible: vm.resumindo; running: visible; width: parent ? parent.width : 0; height: 80 }
+        ScrollView {
+            visible: !vm.resumindo
+            width: parent ? parent.width : 0
+            height: Math.min(360, textoDoResumo.implicitHeight + 8)
+            TextArea {
+                id: textoDoResumo
+                objectName: "mensagens-resumo-texto"
+                readOnly: true
+                text: vm.resumo
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                selectByMouse: true
+                color: Tema.sobreSuperficie
+                font.family: Tema.familia
+                font.pixelSize: Tema.tamanho(13.5)
+                background: null
+                Accessible.name: Idioma.t("Resumo da conversa")
+            }
+        }
+        footer: DialogButtonBox {
+            Botao { id: fecharResumo; objectName: "mensagens-resumo-fechar"; text: Idioma.t("Fechar"); onClicked: dialogoDoResumo.close() }
+        }
+    }
+
+    FolhaDeModelos {
+        id: folha
+        contaId: vista.contaId
+        conversaId: vista.conversaId
+        onAvisar: (texto) => vista.avisar(texto)
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+
+// A small menu of records {chave, rotulo, valor}: each entry is a button
+// named by its key; answers with `escolhido(valor)`.
+Popup {
+    id: menu
+    objectName: "mensagens-menu"
+    property var itens: []
+    signal escolhido(string valor)
+    padding: 6
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    width: 220
+    onOpened: if (coluna.children.length > 0) coluna.children[0].forceActiveFocus()
+    background: Rectangle {
+        color: Tema.superficie
+        radius: 10
+        border.color: Tema.contornoVariante
+    }
+    contentItem: Column {
+        id: coluna
+        Repeater {
+            model: menu.itens
+            delegate: ItemDelegate {
+                required property var modelData
+                objectName: modelData.chave
+                width: coluna.width
+                text: modelData.rotulo
+                font.family: Tema.familia
+                font.pixelSize: Tema.tamanho(13)
+                palette.text: Tema.sobreSuperficie
+                palette.windowText: Tema.sobreSuperficie
+                Accessible.role: Accessible.MenuItem
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                onClicked: { menu.close(); menu.escolhido(modelData.valor) }
+            }
+        }
+    }
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "mensagens/mensagens_estado.h"
+#include "mensagens/modelo_mensagens.h"
+#include "ui/comum/linhas_da_lista.h"
+#include "ui/comum/tarefas_da_tela.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+#include <optional>
+
+class MensagensEstado;
+
+// The view model of `ConversaMensagensView`: one conversation's messages
+// from the store, newest at the end, older pages on demand; the header, the
+// banners and which of the composer's three forms is drawn; sending texts,
+// notes and the draft; AI suggestions and the summary.
+class ConversaDeMensagens : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QString contaId READ contaId WRITE setContaId NOTIFY mudou)
+  Q_PROPERTY(QString conversaId READ conversaId WRITE setConversaId NOTIFY mudou)
+  Q_PROPERTY(bool carregou READ carregou NOTIFY mudou)
+  Q_PROPERTY(bool temMais READ temMais NOTIFY mudou)
+  Q_PROPERTY(bool carregandoAntigas READ carregandoAntigas NOTIFY mudou)
+  Q_PROPERTY(bool enviando READ enviando NOTIFY mudou)
+  Q_PROPERTY(bool modoNota READ modoNota WRITE setModoNota NOTIFY mudou)
+  Q_PROPERTY(bool sugerindo READ sugerindo NOTIFY mudou)
+  Q_PROPERTY(QStringList sugestoes READ sugestoes NOTIFY mudou)
+  Q_PROPERTY(QString citacao READ citacao NOTIFY mudou)
+  Q_PROPERTY(bool temRegistro READ temRegistro NOTIFY mudou)
+  Q_PROPERTY(QString titulo READ titulo NOTIFY mudou)
+  Q_PROPERTY(QString subtitulo READ subtitulo NOTIFY mudou)
+  Q_PROPERTY(QString iniciais READ iniciais NOTIFY mudou)
+  Q_PROPERTY(QString corAvatar READ corAvatar NOTIFY mudou)
+  Q_PROPERTY(QString canal READ canal NOTIFY mudou)
+  Q_PROPERTY(QString faixaRespondendo READ faixaRespondendo NOTIFY mudou)
+  Q_PROPERTY(QString faixaJanela READ faixaJanela NOTIFY mudou)
+  Q_PROPERTY(QString forma READ forma NOTIFY mudou)
+  Q_PROPERTY(bool compartilhada READ compartilhada NOTIFY mudou)
+  Q_PROPERTY(bool possoResponder READ possoResponder NOTIFY mudou)
+  Q_PROPERTY(bool resumindo READ resumindo NOTIFY resumoMudou)
+  Q_PROPERTY(QString resumo READ resumo NOTIFY resumoMudou)
+  Q_PROPERTY(LinhasDaLista *linhas READ linhas CONSTANT)
+
+public:
+  explicit ConversaDeMensagens(QObject *parent = nullptr);
+  ~ConversaDeMensagens() override;
+
+  QString contaId() const { return _contaId; }
+  QString conversaId() const { return _conversaId; }
+  void setContaId(const QString &v) { _contaId = v; }
+  void setConversaId(const QString &v) { _conversaId = v; }
+  bool carregou() const { return _carregou; }
+  bool temMais() const { return _temMais; }
+  bool carregandoAntigas() const { return _carregandoAntigas; }
+  bool enviando() const { return _enviando; }
+  bool modoNota() const { return _modoNota; }
+  void setModoNota(bool v);
+  bool sugerindo() const { return _sugerindo; }
+  QStringList sugestoes() const { return _sugestoes; }
+  QString citacao() const;
+  bool temRegistro() const { return _conversa.has_value(); }
+  QString titulo() const;
+  QString subtitulo() const;
+  QString iniciais() const { return _conversa ? _conversa->iniciais() : QString(); }
+  QString corAvatar() const;
+  QString canal() const { return _contaId.section(u':', 0, 0); }
+  QString faixaRespondendo() const;
+  QString faixaJanela() const;
+  QString forma() const;
+  bool compartilhada() const;
+  bool possoResponder() const;
+  bool resumindo() const { return _resumindo; }
+  QString resumo() const { return _resumo; }
+  LinhasDaLista *linhas() { return &_linhas; }
+
+  Q_INVOKABLE void iniciar();
+  // The view goes: the draft from the field is saved, the typing signal off.
+  Q_INVOKABLE void encerrar(const QString &textoDoCampo);
+  Q_INVOKABLE void carregarAntigas();
+  // Who is answering right now ("" for nobody): the view asks before sending.
+  Q_INVOKABLE QString quemResponde() const;
+  Q_INVOKABLE void enviar(const QString &texto);
+  Q_INVOKABLE void responder(const QString &id);
+  Q_INVOKABLE void cancelarCitacao();
+  Q_INVOKABLE void digitou(const QString &texto);
+  Q_INVOKABLE void sugerir();
+  Q_INVOKABLE void resumir();
+  Q_INVOKABLE void copiar(const QString &texto);
+  // Whether a text of this message may be copied or replied to (its menu).
+  Q_INVOKABLE QVariantMap menuDe(const QString &id) const;
+
+  static inline int pausaDoRascunhoMs = 800;
+  // The clock of the 24-hour window (tests move it).
+  static inline std::function<qint64()> agoraS;
+
+Q_SIGNALS:
+  void mudou();
+  void resumoMudou();
+  void aviso(const QString &texto);
+  // The field's text is replaced (a draft, a cleared send, a failed one).
+  void definirCampo(const QString &texto);
+  void focarCampo();
+
+private:
+  QCoro::Task<void> _recarregar(bool primeira);
+  QCoro::Task<void> _carregarAntigas();
+  QCoro::Task<void> _enviar(QString texto);
+  QCoro::Task<void> _enviarNota(QString texto);
+  QCoro::Task<void> _sugerir();
+  QCoro::Task<void> _resumir();
+  QCoro::Task<void> _salvarRascunho(QString texto);
+  void _mudou();
+  void _montar();
+  Json _trecho(int n) const;
+  std::optional<ContaMensageiro> _conta() const;
+  const MensagemMsg *_achar(const QString &id) const;
+  qint64 _agora() const;
+
+  QPointer<MensagensEstado> _estado;
+  QString _contaId, _conversaId, _campo;
+  QList<MensagemMsg> _mensagens;
+  std::optional<ConversaMsg> _conversa;
+  bool _carregou = false, _temMais = false, _enviando = false, _modoNota = false, _sugerindo = false;
+  bool _carregandoAntigas = false, _resumindo = false, _iniciada = false;
+  std::optional<MensagemMsg> _respondendoA;
+  QStringList _sugestoes;
+  QString _resumo;
+  quint64 _geracaoDoResumo = 0;
+  int _versaoVista = -1;
+  QTimer _timerRascunho;
+  LinhasDaLista _linhas;
+  TarefasDaTela _tarefas;
+};
