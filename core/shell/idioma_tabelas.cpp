@@ -3614,6 +3614,7 @@ constexpr Linha linhas[] = {
     {u"Todo mundo da equipe já está nesta conversa.", u"Everyone in the team is already in this conversation.", u"Todo el equipo ya está en esta conversación.", u"チーム全員がすでにこの会話にいます。"},
     {u"Link copiado. Vale por 3 dias.", u"Link copied. Valid for 3 days.", u"Enlace copiado. Vale por 3 días.", u"リンクをコピーしました。3日間有効です。"},
     // The messenger's inbox, conversation, bubbles and template sheet.
+    {u"Conectado, mas a Meta ainda não está mandando as mensagens para o Vexora. Desconecte e conecte de novo pelo WhatsApp Business do celular.", u"Connected, but Meta is not sending the messages to Vexora yet. Disconnect and connect again from WhatsApp Business on the phone.", u"Conectado, pero Meta todavía no está enviando los mensajes a Vexora. Desconecta y vuelve a conectar desde WhatsApp Business en el móvil.", u"接続済みですが、Meta からまだ Vexora にメッセージが届いていません。スマートフォンの WhatsApp Business から接続し直してください。"},
     {u"A janela de 24 horas fecha em", u"The 24-hour window closes in", u"La ventana de 24 horas se cierra en", u"24時間の受付時間が終わるまで"},
     {u"Alguém já está respondendo", u"Someone is already answering", u"Alguien ya está respondiendo", u"ほかの人が返信中です"},
     {u"Ampliar", u"Zoom in", u"Ampliar", u"拡大"},

@@ -11,7 +11,7 @@ import Vexora.Mensageiro
 // long press opens its menu when it has an entry.
 Item {
     id: balao
-    required property var linha
+    property var linha: ({})
     property ConversaDeMensagens vista: null
     property MenuDoMensageiro menu: null
     property string contaId: ""
@@ -21,7 +21,7 @@ Item {
     readonly property bool minha: linha.minha === true
     readonly property real larguraMaxima: nota ? Math.min(520, larguraDaLista - 24)
                                                : Math.min(larguraDaLista - 24, Math.max(200, Math.min(560, larguraDaJanela * 0.78)))
-    objectName: linha.chave
+    objectName: linha.chave || ""
     implicitHeight: (nota ? caixaDaNota.height : caixa.height) + 6
     width: larguraDaLista
 
@@ -85,7 +85,7 @@ Item {
         id: caixa
         visible: !balao.nota
         x: balao.minha ? balao.width - width - 12 : 12
-        width: Math.min(balao.larguraMaxima, Math.max(coluna.implicitWidth, 80) + 20)
+        width: Math.min(balao.larguraMaxima, Math.ceil(Math.max(coluna.implicitWidth, 80)) + 24)
         height: coluna.implicitHeight + 14
         radius: 12
         color: balao.minha ? (Tema.escuro ? "#005C4B" : "#D9FDD3") : (Tema.escuro ? "#202C33" : "#FFFFFF")
@@ -127,8 +127,6 @@ Item {
             Loader {
                 active: balao.linha.temMidia === true
                 visible: active
-                Layout.preferredWidth: item ? item.implicitWidth : 0
-                Layout.preferredHeight: item ? item.implicitHeight : 0
                 sourceComponent: MidiaDoBalao {
                     contaId: balao.contaId
                     midiaId: balao.linha.midiaId

@@ -174,7 +174,7 @@ Rectangle {
                 visible: vm.carregou
                 clip: true
                 verticalLayoutDirection: ListView.BottomToTop
-                model: vm.linhas
+                model: vm.linhas // qmllint disable
                 spacing: 2
                 reuseItems: true
                 Accessible.role: Accessible.List

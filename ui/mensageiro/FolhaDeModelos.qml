@@ -48,7 +48,7 @@ Popup {
         onEnviado: folha.close()
     }
 
-    contentItem: ColumnLayout {
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         id: conteudo
         spacing: 10
         Label {

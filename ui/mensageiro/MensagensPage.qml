@@ -31,7 +31,7 @@ Rectangle {
     function avisarMensagens(texto: string) { barra.mostrar(texto) }
     function _abrir(conta: string, conversa: string) {
         vm.abrir(conta, conversa)
-        if (!ladoALado) Qt.callLater(() => pilha.push(paginaDaConversa, { contaId: conta, conversaId: conversa }))
+        if (!ladoALado) pilha.push(paginaDaConversa, { contaId: conta, conversaId: conversa })
     }
 
     component Texto: Label {
@@ -187,7 +187,7 @@ Rectangle {
                             anchors.fill: parent
                             visible: vm.carregado && busca.text.trim() === "" && count > 0
                             clip: true
-                            model: vm.linhas
+                            model: vm.linhas // qmllint disable
                             reuseItems: true
                             Accessible.role: Accessible.List
                             Accessible.name: Idioma.t("Conversas")
@@ -208,7 +208,7 @@ Rectangle {
                                          : linha.hovered ? Tema.pairar : "transparent"
                                     Rectangle { x: 72; width: parent.width - 72; height: 1; anchors.bottom: parent.bottom; color: Tema.contornoVariante; opacity: 0.6 }
                                 }
-                                contentItem: RowLayout {
+                                contentItem: RowLayout { // qmllint disable deferred-property-id
                                     spacing: 10
                                     AvatarDaConversa { raio: 24; iniciais: linha.model.iniciais; cor: linha.model.corAvatar; canal: linha.model.canal }
                                     ColumnLayout {
@@ -283,7 +283,7 @@ Rectangle {
                             anchors.fill: parent
                             visible: vm.carregado && busca.text.trim() !== "" && count > 0
                             clip: true
-                            model: vm.resultados
+                            model: vm.resultados // qmllint disable
                             Accessible.role: Accessible.List
                             Accessible.name: Idioma.t("Resultados")
                             ScrollBar.vertical: ScrollBar {}

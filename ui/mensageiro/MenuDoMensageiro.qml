@@ -19,7 +19,7 @@ Popup {
         radius: 10
         border.color: Tema.contornoVariante
     }
-    contentItem: Column {
+    contentItem: Column { // qmllint disable deferred-property-id
         id: coluna
         Repeater {
             model: menu.itens

@@ -28,7 +28,7 @@ AbstractButton {
         color: pilula.selecionada ? Qt.rgba(pilula._cor.r, pilula._cor.g, pilula._cor.b, 0.16)
                                   : Qt.rgba(Tema.superficieAlta.r, Tema.superficieAlta.g, Tema.superficieAlta.b, 0.7)
     }
-    contentItem: RowLayout {
+    contentItem: RowLayout { // qmllint disable deferred-property-id
         id: linha
         spacing: 6
         Label {

@@ -552,7 +552,8 @@ TEST_P(TelaDeMensagens, MarcasOrigensEMenuVazio) {
 }
 
 TEST_P(TelaDeMensagens, NovaConversaAbreNoTopo) {
-  chega(kZap, kBia, QStringLiteral("wamid.b1"), QStringLiteral("Oi"));
+  // A minute old: the new conversation, stamped now, is then the newest.
+  chega(kZap, kBia, QStringLiteral("wamid.b1"), QStringLiteral("Oi"), QDateTime::currentSecsSinceEpoch() - 60);
   esperarFila();
   abrirJanela();
   abrirPagina();
