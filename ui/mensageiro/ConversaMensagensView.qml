@@ -222,7 +222,7 @@ Rectangle {
                             menu: menuDoBalao
                             contaId: vista.contaId
                             larguraDaLista: lista.width
-                            larguraDaJanela: vista.Window.width
+                            larguraDaJanela: lista.Window.width
                         }
                     }
                 }
