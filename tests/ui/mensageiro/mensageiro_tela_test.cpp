@@ -266,6 +266,15 @@ TEST_P(TelaDeMensagens, ConversaAoLadoEnviaCitaEPerguntaQuemResponde) {
   EXPECT_TRUE(item(QStringLiteral("dia-") + QDateTime::fromSecsSinceEpoch(agora - 60).date().toString(Qt::ISODate)));
   EXPECT_TRUE(item(QStringLiteral("dia-") + QDateTime::fromSecsSinceEpoch(agora - 87000).date().toString(Qt::ISODate)));
   EXPECT_TRUE(nomeAcessivel(QStringLiteral("msg-wamid.b2")).startsWith(QStringLiteral("Contato: Tem a mesa azul?, ")));
+  // Every composer control and the header's menu are named; attachments,
+  // emoji and voice notes are not in this version, and neither is assigning.
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("mensagens-sugerir")), QStringLiteral("Sugerir resposta"));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("mensagens-campo")), QStringLiteral("Mensagem"));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("mensagens-enviar")), QStringLiteral("Enviar"));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("mensagens-conversa-menu")), QStringLiteral("Mais"));
+  EXPECT_FALSE(item(QStringLiteral("mensagens-enviar"))->isEnabled());
+  for (const char *oculto : {"mensagens-anexar", "mensagens-emoji", "mensagens-microfone", "mensagens-contas"})
+    EXPECT_FALSE(tela::achar(janela, QString::fromLatin1(oculto))) << oculto;
 
   // A text within the window: sent once, its echo stored once.
   digitar(QStringLiteral("mensagens-campo"), QStringLiteral("Tem sim!"));
@@ -585,6 +594,38 @@ TEST_P(TelaDeMensagens, NovaConversaAbreNoTopo) {
   EXPECT_EQ(falso().novas.last().value(QStringLiteral("numero")).toString(), QStringLiteral("55 11 93333 0000"));
   // No inbound message yet: the window is closed.
   ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-fora-da-janela")));
+}
+
+TEST_P(TelaDeMensagens, MensagensAnterioresUmaPaginaPorVez) {
+  const qint64 base = QDateTime::currentSecsSinceEpoch() - 1000;
+  for (int i = 0; i < 100; ++i)
+    chega(kZap, kBia, QStringLiteral("w.%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Mensagem %1").arg(i), base + i);
+  esperarFila();
+  abrirJanela();
+  abrirPagina();
+  ASSERT_TRUE(esperarItem(linha(kZap, kBia)));
+  ASSERT_TRUE(clicar(linha(kZap, kBia)));
+  ASSERT_TRUE(esperarItem(QStringLiteral("msg-w.099")));
+  QQuickItem *vista = item(QStringLiteral("mensagens-aberta-") + kZap + u'-' + kBia);
+  ASSERT_TRUE(vista);
+  ConversaDeMensagens *vm = vista->property("estado").value<ConversaDeMensagens *>();
+  ASSERT_TRUE(vm);
+  auto mensagens = [&] {
+    int n = 0;
+    for (const QVariantMap &l : vm->linhas()->linhas()) n += l.value(QStringLiteral("tipo")).toString() != u"dia";
+    return n;
+  };
+  // The first page, and the reload once the read mark lands keeps it and five more.
+  EXPECT_GE(mensagens(), 80);
+  EXPECT_TRUE(vm->temMais());
+
+  // Two taps while the page is read: one page in front, once.
+  vm->carregarAntigas();
+  vm->carregarAntigas();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->carregandoAntigas() && mensagens() > 85; }, 5000));
+  QTest::qWait(50);
+  EXPECT_EQ(mensagens(), 100);
+  EXPECT_FALSE(vm->temMais());
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDeMensagens, ::testing::Values("claro", "escuro"));
