@@ -28,7 +28,6 @@ Rectangle {
         onFocarCampo: campo.forceActiveFocus()
     }
     Component.onCompleted: vm.iniciar()
-    Component.onDestruction: vm.encerrar(campo.text)
 
     function enviar() {
         if (campo.text.trim() === "" || vm.enviando) return

@@ -47,7 +47,8 @@ ConversaDeMensagens::ConversaDeMensagens(QObject *parent)
   connect(&_timerRascunho, &QTimer::timeout, this, [this] { _tarefas.iniciar(_salvarRascunho(_campo)); });
 }
 
-ConversaDeMensagens::~ConversaDeMensagens() = default;
+// The view goes with its model: the draft is saved from the field's last text.
+ConversaDeMensagens::~ConversaDeMensagens() { encerrar(_campo); }
 
 qint64 ConversaDeMensagens::_agora() const { return agoraS ? agoraS() : QDateTime::currentSecsSinceEpoch(); }
 

@@ -82,7 +82,8 @@ public:
   LinhasDaLista *linhas() { return &_linhas; }
 
   Q_INVOKABLE void iniciar();
-  // The view goes: the draft from the field is saved, the typing signal off.
+  // The view goes: the draft from the field is saved, the typing signal off
+  // (also when the model is destroyed).
   Q_INVOKABLE void encerrar(const QString &textoDoCampo);
   Q_INVOKABLE void carregarAntigas();
   // Who is answering right now ("" for nobody): the view asks before sending.

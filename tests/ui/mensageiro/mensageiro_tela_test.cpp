@@ -61,9 +61,10 @@ protected:
     ASSERT_TRUE(registradoEEsperando(ana));
   }
   void TearDown() override {
-    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
     controle.fecharPagina();
     if (janela) tela::assentar(janela);
+    // Also what the page says as it goes.
+    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
     ControleDaTela::instalar(nullptr);
     ServicosDaMensagem::instance().ganchos.plataforma.abrirArquivoLocal = abrirAntes;
     ConversaDeMensagens::agoraS = nullptr;
@@ -626,6 +627,31 @@ TEST_P(TelaDeMensagens, MensagensAnterioresUmaPaginaPorVez) {
   QTest::qWait(50);
   EXPECT_EQ(mensagens(), 100);
   EXPECT_FALSE(vm->temMais());
+}
+
+TEST_P(TelaDeMensagens, RascunhoFicaAoFecharEVoltaAoCampo) {
+  chega(kZap, kBia, QStringLiteral("wamid.b1"), QStringLiteral("Oi"));
+  esperarFila();
+  abrirJanela();
+  abrirPagina();
+  ASSERT_TRUE(esperarItem(linha(kZap, kBia)));
+  ASSERT_TRUE(clicar(linha(kZap, kBia)));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-campo")));
+  digitar(QStringLiteral("mensagens-campo"), QStringLiteral("Volto já"));
+  // Closed before the pause ends: the draft is saved as the view goes.
+  controle.fecharPagina();
+  tela::assentar(janela);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rodar(banco()->conversa(kZap, kBia))->rascunho == u"Volto já"; }, 5000));
+  abrirPagina();
+  ASSERT_TRUE(esperarItem(linha(kZap, kBia)));
+  PaginaDeMensagens *vm = item(QStringLiteral("MensagensPage"))->property("estado").value<PaginaDeMensagens *>();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return !vm->linhas()->linhas().isEmpty() &&
+           vm->linhas()->linhas().first().value(QStringLiteral("previa")).toString() == u"Rascunho: Volto já";
+  }, 5000));
+  ASSERT_TRUE(clicar(linha(kZap, kBia)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto(QStringLiteral("mensagens-campo")) == u"Volto já"; }, 5000));
+  foto(QStringLiteral("conversa_com_rascunho"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDeMensagens, ::testing::Values("claro", "escuro"));
