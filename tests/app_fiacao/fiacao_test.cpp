@@ -1709,6 +1709,20 @@ TEST_F(ProgramaLigado, TrilhoAbreAsTelasQueExistemEDizQueAsOutrasNao) {
   rodar(abrirDestinoDoAviso(paraEquipe));
   EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("equipe"));
   tela.fecharPagina();
+  // The messenger's inbox opens in the layout from the rail and from a
+  // notice's link on its conversation.
+  t->acionar(QStringLiteral("mensagens"));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("mensagens"));
+  EXPECT_EQ(barras.count(), 0);
+  tela.fecharPagina();
+  DestinoDoAviso paraMensagens;
+  paraMensagens.tipo = TipoDeDestino::mensagens;
+  paraMensagens.contaMensageiro = QStringLiteral("whatsapp:1");
+  paraMensagens.contato = QStringLiteral("5511911110000");
+  rodar(abrirDestinoDoAviso(paraMensagens));
+  EXPECT_EQ(tela.paginaNoLayout(), QStringLiteral("mensagens"));
+  EXPECT_EQ(barras.count(), 0);
+  tela.fecharPagina();
   // Signing out empties it and the destination goes.
   equipe.limpar();
   EXPECT_FALSE(pontoDaEquipe());
