@@ -40,7 +40,10 @@ QObject *&paginaMostrada() {
 } // namespace
 
 PaginaDeMensagens::PaginaDeMensagens(QObject *parent)
-    : QObject(parent), _estado(MensagensEstado::instance()), _linhas(papeisDasLinhas()),
+    : QObject(parent), _estado(MensagensEstado::instance()),
+      _linhas(
+          papeisDasLinhas(), [this](const ConversaMsg &c) { return _linha(c); },
+          [this](const ConversaMsg &c) { return _marca(c); }),
       _resultados(papeisDosResultados()) {
   _pausa.setSingleShot(true);
   connect(&_pausa, &QTimer::timeout, this, [this] { _tarefas.iniciar(_recarregar()); });
@@ -194,11 +197,22 @@ QVariantMap PaginaDeMensagens::_linha(const ConversaMsg &c) const {
   return m;
 }
 
+QString PaginaDeMensagens::_marca(const ConversaMsg &c) const {
+  QString r = c.contaId == _abertaConta && c.conversaId == _abertaConversa ? QStringLiteral("a") : QString();
+  if (!_estado) return r;
+  if (_estado->contas.size() >= 2) r += u'c';
+  if (const auto a = _estado->atribuidaA(c.contaId, c.conversaId)) r += u'@' + json::comoTexto(*a, "nome", QString());
+  if (const auto q = _estado->quemResponde(c.contaId, c.conversaId)) r += u'#' + json::comoTexto(*q, "nome", QString());
+  return r;
+}
+
 void PaginaDeMensagens::_montar() {
-  QList<QVariantMap> linhas;
-  for (const ConversaMsg &c : _conversas)
-    if (_passa(c)) linhas << _linha(c);
-  _linhas.definir(std::move(linhas));
+  QList<ConversaMsg> filtradas;
+  if (_filtro == u"todas" && _contaEscolhida.isEmpty()) filtradas = _conversas;
+  else
+    for (const ConversaMsg &c : _conversas)
+      if (_passa(c)) filtradas << c;
+  _linhas.definir(std::move(filtradas));
   QList<QVariantMap> achados;
   if (!_busca.trimmed().isEmpty())
     for (const AchadoMsg &a : _achados) {

@@ -3,6 +3,7 @@
 #include "mensagens/banco_mensagens.h"
 #include "mensagens/mensagens_estado.h"
 #include "ui/comum/linhas_da_lista.h"
+#include "ui/mensageiro/linhas_da_caixa.h"
 #include "ui/comum/tarefas_da_tela.h"
 
 #include <QObject>
@@ -37,7 +38,7 @@ class PaginaDeMensagens : public QObject {
   Q_PROPERTY(QVariantMap faixa READ faixa NOTIFY mudou)
   Q_PROPERTY(QString tituloDoVazio READ tituloDoVazio NOTIFY mudou)
   Q_PROPERTY(bool explicaVazio READ explicaVazio NOTIFY mudou)
-  Q_PROPERTY(LinhasDaLista *linhas READ linhas CONSTANT)
+  Q_PROPERTY(LinhasDaCaixa *linhas READ linhas CONSTANT)
   Q_PROPERTY(LinhasDaLista *resultados READ resultados CONSTANT)
 
 public:
@@ -60,7 +61,7 @@ public:
   QVariantMap faixa() const;
   QString tituloDoVazio() const;
   bool explicaVazio() const;
-  LinhasDaLista *linhas() { return &_linhas; }
+  LinhasDaCaixa *linhas() { return &_linhas; }
   LinhasDaLista *resultados() { return &_resultados; }
 
   // The page's inputs: a conversation to open on arrival.
@@ -96,6 +97,7 @@ private:
   void _mudou();
   void _montar();
   QVariantMap _linha(const ConversaMsg &c) const;
+  QString _marca(const ConversaMsg &c) const;
   bool _passa(const ConversaMsg &c) const;
 
   QPointer<MensagensEstado> _estado;
@@ -107,6 +109,7 @@ private:
   quint64 _geracao = 0;
   int _recargas = 0;
   QTimer _pausa;
-  LinhasDaLista _linhas, _resultados;
+  LinhasDaCaixa _linhas;
+  LinhasDaLista _resultados;
   TarefasDaTela _tarefas;
 };

@@ -646,8 +646,8 @@ TEST_P(TelaDeMensagens, RascunhoFicaAoFecharEVoltaAoCampo) {
   ASSERT_TRUE(esperarItem(linha(kZap, kBia)));
   PaginaDeMensagens *vm = item(QStringLiteral("MensagensPage"))->property("estado").value<PaginaDeMensagens *>();
   ASSERT_TRUE(QTest::qWaitFor([&] {
-    return !vm->linhas()->linhas().isEmpty() &&
-           vm->linhas()->linhas().first().value(QStringLiteral("previa")).toString() == u"Rascunho: Volto já";
+    return vm->linhas()->rowCount() > 0 &&
+           vm->linhas()->linha(0).value(QStringLiteral("previa")).toString() == u"Rascunho: Volto já";
   }, 5000));
   ASSERT_TRUE(clicar(linha(kZap, kBia)));
   ASSERT_TRUE(QTest::qWaitFor([&] { return texto(QStringLiteral("mensagens-campo")) == u"Volto já"; }, 5000));
