@@ -24,7 +24,9 @@
 
 namespace {
 
-constexpr int kConversas = 50'000, kMensagens = 20'000;
+// Smaller with MENSAGEIRO_BENCH_ESCALA (a divisor), for a quick look.
+const int kEscala = std::max(1, qEnvironmentVariableIntValue("MENSAGEIRO_BENCH_ESCALA"));
+const int kConversas = 50'000 / kEscala, kMensagens = 20'000 / kEscala;
 const QString kConta = QStringLiteral("whatsapp:1");
 const QString kLonga = QStringLiteral("5511900000000");
 
@@ -107,7 +109,7 @@ int main(int argc, char **argv) {
   const double caixa = bancada::primeiroQuadro(
       motor, janela("MensagensPage { objectName: \"pagina\"; anchors.fill: parent }"), primeira);
   const double cresce = rssMb() - antes;
-  bancada::razao("caixa de 50.000 conversas até a primeira página", caixa, crua);
+  bancada::razao(qPrintable(QStringLiteral("caixa de %1 conversas até a primeira página").arg(kConversas)), caixa, crua);
   std::printf("[bench] memória: a caixa cresce %.1f MB, a lista crua %.1f MB, razão %.2fx (meta até 2.00x)\n", cresce,
               cresceCrua, cresceCrua > 0 ? cresce / cresceCrua : 0.0);
 
@@ -116,9 +118,9 @@ int main(int argc, char **argv) {
       motor,
       janela("ConversaMensagensView { anchors.fill: parent; aoLado: true; contaId: \"" + kConta.toUtf8() +
              "\"; conversaId: \"" + kLonga.toUtf8() + "\" }"),
-      QStringLiteral("msg-l19999"));
+      QStringLiteral("msg-l%1").arg(kMensagens - 1));
   const double crua80 = bancada::primeiroQuadro(motor, listaCrua(80), QStringLiteral("linha-crua"));
-  bancada::razao("conversa de 20.000 mensagens até as 80 primeiras", conversa, crua80);
+  bancada::razao(qPrintable(QStringLiteral("conversa de %1 mensagens até as 80 primeiras").arg(kMensagens)), conversa, crua80);
 
   {
     ConversaDeMensagens vm;
@@ -149,31 +151,20 @@ int main(int argc, char **argv) {
   {
     PaginaDeMensagens::pausaDaBuscaMs = 0;
     PaginaDeMensagens vm;
-    vm.iniciar({}, {});
-    QElapsedTimer r;
-    r.start();
-    while (!vm.carregado() && r.elapsed() < 30'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    const QString palavra = QStringLiteral("pedido");
+    const QString palavra = QStringLiteral("mensag");
     QElapsedTimer t;
     t.start();
     for (int i = 1; i <= palavra.size(); ++i) {
-      const int antesN = vm.recargas();
+      const int alvo = vm.concluidas() + 1;
       vm.buscar(palavra.left(i));
-      while (vm.recargas() == antesN && t.elapsed() < 60'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-      const int alvo = vm.recargas();
-      QElapsedTimer fim;
-      fim.start();
-      // The reload is over once its results are in.
-      while (fim.elapsed() < 30'000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (vm.recargas() == alvo && vm.resultados()->rowCount() > 0) break;
-      }
+      while (vm.concluidas() < alvo && t.elapsed() < 120'000) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     const double digitada = t.nsecsElapsed() / 1e6;
     QElapsedTimer s;
     s.start();
     for (int i = 1; i <= palavra.size(); ++i) esperar(b->buscar(palavra.left(i), {kConta}));
     bancada::razao("busca de seis letras (uma recarga por pausa)", digitada, s.nsecsElapsed() / 1e6);
+    std::printf("[bench] (a recarga também lê as %d conversas; a busca do banco sozinha não)\n", kConversas);
   }
 
   // The longest frame while 100 messages arrive with the page open.

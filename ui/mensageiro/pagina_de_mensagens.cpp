@@ -113,9 +113,11 @@ QCoro::Task<void> PaginaDeMensagens::_recarregar() {
       GUARDADO(eu, achados = co_await b->buscar(consulta, ids));
     }
   } catch (const std::exception &e) {
+    ++_concluidas;
     if (minha == _geracao) Q_EMIT aviso(textoDoErroDeMensagens(e));
     co_return;
   }
+  ++_concluidas;
   // A newer reload (a newer query) owns the page now.
   if (minha != _geracao) co_return;
   _conversas = std::move(conversas);

@@ -83,6 +83,8 @@ public:
   // The search pause (tests shorten it).
   static inline int pausaDaBuscaMs = 300;
   int recargas() const { return _recargas; }
+  // Reloads over, applied or dropped (the benchmark waits on it).
+  int concluidas() const { return _concluidas; }
 
 Q_SIGNALS:
   void mudou();
@@ -107,7 +109,7 @@ private:
   QList<AchadoMsg> _achados;
   int _revisaoVista = -1;
   quint64 _geracao = 0;
-  int _recargas = 0;
+  int _recargas = 0, _concluidas = 0;
   QTimer _pausa;
   LinhasDaCaixa _linhas;
   LinhasDaLista _resultados;
