@@ -81,6 +81,7 @@ QByteArray listaCrua(int n) {
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QGuiApplication app(argc, argv);
   QTemporaryDir pasta;
   auto cofre = std::make_shared<CofreEmMemoria>();
@@ -89,7 +90,8 @@ int main(int argc, char **argv) {
   MensagensApi::ganchos().minhaConta = []() -> std::optional<QString> { return QStringLiteral("u-bench"); };
   MensagensEstado::Opcoes o;
   o.lugar = LugarDoBanco{pasta.filePath(QStringLiteral("mensagens")), {&store}};
-  MensagensEstado estado(o);
+  auto dono = std::make_unique<MensagensEstado>(o);
+  MensagensEstado &estado = *dono;
   ContaMensageiro conta;
   conta.dados = Json{{"id", kConta.toStdString()}, {"canal", "whatsapp"}, {"apelido", "Loja"}, {"papel", "dono"}};
   estado.contas = {conta};
@@ -195,8 +197,18 @@ int main(int argc, char **argv) {
     }
     std::printf("[bench] 100 eventos com a página aberta: a volta mais longa do laço de eventos %.1f ms (meta até 50 ms)\n", pior);
   }
+  // Reloads the last page started still hold the store on its worker: let
+  // them end before the program does (OpenSSL goes with the exit handlers).
+  {
+    QElapsedTimer fim;
+    fim.start();
+    while (fim.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  // As the program ends: the state lets go of the store before it closes.
   MensagensEstado::instance() = nullptr;
   b.reset();
+  dono.reset();
   esperar(BancoMensagens::fechar());
+  std::fflush(stdout);
   return 0;
 }
