@@ -1173,7 +1173,7 @@ TEST_P(TelaDosAjustes, MemoriaNaContaMesclaAoAbrirEEsquecerSemContaAvisa) {
   EXPECT_TRUE(item(QStringLiteral("memoria-sincronizar")));
   // The count follows the merge's last write.
   EXPECT_TRUE(QTest::qWaitFor([&] { return estado->memorias == 2; }, 5000)) << estado->memorias;
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("memoria_conta"));
 
   // The account refuses: the memory stays here and the page says why.
