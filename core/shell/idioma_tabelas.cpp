@@ -2120,6 +2120,7 @@ constexpr Linha linhas[] = {
     {u"Link derrubado.", u"Link taken down.", u"Enlace retirado.", u"リンクを取り下げました。"},
     {u"Janela de contexto", u"Context window", u"Ventana de contexto", u"コンテキストウィンドウ"},
     {u"Carregando", u"Loading", u"Cargando", u"読み込み中"},
+    {u"Ver detalhe", u"See details", u"Ver detalle", u"詳細を見る"},
     {u"Conectores oficiais", u"Official connectors", u"Conectores oficiales", u"公式コネクタ"},
     {u"Serviços que o Vexora acessa pelo login oficial de cada um. A autorização fica no servidor; este aparelho nunca guarda a senha nem o token.", u"Services Vexora reaches through each one's official sign-in. The authorisation stays on the server; this device never keeps the password or the token.", u"Servicios a los que Vexora accede con el inicio de sesión oficial de cada uno. La autorización queda en el servidor; este dispositivo nunca guarda la contraseña ni el token.", u"Vexora が各サービスの公式ログインで利用するサービスです。認可はサーバーに保存され、このデバイスはパスワードやトークンを保存しません。"},
     {u"Não consegui carregar os conectores agora.", u"Couldn't load the connectors right now.", u"No pude cargar los conectores ahora.", u"今はコネクタを読み込めませんでした。"},

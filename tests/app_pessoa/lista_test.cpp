@@ -36,7 +36,10 @@ void semear(const QString &suporte) {
     const qint64 quando = agora - qint64(i) * 60000;
     conv.bind(1, id);
     conv.bind(2, "Conversa " + std::to_string(i));
-    conv.bind(3, "Pasta " + std::to_string(i % pastas));
+    // The one moved below has no folder yet: a conversation already in one
+    // keeps its place.
+    if (i == 7777) conv.bind(3, "");
+    else conv.bind(3, "Pasta " + std::to_string(i % pastas));
     conv.bind(4, int64_t(quando));
     conv.bind(5, int64_t(quando));
     conv.bind(6, i % 500 == 0 ? 1 : 0);

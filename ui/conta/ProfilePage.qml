@@ -398,7 +398,16 @@ Rectangle {
                                     width: parent.width
                                     height: 24
                                     Titulo { text: "\u23F1 " + Idioma.t("Seu uso") }
-                                    Label { anchors.right: parent.right; text: vm.planoDoUso; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.role: Accessible.StaticText; Accessible.name: text }
+                                    BotaoDeFerramenta {
+                                        id: verUso
+                                        objectName: "perfil-ver-uso"
+                                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                                        text: "\u2197"
+                                        dica: Idioma.t("Ver detalhe")
+                                        Accessible.name: Idioma.t("Ver detalhe")
+                                        onClicked: pagina.abrir(Idioma.t("Uso e limites"), "qrc:/qt/qml/Vexora/Conta/UsoPage.qml")
+                                    }
+                                    Label { anchors.right: verUso.left; anchors.rightMargin: 4; anchors.verticalCenter: parent.verticalCenter; text: vm.planoDoUso; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.role: Accessible.StaticText; Accessible.name: text }
                                 }
                                 Texto { objectName: "perfil-ilimitado"; visible: vm.ilimitado !== ""; color: "#2DD4BF"; text: "\u221E " + vm.ilimitado }
                                 Repeater {

@@ -199,6 +199,12 @@ TEST_P(TelasDaConta, PerfilComContaChaveRecuperacaoECreditos) {
   EXPECT_FALSE(item(QStringLiteral("perfil-ilimitado")));
   foto(QStringLiteral("perfil_plano"));
   EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  // "Ver detalhe" opens the usage page over the profile; back returns.
+  ASSERT_TRUE(clicar(QStringLiteral("perfil-ver-uso")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tela::achar(janela, QStringLiteral("UsoPage")) != nullptr; }, 5000));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  ASSERT_TRUE(aparece(QStringLiteral("perfil-cartao-uso")));
 
   // The security tab by keyboard: the key is masked until "Mostrar".
   ASSERT_TRUE(clicar(QStringLiteral("perfil-aba-seguranca")));
