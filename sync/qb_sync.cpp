@@ -600,7 +600,7 @@ QCoro::Task<std::optional<QString>> QbSync::vinculoConfirmado(QString clientId) 
 
 // ---------------------------------------------------------------- library
 
-QCoro::Task<QByteArray> QbSync::downloadFile(QString id) {
+QCoro::Task<QByteArray> QbSync::downloadFile(QString id, milliseconds silencio) {
   const QUrl url = _url(QStringLiteral("/library/files/") + segmento(id));
   conferirDestino(url);
   conferirChave(_chave);
@@ -608,6 +608,24 @@ QCoro::Task<QByteArray> QbSync::downloadFile(QString id) {
   p.url = url;
   p.cabecalhos = _headers();
   p.autoridades = _autoridades;
+  if (silencio.count() >= 0) {
+    // A body that stops arriving fails instead of holding its caller.
+    auto envio = enviarEmFluxo(std::move(p), {}, silencio);
+    std::unique_ptr<RespostaHttp> r = co_await envio;
+    QByteArray corpo;
+    while (true) {
+      auto leitura = r->proximoPedaco(silencio);
+      const std::optional<QByteArray> pedaco = co_await leitura;
+      if (!pedaco) break;
+      if (corpo.size() + pedaco->size() > kTetoDoArquivo) throw LlmException(kPassouDoLimite);
+      corpo += *pedaco;
+    }
+    if (r->status() >= 400) {
+      const LlmException h = LlmException::http(r->status(), corpoDoErro(corpo));
+      throw semChave(LlmException(h.mensagem, r->status()), _chave);
+    }
+    co_return corpo;
+  }
   // Its own connection, bounded only by the transport's wait for the head.
   auto troca = trocarHttp(std::move(p), milliseconds(-1), kTetoDoArquivo, kDemorou);
   const TrocaHttp r = co_await troca;

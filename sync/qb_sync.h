@@ -234,7 +234,8 @@ public:
   static std::chrono::milliseconds &silencioDosEventos();
 
   // Library and storage.
-  QCoro::Task<QByteArray> downloadFile(QString id);
+  // `silencio` >= 0: fails once that long passes without a byte.
+  QCoro::Task<QByteArray> downloadFile(QString id, std::chrono::milliseconds silencio = std::chrono::milliseconds(-1));
   QCoro::Task<Json> storage();
 
   // Workspace, memories, MCP definitions, automations, push.

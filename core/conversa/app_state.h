@@ -4,6 +4,7 @@
 #include "core/conversa/fechamento_de_tarefa.h"
 #include "core/conversa/regras.h"
 #include "core/conversa/sessao_de_conversa.h"
+#include "core/conversa/sinal.h"
 #include "core/conversa/temporizador.h"
 #include "core/conversa/vizinhos.h"
 #include "core/documentos/importador.h"
@@ -23,6 +24,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -104,6 +106,7 @@ struct LimitesDaImagemGerada {
 QCoro::Task<std::optional<ImagemSalva>> baixarImagemDoServico(QUrl endereco, LimitesDaImagemGerada limites = {});
 
 class Cerebro;
+struct InscricaoDosEventos;
 class PushVexora;
 class VigiaDeTarefasLongas;
 struct EventoDeTarefaLonga;
@@ -693,6 +696,61 @@ public:
   QCoro::Task<Json> _controlarMissaoDoCanal(QString conversaId, QString operacao, QString objetivo);
   bool _consultandoCanal = false;
 
+  // Conversations in step with the account (app_state_sincronia*.cpp):
+  // the paged pull and its retries, the end-of-turn mirror, one remote
+  // conversation applied here, twins merged and the live events.
+  int syncBaixadas = 0;
+  int syncPaginas = 0;
+  int syncPaginasTotal = 0;
+  int tentativaSync = 0;
+  qint64 cursorDeEventos = 0;
+  std::map<QString, std::shared_ptr<Conclusao>> aplicacoesEmCurso;
+  QSet<QString> juncoesAdiadas;
+  // What the pull reads of the account's workspace: the folder of each
+  // conversation key, and whether it lists a remote id in qb mode.
+  std::function<QMap<QString, QString>()> pastasDoEspaco = [] { return QMap<QString, QString>(); };
+  std::function<bool(QString remoteId)> qbNoEspaco = [](QString) { return false; };
+  // The bounds of the sync's waits; tests shorten them.
+  std::chrono::milliseconds silencioDoDownload{60000};
+  std::chrono::milliseconds esperaDaJuncao{5000};
+  // Remote ids a run could not fetch: the retry asks for them besides its
+  // pages, and "last_sync" waits until none is left.
+  QSet<QString> syncFalhadas;
+  // The desktop notice of a conversation that arrived in the background.
+  std::function<void(QString titulo, QString texto, int id)> avisarConversaNova = [this](QString t, QString x, int) {
+    vizinhos.shell.avisar(t, x);
+  };
+  QCoro::Task<int> sincronizar(int paginas = 6);
+  void tentarSyncPendenteAoVoltar();
+  void _agendarNovaSync();
+  void _syncDeuCerto();
+  void _esquecerNovaSync();
+  bool retrySyncPendente() const { return static_cast<bool>(_timerSync); }
+  QCoro::Task<std::optional<QString>> _vincularRemota(ProviderProfile perfil, Conversation conversa);
+  QCoro::Task<void> _finalizarEspelhoRemoto(ProviderProfile perfil, Conversation conversa, Message mensagem);
+  QCoro::Task<void> _subirAnexosRecentes(QbSync *cliente, Conversation conversa, QString remoto);
+  QCoro::Task<void> _sincronizarModeloDaConversa(Conversation conversa);
+  QCoro::Task<bool> recuperarDoServidor();
+  QCoro::Task<void> aplicarConversaDaConta(ProviderProfile perfil, QbConversation remota);
+  QCoro::Task<void> _gravarRemotaUmaVez(ProviderProfile perfil, QbConversation remota);
+  QCoro::Task<std::optional<Conversation>> _localDaRemota(QbConversation remota);
+  QCoro::Task<std::optional<Conversation>> _gemeaPendente(QbConversation remota);
+  QCoro::Task<std::optional<Conversation>> _juntarDuplicadas(Conversation a, Conversation b, QString caminho,
+                                                             QString criterio);
+  void _juntarQuandoLivre(QString a, QString b, QString caminho, QString criterio);
+  QCoro::Task<int> conferirDuplicadas(QbSync *cliente);
+  QCoro::Task<void> ligarEventos();
+  void desligarEventos();
+  QCoro::Task<void> _ligarEventos(ProviderProfile perfil);
+  void _religarEventos();
+  QCoro::Task<void> _puxarUma(ProviderProfile perfil, QbSync *cliente, QString remoteId, qint64 revisao);
+  bool eventosLigados() const { return static_cast<bool>(_inscricaoDosEventos); }
+  // Pulls asked by events, at most six at a time and one per remote id
+  // (later events for it fold into one more pull).
+  QHash<QString, std::optional<qint64>> _puxadasEmCurso;
+  QList<std::pair<QString, qint64>> _puxadasNaFila;
+  void _pedirPuxada(const QString &remoteId, qint64 revisao);
+
   // Timers the test may inspect.
   bool reconciliacaoLigada() const { return static_cast<bool>(_timerReconciliacao); }
   bool canalExecutorLigado() const { return static_cast<bool>(_timerCanalExecutor); }
@@ -718,6 +776,10 @@ private:
   int _aberturas = 0;
   std::map<QString, std::unique_ptr<SessaoDeConversa>> _sessoes;
   std::unique_ptr<Temporizador> _timerEventos;
+  std::unique_ptr<Temporizador> _timerSync;
+  std::shared_ptr<InscricaoDosEventos> _inscricaoDosEventos;
+  bool _ligandoEventos = false;
+  void _soltarPuxadas();
   std::unique_ptr<Temporizador> _timerAparelho;
   std::unique_ptr<Temporizador> _timerCanalExecutor;
   std::unique_ptr<Temporizador> _timerReconciliacao;

@@ -350,6 +350,7 @@ QCoro::Task<void> AppState::_sairDaConta() {
     if (!eu) co_return;
     console::escrever(QStringLiteral("tempo-real"), QString::fromUtf8(e.what()));
   }
+  _esquecerNovaSync();
   ++geracaoDaConta;
   carregandoConta = false;
   GUARDADO(eu, co_await store.setRetratoConta(std::nullopt));

@@ -1,4 +1,5 @@
 #include "core/conversa/motor_de_turno.h"
+#include "core/conversa/sincronia.h"
 #include "core/conversa/uso_da_ia_local.h"
 
 #include "core/config/cerebro.h"
@@ -973,7 +974,9 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
                   : (estado.webPermitidaEm(c) ? estado.modoPesquisaDe(c) : QStringLiteral("off"));
   o.qb = qb;
   o.modoCodigo = estado.modoCodigoDe(c);
-  o.conversa = c.id;
+  // A turn of the account's provider is filed there under the mirror id.
+  o.conversa = perfil.qbSync ? sincronia::identidadeDoEspelho(c) : c.id;
+  if (perfil.qbSync) o.origemZade = c.origemRemota;
   o.pasta = QString();
   ciclo.options = o;
   ciclo.profile = PerfilDoTransporte::deJson(perfil.toJson());
@@ -1429,6 +1432,11 @@ QCoro::Task<void> MotorDeTurno::_terminar(std::shared_ptr<Turno> t) {
   }
   GUARDADO(eu, co_await estado.vizinhos.conta.refreshConversations());
   estado.notifyListeners();
+  if (!c->segundoPlano && t->resposta && !estado.apagada(c->id) && !estado.encerrando) {
+    // Not awaited: the next turn may start while the account is told.
+    const ProviderProfile doTurno = t->ultimaRota.profile.id.isEmpty() ? t->perfil : t->ultimaRota.profile;
+    estado._finalizarEspelhoRemoto(doTurno, *c, *t->resposta);
+  }
   const bool comAcompanhamentos =
       status == u"completed" && !estado.apagada(c->id) && _depoisDaResposta(t, *c);
   // A long answer left megabytes of freed buffers (its stream, the requests

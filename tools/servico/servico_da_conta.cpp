@@ -3,6 +3,8 @@
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/mensageiro_falso.h"
 
+#include <QCryptographicHash>
+
 #include <QAbstractHttpServer>
 #include <QDateTime>
 #include <QHostAddress>
@@ -1650,7 +1652,9 @@ ServicoDaConta::Saida ServicoDaConta::_conversas(Conta &c, const Pedido &p, cons
     return n;
   };
   const auto guardar = [this, &c](const QString &nome, const QString &mime, const QByteArray &bytes) {
-    const QString arq = _novoId("arq");
+    // The service names its files by 32 hexadecimal digits.
+    const QString arq = QString::fromLatin1(QCryptographicHash::hash(QByteArray(_novoId("arq").toUtf8() + c.id.toUtf8()),
+                                                                     QCryptographicHash::Md5).toHex());
     c.arquivos[arq] = QJsonObject{{QStringLiteral("nome"), nome}, {QStringLiteral("mime"), mime},
                                   {QStringLiteral("size"), qint64(bytes.size())},
                                   {QStringLiteral("base64"), QString::fromLatin1(bytes.toBase64())}};
