@@ -79,23 +79,9 @@
 #include <QPointer>
 
 // The account's hooks still waiting, by the service they need:
-//   conversation sync: estado.conta
-//     sincronizar, ligarEventos, cancelarEventos, sincronizarModeloDaConversa
 //   social sign-in and pairing: ajustes.paginas.pareamento
-//   administration, notices, profile, usage, credits, invoices, report chat,
-//     team, messenger, local AI, updates, vendor runtimes: their own
-//     services
 const QStringList &vizinhosPorConstruir() {
   static const QStringList lista = {
-      // The window: account and sync.
-      // The account's hooks wait for the service named beside each group;
-      // the service client itself is built.
-      // The application state's neighbours, and the turn engine.
-      //   conversation sync:
-      QStringLiteral("estado.conta.sincronizar"),
-      QStringLiteral("estado.conta.ligarEventos"),
-      QStringLiteral("estado.conta.cancelarEventos"),
-      QStringLiteral("estado.conta.sincronizarModeloDaConversa"),
       // The message views: hosted screens.
       QStringLiteral("mensagem.vizinhos.abrirTela"),
       QStringLiteral("mensagem.midia.alternarNuvemDaImagem"),
@@ -223,12 +209,24 @@ void ligarEstado(Aplicativo &a) {
     QObject::connect(app, &QGuiApplication::applicationStateChanged, &a, [](Qt::ApplicationState s) {
       AppState &estado = AppState::instance();
       const bool voltou = s == Qt::ApplicationActive && !estado.emPrimeiroPlano;
+      const bool saiu = s != Qt::ApplicationActive && estado.emPrimeiroPlano;
       estado.emPrimeiroPlano = s == Qt::ApplicationActive;
-      if (voltou) estado.vizinhos.terminais.religarCaidos();
+      if (voltou) {
+        estado.vizinhos.terminais.religarCaidos();
+        // Back in front: live events again, a pending sync, and an answer
+        // the service finished while this one was cut off.
+        estado.ligarEventos();
+        estado.tentarSyncPendenteAoVoltar();
+        estado.recuperarDoServidor();
+      }
+      if (saiu) estado.desligarEventos();
     });
 
   AppState::instance().vizinhos.shell.avisar = [](QString titulo, QString texto) {
     Notificacoes::instance().avisar(texto, titulo);
+  };
+  AppState::instance().avisarConversaNova = [](QString titulo, QString texto, int id) {
+    Notificacoes::instance().avisar(texto, titulo, id);
   };
   ligarTerminais(AppState::instance().vizinhos, Ferramentas::instance());
   ligarProvedores(AppState::instance().vizinhos);

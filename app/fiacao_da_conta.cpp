@@ -20,10 +20,11 @@
 #include "ui/zade/servicos_do_zade.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QDesktopServices>
 #include <QGuiApplication>
+#include <QPointer>
 #include <climits>
 
 namespace {
@@ -60,6 +61,25 @@ void ligarEstado(Vizinhos::Conta &c, Estado estado) {
     return s.conta && s.conta->qbMode;
   };
   c.registrarAparelho = [estado] { return estado().registrarAparelho(); };
+  // Conversations in step with the account.
+  c.sincronizar = [estado](int paginas) -> QCoro::Task<void> {
+    auto run = estado().sincronizar(paginas);
+    co_await run;
+  };
+  c.ligarEventos = [estado] { return estado().ligarEventos(); };
+  c.cancelarEventos = [estado]() -> QCoro::Task<void> {
+    estado().desligarEventos();
+    co_return;
+  };
+  c.sincronizarModeloDaConversa = [estado](QString id) -> QCoro::Task<void> {
+    AppState &s = estado();
+    QPointer<AppState> eu(&s);
+    auto leitura = s.db.getConversation(id);
+    const std::optional<Conversation> conversa = co_await leitura;
+    if (!eu || !conversa) co_return;
+    auto envio = eu->_sincronizarModeloDaConversa(*conversa);
+    co_await envio;
+  };
   c.atualizarNaoLidas = [estado] { return estado().atualizarNaoLidas(); };
   c.sincronizarEspaco = [estado] { return estado().sincronizarEspaco(); };
 }

@@ -211,6 +211,9 @@ QCoro::Task<bool> AppState::adicionarArquivoNaNuvem(ItemDaBiblioteca item) {
     if (nuvem.isEmpty()) throw std::runtime_error("a nuvem não confirmou o arquivo");
     const std::optional<qint64> indice = json::inteiroOpt(primeiro, "index");
     GUARDADO(eu, co_await db.atualizarStorageDaBiblioteca(item, indice, QStringLiteral("cloud"), nuvem));
+    // The account's copy of the message now names the file: one page brings it.
+    auto pagina = sincronizar(1);
+    GUARDADO(eu, co_await pagina);
   } catch (const std::exception &e) {
     falha = textoDaFalha(e);
   }
@@ -243,6 +246,8 @@ QCoro::Task<bool> AppState::removerArquivoDaNuvem(ItemDaBiblioteca item) {
     auto envio = comRevisao(&cliente, alvo, proprio ? condicao(c->revision) : std::nullopt, tirar);
     GUARDADO(eu, co_await envio);
     GUARDADO(eu, co_await db.atualizarStorageDaBiblioteca(item, std::nullopt, QStringLiteral("local"), std::nullopt));
+    auto pagina = sincronizar(1);
+    GUARDADO(eu, co_await pagina);
   } catch (const std::exception &e) {
     falha = textoDaFalha(e);
   }

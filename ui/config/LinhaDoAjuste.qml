@@ -82,6 +82,7 @@ Item {
             Accessible.onPressAction: clicked()
             onClicked: {
                 if (linha.tipo === "link") linha.abrirLegal()
+                else if (linha.tipo === "comando") linha.estado.executar(linha.destino)
                 else if (linha.destino !== "") linha.abrirPagina(linha.destino)
             }
             background: Rectangle {

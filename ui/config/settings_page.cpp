@@ -84,6 +84,11 @@ constexpr Chave chaves[] = {
     {u"Chave SSH vai para a nuvem sozinha",
      u"Ao conectar num servidor com arquivo de chave, estando na sua conta, a chave fica guardada cifrada no cofre da conta — e o celular conecta no mesmo servidor sem pedir nada.",
      nullptr, u"chave_na_nuvem", false},
+    {u"Buscar histórico antigo ao abrir",
+     u"Ao abrir, traz da conta as conversas que mudaram em outros aparelhos.",
+     u"Ao abrir, só as pastas e os projetos vêm da conta.", u"auto_sync", false},
+    {u"Sincronizar em tempo real", u"O que muda em outro aparelho chega aqui em segundos.",
+     u"As mudanças chegam quando você sincronizar.", u"tempo_real", true},
 };
 
 const Chave *chaveDe(const QString &preferencia) {
@@ -461,6 +466,25 @@ QList<LinhaDeAjuste> SettingsPageState::conteudoCompleto() const {
     conta.icone = nome.isEmpty() ? QStringLiteral("\u263A") : nome.left(nome[0].isHighSurrogate() ? 2 : 1).toUpper();
     r << conta;
   }
+  if (sync) {
+    r << interruptor(store, QStringLiteral("auto_sync")) << interruptor(store, QStringLiteral("tempo_real"));
+    LinhaDeAjuste agora = acao(QStringLiteral("ajustes-sincronizar-agora"), QStringLiteral("Sincronizar agora"), {},
+                               QStringLiteral("sincronizar-agora"), QStringLiteral("\u21BB"));
+    agora.tipo = QStringLiteral("comando");
+    QString estadoDaSync;
+    if (s.sincronizando)
+      estadoDaSync = tr_(QStringLiteral("Lendo a página %1 de %2…"))
+                         .arg(std::min(s.syncPaginas + 1, std::max(s.syncPaginasTotal, 1)))
+                         .arg(std::max(s.syncPaginasTotal, 1));
+    else if (s.erroSync)
+      estadoDaSync = *s.erroSync;
+    else
+      estadoDaSync = _resultadoDaSync;
+    const QString aoVivo = s.tempoRealConectado ? tr_(QStringLiteral("Tempo real conectado."))
+                                                : tr_(QStringLiteral("Tempo real desconectado."));
+    agora.subtitulo = estadoDaSync.isEmpty() ? aoVivo : estadoDaSync + QLatin1Char(' ') + aoVivo;
+    r << agora;
+  }
   // Where the data lives, until the profile screen tells it.
   if (g().paginas.perfil().isEmpty())
     r << info(QStringLiteral("ajustes-onde-ficam-os-dados"), QStringLiteral("Onde ficam seus dados"),
@@ -629,6 +653,31 @@ void SettingsPageState::alternar(const QString &preferencia, bool valor) {
   const Chave *c = chaveDe(preferencia);
   if (!c) return;
   _gravar(preferencia, valor, c->notifica);
+  // The live setting connects or disconnects at once.
+  if (preferencia == u"tempo_real" && g().estado) {
+    AppState &s = g().estado();
+    if (valor) s.ligarEventos();
+    else s.desligarEventos();
+  }
+}
+
+void SettingsPageState::executar(const QString &comando) {
+  if (comando == u"sincronizar-agora") _sincronizarAgora();
+}
+
+QCoro::Task<void> SettingsPageState::_sincronizarAgora() {
+  QPointer<SettingsPageState> eu(this);
+  if (!g().estado) co_return;
+  AppState &s = g().estado();
+  if (s.sincronizando) co_return;
+  _resultadoDaSync.clear();
+  auto run = s.sincronizar();
+  const int n = co_await run;
+  if (!eu) co_return;
+  eu->_resultadoDaSync = n == 0   ? tr_(QStringLiteral("Tudo já estava atualizado."))
+                         : n == 1 ? tr_(QStringLiteral("1 conversa baixada."))
+                                  : tr_(QStringLiteral("%1 conversas baixadas.")).arg(n);
+  eu->reconstruir();
 }
 
 void SettingsPageState::escolher(const QString &preferencia, const QString &valor) {

@@ -146,6 +146,8 @@ public:
   Q_INVOKABLE void escolherEscala(double escala);
   Q_INVOKABLE void escolherIdioma(const QString &codigo);
   Q_INVOKABLE bool abrirEndereco(const QString &endereco);
+  // A row that runs something instead of opening a page ("sincronizar-agora").
+  Q_INVOKABLE void executar(const QString &comando);
   // The update row: in phase "pronto" with a newer version it installs,
   // otherwise it runs a forced check.
   Q_INVOKABLE void procurarAtualizacao();
@@ -169,6 +171,9 @@ Q_SIGNALS:
 
 private:
   QCoro::Task<void> _gravar(QString preferencia, QVariant valor, bool notifica);
+  QCoro::Task<void> _sincronizarAgora();
+  // What the last "Sincronizar agora" of this screen brought.
+  QString _resultadoDaSync;
   QCoro::Task<void> _tema(QString modo);
   QCoro::Task<void> _apagarChaves();
   QList<std::pair<int, AtalhoDosAjustes>> _atalhosVisiveis() const;

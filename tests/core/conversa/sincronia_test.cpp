@@ -429,6 +429,33 @@ TEST_F(Sincronia, EspelhoVinculaSobeAFotoEGuardaARevisao) {
   EXPECT_TRUE(servico.pedidos().isEmpty());
 }
 
+// A picture above 20 MiB is never read whole: it stays local and nothing
+// is sent for it.
+TEST_F(Sincronia, ImagemGrandeDemaisFicaLocalSemSerLida) {
+  AppState &a = aparelho();
+  Conversation c = conversa(QStringLiteral("local-g"), QStringLiteral("conta"), QStringLiteral("vexora-zade"));
+  const QString remoto = servico.outroAparelhoCriaConversa(chave, QStringLiteral("G"), troca(QStringLiteral("a"), QStringLiteral("b")));
+  c.remoteId = remoto;
+  rodar(db->upsertConversation(c));
+  const QString caminho = QDir(pastas.suporte).filePath(QStringLiteral("enorme.png"));
+  {
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize((qint64(20) << 20) + 1));
+  }
+  Message r = resposta(QStringLiteral("a1"), c.id, QStringLiteral("pronto"));
+  r.status = QStringLiteral("completed");
+  ContentPart img;
+  img.type = QStringLiteral("image");
+  img.path = caminho;
+  r.parts << img;
+  rodar(db->upsertMessage(r));
+  servico.limparPedidos();
+  rodar(a._finalizarEspelhoRemoto(provedor(), c, r));
+  EXPECT_TRUE(servico.pedidosDe(QStringLiteral("PUT /v1/qb/conversations/") + remoto + QStringLiteral("/media")).isEmpty());
+  EXPECT_EQ(rodar(db->listMessages(c.id)).first().images().first().storage, QStringLiteral("local"));
+}
+
 TEST_F(Sincronia, ModeloSobeComRevisaoERenovaNoConflito) {
   const QString remoto = servico.outroAparelhoCriaConversa(chave, QStringLiteral("M"), troca(QStringLiteral("a"), QStringLiteral("b")));
   AppState &a = aparelho();

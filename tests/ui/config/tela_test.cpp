@@ -30,9 +30,12 @@
 #include "ui/tela.h"
 #include "support/respostas_do_modelo.h"
 #include "tools/modelos/servidor_de_modelos.h"
+#include "tools/servico/servico_da_conta.h"
 #include "ui/zade/servicos_do_zade.h"
 
 #include <QClipboard>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QDir>
 #include <QFile>
@@ -466,6 +469,63 @@ TEST_P(TelaDosAjustes, LinhasDoSobreAbremASite) {
   EXPECT_EQ(navegados.size(), 1);
   EXPECT_EQ(aviso.count(), 1);
   foto(QStringLiteral("sobre"));
+}
+
+// Signed in, the account group holds the sync rows: the two switches with
+// their states and "Sincronizar agora", which runs the sync and tells what
+// it brought or why it could not, and the live state.
+TEST_P(TelaDosAjustes, ContaMostraALinhaDeSincronizarEOsInterruptores) {
+  ServicoDaConta servico;
+  ASSERT_NE(servico.ouvir(), 0);
+  const QString chave = servico.criarConta(QStringLiteral("ana@exemplo.test"), QStringLiteral("senha-boa-1"));
+  servico.outroAparelhoCriaConversa(chave, QStringLiteral("Receita de pão"),
+                                    QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                                                           {QStringLiteral("content"), QStringLiteral("pão?")}},
+                                               QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                                           {QStringLiteral("content"), QStringLiteral("farinha")}}});
+  ProviderProfile p;
+  p.id = QStringLiteral("conta");
+  p.name = QStringLiteral("Vexora");
+  p.baseUrl = servico.baseUrl();
+  p.model = QStringLiteral("vexora-zade");
+  p.qbSync = true;
+  estado->providers = {p};
+  rodar(store->writeKey(p.id, chave));
+  abrir(QStringLiteral("ajustes"));
+  ASSERT_TRUE(esperarItem(QStringLiteral("ajustes-sincronizar-agora")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-chave-auto_sync")));
+  EXPECT_TRUE(item(QStringLiteral("ajustes-chave-tempo_real")));
+  EXPECT_TRUE(nomeAcessivel(QStringLiteral("ajustes-sincronizar-agora")).startsWith(QStringLiteral("Sincronizar agora")));
+
+  ASSERT_TRUE(clicar(QStringLiteral("ajustes-sincronizar-agora")));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return nomeAcessivel(QStringLiteral("ajustes-sincronizar-agora")).contains(QStringLiteral("1 conversa baixada."));
+  }, 10000)) << nomeAcessivel(QStringLiteral("ajustes-sincronizar-agora")).toStdString();
+  EXPECT_TRUE(rodar(db->listConversations()).size() == 1);
+  EXPECT_TRUE(nomeAcessivel(QStringLiteral("ajustes-sincronizar-agora")).contains(QStringLiteral("Tempo real desconectado.")));
+  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  foto(QStringLiteral("sincronia"));
+
+  // By keyboard: Enter on the focused row runs it again.
+  item(QStringLiteral("ajustes-sincronizar-agora"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return nomeAcessivel(QStringLiteral("ajustes-sincronizar-agora")).contains(QStringLiteral("Tudo já estava atualizado."));
+  }, 10000)) << nomeAcessivel(QStringLiteral("ajustes-sincronizar-agora")).toStdString();
+
+  // The service gone: the row says so and a retry waits.
+  servico.roteirizar(QStringLiteral("GET /v1/qb/conversations"), ServicoDaConta::Resposta::de(503).repetida(-1));
+  ASSERT_TRUE(clicar(QStringLiteral("ajustes-sincronizar-agora")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado->erroSync.has_value() && !estado->sincronizando; }, 10000));
+  tela::assentar(janela);
+  EXPECT_TRUE(nomeAcessivel(QStringLiteral("ajustes-sincronizar-agora")).contains(*estado->erroSync));
+  EXPECT_TRUE(estado->retrySyncPendente());
+
+  // The live switch off is stored and leaves nothing connected.
+  ASSERT_TRUE(apertar(QStringLiteral("ajustes-chave-tempo_real")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !store->tempoReal(); }, 3000));
+  EXPECT_FALSE(estado->eventosLigados());
+  estado->desligarEventos();
 }
 
 // Turning the SSH key switch off stores it and asks; "Deixar como está"
