@@ -420,6 +420,9 @@ QCoro::Task<void> AppState::_trocarDonoLocal(QString dono) {
     GUARDADO(eu, co_await db.transferirMemorias(velho, novo));
   }
   GUARDADO(eu, co_await store.setContaLocal(novo));
+  // A retry of the former owner's sync would pull into the new one's.
+  _esquecerNovaSync();
+  syncFalhadas.clear();
   current.reset();
   messages.clear();
   QStringList abertas;

@@ -399,6 +399,7 @@ TEST_F(Sincronia, EspelhoVinculaSobeAFotoEGuardaARevisao) {
   rodar(db->upsertMessage(u));
   Message r = resposta(QStringLiteral("a1"), c.id, QStringLiteral("Um quadrado azul."));
   r.status = QStringLiteral("completed");
+  r.createdAt = u.createdAt + 1;
   rodar(db->upsertMessage(r));
   // The service filed the turn under the local id.
   const QString remoto = servico.outroAparelhoCriaConversa(
