@@ -478,6 +478,39 @@ TEST_F(Sincronia, ModeloSobeComRevisaoERenovaNoConflito) {
   EXPECT_TRUE(store->conversasAusentesNoServidor().contains(remoto));
 }
 
+// An answer cut off here that the service finished: back in front, the
+// open conversation shows the whole answer; one whose copy there is shorter
+// stays as it is.
+TEST_F(Sincronia, RespostaCortadaAquiVoltaInteiraDoServidor) {
+  AppState &a = aparelho();
+  Conversation c = conversa(QStringLiteral("local-r"), QStringLiteral("conta"), QStringLiteral("vexora-zade"));
+  rodar(db->upsertConversation(c));
+  Message u;
+  u.id = QStringLiteral("u1");
+  u.conversationId = c.id;
+  u.role = QStringLiteral("user");
+  u.parts << ContentPart::text(QStringLiteral("Conte uma história"));
+  u.createdAt = nowMs();
+  rodar(db->upsertMessage(u));
+  Message r = resposta(QStringLiteral("a1"), c.id, QStringLiteral("Era uma vez"));
+  r.status = QStringLiteral("failed");
+  r.error = QStringLiteral("conexão caiu");
+  r.createdAt = u.createdAt + 1;
+  rodar(db->upsertMessage(r));
+  const QString remoto = servico.outroAparelhoCriaConversa(
+      chave, QStringLiteral("História"),
+      troca(QStringLiteral("Conte uma história"), QStringLiteral("Era uma vez um reino distante.")), c.id);
+  rodar(a.openConversation(c.id));
+  EXPECT_TRUE(rodar(a.recuperarDoServidor()));
+  ASSERT_EQ(a.messages.size(), 2);
+  EXPECT_EQ(a.messages.last().text(), QStringLiteral("Era uma vez um reino distante."));
+  EXPECT_EQ(a.messages.last().status, QStringLiteral("completed"));
+  EXPECT_FALSE(a.messages.last().error);
+  EXPECT_EQ(rodar(db->getConversation(c.id))->remoteId, remoto);
+  // Completed now: nothing more to recover.
+  EXPECT_FALSE(rodar(a.recuperarDoServidor()));
+}
+
 // ------------------------------------------------------------------ twins
 
 TEST_F(Sincronia, CopiaSemClientIdCasaComAGemeaPendenteEViraUmaSo) {
