@@ -598,6 +598,24 @@ TEST_F(Sincronia, FluxoQueTerminaReligaEmCincoSegundos) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return a.eventosLigados(); }, 10000));
 }
 
+// A refused key: the stream waits out the brake's 600 s instead of asking
+// again every 5 s.
+TEST_F(Sincronia, ChaveRecusadaSegueOFreioSemTempestade) {
+  AppState &a = aparelho();
+  const QString rota = QStringLiteral("GET /v1/qb/conversations/events");
+  servico.roteirizar(rota, ServicoDaConta::Resposta::de(401).repetida(-1));
+  rodar(a.ligarEventos());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return a.freioDosEventos.recusas() == 1; }, 10000));
+  EXPECT_FALSE(a.eventosLigados());
+  relogio.avancar(5000);
+  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !a.eventosLigados() && relogio.pendentes() >= 1; }, 5000));
+  EXPECT_EQ(servico.pedidosDe(rota).size(), 1);
+  for (int i = 0; i < 20; ++i) relogio.avancar(5000);
+  QTest::qWait(50);
+  EXPECT_EQ(servico.pedidosDe(rota).size(), 1);
+}
+
 TEST_F(Sincronia, RajadaDeEventosPuxaUmaVezPorConversaESeisDeCadaVez) {
   AppState &a = aparelho();
   const QString r = servico.outroAparelhoCriaConversa(chave, QStringLiteral("Rajada"), troca(QStringLiteral("g"), QStringLiteral("h")));
