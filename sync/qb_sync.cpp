@@ -1125,8 +1125,8 @@ std::chrono::milliseconds &QbSync::silencioDosEventos() {
 
 namespace {
 
-QCoro::AsyncGenerator<QbEvent> lerEventos(PedidoHttp pedido, QString chave) {
-  auto envio = enviarEmFluxo(std::move(pedido));
+QCoro::AsyncGenerator<QbEvent> lerEventos(PedidoHttp pedido, QString chave, std::shared_ptr<Cancelamento> cancelamento) {
+  auto envio = enviarEmFluxo(std::move(pedido), std::move(cancelamento));
   std::unique_ptr<RespostaHttp> r = co_await envio;
   if (r->status() >= 400) {
     auto leitura = r->lerTudo(milliseconds(QbSync::silencioDosEventos()), 1 << 20);
@@ -1175,7 +1175,7 @@ QCoro::AsyncGenerator<QbEvent> falhaDosEventos(LlmException e) {
 
 } // namespace
 
-QCoro::AsyncGenerator<QbEvent> QbSync::eventos(qint64 cursor) {
+QCoro::AsyncGenerator<QbEvent> QbSync::eventos(qint64 cursor, std::shared_ptr<Cancelamento> cancelamento) {
   // Built now, read later: the stream must not need this client alive.
   const QUrl url = _url(QStringLiteral("/conversations/events"), Consulta{{QStringLiteral("cursor"), QString::number(cursor)}});
   PedidoHttp p;
@@ -1188,5 +1188,5 @@ QCoro::AsyncGenerator<QbEvent> QbSync::eventos(qint64 cursor) {
   } catch (const LlmException &e) {
     return falhaDosEventos(e);
   }
-  return lerEventos(std::move(p), _chave);
+  return lerEventos(std::move(p), _chave, std::move(cancelamento));
 }

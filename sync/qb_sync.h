@@ -230,7 +230,8 @@ public:
   // The account's change events after `cursor`; nothing is sent until it is
   // iterated, and dropping it closes the connection. Fails after
   // `silencioDosEventos()` without a byte.
-  QCoro::AsyncGenerator<QbEvent> eventos(qint64 cursor);
+  // A cancel closes the connection: the reader ends at once.
+  QCoro::AsyncGenerator<QbEvent> eventos(qint64 cursor, std::shared_ptr<Cancelamento> cancelamento = {});
   static std::chrono::milliseconds &silencioDosEventos();
 
   // Library and storage.

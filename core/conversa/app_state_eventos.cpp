@@ -6,6 +6,7 @@
 #include "data/base/console.h"
 #include "data/base/guarda.h"
 #include "llm/llm_exception.h"
+#include "llm/llm_transport.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -15,6 +16,8 @@ struct InscricaoDosEventos {
   QString identidade;
   ProviderProfile perfil;
   std::shared_ptr<QbSync> cliente;
+  // Closes the stream's connection when the subscription is dropped.
+  std::shared_ptr<Cancelamento> corte = std::make_shared<Cancelamento>();
 };
 
 namespace {
@@ -54,7 +57,7 @@ QCoro::Task<void> lerEventos(QPointer<AppState> eu, std::shared_ptr<InscricaoDos
   std::optional<LlmException> recusa;
   bool falhou = false;
   try {
-    auto gerador = insc->cliente->eventos(cursor);
+    auto gerador = insc->cliente->eventos(cursor, insc->corte);
     auto it = co_await gerador.begin();
     while (it != gerador.end()) {
       if (!eu || insc->cancelada) co_return;
@@ -71,6 +74,17 @@ QCoro::Task<void> lerEventos(QPointer<AppState> eu, std::shared_ptr<InscricaoDos
   if (falhou && recusa)
     eu->freioDosEventos.registrar(insc->identidade, QDateTime::currentDateTimeUtc(), &*recusa);
   eu->_religarEventos();
+}
+
+// The subscription goes quietly: its reader sees it cancelled and ends.
+void largar(std::shared_ptr<InscricaoDosEventos> insc) {
+  if (!insc) return;
+  insc->cancelada = true;
+  try {
+    insc->corte->cancelar();
+  } catch (const std::exception &e) {
+    console::escrever(QStringLiteral("tempo-real"), QStringLiteral("conexão largada caiu: ") + QString::fromUtf8(e.what()));
+  }
 }
 
 } // namespace
@@ -121,7 +135,7 @@ QCoro::Task<void> AppState::_ligarEventos(ProviderProfile perfil) {
 
 void AppState::_religarEventos() {
   tempoRealConectado = false;
-  if (_inscricaoDosEventos) _inscricaoDosEventos->cancelada = true;
+  largar(std::move(_inscricaoDosEventos));
   _inscricaoDosEventos.reset();
   _timerEventos.reset();
   QPointer<AppState> ptr(this);
@@ -134,7 +148,7 @@ void AppState::_religarEventos() {
 }
 
 void AppState::desligarEventos() {
-  if (_inscricaoDosEventos) _inscricaoDosEventos->cancelada = true;
+  largar(std::move(_inscricaoDosEventos));
   _inscricaoDosEventos.reset();
   _timerEventos.reset();
   _puxadasNaFila.clear();

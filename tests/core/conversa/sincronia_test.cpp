@@ -582,6 +582,8 @@ TEST_F(Sincronia, EventosTrazemMudancasDeOutroAparelhoEExclusoes) {
   a.desligarEventos();
   EXPECT_FALSE(a.eventosLigados());
   EXPECT_FALSE(a.tempoRealConectado);
+  // The connection itself goes, not only the subscription.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return servico.ouvintesDeEventos() == 0; }, 5000));
   rodar(store->setTempoReal(false));
   rodar(a.ligarEventos());
   EXPECT_FALSE(a.eventosLigados());
