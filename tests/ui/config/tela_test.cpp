@@ -503,7 +503,7 @@ TEST_P(TelaDosAjustes, ContaMostraALinhaDeSincronizarEOsInterruptores) {
   }, 10000)) << nomeAcessivel(QStringLiteral("ajustes-sincronizar-agora")).toStdString();
   EXPECT_TRUE(rodar(db->listConversations()).size() == 1);
   EXPECT_TRUE(nomeAcessivel(QStringLiteral("ajustes-sincronizar-agora")).contains(QStringLiteral("Tempo real desconectado.")));
-  EXPECT_TRUE(faltasDeAcessibilidade(janela).isEmpty()) << faltasDeAcessibilidade(janela).join(u'\n').toStdString();
+  EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("sincronia"));
 
   // By keyboard: Enter on the focused row runs it again.
