@@ -3,9 +3,8 @@
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/mensageiro_falso.h"
 
-#include <QCryptographicHash>
-
 #include <QAbstractHttpServer>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QHostAddress>
 #include <QHttpServerRequest>
