@@ -24,7 +24,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -706,10 +705,6 @@ public:
   qint64 cursorDeEventos = 0;
   std::map<QString, std::shared_ptr<Conclusao>> aplicacoesEmCurso;
   QSet<QString> juncoesAdiadas;
-  // What the pull reads of the account's workspace: the folder of each
-  // conversation key, and whether it lists a remote id in qb mode.
-  std::function<QMap<QString, QString>()> pastasDoEspaco = [] { return QMap<QString, QString>(); };
-  std::function<bool(QString remoteId)> qbNoEspaco = [](QString) { return false; };
   // The bounds of the sync's waits; tests shorten them.
   std::chrono::milliseconds silencioDoDownload{60000};
   std::chrono::milliseconds esperaDaJuncao{5000};

@@ -171,13 +171,8 @@ QCoro::Task<void> AppState::_finalizarEspelhoRemoto(ProviderProfile perfil, Conv
         mensagem.updatedAt = nowMs();
         GUARDADO(eu, co_await gravarMensagem(mensagem));
         if (current && current->id == mensagem.conversationId) _colocarNoLugar(mensagem);
-        GUARDADO(eu, std::optional<Conversation> guardada = co_await db.getConversation(conversa.id));
-        if (guardada) {
-          guardada->revision = resposta.revision;
-          GUARDADO(eu, co_await gravarConversa(*guardada));
-          conversa.revision = resposta.revision;
-          if (current && current->id == guardada->id) current->revision = resposta.revision;
-        }
+        GUARDADO(eu, co_await _guardarRevisao(conversa.id, resposta.revision));
+        conversa.revision = resposta.revision;
       } catch (const std::exception &e) {
         if (!eu) co_return;
         console::escrever(QStringLiteral("midia-sync"),
@@ -275,12 +270,7 @@ QCoro::Task<void> AppState::_subirAnexosRecentes(QbSync *cliente, Conversation c
     if (resposta.is_object() && resposta.contains("conversation") && resposta["conversation"].is_object()) {
       const std::optional<qint64> rev = json::inteiroOpt(resposta["conversation"], "revision");
       if (rev && *rev > 0) {
-        GUARDADO(eu, std::optional<Conversation> c = co_await db.getConversation(conversa.id));
-        if (c) {
-          c->revision = *rev;
-          GUARDADO(eu, co_await gravarConversa(*c));
-          if (current && current->id == c->id) current->revision = *rev;
-        }
+        GUARDADO(eu, co_await _guardarRevisao(conversa.id, *rev));
       }
     }
   } catch (const std::exception &e) {
@@ -293,29 +283,23 @@ QCoro::Task<void> AppState::_sincronizarModeloDaConversa(Conversation conversa) 
   Guarda eu(this);
   const QString remoto = conversa.remoteId.value_or(QString()).trimmed();
   const std::optional<ProviderProfile> p = syncProvider();
-  if (remoto.isEmpty() || !p || !conversa.sincroniza || sincronia::remotaAusente(*this, remoto)) co_return;
+  if (remoto.isEmpty() || !p || !conversa.sincroniza || remotaAusenteNoServidor(remoto)) co_return;
   try {
     GUARDADO(eu, const QString chave = co_await keyOf(p->id));
     auto cliente = std::make_shared<QbSync>(p->baseUrl, chave);
     const QString modelo = conversa.model;
-    const sincronia::EscritaRemota escrever = [cliente, remoto, modelo](std::optional<qint64> r) {
+    const EscritaComRevisao escrever = [cliente, remoto, modelo](std::optional<qint64> r) {
       return cliente->patchModel(remoto, modelo, r);
     };
-    const sincronia::LeituraDaRevisao lerRevisao = [cliente, remoto]() -> QCoro::Task<qint64> {
+    const std::function<QCoro::Task<qint64>()> lerRevisao = [cliente, remoto]() -> QCoro::Task<qint64> {
       auto leitura = cliente->get(remoto);
       const QbConversation atual = co_await leitura;
       co_return atual.revision;
     };
-    auto regra = sincronia::patchComRevisao(*this, remoto, escrever, conversa.revision, lerRevisao,
-                                            QStringLiteral("motor"));
+    auto regra = _patchComRevisao(remoto, escrever, conversa.revision, lerRevisao, QStringLiteral("motor"));
     GUARDADO(eu, const std::optional<QbConversation> r = co_await regra);
     if (r) {
-      GUARDADO(eu, std::optional<Conversation> c = co_await db.getConversation(conversa.id));
-      if (c) {
-        c->revision = r->revision;
-        GUARDADO(eu, co_await gravarConversa(*c));
-        if (current && current->id == c->id) current->revision = r->revision;
-      }
+      GUARDADO(eu, co_await _guardarRevisao(conversa.id, r->revision));
     }
   } catch (const std::exception &e) {
     if (!eu) co_return;
@@ -335,7 +319,7 @@ QCoro::Task<bool> AppState::recuperarDoServidor() {
   if (ultima.status != u"failed" && !(ultima.status == u"cancelled" && !paradaPelaPessoa)) co_return false;
   const Conversation c = *current;
   const QString proprio = c.remoteId.value_or(QString()).trimmed();
-  if (!proprio.isEmpty() && sincronia::remotaAusente(*this, proprio)) co_return false;
+  if (!proprio.isEmpty() && remotaAusenteNoServidor(proprio)) co_return false;
   try {
     GUARDADO(eu, const QString chave = co_await keyOf(p->id));
     QbSync cliente(p->baseUrl, chave);
@@ -362,7 +346,7 @@ QCoro::Task<bool> AppState::recuperarDoServidor() {
       naoHa = true;
     }
     if (naoHa) {
-      GUARDADO(eu, co_await sincronia::marcarRemotaAusente(*this, *remoto));
+      GUARDADO(eu, co_await _marcarRemotaAusente(*remoto));
       throw std::runtime_error("a conversa não existe no servidor");
     }
     const QbMessage *resposta = nullptr;

@@ -40,7 +40,7 @@ QCoro::Task<void> tratarEvento(QPointer<AppState> eu, std::shared_ptr<InscricaoD
     } else if (e.nome == u"conversation.deleted") {
       const QbDeletedConversation d = QbDeletedConversation::fromJson(e.dados);
       if (d.id.size() <= kMaiorId) {
-        auto exclusao = sincronia::aplicarExclusaoRemota(*eu, d);
+        auto exclusao = eu->aplicarExclusaoRemota(d);
         co_await exclusao;
       }
     } else if (e.nome == u"ready") {
@@ -199,8 +199,8 @@ void AppState::_soltarPuxadas() {
 
 QCoro::Task<void> AppState::_puxarUma(ProviderProfile perfil, QbSync *cliente, QString remoteId, qint64 revisao) {
   Guarda eu(this);
-  if (remoteId.isEmpty() || sincronia::idRemotoFoiApagado(store.conversasApagadas(), remoteId)) co_return;
-  GUARDADO(eu, co_await sincronia::desmarcarRemotaAusente(*this, remoteId));
+  if (remoteId.isEmpty() || _idRemotoFoiApagado(remoteId)) co_return;
+  GUARDADO(eu, co_await _desmarcarRemotaAusente(remoteId));
   GUARDADO(eu, const std::optional<Conversation> local = co_await db.byRemoteId(remoteId));
   if (local && revisao >= 1 && local->revision >= revisao) co_return;
   const bool abertaELigada = current && current->remoteId.value_or(QString()) == remoteId;
@@ -222,5 +222,5 @@ QCoro::Task<void> AppState::_puxarUma(ProviderProfile perfil, QbSync *cliente, Q
   } catch (const std::exception &) {
   }
   if (!eu || !ausente) co_return;
-  GUARDADO(eu, co_await sincronia::marcarRemotaAusente(*this, remoteId));
+  GUARDADO(eu, co_await _marcarRemotaAusente(remoteId));
 }

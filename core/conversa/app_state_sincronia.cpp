@@ -12,6 +12,7 @@
 #include "llm/contexto_interno.h"
 #include "llm/imagens.h"
 #include "llm/llm_exception.h"
+#include "sync/regras_do_espaco.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -106,7 +107,7 @@ QCoro::Task<int> AppState::sincronizar(int paginas) {
     }
     GUARDADO(eu, QbPage pagina = co_await primeira);
     for (const QbDeletedConversation &d : pagina.deleted) {
-      GUARDADO(eu, co_await sincronia::aplicarExclusaoRemota(*this, d));
+      GUARDADO(eu, co_await aplicarExclusaoRemota(d));
     }
 
     // Applies fetched conversations in order; a new one shows a notice
@@ -116,7 +117,7 @@ QCoro::Task<int> AppState::sincronizar(int paginas) {
       Guarda eu(this);
       for (const Busca &b : buscas) {
         if (b.ausente) {
-          GUARDADO(eu, co_await sincronia::marcarRemotaAusente(*this, b.id));
+          GUARDADO(eu, co_await _marcarRemotaAusente(b.id));
           syncFalhadas.remove(b.id);
           continue;
         }
@@ -158,9 +159,9 @@ QCoro::Task<int> AppState::sincronizar(int paginas) {
     {
       GUARDADO(eu, const QList<Conversation> locais = co_await db.listConversationsDaConta(contaDasConversas()));
       QStringList ids;
-      for (const QString &id : sincronia::idsDeProjetosAusentes(locais, pastasDoEspaco()))
-        if (!sincronia::idRemotoFoiApagado(store.conversasApagadas(), id) && !sincronia::remotaAusente(*this, id))
-          ids << id;
+      for (const QString &id : espaco::idsDeProjetosAusentes(locais, pastasDaConta))
+        if (!id.isEmpty() && !_idRemotoFoiApagado(id) && !remotaAusenteNoServidor(id)) ids << id;
+      ids.sort();
       for (qsizetype i = 0; i < ids.size(); i += kGrupo) {
         auto grupo = buscarGrupo(cliente, ids.mid(i, kGrupo));
         GUARDADO(eu, QList<Busca> buscas = co_await grupo);
@@ -178,16 +179,16 @@ QCoro::Task<int> AppState::sincronizar(int paginas) {
         auto pedido = cliente->list(*pagina.nextCursor);
         GUARDADO(eu, pagina = co_await pedido);
         for (const QbDeletedConversation &d : pagina.deleted) {
-          GUARDADO(eu, co_await sincronia::aplicarExclusaoRemota(*this, d));
+          GUARDADO(eu, co_await aplicarExclusaoRemota(d));
         }
       }
       QStringList candidatos;
       QSet<QString> semCopia;
       for (const QbConversation &c : pagina.conversations) {
         vistos.insert(c.id);
-        GUARDADO(eu, co_await sincronia::desmarcarRemotaAusente(*this, c.id));
+        GUARDADO(eu, co_await _desmarcarRemotaAusente(c.id));
         if (c.messageCount == 0) continue;
-        if (sincronia::conversaRemotaFoiApagada(store.conversasApagadas(), c)) continue;
+        if (_conversaRemotaFoiApagada(c)) continue;
         GUARDADO(eu, std::optional<Conversation> local = co_await _localDaRemota(c));
         if (local && !local->sincroniza) continue;
         if (!local || local->remoteId.value_or(QString()) != c.id || local->revision < c.revision) {
@@ -223,7 +224,7 @@ QCoro::Task<int> AppState::sincronizar(int paginas) {
       QStringList ids;
       QSet<QString> semCopia;
       for (const QString &id : pendentes.mid(i, kGrupo)) {
-        if (sincronia::idRemotoFoiApagado(store.conversasApagadas(), id)) {
+        if (_idRemotoFoiApagado(id)) {
           syncFalhadas.remove(id);
           continue;
         }
@@ -530,8 +531,8 @@ QCoro::Task<std::map<qint64, ContentPart>> partesDaMensagem(Materiais *m, QbMess
 
 QCoro::Task<void> AppState::_gravarRemotaUmaVez(ProviderProfile perfil, QbConversation remota) {
   Guarda eu(this);
-  if (sincronia::conversaRemotaFoiApagada(store.conversasApagadas(), remota)) co_return;
-  GUARDADO(eu, co_await sincronia::desmarcarRemotaAusente(*this, remota.id));
+  if (_conversaRemotaFoiApagada(remota)) co_return;
+  GUARDADO(eu, co_await _desmarcarRemotaAusente(remota.id));
   auto busca = _localDaRemota(remota);
   GUARDADO(eu, const std::optional<Conversation> L = co_await busca);
   if (L && !L->sincroniza) co_return;
@@ -543,8 +544,8 @@ QCoro::Task<void> AppState::_gravarRemotaUmaVez(ProviderProfile perfil, QbConver
 
   Conversation c;
   c.id = L ? L->id : newId();
-  c.projeto = L ? L->projeto : pastasDoEspaco().value(remota.id);
-  c.qb = (L && L->qb) || qbNoEspaco(remota.id) || (podeQb() && remota.clientId.isEmpty());
+  c.projeto = L ? L->projeto : pastasDaConta.value(remota.id);
+  c.qb = (L && L->qb) || qbDaConta.contains(remota.id) || (podeQb() && remota.clientId.isEmpty());
   c.title = remota.title;
   c.revision = remota.revision;
   c.remoteId = remota.id;
@@ -568,7 +569,7 @@ QCoro::Task<void> AppState::_gravarRemotaUmaVez(ProviderProfile perfil, QbConver
   } else {
     c.pinned = remota.pinned;
   }
-  c.codigo = sincronia::codigoAoReconstruir(c.qb, c.projeto);
+  c.codigo = espaco::codigoCanonico(c.qb, c.projeto);
   c.conta = contaDasConversas();
   c.origem = sincronia::origemAoReconstruir(L ? L->origem : QString(), remota.origem);
   c.origemRemota = sincronia::origemRemotaAoReconstruir(remota.clientId, c.id, remota.id,
@@ -621,7 +622,7 @@ QCoro::Task<void> AppState::_gravarRemotaUmaVez(ProviderProfile perfil, QbConver
     log(remota.id + QStringLiteral(" respondendo agora; retrato adiado"));
     co_return;
   }
-  if (sincronia::conversaRemotaFoiApagada(store.conversasApagadas(), remota)) co_return;
+  if (_conversaRemotaFoiApagada(remota)) co_return;
   GUARDADO(eu, const std::optional<Conversation> agora = co_await db.getConversation(c.id));
   if (agora && !agora->sincroniza) co_return;
   if (agora && agora->remoteId.value_or(QString()) == remota.id && agora->revision >= remota.revision) co_return;

@@ -5,7 +5,6 @@
 #include "com_estado.h"
 
 #include "core/conversa/sincronia.h"
-#include "llm/llm_exception.h"
 #include "tools/servico/servico_da_conta.h"
 
 #include <QBuffer>
@@ -97,39 +96,6 @@ TEST(SincroniaRegras, IdentidadeDoEspelhoPaginaEAvisos) {
   }
 }
 
-TEST(SincroniaRegras, RevisaoDoConflitoListaDeAusentesELapides) {
-  const auto conflito = [](const char *m, int status = 409) {
-    Json d = Json::object();
-    d["message"] = m;
-    return LlmException(QStringLiteral("conflito"), status, std::nullopt, d);
-  };
-  EXPECT_EQ(sincronia::revisaoDoConflito(conflito("revisão atual (12)")), std::nullopt);
-  EXPECT_EQ(sincronia::revisaoDoConflito(conflito("revisão (12)")), 12);
-  EXPECT_EQ(sincronia::revisaoDoConflito(conflito("revisao 12")), 12);
-  EXPECT_EQ(sincronia::revisaoDoConflito(conflito("revisão   ( 12")), 12);
-  EXPECT_EQ(sincronia::revisaoDoConflito(conflito("mudou")), std::nullopt);
-  EXPECT_EQ(sincronia::revisaoDoConflito(conflito("revisão (12)", 412)), std::nullopt);
-
-  const qint64 agora = 10'000'000;
-  QMap<QString, qint64> mapa;
-  for (int i = 0; i < 2000; ++i) mapa.insert(QString::number(i), agora - 2000 + i);
-  mapa.insert(QStringLiteral("velha"), agora - 31 * 86400);
-  EXPECT_FALSE(sincronia::contemAusente(mapa, QStringLiteral("velha"), agora));
-  mapa = sincronia::marcarAusente(mapa, QStringLiteral("nova"), agora);
-  EXPECT_EQ(mapa.size(), 2000);
-  EXPECT_FALSE(mapa.contains(QStringLiteral("velha")));
-  EXPECT_FALSE(mapa.contains(QStringLiteral("0")));
-  EXPECT_TRUE(sincronia::contemAusente(mapa, QStringLiteral("nova"), agora));
-
-  QMap<QString, qint64> lapides = sincronia::guardarLapides({}, QStringLiteral("cli"), QStringLiteral("r1"), 0, agora);
-  QbConversation r;
-  r.id = QStringLiteral("outra");
-  r.clientId = QStringLiteral("cli");
-  EXPECT_TRUE(sincronia::conversaRemotaFoiApagada(lapides, r));
-  EXPECT_TRUE(sincronia::idRemotoFoiApagado(lapides, QStringLiteral("r1")));
-  EXPECT_FALSE(sincronia::idRemotoFoiApagado(lapides, QStringLiteral("cli")));
-}
-
 TEST(SincroniaRegras, MedidoLocalTextoRemotoEReconstrucao) {
   Message u, a;
   u.id = QStringLiteral("u-local");
@@ -152,8 +118,6 @@ TEST(SincroniaRegras, MedidoLocalTextoRemotoEReconstrucao) {
   EXPECT_EQ(sincronia::origemRemotaAoReconstruir(QStringLiteral("l1"), QStringLiteral("l1"), QStringLiteral("r"), {}),
             QString());
   EXPECT_EQ(sincronia::origemRemotaAoReconstruir({}, QStringLiteral("l1"), QStringLiteral("r"), {}), QStringLiteral("r"));
-  EXPECT_TRUE(sincronia::codigoAoReconstruir(false, QStringLiteral(" app ")));
-  EXPECT_FALSE(sincronia::codigoAoReconstruir(true, QStringLiteral("app")));
 
   QbCloudFile f;
   f.id = QStringLiteral("../../etc/passwd");
@@ -162,15 +126,6 @@ TEST(SincroniaRegras, MedidoLocalTextoRemotoEReconstrucao) {
   EXPECT_TRUE(sincronia::arquivoDaNuvemAceito(f));
   EXPECT_FALSE(sincronia::imagemEmLinhaAceita(QStringLiteral("data:text/html;base64,AAAA")));
   EXPECT_FALSE(sincronia::imagemEmLinhaAceita(QStringLiteral("data:image/png;base64,") + QString(5 << 20, u'A')));
-
-  Conversation aqui;
-  aqui.id = QStringLiteral("l1");
-  aqui.remoteId = QStringLiteral("r-aqui");
-  QStringList ausentes = sincronia::idsDeProjetosAusentes(
-      {aqui}, {{QStringLiteral("r-aqui"), QStringLiteral("app")},
-                              {QStringLiteral("r-fora"), QStringLiteral("app")},
-                              {QStringLiteral("r-sem"), QStringLiteral("  ")}});
-  EXPECT_EQ(ausentes, QStringList{QStringLiteral("r-fora")});
 }
 
 // ------------------------------------------------------------------ the pull
@@ -213,6 +168,50 @@ TEST_F(Sincronia, PrimeiraSincroniaTrazConversasPulaVaziasEApagadasEDepoisNadaMu
   EXPECT_EQ(daRemota(r1)->title, QStringLiteral("Pão caseiro"));
   EXPECT_EQ(daRemota(r1)->id, c->id);
   EXPECT_EQ(locais().size(), 1);
+}
+
+// Step 6 reads the folders the workspace merge left: a conversation the
+// account files in a folder arrives with no page read, in that folder and
+// in the mode the account marks; one it has tombstoned stays away.
+TEST_F(Sincronia, ConversasDeProjetoDaContaChegamSemPaginasNaPastaENoModoDaConta) {
+  const QString r1 = servico.outroAparelhoCriaConversa(chave, QStringLiteral("Planta"),
+                                                       troca(QStringLiteral("Que viga?"), QStringLiteral("A de aço.")));
+  const QString r2 = servico.outroAparelhoCriaConversa(chave, QStringLiteral("Orçamento"),
+                                                       troca(QStringLiteral("Quanto?"), QStringLiteral("Mil.")));
+  const QString r3 = servico.outroAparelhoCriaConversa(chave, QStringLiteral("Apagada"),
+                                                       troca(QStringLiteral("oi"), QStringLiteral("olá")));
+  const QString r4 = servico.outroAparelhoCriaConversa(chave, QStringLiteral("Fora de pasta"),
+                                                       troca(QStringLiteral("e aí"), QStringLiteral("tudo")));
+  const qint64 agora = QDateTime::currentSecsSinceEpoch();
+  QJsonObject e;
+  e[QStringLiteral("pastas")] = QJsonArray{QStringLiteral("Obras"), QStringLiteral("Casa")};
+  e[QStringLiteral("pastas_em")] = QJsonObject{{QStringLiteral("Obras"), agora}, {QStringLiteral("Casa"), agora}};
+  const auto marca = [agora](const char *pasta, bool qb) {
+    QJsonObject m{{QStringLiteral("pasta"), QString::fromUtf8(pasta)}, {QStringLiteral("em"), agora}};
+    if (qb) m[QStringLiteral("qb")] = true;
+    return m;
+  };
+  e[QStringLiteral("chats")] = QJsonObject{{r1, marca("Obras", false)}, {r2, marca("Casa", true)}, {r3, marca("Obras", false)}};
+  ASSERT_TRUE(servico.outroAparelhoSalvaEspaco(chave, e));
+
+  AppState &a = aparelho();
+  a.vizinhos.conta.sincronizarEspaco = [&a] { return a.sincronizarEspaco(); };
+  rodar(store->setConversasApagadas({{QStringLiteral("r:") + r3, agora}}));
+
+  EXPECT_EQ(rodar(a.sincronizar(0)), 2);
+  EXPECT_EQ(a.pastasDaConta.value(r1), QStringLiteral("Obras"));
+  const std::optional<Conversation> planta = daRemota(r1);
+  ASSERT_TRUE(planta);
+  EXPECT_EQ(planta->projeto, QStringLiteral("Obras"));
+  EXPECT_FALSE(planta->qb);
+  EXPECT_TRUE(planta->codigo);
+  const std::optional<Conversation> orcamento = daRemota(r2);
+  ASSERT_TRUE(orcamento);
+  EXPECT_EQ(orcamento->projeto, QStringLiteral("Casa"));
+  EXPECT_TRUE(orcamento->qb);
+  EXPECT_FALSE(orcamento->codigo);
+  EXPECT_FALSE(daRemota(r3));
+  EXPECT_FALSE(daRemota(r4));
 }
 
 TEST_F(Sincronia, SemProvedorEServicoForaDoArAvisamEAgendamNovaTentativa) {
