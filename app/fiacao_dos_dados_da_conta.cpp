@@ -145,8 +145,15 @@ void ligarCofre(Estado estado) {
 void ligarLinks(Aplicativo &a, Vizinhos::Conta &c, Estado estado) {
   const auto abrir = [estado](QString id) -> QCoro::Task<bool> {
     VizinhosDoLink v;
-    // The conversation sync's applier joins here once it is built; until
-    // then a link opens only what this device already holds.
+    // A conversation only the account holds is written as the sync writes
+    // any other, by the account's profile.
+    v.aplicar = [estado](QbConversation remota) -> QCoro::Task<void> {
+      AppState &s = estado();
+      const std::optional<ProviderProfile> p = s.syncProvider();
+      if (!p) co_return;
+      auto aplicacao = s.aplicarConversaDaConta(*p, std::move(remota));
+      co_await aplicacao;
+    };
     v.recarregarLista = [estado] { return estado().vizinhos.conta.refreshConversations(); };
     auto abertura = abrirConversaPorLink(estado(), std::move(id), std::move(v));
     const bool ok = co_await abertura;

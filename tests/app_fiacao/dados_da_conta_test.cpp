@@ -73,6 +73,20 @@ TEST_F(ProgramaLigado, DadosDaContaPelosGanchosDoPrograma) {
   EXPECT_FALSE(rodar(ganchosDaPaginaDeTarefasLongas().conectarNuvemDaCasa()).isEmpty());
   EXPECT_FALSE(rodar(s.store.readKey(CatalogoExecutoresExternos::kNuvemDaCasa)).has_value());
 
+  // A conversation only the account holds opens from its link, written here
+  // as the sync writes any other.
+  const QString soNaConta = QStringLiteral("3f1c2b9a-7d4e-4c1a-9b2f-0a1b2c3d4e5f");
+  ASSERT_EQ(servico.outroAparelhoCriaConversa(
+                chave, QStringLiteral("Só na conta"),
+                QJsonArray{QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                                       {QStringLiteral("content"), QStringLiteral("Onde guardo as sementes?")}}},
+                {}, soNaConta),
+            soNaConta);
+  EXPECT_TRUE(rodar(s.vizinhos.conta.abrirConversaPorLink(soNaConta)));
+  ASSERT_TRUE(s.current);
+  EXPECT_EQ(s.current->title, QStringLiteral("Só na conta"));
+  EXPECT_EQ(s.current->remoteId.value_or(QString()), soNaConta);
+
   // A link's id that is no conversation id never reaches the service.
   servico.limparPedidos();
   for (const QString &id : {QStringLiteral("0123456789abcdef0123456789abcde"), QStringLiteral(".."),
