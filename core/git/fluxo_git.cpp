@@ -133,7 +133,10 @@ QCoro::Task<EstadoGit> FluxoGit::estado() {
   if (!topo.ok) co_return EstadoGit{};
   // The four together; the status uncut, so that every changed file counts.
   const QStringList aBranch{QStringLiteral("branch"), QStringLiteral("--show-current")};
-  const QStringList aStatus{QStringLiteral("status"), QStringLiteral("--porcelain=v1")};
+  // A refresh only reads: without the index's optional lock it never makes
+  // a write the person started meanwhile fail on "index.lock".
+  const QStringList aStatus{QStringLiteral("--no-optional-locks"), QStringLiteral("status"),
+                            QStringLiteral("--porcelain=v1")};
   const QStringList aRemoto{QStringLiteral("remote")};
   const QStringList aGh{QStringLiteral("auth"), QStringLiteral("status")};
   const QString gh = QStringLiteral("gh");
