@@ -22,6 +22,21 @@ QString humanoDe(const std::exception_ptr &falha) {
   }
   return regras_da_conta::humano(texto);
 }
+
+// One request to the account with a fresh client; the person's sentence
+// for its failure, if it failed.
+QCoro::Task<std::optional<QString>> pedirNaConta(std::function<QCoro::Task<Json>(QbSync &)> pedir) {
+  std::exception_ptr falha;
+  try {
+    std::unique_ptr<QbSync> cliente = co_await clienteDaConta();
+    if (!cliente) throw std::runtime_error("sem conta");
+    auto pedido = pedir(*cliente);
+    co_await pedido;
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  co_return falha ? std::optional<QString>(humanoDe(falha)) : std::nullopt;
+}
 } // namespace
 
 void RecuperacaoPageState::trocar() {
@@ -58,19 +73,14 @@ QCoro::Task<void> RecuperacaoPageState::_mandarCodigo(QString email) {
   _ocupado = true;
   _mensagem.clear();
   Q_EMIT mudou();
-  std::exception_ptr falha;
-  try {
-    GUARDADO(eu, auto cliente = co_await clienteDaConta());
-    if (!cliente) throw std::runtime_error("sem conta");
-    auto pedido = cliente->definirRecuperacao(endereco);
-    GUARDADO(eu, co_await pedido);
-  } catch (...) {
-    falha = std::current_exception();
-  }
-  if (!eu) co_return;
+  const std::function<QCoro::Task<Json>(QbSync &)> definir = [endereco](QbSync &q) {
+    return q.definirRecuperacao(endereco);
+  };
+  auto pedido = pedirNaConta(definir);
+  GUARDADO(eu, const std::optional<QString> falha = co_await std::move(pedido));
   _ocupado = false;
   if (falha) {
-    _mensagem = humanoDe(falha);
+    _mensagem = *falha;
   } else {
     _endereco = endereco;
     _confirmado = false;
@@ -87,19 +97,12 @@ QCoro::Task<void> RecuperacaoPageState::_confirmar(QString codigo) {
   _ocupado = true;
   _mensagem.clear();
   Q_EMIT mudou();
-  std::exception_ptr falha;
-  try {
-    GUARDADO(eu, auto cliente = co_await clienteDaConta());
-    if (!cliente) throw std::runtime_error("sem conta");
-    auto pedido = cliente->confirmarRecuperacao(c);
-    GUARDADO(eu, co_await pedido);
-  } catch (...) {
-    falha = std::current_exception();
-  }
-  if (!eu) co_return;
+  const std::function<QCoro::Task<Json>(QbSync &)> confirmar = [c](QbSync &q) { return q.confirmarRecuperacao(c); };
+  auto pedido = pedirNaConta(confirmar);
+  GUARDADO(eu, const std::optional<QString> falha = co_await std::move(pedido));
   _ocupado = false;
   if (falha) {
-    _mensagem = humanoDe(falha);
+    _mensagem = *falha;
   } else {
     _confirmado = true;
     _aguardando = false;
@@ -115,20 +118,13 @@ QCoro::Task<void> RecuperacaoPageState::_remover() {
   _removendo = true;
   _mensagem.clear();
   Q_EMIT mudou();
-  std::exception_ptr falha;
-  try {
-    GUARDADO(eu, auto cliente = co_await clienteDaConta());
-    if (!cliente) throw std::runtime_error("sem conta");
-    auto pedido = cliente->removerRecuperacao();
-    GUARDADO(eu, co_await pedido);
-  } catch (...) {
-    falha = std::current_exception();
-  }
-  if (!eu) co_return;
+  const std::function<QCoro::Task<Json>(QbSync &)> remover = [](QbSync &q) { return q.removerRecuperacao(); };
+  auto pedido = pedirNaConta(remover);
+  GUARDADO(eu, const std::optional<QString> falha = co_await std::move(pedido));
   _removendo = false;
   if (falha) {
     // The address is still on the account: the page keeps showing it.
-    _mensagem = humanoDe(falha);
+    _mensagem = *falha;
   } else {
     _endereco.clear();
     _confirmado = false;
