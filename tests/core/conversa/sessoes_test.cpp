@@ -117,8 +117,11 @@ TEST_F(Sessoes, GravarAgoraCobreAGravacaoQueEsperaDaMesmaMensagem) {
   rodar(a._persistirMensagemAgora(s, viva));
   rodar(s.filaDePersistencia.esperar());
   gravadas = rodar(db->listMessages(QStringLiteral("c1")));
-  ASSERT_EQ(gravadas.size(), 2);
-  EXPECT_EQ(gravadas[1].text(), QStringLiteral("outra"));
+  // Both made within one millisecond: the list's order between them is free.
+  QStringList textos;
+  for (const Message &m : gravadas) textos << m.text();
+  textos.sort();
+  EXPECT_EQ(textos, (QStringList{QStringLiteral("fim"), QStringLiteral("outra")}));
 }
 
 TEST_F(Sessoes, GravacaoParcialCustaOMesmoNaInterfaceParaQualquerTamanho) {
