@@ -231,6 +231,9 @@ TEST_F(EstadoDasMensagens, UmaFilaQueNuncaRespondeVenceNoPrazoEOLacoSegue) {
 }
 
 TEST_F(EstadoDasMensagens, RespostasMalFormadasDaFilaEAvisosSemMudancaDeConta) {
+  // The state's own held poll must not answer beside the batches this test
+  // hands it: it would set the version and the revision too.
+  falso().esperaMaximaMs = 30000;
   const QString ana = pessoa(QStringLiteral("ana@exemplo.com"), {contaJson(kZap, QStringLiteral("whatsapp"))});
   estado = criar();
   estado->ligar();
