@@ -55,6 +55,10 @@ TEST_F(ProgramaLigado, IaLocalRespondePeloMotorDeVerdadeCaiEVolta) {
   QDir().mkpath(casa + QStringLiteral("/VexoraIA/modelos"));
   ASSERT_TRUE(QFile::copy(motorDeTeste::modelo(VEXORA_CACHE_DO_MOTOR, "teste-minimo"),
                           casa + QStringLiteral("/VexoraIA/modelos/teste-minimo.gguf")));
+  // Read the models of this home now: a start-up scan of the other home may
+  // still be landing, and would leave the engine nothing to start.
+  rodar(ia->atualizarModelosNoPc());
+  ASSERT_FALSE(ia->modelosNoPc.isEmpty());
   rodar(ia->ativar());
   ASSERT_EQ(ia->motor.estado, EstadoDoMotor::ligado) << ia->motor.mensagem.toStdString();
 
