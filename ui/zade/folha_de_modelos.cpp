@@ -39,7 +39,7 @@ QHash<int, QByteArray> FolhaDeModelos::roleNames() const {
 
 QVariant FolhaDeModelos::data(const QModelIndex &i, int papel) const {
   if (!i.isValid() || i.row() >= _linhas.size()) return {};
-  const Linha &l = _linhas.at(i.row());
+  const Linha &l = *_linhas.at(i.row());
   switch (papel) {
   case Tipo: return l.tipo;
   case Provedor: return l.provedor;
@@ -146,83 +146,112 @@ void FolhaDeModelos::_relerProvedores() {
   }
 }
 
-void FolhaDeModelos::_montar() {
+QList<FolhaDeModelos::Secao> FolhaDeModelos::_preparar() const {
   AppState *s = estado();
-  QList<Linha> linhas;
+  QList<Secao> secoes;
+  secoes.reserve(_provedores.size());
   const auto emVista = conversaEmVista();
   const bool codigo = s && s->modoCodigoDe(emVista);
   for (const ProviderProfile &p : _provedores) {
-    const bool filtrado = p.temFiltroDeModelos();
-    const bool todos = _mostrarTodos.contains(p.id);
-    const bool aberto = _abertos.contains(p.id) || !_filtro.isEmpty();
-    const QStringList fonte = !filtrado || todos ? p.models : p.modelosParaMostrar();
+    Secao sec;
+    sec.id = p.id;
+    sec.filtrado = p.temFiltroDeModelos();
+    sec.todos = _mostrarTodos.contains(p.id);
+    sec.total = p.models.size();
+    const QStringList fonte = !sec.filtrado || sec.todos ? p.models : p.modelosParaMostrar();
     const bool daCasa = s && s->ehDaCasa(p);
     const QStringList doModo = s ? s->motoresDoModo(fonte, daCasa, codigo) : fonte;
-    const QList<ModeloNaLista> &cache = _modelos[p.id];
+    const QList<ModeloNaLista> cache = _modelos.value(p.id);
     QHash<QString, qsizetype> posicao;
     posicao.reserve(cache.size());
     for (qsizetype i = 0; i < cache.size(); ++i) posicao.insert(cache.at(i).id, i);
-    QList<const ModeloNaLista *> mantidos;
-    for (const QString &m : doModo) {
-      const auto it = posicao.constFind(m);
-      if (it == posicao.constEnd()) continue;
-      const ModeloNaLista &x = cache.at(*it);
-      if (_filtro.isEmpty() || x.idMinusculo.contains(_filtro) || x.rotuloMinusculo.contains(_filtro))
-        mantidos << &x;
-    }
-    if (!_filtro.isEmpty() && mantidos.isEmpty()) continue;
 
-    Linha cab;
+    Linha &cab = sec.cabecalho;
     cab.tipo = QStringLiteral("provedor");
     cab.provedor = p.id;
     cab.chave = QStringLiteral("model-provider-") + p.id;
     cab.titulo = daCasa ? QStringLiteral("Vexora") : p.name;
-    cab.detalhe = (filtrado ? QString::number(p.modelosParaMostrar().size()) + QLatin1Char('/') : QString()) +
+    cab.detalhe = (sec.filtrado ? QString::number(p.modelosParaMostrar().size()) + QLatin1Char('/') : QString()) +
                   QString::number(p.models.size()) + QStringLiteral(" modelos");
-    cab.aberto = aberto;
     cab.carregando = _carregando.contains(p.id);
     cab.marca = !p.model.isEmpty() ? p.model : p.models.value(0);
-    linhas << cab;
-    if (!aberto) continue;
-    if (p.models.isEmpty()) {
-      Linha v;
-      v.tipo = QStringLiteral("vazio");
-      v.provedor = p.id;
-      v.chave = QStringLiteral("model-empty-") + p.id;
-      v.titulo = traduzir("Nenhum modelo carregado ainda.");
-      linhas << v;
-    }
-    for (const ModeloNaLista *x : mantidos) {
-      Linha l;
+
+    sec.modelos.reserve(doModo.size());
+    for (const QString &m : doModo) {
+      const auto it = posicao.constFind(m);
+      if (it == posicao.constEnd()) continue;
+      const ModeloNaLista &x = cache.at(*it);
+      Preparada pr;
+      pr.idMinusculo = x.idMinusculo;
+      // A label that only repeats the id is not searched twice.
+      if (x.rotuloMinusculo != x.idMinusculo) pr.rotuloMinusculo = x.rotuloMinusculo;
+      Linha &l = pr.linha;
       l.tipo = QStringLiteral("modelo");
       l.provedor = p.id;
-      l.modelo = x->id;
-      l.chave = QStringLiteral("model-") + p.id + QLatin1Char('-') + x->id;
-      l.titulo = x->rotulo;
-      const Json info = infoDe(p, x->id);
+      l.modelo = x.id;
+      l.chave = QStringLiteral("model-") + p.id + QLatin1Char('-') + x.id;
+      l.titulo = x.rotulo;
+      const Json info = infoDe(p, x.id);
       l.selos = folhas::selosDoModelo(info);
       const QString descricao = info.is_object() ? json::comoTexto(info, "descricao", QString()).trimmed() : QString();
-      const auto status = s ? s->statusDoModelo(p, x->id) : std::nullopt;
+      const auto status = s ? s->statusDoModelo(p, x.id) : std::nullopt;
       l.disponivel = !status || status->first == u"online";
       l.situacao = !status ? QStringLiteral("nenhum") : l.disponivel ? QStringLiteral("online") : QStringLiteral("off");
       l.dica = status ? status->second.trimmed() : QString();
       l.detalhe = l.disponivel || l.dica.isEmpty() ? descricao : l.dica;
-      l.selecionado = emVista && emVista->model == x->id && emVista->providerId == p.id;
-      linhas << l;
+      l.selecionado = emVista && emVista->model == x.id && emVista->providerId == p.id;
+      sec.modelos << std::move(pr);
     }
-    if (filtrado) {
-      Linha t;
+    secoes << std::move(sec);
+  }
+  return secoes;
+}
+
+void FolhaDeModelos::_escolher(QList<Secao> *novas) {
+  QList<const Linha *> linhas;
+  std::deque<Linha> fixas;
+  // Moving the list keeps its elements where they are, so the row pointers
+  // taken here stay good after the swap below.
+  for (const Secao &sec : std::as_const(novas ? *novas : _secoes)) {
+    const bool aberto = _abertos.contains(sec.id) || !_filtro.isEmpty();
+    QList<const Linha *> mantidos;
+    if (_filtro.isEmpty()) {
+      mantidos.reserve(sec.modelos.size());
+      for (const Preparada &pr : sec.modelos) mantidos << &pr.linha;
+    } else {
+      for (const Preparada &pr : sec.modelos)
+        if (pr.idMinusculo.contains(_filtro) || (!pr.rotuloMinusculo.isEmpty() && pr.rotuloMinusculo.contains(_filtro)))
+          mantidos << &pr.linha;
+      if (mantidos.isEmpty()) continue;
+    }
+    Linha &cab = fixas.emplace_back(sec.cabecalho);
+    cab.aberto = aberto;
+    linhas << &cab;
+    if (!aberto) continue;
+    if (sec.total == 0) {
+      Linha &v = fixas.emplace_back();
+      v.tipo = QStringLiteral("vazio");
+      v.provedor = sec.id;
+      v.chave = QStringLiteral("model-empty-") + sec.id;
+      v.titulo = traduzir("Nenhum modelo carregado ainda.");
+      linhas << &v;
+    }
+    linhas << mantidos;
+    if (sec.filtrado) {
+      Linha &t = fixas.emplace_back();
       t.tipo = QStringLiteral("mostrarTodos");
-      t.provedor = p.id;
-      t.chave = QStringLiteral("model-all-") + p.id;
-      t.aberto = todos;
-      t.titulo = todos ? traduzir("Mostrar só os escolhidos")
-                       : QString(traduzir("Mostrar todos") + QStringLiteral(" (") + QString::number(p.models.size()) +
-                                 QLatin1Char(')'));
-      linhas << t;
+      t.provedor = sec.id;
+      t.chave = QStringLiteral("model-all-") + sec.id;
+      t.aberto = sec.todos;
+      t.titulo = sec.todos ? traduzir("Mostrar só os escolhidos")
+                           : QString(traduzir("Mostrar todos") + QStringLiteral(" (") + QString::number(sec.total) +
+                                     QLatin1Char(')'));
+      linhas << &t;
     }
   }
   beginResetModel();
+  if (novas) _secoes = std::move(*novas);
+  _fixas = std::move(fixas);
   _linhas = std::move(linhas);
   endResetModel();
   Q_EMIT mudou();
@@ -263,7 +292,7 @@ void FolhaDeModelos::definirFiltro(const QString &f) {
   const QString baixo = f.toLower();
   if (baixo == _filtro) return;
   _filtro = baixo;
-  _montar();
+  _escolher();
 }
 
 void FolhaDeModelos::alternarSecao(const QString &provedor) {
@@ -309,7 +338,7 @@ QCoro::Task<void> FolhaDeModelos::_load(QString provedor) {
 
 void FolhaDeModelos::tocar(int linha) {
   if (linha < 0 || linha >= _linhas.size()) return;
-  const Linha &l = _linhas.at(linha);
+  const Linha &l = *_linhas.at(linha);
   if (l.tipo != u"modelo") return;
   if (!l.disponivel) {
     Q_EMIT aviso(l.dica.isEmpty() ? traduzir("Esse motor está desligado no servidor.") : l.dica);

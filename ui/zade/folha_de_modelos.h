@@ -5,6 +5,7 @@
 #include "data/registros/provider_profile.h"
 
 #include <QAbstractListModel>
+#include <deque>
 #include <QSet>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -100,11 +101,33 @@ private:
     bool aberto = false, carregando = false, disponivel = true, selecionado = false;
     QString dica, situacao, marca;
   };
+  // A model's row built once, with the lower-cased forms the filter reads.
+  struct Preparada {
+    Linha linha;
+    QString idMinusculo, rotuloMinusculo;
+  };
+  // One provider's section as it stands apart from the filter.
+  struct Secao {
+    QString id;
+    Linha cabecalho;
+    QList<Preparada> modelos;
+    qsizetype total = 0;
+    bool filtrado = false, todos = false;
+  };
   AppState *estado() const;
   std::optional<Conversation> conversaEmVista() const;
   // Labels and lower-cased forms, once per change of the providers.
   void _relerProvedores();
-  void _montar();
+  // Every row but the filter's choice: statuses, badges and the mode's
+  // models are read here, so a keystroke only picks rows.
+  QList<Secao> _preparar() const;
+  void _montar() {
+    QList<Secao> novas = _preparar();
+    _escolher(&novas);
+  }
+  // Picks the rows the filter keeps, from `novas` when given (which then
+  // replace the sections).
+  void _escolher(QList<Secao> *novas = nullptr);
   QString _modeloAtual() const;
 
   TarefasDaTela _tarefas;
@@ -117,5 +140,10 @@ private:
   QSet<QString> _carregando, _mostrarTodos, _abertos;
   QList<ProviderProfile> _provedores;
   QHash<QString, QList<ModeloNaLista>> _modelos;
-  QList<Linha> _linhas;
+  QList<Secao> _secoes;
+  // Rows shown: into `_secoes`, or into `_fixas` for the rows the filter
+  // decides (headers, the empty and "show all" rows); both stay put until
+  // the next choice.
+  std::deque<Linha> _fixas;
+  QList<const Linha *> _linhas;
 };
