@@ -98,20 +98,33 @@ QString normalizarBusca(const QString &texto) {
   return r;
 }
 
-QList<Destino> destinosVisiveis(const QList<Destino> &lista, const QString &grupo, const QString &busca,
-                                const Traduzir &t) {
+IndiceDaBusca indexarBusca(const QList<Destino> &lista, const Traduzir &t) {
+  IndiceDaBusca r;
+  r.destinos = lista;
+  r.palheiros.reserve(lista.size());
+  for (const Destino &d : lista) {
+    QStringList partes{normalizarBusca(t(d.titulo)), normalizarBusca(t(d.grupo))};
+    for (const QString &termo : d.termos) partes << normalizarBusca(termo);
+    r.palheiros << partes.join(QLatin1Char(' '));
+  }
+  return r;
+}
+
+QList<Destino> destinosVisiveis(const IndiceDaBusca &indice, const QString &grupo, const QString &busca) {
   const QString b = normalizarBusca(busca);
   QList<Destino> r;
-  for (const Destino &d : lista) {
+  for (qsizetype i = 0; i < indice.destinos.size(); ++i) {
+    const Destino &d = indice.destinos.at(i);
     if (grupo != todos() && grupo != d.grupo) continue;
-    if (!b.isEmpty()) {
-      QStringList partes{normalizarBusca(t(d.titulo)), normalizarBusca(t(d.grupo))};
-      for (const QString &termo : d.termos) partes << normalizarBusca(termo);
-      if (!partes.join(QLatin1Char(' ')).contains(b)) continue;
-    }
+    if (!b.isEmpty() && !indice.palheiros.at(i).contains(b)) continue;
     r << d;
   }
   return r;
+}
+
+QList<Destino> destinosVisiveis(const QList<Destino> &lista, const QString &grupo, const QString &busca,
+                                const Traduzir &t) {
+  return destinosVisiveis(indexarBusca(lista, t), grupo, busca);
 }
 
 QList<int> atalhosVisiveis(const QStringList &titulos, bool souAdmin, const QString &busca, const QString &grupo,

@@ -51,6 +51,14 @@ QString normalizarBusca(const QString &texto);
 // The destinations that pass the group filter and the search, in order.
 QList<Destino> destinosVisiveis(const QList<Destino> &lista, const QString &grupo, const QString &busca,
                                 const Traduzir &t);
+// The same over texts normalised once (title, group and terms, translated),
+// so a keystroke compares and nothing more.
+struct IndiceDaBusca {
+  QList<Destino> destinos;
+  QStringList palheiros;
+};
+IndiceDaBusca indexarBusca(const QList<Destino> &lista, const Traduzir &t);
+QList<Destino> destinosVisiveis(const IndiceDaBusca &indice, const QString &grupo, const QString &busca);
 
 // The administration shortcuts (by source title) that stay, as indices:
 // none for anyone but an administrator; in the narrow layout only under

@@ -239,7 +239,9 @@ void SettingsPageState::setDestinoInicial(const QString &id) {
 void SettingsPageState::setBusca(const QString &b) {
   if (b == _busca) return;
   _busca = b;
-  _aoMudar();
+  // The search narrows the menu only; the pages' rows stay as they are.
+  _menu.definir(QStringLiteral("menu"), _linhasDoMenu());
+  Q_EMIT mudou();
 }
 
 void SettingsPageState::setGrupo(const QString &grupo) {
@@ -261,16 +263,35 @@ void SettingsPageState::setAdminAberto(bool a) {
   Q_EMIT mudou();
 }
 
-QList<ajustes::Destino> SettingsPageState::destinosAgora() const {
+namespace {
+ajustes::Presenca presencaAgora() {
   ajustes::Presenca p;
   if (g().estado) p.comConta = g().estado().syncProvider().has_value();
   p.janelaPrincipal = g().janela.bandejaSuportada();
-  return ajustes::destinos(p);
+  return p;
+}
+} // namespace
+
+QList<ajustes::Destino> SettingsPageState::destinosAgora() const { return ajustes::destinos(presencaAgora()); }
+
+const ajustes::IndiceDaBusca &SettingsPageState::indiceDaBusca() const {
+  const ajustes::Presenca p = presencaAgora();
+  const QString chave = Idioma::instance().codigo() + QLatin1Char(p.comConta ? '1' : '0') +
+                        QLatin1Char(p.janelaPrincipal ? '1' : '0');
+  if (chave != _chaveDoIndice || _indice.destinos.isEmpty()) {
+    _indice = ajustes::indexarBusca(ajustes::destinos(p), traduzir);
+    _chaveDoIndice = chave;
+  }
+  return _indice;
+}
+
+QList<ajustes::Destino> SettingsPageState::destinosDaBusca() const {
+  return ajustes::destinosVisiveis(indiceDaBusca(), _grupo, _busca);
 }
 
 QString SettingsPageState::primeiroDestinoDaBusca() const {
   if (_busca.trimmed().isEmpty()) return {};
-  const QList<ajustes::Destino> vistos = ajustes::destinosVisiveis(destinosAgora(), _grupo, _busca, traduzir);
+  const QList<ajustes::Destino> vistos = destinosDaBusca();
   return vistos.isEmpty() ? QString() : vistos.first().id;
 }
 
@@ -278,7 +299,7 @@ QList<LinhaDeAjuste> SettingsPageState::_linhasDoMenu() const {
   QList<LinhaDeAjuste> r;
   QString grupo;
   const bool semPagina = _adminAtual.isEmpty();
-  for (const ajustes::Destino &d : ajustes::destinosVisiveis(destinosAgora(), _grupo, _busca, traduzir)) {
+  for (const ajustes::Destino &d : destinosDaBusca()) {
     if (d.grupo != grupo) {
       grupo = d.grupo;
       LinhaDeAjuste l;
@@ -335,7 +356,7 @@ QStringList SettingsPageState::chips() const {
 }
 
 bool SettingsPageState::nadaEncontrado() const {
-  return ajustes::destinosVisiveis(destinosAgora(), _grupo, _busca, traduzir).isEmpty() && _atalhosVisiveis().isEmpty();
+  return destinosDaBusca().isEmpty() && _atalhosVisiveis().isEmpty();
 }
 
 bool SettingsPageState::blocoAberto() const { return ajustes::blocoAberto(_adminAberto, _busca, _largo, _grupo); }

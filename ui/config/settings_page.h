@@ -161,6 +161,10 @@ public:
   // The whole inline content, markers included (`_conteudo`).
   QList<LinhaDeAjuste> conteudoCompleto() const;
   QList<ajustes::Destino> destinosAgora() const;
+  // The search's index of `destinosAgora()`, kept while the language and
+  // the rows that come and go stay the same.
+  const ajustes::IndiceDaBusca &indiceDaBusca() const;
+  QList<ajustes::Destino> destinosDaBusca() const;
 
 Q_SIGNALS:
   void mudou();
@@ -182,6 +186,8 @@ private:
 
   QString _destinoInicial = QStringLiteral("conta");
   QString _busca;
+  mutable QString _chaveDoIndice;
+  mutable ajustes::IndiceDaBusca _indice;
   QString _grupo = ajustes::todos();
   bool _largo = true;
   QString _destinoAtualId = QStringLiteral("conta");
