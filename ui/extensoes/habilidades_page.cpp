@@ -168,8 +168,7 @@ int HabilidadesPageState::mcpFerramentas() const {
 
 QVariantList HabilidadesPageState::habilidadesMcp() const {
   QVariantList r;
-  for (const Json &e : _daCategoria(QStringLiteral("mcp")))
-    if (habilidades::corresponde(_busca, habilidades::textoDeBusca(e))) r << paraVariante(e);
+  for (const Json &e : _mostradas(QStringLiteral("mcp"))) r << paraVariante(e);
   return r;
 }
 
@@ -238,6 +237,14 @@ void HabilidadesPageState::_guardar(const Json &resposta) {
     }
   }
   _catalogo = normalizarCatalogoHabilidades(entradas);
+  _cartoesProntos.clear();
+  _linhasProntas.clear();
+  _categorias.clear();
+  _buscaveis.clear();
+  for (const Json &e : _catalogo) {
+    _categorias << habilidades::categoriaDe(e);
+    _buscaveis << habilidades::textoDeBusca(e).toLower();
+  }
   Json copia = Json::array();
   for (const Json &e : _catalogo) copia.push_back(e);
   soltar(CasaVexora::instance().gravarRetrato(QStringLiteral("habilidades"), QStringLiteral("catalogo.json"),
@@ -266,18 +273,25 @@ void HabilidadesPageState::_marcarConexao(const QString &chave, const QString &t
 
 QList<Json> HabilidadesPageState::_daCategoria(const QString &categoria) const {
   QList<Json> r;
-  for (const Json &e : _catalogo)
-    if (habilidades::categoriaDe(e) == categoria) r << e;
+  for (qsizetype i = 0; i < _catalogo.size(); ++i)
+    if (_categorias.at(i) == categoria) r << _catalogo.at(i);
+  return r;
+}
+
+QList<qsizetype> HabilidadesPageState::_indicesMostrados(const QString &categoria) const {
+  const QString filtro = filtroDe(categoria);
+  const QString q = _busca.trimmed().toLower();
+  QList<qsizetype> r;
+  for (qsizetype i = 0; i < _catalogo.size(); ++i)
+    if (_categorias.at(i) == categoria && (q.isEmpty() || _buscaveis.at(i).contains(q)) &&
+        habilidades::passaFiltro(categoria, filtro, _catalogo.at(i)))
+      r << i;
   return r;
 }
 
 QList<Json> HabilidadesPageState::_mostradas(const QString &categoria) const {
-  const QString filtro = filtroDe(categoria);
   QList<Json> r;
-  for (const Json &e : _catalogo)
-    if (habilidades::categoriaDe(e) == categoria && habilidades::corresponde(_busca, habilidades::textoDeBusca(e)) &&
-        habilidades::passaFiltro(categoria, filtro, e))
-      r << e;
+  for (const qsizetype i : _indicesMostrados(categoria)) r << _catalogo.at(i);
   return r;
 }
 
@@ -333,17 +347,10 @@ QVariantMap cartaoDe(const Json &e, bool alternando) {
           {QStringLiteral("apagado"), habilidades::cartaoApagado(e)}};
 }
 
-} // namespace
-
-void HabilidadesPageState::_reconstruirAgora() {
-  const QList<Json> hs = _mostradas(QStringLiteral("habilidade"));
-  QList<QVariantMap> linhas;
-  if (_categoriaFixa.isEmpty()) {
-    for (const Json &e : hs) {
-      const QString id = habilidades::idDe(e);
-      const auto fim = habilidades::fimDaLinha(e);
-      linhas << QVariantMap{
-          {QStringLiteral("tipo"), QStringLiteral("linha")},
+QVariantMap linhaDe(const Json &e) {
+  const QString id = habilidades::idDe(e);
+  const auto fim = habilidades::fimDaLinha(e);
+  return {{QStringLiteral("tipo"), QStringLiteral("linha")},
           {QStringLiteral("chave"), QString(QStringLiteral("h-") + id)},
           {QStringLiteral("id"), id},
           {QStringLiteral("titulo"), habilidades::textoDe(e, "nome")},
@@ -357,21 +364,53 @@ void HabilidadesPageState::_reconstruirAgora() {
           {QStringLiteral("contagem"), 0},
           {QStringLiteral("compacto"), false},
           {QStringLiteral("cartoes"), QVariantList()}};
-    }
+}
+
+} // namespace
+
+const QVariantMap &HabilidadesPageState::_cartaoPronto(qsizetype i) const {
+  const QString idioma = Idioma::instance().codigo();
+  if (_cartoesProntos.size() != _catalogo.size() || idioma != _idiomaDosCartoes) {
+    _cartoesProntos = QList<QVariantMap>(_catalogo.size());
+    _linhasProntas = QList<QVariantMap>(_catalogo.size());
+    _idiomaDosCartoes = idioma;
+  }
+  QVariantMap &c = _cartoesProntos[i];
+  if (c.isEmpty()) c = cartaoDe(_catalogo.at(i), false);
+  return c;
+}
+
+const QVariantMap &HabilidadesPageState::_linhaPronta(qsizetype i) const {
+  (void)_cartaoPronto(i);
+  QVariantMap &l = _linhasProntas[i];
+  if (l.isEmpty()) l = linhaDe(_catalogo.at(i));
+  return l;
+}
+
+void HabilidadesPageState::_reconstruirAgora() {
+  const QList<qsizetype> hs = _indicesMostrados(QStringLiteral("habilidade"));
+  QList<QVariantMap> linhas;
+  if (_categoriaFixa.isEmpty()) {
+    linhas.reserve(hs.size());
+    for (const qsizetype i : hs) linhas << _linhaPronta(i);
   } else {
-    for (const habilidades::SecaoDaGrade &s : habilidades::secoesDaGrade(hs)) {
+    for (const habilidades::SecaoDaGrade &s : habilidades::secoesDaGrade(_catalogo, hs)) {
       linhas << QVariantMap{{QStringLiteral("tipo"), QStringLiteral("titulo")},
                             {QStringLiteral("chave"), QString(QStringLiteral("t-") + s.titulo)},
                             {QStringLiteral("titulo"), t(s.titulo)},
-                            {QStringLiteral("contagem"), int(s.entradas.size())},
+                            {QStringLiteral("contagem"), int(s.indices.size())},
                             {QStringLiteral("compacto"), s.compacto},
                             {QStringLiteral("cartoes"), QVariantList()}};
-      for (qsizetype i = 0; i < s.entradas.size(); i += _colunas) {
+      for (qsizetype i = 0; i < s.indices.size(); i += _colunas) {
         QVariantList cartoes;
         QStringList ids;
-        for (qsizetype j = i; j < std::min(i + _colunas, s.entradas.size()); ++j) {
-          const QString id = habilidades::idDe(s.entradas[j]);
-          cartoes << cartaoDe(s.entradas[j], _alternando && id == *_alternando);
+        for (qsizetype j = i; j < std::min(i + _colunas, s.indices.size()); ++j) {
+          const qsizetype k = s.indices[j];
+          const QVariantMap &pronto = _cartaoPronto(k);
+          const QString id = pronto.value(QStringLiteral("id")).toString();
+          // The card being switched shows its progress; the others are the
+          // ones built at the load.
+          cartoes << (_alternando && id == *_alternando ? cartaoDe(_catalogo.at(k), true) : pronto);
           ids << id;
         }
         linhas << QVariantMap{{QStringLiteral("tipo"), QStringLiteral("cartoes")},

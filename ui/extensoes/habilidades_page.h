@@ -172,6 +172,16 @@ private:
   int _colunas = 1;
   QVariantMap _filtros;
   QList<Json> _catalogo;
+  // Beside each entry: its category and its lower-cased search text, read
+  // once per load so a keystroke only compares.
+  QStringList _categorias, _buscaveis;
+  // Each entry's card and row, built at its first showing after a load (or
+  // a change of language): a keystroke of the search reuses them.
+  mutable QList<QVariantMap> _cartoesProntos, _linhasProntas;
+  mutable QString _idiomaDosCartoes;
+  const QVariantMap &_cartaoPronto(qsizetype i) const;
+  const QVariantMap &_linhaPronta(qsizetype i) const;
+  QList<qsizetype> _indicesMostrados(const QString &categoria) const;
   bool _carregando = true;
   QString _erro;
   int _vez = 0;

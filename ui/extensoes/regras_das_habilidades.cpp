@@ -165,19 +165,20 @@ QString motivoOuIndisponivel(const Json &e) {
   return m.isEmpty() ? QStringLiteral("Indisponível nesta conta") : m;
 }
 
-QList<SecaoDaGrade> secoesDaGrade(const QList<Json> &entradas) {
+QList<SecaoDaGrade> secoesDaGrade(const QList<Json> &catalogo, const QList<qsizetype> &indices) {
   SecaoDaGrade ativas{QStringLiteral("Ativas"), {}, false};
   SecaoDaGrade disponiveis{QStringLiteral("Disponíveis"), {}, false};
   SecaoDaGrade indisponiveis{QStringLiteral("Indisponíveis nesta conta"), {}, true};
-  for (const Json &e : entradas) {
-    if (verdade(e, "ligada") || integrada(e)) ativas.entradas << e;
-    else if (verdade(e, "disponivel")) disponiveis.entradas << e;
-    else indisponiveis.entradas << e;
+  for (const qsizetype i : indices) {
+    const Json &e = catalogo.at(i);
+    if (verdade(e, "ligada") || integrada(e)) ativas.indices << i;
+    else if (verdade(e, "disponivel")) disponiveis.indices << i;
+    else indisponiveis.indices << i;
   }
-  disponiveis.compacto = !ativas.entradas.isEmpty();
+  disponiveis.compacto = !ativas.indices.isEmpty();
   QList<SecaoDaGrade> r;
   for (SecaoDaGrade *s : {&ativas, &disponiveis, &indisponiveis})
-    if (!s->entradas.isEmpty()) r << std::move(*s);
+    if (!s->indices.isEmpty()) r << std::move(*s);
   return r;
 }
 

@@ -52,12 +52,12 @@ QString motivoOuIndisponivel(const Json &e);
 
 struct SecaoDaGrade {
   QString titulo;  // source text
-  QList<Json> entradas;
+  QList<qsizetype> indices;  // into the catalogue
   bool compacto = false;
 };
 // "Ativas", "Disponíveis", "Indisponíveis nesta conta", each only with
-// entries, in catalogue order.
-QList<SecaoDaGrade> secoesDaGrade(const QList<Json> &entradas);
+// entries, in catalogue order, of the catalogue's entries at `indices`.
+QList<SecaoDaGrade> secoesDaGrade(const QList<Json> &catalogo, const QList<qsizetype> &indices);
 
 } // namespace habilidades
 

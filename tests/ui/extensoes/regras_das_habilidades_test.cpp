@@ -91,17 +91,19 @@ TEST(RegrasDasHabilidades, LinhasCartoesESecoes) {
   EXPECT_EQ(habilidades::motivoOuIndisponivel(es[3]), u"Só no plano Pro");
   EXPECT_EQ(habilidades::motivoOuIndisponivel(es[4]), u"Indisponível nesta conta");
 
-  const auto secoes = habilidades::secoesDaGrade(es);
+  QList<qsizetype> todas;
+  for (qsizetype i = 0; i < es.size(); ++i) todas << i;
+  const auto secoes = habilidades::secoesDaGrade(es, todas);
   ASSERT_EQ(secoes.size(), 3);
   EXPECT_EQ(secoes[0].titulo, u"Ativas");
-  EXPECT_EQ(secoes[0].entradas.size(), 2);
+  EXPECT_EQ(secoes[0].indices.size(), 2);
   EXPECT_FALSE(secoes[0].compacto);
   EXPECT_EQ(secoes[1].titulo, u"Disponíveis");
   EXPECT_TRUE(secoes[1].compacto);
   EXPECT_EQ(secoes[2].titulo, u"Indisponíveis nesta conta");
   EXPECT_TRUE(secoes[2].compacto);
   // Without active entries "Disponíveis" takes the large title.
-  const auto semAtivas = habilidades::secoesDaGrade({es[2], es[3]});
+  const auto semAtivas = habilidades::secoesDaGrade(es, {2, 3});
   ASSERT_EQ(semAtivas.size(), 2);
   EXPECT_FALSE(semAtivas[0].compacto);
 
