@@ -1,5 +1,6 @@
 // Library media kept inside the messages' parts, and the account statistics.
 #include "data/banco/db.h"
+#include "data/banco/db_esquema.h"
 #include "data/base/texto.h"
 
 #include <QCoroFuture>
@@ -127,19 +128,13 @@ QCoro::Task<PaginaDaBiblioteca> Db::listarImagensDaBiblioteca(QString conta,
     // creation-time index then gives the page in order. Led by the
     // conversations of the account, every file-bearing message of a large
     // file was sorted for each page.
+    // A plain substring test of the stored JSON, our own constant text,
+    // written as the partial index over these rows reads it.
+    static const std::string midia = esquema::temMidia("m");
     std::string sql = "SELECT m.*, c.title AS titulo_da_conversa FROM messages m "
-                      "CROSS JOIN conversations c ON c.id = m.conversation_id WHERE (";
+                      "CROSS JOIN conversations c ON c.id = m.conversation_id WHERE " +
+                      midia + " AND m.role IN ('user', 'assistant')";
     Parametros p;
-    bool primeiro = true;
-    // A plain substring test of the stored JSON: the kind's text goes in as
-    // a bound value, never as a pattern.
-    for (const char *tipo : {"image", "doc", "arquivo_remoto", "video_gerado"}) {
-      if (!primeiro) sql += " OR ";
-      primeiro = false;
-      sql += "instr(m.content_json, ?) > 0";
-      p.emplace_back(QStringLiteral("\"type\":\"") + QString::fromLatin1(tipo) + QStringLiteral("\""));
-    }
-    sql += ") AND m.role IN ('user', 'assistant')";
     if (conversaId && !conversaId->trimmed().isEmpty()) {
       sql += " AND m.conversation_id = ?";
       p.emplace_back(*conversaId);

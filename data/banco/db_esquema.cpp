@@ -262,7 +262,23 @@ void garantir(SQLite::Database &db) {
   }
 }
 
+std::string temMidia(const char *tabela) {
+  const std::string c = std::string(tabela ? tabela : "") + (tabela && *tabela ? "." : "") + "content_json";
+  std::string r = "(";
+  bool primeiro = true;
+  for (const char *tipo : {"image", "doc", "arquivo_remoto", "video_gerado"}) {
+    if (!primeiro) r += " OR ";
+    primeiro = false;
+    r += "instr(" + c + ", '\"type\":\"" + tipo + "\"') > 0";
+  }
+  return r + ")";
+}
+
 void garantirIndices(SQLite::Database &db) {
+  // The library's pages walk only the messages that hold a file, newest
+  // first.
+  static const std::string midia =
+      "CREATE INDEX IF NOT EXISTS ix_msg_midia ON messages(created_at, id) WHERE " + temMidia("");
   static const std::pair<const char *, const char *> indices[] = {
       // The conversation list: foreground rows, pinned first, newest first.
       {"conversations", "CREATE INDEX IF NOT EXISTS ix_conv_lista ON conversations(segundo_plano, "
@@ -280,8 +296,8 @@ void garantirIndices(SQLite::Database &db) {
       {"messages", "CREATE INDEX IF NOT EXISTS ix_msg_andamento ON messages(status, created_at) "
                    "WHERE status = 'streaming'"},
       {"memories", "CREATE INDEX IF NOT EXISTS ix_mem_conta ON memories(conta, updated_at)"},
-      // The library walks the messages newest first and stops after its
-      // page, instead of sorting every message that holds a file.
+      // Messages by creation time across conversations (stored files have
+      // it; the library now walks the narrower one below).
       {"messages", "CREATE INDEX IF NOT EXISTS ix_msg_criacao ON messages(created_at, id)"},
   };
   auto existe = [&db](const char *tipo, const char *nome) {
@@ -292,6 +308,7 @@ void garantirIndices(SQLite::Database &db) {
   };
   for (const auto &[tabela, sql] : indices)
     if (existe("table", tabela)) db.exec(sql);
+  if (existe("table", "messages")) db.exec(midia);
   if (existe("table", "messages") && !existe("index", "idx_msg_conv"))
     db.exec("CREATE INDEX IF NOT EXISTS ix_msg_conv ON messages(conversation_id, created_at)");
   // Not unique: an old file may hold two rows linked to one remote id.

@@ -31,6 +31,11 @@ void garantir(SQLite::Database &db);
 // they receive stand-ins of their own name.
 void garantirIndices(SQLite::Database &db);
 
+// Whether a message's stored parts hold a library item, as the library's
+// query writes it (for the table aliased "m"): the partial index over these
+// rows serves the query only when both read the same text.
+std::string temMidia(const char *tabela);
+
 bool temColuna(SQLite::Database &db, const std::string &tabela, const std::string &coluna);
 
 } // namespace esquema

@@ -135,14 +135,15 @@ protected:
       SCOPED_TRACE(sql);
       const auto passos = plano(*con, sql);
       // Every conversation's library has no search to make: it walks the
-      // messages newest first, in index order, and stops after its page.
+      // messages that hold a file newest first, in the order of their own
+      // index, and stops after its page.
       const bool bibliotecaInteira =
           sql.find("titulo_da_conversa") != std::string::npos && sql.find("m.conversation_id = ?") == std::string::npos;
       bibliotecas += bibliotecaInteira ? 1 : 0;
       for (const std::string &p : passos) {
         if (bibliotecaInteira) {
           EXPECT_EQ(p.find("TEMP B-TREE"), std::string::npos) << p;
-          if (p.rfind("SCAN m USING INDEX ix_msg_criacao", 0) == 0) continue;
+          if (p.rfind("SCAN m USING INDEX ix_msg_midia", 0) == 0) continue;
         }
         EXPECT_FALSE(varreTabela(p)) << p;
       }
