@@ -141,6 +141,7 @@ QString idDaSessao(const Json &r, const QString &fonte) {
 // The context a tool puts in front of the person's first words
 // ("<environment_context>…</environment_context>") is not what they said.
 bool ehContextoInjetado(const QString &t) {
+  if (!t.startsWith(u'<') || !t.endsWith(u'>')) return false;
   static const QRegularExpression bloco(
       QStringLiteral("\\A<([a-z]+(?:_[a-z]+)+)>.*</\\1>\\z"),
       QRegularExpression::DotMatchesEverythingOption);
@@ -340,7 +341,14 @@ QStringList Importador::_arquivosDe(const _Fonte &f) const {
 std::optional<ConversaDeFora> Importador::lerArquivo(const QString &fonteId, const QString &caminho) const {
   const auto fontes = _fontes();
   const auto f = std::find_if(fontes.cbegin(), fontes.cend(), [&](const _Fonte &x) { return x.id == fonteId; });
-  const QString rotulo = f == fontes.cend() ? fonteId : f->rotulo;
+  return _lerArquivo(f == fontes.cend() ? _Fonte{fonteId, fonteId, {}, {}} : *f, caminho,
+                     QFileInfo(caminho).lastModified());
+}
+
+std::optional<ConversaDeFora> Importador::_lerArquivo(const _Fonte &fonte, const QString &caminho,
+                                                      const QDateTime &modificadaEm) const {
+  const QString &fonteId = fonte.id;
+  const QString &rotulo = fonte.rotulo;
   Leitura l;
   try {
     QFile arquivo(caminho);
@@ -361,7 +369,7 @@ std::optional<ConversaDeFora> Importador::lerArquivo(const QString &fonteId, con
   c.rotulo = rotulo;
   c.arquivo = caminho;
   c.mensagens = l.mensagens;
-  c.modificadaEm = QFileInfo(caminho).lastModified();
+  c.modificadaEm = modificadaEm;
   if (!l.titulo.trimmed().isEmpty()) {
     c.titulo = l.titulo.trimmed();
   } else {
@@ -402,7 +410,7 @@ QCoro::Task<QList<ConversaDeFora>> Importador::ler(QString fonteId) const {
     // is the newest one's: an older copy stored after it would undo it.
     QSet<QString> ids;
     for (const auto &[quando, caminho] : arquivos) {
-      auto c = copia.lerArquivo(fonteId, caminho);
+      auto c = copia._lerArquivo(*fonte, caminho, quando);
       if (!c) continue;
       const QString id = idLocal(*c);
       if (ids.contains(id)) continue;

@@ -68,6 +68,10 @@ public:
   QStringList _arquivosDe(const _Fonte &f) const;
 
 private:
+  // One file of a source already looked up, with the time already read.
+  std::optional<ConversaDeFora> _lerArquivo(const _Fonte &fonte, const QString &caminho,
+                                            const QDateTime &modificadaEm) const;
+
   QString _home;
   QString _dadosAplicativo;
 };
