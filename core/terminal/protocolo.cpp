@@ -87,6 +87,62 @@ std::optional<int> codigoDaMarca(const QString &janela, const QString &ficha) {
   return ok ? std::optional<int>(c) : std::nullopt;
 }
 
+namespace {
+// The echo of what `comandoComMarca` types, and the marker lines it prints.
+const QRegularExpression &encanamento() {
+  static const QRegularExpression r(
+      QStringLiteral("(?:; | )printf '\\\\nvexora-[0-9a-f]{16}\\\\n\\[vexora rc=%s\\]\\\\n' \"\\$\\?\""
+                     "|\\$__vexora=\\[Text\\.Encoding\\]::UTF8\\.GetString\\(\\[Convert\\]::FromBase64String\\('"
+                     "([A-Za-z0-9+/=]{0,65535})'\\)\\); \\$__vexora_ok=\\$true; try \\{ Invoke-Expression \\$__vexora; "
+                     "\\$__vexora_ok=\\$\\? \\} catch \\{ Write-Error \\$_; \\$__vexora_ok=\\$false \\}; "
+                     "if\\(\\$__vexora_ok\\)\\{\\$c=0\\}else\\{\\$c=1\\}; \"`nvexora-[0-9a-f]{16}`n\\[vexora rc=\\$c\\]\""
+                     "|(\\r?\\n)?vexora-[0-9a-f]{16}\\r*\\n\\[vexora rc=-?\\d{1,10}\\]\\r?\\n"));
+  return r;
+}
+} // namespace
+
+QString FiltroDaMarca::filtrar(const QString &pedaco) {
+  QString t = _pendente + pedaco;
+  _pendente.clear();
+  QString r;
+  r.reserve(t.size());
+  qsizetype desde = 0;
+  auto emitir = [&](QStringView v) {
+    if (v.isEmpty()) return;
+    r += v;
+    _fimDeLinha = v.back() == u'\n' || v.back() == u'\r';
+  };
+  QRegularExpressionMatchIterator it = encanamento().globalMatch(t);
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    emitir(QStringView(t).mid(desde, m.capturedStart() - desde));
+    if (m.capturedLength(1) > 0) {
+      // PowerShell's wrapper: the command it carries is what the person
+      // reads.
+      emitir(QString::fromUtf8(QByteArray::fromBase64(m.captured(1).toLatin1())));
+    } else if (m.captured(0).contains(QLatin1String("[vexora rc=")) && !m.captured(0).contains(u'%') &&
+               !m.captured(0).contains(u'$') && !_fimDeLinha) {
+      // Output that did not end its own line still does, before the prompt.
+      emitir(u"\r\n");
+    }
+    desde = m.capturedEnd();
+  }
+  // A tail that may still grow into a marker waits for the next piece.
+  const QRegularExpressionMatch parcial =
+      encanamento().match(t, desde, QRegularExpression::PartialPreferFirstMatch);
+  qsizetype fim = t.size();
+  if (parcial.hasPartialMatch()) fim = parcial.capturedStart();
+  emitir(QStringView(t).mid(desde, fim - desde));
+  _pendente = t.mid(fim);
+  return r;
+}
+
+QString FiltroDaMarca::soltar() {
+  QString r = std::exchange(_pendente, QString());
+  if (!r.isEmpty()) _fimDeLinha = r.back() == u'\n' || r.back() == u'\r';
+  return r;
+}
+
 QString comandoComMarca(const QString &linha, bool local, const QString &ficha) {
   return comandoComMarca(linha, local ? FormaDoShell::powershell : FormaDoShell::posix, ficha);
 }

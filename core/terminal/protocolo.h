@@ -56,6 +56,23 @@ QString novaFicha();
 // The exit code of the marker that follows `ficha` in `janela`, if any.
 std::optional<int> codigoDaMarca(const QString &janela, const QString &ficha);
 
+// The agent's commands as the person's terminal shows them: the marker the
+// command prints and the printf (or the PowerShell wrapper) typed after it
+// are the program's own plumbing, not what the agent ran. Stateful across
+// pieces of output; what might still be the start of a marker is held until
+// the next piece or `soltar`.
+class FiltroDaMarca {
+public:
+  QString filtrar(const QString &pedaco);
+  // What is held back, as it came (nothing more arrived to end a marker).
+  QString soltar();
+  bool segurando() const { return !_pendente.isEmpty(); }
+
+private:
+  QString _pendente;
+  bool _fimDeLinha = true;
+};
+
 std::chrono::milliseconds silencioMaximoParaComando(const QString &comando);
 bool pareceEsperandoResposta(const QString &texto);
 bool pareceComandoInexistente(const QString &texto);

@@ -67,7 +67,11 @@ struct VezDoComando {
 
 
 Terminal::Terminal(ServicosDoTerminal *servicos, QObject *parent)
-    : QObject(parent), emulador(80, 24, 8000), _servicos(servicos) {}
+    : QObject(parent), emulador(80, 24, 8000), _servicos(servicos) {
+  _soltarMarca.setSingleShot(true);
+  _soltarMarca.setInterval(40);
+  connect(&_soltarMarca, &QTimer::timeout, this, [this] { emulador.escrever(_semMarcas.soltar()); });
+}
 
 Terminal::~Terminal() {
   _descartado = true;
@@ -97,7 +101,9 @@ void Terminal::_linha(const QString &cor, const QString &texto) {
 
 void Terminal::_saida(const QString &texto) {
   if (texto.isEmpty()) return;
-  emulador.escrever(texto);
+  emulador.escrever(_semMarcas.filtrar(texto));
+  if (_semMarcas.segurando()) _soltarMarca.start();
+  else _soltarMarca.stop();
   if (_captura) {
     _captura->acrescentar(texto);
     Q_EMIT _capturou(texto);

@@ -163,6 +163,10 @@ private:
   QStringDecoder _decodificador{QStringDecoder::Utf8};
   QStringDecoder _decodificadorDeErro{QStringDecoder::Utf8};
   QTimer *_religador = nullptr;
+  // The screen shows the agent's commands without the marker plumbing; a
+  // tail held as a possible marker is shown when nothing follows soon.
+  FiltroDaMarca _semMarcas;
+  QTimer _soltarMarca;
   // Commands on one terminal wait their turn.
   bool _ocupado = false;
   std::deque<std::shared_ptr<struct VezDoComando>> _fila;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTest>
 
 // The local terminal, over a real bash in a pseudo-terminal.
 class TerminalLocal : public ComTerminais {
@@ -128,4 +129,22 @@ TEST_F(TerminalLocal, Registro) {
   EXPECT_EQ(esperaParaReligar(0), std::chrono::seconds(2));
   EXPECT_EQ(esperaParaReligar(2), std::chrono::seconds(5));
   EXPECT_EQ(esperaParaReligar(100), std::chrono::seconds(60));
+}
+
+// The person watching the terminal reads the agent's command and its
+// output, not the marker the program waits for.
+TEST_F(TerminalLocal, ATelaNaoMostraAMarca) {
+  Terminal &t = terminais->de(QStringLiteral("c1"));
+  const auto r = rodar(t.rodar(QStringLiteral("echo feito")));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->codigo, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QString tela;
+    for (int i = 0; i < t.emulador.linhasDoBuffer(); ++i) tela += t.emulador.textoDaLinha(i) + u'\n';
+    return tela.contains(QStringLiteral("echo feito")) && tela.contains(QStringLiteral("\nfeito"));
+  }, 5000));
+  QString tela;
+  for (int i = 0; i < t.emulador.linhasDoBuffer(); ++i) tela += t.emulador.textoDaLinha(i) + u'\n';
+  EXPECT_FALSE(tela.contains(QStringLiteral("vexora"))) << tela.toStdString();
+  EXPECT_FALSE(tela.contains(QStringLiteral("printf"))) << tela.toStdString();
 }

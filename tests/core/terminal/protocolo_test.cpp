@@ -123,3 +123,40 @@ TEST(FalhasSsh, LerConfig) {
   EXPECT_EQ(hs[2].usuario, QString());
   EXPECT_EQ(hs[2].chave, QStringLiteral("C:\\k\\id"));
 }
+
+// What the person's terminal shows of an agent's command: the echo without
+// the printf after it, the output without the marker lines, however the
+// output is cut into pieces.
+TEST(Protocolo, TelaSemOEncanamentoDaMarca) {
+  const QString ficha = QStringLiteral("vexora-00000000000000ab");
+  const QString typed = comandoComMarca(QStringLiteral("ls"), FormaDoShell::posix, ficha);
+  const QString ps = comandoComMarca(QStringLiteral("Get-Date"), FormaDoShell::powershell, ficha);
+  struct Caso {
+    QString chegou, tela;
+  } casos[] = {
+      {QStringLiteral("$ ") + typed + QStringLiteral("\r\na.txt\r\n\r\n") + ficha + QStringLiteral("\r\n[vexora rc=0]\r\n$ "),
+       QStringLiteral("$ ls\r\na.txt\r\n$ ")},
+      // Output that did not end its line keeps the prompt on the next one.
+      {QStringLiteral("abc\r\n") + ficha + QStringLiteral("\r\n[vexora rc=1]\r\n$ "), QStringLiteral("abc\r\n$ ")},
+      {QStringLiteral("PS> ") + ps + QStringLiteral("\r\nquarta\r\n\r\n") + ficha + QStringLiteral("\r\n[vexora rc=0]\r\nPS> "),
+       QStringLiteral("PS> Get-Date\r\nquarta\r\nPS> ")},
+      // The person's own text is left alone, markers without our token too.
+      {QStringLiteral("printf '\\n[vexora rc=0]\\n'\r\n[vexora rc=0]\r\nvexora-xyz\r\n"),
+       QStringLiteral("printf '\\n[vexora rc=0]\\n'\r\n[vexora rc=0]\r\nvexora-xyz\r\n")},
+  };
+  for (const Caso &c : casos) {
+    for (const int passo : {100000, 1, 7}) {
+      FiltroDaMarca f;
+      QString tela;
+      for (qsizetype i = 0; i < c.chegou.size(); i += passo) tela += f.filtrar(c.chegou.mid(i, passo));
+      tela += f.soltar();
+      EXPECT_EQ(tela, c.tela) << QString(tela).replace(u"\r"_qs, u"<CR>"_qs).replace(u"\n"_qs, u"<LF>"_qs).toStdString() << " em pedaços de " << passo;
+    }
+  }
+  // A tail that may start a marker waits; with nothing after it, it shows.
+  FiltroDaMarca f;
+  EXPECT_EQ(f.filtrar(QStringLiteral("saída\r\nvexora-00")), QStringLiteral("saída"));
+  EXPECT_TRUE(f.segurando());
+  EXPECT_EQ(f.soltar(), QStringLiteral("\r\nvexora-00"));
+  EXPECT_FALSE(f.segurando());
+}
