@@ -141,8 +141,10 @@ QCoro::Task<bool> Terminal::abrir(std::optional<QString> pasta) {
   Permissoes *p = _servicos->permissoes;
   if (p && p->de(gate) == Permissao::negar) {
     const QString t = QStringLiteral("Bloqueado: ") + CapacidadeInfo::nome(gate) + QStringLiteral(" está desligado nos Ajustes.");
+    // The panel's banner says it, in the person's language; written into
+    // the screen too it came again at every try, cut to the width of the
+    // moment.
     falha = t;
-    _linha(kAmarelo, t);
     GUARDADO(eu, co_await p->anotar(gate, QStringLiteral("abrir terminal"), QStringLiteral("bloqueado")));
     _notificar();
     co_return false;

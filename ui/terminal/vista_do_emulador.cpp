@@ -110,8 +110,11 @@ QSizeF VistaDoEmulador::_celula() const {
 void VistaDoEmulador::_ajustarTamanho() {
   if (!_emu || width() <= 0 || height() <= 0) return;
   const QSizeF c = _celula();
-  const int colunas = std::max(2, int((width() - 2 * kMargem) / c.width()));
-  const int linhas = std::max(1, int((height() - 2 * kMargem) / c.height()));
+  const int colunas = int((width() - 2 * kMargem) / c.width());
+  const int linhas = int((height() - 2 * kMargem) / c.height());
+  // A few columns are a panel still opening or a layout not yet settled:
+  // text written at that width would stay cut to it.
+  if (colunas < kMinimoDeColunas || linhas < kMinimoDeLinhas) return;
   _emu->redimensionar(colunas, linhas);
 }
 

@@ -37,6 +37,7 @@ public:
   QPointF centroDaCelula(int linha, int coluna) const;
 
   static constexpr int kMargem = 8;
+  static constexpr int kMinimoDeColunas = 20, kMinimoDeLinhas = 3;
   static constexpr int kIntervaloMs = 60;
 
 Q_SIGNALS:
