@@ -112,8 +112,8 @@ void ligarAcoesDaLista(GanchosDaLista &g, Estado estado) {
   };
   g.moverConversa = [estado](QString id, QString pasta) -> QCoro::Task<bool> {
     auto t = estado().moverParaProjeto(id, pasta);
-    co_await t;
-    co_return true;
+    const bool movida = co_await t;
+    co_return movida;
   };
   g.criarPasta = [estado](QString nome) -> QCoro::Task<bool> {
     auto t = estado().criarPasta(nome);

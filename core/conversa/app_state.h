@@ -469,7 +469,9 @@ public:
   QCoro::Task<std::optional<QString>> excluirPasta(QString nome, bool levandoAsConversas = false);
   QCoro::Task<std::optional<QString>> porQueNaoExcluir(QString nome);
   QCoro::Task<int> conversasNaPasta(QString nome);
-  QCoro::Task<void> moverParaProjeto(QString conversaId, QString pasta);
+  // False when the conversation is not there or keeps its place (a folder
+  // or the house mode it already talks in).
+  QCoro::Task<bool> moverParaProjeto(QString conversaId, QString pasta);
   QCoro::Task<void> togglePin(QString id);
   QCoro::Task<void> renameConversation(QString id, QString titulo);
   QCoro::Task<void> alternarSincronia(QString id);

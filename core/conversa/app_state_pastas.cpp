@@ -207,8 +207,8 @@ QCoro::Task<std::optional<QString>> AppState::excluirPasta(QString nome, bool le
   co_return std::nullopt;
 }
 
-QCoro::Task<void> AppState::moverParaProjeto(QString conversaId, QString pasta) {
-  Guarda eu(this);
+QCoro::Task<bool> AppState::moverParaProjeto(QString conversaId, QString pasta) {
+  Guarda eu(this, false);
   std::optional<Conversation> c;
   const bool aberta = current && current->id == conversaId;
   if (aberta) {
@@ -216,7 +216,9 @@ QCoro::Task<void> AppState::moverParaProjeto(QString conversaId, QString pasta) 
   } else {
     GUARDADO(eu, c = co_await db.getConversation(conversaId));
   }
-  if (!c || c->projeto == pasta || lugarTravado(c)) co_return;
+  if (!c) co_return false;
+  if (c->projeto == pasta) co_return true;
+  if (lugarTravado(c)) co_return false;
   c->projeto = pasta;
   c->codigo = espaco::codigoCanonico(c->qb, pasta);
   c->updatedAt = nowMs();
@@ -233,6 +235,7 @@ QCoro::Task<void> AppState::moverParaProjeto(QString conversaId, QString pasta) 
   GUARDADO(eu, co_await vizinhos.conta.refreshConversations());
   notifyListeners();
   soltarEspaco(*this);
+  co_return true;
 }
 
 QCoro::Task<void> AppState::togglePin(QString id) {

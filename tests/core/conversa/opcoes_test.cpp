@@ -357,3 +357,19 @@ TEST_F(Opcoes, SugestaoViraConversaTitulada) {
   EXPECT_TRUE(rodar(db->getConversation(c.id))->tituladaPorIa);
   EXPECT_TRUE(SugestoesDeZade::instance().de(vazia.id).isEmpty());
 }
+
+// A move the state refuses (the conversation keeps its folder) is answered
+// as refused, so the list says so instead of showing it moved.
+TEST_F(Opcoes, MoverParaPastaRecusadoResponde) {
+  AppState &a = criar();
+  Conversation solta = conversa(QStringLiteral("solta"));
+  Conversation naPasta = conversa(QStringLiteral("na-pasta"));
+  naPasta.projeto = QStringLiteral("Obras");
+  for (const auto &c : {solta, naPasta}) rodar(db->upsertConversation(c));
+  EXPECT_TRUE(rodar(a.moverParaProjeto(QStringLiteral("solta"), QStringLiteral("Obras"))));
+  EXPECT_EQ(rodar(db->getConversation(QStringLiteral("solta")))->projeto, QStringLiteral("Obras"));
+  EXPECT_TRUE(rodar(a.moverParaProjeto(QStringLiteral("solta"), QStringLiteral("Obras"))));
+  EXPECT_FALSE(rodar(a.moverParaProjeto(QStringLiteral("na-pasta"), QStringLiteral("Casa"))));
+  EXPECT_EQ(rodar(db->getConversation(QStringLiteral("na-pasta")))->projeto, QStringLiteral("Obras"));
+  EXPECT_FALSE(rodar(a.moverParaProjeto(QStringLiteral("nenhuma"), QStringLiteral("Casa"))));
+}
