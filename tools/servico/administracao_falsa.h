@@ -17,8 +17,9 @@
 // The administration API of the account stand-in, under "/qb/admin/"
 // (the account service checks the key and the role first): the account
 // search ("/users", "q" matched against name, e-mail, plan and model), the
-// charges ("/faturas"), the problem reports ("/relatos") and the activity
-// summary ("/atividade"). The accounts listed are the service's own
+// charges ("/faturas", at most "limite"), the problem reports ("/relatos",
+// by origin, newest first, at most "limite"; POST decides one), the answer
+// ratings ("/feedback", over "days") and the activity summary ("/atividade"). The accounts listed are the service's own
 // accounts followed by the ones a test adds or generates. Each route can be
 // given scripted answers, front first: a status and body, or an answer held
 // until the test releases it.
@@ -45,6 +46,13 @@ public:
   QJsonArray faturas;
   QString moeda = QStringLiteral("BRL");
   QJsonArray relatos;
+  // Every rating given: {"dias_atras", "up" (bool), "model", "provider",
+  // "platform", "mode", "reason"}; "/feedback?days=N" sums those of the last
+  // N days.
+  QJsonArray avaliacoes;
+  // Above 0: "/relatos" and "/faturas" ignore "limite" and answer this many
+  // generated rows (the benchmark's hundred thousand).
+  int volume = 0;
   // Extra figures of the activity summary; "usuarios_online" is the count of
   // online accounts unless set here.
   QJsonObject resumo;
@@ -60,11 +68,17 @@ public:
   bool soltar(const QString &rota);
   int seguradas(const QString &rota) const;
 
-  Saida atender(const QByteArray &metodo, const QStringList &segmentos, const QByteArray &consulta);
+  Saida atender(const QByteArray &metodo, const QStringList &segmentos, const QByteArray &consulta,
+                const QByteArray &corpo = {});
 
 private:
   QJsonArray _todas() const;
   QByteArray _propria(const QByteArray &metodo, const QStringList &s, const QByteArray &consulta, int &status) const;
+  QByteArray _decidir(const QByteArray &corpo);
+  QByteArray _feedback(int dias) const;
+  QJsonArray _relatosEmMassa() const;
+  QJsonArray _faturasEmMassa() const;
+  int _decisoes = 0;
   QHash<QString, std::deque<Roteiro>> _roteiros;
   struct Segurada {
     QString rota;

@@ -1560,7 +1560,9 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
     if (c.role.compare(QStringLiteral("admin"), Qt::CaseInsensitive) != 0 && c.plano != u"admin")
       return falha(403, QStringLiteral("forbidden"), QStringLiteral("Só administradores."));
     const qsizetype q = p.alvo.indexOf('?');
-    const EquipeFalsa::Saida r = _administracao->atender(m, s.mid(1), q < 0 ? QByteArray() : p.alvo.mid(q + 1));
+    const EquipeFalsa::Saida r =
+        _administracao->atender(m, s.mid(1), q < 0 ? QByteArray() : p.alvo.mid(q + 1), p.corpo);
+    if (m != "GET") _mudou();
     Saida saida;
     saida.status = r.status;
     saida.corpo = r.corpo;

@@ -53,7 +53,7 @@ Rectangle {
             color: Tema.fundo
             function focar() {
                 const p = carga.item
-                if (p && (p.objectName === "AdminHubPage" || p.objectName === "AdminPage")) p.focar() // qmllint disable
+                if (p && typeof p.focar === "function") p.focar() // qmllint disable
                 else voltar.forceActiveFocus()
             }
             Rectangle {

@@ -57,9 +57,9 @@ QVariantList AdminHubPageState::metricas() const {
           m("\u25C9", _c.online, "usuários online", "últimos 90 segundos", _c.online == 0 ? QStringLiteral("neutral") : s,
             QString(), "Atividade ao vivo"),
           m("\u25F7", _c.cobrancasPendentes, "cobranças pendentes", "aguardando confirmação",
-            _c.cobrancasPendentes == 0 ? s : w, QString(), "Cobranças"),
+            _c.cobrancasPendentes == 0 ? s : w, admin::kFonteDasFaturas, "Cobranças"),
           m("\u2709", _c.relatosAguardando, "relatos aguardando", "esperando seu aval", _c.relatosAguardando == 0 ? s : w,
-            QString(), "Relatos")};
+            admin::kFonteDosRelatos, "Relatos")};
 }
 
 QVariantList AdminHubPageState::operacao() const {
@@ -68,7 +68,11 @@ QVariantList AdminHubPageState::operacao() const {
 }
 
 QVariantList AdminHubPageState::gestao() const {
-  return {atalho("\u263A", "Contas", "Localize pessoas, acompanhe o uso e revise acessos.", admin::kFonteDaLista)};
+  return {atalho("\u263A", "Contas", "Localize pessoas, acompanhe o uso e revise acessos.", admin::kFonteDaLista),
+          atalho("\u2630", "Cobranças", "Consulte pagamentos e pendências sem alterar dados.", admin::kFonteDasFaturas),
+          atalho("\u2709", "Relatos", "Leia os detalhes e decida o que segue para conserto.", admin::kFonteDosRelatos),
+          atalho("\u21C5", "Qualidade das respostas", "Compare avaliações por modelo e ambiente sem ler conversas.",
+                 admin::kFonteDaQualidade)};
 }
 
 void AdminHubPageState::carregar() { _tarefas.iniciar(_carregar()); }

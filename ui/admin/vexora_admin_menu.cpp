@@ -7,6 +7,9 @@ namespace {
 QString fonteDe(const QString &titulo) {
   if (titulo == u"Visão geral") return admin::kFonteDoPainel;
   if (titulo == u"Gerenciamento de contas") return admin::kFonteDaLista;
+  if (titulo == u"Cobranças") return admin::kFonteDasFaturas;
+  if (titulo == u"Relatos") return admin::kFonteDosRelatos;
+  if (titulo == u"Qualidade das respostas") return admin::kFonteDaQualidade;
   return {};
 }
 } // namespace

@@ -31,6 +31,11 @@ QList<AtalhoAdministracao> atalhosDisponiveis();
 namespace admin {
 inline const QString kFonteDoPainel = QStringLiteral("qrc:/qt/qml/Vexora/Admin/AdminHubPage.qml");
 inline const QString kFonteDaLista = QStringLiteral("qrc:/qt/qml/Vexora/Admin/AdminPage.qml");
+// The operations console's pages (Vexora.Operacoes, which builds on this
+// module: named by their address only).
+inline const QString kFonteDasFaturas = QStringLiteral("qrc:/qt/qml/Vexora/Operacoes/FaturasAdminPage.qml");
+inline const QString kFonteDosRelatos = QStringLiteral("qrc:/qt/qml/Vexora/Operacoes/RelatosAdminPage.qml");
+inline const QString kFonteDaQualidade = QStringLiteral("qrc:/qt/qml/Vexora/Operacoes/FeedbackAdminPage.qml");
 }
 
 // The menu for QML: an entry's page by its untranslated title.

@@ -154,7 +154,9 @@ std::vector<int> relatosVisiveis(const std::vector<Relato> &relatos, const QStri
 QString quando(const QString &criadoEm, const QDateTime &agora) {
   const QDateTime d = QDateTime::fromString(criadoEm.trimmed(), Qt::ISODateWithMs);
   if (!d.isValid()) return {};
-  const qint64 s = agora.toSecsSinceEpoch() - d.toSecsSinceEpoch();
+  // Whole units cut toward zero, from the milliseconds: 59 min 59.75 s is
+  // still 59min.
+  const qint64 s = (agora.toMSecsSinceEpoch() - d.toMSecsSinceEpoch()) / 1000;
   if (s / 60 < 60) return QString::number(s / 60) + QStringLiteral("min");
   if (s / 3600 < 24) return QString::number(s / 3600) + u'h';
   const qint64 dias = s / 86400;
