@@ -132,6 +132,14 @@ public:
   FeedbackAdminPageState *placar() { return estado<FeedbackAdminPageState>("FeedbackAdminPage"); }
   RelatosAdminPageState *mesa() { return estado<RelatosAdminPageState>("RelatosAdminPage"); }
   FaturasAdminPageState *cobrancas() { return estado<FaturasAdminPageState>("FaturasAdminPage"); }
+  // The administration stack has settled on its home.
+  bool deVoltaAoPainel() {
+    return QTest::qWaitFor([&] {
+      QQuickItem *p = item(QStringLiteral("admin-pilha"));
+      return p && p->property("depth").toInt() == 1 && !p->property("busy").toBool() &&
+             item(QStringLiteral("admin-contador-3"));
+    }, 5000);
+  }
   template <typename T> bool pronto(T *(Qualidade::*achar)()) {
     return QTest::qWaitFor([&] { return (this->*achar)() && !(this->*achar)()->carregando(); }, 10000);
   }
@@ -548,11 +556,11 @@ TEST_P(Qualidade, PainelAbreAsTresPaginas) {
   ASSERT_TRUE(clicar(QStringLiteral("admin-contador-2")));
   ASSERT_TRUE(pronto(&Qualidade::cobrancas));
   QTest::keyClick(janela, Qt::Key_Escape);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !cobrancas() && item(QStringLiteral("admin-contador-3")); }, 3000));
+  ASSERT_TRUE(deVoltaAoPainel());
   ASSERT_TRUE(clicar(QStringLiteral("admin-contador-3")));
   ASSERT_TRUE(pronto(&Qualidade::mesa));
   QTest::keyClick(janela, Qt::Key_Escape);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !mesa(); }, 3000));
+  ASSERT_TRUE(deVoltaAoPainel());
   for (int i = 1; i <= 3; ++i) {
     const QString nome = QStringLiteral("admin-gestao-%1").arg(i);
     ASSERT_TRUE(QTest::qWaitFor([&] { return item(nome); }, 3000)) << i;
@@ -562,7 +570,8 @@ TEST_P(Qualidade, PainelAbreAsTresPaginas) {
     EXPECT_TRUE(i != 2 || mesa());
     EXPECT_TRUE(i != 3 || placar());
     QTest::keyClick(janela, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !cobrancas() && !mesa() && !placar(); }, 3000));
+    ASSERT_TRUE(deVoltaAoPainel());
+    EXPECT_TRUE(!cobrancas() && !mesa() && !placar());
   }
 }
 
