@@ -205,6 +205,8 @@ TEST(MenuDaAdministracao, DozeEntradasDistintasNaOrdem) {
   EXPECT_EQ(a[5].pagina.tituloDoPainel, QStringLiteral("Servidores MCP"));
   // Only the screens of this version are offered.
   const auto d = atalhosDisponiveis();
-  ASSERT_EQ(d.size(), 2);
+  ASSERT_EQ(d.size(), 5);
   EXPECT_EQ(d[1].titulo, QStringLiteral("Gerenciamento de contas"));
+  EXPECT_EQ(d[4].titulo, QStringLiteral("Qualidade das respostas"));
+  EXPECT_EQ(d[4].pagina.fonte, admin::kFonteDaQualidade);
 }
