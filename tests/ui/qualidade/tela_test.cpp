@@ -16,6 +16,7 @@
 #include "ui/tela.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -617,6 +618,62 @@ TEST_P(Qualidade, ContaRebaixadaEsvaziaAsTresPaginas) {
   ASSERT_TRUE(pronto(&Qualidade::cobrancas));
   EXPECT_EQ(cobrancas()->erro(), QStringLiteral("Entre na sua conta Vexora."));
   EXPECT_EQ(int(servico.pedidos().size()), antes);
+}
+
+// Hostile answers: a 1 MB description and a 100 kB dossier on one line
+// open without holding the window; "relatos" a text fails with the
+// invalid-answer sentence and keeps the reports; a decision refused with an
+// object shows its text form; a scoreboard of the wrong kinds reads 0.
+TEST_P(Qualidade, RespostasHostisTerminamNumEstadoClaro) {
+  AdministracaoFalsa &adm = servico.administracao();
+  QJsonArray relatos = adm.relatos;
+  relatos.append(QJsonObject{{"id", "grande"}, {"titulo", "Grande"}, {"origem", "zade-vexora-ia"},
+                             {"descricao", QString(1'000'000, u'x')}, {"dossie", QString(100'000, u'y')},
+                             {"criado_em", "2026-13-45"}, {"prioridade", 5}});
+  adm.relatos = relatos;
+  controle.abrirPagina(QStringLiteral("admin-Relatos"));
+  ASSERT_TRUE(pronto(&Qualidade::mesa));
+  RelatosAdminPageState *vm = mesa();
+  vm->setBusca(QStringLiteral("grande"));
+  ASSERT_EQ(vm->nVisiveis(), 1);
+  QElapsedTimer t;
+  t.start();
+  ASSERT_TRUE(clicar(QStringLiteral("relato-cabeca-0")));
+  tela::assentar(janela);
+  EXPECT_LT(t.elapsed(), 3000);
+  QQuickItem *descricao = item(QStringLiteral("relato-descricao"));
+  ASSERT_TRUE(descricao);
+  EXPECT_LE(descricao->property("text").toString().size(), 20001);
+  EXPECT_EQ(vm->linhas()->data(vm->linhas()->index(0), RelatosDaAdmin::Linha).toMap()["quando"].toString(), QString());
+  foto(QStringLiteral("relatos_hostil"));
+
+  adm.roteirizar(QStringLiteral("POST /relatos"), {200, R"({"ok": false, "error": {"motivo": "trancado"}})", false});
+  // Its buttons sit below the long description, out of view.
+  vm->pedirDecisao(0, QStringLiteral("approve"));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("relatos-decisao")));
+  ASSERT_TRUE(clicar(QStringLiteral("relatos-confirmar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !vm->ultimaBarra().isEmpty(); }, 5000));
+  EXPECT_EQ(vm->ultimaBarra(), QStringLiteral(R"({"motivo":"trancado"})"));
+
+  adm.roteirizar(QStringLiteral("GET /relatos"), {200, R"({"relatos": "texto"})", false});
+  ASSERT_TRUE(clicar(QStringLiteral("relatos-atualizar")));
+  ASSERT_TRUE(pronto(&Qualidade::mesa));
+  EXPECT_EQ(vm->erro(), QStringLiteral("Resposta inválida do servidor."));
+  EXPECT_EQ(vm->nRelatos(), 5);
+  EXPECT_TRUE(item(QStringLiteral("relatos-erro")));
+
+  adm.roteirizar(QStringLiteral("GET /feedback"),
+                 {200, R"({"total": 1e300, "up": "3", "down": "x", "positive_rate": "0.8",
+                          "models": [{"name": "a\u0000b", "total": 2, "positive_rate": 5}]})", false});
+  controle.abrirPagina(QStringLiteral("admin-Qualidade das respostas"));
+  ASSERT_TRUE(pronto(&Qualidade::placar));
+  EXPECT_EQ(placar()->erro(), QString());
+  EXPECT_EQ(metrica(placar()->metricas(), 0, "valor"), QStringLiteral("0"));
+  EXPECT_EQ(metrica(placar()->metricas(), 3, "valor"), QStringLiteral("0%"));
+  LinhasDeFeedback *l = placar()->linhas();
+  ASSERT_EQ(l->rowCount(), 1);
+  EXPECT_EQ(l->data(l->index(0), LinhasDeFeedback::Linha).toMap()["nome"].toString(), QStringLiteral("a b"));
+  EXPECT_EQ(l->data(l->index(0), LinhasDeFeedback::Linha).toMap()["fracao"].toDouble(), 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, Qualidade, ::testing::Values("claro", "escuro"));
