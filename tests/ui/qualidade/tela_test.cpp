@@ -620,6 +620,48 @@ TEST_P(Qualidade, ContaRebaixadaEsvaziaAsTresPaginas) {
   EXPECT_EQ(int(servico.pedidos().size()), antes);
 }
 
+// By keyboard alone on the other two pages: the segments and chips of the
+// scoreboard, Enter choosing 90 days; the tiles, search, chips and order
+// button of the charges, Enter pressing them.
+TEST_P(Qualidade, PlacarECobrancasPeloTeclado) {
+  auto caminho = [&](const char *inicio, int passos) {
+    QQuickItem *i = item(QString::fromLatin1(inicio));
+    EXPECT_TRUE(i);
+    if (!i) return QStringList();
+    i->forceActiveFocus();
+    QStringList r;
+    for (int n = 0; n < passos; ++n) {
+      QTest::keyClick(janela, Qt::Key_Tab);
+      r << (janela->activeFocusItem() ? janela->activeFocusItem()->objectName() : QString());
+    }
+    return r;
+  };
+  controle.abrirPagina(QStringLiteral("admin-Qualidade das respostas"));
+  ASSERT_TRUE(pronto(&Qualidade::placar));
+  tela::assentar(janela);
+  EXPECT_EQ(caminho("feedback-atualizar", 8),
+            (QStringList{"feedback-periodo-7", "feedback-periodo-30", "feedback-periodo-90", "feedback-quebra-models",
+                         "feedback-quebra-providers", "feedback-quebra-platforms", "feedback-quebra-modes",
+                         "feedback-quebra-reasons"}));
+  item(QStringLiteral("feedback-periodo-90"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(pronto(&Qualidade::placar));
+  EXPECT_EQ(placar()->periodo(), 90);
+
+  controle.abrirPagina(QStringLiteral("admin-Cobranças"));
+  ASSERT_TRUE(pronto(&Qualidade::cobrancas));
+  tela::assentar(janela);
+  EXPECT_EQ(caminho("faturas-atualizar", 9),
+            (QStringList{"faturas-metrica-0", "faturas-metrica-1", "faturas-metrica-2", "faturas-busca",
+                         "faturas-status-todos", "faturas-status-paid", "faturas-status-pending",
+                         "faturas-status-expired", "faturas-ordem"}));
+  QTest::keyClick(janela, Qt::Key_Return);
+  EXPECT_FALSE(cobrancas()->novasPrimeiro());
+  item(QStringLiteral("faturas-metrica-1"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Return);
+  EXPECT_EQ(cobrancas()->filtro(), QStringLiteral("pending"));
+}
+
 // Hostile answers: a 1 MB description and a 100 kB dossier on one line
 // open without holding the window; "relatos" a text fails with the
 // invalid-answer sentence and keeps the reports; a decision refused with an
