@@ -64,6 +64,9 @@ int main(int argc, char **argv) {
                   QStringLiteral("conta")});
   args.addOption({QStringLiteral("contas"), QStringLiteral("Generated accounts the administration lists."),
                   QStringLiteral("n"), QStringLiteral("60")});
+  args.addOption({QStringLiteral("volume"),
+                  QStringLiteral("Reports and charges answered regardless of \"limite\" (the benchmark's mode)."),
+                  QStringLiteral("n"), QStringLiteral("0")});
   args.addOption({QStringLiteral("equipe"),
                   QStringLiteral("A team of the --conta accounts, the first its owner (kept while the program runs)."),
                   QStringLiteral("nome")});
@@ -111,22 +114,59 @@ int main(int argc, char **argv) {
     linha(QStringLiteral("não consegui gravar %1").arg(arquivo));
     return 1;
   }
-  // What an administrator finds: generated accounts, a charge of each kind
-  // and two reports, one awaiting.
+  // What an administrator finds: generated accounts, a charge of each kind,
+  // reports of every state and a month of answer ratings.
   if (!admins.isEmpty()) {
     AdministracaoFalsa &adm = servico.administracao();
     adm.gerarContas(args.value(QStringLiteral("contas")).toInt());
-    adm.faturas = QJsonArray{
-        QJsonObject{{QStringLiteral("id"), QStringLiteral("f1")}, {QStringLiteral("status"), QStringLiteral("pending")},
-                    {QStringLiteral("valor_centavos"), 4990}},
-        QJsonObject{{QStringLiteral("id"), QStringLiteral("f2")}, {QStringLiteral("status"), QStringLiteral("PENDING")},
-                    {QStringLiteral("valor_centavos"), 990}},
-        QJsonObject{{QStringLiteral("id"), QStringLiteral("f3")}, {QStringLiteral("status"), QStringLiteral("paid")},
-                    {QStringLiteral("valor_centavos"), 2990}}};
-    adm.relatos = QJsonArray{
-        QJsonObject{{QStringLiteral("id"), QStringLiteral("r1")}, {QStringLiteral("origem"), QStringLiteral("zade-vexora-ia")}},
-        QJsonObject{{QStringLiteral("id"), QStringLiteral("r2")}, {QStringLiteral("origem"), QStringLiteral("zade-vexora-ia")},
-                    {QStringLiteral("aprovado"), true}}};
+    const qint64 agora = QDateTime::currentSecsSinceEpoch();
+    auto fatura = [&](const char *id, const char *nome, const char *plano, qint64 antes, int valor,
+                      const char *st) -> QJsonValue {
+      QJsonObject f;
+      f[QStringLiteral("id")] = QString::fromLatin1(id);
+      f[QStringLiteral("nome")] = QString::fromUtf8(nome);
+      f[QStringLiteral("email")] = QString(QString::fromLatin1(id) + QStringLiteral("@correio.example.org"));
+      f[QStringLiteral("plano_nome")] = QString::fromUtf8(plano);
+      if (antes >= 0) f[QStringLiteral("criado_em")] = agora - antes;
+      f[QStringLiteral("valor_centavos")] = valor;
+      f[QStringLiteral("status")] = QString::fromLatin1(st);
+      return f;
+    };
+    adm.faturas = QJsonArray{fatura("f1", "Ana Souza", "Pro", 3600, 4990, "pending"),
+                             fatura("f2", "Bruno Lima", "Plus", 86400, 990, "waiting"),
+                             fatura("f3", "Carla Dias", "Pro Anual", 5 * 86400, 2990, "paid"),
+                             fatura("f4", "Diego Alves", "Plus", 40 * 86400, 990, "expired"),
+                             fatura("f5", "Elisa Rocha", "Pro", -1, 4990, "refunded")};
+    auto iso = [&](qint64 antes) { return QDateTime::fromSecsSinceEpoch(agora - antes, Qt::UTC).toString(Qt::ISODate); };
+    auto relato = [&](const char *id, const char *titulo, const char *descricao, const char *origem, qint64 antes) {
+      return QJsonObject{{QStringLiteral("id"), QString::fromLatin1(id)},
+                         {QStringLiteral("titulo"), QString::fromUtf8(titulo)},
+                         {QStringLiteral("descricao"), QString::fromUtf8(descricao)},
+                         {QStringLiteral("solicitante"), QStringLiteral("ana@correio.example.org")},
+                         {QStringLiteral("origem"), QString::fromLatin1(origem)},
+                         {QStringLiteral("fluxo"), QStringLiteral("entrar")},
+                         {QStringLiteral("criado_em"), iso(antes)}};
+    };
+    QJsonObject r1 = relato("r1", "Login falhou", "Login falhou no celular depois da troca de senha.", "zade-vexora-ia", 90);
+    r1[QStringLiteral("prioridade")] = QStringLiteral("alta");
+    QJsonObject r2 = relato("r2", "Tela branca ao abrir", "Abre e fica branca.", "app-automatico", 3 * 3600);
+    r2[QStringLiteral("dossie")] = QStringLiteral("D-12");
+    QJsonObject r3 = relato("r3", "Anexo some", "O anexo some ao enviar.", "zade-vexora-ia", 30 * 3600);
+    r3[QStringLiteral("aprovado")] = true;
+    QJsonObject r4 = relato("r4", "Tema escuro", "Contraste baixo.", "zade-vexora-ia", 3 * 86400);
+    r4[QStringLiteral("status")] = QStringLiteral("done");
+    adm.relatos = QJsonArray{r1, r2, r3, r4, relato("r5", "De outro app", "Outro produto.", "outro-app", 10 * 86400)};
+    auto nota = [](int dias, bool up, const char *modelo, const char *motivo) {
+      QJsonObject a{{QStringLiteral("dias_atras"), dias},       {QStringLiteral("up"), up},
+                    {QStringLiteral("model"), QString::fromLatin1(modelo)}, {QStringLiteral("provider"), QStringLiteral("vexora")},
+                    {QStringLiteral("platform"), QStringLiteral("windows")}, {QStringLiteral("mode"), QStringLiteral("chat")}};
+      if (*motivo) a[QStringLiteral("reason")] = QString::fromLatin1(motivo);
+      return a;
+    };
+    adm.avaliacoes = QJsonArray{nota(1, true, "gpt-4o", ""),       nota(2, true, "gpt-4o", ""),
+                                nota(3, false, "unknown", "looped"), nota(10, true, "", ""),
+                                nota(20, true, "claude-sonnet", ""), nota(60, false, "claude-sonnet", "too_slow")};
+    adm.volume = args.value(QStringLiteral("volume")).toInt();
   }
   if (args.isSet(QStringLiteral("equipe")) && !daEquipe.isEmpty()) {
     const QString equipe = servico.equipe().criarEquipe(daEquipe.first(), args.value(QStringLiteral("equipe")));
