@@ -419,6 +419,7 @@ TEST_P(Qualidade, MesaDecideDepoisDeConfirmar) {
                               5000));
   EXPECT_TRUE(titulos().isEmpty());
   EXPECT_TRUE(item(QStringLiteral("relatos-filtrados")));
+  foto(QStringLiteral("relatos_vazio"));
   vm->setFiltroStatus(QStringLiteral("encerrados"));
   EXPECT_EQ(titulos(), (QStringList{"Login falhou", "Fechado"}));
 }
