@@ -1,7 +1,9 @@
 // The charges overview and the problem-reports desk fed 100,000 rows by the
 // stand-in's mode that ignores "limite": the load from the request to the
 // rows ready and the resident memory it gains, against the same request
-// decoded by nlohmann alone; one search keystroke against a bare loop of
+// decoded by nlohmann alone; each page in a window to its first frame with
+// the rows, against a bare Qt Quick ListView of the same rows decoded by
+// nlohmann from the same bytes; one search keystroke against a bare loop of
 // lower-case `contains` over the same joined texts; the charges' order flip
 // against `std::sort` by "criado_em"; a status chip of the desk against a
 // bare filter loop. Prints the ratios.
@@ -11,11 +13,17 @@
 #include "ui/admin/admin_ui.h"
 #include "ui/operacoes/faturas_admin_page.h"
 #include "ui/operacoes/relatos_admin_page.h"
+#include "ui/modulos_qml.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QStringListModel>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -52,9 +60,87 @@ double leituraNua(const QString &base, const QString &chave, bool relatos, size_
   return ms(t);
 }
 
+// Waits for the window's next frame.
+void proximoQuadro(QQuickWindow &janela) {
+  bool quadro = false;
+  const QMetaObject::Connection c = QObject::connect(&janela, &QQuickWindow::frameSwapped, [&] { quadro = true; });
+  janela.update();
+  esperar([&] { return quadro; });
+  QObject::disconnect(c);
+}
+
+// The page in a window of its own, from its creation (which loads) to the
+// first frame drawn once its rows are ready.
+double quadroDaPagina(QQmlEngine &motor, const char *pagina, long &ganho) {
+  const long antes = residenteKb();
+  QElapsedTimer t;
+  t.start();
+  QQuickView vista(&motor, nullptr);
+  vista.resize(1100, 800);
+  vista.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Operacoes/") + QString::fromLatin1(pagina)));
+  vista.show();
+  QObject *vm = vista.rootObject() ? vista.rootObject()->property("estado").value<QObject *>() : nullptr;
+  if (!vm) return -1;
+  esperar([&] { return !vm->property("carregando").toBool(); });
+  proximoQuadro(vista);
+  ganho = residenteKb() - antes;
+  return ms(t);
+}
+
+// The bare way: the same request decoded by nlohmann, one text per row in a
+// list model, a ListView of plain texts, to its first frame.
+double quadroNu(QQmlEngine &motor, const QString &base, const QString &chave, bool relatos, long &ganho) {
+  const long antes = residenteKb();
+  QElapsedTimer t;
+  t.start();
+  QStringList linhas;
+  bool fim = false;
+  auto ler = [&]() -> QCoro::Task<void> {
+    QbSync cliente(base, chave);
+    auto pedido = relatos ? cliente.relatos(QString()) : cliente.adminFaturas();
+    const Json r = co_await pedido;
+    // Every field a row shows or searches, joined into its one text.
+    static const char *const deRelatos[] = {"id", "titulo", "descricao", "solicitante", "origem",
+                                            "fluxo", "dossie", "prioridade", "status", "criado_em"};
+    static const char *const deFaturas[] = {"id", "nome", "email", "plano_nome", "status"};
+    for (const Json &o : r[relatos ? "relatos" : "data"]) {
+      QString texto;
+      if (relatos)
+        for (const char *k : deRelatos) texto += QString::fromStdString(o.value(k, std::string())) + u' ';
+      else
+        for (const char *k : deFaturas) texto += QString::fromStdString(o.value(k, std::string())) + u' ';
+      if (!relatos) texto += QString::number(o.value("valor_centavos", 0LL)) + u' ' +
+                             QString::number(o.value("criado_em", 0LL));
+      linhas << texto;
+    }
+    fim = true;
+  };
+  auto tarefa = ler();
+  esperar([&] { return fim; });
+  QStringListModel modelo(linhas);
+  QQuickView vista(&motor, nullptr);
+  QQmlComponent componente(&motor);
+  componente.setData("import QtQuick\nListView { property var linhas; model: linhas; "
+                     "delegate: Text { required property string display; text: display } }",
+                     QUrl());
+  QQuickItem *lista = qobject_cast<QQuickItem *>(componente.createWithInitialProperties(
+      {{QStringLiteral("linhas"), QVariant::fromValue<QObject *>(&modelo)}}));
+  if (!lista) return -1;
+  vista.resize(1100, 800);
+  lista->setParentItem(vista.contentItem());
+  lista->setSize(QSizeF(1100, 800));
+  vista.show();
+  proximoQuadro(vista);
+  ganho = residenteKb() - antes;
+  const double r = ms(t);
+  delete lista;
+  return r;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   QGuiApplication app(argc, argv);
   const int n = argc > 1 ? atoi(argv[1]) : 100000;
   // The stand-in answers from a thread of its own.
@@ -160,6 +246,18 @@ int main(int argc, char **argv) {
   std::printf("  tecla: %.1f ms contra %.1f ms do laco nu (razao %.2f, alvo <= 2)\n", msBuscaR, msLacoR,
               msBuscaR / msLacoR);
   std::printf("  chip: %.1f ms contra %.1f ms do filtro nu (razao %.2f)\n", msChip, msFiltro, msChip / msFiltro);
+  // ---- first frames, in windows
+  QQmlEngine motor;
+  prepararMotorQml(motor);
+  long gNuF = 0, gF = 0, gNuR = 0, gR = 0;
+  const double qNuF = quadroNu(motor, base, chave, false, gNuF);
+  const double qF = quadroDaPagina(motor, "FaturasAdminPage.qml", gF);
+  const double qNuR = quadroNu(motor, base, chave, true, gNuR);
+  const double qR = quadroDaPagina(motor, "RelatosAdminPage.qml", gR);
+  std::printf("primeiro quadro das cobrancas: %.1f ms contra %.1f ms da ListView nua (razao %.2f, alvo <= 1.5); "
+              "memoria %ld kB contra %ld kB\n", qF, qNuF, qF / qNuF, gF, gNuF);
+  std::printf("primeiro quadro dos relatos: %.1f ms contra %.1f ms da ListView nua (razao %.2f, alvo <= 1.5); "
+              "memoria %ld kB contra %ld kB\n", qR, qNuR, qR / qNuR, gR, gNuR);
   QMetaObject::invokeMethod(&noFio, [&] { delete servico; }, Qt::BlockingQueuedConnection);
   fio.quit();
   fio.wait();
