@@ -1,5 +1,6 @@
 #include "tools/servico/servico_da_conta.h"
 #include "tools/servico/administracao_falsa.h"
+#include "tools/servico/painel_falso.h"
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/mensageiro_falso.h"
 
@@ -227,9 +228,11 @@ QJsonObject ServicoDaConta::Pedido::json() const { return QJsonDocument::fromJso
 ServicoDaConta::ServicoDaConta(QObject *parent)
     : QObject(parent), _equipeFalsa(std::make_unique<EquipeFalsa>()),
       _mensageiroFalso(std::make_unique<MensageiroFalso>()), _administracao(std::make_unique<AdministracaoFalsa>()),
+      _painel(std::make_unique<PainelFalso>()),
       _http(std::make_unique<Porta>()) {
   _administracao->agoraS = [this] { return agoraMs() / 1000; };
   _administracao->aoMudar = [this] { _acordarLongas(); };
+  _painel->aoMudar = [this] { _acordarLongas(); };
   _administracao->pessoas = [this] {
     QList<AdministracaoFalsa::Pessoa> r;
     for (const auto &c : std::as_const(_contas))
@@ -263,6 +266,7 @@ ServicoDaConta::~ServicoDaConta() {
   // The writers of pieces hold answers of the server's connections: gone first.
   _equipeFalsa->aoMudar = nullptr;
   _administracao->aoMudar = nullptr;
+  _painel->aoMudar = nullptr;
   for (const auto &l : std::as_const(_longas)) l->saida.aoSoltar = nullptr;
   _longas.clear();
   qDeleteAll(children());
@@ -1561,7 +1565,9 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
       return falha(403, QStringLiteral("forbidden"), QStringLiteral("Só administradores."));
     const qsizetype q = p.alvo.indexOf('?');
     const EquipeFalsa::Saida r =
-        _administracao->atender(m, s.mid(1), q < 0 ? QByteArray() : p.alvo.mid(q + 1), p.corpo);
+        s.value(1) == u"painel"
+            ? _painel->atender(m, s.mid(2), p.corpo, c.id)
+            : _administracao->atender(m, s.mid(1), q < 0 ? QByteArray() : p.alvo.mid(q + 1), p.corpo);
     if (m != "GET") _mudou();
     Saida saida;
     saida.status = r.status;

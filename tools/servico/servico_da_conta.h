@@ -15,6 +15,7 @@
 #include <optional>
 
 class AdministracaoFalsa;
+class PainelFalso;
 class EquipeFalsa;
 class MensageiroFalso;
 class QHttpServerRequest;
@@ -131,6 +132,8 @@ public:
   MensageiroFalso &mensageiro() { return *_mensageiroFalso; }
   // The administration routes (tools/servico/administracao_falsa.h).
   AdministracaoFalsa &administracao() { return *_administracao; }
+  // The service panel's routes (tools/servico/painel_falso.h).
+  PainelFalso &painel() { return *_painel; }
 
   // ---- "another device" (each raises its event on open streams) --------
   // `id` empty: one of the service's own making.
@@ -307,6 +310,7 @@ private:
   std::unique_ptr<EquipeFalsa> _equipeFalsa;
   std::unique_ptr<MensageiroFalso> _mensageiroFalso;
   std::unique_ptr<AdministracaoFalsa> _administracao;
+  std::unique_ptr<PainelFalso> _painel;
   std::unique_ptr<Porta> _http;
   quint16 _porta = 0;
   std::function<qint64()> _relogio;
