@@ -5,6 +5,7 @@
 #include "ui/admin/vexora_admin_menu.h"
 #include "ui/config/servicos_dos_ajustes.h"
 #include "ui/lista/trilho_do_app.h"
+#include "ui/operacoes/imagem_do_agente.h"
 #include "ui/raiz/controle_da_tela.h"
 
 #include <QDateTime>
@@ -40,4 +41,8 @@ void ligarAdministracaoNosAjustes(GanchosDosAjustes &g, std::function<AppState &
     for (const AtalhoAdministracao &a : atalhosDisponiveis()) r << AtalhoDosAjustes{a.titulo, a.icone, a.pagina.fonte};
     return r;
   };
+}
+
+void ligarPainelDeServico(std::function<ControleDaTela &()> tela) {
+  ganchosDoPainel().escolherArquivos = [tela](QString titulo) { return tela().escolherArquivos(std::move(titulo)); };
 }

@@ -14,3 +14,5 @@ void ligarAdministracao(std::function<AppState &()> estado);
 void ligarAdministracaoNoTrilho(GanchosDoTrilho &g, std::function<AppState &()> estado,
                                 std::function<ControleDaTela &()> tela);
 void ligarAdministracaoNosAjustes(GanchosDosAjustes &g, std::function<AppState &()> estado);
+// The service panel's file picker (an agent's picture).
+void ligarPainelDeServico(std::function<ControleDaTela &()> tela);

@@ -122,6 +122,7 @@ void ligarContaNoAparelho(Aplicativo &a, Estado estado, std::function<ControleDa
   AppState &s = estado();
   ligarEstado(s.vizinhos.conta, estado);
   ligarAdministracao(estado);
+  ligarPainelDeServico(tela);
   s.vizinhos.shell.mostrarNaBandeja = [](InformacoesDaBandeja i) { Bandeja::instance().atualizar(i); };
   a.conta.atualizarBandeja = [estado] {
     semEsperar([estado] { return estado().atualizarBandeja(true); }, "uso");

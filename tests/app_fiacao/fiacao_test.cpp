@@ -11,6 +11,7 @@
 #include "app/fiacao_do_zade.h"
 #include "ui/conta/estado_do_relato.h"
 #include "ui/admin/admin_ui.h"
+#include "ui/operacoes/imagem_do_agente.h"
 #include "ui/ia_local/computador_da_ia_local.h"
 #include "ui/novidades/novidades_do_vexora.h"
 #include "ui/zade/anexos.h"
@@ -269,7 +270,10 @@ QList<Gancho> ganchosDoRelatoNaTela() {
 QList<Gancho> ganchosDaAdministracao() {
   const GanchosDaAdmin &g = ::ganchosDaAdmin();
   const GanchosDaAdmin p;
-  return {GANCHO("admin", g, p, estado), GANCHO("admin", g, p, agora), GANCHO("admin", g, p, temporizacao)};
+  const GanchosDoPainel &h = ::ganchosDoPainel();
+  const GanchosDoPainel q;
+  return {GANCHO("admin", g, p, estado), GANCHO("admin", g, p, agora), GANCHO("admin", g, p, temporizacao),
+          GANCHO("painel", h, q, escolherArquivos)};
 }
 
 // The what's-new check and pop-up.

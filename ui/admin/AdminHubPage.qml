@@ -11,6 +11,8 @@ Rectangle {
     color: Tema.fundo
     // A screen to open as a full page over this one.
     signal abrirPagina(string fonte, string titulo)
+    // The service panel at one of its sections.
+    signal abrirPainel(string fonte, string titulo, string secao)
     readonly property AdminHubPageState estado: vm
     function focar() { atualizar.forceActiveFocus() }
 
@@ -117,7 +119,7 @@ Rectangle {
                     width: parent.width
                     prefixo: "admin-operacao"
                     atalhos: vm.operacao
-                    onEscolhido: (a) => pagina.abrirPagina(a.fonte, a.tituloDaPagina)
+                    onEscolhido: (a) => pagina.abrirPainel(a.fonte, a.tituloDaPagina, a.secao)
                 }
                 AdminSectionTitle {
                     width: parent.width

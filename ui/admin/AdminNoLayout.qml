@@ -18,10 +18,10 @@ Rectangle {
         area.titulo = titulo
         pilha.clear()
         const p = MenuDaAdmin.paginaDe(titulo)
-        empurrar(p.fonte, p.titulo) // qmllint disable
+        empurrar(p.fonte, p.titulo, p.secao) // qmllint disable
     }
-    function empurrar(fonte: string, titulo: string) {
-        const p = pilha.push(moldura, { fonte: fonte, titulo: titulo })
+    function empurrar(fonte: string, titulo: string, secao: string) {
+        const p = pilha.push(moldura, { fonte: fonte, titulo: titulo, secao: secao })
         if (p) p.focar() // qmllint disable
     }
     function voltar() {
@@ -50,6 +50,8 @@ Rectangle {
             id: folha
             property string fonte: ""
             property string titulo: ""
+            // The service panel's section.
+            property string secao: ""
             color: Tema.fundo
             function focar() {
                 const p = carga.item
@@ -90,7 +92,8 @@ Rectangle {
                 id: carga
                 anchors { left: parent.left; right: parent.right; top: barra.bottom; bottom: parent.bottom }
                 active: folha.fonte !== ""
-                source: folha.fonte
+                // The page gets its section and title as it is built.
+                Component.onCompleted: if (folha.fonte !== "") setSource(folha.fonte, folha.secao !== "" ? { secao: folha.secao, titulo: folha.titulo } : {})
             }
             Label {
                 objectName: "paginaIndisponivel"
@@ -107,7 +110,8 @@ Rectangle {
             Connections {
                 target: carga.item
                 ignoreUnknownSignals: true
-                function onAbrirPagina(fonte, titulo) { area.empurrar(fonte, titulo) } // qmllint disable unqualified
+                function onAbrirPagina(fonte, titulo) { area.empurrar(fonte, titulo, "") } // qmllint disable unqualified
+                function onAbrirPainel(fonte, titulo, secao) { area.empurrar(fonte, titulo, secao) } // qmllint disable unqualified
             }
         }
     }

@@ -63,8 +63,19 @@ QVariantList AdminHubPageState::metricas() const {
 }
 
 QVariantList AdminHubPageState::operacao() const {
-  // The usage report and the service panel land later: their tiles wait.
-  return {};
+  // The usage report lands later: its tile waits.
+  auto painel = [](const char *icone, const char *titulo, const char *descricao, const char *secao) {
+    QVariantMap a = atalho(icone, titulo, descricao, admin::kFonteDoPainelDeServico);
+    a[QStringLiteral("secao")] = QString::fromLatin1(secao);
+    return a;
+  };
+  return {painel("\u2B21", "Servidores MCP", "Quais MCPs existem, se respondem e a habilidade de cada um.", "mcps"),
+          painel("\u2687", "Frota de agentes", "Quem trabalha na casa, por tipo e situação.", "frota"),
+          painel("\u25A3", "Motores", "A borvela multimotor, na ordem em que é usada.", "motores"),
+          painel("\u2696", "Regras e ferramentas", "O conhecimento operacional que a frota segue.", "regras"),
+          painel("\u2611", "Tarefas", "A fila de execuções, travas e histórico.", "tarefas"),
+          painel("\u2197", "Uso e custos", "Requisições e tokens por modelo.", "uso"),
+          painel("\u2726", "Runtime", "Capacidades e infraestrutura do Vexora.", "runtime")};
 }
 
 QVariantList AdminHubPageState::gestao() const {

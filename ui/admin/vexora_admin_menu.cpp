@@ -4,12 +4,13 @@
 
 namespace {
 // The screens of this version, by title; the others land later.
-QString fonteDe(const QString &titulo) {
+QString fonteDe(const QString &titulo, const char *secao) {
   if (titulo == u"Visão geral") return admin::kFonteDoPainel;
   if (titulo == u"Gerenciamento de contas") return admin::kFonteDaLista;
   if (titulo == u"Cobranças") return admin::kFonteDasFaturas;
   if (titulo == u"Relatos") return admin::kFonteDosRelatos;
   if (titulo == u"Qualidade das respostas") return admin::kFonteDaQualidade;
+  if (*secao) return admin::kFonteDoPainelDeServico;
   return {};
 }
 } // namespace
@@ -39,7 +40,7 @@ QList<AtalhoAdministracao> atalhosAdministracaoVexora() {
     AtalhoAdministracao a;
     a.icone = QString::fromUtf8(l.icone);
     a.titulo = QString::fromUtf8(l.titulo);
-    a.pagina.fonte = fonteDe(a.titulo);
+    a.pagina.fonte = fonteDe(a.titulo, l.secao);
     a.pagina.secao = QString::fromUtf8(l.secao);
     if (!a.pagina.secao.isEmpty()) a.pagina.tituloDoPainel = traducao::traduzir(a.titulo);
     r << a;
