@@ -1248,14 +1248,16 @@ TEST_F(ProgramaLigado, AtalhosDaAdministracaoSoParaAdministradores) {
   c.role = QStringLiteral("Admin");
   s.conta = c;
   const auto noTrilho = trilho.conta.atalhosAdministracao();
-  ASSERT_EQ(noTrilho.size(), 5);
+  ASSERT_EQ(noTrilho.size(), 12);
   EXPECT_EQ(noTrilho[0].titulo, QStringLiteral("Visão geral"));
   EXPECT_EQ(noTrilho[1].titulo, QStringLiteral("Gerenciamento de contas"));
   EXPECT_EQ(noTrilho[2].titulo, QStringLiteral("Cobranças"));
   EXPECT_EQ(noTrilho[3].titulo, QStringLiteral("Relatos"));
   EXPECT_EQ(noTrilho[4].titulo, QStringLiteral("Qualidade das respostas"));
+  EXPECT_EQ(noTrilho[11].titulo, QStringLiteral("Runtime"));
   const auto nosAjustes = ajustes.conta.atalhosAdministracao();
-  ASSERT_EQ(nosAjustes.size(), 5);
+  ASSERT_EQ(nosAjustes.size(), 12);
+  EXPECT_EQ(nosAjustes[5].pagina, QStringLiteral("qrc:/qt/qml/Vexora/Operacoes/PainelAdminPage.qml"));
   EXPECT_EQ(nosAjustes[0].pagina, QStringLiteral("qrc:/qt/qml/Vexora/Admin/AdminHubPage.qml"));
   EXPECT_EQ(nosAjustes[3].pagina, QStringLiteral("qrc:/qt/qml/Vexora/Operacoes/RelatosAdminPage.qml"));
   EXPECT_TRUE(trilho.destinos.abrirTela(QStringLiteral("admin-Relatos")));

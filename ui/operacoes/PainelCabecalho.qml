@@ -8,7 +8,8 @@ import Vexora.Operacoes
 // search, the views and state chips, and the section's counters.
 FocusScope {
     id: cabeca
-    property PainelAdminPageState vm: null
+    // The page hands its own; a bare one keeps the file loadable alone.
+    property PainelAdminPageState vm: PainelAdminPageState {}
     implicitHeight: coluna.implicitHeight + 12
     onActiveFocusChanged: if (activeFocus) campo.forceActiveFocus()
 
@@ -42,7 +43,7 @@ FocusScope {
                 spacing: 10
                 Label {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: cabeca.vm.somenteLeitura ? "\u2661" : "\u26E8"
+                    text: cabeca.vm.somenteLeitura ? "\u2661" : Icones.de("escudo")
                     color: Tema.primaria
                     font.pixelSize: Tema.tamanho(20)
                     Accessible.ignored: true

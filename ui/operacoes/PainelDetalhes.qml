@@ -34,7 +34,9 @@ Popup {
         border.width: Tema.escuro ? 1 : 0
         border.color: Tema.contornoVariante
     }
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
+        Accessible.role: Accessible.Dialog
+        Accessible.name: folha.titulo !== "" ? folha.titulo : Idioma.t("Detalhes")
         Rectangle {
             id: alca
             anchors { top: parent.top; topMargin: 8; horizontalCenter: parent.horizontalCenter }

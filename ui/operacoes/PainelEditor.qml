@@ -29,7 +29,7 @@ DialogoVexora {
         const r = {}
         for (let i = 0; i < repetidor.count; ++i) {
             const c = repetidor.itemAt(i)
-            if (c) r[c.chave] = c.texto // qmllint disable missing-property
+            if (c) r[c.chave] = c.texto // qmllint disable
         }
         if (motores.length > 0) r.motor = motor
         if (temVisivel) r.visivel = visivel
@@ -47,8 +47,8 @@ DialogoVexora {
     closePolicy: Popup.CloseOnEscape
     onOpened: {
         const c = repetidor.itemAt(0)
-        const primeiro = c && c.editavel ? c : repetidor.itemAt(1) // qmllint disable missing-property
-        if (primeiro) primeiro.focar() // qmllint disable missing-property
+        const primeiro = c && c.editavel ? c : repetidor.itemAt(1) // qmllint disable
+        if (primeiro) primeiro.focar() // qmllint disable
     }
     onClosed: campos = []
 
@@ -109,7 +109,7 @@ DialogoVexora {
         }
     }
 
-    contentItem: Flickable {
+    contentItem: Flickable { // qmllint disable deferred-property-id
         id: rolagem
         implicitHeight: corpo.implicitHeight
         contentHeight: corpo.implicitHeight

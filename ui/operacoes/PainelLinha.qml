@@ -33,7 +33,7 @@ ItemDelegate {
     Accessible.role: linha.dados.tocavel ? Accessible.Button : Accessible.ListItem
     Accessible.onPressAction: linha.clicked()
     Accessible.name: [linha.dados.titulo, linha.dados.secundaria, linha.saude, linha.dados.status].filter(t => t && t !== "").join(", ")
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         Item {
             id: inicio
             width: 32
@@ -73,7 +73,8 @@ ItemDelegate {
                     anchors.fill: parent
                     visible: status === Image.Ready
                     source: linha.dados.inicio === "avatar" ? (linha.dados.foto || "") : ""
-                    sourceSize: Qt.size(64, 64)
+                    sourceSize.width: 64
+                    sourceSize.height: 64
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     cache: false

@@ -203,10 +203,13 @@ TEST(MenuDaAdministracao, DozeEntradasDistintasNaOrdem) {
   EXPECT_EQ(a[11].titulo, QStringLiteral("Runtime"));
   EXPECT_EQ(a[5].pagina.secao, QStringLiteral("mcps"));
   EXPECT_EQ(a[5].pagina.tituloDoPainel, QStringLiteral("Servidores MCP"));
-  // Only the screens of this version are offered.
+  // Only the screens of this version are offered: the seven sections of
+  // the service panel among them, entries 6-12.
   const auto d = atalhosDisponiveis();
-  ASSERT_EQ(d.size(), 5);
+  ASSERT_EQ(d.size(), 12);
   EXPECT_EQ(d[1].titulo, QStringLiteral("Gerenciamento de contas"));
   EXPECT_EQ(d[4].titulo, QStringLiteral("Qualidade das respostas"));
   EXPECT_EQ(d[4].pagina.fonte, admin::kFonteDaQualidade);
+  EXPECT_EQ(d[5].titulo, QStringLiteral("Servidores MCP"));
+  for (int i = 5; i < 12; ++i) EXPECT_EQ(a[i].pagina.fonte, admin::kFonteDoPainelDeServico) << i;
 }
