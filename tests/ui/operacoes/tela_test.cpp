@@ -516,4 +516,48 @@ TEST_P(Painel, RespostaRuimERebaixamento) {
   foto(QStringLiteral("painel_recusado"));
 }
 
+// By keyboard alone: Tab walks the search, the views, the chips, a row's
+// switch and its menu in order; Enter opens the menu and the editor,
+// Escape closes them and nothing is sent.
+TEST_P(Painel, PeloTeclado) {
+  ASSERT_TRUE(abrir("Regras e ferramentas"));
+  QQuickItem *campo = item(QStringLiteral("painel-busca"));
+  ASSERT_TRUE(campo);
+  campo->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_R);
+  EXPECT_EQ(vm()->busca(), QStringLiteral("r"));
+  tela::assentar(janela);
+  QStringList ordem;
+  for (int i = 0; i < 30; ++i) {
+    QTest::keyClick(janela, Qt::Key_Tab);
+    QQuickItem *f = janela->activeFocusItem();
+    ordem << (f ? f->objectName() : QString());
+    if (f && f->objectName() == u"painel-menu") break;
+  }
+  auto pos = [&](const char *n) { return ordem.indexOf(QString::fromLatin1(n)); };
+  EXPECT_GE(pos("painel-limpar"), 0) << ordem.join(u',').toStdString();
+  EXPECT_LT(pos("painel-limpar"), pos("painel-visao-personalizadas"));
+  EXPECT_LT(pos("painel-visao-personalizadas"), pos("painel-chip-todos"));
+  EXPECT_LT(pos("painel-chip-atencao"), pos("painel-switch"));
+  EXPECT_LT(pos("painel-switch"), pos("painel-menu"));
+  ASSERT_EQ(janela->activeFocusItem()->objectName(), QStringLiteral("painel-menu"));
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("painel-menu-da-linha")));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !tela::itemVisivel(janela, QStringLiteral("painel-menu-da-linha")); }, 3000));
+
+  item(QStringLiteral("painel-adicionar"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("painel-editor")));
+  tela::assentar(janela);
+  ASSERT_TRUE(janela->activeFocusItem());
+  EXPECT_EQ(janela->activeFocusItem()->objectName(), QStringLiteral("painel-campo-title"));
+  QTest::keyClick(janela, Qt::Key_Tab);
+  EXPECT_EQ(janela->activeFocusItem()->objectName(), QStringLiteral("painel-campo-scope"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  EXPECT_TRUE(acoes(QStringLiteral("regras")).isEmpty());
+  EXPECT_EQ(vm()->agindo(), QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Temas, Painel, ::testing::Values("claro", "escuro"));
