@@ -566,14 +566,14 @@ void PainelAdminPageState::tocar(int linha) {
               {tag(textoDoAr(noAr), noAr ? "success" : "danger"), tag(txt(it, ks({"grupo"}), t("Servidor")), "brand")});
   } else if (_secao == u"regras") {
     if (_visaoRegras == u"personalizadas")
-      _detalhes(txt(it, ks({"title", "titulo"})), txt(it, ks({"body", "conteudo"}), {}));
+      _detalhes(txt(it, ks({"title", "titulo"})), txt(it, ks({"body", "conteudo"}), {}, kTetoDoCorpo));
     else if (_visaoRegras == u"protegidas")
-      _detalhes(txt(it, ks({"titulo", "title", "id"})), txt(it, ks({"body", "conteudo"}), {}),
+      _detalhes(txt(it, ks({"titulo", "title", "id"})), txt(it, ks({"body", "conteudo"}), {}, kTetoDoCorpo),
                 {tag(t("Somente leitura"), "neutral")});
     else {
       QVariantList tags{ehVerdade(it, "write") ? tag(t("Escrita"), "warning") : tag(t("Leitura"), "success")};
       if (ehVerdade(it, "default")) tags << tag(t("Padrão"), "brand");
-      _detalhes(txt(it, ks({"name", "nome"})), txt(it, ks({"doc", "descricao"}), t("Sem descrição.")), tags);
+      _detalhes(txt(it, ks({"name", "nome"})), txt(it, ks({"doc", "descricao"}), t("Sem descrição."), kTetoDoCorpo), tags);
     }
   } else if ((_secao == u"motores" || _secao == u"frota") && pode(QStringLiteral("edit")) && _agindo.isEmpty()) {
     _abrirEditor(_secao, &it);
@@ -635,7 +635,7 @@ void PainelAdminPageState::escolher(int linha, const QString &valor) {
                              t("Desativar"));
   } else if (_secao == u"regras") {
     if (valor == u"detalhes")
-      return _detalhes(txt(it, ks({"title", "titulo"})), txt(it, ks({"body", "conteudo"}), {}),
+      return _detalhes(txt(it, ks({"title", "titulo"})), txt(it, ks({"body", "conteudo"}), {}, kTetoDoCorpo),
                        {tag(txt(it, ks({"scope", "escopo"}), QStringLiteral("geral")), "brand")});
     if (valor == u"editar") return _abrirEditor(QStringLiteral("regras"), &it);
     Json d = Json::object();
@@ -687,7 +687,7 @@ void PainelAdminPageState::_abrirEditor(const QString &tipo, const Json *item) {
     ed[QStringLiteral("titulo")] = novo ? t("Novo servidor MCP") : t("Editar servidor MCP");
     ed[QStringLiteral("largura")] = 620;
     campos << campoDoEditor("slug", "Identificador", v("slug"), novo) << campoDoEditor("nome", "Nome", v("nome"))
-           << campoDoEditor("descricao", "Descrição", v("descricao"), true, 3, 6);
+           << campoDoEditor("descricao", "Descrição", txt(it, ks({"descricao"}), {}, kTetoDoCorpo), true, 3, 6);
     if (novo) {
       campos << campoDoEditor("rota", "Rota MCP", {}) << campoDoEditor("porta", "Porta", {}, true, 1, 1, true)
              << campoDoEditor("habilidade", "Habilidade", {}) << campoDoEditor("fonte", "Fonte de dados", {});
@@ -698,7 +698,7 @@ void PainelAdminPageState::_abrirEditor(const QString &tipo, const Json *item) {
     ed[QStringLiteral("largura")] = 620;
     campos << campoDoEditor("title", "Título", txt(it, ks({"title", "titulo"}), {}))
            << campoDoEditor("scope", "Escopo", txt(it, ks({"scope", "escopo"}), QStringLiteral("geral")))
-           << campoDoEditor("body", "Conteúdo", txt(it, ks({"body", "conteudo"}), {}), true, 7, 16);
+           << campoDoEditor("body", "Conteúdo", txt(it, ks({"body", "conteudo"}), {}, kTetoDoCorpo), true, 7, 16);
   } else if (tipo == u"motores") {
     ed[QStringLiteral("titulo")] = novo ? t("Adicionar motor") : t("Editar motor");
     ed[QStringLiteral("largura")] = 560;
@@ -706,7 +706,7 @@ void PainelAdminPageState::_abrirEditor(const QString &tipo, const Json *item) {
            << campoDoEditor("tipo", "Tipo", txt(it, ks({"tipo"}), QStringLiteral("claude-cli")))
            << campoDoEditor("provedor", "Provedor", v("provedor")) << campoDoEditor("model", "Modelo", v("model"))
            << campoDoEditor("base_url", "Endereço base", v("base_url"))
-           << campoDoEditor("obs", "Observação", v("obs"), true, 2, 4);
+           << campoDoEditor("obs", "Observação", txt(it, ks({"obs"}), {}, kTetoDoCorpo), true, 2, 4);
   } else if (tipo == u"frota") {
     ed[QStringLiteral("titulo")] = novo ? t("Adicionar agente") : t("Editar agente");
     ed[QStringLiteral("largura")] = 560;
@@ -714,7 +714,7 @@ void PainelAdminPageState::_abrirEditor(const QString &tipo, const Json *item) {
            << campoDoEditor("emoji", "Ícone", txt(it, ks({"emoji"}), QStringLiteral("\u2726")))
            << campoDoEditor("tipo", "Tipo", txt(it, ks({"tipo"}), QStringLiteral("persona")))
            << campoDoEditor("grupo", "Grupo", txt(it, ks({"grupo"}), QStringLiteral("bastidores")))
-           << campoDoEditor("desc", "Descrição", txt(it, ks({"desc", "descricao"}), {}), true, 2, 4)
+           << campoDoEditor("desc", "Descrição", txt(it, ks({"desc", "descricao"}), {}, kTetoDoCorpo), true, 2, 4)
            << campoDoEditor("cuida_de", "Responsabilidades", listaComoTexto(campo(it, "cuida_de")));
     e.motorInicial = novo ? QString() : txt(it, ks({"motor"}), {});
     e.fixavel = !novo && !ehFalso(it, "motor_fixavel");

@@ -148,12 +148,12 @@ bool passa(const QString &texto, bool bom, const QString &consulta, const QStrin
   return consulta.isEmpty() || texto.contains(consulta);
 }
 
-QString txt(const Json &item, const QStringList &chaves, const QString &padrao) {
+QString txt(const Json &item, const QStringList &chaves, const QString &padrao, qsizetype teto) {
   if (item.is_object())
     for (const QString &k : chaves) {
       const auto it = item.find(k.toStdString());
       if (it == item.end() || it->is_null()) continue;
-      const QString s = textoDe(*it, 4096);
+      const QString s = textoDe(*it, teto);
       if (!s.trimmed().isEmpty()) return s;
     }
   return padrao;

@@ -41,7 +41,9 @@ bool passa(const QString &textoDeBusca, bool saudavel, const QString &consulta, 
 
 // The first key whose value is present, not null and not blank; its text
 // form untrimmed; else the fallback.
-QString txt(const Json &item, const QStringList &chaves, const QString &padrao = QStringLiteral("—"));
+// Display texts are cut at 4 kB; bodies and editor fields pass kTetoDoCorpo.
+QString txt(const Json &item, const QStringList &chaves, const QString &padrao = QStringLiteral("—"),
+            qsizetype teto = 4096);
 double num(const Json &v);
 // The nearest integer (halves away from zero) with "." between thousands.
 QString milhar(const Json &v);

@@ -61,6 +61,11 @@ TEST(RegrasDoPainel, Textos) {
   EXPECT_EQ(txt(js(R"({})"), ks), QStringLiteral("—"));
   EXPECT_EQ(txt(js(R"({"title": null, "titulo": 7})"), ks), QStringLiteral("7"));
   EXPECT_EQ(txt(js(R"({"title": ""})"), ks, QString()), QString());
+  // A rule's body opens whole in its editor: only display texts are cut.
+  Json longo = Json::object();
+  longo["title"] = std::string(100'000, 'x');
+  EXPECT_EQ(txt(longo, ks, {}, kTetoDoCorpo).size(), 100'000);
+  EXPECT_LT(txt(longo, ks).size(), 5000);
 }
 
 TEST(RegrasDoPainel, Numeros) {
