@@ -560,4 +560,66 @@ TEST_P(Painel, PeloTeclado) {
   EXPECT_EQ(vm()->agindo(), QString());
 }
 
+// Values of another kind never fail: "cpu_pct" "85.4" shows 85% in the
+// danger tone, "abc" 0%; "custo_usd" "abc" $0.00; "total_tools" "12.6"
+// counts 13; "por_tipo" a list adds no counters; an engine and an agent
+// without a name or id get the keys "motor:" and "agente:"; the views
+// switch without a request.
+TEST_P(Painel, ValoresDeOutroTipo) {
+  auto &secoes = falso().secoes;
+  QJsonObject rt = secoes["runtime"];
+  rt["maquina"] = QJsonObject{{"cpu_pct", "85.4"}};
+  secoes["runtime"] = rt;
+  ASSERT_TRUE(abrir("Runtime"));
+  EXPECT_EQ(vm()->contadores()[0].toMap().value("valor").toString(), QStringLiteral("85%"));
+  EXPECT_EQ(vm()->contadores()[0].toMap().value("tom").toString(), QStringLiteral("danger"));
+  EXPECT_EQ(vm()->contadores()[1].toMap().value("valor").toString(), QStringLiteral("—"));
+  const int antes = cargas(QStringLiteral("runtime"));
+  ASSERT_TRUE(clicar(QStringLiteral("painel-runtime-capacidades")));
+  EXPECT_EQ(vm()->linhas()->linhas()[size_t(linha(QStringLiteral("visao")))].status, QStringLiteral("2 campos"));
+  ASSERT_TRUE(clicar(QStringLiteral("painel-runtime-entradas")));
+  EXPECT_EQ(vm()->linhas()->linhas()[size_t(linha(QStringLiteral("limites")))].status, QStringLiteral("3 itens"));
+  ASSERT_TRUE(clicar(QStringLiteral("painel-runtime-maquina")));
+  EXPECT_EQ(titulos(), QStringList{QStringLiteral("cpu_pct")});
+  EXPECT_EQ(cargas(QStringLiteral("runtime")), antes);
+  controle.fecharPagina();
+  tela::assentar(janela);
+
+  secoes["uso"] = QJsonObject{{"requests", "1234567"}, {"custo_usd", "abc"}};
+  ASSERT_TRUE(abrir("Uso e custos"));
+  EXPECT_EQ(vm()->contadores()[0].toMap().value("valor").toString(), QStringLiteral("1.234.567"));
+  EXPECT_EQ(vm()->contadores()[3].toMap().value("valor").toString(), QStringLiteral("$0.00"));
+  EXPECT_EQ(vm()->contadores()[4].toMap().value("valor").toString(), QStringLiteral("0.0s"));
+  controle.fecharPagina();
+  tela::assentar(janela);
+
+  QJsonObject rg = secoes["regras"];
+  rg["tools"] = QJsonArray{};
+  rg["total_tools"] = "12.6";
+  secoes["regras"] = rg;
+  ASSERT_TRUE(abrir("Regras e ferramentas"));
+  EXPECT_EQ(vm()->contadores()[2].toMap().value("valor").toString(), QStringLiteral("13"));
+  controle.fecharPagina();
+  tela::assentar(janela);
+
+  secoes["motores"] = QJsonObject{{"motores", QJsonArray{QJsonObject{{"tipo", "ollama"}, {"ativo", "false"}}, 7}}};
+  ASSERT_TRUE(abrir("Motores"));
+  ASSERT_EQ(vm()->linhas()->rowCount(), 1);
+  EXPECT_EQ(vm()->linhas()->linhas()[0].chave, QStringLiteral("motor:"));
+  EXPECT_EQ(vm()->linhas()->linhas()[0].marca, QStringLiteral("ollama"));
+  EXPECT_TRUE(vm()->linhas()->linhas()[0].ok);
+  controle.fecharPagina();
+  tela::assentar(janela);
+
+  secoes["frota"] = QJsonObject{{"agents", QJsonArray{}},
+                                {"itens", QJsonArray{QJsonObject{{"nome", "Sem id"}, {"foto", "file:///etc/passwd"}}}},
+                                {"por_tipo", QJsonArray{1, 2}}};
+  ASSERT_TRUE(abrir("Frota de agentes"));
+  ASSERT_EQ(vm()->linhas()->rowCount(), 1);
+  EXPECT_EQ(vm()->linhas()->linhas()[0].chave, QStringLiteral("agente:"));
+  EXPECT_TRUE(vm()->linhas()->linhas()[0].foto.isEmpty());
+  EXPECT_EQ(vm()->linhas()->linhas()[0].emoji, QStringLiteral("\u2726"));
+  EXPECT_EQ(vm()->contadores().size(), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Temas, Painel, ::testing::Values("claro", "escuro"));
