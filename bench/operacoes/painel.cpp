@@ -21,10 +21,14 @@
 #include <QQuickView>
 #include <QThread>
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
+// Freed memory goes back first: a measure after another does not reuse
+// the heap the one before left.
 long residenteKb() {
+  malloc_trim(0);
   QFile f(QStringLiteral("/proc/self/statm"));
   if (!f.open(QIODevice::ReadOnly)) return 0;
   const QList<QByteArray> p = f.readAll().split(' ');

@@ -428,6 +428,15 @@ TEST_P(Painel, MotoresEditadosGuardamOEstado) {
   ASSERT_TRUE(abrir("Motores"));
   EXPECT_EQ(vm()->linhas()->linhas()[0].marca, QStringLiteral("anthropic"));
   EXPECT_EQ(vm()->contadores()[1].toMap().value("valor").toString(), QStringLiteral("1"));
+  // A screen reader reads the row's title, its secondary line and its
+  // health, and the switch with its state.
+  QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item(QStringLiteral("painel-linha-1")));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("reserva, openai, Inativo"));
+  QAccessibleInterface *chave = QAccessible::queryAccessibleInterface(
+      tela::achar<QQuickItem>(item(QStringLiteral("painel-linha-1")), QStringLiteral("painel-switch")));
+  ASSERT_TRUE(chave);
+  EXPECT_EQ(chave->text(QAccessible::Name), QStringLiteral("reserva, Inativo"));
   QQuickItem *lapis = tela::achar<QQuickItem>(item(QStringLiteral("painel-linha-1")), QStringLiteral("painel-lapis"));
   ASSERT_TRUE(tela::clicar(janela, lapis));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("painel-editor")));
