@@ -631,4 +631,21 @@ TEST_P(Painel, ValoresDeOutroTipo) {
   EXPECT_EQ(vm()->contadores().size(), 2);
 }
 
+// A section outside the seven loads like the others and shows nothing;
+// its key goes as one segment of the path, whatever it holds.
+TEST_P(Painel, SecaoDesconhecidaVaiComoUmSegmento) {
+  PainelAdminPageState estado;
+  estado.setSecao(QStringLiteral("../users?q=x"));
+  estado.carregar();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !estado.carregando(); }, 10000));
+  EXPECT_EQ(estado.erro(), QString());
+  EXPECT_FALSE(estado.conhecida());
+  EXPECT_EQ(estado.linhas()->rowCount(), 0);
+  QList<QByteArray> alvos;
+  for (const auto &p : servico.pedidos())
+    if (p.caminho.startsWith("/v1/qb/admin/")) alvos << p.alvo;
+  ASSERT_EQ(alvos.size(), 1);
+  EXPECT_EQ(alvos[0], QByteArrayLiteral("/v1/qb/admin/painel/..%2Fusers%3Fq%3Dx"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Temas, Painel, ::testing::Values("claro", "escuro"));
