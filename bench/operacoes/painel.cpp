@@ -175,7 +175,7 @@ int main(int argc, char **argv) {
 
   // One keystroke, against a bare loop over the same joined texts.
   std::vector<QString> textos;
-  for (const Json &b : vm->dados()["bugs"]) textos.push_back(painel::textoDeBusca(b));
+  for (const Json &b : vm->dados()["bugs"]) textos.push_back(QString::fromUtf8(painel::textoDeBusca(b)));
   QElapsedTimer t;
   t.start();
   vm->setBusca(QStringLiteral("9"));

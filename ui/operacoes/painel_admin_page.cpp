@@ -256,7 +256,7 @@ void PainelAdminPageState::_preparar() {
 }
 
 std::vector<int> PainelAdminPageState::_filtrar(const Lista &l) const {
-  const QString q = _busca.trimmed().toLower();
+  const QByteArray q = _busca.trimmed().toLower().toUtf8();
   const QString chip = painel::temChips(_secao, _visaoRegras) ? _filtroEstado : QStringLiteral("todos");
   std::vector<int> r;
   for (size_t i = 0; i < l.itens.size(); ++i)

@@ -136,7 +136,7 @@ Q_SIGNALS:
 private:
   struct Lista {
     std::vector<const Json *> itens;
-    std::vector<QString> textos;
+    std::vector<QByteArray> textos;
     std::vector<bool> bons;
   };
   void _preparar();

@@ -130,19 +130,19 @@ bool saudavel(const Json &item) {
   return !ruins.contains(s);
 }
 
-QString textoDeBusca(const Json &item) {
+QByteArray textoDeBusca(const Json &item) {
   QString r;
-  if (!item.is_object()) return r;
+  if (!item.is_object()) return {};
   for (auto it = item.begin(); it != item.end(); ++it) {
     if (r.size() >= kTetoDaBusca) break;
     if (!r.isEmpty()) r += u' ';
     r += textoDe(*it, kTetoDaBusca - r.size());
   }
   if (r.size() > kTetoDaBusca) r.truncate(kTetoDaBusca);
-  return r.toLower();
+  return r.toLower().toUtf8();
 }
 
-bool passa(const QString &texto, bool bom, const QString &consulta, const QString &filtroEstado) {
+bool passa(const QByteArray &texto, bool bom, const QByteArray &consulta, const QString &filtroEstado) {
   if (filtroEstado == u"ativos" && !bom) return false;
   if (filtroEstado == u"atencao" && bom) return false;
   return consulta.isEmpty() || texto.contains(consulta);

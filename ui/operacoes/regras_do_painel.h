@@ -2,6 +2,7 @@
 
 #include "data/base/json.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -34,10 +35,12 @@ std::vector<Json> itensDoObjeto(const Json &objeto);
 
 bool saudavel(const Json &item);
 // The item's values joined by single spaces, lower-cased, at most
-// kTetoDaBusca characters.
-QString textoDeBusca(const Json &item);
-// The search and the state chip ("todos", "ativos", "atencao").
-bool passa(const QString &textoDeBusca, bool saudavel, const QString &consulta, const QString &filtroEstado);
+// kTetoDaBusca characters, kept as UTF-8 (half the memory of 100,000
+// texts; a substring of UTF-8 is found bytewise).
+QByteArray textoDeBusca(const Json &item);
+// The search (the query trimmed and lower-cased, as UTF-8) and the state
+// chip ("todos", "ativos", "atencao").
+bool passa(const QByteArray &textoDeBusca, bool saudavel, const QByteArray &consulta, const QString &filtroEstado);
 
 // The first key whose value is present, not null and not blank; its text
 // form untrimmed; else the fallback.

@@ -38,20 +38,23 @@ TEST(RegrasDoPainel, Saude) {
 }
 
 TEST(RegrasDoPainel, BuscaOlhaValoresENaoChavesEOChip) {
-  const QString a = textoDeBusca(js(R"({"nome": "xABCx", "n": 12, "l": [1, "Dois"], "z": null})"));
-  EXPECT_EQ(a, QStringLiteral("xabcx 12 [1,\"dois\"] null"));
-  EXPECT_TRUE(passa(a, true, QStringLiteral("abc"), QStringLiteral("todos")));
-  EXPECT_FALSE(passa(textoDeBusca(js(R"({"abc": 1})")), true, QStringLiteral("abc"), QStringLiteral("todos")));
-  EXPECT_TRUE(passa(a, true, QString(), QStringLiteral("ativos")));
-  EXPECT_FALSE(passa(a, true, QString(), QStringLiteral("atencao")));
-  EXPECT_TRUE(passa(a, false, QString(), QStringLiteral("atencao")));
-  EXPECT_FALSE(passa(a, false, QStringLiteral("abc"), QStringLiteral("ativos")));
+  const QByteArray a = textoDeBusca(js(R"({"nome": "xABCx", "n": 12, "l": [1, "Dois"], "z": null})"));
+  EXPECT_EQ(a, QByteArray("xabcx 12 [1,\"dois\"] null"));
+  EXPECT_TRUE(passa(a, true, "abc", QStringLiteral("todos")));
+  EXPECT_FALSE(passa(textoDeBusca(js(R"({"abc": 1})")), true, "abc", QStringLiteral("todos")));
+  EXPECT_TRUE(passa(a, true, {}, QStringLiteral("ativos")));
+  EXPECT_FALSE(passa(a, true, {}, QStringLiteral("atencao")));
+  EXPECT_TRUE(passa(a, false, {}, QStringLiteral("atencao")));
+  EXPECT_FALSE(passa(a, false, "abc", QStringLiteral("ativos")));
+  // Accents are lower-cased and found as they are typed.
+  EXPECT_TRUE(passa(textoDeBusca(js(R"({"t": "AÇÃO Núcleo"})")), true, QStringLiteral("ção núc").toUtf8(),
+                    QStringLiteral("todos")));
   // A huge item's search text is bounded.
   Json grande = Json::object();
   grande["a"] = std::string(200'000, 'q');
   grande["b"] = "fim";
-  EXPECT_LE(textoDeBusca(grande).size(), kTetoDaBusca);
-  EXPECT_LE(textoDeBusca(Json{{"x", aninhado(5000)}}).size(), kTetoDaBusca + 1);
+  EXPECT_LE(QString::fromUtf8(textoDeBusca(grande)).size(), kTetoDaBusca);
+  EXPECT_LE(QString::fromUtf8(textoDeBusca(Json{{"x", aninhado(5000)}})).size(), kTetoDaBusca + 1);
 }
 
 TEST(RegrasDoPainel, Textos) {
