@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 // What the screen tests share: an engine with the program's QML modules, a
 // search by objectName through items and popups, the accessibility tree, and
 // screenshots under the build folder.
@@ -98,9 +100,27 @@ inline QQuickItem *itemVisivel(QObject *raiz, const QString &nome) {
 // row laid out late (a Flow in a popup's footer, a list relayout) would
 // otherwise be hit where it stood a frame ago. That layout may also
 // replace the item (a list refreshing its rows): then nothing is clicked.
+// Brings an item inside a scrolled area into view, as a person scrolls to
+// it before tapping.
+inline void trazerAVista(QQuickItem *item) {
+  for (QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+    if (!p->inherits("QQuickFlickable")) continue;
+    QQuickItem *conteudo = p->property("contentItem").value<QQuickItem *>();
+    if (!conteudo) continue;
+    const QRectF r = item->mapRectToItem(conteudo, QRectF(0, 0, item->width(), item->height()));
+    const qreal y = p->property("contentY").toReal(), h = p->height();
+    const qreal maximo = std::max<qreal>(0, p->property("contentHeight").toReal() - h);
+    if (r.top() < y) p->setProperty("contentY", std::clamp<qreal>(r.top(), 0, maximo));
+    else if (r.bottom() > y + h) p->setProperty("contentY", std::clamp<qreal>(r.bottom() - h, 0, maximo));
+  }
+}
+
 inline bool clicar(QQuickWindow *janela, QQuickItem *item) {
   if (!visivel(item)) return false;
   const QPointer<QQuickItem> i(item);
+  assentar(janela);
+  if (!visivel(i)) return false;
+  trazerAVista(i);
   assentar(janela);
   if (!visivel(i)) return false;
   const QPointF centro = i->mapToScene(QPointF(i->width() / 2, i->height() / 2));
