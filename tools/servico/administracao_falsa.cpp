@@ -270,7 +270,8 @@ QByteArray AdministracaoFalsa::_propria(const QByteArray &metodo, const QStringL
 }
 
 AdministracaoFalsa::Saida AdministracaoFalsa::atender(const QByteArray &metodo, const QStringList &s,
-                                                      const QByteArray &consultaBruta, const QByteArray &corpoPedido) {
+                                                      const QByteArray &consultaBruta, const QByteArray &corpoPedido,
+                                                      const QString &ator) {
   const QString rota = QString::fromLatin1(metodo) + u' ' + u'/' + s.join(u'/');
   std::optional<Roteiro> roteiro;
   if (auto it = _roteiros.find(rota); it != _roteiros.end() && !it->empty()) {
@@ -286,7 +287,8 @@ AdministracaoFalsa::Saida AdministracaoFalsa::atender(const QByteArray &metodo, 
     corpo = _decidir(corpoPedido);
   } else {
     // The answer of the moment it arrived, whenever it is released.
-    corpo = _propria(metodo, s, consultaBruta, status);
+    if (std::optional<QByteArray> c = _contas(metodo, s, consultaBruta, corpoPedido, ator, status)) corpo = *c;
+    else corpo = _propria(metodo, s, consultaBruta, status);
   }
   Saida r(status, corpo);
   if (roteiro && roteiro->segurada) {

@@ -69,7 +69,40 @@ public:
   int seguradas(const QString &rota) const;
 
   Saida atender(const QByteArray &metodo, const QStringList &segmentos, const QByteArray &consulta,
-                const QByteArray &corpo = {});
+               const QByteArray &corpo = {}, const QString &ator = {});
+
+  // ---- account records, notices to everyone and usage-reset gifts
+  // (administracao_falsa_contas.cpp). "/users/<id>" GET and POST (the
+  // action table, each action an event of the account's history), its
+  // "conversas", "historico" and "faturas" pages and an invoice's
+  // "comprovante"; "/aviso" POST, GET and DELETE; "/usage-resets" POST, a
+  // repeated "request_id" answered as the first time. Ids come decoded,
+  // one segment each.
+  struct Ficha {
+    QJsonObject detalhe;  // every key but the lists below
+    QJsonArray conversas, historico, faturas;
+    QJsonArray avisos;  // the account's own inbox
+  };
+  // The record of an account listed (made on first use); none for an id
+  // nobody has.
+  Ficha *ficha(const QString &id);
+  // Adds `n` history events to the account, newest first.
+  void gerarHistorico(const QString &id, int n);
+  // The account whose detail carries "__legacy" true.
+  QString contaLegada;
+  QJsonArray avisosGerais;
+  // What a gift added to an account's "redefinicoes_uso"."disponiveis".
+  QHash<QString, qint64> redefinicoesDadas;
+
+private:
+  std::optional<QByteArray> _contas(const QByteArray &metodo, const QStringList &s, const QByteArray &consulta,
+                                    const QByteArray &corpo, const QString &ator, int &status);
+  QHash<QString, Ficha> _fichas;
+  QHash<QString, QByteArray> _presentes;  // the gift answers by "request_id"
+  qint64 _proximoAviso = 1;
+  qint64 _proximoEvento = 1;
+
+public:
 
 private:
   QJsonArray _todas() const;

@@ -1567,7 +1567,7 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
     const EquipeFalsa::Saida r =
         s.value(1) == u"painel"
             ? _painel->atender(m, s.mid(2), p.corpo, c.id)
-            : _administracao->atender(m, s.mid(1), q < 0 ? QByteArray() : p.alvo.mid(q + 1), p.corpo);
+            : _administracao->atender(m, s.mid(1), q < 0 ? QByteArray() : p.alvo.mid(q + 1), p.corpo, c.email);
     if (m != "GET") _mudou();
     Saida saida;
     saida.status = r.status;
