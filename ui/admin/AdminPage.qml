@@ -63,14 +63,42 @@ Rectangle {
                         Accessible.role: Accessible.Heading
                         Accessible.name: text
                     }
-                    BotaoDeFerramenta {
-                        objectName: "contas-privacidade"
+                    Row {
                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                        text: vm.ocultarIdentidades ? "\u25CC" : "\u25C9" // qmllint disable unqualified
-                        font.pixelSize: Tema.tamanho(17)
-                        dica: vm.ocultarIdentidades ? Idioma.t("Mostrar identidades") : Idioma.t("Ocultar identidades") // qmllint disable unqualified
-                        Accessible.name: dica
-                        onClicked: vm.ocultarIdentidades = !vm.ocultarIdentidades // qmllint disable unqualified
+                        spacing: 4
+                        BotaoDeFerramenta {
+                            objectName: "contas-privacidade"
+                            text: vm.ocultarIdentidades ? "\u25CC" : "\u25C9" // qmllint disable unqualified
+                            font.pixelSize: Tema.tamanho(17)
+                            dica: vm.ocultarIdentidades ? Idioma.t("Mostrar identidades") : Idioma.t("Ocultar identidades") // qmllint disable unqualified
+                            Accessible.name: dica
+                            onClicked: vm.ocultarIdentidades = !vm.ocultarIdentidades // qmllint disable unqualified
+                        }
+                        // The broadcasts and the sent notices.
+                        BotaoDeFerramenta {
+                            objectName: "contas-presente-todos"
+                            text: "\u21BB"
+                            font.pixelSize: Tema.tamanho(17)
+                            dica: Idioma.t("Presentear redefinições a todos")
+                            Accessible.name: dica
+                            onClicked: pagina.presenteParaTodos() // qmllint disable unqualified
+                        }
+                        BotaoDeFerramenta {
+                            objectName: "contas-aviso-todos"
+                            text: "\u{1F4E3}"
+                            font.pixelSize: Tema.tamanho(17)
+                            dica: Idioma.t("Aviso para todos")
+                            Accessible.name: dica
+                            onClicked: pagina.avisoParaTodos() // qmllint disable unqualified
+                        }
+                        BotaoDeFerramenta {
+                            objectName: "contas-avisos-enviados"
+                            text: "\u25F7"
+                            font.pixelSize: Tema.tamanho(17)
+                            dica: Idioma.t("Avisos enviados")
+                            Accessible.name: dica
+                            onClicked: pagina.abrirPagina("qrc:/qt/qml/Vexora/Admin/AvisosGlobaisPage.qml", Idioma.t("Avisos enviados")) // qmllint disable unqualified
+                        }
                     }
                 }
                 AdminSectionTitle {
@@ -254,7 +282,78 @@ Rectangle {
             x: (lista.width - lista.larguraDoMiolo) / 2 // qmllint disable unqualified
             width: lista.larguraDoMiolo // qmllint disable unqualified
             ranking: vm.vista === "ranking" // qmllint disable unqualified
+            onTocada: difusao.abrir(linhaDaConta.contaId) // qmllint disable unqualified
         }
+    }
+
+    // The record, the broadcasts and their bar.
+    DifusaoDaAdmin {
+        id: difusao
+        onBarra: (texto) => barraDaLista.mostrar(texto)
+        onAbrirFicha: painelDaFicha.abrirPainel(960, 820)
+    }
+    function avisoParaTodos() { (avisoSob.popup() as DialogoMensagemAdmin).open() }
+    function presenteParaTodos() { (presenteSob.popup() as DialogoPresenteAdmin).open() }
+    PainelAdaptavel {
+        id: painelDaFicha
+        objectName: "admin-painel-ficha"
+        nome: difusao.ficha.cabecalho["nome"] || ""
+        contentItem: FichaConta {
+            estado: difusao.ficha
+            onFechar: painelDaFicha.close()
+            onBarra: (texto) => barraDaLista.mostrar(texto)
+        }
+        onFechado: {
+            difusao.ficha.fechar()
+            vm.carregar(false)
+        }
+    }
+    Connections {
+        target: difusao.ficha
+        function onBarra(texto) { barraDaLista.mostrar(texto) }
+    }
+    SobDemanda {
+        id: avisoSob
+        sourceComponent: Component {
+            DialogoMensagemAdmin {
+                objectName: "admin-aviso-todos"
+                title: Idioma.t("Aviso para todos")
+                icone: "\u{1F4E3}"
+                corDoIcone: Tema.primaria
+                comTitulo: true
+                ajuda: Idioma.t("Vai para a caixa de avisos de todas as contas.")
+                rotuloDoEnvio: Idioma.t("Enviar a todos")
+                onEnviar: (titulo, mensagem) => difusao.avisoParaTodos(titulo, mensagem)
+            }
+        }
+    }
+    SobDemanda {
+        id: presenteSob
+        sourceComponent: Component {
+            DialogoPresenteAdmin {
+                objectName: "admin-presente-todos"
+                title: Idioma.t("Presentear redefinições a todos")
+                nota: Idioma.t("Contas suspensas, administradores e contas de teste ficam de fora.")
+                onContinuar: (q, v, m) => {
+                    const r = difusao.conferirPresente(q, v)
+                    if (!r.ok) return
+                    const c = confirmacaoSob.popup() as ConfirmacaoAdmin
+                    c.rotuloDoSim = Idioma.t("Enviar redefinições")
+                    c.perguntar(Idioma.t("Enviar para todas as contas elegíveis?"), r.linha, false,
+                                () => difusao.redefinicoesParaTodos(r.quantidade, r.validade, m))
+                }
+            }
+        }
+    }
+    SobDemanda {
+        id: confirmacaoSob
+        sourceComponent: Component { ConfirmacaoAdmin {} }
+    }
+    BarraPassageira {
+        id: barraDaLista
+        objectName: "admin-contas-barra"
+        z: 10
+        anchors { horizontalCenter: parent.horizontalCenter; bottom: parent.bottom; bottomMargin: 24 }
     }
 
     SobDemanda {

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Admin
 
-// One account of the list: on one line from 760 on, else three. The record
-// is not in this version: the row takes no tap and shows no chevron.
+// One account of the list: on one line from 760 on, else three. A tap,
+// Enter or a screen reader's press opens the record; the own account's row
+// does not respond.
 Item {
     id: linha
     property int indice: 0
@@ -32,8 +33,20 @@ Item {
     readonly property color _acento: AdminTone.adminToneColor(tom)
     implicitHeight: (largo ? Math.max(identidade.implicitHeight, tags.implicitHeight) + 20
                            : identidade.implicitHeight + tags.implicitHeight + rodape.implicitHeight + 36) + 1
+    signal tocada()
     Accessible.role: Accessible.ListItem
     Accessible.name: nome
+    Accessible.onPressAction: if (!linha.minha) linha.tocada()
+    activeFocusOnTab: !minha
+    Keys.onReturnPressed: if (!linha.minha) linha.tocada()
+    Keys.onEnterPressed: if (!linha.minha) linha.tocada()
+    Keys.onSpacePressed: if (!linha.minha) linha.tocada()
+    TapHandler {
+        enabled: !linha.minha
+        // One record for a double click: the second tap finds it opening.
+        onTapped: linha.tocada()
+    }
+    HoverHandler { enabled: !linha.minha; cursorShape: Qt.PointingHandCursor }
     Accessible.description: {
         const partes = [linha.presenca]
         if (linha.minha) partes.push(Idioma.t("Você"))

@@ -1,0 +1,180 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vexora.Comum
+import Vexora.Admin
+
+// `FichaContaAdmin`: the header (`_cabecalho`) over six tabs. It reads the
+// record's state and hands every action back to it.
+Item {
+    id: ficha
+    objectName: "FichaContaAdmin"
+    property FichaContaAdminState estado: null
+    signal fechar()
+    signal acao(string id)
+    signal barra(string texto)
+    readonly property var _cab: estado ? estado.cabecalho : ({})
+    implicitHeight: Math.max(420, Math.min(820, (Window.height || 820) * 0.91))
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: cabecalho.implicitHeight + 24
+            color: Tema.superficie
+            Item {
+                id: cabecalho
+                x: 16
+                y: 12
+                width: parent.width - 32
+                implicitHeight: Math.max(54, identidade.implicitHeight)
+                Rectangle {
+                    id: avatar
+                    width: 54
+                    height: 54
+                    radius: 27
+                    color: "#DBEAFE"
+                    clip: true
+                    Label {
+                        anchors.centerIn: parent
+                        visible: (ficha._cab.foto || "") === ""
+                        text: ficha._cab.letra || "?"
+                        color: "#1E3A8A"
+                        font.pixelSize: 22
+                        font.weight: Font.Bold
+                        Accessible.ignored: true
+                    }
+                    Image {
+                        anchors.fill: parent
+                        visible: source !== ""
+                        source: ficha._cab.foto || ""
+                        sourceSize.width: 108
+                        sourceSize.height: 108
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                        Accessible.ignored: true
+                    }
+                }
+                Column {
+                    id: identidade
+                    x: 66
+                    width: parent.width - 66 - fecharBotao.width - 8
+                    spacing: 4
+                    Label {
+                        objectName: "ficha-nome"
+                        width: parent.width
+                        text: ficha._cab.nome || ""
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(20)
+                        font.weight: Font.Bold
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    TextEdit {
+                        width: parent.width
+                        text: ficha._cab.email || ""
+                        readOnly: true
+                        selectByMouse: true
+                        activeFocusOnPress: false
+                        textFormat: TextEdit.PlainText
+                        color: Tema.sobreSuperficieVariante
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(13)
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
+                    Flow {
+                        width: parent.width
+                        spacing: 6
+                        Repeater {
+                            model: ficha._cab.selos || []
+                            delegate: Rectangle {
+                                id: selo
+                                required property var modelData
+                                objectName: "ficha-selo"
+                                readonly property color _cor: modelData.perigo ? Tema.erro : Tema.primaria
+                                radius: height / 2
+                                color: Qt.rgba(_cor.r, _cor.g, _cor.b, 0.12)
+                                width: seloTexto.implicitWidth + 16
+                                height: seloTexto.implicitHeight + 6
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: modelData.texto
+                                Label {
+                                    id: seloTexto
+                                    anchors.centerIn: parent
+                                    text: (selo.modelData.icone ? selo.modelData.icone + " " : "") + selo.modelData.texto
+                                    textFormat: Text.PlainText
+                                    color: selo._cor
+                                    font.family: Tema.familia
+                                    font.pixelSize: Tema.tamanho(11)
+                                    font.weight: Font.Bold
+                                    Accessible.ignored: true
+                                }
+                            }
+                        }
+                    }
+                }
+                BotaoDeFerramenta {
+                    id: fecharBotao
+                    objectName: "ficha-fechar"
+                    anchors.right: parent.right
+                    text: "\u2715"
+                    dica: Idioma.t("Fechar")
+                    Accessible.name: dica
+                    onClicked: ficha.fechar()
+                }
+            }
+        }
+        TabBar {
+            id: abas
+            objectName: "ficha-abas"
+            Layout.fillWidth: true
+            Accessible.role: Accessible.PageTabList
+            Repeater {
+                model: [["\u25A6", "Resumo"], ["\u2197", "Uso"], ["\u2709", "Conversas"], ["\u2630", "Faturas"],
+                        ["\u25F7", "Histórico"], ["\u2699", "Ações"]]
+                delegate: AbaVexora {
+                    required property var modelData
+                    required property int index
+                    objectName: "ficha-aba-" + index
+                    text: modelData[0] + " " + Idioma.t(modelData[1])
+                    Accessible.name: Idioma.t(modelData[1])
+                    Accessible.role: Accessible.PageTab
+                    width: implicitWidth
+                }
+            }
+        }
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: abas.currentIndex
+            ListaDaFicha { itens: ficha.estado ? ficha.estado.resumo : []; objectName: "ficha-resumo" }
+            ListaDaFicha { itens: ficha.estado ? ficha.estado.uso : []; objectName: "ficha-uso" }
+            AbaPaginadaAdmin {
+                tipo: "conversas"
+                contaId: ficha.estado ? ficha.estado.contaId : ""
+                resumoInicial: ficha.estado ? ficha.estado.resumoConversas : ({})
+                onBarra: (t) => ficha.barra(t)
+            }
+            AbaPaginadaAdmin {
+                tipo: "faturas"
+                contaId: ficha.estado ? ficha.estado.contaId : ""
+                onBarra: (t) => ficha.barra(t)
+            }
+            AbaPaginadaAdmin {
+                tipo: "historico"
+                contaId: ficha.estado ? ficha.estado.contaId : ""
+                onBarra: (t) => ficha.barra(t)
+            }
+            ListaDaFicha {
+                itens: ficha.estado ? ficha.estado.acoes : []
+                objectName: "ficha-acoes"
+                onAcao: (id) => ficha.acao(id)
+            }
+        }
+    }
+}
