@@ -131,7 +131,7 @@ Rectangle {
     }
     SobDemanda {
         id: confirmacaoSob
-        sourceComponent: Component { ConfirmacaoAdmin {} }
+        sourceComponent: Component { ConfirmacaoAdmin { objectName: "avisos-confirmacao" } }
     }
     BarraPassageira {
         id: barra

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Vexora.Comum
 
 // A large panel (`abrirPainel`): on a wide window a dialog of at most the
 // given size, clipped to its curved outline; otherwise a modal bottom sheet
