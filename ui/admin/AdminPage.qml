@@ -297,7 +297,7 @@ Rectangle {
     PainelAdaptavel {
         id: painelDaFicha
         objectName: "admin-painel-ficha"
-        nome: difusao.ficha.cabecalho["nome"] || ""
+        nome: difusao.ficha.nome
         contentItem: FichaConta {
             estado: difusao.ficha
             onFechar: painelDaFicha.close()

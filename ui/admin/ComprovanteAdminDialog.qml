@@ -66,7 +66,7 @@ DialogoVexora {
         }
         Botao {
             objectName: "admin-comprovante-copiar"
-            text: "\u2398 " + Idioma.t("Copiar recibo")
+            text: Idioma.t("Copiar recibo")
             Accessible.name: Idioma.t("Copiar recibo")
             onClicked: {
                 if (dialogo.aba) dialogo.aba.copiar(dialogo.textoDoRecibo)

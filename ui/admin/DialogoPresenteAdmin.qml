@@ -32,27 +32,38 @@ DialogoVexora {
         Row {
             width: parent.width
             spacing: 10
-            TextField {
-                id: quantidade
-                objectName: "admin-presente-quantidade"
+            Column {
                 width: (parent.width - 10) / 2
-                inputMethodHints: Qt.ImhDigitsOnly
-                placeholderText: Idioma.t("Quantidade de redefinições")
-                Accessible.name: Idioma.t("Quantidade de redefinições")
-                color: Tema.sobreSuperficie
-                font.family: Tema.familia
+                spacing: 4
+                Label { text: Idioma.t("Quantidade de redefinições"); color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
+                TextField {
+                    id: quantidade
+                    objectName: "admin-presente-quantidade"
+                    width: parent.width
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    placeholderText: Idioma.t("Quantidade de redefinições")
+                    Accessible.name: Idioma.t("Quantidade de redefinições")
+                    color: Tema.sobreSuperficie
+                    font.family: Tema.familia
+                }
             }
-            TextField {
-                id: validade
-                objectName: "admin-presente-validade"
+            Column {
                 width: (parent.width - 10) / 2
-                inputMethodHints: Qt.ImhDigitsOnly
-                placeholderText: Idioma.t("Validade em dias")
-                Accessible.name: Idioma.t("Validade em dias")
-                color: Tema.sobreSuperficie
-                font.family: Tema.familia
+                spacing: 4
+                Label { text: Idioma.t("Validade em dias"); color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
+                TextField {
+                    id: validade
+                    objectName: "admin-presente-validade"
+                    width: parent.width
+                    inputMethodHints: Qt.ImhDigitsOnly
+                    placeholderText: Idioma.t("Validade em dias")
+                    Accessible.name: Idioma.t("Validade em dias")
+                    color: Tema.sobreSuperficie
+                    font.family: Tema.familia
+                }
             }
         }
+        Label { text: Idioma.t("Motivo do presente"); color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
         TextField {
             id: motivo
             objectName: "admin-presente-motivo"

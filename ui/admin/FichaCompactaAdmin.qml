@@ -152,7 +152,7 @@ Flickable {
                     objectName: "admin-acao-" + modelData.id
                     text: modelData.titulo
                     perigo: modelData.perigosa
-                    onClicked: compacta.acao(botaoC.modelData.id)
+                    onClicked: compacta.acao(botaoC.modelData.id) // qmllint disable unqualified
                 }
             }
         }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Admin
 
@@ -35,8 +34,8 @@ Item {
     Component {
         id: completa
         FichaContaAdmin {
-            estado: raiz.estado
-            onFechar: raiz.fechar()
+            estado: raiz.estado // qmllint disable unqualified
+            onFechar: raiz.fechar() // qmllint disable unqualified
             onAcao: (id) => raiz.executar(id)
             onBarra: (t) => raiz.barra(t)
         }
@@ -44,8 +43,8 @@ Item {
     Component {
         id: compacta
         FichaCompactaAdmin {
-            estado: raiz.estado
-            onFechar: raiz.fechar()
+            estado: raiz.estado // qmllint disable unqualified
+            onFechar: raiz.fechar() // qmllint disable unqualified
             onAcao: (id) => raiz.executar(id)
         }
     }

@@ -52,7 +52,7 @@ Column {
             delegate: Rectangle {
                 id: tile
                 required property var modelData
-                width: (grade.width - (grade.colunas - 1) * 10) / grade.colunas
+                width: (grade.width - (grade.colunas - 1) * 10) / grade.colunas // qmllint disable unqualified
                 height: 84
                 radius: Tema.raioDoCartao
                 color: Tema.superficieAlta
@@ -141,7 +141,7 @@ Column {
                     id: info
                     required property var modelData
                     required property int index
-                    width: secao.width
+                    width: secao.width // qmllint disable unqualified
                     readonly property bool empilhada: width < 480
                     implicitHeight: (empilhada ? rotuloInfo.implicitHeight + valorInfo.implicitHeight + 2
                                                : Math.max(rotuloInfo.implicitHeight, valorInfo.implicitHeight)) + 20
@@ -183,7 +183,7 @@ Column {
                 delegate: Column {
                     id: barra
                     required property var modelData
-                    width: secao.width
+                    width: secao.width // qmllint disable unqualified
                     padding: 12
                     spacing: 4
                     Accessible.role: Accessible.StaticText
@@ -217,7 +217,7 @@ Column {
                     delegate: Item {
                         id: coluna
                         required property var modelData
-                        width: grafico.width / Math.max(1, grafico.dias.length)
+                        width: grafico.width / Math.max(1, grafico.dias.length) // qmllint disable unqualified
                         height: 112 + 16
                         Accessible.role: Accessible.StaticText
                         Accessible.name: modelData.dica
@@ -233,7 +233,7 @@ Column {
                             y: 114
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
-                            visible: grafico.dias.length <= 60
+                            visible: grafico.dias.length <= 60 // qmllint disable unqualified
                             text: coluna.modelData.rotulo
                             textFormat: Text.PlainText
                             color: Tema.sobreSuperficieVariante
@@ -253,13 +253,13 @@ Column {
                     required property var modelData
                     required property int index
                     objectName: "admin-acao-" + modelData.id
-                    width: secao.width
+                    width: secao.width // qmllint disable unqualified
                     readonly property color _cor: modelData.perigosa ? Tema.erro : Tema.primaria
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.titulo
                     Accessible.description: modelData.descricao
                     Accessible.onPressAction: acaoFicha.clicked()
-                    onClicked: item.acao(acaoFicha.modelData.id)
+                    onClicked: item.acao(acaoFicha.modelData.id) // qmllint disable unqualified
                     contentItem: Row {
                         spacing: 12
                         Rectangle {

@@ -167,7 +167,7 @@ Item {
             BotaoDeFerramenta {
                 objectName: "admin-fatura-comprovante"
                 visible: linha.tipo === "faturas" && linha.dados.comprovante === true
-                text: "\u2399"
+                text: "\u25A4"
                 dica: Idioma.t("Ver comprovante e recibo")
                 Accessible.name: dica
                 onClicked: linha.comprovante()

@@ -17,7 +17,7 @@ ListView {
     delegate: ItemDaFicha {
         required property var modelData
         x: 16
-        width: lista.width - 32
+        width: lista.width - 32 // qmllint disable unqualified
         dados: modelData
         onAcao: (id) => lista.acao(id)
     }

@@ -140,7 +140,7 @@ QVariantList FichaContaAdminState::resumo() const {
   QStringList grupos;
   if (const Json g = v(_detalhe, "grupos"); g.is_array())
     for (const Json &e : g) grupos << (e.is_string() ? json::qs(e.get<std::string>()) : json::qtexto(e));
-  r << secao(t("Vínculos e permissões"), "\u26E8",
+  r << secao(t("Vínculos e permissões"), "\u25C8",
              {linha("Papel de acesso", ficha::papelBonito(_detalhe)),
               linha("Situação", suspensa() ? t("Suspensa") : t("Ativa")),
               linha("Grupos", grupos.isEmpty() ? t("Nenhum grupo") : grupos.join(QStringLiteral(" · ")))});
@@ -243,12 +243,12 @@ QVariantList FichaContaAdminState::acoes() const {
                                         : acao("coder", "\u2607", t("Liberar Borvela Coder"),
                                                t("Dá a esta conta um motor forte para programar, com limite por hora, dia e semana. Não dá acesso a nada do ecossistema.")),
                                acao("aviso", "\u2709", t("Mandar aviso"), t("Enviar uma mensagem para a caixa da pessoa."))})};
-  QVariantList seguranca{acao("senha", "\u26BF", t("Trocar senha"), t("Definir uma senha temporária com confirmação.")),
+  QVariantList seguranca{acao("senha", "\u25A3", t("Trocar senha"), t("Definir uma senha temporária com confirmação.")),
                          acao("link", "\u2709", t("Mandar link de troca"), t("A pessoa redefine a própria senha pelo e-mail."))};
   if (admin())
     seguranca << acao("rotulo", "\u2691", tx(_detalhe, "rotulo") == u"gerente" ? t("Mostrar como admin") : t("Mostrar como gerente"),
                       t("Muda somente a identificação visual; as permissões continuam administrativas."));
-  r << grupoDeAcoes("Segurança e identificação", "\u26E8", seguranca);
+  r << grupoDeAcoes("Segurança e identificação", "\u25C8", seguranca);
   if (!admin())
     r << grupoDeAcoes("Zona de acesso", "\u26A0",
                       {suspensa() ? acao("suspensao", "\u2610", t("Reativar conta"), t("Devolver o acesso ao Vexora."))
@@ -286,7 +286,7 @@ QVariantList FichaContaAdminState::compacta() const {
       r << QVariantMap{{QStringLiteral("modelo"), tx(o, "modelo")}, {QStringLiteral("valor"), txOpt(o, chave).value_or(QStringLiteral("0"))}};
     return r;
   };
-  QVariantList acoesC{acao("aviso", "\u2709", t("Mandar aviso"), {}), acao("senha", "\u26BF", t("Trocar senha"), {}),
+  QVariantList acoesC{acao("aviso", "\u2709", t("Mandar aviso"), {}), acao("senha", "\u25A3", t("Trocar senha"), {}),
                       acao("link", "\u2709", t("Mandar link de troca"), {})};
   if (admin()) acoesC << acao("rotulo", "\u2691", rotulo == u"gerente" ? t("Mostrar como admin") : t("Mostrar como gerente"), {});
   else if (suspensa()) acoesC << acao("suspensao", "\u2610", QStringLiteral("Reativar conta"), {});

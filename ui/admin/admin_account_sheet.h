@@ -24,6 +24,7 @@ class FichaContaAdminState : public QObject {
   Q_PROPERTY(bool suspensa READ suspensa NOTIFY detalheMudou)
   Q_PROPERTY(QString contaId READ contaId NOTIFY detalheMudou)
   Q_PROPERTY(QVariantMap cabecalho READ cabecalho NOTIFY detalheMudou)
+  Q_PROPERTY(QString nome READ nome NOTIFY detalheMudou)
   Q_PROPERTY(QVariantList resumo READ resumo NOTIFY detalheMudou)
   Q_PROPERTY(QVariantList uso READ uso NOTIFY detalheMudou)
   Q_PROPERTY(QVariantList acoes READ acoes NOTIFY detalheMudou)
@@ -39,6 +40,7 @@ public:
   bool suspensa() const;
   QString contaId() const;
   QVariantMap cabecalho() const;
+  QString nome() const { return cabecalho().value(QStringLiteral("nome")).toString(); }
   QVariantList resumo() const;
   QVariantList uso() const;
   QVariantList acoes() const;
