@@ -11,7 +11,7 @@ Popup {
     id: painel
     property real largura: 560
     property real altura: 620
-    property string nome: ""
+    property string nome: Idioma.t("Detalhes")
     property var _valor: undefined
     signal fechado(var valor)
     readonly property Item _janela: Overlay.overlay

@@ -67,6 +67,8 @@ int main(int argc, char **argv) {
   args.addOption({QStringLiteral("volume"),
                   QStringLiteral("Reports and charges answered regardless of \"limite\" (the benchmark's mode)."),
                   QStringLiteral("n"), QStringLiteral("0")});
+  args.addOption({QStringLiteral("eventos"), QStringLiteral("History events of the account g1 (with --admin)."),
+                  QStringLiteral("n"), QStringLiteral("0")});
   args.addOption({QStringLiteral("equipe"),
                   QStringLiteral("A team of the --conta accounts, the first its owner (kept while the program runs)."),
                   QStringLiteral("nome")});
@@ -167,6 +169,22 @@ int main(int argc, char **argv) {
                                 nota(3, false, "unknown", "looped"), nota(10, true, "", ""),
                                 nota(20, true, "claude-sonnet", ""), nota(60, false, "claude-sonnet", "too_slow")};
     adm.volume = args.value(QStringLiteral("volume")).toInt();
+  }
+  // The account record's rarer cases: an account whose id would move a
+  // request elsewhere, one whose detail asks for the compact record, and
+  // one with a long history (--eventos).
+  if (!admins.isEmpty()) {
+    AdministracaoFalsa &adm = servico.administracao();
+    adm.contas.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("x/../../aviso")},
+                                  {QStringLiteral("nome"), QStringLiteral("Conta com barras")},
+                                  {QStringLiteral("email"), QStringLiteral("barras@correio.example.org")},
+                                  {QStringLiteral("papel"), QStringLiteral("user")}});
+    adm.contas.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("legada")},
+                                  {QStringLiteral("nome"), QStringLiteral("Conta antiga")},
+                                  {QStringLiteral("email"), QStringLiteral("antiga@correio.example.org")},
+                                  {QStringLiteral("papel"), QStringLiteral("user")}});
+    adm.contaLegada = QStringLiteral("legada");
+    if (const int n = args.value(QStringLiteral("eventos")).toInt(); n > 0) adm.gerarHistorico(QStringLiteral("g1"), n);
   }
   if (args.isSet(QStringLiteral("equipe")) && !daEquipe.isEmpty()) {
     const QString equipe = servico.equipe().criarEquipe(daEquipe.first(), args.value(QStringLiteral("equipe")));
