@@ -254,6 +254,8 @@ Column {
                     required property int index
                     objectName: "admin-acao-" + modelData.id
                     width: secao.width // qmllint disable unqualified
+                    // A list row takes no focus by default: this one is a button.
+                    focusPolicy: Qt.StrongFocus
                     readonly property color _cor: modelData.perigosa ? Tema.erro : Tema.primaria
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.titulo

@@ -381,4 +381,43 @@ TEST_P(FichaNaTela, DifusoesEAvisosEnviados) {
   EXPECT_TRUE(servico.administracao().avisosGerais.isEmpty());
 }
 
+// By keyboard alone: Enter on a row opens the record, Tab walks the close
+// button and the six tabs in order, Enter opens a tab and an action's
+// dialog, Escape closes the dialog, then the record.
+TEST_P(FichaNaTela, PeloTeclado) {
+  ASSERT_TRUE(abrirLista());
+  tela::assentar(janela);
+  QQuickItem *l = linha(QStringLiteral("Ana Souza"));
+  ASSERT_TRUE(l);
+  l->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ficha() && ficha()->aberta() && item(QStringLiteral("FichaConta")); }, 10000));
+  tela::assentar(janela);
+  QStringList ordem;
+  for (int i = 0; i < 10; ++i) {
+    QTest::keyClick(janela, Qt::Key_Tab);
+    ordem << (janela->activeFocusItem() ? janela->activeFocusItem()->objectName() : QString());
+  }
+  const qsizetype fechar = ordem.indexOf(QStringLiteral("ficha-fechar"));
+  ASSERT_GE(fechar, 0) << ordem.join(u' ').toStdString();
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(ordem.indexOf(QStringLiteral("ficha-aba-%1").arg(i)), fechar + 1 + i) << ordem.join(u' ').toStdString();
+  item(QStringLiteral("ficha-aba-5"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Return);
+  tela::assentar(janela);
+  ASSERT_TRUE(item(QStringLiteral("admin-acao-presente")));
+  QTest::keyClick(janela, Qt::Key_Tab);
+  EXPECT_EQ(janela->activeFocusItem()->objectName(), QStringLiteral("admin-acao-presente"));
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("admin-presente-dialogo")));
+  tela::assentar(janela);
+  EXPECT_EQ(janela->activeFocusItem()->objectName(), QStringLiteral("admin-presente-quantidade"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("admin-presente-continuar")); }, 3000));
+  EXPECT_TRUE(ficha()->aberta());
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ficha()->aberta(); }, 3000));
+  EXPECT_EQ(postsDeConta(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Temas, FichaNaTela, ::testing::Values("claro", "escuro"));
