@@ -58,7 +58,9 @@ Item {
         clip: true
         ScrollBar.vertical: ScrollBar {}
         boundsBehavior: Flickable.StopAtBounds
-        model: vm.erro !== "" ? [] : vm.linhas
+        // The rows stay under a failed load (the error stands in their place):
+        // the list is rebuilt only when an answer changes them.
+        model: vm.linhas
         header: Column {
             width: lista.width // qmllint disable unqualified
             padding: 16
@@ -239,6 +241,8 @@ Item {
             x: 16
             objectName: index === 0 ? aba._t.lista : "admin-aba-linha-" + index // qmllint disable unqualified
             ultima: index === lista.count - 1 // qmllint disable unqualified
+            visible: vm.erro === "" // qmllint disable unqualified
+            height: visible ? implicitHeight : 0 // qmllint disable unqualified
             corDe: aba.cor // qmllint disable unqualified
             onComprovante: vm.verComprovante(modelData.id) // qmllint disable unqualified
         }

@@ -5,7 +5,7 @@ import Vexora.Comum
 // One item of the record's "Resumo", "Uso" or "Ações": a title with its
 // line, a metric grid (`_GradeMetricas`), a framed section of rows
 // (`_Secao`, `_LinhaInfo`), a usage bar (`_IndicadorUso`), the token chart
-// (`_GraficoTokens`), model bars (`_BarraModelo`) or action rows
+// (`_GraficoTokens`), a model bar (`_BarraModelo`) or action rows
 // (`_AcaoFicha`).
 Column {
     id: item
@@ -88,6 +88,39 @@ Column {
         }
     }
 
+    // A model list's caption and one bar of it (`_BarraModelo`).
+    Label {
+        visible: item.tipo === "legenda"
+        topPadding: 6
+        text: item.dados.titulo || ""
+        color: Tema.sobreSuperficie
+        font.family: Tema.familia
+        font.weight: Font.Bold
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+    Column {
+        id: barra
+        visible: item.tipo === "barra"
+        width: item.width
+        spacing: 4
+        Accessible.role: Accessible.StaticText
+        Accessible.name: (item.dados.nome || "") + ": " + (item.dados.valor || "")
+        Item {
+            width: parent.width
+            implicitHeight: nomeBarra.implicitHeight
+            Label { id: nomeBarra; width: parent.width - valorBarra.implicitWidth - 8; text: item.dados.nome || ""; textFormat: Text.PlainText; elide: Text.ElideRight; color: Tema.sobreSuperficie; font.family: Tema.familia; Accessible.ignored: true }
+            Label { id: valorBarra; anchors.right: parent.right; text: item.dados.valor || ""; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; Accessible.ignored: true }
+        }
+        Rectangle {
+            width: parent.width
+            height: 4
+            radius: 2
+            color: Tema.superficieAlta
+            Rectangle { width: parent.width * (item.dados.fracao || 0); height: parent.height; radius: 2; color: Tema.primaria }
+        }
+    }
+
     // A usage bar.
     Column {
         visible: item.tipo === "cota"
@@ -111,7 +144,7 @@ Column {
 
     // A framed section: rows, model bars, the chart or the actions.
     Rectangle {
-        visible: item.tipo === "secao" || item.tipo === "barras" || item.tipo === "grafico" || item.tipo === "acoes"
+        visible: item.tipo === "secao" || item.tipo === "grafico" || item.tipo === "acoes"
         width: item.width
         height: visible ? secao.implicitHeight : 0
         radius: Tema.raioDoCartao
@@ -175,31 +208,6 @@ Column {
                         font.family: Tema.familia
                         font.pixelSize: Tema.tamanho(13)
                         Accessible.ignored: true
-                    }
-                }
-            }
-            Repeater {
-                model: item.tipo === "barras" ? item.dados.barras : []
-                delegate: Column {
-                    id: barra
-                    required property var modelData
-                    width: secao.width // qmllint disable unqualified
-                    padding: 12
-                    spacing: 4
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: modelData.nome + ": " + modelData.valor
-                    Item {
-                        width: parent.width - 24
-                        implicitHeight: nomeBarra.implicitHeight
-                        Label { id: nomeBarra; width: parent.width - valorBarra.implicitWidth - 8; text: barra.modelData.nome; textFormat: Text.PlainText; elide: Text.ElideRight; color: Tema.sobreSuperficie; font.family: Tema.familia; Accessible.ignored: true }
-                        Label { id: valorBarra; anchors.right: parent.right; text: barra.modelData.valor; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; Accessible.ignored: true }
-                    }
-                    Rectangle {
-                        width: parent.width - 24
-                        height: 4
-                        radius: 2
-                        color: Tema.superficieAlta
-                        Rectangle { width: parent.width * barra.modelData.fracao; height: parent.height; radius: 2; color: Tema.primaria }
                     }
                 }
             }

@@ -60,17 +60,20 @@ QVariantMap grupoDeAcoes(const char *tituloPt, const char *icone, const QVariant
           {QStringLiteral("icone"), QString::fromUtf8(icone)}, {QStringLiteral("acoes"), acoes},
           {QStringLiteral("perigo"), perigo}};
 }
-QVariantMap barras(const QString &tituloT, const std::vector<Json> &lista, const char *chave) {
+// A model list as one caption and one item per bar: the list builds only
+// the rows on screen, however many models the service sends.
+QVariantList barras(const QString &tituloT, const std::vector<Json> &lista, const char *chave) {
   const qint64 maior = ficha::maximo(lista, chave);
-  QVariantList b;
+  QVariantList r{QVariantMap{{QStringLiteral("tipo"), QStringLiteral("legenda")}, {QStringLiteral("titulo"), tituloT}}};
   for (const Json &o : lista) {
     const qint64 valor = n(o, chave);
     const std::optional<QString> nome = txOpt(o, "modelo");
-    b << QVariantMap{{QStringLiteral("nome"), nome.value_or(QStringLiteral("—"))},
+    r << QVariantMap{{QStringLiteral("tipo"), QStringLiteral("barra")},
+                     {QStringLiteral("nome"), nome.value_or(QStringLiteral("—"))},
                      {QStringLiteral("valor"), ficha::numero(v(o, chave))},
                      {QStringLiteral("fracao"), maior > 0 ? std::clamp(double(valor) / double(maior), 0.0, 1.0) : 0.0}};
   }
-  return {{QStringLiteral("tipo"), QStringLiteral("barras")}, {QStringLiteral("titulo"), tituloT}, {QStringLiteral("barras"), b}};
+  return r;
 }
 QVariantMap cota(const char *tituloPt, qint64 usado, qint64 limite) {
   return {{QStringLiteral("tipo"), QStringLiteral("cota")},
@@ -78,6 +81,17 @@ QVariantMap cota(const char *tituloPt, qint64 usado, qint64 limite) {
           {QStringLiteral("texto"), limite < 1 ? t("Sem limite")
                                                : formatarNumero(double(usado)) + QStringLiteral(" / ") + formatarNumero(double(limite))},
           {QStringLiteral("fracao"), limite < 1 ? -1.0 : std::clamp(double(usado) / double(limite), 0.0, 1.0)}};
+}
+
+// The administration's client over a connection the caller keeps; the same
+// checks as `admin::cliente`.
+QCoro::Task<std::optional<QbSync>> clientePorConexao(AppState &estado, QNetworkAccessManager *rede) {
+  const std::optional<ProviderProfile> perfil = estado.syncProvider();
+  if (!perfil) co_return std::nullopt;
+  if (!estado.souAdmin()) throw FalhaDaAdmin(traducao::traduzir(admin::kSemAcesso));
+  auto leitura = estado.keyOf(perfil->id);
+  const QString chave = co_await leitura;
+  co_return QbSync(perfil->baseUrl, chave, std::chrono::seconds(20), rede);
 }
 
 // What a refusal or any other failure says, as the list shows it.
@@ -435,6 +449,8 @@ void AbaDaFichaAdmin::setTipo(const QString &t) {
   if (t == _tipo) return;
   _tipo = t;
   Q_EMIT mudou();
+  Q_EMIT tipoMudou();
+  Q_EMIT linhasMudaram();
   _iniciarSePronto();
 }
 void AbaDaFichaAdmin::setContaId(const QString &id) {
@@ -447,6 +463,7 @@ void AbaDaFichaAdmin::setResumoInicial(const QVariantMap &m) {
   _resumoInicial = m;
   if (const std::optional<Json> j = json::ler(m.value(QStringLiteral("json")).toString()); j && j->is_object()) _resumo = *j;
   Q_EMIT mudou();
+  Q_EMIT linhasMudaram();
 }
 void AbaDaFichaAdmin::setBusca(const QString &b) {
   if (b == _busca) return;
@@ -492,7 +509,7 @@ QStringList AbaDaFichaAdmin::contadores() const {
 
 bool AbaDaFichaAdmin::renovacaoCancelada() const { return verdade(_assinatura, "cancelada"); }
 
-QVariantList AbaDaFichaAdmin::linhas() const {
+QVariantList AbaDaFichaAdmin::_montarLinhas() const {
   QVariantList r;
   const QDateTime ag = agora();
   for (const Json &o : _linhas) {
@@ -559,7 +576,7 @@ QCoro::Task<void> AbaDaFichaAdmin::_carregar(int pagina) {
   std::exception_ptr falha;
   try {
     if (!ficha::idValido(_contaId)) throw FalhaDaAdmin(t(ficha::kIdInvalido));
-    auto pedido = admin::cliente(ganchosDaAdmin().estado());
+    auto pedido = clientePorConexao(ganchosDaAdmin().estado(), &_rede);
     GUARDADO(eu, std::optional<QbSync> cliente = co_await pedido);
     if (!cliente) throw FalhaDaAdmin(t("Entre na sua conta."));
     const QString busca = _busca.trimmed();
@@ -599,8 +616,11 @@ QCoro::Task<void> AbaDaFichaAdmin::_carregar(int pagina) {
     }
     _pg = ficha::lerPaginacao(resposta, qint64(_linhas.size()));
   }
+  const bool novas = !falha || admin::recusada(falha);
+  if (novas) _vistas = _montarLinhas();
   _carregando = false;
   Q_EMIT mudou();
+  if (novas) Q_EMIT linhasMudaram();
 }
 
 void AbaDaFichaAdmin::verComprovante(const QString &faturaId) { _tarefas.iniciar(_verComprovante(faturaId)); }

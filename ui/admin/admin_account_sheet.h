@@ -5,6 +5,7 @@
 #include "ui/comum/tarefas_da_tela.h"
 
 #include <QCoroTask>
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariantList>
@@ -88,9 +89,9 @@ class AbaDaFichaAdmin : public QObject {
   Q_PROPERTY(QVariantMap resumoInicial WRITE setResumoInicial READ resumoInicial NOTIFY mudou)
   Q_PROPERTY(QString busca READ busca WRITE setBusca NOTIFY mudou)
   Q_PROPERTY(QString filtro READ filtro NOTIFY mudou)
-  Q_PROPERTY(QVariantList opcoes READ opcoes NOTIFY mudou)
-  Q_PROPERTY(QVariantList linhas READ linhas NOTIFY mudou)
-  Q_PROPERTY(QStringList contadores READ contadores NOTIFY mudou)
+  Q_PROPERTY(QVariantList opcoes READ opcoes NOTIFY tipoMudou)
+  Q_PROPERTY(QVariantList linhas READ linhas NOTIFY linhasMudaram)
+  Q_PROPERTY(QStringList contadores READ contadores NOTIFY linhasMudaram)
   Q_PROPERTY(QString erro READ erro NOTIFY mudou)
   Q_PROPERTY(bool carregando READ carregando NOTIFY mudou)
   Q_PROPERTY(QString paginador READ paginador NOTIFY mudou)
@@ -111,7 +112,8 @@ public:
   void setBusca(const QString &b);
   QString filtro() const { return _filtro; }
   QVariantList opcoes() const;
-  QVariantList linhas() const;
+  // The rows as the screen draws them, made once per answer applied.
+  QVariantList linhas() const { return _vistas; }
   QStringList contadores() const;
   QString erro() const { return _erro; }
   bool carregando() const { return _carregando; }
@@ -134,17 +136,25 @@ public:
 
 Q_SIGNALS:
   void mudou();
+  void tipoMudou();
+  // Only when an answer changed the rows or the counters: a new list
+  // rebuilds the rows on screen.
+  void linhasMudaram();
   void barra(const QString &texto);
   // The receipt's seven lines ({rotulo, valor}) and its clipboard text.
   void comprovante(const QVariantList &linhas, const QString &texto);
 
 private:
   void _iniciarSePronto();
+  QVariantList _montarLinhas() const;
+  QVariantList _vistas;
   QString _tipo, _contaId, _busca, _filtro, _erro, _moeda = QStringLiteral("BRL");
   QVariantMap _resumoInicial;
   std::vector<Json> _linhas;
   Json _resumo = Json::object(), _contagens = Json::object(), _assinatura = Json::object();
   ficha::Paginacao _pg;
+  // One connection for the tab's pages: a page turn does not open a new one.
+  QNetworkAccessManager _rede;
   bool _carregando = true;
   bool _iniciada = false;
   int _geracao = 0;

@@ -139,7 +139,9 @@ TEST(RegrasDaFicha, PresenteIdsEPedidos) {
   for (const C &c : casos) {
     const auto p = lerPresente(c.q, c.v);
     EXPECT_EQ(p.has_value(), c.ok) << c.q << " " << c.v;
-    if (p) EXPECT_EQ(p->quantidade, c.quantidade);
+    if (p) {
+      EXPECT_EQ(p->quantidade, c.quantidade);
+    }
   }
   EXPECT_EQ(linhaDoPresente({5, 30}), QStringLiteral("5 × Redefinições completas · 30 dias"));
   for (const char *id : {"", ".", ".."}) EXPECT_FALSE(idValido(id)) << id;

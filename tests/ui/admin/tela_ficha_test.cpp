@@ -194,8 +194,8 @@ TEST_P(FichaNaTela, LinhaAbreAFichaESuspendeComConfirmacao) {
     ASSERT_TRUE(clicar(QStringLiteral("ficha-aba-%1").arg(i))) << i;
     tela::assentar(janela);
     if (i >= 2 && i <= 4) {
-      QTest::qWaitFor([&] { return !item(QStringLiteral("admin-aba-atualizar")) ||
-                                   item(QStringLiteral("admin-aba-atualizar"))->isEnabled(); }, 10000);
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("admin-aba-atualizar")) ||
+                                   item(QStringLiteral("admin-aba-atualizar"))->isEnabled(); }, 10000));
     }
     foto(QStringLiteral("ficha_aba_%1").arg(i));
   }
