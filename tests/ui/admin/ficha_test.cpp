@@ -10,6 +10,8 @@
 #include "ui/admin/admin_ui.h"
 #include "ui/admin/regras_da_ficha.h"
 #include "data/base/formatos.h"
+#include "llm/llm_exception.h"
+#include "support/rodar.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -498,4 +500,32 @@ TEST_F(FichaNoServico, DifusoesEAvisosEnviados) {
   avisos.carregar();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !avisos.carregando(); }, 10000));
   EXPECT_NE(avisos.erro(), QString());
+}
+
+// The stand-in's own answers through the real client: an unknown action is
+// 400, an unpaid invoice's receipt and an unknown notice are 404, a
+// repeated gift request id answers as the first and gives nothing twice.
+TEST_F(FichaNoServico, RotasDoServicoRecusamOQueNaoConhecem) {
+  QbSync cliente(servico.baseUrl(), chave, std::chrono::seconds(20));
+  const auto status = [&](QCoro::Task<Json> tarefa) -> int {
+    try {
+      rodar(std::move(tarefa));
+    } catch (const LlmException &e) {
+      return e.status.value_or(-1);
+    }
+    return 200;
+  };
+  EXPECT_EQ(status(cliente.adminAjustar(QStringLiteral("a1"), QStringLiteral("explodir"), Json(""))), 400);
+  EXPECT_EQ(status(cliente.adminConta(QStringLiteral("ninguem"))), 404);
+  EXPECT_EQ(status(cliente.adminComprovanteConta(QStringLiteral("a1"), QStringLiteral("fat-1-2"))), 404);
+  EXPECT_EQ(status(cliente.adminApagarAviso(QStringLiteral("av-99"))), 404);
+  EXPECT_EQ(status(cliente.adminAviso(QStringLiteral("Oi"), QString())), 400);
+  const Json a = rodar(cliente.adminPresentearRedefinicoesUso(QStringLiteral("x"), 3, QStringLiteral("reset-uso-1"), 7));
+  const Json b = rodar(cliente.adminPresentearRedefinicoesUso(QStringLiteral("x"), 3, QStringLiteral("reset-uso-1"), 7));
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.value("destinatarios", -1), 2);
+  EXPECT_EQ(servico.administracao().redefinicoesDadas.value("a1"), 3);
+  EXPECT_EQ(rodar(cliente.adminConta(QStringLiteral("a1")))["redefinicoes_uso"]["disponiveis"], 3);
+  // Bounds, checked by the service as well.
+  EXPECT_EQ(status(cliente.adminPresentearRedefinicoesUso(QStringLiteral("x"), 21, QStringLiteral("reset-uso-2"), 7)), 400);
 }
