@@ -278,6 +278,44 @@ TEST_F(FichaNoServico, AcoesDaTabelaRecarregamEViramEventos) {
   EXPECT_EQ(aba.contadores().first(), QStringLiteral("0 eventos"));
 }
 
+// The label toggle on an administrator sends "gerente", then "admin"; the
+// house coding model is granted plainly and withdrawn destructively.
+TEST_F(FichaNoServico, RotuloECoderAlternam) {
+  DifusaoDaAdmin d;
+  ASSERT_TRUE(abrir(d, QStringLiteral("a2")));
+  FichaContaAdminState *f = d.ficha();
+  QSignalSpy barras(f, &FichaContaAdminState::barra);
+  EXPECT_TRUE(f->admin());
+  for (const char *esperado : {"gerente", "admin"}) {
+    const QVariantMap l = f->linhaDaAcao(QStringLiteral("rotulo"));
+    EXPECT_EQ(l.value("valor"), QString::fromLatin1(esperado));
+    const qsizetype antes = barras.size();
+    f->agir(l.value("acao").toString(), l.value("valor").toString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return barras.size() == antes + 1; }, 10000));
+  }
+  EXPECT_EQ(admin("POST")[0].json().value("valor"), QStringLiteral("gerente"));
+  EXPECT_EQ(admin("POST")[1].json().value("valor"), QStringLiteral("admin"));
+  QVariantMap coder = f->linhaDaAcao(QStringLiteral("coder"));
+  EXPECT_EQ(coder.value("valor"), QStringLiteral("ligar"));
+  EXPECT_FALSE(coder.value("destrutiva").toBool());
+  f->agir(coder.value("acao").toString(), coder.value("valor").toString());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return barras.size() == 3; }, 10000));
+  coder = f->linhaDaAcao(QStringLiteral("coder"));
+  EXPECT_EQ(coder.value("valor"), QStringLiteral("desligar"));
+  EXPECT_TRUE(coder.value("destrutiva").toBool());
+  // An administrator has no access zone; the granted card tells the use.
+  bool zona = false;
+  QString descricao;
+  for (const QVariant &v : f->acoes()) {
+    const QVariantMap m = v.toMap();
+    zona = zona || m.value("titulo") == QStringLiteral("Zona de acesso");
+    for (const QVariant &a : m.value("acoes").toList())
+      if (a.toMap().value("id") == QStringLiteral("coder")) descricao = a.toMap().value("descricao").toString();
+  }
+  EXPECT_FALSE(zona);
+  EXPECT_EQ(descricao, QStringLiteral("Motor forte para programar, da conta da casa. · usou 0/20 nesta hora, 0/80 hoje, 0/300 na semana"));
+}
+
 // A first action's reload that answers late does not put back the state
 // before a second action; closing the record during a held POST shows no
 // bar, closing it during the reload still reports.

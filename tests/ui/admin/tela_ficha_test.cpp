@@ -256,9 +256,14 @@ TEST_P(FichaNaTela, JanelaEstreitaAbreAFolha) {
   EXPECT_FALSE(popup->property("largo").toBool());
   EXPECT_TRUE(item(QStringLiteral("painel-alca")));
   foto(QStringLiteral("ficha_folha"));
-  ASSERT_TRUE(clicar(QStringLiteral("ficha-aba-4")));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("admin-historico-lista")); }, 10000));
-  foto(QStringLiteral("ficha_folha_historico"));
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(clicar(QStringLiteral("ficha-aba-%1").arg(i))) << i;
+    const char *lista = i == 2 ? "admin-conversas-lista" : i == 3 ? "admin-faturas-lista" : i == 4 ? "admin-historico-lista" : "";
+    if (*lista) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return item(QString::fromLatin1(lista)); }, 10000)) << lista;
+    }
+    foto(QStringLiteral("ficha_folha_aba_%1").arg(i));
+  }
   QTest::keyClick(janela, Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !ficha()->aberta(); }, 3000));
 }
