@@ -54,6 +54,7 @@ Item {
 
     ListView {
         id: lista
+        objectName: "admin-aba-rolagem-" + aba.tipo
         anchors.fill: parent
         clip: true
         ScrollBar.vertical: ScrollBar {}

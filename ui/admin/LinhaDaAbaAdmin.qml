@@ -140,7 +140,7 @@ Item {
             spacing: 6
             Label {
                 visible: linha.tipo === "conversas"
-                text: "\u2316"
+                text: "\u2691"
                 color: Tema.primaria
                 Accessible.ignored: true
             }

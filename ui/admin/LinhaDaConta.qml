@@ -236,6 +236,15 @@ Item {
             }
         }
     }
+    // The chevron that says the row opens; transparent on the own account's.
+    Label {
+        anchors { right: parent.right; verticalCenter: rodape.verticalCenter }
+        text: "\u203A"
+        opacity: linha.minha ? 0 : 1
+        color: Tema.sobreSuperficieVariante
+        font.pixelSize: Tema.tamanho(18)
+        Accessible.ignored: true
+    }
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: 1

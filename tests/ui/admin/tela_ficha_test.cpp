@@ -264,6 +264,26 @@ TEST_P(FichaNaTela, JanelaEstreitaAbreAFolha) {
     }
     foto(QStringLiteral("ficha_folha_aba_%1").arg(i));
   }
+  // The pager, by mouse, as a screen reader reads it.
+  ASSERT_TRUE(clicar(QStringLiteral("ficha-aba-2")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("admin-conversas-lista")); }, 10000));
+  QQuickItem *rolagem = item(QStringLiteral("admin-aba-rolagem-conversas"));
+  ASSERT_TRUE(rolagem);
+  tela::assentar(janela);
+  rolagem->setProperty("contentY", rolagem->property("originY").toDouble() +
+                                       rolagem->property("contentHeight").toDouble() - rolagem->height());
+  tela::assentar(janela);
+  ASSERT_TRUE(clicar(QStringLiteral("admin-pagina-proxima")));
+  QQuickItem *paginador = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    paginador = item(QStringLiteral("admin-paginador"));
+    return paginador && paginador->property("text").toString() == QStringLiteral("Página 2 de 5 · 47");
+  }, 10000));
+  QAccessibleInterface *a = QAccessible::queryAccessibleInterface(paginador);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Página 2 de 5 · 47"));
+  tela::assentar(janela);
+  EXPECT_TRUE(item(QStringLiteral("admin-pagina-anterior"))->isEnabled());
   QTest::keyClick(janela, Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !ficha()->aberta(); }, 3000));
 }
@@ -423,6 +443,9 @@ TEST_P(FichaNaTela, PeloTeclado) {
   QTest::keyClick(janela, Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !ficha()->aberta(); }, 3000));
   EXPECT_EQ(postsDeConta(), 0);
+  // The Escape that closed the record left the list where it was.
+  tela::assentar(janela);
+  EXPECT_TRUE(item(QStringLiteral("AdminPage")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, FichaNaTela, ::testing::Values("claro", "escuro"));
