@@ -567,3 +567,41 @@ TEST_F(FichaNoServico, RotasDoServicoRecusamOQueNaoConhecem) {
   // Bounds, checked by the service as well.
   EXPECT_EQ(status(cliente.adminPresentearRedefinicoesUso(QStringLiteral("x"), 21, QStringLiteral("reset-uso-2"), 7)), 400);
 }
+
+// The compact record from thin details: a bare "__legacy", a bare-text
+// plan, an administrator (label toggle, no suspension) and a user (the
+// reverse); odd figures read as 0 or as sent.
+TEST(FichaCompacta, AcoesEFigurasDeDetalhesMagros) {
+  const auto ids = [](const QVariantMap &m) {
+    QStringList r;
+    for (const QVariant &a : m.value("acoes").toList()) r << a.toMap().value("id").toString();
+    return r;
+  };
+  FichaContaAdminState f;
+  f.abrir(js(R"({"__legacy": true})"));
+  EXPECT_TRUE(f.legada());
+  QVariantMap c = f.compacta()[0].toMap();
+  EXPECT_EQ(c.value("plano"), QString());
+  EXPECT_EQ(c.value("cota"), QStringLiteral("Plano sem teto diário de tokens."));
+  EXPECT_EQ(ids(c), (QStringList{"aviso", "senha", "link", "suspensao"}));
+  EXPECT_EQ(c.value("tokens").toList()[0].toMap().value("valor"), QStringLiteral("0"));
+
+  f.abrir(js(R"({"__legacy": true, "papel": "admin", "rotulo": "gerente", "plano": "pro",
+                 "tokens": {"hoje": 10, "limite": 100, "percentual": 10, "limite_mes": 5, "percentual_mes": 1e300}})"));
+  c = f.compacta()[0].toMap();
+  EXPECT_EQ(c.value("plano"), QStringLiteral("pro"));
+  EXPECT_EQ(ids(c), (QStringList{"aviso", "senha", "link", "rotulo"}));
+  EXPECT_EQ(c.value("acoes").toList()[3].toMap().value("titulo"), QStringLiteral("Mostrar como admin"));
+  EXPECT_TRUE(c.value("cota").toString().startsWith(QStringLiteral("10% da cota de hoje (10/100) · ")));
+
+  // The full sheet from the same thin detail: no presence section, the
+  // fourth tile "—", the header's "?" and "Conta sem nome".
+  f.abrir(js(R"({"nome": "", "papel": "pending"})"));
+  EXPECT_FALSE(f.legada());
+  EXPECT_EQ(f.cabecalho().value("letra"), QStringLiteral("?"));
+  EXPECT_EQ(f.cabecalho().value("nome"), QStringLiteral("Conta sem nome"));
+  const QVariantList r = f.resumo();
+  EXPECT_EQ(r[1].toMap().value("itens").toList()[3].toMap().value("valor"), QStringLiteral("—"));
+  EXPECT_EQ(r.size(), 4);  // title, tiles, "Conta", "Vínculos e permissões"
+  EXPECT_EQ(f.linhaDaAcao(QStringLiteral("suspensao")).value("acao"), QStringLiteral("ativar"));
+}
