@@ -211,48 +211,64 @@ Column {
                     }
                 }
             }
-            // The token chart: one column per day, 112 high.
-            Row {
+            // The token chart: one column per day, 112 high, drawn on one
+            // canvas (a year of days is one item, not 365); the day labels
+            // and their readable names only while they fit.
+            Item {
                 id: grafico
                 visible: item.tipo === "grafico"
                 x: 12
                 width: secao.width - 24
                 height: visible ? 112 + 28 : 0
-                topPadding: 8
                 readonly property var dias: item.tipo === "grafico" ? item.dados.dias : []
-                Repeater {
-                    model: grafico.dias
-                    delegate: Item {
-                        id: coluna
-                        required property var modelData
-                        width: grafico.width / Math.max(1, grafico.dias.length) // qmllint disable unqualified
-                        height: 112 + 16
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: modelData.dica
-                        Rectangle {
-                            x: Math.max(1, parent.width * 0.15)
-                            width: Math.max(1, parent.width * 0.7)
-                            height: 112 * coluna.modelData.fracao
-                            y: 112 - height
-                            radius: Math.min(4, width / 2)
-                            color: Tema.primaria
+                readonly property real coluna: width / Math.max(1, dias.length)
+                readonly property int sob: pairar.hovered ? Math.floor(pairar.point.position.x / coluna) : -1
+                Canvas {
+                    id: tela
+                    y: 8
+                    width: parent.width
+                    height: 112
+                    onPaint: {
+                        const ctx = getContext("2d")
+                        ctx.reset()
+                        ctx.fillStyle = Tema.primaria
+                        const dias = grafico.dias, w = grafico.coluna
+                        for (let i = 0; i < dias.length; ++i) {
+                            const h = 112 * dias[i].fracao
+                            ctx.fillRect(i * w + Math.max(0.5, w * 0.15), 112 - h, Math.max(1, w * 0.7), h)
                         }
-                        Label {
-                            y: 114
-                            width: parent.width
-                            horizontalAlignment: Text.AlignHCenter
-                            visible: grafico.dias.length <= 60 // qmllint disable unqualified
-                            text: coluna.modelData.rotulo
-                            textFormat: Text.PlainText
-                            color: Tema.sobreSuperficieVariante
-                            font.pixelSize: Tema.tamanho(9)
-                            Accessible.ignored: true
-                        }
-                        HoverHandler { id: pairar }
-                        ToolTip.visible: pairar.hovered
-                        ToolTip.text: modelData.dica
+                    }
+                    Connections {
+                        target: grafico
+                        function onDiasChanged() { tela.requestPaint() }
+                        function onWidthChanged() { tela.requestPaint() }
+                    }
+                    Connections {
+                        target: Tema
+                        function onEscuroChanged() { tela.requestPaint() }
                     }
                 }
+                Repeater {
+                    model: grafico.dias.length <= 60 ? grafico.dias : []
+                    delegate: Label {
+                        id: dia
+                        required property var modelData
+                        required property int index
+                        x: index * grafico.coluna // qmllint disable unqualified
+                        y: 8 + 114
+                        width: grafico.coluna // qmllint disable unqualified
+                        horizontalAlignment: Text.AlignHCenter
+                        text: modelData.rotulo
+                        textFormat: Text.PlainText
+                        color: Tema.sobreSuperficieVariante
+                        font.pixelSize: Tema.tamanho(9)
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: modelData.dica
+                    }
+                }
+                HoverHandler { id: pairar }
+                ToolTip.visible: sob >= 0 && sob < dias.length
+                ToolTip.text: sob >= 0 && sob < dias.length ? dias[sob].dica : ""
             }
             Repeater {
                 model: item.tipo === "acoes" ? item.dados.acoes : []
