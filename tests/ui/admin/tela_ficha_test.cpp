@@ -198,6 +198,14 @@ TEST_P(FichaNaTela, LinhaAbreAFichaESuspendeComConfirmacao) {
                                    item(QStringLiteral("admin-aba-atualizar"))->isEnabled(); }, 10000));
     }
     foto(QStringLiteral("ficha_aba_%1").arg(i));
+    if (i == 1) {
+      // The rest of "Uso": the chart and the model bars.
+      QQuickItem *uso = item(QStringLiteral("ficha-uso"));
+      ASSERT_TRUE(uso);
+      uso->setProperty("contentY", uso->property("originY").toDouble() + uso->property("contentHeight").toDouble() -
+                                       uso->height());
+      foto(QStringLiteral("ficha_aba_1_fim"));
+    }
   }
   const QStringList faltas = faltasNaFicha();
   EXPECT_TRUE(faltas.isEmpty()) << faltas.join(u'\n').toStdString();
