@@ -16,6 +16,13 @@ Item {
     readonly property var _cab: estado ? estado.cabecalho : ({})
     implicitHeight: Math.max(420, Math.min(820, (Window.height || 820) * 0.91))
 
+    // An action is an event of the account's history: its page is asked
+    // again once the detail came back.
+    Connections {
+        target: ficha.estado
+        function onDetalheMudou() { abaHistorico.estado.carregar() }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -166,6 +173,7 @@ Item {
                 onBarra: (t) => ficha.barra(t)
             }
             AbaPaginadaAdmin {
+                id: abaHistorico
                 tipo: "historico"
                 contaId: ficha.estado ? ficha.estado.contaId : ""
                 onBarra: (t) => ficha.barra(t)

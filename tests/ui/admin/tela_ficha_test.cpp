@@ -233,6 +233,13 @@ TEST_P(FichaNaTela, LinhaAbreAFichaESuspendeComConfirmacao) {
     }
   });
   EXPECT_TRUE(selo);
+  // "Histórico" shows the new event.
+  ASSERT_TRUE(clicar(QStringLiteral("ficha-aba-4")));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *l = item(QStringLiteral("admin-historico-lista"));
+    return l && l->property("dados").toMap().value("titulo") == QStringLiteral("Conta suspensa");
+  }, 10000));
+  ASSERT_TRUE(clicar(QStringLiteral("ficha-aba-5")));
   QObject *barra = tela::achar<QObject>(janela, QStringLiteral("admin-contas-barra"));
   ASSERT_TRUE(barra);
   EXPECT_TRUE(QTest::qWaitFor([&] {
