@@ -248,6 +248,7 @@ void MensageiroFalso::atender(const QByteArray &m, const QStringList &s, const Q
                               std::function<bool()> vivo) {
   Pessoa &p = _pessoa(pessoa);
   const QJsonObject corpo = QJsonDocument::fromJson(corpoBruto).object();
+  if (_atenderEquipe(m, s, q, corpo, pessoa, nome, responder)) return;
   if (s.isEmpty() && m == "GET") {
     if (!p.respostaCrua.isEmpty()) return responder({200, p.respostaCrua});
     return responder(ok({{QStringLiteral("contas"), p.contas}, {QStringLiteral("limite_por_canal"), p.limite}}));
@@ -381,6 +382,8 @@ void MensageiroFalso::atender(const QByteArray &m, const QStringList &s, const Q
         return responder(ok({{QStringLiteral("mensagem"), msg}}));
       }
       if (acao == u"texto") {
+        if (_papelEm(pessoa, conta) == u"ver")
+          return responder(erro(403, QStringLiteral("sem_permissao"), QStringLiteral("Você só pode ver esta caixa.")));
         const QString texto = corpo.value(QStringLiteral("texto")).toString();
         if (texto.trimmed().isEmpty())
           return responder(erro(400, QStringLiteral("invalid_request"), QStringLiteral("Mensagem vazia.")));

@@ -40,6 +40,20 @@ class QTimer;
 //   POST /ia/sugerir, /ia/resumir  scripted: `sugestoes`, `resumo`, after
 //                          `atrasoDaIaMs`, failing 502 while `falharIa`
 // An account id the person does not hold answers 404.
+//
+// The inbox's team (mensageiro_falso_equipe.cpp):
+//   GET /conta/{c}/pessoas {"pessoas", "candidatos", "meu_papel"}
+//   POST /conta/{c}/pessoas {"user_id", "papel"}; DELETE /conta/{c}/pessoas/{p}
+//                          (the person's own id: leaving the inbox)
+//   PATCH /conta/{c} {"apelido"}
+//   GET /relatorio?dias=   {"total": {...}}
+//   POST .../conversa/{v}/atribuir {"user_id"}: then an "atribuicao" event
+//                          to every device of everyone holding the inbox
+//   POST .../conversa/{v}/anexo {"dados" (base64), "tipo", "nome", "legenda",
+//                          "voz", "aparelho"}: {"mensagem"} with a media id
+// Roles are enforced: "ver" neither answers, assigns nor sends media;
+// only "dono" and "administrar" add, change or remove people and rename;
+// only "dono" gives "administrar"; nobody removes the owner, who cannot leave.
 class MensageiroFalso : public QObject {
   Q_OBJECT
 public:
@@ -104,6 +118,29 @@ public:
   QList<QJsonObject> novas;            // bodies of "conversas", with "conta"
   QList<QJsonObject> pedidosDaIa;      // bodies of "ia/...", with "rota"
 
+  // ---- the inbox's team ---------------------------------------------------------
+  struct Membro {
+    QString id, nome, papel;
+  };
+  struct Anexo {
+    QJsonObject meta;  // "conta", "conversa", "tipo", "nome", "legenda", "voz", "midia"
+    QByteArray bytes;
+  };
+  // Who is in an inbox, in order; without it the person's own card role counts.
+  void definirMembros(const QString &conta, const QList<Membro> &membros);
+  QList<Membro> membrosDe(const QString &conta) const { return _membros.value(conta); }
+  // The person's team on the service: where the candidates come from.
+  void definirEquipeDaPessoa(const QString &pessoa, const QList<Membro> &equipe);
+  QByteArray respostaDePessoasCrua;  // GET ".../pessoas" answered as it is
+  QJsonObject relatorio{{QStringLiteral("total"), QJsonObject()}};
+  QByteArray relatorioCru;
+  QList<QUrlQuery> consultasDoRelatorio;
+  QString recusarEquipe;  // set: every change of people and leaving answers 403 with it
+  QList<QJsonObject> mudancasDePessoas;  // "metodo", "conta", "user_id", "papel"
+  QList<QJsonObject> renomeacoes;        // bodies of PATCH, with "conta"
+  QList<QJsonObject> atribuicoesFeitas;  // bodies of "atribuir", with "conta" and "conversa"
+  QList<Anexo> anexos;
+
 Q_SIGNALS:
   void poll(const QString &aparelho);
   void confirmado();
@@ -138,7 +175,12 @@ private:
   void _responderFila(const QString &pessoa, const QString &aparelho);
   QJsonObject _respostaDaFila(Pessoa &p, Aparelho &a);
   qint64 _agora() const;
+  // The inbox's team routes; false when the request is not one of them.
+  bool _atenderEquipe(const QByteArray &m, const QStringList &s, const QUrlQuery &q, const QJsonObject &corpo,
+                      const QString &pessoa, const QString &nome, const Responder &responder);
+  QString _papelEm(const QString &pessoa, const QString &conta) const;
 
+  QHash<QString, QList<Membro>> _membros, _equipesDasPessoas;
   QHash<QString, Pessoa> _pessoas;
   QHash<QString, QJsonObject> _atribuicoes, _janelas, _modelos;
   QHash<QString, qint64> _entradas;  // "conta|conversa" -> last inbound

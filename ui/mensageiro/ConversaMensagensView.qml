@@ -26,6 +26,7 @@ Rectangle {
         onAviso: (texto) => vista.avisar(texto)
         onDefinirCampo: (texto) => { campo.text = texto; campo.cursorPosition = texto.length }
         onFocarCampo: campo.forceActiveFocus()
+        onEscolherAtribuicao: (opcoes) => atribuicao.popup().abrir(opcoes)
     }
     Component.onCompleted: vm.iniciar()
 
@@ -118,10 +119,11 @@ Rectangle {
                     dica: Idioma.t("Mais")
                     Accessible.name: Idioma.t("Mais")
                     onClicked: {
-                        // The assignment picker comes with the inbox's team; until then notes only.
                         const itens = [{ chave: "mensagens-menu-resumir", rotulo: Idioma.t("Resumir conversa"), valor: "resumir" }]
-                        if (vm.compartilhada && vm.possoResponder)
+                        if (vm.compartilhada && vm.possoResponder) {
+                            itens.push({ chave: "mensagens-menu-atribuir", rotulo: Idioma.t("Atribuir a alguém"), valor: "atribuir" })
                             itens.push({ chave: "mensagens-menu-nota", rotulo: Idioma.t("Nota interna"), valor: "nota" })
+                        }
                         menuDoCabecalho.itens = itens
                         menuDoCabecalho.x = botaoMenu.width - menuDoCabecalho.width
                         menuDoCabecalho.y = botaoMenu.height
@@ -133,6 +135,7 @@ Rectangle {
                         onEscolhido: (valor) => {
                             if (valor === "resumir") { vm.resumir(); dialogoDoResumo.open() }
                             else if (valor === "nota") { vm.modoNota = true; campo.forceActiveFocus() }
+                            else if (valor === "atribuir") vm.escolherPessoaParaAtribuir()
                         }
                     }
                 }
@@ -365,15 +368,72 @@ Rectangle {
                     BotaoDeFerramenta {
                         objectName: "mensagens-sugerir"
                         visible: !vm.modoNota
-                        enabled: !vm.sugerindo
+                        enabled: !vm.sugerindo && !vm.gravando
                         text: vm.sugerindo ? "…" : "✦"
                         dica: Idioma.t("Sugerir resposta")
                         Accessible.name: Idioma.t("Sugerir resposta")
                         onClicked: vm.sugerir()
                     }
-                    ScrollView {
+                    BotaoDeFerramenta {
+                        objectName: "mensagens-anexar"
+                        visible: !vm.modoNota
+                        enabled: !vm.enviando && !vm.gravando
+                        text: "📎"
+                        dica: Idioma.t("Anexar")
+                        Accessible.name: Idioma.t("Anexar")
+                        onClicked: vm.anexar()
+                    }
+                    // ---- the recording strip, in place of the field ----
+                    Rectangle {
+                        objectName: "mensagens-gravando"
+                        visible: vm.gravando
+                        Layout.fillWidth: true
+                        implicitHeight: 40
+                        radius: 18
+                        color: Tema.superficieAlta
+                        Accessible.role: Accessible.Grouping
+                        Accessible.name: Idioma.t("Gravando") + " " + vm.relogio
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 14
+                            anchors.rightMargin: 4
+                            spacing: 8
+                            Rectangle { implicitWidth: 10; implicitHeight: 10; radius: 5; color: "#E53935"; Accessible.ignored: true }
+                            Texto {
+                                objectName: "mensagens-relogio"
+                                Layout.fillWidth: true
+                                text: Idioma.t("Gravando") + " " + vm.relogio
+                                Accessible.role: Accessible.Clock
+                            }
+                            Botao {
+                                objectName: "mensagens-gravando-cancelar"
+                                flat: true
+                                text: Idioma.t("Cancelar")
+                                onClicked: vm.cancelarGravacao()
+                            }
+                        }
+                    }
+                    Rectangle {
+                        visible: !vm.gravando
                         Layout.fillWidth: true
                         Layout.preferredHeight: Math.min(6 * 20 + 16, Math.max(40, campo.implicitHeight))
+                        radius: 18
+                        color: vm.modoNota ? (Tema.escuro ? "#4A3B12" : "#FFF3C4") : Tema.superficieAlta
+                        BotaoDeFerramenta {
+                            id: botaoEmoji
+                            objectName: "mensagens-emoji"
+                            anchors.left: parent.left
+                            anchors.leftMargin: 2
+                            anchors.bottom: parent.bottom
+                            anchors.bottomMargin: (40 - height) / 2
+                            text: "☺"
+                            dica: Idioma.t("Emoji")
+                            Accessible.name: Idioma.t("Emoji")
+                            onClicked: vista.abrirEmoji()
+                        }
+                    ScrollView {
+                        anchors.fill: parent
+                        anchors.leftMargin: botaoEmoji.width + 2
                         TextArea {
                             id: campo
                             objectName: "mensagens-campo"
@@ -386,10 +446,9 @@ Rectangle {
                             font.pixelSize: Tema.tamanho(14)
                             color: Tema.sobreSuperficie
                             placeholderTextColor: Tema.sobreSuperficieVariante
-                            background: Rectangle {
-                                radius: 18
-                                color: vm.modoNota ? (Tema.escuro ? "#4A3B12" : "#FFF3C4") : Tema.superficieAlta
-                            }
+                            // Kept while the emoji sheet has the focus: the emoji goes in its place.
+                            persistentSelection: true
+                            background: null
                             onTextChanged: vm.digitou(text)
                             Keys.onReturnPressed: (evento) => {
                                 if (evento.modifiers === Qt.NoModifier) { vista.enviar(); evento.accepted = true }
@@ -401,8 +460,24 @@ Rectangle {
                             }
                         }
                     }
+                    }
+                    RoundButton {
+                        objectName: "mensagens-microfone"
+                        visible: campo.text.trim() === "" && !vm.modoNota
+                        enabled: !vm.enviando
+                        text: vm.gravando ? "➤" : "🎤"
+                        readonly property string dica: vm.gravando ? Idioma.t("Enviar áudio") : Idioma.t("Gravar áudio")
+                        Accessible.name: dica
+                        Accessible.onPressAction: vm.alternarGravacao()
+                        ToolTip.visible: hovered
+                        ToolTip.text: dica
+                        palette.button: "#25D366"
+                        palette.buttonText: "white"
+                        onClicked: vm.alternarGravacao()
+                    }
                     RoundButton {
                         objectName: "mensagens-enviar"
+                        visible: campo.text.trim() !== "" || vm.modoNota
                         enabled: !vm.enviando && campo.text.trim() !== ""
                         text: "➤"
                         Accessible.name: Idioma.t("Enviar")
@@ -486,6 +561,117 @@ Rectangle {
         }
         footer: DialogButtonBox {
             Botao { id: fecharResumo; objectName: "mensagens-resumo-fechar"; text: Idioma.t("Fechar"); onClicked: dialogoDoResumo.close() }
+        }
+    }
+
+    function abrirEmoji() {
+        const f = folhaDeEmoji.popup()
+        f.inicio = campo.selectionStart
+        f.fim = campo.selectionEnd
+        f.open()
+    }
+    function inserirEmoji(emoji, inicio, fim) {
+        const r = vm.comEmoji(campo.text, inicio, fim, emoji)
+        campo.text = r.texto
+        campo.cursorPosition = r.cursor
+        campo.forceActiveFocus()
+    }
+
+    // The 24 emoji from the bottom of the window; one goes in place of the
+    // field's selection (at the caret when none).
+    SobDemanda {
+        id: folhaDeEmoji
+        sourceComponent: Popup {
+            id: emojis
+            objectName: "mensagens-folha-emoji"
+            property int inicio: 0
+            property int fim: 0
+            parent: Overlay.overlay
+            modal: true
+            focus: true
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            width: parent ? Math.min(parent.width, 420) : 420
+            x: parent ? (parent.width - width) / 2 : 0
+            y: parent ? parent.height - height : 0
+            padding: 16
+            topPadding: 22
+            Overlay.modal: Rectangle { color: Tema.veu }
+            NomeDoPopup { popup: emojis; nome: Idioma.t("Emoji") }
+            background: Rectangle {
+                color: Tema.superficie
+                radius: Tema.raioDoDialogo
+                Rectangle { width: 36; height: 4; radius: 2; color: Tema.contornoVariante; anchors.horizontalCenter: parent.horizontalCenter; y: 8 }
+            }
+            onOpened: if (grade.children.length > 0) grade.children[0].forceActiveFocus()
+            contentItem: Flow { // qmllint disable deferred-property-id
+                id: grade
+                spacing: 4
+                Repeater {
+                    model: vm.emojis
+                    delegate: ItemDelegate {
+                        required property var modelData
+                        required property int index
+                        objectName: "mensagens-emoji-" + index
+                        width: 50
+                        height: 50
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.nome
+                        Accessible.onPressAction: clicked()
+                        background: Rectangle { radius: 10; color: parent.hovered || parent.activeFocus ? Tema.pairar : "transparent" }
+                        contentItem: Label {
+                            text: parent.modelData.emoji
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font.pixelSize: 26
+                            Accessible.ignored: true
+                        }
+                        onClicked: {
+                            const inicio = emojis.inicio, fim = emojis.fim
+                            emojis.close()
+                            vista.inserirEmoji(modelData.emoji, inicio, fim)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // "Atribuir a alguém": whoever may receive it, and nobody.
+    SobDemanda {
+        id: atribuicao
+        sourceComponent: DialogoVexora {
+            id: escolha
+            objectName: "mensagens-atribuir"
+            title: Idioma.t("Atribuir a alguém")
+            anchors.centerIn: Overlay.overlay
+            width: Math.min(420, (Overlay.overlay ? Overlay.overlay.width : 452) - 32)
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+            property var opcoes: []
+            function abrir(lista) { opcoes = lista; open() }
+            onOpened: if (listaDeOpcoes.count > 0) listaDeOpcoes.itemAtIndex(0).forceActiveFocus()
+            ListView {
+                id: listaDeOpcoes
+                width: parent ? parent.width : 0
+                implicitHeight: Math.min(contentHeight, 360)
+                clip: true
+                model: escolha.opcoes.concat([{ id: "", rotulo: Idioma.t("Ninguém (tirar atribuição)") }])
+                Accessible.role: Accessible.List
+                Accessible.name: Idioma.t("Atribuir a alguém")
+                delegate: ItemDelegate {
+                    required property var modelData
+                    objectName: modelData.id === "" ? "mensagens-atribuir-ninguem" : "mensagens-atribuir-" + modelData.id
+                    width: ListView.view.width
+                    text: modelData.rotulo
+                    palette.text: Tema.sobreSuperficie
+                    palette.windowText: Tema.sobreSuperficie
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.rotulo
+                    Accessible.onPressAction: clicked()
+                    onClicked: { escolha.close(); vm.atribuirA(modelData.id) }
+                }
+            }
+            onRejected: close()
         }
     }
 

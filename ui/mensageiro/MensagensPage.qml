@@ -29,6 +29,8 @@ Rectangle {
 
     // The messenger's transient notice; a newer one replaces it.
     function avisarMensagens(texto: string) { barra.mostrar(texto) }
+    // The accounts-and-team sheet.
+    function mostrarContasEEquipe() { contasEEquipe.popup().open() }
     function _abrir(conta: string, conversa: string) {
         vm.abrir(conta, conversa)
         if (!ladoALado) pilha.push(paginaDaConversa, { contaId: conta, conversaId: conversa })
@@ -105,6 +107,13 @@ Rectangle {
                             if (contas.length === 0) { pagina.avisarMensagens(Idioma.t("Você só pode ver estas caixas; ninguém liberou responder.")); return }
                             dialogoNova.abrir(contas)
                         }
+                    }
+                    BotaoDeFerramenta {
+                        objectName: "mensagens-contas"
+                        text: "👥"
+                        dica: Idioma.t("Contas e equipe")
+                        Accessible.name: Idioma.t("Contas e equipe")
+                        onClicked: pagina.mostrarContasEEquipe()
                     }
                 }
                 Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: Tema.contornoVariante }
@@ -433,6 +442,11 @@ Rectangle {
             Botao { objectName: "mensagens-nova-cancelar"; text: Idioma.t("Cancelar"); onClicked: dialogoNova.close() }
             Botao { objectName: "mensagens-nova-abrir"; text: Idioma.t("Abrir"); highlighted: true; onClicked: dialogoNova.concluir() }
         }
+    }
+
+    SobDemanda {
+        id: contasEEquipe
+        sourceComponent: ContasEEquipe { onAvisar: (texto) => pagina.avisarMensagens(texto) }
     }
 
     BarraPassageira {

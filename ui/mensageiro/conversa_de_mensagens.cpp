@@ -4,12 +4,21 @@
 #include "data/base/json.h"
 #include "mensagens/mensageiros.h"
 #include "mensagens/mensagens_api.h"
+#include "mensagens/equipe_da_caixa.h"
 #include "mensagens/mensagens_estado.h"
+#include "mensagens/midia_mensagens.h"
+#include "ui/mensageiro/equipe_na_tela.h"
 #include "ui/mensageiro/visual_do_mensageiro.h"
 
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <memory>
 
 using namespace std::chrono_literals;
 using visual::t;
@@ -45,6 +54,8 @@ ConversaDeMensagens::ConversaDeMensagens(QObject *parent)
     : QObject(parent), _estado(MensagensEstado::instance()), _linhas(papeis()) {
   _timerRascunho.setSingleShot(true);
   connect(&_timerRascunho, &QTimer::timeout, this, [this] { _tarefas.iniciar(_salvarRascunho(_campo)); });
+  _relogio.setInterval(1000);
+  connect(&_relogio, &QTimer::timeout, this, &ConversaDeMensagens::relogioMudou);
 }
 
 // The view goes with its model: the draft is saved from the field's last text.
@@ -65,6 +76,8 @@ void ConversaDeMensagens::iniciar() {
 }
 
 void ConversaDeMensagens::encerrar(const QString &textoDoCampo) {
+  // A voice still being recorded is neither sent nor left on the disk.
+  _descartarGravacao();
   if (!_iniciada || !_estado) return;
   _iniciada = false;
   disconnect(_estado, &MensagensEstado::mudou, this, &ConversaDeMensagens::_mudou);
@@ -450,4 +463,282 @@ QCoro::Task<void> ConversaDeMensagens::_resumir() {
   _resumindo = false;
   _resumo = visual::curto(texto, 200000);
   Q_EMIT resumoMudou();
+}
+
+// ---- assignment ---------------------------------------------------------------------------
+
+void ConversaDeMensagens::escolherPessoaParaAtribuir() {
+  if (_escolhendo || !_conta()) return;
+  _tarefas.iniciar(_escolherPessoa());
+}
+
+QCoro::Task<void> ConversaDeMensagens::_escolherPessoa() {
+  Guarda eu(this);
+  _escolhendo = true;
+  QVariantList opcoes;
+  bool ok = false;
+  try {
+    auto pedido = MensagensApi::pedir("GET", caminhoDasPessoas(_contaId));
+    GUARDADO(eu, const Json r = co_await pedido);
+    const QString meuId = _estado ? _estado->meuId() : QString();
+    for (const equipe::Pessoa &p : equipe::atribuiveis(equipe::lerPessoas(r).pessoas)) {
+      if (p.id.isEmpty()) continue;
+      const QString rotulo = p.id == meuId ? p.nome + QStringLiteral(" (") + t("você") + u')' : p.nome;
+      opcoes << QVariantMap{{QStringLiteral("id"), p.id}, {QStringLiteral("rotulo"), rotulo}};
+    }
+    ok = true;
+  } catch (const std::exception &e) {
+    if (eu) Q_EMIT aviso(textoDoErroDeMensagens(e));
+  }
+  if (!eu) co_return;
+  _escolhendo = false;
+  if (ok) Q_EMIT escolherAtribuicao(opcoes);
+}
+
+void ConversaDeMensagens::atribuirA(const QString &pessoaId) { _tarefas.iniciar(_atribuir(pessoaId)); }
+
+QCoro::Task<void> ConversaDeMensagens::_atribuir(QString pessoaId) {
+  Guarda eu(this);
+  if (!_conta()) co_return;
+  try {
+    OpcoesDeMensagens o;
+    o.corpo = Json{{"user_id", json::u8(pessoaId)}};
+    auto pedido = MensagensApi::pedir("POST", Mensageiro::caminhoBase(_contaId, _conversaId) + QStringLiteral("/atribuir"), o);
+    GUARDADO(eu, co_await pedido);
+  } catch (const std::exception &e) {
+    if (eu) Q_EMIT aviso(textoDoErroDeMensagens(e));
+  }
+}
+
+// ---- voice notes ----------------------------------------------------------------------------
+
+GanchosDoCompositor &ConversaDeMensagens::ganchosDoCompositor() {
+  static GanchosDoCompositor g;
+  return g;
+}
+
+std::optional<QString> ConversaDeMensagens::pastaDasGravacoes() {
+  static std::unique_ptr<QTemporaryDir> pasta = [] {
+    auto d = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vexora-voz-XXXXXX")));
+    if (d->isValid())
+      QFile::setPermissions(d->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return d;
+  }();
+  if (!pasta->isValid()) return std::nullopt;
+  return pasta->path();
+}
+
+namespace {
+
+// Only a file of our own recordings folder is ever deleted here.
+void apagarGravacao(const QString &caminho) {
+  const std::optional<QString> pasta = ConversaDeMensagens::pastaDasGravacoes();
+  if (caminho.isEmpty() || !pasta) return;
+  if (QFileInfo(caminho).absolutePath() != QFileInfo(*pasta).absoluteFilePath()) return;
+  QFile::remove(caminho);
+}
+
+} // namespace
+
+qint64 ConversaDeMensagens::_agoraMs() const { return agoraMs ? agoraMs() : QDateTime::currentMSecsSinceEpoch(); }
+
+QString ConversaDeMensagens::relogio() const {
+  if (!_gravandoDesde) return {};
+  return relogioDaGravacao((_agoraMs() - *_gravandoDesde) / 1000);
+}
+
+void ConversaDeMensagens::alternarGravacao() {
+  if (_comecandoGravacao || _parandoGravacao) return;
+  _tarefas.iniciar(_alternarGravacao());
+}
+
+void ConversaDeMensagens::cancelarGravacao() {
+  if (!_gravandoDesde || _parandoGravacao) return;
+  _tarefas.iniciar(_pararGravacao(false));
+}
+
+QCoro::Task<void> ConversaDeMensagens::_alternarGravacao() {
+  if (_gravandoDesde) {
+    auto parar = _pararGravacao(true);
+    co_await parar;
+    co_return;
+  }
+  Guarda eu(this);
+  _comecandoGravacao = true;
+  try {
+    if (!_gravador && ganchosDoCompositor().novoGravador) _gravador = ganchosDoCompositor().novoGravador();
+    // The recorder outlives this view while one of its waits runs.
+    const std::shared_ptr<Gravador> g = _gravador;
+    if (!g) throw std::runtime_error("sem gravador");
+    GUARDADO(eu, const bool pode = co_await g->permitido());
+    if (!pode) {
+      _comecandoGravacao = false;
+      Q_EMIT aviso(t("Preciso da permissão de microfone."));
+      co_return;
+    }
+    const std::optional<QString> pasta = pastaDasGravacoes();
+    if (!pasta) throw std::runtime_error("sem pasta");
+    const qint64 micros = QDateTime::currentMSecsSinceEpoch() * 1000 + QRandomGenerator::global()->bounded(1000);
+    const QString caminho = QDir(*pasta).filePath(QStringLiteral("mensagem-") + QString::number(micros) + QStringLiteral(".m4a"));
+    _caminhoGravacao = caminho;
+    auto comeco = g->comecar(caminho, FormatoDeGravacao{48000, 16000, 1});
+    GUARDADO(eu, co_await comeco);
+    _gravandoDesde = _agoraMs();
+    _relogio.start();
+  } catch (...) {
+    if (!eu) co_return;
+    if (_caminhoGravacao) apagarGravacao(*_caminhoGravacao);
+    _caminhoGravacao.reset();
+    Q_EMIT aviso(t("Não consegui gravar o áudio neste aparelho."));
+  }
+  _comecandoGravacao = false;
+  Q_EMIT mudou();
+  Q_EMIT relogioMudou();
+}
+
+QCoro::Task<void> ConversaDeMensagens::_pararGravacao(bool enviar) {
+  Guarda eu(this);
+  _parandoGravacao = true;
+  _relogio.stop();
+  const std::shared_ptr<Gravador> g = _gravador;
+  const QString guardado = _caminhoGravacao.value_or(QString());
+  QString caminho = guardado;
+  try {
+    if (g) {
+      GUARDADO(eu, const std::optional<QString> onde = co_await g->parar());
+      if (onde && !onde->isEmpty()) caminho = *onde;
+    }
+  } catch (...) {
+    if (!eu) co_return;
+  }
+  _gravandoDesde.reset();
+  _caminhoGravacao.reset();
+  _parandoGravacao = false;
+  Q_EMIT mudou();
+  Q_EMIT relogioMudou();
+  if (caminho.isEmpty()) co_return;
+  QByteArray bytes;
+  bool grande = false;
+  if (enviar) {
+    QFile f(caminho);
+    if (f.open(QIODevice::ReadOnly) && !f.isSequential()) {
+      bytes = f.read(kTetoDoAnexo + 1);
+      grande = bytes.size() > kTetoDoAnexo;
+    }
+  }
+  // Read (or not): the person's voice leaves the disk before anything else.
+  apagarGravacao(caminho);
+  if (guardado != caminho) apagarGravacao(guardado);
+  if (grande) {
+    Q_EMIT aviso(t("O anexo passa de 16 MB, o limite da Meta."));
+    co_return;
+  }
+  if (bytes.size() <= kMenorVoz) co_return;
+  auto envio = _enviarArquivo(bytes, QStringLiteral("audio.m4a"), QStringLiteral("audio/mp4"), true);
+  co_await envio;
+}
+
+void ConversaDeMensagens::_descartarGravacao() {
+  _relogio.stop();
+  if (!_gravandoDesde && !_caminhoGravacao) return;
+  const std::shared_ptr<Gravador> g = _gravador;
+  const QString caminho = _caminhoGravacao.value_or(QString());
+  _gravandoDesde.reset();
+  _caminhoGravacao.reset();
+  // Not waited for: the recorder stops after the view goes, then the file.
+  [](std::shared_ptr<Gravador> gravador, QString arquivo) -> QCoro::Task<void> {
+    QString escrito = arquivo;
+    try {
+      if (gravador) {
+        const std::optional<QString> onde = co_await gravador->parar();
+        if (onde && !onde->isEmpty()) escrito = *onde;
+      }
+    } catch (...) {
+    }
+    apagarGravacao(escrito);
+    if (escrito != arquivo) apagarGravacao(arquivo);
+  }(g, caminho);
+}
+
+// ---- attachments ----------------------------------------------------------------------------
+
+void ConversaDeMensagens::anexar() {
+  if (_enviando || _gravandoDesde || _escolhendo) return;
+  _tarefas.iniciar(_anexar());
+}
+
+QCoro::Task<void> ConversaDeMensagens::_anexar() {
+  Guarda eu(this);
+  if (!ganchosDoCompositor().escolherArquivos) co_return;
+  _escolhendo = true;
+  auto escolha = ganchosDoCompositor().escolherArquivos(t("Anexar"));
+  GUARDADO(eu, const QStringList arquivos = co_await escolha);
+  _escolhendo = false;
+  if (arquivos.isEmpty() || _enviando) co_return;
+  const QString caminho = arquivos.first();
+  if (QFileInfo(caminho).isDir()) {
+    Q_EMIT aviso(t("Escolha um arquivo, não uma pasta."));
+    co_return;
+  }
+  QFile f(caminho);
+  // The size is asked of the open file, before a byte is read.
+  if (!f.open(QIODevice::ReadOnly) || f.isSequential()) {
+    Q_EMIT aviso(t("Não consegui ler este arquivo."));
+    co_return;
+  }
+  if (f.size() > kTetoDoAnexo) {
+    Q_EMIT aviso(t("O anexo passa de 16 MB, o limite da Meta."));
+    co_return;
+  }
+  const QByteArray bytes = f.read(kTetoDoAnexo + 1);
+  if (bytes.size() > kTetoDoAnexo) {
+    Q_EMIT aviso(t("O anexo passa de 16 MB, o limite da Meta."));
+    co_return;
+  }
+  if (f.error() != QFileDevice::NoError) {
+    Q_EMIT aviso(t("Não consegui ler este arquivo."));
+    co_return;
+  }
+  f.close();
+  const QString nome = QFileInfo(caminho).fileName();
+  auto envio = _enviarArquivo(bytes, nome, mimeDoNome(nome), false);
+  co_await envio;
+}
+
+QCoro::Task<void> ConversaDeMensagens::_enviarArquivo(QByteArray bytes, QString nome, QString mime, bool voz) {
+  Guarda eu(this);
+  const std::optional<ContaMensageiro> k = _conta();
+  if (!k || !_estado) co_return;
+  _enviando = true;
+  Q_EMIT mudou();
+  try {
+    auto envio = Mensageiros::de(k->canal())
+                     ->enviarAnexo(*k, _conversaId, bytes, _estado->aparelho, _campo.trimmed(), mime, nome, voz);
+    GUARDADO(eu, const MensagemMsg m = co_await envio);
+    // Its bubble shows it from here, without a download.
+    guardarMidiaNoAparelho(_estado->pasta(), _contaId, m.midiaId, bytes);
+    auto guarda = _estado->guardarEnviada(m);
+    GUARDADO(eu, co_await guarda);
+    _campo.clear();
+    Q_EMIT definirCampo(QString());
+  } catch (const std::exception &e) {
+    if (eu) Q_EMIT aviso(textoDoErroDeMensagens(e));
+  }
+  if (!eu) co_return;
+  _enviando = false;
+  Q_EMIT mudou();
+}
+
+// ---- emoji ------------------------------------------------------------------------------------
+
+QVariantList ConversaDeMensagens::emojis() const {
+  QVariantList r;
+  for (const EmojiDoCompositor &e : emojiDoCompositor())
+    r << QVariantMap{{QStringLiteral("emoji"), e.emoji}, {QStringLiteral("nome"), t(e.nome)}};
+  return r;
+}
+
+QVariantMap ConversaDeMensagens::comEmoji(const QString &texto, int inicio, int fim, const QString &emoji) const {
+  const Insercao i = inserirNaSelecao(texto, inicio, fim, emoji);
+  return {{QStringLiteral("texto"), i.texto}, {QStringLiteral("cursor"), i.cursor}};
 }

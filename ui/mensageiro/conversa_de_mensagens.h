@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/terminal/gravador.h"
 #include "mensagens/mensagens_estado.h"
 #include "mensagens/modelo_mensagens.h"
 #include "ui/comum/linhas_da_lista.h"
@@ -16,6 +17,15 @@
 #include <optional>
 
 class MensagensEstado;
+
+// What the composer takes from the program: the file picker and the
+// microphone recorder (assigned by the wiring, and by each test).
+struct GanchosDoCompositor {
+  // The picked paths; empty when dismissed.
+  std::function<QCoro::Task<QStringList>(QString titulo)> escolherArquivos;
+  // A recorder for one conversation view, made on its first voice note.
+  std::function<std::shared_ptr<Gravador>()> novoGravador;
+};
 
 // The view model of `ConversaMensagensView`: one conversation's messages
 // from the store, newest at the end, older pages on demand; the header, the
@@ -48,6 +58,9 @@ class ConversaDeMensagens : public QObject {
   Q_PROPERTY(bool resumindo READ resumindo NOTIFY resumoMudou)
   Q_PROPERTY(QString resumo READ resumo NOTIFY resumoMudou)
   Q_PROPERTY(LinhasDaLista *linhas READ linhas CONSTANT)
+  Q_PROPERTY(bool gravando READ gravando NOTIFY mudou)
+  Q_PROPERTY(QString relogio READ relogio NOTIFY relogioMudou)
+  Q_PROPERTY(QVariantList emojis READ emojis CONSTANT)
 
 public:
   explicit ConversaDeMensagens(QObject *parent = nullptr);
@@ -98,6 +111,32 @@ public:
   // Whether a text of this message may be copied or replied to (its menu).
   Q_INVOKABLE QVariantMap menuDe(const QString &id) const;
 
+  // ---- assignment, voice notes, emoji and attachments ----
+  bool gravando() const { return _gravandoDesde.has_value(); }
+  QString relogio() const;
+  // {emoji, nome}
+  QVariantList emojis() const;
+  // The people the conversation may go to: asks the service, then
+  // `escolherAtribuicao` with the options {id, rotulo}.
+  Q_INVOKABLE void escolherPessoaParaAtribuir();
+  // The picker's answer: an id assigns, "" clears.
+  Q_INVOKABLE void atribuirA(const QString &pessoaId);
+  Q_INVOKABLE void alternarGravacao();
+  Q_INVOKABLE void cancelarGravacao();
+  Q_INVOKABLE void anexar();
+  // The field's text with the emoji in place of [inicio, fim): {texto, cursor}.
+  Q_INVOKABLE QVariantMap comEmoji(const QString &texto, int inicio, int fim, const QString &emoji) const;
+
+  static GanchosDoCompositor &ganchosDoCompositor();
+  // The largest attachment, in bytes (16 MiB).
+  static constexpr qint64 kTetoDoAnexo = qint64(16) << 20;
+  // A voice note of at most this many bytes is dropped unsent.
+  static constexpr qint64 kMenorVoz = 800;
+  // The recording clock (tests move it).
+  static inline std::function<qint64()> agoraMs;
+  // Where voice notes are written: a folder of this run, its owner's alone.
+  static std::optional<QString> pastaDasGravacoes();
+
   static inline int pausaDoRascunhoMs = 800;
   // The clock of the 24-hour window (tests move it).
   static inline std::function<qint64()> agoraS;
@@ -109,6 +148,8 @@ Q_SIGNALS:
   // The field's text is replaced (a draft, a cleared send, a failed one).
   void definirCampo(const QString &texto);
   void focarCampo();
+  void relogioMudou();
+  void escolherAtribuicao(const QVariantList &opcoes);
 
 private:
   QCoro::Task<void> _recarregar(bool primeira);
@@ -118,6 +159,14 @@ private:
   QCoro::Task<void> _sugerir();
   QCoro::Task<void> _resumir();
   QCoro::Task<void> _salvarRascunho(QString texto);
+  QCoro::Task<void> _escolherPessoa();
+  QCoro::Task<void> _atribuir(QString pessoaId);
+  QCoro::Task<void> _alternarGravacao();
+  QCoro::Task<void> _pararGravacao(bool enviar);
+  QCoro::Task<void> _anexar();
+  QCoro::Task<void> _enviarArquivo(QByteArray bytes, QString nome, QString mime, bool voz);
+  void _descartarGravacao();
+  qint64 _agoraMs() const;
   void _mudou();
   void _montar();
   Json _trecho(int n) const;
@@ -137,6 +186,11 @@ private:
   quint64 _geracaoDoResumo = 0;
   int _versaoVista = -1;
   QTimer _timerRascunho;
+  std::shared_ptr<Gravador> _gravador;
+  std::optional<QString> _caminhoGravacao;
+  std::optional<qint64> _gravandoDesde;
+  QTimer _relogio;
+  bool _comecandoGravacao = false, _parandoGravacao = false, _escolhendo = false;
   LinhasDaLista _linhas;
   TarefasDaTela _tarefas;
 };
