@@ -653,7 +653,7 @@ Rectangle {
             ListView {
                 id: listaDeOpcoes
                 width: parent ? parent.width : 0
-                implicitHeight: Math.min(contentHeight, 360)
+                implicitHeight: Math.min(count * 44, 360)
                 clip: true
                 model: escolha.opcoes.concat([{ id: "", rotulo: Idioma.t("Ninguém (tirar atribuição)") }])
                 Accessible.role: Accessible.List
@@ -662,6 +662,7 @@ Rectangle {
                     required property var modelData
                     objectName: modelData.id === "" ? "mensagens-atribuir-ninguem" : "mensagens-atribuir-" + modelData.id
                     width: ListView.view.width
+                    height: 44
                     text: modelData.rotulo
                     palette.text: Tema.sobreSuperficie
                     palette.windowText: Tema.sobreSuperficie

@@ -186,13 +186,14 @@ Popup {
                 ListView {
                     visible: vm.candidatos.length > 0
                     Layout.fillWidth: true
-                    Layout.preferredHeight: Math.min(contentHeight, 360)
+                    Layout.preferredHeight: Math.min(count * 44, 360)
                     clip: true
                     model: vm.candidatos
                     Accessible.role: Accessible.List
                     delegate: ItemDelegate {
                         required property var modelData
                         objectName: "mensagens-candidato-" + modelData.id
+                        height: 44
                         width: ListView.view.width
                         text: modelData.nome
                         palette.text: Tema.sobreSuperficie

@@ -18,17 +18,16 @@ Rectangle {
     RelatorioDoMensageiro { id: vm }
     Component.onCompleted: vm.carregar()
 
-    component Numero: ColumnLayout {
+    component Numero: Column {
         id: numero
         property string valor: ""
         property string rotulo: ""
         property string chave: ""
-        Layout.fillWidth: true
-        Layout.preferredWidth: 1
+        width: linha.width / 4
         spacing: 2
         Label {
             objectName: numero.chave
-            Layout.alignment: Qt.AlignHCenter
+            anchors.horizontalCenter: parent.horizontalCenter
             text: numero.valor
             textFormat: Text.PlainText
             font.family: Tema.familia
@@ -39,7 +38,9 @@ Rectangle {
             Accessible.name: numero.valor + " " + numero.rotulo
         }
         Label {
-            Layout.alignment: Qt.AlignHCenter
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
             text: numero.rotulo
             textFormat: Text.PlainText
             font.family: Tema.familia
@@ -63,9 +64,9 @@ Rectangle {
             Accessible.role: Accessible.Heading
             Accessible.name: text
         }
-        RowLayout {
+        Row {
+            id: linha
             Layout.fillWidth: true
-            spacing: 4
             Numero { chave: "mensagens-relatorio-recebidas"; valor: vm.recebidas; rotulo: Idioma.t("recebidas") }
             Numero { chave: "mensagens-relatorio-enviadas"; valor: vm.enviadas; rotulo: Idioma.t("enviadas") }
             Numero { chave: "mensagens-relatorio-ia"; valor: vm.comIa; rotulo: Idioma.t("com a IA") }

@@ -721,6 +721,10 @@ QCoro::Task<void> ConversaDeMensagens::_enviarArquivo(QByteArray bytes, QString 
     GUARDADO(eu, co_await guarda);
     _campo.clear();
     Q_EMIT definirCampo(QString());
+    // The caption went with the file: a reload must not bring it back as a draft.
+    _timerRascunho.stop();
+    auto rascunho = _salvarRascunho(QString());
+    GUARDADO(eu, co_await rascunho);
   } catch (const std::exception &e) {
     if (eu) Q_EMIT aviso(textoDoErroDeMensagens(e));
   }

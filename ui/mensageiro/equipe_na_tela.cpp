@@ -138,7 +138,13 @@ EquipeDaCaixa::EquipeDaCaixa(QObject *parent) : QObject(parent) {}
 
 void EquipeDaCaixa::setContaId(const QString &v) {
   if (_contaId == v) return;
+  // Another inbox's people never show under this one's title.
   _contaId = v;
+  _dados = {};
+  _meuPapel.clear();
+  _falha.clear();
+  _carregou = false;
+  ++_geracao;
   Q_EMIT mudou();
 }
 
@@ -188,15 +194,17 @@ void EquipeDaCaixa::carregar() { _tarefas.iniciar(_carregar()); }
 
 QCoro::Task<void> EquipeDaCaixa::_carregar() {
   Guarda eu(this);
+  const quint64 minha = _geracao;
   try {
     auto pedido = MensagensApi::pedir("GET", _caminho());
     GUARDADO(eu, const Json r = co_await pedido);
+    if (minha != _geracao) co_return;
     _dados = equipe::lerPessoas(r);
     _meuPapel = _dados.meuPapel;
     _carregou = true;
     _falha.clear();
   } catch (const std::exception &e) {
-    if (!eu) co_return;
+    if (!eu || minha != _geracao) co_return;
     _falha = textoDoErroDeMensagens(e);
   }
   if (!eu) co_return;

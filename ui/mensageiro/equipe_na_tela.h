@@ -102,6 +102,7 @@ private:
   equipe::PessoasDaCaixa _dados;
   QString _meuPapel, _falha;
   bool _carregou = false, _ocupado = false;
+  quint64 _geracao = 0;
   TarefasDaTela _tarefas;
 };
 

@@ -5,142 +5,7 @@
 // notes, suggestions and the summary; the template sheet outside the
 // window; media inline and through the file layer; a new conversation; in
 // both themes.
-#include "mensagens/com_mensageiro.h"
-#include "mensagens/midia_mensagens.h"
-#include "ui/mensageiro/conversa_de_mensagens.h"
-#include "ui/mensageiro/pagina_de_mensagens.h"
-#include "ui/mensagem/servicos_da_mensagem.h"
-#include "ui/raiz_na_tela.h"
-
-#include <QAccessible>
-#include <QBuffer>
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QImage>
-#include <QQmlApplicationEngine>
-
-namespace {
-
-const QString kZap = QStringLiteral("whatsapp:loja");
-const QString kTele = QStringLiteral("telegram:suporte");
-const QString kBia = QStringLiteral("5511911110000");
-const QString kCaio = QStringLiteral("5511922220000");
-
-QByteArray png(QColor cor) {
-  QImage img(80, 60, QImage::Format_RGB32);
-  img.fill(cor);
-  QByteArray b;
-  QBuffer buf(&b);
-  buf.open(QIODevice::WriteOnly);
-  img.save(&buf, "PNG");
-  return b;
-}
-
-} // namespace
-
-class TelaDeMensagens : public ComMensageiro, public ::testing::WithParamInterface<const char *> {
-protected:
-  void SetUp() override {
-    ComMensageiro::SetUp();
-    tela::prepararGraficos();
-    PaginaDeMensagens::pausaDaBuscaMs = 10;
-    abrirAntes = ServicosDaMensagem::instance().ganchos.plataforma.abrirArquivoLocal;
-    ServicosDaMensagem::instance().ganchos.plataforma.abrirArquivoLocal = [this](const QString &c) {
-      abertos << c;
-      return true;
-    };
-    estado = criar();
-    MensagensEstado::instance() = estado.get();
-    QJsonObject zap = contaJson(kZap, QStringLiteral("whatsapp"), QStringLiteral("dono"), true);
-    zap.insert(QStringLiteral("apelido"), QStringLiteral("Loja"));
-    QJsonObject tele = contaJson(kTele, QStringLiteral("telegram"), QStringLiteral("responder"));
-    tele.insert(QStringLiteral("apelido"), QStringLiteral("Suporte"));
-    ana = pessoa(QStringLiteral("ana@exemplo.com"), {zap, tele});
-    estado->ligar();
-    entrar(ana);
-    ASSERT_TRUE(registradoEEsperando(ana));
-  }
-  void TearDown() override {
-    controle.fecharPagina();
-    if (janela) tela::assentar(janela);
-    // Also what the page says as it goes.
-    EXPECT_TRUE(avisos.isEmpty()) << avisos.join(u'\n').toStdString();
-    ControleDaTela::instalar(nullptr);
-    ServicosDaMensagem::instance().ganchos.plataforma.abrirArquivoLocal = abrirAntes;
-    ConversaDeMensagens::agoraS = nullptr;
-    MensagensEstado::instance() = nullptr;
-    ComMensageiro::TearDown();
-  }
-
-  MensageiroFalso &falso() { return servico.mensageiro(); }
-  QString modo() const { return QString::fromLatin1(GetParam()); }
-  QQuickItem *item(const QString &nome) const { return tela::itemVisivel(janela, nome); }
-  bool esperarItem(const QString &nome, int ms = 8000) {
-    return QTest::qWaitFor([&] { return item(nome) != nullptr; }, ms);
-  }
-  bool esperarSumir(const QString &nome, int ms = 8000) {
-    return QTest::qWaitFor([&] { return item(nome) == nullptr; }, ms);
-  }
-  bool clicar(const QString &nome) { return tela::clicar(janela, item(nome)); }
-  QString texto(const QString &nome) const {
-    QQuickItem *i = item(nome);
-    return i ? i->property("text").toString() : QString();
-  }
-  QString nomeAcessivel(QQuickItem *i) const {
-    QAccessibleInterface *a = i ? QAccessible::queryAccessibleInterface(i) : nullptr;
-    return a ? a->text(QAccessible::Name) : QString();
-  }
-  QString nomeAcessivel(const QString &nome) const { return nomeAcessivel(item(nome)); }
-  void foto(const QString &nome) {
-    tela::assentar(janela);
-    tela::foto(janela, QStringLiteral("mensageiro_") + nome + u'_' + modo());
-  }
-  void digitar(const QString &nome, const QString &t) {
-    QQuickItem *campo = item(nome);
-    ASSERT_TRUE(campo) << nome.toStdString();
-    campo->forceActiveFocus();
-    QMetaObject::invokeMethod(campo, "selectAll");
-    QInputMethodEvent escrita;
-    escrita.setCommitString(t);
-    QCoreApplication::sendEvent(campo, &escrita);
-    tela::assentar(janela);
-  }
-  QString barra() const {
-    QQuickItem *t = tela::itemVisivel(janela, QStringLiteral("textoDaBarra"));
-    return t ? t->property("text").toString() : QString();
-  }
-  // A message from the contact, applied once the queue is empty.
-  void chega(const QString &conta, const QString &conversa, const QString &id, const QString &t,
-             qint64 ts = QDateTime::currentSecsSinceEpoch(), QJsonObject extra = {}) {
-    QJsonObject m = msgJson(conta, conversa, id, t, ts);
-    for (auto it = extra.begin(); it != extra.end(); ++it) m.insert(it.key(), it.value());
-    falso().injetar(ana, m);
-  }
-  void esperarFila() {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return falso().filaDe(ana, aparelho) == 0; }, 10000));
-    tela::assentar();
-  }
-  void abrirJanela(QSize tamanho = QSize(1100, 800)) {
-    janela = tela::abrirRaiz(motor, controle, avisos, tamanho, modo());
-    ASSERT_TRUE(janela);
-  }
-  void abrirPagina() {
-    controle.abrirPagina(QStringLiteral("mensagens"));
-    ASSERT_TRUE(esperarItem(QStringLiteral("MensagensPage")));
-    tela::assentar(janela);
-  }
-  QString linha(const QString &conta, const QString &conversa) const {
-    return QStringLiteral("mensagens-conversa-") + conta + u'-' + conversa;
-  }
-
-  QString ana;
-  QQmlApplicationEngine motor;
-  ControleDaTela controle{false};
-  QStringList avisos;
-  QQuickWindow *janela = nullptr;
-  QStringList abertos;
-  std::function<bool(const QString &)> abrirAntes;
-};
+#include "tela_de_mensagens.h"
 
 TEST_P(TelaDeMensagens, CaixaComPilulasContasFaixasEBusca) {
   // Bia wrote three times (one unread conversation, not three), Caio once on the other number.
@@ -267,18 +132,21 @@ TEST_P(TelaDeMensagens, ConversaAoLadoEnviaCitaEPerguntaQuemResponde) {
   EXPECT_TRUE(item(QStringLiteral("dia-") + QDateTime::fromSecsSinceEpoch(agora - 60).date().toString(Qt::ISODate)));
   EXPECT_TRUE(item(QStringLiteral("dia-") + QDateTime::fromSecsSinceEpoch(agora - 87000).date().toString(Qt::ISODate)));
   EXPECT_TRUE(nomeAcessivel(QStringLiteral("msg-wamid.b2")).startsWith(QStringLiteral("Contato: Tem a mesa azul?, ")));
-  // Every composer control and the header's menu are named; attachments,
-  // emoji and voice notes are not in this version, and neither is assigning.
+  // Every composer control and the header's menu are named; with an empty
+  // field the main button records a voice note.
   EXPECT_EQ(nomeAcessivel(QStringLiteral("mensagens-sugerir")), QStringLiteral("Sugerir resposta"));
   EXPECT_EQ(nomeAcessivel(QStringLiteral("mensagens-campo")), QStringLiteral("Mensagem"));
-  EXPECT_EQ(nomeAcessivel(QStringLiteral("mensagens-enviar")), QStringLiteral("Enviar"));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("mensagens-anexar")), QStringLiteral("Anexar"));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("mensagens-emoji")), QStringLiteral("Emoji"));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("mensagens-microfone")), QStringLiteral("Gravar áudio"));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("mensagens-contas")), QStringLiteral("Contas e equipe"));
   EXPECT_EQ(nomeAcessivel(QStringLiteral("mensagens-conversa-menu")), QStringLiteral("Mais"));
-  EXPECT_FALSE(item(QStringLiteral("mensagens-enviar"))->isEnabled());
-  for (const char *oculto : {"mensagens-anexar", "mensagens-emoji", "mensagens-microfone", "mensagens-contas"})
-    EXPECT_FALSE(tela::achar(janela, QString::fromLatin1(oculto))) << oculto;
+  EXPECT_FALSE(item(QStringLiteral("mensagens-enviar")));
 
   // A text within the window: sent once, its echo stored once.
   digitar(QStringLiteral("mensagens-campo"), QStringLiteral("Tem sim!"));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("mensagens-enviar")), QStringLiteral("Enviar"));
+  EXPECT_FALSE(item(QStringLiteral("mensagens-microfone")));
   QTest::keyClick(janela, Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return falso().enviados.size() == 1; }, 5000));
   ASSERT_TRUE(esperarItem(QStringLiteral("msg-wamid.1")));
@@ -426,7 +294,7 @@ TEST_P(TelaDeMensagens, NotaSugestoesEResumo) {
   ASSERT_TRUE(clicar(QStringLiteral("mensagens-conversa-menu")));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-menu-da-conversa")));
   EXPECT_TRUE(item(QStringLiteral("mensagens-menu-nota")));
-  EXPECT_FALSE(item(QStringLiteral("mensagens-menu-atribuir")));
+  EXPECT_TRUE(item(QStringLiteral("mensagens-menu-atribuir")));
   ASSERT_TRUE(clicar(QStringLiteral("mensagens-menu-resumir")));
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("mensagens-resumo")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return texto(QStringLiteral("mensagens-resumo-texto")) == falso().resumo; }, 5000));
