@@ -6,6 +6,7 @@
 #include "core/ferramentas/catalogo_de_ferramentas.h"
 #include "core/ferramentas/despachante.h"
 #include "core/ferramentas/permissoes.h"
+#include "core/terminal/gravador.h"
 #include "data/base/pastas.h"
 #include "data/preferencias/store.h"
 #include "mensagens/ferramentas_mensagens.h"
@@ -14,7 +15,9 @@
 #include "ui/comum/destino_do_aviso.h"
 #include "ui/extensoes/servicos_das_extensoes.h"
 #include "ui/lista/trilho_do_app.h"
+#include "ui/mensageiro/conversa_de_mensagens.h"
 #include "ui/mensageiro/pagina_de_mensagens.h"
+#include "ui/mensageiro/secao_de_mensagens.h"
 #include "ui/raiz/controle_da_tela.h"
 
 #include <QDir>
@@ -67,6 +70,7 @@ void ligarMensageiro(Aplicativo &a, GanchosDoDestinoDoAviso &aviso, GanchosDasEx
     co_return;
   };
   extensoes.vizinhos.recarregarMensagens = [] { estadoDasMensagens().carregar(); };
+  ligarCompositorESecaoDasMensagens();
   // A notice's link opens the inbox on its conversation.
   aviso.telas.abrirMensagens = [](TelaDoAviso t) {
     PaginaDeMensagens::pedirAbertura(t.dados.value(QStringLiteral("conta")).toString(),
@@ -77,6 +81,34 @@ void ligarMensageiro(Aplicativo &a, GanchosDoDestinoDoAviso &aviso, GanchosDasEx
     QList<std::pair<QString, QString>> r;
     for (const ContaMensageiro &c : estadoDasMensagens().contas) r.append({c.id(), c.canal()});
     return r;
+  };
+}
+
+// ---- the composer's file picker and recorder; the list's section ----------------------------
+
+void ligarCompositorESecaoDasMensagens() {
+  GanchosDoCompositor &c = ConversaDeMensagens::ganchosDoCompositor();
+  c.escolherArquivos = [](QString titulo) -> QCoro::Task<QStringList> {
+    auto escolha = ControleDaTela::atual().escolherArquivos(std::move(titulo));
+    const QStringList arquivos = co_await escolha;
+    co_return arquivos;
+  };
+  c.novoGravador = []() -> std::shared_ptr<Gravador> { return novoGravadorDoSistema(); };
+  GanchosDaSecaoMensagens &s = SecaoDeMensagens::ganchos();
+  // A stored value that is not a boolean reads as open.
+  s.lerRecolhida = [] { return Store::instance().lerBool(QStringLiteral("secao_mensagens_recolhida"), false); };
+  s.gravarRecolhida = [](bool v) {
+    [](bool valor) -> QCoro::Task<void> {
+      try {
+        auto g = Store::instance().gravar(QStringLiteral("secao_mensagens_recolhida"), Json(valor));
+        co_await g;
+      } catch (...) {
+      }
+    }(v);
+  };
+  s.abrirMensagens = [](QString conta, QString conversa) {
+    if (!conta.isEmpty() && !conversa.isEmpty()) PaginaDeMensagens::pedirAbertura(conta, conversa);
+    ControleDaTela::atual().abrirPagina(QStringLiteral("mensagens"));
   };
 }
 

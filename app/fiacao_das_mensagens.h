@@ -16,4 +16,7 @@ struct VizinhosDoTurno;
 MensagensEstado &estadoDasMensagens();
 void ligarMensageiro(Aplicativo &a, GanchosDoDestinoDoAviso &aviso, GanchosDasExtensoes &extensoes);
 void ligarMensageiroNoTrilho(GanchosDoTrilho &g, TrilhoDoApp *trilho);
+// The conversation view's file picker and recorder, the list's messenger
+// section (its preference and the page it opens); part of ligarMensageiro.
+void ligarCompositorESecaoDasMensagens();
 void ligarFerramentasDasMensagens(VizinhosDoTurno &turno, Ferramentas &ferramentas);

@@ -4046,6 +4046,7 @@ constexpr Linha linhas[] = {
     {u"Pacote", u"Package", u"Paquete", u"小包"},
     {u"Caminhão de entrega", u"Delivery truck", u"Camión de reparto", u"配達トラック"},
     {u"Balão de fala", u"Speech balloon", u"Globo de diálogo", u"吹き出し"},
+    {u"aberta", u"open", u"abierta", u"展開"},
 };
 
 } // namespace

@@ -110,6 +110,8 @@
 #include "tools/servico/servico_da_conta.h"
 #include "tools/servico/mensageiro_falso.h"
 #include "app/fiacao_das_mensagens.h"
+#include "ui/mensageiro/conversa_de_mensagens.h"
+#include "ui/mensageiro/secao_de_mensagens.h"
 #include "mensagens/mensagens_estado.h"
 #include "data/registros/presets.h"
 #include "core/conversa/regras.h"
@@ -267,6 +269,19 @@ QList<Gancho> ganchosDoRelatoNaTela() {
 }
 
 // The administration screens' application state and clock.
+// The messenger's composer (file picker, recorder) and the list's section.
+QList<Gancho> ganchosDoCompositorEDaSecao() {
+  const GanchosDoCompositor &c = ConversaDeMensagens::ganchosDoCompositor();
+  const GanchosDoCompositor pc;
+  const GanchosDaSecaoMensagens &s = SecaoDeMensagens::ganchos();
+  const GanchosDaSecaoMensagens ps;
+  static_assert(sizeof(GanchosDoCompositor) == 2 * kF && sizeof(GanchosDaSecaoMensagens) == 3 * kF,
+                "a messenger composer or section hook is missing from the list");
+  return {GANCHO("mensagens.compositor", c, pc, escolherArquivos), GANCHO("mensagens.compositor", c, pc, novoGravador),
+          GANCHO("mensagens.secao", s, ps, lerRecolhida), GANCHO("mensagens.secao", s, ps, gravarRecolhida),
+          GANCHO("mensagens.secao", s, ps, abrirMensagens)};
+}
+
 QList<Gancho> ganchosDaAdministracao() {
   const GanchosDaAdmin &g = ::ganchosDaAdmin();
   const GanchosDaAdmin p;
@@ -1216,6 +1231,7 @@ TEST_F(ProgramaLigado, TodoGanchoDeServicoConstruidoEstaLigadoEONaoConstruidoNao
         << ganchosDaLinguagem() << ganchosDosComandos() << ganchosDosAjustes() << ganchosDasExtensoes()
         << ganchosDaArea() << ganchosDoSeletor() << ganchosDoProjetoPainel() << ganchosDosDocumentos() << ganchosDaTelaDaIaLocal() << ganchosDoPainelDeTarefas() << ganchosDasPrevias()
         << ganchosDasNovidades() << ganchosDoRelatoNaTela() << ganchosDaAdministracao();
+  todos << ganchosDoCompositorEDaSecao();
   QSet<QString> conhecidos;
   for (const Gancho &g : todos) {
     conhecidos << g.grupo << g.grupo + QLatin1Char('.') + g.nome;

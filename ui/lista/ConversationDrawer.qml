@@ -196,6 +196,22 @@ Rectangle {
                 }
             }
         }
+
+        // The messenger's section, from its own module (it has no trace
+        // without a messenger account).
+        Loader {
+            id: secaoDasMensagens
+            width: parent.width
+            asynchronous: true
+            source: "qrc:/qt/qml/Vexora/Mensageiro/SecaoMensagens.qml"
+            visible: status === Loader.Ready && item !== null && item.visible
+            height: visible ? item.height : 0
+        }
+        Connections {
+            target: secaoDasMensagens.item
+            ignoreUnknownSignals: true
+            function onAbrindo() { gaveta.escolheu() }
+        }
     }
 
     // --- the entries --------------------------------------------------------

@@ -1,0 +1,149 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vexora.Comum
+import Vexora.Mensageiro
+
+// The conversation list's messenger section: a header with the unread total
+// that collapses it, the six conversations with the latest activity and the
+// way into the messenger page. Nothing at all without a messenger account.
+Column {
+    id: secao
+    objectName: "secao-mensagens"
+    // Before the page opens (the list closes its drawer).
+    signal abrindo()
+    visible: vm.visivel
+    height: vm.visivel ? implicitHeight : 0
+    spacing: 0
+
+    SecaoDeMensagens { id: vm }
+
+    function _abrir(conta: string, conversa: string) {
+        secao.abrindo()
+        vm.abrir(conta, conversa)
+    }
+
+    ItemDelegate {
+        id: cabecalho
+        objectName: "secao-mensagens-cabecalho"
+        width: secao.width
+        height: 32
+        Accessible.role: Accessible.Button
+        Accessible.name: Idioma.t("Mensagens") + (vm.naoLidas > 0 ? ", " + vm.naoLidas + " " + Idioma.t("não lidas") : "")
+                         + ", " + (vm.recolhida ? Idioma.t("recolhida") : Idioma.t("aberta"))
+        Accessible.onPressAction: clicked()
+        onClicked: vm.alternar()
+        background: Rectangle { radius: 6; color: cabecalho.hovered ? Tema.pairar : "transparent" }
+        contentItem: RowLayout { // qmllint disable deferred-property-id
+            spacing: 6
+            Label { text: "💬"; color: "#25D366"; font.pixelSize: 12; Accessible.ignored: true }
+            Label {
+                Layout.fillWidth: true
+                text: Idioma.t("Mensagens")
+                textFormat: Text.PlainText
+                color: Tema.sobreSuperficieVariante
+                font.family: Tema.familia
+                font.pixelSize: Tema.tamanho(12)
+                font.bold: true
+                Accessible.ignored: true
+            }
+            ContadorDeNaoLidas {
+                objectName: "secao-mensagens-total"
+                visible: vm.naoLidas > 0
+                quantas: vm.naoLidas
+                compacto: true
+            }
+            Label {
+                text: vm.recolhida ? "›" : "⌄"
+                color: Tema.sobreSuperficieVariante
+                font.pixelSize: 14
+                Accessible.ignored: true
+            }
+        }
+    }
+
+    Repeater {
+        model: vm.recolhida ? [] : vm.linhas
+        delegate: ItemDelegate {
+            id: fila
+            required property var modelData
+            objectName: modelData.chave
+            width: secao.width
+            height: 38
+            Accessible.role: Accessible.Button
+            Accessible.name: modelData.nome + (modelData.naoLidas > 0 ? ", " + modelData.naoLidas + " " + Idioma.t("não lidas") : "")
+                             + ", " + modelData.hora + ", " + modelData.previa
+            Accessible.onPressAction: clicked()
+            onClicked: secao._abrir(modelData.contaId, modelData.conversaId)
+            background: Rectangle { radius: 6; color: fila.hovered ? Tema.pairar : "transparent" }
+            contentItem: RowLayout { // qmllint disable deferred-property-id
+                spacing: 8
+                AvatarDaConversa { raio: 11; iniciais: fila.modelData.iniciais; cor: fila.modelData.corAvatar; canal: fila.modelData.canal }
+                Label {
+                    Layout.maximumWidth: 140
+                    text: fila.modelData.nome
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: Tema.sobreSuperficie
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(13)
+                    font.weight: fila.modelData.naoLidas > 0 ? Font.DemiBold : Font.Normal
+                    Accessible.ignored: true
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: fila.modelData.previa
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: Tema.sobreSuperficieVariante
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(11.5)
+                    Accessible.ignored: true
+                }
+                Label {
+                    text: fila.modelData.hora
+                    color: fila.modelData.naoLidas > 0 ? "#1DA851" : Tema.sobreSuperficieVariante
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(10.5)
+                    Accessible.ignored: true
+                }
+                ContadorDeNaoLidas {
+                    visible: fila.modelData.naoLidas > 0
+                    quantas: fila.modelData.naoLidas
+                    compacto: true
+                }
+            }
+        }
+    }
+    Label {
+        objectName: "secao-mensagens-vazia"
+        visible: !vm.recolhida && vm.linhas.length === 0
+        width: secao.width
+        leftPadding: 8
+        topPadding: 4
+        bottomPadding: 4
+        text: Idioma.t("Nenhuma conversa neste aparelho ainda.")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Tema.sobreSuperficieVariante
+        font.family: Tema.familia
+        font.pixelSize: Tema.tamanho(11.5)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+    Botao {
+        objectName: "secao-mensagens-abrir"
+        visible: !vm.recolhida
+        flat: true
+        font.pixelSize: Tema.tamanho(12)
+        text: Idioma.t("Abrir Mensagens")
+        onClicked: secao._abrir("", "")
+    }
+    Item {
+        width: secao.width
+        height: 9
+        Rectangle { anchors.centerIn: parent; width: parent.width; height: 1; color: Tema.contornoVariante }
+    }
+}
