@@ -204,8 +204,8 @@ Rectangle {
             width: parent.width
             asynchronous: true
             source: "qrc:/qt/qml/Vexora/Mensageiro/SecaoMensagens.qml"
-            visible: status === Loader.Ready && item !== null && item.visible
-            height: visible ? item.height : 0
+            // Its height follows the section, which is 0 without an account.
+            visible: implicitHeight > 0
         }
         Connections {
             target: secaoDasMensagens.item

@@ -12,6 +12,7 @@ Column {
     objectName: "secao-mensagens"
     // Before the page opens (the list closes its drawer).
     signal abrindo()
+    // Nothing at all without an account: the list hides its place by the height.
     visible: vm.visivel
     height: vm.visivel ? implicitHeight : 0
     spacing: 0

@@ -3,6 +3,9 @@
 // renaming and leaving, the 30-day report, assigning a conversation, and
 // attachments, voice notes and emoji in the conversation view.
 #include "tela_de_mensagens.h"
+#include "ui/mensageiro/secao_de_mensagens.h"
+
+#include <QSignalSpy>
 
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -475,3 +478,88 @@ TEST_P(TelaDaEquipe, EmojiNoLugarDaSelecao) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDaEquipe, ::testing::Values("claro", "escuro"));
+
+// The conversation list's messenger section, in the same window.
+class SecaoNaLista : public TelaDeMensagens {
+protected:
+  void SetUp() override {
+    TelaDeMensagens::SetUp();
+    if (HasFatalFailure()) return;
+    GanchosDaSecaoMensagens &g = SecaoDeMensagens::ganchos();
+    g.lerRecolhida = [this] { return store->lerBool(QStringLiteral("secao_mensagens_recolhida"), false); };
+    g.gravarRecolhida = [this](bool v) { rodar(store->gravar(QStringLiteral("secao_mensagens_recolhida"), Json(v))); };
+    g.abrirMensagens = [this](QString conta, QString conversa) {
+      abertas << conta + u'|' + conversa;
+      if (!conta.isEmpty()) PaginaDeMensagens::pedirAbertura(conta, conversa);
+      controle.abrirPagina(QStringLiteral("mensagens"));
+    };
+  }
+  void TearDown() override {
+    SecaoDeMensagens::ganchos() = {};
+    TelaDeMensagens::TearDown();
+  }
+  QStringList abertas;
+};
+
+TEST_P(SecaoNaLista, TotalSeisRecentesRecolheEAbre) {
+  const qint64 agora = QDateTime::currentSecsSinceEpoch();
+  // Six read conversations, the two oldest out of the six newest.
+  for (int i = 0; i < 6; ++i) {
+    const QString c = QStringLiteral("55119000000%1").arg(i);
+    chega(kZap, c, QStringLiteral("w.l%1").arg(i), QStringLiteral("Antiga %1").arg(i), agora - 1000 + i);
+    falso().injetar(ana, QJsonObject{{QStringLiteral("t"), QStringLiteral("lida")}, {QStringLiteral("conta"), kZap},
+                                     {QStringLiteral("conversa"), c}});
+  }
+  for (int i = 0; i < 3; ++i) chega(kZap, kBia, QStringLiteral("w.b%1").arg(i), QStringLiteral("Bia %1").arg(i), agora - 100 + i);
+  for (int i = 0; i < 4; ++i) chega(kTele, QStringLiteral("caio"), QStringLiteral("t.c%1").arg(i), QStringLiteral("Caio %1").arg(i), agora - 50 + i);
+  esperarFila();
+  abrirJanela();
+  ASSERT_TRUE(esperarItem(QStringLiteral("secao-mensagens-cabecalho")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("secao-mensagens-") + kTele + QStringLiteral("-caio")) != nullptr; }, 5000));
+  EXPECT_EQ(item(QStringLiteral("secao-mensagens-total"))->property("texto").toString(), QStringLiteral("7"));
+  EXPECT_TRUE(nomeAcessivel(QStringLiteral("secao-mensagens-cabecalho")).startsWith(QStringLiteral("Mensagens, 7 não lidas")));
+  EXPECT_TRUE(item(QStringLiteral("secao-mensagens-") + kZap + u'-' + kBia));
+  for (int i = 2; i < 6; ++i) EXPECT_TRUE(item(QStringLiteral("secao-mensagens-") + kZap + QStringLiteral("-55119000000%1").arg(i))) << i;
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(tela::achar(janela, QStringLiteral("secao-mensagens-") + kZap + QStringLiteral("-55119000000%1").arg(i))) << i;
+  // The stored preview alone.
+  EXPECT_TRUE(nomeAcessivel(QStringLiteral("secao-mensagens-") + kTele + QStringLiteral("-caio")).endsWith(QStringLiteral(", Caio 3")));
+  foto(QStringLiteral("secao_aberta"));
+
+  // Collapsed: the rows go, the choice is kept on disk.
+  ASSERT_TRUE(clicar(QStringLiteral("secao-mensagens-cabecalho")));
+  ASSERT_TRUE(esperarSumir(QStringLiteral("secao-mensagens-") + kZap + u'-' + kBia));
+  EXPECT_FALSE(item(QStringLiteral("secao-mensagens-abrir")));
+  EXPECT_TRUE(nomeAcessivel(QStringLiteral("secao-mensagens-cabecalho")).endsWith(QStringLiteral("recolhida")));
+  foto(QStringLiteral("secao_recolhida"));
+  rodar(store->gravado());
+  {
+    Store deNovo(pastas.suporte, cofre);
+    rodar(deNovo.init());
+    EXPECT_TRUE(deNovo.lerBool(QStringLiteral("secao_mensagens_recolhida"), false));
+  }
+  EXPECT_TRUE(SecaoDeMensagens().recolhida());
+  // A stored text reads as open.
+  rodar(store->gravar(QStringLiteral("secao_mensagens_recolhida"), Json("sim")));
+  EXPECT_FALSE(SecaoDeMensagens().recolhida());
+
+  // Open again (Enter on the header), then a row: the drawer is told, the page opens on it.
+  item(QStringLiteral("secao-mensagens-cabecalho"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(esperarItem(QStringLiteral("secao-mensagens-") + kZap + u'-' + kBia));
+  QObject *gaveta = tela::achar(janela, QStringLiteral("listaAcoplada"));
+  ASSERT_TRUE(gaveta);
+  QSignalSpy escolheu(gaveta, SIGNAL(escolheu()));
+  ASSERT_TRUE(clicar(QStringLiteral("secao-mensagens-") + kZap + u'-' + kBia));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-aberta-") + kZap + u'-' + kBia));
+  EXPECT_EQ(escolheu.count(), 1);
+  EXPECT_EQ(abertas, QStringList{kZap + u'|' + kBia});
+  ASSERT_TRUE(clicar(QStringLiteral("secao-mensagens-abrir")));
+  EXPECT_EQ(abertas.last(), QStringLiteral("|"));
+
+  // No messenger account: no trace, not even the divider.
+  sair();
+  ASSERT_TRUE(esperarSumir(QStringLiteral("secao-mensagens")));
+  EXPECT_FALSE(item(QStringLiteral("secao-mensagens-cabecalho")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Temas, SecaoNaLista, ::testing::Values("claro", "escuro"));
