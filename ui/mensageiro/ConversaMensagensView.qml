@@ -609,6 +609,7 @@ Rectangle {
                 Repeater {
                     model: vm.emojis
                     delegate: ItemDelegate {
+                        id: celula
                         required property var modelData
                         required property int index
                         objectName: "mensagens-emoji-" + index
@@ -617,9 +618,9 @@ Rectangle {
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.nome
                         Accessible.onPressAction: clicked()
-                        background: Rectangle { radius: 10; color: parent.hovered || parent.activeFocus ? Tema.pairar : "transparent" }
+                        background: Rectangle { radius: 10; color: celula.hovered || celula.activeFocus ? Tema.pairar : "transparent" }
                         contentItem: Label {
-                            text: parent.modelData.emoji
+                            text: celula.modelData.emoji
                             textFormat: Text.PlainText
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter

@@ -742,7 +742,7 @@ QVariantList ConversaDeMensagens::emojis() const {
   return r;
 }
 
-QVariantMap ConversaDeMensagens::comEmoji(const QString &texto, int inicio, int fim, const QString &emoji) const {
+QVariant ConversaDeMensagens::comEmoji(const QString &texto, int inicio, int fim, const QString &emoji) const {
   const Insercao i = inserirNaSelecao(texto, inicio, fim, emoji);
-  return {{QStringLiteral("texto"), i.texto}, {QStringLiteral("cursor"), i.cursor}};
+  return QVariantMap{{QStringLiteral("texto"), i.texto}, {QStringLiteral("cursor"), i.cursor}};
 }

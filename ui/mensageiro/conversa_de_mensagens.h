@@ -125,7 +125,7 @@ public:
   Q_INVOKABLE void cancelarGravacao();
   Q_INVOKABLE void anexar();
   // The field's text with the emoji in place of [inicio, fim): {texto, cursor}.
-  Q_INVOKABLE QVariantMap comEmoji(const QString &texto, int inicio, int fim, const QString &emoji) const;
+  Q_INVOKABLE QVariant comEmoji(const QString &texto, int inicio, int fim, const QString &emoji) const;
 
   static GanchosDoCompositor &ganchosDoCompositor();
   // The largest attachment, in bytes (16 MiB).
