@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -118,8 +119,13 @@ QCoro::Task<void> ConversaDeMensagens::_recarregar(bool primeira) {
   QList<MensagemMsg> ms;
   try {
     GUARDADO(eu, c = co_await b->conversa(_contaId, _conversaId));
-    const int quantas = !primeira && _mensagens.size() >= kPagina ? int(_mensagens.size()) + 5 : kPagina;
-    GUARDADO(eu, ms = co_await b->mensagens(_contaId, _conversaId, quantas));
+    // An older page put in front while this read ran would be dropped by
+    // it: read again with what is held now.
+    int quantas = 0;
+    do {
+      quantas = !primeira && _mensagens.size() >= kPagina ? int(_mensagens.size()) + 5 : kPagina;
+      GUARDADO(eu, ms = co_await b->mensagens(_contaId, _conversaId, quantas));
+    } while (!primeira && _mensagens.size() >= kPagina && int(_mensagens.size()) + 5 > quantas);
   } catch (const std::exception &e) {
     if (eu) Q_EMIT aviso(textoDoErroDeMensagens(e));
     co_return;
@@ -158,6 +164,10 @@ QCoro::Task<void> ConversaDeMensagens::_carregarAntigas() {
     if (eu) Q_EMIT aviso(textoDoErroDeMensagens(e));
   }
   _carregandoAntigas = false;
+  // A reload while the page was read may already hold some of it.
+  QSet<QString> ids;
+  for (const MensagemMsg &m : _mensagens) ids << m.id;
+  pagina.removeIf([&](const MensagemMsg &m) { return ids.contains(m.id); });
   _mensagens = pagina + _mensagens;
   _temMais = pagina.size() >= kPagina;
   _montar();
