@@ -285,12 +285,12 @@ Pendente<std::optional<ConversaMsg>> BancoMensagens::conversa(QString conta, QSt
   return naConexao([this, conta, conversa](SQLite::Database &con) { return _conversa(con, conta, conversa); });
 }
 
-Pendente<QList<ConversaMsg>> BancoMensagens::conversas(QSet<QString> contas) {
-  return naConexao([this, contas](SQLite::Database &con) {
+Pendente<QList<ConversaMsg>> BancoMensagens::conversas(QSet<QString> contas, int limite) {
+  return naConexao([this, contas, limite](SQLite::Database &con) {
     SQLite::Statement q(con, std::string("SELECT ") + kColunasConversa +
                                  " FROM conversas WHERE ultimo_em > 0 ORDER BY ultimo_em DESC");
     QList<ConversaMsg> r;
-    while (q.executeStep()) {
+    while ((limite < 0 || r.size() < limite) && q.executeStep()) {
       // Other accounts' rows are dropped before their sealed column is opened.
       if (!contas.contains(qs(q.getColumn(0)))) continue;
       r << conversaDaLinha(q, _abrirJson(q.getColumn(6).getString()));

@@ -65,7 +65,8 @@ public:
   Pendente<void> concluirLote();
 
   Pendente<std::optional<ConversaMsg>> conversa(QString conta, QString conversa);
-  Pendente<QList<ConversaMsg>> conversas(QSet<QString> contas);
+  // With `limite` from 0: at most that many, the newest (the sidebar's six).
+  Pendente<QList<ConversaMsg>> conversas(QSet<QString> contas, int limite = -1);
   Pendente<std::optional<MensagemMsg>> mensagem(QString conta, QString id);
   Pendente<QList<MensagemMsg>> mensagens(QString conta, QString conversa, int quantas, qint64 antes = 0);
   Pendente<QList<MensagemMsg>> desde(qint64 ts, QSet<QString> contas);

@@ -7,6 +7,29 @@ using namespace std::chrono_literals;
 
 namespace {
 
+std::string base64(const QByteArray &b) {
+  static constexpr char kAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const auto *d = reinterpret_cast<const unsigned char *>(b.constData());
+  const size_t n = size_t(b.size());
+  std::string s((n + 2) / 3 * 4, '=');
+  char *o = s.data();
+  size_t i = 0;
+  for (; i + 2 < n; i += 3, o += 4) {
+    const quint32 v = (quint32(d[i]) << 16) | (quint32(d[i + 1]) << 8) | d[i + 2];
+    o[0] = kAlfabeto[(v >> 18) & 63];
+    o[1] = kAlfabeto[(v >> 12) & 63];
+    o[2] = kAlfabeto[(v >> 6) & 63];
+    o[3] = kAlfabeto[v & 63];
+  }
+  if (i < n) {
+    const quint32 v = (quint32(d[i]) << 16) | (i + 1 < n ? quint32(d[i + 1]) << 8 : 0);
+    o[0] = kAlfabeto[(v >> 18) & 63];
+    o[1] = kAlfabeto[(v >> 12) & 63];
+    if (i + 1 < n) o[2] = kAlfabeto[(v >> 6) & 63];
+  }
+  return s;
+}
+
 MensagemMsg mensagemDaResposta(const Json &r) {
   const auto it = r.find("mensagem");
   if (it == r.end() || !it->is_object()) throw ErroDeEstado(QStringLiteral("O servidor não devolveu a mensagem enviada."));
@@ -38,10 +61,13 @@ QCoro::Task<MensagemMsg> Mensageiro::enviarTexto(ContaMensageiro conta, QString 
 QCoro::Task<MensagemMsg> Mensageiro::enviarAnexo(ContaMensageiro conta, QString conversa, QByteArray bytes,
                                                  QString aparelho, QString legenda, QString mime, QString nome,
                                                  bool voz) {
-  Json corpo{{"dados", bytes.toBase64().toStdString()},
-             {"tipo", json::u8(mime)},
-             {"nome", json::u8(nome)},
-             {"legenda", json::u8(legenda)}};
+  // Base64 written straight into the body's text: a 16 MiB file would
+  // otherwise be held twice more in base64 before the body is even made.
+  Json corpo = Json::object();
+  corpo["dados"] = base64(bytes);
+  corpo["tipo"] = json::u8(mime);
+  corpo["nome"] = json::u8(nome);
+  corpo["legenda"] = json::u8(legenda);
   if (voz) corpo["voz"] = true;
   corpo["aparelho"] = json::u8(aparelho);
   auto pedido = MensagensApi::pedir("POST", caminhoBase(conta.id(), conversa) + QStringLiteral("/anexo"),

@@ -446,7 +446,12 @@ QCoro::Task<Json> QbSync::_send(QByteArray metodo, QUrl url, OpcoesDoEnvio opcoe
   p.metodo = metodo;
   p.url = url;
   p.cabecalhos = sobrepor(_headers(opcoes.ifMatch), opcoes.cabecalhos);
-  if (opcoes.body) p.corpo = bytesDe(*opcoes.body);
+  if (opcoes.body) {
+    p.corpo = bytesDe(*opcoes.body);
+    // Written out: a body of tens of megabytes (an attachment) is not kept
+    // twice while it travels.
+    opcoes.body.reset();
+  }
   p.autoridades = _autoridades;
   auto troca = trocarHttp(std::move(p), _prazo, opcoes.teto, kDemorou, _compartilhado);
   const TrocaHttp r = co_await troca;

@@ -63,14 +63,18 @@ Column {
         }
     }
 
+    // Six fixed places, not a model of rows: a change of the rows rebinds
+    // them instead of making them again (an event every moment).
     Repeater {
-        model: vm.recolhida ? [] : vm.linhas
+        model: vm.recolhida ? 0 : 6
         delegate: ItemDelegate {
             id: fila
-            required property var modelData
+            required property int index
+            readonly property var modelData: index < vm.linhas.length ? vm.linhas[index] : ({ chave: "", nome: "", previa: "", hora: "", naoLidas: 0, iniciais: "", corAvatar: "#128C7E", canal: "", contaId: "", conversaId: "" })
+            visible: index < vm.linhas.length
             objectName: modelData.chave
             width: secao.width
-            height: 38
+            height: visible ? 38 : 0
             Accessible.role: Accessible.Button
             Accessible.name: modelData.nome + (modelData.naoLidas > 0 ? ", " + modelData.naoLidas + " " + Idioma.t("não lidas") : "")
                              + ", " + modelData.hora + ", " + modelData.previa

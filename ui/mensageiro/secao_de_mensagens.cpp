@@ -57,7 +57,9 @@ QCoro::Task<void> SecaoDeMensagens::_recarregar() {
     try {
       GUARDADO(eu, const std::shared_ptr<BancoMensagens> b = co_await _estado->banco());
       if (b) {
-        GUARDADO(eu, conversas = co_await b->conversas(_estado->idsDasContas()));
+        // Only the six: fifty thousand records made and freed at every event
+        // would hold this thread.
+        GUARDADO(eu, conversas = co_await b->conversas(_estado->idsDasContas(), kLinhas));
       }
     } catch (...) {
       if (!eu) co_return;

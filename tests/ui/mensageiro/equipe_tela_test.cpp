@@ -284,7 +284,13 @@ TEST_P(TelaDaEquipe, AnexosDeAte16MBComLegenda) {
     const QString c = pasta.filePath(nome);
     QFile f(c);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.resize(tamanho);
+    if (tamanho < 4096) {
+      QByteArray b(tamanho, '\0');
+      for (qsizetype i = 0; i < b.size(); ++i) b[i] = char(i * 37 + 11);
+      f.write(b);
+    } else {
+      f.resize(tamanho);
+    }
     return c;
   };
   const QString exato = criar(QStringLiteral("exato.bin"), ConversaDeMensagens::kTetoDoAnexo);
@@ -338,6 +344,9 @@ TEST_P(TelaDaEquipe, AnexosDeAte16MBComLegenda) {
     ASSERT_TRUE(clicar(QStringLiteral("mensagens-anexar")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return falso().anexos.size() == antes + 1; }, 5000)) << c.caminho.toStdString();
     EXPECT_EQ(falso().anexos.last().meta.value(QStringLiteral("tipo")).toString(), c.tipo);
+    QFile lido(c.caminho);
+    ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+    EXPECT_EQ(falso().anexos.last().bytes, lido.readAll()) << c.caminho.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("mensagens-anexar"))->isEnabled(); }, 5000));
   }
   // A folder, a file gone between picking and reading, one without read rights.
