@@ -194,7 +194,8 @@ int main(int argc, char **argv) {
   auto medir = [&](bool fechada) {
     recolhida = fechada;
     QQmlComponent c(&motor);
-    c.setData("import QtQuick\nimport Vexora.Mensageiro\nWindow { width: 320; height: 800; visible: true\n"
+    c.setData(QByteArray("import QtQuick\nimport Vexora.Mensageiro\nWindow { width: 320; height: 800; visible: ") +
+                  (qEnvironmentVariableIsSet("MENSAGEIRO_BENCH_SEM_QUADROS") ? "false" : "true") + "\n"
               " SecaoMensagens { width: 300 } }\n",
               QUrl(QStringLiteral("qrc:/bancada/Janela.qml")));
     std::unique_ptr<QQuickWindow> w(qobject_cast<QQuickWindow *>(c.create()));

@@ -70,8 +70,8 @@ Column {
         delegate: ItemDelegate {
             id: fila
             required property int index
-            readonly property var modelData: index < vm.linhas.length ? vm.linhas[index] : ({ chave: "", nome: "", previa: "", hora: "", naoLidas: 0, iniciais: "", corAvatar: "#128C7E", canal: "", contaId: "", conversaId: "" })
-            visible: index < vm.linhas.length
+            readonly property var modelData: index < vm.quantas ? vm.linha(index) : ({ chave: "", nome: "", previa: "", hora: "", naoLidas: 0, iniciais: "", corAvatar: "#128C7E", canal: "", contaId: "", conversaId: "" })
+            visible: index < vm.quantas
             objectName: modelData.chave
             width: secao.width
             height: visible ? 38 : 0
@@ -124,7 +124,7 @@ Column {
     }
     Label {
         objectName: "secao-mensagens-vazia"
-        visible: !vm.recolhida && vm.linhas.length === 0
+        visible: !vm.recolhida && vm.quantas === 0
         width: secao.width
         leftPadding: 8
         topPadding: 4

@@ -33,6 +33,7 @@ class SecaoDeMensagens : public QObject {
   Q_PROPERTY(bool recolhida READ recolhida NOTIFY mudou)
   Q_PROPERTY(int naoLidas READ naoLidas NOTIFY mudou)
   Q_PROPERTY(QVariantList linhas READ linhas NOTIFY mudou)
+  Q_PROPERTY(int quantas READ quantas NOTIFY mudou)
 
 public:
   explicit SecaoDeMensagens(QObject *parent = nullptr);
@@ -41,6 +42,10 @@ public:
   bool recolhida() const { return _recolhida; }
   int naoLidas() const;
   QVariantList linhas() const { return _linhas; }
+  int quantas() const { return int(_linhas.size()); }
+  // One row: the view asks for its six places one by one, not for the
+  // whole list at every binding.
+  Q_INVOKABLE QVariantMap linha(int i) const { return _linhas.value(i).toMap(); }
 
   Q_INVOKABLE void alternar();
   // Empty ids: the page without a conversation.
