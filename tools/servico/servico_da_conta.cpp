@@ -3,6 +3,7 @@
 #include "tools/servico/painel_falso.h"
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/mensageiro_falso.h"
+#include "tools/servico/social_falso.h"
 
 #include <QAbstractHttpServer>
 #include <QCryptographicHash>
@@ -228,8 +229,9 @@ QJsonObject ServicoDaConta::Pedido::json() const { return QJsonDocument::fromJso
 ServicoDaConta::ServicoDaConta(QObject *parent)
     : QObject(parent), _equipeFalsa(std::make_unique<EquipeFalsa>()),
       _mensageiroFalso(std::make_unique<MensageiroFalso>()), _administracao(std::make_unique<AdministracaoFalsa>()),
-      _painel(std::make_unique<PainelFalso>()),
+      _painel(std::make_unique<PainelFalso>()), _social(std::make_unique<SocialFalso>()),
       _http(std::make_unique<Porta>()) {
+  _ligarSocial();
   _administracao->agoraS = [this] { return agoraMs() / 1000; };
   _administracao->aoMudar = [this] { _acordarLongas(); };
   _painel->aoMudar = [this] { _acordarLongas(); };
@@ -1075,6 +1077,13 @@ ServicoDaConta::Saida semChave() {
 }
 ServicoDaConta::Saida pedidoRuim(const QString &m) { return falha(400, QStringLiteral("invalid_request"), m); }
 ServicoDaConta::Saida okSimples() { return ok({{QStringLiteral("ok"), true}}); }
+ServicoDaConta::Saida doSocial(const SocialFalso::Saida &r) {
+  ServicoDaConta::Saida s;
+  s.status = r.status;
+  s.corpo = r.corpo;
+  s.tipo = r.tipo;
+  return s;
+}
 
 // The conditional write's check: none without "If-Match", else a 409 that
 // names the current revision.
@@ -1155,6 +1164,10 @@ ServicoDaConta::Saida ServicoDaConta::_casa(const Pedido &p) {
 ServicoDaConta::Saida ServicoDaConta::_rotear(const Pedido &p) {
   const QStringList s = segmentos(p.caminho);
   const bool post = p.metodo == "POST";
+  if (s == QStringList{QStringLiteral("social"), QStringLiteral("autorizar")} && p.metodo == "GET") {
+    const qsizetype q = p.alvo.indexOf('?');
+    return doSocial(_social->pagina(q < 0 ? QByteArray() : p.alvo.mid(q + 1)));
+  }
   if (s == QStringList{QStringLiteral("mcp"), QStringLiteral("casa")} && post) return _casa(p);
   if (s.size() == 1 && (s[0] == u"relato-intake" || s[0] == u"relato-criar") && post) return _relato(p, s);
   if (s.size() >= 2 && s[0] == u"v1") {
@@ -1177,6 +1190,12 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
   }
   if (corpoRuim(p) && m != "GET") return pedidoRuim(QStringLiteral("O corpo precisa ser um objeto JSON."));
 
+  // Without a key: social sign-in and the pairing mailbox.
+  if (s[0] == u"social" || s[0] == u"pareamento" || s == QStringList{QStringLiteral("auth"), QStringLiteral("social")}) {
+    const Saida r = doSocial(_social->atender(m, s, corpo, {}));
+    if (m != "GET") _mudou();
+    return r;
+  }
   // Without a key: sign-in, sign-up and the guest device.
   if (s.size() == 2 && s[0] == u"auth" && m == "POST") {
     const QString acao = s[1];
@@ -1218,6 +1237,11 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
   const qint64 agoraS = agoraMs() / 1000;
 
   if (raizDaRota == u"relato" && s.size() == 1 && m == "POST") return _relato(p, s);
+  if (s.size() >= 2 && s[0] == u"conta" && s[1] == u"social") {
+    const Saida r = doSocial(_social->atender(m, s, corpo, c.id));
+    if (m != "GET") _mudou();
+    return r;
+  }
   if (raizDaRota == u"conversations") return _conversas(c, p, s);
   if (QStringList{QStringLiteral("skills"), QStringLiteral("google"), QStringLiteral("github"),
                   QStringLiteral("whatsapp"), QStringLiteral("database"), QStringLiteral("email"),
@@ -2399,4 +2423,35 @@ QJsonObject ServicoDaConta::ponteUltimaEspera(const QString &chave) const {
   for (auto it = _ponte->pcs.cbegin(); it != _ponte->pcs.cend(); ++it)
     if (it.key().startsWith(c->id + u'|') && !it->ultima.isEmpty()) return it->ultima;
   return {};
+}
+
+// ---- social sign-in -----------------------------------------------------------
+
+void ServicoDaConta::_ligarSocial() {
+  SocialFalso::Contas &c = _social->contas;
+  c.idPorEmail = [this](const QString &email) {
+    for (const auto &x : std::as_const(_contas))
+      if (!x->convidado && x->email == normalizarEmail(email)) return x->id;
+    return QString();
+  };
+  const auto porId = [this](const QString &id) -> Conta * {
+    for (const auto &x : std::as_const(_contas))
+      if (x->id == id) return x.get();
+    return nullptr;
+  };
+  c.temSenha = [porId](const QString &id) {
+    const Conta *x = porId(id);
+    return x && !x->senha.isEmpty();
+  };
+  c.senhaConfere = [porId](const QString &id, const QString &senha) {
+    const Conta *x = porId(id);
+    return x && !x->senha.isEmpty() && x->senha == senha;
+  };
+  c.criar = [this](const QString &email) { return _novaConta(email, {}, {}, false).id; };
+  c.sessao = [porId](const QString &id) {
+    const Conta *x = porId(id);
+    return x ? sessaoJson(*x) : QJsonObject();
+  };
+  c.agoraMs = [this] { return agoraMs(); };
+  c.raiz = [this] { return raiz(); };
 }

@@ -18,6 +18,7 @@ class AdministracaoFalsa;
 class PainelFalso;
 class EquipeFalsa;
 class MensageiroFalso;
+class SocialFalso;
 class QHttpServerRequest;
 class QHttpServerResponder;
 class QTimer;
@@ -54,6 +55,8 @@ class QTimer;
 //   prefixes     any /v1/qb/admin/… (recorded and answered
 //                {"ok": true, "data": []} unless scripted; admin needs the "admin" role)
 //   report desk  POST /relato-intake, POST /relato-criar, POST /v1/qb/relato
+//   social       /v1/qb/social/…, /v1/qb/auth/social, /v1/qb/conta/social…, /social/autorizar,
+//                /v1/qb/pareamento… (tools/servico/social_falso.h)
 // Anything else answers 404 {"error": {"type": "not_found"}}. A wrong or missing
 // key answers 401 {"error": {"type": "invalid_credentials"}}; a stale "If-Match"
 // 409 {"error": {"type": "conflict", "message": "revisão atual (N)"}}.
@@ -134,6 +137,9 @@ public:
   AdministracaoFalsa &administracao() { return *_administracao; }
   // The service panel's routes (tools/servico/painel_falso.h).
   PainelFalso &painel() { return *_painel; }
+  // Social sign-in, linked logins and the pairing mailbox
+  // (tools/servico/social_falso.h).
+  SocialFalso &social() { return *_social; }
 
   // ---- "another device" (each raises its event on open streams) --------
   // `id` empty: one of the service's own making.
@@ -286,6 +292,7 @@ private:
   Saida _modelo(const Pedido &p);
   Saida _casa(const Pedido &p);
   Saida _relato(const Pedido &p, const QStringList &s);
+  void _ligarSocial();
   struct Ponte;
   bool _ponteLocal(const Pedido &p, Saida base, const std::shared_ptr<QHttpServerResponder> &resp);
   bool _mensageiro(const Pedido &p, Saida base, const std::shared_ptr<QHttpServerResponder> &resp);
@@ -311,6 +318,7 @@ private:
   std::unique_ptr<MensageiroFalso> _mensageiroFalso;
   std::unique_ptr<AdministracaoFalsa> _administracao;
   std::unique_ptr<PainelFalso> _painel;
+  std::unique_ptr<SocialFalso> _social;
   std::unique_ptr<Porta> _http;
   quint16 _porta = 0;
   std::function<qint64()> _relogio;

@@ -8,6 +8,7 @@
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/servico_da_conta.h"
 #include "tools/servico/administracao_falsa.h"
+#include "tools/servico/social_falso.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -200,6 +201,10 @@ int main(int argc, char **argv) {
     if (!gravar(servico, arquivo)) linha(QStringLiteral("não consegui gravar %1").arg(arquivo));
   });
   QObject::connect(&servico, &ServicoDaConta::estadoMudou, &escrita, qOverload<>(&QTimer::start));
+  // The e-mail a social login's ownership proof would carry.
+  servico.social().aoMandarCodigo = [](const QString &email, const QString &codigo) {
+    linha(QStringLiteral("código do e-mail para %1: %2").arg(email, codigo));
+  };
   QObject::connect(&servico, &ServicoDaConta::atendido, &servico,
                    [](const QByteArray &metodo, const QByteArray &caminho, int status) {
                      linha(QString::fromLatin1(metodo + ' ' + caminho + ' ') +
