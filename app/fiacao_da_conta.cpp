@@ -8,6 +8,7 @@
 #include "data/base/pastas.h"
 #include "data/preferencias/store.h"
 #include "mensagens/banco_mensagens.h"
+#include "sync/login_social.h"
 #include "data/base/console.h"
 #include "data/base/espera.h"
 #include "ui/comum/destino_do_aviso.h"
@@ -163,6 +164,10 @@ void ligarContaNoAparelho(Aplicativo &a, Estado estado, std::function<ControleDa
   ganchosDoDestinoDoAviso().telas.abrirCreditos = [tela](TelaDoAviso) {
     tela().abrirPagina(QStringLiteral("ajustes-creditos"));
   };
+  // Social sign-in: the provider's page in the person's browser, and the
+  // session it ends in.
+  LoginSocial::ganchos().abrirNoNavegador = [](const QUrl &u) { return QDesktopServices::openUrl(u); };
+  conta.entrarComSessao = [estado](QbSessao sessao) { return estado().entrarComSessao(std::move(sessao)); };
   conta.entrarNaConta = [estado](QString email, QString indicacao, QString nome, QString modo, QString senha) {
     return estado().entrarNaConta(std::move(email), std::move(indicacao), std::move(nome), std::move(modo),
                                   std::move(senha));

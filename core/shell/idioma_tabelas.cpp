@@ -10,6 +10,7 @@ struct Linha {
 };
 
 constexpr Linha linhas[] = {
+#include "core/shell/idioma_tabelas_social.inc"
     // The agent's work cards: tools, edits, plan, task and long task.
     {u"ferramenta", u"tool", u"herramienta", u"ツール"},
     {u"falha", u"failure", u"fallo", u"件の失敗"},

@@ -1,6 +1,7 @@
 #include "support/silencio_de_teste.h"
 #include "app/aplicativo.h"
 #include "app/fiacao.h"
+#include "sync/login_social.h"
 #include "equipe/caixa_da_equipe.h"
 #include "ui/equipe/sala_na_tela.h"
 #include "ui/equipe/pessoas_na_tela.h"
@@ -772,6 +773,8 @@ QList<Gancho> ganchosDoZade() {
       GANCHO("provedores", ServicosDosProvedores::instance().ganchos, GanchosDosProvedores(), estado),
       GANCHO("provedores", ServicosDosProvedores::instance().ganchos, GanchosDosProvedores(), abrirEndereco),
       GANCHO("conta", c, pc, entrarNaConta),
+      GANCHO("conta", c, pc, entrarComSessao),
+      GANCHO("loginSocial", LoginSocial::ganchos(), LoginSocial::Ganchos(), abrirNoNavegador),
       GANCHO("conta", c, pc, abrirEndereco),
       GANCHO("conta", c, pc, copiar),
       GANCHO("conta", c, pc, escolherFoto),

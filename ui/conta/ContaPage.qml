@@ -9,6 +9,8 @@ Rectangle {
     id: pagina
     objectName: "ContaPage"
     property alias criando: estado.criando
+    // For the dialogs, whose own property of that name hides the id.
+    readonly property ContaPageState estadoDaTela: estado
     // Signed in: the host closes the page.
     signal concluida()
     color: Tema.fundo
@@ -234,6 +236,29 @@ Rectangle {
                     onClicked: pagina.enviar()
                     BusyIndicator { anchors.centerIn: parent; running: estado.ocupado; visible: running; height: 28; width: 28; Accessible.ignored: true }
                 }
+                // "ou", then one button per provider of this device.
+                Item {
+                    width: parent.width
+                    height: 20
+                    Rectangle { anchors { left: parent.left; right: ou.left; rightMargin: 10; verticalCenter: parent.verticalCenter } height: 1; color: Tema.contornoVariante }
+                    Label { id: ou; anchors.centerIn: parent; text: Idioma.t("ou"); color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12.5); Accessible.ignored: true }
+                    Rectangle { anchors { left: ou.right; right: parent.right; leftMargin: 10; verticalCenter: parent.verticalCenter } height: 1; color: Tema.contornoVariante }
+                }
+                Column {
+                    width: parent.width
+                    spacing: 8
+                    Repeater {
+                        model: estado.provedores
+                        BotaoLoginSocial {
+                            required property string modelData
+                            objectName: "conta-social-" + modelData
+                            provedor: modelData
+                            acao: !estado.ocupado
+                            criando: estado.criando
+                            onAcionado: estado.entrarSocial(modelData)
+                        }
+                    }
+                }
                 Botao {
                     objectName: "conta-alternar-modo"
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -312,6 +337,36 @@ Rectangle {
                         if (endereco !== "") estado.esqueci(endereco)
                     }
                 }
+            }
+        }
+    }
+    // The social flow's two dialogs: built when first asked for.
+    Connections {
+        target: estado
+        function onPedirTermos() { (termosSociais.popup() as DialogoDosTermos).abrir() }
+        function onPedirProva() { (provaSocial.popup() as ProvaDeDono).abrir() }
+        function onDialogoEncerrado() {
+            if (termosSociais.item) (termosSociais.item as DialogoDosTermos).close()
+            if (provaSocial.item) (provaSocial.item as ProvaDeDono).close()
+        }
+    }
+    SobDemanda {
+        id: termosSociais
+        sourceComponent: Component {
+            DialogoDosTermos {
+                estado: pagina.estadoDaTela
+                anchors.centerIn: Overlay.overlay
+                width: Math.min(460, pagina.width - 32)
+            }
+        }
+    }
+    SobDemanda {
+        id: provaSocial
+        sourceComponent: Component {
+            ProvaDeDono {
+                estado: pagina.estadoDaTela
+                anchors.centerIn: Overlay.overlay
+                width: Math.min(460, pagina.width - 32)
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/comum/tarefas_da_tela.h"
+#include "ui/conta/login_social_ui.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -19,6 +20,16 @@ class ContaPageState : public QObject {
   Q_PROPERTY(bool ocupado READ ocupado NOTIFY mudou)
   Q_PROPERTY(QString erro READ erro NOTIFY mudou)
   Q_PROPERTY(bool termosAceitos MEMBER _termos NOTIFY mudou)
+  // Social sign-in: the providers of this device, and the two dialogs the
+  // flow may open on the way (the terms, the proof of ownership).
+  Q_PROPERTY(QStringList provedores READ provedores CONSTANT)
+  Q_PROPERTY(QString termosTexto READ termosTexto NOTIFY mudou)
+  Q_PROPERTY(QString provaTexto READ provaTexto NOTIFY mudou)
+  Q_PROPERTY(QString provaEmail READ provaEmail NOTIFY mudou)
+  Q_PROPERTY(bool provaTemSenha READ provaTemSenha NOTIFY mudou)
+  Q_PROPERTY(bool provaCodigoEnviado READ provaCodigoEnviado NOTIFY mudou)
+  Q_PROPERTY(bool provaEnviando READ provaEnviando NOTIFY mudou)
+  Q_PROPERTY(QString provaErro READ provaErro NOTIFY mudou)
 public:
   explicit ContaPageState(QObject *parent = nullptr) : QObject(parent) {}
   bool criando() const { return _criando; }
@@ -43,16 +54,55 @@ public:
   QCoro::Task<void> _enviar(QString nome, QString email, QString senha, QString convite);
   QCoro::Task<void> _esqueci(QString email);
 
+  QStringList provedores() const { return provedoresDoAparelho(); }
+  Q_INVOKABLE static QString nomeDoProvedor(const QString &id) { return LoginSocial::nomeDoProvedor(id); }
+  Q_INVOKABLE void entrarSocial(const QString &provedor) { _tarefas.iniciar(_entrarSocial(provedor)); }
+  QCoro::Task<void> _entrarSocial(QString provedor);
+  QString termosTexto() const { return _termosTexto; }
+  QString provaTexto() const { return _prova.texto; }
+  QString provaEmail() const { return _prova.email; }
+  bool provaTemSenha() const { return _prova.temSenha; }
+  bool provaCodigoEnviado() const { return _prova.codigoEnviado; }
+  bool provaEnviando() const { return _prova.enviando; }
+  QString provaErro() const { return _prova.erro; }
+  // The terms dialog's answer (false also when it closed by a click outside).
+  Q_INVOKABLE void responderTermos(bool criar) { _responder(criar); }
+  // The proof dialog's confirmation: true (and the dialog closes) when the
+  // field it stands on is complete.
+  Q_INVOKABLE bool confirmarProva(const QString &senha, const QString &codigo);
+  Q_INVOKABLE void cancelarProva() { _responder(QVariant()); }
+  // A legal link of the terms dialog in the person's browser (http or https
+  // only); whether it opened.
+  Q_INVOKABLE static bool abrirLink(const QString &endereco);
+  Q_INVOKABLE void mandarCodigo() { _tarefas.iniciar(_mandarCodigo()); }
+  QCoro::Task<void> _mandarCodigo();
+  // The dialogs as the flow sees them.
+  DialogosDoLoginSocial _dialogos();
+
 Q_SIGNALS:
   void mudou();
   // Signed in: the screen closes.
   void concluida();
   void linkMandado();
+  void pedirTermos();
+  void pedirProva();
+  // The flow ended while a dialog was open (the screen closes it).
+  void dialogoEncerrado();
 
 private:
   bool _criando = false;
   bool _ocupado = false;
   bool _termos = false;
   QString _erro;
+  QString _termosTexto;
+  struct Prova {
+    QString texto, email, erro;
+    bool temSenha = false, codigoEnviado = false, enviando = false;
+    std::function<QCoro::Task<void>()> mandar;
+  } _prova;
+  struct Pergunta;
+  std::shared_ptr<Pergunta> _pergunta;
+  QCoro::Task<QVariant> _perguntar();
+  void _responder(const QVariant &v);
   TarefasDaTela _tarefas;
 };

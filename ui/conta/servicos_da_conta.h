@@ -1,6 +1,7 @@
 #pragma once
 
 #include "llm/provedores_locais.h"
+#include "sync/qb_sync.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -30,6 +31,12 @@ struct GanchosDaConta {
   // "signin" or "signup", password); failures reach the screen.
   std::function<QCoro::Task<void>(QString email, QString indicacao, QString nome, QString modo, QString senha)>
       entrarNaConta = [](QString, QString, QString, QString, QString) -> QCoro::Task<void> {
+    throw std::runtime_error("sem serviço da conta");
+    co_return;
+  };
+  // Signing in with the session a social login gave; failures reach the
+  // screen.
+  std::function<QCoro::Task<void>(QbSessao)> entrarComSessao = [](QbSessao) -> QCoro::Task<void> {
     throw std::runtime_error("sem serviço da conta");
     co_return;
   };
