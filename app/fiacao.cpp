@@ -78,8 +78,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 
-// The account's hooks still waiting, by the service they need:
-//   social sign-in and pairing: ajustes.paginas.pareamento
+// The account's hooks still waiting, by the service they need.
 const QStringList &vizinhosPorConstruir() {
   static const QStringList lista = {
       // The message views: hosted screens.
@@ -91,8 +90,6 @@ const QStringList &vizinhosPorConstruir() {
       // account's share link.
       QStringLiteral("cabecalho.equipe"),
       QStringLiteral("cabecalho.conta.compartilhar"),
-      // The settings hub: the pairing page of social sign-in.
-      QStringLiteral("ajustes.paginas.pareamento"),
       // The library's cloud actions and storage gauge: the account's cloud.
       QStringLiteral("documentos.nuvemDaConta"),
   };

@@ -54,6 +54,8 @@ void ligarGanchosDosAjustes(GanchosDosAjustes &g) {
   g.paginas.habilidades = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Extensoes/HabilidadesPage.qml"); };
   g.paginas.automacoes = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Extensoes/AutomacoesVexoraPage.qml"); };
   g.paginas.relatar = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Conta/RelatarPage.qml"); };
+  // Passing a provider with its key to another device.
+  g.paginas.pareamento = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Conta/PareamentoPage.qml"); };
   g.paginas.uso = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Conta/UsoPage.qml"); };
   g.paginas.faturas = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Conta/FaturasPage.qml"); };
   g.paginas.avisos = [] { return QStringLiteral("qrc:/qt/qml/Vexora/Conta/InboxPage.qml"); };
