@@ -519,6 +519,15 @@ Rectangle {
                                         }
                                     }
                                 }
+                                Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante }
+                                // Built anew when the account-linked profile changes.
+                                Loader {
+                                    width: parent.width
+                                    active: vm.entrou
+                                    property string chaveDoPainel: "logins-" + vm.idDaContaLigada
+                                    onChaveDoPainelChanged: if (active) { active = false; active = Qt.binding(() => vm.entrou) }
+                                    sourceComponent: Component { LoginsVinculados {} }
+                                }
                             }
                             Entrada {
                                 objectName: "perfil-recuperacao"

@@ -4,6 +4,7 @@
 #include "core/conversa/traducao.h"
 #include "data/base/guarda.h"
 #include "llm/llm_exception.h"
+#include "ui/comum/aviso_flutuante.h"
 #include "ui/conta/servicos_da_conta.h"
 
 #include <QPointer>
@@ -178,6 +179,9 @@ QCoro::Task<void> LoginsVinculadosState::_vincular(QString provedor) {
   if (!eu) co_return;
   _ocupado.clear();
   Q_EMIT mudou();
+  // A new notice first hides the one shown.
+  AvisosFlutuantes::instance().esconderAtual();
+  AvisosFlutuantes::instance().passar(aviso, 4000);
   Q_EMIT this->aviso(aviso);
 }
 
@@ -200,5 +204,8 @@ QCoro::Task<void> LoginsVinculadosState::_desvincular(QString provedor) {
   if (!eu) co_return;
   _ocupado.clear();
   Q_EMIT mudou();
+  // A new notice first hides the one shown.
+  AvisosFlutuantes::instance().esconderAtual();
+  AvisosFlutuantes::instance().passar(aviso, 4000);
   Q_EMIT this->aviso(aviso);
 }

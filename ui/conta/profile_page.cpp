@@ -120,6 +120,11 @@ bool ProfilePageState::entrou() const {
   AppState *s = estadoDaConta();
   return s && s->syncProvider().has_value();
 }
+QString ProfilePageState::idDaContaLigada() const {
+  AppState *s = estadoDaConta();
+  const std::optional<ProviderProfile> p = s ? s->syncProvider() : std::nullopt;
+  return p ? p->id : QString();
+}
 bool ProfilePageState::contaCarregada() const {
   AppState *s = estadoDaConta();
   return s && s->conta.has_value();

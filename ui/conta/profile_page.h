@@ -20,6 +20,9 @@ class ProfilePageState : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool entrou READ entrou NOTIFY mudou)
+  // The account-linked profile's id (the linked-logins panel is built anew
+  // for each).
+  Q_PROPERTY(QString idDaContaLigada READ idDaContaLigada NOTIFY mudou)
   Q_PROPERTY(bool contaCarregada READ contaCarregada NOTIFY mudou)
   Q_PROPERTY(QString nome READ nome NOTIFY mudou)
   Q_PROPERTY(QString email READ email NOTIFY mudou)
@@ -60,6 +63,7 @@ public:
   explicit ProfilePageState(QObject *parent = nullptr);
 
   bool entrou() const;
+  QString idDaContaLigada() const;
   bool contaCarregada() const;
   QString nome() const;
   QString email() const;

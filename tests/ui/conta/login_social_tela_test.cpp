@@ -9,6 +9,7 @@
 #include "support/rodar.h"
 #include "tools/servico/servico_da_conta.h"
 #include "tools/servico/social_falso.h"
+#include "ui/config/servicos_dos_ajustes.h"
 #include "ui/conta/conta_page.h"
 #include "ui/conta/login_social_ui.h"
 #include "ui/conta/servicos_da_conta.h"
@@ -70,6 +71,10 @@ protected:
       links << u.toString();
       return true;
     };
+    ServicosDosAjustes::instance().ganchos.paginas.perfil = [] {
+      return QStringLiteral("qrc:/qt/qml/Vexora/Conta/ProfilePage.qml");
+    };
+    ServicosDosAjustes::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
     janela = tela::abrirRaiz(qml, controle, avisosQml, QSize(1000, 820), QString::fromLatin1(GetParam()));
     ASSERT_TRUE(janela);
   }
@@ -78,6 +83,8 @@ protected:
     tela::assentar(janela);
     EXPECT_TRUE(avisosQml.isEmpty()) << avisosQml.join(QLatin1Char('\n')).toStdString();
     ServicosDaConta::instance().ganchos = GanchosDaConta();
+    ServicosDosAjustes::instance().ganchos.paginas.perfil = [] { return QString(); };
+    ServicosDosAjustes::instance().ganchos.estado = nullptr;
     ControleDaTela::instalar(nullptr);
     if (estado && !estado->encerrando) rodar(estado->encerrar());
     Preset::definirCasa(baseAntes, siteAntes);
@@ -251,6 +258,33 @@ TEST_P(LoginSocialNaTela, ContaExistenteProvaComCodigoDoEmail) {
   ASSERT_TRUE(clicar(QStringLiteral("conta-prova-confirmar")));
   ASSERT_TRUE(entrou());
   EXPECT_EQ(estado->conta ? estado->conta->email : QString(), QStringLiteral("ana@gmail.example"));
+}
+
+// Signed in, the profile's security tab links Google in the browser and
+// unlinks it after the confirmation.
+TEST_P(LoginSocialNaTela, PerfilVinculaEDesvinculaOGoogle) {
+  servico.criarConta(QStringLiteral("ana@vexora.example"), QStringLiteral("senha-boa-1"), QStringLiteral("Ana"));
+  rodar(estado->entrarNaConta(QStringLiteral("ana@vexora.example"), {}, {}, QStringLiteral("signin"),
+                              QStringLiteral("senha-boa-1")));
+  controle.abrirPagina(QStringLiteral("perfil"));
+  ASSERT_TRUE(aparece(QStringLiteral("perfil-aba-seguranca")));
+  ASSERT_TRUE(clicar(QStringLiteral("perfil-aba-seguranca")));
+  const QString google = QStringLiteral("login-vinculado-google-subtitulo");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto(google) == u"Não vinculado"; }, 5000));
+  EXPECT_EQ(texto(QStringLiteral("login-vinculado-facebook-subtitulo")), QStringLiteral("Não vinculado"));
+  EXPECT_FALSE(item(QStringLiteral("login-vinculado-apple")));
+  ASSERT_TRUE(clicar(QStringLiteral("login-vinculado-google-acao")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto(google) == u"ana@gmail.example"; }, 5000));
+  EXPECT_EQ(texto(QStringLiteral("login-vinculado-google-acao")), QStringLiteral("Desvincular"));
+  const auto pedido = servico.pedidosDe(QStringLiteral("POST /v1/qb/social/iniciar")).last().json();
+  EXPECT_EQ(pedido.value(QStringLiteral("purpose")), QStringLiteral("link"));
+  foto(QStringLiteral("logins_vinculados"));
+
+  ASSERT_TRUE(clicar(QStringLiteral("login-vinculado-google-acao")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("logins-desvincular-dialogo")));
+  ASSERT_TRUE(clicar(QStringLiteral("logins-desvincular-confirmar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto(google) == u"Não vinculado"; }, 5000));
+  EXPECT_TRUE(servico.social().vinculosDe(servico.idDe(servico.chaveDe(QStringLiteral("ana@vexora.example")))).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, LoginSocialNaTela, ::testing::Values("claro", "escuro"));
