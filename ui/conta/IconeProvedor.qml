@@ -15,5 +15,7 @@ Text {
     color: _comCor ? cor : provedor === "google" ? "#4285F4" : provedor === "facebook" ? "#1877F2" : Tema.sobreSuperficie
     horizontalAlignment: Text.AlignHCenter
     verticalAlignment: Text.AlignVCenter
-    Accessible.ignored: true
+    // Read as the provider's name where it stands alone (the linked logins).
+    Accessible.role: Accessible.Graphic
+    Accessible.name: provedor === "google" ? "Google" : provedor === "facebook" ? "Facebook" : "Apple"
 }

@@ -95,7 +95,8 @@ protected:
       return QStringLiteral("qrc:/qt/qml/Vexora/Conta/ProfilePage.qml");
     };
     ServicosDosAjustes::instance().ganchos.estado = [this]() -> AppState & { return *estado; };
-    janela = tela::abrirRaiz(qml, controle, avisosQml, QSize(1100, 820), QString::fromLatin1(GetParam()));
+    // Tall enough for the sign-in screen's social buttons above its mode link.
+    janela = tela::abrirRaiz(qml, controle, avisosQml, QSize(1100, 960), QString::fromLatin1(GetParam()));
     ASSERT_TRUE(janela);
   }
   void TearDown() override {
