@@ -8,7 +8,8 @@ import Vexora.Conta
 DialogoVexora {
     id: dialogo
     objectName: "conta-termos-dialogo"
-    required property ContaPageState estado
+    // The sign-in screen's state; a blank one until it is given.
+    property ContaPageState estado: ContaPageState {}
     property bool _respondido: true
     title: Idioma.t("Criar sua conta do Vexora")
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -10,7 +10,8 @@ import Vexora.Conta
 DialogoVexora {
     id: dialogo
     objectName: "conta-prova-dialogo"
-    required property ContaPageState estado
+    // The sign-in screen's state; a blank one until it is given.
+    property ContaPageState estado: ContaPageState {}
     property bool _respondido: true
     title: Idioma.t("Esta conta já existe")
     closePolicy: Popup.CloseOnEscape
