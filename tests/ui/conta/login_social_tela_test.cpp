@@ -17,7 +17,11 @@
 #include "ui/raiz_na_tela.h"
 #include "ui/tela.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QQmlApplicationEngine>
+#include <QStandardPaths>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -285,6 +289,63 @@ TEST_P(LoginSocialNaTela, PerfilVinculaEDesvinculaOGoogle) {
   ASSERT_TRUE(clicar(QStringLiteral("logins-desvincular-confirmar")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return texto(google) == u"Não vinculado"; }, 5000));
   EXPECT_TRUE(servico.social().vinculosDe(servico.idDe(servico.chaveDe(QStringLiteral("ana@vexora.example")))).isEmpty());
+}
+
+// A real browser: xdg-open hands the address to $BROWSER, a script that
+// drives Debian's Chromium on the stand-in's page and presses a button.
+TEST_P(LoginSocialNaTela, NavegadorDeVerdadePermiteERecusa) {
+  const QString script = QDir(aoLadoDoTeste(VEXORA_NAVEGADOR)).filePath(QStringLiteral("autorizar_social.mjs"));
+  if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty() || !QFileInfo::exists(QStringLiteral("/usr/bin/chromium")) ||
+      !QFileInfo::exists(QDir(aoLadoDoTeste(VEXORA_NAVEGADOR)).filePath(QStringLiteral("npm/node_modules/puppeteer-core"))))
+    GTEST_SKIP() << "sem node, Chromium ou puppeteer-core (scripts/setup)";
+  QString decisao = QStringLiteral("recusar");
+  const QString navegadorSh = temporaria(QStringLiteral("navegador.sh"));
+  {
+    QFile f(navegadorSh);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\nexec node '%1' \"$1\" \"$(cat '%2.decisao')\" >> '%2.log' 2>&1\n")
+                .arg(script, navegadorSh)
+                .toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  const auto escolher = [&](const QString &d) {
+    QFile f(navegadorSh + QStringLiteral(".decisao"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(d.toUtf8());
+  };
+  std::vector<std::unique_ptr<QProcess>> abertos;
+  LoginSocial::Ganchos &g = LoginSocial::ganchos();
+  g.esperar = nullptr;
+  g.agoraMs = nullptr;
+  g.abrirNoNavegador = [&](const QUrl &u) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.remove(QStringLiteral("DISPLAY"));
+    e.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    e.insert(QStringLiteral("BROWSER"), navegadorSh);
+    p->setProcessEnvironment(e);
+    p->start(QStringLiteral("xdg-open"), {u.toString()});
+    abertos.push_back(std::move(p));
+    return true;
+  };
+  escolher(decisao);
+  controle.abrirPagina(QStringLiteral("conta-entrar"));
+  ASSERT_TRUE(clicar(QStringLiteral("conta-social-google")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto(QStringLiteral("conta-erro-texto")) == u"Não foi possível entrar."; }, 60000))
+      << [&] {
+           QFile f(navegadorSh + QStringLiteral(".log"));
+           return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+         }();
+  escolher(QStringLiteral("permitir"));
+  ASSERT_TRUE(clicar(QStringLiteral("conta-social-google")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("conta-termos-dialogo"), 60000));
+  QFile log(navegadorSh + QStringLiteral(".log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QByteArray saida = log.readAll();
+  EXPECT_EQ(saida.count("\"decidido\""), 2) << saida.toStdString();
+  EXPECT_TRUE(saida.contains("Pode voltar ao Vexora")) << saida.toStdString();
+  for (auto &p : abertos) QTest::qWaitFor([&] { return p->state() == QProcess::NotRunning; }, 30000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, LoginSocialNaTela, ::testing::Values("claro", "escuro"));

@@ -242,4 +242,45 @@ TEST_P(PareamentoNaTela, RecebidoComIdQueJaExisteFicaAoLado) {
   EXPECT_TRUE(texto(QStringLiteral("pareamento-campo")).isEmpty());
 }
 
+// Three publish collisions and then a free id show the fourth code; four
+// collisions show the service's sentence and "Tentar de novo".
+TEST_P(PareamentoNaTela, ColisoesAoPublicar) {
+  const auto colisao = ServicoDaConta::Resposta::de(
+      409, R"x({"error":{"type":"pairing_id_taken","message":"Este código já está em uso."}})x");
+  servico.roteirizar(QStringLiteral("POST /v1/qb/pareamento"), colisao.repetida(3));
+  abrirPagina();
+  static const QRegularExpression forma(QStringLiteral("^[0-9A-Z]{4}-[0-9A-Z]{4}$"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return forma.match(texto(QStringLiteral("pareamento-codigo"))).hasMatch(); }, 10000));
+  EXPECT_EQ(servico.pedidosDe(QStringLiteral("POST /v1/qb/pareamento")).size(), 4);
+  EXPECT_EQ(servico.social().caixas().size(), 1);
+
+  servico.roteirizar(QStringLiteral("POST /v1/qb/pareamento"), colisao.repetida(4));
+  const qint64 base = QDateTime::currentMSecsSinceEpoch();
+  Pareamento::relogio() = [base] { return base + 31'000; };
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *e = item(QStringLiteral("pareamento-erro-codigo"));
+    return e && e->property("texto").toString() == u"Este código já está em uso.";
+  }, 10000));
+  // The ticker may already be trying again.
+  EXPECT_GE(servico.pedidosDe(QStringLiteral("POST /v1/qb/pareamento")).size(), 8);
+  EXPECT_TRUE(item(QStringLiteral("pareamento-tentar")));
+}
+
+// A profile whose system prompt makes the QR text too long: the QR tab
+// says so, the code still goes.
+TEST_P(PareamentoNaTela, ProvedorQueNaoCabeNoQr) {
+  ProviderProfile p = estado->providers.first();
+  p.systemPrompt = QString(1800, u'x');
+  rodar(estado->saveProvider(p));
+  abrirPagina();
+  static const QRegularExpression forma(QStringLiteral("^[0-9A-Z]{4}-[0-9A-Z]{4}$"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return forma.match(texto(QStringLiteral("pareamento-codigo"))).hasMatch(); }, 10000));
+  ASSERT_TRUE(clicar(QStringLiteral("pareamento-aba-1")));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *e = item(QStringLiteral("pareamento-erro-qr"));
+    return e && e->property("texto").toString().startsWith(u"Este provedor não cabe num QR");
+  }, 10000));
+  EXPECT_FALSE(item(QStringLiteral("pareamento-qr")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Temas, PareamentoNaTela, ::testing::Values("claro", "escuro"));
