@@ -12,6 +12,7 @@
 #include "support/rodar.h"
 #include "tools/modelos/servidor_de_modelos.h"
 #include "tools/servico/servico_da_conta.h"
+#include "tools/servico/social_falso.h"
 #include "tools/npm/registro_npm_falso.h"
 
 #include <QDBusConnection>
@@ -632,6 +633,65 @@ TEST_F(ProgramaReal, CriarContaPeloLeitorDeTelaNoServicoLocal) {
     EXPECT_FALSE(f.readAll().contains("segredo-bom-1")) << f.fileName().toStdString();
   }
   EXPECT_FALSE(p.saida.contains(QStringLiteral("segredo-bom-1")));
+}
+
+// A new person signs up with Google in the shipped program on the stand-in,
+// as a screen reader user: xdg-open hands the service's page to $BROWSER, a
+// script that drives Debian's Chromium and presses "Permitir"; the account
+// exists with the Google login linked.
+TEST_F(ProgramaReal, CadastroComGooglePeloNavegadorDeVerdade) {
+  const QString script = QDir(aoLadoDoTeste(VEXORA_NAVEGADOR)).filePath(QStringLiteral("autorizar_social.mjs"));
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty() || !QFileInfo::exists(QStringLiteral("/usr/bin/chromium")) ||
+      !QFileInfo::exists(QDir(aoLadoDoTeste(VEXORA_NAVEGADOR)).filePath(QStringLiteral("npm/node_modules/puppeteer-core"))))
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, gnome-keyring, node, Chromium ou puppeteer-core";
+  ServicoDaConta servico;
+  ASSERT_NE(servico.ouvir(), 0);
+  const QString navegador = raiz.filePath(QStringLiteral("navegador.sh"));
+  {
+    QFile f(navegador);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\nexec node '%1' \"$1\" permitir >> '%2.log' 2>&1\n").arg(script, navegador).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  // With a display xdg-open asks for the web's default application, without
+  // one it takes $BROWSER: both are the script.
+  QDir().mkpath(raiz.filePath(QStringLiteral("config")));
+  QDir().mkpath(raiz.filePath(QStringLiteral("dados/applications")));
+  {
+    QFile d(raiz.filePath(QStringLiteral("dados/applications/vexora-navegador-de-teste.desktop")));
+    ASSERT_TRUE(d.open(QIODevice::WriteOnly));
+    d.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=Navegador de teste\nExec=%1 %u\n"
+                           "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+                .arg(navegador)
+                .toUtf8());
+    QFile m(raiz.filePath(QStringLiteral("config/mimeapps.list")));
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write("[Default Applications]\nx-scheme-handler/http=vexora-navegador-de-teste.desktop\n"
+            "x-scheme-handler/https=vexora-navegador-de-teste.desktop\n");
+  }
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
+  a11y.ligar(p);
+  QProcessEnvironment e = p.processo().processEnvironment();
+  e.insert(QStringLiteral("VEXORA_SERVICO"), servico.baseUrl());
+  e.insert(QStringLiteral("BROWSER"), navegador);
+  p.processo().setProcessEnvironment(e);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
+  const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_SOCIAL), {}, 120000);
+  QFile log(navegador + QStringLiteral(".log"));
+  const QByteArray doNavegador = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+  EXPECT_TRUE(saida.contains(QStringLiteral("social: ok"))) << saida.toStdString() << doNavegador.toStdString()
+                                                            << p.saida.toStdString();
+  const QString chave = servico.chaveDe(QStringLiteral("ana@gmail.example"));
+  ASSERT_FALSE(chave.isEmpty());
+  EXPECT_EQ(servico.social().vinculosDe(servico.idDe(chave)).value(QStringLiteral("google")),
+            QStringLiteral("ana@gmail.example"));
+  EXPECT_TRUE(doNavegador.contains("Pode voltar ao Vexora")) << doNavegador.toStdString();
 }
 
 // A person signed in on the stand-in opens "Uso e limites" from the rail's
