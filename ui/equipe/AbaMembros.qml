@@ -67,23 +67,26 @@ Item {
         Accessible.name: Idioma.t("Carregando")
     }
 
-    Flickable {
+    // The members are a list that builds only the rows in sight: a team of
+    // thousands opens at once. The sections before and after are its header
+    // and footer.
+    ListView {
         id: rolagem
         objectName: "equipe-membros-lista"
         visible: vm.pronta
         anchors.fill: parent
-        contentHeight: coluna.implicitHeight + 32
         clip: true
+        spacing: 6
         boundsBehavior: Flickable.DragOverBounds
         ScrollBar.vertical: ScrollBar {}
         // Pulled down past the top: loaded again.
-        onDragEnded: if (contentY < -60) vm.carregar()
-        ColumnLayout {
-            id: coluna
+        onDragEnded: if (contentY < originY - 60) vm.carregar()
+        model: vm.membros
+        header: ColumnLayout {
             x: 16
-            y: 12
             width: rolagem.width - 32
             spacing: 6
+            Item { implicitHeight: 6 }
 
             RowLayout {
                 visible: vm.admin
@@ -104,74 +107,77 @@ Item {
             }
 
             Secao { text: vm.tituloDosMembros }
-            Repeater {
-                model: vm.membros
-                delegate: Rectangle {
-                    id: linha
-                    required property var modelData
-                    objectName: "equipe-membro-" + modelData.id
+            Item { implicitHeight: 0 }
+        }
+        delegate: Rectangle {
+            id: linha
+            required property var modelData
+            objectName: "equipe-membro-" + modelData.id
+            x: 16
+            width: rolagem.width - 32
+            height: 58
+            radius: 10
+            color: "transparent"
+            Accessible.role: Accessible.ListItem
+            Accessible.name: modelData.titulo + ", " + modelData.rotuloDoPapel +
+                             (modelData.subtitulo !== "" ? ", " + modelData.subtitulo : "")
+            RowLayout {
+                anchors.fill: parent
+                spacing: 12
+                FotoDaPessoa {
+                    tamanho: 40
+                    nome: linha.modelData.nome
+                    caminho: linha.modelData.foto
+                    semente: linha.modelData.id
+                }
+                ColumnLayout {
                     Layout.fillWidth: true
-                    implicitHeight: 58
-                    radius: 10
-                    color: "transparent"
-                    Accessible.role: Accessible.ListItem
-                    Accessible.name: modelData.titulo + ", " + modelData.rotuloDoPapel +
-                                     (modelData.subtitulo !== "" ? ", " + modelData.subtitulo : "")
+                    spacing: 2
                     RowLayout {
-                        anchors.fill: parent
-                        spacing: 12
-                        FotoDaPessoa {
-                            tamanho: 40
-                            nome: linha.modelData.nome
-                            caminho: linha.modelData.foto
-                            semente: linha.modelData.id
+                        spacing: 8
+                        Layout.fillWidth: true
+                        Label {
+                            Layout.maximumWidth: rolagem.width - 192
+                            text: linha.modelData.titulo
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Tema.sobreSuperficie
+                            font.family: Tema.familia
+                            font.pixelSize: Tema.tamanho(14)
+                            Accessible.ignored: true
                         }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 2
-                            RowLayout {
-                                spacing: 8
-                                Layout.fillWidth: true
-                                Label {
-                                    Layout.maximumWidth: coluna.width - 160
-                                    text: linha.modelData.titulo
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    color: Tema.sobreSuperficie
-                                    font.family: Tema.familia
-                                    font.pixelSize: Tema.tamanho(14)
-                                    Accessible.ignored: true
-                                }
-                                ChipDoPapel { papel: linha.modelData.papel; rotulo: linha.modelData.rotuloDoPapel }
-                            }
-                            Texto {
-                                visible: text !== ""
-                                Layout.fillWidth: true
-                                text: linha.modelData.subtitulo
-                                fraco: true
-                                tamanho: 12
-                                elide: Text.ElideRight
-                                maximumLineCount: 1
-                                Accessible.ignored: true
-                            }
-                        }
-                        Botao {
-                            id: botaoDoMenu
-                            objectName: "equipe-menu-" + linha.modelData.id
-                            visible: !linha.modelData.souEu
-                            flat: true
-                            text: "\u22EE"
-                            Accessible.name: Idioma.t("Ações de") + " " + linha.modelData.nome
-                            onClicked: {
-                                menuDoMembro.membro = linha.modelData
-                                menuDoMembro.itens = linha.modelData.menu
-                                menuDoMembro.abrirEm(botaoDoMenu, 0, botaoDoMenu.height)
-                            }
-                        }
+                        ChipDoPapel { papel: linha.modelData.papel; rotulo: linha.modelData.rotuloDoPapel }
+                    }
+                    Texto {
+                        visible: text !== ""
+                        Layout.fillWidth: true
+                        text: linha.modelData.subtitulo
+                        fraco: true
+                        tamanho: 12
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        Accessible.ignored: true
+                    }
+                }
+                Botao {
+                    id: botaoDoMenu
+                    objectName: "equipe-menu-" + linha.modelData.id
+                    visible: !linha.modelData.souEu
+                    flat: true
+                    text: "\u22EE"
+                    Accessible.name: Idioma.t("Ações de") + " " + linha.modelData.nome
+                    onClicked: {
+                        menuDoMembro.membro = linha.modelData
+                        menuDoMembro.itens = linha.modelData.menu
+                        menuDoMembro.abrirEm(botaoDoMenu, 0, botaoDoMenu.height)
                     }
                 }
             }
-
+        }
+        footer: ColumnLayout {
+            x: 16
+            width: rolagem.width - 32
+            spacing: 6
             Secao { visible: vm.pendentes.length > 0; text: Idioma.t("Convites pendentes") }
             Repeater {
                 model: vm.pendentes
@@ -315,6 +321,7 @@ Item {
                     onClicked: confirmacao.perguntar(Idioma.t("Apagar a equipe para todos? Conversas, canais, tarefas e memória da equipe serão apagados de vez."), () => vm.apagar())
                 }
             }
+            Item { implicitHeight: 20 }
         }
     }
 

@@ -28,9 +28,10 @@ Rectangle {
         }
     }
     Component.onCompleted: vm.iniciar()
-    // The tabs are keyed by the active team: another team starts them afresh.
-    readonly property string _chaveDasAbas: !vm.carregando && vm.temEquipe ? vm.equipeId : ""
-    readonly property var _abas: _chaveDasAbas === "" ? [] : [_chaveDasAbas]
+    // The tabs are keyed by the account and the active team: another team, or
+    // another person in the same team, starts them afresh.
+    readonly property string _chaveDasAbas: !vm.carregando && vm.temEquipe ? vm.conta + "/" + vm.equipeId : ""
+    readonly property var _abas: _chaveDasAbas === "" ? [] : [_chaveDasAbas.slice(_chaveDasAbas.indexOf("/") + 1)]
 
     // The transient notice of the team space.
     function avisarEquipe(texto: string) { barra.mostrar(texto) }

@@ -21,6 +21,17 @@ constexpr int kLinhasDoRegistro = 60;
 
 AbaDosMembros::AbaDosMembros(QObject *parent) : QObject(parent) {}
 
+void AbaDosMembros::_mudou() {
+  _linhas.reset();
+  Q_EMIT mudou();
+}
+
+void AbaDosMembros::definirPapelDoResumo(const QString &papel) {
+  if (papel == _papelDoResumo) return;
+  _papelDoResumo = papel;
+  _mudou();
+}
+
 void AbaDosMembros::definirEquipeId(const QString &id) {
   // Such a segment would move the request elsewhere.
   if (id == _equipeId || id == u"." || id == u"..") return;
@@ -30,7 +41,7 @@ void AbaDosMembros::definirEquipeId(const QString &id) {
   _denuncias.clear();
   _log.clear();
   _aplicada = ++_geracao;
-  Q_EMIT mudou();
+  _mudou();
   if (!id.isEmpty()) carregar();
 }
 
@@ -58,6 +69,7 @@ QString AbaDosMembros::tituloDosMembros() const {
 }
 
 QVariantList AbaDosMembros::membros() const {
+  if (_linhas) return *_linhas;
   QVariantList r;
   const QString eu = EquipeApi::contaId().value_or(QString());
   const QSet<QString> bloqueados = _bloqueados();
@@ -95,6 +107,7 @@ QVariantList AbaDosMembros::membros() const {
                      {QStringLiteral("souEu"), souEu},
                      {QStringLiteral("menu"), menu}};
   }
+  _linhas = r;
   return r;
 }
 
@@ -183,7 +196,7 @@ QCoro::Task<void> AbaDosMembros::_carregar() {
     _log = equipe::mapas(log, "data");
     _pendentes = std::move(pendentes);
     _denuncias = std::move(denuncias);
-    Q_EMIT mudou();
+    _mudou();
   } catch (const std::exception &e) {
     falha = textoDoErroDaEquipe(e);
   }

@@ -19,7 +19,7 @@ class AbaDosMembros : public QObject {
   QML_ELEMENT
   Q_PROPERTY(QString equipeId READ equipeId WRITE definirEquipeId NOTIFY mudou)
   // The caller's role in the team summary, until the record says.
-  Q_PROPERTY(QString papelDoResumo MEMBER _papelDoResumo NOTIFY mudou)
+  Q_PROPERTY(QString papelDoResumo READ papelDoResumo WRITE definirPapelDoResumo NOTIFY mudou)
   Q_PROPERTY(bool pronta READ pronta NOTIFY mudou)
   Q_PROPERTY(bool dono READ dono NOTIFY mudou)
   Q_PROPERTY(bool admin READ admin NOTIFY mudou)
@@ -38,6 +38,8 @@ public:
 
   QString equipeId() const { return _equipeId; }
   void definirEquipeId(const QString &id);
+  QString papelDoResumo() const { return _papelDoResumo; }
+  void definirPapelDoResumo(const QString &papel);
   bool pronta() const { return _registro.has_value(); }
   QString papel() const;
   bool dono() const { return papel() == u"dono"; }
@@ -74,6 +76,8 @@ Q_SIGNALS:
   void aviso(const QString &texto);
 
 private:
+  // Every change goes through here: QML reads the rows before any slot runs.
+  void _mudou();
   QCoro::Task<void> _carregar();
   QCoro::Task<void> _fazer(QByteArray metodo, QString caminho, std::optional<Json> corpo, QString aviso);
   QCoro::Task<void> _conversaDireta(QString userId);
@@ -85,6 +89,9 @@ private:
   QString _equipeId, _papelDoResumo;
   std::optional<Json> _registro;
   QList<Json> _pendentes, _denuncias, _log;
+  // The rows as drawn, made once per change: a team of thousands is read
+  // by several bindings.
+  mutable std::optional<QVariantList> _linhas;
   // Overlapping loads: only one started after the last applied may apply.
   quint64 _geracao = 0, _aplicada = 0;
   TarefasDaTela _tarefas;

@@ -51,6 +51,7 @@ PaginaDaEquipe::PaginaDaEquipe(QObject *parent) : QObject(parent), _estado(Equip
 
 bool PaginaDaEquipe::temEquipe() const { return _estado.ativa().has_value(); }
 QString PaginaDaEquipe::equipeId() const { return _estado.ativa() ? _estado.ativa()->id : QString(); }
+QString PaginaDaEquipe::conta() const { return EquipeApi::contaId().value_or(QString()); }
 QString PaginaDaEquipe::nome() const {
   return _estado.ativa() ? _estado.ativa()->nome : traduzir(QStringLiteral("Equipe"));
 }

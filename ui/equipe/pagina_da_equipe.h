@@ -22,6 +22,8 @@ class PaginaDaEquipe : public QObject {
   Q_PROPERTY(bool carregando READ carregando NOTIFY mudou)
   Q_PROPERTY(bool temEquipe READ temEquipe NOTIFY mudou)
   Q_PROPERTY(QString equipeId READ equipeId NOTIFY mudou)
+  // The signed-in account: the tabs start afresh for another one.
+  Q_PROPERTY(QString conta READ conta NOTIFY mudou)
   Q_PROPERTY(QString nome READ nome NOTIFY mudou)
   Q_PROPERTY(QString papel READ papel NOTIFY mudou)
   Q_PROPERTY(QString resumo READ resumo NOTIFY mudou)
@@ -36,6 +38,7 @@ public:
   bool carregando() const { return _carregando; }
   bool temEquipe() const;
   QString equipeId() const;
+  QString conta() const;
   QString nome() const;
   QString papel() const;
   QString resumo() const;
