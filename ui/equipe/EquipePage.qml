@@ -31,7 +31,8 @@ Rectangle {
     // The tabs are keyed by the account and the active team: another team, or
     // another person in the same team, starts them afresh.
     readonly property string _chaveDasAbas: !vm.carregando && vm.temEquipe ? vm.conta + "/" + vm.equipeId : ""
-    readonly property var _abas: _chaveDasAbas === "" ? [] : [_chaveDasAbas.slice(_chaveDasAbas.indexOf("/") + 1)]
+    // The key itself is the model: an equal model would keep the old tabs.
+    readonly property var _abas: _chaveDasAbas === "" ? [] : [_chaveDasAbas]
 
     // The transient notice of the team space.
     function avisarEquipe(texto: string) { barra.mostrar(texto) }
@@ -240,17 +241,18 @@ Rectangle {
             model: pagina._abas
             delegate: StackLayout {
                 required property string modelData
-                objectName: "equipe-abas-" + modelData
+                readonly property string equipeId: modelData.slice(modelData.indexOf("/") + 1)
+                objectName: "equipe-abas-" + equipeId
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 currentIndex: abas.currentIndex
                 AbaConversas {
-                    equipeId: parent.modelData
+                    equipeId: parent.equipeId
                     souAdmin: vm.papel === "dono" || vm.papel === "admin"
                     onAviso: (texto) => pagina.avisarEquipe(texto)
                 }
                 AbaMembros {
-                    equipeId: parent.modelData
+                    equipeId: parent.equipeId
                     papelDoResumo: vm.papel
                     onAviso: (texto) => pagina.avisarEquipe(texto)
                 }

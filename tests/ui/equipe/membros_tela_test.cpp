@@ -304,10 +304,13 @@ TEST_P(MembrosNaTela, EntraPorUmLinkColadoSoComOTeclado) {
   ASSERT_TRUE(esperarItem(QStringLiteral("equipe-abas-") + casa));
   EXPECT_EQ(equipes().papelDe(casa, idEva), QStringLiteral("membro"));
 
-  // The owner's tab lists her after a reload.
+  // The owner's tab, started afresh for her on the same team, lists Eva and
+  // the owner's own controls, not the member's view left by Eva.
   entrar(ana);
   abrirMembros(casa);
   EXPECT_TRUE(esperarItem(QStringLiteral("equipe-membro-") + idEva));
+  EXPECT_TRUE(esperarItem(QStringLiteral("equipe-convidar-email")));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("equipe-membro-") + servico.idDe(ana)), QStringLiteral("Ana (você), Dono, ana@exemplo.com"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, MembrosNaTela, ::testing::Values("claro", "escuro"));
