@@ -31,6 +31,8 @@ Rectangle {
     // The tabs are keyed by the account and the active team: another team, or
     // another person in the same team, starts them afresh.
     readonly property string _chaveDasAbas: !vm.carregando && vm.temEquipe ? vm.conta + "/" + vm.equipeId : ""
+    // Another team, or another person, starts again on the first tab.
+    on_ChaveDasAbasChanged: abas.currentIndex = 0
     // The key itself is the model: an equal model would keep the old tabs.
     readonly property var _abas: _chaveDasAbas === "" ? [] : [_chaveDasAbas]
 

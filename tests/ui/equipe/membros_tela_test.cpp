@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QQmlApplicationEngine>
+#include <QSignalSpy>
 
 class MembrosNaTela : public ComServico, public ::testing::WithParamInterface<const char *> {
 protected:
@@ -233,6 +234,8 @@ TEST_P(MembrosNaTela, ODonoGereOsMembrosPassaAPosseSaiEApaga) {
   EXPECT_EQ(pergunta(), QStringLiteral("Sair desta equipe?"));
   ASSERT_TRUE(clicar(QStringLiteral("equipe-confirmar")));
   ASSERT_TRUE(esperarItem(QStringLiteral("equipe-abas-") + outra));
+  // The other team starts again on its first tab.
+  EXPECT_TRUE(esperarSumir(QStringLiteral("equipe-membros-lista")));
   EXPECT_TRUE(equipes().papelDe(casa, servico.idDe(ana)).isEmpty());
   EXPECT_EQ(acesso->equipes.size(), 1);
 
@@ -306,7 +309,10 @@ TEST_P(MembrosNaTela, EntraPorUmLinkColadoSoComOTeclado) {
 
   // The owner's tab, started afresh for her on the same team, lists Eva and
   // the owner's own controls, not the member's view left by Eva.
+  QSignalSpy recarga(acesso.get(), &EquipeEstado::mudou);
   entrar(ana);
+  ASSERT_TRUE(recarga.wait(5000));
+  tela::assentar(janela);
   abrirMembros(casa);
   EXPECT_TRUE(esperarItem(QStringLiteral("equipe-membro-") + idEva));
   EXPECT_TRUE(esperarItem(QStringLiteral("equipe-convidar-email")));
