@@ -11,6 +11,7 @@
 #include "support/pacote_npm.h"
 #include "support/rodar.h"
 #include "tools/modelos/servidor_de_modelos.h"
+#include "tools/servico/equipe_falsa.h"
 #include "tools/servico/servico_da_conta.h"
 #include "tools/servico/social_falso.h"
 #include "tools/npm/registro_npm_falso.h"
@@ -719,6 +720,41 @@ TEST_F(ProgramaReal, UsoPeloMenuDaContaNoLeitorDeTela) {
   const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_USO), {}, 90000);
   EXPECT_TRUE(saida.contains(QStringLiteral("uso: ok"))) << saida.toStdString() << p.saida.toStdString();
   EXPECT_FALSE(servico.pedidosDe(QStringLiteral("GET /v1/qb/usage")).isEmpty());
+}
+
+// A person signed up on the stand-in opens "Equipe" from the rail and creates
+// a team with the keyboard, reads the members tab and copies an invitation
+// link, as a screen reader user; the stand-in holds the team with the
+// person as its owner and the link among its pending invitations.
+TEST_F(ProgramaReal, EquipePeloTrilhoNoLeitorDeTela) {
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool ou gnome-keyring";
+  ServicoDaConta servico;
+  ASSERT_NE(servico.ouvir(), 0);
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
+  a11y.ligar(p);
+  QProcessEnvironment e = p.processo().processEnvironment();
+  e.insert(QStringLiteral("VEXORA_SERVICO"), servico.baseUrl());
+  p.processo().setProcessEnvironment(e);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
+  const QString pid = QString::number(p.processo().processId());
+  const QString conta = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONTA), {pid, QStringLiteral("Nova Pessoa")}, 120000);
+  ASSERT_TRUE(conta.contains(QStringLiteral("conta: ok"))) << conta.toStdString();
+  const QString saida =
+      a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_EQUIPE), {pid, QStringLiteral("Nova Pessoa"), QStringLiteral("Time Azul")}, 120000);
+  EXPECT_TRUE(saida.contains(QStringLiteral("equipe: ok"))) << saida.toStdString() << p.saida.toStdString();
+  const QString id = servico.idDe(servico.chaveDe(QStringLiteral("nova@exemplo.test")));
+  const QStringList times = servico.equipe().equipesDe(id);
+  ASSERT_EQ(times.size(), 1);
+  EXPECT_EQ(servico.equipe().papelDe(times[0], id), QStringLiteral("dono"));
+  const QJsonArray convites = servico.equipe().convitesPendentes(times[0]);
+  ASSERT_EQ(convites.size(), 1);
+  EXPECT_EQ(convites[0].toObject().value(QStringLiteral("tipo")).toString(), QStringLiteral("link"));
 }
 
 // The library in the shipped program, over a database holding a picture

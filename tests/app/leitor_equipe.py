@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+# A signed-in person opens "Equipe" from the rail of the shipped program, as
+# a screen reader user: "Criar equipe", the name typed with real X keys and
+# Enter; the members tab reads the person's own row with "(você)" and
+# "Dono", the switcher reads the team, and "Link de convite" then "3 dias"
+# reads the notice of the copied link.
+#   leitor_equipe.py PID_DO_PROGRAMA NOME EQUIPE
+# Prints what is wrong and exits 1, or prints "equipe: ok".
+import subprocess
+import sys
+
+import pyatspi
+
+from barramento import aplicativo, esperar, mostrados, no_chamado
+
+pid, nome, equipe = sys.argv[1], sys.argv[2], sys.argv[3]
+
+
+def sair(texto):
+    print("equipe: " + texto, flush=True)
+    try:
+        print("equipe: na tela: %r" % [(n.name, n.getRoleName()) for n in mostrados(app) if n.name][:150], flush=True)
+    except Exception:
+        pass
+    sys.exit(1)
+
+
+def apertar(no):
+    acao = no.queryAction()
+    nomes = [acao.getName(i) for i in range(acao.nActions)]
+    if "Press" not in nomes:
+        sair("sem ação Press: %r (%r)" % (no.name, nomes))
+    acao.doAction(nomes.index("Press"))
+
+
+def achar(nome, papel=None, segundos=20.0):
+    no = esperar(lambda: no_chamado(app, nome, papel), segundos)
+    if not no:
+        sair("não achei %r (%s)" % (nome, papel))
+    return no
+
+
+def lidos():
+    return [(n.name, n.getRoleName()) for n in mostrados(app) if n.name]
+
+
+app = esperar(aplicativo, 30)
+if not app:
+    print("equipe: o programa não está no barramento de acessibilidade")
+    sys.exit(1)
+janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
+                        capture_output=True, text=True, check=True).stdout.split()[-1]
+subprocess.run(["xdotool", "windowfocus", "--sync", janela], check=True)
+
+# The service offers the team space to this account: the rail shows it.
+apertar(achar("Equipe", "push button", 40))
+apertar(achar("Criar equipe", "push button"))
+campo = achar("Nome da equipe", "text")
+if not campo.queryComponent().grabFocus() and not esperar(lambda: campo.getState().contains(pyatspi.STATE_FOCUSED), 5):
+    sair("o campo do nome não recebeu o foco")
+subprocess.run(["xdotool", "type", "--delay", "12", "--clearmodifiers", equipe], check=True)
+subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+
+apertar(achar("Membros", "page tab"))
+proprio = nome + " (você), Dono"
+if not esperar(lambda: any(n.startswith(proprio) and p == "list item" for n, p in lidos()), 20):
+    sair("a aba Membros não lê %r" % proprio)
+achar("Trocar de equipe: " + equipe, "push button")
+apertar(achar("Link de convite", "push button"))
+apertar(achar("3 dias", "push button"))
+if not esperar(lambda: any(n == "Link copiado. Quem abrir entra na equipe." for n, _ in lidos()), 20):
+    sair("o aviso do link copiado não foi lido")
+print("equipe: ok", flush=True)
