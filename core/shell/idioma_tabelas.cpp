@@ -4113,6 +4113,9 @@ constexpr Linha linhas[] = {
     {u"Caminhão de entrega", u"Delivery truck", u"Camión de reparto", u"配達トラック"},
     {u"Balão de fala", u"Speech balloon", u"Globo de diálogo", u"吹き出し"},
     {u"aberta", u"open", u"abierta", u"展開"},
+
+    // The rail's mark, as a screen reader reads it.
+    {u"Há novidades", u"Something new", u"Hay novedades", u"新着があります"},
 };
 
 } // namespace

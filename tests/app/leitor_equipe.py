@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 # A signed-in person opens "Equipe" from the rail of the shipped program, as
-# a screen reader user: "Criar equipe", the name typed with real X keys and
+# a screen reader user: the rail's entry says something waits, the hub reads
+# the e-mail invitation's card, which is declined; "Criar equipe", the name
+# typed with real X keys and
 # Enter; the members tab reads the person's own row with "(você)" and
 # "Dono", the switcher reads the team, and "Link de convite" then "3 dias"
 # reads the notice of the copied link.
-#   leitor_equipe.py PID_DO_PROGRAMA NOME EQUIPE
+#   leitor_equipe.py PID_DO_PROGRAMA NOME EQUIPE EQUIPE_DO_CONVITE QUEM_CONVIDOU
 # Prints what is wrong and exits 1, or prints "equipe: ok".
 import subprocess
 import sys
@@ -13,7 +15,7 @@ import pyatspi
 
 from barramento import aplicativo, esperar, mostrados, no_chamado
 
-pid, nome, equipe = sys.argv[1], sys.argv[2], sys.argv[3]
+pid, nome, equipe, convidada, quem = sys.argv[1:6]
 
 
 def sair(texto):
@@ -52,8 +54,18 @@ janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid"
                         capture_output=True, text=True, check=True).stdout.split()[-1]
 subprocess.run(["xdotool", "windowfocus", "--sync", janela], check=True)
 
-# The service offers the team space to this account: the rail shows it.
-apertar(achar("Equipe", "push button", 40))
+# The service offers the team space to this account: the rail shows it,
+# marked while the invitation waits.
+trilho = achar("Equipe", "push button", 40)
+if not esperar(lambda: "Há novidades" in (trilho.description or ""), 20):
+    sair("a entrada Equipe não diz que há novidades: %r" % trilho.description)
+apertar(trilho)
+achar("Convite: " + convidada)
+achar("De " + quem)
+achar("Aceitar", "push button")
+apertar(achar("Recusar", "push button"))
+if not esperar(lambda: not no_chamado(app, "Convite: " + convidada), 20):
+    sair("o cartão do convite recusado ficou")
 apertar(achar("Criar equipe", "push button"))
 campo = achar("Nome da equipe", "text")
 if not campo.queryComponent().grabFocus() and not esperar(lambda: campo.getState().contains(pyatspi.STATE_FOCUSED), 5):

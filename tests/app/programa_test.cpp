@@ -722,7 +722,8 @@ TEST_F(ProgramaReal, UsoPeloMenuDaContaNoLeitorDeTela) {
   EXPECT_FALSE(servico.pedidosDe(QStringLiteral("GET /v1/qb/usage")).isEmpty());
 }
 
-// A person signed up on the stand-in opens "Equipe" from the rail and creates
+// A person signed up on the stand-in, invited by e-mail beforehand, opens
+// "Equipe" from the rail (marked), declines the invitation's card, creates
 // a team with the keyboard, reads the members tab and copies an invitation
 // link, as a screen reader user; the stand-in holds the team with the
 // person as its owner and the link among its pending invitations.
@@ -732,6 +733,14 @@ TEST_F(ProgramaReal, EquipePeloTrilhoNoLeitorDeTela) {
     GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool ou gnome-keyring";
   ServicoDaConta servico;
   ASSERT_NE(servico.ouvir(), 0);
+  // Ana has already invited the person's address to her team.
+  const QString ana = servico.idDe(servico.criarConta(QStringLiteral("ana@exemplo.com"), QStringLiteral("senha"), QStringLiteral("Ana")));
+  const QString casa = servico.equipe().criarEquipe(ana, QStringLiteral("Casa"));
+  ASSERT_EQ(servico.equipe()
+                .atender("POST", {casa, QStringLiteral("convites")}, {}, R"({"email": "nova@exemplo.test"})",
+                         EquipeFalsa::Pessoa{ana, QStringLiteral("Ana"), QStringLiteral("ana@exemplo.com")})
+                .status,
+            200);
   BarramentoAcessivel a11y;
   ASSERT_TRUE(a11y.pronto);
   ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
@@ -746,7 +755,9 @@ TEST_F(ProgramaReal, EquipePeloTrilhoNoLeitorDeTela) {
   const QString conta = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONTA), {pid, QStringLiteral("Nova Pessoa")}, 120000);
   ASSERT_TRUE(conta.contains(QStringLiteral("conta: ok"))) << conta.toStdString();
   const QString saida =
-      a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_EQUIPE), {pid, QStringLiteral("Nova Pessoa"), QStringLiteral("Time Azul")}, 120000);
+      a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_EQUIPE),
+                       {pid, QStringLiteral("Nova Pessoa"), QStringLiteral("Time Azul"), QStringLiteral("Casa"), QStringLiteral("Ana")},
+                       120000);
   EXPECT_TRUE(saida.contains(QStringLiteral("equipe: ok"))) << saida.toStdString() << p.saida.toStdString();
   const QString id = servico.idDe(servico.chaveDe(QStringLiteral("nova@exemplo.test")));
   const QStringList times = servico.equipe().equipesDe(id);
@@ -755,6 +766,9 @@ TEST_F(ProgramaReal, EquipePeloTrilhoNoLeitorDeTela) {
   const QJsonArray convites = servico.equipe().convitesPendentes(times[0]);
   ASSERT_EQ(convites.size(), 1);
   EXPECT_EQ(convites[0].toObject().value(QStringLiteral("tipo")).toString(), QStringLiteral("link"));
+  // The declined invitation is gone, and the person is not in Ana's team.
+  EXPECT_TRUE(servico.equipe().convitesPendentes(casa).isEmpty());
+  EXPECT_TRUE(servico.equipe().papelDe(casa, id).isEmpty());
 }
 
 // The library in the shipped program, over a database holding a picture

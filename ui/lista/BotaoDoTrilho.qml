@@ -104,7 +104,8 @@ ToolButton {
     ToolTip.text: dica
     ToolTip.delay: 500
     Accessible.name: rotulo + (contagem !== "" ? " (" + contagem + ")" : "")
-    Accessible.description: dica
+    // The mark is heard too: invitations and team messages wait.
+    Accessible.description: ponto ? (dica !== "" ? dica + " · " : "") + Idioma.t("Há novidades") : dica
     Accessible.role: Accessible.Button
     Accessible.onPressAction: botao.clicked()
 }
