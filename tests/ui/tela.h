@@ -239,6 +239,8 @@ inline QStringList faltasDeAcessibilidade(QQuickWindow *janela) {
     const bool texto = i->inherits("QQuickText") && temLetra(i->property("text").toString()) && !dentroDeBotao(i);
     if (!botao && !texto) return;
     QAccessibleInterface *a = QAccessible::queryAccessibleInterface(i);
+    // A disabled piece left out of the tree (a menu's divider) is not read.
+    if (botao && !i->isEnabled() && a && a->parent() && a->parent()->indexOfChild(a) < 0) return;
     const QString nome = a ? a->text(QAccessible::Name) : QString();
     const QString quem = i->objectName().isEmpty() ? QString::fromLatin1(i->metaObject()->className()) + u' ' +
                                                          i->property("text").toString()

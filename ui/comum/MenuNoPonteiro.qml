@@ -79,7 +79,9 @@ Popup {
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: modelData.rotulo || ""
                 Accessible.description: entrada.subtitulo
-                Accessible.role: Accessible.MenuItem
+                // A divider is drawn, not read.
+                Accessible.ignored: entrada.divisor
+                Accessible.role: entrada.divisor ? Accessible.Separator : Accessible.MenuItem
                 Accessible.onPressAction: entrada.clicked()
                 background: Rectangle {
                     radius: 6

@@ -142,6 +142,11 @@ TEST_P(MembrosNaTela, ODonoGereOsMembrosPassaAPosseSaiEApaga) {
   EXPECT_EQ(nomeAcessivel(QStringLiteral("equipe-seletor")), QStringLiteral("Trocar de equipe: Casa"));
   ASSERT_TRUE(clicar(QStringLiteral("equipe-seletor")));
   EXPECT_EQ(menuAberto(), (QStringList{casa, outra, QString(), QStringLiteral("+nova"), QStringLiteral("+link")}));
+  // The entries read their names; the divider is not read at all.
+  QStringList faltas;
+  for (const QString &f : tela::faltasDeAcessibilidade(janela))
+    if (f.startsWith(u"menu-")) faltas << f;
+  EXPECT_EQ(faltas, QStringList());
   foto(QStringLiteral("seletor"));
   ASSERT_TRUE(clicar(QStringLiteral("menu-") + outra));
   ASSERT_TRUE(esperarItem(QStringLiteral("equipe-abas-") + outra));
@@ -166,6 +171,7 @@ TEST_P(MembrosNaTela, ODonoGereOsMembrosPassaAPosseSaiEApaga) {
   EXPECT_EQ(menuDe(bia), (QStringList{QStringLiteral("direta"), QStringLiteral("admin"), QStringLiteral("transferir"),
                                       QStringLiteral("remover"), QStringLiteral("bloquear")}));
   foto(QStringLiteral("menu_do_dono"));
+  EXPECT_EQ(tela::faltasDeAcessibilidade(janela), QStringList());
   // Made admin without a question, and back.
   ASSERT_TRUE(clicar(QStringLiteral("menu-admin")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return nomeAcessivel(QStringLiteral("equipe-membro-") + idBia).startsWith(u"Bia, Admin"); }, 5000));
@@ -181,6 +187,7 @@ TEST_P(MembrosNaTela, ODonoGereOsMembrosPassaAPosseSaiEApaga) {
   EXPECT_EQ(pergunta(), QStringLiteral("Remover Caio da equipe? O que a pessoa escreveu fica; as conversas de IA dela passam "
                                        "para o dono da equipe."));
   foto(QStringLiteral("confirmacao"));
+  EXPECT_EQ(tela::faltasDeAcessibilidade(janela), QStringList());
   QTest::keyClick(janela, Qt::Key_Escape);
   ASSERT_TRUE(dialogoFechado("equipe-confirmacao"));
   EXPECT_EQ(equipes().papelDe(casa, idCaio), QStringLiteral("membro"));
