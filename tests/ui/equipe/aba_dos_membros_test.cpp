@@ -114,8 +114,13 @@ TEST_F(AbaSemTela, CargaVelhaNaoDesfazANova) {
   aba->definirPaga(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return aba->equipePaga(); }, 5000));
   EXPECT_EQ(aba->membros().size(), 2);
-  // The slow answer comes and is dropped.
-  QTest::qWait(1000);
+  // The slow answer comes and is dropped: its load's last request (the
+  // reports, after the record) is the third the tab makes.
+  const QString denuncias = QStringLiteral("GET /v1/qb/equipe/") + time + QStringLiteral("/denuncias");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.pedidosDe(denuncias).size() == 3; }, 5000));
+  // One more round trip on the same client: that answer is read by now.
+  rodar(EquipeApi::pedir("GET", QStringLiteral("/acesso")));
+  QCoreApplication::processEvents();
   EXPECT_EQ(aba->membros().size(), 2);
   EXPECT_TRUE(aba->equipePaga());
 }
