@@ -5,7 +5,7 @@
 # typed with real X keys and
 # Enter; the members tab reads the person's own row with "(você)" and
 # "Dono", the switcher reads the team, and "Link de convite" then "3 dias"
-# reads the notice of the copied link.
+# reads the notice of the copied link; signed out, the rail has no "Equipe".
 #   leitor_equipe.py PID_DO_PROGRAMA NOME EQUIPE EQUIPE_DO_CONVITE QUEM_CONVIDOU
 # Prints what is wrong and exits 1, or prints "equipe: ok".
 import subprocess
@@ -82,4 +82,14 @@ apertar(achar("Link de convite", "push button"))
 apertar(achar("3 dias", "push button"))
 if not esperar(lambda: any(n == "Link copiado. Quem abrir entra na equipe." for n, _ in lidos()), 20):
     sair("o aviso do link copiado não foi lido")
+
+# Signed out, the rail has no "Equipe".
+apertar(achar("Conta e configurações", "push button"))
+apertar(achar("Sair", "list item"))
+confirmar = esperar(lambda: [n for n in mostrados(app) if n.name == "Sair" and n.getRoleName() == "push button"], 15)
+if not confirmar:
+    sair("a pergunta de sair da conta não abriu")
+apertar(confirmar[-1])
+if not esperar(lambda: not no_chamado(app, "Equipe", "push button"), 20):
+    sair("a entrada Equipe ficou no trilho depois de sair da conta")
 print("equipe: ok", flush=True)

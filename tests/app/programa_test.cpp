@@ -724,8 +724,9 @@ TEST_F(ProgramaReal, UsoPeloMenuDaContaNoLeitorDeTela) {
 
 // A person signed up on the stand-in, invited by e-mail beforehand, opens
 // "Equipe" from the rail (marked), declines the invitation's card, creates
-// a team with the keyboard, reads the members tab and copies an invitation
-// link, as a screen reader user; the stand-in holds the team with the
+// a team with the keyboard, reads the members tab, copies an invitation
+// link and signs out, after which the rail has no "Equipe", as a screen
+// reader user; the stand-in holds the team with the
 // person as its owner and the link among its pending invitations.
 TEST_F(ProgramaReal, EquipePeloTrilhoNoLeitorDeTela) {
   if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
