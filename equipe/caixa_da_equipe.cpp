@@ -62,6 +62,7 @@ void CaixaDaEquipe::_conferirConta() {
   carregada = false;
   seq = 0;
   ultimas.clear();
+  feitasNestaExecucao.clear();
   Q_EMIT mudou();
   reiniciar();
 }
@@ -150,9 +151,16 @@ void CaixaDaEquipe::aplicar(const Json &resposta) {
     }
     chegada.texto = textoSemMarcacao(json::comoTexto(*ultima, "texto", QString()));
     chegada.quando = equipe::numero(*ultima, "quando");
-    if (quandoChegar) quandoChegar(chegada);
+    _avisar(chegada);
   }
   conversas = std::move(novas);
+  // A room the inbox lists now speaks for its chat itself.
+  for (auto it = feitasNestaExecucao.begin(); it != feitasNestaExecucao.end();) {
+    bool listada = false;
+    for (const ConversaDaCaixa &c : std::as_const(conversas))
+      listada = listada || (c.tipo() == u"ia" && equipe::texto(c.mapa(), "origem") == it.key());
+    it = listada ? feitasNestaExecucao.erase(it) : std::next(it);
+  }
   if (resposta.contains("seq")) seq = equipe::numero(resposta, "seq");
   carregada = true;
   Q_EMIT mudou();

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -37,6 +38,8 @@ public:
   std::optional<QString> conta;
   quint64 geracao = 0;
   QHash<QString, QString> ultimas;
+  // Rooms made from a chat in this run, by chat id, until the inbox lists them.
+  QHash<QString, Json> feitasNestaExecucao;
 
   void ligar();
   void reiniciar();
@@ -48,6 +51,21 @@ public:
   // The wait after the n-th failure in a row: 2 s times n up to 5, then 20 s.
   static std::chrono::milliseconds espera(int falhas);
   static constexpr std::chrono::seconds kSegurar{25};
+
+  // ---- the window's side (chats_da_equipe.cpp) ----
+  // An arrival: to `quandoChegar` while the window is in front, otherwise a
+  // desktop notice of its own id per room.
+  void _avisar(const ChegadaNaCaixa &c);
+  // 9000 plus the low 10 bits of the room id's FNV-1a: clear of the
+  // program's other notices (4300, 4400-4899, 5000-8999).
+  static int idDoAviso(const QString &salaId);
+  // The shared AI rooms the chat list shows among the chats: not archived
+  // either way, and not made from one of `locais` (those show as the chat).
+  QList<ConversaDaCaixa> compartilhadasParaChats(const QSet<QString> &locais) const;
+  // The AI room made from the local chat `conversaId`, if any; a room made in
+  // this run counts until the inbox lists it.
+  std::optional<ConversaDaCaixa> compartilhadaDe(const QString &conversaId) const;
+  void lembrarCompartilhada(const QString &conversaId, Json sala);
   static constexpr std::chrono::seconds kPrazo{45};
 
 Q_SIGNALS:

@@ -7,6 +7,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <optional>
 
 // Notifications through the desktop's org.freedesktop.Notifications service.
 class AvisosDBus : public QObject, public CamadaDeAvisos {
@@ -25,6 +26,12 @@ private Q_SLOTS:
 
 private:
   QDBusConnection _conexao;
+  // Whether the server reads the body as mark-up ("body-markup"), asked once.
+  std::optional<bool> _marcacao;
 };
+
+// A body for a server that reads mark-up: other people's texts show as
+// text, and a tag in them fetches nothing.
+QString corpoParaMarcacao(const QString &corpo);
 
 #endif

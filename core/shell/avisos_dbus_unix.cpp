@@ -22,6 +22,15 @@ AvisosDBus::AvisosDBus(QObject *parent) : AvisosDBus(QDBusConnection::sessionBus
 
 QCoro::Task<quint32> AvisosDBus::mostrar(QString titulo, QString corpo, QList<Acao> acoes) {
   if (!_conexao.isConnected()) co_return 0u;
+  if (!_marcacao) {
+    QDBusMessage c = QDBusMessage::createMethodCall(servico, caminho, servico, QStringLiteral("GetCapabilities"));
+    QDBusPendingCallWatcher wc(_conexao.asyncCall(c, 5000));
+    if (!wc.isFinished()) co_await qCoro(&wc, &QDBusPendingCallWatcher::finished);
+    QDBusPendingReply<QStringList> rc = wc;
+    // Unknown: escaped, as a server that reads mark-up would need.
+    _marcacao = rc.isError() || rc.value().contains(QStringLiteral("body-markup"));
+  }
+  if (*_marcacao) corpo = corpoParaMarcacao(corpo);
   QStringList lista{QStringLiteral("default"), QString()};
   for (const auto &a : acoes) lista << a.chave << a.rotulo;
   QDBusMessage m = QDBusMessage::createMethodCall(servico, caminho, servico, QStringLiteral("Notify"));
@@ -47,3 +56,5 @@ void AvisosDBus::fechar(quint32 handle) {
 void AvisosDBus::acaoInvocada(uint id, const QString &acao) {
   if (aoTocar) aoTocar(id, acao);
 }
+
+QString corpoParaMarcacao(const QString &corpo) { return corpo.toHtmlEscaped(); }

@@ -1,5 +1,6 @@
 #include "com_servico.h"
 #include "core/conversa/falsos.h"
+#include "core/shell/notificacoes.h"
 #include "equipe/caixa_da_equipe.h"
 #include "equipe/sala_da_equipe.h"
 #include "tools/servico/equipe_falsa_rele.h"
@@ -131,16 +132,26 @@ TEST_F(Salas, CaixaAnunciaSoOQueENovoDosOutros) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !chegadas.isEmpty(); }, kPrazo));
   EXPECT_EQ(chegadas.first().texto, QStringLiteral("Oi Ana"));
   EXPECT_EQ(chegadas.first().autorId, idBia);
-  // The open room, but in a window that is not in front: still announced.
+  // The open room, but in a window that is not in front: still announced,
+  // on the desktop.
+  struct Gravados : CamadaDeAvisos {
+    int vistos = 0;
+    QCoro::Task<quint32> mostrar(QString, QString, QList<Acao>) override { co_return quint32(++vistos); }
+    void fechar(quint32) override {}
+  } desktop;
+  Notificacoes::instance().usarCamada(&desktop);
   caixa->salaAberta = canal;
   caixa->didChangeAppLifecycleState(Qt::ApplicationInactive);
   equipes().postar(canal, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("minimizada")}});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return chegadas.size() == 2; }, kPrazo));
+  const bool avisou = QTest::qWaitFor([&] { return desktop.vistos == 1; }, kPrazo);
+  Notificacoes::instance().usarCamada(nullptr);
+  ASSERT_TRUE(avisou);
+  EXPECT_EQ(chegadas.size(), 1);
   caixa->didChangeAppLifecycleState(Qt::ApplicationActive);
   equipes().postar(canal, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("aberta")}});
   const qint64 seq = equipes().seq();
   ASSERT_TRUE(QTest::qWaitFor([&] { return caixa->seq >= seq; }, kPrazo));
-  EXPECT_EQ(chegadas.size(), 2);
+  EXPECT_EQ(chegadas.size(), 1);
 }
 
 TEST_F(Salas, CaixaRecuaEmFalhasEParaNo401) {

@@ -213,7 +213,7 @@ Saida EquipeFalsa::atender(const QByteArray &m, const QStringList &s, const QByt
     QJsonArray equipes, convites;
     for (const Equipe &e : std::as_const(_equipes)) {
       const QString papel = papelDe(e.id, eu.id);
-      if (!papel.isEmpty())
+      if (!papel.isEmpty() && !e.pessoal)
         equipes.append(QJsonObject{{QStringLiteral("id"), e.id},
                                    {QStringLiteral("nome"), e.nome},
                                    {QStringLiteral("papel"), papel},
@@ -273,6 +273,7 @@ Saida EquipeFalsa::atender(const QByteArray &m, const QStringList &s, const QByt
     const auto &[bytes, tipo] = _fotos.value(s[1]);
     return {200, bytes, tipo};
   }
+  if (raiz == u"compartilhar" || raiz == u"tarefa" || raiz == u"memoria") return _doEspaco(m, s, corpo, eu);
   if (raiz == u"caixa" || raiz == u"sala" || raiz == u"mensagem" || raiz == u"fila")
     return _daSala(m, s, q, corpo, eu);
   Equipe *e = _equipe(raiz);
@@ -320,6 +321,7 @@ Saida EquipeFalsa::_daEquipe(Equipe &e, const QByteArray &m, const QStringList &
     }
     return naoHa();
   }
+  if (std::optional<Saida> r = _daEquipeNoEspaco(e, m, s, corpo, eu)) return *r;
   const QString acao = s[0];
   if (acao == u"sair" && s.size() == 1 && m == "POST") {
     if (dono && e.membros.size() >= 2)
@@ -367,18 +369,6 @@ Saida EquipeFalsa::_daEquipe(Equipe &e, const QByteArray &m, const QStringList &
   }
   if (acao == u"salas" && s.size() == 1) return _salas(e, m, corpo, eu);
   if (acao == u"registro" && s.size() == 1 && m == "GET") return lista(e.registro);
-  if (acao == u"tarefas" && s.size() == 1) {
-    if (m == "GET") return lista(e.tarefas);
-    if (m != "POST") return naoHa();
-    const QString titulo = corpo.value(QStringLiteral("titulo")).toString();
-    QJsonObject t{{QStringLiteral("id"), idNovo()},
-                  {QStringLiteral("titulo"), titulo},
-                  {QStringLiteral("sala_id"), corpo.value(QStringLiteral("sala_id"))},
-                  {QStringLiteral("mensagem_id"), corpo.value(QStringLiteral("mensagem_id"))},
-                  {QStringLiteral("criada_por"), eu.id}};
-    e.tarefas.append(t);
-    return ok({{QStringLiteral("id"), t.value(QStringLiteral("id"))}});
-  }
   if (acao == u"denuncias" && s.size() == 1 && m == "GET") {
     if (!admin) return proibido(QStringLiteral("Só administradores veem as denúncias."));
     return lista(e.denuncias);

@@ -40,6 +40,16 @@
 //   DELETE /mensagem/{message} (the author or a team administrator: "apagada")
 //   POST /{team}/tarefas {"titulo", "sala_id", "mensagem_id"}; GET /{team}/tarefas
 //   GET /sala/{room}/uso; GET /sala/{room}/foto (behind the key)
+// The team space across the window (equipe_falsa_espaco.cpp):
+//   GET|POST /{team}/tarefas ({"titulo"[, "responsavel_id"]}); PATCH /tarefa/{task} {"estado"}
+//   GET|POST /{team}/memoria ({"pergunta", "resposta"[, "id"]}; "pode_editar" for
+//     administrators); DELETE /memoria/{entry}
+//   GET /{team}/uso (this month's rows: "nome", "sala", "prompts", "tokens", "pago_por")
+//   POST /compartilhar {"titulo", "modelo", "modo", "origem", "pessoas", "mensagens"}
+//     -> {"sala": {"id"}, "equipe_id"} (the sharer's own hidden team of people)
+//   POST /{team}/salas {"tipo": "ia", ..., "origem", "membros", "mensagens"}: the
+//     history becomes the room's first messages; room records carry "origem"
+//   A channel reply mentioning a member with "cuida disso" makes a task for them.
 //   PATCH /sala/{room} {"nome"|"descricao"|"foto": {"base64", "tipo"}|"modelo"|
 //     "onde"[, "retomar"]|"reserva_nuvem"}; DELETE /sala/{room}
 //   POST /sala/{room}/prefs {"fixada"|"arquivada"|"silenciar_horas"|"limpar"},
@@ -129,6 +139,7 @@ public:
   qint64 seq() const { return _seq; }
   void definirUso(const QString &sala, const QList<QJsonObject> &linhas);
   QJsonArray tarefasDe(const QString &equipe) const;
+  void definirUsoDaEquipe(const QString &equipe, const QList<QJsonObject> &linhas) { _usoDaEquipe[equipe] = linhas; }
   QJsonObject registroDaSala(const QString &sala, const QString &userId) const;
 
   // ---- reading back ----------------------------------------------------------
@@ -157,6 +168,9 @@ public:
     QString ponte;
     QHash<QString, qint64> naoLidas;
     QJsonArray tarefas;
+    // The team space across the window.
+    QList<QJsonObject> memoria;
+    bool pessoal = false;  // a sharer's own team of people, not listed in /acesso
   };
 
   struct Leitura {
@@ -185,6 +199,7 @@ public:
     QList<QJsonObject> uso;  // the usage rows GET /sala/{room}/uso answers
     // A channel's or team AI room's: everyone in the team, or only `membros`.
     bool todaEquipe = true;
+    QString origem, modo;
   };
 
 private:
@@ -203,6 +218,12 @@ private:
                 const Pessoa &eu);
   Saida _longa(std::function<QJsonObject()> resposta, std::function<bool()> mudou, qint64 esperaS,
                std::function<void()> aoSoltar = {});
+  // The team space across the window (equipe_falsa_espaco.cpp).
+  Saida _doEspaco(const QByteArray &m, const QStringList &s, const QJsonObject &corpo, const Pessoa &eu);
+  std::optional<Saida> _daEquipeNoEspaco(Equipe &e, const QByteArray &m, const QStringList &s,
+                                         const QJsonObject &corpo, const Pessoa &eu);
+  Saida _salaDeIa(Equipe &e, const QJsonObject &corpo, const Pessoa &eu, const QStringList &membros, bool toda);
+  void _tarefaDaResposta(const Sala &s, const QJsonObject &mensagem);
   Equipe *_equipe(const QString &id);
   const Equipe *_equipe(const QString &id) const;
   Convite *_conviteDoToken(const QString &textoOuLink, Equipe **dona);
@@ -221,6 +242,7 @@ private:
   QHash<QString, bool> _visivel;
   QList<Sala> _salasGuardadas;
   QHash<QString, QPair<QByteArray, QByteArray>> _anexos;  // id -> bytes, type
+  QHash<QString, QList<QJsonObject>> _usoDaEquipe;
   qint64 _seq = 0;
   bool _reter = false;
   std::optional<QJsonObject> _retida;

@@ -125,6 +125,8 @@ QJsonObject EquipeFalsa::_salaJson(const Sala &s, const QString &eu) const {
                 {QStringLiteral("dono_conversa_nome"), _nome(s.criador)},
                 {QStringLiteral("sou_dono_conversa"), s.criador == eu},
                 {QStringLiteral("total_pessoas"), membros.size()},
+                {QStringLiteral("origem"), s.origem},
+                {QStringLiteral("pessoal"), e && e->pessoal},
                 {QStringLiteral("toda_equipe"), (s.tipo == u"canal" || s.tipo == u"ia") && s.todaEquipe},
                 {QStringLiteral("pode_excluir"), gerencia && s.tipo != u"direta"},
                 {QStringLiteral("pode_gerenciar"), gerencia},
@@ -264,6 +266,12 @@ Saida EquipeFalsa::_salas(Equipe &e, const QByteArray &m, const QJsonObject &cor
     if (nome.isEmpty()) return ruim(QStringLiteral("Dê um nome ao canal."));
     return ok({{QStringLiteral("id"), criarSala(e.id, eu.id, tipo, nome)}});
   }
+  if (tipo == u"ia" && (corpo.contains(QStringLiteral("mensagens")) || corpo.contains(QStringLiteral("origem")))) {
+    QStringList membros;
+    for (const QJsonValue &v : corpo.value(QStringLiteral("membros")).toArray())
+      if (!papelDe(e.id, v.toString()).isEmpty()) membros << v.toString();
+    return _salaDeIa(e, corpo, eu, membros, membros.isEmpty());
+  }
   if (tipo == u"ia") {
     const QString titulo = corpo.value(QStringLiteral("titulo")).toString().trimmed();
     if (titulo.isEmpty()) return ruim(QStringLiteral("Dê um assunto à conversa."));
@@ -340,6 +348,7 @@ QJsonObject EquipeFalsa::postar(const QString &salaId, const QString &autorId, c
   l.vista = l.entregue = s->ordem;
   l.vistaEm = l.entregueEm = _agora();
   s->digitandoAte.remove(autorId);
+  _tarefaDaResposta(*s, m);
   m[kSeq] = _seq + 1;
   s->mensagens << m;
   _mudar(*s);

@@ -103,7 +103,9 @@ class ServicoDeAvisos : public QObject {
 public:
   QStringList chamadas;
   uint proximo = 41;
+  QStringList capacidades{QStringLiteral("body"), QStringLiteral("body-markup"), QStringLiteral("body-hyperlinks")};
 public Q_SLOTS:
+  QStringList GetCapabilities() { return capacidades; }
   uint Notify(const QString &app, uint, const QString &, const QString &titulo, const QString &corpo,
               const QStringList &acoes, const QVariantMap &, int) {
     chamadas << app + QLatin1Char('|') + titulo + QLatin1Char('|') + corpo + QLatin1Char('|') + acoes.join(',');
@@ -145,6 +147,22 @@ TEST(AvisosDBusTeste, FalaComOServicoDeNotificacoesDoDesktop) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return trouxe > 0; }, 3000));
     EXPECT_EQ(trouxe, 1);
     Processo::atual().aoTocarNoAviso = {};
+
+    // Other people's texts reach a server that reads mark-up as text; one
+    // that reads none gets them as they are.
+    servico.chamadas.clear();
+    rodar(n.avisar(QStringLiteral("Ana: <b>oi</b> <img src=\"http://x/y.png\"> & <a href=\"http://x\">z</a>"),
+                   QStringLiteral("geral"), 9001));
+    ASSERT_EQ(servico.chamadas.size(), 1);
+    EXPECT_EQ(servico.chamadas[0], QStringLiteral("Zade Vexora IA|geral|Ana: &lt;b&gt;oi&lt;/b&gt; &lt;img "
+                                                  "src=&quot;http://x/y.png&quot;&gt; &amp; &lt;a "
+                                                  "href=&quot;http://x&quot;&gt;z&lt;/a&gt;|default,"));
+    servico.capacidades = {QStringLiteral("body")};
+    AvisosDBus simples(app);
+    Notificacoes n2;
+    n2.usarCamada(&simples);
+    rodar(n2.avisar(QStringLiteral("<b>oi</b>"), QStringLiteral("geral"), 9001));
+    EXPECT_EQ(servico.chamadas.last(), QStringLiteral("Zade Vexora IA|geral|<b>oi</b>|default,"));
   }
   QDBusConnection::disconnectFromBus(QStringLiteral("servico"));
   QDBusConnection::disconnectFromBus(QStringLiteral("app"));
