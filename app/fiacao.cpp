@@ -84,11 +84,7 @@ const QStringList &vizinhosPorConstruir() {
       // The message views: hosted screens.
       QStringLiteral("mensagem.vizinhos.abrirTela"),
       QStringLiteral("mensagem.midia.alternarNuvemDaImagem"),
-      // The conversation list's shared team rooms.
-      QStringLiteral("lista.equipe"),
-      // The conversation header's menu: the team space's sharing, and the
-      // account's share link.
-      QStringLiteral("cabecalho.equipe"),
+      // The conversation header's menu: the account's share link.
       QStringLiteral("cabecalho.conta.compartilhar"),
       // The library's cloud actions and storage gauge: the account's cloud.
       QStringLiteral("documentos.nuvemDaConta"),
@@ -454,6 +450,7 @@ void ligarServicos(Aplicativo &a) {
   ligarContaNoAparelho(
       a, []() -> AppState & { return AppState::instance(); }, []() -> ControleDaTela & { return ControleDaTela::atual(); });
   ligarCabecalho(ServicosDoCabecalho::instance().ganchos, []() -> AppState & { return AppState::instance(); });
+  ligarEquipeNoCabecalho(ServicosDoCabecalho::instance().ganchos);
   ligarDestinoDoAviso(ganchosDoDestinoDoAviso(), a, []() -> AppState & { return AppState::instance(); });
   ligarEquipe(a);
   ligarEquipeNoDestinoDoAviso(ganchosDoDestinoDoAviso());

@@ -7,18 +7,25 @@
 #include "equipe/caixa_da_equipe.h"
 #include "equipe/equipe_estado.h"
 #include "ui/comum/destino_do_aviso.h"
+#include "ui/equipe/avisos_da_equipe.h"
+#include "ui/equipe/compartilhar_na_tela.h"
+#include "ui/zade/cabecalho/menu_da_conversa.h"
+#include "core/conversa/app_state.h"
+#include "equipe/compartilhar_conversa.h"
 #include "ui/equipe/pagina_da_equipe.h"
+#include "ui/equipe/secao_na_tela.h"
 #include "ui/equipe/pessoas_na_tela.h"
 #include "ui/equipe/sala_na_tela.h"
+#include "ui/lista/lista_de_conversas.h"
 #include "ui/lista/trilho_do_app.h"
 #include "ui/raiz/controle_da_tela.h"
 
 void ligarEquipe(Aplicativo &a) {
   // Sign-out and a change of account reach it through its own listener.
-  a.equipe.ligar = []() -> QCoro::Task<void> {
+  a.equipe.ligar = [&a]() -> QCoro::Task<void> {
     EquipeEstado::instance().ligar();
-    // Its announcements have no receiver until the window's notices take them.
-    CaixaDaEquipe::instance().ligar();
+    QPointer<QObject> raiz = a.janela() && a.janela()->janela() ? a.janela()->janela()->contentItem() : nullptr;
+    ligarCaixaDaEquipe(raiz);
     co_return;
   };
   SalaNaTela::ganchos().abrirPagina = [](const QString &chave) { ControleDaTela::atual().abrirPagina(chave); };
@@ -32,6 +39,38 @@ void ligarEquipe(Aplicativo &a) {
     if (QClipboard *c = QGuiApplication::clipboard()) c->setText(texto);
   };
   PessoasNaTela::copiar() = SalaNaTela::ganchos().copiar;
+  // The section's highlighted row follows the page the layout hosts.
+  TelaHospedada::instance().atual = [] { return ControleDaTela::atual().paginaNoLayout(); };
+  QObject::connect(&ControleDaTela::atual(), &ControleDaTela::paginaNoLayoutMudou, &TelaHospedada::instance(),
+                   &TelaHospedada::notificar);
+  CompartilharNaTela::avisar() = [](const QString &texto) { ControleDaTela::atual().mostrarBarra(texto); };
+}
+
+void ligarEquipeNoCabecalho(GanchosDoMenuDaConversa &g) {
+  g.equipe.podeAdicionarPessoas = [] { return compartilhar::podeAdicionarPessoas(AppState::instance()); };
+  g.equipe.podeCompartilharComEquipe = [] { return compartilhar::podeCompartilharComEquipe(EquipeEstado::instance()); };
+  // The flow is held by the sharing host until it ends.
+  g.equipe.compartilharConversa = [](QString id) { CompartilharNaTela::instance().iniciar(id, false); };
+  g.equipe.compartilharComEquipe = [](QString id) { CompartilharNaTela::instance().iniciar(id, true); };
+}
+
+void ligarEquipeNaLista(GanchosDaLista &g, ListaDeConversas *lista) {
+  g.salasCompartilhadas = [lista] {
+    QSet<QString> locais;
+    if (lista)
+      for (const Conversation &c : lista->carregadas()) locais.insert(c.id);
+    QList<lista::SalaCompartilhada> r;
+    for (const ConversaDaCaixa &c : CaixaDaEquipe::instance().compartilhadasParaChats(locais))
+      r << lista::SalaCompartilhada{c.id(), c.nome(), c.atividade(), c.equipeId()};
+    return r;
+  };
+  g.compartilhadaDe = [](const QString &id) -> std::optional<qint64> {
+    const std::optional<ConversaDaCaixa> c = CaixaDaEquipe::instance().compartilhadaDe(id);
+    return c ? std::optional<qint64>(c->atividade()) : std::nullopt;
+  };
+  g.abrirSala = [](QString sala, QString equipe) { SalaNaTela::abrirSalaDaEquipe(sala, equipe); };
+  if (lista)
+    QObject::connect(&CaixaDaEquipe::instance(), &CaixaDaEquipe::mudou, lista, &ListaDeConversas::salasMudaram);
 }
 
 void ligarEquipeNoTrilho(GanchosDoTrilho &g, TrilhoDoApp *trilho) {

@@ -221,6 +221,7 @@ void ligarLista(Aplicativo &a) {
   static ListaDeConversas *lista = [] {
     auto *l = new ListaDeConversas(Db::instance(), Store::instance());
     ligarGanchosDaLista(l->ganchos(), []() -> AppState & { return AppState::instance(); });
+    ligarEquipeNaLista(l->ganchos(), l);
     QObject::connect(&AppState::instance(), &AppState::mudou, l, [l] { l->estadoMudou_(); });
     ListaDeConversas::instalar(l);
     return l;

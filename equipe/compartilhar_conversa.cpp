@@ -116,7 +116,7 @@ QCoro::Task<void> compartilharConversa(Conversation c, Telas telas, Db &db, AppS
       OpcoesDaEquipe o;
       o.corpo = std::move(corpo);
       equipeId = *destino->equipeId;
-      auto pedido = EquipeApi::pedir("POST", QStringLiteral("/") + equipeId + QStringLiteral("/salas"), std::move(o));
+      auto pedido = EquipeApi::pedir("POST", QStringLiteral("/") + QbSync::segmento(equipeId) + QStringLiteral("/salas"), std::move(o));
       GUARDADO(eu, const Json r = co_await pedido);
       salaId = equipe::texto(r, "id");
     }
@@ -141,7 +141,7 @@ QCoro::Task<void> compartilharConversa(Conversation c, Telas telas, Db &db, AppS
         Json corpo = Json::object();
         corpo["email"] = json::u8(email);
         o.corpo = std::move(corpo);
-        auto convite = EquipeApi::pedir("POST", QStringLiteral("/") + equipeId + QStringLiteral("/convites"), std::move(o));
+        auto convite = EquipeApi::pedir("POST", QStringLiteral("/") + QbSync::segmento(equipeId) + QStringLiteral("/convites"), std::move(o));
         GUARDADO(eu, co_await convite);
       } catch (...) {
         if (!eu) co_return;

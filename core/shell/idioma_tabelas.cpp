@@ -4116,6 +4116,24 @@ constexpr Linha linhas[] = {
 
     // The rail's mark, as a screen reader reads it.
     {u"Há novidades", u"Something new", u"Hay novedades", u"新着があります"},
+    // The team space across the window: the chat list's section, sharing a
+    // chat, its picker, and the hub's tasks, memory and usage tabs.
+    {u"Conversa compartilhada.", u"Chat shared.", u"Conversación compartida.", u"チャットを共有しました。"},
+    {u"Conversa compartilhada com", u"Chat shared with", u"Conversación compartida con", u"チャットの共有先:"},
+    {u"Mostrar menos", u"Show less", u"Mostrar menos", u"表示を減らす"},
+    {u"Compartilhada", u"Shared", u"Compartida", u"共有中"},
+    {u"Pessoas de", u"People of", u"Personas de", u"メンバー:"},
+    {u"Só quem você marcar vê a conversa", u"Only the people you tick see the chat", u"Solo quien marques ve la conversación", u"チェックした人だけがチャットを見られます"},
+    {u"Só algumas pessoas", u"Just a few people", u"Solo algunas personas", u"数人だけ"},
+    {u"Até 4 pessoas no total, com qualquer plano. Gente de fora entra por convite.", u"Up to 4 people in all, on any plan. Outside people join by invitation.", u"Hasta 4 personas en total, con cualquier plan. La gente de fuera entra por invitación.", u"合計4人まで、どのプランでも可。外部の人は招待で参加します。"},
+    {u"Pessoas", u"People", u"Personas", u"メンバー"},
+    {u"Depois dá para copiar um link de convite em Pessoas.", u"Later you can copy an invitation link in People.", u"Después puedes copiar un enlace de invitación en Personas.", u"後で「メンバー」から招待リンクをコピーできます。"},
+    {u"Escolha pelo menos uma pessoa da equipe.", u"Choose at least one person of the team.", u"Elige al menos una persona del equipo.", u"チームから少なくとも1人選んでください。"},
+    {u"Levar para qual equipe?", u"Move to which team?", u"¿Llevar a qué equipo?", u"どのチームに移しますか？"},
+    {u"Compartilhar com quem?", u"Share with whom?", u"¿Compartir con quién?", u"誰と共有しますか？"},
+    {u"Quem entra vê o que já foi conversado e pode pedir à IA junto. Cada pedido usa o limite de quem pediu.", u"Whoever joins sees what was said so far and can ask the AI too. Each request counts on the limit of who asked.", u"Quien entra ve lo que ya se conversó y puede pedirle a la IA también. Cada pedido usa el límite de quien lo hizo.", u"参加した人はこれまでの会話を見られ、一緒にAIに依頼できます。各依頼は依頼した人の上限に数えられます。"},
+    {u"E-mail de alguém de fora", u"E-mail of someone outside", u"Correo de alguien de fuera", u"外部の人のメールアドレス"},
+    {u"Levar", u"Move", u"Llevar", u"移す"},
 };
 
 } // namespace

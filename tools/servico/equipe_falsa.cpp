@@ -273,7 +273,8 @@ Saida EquipeFalsa::atender(const QByteArray &m, const QStringList &s, const QByt
     const auto &[bytes, tipo] = _fotos.value(s[1]);
     return {200, bytes, tipo};
   }
-  if (raiz == u"compartilhar" || raiz == u"tarefa" || raiz == u"memoria") return _doEspaco(m, s, corpo, eu);
+  if (raiz == u"compartilhar" || raiz == u"tarefa" || raiz == u"memoria" || raiz == u"conhecidos")
+    return _doEspaco(m, s, corpo, eu);
   if (raiz == u"caixa" || raiz == u"sala" || raiz == u"mensagem" || raiz == u"fila")
     return _daSala(m, s, q, corpo, eu);
   Equipe *e = _equipe(raiz);

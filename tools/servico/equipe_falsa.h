@@ -44,6 +44,7 @@
 //   GET|POST /{team}/tarefas ({"titulo"[, "responsavel_id"]}); PATCH /tarefa/{task} {"estado"}
 //   GET|POST /{team}/memoria ({"pergunta", "resposta"[, "id"]}; "pode_editar" for
 //     administrators); DELETE /memoria/{entry}
+//   GET /conhecidos (everyone who shares a team with the caller)
 //   GET /{team}/uso (this month's rows: "nome", "sala", "prompts", "tokens", "pago_por")
 //   POST /compartilhar {"titulo", "modelo", "modo", "origem", "pessoas", "mensagens"}
 //     -> {"sala": {"id"}, "equipe_id"} (the sharer's own hidden team of people)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QSet>
 
 // Tasks, the team's memory, this month's usage and sharing a chat.
 
@@ -93,6 +94,20 @@ std::optional<Saida> EquipeFalsa::_daEquipeNoEspaco(Equipe &e, const QByteArray 
 }
 
 Saida EquipeFalsa::_doEspaco(const QByteArray &m, const QStringList &s, const QJsonObject &corpo, const Pessoa &eu) {
+  if (s[0] == u"conhecidos" && s.size() == 1 && m == "GET") {
+    // Everyone who shares a team with the caller, once each.
+    QJsonArray a;
+    QSet<QString> vistos{eu.id};
+    for (const Equipe &e : std::as_const(_equipes)) {
+      if (papelDe(e.id, eu.id).isEmpty()) continue;
+      for (const Membro &x : e.membros)
+        if (!vistos.contains(x.userId)) {
+          vistos.insert(x.userId);
+          a.append(QJsonObject{{QStringLiteral("id"), x.userId}, {QStringLiteral("nome"), _nome(x.userId)}});
+        }
+    }
+    return ok({{QStringLiteral("data"), a}});
+  }
   if (s[0] == u"tarefa" && s.size() == 2 && m == "PATCH") {
     const QString estado = corpo.value(QStringLiteral("estado")).toString();
     if (!estados().contains(estado)) return ruim(QStringLiteral("Estado desconhecido."));

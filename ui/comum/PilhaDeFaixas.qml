@@ -30,6 +30,10 @@ Item {
                 required property string corDoAvatar
                 required property string foto
                 required property string icone
+                required property bool daEquipe
+                required property string caminhoDaFoto
+                required property string autor
+                required property string semente
                 width: coluna.width
                 height: cartao.height
                 opacity: 0
@@ -68,8 +72,22 @@ Item {
                         x: 12; y: 10
                         width: parent.width - 24
                         spacing: 10
+                        // A team member's photo as the team space draws it,
+                        // loaded by address so this module needs none of its.
+                        Loader {
+                            id: fotoDaEquipe
+                            active: faixa.daEquipe
+                            visible: active
+                            width: 40; height: 40
+                            source: active ? "qrc:/qt/qml/Vexora/Equipe/FotoDaPessoa.qml" : ""
+                            Binding { target: fotoDaEquipe.item; property: "tamanho"; value: 40; when: fotoDaEquipe.item !== null }
+                            Binding { target: fotoDaEquipe.item; property: "nome"; value: faixa.autor; when: fotoDaEquipe.item !== null }
+                            Binding { target: fotoDaEquipe.item; property: "caminho"; value: faixa.caminhoDaFoto; when: fotoDaEquipe.item !== null }
+                            Binding { target: fotoDaEquipe.item; property: "semente"; value: faixa.semente; when: fotoDaEquipe.item !== null }
+                        }
                         Rectangle {
                             id: avatar
+                            visible: !faixa.daEquipe
                             width: 40; height: 40; radius: 20
                             color: faixa.corDoAvatar
                             clip: true
@@ -93,7 +111,7 @@ Item {
                             }
                         }
                         Column {
-                            width: linha.width - avatar.width - linha.spacing
+                            width: linha.width - 40 - linha.spacing
                             spacing: 2
                             Row {
                                 width: parent.width

@@ -168,7 +168,8 @@ QHash<int, QByteArray> FaixasDoTopo::roleNames() const {
   return {{Chave, "chave"},         {IdDaFaixa, "idDaFaixa"}, {Titulo, "titulo"},
           {Corpo, "corpo"},         {Repeticoes, "repeticoes"}, {Hora, "hora"},
           {Iniciais, "iniciais"},   {CorDoAvatar, "corDoAvatar"}, {Foto, "foto"},
-          {Icone, "icone"}};
+          {Icone, "icone"},         {DaEquipe, "daEquipe"}, {CaminhoDaFoto, "caminhoDaFoto"},
+          {Autor, "autor"},         {Semente, "semente"}};
 }
 
 QVariant FaixasDoTopo::data(const QModelIndex &i, int papel) const {
@@ -195,6 +196,10 @@ QVariant FaixasDoTopo::data(const QModelIndex &i, int papel) const {
     return u ? u->toString(QUrl::FullyEncoded) : QString();
   }
   case Icone: return f.icone.value_or(QString());
+  case DaEquipe: return f.daEquipe;
+  case CaminhoDaFoto: return f.caminhoDaFoto;
+  case Autor: return f.autor;
+  case Semente: return f.autorId.value_or(f.autor);
   }
   return {};
 }

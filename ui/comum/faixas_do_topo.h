@@ -26,6 +26,10 @@ struct FaixaDoAviso {
   std::optional<QDateTime> hora;
   std::function<void()> aoTocar;
   int repeticoes = 1;
+  // A team member's banner: their photo as the team space draws it (the
+  // service's path, fetched with the key) and the colour of its seed.
+  bool daEquipe = false;
+  QString caminhoDaFoto;
 };
 
 // A pending one-shot timer; dropping it cancels it.
@@ -55,7 +59,8 @@ class FaixasDoTopo : public QAbstractListModel {
   Q_PROPERTY(int quantidade READ quantidade NOTIFY quantidadeMudou)
 
 public:
-  enum Papel { Chave = Qt::UserRole + 1, IdDaFaixa, Titulo, Corpo, Repeticoes, Hora, Iniciais, CorDoAvatar, Foto, Icone };
+  enum Papel { Chave = Qt::UserRole + 1, IdDaFaixa, Titulo, Corpo, Repeticoes, Hora, Iniciais, CorDoAvatar, Foto, Icone,
+               DaEquipe, CaminhoDaFoto, Autor, Semente };
   Q_ENUM(Papel)
 
   static constexpr int kMaximo = 3;

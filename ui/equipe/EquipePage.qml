@@ -6,7 +6,7 @@ import Vexora.Equipe
 
 // The team space's hub: the invitations that wait, creating and joining a
 // team, the switcher between the person's teams, and the active team's
-// header and tabs (the ones built: "Conversas" and "Membros").
+// header and tabs ("Conversas", "Tarefas", "Memória", "Membros" and "Uso").
 Rectangle {
     id: pagina
     objectName: "EquipePage"
@@ -232,9 +232,27 @@ Rectangle {
                 width: implicitWidth + 24
             }
             AbaVexora {
+                objectName: "equipe-aba-tarefas"
+                text: "\u2611  " + Idioma.t("Tarefas")
+                Accessible.name: Idioma.t("Tarefas")
+                width: implicitWidth + 24
+            }
+            AbaVexora {
+                objectName: "equipe-aba-memoria"
+                text: "\u{1F9E0}  " + Idioma.t("Memória")
+                Accessible.name: Idioma.t("Memória")
+                width: implicitWidth + 24
+            }
+            AbaVexora {
                 objectName: "equipe-aba-membros"
                 text: "\u263A  " + Idioma.t("Membros")
                 Accessible.name: Idioma.t("Membros")
+                width: implicitWidth + 24
+            }
+            AbaVexora {
+                objectName: "equipe-aba-uso"
+                text: "\u{1F4CA}  " + Idioma.t("Uso")
+                Accessible.name: Idioma.t("Uso")
                 width: implicitWidth + 24
             }
         }
@@ -253,9 +271,21 @@ Rectangle {
                     souAdmin: vm.papel === "dono" || vm.papel === "admin"
                     onAviso: (texto) => pagina.avisarEquipe(texto)
                 }
+                AbaTarefas {
+                    equipeId: parent.modelData
+                    onAviso: (texto) => pagina.avisarEquipe(texto)
+                }
+                AbaMemoria {
+                    equipeId: parent.modelData
+                    onAviso: (texto) => pagina.avisarEquipe(texto)
+                }
                 AbaMembros {
                     equipeId: parent.equipeId
                     papelDoResumo: vm.papel
+                    onAviso: (texto) => pagina.avisarEquipe(texto)
+                }
+                AbaUso {
+                    equipeId: parent.modelData
                     onAviso: (texto) => pagina.avisarEquipe(texto)
                 }
             }

@@ -14,7 +14,7 @@ Item {
     signal abrirDados()
     signal aviso(string texto)
     // Actions whose screens this version lacks are left out of the menu.
-    property var fora: ["dados", "levar"]
+    property var fora: ["dados"]
     property var _sala: ({})
     // The screen's own questions, when it has them; else the menu's.
     property PerguntasDaEquipe perguntas: proprias
@@ -51,6 +51,12 @@ Item {
             raiz.perguntas.escolherTempoDeSilencio(function(h) {
                 if (h !== null) acoes.executar(acao, sala, { horas: h })
             })
+        } else if (tipo === "equipe") {
+            const m = seletor.popup()
+            m.aoEscolher = function(destino) {
+                if (destino && destino.equipeId) acoes.executar(acao, sala, destino)
+            }
+            m.abrir(true, false)
         } else if (tipo === "nenhuma") {
             acoes.executar(acao, sala, {})
         }
@@ -63,6 +69,15 @@ Item {
         sourceComponent: PessoasDaConversa {
             onFechado: { acoes.reiniciarCaixa(); raiz.mudou() }
             onSaiu: raiz.saiu()
+        }
+    }
+
+    // Which team a personal shared chat goes to.
+    SobDemanda {
+        id: seletor
+        sourceComponent: SeletorComQuem {
+            property var aoEscolher: null
+            onEscolhido: (destino) => { if (aoEscolher) aoEscolher(destino); aoEscolher = null }
         }
     }
 

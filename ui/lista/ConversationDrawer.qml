@@ -214,11 +214,27 @@ Rectangle {
         }
     }
 
+    // --- the team's rooms ----------------------------------------------------
+    // Loaded from the team space's module by address, so the list needs
+    // none of it; it draws nothing while the person has no team rooms.
+    Loader {
+        id: secaoDaEquipe
+        objectName: "carregadorDaSecaoEquipe"
+        anchors { left: parent.left; right: parent.right; top: topo.bottom }
+        anchors.leftMargin: 6
+        anchors.rightMargin: 6
+        anchors.topMargin: 4
+        height: item ? item.implicitHeight : 0
+        source: "qrc:/qt/qml/Vexora/Equipe/SecaoEquipe.qml"
+        // Its "abrindo" before a room opens, as a row's choice closes the drawer.
+        onLoaded: item.abrindo.connect(gaveta.escolheu) // qmllint disable missing-property
+    }
+
     // --- the entries --------------------------------------------------------
     ListView {
         id: lista
         objectName: "listaDeConversas"
-        anchors { left: parent.left; right: parent.right; top: topo.bottom; bottom: pe.top }
+        anchors { left: parent.left; right: parent.right; top: secaoDaEquipe.bottom; bottom: pe.top }
         anchors.margins: 6
         anchors.topMargin: 4
         clip: true
@@ -259,6 +275,8 @@ Rectangle {
             required property string origem
             required property bool soNoAparelho
             required property int ocultas
+            required property string idDaEquipe
+            required property bool compartilhada
             width: ListView.view.width
             sourceComponent: tipo === "cabecalho" ? compCabecalho
                            : tipo === "conversa" || tipo === "sala" ? compLinha
@@ -315,14 +333,21 @@ Rectangle {
             agrupada: d ? d.agrupada : true
             origem: d ? d.origem : ""
             soNoAparelho: d ? d.soNoAparelho : false
-            onAbrir: ListaDeConversas.abrir(linhaDaLista.idConversa)
-            onMenu: (px, py) => gaveta.menuDaConversa(linhaDaLista, linhaDaLista.idConversa, px, py)
+            compartilhada: d ? d.compartilhada : false
+            readonly property bool sala: d ? d.tipo === "sala" : false
+            semMenu: sala
+            onAbrir: {
+                if (sala) ListaDeConversas.abrirSala(linhaDaLista.idConversa, d.idDaEquipe)
+                else ListaDeConversas.abrir(linhaDaLista.idConversa)
+            }
+            onMenu: (px, py) => { if (!sala) gaveta.menuDaConversa(linhaDaLista, linhaDaLista.idConversa, px, py) }
             // Dragged onto a folder header, it moves there: the row stays
             // faded and a chip with its title follows the pointer.
             opacity: arrasto.active ? 0.4 : 1
             DragHandler {
                 id: arrasto
                 target: null
+                enabled: !linhaDaLista.sala
                 onActiveChanged: {
                     if (active) gaveta._comecarArrasto(linhaDaLista.idConversa, linhaDaLista.titulo, centroid.scenePosition)
                     else gaveta._soltarArrasto()

@@ -22,6 +22,10 @@ T.ItemDelegate {
     property bool agrupada: true
     property bool soNoAparelho
     property string origem
+    // Shared with a team or with people (a shared room, or the chat it came from).
+    property bool compartilhada
+    // A shared room's row has no conversation menu.
+    property bool semMenu
     // Asks for the menu at a point of this row.
     signal menu(real x, real y)
     signal abrir()
@@ -96,6 +100,7 @@ T.ItemDelegate {
         Text {
             objectName: "tituloDaLinha"
             width: linha.availableWidth - 18 - 8 * 4 - (origemMarca.visible ? origemMarca.width + 8 : 0)
+                   - (marcaCompartilhada.visible ? marcaCompartilhada.width + 8 : 0)
                    - (pino.visible ? pino.width + 8 : 0) - idade.width - botaoMenu.width
             anchors.verticalCenter: parent.verticalCenter
             text: linha.titulo
@@ -122,6 +127,22 @@ T.ItemDelegate {
                 ToolTip.text: Idioma.t("Aberta por") + ": " + linha.origem
                 HoverHandler { id: origemHover }
                 Accessible.name: Idioma.t("Aberta por") + ": " + linha.origem
+            }
+        }
+        Loader {
+            id: marcaCompartilhada
+            active: linha.compartilhada
+            visible: active
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: Label {
+                objectName: "compartilhadaDaLinha"
+                text: "\u{1F465}"
+                color: "#7C3AED"
+                font.pixelSize: Tema.tamanho(11)
+                ToolTip.visible: compartilhadaHover.hovered
+                ToolTip.text: Idioma.t("Compartilhada")
+                HoverHandler { id: compartilhadaHover }
+                Accessible.name: Idioma.t("Compartilhada")
             }
         }
         Loader {
@@ -153,7 +174,8 @@ T.ItemDelegate {
         T.ToolButton {
             id: botaoMenu
             objectName: "menuDaLinha-" + linha.idConversa
-            width: 24
+            visible: !linha.semMenu
+            width: linha.semMenu ? 0 : 24
             height: 24
             padding: 0
             anchors.verticalCenter: parent.verticalCenter

@@ -1,5 +1,7 @@
 #include "ui/lista/lista_de_conversas.h"
 
+#include <limits>
+
 #include "core/shell/idioma.h"
 #include "data/banco/db.h"
 #include "data/base/espera.h"
@@ -119,7 +121,8 @@ QHash<int, QByteArray> ListaDeConversas::roleNames() const {
           {Id, "idConversa"},     {Titulo, "titulo"},         {Quando, "quando"},
           {Fixada, "fixada"},     {Codigo, "codigo"},         {Suporte, "suporte"},
           {Gerando, "gerando"},   {Selecionada, "selecionada"}, {Agrupada, "agrupada"},
-          {Origem, "origem"},     {SoNoAparelho, "soNoAparelho"}, {Ocultas, "ocultas"}};
+          {Origem, "origem"},     {SoNoAparelho, "soNoAparelho"}, {Ocultas, "ocultas"},
+          {IdDaEquipe, "idDaEquipe"}, {Compartilhada, "compartilhada"}};
 }
 
 QVariant ListaDeConversas::data(const QModelIndex &i, int papel) const {
@@ -148,6 +151,7 @@ QVariant ListaDeConversas::data(const QModelIndex &i, int papel) const {
   case Suporte: return c.qb;
   case Gerando: return e.tipo == TipoDeEntrada::conversa && _ganchos.conversaGerando(c.id);
   case Selecionada: {
+    if (e.tipo == TipoDeEntrada::sala) return TelasNoLayout::instance().atual() == QStringLiteral("sala-") + e.sala.id;
     if (e.tipo != TipoDeEntrada::conversa || TelasNoLayout::instance().temTela()) return false;
     const auto atual = _ganchos.conversaAtual();
     return atual && *atual == c.id;
@@ -156,6 +160,10 @@ QVariant ListaDeConversas::data(const QModelIndex &i, int papel) const {
   case Origem: return c.origem;
   case SoNoAparelho: return e.tipo == TipoDeEntrada::conversa && _ganchos.temConta() && !c.remoteId;
   case Ocultas: return std::min(e.cabecalho.quantidade, lista::kLimiteDoGrupo);
+  case IdDaEquipe: return e.tipo == TipoDeEntrada::sala ? e.sala.equipeId : QString();
+  case Compartilhada:
+    return e.tipo == TipoDeEntrada::sala ||
+           (e.tipo == TipoDeEntrada::conversa && _ganchos.compartilhadaDe(c.id).has_value());
   default: return {};
   }
 }
@@ -224,7 +232,10 @@ lista::EscolhaDeEntradas ListaDeConversas::_escolha(QList<LinhaDaLista> linhas) 
   const QStringList recolhidos = _store.gruposRecolhidos();
   e.recolhido = [recolhidos](const QString &k) { return recolhidos.contains(k); };
   e.atividade = [this](const Conversation &c) {
-    return _ganchos.conversaGerando(c.id) ? std::max(c.updatedAt, _agora()) : c.updatedAt;
+    qint64 a = c.updatedAt;
+    if (const std::optional<qint64> s = _ganchos.compartilhadaDe(c.id); s && *s > 0)
+      a = std::max(a, *s > std::numeric_limits<qint64>::max() / 1000 ? std::numeric_limits<qint64>::max() : *s * 1000);
+    return _ganchos.conversaGerando(c.id) ? std::max(a, _agora()) : a;
   };
   const QString busca = _busca.trimmed().toLower();
   if (e.aba <= 0)
@@ -351,6 +362,12 @@ QCoro::Task<void> ListaDeConversas::recarregar() {
   _refazerEntradas();
 }
 
+void ListaDeConversas::salasMudaram() {
+  if (!_carregou) return;
+  _refazerEntradas();
+  if (!_entradas.isEmpty()) Q_EMIT dataChanged(index(0), index(int(_entradas.size()) - 1), {Compartilhada, IdDaEquipe});
+}
+
 void ListaDeConversas::estadoMudou_() {
   const QString assinatura = _ganchos.assinatura();
   if (assinatura != _ultimaAssinatura) {
@@ -444,6 +461,12 @@ void ListaDeConversas::definirEstilo(const QString &valor) {
 void ListaDeConversas::abrir(const QString &id) {
   Q_EMIT escolheu();
   if (_ganchos.abrirConversa) _ganchos.abrirConversa(id);
+}
+
+void ListaDeConversas::abrirSala(const QString &sala, const QString &equipe) {
+  if (sala.isEmpty() || !_ganchos.abrirSala) return;
+  Q_EMIT escolheu();
+  _ganchos.abrirSala(sala, equipe);
 }
 
 void ListaDeConversas::novoChat() {

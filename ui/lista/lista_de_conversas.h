@@ -72,6 +72,13 @@ struct GanchosDaLista {
   std::function<QList<lista::SalaCompartilhada>()> salasCompartilhadas = [] {
     return QList<lista::SalaCompartilhada>();
   };
+  // The shared room made from a local conversation, if any ("lista.equipe"):
+  // its activity in seconds raises the row's, and the row shows it is shared.
+  std::function<std::optional<qint64>(const QString &conversaId)> compartilhadaDe = [](const QString &) {
+    return std::optional<qint64>();
+  };
+  // Opens a shared room in the layout; absent, its rows open nothing.
+  std::function<void(QString sala, QString equipe)> abrirSala;
   std::function<qint64()> agoraMs;
   // A folder group's project folder on this computer (none: not a local
   // project), and the sharing panel that opens it on the person's other
@@ -122,6 +129,8 @@ public:
     Origem,
     SoNoAparelho,
     Ocultas,
+    IdDaEquipe,
+    Compartilhada,
   };
   Q_ENUM(Papel)
 
@@ -162,6 +171,8 @@ public:
   // The state notified: selection and activity marks, and a new read when
   // the stored list may have changed.
   void estadoMudou_();
+  // The team inbox changed: the shared rooms and marks are read again.
+  void salasMudaram();
 
   // The first read of the program's list, when a screen first shows it.
   Q_INVOKABLE void primeiraLeitura();
@@ -172,6 +183,7 @@ public:
   Q_INVOKABLE void irParaAba(int indice);
   Q_INVOKABLE void definirEstilo(const QString &valor);
   Q_INVOKABLE void abrir(const QString &id);
+  Q_INVOKABLE void abrirSala(const QString &sala, const QString &equipe);
   Q_INVOKABLE void novoChat();
   Q_INVOKABLE void novaConversaNaPasta(const QString &pasta);
   Q_INVOKABLE QString tituloDe(const QString &id) const;

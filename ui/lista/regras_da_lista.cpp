@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <limits>
 
 namespace lista {
 
@@ -105,24 +106,37 @@ QList<Entrada> linhasParaMostrar(const EscolhaDeEntradas &e) {
   fechar();
 
   // Shared rooms among the loose conversations, by activity.
-  QList<SalaCompartilhada> salas = abas && e.aba != 0 ? QList<SalaCompartilhada>{} : e.salas;
+  const QList<SalaCompartilhada> salas = abas && e.aba != 0 ? QList<SalaCompartilhada>{} : e.salas;
+  return mesclarCompartilhadas(std::move(r), salas, e.atividade,
+                               [](const Entrada &x) { return x.tipo == TipoDeEntrada::inicioDosChats; });
+}
+
+bool solta(const Entrada &e) {
+  return e.tipo == TipoDeEntrada::conversa && !e.conversa.pinned && e.conversa.projeto.isEmpty();
+}
+
+QList<Entrada> mesclarCompartilhadas(QList<Entrada> r, const QList<SalaCompartilhada> &salas,
+                                     const std::function<qint64(const Conversation &)> &atividadeDe,
+                                     const std::function<bool(const Entrada &)> &ancora) {
   QList<qsizetype> soltas;
   for (qsizetype i = 0; i < r.size(); ++i)
-    if (r[i].tipo == TipoDeEntrada::conversa && !r[i].conversa.pinned && r[i].conversa.projeto.isEmpty())
-      soltas << i;
+    if (solta(r[i])) soltas << i;
   if (salas.isEmpty() && soltas.size() < 2) return r;
 
   struct Item {
-    Entrada entrada;
+    qsizetype fonte;  // a loose row's index in `r`, or -1 - the room's index
     qint64 atividade;
   };
   QList<Item> juntos;
-  for (qsizetype i : soltas) juntos << Item{r[i], e.atividade(r[i].conversa)};
-  for (const SalaCompartilhada &sala : salas) {
-    Entrada x;
-    x.tipo = TipoDeEntrada::sala;
-    x.sala = sala;
-    juntos << Item{x, sala.atividade * 1000};
+  juntos.reserve(soltas.size() + salas.size());
+  for (qsizetype i : soltas) juntos << Item{i, atividadeDe(r[i].conversa)};
+  for (qsizetype k = 0; k < salas.size(); ++k) {
+    // Seconds from the service: a huge value sorts first instead of overflowing.
+    const qint64 s = salas[k].atividade;
+    const qint64 ms = s > std::numeric_limits<qint64>::max() / 1000 ? std::numeric_limits<qint64>::max()
+                      : s < std::numeric_limits<qint64>::min() / 1000 ? std::numeric_limits<qint64>::min()
+                                                                       : s * 1000;
+    juntos << Item{-1 - k, ms};
   }
   std::stable_sort(juntos.begin(), juntos.end(),
                    [](const Item &a, const Item &b) { return a.atividade > b.atividade; });
@@ -132,14 +146,38 @@ QList<Entrada> linhasParaMostrar(const EscolhaDeEntradas &e) {
     lugar = soltas.front();
   } else {
     for (qsizetype i = 0; i < r.size() && lugar < 0; ++i)
-      if (r[i].tipo == TipoDeEntrada::inicioDosChats) lugar = i + 1;
+      if (ancora && ancora(r[i])) lugar = i + 1;
     if (lugar < 0) lugar = r.size();
   }
-  for (auto it = soltas.crbegin(); it != soltas.crend(); ++it) r.removeAt(*it);
-  QList<Entrada> corrida;
-  for (const Item &i : juntos) corrida << i.entrada;
-  for (qsizetype i = 0; i < corrida.size(); ++i) r.insert(lugar + i, corrida[i]);
-  return r;
+  QList<Entrada> saida;
+  saida.reserve(r.size() + salas.size());
+  QList<bool> tirada(r.size(), false);
+  for (qsizetype i : soltas) tirada[i] = true;
+  qsizetype restantes = 0;
+  auto bloco = [&] {
+    for (const Item &i : juntos) {
+      if (i.fonte >= 0) {
+        saida << std::move(r[i.fonte]);
+      } else {
+        Entrada x;
+        x.tipo = TipoDeEntrada::sala;
+        x.sala = salas[-1 - i.fonte];
+        saida << std::move(x);
+      }
+    }
+  };
+  bool posto = false;
+  for (qsizetype i = 0; i < r.size(); ++i) {
+    if (tirada[i]) continue;
+    if (restantes == lugar) {
+      bloco();
+      posto = true;
+    }
+    saida << r[i];
+    ++restantes;
+  }
+  if (!posto) bloco();
+  return saida;
 }
 
 bool mostrarPaginacao(bool haMais, int carregadasDaAba, int totalDaAba) {

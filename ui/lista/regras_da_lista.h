@@ -21,6 +21,7 @@ struct SalaCompartilhada {
   QString id;
   QString nome;
   qint64 atividade = 0;  // seconds
+  QString equipeId;
   bool operator==(const SalaCompartilhada &) const = default;
 };
 
@@ -56,6 +57,19 @@ struct EscolhaDeEntradas {
 inline constexpr int kLimiteDoGrupo = 20;
 
 QList<Entrada> linhasParaMostrar(const EscolhaDeEntradas &e);
+
+// A conversation neither pinned nor in a project: only these are ordered
+// together with the shared rooms.
+bool solta(const Entrada &e);
+// The shared rooms among the loose conversations by activity (ms for a
+// conversation, the room's seconds times 1000), latest first, equal ones in
+// their given order with conversations first; the block goes where the first
+// loose conversation stood, else just after the first row that `ancora`
+// passes, else at the end. The rows unchanged without rooms and with fewer
+// than two loose conversations.
+QList<Entrada> mesclarCompartilhadas(QList<Entrada> linhas, const QList<SalaCompartilhada> &salas,
+                                     const std::function<qint64(const Conversation &)> &atividadeDe,
+                                     const std::function<bool(const Entrada &)> &ancora);
 
 // The paging button: more exist and the tab's loaded rows are short of its total.
 bool mostrarPaginacao(bool haMais, int carregadasDaAba, int totalDaAba);

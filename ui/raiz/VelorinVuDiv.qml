@@ -255,6 +255,12 @@ Item {
     // The SSH and folder-sharing screens, and the terminal's host-identity
     // question, over whatever page is shown.
     TelasDoSshNaRaiz { anchors.fill: parent }
+    // Sharing a chat with the team space: its picker and people sheet,
+    // loaded by address so the root needs none of that module.
+    Loader {
+        objectName: "carregadorDoCompartilhar"
+        source: "qrc:/qt/qml/Vexora/Equipe/CompartilharNaRaiz.qml"
+    }
     // The top banners, over every screen below the title bar.
     PilhaDeFaixas {
         anchors.horizontalCenter: parent.horizontalCenter

@@ -6,6 +6,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -171,3 +173,63 @@ TEST(AvisosDBusTeste, FalaComOServicoDeNotificacoesDoDesktop) {
 }
 
 #include "notificacoes_test.moc"
+
+// A real notification server: dunst on a private session bus under Xvfb.
+// A newer notice of one id replaces the older, and mark-up in another
+// person's text reaches it as text.
+TEST(AvisosNoDunst, UmPorIdECorpoComoTexto) {
+  if (QStandardPaths::findExecutable(QStringLiteral("dunst")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+    GTEST_SKIP() << "dunst ou Xvfb indisponível";
+  QTemporaryDir pasta;
+  QProcess barramento, x, dunst;
+  barramento.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                   QStringLiteral("--print-address")});
+  ASSERT_TRUE(barramento.waitForReadyRead(5000));
+  const QString endereco = QString::fromUtf8(barramento.readLine()).trimmed();
+  // A display number of our own: Xvfb finds a free one and says which.
+  x.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                   QStringLiteral("0"), QStringLiteral("640x480x24")});
+  ASSERT_TRUE(x.waitForReadyRead(10000));
+  const QString tela = u':' + QString::fromLatin1(x.readLine()).trimmed();
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), endereco);
+  ambiente.insert(QStringLiteral("DISPLAY"), tela);
+  ambiente.insert(QStringLiteral("XDG_CONFIG_HOME"), pasta.path());
+  dunst.setProcessEnvironment(ambiente);
+  dunst.start(QStringLiteral("dunst"), {});
+  ASSERT_TRUE(dunst.waitForStarted(5000));
+  auto ctl = [&](const QStringList &args) {
+    QProcess p;
+    p.setProcessEnvironment(ambiente);
+    p.start(QStringLiteral("dunstctl"), args);
+    p.waitForFinished(5000);
+    return p.readAllStandardOutput();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ctl({QStringLiteral("count"), QStringLiteral("displayed")}).trimmed() == "0"; }, 5000));
+  {
+    QDBusConnection app = QDBusConnection::connectToBus(endereco, QStringLiteral("dunst-app"));
+    ASSERT_TRUE(app.isConnected());
+    AvisosDBus camada(app);
+    Notificacoes n;
+    n.usarCamada(&camada);
+    rodar(n.avisar(QStringLiteral("Ana: primeira"), QStringLiteral("geral"), 9100));
+    rodar(n.avisar(QStringLiteral("Ana: <b>oi</b>"), QStringLiteral("geral"), 9100));
+    rodar(n.avisar(QStringLiteral("resposta pronta"), QStringLiteral("Chat"), 5100));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ctl({QStringLiteral("count"), QStringLiteral("displayed")}).trimmed() == "2"; }, 5000));
+    ctl({QStringLiteral("close-all")});
+    QByteArray historia;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      historia = ctl({QStringLiteral("history")});
+      return historia.contains("&lt;b&gt;oi&lt;/b&gt;");
+    }, 5000)) << historia.toStdString();
+    EXPECT_FALSE(historia.contains("<b>oi</b>"));
+  }
+  QDBusConnection::disconnectFromBus(QStringLiteral("dunst-app"));
+  dunst.kill();
+  dunst.waitForFinished();
+  x.kill();
+  x.waitForFinished();
+  barramento.kill();
+  barramento.waitForFinished();
+}

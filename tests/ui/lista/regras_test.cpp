@@ -1,6 +1,7 @@
 #include "ui/lista/regras_da_lista.h"
 
 #include <QDateTime>
+#include <limits>
 #include <gtest/gtest.h>
 
 using namespace lista;
@@ -183,4 +184,52 @@ TEST(RegrasDaLista, TituloGravadoEEnderecosQueAbrem) {
                         Caso{"javascript:alert(1)", false}, Caso{"https://", false}, Caso{"vexora://x", false},
                         Caso{"", false}})
     EXPECT_EQ(enderecoAbrivel(QUrl(QString::fromUtf8(c.url))), c.abre) << c.url;
+}
+
+TEST(MesclarCompartilhadas, CasosDaRegra) {
+  auto linha = [](const Conversation &c) {
+    Entrada e;
+    e.conversa = c;
+    return e;
+  };
+  auto marco = [](TipoDeEntrada t) {
+    Entrada e;
+    e.tipo = t;
+    return e;
+  };
+  const auto atividade = [](const Conversation &c) { return c.updatedAt; };
+  const auto ancora = [](const Entrada &e) { return e.tipo == TipoDeEntrada::inicioDosChats; };
+  const SalaCompartilhada viva{QStringLiteral("viva"), QStringLiteral("Viva"), 9, QStringLiteral("t")};
+  const SalaCompartilhada empate{QStringLiteral("empate"), QStringLiteral("E"), 5, QStringLiteral("t")};
+  const SalaCompartilhada enorme{QStringLiteral("enorme"), QStringLiteral("X"), std::numeric_limits<qint64>::max(), {}};
+  struct Caso {
+    const char *nome;
+    QList<Entrada> linhas;
+    QList<SalaCompartilhada> salas;
+    QStringList esperado;
+  };
+  const Entrada fixa = linha(conversa(QStringLiteral("fixa"), {}, true, 100'000));
+  const Entrada obra = linha(conversa(QStringLiteral("obra"), QStringLiteral("obra"), false, 100'000));
+  const QList<Caso> casos = {
+      {"uma solta, sem salas: igual", {linha(conversa(QStringLiteral("a"), {}, false, 1))}, {}, {"c:a"}},
+      {"várias soltas: por atividade no lugar da primeira",
+       {fixa, linha(conversa(QStringLiteral("a"), {}, false, 1000)), obra, linha(conversa(QStringLiteral("b"), {}, false, 3000))},
+       {},
+       {"c:fixa", "c:b", "c:a", "c:obra"}},
+      {"sala mais viva na frente; empate depois da conversa",
+       {linha(conversa(QStringLiteral("a"), {}, false, 5000)), linha(conversa(QStringLiteral("b"), {}, false, 1000))},
+       {empate, viva},
+       {"s:viva", "c:a", "s:empate", "c:b"}},
+      {"só fixadas e projetos: logo depois do início dos chats",
+       {fixa, marco(TipoDeEntrada::inicioDosChats), obra}, {viva}, {"c:fixa", "inicio", "s:viva", "c:obra"}},
+      {"sem início dos chats: no fim", {fixa, obra}, {viva}, {"c:fixa", "c:obra", "s:viva"}},
+      {"atividade enorme não estoura", {linha(conversa(QStringLiteral("a"), {}, false, 1))}, {enorme, viva},
+       {"s:enorme", "s:viva", "c:a"}},
+  };
+  for (const Caso &k : casos)
+    EXPECT_EQ(marcas(mesclarCompartilhadas(k.linhas, k.salas, atividade, ancora)), k.esperado) << k.nome;
+  EXPECT_TRUE(solta(linha(conversa(QStringLiteral("a")))));
+  EXPECT_FALSE(solta(fixa));
+  EXPECT_FALSE(solta(obra));
+  EXPECT_FALSE(solta(marco(TipoDeEntrada::inicioDosChats)));
 }
