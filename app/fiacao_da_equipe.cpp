@@ -4,6 +4,8 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include "equipe/caixa_da_equipe.h"
 #include "equipe/equipe_estado.h"
 #include "ui/comum/destino_do_aviso.h"
@@ -21,10 +23,13 @@
 #include "ui/raiz/controle_da_tela.h"
 
 void ligarEquipe(Aplicativo &a) {
+  // Made before the window: the chat list's section follows it from its first frame.
+  CaixaDaEquipe::instance();
   // Sign-out and a change of account reach it through its own listener.
   a.equipe.ligar = [&a]() -> QCoro::Task<void> {
     EquipeEstado::instance().ligar();
-    QPointer<QObject> raiz = a.janela() && a.janela()->janela() ? a.janela()->janela()->contentItem() : nullptr;
+    QObject *item = a.janela() && a.janela()->janela() ? static_cast<QObject *>(a.janela()->janela()->contentItem()) : nullptr;
+    QPointer<QObject> raiz(item);
     ligarCaixaDaEquipe(raiz);
     co_return;
   };

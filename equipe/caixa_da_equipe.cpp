@@ -31,6 +31,8 @@ CaixaDaEquipe &CaixaDaEquipe::instance() {
 
 void CaixaDaEquipe::instalar(CaixaDaEquipe *c) { instalada() = c; }
 
+CaixaDaEquipe *CaixaDaEquipe::existente() { return instalada(); }
+
 void CaixaDaEquipe::ligar() {
   if (ligada) return;
   ligada = true;

@@ -27,6 +27,8 @@ public:
   // The process's, made over the application state on first use unless one is installed.
   static CaixaDaEquipe &instance();
   static void instalar(CaixaDaEquipe *c);
+  // The one made or installed so far, without making one.
+  static CaixaDaEquipe *existente();
 
   QList<ConversaDaCaixa> conversas;
   bool carregada = false;

@@ -75,7 +75,7 @@ void modeloCru(benchmark::State &s) {
   for (auto _ : s) {
     for (const ChegadaNaCaixa &c : chegadas) {
       auto *i = new QStandardItem(c.conversa.nome());
-      i->setData(c.autor + QStringLiteral(": ") + c.texto, Qt::UserRole + 1);
+      i->setData(QString(c.autor + QStringLiteral(": ") + c.texto), Qt::UserRole + 1);
       m.insertRow(0, i);
       if (m.rowCount() > FaixasDoTopo::kMaximo) m.removeRow(m.rowCount() - 1);
     }

@@ -42,7 +42,10 @@ void CompartilharNaTela::registrarHospede(QObject *hospede) {
 
 QCoro::Task<void> CompartilharNaTela::compartilhar(QString conversaId, bool preferirEquipe) {
   Guarda eu(this);
-  auto leitura = Db::instance().getConversation(conversaId);
+  Db &banco = db ? *db : Db::instance();
+  AppState &app = estado ? *estado : AppState::instance();
+  CaixaDaEquipe &cx = caixa ? *caixa : CaixaDaEquipe::instance();
+  auto leitura = banco.getConversation(conversaId);
   GUARDADO(eu, const std::optional<Conversation> c = co_await leitura);
   if (!c || !_hospede) co_return;
   const QPointer<QObject> hospede = _hospede;
@@ -69,7 +72,6 @@ QCoro::Task<void> CompartilharNaTela::compartilhar(QString conversaId, bool pref
     if (!sala.isEmpty()) SalaNaTela::abrirSalaDaEquipe(sala, equipe);
     co_return;
   };
-  auto fluxo = compartilhar::compartilharConversa(*c, std::move(telas), Db::instance(), AppState::instance(),
-                                                  CaixaDaEquipe::instance(), preferirEquipe);
+  auto fluxo = compartilhar::compartilharConversa(*c, std::move(telas), banco, app, cx, preferirEquipe);
   GUARDADO(eu, co_await fluxo);
 }

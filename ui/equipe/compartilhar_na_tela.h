@@ -7,6 +7,9 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
+class AppState;
+class CaixaDaEquipe;
+class Db;
 class QQmlEngine;
 class QJSEngine;
 
@@ -32,6 +35,10 @@ public:
 
   // The window's transient bar; assigned at boot.
   static std::function<void(const QString &)> &avisar();
+  // What a test gives; the process's when none.
+  Db *db = nullptr;
+  AppState *estado = nullptr;
+  CaixaDaEquipe *caixa = nullptr;
 
 Q_SIGNALS:
   void pedirEscolha(bool preferirEquipe);

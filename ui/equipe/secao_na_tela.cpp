@@ -43,19 +43,24 @@ Store *&SecaoEquipeNaTela::storeDeTeste() {
 SecaoEquipeNaTela::SecaoEquipeNaTela(QObject *parent) : QObject(parent) {
   Store &store = storeDeTeste() ? *storeDeTeste() : Store::instance();
   _recolhida = store.lerBool(kPreferencia, false);
-  connect(&_caixa(), &CaixaDaEquipe::mudou, this, &SecaoEquipeNaTela::mudou);
+  if (CaixaDaEquipe *c = _caixa()) connect(c, &CaixaDaEquipe::mudou, this, &SecaoEquipeNaTela::mudou);
   connect(&TelasNoLayout::instance(), &TelasNoLayout::mudou, this, &SecaoEquipeNaTela::mudou);
   connect(&TelaHospedada::instance(), &TelaHospedada::mudou, this, &SecaoEquipeNaTela::mudou);
 }
 
-CaixaDaEquipe &SecaoEquipeNaTela::_caixa() const {
-  return caixaDeTeste() ? *caixaDeTeste() : CaixaDaEquipe::instance();
+CaixaDaEquipe *SecaoEquipeNaTela::_caixa() const {
+  return caixaDeTeste() ? caixaDeTeste() : CaixaDaEquipe::existente();
 }
 
-QList<ConversaDaCaixa> SecaoEquipeNaTela::_salas() const { return secao_equipe::conversasDaSecao(_caixa().conversas); }
+QList<ConversaDaCaixa> SecaoEquipeNaTela::_doInbox() const {
+  const CaixaDaEquipe *c = _caixa();
+  return c ? c->conversas : QList<ConversaDaCaixa>();
+}
+
+QList<ConversaDaCaixa> SecaoEquipeNaTela::_salas() const { return secao_equipe::conversasDaSecao(_doInbox()); }
 
 bool SecaoEquipeNaTela::vazia() const {
-  return _salas().isEmpty() && secao_equipe::arquivadasDaSecao(_caixa().conversas).isEmpty();
+  return _salas().isEmpty() && secao_equipe::arquivadasDaSecao(_doInbox()).isEmpty();
 }
 
 QString SecaoEquipeNaTela::quandoDe(qint64 segundos, const QDateTime &agora) {
@@ -128,18 +133,18 @@ QVariantList SecaoEquipeNaTela::arquivadas() const {
   const QString atual = TelaHospedada::instance().chave();
   const QDateTime agora = QDateTime::currentDateTime();
   QVariantList r;
-  for (const ConversaDaCaixa &c : secao_equipe::arquivadasDaSecao(_caixa().conversas)) r << linhaDe(c, atual, agora);
+  for (const ConversaDaCaixa &c : secao_equipe::arquivadasDaSecao(_doInbox())) r << linhaDe(c, atual, agora);
   return r;
 }
 
 int SecaoEquipeNaTela::quantasArquivadas() const {
-  return int(secao_equipe::arquivadasDaSecao(_caixa().conversas).size());
+  return int(secao_equipe::arquivadasDaSecao(_doInbox()).size());
 }
 
 int SecaoEquipeNaTela::escondidas() const { return std::max(0, int(_salas().size()) - kPrimeiras); }
 
 int SecaoEquipeNaTela::total() const {
-  return int(std::min<qint64>(secao_equipe::naoLidasDaSecao(_caixa().conversas), 1'000'000));
+  return int(std::min<qint64>(secao_equipe::naoLidasDaSecao(_doInbox()), 1'000'000));
 }
 
 QString SecaoEquipeNaTela::rotuloDoMais() const {

@@ -78,7 +78,9 @@ Q_SIGNALS:
   void mudou();
 
 private:
-  CaixaDaEquipe &_caixa() const;
+  // None in a window without the team space (a screen test of another part).
+  CaixaDaEquipe *_caixa() const;
+  QList<ConversaDaCaixa> _doInbox() const;
   QList<ConversaDaCaixa> _salas() const;
   bool _recolhida = false, _todas = false, _arquivadasAbertas = false;
 };

@@ -9,6 +9,7 @@
 #include "ui/comum/faixas_do_topo.h"
 #include "ui/comum/layout_da_tela.h"
 #include "ui/equipe/avisos_da_equipe.h"
+#include "ui/equipe/compartilhar_na_tela.h"
 #include "ui/equipe/sala_na_tela.h"
 #include "ui/equipe/secao_na_tela.h"
 #include "ui/lista/lista_de_conversas.h"
@@ -316,6 +317,68 @@ TEST_P(TelaDoEspaco, AbasDeTarefasMemoriaEUso) {
   tela::assentar(janela);
   EXPECT_FALSE(item(QStringLiteral("equipe-nova-memoria")));
   EXPECT_FALSE(item(QStringLiteral("equipe-memoria-menu-") + entrada));
+}
+
+TEST_P(TelaDoEspaco, CompartilharUmChatComAEquipe) {
+  Conversation c;
+  c.id = QStringLiteral("chat-1");
+  c.title = QStringLiteral("Plano do trimestre");
+  rodar(db->upsertConversation(c));
+  Message m;
+  m.id = QStringLiteral("m1");
+  m.conversationId = c.id;
+  m.role = QStringLiteral("user");
+  ContentPart p;
+  p.texto = QStringLiteral("Qual o plano?");
+  m.parts = {p};
+  rodar(db->upsertMessage(m));
+  entrar(ana);
+  rodar(acesso->carregar());
+  CompartilharNaTela &compartilhar = CompartilharNaTela::instance();
+  compartilhar.db = db.get();
+  compartilhar.estado = estado.get();
+  compartilhar.caixa = caixa.get();
+  QStringList barras;
+  CompartilharNaTela::avisar() = [&](const QString &t) { barras << t; };
+
+  // From the menu's "Compartilhar com a equipe": the team is chosen already.
+  compartilhar.iniciar(c.id, true);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("com-quem-tela")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("com-quem-eq:") + time + QStringLiteral(":todos")));
+  EXPECT_TRUE(item(QStringLiteral("com-quem-confirmar"))->isEnabled());
+  foto(QStringLiteral("seletor"));
+  ASSERT_TRUE(clicar(QStringLiteral("com-quem-confirmar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !barras.isEmpty(); }, 5000));
+  EXPECT_EQ(barras.first(), QStringLiteral("Conversa compartilhada com Casa."));
+  const QStringList salas = equipes().salasDe(time);
+  ASSERT_EQ(salas.size(), 1);
+  ASSERT_TRUE(esperarItem(QStringLiteral("sala-") + salas[0]));
+  EXPECT_EQ(equipes().mensagensDe(salas[0]).size(), 1);
+
+  // Again: its people open instead, and no second room is made.
+  controle.fecharPagina();
+  tela::assentar(janela);
+  compartilhar.iniciar(c.id, true);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("pessoas-da-conversa-tela")));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  EXPECT_EQ(equipes().salasDe(time).size(), 1);
+
+  // Cancelling the picker sends nothing.
+  Conversation outra;
+  outra.id = QStringLiteral("chat-2");
+  outra.title = QStringLiteral("Outra");
+  rodar(db->upsertConversation(outra));
+  compartilhar.iniciar(outra.id, false);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("com-quem-tela")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("com-quem-pessoal")));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  EXPECT_TRUE(servico.pedidosDe(QStringLiteral("POST /v1/qb/equipe/compartilhar")).isEmpty());
+  compartilhar.db = nullptr;
+  compartilhar.estado = nullptr;
+  compartilhar.caixa = nullptr;
+  CompartilharNaTela::avisar() = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDoEspaco, ::testing::Values("claro", "escuro"));
