@@ -45,7 +45,12 @@ void mesclar(benchmark::State &s) {
   const auto atividade = [](const Conversation &c) { return c.updatedAt; };
   const auto ancora = [](const lista::Entrada &e) { return e.tipo == lista::TipoDeEntrada::inicioDosChats; };
   for (auto _ : s) {
-    const QList<lista::Entrada> r = lista::mesclarCompartilhadas(linhas, salas, atividade, ancora);
+    // The list hands over rows it owns (linhasParaMostrar moves them in).
+    s.PauseTiming();
+    QList<lista::Entrada> proprias = linhas;
+    proprias.detach();
+    s.ResumeTiming();
+    const QList<lista::Entrada> r = lista::mesclarCompartilhadas(std::move(proprias), salas, atividade, ancora);
     benchmark::DoNotOptimize(r.size());
   }
 }

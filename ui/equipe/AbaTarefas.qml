@@ -155,7 +155,7 @@ Item {
                 Layout.fillWidth: true
                 textRole: "nome"
                 valueRole: "valor"
-                model: [{ nome: Idioma.t("Ninguém ainda"), valor: "" }].concat(vm.membros)
+                model: vm.membros
                 Accessible.name: Idioma.t("Responsável")
             }
         }

@@ -11,7 +11,7 @@ Rectangle {
     radius: 10
     implicitHeight: 18
     implicitWidth: Math.max(18, numero.implicitWidth + 10)
-    color: silenciada ? Tema.contorno : "#16A34A"
+    color: silenciada ? Tema.sobreSuperficieVariante : "#16A34A"
     Accessible.role: Accessible.StaticText
     Accessible.name: numero.text + " " + Idioma.t("não lidas")
     Label {

@@ -9,7 +9,9 @@ import Vexora.Equipe
 // menu key opens its menu.
 ItemDelegate {
     id: linha
-    required property var sala
+    property var sala: ({ id: "", equipeId: "", tipo: "", nome: "", titulo: "", previa: "", minha: false, leitura: "",
+                          fixada: false, silenciada: false, quando: "", naoLidas: 0, destaque: false, negrito: false,
+                          selecionada: false, foto: "", semente: "", online: false, icone: "" })
     signal abrir()
     signal menu(real x, real y)
     property point _ultimoToque: Qt.point(0, 0)

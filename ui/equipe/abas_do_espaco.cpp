@@ -112,10 +112,13 @@ void AbaDasTarefas::criar(const QString &titulo, const QString &responsavelId) {
 
 void AbaDasTarefas::carregarMembros() {
   const QString equipe = equipeId();
+  // The list starts as "Ninguém ainda" alone while the members come.
+  _membros = {QVariantMap{{QStringLiteral("nome"), traduzido(QStringLiteral("Ninguém ainda"))}, {QStringLiteral("valor"), QString()}}};
+  Q_EMIT membrosMudou();
   if (equipe.isEmpty()) return;
   _tarefas.iniciar([](AbaDasTarefas *aba, QString equipe) -> QCoro::Task<void> {
     Guarda eu(aba);
-    QVariantList r;
+    QVariantList r{QVariantMap{{QStringLiteral("nome"), traduzido(QStringLiteral("Ninguém ainda"))}, {QStringLiteral("valor"), QString()}}};
     try {
       auto pedido = membrosDaEquipe(equipe);
       GUARDADO(eu, const QList<Json> membros = co_await pedido);

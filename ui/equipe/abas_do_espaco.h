@@ -64,7 +64,7 @@ public:
   Q_INVOKABLE void mudar(const QString &id, const QString &estado);
   // Nothing for a blank title; an empty person sends no "responsavel_id".
   Q_INVOKABLE void criar(const QString &titulo, const QString &responsavelId);
-  // The people of the new-task dialog; a failure leaves it empty.
+  // The people of the new-task dialog after "Ninguém ainda"; a failure leaves that alone.
   Q_INVOKABLE void carregarMembros();
 
 Q_SIGNALS:

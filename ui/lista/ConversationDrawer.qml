@@ -224,10 +224,10 @@ Rectangle {
         anchors.leftMargin: 6
         anchors.rightMargin: 6
         anchors.topMargin: 4
-        height: item ? item.implicitHeight : 0
+        height: status === Loader.Ready ? implicitHeight : 0
         source: "qrc:/qt/qml/Vexora/Equipe/SecaoEquipe.qml"
         // Its "abrindo" before a room opens, as a row's choice closes the drawer.
-        onLoaded: item.abrindo.connect(gaveta.escolheu) // qmllint disable missing-property
+        onLoaded: item.abrindo.connect(gaveta.escolheu) // qmllint disable type
     }
 
     // --- the entries --------------------------------------------------------

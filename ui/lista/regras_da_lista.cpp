@@ -173,7 +173,7 @@ QList<Entrada> mesclarCompartilhadas(QList<Entrada> r, const QList<SalaCompartil
       bloco();
       posto = true;
     }
-    saida << r[i];
+    saida << std::move(r[i]);
     ++restantes;
   }
   if (!posto) bloco();
