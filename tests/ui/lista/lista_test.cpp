@@ -172,3 +172,37 @@ TEST_F(ComLista, SelecaoSegueAConversaAtualEGruposRecolhem) {
   EXPECT_TRUE(lista->data(lista->index(linhaDe(QStringLiteral("g|p:P"))), ListaDeConversas::Recolhido).toBool());
   EXPECT_EQ(store->gruposRecolhidos(), QStringList{QStringLiteral("p:P")});
 }
+
+// The team inbox's shared rooms among the chats: by activity with the chat a
+// room came from raised to it and marked, the search on the room's name,
+// and a room's row opening the room, not a conversation.
+TEST_F(ComLista, SalasCompartilhadasEntreOsChatsAbremASala) {
+  semear(QStringLiteral("a"), {}, agora - 10 * 60'000);
+  semear(QStringLiteral("b"), {}, agora - 20 * 60'000);
+  QList<lista::SalaCompartilhada> salas{{QStringLiteral("r1"), QStringLiteral("Vendas"), (agora - 15 * 60'000) / 1000, QStringLiteral("t1")}};
+  lista->ganchos().salasCompartilhadas = [&salas] { return salas; };
+  // "b" was shared and its room is the most active of all.
+  lista->ganchos().compartilhadaDe = [this](const QString &id) -> std::optional<qint64> {
+    if (id == u"b") return agora / 1000;
+    return std::nullopt;
+  };
+  QStringList abertas;
+  lista->ganchos().abrirSala = [&](QString sala, QString equipe) { abertas << sala + u'@' + equipe; };
+  rodar(lista->recarregar());
+  const int a = linhaDe(QStringLiteral("c|a")), b = linhaDe(QStringLiteral("c|b")), r = linhaDe(QStringLiteral("s|r1"));
+  ASSERT_GE(r, 0);
+  EXPECT_LT(b, a);
+  EXPECT_LT(a, r);
+  EXPECT_TRUE(lista->data(lista->index(b), ListaDeConversas::Compartilhada).toBool());
+  EXPECT_FALSE(lista->data(lista->index(a), ListaDeConversas::Compartilhada).toBool());
+  EXPECT_TRUE(lista->data(lista->index(r), ListaDeConversas::Compartilhada).toBool());
+  EXPECT_EQ(papel(r, ListaDeConversas::IdDaEquipe), QStringLiteral("t1"));
+  EXPECT_EQ(papel(r, ListaDeConversas::Tipo), QStringLiteral("sala"));
+  lista->abrirSala(papel(r, ListaDeConversas::Id), papel(r, ListaDeConversas::IdDaEquipe));
+  EXPECT_EQ(abertas, QStringList{QStringLiteral("r1@t1")});
+  EXPECT_TRUE(atual.isEmpty());
+
+  lista->buscar(QStringLiteral("vend"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return linhaDe(QStringLiteral("c|a")) < 0; }, 5000));
+  EXPECT_GE(linhaDe(QStringLiteral("s|r1")), 0);
+}
