@@ -190,12 +190,30 @@ Popup {
                     spacing: 6
                     Repeater {
                         model: modelo.emails
-                        delegate: Botao {
+                        delegate: Rectangle {
+                            id: chip
                             required property string modelData
-                            flat: true
-                            text: "\u2709 " + modelData + "  \u2715"
-                            Accessible.name: Idioma.t("Tirar") + " " + modelData
-                            onClicked: modelo.tirarEmail(modelData)
+                            radius: 14
+                            color: Tema.superficieAlta
+                            border.color: Tema.contornoVariante
+                            implicitHeight: 30
+                            implicitWidth: linhaDoChip.implicitWidth + 16
+                            Row {
+                                id: linhaDoChip
+                                anchors.centerIn: parent
+                                spacing: 4
+                                Texto { anchors.verticalCenter: parent.verticalCenter; text: "\u2709 " + chip.modelData; tamanho: 12; wrapMode: Text.NoWrap }
+                                ToolButton {
+                                    objectName: "com-quem-tirar-" + chip.modelData
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    implicitWidth: 24
+                                    implicitHeight: 24
+                                    text: "\u2715"
+                                    Accessible.name: Idioma.t("Tirar") + " " + chip.modelData
+                                    Accessible.onPressAction: clicked()
+                                    onClicked: modelo.tirarEmail(chip.modelData)
+                                }
+                            }
                         }
                     }
                 }
