@@ -3,6 +3,8 @@
 #include "equipe/com_servico.h"
 #include "equipe/equipe_estado.h"
 #include "ui/equipe/abas_do_espaco.h"
+#include "ui/equipe/avisos_da_equipe.h"
+#include "ui/equipe/sala_na_tela.h"
 #include "ui/equipe/secao_na_tela.h"
 #include "ui/equipe/seletor_com_quem.h"
 
@@ -195,4 +197,38 @@ TEST_F(ComServico, SeletorComQuemEscolheEConfere) {
     EXPECT_TRUE(s.confirmar().isEmpty());
     EXPECT_TRUE(s.opcoes().isEmpty());
   }
+}
+
+TEST(FaixaDaChegada, TituloPorTipoHoraEToqueSoComARaiz) {
+  struct Caso {
+    const char *sala, *titulo, *corpo;
+  };
+  for (const Caso &k : {Caso{R"({"id": "c", "tipo": "canal", "nome": "geral", "equipe_nome": "Casa"})", "Casa · geral", "Ana: oi"},
+                        Caso{R"({"id": "i", "tipo": "ia", "nome": "Plano", "equipe_nome": "Casa"})", "Casa · Plano", "Ana: oi"},
+                        Caso{R"({"id": "g", "tipo": "grupo", "nome": "Projeto", "equipe_nome": "Casa"})", "Projeto", "Ana: oi"},
+                        Caso{R"({"id": "p", "tipo": "ia", "nome": "Viagem", "pessoal": true, "equipe_nome": "x"})", "Viagem", "Ana: oi"},
+                        Caso{R"({"id": "d", "tipo": "direta", "nome": "Ana", "equipe_nome": "Casa"})", "Ana", "oi"}}) {
+    const ChegadaNaCaixa c{ConversaDaCaixa(j(k.sala)), QStringLiteral("Ana"), QString(), QStringLiteral("a1"), QStringLiteral("oi"), 0};
+    const FaixaDoAviso f = faixaDaChegada(c, nullptr);
+    EXPECT_EQ(FaixasDoTopo::tituloDe(f), QString::fromUtf8(k.titulo)) << k.sala;
+    EXPECT_EQ(FaixasDoTopo::corpoDe(f), QString::fromUtf8(k.corpo)) << k.sala;
+    EXPECT_FALSE(f.hora.has_value());  // the banner shows the current time
+    EXPECT_TRUE(f.daEquipe);
+    EXPECT_EQ(f.autorId.value_or(QString()), QStringLiteral("a1"));
+  }
+  // Tapped after the window's root went: nothing opens.
+  QString aberta;
+  SalaNaTela::ganchos().abrirPagina = [&](const QString &chave) { aberta = chave; };
+  auto *raiz = new QObject;
+  const ChegadaNaCaixa c{ConversaDaCaixa(j(R"({"id": "c", "tipo": "canal", "equipe_id": "t"})")), QStringLiteral("Ana"),
+                         QString(), QString(), QStringLiteral("oi"), 1'700'000'000};
+  const FaixaDoAviso viva = faixaDaChegada(c, raiz);
+  ASSERT_TRUE(viva.hora.has_value());
+  viva.aoTocar();
+  EXPECT_EQ(aberta, QStringLiteral("sala-c"));
+  aberta.clear();
+  delete raiz;
+  viva.aoTocar();
+  EXPECT_TRUE(aberta.isEmpty());
+  SalaNaTela::ganchos() = {};
 }
