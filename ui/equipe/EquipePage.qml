@@ -272,11 +272,11 @@ Rectangle {
                     onAviso: (texto) => pagina.avisarEquipe(texto)
                 }
                 AbaTarefas {
-                    equipeId: parent.modelData
+                    equipeId: parent.equipeId
                     onAviso: (texto) => pagina.avisarEquipe(texto)
                 }
                 AbaMemoria {
-                    equipeId: parent.modelData
+                    equipeId: parent.equipeId
                     onAviso: (texto) => pagina.avisarEquipe(texto)
                 }
                 AbaMembros {
@@ -285,7 +285,7 @@ Rectangle {
                     onAviso: (texto) => pagina.avisarEquipe(texto)
                 }
                 AbaUso {
-                    equipeId: parent.modelData
+                    equipeId: parent.equipeId
                     onAviso: (texto) => pagina.avisarEquipe(texto)
                 }
             }
