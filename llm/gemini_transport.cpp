@@ -132,7 +132,11 @@ void LeitorDeStreamGemini::linha(const std::string &linha, std::vector<LlmEvent>
         throw LlmException(QStringLiteral("As chamadas de ferramenta desta resposta passaram do limite; a resposta "
                                           "foi interrompida."));
       PedidoFerramenta pedido;
-      pedido.id = n + u'_' + QString::number(_chamadas.size());
+      // The API names a call when it can; a made-up name repeats from one
+      // answer to the next, so it is only the fallback.
+      const Json *dado = campoDe(*chamada, "id");
+      const QString idDado = dado && dado->is_string() ? textoDe(*dado) : QString();
+      pedido.id = idDado.isEmpty() ? n + u'_' + QString::number(_chamadas.size()) : idDado;
       pedido.nome = n;
       if (const Json *args = campoDe(*chamada, "args"); args && args->is_object()) pedido.argumentos = *args;
       _chamadas.push_back(std::move(pedido));

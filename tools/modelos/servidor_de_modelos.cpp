@@ -384,7 +384,9 @@ Roteiro ServidorDeModelos::padraoDe(const QString &rota, const QByteArray &metod
 Roteiro ServidorDeModelos::roteiroPara(const PedidoGravado &pedido) {
   Roteiro r;
   auto fila = _filas.find(pedido.rota);
+  std::optional<Roteiro> dinamico;
   if (fila != _filas.end() && !fila->isEmpty()) r = fila->dequeue();
+  else if (_respondedor && (dinamico = _respondedor(pedido))) r = std::move(*dinamico);
   else r = padraoDe(pedido.rota, pedido.metodo, pedido.caminho);
 
   // A chat request that does not ask for a stream gets the whole answer, as

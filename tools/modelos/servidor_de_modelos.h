@@ -8,6 +8,8 @@
 #include <QQueue>
 #include <QStringList>
 #include <QTcpServer>
+#include <functional>
+#include <optional>
 
 namespace modelos {
 
@@ -65,6 +67,11 @@ public:
   void enfileirar(const Roteiro &r) { enfileirar(QStringLiteral("chat"), r); }
   void enfileirar(const QString &rota, const Roteiro &r);
   void definirPadrao(const QString &rota, const Roteiro &r);
+  // Consulted for a request whose route has nothing queued, before the
+  // standing script: a scripted model that reads what it was sent. Nothing
+  // hands the request on.
+  using Respondedor = std::function<std::optional<Roteiro>(const PedidoGravado &)>;
+  void definirRespondedor(Respondedor r) { _respondedor = std::move(r); }
   // Entries of "data" for the model list; the Ollama list is made from them.
   void definirModelos(const Json &dados);
   // Every wait of every script is multiplied by this (tests pass small ones).
@@ -106,6 +113,7 @@ private:
   QHash<QString, QQueue<Roteiro>> _filas;
   QHash<QString, Roteiro> _padroes;
   Json _modelos;
+  Respondedor _respondedor;
   double _escala = 1.0;
   QList<PedidoGravado> _pedidos;
   bool _guardar = true;

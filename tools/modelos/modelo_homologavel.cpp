@@ -1,0 +1,246 @@
+#include "tools/modelos/modelo_homologavel.h"
+
+#include <QRegularExpression>
+#include <string>
+#include <vector>
+
+namespace modelos {
+
+namespace {
+
+enum class Formato { chat, anthropic, gemini };
+
+struct Chamada {
+  std::string id;
+  Json argumentos;
+};
+
+// What the request holds, whatever its vendor's shape.
+struct Lido {
+  std::vector<std::string> textosDoUsuario; // in order, tool results left out
+  std::string ultimoDoUsuario;
+  qint64 caracteres = 0;                    // of every user text
+  bool temFerramentas = false;
+  std::optional<std::string> proximoDesafio;
+  std::optional<std::string> comprovante;
+};
+
+std::string textoDeConteudo(const Json &c) {
+  if (c.is_string()) return c.get<std::string>();
+  std::string t;
+  if (c.is_array())
+    for (const auto &p : c)
+      if (p.is_object() && p.value("type", std::string()) == "text" && p.contains("text") && p["text"].is_string())
+        t += p["text"].get<std::string>();
+  return t;
+}
+
+// Any string in the request that is a tool result the stand-in handed out.
+void acharResultados(const Json &v, Lido &l) {
+  if (v.is_string()) {
+    const std::string &s = v.get_ref<const std::string &>();
+    if (s.find("rodada_executada") == std::string::npos) return;
+    const Json j = Json::parse(s, nullptr, false);
+    if (!j.is_object()) return;
+    if (j.contains("proximo_desafio") && j["proximo_desafio"].is_string())
+      l.proximoDesafio = j["proximo_desafio"].get<std::string>();
+    if (j.contains("comprovante_final") && j["comprovante_final"].is_string())
+      l.comprovante = j["comprovante_final"].get<std::string>();
+    return;
+  }
+  if (v.is_array() || v.is_object())
+    for (const auto &x : v) acharResultados(x, l);
+}
+
+void usuario(Lido &l, const std::string &t) {
+  if (t.empty()) return;
+  l.textosDoUsuario.push_back(t);
+  l.ultimoDoUsuario = t;
+  l.caracteres += qint64(QString::fromStdString(t).size());
+}
+
+Lido ler(Formato f, const Json &corpo) {
+  Lido l;
+  if (!corpo.is_object()) return l;
+  acharResultados(corpo, l);
+  auto tools = corpo.find("tools");
+  l.temFerramentas = tools != corpo.end() && tools->is_array() && !tools->empty();
+  if (f == Formato::gemini) {
+    if (auto c = corpo.find("contents"); c != corpo.end() && c->is_array())
+      for (const auto &m : *c) {
+        if (!m.is_object() || m.value("role", std::string()) != "user" || !m.contains("parts")) continue;
+        std::string t;
+        for (const auto &p : m["parts"])
+          if (p.is_object() && p.contains("text") && p["text"].is_string()) t += p["text"].get<std::string>();
+        usuario(l, t);
+      }
+    return l;
+  }
+  if (auto ms = corpo.find("messages"); ms != corpo.end() && ms->is_array())
+    for (const auto &m : *ms) {
+      if (!m.is_object() || m.value("role", std::string()) != "user" || !m.contains("content")) continue;
+      usuario(l, textoDeConteudo(m["content"]));
+    }
+  return l;
+}
+
+// ---- the three wire shapes
+
+QList<Json> textoNoFormato(Formato f, const QStringList &pedacos, bool fim) {
+  QList<Json> e;
+  if (f == Formato::chat) {
+    e << pedacoDoChat(Json{{"role", "assistant"}, {"content", ""}});
+    for (const auto &p : pedacos) e << pedacoDoChat(Json{{"content", p.toStdString()}});
+    if (fim) e << pedacoDoChat(Json::object(), "stop");
+  } else if (f == Formato::anthropic) {
+    e << Json{{"type", "message_start"},
+              {"message",
+               {{"id", "msg_homologavel"}, {"type", "message"}, {"role", "assistant"}, {"model", "m1"},
+                {"content", Json::array()}, {"stop_reason", nullptr}, {"usage", {{"input_tokens", 1}, {"output_tokens", 1}}}}}};
+    e << Json{{"type", "content_block_start"}, {"index", 0}, {"content_block", {{"type", "text"}, {"text", ""}}}};
+    for (const auto &p : pedacos)
+      e << Json{{"type", "content_block_delta"}, {"index", 0}, {"delta", {{"type", "text_delta"}, {"text", p.toStdString()}}}};
+    if (fim) {
+      e << Json{{"type", "content_block_stop"}, {"index", 0}};
+      e << Json{{"type", "message_delta"}, {"delta", {{"stop_reason", "end_turn"}}}, {"usage", {{"output_tokens", 2}}}};
+      e << Json{{"type", "message_stop"}};
+    }
+  } else {
+    for (int i = 0; i < pedacos.size(); ++i) {
+      Json c{{"content", {{"parts", Json::array({Json{{"text", pedacos[i].toStdString()}}})}, {"role", "model"}}}, {"index", 0}};
+      if (fim && i + 1 == pedacos.size()) c["finishReason"] = "STOP";
+      e << Json{{"candidates", Json::array({c})}};
+    }
+  }
+  return e;
+}
+
+QList<Json> chamadasNoFormato(Formato f, const std::vector<Chamada> &chamadas) {
+  QList<Json> e;
+  if (f == Formato::chat) {
+    Json lista = Json::array();
+    for (size_t i = 0; i < chamadas.size(); ++i)
+      lista.push_back({{"index", i},
+                       {"id", chamadas[i].id},
+                       {"type", "function"},
+                       {"function", {{"name", "vexora_sonda_code"}, {"arguments", chamadas[i].argumentos.dump()}}}});
+    e << pedacoDoChat(Json{{"role", "assistant"}, {"content", nullptr}, {"tool_calls", lista}});
+    e << pedacoDoChat(Json::object(), "tool_calls");
+  } else if (f == Formato::anthropic) {
+    e << Json{{"type", "message_start"},
+              {"message",
+               {{"id", "msg_homologavel"}, {"type", "message"}, {"role", "assistant"}, {"model", "m1"},
+                {"content", Json::array()}, {"stop_reason", nullptr}, {"usage", {{"input_tokens", 1}, {"output_tokens", 1}}}}}};
+    for (size_t i = 0; i < chamadas.size(); ++i) {
+      e << Json{{"type", "content_block_start"},
+                {"index", i},
+                {"content_block", {{"type", "tool_use"}, {"id", chamadas[i].id}, {"name", "vexora_sonda_code"}, {"input", Json::object()}}}};
+      e << Json{{"type", "content_block_delta"},
+                {"index", i},
+                {"delta", {{"type", "input_json_delta"}, {"partial_json", chamadas[i].argumentos.dump()}}}};
+      e << Json{{"type", "content_block_stop"}, {"index", i}};
+    }
+    e << Json{{"type", "message_delta"}, {"delta", {{"stop_reason", "tool_use"}}}, {"usage", {{"output_tokens", 9}}}};
+    e << Json{{"type", "message_stop"}};
+  } else {
+    Json partes = Json::array();
+    for (const auto &c : chamadas)
+      partes.push_back({{"functionCall", {{"id", c.id}, {"name", "vexora_sonda_code"}, {"args", c.argumentos}}}});
+    e << Json{{"candidates", Json::array({Json{{"content", {{"parts", partes}, {"role", "model"}}}, {"index", 0},
+                                              {"finishReason", "STOP"}}})}};
+  }
+  return e;
+}
+
+Json erroNoFormato(Formato f, const std::string &mensagem) {
+  if (f == Formato::anthropic) return {{"type", "error"}, {"error", {{"type", "overloaded_error"}, {"message", mensagem}}}};
+  if (f == Formato::gemini) return {{"error", {{"code", 503}, {"message", mensagem}, {"status", "UNAVAILABLE"}}}};
+  return {{"error", {{"message", mensagem}, {"type", "server_error"}}}};
+}
+
+Roteiro roteiroDe(Formato f, const QList<Json> &eventos, bool fim) {
+  // Only the OpenAI-compatible stream closes with [DONE].
+  return Roteiro::eventos(eventos, fim && f == Formato::chat, f == Formato::anthropic);
+}
+
+std::string depoisDe(const std::string &texto, const std::string &prefixo, const std::string &fim) {
+  const size_t a = texto.rfind(prefixo);
+  if (a == std::string::npos) return {};
+  const size_t i = a + prefixo.size();
+  const size_t z = texto.find_first_of(fim, i);
+  return texto.substr(i, z == std::string::npos ? std::string::npos : z - i);
+}
+
+} // namespace
+
+void ModeloHomologavel::instalarEm(ServidorDeModelos &servidor) {
+  servidor.definirRespondedor([this](const PedidoGravado &p) { return responder(p); });
+}
+
+std::optional<Roteiro> ModeloHomologavel::responder(const PedidoGravado &pedido) const {
+  Formato f;
+  if (pedido.rota == u"chat") f = Formato::chat;
+  else if (pedido.rota == u"anthropic") f = Formato::anthropic;
+  else if (pedido.rota == u"gemini") f = Formato::gemini;
+  else return std::nullopt;
+  const Lido l = ler(f, pedido.json());
+  const std::string &u = l.ultimoDoUsuario;
+  auto texto = [&](const QStringList &pedacos) { return roteiroDe(f, textoNoFormato(f, pedacos, true), true); };
+  auto lento = [&](const QStringList &pedacos) {
+    Roteiro r = roteiroDe(f, textoNoFormato(f, pedacos, false), false).comAtraso(passoLentoMs);
+    r.pendurar = true;
+    return r;
+  };
+
+  bool provaDeFerramentas = false;
+  for (const auto &t : l.textosDoUsuario)
+    if (t.find("chame vexora_sonda_code com rodada=1 e valor=") != std::string::npos) provaDeFerramentas = true;
+  if (provaDeFerramentas) {
+    if (l.comprovante) return texto({QString::fromStdString(l.comprovante->substr(0, 10)),
+                                     QString::fromStdString(l.comprovante->substr(10))});
+    if (!l.temFerramentas) return texto({QStringLiteral("Sem ferramenta.")});
+    if (l.proximoDesafio) {
+      Json args{{"rodada", falhas.rodadaComoTexto ? Json("2") : Json(2)}, {"valor", *l.proximoDesafio}};
+      return roteiroDe(f, chamadasNoFormato(f, {{falhas.idRepetidoNaRodada2 ? "call_sonda_1" : "call_sonda_2", args}}),
+                       true);
+    }
+    const std::string marcador = depoisDe(l.textosDoUsuario.front(), "rodada=1 e valor=", ". ");
+    std::vector<Chamada> chamadas{{"call_sonda_1", Json{{"rodada", 1}, {"valor", marcador}}}};
+    if (falhas.duasChamadasNaRodada1) chamadas.push_back({"call_sonda_1b", Json{{"rodada", 1}, {"valor", marcador}}});
+    return roteiroDe(f, chamadasNoFormato(f, chamadas), true);
+  }
+
+  if (u.rfind("Responda somente com ", 0) == 0) {
+    const QString m = QString::fromStdString(depoisDe(u, "Responda somente com ", ","));
+    return texto({m.left(5), m.mid(5)});
+  }
+  if (u.rfind("Inicie uma resposta longa", 0) == 0) {
+    if (falhas.terminaAntesDoPrazo) return texto({QStringLiteral("Pronto.")});
+    QStringList partes;
+    for (int i = 0; i < 50; ++i) partes << QStringLiteral("parte %1 ").arg(i + 1);
+    return lento(partes);
+  }
+  if (u.find("MARCADOR_FINAL=") != std::string::npos) {
+    if (l.caracteres > janela) return texto({QStringLiteral("Não encontrei marcador algum.")});
+    return texto({QString::fromStdString(depoisDe(u, "MARCADOR_FINAL=", "\n"))});
+  }
+  if (u.rfind("Memorize o código ", 0) == 0)
+    return texto({falhas.confirmaEmMinusculas ? QStringLiteral("confirmado") : QStringLiteral("CONFIRMADO")});
+  if (u.rfind("Após esta reconexão", 0) == 0) {
+    std::string codigo;
+    for (const auto &t : l.textosDoUsuario)
+      if (t.rfind("Memorize o código ", 0) == 0) codigo = depoisDe(t, "Memorize o código ", " ");
+    if (falhas.perdeOMarcador || codigo.empty()) return texto({QStringLiteral("Não lembro de código algum.")});
+    return texto({QString::fromStdString(codigo)});
+  }
+  if (u.rfind("Conte lentamente", 0) == 0) {
+    if (falhas.erroNaContagem)
+      return roteiroDe(f, {erroNoFormato(f, "A contagem falhou no provedor.")}, false);
+    QStringList numeros;
+    for (int i = 1; i <= 200; ++i) numeros << QString::number(i) + u'\n';
+    return lento(numeros);
+  }
+  return texto({QStringLiteral("OK")});
+}
+
+} // namespace modelos
