@@ -231,6 +231,11 @@ Item {
                     Accessible.name: text
                 }
             }
+
+            MatrizCertificacaoCode {
+                width: parent.width
+                matriz: pagina.estado.matrizCode
+            }
         }
     }
 

@@ -492,6 +492,11 @@ Rectangle {
                     }
                 }
             }
+
+            MatrizCertificacaoCode {
+                width: parent.width
+                matriz: estado.matrizCode
+            }
         }
     }
 

@@ -5,8 +5,11 @@
 #include "data/base/guarda.h"
 #include "data/preferencias/cofre_seguro.h"
 #include "data/registros/presets.h"
+#include "llm/fornecedores/certificacao_modelo.h"
 #include "llm/llm_exception.h"
+#include "llm/llm_transport.h"
 #include "llm/provedores_locais.h"
+#include "ui/provedores/matriz_certificacao.h"
 #include "ui/provedores/servicos_dos_provedores.h"
 
 #include "data/base/proximo_sinal.h"
@@ -200,40 +203,86 @@ QCoro::Task<void> ProviderPageState::_test() {
   Q_EMIT mudou();
   ProviderProfile p = _collect();
   AppState &s = estado();
+  const bool oficial = p.usaContaOficial();
   QString chave = _chave.trimmed();
   try {
-    if (chave.isEmpty() && !p.usaContaOficial()) {
+    if (chave.isEmpty() && !oficial) {
       GUARDADO(eu, const QString guardada = co_await s.keyOf(p.id));
       chave = guardada;
     }
+    if (oficial) {
+      GUARDADO(eu, const EstadoRuntimeOficial conta = co_await RuntimeOficial::estado(p.runtimeId));
+      _estadoConta = conta;
+      if (conta.recusa()) throw LlmException(conta.detalhe);
+    }
     GUARDADO(eu, const QStringList modelos = co_await s.vizinhos.provedores.modelosDoProvedor(p, chave));
     p.models = modelos;
-    if (p.model.isEmpty() && !modelos.isEmpty()) {
+    // A tool's default must be one its account offers.
+    const bool ficaOPadrao = !p.model.isEmpty() && (!oficial || modelos.contains(p.model));
+    if (!ficaOPadrao && !modelos.isEmpty()) {
       p.model = modelos.contains(QStringLiteral("Vexora")) ? QStringLiteral("Vexora") : modelos.first();
       _modelo = p.model;
     }
+    if (oficial) {
+      GUARDADO(eu, co_await RuntimeOficial::validarConta(PerfilDoTransporte::deJson(p.toJson())));
+      _estadoConta = EstadoRuntimeOficial{true, true, p.name, true};
+    }
     GUARDADO(eu, co_await s.detectarCapacidades(p, chave));
+    std::optional<CertificacaoCode> certificacao;
+    const QString modelo = p.model.trimmed();
+    if (!modelo.isEmpty()) {
+      const PerfilDoTransporte t = PerfilDoTransporte::deJson(p.toJson());
+      if (oficial) {
+        GUARDADO(eu, const QString versao = co_await RuntimeOficial::versaoInstalada(p.runtimeId));
+        _versao = versao;
+        GUARDADO(eu, const CertificacaoCode c = co_await CertificacaoDeModelo::sondarRuntimeOficialCompleta(
+                         modelo, p, transportFor(t), versao));
+        certificacao = c;
+      } else {
+        GUARDADO(eu, const CertificacaoCode c =
+                         co_await CertificacaoDeModelo::sondarCompleta(chave, modelo, p, transportFor(t)));
+        certificacao = c;
+      }
+    }
     _p = p;
-    if (!_novo) {
+    if (!_novo || oficial) {
       GUARDADO(eu, co_await s.saveProvider(p));
     }
     QStringList linhas{modelos.size() == 1 ? traduzir("1 modelo disponível.")
                                            : traduzir("{n} modelos disponíveis.")
                                                  .replace(QStringLiteral("{n}"), QString::number(modelos.size()))};
+    if (oficial) linhas << traduzir("Conta validada pelo cliente oficial; o Vexora não copiou seu token.");
     if (p.qbSync) linhas << traduzir("Conta reconhecida: dá para sincronizar o histórico.");
     if (p.supportsWeb) linhas << traduzir("Pesquisa na internet habilitada.");
     if (p.supportsImageGeneration) linhas << traduzir("Geração de imagens habilitada em /v1/images/generations.");
+    if (certificacao)
+      linhas << traduzir("Code: ") +
+                    (certificacao->completa() ? traduzir("homologação completa") : traduzir("não aprovado")) +
+                    QStringLiteral(" — ") + traduzir(certificacao->motivo);
     _mensagem = linhas.join(QLatin1Char('\n'));
     _sucesso = true;
   } catch (const std::exception &e) {
     // What the steps before the failure learnt stays in the page's copy.
     _p.models = p.models;
+    _p.model = p.model;
+    _p.modelInfo = p.modelInfo;
+    _p.qbSync = p.qbSync;
+    _p.supportsWeb = p.supportsWeb;
+    _p.supportsImageGeneration = p.supportsImageGeneration;
     _mensagem = textoDaFalha(e);
     _sucesso = false;
   }
   if (!eu) co_return;
   _ocupado = false;
   Q_EMIT mudou();
+}
+
+QVariantMap ProviderPageState::matrizCode() const {
+  // The environment as the form holds it now, not as last collected.
+  ProviderProfile p = _p;
+  p.baseUrl = _baseUrl.trimmed();
+  const std::optional<MatrizCertificacaoCode> m = matrizCertificacaoCode(p, _modelo, _versao);
+  return m ? m->paraQml() : QVariantMap();
 }
 
 QCoro::Task<void> ProviderPageState::_save() {

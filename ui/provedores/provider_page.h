@@ -11,6 +11,7 @@
 #include <chrono>
 #include <QObject>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 // The provider page: a new profile from a preset or an existing one, its
@@ -69,6 +70,9 @@ class ProviderPageState : public QObject {
   Q_PROPERTY(QString versaoInstalada READ versaoInstalada NOTIFY mudou)
   Q_PROPERTY(QVariantList modelosDaConta READ modelosDaConta NOTIFY mudou)
   Q_PROPERTY(bool aguardandoLogin READ aguardandoLogin NOTIFY mudou)
+  // The "Homologação Code" box of the model in the form; empty when there is
+  // nothing to show.
+  Q_PROPERTY(QVariantMap matrizCode READ matrizCode NOTIFY mudou)
 public:
   explicit ProviderPageState(QObject *parent = nullptr);
 
@@ -145,6 +149,7 @@ public:
   QString versaoInstalada() const { return _versao; }
   QVariantList modelosDaConta() const;
   bool aguardandoLogin() const { return _loginPendente; }
+  QVariantMap matrizCode() const;
   const std::optional<EstadoRuntimeOficial> &estadoDaConta() const { return _estadoConta; }
   // The sign-in watch's period and limit (3 and 600 s); tests shorten them.
   static std::chrono::milliseconds &intervaloDaVigia();

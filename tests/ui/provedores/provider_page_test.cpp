@@ -6,7 +6,10 @@
 #include "data/preferencias/cofre_seguro.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
+#include "llm/fornecedores/certificacao_modelo.h"
+#include "tools/modelos/modelo_homologavel.h"
 #include "tools/modelos/servidor_de_modelos.h"
+#include "ui/provedores/matriz_certificacao.h"
 #include "ui/provedores/modelos_da_folha.h"
 #include "ui/provedores/provider_page.h"
 #include "ui/provedores/servicos_dos_provedores.h"
@@ -471,3 +474,173 @@ TEST_F(PaginaDoProvedor, RemoverApagaOPerfilESuaChave) {
 }
 
 #include "provider_page_test.moc"
+
+// ---------------------------------------------------------------- the coding certification
+
+namespace {
+
+// The first "certificacao_code" anywhere in a stored document.
+const Json *certificacaoGuardada(const Json &v) {
+  if (v.is_object()) {
+    if (auto it = v.find("certificacao_code"); it != v.end()) return &*it;
+    for (const auto &x : v)
+      if (const Json *r = certificacaoGuardada(x)) return r;
+  } else if (v.is_array()) {
+    for (const auto &x : v)
+      if (const Json *r = certificacaoGuardada(x)) return r;
+  }
+  return nullptr;
+}
+
+class HomologacaoNaPagina : public PaginaDoProvedor {
+protected:
+  void SetUp() override {
+    PaginaDoProvedor::SetUp();
+    servidor.definirEscalaDeTempo(0.01);
+    CertificacaoDeModelo::prazos().escala = 0.01;
+    modelo.instalarEm(servidor);
+    servidor.definirModelos(Json::array({Json{{"id", "modelo-a"}, {"context_window", 65536}},
+                                         Json{{"id", "Vexora"}, {"context_window", 65536}}}));
+  }
+  void TearDown() override {
+    CertificacaoDeModelo::prazos().escala = 1.0;
+    PaginaDoProvedor::TearDown();
+  }
+  // The providers as a fresh store reads them back from disk.
+  Json arquivoGuardado() {
+    rodar(store->gravadoSemFalha());
+    Store lida(pastas.suporte, cofreLento);
+    rodar(lida.init());
+    Json l = Json::array();
+    for (const ProviderProfile &p : lida.loadProviders()) l.push_back(p.toJson());
+    return l;
+  }
+  static QString linhaDoCode(const ProviderPageState &p) {
+    const QStringList linhas = p.mensagem().split(u'\n');
+    return linhas.isEmpty() ? QString() : linhas.last();
+  }
+  modelos::ModeloHomologavel modelo;
+};
+
+} // namespace
+
+TEST_F(HomologacaoNaPagina, TestarHomologaOModeloPadraoEGuardaOPerfilExistente) {
+  const QString id = salvo(QStringLiteral("sk-teste"));
+  ProviderPageState p;
+  p.iniciarComPerfil(id);
+  rodar(p._test());
+  ASSERT_TRUE(p.mensagemDeSucesso()) << p.mensagem().toStdString();
+  EXPECT_EQ(p.property("modelo").toString(), QStringLiteral("Vexora"));
+  EXPECT_EQ(linhaDoCode(p), QStringLiteral("Code: homologação completa — Matriz Code completa aprovada."));
+  QVariantMap m = p.matrizCode();
+  EXPECT_EQ(m.value("pilula").toString(), QStringLiteral("6/6"));
+  EXPECT_TRUE(m.value("completa").toBool());
+  EXPECT_EQ(m.value("celulas").toList().size(), 6);
+
+  // Stored with the profile: state, signature, environment, six proofs in
+  // the run's order.
+  const Json doc = arquivoGuardado();
+  const Json *cc = certificacaoGuardada(doc);
+  ASSERT_TRUE(cc) << doc.dump().substr(0, 3000);
+  EXPECT_EQ((*cc)["estado"], "aprovado");
+  EXPECT_EQ((*cc)["assinatura_ambiente"].get<std::string>().size(), 64u);
+  EXPECT_EQ(json::texto((*cc)["ambiente"]), R"({"contrato":1,"sistema":"windows","runtime":"openai"})");
+  std::vector<std::string> ordem;
+  for (auto it = (*cc)["provas"].begin(); it != (*cc)["provas"].end(); ++it) ordem.push_back(it.key());
+  EXPECT_EQ(ordem, (std::vector<std::string>{"ferramentas", "streaming", "timeout", "contextoLongo", "retomada", "cancelamento"}));
+
+  // The matrix follows the form: another base path only declares it, the
+  // same address in other letters and spaces keeps it.
+  const QString base = p.property("baseUrl").toString();
+  p.setProperty("baseUrl", QString(servidor.url() + QStringLiteral("/outra/v1")));
+  m = p.matrizCode();
+  EXPECT_EQ(m.value("pilula").toString(), QStringLiteral("6/6"));
+  EXPECT_FALSE(m.value("completa").toBool());
+  p.setProperty("baseUrl", QString(QStringLiteral("  ") + base.toUpper() + QStringLiteral(" ")));
+  EXPECT_TRUE(p.matrizCode().value("completa").toBool());
+  // A model of the form with nothing stored shows no box.
+  p.setProperty("modelo", QStringLiteral("modelo-a"));
+  EXPECT_TRUE(p.matrizCode().isEmpty());
+}
+
+TEST_F(HomologacaoNaPagina, ModeloQueFalhaDizPorqueNaMensagemENaMatriz) {
+  struct Caso {
+    const char *nome;
+    std::function<void(modelos::ModeloHomologavel &)> ligar;
+    qint64 limite;
+    const char *linha;
+    int aprovadas;
+  } casos[] = {
+      {"duas chamadas", [](auto &m) { m.falhas.duasChamadasNaRodada1 = true; }, 65536,
+       "Code: não aprovado — A primeira rodada não pediu a ferramenta com os argumentos esperados.", 0},
+      {"termina antes do prazo", [](auto &m) { m.falhas.terminaAntesDoPrazo = true; }, 65536,
+       "Code: não aprovado — Uma ou mais provas da matriz Code falharam.", 5},
+      {"limite curto", [](auto &) {}, 65535, "Code: não aprovado — Uma ou mais provas da matriz Code falharam.", 5},
+  };
+  for (const Caso &c : casos) {
+    SCOPED_TRACE(c.nome);
+    modelo.falhas = {};
+    c.ligar(modelo);
+    servidor.definirModelos(Json::array({Json{{"id", "Vexora"}, {"context_window", c.limite}}}));
+    ProviderPageState p;
+    preencher(p, servidor.urlV1(), QStringLiteral("sk-teste"));
+    rodar(p._test());
+    EXPECT_TRUE(p.mensagemDeSucesso()) << p.mensagem().toStdString();
+    EXPECT_EQ(linhaDoCode(p), QString::fromUtf8(c.linha));
+    const QVariantMap m = p.matrizCode();
+    EXPECT_EQ(m.value("aprovadas").toInt(), c.aprovadas);
+    EXPECT_FALSE(m.value("completa").toBool());
+    const QVariantList celulas = m.value("celulas").toList();
+    ASSERT_EQ(celulas.size(), 6);
+    const QVariantMap primeira = celulas.first().toMap();
+    EXPECT_EQ(primeira.value("nomeAcessivel").toString(),
+              c.aprovadas ? QStringLiteral("Ferramentas: Aprovado") : QStringLiteral("Ferramentas: Reprovado"));
+    if (!c.aprovadas) {
+      // Only the tool proof ran; the others read as not checked.
+      EXPECT_EQ(celulas.at(1).toMap().value("dica").toString(), QStringLiteral("Não verificado"));
+    }
+    // A new profile is still stored only by "Salvar".
+    EXPECT_TRUE(estado->providers.isEmpty());
+  }
+}
+
+TEST(MatrizCertificacao, CelulasContagemEHora) {
+  ProviderProfile p;
+  p.id = QStringLiteral("p");
+  p.model = QStringLiteral("m");
+  const QString assinatura = CertificacaoDeModelo::assinaturaAmbiente(QStringLiteral("m"), p);
+  p.modelInfo = Json{{"m", {{"certificacao_code",
+                              {{"estado", "aprovado"},
+                               {"quando", "2025-03-05T14:07:59.999Z"},
+                               {"assinatura_ambiente", json::u8(assinatura)},
+                               {"provas", {{"ferramentas", {{"aprovado", true}, {"detalhe", "<b>ok</b>"}}},
+                                           {"timeout", {{"aprovado", false}, {"detalhe", "lento"}}}}}}}}}};
+  struct Caso {
+    const char *campo;
+    bool mostra;
+  } casos[] = {{"", true}, {"  m ", true}, {"outro", false}};
+  for (const Caso &c : casos)
+    EXPECT_EQ(matrizCertificacaoCode(p, QString::fromUtf8(c.campo), QString()).has_value(), c.mostra) << c.campo;
+  const MatrizCertificacaoCode m = *matrizCertificacaoCode(p, QString(), QString());
+  EXPECT_EQ(m.aprovadas, 1);
+  EXPECT_FALSE(m.completa);
+  EXPECT_EQ(m.quando, QStringLiteral("05/03/2025 · 14:07"));
+  QStringList rotulos, nomes, dicas;
+  for (const auto &cel : m.celulas) {
+    rotulos << cel.rotulo;
+    nomes << cel.nomeAcessivel;
+    dicas << cel.dica;
+  }
+  EXPECT_EQ(rotulos, (QStringList{"Ferramentas", "Streaming", "Cancelamento", "Contexto longo", "Tempo limite", "Retomada"}));
+  EXPECT_EQ(nomes.first(), QStringLiteral("Ferramentas: Aprovado"));
+  EXPECT_EQ(nomes.at(4), QStringLiteral("Tempo limite: Reprovado"));
+  EXPECT_EQ(dicas, (QStringList{"<b>ok</b>", "Não verificado", "Não verificado", "Não verificado", "lento", "Não verificado"}));
+
+  // A model only declared through "tools" has no box.
+  ProviderProfile q;
+  q.model = QStringLiteral("m");
+  q.modelInfo = Json{{"m", {{"tools", true}}}};
+  EXPECT_FALSE(matrizCertificacaoCode(q, QString(), QString()));
+  q.model.clear();
+  EXPECT_FALSE(matrizCertificacaoCode(q, QStringLiteral("   "), QString()));
+}
