@@ -7,6 +7,8 @@
 #include "data/preferencias/cofre_seguro.h"
 #include "ferramentas.h"
 #include "support/rodar.h"
+#include "llm/fornecedores/certificacao_modelo.h"
+#include "tools/modelos/modelo_homologavel.h"
 #include "tools/modelos/servidor_de_modelos.h"
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/provedores/servicos_dos_provedores.h"
@@ -15,6 +17,7 @@
 #include "ui/zade/servicos_do_zade.h"
 
 #include <QAccessible>
+#include <cmath>
 #include <QQmlApplicationEngine>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -239,6 +242,95 @@ TEST_P(ProvedoresNaTela, FormularioEditandoEDaCasa) {
   EXPECT_FALSE(item("campoUrlBase"));
   EXPECT_FALSE(item("campoChave"));
   foto(QStringLiteral("formulario_da_casa"));
+}
+
+// "Testar" certifies the default model against the compliant stand-in: the
+// message's "Code: " line, the matrix complete, declared once the address
+// changes, failed with proofs absent, and its one and two columns.
+TEST_P(ProvedoresNaTela, MatrizDaHomologacaoCode) {
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirEscalaDeTempo(0.01);
+  modelos::ModeloHomologavel modelo;
+  modelo.instalarEm(servidor);
+  CertificacaoDeModelo::prazos().escala = 0.01;
+  servidor.definirModelos(modelos::Json::array({modelos::Json{{"id", "Vexora"}, {"context_window", 65536}}}));
+  ProviderProfile meu = presetById(QStringLiteral("custom"))->toProfile(QStringLiteral("meu"));
+  meu.name = QStringLiteral("Servidor de modelos");
+  meu.baseUrl = servidor.urlV1();
+  meu.model = QStringLiteral("Vexora");
+  rodar(estado->saveProvider(meu, QStringLiteral("sk-teste")));
+
+  auto rolarAoFim = [&] {
+    QQuickItem *r = item("rolagemDoProvedor");
+    ASSERT_TRUE(r);
+    auto *f = r->property("contentItem").value<QQuickItem *>();
+    tela::assentar(janela);
+    if (f) f->setProperty("contentY", std::max(0.0, f->property("contentHeight").toDouble() - f->height()));
+  };
+  auto abrirETestar = [&] {
+    controle.abrirPagina(QStringLiteral("provedor-meu"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item("testarProvedor") && item("testarProvedor")->isEnabled(); }, 5000));
+    ASSERT_TRUE(clicar("testarProvedor"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texto("textoDaMensagemDoProvedor").contains(u"Code: "); }, 20000))
+        << texto("textoDaMensagemDoProvedor").toStdString();
+    rolarAoFim();
+  };
+
+  abrirETestar();
+  EXPECT_TRUE(texto("textoDaMensagemDoProvedor").endsWith(u"Code: homologação completa — Matriz Code completa aprovada."))
+      << texto("textoDaMensagemDoProvedor").toStdString();
+  ASSERT_TRUE(item("matrizCertificacaoCode"));
+  EXPECT_EQ(lido("pilulaDaMatrizCode"), QStringLiteral("Homologação Code: 6/6"));
+  EXPECT_TRUE(texto("quandoDaMatrizCode").startsWith(u"Última verificação: "));
+  for (const char *prova : {"ferramentas", "streaming", "cancelamento", "contextoLongo", "timeout", "retomada"}) {
+    const QByteArray nome = QByteArray("celulaCode-") + prova;
+    EXPECT_TRUE(lido(nome.constData()).endsWith(u": Aprovado")) << prova << " " << lido(nome.constData()).toStdString();
+  }
+  EXPECT_EQ(lido("celulaCode-ferramentas"), QStringLiteral("Ferramentas: Aprovado"));
+  EXPECT_EQ(tela::faltasDeAcessibilidade(janela), QStringList());
+  // The keyboard reaches a cell, whose tooltip is the proof's detail.
+  item("celulaCode-ferramentas")->forceActiveFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(item("celulaCode-ferramentas")->hasActiveFocus());
+  foto(QStringLiteral("matriz_completa"));
+
+  // Two cells a row from 500 px, one below.
+  QQuickItem *caixa = item("matrizCertificacaoCode");
+  const double larguraOriginal = caixa->width();
+  for (const int largura : {499, 500}) {
+    caixa->setWidth(largura);
+    tela::assentar(janela);
+    QQuickItem *a = item("celulaCode-ferramentas"), *b = item("celulaCode-streaming");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->y() == b->y(), largura >= 500) << largura;
+    EXPECT_EQ(a->width(), largura >= 500 ? std::floor((largura - 24 - 8) / 2.0) : largura - 24) << largura;
+    foto(QStringLiteral("matriz_") + QString::number(largura));
+  }
+  caixa->setWidth(larguraOriginal);
+
+  // Another base path of the same stand-in: six green cells, a red pill.
+  auto *campo = item("campoUrlBase")->property("entrada").value<QQuickItem *>();
+  ASSERT_TRUE(campo);
+  campo->setProperty("text", QString(servidor.url() + QStringLiteral("/outra/v1")));
+  QMetaObject::invokeMethod(campo, "textEdited");
+  tela::assentar(janela);
+  EXPECT_FALSE(item("matrizCertificacaoCode")->property("matriz").toMap().value("completa").toBool());
+  EXPECT_EQ(lido("pilulaDaMatrizCode"), QStringLiteral("Homologação Code: 6/6"));
+  rolarAoFim();
+  foto(QStringLiteral("matriz_declarada"));
+  controle.abrirPagina(QString());
+
+  // A model that asks two calls in round 1: only "ferramentas" is stored.
+  modelo.falhas.duasChamadasNaRodada1 = true;
+  abrirETestar();
+  EXPECT_TRUE(texto("textoDaMensagemDoProvedor")
+                  .endsWith(u"Code: não aprovado — A primeira rodada não pediu a ferramenta com os argumentos esperados."));
+  EXPECT_EQ(lido("pilulaDaMatrizCode"), QStringLiteral("Homologação Code: 0/6"));
+  EXPECT_EQ(lido("celulaCode-streaming"), QStringLiteral("Streaming: Reprovado"));
+  EXPECT_EQ(item("celulaCode-streaming")->property("modelData").toMap().value("dica").toString(), QStringLiteral("Não verificado"));
+  foto(QStringLiteral("matriz_reprovada"));
+  controle.abrirPagina(QString());
+  CertificacaoDeModelo::prazos().escala = 1.0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, ProvedoresNaTela, ::testing::Values("claro", "escuro"));
