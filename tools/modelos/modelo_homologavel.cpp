@@ -13,6 +13,7 @@ enum class Formato { chat, anthropic, gemini };
 struct Chamada {
   std::string id;
   Json argumentos;
+  std::string nome = "vexora_sonda_code";
 };
 
 // What the request holds, whatever its vendor's shape.
@@ -23,6 +24,8 @@ struct Lido {
   bool temFerramentas = false;
   std::optional<std::string> proximoDesafio;
   std::optional<std::string> comprovante;
+  // What a coding tool's own tools gave back, in order.
+  std::vector<std::string> resultados;
 };
 
 std::string textoDeConteudo(const Json &c) {
@@ -59,9 +62,35 @@ void usuario(Lido &l, const std::string &t) {
   l.caracteres += qint64(QString::fromStdString(t).size());
 }
 
+void resultadosDoCliente(Formato f, const Json &corpo, Lido &l) {
+  if (f == Formato::gemini) {
+    if (auto c = corpo.find("contents"); c != corpo.end() && c->is_array())
+      for (const auto &m : *c)
+        if (m.is_object() && m.contains("parts") && m["parts"].is_array())
+          for (const auto &p : m["parts"])
+            if (p.is_object() && p.contains("functionResponse")) l.resultados.push_back(p["functionResponse"].dump());
+    return;
+  }
+  if (auto ms = corpo.find("messages"); ms != corpo.end() && ms->is_array())
+    for (const auto &m : *ms) {
+      if (!m.is_object()) continue;
+      if (m.value("role", std::string()) == "tool") {
+        l.resultados.push_back(m.contains("content") ? textoDeConteudo(m["content"]) : std::string());
+        continue;
+      }
+      if (!m.contains("content") || !m["content"].is_array()) continue;
+      for (const auto &b : m["content"])
+        if (b.is_object() && b.value("type", std::string()) == "tool_result")
+          l.resultados.push_back(b.contains("content") ? (b["content"].is_string() ? b["content"].get<std::string>()
+                                                                                      : b["content"].dump())
+                                                       : std::string());
+    }
+}
+
 Lido ler(Formato f, const Json &corpo) {
   Lido l;
   if (!corpo.is_object()) return l;
+  resultadosDoCliente(f, corpo, l);
   acharResultados(corpo, l);
   auto tools = corpo.find("tools");
   l.temFerramentas = tools != corpo.end() && tools->is_array() && !tools->empty();
@@ -123,7 +152,7 @@ QList<Json> chamadasNoFormato(Formato f, const std::vector<Chamada> &chamadas) {
       lista.push_back({{"index", i},
                        {"id", chamadas[i].id},
                        {"type", "function"},
-                       {"function", {{"name", "vexora_sonda_code"}, {"arguments", chamadas[i].argumentos.dump()}}}});
+                       {"function", {{"name", chamadas[i].nome}, {"arguments", chamadas[i].argumentos.dump()}}}});
     e << pedacoDoChat(Json{{"role", "assistant"}, {"content", nullptr}, {"tool_calls", lista}});
     e << pedacoDoChat(Json::object(), "tool_calls");
   } else if (f == Formato::anthropic) {
@@ -134,7 +163,7 @@ QList<Json> chamadasNoFormato(Formato f, const std::vector<Chamada> &chamadas) {
     for (size_t i = 0; i < chamadas.size(); ++i) {
       e << Json{{"type", "content_block_start"},
                 {"index", i},
-                {"content_block", {{"type", "tool_use"}, {"id", chamadas[i].id}, {"name", "vexora_sonda_code"}, {"input", Json::object()}}}};
+                {"content_block", {{"type", "tool_use"}, {"id", chamadas[i].id}, {"name", chamadas[i].nome}, {"input", Json::object()}}}};
       e << Json{{"type", "content_block_delta"},
                 {"index", i},
                 {"delta", {{"type", "input_json_delta"}, {"partial_json", chamadas[i].argumentos.dump()}}}};
@@ -145,7 +174,7 @@ QList<Json> chamadasNoFormato(Formato f, const std::vector<Chamada> &chamadas) {
   } else {
     Json partes = Json::array();
     for (const auto &c : chamadas)
-      partes.push_back({{"functionCall", {{"id", c.id}, {"name", "vexora_sonda_code"}, {"args", c.argumentos}}}});
+      partes.push_back({{"functionCall", {{"id", c.id}, {"name", c.nome}, {"args", c.argumentos}}}});
     e << Json{{"candidates", Json::array({Json{{"content", {{"parts", partes}, {"role", "model"}}}, {"index", 0},
                                               {"finishReason", "STOP"}}})}};
   }
@@ -210,11 +239,53 @@ std::optional<Roteiro> ModeloHomologavel::responder(const PedidoGravado &pedido)
     return roteiroDe(f, chamadasNoFormato(f, chamadas), true);
   }
 
+  // A coding tool's runs: its own tools write and read the marker files by
+  // relative path, one call a turn.
+  auto ferramentaDoCliente = [&](std::string nome, Json args) {
+    return roteiroDe(f, chamadasNoFormato(f, {{"toolu_cliente_" + std::to_string(l.resultados.size() + 1), std::move(args),
+                                               std::move(nome)}}),
+                     true);
+  };
+  if (u.find("Crie na pasta atual o arquivo .vexora-homologacao-code.txt contendo somente ") != std::string::npos) {
+    if (!l.resultados.empty()) return texto({QStringLiteral("Arquivo gravado.")});
+    const std::string marcador = depoisDe(u, "contendo somente ", ". ");
+    return ferramentaDoCliente(escrita.nome, Json{{escrita.caminho, ".vexora-homologacao-code.txt"},
+                                                  {escrita.conteudo, falhas.perdeOMarcador ? "outro" : marcador}});
+  }
+  if (u.find("Leia .vexora-homologacao-code.txt e crie .vexora-homologacao-retomada.txt") != std::string::npos) {
+    if (l.resultados.empty())
+      return ferramentaDoCliente(leitura.nome, Json{{leitura.caminho, ".vexora-homologacao-code.txt"}});
+    if (l.resultados.size() == 1) {
+      static const QRegularExpression marca(QStringLiteral("vexora-[0-9a-z]+"));
+      const QString lido = marca.match(QString::fromStdString(l.resultados.front())).captured(0);
+      return ferramentaDoCliente(escrita.nome, Json{{escrita.caminho, ".vexora-homologacao-retomada.txt"},
+                                                    {escrita.conteudo, lido.toStdString()}});
+    }
+    return texto({QStringLiteral("Arquivo copiado.")});
+  }
+  if (contagemEmDuasMensagens && u.find("Conte lentamente") != std::string::npos && l.resultados.empty() &&
+      !falhas.erroNaContagem) {
+    // A tool that shows a message only once it is whole: the first one
+    // ends in a tool round, and the count goes on in the next.
+    QList<Json> e = textoNoFormato(f, {QStringLiteral("1\n2\n")}, false);
+    const QList<Json> chamada = chamadasNoFormato(f, {{"toolu_contagem", Json{{leitura.caminho, "contagem.txt"}}, leitura.nome}});
+    if (f == Formato::anthropic) {
+      e << Json{{"type", "content_block_stop"}, {"index", 0}};
+      for (Json ev : chamada.mid(1)) {
+        if (ev.contains("index")) ev["index"] = 1;
+        e << ev;
+      }
+    } else {
+      e << chamada;
+    }
+    return roteiroDe(f, e, true);
+  }
+
   if (u.rfind("Responda somente com ", 0) == 0) {
     const QString m = QString::fromStdString(depoisDe(u, "Responda somente com ", ","));
     return texto({m.left(5), m.mid(5)});
   }
-  if (u.rfind("Inicie uma resposta longa", 0) == 0) {
+  if (u.find("Inicie uma resposta longa") != std::string::npos) {
     if (falhas.terminaAntesDoPrazo) return texto({QStringLiteral("Pronto.")});
     QStringList partes;
     for (int i = 0; i < 50; ++i) partes << QStringLiteral("parte %1 ").arg(i + 1);
@@ -224,16 +295,16 @@ std::optional<Roteiro> ModeloHomologavel::responder(const PedidoGravado &pedido)
     if (l.caracteres > janela) return texto({QStringLiteral("Não encontrei marcador algum.")});
     return texto({QString::fromStdString(depoisDe(u, "MARCADOR_FINAL=", "\n"))});
   }
-  if (u.rfind("Memorize o código ", 0) == 0)
+  if (u.find("Memorize o código ") != std::string::npos)
     return texto({falhas.confirmaEmMinusculas ? QStringLiteral("confirmado") : QStringLiteral("CONFIRMADO")});
-  if (u.rfind("Após esta reconexão", 0) == 0) {
+  if (u.find("Após esta reconexão") != std::string::npos) {
     std::string codigo;
     for (const auto &t : l.textosDoUsuario)
       if (t.rfind("Memorize o código ", 0) == 0) codigo = depoisDe(t, "Memorize o código ", " ");
     if (falhas.perdeOMarcador || codigo.empty()) return texto({QStringLiteral("Não lembro de código algum.")});
     return texto({QString::fromStdString(codigo)});
   }
-  if (u.rfind("Conte lentamente", 0) == 0) {
+  if (u.find("Conte lentamente") != std::string::npos) {
     if (falhas.erroNaContagem)
       return roteiroDe(f, {erroNoFormato(f, "A contagem falhou no provedor.")}, false);
     QStringList numeros;

@@ -32,6 +32,17 @@ public:
   // The wait between two pieces of a slow answer (scaled by the server).
   int passoLentoMs = 1000;
 
+  // A coding tool's own file tools, as its model calls them.
+  struct FerramentaDeArquivo {
+    std::string nome, caminho, conteudo;
+  };
+  FerramentaDeArquivo escrita{"Write", "file_path", "content"};
+  FerramentaDeArquivo leitura{"Read", "file_path", ""};
+  // The slow count as a message that ends in a tool round and the count
+  // going on in the next one, for a tool that shows a message only once it
+  // is whole.
+  bool contagemEmDuasMensagens = false;
+
   // Installs this model as the server's responder; the object must outlive
   // the server's use of it.
   void instalarEm(ServidorDeModelos &servidor);

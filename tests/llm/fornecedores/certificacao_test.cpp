@@ -273,7 +273,9 @@ TEST(CertificacaoRegras, EnchimentoDoContexto) {
     bool ascii = true;
     for (QChar ch : t) ascii = ascii && ch.unicode() < 128;
     EXPECT_TRUE(ascii) << c.limite;
-    if (c.digest) EXPECT_EQ(sha(t), QString::fromLatin1(c.digest)) << c.limite;
+    if (c.digest) {
+      EXPECT_EQ(sha(t), QString::fromLatin1(c.digest)) << c.limite;
+    }
   }
   EXPECT_EQ(CertificacaoDeModelo::marcadorPara(36 * 36 + 35), "vexora-10z");
   EXPECT_EQ(CertificacaoDeModelo::_desafio(QStringLiteral("abc")), "ba7816bf8f01cfea414140de");
@@ -432,8 +434,12 @@ TEST_P(CertificacaoPorTransporte, CadaFalhaDerrubaSoSuaProva) {
     for (const auto &[k, v] : r.provas) {
       const bool deveFalhar = c.falha && k == *c.falha;
       EXPECT_EQ(v.aprovado, !deveFalhar) << nomeDe(k).toStdString() << ": " << v.detalhe.toStdString();
-      if (deveFalhar && c.detalhe) EXPECT_EQ(v.detalhe, QString::fromUtf8(c.detalhe));
-      if (deveFalhar && !c.detalhe) EXPECT_TRUE(v.detalhe.startsWith(QStringLiteral("Cancelamento falhou: ")));
+      if (deveFalhar && c.detalhe) {
+        EXPECT_EQ(v.detalhe, QString::fromUtf8(c.detalhe));
+      }
+      if (deveFalhar && !c.detalhe) {
+        EXPECT_TRUE(v.detalhe.startsWith(QStringLiteral("Cancelamento falhou: ")));
+      }
     }
     EXPECT_EQ(r.estado, c.falha ? EstadoCertificacaoCode::reprovado : EstadoCertificacaoCode::aprovado);
     EXPECT_EQ(r.motivo, c.falha ? QStringLiteral("Uma ou mais provas da matriz Code falharam.")

@@ -1,0 +1,162 @@
+// The coding certification through the real Claude Code of tools/clis/npm,
+// against the compliant stand-in model: the tool writes and reads the marker
+// files in a throwaway folder, and nothing of its process tree is left.
+#include "llm/fornecedores/certificacao_modelo.h"
+#include "llm/fornecedores/runtime_oficial_transport.h"
+#include "support/pastas_de_teste.h"
+#include "support/rodar.h"
+#include "tools/modelos/modelo_homologavel.h"
+
+#include "data/base/pastas.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class CertificacaoPeloCliente : public ComPastas {
+protected:
+  void SetUp() override {
+    ComPastas::SetUp();
+    const QString bin = QDir(aoLadoDoTeste(VEXORA_CLIS)).filePath(QStringLiteral("node_modules/.bin"));
+    if (!QFileInfo(QDir(bin).filePath(QStringLiteral("claude"))).isExecutable() ||
+        QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+      GTEST_SKIP() << "Claude Code não está instalado em tools/clis/npm (scripts/setup)";
+    ASSERT_TRUE(servidor.iniciar());
+    modelo.contagemEmDuasMensagens = true;
+    modelo.instalarEm(servidor);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), bin + QStringLiteral(":/usr/local/bin:/usr/bin:/bin"));
+    env.insert(QStringLiteral("HOME"), home());
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("ANTHROPIC_BASE_URL"), servidor.url());
+    env.insert(QStringLiteral("ANTHROPIC_API_KEY"), QStringLiteral("sk-teste"));
+    env.insert(QStringLiteral("CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC"), QStringLiteral("1"));
+    env.insert(QStringLiteral("DISABLE_AUTOUPDATER"), QStringLiteral("1"));
+    RuntimeOficial::definirAmbienteDoProcesso(env);
+    original = Pastas::atuais();
+    Pastas p = original;
+    p.temporaria = QDir(raiz.path()).filePath(QStringLiteral("tmp"));
+    QDir().mkpath(p.temporaria);
+    Pastas::definir(p);
+  }
+  void TearDown() override {
+    if (!IsSkipped()) Pastas::definir(original);
+    RuntimeOficial::definirAmbienteDoProcesso(std::nullopt);
+    ComPastas::TearDown();
+  }
+  ProviderProfile perfil(qint64 limite) const {
+    ProviderProfile p;
+    p.id = QStringLiteral("claude-oficial");
+    p.access = ProviderAccess::contaOficial;
+    p.runtimeId = QStringLiteral("claude");
+    p.model = QStringLiteral("sonnet");
+    p.modelInfo = Json{{"sonnet", {{"context_window", limite}}}};
+    return p;
+  }
+  CertificacaoCode sondar(ProviderProfile &p, const QString &versao) {
+    return rodar(CertificacaoDeModelo::sondarRuntimeOficialCompleta(QStringLiteral("sonnet"), p,
+                                                                    runtimeOficialTransport(), versao));
+  }
+  // The processes whose environment holds this test's home.
+  QList<qint64> processosDoTeste() const {
+    QList<qint64> r;
+    const QByteArray marca = "HOME=" + home().toUtf8();
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+      bool ok = false;
+      const qint64 n = pid.toLongLong(&ok);
+      if (!ok) continue;
+      QFile env(QStringLiteral("/proc/%1/environ").arg(n));
+      if (!env.open(QIODevice::ReadOnly) || !env.readAll().split('\0').contains(marca)) continue;
+      QFile st(QStringLiteral("/proc/%1/stat").arg(n));
+      const QByteArray l = st.open(QIODevice::ReadOnly) ? st.readAll() : QByteArray();
+      const qsizetype fim = l.lastIndexOf(')');
+      if (fim > 0 && l.mid(fim + 2, 1) != "Z") r << n;
+    }
+    return r;
+  }
+  QStringList pastasTemporarias() const {
+    return QDir(Pastas::atuais().temporaria).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+  }
+
+  modelos::ServidorDeModelos servidor;
+  modelos::ModeloHomologavel modelo;
+  Pastas original;
+};
+
+TEST_F(CertificacaoPeloCliente, ClaudeCodeCumpreAsSeisProvas) {
+  ProviderProfile p = perfil(200000);
+  const CertificacaoCode c = sondar(p, QStringLiteral("2.1.328"));
+  for (const auto &[k, v] : c.provas) EXPECT_TRUE(v.aprovado) << nomeDe(k).toStdString() << ": " << v.detalhe.toStdString();
+  EXPECT_EQ(c.estado, EstadoCertificacaoCode::aprovado) << c.motivo.toStdString();
+  EXPECT_EQ(c.motivo, "Matriz Code do cliente oficial aprovada.");
+  const Json &cc = p.modelInfo["sonnet"]["certificacao_code"];
+  EXPECT_EQ(json::texto(cc["ambiente"]),
+            R"({"contrato":1,"sistema":"windows","runtime":"claude","versao_runtime":"2.1.328"})");
+  std::vector<std::string> ordem;
+  for (auto it = cc["provas"].begin(); it != cc["provas"].end(); ++it) ordem.push_back(it.key());
+  EXPECT_EQ(ordem, (std::vector<std::string>{"ferramentas", "streaming", "timeout", "contextoLongo", "retomada", "cancelamento"}));
+  // The whole filler reached the model, through standard input.
+  const QString filler = CertificacaoDeModelo::_contextoParaLimite(200000, QStringLiteral("x"));
+  const QByteArray cabeca = filler.left(filler.indexOf(u'\n')).toUtf8();
+  bool inteiro = false;
+  for (const auto &pedido : servidor.pedidos())
+    if (pedido.corpo.contains(cabeca) && pedido.corpo.size() > 175000 && pedido.corpo.contains("MARCADOR_FINAL=vexora-"))
+      inteiro = true;
+  EXPECT_TRUE(inteiro);
+  // Its folder is gone and nothing of the tool runs on.
+  EXPECT_TRUE(pastasTemporarias().isEmpty()) << pastasTemporarias().join(u' ').toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 3000)) << processosDoTeste().size();
+  // Another installed version turns the approval into a claim.
+  EXPECT_EQ(CertificacaoDeModelo::avaliar(p, QStringLiteral("sonnet"),
+                                          CertificacaoDeModelo::assinaturaAmbiente(QStringLiteral("sonnet"), p,
+                                                                                   QStringLiteral("2.1.329")))
+                .estado,
+            EstadoCertificacaoCode::declarado);
+}
+
+TEST_F(CertificacaoPeloCliente, MarcadorErradoEJanelaCurta) {
+  // A tool that writes another value fails the tool and context proofs.
+  modelo.falhas.perdeOMarcador = true;
+  ProviderProfile p = perfil(200000);
+  const CertificacaoCode c = sondar(p, QStringLiteral("2.1.328"));
+  EXPECT_EQ(c.estado, EstadoCertificacaoCode::reprovado);
+  ASSERT_TRUE(c.provas.achar(ProvaCode::ferramentas));
+  EXPECT_FALSE(c.provas.achar(ProvaCode::ferramentas)->aprovado);
+  EXPECT_EQ(c.provas.achar(ProvaCode::contextoLongo)->detalhe, "O marcador final se perdeu no contexto extenso.");
+  EXPECT_TRUE(c.provas.achar(ProvaCode::streaming)->aprovado);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 3000));
+
+  // A limit below the minimum runs no tool at all.
+  servidor.limpar();
+  ProviderProfile q = perfil(65535);
+  const CertificacaoCode r = sondar(q, QStringLiteral("2.1.328"));
+  EXPECT_EQ(r.estado, EstadoCertificacaoCode::reprovado);
+  EXPECT_EQ(r.motivo, "O modelo não informou um limite de contexto certificável.");
+  EXPECT_EQ(q.modelInfo["sonnet"]["certificacao_code"]["provas"].size(), 1u);
+  EXPECT_TRUE(servidor.pedidos().isEmpty());
+  EXPECT_TRUE(pastasTemporarias().isEmpty());
+}
+
+// The working folder goes without following a link left inside it.
+TEST(CertificacaoPasta, RemoverNaoSegueElos) {
+  QTemporaryDir fora;
+  ASSERT_TRUE(fora.isValid());
+  QFile alvo(QDir(fora.path()).filePath(QStringLiteral("guardado.txt")));
+  ASSERT_TRUE(alvo.open(QIODevice::WriteOnly));
+  alvo.write("fica");
+  alvo.close();
+  QString caminho;
+  {
+    QTemporaryDir d(QDir(fora.path()).filePath(QStringLiteral("vexora-homologacao-runtime-XXXXXX")));
+    caminho = d.path();
+    ASSERT_TRUE(QFile::link(fora.path(), QDir(d.path()).filePath(QStringLiteral("casa"))));
+    ASSERT_TRUE(QFile::link(alvo.fileName(), QDir(d.path()).filePath(QStringLiteral("arquivo"))));
+  }
+  EXPECT_FALSE(QFileInfo::exists(caminho));
+  EXPECT_TRUE(QFileInfo::exists(alvo.fileName()));
+}
+
+} // namespace
