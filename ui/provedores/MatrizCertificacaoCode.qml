@@ -98,10 +98,23 @@ Rectangle {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: modelData.nomeAcessivel
                     Accessible.description: modelData.dica
-                    HoverHandler { id: sobre }
-                    ToolTip.visible: sobre.hovered || celula.activeFocus
-                    ToolTip.text: modelData.dica
-                    ToolTip.delay: 300
+                    // Opened only while the cell is in a window: a page
+                    // closing under the pointer or the focus opens nothing.
+                    property bool dicaAberta: false
+                    function atualizarDica() {
+                        dicaAberta = celula.Window.window !== null && celula.visible && (sobre.hovered || celula.activeFocus)
+                    }
+                    onActiveFocusChanged: atualizarDica()
+                    onVisibleChanged: atualizarDica()
+                    HoverHandler { id: sobre; onHoveredChanged: celula.atualizarDica() }
+                    // A tooltip of the cell's own, gone with it: the shared
+                    // one would open late for a cell already replaced.
+                    ToolTip {
+                        parent: celula
+                        visible: celula.dicaAberta
+                        text: celula.modelData.dica
+                        delay: 0
+                    }
                     Row {
                         id: linha
                         x: 10; y: 7

@@ -5,6 +5,7 @@
 #include "data/preferencias/cofre_seguro.h"
 #include "ferramentas.h"
 #include "support/rodar.h"
+#include "llm/fornecedores/runtime_oficial_transport.h"
 #include "ui/provedores/instalacao_oficial_page.h"
 #include "ui/provedores/provider_page.h"
 #include "ui/provedores/servicos_dos_provedores.h"
@@ -194,4 +195,35 @@ TEST_F(ContaOficial, DialogoDeInstalacao) {
   EXPECT_EQ(pronto.etapa(), QStringLiteral("Instalação concluída"));
   EXPECT_EQ(pronto.detalhe(), QStringLiteral("Cliente oficial claude já está instalado."));
   RuntimeOficial::enderecos() = anteriores;
+}
+
+// "Testar Code" stops at the tool's state when it is not signed in, and at
+// the account's validation when the tool answers nothing: no model is
+// certified in either case.
+TEST_F(ContaOficial, TestarCodeParaNoEstadoOuNaValidacao) {
+  // As app/ registers it.
+  const auto fabrica = fabricasDeTransporte().runtimeOficial;
+  fabricasDeTransporte().runtimeOficial = []() -> std::shared_ptr<LlmTransport> { return runtimeOficialTransport(); };
+  roteiro({{"claude", {{"auth status", {{"saida", "{\"loggedIn\": false}\n"}, {"codigo", 1}}}}}});
+  auto fora = pagina("conta-claude");
+  ASSERT_FALSE(fora->estadoDaConta()->conectado);
+  const QString detalhe = fora->estadoDaConta()->detalhe;
+  const size_t antes = registros().size();
+  rodar(fora->_test());
+  EXPECT_FALSE(fora->mensagemDeSucesso());
+  EXPECT_EQ(fora->mensagem(), detalhe);
+  EXPECT_EQ(registros().size(), antes) << "no run of the tool";
+  EXPECT_TRUE(fora->matrizCode().isEmpty());
+
+  // Signed in, but the run answers no text.
+  roteiro({{"claude", {{"linhas", Json::array()}}}});
+  auto mudo = pagina("conta-claude");
+  rodar(mudo->_test());
+  EXPECT_FALSE(mudo->mensagemDeSucesso());
+  EXPECT_EQ(mudo->mensagem(),
+            QStringLiteral("O cliente abriu, mas a conta não devolveu uma resposta. Confira assinatura e limite."));
+  EXPECT_TRUE(mudo->matrizCode().isEmpty());
+  for (const ProviderProfile &p : estado->providers)
+    EXPECT_EQ(json::texto(p.modelInfo).find("certificacao_code"), std::string::npos);
+  fabricasDeTransporte().runtimeOficial = fabrica;
 }
