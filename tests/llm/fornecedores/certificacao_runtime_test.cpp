@@ -3,6 +3,7 @@
 // files in a throwaway folder, and nothing of its process tree is left.
 #include "llm/fornecedores/certificacao_modelo.h"
 #include "llm/fornecedores/runtime_oficial_transport.h"
+#include "support/historicos_reais.h"
 #include "support/pastas_de_teste.h"
 #include "support/rodar.h"
 #include "tools/modelos/modelo_homologavel.h"
@@ -47,18 +48,37 @@ protected:
     RuntimeOficial::definirAmbienteDoProcesso(std::nullopt);
     ComPastas::TearDown();
   }
-  ProviderProfile perfil(qint64 limite) const {
+  ProviderProfile perfil(qint64 limite, const QString &runtime = QStringLiteral("claude"),
+                         const QString &modelo = QStringLiteral("sonnet")) const {
     ProviderProfile p;
-    p.id = QStringLiteral("claude-oficial");
+    p.id = runtime + QStringLiteral("-oficial");
     p.access = ProviderAccess::contaOficial;
-    p.runtimeId = QStringLiteral("claude");
-    p.model = QStringLiteral("sonnet");
-    p.modelInfo = Json{{"sonnet", {{"context_window", limite}}}};
+    p.runtimeId = runtime;
+    p.model = modelo;
+    p.modelInfo = Json{{json::u8(modelo), {{"context_window", limite}}}};
     return p;
   }
   CertificacaoCode sondar(ProviderProfile &p, const QString &versao) {
-    return rodar(CertificacaoDeModelo::sondarRuntimeOficialCompleta(QStringLiteral("sonnet"), p,
-                                                                    runtimeOficialTransport(), versao));
+    return rodar(CertificacaoDeModelo::sondarRuntimeOficialCompleta(p.model, p, runtimeOficialTransport(), versao));
+  }
+  // Gemini CLI with a key of its own on the stand-in; its model router asks
+  // first, without streaming.
+  void prepararGemini() {
+    servidor.definirPadrao(QStringLiteral("gemini_inteira"),
+                           modelos::Roteiro::json(200, HistoricosReais::pedacoGemini(
+                                                           R"({"complexity_reasoning":"simples","complexity_score":1})")));
+    QDir().mkpath(home(QStringLiteral(".gemini")));
+    QFile s(home(QStringLiteral(".gemini/settings.json")));
+    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+    s.write(R"({"security":{"auth":{"selectedType":"gemini-api-key"}}})");
+    s.close();
+    QProcessEnvironment env = RuntimeOficial::ambienteDoProcesso();
+    env.insert(QStringLiteral("GOOGLE_GEMINI_BASE_URL"), servidor.url());
+    env.insert(QStringLiteral("GEMINI_API_KEY"), QStringLiteral("chave-teste"));
+    env.insert(QStringLiteral("GEMINI_CLI_TRUST_WORKSPACE"), QStringLiteral("true"));
+    RuntimeOficial::definirAmbienteDoProcesso(env);
+    modelo.escrita = {"write_file", "file_path", "content"};
+    modelo.leitura = {"read_file", "file_path", ""};
   }
   // The processes whose environment holds this test's home.
   QList<qint64> processosDoTeste() const {
@@ -115,6 +135,17 @@ TEST_F(CertificacaoPeloCliente, ClaudeCodeCumpreAsSeisProvas) {
                                                                                    QStringLiteral("2.1.329")))
                 .estado,
             EstadoCertificacaoCode::declarado);
+}
+
+TEST_F(CertificacaoPeloCliente, GeminiCliCumpreAsSeisProvas) {
+  prepararGemini();
+  ProviderProfile p = perfil(200000, QStringLiteral("gemini"), QStringLiteral("pro"));
+  const CertificacaoCode c = sondar(p, QStringLiteral("0.61.0"));
+  for (const auto &[k, v] : c.provas) EXPECT_TRUE(v.aprovado) << nomeDe(k).toStdString() << ": " << v.detalhe.toStdString();
+  EXPECT_EQ(c.estado, EstadoCertificacaoCode::aprovado) << c.motivo.toStdString();
+  EXPECT_TRUE(pastasTemporarias().isEmpty()) << pastasTemporarias().join(u' ').toStdString();
+  // Its relaunched child goes with it.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 3000)) << processosDoTeste().size();
 }
 
 TEST_F(CertificacaoPeloCliente, MarcadorErradoEJanelaCurta) {
