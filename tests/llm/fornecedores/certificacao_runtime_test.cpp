@@ -148,6 +148,27 @@ TEST_F(CertificacaoPeloCliente, GeminiCliCumpreAsSeisProvas) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 3000)) << processosDoTeste().size();
 }
 
+// Gemini CLI relaunches itself as a child: after the cancellation proof
+// and after the timeout proof nothing of its tree is left.
+TEST_F(CertificacaoPeloCliente, CancelarEPrazoEncerramAArvoreDoGemini) {
+  prepararGemini();
+  const ProviderProfile p = perfil(200000, QStringLiteral("gemini"), QStringLiteral("pro"));
+  const PerfilDoTransporte t = PerfilDoTransporte::deJson(p.toJson());
+  const QString pasta = QDir(raiz.path()).filePath(QStringLiteral("pasta"));
+  QDir().mkpath(pasta);
+  ZadeOptions o = CertificacaoDeModelo::opcoesPadrao();
+  o.modoCodigo = true;
+  o.pasta = pasta;
+  const ResultadoProvaCode cancelar = rodar(CertificacaoDeModelo::_provarCancelamento(
+      QString(), QStringLiteral("pro"), t, runtimeOficialTransport(), o, QStringLiteral("Homologacao.")));
+  EXPECT_TRUE(cancelar.aprovado) << cancelar.detalhe.toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 2000)) << processosDoTeste().size();
+  const ResultadoProvaCode prazo = rodar(CertificacaoDeModelo::_provarTimeoutReal(
+      QString(), QStringLiteral("pro"), t, runtimeOficialTransport(), o, QStringLiteral("Homologacao.")));
+  EXPECT_TRUE(prazo.aprovado) << prazo.detalhe.toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 2000)) << processosDoTeste().size();
+}
+
 TEST_F(CertificacaoPeloCliente, MarcadorErradoEJanelaCurta) {
   // A tool that writes another value fails the tool and context proofs.
   modelo.falhas.perdeOMarcador = true;

@@ -401,6 +401,19 @@ TEST_P(CertificacaoPorTransporte, ModeloQueCumpreTudoEAprovado) {
   EXPECT_EQ(servidor.pedidos().size(), 9);
 }
 
+TEST_P(CertificacaoPorTransporte, JanelaDeUmMilhaoChegaInteira) {
+  ProviderProfile p = perfil(1000000);
+  const CertificacaoCode c = sondar(p);
+  EXPECT_TRUE(c.completa()) << c.motivo.toStdString();
+  ASSERT_TRUE(c.provas.achar(ProvaCode::contextoLongo));
+  EXPECT_EQ(c.provas.achar(ProvaCode::contextoLongo)->detalhe,
+            "Janela mínima declarada de 1000000 tokens preservou o marcador com 875000 caracteres ASCII conservadores.");
+  bool inteiro = false;
+  for (const auto &pedido : servidor.pedidos())
+    inteiro = inteiro || (pedido.corpo.size() > 875000 && pedido.corpo.contains("LIMITE_CERTIFICADO=1000000;"));
+  EXPECT_TRUE(inteiro);
+}
+
 TEST_P(CertificacaoPorTransporte, CadaFalhaDerrubaSoSuaProva) {
   using F = ModeloHomologavel::Falhas;
   struct Caso {
