@@ -1,6 +1,7 @@
 #include "tools/modelos/modelo_homologavel.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@ namespace modelos {
 
 namespace {
 
-enum class Formato { chat, anthropic, gemini };
+enum class Formato { chat, anthropic, gemini, responses };
 
 struct Chamada {
   std::string id;
@@ -26,6 +27,7 @@ struct Lido {
   std::optional<std::string> comprovante;
   // What a coding tool's own tools gave back, in order.
   std::vector<std::string> resultados;
+  std::vector<std::string> nomesDasFerramentas;
 };
 
 std::string textoDeConteudo(const Json &c) {
@@ -90,6 +92,31 @@ void resultadosDoCliente(Formato f, const Json &corpo, Lido &l) {
 Lido ler(Formato f, const Json &corpo) {
   Lido l;
   if (!corpo.is_object()) return l;
+  if (f == Formato::responses) {
+    auto tools = corpo.find("tools");
+    l.temFerramentas = tools != corpo.end() && tools->is_array() && !tools->empty();
+    if (l.temFerramentas)
+      for (const auto &t : *tools)
+        if (t.is_object() && t.contains("name") && t["name"].is_string()) l.nomesDasFerramentas.push_back(t["name"].get<std::string>());
+    if (auto in = corpo.find("input"); in != corpo.end() && in->is_array())
+      for (const auto &item : *in) {
+        if (!item.is_object()) continue;
+        const std::string tipo = item.value("type", std::string());
+        if (tipo == "function_call_output" || tipo == "custom_tool_call_output") {
+          l.resultados.push_back(item.contains("output") ? (item["output"].is_string() ? item["output"].get<std::string>()
+                                                                                         : item["output"].dump())
+                                                         : std::string());
+        } else if (item.value("role", std::string()) == "user" && item.contains("content")) {
+          std::string t;
+          if (item["content"].is_string()) t = item["content"].get<std::string>();
+          else if (item["content"].is_array())
+            for (const auto &c : item["content"])
+              if (c.is_object() && c.contains("text") && c["text"].is_string()) t += c["text"].get<std::string>();
+          usuario(l, t);
+        }
+      }
+    return l;
+  }
   resultadosDoCliente(f, corpo, l);
   acharResultados(corpo, l);
   auto tools = corpo.find("tools");
@@ -134,6 +161,27 @@ QList<Json> textoNoFormato(Formato f, const QStringList &pedacos, bool fim) {
       e << Json{{"type", "message_delta"}, {"delta", {{"stop_reason", "end_turn"}}}, {"usage", {{"output_tokens", 2}}}};
       e << Json{{"type", "message_stop"}};
     }
+  } else if (f == Formato::responses) {
+    const Json inicio{{"id", "resp_homologavel"}, {"object", "response"}, {"status", "in_progress"}, {"model", "m1"},
+                      {"output", Json::array()}};
+    e << Json{{"type", "response.created"}, {"response", inicio}};
+    QString tudo;
+    for (const auto &p : pedacos) {
+      tudo += p;
+      e << Json{{"type", "response.output_text.delta"}, {"item_id", "msg_h"}, {"output_index", 0}, {"content_index", 0},
+                {"delta", p.toStdString()}};
+    }
+    if (fim) {
+      const Json item{{"type", "message"}, {"id", "msg_h"}, {"role", "assistant"}, {"status", "completed"},
+                      {"content", Json::array({Json{{"type", "output_text"}, {"text", tudo.toStdString()}, {"annotations", Json::array()}}})}};
+      e << Json{{"type", "response.output_item.done"}, {"output_index", 0}, {"item", item}};
+      Json final = inicio;
+      final["status"] = "completed";
+      final["output"] = Json::array({item});
+      final["usage"] = {{"input_tokens", 5}, {"input_tokens_details", {{"cached_tokens", 0}}}, {"output_tokens", 4},
+                        {"output_tokens_details", {{"reasoning_tokens", 0}}}, {"total_tokens", 9}};
+      e << Json{{"type", "response.completed"}, {"response", final}};
+    }
   } else {
     for (int i = 0; i < pedacos.size(); ++i) {
       Json c{{"content", {{"parts", Json::array({Json{{"text", pedacos[i].toStdString()}}})}, {"role", "model"}}}, {"index", 0}};
@@ -171,6 +219,23 @@ QList<Json> chamadasNoFormato(Formato f, const std::vector<Chamada> &chamadas) {
     }
     e << Json{{"type", "message_delta"}, {"delta", {{"stop_reason", "tool_use"}}}, {"usage", {{"output_tokens", 9}}}};
     e << Json{{"type", "message_stop"}};
+  } else if (f == Formato::responses) {
+    const Json inicio{{"id", "resp_homologavel"}, {"object", "response"}, {"status", "in_progress"}, {"model", "m1"},
+                      {"output", Json::array()}};
+    e << Json{{"type", "response.created"}, {"response", inicio}};
+    Json itens = Json::array();
+    for (size_t i = 0; i < chamadas.size(); ++i) {
+      const Json item{{"type", "function_call"}, {"id", "fc_" + chamadas[i].id}, {"call_id", chamadas[i].id},
+                      {"name", chamadas[i].nome}, {"arguments", chamadas[i].argumentos.dump()}, {"status", "completed"}};
+      e << Json{{"type", "response.output_item.done"}, {"output_index", i}, {"item", item}};
+      itens.push_back(item);
+    }
+    Json final = inicio;
+    final["status"] = "completed";
+    final["output"] = itens;
+    final["usage"] = {{"input_tokens", 5}, {"input_tokens_details", {{"cached_tokens", 0}}}, {"output_tokens", 4},
+                      {"output_tokens_details", {{"reasoning_tokens", 0}}}, {"total_tokens", 9}};
+    e << Json{{"type", "response.completed"}, {"response", final}};
   } else {
     Json partes = Json::array();
     for (const auto &c : chamadas)
@@ -182,6 +247,8 @@ QList<Json> chamadasNoFormato(Formato f, const std::vector<Chamada> &chamadas) {
 }
 
 Json erroNoFormato(Formato f, const std::string &mensagem) {
+  if (f == Formato::responses)
+    return {{"type", "error"}, {"code", "server_error"}, {"message", mensagem}, {"param", nullptr}};
   if (f == Formato::anthropic) return {{"type", "error"}, {"error", {{"type", "overloaded_error"}, {"message", mensagem}}}};
   if (f == Formato::gemini) return {{"error", {{"code", 503}, {"message", mensagem}, {"status", "UNAVAILABLE"}}}};
   return {{"error", {{"message", mensagem}, {"type", "server_error"}}}};
@@ -211,6 +278,7 @@ std::optional<Roteiro> ModeloHomologavel::responder(const PedidoGravado &pedido)
   if (pedido.rota == u"chat") f = Formato::chat;
   else if (pedido.rota == u"anthropic") f = Formato::anthropic;
   else if (pedido.rota == u"gemini") f = Formato::gemini;
+  else if (pedido.rota == u"responses") f = Formato::responses;
   else return std::nullopt;
   const Lido l = ler(f, pedido.json());
   const std::string &u = l.ultimoDoUsuario;
@@ -246,6 +314,34 @@ std::optional<Roteiro> ModeloHomologavel::responder(const PedidoGravado &pedido)
                                                std::move(nome)}}),
                      true);
   };
+  // Codex works on files through its shell tool.
+  auto comando = [&](const std::string &linha) -> std::optional<Roteiro> {
+    auto tem = [&](const char *n) {
+      return std::find(l.nomesDasFerramentas.begin(), l.nomesDasFerramentas.end(), n) != l.nomesDasFerramentas.end();
+    };
+    if (tem("shell")) return ferramentaDoCliente("shell", Json{{"command", Json::array({"bash", "-lc", linha})}});
+    if (tem("shell_command")) return ferramentaDoCliente("shell_command", Json{{"command", linha}});
+    if (tem("exec_command")) return ferramentaDoCliente("exec_command", Json{{"cmd", linha}});
+    return std::nullopt;
+  };
+  if (f == Formato::responses &&
+      u.find("Crie na pasta atual o arquivo .vexora-homologacao-code.txt contendo somente ") != std::string::npos) {
+    if (!l.resultados.empty()) return texto({QStringLiteral("Arquivo gravado.")});
+    const std::string marcador = falhas.perdeOMarcador ? "outro" : depoisDe(u, "contendo somente ", ". ");
+    if (auto r = comando("printf '%s\\n' '" + marcador + "' > .vexora-homologacao-code.txt")) return r;
+  }
+  if (f == Formato::responses &&
+      u.find("Leia .vexora-homologacao-code.txt e crie .vexora-homologacao-retomada.txt") != std::string::npos) {
+    if (l.resultados.empty()) {
+      if (auto r = comando("cat .vexora-homologacao-code.txt")) return r;
+    } else if (l.resultados.size() == 1) {
+      static const QRegularExpression marca(QStringLiteral("vexora-[0-9a-z]+"));
+      const QString lido = marca.match(QString::fromStdString(l.resultados.front())).captured(0);
+      if (auto r = comando("printf '%s\\n' '" + lido.toStdString() + "' > .vexora-homologacao-retomada.txt")) return r;
+    } else {
+      return texto({QStringLiteral("Arquivo copiado.")});
+    }
+  }
   if (u.find("Crie na pasta atual o arquivo .vexora-homologacao-code.txt contendo somente ") != std::string::npos) {
     if (!l.resultados.empty()) return texto({QStringLiteral("Arquivo gravado.")});
     const std::string marcador = depoisDe(u, "contendo somente ", ". ");
@@ -267,6 +363,30 @@ std::optional<Roteiro> ModeloHomologavel::responder(const PedidoGravado &pedido)
       !falhas.erroNaContagem) {
     // A tool that shows a message only once it is whole: the first one
     // ends in a tool round, and the count goes on in the next.
+    if (f == Formato::responses) {
+      // A text item, then a command whose output the count waits for.
+      QList<Json> e = textoNoFormato(f, {QStringLiteral("1\n2\n")}, true);
+      const Json feito = e.takeLast();
+      Json itens = feito["response"]["output"];
+      std::string nome = "shell";
+      Json args{{"command", Json::array({"bash", "-lc", "true"})}};
+      for (const auto &n : l.nomesDasFerramentas)
+        if (n == "shell_command") {
+          nome = n;
+          args = Json{{"command", "true"}};
+        } else if (n == "exec_command") {
+          nome = n;
+          args = Json{{"cmd", "true"}};
+        }
+      const Json item{{"type", "function_call"}, {"id", "fc_contagem"}, {"call_id", "call_contagem"}, {"name", nome},
+                      {"arguments", args.dump()}, {"status", "completed"}};
+      e << Json{{"type", "response.output_item.done"}, {"output_index", 1}, {"item", item}};
+      itens.push_back(item);
+      Json final = feito;
+      final["response"]["output"] = itens;
+      e << final;
+      return roteiroDe(f, e, true);
+    }
     QList<Json> e = textoNoFormato(f, {QStringLiteral("1\n2\n")}, false);
     const QList<Json> chamada = chamadasNoFormato(f, {{"toolu_contagem", Json{{leitura.caminho, "contagem.txt"}}, leitura.nome}});
     if (f == Formato::anthropic) {

@@ -11,6 +11,7 @@
 #include "data/base/pastas.h"
 
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +48,27 @@ protected:
     if (!IsSkipped()) Pastas::definir(original);
     RuntimeOficial::definirAmbienteDoProcesso(std::nullopt);
     ComPastas::TearDown();
+  }
+  // Codex with a provider of its own on the stand-in and an API key signed in.
+  void entrarNoCodex() {
+    const QString codexHome = home(QStringLiteral(".codex"));
+    QDir().mkpath(codexHome);
+    QFile cfg(QDir(codexHome).filePath(QStringLiteral("config.toml")));
+    ASSERT_TRUE(cfg.open(QIODevice::WriteOnly));
+    cfg.write("model = \"modelo-teste\"\nmodel_provider = \"falso\"\n\n[model_providers.falso]\nname = \"Falso\"\n"
+              "base_url = \"" + servidor.urlV1().toUtf8() + "\"\nwire_api = \"responses\"\nrequires_openai_auth = true\n");
+    cfg.close();
+    QProcessEnvironment env = RuntimeOficial::ambienteDoProcesso();
+    env.insert(QStringLiteral("CODEX_HOME"), codexHome);
+    RuntimeOficial::definirAmbienteDoProcesso(env);
+    QProcess login;
+    login.setProcessEnvironment(env);
+    login.start(QDir(aoLadoDoTeste(VEXORA_CLIS)).filePath(QStringLiteral("node_modules/.bin/codex")),
+                {QStringLiteral("login"), QStringLiteral("--with-api-key")});
+    login.write("sk-teste\n");
+    login.closeWriteChannel();
+    ASSERT_TRUE(login.waitForFinished(30000));
+    ASSERT_EQ(login.exitCode(), 0) << login.readAll().toStdString();
   }
   ProviderProfile perfil(qint64 limite, const QString &runtime = QStringLiteral("claude"),
                          const QString &modelo = QStringLiteral("sonnet")) const {
@@ -167,6 +189,26 @@ TEST_F(CertificacaoPeloCliente, CancelarEPrazoEncerramAArvoreDoGemini) {
       QString(), QStringLiteral("pro"), t, runtimeOficialTransport(), o, QStringLiteral("Homologacao.")));
   EXPECT_TRUE(prazo.aprovado) << prazo.detalhe.toStdString();
   EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 2000)) << processosDoTeste().size();
+}
+
+TEST_F(CertificacaoPeloCliente, CodexCumpreAsSeisProvas) {
+  entrarNoCodex();
+  ProviderProfile p = perfil(200000, QStringLiteral("codex"), QStringLiteral("modelo-teste"));
+  const CertificacaoCode c = sondar(p, QStringLiteral("0.169.0"));
+  for (const auto &[k, v] : c.provas) EXPECT_TRUE(v.aprovado) << nomeDe(k).toStdString() << ": " << v.detalhe.toStdString();
+  EXPECT_EQ(c.estado, EstadoCertificacaoCode::aprovado) << c.motivo.toStdString();
+  EXPECT_TRUE(pastasTemporarias().isEmpty()) << pastasTemporarias().join(u' ').toStdString();
+  // npm's launcher and its native binary both go.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return processosDoTeste().isEmpty(); }, 3000)) << processosDoTeste().size();
+  if (!c.completa())
+    for (const auto &pedido : servidor.pedidos())
+      if (pedido.rota == u"responses") {
+        QStringList nomes;
+        for (const Json &t : pedido.json().value("tools", Json::array()))
+          nomes << QString::fromStdString(t.value("name", std::string()));
+        ADD_FAILURE() << "tools: " << nomes.join(u',').toStdString();
+        break;
+      }
 }
 
 TEST_F(CertificacaoPeloCliente, MarcadorErradoEJanelaCurta) {
