@@ -556,7 +556,13 @@ QCoro::Task<_RespostaDaProva> CertificacaoDeModelo::_respostaCurta(QString chave
   for (;;) {
     const bool chegou = co_await s->esperar(prazos().ms(35000));
     if (!chegou) break;
-    while (std::optional<LlmEvent> ev = s->tirar()) {
+    for (;;) {
+
+      // Declared apart: GCC 12 miscompiles declarations in a coroutine's conditions.
+
+      std::optional<LlmEvent> ev = s->tirar();
+
+      if (!ev) break;
       if (ev->type == u"delta") {
         r.texto += ev->text;
         r.delta = true;
@@ -581,7 +587,12 @@ QCoro::Task<_RodadaFerramentas> CertificacaoDeModelo::_coletarRodadaFerramentas(
   for (;;) {
     const bool chegou = co_await s.esperar(prazos().ms(35000));
     if (!chegou) throw LlmException(kSemSilencio);
-    while (std::optional<LlmEvent> ev = s.tirar()) {
+    for (;;) {
+
+
+      std::optional<LlmEvent> ev = s.tirar();
+
+      if (!ev) break;
       if (ev->type == u"ferramentas") {
         r.pedidos = std::move(ev->pedidos);
         r.blocos = std::move(ev->blocos);
@@ -685,7 +696,12 @@ QCoro::Task<ResultadoProvaCode> CertificacaoDeModelo::_provarTimeoutReal(QString
     const qint64 resta = prazo - relogio.elapsed();
     if (resta <= 0) break;
     co_await s->esperar(int(resta));
-    while (std::optional<LlmEvent> ev = s->tirar()) {
+    for (;;) {
+
+
+      std::optional<LlmEvent> ev = s->tirar();
+
+      if (!ev) break;
       if (ev->type == u"error")
         co_return ResultadoProvaCode{false, u"O stream falhou antes do deadline: "_s +
                                                 legivel(ev->error ? *ev->error : QString())};
@@ -805,7 +821,12 @@ QCoro::Task<ResultadoProvaCode> CertificacaoDeModelo::_provarCancelamento(QStrin
     const qint64 resta = prazo - relogio.elapsed();
     if (resta <= 0) co_return ResultadoProvaCode{false, prefixo + legivel(u"Nenhuma atividade em 35 s."_s)};
     co_await s->esperar(int(resta));
-    while (std::optional<LlmEvent> ev = s->tirar()) {
+    for (;;) {
+
+
+      std::optional<LlmEvent> ev = s->tirar();
+
+      if (!ev) break;
       if (ev->type == u"error") co_return ResultadoProvaCode{false, prefixo + legivel(ev->error ? *ev->error : QString())};
       if (ev->type != u"done") {
         atividade = true;
@@ -913,7 +934,12 @@ QCoro::Task<_RespostaRuntime> CertificacaoDeModelo::_respostaRuntimeOficial(QStr
       r.erro = u"O cliente oficial ultrapassou o timeout da homologacao."_s;
       co_return r;
     }
-    while (std::optional<LlmEvent> ev = s->tirar()) {
+    for (;;) {
+
+
+      std::optional<LlmEvent> ev = s->tirar();
+
+      if (!ev) break;
       if (ev->type == u"delta") {
         if (!ev->text.isEmpty()) r.textoVisto = true;
       } else if (ev->type == u"acao") {
