@@ -292,6 +292,15 @@ TEST_P(ProvedoresNaTela, MatrizDaHomologacaoCode) {
   // The keyboard reaches a cell, whose tooltip is the proof's detail.
   item("celulaCode-ferramentas")->forceActiveFocus(Qt::TabFocusReason);
   EXPECT_TRUE(item("celulaCode-ferramentas")->hasActiveFocus());
+  // The official-account block of the same page holds a hidden matrix too.
+  QObject *dica = item("celulaCode-ferramentas")->findChild<QObject *>(QStringLiteral("dicaCode-ferramentas"));
+  ASSERT_TRUE(dica);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dica->property("visible").toBool(); }, 2000));
+  auto *conteudo = dica->property("contentItem").value<QQuickItem *>();
+  ASSERT_TRUE(conteudo);
+  EXPECT_EQ(conteudo->property("text").toString(),
+            QStringLiteral("Duas rodadas foram executadas, devolvidas ao modelo e finalizadas com comprovante."));
+  EXPECT_EQ(conteudo->property("textFormat").toInt(), 0) << "Text.PlainText";
   foto(QStringLiteral("matriz_completa"));
 
   // Two cells a row from 500 px, one below.
