@@ -342,4 +342,24 @@ TEST_P(ProvedoresNaTela, MatrizDaHomologacaoCode) {
   CertificacaoDeModelo::prazos().escala = 1.0;
 }
 
+// The official-account page shows the stored certification of its model,
+// worth what it is for the installed tool's version.
+TEST_P(ProvedoresNaTela, MatrizNaPaginaOficial) {
+  ProviderProfile claude = presetById(QStringLiteral("conta-claude"))->toProfile(QStringLiteral("claude1"));
+  const QString versao = rodar(RuntimeOficial::versaoInstalada(QStringLiteral("claude")));
+  ProvasCode provas;
+  for (ProvaCode p : todasAsProvasCode()) provas.definir(p, {true, QStringLiteral("Comprovado.")});
+  CertificacaoDeModelo::_gravar(claude, claude.model, EstadoCertificacaoCode::aprovado, QStringLiteral("x"),
+                                CertificacaoDeModelo::assinaturaAmbiente(claude.model, claude, versao), provas, versao);
+  rodar(estado->saveProvider(claude));
+  controle.abrirPagina(QStringLiteral("provedor-claude1"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return texto("tituloDoEstado") == u"Conectado"; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item("pilulaDaMatrizCode") != nullptr; }, 5000));
+  EXPECT_EQ(lido("pilulaDaMatrizCode"), QStringLiteral("Homologação Code: 6/6"));
+  EXPECT_TRUE(item("matrizCertificacaoCode")->property("matriz").toMap().value("completa").toBool());
+  EXPECT_EQ(lido("celulaCode-retomada"), QStringLiteral("Retomada: Aprovado"));
+  foto(QStringLiteral("matriz_conta_oficial"));
+  controle.abrirPagina(QString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Temas, ProvedoresNaTela, ::testing::Values("claro", "escuro"));
