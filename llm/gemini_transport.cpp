@@ -1,5 +1,7 @@
 #include "llm/gemini_transport.h"
 
+#include <atomic>
+
 #include "llm/montador_de_chamadas.h"
 #include "llm/openai_compat.h"
 #include "llm/raciocinio.h"
@@ -94,6 +96,11 @@ Cabecalhos GeminiTransport::cabecalhosDoZade(const QString &apiKey, const QUrl &
 
 // ---------------------------------------------------------------- stream
 
+quint64 LeitorDeStreamGemini::proximaSerie() {
+  static std::atomic<quint64> serie{0};
+  return ++serie;
+}
+
 void LeitorDeStreamGemini::linha(const std::string &linha, std::vector<LlmEvent> &saida) {
   size_t a = 0, z = 0;
   if (!payloadDeDados(linha, a, z)) return;
@@ -132,11 +139,13 @@ void LeitorDeStreamGemini::linha(const std::string &linha, std::vector<LlmEvent>
         throw LlmException(QStringLiteral("As chamadas de ferramenta desta resposta passaram do limite; a resposta "
                                           "foi interrompida."));
       PedidoFerramenta pedido;
-      // The API names a call when it can; a made-up name repeats from one
-      // answer to the next, so it is only the fallback.
+      // The API's own id when it gives one; else one of ours, unique to
+      // this answer.
       const Json *dado = campoDe(*chamada, "id");
       const QString idDado = dado && dado->is_string() ? textoDe(*dado) : QString();
-      pedido.id = idDado.isEmpty() ? n + u'_' + QString::number(_chamadas.size()) : idDado;
+      pedido.id = idDado.isEmpty()
+                      ? n + u'_' + QString::number(_chamadas.size()) + u'_' + QString::number(_serie, 36)
+                      : idDado;
       pedido.nome = n;
       if (const Json *args = campoDe(*chamada, "args"); args && args->is_object()) pedido.argumentos = *args;
       _chamadas.push_back(std::move(pedido));

@@ -12,6 +12,10 @@ public:
 
 private:
   std::vector<PedidoFerramenta> _chamadas;
+  // Made-up call ids carry the answer's serial number, so that a call of a
+  // later answer is never taken for one of an earlier answer.
+  quint64 _serie = proximaSerie();
+  static quint64 proximaSerie();
   std::optional<Json> _usage;
   bool _cortada = false;
   size_t _bytesDeChamadas = 0;

@@ -129,9 +129,13 @@ TEST_P(Tabela, ChamadasPartidasEmQualquerByteERaciocinio) {
     EXPECT_EQ(p.back().argumentos, Json::parse(R"({"padrao":"ação","limite":5})"));
     for (const auto &x : p) EXPECT_FALSE(x.argumentosInvalidos);
     if (f().rota == u"gemini") {
-      EXPECT_EQ(p[0].id, "ler_arquivo_0");
-      EXPECT_EQ(p[1].id, "ler_arquivo_1");
-      EXPECT_EQ(p[2].id, "buscar_texto_2");
+      // Made-up ids: the call's place and the answer's serial, so the same
+      // calls in another answer get other ids.
+      EXPECT_TRUE(p[0].id.startsWith(u"ler_arquivo_0_")) << p[0].id.toStdString();
+      EXPECT_TRUE(p[1].id.startsWith(u"ler_arquivo_1_")) << p[1].id.toStdString();
+      EXPECT_TRUE(p[2].id.startsWith(u"buscar_texto_2_")) << p[2].id.toStdString();
+      const auto outra = todos(r);
+      EXPECT_NE(outra[outra.size() - 2].pedidos[0].id, p[0].id);
       EXPECT_EQ(juntar(e, "reasoning"), "Preciso ler dois arquivos.");
     }
     if (f().rota == u"anthropic") {
