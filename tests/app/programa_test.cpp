@@ -10,6 +10,7 @@
 #include "support/repositorio_de_teste.h"
 #include "support/pacote_npm.h"
 #include "support/rodar.h"
+#include "tools/modelos/modelo_homologavel.h"
 #include "tools/modelos/servidor_de_modelos.h"
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/servico_da_conta.h"
@@ -559,6 +560,29 @@ TEST_F(ProgramaReal, LeitorDeTelaLeEApertaPeloBarramentoDeAcessibilidade) {
   if (!BarramentoAcessivel::existe()) GTEST_SKIP() << "sem at-spi2-core ou python3-pyatspi";
   const QString saida = leitorNoPrograma(raiz.path(), aoLadoDoTeste(VEXORA_LEITOR));
   EXPECT_TRUE(saida.contains(QStringLiteral("leitor: ok"))) << saida.toStdString();
+}
+
+// "Testar" on a key provider's form of the shipped program certifies its
+// default model against the compliant stand-in model, read by a screen
+// reader.
+TEST_F(ProgramaReal, LeitorDeTelaNaHomologacaoCode) {
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi ou xdotool";
+  modelos::ServidorDeModelos servidor;
+  ASSERT_TRUE(servidor.iniciar());
+  servidor.definirEscalaDeTempo(0.01);
+  servidor.definirModelos(modelos::Json::array({modelos::Json{{"id", "Vexora"}, {"context_window", 65536}}}));
+  modelos::ModeloHomologavel modelo;
+  modelo.instalarEm(servidor);
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
+  a11y.ligar(p);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
+  const QString saida = a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_HOMOLOGACAO),
+                                         {servidor.urlV1(), QString::number(p.processo().processId())}, 180000);
+  EXPECT_TRUE(saida.contains(QStringLiteral("homologacao: ok"))) << saida.toStdString() << p.saida.toStdString();
 }
 
 // The task-isolation page in the shipped program, as a screen reader reaches
