@@ -959,6 +959,9 @@ TEST_P(PessoaNoPrograma, DaAberturaAoReenvioPeloBarramentoDeAcessibilidade) {
   QObject::connect(&modelo, &modelos::ServidorDeModelos::pedidoRecebido, &modelo, [&](const modelos::PedidoGravado &p) {
     const QString fala = ultimaFala(p);
     if (fala.isEmpty()) return;
+    // "Testar" certifies the default model: its probe (which this model
+    // does not follow, so it stops there) is not the person's.
+    if (p.corpo.contains("\"vexora_sonda_code\"")) return;
     falas << fala;
     modelosPedidos << QByteArray::fromStdString(p.json().value("model", ""));
     chaves << p.cabecalho("Authorization");
