@@ -418,7 +418,8 @@ TEST_F(TelaDoZade, BarraDeRolagemArrastadaParaDeSeguirAResposta) {
     motor.acrescentar(QStringLiteral("Mais um parágrafo %1.\n\n").arg(i));
     assentar();
   }
-  EXPECT_EQ(lista->property("contentY").toReal(), onde);
+  // Still where it was left, give or take the pixel the layout rounds to.
+  EXPECT_NEAR(lista->property("contentY").toReal(), onde, 1.0);
   EXPECT_FALSE(noFim());
 
   arrastar(janela->height() - 2);
