@@ -203,7 +203,14 @@ Rectangle {
             id: secaoDasMensagens
             width: parent.width
             asynchronous: true
+            // After the window's first frame: the start needs none of it.
+            active: false
             source: "qrc:/qt/qml/Vexora/Mensageiro/SecaoMensagens.qml"
+            Connections {
+                target: secaoDasMensagens.Window.window
+                enabled: !secaoDasMensagens.active
+                function onFrameSwapped() { secaoDasMensagens.active = true }
+            }
             // Its height follows the section, which is 0 without an account.
             visible: implicitHeight > 0
         }
@@ -225,7 +232,14 @@ Rectangle {
         anchors.rightMargin: 6
         anchors.topMargin: 4
         height: status === Loader.Ready ? implicitHeight : 0
+        // After the window's first frame: the start needs none of it.
+        active: false
         source: "qrc:/qt/qml/Vexora/Equipe/SecaoEquipe.qml"
+        Connections {
+            target: secaoDaEquipe.Window.window
+            enabled: !secaoDaEquipe.active
+            function onFrameSwapped() { secaoDaEquipe.active = true }
+        }
         // Its "abrindo" before a room opens, as a row's choice closes the drawer.
         onLoaded: item.abrindo.connect(gaveta.escolheu) // qmllint disable type
     }

@@ -258,8 +258,17 @@ Item {
     // Sharing a chat with the team space: its picker and people sheet,
     // loaded by address so the root needs none of that module.
     Loader {
+        id: carregadorDoCompartilhar
         objectName: "carregadorDoCompartilhar"
+        // After the window's first frame: the start needs none of it.
+        active: false
+        asynchronous: true
         source: "qrc:/qt/qml/Vexora/Equipe/CompartilharNaRaiz.qml"
+        Connections {
+            target: carregadorDoCompartilhar.Window.window
+            enabled: !carregadorDoCompartilhar.active
+            function onFrameSwapped() { carregadorDoCompartilhar.active = true }
+        }
     }
     // The top banners, over every screen below the title bar.
     PilhaDeFaixas {
