@@ -260,9 +260,9 @@ Item {
     Loader {
         id: carregadorDoCompartilhar
         objectName: "carregadorDoCompartilhar"
-        // After the window's first frame: the start needs none of it.
+        // After the window's first frame: the start needs none of it. Loaded
+        // at once then, so a share asked for right after start finds it.
         active: false
-        asynchronous: true
         source: "qrc:/qt/qml/Vexora/Equipe/CompartilharNaRaiz.qml"
         Connections {
             target: carregadorDoCompartilhar.Window.window
