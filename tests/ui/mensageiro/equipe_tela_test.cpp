@@ -243,8 +243,9 @@ TEST_P(TelaDaEquipe, AtribuiAAlguemEANinguem) {
   ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-atribuir-") + bruno));
   EXPECT_EQ(nomeAcessivel(QStringLiteral("mensagens-atribuir-") + ana), QStringLiteral("Ana (você)"));
   EXPECT_FALSE(item(QStringLiteral("mensagens-atribuir-carla")));
-  EXPECT_TRUE(item(QStringLiteral("mensagens-atribuir-sem-papel")));
-  EXPECT_TRUE(item(QStringLiteral("mensagens-atribuir-ninguem")));
+  // The picker's rows may come over more than one frame.
+  EXPECT_TRUE(esperarItem(QStringLiteral("mensagens-atribuir-sem-papel")));
+  EXPECT_TRUE(esperarItem(QStringLiteral("mensagens-atribuir-ninguem")));
   foto(QStringLiteral("atribuir"));
   ASSERT_TRUE(clicar(QStringLiteral("mensagens-atribuir-") + bruno));
   ASSERT_TRUE(QTest::qWaitFor([&] {
