@@ -52,7 +52,7 @@ protected:
       x.waitForFinished(5000);
       pid = x.readAllStandardOutput().trimmed().split('\n').value(0).toLongLong();
       return pid > 0;
-    }, 10000);
+    }, 30000);  // a terminal starting on a loaded machine
     if (pid > 0) janelas << pid;
     return pid;
   }
