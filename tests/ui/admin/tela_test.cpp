@@ -11,6 +11,7 @@
 #include "ui/admin/admin_ui.h"
 #include "ui/modulos_qml.h"
 #include "ui/raiz/controle_da_tela.h"
+#include "ui/raiz_da_admin.h"
 #include "ui/tela.h"
 
 #include <QAccessible>
@@ -48,10 +49,8 @@ protected:
   void SetUp() override {
     ComPastas::SetUp();
     tela::prepararGraficos();
-    ASSERT_NE(servico.ouvir(), 0);
-    chave = servico.criarConta(QStringLiteral("chefe@vexora.example.org"), QStringLiteral("senha123"),
-                               QStringLiteral("Chefe"));
-    servico.definirPapel(chave, QStringLiteral("admin"));
+    chave = raizDaAdmin::criarAdministrador(servico);
+    ASSERT_FALSE(chave.isEmpty());
     AdministracaoFalsa &adm = servico.administracao();
     adm.contas = QJsonArray{
         conta("a1", "Ana Souza", "ana@correio.example.org", "user", true, 30, 500, "claude-sonnet"),
@@ -63,18 +62,8 @@ protected:
                              QJsonObject{{"status", "paid"}}};
     adm.relatos = QJsonArray{QJsonObject{{"id", "r1"}}, QJsonObject{{"id", "r2"}, {"aprovado", true}}};
 
-    AppState &s = AppState::instance();
-    ProviderProfile p;
-    p.id = QStringLiteral("conta-vexora");
-    p.name = QStringLiteral("Vexora");
-    p.baseUrl = servico.baseUrl();
-    p.qbSync = true;
-    s.providers = {p};
-    AppState::chavesDaSessao[p.id] = chave;
-    entrar(QStringLiteral("admin"));
-
+    raizDaAdmin::ligarConta(servico, chave);
     GanchosDaAdmin &g = ganchosDaAdmin();
-    g.estado = []() -> AppState & { return AppState::instance(); };
     g.agora = [] { return QDateTime::fromSecsSinceEpoch(1'767'000'000); };
     g.temporizacao = [this](std::chrono::milliseconds ms, bool, std::function<void()> f) {
       EXPECT_EQ(ms.count(), 450);
@@ -85,32 +74,11 @@ protected:
       return std::unique_ptr<Temporizador>(std::move(t));
     };
 
-    ControleDaTela::instalar(&controle);
-    prepararMotorQml(qml);
-    QObject::connect(&qml, &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
-      for (const QQmlError &e : erros) avisosQml << e.toString();
-    });
-    qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
-    ASSERT_FALSE(qml.rootObjects().isEmpty()) << avisosQml.join(QLatin1Char('\n')).toStdString();
-    janela = qobject_cast<QQuickWindow *>(qml.rootObjects().first());
-    janela->resize(1180, 860);
-    janela->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
-    controle.definirVersao(QStringLiteral("0.1.0"));
-    controle.definirAparencia(QString::fromLatin1(GetParam()), 1.0, true);
-    controle.definirFase(QStringLiteral("raiz"));
-    tela::assentar(janela);
+    janela = raizDaAdmin::abrir(qml, controle, avisosQml, GetParam(), QSize(1180, 860));
+    ASSERT_TRUE(janela) << avisosQml.join(QLatin1Char('\n')).toStdString();
   }
   void TearDown() override {
-    controle.fecharPagina();
-    tela::assentar(janela);
-    EXPECT_TRUE(avisosQml.isEmpty()) << avisosQml.join(QLatin1Char('\n')).toStdString();
-    ganchosDaAdmin() = GanchosDaAdmin();
-    AppState &s = AppState::instance();
-    s.providers.clear();
-    s.conta.reset();
-    AppState::chavesDaSessao.clear();
-    ControleDaTela::instalar(nullptr);
+    raizDaAdmin::fechar(controle, janela, avisosQml);
     ComPastas::TearDown();
   }
 
@@ -121,13 +89,7 @@ protected:
             {"tokens_30_dias", tokens}, {"tokens_hoje", 6000},     {"modelo_principal", modelo},
             {"ativo_em", 1'767'000'000 - 45 * 60}};
   }
-  void entrar(const QString &papel) {
-    QbAccount c;
-    c.email = QStringLiteral("chefe@vexora.example.org");
-    c.name = QStringLiteral("Chefe");
-    c.role = papel;
-    AppState::instance().conta = c;
-  }
+  void entrar(const QString &papel) { raizDaAdmin::entrar(papel); }
 
   QQuickItem *item(const QString &nome) const { return tela::itemVisivel(janela, nome); }
   bool clicar(const QString &nome) { return tela::clicar(janela, item(nome)); }

@@ -11,6 +11,7 @@
 #include "ui/operacoes/imagem_do_agente.h"
 #include "ui/operacoes/painel_admin_page.h"
 #include "ui/raiz/controle_da_tela.h"
+#include "ui/raiz_da_admin.h"
 #include "ui/tela.h"
 
 #include <QAccessible>
@@ -29,60 +30,23 @@ protected:
   void SetUp() override {
     ComPastas::SetUp();
     tela::prepararGraficos();
-    ASSERT_NE(servico.ouvir(), 0);
-    chave = servico.criarConta(QStringLiteral("chefe@vexora.example.org"), QStringLiteral("senha123"),
-                               QStringLiteral("Chefe"));
-    servico.definirPapel(chave, QStringLiteral("admin"));
+    chave = raizDaAdmin::criarAdministrador(servico);
+    ASSERT_FALSE(chave.isEmpty());
 
-    AppState &s = AppState::instance();
-    ProviderProfile p;
-    p.id = QStringLiteral("conta-vexora");
-    p.name = QStringLiteral("Vexora");
-    p.baseUrl = servico.baseUrl();
-    p.qbSync = true;
-    s.providers = {p};
-    AppState::chavesDaSessao[p.id] = chave;
-    QbAccount c;
-    c.email = QStringLiteral("chefe@vexora.example.org");
-    c.name = QStringLiteral("Chefe");
-    c.role = QStringLiteral("admin");
-    s.conta = c;
-
+    raizDaAdmin::ligarConta(servico, chave);
     GanchosDaAdmin &g = ganchosDaAdmin();
-    g.estado = []() -> AppState & { return AppState::instance(); };
     g.agora = [] { return QDateTime::fromSecsSinceEpoch(1'767'000'000); };
     ganchosDoPainel().escolherArquivos = [this](QString) -> QCoro::Task<QStringList> {
       ++escolhas;
       co_return escolhido;
     };
 
-    ControleDaTela::instalar(&controle);
-    prepararMotorQml(qml);
-    QObject::connect(&qml, &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
-      for (const QQmlError &e : erros) avisosQml << e.toString();
-    });
-    qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
-    ASSERT_FALSE(qml.rootObjects().isEmpty()) << avisosQml.join(QLatin1Char('\n')).toStdString();
-    janela = qobject_cast<QQuickWindow *>(qml.rootObjects().first());
-    janela->resize(1180, 860);
-    janela->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
-    controle.definirVersao(QStringLiteral("0.1.0"));
-    controle.definirAparencia(QString::fromLatin1(GetParam()), 1.0, true);
-    controle.definirFase(QStringLiteral("raiz"));
-    tela::assentar(janela);
+    janela = raizDaAdmin::abrir(qml, controle, avisosQml, GetParam(), QSize(1180, 860));
+    ASSERT_TRUE(janela) << avisosQml.join(QLatin1Char('\n')).toStdString();
   }
   void TearDown() override {
-    controle.fecharPagina();
-    tela::assentar(janela);
-    EXPECT_TRUE(avisosQml.isEmpty()) << avisosQml.join(QLatin1Char('\n')).toStdString();
-    ganchosDaAdmin() = GanchosDaAdmin();
+    raizDaAdmin::fechar(controle, janela, avisosQml);
     ganchosDoPainel() = GanchosDoPainel();
-    AppState &s = AppState::instance();
-    s.providers.clear();
-    s.conta.reset();
-    AppState::chavesDaSessao.clear();
-    ControleDaTela::instalar(nullptr);
     ComPastas::TearDown();
   }
 

@@ -13,6 +13,7 @@
 #include "ui/operacoes/feedback_admin_page.h"
 #include "ui/operacoes/relatos_admin_page.h"
 #include "ui/raiz/controle_da_tela.h"
+#include "ui/raiz_da_admin.h"
 #include "ui/tela.h"
 
 #include <QAccessible>
@@ -39,10 +40,8 @@ protected:
   void SetUp() override {
     ComPastas::SetUp();
     tela::prepararGraficos();
-    ASSERT_NE(servico.ouvir(), 0);
-    chave = servico.criarConta(QStringLiteral("chefe@vexora.example.org"), QStringLiteral("senha123"),
-                               QStringLiteral("Chefe"));
-    servico.definirPapel(chave, QStringLiteral("admin"));
+    chave = raizDaAdmin::criarAdministrador(servico);
+    ASSERT_FALSE(chave.isEmpty());
     AdministracaoFalsa &adm = servico.administracao();
     adm.avaliacoes = QJsonArray{avaliacao(1, true, "gpt-4o"), avaliacao(2, true, "gpt-4o"),
                                 avaliacao(3, false, "unknown", "looped"), avaliacao(10, true, ""),
@@ -70,54 +69,18 @@ protected:
         QJsonObject{{"id", "fx-4"}, {"nome", "Dora"}, {"criado_em", 1'765'000'000}, {"valor_centavos", 300},
                     {"status", "refunded"}}};
 
-    AppState &s = AppState::instance();
-    ProviderProfile p;
-    p.id = QStringLiteral("conta-vexora");
-    p.name = QStringLiteral("Vexora");
-    p.baseUrl = servico.baseUrl();
-    p.qbSync = true;
-    s.providers = {p};
-    AppState::chavesDaSessao[p.id] = chave;
-    entrar(QStringLiteral("admin"));
+    raizDaAdmin::ligarConta(servico, chave);
     GanchosDaAdmin &g = ganchosDaAdmin();
-    g.estado = []() -> AppState & { return AppState::instance(); };
     g.agora = [] { return kAgora; };
 
-    ControleDaTela::instalar(&controle);
-    prepararMotorQml(qml);
-    QObject::connect(&qml, &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
-      for (const QQmlError &e : erros) avisosQml << e.toString();
-    });
-    qml.load(QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Raiz/Main.qml")));
-    ASSERT_FALSE(qml.rootObjects().isEmpty()) << avisosQml.join(QLatin1Char('\n')).toStdString();
-    janela = qobject_cast<QQuickWindow *>(qml.rootObjects().first());
-    janela->resize(1180, 860);
-    janela->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(janela));
-    controle.definirVersao(QStringLiteral("0.1.0"));
-    controle.definirAparencia(QString::fromLatin1(GetParam()), 1.0, true);
-    controle.definirFase(QStringLiteral("raiz"));
-    tela::assentar(janela);
+    janela = raizDaAdmin::abrir(qml, controle, avisosQml, GetParam(), QSize(1180, 860));
+    ASSERT_TRUE(janela) << avisosQml.join(QLatin1Char('\n')).toStdString();
   }
   void TearDown() override {
-    controle.fecharPagina();
-    tela::assentar(janela);
-    EXPECT_TRUE(avisosQml.isEmpty()) << avisosQml.join(QLatin1Char('\n')).toStdString();
-    ganchosDaAdmin() = GanchosDaAdmin();
-    AppState &s = AppState::instance();
-    s.providers.clear();
-    s.conta.reset();
-    AppState::chavesDaSessao.clear();
-    ControleDaTela::instalar(nullptr);
+    raizDaAdmin::fechar(controle, janela, avisosQml);
     ComPastas::TearDown();
   }
-  void entrar(const QString &papel) {
-    QbAccount c;
-    c.email = QStringLiteral("chefe@vexora.example.org");
-    c.name = QStringLiteral("Chefe");
-    c.role = papel;
-    AppState::instance().conta = c;
-  }
+  void entrar(const QString &papel) { raizDaAdmin::entrar(papel); }
 
   QQuickItem *item(const QString &nome) const { return tela::itemVisivel(janela, nome); }
   bool clicar(const QString &nome) { return tela::clicar(janela, item(nome)); }
