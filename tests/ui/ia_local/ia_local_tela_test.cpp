@@ -875,8 +875,11 @@ TEST_P(TelaDaIaLocal, CatalogoLicencaDownloadsEBusca) {
   ASSERT_TRUE(clicar(QStringLiteral("ia-local-aceito")));
   EXPECT_TRUE(item(QStringLiteral("ia-local-aceitar-e-baixar"))->isEnabled());
   ASSERT_TRUE(clicar(QStringLiteral("ia-local-aceitar-e-baixar")));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("ia-local-aviso"))->property("texto").toString() ==
-                                           QStringLiteral("Baixando Mínimo direto do Hugging Face."); }, 5000));
+  // The bar is only found while it shows, and it may not show yet.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    const QQuickItem *aviso = item(QStringLiteral("ia-local-aviso"));
+    return aviso && aviso->property("texto").toString() == QStringLiteral("Baixando Mínimo direto do Hugging Face.");
+  }, 5000));
   EXPECT_TRUE(ia->licencaJaAceita(ia->catalogo[0]));
   ASSERT_TRUE(QTest::qWaitFor([&] {
     const auto d = ia->baixador().registro(QStringLiteral("minimo"));
