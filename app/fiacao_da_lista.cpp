@@ -135,6 +135,11 @@ void ligarAcoesDaLista(GanchosDaLista &g, Estado estado) {
     co_await t;
     co_return true;
   };
+  g.alternarSincronia = [estado](QString id) -> QCoro::Task<bool> {
+    auto t = estado().alternarSincronia(id);
+    co_await t;
+    co_return true;
+  };
   g.apagarEmTodosOsAparelhos = [estado](QString id) { return apagarEmTodos(&estado(), id); };
   g.sincronizarEspaco = [estado] { return estado().sincronizarEspaco(); };
   g.contaLigada = [estado] { return estado().syncProvider().has_value(); };
@@ -169,6 +174,7 @@ void ligarGanchosDaLista(GanchosDaLista &g, std::function<AppState &()> estado) 
     return a;
   };
   g.abrirEmJanela = [](QString id) { return JanelasFlutuantes::instance().abrir(id); };
+  g.abrirAoLado = [](QString id) { AreaTrabalho::instance().abrirNoMosaico(id); };
   g.agoraMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 

@@ -537,6 +537,17 @@ Rectangle {
         const id = _alvo
         if (valor === "pin") ListaDeConversas.pedirFixar(id)
         else if (valor === "janela") ListaDeConversas.abrirEmJanela(id)
+        else if (valor === "lado") ListaDeConversas.abrirAoLado(id)
+        else if (valor === "nuvem") {
+            const sobe = !ListaDeConversas.sincronizaNaConta(id)
+            dialogoSob.popup().abrir("nuvem", sobe ? Idioma.t("Mandar para a nuvem?") : Idioma.t("Tirar da nuvem?"),
+                sobe ? Idioma.t("Esta conversa sobe para a sua conta como uma conversa NOVA. A versão antiga, se existir, continua lá separada — juntar as duas exigiria escolher qual mensagem vale.")
+                     : Idioma.t("Esta conversa passa a viver só neste aparelho. O que já subiu continua na sua conta, mas para de ser baixado por cima daqui."),
+                false, "", "", [
+                    { valor: "cancelar", rotulo: Idioma.t("Cancelar") },
+                    { valor: "sim", rotulo: sobe ? Idioma.t("Mandar") : Idioma.t("Tirar"), principal: true }
+                ])
+        }
         else if (valor === "pasta") _abrirMover(id)
         else if (valor === "rename") {
             dialogoSob.popup().abrir("renomear", Idioma.t("Renomear conversa"), "", true, ListaDeConversas.tituloDe(id), "", [
@@ -713,6 +724,7 @@ Rectangle {
                     if (valor === "cancelar") return
                     if (pergunta === "renomear") ListaDeConversas.pedirRenomear(gaveta._alvo, texto)
                     else if (pergunta === "apagar") ListaDeConversas.pedirApagar(gaveta._alvo)
+                    else if (pergunta === "nuvem") ListaDeConversas.pedirAlternarNuvem(gaveta._alvo)
                     else if (pergunta === "novaPasta") ListaDeConversas.pedirNovaPasta(gaveta._alvo, texto)
                     else if (pergunta === "renomearPasta") ListaDeConversas.pedirRenomearPasta(gaveta._pastaAlvo, texto)
                     else if (pergunta === "excluirVazia") ListaDeConversas.pedirExcluirPasta(gaveta._pastaAlvo, "")

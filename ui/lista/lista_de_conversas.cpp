@@ -518,15 +518,30 @@ QStringList ListaDeConversas::pastasParaMover() const {
   return r;
 }
 
-QVariantList ListaDeConversas::itensDoMenu(const QString &) const {
+QVariantList ListaDeConversas::itensDoMenu(const QString &id) const {
   QVariantList r;
+  if (_ganchos.abrirAoLado) r << item(QStringLiteral("lateral"), QStringLiteral("Abrir ao lado"), QStringLiteral("lado"));
   if (_ganchos.abrirEmJanela)
     r << item(QStringLiteral("janela"), QStringLiteral("Abrir em nova janela"), QStringLiteral("janela"));
   r << item(QStringLiteral("fixar"), QStringLiteral("Fixar / desafixar"), QStringLiteral("pin"))
     << item(QStringLiteral("pasta"), QStringLiteral("Mover para pasta..."), QStringLiteral("pasta"))
-    << item(QStringLiteral("lapis"), QStringLiteral("Renomear"), QStringLiteral("rename"))
-    << item(QStringLiteral("lixeira"), QStringLiteral("Apagar conversa"), QStringLiteral("delete"), true);
+    << item(QStringLiteral("lapis"), QStringLiteral("Renomear"), QStringLiteral("rename"));
+  if (_ganchos.alternarSincronia && _ganchos.temConta())
+    r << (sincronizaNaConta(id) ? item(QStringLiteral("nuvemFora"), QStringLiteral("Tirar da nuvem"), QStringLiteral("nuvem"))
+                                : item(QStringLiteral("nuvemSubir"), QStringLiteral("Mandar para a nuvem"), QStringLiteral("nuvem")));
+  r << item(QStringLiteral("lixeira"), QStringLiteral("Apagar conversa"), QStringLiteral("delete"), true);
   return r;
+}
+
+bool ListaDeConversas::sincronizaNaConta(const QString &id) const {
+  for (const Conversation &c : _carregadas)
+    if (c.id == id) return c.sincroniza;
+  return true;
+}
+
+void ListaDeConversas::abrirAoLado(const QString &id) {
+  const std::optional<QString> atual = _ganchos.conversaAtual();
+  if (_ganchos.abrirAoLado && (!atual || *atual != id)) _ganchos.abrirAoLado(id);
 }
 
 QVariantList ListaDeConversas::itensDoMenuDaPasta(const QString &nome) const {
@@ -626,6 +641,18 @@ QCoro::Task<bool> ListaDeConversas::fixar(QString id, std::optional<bool> para) 
                       const bool ok = co_await escrita;
                       co_return ok;
                     });
+  const bool ok = co_await r;
+  co_return ok;
+}
+
+QCoro::Task<bool> ListaDeConversas::alternarNuvem(QString id) {
+  if (!_ganchos.alternarSincronia) co_return false;
+  auto r = _aplicar("nuvem", t(QStringLiteral("Não foi possível mudar a sincronia da conversa.")),
+                    [this, id](QString &) -> QCoro::Task<bool> {
+                      auto pelaConversa = _ganchos.alternarSincronia(id);
+                      const bool ok = co_await pelaConversa;
+                      co_return ok;
+                    }, false);
   const bool ok = co_await r;
   co_return ok;
 }

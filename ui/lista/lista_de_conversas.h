@@ -69,6 +69,11 @@ struct GanchosDaLista {
   std::function<QString()> assinatura = [] { return QString(); };
   // A floating window for the conversation; absent where there are none.
   std::function<ResultadoJanelaFlutuante(QString)> abrirEmJanela;
+  // The conversation beside the open one in the layout's mosaic.
+  std::function<void(QString)> abrirAoLado;
+  // Whether a conversation syncs with the account, flipped by the state
+  // (turned on, it goes up as a new conversation).
+  std::function<QCoro::Task<bool>(QString id)> alternarSincronia;
   std::function<QList<lista::SalaCompartilhada>()> salasCompartilhadas = [] {
     return QList<lista::SalaCompartilhada>();
   };
@@ -200,6 +205,7 @@ public:
   QCoro::Task<bool> renomear(QString id, QString texto);
   QCoro::Task<bool> apagar(QString id);
   QCoro::Task<bool> moverParaPasta(QString id, QString pasta);
+  QCoro::Task<bool> alternarNuvem(QString id);
   QCoro::Task<bool> criarPastaEMover(QString id, QString nome);
   QCoro::Task<bool> renomearPasta(QString de, QString para);
   // modo: "" for an empty folder, "tirar" or "levar" for one with conversations.
@@ -225,6 +231,10 @@ public:
   Q_INVOKABLE void perguntarExclusaoDaPasta(const QString &nome);
   Q_INVOKABLE void perguntarApagar(const QString &id);
   Q_INVOKABLE void abrirEmJanela(const QString &id);
+  Q_INVOKABLE void abrirAoLado(const QString &id);
+  // A conversation not among the loaded ones counts as syncing.
+  Q_INVOKABLE bool sincronizaNaConta(const QString &id) const;
+  Q_INVOKABLE void pedirAlternarNuvem(const QString &id) { alternarNuvem(id); }
 
 Q_SIGNALS:
   void buscaMudou();

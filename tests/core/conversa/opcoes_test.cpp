@@ -373,3 +373,23 @@ TEST_F(Opcoes, MoverParaPastaRecusadoResponde) {
   EXPECT_EQ(rodar(db->getConversation(QStringLiteral("na-pasta")))->projeto, QStringLiteral("Obras"));
   EXPECT_FALSE(rodar(a.moverParaProjeto(QStringLiteral("nenhuma"), QStringLiteral("Casa"))));
 }
+
+// Turning sync back on drops the remote link, so the conversation goes up
+// as a new one; turning it off keeps the link.
+TEST_F(Opcoes, AlternarSincroniaDesligaELigaComoNova) {
+  AppState &a = criar();
+  Conversation c = conversa(QStringLiteral("c1"));
+  c.remoteId = QStringLiteral("r-1");
+  c.syncState = QStringLiteral("synced");
+  rodar(db->upsertConversation(c));
+  rodar(a.alternarSincronia(QStringLiteral("c1")));
+  auto lida = rodar(db->getConversation(QStringLiteral("c1")));
+  EXPECT_FALSE(lida->sincroniza);
+  EXPECT_EQ(lida->remoteId, std::optional<QString>(QStringLiteral("r-1")));
+  rodar(a.alternarSincronia(QStringLiteral("c1")));
+  lida = rodar(db->getConversation(QStringLiteral("c1")));
+  EXPECT_TRUE(lida->sincroniza);
+  EXPECT_FALSE(lida->remoteId);
+  EXPECT_EQ(lida->syncState, QStringLiteral("local"));
+  rodar(a.alternarSincronia(QStringLiteral("nenhuma")));
+}

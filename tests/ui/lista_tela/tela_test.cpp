@@ -364,6 +364,46 @@ TEST_P(ContaNosTemas, RessincronizarPastasEApagarEmTodosOsAparelhos) {
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return naBarra(QStringLiteral("Não apaguei: a conta não confirmou a exclusão. Sem conexão.")); }, 3000));
   EXPECT_TRUE(guardada(QStringLiteral("o1")));
+
+  // The cloud item follows the conversation's flag, and asks before the
+  // state flips it.
+  QStringList nuvem;
+  g.alternarSincronia = [&nuvem, this](QString id) -> QCoro::Task<bool> {
+    nuvem << id;
+    Conversation c = *guardada(id);
+    c.sincroniza = !c.sincroniza;
+    auto escrita = db->upsertConversation(c);
+    co_await escrita;
+    co_return true;
+  };
+  const auto cloud = [&](const char *titulo, const char *botao) {
+    clicar(QStringLiteral("menuDaLinha-o1"));
+    ASSERT_TRUE(aberto(QStringLiteral("menuDaConversa")));
+    ASSERT_TRUE(item(QStringLiteral("menu-nuvem")));
+    clicar(QStringLiteral("menu-nuvem"));
+    ASSERT_TRUE(aberto(QStringLiteral("dialogoDaLista")));
+    QString noTitulo;
+    tela::cadaObjeto(janela.get(), [&](QObject *o) {
+      if (o->objectName() == QLatin1String("dialogoDaLista")) noTitulo = o->property("title").toString();
+    });
+    EXPECT_EQ(noTitulo, QString::fromUtf8(titulo));
+    if (std::string_view(botao) == "cancelar") foto(QStringLiteral("tirar_da_nuvem"), escuro);
+    clicar(QStringLiteral("dialogo-") + QString::fromLatin1(botao));
+  };
+  cloud("Tirar da nuvem?", "cancelar");
+  EXPECT_TRUE(nuvem.isEmpty());
+  cloud("Tirar da nuvem?", "sim");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !guardada(QStringLiteral("o1"))->sincroniza; }, 3000));
+  EXPECT_EQ(nuvem, QStringList{QStringLiteral("o1")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !lista->sincronizaNaConta(QStringLiteral("o1")); }, 3000));
+  cloud("Mandar para a nuvem?", "sim");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return guardada(QStringLiteral("o1"))->sincroniza; }, 3000));
+  // Signed out, the item is gone.
+  g.temConta = [] { return false; };
+  clicar(QStringLiteral("menuDaLinha-o1"));
+  ASSERT_TRUE(aberto(QStringLiteral("menuDaConversa")));
+  EXPECT_FALSE(item(QStringLiteral("menu-nuvem")));
+  QTest::keyClick(janela.get(), Qt::Key_Escape);
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, ContaNosTemas, ::testing::Values(false, true));
