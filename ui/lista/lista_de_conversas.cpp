@@ -43,6 +43,13 @@ QVariantMap item(const QString &icone, const QString &rotulo, const QString &val
           {QStringLiteral("perigo"), perigo}};
 }
 
+// The group without folder is never drawn collapsed, whatever is stored.
+QStringList recolhidosDoDesenho(const Store &store) {
+  QStringList r = store.gruposRecolhidos();
+  r.removeAll(QStringLiteral("p:"));
+  return r;
+}
+
 QString dataCurta(qint64 ms) {
   return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("dd/MM/yyyy"));
 }
@@ -208,7 +215,7 @@ QVariantList ListaDeConversas::abas() const {
 }
 
 bool ListaDeConversas::paginacao() const {
-  const bool haMais = _carregadas.size() >= _pagina;
+  const bool haMais = _haMais;
   const int aba = temAbas() ? _aba : -1;
   int carregadas = 0;
   for (const auto &[tipo, n] : _conversasPorTipo)
@@ -229,7 +236,7 @@ lista::EscolhaDeEntradas ListaDeConversas::_escolha(QList<LinhaDaLista> linhas) 
   e.aba = temAbas() ? _aba : -1;
   e.tipoDaConversa = [this](const Conversation &c) { return _tipoDaConversa(c); };
   e.limites = _limites;
-  const QStringList recolhidos = _store.gruposRecolhidos();
+  const QStringList recolhidos = recolhidosDoDesenho(_store);
   e.recolhido = [recolhidos](const QString &k) { return recolhidos.contains(k); };
   e.atividade = [this](const Conversation &c) {
     qint64 a = c.updatedAt;
@@ -245,7 +252,7 @@ lista::EscolhaDeEntradas ListaDeConversas::_escolha(QList<LinhaDaLista> linhas) 
 }
 
 void ListaDeConversas::_refazerEntradas() {
-  const QStringList recolhidos = _store.gruposRecolhidos();
+  const QStringList recolhidos = recolhidosDoDesenho(_store);
   // The grouped rows are only a step to the entries: with every stored
   // conversation loaded they hold a copy of each, so only what is asked of
   // them later is kept.
@@ -320,7 +327,8 @@ QCoro::Task<void> ListaDeConversas::recarregar() {
   if (!self || geracao != _geracao) co_return;
   FiltroDeConversas f;
   f.conta = _ganchos.conta();
-  f.limit = _pagina;
+  // One past the page tells whether there is more.
+  f.limit = _pagina + 1;
   f.query = _busca.trimmed();
   if (temAbas()) {
     if (_aba == 0) {
@@ -356,10 +364,68 @@ QCoro::Task<void> ListaDeConversas::recarregar() {
     _falhar(t(QStringLiteral("Não consegui ler as conversas.")));
     co_return;
   }
+  _haMais = lidas.size() > _pagina;
+  if (_haMais) lidas.resize(_pagina);
   _carregadas = std::move(lidas);
   _porPasta = std::move(porPasta);
   _carregou = true;
+  _completadas.clear();
   _refazerEntradas();
+  _completarPastasAbertas(geracao);
+}
+
+QCoro::Task<bool> ListaDeConversas::_completarPasta(QString chave, quint64 geracao) {
+  // The chats tab lists no folder's conversations.
+  if (!lista::grupoEhPasta(chave) || _completadas.contains(chave) || (temAbas() && _aba != 1)) co_return false;
+  _completadas.insert(chave);
+  QPointer<ListaDeConversas> self(this);
+  FiltroDeConversas f;
+  f.conta = _ganchos.conta();
+  f.query = _busca.trimmed();
+  f.projetos = QStringList{chave.mid(2)};
+  QList<Conversation> lidas;
+  try {
+    auto leitura = _db.listConversations(f);
+    lidas = co_await leitura;
+  } catch (const std::exception &e) {
+    qWarning("[lista] pasta: %s", e.what());
+    co_return false;
+  }
+  // A newer read replaced the loaded conversations meanwhile.
+  if (!self || geracao != _geracao) co_return false;
+  QSet<QString> ja;
+  for (const Conversation &c : std::as_const(_carregadas)) ja.insert(c.id);
+  bool cresceu = false;
+  for (Conversation &c : lidas)
+    if (!ja.contains(c.id)) {
+      _carregadas << std::move(c);
+      cresceu = true;
+    }
+  if (cresceu)
+    std::stable_sort(_carregadas.begin(), _carregadas.end(),
+                     [](const Conversation &a, const Conversation &b) { return a.updatedAt > b.updatedAt; });
+  co_return cresceu;
+}
+
+QCoro::Task<void> ListaDeConversas::_completarPastasAbertas(quint64 geracao) {
+  QPointer<ListaDeConversas> self(this);
+  const QStringList pastas = _pastasEmOrdem;
+  const QStringList recolhidos = recolhidosDoDesenho(_store);
+  int cresceram = 0;
+  for (const QString &nome : pastas) {
+    if (cresceram >= 6) break;
+    const QString chave = QStringLiteral("p:") + nome;
+    const int total = _porPasta.value(nome);
+    if (nome.isEmpty() || total <= 0 || recolhidos.contains(chave)) continue;
+    int carregadas = 0;
+    for (const Conversation &c : std::as_const(_carregadas)) carregadas += c.projeto == nome;
+    if (carregadas >= total) continue;
+    auto completar = _completarPasta(chave, geracao);
+    const bool cresceu = co_await completar;
+    if (!self || geracao != _geracao) co_return;
+    cresceram += cresceu;
+  }
+  if (cresceram > 0) _refazerEntradas();
 }
 
 void ListaDeConversas::salasMudaram() {
@@ -410,7 +476,8 @@ void ListaDeConversas::alternarGrupo(const QString &chave) {
   QStringList r = _store.gruposRecolhidos();
   if (!r.removeAll(chave)) r << chave;
   QPointer<ListaDeConversas> self(this);
-  [](ListaDeConversas *l, QStringList r, QPointer<ListaDeConversas> self) -> QCoro::Task<void> {
+  const bool abriu = !r.contains(chave);
+  [](ListaDeConversas *l, QStringList r, QPointer<ListaDeConversas> self, QString chave, bool abriu) -> QCoro::Task<void> {
     try {
       {
         auto espera9 = l->_store.setGruposRecolhidos(r);
@@ -419,8 +486,14 @@ void ListaDeConversas::alternarGrupo(const QString &chave) {
     } catch (const std::exception &e) {
       qWarning("[lista] grupos_recolhidos: %s", e.what());
     }
-    if (self) self->_refazerEntradas();
-  }(this, r, self);
+    if (!self) co_return;
+    if (abriu) {
+      auto completar = l->_completarPasta(chave, l->_geracao);
+      co_await completar;
+      if (!self) co_return;
+    }
+    self->_refazerEntradas();
+  }(this, r, self, chave, abriu);
 }
 
 void ListaDeConversas::mostrarMais(const QString &chave) {

@@ -262,6 +262,10 @@ private:
   qint64 _agora() const;
   void _falhar(const QString &texto);
   QString _assinaturaDoEstado() const;
+  // A folder's stored conversations beyond the page join the loaded ones,
+  // once between two reads; true when any joined.
+  QCoro::Task<bool> _completarPasta(QString chave, quint64 geracao);
+  QCoro::Task<void> _completarPastasAbertas(quint64 geracao);
 
   Db &_db;
   Store &_store;
@@ -269,6 +273,9 @@ private:
   QString _busca;
   int _pagina = 50;
   quint64 _geracao = 0;
+  // The last read found more than a page.
+  bool _haMais = false;
+  QSet<QString> _completadas;
   bool _carregando = false;
   bool _carregou = false;
   int _aba = 0;

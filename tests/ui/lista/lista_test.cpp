@@ -7,7 +7,8 @@ TEST_F(ComLista, PaginaDeCinquentaCresceEAgrupaPorPasta) {
     semear(QStringLiteral("c") + QString::number(i), i % 2 ? QStringLiteral("Obra") : QString(), agora - i * 60'000);
   QAbstractItemModelTester verificador(lista.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
   rodar(lista->recarregar());
-  EXPECT_EQ(lista->conversasCarregadas(), 50);
+  // The open folder's other 40 join the page of 50.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lista->conversasCarregadas() == 90; }, 5000));
   EXPECT_TRUE(lista->paginacao());
   // The folder's header counts the whole database; its rows stop at 20.
   const int obra = linhaDe(QStringLiteral("g|p:Obra"));
@@ -21,12 +22,77 @@ TEST_F(ComLista, PaginaDeCinquentaCresceEAgrupaPorPasta) {
   QSignalSpy reinicios(lista.get(), &QAbstractItemModel::modelReset);
   lista->carregarMais();
   rodar(lista->recarregar());
-  EXPECT_EQ(lista->conversasCarregadas(), 100);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lista->conversasCarregadas() == 115; }, 5000));
   lista->carregarMais();
   rodar(lista->recarregar());
   EXPECT_EQ(lista->conversasCarregadas(), 130);
   EXPECT_FALSE(lista->paginacao());
   EXPECT_EQ(reinicios.count(), 0);
+}
+
+// A page of 50 knows from a 51st whether there is more; a search with
+// blanks around it starts a page again.
+TEST_F(ComLista, PaginaSabePeloQuinquagesimoPrimeiro) {
+  for (int i = 0; i < 50; ++i) semear(QStringLiteral("c") + QString::number(i), {}, agora - i * 60'000);
+  rodar(lista->recarregar());
+  EXPECT_EQ(lista->conversasCarregadas(), 50);
+  EXPECT_FALSE(lista->paginacao());
+  semear(QStringLiteral("c50"), {}, agora - 50 * 60'000);
+  rodar(lista->recarregar());
+  EXPECT_EQ(lista->conversasCarregadas(), 50);
+  EXPECT_TRUE(lista->paginacao());
+  for (int i = 51; i < 120; ++i) semear(QStringLiteral("c") + QString::number(i), {}, agora - i * 60'000);
+  lista->carregarMais();
+  rodar(lista->recarregar());
+  EXPECT_EQ(lista->conversasCarregadas(), 100);
+  lista->buscar(QStringLiteral("  Conversa  "));
+  rodar(lista->recarregar());
+  EXPECT_EQ(lista->conversasCarregadas(), 50);
+  EXPECT_TRUE(lista->paginacao());
+}
+
+// Open folders bring their conversations beyond the page, six folders at
+// most per read and each once; the loose group never draws collapsed.
+TEST_F(ComLista, PastasAbertasSeCompletamSeisPorLeitura) {
+  // 50 recent loose ones fill the page; each folder's 30 are older, 12 of
+  // folder "A" inside the page's reach once the loose ones are fewer.
+  for (int i = 0; i < 38; ++i) semear(QStringLiteral("s") + QString::number(i), {}, agora - i * 1000);
+  for (int i = 0; i < 30; ++i) semear(QStringLiteral("a") + QString::number(i), QStringLiteral("A"), agora - 100'000 - i * 1000);
+  rodar(store->setGruposRecolhidos({QStringLiteral("p:")}));
+  rodar(lista->recarregar());
+  const auto naPasta = [&](const QString &p) {
+    int n = 0;
+    for (const Conversation &c : lista->carregadas()) n += c.projeto == p;
+    return n;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return naPasta(QStringLiteral("A")) == 30; }, 5000));
+  EXPECT_EQ(lista->conversasCarregadas(), 68);
+  const int solta = linhaDe(QStringLiteral("g|p:"));
+  if (solta >= 0) EXPECT_FALSE(lista->data(lista->index(solta), ListaDeConversas::Recolhido).toBool());
+  EXPECT_GE(linhaDe(QStringLiteral("c|s0")), 0);
+  // Collapsed and opened again before the next read: nothing twice.
+  lista->alternarGrupo(QStringLiteral("p:A"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return linhaDe(QStringLiteral("c|a0")) < 0; }, 3000));
+  lista->alternarGrupo(QStringLiteral("p:A"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return linhaDe(QStringLiteral("c|a0")) >= 0; }, 3000));
+  EXPECT_EQ(lista->conversasCarregadas(), 68);
+
+  // Eight folders past the page, "A" collapsed: one read completes six.
+  lista->alternarGrupo(QStringLiteral("p:A"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return linhaDe(QStringLiteral("c|a0")) < 0; }, 3000));
+  for (int p = 0; p < 8; ++p)
+    for (int i = 0; i < 3; ++i)
+      semear(QStringLiteral("f%1-%2").arg(p).arg(i), QStringLiteral("F%1").arg(p), agora - 10'000'000 - p * 10'000 - i);
+  rodar(lista->recarregar());
+  const auto completas = [&] {
+    int n = 0;
+    for (int p = 0; p < 8; ++p) n += naPasta(QStringLiteral("F%1").arg(p)) == 3;
+    return n;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return completas() == 6; }, 5000));
+  // A seventh folder's read would be queued before this one.
+  (void)guardada(QStringLiteral("f7-0"));
+  EXPECT_EQ(completas(), 6);
 }
 
 TEST_F(ComLista, BuscaPorPalavraDaMensagemEAUltimaBuscaVence) {
