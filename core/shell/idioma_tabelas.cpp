@@ -1780,6 +1780,8 @@ constexpr Linha linhas[] = {
     {u"Abas Chats/Local/Remoto", u"Chats/Local/Remote tabs", u"Pestañas Chats/Local/Remoto", u"チャット/ローカル/リモートのタブ"},
     {u"Aberta por", u"Opened by", u"Abierta por", u"開いた人"},
     {u"Abrir em nova janela", u"Open in new window", u"Abrir en una ventana nueva", u"新しいウィンドウで開く"},
+    {u"Grupo aberto", u"Group open", u"Grupo abierto", u"グループを展開中"},
+    {u"Grupo recolhido", u"Group collapsed", u"Grupo contraído", u"グループを折りたたみ中"},
     {u"Abrir ao lado", u"Open side by side", u"Abrir al lado", u"横に開く"},
     {u"Mandar para a nuvem", u"Send to the cloud", u"Enviar a la nube", u"クラウドに送る"},
     {u"Mandar para a nuvem?", u"Send to the cloud?", u"¿Enviar a la nube?", u"クラウドに送りますか?"},

@@ -29,6 +29,8 @@ T.ItemDelegate {
     focusPolicy: Qt.StrongFocus
     Accessible.name: rotulo + (contagem > 0 ? " " + contagem : "")
     Accessible.role: Accessible.Button
+    // Qt 6.4 gives QML no expanded state: the description says it.
+    Accessible.description: recolhido ? Idioma.t("Grupo recolhido") : Idioma.t("Grupo aberto")
     Accessible.onPressAction: cabecalho.alternar()
     onClicked: cabecalho.alternar()
 

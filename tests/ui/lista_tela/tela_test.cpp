@@ -91,6 +91,19 @@ TEST_P(TelaDaListaNosTemas, ListaMenuDaLinhaRenomearEFichaDaPasta) {
   EXPECT_TRUE(item(QStringLiteral("grupo-fixadas")));
   EXPECT_TRUE(item(QStringLiteral("grupo-p:Obra da casa")));
   EXPECT_EQ(item(QStringLiteral("linha-emo"))->property("quando").toString(), QStringLiteral("3 d"));
+  // A screen reader hears the folder with its count, open or collapsed.
+  {
+    QAccessibleInterface *ai = QAccessible::queryAccessibleInterface(item(QStringLiteral("grupo-p:Obra da casa")));
+    ASSERT_TRUE(ai);
+    EXPECT_EQ(ai->text(QAccessible::Name), QStringLiteral("Obra da casa 2"));
+    EXPECT_EQ(ai->text(QAccessible::Description), QStringLiteral("Grupo aberto"));
+    lista->alternarGrupo(QStringLiteral("p:Obra da casa"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("linha-o1")); }, 3000));
+    ai = QAccessible::queryAccessibleInterface(item(QStringLiteral("grupo-p:Obra da casa")));
+    EXPECT_EQ(ai->text(QAccessible::Description), QStringLiteral("Grupo recolhido"));
+    lista->alternarGrupo(QStringLiteral("p:Obra da casa"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("linha-o1")) != nullptr; }, 3000));
+  }
   foto(QStringLiteral("lista_acoplada"), escuro);
 
   // The row menu, at its button.
