@@ -136,7 +136,9 @@ TEST_F(Lista, Cheia) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return ids().contains(QStringLiteral("c0")); }, 15000));
   // Pinned first, then the folders; the first page's rows, more on request.
   EXPECT_TRUE(temGrupo(QStringLiteral("fixadas")));
-  EXPECT_TRUE(aparece(QStringLiteral("grupo-p:Pasta 1")));
+  EXPECT_TRUE(temGrupo(QStringLiteral("p:Pasta 1")));
+  // An open folder brings its conversations beyond the first page.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ids().contains(QStringLiteral("c200")); }, 10000));
   EXPECT_TRUE(lista().paginacao());
   EXPECT_FALSE(ids().contains(QStringLiteral("c60")));
   tela::foto(janela, QStringLiteral("lista_dez_mil_claro_1280x800"));
