@@ -307,6 +307,8 @@ public:
   }
 
   QString perfil() const { return QDir(_raiz.path()).filePath(QStringLiteral("perfil")); }
+  // A variable of every session's environment.
+  void definir(const QString &nome, const QString &valor) { _env.insert(nome, valor); }
 
   // Runs the one test `filtro` names in a process of its own; its output.
   QString sessao(const QString &filtro) {
