@@ -94,27 +94,41 @@ double quantil(std::vector<double> v, double q) {
   return v[std::min(v.size() - 1, size_t(double(v.size()) * q))];
 }
 
-// The UI thread's wake-ups while a run lasts.
-class Fatias {
+// The UI thread's wake-ups while a run lasts. The dispatcher delivers the
+// timers and socket reads that ended its wait before it says it is awake
+// again, so a wake-up starts at whichever comes first: the first event sent
+// in the thread after the wait, or the awake notice.
+class Fatias : public QObject {
 public:
   void ligar() {
     _relogio.start();
     auto *d = QAbstractEventDispatcher::instance();
-    _c1 = QObject::connect(d, &QAbstractEventDispatcher::awake, [this] { _desde = _relogio.nsecsElapsed(); });
+    _c1 = QObject::connect(d, &QAbstractEventDispatcher::awake, [this] { acordar(); });
     _c2 = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, [this] {
       if (_desde < 0) return;
       const qint64 ns = _relogio.nsecsElapsed() - _desde;
       ms.push_back(double(ns) / 1e6);
       _desde = -1;
     });
+    QCoreApplication::instance()->installEventFilter(this);
   }
   void desligar() {
+    QCoreApplication::instance()->removeEventFilter(this);
     QObject::disconnect(_c1);
     QObject::disconnect(_c2);
   }
   std::vector<double> ms;
 
+protected:
+  bool eventFilter(QObject *o, QEvent *e) override {
+    acordar();
+    return QObject::eventFilter(o, e);
+  }
+
 private:
+  void acordar() {
+    if (_desde < 0) _desde = _relogio.nsecsElapsed();
+  }
   QElapsedTimer _relogio;
   qint64 _desde = -1;
   QMetaObject::Connection _c1, _c2;
