@@ -1108,7 +1108,10 @@ QCoro::Task<void> MotorDeTurno::_escutar(std::shared_ptr<Turno> t, std::vector<O
       // An answer given from the journal proves nothing new.
       if (r.execucao && !t->chamada->reutilizadas->contains(res.id))
         vizinhos.fechamento.registrarAcao(*r.execucao, a, nowMs());
-      estado._enfileirarPersistencia(s, r);
+      // Saved with the text, at most one partial interval behind: a round's
+      // results saved at once rewrote a long answer whole once per round,
+      // and that write was still running when the turn's end saved it again.
+      estado._agendarPersistenciaParcial(s, t->resposta);
       repintar();
       armarGuarda();
     } else if (tipo == u"delta") {

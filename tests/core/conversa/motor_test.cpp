@@ -879,6 +879,51 @@ TEST_F(Motor, SalvamentosQueEsperamViramUmSoComTodasAsAcoes) {
   EXPECT_LT(a.sessao(c.id)->filaDePersistencia.encadeados(), kChamadas / 2);
 }
 
+// A round's tool result reaches the stored answer with the next partial
+// save while the turn still runs (not in a write of its own), and the
+// finished answer holds every action.
+TEST_F(Motor, ResultadoDaFerramentaGravadoNoIntervaloParcialEnquantoOTurnoSegue) {
+  servidor.enfileirar(pedeFerramenta("call_1", "escrever_arquivo", R"({"caminho":"a.txt"})"));
+  servidor.enfileirar(pedeFerramenta("call_2", "escrever_arquivo", R"({"caminho":"b.txt"})"));
+  servidor.enfileirar(respostaDoAuxiliar("Pronto."));
+  std::optional<qsizetype> antesDoIntervalo, depoisDoIntervalo;
+  Db *banco = nullptr;
+  AppState *estado = nullptr;
+  Vizinhos v;
+  v.ferramentas.atender = [&](PedidoFerramenta p, std::function<QCoro::Task<void>(CheckpointDoTurno)>,
+                              std::optional<CheckpointDoTurno>, QString conversa, QString, QString,
+                              QString) -> QCoro::Task<RespostaFerramenta> {
+    if (p.id == u"call_2") {
+      const QList<Message> antes = co_await banco->listMessages(conversa);
+      antesDoIntervalo = antes.last().acoes.size();
+      relogio.avancar(250);
+      co_await estado->sessao(conversa)->filaDePersistencia.esperar();
+      const QList<Message> depois = co_await banco->listMessages(conversa);
+      depoisDoIntervalo = depois.last().acoes.size();
+    }
+    RespostaFerramenta r;
+    r.id = p.id;
+    r.nome = p.nome;
+    r.ok = true;
+    r.texto = QStringLiteral("conteúdo");
+    r.rotulo = QStringLiteral("Leu ") + p.id;
+    co_return r;
+  };
+  VizinhosDoTurno vt = comEscrita();
+  vt.iniciarExecucao = [](qint64, bool, bool, QString) -> std::optional<ExecucaoDaTarefa> { return std::nullopt; };
+  AppState &a = iniciar(vt, {}, std::move(v));
+  banco = db.get();
+  estado = &a;
+  const Conversation c = abrir(a, conversa(QStringLiteral("c1")));
+  EXPECT_EQ(rodar(a.send(QStringLiteral("leia os arquivos"))), ResultadoEnvio::enviado);
+  EXPECT_EQ(antesDoIntervalo, 0);
+  EXPECT_EQ(depoisDoIntervalo, 1);
+  const Message r = rodar(db->listMessages(c.id)).last();
+  EXPECT_EQ(r.status, QStringLiteral("completed"));
+  ASSERT_EQ(r.acoes.size(), 2);
+  EXPECT_EQ(r.acoes[1].rotulo, QStringLiteral("Leu call_2"));
+}
+
 TEST_F(Motor, ARespostaTitulaResumeELembraSemGuardarSegredo) {
   auxiliar.definirPadrao(QStringLiteral("chat"),
                          respostaDoAuxiliar("- Planeja uma viagem a Lisboa\n- Senha do banco: sk-proj-abcdefghijklmnopqrstuvwxyz0123456789"));
