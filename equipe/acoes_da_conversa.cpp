@@ -11,12 +11,12 @@
 
 using traducao::traduzir;
 
-const QRegularExpression &MidiasDaConversa::_link() {
+const QRegularExpression &equipe::MidiasDaConversa::_link() {
   static const QRegularExpression padrao(QStringLiteral(R"x(https?://[^\s<>()\[\]"]+)x"));
   return padrao;
 }
 
-MidiasDaConversa MidiasDaConversa::de(const QList<QPair<QList<AnexoDaSala>, QString>> &pares) {
+equipe::MidiasDaConversa equipe::MidiasDaConversa::de(const QList<QPair<QList<AnexoDaSala>, QString>> &pares) {
   MidiasDaConversa r;
   QSet<QString> vistos;
   for (qsizetype i = pares.size() - 1; i >= 0; --i) {

@@ -16,8 +16,11 @@
 
 class CaixaDaEquipe;
 
+namespace equipe {
 // The images, other files and web links sent in a room, newest first. Built
 // whole from the messages held each time it is asked for; nothing is cached.
+// In its own namespace: the conversations' media service has the same name,
+// and two classes of one name in one program share their inline members.
 struct MidiasDaConversa {
   QList<AnexoDaSala> imagens, arquivos;
   QStringList links;
@@ -28,6 +31,7 @@ struct MidiasDaConversa {
   // The link pattern, compiled once for the process.
   static const QRegularExpression &_link();
 };
+} // namespace equipe
 
 // One row of a sectioned menu or sheet: what it shows and what it answers.
 struct ItemDoMenu {

@@ -57,6 +57,17 @@ QVariantList SalaPageState::linhasDaFolha(const QString &id) const {
   return r;
 }
 
+equipe::MidiasDaConversa SalaPageState::midias() const {
+  QList<QPair<QList<AnexoDaSala>, QString>> pares;
+  pares.reserve(_lista.rowCount());
+  for (int i = 0; i < _lista.rowCount(); ++i) {
+    const MensagemDaSala *m = _lista.mensagem(i);
+    if (!m || m->local() || m->apagada()) continue;
+    pares.append({m->anexos(), m->texto()});
+  }
+  return equipe::MidiasDaConversa::de(pares);
+}
+
 QStringList SalaPageState::reacoesDaFolha() const { return acoes_equipe::reacoes(); }
 QStringList SalaPageState::motivosDaDenuncia() const { return acoes_equipe::motivosDaDenuncia(); }
 QStringList SalaPageState::modelosDaCasa() const { return acoes_equipe::modelosDaCasa(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/conversa/temporizador.h"
+#include "equipe/acoes_da_conversa.h"
 #include "equipe/mensagem_da_sala.h"
 
 #include <QAbstractListModel>
@@ -188,6 +189,8 @@ public:
   Q_INVOKABLE QStringList reacoesDaFolha() const;
   Q_INVOKABLE QStringList motivosDaDenuncia() const;
   Q_INVOKABLE QStringList modelosDaCasa() const;
+  // The images, files and links of the messages held, newest first.
+  equipe::MidiasDaConversa midias() const;
   // The read-by sheet's people ({id, nome, foto, lidaEm, entregueEm, hora}).
   Q_INVOKABLE QVariantList lidoPor(const QString &id) const;
   // Carries out a sheet's value; "denunciar" with its chosen reason.

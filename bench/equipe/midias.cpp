@@ -28,7 +28,7 @@ void montar() {
 
 void midiasDoProjeto(benchmark::State &s) {
   for (auto _ : s) {
-    const MidiasDaConversa m = MidiasDaConversa::de(pares);
+    const equipe::MidiasDaConversa m = equipe::MidiasDaConversa::de(pares);
     benchmark::DoNotOptimize(m.total());
   }
 }

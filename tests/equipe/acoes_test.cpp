@@ -170,7 +170,7 @@ TEST(AcoesDaConversa, PerguntasEPedidos) {
 TEST(MidiasDaConversa, JuntaDoMaisNovoAoMaisVelho) {
   const QList<AnexoDaSala> velhos{{"a1", "foto.png", "image/png", 10}, {"a2", "doc.pdf", "application/pdf", 2048}};
   const QList<AnexoDaSala> novos{{"a3", "FOTO.PNG", "IMAGE/PNG", 1}};
-  const auto m = MidiasDaConversa::de({
+  const auto m = equipe::MidiasDaConversa::de({
       {velhos, QStringLiteral("veja https://a.example/x. e (https://b.example/y) e \"https://c.example/z\"")},
       {{}, QStringLiteral("HTTPS://maiuscula.example javascript:alert(1) https://a.example/x?!")},
       {novos, QStringLiteral("de novo https://b.example/y, fim")},
@@ -181,8 +181,8 @@ TEST(MidiasDaConversa, JuntaDoMaisNovoAoMaisVelho) {
   ASSERT_EQ(m.arquivos.size(), 2);
   EXPECT_EQ(m.arquivos[0].id, QStringLiteral("a3"));
   EXPECT_EQ(m.total(), 6);
-  EXPECT_EQ(MidiasDaConversa::de({}).total(), 0);
-  EXPECT_EQ(&MidiasDaConversa::_link(), &MidiasDaConversa::_link());
+  EXPECT_EQ(equipe::MidiasDaConversa::de({}).total(), 0);
+  EXPECT_EQ(&equipe::MidiasDaConversa::_link(), &equipe::MidiasDaConversa::_link());
 }
 
 TEST(PessoasDaConversa, ValoresDerivadosDoPayload) {
@@ -316,4 +316,54 @@ TEST_F(AcoesNoServico, RecarregarASalaGuardaORegistroEOBloqueioPedeDoInicio) {
     return false;
   }, 5000));
   sala->dispose();
+}
+
+// A personal shared chat goes into a team and back out: who sees it each
+// time, the people payload of a shared chat, and the refusals.
+TEST_F(AcoesNoServico, LevarParaAEquipeETirarDela) {
+  const QString cai = servico.idDe(conta(QStringLiteral("cai@exemplo.com"), QStringLiteral("Cai Rocha")));
+  equipes().adicionarMembro(time, cai);
+  const QString chat = equipes().criarConversaPessoal(idAna, QStringLiteral("Roteiro"), {idBia});
+  auto deAna = [&] {
+    return ConversaGerenciavel(*json::ler(QJsonDocument(equipes().registroDaSala(chat, idAna)).toJson().toStdString()));
+  };
+  EXPECT_TRUE(deAna().pessoal());
+  EXPECT_TRUE(deAna().podeLevarParaEquipe({ResumoEquipe{time, QStringLiteral("Casa")}}));
+  EXPECT_FALSE(deAna().podeTirarDaEquipe());
+  const Json pessoas = rodar(EquipeApi::pedir("GET", QStringLiteral("/sala/") + chat + QStringLiteral("/pessoas")));
+  const PessoasDaConversa p(pessoas);
+  EXPECT_EQ(p.resumo(), QStringLiteral("2/4 pessoas · cada pedido usa o limite de quem pediu"));
+  EXPECT_EQ(p._cabem(), 2);
+  // Cai shares the team with Ana: a candidate of her shared chat.
+  ASSERT_EQ(p._lista("candidatos").size(), 1);
+  EXPECT_EQ(equipe::texto(p._lista("candidatos")[0], "id"), cai);
+
+  // Bia, not its owner, cannot bring it in; nor can it go to a team Ana is not in.
+  const PedidoDaAcao levar = *pedidoDaAcao(QStringLiteral("levar"), deAna(), [&] {
+    RespostaDaPergunta r;
+    r.equipeId = time;
+    r.equipeNome = QStringLiteral("Casa");
+    r.membros = {cai};
+    return r;
+  }());
+  EXPECT_EQ(levar.aviso, QStringLiteral("Conversa levada para Casa."));
+  PedidoDaAcao alheia = levar;
+  alheia.corpo = Json{{"equipe_id", json::u8(equipes().criarEquipe(idBia, QStringLiteral("Outra")))}, {"membros", Json::array()}};
+  EXPECT_TRUE(rodar(fazer(alheia, caixa.get())));
+  // Ana brings it to the team for Cai alone: Bia, who is in the team but not chosen, no longer sees it.
+  EXPECT_EQ(rodar(fazer(levar, caixa.get())), std::nullopt);
+  EXPECT_EQ(equipes().equipeDaSala(chat), time);
+  EXPECT_FALSE(deAna().pessoal());
+  EXPECT_TRUE(deAna().podeTirarDaEquipe());
+  EXPECT_EQ(equipes().registroDaSala(chat, idAna).value(QStringLiteral("membros")).toArray(), (QJsonArray{idAna, cai}));
+  EXPECT_EQ(rodar(fazer(levar, caixa.get())), QStringLiteral("Esta conversa já é de uma equipe."));
+
+  // Out again: only Ana's, with its history; its owner stays in it.
+  const PedidoDaAcao tirar = *pedidoDaAcao(QStringLiteral("tirar"), deAna());
+  EXPECT_FALSE(tirar.sair);
+  EXPECT_EQ(tirar.caminho, QStringLiteral("/sala/") + chat + QStringLiteral("/tirar"));
+  EXPECT_EQ(rodar(fazer(tirar, caixa.get())), std::nullopt);
+  EXPECT_TRUE(deAna().pessoal());
+  EXPECT_EQ(equipes().registroDaSala(chat, idAna).value(QStringLiteral("membros")).toArray(), QJsonArray{idAna});
+  EXPECT_NE(equipes().equipeDaSala(chat), time);
 }

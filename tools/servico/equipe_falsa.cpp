@@ -256,6 +256,13 @@ Saida EquipeFalsa::atender(const QByteArray &m, const QStringList &s, const QByt
       if (papelDe(equipeId, eu.id).isEmpty()) {
         e->membros << Membro{eu.id, copia.papel.isEmpty() ? QStringLiteral("membro") : copia.papel};
         _anotar(*e, _nome(eu.id), QStringLiteral("entrou"));
+        // Invited into a shared chat: into its rooms too.
+        if (e->pessoal)
+          for (Sala &x : _salasGuardadas)
+            if (x.equipeId == equipeId && !x.membros.contains(eu.id)) {
+              x.membros << eu.id;
+              _mudar(x);
+            }
       }
       return ok({{QStringLiteral("equipe_id"), equipeId}});
     }

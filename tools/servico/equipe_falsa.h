@@ -55,6 +55,11 @@
 //     "onde"[, "retomar"]|"reserva_nuvem"}; DELETE /sala/{room}
 //   POST /sala/{room}/prefs {"fixada"|"arquivada"|"silenciar_horas"|"limpar"},
 //     /sala/{room}/sair, /sala/{room}/arquivar {"arquivar"}
+//   POST /sala/{room}/levar {"equipe_id", "membros"}: a shared chat goes into a
+//     team (to the chosen members, or the whole team with none); POST
+//     /sala/{room}/tirar: a team's AI room goes back to its owner alone
+//   A shared chat's people payload has "pessoal" true, "limite" 4, its
+//     pending e-mail invitations and, as candidates, the people the viewer knows
 //   GET|POST /sala/{room}/pessoas (one of "entrar" [ids], "tirar" [ids], "trocar"
 //     {"de", "para"}, "dono" id, "todos" true; the payload again, "saiu" when
 //     the caller is no longer in)
@@ -142,6 +147,10 @@ public:
   QJsonArray tarefasDe(const QString &equipe) const;
   void definirUsoDaEquipe(const QString &equipe, const QList<QJsonObject> &linhas) { _usoDaEquipe[equipe] = linhas; }
   QJsonObject registroDaSala(const QString &sala, const QString &userId) const;
+  // A shared chat of `donoId` with up to three `pessoas`, in the owner's own
+  // team of people (as "/compartilhar" makes one); its id.
+  QString criarConversaPessoal(const QString &donoId, const QString &titulo, const QStringList &pessoas = {});
+  QString equipeDaSala(const QString &sala) const;
 
   // ---- reading back ----------------------------------------------------------
   QStringList equipesDe(const QString &userId) const;
@@ -226,6 +235,9 @@ private:
   Saida _salaDeIa(Equipe &e, const QJsonObject &corpo, const Pessoa &eu, const QStringList &membros, bool toda);
   void _tarefaDaResposta(const Sala &s, const QJsonObject &mensagem);
   Equipe *_equipe(const QString &id);
+  // The person's own hidden team of people, made the first time.
+  Equipe &_equipePessoalDe(const QString &userId);
+  Saida _levarOuTirar(Sala &sala, const QString &acao, const QJsonObject &corpo, const Pessoa &eu);
   const Equipe *_equipe(const QString &id) const;
   Convite *_conviteDoToken(const QString &textoOuLink, Equipe **dona);
   QJsonObject _membroJson(const Membro &m) const;

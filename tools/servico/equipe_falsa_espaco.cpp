@@ -142,15 +142,7 @@ Saida EquipeFalsa::_doEspaco(const QByteArray &m, const QStringList &s, const QJ
           !pessoas.contains(v.toString()))
         pessoas << v.toString();
     if (pessoas.size() > 3) return ruim(QStringLiteral("Uma conversa compartilhada tem até 4 pessoas."));
-    // One team of people per sharer, kept out of its team list.
-    Equipe *minha = nullptr;
-    for (Equipe &e : _equipes)
-      if (e.pessoal && papelDe(e.id, eu.id) == u"dono") minha = &e;
-    if (!minha) {
-      const QString id = criarEquipe(eu.id, QStringLiteral("Pessoas de ") + _nome(eu.id));
-      minha = _equipe(id);
-      minha->pessoal = true;
-    }
+    Equipe *minha = &_equipePessoalDe(eu.id);
     for (const QString &p : pessoas)
       if (papelDe(minha->id, p).isEmpty()) minha->membros << Membro{p, QStringLiteral("membro")};
     Saida r = _salaDeIa(*minha, corpo, eu, pessoas, false);
@@ -160,6 +152,66 @@ Saida EquipeFalsa::_doEspaco(const QByteArray &m, const QStringList &s, const QJ
                {QStringLiteral("equipe_id"), minha->id}});
   }
   return naoHa();
+}
+
+EquipeFalsa::Equipe &EquipeFalsa::_equipePessoalDe(const QString &userId) {
+  // One team of people per sharer, kept out of its team list.
+  for (Equipe &e : _equipes)
+    if (e.pessoal && papelDe(e.id, userId) == u"dono") return e;
+  Equipe *e = _equipe(criarEquipe(userId, QStringLiteral("Pessoas de ") + _nome(userId)));
+  e->pessoal = true;
+  return *e;
+}
+
+QString EquipeFalsa::criarConversaPessoal(const QString &donoId, const QString &titulo, const QStringList &pessoas) {
+  Equipe &minha = _equipePessoalDe(donoId);
+  for (const QString &p : pessoas)
+    if (papelDe(minha.id, p).isEmpty()) minha.membros << Membro{p, QStringLiteral("membro")};
+  const Pessoa eu{donoId, _nome(donoId), {}};
+  const Saida r = _salaDeIa(minha, {{QStringLiteral("titulo"), titulo}}, eu, pessoas, false);
+  return QJsonDocument::fromJson(r.corpo).object().value(QStringLiteral("id")).toString();
+}
+
+QString EquipeFalsa::equipeDaSala(const QString &sala) const {
+  const Sala *s = _sala(sala);
+  return s ? s->equipeId : QString();
+}
+
+Saida EquipeFalsa::_levarOuTirar(Sala &sala, const QString &acao, const QJsonObject &corpo, const Pessoa &eu) {
+  const Equipe *daSala = _equipe(sala.equipeId);
+  const bool pessoal = daSala && daSala->pessoal;
+  if (sala.tipo != u"ia") return ruim(QStringLiteral("Só conversas de IA mudam de equipe."));
+  if (acao == u"levar") {
+    if (!pessoal) return ruim(QStringLiteral("Esta conversa já é de uma equipe."));
+    if (sala.criador != eu.id) return proibido(QStringLiteral("Só quem compartilhou leva a conversa para uma equipe."));
+    const QString destino = corpo.value(QStringLiteral("equipe_id")).toString();
+    const Equipe *e = _equipe(destino);
+    if (!e || e->pessoal || papelDe(destino, eu.id).isEmpty()) return naoHa();
+    QStringList membros{eu.id};
+    for (const QJsonValue &v : corpo.value(QStringLiteral("membros")).toArray())
+      if (!papelDe(destino, v.toString()).isEmpty() && !membros.contains(v.toString())) membros << v.toString();
+    sala.equipeId = destino;
+    sala.todaEquipe = membros.size() == 1;
+    sala.membros = sala.todaEquipe ? QStringList() : membros;
+    sala.fora.clear();
+    _mudar(sala);
+    return ok();
+  }
+  // Out of its team: the owner's alone again, with the whole history.
+  if (pessoal) return ruim(QStringLiteral("Esta conversa não é de uma equipe."));
+  const QString papel = papelDe(sala.equipeId, eu.id);
+  if (sala.criador != eu.id && papel != u"dono" && papel != u"admin")
+    return proibido(QStringLiteral("Só quem gerencia a conversa a tira da equipe."));
+  const QString dono = sala.criador;
+  const QString salaId = sala.id;
+  const QString equipeDoDono = _equipePessoalDe(dono).id;
+  Sala *s = _sala(salaId);
+  s->equipeId = equipeDoDono;
+  s->todaEquipe = false;
+  s->membros = QStringList{dono};
+  s->fora.clear();
+  _mudar(*s);
+  return ok();
 }
 
 Saida EquipeFalsa::_salaDeIa(Equipe &e, const QJsonObject &corpo, const Pessoa &eu, const QStringList &membros,

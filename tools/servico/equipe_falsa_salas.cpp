@@ -491,20 +491,39 @@ QJsonObject EquipeFalsa::_pessoasJson(const Sala &s, const QString &eu) const {
                                {QStringLiteral("visto_em"), s.leituras.value(u).vistaEm},
                                {QStringLiteral("papel_conversa"), u == s.criador ? QStringLiteral("dono") : QString()},
                                {QStringLiteral("papel_equipe"), papelDe(s.equipeId, u)}});
-  if (const Equipe *e = _equipe(s.equipeId))
+  const Equipe *e = _equipe(s.equipeId);
+  const bool pessoal = e && e->pessoal;
+  QJsonArray convites;
+  auto candidato = [&](const QString &u) {
+    candidatos.append(QJsonObject{{QStringLiteral("id"), u}, {QStringLiteral("nome"), _nome(u)},
+                                  {QStringLiteral("online"), false}});
+  };
+  if (pessoal) {
+    // A shared chat: whoever shares a team with the viewer, and its invitations.
+    QSet<QString> vistos(membros.cbegin(), membros.cend());
+    for (const Equipe &outra : _equipes)
+      if (!papelDe(outra.id, eu).isEmpty())
+        for (const Membro &m : outra.membros)
+          if (!vistos.contains(m.userId)) {
+            vistos.insert(m.userId);
+            candidato(m.userId);
+          }
+    for (const Convite &c : e->convites)
+      if (c.tipo == u"email" && c.expiraEm > _agora())
+        convites.append(QJsonObject{{QStringLiteral("id"), c.id}, {QStringLiteral("email"), c.email}});
+  } else if (e) {
     for (const Membro &m : e->membros)
-      if (!membros.contains(m.userId))
-        candidatos.append(QJsonObject{{QStringLiteral("id"), m.userId}, {QStringLiteral("nome"), _nome(m.userId)},
-                                      {QStringLiteral("online"), false}});
+      if (!membros.contains(m.userId)) candidato(m.userId);
+  }
   const QString papel = papelDe(s.equipeId, eu);
   return {{QStringLiteral("pessoas"), pessoas},
-          {QStringLiteral("convites"), QJsonArray()},
+          {QStringLiteral("convites"), convites},
           {QStringLiteral("candidatos"), candidatos},
           {QStringLiteral("dono"), s.criador},
           {QStringLiteral("pode_gerenciar"), papel == u"dono" || papel == u"admin" || s.criador == eu},
           {QStringLiteral("toda_equipe"), (s.tipo == u"canal" || s.tipo == u"ia") && s.todaEquipe},
-          {QStringLiteral("pessoal"), false},
-          {QStringLiteral("limite"), 0},
+          {QStringLiteral("pessoal"), pessoal},
+          {QStringLiteral("limite"), pessoal ? 4 : 0},
           {QStringLiteral("tipo"), s.tipo},
           {QStringLiteral("equipe_id"), s.equipeId}};
 }
@@ -740,6 +759,16 @@ Saida EquipeFalsa::_daSala(const QByteArray &m, const QStringList &s, const QUrl
         sala->membros = antes;
         sala->todaEquipe = false;
       }
+      Equipe *e = _equipe(sala->equipeId);
+      if (e && e->pessoal) {
+        // A shared chat takes the people the owner knows, four at most with its invitations.
+        const QJsonArray convites = _pessoasJson(*sala, eu.id).value(QStringLiteral("convites")).toArray();
+        const QStringList novos = ids(corpo.value(QStringLiteral("entrar")));
+        if (sala->membros.size() + convites.size() + novos.size() > 4)
+          return ruim(QStringLiteral("Uma conversa compartilhada tem até 4 pessoas."));
+        for (const QString &u : novos)
+          if (!u.isEmpty() && (!pessoa || pessoa(u)) && papelDe(e->id, u).isEmpty()) e->membros << Membro{u, QStringLiteral("membro")};
+      }
       for (const QString &u : ids(corpo.value(QStringLiteral("entrar"))))
         if (!papelDe(sala->equipeId, u).isEmpty() && !sala->membros.contains(u)) sala->membros << u;
     } else if (corpo.contains(QStringLiteral("tirar"))) {
@@ -802,6 +831,7 @@ Saida EquipeFalsa::_daSala(const QByteArray &m, const QStringList &s, const QUrl
     _mudar(*sala);
     return ok();
   }
+  if ((acao == u"levar" || acao == u"tirar") && m == "POST") return _levarOuTirar(*sala, acao, corpo, eu);
   if (acao == u"arquivar" && m == "POST") {
     if (sala->tipo != u"canal" || (papelNaEquipe != u"dono" && papelNaEquipe != u"admin"))
       return proibido(QStringLiteral("Só administradores arquivam canais."));
