@@ -1,8 +1,10 @@
 #include "app/fiacao_da_equipe.h"
 
 #include "app/aplicativo.h"
+#include "data/base/traducao.h"
 
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -40,6 +42,16 @@ void ligarEquipe(Aplicativo &a) {
     if (arquivos.isEmpty()) co_return std::nullopt;
     co_return arquivos.first();
   };
+  // The room photo: one image of the types the service takes.
+  SalaNaTela::ganchos().escolherImagem = []() -> QCoro::Task<std::optional<QString>> {
+    const QStringList tipos{traducao::traduzir(QStringLiteral("Imagem")) + QStringLiteral(" (*.png *.jpg *.jpeg *.webp)")};
+    auto escolha = ControleDaTela::atual().escolherArquivos(traducao::traduzir(QStringLiteral("Mudar a foto")), tipos, true);
+    const QStringList arquivos = co_await escolha;
+    if (arquivos.isEmpty()) co_return std::nullopt;
+    co_return arquivos.first();
+  };
+  // The panel's links, already checked as web addresses.
+  SalaNaTela::ganchos().abrirNoNavegador = [](const QUrl &endereco) { return QDesktopServices::openUrl(endereco); };
   SalaNaTela::ganchos().copiar = [](const QString &texto) {
     if (QClipboard *c = QGuiApplication::clipboard()) c->setText(texto);
   };

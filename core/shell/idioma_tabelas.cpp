@@ -4229,6 +4229,19 @@ constexpr Linha linhas[] = {
      u"モデルは 2 回目の実行で得た証明で終わりませんでした。"},
     {u"O transporte não implementa tool calling.", u"The transport does not implement tool calling.",
      u"El transporte no implementa tool calling.", u"このトランスポートはツール呼び出しに対応していません。"},
+    {u"Canal", u"Channel", u"Canal", u"チャンネル"},
+    {u"Conversa de IA", u"AI conversation", u"Conversación de IA", u"AIの会話"},
+    {u"a equipe toda", u"the whole team", u"todo el equipo", u"チーム全員"},
+    {u"Silenciada", u"Muted", u"Silenciada", u"ミュート中"},
+    {u"Silenciar", u"Mute", u"Silenciar", u"ミュート"},
+    {u"Gerenciar", u"Manage", u"Gestionar", u"管理"},
+    {u"Não deu para ler esse arquivo.", u"Couldn't read that file.", u"No se pudo leer ese archivo.", u"そのファイルを読み込めませんでした。"},
+    {u"Anexo grande demais (até 4 MB).", u"Attachment too large (up to 4 MB).", u"Adjunto demasiado grande (hasta 4 MB).", u"添付ファイルが大きすぎます(4 MBまで)。"},
+    {u"Mídia, arquivos e links", u"Media, files and links", u"Multimedia, archivos y enlaces", u"メディア、ファイル、リンク"},
+    {u"Nada enviado ainda.", u"Nothing sent yet.", u"Nada enviado todavía.", u"まだ何も送信されていません。"},
+    {u"Mudar a foto", u"Change photo", u"Cambiar la foto", u"写真を変更"},
+    {u"Adicionar descrição", u"Add a description", u"Añadir descripción", u"説明を追加"},
+    {u"Essa equipe não está mais disponível. Escolha de novo.", u"That team is no longer available. Choose again.", u"Ese equipo ya no está disponible. Elige de nuevo.", u"そのチームはもう利用できません。もう一度選んでください。"},
 };
 
 } // namespace

@@ -1512,6 +1512,17 @@ TEST_F(ProgramaLigado, GanchosLigadosAgem) {
   EXPECT_TRUE(SalaNaTela::ganchos().escolherArquivo);
   EXPECT_TRUE(SalaNaTela::ganchos().copiar);
   EXPECT_TRUE(PessoasNaTela::copiar());
+  EXPECT_TRUE(SalaNaTela::ganchos().abrirNoNavegador);
+  // The room photo asks the window's picker for one image.
+  ASSERT_TRUE(SalaNaTela::ganchos().escolherImagem);
+  {
+    auto escolha = SalaNaTela::ganchos().escolherImagem();
+    EXPECT_TRUE(ControleDaTela::atual().umArquivoSo());
+    ASSERT_EQ(ControleDaTela::atual().tiposDosArquivos().size(), 1);
+    EXPECT_TRUE(ControleDaTela::atual().tiposDosArquivos()[0].endsWith(u"(*.png *.jpg *.jpeg *.webp)"));
+    ControleDaTela::atual().responderArquivos({});
+    EXPECT_EQ(rodar(std::move(escolha)), std::nullopt);
+  }
 
   // A model call's status reaches the classification and the sync texts.
   struct Caso {

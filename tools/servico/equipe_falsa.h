@@ -39,7 +39,7 @@
 //   POST /mensagem/{message}/denunciar {"motivo"} (listed in /{team}/denuncias);
 //   DELETE /mensagem/{message} (the author or a team administrator: "apagada")
 //   POST /{team}/tarefas {"titulo", "sala_id", "mensagem_id"}; GET /{team}/tarefas
-//   GET /sala/{room}/uso; GET /sala/{room}/foto (behind the key)
+//   GET /sala/{room}/uso; GET /sala/{room}/foto[/{version}] (behind the key)
 // The team space across the window (equipe_falsa_espaco.cpp):
 //   GET|POST /{team}/tarefas ({"titulo"[, "responsavel_id"]}); PATCH /tarefa/{task} {"estado"}
 //   GET|POST /{team}/memoria ({"pergunta", "resposta"[, "id"]}; "pode_editar" for

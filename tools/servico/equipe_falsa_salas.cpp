@@ -144,7 +144,8 @@ QJsonObject EquipeFalsa::_salaJson(const Sala &s, const QString &eu) const {
                                               {QStringLiteral("minha"), ultima->value(QStringLiteral("autor_id")) == eu},
                                               {QStringLiteral("quando"), ultima->value(QStringLiteral("criada_em"))}};
   if (!s.foto.isEmpty())
-    o[QStringLiteral("foto")] = QString(QStringLiteral("/v1/qb/equipe/sala/") + s.id + QStringLiteral("/foto?v=") + QString::number(s.seq));
+    // Under the base address, as a member's photo; a new path with each change.
+    o[QStringLiteral("foto")] = QString(QStringLiteral("/qb/equipe/sala/") + s.id + QStringLiteral("/foto/") + QString::number(s.seq));
   if (s.tipo == u"direta") {
     QString outro;
     for (const QString &u : membros)
@@ -739,6 +740,11 @@ Saida EquipeFalsa::_daSala(const QByteArray &m, const QStringList &s, const QUrl
     ++_seq;
     if (aoMudar) aoMudar();
     return ok();
+  }
+  // The photo's path carries its version: the same picture behind any.
+  if (s.size() == 4 && s[2] == u"foto" && m == "GET") {
+    if (sala->foto.isEmpty()) return naoHa();
+    return {200, sala->foto, sala->tipoDaFoto};
   }
   if (s.size() != 3) return naoHa();
   const QString acao = s[2];

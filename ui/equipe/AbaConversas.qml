@@ -201,6 +201,7 @@ Item {
         id: menuDaConversa
         onAviso: (texto) => aba.aviso(texto)
         onMudou: modelo.carregar()
+        onAbrirDados: (registro) => { if (registro.id) modelo.abrir(registro.id, aba.largo) }
     }
 
     component LinhaDaSala: ItemDelegate {

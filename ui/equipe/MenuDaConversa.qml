@@ -11,10 +11,11 @@ Item {
     signal mudou()
     signal saiu()
     signal extra(string valor)
-    signal abrirDados()
+    // "Dados da conversa": the holder shows the room's data (`sala` its record).
+    signal abrirDados(var sala)
     signal aviso(string texto)
-    // Actions whose screens this version lacks are left out of the menu.
-    property var fora: ["dados"]
+    // Values the holder leaves out of the menu.
+    property var fora: []
     property var _sala: ({})
     // The screen's own questions, when it has them; else the menu's.
     property PerguntasDaEquipe perguntas: proprias
@@ -36,7 +37,7 @@ Item {
     function executar(acao, sala) {
         if (acao.startsWith("extra:")) { extra(acao.substring(6)); return }
         const tipo = acoes.pergunta(acao, sala)
-        if (tipo === "dados") { abrirDados(); return }
+        if (tipo === "dados") { abrirDados(sala); return }
         if (tipo === "pessoas") { abrirPessoas(sala); return }
         if (tipo === "confirmar") {
             const c = acoes.confirmacao(acao, sala)

@@ -96,16 +96,30 @@ Rectangle {
                 FotoDaPessoa {
                     tamanho: 36
                     nome: sala._temRegistro ? sala.estado.titulo : ""
+                    caminho: sala._temRegistro ? (sala.estado.registro.foto || "") : ""
                     semente: sala.idDaSala
                     icone: !sala._temRegistro ? "\u{1F465}" : sala.estado.tipo === "canal" ? "#"
                            : sala.estado.tipo === "ia" ? "\u2728" : sala.estado.tipo === "direta" ? "" : "\u{1F465}"
                 }
-                ColumnLayout {
+                // The title block opens the conversation's data.
+                AbstractButton {
+                    id: perfil
                     objectName: "equipe-sala-perfil"
                     Layout.fillWidth: true
+                    enabled: sala._temRegistro
+                    focusPolicy: Qt.StrongFocus
+                    padding: 2
+                    Accessible.role: Accessible.Button
+                    Accessible.name: !sala._temRegistro ? "" : sala.estado.titulo + (sala.estado.subtitulo !== "" ? ", " + sala.estado.subtitulo : "")
+                    Accessible.description: sala._temRegistro && sala.estado.tipo === "direta" ? Idioma.t("Dados do contato") : Idioma.t("Dados da conversa")
+                    Accessible.onPressAction: clicked()
+                    onClicked: sala.abrirPerfil()
+                    background: Rectangle { radius: 8; color: perfil.hovered ? Tema.pairar : "transparent" }
+                    contentItem: ColumnLayout {
                     spacing: 0
                     Texto {
                         objectName: "equipe-sala-titulo"
+                        Accessible.ignored: true
                         Layout.fillWidth: true
                         text: sala._temRegistro ? sala.estado.titulo : ""
                         tamanho: 15
@@ -116,6 +130,7 @@ Rectangle {
                     }
                     Texto {
                         objectName: "equipe-sala-subtitulo"
+                        Accessible.ignored: true
                         Layout.fillWidth: true
                         visible: text !== ""
                         text: sala._temRegistro ? sala.estado.subtitulo : ""
@@ -124,6 +139,7 @@ Rectangle {
                         color: fraco ? Tema.sobreSuperficieVariante : Tema.primaria
                         elide: Text.ElideRight
                         wrapMode: Text.NoWrap
+                    }
                     }
                 }
                 Rectangle {
@@ -196,291 +212,323 @@ Rectangle {
             }
         }
 
-        // Lost access: the whole body says so.
-        ColumnLayout {
-            objectName: "equipe-sala-sem-acesso-vista"
-            visible: sala._pronta && sala.estado.semAcesso
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            spacing: 12
-            Item { Layout.fillHeight: true }
-            Texto { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: "\u{1F512}"; tamanho: 36; Accessible.ignored: true }
-            Texto {
-                objectName: "equipe-sala-sem-acesso"
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                text: Idioma.t("Você não está mais nesta conversa.")
-                tamanho: 16
-                font.weight: Font.Bold
-            }
-            Texto {
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                text: Idioma.t("Ela foi excluída, saiu da equipe ou você foi tirado dela.")
-                fraco: true
-            }
-            Botao {
-                objectName: "equipe-sala-fechar"
-                Layout.alignment: Qt.AlignHCenter
-                highlighted: true
-                text: Idioma.t("Fechar")
-                onClicked: sala.estado.fechar()
-            }
-            Item { Layout.fillHeight: true }
-        }
-
-        // The column.
-        ColumnLayout {
-            visible: !(sala._pronta && sala.estado.semAcesso)
+        // The body: the column and, from 860 px of it, the conversation panel beside.
+        RowLayout {
+            id: corpo
+            objectName: "equipe-sala-corpo"
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 0
-            Texto {
-                objectName: "equipe-sala-erro"
-                visible: sala._pronta && !sala.estado.carregou && sala.estado.erroDoLaco !== ""
-                Layout.fillWidth: true
-                Layout.margins: 12
-                horizontalAlignment: Text.AlignHCenter
-                text: sala._pronta ? sala.estado.erroDoLaco : ""
-                color: Tema.erro
-            }
-            Rectangle {
-                objectName: "equipe-fila-pausada"
-                visible: sala._temRegistro && sala.estado.pausada !== ""
-                Layout.fillWidth: true
-                implicitHeight: linhaPausada.implicitHeight + 16
-                color: Qt.rgba(Tema.aviso.r, Tema.aviso.g, Tema.aviso.b, 0.16)
-                RowLayout {
-                    id: linhaPausada
-                    anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
-                    Texto {
-                        id: textoPausada
-                        Layout.fillWidth: true
-                        text: sala._temRegistro ? sala.estado.pausada : ""
-                    }
-                    Botao {
-                        objectName: "equipe-usar-nuvem"
-                        visible: sala._temRegistro && sala.estado.podeConfigurar
-                        flat: true
-                        text: Idioma.t("Usar a nuvem")
-                        onClicked: sala.estado.configurar({ onde: "nuvem", retomar: true })
-                    }
-                }
-            }
-            Item {
+            // Lost access: the whole body says so.
+            ColumnLayout {
+                objectName: "equipe-sala-sem-acesso-vista"
+                visible: sala._pronta && sala.estado.semAcesso
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                BusyIndicator {
-                    anchors.centerIn: parent
-                    visible: !sala._temRegistro
-                    running: visible
-                    Accessible.name: Idioma.t("Carregando")
+                spacing: 12
+                Item { Layout.fillHeight: true }
+                Texto { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: "\u{1F512}"; tamanho: 36; Accessible.ignored: true }
+                Texto {
+                    objectName: "equipe-sala-sem-acesso"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: Idioma.t("Você não está mais nesta conversa.")
+                    tamanho: 16
+                    font.weight: Font.Bold
                 }
-                ListView {
-                    id: lista
-                    objectName: "equipe-sala-mensagens"
-                    anchors.fill: parent
-                    visible: sala._temRegistro
-                    clip: true
-                    spacing: 4
-                    model: sala._pronta ? sala.estado.mensagens : null
-                    // Opens at the newest and stays there while it is in view.
-                    property bool _noFim: true
-                    onMovementEnded: _noFim = atYEnd
-                    onCountChanged: if (_noFim) Qt.callLater(positionViewAtEnd) // qmllint disable type
-                    onVisibleChanged: if (visible) Qt.callLater(positionViewAtEnd) // qmllint disable type
-                    activeFocusOnTab: true
-                    Keys.onUpPressed: flick(0, 800)
-                    Keys.onDownPressed: flick(0, -800)
-                    // The menu key opens the sheet of the lowest message in view.
-                    Keys.onMenuPressed: {
-                        const i = indexAt(width / 2, contentY + height - 8)
-                        const b = i >= 0 ? itemAtIndex(i) : null
-                        if (b) b.abrirAcoes(width / 2, b.height / 2)
-                    }
-                    ScrollBar.vertical: ScrollBar {}
-                    delegate: Balao {
-                        width: lista.width
-                    }
+                Texto {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: Idioma.t("Ela foi excluída, saiu da equipe ou você foi tirado dela.")
+                    fraco: true
                 }
+                Botao {
+                    objectName: "equipe-sala-fechar"
+                    Layout.alignment: Qt.AlignHCenter
+                    highlighted: true
+                    text: Idioma.t("Fechar")
+                    onClicked: sala.estado.fechar()
+                }
+                Item { Layout.fillHeight: true }
             }
-            // The prompt queue of a shared AI room.
-            Rectangle {
-                objectName: "equipe-fila"
-                visible: sala._temRegistro && sala.estado.fila.length > 0
+
+            // The column.
+            ColumnLayout {
+                visible: !(sala._pronta && sala.estado.semAcesso)
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(170, colunaFila.implicitHeight + 12)
-                color: Tema.superficieAlta
-                Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante }
-                Flickable {
-                    anchors.fill: parent
-                    anchors.margins: 6
-                    contentHeight: colunaFila.implicitHeight
-                    clip: true
-                    Column {
-                        id: colunaFila
-                        width: parent.width
-                        spacing: 2
+                Layout.fillHeight: true
+                spacing: 0
+                Texto {
+                    objectName: "equipe-sala-erro"
+                    visible: sala._pronta && !sala.estado.carregou && sala.estado.erroDoLaco !== ""
+                    Layout.fillWidth: true
+                    Layout.margins: 12
+                    horizontalAlignment: Text.AlignHCenter
+                    text: sala._pronta ? sala.estado.erroDoLaco : ""
+                    color: Tema.erro
+                }
+                Rectangle {
+                    objectName: "equipe-fila-pausada"
+                    visible: sala._temRegistro && sala.estado.pausada !== ""
+                    Layout.fillWidth: true
+                    implicitHeight: linhaPausada.implicitHeight + 16
+                    color: Qt.rgba(Tema.aviso.r, Tema.aviso.g, Tema.aviso.b, 0.16)
+                    RowLayout {
+                        id: linhaPausada
+                        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 12 }
                         Texto {
-                            text: Idioma.t("Fila de pedidos") + " · " + Idioma.t("a IA responde um de cada vez")
-                            color: Tema.primaria
-                            tamanho: 12
-                            font.weight: Font.DemiBold
+                            id: textoPausada
+                            Layout.fillWidth: true
+                            text: sala._temRegistro ? sala.estado.pausada : ""
                         }
-                        Repeater {
-                            model: sala._temRegistro ? sala.estado.fila : []
-                            delegate: RowLayout {
-                                required property var modelData
-                                objectName: "equipe-fila-" + modelData.id
-                                width: colunaFila.width
-                                spacing: 8
-                                Accessible.role: Accessible.ListItem
-                                Accessible.name: modelData.titulo + ", " + modelData.subtitulo
-                                BusyIndicator {
-                                    visible: modelData.rodando
-                                    running: visible
-                                    implicitWidth: 18
-                                    implicitHeight: 18
-                                }
-                                Rectangle {
-                                    visible: !modelData.rodando
-                                    width: 18; height: 18; radius: 9
-                                    color: Tema.contornoVariante
-                                    Label { anchors.centerIn: parent; text: modelData.posicao; font.pixelSize: Tema.tamanho(10); color: Tema.sobreSuperficie }
-                                }
-                                ColumnLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 0
-                                    Texto { Layout.fillWidth: true; text: modelData.titulo; elide: Text.ElideRight; wrapMode: Text.NoWrap }
-                                    Texto { text: Idioma.t(modelData.subtitulo); fraco: true; tamanho: 11 }
-                                }
-                                Botao {
-                                    objectName: "equipe-cancelar-" + modelData.id
-                                    visible: modelData.podeCancelar
-                                    flat: true
-                                    text: Idioma.t("Cancelar")
-                                    onClicked: sala.estado.cancelarNaFila(modelData.id)
+                        Botao {
+                            objectName: "equipe-usar-nuvem"
+                            visible: sala._temRegistro && sala.estado.podeConfigurar
+                            flat: true
+                            text: Idioma.t("Usar a nuvem")
+                            onClicked: sala.estado.configurar({ onde: "nuvem", retomar: true })
+                        }
+                    }
+                }
+                Item {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        visible: !sala._temRegistro
+                        running: visible
+                        Accessible.name: Idioma.t("Carregando")
+                    }
+                    ListView {
+                        id: lista
+                        objectName: "equipe-sala-mensagens"
+                        anchors.fill: parent
+                        visible: sala._temRegistro
+                        clip: true
+                        spacing: 4
+                        model: sala._pronta ? sala.estado.mensagens : null
+                        // Opens at the newest and stays there while it is in view.
+                        property bool _noFim: true
+                        onMovementEnded: _noFim = atYEnd
+                        onCountChanged: if (_noFim) Qt.callLater(positionViewAtEnd) // qmllint disable type
+                        onVisibleChanged: if (visible) Qt.callLater(positionViewAtEnd) // qmllint disable type
+                        activeFocusOnTab: true
+                        Keys.onUpPressed: flick(0, 800)
+                        Keys.onDownPressed: flick(0, -800)
+                        // The menu key opens the sheet of the lowest message in view.
+                        Keys.onMenuPressed: {
+                            const i = indexAt(width / 2, contentY + height - 8)
+                            const b = i >= 0 ? itemAtIndex(i) : null
+                            if (b) b.abrirAcoes(width / 2, b.height / 2)
+                        }
+                        ScrollBar.vertical: ScrollBar {}
+                        delegate: Balao {
+                            width: lista.width
+                        }
+                    }
+                }
+                // The prompt queue of a shared AI room.
+                Rectangle {
+                    objectName: "equipe-fila"
+                    visible: sala._temRegistro && sala.estado.fila.length > 0
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.min(170, colunaFila.implicitHeight + 12)
+                    color: Tema.superficieAlta
+                    Rectangle { width: parent.width; height: 1; color: Tema.contornoVariante }
+                    Flickable {
+                        anchors.fill: parent
+                        anchors.margins: 6
+                        contentHeight: colunaFila.implicitHeight
+                        clip: true
+                        Column {
+                            id: colunaFila
+                            width: parent.width
+                            spacing: 2
+                            Texto {
+                                text: Idioma.t("Fila de pedidos") + " · " + Idioma.t("a IA responde um de cada vez")
+                                color: Tema.primaria
+                                tamanho: 12
+                                font.weight: Font.DemiBold
+                            }
+                            Repeater {
+                                model: sala._temRegistro ? sala.estado.fila : []
+                                delegate: RowLayout {
+                                    required property var modelData
+                                    objectName: "equipe-fila-" + modelData.id
+                                    width: colunaFila.width
+                                    spacing: 8
+                                    Accessible.role: Accessible.ListItem
+                                    Accessible.name: modelData.titulo + ", " + modelData.subtitulo
+                                    BusyIndicator {
+                                        visible: modelData.rodando
+                                        running: visible
+                                        implicitWidth: 18
+                                        implicitHeight: 18
+                                    }
+                                    Rectangle {
+                                        visible: !modelData.rodando
+                                        width: 18; height: 18; radius: 9
+                                        color: Tema.contornoVariante
+                                        Label { anchors.centerIn: parent; text: modelData.posicao; font.pixelSize: Tema.tamanho(10); color: Tema.sobreSuperficie }
+                                    }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 0
+                                        Texto { Layout.fillWidth: true; text: modelData.titulo; elide: Text.ElideRight; wrapMode: Text.NoWrap }
+                                        Texto { text: Idioma.t(modelData.subtitulo); fraco: true; tamanho: 11 }
+                                    }
+                                    Botao {
+                                        objectName: "equipe-cancelar-" + modelData.id
+                                        visible: modelData.podeCancelar
+                                        flat: true
+                                        text: Idioma.t("Cancelar")
+                                        onClicked: sala.estado.cancelarNaFila(modelData.id)
+                                    }
                                 }
                             }
                         }
                     }
                 }
-            }
-            // The attachment chips.
-            Flow {
-                objectName: "equipe-anexos"
-                visible: sala._pronta && sala.estado.anexosPendentes.length > 0
-                Layout.fillWidth: true
-                Layout.margins: 8
-                spacing: 6
-                Repeater {
-                    model: sala._pronta ? sala.estado.anexosPendentes : []
-                    delegate: Rectangle {
-                        required property string modelData
-                        required property int index
-                        radius: 12
-                        height: 26
-                        width: linhaChip.implicitWidth + 16
-                        color: Tema.superficieAlta
-                        border.color: Tema.contornoVariante
-                        Row {
-                            id: linhaChip
-                            anchors.centerIn: parent
-                            spacing: 4
-                            Label { text: modelData; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); anchors.verticalCenter: parent.verticalCenter; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                            ToolButton {
-                                text: "\u00D7"
-                                implicitHeight: 22
-                                implicitWidth: 22
-                                Accessible.name: Idioma.t("Tirar anexo")
-                                Accessible.onPressAction: clicked()
-                                onClicked: sala.estado.tirarAnexo(index)
-                            }
-                        }
-                    }
-                }
-            }
-            // The answered message, above the composer.
-            Rectangle {
-                objectName: "equipe-respondendo"
-                visible: sala._pronta && sala.estado.respondendoA !== ""
-                Layout.fillWidth: true
-                implicitHeight: linhaDaResposta.implicitHeight + 12
-                color: Tema.superficieAlta
-                RowLayout {
-                    id: linhaDaResposta
-                    anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 12; rightMargin: 6 }
-                    Rectangle { width: 3; Layout.fillHeight: true; color: Tema.primaria }
-                    Texto {
-                        Layout.fillWidth: true
-                        text: Idioma.t("Respondendo") + ": " + (sala._pronta ? sala.estado.respondendoA : "")
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                        fraco: true
-                    }
-                    BotaoIcone {
-                        objectName: "equipe-respondendo-limpar"
-                        text: "\u00D7"
-                        dica: Idioma.t("Não responder")
-                        onClicked: sala.estado.limparResposta()
-                    }
-                }
-            }
-            // The composer.
-            Rectangle {
-                Layout.fillWidth: true
-                implicitHeight: linhaDoCompositor.implicitHeight + 16
-                color: Tema.barraDoApp
-                RowLayout {
-                    id: linhaDoCompositor
-                    anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 8 }
+                // The attachment chips.
+                Flow {
+                    objectName: "equipe-anexos"
+                    visible: sala._pronta && sala.estado.anexosPendentes.length > 0
+                    Layout.fillWidth: true
+                    Layout.margins: 8
                     spacing: 6
-                    BotaoIcone {
-                        objectName: "equipe-anexar"
-                        text: "\u{1F4CE}"
-                        dica: Idioma.t("Anexar")
-                        onClicked: sala.estado.anexar()
-                    }
-                    BotaoIcone {
-                        objectName: "equipe-mencionar"
-                        text: "@"
-                        dica: Idioma.t("Mencionar")
-                        onClicked: mencoes.open()
-                    }
-                    ScrollView {
-                        Layout.fillWidth: true
-                        Layout.maximumHeight: 6 * 20 + 16
-                        TextArea {
-                            id: compositor
-                            objectName: "equipe-compositor"
-                            placeholderText: sala._temRegistro && sala.estado.ehIa ? Idioma.t("Pedido para a IA (entra na fila)")
-                                                                                : Idioma.t("Mensagem (@ para mencionar)")
-                            wrapMode: TextEdit.Wrap
-                            font.family: Tema.familia
-                            font.pixelSize: Tema.tamanho(14)
-                            color: Tema.sobreSuperficie
-                            Accessible.name: placeholderText
-                            text: sala._pronta ? sala.estado.texto : ""
-                            onTextChanged: if (sala._pronta && text !== sala.estado.texto) sala.estado.texto = text
-                            Keys.onReturnPressed: (e) => {
-                                if (e.modifiers === Qt.NoModifier) sala.estado.enviar()
-                                else e.accepted = false
-                            }
-                            Keys.onEnterPressed: (e) => {
-                                if (e.modifiers === Qt.KeypadModifier || e.modifiers === Qt.NoModifier) sala.estado.enviar()
-                                else e.accepted = false
+                    Repeater {
+                        model: sala._pronta ? sala.estado.anexosPendentes : []
+                        delegate: Rectangle {
+                            required property string modelData
+                            required property int index
+                            radius: 12
+                            height: 26
+                            width: linhaChip.implicitWidth + 16
+                            color: Tema.superficieAlta
+                            border.color: Tema.contornoVariante
+                            Row {
+                                id: linhaChip
+                                anchors.centerIn: parent
+                                spacing: 4
+                                Label { text: modelData; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); anchors.verticalCenter: parent.verticalCenter; Accessible.role: Accessible.StaticText; Accessible.name: text }
+                                ToolButton {
+                                    text: "\u00D7"
+                                    implicitHeight: 22
+                                    implicitWidth: 22
+                                    Accessible.name: Idioma.t("Tirar anexo")
+                                    Accessible.onPressAction: clicked()
+                                    onClicked: sala.estado.tirarAnexo(index)
+                                }
                             }
                         }
                     }
-                    Botao {
-                        objectName: "equipe-enviar"
-                        highlighted: true
-                        text: "\u2191"
-                        Accessible.name: Idioma.t("Enviar")
-                        ToolTip.visible: hovered
-                        ToolTip.text: Idioma.t("Enviar")
-                        onClicked: sala.estado.enviar()
+                }
+                // The answered message, above the composer.
+                Rectangle {
+                    objectName: "equipe-respondendo"
+                    visible: sala._pronta && sala.estado.respondendoA !== ""
+                    Layout.fillWidth: true
+                    implicitHeight: linhaDaResposta.implicitHeight + 12
+                    color: Tema.superficieAlta
+                    RowLayout {
+                        id: linhaDaResposta
+                        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 12; rightMargin: 6 }
+                        Rectangle { width: 3; Layout.fillHeight: true; color: Tema.primaria }
+                        Texto {
+                            Layout.fillWidth: true
+                            text: Idioma.t("Respondendo") + ": " + (sala._pronta ? sala.estado.respondendoA : "")
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                            fraco: true
+                        }
+                        BotaoIcone {
+                            objectName: "equipe-respondendo-limpar"
+                            text: "\u00D7"
+                            dica: Idioma.t("Não responder")
+                            onClicked: sala.estado.limparResposta()
+                        }
                     }
+                }
+                // The composer.
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: linhaDoCompositor.implicitHeight + 16
+                    color: Tema.barraDoApp
+                    RowLayout {
+                        id: linhaDoCompositor
+                        anchors { left: parent.left; right: parent.right; verticalCenter: parent.verticalCenter; margins: 8 }
+                        spacing: 6
+                        BotaoIcone {
+                            objectName: "equipe-anexar"
+                            text: "\u{1F4CE}"
+                            dica: Idioma.t("Anexar")
+                            onClicked: sala.estado.anexar()
+                        }
+                        BotaoIcone {
+                            objectName: "equipe-mencionar"
+                            text: "@"
+                            dica: Idioma.t("Mencionar")
+                            onClicked: mencoes.open()
+                        }
+                        ScrollView {
+                            Layout.fillWidth: true
+                            Layout.maximumHeight: 6 * 20 + 16
+                            TextArea {
+                                id: compositor
+                                objectName: "equipe-compositor"
+                                placeholderText: sala._temRegistro && sala.estado.ehIa ? Idioma.t("Pedido para a IA (entra na fila)")
+                                                                                    : Idioma.t("Mensagem (@ para mencionar)")
+                                wrapMode: TextEdit.Wrap
+                                font.family: Tema.familia
+                                font.pixelSize: Tema.tamanho(14)
+                                color: Tema.sobreSuperficie
+                                Accessible.name: placeholderText
+                                text: sala._pronta ? sala.estado.texto : ""
+                                onTextChanged: if (sala._pronta && text !== sala.estado.texto) sala.estado.texto = text
+                                Keys.onReturnPressed: (e) => {
+                                    if (e.modifiers === Qt.NoModifier) sala.estado.enviar()
+                                    else e.accepted = false
+                                }
+                                Keys.onEnterPressed: (e) => {
+                                    if (e.modifiers === Qt.KeypadModifier || e.modifiers === Qt.NoModifier) sala.estado.enviar()
+                                    else e.accepted = false
+                                }
+                            }
+                        }
+                        Botao {
+                            objectName: "equipe-enviar"
+                            highlighted: true
+                            text: "\u2191"
+                            Accessible.name: Idioma.t("Enviar")
+                            ToolTip.visible: hovered
+                            ToolTip.text: Idioma.t("Enviar")
+                            onClicked: sala.estado.enviar()
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                visible: painelAoLado.visible
+                Layout.fillHeight: true
+                implicitWidth: 1
+                color: Tema.contornoVariante
+            }
+            Loader {
+                id: painelAoLado
+                active: sala._painelAoLado
+                visible: active
+                Layout.fillHeight: true
+                Layout.preferredWidth: Math.max(320, Math.min(400, corpo.width * 0.34))
+                sourceComponent: PainelDaConversa {
+                    objectName: "painel-" + doPainel.id
+                    comFechar: true
+                    sala: doPainel.registro
+                    estadoDaSala: doPainel.estado
+                    perguntas: perguntasDaSala
+                    onFechar: doPainel.fechar()
+                    onAcao: (nome) => menuDaConversa.executar(nome, doPainel.registro)
+                    onAviso: (texto) => barra.mostrar(texto)
+                    onMudou: doPainel.estado.recarregar()
                 }
             }
         }
@@ -681,6 +729,30 @@ Rectangle {
 
     // ---- the message sheet, the room menu and their questions ----
     readonly property bool _estreita: Window.window ? Window.window.width < 600 : false
+    // The side panel: opened by the title, shown only while the body is 860 px wide.
+    property bool _painelAberto: false
+    readonly property bool _painelAoLado: _painelAberto && _temRegistro && !estado.semAcesso && corpo.width >= 860
+    // What the panel reads: its own `sala` hides the page's id.
+    QtObject {
+        id: doPainel
+        readonly property string id: sala.idDaSala
+        readonly property var registro: sala._pronta ? sala.estado.registro : ({})
+        readonly property var estado: sala.estado // qmllint disable
+        function fechar() { sala._painelAberto = false }
+    }
+    // The title: the panel beside the room from 860 px of its body, the sheet below.
+    function abrirPerfil() {
+        if (!_temRegistro) return
+        if (corpo.width >= 860) {
+            _painelAberto = !_painelAberto
+            return
+        }
+        const f = folhaDoPainel.popup()
+        f.sala = estado.registro
+        f.estadoDaSala = estado
+        f.perguntas = perguntasDaSala
+        f.open()
+    }
     property string _mensagemDaFolha: ""
     property string _textoDaFolha: ""
     function abrirAcoesDaMensagem(origem, px, py, id, texto) {
@@ -756,8 +828,30 @@ Rectangle {
         perguntas: perguntasDaSala
         onAviso: (texto) => barra.mostrar(texto)
         onMudou: sala.estado.recarregar()
-        onSaiu: sala.estado.fechar()
+        onSaiu: {
+            if (folhaDoPainel.active) folhaDoPainel.popup().close()
+            sala.estado.fechar()
+        }
+        onAbrirDados: sala.abrirPerfil()
         onExtra: (valor) => { if (valor === "uso") sala.mostrarUso() }
+    }
+    // The panel as a sheet: it follows the room's record as the room reloads it.
+    SobDemanda {
+        id: folhaDoPainel
+        sourceComponent: FolhaDoPainel {
+            objectName: "equipe-folha-perfil"
+            onAcao: (nome) => menuDaConversa.executar(nome, doPainel.registro)
+            onAviso: (texto) => barra.mostrar(texto)
+            onMudou: doPainel.estado.recarregar()
+        }
+    }
+    Connections {
+        target: sala.estado
+        enabled: folhaDoPainel.active
+        function onMudou() {
+            const f = folhaDoPainel.popup()
+            if (f.opened && sala.estado.carregou) f.sala = sala.estado.registro
+        }
     }
     SobDemanda {
         id: folhaDaMensagem

@@ -165,5 +165,9 @@ Item {
     MenuDaConversa {
         id: menuDaConversa
         onAviso: (texto) => secao.aviso(texto)
+        // The row's open action.
+        onAbrirDados: (registro) => {
+            if (registro.id) secao.abrir({ id: registro.id, equipeId: registro.equipe_id || "" })
+        }
     }
 }

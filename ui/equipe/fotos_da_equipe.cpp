@@ -37,6 +37,13 @@ QString FotosDaEquipe::endereco(const QString &foto) const {
   return QStringLiteral("image://equipe-foto/") + QString::fromLatin1(QUrl::toPercentEncoding(foto));
 }
 
+QString FotosDaEquipe::miniatura(const QString &sala, const QString &anexo) const {
+  const auto c = EquipeApi::credencialEmCache();
+  if (!c || sala.isEmpty() || anexo.isEmpty() || EquipeApi::enderecoDoAnexo(c->baseUrl, sala, anexo).isEmpty()) return {};
+  return QStringLiteral("image://equipe-foto/anexo/") + QString::fromLatin1(QUrl::toPercentEncoding(sala)) + u'/' +
+         QString::fromLatin1(QUrl::toPercentEncoding(anexo));
+}
+
 namespace {
 
 class RespostaDaFoto : public QQuickImageResponse {
@@ -54,16 +61,21 @@ private:
   QString _erro;
 };
 
-QCoro::Task<void> buscar(QString foto, QSize pedido, QPointer<RespostaDaFoto> resposta) {
+// `anexo`: a room attachment {sala, id}, drawn square; else a photo's path.
+QCoro::Task<void> buscar(QString foto, QSize pedido, QPointer<RespostaDaFoto> resposta, QStringList anexo) {
   QImage imagem;
   try {
     const auto c = EquipeApi::credencialEmCache();
-    const QUrl url = c ? EquipeApi::enderecoNoServico(c->baseUrl, foto) : QUrl();
+    QUrl url;
+    if (c && anexo.size() == 2) url = EquipeApi::enderecoDoAnexo(c->baseUrl, anexo[0], anexo[1]);
+    else if (c && anexo.isEmpty()) url = EquipeApi::enderecoNoServico(c->baseUrl, foto);
+    const bool quadrada = !anexo.isEmpty();
     if (c && !url.isEmpty()) {
       auto busca = EquipeApi::buscarComChave(*c, url, FotosDaEquipe::kTetoDaFoto);
       const QByteArray bytes = co_await busca;
-      auto decodificacao = QtConcurrent::run([bytes, pedido] {
+      auto decodificacao = QtConcurrent::run([bytes, pedido, quadrada] {
         const QImage lida = ProvedorDeFotosDaEquipe::decodificar(bytes, pedido);
+        if (quadrada) return lida;
         const int lado = pedido.isValid() ? std::min(pedido.width(), pedido.height()) : std::min(lida.width(), lida.height());
         return lida.isNull() ? lida : ProvedorDeFotosDaEquipe::emCirculo(lida, lado);
       });
@@ -83,9 +95,17 @@ QCoro::Task<void> buscar(QString foto, QSize pedido, QPointer<RespostaDaFoto> re
 QQuickImageResponse *ProvedorDeFotosDaEquipe::requestImageResponse(const QString &id, const QSize &requestedSize) {
   auto *resposta = new RespostaDaFoto;
   const QPointer<RespostaDaFoto> p(resposta);
-  const QString foto = QUrl::fromPercentEncoding(id.toLatin1());
+  QStringList anexo;
+  QString foto;
+  if (id.startsWith(u"anexo/")) {
+    for (const QString &parte : id.mid(6).split(u'/')) anexo << QUrl::fromPercentEncoding(parte.toLatin1());
+    if (anexo.size() != 2) anexo = {QString()};
+  } else {
+    foto = QUrl::fromPercentEncoding(id.toLatin1());
+  }
   // The key, the shared client and the cache live on the UI thread.
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [foto, requestedSize, p] { buscar(foto, requestedSize, p); },
+  QMetaObject::invokeMethod(QCoreApplication::instance(),
+                            [foto, requestedSize, p, anexo] { buscar(foto, requestedSize, p, anexo); },
                             Qt::QueuedConnection);
   return resposta;
 }

@@ -27,6 +27,9 @@ public:
   Q_INVOKABLE QString corDe(const QString &semente) const;
   Q_INVOKABLE QString inicial(const QString &nome) const;
   Q_INVOKABLE QString endereco(const QString &foto) const;
+  // A room attachment's thumbnail (square, cropped to fill); empty while
+  // no key is cached, so the placeholder shows.
+  Q_INVOKABLE QString miniatura(const QString &sala, const QString &anexo) const;
 
   static constexpr qint64 kTetoDaFoto = 4 << 20;
   static constexpr int kLadoMaximo = 8192;

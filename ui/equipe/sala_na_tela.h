@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QUrl>
 #include <QPointer>
 #include <QQmlParserStatus>
 #include <QString>
@@ -49,6 +50,10 @@ public:
     std::function<void(const QString &chave)> abrirPagina;
     // The system clipboard ("Copiar" of a message).
     std::function<void(const QString &texto)> copiar;
+    // The picker of one room photo (png, jpeg or webp).
+    std::function<QCoro::Task<std::optional<QString>>()> escolherImagem;
+    // The browser, for the conversation panel's links.
+    std::function<bool(const QUrl &)> abrirNoNavegador;
   };
   static Ganchos &ganchos();
 

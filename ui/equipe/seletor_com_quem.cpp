@@ -21,24 +21,50 @@ QList<ResumoEquipe> SeletorComQuemNaTela::_ativas() const {
 QString SeletorComQuemNaTela::_eu() const { return EquipeApi::contaId().value_or(QString()); }
 
 void SeletorComQuemNaTela::iniciar() {
+  // The picker is kept between openings: each starts afresh.
+  const int abertura = ++_abertura;
+  _encerrado = false;
+  _escolhida.reset();
+  _marcados.clear();
+  _emails.clear();
+  _conhecidos.clear();
+  _membros.clear();
+  _erro.clear();
+  _destino.reset();
   const QList<ResumoEquipe> ativas = _ativas();
   if (!_soEquipe && (!_preferirEquipe || ativas.isEmpty()))
     _escolhida = QStringLiteral("pessoal");
   else if (!ativas.isEmpty())
     _escolhida = QStringLiteral("eq:") + ativas.first().id + QStringLiteral(":todos");
+  if (!_aoMudarAsEquipes)
+    _aoMudarAsEquipes = connect(estado ? estado : &EquipeEstado::instance(), &EquipeEstado::mudou, this, [this] {
+      if (_encerrado) return;
+      _conferirEquipe();
+      Q_EMIT mudou();
+    });
   Q_EMIT mudou();
   if (_soEquipe) return;
   std::weak_ptr<bool> vivo = _vivo;
-  [](SeletorComQuemNaTela *eu, std::weak_ptr<bool> vivo) -> QCoro::Task<void> {
+  [](SeletorComQuemNaTela *eu, std::weak_ptr<bool> vivo, int abertura) -> QCoro::Task<void> {
     try {
       auto pedido = EquipeApi::pedir("GET", QStringLiteral("/conhecidos"));
       const Json r = co_await pedido;
-      if (vivo.expired() || eu->_encerrado) co_return;
+      if (vivo.expired() || eu->_encerrado || eu->_abertura != abertura) co_return;
       eu->_conhecidos = equipe::mapas(r, "data");
       Q_EMIT eu->mudou();
     } catch (...) {
     }
-  }(this, vivo);
+  }(this, vivo, abertura);
+}
+
+void SeletorComQuemNaTela::_conferirEquipe() {
+  if (!_escolhida || !_escolhida->startsWith(u"eq:")) return;
+  const QString id = _escolhida->section(u':', 1, 1);
+  for (const ResumoEquipe &e : _ativas())
+    if (e.id == id) return;
+  _escolhida.reset();
+  _marcados.clear();
+  _erro = traduzido(QStringLiteral("Essa equipe não está mais disponível. Escolha de novo."));
 }
 
 QVariantMap SeletorComQuemNaTela::_pessoa(const Json &p, bool limitada) const {
@@ -119,18 +145,18 @@ void SeletorComQuemNaTela::escolher(const QString &valor) {
 void SeletorComQuemNaTela::_carregarMembros(const QString &equipeId) {
   if (equipeId.isEmpty() || _membros.contains(equipeId)) return;
   std::weak_ptr<bool> vivo = _vivo;
-  [](SeletorComQuemNaTela *eu, std::weak_ptr<bool> vivo, QString id) -> QCoro::Task<void> {
+  [](SeletorComQuemNaTela *eu, std::weak_ptr<bool> vivo, QString id, int abertura) -> QCoro::Task<void> {
     try {
       auto pedido = membrosDaEquipe(id);
       const QList<Json> membros = co_await pedido;
-      if (vivo.expired() || eu->_encerrado) co_return;
+      if (vivo.expired() || eu->_encerrado || eu->_abertura != abertura) co_return;
       eu->_membros.insert(id, membros);
     } catch (...) {
-      if (vivo.expired() || eu->_encerrado) co_return;
+      if (vivo.expired() || eu->_encerrado || eu->_abertura != abertura) co_return;
       eu->_erro = textoDoErroDaEquipe(std::current_exception());
     }
     Q_EMIT eu->mudou();
-  }(this, vivo, equipeId);
+  }(this, vivo, equipeId, _abertura);
 }
 
 void SeletorComQuemNaTela::marcar(const QString &id, bool marcado) {
@@ -176,7 +202,7 @@ QVariantMap SeletorComQuemNaTela::confirmar() {
       if (e.id == id) equipe = e;
     // The team left the list while the picker was open: ask again.
     if (!equipe) {
-      _escolhida.reset();
+      _conferirEquipe();
       Q_EMIT mudou();
       return {};
     }

@@ -54,7 +54,10 @@ public:
   // emails}); empty while it must stay open.
   Q_INVOKABLE QVariantMap confirmar();
   // Closed: late answers change nothing.
-  Q_INVOKABLE void encerrar() { _encerrado = true; }
+  Q_INVOKABLE void encerrar() {
+    _encerrado = true;
+    ++_abertura;
+  }
 
   std::optional<acoes_equipe::DestinoDoCompartilhar> destino() const { return _destino; }
   static acoes_equipe::DestinoDoCompartilhar destinoDe(const QVariantMap &m);
@@ -70,8 +73,14 @@ private:
   QString _eu() const;
   void _carregarMembros(const QString &equipeId);
   QVariantMap _pessoa(const Json &p, bool limitada) const;
+  // The chosen team left the active ones: the choice goes, and the error says so.
+  void _conferirEquipe();
 
   bool _soEquipe = false, _preferirEquipe = false, _encerrado = false;
+  // Each opening's answers are its own: one that comes after the picker
+  // closed, or opened again, is dropped.
+  int _abertura = 0;
+  QMetaObject::Connection _aoMudarAsEquipes;
   std::optional<QString> _escolhida;
   QStringList _marcados;
   QStringList _emails;

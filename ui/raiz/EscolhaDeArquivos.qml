@@ -3,11 +3,14 @@ import QtQuick.Dialogs
 import Vexora.Comum
 import Vexora.Raiz
 
-// The files picker of the composer's attachments.
+// The files picker: the composer's attachments (every type, several), or a
+// request's own type groups and a single file.
 FileDialog {
     objectName: "escolhaDeArquivos"
-    fileMode: FileDialog.OpenFiles
-    nameFilters: [Idioma.t("Arquivos") + " (*)"]
+    property var tipos: []
+    property bool umSo: false
+    fileMode: umSo ? FileDialog.OpenFile : FileDialog.OpenFiles
+    nameFilters: tipos.length > 0 ? tipos : [Idioma.t("Arquivos") + " (*)"]
     onAccepted: ControleDaTela.responderArquivos(selectedFiles)
     onRejected: ControleDaTela.responderArquivos([])
 }

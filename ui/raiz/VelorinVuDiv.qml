@@ -290,6 +290,8 @@ Item {
             const dialogo = escolhaDeArquivos.popup()
             dialogo.title = titulo
             dialogo.currentFolder = ControleDaTela.pastaInicial()
+            dialogo.tipos = ControleDaTela.tiposDosArquivos()
+            dialogo.umSo = ControleDaTela.umArquivoSo()
             dialogo.open()
         }
         function onPedirOndeSalvar(titulo: string) {

@@ -107,7 +107,9 @@ void ControleDaTela::responderPasta(const QUrl &pasta) {
   Q_EMIT pastaRespondida(pasta.isLocalFile() ? pasta.toLocalFile() : QString());
 }
 
-QCoro::Task<QStringList> ControleDaTela::escolherArquivos(QString titulo) {
+QCoro::Task<QStringList> ControleDaTela::escolherArquivos(QString titulo, QStringList tipos, bool umSo) {
+  _tiposDosArquivos = tipos;
+  _umArquivoSo = umSo;
   Q_EMIT pedirArquivos(titulo);
   const auto arquivos = co_await ProximoSinal(this, &ControleDaTela::arquivosRespondidos);
   co_return arquivos.value_or(QStringList());

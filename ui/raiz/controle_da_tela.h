@@ -82,10 +82,14 @@ public:
   // confirm button ("Escolher pasta" when none).
   QCoro::Task<std::optional<QString>> escolherPasta(QString titulo, QString inicial = {}, QString confirmar = {});
   Q_INVOKABLE void responderPasta(const QUrl &pasta);
-  // The files picker (several at once, every type): the chosen paths, or
-  // none when it was dismissed.
-  QCoro::Task<QStringList> escolherArquivos(QString titulo);
+  // The files picker: the chosen paths, or none when it was dismissed.
+  // Several at once of every type, unless `tipos` names its type groups
+  // ("Imagem (*.png *.jpg)"), and `umSo` asks for a single file.
+  QCoro::Task<QStringList> escolherArquivos(QString titulo, QStringList tipos = {}, bool umSo = false);
   Q_INVOKABLE void responderArquivos(const QList<QUrl> &arquivos);
+  // The open request's type groups (empty: every file) and whether it takes one file.
+  Q_INVOKABLE QStringList tiposDosArquivos() const { return _tiposDosArquivos; }
+  Q_INVOKABLE bool umArquivoSo() const { return _umArquivoSo; }
   // The save picker: the chosen path, or none when dismissed. It suggests
   // the file name in the downloads folder and offers one file type (its
   // label and extension).
@@ -147,4 +151,6 @@ private:
   QString _pagina;
   QString _pastaPedida, _rotuloPedido;
   QString _sugestao, _tipo, _extensao;
+  QStringList _tiposDosArquivos;
+  bool _umArquivoSo = false;
 };

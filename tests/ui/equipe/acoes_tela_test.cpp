@@ -10,6 +10,9 @@
 #include "ui/raiz_na_tela.h"
 
 #include <QAccessible>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
@@ -381,6 +384,215 @@ TEST_P(TelaDasAcoes, PessoasDaConversa) {
   ASSERT_TRUE(clicar(QStringLiteral("equipe-confirmar")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return equipes().registroDaSala(grupo, idAna).value(QStringLiteral("membros")).toArray().size() == 1; }, 5000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !item(QStringLiteral("pessoas-linha-") + idBia); }, 5000));
+}
+
+// A PNG of one colour, as bytes.
+static QByteArray png(QColor cor, int lado = 40) {
+  QImage i(lado, lado, QImage::Format_RGB32);
+  i.fill(cor);
+  QByteArray b;
+  QBuffer buf(&b);
+  buf.open(QIODevice::WriteOnly);
+  i.save(&buf, "PNG");
+  return b;
+}
+
+TEST_P(TelaDasAcoes, PainelDaConversaAoLadoEComoFolha) {
+  const QString grupo = equipes().criarSala(time, idAna, QStringLiteral("grupo"), QStringLiteral("Dupla"), {idBia});
+  equipes().postar(grupo, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("o plano")},
+                                             {QStringLiteral("anexos"), QJsonArray{
+                                                  QJsonObject{{QStringLiteral("nome"), QStringLiteral("mapa.png")},
+                                                              {QStringLiteral("tipo"), QStringLiteral("image/png")},
+                                                              {QStringLiteral("base64"), QString::fromLatin1(png(Qt::darkCyan).toBase64())}},
+                                                  QJsonObject{{QStringLiteral("nome"), QStringLiteral("contrato.pdf")},
+                                                              {QStringLiteral("tipo"), QStringLiteral("application/pdf")},
+                                                              {QStringLiteral("base64"), QString::fromLatin1(QByteArray(3000, 'p').toBase64())}}}}});
+  equipes().postar(grupo, idBia, QJsonObject{{QStringLiteral("texto"), QStringLiteral("veja https://a.example/doc e javascript:alert(1)")}});
+  const QString imagem = equipes().mensagensDe(grupo)[0].value(QStringLiteral("anexos")).toArray()[0].toObject().value(QStringLiteral("id")).toString();
+  QList<QUrl> abertos;
+  SalaNaTela::ganchos().abrirNoNavegador = [&](const QUrl &u) {
+    abertos << u;
+    return true;
+  };
+  QString escolhida;
+  SalaNaTela::ganchos().escolherImagem = [&]() -> QCoro::Task<std::optional<QString>> { co_return escolhida; };
+  entrar(ana);
+  caixa->ligar();
+  abrirSala(grupo);
+
+  // The body 860 px wide: the title opens the panel beside the messages.
+  QQuickItem *corpo = item(QStringLiteral("equipe-sala-corpo"));
+  ASSERT_TRUE(corpo);
+  const int fora = janela->width() - int(corpo->width());
+  janela->resize(fora + 860, 800);
+  tela::assentar(janela);
+  ASSERT_EQ(int(item(QStringLiteral("equipe-sala-corpo"))->width()), 860);
+  ASSERT_TRUE(QTest::qWaitFor([&] { QQuickItem *p = item(QStringLiteral("equipe-sala-perfil")); return p && p->isEnabled(); }, 5000));
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-perfil")));
+  const QString painel = QStringLiteral("painel-") + grupo;
+  ASSERT_TRUE(esperarItem(painel));
+  EXPECT_FALSE(tela::achar<QObject>(janela, QStringLiteral("equipe-folha-perfil")));
+  EXPECT_EQ(item(QStringLiteral("painel-dados-nome"))->property("text").toString(), QStringLiteral("Dupla"));
+  EXPECT_TRUE(item(QStringLiteral("painel-dados-subtitulo"))->property("text").toString().startsWith(QString::fromUtf8("Grupo · Casa · 2 pessoas")));
+  EXPECT_EQ(nomeAcessivel(item(QStringLiteral("painel-dados-descricao"))), QStringLiteral("Adicionar descrição"));
+  for (const char *a : {"painel-acao-pessoas", "painel-acao-fixar", "painel-acao-silenciar", "painel-acao-arquivar",
+                        "painel-dados-foto", "painel-dados-fechar", "painel-adicionar-pessoas", "painel-sair", "painel-limpar"})
+    EXPECT_TRUE(item(QString::fromLatin1(a))) << a;
+  EXPECT_TRUE(item(QStringLiteral("painel-excluir")));  // Ana made the group
+  // The media: the count, the thumbnail fetched with the key, the file, one link (not the script).
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *m = item(QStringLiteral("painel-miniatura-") + imagem);
+    QQuickItem *i = m ? tela::itemVisivel(m, QStringLiteral("painel-miniatura-imagem")) : nullptr;
+    return i && i->property("status").toInt() == 1;
+  }, 8000));
+  const auto buscas = servico.pedidosDe(QStringLiteral("GET /v1/qb/equipe/sala/") + grupo + QStringLiteral("/anexo"));
+  ASSERT_FALSE(buscas.isEmpty());
+  EXPECT_EQ(buscas[0].cabecalho("Authorization"), QByteArray("Bearer ") + ana.toUtf8());
+  EXPECT_TRUE(item(QStringLiteral("painel-arquivo-") +
+                   equipes().mensagensDe(grupo)[0].value(QStringLiteral("anexos")).toArray()[1].toObject().value(QStringLiteral("id")).toString()));
+  EXPECT_FALSE(item(QStringLiteral("painel-link-1")));
+  ASSERT_TRUE(clicar(QStringLiteral("painel-link-0")));
+  ASSERT_EQ(abertos.size(), 1);
+  EXPECT_EQ(abertos[0], QUrl(QStringLiteral("https://a.example/doc")));
+  // The people: Ana reads as "Você", the owner of the conversation.
+  EXPECT_EQ(nomeAcessivel(item(QStringLiteral("painel-pessoa-") + idAna)), QString::fromUtf8("Você, Dono da conversa"));
+  EXPECT_EQ(nomeAcessivel(item(QStringLiteral("painel-pessoa-") + idBia)), QStringLiteral("Bia Lima"));
+  foto(QStringLiteral("painel_ao_lado"));
+
+  // The description: asked, sent, and shown once the room reloads.
+  ASSERT_TRUE(clicar(QStringLiteral("painel-dados-descricao")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("equipe-dialogo-texto")));
+  QQuickItem *campo = item(QStringLiteral("equipe-campo-texto"));
+  ASSERT_TRUE(campo);
+  QInputMethodEvent escrita;
+  escrita.setCommitString(QStringLiteral("  Contratos da casa  "));
+  QCoreApplication::sendEvent(campo, &escrita);
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return equipes().registroDaSala(grupo, idAna).value(QStringLiteral("descricao")).toString() == u"Contratos da casa";
+  }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *d = item(QStringLiteral("painel-dados-descricao"));
+    return d && nomeAcessivel(d) == u"Contratos da casa";
+  }, 8000));
+
+  // The photo: one byte over 4 MiB is refused; a PNG goes, and both programs' records then carry it.
+  const qsizetype mudancas = servico.pedidosDe(QStringLiteral("PATCH /v1/qb/equipe/sala/") + grupo).size();
+  escolhida = pastas.suporte + QStringLiteral("/grande.png");
+  {
+    QFile f(escolhida);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(4'194'305));
+  }
+  ASSERT_TRUE(clicar(QStringLiteral("painel-dados-foto")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return aviso() == u"Anexo grande demais (até 4 MB)."; }, 5000)) << aviso().toStdString();
+  EXPECT_EQ(servico.pedidosDe(QStringLiteral("PATCH /v1/qb/equipe/sala/") + grupo).size(), mudancas);
+  escolhida = pastas.suporte + QStringLiteral("/foto.png");
+  {
+    QFile f(escolhida);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(png(Qt::darkMagenta, 120));
+  }
+  ASSERT_TRUE(clicar(QStringLiteral("painel-dados-foto")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !registro().value(QStringLiteral("foto")).toString().isEmpty(); }, 8000))
+      << servico.pedidosDe(QStringLiteral("PATCH /v1/qb/equipe/sala/") + grupo).size() << " " << aviso().toStdString();
+  EXPECT_FALSE(equipes().registroDaSala(grupo, idBia).value(QStringLiteral("foto")).toString().isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    bool pronta = false;
+    tela::cadaObjeto(item(painel), [&](QObject *o) {
+      if (o->objectName() == u"foto-imagem" && o->property("status").toInt() == 1 && o->property("source").toString().contains(grupo)) pronta = true;
+    });
+    return pronta;
+  }, 8000));
+
+  // A quick action goes through the room's actions: pinning.
+  ASSERT_TRUE(clicar(QStringLiteral("painel-acao-fixar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return equipes().registroDaSala(grupo, idAna).value(QStringLiteral("fixada")).toBool(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return nomeAcessivel(item(QStringLiteral("painel-acao-fixar"))) == u"Fixada"; }, 8000));
+  // The title closes it again, and so does its own button.
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-perfil")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !item(painel); }, 3000));
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-perfil")));
+  ASSERT_TRUE(clicar(QStringLiteral("painel-dados-fechar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !item(painel); }, 3000));
+
+  // 859 px: the sheet, by keyboard; leaving from it closes the room.
+  auto folhaAberta = [&] {
+    QObject *f = tela::achar(janela, QStringLiteral("equipe-folha-perfil"));
+    return f && f->property("opened").toBool();
+  };
+  janela->resize(fora + 859, 800);
+  tela::assentar(janela);
+  item(QStringLiteral("equipe-sala-perfil"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("equipe-folha-perfil")));
+  EXPECT_FALSE(item(painel));
+  ASSERT_TRUE(esperarItem(QStringLiteral("equipe-perfil")));
+  EXPECT_FALSE(item(QStringLiteral("painel-dados-fechar")));
+  foto(QStringLiteral("painel_folha"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !folhaAberta(); }, 3000));
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-perfil")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("equipe-folha-perfil")));
+  ASSERT_TRUE(clicar(QStringLiteral("painel-sair")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("equipe-dialogo-confirmar")));
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-confirmar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controle.paginaNoLayout().isEmpty(); }, 5000));
+  EXPECT_FALSE(folhaAberta());
+  EXPECT_FALSE(equipes().registroDaSala(grupo, idBia).value(QStringLiteral("membros")).toArray().contains(idAna));
+}
+
+TEST_P(TelaDasAcoes, LevarParaAEquipePeloSeletor) {
+  const QString chat = equipes().criarConversaPessoal(idAna, QStringLiteral("Roteiro"));
+  entrar(ana);
+  rodar(acesso->carregar());
+  caixa->ligar();
+  SalaNaTela::abrirSalaDaEquipe(chat, equipes().equipeDaSala(chat));
+  ASSERT_TRUE(esperarItem(QStringLiteral("sala-") + chat));
+  tela::assentar(janela);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return registro().value(QStringLiteral("pessoal")).toBool(); }, 5000));
+  // "Dados da conversa" opens the panel, whose footer offers the move too.
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-acoes")));
+  ASSERT_TRUE(clicar(QStringLiteral("conversa-menu-dados")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("painel-") + chat));
+  EXPECT_TRUE(item(QStringLiteral("painel-levar")));
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-acoes")));
+  ASSERT_TRUE(clicar(QStringLiteral("conversa-menu-levar")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("com-quem-tela")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("com-quem-eq:") + time + QStringLiteral(":todos")));
+  EXPECT_FALSE(item(QStringLiteral("com-quem-pessoal")));
+  EXPECT_EQ(tela::achar<QObject>(janela, QStringLiteral("com-quem-confirmar"))->property("text").toString(), QStringLiteral("Levar"));
+  foto(QStringLiteral("levar_dialogo"));
+  // Chosen members: Bia, then "Levar".
+  ASSERT_TRUE(clicar(QStringLiteral("com-quem-eq:") + time + QStringLiteral(":escolher")));
+  ASSERT_TRUE(clicar(QStringLiteral("com-quem-pessoa-") + idBia));
+  ASSERT_TRUE(clicar(QStringLiteral("com-quem-confirmar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return equipes().equipeDaSala(chat) == time; }, 5000));
+  const auto levar = servico.pedidosDe(QStringLiteral("POST /v1/qb/equipe/sala/") + chat + QStringLiteral("/levar"));
+  ASSERT_EQ(levar.size(), 1);
+  EXPECT_EQ(levar[0].json(), (QJsonObject{{QStringLiteral("equipe_id"), time}, {QStringLiteral("membros"), QJsonArray{idBia}}}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return aviso() == u"Conversa levada para Casa."; }, 5000)) << aviso().toStdString();
+  // Now the team's: the panel offers taking it out instead.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("painel-tirar")) != nullptr; }, 8000));
+  EXPECT_FALSE(item(QStringLiteral("painel-levar")));
+
+  // Narrow: the picker as a sheet, for a second shared chat.
+  const QString outro = equipes().criarConversaPessoal(idAna, QStringLiteral("Rascunho"));
+  controle.fecharPagina();
+  janela->resize(640, 800);
+  tela::assentar(janela);
+  SalaNaTela::abrirSalaDaEquipe(outro, equipes().equipeDaSala(outro));
+  ASSERT_TRUE(esperarItem(QStringLiteral("sala-") + outro));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return registro().value(QStringLiteral("pessoal")).toBool(); }, 5000));
+  ASSERT_TRUE(clicar(QStringLiteral("equipe-sala-acoes")));
+  ASSERT_TRUE(clicar(QStringLiteral("conversa-menu-levar")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("com-quem-tela")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("com-quem-eq:") + time + QStringLiteral(":todos")));
+  foto(QStringLiteral("levar_folha"));
+  ASSERT_TRUE(clicar(QStringLiteral("com-quem-confirmar")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return equipes().equipeDaSala(outro) == time; }, 5000));
+  EXPECT_EQ(servico.pedidosDe(QStringLiteral("POST /v1/qb/equipe/sala/") + outro + QStringLiteral("/levar"))[0].json().value("membros"),
+            QJsonArray());
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDasAcoes, ::testing::Values("claro", "escuro"));

@@ -187,6 +187,34 @@ TEST_F(ComServico, SeletorComQuemEscolheEConfere) {
     EXPECT_EQ(d.value("emails").toStringList().size(), 2);
   }
   {
+    // The chosen team leaves the active ones while the picker is open: it
+    // stays open, the choice goes, and it says so.
+    SeletorComQuemNaTela s;
+    s.estado = &acesso;
+    s.setProperty("soEquipe", true);
+    s.iniciar();
+    ASSERT_EQ(s.escolhida(), QStringLiteral("eq:") + time + QStringLiteral(":todos"));
+    const QList<ResumoEquipe> antes = acesso.equipes;
+    acesso.equipes[0].ativa = false;
+    Q_EMIT acesso.mudou();
+    EXPECT_EQ(s.escolhida(), QString());
+    EXPECT_EQ(s.erro(), QStringLiteral("Essa equipe não está mais disponível. Escolha de novo."));
+    EXPECT_TRUE(s.confirmar().isEmpty());
+    acesso.equipes = antes;
+    Q_EMIT acesso.mudou();
+    // Closed and opened again: a fresh start, and the members load again.
+    s.escolher(QStringLiteral("eq:") + time + QStringLiteral(":escolher"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.opcoes()[1].toMap().value("carregando").toBool(); }, 5000));
+    s.marcar(servico.idDe(bia), true);
+    s.encerrar();
+    s.iniciar();
+    EXPECT_EQ(s.erro(), QString());
+    s.escolher(QStringLiteral("eq:") + time + QStringLiteral(":escolher"));
+    EXPECT_TRUE(s.opcoes()[1].toMap().value("carregando").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.opcoes()[1].toMap().value("carregando").toBool(); }, 5000));
+    EXPECT_FALSE(s.opcoes()[1].toMap().value("pessoas").toList()[0].toMap().value("marcado").toBool());
+  }
+  {
     // Teams only and no active team: nothing chosen, nothing to confirm.
     EquipeEstado vazio(*estado);
     SeletorComQuemNaTela s;
