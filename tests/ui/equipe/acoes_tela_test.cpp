@@ -345,6 +345,8 @@ TEST_P(TelaDasAcoes, PessoasDaConversa) {
   item(QStringLiteral("equipe-sala-acoes"))->forceActiveFocus();
   QTest::keyClick(janela, Qt::Key_Return);
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("conversa-menu")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("conversa-menu-dados")) && item(QStringLiteral("conversa-menu-dados"))->hasActiveFocus(); }, 3000));
+  QTest::keyClick(janela, Qt::Key_Down);
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("conversa-menu-pessoas")) && item(QStringLiteral("conversa-menu-pessoas"))->hasActiveFocus(); }, 3000));
   QTest::keyClick(janela, Qt::Key_Return);
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("pessoas-da-conversa-tela")));
@@ -505,8 +507,11 @@ TEST_P(TelaDasAcoes, PainelDaConversaAoLadoEComoFolha) {
     return pronta;
   }, 8000));
 
-  // A quick action goes through the room's actions: pinning.
-  ASSERT_TRUE(clicar(QStringLiteral("painel-acao-fixar")));
+  // A quick action goes through the room's actions: pinning, by Tab and Enter from the description.
+  item(QStringLiteral("painel-dados-descricao"))->forceActiveFocus();
+  for (int i = 0; i < 4 && !item(QStringLiteral("painel-acao-fixar"))->hasActiveFocus(); ++i) QTest::keyClick(janela, Qt::Key_Tab);
+  ASSERT_TRUE(item(QStringLiteral("painel-acao-fixar"))->hasActiveFocus());
+  QTest::keyClick(janela, Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return equipes().registroDaSala(grupo, idAna).value(QStringLiteral("fixada")).toBool(); }, 5000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return nomeAcessivel(item(QStringLiteral("painel-acao-fixar"))) == u"Fixada"; }, 8000));
   // The title closes it again, and so does its own button.
