@@ -327,6 +327,11 @@ TEST_P(TelaDasAcoes, MenuDaLinhaNaAbaDeConversas) {
   EXPECT_FALSE(item(QStringLiteral("conversa-menu-arquivar-canal")));
   ASSERT_TRUE(clicar(QStringLiteral("conversa-menu-fixar")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return equipes().registroDaSala(canal, idAna).value(QStringLiteral("fixada")).toBool(); }, 5000));
+  // "Dados da conversa" from a row opens the room.
+  QTest::mouseClick(janela, Qt::RightButton, Qt::NoModifier, item(QStringLiteral("equipe-sala-") + canal)->mapToScene(QPointF(40, 20)).toPoint());
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("conversa-menu")));
+  ASSERT_TRUE(clicar(QStringLiteral("conversa-menu-dados")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("equipe-sala-aberta-") + canal));
 }
 
 TEST_P(TelaDasAcoes, PessoasDaConversa) {
