@@ -131,7 +131,8 @@ Rectangle {
                         text: Idioma.t("Nenhuma tarefa longa em andamento.")
                     }
                     Repeater {
-                        model: painel.global ? vm.conversasLongas : [painel.conversaId]
+                        // Made once the card is known: the panel's rows may come after the tab.
+                        model: !vm.temCartaoDaTarefaLonga ? [] : painel.global ? vm.conversasLongas : [painel.conversaId]
                         delegate: Loader {
                             required property string modelData
                             width: longas.width
@@ -192,7 +193,12 @@ Rectangle {
             Loader {
                 anchors.fill: parent
                 active: vm.temPainelDeAutomacoes
-                Component.onCompleted: if (active) setSource(vm.painelDeAutomacoes, { conversaId: painel.global ? undefined : painel.conversaId, mostrarTodas: painel.global })
+                // Also when the panel's hooks come after the tab was built.
+                function carregar() {
+                    if (active && !item) setSource(vm.painelDeAutomacoes, { conversaId: painel.global ? undefined : painel.conversaId, mostrarTodas: painel.global })
+                }
+                onActiveChanged: carregar()
+                Component.onCompleted: carregar()
             }
         }
     }

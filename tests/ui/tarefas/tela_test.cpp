@@ -6,6 +6,7 @@
 // guidance box, by mouse, keyboard and screen reader, in both themes.
 
 #include "../../data/preferencias/store_teste.h"
+#include "core/extensoes/automacoes.h"
 #include "core/ferramentas/permissoes.h"
 #include "core/tarefas/coordenador_equipes.h"
 #include "core/tarefas/selecao_de_tarefas.h"
@@ -13,9 +14,11 @@
 #include "core/terminal/terminal.h"
 #include "data/preferencias/chaves_conhecidas.h"
 #include "ui/area/area_trabalho.h"
+#include "ui/extensoes/servicos_das_extensoes.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tarefas/servicos_do_painel_de_tarefas.h"
 #include "ui/tela.h"
+#include "ui/zade/lista_do_motor.h"
 #include "ui/zade/motor_falso.h"
 
 #include <QQmlApplicationEngine>
@@ -70,9 +73,12 @@ protected:
     controle.fecharPagina();
     EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
     qml.reset();
+    listaDoMotor.reset();
     ControleDaTela::instalar(nullptr);
     ServicosDoPainelDeTarefas::instance().ganchos = GanchosDoPainelDeTarefas();
     ServicosDoPainelDeTarefas::instance().pedirAba(std::nullopt);
+    ServicosDasExtensoes::instance().ganchos = GanchosDasExtensoes();
+    if (automacoes) rodar(automacoes->encerrar());
     if (equipes) rodar(equipes->aguardarGravacoes());
     if (tarefas) rodar(tarefas->pararTudo());
     CoordenadorEquipes::instalar(nullptr);
@@ -197,8 +203,29 @@ protected:
       resposta.parts = {ContentPart::text(QStringLiteral("Li os testes; dois falham no cache."))};
       co_return QList<Message>{pedido, resposta};
     };
-    g.automacoes.daConversa = [](QString id) { return id == u"c1" ? 2 : 0; };
-    g.automacoes.todas = [] { return 3; };
+    // The automations and the long task as the program wires them: two
+    // automations of this conversation and one of another in a real store,
+    // their panel, and the long-task card (the conversation has none).
+    Automacoes::Servicos sa;
+    sa.arquivo = pastas.suporte + QStringLiteral("/automations/automations.json");
+    automacoes = std::make_unique<Automacoes>(sa);
+    rodar(automacoes->carregar());
+    for (const char *c : {"c1", "c1", "c2"}) {
+      NovaAutomacao n;
+      n.conversaId = QString::fromLatin1(c);
+      n.titulo = QStringLiteral("Resumo do dia");
+      n.instrucao = QStringLiteral("Resuma os commits de hoje.");
+      n.frequencia = FrequenciaAutomacao::diariamente;
+      n.quando = agora + 86400000;
+      rodar(automacoes->criar(n));
+    }
+    ServicosDasExtensoes::instance().ganchos.automacoes = [this]() -> Automacoes & { return *automacoes; };
+    g.automacoes.daConversa = [this](QString id) { return int(automacoes->daConversa(id).size()); };
+    g.automacoes.todas = [this] { return int(automacoes->tudo().size()); };
+    g.automacoes.painel = [] { return QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Extensoes/AutomacoesPainel.qml")); };
+    g.missoes.visivel = [](QString) { return false; };
+    g.missoes.conversasVisiveis = [] { return QStringList(); };
+    g.missoes.cartao = [] { return QUrl(QStringLiteral("qrc:/qt/qml/Vexora/Zade/CartaoDaTarefaLonga.qml")); };
   }
 
   void montarJanela() {
@@ -211,6 +238,7 @@ protected:
     a.ganchos.atividade.falhasNaoVistas = [](QString id) { return FalhasRecentes::instance().naoVistas(id); };
     a.conversaPodeTerMudado();
     ControleDaTela::instalar(&controle);
+    listaDoMotor = std::make_unique<ListaDoMotor>(motor);
     qml = std::make_unique<QQmlApplicationEngine>();
     prepararMotorQml(*qml);
     QObject::connect(qml.get(), &QQmlEngine::warnings, [this](const QList<QQmlError> &erros) {
@@ -253,6 +281,15 @@ protected:
     tela::foto(janela, nome + u'-' + QString::fromLatin1(GetParam()));
     return nome;
   }
+  // Some shown text under `raiz` holds `texto`.
+  bool mostra(QQuickItem *raiz, const QString &texto) const {
+    bool achou = false;
+    tela::cadaObjeto(raiz, [&](QObject *o) {
+      auto *i = qobject_cast<QQuickItem *>(o);
+      if (i && i->isVisible() && i->property("text").toString().contains(texto)) achou = true;
+    });
+    return achou;
+  }
   QString contador(const char *chave) {
     QQuickItem *i = item(QStringLiteral("tarefas-contador-") + QString::fromLatin1(chave));
     return i ? i->property("texto").toString() : QString();
@@ -263,11 +300,13 @@ protected:
   std::unique_ptr<Terminais> terminais;
   std::unique_ptr<Tarefas> tarefas;
   std::unique_ptr<CoordenadorEquipes> equipes;
+  std::unique_ptr<Automacoes> automacoes;
   QString falhou, agente;
   QStringList orientacoes;
   bool aceitaOrientacao = true;
   MotorFalso motor;
   ControleDaTela controle{false};
+  std::unique_ptr<ListaDoMotor> listaDoMotor;
   std::unique_ptr<QQmlApplicationEngine> qml;
   QQuickWindow *janela = nullptr;
   QStringList avisos;
@@ -286,6 +325,12 @@ TEST_P(TelaDasTarefas, AgoraComTurnosTarefasEquipe) {
   EXPECT_EQ(contador("historico"), QStringLiteral("4"));
   EXPECT_EQ(contador("automacoes"), QStringLiteral("2"));
   EXPECT_FALSE(item(QStringLiteral("tarefas-contador-longa")));
+  // The list beside the chat holds the conversations and marks the open one.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("linha-anterior-1")); }, 3000));
+  QQuickItem *aberta = item(QStringLiteral("linha-c1"));
+  ASSERT_TRUE(aberta);
+  EXPECT_TRUE(aberta->property("selecionada").toBool());
+  EXPECT_FALSE(item(QStringLiteral("linha-anterior-1"))->property("selecionada").toBool());
   ASSERT_TRUE(item(QStringLiteral("equipe-equipe-1")));
   EXPECT_EQ(texto(item(QStringLiteral("equipe-equipe-1")), QStringLiteral("contagemDaEquipe")), QStringLiteral("0/2"));
   EXPECT_TRUE(item(QStringLiteral("tarefa-principal-m-viva")));
@@ -357,9 +402,15 @@ TEST_P(TelaDasTarefas, HistoricoAbasELimpeza) {
   clicar(em(item(QStringLiteral("tarefa-principal-m-parou")), QStringLiteral("cabecaDaLinha")));
   foto(QStringLiteral("tarefas-historico"));
 
+  // The long task and the automations are built: their tabs show them,
+  // never a "not in this version".
   aba("longa");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("sem-tarefa-longa")); }, 3000));
+  EXPECT_FALSE(mostra(item(QStringLiteral("corpo-longa")), QStringLiteral("nesta versão")));
   foto(QStringLiteral("tarefas-longa"));
   aba("automacoes");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("AutomacoesPainel")); }, 3000));
+  EXPECT_FALSE(mostra(item(QStringLiteral("corpo-automacoes")), QStringLiteral("nesta versão")));
   foto(QStringLiteral("tarefas-automacoes"));
 
   // A tab asked for while the panel shows: taken and cleared; another
