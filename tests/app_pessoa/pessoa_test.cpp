@@ -13,6 +13,11 @@ using pessoa::Sessao;
 const QString chaveDigitada = QStringLiteral("sk-pessoa-7f3a9c");
 const QString respostaPadrao = QStringLiteral("Olá! Como posso ajudar você hoje? 🙂");
 
+// Shown and whole inside the window.
+bool naVista(QQuickWindow *janela, QQuickItem *i) {
+  return tela::visivel(i) && QRectF(QPointF(), QSizeF(janela->size())).contains(tela::naJanela(i));
+}
+
 Json pedaco(const char *texto) {
   return modelos::pedacoDoChat({{"content", texto}});
 }
@@ -30,6 +35,31 @@ TEST_F(Sessao, PrimeiraVez) {
 
   ASSERT_TRUE(aparece(QStringLiteral("OnboardingPage")));
   fotos(QStringLiteral("boas_vindas"));
+  // At 860 × 700 every way in shows; at 860 × 600 the column scrolls, with
+  // the bar and the fading edge saying so until the wheel reaches its end.
+  tamanho(860, 700);
+  EXPECT_TRUE(naVista(janela, item(QStringLiteral("tenhoAChave"))));
+  EXPECT_FALSE(tela::visivel(item(QStringLiteral("sinalDeRolagem"))));
+  tamanho(860, 600);
+  ASSERT_TRUE(aparece(QStringLiteral("sinalDeRolagem")));
+  EXPECT_FALSE(naVista(janela, item(QStringLiteral("tenhoAChave"))));
+  for (const bool escuro : {false, true}) {
+    tema(escuro);
+    tela::foto(janela, escuro ? QStringLiteral("boas_vindas_escuro_860x600") : QStringLiteral("boas_vindas_claro_860x600"));
+  }
+  tema(false);
+  const QPoint meio(430, 300);
+  // The wheel's flick runs on the frames: each notch is given time to move.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    QWheelEvent roda(meio, janela->mapToGlobal(meio), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(janela, &roda);
+    QTest::qWait(50);
+    return !tela::visivel(item(QStringLiteral("sinalDeRolagem")));
+  }, 10000));
+  assentar();
+  EXPECT_TRUE(naVista(janela, item(QStringLiteral("tenhoAChave"))));
+  tamanho(1280, 800);
 
   // "Tenho a chave de outro provedor" opens the picker; its custom preset
   // opens the provider page.
@@ -67,6 +97,12 @@ TEST_F(Sessao, PrimeiraVez) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return mostra(QStringLiteral("mensagemDoProvedor"), QStringLiteral("2 modelos disponíveis.")); }, 15000));
   EXPECT_EQ(modelo.ultimo().cabecalho("Authorization"), QByteArray("Bearer ") + chaveDigitada.toUtf8());
   fotos(QStringLiteral("provedor"));
+  // Its actions stay in the window down to 860 × 600.
+  tamanho(860, 600);
+  EXPECT_TRUE(naVista(janela, item(QStringLiteral("testarProvedor"))));
+  EXPECT_TRUE(naVista(janela, item(QStringLiteral("salvarProvedor"))));
+  tela::foto(janela, QStringLiteral("provedor_claro_860x600"));
+  tamanho(1280, 800);
   tocar(QStringLiteral("salvarProvedor"));
   ASSERT_TRUE(aparece(QStringLiteral("ZadePage"), 15000));
   ASSERT_EQ(AppState::instance().providers.size(), 1);

@@ -14,6 +14,9 @@ Rectangle {
     signal concluida()
     // A provider page is open over the screen: the root keeps the screen.
     readonly property bool segurando: provedor.visible
+    // A short window tightens the column so that every way in fits at 700 px.
+    readonly property bool compacta: height < 760
+    readonly property int margem: compacta ? 32 : 64
 
     OnboardingPageState {
         id: estado
@@ -39,22 +42,26 @@ Rectangle {
             id: rolagem
             contentWidth: availableWidth
             // From the column alone: the window's height only centres it.
-            contentHeight: coluna.implicitHeight + 64
+            contentHeight: coluna.implicitHeight + boasVindas.margem
             clip: true
+            readonly property bool temMais: contentHeight > availableHeight + 1
+            // Where the column does not fit, the bar stays shown and the
+            // bottom edge fades while there is more below.
+            ScrollBar.vertical.policy: temMais ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
             Item {
                 width: rolagem.availableWidth
-                height: Math.max(rolagem.availableHeight, coluna.implicitHeight + 64)
+                height: Math.max(rolagem.availableHeight, coluna.implicitHeight + boasVindas.margem)
                 Column {
                     id: coluna
                     width: Math.min(460, parent.width - 40)
                     anchors.centerIn: parent
-                    spacing: 14
+                    spacing: boasVindas.compacta ? 10 : 14
 
                     Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        width: 88
-                        height: 88
-                        radius: 24
+                        width: boasVindas.compacta ? 64 : 88
+                        height: width
+                        radius: width * 0.27
                         clip: true
                         color: "transparent"
                         Image {
@@ -207,6 +214,18 @@ Rectangle {
                 }
             }
         }
+
+    Rectangle {
+        objectName: "sinalDeRolagem"
+        readonly property Flickable vista: rolagem.contentItem as Flickable
+        visible: pilha.visible && rolagem.temMais && vista !== null && vista.contentY + vista.height < vista.contentHeight - 2
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; rightMargin: 14 }
+        height: 56
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: Qt.rgba(Tema.fundo.r, Tema.fundo.g, Tema.fundo.b, 0) }
+            GradientStop { position: 1.0; color: Tema.fundo }
+        }
+    }
 
     SeletorDeProvedor {
         id: seletor
