@@ -2,6 +2,7 @@
 
 #include "core/conversa/app_state.h"
 #include "core/ferramentas/catalogo_de_ferramentas.h"
+#include "core/ferramentas/rotulos_das_ferramentas.h"
 #include "core/shell/idioma.h"
 #include "ui/config/servicos_dos_ajustes.h"
 
@@ -280,7 +281,7 @@ QVariantList PerfilAgenteEditorState::ferramentas() const {
   for (const auto &[grupo, nome] : _catalogoFerramentas())
     r << QVariantMap{{QStringLiteral("nome"), nome},
                      {QStringLiteral("grupo"), grupo},
-                     {QStringLiteral("rotulo"), QString(nome + QStringLiteral(" · ") + (grupo == u"Nativas" ? t(grupo) : grupo))},
+                     {QStringLiteral("rotulo"), QString(rotuloDaFerramenta(nome) + QStringLiteral(" · ") + (grupo == u"Nativas" ? t(grupo) : grupo))},
                      {QStringLiteral("marcada"), _ferramentas.contains(nome)}};
   return r;
 }

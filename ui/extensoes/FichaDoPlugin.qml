@@ -46,7 +46,7 @@ DialogoVexora {
                 text: Idioma.t("Permissões que ele pede:")
                 negrito: true
             }
-            Texto { width: parent.width; visible: text !== ""; text: d.ficha.permissoes || "" }
+            Texto { objectName: "plugin-ficha-permissoes"; width: parent.width; visible: text !== ""; text: d.ficha.permissoes || "" }
             Texto {
                 visible: d.paraInstalar
                 width: parent.width

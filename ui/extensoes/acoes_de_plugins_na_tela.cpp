@@ -3,6 +3,7 @@
 #include "core/conversa/app_state.h"
 #include "core/extensoes/acoes_de_plugins.h"
 #include "core/extensoes/catalogo_plugins_vexora.h"
+#include "core/ferramentas/permissoes.h"
 #include "core/shell/idioma.h"
 #include "data/base/guarda.h"
 #include "data/registros/presets.h"
@@ -53,10 +54,31 @@ QString semPrefixo(QString texto) {
   return texto;
 }
 
+// What a plugin brings, as a person reads it: "MCP: busca-kit", never the
+// manifest's "mcp:busca-kit".
 QString chavesDe(const ManifestoPluginVexora &m) {
   QStringList chaves;
-  for (const ReferenciaComponentePlugin &c : m.componentes) chaves << c.chave();
+  for (const ReferenciaComponentePlugin &c : m.componentes) {
+    QString tipo;
+    switch (c.tipo) {
+    case TipoComponentePlugin::habilidade: tipo = t(QStringLiteral("Habilidade")); break;
+    case TipoComponentePlugin::mcp: tipo = QStringLiteral("MCP"); break;
+    case TipoComponentePlugin::agente: tipo = t(QStringLiteral("Agente")); break;
+    case TipoComponentePlugin::hook: tipo = QStringLiteral("Hook"); break;
+    }
+    chaves << tipo + QStringLiteral(": ") + c.id;
+  }
   return chaves.join(QStringLiteral(", "));
+}
+
+// A plugin's permissions by the gates' names ("Rede externa em tarefas").
+QString permissoesDe(const ManifestoPluginVexora &m) {
+  QStringList r;
+  for (const QString &p : m.permissoes) {
+    const std::optional<Capacidade> c = CapacidadeInfo::deId(p);
+    r << (c ? t(CapacidadeInfo::nome(*c)) : p);
+  }
+  return r.join(QStringLiteral(", "));
 }
 
 QVariantMap fichaDe(const ManifestoPluginVexora &m) {
@@ -70,7 +92,7 @@ QVariantMap fichaDe(const ManifestoPluginVexora &m) {
                                          m.versao)},
           {QStringLiteral("descricao"), m.descricao},
           {QStringLiteral("servidores"), servidores},
-          {QStringLiteral("permissoes"), m.permissoes.join(QStringLiteral(", "))}};
+          {QStringLiteral("permissoes"), permissoesDe(m)}};
 }
 
 QVariantMap linhaDe(const ManifestoPluginVexora &m) {

@@ -1,6 +1,7 @@
 #include "ui/revisao/revisao_de_codigo.h"
 
 #include "core/ferramentas/despachante.h"
+#include "core/ferramentas/rotulos_das_ferramentas.h"
 #include "core/projetos/falhas.h"
 #include "ui/revisao/fluxo_git_guiado.h"
 #include "ui/revisao/regras_da_revisao.h"
@@ -148,7 +149,7 @@ QVariantList RevisaoDeCodigo::atividade() const {
   for (const AcaoDaIa &a : _entrada.acoes)
     r << QVariantMap{{QStringLiteral("ok"), a.ok},
                      {QStringLiteral("rotulo"), a.rotulo},
-                     {QStringLiteral("ferramenta"), a.ferramenta},
+                     {QStringLiteral("ferramenta"), rotuloDaFerramenta(a.ferramenta)},
                      {QStringLiteral("detalhe"), a.detalhe},
                      {QStringLiteral("saida"), a.saida}};
   return r;

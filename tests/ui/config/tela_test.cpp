@@ -1128,6 +1128,11 @@ TEST_P(TelaDosAjustes, PerfisDeAgentesCriaRecusaEExclui) {
     ASSERT_TRUE(apertar(QString::fromLatin1(f))) << f;
   EXPECT_FALSE(item(QStringLiteral("perfil-ferramenta-delegar_em_segundo_plano")));
   EXPECT_TRUE(item(QStringLiteral("perfil-ferramenta-gerar_imagem")));
+  // A built-in tool by its words, an MCP server's by its own name.
+  EXPECT_EQ(item(QStringLiteral("perfil-ferramenta-editar_arquivo"))->property("rotulo").toString(),
+            QStringLiteral("Editar arquivo · Nativas"));
+  EXPECT_TRUE(item(QStringLiteral("perfil-ferramenta-mcp__github__issues"))->property("rotulo").toString()
+                  .startsWith(QStringLiteral("mcp__github__issues · ")));
   digitar(QStringLiteral("perfil-agente-system-prompt"), QStringLiteral("Aponte riscos."));
   EXPECT_TRUE(tela::faltasDeAcessibilidade(janela).isEmpty()) << tela::faltasDeAcessibilidade(janela).join(u'\n').toStdString();
   foto(QStringLiteral("perfil_editor"));

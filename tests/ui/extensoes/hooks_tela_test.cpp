@@ -326,6 +326,8 @@ TEST_P(TelaDosHooks, LojaRevisaoELigarUmPlugin) {
   ASSERT_TRUE(tela::aberto(janela, QStringLiteral("plugin-ficha")));
   tela::assentar(janela);
   EXPECT_EQ(textoDe(QStringLiteral("plugin-ficha-de")), QStringLiteral("De: Ana · 1.0.0"));
+  // The permissions by the gates' names, not their keys.
+  EXPECT_EQ(textoDe(QStringLiteral("plugin-ficha-permissoes")), QStringLiteral("Rede externa em tarefas"));
   foto(QStringLiteral("revisao"));
   ASSERT_TRUE(clicar(QStringLiteral("plugin-ficha-instalar")));
   EXPECT_TRUE(esperarBarra(QStringLiteral("Instalado (desligado): Kit Web")));
@@ -365,7 +367,7 @@ TEST_P(TelaDosHooks, LojaRevisaoELigarUmPlugin) {
 
   ASSERT_TRUE(clicar(QStringLiteral("loja-voltar")));
   ASSERT_TRUE(esperarItem(QStringLiteral("plugin-kit-web")));
-  EXPECT_EQ(textoDe(QStringLiteral("plugin-componentes-kit-web")), QStringLiteral("mcp:busca-kit, hook:aviso-do-kit"));
+  EXPECT_EQ(textoDe(QStringLiteral("plugin-componentes-kit-web")), QStringLiteral("MCP: busca-kit, Hook: aviso-do-kit"));
   foto(QStringLiteral("plugins"));
   // Its hook removed since, switching it on is refused until it is back.
   rodar(catalogo->remover(h.id));

@@ -498,6 +498,9 @@ TEST_F(TelaDaRevisao, AtividadeResumoEAcessibilidade) {
     ASSERT_TRUE(clicar("abaAtividade"));
     ASSERT_TRUE(clicar("abrirAcao"));
     EXPECT_TRUE(visivel("saidaDaAcao"));
+    // Each action names its tool by the words a person reads.
+    EXPECT_EQ(revisao()->atividade().value(0).toMap().value(QStringLiteral("ferramenta")).toString(),
+              QStringLiteral("Rodar comando"));
     tela::foto(janela, escuro ? QStringLiteral("revisao_atividade_escuro") : QStringLiteral("revisao_atividade_claro"));
     ASSERT_TRUE(clicar("abaResumo"));
     EXPECT_TRUE(visivel("metrica-Comandos"));
