@@ -5,6 +5,7 @@
 #include "ui/area/seletor_de_projeto.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
+#include "ui/zade/lista_do_motor.h"
 #include "ui/zade/motor_falso.h"
 
 #include <QQmlApplicationEngine>
@@ -75,6 +76,8 @@ protected:
   }
 
   MotorFalso motor;
+  // The list beside the chat, as the program shows it.
+  ListaDoMotor lista{motor};
   ControleDaTela controle{false};
   QQmlApplicationEngine qml;
   QQuickWindow *janela = nullptr;

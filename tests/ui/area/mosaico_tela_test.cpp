@@ -16,6 +16,7 @@
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
 #include "ui/zade/anexos.h"
+#include "ui/zade/lista_do_motor.h"
 #include "ui/zade/motor_falso.h"
 #include "ui/zade/painel_de_zade.h"
 
@@ -178,6 +179,8 @@ protected:
   std::unique_ptr<AppState> estado;
   std::unique_ptr<MotorDeTurno> turnos;
   MotorFalso motor;
+  // The list beside the chat, as the program shows it.
+  ListaDoMotor lista{motor};
   ControleDaTela controle{false};
   QQmlApplicationEngine qml;
   QQuickWindow *janela = nullptr;

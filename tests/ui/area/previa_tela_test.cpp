@@ -11,6 +11,7 @@
 #include "ui/area/previa_na_tela.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
+#include "ui/zade/lista_do_motor.h"
 #include "ui/zade/motor_falso.h"
 
 #include <QFile>
@@ -106,6 +107,8 @@ protected:
   std::function<bool(const QUrl &)> abridor;
   QList<QUrl> abertos;
   MotorFalso motor;
+  // The list beside the chat, as the program shows it.
+  ListaDoMotor lista{motor};
   ControleDaTela controle{false};
   QQmlApplicationEngine qml;
   QQuickWindow *janela = nullptr;
