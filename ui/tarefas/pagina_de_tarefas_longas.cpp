@@ -155,11 +155,22 @@ QVariantMap cartaoDaMissao(const MissaoLonga &m, qint64 agora) {
   };
 }
 
+// The closed reason in the words of the rating menu it came from.
+QString rotuloDoMotivo(const QString &motivo) {
+  static const std::pair<const char *, const char *> motivos[] = {
+      {"incorrect", "Incorreta"},           {"ignored_request", "Não seguiu o pedido"},
+      {"looped", "Travou ou repetiu"},      {"tool_failed", "Ferramentas falharam"},
+      {"unclear", "Confusa ou incompleta"}, {"offensive", "Ofensiva ou inadequada"}};
+  for (const auto &[valor, rotulo] : motivos)
+    if (motivo == QLatin1String(valor)) return traduzir(rotulo);
+  return motivo;
+}
+
 QVariantMap cartaoDoCenario(const CenarioRegressaoMissao &c) {
   return {
       {QStringLiteral("id"), c.id},
       {QStringLiteral("cenario"), c.cenario},
-      {QStringLiteral("linha"), QString(traduzir("Motivo fechado") + QStringLiteral(": ") + c.motivo + QStringLiteral(" · ") +
+      {QStringLiteral("linha"), QString(traduzir("Motivo fechado") + QStringLiteral(": ") + rotuloDoMotivo(c.motivo) + QStringLiteral(" · ") +
                                         traduzir("Ciclo") + u' ' + QString::number(c.ciclo) + QStringLiteral(" · ") +
                                         (c.temCheckpoint ? traduzir("Checkpoint salvo") : traduzir("Sem checkpoint")))},
   };

@@ -364,10 +364,10 @@ TEST_P(TelaDasTarefasLongas, CartoesDasMissoesERevisao) {
   QQuickItem *cenario = item(QStringLiteral("tarefasLongas-regressao-rg-1"));
   ASSERT_TRUE(cenario);
   const QStringList r = lidos(cenario);
-  EXPECT_TRUE(r.contains(QStringLiteral("Motivo fechado: looped · Ciclo 4 · Checkpoint salvo")));
+  EXPECT_TRUE(r.contains(QStringLiteral("Motivo fechado: Travou ou repetiu · Ciclo 4 · Checkpoint salvo")));
   EXPECT_TRUE(r.contains(QStringLiteral("Aguardando revisão humana")));
   EXPECT_TRUE(lidos(item(QStringLiteral("tarefasLongas-regressao-rg-2")))
-                  .contains(QStringLiteral("Motivo fechado: looped · Ciclo 4 · Sem checkpoint")));
+                  .contains(QStringLiteral("Motivo fechado: Travou ou repetiu · Ciclo 4 · Sem checkpoint")));
   ver(outra);
   foto(QStringLiteral("tarefas-longas-missoes"));
 
