@@ -4,6 +4,7 @@
 #include "ui/conta/servicos_da_conta.h"
 #include "ui/raiz/controle_da_tela.h"
 #include "ui/tela.h"
+#include "ui/zade/lista_do_motor.h"
 #include "ui/zade/motor_falso.h"
 #include "ui/zade/zade_page.h"
 
@@ -89,6 +90,8 @@ protected:
   }
 
   MotorFalso motor;
+  // The list beside the chat, as the program shows it.
+  ListaDoMotor lista{motor};
   ControleDaTela controle{false};
   std::unique_ptr<QQmlApplicationEngine> qml;
   QQuickWindow *janela = nullptr;
