@@ -50,7 +50,8 @@ T.ItemDelegate {
         linha: linha
         camada: linha.camadaDeFundo
         color: linha.selecionada ? Qt.rgba(linha._container.r, linha._container.g, linha._container.b, 0.45 * 0.9)
-             : linha.fixada ? Qt.rgba(linha._container.r, linha._container.g, linha._container.b, 0.16 * 1.4)
+             // Pinned is a faint wash under its bar: never read as the open row.
+             : linha.fixada ? Qt.rgba(linha._container.r, linha._container.g, linha._container.b, 0.10)
              : linha.hovered || linha.visualFocus ? Tema.pairar : "transparent"
         Rectangle {
             visible: linha.fixada

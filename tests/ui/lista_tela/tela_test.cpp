@@ -187,6 +187,9 @@ TEST_P(RaizNosTemas, AcoplaRecolheViraGavetaEABarraMandaNaJanela) {
   EXPECT_TRUE(acoplada->isVisible());
   EXPECT_EQ(acoplada->width(), 300);
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("linha-f1")) != nullptr; }, 3000));
+  // The open chat is a new one, in no row: no row is marked as open.
+  for (const char *id : {"linha-f1", "linha-o1", "linha-o2", "linha-emo"})
+    EXPECT_FALSE(item(QString::fromLatin1(id))->property("selecionada").toBool()) << id;
   foto(QStringLiteral("raiz_lista_acoplada"), escuro);
 
   // The title bar's toggle and Ctrl+B hide and show it.
