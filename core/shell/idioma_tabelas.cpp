@@ -1791,6 +1791,9 @@ constexpr Linha linhas[] = {
     {u"Perguntar a você", u"Ask you", u"Preguntarte", u"あなたに質問"},
     {u"Editar notebook", u"Edit notebook", u"Editar notebook", u"ノートブックを編集"},
     {u"Gerar imagem", u"Generate image", u"Generar imagen", u"画像を生成"},
+    {u"Iniciou", u"Started", u"Inició", u"開始"},
+    {u"Concluiu", u"Finished", u"Terminó", u"完了"},
+    {u"Bloqueou", u"Blocked", u"Bloqueó", u"ブロック"},
     {u"Tenho a chave de outro provedor", u"I have another provider's key", u"Tengo la clave de otro proveedor", u"他のプロバイダーのキーを持っている"},
     // Agent tools: progress labels and the tools section of the prompt.
     {u"Abrindo", u"Opening", u"Abriendo", u"開いています"},

@@ -1,6 +1,7 @@
 #include "ui/tarefas/painel_de_tarefas.h"
 
 #include "core/conversa/traducao.h"
+#include "core/ferramentas/rotulos_das_ferramentas.h"
 #include "core/tarefas/coordenador_equipes.h"
 #include "core/tarefas/selecao_de_tarefas.h"
 #include "core/tarefas/tarefas.h"
@@ -74,14 +75,27 @@ QVariantMap iconeDaTarefa(const Tarefa &t) {
                {"cor", cor}});
 }
 
+// A worker's tool events are stored as "Iniciou ler_arquivo"; the person
+// reads the verb in the display language and the tool by its words.
+QString textoDoEvento(const EventoTarefa &e) {
+  static const QSet<QString> comFerramenta{QStringLiteral("antes_ferramenta"), QStringLiteral("depois_ferramenta"),
+                                           QStringLiteral("falha_ferramenta"), QStringLiteral("teste"),
+                                           QStringLiteral("ferramenta_bloqueada")};
+  static const QSet<QString> ferramentaNoDetalhe{QStringLiteral("checkpoint"), QStringLiteral("resultado_reutilizado")};
+  QString rotulo = e.rotulo, detalhe = e.detalhe;
+  const qsizetype espaco = rotulo.indexOf(u' ');
+  if (comFerramenta.contains(e.tipo) && espaco > 0)
+    rotulo = traduzir(rotulo.left(espaco)) + u' ' + rotuloDaFerramenta(rotulo.mid(espaco + 1));
+  if (ferramentaNoDetalhe.contains(e.tipo)) detalhe = rotuloDaFerramenta(detalhe);
+  return detalhe.isEmpty() ? rotulo : rotulo + QStringLiteral(" · ") + detalhe;
+}
+
 QVariantList eventosDe(const Tarefa &t, qsizetype quantos, bool novosPrimeiro, bool comHora) {
   QVariantList l;
   for (qsizetype i = std::max<qsizetype>(0, t.eventos.size() - quantos); i < t.eventos.size(); ++i) {
     const EventoTarefa &e = t.eventos[i];
     const IconeDoEvento ic = iconeDoEvento(e);
-    QString texto = e.rotulo;
-    if (!e.detalhe.isEmpty()) texto += QStringLiteral(" · ") + e.detalhe;
-    QVariantMap m = mapa({{"icone", ic.icone}, {"cor", ic.cor}, {"texto", texto}});
+    QVariantMap m = mapa({{"icone", ic.icone}, {"cor", ic.cor}, {"texto", textoDoEvento(e)}});
     if (comHora) m.insert(QStringLiteral("hora"), horario(e.quando));
     if (novosPrimeiro) l.prepend(m);
     else l << m;

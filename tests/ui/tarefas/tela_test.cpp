@@ -439,6 +439,10 @@ TEST_P(TelaDasTarefas, VistaDoAgenteEOrientacao) {
   EXPECT_TRUE(texto(vista, QStringLiteral("estadoDoAgente")).startsWith(QStringLiteral("Agente auxiliar · rodando · ")));
   EXPECT_TRUE(texto(vista, QStringLiteral("estadoDoAgente")).endsWith(QStringLiteral(" · modelo-local")));
   clicar(em(em(vista, QStringLiteral("diario-do-agente")), QStringLiteral("cabecaDaSecao")));
+  // Its log names the tools by their words.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return mostra(vista, QStringLiteral("Iniciou Ler arquivo · src/login.cpp")); }, 3000));
+  EXPECT_TRUE(mostra(vista, QStringLiteral("Falhou Rodar comando")));
+  EXPECT_FALSE(mostra(vista, QStringLiteral("rodar_comando")));
   foto(QStringLiteral("tarefas-agente"));
 
   // Guidance from the footer: Enter sends; a refusal says so and keeps it.
