@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 #include <algorithm>
@@ -295,6 +296,44 @@ Pendente<QList<ConversaMsg>> BancoMensagens::conversas(QSet<QString> contas, int
       if (!contas.contains(qs(q.getColumn(0)))) continue;
       r << conversaDaLinha(q, _abrirJson(q.getColumn(6).getString()));
     }
+    return r;
+  });
+}
+
+Pendente<QList<ListadaMsg>> BancoMensagens::listadas(QSet<QString> contas) {
+  return naConexao([contas](SQLite::Database &con) {
+    SQLite::Statement q(con, "SELECT conta_id, conversa_id, ultimo_em, nao_lidas, meta_c FROM conversas "
+                             "WHERE ultimo_em > 0 ORDER BY ultimo_em DESC");
+    QList<ListadaMsg> r;
+    // Each account's id once in memory, however many rows name it.
+    QHash<QByteArray, QString> ids;
+    while (q.executeStep()) {
+      const SQLite::Column conta = q.getColumn(0);
+      const QByteArray bruto(static_cast<const char *>(conta.getBlob()), conta.getBytes());
+      auto it = ids.find(bruto);
+      if (it == ids.end()) it = ids.insert(bruto, QString::fromUtf8(bruto));
+      if (!contas.contains(*it)) continue;
+      ListadaMsg l;
+      l.contaId = *it;
+      l.conversaId = qs(q.getColumn(1));
+      l.ultimoEm = i64(q.getColumn(2));
+      l.naoLidas = i64(q.getColumn(3));
+      // Every write seals the texts under a fresh nonce, so the sealed
+      // bytes change whenever the texts may have.
+      const SQLite::Column meta = q.getColumn(4);
+      l.selo = qHashBits(meta.getBlob(), size_t(meta.getBytes()), 0x6d656e73);
+      r << std::move(l);
+    }
+    return r;
+  });
+}
+
+Pendente<QList<ConversaMsg>> BancoMensagens::abrir(QList<std::pair<QString, QString>> pares) {
+  return naConexao([this, pares](SQLite::Database &con) {
+    QList<ConversaMsg> r;
+    r.reserve(pares.size());
+    for (const auto &[conta, conversa] : pares)
+      if (std::optional<ConversaMsg> c = _conversa(con, conta, conversa)) r << std::move(*c);
     return r;
   });
 }

@@ -67,6 +67,12 @@ public:
   Pendente<std::optional<ConversaMsg>> conversa(QString conta, QString conversa);
   // With `limite` from 0: at most that many, the newest (the sidebar's six).
   Pendente<QList<ConversaMsg>> conversas(QSet<QString> contas, int limite = -1);
+  // Every listed conversation of `contas`, newest first, without opening a
+  // sealed column: the inbox opens only the rows it draws.
+  Pendente<QList<ListadaMsg>> listadas(QSet<QString> contas);
+  // The named conversations (account id, conversation id) opened, in the
+  // order asked; one no longer stored is left out.
+  Pendente<QList<ConversaMsg>> abrir(QList<std::pair<QString, QString>> pares);
   Pendente<std::optional<MensagemMsg>> mensagem(QString conta, QString id);
   Pendente<QList<MensagemMsg>> mensagens(QString conta, QString conversa, int quantas, qint64 antes = 0);
   Pendente<QList<MensagemMsg>> desde(qint64 ts, QSet<QString> contas);

@@ -77,6 +77,20 @@ QString ConversaMsg::canal() const {
   return i < 0 ? contaId : contaId.left(i);
 }
 
+QString ListadaMsg::canal() const {
+  const qsizetype i = contaId.indexOf(u':');
+  return i < 0 ? contaId : contaId.left(i);
+}
+
+ConversaMsg ListadaMsg::semTextos() const {
+  ConversaMsg c;
+  c.contaId = contaId;
+  c.conversaId = conversaId;
+  c.ultimoEm = ultimoEm;
+  c.naoLidas = naoLidas;
+  return c;
+}
+
 qint64 ConversaMsg::janelaS(qint64 agoraS) const {
   if (ultimaEntradaEm < 1) return 0;
   const qint64 resta = ultimaEntradaEm + 86400 - agoraS;

@@ -22,6 +22,19 @@ struct ConversaMsg {
   Json metaJson() const;
 };
 
+// A conversation as the inbox lists it before its sealed fields are
+// opened: its plain columns and a fingerprint of the sealed one, which
+// changes whenever the row's texts are written again.
+struct ListadaMsg {
+  QString contaId, conversaId;
+  qint64 ultimoEm = 0, naoLidas = 0;
+  quint64 selo = 0;
+
+  QString canal() const;
+  // The record with only the plain columns (names and preview empty).
+  ConversaMsg semTextos() const;
+};
+
 // One message or internal note.
 struct MensagemMsg {
   QString contaId, conversaId, id;

@@ -175,6 +175,44 @@ TEST_F(BancoDasMensagens, ListasPaginasBuscaEContagem) {
   EXPECT_TRUE(rodar(banco->mensagens(kConta, QStringLiteral("5511999"), 10)).isEmpty());
 }
 
+TEST_F(BancoDasMensagens, ListadasSemTextosEAbertasNaOrdemPedida) {
+  rodar(banco->gravarMensagem(msg("a1", 100, QStringLiteral("pedido")), {}, QStringLiteral("Bia")));
+  rodar(banco->gravarMensagem(msg("b1", 150, QStringLiteral("boleto"), QStringLiteral("5521888")), {}, QStringLiteral("Caio")));
+  rodar(banco->gravarMensagem(msg("c1", 160, QStringLiteral("outra"), QStringLiteral("1"), kOutra), {}));
+  rodar(banco->gravarMensagem(msg("d1", 120, QStringLiteral("oi"), QStringLiteral("5531777")), {}, QStringLiteral("Dani")));
+  // The same rows and plain columns as the opened list, in its order.
+  const QList<ConversaMsg> cheias = rodar(banco->conversas({kConta}));
+  const QList<ListadaMsg> listadas = rodar(banco->listadas({kConta}));
+  ASSERT_EQ(listadas.size(), cheias.size());
+  for (qsizetype i = 0; i < cheias.size(); ++i) {
+    EXPECT_EQ(listadas[i].contaId, cheias[i].contaId);
+    EXPECT_EQ(listadas[i].conversaId, cheias[i].conversaId);
+    EXPECT_EQ(listadas[i].ultimoEm, cheias[i].ultimoEm);
+    EXPECT_EQ(listadas[i].naoLidas, cheias[i].naoLidas);
+  }
+  EXPECT_EQ(rodar(banco->listadas(contas)).size(), 4);
+
+  // A draft writes the texts again: only that row's fingerprint moves.
+  rodar(banco->guardarRascunho(kConta, QStringLiteral("5531777"), QStringLiteral("vou ver")));
+  const QList<ListadaMsg> depois = rodar(banco->listadas({kConta}));
+  ASSERT_EQ(depois.size(), listadas.size());
+  for (qsizetype i = 0; i < depois.size(); ++i)
+    EXPECT_EQ(depois[i].selo == listadas[i].selo, depois[i].conversaId != u"5531777") << i;
+
+  // Opened in the order asked; one not stored is left out.
+  const QList<ConversaMsg> abertas = rodar(banco->abrir({{kConta, QStringLiteral("5531777")},
+                                                         {kConta, QStringLiteral("nao-existe")},
+                                                         {kOutra, QStringLiteral("1")},
+                                                         {kConta, QStringLiteral("5511999")}}));
+  ASSERT_EQ(abertas.size(), 3);
+  EXPECT_EQ(abertas[0].nome(), QStringLiteral("Dani"));
+  EXPECT_EQ(abertas[0].rascunho, QStringLiteral("vou ver"));
+  EXPECT_EQ(abertas[1].contaId, kOutra);
+  EXPECT_EQ(abertas[1].previa, QStringLiteral("outra"));
+  EXPECT_EQ(abertas[2].nome(), QStringLiteral("Bia"));
+  EXPECT_EQ(abertas[2].previa, QStringLiteral("pedido"));
+}
+
 TEST_F(BancoDasMensagens, AJanelaDoServidorSoAvancaEORascunhoFica) {
   rodar(banco->gravarMensagem(msg("m1", 1000, QStringLiteral("Oi")), {}));
   rodar(banco->janelaDoServidor(kConta, QStringLiteral("5511999"), 500));
