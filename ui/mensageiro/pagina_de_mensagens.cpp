@@ -43,8 +43,10 @@ PaginaDeMensagens::PaginaDeMensagens(QObject *parent)
     : QObject(parent), _estado(MensagensEstado::instance()),
       _linhas(
           papeisDasLinhas(), [this](const ConversaMsg &c) { return _linha(c); },
-          [this](const ConversaMsg &c) { return _marca(c); }),
+          [this](const ListadaMsg &c) { return _marca(c); }),
       _resultados(papeisDosResultados()) {
+  connect(&_linhas, &LinhasDaCaixa::faltam, this,
+          [this](const QList<ListadaMsg> &linhas) { _tarefas.iniciar(_abrirLinhas(linhas)); });
   _pausa.setSingleShot(true);
   connect(&_pausa, &QTimer::timeout, this, [this] { _tarefas.iniciar(_recarregar()); });
   if (_estado) connect(_estado, &MensagensEstado::mudou, this, &PaginaDeMensagens::_mudou);
@@ -105,10 +107,10 @@ QCoro::Task<void> PaginaDeMensagens::_recarregar() {
     _montar();
     co_return;
   }
-  QList<ConversaMsg> conversas;
+  QList<ListadaMsg> conversas;
   QList<AchadoMsg> achados;
   try {
-    GUARDADO(eu, conversas = co_await b->conversas(ids));
+    GUARDADO(eu, conversas = co_await b->listadas(ids));
     if (!consulta.isEmpty()) {
       GUARDADO(eu, achados = co_await b->buscar(consulta, ids));
     }
@@ -117,13 +119,53 @@ QCoro::Task<void> PaginaDeMensagens::_recarregar() {
     if (minha == _geracao) Q_EMIT aviso(textoDoErroDeMensagens(e));
     co_return;
   }
-  ++_concluidas;
   // A newer reload (a newer query) owns the page now.
+  if (minha != _geracao) {
+    ++_concluidas;
+    co_return;
+  }
+  // The first screen's rows are opened before the list shows, so it never
+  // draws them without their names; the rest open as they are drawn.
+  const QList<ListadaMsg> primeiras = _linhas.fechadas(_filtradas(conversas).mid(0, kPrimeiraTela));
+  if (!primeiras.isEmpty()) {
+    QList<std::pair<QString, QString>> pares;
+    for (const ListadaMsg &l : primeiras) pares.append({l.contaId, l.conversaId});
+    QList<ConversaMsg> abertas;
+    try {
+      GUARDADO(eu, abertas = co_await b->abrir(pares));
+    } catch (const std::exception &) {
+      // The rows still show their plain columns and ask again when drawn.
+    }
+    _linhas.guardarAbertas(primeiras, abertas);
+  }
+  ++_concluidas;
   if (minha != _geracao) co_return;
   _conversas = std::move(conversas);
   _achados = std::move(achados);
   _carregado = true;
   _montar();
+}
+
+QCoro::Task<void> PaginaDeMensagens::_abrirLinhas(QList<ListadaMsg> linhas) {
+  Guarda eu(this);
+  std::shared_ptr<BancoMensagens> b;
+  if (_estado) {
+    GUARDADO(eu, b = co_await _estado->banco());
+  }
+  if (!b) {
+    _linhas.desistir(linhas);
+    co_return;
+  }
+  QList<std::pair<QString, QString>> pares;
+  for (const ListadaMsg &l : linhas) pares.append({l.contaId, l.conversaId});
+  QList<ConversaMsg> abertas;
+  try {
+    GUARDADO(eu, abertas = co_await b->abrir(pares));
+  } catch (const std::exception &) {
+    _linhas.desistir(linhas);
+    co_return;
+  }
+  _linhas.guardarAbertas(linhas, abertas);
 }
 
 void PaginaDeMensagens::buscar(const QString &texto) {
@@ -152,7 +194,7 @@ void PaginaDeMensagens::abrir(const QString &conta, const QString &conversa) {
   if (outra) Q_EMIT abertaMudou();
 }
 
-bool PaginaDeMensagens::_passa(const ConversaMsg &c) const {
+bool PaginaDeMensagens::_passa(const ListadaMsg &c) const {
   if (!_contaEscolhida.isEmpty() && c.contaId != _contaEscolhida) return false;
   if (_filtro == u"naoLidas") return c.naoLidas >= 1;
   if (_filtro == u"canal") return c.canal() == _canal;
@@ -199,7 +241,7 @@ QVariantMap PaginaDeMensagens::_linha(const ConversaMsg &c) const {
   return m;
 }
 
-QString PaginaDeMensagens::_marca(const ConversaMsg &c) const {
+QString PaginaDeMensagens::_marca(const ListadaMsg &c) const {
   QString r = c.contaId == _abertaConta && c.conversaId == _abertaConversa ? QStringLiteral("a") : QString();
   if (!_estado) return r;
   if (_estado->contas.size() >= 2) r += u'c';
@@ -208,13 +250,16 @@ QString PaginaDeMensagens::_marca(const ConversaMsg &c) const {
   return r;
 }
 
+QList<ListadaMsg> PaginaDeMensagens::_filtradas(const QList<ListadaMsg> &conversas) const {
+  if (_filtro == u"todas" && _contaEscolhida.isEmpty()) return conversas;
+  QList<ListadaMsg> r;
+  for (const ListadaMsg &c : conversas)
+    if (_passa(c)) r << c;
+  return r;
+}
+
 void PaginaDeMensagens::_montar() {
-  QList<ConversaMsg> filtradas;
-  if (_filtro == u"todas" && _contaEscolhida.isEmpty()) filtradas = _conversas;
-  else
-    for (const ConversaMsg &c : _conversas)
-      if (_passa(c)) filtradas << c;
-  _linhas.definir(std::move(filtradas));
+  _linhas.definir(_filtradas(_conversas));
   QList<QVariantMap> achados;
   if (!_busca.trimmed().isEmpty())
     for (const AchadoMsg &a : _achados) {
@@ -247,7 +292,7 @@ QVariantList PaginaDeMensagens::pilulas() const {
   };
   pilula(QStringLiteral("pilula-todas"), t("Todas"), _filtro == u"todas", {}, 0, QStringLiteral("todas"), {});
   qint64 naoLidas = 0;
-  for (const ConversaMsg &c : _conversas) naoLidas += c.naoLidas >= 1 ? 1 : 0;
+  for (const ListadaMsg &c : _conversas) naoLidas += c.naoLidas >= 1 ? 1 : 0;
   pilula(QStringLiteral("pilula-nao-lidas"), t("Não lidas"), _filtro == u"naoLidas", {}, naoLidas,
          QStringLiteral("naoLidas"), {});
   if (_estado) {

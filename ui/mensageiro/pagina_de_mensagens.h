@@ -80,6 +80,8 @@ public:
   // takes it on arrival.
   static void pedirAbertura(const QString &conta, const QString &conversa);
 
+  // Rows opened with the listing, before it shows: the first screen's.
+  static constexpr int kPrimeiraTela = 40;
   // The search pause (tests shorten it).
   static inline int pausaDaBuscaMs = 300;
   int recargas() const { return _recargas; }
@@ -99,13 +101,15 @@ private:
   void _mudou();
   void _montar();
   QVariantMap _linha(const ConversaMsg &c) const;
-  QString _marca(const ConversaMsg &c) const;
-  bool _passa(const ConversaMsg &c) const;
+  QString _marca(const ListadaMsg &c) const;
+  bool _passa(const ListadaMsg &c) const;
+  QList<ListadaMsg> _filtradas(const QList<ListadaMsg> &conversas) const;
+  QCoro::Task<void> _abrirLinhas(QList<ListadaMsg> linhas);
 
   QPointer<MensagensEstado> _estado;
   bool _carregado = false;
   QString _filtro = QStringLiteral("todas"), _canal, _contaEscolhida, _busca, _abertaConta, _abertaConversa;
-  QList<ConversaMsg> _conversas;
+  QList<ListadaMsg> _conversas;
   QList<AchadoMsg> _achados;
   int _revisaoVista = -1;
   quint64 _geracao = 0;

@@ -7,6 +7,8 @@
 // both themes.
 #include "tela_de_mensagens.h"
 
+#include <QWheelEvent>
+
 TEST_P(TelaDeMensagens, CaixaComPilulasContasFaixasEBusca) {
   // Bia wrote three times (one unread conversation, not three), Caio once on the other number.
   const qint64 agora = QDateTime::currentSecsSinceEpoch();
@@ -217,6 +219,67 @@ TEST_P(TelaDeMensagens, EstreitaEmpilhaAConversa) {
   foto(QStringLiteral("conversa_como_pagina"));
   ASSERT_TRUE(clicar(QStringLiteral("mensagens-voltar")));
   ASSERT_TRUE(esperarItem(linha(kZap, kBia)));
+}
+
+namespace {
+
+// A turn of the mouse wheel over the item's centre.
+void rodarARoda(QQuickWindow *janela, QQuickItem *sobre, int graus) {
+  static quint64 quando = 1000;
+  const QPointF p = sobre->mapToScene(QPointF(sobre->width() / 2, sobre->height() / 2));
+  QWheelEvent e(p, janela->mapToGlobal(p), {}, QPoint(0, graus), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                false);
+  e.setTimestamp(quando += 20);
+  QCoreApplication::sendEvent(janela, &e);
+}
+
+} // namespace
+
+// A long inbox straight from the store: rows past the first screen get
+// their contacts' names as they scroll into view, and a row written again
+// (a draft) shows its new texts.
+TEST_P(TelaDeMensagens, CaixaLongaAbreCadaLinhaAoAparecer) {
+  const int n = 150;
+  auto numero = [](int i) { return QStringLiteral("55119%1").arg(i, 8, 10, QLatin1Char('0')); };
+  std::shared_ptr<BancoMensagens> b = banco();
+  const qint64 agora = QDateTime::currentSecsSinceEpoch();
+  rodar(b->comecarLote());
+  for (int i = 0; i < n; ++i) {
+    MensagemMsg m;
+    m.contaId = kZap;
+    m.conversaId = numero(i);
+    m.id = QStringLiteral("w.l%1").arg(i);
+    m.ts = agora - 1000 - i;
+    m.origem = QStringLiteral("webhook");
+    m.texto = QStringLiteral("Pedido %1").arg(i);
+    rodar(b->gravarMensagem(m, {}, QStringLiteral("Cliente %1").arg(i)));
+  }
+  rodar(b->concluirLote());
+  estado->avisarMudanca();
+  abrirJanela(QSize(1100, 800));
+  abrirPagina();
+  ASSERT_TRUE(esperarItem(linha(kZap, numero(0))));
+  EXPECT_TRUE(nomeAcessivel(linha(kZap, numero(0))).startsWith(QStringLiteral("Cliente 0, ")))
+      << nomeAcessivel(linha(kZap, numero(0))).toStdString();
+
+  rodar(b->guardarRascunho(kZap, numero(1), QStringLiteral("vou ver")));
+  estado->avisarMudanca();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return nomeAcessivel(linha(kZap, numero(1))).endsWith(u"Rascunho: vou ver"); }, 5000))
+      << nomeAcessivel(linha(kZap, numero(1))).toStdString();
+
+  // By the wheel to the end of the list.
+  const QString ultima = linha(kZap, numero(n - 1));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        if (item(ultima)) return true;
+        if (QQuickItem *lista = item(QStringLiteral("mensagens-lista"))) rodarARoda(janela, lista, -360);
+        return false;
+      },
+      20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return nomeAcessivel(ultima).startsWith(QStringLiteral("Cliente 149, ")); }, 5000))
+      << nomeAcessivel(ultima).toStdString();
+  EXPECT_TRUE(nomeAcessivel(ultima).endsWith(u"Pedido 149"));
+  foto(QStringLiteral("caixa_longa_no_fim"));
 }
 
 TEST_P(TelaDeMensagens, ForaDaJanelaEnviaUmModeloAprovado) {
