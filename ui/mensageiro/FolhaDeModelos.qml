@@ -95,7 +95,15 @@ Popup {
                 Accessible.role: Accessible.Button
                 Accessible.name: modelData.nome + ". " + modelData.texto
                 Accessible.onPressAction: clicked()
-                onClicked: { folha.valores = []; vm.escolher(index) }
+                onClicked: {
+                    // Choosing, even the same template again, starts empty.
+                    for (let i = 0; i < campos.count; ++i) {
+                        const f = campos.itemAt(i) as TextField
+                        if (f) f.clear()
+                    }
+                    folha.valores = []
+                    vm.escolher(index)
+                }
                 contentItem: RowLayout {
                     spacing: 8
                     ColumnLayout {
@@ -139,11 +147,15 @@ Popup {
                 Accessible.name: text
             }
         }
+        // "Voltar" only hides the fields: they keep their texts until a
+        // template is chosen again.
         Repeater {
-            model: vm.escolhido >= 0 ? vm.campos : 0
+            id: campos
+            model: vm.campos
             delegate: TextField {
                 required property int index
                 objectName: "mensagens-modelo-var-" + index
+                visible: vm.escolhido >= 0
                 Layout.fillWidth: true
                 placeholderText: "{{" + (index + 1) + "}}"
                 Accessible.name: placeholderText

@@ -7,7 +7,10 @@
 // both themes.
 #include "tela_de_mensagens.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QWheelEvent>
+#include <optional>
 
 TEST_P(TelaDeMensagens, CaixaComPilulasContasFaixasEBusca) {
   // Bia wrote three times (one unread conversation, not three), Caio once on the other number.
@@ -302,10 +305,17 @@ TEST_P(TelaDeMensagens, ForaDaJanelaEnviaUmModeloAprovado) {
   // "variaveis" 10 with "{{ 1 }}" and "{{10}}": ten fields.
   ASSERT_TRUE(clicar(QStringLiteral("mensagens-modelo-aviso_de_pedido")));
   ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-modelo-var-9")));
+  digitar(QStringLiteral("mensagens-modelo-var-0"), QStringLiteral("4471"));
   ASSERT_TRUE(clicar(QStringLiteral("mensagens-modelo-voltar")));
+  // "Voltar" hides the fields with their texts; another template starts empty.
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-modelo-retomar_contato")));
+  EXPECT_FALSE(item(QStringLiteral("mensagens-modelo-var-0")));
+  EXPECT_EQ(tela::achar(janela, QStringLiteral("mensagens-modelo-var-0"))->property("text").toString(),
+            QStringLiteral("4471"));
   ASSERT_TRUE(clicar(QStringLiteral("mensagens-modelo-retomar_contato")));
   ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-modelo-var-1")));
   EXPECT_FALSE(item(QStringLiteral("mensagens-modelo-var-2")));
+  EXPECT_EQ(texto(QStringLiteral("mensagens-modelo-var-0")), QString());
   // An empty field blocks the send.
   digitar(QStringLiteral("mensagens-modelo-var-0"), QStringLiteral("Bia"));
   ASSERT_TRUE(clicar(QStringLiteral("mensagens-modelo-enviar")));
@@ -315,6 +325,20 @@ TEST_P(TelaDeMensagens, ForaDaJanelaEnviaUmModeloAprovado) {
   EXPECT_EQ(texto(QStringLiteral("mensagens-modelo-previa")),
             QStringLiteral("Olá Bia, aqui é da Loja $1 \\. Podemos continuar?"));
   foto(QStringLiteral("folha_preenchendo"));
+  // "Voltar" keeps both values behind the list; the same template chosen
+  // again starts empty, its preview back to the placeholders.
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-modelo-voltar")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-modelo-aviso_de_pedido")));
+  EXPECT_EQ(tela::achar(janela, QStringLiteral("mensagens-modelo-var-1"))->property("text").toString(),
+            QStringLiteral("Loja $1 \\"));
+  ASSERT_TRUE(clicar(QStringLiteral("mensagens-modelo-retomar_contato")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("mensagens-modelo-var-1")));
+  EXPECT_EQ(texto(QStringLiteral("mensagens-modelo-var-0")), QString());
+  EXPECT_EQ(texto(QStringLiteral("mensagens-modelo-var-1")), QString());
+  EXPECT_EQ(texto(QStringLiteral("mensagens-modelo-previa")),
+            QStringLiteral("Olá {{1}}, aqui é da {{2}}. Podemos continuar?"));
+  digitar(QStringLiteral("mensagens-modelo-var-0"), QStringLiteral("Bia"));
+  digitar(QStringLiteral("mensagens-modelo-var-1"), QStringLiteral("Loja $1 \\"));
   ASSERT_TRUE(clicar(QStringLiteral("mensagens-modelo-enviar")));
   ASSERT_TRUE(QTest::qWaitFor([&] { return falso().modelosEnviados.size() == 1; }, 5000));
   const QJsonObject enviado = falso().modelosEnviados.first();
