@@ -473,6 +473,89 @@ TEST_P(TelaDeMensagens, MidiaEmLinhaEPelaCamadaDeArquivos) {
   foto(QStringLiteral("baloes_midia_bloqueada"));
 }
 
+namespace {
+
+// A program of the system run to its end; its standard output, or nothing
+// when it fails.
+std::optional<QByteArray> rodarPrograma(const QString &programa, const QStringList &args) {
+  QProcess p;
+  p.start(programa, args);
+  if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return std::nullopt;
+  return p.readAllStandardOutput();
+}
+
+} // namespace
+
+// A real WebP sticker drawn by ffmpeg and a real Opus voice note spoken by
+// espeak-ng: the sticker shows inline at its size under its own name, the
+// audio is a card that hands the same bytes, as an ".ogg" ffprobe reads, to
+// the file layer only when tapped.
+TEST_P(TelaDeMensagens, FigurinhaEAudioDeVerdade) {
+  QTemporaryDir obra;
+  ASSERT_TRUE(obra.isValid());
+  const QString webp = obra.filePath(QStringLiteral("f.webp")), wav = obra.filePath(QStringLiteral("v.wav")),
+                ogg = obra.filePath(QStringLiteral("v.ogg"));
+  ASSERT_TRUE(rodarPrograma(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                                       QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                                                       QStringLiteral("-i"), QStringLiteral("color=c=0x25D366:s=96x80"),
+                                                       QStringLiteral("-frames:v"), QStringLiteral("1"),
+                                                       QStringLiteral("-c:v"), QStringLiteral("libwebp"), webp}));
+  ASSERT_TRUE(rodarPrograma(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("pt"), QStringLiteral("-w"),
+                                                          wav, QStringLiteral("Oi, o pedido chegou?")}));
+  ASSERT_TRUE(rodarPrograma(QStringLiteral("ffmpeg"), {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                                       QStringLiteral("error"), QStringLiteral("-i"), wav,
+                                                       QStringLiteral("-c:a"), QStringLiteral("libopus"),
+                                                       QStringLiteral("-b:a"), QStringLiteral("24k"), ogg}));
+  QFile fw(webp), fo(ogg);
+  ASSERT_TRUE(fw.open(QIODevice::ReadOnly) && fo.open(QIODevice::ReadOnly));
+  const QByteArray figurinha = fw.readAll(), audio = fo.readAll();
+  ASSERT_FALSE(figurinha.isEmpty());
+  ASSERT_GT(audio.size(), 1000);
+  falso().definirMidia(kZap, QStringLiteral("m-fig"), figurinha);
+  falso().definirMidia(kZap, QStringLiteral("m-voz"), audio);
+  auto midia = [](const char *tipo, const char *id, const char *mime, bool voz) {
+    return QJsonObject{{QStringLiteral("tipo"), QString::fromLatin1(tipo)},
+                       {QStringLiteral("voz"), voz},
+                       {QStringLiteral("midia"), QJsonObject{{QStringLiteral("id"), QString::fromLatin1(id)},
+                                                             {QStringLiteral("mime"), QString::fromLatin1(mime)}}}};
+  };
+  const qint64 agora = QDateTime::currentSecsSinceEpoch();
+  chega(kZap, kBia, QStringLiteral("w.fig"), QString(), agora - 20, midia("sticker", "m-fig", "image/webp", false));
+  chega(kZap, kBia, QStringLiteral("w.voz"), QString(), agora - 10, midia("audio", "m-voz", "audio/ogg; codecs=opus", true));
+  esperarFila();
+  abrirJanela(QSize(1100, 900));
+  abrirPagina();
+  ASSERT_TRUE(esperarItem(linha(kZap, kBia)));
+  ASSERT_TRUE(clicar(linha(kZap, kBia)));
+  ASSERT_TRUE(esperarItem(QStringLiteral("midia-imagem-m-fig")));
+  QQuickItem *fig = item(QStringLiteral("midia-imagem-m-fig"));
+  EXPECT_EQ(fig->width(), 120);
+  // 96×80 at 120 wide, give or take the decoder's rounding.
+  EXPECT_NEAR(fig->height(), 100, 0.5);
+  EXPECT_EQ(nomeAcessivel(fig), QStringLiteral("Figurinha"));
+  EXPECT_FALSE(item(QStringLiteral("midia-caixa-m-fig")));
+  // The audio waits for a tap before it downloads anything.
+  ASSERT_TRUE(esperarItem(QStringLiteral("midia-m-voz")));
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("midia-m-voz")), QStringLiteral("Áudio"));
+  EXPECT_FALSE(QFile::exists(arquivoDaMidia(estado->pasta(), kZap, QStringLiteral("m-voz"))));
+  foto(QStringLiteral("baloes_figurinha_audio"));
+  ASSERT_TRUE(clicar(QStringLiteral("midia-m-voz")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return abertos.size() == 1; }, 5000));
+  const QString aberto = abertos.first();
+  EXPECT_TRUE(aberto.endsWith(QStringLiteral("/mensagem-m-voz.ogg"))) << aberto.toStdString();
+  QFile entregue(aberto);
+  ASSERT_TRUE(entregue.open(QIODevice::ReadOnly));
+  EXPECT_EQ(entregue.readAll(), audio);
+  const std::optional<QByteArray> codec =
+      rodarPrograma(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                                QStringLiteral("stream=codec_name"), QStringLiteral("-of"),
+                                                QStringLiteral("csv=p=0"), aberto});
+  ASSERT_TRUE(codec);
+  EXPECT_EQ(codec->trimmed(), QByteArray("opus"));
+  // The sticker was never handed to the system.
+  EXPECT_EQ(abertos.size(), 1);
+}
+
 TEST_P(TelaDeMensagens, MarcasOrigensEMenuVazio) {
   const qint64 agora = QDateTime::currentSecsSinceEpoch();
   chega(kZap, kBia, QStringLiteral("w.in"), QStringLiteral("Oi"), agora - 100);
