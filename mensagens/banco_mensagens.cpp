@@ -139,7 +139,13 @@ QCoro::Task<std::shared_ptr<BancoMensagens>> BancoMensagens::_abrir(LugarDoBanco
 
 void BancoMensagens::_criarEsquema() {
   SQLite::Database &con = *_con;
-  if (con.execAndGet("PRAGMA user_version").getInt() >= kVersao) return;
+  // The inbox walks the conversations newest first without sorting them;
+  // a file made before it had this index gets it at its next open.
+  auto recentes = [&con] { con.exec("CREATE INDEX IF NOT EXISTS conversas_recentes ON conversas(ultimo_em)"); };
+  if (con.execAndGet("PRAGMA user_version").getInt() >= kVersao) {
+    recentes();
+    return;
+  }
   SQLite::Transaction t(con);
   con.exec("CREATE TABLE IF NOT EXISTS conversas ("
            "conta_id TEXT NOT NULL, conversa_id TEXT NOT NULL, ultimo_em INTEGER NOT NULL DEFAULT 0, "
@@ -153,6 +159,7 @@ void BancoMensagens::_criarEsquema() {
   con.exec("CREATE INDEX IF NOT EXISTS mensagens_conversa ON mensagens(conta_id, conversa_id, ts)");
   // The unread total reads this index alone, never the sealed rows.
   con.exec("CREATE INDEX IF NOT EXISTS conversas_nao_lidas ON conversas(conta_id, nao_lidas)");
+  recentes();
   con.exec("PRAGMA user_version = 1");
   t.commit();
 }
@@ -302,8 +309,11 @@ Pendente<QList<ConversaMsg>> BancoMensagens::conversas(QSet<QString> contas, int
 
 Pendente<QList<ListadaMsg>> BancoMensagens::listadas(QSet<QString> contas) {
   return naConexao([contas](SQLite::Database &con) {
-    SQLite::Statement q(con, "SELECT conta_id, conversa_id, ultimo_em, nao_lidas, meta_c FROM conversas "
-                             "WHERE ultimo_em > 0 ORDER BY ultimo_em DESC");
+    // The sealed column's head is its nonce (12 bytes, 16 in Base64),
+    // drawn anew at every write: the row's fingerprint, read without the
+    // sealed text itself.
+    SQLite::Statement q(con, "SELECT conta_id, conversa_id, ultimo_em, nao_lidas, substr(meta_c, 1, 16) "
+                             "FROM conversas WHERE ultimo_em > 0 ORDER BY ultimo_em DESC");
     QList<ListadaMsg> r;
     // Each account's id once in memory, however many rows name it.
     QHash<QByteArray, QString> ids;
@@ -318,8 +328,6 @@ Pendente<QList<ListadaMsg>> BancoMensagens::listadas(QSet<QString> contas) {
       l.conversaId = qs(q.getColumn(1));
       l.ultimoEm = i64(q.getColumn(2));
       l.naoLidas = i64(q.getColumn(3));
-      // Every write seals the texts under a fresh nonce, so the sealed
-      // bytes change whenever the texts may have.
       const SQLite::Column meta = q.getColumn(4);
       l.selo = qHashBits(meta.getBlob(), size_t(meta.getBytes()), 0x6d656e73);
       r << std::move(l);
