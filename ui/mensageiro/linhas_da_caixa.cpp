@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
-LinhasDaCaixa::LinhasDaCaixa(QList<QByteArray> papeis, Linha linha, Marca marca, QObject *parent)
+LinhasDaCaixa::LinhasDaCaixa(QList<QByteArray> papeis, Linha linha, Marca marca, QList<QByteArray> textos,
+                             QObject *parent)
     : QAbstractListModel(parent), _papeis(std::move(papeis)), _linha(std::move(linha)), _marca(std::move(marca)) {
+  for (const QByteArray &t : textos)
+    if (const qsizetype i = _papeis.indexOf(t); i >= 0) _textos << int(Qt::UserRole + i);
   _pedir.setSingleShot(true);
   _pedir.setInterval(0);
   connect(&_pedir, &QTimer::timeout, this, &LinhasDaCaixa::_pedirFaltantes);
@@ -112,7 +115,7 @@ void LinhasDaCaixa::guardarAbertas(const QList<ListadaMsg> &pedidas, const QList
   _ultima = -1;
   for (qsizetype i = 0; i < _linhas.size(); ++i)
     if (novas.contains(_chave(_linhas[i].contaId, _linhas[i].conversaId)))
-      Q_EMIT dataChanged(index(int(i)), index(int(i)));
+      Q_EMIT dataChanged(index(int(i)), index(int(i)), _textos);
 }
 
 size_t LinhasDaCaixa::_assinatura(const ListadaMsg &l) const {

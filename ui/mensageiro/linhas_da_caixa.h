@@ -27,7 +27,10 @@ public:
   // What a row shows besides the record (open, assigned, answering).
   using Marca = std::function<QString(const ListadaMsg &)>;
   using Par = std::pair<QString, QString>;
-  LinhasDaCaixa(QList<QByteArray> papeis, Linha linha, Marca marca, QObject *parent = nullptr);
+  // `textos`: the roles made from the sealed texts, the only ones told when
+  // a row's texts are opened (its keys and plain columns stay as drawn).
+  LinhasDaCaixa(QList<QByteArray> papeis, Linha linha, Marca marca, QList<QByteArray> textos = {},
+                QObject *parent = nullptr);
 
   int rowCount(const QModelIndex &p = {}) const override { return p.isValid() ? 0 : int(_linhas.size()); }
   QVariant data(const QModelIndex &i, int papel) const override;
@@ -63,6 +66,7 @@ private:
   size_t _assinatura(const ListadaMsg &l) const;
 
   QList<QByteArray> _papeis;
+  QList<int> _textos;
   Linha _linha;
   Marca _marca;
   QList<ListadaMsg> _linhas;

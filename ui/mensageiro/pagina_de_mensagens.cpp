@@ -43,7 +43,7 @@ PaginaDeMensagens::PaginaDeMensagens(QObject *parent)
     : QObject(parent), _estado(MensagensEstado::instance()),
       _linhas(
           papeisDasLinhas(), [this](const ConversaMsg &c) { return _linha(c); },
-          [this](const ListadaMsg &c) { return _marca(c); }),
+          [this](const ListadaMsg &c) { return _marca(c); }, {"nome", "iniciais", "previa"}),
       _resultados(papeisDosResultados()) {
   connect(&_linhas, &LinhasDaCaixa::faltam, this,
           [this](const QList<ListadaMsg> &linhas) { _tarefas.iniciar(_abrirLinhas(linhas)); });
