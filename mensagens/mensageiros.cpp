@@ -5,14 +5,23 @@
 
 using namespace std::chrono_literals;
 
-namespace {
-
-std::string base64(const QByteArray &b) {
+// The body {"dados": base64, ...rest} written once: the base64 goes straight
+// into the request's own bytes (a 16 MiB file would otherwise be held in
+// base64 three times more: in the JSON value, its text and the request).
+// Base64 needs no escaping, so the text is what the JSON writer gives.
+QByteArray corpoComBase64(const QByteArray &b, const Json &resto) {
   static constexpr char kAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const std::string depois = json::texto(resto);  // "{...}"
   const auto *d = reinterpret_cast<const unsigned char *>(b.constData());
   const size_t n = size_t(b.size());
-  std::string s((n + 2) / 3 * 4, '=');
+  static constexpr char kAbre[] = "{\"dados\":\"";
+  // Opening, base64, its closing quote, then the rest's members after a
+  // comma in place of its "{" (or only "}" for an empty rest).
+  const bool membros = depois.size() > 2;
+  const qsizetype tamanho = qsizetype(sizeof kAbre - 1 + (n + 2) / 3 * 4 + 1 + (membros ? depois.size() : 1));
+  QByteArray s(tamanho, Qt::Uninitialized);
   char *o = s.data();
+  o = std::copy_n(kAbre, sizeof kAbre - 1, o);
   size_t i = 0;
   for (; i + 2 < n; i += 3, o += 4) {
     const quint32 v = (quint32(d[i]) << 16) | (quint32(d[i + 1]) << 8) | d[i + 2];
@@ -25,10 +34,22 @@ std::string base64(const QByteArray &b) {
     const quint32 v = (quint32(d[i]) << 16) | (i + 1 < n ? quint32(d[i + 1]) << 8 : 0);
     o[0] = kAlfabeto[(v >> 18) & 63];
     o[1] = kAlfabeto[(v >> 12) & 63];
-    if (i + 1 < n) o[2] = kAlfabeto[(v >> 6) & 63];
+    o[2] = i + 1 < n ? kAlfabeto[(v >> 6) & 63] : '=';
+    o[3] = '=';
+    o += 4;
   }
+  *o++ = '"';
+  if (membros) {
+    *o++ = ',';
+    o = std::copy(depois.begin() + 1, depois.end(), o);
+  } else {
+    *o++ = '}';
+  }
+  Q_ASSERT(o == s.data() + s.size());
   return s;
 }
+
+namespace {
 
 MensagemMsg mensagemDaResposta(const Json &r) {
   const auto it = r.find("mensagem");
@@ -61,17 +82,16 @@ QCoro::Task<MensagemMsg> Mensageiro::enviarTexto(ContaMensageiro conta, QString 
 QCoro::Task<MensagemMsg> Mensageiro::enviarAnexo(ContaMensageiro conta, QString conversa, QByteArray bytes,
                                                  QString aparelho, QString legenda, QString mime, QString nome,
                                                  bool voz) {
-  // Base64 written straight into the body's text: a 16 MiB file would
-  // otherwise be held twice more in base64 before the body is even made.
   Json corpo = Json::object();
-  corpo["dados"] = base64(bytes);
   corpo["tipo"] = json::u8(mime);
   corpo["nome"] = json::u8(nome);
   corpo["legenda"] = json::u8(legenda);
   if (voz) corpo["voz"] = true;
   corpo["aparelho"] = json::u8(aparelho);
-  auto pedido = MensagensApi::pedir("POST", caminhoBase(conta.id(), conversa) + QStringLiteral("/anexo"),
-                                    OpcoesDeMensagens{std::move(corpo), 90s, {}});
+  OpcoesDeMensagens o;
+  o.corpoEscrito = corpoComBase64(bytes, corpo);
+  o.prazo = 90s;
+  auto pedido = MensagensApi::pedir("POST", caminhoBase(conta.id(), conversa) + QStringLiteral("/anexo"), std::move(o));
   const Json r = co_await pedido;
   co_return mensagemDaResposta(r);
 }

@@ -8,6 +8,10 @@
 #include <QString>
 #include <memory>
 
+// An attachment's JSON body: {"dados": the bytes in base64, then the members
+// of `resto`}, the same text the JSON writer gives, built in one buffer.
+QByteArray corpoComBase64(const QByteArray &bytes, const Json &resto);
+
 struct ModelosDaConta {
   QString aviso;
   QList<Json> modelos;

@@ -76,6 +76,13 @@ QCoro::Task<Json> MensagensApi::pedir(QByteArray metodo, QString caminho, Opcoes
   // (the shared client resends a request whose connection dropped unanswered).
   const std::shared_ptr<QNetworkAccessManager> compartilhado = metodo == "GET" ? clienteCompartilhado() : nullptr;
   QbSync sync(c->baseUrl, c->chave, opcoes.prazo.value_or(kPrazo), compartilhado.get());
+  if (opcoes.corpoEscrito) {
+    QByteArray corpo = std::move(*opcoes.corpoEscrito);
+    opcoes.corpoEscrito.reset();
+    auto envio = sync.mensagensComCorpoEscrito(std::move(metodo), std::move(caminho), std::move(corpo));
+    Json resposta = co_await envio;
+    co_return resposta;
+  }
   auto pedido = sync.mensagens(std::move(metodo), std::move(caminho), std::move(opcoes.corpo), std::move(opcoes.query));
   Json resposta = co_await pedido;
   co_return resposta;

@@ -40,6 +40,8 @@ struct OpcoesDeMensagens {
   std::optional<Json> corpo;
   std::optional<std::chrono::milliseconds> prazo;  // 25 s
   std::optional<Consulta> query;
+  // In place of `corpo`: JSON text already written, sent as it is.
+  std::optional<QByteArray> corpoEscrito;
 };
 
 // Every request of the messenger, through the service client under

@@ -451,6 +451,9 @@ QCoro::Task<Json> QbSync::_send(QByteArray metodo, QUrl url, OpcoesDoEnvio opcoe
     // Written out: a body of tens of megabytes (an attachment) is not kept
     // twice while it travels.
     opcoes.body.reset();
+  } else if (opcoes.corpoEscrito) {
+    p.corpo = std::move(*opcoes.corpoEscrito);
+    opcoes.corpoEscrito.reset();
   }
   p.autoridades = _autoridades;
   auto troca = trocarHttp(std::move(p), _prazo, opcoes.teto, kDemorou, _compartilhado);
@@ -1013,6 +1016,12 @@ QCoro::Task<Json> QbSync::equipe(QByteArray verbo, QString subcaminho, std::opti
   OpcoesDoEnvio o;
   o.body = std::move(corpo);
   return _send(std::move(verbo), _url(QStringLiteral("/equipe") + subcaminho, consulta), std::move(o));
+}
+
+QCoro::Task<Json> QbSync::mensagensComCorpoEscrito(QByteArray verbo, QString subcaminho, QByteArray corpo) {
+  OpcoesDoEnvio o;
+  o.corpoEscrito = std::move(corpo);
+  return _send(std::move(verbo), _url(QStringLiteral("/mensagens") + subcaminho), std::move(o));
 }
 
 QCoro::Task<Json> QbSync::mensagens(QByteArray verbo, QString subcaminho, std::optional<Json> corpo,

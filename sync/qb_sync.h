@@ -161,6 +161,9 @@ using Consulta = QList<QPair<QString, QString>>;
 // What `_send` may add to a request besides method and address.
 struct OpcoesDoEnvio {
   std::optional<Json> body;
+  // A body already written as JSON text, sent as it is (an attachment's
+  // tens of megabytes, kept once).
+  std::optional<QByteArray> corpoEscrito;
   Cabecalhos cabecalhos;
   std::optional<QString> ifMatch;
   // What the answer may weigh.
@@ -328,6 +331,7 @@ public:
   // Team space and messenger: their own paths under fixed prefixes.
   QCoro::Task<Json> equipe(QByteArray verbo, QString subcaminho, std::optional<Json> corpo = std::nullopt,
                            std::optional<Consulta> consulta = std::nullopt);
+  QCoro::Task<Json> mensagensComCorpoEscrito(QByteArray verbo, QString subcaminho, QByteArray corpo);
   QCoro::Task<Json> mensagens(QByteArray verbo, QString subcaminho, std::optional<Json> corpo = std::nullopt,
                               std::optional<Consulta> consulta = std::nullopt);
 

@@ -143,3 +143,33 @@ TEST_F(Mensageiros_, AbrirDigitarEJanelas) {
   estado->digitando(ContaMensageiro{Json{{"id", "whatsapp:100"}, {"papel", "dono"}}}, QStringLiteral("5511"), true);
   EXPECT_TRUE(estado->temCompartilhada());
 }
+
+// The attachment's body is written by hand into one buffer: it must be the
+// very text the JSON writer gives for the same members, for every tail of
+// base64 and for captions that need escaping.
+TEST_F(Mensageiros_, CorpoDoAnexoComoOEscritorDeJson) {
+  const Json resto{{"tipo", "image/jpeg"}, {"nome", "foto \"1\".JPG"}, {"legenda", "linha\ncom \\ e 😀\x01"},
+                   {"voz", true}, {"aparelho", "ap-1"}};
+  for (const QByteArray &bytes : {QByteArray(), QByteArray("a"), QByteArray("ab"), QByteArray("abc"),
+                                  QByteArray("abcd"), QByteArray("\xff\xfe\x00\x01\x80", 5), QByteArray(3000, '\xfb')}) {
+    for (const Json &r : {resto, Json::object()}) {
+      Json inteiro = Json::object();
+      inteiro["dados"] = bytes.toBase64().toStdString();
+      for (auto it = r.begin(); it != r.end(); ++it) inteiro[it.key()] = it.value();
+      EXPECT_EQ(corpoComBase64(bytes, r).toStdString(), json::texto(inteiro)) << bytes.size();
+    }
+  }
+  // Through the stand-in: the file arrives whole, the body once.
+  QByteArray arquivo(70'001, Qt::Uninitialized);
+  for (int i = 0; i < arquivo.size(); ++i) arquivo[i] = char((i * 7) & 0xFF);
+  servico.limparPedidos();
+  const auto w = Mensageiros::de(QStringLiteral("whatsapp"));
+  const MensagemMsg m = rodar(w->enviarAnexo(zap, QStringLiteral("5511"), arquivo, QStringLiteral("ap-1"),
+                                             QStringLiteral("Segue \"isto\""), QStringLiteral("application/pdf"),
+                                             QStringLiteral("a.pdf"), false));
+  EXPECT_FALSE(m.midiaId.isEmpty());
+  ASSERT_EQ(servico.mensageiro().anexos.size(), 1);
+  EXPECT_EQ(servico.mensageiro().anexos.last().bytes, arquivo);
+  EXPECT_EQ(servico.mensageiro().anexos.last().meta.value(QStringLiteral("legenda")).toString(), QStringLiteral("Segue \"isto\""));
+  EXPECT_EQ(servico.pedidosDe(QStringLiteral("POST /v1/qb/mensagens/conta/*")).size(), 1);
+}
