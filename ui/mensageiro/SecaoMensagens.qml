@@ -63,42 +63,49 @@ Column {
         }
     }
 
-    // Six fixed places, not a model of rows: a change of the rows rebinds
-    // them instead of making them again (an event every moment).
+    // The rows change in place (see `FilasDaSecaoMensagens`): an event
+    // moves rows and rebinds the one that changed, never making a row.
     Repeater {
-        model: vm.recolhida ? 0 : 6
+        model: vm.recolhida ? null : vm.filas
         delegate: ItemDelegate {
             id: fila
-            required property int index
-            readonly property var modelData: index < vm.quantas ? vm.linha(index) : ({ chave: "", nome: "", previa: "", hora: "", naoLidas: 0, iniciais: "", corAvatar: "#128C7E", canal: "", contaId: "", conversaId: "" })
-            visible: index < vm.quantas
-            objectName: modelData.chave
+            required property string chave
+            required property string contaId
+            required property string conversaId
+            required property string nome
+            required property string previa
+            required property string hora
+            required property int naoLidas
+            required property string iniciais
+            required property string corAvatar
+            required property string canal
+            objectName: chave
             width: secao.width
-            height: visible ? 38 : 0
+            height: 38
             Accessible.role: Accessible.Button
-            Accessible.name: modelData.nome + (modelData.naoLidas > 0 ? ", " + modelData.naoLidas + " " + Idioma.t("não lidas") : "")
-                             + ", " + modelData.hora + ", " + modelData.previa
+            Accessible.name: nome + (naoLidas > 0 ? ", " + naoLidas + " " + Idioma.t("não lidas") : "")
+                             + ", " + hora + ", " + previa
             Accessible.onPressAction: clicked()
-            onClicked: secao._abrir(modelData.contaId, modelData.conversaId)
+            onClicked: secao._abrir(contaId, conversaId)
             background: Rectangle { radius: 6; color: fila.hovered ? Tema.pairar : "transparent" }
             contentItem: RowLayout { // qmllint disable deferred-property-id
                 spacing: 8
-                AvatarDaConversa { raio: 11; iniciais: fila.modelData.iniciais; cor: fila.modelData.corAvatar; canal: fila.modelData.canal }
+                AvatarDaConversa { raio: 11; iniciais: fila.iniciais; cor: fila.corAvatar; canal: fila.canal }
                 Label {
                     Layout.maximumWidth: 140
-                    text: fila.modelData.nome
+                    text: fila.nome
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
                     color: Tema.sobreSuperficie
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(13)
-                    font.weight: fila.modelData.naoLidas > 0 ? Font.DemiBold : Font.Normal
+                    font.weight: fila.naoLidas > 0 ? Font.DemiBold : Font.Normal
                     Accessible.ignored: true
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: fila.modelData.previa
+                    text: fila.previa
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -108,15 +115,15 @@ Column {
                     Accessible.ignored: true
                 }
                 Label {
-                    text: fila.modelData.hora
-                    color: fila.modelData.naoLidas > 0 ? "#1DA851" : Tema.sobreSuperficieVariante
+                    text: fila.hora
+                    color: fila.naoLidas > 0 ? "#1DA851" : Tema.sobreSuperficieVariante
                     font.family: Tema.familia
                     font.pixelSize: Tema.tamanho(10.5)
                     Accessible.ignored: true
                 }
                 ContadorDeNaoLidas {
-                    visible: fila.modelData.naoLidas > 0
-                    quantas: fila.modelData.naoLidas
+                    visible: fila.naoLidas > 0
+                    quantas: fila.naoLidas
                     compacto: true
                 }
             }

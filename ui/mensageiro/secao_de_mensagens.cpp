@@ -6,6 +6,93 @@
 
 #include <QDateTime>
 
+QVariant FilasDaSecaoMensagens::data(const QModelIndex &i, int papel) const {
+  if (!i.isValid() || i.row() < 0 || i.row() >= _filas.size()) return {};
+  const FilaDaSecaoMensagens &f = _filas[i.row()];
+  switch (papel) {
+  case Chave: return f.chave;
+  case ContaId: return f.contaId;
+  case ConversaId: return f.conversaId;
+  case Nome: return f.nome;
+  case Previa: return f.previa;
+  case Hora: return f.hora;
+  case NaoLidas: return f.naoLidas;
+  case Iniciais: return f.iniciais;
+  case CorAvatar: return f.corAvatar;
+  case Canal: return f.canal;
+  default: return {};
+  }
+}
+
+QHash<int, QByteArray> FilasDaSecaoMensagens::roleNames() const {
+  return {{Chave, "chave"},     {ContaId, "contaId"},   {ConversaId, "conversaId"}, {Nome, "nome"},
+          {Previa, "previa"},   {Hora, "hora"},         {NaoLidas, "naoLidas"},     {Iniciais, "iniciais"},
+          {CorAvatar, "corAvatar"}, {Canal, "canal"}};
+}
+
+void FilasDaSecaoMensagens::_trocar(int linha, const FilaDaSecaoMensagens &nova) {
+  FilaDaSecaoMensagens &f = _filas[linha];
+  QList<int> papeis;
+  auto ver = [&papeis](auto &atual, const auto &novo, int papel) {
+    if (atual == novo) return;
+    atual = novo;
+    papeis << papel;
+  };
+  ver(f.chave, nova.chave, Chave);
+  ver(f.contaId, nova.contaId, ContaId);
+  ver(f.conversaId, nova.conversaId, ConversaId);
+  ver(f.nome, nova.nome, Nome);
+  ver(f.previa, nova.previa, Previa);
+  ver(f.hora, nova.hora, Hora);
+  ver(f.naoLidas, nova.naoLidas, NaoLidas);
+  ver(f.iniciais, nova.iniciais, Iniciais);
+  ver(f.corAvatar, nova.corAvatar, CorAvatar);
+  ver(f.canal, nova.canal, Canal);
+  if (!papeis.isEmpty()) Q_EMIT dataChanged(index(linha), index(linha), papeis);
+}
+
+void FilasDaSecaoMensagens::aplicar(const QList<FilaDaSecaoMensagens> &novas) {
+  QSet<QString> ficam;
+  for (const FilaDaSecaoMensagens &f : novas) ficam.insert(f.chave);
+  auto acharDe = [this](const QString &chave, int desde) {
+    for (int q = desde; q < _filas.size(); ++q)
+      if (_filas[q].chave == chave) return q;
+    return -1;
+  };
+  for (int p = 0; p < novas.size(); ++p) {
+    const FilaDaSecaoMensagens &nova = novas[p];
+    if (p < _filas.size() && _filas[p].chave == nova.chave) {
+      _trocar(p, nova);
+      continue;
+    }
+    int q = acharDe(nova.chave, p);
+    // A conversation new to the rows takes the place of one that left.
+    if (q < 0)
+      for (int r = p; r < _filas.size(); ++r)
+        if (!ficam.contains(_filas[r].chave)) {
+          q = r;
+          break;
+        }
+    if (q < 0) {
+      beginInsertRows({}, p, p);
+      _filas.insert(p, nova);
+      endInsertRows();
+      continue;
+    }
+    if (q != p) {
+      beginMoveRows({}, q, q, {}, p);
+      _filas.move(q, p);
+      endMoveRows();
+    }
+    _trocar(p, nova);
+  }
+  if (_filas.size() > novas.size()) {
+    beginRemoveRows({}, int(novas.size()), int(_filas.size()) - 1);
+    _filas.resize(novas.size());
+    endRemoveRows();
+  }
+}
+
 GanchosDaSecaoMensagens &SecaoDeMensagens::ganchos() {
   static GanchosDaSecaoMensagens g;
   return g;
@@ -64,25 +151,25 @@ QCoro::Task<void> SecaoDeMensagens::_recarregar() {
     } catch (...) {
       if (!eu) co_return;
     }
-    QVariantList linhas;
+    QList<FilaDaSecaoMensagens> linhas;
     const qint64 agora = QDateTime::currentSecsSinceEpoch();
     for (const ConversaMsg &c : conversas) {
       if (linhas.size() >= kLinhas) break;
-      linhas << QVariantMap{
-          {QStringLiteral("chave"), QString(QStringLiteral("secao-mensagens-") + c.contaId + u'-' + c.conversaId)},
-          {QStringLiteral("contaId"), c.contaId},
-          {QStringLiteral("conversaId"), c.conversaId},
-          {QStringLiteral("nome"), visual::curto(c.nome(), 200)},
-          {QStringLiteral("previa"), visual::curto(c.previa, 300)},
-          {QStringLiteral("hora"), horaDaLista(c.ultimoEm, agora)},
-          {QStringLiteral("naoLidas"), int(std::clamp<qint64>(c.naoLidas, 0, 1'000'000))},
-          {QStringLiteral("iniciais"), c.iniciais()},
-          {QStringLiteral("corAvatar"), visual::cor(corDoContato(c.conversaId))},
-          {QStringLiteral("canal"), c.canal()}};
+      linhas << FilaDaSecaoMensagens{QString(QStringLiteral("secao-mensagens-") + c.contaId + u'-' + c.conversaId),
+                                     c.contaId,
+                                     c.conversaId,
+                                     visual::curto(c.nome(), 200),
+                                     visual::curto(c.previa, 300),
+                                     horaDaLista(c.ultimoEm, agora),
+                                     c.iniciais(),
+                                     visual::cor(corDoContato(c.conversaId)),
+                                     c.canal(),
+                                     int(std::clamp<qint64>(c.naoLidas, 0, 1'000'000))};
     }
-    _linhas = linhas;
+    const int antes = quantas();
+    _filas.aplicar(linhas);
     ++_recargas;
-    Q_EMIT mudou();
+    if (quantas() != antes) Q_EMIT quantasMudou();
   } while (_deNovo && !_recolhida);
   _lendo = false;
 }

@@ -2,10 +2,10 @@
 
 #include "ui/comum/tarefas_da_tela.h"
 
+#include <QAbstractListModel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
@@ -22,6 +22,36 @@ struct GanchosDaSecaoMensagens {
   std::function<void(QString contaId, QString conversaId)> abrirMensagens;
 };
 
+// One row of the section, as the list shows it.
+struct FilaDaSecaoMensagens {
+  QString chave, contaId, conversaId, nome, previa, hora, iniciais, corAvatar, canal;
+  int naoLidas = 0;
+};
+
+// The section's rows, changed in place: a conversation that moves up is
+// moved, one that comes in takes the place of the one that left, and only
+// the roles that differ are announced, so that an event rebinds one row and
+// makes none.
+class FilasDaSecaoMensagens : public QAbstractListModel {
+  Q_OBJECT
+  QML_ANONYMOUS
+
+public:
+  enum Papel { Chave = Qt::UserRole + 1, ContaId, ConversaId, Nome, Previa, Hora, NaoLidas, Iniciais, CorAvatar, Canal };
+  using QAbstractListModel::QAbstractListModel;
+
+  int rowCount(const QModelIndex &pai = {}) const override { return pai.isValid() ? 0 : int(_filas.size()); }
+  QVariant data(const QModelIndex &i, int papel) const override;
+  QHash<int, QByteArray> roleNames() const override;
+  // Brings the rows to `novas`, in their order.
+  void aplicar(const QList<FilaDaSecaoMensagens> &novas);
+  const QList<FilaDaSecaoMensagens> &filas() const { return _filas; }
+
+private:
+  void _trocar(int linha, const FilaDaSecaoMensagens &nova);
+  QList<FilaDaSecaoMensagens> _filas;
+};
+
 // The view model of `SecaoMensagens`: the unread total and the six
 // conversations with the latest activity, shown only while the person has a
 // messenger account; collapsed or open across runs. Rows are read again
@@ -32,8 +62,9 @@ class SecaoDeMensagens : public QObject {
   Q_PROPERTY(bool visivel READ visivel NOTIFY mudou)
   Q_PROPERTY(bool recolhida READ recolhida NOTIFY mudou)
   Q_PROPERTY(int naoLidas READ naoLidas NOTIFY mudou)
-  Q_PROPERTY(QVariantList linhas READ linhas NOTIFY mudou)
-  Q_PROPERTY(int quantas READ quantas NOTIFY mudou)
+  // The rows have their own model: the header's changes leave them be.
+  Q_PROPERTY(FilasDaSecaoMensagens *filas READ filas CONSTANT)
+  Q_PROPERTY(int quantas READ quantas NOTIFY quantasMudou)
 
 public:
   explicit SecaoDeMensagens(QObject *parent = nullptr);
@@ -41,11 +72,8 @@ public:
   bool visivel() const;
   bool recolhida() const { return _recolhida; }
   int naoLidas() const;
-  QVariantList linhas() const { return _linhas; }
-  int quantas() const { return int(_linhas.size()); }
-  // One row: the view asks for its six places one by one, not for the
-  // whole list at every binding.
-  Q_INVOKABLE QVariantMap linha(int i) const { return _linhas.value(i).toMap(); }
+  FilasDaSecaoMensagens *filas() { return &_filas; }
+  int quantas() const { return _filas.rowCount(); }
 
   Q_INVOKABLE void alternar();
   // Empty ids: the page without a conversation.
@@ -58,6 +86,7 @@ public:
 
 Q_SIGNALS:
   void mudou();
+  void quantasMudou();
 
 private:
   QCoro::Task<void> _recarregar();
@@ -66,6 +95,6 @@ private:
   QPointer<MensagensEstado> _estado;
   bool _recolhida = false, _lendo = false, _deNovo = false;
   int _revisaoVista = -1, _recargas = 0;
-  QVariantList _linhas;
+  FilasDaSecaoMensagens _filas;
   TarefasDaTela _tarefas;
 };

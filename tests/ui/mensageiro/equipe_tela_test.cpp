@@ -535,6 +535,30 @@ TEST_P(SecaoNaLista, TotalSeisRecentesRecolheEAbre) {
   EXPECT_TRUE(nomeAcessivel(QStringLiteral("secao-mensagens-") + kTele + QStringLiteral("-caio")).endsWith(QStringLiteral(", Caio 3")));
   foto(QStringLiteral("secao_aberta"));
 
+  // An event moves its conversation's own row to the top, and a conversation
+  // new to the six takes the place of the oldest: rows are moved, not made again.
+  const auto fila = [&](const QString &conversa) { return item(QStringLiteral("secao-mensagens-") + kZap + u'-' + conversa); };
+  const auto y = [&](QQuickItem *i) { return i ? tela::naJanela(i).y() : -1.0; };
+  QPointer<QQuickItem> antiga = fila(QStringLiteral("551190000002"));
+  QPointer<QQuickItem> bia = fila(kBia);
+  ASSERT_TRUE(antiga && bia);
+  ASSERT_GT(y(antiga), y(bia));
+  chega(kZap, QStringLiteral("551190000002"), QStringLiteral("w.l2b"), QStringLiteral("De novo"), agora + 5);
+  esperarFila();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    tela::assentar(janela);
+    return antiga && bia && y(antiga) < y(bia) && y(antiga) < y(item(QStringLiteral("secao-mensagens-") + kTele + QStringLiteral("-caio")));
+  }, 5000));
+  EXPECT_EQ(fila(QStringLiteral("551190000002")), antiga.data());
+  EXPECT_TRUE(nomeAcessivel(QStringLiteral("secao-mensagens-") + kZap + QStringLiteral("-551190000002")).endsWith(QStringLiteral(", De novo")));
+  chega(kZap, QStringLiteral("551190000009"), QStringLiteral("w.n9"), QStringLiteral("Nova"), agora + 6);
+  esperarFila();
+  ASSERT_TRUE(esperarItem(QStringLiteral("secao-mensagens-") + kZap + QStringLiteral("-551190000009")));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !tela::achar(janela, QStringLiteral("secao-mensagens-") + kZap + QStringLiteral("-551190000003")); }, 3000));
+  EXPECT_EQ(fila(kBia), bia.data());
+  tela::assentar(janela);
+  EXPECT_LT(y(fila(QStringLiteral("551190000009"))), y(antiga));
+
   // Collapsed: the rows go, the choice is kept on disk.
   ASSERT_TRUE(clicar(QStringLiteral("secao-mensagens-cabecalho")));
   ASSERT_TRUE(esperarSumir(QStringLiteral("secao-mensagens-") + kZap + u'-' + kBia));
