@@ -26,6 +26,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -130,15 +131,20 @@ int main(int argc, char **argv) {
                            QStringLiteral("application/octet-stream"), QStringLiteral("anexo.bin"), false));
   };
   enviar();  // the connection and the stand-in's first answer
-  const double antes = rssMb();
-  zerarPico();
+  // Each send's own peak, from what is resident once freed memory is
+  // handed back: what the allocator keeps of the send before is not its.
+  double cresce = 0;
   const double nosso = bancada::vezes(5, [&] {
+    malloc_trim(0);
+    const double antes = rssMb();
+    zerarPico();
     QElapsedTimer t;
     t.start();
     enviar();
-    return t.nsecsElapsed() / 1e6;
+    const double ms = t.nsecsElapsed() / 1e6;
+    cresce = std::max(cresce, picoMb() - antes);
+    return ms;
   });
-  const double cresce = picoMb() - antes;
   // curl with the same body, already written to a file.
   const QString corpo = pasta.filePath(QStringLiteral("corpo.json"));
   {
