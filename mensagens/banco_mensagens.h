@@ -91,7 +91,7 @@ public:
   Pendente<void> janelaDoServidor(QString conta, QString conversa, qint64 ts);
   Pendente<ConversaMsg> abrirConversa(QString conta, QString conversa);
 
-  static constexpr int kVersao = 1;
+  static constexpr int kVersao = 2;
   static constexpr int kLimiteDesde = 600;
   static constexpr int kLinhasDaBusca = 6000;
   // Fixed for good: it names the files.

@@ -55,10 +55,16 @@ QString ConversaMsg::nome() const {
 }
 
 QString ConversaMsg::iniciais() const {
+  // Words part at ASCII white space and at marks; other spaces stay inside a
+  // word. Split by hand: a pattern compiled at every call held the list's
+  // section for a fifth of a millisecond per event.
   QString limpo;
-  for (const QChar c : nome()) limpo += (c.isLetterOrNumber() || c.isSpace() || c.isSurrogate()) ? c : u' ';
+  for (const QChar c : nome()) {
+    const bool quebra = c.unicode() < 0x80 ? !c.isLetterOrNumber() : !(c.isLetterOrNumber() || c.isSpace() || c.isSurrogate());
+    limpo += quebra ? QChar(u' ') : c;
+  }
   QStringList palavras;
-  for (const QString &p : limpo.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+  for (const QString &p : limpo.split(u' ', Qt::SkipEmptyParts)) {
     bool digitos = true;
     for (const QChar c : p) digitos = digitos && c.isDigit();
     if (!digitos) palavras << p;

@@ -283,3 +283,30 @@ TEST_F(BancoDasMensagens, UmaAberturaDeCadaVezECofreIndisponivelFalha) {
   cofre->recusarLeituras = true;
   EXPECT_THROW(rodar(BancoMensagens::de(lugar, QStringLiteral("u-carla"))), ErroDeEstado);
 }
+
+// A store made before the index of the newest conversations gets it once
+// reopened, keeps its rows, and the newest are read off the index.
+TEST_F(BancoDasMensagens, UmArquivoAntigoGanhaOIndiceDasRecentes) {
+  rodar(banco->gravarMensagem(msg("m1", 100, QStringLiteral("Oi")), {}, QStringLiteral("Bia")));
+  const QString arquivo = banco->caminho();
+  banco.reset();
+  rodar(BancoMensagens::fechar());
+  const auto sql = [&](const QString &comando) {
+    QProcess sq;
+    sq.start(QStringLiteral("sqlite3"), {arquivo, comando});
+    EXPECT_TRUE(sq.waitForFinished(30000));
+    return QString::fromUtf8(sq.readAllStandardOutput()).trimmed();
+  };
+  sql(QStringLiteral("DROP INDEX conversas_recentes; PRAGMA user_version = 1;"));
+  ASSERT_EQ(sql(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'conversas_recentes'")), QStringLiteral("0"));
+  banco = abrir(QStringLiteral("u-ana"));
+  rodar(banco->gravarMensagem(msg("m2", 200, QStringLiteral("Olá"), QStringLiteral("5511888")), {}, QStringLiteral("Caio")));
+  const QList<ConversaMsg> recentes = rodar(banco->conversas(contas, 6));
+  ASSERT_EQ(recentes.size(), 2);
+  EXPECT_EQ(recentes[0].conversaId, QStringLiteral("5511888"));
+  banco.reset();
+  rodar(BancoMensagens::fechar());
+  EXPECT_EQ(sql(QStringLiteral("PRAGMA user_version")), QStringLiteral("1"));
+  EXPECT_TRUE(sql(QStringLiteral("EXPLAIN QUERY PLAN SELECT conta_id FROM conversas WHERE ultimo_em > 0 ORDER BY ultimo_em DESC"))
+                  .contains(QStringLiteral("conversas_recentes")));
+}

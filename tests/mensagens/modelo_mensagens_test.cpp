@@ -37,6 +37,16 @@ TEST(RegistrosDeMensagens, NomeIniciaisCanalEJanela) {
   EXPECT_EQ(c.iniciais(), QStringLiteral("Z"));
   c.nomeAgenda = QStringLiteral("11 22 33");
   EXPECT_EQ(c.iniciais(), QStringLiteral("#"));
+  // Words part at ASCII white space and marks; an emoji is a letter of its own,
+  // a space beyond ASCII stays inside its word.
+  const struct {
+    const char *nome, *iniciais;
+  } casos[] = {{"ana\t\nbeatriz", "AB"}, {"(ana)-[bia]", "AB"}, {"  joão  ", "J"}, {"😀 ana", "😀A"},
+               {"ana\u00a0bia", "A"}, {"ana 2 bia 3", "AB"}, {"...", "#"}};
+  for (const auto &k : casos) {
+    c.nomeAgenda = QString::fromUtf8(k.nome);
+    EXPECT_EQ(c.iniciais(), QString::fromUtf8(k.iniciais)) << k.nome;
+  }
   EXPECT_EQ(c.janelaS(1000), 0);
   c.ultimaEntradaEm = 1000;
   EXPECT_EQ(c.janelaS(1000 + 86400 - 5), 5);

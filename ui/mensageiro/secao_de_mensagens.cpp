@@ -30,8 +30,16 @@ QHash<int, QByteArray> FilasDaSecaoMensagens::roleNames() const {
           {CorAvatar, "corAvatar"}, {Canal, "canal"}};
 }
 
+const FilaDaSecaoMensagens *FilasDaSecaoMensagens::achar(const QString &chave) const {
+  for (const FilaDaSecaoMensagens &f : _filas)
+    if (f.chave == chave) return &f;
+  return nullptr;
+}
+
 void FilasDaSecaoMensagens::_trocar(int linha, const FilaDaSecaoMensagens &nova) {
   FilaDaSecaoMensagens &f = _filas[linha];
+  f.nomeInteiro = nova.nomeInteiro;
+  f.ultimoEm = nova.ultimoEm;
   QList<int> papeis;
   auto ver = [&papeis](auto &atual, const auto &novo, int papel) {
     if (atual == novo) return;
@@ -153,18 +161,28 @@ QCoro::Task<void> SecaoDeMensagens::_recarregar() {
     }
     QList<FilaDaSecaoMensagens> linhas;
     const qint64 agora = QDateTime::currentSecsSinceEpoch();
+    // A row's time text changes only with its activity or with the day.
+    const QDate hoje = QDateTime::fromSecsSinceEpoch(agora).toLocalTime().date();
+    const bool mesmoDia = hoje == _diaDasHoras;
+    _diaDasHoras = hoje;
     for (const ConversaMsg &c : conversas) {
       if (linhas.size() >= kLinhas) break;
-      linhas << FilaDaSecaoMensagens{QString(QStringLiteral("secao-mensagens-") + c.contaId + u'-' + c.conversaId),
-                                     c.contaId,
-                                     c.conversaId,
-                                     visual::curto(c.nome(), 200),
-                                     visual::curto(c.previa, 300),
-                                     horaDaLista(c.ultimoEm, agora),
-                                     c.iniciais(),
-                                     visual::cor(corDoContato(c.conversaId)),
-                                     c.canal(),
-                                     int(std::clamp<qint64>(c.naoLidas, 0, 1'000'000))};
+      FilaDaSecaoMensagens f;
+      f.chave = QStringLiteral("secao-mensagens-") + c.contaId + u'-' + c.conversaId;
+      f.contaId = c.contaId;
+      f.conversaId = c.conversaId;
+      f.nomeInteiro = c.nome();
+      f.nome = visual::curto(f.nomeInteiro, 200);
+      f.previa = visual::curto(c.previa, 300);
+      f.ultimoEm = c.ultimoEm;
+      f.canal = c.canal();
+      f.naoLidas = int(std::clamp<qint64>(c.naoLidas, 0, 1'000'000));
+      // The texts of a row already shown are kept when what they come from is.
+      const FilaDaSecaoMensagens *antes = _filas.achar(f.chave);
+      f.iniciais = antes && antes->nomeInteiro == f.nomeInteiro ? antes->iniciais : c.iniciais();
+      f.hora = antes && mesmoDia && antes->ultimoEm == f.ultimoEm ? antes->hora : horaDaLista(c.ultimoEm, agora);
+      f.corAvatar = antes ? antes->corAvatar : visual::cor(corDoContato(c.conversaId));
+      linhas << f;
     }
     const int antes = quantas();
     _filas.aplicar(linhas);

@@ -3,6 +3,7 @@
 #include "ui/comum/tarefas_da_tela.h"
 
 #include <QAbstractListModel>
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -26,6 +27,9 @@ struct GanchosDaSecaoMensagens {
 struct FilaDaSecaoMensagens {
   QString chave, contaId, conversaId, nome, previa, hora, iniciais, corAvatar, canal;
   int naoLidas = 0;
+  // What the texts were made from, so that an event remakes only its row's.
+  QString nomeInteiro;
+  qint64 ultimoEm = 0;
 };
 
 // The section's rows, changed in place: a conversation that moves up is
@@ -46,6 +50,7 @@ public:
   // Brings the rows to `novas`, in their order.
   void aplicar(const QList<FilaDaSecaoMensagens> &novas);
   const QList<FilaDaSecaoMensagens> &filas() const { return _filas; }
+  const FilaDaSecaoMensagens *achar(const QString &chave) const;
 
 private:
   void _trocar(int linha, const FilaDaSecaoMensagens &nova);
@@ -95,6 +100,7 @@ private:
   QPointer<MensagensEstado> _estado;
   bool _recolhida = false, _lendo = false, _deNovo = false;
   int _revisaoVista = -1, _recargas = 0;
+  QDate _diaDasHoras;
   FilasDaSecaoMensagens _filas;
   TarefasDaTela _tarefas;
 };
