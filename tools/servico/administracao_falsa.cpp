@@ -252,17 +252,8 @@ QByteArray AdministracaoFalsa::_propria(const QByteArray &metodo, const QStringL
     }
     return _feedback(dias);
   }
-  if (metodo == "GET" && s == QStringList{QStringLiteral("atividade")}) {
-    QJsonObject resumoAgora = resumo;
-    if (!resumoAgora.contains(QStringLiteral("usuarios_online"))) {
-      int online = 0;
-      for (const QJsonValue &c : _todas()) online += c.toObject().value(QStringLiteral("online")).toBool() ? 1 : 0;
-      resumoAgora[QStringLiteral("usuarios_online")] = online;
-    }
-    return js({{QStringLiteral("resumo"), resumoAgora},
-               {QStringLiteral("janela"), consulta(q, QStringLiteral("janela")).toInt()},
-               {QStringLiteral("dias"), consulta(q, QStringLiteral("dias")).toInt()}});
-  }
+  if (metodo == "GET" && s == QStringList{QStringLiteral("atividade")}) return _atividade(q);
+  if (metodo == "GET" && s == QStringList{QStringLiteral("relatorio-uso")}) return _relatorioUso(q);
   status = 404;
   return js({{QStringLiteral("error"),
               QJsonObject{{QStringLiteral("message"), QStringLiteral("Não encontrado.")},

@@ -56,6 +56,20 @@ public:
   // Extra figures of the activity summary; "usuarios_online" is the count of
   // online accounts unless set here.
   QJsonObject resumo;
+  // The live activity ("/atividade"): the accounts online ("data"), then
+  // `volumeOnline` generated ones; the model and language rankings, whose
+  // "total" and "arquivos" are multiplied by the "dias" asked, so that each
+  // period answers figures of its own.
+  QJsonArray online;
+  int volumeOnline = 0;
+  QJsonArray modelos, linguagens;
+  // The usage report ("/relatorio-uso"): every key but "de", "ate" and
+  // "plano", which echo the query ("de" and "ate" worked out from "dias"
+  // when not given); `volumeCidades` generated cities follow "cidades".
+  QJsonObject relatorio;
+  int volumeCidades = 0;
+  // Fills the live activity and the usage report with a small seed.
+  void semearAtividade();
 
   struct Roteiro {
     int status = 200;
@@ -109,6 +123,8 @@ private:
   QByteArray _propria(const QByteArray &metodo, const QStringList &s, const QByteArray &consulta, int &status) const;
   QByteArray _decidir(const QByteArray &corpo);
   QByteArray _feedback(int dias) const;
+  QByteArray _atividade(const QByteArray &consulta) const;
+  QByteArray _relatorioUso(const QByteArray &consulta) const;
   QJsonArray _relatosEmMassa() const;
   QJsonArray _faturasEmMassa() const;
   int _decisoes = 0;

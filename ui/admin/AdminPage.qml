@@ -216,6 +216,12 @@ Rectangle {
                                 onClicked: { vm.vista = modelData.valor; checked = Qt.binding(() => vm.vista === modelData.valor) } // qmllint disable unqualified
                             }
                         }
+                        Botao {
+                            objectName: "admin-relatorios"
+                            text: "\u25CE  " + Idioma.t("Relatórios de uso")
+                            Accessible.name: Idioma.t("Relatórios de uso")
+                            onClicked: pagina.abrirPagina("qrc:/qt/qml/Vexora/Operacoes/RelatorioUsoPage.qml", Idioma.t("Relatórios de uso")) // qmllint disable unqualified
+                        }
                     }
                 }
                 Flow {

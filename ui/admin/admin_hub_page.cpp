@@ -55,7 +55,7 @@ QVariantList AdminHubPageState::metricas() const {
   return {m("\u263A", _c.contas, "contas recentes", "60 mais ativas", QStringLiteral("brand"), admin::kFonteDaLista,
             "Contas"),
           m("\u25C9", _c.online, "usuários online", "últimos 90 segundos", _c.online == 0 ? QStringLiteral("neutral") : s,
-            QString(), "Atividade ao vivo"),
+            admin::kFonteDaAtividade, "Atividade ao vivo"),
           m("\u25F7", _c.cobrancasPendentes, "cobranças pendentes", "aguardando confirmação",
             _c.cobrancasPendentes == 0 ? s : w, admin::kFonteDasFaturas, "Cobranças"),
           m("\u2709", _c.relatosAguardando, "relatos aguardando", "esperando seu aval", _c.relatosAguardando == 0 ? s : w,
@@ -63,13 +63,17 @@ QVariantList AdminHubPageState::metricas() const {
 }
 
 QVariantList AdminHubPageState::operacao() const {
-  // The usage report lands later: its tile waits.
   auto painel = [](const char *icone, const char *titulo, const char *descricao, const char *secao) {
     QVariantMap a = atalho(icone, titulo, descricao, admin::kFonteDoPainelDeServico);
     a[QStringLiteral("secao")] = QString::fromLatin1(secao);
     return a;
   };
-  return {painel("\u2B21", "Servidores MCP", "Quais MCPs existem, se respondem e a habilidade de cada um.", "mcps"),
+  // The usage report opens as a page of its own: no section.
+  QVariantMap relatorio = atalho("\u25CE", "Relatórios de uso", "Países, cidades, modos e aparelhos que mais usam o Vexora.",
+                                 admin::kFonteDoRelatorioUso);
+  relatorio[QStringLiteral("secao")] = QString();
+  return {relatorio,
+          painel("\u2B21", "Servidores MCP", "Quais MCPs existem, se respondem e a habilidade de cada um.", "mcps"),
           painel("\u2687", "Frota de agentes", "Quem trabalha na casa, por tipo e situação.", "frota"),
           painel("\u25A3", "Motores", "A borvela multimotor, na ordem em que é usada.", "motores"),
           painel("\u2696", "Regras e ferramentas", "O conhecimento operacional que a frota segue.", "regras"),
@@ -80,6 +84,8 @@ QVariantList AdminHubPageState::operacao() const {
 
 QVariantList AdminHubPageState::gestao() const {
   return {atalho("\u263A", "Contas", "Localize pessoas, acompanhe o uso e revise acessos.", admin::kFonteDaLista),
+          atalho("\u25C9", "Atividade ao vivo", "Veja presença, tokens, modelos e linguagens mais usados.",
+                 admin::kFonteDaAtividade),
           atalho("\u2630", "Cobranças", "Consulte pagamentos e pendências sem alterar dados.", admin::kFonteDasFaturas),
           atalho("\u2709", "Relatos", "Leia os detalhes e decida o que segue para conserto.", admin::kFonteDosRelatos),
           atalho("\u21C5", "Qualidade das respostas", "Compare avaliações por modelo e ambiente sem ler conversas.",

@@ -36,6 +36,8 @@ inline const QString kFonteDaLista = QStringLiteral("qrc:/qt/qml/Vexora/Admin/Ad
 inline const QString kFonteDasFaturas = QStringLiteral("qrc:/qt/qml/Vexora/Operacoes/FaturasAdminPage.qml");
 inline const QString kFonteDosRelatos = QStringLiteral("qrc:/qt/qml/Vexora/Operacoes/RelatosAdminPage.qml");
 inline const QString kFonteDaQualidade = QStringLiteral("qrc:/qt/qml/Vexora/Operacoes/FeedbackAdminPage.qml");
+inline const QString kFonteDaAtividade = QStringLiteral("qrc:/qt/qml/Vexora/Operacoes/AtividadeAdminPage.qml");
+inline const QString kFonteDoRelatorioUso = QStringLiteral("qrc:/qt/qml/Vexora/Operacoes/RelatorioUsoPage.qml");
 // The service panel (Vexora.Operacoes), opened with a section.
 inline const QString kFonteDoPainelDeServico = QStringLiteral("qrc:/qt/qml/Vexora/Operacoes/PainelAdminPage.qml");
 }

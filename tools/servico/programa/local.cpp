@@ -170,6 +170,7 @@ int main(int argc, char **argv) {
                                 nota(3, false, "unknown", "looped"), nota(10, true, "", ""),
                                 nota(20, true, "claude-sonnet", ""), nota(60, false, "claude-sonnet", "too_slow")};
     adm.volume = args.value(QStringLiteral("volume")).toInt();
+    adm.semearAtividade();
   }
   // The account record's rarer cases: an account whose id would move a
   // request elsewhere, one whose detail asks for the compact record, and

@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
 
-// A day between today and ten years ahead, on a month grid: clicked, or
-// moved with the arrows (a week up and down, a month with Page Up and Page
-// Down) and taken with Enter.
+// A day between two bounds (by default today and ten years ahead), on a
+// month grid: clicked, or moved with the arrows (a week up and down, a
+// month with Page Up and Page Down) and taken with Enter.
 DialogoVexora {
     id: d
     objectName: "seletor-de-data"
@@ -22,6 +22,14 @@ DialogoVexora {
     function abrir(agora: var, inicial: var) {
         minimo = soData(agora)
         maximo = new Date(minimo.getFullYear(), minimo.getMonth(), minimo.getDate() + 3650)
+        definir(soData(inicial))
+        open()
+    }
+    // Between `de` and `ate`, both days included, with a title of its own.
+    function abrirEntre(de: var, ate: var, inicial: var, titulo: string) {
+        minimo = soData(de)
+        maximo = soData(ate)
+        title = titulo
         definir(soData(inicial))
         open()
     }

@@ -1,0 +1,528 @@
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+import Vexora.Admin
+import Vexora.Mensagem
+import Vexora.Operacoes
+
+// "Atividade ao vivo": who is online now, three live totals and the model
+// and language rankings of a period, refreshed silently every 10 seconds.
+// Names are masked each time the page opens.
+Rectangle {
+    id: pagina
+    objectName: "AtividadeAdminPage"
+    color: Tema.fundo
+    signal abrirPagina(string fonte, string titulo)
+    readonly property AtividadeAdminPageState estado: vm
+    // The column heads and the one-line cards from this width of the list.
+    readonly property bool larga: lista.larguraDoMiolo >= 850
+    function focar() {
+        const h = lista.headerItem
+        if (h) h.forceActiveFocus()
+    }
+
+    AtividadeAdminPageState { id: vm }
+
+    // A filter's pill: the icon, the text and a down arrow.
+    component FiltroBotao: AbstractButton {
+        id: pilula
+        property string icone: ""
+        property bool ativo: false
+        property string dica: ""
+        implicitHeight: 32
+        implicitWidth: conteudo.implicitWidth + 24
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.ButtonMenu
+        Accessible.name: pilula.text
+        Accessible.description: pilula.dica
+        ToolTip.visible: hovered && dica !== ""
+        ToolTip.text: dica
+        ToolTip.delay: 600
+        background: Rectangle {
+            radius: height / 2
+            color: pilula.ativo ? Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.10)
+                                : pilula.hovered ? Tema.pairar : "transparent"
+            border.color: pilula.ativo ? Tema.primaria : Tema.contornoVariante
+        }
+        contentItem: Item {
+            Row {
+                id: conteudo
+                anchors.centerIn: parent
+                spacing: 6
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: pilula.icone
+                    color: pilula.ativo ? Tema.primaria : Tema.sobreSuperficieVariante
+                    font.pixelSize: Tema.tamanho(13)
+                    Accessible.ignored: true
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: pilula.text
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    width: Math.min(implicitWidth, 220)
+                    color: Tema.sobreSuperficie
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(12.5)
+                    font.weight: pilula.ativo ? Font.DemiBold : Font.Normal
+                    Accessible.ignored: true
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "\u25BE"
+                    color: Tema.sobreSuperficieVariante
+                    font.pixelSize: Tema.tamanho(11)
+                    Accessible.ignored: true
+                }
+            }
+        }
+    }
+
+    // One filter: its pill and the menu it opens (the "all" entry first).
+    component FiltroMenu: Item {
+        id: filtro
+        property string icone: ""
+        property string rotulo: ""
+        property string valor: ""
+        property string todos: ""
+        property var opcoes: []
+        property string chave: ""
+        signal escolheu(string valor)
+        implicitWidth: botao.implicitWidth
+        implicitHeight: botao.implicitHeight
+        FiltroBotao {
+            id: botao
+            objectName: "filtro-" + filtro.chave
+            icone: filtro.icone
+            ativo: filtro.valor !== ""
+            text: filtro.valor !== "" ? filtro.valor : filtro.rotulo
+            dica: filtro.rotulo
+            onClicked: {
+                const m = menu.popup() as MenuNoPonteiro
+                const itens = [{ rotulo: filtro.todos, valor: "", marcado: filtro.valor === "" }]
+                for (const o of filtro.opcoes) itens.push({ rotulo: o, valor: o, marcado: filtro.valor === o })
+                m.itens = itens
+                m.abrirEm(botao, 0, botao.height + 4)
+            }
+        }
+        SobDemanda {
+            id: menu
+            visible: false
+            sourceComponent: Component {
+                MenuNoPonteiro {
+                    objectName: "menu-filtro-" + filtro.chave
+                    titulo: filtro.rotulo
+                    onEscolhido: (v) => filtro.escolheu(v)
+                }
+            }
+        }
+    }
+
+    // A tag of the shared look, named for the screen reader by its text.
+    component Tag: AdminStatusTag {}
+
+    ListView {
+        id: lista
+        objectName: "atividade-lista"
+        anchors.fill: parent
+        clip: true
+        spacing: 8
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollBar {}
+        currentIndex: -1
+        keyNavigationEnabled: false
+        onCountChanged: currentIndex = -1
+        bottomMargin: 24
+        reuseItems: true
+        // Pulling the list down loads again, visibly.
+        onDragEnded: if (contentY < originY - 64) vm.carregar()
+        // The accounts only with the content shown.
+        model: !vm.carregando && vm.erro === "" ? vm.contas : null
+        readonly property real larguraDoMiolo: Math.min(width, 1220) - 32
+        readonly property real margem: (width - larguraDoMiolo) / 2
+
+        header: FocusScope {
+            width: lista.width // qmllint disable unqualified
+            onActiveFocusChanged: if (activeFocus) privacidade.forceActiveFocus()
+            implicitHeight: topo.implicitHeight + 20
+            Column {
+                id: topo
+                x: lista.margem // qmllint disable unqualified
+                y: 12
+                width: lista.larguraDoMiolo // qmllint disable unqualified
+                spacing: 12
+                Item {
+                    width: parent.width
+                    implicitHeight: atualizar.implicitHeight
+                    Label {
+                        anchors { left: parent.left; right: privacidade.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                        text: Idioma.t("Atividade ao vivo")
+                        elide: Text.ElideRight
+                        color: Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(20)
+                        font.weight: Font.Black
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    BotaoDeFerramenta {
+                        id: privacidade
+                        objectName: "atividade-privacidade"
+                        anchors { right: atualizar.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
+                        text: vm.privacidade ? "\u{1F648}" : "\u{1F441}" // qmllint disable unqualified
+                        font.pixelSize: Tema.tamanho(16)
+                        dica: vm.privacidade ? Idioma.t("Mostrar nomes") : Idioma.t("Ocultar nomes") // qmllint disable unqualified
+                        Accessible.name: dica
+                        onClicked: vm.privacidade = !vm.privacidade // qmllint disable unqualified
+                    }
+                    BotaoDeFerramenta {
+                        id: atualizar
+                        objectName: "atividade-atualizar"
+                        anchors { right: parent.right; verticalCenter: parent.verticalCenter }
+                        enabled: !vm.carregando // qmllint disable unqualified
+                        text: Icones.de("atualizar")
+                        font.pixelSize: Tema.tamanho(17)
+                        dica: Idioma.t("Atualizar")
+                        Accessible.name: Idioma.t("Atualizar")
+                        onClicked: vm.carregar() // qmllint disable unqualified
+                    }
+                }
+                Flow {
+                    width: parent.width
+                    spacing: 8
+                    Label {
+                        text: Idioma.t("Ecossistema agora")
+                        color: Tema.sobreSuperficie
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(17)
+                        font.weight: Font.Black
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                    Tag {
+                        objectName: "atividade-ao-vivo"
+                        texto: Idioma.t("Ao vivo")
+                        tom: "success"
+                        icone: "\u25CF"
+                    }
+                    Tag {
+                        objectName: "atividade-atualizado"
+                        visible: vm.temAtualizado // qmllint disable unqualified
+                        texto: vm.atualizado // qmllint disable unqualified
+                        icone: Icones.de("sync")
+                    }
+                }
+                Label {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    text: Idioma.t("Presença, consumo e tecnologias — atualizado automaticamente a cada 10 segundos.")
+                    color: Tema.sobreSuperficieVariante
+                    font.family: Tema.familia
+                    font.pixelSize: Tema.tamanho(12.5)
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                // The privacy bar: a tap anywhere flips the names.
+                AbstractButton {
+                    id: barra
+                    objectName: "atividade-barra-privacidade"
+                    width: parent.width
+                    implicitHeight: Math.max(aviso.implicitHeight, protegido.implicitHeight) + 20
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: aviso.text + " " + protegido.texto
+                    onClicked: vm.privacidade = !vm.privacidade // qmllint disable unqualified
+                    background: Rectangle {
+                        radius: Tema.raioDoCartao
+                        color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, barra.hovered ? 0.10 : 0.06)
+                        border.color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.18)
+                    }
+                    contentItem: Item {
+                        Label {
+                            id: sinal
+                            anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                            text: Icones.de("escudo")
+                            color: Tema.primaria
+                            font.pixelSize: Tema.tamanho(15)
+                            Accessible.ignored: true
+                        }
+                        Label {
+                            id: aviso
+                            anchors { left: sinal.right; leftMargin: 8; right: protegido.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                            wrapMode: Text.Wrap
+                            text: Idioma.t("Privacidade ativa: nomes mascarados e nenhum conteúdo de conversa, arquivo ou identificador é exibido.")
+                            color: Tema.sobreSuperficieVariante
+                            font.family: Tema.familia
+                            font.pixelSize: Tema.tamanho(11.5)
+                            Accessible.ignored: true
+                        }
+                        Tag {
+                            id: protegido
+                            objectName: "atividade-tag-privacidade"
+                            anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                            texto: vm.privacidade ? Idioma.t("Protegido") : Idioma.t("Nomes visíveis") // qmllint disable unqualified
+                            tom: vm.privacidade ? "success" : "warning" // qmllint disable unqualified
+                            icone: vm.privacidade ? Icones.de("escudo") : "\u{1F441}" // qmllint disable unqualified
+                        }
+                    }
+                }
+                Flickable {
+                    width: parent.width
+                    height: periodos.implicitHeight
+                    contentWidth: periodos.implicitWidth
+                    clip: true
+                    Row {
+                        id: periodos
+                        spacing: 8
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: Idioma.t("Período:")
+                            color: Tema.sobreSuperficieVariante
+                            font.family: Tema.familia
+                            font.pixelSize: Tema.tamanho(12.5)
+                            Accessible.ignored: true
+                        }
+                        Repeater {
+                            model: [7, 30, 90]
+                            delegate: Botao {
+                                required property int modelData
+                                objectName: "atividade-periodo-" + modelData
+                                checkable: true
+                                checked: vm.dias === modelData // qmllint disable unqualified
+                                highlighted: checked
+                                text: modelData + " " + Idioma.t("dias")
+                                Accessible.role: Accessible.RadioButton
+                                Accessible.name: Idioma.t("Período:") + " " + text
+                                onClicked: { vm.dias = modelData; checked = Qt.binding(() => vm.dias === modelData) } // qmllint disable unqualified
+                            }
+                        }
+                    }
+                }
+                BarraDeProgresso {
+                    objectName: "atividade-carregando"
+                    visible: vm.carregando // qmllint disable unqualified
+                    width: parent.width
+                    indeterminate: true
+                }
+                Column {
+                    objectName: "atividade-erro"
+                    visible: !vm.carregando && vm.erro !== "" // qmllint disable unqualified
+                    width: parent.width
+                    spacing: 4
+                    AdminEmptyState {
+                        width: parent.width
+                        icone: "\u26A0"
+                        titulo: vm.erro // qmllint disable unqualified
+                    }
+                    Botao {
+                        objectName: "atividade-tentar"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: Idioma.t("Tentar novamente")
+                        onClicked: vm.carregar() // qmllint disable unqualified
+                    }
+                }
+                Column {
+                    objectName: "atividade-conteudo"
+                    visible: !vm.carregando && vm.erro === "" // qmllint disable unqualified
+                    width: parent.width
+                    spacing: 12
+                    AdminMetricGrid {
+                        objectName: "atividade-metricas"
+                        width: parent.width
+                        maximo: 3
+                        prefixo: "atividade-metrica"
+                        metricas: vm.metricas // qmllint disable unqualified
+                    }
+                    AdminSectionTitle {
+                        width: parent.width
+                        titulo: Idioma.t("Quem está online")
+                        subtitulo: Idioma.t("Dados técnicos agregados; conteúdo privado não é coletado.")
+                        textoDaTag: vm.resultado // qmllint disable unqualified
+                    }
+                    Rectangle {
+                        width: parent.width
+                        implicitHeight: 42
+                        radius: Tema.raioDoCampo
+                        color: Tema.superficie
+                        border.color: campo.activeFocus ? Tema.primaria : Tema.contornoVariante
+                        Label {
+                            id: lupa
+                            anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                            text: Icones.de("busca")
+                            color: Tema.sobreSuperficieVariante
+                            font.pixelSize: Tema.tamanho(16)
+                            Accessible.ignored: true
+                        }
+                        TextField {
+                            id: campo
+                            objectName: "atividade-busca"
+                            anchors { left: lupa.right; right: limpar.visible ? limpar.left : parent.right; verticalCenter: parent.verticalCenter; leftMargin: 6; rightMargin: 8 }
+                            placeholderText: Idioma.t("Buscar conta, plano, plataforma ou linguagem")
+                            text: vm.busca // qmllint disable unqualified
+                            onTextEdited: vm.busca = text // qmllint disable unqualified
+                            background: null
+                            color: Tema.sobreSuperficie
+                            font.family: Tema.familia
+                            font.pixelSize: Tema.tamanho(13.5)
+                            Accessible.name: Idioma.t("Buscar conta, plano, plataforma ou linguagem")
+                        }
+                        BotaoDeFerramenta {
+                            id: limpar
+                            objectName: "atividade-limpar-busca"
+                            visible: vm.busca !== "" // qmllint disable unqualified
+                            anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
+                            text: Icones.de("fechar")
+                            font.pixelSize: Tema.tamanho(14)
+                            dica: Idioma.t("Limpar busca")
+                            Accessible.name: Idioma.t("Limpar busca")
+                            onClicked: { vm.busca = ""; campo.forceActiveFocus() } // qmllint disable unqualified
+                        }
+                    }
+                    Flow {
+                        width: parent.width
+                        spacing: 8
+                        FiltroMenu {
+                            chave: "plano"
+                            icone: "\u2605"
+                            rotulo: Idioma.t("Plano")
+                            todos: Idioma.t("Todos os planos")
+                            valor: vm.plano // qmllint disable unqualified
+                            opcoes: vm.opcoesPlano // qmllint disable unqualified
+                            onEscolheu: (v) => vm.plano = v // qmllint disable unqualified
+                        }
+                        FiltroMenu {
+                            chave: "plataforma"
+                            icone: Icones.de("aparelhos")
+                            rotulo: Idioma.t("Plataforma")
+                            todos: Idioma.t("Todas as plataformas")
+                            valor: vm.plataforma // qmllint disable unqualified
+                            opcoes: vm.opcoesPlataforma // qmllint disable unqualified
+                            onEscolheu: (v) => vm.plataforma = v // qmllint disable unqualified
+                        }
+                        FiltroMenu {
+                            chave: "linguagem"
+                            icone: "</>"
+                            rotulo: Idioma.t("Linguagem")
+                            todos: Idioma.t("Todas as linguagens")
+                            valor: vm.linguagem // qmllint disable unqualified
+                            opcoes: vm.opcoesLinguagem // qmllint disable unqualified
+                            onEscolheu: (v) => vm.linguagem = v // qmllint disable unqualified
+                        }
+                        Item {
+                            implicitWidth: ordem.implicitWidth
+                            implicitHeight: ordem.implicitHeight
+                            FiltroBotao {
+                                id: ordem
+                                objectName: "filtro-ordem"
+                                icone: "\u21C5"
+                                ativo: true
+                                text: Idioma.t("Ordenar") + ": " + vm.rotuloDaOrdem // qmllint disable unqualified
+                                dica: Idioma.t("Ordenar por")
+                                onClicked: {
+                                    const m = menuDaOrdem.popup() as MenuNoPonteiro
+                                    const itens = []
+                                    for (const o of vm.ordens) itens.push({ rotulo: o.rotulo, valor: "" + o.valor, marcado: vm.ordem === o.valor }) // qmllint disable unqualified
+                                    m.itens = itens
+                                    m.abrirEm(ordem, 0, ordem.height + 4)
+                                }
+                            }
+                            SobDemanda {
+                                id: menuDaOrdem
+                                visible: false
+                                sourceComponent: Component {
+                                    MenuNoPonteiro {
+                                        objectName: "menu-filtro-ordem"
+                                        titulo: Idioma.t("Ordenar por")
+                                        onEscolhido: (v) => vm.ordem = parseInt(v) // qmllint disable unqualified
+                                    }
+                                }
+                            }
+                        }
+                        Botao {
+                            objectName: "atividade-limpar-filtros"
+                            visible: vm.temFiltros // qmllint disable unqualified
+                            text: "\u2298  " + Idioma.t("Limpar filtros")
+                            Accessible.name: Idioma.t("Limpar filtros")
+                            onClicked: vm.limparFiltros() // qmllint disable unqualified
+                        }
+                    }
+                    AdminEmptyState {
+                        objectName: "atividade-sem-contas"
+                        visible: vm.nVisiveis === 0 // qmllint disable unqualified
+                        width: parent.width
+                        icone: "\u{1F50D}"
+                        titulo: vm.nContas > 0 ? Idioma.t("Nenhuma pessoa corresponde aos filtros.") : Idioma.t("Ninguém online agora") // qmllint disable unqualified
+                    }
+                    // The column heads over the wide list.
+                    Row {
+                        objectName: "atividade-cabecalho-contas"
+                        visible: pagina.larga && vm.nVisiveis > 0 // qmllint disable unqualified
+                        x: 12 + 36
+                        width: parent.width - 24 - 36
+                        Repeater {
+                            model: [["Conta", 3], ["Plano", 2], ["Tempo online", 2], ["Aparelhos", 1], ["Tokens hoje", 2], ["Tokens no período", 2]]
+                            delegate: Label {
+                                required property var modelData
+                                width: parent.width * modelData[1] / 12
+                                text: Idioma.t(modelData[0])
+                                elide: Text.ElideRight
+                                color: Tema.sobreSuperficieVariante
+                                font.family: Tema.familia
+                                font.pixelSize: Tema.tamanho(11)
+                                font.weight: Font.Bold
+                                Accessible.role: Accessible.ColumnHeader
+                                Accessible.name: text
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        delegate: CartaoDaAtividade {
+            required property var conta
+            required property bool aberto
+            required property int index
+            x: lista.margem
+            width: lista.larguraDoMiolo
+            dados: conta
+            lugar: index
+            estaAberto: aberto
+            larga: pagina.larga
+            mascarado: vm.privacidade
+            onAlternar: vm.alternarCartao(index)
+        }
+
+        footer: Column {
+            x: lista.margem // qmllint disable unqualified
+            width: lista.larguraDoMiolo // qmllint disable unqualified
+            visible: !vm.carregando && vm.erro === "" // qmllint disable unqualified
+            topPadding: 16
+            spacing: 12
+            AdminSectionTitle {
+                width: parent.width
+                titulo: Idioma.t("Modelos mais usados") + " — " + vm.dias + " " + Idioma.t("dias") // qmllint disable unqualified
+                subtitulo: Idioma.t("Ranking por volume de tokens no período.")
+            }
+            RankingDaAtividade {
+                objectName: "ranking-modelos"
+                width: parent.width
+                linhas: vm.modelos // qmllint disable unqualified
+                total: vm.nModelos // qmllint disable unqualified
+                comMarca: true
+            }
+            AdminSectionTitle {
+                width: parent.width
+                titulo: Idioma.t("Linguagens nos projetos ativos")
+                subtitulo: Idioma.t("Somente nome da linguagem e contagem agregada; nenhum arquivo ou conteúdo é enviado.")
+            }
+            RankingDaAtividade {
+                objectName: "ranking-linguagens"
+                width: parent.width
+                linhas: vm.linguagens // qmllint disable unqualified
+                total: vm.nLinguagens // qmllint disable unqualified
+            }
+        }
+    }
+}
