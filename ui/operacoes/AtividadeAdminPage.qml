@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Admin
-import Vexora.Mensagem
 import Vexora.Operacoes
 
 // "Atividade ao vivo": who is online now, three live totals and the model
@@ -30,7 +29,7 @@ Rectangle {
         property bool ativo: false
         property string dica: ""
         implicitHeight: 32
-        implicitWidth: conteudo.implicitWidth + 24
+        implicitWidth: linhaDoBotao.implicitWidth + 24
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.ButtonMenu
         Accessible.name: pilula.text
@@ -44,9 +43,11 @@ Rectangle {
                                 : pilula.hovered ? Tema.pairar : "transparent"
             border.color: pilula.ativo ? Tema.primaria : Tema.contornoVariante
         }
-        contentItem: Item {
+        // Children of the button itself: a content item would defer them.
+        Item {
+            anchors.fill: parent
             Row {
-                id: conteudo
+                id: linhaDoBotao
                 anchors.centerIn: parent
                 spacing: 6
                 Label {
@@ -111,9 +112,9 @@ Rectangle {
             visible: false
             sourceComponent: Component {
                 MenuNoPonteiro {
-                    objectName: "menu-filtro-" + filtro.chave
-                    titulo: filtro.rotulo
-                    onEscolhido: (v) => filtro.escolheu(v)
+                    objectName: "menu-filtro-" + filtro.chave // qmllint disable unqualified
+                    titulo: filtro.rotulo // qmllint disable unqualified
+                    onEscolhido: (v) => filtro.escolheu(v) // qmllint disable unqualified
                 }
             }
         }
@@ -135,6 +136,11 @@ Rectangle {
         onCountChanged: currentIndex = -1
         bottomMargin: 24
         reuseItems: true
+        // The header grows as the figures come: a list read from its top
+        // stays at its top instead of keeping the first card in place.
+        property bool _noTopo: true
+        onContentYChanged: _noTopo = contentY <= originY + 1
+        onOriginYChanged: if (_noTopo) contentY = originY
         // Pulling the list down loads again, visibly.
         onDragEnded: if (contentY < originY - 64) vm.carregar()
         // The accounts only with the content shown.
@@ -144,7 +150,10 @@ Rectangle {
 
         header: FocusScope {
             width: lista.width // qmllint disable unqualified
-            onActiveFocusChanged: if (activeFocus) privacidade.forceActiveFocus()
+            id: cabecalho
+            // Focus given to the header itself goes on to its first button;
+            // a control pressed inside keeps it.
+            onActiveFocusChanged: if (activeFocus && Window.activeFocusItem === cabecalho) privacidade.forceActiveFocus()
             implicitHeight: topo.implicitHeight + 20
             Column {
                 id: topo
@@ -228,19 +237,22 @@ Rectangle {
                     id: barra
                     objectName: "atividade-barra-privacidade"
                     width: parent.width
-                    implicitHeight: Math.max(aviso.implicitHeight, protegido.implicitHeight) + 20
+                    readonly property string aviso: Idioma.t("Privacidade ativa: nomes mascarados e nenhum conteúdo de conversa, arquivo ou identificador é exibido.")
+                    readonly property string tag: vm.privacidade ? Idioma.t("Protegido") : Idioma.t("Nomes visíveis") // qmllint disable unqualified
+                    implicitHeight: Math.max(avisoDaBarra.implicitHeight, tagDaBarra.implicitHeight) + 20
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
-                    Accessible.name: aviso.text + " " + protegido.texto
+                    Accessible.name: barra.aviso + " " + barra.tag
                     onClicked: vm.privacidade = !vm.privacidade // qmllint disable unqualified
                     background: Rectangle {
                         radius: Tema.raioDoCartao
                         color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, barra.hovered ? 0.10 : 0.06)
                         border.color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.18)
                     }
-                    contentItem: Item {
+                    Item {
+                        anchors.fill: parent
                         Label {
-                            id: sinal
+                            id: sinalDaBarra
                             anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
                             text: Icones.de("escudo")
                             color: Tema.primaria
@@ -248,30 +260,28 @@ Rectangle {
                             Accessible.ignored: true
                         }
                         Label {
-                            id: aviso
-                            anchors { left: sinal.right; leftMargin: 8; right: protegido.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
+                            id: avisoDaBarra
+                            anchors { left: sinalDaBarra.right; leftMargin: 8; right: tagDaBarra.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
                             wrapMode: Text.Wrap
-                            text: Idioma.t("Privacidade ativa: nomes mascarados e nenhum conteúdo de conversa, arquivo ou identificador é exibido.")
+                            text: barra.aviso
                             color: Tema.sobreSuperficieVariante
                             font.family: Tema.familia
                             font.pixelSize: Tema.tamanho(11.5)
                             Accessible.ignored: true
                         }
                         Tag {
-                            id: protegido
+                            id: tagDaBarra
                             objectName: "atividade-tag-privacidade"
                             anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
-                            texto: vm.privacidade ? Idioma.t("Protegido") : Idioma.t("Nomes visíveis") // qmllint disable unqualified
+                            texto: barra.tag
                             tom: vm.privacidade ? "success" : "warning" // qmllint disable unqualified
                             icone: vm.privacidade ? Icones.de("escudo") : "\u{1F441}" // qmllint disable unqualified
                         }
                     }
                 }
-                Flickable {
+                Item {
                     width: parent.width
                     height: periodos.implicitHeight
-                    contentWidth: periodos.implicitWidth
-                    clip: true
                     Row {
                         id: periodos
                         spacing: 8
@@ -484,14 +494,14 @@ Rectangle {
             required property var conta
             required property bool aberto
             required property int index
-            x: lista.margem
-            width: lista.larguraDoMiolo
+            x: lista.margem // qmllint disable unqualified
+            width: lista.larguraDoMiolo // qmllint disable unqualified
             dados: conta
             lugar: index
             estaAberto: aberto
-            larga: pagina.larga
-            mascarado: vm.privacidade
-            onAlternar: vm.alternarCartao(index)
+            larga: pagina.larga // qmllint disable unqualified
+            mascarado: vm.privacidade // qmllint disable unqualified
+            onAlternar: vm.alternarCartao(index) // qmllint disable unqualified
         }
 
         footer: Column {

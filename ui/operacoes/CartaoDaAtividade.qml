@@ -44,7 +44,9 @@ Rectangle {
                 radius: 8
                 color: cabeca.hovered ? Tema.pairar : "transparent"
             }
-            contentItem: Item {
+            // Children of the button itself: a content item would defer them.
+            Item {
+                anchors.fill: parent
                 Rectangle {
                     id: marca
                     width: 28
@@ -97,8 +99,9 @@ Rectangle {
                         model: [[cartao.dados.duracao, 2], [cartao.dados.aparelhos, 1], [cartao.dados.tokensHoje, 2], [cartao.dados.tokensPeriodo, 2]]
                         delegate: Label {
                             required property var modelData
-                            width: linhaLarga.parte * modelData[1]
-                            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                            width: linhaLarga.parte * modelData[1] // qmllint disable unqualified
+                            height: linhaLarga.height // qmllint disable unqualified
+                            verticalAlignment: Text.AlignVCenter
                             text: modelData[0] || ""
                             elide: Text.ElideRight
                             color: Tema.sobreSuperficie

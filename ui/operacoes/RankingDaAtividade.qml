@@ -46,14 +46,14 @@ Rectangle {
         }
         MarcaDoProvedor {
             id: marcaDoModelo
-            visible: cartao.comMarca
+            visible: cartao.comMarca // qmllint disable unqualified
             anchors { left: posicao.right; verticalCenter: parent.verticalCenter }
             nome: linha.dados.marca || "generico"
             tamanho: 28
             Accessible.ignored: true
         }
         Rectangle {
-            visible: !cartao.comMarca
+            visible: !cartao.comMarca // qmllint disable unqualified
             anchors { left: posicao.right; verticalCenter: parent.verticalCenter }
             width: 28
             height: 28
@@ -134,8 +134,8 @@ Rectangle {
             delegate: Linha {
                 required property var modelData
                 required property int index
-                objectName: cartao.objectName + "-linha-" + (index + 1)
-                width: coluna.width
+                objectName: cartao.objectName + "-linha-" + (index + 1) // qmllint disable unqualified
+                width: coluna.width // qmllint disable unqualified
                 dados: modelData
             }
         }
@@ -153,8 +153,8 @@ Rectangle {
             delegate: Linha {
                 required property var modelData
                 required property int index
-                objectName: cartao.objectName + "-linha-" + (index + 6)
-                width: coluna.width
+                objectName: cartao.objectName + "-linha-" + (index + 6) // qmllint disable unqualified
+                width: coluna.width // qmllint disable unqualified
                 dados: modelData
             }
         }

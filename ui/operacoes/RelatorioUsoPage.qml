@@ -137,12 +137,12 @@ Rectangle {
                             required property int modelData
                             objectName: "relatorio-dias-" + modelData
                             checkable: true
-                            checked: !vm.temFaixa && vm.dias === modelData
+                            checked: !vm.temFaixa && vm.dias === modelData // qmllint disable unqualified
                             highlighted: checked
                             text: modelData + " " + Idioma.t("dias")
                             Accessible.role: Accessible.RadioButton
                             Accessible.name: text
-                            onClicked: { vm.escolherDias(modelData); checked = Qt.binding(() => !vm.temFaixa && vm.dias === modelData) }
+                            onClicked: { vm.escolherDias(modelData); checked = Qt.binding(() => !vm.temFaixa && vm.dias === modelData) } // qmllint disable unqualified
                         }
                     }
                     Botao {
@@ -206,12 +206,12 @@ Rectangle {
                                 required property var modelData
                                 objectName: "relatorio-ordem-" + modelData.valor
                                 checkable: true
-                                checked: vm.ordem === modelData.valor
+                                checked: vm.ordem === modelData.valor // qmllint disable unqualified
                                 highlighted: checked
                                 text: modelData.rotulo
                                 Accessible.role: Accessible.RadioButton
                                 Accessible.name: Idioma.t("Ordenar por") + " " + modelData.rotulo
-                                onClicked: { vm.ordem = modelData.valor; checked = Qt.binding(() => vm.ordem === modelData.valor) }
+                                onClicked: { vm.ordem = modelData.valor; checked = Qt.binding(() => vm.ordem === modelData.valor) } // qmllint disable unqualified
                             }
                         }
                     }
@@ -242,8 +242,8 @@ Rectangle {
                                     id: linha
                                     required property var modelData
                                     required property int index
-                                    objectName: secao.objectName + "-linha-" + index
-                                    width: secao.width
+                                    objectName: secao.objectName + "-linha-" + index // qmllint disable unqualified
+                                    width: secao.width // qmllint disable unqualified
                                     implicitHeight: Math.max(rotulo.implicitHeight + 12, 28)
                                     Accessible.role: Accessible.ListItem
                                     Accessible.name: linha.modelData.rotulo + ", " + linha.modelData.texto

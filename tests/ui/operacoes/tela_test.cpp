@@ -153,10 +153,10 @@ TEST_P(Painel, CadaEntradaAbreSuaSecao) {
     controle.fecharPagina();
     tela::assentar(janela);
   }
-  // The home's tile, in English: the translated title.
+  // The home's tile (after the usage report's), in English: the translated title.
   controle.abrirPagina(QStringLiteral("admin-Visão geral"));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("admin-operacao-0")); }, 10000));
-  ASSERT_TRUE(clicar(QStringLiteral("admin-operacao-0")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return item(QStringLiteral("admin-operacao-1")); }, 10000));
+  ASSERT_TRUE(clicar(QStringLiteral("admin-operacao-1")));
   ASSERT_TRUE(pronto());
   EXPECT_EQ(vm()->secao(), QStringLiteral("mcps"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return texto(QStringLiteral("admin-titulo")) == u"Servidores MCP"; }, 3000));

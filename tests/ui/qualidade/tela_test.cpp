@@ -526,14 +526,15 @@ TEST_P(Qualidade, PainelAbreAsTresPaginas) {
   ASSERT_TRUE(pronto(&Qualidade::mesa));
   QTest::keyClick(janela, Qt::Key_Escape);
   ASSERT_TRUE(deVoltaAoPainel());
-  for (int i = 1; i <= 3; ++i) {
+  // (The second "Gestão" tile is live activity's.)
+  for (int i = 2; i <= 4; ++i) {
     const QString nome = QStringLiteral("admin-gestao-%1").arg(i);
     ASSERT_TRUE(QTest::qWaitFor([&] { return item(nome); }, 3000)) << i;
     ASSERT_TRUE(clicar(nome));
     ASSERT_TRUE(QTest::qWaitFor([&] { return cobrancas() || mesa() || placar(); }, 5000)) << i;
-    EXPECT_TRUE(i != 1 || cobrancas());
-    EXPECT_TRUE(i != 2 || mesa());
-    EXPECT_TRUE(i != 3 || placar());
+    EXPECT_TRUE(i != 2 || cobrancas());
+    EXPECT_TRUE(i != 3 || mesa());
+    EXPECT_TRUE(i != 4 || placar());
     QTest::keyClick(janela, Qt::Key_Escape);
     ASSERT_TRUE(deVoltaAoPainel());
     EXPECT_TRUE(!cobrancas() && !mesa() && !placar());
