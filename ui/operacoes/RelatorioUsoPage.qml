@@ -155,6 +155,9 @@ Rectangle {
                     ListaSuspensa {
                         objectName: "relatorio-plano"
                         width: 200
+                        height: 38
+                        font.family: Tema.familia
+                        font.pixelSize: Tema.tamanho(13)
                         model: vm.planos
                         textRole: "label"
                         valueRole: "code"
