@@ -44,8 +44,10 @@ double msDoFio() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// Sleeps between events: a busy loop would count as the window thread's
+// own time.
 void esperar(const std::function<bool()> &pronto) {
-  while (!pronto()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!pronto()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void umQuadro(QQuickView &v) {
@@ -251,6 +253,7 @@ int main(int argc, char **argv) {
   }
   std::sort(nus.begin(), nus.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
   const double msLaco = t.nsecsElapsed() / 1e6;
+  const size_t nContas = contas.size();
   delete v;
 
   // The CSV of the report with 100,000 cities.
@@ -274,7 +277,7 @@ int main(int argc, char **argv) {
   const double msCsv = t.nsecsElapsed() / 1e6;
   const double msCsvNu = escritorNu(relatorio, pasta.filePath(QStringLiteral("nu.csv")));
 
-  std::printf("contas online: %zu; visiveis apos a tecla %d (laco nu %zu)\n", contas.size(), visiveis, nus.size());
+  std::printf("contas online: %zu; visiveis apos a tecla %d (laco nu %zu)\n", nContas, visiveis, nus.size());
   std::printf("primeiro quadro: %.1f ms contra %.1f ms da lista nua (razao %.2f, alvo <= 1.5)\n", nossa.ms, bare.ms,
               nossa.ms / bare.ms);
   std::printf("memoria ganha: %ld kB contra %ld kB (razao %.2f, alvo <= 1.5)\n", nossa.kb, bare.kb,

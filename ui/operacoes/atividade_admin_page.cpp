@@ -251,6 +251,7 @@ QCoro::Task<void> AtividadeAdminPageState::_carregar(bool silencioso) {
   // Only an answer newer than the one shown touches the figures, and only
   // for the period on screen now.
   const bool maisNova = n > _mostrada;
+  std::shared_ptr<const operacoes::Atividade> velhos = _dados;
   if (!falha && maisNova && dias == _dias) {
     _mostrada = n;
     _dados = std::move(novos);
@@ -266,4 +267,13 @@ QCoro::Task<void> AtividadeAdminPageState::_carregar(bool silencioso) {
   if (!silencioso && n == _ultimaVisivel) _carregando = false;
   _filtrar();
   Q_EMIT mudou();
+  // A hundred thousand accounts replaced are freed on a worker, and the
+  // answer dropped there too.
+  if (velhos != _dados || novos) {
+    QFuture<void> soltar = QtConcurrent::run([v = std::move(velhos), a = std::move(novos)]() mutable {
+      v.reset();
+      a.reset();
+    });
+    Q_UNUSED(soltar);
+  }
 }
