@@ -226,8 +226,13 @@ TEST_P(Atividade, AbreMascaradaERecarregaEmSilencio) {
   EXPECT_EQ(metrica(vm->metricas(), 2), QStringLiteral("1.234.567"));
   EXPECT_FALSE(vm->carregando());
 
+  // The chip's load held: the progress shows until it is answered.
+  adm.roteirizar(QStringLiteral("GET /atividade"), {200, {}, true});
   ASSERT_TRUE(clicar(QStringLiteral("atividade-periodo-7")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return adm.seguradas(QStringLiteral("GET /atividade")) == 1; }, 5000));
   EXPECT_TRUE(vm->carregando());
+  EXPECT_TRUE(item(QStringLiteral("atividade-carregando")));
+  ASSERT_TRUE(adm.soltar(QStringLiteral("GET /atividade")));
   ASSERT_TRUE(vivoPronto());
   EXPECT_EQ(consulta(atividades().last()).queryItemValue(QStringLiteral("dias")), QStringLiteral("7"));
   EXPECT_EQ(vm->modelos()[0].toMap()[QStringLiteral("texto")].toString(), QStringLiteral("63.000"));
