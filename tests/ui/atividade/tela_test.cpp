@@ -573,8 +573,9 @@ TEST_P(Atividade, RelatorioExportaCsv) {
     QFile h(html.filePath(QStringLiteral("relatorio.html")));
     ASSERT_TRUE(h.open(QIODevice::ReadOnly)) << p.readAllStandardError().toStdString();
     const QString pagina = QString::fromUtf8(h.readAll());
-    EXPECT_TRUE(pagina.contains(QStringLiteral("São Paulo, SP")));
-    EXPECT_TRUE(pagina.contains(QStringLiteral("=1+1")));
+    // The quoted city whole, and the guarded formula kept as its text.
+    EXPECT_TRUE(pagina.contains(QStringLiteral(">São Paulo, SP</td>")));
+    EXPECT_TRUE(pagina.contains(QStringLiteral(">'=1+1</td>")));
   }
 
   // "../../x" as "de": a clean name, and nothing written outside the
