@@ -81,13 +81,30 @@ void ligarEquipeNaLista(GanchosDaLista &g, ListaDeConversas *lista) {
       r << lista::SalaCompartilhada{c.id(), c.nome(), c.atividade(), c.equipeId()};
     return r;
   };
-  g.compartilhadaDe = [](const QString &id) -> std::optional<qint64> {
+  g.compartilhadaDe = [](const QString &id) -> std::optional<lista::SalaCompartilhada> {
     const std::optional<ConversaDaCaixa> c = CaixaDaEquipe::instance().compartilhadaDe(id);
-    return c ? std::optional<qint64>(c->atividade()) : std::nullopt;
+    if (!c) return std::nullopt;
+    return lista::SalaCompartilhada{c->id(), c->nome(), c->atividade(), c->equipeId()};
   };
   g.abrirSala = [](QString sala, QString equipe) { SalaNaTela::abrirSalaDaEquipe(sala, equipe); };
-  if (lista)
+  // Rooms open as the root's pages: their rows are highlighted by the page.
+  g.telaHospedada = [] { return TelaHospedada::instance().chave(); };
+  g.registroDaSala = [](const QString &sala) -> QVariantMap {
+    const CaixaDaEquipe &caixa = CaixaDaEquipe::instance();
+    for (const ConversaDaCaixa &c : caixa.conversas)
+      if (c.id() == sala) return acoes_equipe::paraVariant(c.mapa()).toMap();
+    // A room made from a chat in this run, before the inbox lists it.
+    for (const Json &j : caixa.feitasNestaExecucao)
+      if (equipe::texto(j, "id") == sala) return acoes_equipe::paraVariant(j).toMap();
+    return {};
+  };
+  g.podeAdicionarPessoas = [] { return compartilhar::podeAdicionarPessoas(AppState::instance()); };
+  // The flow is held by the sharing host until it ends.
+  g.compartilharConversa = [](QString id) { CompartilharNaTela::instance().iniciar(id, false); };
+  if (lista) {
     QObject::connect(&CaixaDaEquipe::instance(), &CaixaDaEquipe::mudou, lista, &ListaDeConversas::salasMudaram);
+    QObject::connect(&TelaHospedada::instance(), &TelaHospedada::mudou, lista, &ListaDeConversas::telaMudou);
+  }
 }
 
 void ligarEquipeNoTrilho(GanchosDoTrilho &g, TrilhoDoApp *trilho) {

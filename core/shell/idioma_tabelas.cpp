@@ -2055,6 +2055,7 @@ constexpr Linha linhas[] = {
     {u"Novo chat lateral", u"New side chat", u"Nuevo chat lateral", u"サイドに新しいチャット"},
     {u"Compartilhar", u"Share", u"Compartir", u"共有"},
     {u"Adicionar pessoas", u"Add people", u"Añadir personas", u"メンバーを追加"},
+    {u"Opções do chat neste aparelho", u"Chat options on this device", u"Opciones del chat en este dispositivo", u"この端末でのチャットのオプション"},
     {u"Compartilhar com a equipe", u"Share with the team", u"Compartir con el equipo", u"チームと共有"},
     {u"Copiar conversa", u"Copy chat", u"Copiar conversación", u"チャットをコピー"},
     {u"Não consegui copiar a conversa.", u"I couldn't copy the chat.", u"No pude copiar la conversación.", u"チャットをコピーできませんでした。"},

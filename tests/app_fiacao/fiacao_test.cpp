@@ -180,7 +180,7 @@ static_assert(sizeof(DeepLinks::Acoes) == 8 * kF && sizeof(FabricasDeTransporte)
                   sizeof(RuntimeOficialTransport::TerminalDaConversa) == 3 * kF,
               "a hook of the links or the transports is missing from the list");
 static_assert(sizeof(NovidadesDoVexora::Ganchos) == 8 * kF, "a what's-new hook is missing from the list");
-static_assert(sizeof(GanchosDaLista) == 30 * kF, "a hook of the conversation list is missing from the list");
+static_assert(sizeof(GanchosDaLista) == 34 * kF, "a hook of the conversation list is missing from the list");
 static_assert(sizeof(Ferramentas::Ganchos::Aparelho) == 3 * kF, "a device hook is missing from the list");
 static_assert(sizeof(GanchosDasExtensoes) == 36 * kF, "a hook of the skills page is missing from the list");
 static_assert(sizeof(GanchosDosDocumentos) == 6 * kF && sizeof(CofreObsidian::Ganchos) == 3 * kF, "a hook of the document screens is missing from the list");
@@ -548,6 +548,10 @@ QList<Gancho> ganchosDaLista() {
       GANCHO("lista.equipe", g, p, salasCompartilhadas),
       GANCHO("lista.equipe", g, p, compartilhadaDe),
       GANCHO("lista.equipe", g, p, abrirSala),
+      GANCHO("lista.equipe", g, p, telaHospedada),
+      GANCHO("lista.equipe", g, p, registroDaSala),
+      GANCHO("lista.equipe", g, p, podeAdicionarPessoas),
+      GANCHO("lista.equipe", g, p, compartilharConversa),
       GANCHO("lista", g, p, pastaLocalDoGrupo),
       GANCHO("lista", g, p, abrirNosMeusAparelhos),
   };

@@ -349,12 +349,15 @@ Rectangle {
             soNoAparelho: d ? d.soNoAparelho : false
             compartilhada: d ? d.compartilhada : false
             readonly property bool sala: d ? d.tipo === "sala" : false
-            semMenu: sala
+            semMenu: sala && !ListaDeConversas.menuDeSalas
             onAbrir: {
                 if (sala) ListaDeConversas.abrirSala(linhaDaLista.idConversa, d.idDaEquipe)
                 else ListaDeConversas.abrir(linhaDaLista.idConversa)
             }
-            onMenu: (px, py) => { if (!sala) gaveta.menuDaConversa(linhaDaLista, linhaDaLista.idConversa, px, py) }
+            onMenu: (px, py) => {
+                if (sala || compartilhada) gaveta.menuDaSala(linhaDaLista, linhaDaLista.idConversa, sala, px, py)
+                else gaveta.menuDaConversa(linhaDaLista, linhaDaLista.idConversa, px, py)
+            }
             // Dragged onto a folder header, it moves there: the row stays
             // faded and a chip with its title follows the pointer.
             opacity: arrasto.active ? 0.4 : 1
@@ -533,9 +536,51 @@ Rectangle {
         menuDaLinha.abrirEm(origem, px, py)
     }
 
+    // A shared room's row, or a shared chat's: the team's room menu, from
+    // its module by address like the section. A shared chat's menu has one
+    // more row, "local", which leads to the chat's own menu.
+    Loader {
+        id: menuDaSalaSob
+        objectName: "carregadorDoMenuDaSala"
+        active: false
+        source: "qrc:/qt/qml/Vexora/Equipe/MenuDaConversa.qml"
+        onLoaded: {
+            // Its details entry opens the room, as a tap on the row does.
+            item.fora = [] // qmllint disable type
+            item.abrirDados.connect(gaveta._abrirSalaDoMenu) // qmllint disable type
+            item.extra.connect(gaveta._extraDaSala) // qmllint disable type
+            item.aviso.connect(barra.mostrar) // qmllint disable type
+        }
+    }
+    property var _menuDaSala: ({})
+    property Item _origemDaSala: null
+    property point _pontoDaSala
+    function menuDaSala(origem, id, daSala, px, py) {
+        _menuDaSala = ListaDeConversas.menuDaSala(id, daSala)
+        const m = _menuDaSala
+        if (!m.sala) {
+            // The inbox no longer holds the room: a chat keeps its own menu.
+            if (!daSala) menuDaConversa(origem, id, px, py)
+            return
+        }
+        _alvo = id
+        _origemDaSala = origem
+        _pontoDaSala = Qt.point(px, py)
+        menuDaSalaSob.active = true
+        if (menuDaSalaSob.item) menuDaSalaSob.item.abrir(origem, px, py, m.registro, m.extras) // qmllint disable type
+    }
+    function _abrirSalaDoMenu() {
+        if (_menuDaSala.sala) ListaDeConversas.abrirSala(_menuDaSala.sala, _menuDaSala.equipe)
+    }
+    function _extraDaSala(valor) {
+        if (valor === "local" && _alvo !== "")
+            menuDaConversa(_origemDaSala ? _origemDaSala : gaveta, _alvo, _pontoDaSala.x, _pontoDaSala.y)
+    }
+
     function _acaoDaConversa(valor) {
         const id = _alvo
-        if (valor === "pin") ListaDeConversas.pedirFixar(id)
+        if (valor === "pessoas") ListaDeConversas.adicionarPessoas(id)
+        else if (valor === "pin") ListaDeConversas.pedirFixar(id)
         else if (valor === "janela") ListaDeConversas.abrirEmJanela(id)
         else if (valor === "lado") ListaDeConversas.abrirAoLado(id)
         else if (valor === "nuvem") {

@@ -158,8 +158,14 @@ QVariant ListaDeConversas::data(const QModelIndex &i, int papel) const {
   case Suporte: return c.qb;
   case Gerando: return e.tipo == TipoDeEntrada::conversa && _ganchos.conversaGerando(c.id);
   case Selecionada: {
-    if (e.tipo == TipoDeEntrada::sala) return TelasNoLayout::instance().atual() == QStringLiteral("sala-") + e.sala.id;
-    if (e.tipo != TipoDeEntrada::conversa || TelasNoLayout::instance().temTela()) return false;
+    const QString hospedada = _ganchos.telaHospedada ? _ganchos.telaHospedada() : TelasNoLayout::instance().atual();
+    if (e.tipo == TipoDeEntrada::sala) return hospedada == QStringLiteral("sala-") + e.sala.id;
+    if (e.tipo != TipoDeEntrada::conversa) return false;
+    if (!hospedada.isEmpty() || TelasNoLayout::instance().temTela()) {
+      // A shared chat's row stands for its room.
+      const std::optional<lista::SalaCompartilhada> s = _ganchos.compartilhadaDe(c.id);
+      return s && hospedada == QStringLiteral("sala-") + s->id;
+    }
     const auto atual = _ganchos.conversaAtual();
     return atual && *atual == c.id;
   }
@@ -240,8 +246,9 @@ lista::EscolhaDeEntradas ListaDeConversas::_escolha(QList<LinhaDaLista> linhas) 
   e.recolhido = [recolhidos](const QString &k) { return recolhidos.contains(k); };
   e.atividade = [this](const Conversation &c) {
     qint64 a = c.updatedAt;
-    if (const std::optional<qint64> s = _ganchos.compartilhadaDe(c.id); s && *s > 0)
-      a = std::max(a, *s > std::numeric_limits<qint64>::max() / 1000 ? std::numeric_limits<qint64>::max() : *s * 1000);
+    if (const std::optional<lista::SalaCompartilhada> s = _ganchos.compartilhadaDe(c.id); s && s->atividade > 0)
+      a = std::max(a, s->atividade > std::numeric_limits<qint64>::max() / 1000 ? std::numeric_limits<qint64>::max()
+                                                                                : s->atividade * 1000);
     return _ganchos.conversaGerando(c.id) ? std::max(a, _agora()) : a;
   };
   const QString busca = _busca.trimmed().toLower();
@@ -434,6 +441,10 @@ void ListaDeConversas::salasMudaram() {
   if (!_entradas.isEmpty()) Q_EMIT dataChanged(index(0), index(int(_entradas.size()) - 1), {Compartilhada, IdDaEquipe});
 }
 
+void ListaDeConversas::telaMudou() {
+  if (!_entradas.isEmpty()) Q_EMIT dataChanged(index(0), index(int(_entradas.size()) - 1), {Selecionada});
+}
+
 void ListaDeConversas::estadoMudou_() {
   const QString assinatura = _ganchos.assinatura();
   if (assinatura != _ultimaAssinatura) {
@@ -532,6 +543,12 @@ void ListaDeConversas::definirEstilo(const QString &valor) {
 }
 
 void ListaDeConversas::abrir(const QString &id) {
+  // A chat shared as a room opens the room, where its history goes on.
+  if (const std::optional<lista::SalaCompartilhada> s = _ganchos.compartilhadaDe(id); s && _ganchos.abrirSala) {
+    Q_EMIT escolheu();
+    _ganchos.abrirSala(s->id, s->equipeId);
+    return;
+  }
   Q_EMIT escolheu();
   if (_ganchos.abrirConversa) _ganchos.abrirConversa(id);
 }
@@ -599,6 +616,8 @@ QVariantList ListaDeConversas::itensDoMenu(const QString &id) const {
   r << item(QStringLiteral("fixar"), QStringLiteral("Fixar / desafixar"), QStringLiteral("pin"))
     << item(QStringLiteral("pasta"), QStringLiteral("Mover para pasta..."), QStringLiteral("pasta"))
     << item(QStringLiteral("lapis"), QStringLiteral("Renomear"), QStringLiteral("rename"));
+  if (_ganchos.compartilharConversa && _ganchos.podeAdicionarPessoas && _ganchos.podeAdicionarPessoas())
+    r << item(QStringLiteral("pessoaMais"), QStringLiteral("Adicionar pessoas"), QStringLiteral("pessoas"));
   if (_ganchos.alternarSincronia && _ganchos.temConta())
     r << (sincronizaNaConta(id) ? item(QStringLiteral("nuvemFora"), QStringLiteral("Tirar da nuvem"), QStringLiteral("nuvem"))
                                 : item(QStringLiteral("nuvemSubir"), QStringLiteral("Mandar para a nuvem"), QStringLiteral("nuvem")));
@@ -615,6 +634,37 @@ bool ListaDeConversas::sincronizaNaConta(const QString &id) const {
 void ListaDeConversas::abrirAoLado(const QString &id) {
   const std::optional<QString> atual = _ganchos.conversaAtual();
   if (_ganchos.abrirAoLado && (!atual || *atual != id)) _ganchos.abrirAoLado(id);
+}
+
+QVariantMap ListaDeConversas::menuDaSala(const QString &id, bool daSala) const {
+  if (!_ganchos.registroDaSala || id.isEmpty()) return {};
+  QString sala = id;
+  if (!daSala) {
+    const std::optional<lista::SalaCompartilhada> s = _ganchos.compartilhadaDe(id);
+    if (!s) return {};
+    sala = s->id;
+  }
+  const QVariantMap registro = _ganchos.registroDaSala(sala);
+  if (registro.isEmpty()) return {};
+  const QString equipe = registro.value(QStringLiteral("equipe_id")).toString();
+  QVariantList extras;
+  // The sectioned menu draws its icons as given: the phone's glyph.
+  if (!daSala)
+    extras << QVariantMap{{QStringLiteral("rotulo"), t(QStringLiteral("Opções do chat neste aparelho"))},
+                          {QStringLiteral("icone"), QStringLiteral("\U0001F4F1")},
+                          {QStringLiteral("valor"), QStringLiteral("local")},
+                          {QStringLiteral("chave"), QStringLiteral("conversa-menu-local")},
+                          {QStringLiteral("perigo"), false}};
+  return {{QStringLiteral("registro"), registro},
+          {QStringLiteral("sala"), sala},
+          {QStringLiteral("equipe"), equipe},
+          {QStringLiteral("extras"), extras}};
+}
+
+void ListaDeConversas::adicionarPessoas(const QString &id) {
+  if (!_ganchos.compartilharConversa) return;
+  for (const Conversation &c : _carregadas)
+    if (c.id == id) return _ganchos.compartilharConversa(id);
 }
 
 QVariantList ListaDeConversas::itensDoMenuDaPasta(const QString &nome) const {

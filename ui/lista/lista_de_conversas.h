@@ -78,12 +78,23 @@ struct GanchosDaLista {
     return QList<lista::SalaCompartilhada>();
   };
   // The shared room made from a local conversation, if any ("lista.equipe"):
-  // its activity in seconds raises the row's, and the row shows it is shared.
-  std::function<std::optional<qint64>(const QString &conversaId)> compartilhadaDe = [](const QString &) {
-    return std::optional<qint64>();
-  };
+  // its activity in seconds raises the row's, the row shows it is shared,
+  // and a tap on the row opens the room.
+  std::function<std::optional<lista::SalaCompartilhada>(const QString &conversaId)> compartilhadaDe =
+      [](const QString &) { return std::optional<lista::SalaCompartilhada>(); };
   // Opens a shared room in the layout; absent, its rows open nothing.
   std::function<void(QString sala, QString equipe)> abrirSala;
+  // The key of the screen the layout hosts, rooms opened as the root's
+  // pages included ("" for none); absent, the hosted-screens stack's only.
+  // The list hears a change through `telaMudou`.
+  std::function<QString()> telaHospedada;
+  // A room's record as the team's room menu reads it; empty when the inbox
+  // no longer holds it. Absent, shared rows have the chat's own menu only.
+  std::function<QVariantMap(const QString &sala)> registroDaSala;
+  // The row menu's "Adicionar pessoas": offered while it answers true, and
+  // starts sharing the chat.
+  std::function<bool()> podeAdicionarPessoas;
+  std::function<void(QString conversaId)> compartilharConversa;
   std::function<qint64()> agoraMs;
   // A folder group's project folder on this computer (none: not a local
   // project), and the sharing panel that opens it on the person's other
@@ -113,6 +124,8 @@ class ListaDeConversas : public QAbstractListModel {
   Q_PROPERTY(QVariantList abas READ abas NOTIFY estadoMudou)
   Q_PROPERTY(int abaAtual READ abaAtual NOTIFY estadoMudou)
   Q_PROPERTY(bool temConta READ temConta NOTIFY estadoMudou)
+  // Shared rooms' rows have the team's room menu.
+  Q_PROPERTY(bool menuDeSalas READ menuDeSalas NOTIFY estadoMudou)
 
 public:
   enum Papel {
@@ -166,6 +179,7 @@ public:
   QVariantList abas() const;
   int abaAtual() const { return _aba; }
   bool temConta() const { return _ganchos.temConta(); }
+  bool menuDeSalas() const { return static_cast<bool>(_ganchos.registroDaSala); }
   const QList<lista::Entrada> &entradas() const { return _entradas; }
   // The conversations the last read loaded, in the list's order.
   const QList<Conversation> &carregadas() const { return _carregadas; }
@@ -178,6 +192,8 @@ public:
   void estadoMudou_();
   // The team inbox changed: the shared rooms and marks are read again.
   void salasMudaram();
+  // The hosted screen changed: the selected row may be another.
+  void telaMudou();
 
   // The first read of the program's list, when a screen first shows it.
   Q_INVOKABLE void primeiraLeitura();
@@ -195,6 +211,12 @@ public:
   Q_INVOKABLE QString pastaDe(const QString &id) const;
   Q_INVOKABLE QStringList pastasParaMover() const;
   Q_INVOKABLE QVariantList itensDoMenu(const QString &id) const;
+  // The team's room menu of a row: {registro, sala, equipe, extras} for a
+  // shared room's row (`daSala`) or a shared chat's, whose extra row
+  // "local" leads to the chat's own menu; empty when the row has none.
+  Q_INVOKABLE QVariantMap menuDaSala(const QString &id, bool daSala) const;
+  // The row menu's "Adicionar pessoas": shares a loaded conversation.
+  Q_INVOKABLE void adicionarPessoas(const QString &id);
   Q_INVOKABLE QVariantList itensDoMenuDaPasta(const QString &nome) const;
   Q_INVOKABLE QVariantMap fichaDaPasta(const QString &nome) const;
   Q_INVOKABLE QString rotuloDoGrupo(const QString &chave) const;

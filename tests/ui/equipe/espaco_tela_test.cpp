@@ -4,6 +4,7 @@
 // banners merged per room, and the hub's tasks, memory and usage tabs; in
 // both themes.
 #include "equipe/caixa_da_equipe.h"
+#include "equipe/compartilhar_conversa.h"
 #include "equipe/com_servico.h"
 #include "equipe/equipe_estado.h"
 #include "ui/comum/faixas_do_topo.h"
@@ -16,6 +17,7 @@
 #include "ui/raiz_na_tela.h"
 
 #include <QAccessible>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
@@ -379,6 +381,135 @@ TEST_P(TelaDoEspaco, CompartilharUmChatComAEquipe) {
   compartilhar.estado = nullptr;
   compartilhar.caixa = nullptr;
   CompartilharNaTela::avisar() = nullptr;
+}
+
+// Shared rooms among the chats: a room shared by another member has the
+// room's menu, whose details open the room; the chat this person shared opens
+// its room on a tap and has the room's menu with a row that leads to the
+// chat's own menu; a chat not shared offers "Adicionar pessoas", which starts
+// sharing it.
+TEST_P(TelaDoEspaco, MenusDasSalasCompartilhadasNaLista) {
+  const auto conversa = [this](const QString &id, const QString &titulo) {
+    Conversation c;
+    c.id = id;
+    c.title = titulo;
+    c.createdAt = c.updatedAt = QDateTime::currentMSecsSinceEpoch();
+    rodar(db->upsertConversation(c));
+    // The list leaves out chats without a message.
+    Message m;
+    m.id = id + QStringLiteral("-m");
+    m.conversationId = id;
+    m.role = QStringLiteral("user");
+    m.parts = {ContentPart::text(QStringLiteral("oi"))};
+    m.createdAt = m.updatedAt = c.createdAt;
+    rodar(db->upsertMessage(m));
+  };
+  conversa(QStringLiteral("chat-1"), QStringLiteral("Plano do trimestre"));
+  conversa(QStringLiteral("chat-2"), QStringLiteral("Ideias soltas"));
+  const QString daAna = equipes().criarSala(time, idAna, QStringLiteral("ia"), QStringLiteral("Roteiro de vendas"));
+  entrar(bia);
+  Json a = Json::object();
+  a["id"] = json::u8(idBia);
+  a["email"] = "bia@exemplo.com";
+  estado->conta = QbAccount::fromJson(a);
+  rodar(acesso->carregar());
+  // Bia's own chat, shared with the team before.
+  OpcoesDaEquipe o;
+  o.corpo = Json{{"tipo", "ia"}, {"titulo", "Plano do trimestre"}, {"origem", "chat-1"},
+                 {"membros", Json::array()}, {"mensagens", Json::array()}};
+  const Json feita = rodar(EquipeApi::pedir("POST", QStringLiteral("/") + time + QStringLiteral("/salas"), o));
+  const QString daBia = json::comoTexto(feita, "id", QString());
+  ASSERT_FALSE(daBia.isEmpty());
+
+  // The program's list hooks, over this test's inbox and sharing host.
+  CompartilharNaTela &compartilhar = CompartilharNaTela::instance();
+  compartilhar.db = db.get();
+  compartilhar.estado = estado.get();
+  compartilhar.caixa = caixa.get();
+  GanchosDaLista &g = lista->ganchos();
+  g.salasCompartilhadas = [this] {
+    QSet<QString> locais;
+    for (const Conversation &c : lista->carregadas()) locais.insert(c.id);
+    QList<lista::SalaCompartilhada> r;
+    for (const ConversaDaCaixa &c : caixa->compartilhadasParaChats(locais))
+      r << lista::SalaCompartilhada{c.id(), c.nome(), c.atividade(), c.equipeId()};
+    return r;
+  };
+  g.compartilhadaDe = [this](const QString &id) -> std::optional<lista::SalaCompartilhada> {
+    const std::optional<ConversaDaCaixa> c = caixa->compartilhadaDe(id);
+    if (!c) return std::nullopt;
+    return lista::SalaCompartilhada{c->id(), c->nome(), c->atividade(), c->equipeId()};
+  };
+  g.abrirSala = [](QString sala, QString equipe) { SalaNaTela::abrirSalaDaEquipe(sala, equipe); };
+  g.registroDaSala = [this](const QString &sala) -> QVariantMap {
+    for (const ConversaDaCaixa &c : caixa->conversas)
+      if (c.id() == sala) return acoes_equipe::paraVariant(c.mapa()).toMap();
+    return {};
+  };
+  g.podeAdicionarPessoas = [this] { return compartilhar::podeAdicionarPessoas(*estado); };
+  g.compartilharConversa = [](QString id) { CompartilharNaTela::instance().iniciar(id, false); };
+  g.telaHospedada = [] { return TelaHospedada::instance().chave(); };
+  QObject::connect(caixa.get(), &CaixaDaEquipe::mudou, lista.get(), &ListaDeConversas::salasMudaram);
+  QObject::connect(&TelaHospedada::instance(), &TelaHospedada::mudou, lista.get(), &ListaDeConversas::telaMudou);
+  ligarCaixa();
+  rodar(lista->recarregar());
+  ASSERT_TRUE(esperarItem(QStringLiteral("linha-") + daAna));
+  if (!esperarItem(QStringLiteral("linha-chat-1"))) foto(QStringLiteral("falha_menus"));
+  ASSERT_TRUE(item(QStringLiteral("linha-chat-1")));
+  // The chat Bia shared shows once, as her chat.
+  EXPECT_FALSE(item(QStringLiteral("linha-") + daBia));
+
+  // The room shared by Ana: the room's menu, no row of a chat on this device.
+  ASSERT_TRUE(clicar(QStringLiteral("menuDaLinha-") + daAna));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("conversa-menu")));
+  EXPECT_TRUE(esperarItem(QStringLiteral("conversa-menu-fixar")));
+  EXPECT_FALSE(item(QStringLiteral("conversa-menu-local")));
+  foto(QStringLiteral("menu_da_sala_compartilhada"));
+  ASSERT_TRUE(clicar(QStringLiteral("conversa-menu-dados")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("sala-") + daAna));
+  controle.fecharPagina();
+  tela::assentar(janela);
+
+  // Bia's shared chat: a tap opens its room, and its row is the selected one.
+  ASSERT_TRUE(clicar(QStringLiteral("linha-chat-1")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("sala-") + daBia));
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    QQuickItem *l = item(QStringLiteral("linha-chat-1"));
+    return l && l->property("selecionada").toBool();
+  }, 3000));
+  controle.fecharPagina();
+  tela::assentar(janela);
+  // Its menu is the room's, with the row for the chat's own menu, chosen by
+  // the keyboard.
+  ASSERT_TRUE(clicar(QStringLiteral("menuDaLinha-chat-1")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("conversa-menu")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("conversa-menu-local")));
+  EXPECT_EQ(nomeAcessivel(item(QStringLiteral("conversa-menu-local"))), QStringLiteral("Opções do chat neste aparelho"));
+  foto(QStringLiteral("menu_do_chat_compartilhado"));
+  item(QStringLiteral("conversa-menu-local"))->forceActiveFocus();
+  QTest::keyClick(janela, Qt::Key_Return);
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("menuDaConversa")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("menu-rename")));
+  EXPECT_TRUE(item(QStringLiteral("menu-pessoas")));
+  foto(QStringLiteral("menu_do_chat_no_aparelho"));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+
+  // A chat not shared: "Adicionar pessoas" starts sharing it.
+  ASSERT_TRUE(clicar(QStringLiteral("menuDaLinha-chat-2")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("menuDaConversa")));
+  EXPECT_FALSE(item(QStringLiteral("conversa-menu-local")));
+  ASSERT_TRUE(esperarItem(QStringLiteral("menu-pessoas")));
+  EXPECT_EQ(nomeAcessivel(item(QStringLiteral("menu-pessoas"))), QStringLiteral("Adicionar pessoas"));
+  ASSERT_TRUE(clicar(QStringLiteral("menu-pessoas")));
+  ASSERT_TRUE(tela::aberto(janela, QStringLiteral("com-quem-tela")));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  tela::assentar(janela);
+  EXPECT_TRUE(servico.pedidosDe(QStringLiteral("POST /v1/qb/equipe/compartilhar")).isEmpty());
+  g = GanchosDaLista();
+  compartilhar.db = nullptr;
+  compartilhar.estado = nullptr;
+  compartilhar.caixa = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Temas, TelaDoEspaco, ::testing::Values("claro", "escuro"));

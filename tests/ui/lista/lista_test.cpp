@@ -248,8 +248,8 @@ TEST_F(ComLista, SalasCompartilhadasEntreOsChatsAbremASala) {
   QList<lista::SalaCompartilhada> salas{{QStringLiteral("r1"), QStringLiteral("Vendas"), (agora - 15 * 60'000) / 1000, QStringLiteral("t1")}};
   lista->ganchos().salasCompartilhadas = [&salas] { return salas; };
   // "b" was shared and its room is the most active of all.
-  lista->ganchos().compartilhadaDe = [this](const QString &id) -> std::optional<qint64> {
-    if (id == u"b") return agora / 1000;
+  lista->ganchos().compartilhadaDe = [this](const QString &id) -> std::optional<lista::SalaCompartilhada> {
+    if (id == u"b") return lista::SalaCompartilhada{QStringLiteral("rb"), QStringLiteral("B"), agora / 1000, QStringLiteral("t1")};
     return std::nullopt;
   };
   QStringList abertas;
@@ -266,9 +266,66 @@ TEST_F(ComLista, SalasCompartilhadasEntreOsChatsAbremASala) {
   EXPECT_EQ(papel(r, ListaDeConversas::Tipo), QStringLiteral("sala"));
   lista->abrirSala(papel(r, ListaDeConversas::Id), papel(r, ListaDeConversas::IdDaEquipe));
   EXPECT_EQ(abertas, QStringList{QStringLiteral("r1@t1")});
+  // The shared chat's row opens its room too, where its history goes on.
+  lista->abrir(QStringLiteral("b"));
+  EXPECT_EQ(abertas, (QStringList{QStringLiteral("r1@t1"), QStringLiteral("rb@t1")}));
   EXPECT_TRUE(atual.isEmpty());
 
   lista->buscar(QStringLiteral("vend"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return linhaDe(QStringLiteral("c|a")) < 0; }, 5000));
   EXPECT_GE(linhaDe(QStringLiteral("s|r1")), 0);
+}
+
+// The row menu's "Adicionar pessoas" follows the account's e-mail and
+// shares only a loaded chat; a shared row's room menu needs the inbox's
+// record, and a shared chat's has the row that leads to its own menu.
+TEST_F(ComLista, MenuDaLinhaAdicionaPessoasEMenuDaSala) {
+  semear(QStringLiteral("a"), {}, agora - 10 * 60'000);
+  semear(QStringLiteral("b"), {}, agora - 20 * 60'000);
+  rodar(lista->recarregar());
+  const auto valores = [this] {
+    QStringList r;
+    for (const QVariant &v : lista->itensDoMenu(QStringLiteral("a"))) r << v.toMap().value("valor").toString();
+    return r;
+  };
+  EXPECT_FALSE(valores().contains(u"pessoas"));
+  bool comEmail = false;
+  QStringList compartilhadas;
+  lista->ganchos().podeAdicionarPessoas = [&comEmail] { return comEmail; };
+  EXPECT_FALSE(valores().contains(u"pessoas"));
+  lista->ganchos().compartilharConversa = [&](QString id) { compartilhadas << id; };
+  EXPECT_FALSE(valores().contains(u"pessoas"));
+  comEmail = true;
+  const QStringList v = valores();
+  ASSERT_TRUE(v.contains(u"pessoas"));
+  EXPECT_EQ(v.indexOf(u"pessoas"), v.indexOf(u"delete") - 1) << v.join(u' ').toStdString();
+  lista->adicionarPessoas(QStringLiteral("a"));
+  lista->adicionarPessoas(QStringLiteral("nao-carregada"));
+  EXPECT_EQ(compartilhadas, QStringList{QStringLiteral("a")});
+
+  lista->ganchos().compartilhadaDe = [](const QString &id) -> std::optional<lista::SalaCompartilhada> {
+    if (id == u"b") return lista::SalaCompartilhada{QStringLiteral("rb"), QStringLiteral("B"), 1, QStringLiteral("t1")};
+    return std::nullopt;
+  };
+  EXPECT_TRUE(lista->menuDaSala(QStringLiteral("b"), false).isEmpty());
+  QStringList pedidas;
+  lista->ganchos().registroDaSala = [&pedidas](const QString &sala) -> QVariantMap {
+    pedidas << sala;
+    if (sala != u"rb" && sala != u"r1") return {};
+    return {{QStringLiteral("id"), sala}, {QStringLiteral("equipe_id"), QStringLiteral("t1")}};
+  };
+  const QVariantMap doChat = lista->menuDaSala(QStringLiteral("b"), false);
+  EXPECT_EQ(doChat.value("sala").toString(), QStringLiteral("rb"));
+  EXPECT_EQ(doChat.value("equipe").toString(), QStringLiteral("t1"));
+  const QVariantList extras = doChat.value("extras").toList();
+  ASSERT_EQ(extras.size(), 1);
+  EXPECT_EQ(extras[0].toMap().value("valor").toString(), QStringLiteral("local"));
+  EXPECT_EQ(extras[0].toMap().value("rotulo").toString(), QStringLiteral("Opções do chat neste aparelho"));
+  const QVariantMap daSala = lista->menuDaSala(QStringLiteral("r1"), true);
+  EXPECT_EQ(daSala.value("sala").toString(), QStringLiteral("r1"));
+  EXPECT_TRUE(daSala.value("extras").toList().isEmpty());
+  // A chat that is not shared, and a room the inbox no longer lists.
+  EXPECT_TRUE(lista->menuDaSala(QStringLiteral("a"), false).isEmpty());
+  EXPECT_TRUE(lista->menuDaSala(QStringLiteral("r2"), true).isEmpty());
+  EXPECT_EQ(pedidas, (QStringList{QStringLiteral("rb"), QStringLiteral("r1"), QStringLiteral("r2")}));
 }
