@@ -17,6 +17,41 @@ ComboBox {
     palette.light: Tema.foco
     palette.midlight: Tema.selecao
     palette.highlightedText: Tema.sobreSuperficie
+    palette.text: Tema.sobreSuperficie
+    palette.buttonText: Tema.sobreSuperficie
+    palette.base: Tema.fundoDoCampo
+    palette.window: Tema.superficie
+    font.family: Tema.familia
+    font.pixelSize: Tema.tamanho(13)
+
+    // The box itself is a field of the theme, with a chevron.
+    background: Rectangle {
+        implicitWidth: 160
+        implicitHeight: Tema.alturaDoCampo
+        radius: Tema.raioDoBotao
+        color: caixa.down ? Tema.foco : caixa.hovered ? Qt.tint(Tema.fundoDoCampo, Tema.pairar) : Tema.fundoDoCampo
+        opacity: caixa.enabled ? 1 : 0.6
+        border.width: caixa.visualFocus || caixa.aberta ? 2 : 1
+        border.color: caixa.visualFocus || caixa.aberta ? Tema.primaria : Tema.bordaDoCampo
+    }
+    leftPadding: Tema.margemDoCampo
+    rightPadding: Tema.margemDoCampo + 18
+    contentItem: Text {
+        text: caixa.displayText
+        font: caixa.font
+        color: Tema.sobreSuperficie
+        opacity: caixa.enabled ? 1 : 0.5
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        Accessible.ignored: true
+    }
+    indicator: Icone {
+        x: caixa.width - width - Tema.margemDoCampo + 4
+        y: (caixa.height - height) / 2
+        nome: "abaixo"
+        lado: 14
+        cor: Tema.sobreSuperficieVariante
+    }
 
     popup: Popup {
         y: caixa.height

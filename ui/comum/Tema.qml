@@ -52,4 +52,21 @@ QtObject {
     readonly property int espaco: 8
     readonly property int espacoGrande: 16
     readonly property int icone: 20
+
+    // The controls every screen shares (ui/comum): one size and one set of
+    // colours for each, in both themes.
+    readonly property int alturaDoCampo: 38
+    readonly property int margemDoCampo: 12
+    readonly property color fundoDoCampo: escuro ? "#11151C" : "#FFFFFF"
+    readonly property color bordaDoCampo: escuro ? "#3A4252" : "#C9CFDA"
+    readonly property color textoDeExemplo: escuro ? "#8F97A6" : "#6B7382"
+    readonly property int larguraDoInterruptor: 40
+    readonly property int alturaDoInterruptor: 22
+    readonly property int pinoDoInterruptor: 16
+    readonly property color trilhoDesligado: escuro ? "#3A4252" : "#C9CFDA"
+    readonly property color pino: "#FFFFFF"
+    readonly property int caixaDeMarcar: 18
+    readonly property int raioDaCaixa: 5
+    readonly property int alturaDoDeslizante: 4
+    readonly property int pinoDoDeslizante: 16
 }

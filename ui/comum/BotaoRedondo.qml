@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+
+// A round button of the program (a floating action, an arrow over a view):
+// the raised surface, or the accent when highlighted. A screen that gives it
+// a colour of its own (a send or stop action, a button over a photo) sets
+// palette.button and palette.buttonText. A screen reader presses it as a
+// click does.
+RoundButton {
+    id: botao
+    font.family: Tema.familia
+    font.pixelSize: Tema.tamanho(14)
+    palette.button: highlighted ? Tema.primaria : Tema.superficieAlta
+    palette.buttonText: highlighted ? Tema.sobrePrimaria : Tema.sobreSuperficie
+    Accessible.name: text
+    Accessible.onPressAction: if (botao.enabled) botao.clicked()
+    contentItem: Text {
+        text: botao.text
+        font: botao.font
+        color: botao.palette.buttonText
+        opacity: botao.enabled ? 1 : 0.5
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        Accessible.ignored: true
+    }
+    background: Rectangle {
+        implicitWidth: 36
+        implicitHeight: 36
+        radius: botao.radius
+        readonly property color base: botao.palette.button
+        color: botao.down ? Qt.darker(base, 1.15) : botao.hovered ? Qt.lighter(base, 1.08) : base
+        opacity: botao.enabled ? 1 : 0.5
+        border.width: botao.highlighted || base !== Tema.superficieAlta ? 0 : 1
+        border.color: Tema.contornoVariante
+    }
+}
