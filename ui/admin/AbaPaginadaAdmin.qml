@@ -128,7 +128,7 @@ Item {
                 Row {
                     width: filtros.largo ? filtros.width - aba._t.largura - 10 : filtros.width // qmllint disable unqualified
                     spacing: 4
-                    TextField {
+                    CampoDeTexto {
                         id: busca
                         objectName: aba._t.busca // qmllint disable unqualified
                         width: parent.width - buscar.width - 4

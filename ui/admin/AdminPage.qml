@@ -140,15 +140,14 @@ Rectangle {
                     radius: Tema.raioDoCampo
                     color: Tema.superficie
                     border.color: campo.activeFocus ? Tema.primaria : Tema.contornoVariante
-                    Label {
+                    Icone {
                         id: lupa
                         anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-                        text: Icones.de("busca")
-                        color: Tema.sobreSuperficieVariante
-                        font.pixelSize: Tema.tamanho(16)
-                        Accessible.ignored: true
+                        nome: "busca"
+                        cor: Tema.sobreSuperficieVariante
+                        lado: Tema.tamanho(16)
                     }
-                    TextField {
+                    CampoDeTexto {
                         id: campo
                         objectName: "admin-contas-busca"
                         anchors { left: lupa.right; right: filtros.left; verticalCenter: parent.verticalCenter; leftMargin: 6 }
@@ -176,7 +175,7 @@ Rectangle {
                         id: recarregar
                         objectName: "admin-contas-atualizar"
                         anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-                        text: Icones.de("atualizar")
+                        icone: "atualizar"
                         font.pixelSize: Tema.tamanho(16)
                         dica: Idioma.t("Atualizar")
                         Accessible.name: Idioma.t("Atualizar")

@@ -18,7 +18,7 @@ DialogoVexora {
     Column {
         width: parent ? parent.width : 0
         spacing: 10
-        TextField {
+        CampoDeTexto {
             id: campoTitulo
             objectName: "admin-mensagem-titulo"
             visible: dialogo.comTitulo
@@ -33,7 +33,7 @@ DialogoVexora {
             width: parent.width
             height: Math.min(Math.max(campoMensagem.implicitHeight, 3 * 20 + 16), 6 * 20 + 16)
             property Item anelDoFoco: rolagem
-            TextArea {
+            AreaDeTexto {
                 id: campoMensagem
                 objectName: "admin-mensagem-texto"
                 wrapMode: TextArea.Wrap

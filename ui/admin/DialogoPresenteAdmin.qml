@@ -36,7 +36,7 @@ DialogoVexora {
                 width: (parent.width - 10) / 2
                 spacing: 4
                 Label { text: Idioma.t("Quantidade de redefinições"); color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
-                TextField {
+                CampoDeTexto {
                     id: quantidade
                     objectName: "admin-presente-quantidade"
                     width: parent.width
@@ -51,7 +51,7 @@ DialogoVexora {
                 width: (parent.width - 10) / 2
                 spacing: 4
                 Label { text: Idioma.t("Validade em dias"); color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
-                TextField {
+                CampoDeTexto {
                     id: validade
                     objectName: "admin-presente-validade"
                     width: parent.width
@@ -64,7 +64,7 @@ DialogoVexora {
             }
         }
         Label { text: Idioma.t("Motivo do presente"); color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
-        TextField {
+        CampoDeTexto {
             id: motivo
             objectName: "admin-presente-motivo"
             width: parent.width

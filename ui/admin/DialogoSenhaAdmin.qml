@@ -22,7 +22,7 @@ DialogoVexora {
         Row {
             width: parent.width
             spacing: 6
-            TextField {
+            CampoDeTexto {
                 id: nova
                 objectName: "admin-senha-nova"
                 width: parent.width - olho.width - 6
@@ -43,7 +43,7 @@ DialogoVexora {
                 onClicked: dialogo.mostrar = !dialogo.mostrar
             }
         }
-        TextField {
+        CampoDeTexto {
             id: confirmacao
             objectName: "admin-senha-confirmacao"
             width: parent.width

@@ -68,7 +68,7 @@ Rectangle {
         BotaoDeFerramenta {
             objectName: "abrirRapidamente"
             visible: barra.estado.local
-            text: Icones.de("busca")
+            icone: "busca"
             dica: Idioma.t("Abrir rapidamente")
             Accessible.name: dica
             onClicked: barra.pedirFolha("busca")
@@ -98,7 +98,7 @@ Rectangle {
         }
         BotaoDeFerramenta {
             objectName: "fecharProjeto"
-            text: Icones.de("fechar")
+            icone: "fechar"
             dica: Idioma.t("Fechar projeto")
             Accessible.name: dica
             onClicked: barra.estado.fecharProjeto()

@@ -22,7 +22,7 @@ DialogoVexora {
     onAboutToShow: { campo.text = ""; resultados = estado.buscarRapido("") }
     Column {
         spacing: 8
-        TextField {
+        CampoDeTexto {
             id: campo
             objectName: "campoDaBuscaRapida"
             width: 560
@@ -37,12 +37,11 @@ DialogoVexora {
             // Enter takes the best match.
             onAccepted: if (dialogo.resultados.length > 0) dialogo.escolher(dialogo.resultados[0])
             Keys.onDownPressed: lista.forceActiveFocus()
-            Label {
+            Icone {
                 x: 8
                 anchors.verticalCenter: parent.verticalCenter
-                text: Icones.de("busca")
-                color: Tema.sobreSuperficieVariante
-                Accessible.ignored: true
+                nome: "busca"
+                cor: Tema.sobreSuperficieVariante
             }
         }
         Item {

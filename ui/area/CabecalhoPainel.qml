@@ -37,7 +37,7 @@ Rectangle {
     BotaoDeFerramenta {
         objectName: "fecharPainel"
         anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-        text: Icones.de("fechar")
+        icone: "fechar"
         dica: Idioma.t("Fechar painel")
         Accessible.name: Idioma.t("Fechar painel")
         onClicked: AreaTrabalho.abrirPainelEm(AreaTrabalho.painelAtual)

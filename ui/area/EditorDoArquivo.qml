@@ -86,7 +86,7 @@ FocusScope {
                 BotaoDeFerramenta {
                     objectName: "voltarAosArquivos"
                     anchors.verticalCenter: parent.verticalCenter
-                    text: Icones.de("voltar")
+                    icone: "voltar"
                     dica: Idioma.t("Voltar aos arquivos")
                     Accessible.name: dica
                     onClicked: raiz.estado.fecharEditor()
@@ -189,7 +189,7 @@ FocusScope {
                 visible: raiz.editor.buscaAberta
                 anchors { left: parent.left; leftMargin: 6; verticalCenter: parent.verticalCenter }
                 spacing: 2
-                TextField {
+                CampoDeTexto {
                     id: busca
                     objectName: "busca-no-editor"
                     width: Math.max(120, raiz.width - 260)
@@ -207,12 +207,11 @@ FocusScope {
                     Keys.onEnterPressed: raiz.editor.proxima(1)
                     Keys.onEscapePressed: { raiz.editor.alternarBusca(); campo.forceActiveFocus() }
                     onVisibleChanged: if (visible) { text = raiz.editor.busca; forceActiveFocus() }
-                    Label {
+                    Icone {
                         x: 8
                         anchors.verticalCenter: parent.verticalCenter
-                        text: Icones.de("busca")
-                        color: Tema.sobreSuperficieVariante
-                        Accessible.ignored: true
+                        nome: "busca"
+                        cor: Tema.sobreSuperficieVariante
                     }
                     Label {
                         id: contador
@@ -245,7 +244,7 @@ FocusScope {
                 anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
                 BotaoDeFerramenta {
                     objectName: "alternarBusca"
-                    text: raiz.editor.buscaAberta ? Icones.de("fechar") : Icones.de("busca")
+                    icone: raiz.editor.buscaAberta ? "fechar" : "busca"
                     dica: raiz.editor.buscaAberta ? Idioma.t("Fechar busca") : Idioma.t("Buscar no arquivo")
                     Accessible.name: dica
                     onClicked: raiz.editor.alternarBusca()

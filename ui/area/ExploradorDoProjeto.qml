@@ -45,7 +45,7 @@ Item {
         Item {
             width: parent.width
             height: 40
-            TextField {
+            CampoDeTexto {
                 id: filtro
                 objectName: "filtroDoExplorador"
                 anchors { fill: parent; margins: 4; leftMargin: 8; rightMargin: 8 }
@@ -66,19 +66,18 @@ Item {
                     border.width: filtro.activeFocus ? 1 : 0
                     border.color: Tema.primaria
                 }
-                Label {
+                Icone {
                     x: 9
                     anchors.verticalCenter: parent.verticalCenter
-                    text: Icones.de("busca")
-                    color: Tema.sobreSuperficieVariante
-                    Accessible.ignored: true
+                    nome: "busca"
+                    cor: Tema.sobreSuperficieVariante
                 }
                 BotaoDeFerramenta {
                     id: limpar
                     objectName: "limparFiltro"
                     visible: filtro.text.trim() !== ""
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                    text: Icones.de("fechar")
+                    icone: "fechar"
                     dica: Idioma.t("Limpar filtro")
                     Accessible.name: dica
                     onClicked: { explorador.estado.filtro = ""; filtro.forceActiveFocus() }

@@ -134,7 +134,7 @@ Item {
             }
             BotaoDeFerramenta {
                 objectName: "fecharFolha"
-                text: Icones.de("fechar")
+                icone: "fechar"
                 dica: Idioma.t("Fechar")
                 Accessible.name: dica
                 onClicked: folha.close()

@@ -203,7 +203,7 @@ Item {
                 color: Tema.primaria
                 Accessible.ignored: true
             }
-            TextField {
+            CampoDeTexto {
                 id: campo
                 objectName: "nome-inline-campo"
                 anchors.verticalCenter: parent.verticalCenter
@@ -244,7 +244,7 @@ Item {
             }
             BotaoDeFerramenta {
                 objectName: "cancelarNome"
-                text: Icones.de("fechar")
+                icone: "fechar"
                 dica: Idioma.t("Cancelar")
                 Accessible.name: dica
                 onClicked: { linha.estado.cancelarNome(); linha.ListView.view.forceActiveFocus() }

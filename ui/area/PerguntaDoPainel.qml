@@ -48,7 +48,7 @@ DialogoVexora {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        TextArea {
+        AreaDeTexto {
             objectName: "comandoDaPergunta"
             width: parent.width
             visible: dialogo.pedido === "executar"

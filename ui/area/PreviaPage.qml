@@ -35,7 +35,7 @@ Rectangle {
             BotaoDeFerramenta {
                 id: voltar
                 objectName: "previa-voltar"
-                text: Icones.de("voltar")
+                icone: "voltar"
                 dica: Idioma.t("Voltar")
                 Accessible.name: Idioma.t("Voltar")
                 onClicked: pagina.fechar()

@@ -49,10 +49,9 @@ Popup {
         Row {
             spacing: 8
             width: parent.width
-            Label {
-                text: Icones.de(SeletorDeProjeto.remoto ? "servidor" : "pasta")
-                color: Tema.sobreSuperficieVariante
-                Accessible.ignored: true
+            Icone {
+                nome: SeletorDeProjeto.remoto ? "servidor" : "pasta"
+                cor: Tema.sobreSuperficieVariante
             }
             Label {
                 objectName: "tituloDoSeletor"
@@ -72,7 +71,7 @@ Popup {
                 Accessible.name: text
             }
         }
-        TextField {
+        CampoDeTexto {
             id: busca
             objectName: "buscaDoSeletor"
             visible: SeletorDeProjeto.comBusca
@@ -105,11 +104,10 @@ Popup {
                 ToolTip.text: modelData.dica
                 contentItem: Row {
                     spacing: 10
-                    Label {
+                    Icone {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: Icones.de(linhaDoProjeto.modelData.onde === "ssh" ? "servidor" : linhaDoProjeto.modelData.onde === "rede" ? "aparelhos" : "pasta")
-                        color: linhaDoProjeto.modelData.atual ? Tema.primaria : Tema.sobreSuperficieVariante
-                        Accessible.ignored: true
+                        nome: linhaDoProjeto.modelData.onde === "ssh" ? "servidor" : linhaDoProjeto.modelData.onde === "rede" ? "aparelhos" : "pasta"
+                        cor: linhaDoProjeto.modelData.atual ? Tema.primaria : Tema.sobreSuperficieVariante
                     }
                     Column {
                         width: linhaDoProjeto.width - 60

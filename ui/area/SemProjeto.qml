@@ -12,12 +12,11 @@ Item {
         anchors.centerIn: parent
         width: Math.min(parent.width - 40, 360)
         spacing: 14
-        Label {
+        Icone {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: Icones.de("pasta")
-            color: Tema.sobreSuperficieVariante
-            font.pixelSize: 34
-            Accessible.ignored: true
+            nome: "pasta"
+            cor: Tema.sobreSuperficieVariante
+            lado: 34
         }
         Label {
             width: parent.width

@@ -64,17 +64,13 @@ Rectangle {
                 font.pixelSize: Tema.tamanho(12)
             }
         }
-        Switch {
+        Interruptor {
             id: chaveDoCartao
             objectName: cartao.nomeDaChave
             anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
             checked: cartao.valor
             Accessible.name: cartao.titulo
             Accessible.description: cartao.texto
-            Accessible.onPressAction: {
-                toggle()
-                toggled()
-            }
             // The stored value shows again once the choice is handled.
             onToggled: {
                 cartao.alternada(checked)

@@ -48,12 +48,11 @@ Rectangle {
         Row {
             width: parent.width
             spacing: 9
-            Label {
-                text: AvisosFlutuantes.passageiro ? "\u2139" : "\u26A0"
+            Icone {
                 y: 1
-                color: AvisosFlutuantes.passageiro ? Tema.primaria : Tema.erro
-                font.pixelSize: 16
-                Accessible.ignored: true
+                nome: AvisosFlutuantes.passageiro ? "info" : "aviso"
+                cor: AvisosFlutuantes.passageiro ? Tema.primaria : Tema.erro
+                lado: 16
             }
             Label {
                 objectName: "textoDoAvisoFlutuante"

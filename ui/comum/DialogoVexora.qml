@@ -47,8 +47,16 @@ Dialog {
     header: Row {
         padding: 20
         spacing: 10
+        // An icon of the program's set by name, or a short sign.
+        Icone {
+            visible: ConjuntoDeIcones.tem(dialogo.icone)
+            anchors.verticalCenter: parent.verticalCenter
+            nome: dialogo.icone
+            cor: dialogo.corDoIcone
+            lado: 22
+        }
         Label {
-            visible: dialogo.icone !== ""
+            visible: dialogo.icone !== "" && !ConjuntoDeIcones.tem(dialogo.icone)
             text: dialogo.icone
             color: dialogo.corDoIcone
             font.pixelSize: 22

@@ -107,7 +107,7 @@ Popup {
                 Repeater {
                     id: repeticaoDeReacoes
                     model: menu.reacoes
-                    delegate: ToolButton {
+                    delegate: BotaoDeFerramenta {
                         required property var modelData
                         objectName: modelData.chave
                         width: 48
@@ -117,7 +117,6 @@ Popup {
                         focusPolicy: Qt.StrongFocus
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.nome
-                        Accessible.onPressAction: clicked()
                         ToolTip.visible: hovered
                         ToolTip.text: modelData.nome
                         onClicked: {
@@ -184,9 +183,22 @@ Popup {
                             }
                             contentItem: RowLayout {
                                 spacing: 10
+                                // An icon of the program's set by name, or a short sign.
+                                Item {
+                                    Layout.preferredWidth: 20
+                                    Layout.preferredHeight: 16
+                                    visible: entrada.modelData.marcado === true || ConjuntoDeIcones.tem(entrada.modelData.icone || "")
+                                    Icone {
+                                        anchors.centerIn: parent
+                                        nome: entrada.modelData.marcado === true ? "marca" : (entrada.modelData.icone || "")
+                                        cor: entrada.modelData.perigo ? Tema.erro : Tema.sobreSuperficieVariante
+                                        lado: 16
+                                    }
+                                }
                                 Label {
                                     Layout.preferredWidth: 20
-                                    text: entrada.modelData.marcado === true ? "✓" : (entrada.modelData.icone || "")
+                                    visible: entrada.modelData.marcado !== true && !ConjuntoDeIcones.tem(entrada.modelData.icone || "")
+                                    text: entrada.modelData.icone || ""
                                     color: entrada.modelData.perigo ? Tema.erro : Tema.sobreSuperficieVariante
                                     font.pixelSize: Tema.tamanho(15)
                                     horizontalAlignment: Text.AlignHCenter

@@ -100,14 +100,12 @@ Popup {
                     readonly property bool comAtalho: (entrada.modelData.atalho || "") !== ""
                     visible: !entrada.divisor
                     implicitHeight: entrada.subtitulo !== "" ? 34 : 20
-                    Label {
-                        width: 18
+                    Icone {
+                        x: 1
                         anchors.verticalCenter: parent.verticalCenter
-                        text: entrada.modelData.marcado ? "✓" : Icones.de(entrada.modelData.icone)
-                        color: entrada.modelData.perigo ? Tema.erro : Tema.sobreSuperficieVariante
-                        font.pixelSize: Tema.tamanho(14)
-                        horizontalAlignment: Text.AlignHCenter
-                        Accessible.ignored: true
+                        nome: entrada.modelData.marcado ? "marca" : (entrada.modelData.icone || "")
+                        lado: 16
+                        cor: entrada.modelData.perigo ? Tema.erro : Tema.sobreSuperficieVariante
                     }
                     Label {
                         x: 28

@@ -60,7 +60,7 @@ DialogoVexora {
             BotaoDeFerramenta {
                 id: anterior
                 objectName: "seletor-de-data-anterior"
-                text: Icones.de("voltar")
+                icone: "voltar"
                 dica: Idioma.t("Mês anterior")
                 Accessible.name: Idioma.t("Mês anterior")
                 enabled: d.dia.getFullYear() * 12 + d.dia.getMonth() > d.minimo.getFullYear() * 12 + d.minimo.getMonth()
@@ -80,7 +80,7 @@ DialogoVexora {
             BotaoDeFerramenta {
                 objectName: "seletor-de-data-seguinte"
                 anchors.right: parent.right
-                text: Icones.de("avancar")
+                icone: "avancar"
                 dica: Idioma.t("Mês seguinte")
                 Accessible.name: Idioma.t("Mês seguinte")
                 enabled: d.dia.getFullYear() * 12 + d.dia.getMonth() < d.maximo.getFullYear() * 12 + d.maximo.getMonth()

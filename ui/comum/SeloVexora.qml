@@ -1,7 +1,8 @@
 import QtQuick
 
 // The pill-shaped badge: tinted background and border of its colour, an
-// optional icon, tappable when it has an action.
+// optional icon (a name of the program's set, or a short sign), tappable
+// when it has an action.
 Rectangle {
     id: selo
     property string rotulo
@@ -23,7 +24,8 @@ Rectangle {
         x: selo.icone.length > 0 ? 6 : 8
         anchors.verticalCenter: parent.verticalCenter
         spacing: selo.icone.length > 0 && !selo.soIcone ? 4 : 0
-        Text { visible: selo.icone.length > 0; text: selo.icone; color: selo.cor; font.pixelSize: 12 }
+        Icone { visible: ConjuntoDeIcones.tem(selo.icone); anchors.verticalCenter: parent.verticalCenter; nome: selo.icone; lado: 13; cor: selo.cor }
+        Text { visible: selo.icone.length > 0 && !ConjuntoDeIcones.tem(selo.icone); text: selo.icone; color: selo.cor; font.pixelSize: 12 }
         Text { visible: !selo.soIcone; text: selo.rotulo; color: selo.cor; font.pixelSize: 10; font.weight: Font.ExtraBold; elide: Text.ElideRight }
     }
     HoverHandler { id: pairar }

@@ -81,23 +81,13 @@ Rectangle {
     Shortcut { sequence: "Ctrl+B"; context: Qt.WindowShortcut; onActivated: ComandosDaBarraDesktop.alternarLateral() }
     Shortcut { sequence: "F11"; context: Qt.WindowShortcut; onActivated: barra.alternarTelaCheia() }
 
-    component BotaoDaBarra: ToolButton {
+    component BotaoDaBarra: BotaoDeFerramenta {
         id: b
-        property string glifo
-        property string dica
         implicitWidth: 34
         implicitHeight: 34
         padding: 0
         focusPolicy: Qt.StrongFocus
-        contentItem: Label {
-            text: b.glifo
-            Accessible.ignored: true  // the button carries the name
-            color: Tema.sobreSuperficieVariante
-            opacity: b.enabled ? 1 : 0.35
-            font.pixelSize: 17
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
+        palette.buttonText: Tema.sobreSuperficieVariante
         background: Rectangle {
             radius: 6
             color: b.down ? Tema.foco : b.hovered ? Tema.pairar : "transparent"
@@ -110,10 +100,9 @@ Rectangle {
         ToolTip.timeout: 5000
         Accessible.name: dica
         Accessible.role: Accessible.Button
-        Accessible.onPressAction: if (b.enabled) b.clicked()
     }
 
-    component BotaoDeMenu: ToolButton {
+    component BotaoDeMenu: BotaoDeFerramenta {
         id: m
         property string nome
         property var itens: []
@@ -136,7 +125,6 @@ Rectangle {
         }
         Accessible.name: text
         Accessible.role: Accessible.ButtonMenu
-        Accessible.onPressAction: m.clicked()
         onClicked: menuDoBotao.opened ? menuDoBotao.close() : menuDoBotao.abrirEm(m, 0, m.height)
         MenuNoPonteiro {
             id: menuDoBotao
@@ -185,28 +173,28 @@ Rectangle {
         BotaoDaBarra {
             id: voltar
             objectName: "barra-voltar"
-            glifo: Icones.de("voltar")
+            icone: "voltar"
             dica: Idioma.t("Voltar")
             enabled: NavegacaoDaBarraDesktop.profundidade > 1 || TelasNoLayout.atual !== "" || barra.temPaginaHospedada
             onClicked: barra.voltar()
         }
         BotaoDaBarra {
             objectName: "barra-avancar"
-            glifo: Icones.de("avancar")
+            icone: "avancar"
             dica: Idioma.t("Avançar")
             enabled: false
         }
         BotaoDaBarra {
             id: lateral
             objectName: "barra-lateral"
-            glifo: Icones.de("lateral")
+            icone: "lateral"
             dica: Idioma.t("Mostrar ou ocultar conversas")
             enabled: ComandosDaBarraDesktop.temLateral
             onClicked: ComandosDaBarraDesktop.alternarLateral()
         }
         BotaoDaBarra {
             objectName: "moldura_permissoes"
-            glifo: Icones.de("permissoes")
+            icone: "permissoes"
             dica: Idioma.t("Permissões")
             onClicked: barra.permissoes()
         }
@@ -265,11 +253,11 @@ Rectangle {
         anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
         Repeater {
             model: [
-                { chave: "minimizar", glifo: Icones.de("minimizar"), nome: Idioma.t("Minimizar") },
+                { chave: "minimizar", icone: "minimizar", nome: Idioma.t("Minimizar") },
                 { chave: barra.maximizada ? "restaurar" : "maximizar",
-                  glifo: Icones.de(barra.maximizada ? "restaurar" : "maximizar"),
+                  icone: barra.maximizada ? "restaurar" : "maximizar",
                   nome: barra.maximizada ? Idioma.t("Restaurar") : Idioma.t("Maximizar") },
-                { chave: "fechar", glifo: Icones.de("fechar"), nome: Idioma.t("Fechar janela") }
+                { chave: "fechar", icone: "fechar", nome: Idioma.t("Fechar janela") }
             ]
             delegate: AbstractButton {
                 id: legenda
@@ -290,13 +278,13 @@ Rectangle {
                     border.width: legenda.visualFocus ? 2 : 0
                     border.color: Tema.primaria
                 }
-                contentItem: Label {
-                    text: legenda.modelData.glifo
-                    Accessible.ignored: true
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    font.pixelSize: 14
-                    color: legenda.modelData.chave === "fechar" && legenda.hovered ? "#FFFFFF" : Tema.sobreSuperficie
+                contentItem: Item {
+                    Icone {
+                        anchors.centerIn: parent
+                        nome: legenda.modelData.icone
+                        lado: 14
+                        cor: legenda.modelData.chave === "fechar" && legenda.hovered ? "#FFFFFF" : Tema.sobreSuperficie
+                    }
                 }
                 onClicked: {
                     if (!barra.janela) return

@@ -90,7 +90,7 @@ Item {
         }
     }
 
-    TextField {
+    CampoDeTexto {
         id: busca
         objectName: "personalizar-busca"
         parent: cabecalho.formaLarga ? lugarLargo : lugarEstreito
@@ -117,11 +117,10 @@ Item {
             color: Tema.superficieAlta
             border.color: busca.activeFocus ? Tema.primaria : "transparent"
         }
-        Label {
+        Icone {
             anchors { left: parent.left; leftMargin: 13; verticalCenter: parent.verticalCenter }
-            text: Icones.de("busca")
-            color: Tema.sobreSuperficieVariante
-            Accessible.ignored: true
+            nome: "busca"
+            cor: Tema.sobreSuperficieVariante
         }
         Label {
             visible: busca.text === "" && !busca.preeditText
@@ -137,7 +136,7 @@ Item {
             objectName: "personalizar-limpar"
             visible: busca.text !== ""
             anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-            text: Icones.de("fechar")
+            icone: "fechar"
             dica: Idioma.t("Limpar")
             Accessible.name: Idioma.t("Limpar")
             KeyNavigation.tab: atualizar
@@ -158,7 +157,7 @@ Item {
             id: atualizar
             objectName: "personalizar-atualizar"
             anchors.verticalCenter: parent.verticalCenter
-            text: Icones.de("atualizar")
+            icone: "atualizar"
             font.pixelSize: Tema.tamanho(17)
             dica: Idioma.t("Atualizar")
             Accessible.name: Idioma.t("Atualizar")

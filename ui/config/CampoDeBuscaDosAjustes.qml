@@ -5,7 +5,7 @@ import Vexora.Config
 
 // The hub's search field: every change filters the menus at once; the clear
 // button empties it.
-TextField {
+CampoDeTexto {
     id: campo
     objectName: "pesquisa-ajustes"
     property SettingsPageState estado: null
@@ -32,12 +32,11 @@ TextField {
         color: Tema.superficieAlta
         border.color: campo.activeFocus ? Tema.primaria : "transparent"
     }
-    Label {
+    Icone {
         anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-        text: Icones.de("busca")
-        color: Tema.sobreSuperficieVariante
-        font.pixelSize: Tema.tamanho(15)
-        Accessible.ignored: true
+        nome: "busca"
+        cor: Tema.sobreSuperficieVariante
+        lado: Tema.tamanho(15)
     }
     // The hint, drawn here: the field's own placeholder is a text a screen
     // reader cannot reach.
@@ -55,7 +54,7 @@ TextField {
         objectName: "limpar-pesquisa-ajustes"
         visible: campo.text !== ""
         anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-        text: Icones.de("fechar")
+        icone: "fechar"
         dica: Idioma.t("Limpar pesquisa")
         Accessible.name: Idioma.t("Limpar pesquisa")
         onClicked: {

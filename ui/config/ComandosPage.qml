@@ -170,7 +170,7 @@ Rectangle {
                         width: parent.width
                         spacing: 4
                         Label { text: "/"; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(15); anchors.verticalCenter: parent.verticalCenter; Accessible.ignored: true }
-                        TextField {
+                        CampoDeTexto {
                             id: campoNome
                             objectName: "comando-nome"
                             width: parent.width - 16
@@ -183,7 +183,7 @@ Rectangle {
                     }
                     RotuloDoAjuste { text: Idioma.t("Letras minúsculas, números, - e _."); fraco: true; tamanho: 11.5 }
                     RotuloDoAjuste { text: Idioma.t("Descrição (aparece na lista)"); negrito: true }
-                    TextField {
+                    CampoDeTexto {
                         id: campoDescricao
                         objectName: "comando-descricao"
                         width: parent.width
@@ -196,7 +196,7 @@ Rectangle {
                     ScrollView {
                         width: parent.width
                         height: Math.min(12, Math.max(4, campoTexto.lineCount)) * 20 + 16
-                        TextArea {
+                        AreaDeTexto {
                             id: campoTexto
                             objectName: "comando-texto"
                             wrapMode: TextEdit.Wrap

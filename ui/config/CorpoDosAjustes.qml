@@ -33,7 +33,7 @@ Rectangle {
             visible: (corpo.estado?.secaoAberta ?? "") !== ""
             width: visible ? implicitWidth : 0
             anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-            text: Icones.de("voltar")
+            icone: "voltar"
             font.pixelSize: Tema.tamanho(17)
             dica: Idioma.t("Voltar")
             Accessible.name: Idioma.t("Voltar")
@@ -125,7 +125,7 @@ Rectangle {
                     model: corpo.estado?.chips
                     Accessible.role: Accessible.List
                     Accessible.name: Idioma.t("Grupos")
-                    delegate: Button {
+                    delegate: Botao {
                         id: ficha
                         required property string modelData
                         readonly property bool escolhida: corpo.estado?.grupo === modelData
@@ -139,7 +139,6 @@ Rectangle {
                         Accessible.name: text
                         Accessible.checkable: true
                         Accessible.checked: escolhida
-                        Accessible.onPressAction: clicked()
                         onClicked: if (corpo.estado) corpo.estado.grupo = modelData
                         onActiveFocusChanged: if (activeFocus) fichas.positionViewAtIndex(fichas.indexAt(x + 1, 1), ListView.Contain)
                         contentItem: Text {

@@ -190,16 +190,12 @@ Item {
                 RotuloDoAjuste { width: parent.width; text: linha.titulo; tamanho: 14; negrito: true }
                 RotuloDoAjuste { width: parent.width; text: linha.subtitulo; tamanho: 12; fraco: true }
             }
-            Switch {
+            Interruptor {
                 id: chaveDaLinha
                 objectName: linha.chave
                 anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
                 checked: linha.valor === true
                 Accessible.name: linha.titulo
-                Accessible.onPressAction: {
-                    toggle()
-                    toggled()
-                }
                 onToggled: {
                     linha.estado.alternar(linha.preferencia, checked)
                     checked = Qt.binding(() => linha.valor === true)
@@ -231,7 +227,7 @@ Item {
                     spacing: 8
                     Repeater {
                         model: linha.opcoes
-                        delegate: Button {
+                        delegate: Botao {
                             id: ficha
                             required property var modelData
                             readonly property bool escolhida: modelData.valor === linha.valor
@@ -247,7 +243,6 @@ Item {
                             Accessible.name: modelData.rotulo
                             Accessible.checkable: true
                             Accessible.checked: escolhida
-                            Accessible.onPressAction: clicked()
                             onClicked: {
                                 if (linha.tipo === "tema") linha.estado.escolherTema(modelData.valor)
                                 else linha.estado.escolher(linha.preferencia, modelData.valor)
@@ -293,7 +288,7 @@ Item {
                     tamanho: 14
                     negrito: true
                 }
-                Slider {
+                Deslizante {
                     id: deslizador
                     objectName: linha.chave
                     width: parent.width

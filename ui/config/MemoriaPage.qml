@@ -101,13 +101,12 @@ Rectangle {
                                 tamanho: 12
                             }
                         }
-                        Switch {
+                        Interruptor {
                             id: chave
                             objectName: "memoria-ativa"
                             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                             checked: vm.memoriaAtiva
                             Accessible.name: Idioma.t("Memória ativa")
-                            Accessible.onPressAction: { toggle(); toggled() }
                             onToggled: {
                                 vm.ligarMemoria(checked)
                                 checked = Qt.binding(() => vm.memoriaAtiva)
@@ -201,13 +200,12 @@ Rectangle {
                     Accessible.name: text
                 }
             }
-            Switch {
+            Interruptor {
                 id: interruptor
                 objectName: "memoria:ativa:" + linha.modelData.id
                 anchors { right: lixo.left; verticalCenter: parent.verticalCenter }
                 checked: linha.modelData.ativa
                 Accessible.name: Idioma.t("ativa")
-                Accessible.onPressAction: { toggle(); toggled() }
                 onToggled: vm.alternar(linha.modelData.id, checked)
             }
             BotaoDeFerramenta {
@@ -247,7 +245,7 @@ Rectangle {
                 ScrollView {
                     width: d.availableWidth
                     height: Math.min(4, Math.max(2, campo.lineCount)) * 20 + 16
-                    TextArea {
+                    AreaDeTexto {
                         id: campo
                         objectName: "memoria-campo"
                         wrapMode: TextEdit.Wrap

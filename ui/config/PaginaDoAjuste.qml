@@ -33,7 +33,7 @@ Rectangle {
             id: botaoVoltar
             objectName: "ajustes-pagina-voltar"
             anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-            text: Icones.de("voltar")
+            icone: "voltar"
             font.pixelSize: Tema.tamanho(17)
             dica: Idioma.t("Voltar")
             Accessible.name: Idioma.t("Voltar")

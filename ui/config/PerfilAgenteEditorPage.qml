@@ -49,7 +49,7 @@ Rectangle {
         palette.text: Tema.sobreSuperficie
         background: Rectangle { implicitHeight: 36; radius: 10; color: Tema.superficieAlta; border.color: escolha.visualFocus ? Tema.primaria : "transparent" }
     }
-    component Campo: TextField {
+    component Campo: CampoDeTexto {
         color: Tema.sobreSuperficie
         placeholderTextColor: Tema.sobreSuperficieVariante
         font.family: Tema.familia
@@ -72,11 +72,10 @@ Rectangle {
             RotuloDoAjuste { width: parent.width; text: chave.titulo; negrito: true }
             RotuloDoAjuste { width: parent.width; text: chave.descricao; fraco: true; tamanho: 12 }
         }
-        Switch {
+        Interruptor {
             id: interruptor
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             Accessible.name: chave.titulo
-            Accessible.onPressAction: { toggle(); toggled() }
             onToggled: chave.alternou(checked)
         }
     }
@@ -285,7 +284,7 @@ Rectangle {
                 ScrollView {
                     width: parent.width
                     height: Math.min(10, Math.max(4, prompt.lineCount)) * 20 + 16
-                    TextArea {
+                    AreaDeTexto {
                         id: prompt
                         objectName: "perfil-agente-system-prompt"
                         wrapMode: TextEdit.Wrap

@@ -116,7 +116,7 @@ Rectangle {
                     ScrollView {
                         width: parent.width
                         height: Math.min(18, Math.max(8, campo.lineCount)) * 20 + 16
-                        TextArea {
+                        AreaDeTexto {
                             id: campo
                             objectName: "prompt-personalidade"
                             wrapMode: TextEdit.Wrap

@@ -116,7 +116,7 @@ Rectangle {
                 id: voltar
                 objectName: "personalizar-voltar"
                 anchors { left: parent.left; top: parent.top; margins: 8 }
-                text: Icones.de("voltar")
+                icone: "voltar"
                 dica: Idioma.t("Voltar")
                 Accessible.name: Idioma.t("Voltar")
                 onClicked: pilha.pop()

@@ -34,7 +34,7 @@ Rectangle {
         palette.text: Tema.sobreSuperficie
         background: Rectangle { implicitHeight: 36; radius: 10; color: Tema.superficieAlta; border.color: escolha.visualFocus ? Tema.primaria : "transparent" }
     }
-    component Campo: TextField {
+    component Campo: CampoDeTexto {
         color: Tema.sobreSuperficie
         placeholderTextColor: Tema.sobreSuperficieVariante
         font.family: Tema.familia
@@ -72,7 +72,7 @@ Rectangle {
                             { valor: "on", titulo: Idioma.t("Ligada"), texto: Idioma.t("Mantém a pesquisa disponível em toda mensagem.") },
                             { valor: "off", titulo: Idioma.t("Desligada"), texto: Idioma.t("Não pesquisa, e a IA não pode pedir para pesquisar.") }
                         ]
-                        RadioButton {
+                        BotaoDeOpcao {
                             required property var modelData
                             objectName: "pesquisa-modo-" + modelData.valor
                             width: parent.width
@@ -152,7 +152,7 @@ Rectangle {
                         color: Tema.superficie
                         border.color: vm.idAtivo === modelData.id ? Tema.primaria : Tema.contornoVariante
                         MouseArea { anchors.fill: parent; onClicked: vm.selecionar(cartao.modelData.id) }
-                        RadioButton {
+                        BotaoDeOpcao {
                             id: escolha
                             objectName: "pesquisa-escolher-" + cartao.modelData.id
                             x: 6

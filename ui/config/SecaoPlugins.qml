@@ -161,7 +161,7 @@ Item {
                 id: maisDaLoja
                 objectName: "plugin-menu-" + cartao.idDoPlugin
                 visible: cartao.d.instalado === true
-                text: Icones.de("mais")
+                icone: "mais"
                 dica: Idioma.t("Opções") + ": " + cartao.titulo
                 Accessible.name: dica
                 Accessible.role: Accessible.ButtonMenu
@@ -185,7 +185,7 @@ Item {
             apagado: d.apagado === true
             estado: d.estado ?? ""
             onClicked: secao.detalhes(idDoPlugin)
-            Switch {
+            Interruptor {
                 objectName: "plugin-ligar-" + cartao.idDoPlugin
                 scale: 0.78
                 checked: cartao.d.habilitado === true
@@ -198,7 +198,7 @@ Item {
             BotaoDeFerramenta {
                 id: maisMeu
                 objectName: "plugin-menu-" + cartao.idDoPlugin
-                text: Icones.de("mais")
+                icone: "mais"
                 dica: Idioma.t("Opções") + ": " + cartao.titulo
                 Accessible.name: dica
                 Accessible.role: Accessible.ButtonMenu

@@ -128,7 +128,7 @@ Rectangle {
                 visible: !cartao.modelData.este
                 width: visible ? implicitWidth : 0
                 anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
-                text: Icones.de("fechar")
+                icone: "fechar"
                 dica: Idioma.t("Tirar da lista")
                 Accessible.name: Idioma.t("Tirar da lista") + " " + cartao.modelData.nome
                 onClicked: {

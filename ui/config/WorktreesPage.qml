@@ -42,16 +42,12 @@ Rectangle {
             RotuloDoAjuste { width: parent.width; text: linhaChave.titulo; tamanho: 14; negrito: true }
             RotuloDoAjuste { width: parent.width; text: linhaChave.texto; tamanho: 12; fraco: true }
         }
-        Switch {
+        Interruptor {
             id: chaveDaLinha
             objectName: linhaChave.nomeDaChave
             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
             checked: linhaChave.valor
             Accessible.name: linhaChave.titulo
-            Accessible.onPressAction: {
-                toggle()
-                toggled()
-            }
             // Shows the stored value again once the write is read back.
             onToggled: {
                 linhaChave.alternada(checked)
@@ -113,7 +109,7 @@ Rectangle {
                                 Row {
                                     width: parent.width
                                     spacing: 4
-                                    TextField {
+                                    CampoDeTexto {
                                         id: campoRaiz
                                         objectName: "worktrees-raiz"
                                         width: parent.width - escolher.width - restaurar.width - 8
@@ -206,7 +202,7 @@ Rectangle {
                                 RotuloDoAjuste { width: parent.width; text: Idioma.t("Limite de áreas limpas"); tamanho: 14; negrito: true }
                                 RotuloDoAjuste { width: parent.width; text: Idioma.t("Áreas preservadas não entram neste limite."); tamanho: 12; fraco: true }
                             }
-                            TextField {
+                            CampoDeTexto {
                                 id: campoLimite
                                 objectName: "worktrees-limite"
                                 anchors { right: parent.right; rightMargin: 14; verticalCenter: parent.verticalCenter }
@@ -355,7 +351,7 @@ Rectangle {
                                         objectName: "worktree-remover-" + linhaDaArea.modelData.nome
                                         visible: !linhaDaArea.modelData.preservada
                                         width: visible ? implicitWidth : 0
-                                        text: Icones.de("lixeira")
+                                        icone: "lixeira"
                                         font.pixelSize: Tema.tamanho(14)
                                         dica: Idioma.t("Remover")
                                         Accessible.name: Idioma.t("Remover") + " " + linhaDaArea.modelData.nome

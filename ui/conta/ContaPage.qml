@@ -53,7 +53,7 @@ Rectangle {
         width: parent ? parent.width : 0
         spacing: 4
         Label { text: campo.rotulo; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12.5); font.weight: Font.DemiBold; Accessible.ignored: true }
-        TextField {
+        CampoDeTexto {
             id: entrada
             objectName: campo.chave
             width: parent.width
@@ -203,7 +203,7 @@ Rectangle {
                     visible: estado.criando
                     width: parent.width
                     spacing: 4
-                    CheckBox {
+                    CaixaDeMarcar {
                         id: termos
                         objectName: "conta-termos"
                         enabled: !estado.ocupado
@@ -314,7 +314,7 @@ Rectangle {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            TextField {
+            CampoDeTexto {
                 id: emailDoEsqueci
                 objectName: "conta-esqueci-email"
                 width: parent.width

@@ -71,7 +71,7 @@ DialogoVexora {
         Flow {
             width: parent.width
             spacing: 4
-            CheckBox {
+            CaixaDeMarcar {
                 id: caixa
                 objectName: "conta-termos-caixa"
                 Accessible.name: Idioma.t("Li e aceito os") + " " + Idioma.t("Termos de Uso") + " " + Idioma.t("e a") + " " + Idioma.t("Política de Privacidade")

@@ -45,7 +45,7 @@ DialogoVexora {
             Accessible.name: text
         }
         Label { text: Idioma.t("Sua senha atual"); color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12.5); font.weight: Font.DemiBold; Accessible.ignored: true }
-        TextField {
+        CampoDeTexto {
             id: senha
             objectName: "excluir-senha"
             width: parent.width
@@ -71,7 +71,7 @@ DialogoVexora {
             font.pixelSize: Tema.tamanho(11.5)
             Accessible.ignored: true
         }
-        CheckBox {
+        CaixaDeMarcar {
             id: entendi
             objectName: "excluir-entendi"
             enabled: !vm.ocupado

@@ -38,7 +38,7 @@ Rectangle {
         }
         BotaoDeFerramenta {
             objectName: "atualizarFaturas"
-            text: Icones.de("atualizar")
+            icone: "atualizar"
             dica: Idioma.t("Atualizar lista")
             Accessible.name: Idioma.t("Atualizar lista")
             onClicked: vm.carregar()

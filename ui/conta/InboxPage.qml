@@ -267,7 +267,7 @@ Rectangle {
                         Layout.fillWidth: true
                         Layout.preferredHeight: Math.min(corpo.implicitHeight, pagina.height * 0.6)
                         clip: true
-                        TextArea {
+                        AreaDeTexto {
                             id: corpo
                             objectName: "corpoDoAviso"
                             readOnly: true

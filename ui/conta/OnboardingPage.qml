@@ -186,7 +186,7 @@ Rectangle {
                         Accessible.role: Accessible.AlertMessage
                         Accessible.name: text
                     }
-                    CheckBox {
+                    CaixaDeMarcar {
                         objectName: "naoMostrarDeNovo"
                         // Its box drawn in the theme's colours, in both themes.
                         palette.base: Tema.superficie

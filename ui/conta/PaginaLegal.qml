@@ -68,7 +68,7 @@ Popup {
                 id: voltar
                 objectName: "legal-voltar"
                 anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-                text: Icones.de("voltar")
+                icone: "voltar"
                 dica: Idioma.t("Voltar")
                 Accessible.name: Idioma.t("Voltar")
                 onClicked: pagina.close()

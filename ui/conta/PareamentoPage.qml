@@ -272,7 +272,7 @@ Rectangle {
                 onPerguntar: (substituir.popup() as DialogoVexora).open()
             }
             Label { anchors.horizontalCenter: parent.horizontalCenter; text: Idioma.t("Código do outro aparelho"); color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12.5); font.weight: Font.DemiBold; Accessible.ignored: true }
-            TextField {
+            CampoDeTexto {
                 id: campo
                 objectName: "pareamento-campo"
                 anchors.horizontalCenter: parent.horizontalCenter

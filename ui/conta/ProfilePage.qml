@@ -70,7 +70,7 @@ Rectangle {
                     id: voltarSub
                     objectName: "perfil-sub-voltar"
                     anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-                    text: Icones.de("voltar")
+                    icone: "voltar"
                     dica: Idioma.t("Voltar")
                     Accessible.name: Idioma.t("Voltar")
                     onClicked: pagina.voltar()
@@ -479,7 +479,7 @@ Rectangle {
                                         id: copiar
                                         objectName: "perfil-chave-copiar"
                                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                                        text: Icones.de("copiar")
+                                        icone: "copiar"
                                         dica: Idioma.t("Copiar")
                                         Accessible.name: dica
                                         onClicked: vm.copiarChave()
@@ -579,7 +579,7 @@ Rectangle {
                 Column {
                     width: parent.width
                     spacing: 12
-                    TextField {
+                    CampoDeTexto {
                         id: campo
                         objectName: "perfil-nome-campo"
                         width: parent.width

@@ -46,7 +46,7 @@ DialogoVexora {
         font.weight: Font.DemiBold
         Accessible.ignored: true
     }
-    component Campo: TextField {
+    component Campo: CampoDeTexto {
         width: parent.width
         color: Tema.sobreSuperficie
         font.family: Tema.familia

@@ -92,7 +92,7 @@ Rectangle {
                     width: parent.width
                     spacing: 10
                     Label { text: Idioma.t("E-mail de recuperação"); color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12.5); font.weight: Font.DemiBold; Accessible.ignored: true }
-                    TextField {
+                    CampoDeTexto {
                         id: campoEmail
                         objectName: "recuperacao-email"
                         width: parent.width
@@ -111,7 +111,7 @@ Rectangle {
                         onClicked: vm.mandarCodigo(campoEmail.text)
                     }
                     Label { visible: vm.aguardandoCodigo; text: Idioma.t("Código que chegou por e-mail"); color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12.5); font.weight: Font.DemiBold; Accessible.ignored: true }
-                    TextField {
+                    CampoDeTexto {
                         id: campoCodigo
                         objectName: "recuperacao-codigo"
                         visible: vm.aguardandoCodigo

@@ -173,7 +173,7 @@ Rectangle {
                 ScrollView {
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.min(Math.max(campo.implicitHeight, 40), 4 * 20 + 20)
-                    TextArea {
+                    AreaDeTexto {
                         id: campo
                         objectName: "relatar:campo"
                         placeholderText: Idioma.t("Conte o que aconteceu...")

@@ -70,7 +70,7 @@ DialogoVexora {
             Layout.fillWidth: true
             BotaoDeFerramenta {
                 objectName: "faixaMesAnterior"
-                text: Icones.de("voltar")
+                icone: "voltar"
                 dica: Idioma.t("Mês anterior")
                 Accessible.name: Idioma.t("Mês anterior")
                 enabled: d.ano * 12 + d.mes > d.minimo.getFullYear() * 12 + d.minimo.getMonth()
@@ -89,7 +89,7 @@ DialogoVexora {
             }
             BotaoDeFerramenta {
                 objectName: "faixaMesSeguinte"
-                text: Icones.de("avancar")
+                icone: "avancar"
                 dica: Idioma.t("Mês seguinte")
                 Accessible.name: Idioma.t("Mês seguinte")
                 enabled: d.ano * 12 + d.mes < d.maximo.getFullYear() * 12 + d.maximo.getMonth()

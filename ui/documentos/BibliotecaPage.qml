@@ -374,7 +374,7 @@ Rectangle {
             parent: pagina.larga ? linhaDoTitulo : linhaDaBusca
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             spacing: 8
-            TextField {
+            CampoDeTexto {
                 id: busca
                 objectName: "biblioteca-busca"
                 anchors.verticalCenter: parent.verticalCenter
@@ -398,18 +398,17 @@ Rectangle {
                     color: Tema.superficieAlta
                     border.color: busca.activeFocus ? Tema.primaria : "transparent"
                 }
-                Label {
+                Icone {
                     anchors { left: parent.left; leftMargin: 11; verticalCenter: parent.verticalCenter }
-                    text: Icones.de("busca")
-                    color: Tema.sobreSuperficieVariante
-                    Accessible.ignored: true
+                    nome: "busca"
+                    cor: Tema.sobreSuperficieVariante
                 }
                 BotaoDeFerramenta {
                     id: limpar
                     objectName: "biblioteca-limpar-busca"
                     visible: busca.text !== ""
                     anchors { right: parent.right; rightMargin: 3; verticalCenter: parent.verticalCenter }
-                    text: Icones.de("buscaFechar")
+                    icone: "buscaFechar"
                     dica: Idioma.t("Limpar")
                     Accessible.name: Idioma.t("Limpar")
                     onClicked: vm.busca = ""
@@ -747,7 +746,7 @@ Rectangle {
                     }
                     Row {
                         spacing: 10
-                        TextField {
+                        CampoDeTexto {
                             id: campoDe
                             objectName: "biblioteca-periodo-de"
                             width: (periodo.availableWidth - 10) / 2
@@ -756,7 +755,7 @@ Rectangle {
                             Accessible.name: Idioma.t("De")
                             color: Tema.sobreSuperficie
                         }
-                        TextField {
+                        CampoDeTexto {
                             id: campoAte
                             objectName: "biblioteca-periodo-ate"
                             width: (periodo.availableWidth - 10) / 2

@@ -118,16 +118,12 @@ Rectangle {
                                 text: Idioma.t("Depois de importar uma origem, traz chats novos e atualizações ao abrir o Vexora.")
                             }
                         }
-                        Switch {
+                        Interruptor {
                             id: chave
                             objectName: "importar-sincronizar"
                             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                             checked: vm.sincronizar
                             Accessible.name: Idioma.t("Manter importações sincronizadas")
-                            Accessible.onPressAction: {
-                                toggle()
-                                toggled()
-                            }
                             onToggled: {
                                 vm.sincronizar = checked
                                 checked = Qt.binding(() => vm.sincronizar)
@@ -268,7 +264,7 @@ Rectangle {
                         id: voltar
                         objectName: "importar-voltar"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: Icones.de("voltar")
+                        icone: "voltar"
                         dica: Idioma.t("Voltar")
                         Accessible.name: Idioma.t("Voltar")
                         onClicked: vm.voltar()
@@ -288,7 +284,7 @@ Rectangle {
                         Accessible.role: Accessible.Heading
                     }
                 }
-                TextField {
+                CampoDeTexto {
                     id: busca
                     objectName: "importar-busca"
                     width: parent.width
@@ -306,11 +302,10 @@ Rectangle {
                         color: Tema.superficieAlta
                         border.color: busca.activeFocus ? Tema.primaria : "transparent"
                     }
-                    Label {
+                    Icone {
                         anchors { left: parent.left; leftMargin: 11; verticalCenter: parent.verticalCenter }
-                        text: Icones.de("busca")
-                        color: Tema.sobreSuperficieVariante
-                        Accessible.ignored: true
+                        nome: "busca"
+                        cor: Tema.sobreSuperficieVariante
                     }
                     Label {
                         visible: busca.text === "" && !busca.preeditText
@@ -325,7 +320,7 @@ Rectangle {
                         objectName: "importar-limpar-busca"
                         visible: busca.text !== ""
                         anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-                        text: Icones.de("buscaFechar")
+                        icone: "buscaFechar"
                         dica: Idioma.t("Limpar busca")
                         Accessible.name: Idioma.t("Limpar busca")
                         onClicked: vm.busca = ""
@@ -367,7 +362,7 @@ Rectangle {
                 clip: true
                 model: vm.conversas
                 ScrollBar.vertical: ScrollBar {}
-                delegate: CheckDelegate {
+                delegate: LinhaDeMarcar {
                     id: linha
                     required property var modelData
                     required property int index

@@ -44,7 +44,7 @@ Item {
             Layout.maximumWidth: aba.largo ? 340 : aba.width
             Layout.fillHeight: true
             spacing: 0
-            TextField {
+            CampoDeTexto {
                 id: busca
                 objectName: "equipe-busca"
                 Layout.fillWidth: true
@@ -103,7 +103,7 @@ Item {
                                     }
                                 }
                                 Item { Layout.fillWidth: true }
-                                ToolButton {
+                                BotaoDeFerramenta {
                                     objectName: ({ "ia": "equipe-nova-ia", "canal": "equipe-novo-canal", "grupo": "equipe-novo-grupo", "direta": "equipe-nova-direta" })[secao.modelData.tipo]
                                     visible: secao.modelData.botao !== ""
                                     Layout.rightMargin: 6
@@ -111,7 +111,6 @@ Item {
                                     ToolTip.visible: hovered
                                     ToolTip.text: secao.modelData.botao
                                     Accessible.name: secao.modelData.botao
-                                    Accessible.onPressAction: clicked()
                                     Keys.onReturnPressed: clicked()
                                     onClicked: aba.criar(secao.modelData.tipo)
                                 }
@@ -311,7 +310,7 @@ Item {
         focoInicial: campoSala
         function abrir() { campoSala.text = ""; open() }
         function criar() { close(); modelo.criar(tipo, campoSala.text, [], aba.largo) }
-        TextField {
+        CampoDeTexto {
             id: campoSala
             objectName: "equipe-campo-sala"
             width: parent ? parent.width : 0
@@ -341,7 +340,7 @@ Item {
         Column {
             width: parent ? parent.width : 0
             spacing: 6
-            TextField {
+            CampoDeTexto {
                 id: campoGrupo
                 objectName: "equipe-campo-grupo"
                 width: parent.width
@@ -351,7 +350,7 @@ Item {
             }
             Repeater {
                 model: modelo.membros
-                delegate: CheckBox {
+                delegate: CaixaDeMarcar {
                     required property var modelData
                     visible: !modelData.eu
                     objectName: "equipe-grupo-membro-" + modelData.user_id

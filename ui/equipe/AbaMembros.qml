@@ -234,7 +234,7 @@ Item {
                         text: Idioma.t("Cada pedido usa o limite de quem mandou. Ligado, quem ficar sem limite usa o seu, até o teto por pessoa no mês.")
                     }
                 }
-                Switch {
+                Interruptor {
                     objectName: "equipe-paga"
                     checked: vm.equipePaga
                     Accessible.name: Idioma.t("A equipe paga")
@@ -388,7 +388,7 @@ Item {
         ColumnLayout {
             width: parent ? parent.width : 0
             spacing: 10
-            TextField {
+            CampoDeTexto {
                 id: campoEmail
                 objectName: "equipe-campo-email"
                 Layout.fillWidth: true
@@ -436,7 +436,7 @@ Item {
         ColumnLayout {
             width: parent ? parent.width : 0
             spacing: 8
-            TextField {
+            CampoDeTexto {
                 id: campoTeto
                 objectName: "equipe-campo-teto"
                 Layout.fillWidth: true

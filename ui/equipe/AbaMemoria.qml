@@ -66,13 +66,12 @@ Item {
                     Texto { Layout.fillWidth: true; text: linha.modelData.titulo; font.weight: Font.DemiBold; maximumLineCount: 2; elide: Text.ElideRight; Accessible.ignored: true }
                     Texto { Layout.fillWidth: true; text: linha.modelData.subtitulo; fraco: true; tamanho: 12; maximumLineCount: 3; elide: Text.ElideRight; Accessible.ignored: true }
                 }
-                ToolButton {
+                BotaoDeFerramenta {
                     id: botaoDaEntrada
                     objectName: "equipe-memoria-menu-" + linha.modelData.id
                     visible: vm.podeEditar
                     text: "\u22EE"
                     Accessible.name: Idioma.t("Opções")
-                    Accessible.onPressAction: clicked()
                     onClicked: menuDaEntrada.popup(botaoDaEntrada, 0, botaoDaEntrada.height)
                 }
             }
@@ -132,14 +131,14 @@ Item {
             width: parent ? parent.width : 0
             spacing: 10
             Texto { text: Idioma.t("Pergunta") }
-            TextField {
+            CampoDeTexto {
                 id: pergunta
                 objectName: "equipe-campo-pergunta"
                 Layout.fillWidth: true
                 Accessible.name: Idioma.t("Pergunta")
             }
             Texto { text: Idioma.t("Resposta") }
-            TextArea {
+            AreaDeTexto {
                 id: resposta
                 objectName: "equipe-campo-resposta"
                 Layout.fillWidth: true

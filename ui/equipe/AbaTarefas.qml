@@ -88,12 +88,11 @@ Item {
                     }
                     Texto { Layout.fillWidth: true; text: linha.modelData.subtitulo; fraco: true; tamanho: 12; maximumLineCount: 1; elide: Text.ElideRight; Accessible.ignored: true }
                 }
-                ToolButton {
+                BotaoDeFerramenta {
                     id: botaoDoEstado
                     objectName: "equipe-tarefa-menu-" + linha.modelData.id
                     text: "\u22EE"
                     Accessible.name: Idioma.t("Mudar estado")
-                    Accessible.onPressAction: clicked()
                     onClicked: menuDoEstado.popup(botaoDoEstado, 0, botaoDoEstado.height)
                 }
             }
@@ -140,7 +139,7 @@ Item {
         ColumnLayout {
             width: parent ? parent.width : 0
             spacing: 10
-            TextField {
+            CampoDeTexto {
                 id: campo
                 objectName: "equipe-campo-tarefa"
                 Layout.fillWidth: true

@@ -320,7 +320,7 @@ Rectangle {
         focoInicial: campoNome
         function abrir() { campoNome.text = ""; open() }
         function criar() { close(); vm.criar(campoNome.text) }
-        TextField {
+        CampoDeTexto {
             width: parent ? parent.width : 0
             id: campoNome
             objectName: "equipe-campo-nome"
@@ -344,7 +344,7 @@ Rectangle {
         width: Math.min(460, pagina.width - 32)
         focoInicial: campoConvite
         function abrir() { campoConvite.text = ""; open() }
-        TextField {
+        CampoDeTexto {
             width: parent ? parent.width : 0
             id: campoConvite
             objectName: "equipe-campo-convite"

@@ -113,7 +113,7 @@ Item {
             function salvar() { _valor = campoDoTexto.text; close() }
             contentItem: ColumnLayout { // qmllint disable deferred-property-id
                 Texto { text: dTexto.rotulo; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(12) }
-                TextField {
+                CampoDeTexto {
                     id: campoDoTexto
                     objectName: "equipe-campo-texto"
                     Layout.fillWidth: true
@@ -194,7 +194,7 @@ Item {
                     color: Tema.sobreSuperficieVariante
                     font.pixelSize: Tema.tamanho(12)
                 }
-                TextField {
+                CampoDeTexto {
                     id: campoDaEscolha
                     objectName: "equipe-escolha-campo"
                     visible: dEscolha.campo !== ""

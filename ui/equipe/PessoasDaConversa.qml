@@ -64,12 +64,11 @@ Popup {
         RowLayout {
             Layout.fillWidth: true
             Layout.margins: 8
-            ToolButton {
+            BotaoDeFerramenta {
                 id: botaoFechar
                 objectName: "pessoas-fechar"
                 text: tela._dialogo ? "\u00D7" : "\u2190"
                 Accessible.name: tela._dialogo ? Idioma.t("Fechar") : Idioma.t("Voltar")
-                Accessible.onPressAction: clicked()
                 onClicked: tela.close()
             }
             Texto { Layout.fillWidth: true; text: Idioma.t("Pessoas da conversa"); tamanho: 16; font.weight: Font.Bold; Accessible.role: Accessible.Heading }
@@ -96,7 +95,7 @@ Popup {
                 width: lista.width
                 spacing: 0
                 Texto { Layout.fillWidth: true; Layout.margins: 12; objectName: "pessoas-resumo"; text: modelo.resumo; fraco: true; tamanho: 12 }
-                Switch {
+                Interruptor {
                     objectName: "pessoas-toda-equipe"
                     visible: modelo.mostraTodaEquipe
                     Layout.fillWidth: true
@@ -138,14 +137,13 @@ Popup {
                         Texto { Layout.fillWidth: true; text: linha.modelData.titulo; font.weight: Font.DemiBold; elide: Text.ElideRight; wrapMode: Text.NoWrap; Accessible.ignored: true }
                         Texto { Layout.fillWidth: true; text: linha.modelData.subtitulo; fraco: true; tamanho: 12; maximumLineCount: 2; elide: Text.ElideRight; Accessible.ignored: true }
                     }
-                    ToolButton {
+                    BotaoDeFerramenta {
                         id: botaoMenu
                         objectName: "pessoas-menu-" + linha.modelData.id
                         visible: linha.modelData.temMenu
                         enabled: !modelo.ocupado
                         text: "\u22EE"
                         Accessible.name: Idioma.t("Mais opções") + ": " + linha.modelData.nome
-                        Accessible.onPressAction: clicked()
                         onClicked: tela.abrirMenuDaPessoa(botaoMenu, linha.modelData)
                     }
                 }
@@ -161,14 +159,13 @@ Popup {
                         Layout.fillWidth: true
                         Layout.leftMargin: 12
                         Texto { Layout.fillWidth: true; text: "\u{1F552} " + modelData.email }
-                        ToolButton {
+                        BotaoDeFerramenta {
                             objectName: "pessoas-convite-cancelar-" + modelData.id
                             visible: modelo.gerencia
                             text: "\u00D7"
                             Accessible.name: Idioma.t("Cancelar convite")
                             ToolTip.visible: hovered
                             ToolTip.text: Idioma.t("Cancelar convite")
-                            Accessible.onPressAction: clicked()
                             onClicked: modelo.cancelarConvite(modelData.id)
                         }
                     }

@@ -59,15 +59,13 @@ Rectangle {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    component BotaoIcone: ToolButton {
-        property string dica: ""
+    component BotaoIcone: BotaoDeFerramenta {
         font.family: Tema.familia
         font.pixelSize: Tema.tamanho(16)
         ToolTip.visible: hovered && dica !== ""
         ToolTip.text: dica
         Accessible.name: dica
         Accessible.role: Accessible.Button
-        Accessible.onPressAction: clicked()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
     }
@@ -411,12 +409,11 @@ Rectangle {
                                 anchors.centerIn: parent
                                 spacing: 4
                                 Label { text: modelData; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); anchors.verticalCenter: parent.verticalCenter; Accessible.role: Accessible.StaticText; Accessible.name: text }
-                                ToolButton {
+                                BotaoDeFerramenta {
                                     text: "\u00D7"
                                     implicitHeight: 22
                                     implicitWidth: 22
                                     Accessible.name: Idioma.t("Tirar anexo")
-                                    Accessible.onPressAction: clicked()
                                     onClicked: sala.estado.tirarAnexo(index)
                                 }
                             }
@@ -473,7 +470,7 @@ Rectangle {
                         ScrollView {
                             Layout.fillWidth: true
                             Layout.maximumHeight: 6 * 20 + 16
-                            TextArea {
+                            AreaDeTexto {
                                 id: compositor
                                 objectName: "equipe-compositor"
                                 placeholderText: sala._temRegistro && sala.estado.ehIa ? Idioma.t("Pedido para a IA (entra na fila)")
@@ -632,13 +629,12 @@ Rectangle {
                     spacing: 4
                     Repeater {
                         model: balao.reacoes
-                        delegate: Button {
+                        delegate: Botao {
                             required property var modelData
                             flat: true
                             objectName: "equipe-reacao-" + modelData.emoji
                             text: modelData.emoji + " " + modelData.quantos
                             Accessible.name: acoesDaConversa.nomeDaReacao(modelData.emoji) + ", " + modelData.quantos
-                            Accessible.onPressAction: clicked()
                             onClicked: sala.estado.reagir(balao.id, modelData.emoji)
                         }
                     }

@@ -95,7 +95,7 @@ Item {
             }
             footer: Column {
                 width: salas.width
-                Button {
+                Botao {
                     id: mais
                     objectName: "secao-equipe-mais"
                     visible: modelo.escondidas > 0

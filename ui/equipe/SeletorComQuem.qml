@@ -56,7 +56,7 @@ Popup {
         Accessible.name: text
     }
 
-    component LinhaDePessoa: CheckDelegate {
+    component LinhaDePessoa: LinhaDeMarcar {
         id: pessoa
         required property var modelData
         objectName: "com-quem-pessoa-" + modelData.id
@@ -163,7 +163,7 @@ Popup {
                     visible: opcao.modelData.escolhida && opcao.modelData.pessoal === true
                     width: parent.width
                     spacing: 6
-                    TextField {
+                    CampoDeTexto {
                         id: campoEmail
                         objectName: "com-quem-email"
                         Layout.fillWidth: true
@@ -203,14 +203,13 @@ Popup {
                                 anchors.centerIn: parent
                                 spacing: 4
                                 Texto { anchors.verticalCenter: parent.verticalCenter; text: "\u2709 " + chip.modelData; tamanho: 12; wrapMode: Text.NoWrap }
-                                ToolButton {
+                                BotaoDeFerramenta {
                                     objectName: "com-quem-tirar-" + chip.modelData
                                     anchors.verticalCenter: parent.verticalCenter
                                     implicitWidth: 24
                                     implicitHeight: 24
                                     text: "\u2715"
                                     Accessible.name: Idioma.t("Tirar") + " " + chip.modelData
-                                    Accessible.onPressAction: clicked()
                                     onClicked: modelo.tirarEmail(chip.modelData)
                                 }
                             }

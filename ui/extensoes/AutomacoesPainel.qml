@@ -91,7 +91,7 @@ Item {
                 radius: 12
                 color: Tema.superficieAlta
                 border.color: campoRapido.activeFocus ? Tema.primaria : Tema.contornoVariante
-                TextField {
+                CampoDeTexto {
                     id: campoRapido
                     objectName: "automacao-pedido-rapido"
                     anchors { left: parent.left; right: agendar.left; verticalCenter: parent.verticalCenter; leftMargin: 8 }
@@ -108,7 +108,7 @@ Item {
                     objectName: "automacao-pedido-rapido-agendar"
                     anchors { right: parent.right; rightMargin: 6; verticalCenter: parent.verticalCenter }
                     enabled: vm.podeCriar
-                    text: Icones.de("avancar")
+                    icone: "avancar"
                     dica: Idioma.t("Agendar")
                     Accessible.name: Idioma.t("Agendar")
                     onClicked: painel.pedidoRapido()
@@ -200,16 +200,15 @@ Item {
                 radius: 10
                 color: Tema.superficieAlta
                 border.color: campoBusca.activeFocus ? Tema.primaria : "transparent"
-                Label {
+                Icone {
                     id: lupa
                     x: 10
                     anchors.verticalCenter: parent.verticalCenter
-                    text: Icones.de("busca")
-                    color: Tema.sobreSuperficieVariante
-                    font.pixelSize: Tema.tamanho(15)
-                    Accessible.ignored: true
+                    nome: "busca"
+                    cor: Tema.sobreSuperficieVariante
+                    lado: Tema.tamanho(15)
                 }
-                TextField {
+                CampoDeTexto {
                     id: campoBusca
                     objectName: "buscar-automacoes"
                     anchors { left: lupa.right; right: limpar.left; verticalCenter: parent.verticalCenter; leftMargin: 4 }
@@ -226,7 +225,7 @@ Item {
                     anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
                     visible: campoBusca.text !== ""
                     width: visible ? implicitWidth : 0
-                    text: Icones.de("buscaFechar")
+                    icone: "buscaFechar"
                     dica: Idioma.t("Limpar")
                     Accessible.name: Idioma.t("Limpar")
                     onClicked: {
@@ -335,17 +334,13 @@ Item {
                                 wrapMode: Text.NoWrap
                                 elide: Text.ElideRight
                             }
-                            Switch {
+                            Interruptor {
                                 id: chave
                                 objectName: "automacao-ativa-" + cartao.modelData.id
                                 anchors { right: mais.left; verticalCenter: parent.verticalCenter }
                                 enabled: !cartao.modelData.executando
                                 checked: cartao.modelData.ativa
                                 Accessible.name: Idioma.t("Ativa") + ": " + cartao.modelData.titulo
-                                Accessible.onPressAction: {
-                                    toggle()
-                                    toggled()
-                                }
                                 onToggled: {
                                     vm.definirAtiva(cartao.modelData.id, checked)
                                     checked = Qt.binding(() => cartao.modelData.ativa)
@@ -355,7 +350,7 @@ Item {
                                 id: mais
                                 objectName: "automacao-menu-" + cartao.modelData.id
                                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                                text: Icones.de("mais")
+                                icone: "mais"
                                 dica: Idioma.t("Mais opções")
                                 Accessible.name: Idioma.t("Mais opções") + ": " + cartao.modelData.titulo
                                 onClicked: {

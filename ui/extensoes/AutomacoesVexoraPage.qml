@@ -105,14 +105,13 @@ Rectangle {
                         radius: 12
                         color: Tema.superficie
                         border.color: Tema.contornoVariante
-                        Label {
+                        Icone {
                             id: icone
                             x: 14
                             anchors.verticalCenter: parent.verticalCenter
-                            text: Icones.de("raio")
-                            color: Tema.primaria
-                            font.pixelSize: Tema.tamanho(17)
-                            Accessible.ignored: true
+                            nome: "raio"
+                            cor: Tema.primaria
+                            lado: Tema.tamanho(17)
                         }
                         Column {
                             id: textos
@@ -138,15 +137,11 @@ Rectangle {
                             id: acoes
                             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
                             spacing: 2
-                            Switch {
+                            Interruptor {
                                 objectName: "hook-chave-" + linha.modelData.id
                                 anchors.verticalCenter: parent.verticalCenter
                                 checked: linha.modelData.habilitado
                                 Accessible.name: Idioma.t("Ligar") + " " + linha.modelData.id
-                                Accessible.onPressAction: {
-                                    toggle()
-                                    toggled()
-                                }
                                 onToggled: {
                                     vm.alternar(linha.modelData.id, checked)
                                     checked = Qt.binding(() => linha.modelData.habilitado)
@@ -155,7 +150,7 @@ Rectangle {
                             BotaoDeFerramenta {
                                 objectName: "hook-remover-" + linha.modelData.id
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: Icones.de("lixeira")
+                                icone: "lixeira"
                                 dica: Idioma.t("Remover")
                                 Accessible.name: Idioma.t("Remover") + " " + linha.modelData.id
                                 onClicked: vm.remover(linha.modelData.id)
@@ -248,15 +243,11 @@ Rectangle {
                             id: acoesDoPlugin
                             anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
                             spacing: 2
-                            Switch {
+                            Interruptor {
                                 objectName: "plugin-chave-" + plugin.modelData.id
                                 anchors.verticalCenter: parent.verticalCenter
                                 checked: plugin.modelData.habilitado
                                 Accessible.name: Idioma.t("Ligar") + " " + plugin.modelData.titulo
-                                Accessible.onPressAction: {
-                                    toggle()
-                                    toggled()
-                                }
                                 onToggled: {
                                     vm.acoes.alternar(plugin.modelData.id, checked)
                                     checked = Qt.binding(() => plugin.modelData.habilitado)
@@ -265,7 +256,7 @@ Rectangle {
                             BotaoDeFerramenta {
                                 objectName: "plugin-remover-" + plugin.modelData.id
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: Icones.de("lixeira")
+                                icone: "lixeira"
                                 dica: Idioma.t("Remover")
                                 Accessible.name: Idioma.t("Remover") + " " + plugin.modelData.titulo
                                 onClicked: vm.acoes.remover(plugin.modelData.id)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 
 // One field of a connection form: its label above, an optional hint, and,
@@ -15,7 +14,7 @@ Column {
     property int teclado: Qt.ImhNone
     spacing: 4
     Texto { text: c.rotulo; fraco: true; tamanho: 12; Accessible.ignored: true }
-    TextField {
+    CampoDeTexto {
         id: campo
         objectName: c.objectName + "-campo"
         width: c.width

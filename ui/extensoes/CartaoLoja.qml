@@ -84,7 +84,7 @@ ItemDelegate {
             spacing: 2
             BotaoDeFerramenta {
                 objectName: "mcp-loja-info-" + cartao.slug
-                text: Icones.de("info")
+                icone: "info"
                 dica: Idioma.t("O que isto faz")
                 Accessible.name: Idioma.t("O que isto faz") + ": " + cartao.titulo
                 onClicked: cartao.ficha(cartao.slug)

@@ -36,7 +36,7 @@ DialogoVexora {
             width: d.availableWidth
             spacing: 6
             Texto { text: Idioma.t("Identificador"); negrito: true }
-            TextField {
+            CampoDeTexto {
                 id: campoId
                 objectName: "hook-id"
                 width: parent.width
@@ -57,7 +57,7 @@ DialogoVexora {
                 onActivated: (i) => { if (i >= 0) d.acao = i }
             }
             Texto { id: rotuloCampo; text: d.estado.rotuloDoCampo(d.acao); negrito: true }
-            TextField {
+            CampoDeTexto {
                 id: campoAcao
                 objectName: "hook-campo"
                 width: parent.width

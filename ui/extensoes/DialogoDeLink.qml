@@ -29,7 +29,7 @@ DialogoVexora {
         width: d.availableWidth
         spacing: 6
         Texto { text: Idioma.t("Endereço HTTPS do manifesto"); negrito: true }
-        TextField {
+        CampoDeTexto {
             id: campo
             objectName: "plugin-link-endereco"
             width: parent.width

@@ -73,7 +73,7 @@ DialogoVexora {
             id: fechar
             objectName: "automacao-fechar"
             anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
-            text: Icones.de("fechar")
+            icone: "fechar"
             dica: Idioma.t("Fechar")
             Accessible.name: Idioma.t("Fechar")
             onClicked: d.close()
@@ -93,7 +93,7 @@ DialogoVexora {
                 fraco: true
             }
             Texto { id: rotuloNome; text: Idioma.t("Nome"); negrito: true; topPadding: 4 }
-            TextField {
+            CampoDeTexto {
                 id: campoTitulo
                 objectName: "automacao-titulo"
                 width: parent.width
@@ -114,7 +114,7 @@ DialogoVexora {
                 border.color: campoInstrucao.activeFocus ? Tema.primaria : "transparent"
                 ScrollView {
                     anchors.fill: parent
-                    TextArea {
+                    AreaDeTexto {
                         id: campoInstrucao
                         objectName: "automacao-instrucao"
                         property Item anelDoFoco: moldura

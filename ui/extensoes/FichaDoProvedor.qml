@@ -112,7 +112,7 @@ DialogoVexora {
                                 Accessible.ignored: true
                             }
                         }
-                        Switch {
+                        Interruptor {
                             id: chaveDoItem
                             objectName: "provedor-item-chave-" + item.modelData.id
                             visible: item.modelData.disponivel === true

@@ -81,7 +81,7 @@ DialogoVexora {
                     text: Idioma.t("O que ele sabe fazer") + " (" + ficha.ferramentasVistas.length + ")"
                     negrito: true
                 }
-                TextField {
+                CampoDeTexto {
                     id: buscaNaFicha
                     objectName: "mcp-ficha-busca"
                     visible: (ficha.dados.ferramentas || []).length > 0

@@ -136,7 +136,7 @@ PerguntaDaConexao {
                     Texto { width: parent.width; text: Idioma.t("Exigir conexão SSL/TLS"); Accessible.ignored: true }
                     Texto { width: parent.width; text: Idioma.t("Recomendado para todo banco acessível pela internet."); fraco: true; tamanho: 12; Accessible.ignored: true }
                 }
-                Switch {
+                Interruptor {
                     id: chaveDoSsl
                     objectName: "form-banco-ssl"
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }

@@ -82,7 +82,7 @@ DialogoVexora {
             width: parent.width - 8
             spacing: 8
             Texto { text: Idioma.t("Nome"); fraco: true; tamanho: 12 }
-            TextField {
+            CampoDeTexto {
                 id: nome
                 objectName: "mcp-form-nome"
                 width: parent.width
@@ -105,7 +105,7 @@ DialogoVexora {
                 }
             }
             Texto { visible: form.local; text: Idioma.t("Comando"); fraco: true; tamanho: 12 }
-            TextField {
+            CampoDeTexto {
                 id: comando
                 objectName: "mcp-form-comando"
                 visible: form.local
@@ -116,7 +116,7 @@ DialogoVexora {
                 Accessible.name: Idioma.t("Comando")
             }
             Texto { visible: !form.local; text: "URL"; fraco: true; tamanho: 12 }
-            TextField {
+            CampoDeTexto {
                 id: url
                 objectName: "mcp-form-url"
                 visible: !form.local
@@ -127,7 +127,7 @@ DialogoVexora {
                 Accessible.name: "URL"
             }
             Texto { visible: !form.local; text: Idioma.t("Token (se precisar)"); fraco: true; tamanho: 12 }
-            TextField {
+            CampoDeTexto {
                 id: token
                 objectName: "mcp-form-token"
                 visible: !form.local
@@ -137,7 +137,7 @@ DialogoVexora {
                 Accessible.name: Idioma.t("Token (se precisar)")
             }
             Texto { text: Idioma.t("Tempo máximo por ferramenta (minutos)"); fraco: true; tamanho: 12 }
-            TextField {
+            CampoDeTexto {
                 id: minutos
                 objectName: "mcp-form-minutos"
                 width: 120
@@ -177,31 +177,28 @@ DialogoVexora {
                 text: form.utilidade ? Idioma.t("Documentação, agenda, busca: pode entrar no meio de uma conversa, mas depois de usado não sai dela.")
                                      : Idioma.t("Máquina, VPS, banco ou painel: depois da primeira mensagem fica fixo na conversa. Para usar outro, abra uma nova conversa.")
             }
-            Switch {
+            Interruptor {
                 id: chaveExclusiva
                 objectName: "mcp-form-exclusivo"
                 text: Idioma.t("Uso exclusivo nesta conversa")
                 checked: form.exclusivo
                 onToggled: form.exclusivo = checked
                 Accessible.name: text
-                Accessible.onPressAction: { toggle(); toggled() }
             }
             Texto { width: parent.width; text: Idioma.t("Não mistura este MCP com outras ferramentas ou conectores."); fraco: true; tamanho: 12 }
-            Switch {
+            Interruptor {
                 id: projetoLocal
                 objectName: "mcp-form-projeto-local"
                 text: Idioma.t("Permitir com projeto local")
                 enabled: !form.exclusivo
                 Accessible.name: text
-                Accessible.onPressAction: { toggle(); toggled() }
             }
-            Switch {
+            Interruptor {
                 id: projetoRemoto
                 objectName: "mcp-form-projeto-remoto"
                 text: Idioma.t("Permitir com servidor remoto")
                 enabled: !form.exclusivo
                 Accessible.name: text
-                Accessible.onPressAction: { toggle(); toggled() }
             }
             Rectangle {
                 width: parent.width

@@ -139,7 +139,7 @@ Rectangle {
                 }
             }
         }
-        TextField {
+        CampoDeTexto {
             id: busca
             objectName: "habilidades-busca-" + cabeca.categoria
             visible: !pagina.buscaDeFora
@@ -159,11 +159,10 @@ Rectangle {
                 color: Tema.superficieAlta
                 border.color: busca.activeFocus ? Tema.primaria : "transparent"
             }
-            Label {
+            Icone {
                 anchors { left: parent.left; leftMargin: 11; verticalCenter: parent.verticalCenter }
-                text: Icones.de("busca")
-                color: Tema.sobreSuperficieVariante
-                Accessible.ignored: true
+                nome: "busca"
+                cor: Tema.sobreSuperficieVariante
             }
             Label {
                 visible: busca.text === "" && !busca.preeditText
@@ -178,7 +177,7 @@ Rectangle {
                 objectName: "habilidades-limpar-" + cabeca.categoria
                 visible: busca.text !== ""
                 anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-                text: Icones.de("fechar")
+                icone: "fechar"
                 dica: Idioma.t("Limpar")
                 Accessible.name: Idioma.t("Limpar")
                 onClicked: { vm.busca = ""; busca.forceActiveFocus() }
@@ -377,7 +376,7 @@ Rectangle {
                         primaria: linha.fim === "integrada"
                         dica: linha.dicaDoFim
                     }
-                    Switch {
+                    Interruptor {
                         id: chave
                         objectName: "habilidade-chave-" + linha.idDaEntrada
                         visible: linha.fim === "chave"

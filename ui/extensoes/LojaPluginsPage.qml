@@ -24,7 +24,7 @@ Rectangle {
             id: botaoVoltar
             objectName: "loja-voltar"
             anchors { left: parent.left; leftMargin: 8; verticalCenter: parent.verticalCenter }
-            text: Icones.de("voltar")
+            icone: "voltar"
             font.pixelSize: Tema.tamanho(17)
             dica: Idioma.t("Voltar")
             Accessible.name: Idioma.t("Voltar")

@@ -224,16 +224,12 @@ Item {
                         Accessible.name: Idioma.t("Atualizar") + " " + linha.titulo
                         onClicked: raiz.instalar(linha.slug)
                     }
-                    Switch {
+                    Interruptor {
                         objectName: "mcp-chave-" + linha.slug
                         anchors.verticalCenter: parent.verticalCenter
                         enabled: linha.alternavel
                         checked: linha.ligado
                         Accessible.name: Idioma.t("Ligar") + " " + linha.titulo
-                        Accessible.onPressAction: {
-                            toggle()
-                            toggled()
-                        }
                         onToggled: {
                             vm.alternar(linha.slug, checked)
                             checked = Qt.binding(() => linha.ligado)
@@ -243,7 +239,7 @@ Item {
                         id: mais
                         objectName: "mcp-mais-" + linha.slug
                         anchors.verticalCenter: parent.verticalCenter
-                        text: Icones.de("mais")
+                        icone: "mais"
                         dica: Idioma.t("Mais opções")
                         Accessible.name: Idioma.t("Mais opções") + " " + linha.titulo
                         onClicked: raiz.abrirMenu(mais, linha.slug, linha.reconectar, linha.atualizacao)
@@ -471,7 +467,7 @@ Item {
             width: parent.width
             spacing: 4
             Texto { text: Idioma.t("Nome"); fraco: true; tamanho: 12 }
-            TextField {
+            CampoDeTexto {
                 id: campoDoNome
                 objectName: "mcp-renomear-nome"
                 width: parent.width

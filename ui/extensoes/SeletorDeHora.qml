@@ -25,7 +25,7 @@ DialogoVexora {
         if (f) f(h, m)
     }
 
-    component Campo: SpinBox {
+    component Campo: CampoDeNumero {
         id: campo
         signal confirmar()
         editable: true

@@ -44,17 +44,13 @@ Flickable {
                         TextoDaIaLocal { width: parent.width; text: linhaNuvem.titulo; tamanho: 14; negrito: true; Accessible.ignored: true }
                         TextoDaIaLocal { width: parent.width; text: linhaNuvem.subtitulo; tamanho: 12; fraco: true; Accessible.ignored: true }
                     }
-                    Switch {
+                    Interruptor {
                         id: chaveNuvem
                         objectName: "ia-local-nuvem"
                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                         checked: ajustes.nuvem
                         Accessible.name: linhaNuvem.titulo
                         Accessible.description: linhaNuvem.subtitulo
-                        Accessible.onPressAction: {
-                            toggle()
-                            toggled()
-                        }
                         onToggled: {
                             ajustes.definirNuvem(checked)
                             checked = Qt.binding(() => ajustes.nuvem)
@@ -155,17 +151,13 @@ Flickable {
                         TextoDaIaLocal { width: parent.width; text: linhaCuda.titulo; tamanho: 13; negrito: true; Accessible.ignored: true }
                         TextoDaIaLocal { width: parent.width; text: linhaCuda.subtitulo; tamanho: 12; fraco: true; Accessible.ignored: true }
                     }
-                    Switch {
+                    Interruptor {
                         id: chaveCuda
                         objectName: "ia-local-cuda-chave"
                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                         checked: ajustes.preferirCuda
                         Accessible.name: linhaCuda.titulo
                         Accessible.description: linhaCuda.subtitulo
-                        Accessible.onPressAction: {
-                            toggle()
-                            toggled()
-                        }
                         onToggled: {
                             ajustes.definirCuda(checked)
                             checked = Qt.binding(() => ajustes.preferirCuda)

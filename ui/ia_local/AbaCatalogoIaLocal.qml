@@ -72,7 +72,7 @@ Flickable {
                 Row {
                     width: parent.width
                     spacing: 8
-                    TextField {
+                    CampoDeTexto {
                         id: campo
                         objectName: "ia-local-campo-da-busca"
                         width: parent.width - (vm.buscando ? girando.width : botaoBuscar.width) - 8
@@ -98,7 +98,7 @@ Flickable {
                         objectName: "ia-local-buscar"
                         visible: !vm.buscando
                         anchors.verticalCenter: campo.verticalCenter
-                        text: Icones.de("avancar")
+                        icone: "avancar"
                         dica: Idioma.t("Buscar")
                         Accessible.name: Idioma.t("Buscar")
                         onClicked: vm.buscar()

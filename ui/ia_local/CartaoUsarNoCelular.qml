@@ -55,13 +55,12 @@ Rectangle {
         Item {
             width: parent.width
             height: Math.max(36, chave.implicitHeight)
-            Text {
+            Icone {
                 id: icone
                 anchors.verticalCenter: parent.verticalCenter
-                text: Icones.de("celular")
-                color: ponte.noAr ? "#43A047" : Tema.sobreSuperficieVariante
-                font.pixelSize: Tema.tamanho(20)
-                Accessible.ignored: true
+                nome: "celular"
+                cor: ponte.noAr ? "#43A047" : Tema.sobreSuperficieVariante
+                lado: Tema.tamanho(20)
             }
             Label {
                 anchors { left: icone.right; leftMargin: 10; right: giro.left; rightMargin: 8; verticalCenter: parent.verticalCenter }
@@ -84,17 +83,13 @@ Rectangle {
                 visible: running
                 Accessible.ignored: true
             }
-            Switch {
+            Interruptor {
                 id: chave
                 objectName: "ponte-usar-no-celular"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 checked: ponte.usarNoCelular
                 enabled: !ponte.ocupado
                 Accessible.name: Idioma.t("Usar no celular")
-                Accessible.onPressAction: {
-                    toggle()
-                    toggled()
-                }
                 onToggled: {
                     ponte.alternar(checked)
                     checked = Qt.binding(() => ponte.usarNoCelular)
@@ -156,13 +151,12 @@ Rectangle {
                     Accessible.role: Accessible.ListItem
                     Accessible.name: modelData.nome
                     Accessible.description: modelData.detalhe
-                    Text {
+                    Icone {
                         id: iconeDoAparelho
                         anchors.verticalCenter: parent.verticalCenter
-                        text: Icones.de("celular")
-                        color: Tema.primaria
-                        font.pixelSize: Tema.tamanho(16)
-                        Accessible.ignored: true
+                        nome: "celular"
+                        cor: Tema.primaria
+                        lado: Tema.tamanho(16)
                     }
                     Column {
                         id: nomes
@@ -224,16 +218,12 @@ Rectangle {
                             tamanho: 14
                             Accessible.ignored: true
                         }
-                        Switch {
+                        Interruptor {
                             id: chaveDaEquipe
                             objectName: "ponte-equipe-" + linhaDaEquipe.modelData.id
                             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                             checked: linhaDaEquipe.modelData.consentida
                             Accessible.name: linhaDaEquipe.modelData.nome
-                            Accessible.onPressAction: {
-                                toggle()
-                                toggled()
-                            }
                             onToggled: ponte.definirEquipe(linhaDaEquipe.modelData.id, checked)
                         }
                     }

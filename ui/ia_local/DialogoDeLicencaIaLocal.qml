@@ -41,7 +41,7 @@ DialogoVexora {
             Accessible.name: Idioma.t("Ler a licença")
             onClicked: dialogo.catalogo.abrirLicenca()
         }
-        CheckBox {
+        CaixaDeMarcar {
             id: caixa
             objectName: "ia-local-aceito"
             width: parent.width

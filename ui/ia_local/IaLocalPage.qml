@@ -197,7 +197,7 @@ Rectangle {
                         font.weight: Font.Bold
                         Accessible.ignored: true
                     }
-                    Switch {
+                    Interruptor {
                         id: interruptor
                         objectName: "ia-local-ativar"
                         anchors.verticalCenter: parent.verticalCenter
@@ -205,10 +205,6 @@ Rectangle {
                         enabled: !vm.ocupado
                         Accessible.name: Idioma.t("Ativar IA local")
                         Accessible.description: vm.linhaDoEstado
-                        Accessible.onPressAction: {
-                            toggle()
-                            toggled()
-                        }
                         onToggled: {
                             vm.alternar(checked)
                             checked = Qt.binding(() => vm.ativo)
@@ -401,7 +397,7 @@ Rectangle {
                             subtitulo: Idioma.t("Inclui os que você já tem no LM Studio e no Ollama — usados no lugar, sem copiar.")
                             fim: BotaoDeFerramenta {
                                 objectName: "ia-local-procurar-de-novo"
-                                text: Icones.de("atualizar")
+                                icone: "atualizar"
                                 dica: Idioma.t("Procurar de novo")
                                 Accessible.name: Idioma.t("Procurar de novo")
                                 onClicked: vm.procurarDeNovo()
@@ -497,7 +493,7 @@ Rectangle {
                                             enabled: !linha.modelData.emUso
                                             // A disabled button still tells why.
                                             hoverEnabled: true
-                                            text: Icones.de("lixeira")
+                                            icone: "lixeira"
                                             dica: linha.modelData.dicaDeRemover
                                             Accessible.name: Idioma.t("Remover do PC") + " " + linha.modelData.nome
                                             Accessible.description: linha.modelData.dicaDeRemover
@@ -586,7 +582,7 @@ Rectangle {
                 contentItem: ScrollView {
                     implicitWidth: Math.min(720, pagina.width - 80)
                     implicitHeight: Math.min(420, pagina.height - 200)
-                    TextArea {
+                    AreaDeTexto {
                         objectName: "ia-local-texto-do-registro"
                         readOnly: true
                         selectByMouse: true

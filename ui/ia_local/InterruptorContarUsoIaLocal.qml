@@ -22,7 +22,7 @@ Item {
         Label { width: parent.width; text: linha.titulo; wrapMode: Text.Wrap; textFormat: Text.PlainText; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(14); font.weight: Font.Bold; Accessible.ignored: true }
         Label { width: parent.width; text: linha.subtitulo; wrapMode: Text.Wrap; textFormat: Text.PlainText; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
     }
-    Switch {
+    Interruptor {
         id: chave
         objectName: "ia-local-contar-uso"
         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
@@ -30,10 +30,6 @@ Item {
         enabled: linha.estado !== null
         Accessible.name: linha.titulo
         Accessible.description: linha.subtitulo
-        Accessible.onPressAction: {
-            toggle()
-            toggled()
-        }
         onToggled: {
             if (!linha.estado) return
             linha.estado.definirContarUso(checked)

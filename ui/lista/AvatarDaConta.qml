@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
-import Vexora.Lista
 
 // The signed-in person's round avatar: the first letter of the name, or a
 // person icon, with an optional count of unread notices.
@@ -20,9 +19,17 @@ Item {
         color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.16)
         border.width: 1
         border.color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.4)
-        Label {
+        Icone {
+            visible: avatar.inicial === ""
             anchors.centerIn: parent
-            text: avatar.inicial !== "" ? avatar.inicial : IconesDoTrilho.de("pessoa")
+            nome: "pessoa"
+            cor: Tema.primaria
+            lado: Math.round(avatar.tamanho * 0.56)
+        }
+        Label {
+            visible: avatar.inicial !== ""
+            anchors.centerIn: parent
+            text: avatar.inicial
             color: Tema.primaria
             font.family: Tema.familia
             font.pixelSize: Math.round(avatar.tamanho * 0.46)

@@ -3,24 +3,15 @@ import QtQuick.Controls
 import Vexora.Comum
 
 // A 32 px icon button of the list's header, named by its tooltip.
-ToolButton {
+BotaoDeFerramenta {
     id: botao
-    property string glifo
     property string rotulo
     property bool destacado: false
     implicitWidth: 32
     implicitHeight: 32
     padding: 0
     focusPolicy: Qt.StrongFocus
-    contentItem: Label {
-        text: botao.glifo
-        color: botao.destacado ? Tema.primaria : Tema.sobreSuperficieVariante
-        font.pixelSize: Tema.tamanho(16)
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        // The button carries the name; the glyph is not read on its own.
-        Accessible.ignored: true
-    }
+    palette.buttonText: botao.destacado ? Tema.primaria : Tema.sobreSuperficieVariante
     background: Rectangle {
         radius: 8
         color: botao.down ? Tema.foco : botao.hovered ? Tema.pairar : "transparent"
@@ -32,5 +23,4 @@ ToolButton {
     ToolTip.delay: 500
     Accessible.name: rotulo
     Accessible.role: Accessible.Button
-    Accessible.onPressAction: botao.clicked()
 }

@@ -1,16 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import Vexora.Comum
-import Vexora.Lista
 
 // One destination of the rail: a 40 px rounded square with its icon, drawn
 // selected for the current destination, with an optional dot, count badge
 // or the local AI's mark, and a tooltip that names it.
-ToolButton {
+BotaoDeFerramenta {
     id: botao
-    property string icone
     property string rotulo
-    property string dica
     property bool selecionado: false
     property bool ponto: false
     property string contagem: ""
@@ -34,17 +31,17 @@ ToolButton {
         border.color: Tema.primaria
     }
     // Content as a child, not contentItem: ids there cannot be deferred.
+    contentItem: Item {}
     Item {
         anchors { fill: parent; leftMargin: botao.leftPadding; rightMargin: botao.rightPadding
                   topMargin: botao.topPadding; bottomMargin: botao.bottomPadding }
-        Label {
+        Icone {
             id: glifo
             objectName: botao.objectName + "-icone"
             anchors.centerIn: parent
-            text: IconesDoTrilho.de(botao.icone)
-            color: botao.selecionado ? Tema.sobreSuperficie : Tema.sobreSuperficieVariante
-            font.pixelSize: 20
-            Accessible.ignored: true
+            nome: botao.icone
+            cor: botao.selecionado ? Tema.sobreSuperficie : Tema.sobreSuperficieVariante
+            lado: 20
         }
         Rectangle {
             objectName: botao.objectName + "-ponto"
@@ -107,5 +104,4 @@ ToolButton {
     // The mark is heard too: invitations and team messages wait.
     Accessible.description: ponto ? (dica !== "" ? dica + " · " : "") + Idioma.t("Há novidades") : dica
     Accessible.role: Accessible.Button
-    Accessible.onPressAction: botao.clicked()
 }

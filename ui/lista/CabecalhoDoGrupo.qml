@@ -91,18 +91,18 @@ T.ItemDelegate {
         width: cabecalho.availableWidth
         height: cabecalho.height
         spacing: 6
-        Text {
+        Icone {
             anchors.verticalCenter: parent.verticalCenter
-            text: Icones.de(cabecalho.recolhido ? "fechado" : "aberto")
-            color: Tema.sobreSuperficieVariante
-            font.pixelSize: Tema.tamanho(11)
+            nome: cabecalho.recolhido ? "fechado" : "aberto"
+            cor: Tema.sobreSuperficieVariante
+            lado: Tema.tamanho(11)
         }
-        Text {
+        Icone {
             visible: cabecalho.fixadas || cabecalho.pasta
             anchors.verticalCenter: parent.verticalCenter
-            text: Icones.de(cabecalho.fixadas ? "pino" : "pasta")
-            color: cabecalho.fixadas ? Tema.primaria : Tema.sobreSuperficieVariante
-            font.pixelSize: Tema.tamanho(12)
+            nome: cabecalho.fixadas ? "pino" : "pasta"
+            cor: cabecalho.fixadas ? Tema.primaria : Tema.sobreSuperficieVariante
+            lado: Tema.tamanho(12)
         }
         Rectangle {
             visible: cabecalho.pasta

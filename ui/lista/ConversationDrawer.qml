@@ -85,7 +85,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 BotaoDaLista {
                     objectName: "alternarBusca"
-                    glifo: Icones.de(gaveta.buscaAberta ? "buscaFechar" : "busca")
+                    icone: gaveta.buscaAberta ? "buscaFechar" : "busca"
                     destacado: gaveta.buscaAberta
                     rotulo: Idioma.t("Buscar no histórico")
                     onClicked: gaveta.alternarBusca()
@@ -93,14 +93,14 @@ Rectangle {
                 BotaoDaLista {
                     id: organizar
                     objectName: "organizarConversas"
-                    glifo: Icones.de("organizar")
+                    icone: "organizar"
                     rotulo: Idioma.t("Organizar conversas")
                     onClicked: menuDeEstilo.abrirEm(organizar, 0, organizar.height)
                 }
                 BotaoDaLista {
                     objectName: "ocultarConversas"
                     visible: gaveta.podeOcultar
-                    glifo: Icones.de("ocultar")
+                    icone: "ocultar"
                     rotulo: Idioma.t("Ocultar conversas")
                     onClicked: gaveta.ocultar()
                 }
@@ -119,7 +119,7 @@ Rectangle {
             onClicked: ListaDeConversas.novoChat()
         }
 
-        TextField {
+        CampoDeTexto {
             id: campoDeBusca
             objectName: "campoDeBusca"
             visible: gaveta.buscaAberta
@@ -134,19 +134,18 @@ Rectangle {
             Accessible.name: Idioma.t("Buscar no histórico")
             onTextChanged: ListaDeConversas.buscar(text)
             Keys.onEscapePressed: gaveta.alternarBusca()
-            Label {
+            Icone {
                 x: 9
                 anchors.verticalCenter: parent.verticalCenter
-                text: Icones.de("busca")
-                color: Tema.sobreSuperficieVariante
-                Accessible.ignored: true
+                nome: "busca"
+                cor: Tema.sobreSuperficieVariante
             }
             BotaoDaLista {
                 id: limpar
                 objectName: "limparBusca"
                 visible: campoDeBusca.text !== ""
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                glifo: "✕"
+                icone: "fechar"
                 rotulo: Idioma.t("Limpar busca")
                 onClicked: { campoDeBusca.text = ""; ListaDeConversas.buscar("") }
             }
@@ -418,7 +417,7 @@ Rectangle {
             id: mais
             readonly property var d: parent
             height: 28
-            ToolButton {
+            BotaoDeFerramenta {
                 objectName: "mais-" + (mais.d ? mais.d.chave : "")
                 x: 20
                 height: 26
@@ -428,7 +427,6 @@ Rectangle {
                 font.pixelSize: Tema.tamanho(12)
                 palette.buttonText: Tema.primaria
                 Accessible.name: text
-                Accessible.onPressAction: clicked()
                 onClicked: if (mais.d) ListaDeConversas.mostrarMais(mais.d.chave)
             }
         }

@@ -38,7 +38,7 @@ DialogoVexora {
             font.family: Tema.familia
             font.pixelSize: Tema.tamanho(13.5)
         }
-        TextField {
+        CampoDeTexto {
             id: campo
             objectName: "campoDoDialogo"
             visible: dialogo.comCampo

@@ -62,11 +62,11 @@ Popup {
                 height: 38
                 radius: 10
                 color: Qt.rgba(Tema.primaria.r, Tema.primaria.g, Tema.primaria.b, 0.12)
-                Label {
+                Icone {
                     anchors.centerIn: parent
-                    text: Icones.de("pasta")
-                    color: Tema.primaria
-                    font.pixelSize: Tema.tamanho(18)
+                    nome: "pasta"
+                    cor: Tema.primaria
+                    lado: Tema.tamanho(18)
                 }
             }
             Label {
@@ -107,10 +107,10 @@ Popup {
         }
         Row {
             spacing: 8
-            Label {
-                text: Icones.de("info")
-                color: Tema.sobreSuperficieVariante
-                font.pixelSize: Tema.tamanho(13)
+            Icone {
+                nome: "info"
+                cor: Tema.sobreSuperficieVariante
+                lado: Tema.tamanho(13)
             }
             Label {
                 width: ficha.availableWidth - 24

@@ -90,12 +90,12 @@ T.ItemDelegate {
                     palette.dark: linha._corDaMarca
                 }
             }
-            Text {
+            Icone {
                 visible: !linha.gerando
                 anchors.centerIn: parent
-                text: Icones.de(linha.suporte ? "selo" : linha.codigo ? "codigo" : linha.soNoAparelho ? "celular" : "balao")
-                color: linha._corDaMarca
-                font.pixelSize: Tema.tamanho(13)
+                nome: linha.suporte ? "selo" : linha.codigo ? "codigo" : linha.soNoAparelho ? "celular" : "balao"
+                cor: linha._corDaMarca
+                lado: Tema.tamanho(13)
             }
         }
         Text {
@@ -135,14 +135,16 @@ T.ItemDelegate {
             active: linha.compartilhada
             visible: active
             anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: Label {
+            sourceComponent: Icone {
                 objectName: "compartilhadaDaLinha"
-                text: "\u{1F465}"
-                color: "#7C3AED"
-                font.pixelSize: Tema.tamanho(11)
+                nome: "equipe"
+                cor: "#7C3AED"
+                lado: Tema.tamanho(13)
                 ToolTip.visible: compartilhadaHover.hovered
                 ToolTip.text: Idioma.t("Compartilhada")
                 HoverHandler { id: compartilhadaHover }
+                Accessible.ignored: false
+                Accessible.role: Accessible.StaticText
                 Accessible.name: Idioma.t("Compartilhada")
             }
         }

@@ -70,7 +70,7 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         rotulo: TrilhoDoApp.selo
                         cor: TrilhoDoApp.corDoSelo
-                        icone: IconesDoTrilho.de(TrilhoDoApp.iconeDoSelo)
+                        icone: TrilhoDoApp.iconeDoSelo
                         Accessible.ignored: true
                     }
                 }
@@ -83,13 +83,12 @@ Column {
                     font.pixelSize: Tema.tamanho(11.5)
                 }
             }
-            Label {
+            Icone {
                 id: chevron
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                text: IconesDoTrilho.de(menu.aberto ? "acima" : "abaixo")
-                color: Tema.sobreSuperficieVariante
-                font.pixelSize: 20
-                Accessible.ignored: true
+                nome: menu.aberto ? "acima" : "abaixo"
+                cor: Tema.sobreSuperficieVariante
+                lado: 20
             }
         }
     }
@@ -131,15 +130,13 @@ Column {
                     Item {
                         anchors { fill: parent; leftMargin: entrada.leftPadding; rightMargin: entrada.rightPadding
                                   topMargin: entrada.topPadding; bottomMargin: entrada.bottomPadding }
-                        Label {
+                        Icone {
                             id: iconeDaEntrada
                             width: 22
                             anchors.verticalCenter: parent.verticalCenter
-                            text: IconesDoTrilho.de(entrada.modelData.icone)
-                            color: Tema.primaria
-                            font.pixelSize: 17
-                            horizontalAlignment: Text.AlignHCenter
-                            Accessible.ignored: true
+                            nome: entrada.modelData.icone
+                            cor: Tema.primaria
+                            lado: 17
                         }
                         Label {
                             anchors { left: iconeDaEntrada.right; leftMargin: 12; right: direita.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
@@ -200,15 +197,13 @@ Column {
                     Item {
                         anchors { fill: parent; leftMargin: ferramenta.leftPadding; rightMargin: ferramenta.rightPadding
                                   topMargin: ferramenta.topPadding; bottomMargin: ferramenta.bottomPadding }
-                        Label {
+                        Icone {
                             id: iconeDaFerramenta
                             width: 22
                             anchors.verticalCenter: parent.verticalCenter
-                            text: IconesDoTrilho.de(ferramenta.modelData.icone)
-                            color: Tema.primaria
-                            font.pixelSize: 17
-                            horizontalAlignment: Text.AlignHCenter
-                            Accessible.ignored: true
+                            nome: ferramenta.modelData.icone
+                            cor: Tema.primaria
+                            lado: 17
                         }
                         Column {
                             anchors { left: iconeDaFerramenta.right; leftMargin: 12; right: marcaFora.left; rightMargin: 6; verticalCenter: parent.verticalCenter }
@@ -234,13 +229,12 @@ Column {
                                 Accessible.ignored: true
                             }
                         }
-                        Label {
+                        Icone {
                             id: marcaFora
                             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
-                            text: IconesDoTrilho.de("abrirFora")
-                            color: Tema.sobreSuperficieVariante
-                            font.pixelSize: 14
-                            Accessible.ignored: true
+                            nome: "abrirFora"
+                            cor: Tema.sobreSuperficieVariante
+                            lado: 14
                         }
                     }
                 }

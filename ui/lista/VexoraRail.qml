@@ -96,7 +96,7 @@ Rectangle {
                         anchors.centerIn: parent
                         rotulo: TrilhoDoApp.selo
                         cor: TrilhoDoApp.corDoSelo
-                        icone: IconesDoTrilho.de(TrilhoDoApp.iconeDoSelo !== "" ? TrilhoDoApp.iconeDoSelo : "etiqueta")
+                        icone: TrilhoDoApp.iconeDoSelo !== "" ? TrilhoDoApp.iconeDoSelo : "etiqueta"
                         soIcone: true
                         dica: TrilhoDoApp.dicaDoSelo
                         tocavel: true
@@ -107,7 +107,7 @@ Rectangle {
                     ToolTip.text: TrilhoDoApp.dicaDoSelo
                     ToolTip.delay: 500
                 }
-                ToolButton {
+                BotaoDeFerramenta {
                     id: botaoDaConta
                     objectName: "trilho-perfil"
                     implicitWidth: 40
@@ -137,7 +137,6 @@ Rectangle {
                     ToolTip.delay: 500
                     Accessible.name: Idioma.t("Conta e configurações")
                     Accessible.role: Accessible.Button
-                    Accessible.onPressAction: clicked()
                     onClicked: contaSob.popup().abrirSobre(botaoDaConta)
                 }
             }
@@ -229,16 +228,14 @@ Rectangle {
                                     tamanho: 28
                                     inicial: TrilhoDoApp.inicial
                                 }
-                                Label {
+                                Icone {
                                     id: iconeDoItem
                                     visible: !itemDaConta.cabecalho
-                                    width: 22
+                                    x: 2
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: IconesDoTrilho.de(itemDaConta.modelData.icone)
-                                    color: itemDaConta.modelData.perigo ? Tema.erro : Tema.sobreSuperficieVariante
-                                    font.pixelSize: 17
-                                    horizontalAlignment: Text.AlignHCenter
-                                    Accessible.ignored: true
+                                    nome: itemDaConta.modelData.icone
+                                    cor: itemDaConta.modelData.perigo ? Tema.erro : Tema.sobreSuperficieVariante
+                                    lado: 18
                                 }
                                 Column {
                                     anchors { left: parent.left; leftMargin: itemDaConta.cabecalho ? 40 : 34; right: atalho.left; rightMargin: 6
@@ -368,15 +365,17 @@ Rectangle {
                                         font.letterSpacing: 0.8
                                         Accessible.ignored: true
                                     }
-                                    Label {
+                                    Item {
                                         visible: itemAdmin.tipo === "entrada"
                                         width: 24
+                                        height: 20
                                         anchors.verticalCenter: parent.verticalCenter
-                                        text: IconesDoTrilho.de(itemAdmin.modelData.icone || "")
-                                        color: Tema.sobreSuperficieVariante
-                                        font.pixelSize: 19
-                                        horizontalAlignment: Text.AlignHCenter
-                                        Accessible.ignored: true
+                                        Icone {
+                                            anchors.centerIn: parent
+                                            nome: itemAdmin.modelData.icone || ""
+                                            cor: Tema.sobreSuperficieVariante
+                                            lado: 19
+                                        }
                                     }
                                     Column {
                                         visible: itemAdmin.tipo === "entrada"
@@ -405,14 +404,13 @@ Rectangle {
                                             Accessible.ignored: true
                                         }
                                     }
-                                    Label {
+                                    Icone {
                                         id: fora
                                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                                         visible: itemAdmin.modelData.temUrl === true
-                                        text: IconesDoTrilho.de("abrirFora")
-                                        color: Tema.sobreSuperficieVariante
-                                        font.pixelSize: 13
-                                        Accessible.ignored: true
+                                        nome: "abrirFora"
+                                        cor: Tema.sobreSuperficieVariante
+                                        lado: 13
                                     }
                                 }
                                 onClicked: {
@@ -444,7 +442,7 @@ Rectangle {
                 id: dialogoSair
                 objectName: "trilho-dialogo-sair"
                 anchors.centerIn: parent
-                icone: IconesDoTrilho.de("sair")
+                icone: "sair"
                 title: Idioma.t("Sair da conta?")
                 corpo: Idioma.t("A chave é apagada deste aparelho. As conversas já baixadas continuam aqui, e nada é apagado no servidor.")
                 botoes: [

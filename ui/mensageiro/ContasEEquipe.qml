@@ -179,7 +179,7 @@ Popup {
             property string conta: ""
             function abrir(id) { conta = id; campo.text = vm.apelidoDe(id); open(); campo.selectAll() }
             function salvar() { const texto = campo.text; close(); vm.renomear(conta, texto) }
-            TextField {
+            CampoDeTexto {
                 id: campo
                 objectName: "mensagens-apelido"
                 width: parent ? parent.width : 0

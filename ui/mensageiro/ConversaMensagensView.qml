@@ -434,7 +434,7 @@ Rectangle {
                     ScrollView {
                         anchors.fill: parent
                         anchors.leftMargin: botaoEmoji.width + 2
-                        TextArea {
+                        AreaDeTexto {
                             id: campo
                             objectName: "mensagens-campo"
                             property Item anelDoFoco: campo
@@ -461,27 +461,25 @@ Rectangle {
                         }
                     }
                     }
-                    RoundButton {
+                    BotaoRedondo {
                         objectName: "mensagens-microfone"
                         visible: campo.text.trim() === "" && !vm.modoNota
                         enabled: !vm.enviando
                         text: vm.gravando ? "➤" : "🎤"
                         readonly property string dica: vm.gravando ? Idioma.t("Enviar áudio") : Idioma.t("Gravar áudio")
                         Accessible.name: dica
-                        Accessible.onPressAction: vm.alternarGravacao()
                         ToolTip.visible: hovered
                         ToolTip.text: dica
                         palette.button: "#25D366"
                         palette.buttonText: "white"
                         onClicked: vm.alternarGravacao()
                     }
-                    RoundButton {
+                    BotaoRedondo {
                         objectName: "mensagens-enviar"
                         visible: campo.text.trim() !== "" || vm.modoNota
                         enabled: !vm.enviando && campo.text.trim() !== ""
                         text: "➤"
                         Accessible.name: Idioma.t("Enviar")
-                        Accessible.onPressAction: vista.enviar()
                         ToolTip.visible: hovered
                         ToolTip.text: Idioma.t("Enviar")
                         palette.button: vm.modoNota ? "#B45309" : "#25D366"
@@ -544,7 +542,7 @@ Rectangle {
             visible: !vm.resumindo
             width: parent ? parent.width : 0
             height: Math.min(360, textoDoResumo.implicitHeight + 8)
-            TextArea {
+            AreaDeTexto {
                 id: textoDoResumo
                 objectName: "mensagens-resumo-texto"
                 readOnly: true

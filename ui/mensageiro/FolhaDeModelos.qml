@@ -152,7 +152,7 @@ Popup {
         Repeater {
             id: campos
             model: vm.campos
-            delegate: TextField {
+            delegate: CampoDeTexto {
                 required property int index
                 objectName: "mensagens-modelo-var-" + index
                 visible: vm.escolhido >= 0

@@ -129,7 +129,7 @@ Rectangle {
                     Layout.preferredWidth: pagina.ladoALado ? 380 : -1
                     Layout.maximumWidth: pagina.ladoALado ? 380 : 100000
                     spacing: 6
-                    TextField {
+                    CampoDeTexto {
                         id: busca
                         objectName: "mensagens-busca"
                         Layout.fillWidth: true
@@ -411,7 +411,7 @@ Rectangle {
                 Accessible.name: Idioma.t("Conta")
                 onActivated: (i) => dialogoNova.escolhida = i
             }
-            TextField {
+            CampoDeTexto {
                 id: numero
                 objectName: "mensagens-novo-numero"
                 Layout.fillWidth: true

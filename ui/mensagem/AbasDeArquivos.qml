@@ -69,7 +69,7 @@ Rectangle {
                 BotaoDeIcone {
                     objectName: "aba-fechar-" + aba.modelData.identidade
                     anchors.verticalCenter: parent.verticalCenter
-                    glifo: "\u2715"
+                    icone: "fechar"
                     rotulo: ServicosDaMensagem.t("Fechar aba")
                     width: 20
                     height: 20

@@ -1,6 +1,5 @@
 import QtQuick
 import Vexora.Comum
-import QtQuick.Controls
 import Vexora.Mensagem
 
 // Text meant to be reused word for word: read, copy, edit in place, undo
@@ -61,7 +60,7 @@ Rectangle {
                 objectName: "desfazer-bloco-texto"
                 visible: !estado.editando && estado.podeEditar
                 enabled: estado.podeDesfazer
-                glifo: "↶"
+                icone: "desfazer"
                 rotulo: ServicosDaMensagem.t("Desfazer")
                 onClicked: estado.desfazer()
             }
@@ -69,18 +68,18 @@ Rectangle {
                 objectName: "refazer-bloco-texto"
                 visible: !estado.editando && estado.podeEditar
                 enabled: estado.podeRefazer
-                glifo: "↷"
+                icone: "refazer"
                 rotulo: ServicosDaMensagem.t("Refazer")
                 onClicked: estado.refazer()
             }
             BotaoDeIcone {
                 objectName: "copiar-bloco-texto"
-                glifo: "❐"
+                icone: "copiar"
                 rotulo: ServicosDaMensagem.t("Copiar texto")
                 onClicked: estado.copiar(campo.text)
             }
         }
-        TextArea {
+        AreaDeTexto {
             id: campo
             objectName: "campo-bloco-texto"
             visible: estado.editando

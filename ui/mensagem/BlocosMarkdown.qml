@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Mensagem
 
@@ -173,7 +172,7 @@ Column {
                 Column {
                     spacing: 2
                     // "Visualizar": the table as a sheet in the viewer.
-                    Button {
+                    Botao {
                         objectName: "visualizar-tabela-chat"
                         anchors.right: parent.right
                         flat: true
@@ -182,7 +181,6 @@ Column {
                         font.pixelSize: 12
                         palette.buttonText: Tema.primaria
                         Accessible.name: ServicosDaMensagem.t("Visualizar")
-                        Accessible.onPressAction: clicked()
                         onClicked: if (linha.tabela) ServicosDaMensagem.visualizarTabela(linha.tabela.textoTabulado(), raiz.conversaId)
                     }
                     TabelaMd {
@@ -212,7 +210,7 @@ Column {
     Loader {
         active: raiz.blocos ? raiz.blocos.ocultos > 0 : false
         visible: active
-        sourceComponent: Button {
+        sourceComponent: Botao {
             objectName: "mostrarMais"
             topPadding: 6 + raiz.espaco
             flat: true
@@ -220,7 +218,6 @@ Column {
             font.pixelSize: 13
             palette.buttonText: Tema.primaria
             Accessible.name: text
-            Accessible.onPressAction: clicked()
             onClicked: raiz.blocos.mostrarMais()
         }
     }

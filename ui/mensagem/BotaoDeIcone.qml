@@ -2,8 +2,9 @@ import QtQuick
 import Vexora.Comum
 import QtQuick.Controls
 
-// A compact icon button with its label as tooltip and accessible name.
-ToolButton {
+// A compact icon button with its label as tooltip and accessible name: an
+// icon of the program's set (icone), or a short text sign (glifo).
+BotaoDeFerramenta {
     id: botao
     property string glifo
     property string rotulo
@@ -12,12 +13,27 @@ ToolButton {
     implicitWidth: 28
     implicitHeight: 28
     padding: 2
-    contentItem: Text {
-        text: botao.glifo
-        color: botao.cor
-        font.pixelSize: 15
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
+    ladoDoIcone: 16
+    corDoIcone: cor
+    contentItem: Item {
+        implicitWidth: 16
+        implicitHeight: 16
+        Icone {
+            visible: botao.icone !== ""
+            anchors.centerIn: parent
+            nome: botao.icone
+            lado: botao.ladoDoIcone
+            cor: botao.corDoIcone
+            opacity: botao.enabled ? 1 : 0.45
+        }
+        Text {
+            visible: botao.icone === ""
+            anchors.centerIn: parent
+            text: botao.glifo
+            color: botao.cor
+            font.pixelSize: 15
+            Accessible.ignored: true
+        }
     }
     // Only on hover and press, as the other tool buttons.
     background: Rectangle {
@@ -31,5 +47,4 @@ ToolButton {
     ToolTip.delay: 500
     Accessible.name: rotulo
     Accessible.role: Accessible.Button
-    Accessible.onPressAction: clicked()
 }

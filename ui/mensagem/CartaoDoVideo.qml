@@ -97,7 +97,7 @@ Column {
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
-                        Button {
+                        Botao {
                             id: cancelar
                             objectName: "cancelarVideo"
                             flat: true
@@ -106,7 +106,6 @@ Column {
                             text: ServicosDaMensagem.t("Cancelar")
                             font.pixelSize: 12
                             Accessible.name: text
-                            Accessible.onPressAction: clicked()
                             onClicked: estado.cancelar()
                         }
                     }
@@ -212,13 +211,12 @@ Column {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Button {
+                Botao {
                     objectName: "repetirVideo"
                     anchors.right: parent.right
                     visible: estado.podeRepetir
                     text: ServicosDaMensagem.t("Tentar de novo")
                     Accessible.name: text
-                    Accessible.onPressAction: clicked()
                     onClicked: estado.repetir()
                 }
             }
@@ -229,28 +227,25 @@ Column {
         objectName: "barraDoVideoPronto"
         visible: estado.quadro === "pronto"
         spacing: 4
-        Button {
+        Botao {
             objectName: "baixarVideo"
             flat: true
             text: "\u2913 " + ServicosDaMensagem.t("Baixar")
             Accessible.name: ServicosDaMensagem.t("Baixar")
-            Accessible.onPressAction: clicked()
             onClicked: ServicosDaMensagem.baixarArquivo(raiz, estado.arquivo, "video/mp4", estado.nomeParaSalvar)
         }
-        Button {
+        Botao {
             objectName: "compartilharVideo"
             flat: true
             text: "\u21AA " + ServicosDaMensagem.t("Compartilhar")
             Accessible.name: ServicosDaMensagem.t("Compartilhar")
-            Accessible.onPressAction: clicked()
             onClicked: ServicosDaMensagem.compartilharArquivo(raiz, estado.arquivo, "video/mp4", estado.nomeParaSalvar)
         }
-        Button {
+        Botao {
             objectName: "abrirVideo"
             flat: true
             text: "\u25B6 " + ServicosDaMensagem.t("Abrir no reprodutor")
             Accessible.name: ServicosDaMensagem.t("Abrir no reprodutor")
-            Accessible.onPressAction: clicked()
             onClicked: estado.abrirNoReprodutor()
         }
     }

@@ -52,7 +52,7 @@ Rectangle {
             visible: active
             sourceComponent: BotaoDeIcone {
                 objectName: "verNoNavegador"
-                glifo: "▶"
+                icone: "reproduzir"
                 rotulo: ServicosDaMensagem.t("Ver no navegador")
                 onClicked: if (bloco.mensagem) bloco.mensagem.abrirPrevia(bloco.linguagem, bloco.codigo)
             }
@@ -60,7 +60,7 @@ Rectangle {
         BotaoDeIcone {
             id: copiar
             objectName: "copiarCodigo"
-            glifo: "❐"
+            icone: "copiar"
             rotulo: ServicosDaMensagem.t("Copiar código")
             onClicked: ServicosDaMensagem.copiar(bloco.codigo, "Código copiado")
         }

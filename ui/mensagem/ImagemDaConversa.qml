@@ -87,14 +87,13 @@ AbstractButton {
             color: Tema.sobreSuperficieVariante
             Accessible.ignored: true
         }
-        Button {
+        Botao {
             objectName: "verConteudoSensivel"
             anchors.centerIn: parent
             visible: tile.oculta
             text: "\u{1F441} " + ServicosDaMensagem.t("Ver conteúdo sensível")
             font.pixelSize: 12
             Accessible.name: ServicosDaMensagem.t("Ver conteúdo sensível")
-            Accessible.onPressAction: clicked()
             onClicked: tile.revelada = true
         }
         AbstractButton {
@@ -128,7 +127,7 @@ AbstractButton {
                 function onImagemSalva(vista) { if (vista === tile) tile.salvando = false }
             }
         }
-        RoundButton {
+        BotaoRedondo {
             objectName: "baixarImagem"
             visible: tile.flags[tile.indice] !== true
             anchors.top: parent.top
@@ -141,7 +140,6 @@ AbstractButton {
             ToolTip.visible: hovered
             ToolTip.text: ServicosDaMensagem.t("Baixar imagem")
             Accessible.name: ServicosDaMensagem.t("Baixar imagem")
-            Accessible.onPressAction: clicked()
             onClicked: ServicosDaMensagem.baixarArquivo(tile, tile.mostrada, tile.mime, "")
         }
     }

@@ -86,13 +86,12 @@ Popup {
                         color: Qt.rgba(1, 1, 1, 0.54)
                         Accessible.ignored: true
                     }
-                    Button {
+                    Botao {
                         objectName: "revelarNoLightbox"
                         anchors.centerIn: parent
                         visible: pagina.protegida
                         text: "\u{1F441} " + ServicosDaMensagem.t("Ver conteúdo sensível")
                         Accessible.name: ServicosDaMensagem.t("Ver conteúdo sensível")
-                        Accessible.onPressAction: clicked()
                         onClicked: caixa.reveladas = caixa.reveladas.concat([pagina.index])
                     }
                 }
@@ -102,7 +101,7 @@ Popup {
             x: 12
             y: 12
             spacing: 8
-            RoundButton {
+            BotaoRedondo {
                 id: fechar
                 objectName: "fecharLightbox"
                 text: "\u2715"
@@ -111,7 +110,6 @@ Popup {
                 ToolTip.visible: hovered
                 ToolTip.text: ServicosDaMensagem.t("Fechar")
                 Accessible.name: ServicosDaMensagem.t("Fechar")
-                Accessible.onPressAction: clicked()
                 onClicked: caixa.close()
             }
         }
@@ -130,7 +128,7 @@ Popup {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-            RoundButton {
+            BotaoRedondo {
                 objectName: "baixarNoLightbox"
                 visible: !(caixa.atual < caixa.sensiveis.length && caixa.sensiveis[caixa.atual] === true)
                 text: "\u2913"
@@ -139,7 +137,6 @@ Popup {
                 ToolTip.visible: hovered
                 ToolTip.text: ServicosDaMensagem.t("Baixar imagem")
                 Accessible.name: ServicosDaMensagem.t("Baixar imagem")
-                Accessible.onPressAction: clicked()
                 onClicked: ServicosDaMensagem.baixarArquivo(paginas, caixa.fontes[caixa.atual], caixa.mime, "")
             }
         }

@@ -254,11 +254,10 @@ Item {
                         Accessible.role: Accessible.StaticText; Accessible.name: text
                         text: raiz.modelo.internetIndisponivel ? ServicosDaMensagem.t("Habilite essa capacidade nas configurações para continuar.") : ServicosDaMensagem.t("Se você quiser, ative aqui e eu continuo esta pesquisa para você.") }
                     Item { width: 1; height: 5 }
-                    Button {
+                    Botao {
                         objectName: "botaoDoBloqueio"
                         text: raiz.modelo.internetIndisponivel ? "⚙ " + ServicosDaMensagem.t("Configurar") : "🌐 " + ServicosDaMensagem.t("Ativar e pesquisar")
                         Accessible.name: raiz.modelo.internetIndisponivel ? ServicosDaMensagem.t("Configurar") : ServicosDaMensagem.t("Ativar e pesquisar")
-                        Accessible.onPressAction: clicked()
                         onClicked: raiz.modelo.agir(raiz.modelo.internetIndisponivel ? "configurar_internet" : "ativar_internet")
                     }
                 }
@@ -364,9 +363,9 @@ Item {
                 anchors.right: parent.right
                 anchors.rightMargin: 30
                 spacing: 2
-                BotaoDeIcone { objectName: "acao-copiar"; glifo: "❐"; rotulo: ServicosDaMensagem.t("Copiar"); onClicked: raiz.modelo.copiar() }
-                BotaoDeIcone { objectName: "acao-editar"; visible: !raiz.modelo.naFila && raiz.modelo.editavel; glifo: "✎"; rotulo: ServicosDaMensagem.t("Editar e reenviar"); onClicked: raiz.modelo.agir("edit") }
-                BotaoDeIcone { id: maisU; objectName: "acao-mais"; visible: !raiz.modelo.naFila; glifo: "⋯"; rotulo: ServicosDaMensagem.t("Mais"); onClicked: raiz.abrirMenu(maisU, 0, maisU.height) }
+                BotaoDeIcone { objectName: "acao-copiar"; icone: "copiar"; rotulo: ServicosDaMensagem.t("Copiar"); onClicked: raiz.modelo.copiar() }
+                BotaoDeIcone { objectName: "acao-editar"; visible: !raiz.modelo.naFila && raiz.modelo.editavel; icone: "lapis"; rotulo: ServicosDaMensagem.t("Editar e reenviar"); onClicked: raiz.modelo.agir("edit") }
+                BotaoDeIcone { id: maisU; objectName: "acao-mais"; visible: !raiz.modelo.naFila; icone: "mais"; rotulo: ServicosDaMensagem.t("Mais"); onClicked: raiz.abrirMenu(maisU, 0, maisU.height) }
                 Text { objectName: "horaDaMensagem"; anchors.verticalCenter: parent.verticalCenter; text: raiz.modelo.hora; font.pixelSize: 10; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
             }
         }
@@ -395,12 +394,11 @@ Item {
                         TextEdit { objectName: "textoDaFalha"; width: parent.width; readOnly: true; selectByMouse: true; wrapMode: TextEdit.Wrap; textFormat: TextEdit.PlainText; text: raiz.modelo.textoDaFalha; font.pixelSize: 13; color: Tema.sobreSuperficie; Accessible.role: Accessible.StaticText; Accessible.name: text }
                         Text { objectName: "diagnostico"; visible: raiz.modelo.diagnostico.length > 0; text: raiz.modelo.diagnostico; textFormat: Text.PlainText; font.pixelSize: 11; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
                         CaminhoDaRecusa { objectName: "caminhoDaRecusa"; visible: raiz.modelo.recusada; width: parent.width; texto: raiz.modelo.retornoDaRecusa }
-                        Button {
+                        Botao {
                             objectName: "adicionarCreditos"
                             visible: raiz.modelo.faltaDeSaldo
                             text: "▭ " + ServicosDaMensagem.t("Adicionar créditos")
                             Accessible.name: ServicosDaMensagem.t("Adicionar créditos")
-                            Accessible.onPressAction: clicked()
                             onClicked: raiz.modelo.abrirCreditos()
                         }
                     }
@@ -414,7 +412,7 @@ Item {
         Item {
             width: 40
             height: 48
-            RoundButton {
+            BotaoRedondo {
                 objectName: "botaoParar"
                 y: 8
                 width: 40; height: 40
@@ -424,7 +422,6 @@ Item {
                 ToolTip.visible: hovered
                 ToolTip.text: ServicosDaMensagem.t("Interromper")
                 Accessible.name: ServicosDaMensagem.t("Interromper")
-                Accessible.onPressAction: clicked()
                 onClicked: raiz.parar()
             }
         }
@@ -530,7 +527,7 @@ Item {
                 spacing: 6
                 Repeater {
                     model: raiz.modelo.arquivosProntos
-                    delegate: Button {
+                    delegate: Botao {
                         required property var modelData
                         objectName: "arquivoPronto"
                         flat: true
@@ -538,7 +535,6 @@ Item {
                         ToolTip.visible: hovered
                         ToolTip.text: modelData.endereco
                         Accessible.name: modelData.nome
-                        Accessible.onPressAction: clicked()
                         onClicked: raiz.modelo.baixar(modelData.endereco)
                     }
                 }
@@ -633,13 +629,13 @@ Item {
                 width: coluna.largura
                 topPadding: 4
                 spacing: 2
-                BotaoDeIcone { objectName: "acao-copiar"; glifo: "❐"; rotulo: ServicosDaMensagem.t("Copiar"); onClicked: raiz.modelo.copiar() }
-                BotaoDeIcone { objectName: "acao-gostei"; visible: raiz.modelo.mostrarAvaliacao; glifo: raiz.modelo.avaliacao === "up" ? "▲" : "△"; destacado: raiz.modelo.avaliacao === "up"; rotulo: ServicosDaMensagem.t("Gostei"); onClicked: raiz.modelo.avaliar("up") }
-                BotaoDeIcone { objectName: "acao-naoGostei"; visible: raiz.modelo.mostrarAvaliacao; glifo: raiz.modelo.avaliacao === "down" ? "▼" : "▽"; destacado: raiz.modelo.avaliacao === "down"; rotulo: ServicosDaMensagem.t("Não gostei")
+                BotaoDeIcone { objectName: "acao-copiar"; icone: "copiar"; rotulo: ServicosDaMensagem.t("Copiar"); onClicked: raiz.modelo.copiar() }
+                BotaoDeIcone { objectName: "acao-gostei"; visible: raiz.modelo.mostrarAvaliacao; icone: raiz.modelo.avaliacao === "up" ? "gosteiCheio" : "gostei"; destacado: raiz.modelo.avaliacao === "up"; rotulo: ServicosDaMensagem.t("Gostei"); onClicked: raiz.modelo.avaliar("up") }
+                BotaoDeIcone { objectName: "acao-naoGostei"; visible: raiz.modelo.mostrarAvaliacao; icone: raiz.modelo.avaliacao === "down" ? "naoGosteiCheio" : "naoGostei"; destacado: raiz.modelo.avaliacao === "down"; rotulo: ServicosDaMensagem.t("Não gostei")
                     onClicked: if (!raiz.modelo.jaAvaliada("down")) raiz.perguntarMotivo() }
                 BotaoDeIcone { objectName: "acao-revisar"; visible: raiz.modelo.podeRevisar; glifo: "±"; rotulo: ServicosDaMensagem.t("Revisar alterações"); onClicked: raiz.modelo.revisar() }
-                BotaoDeIcone { objectName: "acao-regenerar"; visible: raiz.modelo.editavel; glifo: "↻"; rotulo: ServicosDaMensagem.t("Regenerar"); onClicked: raiz.modelo.agir("regenerate") }
-                BotaoDeIcone { id: maisR; objectName: "acao-mais"; glifo: "⋯"; rotulo: ServicosDaMensagem.t("Mais"); onClicked: raiz.abrirMenu(maisR, 0, maisR.height) }
+                BotaoDeIcone { objectName: "acao-regenerar"; visible: raiz.modelo.editavel; icone: "atualizar"; rotulo: ServicosDaMensagem.t("Regenerar"); onClicked: raiz.modelo.agir("regenerate") }
+                BotaoDeIcone { id: maisR; objectName: "acao-mais"; icone: "mais"; rotulo: ServicosDaMensagem.t("Mais"); onClicked: raiz.abrirMenu(maisR, 0, maisR.height) }
                 Text { height: 28; verticalAlignment: Text.AlignVCenter; leftPadding: 6; text: raiz.modelo.linhaDeInformacao; font.pixelSize: 10; color: Tema.sobreSuperficieVariante; Accessible.role: Accessible.StaticText; Accessible.name: text }
             }
         }

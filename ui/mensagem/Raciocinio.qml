@@ -1,6 +1,5 @@
 import QtQuick
 import Vexora.Comum
-import QtQuick.Controls
 import Vexora.Mensagem
 
 // The collapsible reasoning under a final answer; starts closed.
@@ -10,12 +9,11 @@ Column {
     property bool aberto: false
     objectName: "raciocinio"
     spacing: 6
-    ToolButton {
+    BotaoDeFerramenta {
         objectName: "cabecalhoDoRaciocinio"
         text: "💡 " + ServicosDaMensagem.t("raciocínio") + (raiz.aberto ? "  ▴" : "  ▾")
         font.pixelSize: 12
         Accessible.name: ServicosDaMensagem.t("raciocínio")
-        Accessible.onPressAction: clicked()
         onClicked: raiz.aberto = !raiz.aberto
     }
     Row {

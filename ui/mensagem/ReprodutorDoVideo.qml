@@ -54,14 +54,13 @@ AbstractButton {
             fonte: conteudo
             desvio: 24
         }
-        Button {
+        Botao {
             objectName: "revelarVideo"
             anchors.centerIn: parent
             visible: !raiz.revelado
             text: "\u{1F441} " + ServicosDaMensagem.t("Toque para ver")
             font.pixelSize: 12
             Accessible.name: ServicosDaMensagem.t("Toque para ver")
-            Accessible.onPressAction: clicked()
             onClicked: raiz.revelado = true
         }
     }

@@ -94,9 +94,9 @@ Item {
                     id: acoes
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 2
-                    BotaoDeIcone { objectName: "visualizador-copiar"; enabled: !modelo.carregando; glifo: "\u2750"; rotulo: ServicosDaMensagem.t("Copiar conteúdo"); onClicked: modelo.copiar() }
-                    BotaoDeIcone { objectName: "visualizador-baixar"; enabled: !modelo.carregando; glifo: "\u2913"; rotulo: ServicosDaMensagem.t("Baixar"); onClicked: modelo.baixar(raiz) }
-                    BotaoDeIcone { objectName: "visualizador-exportar"; enabled: !modelo.carregando; glifo: "\u21EA"; rotulo: ServicosDaMensagem.t("Exportar"); onClicked: modelo.exportar(raiz) }
+                    BotaoDeIcone { objectName: "visualizador-copiar"; enabled: !modelo.carregando; icone: "copiar"; rotulo: ServicosDaMensagem.t("Copiar conteúdo"); onClicked: modelo.copiar() }
+                    BotaoDeIcone { objectName: "visualizador-baixar"; enabled: !modelo.carregando; icone: "baixar"; rotulo: ServicosDaMensagem.t("Baixar"); onClicked: modelo.baixar(raiz) }
+                    BotaoDeIcone { objectName: "visualizador-exportar"; enabled: !modelo.carregando; icone: "nuvemSubir"; rotulo: ServicosDaMensagem.t("Exportar"); onClicked: modelo.exportar(raiz) }
                 }
             }
         }
@@ -148,13 +148,12 @@ Item {
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }
-                Button {
+                Botao {
                     objectName: "visualizador-tentarDeNovo"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "\u21BB " + ServicosDaMensagem.t("Tentar novamente")
                     flat: true
                     Accessible.name: ServicosDaMensagem.t("Tentar novamente")
-                    Accessible.onPressAction: clicked()
                     onClicked: modelo.carregar()
                 }
             }

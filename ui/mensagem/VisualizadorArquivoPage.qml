@@ -35,7 +35,7 @@ Rectangle {
             objectName: "visualizador-voltar"
             x: 8
             anchors.verticalCenter: parent.verticalCenter
-            glifo: "\u2190"
+            icone: "voltar"
             rotulo: ServicosDaMensagem.t("Voltar")
             onClicked: pagina.fechar()
         }

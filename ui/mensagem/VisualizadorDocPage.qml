@@ -25,7 +25,7 @@ Rectangle {
             objectName: "documento-voltar"
             x: 8
             anchors.verticalCenter: parent.verticalCenter
-            glifo: "\u2190"
+            icone: "voltar"
             rotulo: ServicosDaMensagem.t("Voltar")
             onClicked: pagina.fechar()
         }
@@ -60,7 +60,7 @@ Rectangle {
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            glifo: "\u2197"
+            icone: "abrirFora"
             rotulo: ServicosDaMensagem.t("Abrir fora do app")
             onClicked: modelo.abrirFora()
         }

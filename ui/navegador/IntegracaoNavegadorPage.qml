@@ -58,11 +58,10 @@ Item {
                         font.pixelSize: Tema.tamanho(12)
                     }
                 }
-                Switch {
+                Interruptor {
                     objectName: "integracao-ativa"
                     checked: vm.ativa
                     Accessible.name: Idioma.t("Usar o Vexora no navegador")
-                    Accessible.onPressAction: toggle()
                     onToggled: vm.alternar(checked)
                 }
             }
@@ -300,7 +299,7 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 6
-                TextField {
+                CampoDeTexto {
                     id: campoDoSite
                     objectName: "campoDoSite"
                     Layout.fillWidth: true

@@ -159,7 +159,7 @@ Item {
                 enabled: vm.aba && vm.aba.pronta
                 onClicked: vm.recarregar()
             }
-            TextField {
+            CampoDeTexto {
                 id: campo
                 objectName: "enderecoDoNavegador"
                 Layout.fillWidth: true

@@ -463,7 +463,7 @@ Rectangle {
                         BotaoDeFerramenta {
                             id: fecharFolha
                             objectName: "detalhes-fechar"
-                            text: Icones.de("fechar")
+                            icone: "fechar"
                             dica: Idioma.t("Fechar")
                             Accessible.name: Idioma.t("Fechar")
                             onClicked: folha.close()

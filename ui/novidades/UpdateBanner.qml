@@ -22,13 +22,12 @@ Rectangle {
 
     EstadoDaAtualizacao { id: vm }
 
-    Label {
+    Icone {
         id: icone
         anchors { left: parent.left; leftMargin: 14; verticalCenter: parent.verticalCenter }
-        text: Icones.de(vm.iconeDoBanner)
-        color: banner.pronto ? banner.azul : Tema.sobreSuperficieVariante
-        font.pixelSize: Tema.tamanho(20)
-        Accessible.ignored: true
+        nome: vm.iconeDoBanner
+        cor: banner.pronto ? banner.azul : Tema.sobreSuperficieVariante
+        lado: Tema.tamanho(20)
     }
     // The icon-less text column is one tap target.
     ItemDelegate {
@@ -132,7 +131,7 @@ Rectangle {
         BotaoDeFerramenta {
             objectName: "banner-fechar"
             visible: vm.mostraFechar
-            text: Icones.de("fechar")
+            icone: "fechar"
             dica: Idioma.t("Agora não")
             Accessible.name: Idioma.t("Agora não")
             onClicked: vm.dispensar()

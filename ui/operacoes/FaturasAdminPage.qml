@@ -61,7 +61,7 @@ Rectangle {
                         objectName: "faturas-atualizar"
                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                         enabled: !vm.carregando // qmllint disable unqualified
-                        text: Icones.de("atualizar")
+                        icone: "atualizar"
                         font.pixelSize: Tema.tamanho(17)
                         dica: Idioma.t("Atualizar")
                         Accessible.name: Idioma.t("Atualizar")
@@ -82,15 +82,14 @@ Rectangle {
                     radius: Tema.raioDoCampo
                     color: Tema.superficie
                     border.color: campo.activeFocus ? Tema.primaria : Tema.contornoVariante
-                    Label {
+                    Icone {
                         id: lupa
                         anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-                        text: Icones.de("busca")
-                        color: Tema.sobreSuperficieVariante
-                        font.pixelSize: Tema.tamanho(16)
-                        Accessible.ignored: true
+                        nome: "busca"
+                        cor: Tema.sobreSuperficieVariante
+                        lado: Tema.tamanho(16)
                     }
-                    TextField {
+                    CampoDeTexto {
                         id: campo
                         objectName: "faturas-busca"
                         anchors { left: lupa.right; right: limpar.visible ? limpar.left : parent.right; verticalCenter: parent.verticalCenter; leftMargin: 6; rightMargin: 8 }
@@ -108,7 +107,7 @@ Rectangle {
                         objectName: "faturas-limpar"
                         visible: vm.busca !== "" // qmllint disable unqualified
                         anchors { right: parent.right; rightMargin: 4; verticalCenter: parent.verticalCenter }
-                        text: Icones.de("fechar")
+                        icone: "fechar"
                         font.pixelSize: Tema.tamanho(14)
                         dica: Idioma.t("Limpar")
                         Accessible.name: Idioma.t("Limpar")

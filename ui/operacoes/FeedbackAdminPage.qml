@@ -69,7 +69,7 @@ Rectangle {
                         objectName: "feedback-atualizar"
                         anchors { right: parent.right; top: parent.top }
                         enabled: !vm.carregando
-                        text: Icones.de("atualizar")
+                        icone: "atualizar"
                         font.pixelSize: Tema.tamanho(17)
                         dica: Idioma.t("Atualizar")
                         Accessible.name: Idioma.t("Atualizar")

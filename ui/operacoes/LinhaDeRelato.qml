@@ -169,11 +169,10 @@ Column {
             width: parent.width
             topPadding: 8
             spacing: 6
-            Label {
-                text: Icones.de("arquivo")
-                color: Tema.sobreSuperficieVariante
-                font.pixelSize: Tema.tamanho(14)
-                Accessible.ignored: true
+            Icone {
+                nome: "arquivo"
+                cor: Tema.sobreSuperficieVariante
+                lado: Tema.tamanho(14)
             }
             Flickable {
                 width: parent.width - 26

@@ -54,7 +54,7 @@ Rectangle {
                 id: atualizar
                 objectName: "painel-atualizar"
                 enabled: !vm.carregando
-                text: Icones.de("atualizar")
+                icone: "atualizar"
                 font.pixelSize: Tema.tamanho(17)
                 dica: Idioma.t("Atualizar")
                 Accessible.name: Idioma.t("Atualizar")

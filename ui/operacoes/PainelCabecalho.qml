@@ -78,15 +78,14 @@ FocusScope {
             radius: Tema.raioDoCampo
             color: Tema.superficie
             border.color: campo.activeFocus ? Tema.primaria : Tema.contornoVariante
-            Label {
+            Icone {
                 id: lupa
                 anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-                text: Icones.de("busca")
-                color: Tema.sobreSuperficieVariante
-                font.pixelSize: Tema.tamanho(16)
-                Accessible.ignored: true
+                nome: "busca"
+                cor: Tema.sobreSuperficieVariante
+                lado: Tema.tamanho(16)
             }
-            TextField {
+            CampoDeTexto {
                 id: campo
                 objectName: "painel-busca"
                 anchors { left: lupa.right; right: limpar.left; verticalCenter: parent.verticalCenter; leftMargin: 6 }

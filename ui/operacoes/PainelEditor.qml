@@ -69,7 +69,7 @@ DialogoVexora {
             font.pixelSize: Tema.tamanho(12)
             Accessible.ignored: true
         }
-        TextField {
+        CampoDeTexto {
             id: linha
             objectName: "painel-campo-" + campoEd.chave
             visible: !campoEd.varias
@@ -93,7 +93,7 @@ DialogoVexora {
             border.color: area.activeFocus ? Tema.primaria : Tema.contornoVariante
             ScrollView {
                 anchors.fill: parent
-                TextArea {
+                AreaDeTexto {
                     id: area
                     objectName: "painel-area-" + campoEd.chave
                     property Item anelDoFoco: cartao
@@ -186,13 +186,12 @@ DialogoVexora {
                         font.pixelSize: Tema.tamanho(11)
                     }
                 }
-                Switch {
+                Interruptor {
                     id: chaveVisivel
                     objectName: "painel-visivel"
                     anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                     checked: dialogo.visivel
                     Accessible.name: Idioma.t("Visível no catálogo")
-                    Accessible.onPressAction: { toggle(); toggled() }
                     onToggled: dialogo.visivel = checked
                 }
             }

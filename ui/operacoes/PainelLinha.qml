@@ -138,7 +138,7 @@ ItemDelegate {
                 height: 17
                 anchors.verticalCenter: parent.verticalCenter
             }
-            Switch {
+            Interruptor {
                 id: chave
                 objectName: "painel-switch"
                 visible: !linha.emProgresso && linha.dados.temSwitch === true
@@ -146,7 +146,6 @@ ItemDelegate {
                 checked: linha.dados.ligado === true
                 anchors.verticalCenter: parent.verticalCenter
                 Accessible.name: (linha.dados.titulo || "") + ", " + (checked ? Idioma.t("Ativo") : Idioma.t("Inativo"))
-                Accessible.onPressAction: { toggle(); toggled() }
                 onToggled: {
                     linha.alternar()
                     checked = Qt.binding(() => linha.dados.ligado === true)

@@ -64,7 +64,7 @@ Rectangle {
                         objectName: "relatos-atualizar"
                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                         enabled: !vm.carregando // qmllint disable unqualified
-                        text: Icones.de("atualizar")
+                        icone: "atualizar"
                         font.pixelSize: Tema.tamanho(17)
                         dica: Idioma.t("Atualizar")
                         Accessible.name: Idioma.t("Atualizar")
@@ -107,7 +107,7 @@ Rectangle {
                         font.pixelSize: Tema.tamanho(11.5)
                         Accessible.ignored: true
                     }
-                    Switch {
+                    Interruptor {
                         id: soDeste
                         objectName: "relatos-so-deste-app"
                         anchors { right: parent.right; verticalCenter: parent.verticalCenter }
@@ -122,15 +122,14 @@ Rectangle {
                     radius: Tema.raioDoCampo
                     color: Tema.superficie
                     border.color: campo.activeFocus ? Tema.primaria : Tema.contornoVariante
-                    Label {
+                    Icone {
                         id: lupa
                         anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
-                        text: Icones.de("busca")
-                        color: Tema.sobreSuperficieVariante
-                        font.pixelSize: Tema.tamanho(16)
-                        Accessible.ignored: true
+                        nome: "busca"
+                        cor: Tema.sobreSuperficieVariante
+                        lado: Tema.tamanho(16)
                     }
-                    TextField {
+                    CampoDeTexto {
                         id: campo
                         objectName: "relatos-busca"
                         anchors { left: lupa.right; right: parent.right; verticalCenter: parent.verticalCenter; leftMargin: 6; rightMargin: 8 }

@@ -95,7 +95,7 @@ Item {
                     width: parent.width
                     spacing: 10
                     readonly property bool estreito: width < 620
-                    TextField {
+                    CampoDeTexto {
                         id: busca
                         objectName: "buscaNoHistorico"
                         width: parent.estreito ? parent.width : 300

@@ -121,7 +121,7 @@ Rectangle {
                         spacing: 4
                         Repeater {
                             model: vm.politicas
-                            delegate: RadioButton {
+                            delegate: BotaoDeOpcao {
                                 id: politica
                                 required property var modelData
                                 objectName: "politica_" + modelData.indice
@@ -287,7 +287,7 @@ Rectangle {
                     Column {
                         width: parent.width
                         spacing: 6
-                        Switch {
+                        Interruptor {
                             objectName: "ligarCerca"
                             checked: vm.cerca
                             text: Idioma.t("Limitar arquivos a estas pastas")

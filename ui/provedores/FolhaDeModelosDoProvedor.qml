@@ -46,7 +46,7 @@ DialogoVexora {
             font.family: Tema.familia
             font.pixelSize: Tema.tamanho(12.5)
         }
-        TextField {
+        CampoDeTexto {
             id: filtro
             objectName: "filtroDeModelos"
             width: parent.width

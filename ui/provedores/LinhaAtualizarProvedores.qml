@@ -95,16 +95,12 @@ Rectangle {
                     font.pixelSize: Tema.tamanho(12)
                 }
             }
-            Switch {
+            Interruptor {
                 id: chave
                 objectName: "provedores-atualizar-auto"
                 anchors { right: parent.right; verticalCenter: parent.verticalCenter }
                 checked: AtualizacaoDosProvedores.automatico
                 Accessible.name: Idioma.t("Atualizar automaticamente")
-                Accessible.onPressAction: {
-                    toggle()
-                    toggled()
-                }
                 // The switch shows the updater's flag, not its own press.
                 onToggled: {
                     const ligado = checked

@@ -131,7 +131,7 @@ Rectangle {
         width: parent ? parent.width : 0
         spacing: 4
         Label { text: campo.rotulo; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12.5); font.weight: Font.DemiBold }
-        TextField {
+        CampoDeTexto {
             id: entrada
             width: parent.width
             readOnly: campo.soLeitura
@@ -165,7 +165,7 @@ Rectangle {
             Label { text: chave.titulo; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(13); font.weight: Font.DemiBold }
             Label { width: parent.width; text: chave.descricao; elide: Text.ElideRight; color: Tema.sobreSuperficieVariante; font.family: Tema.familia; font.pixelSize: Tema.tamanho(11.5) }
         }
-        Switch { id: interruptor; anchors.verticalCenter: parent.verticalCenter; Accessible.name: chave.titulo; onToggled: chave.mudou(checked) }
+        Interruptor { id: interruptor; anchors.verticalCenter: parent.verticalCenter; Accessible.name: chave.titulo; onToggled: chave.mudou(checked) }
     }
 
     component Ficha: Botao {
@@ -346,7 +346,7 @@ Rectangle {
                     width: parent.width
                     spacing: 4
                     Label { text: Idioma.t("Instrução de sistema (opcional)"); color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(12.5); font.weight: Font.DemiBold }
-                    TextArea {
+                    AreaDeTexto {
                         objectName: "campoInstrucao"
                         width: parent.width
                         height: (pagina.largo ? 6 : 8) * 20
@@ -371,7 +371,7 @@ Rectangle {
                     Column {
                         spacing: 2
                         Label { objectName: "rotuloDaTemperatura"; text: Idioma.t("Temperatura") + " · " + Idioma.numero(estado.temperatura, 1); color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(13); font.weight: Font.DemiBold }
-                        Slider {
+                        Deslizante {
                             objectName: "temperatura"
                             width: parent.width
                             from: 0; to: 2; stepSize: 0.1
@@ -426,7 +426,7 @@ Rectangle {
                         visible: estado.autoResumo
                         spacing: 2
                         Label { text: Idioma.t("Resumir a partir de") + " · " + Math.round(estado.resumoLimite / 1000) + "k"; color: Tema.sobreSuperficie; font.family: Tema.familia; font.pixelSize: Tema.tamanho(13); font.weight: Font.DemiBold }
-                        Slider {
+                        Deslizante {
                             width: parent.width
                             from: 4000; to: 60000; stepSize: 4000
                             value: estado.resumoLimite

@@ -83,7 +83,7 @@ Popup {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 clip: true
-                TextArea {
+                AreaDeTexto {
                     objectName: "lado-" + lado.titulo
                     readOnly: true
                     selectByMouse: true
@@ -224,7 +224,7 @@ Popup {
                             Layout.fillWidth: true
                             Layout.fillHeight: true
                             clip: true
-                            TextArea {
+                            AreaDeTexto {
                                 id: resultado
                                 objectName: "resultadoDoConflito"
                                 wrapMode: TextEdit.NoWrap

@@ -43,7 +43,7 @@ DialogoVexora {
         width: pergunta.availableWidth
         spacing: 8
         Label { text: pergunta.rotulo; color: Tema.sobreSuperficieVariante; font.pixelSize: Tema.tamanho(12); Accessible.ignored: true }
-        TextField {
+        CampoDeTexto {
             id: campo
             objectName: "campoDaPergunta"
             visible: pergunta.linhas <= 1
@@ -56,7 +56,7 @@ DialogoVexora {
             visible: pergunta.linhas > 1
             width: parent.width
             height: Math.min(Math.max(area.implicitHeight, pergunta.linhas * 20 + 16), (pergunta.linhas + 2) * 20 + 16)
-            TextArea {
+            AreaDeTexto {
                 id: area
                 objectName: "areaDaPergunta"
                 wrapMode: TextArea.Wrap

@@ -147,7 +147,7 @@ Popup {
                         Layout.fillWidth: false
                         Layout.fillHeight: true
                         spacing: 6
-                        TextField {
+                        CampoDeTexto {
                             id: filtro
                             objectName: "filtroDeArquivos"
                             Layout.fillWidth: true

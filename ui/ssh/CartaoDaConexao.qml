@@ -59,12 +59,11 @@ Rectangle {
                 height: 44
                 radius: 12
                 color: Qt.rgba(cartao.cor.r, cartao.cor.g, cartao.cor.b, 0.12)
-                Label {
+                Icone {
                     anchors.centerIn: parent
-                    text: Icones.de(cartao.dados.nuvem ? "nuvem" : "servidor")
-                    color: cartao.cor
-                    font.pixelSize: 20
-                    Accessible.ignored: true
+                    nome: cartao.dados.nuvem ? "nuvem" : "servidor"
+                    cor: cartao.cor
+                    lado: 20
                 }
             }
             ColumnLayout {
@@ -96,7 +95,7 @@ Rectangle {
             BotaoDeFerramenta {
                 id: mais
                 objectName: "conexao-mais-" + cartao.indice
-                text: Icones.de("mais")
+                icone: "mais"
                 dica: Idioma.t("Mais")
                 Accessible.name: Idioma.t("Mais") + ", " + cartao.dados.nome
                 onClicked: {

@@ -61,7 +61,7 @@ Rectangle {
             BotaoDeFerramenta {
                 objectName: "conexoes-voltar"
                 visible: barra.comVolta
-                text: Icones.de("voltar")
+                icone: "voltar"
                 dica: Idioma.t("Voltar")
                 Accessible.name: Idioma.t("Voltar")
                 onClicked: barra.voltar()
@@ -126,7 +126,7 @@ Rectangle {
                         BotaoDeFerramenta {
                             objectName: "conexoes-atualizar"
                             enabled: !vm.carregando
-                            text: Icones.de("atualizar")
+                            icone: "atualizar"
                             dica: Idioma.t("Atualizar")
                             Accessible.name: Idioma.t("Atualizar")
                             onClicked: vm.olhar()

@@ -33,7 +33,7 @@ PainelDoSsh {
         RowLayout {
             Layout.fillWidth: true
             spacing: 4
-            TextField {
+            CampoDeTexto {
                 id: campo
                 objectName: "servidor-caminho"
                 Layout.fillWidth: true
@@ -46,7 +46,7 @@ PainelDoSsh {
             }
             BotaoDeFerramenta {
                 objectName: "servidor-procurar"
-                text: Icones.de("pasta")
+                icone: "pasta"
                 dica: Idioma.t("Procurar no servidor")
                 Accessible.name: Idioma.t("Procurar no servidor")
                 onClicked: TelasDoSsh.procurarNoServidor(painel.pedido, campo.text)

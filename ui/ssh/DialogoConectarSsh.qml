@@ -79,7 +79,7 @@ PainelDoSsh {
                     Layout.fillWidth: true
                     spacing: 4
                     Rotulo { text: Idioma.t("Servidor") }
-                    TextField {
+                    CampoDeTexto {
                         id: campoServidor
                         objectName: "ssh-servidor"
                         Layout.fillWidth: true
@@ -95,7 +95,7 @@ PainelDoSsh {
                     Layout.fillWidth: dialogo.estreito
                     spacing: 4
                     Rotulo { text: Idioma.t("Porta") }
-                    TextField {
+                    CampoDeTexto {
                         objectName: "ssh-porta"
                         Layout.fillWidth: true
                         text: form.porta
@@ -107,7 +107,7 @@ PainelDoSsh {
                 }
             }
             Rotulo { text: Idioma.t("Usuário") }
-            TextField {
+            CampoDeTexto {
                 objectName: "ssh-usuario"
                 Layout.fillWidth: true
                 text: form.usuario
@@ -120,7 +120,7 @@ PainelDoSsh {
                 id: rotuloSenha
                 text: form.senhaSalva ? Idioma.t("Senha salva neste aparelho") : Idioma.t("Senha")
             }
-            TextField {
+            CampoDeTexto {
                 objectName: "ssh-senha"
                 Layout.fillWidth: true
                 echoMode: TextInput.Password
@@ -136,7 +136,7 @@ PainelDoSsh {
                 visible: form.chave !== ""
                 Layout.fillWidth: true
                 spacing: 4
-                TextField {
+                CampoDeTexto {
                     objectName: "ssh-chave"
                     Layout.fillWidth: true
                     readOnly: true
@@ -146,14 +146,14 @@ PainelDoSsh {
                 }
                 BotaoDeFerramenta {
                     objectName: "ssh-sem-chave"
-                    text: Icones.de("fechar")
+                    icone: "fechar"
                     dica: Idioma.t("Não usar chave")
                     Accessible.name: Idioma.t("Não usar chave")
                     onClicked: form.naoUsarChave()
                 }
             }
             Rotulo { id: rotuloSenhaDaChave; visible: form.chave !== ""; text: Idioma.t("Senha da chave (se tiver)") }
-            TextField {
+            CampoDeTexto {
                 objectName: "ssh-senha-da-chave"
                 visible: form.chave !== ""
                 Layout.fillWidth: true

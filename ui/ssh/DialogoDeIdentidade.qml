@@ -55,7 +55,7 @@ PainelDoSsh {
         }
         BotaoDeFerramenta {
             visible: linha.copiavel
-            text: Icones.de("copiar")
+            icone: "copiar"
             dica: Idioma.t("Copiar")
             Accessible.name: Idioma.t("Copiar") + " " + linha.rotulo
             onClicked: TelasDoSsh.copiar(linha.valor)

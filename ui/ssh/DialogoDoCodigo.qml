@@ -39,7 +39,7 @@ DialogoVexora {
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
-        TextField {
+        CampoDeTexto {
             id: campo
             objectName: "codigo-campo"
             Layout.fillWidth: true

@@ -88,7 +88,7 @@ PainelDoSsh {
             Layout.rightMargin: 12
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: 12
-            text: Icones.de("fechar")
+            icone: "fechar"
             dica: Idioma.t("Fechar")
             Accessible.name: Idioma.t("Fechar")
             onClicked: dialogo.responder(undefined)
@@ -155,7 +155,7 @@ PainelDoSsh {
                 ScrollView {
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.min(Math.max(3, campoDaChave.lineCount), 5) * campoDaChave.font.pixelSize * 1.4 + 16
-                    TextArea {
+                    AreaDeTexto {
                         id: campoDaChave
                         objectName: "host-nuvem-chave"
                         text: vm.chave
@@ -197,7 +197,7 @@ PainelDoSsh {
                     }
                 }
                 Texto { id: rotuloDaSenha; text: Idioma.t("Senha da chave (se tiver)"); fraco: true; tamanho: 12 }
-                TextField {
+                CampoDeTexto {
                     objectName: "host-nuvem-senha"
                     Layout.fillWidth: true
                     echoMode: TextInput.Password
@@ -214,7 +214,7 @@ PainelDoSsh {
                 Layout.fillWidth: true
                 spacing: 4
                 Texto { id: rotuloDaSenhaLocal; text: Idioma.t("Senha da chave (se tiver)"); fraco: true; tamanho: 12 }
-                TextField {
+                CampoDeTexto {
                     objectName: "host-nuvem-senha-local"
                     Layout.fillWidth: true
                     echoMode: TextInput.Password

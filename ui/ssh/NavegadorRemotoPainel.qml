@@ -39,7 +39,7 @@ PainelDoSsh {
             Layout.rightMargin: 12
             Layout.topMargin: 12
             enabled: !nav.carregando
-            text: Icones.de("atualizar")
+            icone: "atualizar"
             dica: Idioma.t("Atualizar")
             Accessible.name: Idioma.t("Atualizar")
             onClicked: nav.atualizar()

@@ -32,7 +32,7 @@ ColumnLayout {
             spacing: 8
             BotaoDeFerramenta {
                 objectName: "nuvem-voltar"
-                text: Icones.de("voltar")
+                icone: "voltar"
                 dica: Idioma.t("Voltar")
                 Accessible.name: Idioma.t("Voltar")
                 onClicked: pagina.fechar()

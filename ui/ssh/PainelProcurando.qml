@@ -39,7 +39,7 @@ PainelDoSsh {
             Layout.rightMargin: 12
             Layout.topMargin: 12
             enabled: !vm.ocupado
-            text: Icones.de("atualizar")
+            icone: "atualizar"
             dica: Idioma.t("Procurar de novo")
             Accessible.name: Idioma.t("Procurar de novo")
             onClicked: vm.procurar()

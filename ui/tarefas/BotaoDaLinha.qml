@@ -5,7 +5,7 @@ import Vexora.Tarefas
 
 // A row's square icon button: 26 pixels, a 16-pixel glyph, its label as the
 // tooltip and the name a screen reader reads.
-ToolButton {
+BotaoDeFerramenta {
     id: botao
     property string icone: ""
     property string rotulo: ""
@@ -16,7 +16,6 @@ ToolButton {
     focusPolicy: Qt.StrongFocus
     text: EstiloDasTarefas.icone(icone)
     Accessible.name: rotulo
-    Accessible.onPressAction: clicked()
     ToolTip.visible: hovered
     ToolTip.text: rotulo
     ToolTip.delay: 500

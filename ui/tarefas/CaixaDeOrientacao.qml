@@ -25,7 +25,7 @@ Item {
         border.color: campo.activeFocus ? Tema.primaria : Tema.contornoVariante
         ScrollView {
             anchors.fill: parent
-            TextArea {
+            AreaDeTexto {
                 id: campo
                 objectName: "campoDeOrientacao"
                 property Item anelDoFoco: quadro
@@ -44,7 +44,7 @@ Item {
             }
         }
     }
-    RoundButton {
+    BotaoRedondo {
         id: enviar
         objectName: "enviarOrientacao"
         anchors { right: parent.right; verticalCenter: quadro.verticalCenter }
@@ -54,7 +54,6 @@ Item {
         ToolTip.visible: hovered
         ToolTip.text: Idioma.t("Enviar orientação")
         Accessible.name: Idioma.t("Enviar orientação")
-        Accessible.onPressAction: clicked()
         onClicked: caixa.enviar(campo.text)
         contentItem: Text {
             text: enviar.text

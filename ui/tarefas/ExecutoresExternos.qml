@@ -37,7 +37,7 @@ Column {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    component Campo: TextField {
+    component Campo: CampoDeTexto {
         id: campo
         property string rotulo: ""
         width: parent.width
@@ -338,7 +338,7 @@ Column {
                         Accessible.description: dlgEditar.ajuda
                     }
                     Texto { width: parent.width; text: dlgEditar.ajuda; tamanho: 11; fraco: true; Accessible.ignored: true }
-                    Switch {
+                    Interruptor {
                         id: chaveRede
                         objectName: "executor-rede"
                         text: Idioma.t("Permitir rede durante o build")
@@ -435,7 +435,7 @@ Column {
                             radius: 10
                             color: Tema.superficieAlta
                             border.color: campoComando.activeFocus ? Tema.primaria : "transparent"
-                            TextArea {
+                            AreaDeTexto {
                                 id: campoComando
                                 objectName: "execucao-comando"
                                 property Item anelDoFoco: molduraDoComando
@@ -464,7 +464,7 @@ Column {
                                 Campo { id: campoOrcamento; objectName: "execucao-orcamento"; rotulo: Idioma.t("Orçamento máximo (R$)"); inputMethodHints: Qt.ImhFormattedNumbersOnly }
                             }
                         }
-                        Switch {
+                        Interruptor {
                             id: chaveRedeDoBuild
                             objectName: "execucao-rede"
                             enabled: dlgNova.redePermitida

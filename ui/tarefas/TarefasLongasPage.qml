@@ -128,17 +128,13 @@ Rectangle {
             Texto { width: parent.width; text: linhaChave.titulo; tamanho: 14; negrito: true; Accessible.ignored: true }
             Texto { width: parent.width; text: linhaChave.texto; tamanho: 12; fraco: true; Accessible.ignored: true }
         }
-        Switch {
+        Interruptor {
             id: chaveDaLinha
             objectName: linhaChave.nomeDaChave
             anchors { right: parent.right; verticalCenter: parent.verticalCenter }
             checked: linhaChave.valor
             Accessible.name: linhaChave.titulo
             Accessible.description: linhaChave.texto
-            Accessible.onPressAction: {
-                toggle()
-                toggled()
-            }
             // Shows the stored value again once the write is read back.
             onToggled: {
                 linhaChave.alternada(checked)

@@ -71,7 +71,7 @@ Item {
                 BotaoDeFerramenta {
                     id: botaoDestino
                     objectName: "escolherDestino"
-                    text: Icones.de("servidor")
+                    icone: "servidor"
                     dica: Idioma.t("Escolher onde rodar")
                     Accessible.name: Idioma.t("Escolher onde rodar")
                     onClicked: destinos.abrir()

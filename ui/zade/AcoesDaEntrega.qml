@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Zade
 
@@ -14,7 +13,7 @@ Flow {
     Accessible.role: Accessible.Grouping
     Accessible.name: Idioma.t("Entrega da tarefa")
 
-    component BotaoDaEntrega: Button {
+    component BotaoDaEntrega: Botao {
         property string icone
         property string rotulo
         flat: true
@@ -28,7 +27,6 @@ Flow {
         font.weight: Font.DemiBold
         text: IconesDosCartoes.de(icone) + "  " + rotulo
         Accessible.name: rotulo
-        Accessible.onPressAction: clicked()
     }
 
     BotaoDaEntrega {

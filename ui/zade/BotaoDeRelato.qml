@@ -11,7 +11,7 @@ BotaoDeFerramenta {
     property ZadePageState estado: null
     width: 40
     height: 40
-    text: Icones.de("relatar")
+    icone: "relatar"
     font.pixelSize: Tema.tamanho(16)
     dica: Idioma.t("Relatar um problema")
     Accessible.name: Idioma.t("Relatar um problema")

@@ -136,7 +136,7 @@ Item {
                 width: parent.width - 20
                 topPadding: 4
                 spacing: 2
-                component BotaoDaTarefa: Button {
+                component BotaoDaTarefa: Botao {
                     property string icone
                     property string rotulo
                     flat: true
@@ -151,7 +151,6 @@ Item {
                     font.weight: Font.DemiBold
                     text: IconesDosCartoes.de(icone) + "  " + rotulo
                     Accessible.name: rotulo
-                    Accessible.onPressAction: clicked()
                 }
                 BotaoDaTarefa {
                     objectName: "retomar-objetivo"
@@ -202,7 +201,7 @@ Item {
                 ScrollView {
                     implicitWidth: dialogo.availableWidth
                     implicitHeight: Math.min(8, Math.max(3, campo.lineCount)) * 20 + 16
-                    TextArea {
+                    AreaDeTexto {
                         id: campo
                         objectName: "campo-editar-objetivo"
                         wrapMode: TextEdit.Wrap
@@ -212,20 +211,18 @@ Item {
                     }
                 }
                 footer: BotoesDoDialogo {
-                    Button {
+                    Botao {
                         objectName: "salvar-objetivo"
                         text: Idioma.t("Salvar")
                         highlighted: true
                         Accessible.name: text
-                        Accessible.onPressAction: clicked()
                         onClicked: { dialogo.close(); modelo.editar(campo.text) }
                     }
-                    Button {
+                    Botao {
                         objectName: "cancelar-editar-objetivo"
                         text: Idioma.t("Cancelar")
                         flat: true
                         Accessible.name: text
-                        Accessible.onPressAction: clicked()
                         onClicked: dialogo.close()
                     }
                 }
@@ -252,21 +249,19 @@ Item {
                     font.pixelSize: Tema.tamanho(13)
                 }
                 footer: BotoesDoDialogo {
-                    Button {
+                    Botao {
                         objectName: "confirmar-descarte"
                         text: Idioma.t("Descartar")
                         highlighted: true
                         Accessible.name: text
-                        Accessible.onPressAction: clicked()
                         onClicked: { dialogo.close(); modelo.descartar() }
                     }
-                    Button {
+                    Botao {
                         id: naoDescartar
                         objectName: "cancelar-descarte"
                         text: Idioma.t("Cancelar")
                         flat: true
                         Accessible.name: text
-                        Accessible.onPressAction: clicked()
                         onClicked: dialogo.close()
                     }
                 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vexora.Comum
 import Vexora.Zade
 
@@ -42,7 +41,7 @@ Column {
                 texto: cartao.trabalho ? cartao.trabalho.totais : ""
             },
             Item { width: 6; height: 1 },
-            Button {
+            Botao {
                 objectName: "revisarEdicoes"
                 palette.buttonText: Tema.primaria
                 flat: true
@@ -52,7 +51,6 @@ Column {
                 text: cartao._revisando && !(cartao.trabalho && cartao.trabalho.temRevisaoProfissional) ? Idioma.t("Recolher") : Idioma.t("Revisar")
                 font.pixelSize: Tema.tamanho(11)
                 Accessible.name: text
-                Accessible.onPressAction: clicked()
                 onClicked: cartao.revisar()
             }
         ]
@@ -79,7 +77,7 @@ Column {
                     expandidaInicial: cartao._revisando
                 }
             }
-            Button {
+            Botao {
                 objectName: "mostrarMaisArquivos"
                 palette.buttonText: Tema.primaria
                 visible: cartao._edicoes.length > 4
@@ -91,7 +89,6 @@ Column {
                          : Idioma.t("Mostrar mais") + " " + Idioma.contagem(cartao._edicoes.length - 4, "arquivo", "arquivos"))
                 Accessible.name: cartao._todosVisiveis ? Idioma.t("Recolher arquivos")
                     : Idioma.t("Mostrar mais") + " " + Idioma.contagem(cartao._edicoes.length - 4, "arquivo", "arquivos")
-                Accessible.onPressAction: clicked()
                 onClicked: {
                     cartao._todos = !cartao._todosVisiveis
                     if (!cartao._todos) cartao._revisando = false

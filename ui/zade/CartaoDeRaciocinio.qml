@@ -103,7 +103,7 @@ Rectangle {
                 onClicked: cartao.nivelEscolhido(cartao.nivelPadrao)
             }
         }
-        Slider {
+        Deslizante {
             id: deslizante
             objectName: "controle-deslizante-de-esforco"
             width: parent.width

@@ -36,7 +36,7 @@ Column {
             corDada: cartao._cabecalho.icone && cartao._cabecalho.icone.cor ? cartao._cabecalho.icone.cor : undefined
         }
         extras: [
-            Button {
+            Botao {
                 objectName: "abrir-plano-da-tarefa"
                 palette.buttonText: Tema.primaria
                 visible: cartao.trabalho !== null && cartao.trabalho.podeAbrirTarefas
@@ -47,7 +47,6 @@ Column {
                 ToolTip.visible: hovered
                 ToolTip.text: Idioma.t("Abrir tarefas")
                 Accessible.name: Idioma.t("Abrir tarefas")
-                Accessible.onPressAction: clicked()
                 onClicked: cartao.trabalho.abrirTarefas()
             }
         ]
@@ -74,24 +73,22 @@ Column {
                     identidade: modelData.identidade
                 }
             }
-            Button {
+            Botao {
                 objectName: "abrir-area-isolada"
                 palette.buttonText: Tema.primaria
                 visible: cartao.trabalho !== null && cartao.trabalho.podeAbrirAreaIsolada
                 flat: true
                 text: IconesDosCartoes.de("folder_open") + "  " + Idioma.t("Abrir área isolada")
                 Accessible.name: Idioma.t("Abrir área isolada")
-                Accessible.onPressAction: clicked()
                 onClicked: cartao.trabalho.abrirAreaIsolada()
             }
-            Button {
+            Botao {
                 objectName: "desfazerTurno"
                 palette.button: Tema.superficieAlta
                 palette.buttonText: Tema.sobreSuperficie
                 visible: cartao.trabalho !== null && cartao.trabalho.podeDesfazer
                 text: IconesDosCartoes.de("undo") + "  " + Idioma.t("Desfazer alterações deste turno")
                 Accessible.name: Idioma.t("Desfazer alterações deste turno")
-                Accessible.onPressAction: clicked()
                 enabled: !(cartao.trabalho && cartao.trabalho.perguntaDoDesfazer.ocupada)
                 onClicked: cartao.trabalho.perguntarDesfazer()
             }
@@ -99,7 +96,7 @@ Column {
                 visible: cartao.trabalho !== null && cartao.trabalho.retomadaDisponivel
                 width: corpo.width
                 spacing: 8
-                Button {
+                Botao {
                     objectName: "continuarComSeguranca"
                     palette.button: Tema.primaria
                     palette.buttonText: Tema.sobrePrimaria
@@ -107,26 +104,23 @@ Column {
                     highlighted: true
                     text: IconesDosCartoes.de("play_arrow") + "  " + Idioma.t("Continuar com segurança")
                     Accessible.name: Idioma.t("Continuar com segurança")
-                    Accessible.onPressAction: clicked()
                     onClicked: cartao.trabalho.retomar()
                 }
-                Button {
+                Botao {
                     objectName: "revisarDiario"
                     palette.button: Tema.superficieAlta
                     palette.buttonText: Tema.sobreSuperficie
                     text: IconesDosCartoes.de("fact_check") + "  " + Idioma.t("Revisar diário")
                     Accessible.name: Idioma.t("Revisar diário")
-                    Accessible.onPressAction: clicked()
                     onClicked: (diario.popup() as Dialog).open()
                 }
-                Button {
+                Botao {
                     objectName: "cancelarRetomada"
                     palette.buttonText: Tema.primaria
                     visible: cartao.trabalho !== null && cartao.trabalho.podeCancelarRetomada
                     flat: true
                     text: IconesDosCartoes.de("close") + "  " + Idioma.t("Cancelar retomada")
                     Accessible.name: Idioma.t("Cancelar retomada")
-                    Accessible.onPressAction: clicked()
                     onClicked: (confirmarCancelamento.popup() as Dialog).open()
                 }
             }
@@ -165,21 +159,19 @@ Column {
                     font.pixelSize: Tema.tamanho(13)
                 }
                 footer: BotoesDoDialogo {
-                    Button {
+                    Botao {
                         objectName: "confirmarCancelarRetomadaSim"
                         text: Idioma.t("Cancelar retomada")
                         highlighted: true
                         Accessible.name: text
-                        Accessible.onPressAction: clicked()
                         onClicked: { dialogo.close(); cartao.trabalho.cancelarRetomada() }
                     }
-                    Button {
+                    Botao {
                         id: voltar
                         objectName: "voltarDaRetomada"
                         text: Idioma.t("Voltar")
                         flat: true
                         Accessible.name: text
-                        Accessible.onPressAction: clicked()
                         onClicked: dialogo.close()
                     }
                 }
@@ -253,12 +245,11 @@ Column {
                     }
                 }
                 footer: BotoesDoDialogo {
-                    Button {
+                    Botao {
                         id: fechar
                         objectName: "fecharDiario"
                         text: Idioma.t("Fechar")
                         Accessible.name: text
-                        Accessible.onPressAction: clicked()
                         onClicked: dialogo.close()
                     }
                 }

@@ -193,7 +193,7 @@ Column {
                 width: parent.width
                 height: Math.min(150, Math.max(campo.implicitHeight, 24))
                 ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-                TextArea {
+                AreaDeTexto {
                     id: campo
                     objectName: "campoDoCompositor"
                     text: (compositor.estado ? compositor.estado.textoDoCompositor : "")
@@ -539,7 +539,7 @@ Column {
                                             onClicked: nivel.escolher(compositor.estado.nivelPadrao)
                                         }
                                     }
-                                    Slider {
+                                    Deslizante {
                                         id: deslizante
                                         objectName: "controle-deslizante-de-esforco"
                                         width: parent.width
@@ -677,7 +677,7 @@ Column {
                         onAviso: (texto) => compositor.estado.aviso(texto, true, false)
                         onDitou: (texto) => compositor.ditou(texto)
                     }
-                    RoundButton {
+                    BotaoRedondo {
                         id: parar
                         objectName: "compositor-parar"
                         visible: (compositor.estado ? compositor.estado.gerando : false)
@@ -689,12 +689,11 @@ Column {
                         palette.button: Tema.erro
                         palette.buttonText: Tema.sobreErro
                         Accessible.name: Idioma.t("Parar")
-                        Accessible.onPressAction: clicked()
                         ToolTip.visible: hovered
                         ToolTip.text: Idioma.t("Parar")
                         onClicked: compositor.estado.parar()
                     }
-                    RoundButton {
+                    BotaoRedondo {
                         id: enviar
                         objectName: "compositor-enviar"
                         anchors.verticalCenter: parent.verticalCenter
@@ -706,7 +705,6 @@ Column {
                         palette.button: Tema.primaria
                         palette.buttonText: Tema.sobrePrimaria
                         Accessible.name: (compositor.estado ? compositor.estado.dicaDoEnviar : "")
-                        Accessible.onPressAction: clicked()
                         ToolTip.visible: hovered
                         ToolTip.text: (compositor.estado ? compositor.estado.dicaDoEnviar : "")
                         onClicked: compositor.estado.enviar()

@@ -134,7 +134,7 @@ DialogoVexora {
                         border.color: outra.activeFocus ? Tema.primaria : Tema.contornoVariante
                         ScrollView {
                             anchors { left: parent.left; right: enviarOutra.left; top: parent.top; bottom: parent.bottom; margins: 2 }
-                            TextArea {
+                            AreaDeTexto {
                                 id: outra
                                 objectName: "pergunta:outra"
                                 wrapMode: TextEdit.Wrap

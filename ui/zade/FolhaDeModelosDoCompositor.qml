@@ -103,7 +103,7 @@ Popup {
             onNivelEscolhido: (n) => folha.vm.escolherNivel(n)
             onLinhaDoModelo: folha.vm.abrirSecaoDaConversa()
         }
-        TextField {
+        CampoDeTexto {
             id: campoFiltro
             objectName: "seletor-campo-busca"
             visible: folha.vm !== null && folha.vm.filtroVisivel

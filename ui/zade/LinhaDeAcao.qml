@@ -135,22 +135,20 @@ Column {
                         width: parent.width
                         topPadding: 3
                         spacing: 8
-                        Button {
+                        Botao {
                             objectName: "testarNoVexora"
                             visible: linha._info.noVexora
                             palette.buttonText: Tema.primaria
                             text: IconesDosCartoes.de("auto_awesome") + "  " + Idioma.t("Testar no Vexora")
                             Accessible.name: Idioma.t("Testar no Vexora")
-                            Accessible.onPressAction: clicked()
                             onClicked: RegrasDosCartoes.testar(linha.acao.detalhe || "", true, linha)
                         }
-                        Button {
+                        Botao {
                             objectName: "testarNoNavegador"
                             visible: linha._info.noNavegador
                             palette.buttonText: Tema.primaria
                             text: IconesDosCartoes.de("open_in_new") + "  " + Idioma.t("Testar no navegador")
                             Accessible.name: Idioma.t("Testar no navegador")
-                            Accessible.onPressAction: clicked()
                             onClicked: RegrasDosCartoes.testar(linha.acao.detalhe || "", false, linha)
                         }
                     }

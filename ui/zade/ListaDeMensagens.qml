@@ -196,7 +196,7 @@ Item {
         onFinished: if (area.seguindo) lista.grudarNoFim()
     }
 
-    RoundButton {
+    BotaoRedondo {
         id: paraOFim
         objectName: "irParaOFim"
         visible: !area.seguindo
@@ -208,7 +208,6 @@ Item {
         palette.button: Tema.superficieAlta
         palette.buttonText: Tema.sobreSuperficie
         Accessible.name: Idioma.t("Ir para o fim")
-        Accessible.onPressAction: clicked()
         ToolTip.visible: hovered
         ToolTip.text: Idioma.t("Ir para o fim")
         onClicked: area.estado.irParaOFim()

@@ -200,7 +200,7 @@ Item {
         ScrollView {
             width: 420
             height: 160
-            TextArea {
+            AreaDeTexto {
                 id: campoDaEdicao
                 objectName: "campoDaEdicaoNaFila"
                 wrapMode: TextEdit.Wrap

@@ -31,7 +31,7 @@ DialogoVexora {
             height: Math.min(90, textoDoLink.implicitHeight + 20)
             clip: true
             background: Rectangle { radius: 10; color: Tema.superficieAlta }
-            TextArea {
+            AreaDeTexto {
                 id: textoDoLink
                 objectName: "link-compartilhado"
                 readOnly: true

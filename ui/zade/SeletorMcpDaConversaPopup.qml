@@ -222,7 +222,7 @@ Popup {
                                     ToolTip.text: Idioma.t("Abrir nova conversa com este MCP")
                                     onClicked: seletor.vm.novaConversaCom(linha.modelData.slug)
                                 }
-                                Switch {
+                                Interruptor {
                                     id: chave
                                     visible: linha.tipo === "chave"
                                     anchors.verticalCenter: parent.verticalCenter

@@ -338,7 +338,7 @@ Rectangle {
                     // from its text area, and the dialog from it.
                     implicitWidth: Math.min(520, pagina.width - 80)
                     implicitHeight: Math.min(220, Math.max(120, campoDaEdicao.implicitHeight))
-                    TextArea {
+                    AreaDeTexto {
                         id: campoDaEdicao
                         objectName: "campoDeEditarEReenviar"
                         wrapMode: TextEdit.Wrap

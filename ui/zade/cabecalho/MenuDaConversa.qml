@@ -207,7 +207,7 @@ Item {
                 focoInicial: campo
                 function abrir(titulo: string) { campo.text = titulo; open() }
                 function salvar() { const t = campo.text; close(); modelo.pedirRenomear(t) }
-                TextField {
+                CampoDeTexto {
                     id: campo
                     objectName: "campoRenomearConversa"
                     width: renomear.availableWidth
