@@ -1,0 +1,302 @@
+// The finish every screen shares, over every screen module's QML: each
+// control is one of the themed ones of ui/comum, never a bare Controls
+// default; icons come from the program's set, never a glyph outside the
+// characters every Windows text face carries (WGL4); and the set's icons
+// are drawn in the colour and size asked.
+#include "support/pastas_de_teste.h"
+#include "ui/comum/provedor_de_icones.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The Controls types a screen might use bare, and the one themed file of
+// ui/comum that builds on each.
+const QHash<QString, QString> &temas() {
+  static const QHash<QString, QString> t = {
+      {QStringLiteral("Switch"), QStringLiteral("Interruptor")},
+      {QStringLiteral("TextField"), QStringLiteral("CampoDeTexto")},
+      {QStringLiteral("TextArea"), QStringLiteral("AreaDeTexto")},
+      {QStringLiteral("ComboBox"), QStringLiteral("ListaSuspensa")},
+      {QStringLiteral("CheckBox"), QStringLiteral("CaixaDeMarcar")},
+      {QStringLiteral("Button"), QStringLiteral("Botao")},
+      {QStringLiteral("ToolButton"), QStringLiteral("BotaoDeFerramenta")},
+      {QStringLiteral("RoundButton"), QStringLiteral("BotaoRedondo")},
+      {QStringLiteral("RadioButton"), QStringLiteral("BotaoDeOpcao")},
+      {QStringLiteral("SpinBox"), QStringLiteral("CampoDeNumero")},
+      {QStringLiteral("Slider"), QStringLiteral("Deslizante")},
+      {QStringLiteral("CheckDelegate"), QStringLiteral("LinhaDeMarcar")},
+      {QStringLiteral("RadioDelegate"), QString()},
+      {QStringLiteral("SwitchDelegate"), QString()},
+      {QStringLiteral("DelayButton"), QString()},
+      {QStringLiteral("RangeSlider"), QString()},
+      {QStringLiteral("Dial"), QString()},
+  };
+  return t;
+}
+
+// The QML text with its comments blanked, and apart the contents of its
+// string literals with their \u escapes read.
+struct Partes {
+  QString codigo;
+  QString textos;
+};
+
+Partes separar(const QString &qml) {
+  Partes p;
+  p.codigo.reserve(qml.size());
+  qsizetype i = 0;
+  const qsizetype n = qml.size();
+  while (i < n) {
+    const QChar c = qml[i];
+    if (c == u'/' && i + 1 < n && qml[i + 1] == u'/') {
+      while (i < n && qml[i] != u'\n') ++i;
+      continue;
+    }
+    if (c == u'/' && i + 1 < n && qml[i + 1] == u'*') {
+      const qsizetype fim = qml.indexOf(QStringLiteral("*/"), i + 2);
+      i = fim < 0 ? n : fim + 2;
+      p.codigo += u' ';
+      continue;
+    }
+    if (c == u'"' || c == u'\'' || c == u'`') {
+      p.codigo += u"\"\"";
+      ++i;
+      while (i < n && qml[i] != c) {
+        if (qml[i] == u'\\' && i + 1 < n) {
+          if (qml[i + 1] == u'u') {
+            bool ok = false;
+            if (i + 2 < n && qml[i + 2] == u'{') {
+              const qsizetype fecha = qml.indexOf(u'}', i + 3);
+              const char32_t u = fecha < 0 ? 0 : qml.mid(i + 3, fecha - i - 3).toUInt(&ok, 16);
+              if (ok) p.textos += QString::fromUcs4(&u, 1);
+              i = fecha < 0 ? n : fecha + 1;
+            } else {
+              const ushort u = qml.mid(i + 2, 4).toUShort(&ok, 16);
+              if (ok) p.textos += QChar(u);
+              i += 6;
+            }
+            continue;
+          }
+          i += 2;
+          continue;
+        }
+        p.textos += qml[i];
+        ++i;
+      }
+      p.textos += u'\n';
+      ++i;
+      continue;
+    }
+    p.codigo += c;
+    ++i;
+  }
+  return p;
+}
+
+// The bare Controls types a QML file declares objects of; `proprio` is the
+// themed type the file itself defines, the one place its base may appear.
+QStringList controlesSemTema(const QString &qml, const QString &proprio) {
+  static const QRegularExpression declaracao(
+      QString::fromUtf8(R"x((?<![\w.])(Switch|TextField|TextArea|ComboBox|CheckBox|Button|ToolButton|RoundButton|)x"
+                        R"x(RadioButton|SpinBox|Slider|CheckDelegate|RadioDelegate|SwitchDelegate|DelayButton|)x"
+                        R"x(RangeSlider|Dial)\s*\{)x"));
+  QStringList r;
+  for (auto it = declaracao.globalMatch(separar(qml).codigo); it.hasNext();) {
+    const QString tipo = it.next().captured(1);
+    if (temas().value(tipo) != proprio || proprio.isEmpty()) r << tipo;
+  }
+  return r;
+}
+
+// The characters above U+2100 that every Windows text face and the free
+// faces the program falls back on carry (Windows Glyph List 4).
+bool naWgl4(char32_t c) {
+  static const QSet<char32_t> lista = {
+      0x2105, 0x2113, 0x2116, 0x2122, 0x2126, 0x212E, 0x215B, 0x215C, 0x215D, 0x215E, 0x2190, 0x2191, 0x2192,
+      0x2193, 0x2194, 0x2195, 0x21A8, 0x2202, 0x2206, 0x220F, 0x2211, 0x2212, 0x2215, 0x2219, 0x221A, 0x221E,
+      0x221F, 0x2229, 0x222B, 0x2248, 0x2260, 0x2261, 0x2264, 0x2265, 0x2302, 0x2310, 0x2320, 0x2321, 0x2580,
+      0x2584, 0x2588, 0x258C, 0x2590, 0x2591, 0x2592, 0x2593, 0x25A0, 0x25A1, 0x25AA, 0x25AB, 0x25AC, 0x25B2,
+      0x25BA, 0x25BC, 0x25C4, 0x25CA, 0x25CB, 0x25CF, 0x25D8, 0x25D9, 0x25E6, 0x263A, 0x263B, 0x263C, 0x2640,
+      0x2642, 0x2660, 0x2663, 0x2665, 0x2666, 0x266A, 0x266B};
+  return lista.contains(c);
+}
+
+// The symbols in a QML file's texts that a text face may lack: arrows,
+// technical signs, shapes, dingbats and emoji outside WGL4. Box drawing
+// (the terminal's monospaced faces) and the scripts of the languages
+// (CJK and beyond) are text, not icons.
+QStringList glifosForaDasFontes(const QString &qml) {
+  QStringList r;
+  for (const char32_t c : separar(qml).textos.toUcs4()) {
+    const bool texto = c < 0x2100 || (c >= 0x2500 && c <= 0x257F) || (c >= 0x3000 && c <= 0xFFFD && !(c >= 0xFE00 && c <= 0xFE0F));
+    if (!texto && !naWgl4(c)) r << QString::fromUcs4(&c, 1) + QStringLiteral(" U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+  }
+  r.removeDuplicates();
+  return r;
+}
+
+// Every .qml of the screen modules, by its path under ui/.
+QMap<QString, QString> fontesQml() {
+  QMap<QString, QString> r;
+  const QDir raiz(aoLadoDoTeste(VEXORA_FONTES));
+  QDirIterator it(raiz.path(), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString caminho = it.next();
+    QFile f(caminho);
+    if (f.open(QIODevice::ReadOnly)) r.insert(raiz.relativeFilePath(caminho), QString::fromUtf8(f.readAll()));
+  }
+  return r;
+}
+
+} // namespace
+
+TEST(ControlesDoTema, OsDetectoresAcham) {
+  const struct {
+    const char *qml, *proprio;
+    QStringList controles;
+  } casos[] = {
+      {"Item {\n    Switch { id: a }\n}", "", {QStringLiteral("Switch")}},
+      {"Item { delegate: Button { } ; component C: ComboBox {} }", "", {QStringLiteral("Button"), QStringLiteral("ComboBox")}},
+      {"Item { Interruptor {} CampoDeTexto {} T.Button {} }", "", {}},
+      {"// Switch {\nItem { text: \"Slider { }\" }\n/* CheckBox { */", "", {}},
+      {"Switch {\n}", "Interruptor", {}},
+      {"Switch { TextField {} }", "Interruptor", {QStringLiteral("TextField")}},
+      {"Item { ToolButton{} }", "", {QStringLiteral("ToolButton")}},
+  };
+  for (const auto &c : casos)
+    EXPECT_EQ(controlesSemTema(QString::fromUtf8(c.qml), QString::fromUtf8(c.proprio)), c.controles) << c.qml;
+
+  const struct {
+    const char *qml;
+    QStringList glifos;
+  } glifos[] = {
+      {"Text { text: \"\\u2715\" }", {QStringLiteral("✕ U+2715")}},
+      {"Text { text: \"\\u{1F465}\" + x }", {QStringLiteral("👥 U+1F465")}},
+      {"Text { text: \"✓ Salvo\" }", {QStringLiteral("✓ U+2713")}},
+      {"Text { text: \"← Voltar · 1–2 … ● ▲ ≤ R$ 12,34 ×\" }", {}},
+      {"Text { text: \"日本語 Olá\" } // ⚠ só no comentário", {}},
+      {"Text { text: '⚙' + `▾` }", {QStringLiteral("⚙ U+2699"), QStringLiteral("▾ U+25BE")}},
+  };
+  for (const auto &g : glifos) EXPECT_EQ(glifosForaDasFontes(QString::fromUtf8(g.qml)), g.glifos) << g.qml;
+}
+
+// No screen uses a Controls default where the theme has its control.
+TEST(ControlesDoTema, NenhumaTelaUsaUmControleSemTema) {
+  const QMap<QString, QString> fontes = fontesQml();
+  ASSERT_GT(fontes.size(), 100);
+  QStringList achados;
+  for (auto it = fontes.cbegin(); it != fontes.cend(); ++it) {
+    const QString proprio = it.key().startsWith(QLatin1String("comum/")) ? QFileInfo(it.key()).baseName() : QString();
+    for (const QString &tipo : controlesSemTema(it.value(), proprio))
+      achados << it.key() + QStringLiteral(": ") + tipo + QStringLiteral(" (use ") +
+                     (temas().value(tipo).isEmpty() ? QStringLiteral("um controle do tema") : temas().value(tipo)) +
+                     QLatin1Char(')');
+  }
+  EXPECT_TRUE(achados.isEmpty()) << achados.join(QLatin1Char('\n')).toStdString();
+}
+
+// No screen draws a glyph a text face may lack. The files listed in
+// glifos_pendentes.txt still do, until they move to the icon set; the
+// list only shrinks: a file that no longer draws one leaves it.
+TEST(IconesDoTema, NenhumaTelaDesenhaUmGlifoQueAsFontesNaoTem) {
+  QFile lista(aoLadoDoTeste(VEXORA_GLIFOS_PENDENTES));
+  ASSERT_TRUE(lista.open(QIODevice::ReadOnly));
+  QSet<QString> pendentes;
+  for (const QByteArray &l : lista.readAll().split('\n'))
+    if (!l.trimmed().isEmpty() && !l.startsWith('#')) pendentes.insert(QString::fromUtf8(l.trimmed()));
+  const QMap<QString, QString> fontes = fontesQml();
+  QStringList novos, limpos;
+  for (auto it = fontes.cbegin(); it != fontes.cend(); ++it) {
+    const QStringList g = glifosForaDasFontes(it.value());
+    if (!g.isEmpty() && !pendentes.contains(it.key())) novos << it.key() + QStringLiteral(": ") + g.join(QLatin1Char(' '));
+    if (g.isEmpty() && pendentes.contains(it.key())) limpos << it.key();
+  }
+  for (const QString &p : std::as_const(pendentes))
+    if (!fontes.contains(p)) limpos << p;
+  EXPECT_TRUE(novos.isEmpty()) << "glifos fora das fontes (use Icone):\n" << novos.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(limpos.isEmpty()) << "tire de glifos_pendentes.txt:\n" << limpos.join(QLatin1Char('\n')).toStdString();
+}
+
+// Every icon a screen names literally is in the set: an unknown name would
+// draw nothing without a word.
+TEST(IconesDoTema, TodoIconeNomeadoNasTelasEstaNoConjunto) {
+  static const QRegularExpression bloco(
+      QString::fromUtf8(R"x((?<![\w.])(Icone|BotaoDeFerramenta|BotaoDaLista|BotaoDaBarra|BotaoDeIcone|BotaoDoTrilho)\s*\{)x"));
+  static const QRegularExpression nomeado(QString::fromUtf8(R"x(^\s*(?:icone|nome)\s*:\s*(.*)$)x"),
+                                          QRegularExpression::MultilineOption);
+  static const QRegularExpression comparado(QString::fromUtf8(R"x([!=]==?\s*"[^"]*"|"[^"]*"\s*[!=]==?)x"));
+  static const QRegularExpression literal(QString::fromUtf8(R"x("([A-Za-z0-9_]+)")x"));
+  const QMap<QString, QString> fontes = fontesQml();
+  QStringList faltam;
+  int vistos = 0;
+  for (auto it = fontes.cbegin(); it != fontes.cend(); ++it) {
+    const QString &qml = it.value();
+    for (auto b = bloco.globalMatch(qml); b.hasNext();) {
+      // The block's own lines, up to its closing brace.
+      const auto m = b.next();
+      qsizetype i = m.capturedEnd(), fundo = 1;
+      const qsizetype inicio = i;
+      while (i < qml.size() && fundo > 0) {
+        if (qml[i] == u'{') ++fundo;
+        if (qml[i] == u'}') --fundo;
+        ++i;
+      }
+      QString corpo = qml.mid(inicio, i - inicio);
+      // Only its own properties, not those of the items inside it.
+      corpo.remove(QRegularExpression(QString::fromUtf8(R"x(\{[^{}]*\})x")));
+      for (auto n = nomeado.globalMatch(corpo); n.hasNext();) {
+        QString valor = n.next().captured(1);
+        if (valor.contains(QLatin1String("Idioma")) || valor.contains(QLatin1String(".t("))) continue;
+        // A text compared in a condition is not a name drawn.
+        valor.remove(comparado);
+        for (auto l = literal.globalMatch(valor); l.hasNext();) {
+          const QString nome = l.next().captured(1);
+          ++vistos;
+          if (!ProvedorDeIcones::existe(nome)) faltam << it.key() + QStringLiteral(": ") + nome;
+        }
+      }
+    }
+  }
+  EXPECT_GT(vistos, 50);
+  faltam.removeDuplicates();
+  EXPECT_TRUE(faltam.isEmpty()) << faltam.join(QLatin1Char('\n')).toStdString();
+}
+
+// Each icon of the set is drawn at the size asked in the colour asked, on
+// a clear ground; a name outside the set, or one that reaches out of its
+// folder, draws nothing.
+TEST(IconesDoTema, CadaIconeSaiNaCorENoTamanhoPedidos) {
+  const QStringList nomes = ProvedorDeIcones::nomes();
+  ASSERT_GT(nomes.size(), 100);
+  ProvedorDeIcones p;
+  for (const QString &nome : nomes) {
+    QSize original;
+    const QImage img = p.requestImage(nome + QStringLiteral("/2563eb"), &original, QSize(20, 20));
+    ASSERT_EQ(img.size(), QSize(20, 20)) << nome.toStdString();
+    EXPECT_EQ(original, QSize(24, 24)) << nome.toStdString();
+    int tinta = 0;
+    bool soACor = true;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (c.alpha() < 200) continue;
+        ++tinta;
+        soACor = soACor && qAbs(c.red() - 0x25) < 4 && qAbs(c.green() - 0x63) < 4 && qAbs(c.blue() - 0xeb) < 4;
+      }
+    EXPECT_GT(tinta, 8) << nome.toStdString();
+    EXPECT_TRUE(soACor) << nome.toStdString();
+    EXPECT_EQ(img.pixelColor(0, 0).alpha(), 0) << nome.toStdString();
+  }
+  EXPECT_EQ(p.requestImage(QStringLiteral("marca"), nullptr, QSize(4000, 4000)).size(), QSize(512, 512));
+  EXPECT_EQ(p.requestImage(QStringLiteral("marca/ff000080"), nullptr, QSize(16, 16)).size(), QSize(16, 16));
+  for (const char *id : {"../icone", "marca.svg", "", "nada", "../marca/000000", "%2e%2e/marca"})
+    EXPECT_TRUE(p.requestImage(QString::fromLatin1(id), nullptr, QSize(16, 16)).isNull()) << id;
+  EXPECT_TRUE(ConjuntoDeIcones::tem(QStringLiteral("fechar")));
+  EXPECT_FALSE(ConjuntoDeIcones::tem(QStringLiteral("\u2715")));
+}
