@@ -15,6 +15,9 @@ SpinBox {
     palette.highlightedText: Tema.sobreSuperficie
     palette.mid: Tema.bordaDoCampo
     palette.light: Tema.foco
+    implicitHeight: Tema.alturaDoCampo
+    topPadding: 0
+    bottomPadding: 0
     background: Rectangle {
         implicitWidth: 120
         implicitHeight: Tema.alturaDoCampo

@@ -1,4 +1,5 @@
 import QtQuick
+import Vexora.Comum
 import QtQuick.Controls
 
 // The app's dialog: themed and modal, its title read first, focus on a safe

@@ -1,4 +1,5 @@
 import QtQuick
+import Vexora.Comum
 
 // One icon of the program's set (assets/icones/<nome>.svg), drawn in one
 // colour at its size; a name the set lacks draws nothing. Screen readers

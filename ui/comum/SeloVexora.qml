@@ -1,4 +1,5 @@
 import QtQuick
+import Vexora.Comum
 
 // The pill-shaped badge: tinted background and border of its colour, an
 // optional icon (a name of the program's set, or a short sign), tappable

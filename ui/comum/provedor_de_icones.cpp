@@ -25,7 +25,7 @@ QStringList ProvedorDeIcones::nomes() {
 }
 
 ConjuntoDeIcones *ConjuntoDeIcones::create(QQmlEngine *, QJSEngine *) {
-  static auto *um = new ConjuntoDeIcones;
+  static auto *um = new ConjuntoDeIcones(nullptr);
   QJSEngine::setObjectOwnership(um, QJSEngine::CppOwnership);
   return um;
 }

@@ -26,7 +26,8 @@ class ConjuntoDeIcones : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
-  ConjuntoDeIcones() = default;
+  // No default constructor: Qt 6.4 would prefer it to create().
+  explicit ConjuntoDeIcones(QObject *pai) : QObject(pai) {}
 
 public:
   static ConjuntoDeIcones *create(QQmlEngine *, QJSEngine *);

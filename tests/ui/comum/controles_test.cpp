@@ -5,10 +5,13 @@
 // are drawn in the colour and size asked.
 #include "support/pastas_de_teste.h"
 #include "ui/comum/provedor_de_icones.h"
+#include "ui/modulos_qml.h"
+#include "ui/tela.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -299,4 +302,108 @@ TEST(IconesDoTema, CadaIconeSaiNaCorENoTamanhoPedidos) {
     EXPECT_TRUE(p.requestImage(QString::fromLatin1(id), nullptr, QSize(16, 16)).isNull()) << id;
   EXPECT_TRUE(ConjuntoDeIcones::tem(QStringLiteral("fechar")));
   EXPECT_FALSE(ConjuntoDeIcones::tem(QStringLiteral("\u2715")));
+}
+
+// The themed controls side by side, light and dark, with icons of the set:
+// a switch that is on fills its track with the accent, a field keeps the
+// theme's ground, a checked box draws its tick in the colour on the accent,
+// and each icon is drawn in the colour its control asks.
+TEST(ControlesDoTema, GaleriaClaraEEscura) {
+  tela::prepararGraficos();
+  QQmlEngine motor;
+  prepararMotorQml(motor);
+  QStringList avisos;
+  QObject::connect(&motor, &QQmlEngine::warnings, [&](const QList<QQmlError> &erros) {
+    for (const QQmlError &e : erros) avisos << e.toString();
+  });
+  QQmlComponent c(&motor);
+  c.setData(R"(
+import QtQuick
+import QtQuick.Controls
+import Vexora.Comum
+Window {
+    property bool escuro: false
+    onEscuroChanged: Tema.escuro = escuro
+    width: 520
+    height: 330
+    color: Tema.fundo
+    Column {
+        x: 16; y: 16
+        spacing: 12
+        Row {
+            spacing: 16
+            Interruptor { objectName: "ligado"; text: "Ligado"; checked: true }
+            Interruptor { text: "Desligado" }
+            Interruptor { text: "Inativo"; enabled: false; checked: true }
+        }
+        Row {
+            spacing: 16
+            CaixaDeMarcar { objectName: "marcada"; text: "Marcada"; checked: true }
+            CaixaDeMarcar { text: "Em parte"; tristate: true; checkState: Qt.PartiallyChecked }
+            BotaoDeOpcao { text: "Opção"; checked: true }
+            BotaoDeOpcao { text: "Outra" }
+        }
+        Row {
+            spacing: 12
+            CampoDeTexto { objectName: "campo"; width: 200; placeholderText: "Texto de exemplo" }
+            ListaSuspensa { width: 150; model: ["Primeira", "Segunda"] }
+            CampoDeNumero { value: 3 }
+        }
+        Row {
+            spacing: 10
+            Botao { text: "Salvar"; highlighted: true }
+            Botao { text: "Cancelar" }
+            Botao { text: "Excluir"; perigo: true; highlighted: true }
+            BotaoDeFerramenta { objectName: "comIcone"; icone: "ajustes"; dica: "Ajustes" }
+            BotaoRedondo { text: "+"; highlighted: true }
+        }
+        Deslizante { width: 300; value: 0.4 }
+        Row {
+            spacing: 8
+            Repeater {
+                model: ["inicio", "biblioteca", "tarefas", "conexoes", "personalizar", "iaLocal", "equipe", "mensagens",
+                        "ajustes", "busca", "lixeira", "copiar", "lapis", "gostei", "naoGostei", "aviso", "marca"]
+                Icone { required property string modelData; nome: modelData; cor: Tema.sobreSuperficieVariante }
+            }
+        }
+    }
+}
+)",
+            QUrl(QStringLiteral("qrc:/teste/Galeria.qml")));
+  ASSERT_EQ(c.status(), QQmlComponent::Ready) << c.errorString().toStdString();
+  std::unique_ptr<QQuickWindow> janela(qobject_cast<QQuickWindow *>(c.create()));
+  ASSERT_TRUE(janela);
+  janela->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(janela.get()));
+  const auto ponto = [&](const char *nome, QPointF p) {
+    auto *i = tela::achar<QQuickItem>(janela.get(), QString::fromLatin1(nome));
+    return i ? i->mapToScene(p).toPoint() : QPoint(-1, -1);
+  };
+  for (const bool escuro : {false, true}) {
+    janela->setProperty("escuro", escuro);
+    tela::assentar(janela.get());
+    const QImage img = tela::foto(janela.get(), escuro ? QStringLiteral("controles_escuro") : QStringLiteral("controles_claro"));
+    const QColor primaria(escuro ? "#8AB4FF" : "#2563EB"), campo(escuro ? "#11151C" : "#FFFFFF");
+    // The switch's track beside its knob (the knob sits at the right when on).
+    const QPoint trilho = ponto("ligado", QPointF(4 + 7, 4 + 11)) * img.devicePixelRatio();
+    EXPECT_EQ(img.pixelColor(trilho), primaria) << escuro;
+    EXPECT_EQ(img.pixelColor(ponto("campo", QPointF(185, 30)) * img.devicePixelRatio()).name(), campo.name()) << escuro;
+    EXPECT_EQ(img.pixelColor(ponto("marcada", QPointF(4 + 2, 4 + 9)) * img.devicePixelRatio()), primaria) << escuro;
+    // The tool button's icon is drawn in the text colour of the theme.
+    auto *botao = tela::achar<QQuickItem>(janela.get(), QStringLiteral("comIcone"));
+    ASSERT_TRUE(botao);
+    const QRect area = QRect(botao->mapToScene(QPointF(0, 0)).toPoint(), botao->size().toSize());
+    const QColor texto(escuro ? "#E3E6ED" : "#181C25");
+    int tinta = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (const QColor p = img.pixelColor(x, y);
+            qAbs(p.red() - texto.red()) < 24 && qAbs(p.green() - texto.green()) < 24 && qAbs(p.blue() - texto.blue()) < 24)
+          ++tinta;
+    EXPECT_GT(tinta, 10) << escuro;
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(botao);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Ajustes"));
+  }
+  EXPECT_TRUE(avisos.isEmpty()) << avisos.join(QLatin1Char('\n')).toStdString();
 }
