@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 
 // A ComboBox whose popup holds its rows only while it is open.
 // The box's own delegate model owns the rows and deletes them when the box
@@ -36,14 +37,19 @@ ComboBox {
     }
     leftPadding: Tema.margemDoCampo
     rightPadding: Tema.margemDoCampo + 18
-    contentItem: Text {
-        text: caixa.displayText
+    // A field as the style's own, which the box's accessible node already
+    // reads; only its colours are the theme's.
+    contentItem: T.TextField {
+        text: caixa.editable ? caixa.editText : caixa.displayText
+        enabled: caixa.editable
+        autoScroll: caixa.editable
+        readOnly: caixa.down
         font: caixa.font
         color: Tema.sobreSuperficie
+        selectionColor: Tema.selecao
+        selectedTextColor: Tema.sobreSuperficie
         opacity: caixa.enabled ? 1 : 0.5
         verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
-        Accessible.ignored: true
     }
     indicator: Icone {
         x: caixa.width - width - Tema.margemDoCampo + 4

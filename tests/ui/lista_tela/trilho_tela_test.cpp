@@ -123,8 +123,8 @@ TEST_P(TrilhoNosTemas, DestinosSelosMenuDaContaESairQueFica) {
   // 90 %; the others muted on transparent.
   const QColor texto = escuro ? QColor(0xE3, 0xE6, 0xED) : QColor(0x18, 0x1C, 0x25);
   const QColor mudo = escuro ? QColor(0xA9, 0xB0, 0xBE) : QColor(0x5A, 0x62, 0x72);
-  EXPECT_EQ(cor(QStringLiteral("trilho-inicio-icone")), texto);
-  EXPECT_EQ(cor(QStringLiteral("trilho-biblioteca-icone")), mudo);
+  EXPECT_EQ(cor(QStringLiteral("trilho-inicio-icone"), "cor"), texto);
+  EXPECT_EQ(cor(QStringLiteral("trilho-biblioteca-icone"), "cor"), mudo);
   const QColor fundo = cor(QStringLiteral("trilho-inicio-fundo"));
   EXPECT_NEAR(fundo.alphaF(), 0.9, 0.01);
   EXPECT_EQ(fundo.rgb(), escuro ? QColor(0x22, 0x28, 0x36).rgb() : QColor(0xEE, 0xF1, 0xF6).rgb());
