@@ -61,15 +61,13 @@ AbstractButton {
             loops: Animation.Infinite
         }
     }
-    contentItem: Label {
-        text: IconesDosPaineis.de(botao.nome)
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        color: botao.corDoEstado
-        font.family: botao.nome === "terminal" ? Tema.mono : Tema.familia
-        font.pixelSize: botao.nome === "terminal" ? 11 : 16
-        font.bold: botao.nome === "terminal"
-        Accessible.ignored: true
+    contentItem: Item {
+        Icone {
+            anchors.centerIn: parent
+            nome: IconesDosPaineis.de(botao.nome)
+            cor: botao.corDoEstado
+            lado: 18
+        }
     }
     // The count of things in progress, else an unseen failure, else the
     // terminal's state.

@@ -14,13 +14,11 @@ Rectangle {
     Row {
         anchors { left: parent.left; leftMargin: 12; verticalCenter: parent.verticalCenter }
         spacing: 8
-        Label {
+        Icone {
             anchors.verticalCenter: parent.verticalCenter
-            text: IconesDosPaineis.de(cabecalho.painel)
-            color: Tema.sobreSuperficieVariante
-            font.family: cabecalho.painel === "terminal" ? Tema.mono : Tema.familia
-            font.pixelSize: 14
-            Accessible.ignored: true
+            nome: IconesDosPaineis.de(cabecalho.painel)
+            cor: Tema.sobreSuperficieVariante
+            lado: 16
         }
         Label {
             objectName: "tituloDoPainel"

@@ -1,12 +1,12 @@
 pragma Singleton
 import QtQuick
 
-// The glyph of each side-panel kind, shared by the panel header and its
-// button in the conversation header.
+// The icon of each side-panel kind, shared by the panel header and its
+// button in the conversation header: a name of the program's icon set.
 QtObject {
-    readonly property var glifos: ({
-        "projeto": "\u25A3", "arquivo": "\u2261", "biblioteca": "\u25A7", "resumo": "\u2630",
-        "terminal": ">_", "navegador": "\u25CE", "tarefas": "\u2611"
+    readonly property var icones: ({
+        "projeto": "pasta", "arquivo": "arquivo", "biblioteca": "biblioteca", "resumo": "lista",
+        "terminal": "terminal", "navegador": "navegador", "tarefas": "tarefas"
     })
-    function de(nome: string): string { return glifos[nome] || "" }
+    function de(nome: string): string { return icones[nome] || "" }
 }

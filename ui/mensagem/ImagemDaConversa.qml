@@ -134,7 +134,7 @@ AbstractButton {
             anchors.right: parent.right
             anchors.margins: 6
             width: 28; height: 28
-            text: "\u2913"
+            icone: "baixar"
             palette.button: Qt.rgba(0, 0, 0, 0.58)
             palette.buttonText: "white"
             ToolTip.visible: hovered

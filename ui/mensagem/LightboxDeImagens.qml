@@ -104,7 +104,7 @@ Popup {
             BotaoRedondo {
                 id: fechar
                 objectName: "fecharLightbox"
-                text: "\u2715"
+                icone: "fechar"
                 palette.button: Qt.rgba(0, 0, 0, 0.4)
                 palette.buttonText: "white"
                 ToolTip.visible: hovered
@@ -131,7 +131,7 @@ Popup {
             BotaoRedondo {
                 objectName: "baixarNoLightbox"
                 visible: !(caixa.atual < caixa.sensiveis.length && caixa.sensiveis[caixa.atual] === true)
-                text: "\u2913"
+                icone: "baixar"
                 palette.button: Qt.rgba(0, 0, 0, 0.4)
                 palette.buttonText: "white"
                 ToolTip.visible: hovered

@@ -416,7 +416,7 @@ Item {
                 objectName: "botaoParar"
                 y: 8
                 width: 40; height: 40
-                text: "■"
+                icone: "parar"
                 palette.button: Qt.rgba(Tema.erro.r, Tema.erro.g, Tema.erro.b, 0.1)
                 palette.buttonText: Tema.erro
                 ToolTip.visible: hovered

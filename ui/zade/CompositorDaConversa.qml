@@ -684,8 +684,8 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: compositor.compacto ? 30 : 32
                         height: width
-                        text: "■"
-                        font.pixelSize: Tema.tamanho(12)
+                        icone: "parar"
+                        ladoDoIcone: 16
                         palette.button: Tema.erro
                         palette.buttonText: Tema.sobreErro
                         Accessible.name: Idioma.t("Parar")
@@ -699,9 +699,8 @@ Column {
                         anchors.verticalCenter: parent.verticalCenter
                         width: compositor.compacto ? 34 : 38
                         height: width
-                        text: (compositor.estado ? compositor.estado.gerando : false) ? "⊕" : "↑"
-                        font.pixelSize: Tema.tamanho(17)
-                        font.weight: Font.Bold
+                        icone: (compositor.estado ? compositor.estado.gerando : false) ? "fila" : "enviar"
+                        ladoDoIcone: 20
                         palette.button: Tema.primaria
                         palette.buttonText: Tema.sobrePrimaria
                         Accessible.name: (compositor.estado ? compositor.estado.dicaDoEnviar : "")

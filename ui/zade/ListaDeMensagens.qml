@@ -203,7 +203,7 @@ Item {
         anchors { right: parent.right; bottom: parent.bottom; rightMargin: 12; bottomMargin: 60 }
         width: 36
         height: 36
-        text: "↓"
+        icone: "abaixo"
         font.pixelSize: Tema.tamanho(16)
         palette.button: Tema.superficieAlta
         palette.buttonText: Tema.sobreSuperficie

@@ -230,7 +230,7 @@ TEST(IconesDoTema, NenhumaTelaDesenhaUmGlifoQueAsFontesNaoTem) {
 // draw nothing without a word.
 TEST(IconesDoTema, TodoIconeNomeadoNasTelasEstaNoConjunto) {
   static const QRegularExpression bloco(
-      QString::fromUtf8(R"x((?<![\w.])(Icone|BotaoDeFerramenta|BotaoDaLista|BotaoDaBarra|BotaoDeIcone|BotaoDoTrilho)\s*\{)x"));
+      QString::fromUtf8(R"x((?<![\w.])(Icone|BotaoDeFerramenta|BotaoDaLista|BotaoDaBarra|BotaoDeIcone|BotaoDoTrilho|BotaoRedondo)\s*\{)x"));
   static const QRegularExpression nomeado(QString::fromUtf8(R"x(^\s*(?:icone|nome)\s*:\s*(.*)$)x"),
                                           QRegularExpression::MultilineOption);
   static const QRegularExpression comparado(QString::fromUtf8(R"x([!=]==?\s*"[^"]*"|"[^"]*"\s*[!=]==?)x"));
