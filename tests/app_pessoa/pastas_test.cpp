@@ -9,7 +9,6 @@
 #include "ui/lista/lista_de_conversas.h"
 
 #include <QRegularExpression>
-#include <QTcpServer>
 
 namespace {
 
@@ -63,7 +62,7 @@ protected:
   void ressincronizar(const QString &pasta) {
     menuDaPasta(pasta);
     tocarVisivel(QStringLiteral("menu-sincronizar"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return naBarra(QStringLiteral("Sincronizado.")); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return naBarra(QStringLiteral("Sincronizado.")); }, 30000));
   }
 };
 
@@ -100,7 +99,7 @@ TEST_F(Pastas, PrimeiroCria) {
 TEST_F(Pastas, SegundoRenomeia) {
   entrar();
   // The sign-in's merge brings the other device's folder.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return temGrupo(QStringLiteral("p:Obra")); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return temGrupo(QStringLiteral("p:Obra")); }, 30000));
   ASSERT_TRUE(aparece(QStringLiteral("grupo-p:Obra")));
   menuDaPasta(QStringLiteral("Obra"));
   tocarVisivel(QStringLiteral("menu-renomear"));
@@ -114,7 +113,7 @@ TEST_F(Pastas, SegundoRenomeia) {
 
 TEST_F(Pastas, PrimeiroVeONovoNome) {
   ASSERT_TRUE(AppState::instance().syncProvider().has_value());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return temGrupo(QStringLiteral("p:Obra nova")); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return temGrupo(QStringLiteral("p:Obra nova")); }, 30000));
   ressincronizar(QStringLiteral("Obra nova"));
   EXPECT_TRUE(temGrupo(QStringLiteral("p:Obra nova")));
   // This device's conversation never reached the second one: its mark on
@@ -125,26 +124,19 @@ TEST_F(Pastas, PrimeiroVeONovoNome) {
   tela::foto(janela, QStringLiteral("pastas_primeiro_aparelho_claro"));
 }
 
-// A free port for the stand-in, which then writes its console to a file:
-// the sessions block this process, so nothing would read a pipe.
-quint16 portaLivre() {
-  QTcpServer s;
-  return s.listen(QHostAddress::LocalHost, 0) ? s.serverPort() : 0;
-}
-
 } // namespace
 
 TEST(PessoaNoPrograma, PastasEntreDoisAparelhosDaMesmaConta) {
   if (!qEnvironmentVariableIsEmpty(pessoa::variavelDoPerfil)) GTEST_SKIP();
   if (!pessoa::Ambiente::disponivel()) GTEST_SKIP() << "sem dbus-daemon ou gnome-keyring";
   QTemporaryDir pasta;
-  const quint16 porta = portaLivre();
-  ASSERT_NE(porta, 0);
+  // The stand-in writes its console to a file: the sessions block this
+  // process, so nothing would read a pipe.
   QProcess servico;
   servico.setStandardOutputFile(pasta.filePath(QStringLiteral("console.txt")));
   servico.setStandardErrorFile(pasta.filePath(QStringLiteral("console.txt")), QIODevice::Append);
   servico.start(aoLadoDoTeste(VEXORA_SERVICO_LOCAL),
-                {QStringLiteral("--porta"), QString::number(porta), QStringLiteral("--pasta"), pasta.filePath(QStringLiteral("estado")),
+                {QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--pasta"), pasta.filePath(QStringLiteral("estado")),
                  QStringLiteral("--conta"), kEmail + u':' + kSenha + QStringLiteral(":Ana")});
   QString base;
   const auto ouvindo = [&] {

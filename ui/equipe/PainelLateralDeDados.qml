@@ -104,15 +104,10 @@ Rectangle {
                 anchors.fill: parent
                 anchors.leftMargin: 4
                 anchors.rightMargin: 12
-                ToolButton {
+                BotaoDeFerramenta {
                     objectName: "painel-dados-fechar"
-                    text: "\u2715"
-                    font.pixelSize: Tema.tamanho(15)
-                    ToolTip.visible: hovered
-                    ToolTip.text: Idioma.t("Fechar")
-                    Accessible.name: Idioma.t("Fechar")
-                    Accessible.role: Accessible.Button
-                    Accessible.onPressAction: clicked()
+                    icone: "fechar"
+                    dica: Idioma.t("Fechar")
                     onClicked: painel.fechar()
                 }
                 Texto {
@@ -145,20 +140,17 @@ Rectangle {
                     width: fotoCarregada.width
                     height: fotoCarregada.height
                     Loader { id: fotoCarregada; sourceComponent: painel.foto }
-                    RoundButton {
+                    BotaoRedondo {
                         objectName: "painel-dados-foto"
                         visible: painel.mudaFoto
                         x: parent.width - width + 4
                         y: parent.height - height + 4
                         width: 36
                         height: 36
-                        text: "\u{1F4F7}"
-                        font.pixelSize: Tema.tamanho(14)
+                        icone: "fotos"
                         ToolTip.visible: hovered
                         ToolTip.text: Idioma.t("Mudar a foto")
                         Accessible.name: Idioma.t("Mudar a foto")
-                        Accessible.role: Accessible.Button
-                        Accessible.onPressAction: clicked()
                         onClicked: painel.mudarFoto()
                     }
                 }

@@ -38,7 +38,7 @@ Rectangle {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            Button {
+            Botao {
                 objectName: secao.chaveDaAcao
                 visible: secao.textoDaAcao !== ""
                 flat: true
@@ -47,7 +47,6 @@ Rectangle {
                 font.family: Tema.familia
                 font.pixelSize: Tema.tamanho(12)
                 Accessible.name: secao.textoDaAcao
-                Accessible.onPressAction: clicked()
                 onClicked: secao.acaoTocada()
             }
         }

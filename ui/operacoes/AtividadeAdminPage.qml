@@ -364,7 +364,7 @@ Rectangle {
                             font.pixelSize: Tema.tamanho(16)
                             Accessible.ignored: true
                         }
-                        TextField {
+                        CampoDeTexto {
                             id: campo
                             objectName: "atividade-busca"
                             anchors { left: lupa.right; right: limpar.visible ? limpar.left : parent.right; verticalCenter: parent.verticalCenter; leftMargin: 6; rightMargin: 8 }
