@@ -39,8 +39,9 @@ protected:
   }
   // The folder's menu, opened at its button as the hovered header shows it.
   void menuDaPasta(const QString &nome) {
+    ASSERT_TRUE(aparece(QStringLiteral("grupo-p:") + nome)) << nome.toStdString();
     QQuickItem *grupo = visivel(QStringLiteral("grupo-p:") + nome);
-    ASSERT_TRUE(grupo) << nome.toStdString();
+    ASSERT_TRUE(grupo);
     QTest::mouseMove(janela, grupo->mapToScene(QPointF(grupo->width() / 2, 10)).toPoint());
     const QString botao = QStringLiteral("menu-p:") + nome;
     (void)QTest::qWaitFor([&] {

@@ -204,7 +204,16 @@ Rectangle {
                             delegate: ItemDelegate {
                                 id: linha
                                 required property var model
-                                objectName: model.chave
+                                // Named when made and when reused, not bound: a reused row
+                                // read its names while being given its new model, a binding
+                                // loop under load.
+                                property string conversaId: ""
+                                function _nomear() {
+                                    objectName = model.chave
+                                    conversaId = model.conversaId
+                                }
+                                Component.onCompleted: _nomear()
+                                ListView.onReused: _nomear()
                                 width: lista.width
                                 height: 72
                                 Accessible.role: Accessible.ListItem
@@ -277,7 +286,7 @@ Rectangle {
                                                 Accessible.ignored: true
                                             }
                                             ContadorDeNaoLidas {
-                                                objectName: "mensagens-nao-lidas-" + linha.model.conversaId
+                                                objectName: "mensagens-nao-lidas-" + linha.conversaId
                                                 visible: linha.model.naoLidas > 0
                                                 quantas: linha.model.naoLidas
                                             }
