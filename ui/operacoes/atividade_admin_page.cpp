@@ -99,34 +99,32 @@ void AtividadeAdminPageState::setDias(int d) {
   carregar();
 }
 
+namespace {
+template <class T> bool trocar(T &campo, const T &valor) {
+  if (campo == valor) return false;
+  campo = valor;
+  return true;
+}
+} // namespace
+
 void AtividadeAdminPageState::setPrivacidade(bool p) {
-  if (p == _privacidade) return;
-  _privacidade = p;
-  _filtrar();
+  if (trocar(_privacidade, p)) _filtrar();
 }
 
 void AtividadeAdminPageState::setBusca(const QString &b) {
-  if (b == _filtros.busca) return;
-  _filtros.busca = b;
-  _filtrar();
+  if (trocar(_filtros.busca, b)) _filtrar();
 }
 
 void AtividadeAdminPageState::setPlano(const QString &p) {
-  if (p == _filtros.plano) return;
-  _filtros.plano = p;
-  _filtrar();
+  if (trocar(_filtros.plano, p)) _filtrar();
 }
 
 void AtividadeAdminPageState::setPlataforma(const QString &p) {
-  if (p == _filtros.plataforma) return;
-  _filtros.plataforma = p;
-  _filtrar();
+  if (trocar(_filtros.plataforma, p)) _filtrar();
 }
 
 void AtividadeAdminPageState::setLinguagem(const QString &l) {
-  if (l == _filtros.linguagem) return;
-  _filtros.linguagem = l;
-  _filtrar();
+  if (trocar(_filtros.linguagem, l)) _filtrar();
 }
 
 void AtividadeAdminPageState::setOrdem(int o) {
