@@ -4,6 +4,7 @@
 // thread meanwhile; one keystroke narrowing the rows against a bare loop of
 // lower-case `contains`; the ranking against `std::stable_sort`. Prints the
 // ratios.
+#include "bench/administrador_do_bench.h"
 #include "core/conversa/app_state.h"
 #include "tools/servico/administracao_falsa.h"
 #include "tools/servico/servico_da_conta.h"
@@ -37,38 +38,11 @@ void esperar(const std::function<bool()> &pronto) {
 int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   const int n = argc > 1 ? atoi(argv[1]) : 100000;
-  // The stand-in answers from a thread of its own: its writing of 46 MB
-  // is not the window's.
-  QThread fio;
-  fio.start();
-  QObject noFio;
-  noFio.moveToThread(&fio);
-  ServicoDaConta *servico = nullptr;
-  QString chave, base;
-  QMetaObject::invokeMethod(
-      &noFio,
-      [&] {
-        servico = new ServicoDaConta;
-        servico->guardarPedidos = false;
-        servico->ouvir();
-        chave = servico->criarConta(QStringLiteral("chefe@vexora.example.org"), QStringLiteral("senha"));
-        servico->definirPapel(chave, QStringLiteral("admin"));
-        servico->administracao().gerarContas(n);
-        base = servico->baseUrl();
-      },
-      Qt::BlockingQueuedConnection);
-
-  AppState &s = AppState::instance();
-  ProviderProfile p;
-  p.id = QStringLiteral("conta");
-  p.baseUrl = base;
-  p.qbSync = true;
-  s.providers = {p};
-  AppState::chavesDaSessao[p.id] = chave;
-  QbAccount c;
-  c.email = QStringLiteral("chefe@vexora.example.org");
-  c.role = QStringLiteral("admin");
-  s.conta = c;
+  AdministradorDoBench admin([&](ServicoDaConta &servico) {
+    servico.administracao().gerarContas(n);
+  });
+  const QString &chave = admin.chave;
+  const ProviderProfile &p = admin.perfil;
 
   // The bare way: the same request, decoded on a worker, rows counted.
   QElapsedTimer t;
@@ -138,8 +112,5 @@ int main(int argc, char **argv) {
   std::printf("pior atraso de um timer de 16 ms: %lld ms (alvo < 50)\n", static_cast<long long>(pior));
   std::printf("tecla: %.1f ms contra %.1f ms do laco nu (razao %.2f, alvo <= 2)\n", msBusca, msLaco, msBusca / msLaco);
   std::printf("ranking: %.1f ms contra %.1f ms do stable_sort (razao %.2f)\n", msRanking, msSort, msRanking / msSort);
-  QMetaObject::invokeMethod(&noFio, [&] { delete servico; }, Qt::BlockingQueuedConnection);
-  fio.quit();
-  fio.wait();
   return 0;
 }

@@ -6,6 +6,7 @@
 // `contains` and `std::sort` on the same keys; and the usage report's CSV
 // of 100,000 city rows against a plain writer of the same cells. Prints
 // the ratios.
+#include "bench/administrador_do_bench.h"
 #include "core/conversa/app_state.h"
 #include "tools/servico/administracao_falsa.h"
 #include "tools/servico/servico_da_conta.h"
@@ -171,39 +172,14 @@ double escritorNu(const Json &r, const QString &caminho) {
 int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   const int n = argc > 1 ? atoi(argv[1]) : 100000;
-  QThread fio;
-  fio.start();
-  QObject noFio;
-  noFio.moveToThread(&fio);
-  ServicoDaConta *servico = nullptr;
-  QString chave, base;
-  QMetaObject::invokeMethod(
-      &noFio,
-      [&] {
-        servico = new ServicoDaConta;
-        servico->guardarPedidos = false;
-        servico->ouvir();
-        chave = servico->criarConta(QStringLiteral("chefe@vexora.example.org"), QStringLiteral("senha"));
-        servico->definirPapel(chave, QStringLiteral("admin"));
-        AdministracaoFalsa &adm = servico->administracao();
-        adm.semearAtividade();
-        adm.volumeOnline = n;
-        adm.volumeCidades = n;
-        base = servico->baseUrl();
-      },
-      Qt::BlockingQueuedConnection);
-
-  AppState &s = AppState::instance();
-  ProviderProfile p;
-  p.id = QStringLiteral("conta");
-  p.baseUrl = base;
-  p.qbSync = true;
-  s.providers = {p};
-  AppState::chavesDaSessao[p.id] = chave;
-  QbAccount c;
-  c.email = QStringLiteral("chefe@vexora.example.org");
-  c.role = QStringLiteral("admin");
-  s.conta = c;
+  AdministradorDoBench admin([&](ServicoDaConta &servico) {
+    AdministracaoFalsa &adm = servico.administracao();
+    adm.semearAtividade();
+    adm.volumeOnline = n;
+    adm.volumeCidades = n;
+  });
+  const QString &chave = admin.chave;
+  const QString &base = admin.base;
   Relogio relogio;
   ganchosDaAdmin().estado = []() -> AppState & { return AppState::instance(); };
   ganchosDaAdmin().temporizacao = relogio.temporizacao();
@@ -286,8 +262,5 @@ int main(int argc, char **argv) {
   std::printf("tecla com ordem: %.1f ms contra %.1f ms do laco nu (razao %.2f, alvo <= 2)\n", msTecla, msLaco, msTecla / msLaco);
   std::printf("csv de %zu cidades: %.1f ms contra %.1f ms do escritor nu (razao %.2f, alvo <= 1.5)\n",
               relatorio["cidades"].size(), msCsv, msCsvNu, msCsv / msCsvNu);
-  QMetaObject::invokeMethod(&noFio, [&] { delete servico; }, Qt::BlockingQueuedConnection);
-  fio.quit();
-  fio.wait();
   return 0;
 }

@@ -4,6 +4,7 @@
 // gained, against a bare ListView of the same rows decoded by nlohmann
 // from the same bytes; one search keystroke against a bare loop of
 // lower-case `contains` over the same joined texts. Prints the ratios.
+#include "bench/administrador_do_bench.h"
 #include "core/conversa/app_state.h"
 #include "tools/servico/painel_falso.h"
 #include "tools/servico/servico_da_conta.h"
@@ -112,37 +113,12 @@ Medida nua(const QString &base, const QString &chave, const QString &secao, cons
 int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   const int n = argc > 1 ? atoi(argv[1]) : 100000;
-  QThread fio;
-  fio.start();
-  QObject noFio;
-  noFio.moveToThread(&fio);
-  ServicoDaConta *servico = nullptr;
-  QString chave, base;
-  QMetaObject::invokeMethod(
-      &noFio,
-      [&] {
-        servico = new ServicoDaConta;
-        servico->guardarPedidos = false;
-        servico->ouvir();
-        chave = servico->criarConta(QStringLiteral("chefe@vexora.example.org"), QStringLiteral("senha"));
-        servico->definirPapel(chave, QStringLiteral("admin"));
-        servico->painel().gerarTarefas(n);
-        servico->painel().gerarCapacidades(n);
-        base = servico->baseUrl();
-      },
-      Qt::BlockingQueuedConnection);
-
-  AppState &s = AppState::instance();
-  ProviderProfile p;
-  p.id = QStringLiteral("conta");
-  p.baseUrl = base;
-  p.qbSync = true;
-  s.providers = {p};
-  AppState::chavesDaSessao[p.id] = chave;
-  QbAccount c;
-  c.email = QStringLiteral("chefe@vexora.example.org");
-  c.role = QStringLiteral("admin");
-  s.conta = c;
+  AdministradorDoBench admin([&](ServicoDaConta &servico) {
+    servico.painel().gerarTarefas(n);
+    servico.painel().gerarCapacidades(n);
+  });
+  const QString &chave = admin.chave;
+  const QString &base = admin.base;
 
   const Medida tarefasNua = nua(base, chave, QStringLiteral("tarefas"), [](const Json &r, LinhasNuas &m) {
     for (const Json &b : r["bugs"])
@@ -204,8 +180,5 @@ int main(int argc, char **argv) {
               capacidadesNua.ms, capacidades.ms / capacidadesNua.ms);
   std::printf("capacidades, memoria ganha: %ld kB contra %ld kB (razao %.2f)\n", capacidades.kb, capacidadesNua.kb,
               double(capacidades.kb) / double(std::max(1L, capacidadesNua.kb)));
-  QMetaObject::invokeMethod(&noFio, [&] { delete servico; }, Qt::BlockingQueuedConnection);
-  fio.quit();
-  fio.wait();
   return 0;
 }
