@@ -239,6 +239,9 @@ TEST_F(EstadoDasMensagens, RespostasMalFormadasDaFilaEAvisosSemMudancaDeConta) {
   estado->ligar();
   entrar(ana);
   ASSERT_TRUE(registradoEEsperando(ana));
+  // The accounts' assignments and windows arrive beside the poll and end in a
+  // revision of their own; the counts below must not see it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado->revisao >= 1; }, 10000));
   // A notice of the state that leaves the account as it was changes nothing.
   const quint64 geracao = estado->geracao;
   const int gets = getsDasContas();
