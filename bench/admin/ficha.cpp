@@ -4,9 +4,8 @@
 // turn, resident memory after 500 turns against after the first); then the
 // "Uso" tab built from a detail with a 365-day series and 1,000 models per
 // list against a bare ListView of the same rows. Prints the ratios.
-#include "core/conversa/app_state.h"
+#include "bench/administrador_do_bench.h"
 #include "tools/servico/administracao_falsa.h"
-#include "tools/servico/servico_da_conta.h"
 #include "ui/admin/admin_account_sheet.h"
 #include "ui/admin/admin_ui.h"
 #include "ui/modulos_qml.h"
@@ -25,7 +24,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -95,36 +93,12 @@ int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   const int eventos = argc > 1 ? atoi(argv[1]) : 100000;
   const int voltas = argc > 2 ? atoi(argv[2]) : 500;
-  QThread fio;
-  fio.start();
-  QObject noFio;
-  noFio.moveToThread(&fio);
-  ServicoDaConta *servico = nullptr;
-  QString chave, base;
-  QMetaObject::invokeMethod(
-      &noFio,
-      [&] {
-        servico = new ServicoDaConta;
-        servico->guardarPedidos = false;
-        servico->ouvir();
-        chave = servico->criarConta(QStringLiteral("chefe@vexora.example.org"), QStringLiteral("senha"));
-        servico->definirPapel(chave, QStringLiteral("admin"));
-        servico->administracao().gerarContas(3);
-        servico->administracao().gerarHistorico(QStringLiteral("g1"), eventos);
-        base = servico->baseUrl();
-      },
-      Qt::BlockingQueuedConnection);
-  AppState &s = AppState::instance();
-  ProviderProfile p;
-  p.id = QStringLiteral("conta");
-  p.baseUrl = base;
-  p.qbSync = true;
-  s.providers = {p};
-  AppState::chavesDaSessao[p.id] = chave;
-  QbAccount c;
-  c.email = QStringLiteral("chefe@vexora.example.org");
-  c.role = QStringLiteral("admin");
-  s.conta = c;
+  AdministradorDoBench admin([&](ServicoDaConta &servico) {
+    servico.administracao().gerarContas(3);
+    servico.administracao().gerarHistorico(QStringLiteral("g1"), eventos);
+  });
+  const QString &base = admin.base;
+  const QString &chave = admin.chave;
 
   QQmlEngine motor;
   prepararMotorQml(motor);
@@ -225,8 +199,5 @@ int main(int argc, char **argv) {
               depoisDasVoltas - depoisDaPrimeira);
   std::printf("aba Uso com 365 dias e 1.000 modelos por lista: %.1f ms contra %.1f ms da ListView nua (razao %.2f)\n",
               msFolha, msLista, msFolha / msLista);
-  QMetaObject::invokeMethod(&noFio, [&] { delete servico; }, Qt::BlockingQueuedConnection);
-  fio.quit();
-  fio.wait();
   return 0;
 }

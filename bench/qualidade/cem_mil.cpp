@@ -7,9 +7,8 @@
 // lower-case `contains` over the same joined texts; the charges' order flip
 // against `std::sort` by "criado_em"; a status chip of the desk against a
 // bare filter loop. Prints the ratios.
-#include "core/conversa/app_state.h"
+#include "bench/administrador_do_bench.h"
 #include "tools/servico/administracao_falsa.h"
-#include "tools/servico/servico_da_conta.h"
 #include "ui/admin/admin_ui.h"
 #include "ui/operacoes/faturas_admin_page.h"
 #include "ui/operacoes/relatos_admin_page.h"
@@ -24,7 +23,6 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QStringListModel>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
 
@@ -143,37 +141,9 @@ int main(int argc, char **argv) {
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
   QGuiApplication app(argc, argv);
   const int n = argc > 1 ? atoi(argv[1]) : 100000;
-  // The stand-in answers from a thread of its own.
-  QThread fio;
-  fio.start();
-  QObject noFio;
-  noFio.moveToThread(&fio);
-  ServicoDaConta *servico = nullptr;
-  QString chave, base;
-  QMetaObject::invokeMethod(
-      &noFio,
-      [&] {
-        servico = new ServicoDaConta;
-        servico->guardarPedidos = false;
-        servico->ouvir();
-        chave = servico->criarConta(QStringLiteral("chefe@vexora.example.org"), QStringLiteral("senha"));
-        servico->definirPapel(chave, QStringLiteral("admin"));
-        servico->administracao().volume = n;
-        base = servico->baseUrl();
-      },
-      Qt::BlockingQueuedConnection);
-
-  AppState &s = AppState::instance();
-  ProviderProfile p;
-  p.id = QStringLiteral("conta");
-  p.baseUrl = base;
-  p.qbSync = true;
-  s.providers = {p};
-  AppState::chavesDaSessao[p.id] = chave;
-  QbAccount c;
-  c.email = QStringLiteral("chefe@vexora.example.org");
-  c.role = QStringLiteral("admin");
-  s.conta = c;
+  AdministradorDoBench admin([&](ServicoDaConta &servico) { servico.administracao().volume = n; });
+  const QString &base = admin.base;
+  const QString &chave = admin.chave;
   QElapsedTimer t;
 
   // ---- charges
@@ -258,8 +228,5 @@ int main(int argc, char **argv) {
               "memoria %ld kB contra %ld kB\n", qF, qNuF, qF / qNuF, gF, gNuF);
   std::printf("primeiro quadro dos relatos: %.1f ms contra %.1f ms da ListView nua (razao %.2f, alvo <= 1.5); "
               "memoria %ld kB contra %ld kB\n", qR, qNuR, qR / qNuR, gR, gNuR);
-  QMetaObject::invokeMethod(&noFio, [&] { delete servico; }, Qt::BlockingQueuedConnection);
-  fio.quit();
-  fio.wait();
   return 0;
 }
