@@ -2,11 +2,10 @@
 
 #include "llm/llm_exception.h"
 #include "llm/llm_transport.h"
+#include "data/base/no_trabalhador.h"
 
 #include <QCoroFuture>
-#include <QFuture>
 #include <QHostAddress>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -466,8 +465,7 @@ QCoro::Task<Json> QbSync::_send(QByteArray metodo, QUrl url, OpcoesDoEnvio opcoe
   if (r.corpo.trimmed().isEmpty()) co_return Json::object();
   std::optional<Json> j;
   if (opcoes.noTrabalhador) {
-    const QByteArray corpo = r.corpo;
-    QFuture<std::optional<Json>> leitura = QtConcurrent::run([corpo]() -> std::optional<Json> {
+    auto leitura = noTrabalhador([corpo = r.corpo]() -> std::optional<Json> {
       if (!profundidadeCabe(corpo, kProfundidadeDaAdmin)) return std::nullopt;
       return json::ler(std::string(corpo.constData(), size_t(corpo.size())));
     });

@@ -2,13 +2,13 @@
 
 #include "core/conversa/app_state.h"
 #include "data/base/guarda.h"
+#include "data/base/memoria_livre.h"
+#include "data/base/no_trabalhador.h"
 #include "data/base/traducao.h"
 #include "ui/admin/admin_ui.h"
 #include "llm/llm_exception.h"
 
 #include <QCoroFuture>
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 QString t(const char *s) { return traducao::traduzir(QString::fromUtf8(s)); }
@@ -224,7 +224,7 @@ QCoro::Task<void> AdminPageState::_carregar(bool silencioso) {
       std::vector<admin::Conta> contas;
       bool invalida = false;
     };
-    QFuture<Lidas> leitura = QtConcurrent::run([r = std::move(resposta)]() mutable {
+    auto leitura = noTrabalhador([r = std::move(resposta)]() mutable {
       Lidas l;
       try {
         l.contas = admin::lerContas(r);
@@ -232,6 +232,7 @@ QCoro::Task<void> AdminPageState::_carregar(bool silencioso) {
         l.invalida = true;
       }
       r = Json();
+      devolverMemoriaLivre();
       return l;
     });
     Lidas lidas = co_await leitura;

@@ -2,6 +2,7 @@
 
 #include "core/conversa/app_state.h"
 #include "data/base/guarda.h"
+#include "data/base/memoria_livre.h"
 #include "data/base/traducao.h"
 #include "llm/llm_exception.h"
 #include "ui/admin/admin_ui.h"
@@ -238,6 +239,7 @@ QCoro::Task<void> AtividadeAdminPageState::_carregar(bool silencioso) {
     QFuture<std::shared_ptr<const operacoes::Atividade>> leitura = QtConcurrent::run([r = std::move(resposta)]() mutable {
       auto a = std::make_shared<const operacoes::Atividade>(operacoes::lerAtividade(r));
       r = Json();
+      devolverMemoriaLivre();
       return a;
     });
     novos = co_await leitura;
@@ -271,6 +273,7 @@ QCoro::Task<void> AtividadeAdminPageState::_carregar(bool silencioso) {
     QFuture<void> soltar = QtConcurrent::run([v = std::move(velhos), a = std::move(novos)]() mutable {
       v.reset();
       a.reset();
+      devolverMemoriaLivre();
     });
     Q_UNUSED(soltar);
   }

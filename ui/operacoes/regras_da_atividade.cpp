@@ -106,10 +106,26 @@ QString _iniciais(const QString &nome) {
   return r.toUpper();
 }
 
-ContaOnline lerContaOnline(const Json &o) {
+namespace {
+// Platforms, versions, plans and languages repeat across a hundred thousand
+// accounts: each kept once, shared by every account that names it.
+class Repetidos {
+public:
+  QString operator()(const QString &v) {
+    const auto it = _vistos.constFind(v);
+    if (it != _vistos.cend()) return *it;
+    _vistos.insert(v);
+    return v;
+  }
+
+private:
+  QSet<QString> _vistos;
+};
+
+ContaOnline lerContaOnline(const Json &o, Repetidos &um) {
   ContaOnline c;
   c.nome = textoOuVazio(o, "nome").trimmed();
-  c.plano = texto(campo(o, "plano"));
+  if (const std::optional<QString> p = texto(campo(o, "plano"))) c.plano = um(*p);
   c.segundos = numeroDe(campo(o, "segundos_online"));
   c.aparelhos = numeroDe(campo(o, "aparelhos_online"));
   c.tokensHoje = numeroDe(campo(o, "tokens_hoje"));
@@ -118,8 +134,8 @@ ContaOnline lerContaOnline(const Json &o) {
   c.vistaEm = real(campo(o, "vista_em"));
   objetos(campo(o, "ambientes"), [&](const Json &e) {
     Ambiente a;
-    a.plataforma = textoOuVazio(e, "plataforma");
-    a.versao = textoOuVazio(e, "versao");
+    a.plataforma = um(textoOuVazio(e, "plataforma"));
+    a.versao = um(textoOuVazio(e, "versao"));
     const Json &q = campo(e, "quantidade");
     a.quantidade = q.is_number() ? numeroDe(q) : 1;
     c.plataformas << a.plataforma;
@@ -127,7 +143,7 @@ ContaOnline lerContaOnline(const Json &o) {
   });
   objetos(campo(o, "linguagens"), [&](const Json &e) {
     LinguagemDaConta l;
-    l.linguagem = textoOuVazio(e, "linguagem");
+    l.linguagem = um(textoOuVazio(e, "linguagem"));
     l.arquivos = numeroDe(campo(e, "arquivos"));
     c.nomesLinguagens << l.linguagem;
     c.linguagens.push_back(std::move(l));
@@ -136,6 +152,12 @@ ContaOnline lerContaOnline(const Json &o) {
                 .join(u' ')
                 .toLower();
   return c;
+}
+} // namespace
+
+ContaOnline lerContaOnline(const Json &o) {
+  Repetidos um;
+  return lerContaOnline(o, um);
 }
 
 QStringList _opcoes(const QList<QStringList> &textos) {
@@ -160,8 +182,9 @@ Atividade lerAtividade(const Json &r) {
   a.tokensHoje = numeroDe(campo(resumo, "tokens_hoje"));
   if (const Json &em = campo(r, "atualizado_em"); em.is_number()) a.atualizadoEm = real(em);
   QList<QStringList> planos, plataformas, linguagens;
+  Repetidos um;
   objetos(campo(r, "data"), [&](const Json &o) {
-    ContaOnline c = lerContaOnline(o);
+    ContaOnline c = lerContaOnline(o, um);
     planos << QStringList{c.plano.value_or(QString())};
     plataformas << c.plataformas;
     linguagens << c.nomesLinguagens;

@@ -2,14 +2,13 @@
 
 #include "core/conversa/app_state.h"
 #include "data/base/guarda.h"
+#include "data/base/no_trabalhador.h"
 #include "data/base/traducao.h"
 #include "llm/llm_exception.h"
 #include "ui/admin/admin_ui.h"
 #include "ui/admin/regras_da_admin.h"
 
 #include <QCoroFuture>
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 QString t(const char *s) { return traducao::traduzir(QString::fromUtf8(s)); }
@@ -147,7 +146,7 @@ QCoro::Task<void> RelatosAdminPageState::_carregar() {
       std::vector<operacoes::Relato> relatos;
       bool invalida = false;
     };
-    QFuture<Lidos> leitura = QtConcurrent::run([r = std::move(resposta)]() mutable {
+    auto leitura = noTrabalhador([r = std::move(resposta)]() mutable {
       Lidos l;
       try {
         l.relatos = operacoes::lerRelatos(r);
