@@ -1,6 +1,7 @@
 #include "core/codigo/metricas_projeto.h"
 
 #include "core/projetos/git_seguro.h"
+#include "data/base/no_trabalhador.h"
 #include "core/shell/ambiente.h"
 
 #include <QCoroFuture>
@@ -171,7 +172,7 @@ QCoro::Task<Json> coletarMapaMetricasProjetoLocal(QString pasta) {
   argumentos["caminho"] = json::u8(pasta);
   argumentos["itens"] = 100000;
   argumentos["milissegundos"] = 6000;
-  const QFuture<Json> trabalho = QtConcurrent::run([argumentos] { return _coletarMapaLocal(argumentos); });
+  auto trabalho = noTrabalhador([argumentos] { return _coletarMapaLocal(argumentos); });
   Json r = co_await trabalho;
   if (r.empty()) co_return r;
   const std::optional<qint64> mudancas = co_await _mudancasGitLocal(pasta);

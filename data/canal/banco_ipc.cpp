@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QRegularExpression>
-#include <QtConcurrent>
 #include <QCoroFuture>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include "data/base/espera_de_socket.h"
+#include "data/base/no_trabalhador.h"
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
@@ -163,10 +163,11 @@ QCoro::Task<LinhaLida> lerPedido(QPointer<QTcpSocket> s, Prazos prazos, qint64 l
 // UTF-8 with malformed bytes replaced, then JSON; on a worker thread, so a
 // large line never holds up the window.
 QCoro::Task<std::optional<Json>> decodificar(QByteArray linha) {
-  QFuture<std::optional<Json>> f = QtConcurrent::run([linha = std::move(linha)]() -> std::optional<Json> {
+  auto f = noTrabalhador([linha = std::move(linha)]() -> std::optional<Json> {
     return json::ler(QString::fromUtf8(linha).toStdString());
   });
-  co_return co_await f;
+  std::optional<Json> j = co_await f;
+  co_return j;
 }
 
 QByteArray linhaDe(const Json &j) { return QByteArray::fromStdString(json::texto(j) + "\n"); }
