@@ -70,7 +70,9 @@ if not valor_ram or not valor_ram[0].startswith(gb(total) + " GB no total · "):
     falhas.append("memória: %r, esperava %s GB no total" % (valor_ram, gb(total)))
 else:
     livre = float(valor_ram[0].split(" · ")[1].split(" ")[0])
-    if abs(livre - memoria("MemAvailable") / 2**30) > 1:
+    # The page read it a moment before; other programs' memory moves
+    # meanwhile, so the margin is a tenth of the whole, at least 1 GB.
+    if abs(livre - memoria("MemAvailable") / 2**30) > max(1, total / 2**30 / 10):
         falhas.append("memória livre %r longe de MemAvailable" % valor_ram[0])
 if not any(t.endswith("% em uso") for t in lidos):
     falhas.append("sem a nota de uso da memória")

@@ -132,6 +132,11 @@ public:
   }
   // What `gdbus call` prints for one call on this bus, or empty.
   QString chamar(const QString &destino, const QString &caminho, const QString &metodo, const QStringList &args) {
+    return chamarEm(endereco, destino, caminho, metodo, args);
+  }
+  // The same on the bus at `endereco`.
+  static QString chamarEm(const QString &endereco, const QString &destino, const QString &caminho,
+                          const QString &metodo, const QStringList &args) {
     QProcess g;
     g.start(QStringLiteral("gdbus"), QStringList{QStringLiteral("call"), QStringLiteral("--address"), endereco,
                                                  QStringLiteral("--dest"), destino, QStringLiteral("--object-path"),
@@ -170,7 +175,25 @@ public:
     env.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
     _lancador.setProcessEnvironment(env);
     _lancador.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
-    pronto = _lancador.waitForStarted(5000);
+    if (!_lancador.waitForStarted(5000)) return;
+    // The program registers with the bus's registry once, at its start: on a
+    // busy machine both must be up first, or it goes unread for its whole run.
+    const QRegularExpression entreAspas(QStringLiteral("'([^']+)'"));
+    QString endereco;
+    if (!QTest::qWaitFor([&] {
+          endereco = entreAspas
+                         .match(sessao.chamar(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                              QStringLiteral("org.a11y.Bus.GetAddress"), {}))
+                         .captured(1);
+          return !endereco.isEmpty();
+        }, 30000))
+      return;
+    pronto = QTest::qWaitFor([&] {
+      return !Barramento::chamarEm(endereco, QStringLiteral("org.a11y.atspi.Registry"),
+                                   QStringLiteral("/org/a11y/atspi/accessible/root"),
+                                   QStringLiteral("org.freedesktop.DBus.Peer.Ping"), {})
+                  .isEmpty();
+    }, 30000);
   }
   ~BarramentoAcessivel() {
     for (QProcess *p : {&_cofre, &_lancador}) {
