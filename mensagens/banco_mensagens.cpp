@@ -307,13 +307,14 @@ Pendente<QList<ConversaMsg>> BancoMensagens::conversas(QSet<QString> contas, int
   });
 }
 
-Pendente<QList<ListadaMsg>> BancoMensagens::listadas(QSet<QString> contas) {
-  return naConexao([contas](SQLite::Database &con) {
+Pendente<QList<ListadaMsg>> BancoMensagens::listadas(QSet<QString> contas, int limite) {
+  return naConexao([contas, limite](SQLite::Database &con) {
     // The sealed column's head is its nonce (12 bytes, 16 in Base64),
     // drawn anew at every write: the row's fingerprint, read without the
     // sealed text itself.
     SQLite::Statement q(con, "SELECT conta_id, conversa_id, ultimo_em, nao_lidas, substr(meta_c, 1, 16) "
-                             "FROM conversas WHERE ultimo_em > 0 ORDER BY ultimo_em DESC");
+                             "FROM conversas WHERE ultimo_em > 0 ORDER BY ultimo_em DESC LIMIT ?");
+    q.bind(1, limite < 0 ? -1 : limite);
     QList<ListadaMsg> r;
     // Each account's id once in memory, however many rows name it.
     QHash<QByteArray, QString> ids;

@@ -68,8 +68,10 @@ public:
   // With `limite` from 0: at most that many, the newest (the sidebar's six).
   Pendente<QList<ConversaMsg>> conversas(QSet<QString> contas, int limite = -1);
   // Every listed conversation of `contas`, newest first, without opening a
-  // sealed column: the inbox opens only the rows it draws.
-  Pendente<QList<ListadaMsg>> listadas(QSet<QString> contas);
+  // sealed column: the inbox opens only the rows it draws. With `limite`
+  // from 0, only the newest that many rows are read (rows of accounts not
+  // in `contas` count toward it).
+  Pendente<QList<ListadaMsg>> listadas(QSet<QString> contas, int limite = -1);
   // The named conversations (account id, conversation id) opened, in the
   // order asked; one no longer stored is left out.
   Pendente<QList<ConversaMsg>> abrir(QList<std::pair<QString, QString>> pares);

@@ -191,6 +191,11 @@ TEST_F(BancoDasMensagens, ListadasSemTextosEAbertasNaOrdemPedida) {
     EXPECT_EQ(listadas[i].naoLidas, cheias[i].naoLidas);
   }
   EXPECT_EQ(rodar(banco->listadas(contas)).size(), 4);
+  // The first page alone: the newest rows, another account's counted.
+  const QList<ListadaMsg> topo = rodar(banco->listadas({kConta}, 2));
+  ASSERT_EQ(topo.size(), 1);
+  EXPECT_EQ(topo[0].conversaId, listadas[0].conversaId);
+  EXPECT_EQ(rodar(banco->listadas(contas, 3)).size(), 3);
 
   // A draft writes the texts again: only that row's fingerprint moves.
   rodar(banco->guardarRascunho(kConta, QStringLiteral("5531777"), QStringLiteral("vou ver")));

@@ -113,6 +113,7 @@ QCoro::Task<void> ConversaDeMensagens::_recarregar(bool primeira) {
   Guarda eu(this);
   if (!_estado) co_return;
   _versaoVista = _estado->revisao;
+  const quint64 escritas = _escritasDoRascunho;
   GUARDADO(eu, const std::shared_ptr<BancoMensagens> b = co_await _estado->banco());
   if (!b) co_return;
   std::optional<ConversaMsg> c;
@@ -136,7 +137,9 @@ QCoro::Task<void> ConversaDeMensagens::_recarregar(bool primeira) {
   _carregou = true;
   _montar();
   const QString rascunho = c ? c->rascunho : QString();
-  if (!primeira && !_campo.isEmpty()) co_return;
+  // A draft written here after this read began (the caption cleared once
+  // its file went) makes the read's draft an old one.
+  if (!primeira && (!_campo.isEmpty() || escritas != _escritasDoRascunho)) co_return;
   if (rascunho.isEmpty() || rascunho == _campo) co_return;
   _campo = rascunho;
   Q_EMIT definirCampo(rascunho);
@@ -328,6 +331,7 @@ QCoro::Task<void> ConversaDeMensagens::_salvarRascunho(QString texto) {
   if (!_estado) co_return;
   const QString anterior = _conversa ? _conversa->rascunho : QString();
   if (texto == anterior) co_return;
+  ++_escritasDoRascunho;
   if (_conversa) _conversa->rascunho = texto;
   GUARDADO(eu, const std::shared_ptr<BancoMensagens> b = co_await _estado->banco());
   if (!b) co_return;

@@ -176,6 +176,7 @@ private:
 
   QPointer<MensagensEstado> _estado;
   QString _contaId, _conversaId, _campo;
+  quint64 _escritasDoRascunho = 0;
   QList<MensagemMsg> _mensagens;
   std::optional<ConversaMsg> _conversa;
   bool _carregou = false, _temMais = false, _enviando = false, _modoNota = false, _sugerindo = false;

@@ -107,6 +107,24 @@ QCoro::Task<void> PaginaDeMensagens::_recarregar() {
     _montar();
     co_return;
   }
+  // The first time, the top of the inbox is read and drawn alone first: the
+  // whole listing of a large inbox costs more than drawing the page.
+  if (!_carregado && consulta.isEmpty()) {
+    std::optional<QList<ListadaMsg>> lido;
+    try {
+      GUARDADO(eu, lido = co_await b->listadas(ids, kPrimeiraLeitura));
+    } catch (const std::exception &) {
+      // The whole listing below meets the same fault and says it.
+    }
+    QList<ListadaMsg> topo = lido.value_or(QList<ListadaMsg>());
+    auto abrir = _abrirPrimeiras(b, topo);
+    GUARDADO(eu, co_await abrir);
+    if (lido && minha == _geracao) {
+      _conversas = std::move(topo);
+      _carregado = true;
+      _montar();
+    }
+  }
   QList<ListadaMsg> conversas;
   QList<AchadoMsg> achados;
   try {
@@ -124,26 +142,31 @@ QCoro::Task<void> PaginaDeMensagens::_recarregar() {
     ++_concluidas;
     co_return;
   }
-  // The first screen's rows are opened before the list shows, so it never
-  // draws them without their names; the rest open as they are drawn.
-  const QList<ListadaMsg> primeiras = _linhas.fechadas(_filtradas(conversas).mid(0, kPrimeiraTela));
-  if (!primeiras.isEmpty()) {
-    QList<std::pair<QString, QString>> pares;
-    for (const ListadaMsg &l : primeiras) pares.append({l.contaId, l.conversaId});
-    QList<ConversaMsg> abertas;
-    try {
-      GUARDADO(eu, abertas = co_await b->abrir(pares));
-    } catch (const std::exception &) {
-      // The rows still show their plain columns and ask again when drawn.
-    }
-    _linhas.guardarAbertas(primeiras, abertas);
-  }
+  auto abrir = _abrirPrimeiras(b, conversas);
+  GUARDADO(eu, co_await abrir);
   ++_concluidas;
   if (minha != _geracao) co_return;
   _conversas = std::move(conversas);
   _achados = std::move(achados);
   _carregado = true;
   _montar();
+}
+
+QCoro::Task<void> PaginaDeMensagens::_abrirPrimeiras(std::shared_ptr<BancoMensagens> b, QList<ListadaMsg> conversas) {
+  Guarda eu(this);
+  // The first screen's rows are opened before the list shows, so it never
+  // draws them without their names; the rest open as they are drawn.
+  const QList<ListadaMsg> primeiras = _linhas.fechadas(_filtradas(conversas).mid(0, kPrimeiraTela));
+  if (primeiras.isEmpty()) co_return;
+  QList<std::pair<QString, QString>> pares;
+  for (const ListadaMsg &l : primeiras) pares.append({l.contaId, l.conversaId});
+  QList<ConversaMsg> abertas;
+  try {
+    GUARDADO(eu, abertas = co_await b->abrir(pares));
+  } catch (const std::exception &) {
+    // The rows still show their plain columns and ask again when drawn.
+  }
+  _linhas.guardarAbertas(primeiras, abertas);
 }
 
 QCoro::Task<void> PaginaDeMensagens::_abrirLinhas(QList<ListadaMsg> linhas) {

@@ -82,6 +82,8 @@ public:
 
   // Rows opened with the listing, before it shows: the first screen's.
   static constexpr int kPrimeiraTela = 40;
+  // Rows read for the first drawing, before the whole listing.
+  static constexpr int kPrimeiraLeitura = 200;
   // The search pause (tests shorten it).
   static inline int pausaDaBuscaMs = 300;
   int recargas() const { return _recargas; }
@@ -104,6 +106,7 @@ private:
   QString _marca(const ListadaMsg &c) const;
   bool _passa(const ListadaMsg &c) const;
   QList<ListadaMsg> _filtradas(const QList<ListadaMsg> &conversas) const;
+  QCoro::Task<void> _abrirPrimeiras(std::shared_ptr<BancoMensagens> b, QList<ListadaMsg> conversas);
   QCoro::Task<void> _abrirLinhas(QList<ListadaMsg> linhas);
 
   QPointer<MensagensEstado> _estado;
