@@ -247,6 +247,8 @@ TEST_F(ComServico, AccountsKeysAndRefusals) {
   EXPECT_FALSE(convidado.isEmpty());
   EXPECT_EQ(auth("dispositivo", {{QStringLiteral("device_id"), QStringLiteral("ap-1")}}).json()[QStringLiteral("api_key")].toString(), convidado);
   EXPECT_NE(auth("dispositivo", {{QStringLiteral("device_id"), QStringLiteral("ap-2")}}).json()[QStringLiteral("api_key")].toString(), convidado);
+  // A guest's key reads no account: the client's probe keeps it a guest.
+  EXPECT_EQ(pedir(rede, "GET", qb(QStringLiteral("/me")), {}, {{"Authorization", "Bearer " + convidado.toUtf8()}}).status, 403);
   EXPECT_EQ(pedir(rede, "POST", servico.baseUrl() + QStringLiteral("/qb/senha/esqueci"), js({{QStringLiteral("email"), QStringLiteral("ninguem@x.com")}})).status, 200);
   EXPECT_EQ(servico.senhasEsquecidas(), QStringList{QStringLiteral("ninguem@x.com")});
 }

@@ -1250,6 +1250,9 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
     return _conectores(c, p, s);
 
   if (raizDaRota == u"me" && s.size() == 1) {
+    // A guest device's key has no account behind it: the client's account
+    // probe reads this refusal as a guest key.
+    if (c.convidado) return falha(403, QStringLiteral("guest_no_account"), QStringLiteral("Entre com uma conta para ver a conta."));
     if (m == "GET") return ok(contaJson(c, _usoDaConta(c)));
     if (m == "POST") {
       if (corpo.contains(QStringLiteral("nome"))) c.nome = corpo.value(QStringLiteral("nome")).toString().trimmed();

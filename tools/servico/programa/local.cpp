@@ -1,6 +1,7 @@
 // vexora-servico-local: the account service's stand-in as a program, for
 // running the client against this computer.
 //   vexora-servico-local [--porta N] [--pasta DIR] [--conta e-mail:senha[:nome]]...
+//                        [--limite-do-convidado N]
 // Listens on 127.0.0.1 only. The state lives in DIR/estado.json, written
 // whole (to a temporary file, then renamed) after every change. Each request
 // gives one console line with its method, path and status: never a body,
@@ -19,6 +20,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -73,6 +75,8 @@ int main(int argc, char **argv) {
   args.addOption({QStringLiteral("equipe"),
                   QStringLiteral("A team of the --conta accounts, the first its owner (kept while the program runs)."),
                   QStringLiteral("nome")});
+  args.addOption({QStringLiteral("limite-do-convidado"), QStringLiteral("Answers a guest device has each day."),
+                  QStringLiteral("n"), QStringLiteral("10")});
   args.process(app);
 
   const QString pasta = args.isSet(QStringLiteral("pasta"))
@@ -87,6 +91,7 @@ int main(int argc, char **argv) {
 
   ServicoDaConta servico;
   servico.guardarPedidos = false;
+  servico.limiteDoConvidado = std::max(0, args.value(QStringLiteral("limite-do-convidado")).toInt());
   carregar(servico, arquivo);
 
   QStringList chaves, daEquipe;

@@ -1,0 +1,272 @@
+#!/usr/bin/python3
+# The account on this device in the shipped program, as a screen reader user
+# meets it: real X keys (xdotool) into the window, what the program shows
+# read back over the accessibility bus. One step a run:
+#   entrar PID E-MAIL SENHA NOME   "Entrar" on the welcome screen: the
+#                                  sign-in mode's fields by their labels,
+#                                  the password read as a password, a wrong
+#                                  password's error box, the forgotten-password
+#                                  dialog, then signed in; the rail's menu
+#                                  reads the name, the plan and the usage
+#   menu PID NOME [SEGUNDOS]       the rail's account menu names NOME in its
+#                                  head within SEGUNDOS (it is opened again
+#                                  until it does) and is left open
+#   sem-conta PID NOME [SEGUNDOS]  the same menu without NOME: no account in
+#                                  memory, the linked profile still there
+#   aparelhos PID N                "Meu perfil" → "Segurança" → "Aparelhos"
+#                                  lists N devices, this one marked
+#   convidado PID RESPOSTA RECUSA  "Começar a conversar" as a guest: the first
+#                                  message gets RESPOSTA, the next one RECUSA
+# Prints what is wrong and exits 1, or prints "<step>: ok".
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+from barramento import aplicativo, esperar, mostrados, no_chamado
+
+passo, pid = sys.argv[1], sys.argv[2]
+app = None
+
+
+def sair(texto):
+    print("%s: %s" % (passo, texto), flush=True)
+    try:
+        print("%s: na tela: %r" % (passo, [(n.name, n.getRoleName()) for n in mostrados(app) if n.name][:150]),
+              flush=True)
+    except Exception:
+        pass
+    sys.exit(1)
+
+
+def ok():
+    print("%s: ok" % passo, flush=True)
+    sys.exit(0)
+
+
+def seguro(condicao):
+    """A node can go between two reads while the screen changes."""
+    def lida():
+        try:
+            return condicao()
+        except Exception:
+            return None
+    return lida
+
+
+def apertar(no):
+    acao = no.queryAction()
+    nomes = [acao.getName(i) for i in range(acao.nActions)]
+    if "Press" not in nomes:
+        sair("sem ação Press: %r (%r)" % (no.name, nomes))
+    acao.doAction(nomes.index("Press"))
+
+
+def achar(nome, papel=None, segundos=15.0):
+    no = esperar(seguro(lambda: no_chamado(app, nome, papel)), segundos)
+    if not no:
+        sair("não achei %r (%s)" % (nome, papel))
+    return no
+
+
+def lidos():
+    return [n.name for n in mostrados(app) if n.name]
+
+
+def texto_de(no):
+    try:
+        t = no.queryText()
+    except NotImplementedError:  # a password field gives no text at all
+        return ""
+    return t.getText(0, t.characterCount)
+
+
+def tecla(*teclas):
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *teclas], check=True)
+
+
+def focar(no, antes=None):
+    if not no.queryComponent().grabFocus() and antes is not None:
+        focar(antes)
+        tecla("Tab")
+    if not esperar(lambda: no.getState().contains(pyatspi.STATE_FOCUSED), 5):
+        sair("%r não recebeu o foco" % no.name)
+
+
+def digitar(no, texto, antes=None):
+    focar(no, antes)
+    tecla("ctrl+a", "BackSpace")
+    subprocess.run(["xdotool", "type", "--delay", "12", "--clearmodifiers", texto], check=True)
+
+
+def alerta():
+    for n in mostrados(app):
+        if n.getRoleName() == "alert" and n.name:
+            return n.name
+    return None
+
+
+def na_frente():
+    janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
+                            capture_output=True, text=True, check=True).stdout.split()[-1]
+    subprocess.run(["xdotool", "windowfocus", "--sync", janela], check=True)
+
+
+def cabecalho_do_menu():
+    """The head of the open account menu: the name, then the plan."""
+    for n in mostrados(app):
+        if n.getRoleName() == "menu item" or not n.name or ", " not in n.name:
+            continue
+        pai = n.parent
+        if pai is not None and any(f is not None and f.getRoleName() == "menu item" and f.name.startswith("Uso")
+                                   for f in pai):
+            return n.name
+    return None
+
+
+def abrir_menu():
+    botao = achar("Conta e configurações", "push button", 30)
+    apertar(botao)
+    return esperar(seguro(cabecalho_do_menu), 5)
+
+
+def menu_ate(condicao, segundos):
+    """The menu is built as it opens: opened again until its head reads as
+    asked, or the time is over; the last head read."""
+    fim = time.monotonic() + segundos
+    cabeca = None
+    while time.monotonic() < fim:
+        cabeca = abrir_menu()
+        if cabeca and condicao(cabeca):
+            return cabeca, True
+        tecla("Escape")
+        time.sleep(0.5)
+    return cabeca, False
+
+
+app = esperar(aplicativo, 30)
+if not app:
+    print("%s: o programa não apareceu no barramento de acessibilidade" % passo)
+    sys.exit(1)
+na_frente()
+
+if passo == "entrar":
+    email, senha, nome = sys.argv[3], sys.argv[4], sys.argv[5]
+    botoes = esperar(seguro(lambda: [n for n in mostrados(app) if n.name == "Entrar" and n.getRoleName() == "push button"]), 30)
+    if not botoes:
+        sair("a tela de boas-vindas não tem 'Entrar'")
+    apertar(botoes[0])
+    if not esperar(seguro(lambda: no_chamado(app, "Entre com o e-mail e a senha da sua conta Vexora.")), 15):
+        sair("a tela da conta não abriu no modo de entrar")
+    campo_email = achar("E-mail", "text")
+    campo_senha = achar("Senha", "password text")
+    if no_chamado(app, "Seu nome", "text"):
+        sair("o modo de entrar pede o nome")
+    if not any(t.startswith("Sua senha vai direto para o servidor da conta") for t in lidos()):
+        sair("a nota sobre a senha não é lida")
+    enviar = [n for n in mostrados(app) if n.name == "Entrar" and n.getRoleName() == "push button"][-1]
+    digitar(campo_email, email)
+    digitar(campo_senha, "senha-errada-9", campo_email)
+    if "senha-errada" in texto_de(campo_senha) or "senha-errada" in (campo_senha.name or ""):
+        sair("o campo de senha é lido com o texto")
+    apertar(enviar)
+    errada = "E-mail ou senha não conferem. A senha diferencia letras maiúsculas e minúsculas."
+    if not esperar(seguro(lambda: alerta() == errada), 15):
+        sair("a senha errada leu %r" % alerta())
+    # The forgotten-password dialog: its field by its label, then the
+    # confirmation, closed with the keyboard.
+    apertar(achar("Esqueci minha senha", "push button"))
+    campo = esperar(seguro(lambda: [n for n in mostrados(app) if n.name == "E-mail" and n.getRoleName() == "text"
+                                    and n != campo_email]), 10)
+    if not campo:
+        sair("o diálogo de senha esquecida não tem o campo 'E-mail'")
+    digitar(campo[-1], email)
+    apertar(achar("Mandar link", "push button"))
+    achar("Se existir uma conta com esse endereço, o link para criar uma senha nova já está a caminho. Ele vale por 2 horas.",
+          None, 15)
+    apertar(achar("Entendi", "push button"))
+    if not esperar(seguro(lambda: no_chamado(app, "Entendi", "push button") is None), 10):
+        sair("a confirmação não fechou")
+    digitar(campo_senha, senha, campo_email)
+    apertar(enviar)
+    print("entrar: conta pedida", flush=True)
+    cabeca, achou = menu_ate(lambda c: c.startswith(nome + ","), 30)
+    if not achou:
+        sair("o menu da conta leu %r, não %r" % (cabeca, nome))
+    if not esperar(seguro(lambda: any(t.startswith("Uso, ") and ("restante" in t or "sem limite" in t) for t in lidos())), 20):
+        sair("o menu da conta não lê o uso")
+    if "grátis" not in cabeca.lower():
+        sair("o menu da conta não lê o plano: %r" % cabeca)
+    tecla("Escape")
+    ok()
+
+if passo in ("menu", "sem-conta"):
+    nome = sys.argv[3]
+    segundos = float(sys.argv[4]) if len(sys.argv) > 4 else 15.0
+    inicio = time.monotonic()
+    if passo == "menu":
+        cabeca, achou = menu_ate(lambda c: c.startswith(nome + ","), segundos)
+    else:
+        cabeca, achou = menu_ate(lambda c: nome not in c, segundos)
+    print("%s: %.1f s: %r" % (passo, time.monotonic() - inicio, cabeca), flush=True)
+    if not achou:
+        sair("o menu leu %r" % cabeca)
+    if passo == "sem-conta" and not no_chamado(app, "Sair", "menu item"):
+        sair("o perfil ligado à conta sumiu com ela")
+    ok()
+
+if passo == "aparelhos":
+    n = int(sys.argv[3])
+    abrir_menu()
+    apertar(achar("Meu perfil", "menu item"))
+    apertar(achar("Segurança", "page tab", 20))
+    apertar(achar("Aparelhos", "push button", 20))
+    achar("Estes são os aparelhos que abriram a sua conta. Não reconhece algum? Troque a sua senha e saia de todos.",
+          None, 20)
+
+    def cartoes():
+        return [t for t in lidos() if t.startswith("Tirar da lista ")] + \
+               [t for t in lidos() if t.endswith(", este")]
+
+    vistos = esperar(seguro(lambda: (lambda c: c if len(c) == n else None)(cartoes())), 20)
+    if not vistos:
+        sair("a lista dos aparelhos leu %r, não %d" % (cartoes(), n))
+    if sum(1 for t in vistos if t.endswith(", este")) != 1:
+        sair("este aparelho não está marcado uma vez: %r" % vistos)
+    print("aparelhos: %r" % vistos, flush=True)
+    ok()
+
+if passo == "convidado":
+    resposta, recusa = sys.argv[3], sys.argv[4]
+    apertar(achar("Começar a conversar", "push button", 30))
+    apertar(achar("Vou só conversar", "push button", 30))
+    campo = achar("Mensagem", "text", 30)
+
+    def mandar(texto):
+        digitar(campo, texto)
+        if not esperar(lambda: texto_de(campo) == texto, 5):
+            sair("o texto não chegou ao compositor: %r" % texto_de(campo))
+        tecla("Return")
+
+    def tem(t):
+        for no in mostrados(app):
+            if no.name and t in no.name:
+                return True
+            try:
+                x = no.queryText()
+                if t in x.getText(0, x.characterCount):
+                    return True
+            except NotImplementedError:
+                pass
+        return False
+
+    mandar("Oi, tudo bem?")
+    if not esperar(seguro(lambda: tem(resposta)), 30):
+        sair("a primeira resposta não veio")
+    mandar("Mais uma pergunta")
+    if not esperar(seguro(lambda: tem(recusa)), 30):
+        sair("a recusa do limite não foi lida")
+    ok()
+
+sair("passo desconhecido")

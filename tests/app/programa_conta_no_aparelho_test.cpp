@@ -1,0 +1,273 @@
+// The account on this device in the shipped program, against the account
+// service's stand-in run as its own process (so that a test can stop it,
+// resume it, and start it again empty on the same port), read and driven
+// as a screen reader user does.
+#include "programa.h"
+#include "support/pastas_de_teste.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStandardPaths>
+#include <QUrl>
+#include <csignal>
+
+namespace {
+
+const QString kEmail = QStringLiteral("ana@ex.com");
+const QString kSenha = QStringLiteral("segredo123");
+
+// vexora-servico-local as a child of the test, its console read as it comes.
+class ServicoLocal {
+public:
+  ServicoLocal(const QString &pasta, const QStringList &args) {
+    _p.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&_p, &QProcess::readyRead, [this] { console += QString::fromUtf8(_p.readAll()); });
+    _p.start(aoLadoDoTeste(VEXORA_SERVICO_LOCAL),
+             QStringList{QStringLiteral("--pasta"), pasta} + args);
+    static_cast<void>(QTest::qWaitFor([this] { return !base().isEmpty() || _p.state() == QProcess::NotRunning; }, 15000));
+  }
+  ~ServicoLocal() {
+    if (_p.state() == QProcess::NotRunning) return;
+    continuar();
+    _p.terminate();
+    if (!_p.waitForFinished(5000)) {
+      _p.kill();
+      _p.waitForFinished(3000);
+    }
+  }
+  QString base() const {
+    return QRegularExpression(QStringLiteral("ouvindo em (\\S+)")).match(console).captured(1);
+  }
+  QString porta() const { return QString::number(QUrl(base()).port()); }
+  QString chaveDe(const QString &email) const {
+    return QRegularExpression(QStringLiteral("conta ") + QRegularExpression::escape(email) +
+                              QStringLiteral("(?: \\(já existia\\))?: chave (\\S+)"))
+        .match(console)
+        .captured(1);
+  }
+  // Only this test's own child is ever signalled.
+  void parar() {
+    if (_p.state() == QProcess::Running) ::kill(pid_t(_p.processId()), SIGSTOP);
+  }
+  void continuar() {
+    if (_p.state() == QProcess::Running) ::kill(pid_t(_p.processId()), SIGCONT);
+  }
+  void encerrar() {
+    continuar();
+    _p.terminate();
+    _p.waitForFinished(5000);
+  }
+  QString console;
+
+private:
+  QProcess _p;
+};
+
+// One call on the stand-in with an account's key; the answer's body, or
+// empty on a failure.
+QByteArray pedir(const QString &metodo, const QString &url, const QString &chave, const QJsonObject &corpo = {}) {
+  QNetworkAccessManager rede;
+  QNetworkRequest r{QUrl(url)};
+  r.setRawHeader("Authorization", "Bearer " + chave.toUtf8());
+  r.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  r.setTransferTimeout(10000);
+  QNetworkReply *resposta = metodo == u"GET" ? rede.get(r) : rede.post(r, QJsonDocument(corpo).toJson());
+  static_cast<void>(QTest::qWaitFor([&] { return resposta->isFinished(); }, 15000));
+  const QByteArray lido = resposta->error() == QNetworkReply::NoError ? resposta->readAll() : QByteArray();
+  delete resposta;
+  return lido;
+}
+
+class ContaNoAparelho : public ProgramaReal {
+protected:
+  void SetUp() override {
+    if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+      GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool ou gnome-keyring";
+    ProgramaReal::SetUp();
+  }
+  // A profile of the program under `pasta` (the folders a run needs).
+  static void prepararPerfil(const QString &pasta) {
+    for (const char *d : {"home", "dados", "config", "run", "tmp"}) QDir(pasta).mkpath(QString::fromLatin1(d));
+    QFile::setPermissions(QDir(pasta).filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  // The program on `a11y`'s bus, pointed at `base`, drawn.
+  static std::unique_ptr<Programa> abrir(const QString &pasta, BarramentoAcessivel &a11y, const QString &base) {
+    auto p = std::make_unique<Programa>(pasta, aoLadoDoTeste(VEXORA_PROGRAMA));
+    a11y.ligar(*p);
+    QProcessEnvironment e = p->processo().processEnvironment();
+    e.insert(QStringLiteral("VEXORA_SERVICO"), base);
+    p->processo().setProcessEnvironment(e);
+    p->iniciar();
+    if (!p->esperar(QStringLiteral("[arranque] raiz desenhada"))) ADD_FAILURE() << p->saida.toStdString();
+    return p;
+  }
+  // Ends a run as the desktop does, its writes finished.
+  static void fechar(std::unique_ptr<Programa> &p) {
+    p->processo().terminate();
+    EXPECT_TRUE(p->processo().waitForFinished(30000)) << p->saida.toStdString();
+    p.reset();
+  }
+  static QString ler(BarramentoAcessivel &a11y, const Programa &p, const QStringList &args, int ms = 90000) {
+    return a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONTA_NO_APARELHO),
+                            QStringList{args.value(0), QString::number(const_cast<Programa &>(p).processo().processId())} +
+                                args.mid(1),
+                            ms);
+  }
+  static QString arquivoDePreferencias(const QString &pasta) {
+    QDirIterator it(QDir(pasta).filePath(QStringLiteral("dados")), {QStringLiteral("preferencias.json")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
+  }
+  static QJsonObject preferencias(const QString &pasta) {
+    QFile f(arquivoDePreferencias(pasta));
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+  }
+  // A stored value is an object or a list written as text.
+  static QJsonValue valor(const QJsonObject &prefs, const QString &chave) {
+    const QJsonValue v = prefs.value(chave);
+    if (!v.isString()) return v;
+    const QJsonDocument d = QJsonDocument::fromJson(v.toString().toUtf8());
+    if (d.isObject()) return d.object();
+    if (d.isArray()) return d.array();
+    return v;
+  }
+};
+
+} // namespace
+
+// A person signs in from the welcome screen (a wrong password and the
+// forgotten-password dialog on the way) and leaves. Started again with the
+// service stopped, the rail's menu names the account from its offline copy
+// at once; once the service resumes, the account it loads (renamed
+// meanwhile) replaces the copy. Started once more against a service that no
+// longer knows the key, the account and its copy are dropped, while the
+// profile linked to the account stays. The open menu is saved in light and
+// dark.
+TEST_F(ContaNoAparelho, ReinicioComOServicoParadoRetomadoEAChaveRecusada) {
+  auto servico = std::make_unique<ServicoLocal>(
+      raiz.filePath(QStringLiteral("servico")),
+      QStringList{QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--conta"),
+                  kEmail + u':' + kSenha + QStringLiteral(":Ana")});
+  const QString base = servico->base();
+  ASSERT_FALSE(base.isEmpty()) << servico->console.toStdString();
+  const QString chave = servico->chaveDe(kEmail);
+  ASSERT_FALSE(chave.isEmpty()) << servico->console.toStdString();
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+
+  auto p = abrir(raiz.path(), a11y, base);
+  ASSERT_TRUE(p);
+  QString lido = ler(a11y, *p, {QStringLiteral("entrar"), kEmail, kSenha, QStringLiteral("Ana")});
+  ASSERT_TRUE(lido.contains(QStringLiteral("entrar: ok"))) << lido.toStdString() << p->saida.toStdString();
+  EXPECT_TRUE(servico->console.contains(QStringLiteral("POST /v1/qb/senha/esqueci"))) << servico->console.toStdString();
+  lido = ler(a11y, *p, {QStringLiteral("menu"), QStringLiteral("Ana")});
+  ASSERT_TRUE(lido.contains(QStringLiteral("menu: ok"))) << lido.toStdString();
+  EXPECT_FALSE(capturarTela(QStringLiteral("conta_menu_do_trilho_claro.png")).isNull());
+  fechar(p);
+  ASSERT_EQ(valor(preferencias(raiz.path()), QStringLiteral("retrato_conta")).toObject().value(QStringLiteral("name")).toString(),
+            QStringLiteral("Ana"));
+
+  // Renamed on another device meanwhile; this one next opens dark.
+  ASSERT_FALSE(pedir(QStringLiteral("POST"), base + QStringLiteral("/qb/me"), chave,
+                     {{QStringLiteral("nome"), QStringLiteral("Ana Nova")}}).isEmpty());
+  {
+    QJsonObject prefs = preferencias(raiz.path());
+    prefs[QStringLiteral("theme")] = QStringLiteral("dark");
+    QFile f(arquivoDePreferencias(raiz.path()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(prefs).toJson());
+  }
+
+  servico->parar();
+  p = abrir(raiz.path(), a11y, base);
+  lido = ler(a11y, *p, {QStringLiteral("menu"), QStringLiteral("Ana"), QStringLiteral("10")});
+  EXPECT_TRUE(lido.contains(QStringLiteral("menu: ok"))) << lido.toStdString() << p->saida.toStdString();
+  EXPECT_FALSE(capturarTela(QStringLiteral("conta_menu_do_trilho_escuro.png")).isNull());
+  // Nothing answered while the service was stopped.
+  EXPECT_FALSE(p->saida.contains(QStringLiteral("não carreguei a conta"))) << p->saida.toStdString();
+  servico->continuar();
+  lido = ler(a11y, *p, {QStringLiteral("menu"), QStringLiteral("Ana Nova"), QStringLiteral("40")});
+  EXPECT_TRUE(lido.contains(QStringLiteral("menu: ok"))) << lido.toStdString() << p->saida.toStdString();
+  fechar(p);
+  EXPECT_EQ(valor(preferencias(raiz.path()), QStringLiteral("retrato_conta")).toObject().value(QStringLiteral("name")).toString(),
+            QStringLiteral("Ana Nova"));
+
+  // The same address, a service that never saw the key: 401.
+  const QString porta = servico->porta();
+  servico->encerrar();
+  servico = std::make_unique<ServicoLocal>(raiz.filePath(QStringLiteral("servico-vazio")),
+                                           QStringList{QStringLiteral("--porta"), porta});
+  ASSERT_EQ(servico->base(), base) << servico->console.toStdString();
+  p = abrir(raiz.path(), a11y, base);
+  lido = ler(a11y, *p, {QStringLiteral("sem-conta"), QStringLiteral("Ana"), QStringLiteral("40")});
+  EXPECT_TRUE(lido.contains(QStringLiteral("sem-conta: ok"))) << lido.toStdString() << p->saida.toStdString();
+  EXPECT_TRUE(servico->console.contains(QStringLiteral("GET /v1/qb/me 401"))) << servico->console.toStdString();
+  fechar(p);
+  const QJsonObject prefs = preferencias(raiz.path());
+  EXPECT_FALSE(prefs.contains(QStringLiteral("retrato_conta")));
+  bool ligado = false;
+  for (const QJsonValue &v : valor(prefs, QStringLiteral("providers")).toArray())
+    ligado = ligado || v.toObject().value(QStringLiteral("qbSync")).toBool();
+  EXPECT_TRUE(ligado) << QJsonDocument(prefs).toJson().toStdString();
+}
+
+// Two profiles of the program, each with its own folders and vault, sign
+// into one account: the devices page of the first lists both of them and
+// the account's phone, this one marked.
+TEST_F(ContaNoAparelho, SegundoPerfilNaMesmaContaApareceNosAparelhos) {
+  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")),
+                       {QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--conta"),
+                        kEmail + u':' + kSenha + QStringLiteral(":Ana")});
+  const QString base = servico.base();
+  ASSERT_FALSE(base.isEmpty()) << servico.console.toStdString();
+  const QString chave = servico.chaveDe(kEmail);
+  BarramentoAcessivel primeiro, segundo;
+  ASSERT_TRUE(primeiro.pronto && segundo.pronto);
+  ASSERT_TRUE(primeiro.abrirCofre(raiz.filePath(QStringLiteral("cofre-1"))));
+  ASSERT_TRUE(segundo.abrirCofre(raiz.filePath(QStringLiteral("cofre-2"))));
+  const QString outro = raiz.filePath(QStringLiteral("segundo"));
+  prepararPerfil(outro);
+
+  auto a = abrir(raiz.path(), primeiro, base);
+  QString lido = ler(primeiro, *a, {QStringLiteral("entrar"), kEmail, kSenha, QStringLiteral("Ana")});
+  ASSERT_TRUE(lido.contains(QStringLiteral("entrar: ok"))) << lido.toStdString() << a->saida.toStdString();
+  auto b = abrir(outro, segundo, base);
+  lido = ler(segundo, *b, {QStringLiteral("entrar"), kEmail, kSenha, QStringLiteral("Ana")});
+  ASSERT_TRUE(lido.contains(QStringLiteral("entrar: ok"))) << lido.toStdString() << b->saida.toStdString();
+  // Each registers its session after its sign-in: the phone and two here.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const QJsonDocument d = QJsonDocument::fromJson(pedir(QStringLiteral("GET"), base + QStringLiteral("/qb/sessoes"), chave));
+    return d.object().value(QStringLiteral("data")).toArray().size() == 3;
+  }, 30000)) << a->saida.toStdString() << b->saida.toStdString();
+  lido = ler(primeiro, *a, {QStringLiteral("aparelhos"), QStringLiteral("3")});
+  EXPECT_TRUE(lido.contains(QStringLiteral("aparelhos: ok"))) << lido.toStdString() << a->saida.toStdString();
+  EXPECT_FALSE(capturarTela(QStringLiteral("conta_aparelhos_dois_perfis.png")).isNull());
+}
+
+// "Começar a conversar" as a guest chats with the service's house model;
+// past the guest's daily answers the next answer shows the service's
+// sentence.
+TEST_F(ContaNoAparelho, ConvidadoConversaComACasaAteOLimite) {
+  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")),
+                       {QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--limite-do-convidado"),
+                        QStringLiteral("1")});
+  const QString base = servico.base();
+  ASSERT_FALSE(base.isEmpty()) << servico.console.toStdString();
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+  auto p = abrir(raiz.path(), a11y, base);
+  const QString lido = ler(a11y, *p, {QStringLiteral("convidado"),
+                                      QStringLiteral("Certo! Esta é a resposta do serviço local da Vexora."),
+                                      QStringLiteral("Você usou as 1 respostas de hoje sem conta. Crie uma conta para continuar.")});
+  EXPECT_TRUE(lido.contains(QStringLiteral("convidado: ok"))) << lido.toStdString() << p->saida.toStdString()
+                                                              << servico.console.toStdString();
+  EXPECT_TRUE(servico.console.contains(QStringLiteral("POST /v1/chat/completions 429"))) << servico.console.toStdString();
+  EXPECT_FALSE(capturarTela(QStringLiteral("conta_convidado_no_limite.png")).isNull());
+}
