@@ -173,10 +173,20 @@ QCoro::Task<void> AppState::_contaNoBoot() {
     }
   }
   if (!syncProvider()) {
-    if (carregandoConta) {
-      carregandoConta = false;
-      notifyListeners();
+    // The capability review found the account's key refused and unlinked
+    // the profile: the account restored from its copy goes with it, or it
+    // would look signed in while every call fails.
+    if (conta) {
+      ++geracaoDaConta;
+      conta.reset();
+      avatarDaConta.clear();
+      GUARDADO(eu, co_await store.setRetratoConta(std::nullopt));
+      soltar([eu]() -> QCoro::Task<void> {
+        if (eu) co_await eu->atualizarBandeja(true);
+      }, "bandeja");
     }
+    carregandoConta = false;
+    notifyListeners();
     co_return;
   }
   GUARDADO(eu, co_await vizinhos.conta.carregarConta(true));

@@ -12,7 +12,7 @@
 #                                  head within SEGUNDOS (it is opened again
 #                                  until it does) and is left open
 #   sem-conta PID NOME [SEGUNDOS]  the same menu without NOME: no account in
-#                                  memory, the linked profile still there
+#                                  memory
 #   aparelhos PID N                "Meu perfil" → "Segurança" → "Aparelhos"
 #                                  lists N devices, this one marked
 #   convidado PID RESPOSTA RECUSA  "Começar a conversar" as a guest: the first
@@ -114,14 +114,14 @@ def na_frente():
 
 
 def cabecalho_do_menu():
-    """The head of the open account menu: the name, then the plan."""
-    for n in mostrados(app):
-        if n.getRoleName() == "menu item" or not n.name or ", " not in n.name:
-            continue
-        pai = n.parent
-        if pai is not None and any(f is not None and f.getRoleName() == "menu item" and f.name.startswith("Uso")
-                                   for f in pai):
-            return n.name
+    """The head of the open account menu (the name, then the plan): the
+    first row above "Meu perfil"."""
+    perfil = no_chamado(app, "Meu perfil")
+    if perfil is None or perfil.parent is None:
+        return None
+    for f in perfil.parent:
+        if f is not None and f.name:
+            return f.name if f.name != "Meu perfil" else None
     return None
 
 
@@ -212,14 +212,12 @@ if passo in ("menu", "sem-conta"):
     print("%s: %.1f s: %r" % (passo, time.monotonic() - inicio, cabeca), flush=True)
     if not achou:
         sair("o menu leu %r" % cabeca)
-    if passo == "sem-conta" and not no_chamado(app, "Sair", "menu item"):
-        sair("o perfil ligado à conta sumiu com ela")
     ok()
 
 if passo == "aparelhos":
     n = int(sys.argv[3])
     abrir_menu()
-    apertar(achar("Meu perfil", "menu item"))
+    apertar(achar("Meu perfil"))
     apertar(achar("Segurança", "page tab", 20))
     apertar(achar("Aparelhos", "push button", 20))
     achar("Estes são os aparelhos que abriram a sua conta. Não reconhece algum? Troque a sua senha e saia de todos.",

@@ -123,9 +123,21 @@ protected:
                     QDirIterator::Subdirectories);
     return it.hasNext() ? it.next() : QString();
   }
+  // The stored values ("valores" of the preferences' document).
   static QJsonObject preferencias(const QString &pasta) {
     QFile f(arquivoDePreferencias(pasta));
-    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("valores")).toObject();
+  }
+  static bool gravarPreferencia(const QString &pasta, const QString &chave, const QJsonValue &v) {
+    QFile f(arquivoDePreferencias(pasta));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    QJsonObject valores = doc.value(QStringLiteral("valores")).toObject();
+    valores[chave] = v;
+    doc[QStringLiteral("valores")] = valores;
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(QJsonDocument(doc).toJson()) > 0;
   }
   // A stored value is an object or a list written as text.
   static QJsonValue valor(const QJsonObject &prefs, const QString &chave) {
@@ -146,7 +158,7 @@ protected:
 // at once; once the service resumes, the account it loads (renamed
 // meanwhile) replaces the copy. Started once more against a service that no
 // longer knows the key, the account and its copy are dropped, while the
-// profile linked to the account stays. The open menu is saved in light and
+// house profile stays (unlinked). The open menu is saved in light and
 // dark.
 TEST_F(ContaNoAparelho, ReinicioComOServicoParadoRetomadoEAChaveRecusada) {
   auto servico = std::make_unique<ServicoLocal>(
@@ -176,13 +188,7 @@ TEST_F(ContaNoAparelho, ReinicioComOServicoParadoRetomadoEAChaveRecusada) {
   // Renamed on another device meanwhile; this one next opens dark.
   ASSERT_FALSE(pedir(QStringLiteral("POST"), base + QStringLiteral("/qb/me"), chave,
                      {{QStringLiteral("nome"), QStringLiteral("Ana Nova")}}).isEmpty());
-  {
-    QJsonObject prefs = preferencias(raiz.path());
-    prefs[QStringLiteral("theme")] = QStringLiteral("dark");
-    QFile f(arquivoDePreferencias(raiz.path()));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QJsonDocument(prefs).toJson());
-  }
+  ASSERT_TRUE(gravarPreferencia(raiz.path(), QStringLiteral("theme"), QStringLiteral("dark")));
 
   servico->parar();
   p = abrir(raiz.path(), a11y, base);
@@ -211,10 +217,11 @@ TEST_F(ContaNoAparelho, ReinicioComOServicoParadoRetomadoEAChaveRecusada) {
   fechar(p);
   const QJsonObject prefs = preferencias(raiz.path());
   EXPECT_FALSE(prefs.contains(QStringLiteral("retrato_conta")));
-  bool ligado = false;
-  for (const QJsonValue &v : valor(prefs, QStringLiteral("providers")).toArray())
-    ligado = ligado || v.toObject().value(QStringLiteral("qbSync")).toBool();
-  EXPECT_TRUE(ligado) << QJsonDocument(prefs).toJson().toStdString();
+  // The house profile stays, no longer linked to an account.
+  const QJsonArray perfis = valor(prefs, QStringLiteral("providers")).toArray();
+  ASSERT_EQ(perfis.size(), 1) << QJsonDocument(prefs).toJson().toStdString();
+  EXPECT_EQ(perfis[0].toObject().value(QStringLiteral("preset_id")).toString(), QStringLiteral("vexora"));
+  EXPECT_FALSE(perfis[0].toObject().value(QStringLiteral("qb_sync")).toBool());
 }
 
 // Two profiles of the program, each with its own folders and vault, sign

@@ -271,6 +271,29 @@ TEST_F(Conta, SessaoSemChaveNaoEntraESemUsuarioMantemODono) {
   EXPECT_TRUE(a.contaDasConversas().isEmpty());
 }
 
+// Started again with the key refused: the capability review unlinks the
+// profile before the restore, and the account shown from its copy goes with
+// it (and the copy), the house profile staying in the list.
+TEST_F(Conta, ChaveRecusadaNaRevisaoDoArranqueLevaAContaESuaCopia) {
+  AppState &a = iniciado();
+  servico.criarConta(QStringLiteral("ana@exemplo.test"), QStringLiteral("senha-boa-1"), QStringLiteral("Ana"));
+  entrar(a, QStringLiteral("ana@exemplo.test"));
+  ASSERT_TRUE(a.conta);
+  ASSERT_TRUE(store->retratoConta());
+  Vizinhos v;
+  v.conta.sondarConta = [](ProviderProfile, QString) -> QCoro::Task<regras::Disponibilidade> {
+    co_return regras::Disponibilidade::recusada;
+  };
+  v.conta.contaDoRetratoLocal = &AppState::contaDoRetratoLocal;
+  AppState &b = criar(std::move(v));
+  rodar(b.boot());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !b.syncProvider() && !b.conta && !b.carregandoConta; }, 5000))
+      << (b.conta ? b.conta->name.toStdString() : std::string());
+  EXPECT_FALSE(store->retratoConta());
+  EXPECT_TRUE(b.avatarDaConta.isEmpty());
+  EXPECT_TRUE(b.provedorDaCasa());
+}
+
 // Loads: a refused key drops the account and its copy but keeps the
 // profile; a server failure or an answer that does not parse keeps the
 // loaded account; a load overtaken by a sign-out applies nothing.
