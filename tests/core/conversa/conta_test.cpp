@@ -164,7 +164,7 @@ TEST_F(Conta, CriarContaCarregaAContaERegistraOAparelho) {
   EXPECT_EQ(json::str(*store->retratoConta(), "email"), QStringLiteral("ana@exemplo.test"));
 
   // The registration runs after the sign-in without being waited for.
-  QTRY_VERIFY_WITH_TIMEOUT(servico.sessoes(chave).size() == 1, 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.sessoes(chave).size() == 1; }, 5000));
   EXPECT_EQ(servico.sessoes(chave)[0].toObject().value(QStringLiteral("aparelho_id")).toString(), store->idAparelho());
   EXPECT_TRUE(a.registroPeriodicoLigado());
   rodar(a.registrarAparelho(false));
@@ -174,7 +174,7 @@ TEST_F(Conta, CriarContaCarregaAContaERegistraOAparelho) {
   // Every 45 s the session is registered again.
   servico.limparPedidos();
   relogio.avancar(45000);
-  QTRY_COMPARE_WITH_TIMEOUT(servico.pedidosDe(QStringLiteral("POST /v1/qb/sessoes")).size(), 1, 5000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return servico.pedidosDe(QStringLiteral("POST /v1/qb/sessoes")).size() == 1; }, 5000));
 
   EXPECT_FALSE(arquivoDePreferencias().contains(senha.trimmed()));
   EXPECT_FALSE(lerLog().contains(senha.trimmed()));
@@ -349,9 +349,10 @@ TEST_F(Conta, RotuloDeUsoENaoLidasDasRespostasDoServico) {
       servico.criarConta(QStringLiteral("ana@exemplo.test"), QStringLiteral("senha-boa-1"), QStringLiteral("Ana"));
   entrar(a, QStringLiteral("ana@exemplo.test"));
   // The load's own refresh has had its answer.
-  QTRY_VERIFY_WITH_TIMEOUT(!servico.pedidosDe(QStringLiteral("GET /v1/qb/usage")).isEmpty() &&
-                               servico.pedidosDe(QStringLiteral("GET /v1/qb/usage")).last().status != 0,
-                           5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return !servico.pedidosDe(QStringLiteral("GET /v1/qb/usage")).isEmpty() &&
+           servico.pedidosDe(QStringLiteral("GET /v1/qb/usage")).last().status != 0;
+  }, 5000));
   QList<InformacoesDaBandeja> bandeja;
   a.vizinhos.shell.mostrarNaBandeja = [&](InformacoesDaBandeja i) { bandeja << i; };
   const QList<std::pair<QByteArray, std::optional<QString>>> casos{
