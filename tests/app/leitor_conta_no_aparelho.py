@@ -24,7 +24,7 @@ import time
 
 import pyatspi
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import esperar, mostrados, no_chamado
 
 passo, pid = sys.argv[1], sys.argv[2]
 app = None
@@ -110,6 +110,7 @@ def alerta():
 def na_frente():
     janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
                             capture_output=True, text=True, check=True).stdout.split()[-1]
+    subprocess.run(["xdotool", "windowraise", janela], check=True)
     subprocess.run(["xdotool", "windowfocus", "--sync", janela], check=True)
 
 
@@ -143,6 +144,17 @@ def menu_ate(condicao, segundos):
         tecla("Escape")
         time.sleep(0.5)
     return cabeca, False
+
+
+def aplicativo():
+    """The program of PID: two profiles may share the bus."""
+    for a in pyatspi.Registry.getDesktop(0):
+        try:
+            if a and a.name == "VexoraZade" and a.get_process_id() == int(pid):
+                return a
+        except Exception:
+            pass
+    return None
 
 
 app = esperar(aplicativo, 30)
@@ -219,7 +231,13 @@ if passo == "aparelhos":
     abrir_menu()
     apertar(achar("Meu perfil"))
     apertar(achar("Segurança", "page tab", 20))
-    apertar(achar("Aparelhos", "push button", 20))
+    # The profile's rows are buttons; Qt 6.4 hands an item delegate to the
+    # bus as a list item whatever its role.
+    linha = esperar(seguro(lambda: next((n for n in mostrados(app) if n.name == "Aparelhos" and
+                                         n.getRoleName() in ("push button", "list item")), None)), 20)
+    if not linha:
+        sair("o perfil não tem a linha 'Aparelhos'")
+    apertar(linha)
     achar("Estes são os aparelhos que abriram a sua conta. Não reconhece algum? Troque a sua senha e saia de todos.",
           None, 20)
 

@@ -224,8 +224,8 @@ TEST_F(ContaNoAparelho, ReinicioComOServicoParadoRetomadoEAChaveRecusada) {
   EXPECT_FALSE(perfis[0].toObject().value(QStringLiteral("qb_sync")).toBool());
 }
 
-// Two profiles of the program, each with its own folders and vault, sign
-// into one account: the devices page of the first lists both of them and
+// Two profiles of the program, each with its own folders (one desktop
+// session, so one vault), sign into one account: the devices page of the first lists both of them and
 // the account's phone, this one marked.
 TEST_F(ContaNoAparelho, SegundoPerfilNaMesmaContaApareceNosAparelhos) {
   ServicoLocal servico(raiz.filePath(QStringLiteral("servico")),
@@ -234,25 +234,24 @@ TEST_F(ContaNoAparelho, SegundoPerfilNaMesmaContaApareceNosAparelhos) {
   const QString base = servico.base();
   ASSERT_FALSE(base.isEmpty()) << servico.console.toStdString();
   const QString chave = servico.chaveDe(kEmail);
-  BarramentoAcessivel primeiro, segundo;
-  ASSERT_TRUE(primeiro.pronto && segundo.pronto);
-  ASSERT_TRUE(primeiro.abrirCofre(raiz.filePath(QStringLiteral("cofre-1"))));
-  ASSERT_TRUE(segundo.abrirCofre(raiz.filePath(QStringLiteral("cofre-2"))));
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
   const QString outro = raiz.filePath(QStringLiteral("segundo"));
   prepararPerfil(outro);
 
-  auto a = abrir(raiz.path(), primeiro, base);
-  QString lido = ler(primeiro, *a, {QStringLiteral("entrar"), kEmail, kSenha, QStringLiteral("Ana")});
+  auto a = abrir(raiz.path(), a11y, base);
+  QString lido = ler(a11y, *a, {QStringLiteral("entrar"), kEmail, kSenha, QStringLiteral("Ana")});
   ASSERT_TRUE(lido.contains(QStringLiteral("entrar: ok"))) << lido.toStdString() << a->saida.toStdString();
-  auto b = abrir(outro, segundo, base);
-  lido = ler(segundo, *b, {QStringLiteral("entrar"), kEmail, kSenha, QStringLiteral("Ana")});
+  auto b = abrir(outro, a11y, base);
+  lido = ler(a11y, *b, {QStringLiteral("entrar"), kEmail, kSenha, QStringLiteral("Ana")});
   ASSERT_TRUE(lido.contains(QStringLiteral("entrar: ok"))) << lido.toStdString() << b->saida.toStdString();
   // Each registers its session after its sign-in: the phone and two here.
   ASSERT_TRUE(QTest::qWaitFor([&] {
     const QJsonDocument d = QJsonDocument::fromJson(pedir(QStringLiteral("GET"), base + QStringLiteral("/qb/sessoes"), chave));
     return d.object().value(QStringLiteral("data")).toArray().size() == 3;
   }, 30000)) << a->saida.toStdString() << b->saida.toStdString();
-  lido = ler(primeiro, *a, {QStringLiteral("aparelhos"), QStringLiteral("3")});
+  lido = ler(a11y, *a, {QStringLiteral("aparelhos"), QStringLiteral("3")});
   EXPECT_TRUE(lido.contains(QStringLiteral("aparelhos: ok"))) << lido.toStdString() << a->saida.toStdString();
   EXPECT_FALSE(capturarTela(QStringLiteral("conta_aparelhos_dois_perfis.png")).isNull());
 }
