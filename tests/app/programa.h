@@ -173,6 +173,10 @@ public:
     env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessao.endereco);
     env.insert(QStringLiteral("DISPLAY"), TelaVirtual::instance().display);
+    // The launcher's socket in a folder of this bus: in the shared cache
+    // folder it is named by the display alone, and another run's bus on the
+    // same display number unlinks it as it ends.
+    if (_pasta.isValid()) env.insert(QStringLiteral("XDG_RUNTIME_DIR"), _pasta.path());
     _lancador.setProcessEnvironment(env);
     _lancador.start(QStringLiteral("/usr/libexec/at-spi-bus-launcher"), {QStringLiteral("--launch-immediately")});
     if (!_lancador.waitForStarted(5000)) return;
@@ -196,9 +200,14 @@ public:
     }, 30000);
   }
   ~BarramentoAcessivel() {
-    for (QProcess *p : {&_cofre, &_lancador}) {
-      p->kill();
-      p->waitForFinished(3000);
+    _cofre.kill();
+    _cofre.waitForFinished(3000);
+    // Asked to end, the launcher takes its bus daemon with it; killed, it
+    // leaves the daemon running.
+    _lancador.terminate();
+    if (!_lancador.waitForFinished(3000)) {
+      _lancador.kill();
+      _lancador.waitForFinished(3000);
     }
   }
   // The desktop's credential vault (a Secret Service) on the same bus, its
@@ -257,6 +266,7 @@ public:
   bool pronto = false;
 
 private:
+  QTemporaryDir _pasta;
   QProcess _lancador, _cofre;
 };
 
