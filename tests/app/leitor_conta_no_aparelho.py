@@ -17,6 +17,7 @@
 #                                  lists N devices, this one marked
 #   convidado PID RESPOSTA RECUSA  "Começar a conversar" as a guest: the first
 #                                  message gets RESPOSTA, the next one RECUSA
+#   de-novo PID RECUSA             a new chat's message gets RECUSA
 # Prints what is wrong and exits 1, or prints "<step>: ok".
 import subprocess
 import sys
@@ -253,9 +254,13 @@ if passo == "aparelhos":
     print("aparelhos: %r" % vistos, flush=True)
     ok()
 
-if passo == "convidado":
-    resposta, recusa = sys.argv[3], sys.argv[4]
-    apertar(achar("Começar a conversar", "push button", 30))
+if passo in ("convidado", "de-novo"):
+    if passo == "convidado":
+        resposta, recusa = sys.argv[3], sys.argv[4]
+        apertar(achar("Começar a conversar", "push button", 30))
+    else:
+        resposta, recusa = None, sys.argv[3]
+        apertar(achar("Novo chat", "push button", 30))
     apertar(achar("Vou só conversar", "push button", 30))
     campo = achar("Mensagem", "text", 30)
 
@@ -277,9 +282,10 @@ if passo == "convidado":
                 pass
         return False
 
-    mandar("Oi, tudo bem?")
-    if not esperar(seguro(lambda: tem(resposta)), 30):
-        sair("a primeira resposta não veio")
+    if resposta:
+        mandar("Oi, tudo bem?")
+        if not esperar(seguro(lambda: tem(resposta)), 30):
+            sair("a primeira resposta não veio")
     mandar("Mais uma pergunta")
     if not esperar(seguro(lambda: tem(recusa)), 30):
         sair("a recusa do limite não foi lida")

@@ -258,7 +258,7 @@ TEST_F(ContaNoAparelho, SegundoPerfilNaMesmaContaApareceNosAparelhos) {
 
 // "Começar a conversar" as a guest chats with the service's house model;
 // past the guest's daily answers the next answer shows the service's
-// sentence.
+// sentence, and again after a restart.
 TEST_F(ContaNoAparelho, ConvidadoConversaComACasaAteOLimite) {
   ServicoLocal servico(raiz.filePath(QStringLiteral("servico")),
                        {QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--limite-do-convidado"),
@@ -268,12 +268,20 @@ TEST_F(ContaNoAparelho, ConvidadoConversaComACasaAteOLimite) {
   BarramentoAcessivel a11y;
   ASSERT_TRUE(a11y.pronto);
   ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+  const QString recusa = QStringLiteral("Você usou as 1 respostas de hoje sem conta. Crie uma conta para continuar.");
   auto p = abrir(raiz.path(), a11y, base);
-  const QString lido = ler(a11y, *p, {QStringLiteral("convidado"),
-                                      QStringLiteral("Certo! Esta é a resposta do serviço local da Vexora."),
-                                      QStringLiteral("Você usou as 1 respostas de hoje sem conta. Crie uma conta para continuar.")});
+  QString lido = ler(a11y, *p, {QStringLiteral("convidado"),
+                                QStringLiteral("Certo! Esta é a resposta do serviço local da Vexora."), recusa});
   EXPECT_TRUE(lido.contains(QStringLiteral("convidado: ok"))) << lido.toStdString() << p->saida.toStdString()
                                                               << servico.console.toStdString();
   EXPECT_TRUE(servico.console.contains(QStringLiteral("POST /v1/chat/completions 429"))) << servico.console.toStdString();
   EXPECT_FALSE(capturarTela(QStringLiteral("conta_convidado_no_limite.png")).isNull());
+  // Started again, the start-up's probe of the guest's key keeps it a
+  // guest: the house still answers it, with the same day's refusal.
+  fechar(p);
+  p = abrir(raiz.path(), a11y, base);
+  lido = ler(a11y, *p, {QStringLiteral("de-novo"), recusa});
+  EXPECT_TRUE(lido.contains(QStringLiteral("de-novo: ok"))) << lido.toStdString() << p->saida.toStdString()
+                                                            << servico.console.toStdString();
+  EXPECT_TRUE(servico.console.contains(QStringLiteral("GET /v1/qb/me 403"))) << servico.console.toStdString();
 }
