@@ -212,6 +212,8 @@ if passo == "entrar":
     if "grátis" not in cabeca.lower():
         sair("o menu da conta não lê o plano: %r" % cabeca)
     tecla("Escape")
+    if not esperar(seguro(lambda: no_chamado(app, "Meu perfil") is None), 5):
+        sair("Escape não fechou o menu da conta")
     ok()
 
 if passo in ("menu", "sem-conta"):
@@ -289,6 +291,40 @@ if passo in ("convidado", "de-novo"):
     mandar("Mais uma pergunta")
     if not esperar(seguro(lambda: tem(recusa)), 30):
         sair("a recusa do limite não foi lida")
+    ok()
+
+if passo == "pesquisa":
+    # A house turn that calls the web search tool: the answer cites the
+    # service's first result, and the search's sources are read.
+    consulta, esperado = sys.argv[3], sys.argv[4]
+    apertar(achar("Novo chat", "push button", 30))
+    apertar(achar("Vou só conversar", "push button", 30))
+    campo = achar("Mensagem", "text", 30)
+    digitar(campo, "Pesquise na internet: " + consulta)
+    tecla("Return")
+
+    def textos():
+        r = []
+        for no in mostrados(app):
+            if no.name:
+                r.append(no.name)
+            try:
+                x = no.queryText()
+                r.append(x.getText(0, x.characterCount))
+            except NotImplementedError:
+                pass
+        return r
+
+    # The gate asks before the search leaves: the person reads what it asks
+    # and allows it once.
+    if not esperar(seguro(lambda: no_chamado(app, "A IA quer usar o navegador", "dialog")), 30):
+        sair("a busca não pediu licença")
+    achar('pesquisar na internet por "%s"' % consulta)
+    apertar(achar("Permitir uma vez", "push button"))
+    if not esperar(seguro(lambda: any(esperado in t for t in textos())), 40):
+        sair("a resposta não citou %r" % esperado)
+    print("pesquisa: lido %r" % [t for t in textos() if "exemplo.invalid" in t or "Resultado" in t or "Pesquis" in t][:12],
+          flush=True)
     ok()
 
 sair("passo desconhecido")

@@ -285,3 +285,26 @@ TEST_F(ContaNoAparelho, ConvidadoConversaComACasaAteOLimite) {
                                                             << servico.console.toStdString();
   EXPECT_TRUE(servico.console.contains(QStringLiteral("GET /v1/qb/me 403"))) << servico.console.toStdString();
 }
+
+// With the account loaded, a house turn whose model calls the web search
+// tool searches through the service ("/qb/search"), and the answer cites
+// the service's first result.
+TEST_F(ContaNoAparelho, PesquisaDaCasaComAContaCarregada) {
+  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")),
+                       {QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--conta"),
+                        kEmail + u':' + kSenha + QStringLiteral(":Ana")});
+  const QString base = servico.base();
+  ASSERT_FALSE(base.isEmpty()) << servico.console.toStdString();
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+  auto p = abrir(raiz.path(), a11y, base);
+  QString lido = ler(a11y, *p, {QStringLiteral("entrar"), kEmail, kSenha, QStringLiteral("Ana")});
+  ASSERT_TRUE(lido.contains(QStringLiteral("entrar: ok"))) << lido.toStdString() << p->saida.toStdString();
+  lido = ler(a11y, *p, {QStringLiteral("pesquisa"), QStringLiteral("clima em Lisboa"),
+                        QStringLiteral("https://exemplo.invalid/1?q=clima%20em%20Lisboa")});
+  EXPECT_TRUE(lido.contains(QStringLiteral("pesquisa: ok"))) << lido.toStdString() << p->saida.toStdString()
+                                                             << servico.console.toStdString();
+  EXPECT_TRUE(servico.console.contains(QStringLiteral("POST /v1/qb/search 200"))) << servico.console.toStdString();
+  EXPECT_FALSE(capturarTela(QStringLiteral("conta_pesquisa_da_casa.png")).isNull());
+}

@@ -2025,6 +2025,28 @@ ServicoDaConta::Saida ServicoDaConta::_modelo(const Pedido &p) {
     resposta = respostasDoModelo.front();
     respostasDoModelo.pop_front();
   }
+  // A question asking for a web search, while the client offers its search
+  // tool, gets a call of that tool; the tool's answer gets a sentence citing
+  // the first result's address.
+  static const QString kPedidoDeBusca = QStringLiteral("Pesquise na internet: ");
+  const QJsonArray historico = corpo.value(QStringLiteral("messages")).toArray();
+  const QJsonObject ultima = historico.isEmpty() ? QJsonObject() : historico.last().toObject();
+  bool ofereceBusca = false;
+  for (const QJsonValue &t : corpo.value(QStringLiteral("tools")).toArray())
+    ofereceBusca = ofereceBusca || t.toObject().value(QStringLiteral("function")).toObject().value(QStringLiteral("name")) ==
+                                       QStringLiteral("pesquisar_internet");
+  QJsonObject chamada;
+  if (pergunta.startsWith(kPedidoDeBusca) && ultima.value(QStringLiteral("role")) == QStringLiteral("user") && ofereceBusca) {
+    const QJsonObject argumentos{{QStringLiteral("consulta"), pergunta.mid(kPedidoDeBusca.size()).trimmed()}};
+    chamada = {{QStringLiteral("id"), QStringLiteral("call_busca_1")},
+               {QStringLiteral("type"), QStringLiteral("function")},
+               {QStringLiteral("function"), QJsonObject{{QStringLiteral("name"), QStringLiteral("pesquisar_internet")},
+                                                        {QStringLiteral("arguments"), QString::fromUtf8(js(argumentos))}}}};
+  } else if (pergunta.startsWith(kPedidoDeBusca) && ultima.value(QStringLiteral("role")) == QStringLiteral("tool")) {
+    const QJsonObject achado = QJsonDocument::fromJson(textoDaMensagem(ultima.value(QStringLiteral("content"))).toUtf8()).object();
+    const QString url = achado.value(QStringLiteral("resultados")).toArray().first().toObject().value(QStringLiteral("url")).toString();
+    resposta = url.isEmpty() ? QStringLiteral("A pesquisa não trouxe nada.") : QStringLiteral("Segundo a pesquisa: ") + url;
+  }
   const QString modelo = corpo.value(QStringLiteral("model")).toString(QStringLiteral("vexora-zade"));
   c.atividade.prepend(QJsonObject{{QStringLiteral("tipo"), QStringLiteral("resposta")},
                                   {QStringLiteral("modelo"), modelo}, {QStringLiteral("em"), agoraS}});
@@ -2033,7 +2055,8 @@ ServicoDaConta::Saida ServicoDaConta::_modelo(const Pedido &p) {
   // Filing the exchange: the conversation with that id, else the one whose
   // client id it is, else a new one that takes it as its client id.
   const QString espelho = QString::fromUtf8(p.cabecalho("X-Vexora-Conversation")).trimmed();
-  if (!espelho.isEmpty()) {
+  // A tool call is no exchange yet: the answer after the tool's result is.
+  if (!espelho.isEmpty() && chamada.isEmpty()) {
     QJsonObject conv = c.conversas.value(espelho);
     if (conv.isEmpty())
       for (const QJsonObject &x : std::as_const(c.conversas))
@@ -2061,6 +2084,40 @@ ServicoDaConta::Saida ServicoDaConta::_modelo(const Pedido &p) {
   }
 
   const QString idDaResposta = QStringLiteral("chatcmpl-") + _novoId("r");
+  if (!chamada.isEmpty()) {
+    if (!corpo.value(QStringLiteral("stream")).toBool())
+      return ok({{QStringLiteral("id"), idDaResposta},
+                 {QStringLiteral("object"), QStringLiteral("chat.completion")},
+                 {QStringLiteral("created"), agoraS},
+                 {QStringLiteral("model"), modelo},
+                 {QStringLiteral("choices"),
+                  QJsonArray{QJsonObject{{QStringLiteral("index"), 0},
+                                         {QStringLiteral("message"), QJsonObject{{QStringLiteral("role"), QStringLiteral("assistant")},
+                                                                                 {QStringLiteral("content"), QJsonValue::Null},
+                                                                                 {QStringLiteral("tool_calls"), QJsonArray{chamada}}}},
+                                         {QStringLiteral("finish_reason"), QStringLiteral("tool_calls")}}}}});
+    QJsonObject noPedaco = chamada;
+    noPedaco[QStringLiteral("index")] = 0;
+    const auto pedaco = [&](const QJsonObject &delta, const QJsonValue &fim) -> QByteArray {
+      return "data: " +
+             js({{QStringLiteral("id"), idDaResposta},
+                 {QStringLiteral("object"), QStringLiteral("chat.completion.chunk")},
+                 {QStringLiteral("created"), agoraS},
+                 {QStringLiteral("model"), modelo},
+                 {QStringLiteral("choices"), QJsonArray{QJsonObject{{QStringLiteral("index"), 0},
+                                                                    {QStringLiteral("delta"), delta},
+                                                                    {QStringLiteral("finish_reason"), fim}}}}}) +
+             "\n\n";
+    };
+    Saida saida;
+    saida.emPedacos = true;
+    saida.tipo = QByteArrayLiteral("text/event-stream");
+    saida.pedacos << pedaco({{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), QJsonValue::Null},
+                             {QStringLiteral("tool_calls"), QJsonArray{noPedaco}}},
+                            QJsonValue::Null)
+                  << pedaco(QJsonObject(), QStringLiteral("tool_calls")) << QByteArrayLiteral("data: [DONE]\n\n");
+    return saida;
+  }
   const QJsonObject contagem{{QStringLiteral("prompt_tokens"), int(pergunta.size() / 4 + 1)},
                              {QStringLiteral("completion_tokens"), int(resposta.size() / 4 + 1)},
                              {QStringLiteral("total_tokens"), int((pergunta.size() + resposta.size()) / 4 + 2)}};
