@@ -211,9 +211,22 @@ if passo == "entrar":
         sair("o menu da conta não lê o uso")
     if "grátis" not in cabeca.lower():
         sair("o menu da conta não lê o plano: %r" % cabeca)
+    # Closed, then opened with the mouse and closed with Escape.
+    tecla("Escape")
+    if not esperar(seguro(lambda: no_chamado(app, "Meu perfil") is None), 3):
+        janela = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
+                                capture_output=True, text=True).stdout.split()[-1]
+        subprocess.run(["xdotool", "mousemove", "--window", janela, "900", "300", "click", "1"], check=True)
+        if not esperar(seguro(lambda: no_chamado(app, "Meu perfil") is None), 5):
+            sair("o menu da conta não fechou")
+    botao = achar("Conta e configurações", "push button")
+    x, y, w, h = botao.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)
+    if not esperar(seguro(lambda: no_chamado(app, "Meu perfil")), 5):
+        sair("o clique no avatar não abriu o menu da conta")
     tecla("Escape")
     if not esperar(seguro(lambda: no_chamado(app, "Meu perfil") is None), 5):
-        sair("Escape não fechou o menu da conta")
+        sair("Escape não fechou o menu da conta aberto pelo mouse")
     ok()
 
 if passo in ("menu", "sem-conta"):
