@@ -1641,9 +1641,10 @@ TEST_F(ProgramaLigado, ExecucaoInterrompidaSegueNaPartidaSeguinteUmaVezSo) {
   EXPECT_EQ(executor->pedidosDe(QStringLiteral("execution.artifacts")), 1);
   for (const ExecutorFalso::Pedido &p : executor->pedidos()) {
     EXPECT_TRUE(p.autorizacao.isEmpty());
-    if (p.metodo == u"execution.submit")
+    if (p.metodo == u"execution.submit") {
       EXPECT_EQ(p.corpo.value(QStringLiteral("execution")).toObject().value(QStringLiteral("id")).toString(),
                 QStringLiteral("exec-maquina-local"));
+    }
   }
   const RegistroExecucaoExterna semToken = registro("exec-sem-token");
   EXPECT_TRUE(semToken.remoteId.isEmpty());
@@ -3445,7 +3446,7 @@ TEST_F(ProgramaLigado, TurnoQueEditaTresArquivosMostraOsCartoesEDesfaz) {
       };
       for (int vez = 0; vez < 3 && !aberta(); ++vez) {
         ASSERT_TRUE(tela::clicar(w, trazer(c)));
-        QTest::qWaitFor(aberta, 3000);
+        static_cast<void>(QTest::qWaitFor(aberta, 3000));
       }
     }
     tela::assentar(w);
