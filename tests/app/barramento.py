@@ -1,5 +1,6 @@
 # What the screen-reader scripts share: finding the running program on the
 # accessibility bus and walking what a person can reach of it.
+import sys
 import time
 
 import pyatspi
@@ -37,3 +38,46 @@ def no_chamado(app, nome, papel=None):
         if no.name == nome and (papel is None or no.getRoleName() == papel):
             return no
     return None
+
+
+def na_tela(app, quantos=160):
+    """What a person can read on the screen, for a failure's report."""
+    try:
+        return [(n.name, n.getRoleName()) for n in mostrados(app) if n.name][:quantos]
+    except Exception:
+        return []
+
+
+class Leitor:
+    """The steps every reader script takes. A failure prints, under the
+    script's prefix, what was wrong and what the screen showed, and ends the
+    run with 1. `app` gives the program once it is found (None before);
+    `acoes` are the actions a press may use, in order."""
+
+    def __init__(self, prefixo, app, acoes=("Press",)):
+        self._prefixo, self._app, self._acoes = prefixo, app, acoes
+
+    def sair(self, texto):
+        print("%s: %s" % (self._prefixo, texto), flush=True)
+        app = self._app()
+        if app is not None:
+            print("%s: na tela: %r" % (self._prefixo, na_tela(app)), flush=True)
+        sys.exit(1)
+
+    def apertar(self, no):
+        acao = no.queryAction()
+        nomes = [acao.getName(i) for i in range(acao.nActions)]
+        for n in self._acoes:
+            if n in nomes:
+                acao.doAction(nomes.index(n))
+                return
+        self.sair("sem ação Press: %r (%r)" % (no.name, nomes))
+
+    def achar(self, nome, papel=None, segundos=20.0):
+        no = esperar(lambda: no_chamado(self._app(), nome, papel), segundos)
+        if not no:
+            self.sair("não achei %r (%s)" % (nome, papel))
+        return no
+
+    def passo(self, nome, papel="push button", segundos=20.0):
+        self.apertar(self.achar(nome, papel, segundos))

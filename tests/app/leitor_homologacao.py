@@ -10,35 +10,12 @@ import sys
 
 import pyatspi
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado
+
+leitor = Leitor("homologacao", lambda: globals().get("app"), ("Press", "Toggle"))
+sair, apertar, passo = leitor.sair, leitor.apertar, leitor.passo
 
 url = sys.argv[1]
-
-
-def sair(texto):
-    print("homologacao: " + texto, flush=True)
-    try:
-        print("homologacao: na tela: %r" % [(n.getRoleName(), n.name) for n in mostrados(app) if n.name][:160])
-    except Exception:
-        pass
-    sys.exit(1)
-
-
-def apertar(no):
-    acao = no.queryAction()
-    nomes = [acao.getName(i) for i in range(acao.nActions)]
-    for n in ("Press", "Toggle"):
-        if n in nomes:
-            acao.doAction(nomes.index(n))
-            return
-    sair("sem ação Press: %r (%r)" % (no.name, nomes))
-
-
-def passo(nome, papel="push button", segundos=20):
-    no = esperar(lambda: no_chamado(app, nome, papel), segundos)
-    if not no:
-        sair("não achei %r" % nome)
-    apertar(no)
 
 
 def digitar(nome, texto, depois_de_tab=False):

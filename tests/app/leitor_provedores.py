@@ -16,38 +16,15 @@ import os
 import subprocess
 import sys
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado
+
+leitor = Leitor("provedores", lambda: globals().get("app"), ("Press", "Toggle"))
+sair, apertar, passo = leitor.sair, leitor.apertar, leitor.passo
 
 fase, pid = sys.argv[1], sys.argv[-1]
 if fase == "codex":
     codex_bin, arquivo_do_navegador = sys.argv[2], sys.argv[3]
 falhas = []
-
-
-def sair(texto):
-    print("provedores: " + texto, flush=True)
-    try:
-        print("provedores: na tela: %r" % [(n.getRoleName(), n.name) for n in mostrados(app) if n.name][:160])
-    except Exception:
-        pass
-    sys.exit(1)
-
-
-def apertar(no):
-    acao = no.queryAction()
-    nomes = [acao.getName(i) for i in range(acao.nActions)]
-    for n in ("Press", "Toggle"):
-        if n in nomes:
-            acao.doAction(nomes.index(n))
-            return
-    sair("sem ação Press: %r (%r)" % (no.name, nomes))
-
-
-def passo(nome, papel="push button", segundos=20):
-    no = esperar(lambda: no_chamado(app, nome, papel), segundos)
-    if not no:
-        sair("não achei %r" % nome)
-    apertar(no)
 
 
 def nomes():

@@ -7,24 +7,10 @@
 # Prints what is wrong and exits 1, or prints "uso: ok".
 import sys
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import Leitor, aplicativo, esperar, mostrados, no_chamado
 
-
-def sair(texto):
-    print("uso: " + texto, flush=True)
-    try:
-        print("uso: na tela: %r" % [(n.name, n.getRoleName()) for n in mostrados(app) if n.name][:150], flush=True)
-    except Exception:
-        pass
-    sys.exit(1)
-
-
-def apertar(no):
-    acao = no.queryAction()
-    nomes = [acao.getName(i) for i in range(acao.nActions)]
-    if "Press" not in nomes:
-        sair("sem ação Press: %r (%r)" % (no.name, nomes))
-    acao.doAction(nomes.index("Press"))
+leitor = Leitor("uso", lambda: globals().get("app"))
+sair, apertar = leitor.sair, leitor.apertar
 
 
 def item_do_uso():
