@@ -1,19 +1,37 @@
 # What the screen-reader scripts share: finding the running program on the
 # accessibility bus and walking what a person can reach of it.
+import subprocess
 import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
+
+
+def bombear():
+    """Hands the bus's pending events (focus changes) to their listeners."""
+    contexto = GLib.MainContext.default()
+    while contexto.pending():
+        contexto.iteration(False)
 
 
 def esperar(condicao, segundos=20.0):
     fim = time.monotonic() + segundos
     while time.monotonic() < fim:
-        r = condicao()
+        bombear()
+        try:
+            r = condicao()
+        except Exception:  # a node gone between two reads
+            r = None
         if r:
             return r
-        time.sleep(0.1)
+        time.sleep(0.05)
     return None
+
+
+def xdo(*args):
+    """Real X key and pointer events on the window of DISPLAY."""
+    subprocess.run(["xdotool", *args], check=True)
 
 
 def aplicativo():
@@ -25,12 +43,22 @@ def aplicativo():
 
 def mostrados(no):
     """Every node a person can reach: shown, under shown parents."""
-    if not no.getState().contains(pyatspi.STATE_SHOWING):
+    if no is None or not no.getState().contains(pyatspi.STATE_SHOWING):
         return
     yield no
     for filho in no:
         if filho is not None:
             yield from mostrados(filho)
+
+
+def visiveis(no):
+    """Every node not hidden, in sight or scrolled out of it."""
+    if no is None or not no.getState().contains(pyatspi.STATE_VISIBLE):
+        return
+    yield no
+    for filho in no:
+        if filho is not None:
+            yield from visiveis(filho)
 
 
 def no_chamado(app, nome, papel=None):

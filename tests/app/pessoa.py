@@ -13,7 +13,8 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+
+from barramento import aplicativo, bombear, esperar, mostrados, visiveis, xdo
 
 modo, url, pid = sys.argv[1], sys.argv[2], sys.argv[3]
 
@@ -46,57 +47,6 @@ def ao_focar(evento):
 
 
 pyatspi.Registry.registerEventListener(ao_focar, "object:state-changed:focused")
-
-
-def bombear():
-    contexto = GLib.MainContext.default()
-    while contexto.pending():
-        contexto.iteration(False)
-
-
-def esperar(condicao, segundos=15.0):
-    fim = time.monotonic() + segundos
-    while time.monotonic() < fim:
-        bombear()
-        try:
-            r = condicao()
-        except Exception:  # a node gone between two reads
-            r = None
-        if r:
-            return r
-        time.sleep(0.02)
-    return None
-
-
-def xdo(*args):
-    subprocess.run(["xdotool", *args], check=True)
-
-
-def aplicativo():
-    for a in pyatspi.Registry.getDesktop(0):
-        if a and a.name == "VexoraZade":
-            return a
-    return None
-
-
-def mostrados(no):
-    """Every node a person can reach: shown, under shown parents."""
-    if no is None or not no.getState().contains(pyatspi.STATE_SHOWING):
-        return
-    yield no
-    for filho in no:
-        if filho is not None:
-            yield from mostrados(filho)
-
-
-def visiveis(no):
-    """Every node not hidden, in sight or scrolled out of it."""
-    if no is None or not no.getState().contains(pyatspi.STATE_VISIBLE):
-        return
-    yield no
-    for filho in no:
-        if filho is not None:
-            yield from visiveis(filho)
 
 
 def achar(nome, papel=None, raiz=None):

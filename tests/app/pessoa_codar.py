@@ -16,7 +16,8 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+
+from barramento import aplicativo, bombear, esperar, mostrados, visiveis, xdo
 
 reaberta = sys.argv[1] == "reaberta"
 modo = sys.argv[2] if reaberta else sys.argv[1]
@@ -54,55 +55,6 @@ def ao_focar(evento):
 
 
 pyatspi.Registry.registerEventListener(ao_focar, "object:state-changed:focused")
-
-
-def bombear():
-    contexto = GLib.MainContext.default()
-    while contexto.pending():
-        contexto.iteration(False)
-
-
-def esperar(condicao, segundos=20.0):
-    fim = time.monotonic() + segundos
-    while time.monotonic() < fim:
-        bombear()
-        try:
-            r = condicao()
-        except Exception:  # a node gone between two reads
-            r = None
-        if r:
-            return r
-        time.sleep(0.05)
-    return None
-
-
-def xdo(*args):
-    subprocess.run(["xdotool", *args], check=True)
-
-
-def aplicativo():
-    for a in pyatspi.Registry.getDesktop(0):
-        if a and a.name == "VexoraZade":
-            return a
-    return None
-
-
-def mostrados(no):
-    if no is None or not no.getState().contains(pyatspi.STATE_SHOWING):
-        return
-    yield no
-    for filho in no:
-        if filho is not None:
-            yield from mostrados(filho)
-
-
-def visiveis(no):
-    if no is None or not no.getState().contains(pyatspi.STATE_VISIBLE):
-        return
-    yield no
-    for filho in no:
-        if filho is not None:
-            yield from visiveis(filho)
 
 
 def achar(nome, papel=None, raiz=None):
