@@ -320,6 +320,14 @@ TEST_F(ProgramaReal, RaizSegueOEstadoDepoisDoArranque) {
   EXPECT_TRUE(p.saida.contains(QStringLiteral("[piloto] tema escuro"))) << p.saida.toStdString();
 }
 
+// The profile under `raiz` starts past the welcome screen.
+void semBoasVindas(const QString &raiz) {
+  Store store(QDir(raiz).filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
+  rodar(store.init());
+  rodar(store.setPulaBoasVindas());
+  rodar(store.gravado());
+}
+
 // The real program as a screen reader meets it: a private session bus with
 // the accessibility bus on it, and a reader client that checks names, texts,
 // focus and press actions.
@@ -364,12 +372,7 @@ TEST_F(ProgramaReal, LeitorDeTelaLeAPaginaDasWorktrees) {
 // (the welcome screen skipped) and read over the accessibility bus.
 TEST_F(ProgramaReal, LeitorDeTelaLeOHubDePersonalizar) {
   if (!BarramentoAcessivel::existe()) GTEST_SKIP() << "sem at-spi2-core ou python3-pyatspi";
-  {
-    Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
-    rodar(store.init());
-    rodar(store.setPulaBoasVindas());
-    rodar(store.gravado());
-  }
+  semBoasVindas(raiz.path());
   const QString saida = leitorNoPrograma(raiz.path(), aoLadoDoTeste(VEXORA_LEITOR_PERSONALIZAR), 120000);
   EXPECT_TRUE(saida.contains(QStringLiteral("personalizar: ok"))) << saida.toStdString();
 }
@@ -379,12 +382,7 @@ TEST_F(ProgramaReal, LeitorDeTelaLeOHubDePersonalizar) {
 // machine's own figures.
 TEST_F(ProgramaReal, LeitorDeTelaLeOComputadorEOsAjustesDaIaLocal) {
   if (!BarramentoAcessivel::existe()) GTEST_SKIP() << "sem at-spi2-core ou python3-pyatspi";
-  {
-    Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
-    rodar(store.init());
-    rodar(store.setPulaBoasVindas());
-    rodar(store.gravado());
-  }
+  semBoasVindas(raiz.path());
   const QString saida = leitorNoPrograma(raiz.path(), aoLadoDoTeste(VEXORA_LEITOR_IA_LOCAL), 120000);
   EXPECT_TRUE(saida.contains(QStringLiteral("ia-local: ok"))) << saida.toStdString();
 }
