@@ -12,6 +12,21 @@ function(vexora_fontes out dir)
   set(${out} ${fontes} PARENT_SCOPE)
 endfunction()
 
+# Drops from the list named `lista` the files under the subfolder `sub` of
+# `dir`, judged by their path below `dir`: a folder of that name above it
+# (the clone's own, say) must not empty the target.
+function(vexora_sem_subpasta lista dir sub)
+  set(ficam)
+  foreach(f IN LISTS ${lista})
+    file(RELATIVE_PATH rel ${dir} ${f})
+    string(FIND "${rel}" "${sub}/" pos)
+    if(NOT pos EQUAL 0)
+      list(APPEND ficam ${f})
+    endif()
+  endforeach()
+  set(${lista} ${ficam} PARENT_SCOPE)
+endfunction()
+
 # One precompiled header per kind of target (libraries, tests), shared by
 # every target of that kind: a header of ~200 MB per target filled the disk
 # of small build machines.
@@ -43,7 +58,7 @@ function(vexora_biblioteca alvo)
   list(FILTER fontes INCLUDE REGEX "\\.(cpp|h)$")
   # EXCETO: a subfolder built on its own (a module loaded on demand).
   if(A_EXCETO)
-    list(FILTER fontes EXCLUDE REGEX "/${A_EXCETO}/")
+    vexora_sem_subpasta(fontes ${CMAKE_CURRENT_SOURCE_DIR} ${A_EXCETO})
   endif()
   set(cpps ${fontes})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
@@ -100,7 +115,7 @@ function(vexora_testes nome)
   vexora_fontes(fontes ${CMAKE_CURRENT_SOURCE_DIR})
   # EXCETO: a subfolder that is a test program of its own.
   if(A_EXCETO)
-    list(FILTER fontes EXCLUDE REGEX "/${A_EXCETO}/")
+    vexora_sem_subpasta(fontes ${CMAKE_CURRENT_SOURCE_DIR} ${A_EXCETO})
   endif()
   set(cpps ${fontes})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
