@@ -451,3 +451,89 @@ TEST(PonteDoPc, CelularDoOutroLadoDaVethAchaPareiaEConversa) {
   EXPECT_TRUE(fluxo.contains(QStringLiteral("data: [DONE]")));
   rodar(b.ponte->encerrar());
 }
+
+// Away from home across the veth: paired at home (10.77.0.2), the phone then
+// at a public-range address (203.0.113.7) is refused by the bridge itself and
+// chats through the account's relay, which listens in the computer's
+// namespace and carries only hellos and sealed frames.
+TEST(PonteDoPc, CelularForaDeCasaConversaPeloRepasseAtravesDaVeth) {
+  const QString doCelular = qEnvironmentVariable("VEXORA_NS_DO_CELULAR");
+  if (doCelular.isEmpty()) {
+    if (::geteuid() != 0) GTEST_SKIP() << "namespaces de rede precisam de root";
+    RedeDeDoisAparelhos rede;
+    QString porque;
+    if (!rede.montar(&porque) || !rede.montarForaDeCasa(&porque))
+      GTEST_SKIP() << "sem namespaces de rede aqui: " << porque.toStdString();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VEXORA_NS_DO_CELULAR"), rede.b);
+    auto pc = rede.rodarEm(rede.a, {QStringLiteral("--gtest_filter=PonteDoPc.CelularForaDeCasaConversaPeloRepasseAtravesDaVeth")}, env);
+    if (!pc->waitForFinished(120000)) pc->kill();
+    const QString saida = QString::fromUtf8(pc->readAllStandardOutput() + pc->readAllStandardError());
+    EXPECT_TRUE(pc->exitCode() == 0 && saida.contains(QStringLiteral("[  PASSED  ] 1 test"))) << saida.toStdString();
+    return;
+  }
+  ServicoDaConta servico;
+  ASSERT_NE(servico.ouvir(0, QHostAddress(QHostAddress::AnyIPv4)), 0);
+  const QString chave = servico.criarConta(QStringLiteral("ana@exemplo.com"), QStringLiteral("s"));
+  Bancada b;
+  b.credencial = CredencialDaConta{servico.baseUrl(), chave};
+  PonteDoPc::Ajustes a;
+  a.nome = [] { return QStringLiteral("PC da Ana"); };
+  b.ponte = std::make_unique<PonteDoPc>(
+      [&] { return b.visao; }, [&]() -> QCoro::Task<std::optional<CredencialDaConta>> { co_return b.credencial; },
+      b.store.get(), a);
+  rodar(b.ponte->carregar(b.pasta.filePath(QStringLiteral("ia_local"))));
+  rodar(b.ponte->definirUsarNoCelular(true, true));
+  ASSERT_EQ(b.ponte->portaEmUso(), PonteDoPc::kPortaTcp);
+  ASSERT_TRUE(ate([&] { return b.ponte->nuvemConectada(); }));
+  // The invitation names the home address only.
+  const ConviteDaPonte convite = rodar(b.ponte->novoConvite());
+  EXPECT_EQ(convite.enderecos, QStringList{RedeDeDoisAparelhos::kEnderecoA + QStringLiteral(":47815")});
+
+  Celular celular(doCelular);
+  ASSERT_EQ(celular({{"cmd", "conectar"}, {"endereco", json::u8(RedeDeDoisAparelhos::kEnderecoA)}, {"porta", 47815}}),
+            (Json{{"ok", true}}));
+  ASSERT_TRUE(celular({{"cmd", "parear"}, {"qr", json::u8(convite.paraQr())}, {"id", "cel-1"}, {"nome", "Celular da Ana"}})
+                  .contains("pareado"));
+  celular({{"cmd", "fechar"}});
+
+  // Straight to the bridge from the public address: closed at accept.
+  ASSERT_EQ(celular({{"cmd", "conectar"}, {"endereco", json::u8(RedeDeDoisAparelhos::kForaA)}, {"porta", 47815}}),
+            (Json{{"ok", true}}));
+  // Closed before a word: the hello meets the end, or a reset.
+  const Json recusado = celular({{"cmd", "ola"}, {"id", "cel-1"}});
+  EXPECT_TRUE(recusado == (Json{{"fim", true}}) || recusado.contains("erro")) << json::texto(recusado);
+  EXPECT_EQ(b.ponte->sessoes(), 0);
+  celular({{"cmd", "fechar"}});
+  EXPECT_EQ(celular({{"cmd", "descobrir"}, {"endereco", json::u8(RedeDeDoisAparelhos::kForaA)}, {"porta", 47816},
+                     {"marca", json::u8(PonteProtocolo::marcaDoPc(b.ponte->idDoPc()))}}),
+            (Json{{"resposta", nullptr}}));
+
+  // Through the relay at the same public address.
+  const QString base = QStringLiteral("http://%1:%2/v1").arg(RedeDeDoisAparelhos::kForaA).arg(servico.porta());
+  celular({{"cmd", "nuvem"}, {"base", json::u8(base)}, {"chave", json::u8(chave)}, {"canal", "k1"}});
+  const Json ola = celular({{"cmd", "ola"}, {"id", "cel-1"}});
+  ASSERT_TRUE(ola.contains("estado")) << ola.dump();
+  EXPECT_EQ(ola["estado"]["motor"], "ligado");
+  b.motor.enfileirar(respostas::texto(QStringLiteral("Olá pela conta")));
+  celular({{"cmd", "op"}, {"objeto", {{"op", "zade"}, {"id", "c1"},
+                                      {"corpo", {{"stream", true}, {"messages", Json::array({{{"role", "user"}, {"content", "oi de longe"}}})}}}}}});
+  const QString fluxo = celular.fluxo();
+  EXPECT_EQ(conteudoDoFluxo(fluxo), QStringLiteral("Olá pela conta")) << fluxo.toStdString();
+  EXPECT_TRUE(ate([&] { return b.ponte->aparelhos().at(0).via == QStringLiteral("nuvem"); }));
+  const QStringList idas = servico.ponteDoCelular(chave, QStringLiteral("k1")),
+                    voltas = servico.ponteDoPc(chave, QStringLiteral("k1"));
+  ASSERT_GE(idas.size(), 2);
+  ASSERT_GE(voltas.size(), 3);
+  for (const QStringList *lado : {&idas, &voltas})
+    for (qsizetype i = 1; i < lado->size(); ++i) {
+      const Json l = json::ler(lado->at(i)).value_or(Json());
+      EXPECT_EQ(l.size(), 2u) << lado->at(i).toStdString();
+      EXPECT_EQ(l.value("t", ""), "q") << lado->at(i).toStdString();
+    }
+  for (const QString &l : idas + voltas) {
+    EXPECT_FALSE(l.contains(QStringLiteral("oi de longe"))) << l.toStdString();
+    EXPECT_FALSE(l.contains(QStringLiteral("Olá pela conta"))) << l.toStdString();
+  }
+  rodar(b.ponte->encerrar());
+}

@@ -17,6 +17,10 @@ class RedeDeDoisAparelhos {
 public:
   static inline const QString kEnderecoA = QStringLiteral("10.77.0.1");
   static inline const QString kEnderecoB = QStringLiteral("10.77.0.2");
+  // Public-range test addresses (203.0.113.0/24) on the same veth: the phone
+  // away from home, which the bridge refuses and the account's relay serves.
+  static inline const QString kForaA = QStringLiteral("203.0.113.1");
+  static inline const QString kForaB = QStringLiteral("203.0.113.7");
 
   RedeDeDoisAparelhos() {
     const QString pid = QString::number(::getpid());
@@ -43,6 +47,16 @@ public:
         QStringLiteral("ip -n %1 link set %1 up").arg(a),
         QStringLiteral("ip -n %1 link set %1 up").arg(b),
     };
+    return acrescentar(passos, porque);
+  }
+  // The public-range network beside the home one.
+  bool montarForaDeCasa(QString *porque) {
+    return acrescentar({QStringLiteral("ip -n %1 addr add %2/24 dev %1").arg(a, kForaA),
+                        QStringLiteral("ip -n %1 addr add %2/24 dev %1").arg(b, kForaB)},
+                       porque);
+  }
+  // More shell steps on the namespaces made (addresses, routes), the same way.
+  bool acrescentar(const QStringList &passos, QString *porque) {
     for (const QString &p : passos) {
       QProcess ip;
       ip.setProcessChannelMode(QProcess::MergedChannels);

@@ -276,8 +276,8 @@ ServicoDaConta::~ServicoDaConta() {
   _http->calados.clear();
 }
 
-quint16 ServicoDaConta::ouvir(quint16 porta) {
-  const quint16 p = _http->listen(QHostAddress(QHostAddress::LocalHost), porta);
+quint16 ServicoDaConta::ouvir(quint16 porta, const QHostAddress &endereco) {
+  const quint16 p = _http->listen(endereco, porta);
   _porta = p;
   return p;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -80,8 +81,9 @@ public:
   explicit ServicoDaConta(QObject *parent = nullptr);
   ~ServicoDaConta() override;
 
-  // 127.0.0.1 only; 0 picks a free port. The port, or 0 when it failed.
-  quint16 ouvir(quint16 porta = 0);
+  // 127.0.0.1 unless told (a test's own network namespace may open it to
+  // its other devices); 0 picks a free port. The port, or 0 when it failed.
+  quint16 ouvir(quint16 porta = 0, const QHostAddress &endereco = QHostAddress(QHostAddress::LocalHost));
   quint16 porta() const { return _porta; }
   QString raiz() const;     // "http://127.0.0.1:<port>" (the desk's base)
   QString baseUrl() const;  // raiz() + "/v1"
