@@ -105,7 +105,17 @@ apertar(menu)
 lido = lambda: [n.name for n in mostrados(app) if n.name]
 if not esperar(lambda: any(nome in t for t in lido()), 10):
     sair("o menu da conta não lê o nome %r" % nome)
-if not esperar(lambda: any("restante" in t or "sem limite" in t for t in lido()), 20):
+# The menu is made as it opens: one opened before the usage came is closed
+# and opened again, as a person would.
+tem_uso = lambda: any("restante" in t or "sem limite" in t for t in lido())
+for _ in range(6):
+    if esperar(tem_uso, 3):
+        break
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "Escape"], check=True)
+    if not esperar(lambda: not no_chamado(app, "Meu perfil", "list item"), 5):
+        sair("o menu da conta não fechou com Escape")
+    apertar(menu)
+if not tem_uso():
     sair("o menu da conta não lê o uso")
 if not esperar(lambda: any("grátis" in t.lower() for t in lido()), 5):
     sair("o menu da conta não lê o plano")
