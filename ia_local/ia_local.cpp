@@ -279,7 +279,7 @@ QCoro::Task<void> IaLocal::iniciar() {
       _falhaNoInicio("ponte", e);
     }
   }
-  _contaAtual = _idDaConta();
+  _vinculoAtual = _vinculoDaConta();
   try {
     if (config.ativo) {
       _ligarAoAbrir();
@@ -432,15 +432,17 @@ void IaLocal::_motorTalvezCaiu() {
   estado.notifyListeners();
 }
 
-std::optional<QString> IaLocal::_idDaConta() const {
-  if (!estado.conta) return std::nullopt;
-  return estado.conta->id;
+// The account and the provider linked to it: signing out drops the account
+// first and the link after it, so the relay follows both.
+QString IaLocal::_vinculoDaConta() const {
+  const std::optional<ProviderProfile> p = estado.syncProvider();
+  return (estado.conta ? estado.conta->id : QString()) + u'\n' + (p ? p->id + u'\n' + p->baseUrl : QString());
 }
 
 void IaLocal::_contaTalvezMudou() {
-  const std::optional<QString> conta = _idDaConta();
-  if (conta == _contaAtual) return;
-  _contaAtual = conta;
+  QString vinculo = _vinculoDaConta();
+  if (vinculo == _vinculoAtual) return;
+  _vinculoAtual = std::move(vinculo);
   // The relay follows the account: a new key, or none after signing out.
   if (_ponte && (_ponte->noAr() || (_ponte->usarNoCelular() && config.ativo))) _ponte->sincronizar(config.ativo);
 }

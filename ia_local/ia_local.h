@@ -146,7 +146,7 @@ Q_SIGNALS:
 private:
   QCoro::Task<void> _ligarAoAbrir();
   void _contaTalvezMudou();
-  std::optional<QString> _idDaConta() const;
+  QString _vinculoDaConta() const;
   QString _arquivoDeConfig() const;
   std::optional<ProviderProfile> _provedorLocal() const;
   std::optional<ProviderProfile> _servicoComModelo() const;
@@ -156,7 +156,7 @@ private:
   std::unique_ptr<Baixador> _baixadorCuda;
   bool _iniciado = false;
   bool _ouvindo = false;
-  std::optional<QString> _contaAtual;
+  QString _vinculoAtual;
   EstadoDoMotor _ultimoEstado = EstadoDoMotor::desligado;
   quint64 _gravacaoPedida = 0;
   quint64 _gravacaoFeita = 0;

@@ -1015,10 +1015,15 @@ TEST_P(TelaDaIaLocal, CelularConversaPelaContaForaDeCasa) {
     EXPECT_FALSE(l.contains(QStringLiteral("content"))) << l.toStdString();
   }
 
-  // The link removed: no relay, line 5 back, home still up.
+  // Signed out as the account does it: the account goes first, while the
+  // link is still there, and the link after it. No relay, line 5 back, home
+  // still up.
+  estado->conta.reset();
+  estado->notifyListeners();
+  rodar(ia->ponte().sincronizar(true));
+  EXPECT_TRUE(ia->ponte().escuta());
   AppState::chavesDaSessao.remove(conta.id);
   rodar(estado->removeProvider(conta.id));
-  estado->conta.reset();
   estado->notifyListeners();
   ASSERT_TRUE(QTest::qWaitFor([&] { return item(semConta); }, 10000));
   EXPECT_FALSE(item(foraDeCasa));
