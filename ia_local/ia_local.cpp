@@ -432,11 +432,13 @@ void IaLocal::_motorTalvezCaiu() {
   estado.notifyListeners();
 }
 
-// The account and the provider linked to it: signing out drops the account
-// first and the link after it, so the relay follows both.
+// The account, its local owner and the provider linked to it: signing out
+// drops the account first, then the link, then a guest takes the owner, so
+// the relay follows all three.
 QString IaLocal::_vinculoDaConta() const {
   const std::optional<ProviderProfile> p = estado.syncProvider();
-  return (estado.conta ? estado.conta->id : QString()) + u'\n' + (p ? p->id + u'\n' + p->baseUrl : QString());
+  return (estado.conta ? estado.conta->id : QString()) + u'\n' + estado.store.contaLocal() + u'\n' +
+         (p ? p->id + u'\n' + p->baseUrl : QString());
 }
 
 void IaLocal::_contaTalvezMudou() {

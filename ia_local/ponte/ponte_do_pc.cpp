@@ -77,6 +77,9 @@ QString ConviteDaPonte::paraQr() const {
 // ------------------------------------------------------------------ service
 
 QCoro::Task<std::optional<CredencialDaConta>> credencialDaConta(AppState &estado) {
+  // A guest's device key, even one the service accepts as linked, is no
+  // person's account: the relay waits for a sign-in.
+  if (Store::ehConvidado(estado.store.contaLocal())) co_return std::nullopt;
   const std::optional<ProviderProfile> p = estado.syncProvider();
   if (!p) co_return std::nullopt;
   const QString chave = co_await estado.keyOf(p->id);

@@ -1029,6 +1029,19 @@ TEST_P(TelaDaIaLocal, CelularConversaPelaContaForaDeCasa) {
   EXPECT_FALSE(item(foraDeCasa));
   EXPECT_TRUE(item(QStringLiteral("ponte-linha-Na rede de casa: pronto")));
   EXPECT_FALSE(ia->ponte().escuta());
+
+  // The guest that follows has a device key the service accepts, so its
+  // profile may come back linked: it is still no account, and no relay.
+  rodar(estado->store.setContaLocal(QStringLiteral("aparelho-1") + Store::kSufixoDoConvidado));
+  const QString doConvidado = servico.criarConta(QStringLiteral("aparelho-1@exemplo.com"), QStringLiteral("s"));
+  rodar(estado->saveProvider(conta));
+  AppState::chavesDaSessao.insert(conta.id, doConvidado);
+  estado->notifyListeners();
+  rodar(ia->ponte().sincronizar(true));
+  EXPECT_TRUE(item(semConta));
+  EXPECT_FALSE(ia->ponte().escuta());
+  EXPECT_TRUE(servico.ponteUltimaEspera(doConvidado).isEmpty());
+  AppState::chavesDaSessao.remove(conta.id);
   rodar(ia->encerrar());
 }
 
