@@ -2,6 +2,7 @@
 // event stream read by the WHATWG client, its scripted answers and the
 // program's state across a restart.
 #include "support/pastas_de_teste.h"
+#include "tools/servico/caixa_do_executor.h"
 #include "tools/servico/servico_da_conta.h"
 
 #include <QEventLoop>
@@ -371,6 +372,59 @@ TEST_F(ComServico, TheWhatwgClientReadsTheStreamReplayAndLiveChanges) {
   EXPECT_EQ(e(3, "tipo").toString(), u"conversation.deleted");
   EXPECT_EQ(e(3, "dados")[QStringLiteral("id")].toString(), primeira);
   EXPECT_EQ(e(3, "id").toString(), u"4");
+}
+
+// The executor-pairing mailbox answers on the account service's own origin,
+// to the key of the account that opened the pairing alone: another
+// account's key and a guest's are refused as no account, a wrong secret
+// as a wrong secret; the right one accepts, and its polls are proved with
+// the pairing's secret.
+TEST_F(ComServico, TheExecutorMailboxAnswersOnlyTheAccountThatOpenedThePairing) {
+  const QString id = QStringLiteral("pair-0123456789abcdef0123456789abcdef");
+  const QString segredo(40, u's');
+  ASSERT_TRUE(servico.abrirPareamento(chave, id, segredo));
+  EXPECT_FALSE(servico.abrirPareamento(QStringLiteral("vx-nenhuma"), QStringLiteral("pair-x"), segredo));
+  const QString outra = servico.criarConta(QStringLiteral("bia@exemplo.com"), QStringLiteral("segredo"));
+  const QString convidado =
+      pedir(rede, "POST", qb(QStringLiteral("/auth/dispositivo")), js({{QStringLiteral("device_id"), QStringLiteral("d9")}}))
+          .json()[QStringLiteral("api_key")].toString();
+  ASSERT_FALSE(convidado.isEmpty());
+  const QString aceite = qb(QStringLiteral("/executor-pairings/") + id + QStringLiteral("/accept"));
+  auto aceitar = [&](const QString &k, const QString &s) {
+    return pedir(rede, "POST", aceite,
+                 js({{QStringLiteral("device_id"), QStringLiteral("aparelho-1")}, {QStringLiteral("secret"), s}}),
+                 {{"Authorization", "Bearer " + k.toUtf8()}});
+  };
+  EXPECT_EQ(aceitar(outra, segredo).status, 401);
+  EXPECT_EQ(aceitar(convidado, segredo).status, 401);
+  EXPECT_EQ(aceitar(QStringLiteral("vx-falsa"), segredo).status, 401);
+  EXPECT_EQ(aceitar(chave, QString(40, u'x')).status, 403);
+  EXPECT_EQ(servico.caixaDoExecutor().pareamentos.value(id).estado, QStringLiteral("pending"));
+  const Resposta r = aceitar(chave, segredo);
+  EXPECT_EQ(r.status, 200) << r.corpo.toStdString();
+  EXPECT_EQ(r.json()[QStringLiteral("state")].toString(), QStringLiteral("accepted"));
+  EXPECT_EQ(servico.caixaDoExecutor().pareamentos.value(id).aparelho, QStringLiteral("aparelho-1"));
+  // An unknown pairing is not found, for any account.
+  EXPECT_EQ(pedir(rede, "POST", qb(QStringLiteral("/executor-pairings/pair-outro/accept")), js({}), comChave()).status, 404);
+
+  const QString balde = QString::number(servico.caixaDoExecutor().minuto());
+  auto consultar = [&](const QString &k, const QString &prova) {
+    return pedir(rede, "GET",
+                 qb(QStringLiteral("/executor-pairings/") + id + QStringLiteral("/tasks?device_id=aparelho-1&bucket=") +
+                    balde + QStringLiteral("&proof=") + prova),
+                 {}, {{"Authorization", "Bearer " + k.toUtf8()}});
+  };
+  const QString prova =
+      CaixaDoExecutorFalsa::prova(QStringLiteral("poll|") + id + QStringLiteral("|aparelho-1|") + balde, segredo);
+  EXPECT_EQ(consultar(outra, prova).status, 401);
+  EXPECT_EQ(consultar(chave, QString(64, u'0')).status, 403);
+  const Resposta lista = consultar(chave, prova);
+  EXPECT_EQ(lista.status, 200) << lista.corpo.toStdString();
+  EXPECT_TRUE(lista.json()[QStringLiteral("data")].isArray());
+  EXPECT_EQ(pedir(rede, "DELETE", qb(QStringLiteral("/executor-pairings/") + id), {},
+                  {{"Authorization", "Bearer " + outra.toUtf8()}}).status, 401);
+  EXPECT_EQ(pedir(rede, "DELETE", qb(QStringLiteral("/executor-pairings/") + id), {}, comChave()).status, 204);
+  EXPECT_EQ(servico.caixaDoExecutor().pareamentos.value(id).estado, QStringLiteral("revoked"));
 }
 
 TEST_F(ComServico, KeepAlivesComeAtTheSetInterval) {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrlQuery>
 #include <deque>
 #include <functional>
 
@@ -22,7 +23,18 @@ public:
   static inline const QByteArray kRotuloDaCifra = "vexora-executor-channel-enc";
   static inline const QByteArray kRotuloDaProva = "vexora-executor-channel-mac";
 
+  // Its routes on a server of its own, or none: the account service's
+  // stand-in hands it the calls under "/v1/qb/executor-pairings/" (`atender`).
   explicit CaixaDoExecutorFalsa(QHttpServer &http);
+  CaixaDoExecutorFalsa();
+
+  struct Resposta {
+    int status = 0;  // 0: not a route of the mailbox
+    QByteArray corpo;
+  };
+  // One call: `s` the path's segments after "executor-pairings".
+  Resposta atender(const QByteArray &metodo, const QStringList &s, const QUrlQuery &q, const QByteArray &autorizacao,
+                   const QByteArray &corpo);
 
   struct Pareamento {
     QString segredo;
@@ -30,13 +42,17 @@ public:
     qint64 expiraEm = 0;      // "expires_at" (0: left out)
     QString estado = QStringLiteral("pending");
     QString aparelho;         // the device that accepted it
+    QString conta;            // the account that opened it (for `chaveConfere`)
   };
   QHash<QString, Pareamento> pareamentos;
   // The state accept answers regardless of the secret (empty: "accepted"
   // for the right secret, 403 otherwise).
   QString estadoForcadoDoAceite;
-  // The bearer key every call must carry.
+  // The bearer key every call must carry, unless `chaveConfere` is replaced.
   QByteArray chaveDaConta = "Bearer chave-da-casa";
+  // Whether a call's "Authorization" may act on the pairing; by default it
+  // is `chaveDaConta`.
+  std::function<bool(const QByteArray &autorizacao, const QString &pareamento)> chaveConfere;
   // Polls answer a bare array instead of {"data": …}.
   bool respostaNua = false;
 

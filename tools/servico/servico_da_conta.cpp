@@ -1,5 +1,6 @@
 #include "tools/servico/servico_da_conta.h"
 #include "tools/servico/administracao_falsa.h"
+#include "tools/servico/caixa_do_executor.h"
 #include "tools/servico/painel_falso.h"
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/mensageiro_falso.h"
@@ -232,6 +233,15 @@ ServicoDaConta::ServicoDaConta(QObject *parent)
       _painel(std::make_unique<PainelFalso>()), _social(std::make_unique<SocialFalso>()),
       _http(std::make_unique<Porta>()) {
   _ligarSocial();
+  _caixa = std::make_unique<CaixaDoExecutorFalsa>();
+  // The account's real key, and only on the account's own pairings; an
+  // unknown pairing goes on to its 404.
+  _caixa->chaveConfere = [this](const QByteArray &autorizacao, const QString &pareamento) {
+    const Conta *c = _contaDaChave(autorizacao);
+    if (!c || c->convidado) return false;
+    const auto p = _caixa->pareamentos.constFind(pareamento);
+    return p == _caixa->pareamentos.cend() || p->conta == c->id;
+  };
   _administracao->agoraS = [this] { return agoraMs() / 1000; };
   _administracao->aoMudar = [this] { _acordarLongas(); };
   _painel->aoMudar = [this] { _acordarLongas(); };
@@ -370,6 +380,18 @@ ServicoDaConta::Conta *ServicoDaConta::_porChave(const QString &chave) {
 }
 const ServicoDaConta::Conta *ServicoDaConta::_porChave(const QString &chave) const {
   return const_cast<ServicoDaConta *>(this)->_porChave(chave);
+}
+
+bool ServicoDaConta::abrirPareamento(const QString &chave, const QString &id, const QString &segredo,
+                                     const QString &conversa) {
+  const Conta *c = _porChave(chave);
+  if (!c) return false;
+  CaixaDoExecutorFalsa::Pareamento p;
+  p.segredo = segredo;
+  p.conversa = conversa;
+  p.conta = c->id;
+  _caixa->pareamentos.insert(id, p);
+  return true;
 }
 
 ServicoDaConta::Conta *ServicoDaConta::_contaDaChave(const QByteArray &autorizacao) {
@@ -1243,6 +1265,17 @@ ServicoDaConta::Saida ServicoDaConta::_rotearQb(const Pedido &p, const QStringLi
     return r;
   }
   if (raizDaRota == u"conversations") return _conversas(c, p, s);
+  if (raizDaRota == u"executor-pairings") {
+    const qsizetype q = p.alvo.indexOf('?');
+    const CaixaDoExecutorFalsa::Resposta r =
+        _caixa->atender(m, s.mid(1), QUrlQuery(q < 0 ? QString() : QString::fromLatin1(p.alvo.mid(q + 1))),
+                        p.cabecalho("Authorization"), p.corpo);
+    if (r.status == 0) return naoHa();
+    Saida saida;
+    saida.status = r.status;
+    saida.corpo = r.corpo;
+    return saida;
+  }
   if (QStringList{QStringLiteral("skills"), QStringLiteral("google"), QStringLiteral("github"),
                   QStringLiteral("whatsapp"), QStringLiteral("database"), QStringLiteral("email"),
                   QStringLiteral("conectores")}

@@ -16,6 +16,7 @@
 #include <optional>
 
 class AdministracaoFalsa;
+class CaixaDoExecutorFalsa;
 class PainelFalso;
 class EquipeFalsa;
 class MensageiroFalso;
@@ -56,6 +57,7 @@ class QTimer;
 //   prefixes     any /v1/qb/admin/… (recorded and answered
 //                {"ok": true, "data": []} unless scripted; admin needs the "admin" role)
 //   report desk  POST /relato-intake, POST /relato-criar, POST /v1/qb/relato
+//   executor     /v1/qb/executor-pairings/… (tools/servico/caixa_do_executor.h)
 //   social       /v1/qb/social/…, /v1/qb/auth/social, /v1/qb/conta/social…, /social/autorizar,
 //                /v1/qb/pareamento… (tools/servico/social_falso.h)
 // Anything else answers 404 {"error": {"type": "not_found"}}. A wrong or missing
@@ -142,6 +144,12 @@ public:
   // Social sign-in, linked logins and the pairing mailbox
   // (tools/servico/social_falso.h).
   SocialFalso &social() { return *_social; }
+  // The executor-pairing mailbox (tools/servico/caixa_do_executor.h): a
+  // pairing answers only the key of the account that opened it.
+  CaixaDoExecutorFalsa &caixaDoExecutor() { return *_caixa; }
+  // A pairing the account of `chave` opened on its panel; false when no
+  // account has that key.
+  bool abrirPareamento(const QString &chave, const QString &id, const QString &segredo, const QString &conversa = {});
 
   // ---- "another device" (each raises its event on open streams) --------
   // `id` empty: one of the service's own making.
@@ -321,6 +329,7 @@ private:
   std::unique_ptr<AdministracaoFalsa> _administracao;
   std::unique_ptr<PainelFalso> _painel;
   std::unique_ptr<SocialFalso> _social;
+  std::unique_ptr<CaixaDoExecutorFalsa> _caixa;
   std::unique_ptr<Porta> _http;
   quint16 _porta = 0;
   std::function<qint64()> _relogio;

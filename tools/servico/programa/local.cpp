@@ -1,7 +1,7 @@
 // vexora-servico-local: the account service's stand-in as a program, for
 // running the client against this computer.
 //   vexora-servico-local [--porta N] [--pasta DIR] [--conta e-mail:senha[:nome]]...
-//                        [--limite-do-convidado N]
+//                        [--limite-do-convidado N] [--pareamento e-mail:id:segredo[:conversa]]...
 // Listens on 127.0.0.1 only. The state lives in DIR/estado.json, written
 // whole (to a temporary file, then renamed) after every change. Each request
 // gives one console line with its method, path and status: never a body,
@@ -9,6 +9,7 @@
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/servico_da_conta.h"
 #include "tools/servico/administracao_falsa.h"
+#include "tools/servico/caixa_do_executor.h"
 #include "tools/servico/social_falso.h"
 
 #include <QCommandLineParser>
@@ -77,6 +78,10 @@ int main(int argc, char **argv) {
                   QStringLiteral("nome")});
   args.addOption({QStringLiteral("limite-do-convidado"), QStringLiteral("Answers a guest device has each day."),
                   QStringLiteral("n"), QStringLiteral("10")});
+  args.addOption({QStringLiteral("pareamento"),
+                  QStringLiteral("An executor pairing a --conta account opened on its panel, "
+                                 "e-mail:id:segredo[:conversa] (kept while the program runs). Repeatable."),
+                  QStringLiteral("pareamento")});
   args.process(app);
 
   const QString pasta = args.isSet(QStringLiteral("pasta"))
@@ -197,6 +202,18 @@ int main(int argc, char **argv) {
     const QString equipe = servico.equipe().criarEquipe(daEquipe.first(), args.value(QStringLiteral("equipe")));
     for (const QString &id : daEquipe.mid(1)) servico.equipe().adicionarMembro(equipe, id);
     chaves << QStringLiteral("equipe %1: %2").arg(args.value(QStringLiteral("equipe")), equipe);
+  }
+
+  for (const QString &par : args.values(QStringLiteral("pareamento"))) {
+    const QStringList partes = par.split(u':');
+    const QString chave = servico.chaveDe(partes.value(0).trimmed().toLower());
+    if (partes.size() < 3 || partes.size() > 4 || partes[1].isEmpty() || partes[2].isEmpty() || chave.isEmpty() ||
+        !servico.abrirPareamento(chave, partes[1], partes[2], partes.value(3))) {
+      linha(QStringLiteral("--pareamento precisa de e-mail:id:segredo[:conversa] de uma --conta: %1").arg(partes.value(0)));
+      return 2;
+    }
+    // Never the secret.
+    chaves << QStringLiteral("pareamento %1 da conta %2").arg(partes[1], partes[0].trimmed().toLower());
   }
 
   // One write per turn of the event loop, however many changes it made.
