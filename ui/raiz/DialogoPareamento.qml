@@ -11,6 +11,8 @@ DialogoVexora {
     property string texto: ""
     property bool respondido: false
     width: 460
+    // Escape declines, as "Cancelar" does.
+    closePolicy: Popup.CloseOnEscape
     title: Idioma.t("Autorizar executor?")
     focoInicial: cancelar
     contentItem: Label {

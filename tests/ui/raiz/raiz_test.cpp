@@ -343,7 +343,15 @@ TEST_P(DialogosDaRaiz, AbremComFocoRespondemEDevolvemOFoco) {
   apertar(objeto("autorizarExecutor"));
   ASSERT_TRUE(esperarAberto(dialogo, false));
   ASSERT_EQ(pareamento.count(), 1);
-  EXPECT_TRUE(pareamento.first().first().toBool());
+  EXPECT_TRUE(pareamento.takeFirst().first().toBool());
+  // Escape declines.
+  Q_EMIT controle.pedirPareamento(QStringLiteral("Um executor externo pede para trabalhar na conversa “Plano”. "
+                                                 "Autorizar este computador?"));
+  ASSERT_TRUE(esperarAberto(dialogo, true));
+  QTest::keyClick(janela, Qt::Key_Escape);
+  ASSERT_TRUE(esperarAberto(dialogo, false));
+  ASSERT_EQ(pareamento.count(), 1);
+  EXPECT_FALSE(pareamento.first().first().toBool());
 
   // The SSH key question: the privacy sentence is read, "Agora não" has the
   // focus, Escape says no and a click on "Guardar" says yes.
