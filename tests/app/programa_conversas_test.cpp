@@ -1,0 +1,153 @@
+// Conversations in step with the account in the shipped program: two
+// devices of one account, each its own run of the program with its own
+// folders, buses and vault, against the account stand-in running as its
+// own process, driven and read as a screen reader user does.
+#include "programa.h"
+#include "support/pastas_de_teste.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kEmail = QStringLiteral("ana@exemplo.test");
+const QString kSenha = QStringLiteral("senha-boa-1");
+const QString kResposta = QStringLiteral("Certo! Esta é a resposta do serviço local da Vexora.");
+
+// The stand-in as its own program, its console in a file.
+class ServicoLocal {
+public:
+  explicit ServicoLocal(const QString &pasta) : _pasta(pasta) {
+    _p.setStandardOutputFile(_pasta + QStringLiteral("/console.txt"));
+    _p.setStandardErrorFile(_pasta + QStringLiteral("/console.txt"), QIODevice::Append);
+    _p.start(aoLadoDoTeste(VEXORA_SERVICO_LOCAL),
+             {QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--pasta"), _pasta + QStringLiteral("/estado"),
+              QStringLiteral("--conta"), kEmail + u':' + kSenha + QStringLiteral(":Ana")});
+    static_cast<void>(QTest::qWaitFor([&] {
+      base = QRegularExpression(QStringLiteral("ouvindo em (\\S+)")).match(console()).captured(1);
+      return !base.isEmpty();
+    }, 15000));
+  }
+  ~ServicoLocal() {
+    _p.terminate();
+    if (!_p.waitForFinished(5000)) _p.kill();
+  }
+  QString console() const {
+    QFile f(_pasta + QStringLiteral("/console.txt"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+  }
+  // The account's conversations as the stand-in keeps them on disk.
+  QJsonArray conversas() const {
+    QFile f(_pasta + QStringLiteral("/estado/estado.json"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    for (const QJsonValue &c : QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("contas")).toArray())
+      if (c.toObject().value(QStringLiteral("email")).toString() == kEmail)
+        return c.toObject().value(QStringLiteral("conversas")).toArray();
+    return {};
+  }
+  QString base;
+
+private:
+  QString _pasta;
+  QProcess _p;
+};
+
+// One device: its folders, its buses and vault, and the program on them.
+struct Aparelho {
+  explicit Aparelho(const QString &pasta) : raiz(pasta) {
+    for (const char *d : {"home", "dados", "config", "run", "tmp"}) QDir(raiz).mkpath(QString::fromLatin1(d));
+    QFile::setPermissions(raiz + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  bool iniciar(const QString &servico) {
+    if (!a11y.pronto || !a11y.abrirCofre(raiz + QStringLiteral("/cofre"))) return false;
+    a11y.ligar(p);
+    QProcessEnvironment e = p.processo().processEnvironment();
+    e.insert(QStringLiteral("VEXORA_SERVICO"), servico);
+    p.processo().setProcessEnvironment(e);
+    p.iniciar();
+    return p.esperar(QStringLiteral("[arranque] raiz desenhada"));
+  }
+  QString ler(const QString &modo, const QString &texto) {
+    return a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONVERSAS),
+                            {modo, QString::number(p.processo().processId()), kEmail, kSenha, texto}, 150000);
+  }
+  // Rows of the device's database: (id, remote id, title).
+  QList<QStringList> conversas() const {
+    QDirIterator it(raiz, {QStringLiteral("velorin_qb.db")}, QDir::Files, QDirIterator::Subdirectories);
+    if (!it.hasNext()) return {};
+    QList<QStringList> r;
+    try {
+      SQLite::Database db(it.next().toStdString(), SQLite::OPEN_READONLY);
+      SQLite::Statement q(db, "SELECT id, COALESCE(remote_id, ''), title FROM conversations");
+      while (q.executeStep())
+        r << QStringList{QString::fromStdString(q.getColumn(0).getString()), QString::fromStdString(q.getColumn(1).getString()),
+                         QString::fromStdString(q.getColumn(2).getString())};
+    } catch (const std::exception &) {
+    }
+    return r;
+  }
+  QString raiz;
+  BarramentoAcessivel a11y;
+  Programa p{raiz, aoLadoDoTeste(VEXORA_PROGRAMA)};
+};
+
+} // namespace
+
+// The first device talks to the house model; the stand-in files the turn
+// and the device links its conversation to the remote id. The second
+// device, started then and signed into the same account, lists the
+// conversation after its start-up sync and opens it with the answer; its
+// settings read the sync switches and the result of "Sincronizar agora".
+TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool ou gnome-keyring";
+  ServicoLocal servico(raiz.path());
+  ASSERT_FALSE(servico.base.isEmpty()) << servico.console().toStdString();
+
+  const QString pedido = QStringLiteral("Quais frutas dão no inverno?");
+  Aparelho primeiro(raiz.filePath(QStringLiteral("primeiro")));
+  ASSERT_TRUE(primeiro.iniciar(servico.base)) << primeiro.p.saida.toStdString();
+  const QString lido = primeiro.ler(QStringLiteral("primeiro"), pedido);
+  ASSERT_TRUE(lido.contains(QStringLiteral("conversas: ok"))) << lido.toStdString() << primeiro.p.saida.toStdString();
+
+  // The stand-in holds the turn under the first device's conversation, and
+  // that conversation carries the remote id.
+  QJsonObject remota;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (const QJsonValue &c : servico.conversas()) {
+      const QJsonArray msgs = c.toObject().value(QStringLiteral("messages")).toArray();
+      if (msgs.size() >= 2 && QJsonDocument(msgs).toJson().contains(kResposta.toUtf8())) remota = c.toObject();
+    }
+    return !remota.isEmpty();
+  }, 20000)) << servico.console().toStdString();
+  const QString remoteId = remota.value(QStringLiteral("id")).toString();
+  QStringList local;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    for (const QStringList &c : primeiro.conversas())
+      if (c[1] == remoteId) local = c;
+    return !local.isEmpty();
+  }, 20000)) << remoteId.toStdString() << primeiro.p.saida.toStdString();
+  EXPECT_EQ(remota.value(QStringLiteral("client_id")).toString(), local[0]);
+  const QString titulo = remota.value(QStringLiteral("title")).toString();
+  ASSERT_FALSE(titulo.isEmpty());
+
+  Aparelho segundo(raiz.filePath(QStringLiteral("segundo")));
+  ASSERT_TRUE(segundo.iniciar(servico.base)) << segundo.p.saida.toStdString();
+  const QString visto = segundo.ler(QStringLiteral("segundo"), titulo);
+  EXPECT_TRUE(visto.contains(QStringLiteral("conversas: ok"))) << visto.toStdString() << segundo.p.saida.toStdString();
+  // One conversation on the second device, the same remote one.
+  const QList<QStringList> doSegundo = segundo.conversas();
+  ASSERT_EQ(doSegundo.size(), 1);
+  EXPECT_EQ(doSegundo[0][1], remoteId);
+  EXPECT_FALSE(capturarTela(QStringLiteral("conversas_segundo_aparelho.png")).isNull());
+}
