@@ -1,15 +1,20 @@
 #!/usr/bin/python3
 # One device of an account in the shipped program, as a screen reader user
-# with real X keys (xdotool): "Entrar" on the welcome screen, the e-mail and
-# password typed, then
-#   primeiro: a message sent to the house model and its answer read;
-#   segundo:  the conversation the first device made found in the list by
-#             its title and opened, its answer read; in the settings the
-#             sync switches read with their states and "Sincronizar agora"
-#             pressed, its result read.
-#   leitor_conversas.py primeiro|segundo PID EMAIL SENHA TEXTO
-# (TEXTO: the message to send, or the title to find.) Prints each step,
-# what is wrong, and "conversas: ok"; exits 1 at the first failure.
+# (real X keys through xdotool where the window has the focus):
+#   primeiro PID EMAIL SENHA TEXTO: "Entrar" on the welcome screen, the
+#            e-mail and password typed; TEXTO sent to the house model and
+#            its answer read;
+#   segundo PID EMAIL SENHA TITULO: signed in the same way, the conversation
+#            the first device made found in the list by its title and
+#            opened, its answer read;
+#   frente PID: the window brought to the front (given the X focus);
+#   responder PID TEXTO: with the window behind another, TEXTO written in
+#            the open conversation and sent by the bus alone, its answer read;
+#   ver PID TEXTO: TEXTO read on the screen;
+#   ajustes PID: in the settings, the sync switches read with their states
+#            and "Sincronizar agora" pressed, its result read.
+# Prints each step, what is wrong, and "conversas: ok"; exits 1 at the
+# first failure.
 import subprocess
 import sys
 
@@ -17,7 +22,8 @@ import pyatspi
 
 from barramento import aplicativo, esperar, mostrados, no_chamado
 
-modo, pid, email, senha, texto = sys.argv[1:6]
+modo, pid = sys.argv[1:3]
+args = sys.argv[3:]
 RESPOSTA = "Certo! Esta é a resposta do serviço local da Vexora."
 
 
@@ -86,14 +92,18 @@ def tecla(*teclas):
     subprocess.run(["xdotool", "key", "--clearmodifiers", *teclas], check=True)
 
 
-def focar(no):
-    no.queryComponent().grabFocus()
+def focar(no, antes=None):
+    """A field the bus cannot focus is reached with Tab from the one before
+    it, as a keyboard user does."""
+    if not no.queryComponent().grabFocus() and antes is not None:
+        focar(antes)
+        tecla("Tab")
     if not esperar(lambda: no.getState().contains(pyatspi.STATE_FOCUSED), 5):
         sair("%r não recebeu o foco" % no.name)
 
 
-def digitar(no, t):
-    focar(no)
+def digitar(no, t, antes=None):
+    focar(no, antes)
     tecla("ctrl+a", "BackSpace")
     subprocess.run(["xdotool", "type", "--delay", "12", "--clearmodifiers", t], check=True)
     if no.getRoleName() != "password text" and not esperar(lambda: texto_de(no) == t, 5):
@@ -104,24 +114,35 @@ def marcado(no):
     return no.getState().contains(pyatspi.STATE_CHECKED)
 
 
-app = esperar(lambda: (lambda a: a if a and no_chamado(a, "Entrar", "push button") else None)(aplicativo()), 30)
-if not app:
-    print("conversas: o programa não mostrou 'Entrar' no barramento de acessibilidade")
-    sys.exit(1)
-janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
-                        capture_output=True, text=True, check=True).stdout.split()[-1]
-subprocess.run(["xdotool", "windowfocus", "--sync", janela], check=True)
+def respostas():
+    return [n for n in mostrados(app) if n.name == RESPOSTA or
+            (n.getRoleName() in ("paragraph", "text", "label") and RESPOSTA in (n.name or ""))]
 
-# Signing in to the account both devices share.
-apertar(achar("Entrar", "push button"))
-campo_email = achar("E-mail", "text")
-campo_senha = achar("Senha", "password text")
-digitar(campo_email, email)
-digitar(campo_senha, senha)
-tecla("Return")
-if not esperar(lambda: no_chamado(app, "Conta e configurações", "push button"), 30):
-    sair("a conversa não abriu depois de entrar")
-passo("entrou na conta")
+
+def dar_o_foco():
+    janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
+                            capture_output=True, text=True, check=True).stdout.split()[-1]
+    subprocess.run(["xdotool", "windowfocus", "--sync", janela], check=True)
+
+
+app = esperar(lambda: (lambda a: a if a and no_chamado(a, "Arquivo", "push button") else None)(aplicativo()), 30)
+if not app:
+    print("conversas: o programa não apareceu no barramento de acessibilidade")
+    sys.exit(1)
+
+if modo in ("primeiro", "segundo"):
+    email, senha, texto = args
+    dar_o_foco()
+    # Signing in to the account both devices share.
+    apertar(achar("Entrar", "push button"))
+    campo_email = achar("E-mail", "text")
+    campo_senha = achar("Senha", "password text")
+    digitar(campo_email, email)
+    digitar(campo_senha, senha, campo_email)
+    tecla("Return")
+    if not esperar(lambda: no_chamado(app, "Conta e configurações", "push button"), 30):
+        sair("a conversa não abriu depois de entrar")
+    passo("entrou na conta")
 
 if modo == "primeiro":
     escolha = esperar(lambda: no_chamado(app, "Vou só conversar", "push button"), 5)
@@ -133,41 +154,69 @@ if modo == "primeiro":
     if not esperar(lambda: algum_texto(RESPOSTA), 30):
         sair("a resposta da casa não apareceu")
     passo("resposta lida")
-    print("conversas: ok", flush=True)
-    sys.exit(0)
 
-# The second device: the conversation is in the list once the start-up sync
-# has run, and opens with its answer.
-linha = esperar(lambda: com(texto, ("list item", "push button", "menu item", "page tab")), 30)
-if not linha:
-    sair("a conversa sincronizada %r não apareceu na lista" % texto)
-passo("na lista: %r (%s)" % (linha.name, linha.getRoleName()))
-apertar(linha)
-if not esperar(lambda: algum_texto(RESPOSTA), 20):
-    sair("a conversa aberta não mostra a resposta")
-passo("conversa aberta com a resposta")
-print("conversas: conversa aberta", flush=True)
+elif modo == "segundo":
+    # The conversation is in the list once the start-up sync has run, and
+    # opens with its answer.
+    linha = esperar(lambda: com(texto, ("list item", "push button", "menu item")), 30)
+    if not linha:
+        sair("a conversa sincronizada %r não apareceu na lista" % texto)
+    passo("na lista: %r (%s)" % (linha.name, linha.getRoleName()))
+    apertar(linha)
+    if not esperar(lambda: algum_texto(RESPOSTA), 20):
+        sair("a conversa aberta não mostra a resposta")
+    passo("conversa aberta com a resposta")
 
-# The settings' sync rows, as the reader hears them.
-apertar(achar("Arquivo"))
-apertar(achar("Configurações"))
-for nome, ligado in (("Buscar histórico antigo ao abrir", True), ("Sincronizar em tempo real", True)):
-    chave = esperar(lambda: next((n for n in mostrados(app) if n.name == nome and
-                                  n.getRoleName() in ("check box", "toggle button", "switch")), None), 20)
-    if not chave:
-        sair("sem o interruptor %r" % nome)
-    if marcado(chave) != ligado:
-        sair("%r lido %s" % (nome, "ligado" if marcado(chave) else "desligado"))
-    passo("%s: %s (%s)" % (nome, "ligado" if ligado else "desligado", chave.getRoleName()))
-if not esperar(lambda: com("Tempo real conectado."), 20):
-    sair("a linha da sincronia não diz que o tempo real está conectado")
-agora = esperar(lambda: next((n for n in mostrados(app) if n.name and n.name.startswith("Sincronizar agora") and
-                              n.getRoleName() in ("push button", "list item", "menu item")), None), 10)
-if not agora:
-    sair("sem 'Sincronizar agora'")
-apertar(agora)
-resultado = esperar(lambda: com("Tudo já estava atualizado.") or com("baixada") or com("baixadas"), 30)
-if not resultado:
-    sair("'Sincronizar agora' não disse o resultado")
-passo("resultado lido: %r" % resultado.name)
+elif modo == "frente":
+    dar_o_foco()
+    passo("janela na frente")
+
+elif modo == "responder":
+    texto = args[0]
+    antes = len(respostas())
+    campo = achar("Mensagem", "text")
+    # The keys go to this window alone, the other one keeping the focus.
+    janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
+                            capture_output=True, text=True, check=True).stdout.split()[-1]
+    campo.queryComponent().grabFocus()
+    subprocess.run(["xdotool", "type", "--window", janela, "--delay", "12", texto], check=True)
+    if not esperar(lambda: texto_de(campo) == texto, 5):
+        sair("o texto não chegou ao compositor: %r" % texto_de(campo))
+    apertar(achar("Enviar (Enter)", "push button"))
+    if not esperar(lambda: len(respostas()) > antes, 30):
+        sair("a resposta à mensagem nova não apareceu (%d antes)" % antes)
+    passo("mensagem nova respondida")
+
+elif modo == "ver":
+    texto = args[0]
+    if not esperar(lambda: algum_texto(texto), 30):
+        sair("%r não apareceu" % texto)
+    passo("lido: %r" % texto)
+
+elif modo == "ajustes":
+    # The settings' sync rows, as the reader hears them.
+    apertar(achar("Arquivo"))
+    apertar(achar("Configurações"))
+    for nome in ("Buscar histórico antigo ao abrir", "Sincronizar em tempo real"):
+        chave = esperar(lambda: next((n for n in mostrados(app) if n.name == nome and
+                                      n.getRoleName() in ("check box", "toggle button", "switch")), None), 20)
+        if not chave:
+            sair("sem o interruptor %r" % nome)
+        if not marcado(chave):
+            sair("%r lido desligado" % nome)
+        passo("%s: ligado (%s)" % (nome, chave.getRoleName()))
+    if not esperar(lambda: com("Tempo real conectado."), 20):
+        sair("a linha da sincronia não diz que o tempo real está conectado")
+    agora = esperar(lambda: next((n for n in mostrados(app) if n.name and n.name.startswith("Sincronizar agora") and
+                                  n.getRoleName() in ("push button", "list item", "menu item")), None), 10)
+    if not agora:
+        sair("sem 'Sincronizar agora'")
+    apertar(agora)
+    resultado = esperar(lambda: com("Tudo já estava atualizado.") or com("baixada") or com("baixadas"), 30)
+    if not resultado:
+        sair("'Sincronizar agora' não disse o resultado")
+    passo("resultado lido: %r" % resultado.name)
+
+else:
+    sair("modo desconhecido: %r" % modo)
 print("conversas: ok", flush=True)

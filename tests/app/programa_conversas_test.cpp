@@ -76,21 +76,23 @@ struct Aparelho {
     p.iniciar();
     return p.esperar(QStringLiteral("[arranque] raiz desenhada"));
   }
-  QString ler(const QString &modo, const QString &texto) {
+  // The reader's output for one of its modes (tests/app/leitor_conversas.py).
+  QString ler(const QString &modo, const QStringList &args = {}) {
     return a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONVERSAS),
-                            {modo, QString::number(p.processo().processId()), kEmail, kSenha, texto}, 150000);
+                            QStringList{modo, QString::number(p.processo().processId())} + args, 150000);
   }
-  // Rows of the device's database: (id, remote id, title).
+  // Rows of the device's database: (id, remote id, title, messages).
   QList<QStringList> conversas() const {
     QDirIterator it(raiz, {QStringLiteral("velorin_qb.db")}, QDir::Files, QDirIterator::Subdirectories);
     if (!it.hasNext()) return {};
     QList<QStringList> r;
     try {
       SQLite::Database db(it.next().toStdString(), SQLite::OPEN_READONLY);
-      SQLite::Statement q(db, "SELECT id, COALESCE(remote_id, ''), title FROM conversations");
+      SQLite::Statement q(db, "SELECT c.id, COALESCE(c.remote_id, ''), c.title, "
+                              "(SELECT COUNT(*) FROM messages m WHERE m.conversation_id = c.id) FROM conversations c");
       while (q.executeStep())
         r << QStringList{QString::fromStdString(q.getColumn(0).getString()), QString::fromStdString(q.getColumn(1).getString()),
-                         QString::fromStdString(q.getColumn(2).getString())};
+                         QString::fromStdString(q.getColumn(2).getString()), QString::number(q.getColumn(3).getInt())};
     } catch (const std::exception &) {
     }
     return r;
@@ -105,20 +107,23 @@ struct Aparelho {
 // The first device talks to the house model; the stand-in files the turn
 // and the device links its conversation to the remote id. The second
 // device, started then and signed into the same account, lists the
-// conversation after its start-up sync and opens it with the answer; its
-// settings read the sync switches and the result of "Sincronizar agora".
+// conversation after its start-up sync and opens it with the answer. With
+// the first window in front, a message sent on the second (behind it)
+// shows on the first through the live events; the second's settings read
+// the sync switches and the result of "Sincronizar agora".
 TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
   if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
     GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool ou gnome-keyring";
   ServicoLocal servico(raiz.path());
   ASSERT_FALSE(servico.base.isEmpty()) << servico.console().toStdString();
+  const auto ok = [](const QString &saida) { return saida.contains(QStringLiteral("conversas: ok")); };
 
   const QString pedido = QStringLiteral("Quais frutas dão no inverno?");
   Aparelho primeiro(raiz.filePath(QStringLiteral("primeiro")));
   ASSERT_TRUE(primeiro.iniciar(servico.base)) << primeiro.p.saida.toStdString();
-  const QString lido = primeiro.ler(QStringLiteral("primeiro"), pedido);
-  ASSERT_TRUE(lido.contains(QStringLiteral("conversas: ok"))) << lido.toStdString() << primeiro.p.saida.toStdString();
+  const QString lido = primeiro.ler(QStringLiteral("primeiro"), {kEmail, kSenha, pedido});
+  ASSERT_TRUE(ok(lido)) << lido.toStdString() << primeiro.p.saida.toStdString();
 
   // The stand-in holds the turn under the first device's conversation, and
   // that conversation carries the remote id.
@@ -143,11 +148,34 @@ TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
 
   Aparelho segundo(raiz.filePath(QStringLiteral("segundo")));
   ASSERT_TRUE(segundo.iniciar(servico.base)) << segundo.p.saida.toStdString();
-  const QString visto = segundo.ler(QStringLiteral("segundo"), titulo);
-  EXPECT_TRUE(visto.contains(QStringLiteral("conversas: ok"))) << visto.toStdString() << segundo.p.saida.toStdString();
-  // One conversation on the second device, the same remote one.
+  const QString aberta = segundo.ler(QStringLiteral("segundo"), {kEmail, kSenha, titulo});
+  ASSERT_TRUE(ok(aberta)) << aberta.toStdString() << segundo.p.saida.toStdString();
   const QList<QStringList> doSegundo = segundo.conversas();
   ASSERT_EQ(doSegundo.size(), 1);
   EXPECT_EQ(doSegundo[0][1], remoteId);
   EXPECT_FALSE(capturarTela(QStringLiteral("conversas_segundo_aparelho.png")).isNull());
+
+  // Back in front, the first device listens to the account again.
+  const auto escutas = [&] { return servico.console().count(QStringLiteral("GET /v1/qb/conversations/events")); };
+  const qsizetype antes = escutas();
+  const QString frente = primeiro.ler(QStringLiteral("frente"));
+  ASSERT_TRUE(ok(frente)) << frente.toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return escutas() > antes; }, 20000)) << servico.console().toStdString();
+  // ASCII: typed into a window without the focus, no keymap is remapped.
+  const QString pergunta = QStringLiteral("E as frutas de janeiro?");
+  const QString respondida = segundo.ler(QStringLiteral("responder"), {pergunta});
+  ASSERT_TRUE(ok(respondida)) << respondida.toStdString() << segundo.p.saida.toStdString();
+  const QString visto = primeiro.ler(QStringLiteral("ver"), {pergunta});
+  EXPECT_TRUE(ok(visto)) << visto.toStdString() << primeiro.p.saida.toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    const QList<QStringList> cs = primeiro.conversas();
+    return cs.size() == 1 && cs[0][1] == remoteId && cs[0][3] == u"4";
+  }, 10000));
+
+  // The second device in front again: its settings read it live.
+  ASSERT_TRUE(ok(segundo.ler(QStringLiteral("frente"))));
+  const QString ajustes = segundo.ler(QStringLiteral("ajustes"));
+  EXPECT_TRUE(ok(ajustes)) << ajustes.toStdString() << segundo.p.saida.toStdString();
+  EXPECT_FALSE(capturarTela(QStringLiteral("conversas_ajustes_segundo_aparelho.png")).isNull());
+  EXPECT_EQ(servico.conversas().size(), 1);
 }
