@@ -1,5 +1,7 @@
 # What the screen-reader scripts share: finding the running program on the
 # accessibility bus and walking what a person can reach of it.
+import ctypes
+import ctypes.util
 import subprocess
 import sys
 import time
@@ -109,3 +111,26 @@ class Leitor:
 
     def passo(self, nome, papel="push button", segundos=20.0):
         self.apertar(self.achar(nome, papel, segundos))
+def fixar_teclas(caracteres):
+    """Gives each character the keyboard lacks a spare key code of its own
+    for the whole run, so xdotool finds it in the map instead of binding a
+    code for an instant (a busy program read the map after it was given
+    back, and the character was lost however often it was typed)."""
+    x11 = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    d = ctypes.c_void_p(x11.XOpenDisplay(None))
+    if not d.value:
+        return
+    menor, maior, por = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+    x11.XDisplayKeycodes(d, ctypes.byref(menor), ctypes.byref(maior))
+    n = maior.value - menor.value + 1
+    mapa = x11.XGetKeyboardMapping(d, ctypes.c_ubyte(menor.value), n, ctypes.byref(por))
+    livres = [menor.value + i for i in range(n) if all(mapa[i * por.value + j] == 0 for j in range(por.value))]
+    # The lowest spare codes stay free for xdotool's own use.
+    for codigo, c in zip(reversed(livres[2:]), sorted(set(caracteres))):
+        simbolo = ord(c) if ord(c) < 0x100 else 0x01000000 | ord(c)
+        par = (ctypes.c_ulong * 2)(simbolo, simbolo)
+        x11.XChangeKeyboardMapping(d, codigo, 2, par, 1)
+    x11.XSync(d, 0)
+    x11.XFree(mapa)

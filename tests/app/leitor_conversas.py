@@ -20,7 +20,7 @@ import sys
 
 import pyatspi
 
-from barramento import aplicativo, esperar, mostrados, no_chamado
+from barramento import aplicativo, esperar, fixar_teclas, mostrados, no_chamado
 
 modo, pid = sys.argv[1:3]
 args = sys.argv[3:]
@@ -133,6 +133,8 @@ if not app:
 if modo in ("primeiro", "segundo"):
     email, senha, texto = args
     dar_o_foco()
+    # Keys of their own for the letters the keyboard lacks, for the run.
+    fixar_teclas(c for c in email + senha + texto if not c.isascii())
     # Signing in to the account both devices share.
     apertar(achar("Entrar", "push button"))
     campo_email = achar("E-mail", "text")
@@ -195,8 +197,8 @@ elif modo == "ver":
 
 elif modo == "ajustes":
     # The settings' sync rows, as the reader hears them.
-    apertar(achar("Arquivo"))
-    apertar(achar("Configurações"))
+    # The rail's gear.
+    apertar(achar("Configurações", "push button"))
     for nome in ("Buscar histórico antigo ao abrir", "Sincronizar em tempo real"):
         chave = esperar(lambda: next((n for n in mostrados(app) if n.name == nome and
                                       n.getRoleName() in ("check box", "toggle button", "switch")), None), 20)
