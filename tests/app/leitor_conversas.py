@@ -11,6 +11,7 @@
 #   responder PID TEXTO: with the window behind another, TEXTO written in
 #            the open conversation and sent by the bus alone, its answer read;
 #   ver PID TEXTO: TEXTO read on the screen;
+#   tema PID claro|escuro: the theme chosen from the "Exibir" menu;
 #   ajustes PID: in the settings, the sync switches read with their states
 #            and "Sincronizar agora" pressed, its result read.
 # Prints each step, what is wrong, and "conversas: ok"; exits 1 at the
@@ -218,6 +219,15 @@ elif modo == "ajustes":
     if not resultado:
         sair("'Sincronizar agora' não disse o resultado")
     passo("resultado lido: %r" % resultado.name)
+
+elif modo == "tema":
+    nome = "Tema escuro" if args[0] == "escuro" else "Tema claro"
+    apertar(achar("Exibir", "push button"))
+    # Qt 6.4 gives the menu's entries the list item role on this bus.
+    apertar(achar(nome, "list item"))
+    if not esperar(lambda: no_chamado(app, nome, "list item") is None, 5):
+        sair("o menu 'Exibir' não fechou")
+    passo(nome)
 
 else:
     sair("modo desconhecido: %r" % modo)

@@ -23,6 +23,14 @@ const QString kEmail = QStringLiteral("ana@exemplo.test");
 const QString kSenha = QStringLiteral("senha-boa-1");
 const QString kResposta = QStringLiteral("Certo! Esta é a resposta do serviço local da Vexora.");
 
+// The mean brightness (0-255) of the middle of a screen.
+int luz(const QImage &foto) {
+  qint64 soma = 0, n = 0;
+  for (int y = foto.height() / 4; y < foto.height() * 3 / 4; y += 8)
+    for (int x = foto.width() / 4; x < foto.width() * 3 / 4; x += 8, ++n) soma += qGray(foto.pixel(x, y));
+  return n ? int(soma / n) : 0;
+}
+
 // The stand-in as its own program, its console in a file.
 class ServicoLocal {
 public:
@@ -80,6 +88,25 @@ struct Aparelho {
   QString ler(const QString &modo, const QStringList &args = {}) {
     return a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_CONVERSAS),
                             QStringList{modo, QString::number(p.processo().processId())} + args, 150000);
+  }
+  // The screen in light and dark, saved beside the test as NOME_claro.png
+  // and NOME_escuro.png; whether both were taken.
+  bool capturarNosDoisTemas(const QString &nome) {
+    bool ok = true;
+    for (const char *tema : {"escuro", "claro"}) {
+      const QString escolha = ler(QStringLiteral("tema"), {QString::fromLatin1(tema)});
+      if (!escolha.contains(QStringLiteral("conversas: ok"))) {
+        ADD_FAILURE() << escolha.toStdString();
+        ok = false;
+      }
+      // Taken again until the theme's colours are drawn.
+      const bool escuro = qstrcmp(tema, "escuro") == 0;
+      ok = QTest::qWaitFor([&] {
+        const QImage foto = capturarTela(nome + u'_' + QString::fromLatin1(tema) + QStringLiteral(".png"));
+        return !foto.isNull() && (luz(foto) < 100) == escuro;
+      }, 10000) && ok;
+    }
+    return ok;
   }
   // Rows of the device's database: (id, remote id, title, messages).
   QList<QStringList> conversas() const {
@@ -153,7 +180,7 @@ TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
   const QList<QStringList> doSegundo = segundo.conversas();
   ASSERT_EQ(doSegundo.size(), 1);
   EXPECT_EQ(doSegundo[0][1], remoteId);
-  EXPECT_FALSE(capturarTela(QStringLiteral("conversas_segundo_aparelho.png")).isNull());
+  EXPECT_TRUE(segundo.capturarNosDoisTemas(QStringLiteral("conversas_segundo_aparelho")));
 
   // Back in front, the first device listens to the account again.
   const auto escutas = [&] { return servico.console().count(QStringLiteral("GET /v1/qb/conversations/events")); };
@@ -176,6 +203,6 @@ TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
   ASSERT_TRUE(ok(segundo.ler(QStringLiteral("frente"))));
   const QString ajustes = segundo.ler(QStringLiteral("ajustes"));
   EXPECT_TRUE(ok(ajustes)) << ajustes.toStdString() << segundo.p.saida.toStdString();
-  EXPECT_FALSE(capturarTela(QStringLiteral("conversas_ajustes_segundo_aparelho.png")).isNull());
+  EXPECT_TRUE(segundo.capturarNosDoisTemas(QStringLiteral("conversas_ajustes_segundo_aparelho")));
   EXPECT_EQ(servico.conversas().size(), 1);
 }
