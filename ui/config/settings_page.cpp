@@ -695,6 +695,12 @@ QCoro::Task<void> SettingsPageState::_sincronizarAgora() {
   auto run = s.sincronizar();
   const int n = co_await run;
   if (!eu) co_return;
+  // A run that failed brought nothing to tell: its error shows until a
+  // retry clears it, and then nothing stale stands in its place.
+  if (g().estado && g().estado().erroSync) {
+    eu->reconstruir();
+    co_return;
+  }
   eu->_resultadoDaSync = n == 0   ? tr_(QStringLiteral("Tudo já estava atualizado."))
                          : n == 1 ? tr_(QStringLiteral("1 conversa baixada."))
                                   : tr_(QStringLiteral("%1 conversas baixadas.")).arg(n);

@@ -520,6 +520,16 @@ TEST_P(TelaDosAjustes, ContaMostraALinhaDeSincronizarEOsInterruptores) {
   tela::assentar(janela);
   EXPECT_TRUE(nomeAcessivel(QStringLiteral("ajustes-sincronizar-agora")).contains(*estado->erroSync));
   EXPECT_TRUE(estado->retrySyncPendente());
+  // Back, the retry clears the text: the failed run's count is not told.
+  servico.limparRoteiros();
+  estado->tentarSyncPendenteAoVoltar();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    const QString linha = nomeAcessivel(QStringLiteral("ajustes-sincronizar-agora"));
+    return !estado->erroSync && !estado->sincronizando && !linha.contains(QStringLiteral("Não consegui"));
+  }, 10000)) << nomeAcessivel(QStringLiteral("ajustes-sincronizar-agora")).toStdString();
+  EXPECT_EQ(nomeAcessivel(QStringLiteral("ajustes-sincronizar-agora")).toStdString(),
+            "Sincronizar agora, Tempo real desconectado.");
+  EXPECT_FALSE(estado->retrySyncPendente());
 
   // The live switch off is stored and leaves nothing connected.
   ASSERT_TRUE(apertar(QStringLiteral("ajustes-chave-tempo_real")));
