@@ -11,6 +11,11 @@
 #   responder PID TEXTO: with the window behind another, TEXTO written in
 #            the open conversation and sent by the bus alone, its answer read;
 #   ver PID TEXTO: TEXTO read on the screen;
+#   entrar PID EMAIL SENHA: signed in, nothing more;
+#   sem-rede PID: in the settings, "Sincronizar agora" pressed with the
+#            service out of reach, its error and the live state read;
+#   de-volta PID: the sync row read until the error is gone and the live
+#            state is back;
 #   tema PID claro|escuro: the theme chosen from the "Exibir" menu;
 #   ajustes PID: in the settings, the sync switches read with their states
 #            and "Sincronizar agora" pressed, its result read.
@@ -131,8 +136,9 @@ if not app:
     print("conversas: o programa não apareceu no barramento de acessibilidade")
     sys.exit(1)
 
-if modo in ("primeiro", "segundo"):
-    email, senha, texto = args
+if modo in ("primeiro", "segundo", "entrar"):
+    email, senha = args[:2]
+    texto = args[2] if len(args) > 2 else ""
     dar_o_foco()
     # Keys of their own for the letters the keyboard lacks, for the run.
     fixar_teclas(c for c in email + senha + texto if not c.isascii())
@@ -219,6 +225,29 @@ elif modo == "ajustes":
     if not resultado:
         sair("'Sincronizar agora' não disse o resultado")
     passo("resultado lido: %r" % resultado.name)
+
+elif modo == "entrar":
+    pass
+
+elif modo in ("sem-rede", "de-volta"):
+    def linha_da_sync():
+        return next((n for n in mostrados(app) if n.name and n.name.startswith("Sincronizar agora") and
+                     n.getRoleName() in ("push button", "list item", "menu item")), None)
+    if not esperar(linha_da_sync, 2):
+        apertar(achar("Configurações", "push button"))
+    linha = esperar(linha_da_sync, 20)
+    if not linha:
+        sair("sem 'Sincronizar agora'")
+    erro = "Não consegui falar com o servidor agora. Vou tentar de novo sozinho."
+    if modo == "sem-rede":
+        apertar(linha)
+        if not esperar(lambda: erro in (linha_da_sync() or linha).name and
+                       "Tempo real desconectado." in (linha_da_sync() or linha).name, 40):
+            sair("a linha não leu o erro e o tempo real caído: %r" % (linha_da_sync() or linha).name)
+    elif not esperar(lambda: erro not in (linha_da_sync() or linha).name and
+                     "Tempo real conectado." in (linha_da_sync() or linha).name, 60):
+        sair("a linha não voltou: %r" % (linha_da_sync() or linha).name)
+    passo("linha lida: %r" % (linha_da_sync() or linha).name)
 
 elif modo == "tema":
     nome = "Tema escuro" if args[0] == "escuro" else "Tema claro"

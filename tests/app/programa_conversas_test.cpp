@@ -12,7 +12,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -63,6 +65,52 @@ public:
     return {};
   }
   QString base;
+
+private:
+  QString _pasta;
+  QProcess _p;
+};
+
+// nginx between the devices and the stand-in, as the network is: stopped,
+// the event stream drops as a real network drops it; started again on the
+// same port.
+class Nginx {
+public:
+  Nginx(const QString &pasta, quint16 servico) : _pasta(pasta) {
+    {
+      QTcpServer t;
+      t.listen(QHostAddress::LocalHost, 0);
+      porta = t.serverPort();
+    }
+    const QByteArray p = pasta.toUtf8();
+    QFile f(pasta + QStringLiteral("/nginx.conf"));
+    if (!f.open(QIODevice::WriteOnly)) return;
+    f.write("daemon off;\npid " + p + "/nginx.pid;\nerror_log " + p + "/error.log;\nevents {}\nhttp {\n"
+            "  access_log off;\n  client_body_temp_path " + p + "/corpo;\n  proxy_temp_path " + p + "/proxy;\n"
+            "  fastcgi_temp_path " + p + "/fastcgi;\n  uwsgi_temp_path " + p + "/uwsgi;\n  scgi_temp_path " + p + "/scgi;\n"
+            "  client_max_body_size 64m;\n"
+            "  server {\n    listen 127.0.0.1:" + QByteArray::number(porta) + ";\n    location / {\n"
+            "      proxy_pass http://127.0.0.1:" + QByteArray::number(servico) + ";\n      proxy_http_version 1.1;\n"
+            "      proxy_set_header Connection \"\";\n      proxy_buffering off;\n      proxy_read_timeout 1h;\n    }\n  }\n}\n");
+  }
+  ~Nginx() { parar(); }
+  bool iniciar() {
+    QFile::remove(_pasta + QStringLiteral("/nginx.pid"));
+    _p.start(QStringLiteral("/usr/sbin/nginx"), {QStringLiteral("-p"), _pasta, QStringLiteral("-c"),
+                                                 _pasta + QStringLiteral("/nginx.conf"), QStringLiteral("-e"),
+                                                 _pasta + QStringLiteral("/error.log")});
+    // The pid file comes once its socket listens.
+    return QTest::qWaitFor([&] {
+      return QFile::exists(_pasta + QStringLiteral("/nginx.pid")) || _p.state() == QProcess::NotRunning;
+    }, 10000) && _p.state() == QProcess::Running;
+  }
+  void parar() {
+    if (_p.state() == QProcess::NotRunning) return;
+    _p.terminate();
+    if (!_p.waitForFinished(5000)) _p.kill();
+  }
+  QString base() const { return QStringLiteral("http://127.0.0.1:%1/v1").arg(porta); }
+  quint16 porta = 0;
 
 private:
   QString _pasta;
@@ -205,4 +253,35 @@ TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
   EXPECT_TRUE(ok(ajustes)) << ajustes.toStdString() << segundo.p.saida.toStdString();
   EXPECT_TRUE(segundo.capturarNosDoisTemas(QStringLiteral("conversas_ajustes_segundo_aparelho")));
   EXPECT_EQ(servico.conversas().size(), 1);
+}
+
+// The network between a device and the account goes (nginx stopped):
+// "Sincronizar agora" says it could not reach the server and will try again,
+// and the live state reads off; once nginx is back, the retry finishes, the
+// text clears and the live state is on again.
+TEST_F(ProgramaReal, SemRedeSincronizarAgoraAvisaETentaDeNovoSozinho) {
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
+      !QFile::exists(QStringLiteral("/usr/sbin/nginx")))
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, gnome-keyring ou nginx";
+  ServicoLocal servico(raiz.path());
+  ASSERT_FALSE(servico.base.isEmpty()) << servico.console().toStdString();
+  QDir(raiz.path()).mkpath(QStringLiteral("nginx"));
+  Nginx rede(raiz.filePath(QStringLiteral("nginx")), quint16(QUrl(servico.base).port()));
+  ASSERT_TRUE(rede.iniciar());
+  const auto ok = [](const QString &saida) { return saida.contains(QStringLiteral("conversas: ok")); };
+
+  Aparelho aparelho(raiz.filePath(QStringLiteral("aparelho")));
+  ASSERT_TRUE(aparelho.iniciar(rede.base())) << aparelho.p.saida.toStdString();
+  const QString entrou = aparelho.ler(QStringLiteral("entrar"), {kEmail, kSenha});
+  ASSERT_TRUE(ok(entrou)) << entrou.toStdString() << aparelho.p.saida.toStdString();
+  const QString ajustes = aparelho.ler(QStringLiteral("ajustes"));
+  ASSERT_TRUE(ok(ajustes)) << ajustes.toStdString() << aparelho.p.saida.toStdString();
+
+  rede.parar();
+  const QString semRede = aparelho.ler(QStringLiteral("sem-rede"));
+  ASSERT_TRUE(ok(semRede)) << semRede.toStdString() << aparelho.p.saida.toStdString();
+  ASSERT_TRUE(rede.iniciar());
+  const QString deVolta = aparelho.ler(QStringLiteral("de-volta"));
+  EXPECT_TRUE(ok(deVolta)) << deVolta.toStdString() << aparelho.p.saida.toStdString();
 }
