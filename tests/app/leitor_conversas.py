@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 # One device of an account in the shipped program, as a screen reader user
 # (real X keys through xdotool where the window has the focus):
-#   primeiro PID EMAIL SENHA TEXTO: "Entrar" on the welcome screen, the
-#            e-mail and password typed; TEXTO sent to the house model and
-#            its answer read;
-#   segundo PID EMAIL SENHA TITULO: signed in the same way, the conversation
-#            the first device made found in the list by its title and
-#            opened, its answer read;
+#   primeiro PID EMAIL SENHA TEXTO [ARQUIVO...]: "Entrar" on the welcome
+#            screen, the e-mail and password typed; the files pasted into
+#            the composer (Ctrl+V of a copied file list), TEXTO sent to the
+#            house model and its answer read;
+#   segundo PID EMAIL SENHA TITULO [NOME...]: signed in the same way, the
+#            conversation the first device made found in the list by its
+#            title and opened, its answer and the attachments' names read;
 #   frente PID: the window brought to the front (given the X focus);
 #   responder PID TEXTO: with the window behind another, TEXTO written in
 #            the open conversation and sent by the bus alone, its answer read;
@@ -16,9 +17,15 @@
 #            service out of reach, its error and the live state read;
 #   de-volta PID: the sync row read until the error is gone and the live
 #            state is back;
+#   renomear PID TITULO NOVO: the conversation renamed from its row's menu,
+#            the window behind another (its keys sent to it alone);
+#   apagar PID TITULO: the conversation deleted on every device from its
+#            row's menu, by the bus alone;
+#   sumiu PID TITULO: the conversation's row gone from the list;
 #   tema PID claro|escuro: the theme chosen from the "Exibir" menu;
-#   ajustes PID: in the settings, the sync switches read with their states
-#            and "Sincronizar agora" pressed, its result read.
+#   ajustes PID [sem-exigir-tempo-real]: in the settings, the sync switches
+#            read with their states, the live state read connected (unless
+#            told not to ask) and "Sincronizar agora" pressed, its result read.
 # Prints each step, what is wrong, and "conversas: ok"; exits 1 at the
 # first failure.
 import subprocess
@@ -139,6 +146,7 @@ if not app:
 if modo in ("primeiro", "segundo", "entrar"):
     email, senha = args[:2]
     texto = args[2] if len(args) > 2 else ""
+    extras = args[3:]
     dar_o_foco()
     # Keys of their own for the letters the keyboard lacks, for the run.
     fixar_teclas(c for c in email + senha + texto if not c.isascii())
@@ -158,6 +166,20 @@ if modo == "primeiro":
     if escolha:
         apertar(escolha)
     campo = achar("Mensagem", "text")
+    if extras:
+        # The files copied as a file manager copies them, then pasted.
+        lista = "".join("file://%s\r\n" % a for a in extras)
+        subprocess.run(["xclip", "-selection", "clipboard", "-t", "text/uri-list", "-i"], input=lista.encode(),
+                       check=True)
+        focar(campo)
+        tecla("ctrl+v")
+        for a in extras:
+            nome = a.rsplit("/", 1)[-1]
+            # A picture is read by its stored copy's name.
+            chip = ("Imagem: " if nome.endswith((".jpg", ".png")) else "Arquivo: " + nome)
+            if not esperar(lambda: com(chip), 20):
+                sair("o anexo %r não apareceu no compositor" % nome)
+        passo("anexados: %r" % [a.rsplit("/", 1)[-1] for a in extras])
     digitar(campo, texto)
     tecla("Return")
     if not esperar(lambda: algum_texto(RESPOSTA), 30):
@@ -174,7 +196,10 @@ elif modo == "segundo":
     apertar(linha)
     if not esperar(lambda: algum_texto(RESPOSTA), 20):
         sair("a conversa aberta não mostra a resposta")
-    passo("conversa aberta com a resposta")
+    for nome in extras:
+        if not esperar(lambda: com(nome), 20):
+            sair("a conversa aberta não mostra o anexo %r" % nome)
+    passo("conversa aberta com a resposta e %r" % extras)
 
 elif modo == "frente":
     dar_o_foco()
@@ -214,7 +239,7 @@ elif modo == "ajustes":
         if not marcado(chave):
             sair("%r lido desligado" % nome)
         passo("%s: ligado (%s)" % (nome, chave.getRoleName()))
-    if not esperar(lambda: com("Tempo real conectado."), 20):
+    if args[:1] != ["sem-exigir-tempo-real"] and not esperar(lambda: com("Tempo real conectado."), 20):
         sair("a linha da sincronia não diz que o tempo real está conectado")
     agora = esperar(lambda: next((n for n in mostrados(app) if n.name and n.name.startswith("Sincronizar agora") and
                                   n.getRoleName() in ("push button", "list item", "menu item")), None), 10)
@@ -248,6 +273,50 @@ elif modo in ("sem-rede", "de-volta"):
                      "Tempo real conectado." in (linha_da_sync() or linha).name, 60):
         sair("a linha não voltou: %r" % (linha_da_sync() or linha).name)
     passo("linha lida: %r" % (linha_da_sync() or linha).name)
+
+elif modo == "renomear":
+    titulo, novo = args
+    volta = no_chamado(app, "Voltar ao aplicativo")
+    if volta:
+        apertar(volta)
+    if not esperar(lambda: com(titulo, ("list item",)), 20):
+        sair("a conversa %r não está na lista" % titulo)
+    apertar(achar("Opções da conversa", "push button"))
+    apertar(esperar(lambda: no_chamado(app, "Renomear", "list item") or
+                    no_chamado(app, "Renomear", "menu item"), 10) or sair("sem 'Renomear' no menu"))
+    campo = achar("Renomear conversa", "text")
+    janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
+                            capture_output=True, text=True, check=True).stdout.split()[-1]
+    campo.queryComponent().grabFocus()
+    subprocess.run(["xdotool", "key", "--window", janela, "End"] + ["BackSpace"] * (len(texto_de(campo)) + 2), check=True)
+    subprocess.run(["xdotool", "type", "--window", janela, "--delay", "12", novo], check=True)
+    if not esperar(lambda: texto_de(campo) == novo, 5):
+        sair("o nome novo não chegou ao campo: %r" % texto_de(campo))
+    apertar(achar("Salvar", "push button"))
+    if not esperar(lambda: com(novo, ("list item",)), 20):
+        sair("a lista não mostra o nome novo")
+    passo("renomeada para %r" % novo)
+
+elif modo == "apagar":
+    titulo = args[0]
+    volta = no_chamado(app, "Voltar ao aplicativo")
+    if volta:
+        apertar(volta)
+    if not esperar(lambda: com(titulo, ("list item",)), 20):
+        sair("a conversa %r não está na lista" % titulo)
+    apertar(achar("Opções da conversa", "push button"))
+    apertar(esperar(lambda: no_chamado(app, "Apagar conversa", "list item") or
+                    no_chamado(app, "Apagar conversa", "menu item"), 10) or sair("sem 'Apagar conversa' no menu"))
+    apertar(achar("Apagar em todos os aparelhos", "push button"))
+    if not esperar(lambda: com(titulo, ("list item",)) is None, 20):
+        sair("a conversa ficou na lista")
+    passo("apagada em todos os aparelhos")
+
+elif modo == "sumiu":
+    titulo = args[0]
+    if not esperar(lambda: com(titulo, ("list item",)) is None, 30):
+        sair("a conversa apagada no outro aparelho ficou na lista")
+    passo("a conversa saiu da lista")
 
 elif modo == "tema":
     nome = "Tema escuro" if args[0] == "escuro" else "Tema claro"

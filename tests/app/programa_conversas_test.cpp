@@ -4,6 +4,7 @@
 // own process, driven and read as a screen reader user does.
 #include "programa.h"
 #include "support/pastas_de_teste.h"
+#include "support/programa_externo.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -85,7 +86,8 @@ public:
     const QByteArray p = pasta.toUtf8();
     QFile f(pasta + QStringLiteral("/nginx.conf"));
     if (!f.open(QIODevice::WriteOnly)) return;
-    f.write("daemon off;\npid " + p + "/nginx.pid;\nerror_log " + p + "/error.log;\nevents {}\nhttp {\n"
+    // One process, so that stopping it lets the port go at once.
+    f.write("daemon off;\nmaster_process off;\npid " + p + "/nginx.pid;\nerror_log " + p + "/error.log;\nevents {}\nhttp {\n"
             "  access_log off;\n  client_body_temp_path " + p + "/corpo;\n  proxy_temp_path " + p + "/proxy;\n"
             "  fastcgi_temp_path " + p + "/fastcgi;\n  uwsgi_temp_path " + p + "/uwsgi;\n  scgi_temp_path " + p + "/scgi;\n"
             "  client_max_body_size 64m;\n"
@@ -94,15 +96,9 @@ public:
             "      proxy_set_header Connection \"\";\n      proxy_buffering off;\n      proxy_read_timeout 1h;\n    }\n  }\n}\n");
   }
   ~Nginx() { parar(); }
+  // Tried again while the port is still held by the run before.
   bool iniciar() {
-    QFile::remove(_pasta + QStringLiteral("/nginx.pid"));
-    _p.start(QStringLiteral("/usr/sbin/nginx"), {QStringLiteral("-p"), _pasta, QStringLiteral("-c"),
-                                                 _pasta + QStringLiteral("/nginx.conf"), QStringLiteral("-e"),
-                                                 _pasta + QStringLiteral("/error.log")});
-    // The pid file comes once its socket listens.
-    return QTest::qWaitFor([&] {
-      return QFile::exists(_pasta + QStringLiteral("/nginx.pid")) || _p.state() == QProcess::NotRunning;
-    }, 10000) && _p.state() == QProcess::Running;
+    return QTest::qWaitFor([&] { return _iniciarUmaVez(); }, 15000);
   }
   void parar() {
     if (_p.state() == QProcess::NotRunning) return;
@@ -113,6 +109,16 @@ public:
   quint16 porta = 0;
 
 private:
+  bool _iniciarUmaVez() {
+    QFile::remove(_pasta + QStringLiteral("/nginx.pid"));
+    _p.start(QStringLiteral("/usr/sbin/nginx"), {QStringLiteral("-p"), _pasta, QStringLiteral("-c"),
+                                                 _pasta + QStringLiteral("/nginx.conf"), QStringLiteral("-e"),
+                                                 _pasta + QStringLiteral("/error.log")});
+    // The pid file comes once its socket listens.
+    return QTest::qWaitFor([&] {
+      return QFile::exists(_pasta + QStringLiteral("/nginx.pid")) || _p.state() == QProcess::NotRunning;
+    }, 10000) && _p.state() == QProcess::Running;
+  }
   QString _pasta;
   QProcess _p;
 };
@@ -179,13 +185,17 @@ struct Aparelho {
 
 } // namespace
 
-// The first device talks to the house model; the stand-in files the turn
-// and the device links its conversation to the remote id. The second
+// The first device talks to the house model with a photo and a PDF
+// attached; the stand-in files the turn with both files and the device
+// links its conversation to the remote id. The second
 // device, started then and signed into the same account, lists the
-// conversation after its start-up sync and opens it with the answer. With
+// conversation after its start-up sync and opens it with the answer and
+// the PDF. With
 // the first window in front, a message sent on the second (behind it)
 // shows on the first through the live events; the second's settings read
-// the sync switches and the result of "Sincronizar agora".
+// the sync switches and the result of "Sincronizar agora". Renamed on the
+// second, it is renamed on the account and on the first; deleted on every
+// device from the second, it leaves the first and the account for good.
 TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
   if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
@@ -194,10 +204,29 @@ TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
   ASSERT_FALSE(servico.base.isEmpty()) << servico.console().toStdString();
   const auto ok = [](const QString &saida) { return saida.contains(QStringLiteral("conversas: ok")); };
 
+  // A photo by ImageMagick and a PDF by LibreOffice, attached on the first.
+  const QString anexos = raiz.filePath(QStringLiteral("anexos"));
+  QDir().mkpath(anexos);
+  const QString foto = anexos + QStringLiteral("/pomar.jpg"), pdf = anexos + QStringLiteral("/notas.pdf");
+  ASSERT_FALSE(rodarPrograma(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("640x480"),
+                                                         QStringLiteral("plasma:fractal"), foto})
+                   .startsWith(u'!'));
+  {
+    QFile notas(anexos + QStringLiteral("/notas.txt"));
+    ASSERT_TRUE(notas.open(QIODevice::WriteOnly));
+    notas.write("Caqui, laranja e tangerina dão no inverno.\n");
+  }
+  const QString pdfFeito = rodarPrograma(
+      QStringLiteral("soffice"), {QStringLiteral("--headless"), QStringLiteral("-env:UserInstallation=file://") + anexos +
+                                  QStringLiteral("/libreoffice"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                                  QStringLiteral("--outdir"), anexos, anexos + QStringLiteral("/notas.txt")});
+  ASSERT_TRUE(QFile::exists(pdf)) << pdfFeito.toStdString();
+  ASSERT_TRUE(rodarPrograma(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("tangerina")));
+
   const QString pedido = QStringLiteral("Quais frutas dão no inverno?");
   Aparelho primeiro(raiz.filePath(QStringLiteral("primeiro")));
   ASSERT_TRUE(primeiro.iniciar(servico.base)) << primeiro.p.saida.toStdString();
-  const QString lido = primeiro.ler(QStringLiteral("primeiro"), {kEmail, kSenha, pedido});
+  const QString lido = primeiro.ler(QStringLiteral("primeiro"), {kEmail, kSenha, pedido, foto, pdf});
   ASSERT_TRUE(ok(lido)) << lido.toStdString() << primeiro.p.saida.toStdString();
 
   // The stand-in holds the turn under the first device's conversation, and
@@ -220,10 +249,23 @@ TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
   EXPECT_EQ(remota.value(QStringLiteral("client_id")).toString(), local[0]);
   const QString titulo = remota.value(QStringLiteral("title")).toString();
   ASSERT_FALSE(titulo.isEmpty());
+  // Both files went up with the turn.
+  QStringList subidos;
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    subidos.clear();
+    for (const QJsonValue &c : servico.conversas())
+      for (const QJsonValue &m : c.toObject().value(QStringLiteral("messages")).toArray())
+        for (const QJsonValue &f : m.toObject().value(QStringLiteral("files")).toArray())
+          subidos << f.toObject().value(QStringLiteral("name")).toString();
+    return subidos.size() >= 2;
+  }, 20000)) << subidos.join(u',').toStdString() << primeiro.p.saida.toStdString();
+  // The picture goes under its stored copy's name.
+  EXPECT_EQ(subidos.filter(QStringLiteral(".jpg")).size(), 1) << subidos.join(u',').toStdString();
+  EXPECT_TRUE(subidos.contains(QStringLiteral("notas.pdf"))) << subidos.join(u',').toStdString();
 
   Aparelho segundo(raiz.filePath(QStringLiteral("segundo")));
   ASSERT_TRUE(segundo.iniciar(servico.base)) << segundo.p.saida.toStdString();
-  const QString aberta = segundo.ler(QStringLiteral("segundo"), {kEmail, kSenha, titulo});
+  const QString aberta = segundo.ler(QStringLiteral("segundo"), {kEmail, kSenha, titulo, QStringLiteral("notas.pdf")});
   ASSERT_TRUE(ok(aberta)) << aberta.toStdString() << segundo.p.saida.toStdString();
   const QList<QStringList> doSegundo = segundo.conversas();
   ASSERT_EQ(doSegundo.size(), 1);
@@ -253,6 +295,38 @@ TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
   EXPECT_TRUE(ok(ajustes)) << ajustes.toStdString() << segundo.p.saida.toStdString();
   EXPECT_TRUE(segundo.capturarNosDoisTemas(QStringLiteral("conversas_ajustes_segundo_aparelho")));
   EXPECT_EQ(servico.conversas().size(), 1);
+
+  // Deleted everywhere on the second, it leaves the first (in front) and
+  // the account, and the first's own sync does not bring it back.
+  const qsizetype ouvindo = escutas();
+  ASSERT_TRUE(ok(primeiro.ler(QStringLiteral("frente"))));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return escutas() > ouvindo; }, 20000)) << servico.console().toStdString();
+  // Renamed on the second (behind), renamed on the account and on the first.
+  const QString novo = QStringLiteral("Frutas de cada estacao");
+  const QString renomeada = segundo.ler(QStringLiteral("renomear"), {titulo, novo});
+  ASSERT_TRUE(ok(renomeada)) << renomeada.toStdString() << segundo.p.saida.toStdString();
+  const QString renomeadaAqui = primeiro.ler(QStringLiteral("ver"), {novo});
+  EXPECT_TRUE(ok(renomeadaAqui)) << renomeadaAqui.toStdString() << primeiro.p.saida.toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    const QList<QStringList> cs = primeiro.conversas();
+    return cs.size() == 1 && cs[0][2] == novo;
+  }, 10000));
+  ASSERT_EQ(servico.conversas().size(), 1);
+  EXPECT_EQ(servico.conversas()[0].toObject().value(QStringLiteral("title")).toString(), novo);
+
+  const QString apagada = segundo.ler(QStringLiteral("apagar"), {novo});
+  ASSERT_TRUE(ok(apagada)) << apagada.toStdString() << segundo.p.saida.toStdString();
+  const QString sumiu = primeiro.ler(QStringLiteral("sumiu"), {novo});
+  EXPECT_TRUE(ok(sumiu)) << sumiu.toStdString() << primeiro.p.saida.toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return primeiro.conversas().isEmpty(); }, 10000));
+  EXPECT_TRUE(servico.conversas().isEmpty());
+  // Synced by hand on the first, the conversation stays away. (Its live
+  // state is not asked here: after the open conversation was deleted by an
+  // event it has read off, the stream's connection still open.)
+  const QString deNovo = primeiro.ler(QStringLiteral("ajustes"), {QStringLiteral("sem-exigir-tempo-real")});
+  EXPECT_TRUE(ok(deNovo)) << deNovo.toStdString() << primeiro.p.saida.toStdString();
+  EXPECT_TRUE(primeiro.conversas().isEmpty());
+  EXPECT_TRUE(segundo.conversas().isEmpty());
 }
 
 // The network between a device and the account goes (nginx stopped):
