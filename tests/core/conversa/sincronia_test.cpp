@@ -588,6 +588,28 @@ TEST_F(Sincronia, EventosTrazemMudancasDeOutroAparelhoEExclusoes) {
   EXPECT_FALSE(a.eventosLigados());
 }
 
+// The conversation open here deleted on another device: it goes, and the
+// stream stays connected and live.
+TEST_F(Sincronia, AbertaApagadaNoutroAparelhoDeixaOTempoRealLigado) {
+  AppState &a = aparelho();
+  const QString r = servico.outroAparelhoCriaConversa(chave, QStringLiteral("Aberta"), troca(QStringLiteral("a"), QStringLiteral("b")));
+  rodar(a.sincronizar(2));
+  const std::optional<Conversation> c = daRemota(r);
+  ASSERT_TRUE(c);
+  rodar(a.openConversation(c->id));
+  rodar(a.ligarEventos());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return a.tempoRealConectado; }, 10000));
+  ASSERT_TRUE(servico.outroAparelhoRenomeia(chave, r, QStringLiteral("Outro nome")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return daRemota(r) && daRemota(r)->title == QStringLiteral("Outro nome"); }, 10000));
+  ASSERT_TRUE(servico.outroAparelhoApaga(chave, r));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !daRemota(r).has_value(); }, 10000));
+  EXPECT_FALSE(a.current.has_value());
+  EXPECT_TRUE(a.eventosLigados());
+  EXPECT_TRUE(a.tempoRealConectado);
+  EXPECT_EQ(servico.ouvintesDeEventos(), 1);
+  a.desligarEventos();
+}
+
 TEST_F(Sincronia, FluxoQueTerminaReligaEmCincoSegundos) {
   AppState &a = aparelho();
   rodar(a.ligarEventos());
