@@ -5,9 +5,10 @@
 #            screen, the e-mail and password typed; the files pasted into
 #            the composer (Ctrl+V of a copied file list), TEXTO sent to the
 #            house model and its answer read;
-#   segundo PID EMAIL SENHA TITULO [NOME...]: signed in the same way, the
-#            conversation the first device made found in the list by its
-#            title and opened, its answer and the attachments' names read;
+#   segundo PID EMAIL SENHA TITULO [NOME [TRECHO]]: signed in the same way,
+#            the conversation the first device made found in the list by its
+#            title and opened, its answer and the attachment's name read; the
+#            attachment opened in the viewer and TRECHO of its text read;
 #   frente PID: the window brought to the front (given the X focus);
 #   responder PID TEXTO: with the window behind another, TEXTO written in
 #            the open conversation and sent by the bus alone, its answer read;
@@ -146,7 +147,7 @@ if not app:
 if modo in ("primeiro", "segundo", "entrar"):
     email, senha = args[:2]
     texto = args[2] if len(args) > 2 else ""
-    extras = args[3:]
+    extras = args[3:] if modo == "primeiro" else args[3:4]
     dar_o_foco()
     # Keys of their own for the letters the keyboard lacks, for the run.
     fixar_teclas(c for c in email + senha + texto if not c.isascii())
@@ -200,6 +201,27 @@ elif modo == "segundo":
         if not esperar(lambda: com(nome), 20):
             sair("a conversa aberta não mostra o anexo %r" % nome)
     passo("conversa aberta com a resposta e %r" % extras)
+    # A document's card opens the viewer, which reads its text.
+    if len(args) > 4:
+        ficha = esperar(lambda: next((n for n in mostrados(app) if n.name and n.name.startswith(extras[0]) and
+                                      n.getRoleName() == "push button"), None), 10)
+        if not ficha:
+            sair("sem o cartão de %r" % extras[0])
+        apertar(ficha)
+        if not esperar(lambda: algum_texto(args[4]), 30):
+            sair("o visualizador não leu %r do documento" % args[4])
+        passo("o visualizador leu %r" % args[4])
+        # The viewer's own "Voltar" comes after the title bar's.
+        voltar = [n for n in mostrados(app) if n.name == "Voltar" and n.getRoleName() == "push button"]
+        if len(voltar) < 2:
+            sair("o visualizador não tem 'Voltar'")
+        apertar(voltar[-1])
+        if not esperar(lambda: no_chamado(app, "Abrir fora do app", "push button") is None, 10):
+            sair("'Voltar' não fechou o visualizador")
+    # The photo is on screen, with its own controls.
+    if not esperar(lambda: no_chamado(app, "Abrir imagem", "push button"), 20):
+        sair("a foto anexada não aparece na conversa")
+    passo("foto na conversa")
 
 elif modo == "frente":
     dar_o_foco()

@@ -190,7 +190,7 @@ struct Aparelho {
 // links its conversation to the remote id. The second
 // device, started then and signed into the same account, lists the
 // conversation after its start-up sync and opens it with the answer and
-// the PDF. With
+// the PDF, whose text the viewer reads. With
 // the first window in front, a message sent on the second (behind it)
 // shows on the first through the live events; the second's settings read
 // the sync switches and the result of "Sincronizar agora". Renamed on the
@@ -265,7 +265,8 @@ TEST_F(ProgramaReal, ConversaDeUmAparelhoChegaAoOutroDaMesmaConta) {
 
   Aparelho segundo(raiz.filePath(QStringLiteral("segundo")));
   ASSERT_TRUE(segundo.iniciar(servico.base)) << segundo.p.saida.toStdString();
-  const QString aberta = segundo.ler(QStringLiteral("segundo"), {kEmail, kSenha, titulo, QStringLiteral("notas.pdf")});
+  const QString aberta = segundo.ler(QStringLiteral("segundo"), {kEmail, kSenha, titulo, QStringLiteral("notas.pdf"),
+                                                                   QStringLiteral("tangerina")});
   ASSERT_TRUE(ok(aberta)) << aberta.toStdString() << segundo.p.saida.toStdString();
   const QList<QStringList> doSegundo = segundo.conversas();
   ASSERT_EQ(doSegundo.size(), 1);
