@@ -12,9 +12,7 @@ import time
 
 import pyatspi
 
-from barramento import aplicativo, bombear, esperar, mostrados, visiveis, xdo
-
-from barramento import fixar_teclas
+from barramento import aplicativo, bombear, esperar, fixar_teclas, mostrados, visiveis, xdo
 
 modo, url, pid = sys.argv[1], sys.argv[2], sys.argv[3]
 
