@@ -266,3 +266,45 @@ TEST_F(EstadoDasMensagens, RespostasMalFormadasDaFilaEAvisosSemMudancaDeConta) {
   EXPECT_EQ(falso().confirmacoes.size(), confirmacoes);
   EXPECT_EQ(estado->revisao, revisao + 1);
 }
+
+// Ten thousand events from a hundred customers in one queue answer, whose
+// confirmation is lost once: they come again whole, and each message stays
+// stored once; the loop goes on with its pause, never its back-off.
+TEST_F(EstadoDasMensagens, DezMilEventosNumaRespostaFicamUmaVezMesmoQuandoVoltam) {
+  constexpr int kEventos = 10'000, kClientes = 100;
+  const QString ana = pessoa(QStringLiteral("ana@exemplo.com"), {contaJson(kZap, QStringLiteral("whatsapp"))});
+  estado = criar();
+  estado->ligar();
+  entrar(ana);
+  ASSERT_TRUE(registradoEEsperando(ana));
+  const auto cliente = [](int i) { return QStringLiteral("5511%1").arg(i % kClientes, 9, 10, QLatin1Char('0')); };
+  falso().segurarFila = true;
+  const qint64 agora = QDateTime::currentSecsSinceEpoch();
+  for (int i = 0; i < kEventos; ++i)
+    falso().injetar(ana, msgJson(kZap, cliente(i), QStringLiteral("wamid.%1").arg(i), QStringLiteral("Pedido número %1").arg(i),
+                                 agora - kEventos + i));
+  ASSERT_EQ(fila(ana), kEventos);
+  falso().perderConfirmacoes = 1;
+  const qsizetype confirmacoes = falso().confirmacoes.size();
+  pausas.clear();
+  falso().soltarFila();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fila(ana) == 0; }, 120000));
+  ASSERT_EQ(falso().confirmacoes.size(), confirmacoes + 2);
+  for (qsizetype i = confirmacoes; i < falso().confirmacoes.size(); ++i)
+    EXPECT_EQ(falso().confirmacoes[i].value(QStringLiteral("ids")).toArray().size(), kEventos);
+  EXPECT_EQ(estado->naoLidas, kEventos);
+  const QList<ConversaMsg> conversas = rodar(banco()->conversas({kZap}));
+  EXPECT_EQ(conversas.size(), kClientes);
+  for (const ConversaMsg &c : conversas) EXPECT_EQ(c.naoLidas, kEventos / kClientes) << c.conversaId.toStdString();
+  const QList<MensagemMsg> ultimas = rodar(banco()->mensagens(kZap, cliente(kEventos - 1), 1000));
+  ASSERT_EQ(ultimas.size(), kEventos / kClientes);
+  EXPECT_TRUE(std::any_of(ultimas.begin(), ultimas.end(),
+                          [](const MensagemMsg &m) { return m.texto == QStringLiteral("Pedido número %1").arg(kEventos - 1); }));
+  EXPECT_TRUE(estado->falhasPorEvento.isEmpty());
+
+  // The loop goes on.
+  falso().injetar(ana, msgJson(kZap, cliente(0), QStringLiteral("wamid.depois"), QStringLiteral("Mais um")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return estado->naoLidas == kEventos + 1 && fila(ana) == 0; }, 10000));
+  EXPECT_FALSE(pausas.isEmpty());
+  for (const qint64 p : std::as_const(pausas)) EXPECT_EQ(p, 250);
+}

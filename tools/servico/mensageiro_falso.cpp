@@ -193,13 +193,22 @@ void MensageiroFalso::_enfileirar(const QString &pessoa, const QString &aparelho
   Pessoa &p = _pessoa(pessoa);
   p.aparelhos[aparelho].fila.push_back({_proximoEvento++, envelope});
   ++p.versao;
-  _responderFila(pessoa, aparelho);
+  if (!segurarFila) _responderFila(pessoa, aparelho);
+}
+
+void MensageiroFalso::soltarFila() {
+  segurarFila = false;
+  for (auto p = _pessoas.begin(); p != _pessoas.end(); ++p)
+    for (auto a = p->aparelhos.begin(); a != p->aparelhos.end(); ++a)
+      if (!a->fila.empty()) _responderFila(p.key(), a.key());
 }
 
 QJsonObject MensageiroFalso::_respostaDaFila(Pessoa &p, Aparelho &a) {
   QJsonArray eventos;
-  for (const Evento &e : a.fila)
-    eventos.append(QJsonObject{{QStringLiteral("id"), e.id}, {QStringLiteral("envelope"), e.envelope}});
+  // A held queue shows nothing yet.
+  if (!segurarFila)
+    for (const Evento &e : a.fila)
+      eventos.append(QJsonObject{{QStringLiteral("id"), e.id}, {QStringLiteral("envelope"), e.envelope}});
   return {{QStringLiteral("versao"), p.versao}, {QStringLiteral("presenca"), p.presenca},
           {QStringLiteral("eventos"), eventos}};
 }
@@ -265,13 +274,14 @@ void MensageiroFalso::atender(const QByteArray &m, const QStringList &s, const Q
   if (s == QStringList{QStringLiteral("fila")} && m == "GET") {
     const QString id = q.queryItemValue(QStringLiteral("aparelho"), QUrl::FullyDecoded);
     ++_polls[id];
+    ++p.polls[id];
     Q_EMIT poll(id);
     if (!p.aparelhos.contains(id) || p.aparelhos[id].publica.isEmpty())
       return responder(erro(400, QStringLiteral("mensagens_aparelho"), QStringLiteral("Aparelho não registrado.")));
     Aparelho &a = p.aparelhos[id];
     const int espera = int(std::clamp(q.queryItemValue(QStringLiteral("espera")).toDouble() * 1000.0, 0.0,
                                       double(esperaMaximaMs)));
-    if (!a.fila.empty() || espera == 0) return responder(ok(_respostaDaFila(p, a)));
+    if ((!a.fila.empty() && !segurarFila) || espera == 0) return responder(ok(_respostaDaFila(p, a)));
     // A newer poll replaces the held one, which answers empty.
     if (a.espera) {
       const std::shared_ptr<Espera> velha = std::exchange(a.espera, nullptr);

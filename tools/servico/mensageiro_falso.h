@@ -99,6 +99,10 @@ public:
   bool falharIa = false;
   // The next `n` confirmations are answered but not applied.
   int perderConfirmacoes = 0;
+  // While set, events queue up and a held poll waits on: `soltarFila` then
+  // answers it with all of them at once.
+  bool segurarFila = false;
+  void soltarFila();
 
   // Seals `claro` as the service does, for a device id and its public key.
   static QString selar(const QString &aparelho, const QByteArray &publica, const QByteArray &claro);
@@ -108,6 +112,7 @@ public:
   QStringList aparelhosDe(const QString &pessoa) const;
   int filaDe(const QString &pessoa, const QString &aparelho) const;  // events not confirmed
   int pollsDe(const QString &aparelho) const { return _polls.value(aparelho); }
+  int pollsDe(const QString &pessoa, const QString &aparelho) const { return _pessoas.value(pessoa).polls.value(aparelho); }
   int pollsEmEspera() const;
   QList<QJsonObject> enviados;     // bodies of "texto", with "conta" and "conversa"
   QList<QJsonObject> lidas;        // bodies of "lida", with "conta" and "conversa"
@@ -167,6 +172,7 @@ private:
     QHash<QString, Aparelho> aparelhos;
     QJsonObject presenca;
     qint64 versao = 0;
+    QHash<QString, int> polls;  // by device, registered or not
   };
   Pessoa &_pessoa(const QString &id) { return _pessoas[id]; }
   bool _temConta(const Pessoa &p, const QString &conta) const;

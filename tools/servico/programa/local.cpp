@@ -6,13 +6,24 @@
 // whole (to a temporary file, then renamed) after every change. Each request
 // gives one console line with its method, path and status: never a body,
 // a query or a key.
+// A test drives the messenger through JSON lines on standard input, each
+// answered by one line "[servico] controle N {...}" (N counts the lines):
+//   {"op": "mensageiro_contas", "email", "contas": [...], "limite"?}
+//   {"op": "mensageiro_injetar", "email", "evento": {...}, "aparelho"?}
+//   {"op": "mensageiro_ler", "email"}: {"aparelhos": {id: {"chave_bytes",
+//       "chave_sha256", "fila", "polls"}}} (a digest, never the key itself)
 #include "tools/servico/equipe_falsa.h"
+#include "tools/servico/mensageiro_falso.h"
 #include "tools/servico/servico_da_conta.h"
 #include "tools/servico/administracao_falsa.h"
 #include "tools/servico/caixa_do_executor.h"
 #include "tools/servico/social_falso.h"
 
 #include <QCommandLineParser>
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSocketNotifier>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -23,6 +34,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +61,35 @@ bool gravar(const ServicoDaConta &servico, const QString &arquivo) {
   if (!f.open(QIODevice::WriteOnly)) return false;
   f.write(QJsonDocument(servico.estado()).toJson(QJsonDocument::Compact));
   return f.commit();
+}
+
+QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
+  const QString op = c.value(QStringLiteral("op")).toString();
+  const QString chave = servico.chaveDe(c.value(QStringLiteral("email")).toString());
+  if (chave.isEmpty()) return {{QStringLiteral("erro"), QStringLiteral("conta desconhecida")}};
+  const QString pessoa = servico.idDe(chave);
+  MensageiroFalso &m = servico.mensageiro();
+  if (op == u"mensageiro_contas") {
+    m.definirContas(pessoa, c.value(QStringLiteral("contas")).toArray(), c.value(QStringLiteral("limite")).toInt(3));
+    return {{QStringLiteral("ok"), true}};
+  }
+  if (op == u"mensageiro_injetar") {
+    m.injetar(pessoa, c.value(QStringLiteral("evento")).toObject(), c.value(QStringLiteral("aparelho")).toString());
+    return {{QStringLiteral("ok"), true}};
+  }
+  if (op == u"mensageiro_ler") {
+    QJsonObject aparelhos;
+    for (const QString &a : m.aparelhosDe(pessoa)) {
+      const QByteArray publica = m.chaveDe(pessoa, a);
+      aparelhos.insert(a, QJsonObject{{QStringLiteral("chave_bytes"), int(publica.size())},
+                                      {QStringLiteral("chave_sha256"),
+                                       QString::fromLatin1(QCryptographicHash::hash(publica, QCryptographicHash::Sha256).toHex())},
+                                      {QStringLiteral("fila"), m.filaDe(pessoa, a)},
+                                      {QStringLiteral("polls"), m.pollsDe(pessoa, a)}});
+    }
+    return {{QStringLiteral("aparelhos"), aparelhos}};
+  }
+  return {{QStringLiteral("erro"), QStringLiteral("operação desconhecida")}};
 }
 
 } // namespace
@@ -233,6 +274,31 @@ int main(int argc, char **argv) {
                      linha(QString::fromLatin1(metodo + ' ' + caminho + ' ') +
                            (status ? QString::number(status) : QStringLiteral("(sem resposta)")));
                    });
+
+  // The test's controls, one JSON line each; none once the input ends.
+  QSocketNotifier entrada(STDIN_FILENO, QSocketNotifier::Read);
+  QByteArray pendente;
+  int controles = 0;
+  QObject::connect(&entrada, &QSocketNotifier::activated, &servico, [&] {
+    char bloco[65536];
+    const ssize_t n = ::read(STDIN_FILENO, bloco, sizeof bloco);
+    if (n <= 0) {
+      entrada.setEnabled(false);
+      return;
+    }
+    pendente.append(bloco, qsizetype(n));
+    // A line past 16 MiB is no control of a test.
+    if (pendente.size() > (qsizetype(16) << 20)) pendente.clear();
+    for (qsizetype fim; (fim = pendente.indexOf('\n')) >= 0;) {
+      const QByteArray l = pendente.left(fim).trimmed();
+      pendente.remove(0, fim + 1);
+      if (l.isEmpty()) continue;
+      const QJsonDocument d = QJsonDocument::fromJson(l);
+      const QJsonObject r = d.isObject() ? controlar(servico, d.object())
+                                         : QJsonObject{{QStringLiteral("erro"), QStringLiteral("linha não é um objeto JSON")}};
+      linha(QStringLiteral("controle %1 %2").arg(++controles).arg(QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact))));
+    }
+  });
 
   if (!servico.ouvir(quint16(args.value(QStringLiteral("porta")).toUInt()))) {
     linha(QStringLiteral("não consegui ouvir na porta %1").arg(args.value(QStringLiteral("porta"))));

@@ -1,0 +1,194 @@
+#!/usr/bin/python3
+# The messenger in the shipped program, as a screen reader user and as the
+# test's independent peer:
+#   leitor_mensagens.py entrar PID E-MAIL SENHA   signs in through the sign-in
+#       screen with real X keys (xdotool), then waits for the rail's menu
+#   leitor_mensagens.py trilho NOME               waits until the rail reads a
+#       button NOME ("Mensagens (2)"); "-" waits until it has none "Mensagens"
+#   leitor_mensagens.py sair PID                  signs out from the rail's menu
+#   leitor_mensagens.py abrir BANCO               opens each stored message's
+#       "dados_c" with the store key read from the Secret Service on the
+#       session bus (python3-cryptography), one JSON text per line
+# Prints what is wrong and exits 1, or prints "mensagens: ok".
+import base64
+import json
+import sqlite3
+import subprocess
+import sys
+
+import pyatspi
+
+from barramento import aplicativo, esperar, mostrados, no_chamado
+
+app = None
+
+
+def sair(texto):
+    print("mensagens: " + texto, flush=True)
+    try:
+        if app is not None:
+            print("mensagens: na tela: %r" % [(n.name, n.getRoleName()) for n in mostrados(app) if n.name][:120],
+                  flush=True)
+    except Exception:
+        pass
+    sys.exit(1)
+
+
+def apertar(no):
+    acao = no.queryAction()
+    nomes = [acao.getName(i) for i in range(acao.nActions)]
+    if "Press" not in nomes:
+        sair("sem ação Press: %r (%r)" % (no.name, nomes))
+    acao.doAction(nomes.index("Press"))
+
+
+def achar(nome, papel=None, segundos=15.0):
+    no = esperar(lambda: no_chamado(app, nome, papel), segundos)
+    if not no:
+        sair("não achei %r (%s)" % (nome, papel))
+    return no
+
+
+def focar(no, antes=None):
+    if not no.queryComponent().grabFocus() and antes is not None:
+        focar(antes)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "Tab"], check=True)
+    if not esperar(lambda: no.getState().contains(pyatspi.STATE_FOCUSED), 5):
+        sair("%r não recebeu o foco" % no.name)
+
+
+def digitar(no, texto, antes=None):
+    focar(no, antes)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+a", "BackSpace"], check=True)
+    subprocess.run(["xdotool", "type", "--delay", "12", "--clearmodifiers", texto], check=True)
+
+
+def programa():
+    global app
+    app = esperar(aplicativo, 30)
+    if not app:
+        print("mensagens: o programa não está no barramento de acessibilidade")
+        sys.exit(1)
+
+
+def focar_janela(pid):
+    janela = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", pid],
+                            capture_output=True, text=True, check=True).stdout.split()[-1]
+    subprocess.run(["xdotool", "windowfocus", "--sync", janela], check=True)
+
+
+def botoes_do_trilho():
+    trilho = no_chamado(app, "Navegação")
+    if not trilho:
+        return None
+    return [n.name for n in mostrados(trilho) if n.getRoleName() == "push button" and n.name]
+
+
+def entrar(pid, email, senha):
+    programa()
+    focar_janela(pid)
+    # From the welcome screen, or from the profile once signed out.
+    entrada = esperar(lambda: no_chamado(app, "Entrar", "push button"), 15)
+    if not entrada:
+        apertar(achar("Conta e configurações", "push button"))
+        apertar(achar("Meu perfil"))
+        entrada = achar("Entrar", "push button")
+    apertar(entrada)
+    if not esperar(lambda: no_chamado(app, "Entrar", "heading") or no_chamado(app, "Entrar", "label"), 15):
+        sair("a tela de entrar não abriu")
+    campo_email = achar("E-mail", "text")
+    senha_no = achar("Senha", "password text")
+    digitar(campo_email, email)
+    digitar(senha_no, senha, campo_email)
+    enviar = [n for n in mostrados(app) if n.name == "Entrar" and n.getRoleName() == "push button"]
+    if not enviar:
+        sair("sem o botão de entrar")
+    apertar(enviar[-1])
+    if not esperar(lambda: no_chamado(app, "Conta e configurações", "push button")
+                   and not no_chamado(app, "Senha", "password text"), 30):
+        sair("a conta não entrou")
+
+
+def trilho(nome):
+    programa()
+    if nome == "-":
+        ok = esperar(lambda: (lambda b: b is not None and not any(t.startswith("Mensagens") for t in b))(
+            botoes_do_trilho()), 30)
+        if not ok:
+            sair("o trilho ainda lê %r" % botoes_do_trilho())
+        return
+    if not esperar(lambda: nome in (botoes_do_trilho() or []), 30):
+        sair("o trilho não leu %r: %r" % (nome, botoes_do_trilho()))
+
+
+def sair_da_conta(pid):
+    programa()
+    focar_janela(pid)
+    apertar(achar("Conta e configurações", "push button"))
+    apertar(achar("Sair"))
+    if not esperar(lambda: no_chamado(app, "Sair da conta?"), 10):
+        sair("a pergunta de sair não abriu")
+    botoes = esperar(lambda: [n for n in mostrados(app) if n.name == "Sair" and n.getRoleName() == "push button"], 10)
+    if not botoes:
+        sair("sem o botão Sair da pergunta")
+    apertar(botoes[-1])
+    if not esperar(lambda: not no_chamado(app, "Sair da conta?"), 10):
+        sair("a pergunta de sair não fechou")
+
+
+def deb64(t):
+    return base64.urlsafe_b64decode(t + "=" * (-len(t) % 4))
+
+
+def segredo(nome):
+    """The vault's text named `nome`, through the Secret Service's own API."""
+    import dbus
+    bus = dbus.SessionBus()
+    servico = dbus.Interface(bus.get_object("org.freedesktop.secrets", "/org/freedesktop/secrets"),
+                             "org.freedesktop.Secret.Service")
+    _, sessao = servico.OpenSession("plain", dbus.String("", variant_level=1))
+    for colecao in dbus.Interface(bus.get_object("org.freedesktop.secrets", "/org/freedesktop/secrets"),
+                                  "org.freedesktop.DBus.Properties").Get("org.freedesktop.Secret.Service",
+                                                                         "Collections"):
+        propriedades = dbus.Interface(bus.get_object("org.freedesktop.secrets", colecao),
+                                      "org.freedesktop.DBus.Properties")
+        for item in propriedades.Get("org.freedesktop.Secret.Collection", "Items"):
+            obj = bus.get_object("org.freedesktop.secrets", item)
+            atributos = dbus.Interface(obj, "org.freedesktop.DBus.Properties").Get("org.freedesktop.Secret.Item",
+                                                                                   "Attributes")
+            if nome in [str(v) for v in atributos.values()]:
+                s = dbus.Interface(obj, "org.freedesktop.Secret.Item").GetSecret(sessao)
+                return bytes(s[2]).decode()
+    return None
+
+
+def abrir(banco):
+    import os
+    from cryptography.hazmat.primitives.ciphers.aead import AESGCM
+    radical = os.path.basename(banco)[:-len(".db")]
+    chave = segredo("mensagens_chave_" + radical)
+    if not chave:
+        sair("o cofre não tem a chave do banco")
+    aes = AESGCM(deb64(chave))
+    con = sqlite3.connect("file:%s?mode=ro" % banco, uri=True)
+    for (selado,) in con.execute("SELECT dados_c FROM mensagens ORDER BY ts"):
+        b = deb64(selado)
+        print(json.dumps(aes.decrypt(b[:12], b[12:], None).decode(), ensure_ascii=False), flush=True)
+
+
+def main():
+    modo = sys.argv[1]
+    if modo == "entrar":
+        entrar(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif modo == "trilho":
+        trilho(sys.argv[2])
+    elif modo == "sair":
+        sair_da_conta(sys.argv[2])
+    elif modo == "abrir":
+        abrir(sys.argv[2])
+    else:
+        sair("modo desconhecido %r" % modo)
+    print("mensagens: ok", flush=True)
+
+
+main()

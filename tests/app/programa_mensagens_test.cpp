@@ -1,0 +1,225 @@
+// The messenger in the shipped program, signed in through its sign-in
+// screen against the account stand-in run as its own process, with the
+// device's keys in a real Secret Service on a private bus.
+#include "programa.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kZap = QStringLiteral("whatsapp:100");
+const QString kTele = QStringLiteral("telegram:9");
+const QString kAna = QStringLiteral("ana@exemplo.test"), kSenhaAna = QStringLiteral("segredo-bom-1");
+const QString kBia = QStringLiteral("bia@exemplo.test"), kSenhaBia = QStringLiteral("segredo-bom-2");
+
+// vexora-servico-local, driven by its control lines on standard input.
+class ServicoLocal {
+public:
+  ServicoLocal(const QString &pasta, const QStringList &contas) {
+    QStringList args{QStringLiteral("--porta"), QStringLiteral("0"), QStringLiteral("--pasta"), pasta};
+    for (const QString &c : contas) args << QStringLiteral("--conta") << c;
+    QObject::connect(&_p, &QProcess::readyReadStandardOutput, [this] { saida += QString::fromUtf8(_p.readAllStandardOutput()); });
+    _p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    _p.start(aoLadoDoTeste(VEXORA_SERVICO_LOCAL), args);
+    const QRegularExpression ouvindo(QStringLiteral("ouvindo em (\\S+)"));
+    static_cast<void>(QTest::qWaitFor([&] { return !(base = ouvindo.match(saida).captured(1)).isEmpty(); }, 15000));
+  }
+  ~ServicoLocal() {
+    _p.terminate();
+    if (!_p.waitForFinished(5000)) _p.kill();
+  }
+  QJsonObject controlar(const QJsonObject &c) {
+    _p.write(QJsonDocument(c).toJson(QJsonDocument::Compact) + '\n');
+    const QRegularExpression linha(QStringLiteral("\\[servico\\] controle %1 (\\{.*\\})\\r?\\n").arg(++_n));
+    QString r;
+    static_cast<void>(QTest::qWaitFor([&] { return !(r = linha.match(saida).captured(1)).isEmpty(); }, 10000));
+    return QJsonDocument::fromJson(r.toUtf8()).object();
+  }
+  void contas(const QString &email, const QJsonArray &contas) {
+    controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_contas")}, {QStringLiteral("email"), email},
+               {QStringLiteral("contas"), contas}});
+  }
+  void injetar(const QString &email, const QJsonObject &evento) {
+    controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_injetar")}, {QStringLiteral("email"), email},
+               {QStringLiteral("evento"), evento}});
+  }
+  // The person's devices: "chave_bytes", "chave_sha256", "fila", "polls".
+  QJsonObject aparelhos(const QString &email) {
+    return controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_ler")}, {QStringLiteral("email"), email}})
+        .value(QStringLiteral("aparelhos"))
+        .toObject();
+  }
+  int vezes(const QString &pedido) const { return int(saida.count(QStringLiteral("[servico] ") + pedido + u' ')); }
+  QString base, saida;
+
+private:
+  QProcess _p;
+  int _n = 0;
+};
+
+QJsonObject conta(const QString &id, const QString &canal) {
+  return {{QStringLiteral("id"), id},           {QStringLiteral("canal"), canal}, {QStringLiteral("apelido"), QStringLiteral("Loja")},
+          {QStringLiteral("papel"), QStringLiteral("dono")}, {QStringLiteral("compartilhada"), false}};
+}
+
+QJsonObject mensagem(const QString &conta, const QString &conversa, const QString &id, const QString &texto) {
+  return {{QStringLiteral("t"), QStringLiteral("msg")}, {QStringLiteral("conta"), conta},
+          {QStringLiteral("conversa"), conversa},      {QStringLiteral("id"), id},
+          {QStringLiteral("ts"), QDateTime::currentSecsSinceEpoch()}, {QStringLiteral("origem"), QStringLiteral("webhook")},
+          {QStringLiteral("texto"), texto},            {QStringLiteral("nome"), QStringLiteral("Caio Cliente")}};
+}
+
+// What `sqlite3` prints for a query on a file, or the dump of it.
+QString sqlite(const QString &banco, const QString &sql) {
+  QProcess s;
+  s.start(QStringLiteral("sqlite3"), {banco, sql});
+  if (!s.waitForFinished(10000)) return {};
+  return QString::fromUtf8(s.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+class MensagensNoPrograma : public ProgramaReal {
+protected:
+  QStringList bancos() {
+    QStringList r;
+    QDirIterator it(raiz.path(), {QStringLiteral("*.db")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString f = it.next();
+      if (f.contains(QStringLiteral("/mensagens/"))) r << f;
+    }
+    return r;
+  }
+  // The one device the person registered, once it polls.
+  QString aparelhoQueEspera(ServicoLocal &s, const QString &email, int pollsAlem = 0) {
+    QString id;
+    static_cast<void>(QTest::qWaitFor([&] {
+      const QJsonObject a = s.aparelhos(email);
+      if (a.size() != 1 || a.begin().value().toObject().value(QStringLiteral("polls")).toInt() <= pollsAlem) return false;
+      id = a.begin().key();
+      return true;
+    }, 30000));
+    return id;
+  }
+};
+
+// Signed in as Ana, whose account has a WhatsApp and a Telegram number: the
+// device registers a 32-byte key, a message in is stored sealed (sqlite3
+// finds none of its text, python3-cryptography opens it with the vault's
+// store key) and counted on the rail, "lida" zeroes the count, a removed
+// account's rows go; after a restart the same key registers and nothing
+// comes twice; signed out the polling ends, and Bia gets a file of her own.
+TEST_F(MensagensNoPrograma, EntradaDeVerdadeCaixaSeladaNoCofreDoSistemaEFimAoSair) {
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, gnome-keyring ou sqlite3";
+  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")),
+                       {kAna + u':' + kSenhaAna + QStringLiteral(":Ana"), kBia + u':' + kSenhaBia + QStringLiteral(":Bia")});
+  ASSERT_FALSE(servico.base.isEmpty()) << servico.saida.toStdString();
+  servico.contas(kAna, {conta(kZap, QStringLiteral("whatsapp")), conta(kTele, QStringLiteral("telegram"))});
+  servico.contas(kBia, {conta(QStringLiteral("whatsapp:300"), QStringLiteral("whatsapp"))});
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+  const QString leitor = aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS);
+  auto novoPrograma = [&] {
+    auto p = std::make_unique<Programa>(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
+    a11y.ligar(*p);
+    QProcessEnvironment e = p->processo().processEnvironment();
+    e.insert(QStringLiteral("VEXORA_SERVICO"), servico.base);
+    p->processo().setProcessEnvironment(e);
+    p->iniciar();
+    return p;
+  };
+  auto ler = [&](const QStringList &args) { return a11y.rodarScript(leitor, args, 90000); };
+  std::unique_ptr<Programa> p = novoPrograma();
+  ASSERT_TRUE(p->esperar(QStringLiteral("[arranque] raiz desenhada"))) << p->saida.toStdString();
+  QString pid = QString::number(p->processo().processId());
+  QString r = ler({QStringLiteral("entrar"), pid, kAna, kSenhaAna});
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p->saida.toStdString();
+
+  // The device registered its key and polls.
+  const QString aparelho = aparelhoQueEspera(servico, kAna);
+  ASSERT_FALSE(aparelho.isEmpty()) << servico.saida.toStdString() << p->saida.toStdString();
+  const QJsonObject registro = servico.aparelhos(kAna).value(aparelho).toObject();
+  EXPECT_EQ(registro.value(QStringLiteral("chave_bytes")).toInt(), 32);
+  const QString chave = registro.value(QStringLiteral("chave_sha256")).toString();
+
+  // A message in, within one poll, sealed on disk and counted on the rail.
+  const QString texto = QStringLiteral("Quero o orçamento do bolo de cenoura");
+  servico.injetar(kAna, mensagem(kZap, QStringLiteral("5511988887777"), QStringLiteral("wamid.1"), texto));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("fila")).toInt() == 0; }, 20000));
+  r = ler({QStringLiteral("trilho"), QStringLiteral("Mensagens (1)")});
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+  capturarTela(QStringLiteral("mensagens_trilho_com_contagem.png"));
+  ASSERT_EQ(bancos().size(), 1);
+  const QString banco = bancos().first();
+  EXPECT_EQ(sqlite(banco, QStringLiteral("SELECT count(*) FROM mensagens")), QStringLiteral("1"));
+  const QString dump = sqlite(banco, QStringLiteral(".dump"));
+  EXPECT_TRUE(dump.contains(QStringLiteral("wamid.1"))) << dump.toStdString();
+  for (const QString &parte : {QStringLiteral("orçamento"), QStringLiteral("cenoura"), QStringLiteral("Caio")})
+    EXPECT_FALSE(dump.contains(parte)) << parte.toStdString();
+  for (const QString &f : {banco, banco + QStringLiteral("-wal")}) {
+    QFile arq(f);
+    if (arq.open(QIODevice::ReadOnly)) EXPECT_FALSE(arq.readAll().contains("cenoura")) << f.toStdString();
+  }
+  r = ler({QStringLiteral("abrir"), banco});
+  EXPECT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+  EXPECT_TRUE(r.contains(texto)) << r.toStdString();
+
+  // Read on another device; then the Telegram number is removed.
+  servico.injetar(kAna, {{QStringLiteral("t"), QStringLiteral("lida")}, {QStringLiteral("conta"), kZap},
+                         {QStringLiteral("conversa"), QStringLiteral("5511988887777")}});
+  r = ler({QStringLiteral("trilho"), QStringLiteral("Mensagens")});
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+  servico.injetar(kAna, mensagem(kTele, QStringLiteral("tg-7"), QStringLiteral("t1"), QStringLiteral("oi do telegram")));
+  r = ler({QStringLiteral("trilho"), QStringLiteral("Mensagens (1)")});
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+  EXPECT_EQ(sqlite(banco, QStringLiteral("SELECT count(*) FROM mensagens WHERE conta_id = 'telegram:9'")), QStringLiteral("1"));
+  servico.contas(kAna, {conta(kZap, QStringLiteral("whatsapp"))});
+  servico.injetar(kAna, {{QStringLiteral("t"), QStringLiteral("conta_removida")}, {QStringLiteral("conta"), kTele}});
+  r = ler({QStringLiteral("trilho"), QStringLiteral("Mensagens")});
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    return sqlite(banco, QStringLiteral("SELECT count(*) FROM mensagens WHERE conta_id = 'telegram:9'")) == u"0" &&
+           sqlite(banco, QStringLiteral("SELECT count(*) FROM conversas WHERE conta_id = 'telegram:9'")) == u"0";
+  }, 10000));
+
+  // A restart: the same key registers again, nothing is applied twice.
+  const int registros = servico.vezes(QStringLiteral("POST /v1/qb/mensagens/aparelho"));
+  const int polls = servico.aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("polls")).toInt();
+  p->processo().terminate();
+  ASSERT_TRUE(p->processo().waitForFinished(20000));
+  p = novoPrograma();
+  ASSERT_TRUE(p->esperar(QStringLiteral("[arranque] raiz desenhada"))) << p->saida.toStdString();
+  pid = QString::number(p->processo().processId());
+  ASSERT_EQ(aparelhoQueEspera(servico, kAna, polls), aparelho);
+  EXPECT_EQ(servico.vezes(QStringLiteral("POST /v1/qb/mensagens/aparelho")), registros + 1);
+  EXPECT_EQ(servico.aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("chave_sha256")).toString(), chave);
+  r = ler({QStringLiteral("trilho"), QStringLiteral("Mensagens")});
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+  EXPECT_EQ(sqlite(banco, QStringLiteral("SELECT count(*) FROM mensagens")), QStringLiteral("1"));
+
+  // Signed out: the rail loses "Mensagens" and no poll follows.
+  r = ler({QStringLiteral("sair"), pid});
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+  r = ler({QStringLiteral("trilho"), QStringLiteral("-")});
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+  const int pollsAoSair = servico.aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("polls")).toInt();
+  servico.injetar(kAna, mensagem(kZap, QStringLiteral("5511988887777"), QStringLiteral("wamid.2"), QStringLiteral("Depois de sair")));
+
+  // Bia signs in on the same device: her own file; Ana's queue untouched.
+  r = ler({QStringLiteral("entrar"), pid, kBia, kSenhaBia});
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p->saida.toStdString();
+  ASSERT_EQ(aparelhoQueEspera(servico, kBia), aparelho);
+  const QJsonObject daAna = servico.aparelhos(kAna).value(aparelho).toObject();
+  EXPECT_EQ(daAna.value(QStringLiteral("polls")).toInt(), pollsAoSair);
+  EXPECT_EQ(daAna.value(QStringLiteral("fila")).toInt(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bancos().size() == 2; }, 10000));
+  EXPECT_EQ(sqlite(banco, QStringLiteral("SELECT count(*) FROM mensagens")), QStringLiteral("1"));
+}
