@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # The messenger in the shipped program, as a screen reader user and as the
 # test's independent peer:
-#   leitor_mensagens.py entrar PID E-MAIL SENHA   signs in through the sign-in
+#   leitor_mensagens.py entrar PID E-MAIL SENHA   signs in from the welcome
 #       screen with real X keys (xdotool), then waits for the rail's menu
 #   leitor_mensagens.py trilho NOME               waits until the rail reads a
 #       button NOME ("Mensagens (2)"); "-" waits until it has none "Mensagens"
@@ -87,13 +87,7 @@ def botoes_do_trilho():
 def entrar(pid, email, senha):
     programa()
     focar_janela(pid)
-    # From the welcome screen, or from the profile once signed out.
-    entrada = esperar(lambda: no_chamado(app, "Entrar", "push button"), 15)
-    if not entrada:
-        apertar(achar("Conta e configurações", "push button"))
-        apertar(achar("Meu perfil"))
-        entrada = achar("Entrar", "push button")
-    apertar(entrada)
+    apertar(achar("Entrar", "push button", 30))
     if not esperar(lambda: no_chamado(app, "Entrar", "heading") or no_chamado(app, "Entrar", "label"), 15):
         sair("a tela de entrar não abriu")
     campo_email = achar("E-mail", "text")

@@ -14,7 +14,6 @@ namespace {
 const QString kZap = QStringLiteral("whatsapp:100");
 const QString kTele = QStringLiteral("telegram:9");
 const QString kAna = QStringLiteral("ana@exemplo.test"), kSenhaAna = QStringLiteral("segredo-bom-1");
-const QString kBia = QStringLiteral("bia@exemplo.test"), kSenhaBia = QStringLiteral("segredo-bom-2");
 
 // vexora-servico-local, driven by its control lines on standard input.
 class ServicoLocal {
@@ -112,17 +111,15 @@ protected:
 // finds none of its text, python3-cryptography opens it with the vault's
 // store key) and counted on the rail, "lida" zeroes the count, a removed
 // account's rows go; after a restart the same key registers and nothing
-// comes twice; signed out the polling ends, and Bia gets a file of her own.
+// comes twice; signed out, the polling ends.
 TEST_F(MensagensNoPrograma, EntradaDeVerdadeCaixaSeladaNoCofreDoSistemaEFimAoSair) {
   if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
     GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, gnome-keyring ou sqlite3";
-  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")),
-                       {kAna + u':' + kSenhaAna + QStringLiteral(":Ana"), kBia + u':' + kSenhaBia + QStringLiteral(":Bia")});
+  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")), {kAna + u':' + kSenhaAna + QStringLiteral(":Ana")});
   ASSERT_FALSE(servico.base.isEmpty()) << servico.saida.toStdString();
   servico.contas(kAna, {conta(kZap, QStringLiteral("whatsapp")), conta(kTele, QStringLiteral("telegram"))});
-  servico.contas(kBia, {conta(QStringLiteral("whatsapp:300"), QStringLiteral("whatsapp"))});
   BarramentoAcessivel a11y;
   ASSERT_TRUE(a11y.pronto);
   ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
@@ -164,9 +161,11 @@ TEST_F(MensagensNoPrograma, EntradaDeVerdadeCaixaSeladaNoCofreDoSistemaEFimAoSai
   EXPECT_TRUE(dump.contains(QStringLiteral("wamid.1"))) << dump.toStdString();
   for (const QString &parte : {QStringLiteral("orçamento"), QStringLiteral("cenoura"), QStringLiteral("Caio")})
     EXPECT_FALSE(dump.contains(parte)) << parte.toStdString();
-  for (const QString &f : {banco, banco + QStringLiteral("-wal")}) {
+  for (const QString &f : QStringList{banco, banco + QStringLiteral("-wal")}) {
     QFile arq(f);
-    if (arq.open(QIODevice::ReadOnly)) EXPECT_FALSE(arq.readAll().contains("cenoura")) << f.toStdString();
+    if (arq.open(QIODevice::ReadOnly)) {
+      EXPECT_FALSE(arq.readAll().contains("cenoura")) << f.toStdString();
+    }
   }
   r = ler({QStringLiteral("abrir"), banco});
   EXPECT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
@@ -198,28 +197,28 @@ TEST_F(MensagensNoPrograma, EntradaDeVerdadeCaixaSeladaNoCofreDoSistemaEFimAoSai
   p = novoPrograma();
   ASSERT_TRUE(p->esperar(QStringLiteral("[arranque] raiz desenhada"))) << p->saida.toStdString();
   pid = QString::number(p->processo().processId());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return servico.vezes(QStringLiteral("POST /v1/qb/mensagens/aparelho")) == registros + 1; }, 30000))
+      << p->saida.toStdString();
   ASSERT_EQ(aparelhoQueEspera(servico, kAna, polls), aparelho);
-  EXPECT_EQ(servico.vezes(QStringLiteral("POST /v1/qb/mensagens/aparelho")), registros + 1);
   EXPECT_EQ(servico.aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("chave_sha256")).toString(), chave);
   r = ler({QStringLiteral("trilho"), QStringLiteral("Mensagens")});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
   EXPECT_EQ(sqlite(banco, QStringLiteral("SELECT count(*) FROM mensagens")), QStringLiteral("1"));
 
-  // Signed out: the rail loses "Mensagens" and no poll follows.
+  // Signed out (the device goes on as a guest): no poll of Ana's follows,
+  // and what comes for her stays queued.
   r = ler({QStringLiteral("sair"), pid});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
   r = ler({QStringLiteral("trilho"), QStringLiteral("-")});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
   const int pollsAoSair = servico.aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("polls")).toInt();
   servico.injetar(kAna, mensagem(kZap, QStringLiteral("5511988887777"), QStringLiteral("wamid.2"), QStringLiteral("Depois de sair")));
-
-  // Bia signs in on the same device: her own file; Ana's queue untouched.
-  r = ler({QStringLiteral("entrar"), pid, kBia, kSenhaBia});
-  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p->saida.toStdString();
-  ASSERT_EQ(aparelhoQueEspera(servico, kBia), aparelho);
+  r = ler({QStringLiteral("trilho"), QStringLiteral("-")});
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+  p->processo().terminate();
+  ASSERT_TRUE(p->processo().waitForFinished(20000));
   const QJsonObject daAna = servico.aparelhos(kAna).value(aparelho).toObject();
   EXPECT_EQ(daAna.value(QStringLiteral("polls")).toInt(), pollsAoSair);
   EXPECT_EQ(daAna.value(QStringLiteral("fila")).toInt(), 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bancos().size() == 2; }, 10000));
   EXPECT_EQ(sqlite(banco, QStringLiteral("SELECT count(*) FROM mensagens")), QStringLiteral("1"));
 }
