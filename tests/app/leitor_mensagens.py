@@ -6,12 +6,19 @@
 #   leitor_mensagens.py trilho NOME               waits until the rail reads a
 #       button NOME ("Mensagens (2)"); "-" waits until it has none "Mensagens"
 #   leitor_mensagens.py sair PID                  signs out from the rail's menu
+#   leitor_mensagens.py conversar PID PEDIDO FIM [RESPOSTA...] [--foto ARQ]
+#       types PEDIDO into a conversation and sends it, grants each gate
+#       question, answers each send confirmation with the next RESPOSTA
+#       ("permitir" or "recusar"; the first one photographed into ARQ with
+#       vexora_captura, whose path is $VEXORA_CAPTURA), each printed whole as
+#       "mensagens: confirmação: <json>", and waits for FIM on the screen
 #   leitor_mensagens.py abrir BANCO               opens each stored message's
 #       "dados_c" with the store key read from the Secret Service on the
 #       session bus (python3-cryptography), one JSON text per line
 # Prints what is wrong and exits 1, or prints "mensagens: ok".
 import base64
 import json
+import os
 import sqlite3
 import subprocess
 import sys
@@ -130,6 +137,68 @@ def sair_da_conta(pid):
         sair("a pergunta de sair não fechou")
 
 
+def nos_do_dialogo():
+    """The shown question's texts and buttons, once "Recusar" is there."""
+    recusar = no_chamado(app, "Recusar", "push button")
+    if not recusar:
+        return None
+    dialogo = recusar
+    while dialogo.parent is not None and dialogo.getRoleName() not in ("dialog", "window", "frame"):
+        dialogo = dialogo.parent
+    return dialogo, recusar
+
+
+def fechou(no):
+    try:
+        return not no.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:  # gone from the tree
+        return True
+
+
+def conversar(pid, pedido, fim, respostas):
+    foto = None
+    if "--foto" in respostas:
+        i = respostas.index("--foto")
+        foto = respostas[i + 1]
+        respostas = respostas[:i] + respostas[i + 2:]
+    programa()
+    focar_janela(pid)
+    if not esperar(lambda: no_chamado(app, "Mensagem", "text"), 5):
+        apertar(achar("Vou só conversar", "push button"))
+    campo = achar("Mensagem", "text")
+    digitar(campo, pedido)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
+    perguntas = 0
+    while True:
+        chegou = esperar(lambda: nos_do_dialogo() or (fim if any(fim in (n.name or "") for n in mostrados(app)) else None),
+                         60)
+        if not chegou:
+            sair("nem pergunta nem %r na tela" % fim)
+        if chegou == fim:
+            break
+        dialogo, recusar = chegou
+        textos = [n.name for n in mostrados(dialogo) if n.name]
+        envio = [t for t in textos if "Enviar pelo" in t]
+        if envio:
+            if not respostas:
+                sair("uma confirmação a mais: %r" % envio)
+            print("mensagens: confirmação: " + json.dumps(envio[0], ensure_ascii=False), flush=True)
+            if foto:
+                subprocess.run([os.environ["VEXORA_CAPTURA"], foto], check=True)
+                foto = None
+            resposta = respostas.pop(0)
+        else:
+            perguntas += 1
+            print("mensagens: pergunta: " + json.dumps(textos, ensure_ascii=False), flush=True)
+            resposta = "permitir"
+        apertar(recusar if resposta == "recusar" else achar("Permitir uma vez", "push button"))
+        if not esperar(lambda: fechou(recusar), 10):
+            sair("a pergunta não fechou")
+    if respostas:
+        sair("confirmações que não vieram: %r" % respostas)
+    print("mensagens: perguntas da porta: %d" % perguntas, flush=True)
+
+
 def deb64(t):
     return base64.urlsafe_b64decode(t + "=" * (-len(t) % 4))
 
@@ -157,7 +226,6 @@ def segredo(nome):
 
 
 def abrir(banco):
-    import os
     from cryptography.hazmat.primitives.ciphers.aead import AESGCM
     radical = os.path.basename(banco)[:-len(".db")]
     chave = segredo("mensagens_chave_" + radical)
@@ -180,6 +248,8 @@ def main():
         sair_da_conta(sys.argv[2])
     elif modo == "abrir":
         abrir(sys.argv[2])
+    elif modo == "conversar":
+        conversar(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
     else:
         sair("modo desconhecido %r" % modo)
     print("mensagens: ok", flush=True)

@@ -222,3 +222,122 @@ TEST_F(MensagensNoPrograma, EntradaDeVerdadeCaixaSeladaNoCofreDoSistemaEFimAoSai
   EXPECT_EQ(daAna.value(QStringLiteral("fila")).toInt(), 1);
   EXPECT_EQ(sqlite(banco, QStringLiteral("SELECT count(*) FROM mensagens")), QStringLiteral("1"));
 }
+
+// In a conversation with the house model (the stand-in's, scripted to call
+// the inbox tools): the list and a conversation are read from this device's
+// store, a draft is stored, a send opens the confirmation with the exact
+// message and, confirmed, goes with "pela_ia" and is stored; refused, nothing
+// goes and the history notes "envio negado"; a WhatsApp conversation whose
+// last message in is 25 hours old is refused before anything is asked; once
+// no account is listed, the tools are not offered.
+TEST_F(MensagensNoPrograma, FerramentasDaCaixaNumaConversaComOModeloDaCasa) {
+  if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+    GTEST_SKIP() << "sem at-spi2-core, python3-pyatspi, xdotool, gnome-keyring ou sqlite3";
+  ServicoLocal servico(raiz.filePath(QStringLiteral("servico")), {kAna + u':' + kSenhaAna + QStringLiteral(":Ana")});
+  ASSERT_FALSE(servico.base.isEmpty()) << servico.saida.toStdString();
+  servico.contas(kAna, {conta(kZap, QStringLiteral("whatsapp"))});
+  BarramentoAcessivel a11y;
+  ASSERT_TRUE(a11y.pronto);
+  ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
+  a11y.env.insert(QStringLiteral("VEXORA_CAPTURA"), QFileInfo(aoLadoDoTeste(VEXORA_CAPTURA)).absoluteFilePath());
+  Programa p(raiz.path(), aoLadoDoTeste(VEXORA_PROGRAMA));
+  a11y.ligar(p);
+  QProcessEnvironment e = p.processo().processEnvironment();
+  e.insert(QStringLiteral("VEXORA_SERVICO"), servico.base);
+  p.processo().setProcessEnvironment(e);
+  p.iniciar();
+  ASSERT_TRUE(p.esperar(QStringLiteral("[arranque] raiz desenhada"))) << p.saida.toStdString();
+  const QString pid = QString::number(p.processo().processId());
+  auto ler = [&](const QStringList &args) { return a11y.rodarScript(aoLadoDoTeste(VEXORA_LEITOR_MENSAGENS), args, 120000); };
+  QString r = ler({QStringLiteral("entrar"), pid, kAna, kSenhaAna});
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p.saida.toStdString();
+  ASSERT_FALSE(aparelhoQueEspera(servico, kAna).isEmpty());
+
+  const QString caio = QStringLiteral("5511988887777"), dora = QStringLiteral("5511977776666");
+  servico.injetar(kAna, mensagem(kZap, caio, QStringLiteral("wamid.caio"), QStringLiteral("Tem bolo de cenoura?")));
+  QJsonObject antiga = mensagem(kZap, dora, QStringLiteral("wamid.dora"), QStringLiteral("Vocês abrem amanhã?"));
+  antiga[QStringLiteral("ts")] = QDateTime::currentSecsSinceEpoch() - 25 * 3600;
+  antiga[QStringLiteral("nome")] = QStringLiteral("Dora Antiga");
+  servico.injetar(kAna, antiga);
+  r = ler({QStringLiteral("trilho"), QStringLiteral("Mensagens (2)")});
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+
+  const auto ferramenta = [](const char *nome, const QJsonObject &argumentos) {
+    return QJsonObject{{QStringLiteral("ferramenta"), QLatin1String(nome)}, {QStringLiteral("argumentos"), argumentos}};
+  };
+  const QString fim = QStringLiteral("Pronto, cuidei da caixa.");
+  servico.controlar(
+      {{QStringLiteral("op"), QStringLiteral("modelo_passos")},
+       {QStringLiteral("passos"),
+        QJsonArray{ferramenta("mensagens_listar_conversas", {}),
+                   ferramenta("mensagens_ler_conversa", {{QStringLiteral("conversa"), caio}}),
+                   ferramenta("mensagens_rascunhar", {{QStringLiteral("conversa"), caio}, {QStringLiteral("texto"), QStringLiteral("Temos, sim.")}}),
+                   ferramenta("mensagens_enviar", {{QStringLiteral("conversa"), caio}, {QStringLiteral("texto"), QStringLiteral("Temos bolo de cenoura hoje!")}}),
+                   ferramenta("mensagens_enviar", {{QStringLiteral("conversa"), caio}, {QStringLiteral("texto"), QStringLiteral("Quer reservar um?")}}),
+                   ferramenta("mensagens_enviar", {{QStringLiteral("conversa"), dora}, {QStringLiteral("texto"), QStringLiteral("Abrimos, sim.")}}),
+                   QJsonObject{{QStringLiteral("texto"), fim}}}}});
+  r = ler({QStringLiteral("conversar"), pid, QStringLiteral("Cuide da minha caixa de mensagens"), fim, QStringLiteral("permitir"),
+           QStringLiteral("recusar"), QStringLiteral("--foto"),
+           QFileInfo(aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/mensagens_confirmacao_do_envio.png")).absoluteFilePath()});
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p.saida.right(4000).toStdString();
+  // The two confirmations, read whole: the exact message after the target.
+  const QRegularExpression confirmacao(QStringLiteral("mensagens: confirmação: (.*)\\n"));
+  QStringList lidas;
+  for (auto it = confirmacao.globalMatch(r); it.hasNext();)
+    lidas << QJsonDocument::fromJson("[" + it.next().captured(1).toUtf8() + "]").array().first().toString();
+  ASSERT_EQ(lidas.size(), 2) << r.toStdString();
+  EXPECT_TRUE(lidas[0].contains(QStringLiteral("Caio Cliente"))) << lidas[0].toStdString();
+  EXPECT_TRUE(lidas[0].endsWith(QStringLiteral(":\n\nTemos bolo de cenoura hoje!"))) << lidas[0].toStdString();
+  EXPECT_TRUE(lidas[1].endsWith(QStringLiteral(":\n\nQuer reservar um?"))) << lidas[1].toStdString();
+
+  // Only the confirmed one went, by the assistant, and it is stored.
+  const QJsonArray enviados =
+      servico.controlar({{QStringLiteral("op"), QStringLiteral("mensageiro_enviados")}}).value(QStringLiteral("enviados")).toArray();
+  ASSERT_EQ(enviados.size(), 1);
+  EXPECT_EQ(enviados[0].toObject().value(QStringLiteral("texto")).toString(), QStringLiteral("Temos bolo de cenoura hoje!"));
+  EXPECT_TRUE(enviados[0].toObject().value(QStringLiteral("pela_ia")).toBool());
+  ASSERT_EQ(bancos().size(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return sqlite(bancos().first(), QStringLiteral("SELECT count(*) FROM mensagens WHERE minha = 1")) == u"1"; }, 10000));
+
+  // What each tool told the model, from this device's store.
+  const QJsonArray pedidos =
+      servico.controlar({{QStringLiteral("op"), QStringLiteral("modelo_pedidos")}}).value(QStringLiteral("pedidos")).toArray();
+  ASSERT_FALSE(pedidos.isEmpty());
+  for (const QJsonValue &v : pedidos)
+    EXPECT_TRUE(v.toObject().value(QStringLiteral("ferramentas")).toArray().contains(QStringLiteral("mensagens_enviar")));
+  const QJsonArray resultados = pedidos.last().toObject().value(QStringLiteral("resultados")).toArray();
+  ASSERT_EQ(resultados.size(), 6) << QJsonDocument(resultados).toJson().toStdString();
+  const QStringList esperados{QStringLiteral("Caio Cliente"), QStringLiteral("Tem bolo de cenoura?"), QStringLiteral("Rascunho pronto"),
+                              QStringLiteral("Enviada para"), QStringLiteral("Nada foi enviado"), QStringLiteral("24 horas")};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_TRUE(resultados[i].toString().contains(esperados[i])) << i << ": " << resultados[i].toString().toStdString();
+
+  // No account listed: the next turn offers no inbox tool.
+  servico.contas(kAna, {});
+  servico.injetar(kAna, {{QStringLiteral("t"), QStringLiteral("conta_removida")}, {QStringLiteral("conta"), kZap}});
+  r = ler({QStringLiteral("trilho"), QStringLiteral("-")});
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+  const QString semCaixa = QStringLiteral("Sem caixa de mensagens agora.");
+  servico.controlar({{QStringLiteral("op"), QStringLiteral("modelo_passos")},
+                     {QStringLiteral("passos"), QJsonArray{QJsonObject{{QStringLiteral("texto"), semCaixa}}}}});
+  r = ler({QStringLiteral("conversar"), pid, QStringLiteral("E agora?"), semCaixa});
+  ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+  const QJsonArray depois =
+      servico.controlar({{QStringLiteral("op"), QStringLiteral("modelo_pedidos")}}).value(QStringLiteral("pedidos")).toArray();
+  ASSERT_EQ(depois.size(), pedidos.size() + 1);
+  for (const QJsonValue &f : depois.last().toObject().value(QStringLiteral("ferramentas")).toArray())
+    EXPECT_FALSE(f.toString().startsWith(QStringLiteral("mensagens_"))) << f.toString().toStdString();
+
+  // The refusal is in the permission history on disk.
+  p.processo().terminate();
+  ASSERT_TRUE(p.processo().waitForFinished(20000));
+  bool negado = false;
+  QDirIterator it(raiz.filePath(QStringLiteral("dados")), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext() && !negado) {
+    QFile f(it.next());
+    negado = f.size() < (qint64(32) << 20) && f.open(QIODevice::ReadOnly) && f.readAll().contains("envio negado");
+  }
+  EXPECT_TRUE(negado);
+}

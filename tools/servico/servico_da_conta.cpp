@@ -2054,7 +2054,25 @@ ServicoDaConta::Saida ServicoDaConta::_modelo(const Pedido &p) {
     if (v.toObject().value(QStringLiteral("role")).toString() == u"user")
       pergunta = textoDaMensagem(v.toObject().value(QStringLiteral("content")));
   QString resposta = QStringLiteral("Certo! Esta é a resposta do serviço local da Vexora.");
-  if (!respostasDoModelo.empty()) {
+  QJsonObject chamada;
+  if (!corpo.value(QStringLiteral("tools")).toArray().isEmpty()) {
+    pedidosComFerramentas << corpo;
+    while (pedidosComFerramentas.size() > 50) pedidosComFerramentas.removeFirst();
+    if (!passosDoModelo.empty()) {
+      const QJsonObject passo = passosDoModelo.front();
+      passosDoModelo.pop_front();
+      if (passo.contains(QStringLiteral("ferramenta"))) {
+        const QString argumentos =
+            QString::fromUtf8(QJsonDocument(passo.value(QStringLiteral("argumentos")).toObject()).toJson(QJsonDocument::Compact));
+        chamada = {{QStringLiteral("id"), QStringLiteral("call_") + _novoId("f")},
+                   {QStringLiteral("type"), QStringLiteral("function")},
+                   {QStringLiteral("function"), QJsonObject{{QStringLiteral("name"), passo.value(QStringLiteral("ferramenta")).toString()},
+                                                            {QStringLiteral("arguments"), argumentos}}}};
+      } else {
+        resposta = passo.value(QStringLiteral("texto")).toString();
+      }
+    }
+  } else if (!respostasDoModelo.empty()) {
     resposta = respostasDoModelo.front();
     respostasDoModelo.pop_front();
   }
@@ -2068,8 +2086,7 @@ ServicoDaConta::Saida ServicoDaConta::_modelo(const Pedido &p) {
   for (const QJsonValue &t : corpo.value(QStringLiteral("tools")).toArray())
     ofereceBusca = ofereceBusca || t.toObject().value(QStringLiteral("function")).toObject().value(QStringLiteral("name")) ==
                                        QStringLiteral("pesquisar_internet");
-  QJsonObject chamada;
-  if (pergunta.startsWith(kPedidoDeBusca) && ultima.value(QStringLiteral("role")) == QStringLiteral("user") && ofereceBusca) {
+  if (chamada.isEmpty() && pergunta.startsWith(kPedidoDeBusca) && ultima.value(QStringLiteral("role")) == QStringLiteral("user") && ofereceBusca) {
     const QJsonObject argumentos{{QStringLiteral("consulta"), pergunta.mid(kPedidoDeBusca.size()).trimmed()}};
     chamada = {{QStringLiteral("id"), QStringLiteral("call_busca_1")},
                {QStringLiteral("type"), QStringLiteral("function")},

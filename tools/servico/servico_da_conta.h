@@ -218,6 +218,11 @@ public:
   int intervaloDoGotejoMs = 1000;
   // Texts of the house model's next answers, front first; then a fixed one.
   std::deque<QString> respostasDoModelo;
+  // Steps of the house model for the requests that offer tools, taken before
+  // `respostasDoModelo`: {"texto"} answers it, {"ferramenta", "argumentos"}
+  // calls that tool. The bodies of those requests, the last 50.
+  std::deque<QJsonObject> passosDoModelo;
+  QList<QJsonObject> pedidosComFerramentas;
   // Pieces the streamed answer is cut into, and the wait between them.
   int pedacosDaResposta = 3;
   int intervaloDosPedacosMs = 0;

@@ -12,6 +12,11 @@
 //   {"op": "mensageiro_injetar", "email", "evento": {...}, "aparelho"?}
 //   {"op": "mensageiro_ler", "email"}: {"aparelhos": {id: {"chave_bytes",
 //       "chave_sha256", "fila", "polls"}}} (a digest, never the key itself)
+//   {"op": "mensageiro_enviados"}: {"enviados": [the bodies of "texto"]}
+//   {"op": "modelo_passos", "passos": [{"texto"} | {"ferramenta", "argumentos"}]}
+//       the house model's next steps for the requests that offer tools
+//   {"op": "modelo_pedidos"}: {"pedidos": [{"ferramentas": [names],
+//       "resultados": [the tool results it carried]}]}
 #include "tools/servico/equipe_falsa.h"
 #include "tools/servico/mensageiro_falso.h"
 #include "tools/servico/servico_da_conta.h"
@@ -65,6 +70,28 @@ bool gravar(const ServicoDaConta &servico, const QString &arquivo) {
 
 QJsonObject controlar(ServicoDaConta &servico, const QJsonObject &c) {
   const QString op = c.value(QStringLiteral("op")).toString();
+  if (op == u"modelo_passos") {
+    for (const QJsonValue &v : c.value(QStringLiteral("passos")).toArray()) servico.passosDoModelo.push_back(v.toObject());
+    return {{QStringLiteral("ok"), true}};
+  }
+  if (op == u"modelo_pedidos") {
+    QJsonArray pedidos;
+    for (const QJsonObject &corpo : std::as_const(servico.pedidosComFerramentas)) {
+      QJsonArray ferramentas, resultados;
+      for (const QJsonValue &f : corpo.value(QStringLiteral("tools")).toArray())
+        ferramentas.append(f.toObject().value(QStringLiteral("function")).toObject().value(QStringLiteral("name")));
+      for (const QJsonValue &m : corpo.value(QStringLiteral("messages")).toArray())
+        if (m.toObject().value(QStringLiteral("role")).toString() == u"tool")
+          resultados.append(m.toObject().value(QStringLiteral("content")));
+      pedidos.append(QJsonObject{{QStringLiteral("ferramentas"), ferramentas}, {QStringLiteral("resultados"), resultados}});
+    }
+    return {{QStringLiteral("pedidos"), pedidos}};
+  }
+  if (op == u"mensageiro_enviados") {
+    QJsonArray enviados;
+    for (const QJsonObject &e : std::as_const(servico.mensageiro().enviados)) enviados.append(e);
+    return {{QStringLiteral("enviados"), enviados}};
+  }
   const QString chave = servico.chaveDe(c.value(QStringLiteral("email")).toString());
   if (chave.isEmpty()) return {{QStringLiteral("erro"), QStringLiteral("conta desconhecida")}};
   const QString pessoa = servico.idDe(chave);
