@@ -2055,22 +2055,23 @@ ServicoDaConta::Saida ServicoDaConta::_modelo(const Pedido &p) {
       pergunta = textoDaMensagem(v.toObject().value(QStringLiteral("content")));
   QString resposta = QStringLiteral("Certo! Esta é a resposta do serviço local da Vexora.");
   QJsonObject chamada;
-  if (!corpo.value(QStringLiteral("tools")).toArray().isEmpty()) {
+  const bool comFerramentas = !corpo.value(QStringLiteral("tools")).toArray().isEmpty();
+  if (comFerramentas) {
     pedidosComFerramentas << corpo;
     while (pedidosComFerramentas.size() > 50) pedidosComFerramentas.removeFirst();
-    if (!passosDoModelo.empty()) {
-      const QJsonObject passo = passosDoModelo.front();
-      passosDoModelo.pop_front();
-      if (passo.contains(QStringLiteral("ferramenta"))) {
-        const QString argumentos =
-            QString::fromUtf8(QJsonDocument(passo.value(QStringLiteral("argumentos")).toObject()).toJson(QJsonDocument::Compact));
-        chamada = {{QStringLiteral("id"), QStringLiteral("call_") + _novoId("f")},
-                   {QStringLiteral("type"), QStringLiteral("function")},
-                   {QStringLiteral("function"), QJsonObject{{QStringLiteral("name"), passo.value(QStringLiteral("ferramenta")).toString()},
-                                                            {QStringLiteral("arguments"), argumentos}}}};
-      } else {
-        resposta = passo.value(QStringLiteral("texto")).toString();
-      }
+  }
+  if (comFerramentas && !passosDoModelo.empty()) {
+    const QJsonObject passo = passosDoModelo.front();
+    passosDoModelo.pop_front();
+    if (passo.contains(QStringLiteral("ferramenta"))) {
+      const QString argumentos =
+          QString::fromUtf8(QJsonDocument(passo.value(QStringLiteral("argumentos")).toObject()).toJson(QJsonDocument::Compact));
+      chamada = {{QStringLiteral("id"), QStringLiteral("call_") + _novoId("f")},
+                 {QStringLiteral("type"), QStringLiteral("function")},
+                 {QStringLiteral("function"), QJsonObject{{QStringLiteral("name"), passo.value(QStringLiteral("ferramenta")).toString()},
+                                                          {QStringLiteral("arguments"), argumentos}}}};
+    } else {
+      resposta = passo.value(QStringLiteral("texto")).toString();
     }
   } else if (!respostasDoModelo.empty()) {
     resposta = respostasDoModelo.front();
