@@ -2,6 +2,9 @@
 // screen against the account stand-in run as its own process, with the
 // device's keys in a real Secret Service on a private bus.
 #include "programa.h"
+#include "data/preferencias/cofre_seguro.h"
+#include "data/preferencias/store.h"
+#include "support/rodar.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -153,7 +156,6 @@ TEST_F(MensagensNoPrograma, EntradaDeVerdadeCaixaSeladaNoCofreDoSistemaEFimAoSai
   ASSERT_TRUE(QTest::qWaitFor([&] { return servico.aparelhos(kAna).value(aparelho).toObject().value(QStringLiteral("fila")).toInt() == 0; }, 20000));
   r = ler({QStringLiteral("trilho"), QStringLiteral("Mensagens (1)")});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
-  capturarTela(QStringLiteral("mensagens_trilho_com_contagem.png"));
   ASSERT_EQ(bancos().size(), 1);
   const QString banco = bancos().first();
   EXPECT_EQ(sqlite(banco, QStringLiteral("SELECT count(*) FROM mensagens")), QStringLiteral("1"));
@@ -229,8 +231,11 @@ TEST_F(MensagensNoPrograma, EntradaDeVerdadeCaixaSeladaNoCofreDoSistemaEFimAoSai
 // message and, confirmed, goes with "pela_ia" and is stored; refused, nothing
 // goes and the history notes "envio negado"; a WhatsApp conversation whose
 // last message in is 25 hours old is refused before anything is asked; once
-// no account is listed, the tools are not offered.
-TEST_F(MensagensNoPrograma, FerramentasDaCaixaNumaConversaComOModeloDaCasa) {
+// no account is listed, the tools are not offered. In the light theme and
+// in the dark one, the rail and the confirmation photographed.
+class FerramentasNoPrograma : public MensagensNoPrograma, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(FerramentasNoPrograma, DaCaixaNumaConversaComOModeloDaCasa) {
   if (!BarramentoAcessivel::existe() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
       QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
@@ -238,6 +243,13 @@ TEST_F(MensagensNoPrograma, FerramentasDaCaixaNumaConversaComOModeloDaCasa) {
   ServicoLocal servico(raiz.filePath(QStringLiteral("servico")), {kAna + u':' + kSenhaAna + QStringLiteral(":Ana")});
   ASSERT_FALSE(servico.base.isEmpty()) << servico.saida.toStdString();
   servico.contas(kAna, {conta(kZap, QStringLiteral("whatsapp"))});
+  const QString tema = QString::fromLatin1(GetParam());
+  {
+    Store store(raiz.filePath(QStringLiteral("dados/Vexora/VexoraZade")), std::make_shared<CofreEmMemoria>());
+    rodar(store.init());
+    rodar(store.setThemeMode(tema == u"escuro" ? ThemeMode::dark : ThemeMode::light));
+    rodar(store.gravado());
+  }
   BarramentoAcessivel a11y;
   ASSERT_TRUE(a11y.pronto);
   ASSERT_TRUE(a11y.abrirCofre(raiz.filePath(QStringLiteral("cofre"))));
@@ -263,6 +275,7 @@ TEST_F(MensagensNoPrograma, FerramentasDaCaixaNumaConversaComOModeloDaCasa) {
   servico.injetar(kAna, antiga);
   r = ler({QStringLiteral("trilho"), QStringLiteral("Mensagens (2)")});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
+  capturarTela(QStringLiteral("mensagens_trilho_") + tema + QStringLiteral(".png"));
 
   const auto ferramenta = [](const char *nome, const QJsonObject &argumentos) {
     return QJsonObject{{QStringLiteral("ferramenta"), QLatin1String(nome)}, {QStringLiteral("argumentos"), argumentos}};
@@ -280,7 +293,7 @@ TEST_F(MensagensNoPrograma, FerramentasDaCaixaNumaConversaComOModeloDaCasa) {
                    QJsonObject{{QStringLiteral("texto"), fim}}}}});
   r = ler({QStringLiteral("conversar"), pid, QStringLiteral("Cuide da minha caixa de mensagens"), fim, QStringLiteral("permitir"),
            QStringLiteral("recusar"), QStringLiteral("--foto"),
-           QFileInfo(aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/mensagens_confirmacao_do_envio.png")).absoluteFilePath()});
+           QFileInfo(aoLadoDoTeste(VEXORA_PASTA_DE_BUILD) + QStringLiteral("/mensagens_confirmacao_do_envio_") + tema + QStringLiteral(".png")).absoluteFilePath()});
   ASSERT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString() << p.saida.right(4000).toStdString();
   // The two confirmations, read whole: the exact message after the target.
   const QRegularExpression confirmacao(QStringLiteral("mensagens: confirmação: (.*)\\n"));
@@ -341,3 +354,6 @@ TEST_F(MensagensNoPrograma, FerramentasDaCaixaNumaConversaComOModeloDaCasa) {
   }
   EXPECT_TRUE(negado);
 }
+
+INSTANTIATE_TEST_SUITE_P(, FerramentasNoPrograma, ::testing::Values("claro", "escuro"),
+                         [](const auto &info) { return std::string(info.param); });
