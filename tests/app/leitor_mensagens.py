@@ -137,17 +137,6 @@ def sair_da_conta(pid):
         sair("a pergunta de sair não fechou")
 
 
-def nos_do_dialogo():
-    """The shown question's texts and buttons, once "Recusar" is there."""
-    recusar = no_chamado(app, "Recusar", "push button")
-    if not recusar:
-        return None
-    dialogo = recusar
-    while dialogo.parent is not None and dialogo.getRoleName() not in ("dialog", "window", "frame"):
-        dialogo = dialogo.parent
-    return dialogo, recusar
-
-
 def fechou(no):
     try:
         return not no.getState().contains(pyatspi.STATE_SHOWING)
@@ -169,14 +158,31 @@ def conversar(pid, pedido, fim, respostas):
     digitar(campo, pedido)
     subprocess.run(["xdotool", "key", "--clearmodifiers", "Return"], check=True)
     perguntas = 0
+
+    def dialogo_aberto():
+        # A question opens over the window, among its last children: looked
+        # for there alone, since a walk of the whole tree is many calls.
+        for janela in app:
+            if janela is None:
+                continue
+            for i in range(janela.childCount - 1, max(janela.childCount - 6, -1), -1):
+                filho = janela.getChildAtIndex(i)
+                if filho is not None and filho.getRoleName() == "dialog" and \
+                        filho.getState().contains(pyatspi.STATE_SHOWING) and no_chamado(filho, "Recusar", "push button"):
+                    return filho
+        return None
+
+    def pergunta_ou_fim():
+        return dialogo_aberto() or (fim if any(fim in (n.name or "") for n in mostrados(app)) else None)
+
     while True:
-        chegou = esperar(lambda: nos_do_dialogo() or (fim if any(fim in (n.name or "") for n in mostrados(app)) else None),
-                         60)
+        chegou = esperar(pergunta_ou_fim, 60)
         if not chegou:
             sair("nem pergunta nem %r na tela" % fim)
         if chegou == fim:
             break
-        dialogo, recusar = chegou
+        dialogo = chegou
+        recusar = no_chamado(dialogo, "Recusar", "push button")
         textos = [n.name for n in mostrados(dialogo) if n.name]
         envio = [t for t in textos if "Enviar pelo" in t]
         if envio:
@@ -191,7 +197,10 @@ def conversar(pid, pedido, fim, respostas):
             perguntas += 1
             print("mensagens: pergunta: " + json.dumps(textos, ensure_ascii=False), flush=True)
             resposta = "permitir"
-        apertar(recusar if resposta == "recusar" else achar("Permitir uma vez", "push button"))
+        permitir = no_chamado(dialogo, "Permitir uma vez", "push button")
+        if recusar is None or permitir is None:
+            sair("a pergunta sem seus botões: %r" % textos)
+        apertar(recusar if resposta == "recusar" else permitir)
         if not esperar(lambda: fechou(recusar), 10):
             sair("a pergunta não fechou")
     if respostas:
