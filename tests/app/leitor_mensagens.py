@@ -12,9 +12,10 @@
 #       ("permitir" or "recusar"; the first one photographed into ARQ with
 #       vexora_captura, whose path is $VEXORA_CAPTURA), each printed whole as
 #       "mensagens: confirmação: <json>", and waits for FIM on the screen
-#   leitor_mensagens.py abrir BANCO               opens each stored message's
+#   leitor_mensagens.py abrir BANCO [PASTA...]    opens each stored message's
 #       "dados_c" with the store key read from the Secret Service on the
-#       session bus (python3-cryptography), one JSON text per line
+#       session bus (python3-cryptography), one JSON text per line, once no
+#       file under the PASTAs holds that key
 # Prints what is wrong and exits 1, or prints "mensagens: ok".
 import base64
 import json
@@ -234,12 +235,23 @@ def segredo(nome):
     return None
 
 
-def abrir(banco):
+def abrir(banco, pastas):
     from cryptography.hazmat.primitives.ciphers.aead import AESGCM
     radical = os.path.basename(banco)[:-len(".db")]
     chave = segredo("mensagens_chave_" + radical)
     if not chave:
         sair("o cofre não tem a chave do banco")
+    # Kept in the vault alone: no file of the program's holds it.
+    for pasta in pastas:
+        for raiz_, _, arquivos in os.walk(pasta):
+            for a in arquivos:
+                caminho = os.path.join(raiz_, a)
+                try:
+                    with open(caminho, "rb") as f:
+                        if chave.encode() in f.read(64 << 20):
+                            sair("a chave do banco está em %s" % caminho)
+                except OSError:
+                    pass
     aes = AESGCM(deb64(chave))
     con = sqlite3.connect("file:%s?mode=ro" % banco, uri=True)
     for (selado,) in con.execute("SELECT dados_c FROM mensagens ORDER BY ts"):
@@ -256,7 +268,7 @@ def main():
     elif modo == "sair":
         sair_da_conta(sys.argv[2])
     elif modo == "abrir":
-        abrir(sys.argv[2])
+        abrir(sys.argv[2], sys.argv[3:])
     elif modo == "conversar":
         conversar(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
     else:

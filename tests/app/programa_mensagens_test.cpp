@@ -112,7 +112,7 @@ protected:
 // Signed in as Ana, whose account has a WhatsApp and a Telegram number: the
 // device registers a 32-byte key, a message in is stored sealed (sqlite3
 // finds none of its text, python3-cryptography opens it with the vault's
-// store key) and counted on the rail, "lida" zeroes the count, a removed
+// store key, which no file of the program's holds) and counted on the rail, "lida" zeroes the count, a removed
 // account's rows go; after a restart the same key registers and nothing
 // comes twice; signed out, the polling ends.
 TEST_F(MensagensNoPrograma, EntradaDeVerdadeCaixaSeladaNoCofreDoSistemaEFimAoSair) {
@@ -169,7 +169,8 @@ TEST_F(MensagensNoPrograma, EntradaDeVerdadeCaixaSeladaNoCofreDoSistemaEFimAoSai
       EXPECT_FALSE(arq.readAll().contains("cenoura")) << f.toStdString();
     }
   }
-  r = ler({QStringLiteral("abrir"), banco});
+  r = ler({QStringLiteral("abrir"), banco, raiz.filePath(QStringLiteral("dados")), raiz.filePath(QStringLiteral("config")),
+           raiz.filePath(QStringLiteral("home")), raiz.filePath(QStringLiteral("tmp"))});
   EXPECT_TRUE(r.contains(QStringLiteral("mensagens: ok"))) << r.toStdString();
   EXPECT_TRUE(r.contains(texto)) << r.toStdString();
 
