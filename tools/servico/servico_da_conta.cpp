@@ -2066,7 +2066,7 @@ ServicoDaConta::Saida ServicoDaConta::_modelo(const Pedido &p) {
     if (passo.contains(QStringLiteral("ferramenta"))) {
       const QString argumentos =
           QString::fromUtf8(QJsonDocument(passo.value(QStringLiteral("argumentos")).toObject()).toJson(QJsonDocument::Compact));
-      chamada = {{QStringLiteral("id"), QStringLiteral("call_") + _novoId("f")},
+      chamada = {{QStringLiteral("id"), QString(QStringLiteral("call_") + _novoId("f"))},
                  {QStringLiteral("type"), QStringLiteral("function")},
                  {QStringLiteral("function"), QJsonObject{{QStringLiteral("name"), passo.value(QStringLiteral("ferramenta")).toString()},
                                                           {QStringLiteral("arguments"), argumentos}}}};
